@@ -5,7 +5,7 @@
 
 namespace
 {
-void Field(CScriptObject& table, const char* key, const CScriptObject& value)
+void ForceField(CScriptObject& table, const char* key, const CScriptObject& value)
 {
     table.CreateField(CScriptObject(key), value);
 }
@@ -14,16 +14,16 @@ void Field(CScriptObject& table, const char* key, const CScriptObject& value)
 CScriptObject CForceInfo::Serialize() const
 {
     CScriptObject table = CScriptObject::CreateTable();
-    Field(table, "m_fRange", CScriptObject(m_fRange));
-    Field(table, "m_childIndex", CScriptObject(m_childIndex));
-    Field(table, "m_boneHit", CScriptObject(m_boneHit));
-    Field(table, "m_type", CScriptObject(m_type));
-    Field(table, "m_posX", CScriptObject(m_posX));
-    Field(table, "m_posY", CScriptObject(m_posY));
-    Field(table, "m_posZ", CScriptObject(m_posZ));
-    Field(table, "m_dirX", CScriptObject(m_dirX));
-    Field(table, "m_dirY", CScriptObject(m_dirY));
-    Field(table, "m_dirZ", CScriptObject(m_dirZ));
+    ForceField(table, "m_fRange", CScriptObject(m_fRange));
+    ForceField(table, "m_childIndex", CScriptObject(m_childIndex));
+    ForceField(table, "m_boneHit", CScriptObject(m_boneHit));
+    ForceField(table, "m_type", CScriptObject(m_type));
+    ForceField(table, "m_posX", CScriptObject(m_posX));
+    ForceField(table, "m_posY", CScriptObject(m_posY));
+    ForceField(table, "m_posZ", CScriptObject(m_posZ));
+    ForceField(table, "m_dirX", CScriptObject(m_dirX));
+    ForceField(table, "m_dirY", CScriptObject(m_dirY));
+    ForceField(table, "m_dirZ", CScriptObject(m_dirZ));
     return table;
 }
 

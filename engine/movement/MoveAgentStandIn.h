@@ -5,7 +5,8 @@
 // trigger zones already use of them). Static animable behaviours own the
 // blend-tree controller they spawn and reach it through the calls the blend
 // trees install (BlendTreeControllerCalls.h); the creature behaviour is
-// CreatureMoveBehavior.h, the player's PlayerMoveBehavior.h.
+// CreatureMoveBehavior.h, the player's PlayerMoveBehavior.h, the physical and
+// ragdoll behaviours PhysicalBehavior.h.
 // Movement and flyers replace this file and its body (MoveAgentStandIn.cpp).
 //
 // Failure: none. Threads: main thread only.
@@ -16,6 +17,7 @@
 #include "engine/movement/CreatureMoveBehavior.h"
 #include "engine/movement/MoveAgent.h"
 #include "engine/movement/MovementBehavior.h"
+#include "engine/movement/PhysicalBehavior.h"
 #include "engine/movement/PlayerMoveBehavior.h"
 #include "src/pathlib/PathfindData.h"
 
@@ -140,17 +142,4 @@ class CStaticMoveBehavior : public CMovementBehavior
 public:
     using CMovementBehavior::CMovementBehavior;
     bool GetIsUpdateable() const override { return false; }
-};
-
-// An agent moved by its physics body, and one moved by its ragdoll.
-class CPhysicalBehavior : public CMovementBehavior
-{
-public:
-    using CMovementBehavior::CMovementBehavior;
-};
-
-class CRagdollMoveBehavior : public CPhysicalBehavior
-{
-public:
-    using CPhysicalBehavior::CPhysicalBehavior;
 };

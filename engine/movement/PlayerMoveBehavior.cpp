@@ -34,35 +34,35 @@ public:
 };
 constinit CNoPlayerClientInput GNoPlayerClientInput;
 
-constexpr float Pi = std::numbers::pi_v<float>;
-constexpr float DegreesToRadians = 0.017453292f;
-constexpr float LookYawLimit = 1.0471976f; // 60 degrees
+constexpr float PlayerPi = std::numbers::pi_v<float>;
+constexpr float PlayerDegreesToRadians = 0.017453292f;
+constexpr float PlayerLookYawLimit = 1.0471976f; // 60 degrees
 // Pin bits of the player's character.
-constexpr unsigned short PIN_INTERPOLATION = 4;
-constexpr unsigned short PIN_STOPPED = 32;
+constexpr unsigned short PlayerPinInterpolation = 4;
+constexpr unsigned short PlayerPinStopped = 32;
 
-float Wrap(float angle)
+float WrapPlayerAngle(float angle)
 {
-    while (angle > Pi)
-        angle -= 2.0f * Pi;
-    while (angle < -Pi)
-        angle += 2.0f * Pi;
+    while (angle > PlayerPi)
+        angle -= 2.0f * PlayerPi;
+    while (angle < -PlayerPi)
+        angle += 2.0f * PlayerPi;
     return angle;
 }
 
-Quaternion Qz(float yaw) { return Quaternion(std::cos(0.5f * yaw), 0.0f, 0.0f, std::sin(0.5f * yaw)); }
+Quaternion PlayerQz(float yaw) { return Quaternion(std::cos(0.5f * yaw), 0.0f, 0.0f, std::sin(0.5f * yaw)); }
 
-float YawOf(const Quaternion& q)
+float PlayerYawOf(const Quaternion& q)
 {
     return std::atan2(2.0f * (q.w * q.z + q.x * q.y), 1.0f - 2.0f * (q.x * q.x + q.z * q.z));
 }
 
-float GameDelta() { return WorldHost().GetClocks().m_gameDelta; }
-float GameTime() { return WorldHost().GetClocks().m_gameTime; }
+float PlayerGameDelta() { return WorldHost().GetClocks().m_gameDelta; }
+float PlayerGameTime() { return WorldHost().GetClocks().m_gameTime; }
 
 // The world script object's qm_User when it has the method, else null: a
 // game without the handler does not hear of it.
-CScriptObject User(const CScriptString& method)
+CScriptObject PlayerUser(const CScriptString& method)
 {
     if (GSquirrel.m_world.IsNull() || !GSquirrel.m_world.Exist(GSQStr_qm_User))
         return CScriptObject();
@@ -98,14 +98,14 @@ void CPlayerMoveBehavior::Pin(bool pin, unsigned short reason)
 
 void CPlayerMoveBehavior::StopMovement(unsigned)
 {
-    m_character.Pin(PIN_STOPPED);
+    m_character.Pin(PlayerPinStopped);
     m_stopped = true;
 }
 
 void CPlayerMoveBehavior::ResumeMovement(unsigned)
 {
     m_stopped = false;
-    m_character.UnPin(PIN_STOPPED);
+    m_character.UnPin(PlayerPinStopped);
 }
 
 bool CPlayerMoveBehavior::PerformDash(const Vec3& v)
@@ -157,7 +157,7 @@ void CPlayerMoveBehavior::SetLookDirections(float yawOffset, float pitch)
 
 void CPlayerMoveBehavior::GetLookDirections(float& yawOffset, float& pitch) const
 {
-    const float limit = m_mouseInputMultiplier * LookYawLimit;
+    const float limit = m_mouseInputMultiplier * PlayerLookYawLimit;
     yawOffset = std::clamp(m_lookYawOffset, -limit, limit);
     pitch = m_aimPitch;
 }
@@ -188,13 +188,13 @@ bool CPlayerMoveBehavior::PlayerControl(CClient* client)
     // Positive yaw and pitch deltas turn left and look up.
     const float yawDelta = client->m_lookDelta.y;
     const float turnShare = m_inputMultiplier * m_rotationSpeedMultiplier;
-    m_yaw = Wrap(m_yaw + yawDelta * turnShare);
-    const float pitchLimit = VPlayerMaxPitch.GetFloat() * DegreesToRadians * m_lookFreedom * m_crouchFactor;
+    m_yaw = WrapPlayerAngle(m_yaw + yawDelta * turnShare);
+    const float pitchLimit = VPlayerMaxPitch.GetFloat() * PlayerDegreesToRadians * m_lookFreedom * m_crouchFactor;
     m_aimPitch = std::clamp(m_aimPitch + client->m_lookDelta.x, -pitchLimit, pitchLimit);
-    const float yawLimit = m_lookFreedom * LookYawLimit;
+    const float yawLimit = m_lookFreedom * PlayerLookYawLimit;
     m_lookYawOffset = std::clamp(m_lookYawOffset + (1.0f - turnShare) * yawDelta, -yawLimit, yawLimit);
     if (m_agent)
-        m_agent->m_orientation = Qz(m_yaw);
+        m_agent->m_orientation = PlayerQz(m_yaw);
 
     m_crouchHeld = GPlayerClientInput.Get().CrouchHeld(*client);
     const bool onGround = m_inWorld && m_character.IsOnGround();
@@ -211,7 +211,7 @@ bool CPlayerMoveBehavior::PlayerControl(CClient* client)
     if (input.y < 0.0f)
         input = input * VMoveBackwardRatio.GetFloat();
 
-    float step = GameDelta() * VMoveAcceleration.GetFloat();
+    float step = PlayerGameDelta() * VMoveAcceleration.GetFloat();
     const auto lengthSq = [](const Vec2& v) { return v.x * v.x + v.y * v.y; };
     if (lengthSq(input) < lengthSq(m_localMovement))
         step *= 0.5f; // slowing down
@@ -229,10 +229,10 @@ bool CPlayerMoveBehavior::PlayerControl(CClient* client)
         m_jumpLatch = true;
         m_jumping = true;
         m_jumpStarted = true;
-        const CScriptObject user = User(GSQStr_OnJump);
+        const CScriptObject user = PlayerUser(GSQStr_OnJump);
         if (!user.IsNull())
             CScriptCallObject(user).CallMethod(GSQStr_OnJump).Argument(m_localMovement.y > 0.5f);
-        if (GameTime() >= m_landingTime)
+        if (PlayerGameTime() >= m_landingTime)
             m_airMovement = m_localMovement;
         else
         {
@@ -280,7 +280,7 @@ bool CPlayerMoveBehavior::UpdateCrouch()
             want = m_crouched;
     }
 
-    const float dt = GameDelta();
+    const float dt = PlayerGameDelta();
     m_crouchProgress = std::clamp(m_crouchProgress + (want ? -3.0f : 3.0f) * dt, 0.0f, 1.0f);
     const float t = m_crouchProgress;
     m_crouchFactor = 0.75f + 0.25f * (t * t * t + 3.0f * (1.0f - t) * t * t);
@@ -312,14 +312,14 @@ Vec3 CPlayerMoveBehavior::OnLand()
                 m_localMovement = local * (u / length);
         }
         m_jumping = false;
-        m_landingTime = GameTime();
+        m_landingTime = PlayerGameTime();
     }
     return GetWantedVelocity();
 }
 
 void CPlayerMoveBehavior::OnFallenFromHeight(float height)
 {
-    const CScriptObject user = User(GSQStr_OnLand);
+    const CScriptObject user = PlayerUser(GSQStr_OnLand);
     if (!user.IsNull())
         CScriptCallObject(user).CallMethod(GSQStr_OnLand).Argument(height);
 }
@@ -363,7 +363,7 @@ void CPlayerMoveBehavior::PrePhysicsTick()
         const float s = std::sin(half) / rate;
         const Quaternion turn(std::cos(half), w.x * s, w.y * s, w.z * s);
         m_agent->m_orientation = turn * m_agent->m_orientation;
-        m_yaw = YawOf(m_agent->m_orientation);
+        m_yaw = PlayerYawOf(m_agent->m_orientation);
     }
 }
 
@@ -377,7 +377,7 @@ void CPlayerMoveBehavior::PostPhysicsTick()
     m_agent->UpdatePosition(false);
     if (m_controlState == CS_INTERPOLATION)
     {
-        m_character.UnPin(PIN_INTERPOLATION);
+        m_character.UnPin(PlayerPinInterpolation);
         m_character.ZeroVelocity();
         m_controlState = CS_PLAYER;
     }
@@ -411,11 +411,11 @@ void CPlayerMoveBehavior::OnSetOrientation()
     const float s = 2.0f * (q.w * q.x - q.y * q.z);
     if (s <= -1.0f || s >= 1.0f)
     {
-        m_aimPitch = s <= -1.0f ? -0.5f * Pi : 0.5f * Pi;
+        m_aimPitch = s <= -1.0f ? -0.5f * PlayerPi : 0.5f * PlayerPi;
         m_yaw = 0.0f;
         return;
     }
-    m_yaw = YawOf(q);
+    m_yaw = PlayerYawOf(q);
     m_aimPitch = std::asin(s);
 }
 

@@ -14,7 +14,7 @@
 namespace
 {
 // The window around the perceiver is the visibility range grown by this.
-constexpr float WindowMargin = 5.0f;
+constexpr float VisibilityWindowMargin = 5.0f;
 } // namespace
 
 CVisibilityAgent* CVisibilityAgent::Of(const CMoveAgent* agent)
@@ -92,10 +92,10 @@ void CVisibilityAgent::UpdateVisibility()
 
     TDynArray<int> seen;
     unsigned count = 0;
-    for (unsigned i = GAgentsManager.GetFirstIndex(p.x - range - WindowMargin, count); i < count; ++i)
+    for (unsigned i = GAgentsManager.GetFirstIndex(p.x - range - VisibilityWindowMargin, count); i < count; ++i)
     {
         const CMoveAgent* candidate = GAgentsManager.GetListedAgent(i);
-        if (candidate->GetPosition().x > p.x + range + WindowMargin)
+        if (candidate->GetPosition().x > p.x + range + VisibilityWindowMargin)
             break;
         if (candidate == m_agent || (candidate->GetCollisionFlags() & COLLISION_IS_VISIBLE) == 0)
             continue;
@@ -103,7 +103,7 @@ void CVisibilityAgent::UpdateVisibility()
         if (!senses || (senses->m_visibilityMask & m_observeMask) == 0)
             continue;
         const Vec3& q = candidate->GetPosition();
-        if (q.y < p.y - range - WindowMargin || q.y > p.y + range + WindowMargin)
+        if (q.y < p.y - range - VisibilityWindowMargin || q.y > p.y + range + VisibilityWindowMargin)
             continue;
         const Vec3 bottom = q + Vec3(0.0f, 0.0f, candidate->GetCollisionVerticalOffset());
         const float top = bottom.z + candidate->GetHeight();
