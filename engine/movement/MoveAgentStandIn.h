@@ -2,11 +2,9 @@
 // Stand-in for the movement behaviours until their own work is built: the
 // least behaviours of the spawn table under their real names (their types,
 // collision flags and updateability, and what the blend trees and the
-// trigger zones already use of them). Static animable behaviours own the
-// blend-tree controller they spawn and reach it through the calls the blend
-// trees install (BlendTreeControllerCalls.h); the creature behaviour is
+// trigger zones already use of them). The creature behaviour is
 // CreatureMoveBehavior.h, the player's PlayerMoveBehavior.h, the physical and
-// ragdoll behaviours PhysicalBehavior.h.
+// ragdoll behaviours PhysicalBehavior.h, the static ones StaticMoveBehavior.h.
 // Movement and flyers replace this file and its body (MoveAgentStandIn.cpp).
 //
 // Failure: none. Threads: main thread only.
@@ -18,6 +16,7 @@
 #include "engine/movement/MoveAgent.h"
 #include "engine/movement/MovementBehavior.h"
 #include "engine/movement/PhysicalBehavior.h"
+#include "engine/movement/StaticMoveBehavior.h"
 #include "engine/movement/PlayerMoveBehavior.h"
 #include "src/pathlib/PathfindData.h"
 
@@ -96,33 +95,6 @@ private:
     float m_maxSpeed = 1.0f;
 };
 
-// A static agent animated by its blend tree: the owner ticks it while the
-// controller asks to be updated, and each pre-physics tick updates it.
-class CStaticAnimableBehavior : public CMovementBehavior, public CBlendTreeOwner
-{
-public:
-    explicit CStaticAnimableBehavior(CMoveAgent* agent = nullptr)
-        : CMovementBehavior(agent, STATIC_ANIMABLE)
-    {
-    }
-    using CBlendTreeOwner::SpawnBlendTreeController;
-    using CMovementBehavior::SpawnBlendTreeController;
-    CBlendTreeController* GetBlendTreeController() override { return m_blendTree; }
-    bool GetIsUpdateable() const override
-    {
-        return m_blendTree && GBlendTreeControllerCalls.Get().IsUpdateable(*m_blendTree);
-    }
-    void PrePhysicsTick() override;
-};
-
-// The same with collision (an animated obstacle that explosions push).
-class CAnimableBehaviorWithCol : public CStaticAnimableBehavior
-{
-public:
-    using CStaticAnimableBehavior::CStaticAnimableBehavior;
-    unsigned GetCollisionFlags() const override { return 0x4100; }
-};
-
 // A behaviour the scripts drive; ticked while its updateable flag is set.
 class CCustomMoveBehavior : public CMovementBehavior
 {
@@ -134,12 +106,4 @@ public:
     bool GetIsUpdateable() const override { return m_updateable; }
 
     bool m_updateable = true;
-};
-
-// An agent that never moves by itself and is never ticked.
-class CStaticMoveBehavior : public CMovementBehavior
-{
-public:
-    using CMovementBehavior::CMovementBehavior;
-    bool GetIsUpdateable() const override { return false; }
 };
