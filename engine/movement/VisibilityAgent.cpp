@@ -99,11 +99,11 @@ void CVisibilityAgent::UpdateVisibility()
             break;
         if (candidate == m_agent || (candidate->GetCollisionFlags() & COLLISION_IS_VISIBLE) == 0)
             continue;
-        const CVisibilityAgent* senses = Of(candidate);
-        if (!senses || (senses->m_visibilityMask & m_observeMask) == 0)
-            continue;
         const Vec3& q = candidate->GetPosition();
         if (q.y < p.y - range - VisibilityWindowMargin || q.y > p.y + range + VisibilityWindowMargin)
+            continue;
+        const CVisibilityAgent* senses = Of(candidate);
+        if (!senses || (senses->m_visibilityMask & m_observeMask) == 0)
             continue;
         const Vec3 bottom = q + Vec3(0.0f, 0.0f, candidate->GetCollisionVerticalOffset());
         const float top = bottom.z + candidate->GetHeight();
