@@ -4,8 +4,12 @@
 // multiplier's hold on the look-yaw offset, the crouch events, a stopped
 // player following its entity, and the dash's turn.
 #include "engine/input/Client.h"
+#include "engine/physics/PhysicsCollisionFilter.h"
 #include "engine/movement/PlayerMoveBehavior.h"
 #include "engine/world/Entity.h"
+#include "platform/havok/KitPhantoms.h"
+#include "platform/havok/KitShapes.h"
+#include "tests/engine/physics/PhysicsTestPhantom.h"
 #include "tests/engine/world/MovementFixture.h"
 #include "tests/engine/world/WorldStepClock.h"
 
@@ -168,6 +172,37 @@ TEST_F(PlayerMovement, CrouchingAndStandingReachTheScripts)
     m_player->SetForceCrouchDisabled(true);
     EXPECT_EQ(GCalls, (std::vector<std::string>{"1 19 CrouchPressed", "1 19 CrouchReleased", "1 19 CrouchPressed",
                                                 "1 19 CrouchReleased"}));
+}
+
+TEST_F(PlayerMovement, CrouchingIsRefusedInWaterTooDeep)
+{
+    CTestPhantom water(IPhantom::PHANTOM_WATER, 9);
+    const struct
+    {
+        float surface; // the water's top over the feet at 0
+        bool crouches;
+    } cases[] = {{0.5f, false}, {0.4f, true}, {-2.0f, true}};
+    hkpWorld* world = (*m_world)->m_physicsWorld.m_world;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.surface);
+        hkpBoxShape* shape = new hkpBoxShape(hkVector4f(2, 2, 1), 0.0f);
+        hkTransformf place;
+        place.setIdentity();
+        place.setTranslation(hkVector4f(0, 0, c.surface - 1.0f));
+        hkpSimpleShapePhantom* phantom =
+            new hkpSimpleShapePhantom(shape, place, CPhysicsCollisionFilter::PhysicsLayerToHavokLayer(EPL_Phantom));
+        shape->removeReference();
+        phantom->setUserData(reinterpret_cast<hkUlong>(&water));
+        world->addPhantom(phantom);
+        m_buttons.m_crouch = true;
+        Control();
+        EXPECT_EQ(m_player->IsCrouching(), c.crouches);
+        m_buttons.m_crouch = false;
+        Control();
+        world->removePhantom(phantom);
+        phantom->removeReference();
+    }
 }
 
 TEST_F(PlayerMovement, AStoppedPlayerFollowsItsEntityAndLeavesTheCharacterAlone)
