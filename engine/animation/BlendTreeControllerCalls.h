@@ -47,6 +47,9 @@ public:
     // a value set by id.
     virtual int GetPrivateValueId(const CBlendTreeController& controller, const String& name) = 0;
     virtual void SetPrivateValue(CBlendTreeController& controller, int id, float value) = 0;
+    // A player's tree changes its legs to crouching or standing; false when
+    // it refuses or is no player's tree.
+    virtual bool SetCrouch(CBlendTreeController&, bool) { return false; }
 
 protected:
     ~IBlendTreeControllerCalls() = default;

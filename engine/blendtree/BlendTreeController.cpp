@@ -4,6 +4,7 @@
 // active list links exactly the records whose instance is active, newest
 // first; the moving list names each input property at most once.
 #include "engine/blendtree/BlendTreeController.h"
+#include "engine/blendtree/BlendTreePlayerController.h"
 
 #include "core/log/Log.h"
 #include "engine/animation/AnimNode.h"
@@ -229,6 +230,11 @@ public:
     void SetPrivateValue(CBlendTreeController& controller, int id, float value) override
     {
         controller.SetPrivateValue(id, value);
+    }
+    bool SetCrouch(CBlendTreeController& controller, bool crouch) override
+    {
+        auto* player = dynamic_cast<CPlayerBlendTreeController*>(&controller);
+        return player && player->SetCrouch(crouch);
     }
 };
 

@@ -5,7 +5,8 @@
 #include "engine/input/UserScript.h"
 #include "engine/menus/GameMenuManagerStandIn.h"
 #include "engine/shell/System.h"
-#include "engine/movement/MoveAgentStandIn.h"
+#include "engine/movement/MoveAgent.h"
+#include "engine/movement/PlayerMoveBehavior.h"
 #include "engine/world/World.h"
 #include "engine/input/InputVars.h"
 
@@ -26,6 +27,7 @@ public:
     CPlayerClientInputOfClient() { GPlayerClientInput.Install(*this); }
     ~CPlayerClientInputOfClient() { GPlayerClientInput.Uninstall(*this); }
     bool JumpHeld(const CClient& client) const override { return client.ButtonState(eButtonJump); }
+    bool CrouchHeld(const CClient& client) const override { return client.ButtonState(eButtonCrouch); }
 };
 CPlayerClientInputOfClient GPlayerClientInputOfClient;
 } // namespace

@@ -2,6 +2,7 @@
 // controllers and physics triggers it keeps, the agents sorted by X with
 // their tests and trigger zones, and the registered creatures.
 #include "engine/movement/AgentsManager.h"
+#include "engine/movement/VisibilityAgent.h"
 
 #include "core/log/Log.h"
 #include "core/math/Geometry2D.h"
@@ -271,6 +272,7 @@ void CAgentsManager::Hack_RemoveCreaturePathMarkings()
 
 void CAgentsManager::OnCreatureRegistered(CMoveAgent* agent)
 {
+    NoticeByUnlimited(agent, &CVisibilityAgent::NoticeAgentAppear);
     m_creatures.PushBack(agent);
     NotifyUser(GSQStr_NoticeNewCreature, agent->GetId());
 }
@@ -283,7 +285,32 @@ void CAgentsManager::OnCreatureUnregistered(CMoveAgent* agent)
             m_creatures.RemoveAtSwap(i);
             break;
         }
+    NoticeByUnlimited(agent, &CVisibilityAgent::NoticeAgentVanished);
     NotifyUser(GSQStr_NoticeCreatureDeleted, agent->GetId());
+}
+
+void CAgentsManager::NoticeByUnlimited(CMoveAgent* agent, void (CVisibilityAgent::*notice)(const CVisibilityAgent*))
+{
+    const CVisibilityAgent* senses = CVisibilityAgent::Of(agent);
+    if (!senses)
+        return;
+    // By index, re-read: a handler may register or unregister creatures.
+    for (uint32_t i = 0; i < m_creatures.Count(); ++i)
+    {
+        CVisibilityAgent* observer = CVisibilityAgent::Of(m_creatures[i]);
+        if (observer && observer->m_unlimitedVisibility)
+            (observer->*notice)(senses);
+    }
+}
+
+void CAgentsManager::OnCreatureHasUnlimitedVisibility(CMoveAgent* agent)
+{
+    CVisibilityAgent* observer = CVisibilityAgent::Of(agent);
+    if (!observer)
+        return;
+    for (uint32_t i = 0; i < m_creatures.Count(); ++i)
+        if (const CVisibilityAgent* senses = CVisibilityAgent::Of(m_creatures[i]))
+            observer->NoticeAgentAppear(senses);
 }
 
 bool CAgentsManager::IsInsideZone(const CTriggerZone& zone, const CMoveAgent& agent, const Vec3& point,

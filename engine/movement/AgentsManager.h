@@ -45,6 +45,7 @@
 class CFlyerZone; // engine/movement/FlyerZone.h
 
 class CPhysicsSystemController;
+class CVisibilityAgent;
 
 // What the agents manager asks of its physics system controllers. They live
 // in a library above the world's; the first controller made installs it.
@@ -165,6 +166,10 @@ public:
     // NoticeCreatureDeleted(id).
     void OnCreatureRegistered(CMoveAgent* agent);
     void OnCreatureUnregistered(CMoveAgent* agent);
+    // The creatures with unlimited visibility notice a registered creature
+    // appear and an unregistered one vanish; one given unlimited visibility
+    // notices every registered creature (itself included; masks decide).
+    void OnCreatureHasUnlimitedVisibility(CMoveAgent* agent);
     const TDynArray<CMoveAgent*>& GetCreatures() const { return m_creatures; }
 
     // --- Area trigger zones: made by type, found and destroyed by id ---
@@ -201,6 +206,7 @@ private:
     bool IsInsideZone(const CTriggerZone& zone, const CMoveAgent& agent, const Vec3& point, bool continuous) const;
     // Whether no listed agent inside the window (but the ignored one)
     // blocks: visits from the window's X minimum, stops past its maximum.
+    void NoticeByUnlimited(CMoveAgent* agent, void (CVisibilityAgent::*notice)(const CVisibilityAgent*));
     template <class TBlocks>
     bool AllFree(const Box& window, int ignoreAgentId, TBlocks blocks) const;
 

@@ -1,5 +1,6 @@
 #include "engine/movement/FlyerZone.h"
 
+#include "engine/console/CVar.h"
 #include "engine/movement/AgentsManager.h"
 #include "engine/movement/MoveAgent.h"
 #include "engine/movement/MoveAgentStandIn.h"

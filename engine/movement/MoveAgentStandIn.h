@@ -2,107 +2,30 @@
 // Stand-in for the movement behaviours until their own work is built: the
 // least behaviours of the spawn table under their real names (their types,
 // collision flags and updateability, and what the blend trees and the
-// trigger zones already use of them). The player's behaviour turns the input
-// client's move and look into a wanted velocity and a facing (its reading of
-// the client is in engine/movement/PlayerMoveBehaviorStandIn.cpp) and drives
-// the player's physics character (a capsule 1.8 high of radius 0.4, a crouch
-// capsule 1.0 high) in the physics world from the agent's attachment to the
-// world on. Creature and static animable behaviours own the blend-tree
-// controller they spawn and reach it through the calls the blend trees
-// install (BlendTreeControllerCalls.h).
-// Movement and flyers replace this file and its bodies
-// (MoveAgentStandIn.cpp, PlayerMoveBehaviorStandIn.cpp).
+// trigger zones already use of them). The creature behaviour is
+// CreatureMoveBehavior.h, the player's PlayerMoveBehavior.h, the physical and
+// ragdoll behaviours PhysicalBehavior.h, the static ones StaticMoveBehavior.h.
+// Movement and flyers replace this file and its body (MoveAgentStandIn.cpp).
 //
 // Failure: none. Threads: main thread only.
 
-#include "core/base/InstalledService.h"
 #include "core/base/String.h"
-#include "core/math/Quaternion.h"
 #include "core/math/Vector.h"
 #include "engine/animation/BlendTreeControllerCalls.h"
-#include "engine/console/CVar.h"
+#include "engine/movement/CreatureMoveBehavior.h"
 #include "engine/movement/MoveAgent.h"
 #include "engine/movement/MovementBehavior.h"
-#include "engine/physics/PlayerPhysicsCharacter.h"
+#include "engine/movement/PhysicalBehavior.h"
+#include "engine/movement/StaticMoveBehavior.h"
+#include "engine/movement/PlayerMoveBehavior.h"
 #include "src/pathlib/PathfindData.h"
 
 #include <algorithm>
 #include <cmath>
 
 class CBlendTreeController;
-class CClient;
 class CFlyerSteeringState;
 class CFlyerZone;
-
-extern CVar VMoveSpeed; // "g_player_speed": the player's walking speed
-
-// What the player's behaviour reads of the input client, which stands above
-// the world: the client installs its reading when it is made.
-class IPlayerClientInput
-{
-public:
-    // The client's jump button, on the keyboard or a gamepad.
-    virtual bool JumpHeld(const CClient& client) const = 0;
-
-protected:
-    ~IPlayerClientInput() = default;
-};
-extern TInstalledService<IPlayerClientInput> GPlayerClientInput;
-
-// A behaviour that owns the blend-tree controller it spawned for its agent's
-// skinned mesh (SpawnBlendTreeController, defined with the factory) and
-// deletes it when it goes.
-class CBlendTreeOwner
-{
-public:
-    ~CBlendTreeOwner() { SetBlendTree(nullptr); }
-    // Asks the factory for the table's tree on the agent's skinned mesh,
-    // replacing any earlier one; false without a skinned mesh or a tree.
-    bool SpawnBlendTreeController(CMoveAgent& agent, const CScriptObject& table);
-    // Takes the controller (replacing and deleting any earlier one).
-    void SetBlendTree(CBlendTreeController* controller);
-
-protected:
-    CBlendTreeController* m_blendTree = nullptr; // owned
-};
-
-// A creature behaviour: its zone list, its blend tree (updated once per
-// pre-physics tick) and what the blend trees set on it.
-class CCreatureMoveBehavior : public CMovementBehavior, public CTriggerable, public CBlendTreeOwner
-{
-public:
-    explicit CCreatureMoveBehavior(CMoveAgent* agent = nullptr, eType type = BASE_CREATURE)
-        : CMovementBehavior(agent, type)
-    {
-    }
-    using CBlendTreeOwner::SpawnBlendTreeController;
-    using CMovementBehavior::SpawnBlendTreeController;
-    CTriggerable* AsTriggerable() override { return this; }
-    CBlendTreeController* GetBlendTreeController() override { return m_blendTree; }
-    void PrePhysicsTick() override;
-    // The behaviour's velocity; tests and the movement set it.
-    Vec3 GetVelocity() const override { return m_velocity; }
-    void SetVelocity(const Vec3& velocity) { m_velocity = velocity; }
-    // Offers (CUSTOM, name) to the controller.
-    bool DoCustomAnimationEvent(const String& name) override;
-    // Sets the master weight, then plays the animation.
-    bool PlayBlendedAnimation(const String& name, unsigned index, float value) override;
-    bool PlayComplexAnimation(const String& name, float value) override
-    {
-        return PlayBlendedAnimation(name, 10, value);
-    }
-    // The speed the creature moves at now, as its movement sets it.
-    void SetMovementSpeed(float speed) { m_movementSpeed = speed; }
-    float GetMovementSpeed() const { return m_movementSpeed; }
-    // Scales the turning rate; 1 is normal.
-    virtual void SetTurningRateMultiplier(float multiplier) { m_turningRateMultiplier = multiplier; }
-    float GetTurningRateMultiplier() const { return m_turningRateMultiplier; }
-
-private:
-    Vec3 m_velocity{0.0f, 0.0f, 0.0f};
-    float m_movementSpeed = 0.0f;
-    float m_turningRateMultiplier = 1.0f;
-};
 
 // The steering of an NPC, as far as its blend tree reads it: the turn still
 // to make (desired minus current yaw, wrapped into [-pi, pi]); tests and the
@@ -216,33 +139,6 @@ private:
     float m_maxSpeed = 1.0f;
 };
 
-// A static agent animated by its blend tree: the owner ticks it while the
-// controller asks to be updated, and each pre-physics tick updates it.
-class CStaticAnimableBehavior : public CMovementBehavior, public CBlendTreeOwner
-{
-public:
-    explicit CStaticAnimableBehavior(CMoveAgent* agent = nullptr)
-        : CMovementBehavior(agent, STATIC_ANIMABLE)
-    {
-    }
-    using CBlendTreeOwner::SpawnBlendTreeController;
-    using CMovementBehavior::SpawnBlendTreeController;
-    CBlendTreeController* GetBlendTreeController() override { return m_blendTree; }
-    bool GetIsUpdateable() const override
-    {
-        return m_blendTree && GBlendTreeControllerCalls.Get().IsUpdateable(*m_blendTree);
-    }
-    void PrePhysicsTick() override;
-};
-
-// The same with collision (an animated obstacle that explosions push).
-class CAnimableBehaviorWithCol : public CStaticAnimableBehavior
-{
-public:
-    using CStaticAnimableBehavior::CStaticAnimableBehavior;
-    unsigned GetCollisionFlags() const override { return 0x4100; }
-};
-
 // A behaviour the scripts drive; ticked while its updateable flag is set.
 class CCustomMoveBehavior : public CMovementBehavior
 {
@@ -254,132 +150,4 @@ public:
     bool GetIsUpdateable() const override { return m_updateable; }
 
     bool m_updateable = true;
-};
-
-// An agent that never moves by itself and is never ticked.
-class CStaticMoveBehavior : public CMovementBehavior
-{
-public:
-    using CMovementBehavior::CMovementBehavior;
-    bool GetIsUpdateable() const override { return false; }
-};
-
-// An agent moved by its physics body, and one moved by its ragdoll.
-class CPhysicalBehavior : public CMovementBehavior
-{
-public:
-    using CMovementBehavior::CMovementBehavior;
-};
-
-class CRagdollMoveBehavior : public CPhysicalBehavior
-{
-public:
-    using CPhysicalBehavior::CPhysicalBehavior;
-};
-
-// The player's behaviour: the client's move (x right, z backward, length at
-// most 1) and its yaw turns, kept from the last PlayerControl, as a wanted
-// velocity in world space (Z up; yaw 0 faces +Y, positive yaw turns left)
-// at g_player_speed, and a jump request, handed to its physics character
-// before each step; after the step the agent stands where the character is.
-class CPlayerMoveBehavior : public CCreatureMoveBehavior, public CPlayerPhysicsCharacter::CPlayerOwner
-{
-public:
-    static constexpr float Radius = 0.4f;
-    static constexpr float Height = 1.8f;
-    static constexpr float CrouchHeight = 1.0f;
-    static constexpr float Mass = 80.0f;
-    static constexpr float MaxForce = 1000.0f;
-
-    explicit CPlayerMoveBehavior(CMoveAgent* agent);
-    ~CPlayerMoveBehavior() override { Leave(); }
-    unsigned GetCollisionFlags() const override { return 0x1113; }
-
-    // Reads the client's move, look and jump button.
-    bool PlayerControl(CClient* client) override;
-    void ResetControls() override;
-    void Pin(bool pin, unsigned short reason) override;
-    Vec3 GetForward() const { return Vec3(-std::sin(m_yaw), std::cos(m_yaw), 0.0f); }
-    Vec3 GetRight() const { return Vec3(std::cos(m_yaw), std::sin(m_yaw), 0.0f); }
-    // The move turned into world space, length at most 1.
-    Vec3 GetInputDirection() const { return GetRight() * m_move.x - GetForward() * m_move.z; }
-    Vec3 GetWantedVelocity() const { return GetInputDirection() * VMoveSpeed.GetFloat(); }
-
-    // --- The character's owner ---
-    CMoveAgent* GetMoveAgent() const override { return m_agent; }
-    // The wanted velocity of the landing tick.
-    Vec3 OnLand() override { return GetWantedVelocity(); }
-
-    // --- Ticks and the world ---
-    void PrePhysicsTick() override;
-    void PostPhysicsTick() override;
-    // Enters the physics world where the agent stands; a new position or
-    // orientation moves the character along.
-    void OnAttach(CWorld*) override;
-    void OnDetach(CWorld*) override { Leave(); }
-    void OnSetPosition() override;
-    void OnSetOrientation() override;
-
-    CPlayerPhysicsCharacter& GetCharacter() { return m_character; }
-
-    // --- What the player's blend tree reads and writes ---
-    // The smoothed movement input: x across, y forward, length 1 at full
-    // input; tests and the behaviour set it each frame.
-    const Vec2& GetMovementInput() const { return m_movementInput; }
-    void SetMovementInput(const Vec2& input) { m_movementInput = input; }
-    // Whether the player crouches, as the blend tree last reported it.
-    bool IsCrouching() const { return m_crouching; }
-    void SetCrouching(bool crouching) { m_crouching = crouching; }
-    float GetMaxMovementSpeed() const { return m_maxMovementSpeed; }
-    void SetMaxMovementSpeed(float speed) { m_maxMovementSpeed = speed; }
-    // How much of the movement and turning input the animation lets through.
-    // A full multiplier lets go of the view's held yaw offset; a rising one
-    // lets go of it in proportion.
-    void SetExternalInputMultiplier(float multiplier);
-    float GetExternalInputMultiplier() const { return m_externalInputMultiplier; }
-    // Scales mouse look and the limit of the view's yaw offset.
-    void SetMouseInputMultiplier(float multiplier) { m_mouseInputMultiplier = multiplier; }
-    float GetMouseInputMultiplier() const { return m_mouseInputMultiplier; }
-    // How the look is shared between head and spine.
-    void SetHeadToSpineFactor(float factor) { m_headToSpineFactor = factor; }
-    float GetHeadToSpineFactor() const { return m_headToSpineFactor; }
-    // The view's yaw offset from the body (the turning the external input
-    // multiplier held back) and the look pitch, radians; tests set them.
-    void SetLookDirections(float heldYawOffset, float pitch);
-    // The yaw offset limited to +-(mouse input multiplier * pi / 3).
-    void GetLookDirections(float& yawOffset, float& pitch) const;
-    // The agent ids of the held weapons: the player's script object's
-    // "qm_oidWeapon" and "qm_oidSecondaryWeapon", -1 without them.
-    int GetWeaponId() const { return ReadScriptId("qm_oidWeapon"); }
-    int GetSecondaryWeaponId() const { return ReadScriptId("qm_oidSecondaryWeapon"); }
-    // On: the movement goes to the animation, position and yaw kept; flag 16
-    // pins the character and stops it. Off: stopped, put back where it was
-    // and, when flag 16 came with the on, let go.
-    void AnimationControl(bool on, unsigned flags) override;
-    bool IsUnderAnimationControl() const override { return m_underAnimationControl; }
-    unsigned GetAnimationControlFlags() const { return m_animationControlFlags; }
-
-    float m_yaw = 0.0f; // radians about Z
-    Vec3 m_move{0.0f, 0.0f, 0.0f};
-    bool m_jump = false;
-
-private:
-    // Takes the character out of the physics world.
-    void Leave();
-    int ReadScriptId(const char* member) const;
-
-    CPlayerPhysicsCharacter m_character;
-    bool m_inWorld = false; // attached to GPhysicsWorld
-    Vec2 m_movementInput{0.0f, 0.0f};
-    bool m_crouching = false;
-    float m_maxMovementSpeed = 1.0f;
-    float m_externalInputMultiplier = 1.0f;
-    float m_mouseInputMultiplier = 1.0f;
-    float m_headToSpineFactor = 0.0f;
-    float m_heldYawOffset = 0.0f; // radians
-    float m_lookPitch = 0.0f;     // radians
-    bool m_underAnimationControl = false;
-    unsigned m_animationControlFlags = 0; // of the last AnimationControl(true, ...)
-    Vec3 m_controlPosition{0.0f, 0.0f, 0.0f};
-    float m_controlYaw = 0.0f;
 };

@@ -6,6 +6,7 @@
 #include "engine/console/Console.h"
 #include "engine/input/Client.h"
 #include "engine/movement/AgentsManager.h"
+#include "engine/movement/CreatureMoveBehavior.h"
 #include "engine/shell/System.h"
 #include "engine/sound/SoundEngine.h"
 #include "engine/physics/PhysicsSystemControllerScript.h"
@@ -126,6 +127,10 @@ public:
     {
         const CMoveAgent* agent = GetAgent(id);
         return agent ? agent->GetBehaviorType() : 0;
+    }
+    void SetCreatureVisibilityRange(CCreatureMoveBehavior& behavior, float visibility, float hearing) override
+    {
+        behavior.SetVisibilityRange(visibility, hearing);
     }
     bool SetAgentPositionAndOrientation(int id, const Vec3& position, const Quaternion& orientation) override
     {

@@ -1,6 +1,7 @@
 // The stand-in script API managers: thin forwards to the world's side.
 #include "squirrel/bind/ScriptManagersStandIn.h"
 
+#include "engine/movement/CreatureMoveBehavior.h"
 #include "engine/movement/MoveAgent.h"
 #include "engine/sound/SoundEngine.h"
 #include "engine/sound/SoundInstance.h"
@@ -79,7 +80,36 @@ void MakePlayerControlable(CMoveAgent* agent, bool control)
     if (agent)
         ScriptWorld().ControlCharacter(control ? agent : nullptr);
 }
+
+CCreatureMoveBehavior* GetCreatureBehavior(CMoveAgent* agent)
+{
+    CMovementBehavior* behavior = agent ? agent->GetBehavior() : nullptr;
+    return behavior && CMovementBehavior::IsCreature(behavior->GetType())
+               ? static_cast<CCreatureMoveBehavior*>(behavior)
+               : nullptr;
+}
 } // namespace CAgentManager
+
+namespace CBehaviorCreature
+{
+void SetVisibilityRange(CCreatureMoveBehavior* behavior, float visibility, float hearing)
+{
+    if (behavior)
+        ScriptWorld().SetCreatureVisibilityRange(*behavior, visibility, hearing);
+}
+
+void SetVisibilityMask(CCreatureMoveBehavior* behavior, unsigned mask)
+{
+    if (behavior)
+        behavior->SetVisibilityMask(mask);
+}
+
+void SetVisibilityObserveMask(CCreatureMoveBehavior* behavior, unsigned mask)
+{
+    if (behavior)
+        behavior->SetVisibilityObserveMask(mask);
+}
+} // namespace CBehaviorCreature
 
 namespace CConsole
 {
@@ -218,7 +248,12 @@ void RegisterScriptManagers()
         .StaticFunc(&CAgentManager::GetBehaviorType, "GetBehaviorType")
         .StaticFunc(&CAgentManager::SetPositionAndOrientationFast, "SetPositionAndOrientationFast")
         .StaticFunc(&CAgentManager::GetPositionFast, "GetPositionFast")
-        .StaticFunc(&CAgentManager::MakePlayerControlable, "MakePlayerControlable");
+        .StaticFunc(&CAgentManager::MakePlayerControlable, "MakePlayerControlable")
+        .StaticFunc(&CAgentManager::GetCreatureBehavior, "GetCreatureBehavior");
+    SqPlus::SQClassDefNoConstructor<CCreatureMoveBehavior>("CBehaviorCreature")
+        .StaticFunc(&CBehaviorCreature::SetVisibilityRange, "SetVisibilityRange")
+        .StaticFunc(&CBehaviorCreature::SetVisibilityMask, "SetVisibilityMask")
+        .StaticFunc(&CBehaviorCreature::SetVisibilityObserveMask, "SetVisibilityObserveMask");
     SqPlus::SQClassDefNoConstructor<SConsoleClass>("Console").StaticFunc(&CConsole::ExecuteCommand, "Execute");
     SqPlus::SQClassDefNoConstructor<CSound::SSoundEngineClass>("CSoundEngine")
         .StaticFunc(&CSound::PlayAndForget, "PlayAndForget")

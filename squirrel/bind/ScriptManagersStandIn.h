@@ -1,7 +1,10 @@
 #pragma once
 // Stand-in for the script API managers until they are built: the area
 // loader's geometry and map-state calls (script class QAreaLoader), the
-// agent manager's agent life and fast position (CAgent), the console's
+// agent manager's agent life and fast position (CAgent), a creature's
+// behaviour and its senses (CAgent.GetCreatureBehavior(agent),
+// CBehaviorCreature.SetVisibilityRange(behaviour, visibility, hearing) and
+// its masks, in static form until the classes are bound), the console's
 // Execute (Console), the entities manager's last hit (a point that
 // engine queries leave for scripts), and the sound engine's and sound
 // instances' calls (CSoundEngine, CSoundInstance), under the real names. Each forwards to the layers above
@@ -16,6 +19,7 @@
 #include "core/math/Vector.h"
 #include "squirrel/host/ScriptObject.h"
 
+class CCreatureMoveBehavior;
 class CMoveAgent;
 class CSoundInstance;
 
@@ -43,7 +47,16 @@ unsigned GetBehaviorType(int id);
 bool SetPositionAndOrientationFast(int id, CScriptObject position, CScriptObject orientation);
 void GetPositionFast(int id, CScriptObject position);
 void MakePlayerControlable(CMoveAgent* agent, bool control);
+// The agent's behaviour when it is a creature's, else null.
+CCreatureMoveBehavior* GetCreatureBehavior(CMoveAgent* agent);
 } // namespace CAgentManager
+
+namespace CBehaviorCreature
+{
+void SetVisibilityRange(CCreatureMoveBehavior* behavior, float visibility, float hearing);
+void SetVisibilityMask(CCreatureMoveBehavior* behavior, unsigned mask);
+void SetVisibilityObserveMask(CCreatureMoveBehavior* behavior, unsigned mask);
+} // namespace CBehaviorCreature
 
 namespace CConsole
 {
@@ -80,8 +93,8 @@ namespace CEntitiesManager
 const Vec3& GetLastHit();
 } // namespace CEntitiesManager
 
-// Registers QAreaLoader, CAgent, Console, CSoundEngine and CSoundInstance
-// into the running VM.
+// Registers QAreaLoader, CAgent, CBehaviorCreature, Console, CSoundEngine
+// and CSoundInstance into the running VM.
 void RegisterScriptManagers();
 } // namespace SquirrelBind
 

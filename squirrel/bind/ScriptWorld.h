@@ -2,7 +2,8 @@
 // IScriptWorld: what the script API asks of the layers above its library
 // (the world, the input client, the console): deleting the entities waiting
 // for deletion at once, the world's map (its geometry and map states), the
-// world's agents (made, attached, found by id and deleted), the agent the input
+// world's agents (made, attached, found by id and deleted) and creatures'
+// senses, the agent the input
 // client controls, a console command line run as if typed, and the world's
 // script classes and constants (trigger zones), which the registration adds
 // when the VM opens and writes with the constants file.
@@ -17,6 +18,7 @@
 #include "core/math/Quaternion.h"
 #include "core/math/Vector.h"
 
+class CCreatureMoveBehavior;
 class CMoveAgent;
 class CScriptObject;
 class IExporterImpl;
@@ -59,6 +61,8 @@ public:
     virtual bool SetAgentPositionAndOrientation(int, const Vec3&, const Quaternion&) { return false; }
     // The input client takes the agent (null lets go).
     virtual void ControlCharacter(CMoveAgent*) {}
+    // A creature's visibility and hearing ranges (its flags follow).
+    virtual void SetCreatureVisibilityRange(CCreatureMoveBehavior&, float, float) {}
 
     // --- Console ---
     // Runs the line as if typed; the console's result.

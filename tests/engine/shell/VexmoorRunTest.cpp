@@ -524,7 +524,42 @@ bool WalkPosition(const std::string& log, const std::string& stage, float (&posi
     return at != std::string::npos && std::sscanf(log.c_str() + at + prefix.size(), "%f %f %f time %f", &position[0],
                                                   &position[1], &position[2], &position[3]) == 4;
 }
+
+// The game time logged after the text ("... time t"), or -1.
+float LoggedTime(const std::string& log, const std::string& text)
+{
+    const size_t at = log.find(text);
+    float time = -1.0f;
+    if (at != std::string::npos)
+        std::sscanf(log.c_str() + at + text.size(), " time %f", &time);
+    return time;
+}
 } // namespace
+
+// An NPC's senses on the sample level: "sqrun spot" makes an NPC 15 m from
+// the player, seeing 20 m and hearing 3 m with masks that meet the
+// player's: it spots the player at its first update; moved 23 m away, it
+// loses it at its next update (a second later at most).
+TEST_F(VexmoorRun, SpotScriptsNpcSpotsThePlayerAndLosesItOutOfRange)
+{
+    WriteText("spot.cfg", "map levels/sample\nsqrun spot\n");
+    EXPECT_EQ(Wait(StartGame("run.out", true, "spot.cfg"), "run.out"), 0) << ReadFile(Path("run.out"));
+    const std::string log = Log();
+    ExpectInOrder(log, {"Executing commands from spot.cfg", "level levels/sample: state full, player 1",
+                        "spot: npc 500 at -9 9 watching 1", "spot: AGENT_SPOTTED 1", "spot: npc moved to 9 9",
+                        "spot: AGENT_VANISHED 1", "Render shutdown: "});
+    const float made = LoggedTime(log, "spot: npc 500 at -9 9 watching 1");
+    const float spotted = LoggedTime(log, "spot: AGENT_SPOTTED 1");
+    const float moved = LoggedTime(log, "spot: npc moved to 9 9");
+    const float vanished = LoggedTime(log, "spot: AGENT_VANISHED 1");
+    EXPECT_GE(spotted, made);
+    EXPECT_LT(spotted, made + 1.0f) << log;
+    EXPECT_GE(vanished, moved);
+    EXPECT_LE(vanished, moved + 1.5f) << log; // the next update: a second and a frame at most
+    for (const char* event : {"spot: AGENT_SPOTTED", "spot: AGENT_VANISHED"})
+        EXPECT_EQ(log.find(event, log.find(event) + 1), std::string::npos) << event << " once\n" << log;
+    EXPECT_EQ(log.find("Problem running squirrel call"), std::string::npos) << log;
+}
 
 // A new user's first walk: "map levels/sample" runs the level script through
 // the root script's LoadMap, which loads every section with its physics

@@ -6,17 +6,10 @@
 // listed order, the creature registry, the zones a move reports and the
 // physics-system and physics-trigger ids it does not know.
 #include "core/log/Log.h"
-#include "engine/movement/AgentsManager.h"
-#include "engine/movement/MoveAgent.h"
-#include "engine/movement/MoveAgentStandIn.h"
 #include "engine/effects/EffectsStandIn.h"
+#include "engine/movement/MoveAgentStandIn.h"
 #include "engine/world/Entity.h"
-#include "engine/world/TriggerZone.h"
-#include "squirrel/host/ScriptInterface.h"
-#include "squirrel/host/SquirrelVM.h"
-#include "tests/squirrel/host/ScriptHostFixture.h"
-#include "tests/support/GlobalStateTest.h"
-#include "tests/support/TestWorld.h"
+#include "tests/engine/world/MovementFixture.h"
 #include "tests/support/WarningLog.h"
 
 #include <gtest/gtest.h>
@@ -31,28 +24,6 @@
 
 namespace
 {
-std::vector<std::string> GCalls;
-
-SQInteger RecordCall(HSQUIRRELVM vm)
-{
-    const SQChar* text = nullptr;
-    sq_getstring(vm, 2, &text);
-    GCalls.push_back(text ? text : "");
-    return 0;
-}
-
-const char* const MovementScript = R"SQ(
-function AgentEvent(id, event, ...) { ::RecordCall(format("AgentEvent %d %d +%d", id, event, vargc)); }
-q_TriggerEvents <- { function Event(zone, event, agent) { ::RecordCall(format("zone %d %d", event, agent)); } };
-world <- {
-    function GetById(id) { return { Id = id }; }
-    qm_User = {
-        function NoticeNewCreature(id) { ::RecordCall(format("NoticeNewCreature %d", id)); }
-        function NoticeCreatureDeleted(id) { ::RecordCall(format("NoticeCreatureDeleted %d", id)); }
-    }
-};
-)SQ";
-
 // A behaviour that records what the agent tells it.
 class CRecordingBehavior : public CMovementBehavior
 {
@@ -62,77 +33,6 @@ public:
     void OnSetHeight(float) override { m_calls.push_back("OnSetHeight"); }
     void OnEntitySet(CEntity* entity) override { m_calls.push_back(entity ? "OnEntitySet" : "OnEntitySet null"); }
     std::vector<std::string> m_calls;
-};
-
-class Movement : public CGlobalStateTest
-{
-protected:
-    void SetUp() override
-    {
-        CGlobalStateTest::SetUp();
-        m_previousAllocator = OpenScriptHostWithRootTable();
-        SquirrelVM::CreateFunctionGlobal(&RecordCall, "RecordCall", "s");
-        ASSERT_TRUE(GSquirrel.RunCode(MovementScript));
-        GSquirrel.m_world = GSquirrel.m_rootTable.GetSubElement("world");
-        GCalls.clear();
-        unsigned count = 0;
-        GAgentsManager.GetFirstIndex(0.0f, count);
-        ASSERT_EQ(count, 0u) << "no agent listed before the test";
-        m_savedStep = CMoveAgent::s_frameTimeStep;
-    }
-
-    void TearDown() override
-    {
-        CMoveAgent::s_frameTimeStep = m_savedStep;
-        for (unsigned id : m_zones)
-            GAgentsManager.DestroyTriggerZone(id);
-        m_agents.clear();
-        m_world.reset();
-        GSquirrel.m_world.SetNull();
-        CloseScriptHostWithRootTable(m_previousAllocator);
-        CGlobalStateTest::TearDown();
-    }
-
-    // An agent the fixture owns, spawned for its type at position.
-    CMoveAgent& Spawned(int id, unsigned type, const Vec3& position = Vec3(0.0f, 0.0f, 0.0f))
-    {
-        m_agents.push_back(std::make_unique<CMoveAgent>(id, type));
-        CMoveAgent& agent = *m_agents.back();
-        agent.m_position = position;
-        if (agent.m_listed) // filed where it stands
-        {
-            GAgentsManager.RemoveAgent(&agent);
-            GAgentsManager.InsertAgent(&agent);
-        }
-        return agent;
-    }
-
-    // A zone over the square [x0, x1] × [y0, y1], 2 high.
-    CTriggerZone& MakeZone(float x0, float y0, float x1, float y1)
-    {
-        CAreaTrigger* zone = GAgentsManager.CreateNewTriggerZone(static_cast<int>(ETriggerType::DEFAULT), 1);
-        m_zones.push_back(zone->GetId());
-        for (const Vec3& corner : {Vec3(x0, y0, 0.0f), Vec3(x1, y0, 0.0f), Vec3(x1, y1, 0.0f), Vec3(x0, y1, 0.0f)})
-            zone->AddPoint(corner);
-        zone->SetHeight(2.0f);
-        return *static_cast<CTriggerZone*>(zone);
-    }
-
-    static std::vector<CMoveAgent*> Listed()
-    {
-        std::vector<CMoveAgent*> listed;
-        unsigned count = 0;
-        GAgentsManager.GetFirstIndex(0.0f, count);
-        for (unsigned i = 0; i < count; ++i)
-            listed.push_back(GAgentsManager.GetListedAgent(i));
-        return listed;
-    }
-
-    CSquirrelAllocator* m_previousAllocator = nullptr;
-    std::unique_ptr<CTestWorld> m_world = std::make_unique<CTestWorld>();
-    std::vector<std::unique_ptr<CMoveAgent>> m_agents;
-    std::vector<unsigned> m_zones;
-    float m_savedStep = 0.0f;
 };
 
 // --- Spawn table ---

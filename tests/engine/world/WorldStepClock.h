@@ -1,6 +1,7 @@
 #pragma once
 // A world host whose game and real deltas are the one step a test sets, for
-// entities that advance by GetTimeDelta. Install it in GWorldHost.
+// entities that advance by GetTimeDelta, and whose game time the test sets
+// (0 unless set). Install it in GWorldHost.
 //
 // Threads: the test's thread.
 
@@ -9,7 +10,8 @@
 class CWorldStepClock final : public IWorldHost
 {
 public:
-    SWorldClocks GetClocks() const override { return {m_delta, m_delta, 0.0f, 0.0f}; }
+    SWorldClocks GetClocks() const override { return {m_delta, m_delta, m_gameTime, 0.0f}; }
     void Unpause(uint32_t) override {}
     float m_delta = 0.0f;
+    float m_gameTime = 0.0f;
 };

@@ -83,6 +83,12 @@ public:
     {
         m_calls.push_back(agent == &m_agent ? "Control agent" : agent ? "Control ?" : "Control none");
     }
+    void SetCreatureVisibilityRange(CCreatureMoveBehavior& behavior, float visibility, float hearing) override
+    {
+        m_calls.push_back(std::string(&behavior == m_agent.m_behavior ? "Range " : "Range ? ") +
+                          std::to_string(static_cast<int>(visibility)) + " " +
+                          std::to_string(static_cast<int>(hearing)));
+    }
     bool ExecuteConsoleCommand(const char* line) override
     {
         m_calls.push_back(std::string("Console ") + line);
@@ -181,6 +187,31 @@ TEST_F(ScriptManagersStandInTest, AgentLifeControlAndFastPosition)
     EXPECT_EQ(m_world.m_calls, (std::vector<std::string>{"Place 5 1 0"}));
     Run("CAgent.Delete(CAgent.GetById(4));");
     EXPECT_EQ(m_world.m_calls.back(), "DeleteAgent");
+}
+
+TEST_F(ScriptManagersStandInTest, ACreaturesBehaviourTakesItsRangesAndMasks)
+{
+    CNPCMoveBehavior npc(&m_world.m_agent);
+    m_world.m_agent.m_behavior = &npc;
+    EXPECT_EQ(Run("local a = CAgent.Create(4, 5);"
+                  "local b = CAgent.GetCreatureBehavior(a);"
+                  "CBehaviorCreature.SetVisibilityRange(b, 20, 3);"
+                  "CBehaviorCreature.SetVisibilityMask(b, 6);"
+                  "CBehaviorCreature.SetVisibilityObserveMask(b, 9);"
+                  "r = b != null;"),
+              "true");
+    EXPECT_EQ(m_world.m_calls, (std::vector<std::string>{"CreateAgent 4 5", "Range 20 3"}));
+    EXPECT_EQ(npc.GetVisibilityAgent().m_visibilityMask, 6u);
+    EXPECT_EQ(npc.GetVisibilityAgent().m_observeMask, 9u);
+
+    CCustomMoveBehavior custom(&m_world.m_agent);
+    m_world.m_agent.m_behavior = &custom;
+    m_world.m_calls.clear();
+    Run("local b = CAgent.GetCreatureBehavior(CAgent.GetById(4));"
+        "CBehaviorCreature.SetVisibilityRange(b, 20, 3);"
+        "CBehaviorCreature.SetVisibilityMask(b, 6);");
+    EXPECT_EQ(m_world.m_calls, std::vector<std::string>{}) << "no creature's behaviour: nothing happens";
+    m_world.m_agent.m_behavior = nullptr;
 }
 
 TEST_F(ScriptManagersStandInTest, ConsoleExecuteRunsTheLineAndAnswersTheConsolesResult)
