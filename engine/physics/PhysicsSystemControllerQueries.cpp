@@ -3,6 +3,7 @@
 // corner of it can be seen, how far a point is from it and whether the
 // camera looks at it.
 #include "core/math/Geometry3D.h"
+#include "engine/physics/EntitiesManagerLastHit.h"
 #include "engine/physics/PhysicsContactInfo.h"
 #include "engine/physics/PhysicsLayers.h"
 #include "engine/physics/PhysicsObjectDynamic.h"
@@ -12,7 +13,6 @@
 #include "engine/world/EntityCamera.h"
 #include "engine/world/EntityStaticMesh.h"
 #include "engine/world/World.h"
-#include "squirrel/bind/ScriptManagersStandIn.h"
 #include "squirrel/host/ScriptObject.h"
 
 #include <algorithm>

@@ -97,16 +97,6 @@ struct SConsoleClass
 };
 } // namespace
 
-namespace CEntitiesManager
-{
-namespace
-{
-Vec3 GLastHit{0.0f, 0.0f, 0.0f};
-} // namespace
-
-const Vec3& GetLastHit() { return GLastHit; }
-} // namespace CEntitiesManager
-
 void RegisterScriptManagers()
 {
     SqPlus::SQClassDefNoConstructor<SAreaLoaderClass>("QAreaLoader")
@@ -128,5 +118,3 @@ void RegisterScriptManagers()
     SqPlus::SQClassDefNoConstructor<SConsoleClass>("Console").StaticFunc(&CConsole::ExecuteCommand, "Execute");
 }
 } // namespace SquirrelBind
-
-void GSetCEntitiesManagerLastHit(const Vec3& point) { SquirrelBind::CEntitiesManager::GLastHit = point; }

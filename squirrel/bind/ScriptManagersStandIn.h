@@ -1,9 +1,8 @@
 #pragma once
 // Stand-in for the script API managers until they are built: the area
 // loader's geometry and map-state calls (script class QAreaLoader), the
-// agent manager's agent life and fast position (CAgent), the console's
-// Execute (Console) and the entities manager's last hit (a point that
-// engine queries leave for scripts), under the real names. Each forwards to the layers above
+// agent manager's agent life and fast position (CAgent) and the console's
+// Execute (Console), under the real names. Each forwards to the layers above
 // through squirrel/bind/ScriptWorld.h; registered by Bind2Squirrel.
 //
 // Failure: without an installed world side the calls do nothing and answer
@@ -48,15 +47,6 @@ namespace CConsole
 bool ExecuteCommand(const char* line);
 } // namespace CConsole
 
-namespace CEntitiesManager
-{
-// The point last stored by GSetCEntitiesManagerLastHit; (0, 0, 0) before.
-const Vec3& GetLastHit();
-} // namespace CEntitiesManager
-
 // Registers QAreaLoader, CAgent and Console into the running VM.
 void RegisterScriptManagers();
 } // namespace SquirrelBind
-
-// Stores the point as the scripts' last hit.
-void GSetCEntitiesManagerLastHit(const Vec3& point);
