@@ -1,11 +1,266 @@
 #include "squirrel/bind/EntitiesManager.h"
 
+#include "core/log/Log.h"
 #include "engine/physics/EntitiesManagerLastHit.h"
+#include "engine/physics/PhysicsLayers.h"
+#include "engine/physics/PhysicsObjectStatic.h"
+#include "engine/physics/PhysicsUserData.h"
+#include "engine/world/EntityLight.h"
+#include "engine/world/EntitySkinnedMesh.h"
+#include "engine/world/EntityStaticMesh.h"
+#include "engine/world/World.h"
+#include "squirrel/host/SqPlusDispatch.h"
 
 namespace SquirrelBind
 {
 namespace CEntitiesManager
 {
+namespace
+{
+constexpr uint32_t MaskMesh = CEntity::TYPE_MESH;
+constexpr uint32_t MaskStaticMesh = CEntity::TYPE_MESH | CEntity::TYPE_STATICMESH;
+constexpr uint32_t MaskSkinnedMesh = CEntity::TYPE_MESH | CEntity::TYPE_SKINNEDMESH;
+// Collision flags of a created mesh's body.
+constexpr uint32_t CreatedMeshCollisionFlags = 0x20000000;
+constexpr int RagdollIdNone = 255;
+
+const Vec3 Origin(0.0f, 0.0f, 0.0f);
+const Quaternion Identity(1.0f, 0.0f, 0.0f, 0.0f);
+
+bool HasKind(const CEntity* entity, uint32_t mask)
+{
+    return entity && (static_cast<uint32_t>(entity->m_type) & mask) == mask;
+}
+
+// The live entity as T when it has the kind, else null.
+template <class T>
+T* LiveAs(CEntity* entity, uint32_t mask)
+{
+    entity = LiveEntity(entity);
+    return HasKind(entity, mask) ? static_cast<T*>(entity) : nullptr;
+}
+
+void Attach(CEntity* entity)
+{
+    if (GWorld)
+        entity->Attach(GWorld);
+}
+
+// Hands the static object to the mesh with the mesh's user data.
+void GivePhysics(CEntityStaticMesh* mesh, CPhysicsObjectStatic* physics, uint32_t collisionFlags)
+{
+    physics->m_userData = CPhysicsEntityInfo(mesh, collisionFlags, 0, 0.0f, 0.0f);
+    physics->CheckMaterialForSurfaceVelocity();
+    mesh->SetPhysicsObject(physics);
+}
+
+// Null, IsNull and GetById of the script class of T, whose entities carry
+// the type bits of mask (0: any entity).
+template <class T, uint32_t Mask>
+struct SClassCommon
+{
+    static T* Null() { return nullptr; }
+    static T* GetById(unsigned id)
+    {
+        CEntity* entity = GWorld ? GWorld->GetEntity(static_cast<int>(id)) : nullptr;
+        return HasKind(entity, Mask) ? static_cast<T*>(entity) : nullptr;
+    }
+};
+
+bool IsNull(CEntity* entity) { return LiveEntity(entity) == nullptr; }
+
+template <class T, uint32_t Mask, class TDef>
+void AddCommon(TDef& definition)
+{
+    definition.StaticFunc(&SClassCommon<T, Mask>::Null, "Null")
+        .StaticFunc(&IsNull, "IsNull")
+        .StaticFunc(&SClassCommon<T, Mask>::GetById, "GetById")
+        .StaticFunc(&DeleteEntity, "Delete");
+}
+} // namespace
+
+CEntity* LiveEntity(CEntity* entity)
+{
+    if (!entity || !GWorld)
+        return nullptr;
+    // The instance's pointer is compared, never followed, until the table
+    // vouches for it.
+    const uint32_t count = GWorld->GetEntityTableSize();
+    for (uint32_t id = 1; id < count; ++id)
+        if (GWorld->GetEntity(static_cast<int>(id)) == entity)
+            return entity;
+    return nullptr;
+}
+
+CEntity* CreateMesh(const char* meshPath, bool withPhysics, int alwaysVisibleLevel, const char* materialSet,
+                    CScriptObject staticAttachments)
+{
+    const String path = meshPath && *meshPath ? String(meshPath) : String("data/items/editor/empty_mesh");
+    auto* mesh = new CEntityStaticMesh();
+    mesh->Create(path, String("*"), String(materialSet ? materialSet : ""), true);
+    if (withPhysics)
+    {
+        auto* physics = new CPhysicsObjectStatic();
+        if (physics->Init(path, Origin, Identity))
+            GivePhysics(mesh, physics, CreatedMeshCollisionFlags);
+        else
+        {
+            GLogSystem.PrintF(nullptr, LOG_ERROR, " Unable to create static physics object from '%s'\n", path.c_str());
+            delete physics;
+        }
+    }
+    mesh->m_alwaysVisibleLevel = static_cast<uint8_t>(alwaysVisibleLevel);
+    if (!staticAttachments.IsNull())
+        mesh->InitStaticAttachments(staticAttachments);
+    Attach(mesh);
+    return mesh;
+}
+
+CEntitySkinnedMesh* CreateSkinnedMesh(const char* skeletonName, const char* meshName, const char* ragdollName,
+                                      const char* materialSet)
+{
+    auto* mesh = new CEntitySkinnedMesh();
+    if (!mesh->Create(String(skeletonName ? skeletonName : ""), String(meshName ? meshName : ""),
+                      String(ragdollName ? ragdollName : ""), String(materialSet ? materialSet : "")))
+    {
+        // Never attached, never seen by the script: reclaimed with the tick.
+        if (GWorld)
+            GWorld->DestroyEntity(mesh);
+        else
+            delete mesh;
+        return nullptr;
+    }
+    Attach(mesh);
+    return mesh;
+}
+
+CEntityLight* CreateLight(int alwaysVisibleLevel, float parameter)
+{
+    auto* light = new CEntityLight();
+    light->Create(parameter);
+    if (alwaysVisibleLevel == EAVL_Normal)
+    {
+        GLogSystem.PrintF(nullptr, LOG_ERROR, "AlwaysVisible level EAVL_Normal is invalid for light");
+        alwaysVisibleLevel = EAVL_None;
+    }
+    light->m_alwaysVisibleLevel = static_cast<uint8_t>(alwaysVisibleLevel);
+    Attach(light);
+    return light;
+}
+
+CEntity* CreateDummy()
+{
+    CEntity* dummy = CEntity::CreateDummyEntity();
+    Attach(dummy);
+    return dummy;
+}
+
+CEntity* CreateBlocker(float sizeX, float sizeY, float sizeZ, unsigned layer, int agentId)
+{
+    auto* physics = new CPhysicsObjectStatic();
+    if (!physics->InitBlocker(Vec3(sizeX, sizeY, sizeZ), Origin, Identity, static_cast<EPhysicsLayer>(layer)))
+    {
+        GLogSystem.PrintF(nullptr, LOG_ERROR, "Unable to create blocker\n");
+        delete physics;
+        physics = nullptr;
+    }
+    auto* mesh = new CEntityStaticMesh();
+    if (physics)
+        GivePhysics(mesh, physics, 0);
+    Attach(mesh);
+    mesh->SetAgent(agentId);
+    return mesh;
+}
+
+void DeleteEntity(CEntity* entity)
+{
+    entity = LiveEntity(entity);
+    if (!entity || !GWorld)
+        return;
+    if (entity == GWorld->GetCamera())
+    {
+        // The world keeps drawing through its camera: deleting it would
+        // leave every later frame without one.
+        GLogSystem.PrintF(nullptr, LOG_WARNING, "Cannot delete the camera entity id = %d\n", entity->GetId());
+        return;
+    }
+    if (entity->IsAttached())
+    {
+        entity->SetParent(nullptr);
+        entity->Detach(GWorld);
+    }
+    GWorld->DestroyEntity(entity);
+}
+
+void DeleteEntityById(int id)
+{
+    CEntity* entity = GWorld ? GWorld->GetEntity(id) : nullptr;
+    if (!entity)
+    {
+        if (id != 0)
+            GLogSystem.PrintF(nullptr, LOG_WARNING, "Cannot delete entity id = %d\n", id);
+        return;
+    }
+    DeleteEntity(entity);
+}
+
+void SetAlwaysVisible(CEntity* entity, int level)
+{
+    entity = LiveEntity(entity);
+    if (!entity)
+        return;
+    constexpr int Menu = EAVL_Menu;
+    const int old = entity->m_alwaysVisibleLevel;
+    const bool crossesMenu = (old < Menu && level == Menu) || (old == Menu && level < Menu);
+    auto* renderable = dynamic_cast<CEntityRenderable*>(entity);
+    if (crossesMenu && GWorld && entity->IsAttached())
+    {
+        entity->Detach(GWorld);
+        entity->m_alwaysVisibleLevel = static_cast<uint8_t>(level);
+        entity->Attach(GWorld);
+    }
+    else if (renderable && renderable->IsVisible())
+    {
+        entity->SetVisible(false);
+        entity->m_alwaysVisibleLevel = static_cast<uint8_t>(level);
+        entity->SetVisible(true);
+    }
+    else
+        entity->m_alwaysVisibleLevel = static_cast<uint8_t>(level);
+}
+
+void SetAlphaTest(CEntity* entity, float value)
+{
+    if (auto* mesh = LiveAs<CEntityMesh>(entity, MaskMesh))
+        mesh->SetMaterialParamAll(SP_fAlphaTest, Vec4(value, value, value, value), false);
+}
+
+int GetRagdollId(CEntity* entity)
+{
+    const auto* mesh = LiveAs<CEntitySkinnedMesh>(entity, MaskSkinnedMesh);
+    return mesh ? mesh->GetSubRagdollId() : RagdollIdNone;
+}
+
 const Vec3& GetLastHit() { return GGetCEntitiesManagerLastHit(); }
+
+void Register()
+{
+    SqPlus::SQClassDefNoConstructor<CEntity> entity("CEntity");
+    AddCommon<CEntity, 0>(entity);
+    entity.StaticFunc(&CreateMesh, "CreateMesh")
+        .StaticFunc(&CreateDummy, "CreateDummy")
+        .StaticFunc(&CreateBlocker, "CreateBlocker")
+        .StaticFunc(&DeleteEntityById, "DeleteById")
+        .StaticFunc(&SetAlwaysVisible, "SetAlwaysVisible")
+        .StaticFunc(&SetAlphaTest, "SetAlphaTest");
+
+    SqPlus::SQClassDefNoConstructor<CEntitySkinnedMesh, CEntity> skinned("CEntitySkinnedMesh", "CEntity");
+    AddCommon<CEntitySkinnedMesh, MaskSkinnedMesh>(skinned);
+    skinned.StaticFunc(&CreateSkinnedMesh, "CreateMesh").StaticFunc(&GetRagdollId, "GetRagdollId");
+
+    SqPlus::SQClassDefNoConstructor<CEntityLight, CEntity> light("CEntityLight", "CEntity");
+    AddCommon<CEntityLight, CEntity::TYPE_LIGHT>(light);
+    light.StaticFunc(&CreateLight, "Create");
+}
 } // namespace CEntitiesManager
 } // namespace SquirrelBind

@@ -1,17 +1,54 @@
 #pragma once
-// SquirrelBind::CEntitiesManager: what scripts ask of the world's entities
-// (script class CEntity and its kin).
+// SquirrelBind::CEntitiesManager: what scripts ask of the world's entities,
+// registered on the entity script classes (CEntity and the classes derived
+// from it): creating and deleting entities, their always-visible level,
+// alpha test and ragdoll id, and the classes' Null, IsNull and GetById.
+//
+// Entity parameters take an instance of any entity script class; an entity
+// that is no longer in the world's table (deleted, or freed at the end of its
+// tick) arrives as null, so a kept instance never reaches freed memory. A
+// null entity or one of another kind does nothing and answers the failure
+// value (zero values where none is stated).
 //
 // Threads: the thread that runs the VM.
 
 #include "core/math/Vector.h"
+#include "squirrel/host/ScriptObject.h"
+
+class CEntity;
+class CEntityLight;
+class CEntitySkinnedMesh;
 
 namespace SquirrelBind
 {
 namespace CEntitiesManager
 {
+// The entity when the world's table still holds it, else null.
+CEntity* LiveEntity(CEntity* entity);
+
+// --- Creation and deletion ---
+CEntity* CreateMesh(const char* meshPath, bool withPhysics, int alwaysVisibleLevel, const char* materialSet,
+                    CScriptObject staticAttachments);
+CEntitySkinnedMesh* CreateSkinnedMesh(const char* skeletonName, const char* meshName, const char* ragdollName,
+                                      const char* materialSet);
+CEntityLight* CreateLight(int alwaysVisibleLevel, float parameter);
+CEntity* CreateDummy();
+CEntity* CreateBlocker(float sizeX, float sizeY, float sizeZ, unsigned layer, int agentId);
+void DeleteEntity(CEntity* entity);
+void DeleteEntityById(int id);
+void SetAlwaysVisible(CEntity* entity, int level);
+
+// --- Rendering and ragdolls ---
+// Every chunk's alpha test of a mesh.
+void SetAlphaTest(CEntity* entity, float value);
+// The skinned mesh's ragdoll part id; 255 for null or another kind.
+int GetRagdollId(CEntity* entity);
+
 // The point that the last bounding-box query left (the physics systems'
 // and the entities'); (0, 0, 0) before any.
 const Vec3& GetLastHit();
+
+// Registers the entity script classes into the running VM.
+void Register();
 } // namespace CEntitiesManager
 } // namespace SquirrelBind

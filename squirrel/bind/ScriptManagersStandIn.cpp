@@ -2,6 +2,7 @@
 #include "squirrel/bind/ScriptManagersStandIn.h"
 
 #include "engine/movement/MoveAgent.h"
+#include "squirrel/bind/EntitiesManager.h"
 #include "squirrel/bind/ScriptWorld.h"
 #include "squirrel/host/SqPlusDispatch.h"
 
@@ -116,5 +117,8 @@ void RegisterScriptManagers()
         .StaticFunc(&CAgentManager::GetPositionFast, "GetPositionFast")
         .StaticFunc(&CAgentManager::MakePlayerControlable, "MakePlayerControlable");
     SqPlus::SQClassDefNoConstructor<SConsoleClass>("Console").StaticFunc(&CConsole::ExecuteCommand, "Execute");
+
+    // The entities manager's own classes.
+    CEntitiesManager::Register();
 }
 } // namespace SquirrelBind

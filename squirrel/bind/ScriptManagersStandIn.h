@@ -47,6 +47,7 @@ namespace CConsole
 bool ExecuteCommand(const char* line);
 } // namespace CConsole
 
-// Registers QAreaLoader, CAgent and Console into the running VM.
+// Registers QAreaLoader, CAgent and Console, and the entities manager's
+// classes, into the running VM.
 void RegisterScriptManagers();
 } // namespace SquirrelBind

@@ -1,0 +1,194 @@
+// The entities manager as scripts see it: entity arguments of any entity
+// class, kind tests with their failure values, number conversions, ids that
+// name nothing, instances kept past their entity's deletion, and the
+// creation and deletion rules.
+#include "engine/world/EntityCamera.h"
+#include "engine/world/EntityLight.h"
+#include "engine/world/EntitySkinnedMesh.h"
+#include "engine/world/EntityStaticMesh.h"
+#include "squirrel/host/ScriptObject.h"
+#include "squirrel/host/SquirrelVM.h"
+#include "tests/squirrel/host/ScriptHostFixture.h"
+#include "tests/support/TestWorld.h"
+#include "tests/support/WarningLog.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+namespace
+{
+class EntitiesManagerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { m_previousAllocator = OpenScriptHost(); }
+    void TearDown() override { CloseScriptHost(m_previousAllocator); }
+
+    // Runs the code with the root table as this; false when it fails.
+    static bool Run(const std::string& code)
+    {
+        HSQUIRRELVM vm = SquirrelVM::_VM;
+        const SQInteger top = sq_gettop(vm);
+        bool ran = sq_compilebuffer(vm, code.c_str(), static_cast<SQInteger>(code.size()), "test", SQTrue) >= 0;
+        if (ran)
+        {
+            sq_pushroottable(vm);
+            ran = sq_call(vm, 1, SQFalse, SQTrue) >= 0;
+        }
+        sq_settop(vm, top);
+        return ran;
+    }
+    // The root-table slot r after running the code.
+    static CScriptObject Result(const std::string& code)
+    {
+        EXPECT_TRUE(Run("r <- null;" + code)) << code;
+        HSQUIRRELVM vm = SquirrelVM::_VM;
+        const SQInteger top = sq_gettop(vm);
+        sq_pushroottable(vm);
+        const CScriptObject root = CScriptObject::CopyFromStack(-1);
+        sq_settop(vm, top);
+        return root.GetSubElement("r");
+    }
+    static std::string Text(const std::string& code) { return Result(code).GetStringEx().c_str(); }
+
+    CTestWorld m_world;
+    CSquirrelAllocator* m_previousAllocator = nullptr;
+};
+
+TEST_F(EntitiesManagerTest, EntityArgumentsOfAnyEntityClassAndTheirKindTests)
+{
+    auto* skinned = new CEntitySkinnedMesh();
+    auto* staticMesh = new CEntityStaticMesh();
+    const std::string skinnedId = std::to_string(skinned->GetId());
+    const std::string staticId = std::to_string(staticMesh->GetId());
+
+    // Null does nothing and raises nothing.
+    EXPECT_TRUE(Run("CEntity.SetAlphaTest(null, 0.5);"));
+    // A skinned mesh held by a CEntity instance is that skinned mesh; a static
+    // mesh is of the wrong kind.
+    EXPECT_EQ(Result("r = CEntitySkinnedMesh.GetRagdollId(CEntity.GetById(" + skinnedId + "));").GetInt(),
+              skinned->GetSubRagdollId());
+    EXPECT_EQ(Result("r = CEntitySkinnedMesh.GetRagdollId(CEntity.GetById(" + staticId + "));").GetInt(), 255);
+    // Anything that is not an entity instance arrives as null.
+    for (const char* value : {"null", "3", "\"text\"", "{}"})
+        EXPECT_EQ(Result(std::string("r = CEntitySkinnedMesh.GetRagdollId(") + value + ");").GetInt(), 255) << value;
+    // GetById of a class answers only entities of its kind.
+    EXPECT_FALSE(Result("r = CEntitySkinnedMesh.IsNull(CEntitySkinnedMesh.GetById(" + skinnedId + "));").GetBool());
+    EXPECT_TRUE(Result("r = CEntitySkinnedMesh.IsNull(CEntitySkinnedMesh.GetById(" + staticId + "));").GetBool());
+    EXPECT_TRUE(Result("r = CEntityLight.IsNull(CEntityLight.GetById(" + skinnedId + "));").GetBool());
+    EXPECT_TRUE(Result("r = CEntity.IsNull(CEntity.Null());").GetBool());
+}
+
+TEST_F(EntitiesManagerTest, NumbersAreConvertedToTheDeclaredKind)
+{
+    // An integer where a float is declared: the light's parameter.
+    EXPECT_TRUE(Run("CEntityLight.Create(0, 2);"));
+    const auto* created =
+        static_cast<CEntityLight*>(m_world->GetEntity(static_cast<int>(m_world->GetEntityTableSize()) - 1));
+    ASSERT_NE(created, nullptr);
+    EXPECT_FLOAT_EQ(created->m_distanceVisibility, 2.0f);
+
+    // A float where an integer is declared is truncated toward zero.
+    const auto* dummy = new CEntityStaticMesh();
+    ASSERT_EQ(dummy->GetId(), 2);
+    EXPECT_FALSE(Result("r = CEntity.IsNull(CEntity.GetById(2.9));").GetBool());
+    CWarningLog log;
+    EXPECT_TRUE(Run("CEntity.DeleteById(-2.9);"));
+    EXPECT_EQ(log.m_lines, std::vector<std::string>{"Cannot delete entity id = -2\n"});
+}
+
+TEST_F(EntitiesManagerTest, IdsThatNameNothingAndInstancesKeptPastDeletion)
+{
+    auto* kept = new CEntityStaticMesh();
+    const std::string id = std::to_string(kept->GetId());
+    EXPECT_TRUE(Run("kept <- CEntity.GetById(" + id + "); CEntity.DeleteById(" + id + ");"));
+    // Deleted (still queued), 0 and past the table name nothing.
+    for (const std::string& gone : {id, std::string("0"), std::string("1000")})
+        EXPECT_TRUE(Result("r = CEntity.IsNull(CEntity.GetById(" + gone + "));").GetBool()) << gone;
+    // Freed at the end of the tick: the kept instance reads as null and every
+    // function treats it so.
+    m_world->DeletePendingEntities();
+    EXPECT_TRUE(Result("r = CEntity.IsNull(kept);").GetBool());
+    EXPECT_TRUE(Run("CEntity.SetAlphaTest(kept, 0.5); CEntity.SetAlwaysVisible(kept, 2); CEntity.Delete(kept);"));
+}
+
+TEST_F(EntitiesManagerTest, CreationStoresItsAttributesAndAttaches)
+{
+    CWarningLog log(LOG_WARNING | LOG_ERROR);
+    // An empty path is the editor's empty mesh; physics that cannot be made
+    // is logged once and the mesh stays, attached, without it.
+    EXPECT_TRUE(Run("mesh <- CEntity.CreateMesh(\"\", true, 0, \"\", null);"));
+    auto* mesh = static_cast<CEntityStaticMesh*>(m_world->GetEntity(1));
+    ASSERT_NE(mesh, nullptr);
+    EXPECT_EQ(std::string(mesh->GetMeshName().c_str()), "data/items/editor/empty_mesh");
+    EXPECT_TRUE(mesh->IsAttached());
+    EXPECT_EQ(mesh->GetPhysicsObject(), nullptr);
+    EXPECT_EQ(std::count(log.m_lines.begin(), log.m_lines.end(),
+                         " Unable to create static physics object from 'data/items/editor/empty_mesh'\n"),
+              1);
+    log.m_lines.clear();
+
+    // Level 1 is refused for lights; 0 and 2 are stored.
+    struct SCase
+    {
+        int level;
+        int stored;
+        bool logged;
+    };
+    for (const SCase row : {SCase{0, 0, false}, SCase{1, 0, true}, SCase{2, 2, false}})
+    {
+        EXPECT_TRUE(Run("CEntityLight.Create(" + std::to_string(row.level) + ", 1.0);"));
+        const CEntity* light = m_world->GetEntity(static_cast<int>(m_world->GetEntityTableSize()) - 1);
+        ASSERT_NE(light, nullptr);
+        EXPECT_EQ(light->m_alwaysVisibleLevel, row.stored) << row.level;
+        EXPECT_TRUE(light->IsAttached());
+        EXPECT_EQ(log.m_lines.size(), row.logged ? 1u : 0u) << row.level;
+        if (row.logged)
+            EXPECT_EQ(log.m_lines[0], "AlwaysVisible level EAVL_Normal is invalid for light");
+        log.m_lines.clear();
+    }
+
+    EXPECT_TRUE(Run("dummy <- CEntity.CreateDummy();"));
+    EXPECT_FALSE(Result("r = CEntity.IsNull(dummy);").GetBool());
+}
+
+TEST_F(EntitiesManagerTest, DeletionAndTheAlwaysVisibleLevel)
+{
+    CWarningLog log;
+    auto* camera = new CEntityCamera();
+    m_world->m_camera = camera;
+    camera->Attach(m_world.Get());
+    auto* first = new CEntityStaticMesh();
+    auto* second = new CEntityStaticMesh();
+    first->Attach(m_world.Get());
+    second->Attach(m_world.Get());
+
+    // Id 0 is silent; the camera stays.
+    EXPECT_TRUE(
+        Run("CEntity.DeleteById(0); CEntity.Delete(CEntity.GetById(" + std::to_string(camera->GetId()) + "));"));
+    EXPECT_EQ(m_world->GetEntity(camera->GetId()), camera);
+    ASSERT_EQ(log.m_lines.size(), 1u);
+    log.m_lines.clear();
+
+    // 0 to 1 stays attached; 1 to 2 crosses the menu boundary and attaches
+    // again (after the second mesh).
+    const std::string firstInstance = "CEntity.GetById(" + std::to_string(first->GetId()) + ")";
+    EXPECT_TRUE(Run("CEntity.SetAlwaysVisible(" + firstInstance + ", 1);"));
+    EXPECT_EQ(first->m_alwaysVisibleLevel, 1);
+    EXPECT_TRUE(first->IsAttached());
+    const auto slot = [this](const CEntity* entity)
+    { return std::find(m_world->m_attached.begin(), m_world->m_attached.end(), entity) - m_world->m_attached.begin(); };
+    EXPECT_LT(slot(first), slot(second));
+    EXPECT_TRUE(Run("CEntity.SetAlwaysVisible(" + firstInstance + ", 2);"));
+    EXPECT_EQ(first->m_alwaysVisibleLevel, 2);
+    EXPECT_TRUE(first->IsAttached());
+    EXPECT_GT(slot(first), slot(second));
+
+    // Deleting detaches at once; the id is then refused with a log line.
+    const std::string id = std::to_string(second->GetId());
+    EXPECT_TRUE(Run("CEntity.DeleteById(" + id + "); CEntity.DeleteById(" + id + ");"));
+    EXPECT_EQ(log.m_lines, std::vector<std::string>{"Cannot delete entity id = " + id + "\n"});
+    m_world->DeletePendingEntities();
+}
+} // namespace
