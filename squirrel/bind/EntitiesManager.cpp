@@ -11,6 +11,9 @@
 #include "engine/world/World.h"
 #include "squirrel/host/SqPlusDispatch.h"
 
+#include <functional>
+#include <utility>
+
 namespace SquirrelBind
 {
 namespace CEntitiesManager
@@ -68,6 +71,63 @@ struct SClassCommon
 };
 
 bool IsNull(CEntity* entity) { return LiveEntity(entity) == nullptr; }
+
+// --- Instance methods ---
+// The receiver must be an instance of the class (or one derived from it)
+// whose entity the world's table still holds; otherwise the call fails with
+// "Invalid Instance Type", so a kept instance never reaches freed memory.
+template <class C>
+C* LiveReceiver(HSQUIRRELVM vm)
+{
+    C* self = static_cast<C*>(SqPlus::GetInstancePointer(vm, 1, SqPlus::ClassType<C>::Get()));
+    return self && LiveEntity(self) ? self : nullptr;
+}
+
+// A member function of C, or a free function taking C* first, as a method.
+template <auto Method, class R, class C, class... A>
+SQInteger DispatchEntityMethod(HSQUIRRELVM vm)
+{
+    C* self = LiveReceiver<C>(vm);
+    if (!self)
+        return sq_throwerror(vm, "Invalid Instance Type");
+    auto call = [self](auto&&... args) { return std::invoke(Method, self, std::forward<decltype(args)>(args)...); };
+    return SqPlus::CallAndPush<R, decltype(call), A...>(vm, call, std::index_sequence_for<A...>());
+}
+template <class F>
+struct SEntityMethod;
+template <class R, class C, class... A>
+struct SEntityMethod<R (C::*)(A...)>
+{
+    template <auto Method>
+    static constexpr SQNativeFunction Dispatch = &DispatchEntityMethod<Method, R, C, A...>;
+};
+template <class R, class C, class... A>
+struct SEntityMethod<R (C::*)(A...) const>
+{
+    template <auto Method>
+    static constexpr SQNativeFunction Dispatch = &DispatchEntityMethod<Method, R, C, A...>;
+};
+template <class R, class C, class... A>
+struct SEntityMethod<R (*)(C*, A...)>
+{
+    template <auto Method>
+    static constexpr SQNativeFunction Dispatch = &DispatchEntityMethod<Method, R, C, A...>;
+};
+template <auto Method, class TDef>
+void AddMethod(TDef& definition, const char* name)
+{
+    definition.RawFunc(SEntityMethod<decltype(Method)>::template Dispatch<Method>, name, "*");
+}
+
+void SetPosition(CEntity* self, float x, float y, float z) { self->SetLocalPosition(Vec3(x, y, z)); }
+void SetOrientation(CEntity* self, float w, float x, float y, float z)
+{
+    self->SetLocalRotation(Quaternion(w, x, y, z));
+}
+unsigned GetAttachmentTransformId(CEntity* self, const char* name)
+{
+    return static_cast<unsigned>(self->GetAttachmentTransformId(String(name ? name : "")));
+}
 
 template <class T, uint32_t Mask, class TDef>
 void AddCommon(TDef& definition)
@@ -253,14 +313,44 @@ void Register()
         .StaticFunc(&DeleteEntityById, "DeleteById")
         .StaticFunc(&SetAlwaysVisible, "SetAlwaysVisible")
         .StaticFunc(&SetAlphaTest, "SetAlphaTest");
+    AddMethod<&SetPosition>(entity, "SetPosition");
+    AddMethod<&SetOrientation>(entity, "SetOrientation");
+    AddMethod<&GetAttachmentTransformId>(entity, "GetAttachmentTransformId");
 
     SqPlus::SQClassDefNoConstructor<CEntitySkinnedMesh, CEntity> skinned("CEntitySkinnedMesh", "CEntity");
     AddCommon<CEntitySkinnedMesh, MaskSkinnedMesh>(skinned);
     skinned.StaticFunc(&CreateSkinnedMesh, "CreateMesh").StaticFunc(&GetRagdollId, "GetRagdollId");
+    AddMethod<&CEntitySkinnedMesh::GetRootBoneVelocity>(skinned, "GetRootBoneVelocity");
+    AddMethod<&CEntitySkinnedMesh::IKEnable>(skinned, "IKEnable");
+    AddMethod<&CEntitySkinnedMesh::IsIKEnable>(skinned, "IsIKEnable");
+    AddMethod<&CEntitySkinnedMesh::SetCloakWeight>(skinned, "SetCloakWeight");
 
     SqPlus::SQClassDefNoConstructor<CEntityLight, CEntity> light("CEntityLight", "CEntity");
     AddCommon<CEntityLight, CEntity::TYPE_LIGHT>(light);
     light.StaticFunc(&CreateLight, "Create");
+    AddMethod<&CEntityLight::SetIntensity>(light, "SetIntensity");
+    AddMethod<&CEntityLight::SetSpecularIntensity>(light, "SetSpecularIntensity");
+    AddMethod<&CEntityLight::SetLightType>(light, "SetLightType");
+    AddMethod<&CEntityLight::SetNegativeLightMode>(light, "SetNegativeLightMode");
+    AddMethod<&CEntityLight::SetCastShadows>(light, "SetCastShadows");
+    AddMethod<&CEntityLight::SetIgnoreShadowCaster>(light, "SetIgnoreShadowCaster");
+    AddMethod<&CEntityLight::SetShadowsUseSpotEnable>(light, "SetShadowsUseSpotEnable");
+    AddMethod<&CEntityLight::SetShadowSoftness>(light, "SetShadowSoftness");
+    AddMethod<&CEntityLight::SetShadowQuality>(light, "SetShadowQuality");
+    AddMethod<&CEntityLight::SetShadowIntensity>(light, "SetShadowIntensity");
+    AddMethod<&CEntityLight::SetShadowFadeoutStart>(light, "SetShadowFadeoutStart");
+    AddMethod<&CEntityLight::SetShadowFadeoutEnd>(light, "SetShadowFadeoutEnd");
+    AddMethod<&CEntityLight::SetShadowLODDistance>(light, "SetShadowLODDistance");
+    AddMethod<&CEntityLight::SetTubeLen>(light, "SetTubeLen");
+    AddMethod<&CEntityLight::SetAnimType>(light, "SetAnimType");
+    AddMethod<&CEntityLight::SetAnimSpeed>(light, "SetAnimSpeed");
+    AddMethod<&CEntityLight::SetAnimAmplitude>(light, "SetAnimAmplitude");
+    AddMethod<&CEntityLight::SetClipBoxSize>(light, "SetClipBoxSize");
+    AddMethod<&CEntityLight::SetClipBoxOffset>(light, "SetClipBoxOffset");
+    AddMethod<&CEntityLight::SetClipBoxEnabled>(light, "SetClipBoxEnabled");
+    AddMethod<&CEntityLight::SetClipBoxFalloff>(light, "SetClipBoxFalloff");
+    AddMethod<&CEntityLight::SetClipBoxAngle>(light, "SetClipBoxAngle");
+    AddMethod<&CEntityLight::SetAffectsParticles>(light, "SetAffectsParticles");
 }
 } // namespace CEntitiesManager
 } // namespace SquirrelBind

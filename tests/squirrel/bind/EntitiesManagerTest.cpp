@@ -191,4 +191,36 @@ TEST_F(EntitiesManagerTest, DeletionAndTheAlwaysVisibleLevel)
     EXPECT_EQ(log.m_lines, std::vector<std::string>{"Cannot delete entity id = " + id + "\n"});
     m_world->DeletePendingEntities();
 }
+TEST_F(EntitiesManagerTest, AccessorsRunOnlyOnALiveEntityOfTheirClass)
+{
+    auto* skinned = new CEntitySkinnedMesh();
+    auto* light = new CEntityLight();
+    light->Attach(m_world.Get());
+    const std::string lightInstance = "CEntityLight.GetById(" + std::to_string(light->GetId()) + ")";
+    EXPECT_TRUE(Run("l <- " + lightInstance + "; l.SetTubeLen(4); l.SetClipBoxAngle(90, 0, 180); l.SetIntensity(3);"));
+    EXPECT_FLOAT_EQ(light->m_tubeHalfLength, 2.0f);
+    EXPECT_NEAR(light->m_clipBoxAngles.x, 1.5708f, 1e-4f);
+    EXPECT_NEAR(light->m_clipBoxAngles.y, 0.0f, 1e-6f);
+    EXPECT_NEAR(light->m_clipBoxAngles.z, 3.1416f, 1e-4f);
+    EXPECT_FLOAT_EQ(light->m_intensity, 3.0f);
+    EXPECT_TRUE(Run("CEntity.GetById(" + std::to_string(light->GetId()) + ").SetPosition(1, 2, 3);"));
+    EXPECT_FLOAT_EQ(light->GetLocalPosition().y, 2.0f);
+
+    // A light lookup of a skinned mesh holds null; a light method on it, on a
+    // plain entity instance or on a deleted light fails.
+    EXPECT_TRUE(
+        Result("r = CEntityLight.IsNull(CEntityLight.GetById(" + std::to_string(skinned->GetId()) + "));").GetBool());
+    for (const std::string& receiver : {"CEntityLight.GetById(" + std::to_string(skinned->GetId()) + ")",
+                                        "CEntity.GetById(" + std::to_string(light->GetId()) + ")", std::string("l")})
+    {
+        if (receiver == "l")
+        {
+            EXPECT_TRUE(Run("CEntity.Delete(l);"));
+            m_world->DeletePendingEntities();
+        }
+        EXPECT_EQ(Text("try { CEntityLight.SetIntensity.call(" + receiver + ", 1.0); } catch (e) { r = e; }"),
+                  "Invalid Instance Type")
+            << receiver;
+    }
+}
 } // namespace
