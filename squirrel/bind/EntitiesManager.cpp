@@ -5,10 +5,17 @@
 #include "engine/physics/PhysicsLayers.h"
 #include "engine/physics/PhysicsObjectStatic.h"
 #include "engine/physics/PhysicsUserData.h"
+#include "engine/world/EntityCable.h"
+#include "engine/world/EntityCamera.h"
+#include "engine/world/EntityEnvMap.h"
+#include "engine/world/EntityFogVolume.h"
 #include "engine/world/EntityLight.h"
+#include "engine/world/EntityMirror.h"
+#include "engine/world/EntityOccluder.h"
 #include "engine/world/EntitySkinnedMesh.h"
 #include "engine/world/EntityStaticMesh.h"
 #include "engine/world/World.h"
+#include "engine/world/WorldStandIn.h"
 #include "squirrel/host/SqPlusDispatch.h"
 
 #include <functional>
@@ -71,6 +78,17 @@ struct SClassCommon
 };
 
 bool IsNull(CEntity* entity) { return LiveEntity(entity) == nullptr; }
+
+// An effect entity with its default settings, attached.
+template <class T>
+T* CreateAttached()
+{
+    auto* entity = new T();
+    Attach(entity);
+    return entity;
+}
+
+CEntity* GetCamera() { return GWorld ? GWorld->GetCamera() : nullptr; }
 
 // --- Instance methods ---
 // The receiver must be an instance of the class (or one derived from it)
@@ -137,6 +155,16 @@ void AddCommon(TDef& definition)
         .StaticFunc(&SClassCommon<T, Mask>::GetById, "GetById")
         .StaticFunc(&DeleteEntity, "Delete");
 }
+// The script class of an effect entity: the common functions, its creator
+// and the world's camera where it has one.
+template <class T, class TDef>
+TDef& AddEffectClass(TDef&& definition, const char* createName)
+{
+    AddCommon<T, T::ENTITY_TYPE>(definition);
+    definition.StaticFunc(&CreateAttached<T>, createName);
+    return definition;
+}
+
 } // namespace
 
 CEntity* LiveEntity(CEntity* entity)
@@ -328,6 +356,7 @@ void Register()
     SqPlus::SQClassDefNoConstructor<CEntityLight, CEntity> light("CEntityLight", "CEntity");
     AddCommon<CEntityLight, CEntity::TYPE_LIGHT>(light);
     light.StaticFunc(&CreateLight, "Create");
+    entity.StaticFunc(&GetCamera, "GetCamera");
     AddMethod<&CEntityLight::SetIntensity>(light, "SetIntensity");
     AddMethod<&CEntityLight::SetSpecularIntensity>(light, "SetSpecularIntensity");
     AddMethod<&CEntityLight::SetLightType>(light, "SetLightType");
@@ -351,6 +380,20 @@ void Register()
     AddMethod<&CEntityLight::SetClipBoxFalloff>(light, "SetClipBoxFalloff");
     AddMethod<&CEntityLight::SetClipBoxAngle>(light, "SetClipBoxAngle");
     AddMethod<&CEntityLight::SetAffectsParticles>(light, "SetAffectsParticles");
+
+    AddEffectClass<CEntityCable>(SqPlus::SQClassDefNoConstructor<CEntityCable, CEntity>("CEntityCable", "CEntity"),
+                                 "CreateCable");
+    AddEffectClass<CEntityEnvMap>(SqPlus::SQClassDefNoConstructor<CEntityEnvMap, CEntity>("CEntityEnvMap", "CEntity"),
+                                  "CreateEnvMap");
+    AddEffectClass<CEntityFogVolume>(
+        SqPlus::SQClassDefNoConstructor<CEntityFogVolume, CEntity>("CEntityFogVolume", "CEntity"), "CreateFogVolume");
+    AddEffectClass<CEntityMirror>(SqPlus::SQClassDefNoConstructor<CEntityMirror, CEntity>("CEntityMirror", "CEntity"),
+                                  "CreateMirror");
+    AddEffectClass<CEntityOccluder>(
+        SqPlus::SQClassDefNoConstructor<CEntityOccluder, CEntity>("CEntityOccluder", "CEntity"), "CreateOccluder");
+    AddEffectClass<CEntityLightning>(
+        SqPlus::SQClassDefNoConstructor<CEntityLightning, CEntity>("CEntityLightning", "CEntity"), "CreateLightning")
+        .StaticFunc(&GetCamera, "GetCamera");
 }
 } // namespace CEntitiesManager
 } // namespace SquirrelBind

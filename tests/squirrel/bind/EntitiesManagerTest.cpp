@@ -153,6 +153,46 @@ TEST_F(EntitiesManagerTest, CreationStoresItsAttributesAndAttaches)
     EXPECT_FALSE(Result("r = CEntity.IsNull(dummy);").GetBool());
 }
 
+TEST_F(EntitiesManagerTest, EffectEntitiesAreCreatedAttachedAndFoundByTheirClass)
+{
+    const struct
+    {
+        const char* scriptClass;
+        const char* create;
+        uint32_t type;
+    } cases[] = {{"CEntityCable", "CreateCable", CEntity::TYPE_CABLE},
+                 {"CEntityEnvMap", "CreateEnvMap", CEntity::TYPE_ENVMAP},
+                 {"CEntityFogVolume", "CreateFogVolume", CEntity::TYPE_FOG_VOLUME},
+                 {"CEntityMirror", "CreateMirror", CEntity::TYPE_MIRROR},
+                 {"CEntityOccluder", "CreateOccluder", CEntity::TYPE_OCCLUDER},
+                 {"CEntityLightning", "CreateLightning", CEntity::TYPE_LIGHTNING}};
+    for (const auto& row : cases)
+    {
+        SCOPED_TRACE(row.scriptClass);
+        const std::string name = row.scriptClass;
+        ASSERT_TRUE(Run("made <- " + name + "." + row.create + "();"));
+        const int id = static_cast<int>(m_world->GetEntityTableSize()) - 1;
+        const CEntity* entity = m_world->GetEntity(id);
+        ASSERT_NE(entity, nullptr);
+        EXPECT_EQ(static_cast<uint32_t>(entity->m_type) & row.type, row.type);
+        EXPECT_TRUE(entity->IsAttached());
+        const std::string lookup = name + ".GetById(" + std::to_string(id) + ")";
+        EXPECT_FALSE(Result("r = " + name + ".IsNull(" + lookup + ");").GetBool());
+        EXPECT_TRUE(Result("r = " + name + ".IsNull(CEntityLight.GetById(" + std::to_string(id) + "));").GetBool());
+        EXPECT_TRUE(Result("r = " + name + ".IsNull(" + name + ".Null());").GetBool());
+        EXPECT_TRUE(Run(name + ".Delete(made);"));
+        EXPECT_EQ(m_world->GetEntity(id), nullptr);
+    }
+    // The world's camera, from the classes that carry GetCamera.
+    auto* camera = new CEntityCamera();
+    m_world->m_camera = camera;
+    camera->Attach(m_world.Get());
+    for (const char* scriptClass : {"CEntity", "CEntityLightning"})
+        EXPECT_EQ(Result(std::string("r = ") + scriptClass + ".GetCamera();").GetInstanceUp(nullptr),
+                  static_cast<CEntity*>(camera))
+            << scriptClass;
+}
+
 TEST_F(EntitiesManagerTest, DeletionAndTheAlwaysVisibleLevel)
 {
     CWarningLog log;
