@@ -2,6 +2,7 @@
 // class, kind tests with their failure values, number conversions, ids that
 // name nothing, instances kept past their entity's deletion, and the
 // creation and deletion rules.
+#include "engine/resource/ResourceManagers.h"
 #include "engine/world/EntityCamera.h"
 #include "engine/world/EntityLight.h"
 #include "engine/world/EntitySkinnedMesh.h"
@@ -23,7 +24,12 @@ class EntitiesManagerTest : public ::testing::Test
 {
 protected:
     void SetUp() override { m_previousAllocator = OpenScriptHost(); }
-    void TearDown() override { CloseScriptHost(m_previousAllocator); }
+    void TearDown() override
+    {
+        CloseScriptHost(m_previousAllocator);
+        // The meshes' lookups leave their (unloaded) resources listed.
+        GGeomRes.Shutdown();
+    }
 
     // Runs the code with the root table as this; false when it fails.
     static bool Run(const std::string& code)
