@@ -1,6 +1,7 @@
 #include "squirrel/bind/EntitiesManager.h"
 
 #include "core/log/Log.h"
+#include "engine/physics/BoundingBoxQueries.h"
 #include "engine/physics/EntitiesManagerLastHit.h"
 #include "engine/physics/PhysicsLayers.h"
 #include "engine/physics/PhysicsObjectStatic.h"
@@ -14,6 +15,7 @@
 #include "engine/world/EntityOccluder.h"
 #include "engine/world/EntitySkinnedMesh.h"
 #include "engine/world/EntityStaticMesh.h"
+#include "engine/world/TriggerZoneScript.h"
 #include "engine/world/World.h"
 #include "engine/world/WorldStandIn.h"
 #include "squirrel/host/SqPlusDispatch.h"
@@ -331,6 +333,52 @@ int GetRagdollId(CEntity* entity)
 
 const Vec3& GetLastHit() { return GGetCEntitiesManagerLastHit(); }
 
+namespace
+{
+// The live entity's world box; the zero box for null.
+Box WorldBox(CEntity* entity)
+{
+    entity = LiveEntity(entity);
+    return entity ? entity->GetBoundingBox() : Box(Vec3(0.0f, 0.0f, 0.0f), Vec3(0.0f, 0.0f, 0.0f));
+}
+} // namespace
+
+CScriptObject GetBoundingBox(CEntity* entity)
+{
+    const Box box = WorldBox(entity);
+    CScriptObject table = CScriptObject::CreateTable();
+    table.Set("MinX", box.min.x);
+    table.Set("MinY", box.min.y);
+    table.Set("MinZ", box.min.z);
+    table.Set("MaxX", box.max.x);
+    table.Set("MaxY", box.max.y);
+    table.Set("MaxZ", box.max.z);
+    return table;
+}
+
+CScriptObject GetCenterOfBoundingBox(CEntity* entity)
+{
+    return TriggerZoneScript::ScriptVector(WorldBox(entity).Center());
+}
+
+bool IsBoundingBoxCornerVisible(float x, float y, float z, CEntity* entity, int agentId, int corner, float margin)
+{
+    return LiveEntity(entity) &&
+           BoundingBoxQueries::IsCornerVisible(WorldBox(entity), Vec3(x, y, z), agentId, corner, margin);
+}
+
+float NearestBoundingBoxBorder(float x, float y, float z, CEntity* entity, float margin)
+{
+    return LiveEntity(entity) ? BoundingBoxQueries::NearestBorder(WorldBox(entity), Vec3(x, y, z), margin) : -1.0f;
+}
+
+float BoundingBoxSelected(CEntity* entity, float margin)
+{
+    return LiveEntity(entity) ? BoundingBoxQueries::Selected(WorldBox(entity), margin) : -1.0f;
+}
+
+CScriptObject LastHit() { return TriggerZoneScript::ScriptVector(GetLastHit()); }
+
 void Register()
 {
     SqPlus::SQClassDefNoConstructor<CEntity> entity("CEntity");
@@ -356,7 +404,13 @@ void Register()
     SqPlus::SQClassDefNoConstructor<CEntityLight, CEntity> light("CEntityLight", "CEntity");
     AddCommon<CEntityLight, CEntity::TYPE_LIGHT>(light);
     light.StaticFunc(&CreateLight, "Create");
-    entity.StaticFunc(&GetCamera, "GetCamera");
+    entity.StaticFunc(&GetCamera, "GetCamera")
+        .StaticFunc(&GetBoundingBox, "GetBoundingBox")
+        .StaticFunc(&GetCenterOfBoundingBox, "GetCenterOfBoundingBox")
+        .StaticFunc(&IsBoundingBoxCornerVisible, "IsBoundingBoxCornerVisible")
+        .StaticFunc(&NearestBoundingBoxBorder, "NearestBoundingBoxBorder")
+        .StaticFunc(&BoundingBoxSelected, "BoundingBoxSelected")
+        .StaticFunc(&LastHit, "LastHit");
     AddMethod<&CEntityLight::SetIntensity>(light, "SetIntensity");
     AddMethod<&CEntityLight::SetSpecularIntensity>(light, "SetSpecularIntensity");
     AddMethod<&CEntityLight::SetLightType>(light, "SetLightType");

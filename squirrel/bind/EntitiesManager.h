@@ -44,6 +44,19 @@ void SetAlphaTest(CEntity* entity, float value);
 // The skinned mesh's ragdoll part id; 255 for null or another kind.
 int GetRagdollId(CEntity* entity);
 
+// --- Bounds ---
+// The world box as a table of MinX, MinY, MinZ, MaxX, MaxY, MaxZ; its centre
+// as a table of X, Y, Z (zero values for null).
+CScriptObject GetBoundingBox(CEntity* entity);
+CScriptObject GetCenterOfBoundingBox(CEntity* entity);
+// The box queries of BoundingBoxQueries.h on the entity's world box; false
+// or -1 for null.
+bool IsBoundingBoxCornerVisible(float x, float y, float z, CEntity* entity, int agentId, int corner, float margin);
+float NearestBoundingBoxBorder(float x, float y, float z, CEntity* entity, float margin);
+float BoundingBoxSelected(CEntity* entity, float margin);
+// The last hit as a table of X, Y, Z.
+CScriptObject LastHit();
+
 // The point that the last bounding-box query left (the physics systems'
 // and the entities'); (0, 0, 0) before any.
 const Vec3& GetLastHit();

@@ -20,6 +20,19 @@
 
 namespace
 {
+// An entity of a fixed world box.
+class CBoxEntity : public CEntity
+{
+public:
+    explicit CBoxEntity(const Box& box)
+        : CEntity(TYPE_DUMMY)
+        , m_box(box)
+    {
+    }
+    Box GetBoundingBox() const override { return m_box; }
+    Box m_box;
+};
+
 class EntitiesManagerTest : public ::testing::Test
 {
 protected:
@@ -197,6 +210,41 @@ TEST_F(EntitiesManagerTest, EffectEntitiesAreCreatedAttachedAndFoundByTheirClass
         EXPECT_EQ(Result(std::string("r = ") + scriptClass + ".GetCamera();").GetInstanceUp(nullptr),
                   static_cast<CEntity*>(camera))
             << scriptClass;
+}
+
+TEST_F(EntitiesManagerTest, BoundsAndTheNearestBorderWithItsMargin)
+{
+    auto* entity = new CBoxEntity(Box(Vec3(1.0f, 2.0f, 3.0f), Vec3(5.0f, 4.0f, 5.0f)));
+    const std::string instance = "CEntity.GetById(" + std::to_string(entity->GetId()) + ")";
+    EXPECT_EQ(Text("local b = CEntity.GetBoundingBox(" + instance +
+                   "); r = format(\"%g %g %g %g %g %g\", b.MinX, b.MinY, b.MinZ, b.MaxX, b.MaxY, b.MaxZ);"),
+              "1 2 3 5 4 5");
+    EXPECT_EQ(
+        Text("local c = CEntity.GetCenterOfBoundingBox(" + instance + "); r = format(\"%g %g %g\", c.X, c.Y, c.Z);"),
+        "3 3 4");
+
+    // From (-2, 3, 4) towards the centre: the face at x 1 moves out by a
+    // positive margin, or by the half extent (2) times a negative one.
+    const struct
+    {
+        const char* point;
+        float margin;
+        float distance;
+        const char* hit;
+    } cases[] = {{"-2, 3, 4", 0.0f, 3.0f, "1 3 4"},
+                 {"-2, 3, 4", 0.5f, 2.5f, "0.5 3 4"},
+                 {"-2, 3, 4", -0.5f, 2.0f, "0 3 4"},
+                 {"2, 3, 4", 0.0f, 0.0f, "2 3 4"}};
+    for (const auto& row : cases)
+    {
+        SCOPED_TRACE(std::string(row.point) + " margin " + std::to_string(row.margin));
+        EXPECT_NEAR(Result("r = CEntity.NearestBoundingBoxBorder(" + std::string(row.point) + ", " + instance + ", " +
+                           std::to_string(row.margin) + ");")
+                        .GetFloat(),
+                    row.distance, 1e-4f);
+        EXPECT_EQ(Text("local h = CEntity.LastHit(); r = format(\"%g %g %g\", h.X, h.Y, h.Z);"), row.hit);
+    }
+    EXPECT_FLOAT_EQ(Result("r = CEntity.NearestBoundingBoxBorder(0, 0, 0, null, 0);").GetFloat(), -1.0f);
 }
 
 TEST_F(EntitiesManagerTest, DeletionAndTheAlwaysVisibleLevel)
