@@ -19,6 +19,16 @@ CScriptObject TriggerZoneScript::ScriptVector(const Vec3& v)
     return table;
 }
 
+CScriptObject TriggerZoneScript::ScriptQuaternion(const Quaternion& q)
+{
+    CScriptObject table = CScriptObject::CreateTable();
+    table.Set(GSQStr_X, q.x);
+    table.Set(GSQStr_Y, q.y);
+    table.Set(GSQStr_Z, q.z);
+    table.Set(GSQStr_W, q.w);
+    return table;
+}
+
 namespace
 {
 using SqPlus::ClassType;

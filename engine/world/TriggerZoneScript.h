@@ -12,6 +12,7 @@
 // id gives an instance holding null (and the agents manager's warning).
 // Thread-safety: the thread that runs the scripts.
 
+#include "core/math/Quaternion.h"
 #include "core/math/Vector.h"
 #include "squirrel/host/ScriptObject.h"
 
@@ -22,6 +23,8 @@ namespace TriggerZoneScript
 // A vector result as a table of X, Y and Z, which scripts read as they read
 // their vectors (the trigger zones' and the entities manager's).
 CScriptObject ScriptVector(const Vec3& v);
+// A quaternion result as a table of X, Y, Z and W.
+CScriptObject ScriptQuaternion(const Quaternion& q);
 // Registers both classes in the root table of the running VM.
 void RegisterClasses();
 // Writes the three enumerations through the constants exporter.

@@ -15,9 +15,11 @@
 #include "engine/world/EntityOccluder.h"
 #include "engine/world/EntitySkinnedMesh.h"
 #include "engine/world/EntityStaticMesh.h"
+#include "engine/world/TransformManager.h"
 #include "engine/world/TriggerZoneScript.h"
 #include "engine/world/World.h"
 #include "engine/world/WorldStandIn.h"
+#include "squirrel/host/ScriptInterface.h"
 #include "squirrel/host/SqPlusDispatch.h"
 
 #include <functional>
@@ -379,6 +381,103 @@ float BoundingBoxSelected(CEntity* entity, float margin)
 
 CScriptObject LastHit() { return TriggerZoneScript::ScriptVector(GetLastHit()); }
 
+// --- Transforms and attachments ---
+
+void SetPositionAndOrientation(int id, float x, float y, float z, float w, float qx, float qy, float qz)
+{
+    if (CEntity* entity = GWorld ? GWorld->GetEntity(id) : nullptr)
+        entity->SetLocalTransform(Vec3(x, y, z), Quaternion(w, qx, qy, qz));
+}
+
+int GetParentEntityId(CEntity* entity)
+{
+    entity = LiveEntity(entity);
+    if (!entity || entity->m_transformId == -1 || !GTransformManager)
+        return 0;
+    const int parent = GTransformManager->GetParent(entity->m_transformId);
+    const CEntity* owner = parent >= 0 ? GTransformManager->GetOwner(parent) : nullptr;
+    return owner ? owner->GetId() : 0;
+}
+
+float GetMassTotal(int id)
+{
+    const CEntity* entity = GWorld && id != 0 ? GWorld->GetEntity(id) : nullptr;
+    return entity ? entity->GetMass() : -1.0f;
+}
+
+namespace
+{
+// The attachment's transform slot, or -1 after the call stack and
+// "Attachment %s not found\n" (a null entity: -1 alone).
+int FindAttachment(CEntity* entity, const char* name, bool withStack)
+{
+    if (!entity || !GTransformManager)
+        return -1;
+    const int slot = entity->UpdateAttachment(String(name ? name : ""));
+    if (slot != -1)
+        return slot;
+    if (withStack)
+    {
+        CScriptInterface::Debug_PrintStack();
+        GLogSystem.PrintF(nullptr, LOG_WARNING, "Attachment %s not found\n", name ? name : "");
+    }
+    else
+        GLogSystem.PrintF(nullptr, LOG_ERROR, "!!!! Attachment %s not found\n", name ? name : "");
+    return -1;
+}
+} // namespace
+
+CScriptObject GetAttachmentLocalOrientation(CEntity* entity, const char* name)
+{
+    const int slot = FindAttachment(LiveEntity(entity), name, true);
+    return TriggerZoneScript::ScriptQuaternion(slot == -1 ? Quaternion(1.0f, 0.0f, 0.0f, 0.0f)
+                                                          : GTransformManager->GetLocalRotation(slot));
+}
+
+CScriptObject GetAttachmentLocalPosition(CEntity* entity, const char* name)
+{
+    const int slot = FindAttachment(LiveEntity(entity), name, true);
+    return TriggerZoneScript::ScriptVector(slot == -1 ? Vec3(0.0f, 0.0f, 0.0f)
+                                                      : GTransformManager->GetLocalPosition(slot));
+}
+
+CScriptObject GetAttachmentGlobalOrientation(CEntity* entity, const char* name)
+{
+    entity = LiveEntity(entity);
+    const int slot = FindAttachment(entity, name, true);
+    Quaternion rotation(1.0f, 0.0f, 0.0f, 0.0f);
+    if (slot != -1)
+        rotation = GTransformManager->GetWorldRotation(slot);
+    else if (entity)
+        rotation = entity->GetWorldRotation();
+    return TriggerZoneScript::ScriptQuaternion(rotation);
+}
+
+CScriptObject GetAttachmentGlobalPosition(CEntity* entity, const char* name)
+{
+    entity = LiveEntity(entity);
+    const int slot = FindAttachment(entity, name, false);
+    Vec3 position(0.0f, 0.0f, 0.0f);
+    Quaternion rotation;
+    if (slot != -1)
+        GTransformManager->GetWorldTransform(slot, position, rotation);
+    else if (entity)
+        position = entity->GetWorldPosition();
+    return TriggerZoneScript::ScriptVector(position);
+}
+
+namespace
+{
+template <class TDef>
+void AddAttachmentFunctions(TDef& definition)
+{
+    definition.StaticFunc(&GetAttachmentLocalOrientation, "GetAttachmentLocalOrientation")
+        .StaticFunc(&GetAttachmentLocalPosition, "GetAttachmentLocalPosition")
+        .StaticFunc(&GetAttachmentGlobalOrientation, "GetAttachmentGlobalOrientation")
+        .StaticFunc(&GetAttachmentGlobalPosition, "GetAttachmentGlobalPosition");
+}
+} // namespace
+
 void Register()
 {
     SqPlus::SQClassDefNoConstructor<CEntity> entity("CEntity");
@@ -396,6 +495,8 @@ void Register()
     SqPlus::SQClassDefNoConstructor<CEntitySkinnedMesh, CEntity> skinned("CEntitySkinnedMesh", "CEntity");
     AddCommon<CEntitySkinnedMesh, MaskSkinnedMesh>(skinned);
     skinned.StaticFunc(&CreateSkinnedMesh, "CreateMesh").StaticFunc(&GetRagdollId, "GetRagdollId");
+    AddAttachmentFunctions(entity);
+    AddAttachmentFunctions(skinned);
     AddMethod<&CEntitySkinnedMesh::GetRootBoneVelocity>(skinned, "GetRootBoneVelocity");
     AddMethod<&CEntitySkinnedMesh::IKEnable>(skinned, "IKEnable");
     AddMethod<&CEntitySkinnedMesh::IsIKEnable>(skinned, "IsIKEnable");
@@ -410,7 +511,10 @@ void Register()
         .StaticFunc(&IsBoundingBoxCornerVisible, "IsBoundingBoxCornerVisible")
         .StaticFunc(&NearestBoundingBoxBorder, "NearestBoundingBoxBorder")
         .StaticFunc(&BoundingBoxSelected, "BoundingBoxSelected")
-        .StaticFunc(&LastHit, "LastHit");
+        .StaticFunc(&LastHit, "LastHit")
+        .StaticFunc(&SetPositionAndOrientation, "SetPositionAndOrientation")
+        .StaticFunc(&GetParentEntityId, "GetParentEntityId")
+        .StaticFunc(&GetMassTotal, "GetMassTotal");
     AddMethod<&CEntityLight::SetIntensity>(light, "SetIntensity");
     AddMethod<&CEntityLight::SetSpecularIntensity>(light, "SetSpecularIntensity");
     AddMethod<&CEntityLight::SetLightType>(light, "SetLightType");

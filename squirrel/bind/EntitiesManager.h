@@ -57,6 +57,23 @@ float BoundingBoxSelected(CEntity* entity, float margin);
 // The last hit as a table of X, Y, Z.
 CScriptObject LastHit();
 
+// --- Transforms and attachments ---
+// The entity of that id gets the local transform (quaternion w first).
+void SetPositionAndOrientation(int id, float x, float y, float z, float w, float qx, float qy, float qz);
+// The id of the entity owning the parent transform; 0 for none.
+int GetParentEntityId(CEntity* entity);
+// The entity's mass; -1 for id 0 or an id that names nothing.
+float GetMassTotal(int id);
+// The named attachment's transform as tables (X, Y, Z and W for rotations).
+// A missing one prints the call stack and "Attachment %s not found\n" and
+// answers the identity, the zero vector or the entity's world rotation;
+// GetAttachmentGlobalPosition logs "!!!! Attachment %s not found\n" as an
+// error, without the stack, and answers the entity's world position.
+CScriptObject GetAttachmentLocalOrientation(CEntity* entity, const char* name);
+CScriptObject GetAttachmentLocalPosition(CEntity* entity, const char* name);
+CScriptObject GetAttachmentGlobalOrientation(CEntity* entity, const char* name);
+CScriptObject GetAttachmentGlobalPosition(CEntity* entity, const char* name);
+
 // The point that the last bounding-box query left (the physics systems'
 // and the entities'); (0, 0, 0) before any.
 const Vec3& GetLastHit();

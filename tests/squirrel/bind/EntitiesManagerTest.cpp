@@ -247,6 +247,41 @@ TEST_F(EntitiesManagerTest, BoundsAndTheNearestBorderWithItsMargin)
     EXPECT_FLOAT_EQ(Result("r = CEntity.NearestBoundingBoxBorder(0, 0, 0, null, 0);").GetFloat(), -1.0f);
 }
 
+TEST_F(EntitiesManagerTest, TransformsAndMissingAttachments)
+{
+    auto* parent = CEntity::CreateDummyEntity();
+    auto* child = CEntity::CreateDummyEntity();
+    parent->Attach(m_world.Get());
+    child->Attach(m_world.Get());
+    child->SetParent(parent);
+    const std::string id = std::to_string(child->GetId());
+    const std::string instance = "CEntity.GetById(" + id + ")";
+    EXPECT_TRUE(Run("CEntity.SetPositionAndOrientation(" + id + ", 1, 2, 3, 1, 0, 0, 0);"));
+    EXPECT_FLOAT_EQ(child->GetLocalPosition().z, 3.0f);
+    EXPECT_EQ(Result("r = CEntity.GetParentEntityId(" + instance + ");").GetInt(), parent->GetId());
+    EXPECT_EQ(Result("r = CEntity.GetParentEntityId(null);").GetInt(), 0);
+    EXPECT_FLOAT_EQ(Result("r = CEntity.GetMassTotal(0);").GetFloat(), -1.0f);
+    m_world->m_transformManager.UpdateResursive(child->m_transformId);
+    const Vec3 world = child->GetWorldPosition();
+
+    // A missing attachment: the entity's own position with an error line, or
+    // the stated fallback with a warning after the call stack.
+    CWarningLog log(LOG_WARNING | LOG_ERROR);
+    EXPECT_EQ(Text("local p = CEntity.GetAttachmentGlobalPosition(" + instance +
+                   ", \"hand\"); r = format(\"%g %g %g\", p.X, p.Y, p.Z);"),
+              std::to_string(int(world.x)) + " " + std::to_string(int(world.y)) + " " + std::to_string(int(world.z)));
+    ASSERT_EQ(log.m_logged.size(), 1u);
+    EXPECT_EQ(log.m_logged[0].m_text, "!!!! Attachment hand not found\n");
+    EXPECT_EQ(log.m_logged[0].m_priority, LOG_ERROR);
+    log.m_logged.clear();
+    EXPECT_EQ(Text("local p = CEntitySkinnedMesh.GetAttachmentLocalPosition(" + instance +
+                   ", \"hand\"); r = format(\"%g %g %g\", p.X, p.Y, p.Z);"),
+              "0 0 0");
+    ASSERT_FALSE(log.m_logged.empty());
+    EXPECT_EQ(log.m_logged.back().m_text, "Attachment hand not found\n");
+    EXPECT_EQ(log.m_logged.back().m_priority, LOG_WARNING);
+}
+
 TEST_F(EntitiesManagerTest, DeletionAndTheAlwaysVisibleLevel)
 {
     CWarningLog log;
