@@ -3,6 +3,7 @@
 // corner of it can be seen, how far a point is from it and whether the
 // camera looks at it.
 #include "core/math/Geometry3D.h"
+#include "engine/physics/BoundingBoxQueries.h"
 #include "engine/physics/PhysicsContactInfo.h"
 #include "engine/physics/PhysicsLayers.h"
 #include "engine/physics/PhysicsObjectDynamic.h"
@@ -12,7 +13,6 @@
 #include "engine/world/EntityCamera.h"
 #include "engine/world/EntityStaticMesh.h"
 #include "engine/world/World.h"
-#include "squirrel/bind/ScriptManagersStandIn.h"
 #include "squirrel/host/ScriptObject.h"
 
 #include <algorithm>
@@ -26,8 +26,6 @@ const CPhysicsObjectDynamic* DynamicObjectOf(const CEntityStaticMesh* part)
     return object ? object->AsDynamic() : nullptr;
 }
 
-bool IsEmptyBox(const Box& box) { return box.min.x > box.max.x || box.min.y > box.max.y || box.min.z > box.max.z; }
-
 void JoinBox(Box& box, const Box& other) { box = Box(Min(box.min, other.min), Max(box.max, other.max)); }
 
 // The names of a script array (other values are skipped).
@@ -38,23 +36,6 @@ TDynArray<String> NamesOf(const CScriptObject& names)
         if (const CScriptObject name = names.GetSubElement(i); name.IsString())
             result.PushBack(name.GetStringEx());
     return result;
-}
-
-// Where the segment enters the box (an empty box meets nothing).
-bool Enters(const Box& box, const Vec3& from, const Vec3& to, Vec3& entry, float& t)
-{
-    return !IsEmptyBox(box) && Math::IntersectAABBLine3D(box, from, to, entry, t);
-}
-
-// Whether a trace of the segment meets nothing but entities of the agent.
-bool IsClearFor(const Vec3& from, const Vec3& to, int agentId)
-{
-    CPhysicsContactInfo hit;
-    if (!GPhysicsWorld->Trace(Vec4(from.x, from.y, from.z, 0.0f), Vec4(to.x, to.y, to.z, 0.0f), All_LevelGeometry, hit,
-                              false))
-        return true;
-    const CEntity* entity = hit.m_entity.m_owner;
-    return entity && entity->GetAgent() == agentId;
 }
 } // namespace
 
@@ -134,13 +115,7 @@ Vec3 CPhysicsSystemController::GetCenterOfBoundingBox(const CScriptObject& names
 
 Box CPhysicsSystemController::GrowBoundingBox(const Box& box, float margin)
 {
-    if (margin < 0.0f)
-    {
-        const Vec3 grow = (box.max - box.min) * (0.5f * -margin);
-        return Box(box.min - grow, box.max + grow);
-    }
-    const Vec3 grow(margin, margin, margin);
-    return Box(box.min - grow, box.max + grow);
+    return BoundingBoxQueries::Grow(box, margin);
 }
 
 // --- Seeing and pointing at the box ---
@@ -148,47 +123,16 @@ Box CPhysicsSystemController::GrowBoundingBox(const Box& box, float margin)
 bool CPhysicsSystemController::IsBoundingBoxCornerVisible(float x, float y, float z, int agentId, int corner,
                                                           float margin)
 {
-    const Box box = GetBoundingBox();
-    // Without visible parts there is nothing to see, and the empty box's
-    // corners lie at the ends of the float range.
-    if (IsEmptyBox(box) || !GPhysicsWorld)
-        return false;
-    Vec3 target = corner < 0 ? box.Center() : box.Corner(corner & 7);
-    if (corner >= 8)
-    {
-        const Vec3 outside = GrowBoundingBox(box, margin).Corner(corner & 7);
-        if (!IsClearFor(target, outside, agentId))
-            return false;
-        target = outside;
-    }
-    return IsClearFor(Vec3(x, y, z), target, agentId);
+    // Without visible parts there is nothing to see.
+    return BoundingBoxQueries::IsCornerVisible(GetBoundingBox(), Vec3(x, y, z), agentId, corner, margin);
 }
 
 float CPhysicsSystemController::NearestBoundingBoxBorder(float x, float y, float z, float margin)
 {
-    const Box box = GrowBoundingBox(GetBoundingBox(), margin);
-    const Vec3 point(x, y, z);
-    Vec3 entry;
-    float t = 0.0f;
-    if (!Enters(box, point, box.Center(), entry, t))
-        return -1.0f;
-    GSetCEntitiesManagerLastHit(entry);
-    return (entry - point).Length();
+    return BoundingBoxQueries::NearestBorder(GetBoundingBox(), Vec3(x, y, z), margin);
 }
 
 float CPhysicsSystemController::BoundingBoxSelected(const CScriptObject& names, float margin)
 {
-    const CEntityCamera* camera = GWorld ? GWorld->GetCamera() : nullptr;
-    if (!camera)
-        return -1.0f;
-    const Box box = GrowBoundingBox(GetBoundingBox(names), margin);
-    Vec3 nearPoint, farPoint;
-    camera->GetRay(Vec2(float(GRender.m_renderWidth) * 0.5f, float(GRender.m_renderHeight) * 0.5f), nearPoint,
-                   farPoint);
-    Vec3 entry;
-    float t = 0.0f;
-    if (!Enters(box, nearPoint, farPoint, entry, t))
-        return -1.0f;
-    GSetCEntitiesManagerLastHit(entry);
-    return t;
+    return BoundingBoxQueries::Selected(GetBoundingBox(names), margin);
 }

@@ -10,9 +10,29 @@
 #include "squirrel/host/SqPlusDispatch.h"
 #include "squirrel/host/SquirrelVM.h"
 
+CScriptObject TriggerZoneScript::ScriptVector(const Vec3& v)
+{
+    CScriptObject table = CScriptObject::CreateTable();
+    table.Set(GSQStr_X, v.x);
+    table.Set(GSQStr_Y, v.y);
+    table.Set(GSQStr_Z, v.z);
+    return table;
+}
+
+CScriptObject TriggerZoneScript::ScriptQuaternion(const Quaternion& q)
+{
+    CScriptObject table = CScriptObject::CreateTable();
+    table.Set(GSQStr_X, q.x);
+    table.Set(GSQStr_Y, q.y);
+    table.Set(GSQStr_Z, q.z);
+    table.Set(GSQStr_W, q.w);
+    return table;
+}
+
 namespace
 {
 using SqPlus::ClassType;
+using TriggerZoneScript::ScriptVector;
 
 Vec3 ReadVec3(const CScriptObject& value)
 {
@@ -24,17 +44,6 @@ Quaternion ReadQuaternion(const CScriptObject& value)
 {
     return Quaternion(value.GetSubElement(GSQStr_W).GetFloat(), value.GetSubElement(GSQStr_X).GetFloat(),
                       value.GetSubElement(GSQStr_Y).GetFloat(), value.GetSubElement(GSQStr_Z).GetFloat());
-}
-
-// A vector result as a table of X, Y and Z, which scripts read as they read
-// their vectors.
-CScriptObject ScriptVector(const Vec3& v)
-{
-    CScriptObject table = CScriptObject::CreateTable();
-    table.Set(GSQStr_X, v.x);
-    table.Set(GSQStr_Y, v.y);
-    table.Set(GSQStr_Z, v.z);
-    return table;
 }
 
 // The instance's object of T, or null.

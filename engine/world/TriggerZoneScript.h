@@ -12,10 +12,19 @@
 // id gives an instance holding null (and the agents manager's warning).
 // Thread-safety: the thread that runs the scripts.
 
+#include "core/math/Quaternion.h"
+#include "core/math/Vector.h"
+#include "squirrel/host/ScriptObject.h"
+
 class IExporterImpl;
 
 namespace TriggerZoneScript
 {
+// A vector result as a table of X, Y and Z, which scripts read as they read
+// their vectors (the trigger zones' and the entities manager's).
+CScriptObject ScriptVector(const Vec3& v);
+// A quaternion result as a table of X, Y, Z and W.
+CScriptObject ScriptQuaternion(const Quaternion& q);
 // Registers both classes in the root table of the running VM.
 void RegisterClasses();
 // Writes the three enumerations through the constants exporter.

@@ -5,6 +5,7 @@
 #include "engine/movement/MoveAgent.h"
 #include "engine/sound/SoundEngine.h"
 #include "engine/sound/SoundInstance.h"
+#include "squirrel/bind/EntitiesManager.h"
 #include "squirrel/bind/ScriptWorld.h"
 #include "squirrel/host/SqPlusDispatch.h"
 
@@ -221,16 +222,6 @@ void SetPosition(CSoundInstance* instance, float x, float y, float z)
 }
 } // namespace CSound
 
-namespace CEntitiesManager
-{
-namespace
-{
-Vec3 GLastHit{0.0f, 0.0f, 0.0f};
-} // namespace
-
-const Vec3& GetLastHit() { return GLastHit; }
-} // namespace CEntitiesManager
-
 void RegisterScriptManagers()
 {
     SqPlus::SQClassDefNoConstructor<SAreaLoaderClass>("QAreaLoader")
@@ -279,7 +270,8 @@ void RegisterScriptManagers()
         .Func(&CSoundInstance::GetVolume, "GetVolume")
         .Func(&CSoundInstance::IsPlaying, "IsPlaying")
         .Func(&CSoundInstance::GetId, "GetId");
+
+    // The entities manager's own classes.
+    CEntitiesManager::Register();
 }
 } // namespace SquirrelBind
-
-void GSetCEntitiesManagerLastHit(const Vec3& point) { SquirrelBind::CEntitiesManager::GLastHit = point; }

@@ -5,9 +5,8 @@
 // behaviour and its senses (CAgent.GetCreatureBehavior(agent),
 // CBehaviorCreature.SetVisibilityRange(behaviour, visibility, hearing) and
 // its masks, in static form until the classes are bound), the console's
-// Execute (Console), the entities manager's last hit (a point that
-// engine queries leave for scripts), and the sound engine's and sound
-// instances' calls (CSoundEngine, CSoundInstance), under the real names. Each forwards to the layers above
+// Execute (Console), and the sound engine's and sound instances' calls
+// (CSoundEngine, CSoundInstance), under the real names. Each forwards to the layers above
 // through squirrel/bind/ScriptWorld.h; registered by Bind2Squirrel.
 //
 // Failure: without an installed world side the calls do nothing and answer
@@ -87,16 +86,8 @@ void Delete(CSoundInstance* instance);
 void SetPosition(CSoundInstance* instance, float x, float y, float z);
 } // namespace CSound
 
-namespace CEntitiesManager
-{
-// The point last stored by GSetCEntitiesManagerLastHit; (0, 0, 0) before.
-const Vec3& GetLastHit();
-} // namespace CEntitiesManager
-
 // Registers QAreaLoader, CAgent, CBehaviorCreature, Console, CSoundEngine
-// and CSoundInstance into the running VM.
+// and CSoundInstance, and the entities manager's classes, into the running
+// VM.
 void RegisterScriptManagers();
 } // namespace SquirrelBind
-
-// Stores the point as the scripts' last hit.
-void GSetCEntitiesManagerLastHit(const Vec3& point);

@@ -6,6 +6,7 @@
 // those of the animated bodies alone, and the same through the script class.
 #include "core/log/LogPriority.h"
 #include "engine/movement/MoveAgentStandIn.h"
+#include "engine/physics/EntitiesManagerLastHit.h"
 #include "engine/physics/PhysicsAnimationData.h"
 #include "engine/physics/PhysicsCollisionFilter.h"
 #include "engine/physics/PhysicsSystemControllerScript.h"
@@ -14,7 +15,7 @@
 #include "engine/world/EntityCamera.h"
 #include "engine/world/WorldVars.h"
 #include "platform/havok/KitShapes.h"
-#include "squirrel/bind/ScriptManagersStandIn.h"
+#include "squirrel/bind/EntitiesManager.h"
 #include "tests/engine/physics/PhysicsSystemControllerScene.h"
 
 #include <gtest/gtest.h>

@@ -515,11 +515,11 @@ TEST_F(VexmoorRun, LostDisplayEndsTheGameAndLeavesTheInstanceLockFree)
 
 namespace
 {
-// The position and game time the walk script logged for the stage
-// ("walk: <stage> at x y z time t").
-bool WalkPosition(const std::string& log, const std::string& stage, float (&position)[4])
+// The position and game time a debug script logged for the stage
+// ("<script>: <stage> at x y z time t").
+bool LoggedPosition(const std::string& log, const std::string& script, const std::string& stage, float (&position)[4])
 {
-    const std::string prefix = "walk: " + stage + " at ";
+    const std::string prefix = script + ": " + stage + " at ";
     const size_t at = log.find(prefix);
     return at != std::string::npos && std::sscanf(log.c_str() + at + prefix.size(), "%f %f %f time %f", &position[0],
                                                   &position[1], &position[2], &position[3]) == 4;
@@ -559,6 +559,32 @@ TEST_F(VexmoorRun, SpotScriptsNpcSpotsThePlayerAndLosesItOutOfRange)
     for (const char* event : {"spot: AGENT_SPOTTED", "spot: AGENT_VANISHED"})
         EXPECT_EQ(log.find(event, log.find(event) + 1), std::string::npos) << event << " once\n" << log;
     EXPECT_EQ(log.find("Problem running squirrel call"), std::string::npos) << log;
+}
+
+// A script puts things on the walk's way ("sqrun obstacles"): a crate with
+// physics at (-3, -6), which stops the player a radius (0.4) short of its
+// face (x -3.5); once it is deleted, a blocker on the player's blocker layer
+// at (0, -6), which stops it likewise (face x -0.5); once that is deleted
+// too, the walk goes on up the ramp (x 2 to 6).
+TEST_F(VexmoorRun, ScriptCrateAndBlockerStopThePlayerUntilDeleted)
+{
+    WriteText("obstacles.cfg", "map levels/sample\nsqrun obstacles\n");
+    EXPECT_EQ(Wait(StartGame("run.out", true, "obstacles.cfg"), "run.out"), 0) << ReadFile(Path("run.out"));
+    const std::string log = Log();
+    ExpectInOrder(log, {"level levels/sample: state full, player 1", "obstacles: start at", "obstacles: crate at",
+                        "obstacles: blocker at", "obstacles: ramp at", "LogSystem closed"});
+    EXPECT_EQ(log.find("Problem running squirrel call"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Unable to create"), std::string::npos) << log;
+    float crate[4] = {}, blocker[4] = {}, ramp[4] = {};
+    ASSERT_TRUE(LoggedPosition(log, "obstacles", "crate", crate)) << log;
+    ASSERT_TRUE(LoggedPosition(log, "obstacles", "blocker", blocker)) << log;
+    ASSERT_TRUE(LoggedPosition(log, "obstacles", "ramp", ramp)) << log;
+    EXPECT_NEAR(crate[0], -3.5f - 0.4f, 0.05f);
+    EXPECT_NEAR(crate[1], -6.0f, 0.05f);
+    EXPECT_NEAR(blocker[0], -0.5f - 0.4f, 0.05f);
+    EXPECT_NEAR(blocker[1], -6.0f, 0.05f);
+    EXPECT_GT(ramp[0], 2.0f);
+    EXPECT_GT(ramp[2], 0.2f) << "up the ramp";
 }
 
 // A new user's first walk: "map levels/sample" runs the level script through
@@ -605,10 +631,10 @@ TEST_F(VexmoorRun, MapAndWalkScriptLoadTheSampleLevelAndWalkThePlayer)
         // Placed at (-9, -6, 0) facing east, up the ramp (x 2 to 6, rising
         // 1.5), towards the east wall's face at x = 10; g_player_speed 6.6.
         float start[4] = {}, standing[4] = {}, walked[4] = {}, stopped[4] = {};
-        ASSERT_TRUE(WalkPosition(log, "start", start)) << log;
-        ASSERT_TRUE(WalkPosition(log, "standing", standing)) << log;
-        ASSERT_TRUE(WalkPosition(log, "walked", walked)) << log;
-        ASSERT_TRUE(WalkPosition(log, "stopped", stopped)) << log;
+        ASSERT_TRUE(LoggedPosition(log, "walk", "start", start)) << log;
+        ASSERT_TRUE(LoggedPosition(log, "walk", "standing", standing)) << log;
+        ASSERT_TRUE(LoggedPosition(log, "walk", "walked", walked)) << log;
+        ASSERT_TRUE(LoggedPosition(log, "walk", "stopped", stopped)) << log;
         EXPECT_NEAR(start[0], -9.0f, 0.01f);
         EXPECT_NEAR(start[1], -6.0f, 0.01f);
         // A second on the floor: still, feet on its top.

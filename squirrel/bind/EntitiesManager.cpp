@@ -1,0 +1,557 @@
+#include "squirrel/bind/EntitiesManager.h"
+
+#include "core/log/Log.h"
+#include "engine/physics/BoundingBoxQueries.h"
+#include "engine/physics/EntitiesManagerLastHit.h"
+#include "engine/physics/PhysicsLayers.h"
+#include "engine/physics/PhysicsObjectStatic.h"
+#include "engine/physics/PhysicsUserData.h"
+#include "engine/world/EntityCable.h"
+#include "engine/world/EntityCamera.h"
+#include "engine/world/EntityEnvMap.h"
+#include "engine/world/EntityFogVolume.h"
+#include "engine/world/EntityLight.h"
+#include "engine/world/EntityMirror.h"
+#include "engine/world/EntityOccluder.h"
+#include "engine/world/EntitySkinnedMesh.h"
+#include "engine/world/EntityStaticMesh.h"
+#include "engine/world/TransformManager.h"
+#include "engine/world/TriggerZoneScript.h"
+#include "engine/world/World.h"
+#include "engine/world/WorldStandIn.h"
+#include "squirrel/host/ScriptInterface.h"
+#include "squirrel/host/SqPlusDispatch.h"
+
+#include <functional>
+#include <utility>
+
+namespace SquirrelBind
+{
+namespace CEntitiesManager
+{
+namespace
+{
+constexpr uint32_t MaskMesh = CEntity::TYPE_MESH;
+constexpr uint32_t MaskStaticMesh = CEntity::TYPE_MESH | CEntity::TYPE_STATICMESH;
+constexpr uint32_t MaskSkinnedMesh = CEntity::TYPE_MESH | CEntity::TYPE_SKINNEDMESH;
+// Collision flags of a created mesh's body.
+constexpr uint32_t CreatedMeshCollisionFlags = 0x20000000;
+constexpr int RagdollIdNone = 255;
+
+const Vec3 Origin(0.0f, 0.0f, 0.0f);
+const Quaternion Identity(1.0f, 0.0f, 0.0f, 0.0f);
+
+bool HasKind(const CEntity* entity, uint32_t mask)
+{
+    return entity && (static_cast<uint32_t>(entity->m_type) & mask) == mask;
+}
+
+// The live entity as T when it has the kind, else null.
+template <class T>
+T* LiveAs(CEntity* entity, uint32_t mask)
+{
+    entity = LiveEntity(entity);
+    return HasKind(entity, mask) ? static_cast<T*>(entity) : nullptr;
+}
+
+void Attach(CEntity* entity)
+{
+    if (GWorld)
+        entity->Attach(GWorld);
+}
+
+// Hands the static object to the mesh with the mesh's user data.
+void GivePhysics(CEntityStaticMesh* mesh, CPhysicsObjectStatic* physics, uint32_t collisionFlags)
+{
+    physics->m_userData = CPhysicsEntityInfo(mesh, collisionFlags, 0, 0.0f, 0.0f);
+    physics->CheckMaterialForSurfaceVelocity();
+    mesh->SetPhysicsObject(physics);
+}
+
+// Null, IsNull and GetById of the script class of T, whose entities carry
+// the type bits of mask (0: any entity).
+template <class T, uint32_t Mask>
+struct SClassCommon
+{
+    static T* Null() { return nullptr; }
+    static T* GetById(unsigned id)
+    {
+        CEntity* entity = GWorld ? GWorld->GetEntity(static_cast<int>(id)) : nullptr;
+        return HasKind(entity, Mask) ? static_cast<T*>(entity) : nullptr;
+    }
+};
+
+bool IsNull(CEntity* entity) { return LiveEntity(entity) == nullptr; }
+
+// An effect entity with its default settings, attached.
+template <class T>
+T* CreateAttached()
+{
+    auto* entity = new T();
+    Attach(entity);
+    return entity;
+}
+
+CEntity* GetCamera() { return GWorld ? GWorld->GetCamera() : nullptr; }
+
+// --- Instance methods ---
+// The receiver must be an instance of the class (or one derived from it)
+// whose entity the world's table still holds; otherwise the call fails with
+// "Invalid Instance Type", so a kept instance never reaches freed memory.
+template <class C>
+C* LiveReceiver(HSQUIRRELVM vm)
+{
+    C* self = static_cast<C*>(SqPlus::GetInstancePointer(vm, 1, SqPlus::ClassType<C>::Get()));
+    return self && LiveEntity(self) ? self : nullptr;
+}
+
+// A member function of C, or a free function taking C* first, as a method.
+template <auto Method, class R, class C, class... A>
+SQInteger DispatchEntityMethod(HSQUIRRELVM vm)
+{
+    C* self = LiveReceiver<C>(vm);
+    if (!self)
+        return sq_throwerror(vm, "Invalid Instance Type");
+    auto call = [self](auto&&... args) { return std::invoke(Method, self, std::forward<decltype(args)>(args)...); };
+    return SqPlus::CallAndPush<R, decltype(call), A...>(vm, call, std::index_sequence_for<A...>());
+}
+template <class F>
+struct SEntityMethod;
+template <class R, class C, class... A>
+struct SEntityMethod<R (C::*)(A...)>
+{
+    template <auto Method>
+    static constexpr SQNativeFunction Dispatch = &DispatchEntityMethod<Method, R, C, A...>;
+};
+template <class R, class C, class... A>
+struct SEntityMethod<R (C::*)(A...) const>
+{
+    template <auto Method>
+    static constexpr SQNativeFunction Dispatch = &DispatchEntityMethod<Method, R, C, A...>;
+};
+template <class R, class C, class... A>
+struct SEntityMethod<R (*)(C*, A...)>
+{
+    template <auto Method>
+    static constexpr SQNativeFunction Dispatch = &DispatchEntityMethod<Method, R, C, A...>;
+};
+template <auto Method, class TDef>
+void AddMethod(TDef& definition, const char* name)
+{
+    definition.RawFunc(SEntityMethod<decltype(Method)>::template Dispatch<Method>, name, "*");
+}
+
+void SetPosition(CEntity* self, float x, float y, float z) { self->SetLocalPosition(Vec3(x, y, z)); }
+void SetOrientation(CEntity* self, float w, float x, float y, float z)
+{
+    self->SetLocalRotation(Quaternion(w, x, y, z));
+}
+unsigned GetAttachmentTransformId(CEntity* self, const char* name)
+{
+    return static_cast<unsigned>(self->GetAttachmentTransformId(String(name ? name : "")));
+}
+
+template <class T, uint32_t Mask, class TDef>
+void AddCommon(TDef& definition)
+{
+    definition.StaticFunc(&SClassCommon<T, Mask>::Null, "Null")
+        .StaticFunc(&IsNull, "IsNull")
+        .StaticFunc(&SClassCommon<T, Mask>::GetById, "GetById")
+        .StaticFunc(&DeleteEntity, "Delete");
+}
+// The script class of an effect entity: the common functions, its creator
+// and the world's camera where it has one.
+template <class T, class TDef>
+TDef& AddEffectClass(TDef&& definition, const char* createName)
+{
+    AddCommon<T, T::ENTITY_TYPE>(definition);
+    definition.StaticFunc(&CreateAttached<T>, createName);
+    return definition;
+}
+
+} // namespace
+
+CEntity* LiveEntity(CEntity* entity)
+{
+    if (!entity || !GWorld)
+        return nullptr;
+    // The instance's pointer is compared, never followed, until the table
+    // vouches for it.
+    const uint32_t count = GWorld->GetEntityTableSize();
+    for (uint32_t id = 1; id < count; ++id)
+        if (GWorld->GetEntity(static_cast<int>(id)) == entity)
+            return entity;
+    return nullptr;
+}
+
+CEntity* CreateMesh(const char* meshPath, bool withPhysics, int alwaysVisibleLevel, const char* materialSet,
+                    CScriptObject staticAttachments)
+{
+    const String path = meshPath && *meshPath ? String(meshPath) : String("data/items/editor/empty_mesh");
+    auto* mesh = new CEntityStaticMesh();
+    mesh->Create(path, String("*"), String(materialSet ? materialSet : ""), true);
+    if (withPhysics)
+    {
+        auto* physics = new CPhysicsObjectStatic();
+        if (physics->Init(path, Origin, Identity))
+            GivePhysics(mesh, physics, CreatedMeshCollisionFlags);
+        else
+        {
+            GLogSystem.PrintF(nullptr, LOG_ERROR, " Unable to create static physics object from '%s'\n", path.c_str());
+            delete physics;
+        }
+    }
+    mesh->m_alwaysVisibleLevel = static_cast<uint8_t>(alwaysVisibleLevel);
+    if (!staticAttachments.IsNull())
+        mesh->InitStaticAttachments(staticAttachments);
+    Attach(mesh);
+    return mesh;
+}
+
+CEntitySkinnedMesh* CreateSkinnedMesh(const char* skeletonName, const char* meshName, const char* ragdollName,
+                                      const char* materialSet)
+{
+    auto* mesh = new CEntitySkinnedMesh();
+    if (!mesh->Create(String(skeletonName ? skeletonName : ""), String(meshName ? meshName : ""),
+                      String(ragdollName ? ragdollName : ""), String(materialSet ? materialSet : "")))
+    {
+        // Never attached, never seen by the script: reclaimed with the tick.
+        if (GWorld)
+            GWorld->DestroyEntity(mesh);
+        else
+            delete mesh;
+        return nullptr;
+    }
+    Attach(mesh);
+    return mesh;
+}
+
+CEntityLight* CreateLight(int alwaysVisibleLevel, float parameter)
+{
+    auto* light = new CEntityLight();
+    light->Create(parameter);
+    if (alwaysVisibleLevel == EAVL_Normal)
+    {
+        GLogSystem.PrintF(nullptr, LOG_ERROR, "AlwaysVisible level EAVL_Normal is invalid for light");
+        alwaysVisibleLevel = EAVL_None;
+    }
+    light->m_alwaysVisibleLevel = static_cast<uint8_t>(alwaysVisibleLevel);
+    Attach(light);
+    return light;
+}
+
+CEntity* CreateDummy()
+{
+    CEntity* dummy = CEntity::CreateDummyEntity();
+    Attach(dummy);
+    return dummy;
+}
+
+CEntity* CreateBlocker(float sizeX, float sizeY, float sizeZ, unsigned layer, int agentId)
+{
+    auto* physics = new CPhysicsObjectStatic();
+    if (!physics->InitBlocker(Vec3(sizeX, sizeY, sizeZ), Origin, Identity, static_cast<EPhysicsLayer>(layer)))
+    {
+        GLogSystem.PrintF(nullptr, LOG_ERROR, "Unable to create blocker\n");
+        delete physics;
+        physics = nullptr;
+    }
+    auto* mesh = new CEntityStaticMesh();
+    if (physics)
+        GivePhysics(mesh, physics, 0);
+    Attach(mesh);
+    mesh->SetAgent(agentId);
+    return mesh;
+}
+
+void DeleteEntity(CEntity* entity)
+{
+    entity = LiveEntity(entity);
+    if (!entity || !GWorld)
+        return;
+    if (entity == GWorld->GetCamera())
+    {
+        // The world keeps drawing through its camera: deleting it would
+        // leave every later frame without one.
+        GLogSystem.PrintF(nullptr, LOG_WARNING, "Cannot delete the camera entity id = %d\n", entity->GetId());
+        return;
+    }
+    if (entity->IsAttached())
+    {
+        entity->SetParent(nullptr);
+        entity->Detach(GWorld);
+    }
+    GWorld->DestroyEntity(entity);
+}
+
+void DeleteEntityById(int id)
+{
+    CEntity* entity = GWorld ? GWorld->GetEntity(id) : nullptr;
+    if (!entity)
+    {
+        if (id != 0)
+            GLogSystem.PrintF(nullptr, LOG_WARNING, "Cannot delete entity id = %d\n", id);
+        return;
+    }
+    DeleteEntity(entity);
+}
+
+void SetAlwaysVisible(CEntity* entity, int level)
+{
+    entity = LiveEntity(entity);
+    if (!entity)
+        return;
+    constexpr int Menu = EAVL_Menu;
+    const int old = entity->m_alwaysVisibleLevel;
+    const bool crossesMenu = (old < Menu && level == Menu) || (old == Menu && level < Menu);
+    auto* renderable = dynamic_cast<CEntityRenderable*>(entity);
+    if (crossesMenu && GWorld && entity->IsAttached())
+    {
+        entity->Detach(GWorld);
+        entity->m_alwaysVisibleLevel = static_cast<uint8_t>(level);
+        entity->Attach(GWorld);
+    }
+    else if (renderable && renderable->IsVisible())
+    {
+        entity->SetVisible(false);
+        entity->m_alwaysVisibleLevel = static_cast<uint8_t>(level);
+        entity->SetVisible(true);
+    }
+    else
+        entity->m_alwaysVisibleLevel = static_cast<uint8_t>(level);
+}
+
+void SetAlphaTest(CEntity* entity, float value)
+{
+    if (auto* mesh = LiveAs<CEntityMesh>(entity, MaskMesh))
+        mesh->SetMaterialParamAll(SP_fAlphaTest, Vec4(value, value, value, value), false);
+}
+
+int GetRagdollId(CEntity* entity)
+{
+    const auto* mesh = LiveAs<CEntitySkinnedMesh>(entity, MaskSkinnedMesh);
+    return mesh ? mesh->GetSubRagdollId() : RagdollIdNone;
+}
+
+const Vec3& GetLastHit() { return GGetCEntitiesManagerLastHit(); }
+
+namespace
+{
+// The live entity's world box; the zero box for null.
+Box WorldBox(CEntity* entity)
+{
+    entity = LiveEntity(entity);
+    return entity ? entity->GetBoundingBox() : Box(Vec3(0.0f, 0.0f, 0.0f), Vec3(0.0f, 0.0f, 0.0f));
+}
+} // namespace
+
+CScriptObject GetBoundingBox(CEntity* entity)
+{
+    const Box box = WorldBox(entity);
+    CScriptObject table = CScriptObject::CreateTable();
+    table.Set("MinX", box.min.x);
+    table.Set("MinY", box.min.y);
+    table.Set("MinZ", box.min.z);
+    table.Set("MaxX", box.max.x);
+    table.Set("MaxY", box.max.y);
+    table.Set("MaxZ", box.max.z);
+    return table;
+}
+
+CScriptObject GetCenterOfBoundingBox(CEntity* entity)
+{
+    return TriggerZoneScript::ScriptVector(WorldBox(entity).Center());
+}
+
+bool IsBoundingBoxCornerVisible(float x, float y, float z, CEntity* entity, int agentId, int corner, float margin)
+{
+    return LiveEntity(entity) &&
+           BoundingBoxQueries::IsCornerVisible(WorldBox(entity), Vec3(x, y, z), agentId, corner, margin);
+}
+
+float NearestBoundingBoxBorder(float x, float y, float z, CEntity* entity, float margin)
+{
+    return LiveEntity(entity) ? BoundingBoxQueries::NearestBorder(WorldBox(entity), Vec3(x, y, z), margin) : -1.0f;
+}
+
+float BoundingBoxSelected(CEntity* entity, float margin)
+{
+    return LiveEntity(entity) ? BoundingBoxQueries::Selected(WorldBox(entity), margin) : -1.0f;
+}
+
+CScriptObject LastHit() { return TriggerZoneScript::ScriptVector(GetLastHit()); }
+
+// --- Transforms and attachments ---
+
+void SetPositionAndOrientation(int id, float x, float y, float z, float w, float qx, float qy, float qz)
+{
+    if (CEntity* entity = GWorld ? GWorld->GetEntity(id) : nullptr)
+        entity->SetLocalTransform(Vec3(x, y, z), Quaternion(w, qx, qy, qz));
+}
+
+int GetParentEntityId(CEntity* entity)
+{
+    entity = LiveEntity(entity);
+    if (!entity || entity->m_transformId == -1 || !GTransformManager)
+        return 0;
+    const int parent = GTransformManager->GetParent(entity->m_transformId);
+    const CEntity* owner = parent >= 0 ? GTransformManager->GetOwner(parent) : nullptr;
+    return owner ? owner->GetId() : 0;
+}
+
+float GetMassTotal(int id)
+{
+    const CEntity* entity = GWorld && id != 0 ? GWorld->GetEntity(id) : nullptr;
+    return entity ? entity->GetMass() : -1.0f;
+}
+
+namespace
+{
+// The attachment's transform slot, or -1 after the call stack and
+// "Attachment %s not found\n" (a null entity: -1 alone).
+int FindAttachment(CEntity* entity, const char* name, bool withStack)
+{
+    if (!entity || !GTransformManager)
+        return -1;
+    const int slot = entity->UpdateAttachment(String(name ? name : ""));
+    if (slot != -1)
+        return slot;
+    if (withStack)
+    {
+        CScriptInterface::Debug_PrintStack();
+        GLogSystem.PrintF(nullptr, LOG_WARNING, "Attachment %s not found\n", name ? name : "");
+    }
+    else
+        GLogSystem.PrintF(nullptr, LOG_ERROR, "!!!! Attachment %s not found\n", name ? name : "");
+    return -1;
+}
+} // namespace
+
+CScriptObject GetAttachmentLocalOrientation(CEntity* entity, const char* name)
+{
+    const int slot = FindAttachment(LiveEntity(entity), name, true);
+    return TriggerZoneScript::ScriptQuaternion(slot == -1 ? Quaternion(1.0f, 0.0f, 0.0f, 0.0f)
+                                                          : GTransformManager->GetLocalRotation(slot));
+}
+
+CScriptObject GetAttachmentLocalPosition(CEntity* entity, const char* name)
+{
+    const int slot = FindAttachment(LiveEntity(entity), name, true);
+    return TriggerZoneScript::ScriptVector(slot == -1 ? Vec3(0.0f, 0.0f, 0.0f)
+                                                      : GTransformManager->GetLocalPosition(slot));
+}
+
+CScriptObject GetAttachmentGlobalOrientation(CEntity* entity, const char* name)
+{
+    entity = LiveEntity(entity);
+    const int slot = FindAttachment(entity, name, true);
+    Quaternion rotation(1.0f, 0.0f, 0.0f, 0.0f);
+    if (slot != -1)
+        rotation = GTransformManager->GetWorldRotation(slot);
+    else if (entity)
+        rotation = entity->GetWorldRotation();
+    return TriggerZoneScript::ScriptQuaternion(rotation);
+}
+
+CScriptObject GetAttachmentGlobalPosition(CEntity* entity, const char* name)
+{
+    entity = LiveEntity(entity);
+    const int slot = FindAttachment(entity, name, false);
+    Vec3 position(0.0f, 0.0f, 0.0f);
+    Quaternion rotation;
+    if (slot != -1)
+        GTransformManager->GetWorldTransform(slot, position, rotation);
+    else if (entity)
+        position = entity->GetWorldPosition();
+    return TriggerZoneScript::ScriptVector(position);
+}
+
+namespace
+{
+template <class TDef>
+void AddAttachmentFunctions(TDef& definition)
+{
+    definition.StaticFunc(&GetAttachmentLocalOrientation, "GetAttachmentLocalOrientation")
+        .StaticFunc(&GetAttachmentLocalPosition, "GetAttachmentLocalPosition")
+        .StaticFunc(&GetAttachmentGlobalOrientation, "GetAttachmentGlobalOrientation")
+        .StaticFunc(&GetAttachmentGlobalPosition, "GetAttachmentGlobalPosition");
+}
+} // namespace
+
+void Register()
+{
+    SqPlus::SQClassDefNoConstructor<CEntity> entity("CEntity");
+    AddCommon<CEntity, 0>(entity);
+    entity.StaticFunc(&CreateMesh, "CreateMesh")
+        .StaticFunc(&CreateDummy, "CreateDummy")
+        .StaticFunc(&CreateBlocker, "CreateBlocker")
+        .StaticFunc(&DeleteEntityById, "DeleteById")
+        .StaticFunc(&SetAlwaysVisible, "SetAlwaysVisible")
+        .StaticFunc(&SetAlphaTest, "SetAlphaTest");
+    AddMethod<&SetPosition>(entity, "SetPosition");
+    AddMethod<&SetOrientation>(entity, "SetOrientation");
+    AddMethod<&GetAttachmentTransformId>(entity, "GetAttachmentTransformId");
+
+    SqPlus::SQClassDefNoConstructor<CEntitySkinnedMesh, CEntity> skinned("CEntitySkinnedMesh", "CEntity");
+    AddCommon<CEntitySkinnedMesh, MaskSkinnedMesh>(skinned);
+    skinned.StaticFunc(&CreateSkinnedMesh, "CreateMesh").StaticFunc(&GetRagdollId, "GetRagdollId");
+    AddAttachmentFunctions(entity);
+    AddAttachmentFunctions(skinned);
+    AddMethod<&CEntitySkinnedMesh::GetRootBoneVelocity>(skinned, "GetRootBoneVelocity");
+    AddMethod<&CEntitySkinnedMesh::IKEnable>(skinned, "IKEnable");
+    AddMethod<&CEntitySkinnedMesh::IsIKEnable>(skinned, "IsIKEnable");
+    AddMethod<&CEntitySkinnedMesh::SetCloakWeight>(skinned, "SetCloakWeight");
+
+    SqPlus::SQClassDefNoConstructor<CEntityLight, CEntity> light("CEntityLight", "CEntity");
+    AddCommon<CEntityLight, CEntity::TYPE_LIGHT>(light);
+    light.StaticFunc(&CreateLight, "Create");
+    entity.StaticFunc(&GetCamera, "GetCamera")
+        .StaticFunc(&GetBoundingBox, "GetBoundingBox")
+        .StaticFunc(&GetCenterOfBoundingBox, "GetCenterOfBoundingBox")
+        .StaticFunc(&IsBoundingBoxCornerVisible, "IsBoundingBoxCornerVisible")
+        .StaticFunc(&NearestBoundingBoxBorder, "NearestBoundingBoxBorder")
+        .StaticFunc(&BoundingBoxSelected, "BoundingBoxSelected")
+        .StaticFunc(&LastHit, "LastHit")
+        .StaticFunc(&SetPositionAndOrientation, "SetPositionAndOrientation")
+        .StaticFunc(&GetParentEntityId, "GetParentEntityId")
+        .StaticFunc(&GetMassTotal, "GetMassTotal");
+    AddMethod<&CEntityLight::SetIntensity>(light, "SetIntensity");
+    AddMethod<&CEntityLight::SetSpecularIntensity>(light, "SetSpecularIntensity");
+    AddMethod<&CEntityLight::SetLightType>(light, "SetLightType");
+    AddMethod<&CEntityLight::SetNegativeLightMode>(light, "SetNegativeLightMode");
+    AddMethod<&CEntityLight::SetCastShadows>(light, "SetCastShadows");
+    AddMethod<&CEntityLight::SetIgnoreShadowCaster>(light, "SetIgnoreShadowCaster");
+    AddMethod<&CEntityLight::SetShadowsUseSpotEnable>(light, "SetShadowsUseSpotEnable");
+    AddMethod<&CEntityLight::SetShadowSoftness>(light, "SetShadowSoftness");
+    AddMethod<&CEntityLight::SetShadowQuality>(light, "SetShadowQuality");
+    AddMethod<&CEntityLight::SetShadowIntensity>(light, "SetShadowIntensity");
+    AddMethod<&CEntityLight::SetShadowFadeoutStart>(light, "SetShadowFadeoutStart");
+    AddMethod<&CEntityLight::SetShadowFadeoutEnd>(light, "SetShadowFadeoutEnd");
+    AddMethod<&CEntityLight::SetShadowLODDistance>(light, "SetShadowLODDistance");
+    AddMethod<&CEntityLight::SetTubeLen>(light, "SetTubeLen");
+    AddMethod<&CEntityLight::SetAnimType>(light, "SetAnimType");
+    AddMethod<&CEntityLight::SetAnimSpeed>(light, "SetAnimSpeed");
+    AddMethod<&CEntityLight::SetAnimAmplitude>(light, "SetAnimAmplitude");
+    AddMethod<&CEntityLight::SetClipBoxSize>(light, "SetClipBoxSize");
+    AddMethod<&CEntityLight::SetClipBoxOffset>(light, "SetClipBoxOffset");
+    AddMethod<&CEntityLight::SetClipBoxEnabled>(light, "SetClipBoxEnabled");
+    AddMethod<&CEntityLight::SetClipBoxFalloff>(light, "SetClipBoxFalloff");
+    AddMethod<&CEntityLight::SetClipBoxAngle>(light, "SetClipBoxAngle");
+    AddMethod<&CEntityLight::SetAffectsParticles>(light, "SetAffectsParticles");
+
+    AddEffectClass<CEntityCable>(SqPlus::SQClassDefNoConstructor<CEntityCable, CEntity>("CEntityCable", "CEntity"),
+                                 "CreateCable");
+    AddEffectClass<CEntityEnvMap>(SqPlus::SQClassDefNoConstructor<CEntityEnvMap, CEntity>("CEntityEnvMap", "CEntity"),
+                                  "CreateEnvMap");
+    AddEffectClass<CEntityFogVolume>(
+        SqPlus::SQClassDefNoConstructor<CEntityFogVolume, CEntity>("CEntityFogVolume", "CEntity"), "CreateFogVolume");
+    AddEffectClass<CEntityMirror>(SqPlus::SQClassDefNoConstructor<CEntityMirror, CEntity>("CEntityMirror", "CEntity"),
+                                  "CreateMirror");
+    AddEffectClass<CEntityOccluder>(
+        SqPlus::SQClassDefNoConstructor<CEntityOccluder, CEntity>("CEntityOccluder", "CEntity"), "CreateOccluder");
+    AddEffectClass<CEntityLightning>(
+        SqPlus::SQClassDefNoConstructor<CEntityLightning, CEntity>("CEntityLightning", "CEntity"), "CreateLightning")
+        .StaticFunc(&GetCamera, "GetCamera");
+}
+} // namespace CEntitiesManager
+} // namespace SquirrelBind
