@@ -10,8 +10,28 @@ shift
 export DBUS_SESSION_BUS_ADDRESS="disabled:"
 export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$suppressions"
 export TSAN_OPTIONS="${TSAN_OPTIONS:+$TSAN_OPTIONS:}suppressions=$(dirname "$suppressions")/GLRaces.supp"
+# LeakSanitizer stops every thread for its exit check; now and then its
+# tracer itself crashes on a thread of the GL driver that is just ending
+# ("LeakSanitizer has encountered a fatal error"), whatever the program did.
+# Such a run says nothing about the program, so it is run once more; any
+# other failure, a leak report among them, stands.
+run() {
+  output=$(mktemp)
+  "$@" >"$output" 2>&1
+  result=$?
+  if [ $result -ne 0 ] && grep -q "LeakSanitizer has encountered a fatal error" "$output"; then
+    cat "$output"
+    echo "== LeakSanitizer's tracer failed; running the program again" >&2
+    "$@" >"$output" 2>&1
+    result=$?
+  fi
+  cat "$output"
+  rm -f "$output"
+  return $result
+}
 if [ -n "$DISPLAY" ]; then
-  exec "$@"
+  run "$@"
+  exit $?
 fi
 # The server picks a free display itself and writes its number once it is
 # ready: xvfb-run -a can give two tests started at the same moment the same
@@ -30,7 +50,7 @@ done
 DISPLAY=":$(cat "$number")"
 export DISPLAY
 rm -f "$number"
-"$@"
+run "$@"
 status=$?
 kill "$server"
 wait "$server" 2>/dev/null
