@@ -116,13 +116,21 @@ public:
     // Ticks with an event system since start-up (logged at release).
     uint32_t GetTickCount() const { return m_tickCount; }
 
-    // --- Ducking rules (the pass itself: later) ---
+    // --- Ducking ---
     // A new rule (caller owns) from text; start: the index of the comma
     // before the first field, -2 for index 0.
     static CSoundDucking* ParseDucking(String text, int start, bool categoryRule);
     static float ConvertVolumeFromDecibels(float decibels);
     void UpdateDuckingOfSound(CSoundInstance* instance);
     void UpdateDucking(float dt);
+    // Lowers the category's ducking volume to value when smaller.
+    void CalcCategoryVolume(const String& category, float value);
+    // A rule (linear volume, 2 s in, 1 s hold, 2 s out) ducking target while
+    // source sounds; Remove drops every rule of source.
+    void AddCategoryCategoryDucking(const char* source, const char* target, float volume);
+    void RemoveCategoryCategoryDucking(const char* source);
+    bool GetCombatMusicActive() const { return m_combatMusic; }
+    const TMap<String, float>& GetCategoryDuckingVolumes() const { return m_categoryDuckingVolumes; }
     // Category source name to its owned rules.
     const TMap<String, TDynArray<CSoundDucking*>*>& GetCategoryRules() const { return m_categoryRules; }
 
@@ -187,6 +195,8 @@ private:
 
     void DestroyInstancesOfProject(const String& projectName);
     void ReadCategoryRules();
+    // Appends rule (now owned) to source's list, made when missing.
+    void AppendCategoryRule(const String& source, CSoundDucking* rule);
     // One tick step per active instance (see Tick).
     void TickInstance(CSoundInstance* instance, float dt);
     // The steps of later layers: audio volumes, reverb, the distance limit
@@ -210,6 +220,7 @@ private:
     TMap<String, TDynArray<CSoundInstance*>*> m_managedSounds; // lists owned
     TMap<String, TDynArray<CSoundDucking*>*> m_categoryRules;  // lists and rules owned
     TMap<String, int> m_audibleCounts;
+    TMap<String, float> m_newestStarts; // only grows
     bool m_combatMusic = false;
     uint32_t m_tickCount = 0;
     TMap<String, CSoundBank*> m_banks;

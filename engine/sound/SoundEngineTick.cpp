@@ -265,8 +265,6 @@ void CSoundEngine::SetListenerVelocity(const Vec3& velocity)
 }
 
 // The passes of later layers: nothing yet.
-void CSoundEngine::UpdateDuckingOfSound(CSoundInstance*) {}
-void CSoundEngine::UpdateDucking(float) {}
 void CSoundEngine::UpdateAudioVolumes() {}
 void CSoundEngine::UpdateReverbBlend(float) {}
 void CSoundEngine::UpdateMaxPlaybackFixedSounds() {}

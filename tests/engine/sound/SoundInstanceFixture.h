@@ -129,6 +129,7 @@ private:
         const uint32_t group = SoundWriter::AddGroup(project, "a");
         const uint32_t ducking = SoundWriter::AddGroup(project, "category_ducking");
         project.m_groups[ducking].m_properties.push_back({"rule", "weapon, music, -6, 1, 0, 1"});
+        project.m_groups[ducking].m_properties.push_back({"aged", "hits, gui, -20, 0, 0, 0, 5"});
         const int sound = static_cast<int>(SoundWriter::AddSound(project, "tone.ogg"));
         const auto category = [&project](const char* name) { return SoundWriter::AddCategory(project, name); };
         const uint32_t sfx = category("sfx");
@@ -163,6 +164,9 @@ private:
         add("musiccombat", category("musiccombat"));
         add("cutscene", category("cutscene"));
         add("once", sfx, false);
+        // Ducks "gui" for at most 3 s of each start.
+        add("timedducker", sfx).m_properties.push_back({"#duck1", "gui, -60, 0, 0, 0, 3"});
+        add("explosion", category("explosion"), true, true).m_properties.push_back({"#duck1", "gui, -60, 0, 0, 0"});
         SoundWriter::AddEvent(project, "gamepaused", ducking, sfx, sound, true);
         SoundWriter::AddEvent(project, "gamepausedMovie", ducking, sfx, sound, true);
         return project;
