@@ -134,6 +134,11 @@ public:
     // Category source name to its owned rules.
     const TMap<String, TDynArray<CSoundDucking*>*>& GetCategoryRules() const { return m_categoryRules; }
 
+    // --- The distance limit of managed sounds ---
+    // Of count instances sorted nearest first, those beyond the limit's
+    // nearest and more than 0.5 farther than the last of them are cut.
+    static void SelectManagedCuts(const float* distances, uint32_t count, int limit, bool* cut);
+
     // --- Instances and their lists ---
     void AddSound(CSoundInstance* instance);
     void RemoveSound(CSoundInstance* instance);

@@ -267,6 +267,5 @@ void CSoundEngine::SetListenerVelocity(const Vec3& velocity)
 // The passes of later layers: nothing yet.
 void CSoundEngine::UpdateAudioVolumes() {}
 void CSoundEngine::UpdateReverbBlend(float) {}
-void CSoundEngine::UpdateMaxPlaybackFixedSounds() {}
 void CSoundEngine::SetGlobalReverbInternal() {}
 void CSoundEngine::StoreSoundPositions() {}

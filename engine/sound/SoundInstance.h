@@ -151,6 +151,11 @@ private:
 
     // The event exists and its state reads without the error bit.
     bool ReadValidState(unsigned& state) const;
+    // Valid, and a start waits or the playing bit is set.
+    bool IsSoundingLoosely() const;
+    // The distance limit's rules for a managed instance at distance d.
+    void RestartWhenNear(float d, float now);
+    void StopWhenFar(float d);
     bool IsEvent3D() const;
     void ClearPlayFlags();
     // Clears the play flags, stops a valid event; the stop-requested flag

@@ -155,6 +155,13 @@ private:
         managed.m_properties.push_back({"managed", "1"});
         managed.m_properties.push_back({"#duck1", "music, -6, 1, 0, 1"});
         add("managed2d", sfx).m_properties.push_back({"managed", "1"});
+        // Managed, 3D with a range of 20: two may sound, or none.
+        for (const auto& [name, playbacks] : {std::pair{"limited", 2u}, std::pair{"unlimited", 0u}})
+        {
+            SoundProjectFile::SEvent& limited = add(name, sfx, true, true, playbacks);
+            limited.m_maxDistance = 20.0f;
+            limited.m_properties.push_back({"managed", "1"});
+        }
         add("tone3d", sfx, true, true);
         add("weapon3d", category("weapon"), true, true);
         add("busy", sfx, true, false, 3);
