@@ -26,6 +26,7 @@
 #include "core/base/String.h"
 #include "core/math/Vector.h"
 #include "core/system/Mutex.h"
+#include "platform/soundevent/SoundEvents.h"
 
 struct Quaternion;
 class CSoundBank;
@@ -139,6 +140,15 @@ public:
     // nearest and more than 0.5 farther than the last of them are cut.
     static void SelectManagedCuts(const float* distances, uint32_t count, int limit, bool* cut);
 
+    // --- The global reverb ---
+    // Requests preset (empty: off) at room millibels, taken by the next
+    // tick; an off request does not replace a named one of the same tick.
+    void SetGlobalReverb(String preset, int room);
+    // from + (to - from) x the share of the blend done; integers truncate.
+    void ReverbBlend(int to, int from, int& out) const;
+    void ReverbBlend(float to, float from, float& out) const;
+    const String& GetCurrentReverbName() const { return m_currentReverbName; }
+
     // --- Instances and their lists ---
     void AddSound(CSoundInstance* instance);
     void RemoveSound(CSoundInstance* instance);
@@ -209,11 +219,18 @@ private:
     void UpdateAudioVolumes();
     void UpdateReverbBlend(float dt);
     void UpdateMaxPlaybackFixedSounds();
-    void SetGlobalReverbInternal();
+    bool SetGlobalReverbInternal();
     void StoreSoundPositions();
     void ReleaseAndRestart(const char* name);
 
     CMutex m_mutex;
+    FMOD::ReverbProperties m_targetReverb;
+    FMOD::ReverbProperties m_previousReverb;
+    FMOD::ReverbProperties m_appliedReverb;
+    float m_reverbBlendRemaining = 0.0f;
+    String m_currentReverbName;
+    String m_requestedReverbName{"*empty*"};
+    int m_requestedReverbRoom = 0;
     FMOD::EventSystem* m_eventSystem = nullptr;
     Vec3 m_listenerPosition{0.0f, 0.0f, 0.0f};
     Vec3 m_previousListenerPosition{0.0f, 0.0f, 0.0f};

@@ -266,6 +266,4 @@ void CSoundEngine::SetListenerVelocity(const Vec3& velocity)
 
 // The passes of later layers: nothing yet.
 void CSoundEngine::UpdateAudioVolumes() {}
-void CSoundEngine::UpdateReverbBlend(float) {}
-void CSoundEngine::SetGlobalReverbInternal() {}
 void CSoundEngine::StoreSoundPositions() {}

@@ -131,6 +131,18 @@ private:
         project.m_groups[ducking].m_properties.push_back({"rule", "weapon, music, -6, 1, 0, 1"});
         project.m_groups[ducking].m_properties.push_back({"aged", "hits, gui, -20, 0, 0, 0, 5"});
         const int sound = static_cast<int>(SoundWriter::AddSound(project, "tone.ogg"));
+        // Two reverb presets: a cave of room -1000 and a hall of room -500.
+        SoundProjectFile::SReverbPreset cave;
+        cave.m_name = "cave";
+        cave.m_properties.Room = -1000;
+        cave.m_properties.DecayTime = 2.9f;
+        cave.m_properties.Environment = 8;
+        SoundProjectFile::SReverbPreset hall = cave;
+        hall.m_name = "hall";
+        hall.m_properties.Room = -500;
+        hall.m_properties.DecayTime = 1.5f;
+        project.m_reverbs.push_back(cave);
+        project.m_reverbs.push_back(hall);
         const auto category = [&project](const char* name) { return SoundWriter::AddCategory(project, name); };
         const uint32_t sfx = category("sfx");
         const auto add = [&](const char* name, uint32_t in, bool loop = true, bool is3D = false,
