@@ -186,9 +186,16 @@ public:
     static bool GetGroupAudioPosition(FMOD::ChannelGroup* group, unsigned int& position);
     static bool SetGroupAudioPosition(FMOD::ChannelGroup* group, unsigned int position);
 
-    // --- Stored sound positions (later: nothing is stored yet) ---
-    float GetStoredCurrentSoundPosition(FMOD::Event*) const { return -1.0f; }
-    void SetStoredCurrentSoundPosition(FMOD::Event*, float) {}
+    // --- Stored sound positions ---
+    // Seconds played of the sounds that act as clocks (video sounds, the
+    // frame timer's sound), by event id, refreshed by every tick. Register
+    // and unregister while holding LockPositions; a registered sound reads
+    // 0 until it sounds, an id never registered -1.
+    float GetStoredCurrentSoundPosition(unsigned int id);
+    void SetStoredCurrentSoundPosition(unsigned int id, float seconds) { m_storedPositions[id] = seconds; }
+    void RemoveStoredCurrentSoundPosition(unsigned int id) { m_storedPositions.Erase(id); }
+    // The event's id; 0 for none.
+    static unsigned int GetEventId(FMOD::Event* event);
     // The lock of the stored sound positions.
     void LockPositions() { m_mutex.Lock(); }
     void UnlockPositions() { m_mutex.Unlock(); }
@@ -224,6 +231,7 @@ private:
     void ReleaseAndRestart(const char* name);
 
     CMutex m_mutex;
+    TMap<unsigned int, float> m_storedPositions; // under m_mutex
     FMOD::ReverbProperties m_targetReverb;
     FMOD::ReverbProperties m_previousReverb;
     FMOD::ReverbProperties m_appliedReverb;

@@ -264,6 +264,5 @@ void CSoundEngine::SetListenerVelocity(const Vec3& velocity)
         m_listenerVelocity = velocity;
 }
 
-// The passes of later layers: nothing yet.
+// The audio volumes' pass of a later layer: nothing yet.
 void CSoundEngine::UpdateAudioVolumes() {}
-void CSoundEngine::StoreSoundPositions() {}
