@@ -1,6 +1,9 @@
 #include "tests/engine/sound/SoundInstanceFixture.h"
 #include "tests/support/WarningLog.h"
 
+#include <algorithm>
+#include <memory>
+
 namespace
 {
 using SoundReverb = SoundInstanceTest;
@@ -85,5 +88,23 @@ TEST_F(SoundReverb, HalfWayEveryFieldIsBlendedAndIntegersTruncate)
     int out = 0;
     GSoundEngine->ReverbBlend(-1, 0, out);
     EXPECT_EQ(out, 0) << "-0.5 truncates towards zero";
+}
+
+TEST_F(SoundReverb, MenuAndMusicEventsStayOutOfTheReverb)
+{
+    GSoundEngine->SetGlobalReverb(String("cave"), 0);
+    for (int i = 0; i < 40; ++i)
+        Tick();
+    for (const char* name : {"gui", "music", "hit"})
+    {
+        SCOPED_TRACE(name);
+        std::unique_ptr<CSoundInstance> instance(Bind(name));
+        SoundEventsTesting::StartRecording();
+        ASSERT_TRUE(instance->Play());
+        SoundEventsTesting::StopRecording();
+        const std::vector<std::string> calls = SoundEventsTesting::RecordedCalls();
+        const bool dry = std::find(calls.begin(), calls.end(), "Event::setReverbProperties -10000") != calls.end();
+        EXPECT_EQ(dry, std::string(name) != "hit");
+    }
 }
 } // namespace
