@@ -221,12 +221,13 @@ private:
     void AppendCategoryRule(const String& source, CSoundDucking* rule);
     // One tick step per active instance (see Tick).
     void TickInstance(CSoundInstance* instance, float dt);
-    // The steps of later layers: audio volumes, reverb, the distance limit
-    // and the stored positions.
+    // The tick's passes: the audio volumes (a later layer's: empty), the
+    // reverb blend and the taking of a reverb request (true when a blend
+    // starts), the distance limit of managed sounds, the stored positions.
     void UpdateAudioVolumes();
     void UpdateReverbBlend(float dt);
-    void UpdateMaxPlaybackFixedSounds();
     bool SetGlobalReverbInternal();
+    void UpdateMaxPlaybackFixedSounds();
     void StoreSoundPositions();
     void ReleaseAndRestart(const char* name);
 
