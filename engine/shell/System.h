@@ -232,6 +232,7 @@ public:
     String m_autoexecFile;
     bool m_audioSyncActive = false;
     FMOD::Event* m_audioSyncEvent = nullptr;
+    unsigned int m_audioSyncId = 0; // its stored position's key
     float m_audioSyncStart = 0.0f;
     bool m_safeMode = false;
     float m_fps = 0.0f;

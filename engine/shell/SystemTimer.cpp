@@ -31,7 +31,7 @@ float CSystem::AudioSyncFactor()
 {
     if (!m_audioSyncActive)
         return -1.0f;
-    const float position = GSoundEngine ? GSoundEngine->GetStoredCurrentSoundPosition(m_audioSyncEvent) : -1.0f;
+    const float position = GSoundEngine ? GSoundEngine->GetStoredCurrentSoundPosition(m_audioSyncId) : -1.0f;
     if (position < 0.0f)
     {
         SetDeltaFromAudio("");
@@ -171,8 +171,9 @@ bool CSystem::SetDeltaFromAudio(const char* sound)
         if (!instance)
             return false;
         m_audioSyncEvent = instance->GetEvent();
+        m_audioSyncId = CSoundEngine::GetEventId(m_audioSyncEvent);
         GSoundEngine->LockPositions();
-        GSoundEngine->SetStoredCurrentSoundPosition(m_audioSyncEvent, 0.0f);
+        GSoundEngine->SetStoredCurrentSoundPosition(m_audioSyncId, 0.0f);
         GSoundEngine->UnlockPositions();
         m_audioSyncActive = true;
         m_audioSyncStart = m_gameTime;
@@ -184,11 +185,12 @@ bool CSystem::SetDeltaFromAudio(const char* sound)
     if (GSoundEngine)
     {
         GSoundEngine->LockPositions();
-        GSoundEngine->SetStoredCurrentSoundPosition(m_audioSyncEvent, 0.0f);
+        GSoundEngine->RemoveStoredCurrentSoundPosition(m_audioSyncId);
         GSoundEngine->UnlockPositions();
     }
     m_audioSyncEvent->stop(false);
     m_audioSyncEvent = nullptr;
+    m_audioSyncId = 0;
     return true;
 }
 

@@ -2,8 +2,7 @@
 // CSoundDucking: one ducking rule, lowering a target category while its
 // trigger (an instance's event, or any audible sound of a source category)
 // plays. The engine parses rules from project text (CSoundEngine::
-// ParseDucking); the ducking pass that steps them comes with the categories'
-// mixing.
+// ParseDucking); the engine's ducking pass steps them every tick.
 
 #include "core/base/String.h"
 
@@ -12,6 +11,8 @@ class CSoundDucking
 public:
     // The phase: idle until a trigger starts it.
     bool IsFinished() const { return nState == 0; }
+    // One step of the phase machine; the multiplier follows. Always true.
+    bool Update(float dt, bool active);
 
     String sCategory;              // the category lowered
     float fVolume = 1.0f;          // target multiplier, linear

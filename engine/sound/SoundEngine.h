@@ -26,6 +26,7 @@
 #include "core/base/String.h"
 #include "core/math/Vector.h"
 #include "core/system/Mutex.h"
+#include "platform/soundevent/SoundEvents.h"
 
 struct Quaternion;
 class CSoundBank;
@@ -116,15 +117,37 @@ public:
     // Ticks with an event system since start-up (logged at release).
     uint32_t GetTickCount() const { return m_tickCount; }
 
-    // --- Ducking rules (the pass itself: later) ---
+    // --- Ducking ---
     // A new rule (caller owns) from text; start: the index of the comma
     // before the first field, -2 for index 0.
     static CSoundDucking* ParseDucking(String text, int start, bool categoryRule);
     static float ConvertVolumeFromDecibels(float decibels);
     void UpdateDuckingOfSound(CSoundInstance* instance);
     void UpdateDucking(float dt);
+    // Lowers the category's ducking volume to value when smaller.
+    void CalcCategoryVolume(const String& category, float value);
+    // A rule (linear volume, 2 s in, 1 s hold, 2 s out) ducking target while
+    // source sounds; Remove drops every rule of source.
+    void AddCategoryCategoryDucking(const char* source, const char* target, float volume);
+    void RemoveCategoryCategoryDucking(const char* source);
+    bool GetCombatMusicActive() const { return m_combatMusic; }
+    const TMap<String, float>& GetCategoryDuckingVolumes() const { return m_categoryDuckingVolumes; }
     // Category source name to its owned rules.
     const TMap<String, TDynArray<CSoundDucking*>*>& GetCategoryRules() const { return m_categoryRules; }
+
+    // --- The distance limit of managed sounds ---
+    // Of count instances sorted nearest first, those beyond the limit's
+    // nearest and more than 0.5 farther than the last of them are cut.
+    static void SelectManagedCuts(const float* distances, uint32_t count, int limit, bool* cut);
+
+    // --- The global reverb ---
+    // Requests preset (empty: off) at room millibels, taken by the next
+    // tick; an off request does not replace a named one of the same tick.
+    void SetGlobalReverb(String preset, int room);
+    // from + (to - from) x the share of the blend done; integers truncate.
+    void ReverbBlend(int to, int from, int& out) const;
+    void ReverbBlend(float to, float from, float& out) const;
+    const String& GetCurrentReverbName() const { return m_currentReverbName; }
 
     // --- Instances and their lists ---
     void AddSound(CSoundInstance* instance);
@@ -163,9 +186,16 @@ public:
     static bool GetGroupAudioPosition(FMOD::ChannelGroup* group, unsigned int& position);
     static bool SetGroupAudioPosition(FMOD::ChannelGroup* group, unsigned int position);
 
-    // --- Stored sound positions (later: nothing is stored yet) ---
-    float GetStoredCurrentSoundPosition(FMOD::Event*) const { return -1.0f; }
-    void SetStoredCurrentSoundPosition(FMOD::Event*, float) {}
+    // --- Stored sound positions ---
+    // Seconds played of the sounds that act as clocks (video sounds, the
+    // frame timer's sound), by event id, refreshed by every tick. Register
+    // and unregister while holding LockPositions; a registered sound reads
+    // 0 until it sounds, an id never registered -1.
+    float GetStoredCurrentSoundPosition(unsigned int id);
+    void SetStoredCurrentSoundPosition(unsigned int id, float seconds) { m_storedPositions[id] = seconds; }
+    void RemoveStoredCurrentSoundPosition(unsigned int id) { m_storedPositions.Erase(id); }
+    // The event's id; 0 for none.
+    static unsigned int GetEventId(FMOD::Event* event);
     // The lock of the stored sound positions.
     void LockPositions() { m_mutex.Lock(); }
     void UnlockPositions() { m_mutex.Unlock(); }
@@ -187,18 +217,29 @@ private:
 
     void DestroyInstancesOfProject(const String& projectName);
     void ReadCategoryRules();
+    // Appends rule (now owned) to source's list, made when missing.
+    void AppendCategoryRule(const String& source, CSoundDucking* rule);
     // One tick step per active instance (see Tick).
     void TickInstance(CSoundInstance* instance, float dt);
-    // The steps of later layers: audio volumes, reverb, the distance limit
-    // and the stored positions.
+    // The tick's passes: the audio volumes (a later layer's: empty), the
+    // reverb blend and the taking of a reverb request (true when a blend
+    // starts), the distance limit of managed sounds, the stored positions.
     void UpdateAudioVolumes();
     void UpdateReverbBlend(float dt);
+    bool SetGlobalReverbInternal();
     void UpdateMaxPlaybackFixedSounds();
-    void SetGlobalReverbInternal();
     void StoreSoundPositions();
     void ReleaseAndRestart(const char* name);
 
     CMutex m_mutex;
+    TMap<unsigned int, float> m_storedPositions; // under m_mutex
+    FMOD::ReverbProperties m_targetReverb;
+    FMOD::ReverbProperties m_previousReverb;
+    FMOD::ReverbProperties m_appliedReverb;
+    float m_reverbBlendRemaining = 0.0f;
+    String m_currentReverbName;
+    String m_requestedReverbName{"*empty*"};
+    int m_requestedReverbRoom = 0;
     FMOD::EventSystem* m_eventSystem = nullptr;
     Vec3 m_listenerPosition{0.0f, 0.0f, 0.0f};
     Vec3 m_previousListenerPosition{0.0f, 0.0f, 0.0f};
@@ -210,6 +251,7 @@ private:
     TMap<String, TDynArray<CSoundInstance*>*> m_managedSounds; // lists owned
     TMap<String, TDynArray<CSoundDucking*>*> m_categoryRules;  // lists and rules owned
     TMap<String, int> m_audibleCounts;
+    TMap<String, float> m_newestStarts; // only grows
     bool m_combatMusic = false;
     uint32_t m_tickCount = 0;
     TMap<String, CSoundBank*> m_banks;

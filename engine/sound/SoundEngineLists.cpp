@@ -322,14 +322,45 @@ void CSoundEngine::ReadCategoryRules()
             continue;
         const int at = static_cast<int>(comma - value);
         const String source = Trimmed(value, 0, at);
-        CSoundDucking* rule = ParseDucking(String(value), at, true);
-        auto* found = m_categoryRules.Find(source);
-        TDynArray<CSoundDucking*>* list = found ? found->second : nullptr;
-        if (!list)
-        {
-            list = new TDynArray<CSoundDucking*>();
-            m_categoryRules.Insert(source, list);
-        }
-        list->PushBack(rule);
+        AppendCategoryRule(source, ParseDucking(String(value), at, true));
     }
+}
+
+void CSoundEngine::AppendCategoryRule(const String& source, CSoundDucking* rule)
+{
+    auto* found = m_categoryRules.Find(source);
+    TDynArray<CSoundDucking*>* list = found ? found->second : nullptr;
+    if (!list)
+    {
+        list = new TDynArray<CSoundDucking*>();
+        m_categoryRules.Insert(source, list);
+    }
+    list->PushBack(rule);
+}
+
+void CSoundEngine::AddCategoryCategoryDucking(const char* source, const char* target, float volume)
+{
+    if (!source || !target)
+        return;
+    auto* rule = new CSoundDucking();
+    rule->sCategory = String(target);
+    rule->fVolume = volume;
+    rule->fFadeIn = 2.0f;
+    rule->fHold = 1.0f;
+    rule->fFadeOut = 2.0f;
+    AppendCategoryRule(String(source), rule);
+}
+
+void CSoundEngine::RemoveCategoryCategoryDucking(const char* source)
+{
+    if (!source)
+        return;
+    const String key(source);
+    auto* found = m_categoryRules.Find(key);
+    if (!found)
+        return;
+    for (CSoundDucking* rule : *found->second)
+        delete rule;
+    delete found->second;
+    m_categoryRules.Erase(key);
 }

@@ -1,8 +1,7 @@
 #pragma once
 // Stand-in for what the sound engine does not play yet: the sound layers of
-// animation-event sounds, which record their calls. (The stored sound
-// positions stand in on CSoundEngine itself: nothing is stored yet.) The
-// sound instance is included for the callers of this header.
+// animation-event sounds, which record their calls. The sound instance is
+// included for the callers of this header.
 
 #include "core/base/String.h"
 #include "core/math/Vector.h"

@@ -264,11 +264,5 @@ void CSoundEngine::SetListenerVelocity(const Vec3& velocity)
         m_listenerVelocity = velocity;
 }
 
-// The passes of later layers: nothing yet.
-void CSoundEngine::UpdateDuckingOfSound(CSoundInstance*) {}
-void CSoundEngine::UpdateDucking(float) {}
+// The audio volumes' pass of a later layer: nothing yet.
 void CSoundEngine::UpdateAudioVolumes() {}
-void CSoundEngine::UpdateReverbBlend(float) {}
-void CSoundEngine::UpdateMaxPlaybackFixedSounds() {}
-void CSoundEngine::SetGlobalReverbInternal() {}
-void CSoundEngine::StoreSoundPositions() {}

@@ -118,6 +118,13 @@ public:
     // --- Ducking ---
     // True when every ducker is idle (also without duckers).
     bool IsFinishedDucking() const;
+    // Steps the duckers with the instance's activity.
+    void UpdateDucking(float dt);
+    // Sets every ducker's depth scale and steps each once, briefly.
+    void SetDuckingMultiplier(float scale);
+    // The event's audibility and instance counts; false without a readable
+    // event. The pointers may be null.
+    bool GetAudibility(float& audibility, int* numInstances, int* instancesActive);
 
     // --- State the engine and tests read ---
     FMOD::Event* GetEvent() const { return m_event; }
@@ -144,6 +151,11 @@ private:
 
     // The event exists and its state reads without the error bit.
     bool ReadValidState(unsigned& state) const;
+    // Valid, and a start waits or the playing bit is set.
+    bool IsSoundingLoosely() const;
+    // The distance limit's rules for a managed instance at distance d.
+    void RestartWhenNear(float d, float now);
+    void StopWhenFar(float d);
     bool IsEvent3D() const;
     void ClearPlayFlags();
     // Clears the play flags, stops a valid event; the stop-requested flag
@@ -183,6 +195,7 @@ private:
     bool m_seekPending = false;
     bool m_seekApplied = false;
     bool m_noDucking = false;
+    bool m_duckingActive = false;
     bool m_halted = true;
     bool m_stopRequested = false;
     bool m_playing = false;

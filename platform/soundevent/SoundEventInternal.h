@@ -180,6 +180,7 @@ public:
     LayerVector<float> m_convert; // the callback's float buffer for 16-bit output
     uint64_t m_starts = 0;
     FMOD::Vector m_listenerPosition;
+    FMOD::ReverbProperties m_reverb;
     FMOD::Vector m_listenerForward{0.0f, 0.0f, -1.0f};
     FMOD::Vector m_listenerUp{0.0f, 1.0f, 0.0f};
     uint32_t m_lastId = 0; // the last handle id given

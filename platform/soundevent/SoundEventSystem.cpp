@@ -708,6 +708,22 @@ Result EventSystem::getReverbPreset(const char* name, ReverbProperties* properti
     return ErrNotFound;
 }
 
+Result EventSystem::setReverbProperties(const ReverbProperties* properties)
+{
+    if (!properties)
+        return ErrInvalidParam;
+    Cast(this)->m_reverb = *properties;
+    return OK;
+}
+
+Result EventSystem::getReverbProperties(ReverbProperties* properties)
+{
+    if (!properties)
+        return ErrInvalidParam;
+    *properties = Cast(this)->m_reverb;
+    return OK;
+}
+
 Result EventSystem::getReverbPresetByIndex(int index, ReverbProperties* properties, char** name)
 {
     if (index < 0)

@@ -397,6 +397,9 @@ public:
     Result getNumCategories(int* count);
     Result getReverbPreset(const char* name, ReverbProperties* properties, int* index);
     Result getReverbPresetByIndex(int index, ReverbProperties* properties, char** name);
+    // The listener's reverb record: stored as given and read back unchanged.
+    Result setReverbProperties(const ReverbProperties* properties);
+    Result getReverbProperties(ReverbProperties* properties);
     // The handle of a 32-bit id; ErrNotFound for 0, a released project's or
     // one never given.
     Result getEventById(unsigned id, Event** event);

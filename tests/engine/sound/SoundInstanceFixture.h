@@ -129,7 +129,20 @@ private:
         const uint32_t group = SoundWriter::AddGroup(project, "a");
         const uint32_t ducking = SoundWriter::AddGroup(project, "category_ducking");
         project.m_groups[ducking].m_properties.push_back({"rule", "weapon, music, -6, 1, 0, 1"});
+        project.m_groups[ducking].m_properties.push_back({"aged", "hits, gui, -20, 0, 0, 0, 5"});
         const int sound = static_cast<int>(SoundWriter::AddSound(project, "tone.ogg"));
+        // Two reverb presets: a cave of room -1000 and a hall of room -500.
+        SoundProjectFile::SReverbPreset cave;
+        cave.m_name = "cave";
+        cave.m_properties.Room = -1000;
+        cave.m_properties.DecayTime = 2.9f;
+        cave.m_properties.Environment = 8;
+        SoundProjectFile::SReverbPreset hall = cave;
+        hall.m_name = "hall";
+        hall.m_properties.Room = -500;
+        hall.m_properties.DecayTime = 1.5f;
+        project.m_reverbs.push_back(cave);
+        project.m_reverbs.push_back(hall);
         const auto category = [&project](const char* name) { return SoundWriter::AddCategory(project, name); };
         const uint32_t sfx = category("sfx");
         const auto add = [&](const char* name, uint32_t in, bool loop = true, bool is3D = false,
@@ -154,6 +167,13 @@ private:
         managed.m_properties.push_back({"managed", "1"});
         managed.m_properties.push_back({"#duck1", "music, -6, 1, 0, 1"});
         add("managed2d", sfx).m_properties.push_back({"managed", "1"});
+        // Managed, 3D with a range of 20: two may sound, or none.
+        for (const auto& [name, playbacks] : {std::pair{"limited", 2u}, std::pair{"unlimited", 0u}})
+        {
+            SoundProjectFile::SEvent& limited = add(name, sfx, true, true, playbacks);
+            limited.m_maxDistance = 20.0f;
+            limited.m_properties.push_back({"managed", "1"});
+        }
         add("tone3d", sfx, true, true);
         add("weapon3d", category("weapon"), true, true);
         add("busy", sfx, true, false, 3);
@@ -163,6 +183,9 @@ private:
         add("musiccombat", category("musiccombat"));
         add("cutscene", category("cutscene"));
         add("once", sfx, false);
+        // Ducks "gui" for at most 3 s of each start.
+        add("timedducker", sfx).m_properties.push_back({"#duck1", "gui, -60, 0, 0, 0, 3"});
+        add("explosion", category("explosion"), true, true).m_properties.push_back({"#duck1", "gui, -60, 0, 0, 0"});
         SoundWriter::AddEvent(project, "gamepaused", ducking, sfx, sound, true);
         SoundWriter::AddEvent(project, "gamepausedMovie", ducking, sfx, sound, true);
         return project;
