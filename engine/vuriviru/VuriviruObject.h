@@ -35,7 +35,7 @@
 #include "core/math/Vector.h"
 #include "core/memory/Memory.h"
 #include "engine/reflection/Curves.h"
-#include "engine/vuriviru/VuriviruAtlasStandIn.h"
+#include "engine/vuriviru/VuriviruAtlas.h"
 #include "engine/vuriviru/VuriviruSettings.h"
 #include "engine/vuriviru/VuriviruWindow.h"
 

@@ -26,6 +26,17 @@ bool CVuriviruManager::SetProperty(int playingId, const String& nodeId, const St
     return SetProperty(GetById(playingId), nodeId, property, value);
 }
 
+VuriviruAtlasPtr CVuriviruManager::GetAtlas(String name)
+{
+    CMutex::CScopedLock lock(&m_cacheMutex);
+    if (const auto* found = m_atlases.Find(name))
+        return found->second;
+    VuriviruAtlasPtr atlas(new CVuriviruAtlas);
+    atlas->Recreate(name);
+    m_atlases.Insert(name, atlas);
+    return atlas;
+}
+
 CVuriviruObjectPtr CVuriviruManager::Load(String fileName)
 {
     static const String Extension(".aix");

@@ -3,8 +3,8 @@
 // frame and shutdown call, under the real names. The nodes are real
 // (VuriviruObject.h), and so are the file cache (Load) and starting a file:
 // StartFile enters a copy of the file's tree into m_playing under a new id.
-// Nothing advances or draws a playing tree yet. Atlases are the ones
-// registered by name (GetAtlas). SendEvents, the world tick's first call,
+// Nothing advances or draws a playing tree yet. Atlases are read and
+// cached by name (GetAtlas). SendEvents, the world tick's first call,
 // records its name in GStandInCalls. The least font renderer is FontRenderStandIn.h, included
 // here for the callers of both. The Vuriviru manager replaces this file and
 // its source.
@@ -34,12 +34,10 @@ public:
     void Render() {}
     // Stops every playing tree, empties the file cache and forgets the atlases.
     void Shutdown();
-    // The atlas registered under the name, or null.
-    VuriviruAtlasPtr GetAtlas(String name)
-    {
-        const auto* found = m_atlases.Find(name);
-        return found ? found->second : VuriviruAtlasPtr();
-    }
+    // The atlas of that description name, read on first use and cached
+    // (under m_cacheMutex); one that could not be read stays cached empty.
+    VuriviruAtlasPtr GetAtlas(String name);
+    // Enters a ready atlas under its name in the cache.
     void RegisterAtlas(VuriviruAtlasPtr atlas) { m_atlases.Insert(atlas->m_name, atlas); }
     // Delivers the queued Vuriviru events; there are none. Header-only, so
     // that the world tick below Vuriviru can call it.
