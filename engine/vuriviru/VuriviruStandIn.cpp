@@ -72,6 +72,31 @@ CVuriviruObjectPtr CVuriviruManager::Load(String fileName)
     return tree;
 }
 
+void CVuriviruManager::GetUsedTextures(String fileName, CVuriviruObject::TTextureNames& names)
+{
+    CVuriviruObjectPtr tree(new CVuriviruObject());
+    if (tree->Load(fileName))
+        tree->GetUsedTextures(names);
+    tree->Destroy();
+}
+
+int CVuriviruManager::CountUsedTextures(String fileName)
+{
+    CVuriviruObject::TTextureNames names;
+    GetUsedTextures(fileName, names);
+    m_usedTextures.Clear();
+    for (const String& name : names)
+        m_usedTextures.PushBack(name);
+    return static_cast<int>(m_usedTextures.Count());
+}
+
+String CVuriviruManager::GetUsedTexture(int index) const
+{
+    if (index < 0 || index >= static_cast<int>(m_usedTextures.Count()))
+        return String();
+    return m_usedTextures[index];
+}
+
 int CVuriviruManager::StartFile(String fileName, float, float, bool, bool)
 {
     CVuriviruObjectPtr tree(new CVuriviruObject());
@@ -101,4 +126,5 @@ void CVuriviruManager::Shutdown()
         cached.second->Destroy();
     m_cache.Clear();
     m_atlases.Clear();
+    m_usedTextures.Clear();
 }

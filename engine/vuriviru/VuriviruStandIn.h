@@ -61,8 +61,13 @@ public:
     bool SetProperty(int playingId, const String& nodeId, const String& property, const String& value);
     void SetDelta(bool, Ptr<CVuriviruObject>, float) {}
     void SetUseSafeViewport(Ptr<CVuriviruObject>, bool) {}
-    int CountUsedTextures(String) { return 0; }
-    String GetUsedTexture(int) { return String(); }
+    // Adds the textures a fresh tree of the file needs (nothing when it
+    // does not load).
+    void GetUsedTextures(String fileName, CVuriviruObject::TTextureNames& names);
+    // Lists the textures of the file for preloading, each once, and
+    // gives their count; GetUsedTexture reads the list (empty out of range).
+    int CountUsedTextures(String fileName);
+    String GetUsedTexture(int index) const;
     bool KeyUsable(int) const override { return false; }
     bool KeyEvent(int, bool) override { return false; }
     bool MouseMove(const Vec2&) override { return false; }
@@ -71,6 +76,7 @@ public:
     TMap<int, CVuriviruObjectPtr> m_playing;
     TMap<String, VuriviruAtlasPtr> m_atlases;
     int m_nextPlayingId = 0;
+    TDynArray<String> m_usedTextures;
     // The trees read from files, by file name (with ".aix"), under m_cacheMutex.
     TMap<String, CVuriviruObjectPtr> m_cache;
     CMutex m_cacheMutex;

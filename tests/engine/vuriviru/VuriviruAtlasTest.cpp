@@ -10,10 +10,14 @@
 #include "engine/vuriviru/VuriviruStandIn.h"
 #include "tests/engine/resource/FakeResourceRender.h"
 #include "tests/engine/resource/LooseTextures.h"
+#include "tests/engine/vuriviru/VuriviruTestTree.h"
 #include "tests/support/WarningLog.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -159,5 +163,113 @@ TEST_F(VuriviruAtlasRead, TheManagerReadsEachAtlasOnce)
     first->Recreate(String("ui.hat"));
     EXPECT_EQ(first->m_entries.Count(), 1u);
     EXPECT_FLOAT_EQ(first->FindEntry(String("one"))->m_pixelSize.x, 3.0f);
+}
+
+TEST_F(VuriviruAtlasRead, SlotsFromAnAtlasOrAFile)
+{
+    CTextureRes* sheet = Texture("_ui_atlas", 256, 128);
+    CTextureRes* hud = Texture("hud", 64, 32);
+    Description("ui.hat", "ui_atlas 0 Texture 0 0 0 0 x\nbutton 1 S 0 0 33 17 ui_atlas\n");
+    const VuriviruAtlasPtr atlas = GVuriviruManager.GetAtlas(String("ui.hat"));
+    CTextureRes* fallback = GTexRes.GetDefaultRes();
+    CTreeGuard node(MakeNode("n"));
+    CVuriviruObject::CTexture slot;
+    const CVuriviruAtlas::CAtlasEntry* entry = nullptr;
+    CWarningLog log(LOG_WARNING | LOG_ERROR);
+
+    slot.m_name = String("button");
+    node->CreateTexture(slot, atlas, true, true, &entry);
+    EXPECT_EQ(slot.m_res, sheet);
+    EXPECT_EQ(entry, atlas->FindEntry(String("button")));
+    EXPECT_FLOAT_EQ(slot.m_size.x, 32.0f);
+    EXPECT_FLOAT_EQ(slot.m_uvLeftTop.x, 0.5f / 256);
+    EXPECT_FLOAT_EQ(slot.m_uvRightBottom.y, 16.5f / 128);
+    // Kept while the name stays: no reference more.
+    const int32_t held = sheet->GetRefCount();
+    node->CreateTexture(slot, atlas, true, true, nullptr);
+    EXPECT_EQ(sheet->GetRefCount(), held);
+
+    // A name the atlas lacks shows the default texture over its whole.
+    slot.m_name = String("nothing");
+    entry = nullptr;
+    node->CreateTexture(slot, atlas, true, true, &entry);
+    EXPECT_EQ(slot.m_res, fallback);
+    EXPECT_EQ(entry, nullptr);
+    EXPECT_FLOAT_EQ(slot.m_size.x, 0.0f);
+    EXPECT_FLOAT_EQ(slot.m_uvLeftTop.x, 0.0f);
+    EXPECT_FLOAT_EQ(slot.m_uvRightBottom.x, 1.0f);
+    EXPECT_EQ(sheet->GetRefCount(), held - 1);
+
+    // Without an atlas the name is a texture file, kept while it stays.
+    slot.m_name = String("hud");
+    node->CreateTexture(slot, VuriviruAtlasPtr(), false, false, nullptr);
+    EXPECT_EQ(slot.m_res, hud);
+    EXPECT_FLOAT_EQ(slot.m_size.x, 64.0f);
+    EXPECT_FLOAT_EQ(slot.m_size.y, 32.0f);
+    EXPECT_FLOAT_EQ(slot.m_uvLeftTop.x, 0.0f);
+    const int32_t hudHeld = hud->GetRefCount();
+    node->CreateTexture(slot, VuriviruAtlasPtr(), false, false, nullptr);
+    EXPECT_EQ(hud->GetRefCount(), hudHeld);
+    EXPECT_TRUE(log.m_lines.empty());
+
+    // An empty name empties the slot.
+    slot.m_name = StringEmpty;
+    node->CreateTexture(slot, atlas, true, false, nullptr);
+    EXPECT_EQ(slot.m_res, nullptr);
+    EXPECT_FLOAT_EQ(slot.m_size.x, 0.0f);
+    EXPECT_EQ(hud->GetRefCount(), hudHeld - 1);
+    if (fallback)
+        fallback->RemoveRef(0);
+}
+
+TEST_F(VuriviruAtlasRead, AFileTextureNothingElseHoldsIsLoggedAsUncached)
+{
+    CPath full;
+    full.Set("data/textures/ui/loose.dds");
+    GFileSystem.GetRepo(GLOBAL_REPO_TEXTURE).Insert(String("loose"), full);
+    AddFile(full.AsString().c_str(), "x");
+    CTreeGuard root(MakeNode("root"));
+    root->m_fileName = String("hud.aix");
+    const CVuriviruObjectPtr child = root->CreateItem(String("child"));
+    CVuriviruObject::CTexture slot;
+    slot.m_name = String("loose");
+    CWarningLog log(LOG_WARNING | LOG_ERROR);
+    child->CreateTexture(slot, VuriviruAtlasPtr(), true, false, nullptr);
+    EXPECT_NE(slot.m_res, nullptr);
+    EXPECT_EQ(log.m_lines, std::vector<std::string>{"[Vuriviru] 'hud.aix' using uncached texture: loose\n"});
+    slot.Release();
+    GFileSystem.GetRepo(GLOBAL_REPO_TEXTURE).Erase(String("loose"));
+}
+
+TEST_F(VuriviruAtlasRead, UsedTexturesOfATree)
+{
+    Texture("_ui_atlas", 256, 128);
+    Description("ui.hat", "ui_atlas 0 Texture 0 0 0 0 x\n");
+    const std::filesystem::path folder = std::filesystem::path(::testing::TempDir()) / "vuriviru_used_textures";
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / "ext.aix") << "<object id=\"e\" sprite=\"ext_a\" />\n";
+    std::ofstream(folder / "ext_1.aix") << "<object id=\"e\" sprite=\"ext_b\" />\n";
+
+    CTreeGuard root(MakeNode("root"));
+    root->sprite = String("s");
+    root->sprite_random_pool = 3;
+    root->sprite_mask = String("m");
+    const CVuriviruObjectPtr panel = root->CreateItem(String("panel"));
+    panel->atlas = String("ui.hat");
+    panel->CreateItem(String("ignored"))->sprite = String("never");
+    const CVuriviruObjectPtr outer = root->CreateItem(String("outer"));
+    outer->sprite_normal = String("n");
+    outer->external_vuriviru = String((folder / "ext.aix").string().c_str());
+    outer->external_vuriviru_random_pool = 2;
+
+    CVuriviruObject::TTextureNames names;
+    root->GetUsedTextures(names);
+    std::vector<std::string> listed;
+    for (const String& name : names)
+        listed.push_back(name.c_str());
+    std::sort(listed.begin(), listed.end());
+    EXPECT_EQ(listed, (std::vector<std::string>{"_ui_atlas", "ext_a", "ext_b", "m", "n", "s", "s_1", "s_2"}));
+    EXPECT_EQ(panel->m_atlas.Get(), GVuriviruManager.GetAtlas(String("ui.hat")).Get());
+    std::filesystem::remove_all(folder);
 }
 } // namespace
