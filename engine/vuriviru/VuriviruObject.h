@@ -240,6 +240,9 @@ public:
     // atlas only the atlas texture, others their slots' names, then the
     // children, then the external trees.
     void GetUsedTextures(TTextureNames& names);
+    // Loads the subtree's sound events and external trees once, so that
+    // their later use finds them cached; loads no texture.
+    void Precache();
 
     // "texture", "size_x" or "size_y" from text; false for any other name.
     bool SetProperty(const String& property, const String& value);

@@ -4,7 +4,10 @@
 
 #include "core/base/Path.h"
 #include "core/log/Log.h"
+#include "core/files/FileSystem.h"
 #include "engine/resource/ResourceManagers.h"
+#include "engine/sound/SoundEngine.h"
+#include "engine/sound/SoundInstance.h"
 #include "engine/resource/TextureRes.h"
 #include "engine/vuriviru/VuriviruObject.h"
 #include "engine/vuriviru/VuriviruStandIn.h"
@@ -119,4 +122,30 @@ void CVuriviruObject::GetUsedTextures(TTextureNames& names)
     const String stem = external_vuriviru.ReplaceF(String(".aix"), StringEmpty, 0);
     for (int32_t i = 1; i < external_vuriviru_random_pool; ++i)
         GVuriviruManager.GetUsedTextures(String::PrintfToString("%s_%d.aix", stem.c_str(), i), names);
+}
+
+void CVuriviruObject::Precache()
+{
+    // Without a sound engine there are no events to load.
+    for (const String* sound : {&sound0, &sound1})
+        if (!sound->IsEmpty() && GSoundEngine)
+        {
+            CSoundInstance instance;
+            instance.Init(sound->c_str(), false);
+        }
+    if (!external_vuriviru.IsEmpty())
+    {
+        const String folder = GFileSystem.GetDataFolder() + "\\vuriviru\\";
+        const auto precache = [](const String& path)
+        {
+            if (const CVuriviruObjectPtr tree = GVuriviruManager.Load(path))
+                tree->Precache();
+        };
+        precache(folder + external_vuriviru);
+        const String stem = external_vuriviru.ReplaceF(String(".aix"), StringEmpty, 0);
+        for (int32_t i = 1; i < external_vuriviru_random_pool; ++i)
+            precache(folder + String::PrintfToString("%s_%d.aix", stem.c_str(), i));
+    }
+    for (const auto& child : m_children)
+        child.second->Precache();
 }

@@ -272,4 +272,25 @@ TEST_F(VuriviruAtlasRead, UsedTexturesOfATree)
     EXPECT_EQ(panel->m_atlas.Get(), GVuriviruManager.GetAtlas(String("ui.hat")).Get());
     std::filesystem::remove_all(folder);
 }
+
+TEST_F(VuriviruAtlasRead, PrecacheLoadsEachExternalTreeOnce)
+{
+    const std::string folder = std::string(GFileSystem.GetDataFolder().c_str()) + "\\vuriviru\\";
+    AddFile(folder + "ext.aix", "<object id=\"e\"><object id=\"inner\" external_vuriviru=\"deep.aix\" /></object>\n");
+    AddFile(folder + "ext_1.aix", "<object id=\"e1\" />\n");
+    AddFile(folder + "deep.aix", "<object id=\"d\" />\n");
+    CTreeGuard root(MakeNode("root"));
+    root->external_vuriviru = String("ext.aix");
+    root->external_vuriviru_random_pool = 2;
+    root->CreateItem(String("again"))->external_vuriviru = String("ext.aix");
+    CWarningLog log(LOG_INFO | LOG_WARNING | LOG_ERROR);
+    root->Precache();
+    root->Precache();
+    const std::vector<std::string> expected = {
+        "CVuriviruManager::Load(): load from disk: " + folder + "ext.aix\n",
+        "CVuriviruManager::Load(): load from disk: " + folder + "deep.aix\n",
+        "CVuriviruManager::Load(): load from disk: " + folder + "ext_1.aix\n",
+    };
+    EXPECT_EQ(log.m_lines, expected);
+}
 } // namespace
