@@ -292,8 +292,10 @@ bool CSystem::Init()
     m_progressShown = 0.0f;
     m_introVideo = GVideoPlayer.CreateInstance("system", true, 100);
     PlayIntro();
-    InitLoadingScreen();
+    // The resource system first: its texture information tells which of
+    // the loading screen's textures are never streamed.
     GResourceSystem.Init();
+    InitLoadingScreen();
     GUsers.InitResources();
 
     m_pauseWord = FullPause;

@@ -116,9 +116,8 @@ void CUIWindowSkin::CSkinStyle::AddTexture(String name)
                               m_atlas->m_name.c_str());
             return;
         }
-        m_images.PushBack(CUIImageInfo(m_atlas->m_texture, Vec2(entry->m_width, entry->m_height),
-                                       Vec2(entry->m_u, entry->m_v),
-                                       Vec2(entry->m_u + entry->m_du, entry->m_v + entry->m_dv), true));
+        m_images.PushBack(
+            CUIImageInfo(m_atlas->m_texture, entry->m_pixelSize, entry->m_uv, entry->m_uv + entry->m_uvSize, true));
         WarnIfEmpty(m_images[m_images.Count() - 1], name);
         return;
     }
@@ -268,10 +267,7 @@ unsigned CUIWindowSkin::GetColor(const String& name)
     return m_colors[name];
 }
 
-unsigned CUIWindowSkin::FocusColour()
-{
-    return GetColor(GUIWindowColorFocus);
-}
+unsigned CUIWindowSkin::FocusColour() { return GetColor(GUIWindowColorFocus); }
 
 unsigned CUIWindowSkin::GetFocusColor(void* owner)
 {

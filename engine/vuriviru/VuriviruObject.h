@@ -29,13 +29,14 @@
 #include "core/base/DynArray.h"
 #include "core/base/Ptr.h"
 #include "core/base/RefCounted.h"
+#include "core/base/Set.h"
 #include "core/base/String.h"
 #include "core/base/UniString.h"
 #include "core/files/FileDataSimpleXMLNode.h"
 #include "core/math/Vector.h"
 #include "core/memory/Memory.h"
 #include "engine/reflection/Curves.h"
-#include "engine/vuriviru/VuriviruAtlasStandIn.h"
+#include "engine/vuriviru/VuriviruAtlas.h"
 #include "engine/vuriviru/VuriviruSettings.h"
 #include "engine/vuriviru/VuriviruWindow.h"
 
@@ -225,6 +226,23 @@ public:
     // The target becomes an independent copy of source, or null.
     void CopyCurve(CVuriviruCurvePtr& target, const CVuriviruCurvePtr& source);
     bool IsPathCurve(const CVuriviruCurvePtr& curve) const;
+
+    // --- Textures (VuriviruTextures.cpp) ---
+    using TTextureNames = TSet<String, TaggedAllocator<MEMTAG_SET>>;
+    // Fills the slot from its name: an entry of the atlas when one is given
+    // (the default texture for a name it lacks), a texture file otherwise.
+    // The main slot without a name shows the node's text or video. With
+    // setRect the slot's rectangle follows what it shows; entryOut gets the
+    // entry on an atlas hit.
+    void CreateTexture(CTexture& slot, const CVuriviruAtlasPtr& atlas, bool setRect, bool mainSlot,
+                       const CVuriviruAtlas::CAtlasEntry** entryOut);
+    // Adds the names of the textures the subtree needs: a node with an
+    // atlas only the atlas texture, others their slots' names, then the
+    // children, then the external trees.
+    void GetUsedTextures(TTextureNames& names);
+    // Loads the subtree's sound events and external trees once, so that
+    // their later use finds them cached; loads no texture.
+    void Precache();
 
     // "texture", "size_x" or "size_y" from text; false for any other name.
     bool SetProperty(const String& property, const String& value);

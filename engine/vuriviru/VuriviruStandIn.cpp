@@ -26,6 +26,17 @@ bool CVuriviruManager::SetProperty(int playingId, const String& nodeId, const St
     return SetProperty(GetById(playingId), nodeId, property, value);
 }
 
+VuriviruAtlasPtr CVuriviruManager::GetAtlas(String name)
+{
+    CMutex::CScopedLock lock(&m_cacheMutex);
+    if (const auto* found = m_atlases.Find(name))
+        return found->second;
+    VuriviruAtlasPtr atlas(new CVuriviruAtlas);
+    atlas->Recreate(name);
+    m_atlases.Insert(name, atlas);
+    return atlas;
+}
+
 CVuriviruObjectPtr CVuriviruManager::Load(String fileName)
 {
     static const String Extension(".aix");
@@ -61,6 +72,31 @@ CVuriviruObjectPtr CVuriviruManager::Load(String fileName)
     return tree;
 }
 
+void CVuriviruManager::GetUsedTextures(String fileName, CVuriviruObject::TTextureNames& names)
+{
+    CVuriviruObjectPtr tree(new CVuriviruObject());
+    if (tree->Load(fileName))
+        tree->GetUsedTextures(names);
+    tree->Destroy();
+}
+
+int CVuriviruManager::CountUsedTextures(String fileName)
+{
+    CVuriviruObject::TTextureNames names;
+    GetUsedTextures(fileName, names);
+    m_usedTextures.Clear();
+    for (const String& name : names)
+        m_usedTextures.PushBack(name);
+    return static_cast<int>(m_usedTextures.Count());
+}
+
+String CVuriviruManager::GetUsedTexture(int index) const
+{
+    if (index < 0 || index >= static_cast<int>(m_usedTextures.Count()))
+        return String();
+    return m_usedTextures[index];
+}
+
 int CVuriviruManager::StartFile(String fileName, float, float, bool, bool)
 {
     CVuriviruObjectPtr tree(new CVuriviruObject());
@@ -90,4 +126,5 @@ void CVuriviruManager::Shutdown()
         cached.second->Destroy();
     m_cache.Clear();
     m_atlases.Clear();
+    m_usedTextures.Clear();
 }

@@ -3,8 +3,8 @@
 // frame and shutdown call, under the real names. The nodes are real
 // (VuriviruObject.h), and so are the file cache (Load) and starting a file:
 // StartFile enters a copy of the file's tree into m_playing under a new id.
-// Nothing advances or draws a playing tree yet. Atlases are the ones
-// registered by name (GetAtlas). SendEvents, the world tick's first call,
+// Nothing advances or draws a playing tree yet. Atlases are read and
+// cached by name (GetAtlas). SendEvents, the world tick's first call,
 // records its name in GStandInCalls. The least font renderer is FontRenderStandIn.h, included
 // here for the callers of both. The Vuriviru manager replaces this file and
 // its source.
@@ -34,12 +34,10 @@ public:
     void Render() {}
     // Stops every playing tree, empties the file cache and forgets the atlases.
     void Shutdown();
-    // The atlas registered under the name, or null.
-    VuriviruAtlasPtr GetAtlas(String name)
-    {
-        const auto* found = m_atlases.Find(name);
-        return found ? found->second : VuriviruAtlasPtr();
-    }
+    // The atlas of that description name, read on first use and cached
+    // (under m_cacheMutex); one that could not be read stays cached empty.
+    VuriviruAtlasPtr GetAtlas(String name);
+    // Enters a ready atlas under its name in the cache.
     void RegisterAtlas(VuriviruAtlasPtr atlas) { m_atlases.Insert(atlas->m_name, atlas); }
     // Delivers the queued Vuriviru events; there are none. Header-only, so
     // that the world tick below Vuriviru can call it.
@@ -63,8 +61,13 @@ public:
     bool SetProperty(int playingId, const String& nodeId, const String& property, const String& value);
     void SetDelta(bool, Ptr<CVuriviruObject>, float) {}
     void SetUseSafeViewport(Ptr<CVuriviruObject>, bool) {}
-    int CountUsedTextures(String) { return 0; }
-    String GetUsedTexture(int) { return String(); }
+    // Adds the textures a fresh tree of the file needs (nothing when it
+    // does not load).
+    void GetUsedTextures(String fileName, CVuriviruObject::TTextureNames& names);
+    // Lists the textures of the file for preloading, each once, and
+    // gives their count; GetUsedTexture reads the list (empty out of range).
+    int CountUsedTextures(String fileName);
+    String GetUsedTexture(int index) const;
     bool KeyUsable(int) const override { return false; }
     bool KeyEvent(int, bool) override { return false; }
     bool MouseMove(const Vec2&) override { return false; }
@@ -73,6 +76,7 @@ public:
     TMap<int, CVuriviruObjectPtr> m_playing;
     TMap<String, VuriviruAtlasPtr> m_atlases;
     int m_nextPlayingId = 0;
+    TDynArray<String> m_usedTextures;
     // The trees read from files, by file name (with ".aix"), under m_cacheMutex.
     TMap<String, CVuriviruObjectPtr> m_cache;
     CMutex m_cacheMutex;

@@ -124,16 +124,17 @@ TEST_F(UIWindowSkinGL, TheSameFrameCutFromARegisteredAtlas)
     CSolidTexture texture(texels, Side, Side);
     VuriviruAtlasPtr atlas(new CVuriviruAtlas);
     atlas->m_name = String("ui\\atlas\\ui.hat");
+    // The atlas holds a reference on its texture, given back below before
+    // the texture goes.
     atlas->m_texture = texture.Get();
+    atlas->m_texture->AddRef(true, 0);
     const char* names[9] = {"tl", "t", "tr", "ml", "m", "mr", "bl", "b", "br"};
     for (int i = 0; i < 9; ++i)
     {
         CVuriviruAtlas::CAtlasEntry& entry = atlas->m_entries[String(names[i])];
-        entry.m_u = ((i % 3) * Block + 0.5f) / Side;
-        entry.m_v = ((i / 3) * Block + 0.5f) / Side;
-        entry.m_du = entry.m_dv = (Block - 1.0f) / Side;
-        entry.m_width = PieceSizes[i].x;
-        entry.m_height = PieceSizes[i].y;
+        entry.m_uv = Vec2(((i % 3) * Block + 0.5f) / Side, ((i / 3) * Block + 0.5f) / Side);
+        entry.m_uvSize = Vec2((Block - 1.0f) / Side, (Block - 1.0f) / Side);
+        entry.m_pixelSize = PieceSizes[i];
     }
     GVuriviruManager.RegisterAtlas(atlas);
     ASSERT_TRUE(m_skin->SetAtlas(String("ui\\atlas\\ui.hat")));
@@ -141,5 +142,7 @@ TEST_F(UIWindowSkinGL, TheSameFrameCutFromARegisteredAtlas)
         .AddTextures(String("tl"), String("t"), String("tr"), String("ml"), String("m"))
         .AddTextures(String("mr"), String("bl"), String("b"), String("br"), String());
     DrawAndCheck();
+    atlas->m_texture->RemoveRef(0);
+    atlas->m_texture = nullptr;
 }
 } // namespace

@@ -10,6 +10,7 @@
 #include "engine/resource/TextureRes.h"
 #include "engine/ui/UIMenus.h"
 #include "tests/engine/resource/FakeResourceRender.h"
+#include "tests/engine/resource/LooseTextures.h"
 #include "tests/engine/ui/SkinTestSupport.h"
 #include "tests/engine/ui/UITestItems.h"
 #include "tests/engine/visibility/LineRenderFixture.h"
@@ -38,31 +39,16 @@ protected:
     void TearDown() override
     {
         m_skin = nullptr;
-        for (CTextureRes* texture : m_held)
-            texture->RemoveRef(0);
-        GTexRes.Shutdown();
         GVuriviruManager.Shutdown();
-        for (const std::string& name : m_repoNames)
-            GFileSystem.GetRepo(GLOBAL_REPO_TEXTURE).Erase(String(name.c_str()));
-        for (const std::string& path : m_files)
-            GFileSystem.RemoveVirtualFile(String(path.c_str()));
+        m_textures.Release();
+        GTexRes.Shutdown();
         TFakeRenderTest::TearDown();
     }
 
     // A texture file of the name and pixel size, loaded and held by the test.
     CTextureRes* LooseTexture(const char* name, uint32_t width, uint32_t height)
     {
-        const std::string path = std::string("data/textures/ui/") + name + ".dds";
-        CPath full;
-        full.Set(path.c_str());
-        GFileSystem.GetRepo(GLOBAL_REPO_TEXTURE).Insert(String(name), full);
-        m_repoNames.push_back(name);
-        GFileSystem.SetVirtualFile(full.AsString(), "x", 1);
-        m_files.push_back(full.AsString().c_str());
-        CTextureRes* texture = GTexRes.GetRes(String(name), 0);
-        m_render.m_textureInfo[texture->GetRenderObjectIndex()] = STextureInfo{width, height, 1, 1, 2, 0, {}};
-        m_held.push_back(texture);
-        return texture;
+        return m_textures.Add(m_render, name, width, height);
     }
 
     // An atlas "ui" whose entries are cut at u = the entry's index.
@@ -79,12 +65,9 @@ protected:
         for (const SEntry& entry : entries)
         {
             CVuriviruAtlas::CAtlasEntry& e = atlas->m_entries[String(entry.name)];
-            e.m_u = index++;
-            e.m_v = 0.0f;
-            e.m_du = 0.5f;
-            e.m_dv = 0.5f;
-            e.m_width = entry.width;
-            e.m_height = entry.height;
+            e.m_uv = Vec2(index++, 0.0f);
+            e.m_uvSize = Vec2(0.5f, 0.5f);
+            e.m_pixelSize = Vec2(entry.width, entry.height);
         }
         GVuriviruManager.RegisterAtlas(atlas);
     }
@@ -110,9 +93,7 @@ protected:
     }
 
     Ptr<CUIWindowSkin> m_skin;
-    std::vector<CTextureRes*> m_held;
-    std::vector<std::string> m_repoNames;
-    std::vector<std::string> m_files;
+    CLooseTextures m_textures;
 };
 
 void ExpectRect(const SQueuedQuad& quad, Vec2 position, Vec2 size)
@@ -158,14 +139,16 @@ TEST_F(UIWindowSkin, WhatCannotBeFoundIsLoggedAndSkipped)
     EXPECT_FALSE(m_skin->RenderStyle(String("bar"), Vec2(0, 0), Vec2(100, 20), 0xFFFFFFFFu));
     EXPECT_TRUE(Quads().empty());
 
-    EXPECT_FALSE(m_skin->SetAtlas(String("nowhere")));
-    EXPECT_FALSE(m_skin->m_atlas);
+    // An atlas without a description is still an atlas, only empty.
+    EXPECT_TRUE(m_skin->SetAtlas(String("nowhere")));
+    m_skin->CreateStyle(String("none"), Skin::SKIN_STYLE_SINGLE).AddTexture(String("left"));
     RegisterAtlas({{"left", 4, 4}});
     ASSERT_TRUE(m_skin->SetAtlas(String("ui")));
     m_skin->CreateStyle(String("cut"), Skin::SKIN_STYLE_SINGLE).AddTexture(String("right"));
     const std::vector<std::string> expected = {
         "CUIWindowSkin::CSkinStyle: cannot open texture: missing\n",
-        "CUIWindowSkin: cannot create atlas nowhere\n",
+        "[Vuriviru] Invalid or empty atlas: nowhere\n",
+        "CUIWindowSkin::CSkinStyle: cannot open texture: left in defined atlas nowhere\n",
         "CUIWindowSkin::CSkinStyle: cannot open texture: right in defined atlas ui\n",
     };
     EXPECT_EQ(log.m_lines, expected);

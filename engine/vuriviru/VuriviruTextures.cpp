@@ -1,0 +1,151 @@
+// Filling a node's texture slots and listing the textures a tree needs.
+// A slot keeps its texture while its name stays: an atlas texture already
+// held is kept, and so is a file texture whose path is the name.
+
+#include "core/base/Path.h"
+#include "core/log/Log.h"
+#include "core/files/FileSystem.h"
+#include "engine/resource/ResourceManagers.h"
+#include "engine/sound/SoundEngine.h"
+#include "engine/sound/SoundInstance.h"
+#include "engine/resource/TextureRes.h"
+#include "engine/vuriviru/VuriviruObject.h"
+#include "engine/vuriviru/VuriviruStandIn.h"
+
+namespace
+{
+void Take(CVuriviruObject::CTexture& slot, CTextureRes* texture)
+{
+    if (slot.m_res)
+        slot.m_res->RemoveRef(0);
+    slot.m_res = texture;
+}
+
+void WholeRect(CVuriviruObject::CTexture& slot)
+{
+    slot.m_uvLeftTop = Vec2(0.0f, 0.0f);
+    slot.m_uvRightBottom = Vec2(1.0f, 1.0f);
+}
+} // namespace
+
+void CVuriviruObject::CreateTexture(CTexture& slot, const CVuriviruAtlasPtr& atlas, bool setRect, bool mainSlot,
+                                    const CVuriviruAtlas::CAtlasEntry** entryOut)
+{
+    if (slot.m_name.IsEmpty())
+    {
+        // A text node's main slot is laid out by the text step, which is
+        // still to come: until then it stays as it is.
+        if (!(mainSlot && !m_absolute.m_text.IsEmpty()))
+        {
+            Take(slot, nullptr);
+            slot.m_size = Vec2(0.0f, 0.0f);
+        }
+    }
+    else if (atlas)
+    {
+        const CVuriviruAtlas::CAtlasEntry* entry = atlas->m_texture ? atlas->FindEntry(slot.m_name) : nullptr;
+        if (entry)
+        {
+            if (slot.m_res != atlas->m_texture)
+            {
+                atlas->m_texture->AddRef(false, 0);
+                Take(slot, atlas->m_texture);
+            }
+            if (entryOut)
+                *entryOut = entry;
+            slot.m_size = entry->m_pixelSize;
+            if (setRect)
+            {
+                slot.m_uvLeftTop = entry->m_uv;
+                slot.m_uvRightBottom = entry->m_uv + entry->m_uvSize;
+            }
+        }
+        else
+        {
+            Take(slot, GTexRes.GetDefaultRes());
+            slot.m_size = Vec2(0.0f, 0.0f);
+            if (setRect)
+                WholeRect(slot);
+        }
+    }
+    else
+    {
+        if (!slot.m_res || !(slot.m_res->GetPath().AsString() == slot.m_name))
+        {
+            Take(slot, GTexRes.GetRes(slot.m_name, 0));
+            if (slot.m_res && slot.m_res->GetRefCount() <= 1)
+            {
+                const CVuriviruObject* root = this;
+                while (root->m_parent)
+                    root = root->m_parent.Get();
+                GLogSystem.PrintF(nullptr, LOG_ERROR, "[Vuriviru] '%s' using uncached texture: %s\n",
+                                  root->m_fileName.c_str(), slot.m_name.c_str());
+            }
+        }
+        if (slot.m_res)
+        {
+            slot.m_size = Vec2(static_cast<float>(slot.m_res->GetWidth()), static_cast<float>(slot.m_res->GetHeight()));
+            if (setRect)
+                WholeRect(slot);
+        }
+        else
+            slot.m_size = Vec2(0.0f, 0.0f);
+    }
+}
+
+void CVuriviruObject::GetUsedTextures(TTextureNames& names)
+{
+    if (!atlas.IsEmpty())
+    {
+        m_atlas = GVuriviruManager.GetAtlas(atlas);
+        names.Insert(m_atlas->m_textureName);
+        return;
+    }
+    const auto add = [&names](const String& name)
+    {
+        if (!name.IsEmpty())
+            names.Insert(name);
+    };
+    add(sprite);
+    if (!sprite.IsEmpty())
+        for (int32_t i = 1; i < sprite_random_pool; ++i)
+            names.Insert(String::PrintfToString("%s_%d", sprite.c_str(), i));
+    add(sprite_mask);
+    add(sprite_refr);
+    add(sprite_normal);
+    add(sprite_base_mask);
+    for (const auto& child : m_children)
+        child.second->GetUsedTextures(names);
+    if (external_vuriviru.IsEmpty())
+        return;
+    GVuriviruManager.GetUsedTextures(external_vuriviru, names);
+    const String stem = external_vuriviru.ReplaceF(String(".aix"), StringEmpty, 0);
+    for (int32_t i = 1; i < external_vuriviru_random_pool; ++i)
+        GVuriviruManager.GetUsedTextures(String::PrintfToString("%s_%d.aix", stem.c_str(), i), names);
+}
+
+void CVuriviruObject::Precache()
+{
+    // Without a sound engine there are no events to load.
+    for (const String* sound : {&sound0, &sound1})
+        if (!sound->IsEmpty() && GSoundEngine)
+        {
+            CSoundInstance instance;
+            instance.Init(sound->c_str(), false);
+        }
+    if (!external_vuriviru.IsEmpty())
+    {
+        const String folder = GFileSystem.GetDataFolder() + "\\vuriviru\\";
+        const auto precache = [](const String& path)
+        {
+            if (const CVuriviruObjectPtr tree = GVuriviruManager.Load(path))
+                tree->Precache();
+        };
+        precache(folder + external_vuriviru);
+        const String stem = external_vuriviru.ReplaceF(String(".aix"), StringEmpty, 0);
+        for (int32_t i = 1; i < external_vuriviru_random_pool; ++i)
+            precache(folder + String::PrintfToString("%s_%d.aix", stem.c_str(), i));
+    }
+    for (const auto& child : m_children)
+        child.second->Precache();
+}
