@@ -56,11 +56,9 @@ struct SFrameBench
         for (int i = 0; i < 9; ++i)
         {
             CVuriviruAtlas::CAtlasEntry& entry = atlas->m_entries[String(names[i])];
-            entry.m_u = static_cast<float>(i % 3) / 3.0f;
-            entry.m_v = static_cast<float>(i / 3) / 3.0f;
-            entry.m_du = entry.m_dv = 1.0f / 3.0f;
-            entry.m_width = i % 3 == 1 ? 8.0f : 24.0f;
-            entry.m_height = 12.0f;
+            entry.m_uv = Vec2(static_cast<float>(i % 3) / 3.0f, static_cast<float>(i / 3) / 3.0f);
+            entry.m_uvSize = Vec2(1.0f / 3.0f, 1.0f / 3.0f);
+            entry.m_pixelSize = Vec2(i % 3 == 1 ? 8.0f : 24.0f, 12.0f);
         }
         GVuriviruManager.RegisterAtlas(atlas);
         m_skin->SetAtlas(String("bench"));
