@@ -9,15 +9,23 @@
 // CBlendTreeOwner: a behaviour that owns the controller it spawned for its
 // agent's skinned mesh.
 //
-// Failure: none; without a controller the animation calls answer false.
+// It also holds the physics character once one is given, its control state
+// and the saved state as fields of a script table.
+//
+// Failure: none; without a controller the animation calls answer false,
+// without a physics character the pin, ghost and velocity calls do nothing
+// and answer neutrally. A saved control state outside 0..3 restores the
+// initial state with a warning.
 // Threads: main thread only.
 
 #include "core/base/String.h"
 #include "engine/animation/BlendTreeControllerCalls.h"
 #include "engine/movement/MovementBehavior.h"
 #include "engine/movement/VisibilityAgent.h"
+#include "engine/physics/PhysicsCharacter.h"
 
 class CBlendTreeController;
+class CScriptObject;
 
 // A behaviour that owns the blend-tree controller it spawned for its agent's
 // skinned mesh (SpawnBlendTreeController, defined with the factory) and
@@ -39,13 +47,51 @@ protected:
 class CCreatureMoveBehavior : public CMovementBehavior, public CTriggerable, public CBlendTreeOwner
 {
 public:
-    explicit CCreatureMoveBehavior(CMoveAgent* agent = nullptr, eType type = BASE_CREATURE)
-        : CMovementBehavior(agent, type)
-        , m_visibility(agent)
+    // Who moves the creature.
+    enum eControlState : uint32_t
     {
-    }
+        CS_STEERING = 0,
+        CS_ANIMATION = 1,
+        CS_INTERPOLATION = 2,
+        CS_PLAYER = 3,
+    };
+    // Animation-control flag: root motion accumulates into the root position.
+    static constexpr unsigned ACF_ROOT_POSITION = 0x80;
+
+    explicit CCreatureMoveBehavior(CMoveAgent* agent = nullptr, eType type = BASE_CREATURE);
     // A creature the agents manager still holds is unregistered.
     ~CCreatureMoveBehavior() override;
+
+    // --- Physics character ---
+    // Takes the character (replacing and deleting any earlier one).
+    void SetPhysicsCharacter(CPhysicsCharacter* character);
+    CPhysicsCharacter* GetPhysicsCharacter() const { return m_character; }
+    void Pin(bool on, unsigned short bits) override;
+    bool GetPin() override { return m_character && m_character->IsPinned(); }
+    unsigned short GetPinned() const { return m_character ? m_character->GetPins() : 0; }
+    void SetGhostMode(bool on);
+    bool GetGhostMode() const;
+
+    // --- Control state and saved state ---
+    eControlState GetControlState() const { return m_controlState; }
+    void SetControlState(eControlState state) { m_controlState = state; }
+    unsigned GetAnimationControlFlags() const { return m_animControlFlags; }
+    void SetAnimationControlFlags(unsigned flags) { m_animControlFlags = flags; }
+    void SetRootPositionAndOrientation(float x, float y, float z, float yaw) override;
+    const Vec3& GetRootPosition() const { return m_rootPosition; }
+    float GetRootYaw() const { return m_rootYaw; }
+    bool IsInterpolatingPosition() const override { return m_controlState == CS_INTERPOLATION; }
+    // The target, yaw and time left of a position interpolation.
+    void SetInterpolation(const Vec3& target, float yaw, float time);
+    const Vec3& GetInterpolationTarget() const { return m_interpolationTarget; }
+    float GetInterpolationYaw() const { return m_interpolationYaw; }
+    float GetInterpolationTime() const { return m_interpolationTime; }
+    // Writes the state as new fields of table; true.
+    bool Serialize(CScriptObject& table) const;
+    // Restores what table holds; missing keys keep the state; true.
+    bool Deserialize(const CScriptObject& table);
+    // The state construction gives; the player's is CS_PLAYER.
+    virtual eControlState InitialControlState() const { return CS_STEERING; }
 
     using CBlendTreeOwner::SpawnBlendTreeController;
     using CMovementBehavior::SpawnBlendTreeController;
@@ -101,6 +147,15 @@ public:
     float GetTurningRateMultiplier() const { return m_turningRateMultiplier; }
 
 private:
+    CPhysicsCharacter* m_character = nullptr; // owned
+    eControlState m_controlState = CS_STEERING;
+    unsigned m_animControlFlags = 0;
+    Vec3 m_rootPosition{0.0f, 0.0f, 0.0f};
+    float m_rootYaw = 0.0f;
+    Vec3 m_interpolationTarget{0.0f, 0.0f, 0.0f};
+    float m_interpolationYaw = 0.0f;
+    float m_interpolationTime = 0.0f;
+    bool m_rootPositionSet = false;
     CVisibilityAgent m_visibility;
     Vec3 m_velocity{0.0f, 0.0f, 0.0f};
     float m_movementSpeed = 1.0f;
