@@ -35,7 +35,8 @@ class CBlendTreeOwner
 public:
     ~CBlendTreeOwner() { SetBlendTree(nullptr); }
     // Asks the factory for the table's tree on the agent's skinned mesh,
-    // replacing any earlier one; false without a skinned mesh or a tree.
+    // replacing any earlier one, and tells the agent its updateability may
+    // have changed; false without a skinned mesh or a tree.
     bool SpawnBlendTreeController(CMoveAgent& agent, const CScriptObject& table);
     // Takes the controller (replacing and deleting any earlier one).
     void SetBlendTree(CBlendTreeController* controller);
