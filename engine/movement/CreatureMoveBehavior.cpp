@@ -2,8 +2,10 @@
 #include "engine/movement/CreatureMoveBehavior.h"
 
 #include "core/log/Log.h"
+#include "engine/movement/AgentEvents.h"
 #include "engine/movement/AgentsManager.h"
 #include "engine/movement/MoveAgent.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/world/WorldHost.h"
 #include "squirrel/host/ScriptObject.h"
 
@@ -45,12 +47,18 @@ void CCreatureMoveBehavior::OnSpawn()
 
 void CCreatureMoveBehavior::OnAttach(CWorld*)
 {
+    if (!m_character)
+        SetPhysicsCharacter(SpawnPhysicsCharacter());
+    if (m_character && GPhysicsWorld && !m_character->IsAddedToWorld())
+        m_character->AttachToPhysicsWorld(GPhysicsWorld);
     if (m_registered && m_agent)
         GAgentsManager.OnCreatureRegistered(m_agent);
 }
 
 void CCreatureMoveBehavior::OnDetach(CWorld*)
 {
+    if (m_character && GPhysicsWorld && m_character->IsAddedToWorld())
+        m_character->DetachFromPhysicsWorld(GPhysicsWorld);
     if (m_registered && m_agent)
         GAgentsManager.OnCreatureUnregistered(m_agent);
 }
@@ -150,6 +158,76 @@ void CCreatureMoveBehavior::SetGhostMode(bool on)
 bool CCreatureMoveBehavior::GetGhostMode() const
 {
     return m_agent && (m_agent->GetCollisionFlags() & COLLISION_IS_GHOST);
+}
+
+void CCreatureMoveBehavior::AddShape(uint32_t kind, unsigned layer, float a, float b, float c, unsigned extra)
+{
+    const auto physicsLayer = static_cast<EPhysicsLayer>(layer);
+    m_shapes.PushBack(CCharacterCollisionShapes{kind, physicsLayer, a, b, c, extra});
+    if (!m_character)
+        return;
+    if (kind == 0)
+        m_character->AddShapeCapsule(physicsLayer, a, b, c, extra);
+    else if (kind == 1)
+        m_character->AddShapeCylinder(physicsLayer, a, b, c, extra);
+    else
+        m_character->AddShapeCandy(physicsLayer, a, b, c, extra);
+}
+
+void CCreatureMoveBehavior::OnCreateCapsule(unsigned layer, float a, float b, float c, unsigned extra)
+{
+    AddShape(0, layer, a, b, c, extra);
+}
+
+void CCreatureMoveBehavior::OnCreateCylinder(unsigned layer, float a, float b, float c, unsigned extra)
+{
+    AddShape(1, layer, a, b, c, extra);
+}
+
+void CCreatureMoveBehavior::OnCreateCandy(unsigned layer, float a, float b, float c, unsigned extra)
+{
+    AddShape(2, layer, a, b, c, extra);
+}
+
+void CCreatureMoveBehavior::OnClearCollisionShape()
+{
+    if (m_character)
+        m_character->RemoveAllShapes();
+    m_shapes.Clear();
+}
+
+void CCreatureMoveBehavior::SetMass(float mass)
+{
+    m_mass = mass;
+    if (m_character)
+        m_character->SetMass(mass);
+}
+
+void CCreatureMoveBehavior::PostPhysicsTick()
+{
+    if (!m_character || !m_agent)
+        return;
+    m_character->PostPhysicsTick();
+    m_agent->m_position = m_character->GetWorldPosition();
+    m_agent->UpdatePosition(true);
+}
+
+void CCreatureMoveBehavior::OnHighVelocity(const Vec3& velocity)
+{
+    if (m_agent && CMoveAgent::CanSendScriptEvents())
+        m_agent->ScriptEvent(VELOCITY_HIGH).Argument(velocity.x).Argument(velocity.y).Argument(velocity.z);
+}
+
+void CCreatureMoveBehavior::OnFallenFromHeight(float height)
+{
+    if (m_agent && CMoveAgent::CanSendScriptEvents())
+        m_agent->ScriptEvent(FALLEN_FROM_HEIGHT).Argument(height);
+}
+
+void CCreatureMoveBehavior::OnFall()
+{
+    if (m_agent && CMoveAgent::CanSendScriptEvents())
+        m_agent->ScriptEvent(EVENT_FALLING);
 }
 
 // --- Control state and saved state ---

@@ -64,8 +64,27 @@ public:
     ~CCreatureMoveBehavior() override;
 
     // --- Physics character ---
+    // The character the first attach makes; none here, each concrete
+    // creature makes its own.
+    virtual CPhysicsCharacter* SpawnPhysicsCharacter() { return nullptr; }
     // Takes the character (replacing and deleting any earlier one).
     void SetPhysicsCharacter(CPhysicsCharacter* character);
+    // Each shape is kept, and given to the character when there is one.
+    void OnCreateCapsule(unsigned layer, float a, float b, float c, unsigned extra) override;
+    void OnCreateCylinder(unsigned layer, float a, float b, float c, unsigned extra) override;
+    void OnCreateCandy(unsigned layer, float a, float b, float c, unsigned extra) override;
+    void OnClearCollisionShape() override;
+    const TDynArray<CCharacterCollisionShapes>& GetCollisionShapes() const { return m_shapes; }
+    void SetMass(float mass) override;
+    void SetMaxForce(float force) override { m_maxForce = force; }
+    float GetMass() const { return m_mass; }
+    float GetMaxForce() const { return m_maxForce; }
+    // The character's tick, then the agent follows it.
+    void PostPhysicsTick() override;
+    // What the character tells its owner, as the agent's script events.
+    virtual void OnHighVelocity(const Vec3& velocity);
+    virtual void OnFallenFromHeight(float height);
+    virtual void OnFall();
     CPhysicsCharacter* GetPhysicsCharacter() const { return m_character; }
     void Pin(bool on, unsigned short bits) override;
     bool GetPin() override { return m_character && m_character->IsPinned(); }
@@ -102,9 +121,11 @@ public:
     // --- Life in the world ---
     // Registers once; later calls do nothing.
     void OnSpawn() override;
-    // Registers again a creature registered before.
+    // Makes the character on the first attach and puts it into the physics
+    // world; registers again a creature registered before.
     void OnAttach(CWorld* world) override;
-    // Unregisters a registered creature; it stays marked registered.
+    // Takes the character out of the physics world and unregisters a
+    // registered creature; it stays marked registered.
     void OnDetach(CWorld* world) override;
     bool IsRegistered() const { return m_registered; }
     // The visibility update when due, then the blend tree's.
@@ -148,7 +169,12 @@ public:
     float GetTurningRateMultiplier() const { return m_turningRateMultiplier; }
 
 private:
+    void AddShape(uint32_t kind, unsigned layer, float a, float b, float c, unsigned extra);
+
     CPhysicsCharacter* m_character = nullptr; // owned
+    TDynArray<CCharacterCollisionShapes> m_shapes;
+    float m_mass = 1.0f;
+    float m_maxForce = 10000.0f;
     eControlState m_controlState = CS_STEERING;
     unsigned m_animControlFlags = 0;
     Vec3 m_rootPosition{0.0f, 0.0f, 0.0f};

@@ -2,7 +2,9 @@
 // Serialize writes for each control state, what Deserialize restores (the
 // vertical velocity alone without a control state, a pin of 0x80 moving the
 // agent to its target, an unknown state mended), and the pin and ghost calls
-// over a real character, neutral before one exists.
+// over a real character, neutral before one exists; the character made on
+// the first attach with the shapes asked for, the agent following it, and
+// the owner callbacks as script events.
 #include "engine/movement/CreatureMoveBehavior.h"
 #include "engine/movement/MoveAgent.h"
 #include "engine/physics/NPCPhysicsCharacter.h"
@@ -199,5 +201,58 @@ TEST_F(Creature, CharacterCallsBeforeTheFirstAttachAreNeutral)
     EXPECT_FALSE(creature.GetPin());
     EXPECT_EQ(creature.GetPinned(), 0u);
     EXPECT_FALSE(creature.GetGhostMode());
+}
+// A creature whose first attach makes an NPC character.
+class CNPCCharacterCreature final : public CCreatureMoveBehavior
+{
+public:
+    using CCreatureMoveBehavior::CCreatureMoveBehavior;
+    CPhysicsCharacter* SpawnPhysicsCharacter() override
+    {
+        ++m_spawned;
+        auto* character = new CNPCPhysicsCharacter(&m_owner, 0.4f, 1.8f, 70.0f);
+        character->CreateCharacterController(GetCollisionShapes(), GetMaxForce(), 0.0f);
+        return character;
+    }
+    int m_spawned = 0;
+    CNoOwner m_owner;
+};
+
+TEST_F(Creature, TheFirstAttachMakesTheCharacterWhichTheAgentFollows)
+{
+    CMoveAgent& agent = Spawned(1, 16, Vec3(1.0f, 2.0f, 3.0f));
+    CNPCCharacterCreature creature(&agent);
+    creature.OnCreateCapsule(EPL_Character, 0.4f, 1.8f, 0.0f, 7);
+    creature.OnCreateCandy(EPL_Character, 0.3f, 1.0f, 0.2f, 0);
+    ASSERT_EQ(creature.GetCollisionShapes().Count(), 2u);
+    EXPECT_EQ(creature.GetCollisionShapes()[0].m_extra, 7u);
+    EXPECT_EQ(creature.GetCollisionShapes()[1].m_kind, 2u);
+    EXPECT_EQ(creature.GetPhysicsCharacter(), nullptr);
+
+    creature.OnAttach(m_world->Get());
+    ASSERT_NE(creature.GetPhysicsCharacter(), nullptr);
+    EXPECT_TRUE(creature.GetPhysicsCharacter()->IsAddedToWorld());
+    creature.OnDetach(m_world->Get());
+    EXPECT_FALSE(creature.GetPhysicsCharacter()->IsAddedToWorld());
+    creature.OnAttach(m_world->Get());
+    EXPECT_EQ(creature.m_spawned, 1) << "made once";
+
+    creature.GetPhysicsCharacter()->SetWorldPosition(Vec3(4.0f, 5.0f, 6.0f));
+    creature.PostPhysicsTick();
+    EXPECT_EQ(agent.GetPosition(), Vec3(4.0f, 5.0f, 6.0f));
+
+    creature.OnClearCollisionShape();
+    EXPECT_EQ(creature.GetCollisionShapes().Count(), 0u);
+    creature.OnDetach(m_world->Get());
+}
+
+TEST_F(Creature, OwnerCallbacksReachTheScriptsAsAgentEvents)
+{
+    CCreatureMoveBehavior& creature = Make();
+    GCalls.clear();
+    creature.OnHighVelocity(Vec3(1.0f, 2.0f, 3.0f));
+    creature.OnFall();
+    creature.OnFallenFromHeight(4.0f);
+    EXPECT_EQ(GCalls, (std::vector<std::string>{"AgentEvent 1 8 +3", "AgentEvent 1 9 +0", "AgentEvent 1 10 +1"}));
 }
 } // namespace
