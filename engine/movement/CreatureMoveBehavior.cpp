@@ -63,6 +63,15 @@ void CCreatureMoveBehavior::OnDetach(CWorld*)
         GAgentsManager.OnCreatureUnregistered(m_agent);
 }
 
+void CCreatureMoveBehavior::OnSetPosition()
+{
+    if (!m_agent)
+        return;
+    if (m_character)
+        m_character->SetWorldPosition(m_agent->GetPosition());
+    m_rootPosition = m_agent->GetPosition();
+}
+
 void CCreatureMoveBehavior::PrePhysicsTick()
 {
     if (m_agent && (m_agent->GetCollisionFlags() & COLLISION_USE_VISIBILITY))

@@ -128,6 +128,10 @@ public:
     // registered creature; it stays marked registered.
     void OnDetach(CWorld* world) override;
     bool IsRegistered() const { return m_registered; }
+    // The character moves to the agent, whose position becomes the root.
+    void OnSetPosition() override;
+    // The yaw becomes the root yaw.
+    void OnSetOrientation() override { m_rootYaw = GetYaw(); }
     // The visibility update when due, then the blend tree's.
     void PrePhysicsTick() override;
 

@@ -240,6 +240,10 @@ TEST_F(Creature, TheFirstAttachMakesTheCharacterWhichTheAgentFollows)
     creature.GetPhysicsCharacter()->SetWorldPosition(Vec3(4.0f, 5.0f, 6.0f));
     creature.PostPhysicsTick();
     EXPECT_EQ(agent.GetPosition(), Vec3(4.0f, 5.0f, 6.0f));
+    agent.SetPosition(Vec3(7.0f, 8.0f, 9.0f)); // the agent's own behaviour is the static one
+    creature.OnSetPosition();
+    EXPECT_EQ(creature.GetPhysicsCharacter()->GetWorldPosition(), Vec3(7.0f, 8.0f, 9.0f));
+    EXPECT_EQ(creature.GetRootPosition(), Vec3(7.0f, 8.0f, 9.0f));
 
     creature.OnClearCollisionShape();
     EXPECT_EQ(creature.GetCollisionShapes().Count(), 0u);
