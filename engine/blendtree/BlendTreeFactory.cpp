@@ -291,5 +291,6 @@ bool CBlendTreeOwner::SpawnBlendTreeController(CMoveAgent& agent, const CScriptO
     if (!controller)
         return false;
     SetBlendTree(controller);
+    agent.OnBehaviorUpdateabilityChanged(); // an animable agent starts ticking
     return true;
 }

@@ -1,9 +1,13 @@
 // The creature behaviour's registration, senses and blend tree.
 #include "engine/movement/CreatureMoveBehavior.h"
 
+#include "core/log/Log.h"
+#include "engine/movement/AgentEvents.h"
 #include "engine/movement/AgentsManager.h"
 #include "engine/movement/MoveAgent.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/world/WorldHost.h"
+#include "squirrel/host/ScriptObject.h"
 
 #include <algorithm>
 
@@ -14,8 +18,18 @@ void CBlendTreeOwner::SetBlendTree(CBlendTreeController* controller)
     m_blendTree = controller;
 }
 
+CCreatureMoveBehavior::CCreatureMoveBehavior(CMoveAgent* agent, eType type)
+    : CMovementBehavior(agent, type)
+    , m_visibility(agent)
+{
+    if (agent)
+        m_rootPosition = agent->GetPosition();
+}
+
 CCreatureMoveBehavior::~CCreatureMoveBehavior()
 {
+    SetBlendTree(nullptr); // the controller goes before the character
+    SetPhysicsCharacter(nullptr);
     const TDynArray<CMoveAgent*>& creatures = GAgentsManager.GetCreatures();
     if (m_agent && std::find(creatures.begin(), creatures.end(), m_agent) != creatures.end())
         GAgentsManager.OnCreatureUnregistered(m_agent);
@@ -33,14 +47,29 @@ void CCreatureMoveBehavior::OnSpawn()
 
 void CCreatureMoveBehavior::OnAttach(CWorld*)
 {
+    if (!m_character)
+        SetPhysicsCharacter(SpawnPhysicsCharacter());
+    if (m_character && GPhysicsWorld && !m_character->IsAddedToWorld())
+        m_character->AttachToPhysicsWorld(GPhysicsWorld);
     if (m_registered && m_agent)
         GAgentsManager.OnCreatureRegistered(m_agent);
 }
 
 void CCreatureMoveBehavior::OnDetach(CWorld*)
 {
+    if (m_character && GPhysicsWorld && m_character->IsAddedToWorld())
+        m_character->DetachFromPhysicsWorld(GPhysicsWorld);
     if (m_registered && m_agent)
         GAgentsManager.OnCreatureUnregistered(m_agent);
+}
+
+void CCreatureMoveBehavior::OnSetPosition()
+{
+    if (!m_agent)
+        return;
+    if (m_character)
+        m_character->SetWorldPosition(m_agent->GetPosition());
+    m_rootPosition = m_agent->GetPosition();
 }
 
 void CCreatureMoveBehavior::PrePhysicsTick()
@@ -104,5 +133,228 @@ bool CCreatureMoveBehavior::PlayBlendedAnimation(const String& name, unsigned in
         return false;
     GBlendTreeControllerCalls.Get().SetMasterWeight(*m_blendTree, index, value);
     GBlendTreeControllerCalls.Get().PlayAnimation(*m_blendTree, name);
+    return true;
+}
+
+// --- Physics character ---
+
+void CCreatureMoveBehavior::SetPhysicsCharacter(CPhysicsCharacter* character)
+{
+    if (m_character != character)
+        delete m_character;
+    m_character = character;
+}
+
+void CCreatureMoveBehavior::Pin(bool on, unsigned short bits)
+{
+    if (!m_character)
+        return;
+    if (on)
+        m_character->Pin(bits);
+    else
+        m_character->UnPin(bits);
+}
+
+void CCreatureMoveBehavior::SetGhostMode(bool on)
+{
+    if (!m_character)
+        return;
+    m_character->SetGhostMode(on);
+    if (m_agent)
+        m_agent->SetGhostFlag(on);
+}
+
+bool CCreatureMoveBehavior::GetGhostMode() const
+{
+    return m_agent && (m_agent->GetCollisionFlags() & COLLISION_IS_GHOST);
+}
+
+void CCreatureMoveBehavior::AddShape(uint32_t kind, unsigned layer, float a, float b, float c, unsigned extra)
+{
+    const auto physicsLayer = static_cast<EPhysicsLayer>(layer);
+    m_shapes.PushBack(CCharacterCollisionShapes{kind, physicsLayer, a, b, c, extra});
+    if (!m_character)
+        return;
+    if (kind == 0)
+        m_character->AddShapeCapsule(physicsLayer, a, b, c, extra);
+    else if (kind == 1)
+        m_character->AddShapeCylinder(physicsLayer, a, b, c, extra);
+    else
+        m_character->AddShapeCandy(physicsLayer, a, b, c, extra);
+}
+
+void CCreatureMoveBehavior::OnCreateCapsule(unsigned layer, float a, float b, float c, unsigned extra)
+{
+    AddShape(0, layer, a, b, c, extra);
+}
+
+void CCreatureMoveBehavior::OnCreateCylinder(unsigned layer, float a, float b, float c, unsigned extra)
+{
+    AddShape(1, layer, a, b, c, extra);
+}
+
+void CCreatureMoveBehavior::OnCreateCandy(unsigned layer, float a, float b, float c, unsigned extra)
+{
+    AddShape(2, layer, a, b, c, extra);
+}
+
+void CCreatureMoveBehavior::OnClearCollisionShape()
+{
+    if (m_character)
+        m_character->RemoveAllShapes();
+    m_shapes.Clear();
+}
+
+void CCreatureMoveBehavior::SetMass(float mass)
+{
+    m_mass = mass;
+    if (m_character)
+        m_character->SetMass(mass);
+}
+
+void CCreatureMoveBehavior::PostPhysicsTick()
+{
+    if (!m_character || !m_agent)
+        return;
+    m_character->PostPhysicsTick();
+    m_agent->m_position = m_character->GetWorldPosition();
+    m_agent->UpdatePosition(true);
+}
+
+void CCreatureMoveBehavior::OnHighVelocity(const Vec3& velocity)
+{
+    if (m_agent && CMoveAgent::CanSendScriptEvents())
+        m_agent->ScriptEvent(VELOCITY_HIGH).Argument(velocity.x).Argument(velocity.y).Argument(velocity.z);
+}
+
+void CCreatureMoveBehavior::OnFallenFromHeight(float height)
+{
+    if (m_agent && CMoveAgent::CanSendScriptEvents())
+        m_agent->ScriptEvent(FALLEN_FROM_HEIGHT).Argument(height);
+}
+
+void CCreatureMoveBehavior::OnFall()
+{
+    if (m_agent && CMoveAgent::CanSendScriptEvents())
+        m_agent->ScriptEvent(EVENT_FALLING);
+}
+
+// --- Control state and saved state ---
+
+void CCreatureMoveBehavior::SetRootPositionAndOrientation(float x, float y, float z, float yaw)
+{
+    m_rootPosition = Vec3(x, y, z);
+    m_rootYaw = yaw;
+    m_rootPositionSet = true;
+}
+
+void CCreatureMoveBehavior::SetInterpolation(const Vec3& target, float yaw, float time)
+{
+    m_interpolationTarget = target;
+    m_interpolationYaw = yaw;
+    m_interpolationTime = time;
+}
+
+namespace
+{
+void SaveField(CScriptObject& table, const char* key, const CScriptObject& value)
+{
+    table.CreateField(CScriptObject(key), value);
+}
+} // namespace
+
+// The keys are those saves carry ("Traget" included).
+bool CCreatureMoveBehavior::Serialize(CScriptObject& table) const
+{
+    SaveField(table, "Serialize_ControlState", CScriptObject(int(m_controlState)));
+    SaveField(table, "Serialize_AnimControlFlags", CScriptObject(int(m_animControlFlags)));
+    if (m_character && m_character->IsForcedKeyframed())
+        SaveField(table, "Serialize_Keyframed", CScriptObject(true));
+    if (m_controlState == CS_ANIMATION)
+    {
+        SaveField(table, "Serialize_rootPositionAndOrientationYawX", CScriptObject(m_rootPosition.x));
+        SaveField(table, "Serialize_rootPositionAndOrientationYawY", CScriptObject(m_rootPosition.y));
+        SaveField(table, "Serialize_rootPositionAndOrientationYawZ", CScriptObject(m_rootPosition.z));
+        SaveField(table, "Serialize_rootPositionAndOrientationYawW", CScriptObject(m_rootYaw));
+    }
+    const unsigned short pins = GetPinned();
+    if (pins & CPhysicsCharacter::PIN_CONTINUOUS)
+    {
+        const Vec3& target = m_character->GetContinuousTarget();
+        SaveField(table, "Serialize_PinnedTragetPosX", CScriptObject(target.x));
+        SaveField(table, "Serialize_PinnedTragetPosY", CScriptObject(target.y));
+        SaveField(table, "Serialize_PinnedTragetPosZ", CScriptObject(target.z));
+    }
+    if (pins)
+        SaveField(table, "Serialize_Pinned", CScriptObject(int(pins)));
+    if (GetGhostMode())
+        SaveField(table, "Serialize_GhostMode", CScriptObject(true));
+    if (m_controlState == CS_INTERPOLATION)
+    {
+        SaveField(table, "Serialize_InterpolatePositionX", CScriptObject(m_interpolationTarget.x));
+        SaveField(table, "Serialize_InterpolatePositionY", CScriptObject(m_interpolationTarget.y));
+        SaveField(table, "Serialize_InterpolatePositionZ", CScriptObject(m_interpolationTarget.z));
+        SaveField(table, "Serialize_InterpolateYaw", CScriptObject(m_interpolationYaw));
+        SaveField(table, "Serialize_InterpolateTime", CScriptObject(m_interpolationTime));
+    }
+    else
+        SaveField(table, "Serialize_VelocityZ", CScriptObject(GetVelocity().z));
+    return true;
+}
+
+bool CCreatureMoveBehavior::Deserialize(const CScriptObject& table)
+{
+    if (table.Exist("Serialize_VelocityZ"))
+    {
+        const Vec3 velocity(0.0f, 0.0f, table.GetFloat("Serialize_VelocityZ"));
+        m_velocity = velocity;
+        if (m_character)
+            m_character->SetLinearVelocity(velocity);
+    }
+    if (!table.Exist("Serialize_ControlState"))
+        return true;
+
+    // A state outside the known ones would leave the tick nothing to run.
+    const int state = table.GetInt("Serialize_ControlState");
+    if (state < CS_STEERING || state > CS_PLAYER)
+    {
+        GLogSystem.PrintF(nullptr, LOG_WARNING, "Saved creature control state %d is unknown; using the initial one\n",
+                          state);
+        m_controlState = InitialControlState();
+    }
+    else
+        m_controlState = eControlState(state);
+    if (m_controlState == CS_ANIMATION && table.Exist("Serialize_rootPositionAndOrientationYawX"))
+    {
+        m_rootPosition = Vec3(table.GetFloat("Serialize_rootPositionAndOrientationYawX"),
+                              table.GetFloat("Serialize_rootPositionAndOrientationYawY"),
+                              table.GetFloat("Serialize_rootPositionAndOrientationYawZ"));
+        m_rootYaw = table.GetFloat("Serialize_rootPositionAndOrientationYawW");
+    }
+    if (m_controlState == CS_INTERPOLATION && table.Exist("Serialize_InterpolateTime"))
+        SetInterpolation(Vec3(table.GetFloat("Serialize_InterpolatePositionX"),
+                              table.GetFloat("Serialize_InterpolatePositionY"),
+                              table.GetFloat("Serialize_InterpolatePositionZ")),
+                         table.GetFloat("Serialize_InterpolateYaw"), table.GetFloat("Serialize_InterpolateTime"));
+
+    m_animControlFlags = unsigned(table.GetInt("Serialize_AnimControlFlags"));
+    if (table.Exist("Serialize_Keyframed") && m_character)
+        m_character->ForceKeyframed();
+    if (table.Exist("Serialize_Pinned"))
+    {
+        unsigned short bits = static_cast<unsigned short>(table.GetInt("Serialize_Pinned"));
+        if (bits & CPhysicsCharacter::PIN_CONTINUOUS)
+        {
+            bits &= ~CPhysicsCharacter::PIN_CONTINUOUS;
+            if (m_agent && table.Exist("Serialize_PinnedTragetPosX"))
+                m_agent->SetPosition(Vec3(table.GetFloat("Serialize_PinnedTragetPosX"),
+                                          table.GetFloat("Serialize_PinnedTragetPosY"),
+                                          table.GetFloat("Serialize_PinnedTragetPosZ")));
+        }
+        if (bits)
+            Pin(true, bits);
+    }
+    if (table.Exist("Serialize_GhostMode"))
+        SetGhostMode(table.GetBool("Serialize_GhostMode"));
     return true;
 }

@@ -48,6 +48,7 @@ enum ECollisionFlags : unsigned
     COLLISION_IS_PICKABLE = 128,
     COLLISIONS_EFFECTED_BY_EXPLOSIONS = 256,
     COLLISION_IS_PARENTED = 0x200,
+    COLLISION_IS_GHOST = 0x400, // the creature's ghost mode
     COLLISION_IS_WALKER = 0x1000,
     COLLISION_IS_UNLINKED = 0x2000, // the agent no longer places its entity
     COLLISION_IS_ANIMATED_OBSTACLE = 0x4000,
@@ -151,6 +152,11 @@ public:
     void SetNonPickable() { SetFlag(COLLISION_IS_PICKABLE, false); }
     void UnlinkEntity(bool unlink) { SetFlag(COLLISION_IS_UNLINKED, unlink); }
     void SetParented() { m_collisionFlags |= COLLISION_IS_PARENTED; }
+    // Written without re-sorting: ghost mode does not change the listing.
+    void SetGhostFlag(bool on)
+    {
+        m_collisionFlags = on ? m_collisionFlags | COLLISION_IS_GHOST : m_collisionFlags & ~COLLISION_IS_GHOST;
+    }
     // false nests a block of continuous movement; true lifts one.
     void SetContinuosMovement(bool enable);
 

@@ -175,6 +175,8 @@ public:
     hkpListShape* GetListShape() const { return m_listShape; }
     unsigned short GetPins() const { return m_pins; }
     bool IsForcedKeyframed() const { return m_forcedKeyframed; }
+    // The position a continuous move (pin 0x80) keeps the character at.
+    const Vec3& GetContinuousTarget() const { return m_continuousTarget; }
 
 protected:
     // The two motion switches every pin path uses.

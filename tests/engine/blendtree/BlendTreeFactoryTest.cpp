@@ -437,7 +437,17 @@ TEST_F(BlendTreeFactory, BehavioursSpawnOnTheSkeletonOfTheirSkinnedMesh)
     EXPECT_EQ(GBlendTreeFactory.GetDefinitionCount(), 0u);
 
     GiveSkinnedMesh(m_agent, "data\\rig2");
+    struct SRestore // the agent lets the behaviour go before it does
+    {
+        CMoveAgent& agent;
+        CMovementBehavior* previous;
+        ~SRestore() { agent.m_behavior = previous; }
+    } restore{m_agent, m_agent.m_behavior};
+    m_agent.m_behavior = &behavior;
+    m_agent.OnBehaviorUpdateabilityChanged();
+    EXPECT_FALSE(m_agent.GetIsUpdateable()) << "no tree yet";
     ASSERT_TRUE(behavior.SpawnBlendTreeController(m_agent, table));
+    EXPECT_FALSE(m_agent.GetIsUpdateable()) << "this tree does not ask to be updated";
     CBlendTreeController* tree = behavior.GetBlendTreeController();
     ASSERT_NE(tree, nullptr);
     EXPECT_EQ(tree->GetSkeleton(), m_entities.back()->GetSkeleton());
@@ -448,6 +458,7 @@ TEST_F(BlendTreeFactory, BehavioursSpawnOnTheSkeletonOfTheirSkinnedMesh)
     const CScriptObject other = ScriptValue(FactoryTestTable(2064));
     ASSERT_TRUE(behavior.SpawnBlendTreeController(m_agent, other));
     EXPECT_NE(dynamic_cast<CCutsceneBlendTreeController*>(behavior.GetBlendTreeController()), nullptr);
+    EXPECT_TRUE(m_agent.GetIsUpdateable()) << "the agent ticks its new tree";
     EXPECT_EQ(GBlendTreeFactory.FindDefinition(table)->m_instanceCount, 0);
     EXPECT_FALSE(behavior.SpawnBlendTreeController(m_agent, ScriptValue("{ Class = 1 }")));
     EXPECT_EQ(GBlendTreeFactory.FindDefinition(other)->m_instanceCount, 1);
