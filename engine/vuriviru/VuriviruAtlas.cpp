@@ -258,9 +258,12 @@ void CVuriviruAtlas::Recreate(String name)
             GLogSystem.PrintF(nullptr, LOG_ERROR, "[Vuriviru] Unexpected multi-parts atlas: %s\n", name.c_str());
             return;
         }
-        if (line.m_entry.empty())
+        // An entry without a name, or one that is only an extension
+        // (".tga"), is one no look-up can name.
+        const String entryName = line.m_entry.empty() ? String() : CFileSystem::FileName(String(line.m_entry.c_str()));
+        if (entryName.IsEmpty())
             continue;
-        CAtlasEntry& entry = m_entries[CFileSystem::FileName(String(line.m_entry.c_str()))];
+        CAtlasEntry& entry = m_entries[entryName];
         entry.m_uv = Vec2(line.m_u, line.m_v);
         const float du = line.m_du == 0.0f ? 1.0f / width : line.m_du;
         const float dv = line.m_dv == 0.0f ? 1.0f / height : line.m_dv;

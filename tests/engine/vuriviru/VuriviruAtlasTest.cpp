@@ -93,7 +93,8 @@ TEST_F(VuriviruAtlasRead, TaiLinesAndTheirQuirks)
     Description("hud.tai", "gfx/ok.tga hud.dds, 0, 2D, 0.25, 0.5, 0, 0.5, 0.25\n"
                            "thin.tga hud.dds, 0, 2D, 0.1, 0.2, 0, 0, 0.25\n"
                            "short.tga hud.dds, 0, 2D, 0.3\n"
-                           "nocomma.tga hud.ddsx 0, 2D, 0.75, 0, 0, 0.25, 0.25\n");
+                           "nocomma.tga hud.ddsx 0, 2D, 0.75, 0, 0, 0.25, 0.25\n"
+                           ".tga hud.dds, 0, 2D, 0.5, 0.5, 0, 0.25, 0.25\n");
     CWarningLog log(LOG_WARNING | LOG_ERROR);
     const VuriviruAtlasPtr atlas = GVuriviruManager.GetAtlas(String("hud.tai"));
     EXPECT_TRUE(log.m_lines.empty());
@@ -107,6 +108,10 @@ TEST_F(VuriviruAtlasRead, TaiLinesAndTheirQuirks)
     // Without its comma the texture field loses its last real character,
     // which here leaves the same texture name.
     ExpectEntry(*atlas, "nocomma", Vec2(0.75f, 0.0f), Vec2(0.25f, 0.25f), Vec2(16, 8));
+    // A name that is only an extension names nothing: no entry of an empty
+    // name.
+    EXPECT_EQ(atlas->m_entries.Find(String()), nullptr);
+    EXPECT_EQ(atlas->m_entries.Count(), 4u);
 }
 
 TEST_F(VuriviruAtlasRead, WhatStopsOrSkipsReading)
