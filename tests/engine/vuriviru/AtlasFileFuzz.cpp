@@ -21,14 +21,7 @@ namespace
 CFakeResourceRender& Render()
 {
     static CFakeResourceRender render;
-    static CLooseTextures textures;
-    static const bool installed = []
-    {
-        GResourceRender.Install(render);
-        textures.Add(render, "_ui_atlas", 16, 16);
-        textures.Add(render, "hud", 16, 16);
-        return true;
-    }();
+    static const bool installed = (GResourceRender.Install(render), true);
     (void)installed;
     return render;
 }
@@ -36,9 +29,12 @@ CFakeResourceRender& Render()
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    Render();
     if (size == 0 || size > 1 << 16)
         return 0;
+    CFakeResourceRender& render = Render();
+    CLooseTextures textures;
+    textures.Add(render, "_ui_atlas", 16, 16);
+    textures.Add(render, "hud", 16, 16);
     const char* name = data[0] == 'h' ? "fuzz.hat" : "fuzz.tai";
     const String path = GFileSystem.GetDataFolder() + "\\textures\\" + name;
     GFileSystem.SetVirtualFile(path, reinterpret_cast<const char*>(data + 1), static_cast<uint32_t>(size - 1));
@@ -50,5 +46,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 std::abort();
     }
     GFileSystem.RemoveVirtualFile(path);
+    // A description may name any texture; what it named stays registered
+    // with the manager until it shuts down.
+    textures.Release();
+    GTexRes.Shutdown();
     return 0;
 }
