@@ -38,7 +38,7 @@ void VideoSoundSetVolume(float volume);
 // (the audio lock held).
 void VideoSoundFill(uint8_t* stream, int length);
 
-// For inspection: the spec the device was opened with (valid while open)
-// and the number of packets queued.
+// For inspection: the audio format the device was opened with (valid while
+// open) and the number of packets queued.
 const SDL_AudioSpec& VideoSoundDeviceSpec();
 int VideoSoundQueuedPackets();
