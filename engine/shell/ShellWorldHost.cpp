@@ -123,11 +123,6 @@ public:
         agent->SetPosition(position);
     }
     CMoveAgent* GetAgent(int id) const override { return GWorld ? GWorld->GetAgent(id) : nullptr; }
-    unsigned GetAgentBehaviorType(int id) const override
-    {
-        const CMoveAgent* agent = GetAgent(id);
-        return agent ? agent->GetBehaviorType() : 0;
-    }
     void SetCreatureVisibilityRange(CCreatureMoveBehavior& behavior, float visibility, float hearing) override
     {
         behavior.SetVisibilityRange(visibility, hearing);

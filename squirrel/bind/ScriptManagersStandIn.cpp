@@ -61,9 +61,11 @@ void AddCharacterToWorld(CMoveAgent* agent, float x, float y, float z)
 
 CMoveAgent* GetAgentById(int id) { return ScriptWorld().GetAgent(id); }
 
-// Through the script world: the behaviour's type is a virtual call into the
-// movement code, which this library stands below.
-unsigned GetBehaviorType(int id) { return ScriptWorld().GetAgentBehaviorType(id); }
+unsigned GetBehaviorType(int id)
+{
+    const CMoveAgent* agent = GetAgentById(id);
+    return agent ? agent->GetBehaviorType() : 0;
+}
 
 bool SetPositionAndOrientationFast(int id, CScriptObject position, CScriptObject orientation)
 {

@@ -54,8 +54,6 @@ public:
     // Attaches the agent to the world, then sets its position.
     virtual void AttachAgent(CMoveAgent*, const Vec3&) {}
     virtual CMoveAgent* GetAgent(int) const { return nullptr; }
-    // The behaviour type of the agent of that id; 0 without one.
-    virtual unsigned GetAgentBehaviorType(int) const { return 0; }
     // Places the agent of that id anew (position, then orientation); false
     // when there is none.
     virtual bool SetAgentPositionAndOrientation(int, const Vec3&, const Quaternion&) { return false; }
