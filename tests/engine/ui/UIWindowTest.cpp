@@ -10,10 +10,10 @@ namespace
 {
 using UIWindow = UIWindowFixture;
 
-constexpr float Spacing = 10.0f;    // half the font height
-constexpr float Widest = 10.0f;     // the test font's advance
-constexpr float CaptionBar = 40.0f; // spacing, caption font, spacing
-constexpr float Inset = 7.0f;       // floor(0.75 x spacing)
+constexpr float WindowSpacing = 10.0f;    // half the font height
+constexpr float GlyphAdvance = 10.0f;     // the test font's advance
+constexpr float CaptionBarHeight = 40.0f; // spacing, caption font, spacing
+constexpr float ButtonInset = 7.0f;       // floor(0.75 x spacing)
 
 TEST_F(UIWindow, MinusOneTakesTheDefaultStyleAndAlignment)
 {
@@ -86,19 +86,20 @@ TEST_F(UIWindow, CaptionBarIsAtLeastTheMinimumCharactersWide)
 {
     Ptr<CTestWindow> w = MakeWindow("Hi");
     w->PrecalculateSize();
-    EXPECT_EQ(w->m_captionSize.x, 20.0f * Widest + 2.0f * Spacing);
-    EXPECT_EQ(w->m_captionSize.y, CaptionBar);
-    EXPECT_EQ(w->m_minSize, Vec2(12.0f * Widest, 20.0f + CaptionBar));
+    EXPECT_EQ(w->m_captionSize.x, 20.0f * GlyphAdvance + 2.0f * WindowSpacing);
+    EXPECT_EQ(w->m_captionSize.y, CaptionBarHeight);
+    EXPECT_EQ(w->m_minSize, Vec2(12.0f * GlyphAdvance, 20.0f + CaptionBarHeight));
     w->SetCaption(w->m_caption, 30);
     w->PrecalculateSize();
-    EXPECT_EQ(w->m_captionSize.x, 30.0f * Widest + 2.0f * Spacing);
+    EXPECT_EQ(w->m_captionSize.x, 30.0f * GlyphAdvance + 2.0f * WindowSpacing);
 }
 
 TEST_F(UIWindow, ACaptionThatDoesNotFitShowsItsFittingPrefixLessThreeAndDots)
 {
     // The room for the text: the available width less both boxes (2 spacings
     // and the caption font each, the close box its inset too) and 2 spacings.
-    const float boxes = (2.0f * Spacing + 20.0f + Inset) + (2.0f * Spacing + 20.0f) + 2.0f * Spacing;
+    const float boxes =
+        (2.0f * WindowSpacing + 20.0f + ButtonInset) + (2.0f * WindowSpacing + 20.0f) + 2.0f * WindowSpacing;
     const struct
     {
         int fitting;
@@ -111,7 +112,7 @@ TEST_F(UIWindow, ACaptionThatDoesNotFitShowsItsFittingPrefixLessThreeAndDots)
         SCOPED_TRACE(c.fitting);
         Ptr<CTestWindow> w = MakeWindow("ABCDEFGHIJ");
         w->PrecalculateSize();
-        w->PreCalculate(Vec2(boxes + Widest * static_cast<float>(c.fitting) + 1.0f, 300.0f));
+        w->PreCalculate(Vec2(boxes + GlyphAdvance * static_cast<float>(c.fitting) + 1.0f, 300.0f));
         EXPECT_EQ(w->m_shownCaption, UniString(c.shown));
     }
 }
@@ -160,10 +161,10 @@ TEST_F(UIWindow, CaptionBoxesCloseOrMinimise)
         float fromRight; // the press's distance from the right edge
         bool visible, minimized;
     } cases[] = {
-        {"rightmost box, close box", 127, Inset + 1.0f, false, false},
-        {"rightmost box, minimise box only", NoClose, Inset + 1.0f, true, true},
-        {"second box, both boxes", 127, CaptionBar + 1.0f, true, true},
-        {"second box, minimise box only", NoClose, CaptionBar + 1.0f, true, false},
+        {"rightmost box, close box", 127, ButtonInset + 1.0f, false, false},
+        {"rightmost box, minimise box only", NoClose, ButtonInset + 1.0f, true, true},
+        {"second box, both boxes", 127, CaptionBarHeight + 1.0f, true, true},
+        {"second box, minimise box only", NoClose, CaptionBarHeight + 1.0f, true, false},
     };
     for (const auto& c : cases)
     {
@@ -171,7 +172,7 @@ TEST_F(UIWindow, CaptionBoxesCloseOrMinimise)
         Ptr<CTestWindow> w = MakeWindow("a", c.flags);
         w->SetVisible(true);
         LayOut(*w);
-        EXPECT_TRUE(w->OnMouseClicked(Vec2(w->m_size.x - c.fromRight, CaptionBar * 0.5f), true));
+        EXPECT_TRUE(w->OnMouseClicked(Vec2(w->m_size.x - c.fromRight, CaptionBarHeight * 0.5f), true));
         EXPECT_EQ(w->m_visible, c.visible);
         EXPECT_EQ(w->m_minimized, c.minimized);
         EXPECT_FALSE(w->m_dragging);
@@ -202,7 +203,7 @@ TEST_F(UIWindow, ReadOnlyWindowTakesKeysAndReleasesButNoCharactersOrPresses)
     Ptr<CUIWindow> w(new CUIWindow(Ptr<CUIContainer>(content), UniString(L"a")));
     LayOut(*w);
     w->SetReadOnly(true);
-    const Vec2 inside(20.0f, CaptionBar + 20.0f);
+    const Vec2 inside(20.0f, CaptionBarHeight + 20.0f);
     EXPECT_TRUE(w->OnKeyEvent(65, true));
     EXPECT_FALSE(w->OnCharEvent('a'));
     EXPECT_FALSE(w->OnMouseClicked(inside, true));
