@@ -23,7 +23,8 @@
 //   136 GCommands, 137 GStringsBuffer 138 command names (here)
 //   140 GVars, 141 GVarDefaultPrefix  143 the console variables (here)
 //   145 console, UI and Vuriviru names (here)
-//   146 GCurvesManager                148 menu names and the shell's folders (here)
+//   146 GCurvesManager, GConsole, GUIFormsManager and GItemsToDestroyLater
+//   148 menu names and the shell's folders (here)
 // The numbers in between stay free, so that a check can stand between two
 // groups. Static objects without a priority come after all of these.
 //
@@ -148,10 +149,10 @@ IRONVALE_NAME_AT(145, String, GEventIdConsoleCursorBlink, "consoleCursorBlink")
 // GConsole follows at the next priority in the console library.
 #define IRONVALE_NAME(type, global, text) IRONVALE_NAME_AT(145, type, global, text)
 #include "game/GlobalNamesUI.inc"
-// Not yet: GUIFormsManager right after the two UI events (it subscribes to
-// "GEventSkinChanged"), then GItemsToDestroyLater; GVuriviruManager right
-// before the Vuriviru names. Its destructor runs its shutdown, so it needs a
-// torn-down mark like the curves manager's.
+// GUIFormsManager, which subscribes to "GEventSkinChanged", and then
+// GItemsToDestroyLater follow at the next priority in the UI library.
+// Not yet: GVuriviruManager right before the Vuriviru names. Its destructor
+// runs its shutdown, so it needs a torn-down mark like the curves manager's.
 #include "game/GlobalNamesVuriviru.inc"
 #undef IRONVALE_NAME
 

@@ -4,6 +4,7 @@
 
 #include "engine/console/Globals.h"
 #include "engine/input/InputConsole.h"
+#include "engine/input/InputForms.h"
 #include "engine/input/InputVuriviru.h"
 #include "engine/shell/System.h"
 
@@ -34,6 +35,18 @@ public:
 };
 CNoInputVuriviru GNoInputVuriviru;
 
+// The UI while the shell has not installed its forms manager: it takes
+// nothing.
+class CNoInputForms final : public IInputForms
+{
+public:
+    bool KeyUsable(int) override { return false; }
+    bool KeyEvent(int, bool) override { return false; }
+    bool CharEvent(int) override { return false; }
+    bool MouseMove(const Vec2&) override { return false; }
+};
+CNoInputForms GNoInputForms;
+
 Vec2 ClientCursorPosition() { return GClient.GetCursorPosition(); }
 
 // Plugs the client's cursor into the shell's double-click test.
@@ -48,6 +61,7 @@ SCursorPositionInstaller GCursorPositionInstaller;
 // constructor.
 constinit TInstalledService<IInputConsole> GInputConsole{GNoInputConsole};
 constinit TInstalledService<IInputVuriviru> GInputVuriviru{GNoInputVuriviru};
+constinit TInstalledService<IInputForms> GInputForms{GNoInputForms};
 
 namespace
 {

@@ -6,13 +6,13 @@
 #include "engine/input/GamepadInput.h"
 #include "engine/input/Input.h"
 #include "engine/input/InputConsole.h"
+#include "engine/input/InputForms.h"
 #include "engine/input/InputVuriviru.h"
 #include "engine/input/KeyCodes.h"
 #include "engine/menus/GameMenuManagerStandIn.h"
 #include "engine/save/SaveSystem.h"
 #include "engine/shell/ShellKeys.h"
 #include "engine/shell/System.h"
-#include "engine/ui/UIStandIn.h"
 #include "engine/movement/MoveAgentStandIn.h"
 #include "engine/world/World.h"
 
@@ -126,7 +126,7 @@ bool CClient::KeyEvent(int key, bool pressed, int source)
 
     const bool consoleWants = GetInputConsole().KeyUsable(key);
     const bool animationWants = GetInputVuriviru().KeyUsable(key);
-    const bool formsWant = GUIFormsManager.KeyUsable(key) && !IsKeyDown(ShellKeys::MouseRight);
+    const bool formsWant = GetInputForms().KeyUsable(key) && !IsKeyDown(ShellKeys::MouseRight);
     const int modifiers = ModifierSet(key);
 
     const bool wasUp = !state.m_down;
@@ -151,7 +151,7 @@ bool CClient::KeyEvent(int key, bool pressed, int source)
 
     if (consoleWants && GetInputConsole().KeyEvent(key, pressed))
         return true;
-    if (formsWant && !GSaveSystem.IsSaving() && GUIFormsManager.KeyEvent(key, pressed))
+    if (formsWant && !GSaveSystem.IsSaving() && GetInputForms().KeyEvent(key, pressed))
         return true;
     if (animationWants && GetInputVuriviru().KeyEvent(key, pressed))
         return true;
@@ -169,7 +169,7 @@ bool CClient::CharEvent(int character)
 {
     if (IsKeyDown(ShellKeys::MouseRight) || GSystem.m_inputBlocked)
         return false;
-    return GetInputConsole().CharEvent(character) || GUIFormsManager.CharEvent(character);
+    return GetInputConsole().CharEvent(character) || GetInputForms().CharEvent(character);
 }
 
 bool CClient::MouseEvent(const Vec2& motion)
@@ -200,7 +200,7 @@ bool CClient::MouseEvent(const Vec2& motion)
     }
     m_rightButtonLook = false;
     m_mousePos = motion;
-    return GetInputConsole().MouseMove(motion) || GUIFormsManager.MouseMove(motion) ||
+    return GetInputConsole().MouseMove(motion) || GetInputForms().MouseMove(motion) ||
            GetInputVuriviru().MouseMove(motion);
 }
 

@@ -17,7 +17,7 @@
 #include "engine/resource/ResourceVars.h"
 #include "engine/shell/ShellGlobals.h"
 #include "engine/shell/System.h"
-#include "engine/ui/UIStandIn.h"
+#include "engine/ui/UIFormsManager.h"
 #include "engine/vuriviru/VuriviruStandIn.h"
 
 #include <SDL.h>

@@ -12,6 +12,7 @@ public:
     int Size() const override { return GGameMenuManager.Size(); }
     bool KeyNavigation() const override { return GGameMenuManager.m_keyNavigation; }
     bool PadNavigation() const override { return GGameMenuManager.m_padNavigation; }
+    void SetKeyNavigation() override { GGameMenuManager.m_keyNavigation = true; }
     Ptr<CUIWindowSkin> Skin() const override { return Ptr<CUIWindowSkin>(); }
     UniString MessageCheckKeyCodes(UniString text) const override { return text; }
 };

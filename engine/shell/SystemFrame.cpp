@@ -28,7 +28,7 @@
 #include "engine/sound/SoundEngine.h"
 #include "engine/sound/VideoPlayerStandIn.h"
 #include "engine/ui/UIItem.h"
-#include "engine/ui/UIStandIn.h"
+#include "engine/ui/UIFormsManager.h"
 #include "engine/visibility/SectorManager.h"
 #include "engine/vuriviru/VuriviruStandIn.h"
 #include "engine/world/World.h"

@@ -27,7 +27,8 @@
 #include "engine/shell/System.h"
 #include "engine/sound/SoundEngine.h"
 #include "engine/sound/VideoPlayerStandIn.h"
-#include "engine/ui/UIStandIn.h"
+#include "engine/ui/UIFormsManager.h"
+#include "engine/ui/UISample.h"
 #include "engine/visibility/SectorManager.h"
 #include "engine/vuriviru/VuriviruStandIn.h"
 #include "engine/world/World.h"
@@ -231,7 +232,8 @@ void CSystem::CoInit()
 
     GUIFormsManager.Init();
     if (VUIEnabled.GetInt() != 0)
-        GUIFormsManager.Enable(true);
+        GUIFormsManager.SetActive(true);
+    RegisterUISampleCommand();
     GGameMenuManager.Init();
     if (GGameMenuManager.m_scriptObject.IsNull())
     {

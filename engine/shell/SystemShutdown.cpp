@@ -37,7 +37,7 @@
 #include "engine/sound/SoundEngine.h"
 #include "engine/sound/VideoPlayerStandIn.h"
 #include "engine/ui/UIItem.h"
-#include "engine/ui/UIStandIn.h"
+#include "engine/ui/UIFormsManager.h"
 #include "engine/visibility/LineRender.h"
 #include "engine/visibility/SectorManager.h"
 #include "engine/vuriviru/VuriviruStandIn.h"
@@ -81,6 +81,7 @@ void CSystem::Shutdown()
     GSquirrel.Shutdown();
     GSquirrelProfiler.Shutdown();
     GInputVuriviru.Uninstall(GVuriviruManager);
+    GInputForms.Uninstall(GUIFormsManager);
     GVuriviruManager.Shutdown();
     CBlendTreeFactory::Shutdown();
     GVideoPlayer.Shutdown();

@@ -56,7 +56,7 @@
 #include "engine/world/SoundEngineWorld.h"
 #include "engine/sound/VideoPlayerStandIn.h"
 #include "engine/ui/UIMenus.h"
-#include "engine/ui/UIStandIn.h"
+#include "engine/ui/UIFormsManager.h"
 #include "engine/visibility/LineRender.h"
 #include "engine/visibility/SectorManager.h"
 #include "engine/vuriviru/VuriviruStandIn.h"
@@ -173,7 +173,10 @@ void CSystem::ChooseCursor()
     SDL_Cursor* cursor = m_cursors[slot];
     if (!cursor)
         cursor = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
-    GUIFormsManager.SetCursor(cursor);
+    GUIFormsManager.SetArrowCursor(cursor);
+    // The forms manager's resize cursors are made here, on the main thread,
+    // which SDL's video calls belong to.
+    GUIFormsManager.CreateResizeCursors();
     m_currentCursor = cursor;
     if (cursor)
         SDL_SetCursor(cursor);
@@ -197,6 +200,7 @@ void CSystem::InitDrawingServices()
     CVuriviruRender::Init(0x3000);
     GVuriviruManager.Init();
     GInputVuriviru.Install(GVuriviruManager);
+    GInputForms.Install(GUIFormsManager);
 }
 
 void CSystem::PlayIntro()

@@ -9,7 +9,9 @@
 
 #include "engine/render/Render.h"
 #include "engine/render/SortGroups.h"
-#include "engine/ui/UIToolkitStandIn.h"
+#include "engine/ui/UIForms.h"
+#include "engine/ui/UIWindowSkin.h"
+#include "game/GlobalNames.h"
 #include "engine/visibility/LineRender.h"
 #include "engine/vuriviru/VuriviruStandIn.h"
 

@@ -13,7 +13,9 @@
 #include "engine/render/Render.h"
 #include "engine/render/SortGroups.h"
 #include "engine/ui/EditorControlsStandIn.h"
-#include "engine/ui/UIToolkitStandIn.h"
+#include "engine/ui/UIForms.h"
+#include "engine/ui/UIWindowSkin.h"
+#include "game/GlobalNames.h"
 #include "engine/ui/UIVars.h"
 #include "engine/visibility/LineRender.h"
 #include "engine/vuriviru/VuriviruStandIn.h"
@@ -38,10 +40,7 @@ constexpr unsigned CellOutline = 0xFFFFFF00u;
 constexpr ESortGroup GridSortGroup = SG_HUD3;
 
 // The width of a text in a font, kerning included.
-float TextWidth(const UniString& text, const String& font)
-{
-    return GFontRender.GetSize(text.c_str(), font);
-}
+float TextWidth(const UniString& text, const String& font) { return GFontRender.GetSize(text.c_str(), font); }
 
 // One line of text at a screen position (top-left frame), snapped to whole
 // pixels, in the UI's sort group.

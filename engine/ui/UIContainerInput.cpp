@@ -7,8 +7,10 @@
 // scroll fraction stays within 0 ... 1.
 #include "engine/input/Client.h"
 #include "engine/ui/UIContainer.h"
-#include "engine/ui/UIStandIn.h"
-#include "engine/ui/UIToolkitStandIn.h"
+#include "engine/ui/UIFormsManager.h"
+#include "engine/ui/UIForms.h"
+#include "engine/ui/UIWindowSkin.h"
+#include "game/GlobalNames.h"
 
 #include <algorithm>
 #include <cmath>

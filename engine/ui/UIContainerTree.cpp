@@ -7,7 +7,9 @@
 #include "core/base/CharArray.h"
 #include "core/base/Sort.h"
 #include "core/log/Log.h"
-#include "engine/ui/UIToolkitStandIn.h"
+#include "engine/ui/UIForms.h"
+#include "engine/ui/UIWindowSkin.h"
+#include "game/GlobalNames.h"
 #include "engine/vuriviru/VuriviruStandIn.h"
 #include "game/GlobalNames.h"
 

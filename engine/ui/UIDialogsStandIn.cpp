@@ -3,7 +3,9 @@
 // setters.
 #include "engine/ui/EditorControlsStandIn.h"
 
-#include "engine/ui/UIToolkitStandIn.h"
+#include "engine/ui/UIForms.h"
+#include "engine/ui/UIWindowSkin.h"
+#include "game/GlobalNames.h"
 
 namespace
 {

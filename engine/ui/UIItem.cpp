@@ -10,8 +10,6 @@
 
 #include <cmath>
 
-TUIItemSet GItemsToDestroyLater;
-
 CUIItem::~CUIItem() = default;
 
 void CUIItem::Destroy()

@@ -11,5 +11,9 @@ extern CVar VUIColorPrimary;      // "ui_color_primary"
 extern CVar VUIColorPrimaryRO;    // "ui_color_primary_ro"
 extern CVar VUIColorCursor;       // "ui_color_cursor"
 extern CVar VUIColorWindowInside; // "ui_color_window_inside"
+extern CVar VUIColorWindowBorder; // "ui_color_window_border"
+extern CVar VUIColorWindowTop;    // "ui_color_window_top"
+extern CVar VUIColorFocus;        // "ui_color_focus"
+extern CVar VUIEnableModal;       // "ui_enable_modal": modal windows keep the focus
 extern CVar VUIFontSizeMin;       // "ui_font_size_min": the smallest UI font size
 extern CVar VUIFontSizeMax;       // "ui_font_size_max": the largest UI font size

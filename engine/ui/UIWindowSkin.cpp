@@ -303,6 +303,7 @@ public:
     int Size() const override { return 0; }
     bool KeyNavigation() const override { return false; }
     bool PadNavigation() const override { return false; }
+    void SetKeyNavigation() override {}
     Ptr<CUIWindowSkin> Skin() const override { return Ptr<CUIWindowSkin>(); }
     UniString MessageCheckKeyCodes(UniString text) const override { return text; }
 };

@@ -13,7 +13,10 @@
 #include "bench/support/PeerPair.h"
 #include "engine/ui/UIContainer.h"
 #include "engine/ui/UIContainerGrid.h"
-#include "engine/ui/UIStandIn.h"
+#include "engine/ui/UIForms.h"
+#include "engine/ui/UIFormsManager.h"
+#include "engine/ui/UIWindowSkin.h"
+#include "game/GlobalNames.h"
 
 #include <benchmark/benchmark.h>
 

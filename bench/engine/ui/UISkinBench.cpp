@@ -173,6 +173,7 @@ public:
     int Size() const override { return 1; }
     bool KeyNavigation() const override { return true; }
     bool PadNavigation() const override { return false; }
+    void SetKeyNavigation() override {}
     Ptr<CUIWindowSkin> Skin() const override { return Ptr<CUIWindowSkin>(); }
     UniString MessageCheckKeyCodes(UniString text) const override { return text; }
 };

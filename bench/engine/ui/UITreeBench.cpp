@@ -8,7 +8,10 @@
 #include "bench/support/PeerPair.h"
 #include "core/base/CharArray.h"
 #include "engine/ui/UIContainerTree.h"
-#include "engine/ui/UIStandIn.h"
+#include "engine/ui/UIForms.h"
+#include "engine/ui/UIFormsManager.h"
+#include "engine/ui/UIWindowSkin.h"
+#include "game/GlobalNames.h"
 
 #include <benchmark/benchmark.h>
 

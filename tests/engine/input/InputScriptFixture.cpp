@@ -5,7 +5,7 @@
 #include "engine/input/Input.h"
 #include "engine/menus/GameMenuManagerStandIn.h"
 #include "engine/shell/System.h"
-#include "engine/ui/UIStandIn.h"
+#include "engine/input/InputForms.h"
 #include "squirrel/host/ScriptInterface.h"
 
 namespace
@@ -110,7 +110,7 @@ void InputScriptTest::ResetClient()
     GGameMenuManager.m_video = 0;
     GGameMenuManager.m_videoSkipTimer = -1.0f;
     GGameMenuManager.m_waitingForAnyKeyDown = false;
-    GUIFormsManager.m_takesInput = false;
+    GInputForms.Reset();
     s_probes.clear();
 }
 

@@ -7,7 +7,7 @@
 #include "engine/input/InputConsole.h"
 #include "engine/menus/GameMenuManagerStandIn.h"
 #include "engine/shell/System.h"
-#include "engine/ui/UIStandIn.h"
+#include "engine/input/InputForms.h"
 #include "engine/movement/MoveAgentStandIn.h"
 #include "engine/world/World.h"
 #include "tests/support/TestWorld.h"
@@ -17,6 +17,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <string>
 
 namespace
 {
@@ -90,12 +91,32 @@ TEST_F(KeyRouting, ModifierSetFallsBackToSetZeroAndModifierKeysIgnoreThemselves)
     EXPECT_EQ(TakeProbes(), "f5set0;");
 }
 
+// Forms that take every event once switched on, and record what reached
+// them.
+class CTakingForms final : public IInputForms
+{
+public:
+    bool KeyUsable(int) override { return m_takes; }
+    bool KeyEvent(int key, bool down) override
+    {
+        m_record += "key " + std::to_string(key) + (down ? " down;" : " up;");
+        return m_takes;
+    }
+    bool CharEvent(int) override { return m_takes; }
+    bool MouseMove(const Vec2&) override { return m_takes; }
+
+    bool m_takes = false;
+    std::string m_record;
+};
+
 TEST_F(KeyRouting, ConsumerTakesPressButReleaseBindingStillRuns)
 {
+    CTakingForms forms;
+    GInputForms.Install(forms);
     GClient.Bind(String("+k"), String("probe down"), true);
     GClient.Bind(String("-k"), String("probe up"), true);
     Press("k");
-    GUIFormsManager.m_takesInput = true;
+    forms.m_takes = true;
     Release("k");
     EXPECT_EQ(TakeProbes(), "down;up;");
 
@@ -103,6 +124,10 @@ TEST_F(KeyRouting, ConsumerTakesPressButReleaseBindingStillRuns)
     EXPECT_TRUE(GClient.IsKeyDown(Code("k")));
     Release("k");
     EXPECT_EQ(TakeProbes(), "") << "a press the forms took runs no binding, so no release is due";
+    const std::string k = std::to_string(Code("k"));
+    EXPECT_EQ(forms.m_record, "key " + k + " up;key " + k + " down;key " + k + " up;")
+        << "a key reaches the forms only while they want it";
+    GInputForms.Uninstall(forms);
 }
 
 // Releases go through whatever stops presses, so no action stays held.

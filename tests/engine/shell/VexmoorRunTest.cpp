@@ -595,6 +595,55 @@ TEST_F(VexmoorRun, ScriptCrateAndBlockerStopThePlayerUntilDeleted)
 // where it stands and quits. A second run over the same
 // folder reads the shape caches the first one wrote instead of writing them
 // again.
+// The sample windows of "ui_sample": both registered and laid out, the
+// first centred in the logged safe region within its margins and focused,
+// the second at the region's top-right margin; shutdown destroys both.
+TEST_F(VexmoorRun, SampleWindowsAreLaidOutInTheSafeRegionAndDestroyedAtShutdown)
+{
+    WriteText("sample.cfg", "ui_sample\nui_sample layout\nquit\n");
+    EXPECT_EQ(Wait(StartGame("run.out", true, "sample.cfg"), "run.out"), 0) << ReadFile(Path("run.out"));
+    const std::string log = Log();
+    ExpectInOrder(log, {"Safe region. x: ", "Executing commands from sample.cfg", "UI sample: window '",
+                        "UI sample: window '", "UI sample: window 'UI sample", "destroyed",
+                        "UI sample: window 'UI sample", "destroyed", "LogSystem closed"});
+    const size_t region = log.rfind("Safe region. x: ");
+    ASSERT_NE(region, std::string::npos);
+    int sx = 0, sy = 0, sw = 0, sh = 0;
+    ASSERT_EQ(std::sscanf(log.c_str() + region, "Safe region. x: %d y: %d w: %d h: %d", &sx, &sy, &sw, &sh), 4);
+    struct SWindow
+    {
+        float x, y, w, h;
+        bool focus;
+    };
+    auto window = [&](const char* caption) -> SWindow
+    {
+        const std::string start = std::string("UI sample: window '") + caption + "' at (";
+        const size_t at = log.find(start);
+        SWindow found{-1.0f, -1.0f, -1.0f, -1.0f, false};
+        if (at == std::string::npos)
+            return found;
+        std::sscanf(log.c_str() + at + start.size(), "%f, %f) size %f x %f", &found.x, &found.y, &found.w, &found.h);
+        const size_t end = log.find('\n', at);
+        found.focus = log.substr(at, end - at).find(" focus") != std::string::npos;
+        return found;
+    };
+    const SWindow first = window("UI sample");
+    const SWindow second = window("UI sample 2");
+    ASSERT_GT(first.w, 0.0f) << log;
+    ASSERT_GT(second.w, 0.0f) << log;
+    EXPECT_TRUE(first.focus);
+    EXPECT_FALSE(second.focus);
+    constexpr float Margin = 10.0f;
+    EXPECT_NEAR(first.x, sx + Margin + (sw - 2.0f * Margin - first.w) * 0.5f, 0.5f);
+    EXPECT_NEAR(first.y, sy + Margin + (sh - 2.0f * Margin - first.h) * 0.5f, 0.5f);
+    EXPECT_GE(first.x, sx + Margin);
+    EXPECT_GE(first.y, sy + Margin);
+    EXPECT_LE(first.x + first.w, sx + sw - Margin);
+    EXPECT_LE(first.y + first.h, sy + sh - Margin);
+    EXPECT_NEAR(second.x + second.w, sx + sw - Margin, 0.5f) << "aligned right";
+    EXPECT_NEAR(second.y, sy + Margin, 0.5f) << "aligned top";
+}
+
 TEST_F(VexmoorRun, MapAndWalkScriptLoadTheSampleLevelAndWalkThePlayer)
 {
     namespace fs = std::filesystem;

@@ -256,15 +256,18 @@ TEST_F(UIContainerInput, ScrollKeysMoveTheBarByNinetyUnits)
         SCOPED_TRACE(testing::Message() << c.key << (c.down ? " down from " : " up from ") << c.from);
         Ptr<CUIContainer> root = Root();
         Overflow(*root, c.from);
-        GUIFormsManager.m_hints.Clear();
+        const UniString shown(L"shown");
+        GUIFormsManager.SetHint(shown, 2.0f, Vec2(5.0f, 5.0f));
         EXPECT_EQ(root->OnKeyEvent(c.key, c.down), c.handled);
         EXPECT_NEAR(root->m_scrollFraction.y, c.to, 1e-6f);
-        ASSERT_EQ(GUIFormsManager.m_hints.Count(), c.handled ? 1u : 0u);
         if (c.handled)
         {
-            EXPECT_TRUE(GUIFormsManager.m_hints[0].m_text.IsEmpty());
-            EXPECT_EQ(GUIFormsManager.m_hints[0].m_time, -1.0f) << "the hint is hidden";
+            EXPECT_TRUE(GUIFormsManager.m_hintText.IsEmpty());
+            EXPECT_EQ(GUIFormsManager.m_hintStartTime, -1.0f) << "the hint is hidden";
+            EXPECT_EQ(GUIFormsManager.m_hintPosition.x, -9999.0f);
         }
+        else
+            EXPECT_EQ(GUIFormsManager.m_hintText, shown) << "the hint stays";
     }
 }
 
@@ -279,7 +282,7 @@ TEST_F(UIContainerInput, AWheelStepWithoutABarGoesToTheParent)
 
     // In a window without a scrolling container it ends unhandled.
     Ptr<CUIContainer> content(new CUIContainer);
-    Ptr<CCountedWindow> window(new CCountedWindow(content));
+    Ptr<CCountedWindow> window(new CCountedWindow(content, UniString()));
     m_roots.push_back(Ptr<CUIItem>(window));
     EXPECT_FALSE(content->OnKeyScroll(170, true));
     EXPECT_FALSE(window->OnKeyEvent(170, true));

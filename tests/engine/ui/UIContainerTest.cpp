@@ -306,7 +306,7 @@ TEST_F(UIContainer, EnsureChildVisibleWithoutScrollRangeGivesOne)
 TEST_F(UIContainer, ChildGlobalPositionAddsCellsAndOffsetsLessScroll)
 {
     Ptr<CRecordingContainer> content(new CRecordingContainer);
-    Ptr<CCountedWindow> window(new CCountedWindow(Ptr<CUIContainer>(content)));
+    Ptr<CCountedWindow> window(new CCountedWindow(Ptr<CUIContainer>(content), UniString()));
     window->m_position = Vec2(100, 50);
     window->m_captionSize = Vec2(0, 24);
     window->m_spacing = Vec2(4, 4);

@@ -13,7 +13,7 @@ using UIItem = TUIFixture<>;
 struct SWindowTree
 {
     Ptr<CRecordingContainer> content{new CRecordingContainer};
-    Ptr<CCountedWindow> window{new CCountedWindow(Ptr<CUIContainer>(content))};
+    Ptr<CCountedWindow> window{new CCountedWindow(Ptr<CUIContainer>(content), UniString())};
     Ptr<CCountingItem> leaf{new CCountingItem};
 
     SWindowTree() { content->AddChild(Ptr<CUIItem>(leaf), 0); }
@@ -199,7 +199,7 @@ TEST_F(UIItem, DestroyedWindowTreeIsFreedWithItsLastReference)
     const int before = GAliveTestItems;
     {
         Ptr<CRecordingContainer> content(new CRecordingContainer);
-        Ptr<CCountedWindow> window(new CCountedWindow(Ptr<CUIContainer>(content)));
+        Ptr<CCountedWindow> window(new CCountedWindow(Ptr<CUIContainer>(content), UniString()));
         Ptr<CRecordingContainer> inner(new CRecordingContainer);
         ASSERT_TRUE(content->AddChild(Ptr<CUIItem>(inner), 0));
         ASSERT_TRUE(inner->AddChild(Ptr<CUIItem>(new CCountingItem), 0));

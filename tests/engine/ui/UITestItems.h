@@ -11,15 +11,35 @@
 #include "engine/ui/UIContainer.h"
 #include "engine/ui/UIItem.h"
 #include "engine/ui/UIItemObserver.h"
-#include "engine/ui/UIStandIn.h"
+#include "engine/ui/UIMenus.h"
+#include "engine/ui/UIFormsManager.h"
 #include "engine/ui/UIVars.h"
 #include "engine/ui/UIWindow.h"
+#include "engine/ui/UIForms.h"
+#include "engine/ui/UIWindowSkin.h"
 #include "engine/vuriviru/VuriviruStandIn.h"
 #include "tests/support/GlobalStateTest.h"
 #include "tests/support/TestFont.h"
 
 #include <string>
 #include <vector>
+
+// Game menus as the test sets them: the stack's size and the two
+// navigation flags; a window's first navigation key sets the keyboard one.
+class CTestMenus : public IUIMenus
+{
+public:
+    int Size() const override { return m_size; }
+    bool KeyNavigation() const override { return m_key; }
+    bool PadNavigation() const override { return m_pad; }
+    void SetKeyNavigation() override { m_key = true; }
+    Ptr<CUIWindowSkin> Skin() const override { return Ptr<CUIWindowSkin>(); }
+    UniString MessageCheckKeyCodes(UniString text) const override { return text; }
+
+    int m_size = 0;
+    bool m_key = false;
+    bool m_pad = false;
+};
 
 // Items of these classes alive now: a tree that is freed brings it back.
 inline int GAliveTestItems = 0;

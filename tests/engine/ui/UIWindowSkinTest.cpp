@@ -372,19 +372,6 @@ public:
     float m_now = 100.0f;
 };
 
-class CTestMenus : public IUIMenus
-{
-public:
-    int Size() const override { return 0; }
-    bool KeyNavigation() const override { return m_key; }
-    bool PadNavigation() const override { return m_pad; }
-    Ptr<CUIWindowSkin> Skin() const override { return Ptr<CUIWindowSkin>(); }
-    UniString MessageCheckKeyCodes(UniString text) const override { return text; }
-
-    bool m_key = false;
-    bool m_pad = false;
-};
-
 class UIWindowSkinPulse : public UIWindowSkin
 {
 protected:

@@ -1,0 +1,67 @@
+// Window animations over the Vuriviru manager. The manager does not fade or
+// order its playing trees yet: a playing tree counts as fully faded in, and
+// the draw order and timing switches change nothing. An element's alpha and
+// rectangle are those its record accumulated.
+#include "engine/ui/UIWindowAnimations.h"
+
+#include "engine/ui/UIWindow.h"
+#include "engine/vuriviru/VuriviruStandIn.h"
+#include "engine/vuriviru/VuriviruWindow.h"
+
+namespace
+{
+// The handle an element keeps of the window drawn inside it; it holds the
+// window until the element lets it go.
+class CUIWindowInVuriviru final : public IVuriviruWindow
+{
+public:
+    explicit CUIWindowInVuriviru(Ptr<CUIWindow> window)
+        : m_window(window)
+    {
+    }
+    const char* GetClassName() const override { return "CUIWindowInVuriviru"; }
+    // The window places itself by its own members.
+    void Render(const Vec2& position, const Vec2&, const Rect*) override
+    {
+        m_window->Render(position, Vec2(0.0f, 0.0f), nullptr);
+    }
+
+private:
+    Ptr<CUIWindow> m_window;
+};
+
+class CVuriviruWindowAnimations final : public IUIWindowAnimations
+{
+public:
+    int StartFile(String name, float fadeIn, float drawOrder, bool flag, bool safeRegion) override
+    {
+        return GVuriviruManager.StartFile(String("vuriviru\\") + name, fadeIn, drawOrder, flag, safeRegion);
+    }
+    void Stop(int id, float fadeOut) override { GVuriviruManager.Stop(id, fadeOut); }
+    CVuriviruObjectPtr GetById(int id) override { return GVuriviruManager.GetById(id); }
+    void SetZIndex(int, float) override {}
+    void SetUseEngineTime(int, bool) override {}
+    void SetDrawInVideo(int, bool) override {}
+    float PlayingAlpha(int id) override { return GVuriviruManager.GetById(id) ? 1.0f : 0.0f; }
+    float ElementAlpha(const CVuriviruObjectPtr& element) override { return element->m_absolute.m_alpha; }
+    Vec2 GetRectPosition(const CVuriviruObjectPtr& element) override
+    {
+        return (element->m_absolute.m_rectMin + element->m_absolute.m_rectMax) * 0.5f;
+    }
+    Vec2 GetRectSize(const CVuriviruObjectPtr& element) override
+    {
+        return element->m_absolute.m_rectMax - element->m_absolute.m_rectMin;
+    }
+    void ForceStartReversed(const CVuriviruObjectPtr& element, float speed) override
+    {
+        element->ForceStart(element->m_delta, speed, true);
+    }
+    void SetWindowInside(const CVuriviruObjectPtr& element, Ptr<CUIWindow> window) override
+    {
+        element->m_window = IVuriviruWindowPtr(new CUIWindowInVuriviru(window));
+    }
+};
+CVuriviruWindowAnimations GVuriviruWindowAnimations;
+} // namespace
+
+constinit TInstalledService<IUIWindowAnimations> GUIWindowAnimations{GVuriviruWindowAnimations};
