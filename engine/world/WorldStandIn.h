@@ -17,11 +17,11 @@
 #include "core/math/Vector.h"
 #include "engine/resource/ShaderBind.h"
 #include "engine/world/Entity.h"
-#include "squirrel/host/ScriptObject.h"
 
 #include <cstdint>
 
 class CFragmentListMT;
+class CScriptObject;
 class CRenderList;
 class CTextureRes;
 
@@ -32,12 +32,13 @@ public:
 
     CEntityLightning();
     void SetUpdateable(bool) {}
-    // Keeps the template it is given.
-    void SetTemplate(const CScriptObject& lightningTemplate) { m_template = lightningTemplate; }
+    // Counts the templates it is given; it keeps no script value, which
+    // would outlive the scripts at shutdown.
+    void SetTemplate(const CScriptObject&) { ++m_templateSets; }
     static void InitGeometry() {}
     static void FreeGeometry() {}
 
-    CScriptObject m_template;
+    int m_templateSets = 0;
 };
 
 class CEntityParticleEmitter : public CEntity

@@ -33,6 +33,7 @@ class CEntityParticleEmitter;
 class CEntitySkinnedMesh;
 class CEntityVuriviru;
 class CForceInfo;
+class CPhysicsObjectDynamic;
 enum EShaderParam : uint8_t;
 
 namespace SquirrelBind
@@ -120,6 +121,15 @@ bool Deserialize(CEntity* entity, CScriptObject source);
 // The triangles of the chunks drawn last frame (visibility id -1: always).
 int GetPolyCount(int id);
 int GetPolyCountShadows(int id);
+
+// --- For native callers only (no script name) ---
+// The dynamic physics object of a static mesh, or null.
+CPhysicsObjectDynamic* GetPhysDynamic(CEntity* entity);
+void SetBoneTranslationLocked(CEntity* entity, int bone, bool locked);
+// -1 for a root, or a bone outside the ragdoll.
+int GetParentBone(CEntity* entity, int bone);
+// The skinned mesh whose skeleton this one copies, or null.
+CEntitySkinnedMesh* GetMappedEntity(CEntity* entity);
 
 // --- Ragdoll parts and bones (skinned meshes) ---
 // The skinned mesh's ragdoll part id; 255 for null or another kind.

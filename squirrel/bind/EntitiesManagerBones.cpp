@@ -172,6 +172,28 @@ float GetMass(int id, int bone)
     return total;
 }
 
+CPhysicsObjectDynamic* GetPhysDynamic(CEntity* entity) { return StaticDynamicPhysics(entity); }
+
+void SetBoneTranslationLocked(CEntity* entity, int bone, bool locked)
+{
+    if (CPhysicsRagdoll* ragdoll = RagdollWithBone(LiveSkinned(entity), bone))
+        ragdoll->SetBoneTranslationLocked(static_cast<unsigned>(bone), locked);
+}
+
+int GetParentBone(CEntity* entity, int bone)
+{
+    const CPhysicsRagdoll* ragdoll = RagdollWithBone(LiveSkinned(entity), bone);
+    return ragdoll ? ragdoll->GetParentBone(bone) : -1;
+}
+
+CEntitySkinnedMesh* GetMappedEntity(CEntity* entity)
+{
+    const CEntitySkinnedMesh* mesh = LiveSkinned(entity);
+    CEntity* mapped =
+        mesh && GWorld && mesh->GetMappingSource() != 0 ? GWorld->GetEntity(mesh->GetMappingSource()) : nullptr;
+    return HasKind(mapped, MaskSkinnedMesh) ? static_cast<CEntitySkinnedMesh*>(mapped) : nullptr;
+}
+
 // --- Ragdoll parts and masks ---
 
 int GetRagdollIdByBoneId(CEntity* entity, int bone)
@@ -475,7 +497,7 @@ TDynArray<TPair<Vec3, Vec3>> SkeletonLines(CEntity* entity)
         const int parent = ragdoll->GetParentBone(bone);
         // A parent past the drawn bones, or disabled, has no stored position.
         if (enabled(bone) && parent >= 0 && parent < bones && enabled(parent))
-            lines.PushBack(TPair<Vec3, Vec3>(positions[bone], positions[parent]));
+            lines.PushBack(TPair<Vec3, Vec3>{positions[bone], positions[parent]});
     }
     return lines;
 }

@@ -174,4 +174,27 @@ TEST_F(EntitiesManagerBonesTest, ASkinnedMeshOfTooManyBonesWrapsNullAndDeleteIgn
     for (uint32_t id = tableSize; id < World()->GetEntityTableSize(); ++id)
         EXPECT_EQ(World()->GetEntity(int(id)), nullptr) << id;
 }
+
+TEST_F(EntitiesManagerBonesTest, TheBodyAtThePointScoresZeroAgainstBodiesBehindTheDirection)
+{
+    CSkinnedProbe* mesh = Make(HumanoidPath);
+    const hkVector4f head = mesh->GetRagdoll()->GetRigidBodyForRagdollBone(Head)->getPosition();
+    const hkVector4f pelvis = mesh->GetRagdoll()->GetRigidBodyForRagdollBone(Pelvis)->getPosition();
+    const std::string m = Instance(mesh);
+    const auto nearest = [&](const hkVector4f& from, float dirZ)
+    {
+        return ScriptValue("CEntity.GetBonePositionWithMinDeviation(" + m + ", " + std::to_string(from(0)) + ", " +
+                           std::to_string(from(1)) + ", " + std::to_string(from(2)) + ", 0, 0, " +
+                           std::to_string(dirZ) + ")");
+    };
+    // From the head upwards every other body lies below: the head's own 0
+    // wins.
+    const CScriptObject up = nearest(head, 1.0f);
+    EXPECT_NEAR(up.GetSubElement("Z").GetFloat(), head(2), 1e-4f);
+    // From the pelvis upwards a body above it wins.
+    EXPECT_GT(nearest(pelvis, 1.0f).GetSubElement("Z").GetFloat(), pelvis(2) + 1e-3f);
+    EXPECT_EQ(
+        ScriptValue("CEntity.GetBonePositionWithMinDeviation(null, 0, 0, 0, 0, 0, 1)").GetSubElement("Z").GetFloat(),
+        0.0f);
+}
 } // namespace

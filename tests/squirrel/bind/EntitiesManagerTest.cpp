@@ -245,22 +245,28 @@ TEST_F(EntitiesManagerTest, EffectEntitiesAreCreatedAttachedAndFoundByTheirClass
         const char* scriptClass;
         const char* create;
         uint32_t type;
-    } cases[] = {{"CEntityCable", "CreateCable", CEntity::TYPE_CABLE},
-                 {"CEntityEnvMap", "CreateEnvMap", CEntity::TYPE_ENVMAP},
-                 {"CEntityFogVolume", "CreateFogVolume", CEntity::TYPE_FOG_VOLUME},
-                 {"CEntityMirror", "CreateMirror", CEntity::TYPE_MIRROR},
-                 {"CEntityOccluder", "CreateOccluder", CEntity::TYPE_OCCLUDER},
-                 {"CEntityLightning", "CreateLightning", CEntity::TYPE_LIGHTNING}};
+        bool attached;
+    } cases[] = {{"CEntityCable", "CreateCable()", CEntity::TYPE_CABLE, true},
+                 {"CEntityEnvMap", "CreateEnvMap()", CEntity::TYPE_ENVMAP, true},
+                 {"CEntityFogVolume", "CreateFogVolume()", CEntity::TYPE_FOG_VOLUME, true},
+                 {"CEntityMirror", "CreateMirror()", CEntity::TYPE_MIRROR, true},
+                 {"CEntityOccluder", "CreateOccluder()", CEntity::TYPE_OCCLUDER, true},
+                 {"CEntityLightning", "CreateLightning()", CEntity::TYPE_LIGHTNING, true},
+                 {"CEntityRainBox", "CreateRainBox()", CEntity::TYPE_RAIN_BOX, true},
+                 {"CEntityFlare", "CreateFlare(2, 0.5)", CEntity::TYPE_FLARE, true},
+                 {"CEntityVuriviru", "Create(\"hud\", \"mesh\", \"surface\", true, 2)", CEntity::TYPE_VURIVIRU, true},
+                 // The script attaches an emitter once it has set it up.
+                 {"CEntityParticleEmitter", "CreateEmptyEmitter(2)", CEntity::TYPE_PARTICLE_EMITTER, false}};
     for (const auto& row : cases)
     {
         SCOPED_TRACE(row.scriptClass);
         const std::string name = row.scriptClass;
-        ASSERT_TRUE(Run("made <- " + name + "." + row.create + "();"));
+        ASSERT_TRUE(Run("made <- " + name + "." + row.create + ";"));
         const int id = static_cast<int>(m_world->GetEntityTableSize()) - 1;
         const CEntity* entity = m_world->GetEntity(id);
         ASSERT_NE(entity, nullptr);
         EXPECT_EQ(static_cast<uint32_t>(entity->m_type) & row.type, row.type);
-        EXPECT_TRUE(entity->IsAttached());
+        EXPECT_EQ(entity->IsAttached(), row.attached);
         const std::string lookup = name + ".GetById(" + std::to_string(id) + ")";
         EXPECT_FALSE(Result("r = " + name + ".IsNull(" + lookup + ");").GetBool());
         EXPECT_TRUE(Result("r = " + name + ".IsNull(CEntityLight.GetById(" + std::to_string(id) + "));").GetBool());
@@ -268,11 +274,29 @@ TEST_F(EntitiesManagerTest, EffectEntitiesAreCreatedAttachedAndFoundByTheirClass
         EXPECT_TRUE(Run(name + ".Delete(made);"));
         EXPECT_EQ(m_world->GetEntity(id), nullptr);
     }
+    // What the creators and the template setter store.
+    ASSERT_TRUE(Run("flare <- CEntityFlare.CreateFlare(2, 0.5); v <- CEntityVuriviru.Create(\"hud\", \"m\", \"s\", "
+                    "true, 2); bolt <- CEntityLightning.CreateLightning(); CEntityLightning.SetTemplate(bolt, "
+                    "{ Segments = 3 }); CEntityLightning.SetTemplate(flare, { Segments = 4 });"));
+    const auto* flare = static_cast<const CEntityFlare*>(Result("r = flare;").GetInstanceUp(nullptr));
+    ASSERT_NE(flare, nullptr);
+    EXPECT_EQ(flare->m_alwaysVisibleLevel, 2);
+    EXPECT_FLOAT_EQ(flare->m_parameter, 0.5f);
+    const auto* vuriviru = static_cast<const CEntityVuriviru*>(Result("r = v;").GetInstanceUp(nullptr));
+    ASSERT_NE(vuriviru, nullptr);
+    EXPECT_EQ(std::string(vuriviru->m_fileName.c_str()) + vuriviru->m_meshName.c_str() +
+                  vuriviru->m_surfaceName.c_str(),
+              "hudms");
+    EXPECT_TRUE(vuriviru->m_flag);
+    const auto* bolt = static_cast<const CEntityLightning*>(Result("r = bolt;").GetInstanceUp(nullptr));
+    ASSERT_NE(bolt, nullptr);
+    EXPECT_EQ(bolt->m_templateSets, 1);
+
     // The world's camera, from the classes that carry GetCamera.
     auto* camera = new CEntityCamera();
     m_world->m_camera = camera;
     camera->Attach(m_world.Get());
-    for (const char* scriptClass : {"CEntity", "CEntityLightning"})
+    for (const char* scriptClass : {"CEntity", "CEntityLightning", "CEntityParticleEmitter"})
         EXPECT_EQ(Result(std::string("r = ") + scriptClass + ".GetCamera();").GetInstanceUp(nullptr),
                   static_cast<CEntity*>(camera))
             << scriptClass;
