@@ -312,11 +312,12 @@ CScriptObject GetBoundingBox2D(CEntity* entity)
             visible = entity->GetBoundingBox().ToScreenBoundingRectClipN(camera->GetViewProj(), camera->GetNear(),
                                                                          Vec2(0.0f, 0.0f), rect);
     }
+    // The rectangle is left, top, right, bottom of the screen, y down.
     CScriptObject table = CScriptObject::CreateTable();
     table.Set("MinX", visible ? rect.x * ScreenWidth() : -1.0f);
-    table.Set("MinY", visible ? (1.0f - rect.w) * ScreenHeight() : -1.0f);
+    table.Set("MinY", visible ? rect.y * ScreenHeight() : -1.0f);
     table.Set("MaxX", visible ? rect.z * ScreenWidth() : -1.0f);
-    table.Set("MaxY", visible ? (1.0f - rect.y) * ScreenHeight() : -1.0f);
+    table.Set("MaxY", visible ? rect.w * ScreenHeight() : -1.0f);
     return table;
 }
 

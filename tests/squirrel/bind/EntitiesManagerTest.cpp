@@ -546,6 +546,12 @@ TEST_F(EntitiesManagerTest, ScreenQueriesThroughTheCamera)
     EXPECT_NEAR(box.GetSubElement("MinY").GetFloat() + box.GetSubElement("MaxY").GetFloat(), 720.0f, 0.5f);
     EXPECT_LT(box.GetSubElement("MinX").GetFloat(), box.GetSubElement("MaxX").GetFloat());
     EXPECT_LT(box.GetSubElement("MinY").GetFloat(), box.GetSubElement("MaxY").GetFloat());
+    // Further along the world's y is higher up the screen (y down).
+    auto* further = new CBoxEntity(Box(Vec3(-1.0f, 2.0f, 0.0f), Vec3(1.0f, 4.0f, 1.0f)));
+    const CScriptObject upper =
+        Result("r = CEntity.GetBoundingBox2D(CEntity.GetById(" + std::to_string(further->GetId()) + "));");
+    EXPECT_GT(upper.GetSubElement("MinY").GetFloat(), 0.0f);
+    EXPECT_LT(upper.GetSubElement("MaxY").GetFloat(), 360.0f);
 
     // Distance 0 is the ray's near point; further along it goes down.
     Vec3 nearPoint, farPoint;
