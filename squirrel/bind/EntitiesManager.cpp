@@ -250,6 +250,10 @@ CEntity* CreateEditorMesh(const char* meshPath, const char* systemPath, bool, in
             if (const CPhysicsObjectDynamic* object = system.GetObject(i).m_object)
                 mesh->SetMeshVisible(true, object->GetName());
     }
+    // No entity took the parts: they go with the system (each forgets itself
+    // there as it goes).
+    for (uint32_t i = 0; i < system.GetObjectNum(); ++i)
+        delete system.GetObject(i).m_object;
     return created;
 }
 
