@@ -197,4 +197,24 @@ TEST_F(EntitiesManagerBonesTest, TheBodyAtThePointScoresZeroAgainstBodiesBehindT
         ScriptValue("CEntity.GetBonePositionWithMinDeviation(null, 0, 0, 0, 0, 0, 1)").GetSubElement("Z").GetFloat(),
         0.0f);
 }
+
+TEST_F(EntitiesManagerBonesTest, PinsAndConstraintsAnswerWhatTheRagdollDid)
+{
+    CSkinnedProbe* mesh = Make(HumanoidPath);
+    const std::string m = Instance(mesh);
+    // Pinned, then given its velocity; unpinning a bone that is not pinned
+    // is refused.
+    EXPECT_TRUE(ScriptValue("CEntity.PinBone(" + m + ", true, " + std::to_string(Spine) + ", 1, 0, 0)").GetBool());
+    EXPECT_EQ(mesh->GetRagdoll()->GetSubRagdoll(mesh->GetSubRagdollId())->GetPinnedBone(), Spine);
+    EXPECT_FALSE(ScriptValue("CEntity.PinBone(" + m + ", false, " + std::to_string(Head) + ", 0, 0, 0)").GetBool());
+    // A constraint to an entity without a static physics object is refused
+    // by the ragdoll, and the script hears false.
+    CEntity* dummy = CEntity::CreateDummyEntity();
+    dummy->Attach(World());
+    for (const std::string other : {Instance(dummy), std::string("null")})
+        EXPECT_FALSE(ScriptValue("CEntity.CreateConstrain(" + m + ", 1, " + other + ", 0, 0, 1, 0, 0, 1, 0)").GetBool())
+            << other;
+    dummy->Detach(World());
+    World()->DestroyEntity(dummy);
+}
 } // namespace
