@@ -1,11 +1,11 @@
 #pragma once
 // Stand-in for the visual effects until they are built: the start, stop and
 // per-frame calls of lens flares, foliage, particles, decals, water,
-// lightning, flares and the instance renderer, under the real names (the
-// least particle emitter and flare entities are in engine/world/WorldStandIn.h,
-// entities above this library), the
+// lightning, flares and the instance renderer, under the real names, the
 // fields of a particle record that particle lights read, and the lens-flare
 // graphs the scene lens flare uses (by name, with use counts and textures).
+// The least particle emitter and flare entities, being entities, stand above
+// this library in engine/world/WorldStandIn.h.
 // The world tick's calls (particle events, water, rain map, flamethrower) and
 // the map's foliage load and reset and rain-map clear do nothing but record
 // their names in GStandInCalls (the foliage keeps the map name it loaded).

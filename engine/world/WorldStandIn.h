@@ -3,12 +3,11 @@
 // names: the least lightning, particle emitter, flare, rain box and Vuriviru
 // entities (entities of their kind that keep what scripts give them and draw
 // nothing; the emitter and the flare also hold the statics the world tick
-// and the shell use), and what the
-// world's render gathering writes until the world's maps exist: drawables a
-// caller sets with their constants and records placed into the world
-// (IWorldLevel, the tests' own), written by CWorld::GatherStandInScene. The
-// bodies are in WorldStandIn.cpp. The world's entities and maps replace this
-// file and its source.
+// and the shell use), and what the world's render gathering writes until
+// the world's maps exist: drawables a caller sets with their constants and
+// records placed into the world (IWorldLevel, the tests' own), written by
+// CWorld::GatherStandInScene. The bodies are in WorldStandIn.cpp. The
+// world's entities and maps replace this file and its source.
 
 #include "core/base/DynArray.h"
 #include "core/base/String.h"
