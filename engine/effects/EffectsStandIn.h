@@ -4,6 +4,8 @@
 // lightning, flares and the instance renderer, under the real names, the
 // fields of a particle record that particle lights read, and the lens-flare
 // graphs the scene lens flare uses (by name, with use counts and textures).
+// The least particle emitter and flare entities, being entities, stand above
+// this library in engine/world/WorldStandIn.h.
 // The world tick's calls (particle events, water, rain map, flamethrower) and
 // the map's foliage load and reset and rain-map clear do nothing but record
 // their names in GStandInCalls (the foliage keeps the map name it loaded).
@@ -273,16 +275,6 @@ private:
 
 extern CWaterRenderer GWaterRenderer;
 
-class CEntityParticleEmitter
-{
-public:
-    // Delivers the particle events of the frame.
-    static void FireParticleEvents() { GStandInCalls.Record("CEntityParticleEmitter::FireParticleEvents"); }
-    // The agent ids whose emitters died in the frame; the world tick reports
-    // and empties them.
-    static inline TDynArray<int> m_particleDeadEvents;
-};
-
 class CRainMap
 {
 public:
@@ -297,12 +289,6 @@ class CFlamethrower
 public:
     static CFlamethrower* GetInstance();
     void Update() { GStandInCalls.Record("CFlamethrower::Update"); }
-};
-
-class CEntityFlare
-{
-public:
-    static inline unsigned short m_geometryStreamId = 0;
 };
 
 class CInstanceRenderer

@@ -246,6 +246,9 @@ public:
     const SAttachment* GetAttachmentRecord(int bone) const;
     uint32_t GetAttachments() const { return m_attachments; }
     uint32_t GetSplitOffBones() const { return m_splitOffBones; }
+    // Bit n set: bone n is disabled (left out of the skeleton's debug lines).
+    uint32_t GetDisabledBones() const { return m_disabledBones; }
+    void SetDisabledBones(uint32_t mask) { m_disabledBones = mask; }
     CPhysicsRagdoll* GetParentRagdoll() const { return m_parentRagdoll; }
     short GetLinkBone() const { return m_linkBone; }
     uint32_t GetLinkType() const { return m_linkType; }
@@ -302,4 +305,5 @@ private:
     uint32_t m_linkType = 0;
     TDynArray<CPhysicsRagdoll*> m_linkedRagdolls;
     TDynArray<SChain> m_chains;
+    uint32_t m_disabledBones = 0;
 };

@@ -44,6 +44,7 @@
 #include "engine/shell/ShellWorldHost.h"
 #include "engine/world/SampleLevel.h"
 #include "engine/world/World.h"
+#include "engine/world/WorldStandIn.h"
 #include "core/packages/AsyncReader.h"
 #include "squirrel/host/ScriptInterface.h"
 #include "squirrel/host/SquirrelProfiler.h"

@@ -64,6 +64,7 @@
 #include "engine/world/World.h"
 #include "engine/world/WorldAnimIKHost.h"
 #include "engine/world/WorldHost.h"
+#include "engine/world/WorldStandIn.h"
 #include "squirrel/bind/ScriptWorld.h"
 #include "squirrel/host/ScriptCall.h"
 #include "squirrel/host/ScriptInterface.h"

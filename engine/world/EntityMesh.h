@@ -186,7 +186,8 @@ public:
 
     float m_directionalStrength = 0.5f;
     EShaderBind m_shaderBind = SB_Normal;
-    int m_shadowMode = 0; // 0 as the resource says, 1 never, 2 always
+    int m_shadowMode = 0;   // 0 as the resource says, 1 never, 2 always
+    int m_rainMapState = 0; // what the rain map does with the mesh; passed on as given
     unsigned m_outlineGroup = 0;
     uint8_t m_outlineBlendState = OutlineBlendNone;
     unsigned m_materialSet = 0;

@@ -444,4 +444,8 @@ protected:
     bool m_skeletonUpdateForced = false;
     float m_xrayWeight = 0.0f;
     float m_cloakWeight = 0.0f;
+
+public:
+    // Every chunk is drawn into the outline, shown or not.
+    bool m_outlineAllChunksRendered = false;
 };

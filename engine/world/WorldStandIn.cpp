@@ -2,6 +2,7 @@
 // world, which the world's gather writes until the world's maps exist.
 #include "engine/world/WorldStandIn.h"
 
+#include "core/log/StandInCalls.h"
 #include "engine/render/Render.h"
 #include "engine/visibility/RenderScene.h"
 #include "engine/world/World.h"
@@ -12,6 +13,40 @@
 CEntityLightning::CEntityLightning()
     : CEntity(TYPE_LIGHTNING)
 {
+}
+
+CEntityParticleEmitter::CEntityParticleEmitter()
+    : CEntity(TYPE_PARTICLE_EMITTER)
+{
+}
+
+void CEntityParticleEmitter::FireParticleEvents()
+{
+    GStandInCalls.Record("CEntityParticleEmitter::FireParticleEvents");
+}
+
+CEntityFlare::CEntityFlare()
+    : CEntity(TYPE_FLARE)
+{
+}
+
+CEntityRainBox::CEntityRainBox()
+    : CEntity(TYPE_RAIN_BOX)
+{
+}
+
+CEntityVuriviru::CEntityVuriviru()
+    : CEntity(TYPE_VURIVIRU)
+{
+}
+
+bool CEntityVuriviru::Create(const String& fileName, const String& meshName, const String& surfaceName, bool flag)
+{
+    m_fileName = fileName;
+    m_meshName = meshName;
+    m_surfaceName = surfaceName;
+    m_flag = flag;
+    return true;
 }
 
 namespace

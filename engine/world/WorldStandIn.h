@@ -1,13 +1,16 @@
 #pragma once
 // Stand-ins for the parts of the world that are not built yet, under the real
-// names: the lightning entity (SetUpdateable does nothing), and what the
-// world's render gathering writes until the world's maps exist: drawables a
-// caller sets with their constants and records placed into the world
-// (IWorldLevel, the tests' own), written by CWorld::GatherStandInScene. The
-// bodies are in WorldStandIn.cpp. The world's entities and maps replace this
-// file and its source.
+// names: the least lightning, particle emitter, flare, rain box and Vuriviru
+// entities (entities of their kind that keep what scripts give them and draw
+// nothing; the emitter and the flare also hold the statics the world tick
+// and the shell use), and what the world's render gathering writes until
+// the world's maps exist: drawables a caller sets with their constants and
+// records placed into the world (IWorldLevel, the tests' own), written by
+// CWorld::GatherStandInScene. The bodies are in WorldStandIn.cpp. The
+// world's entities and maps replace this file and its source.
 
 #include "core/base/DynArray.h"
+#include "core/base/String.h"
 #include "core/math/Box.h"
 #include "core/math/Matrix.h"
 #include "core/math/Vector.h"
@@ -17,6 +20,7 @@
 #include <cstdint>
 
 class CFragmentListMT;
+class CScriptObject;
 class CRenderList;
 class CTextureRes;
 
@@ -27,8 +31,65 @@ public:
 
     CEntityLightning();
     void SetUpdateable(bool) {}
+    // Counts the templates it is given; it keeps no script value, which
+    // would outlive the scripts at shutdown.
+    void SetTemplate(const CScriptObject&) { ++m_templateSets; }
     static void InitGeometry() {}
     static void FreeGeometry() {}
+
+    int m_templateSets = 0;
+};
+
+class CEntityParticleEmitter : public CEntity
+{
+public:
+    static constexpr uint32_t ENTITY_TYPE = TYPE_PARTICLE_EMITTER;
+
+    CEntityParticleEmitter();
+    // Delivers the particle events of the frame.
+    static void FireParticleEvents();
+    // The agent ids whose emitters died in the frame; the world tick reports
+    // and empties them.
+    static inline TDynArray<int> m_particleDeadEvents;
+};
+
+class CEntityFlare : public CEntity
+{
+public:
+    static constexpr uint32_t ENTITY_TYPE = TYPE_FLARE;
+
+    CEntityFlare();
+    // The float its creator is given.
+    float m_parameter = 0.0f;
+    static inline unsigned short m_geometryStreamId = 0;
+};
+
+class CEntityRainBox : public CEntity
+{
+public:
+    static constexpr uint32_t ENTITY_TYPE = TYPE_RAIN_BOX;
+
+    CEntityRainBox();
+};
+
+class CEntityVuriviru : public CEntity
+{
+public:
+    static constexpr uint32_t ENTITY_TYPE = TYPE_VURIVIRU;
+
+    CEntityVuriviru();
+    // Keeps the names and the flag; true.
+    bool Create(const String& fileName, const String& meshName, const String& surfaceName, bool flag);
+    // The object-space box and the transform that places it in the world.
+    Box GetBoundingBoxOS() const { return m_boxOS; }
+    Matrix GetTransformForBoundingBoxOS() const { return m_boxTransform; }
+
+    String m_fileName;
+    String m_meshName;
+    String m_surfaceName;
+    bool m_flag = false;
+    Box m_boxOS = Box(Vec3(-0.5f, -0.5f, -0.5f), Vec3(0.5f, 0.5f, 0.5f));
+    Matrix m_boxTransform = Matrix::Identity();
 };
 
 // A camera as a level describes it to the world's camera.

@@ -5,6 +5,10 @@
 #include "engine/physics/EntitiesManagerLastHit.h"
 #include "engine/physics/PhysicsLayers.h"
 #include "engine/physics/PhysicsObjectStatic.h"
+#include "engine/physics/PhysicsObjectDynamic.h"
+#include "engine/physics/PhysicsSystem.h"
+#include "engine/physics/PhysicsRagdoll.h"
+#include "engine/resource/HavokRes.h"
 #include "engine/physics/PhysicsUserData.h"
 #include "engine/world/EntityCable.h"
 #include "engine/world/EntityCamera.h"
@@ -20,6 +24,7 @@
 #include "engine/world/World.h"
 #include "engine/world/WorldStandIn.h"
 #include "squirrel/host/ScriptInterface.h"
+#include "squirrel/bind/EntitiesManagerShared.h"
 #include "squirrel/host/SqPlusDispatch.h"
 
 #include <functional>
@@ -31,28 +36,12 @@ namespace CEntitiesManager
 {
 namespace
 {
-constexpr uint32_t MaskMesh = CEntity::TYPE_MESH;
-constexpr uint32_t MaskStaticMesh = CEntity::TYPE_MESH | CEntity::TYPE_STATICMESH;
-constexpr uint32_t MaskSkinnedMesh = CEntity::TYPE_MESH | CEntity::TYPE_SKINNEDMESH;
 // Collision flags of a created mesh's body.
 constexpr uint32_t CreatedMeshCollisionFlags = 0x20000000;
 constexpr int RagdollIdNone = 255;
 
 const Vec3 Origin(0.0f, 0.0f, 0.0f);
 const Quaternion Identity(1.0f, 0.0f, 0.0f, 0.0f);
-
-bool HasKind(const CEntity* entity, uint32_t mask)
-{
-    return entity && (static_cast<uint32_t>(entity->m_type) & mask) == mask;
-}
-
-// The live entity as T when it has the kind, else null.
-template <class T>
-T* LiveAs(CEntity* entity, uint32_t mask)
-{
-    entity = LiveEntity(entity);
-    return HasKind(entity, mask) ? static_cast<T*>(entity) : nullptr;
-}
 
 void Attach(CEntity* entity)
 {
@@ -184,28 +173,88 @@ CEntity* LiveEntity(CEntity* entity)
     return nullptr;
 }
 
-CEntity* CreateMesh(const char* meshPath, bool withPhysics, int alwaysVisibleLevel, const char* materialSet,
-                    CScriptObject staticAttachments)
+namespace
 {
-    const String path = meshPath && *meshPath ? String(meshPath) : String("data/items/editor/empty_mesh");
+// The steps of both mesh creators: the mesh of all sub-meshes, the physics
+// that makePhysics answers (null: none asked, or it failed and logged), the
+// level and the static attachments, attached.
+template <class F>
+CEntityStaticMesh* CreateStaticMesh(const String& path, const char* materialSet, int alwaysVisibleLevel,
+                                    CScriptObject& staticAttachments, F&& makePhysics)
+{
     auto* mesh = new CEntityStaticMesh();
     mesh->Create(path, String("*"), String(materialSet ? materialSet : ""), true);
-    if (withPhysics)
-    {
-        auto* physics = new CPhysicsObjectStatic();
-        if (physics->Init(path, Origin, Identity))
-            GivePhysics(mesh, physics, CreatedMeshCollisionFlags);
-        else
-        {
-            GLogSystem.PrintF(nullptr, LOG_ERROR, " Unable to create static physics object from '%s'\n", path.c_str());
-            delete physics;
-        }
-    }
+    if (CPhysicsObjectStatic* physics = makePhysics())
+        GivePhysics(mesh, physics, CreatedMeshCollisionFlags);
     mesh->m_alwaysVisibleLevel = static_cast<uint8_t>(alwaysVisibleLevel);
     if (!staticAttachments.IsNull())
         mesh->InitStaticAttachments(staticAttachments);
     Attach(mesh);
     return mesh;
+}
+
+// The object when its initialisation succeeded; else null after the line
+// that names the mesh.
+template <class T>
+T* Initialised(T* physics, bool initialised, const String& meshPath)
+{
+    if (initialised)
+        return physics;
+    GLogSystem.PrintF(nullptr, LOG_ERROR, " Unable to create static physics object from '%s'\n", meshPath.c_str());
+    delete physics;
+    return nullptr;
+}
+} // namespace
+
+CEntity* CreateMesh(const char* meshPath, bool withPhysics, int alwaysVisibleLevel, const char* materialSet,
+                    CScriptObject staticAttachments)
+{
+    const String path = meshPath && *meshPath ? String(meshPath) : String("data/items/editor/empty_mesh");
+    return CreateStaticMesh(path, materialSet, alwaysVisibleLevel, staticAttachments,
+                            [&path, withPhysics]() -> CPhysicsObjectStatic*
+                            {
+                                if (!withPhysics)
+                                    return nullptr;
+                                auto* physics = new CPhysicsObjectStatic();
+                                return Initialised(physics, physics->Init(path, Origin, Identity), path);
+                            });
+}
+
+CEntity* CreateMeshWithHKX(const char* meshPath, const char* physicsPath, int alwaysVisibleLevel,
+                           const char* materialSet, CScriptObject staticAttachments)
+{
+    const String path(meshPath ? meshPath : "");
+    return CreateStaticMesh(path, materialSet, alwaysVisibleLevel, staticAttachments,
+                            [&path, physicsPath]() -> CPhysicsObjectStatic*
+                            {
+                                auto* physics = new CPhysicsObjectStaticPremade();
+                                const bool made =
+                                    physics->InitFromHKX(String(physicsPath ? physicsPath : ""), Origin, Identity);
+                                return Initialised<CPhysicsObjectStatic>(physics, made, path);
+                            });
+}
+
+CEntity* CreateEditorMesh(const char* meshPath, const char* systemPath, bool, int alwaysVisibleLevel,
+                          const char* materialSet, CScriptObject staticAttachments)
+{
+    CEntity* created = CreateMesh(meshPath, false, alwaysVisibleLevel, materialSet, staticAttachments);
+    auto* mesh = static_cast<CEntityStaticMesh*>(created);
+    // A system of its own, only to learn which sub-meshes are its parts.
+    CPhysicsSystem system(nullptr);
+    TDynArray<uint32_t> roots;
+    if (system.Init(String(systemPath ? systemPath : ""), mesh->GetMeshName(), Origin, Identity, roots, 1.0f,
+                    static_cast<hkpCollidableQualityType>(2)))
+    {
+        mesh->SetMeshVisible(false, String("*"));
+        for (uint32_t i = 0; i < system.GetObjectNum(); ++i)
+            if (const CPhysicsObjectDynamic* object = system.GetObject(i).m_object)
+                mesh->SetMeshVisible(true, object->GetName());
+    }
+    // No entity took the parts: they go with the system (each forgets itself
+    // there as it goes).
+    for (uint32_t i = 0; i < system.GetObjectNum(); ++i)
+        delete system.GetObject(i).m_object;
+    return created;
 }
 
 CEntitySkinnedMesh* CreateSkinnedMesh(const char* skeletonName, const char* meshName, const char* ragdollName,
@@ -240,6 +289,34 @@ CEntityLight* CreateLight(int alwaysVisibleLevel, float parameter)
     return light;
 }
 
+CEntityVuriviru* CreateVuriviru(const char* fileName, const char* meshName, const char* surfaceName, bool flag,
+                                int alwaysVisibleLevel)
+{
+    auto* entity = new CEntityVuriviru();
+    entity->m_alwaysVisibleLevel = static_cast<uint8_t>(alwaysVisibleLevel);
+    entity->Create(String(fileName ? fileName : ""), String(meshName ? meshName : ""),
+                   String(surfaceName ? surfaceName : ""), flag);
+    Attach(entity);
+    return entity;
+}
+
+CEntityFlare* CreateFlare(int alwaysVisibleLevel, float parameter)
+{
+    auto* flare = new CEntityFlare();
+    flare->m_alwaysVisibleLevel = static_cast<uint8_t>(alwaysVisibleLevel);
+    flare->m_parameter = parameter;
+    Attach(flare);
+    return flare;
+}
+
+CEntityParticleEmitter* CreateParticleEmitter(int alwaysVisibleLevel)
+{
+    // The script attaches it when it has set it up.
+    auto* emitter = new CEntityParticleEmitter();
+    emitter->m_alwaysVisibleLevel = static_cast<uint8_t>(alwaysVisibleLevel);
+    return emitter;
+}
+
 CEntity* CreateDummy()
 {
     CEntity* dummy = CEntity::CreateDummyEntity();
@@ -262,6 +339,50 @@ CEntity* CreateBlocker(float sizeX, float sizeY, float sizeZ, unsigned layer, in
     Attach(mesh);
     mesh->SetAgent(agentId);
     return mesh;
+}
+
+void UpdateBlocker(CEntity* entity, float sizeX, float sizeY, float sizeZ)
+{
+    const auto* mesh = LiveAs<CEntityStaticMesh>(entity, MaskStaticMesh);
+    if (auto* physics = mesh ? dynamic_cast<CPhysicsObjectStatic*>(mesh->GetPhysicsObject()) : nullptr)
+        physics->UpdateBlocker(Vec3(sizeX, sizeY, sizeZ));
+}
+
+void CreateStaticAttachments(CEntity* entity, CScriptObject attachments)
+{
+    if (auto* mesh = LiveAs<CEntityStaticMesh>(entity, MaskStaticMesh))
+    {
+        mesh->InitStaticAttachments(attachments);
+        mesh->AttachStaticAttachments();
+    }
+}
+
+void SetCableTemplate(CEntity*, CScriptObject) {}
+
+void SetLightningTemplate(CEntity* entity, CScriptObject lightningTemplate)
+{
+    if (auto* lightning = LiveAs<CEntityLightning>(entity, CEntityLightning::ENTITY_TYPE))
+        lightning->SetTemplate(lightningTemplate);
+}
+
+void PauseAnim(CEntity* entity, bool paused)
+{
+    if (auto* mesh = LiveAs<CEntitySkinnedMesh>(entity, MaskSkinnedMesh))
+        mesh->SetPaused(paused);
+}
+
+CScriptObject GetResourceName(CEntity* entity)
+{
+    const auto* mesh = LiveAs<CEntitySkinnedMesh>(entity, MaskSkinnedMesh);
+    return CScriptObject(mesh ? mesh->GetResourceName().c_str() : "");
+}
+
+CScriptObject GetRagdollResourceName(CEntity* entity)
+{
+    const auto* mesh = LiveAs<CEntitySkinnedMesh>(entity, MaskSkinnedMesh);
+    const CPhysicsRagdoll* ragdoll = mesh ? mesh->GetRagdoll() : nullptr;
+    const CHavokRes* resource = ragdoll ? ragdoll->GetResource() : nullptr;
+    return CScriptObject(resource ? resource->GetPath().AsString().c_str() : "");
 }
 
 void DeleteEntity(CEntity* entity)
@@ -321,12 +442,6 @@ void SetAlwaysVisible(CEntity* entity, int level)
         entity->m_alwaysVisibleLevel = static_cast<uint8_t>(level);
 }
 
-void SetAlphaTest(CEntity* entity, float value)
-{
-    if (auto* mesh = LiveAs<CEntityMesh>(entity, MaskMesh))
-        mesh->SetMaterialParamAll(SP_fAlphaTest, Vec4(value, value, value, value), false);
-}
-
 int GetRagdollId(CEntity* entity)
 {
     const auto* mesh = LiveAs<CEntitySkinnedMesh>(entity, MaskSkinnedMesh);
@@ -345,9 +460,8 @@ Box WorldBox(CEntity* entity)
 }
 } // namespace
 
-CScriptObject GetBoundingBox(CEntity* entity)
+CScriptObject BoxTable(const Box& box)
 {
-    const Box box = WorldBox(entity);
     CScriptObject table = CScriptObject::CreateTable();
     table.Set("MinX", box.min.x);
     table.Set("MinY", box.min.y);
@@ -357,6 +471,8 @@ CScriptObject GetBoundingBox(CEntity* entity)
     table.Set("MaxZ", box.max.z);
     return table;
 }
+
+CScriptObject GetBoundingBox(CEntity* entity) { return BoxTable(WorldBox(entity)); }
 
 CScriptObject GetCenterOfBoundingBox(CEntity* entity)
 {
@@ -487,14 +603,23 @@ void Register()
         .StaticFunc(&CreateBlocker, "CreateBlocker")
         .StaticFunc(&DeleteEntityById, "DeleteById")
         .StaticFunc(&SetAlwaysVisible, "SetAlwaysVisible")
-        .StaticFunc(&SetAlphaTest, "SetAlphaTest");
+        .StaticFunc(&CreateMeshWithHKX, "CreateMeshWithHKX")
+        .StaticFunc(&CreateEditorMesh, "CreateEditorMesh")
+        .StaticFunc(&UpdateBlocker, "UpdateBlocker")
+        .StaticFunc(&CreateStaticAttachments, "CreateStaticAttachments");
     AddMethod<&SetPosition>(entity, "SetPosition");
     AddMethod<&SetOrientation>(entity, "SetOrientation");
     AddMethod<&GetAttachmentTransformId>(entity, "GetAttachmentTransformId");
 
     SqPlus::SQClassDefNoConstructor<CEntitySkinnedMesh, CEntity> skinned("CEntitySkinnedMesh", "CEntity");
     AddCommon<CEntitySkinnedMesh, MaskSkinnedMesh>(skinned);
-    skinned.StaticFunc(&CreateSkinnedMesh, "CreateMesh").StaticFunc(&GetRagdollId, "GetRagdollId");
+    skinned.StaticFunc(&CreateSkinnedMesh, "CreateMesh")
+        .StaticFunc(&GetRagdollId, "GetRagdollId")
+        .StaticFunc(&PauseAnim, "PauseAnim")
+        .StaticFunc(&GetResourceName, "GetResourceName")
+        .StaticFunc(&GetRagdollResourceName, "GetRagdollResourceName");
+    RegisterBones(entity, skinned);
+    RegisterRendering(entity, skinned);
     AddAttachmentFunctions(entity);
     AddAttachmentFunctions(skinned);
     AddMethod<&CEntitySkinnedMesh::GetRootBoneVelocity>(skinned, "GetRootBoneVelocity");
@@ -540,7 +665,8 @@ void Register()
     AddMethod<&CEntityLight::SetAffectsParticles>(light, "SetAffectsParticles");
 
     AddEffectClass<CEntityCable>(SqPlus::SQClassDefNoConstructor<CEntityCable, CEntity>("CEntityCable", "CEntity"),
-                                 "CreateCable");
+                                 "CreateCable")
+        .StaticFunc(&SetCableTemplate, "SetTemplate");
     AddEffectClass<CEntityEnvMap>(SqPlus::SQClassDefNoConstructor<CEntityEnvMap, CEntity>("CEntityEnvMap", "CEntity"),
                                   "CreateEnvMap");
     AddEffectClass<CEntityFogVolume>(
@@ -551,7 +677,20 @@ void Register()
         SqPlus::SQClassDefNoConstructor<CEntityOccluder, CEntity>("CEntityOccluder", "CEntity"), "CreateOccluder");
     AddEffectClass<CEntityLightning>(
         SqPlus::SQClassDefNoConstructor<CEntityLightning, CEntity>("CEntityLightning", "CEntity"), "CreateLightning")
-        .StaticFunc(&GetCamera, "GetCamera");
+        .StaticFunc(&GetCamera, "GetCamera")
+        .StaticFunc(&SetLightningTemplate, "SetTemplate");
+    AddEffectClass<CEntityRainBox>(
+        SqPlus::SQClassDefNoConstructor<CEntityRainBox, CEntity>("CEntityRainBox", "CEntity"), "CreateRainBox");
+
+    SqPlus::SQClassDefNoConstructor<CEntityParticleEmitter, CEntity> emitter("CEntityParticleEmitter", "CEntity");
+    AddCommon<CEntityParticleEmitter, CEntityParticleEmitter::ENTITY_TYPE>(emitter);
+    emitter.StaticFunc(&CreateParticleEmitter, "CreateEmptyEmitter").StaticFunc(&GetCamera, "GetCamera");
+    SqPlus::SQClassDefNoConstructor<CEntityFlare, CEntity> flare("CEntityFlare", "CEntity");
+    AddCommon<CEntityFlare, CEntityFlare::ENTITY_TYPE>(flare);
+    flare.StaticFunc(&CreateFlare, "CreateFlare");
+    SqPlus::SQClassDefNoConstructor<CEntityVuriviru, CEntity> vuriviru("CEntityVuriviru", "CEntity");
+    AddCommon<CEntityVuriviru, CEntityVuriviru::ENTITY_TYPE>(vuriviru);
+    vuriviru.StaticFunc(&CreateVuriviru, "Create");
 }
 } // namespace CEntitiesManager
 } // namespace SquirrelBind

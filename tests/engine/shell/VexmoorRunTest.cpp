@@ -562,7 +562,8 @@ TEST_F(VexmoorRun, SpotScriptsNpcSpotsThePlayerAndLosesItOutOfRange)
 }
 
 // A script puts things on the walk's way ("sqrun obstacles"): a crate with
-// physics at (-3, -6), which stops the player a radius (0.4) short of its
+// physics at (-3, -6) (its screen rectangle logged and a screenshot taken
+// on the way), which stops the player a radius (0.4) short of its
 // face (x -3.5); once it is deleted, a blocker on the player's blocker layer
 // at (0, -6), which stops it likewise (face x -0.5); once that is deleted
 // too, the walk goes on up the ramp (x 2 to 6).
@@ -571,7 +572,8 @@ TEST_F(VexmoorRun, ScriptCrateAndBlockerStopThePlayerUntilDeleted)
     WriteText("obstacles.cfg", "map levels/sample\nsqrun obstacles\n");
     EXPECT_EQ(Wait(StartGame("run.out", true, "obstacles.cfg"), "run.out"), 0) << ReadFile(Path("run.out"));
     const std::string log = Log();
-    ExpectInOrder(log, {"level levels/sample: state full, player 1", "obstacles: start at", "obstacles: crate at",
+    ExpectInOrder(log, {"level levels/sample: state full, player 1", "obstacles: start at",
+                        "obstacles: crate on screen", "Screenshot written", "obstacles: crate at",
                         "obstacles: blocker at", "obstacles: ramp at", "LogSystem closed"});
     EXPECT_EQ(log.find("Problem running squirrel call"), std::string::npos) << log;
     EXPECT_EQ(log.find("Unable to create"), std::string::npos) << log;

@@ -2,14 +2,21 @@
 // class, kind tests with their failure values, number conversions, ids that
 // name nothing, instances kept past their entity's deletion, and the
 // creation and deletion rules.
+#include "engine/render/Render.h"
+#include "engine/resource/GeometryMeta.h"
 #include "engine/resource/ResourceManagers.h"
+#include "engine/resource/ShaderParams.h"
 #include "engine/world/EntityCamera.h"
 #include "engine/world/EntityLight.h"
 #include "engine/world/EntitySkinnedMesh.h"
 #include "engine/world/EntityStaticMesh.h"
+#include "engine/world/WorldStandIn.h"
+#include "engine/world/WorldVars.h"
+#include "squirrel/bind/EntitiesManager.h"
 #include "squirrel/host/ScriptObject.h"
 #include "squirrel/host/SquirrelVM.h"
 #include "tests/squirrel/host/ScriptHostFixture.h"
+#include "tests/support/GlobalStateTest.h"
 #include "tests/support/TestWorld.h"
 #include "tests/support/WarningLog.h"
 
@@ -33,15 +40,74 @@ public:
     Box m_box;
 };
 
-class EntitiesManagerTest : public ::testing::Test
+// A mesh without geometry that keeps the material parameters it is given.
+class CRecordingMesh : public CEntityMesh
+{
+public:
+    struct SSet
+    {
+        EShaderParam param;
+        Vec4 value;
+        int chunk; // -1: all chunks
+        bool multiply;
+    };
+    CRecordingMesh()
+        : CEntityMesh(TYPE_MESH)
+    {
+    }
+    CGeometryBaseRes* GetResource() const override { return nullptr; }
+    void SetMaterialParamAll(EShaderParam param, const Vec4& value, bool multiply) override
+    {
+        m_sets.push_back({param, value, -1, multiply});
+    }
+    void SetMaterialParamChunk(EShaderParam param, const Vec4& value, unsigned chunk, bool multiply) override
+    {
+        m_sets.push_back({param, value, int(chunk), multiply});
+    }
+    std::vector<SSet> m_sets;
+};
+
+// A mesh-kind entity of listed chunks: (visibility id, triangles).
+class CChunkedEntity : public CEntity
+{
+public:
+    explicit CChunkedEntity(std::vector<std::pair<unsigned short, uint32_t>> chunks)
+        : CEntity(TYPE_MESH)
+        , m_visIds(chunks.size())
+        , m_chunks(chunks.size())
+    {
+        for (size_t i = 0; i < chunks.size(); ++i)
+        {
+            m_visIds[i] = chunks[i].first;
+            m_chunks[i].m_primCount = chunks[i].second;
+        }
+    }
+    unsigned GetChunkCount() const override { return unsigned(m_chunks.size()); }
+    unsigned short GetChunkIndex(unsigned slot) const override { return static_cast<unsigned short>(slot); }
+    unsigned short GetChunkVisId(unsigned slot) const override { return m_visIds[slot]; }
+    CChunk* GetChunk(unsigned chunk) const override
+    {
+        return chunk < m_chunks.size() ? const_cast<CChunk*>(&m_chunks[chunk]) : nullptr;
+    }
+    std::vector<unsigned short> m_visIds;
+    std::vector<CChunk> m_chunks;
+};
+
+// Console variables are put back after each test.
+class EntitiesManagerTest : public TGlobalStateTest<>
 {
 protected:
-    void SetUp() override { m_previousAllocator = OpenScriptHost(); }
+    void SetUp() override
+    {
+        TGlobalStateTest<>::SetUp();
+        m_previousAllocator = OpenScriptHost();
+    }
     void TearDown() override
     {
         CloseScriptHost(m_previousAllocator);
         // The meshes' lookups leave their (unloaded) resources listed.
         GGeomRes.Shutdown();
+        TGlobalStateTest<>::TearDown();
     }
 
     // Runs the code with the root table as this; false when it fails.
@@ -179,22 +245,28 @@ TEST_F(EntitiesManagerTest, EffectEntitiesAreCreatedAttachedAndFoundByTheirClass
         const char* scriptClass;
         const char* create;
         uint32_t type;
-    } cases[] = {{"CEntityCable", "CreateCable", CEntity::TYPE_CABLE},
-                 {"CEntityEnvMap", "CreateEnvMap", CEntity::TYPE_ENVMAP},
-                 {"CEntityFogVolume", "CreateFogVolume", CEntity::TYPE_FOG_VOLUME},
-                 {"CEntityMirror", "CreateMirror", CEntity::TYPE_MIRROR},
-                 {"CEntityOccluder", "CreateOccluder", CEntity::TYPE_OCCLUDER},
-                 {"CEntityLightning", "CreateLightning", CEntity::TYPE_LIGHTNING}};
+        bool attached;
+    } cases[] = {{"CEntityCable", "CreateCable()", CEntity::TYPE_CABLE, true},
+                 {"CEntityEnvMap", "CreateEnvMap()", CEntity::TYPE_ENVMAP, true},
+                 {"CEntityFogVolume", "CreateFogVolume()", CEntity::TYPE_FOG_VOLUME, true},
+                 {"CEntityMirror", "CreateMirror()", CEntity::TYPE_MIRROR, true},
+                 {"CEntityOccluder", "CreateOccluder()", CEntity::TYPE_OCCLUDER, true},
+                 {"CEntityLightning", "CreateLightning()", CEntity::TYPE_LIGHTNING, true},
+                 {"CEntityRainBox", "CreateRainBox()", CEntity::TYPE_RAIN_BOX, true},
+                 {"CEntityFlare", "CreateFlare(2, 0.5)", CEntity::TYPE_FLARE, true},
+                 {"CEntityVuriviru", "Create(\"hud\", \"mesh\", \"surface\", true, 2)", CEntity::TYPE_VURIVIRU, true},
+                 // The script attaches an emitter once it has set it up.
+                 {"CEntityParticleEmitter", "CreateEmptyEmitter(2)", CEntity::TYPE_PARTICLE_EMITTER, false}};
     for (const auto& row : cases)
     {
         SCOPED_TRACE(row.scriptClass);
         const std::string name = row.scriptClass;
-        ASSERT_TRUE(Run("made <- " + name + "." + row.create + "();"));
+        ASSERT_TRUE(Run("made <- " + name + "." + row.create + ";"));
         const int id = static_cast<int>(m_world->GetEntityTableSize()) - 1;
         const CEntity* entity = m_world->GetEntity(id);
         ASSERT_NE(entity, nullptr);
         EXPECT_EQ(static_cast<uint32_t>(entity->m_type) & row.type, row.type);
-        EXPECT_TRUE(entity->IsAttached());
+        EXPECT_EQ(entity->IsAttached(), row.attached);
         const std::string lookup = name + ".GetById(" + std::to_string(id) + ")";
         EXPECT_FALSE(Result("r = " + name + ".IsNull(" + lookup + ");").GetBool());
         EXPECT_TRUE(Result("r = " + name + ".IsNull(CEntityLight.GetById(" + std::to_string(id) + "));").GetBool());
@@ -202,11 +274,29 @@ TEST_F(EntitiesManagerTest, EffectEntitiesAreCreatedAttachedAndFoundByTheirClass
         EXPECT_TRUE(Run(name + ".Delete(made);"));
         EXPECT_EQ(m_world->GetEntity(id), nullptr);
     }
+    // What the creators and the template setter store.
+    ASSERT_TRUE(Run("flare <- CEntityFlare.CreateFlare(2, 0.5); v <- CEntityVuriviru.Create(\"hud\", \"m\", \"s\", "
+                    "true, 2); bolt <- CEntityLightning.CreateLightning(); CEntityLightning.SetTemplate(bolt, "
+                    "{ Segments = 3 }); CEntityLightning.SetTemplate(flare, { Segments = 4 });"));
+    const auto* flare = static_cast<const CEntityFlare*>(Result("r = flare;").GetInstanceUp(nullptr));
+    ASSERT_NE(flare, nullptr);
+    EXPECT_EQ(flare->m_alwaysVisibleLevel, 2);
+    EXPECT_FLOAT_EQ(flare->m_parameter, 0.5f);
+    const auto* vuriviru = static_cast<const CEntityVuriviru*>(Result("r = v;").GetInstanceUp(nullptr));
+    ASSERT_NE(vuriviru, nullptr);
+    EXPECT_EQ(std::string(vuriviru->m_fileName.c_str()) + vuriviru->m_meshName.c_str() +
+                  vuriviru->m_surfaceName.c_str(),
+              "hudms");
+    EXPECT_TRUE(vuriviru->m_flag);
+    const auto* bolt = static_cast<const CEntityLightning*>(Result("r = bolt;").GetInstanceUp(nullptr));
+    ASSERT_NE(bolt, nullptr);
+    EXPECT_EQ(bolt->m_templateSets, 1);
+
     // The world's camera, from the classes that carry GetCamera.
     auto* camera = new CEntityCamera();
     m_world->m_camera = camera;
     camera->Attach(m_world.Get());
-    for (const char* scriptClass : {"CEntity", "CEntityLightning"})
+    for (const char* scriptClass : {"CEntity", "CEntityLightning", "CEntityParticleEmitter"})
         EXPECT_EQ(Result(std::string("r = ") + scriptClass + ".GetCamera();").GetInstanceUp(nullptr),
                   static_cast<CEntity*>(camera))
             << scriptClass;
@@ -351,5 +441,168 @@ TEST_F(EntitiesManagerTest, AccessorsRunOnlyOnALiveEntityOfTheirClass)
                   "Invalid Instance Type")
             << receiver;
     }
+}
+
+TEST_F(EntitiesManagerTest, MaterialSettersPassTheirParameterScopeAndMultiplyFlag)
+{
+    auto* mesh = new CRecordingMesh();
+    const std::string m = "CEntity.GetById(" + std::to_string(mesh->GetId()) + ")";
+    // The end entry answers a name no entry has.
+    ASSERT_EQ(int(SP_MAX), 87);
+    EXPECT_EQ(std::string(ShaderParam::GetDesc(SP_MAX).m_name.c_str()), "__MAX__");
+    EXPECT_EQ(SquirrelBind::CEntitiesManager::FindMaterialParam("noSuchParameter"), SP_MAX);
+    const struct
+    {
+        std::string call;
+        EShaderParam param;
+        int chunk;
+        bool multiply;
+        float x;
+    } cases[] = {
+        {"SetMaterialParamAll(" + m + ", \"noSuchParameter\", 1, 2, 3, 4, true)", SP_MAX, -1, true, 1.0f},
+        {"SetMaterialParamAll(" + m + ", \"fColoring\", 1, 2, 3, 4, false)", SP_fColoring, -1, false, 1.0f},
+        {"SetEmissiveMultiplier(" + m + ", 2)", SP_fEmissiveMultiplier, -1, false, 2.0f},
+        {"SetEmissiveMultiplierMultiplier(" + m + ", 2)", SP_fEmissiveMultiplier, -1, true, 2.0f},
+        {"SetEmissiveMultiplierMultiplier4f(" + m + ", 5, 6, 7, 8)", SP_fEmissiveMultiplier, -1, true, 5.0f},
+        {"SetAlphaTest(" + m + ", 0.5)", SP_fAlphaTest, -1, false, 0.5f},
+        {"SetAlphaMultiplier(" + m + ", 0.25)", SP_fAlphaMultiplier, -1, false, 0.25f},
+        {"SetColoring(" + m + ", 3, 2, 1, 0)", SP_fColoring, -1, false, 3.0f},
+        {"SetDistanceFadeOut(" + m + ", 9, 8, 7, 6)", SP_vDistanceFadeOut, -1, false, 9.0f},
+    };
+    for (const auto& row : cases)
+    {
+        SCOPED_TRACE(row.call);
+        mesh->m_sets.clear();
+        ASSERT_TRUE(Run("CEntity." + row.call + ";"));
+        ASSERT_EQ(mesh->m_sets.size(), 1u);
+        EXPECT_EQ(mesh->m_sets[0].param, row.param);
+        EXPECT_EQ(mesh->m_sets[0].chunk, row.chunk);
+        EXPECT_EQ(mesh->m_sets[0].multiply, row.multiply);
+        EXPECT_FLOAT_EQ(mesh->m_sets[0].value.x, row.x);
+    }
+    // A chunk index outside the mesh's chunks, and a mesh of another kind,
+    // touch nothing.
+    mesh->m_sets.clear();
+    auto* other = new CBoxEntity(Box(Vec3(0.0f, 0.0f, 0.0f), Vec3(1.0f, 1.0f, 1.0f)));
+    EXPECT_TRUE(Run("CEntity.SetChunkAlphaTest(" + m + ", 0.5, 0); CEntity.SetChunkColoring(" + m +
+                    ", 1, 1, 1, 1, -1); CEntity.SetAlphaTest(CEntity.GetById(" + std::to_string(other->GetId()) +
+                    "), 0.5);"));
+    EXPECT_TRUE(mesh->m_sets.empty());
+    EXPECT_TRUE(Result("r = CEntity.GetDefaultMaterialParam(" + m + ", \"fColoring\", \"none\");").IsNull());
+    EXPECT_TRUE(Result("r = CEntity.GetChunkBoundingBox(" + m + ", \"none\");").IsNull());
+}
+
+TEST_F(EntitiesManagerTest, PolygonCountAddsTheChunksDrawnLastFrame)
+{
+    constexpr unsigned short AlwaysDrawn = 0xFFFF;
+    // Visibility id 3 is not known to the render scene: hidden last frame.
+    const struct
+    {
+        std::vector<std::pair<unsigned short, uint32_t>> chunks;
+        int count;
+    } cases[] = {
+        {{{AlwaysDrawn, 12}, {AlwaysDrawn, 30}}, 42},
+        {{{3, 12}, {4, 30}}, 0},
+        {{{3, 12}, {AlwaysDrawn, 30}}, 30},
+        {{}, 0},
+    };
+    for (const auto& row : cases)
+    {
+        auto* entity = new CChunkedEntity(row.chunks);
+        EXPECT_EQ(Result("r = CEntity.GetPolyCount(" + std::to_string(entity->GetId()) + ");").GetInt(), row.count)
+            << entity->GetId();
+    }
+    EXPECT_EQ(SquirrelBind::CEntitiesManager::GetPolyCount(0), 0);
+    EXPECT_EQ(SquirrelBind::CEntitiesManager::GetPolyCount(1000), 0);
+}
+
+TEST_F(EntitiesManagerTest, ScreenQueriesThroughTheCamera)
+{
+    const uint32_t savedWidth = GRender.m_renderWidth, savedHeight = GRender.m_renderHeight;
+    GRender.m_renderWidth = 1280;
+    GRender.m_renderHeight = 720;
+    VNearZ.ForceSet(0.5f);
+    VFarZ.ForceSet(100.0f);
+    auto* camera = new CEntityCamera();
+    camera->Attach(m_world.Get());
+    m_world->m_camera = camera;
+    // Looking straight down from 10 m.
+    camera->SetLocalTransform(Vec3(0.0f, 0.0f, 10.0f), Quaternion::Identity());
+    camera->TransformUpdateCamera();
+
+    // Above the camera: behind it, all -1; below it: a rectangle about the
+    // screen's centre.
+    auto* above = new CBoxEntity(Box(Vec3(-1.0f, -1.0f, 20.0f), Vec3(1.0f, 1.0f, 21.0f)));
+    auto* below = new CBoxEntity(Box(Vec3(-1.0f, -1.0f, 0.0f), Vec3(1.0f, 1.0f, 1.0f)));
+    const auto rect = [this](const CEntity* entity)
+    {
+        return Text("local b = CEntity.GetBoundingBox2D(CEntity.GetById(" + std::to_string(entity->GetId()) +
+                    ")); r = format(\"%g %g %g %g\", b.MinX, b.MinY, b.MaxX, b.MaxY);");
+    };
+    EXPECT_EQ(rect(above), "-1 -1 -1 -1");
+    const CScriptObject box =
+        Result("r = CEntity.GetBoundingBox2D(CEntity.GetById(" + std::to_string(below->GetId()) + "));");
+    EXPECT_NEAR(box.GetSubElement("MinX").GetFloat() + box.GetSubElement("MaxX").GetFloat(), 1280.0f, 0.5f);
+    EXPECT_NEAR(box.GetSubElement("MinY").GetFloat() + box.GetSubElement("MaxY").GetFloat(), 720.0f, 0.5f);
+    EXPECT_LT(box.GetSubElement("MinX").GetFloat(), box.GetSubElement("MaxX").GetFloat());
+    EXPECT_LT(box.GetSubElement("MinY").GetFloat(), box.GetSubElement("MaxY").GetFloat());
+    // Further along the world's y is higher up the screen (y down).
+    auto* further = new CBoxEntity(Box(Vec3(-1.0f, 2.0f, 0.0f), Vec3(1.0f, 4.0f, 1.0f)));
+    const CScriptObject upper =
+        Result("r = CEntity.GetBoundingBox2D(CEntity.GetById(" + std::to_string(further->GetId()) + "));");
+    EXPECT_GT(upper.GetSubElement("MinY").GetFloat(), 0.0f);
+    EXPECT_LT(upper.GetSubElement("MaxY").GetFloat(), 360.0f);
+
+    // Distance 0 is the ray's near point; further along it goes down.
+    Vec3 nearPoint, farPoint;
+    camera->GetRay(Vec2(100.0f, 720.0f - 200.0f), nearPoint, farPoint);
+    const Vec3 atZero = SquirrelBind::CEntitiesManager::ScreenToSpacePoint(100.0f, 200.0f, 0.0f);
+    EXPECT_NEAR(atZero.x, nearPoint.x, 1e-4f);
+    EXPECT_NEAR(atZero.y, nearPoint.y, 1e-4f);
+    EXPECT_NEAR(atZero.z, nearPoint.z, 1e-4f);
+    const Vec3 centre = SquirrelBind::CEntitiesManager::ScreenToSpacePoint(640.0f, 360.0f, 2.0f);
+    EXPECT_NEAR(centre.z, 10.0f - 0.5f - 2.0f, 1e-3f);
+    // The centre's direction is the view's forward axis in the world's order.
+    const Vec3 ahead = SquirrelBind::CEntitiesManager::ScreenDirection(640.0f, 360.0f);
+    EXPECT_NEAR(ahead.x, 0.0f, 1e-5f);
+    EXPECT_NEAR(ahead.y, 1.0f, 1e-5f);
+    EXPECT_NEAR(ahead.z, 0.0f, 1e-5f);
+
+    m_world->m_camera = nullptr;
+    GRender.m_renderWidth = savedWidth;
+    GRender.m_renderHeight = savedHeight;
+}
+
+TEST_F(EntitiesManagerTest, CornerVisibilityPastBlockersOfTheWorld)
+{
+    // Box (0, 0, 0)-(2, 2, 2), seen from (10, 5, 2): corner 5 is (2, 0, 2);
+    // corner 13 of the box grown by half (margin -0.5) is (2.5, -0.5, 2.5).
+    auto* entity = new CBoxEntity(Box(Vec3(0.0f, 0.0f, 0.0f), Vec3(2.0f, 2.0f, 2.0f)));
+    const std::string instance = "CEntity.GetById(" + std::to_string(entity->GetId()) + ")";
+    const auto visible = [&](int corner, float margin)
+    {
+        return Result("r = CEntity.IsBoundingBoxCornerVisible(10, 5, 2, " + instance + ", 5, " +
+                      std::to_string(corner) + ", " + std::to_string(margin) + ");")
+            .GetBool();
+    };
+    const auto block = [this](const Vec3& at)
+    {
+        EXPECT_TRUE(Run("local b = CEntity.CreateBlocker(0.2, 0.2, 0.2, 8, -1); b.SetPosition(" + std::to_string(at.x) +
+                        ", " + std::to_string(at.y) + ", " + std::to_string(at.z) + "); blockers.append(b);"));
+        m_world->m_transformManager.Update();
+        m_world->m_physicsWorld.PostTransformTick();
+    };
+    ASSERT_TRUE(Run("blockers <- [];"));
+    EXPECT_TRUE(visible(5, 0.0f));
+    EXPECT_TRUE(visible(13, -0.5f));
+    // Between corner 5 and the grown corner: only corner 13 goes past it.
+    block(Vec3(2.25f, -0.25f, 2.25f));
+    EXPECT_TRUE(visible(5, -0.5f));
+    EXPECT_FALSE(visible(13, -0.5f));
+    // On the way from the point to corner 5, not to corner 4, (0, 0, 2).
+    block(Vec3(6.0f, 2.5f, 2.0f));
+    EXPECT_FALSE(visible(5, 0.0f));
+    EXPECT_TRUE(visible(4, 0.0f));
+    EXPECT_TRUE(Run("foreach (b in blockers) CEntity.Delete(b);"));
 }
 } // namespace

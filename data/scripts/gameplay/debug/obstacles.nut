@@ -22,10 +22,18 @@ function LogPosition(id, what)
 // A box of half size 0.5, standing on the floor.
 local crate = ::CEntity.CreateMesh("data\\meshes\\crate", true, 0, "", null);
 crate.SetPosition(-3.0, -6.0, 0.5);
+// Tinted red, so it stands out in the screenshot taken when the player
+// stands at it.
+::CEntity.SetColoring(crate, 1.0, 0.25, 0.25, 1.0);
 
 ::q_World.AddGlobalEvent(1.0, function() : (id) {
     LogPosition(id, "start");
     ::Console.Execute("+move_forward");
+});
+::q_World.AddGlobalEvent(2.5, function() : (crate) {
+    local rect = ::CEntity.GetBoundingBox2D(crate);
+    print(format("obstacles: crate on screen %.0f %.0f %.0f %.0f\n", rect.MinX, rect.MinY, rect.MaxX, rect.MaxY));
+    ::Console.Execute("screenshot");
 });
 ::q_World.AddGlobalEvent(3.0, function() : (id, crate) {
     LogPosition(id, "crate");
