@@ -15,7 +15,7 @@
 #include "engine/resource/FontRes.h"
 #include "engine/resource/ResourceManagers.h"
 #include "engine/visibility/LineRender.h"
-#include "engine/vuriviru/FontRenderStandIn.h"
+#include "engine/vuriviru/FontRender.h"
 #include "tools/fontwriter/FontWriter.h"
 
 #include "bench/support/PeerPair.h"
