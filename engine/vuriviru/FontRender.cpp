@@ -52,9 +52,11 @@ template <class TChar>
 unsigned Print3DAt(const Vec3& position, unsigned colour, const TChar* text, const String& font,
                    CFontRender::EFontFlags flags, const Vec2& offset, ESortGroup group)
 {
-    const int record = GFontRender.Record(
-        CFontRender::SPrinted{Vec2(0.0f, 0.0f), colour, FontRenderHelper::RecordedText(text), font,
-                              static_cast<int>(group), static_cast<int>(flags), 1.0f, true, position, offset});
+    const int record = !GFontRender.m_recording
+                           ? -1
+                           : GFontRender.Record(CFontRender::SPrinted{
+                                 Vec2(0.0f, 0.0f), colour, FontRenderHelper::RecordedText(text), font,
+                                 static_cast<int>(group), static_cast<int>(flags), 1.0f, true, position, offset});
     Vec3 screen;
     if (!text || !GFontRenderHost.Get().ProjectToScreen(screen, position))
         return 0;

@@ -186,6 +186,8 @@ public:
         uint32_t m_fragmentCount = 0;
     };
     // Keeps the record while m_recording is set; answers its index, or -1.
+    // Printing builds a record only while m_recording is set, so that it
+    // allocates nothing otherwise.
     int Record(const SPrinted& printed);
     // Completes the record of that index with the fragments of its line.
     void RecordFragments(int index, uint32_t first, uint32_t count);

@@ -158,6 +158,64 @@ float LineWidth(const CFontRes& res, const String& font, const TChar* text, size
     return pen;
 }
 
+// The glyphs of one printed line and their pen moves, looked up once for
+// all its walks (page counts, icon runs, each page); a line longer than the
+// room on the stack looks them up again on every walk.
+template <class TChar>
+class CLineGlyphs
+{
+public:
+    static constexpr size_t Kept = 256;
+
+    CLineGlyphs(const CFontRes& res, const TChar* text, size_t length, float advScale)
+        : m_res(res)
+        , m_text(text)
+        , m_length(length)
+        , m_advScale(advScale)
+        , m_kept(length <= Kept)
+    {
+        if (!m_kept)
+            return;
+        for (size_t i = 0; i < length; ++i)
+            m_glyphs[i].m_glyph = Step(res, text, i, length, advScale, m_glyphs[i].m_move);
+    }
+    size_t Length() const { return m_length; }
+    // visit(i, glyph, pen) for each character in order, the pen starting at
+    // pen; answers the pen after the last character.
+    template <class FVisit>
+    float Walk(float pen, FVisit&& visit) const
+    {
+        for (size_t i = 0; i < m_length; ++i)
+        {
+            float move = 0.0f;
+            const SFontGlyphData* glyph;
+            if (m_kept)
+            {
+                glyph = m_glyphs[i].m_glyph;
+                move = m_glyphs[i].m_move;
+            }
+            else
+                glyph = Step(m_res, m_text, i, m_length, m_advScale, move);
+            visit(i, *glyph, pen);
+            pen += move;
+        }
+        return pen;
+    }
+
+private:
+    struct SPlaced
+    {
+        const SFontGlyphData* m_glyph;
+        float m_move;
+    };
+    const CFontRes& m_res;
+    const TChar* m_text;
+    size_t m_length;
+    float m_advScale;
+    bool m_kept;
+    SPlaced m_glyphs[Kept];
+};
+
 // The character values of a line: the value of its character i, 0 (plain)
 // without an array or past the array's end.
 class CLineValues
@@ -250,39 +308,37 @@ void Submit(SFragmentObject& fragment, float stereoShift, const Vec4* uvOffset)
 }
 
 template <class TChar>
-void FindIconRuns(const SLine& line, const TChar* text, size_t length, const CLineValues& values, CIconRuns& runs)
+void FindIconRuns(const SLine& line, const CLineGlyphs<TChar>& glyphs, const CLineValues& values, CIconRuns& runs)
 {
     const float h = line.m_scales.m_ui ? line.m_scales.m_line * VUIFontMultiLineGap.GetFloat() *
                                              (1.0f - VUIFontVerticalShift.GetFloat())
                                        : line.m_scales.m_line;
-    float pen = line.m_penStart;
     bool open = false;
     SIconRun run{};
     float offset = 0.0f;
-    auto close = [&]
+    auto close = [&](float pen)
     {
         run.m_right = line.m_position.x + pen - IconGap * h;
         run.m_bottom = line.m_position.y - (IconHeight * h + offset);
         runs.Add(run);
         open = false;
     };
-    for (size_t i = 0; i < length; ++i)
-    {
-        const uint32_t tag = CLineValues::Tag(values.Value(i));
-        if (IsButtonTag(tag) && !open)
-        {
-            offset = (tag == 1 ? IconOffsetButtonA : IconOffset) * h;
-            run = SIconRun{line.m_position.x + pen, line.m_position.y + offset, 0.0f, 0.0f, static_cast<int>(tag) - 1};
-            open = true;
-        }
-        else if (!IsButtonTag(tag) && open)
-            close();
-        float move = 0.0f;
-        Step(*line.m_res, text, i, length, line.m_scales.m_advance, move);
-        pen += move;
-    }
+    const float end = glyphs.Walk(line.m_penStart,
+                                  [&](size_t i, const SFontGlyphData&, float pen)
+                                  {
+                                      const uint32_t tag = CLineValues::Tag(values.Value(i));
+                                      if (IsButtonTag(tag) && !open)
+                                      {
+                                          offset = (tag == 1 ? IconOffsetButtonA : IconOffset) * h;
+                                          run = SIconRun{line.m_position.x + pen, line.m_position.y + offset, 0.0f,
+                                                         0.0f, static_cast<int>(tag) - 1};
+                                          open = true;
+                                      }
+                                      else if (!IsButtonTag(tag) && open)
+                                          close(pen);
+                                  });
     if (open)
-        close();
+        close(end);
 }
 
 // One fragment per run that has an image; answers their number.
@@ -368,7 +424,7 @@ Vec4 TexelOffset(const CFontRes& res, const CTextureRes* page)
 }
 
 template <class TChar>
-bool DrawPage(const SLine& line, const TChar* text, size_t length, const CLineValues& values, unsigned page,
+bool DrawPage(const SLine& line, const CLineGlyphs<TChar>& glyphs, const CLineValues& values, unsigned page,
               unsigned count, bool onePage, CFontRender::EFontFlags flags)
 {
     SFragmentObject fragment = NewFragment(line.m_group, VerticesPerQuad * count);
@@ -377,29 +433,25 @@ bool DrawPage(const SLine& line, const TChar* text, size_t length, const CLineVa
         return false;
     const SScales& scales = line.m_scales;
     const float slant = ItalicSlant * scales.m_line;
-    float pen = line.m_penStart;
-    for (size_t i = 0; i < length; ++i)
-    {
-        float move = 0.0f;
-        const SFontGlyphData* glyph = Step(*line.m_res, text, i, length, scales.m_advance, move);
-        if (onePage || glyph->m_page == page)
-        {
-            const uint32_t value = values.Value(i);
-            const uint32_t tag = CLineValues::Tag(value);
-            const uint32_t colour =
-                IsButtonTag(tag) ? (line.m_colour & 0xFF000000u) | (value & 0xFFFFFFu) : line.m_colour;
-            SFontVertex corners[4];
-            PlaceCorners(*glyph, tag, slant, corners);
-            for (int corner : GlyphOrder)
-            {
-                const SFontVertex& c = corners[corner];
-                *out++ = UtilVertex{
-                    Vec3(c.x * scales.m_x + line.m_position.x + pen, c.y * scales.m_y + line.m_position.y, 0.0f),
-                    colour, Vec2(c.u, c.v)};
-            }
-        }
-        pen += move;
-    }
+    glyphs.Walk(line.m_penStart,
+                [&](size_t i, const SFontGlyphData& glyph, float pen)
+                {
+                    if (!onePage && glyph.m_page != page)
+                        return;
+                    const uint32_t value = values.Value(i);
+                    const uint32_t tag = CLineValues::Tag(value);
+                    const uint32_t colour =
+                        IsButtonTag(tag) ? (line.m_colour & 0xFF000000u) | (value & 0xFFFFFFu) : line.m_colour;
+                    SFontVertex corners[4];
+                    PlaceCorners(glyph, tag, slant, corners);
+                    for (int corner : GlyphOrder)
+                    {
+                        const SFontVertex& c = corners[corner];
+                        *out++ = UtilVertex{Vec3(c.x * scales.m_x + line.m_position.x + pen,
+                                                 c.y * scales.m_y + line.m_position.y, 0.0f),
+                                            colour, Vec2(c.u, c.v)};
+                    }
+                });
     const bool outline = (flags & CFontRender::FONT_FLAG_OUTLINE) != 0;
     const CTextureRes* texture = page < line.m_res->m_pages.Count() ? line.m_res->m_pages[page] : nullptr;
     fragment.m_textures[0] = RenderIndex(texture ? texture : GFontRender.m_defaultPage);
@@ -436,19 +488,18 @@ unsigned PrintLine(Vec2* position, unsigned colour, const TChar* text, size_t le
     if (flags & CFontRender::FONT_FLAG_PIXEL_SNAP)
         *position = Vec2(std::floor(position->x), std::floor(position->y));
 
+    const SScales scales = ScalesOf(*res, font, scale);
+    const CLineGlyphs<TChar> glyphs(*res, text, length, scales.m_advance);
     unsigned counts[PageCount] = {};
     const bool onePage = res->m_pages.Count() <= 1;
     if (onePage)
         counts[0] = static_cast<unsigned>(length);
     else
-    {
-        for (size_t i = 0; i < length; ++i)
-            ++counts[res->GetPageFromChar(ConvertChar(text[i]))];
-    }
+        glyphs.Walk(0.0f, [&](size_t, const SFontGlyphData& glyph, float) { ++counts[glyph.m_page]; });
     const SLine line{res,
                      *position,
                      flags & CFontRender::FONT_FLAG_INDENT ? 1.0f : 0.0f,
-                     ScalesOf(*res, font, scale),
+                     scales,
                      TextColour(colour),
                      group,
                      GFontRenderHost.Get().GetStereoShift(depth)};
@@ -464,14 +515,14 @@ unsigned PrintLine(Vec2* position, unsigned colour, const TChar* text, size_t le
     if (lineValues.Given())
     {
         CIconRuns runs;
-        FindIconRuns(line, text, length, lineValues, runs);
+        FindIconRuns(line, glyphs, lineValues, runs);
         fragments += DrawIconRuns(line, runs);
     }
     for (unsigned page = 0; page < PageCount; ++page)
     {
         if (counts[page] == 0)
             continue;
-        if (!DrawPage(line, text, length, lineValues, page, counts[page], onePage, flags))
+        if (!DrawPage(line, glyphs, lineValues, page, counts[page], onePage, flags))
             break;
         ++fragments;
     }
@@ -486,8 +537,11 @@ unsigned Print(Vec2* position, unsigned colour, const TChar* text, const String&
     if (!text)
         return 0;
     const size_t length = TextLen(text);
-    const int record = GFontRender.Record(CFontRender::SPrinted{
-        *position, colour, RecordedText(text, length), font, static_cast<int>(group), static_cast<int>(flags), scale});
+    const int record =
+        !GFontRender.m_recording
+            ? -1
+            : GFontRender.Record(CFontRender::SPrinted{*position, colour, RecordedText(text, length), font,
+                                                       static_cast<int>(group), static_cast<int>(flags), scale});
     return PrintLine(position, colour, text, length, font, flags, group, scale, depth, values, first, record);
 }
 
@@ -532,8 +586,11 @@ unsigned PrintMultiLine(Vec2* position, unsigned colour, const TChar* text, cons
                 x *= 0.5f;
         }
         Vec2 at(position->x + x, position->y);
-        const int record = GFontRender.Record(CFontRender::SPrinted{
-            at, colour, RecordedText(line, length), font, static_cast<int>(group), static_cast<int>(flags), scale});
+        const int record =
+            !GFontRender.m_recording
+                ? -1
+                : GFontRender.Record(CFontRender::SPrinted{at, colour, RecordedText(line, length), font,
+                                                           static_cast<int>(group), static_cast<int>(flags), scale});
         const unsigned n =
             PrintLine(&at, colour, line, length, font, flags, group, scale, depth, values, first, record);
         total += n;
