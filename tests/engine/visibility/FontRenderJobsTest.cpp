@@ -12,6 +12,7 @@
 #include "engine/visibility/LineRender.h"
 #include "engine/vuriviru/FontRender.h"
 #include "tests/engine/visibility/FontRenderFixture.h"
+#include "tests/engine/visibility/LineRenderFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -62,16 +63,12 @@ private:
     TDynArray<unsigned> m_values;
 };
 
-class FontRenderJobs : public ::testing::Test
+class FontRenderJobs : public LineRenderFixture
 {
 protected:
     void SetUp() override
     {
-        GLineRender = CLineRender();
-        GLineRender.Init(8192);
-        ASSERT_NE(GLineRender.GetGeometry(), nullptr);
-        ListZero().Reset();
-        GLineRender.GetGeometry()->Restart();
+        LineRenderFixture::SetUp();
         m_files.Add("labels", FontTestSupport::Font("labels", {65, 66}));
         CPath path;
         path.Set("label_button");
@@ -88,16 +85,8 @@ protected:
         GFontRender.Shutdown();
         GFontRes.Shutdown();
         m_files.Remove();
-        ListZero().Reset();
-        GLineRender.Shutdown();
-        GLineRender = CLineRender();
-        std::swap(GRender.m_writeListIndex, GRender.m_readListIndex);
-        GRender.ProcessPreDrawCmdBuf();
-        GRender.ProcessPostDrawCmdBuf();
-        GRender.GetReadList().Reset();
-        std::swap(GRender.m_writeListIndex, GRender.m_readListIndex);
+        LineRenderFixture::TearDown();
     }
-    static CFragmentListMT& ListZero() { return GRender.GetCurrentRenderList().m_fragmentLists[0]; }
 
     CJobSystem m_jobs;
     CFontFiles m_files;
@@ -124,13 +113,12 @@ TEST_F(FontRenderJobs, RacingLabelsShareOneFontAndFillEachButtonOnce)
     for (const auto& job : jobs)
         fragments += job->m_fragments;
     EXPECT_EQ(fragments, JobCount * Labels * 2);
-    ASSERT_EQ(ListZero().m_fragments.Count(), fragments);
-    const auto* stream = reinterpret_cast<const UtilVertex*>(GLineRender.GetGeometry()->m_backData->Data());
+    ASSERT_EQ(FragmentCount(), fragments);
     std::set<std::pair<uint32_t, unsigned>> ranges;
     for (unsigned i = 0; i < fragments; ++i)
     {
-        const SFragmentObject& fragment = ListZero().m_fragments[i];
-        const UtilVertex* v = stream + fragment.m_baseVertex;
+        const SFragmentObject& fragment = Fragment(i);
+        const UtilVertex* v = Vertices(fragment);
         EXPECT_TRUE(fragment.m_count == 6u || fragment.m_count == 12u) << i;
         const uint32_t colour = fragment.m_count == 6u ? v[0].m_color : v[6].m_color;
         const unsigned job = (colour >> 16) & 0xFF;
