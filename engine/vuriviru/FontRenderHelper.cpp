@@ -159,20 +159,21 @@ float LineWidth(const CFontRes& res, const String& font, const TChar* text, size
 }
 
 // The glyphs of one printed line and their pen moves, looked up once for
-// all its walks (page counts, icon runs, each page); a line longer than the
-// room on the stack looks them up again on every walk.
+// all its walks (page counts, icon runs, each page) when it is walked more
+// than once; a line walked once, or longer than the room on the stack,
+// looks them up on every walk.
 template <class TChar>
 class CLineGlyphs
 {
 public:
     static constexpr size_t Kept = 256;
 
-    CLineGlyphs(const CFontRes& res, const TChar* text, size_t length, float advScale)
+    CLineGlyphs(const CFontRes& res, const TChar* text, size_t length, float advScale, bool walkedAgain)
         : m_res(res)
         , m_text(text)
         , m_length(length)
         , m_advScale(advScale)
-        , m_kept(length <= Kept)
+        , m_kept(walkedAgain && length <= Kept)
     {
         if (!m_kept)
             return;
@@ -442,8 +443,13 @@ bool DrawPage(const SLine& line, const CLineGlyphs<TChar>& glyphs, const CLineVa
                     const uint32_t tag = CLineValues::Tag(value);
                     const uint32_t colour =
                         IsButtonTag(tag) ? (line.m_colour & 0xFF000000u) | (value & 0xFFFFFFu) : line.m_colour;
-                    SFontVertex corners[4];
-                    PlaceCorners(glyph, tag, slant, corners);
+                    SFontVertex placed[4];
+                    const SFontVertex* corners = glyph.m_corners;
+                    if (tag == TagItalic || IsButtonTag(tag))
+                    {
+                        PlaceCorners(glyph, tag, slant, placed);
+                        corners = placed;
+                    }
                     for (int corner : GlyphOrder)
                     {
                         const SFontVertex& c = corners[corner];
@@ -489,13 +495,18 @@ unsigned PrintLine(Vec2* position, unsigned colour, const TChar* text, size_t le
         *position = Vec2(std::floor(position->x), std::floor(position->y));
 
     const SScales scales = ScalesOf(*res, font, scale);
-    const CLineGlyphs<TChar> glyphs(*res, text, length, scales.m_advance);
-    unsigned counts[PageCount] = {};
     const bool onePage = res->m_pages.Count() <= 1;
-    if (onePage)
-        counts[0] = static_cast<unsigned>(length);
-    else
+    const CLineValues lineValues(values, first);
+    const CLineGlyphs<TChar> glyphs(*res, text, length, scales.m_advance, !onePage || lineValues.Given());
+    // A one-page font counts the whole line on page 0 without lookups.
+    unsigned counts[PageCount];
+    const unsigned pages = onePage ? 1 : PageCount;
+    counts[0] = static_cast<unsigned>(length);
+    if (!onePage)
+    {
+        std::fill(counts, counts + PageCount, 0u);
         glyphs.Walk(0.0f, [&](size_t, const SFontGlyphData& glyph, float) { ++counts[glyph.m_page]; });
+    }
     const SLine line{res,
                      *position,
                      flags & CFontRender::FONT_FLAG_INDENT ? 1.0f : 0.0f,
@@ -510,7 +521,6 @@ unsigned PrintLine(Vec2* position, unsigned colour, const TChar* text, size_t le
                                     position->y - res->m_lineHeight * res->m_scale * scale),
                                SG_HUD3);
 
-    const CLineValues lineValues(values, first);
     unsigned fragments = 0;
     if (lineValues.Given())
     {
@@ -518,7 +528,7 @@ unsigned PrintLine(Vec2* position, unsigned colour, const TChar* text, size_t le
         FindIconRuns(line, glyphs, lineValues, runs);
         fragments += DrawIconRuns(line, runs);
     }
-    for (unsigned page = 0; page < PageCount; ++page)
+    for (unsigned page = 0; page < pages; ++page)
     {
         if (counts[page] == 0)
             continue;
