@@ -32,6 +32,7 @@
 #include "engine/shell/LoadingScreen.h"
 #include "engine/resource/MaterialBuffers.h"
 #include "engine/shell/ScriptCalls.h"
+#include "engine/shell/ShellFontRenderHost.h"
 #include "engine/shell/ShellGlobals.h"
 #include "engine/shell/System.h"
 #include "engine/sound/SoundEngine.h"
@@ -114,6 +115,7 @@ void CSystem::Shutdown()
     CInstanceRenderer::m_streamId = 0;
     CParticleRender::Shutdown();
     GFontRender.Shutdown();
+    GFontRenderHost.Uninstall(ShellFontRenderHost());
     GLineRender.Shutdown();
     GRender.DestroyFlareBuffer();
 

@@ -44,6 +44,7 @@
 #include "engine/resource/MaterialBuffers.h"
 #include "engine/shell/SettingObservers.h"
 #include "engine/shell/ShellGlobals.h"
+#include "engine/shell/ShellFontRenderHost.h"
 #include "engine/shell/ShellPhysicsDebugCollisionsHost.h"
 #include "engine/shell/ShellPhysicsWorldHost.h"
 #include "engine/shell/ShellRenderHost.h"
@@ -187,6 +188,7 @@ void CSystem::InitDrawingServices()
 {
     GLineRender.Init(LineRenderEntries);
     GFontRender.Init();
+    GFontRenderHost.Install(ShellFontRenderHost());
     CEntityFlare::m_geometryStreamId =
         GRender.CreateStream(VertexFormatFlare, FlareVertices, 6, FlareIndices, true, false, "flare");
     CEntityLightning::InitGeometry();

@@ -2,7 +2,7 @@
 #include "engine/ui/UITextFitting.h"
 
 #include "engine/ui/EditorControlsStandIn.h"
-#include "engine/vuriviru/FontRenderStandIn.h"
+#include "engine/vuriviru/FontRender.h"
 
 #include <algorithm>
 #include <string>

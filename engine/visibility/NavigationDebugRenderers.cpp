@@ -6,7 +6,7 @@
 
 #include "core/base/String.h"
 #include "engine/visibility/LineRender.h"
-#include "engine/vuriviru/FontRenderStandIn.h"
+#include "engine/vuriviru/FontRender.h"
 #include "src/pathlib/Navmesh.h"
 
 #include <cstdio>

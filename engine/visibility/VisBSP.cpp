@@ -5,7 +5,7 @@
 #include "engine/console/CVar.h"
 #include "engine/visibility/LineRender.h"
 #include "engine/visibility/VisBeamTree.h"
-#include "engine/vuriviru/FontRenderStandIn.h"
+#include "engine/vuriviru/FontRender.h"
 
 #include <chrono>
 #include <cmath>

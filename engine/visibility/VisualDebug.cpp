@@ -4,7 +4,7 @@
 
 #include "engine/shell/System.h"
 #include "engine/visibility/LineRender.h"
-#include "engine/vuriviru/FontRenderStandIn.h"
+#include "engine/vuriviru/FontRenderHelper.h"
 #include "engine/world/World.h"
 
 #include <cstring>

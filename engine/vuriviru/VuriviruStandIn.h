@@ -5,7 +5,7 @@
 // StartFile enters a copy of the file's tree into m_playing under a new id.
 // Nothing advances or draws a playing tree yet. Atlases are read and
 // cached by name (GetAtlas). SendEvents, the world tick's first call,
-// records its name in GStandInCalls. The least font renderer is FontRenderStandIn.h, included
+// records its name in GStandInCalls. The font renderer is FontRender.h, included
 // here for the callers of both. The Vuriviru manager replaces this file and
 // its source.
 
@@ -18,7 +18,7 @@
 #include "core/math/Vector.h"
 #include "core/system/Mutex.h"
 #include "engine/input/InputVuriviru.h"
-#include "engine/vuriviru/FontRenderStandIn.h"
+#include "engine/vuriviru/FontRender.h"
 #include "engine/vuriviru/VuriviruObject.h"
 
 #include <cstdint>

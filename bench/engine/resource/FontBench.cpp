@@ -6,16 +6,24 @@
 //   memory: subject) against one read and copy of the file (peer);
 // - Print of an 80 x 25 console page into the line renderer's stream
 //   (subject) against a plain loop writing the same quads into an array
-//   (peer).
+//   (peer);
+// - Print and GetSize of an 80-character line of an interface font with
+//   kerning and two button-icon runs (subject) against a plain loop writing
+//   the same quads from a std::vector of glyph records and summing their
+//   advances (peer). The heap in use is also shown to stay flat once the
+//   font is in the renderer's map.
 #include "core/files/FileReaderContainer.h"
 #include "core/files/FileSystem.h"
 #include "engine/render/Render.h"
 #include "engine/render/RenderList.h"
 #include "engine/render/SortGroups.h"
+#include "core/memory/PoolAllocator.h"
 #include "engine/resource/FontRes.h"
+#include "engine/resource/TextureRes.h"
 #include "engine/resource/ResourceManagers.h"
 #include "engine/visibility/LineRender.h"
-#include "engine/vuriviru/FontRenderStandIn.h"
+#include "engine/vuriviru/FontRender.h"
+#include "engine/vuriviru/FontRenderHelper.h"
 #include "tools/fontwriter/FontWriter.h"
 
 #include "bench/support/PeerPair.h"
@@ -27,6 +35,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -219,8 +228,228 @@ void BM_PrintConsolePage(benchmark::State& state)
     restart();
     GFontRender.UnloadFonts();
 }
+
+// Lends one image for every button, twice as wide as high.
+class CBenchFontRenderHost final : public IFontRenderHost
+{
+public:
+    explicit CBenchFontRenderHost(CTextureRes* texture)
+        : m_texture(texture)
+    {
+    }
+    float GetStereoShift(float) override { return 0.0f; }
+    bool ProjectToScreen(Vec3&, const Vec3&) override { return false; }
+    bool FindAtlasImage(const String&, const String&, SFontAtlasImage& out) override
+    {
+        out = SFontAtlasImage{m_texture, Vec2(0.25f, 0.5f), Vec2(0.125f, 0.0625f), Vec2(64.0f, 32.0f)};
+        return true;
+    }
+
+private:
+    CTextureRes* m_texture;
+};
+
+// A glyph of the peer's table: its quad, its advance and the pairs in which
+// it is the left character.
+struct SGlyphRecord
+{
+    SFontVertex m_corners[4];
+    int16_t m_advance = 0;
+    std::vector<std::pair<uint8_t, int8_t>> m_pairs; // next character, amount
+};
+
+void BM_PrintInterfaceLine(benchmark::State& state)
+{
+    // "vx_bench" is an interface font (ui_font "vx"): glyphs at 0.8 of their
+    // width, whole advances. Pairs: every letter before the next one.
+    FontWriter::SFontFile file;
+    file.common.lineHeight = 32;
+    file.common.scaleW = file.common.scaleH = 256;
+    file.pages = {"bench_ui_0.dds"};
+    for (uint32_t id = 0x20; id < 0x7F; ++id)
+        file.chars.push_back(SBitmapFontChar{id, static_cast<uint16_t>(id % 16 * 12),
+                                             static_cast<uint16_t>(id / 16 * 24), 10, 20, 1, 3, 12, 0, 15});
+    for (uint32_t id = 'A'; id < 'Z'; ++id)
+        file.kerning.push_back(SBitmapFontKerningPair{id, id + 1, -2});
+    PutFile("vx_bench", FontWriter::Write(file));
+    constexpr unsigned Length = 80;
+    std::string text;
+    for (unsigned i = 0; i < Length; ++i)
+        text.push_back(static_cast<char>('A' + i % 26));
+    // Runs of button 0 (stretched) on characters 10 and 11 and of button 3
+    // (its aspect kept) on 50 and 51.
+    TDynArray<unsigned> values;
+    for (unsigned i = 0; i < Length; ++i)
+        values.PushBack(i == 10 || i == 11 ? 1u << 24 : i == 50 || i == 51 ? 4u << 24 : 0u);
+    CPath imagePath;
+    imagePath.Set("bench_button");
+    CTextureRes image(imagePath);
+    CBenchFontRenderHost host(&image);
+    GFontRenderHost.Install(host);
+    GLineRender = CLineRender();
+    GLineRender.Init(4096);
+    const String fontName("vx_bench");
+    CFontRes* font = GFontRender.GetFontRes(fontName);
+    CFragmentListMT& list = GRender.GetCurrentRenderList().m_fragmentLists[0];
+    const Vec2 at(40.0f, 600.0f);
+    const auto restart = [&]
+    {
+        list.Reset();
+        GLineRender.GetGeometry()->Restart();
+    };
+    float subjectWidth = 0.0f;
+    const auto subject = [&]
+    {
+        restart();
+        GFontRender.Print(at, 0xFFFFFFFFu, text.c_str(), fontName, CFontRender::FONT_FLAG_NONE, SG_HUD3, 1.0f, 0.0f,
+                          &values, 0);
+        subjectWidth = GFontRender.GetSize(text.c_str(), fontName);
+        benchmark::DoNotOptimize(subjectWidth);
+    };
+
+    // The peer's glyph records by code, from the font's quads and the
+    // file's pairs; its loop looks each character up, kerns, shrinks the
+    // button characters and writes the quads, and sums the moves for the
+    // width.
+    std::vector<SGlyphRecord> table(128);
+    for (uint32_t code = 0x20; code < 0x7F; ++code)
+    {
+        short begin = 0, end = 0;
+        const SFontGlyphData* glyph = font->GetCharData(code, begin, end);
+        SGlyphRecord& record = table[code];
+        for (int c = 0; c < 4; ++c)
+            record.m_corners[c] = glyph->m_corners[c];
+        record.m_advance = glyph->m_advance;
+        for (const SBitmapFontKerningPair& pair : file.kerning)
+        {
+            if (pair.first == code)
+                record.m_pairs.push_back({static_cast<uint8_t>(pair.second), static_cast<int8_t>(pair.amount)});
+        }
+    }
+    const float xScale = 0.8f, yScale = 1.0f, advScale = 1.0f;
+    const auto move = [&](size_t i)
+    {
+        const SGlyphRecord& record = table[static_cast<unsigned char>(text[i])];
+        float m = 0.0f;
+        if (i + 1 < Length)
+        {
+            for (const auto& pair : record.m_pairs)
+            {
+                if (pair.first == static_cast<unsigned char>(text[i + 1]))
+                {
+                    m += static_cast<float>(pair.second) * advScale;
+                    break;
+                }
+            }
+        }
+        return m + static_cast<float>(record.m_advance) * advScale;
+    };
+    // The two icons: H is the line step with the gap and the vertical shift.
+    const float h = 32.0f * 1.0f * (1.0f - 0.1f);
+    const struct
+    {
+        unsigned from, to;
+        float offset;
+        bool aspect;
+    } runs[] = {{10, 12, 0.07f * h, false}, {50, 52, 0.2f * h, true}};
+    std::vector<UtilVertex> quads(Length * 6 + 12);
+    float peerWidth = 0.0f;
+    static constexpr int Order[6] = {0, 2, 1, 1, 2, 3};
+    const auto peer = [&]
+    {
+        UtilVertex* out = quads.data();
+        float pens[Length + 1];
+        float pen = 0.0f;
+        for (size_t i = 0; i < Length; ++i)
+        {
+            pens[i] = pen;
+            pen += move(i);
+        }
+        pens[Length] = pen;
+        for (const auto& run : runs)
+        {
+            float left = at.x + pens[run.from], right = at.x + pens[run.to] - 0.13f * h;
+            const float top = at.y + run.offset, bottom = at.y - (0.9f * h + run.offset);
+            if (run.aspect)
+            {
+                const float centre = (left + right) * 0.5f, half = (top - bottom) * 64.0f / 32.0f * 0.5f;
+                left = centre - half;
+                right = centre + half;
+            }
+            const UtilVertex tl{Vec3(left, top, 0.0f), 0xFFFFFFFFu, Vec2(0.25f, 0.5f)};
+            const UtilVertex bl{Vec3(left, bottom, 0.0f), 0xFFFFFFFFu, Vec2(0.25f, 0.5625f)};
+            const UtilVertex br{Vec3(right, bottom, 0.0f), 0xFFFFFFFFu, Vec2(0.375f, 0.5625f)};
+            const UtilVertex tr{Vec3(right, top, 0.0f), 0xFFFFFFFFu, Vec2(0.375f, 0.5f)};
+            for (const UtilVertex& v : {tl, bl, br, tl, br, tr})
+                *out++ = v;
+        }
+        for (size_t i = 0; i < Length; ++i)
+        {
+            const SGlyphRecord& record = table[static_cast<unsigned char>(text[i])];
+            SFontVertex corners[4];
+            uint32_t colour = 0xFFFFFFFFu;
+            for (int c = 0; c < 4; ++c)
+                corners[c] = record.m_corners[c];
+            if (values[static_cast<uint32_t>(i)] != 0)
+            {
+                // A button character: shrunk towards its centre, black.
+                const float dx = (record.m_corners[3].x - record.m_corners[0].x) * 0.05f;
+                const float dy = (record.m_corners[3].y - record.m_corners[0].y) * 0.05f;
+                static constexpr float sx[4] = {1.1f, 0.9f, 1.1f, 0.9f}, sy[4] = {1.1f, 1.1f, 0.9f, 0.9f};
+                for (int c = 0; c < 4; ++c)
+                {
+                    corners[c].x = record.m_corners[c].x * sx[c] + dx;
+                    corners[c].y = record.m_corners[c].y * sy[c] + dy;
+                }
+                colour = 0xFF000000u;
+            }
+            for (int corner : Order)
+            {
+                const SFontVertex& c = corners[corner];
+                *out++ =
+                    UtilVertex{Vec3(c.x * xScale + at.x + pens[i], c.y * yScale + at.y, 0.0f), colour, Vec2(c.u, c.v)};
+            }
+        }
+        float width = 0.0f;
+        for (size_t i = 0; i < Length; ++i)
+            width += move(i);
+        peerWidth = width;
+        benchmark::DoNotOptimize(quads.data());
+        benchmark::DoNotOptimize(peerWidth);
+    };
+    subject();
+    peer();
+    // Three fragments (the icons, then the page) holding the peer's quads in
+    // order, and the same width.
+    const auto* stream = reinterpret_cast<const UtilVertex*>(GLineRender.GetGeometry()->m_backData->Data());
+    bool same = list.m_fragments.Count() == 3 && subjectWidth == peerWidth;
+    unsigned offset = 0;
+    for (unsigned f = 0; same && f < 3; ++f)
+    {
+        const SFragmentObject& fragment = list.m_fragments[f];
+        same = offset + fragment.m_count <= quads.size() &&
+               std::memcmp(stream + fragment.m_baseVertex, quads.data() + offset,
+                           fragment.m_count * sizeof(UtilVertex)) == 0;
+        offset += fragment.m_count;
+    }
+    same = same && offset == quads.size();
+    if (!PeerPair::SameResult(state, same, "the quads and the width of the line"))
+        return;
+    // Once the font is in the map, printing takes nothing more from the heap.
+    const size_t before = nedalloc::nedmallinfo().uordblks;
+    for (int i = 0; i < 100; ++i)
+        subject();
+    const size_t after = nedalloc::nedmallinfo().uordblks;
+    if (!PeerPair::SameResult(state, before == after, "the heap in use after 100 prints"))
+        return;
+    PeerPair::Run(state, subject, peer, 50);
+    restart();
+    GFontRenderHost.Uninstall(host);
+    GFontRender.UnloadFonts();
+}
 } // namespace
 
 BENCHMARK(BM_GetCharData)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LoadFont)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PrintConsolePage)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PrintInterfaceLine)->Unit(benchmark::kMicrosecond);

@@ -15,7 +15,7 @@
 #include "core/files/FileSystem.h"
 #include "engine/resource/ResourceManagers.h"
 #include "engine/shell/DisplayLoss.h"
-#include "engine/vuriviru/FontRenderStandIn.h"
+#include "engine/vuriviru/FontRender.h"
 #include "engine/world/SampleLevel.h"
 #include "tests/engine/shell/SampleLevelScript.h"
 #include "tests/core/system/TempFolder.h"

@@ -5,7 +5,7 @@
 #include "engine/console/Globals.h"
 #include "engine/input/Client.h"
 #include "engine/visibility/LineRender.h"
-#include "engine/vuriviru/FontRenderStandIn.h"
+#include "engine/vuriviru/FontRender.h"
 #include "tests/engine/render/RendererGLEnvironment.h"
 #include "tests/engine/visibility/LineRenderGL.h"
 #include "tests/support/GlobalStateTest.h"

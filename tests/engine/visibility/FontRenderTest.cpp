@@ -1,4 +1,4 @@
-// The least font renderer on a renderer without a device: fonts taken once
+// The font renderer on a renderer without a device: fonts taken once
 // per name, line height and widths with the remap scale and kerning, and the
 // glyph fragments of a printed line (one per page used) with their vertices,
 // colour, shader and states.
@@ -7,8 +7,9 @@
 #include "engine/render/SortGroups.h"
 #include "engine/resource/FontRes.h"
 #include "engine/resource/ResourceManagers.h"
-#include "engine/vuriviru/FontRenderStandIn.h"
+#include "engine/vuriviru/FontRender.h"
 #include "tests/engine/resource/FontTestSupport.h"
+#include "tests/engine/visibility/FontRenderFixture.h"
 #include "tests/engine/visibility/LineRenderFixture.h"
 
 #include <gtest/gtest.h>
@@ -41,19 +42,11 @@ protected:
         GFontRender.Shutdown();
         GFontRender.m_textAlpha = 1.0f;
         GFontRes.Shutdown();
-        for (const std::string& path : m_files)
-            GFileSystem.RemoveVirtualFile(String(path.c_str()));
+        m_fonts.Remove();
         LineRenderFixture::TearDown();
     }
 
-    void AddFont(const std::string& name, const FontWriter::SFontFile& font)
-    {
-        const std::string path = "data/fonts_unicode/" + name + ".fnt";
-        const std::vector<uint8_t> bytes = FontWriter::Write(font);
-        GFileSystem.SetVirtualFile(String(path.c_str()), reinterpret_cast<const char*>(bytes.data()),
-                                   static_cast<uint32_t>(bytes.size()));
-        m_files.push_back(path);
-    }
+    void AddFont(const std::string& name, const FontWriter::SFontFile& font) { m_fonts.Add(name, font); }
 
     static unsigned Print(const char* text, Vec2 position = Vec2(100.0f, 200.0f),
                           CFontRender::EFontFlags flags = CFontRender::FONT_FLAG_NONE, ESortGroup group = SG_HUD3,
@@ -62,7 +55,7 @@ protected:
         return GFontRender.Print(position, colour, text, String("kern"), flags, group, 1.0f, 0.0f, nullptr, 0);
     }
 
-    std::vector<std::string> m_files;
+    CFontFiles m_fonts;
 };
 
 TEST_F(FontRender, FontsAreTakenOncePerNameUntilUnloaded)
