@@ -73,7 +73,7 @@ protected:
 
 TEST_F(PlayerMovement, AJumpStartsOncePerPressOnTheGround)
 {
-    CPlayerPhysicsCharacter& character = m_player->GetCharacter();
+    CPlayerPhysicsCharacter& character = *m_player->GetCharacter();
     character.m_onGround = true;
     m_buttons.m_jump = true;
     Control();
@@ -210,26 +210,27 @@ TEST_F(PlayerMovement, AStoppedPlayerFollowsItsEntityAndLeavesTheCharacterAlone)
     CEntity entity(CEntity::TYPE_DUMMY);
     entity.Attach(m_world->Get());
     m_agent->ControlEntity(&entity);
-    const Vec3 before = m_player->GetCharacter().GetWorldPosition();
+    const Vec3 before = m_player->GetCharacter()->GetWorldPosition();
     m_player->StopMovement(1);
     entity.SetLocalTransform(Vec3(4.0f, 5.0f, 6.0f), Quaternion(1.0f, 0.0f, 0.0f, 0.0f));
     GTransformManager->Update();
     m_agent->PrePhysicsTick();
     m_agent->PostPhysicsTick();
     EXPECT_EQ(m_agent->GetPosition(), Vec3(4.0f, 5.0f, 6.0f));
-    EXPECT_EQ(m_player->GetCharacter().GetWorldPosition(), before);
+    EXPECT_EQ(m_player->GetCharacter()->GetWorldPosition(), before);
     EXPECT_TRUE(m_player->IsStopped());
-    EXPECT_NE(m_player->GetCharacter().m_pins & 32u, 0u);
+    EXPECT_NE(m_player->GetCharacter()->m_pins & 32u, 0u);
     m_player->ResumeMovement(1);
-    EXPECT_EQ(m_player->GetCharacter().m_pins & 32u, 0u);
+    EXPECT_EQ(m_player->GetCharacter()->m_pins & 32u, 0u);
     m_agent->ControlEntity(nullptr);
     entity.Detach(m_world->Get());
 }
 
 TEST_F(PlayerMovement, ADashIsTurnedByTheNegativeYaw)
 {
-    m_player->m_yaw = std::numbers::pi_v<float> / 2.0f;
-    CPlayerPhysicsCharacter& character = m_player->GetCharacter();
+    const float half = std::numbers::pi_v<float> / 4.0f; // a yaw of pi/2
+    m_agent->SetOrientation(Quaternion(std::cos(half), 0.0f, 0.0f, std::sin(half)));
+    CPlayerPhysicsCharacter& character = *m_player->GetCharacter();
     const Vec3 before = character.linearVelocity;
     EXPECT_TRUE(m_player->PerformDash(Vec3(1.0f, 0.0f, 0.0f)));
     const Vec3 dash = character.linearVelocity - before;
