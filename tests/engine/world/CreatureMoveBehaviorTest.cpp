@@ -8,13 +8,13 @@
 // the facing (yaw, aim pitch, their orientation), the forces, velocity and
 // speed handed to the character, and the animation calls reaching the
 // controller (answering false without one).
-#include "engine/animation/BlendTreeControllerCalls.h"
 #include "engine/movement/CreatureMoveBehavior.h"
 #include "engine/movement/MoveAgent.h"
 #include "engine/movement/MoveAgentStandIn.h"
 #include "engine/physics/ForceInfo.h"
 #include "engine/physics/NPCPhysicsCharacter.h"
 #include "squirrel/host/ScriptObject.h"
+#include "tests/engine/animation/InstalledBlendTreeCalls.h"
 #include "tests/engine/world/MovementFixture.h"
 #include "tests/support/WarningLog.h"
 
@@ -346,16 +346,9 @@ TEST_F(Creature, ForcesVelocityAndSpeedReachTheCharacter)
 
 // Controller calls that record what a creature forwards to its controller;
 // every play fails.
-class CForwardedCalls final : public CNoBlendTreeControllerCalls
+class CForwardedCalls final : public CInstalledBlendTreeCalls
 {
 public:
-    CForwardedCalls()
-        : m_previous(GBlendTreeControllerCalls.Install(*this))
-    {
-    }
-    ~CForwardedCalls() { GBlendTreeControllerCalls.Install(m_previous); }
-    CBlendTreeController* Controller() { return reinterpret_cast<CBlendTreeController*>(this); }
-
     bool CustomEvent(CBlendTreeController&, const String& name) override { return Record("event", name); }
     void SetMasterWeight(CBlendTreeController&, unsigned index, float value) override
     {
@@ -413,7 +406,6 @@ private:
         m_calls.push_back(std::string(what) + (name.IsEmpty() ? "" : " ") + name.c_str());
         return true;
     }
-    IBlendTreeControllerCalls& m_previous;
 };
 
 TEST_F(Creature, AnimationCallsReachTheControllerAndAnswerFalseWithoutOne)

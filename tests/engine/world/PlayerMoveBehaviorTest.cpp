@@ -6,7 +6,6 @@
 // the first attach of the shapes asked for, the root motion it follows under
 // animation control, a restored interpolation, and the crouch shapes left
 // alone by a restored save.
-#include "engine/animation/BlendTreeControllerCalls.h"
 #include "engine/input/Client.h"
 #include "engine/physics/PhysicsCollisionFilter.h"
 #include "engine/movement/PlayerMoveBehavior.h"
@@ -14,6 +13,7 @@
 #include "platform/havok/KitPhantoms.h"
 #include "platform/havok/KitShapes.h"
 #include "tests/engine/physics/PhysicsTestPhantom.h"
+#include "tests/engine/animation/InstalledBlendTreeCalls.h"
 #include "tests/engine/world/MovementFixture.h"
 #include "tests/engine/world/WorldStepClock.h"
 
@@ -282,24 +282,15 @@ TEST_F(PlayerMovement, PlayerControlLeavesTheLocalMovementAsTheControls)
 
 // Controller calls whose one controller moves its root 1 forward (+y) and
 // turns it by 0.2 a second.
-class CRootMotionCalls final : public CNoBlendTreeControllerCalls
+class CRootMotionCalls final : public CInstalledBlendTreeCalls
 {
 public:
-    CRootMotionCalls()
-        : m_previous(GBlendTreeControllerCalls.Install(*this))
-    {
-    }
-    ~CRootMotionCalls() { GBlendTreeControllerCalls.Install(m_previous); }
-    CBlendTreeController* Controller() { return reinterpret_cast<CBlendTreeController*>(this); }
     void GetAnimationControlDelta(const CBlendTreeController&, float dt, Vec3& translation,
                                   Quaternion& rotation) override
     {
         translation = Vec3(0.0f, dt, 0.0f);
         rotation = Quaternion(std::cos(0.1f * dt), 0.0f, 0.0f, std::sin(0.1f * dt));
     }
-
-private:
-    IBlendTreeControllerCalls& m_previous;
 };
 
 TEST_F(PlayerMovement, UnderAnimationControlTheCharacterFollowsTheRootByTheShareTheInputLeaves)
