@@ -61,7 +61,13 @@ float PlayerYawOf(const Quaternion& q)
 float PlayerGameDelta() { return WorldHost().GetClocks().m_gameDelta; }
 // The time the physics world steps in this frame, 0 when none.
 float PlayerPhysicsDelta() { return GPhysicsWorld ? GPhysicsWorld->m_simulatedTime : 0.0f; }
-Vec3 PlayerRotated(const Quaternion& q, const Vec3& v) { return q.Rotate(v); }
+// v turned by the rotation q (q v q*).
+Vec3 PlayerRotated(const Quaternion& q, const Vec3& v)
+{
+    const Vec3 axis(q.x, q.y, q.z);
+    const Vec3 t = Cross(axis, v) * 2.0f;
+    return v + t * q.w + Cross(axis, t);
+}
 float PlayerGameTime() { return WorldHost().GetClocks().m_gameTime; }
 
 // The world script object's qm_User when it has the method, else null: a
