@@ -300,6 +300,14 @@ public:
 };
 
 CBlendTreeControllerCallsOfControllers GBlendTreeControllerCallsOfControllers;
+
+// Behaviours asked through their virtual call reach the factory; installed
+// wherever controllers are linked.
+bool SpawnOwnedBlendTree(CBlendTreeOwner& owner, CMoveAgent& agent, const CScriptObject& table)
+{
+    return owner.SpawnBlendTreeController(agent, table);
+}
+const bool GBlendTreeSpawnInstalled = (GBlendTreeSpawn.Install(SpawnOwnedBlendTree), true);
 } // namespace
 
 CBlendTreeController::CInputProperty::CInputProperty(

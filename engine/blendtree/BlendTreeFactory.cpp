@@ -294,13 +294,3 @@ bool CBlendTreeOwner::SpawnBlendTreeController(CMoveAgent& agent, const CScriptO
     agent.OnBehaviorUpdateabilityChanged(); // an animable agent starts ticking
     return true;
 }
-
-namespace
-{
-bool SpawnOwnedBlendTree(CBlendTreeOwner& owner, CMoveAgent& agent, const CScriptObject& table)
-{
-    return owner.SpawnBlendTreeController(agent, table);
-}
-// Behaviours asked through their virtual call reach the factory.
-const bool GBlendTreeSpawnInstalled = (GBlendTreeSpawn.Install(SpawnOwnedBlendTree), true);
-} // namespace

@@ -1,20 +1,30 @@
 // The player crouching under the sample map's low ceiling, through whole
 // world ticks with the input client's "+crouch" and "-crouch": a player of
-// the standing and crouching capsules the scripts give it walks crouched
+// the standing and crouching capsules the scripts give it, with the sample
+// humanoid as its body and the sample player's blend tree, walks crouched
 // under the roof, stays crouched there after "-crouch" (the standing shapes
 // would stand in the roof), and stands up, telling the scripts, once it has
 // walked out from under it.
 #include "tests/engine/world/SampleMapScene.h"
 
+#include "engine/animation/CustomAnimationCache.h"
+#include "engine/animation/AnimationHost.h"
+#include "engine/animation/AnimatedSkeleton.h"
+#include "engine/blendtree/BlendTreeFactory.h"
+#include "engine/blendtree/BlendTreePlayerController.h"
 #include "engine/console/Commands.h"
 #include "engine/input/Client.h"
 #include "engine/movement/MoveAgent.h"
 #include "engine/movement/PlayerMoveBehavior.h"
+#include "engine/world/EntitySkinnedMesh.h"
+#include "tests/engine/animation/AnimationTestSupport.h"
 #include "tests/engine/world/WorldStepClock.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <numbers>
 #include <string>
 
@@ -36,6 +46,27 @@ q_CrouchWorld <- {
     }
 };
 )SQ";
+
+// The animation's clock: the world step clock's.
+class CStepAnimationHost final : public IAnimationHost
+{
+public:
+    explicit CStepAnimationHost(const CWorldStepClock& clock)
+        : m_clock(clock)
+    {
+    }
+    float GetGameTime() const override { return m_clock.m_gameTime; }
+    float GetGameTimeStep() const override { return m_clock.m_delta; }
+
+private:
+    const CWorldStepClock& m_clock;
+};
+
+void WriteSampleFile(const std::string& path, const std::string& bytes)
+{
+    std::ofstream file(path, std::ios::binary);
+    file << bytes;
+}
 
 class PlayerCrouchSampleMap : public CSampleMapScene
 {
@@ -62,16 +93,52 @@ protected:
         const float half = -std::numbers::pi_v<float> / 4.0f; // a yaw of -90 degrees: east
         m_agent->SetOrientation(Quaternion(std::cos(half), 0.0f, 0.0f, std::sin(half)));
         m_player = static_cast<CPlayerMoveBehavior*>(m_agent->GetBehavior());
+        AddBodyAndTree();
+        if (HasFatalFailure())
+            return;
         GClient.ResetState();
         Frames(30); // settled on the floor
+    }
+
+    // The sample humanoid's files as the data build writes them, its
+    // skinned mesh as the agent's body and the sample player's tree on it.
+    void AddBodyAndTree()
+    {
+        GAnimationHost.Install(m_animationHost);
+        std::filesystem::create_directories("data/meshes");
+        std::filesystem::create_directories("data/animations/humanoid");
+        WriteSampleFile("data/meshes/humanoid.hkt", AnimationTest::FixtureFile("humanoid"));
+        for (const char* clip : {"idle", "walk", "run", "turn"})
+            WriteSampleFile(std::string("data/animations/humanoid/") + clip + ".hkt",
+                            AnimationTest::FixtureFile((std::string("humanoid_") + clip).c_str()));
+        const std::string script =
+            ReadSampleMapFile(std::string(IRONVALE_SOURCE_DATA) + "/scripts/blendtrees/player.nut");
+        ASSERT_TRUE(GSquirrel.RunCode(script.c_str()));
+        m_body = std::make_unique<CEntitySkinnedMesh>();
+        m_body->Create(String("data\\meshes\\humanoid"), StringEmpty, StringEmpty, StringEmpty);
+        ASSERT_NE(m_body->GetSkeleton(), nullptr);
+        m_agent->ControlEntity(m_body.get());
+        const CMovementBehavior& behavior = *m_player; // the virtual call scripts make
+        ASSERT_TRUE(const_cast<CMovementBehavior&>(behavior).SpawnBlendTreeController(
+            GSquirrel.m_rootTable.GetSubElement("q_PlayerBlendTree")));
+        ASSERT_NE(dynamic_cast<CPlayerBlendTreeController*>(m_player->GetBlendTreeController()), nullptr);
     }
 
     void TearDown() override
     {
         GClient.ResetState();
+        if (m_player)
+            m_player->SetBlendTree(nullptr);
+        CBlendTreeFactory::Shutdown();
         if (m_agent)
+        {
+            m_agent->ControlEntity(nullptr);
             m_agent->Detach(&World());
+        }
         m_agent.reset();
+        m_body.reset();
+        GAnimationCache.ClearCacheInternal(true);
+        GAnimationHost.Uninstall(m_animationHost);
         GWorldHost.Uninstall(m_clock);
         GSquirrel.m_world.SetNull();
         CSampleMapScene::TearDown();
@@ -84,6 +151,9 @@ protected:
         {
             m_player->PlayerControl(&GClient);
             World().Tick(TickLength);
+            CAnimAnimatedSkeleton& skeleton = *m_body->GetSkeleton();
+            skeleton.Tick(TickLength);
+            skeleton.Sample(nullptr, false);
             m_clock.m_gameTime += TickLength;
         }
     }
@@ -105,6 +175,8 @@ protected:
     }
 
     CWorldStepClock m_clock;
+    CStepAnimationHost m_animationHost{m_clock};
+    std::unique_ptr<CEntitySkinnedMesh> m_body;
     std::unique_ptr<CMoveAgent> m_agent;
     CPlayerMoveBehavior* m_player = nullptr;
 };
@@ -117,6 +189,8 @@ TEST_F(PlayerCrouchSampleMap, CrouchedUnderTheRoofThePlayerStandsUpOnlyOnceOutFr
     Frames(1);
     EXPECT_EQ(TakeLog(), "1 CrouchPressed;");
     EXPECT_TRUE(m_player->IsCrouching());
+    auto& tree = static_cast<CPlayerBlendTreeController&>(*m_player->GetBlendTreeController());
+    EXPECT_TRUE(tree.IsCrouching()) << "the tree's legs crouch";
 
     // Under the roof's middle, crouched all the way.
     ASSERT_TRUE(WalkTo(-6.0f));
@@ -140,6 +214,7 @@ TEST_F(PlayerCrouchSampleMap, CrouchedUnderTheRoofThePlayerStandsUpOnlyOnceOutFr
     ASSERT_TRUE(WalkTo(-3.3f));
     Frames(2);
     EXPECT_FALSE(m_player->IsCrouching());
+    EXPECT_FALSE(tree.IsCrouching());
     EXPECT_EQ(TakeLog(), "1 CrouchReleased;");
     EXPECT_NEAR(m_agent->GetPosition().z, 0.0f, 0.01f);
 }
