@@ -16,6 +16,7 @@
 #include "engine/input/Client.h"
 #include "engine/movement/MoveAgent.h"
 #include "engine/movement/PlayerMoveBehavior.h"
+#include "engine/resource/ResourceManagers.h"
 #include "engine/world/EntitySkinnedMesh.h"
 #include "tests/engine/animation/AnimationTestSupport.h"
 #include "tests/engine/world/WorldStepClock.h"
@@ -30,7 +31,7 @@
 
 namespace
 {
-constexpr float TickLength = 1.0f / 60.0f;
+constexpr float CrouchFrameLength = 1.0f / 60.0f;
 constexpr int PlayerId = 1;
 
 // The scripts: the user lets the player crouch and takes no button; the
@@ -81,7 +82,7 @@ protected:
         ASSERT_TRUE(GSquirrel.RunCode(CrouchScript));
         GSquirrel.m_world = GSquirrel.m_rootTable.GetSubElement("q_CrouchWorld");
         GWorldHost.Install(m_clock);
-        m_clock.m_delta = TickLength;
+        m_clock.m_delta = CrouchFrameLength;
 
         // West of the roof (x and y -8..-4, its underside 2.0 up) on its
         // middle line, facing east; standing 2.1 tall, crouched 1.2.
@@ -138,6 +139,7 @@ protected:
         m_agent.reset();
         m_body.reset();
         GAnimationCache.ClearCacheInternal(true);
+        GHavokRes.Shutdown(); // the humanoid's clips
         GAnimationHost.Uninstall(m_animationHost);
         GWorldHost.Uninstall(m_clock);
         GSquirrel.m_world.SetNull();
@@ -150,11 +152,11 @@ protected:
         for (int i = 0; i < count; ++i)
         {
             m_player->PlayerControl(&GClient);
-            World().Tick(TickLength);
+            World().Tick(CrouchFrameLength);
             CAnimAnimatedSkeleton& skeleton = *m_body->GetSkeleton();
-            skeleton.Tick(TickLength);
+            skeleton.Tick(CrouchFrameLength);
             skeleton.Sample(nullptr, false);
-            m_clock.m_gameTime += TickLength;
+            m_clock.m_gameTime += CrouchFrameLength;
         }
     }
     // Walks forward until the agent's x passes x (at most 10 s).
