@@ -274,8 +274,13 @@ Quaternion CCreatureMoveBehavior::GetPitchOrientation() const
 
 void CCreatureMoveBehavior::SetPhysicsCharacter(CPhysicsCharacter* character)
 {
-    if (m_character != character)
+    if (m_character && m_character != character)
+    {
+        // A character still in the physics world leaves it first.
+        if (GPhysicsWorld && m_character->IsAddedToWorld())
+            m_character->DetachFromPhysicsWorld(GPhysicsWorld);
         delete m_character;
+    }
     m_character = character;
 }
 

@@ -493,3 +493,22 @@ TEST_F(Creature, AnimationCallsReachTheControllerAndAnswerFalseWithoutOne)
     creature.SetBlendTree(nullptr);
 }
 } // namespace
+
+namespace
+{
+TEST_F(Creature, ACreatureDeletedInTheWorldTakesItsCharacterOutOfThePhysicsWorld)
+{
+    CMoveAgent& agent = Spawned(1, 5);
+    agent.Attach(m_world->Get());
+    CPhysicsWorld& physics = (*m_world)->m_physicsWorld;
+    physics.PostTransformTick(); // the character's body enters
+    ASSERT_TRUE(static_cast<CCreatureMoveBehavior*>(agent.GetBehavior())->GetPhysicsCharacter()->IsAddedToWorld());
+    const int bodies = physics.m_world->getEntities().getSize();
+    m_agents.clear(); // deleted without a detach
+    EXPECT_EQ(physics.m_world->getEntities().getSize(), bodies - 1);
+    // The world steps on without it.
+    physics.PreTick(1.0f / 30.0f);
+    physics.Tick();
+    physics.PostTransformTick();
+}
+} // namespace
