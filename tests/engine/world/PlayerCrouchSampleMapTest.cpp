@@ -4,7 +4,8 @@
 // humanoid as its body and the sample player's blend tree, walks crouched
 // under the roof, stays crouched there after "-crouch" (the standing shapes
 // would stand in the roof), and stands up, telling the scripts, once it has
-// walked out from under it.
+// walked out from under it. The capsule test of the standing body: free on
+// the open floor, not under the roof or in a pillar.
 #include "tests/engine/world/SampleMapScene.h"
 
 #include "engine/animation/CustomAnimationCache.h"
@@ -219,5 +220,28 @@ TEST_F(PlayerCrouchSampleMap, CrouchedUnderTheRoofThePlayerStandsUpOnlyOnceOutFr
     EXPECT_FALSE(tree.IsCrouching());
     EXPECT_EQ(TakeLog(), "1 CrouchReleased;");
     EXPECT_NEAR(m_agent->GetPosition().z, 0.0f, 0.01f);
+}
+} // namespace
+
+namespace
+{
+TEST_F(PlayerCrouchSampleMap, TheCapsuleTestTellsAFreeSpotFromOnesInTheRoofAndAPillar)
+{
+    const struct
+    {
+        const char* name;
+        Vec3 position;
+        bool free;
+    } cases[] = {
+        {"on the open floor", Vec3(-9.0f, -6.0f, 0.0f), true},
+        {"standing under the roof", Vec3(-6.0f, -6.0f, 0.0f), false},
+        {"in a pillar", Vec3(-7.85f, -7.85f, 0.0f), false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        m_agent->SetPosition(c.position);
+        EXPECT_EQ(m_player->CheckIsCapsuleNonColliding(), c.free);
+    }
 }
 } // namespace
