@@ -11,12 +11,14 @@
 // Threads: as the skeleton that holds the controller.
 
 #include "core/base/InstalledService.h"
+#include "core/base/String.h"
+#include "core/math/Quaternion.h"
+#include "core/math/Vector.h"
 
 #include <cstdint>
 
 class CBlendTreeController;
 class CCreatureBlendTreeController;
-class String;
 namespace BinarySerialization
 {
 class CDeserializationBuffer;
@@ -39,10 +41,10 @@ public:
     // What a behaviour owning a controller asks of it.
     virtual void Update(CBlendTreeController& controller) = 0;
     virtual bool IsUpdateable(const CBlendTreeController& controller) = 0;
-    // Offers (CUSTOM, name) to the controller.
-    virtual void CustomEvent(CBlendTreeController& controller, const String& name) = 0;
+    // Offers (CUSTOM, name) to the controller; whether it was taken.
+    virtual bool CustomEvent(CBlendTreeController& controller, const String& name) = 0;
     virtual void SetMasterWeight(CBlendTreeController& controller, unsigned index, float value) = 0;
-    virtual void PlayAnimation(CBlendTreeController& controller, const String& name) = 0;
+    virtual bool PlayAnimation(CBlendTreeController& controller, const String& name) = 0;
     // The controller's private values: the id of a name (-1 when none), and
     // a value set by id.
     virtual int GetPrivateValueId(const CBlendTreeController& controller, const String& name) = 0;
@@ -50,6 +52,32 @@ public:
     // A player's tree changes its legs to crouching or standing; false when
     // it refuses or is no player's tree.
     virtual bool SetCrouch(CBlendTreeController&, bool) { return false; }
+    // The rest of what a creature forwards to its controller, each the
+    // controller's operation of the name; unanswered, as for a controller
+    // without the animation.
+    virtual bool StopAnimation(CBlendTreeController&, const String&) { return false; }
+    virtual bool IsAnimationPlaying(const CBlendTreeController&, const String&) { return false; }
+    virtual bool SetAnimationSpeed(CBlendTreeController&, const String&, float) { return false; }
+    virtual bool BlendedTurn(CBlendTreeController&, unsigned, float) { return false; }
+    virtual void OverwriteSpeed(CBlendTreeController&, float) {}
+    // RecursiveOverrideSpeed on the current animation; false without one.
+    virtual bool OverrideCurrentAnimationSpeed(CBlendTreeController&, float) { return false; }
+    virtual bool SetAnimationSet(CBlendTreeController&, const String&) { return false; }
+    virtual String GetCurrentAnimationSet(const CBlendTreeController&) { return String(); }
+    virtual bool SetPose(CBlendTreeController&, const String&) { return false; }
+    virtual bool GetAnimationTransposition(CBlendTreeController&, const String&, Vec3&) { return false; }
+    // The length, or with reversed the reversed length.
+    virtual bool GetAnimationLength(const CBlendTreeController&, const String&, bool, float&) { return false; }
+    virtual bool GetAnimationProgress(const CBlendTreeController&, const String&, float&) { return false; }
+    virtual bool PlayCustomAnimationFile(CBlendTreeController&, const String&, float, bool) { return false; }
+    // The controller's skeleton runs its tree or not.
+    virtual void SetBlendTreeActive(CBlendTreeController&, bool) {}
+    // The root motion over dt; none by default.
+    virtual void GetAnimationControlDelta(const CBlendTreeController&, float, Vec3& translation, Quaternion& rotation)
+    {
+        translation = Vec3(0.0f, 0.0f, 0.0f);
+        rotation = Quaternion(1.0f, 0.0f, 0.0f, 0.0f);
+    }
 
 protected:
     ~IBlendTreeControllerCalls() = default;
@@ -68,9 +96,9 @@ public:
     void Delete(CBlendTreeController*) override {}
     void Update(CBlendTreeController&) override {}
     bool IsUpdateable(const CBlendTreeController&) override { return false; }
-    void CustomEvent(CBlendTreeController&, const String&) override {}
+    bool CustomEvent(CBlendTreeController&, const String&) override { return false; }
     void SetMasterWeight(CBlendTreeController&, unsigned, float) override {}
-    void PlayAnimation(CBlendTreeController&, const String&) override {}
+    bool PlayAnimation(CBlendTreeController&, const String&) override { return false; }
     int GetPrivateValueId(const CBlendTreeController&, const String&) override { return -1; }
     void SetPrivateValue(CBlendTreeController&, int, float) override {}
 };

@@ -211,17 +211,17 @@ public:
     void Delete(CBlendTreeController* controller) override { delete controller; }
     void Update(CBlendTreeController& controller) override { controller.Update(); }
     bool IsUpdateable(const CBlendTreeController& controller) override { return controller.IsUpdateable(); }
-    void CustomEvent(CBlendTreeController& controller, const String& name) override
+    bool CustomEvent(CBlendTreeController& controller, const String& name) override
     {
-        controller.OnEvent(CBlendTreeEvent(CBlendTreeEvent::CUSTOM, name));
+        return controller.OnEvent(CBlendTreeEvent(CBlendTreeEvent::CUSTOM, name));
     }
     void SetMasterWeight(CBlendTreeController& controller, unsigned index, float value) override
     {
         controller.SetMasterWeight(index, value);
     }
-    void PlayAnimation(CBlendTreeController& controller, const String& name) override
+    bool PlayAnimation(CBlendTreeController& controller, const String& name) override
     {
-        controller.PlayAnimation(name);
+        return controller.PlayAnimation(name);
     }
     int GetPrivateValueId(const CBlendTreeController& controller, const String& name) override
     {
@@ -236,9 +236,78 @@ public:
         auto* player = dynamic_cast<CPlayerBlendTreeController*>(&controller);
         return player && player->SetCrouch(crouch);
     }
+    bool StopAnimation(CBlendTreeController& controller, const String& name) override
+    {
+        return controller.StopAnimation(name);
+    }
+    bool IsAnimationPlaying(const CBlendTreeController& controller, const String& name) override
+    {
+        return controller.IsAnimationPlaying(name);
+    }
+    bool SetAnimationSpeed(CBlendTreeController& controller, const String& name, float speed) override
+    {
+        return controller.SetAnimationSpeed(name, speed);
+    }
+    bool BlendedTurn(CBlendTreeController& controller, unsigned masterWeight, float degrees) override
+    {
+        return controller.BlendedTurn(masterWeight, degrees);
+    }
+    void OverwriteSpeed(CBlendTreeController& controller, float speed) override { controller.OverwriteSpeed(speed); }
+    bool OverrideCurrentAnimationSpeed(CBlendTreeController& controller, float speed) override
+    {
+        CAnimNodeSelect* current = controller.GetCurrentAnimation();
+        if (!current)
+            return false;
+        current->RecursiveOverrideSpeed(speed);
+        return true;
+    }
+    bool SetAnimationSet(CBlendTreeController& controller, const String& name) override
+    {
+        return controller.SetAnimationSet(name);
+    }
+    String GetCurrentAnimationSet(const CBlendTreeController& controller) override
+    {
+        return controller.GetCurrentAnimationSet();
+    }
+    bool SetPose(CBlendTreeController& controller, const String& name) override { return controller.SetPose(name); }
+    bool GetAnimationTransposition(CBlendTreeController& controller, const String& name, Vec3& translation) override
+    {
+        return controller.GetAnimationTransposition(name, translation);
+    }
+    bool GetAnimationLength(const CBlendTreeController& controller, const String& name, bool reversed,
+                            float& length) override
+    {
+        return reversed ? controller.GetAnimationLength_R(name, length) : controller.GetAnimationLength(name, length);
+    }
+    bool GetAnimationProgress(const CBlendTreeController& controller, const String& name, float& progress) override
+    {
+        return controller.GetAnimationProgress(name, progress);
+    }
+    bool PlayCustomAnimationFile(CBlendTreeController& controller, const String& file, float speed, bool loop) override
+    {
+        return controller.PlayCustomAnimationFile(file, speed, loop, false);
+    }
+    void SetBlendTreeActive(CBlendTreeController& controller, bool active) override
+    {
+        if (CAnimAnimatedSkeleton* skeleton = controller.GetSkeleton())
+            skeleton->SetBlendTreeActive(active);
+    }
+    void GetAnimationControlDelta(const CBlendTreeController& controller, float dt, Vec3& translation,
+                                  Quaternion& rotation) override
+    {
+        controller.GetAnimationControlDelta(dt, translation, rotation);
+    }
 };
 
 CBlendTreeControllerCallsOfControllers GBlendTreeControllerCallsOfControllers;
+
+// Behaviours asked through their virtual call reach the factory; installed
+// wherever controllers are linked.
+bool SpawnOwnedBlendTree(CBlendTreeOwner& owner, CMoveAgent& agent, const CScriptObject& table)
+{
+    return owner.SpawnBlendTreeController(agent, table);
+}
+const bool GBlendTreeSpawnInstalled = (GBlendTreeSpawn.Install(SpawnOwnedBlendTree), true);
 } // namespace
 
 CBlendTreeController::CInputProperty::CInputProperty(

@@ -1,15 +1,31 @@
-// The creature behaviour's registration, senses and blend tree.
+// The creature behaviour's registration, senses, physics character, facing,
+// animation calls and saved state.
 #include "engine/movement/CreatureMoveBehavior.h"
 
 #include "core/log/Log.h"
+#include "engine/animation/AnimConstraintCache.h"
 #include "engine/movement/AgentEvents.h"
 #include "engine/movement/AgentsManager.h"
 #include "engine/movement/MoveAgent.h"
+#include "engine/physics/ForceInfo.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/PlayerPhysicsCharacter.h"
+#include "engine/world/Entity.h"
+#include "engine/world/EntitySkinnedMesh.h"
 #include "engine/world/WorldHost.h"
 #include "squirrel/host/ScriptObject.h"
 
 #include <algorithm>
+#include <cmath>
+
+namespace
+{
+bool NoBlendTreeSpawn(CBlendTreeOwner&, CMoveAgent&, const CScriptObject&) { return false; }
+// How deep the body may touch something and still count as free.
+constexpr float CapsuleTouchDepth = 0.01f;
+} // namespace
+
+constinit TInstalledService<TBlendTreeSpawn> GBlendTreeSpawn{NoBlendTreeSpawn};
 
 void CBlendTreeOwner::SetBlendTree(CBlendTreeController* controller)
 {
@@ -50,7 +66,11 @@ void CCreatureMoveBehavior::OnAttach(CWorld*)
     if (!m_character)
         SetPhysicsCharacter(SpawnPhysicsCharacter());
     if (m_character && GPhysicsWorld && !m_character->IsAddedToWorld())
+    {
+        if (m_agent)
+            m_character->SetWorldPosition(m_agent->GetPosition()); // enters where the agent stands
         m_character->AttachToPhysicsWorld(GPhysicsWorld);
+    }
     if (m_registered && m_agent)
         GAgentsManager.OnCreatureRegistered(m_agent);
 }
@@ -119,12 +139,38 @@ void CCreatureMoveBehavior::SetUnlimitedVisibility(bool on)
 
 // --- Animation ---
 
-bool CCreatureMoveBehavior::DoCustomAnimationEvent(const String& name)
+bool CCreatureMoveBehavior::SpawnBlendTreeController(const CScriptObject& table)
+{
+    return m_agent && GBlendTreeSpawn.Get()(*this, *m_agent, table);
+}
+
+bool CCreatureMoveBehavior::AcquireSkeletonConstraints(const CScriptObject& table)
+{
+    CEntity* entity = m_agent ? m_agent->GetEntity() : nullptr;
+    CEntitySkinnedMesh* mesh = entity ? entity->As<CEntitySkinnedMesh>() : nullptr;
+    if (!mesh)
+        return false;
+    GAnimConstraintCache.AcquireSkeletonConstraints(mesh, table);
+    return true;
+}
+
+void CCreatureMoveBehavior::SetBlendTreeActive(bool on)
 {
     if (!m_blendTree)
-        return false;
-    GBlendTreeControllerCalls.Get().CustomEvent(*m_blendTree, name);
-    return true;
+        return;
+    GBlendTreeControllerCalls.Get().SetBlendTreeActive(*m_blendTree, on);
+    if (m_agent && m_agent->GetEntity())
+        m_agent->GetEntity()->PreTickListUpdate();
+}
+
+bool CCreatureMoveBehavior::PlayAnimation(const String& name)
+{
+    return m_blendTree && GBlendTreeControllerCalls.Get().PlayAnimation(*m_blendTree, name);
+}
+
+bool CCreatureMoveBehavior::DoCustomAnimationEvent(const String& name)
+{
+    return m_blendTree && GBlendTreeControllerCalls.Get().CustomEvent(*m_blendTree, name);
 }
 
 bool CCreatureMoveBehavior::PlayBlendedAnimation(const String& name, unsigned index, float value)
@@ -132,16 +178,109 @@ bool CCreatureMoveBehavior::PlayBlendedAnimation(const String& name, unsigned in
     if (!m_blendTree)
         return false;
     GBlendTreeControllerCalls.Get().SetMasterWeight(*m_blendTree, index, value);
-    GBlendTreeControllerCalls.Get().PlayAnimation(*m_blendTree, name);
-    return true;
+    return GBlendTreeControllerCalls.Get().PlayAnimation(*m_blendTree, name);
+}
+
+void CCreatureMoveBehavior::SetMasterWeight(unsigned index, float value)
+{
+    if (m_blendTree)
+        GBlendTreeControllerCalls.Get().SetMasterWeight(*m_blendTree, index, value);
+}
+
+bool CCreatureMoveBehavior::BlendedTurn(float angle)
+{
+    return m_blendTree && GBlendTreeControllerCalls.Get().BlendedTurn(*m_blendTree, TurnWeight, angle);
+}
+
+void CCreatureMoveBehavior::OverrideAnimationSpeed(float speed)
+{
+    if (m_blendTree)
+        GBlendTreeControllerCalls.Get().OverwriteSpeed(*m_blendTree, speed);
+}
+
+bool CCreatureMoveBehavior::SetAnimationSet(const String& name)
+{
+    return m_blendTree && GBlendTreeControllerCalls.Get().SetAnimationSet(*m_blendTree, name);
+}
+
+String CCreatureMoveBehavior::GetCurrentAnimationSet() const
+{
+    return m_blendTree ? GBlendTreeControllerCalls.Get().GetCurrentAnimationSet(*m_blendTree) : String();
+}
+
+bool CCreatureMoveBehavior::StopAnimation(const String& name)
+{
+    return m_blendTree && GBlendTreeControllerCalls.Get().StopAnimation(*m_blendTree, name);
+}
+
+bool CCreatureMoveBehavior::SetCurrentAnimSpeed(float speed)
+{
+    return m_blendTree && GBlendTreeControllerCalls.Get().OverrideCurrentAnimationSpeed(*m_blendTree, speed);
+}
+
+bool CCreatureMoveBehavior::IsAnimationPlaying(const String& name) const
+{
+    return m_blendTree && GBlendTreeControllerCalls.Get().IsAnimationPlaying(*m_blendTree, name);
+}
+
+bool CCreatureMoveBehavior::SetAnimationSpeed(const String& name, float speed)
+{
+    return m_blendTree && GBlendTreeControllerCalls.Get().SetAnimationSpeed(*m_blendTree, name, speed);
+}
+
+bool CCreatureMoveBehavior::SetPose(const String& name)
+{
+    return m_blendTree && GBlendTreeControllerCalls.Get().SetPose(*m_blendTree, name);
+}
+
+bool CCreatureMoveBehavior::GetAnimationTransposition(const String& name, Vec3& translation)
+{
+    return m_blendTree && GBlendTreeControllerCalls.Get().GetAnimationTransposition(*m_blendTree, name, translation);
+}
+
+bool CCreatureMoveBehavior::GetAnimationLength(const String& name, float& length)
+{
+    return m_blendTree && GBlendTreeControllerCalls.Get().GetAnimationLength(*m_blendTree, name, false, length);
+}
+
+bool CCreatureMoveBehavior::GetAnimationLength_R(const String& name, float& length)
+{
+    return m_blendTree && GBlendTreeControllerCalls.Get().GetAnimationLength(*m_blendTree, name, true, length);
+}
+
+bool CCreatureMoveBehavior::GetAnimationProgress(const String& name, float& progress)
+{
+    return m_blendTree && GBlendTreeControllerCalls.Get().GetAnimationProgress(*m_blendTree, name, progress);
+}
+
+bool CCreatureMoveBehavior::PlayCustomAnimationFile(const String& name, float speed, bool loop)
+{
+    return m_blendTree && GBlendTreeControllerCalls.Get().PlayCustomAnimationFile(*m_blendTree, name, speed, loop);
+}
+
+// --- Facing ---
+
+Quaternion CCreatureMoveBehavior::GetYawOrientation() const
+{
+    return GetPitchOrientation() * Quaternion(std::cos(0.5f * m_yaw), 0.0f, 0.0f, std::sin(0.5f * m_yaw));
+}
+
+Quaternion CCreatureMoveBehavior::GetPitchOrientation() const
+{
+    return Quaternion(std::cos(0.5f * m_aimPitch), std::sin(0.5f * m_aimPitch), 0.0f, 0.0f);
 }
 
 // --- Physics character ---
 
 void CCreatureMoveBehavior::SetPhysicsCharacter(CPhysicsCharacter* character)
 {
-    if (m_character != character)
+    if (m_character && m_character != character)
+    {
+        // A character still in the physics world leaves it first.
+        if (GPhysicsWorld && m_character->IsAddedToWorld())
+            m_character->DetachFromPhysicsWorld(GPhysicsWorld);
         delete m_character;
+    }
     m_character = character;
 }
 
@@ -205,6 +344,41 @@ void CCreatureMoveBehavior::OnClearCollisionShape()
     m_shapes.Clear();
 }
 
+void CCreatureMoveBehavior::ApplyForce(const CForceInfo& force, bool set, int priority)
+{
+    if (m_character)
+        m_character->ApplyForce(force.GetForce(), set, priority);
+}
+
+void CCreatureMoveBehavior::ZeroVelocity()
+{
+    m_velocity = Vec3(0.0f, 0.0f, 0.0f);
+    if (m_character)
+        m_character->ZeroVelocity();
+}
+
+Vec3 CCreatureMoveBehavior::GetVelocity() const { return m_character ? m_character->vLastVelocityOutput : m_velocity; }
+
+void CCreatureMoveBehavior::SetVelocity(const Vec3& velocity)
+{
+    m_velocity = velocity;
+    if (m_character)
+        m_character->SetLinearVelocity(velocity);
+}
+
+bool CCreatureMoveBehavior::CheckIsCapsuleNonColliding() const
+{
+    return !m_character || m_character->IsCurrentLocationValid(CapsuleTouchDepth);
+}
+
+void CCreatureMoveBehavior::SetMovementSpeed(float speed, float acceleration)
+{
+    m_movementSpeed = speed;
+    m_accelerationMultiplier = acceleration;
+    if (m_character)
+        m_character->SetMovementSpeed(speed);
+}
+
 void CCreatureMoveBehavior::SetMass(float mass)
 {
     m_mass = mass;
@@ -214,7 +388,7 @@ void CCreatureMoveBehavior::SetMass(float mass)
 
 void CCreatureMoveBehavior::PostPhysicsTick()
 {
-    if (!m_character || !m_agent)
+    if (!m_character || !m_agent || !m_character->IsAddedToWorld())
         return;
     m_character->PostPhysicsTick();
     m_agent->m_position = m_character->GetWorldPosition();
@@ -305,12 +479,7 @@ bool CCreatureMoveBehavior::Serialize(CScriptObject& table) const
 bool CCreatureMoveBehavior::Deserialize(const CScriptObject& table)
 {
     if (table.Exist("Serialize_VelocityZ"))
-    {
-        const Vec3 velocity(0.0f, 0.0f, table.GetFloat("Serialize_VelocityZ"));
-        m_velocity = velocity;
-        if (m_character)
-            m_character->SetLinearVelocity(velocity);
-    }
+        SetVelocity(Vec3(0.0f, 0.0f, table.GetFloat("Serialize_VelocityZ")));
     if (!table.Exist("Serialize_ControlState"))
         return true;
 
@@ -336,6 +505,10 @@ bool CCreatureMoveBehavior::Deserialize(const CScriptObject& table)
                               table.GetFloat("Serialize_InterpolatePositionY"),
                               table.GetFloat("Serialize_InterpolatePositionZ")),
                          table.GetFloat("Serialize_InterpolateYaw"), table.GetFloat("Serialize_InterpolateTime"));
+    // The player's crouch shapes are applied afresh only on the next change.
+    if (GetType() == PLAYER_CREATURE)
+        if (auto* player = dynamic_cast<CPlayerPhysicsCharacter*>(m_character))
+            player->m_crouchReevaluation = false;
 
     m_animControlFlags = unsigned(table.GetInt("Serialize_AnimControlFlags"));
     if (table.Exist("Serialize_Keyframed") && m_character)

@@ -9,8 +9,13 @@
 // CBlendTreeOwner: a behaviour that owns the controller it spawned for its
 // agent's skinned mesh.
 //
-// It also holds the physics character once one is given, its control state
-// and the saved state as fields of a script table.
+// It owns the physics character its first attach makes (it is the
+// character's owner, whose calls reach the scripts as agent events) with the
+// collision shapes asked for, and keeps the yaw, the aim pitch, the controls
+// of this tick, the control state (who moves it: steering, animation,
+// interpolation or the player), the animation-control flags, a root position
+// and yaw for root motion, an interpolation target, and its saved state as
+// fields of a script table. Its animation calls go to its controller.
 //
 // Failure: none; without a controller the animation calls answer false,
 // without a physics character the pin, ghost and velocity calls do nothing
@@ -18,6 +23,7 @@
 // initial state with a warning.
 // Threads: main thread only.
 
+#include "core/base/InstalledService.h"
 #include "core/base/String.h"
 #include "engine/animation/BlendTreeControllerCalls.h"
 #include "engine/movement/MovementBehavior.h"
@@ -45,7 +51,15 @@ protected:
     CBlendTreeController* m_blendTree = nullptr; // owned
 };
 
-class CCreatureMoveBehavior : public CMovementBehavior, public CTriggerable, public CBlendTreeOwner
+// The blend-tree library's SpawnBlendTreeController, installed where that
+// library is linked; without it no controller is made.
+using TBlendTreeSpawn = bool(CBlendTreeOwner&, CMoveAgent&, const CScriptObject&);
+extern TInstalledService<TBlendTreeSpawn> GBlendTreeSpawn;
+
+class CCreatureMoveBehavior : public CMovementBehavior,
+                              public CTriggerable,
+                              public virtual CPhysicsCharacter::COwner,
+                              public CBlendTreeOwner
 {
 public:
     // Who moves the creature.
@@ -56,8 +70,15 @@ public:
         CS_INTERPOLATION = 2,
         CS_PLAYER = 3,
     };
-    // Animation-control flag: root motion accumulates into the root position.
-    static constexpr unsigned ACF_ROOT_POSITION = 0x80;
+    // Animation-control flags, given by scripts with AnimationControl.
+    static constexpr unsigned ACF_STEER_TO_LOCK = 0x01;
+    static constexpr unsigned ACF_VERTICAL_MOTION = 0x02;
+    static constexpr unsigned ACF_ROOT_ROTATION = 0x04;
+    static constexpr unsigned ACF_REPORT_BLOCKED = 0x08;
+    static constexpr unsigned ACF_KEYFRAMED = 0x10; // pins the character (64)
+    static constexpr unsigned ACF_NO_COLLISION_TEST = 0x20;
+    static constexpr unsigned ACF_SET = 0x40;
+    static constexpr unsigned ACF_ROOT_POSITION = 0x80; // root motion accumulates into the root
 
     explicit CCreatureMoveBehavior(CMoveAgent* agent = nullptr, eType type = BASE_CREATURE);
     // A creature the agents manager still holds is unregistered.
@@ -82,15 +103,43 @@ public:
     // The character's tick, then the agent follows it.
     void PostPhysicsTick() override;
     // What the character tells its owner, as the agent's script events.
-    virtual void OnHighVelocity(const Vec3& velocity);
-    virtual void OnFallenFromHeight(float height);
-    virtual void OnFall();
+    CMoveAgent* GetMoveAgent() const override { return m_agent; }
+    void OnHighVelocity(const Vec3& velocity) override;
+    void OnFallenFromHeight(float height) override;
+    void OnFall() override;
     CPhysicsCharacter* GetPhysicsCharacter() const { return m_character; }
     void Pin(bool on, unsigned short bits) override;
     bool GetPin() override { return m_character && m_character->IsPinned(); }
     unsigned short GetPinned() const { return m_character ? m_character->GetPins() : 0; }
+    bool GetKeyframed() const { return m_character && m_character->IsForcedKeyframed(); }
+    // The character is keyframed, or animation control keyframes it.
+    bool IsKeyframed() const { return GetKeyframed() || (m_animControlFlags & ACF_KEYFRAMED); }
     void SetGhostMode(bool on);
     bool GetGhostMode() const;
+    // The force's vector, with the flag and priority, to the character.
+    void ApplyForce(const CForceInfo& force, bool set, int priority) override;
+    void ZeroVelocity() override;
+    // The character's measured velocity (without one, the velocity set).
+    Vec3 GetVelocity() const override;
+    void SetVelocity(const Vec3& velocity);
+    // Whether the character's body overlaps nothing where it stands (true
+    // without a character).
+    bool CheckIsCapsuleNonColliding() const;
+    // Both multipliers are kept; the speed goes to the character.
+    void SetMovementSpeed(float speed, float acceleration = 1.0f);
+    float GetMovementSpeed() const { return m_movementSpeed; }
+    float GetAccelerationMultiplier() const { return m_accelerationMultiplier; }
+
+    // --- Facing and controls ---
+    float GetYaw() const override { return m_yaw; }
+    // The aim pitch about X after the yaw about Z.
+    Quaternion GetYawOrientation() const override;
+    Quaternion GetPitchOrientation() const override;
+    virtual void SetAimPitch(float pitch) { m_aimPitch = pitch; }
+    float GetAimPitch() const { return m_aimPitch; }
+    // The movement wanted this tick (local steering force or movement).
+    const Vec3& GetControls() const { return m_controls; }
+    void ResetControls() override { m_controls = Vec3(0.0f, 0.0f, 0.0f); }
 
     // --- Control state and saved state ---
     eControlState GetControlState() const { return m_controlState; }
@@ -113,10 +162,7 @@ public:
     // The state construction gives; the player's is CS_PLAYER.
     virtual eControlState InitialControlState() const { return CS_STEERING; }
 
-    using CBlendTreeOwner::SpawnBlendTreeController;
-    using CMovementBehavior::SpawnBlendTreeController;
     CTriggerable* AsTriggerable() override { return this; }
-    CBlendTreeController* GetBlendTreeController() override { return m_blendTree; }
 
     // --- Life in the world ---
     // Registers once; later calls do nothing.
@@ -152,25 +198,65 @@ public:
     CVisibilityAgent& GetVisibilityAgent() { return m_visibility; }
     const CVisibilityAgent& GetVisibilityAgent() const { return m_visibility; }
 
-    // --- Animation ---
-    // Velocity as the movement sets it (tests too).
-    Vec3 GetVelocity() const override { return m_velocity; }
-    void SetVelocity(const Vec3& velocity) { m_velocity = velocity; }
-    // Offers (CUSTOM, name) to the controller.
-    bool DoCustomAnimationEvent(const String& name) override;
+    // --- Animation: each goes to the controller; false (nothing, the empty
+    // string) without one ---
+    // The factory's tree for the agent's skinned mesh; false without one.
+    bool SpawnBlendTreeController(const CScriptObject& table) override;
+    using CBlendTreeOwner::SpawnBlendTreeController;
+    // The table's bone constraints on the agent's skinned mesh.
+    bool AcquireSkeletonConstraints(const CScriptObject& table) override;
+    CBlendTreeController* GetBlendTreeController() override { return m_blendTree; }
+    // The skeleton runs its tree or not, and the entity's tick follows.
+    void SetBlendTreeActive(bool on) override;
+    bool PlayAnimation(const String& name) override;
     // Sets the master weight, then plays the animation.
     bool PlayBlendedAnimation(const String& name, unsigned index, float value) override;
-    // The complex slot's weight (10).
+    // The complex slot's weight (10), set even when the play fails.
     bool PlayComplexAnimation(const String& name, float value) override
     {
-        return PlayBlendedAnimation(name, 10, value);
+        return PlayBlendedAnimation(name, ComplexWeight, value);
     }
-    // The speed the creature moves at now, as its movement sets it.
-    void SetMovementSpeed(float speed) { m_movementSpeed = speed; }
-    float GetMovementSpeed() const { return m_movementSpeed; }
+    void SetMasterWeight(unsigned index, float value) override;
+    // A turn on the turn slot's weight (9).
+    bool BlendedTurn(float angle) override;
+    void OverrideAnimationSpeed(float speed);
+    void OverrideAnimationWeight(float weight) { SetMasterWeight(ComplexWeight, weight); }
+    bool SetAnimationSet(const String& name) override;
+    String GetCurrentAnimationSet() const override;
+    bool StopAnimation(const String& name) override;
+    bool SetCurrentAnimSpeed(float speed) override;
+    // Offers (CUSTOM, name) to the controller; whether it took it.
+    bool DoCustomAnimationEvent(const String& name) override;
+    bool IsAnimationPlaying(const String& name) const override;
+    bool SetAnimationSpeed(const String& name, float speed) override;
+    bool SetPose(const String& name) override;
+    bool GetAnimationTransposition(const String& name, Vec3& translation) override;
+    bool GetAnimationLength(const String& name, float& length) override;
+    bool GetAnimationLength_R(const String& name, float& length) override;
+    bool GetAnimationProgress(const String& name, float& progress) override;
+    bool PlayCustomAnimationFile(const String& name, float speed, bool loop) override;
     // Scales the turning rate; 1 is normal.
     virtual void SetTurningRateMultiplier(float multiplier) { m_turningRateMultiplier = multiplier; }
     float GetTurningRateMultiplier() const { return m_turningRateMultiplier; }
+
+protected:
+    static constexpr unsigned TurnWeight = 9;     // NPC_TURN
+    static constexpr unsigned ComplexWeight = 10; // NPC_COMPLEX
+
+    // The root position and yaw the character follows under animation.
+    void SetRoot(const Vec3& position, float yaw)
+    {
+        m_rootPosition = position;
+        m_rootYaw = yaw;
+    }
+    bool IsRootPositionSet() const { return m_rootPositionSet; }
+    void ClearRootPositionSet() { m_rootPositionSet = false; }
+    // Time left of the interpolation.
+    void SetInterpolationTime(float time) { m_interpolationTime = time; }
+
+    float m_yaw = 0.0f;      // radians about Z
+    float m_aimPitch = 0.0f; // radians
+    Vec3 m_controls{0.0f, 0.0f, 0.0f};
 
 private:
     void AddShape(uint32_t kind, unsigned layer, float a, float b, float c, unsigned extra);
@@ -190,6 +276,7 @@ private:
     CVisibilityAgent m_visibility;
     Vec3 m_velocity{0.0f, 0.0f, 0.0f};
     float m_movementSpeed = 1.0f;
+    float m_accelerationMultiplier = 1.0f;
     float m_turningRateMultiplier = 1.0f;
     bool m_registered = false;
 };

@@ -46,7 +46,8 @@ private:
 // An NPC's behaviour: its steering and the movement vector of this tick,
 // the pose flags its blend tree sets (1 turning idle, 2 strict 90-degree
 // turns, 4 strict 180-degree turns, 8 blended turn, 16 eight directions)
-// and the animation-control state.
+// and the animation-control state; its physics character stands where it
+// is put (no steering moves it yet).
 class CNPCMoveBehavior : public CCreatureMoveBehavior
 {
 public:
@@ -55,11 +56,20 @@ public:
     {
     }
     unsigned GetCollisionFlags() const override { return 0x1135; }
-    // On: flags | 64 are kept and the movement stops for the animation;
-    // off: the flags clear and the movement resumes.
+    // An NPC character of the agent's radius and height and the behaviour's
+    // mass, of the shapes asked for.
+    CPhysicsCharacter* SpawnPhysicsCharacter() override;
+    // The character stands still before the step.
+    void PrePhysicsTick() override;
+    // The yaw of the agent's orientation (the root yaw stays).
+    void OnSetOrientation() override;
+    // On: flags | ACF_SET are kept and steering hands over to the animation;
+    // off: the flags clear and steering takes over again.
     void AnimationControl(bool on, unsigned flags) override;
-    unsigned GetAnimationControlFlags() const { return m_animationControlFlags; }
-    bool IsUnderAnimationControl() const override { return m_animationControlFlags != 0; }
+    bool IsUnderAnimationControl() const override
+    {
+        return GetControlState() == CS_ANIMATION || GetControlState() == CS_PLAYER;
+    }
     unsigned GetPoseFlags() const { return m_poseFlags; }
     void SetPoseFlags(unsigned flags) { m_poseFlags = flags; }
     // The steering's movement of this tick (x across, y forward).
@@ -69,7 +79,6 @@ public:
     const CSteeringAgent& GetSteeringAgent() const { return m_steering; }
 
 private:
-    unsigned m_animationControlFlags = 0;
     unsigned m_poseFlags = 0;
     Vec3 m_steeringMovement{0.0f, 0.0f, 0.0f};
     CSteeringAgent m_steering;

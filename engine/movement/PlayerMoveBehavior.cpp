@@ -1,7 +1,7 @@
 // The player's behaviour: its reading of the input client, the crouch and
-// jump decisions, the character's ticks and attachment, the landing
-// correction, the rotating ground, and the look and input multipliers its
-// blend tree sets.
+// jump decisions, its character, the ticks by control state (the input, the
+// root motion, a restored interpolation), the landing correction, the
+// rotating ground, and the look and input multipliers its blend tree sets.
 #include "engine/movement/PlayerMoveBehavior.h"
 
 #include "engine/console/CVar.h"
@@ -38,8 +38,9 @@ constexpr float PlayerPi = std::numbers::pi_v<float>;
 constexpr float PlayerDegreesToRadians = 0.017453292f;
 constexpr float PlayerLookYawLimit = 1.0471976f; // 60 degrees
 // Pin bits of the player's character.
-constexpr unsigned short PlayerPinInterpolation = 4;
-constexpr unsigned short PlayerPinStopped = 32;
+constexpr unsigned short PlayerPinInterpolation = CPhysicsCharacter::PIN_INTERPOLATION;
+constexpr unsigned short PlayerPinStopped = CPhysicsCharacter::PIN_STOPPED;
+constexpr unsigned short PlayerPinAnimation = CPhysicsCharacter::PIN_ANIMATION;
 
 float WrapPlayerAngle(float angle)
 {
@@ -58,6 +59,15 @@ float PlayerYawOf(const Quaternion& q)
 }
 
 float PlayerGameDelta() { return WorldHost().GetClocks().m_gameDelta; }
+// The time the physics world steps in this frame, 0 when none.
+float PlayerPhysicsDelta() { return GPhysicsWorld ? GPhysicsWorld->m_simulatedTime : 0.0f; }
+// v turned by the rotation q (q v q*).
+Vec3 PlayerRotated(const Quaternion& q, const Vec3& v)
+{
+    const Vec3 axis(q.x, q.y, q.z);
+    const Vec3 t = Cross(axis, v) * 2.0f;
+    return v + t * q.w + Cross(axis, t);
+}
 float PlayerGameTime() { return WorldHost().GetClocks().m_gameTime; }
 
 // The world script object's qm_User when it has the method, else null: a
@@ -75,44 +85,64 @@ constinit TInstalledService<IPlayerClientInput> GPlayerClientInput{GNoPlayerClie
 
 CPlayerMoveBehavior::CPlayerMoveBehavior(CMoveAgent* agent)
     : CCreatureMoveBehavior(agent, PLAYER_CREATURE)
-    , m_character(this, Radius, Height, Mass)
 {
-    TDynArray<CCharacterCollisionShapes> shapes;
-    shapes.PushBack(CCharacterCollisionShapes{0, EPL_Player, Radius, Height, 0.0f, 0});
-    shapes.PushBack(CCharacterCollisionShapes{0, EPL_Player, Radius, CrouchHeight, 0.0f, 1});
-    m_character.CreateCharacterController(shapes, MaxForce, 0.0f);
-    m_character.SetCrouchShapesEnabled(false);
+    SetControlState(CS_PLAYER);
+    SetMass(Mass);
+    SetMaxForce(MaxForce);
+}
+
+CPhysicsCharacter* CPlayerMoveBehavior::SpawnPhysicsCharacter()
+{
+    const float radius = m_agent ? m_agent->GetRadius() : Radius;
+    const float height = m_agent ? m_agent->GetHeight() : Height;
+    auto* character = new CPlayerPhysicsCharacter(this, radius, height, GetMass());
+    TDynArray<CCharacterCollisionShapes> shapes = GetCollisionShapes();
+    if (shapes.Empty())
+    {
+        shapes.PushBack(CCharacterCollisionShapes{0, EPL_Player, Radius, Height, 0.0f, 0});
+        shapes.PushBack(CCharacterCollisionShapes{0, EPL_Player, Radius, CrouchHeight, 0.0f, 1});
+    }
+    character->CreateCharacterController(shapes, GetMaxForce(), 0.0f);
+    character->SetCrouchShapesEnabled(false);
+    character->m_jumpStrength = m_jumpStrength;
+    character->SetMovementSpeed(GetMovementSpeed());
+    return character;
 }
 
 float CPlayerMoveBehavior::Speed() const { return GetMovementSpeed() * VMoveSpeed.GetFloat(); }
 
-void CPlayerMoveBehavior::ResetControls() { m_localMovement = Vec2(0.0f, 0.0f); }
-
-void CPlayerMoveBehavior::Pin(bool pin, unsigned short reason)
+Vec3 CPlayerMoveBehavior::MovementVelocity() const
 {
-    if (pin)
-        m_character.Pin(reason);
-    else
-        m_character.UnPin(reason);
+    const Quaternion orientation = m_agent ? m_agent->GetOrientation() : PlayerQz(m_yaw);
+    return PlayerRotated(orientation, Vec3(m_localMovement.x, m_localMovement.y, 0.0f)) * Speed();
+}
+
+bool CPlayerMoveBehavior::InWorld() const { return GetCharacter() && GetCharacter()->IsAddedToWorld(); }
+
+void CPlayerMoveBehavior::ResetControls()
+{
+    CCreatureMoveBehavior::ResetControls();
+    m_localMovement = Vec2(0.0f, 0.0f);
 }
 
 void CPlayerMoveBehavior::StopMovement(unsigned)
 {
-    m_character.Pin(PlayerPinStopped);
+    Pin(true, PlayerPinStopped);
     m_stopped = true;
 }
 
 void CPlayerMoveBehavior::ResumeMovement(unsigned)
 {
     m_stopped = false;
-    m_character.UnPin(PlayerPinStopped);
+    Pin(false, PlayerPinStopped);
 }
 
 bool CPlayerMoveBehavior::PerformDash(const Vec3& v)
 {
     const float c = std::cos(m_yaw);
     const float s = std::sin(m_yaw);
-    m_character.PerformDash(Vec3(v.x * c + v.y * s, v.y * c - v.x * s, v.z));
+    if (CPlayerPhysicsCharacter* character = GetCharacter())
+        character->PerformDash(Vec3(v.x * c + v.y * s, v.y * c - v.x * s, v.z));
     return true;
 }
 
@@ -121,7 +151,14 @@ void CPlayerMoveBehavior::SetJumpStrength(float strength)
     if (strength == m_jumpStrength)
         return;
     m_jumpStrength = strength;
-    m_character.m_jumpStrength = strength;
+    if (CPlayerPhysicsCharacter* character = GetCharacter())
+        character->m_jumpStrength = strength;
+}
+
+void CPlayerMoveBehavior::SetGravityMultiplier(float multiplier)
+{
+    if (CPlayerPhysicsCharacter* character = GetCharacter())
+        character->m_gravityMultiplier = multiplier;
 }
 
 void CPlayerMoveBehavior::SetForceCrouch(bool on)
@@ -162,13 +199,6 @@ void CPlayerMoveBehavior::GetLookDirections(float& yawOffset, float& pitch) cons
     pitch = m_aimPitch;
 }
 
-void CPlayerMoveBehavior::Leave()
-{
-    if (m_inWorld && GPhysicsWorld)
-        m_character.DetachFromPhysicsWorld(GPhysicsWorld);
-    m_inWorld = false;
-}
-
 int CPlayerMoveBehavior::ReadScriptId(const char* member) const
 {
     if (!m_agent)
@@ -197,8 +227,9 @@ bool CPlayerMoveBehavior::PlayerControl(CClient* client)
         m_agent->m_orientation = PlayerQz(m_yaw);
 
     m_crouchHeld = GPlayerClientInput.Get().CrouchHeld(*client);
-    const bool onGround = m_inWorld && m_character.IsOnGround();
-    const bool pushedOff = m_character.m_pushedOff;
+    CPlayerPhysicsCharacter* character = GetCharacter();
+    const bool onGround = InWorld() && character->IsOnGround();
+    const bool pushedOff = character && character->m_pushedOff;
     UpdateCrouch();
     const bool jumpWanted = GPlayerClientInput.Get().JumpHeld(*client) && !m_crouched && !m_crouchHeld &&
                             !m_forceCrouch && m_lookFreedom > 0.25f;
@@ -211,7 +242,7 @@ bool CPlayerMoveBehavior::PlayerControl(CClient* client)
     if (input.y < 0.0f)
         input = input * VMoveBackwardRatio.GetFloat();
 
-    float step = PlayerGameDelta() * VMoveAcceleration.GetFloat();
+    float step = PlayerGameDelta() * VMoveAcceleration.GetFloat() * GetAccelerationMultiplier();
     const auto lengthSq = [](const Vec2& v) { return v.x * v.x + v.y * v.y; };
     if (lengthSq(input) < lengthSq(m_localMovement))
         step *= 0.5f; // slowing down
@@ -223,6 +254,7 @@ bool CPlayerMoveBehavior::PlayerControl(CClient* client)
 
     if (onGround)
         m_airMovement = m_localMovement;
+    m_controls = Vec3(m_localMovement.x, m_localMovement.y, 0.0f);
     m_jumpStarted = false;
     if (!m_jumpLatch && jumpWanted && onGround && !pushedOff)
     {
@@ -264,7 +296,7 @@ bool CPlayerMoveBehavior::UpdateCrouch()
                 want = false;
         }
     }
-    if (m_controlState != CS_ANIMATION && m_inWorld && !m_character.Crouch(want))
+    if (GetControlState() != CS_ANIMATION && InWorld() && !GetCharacter()->Crouch(want))
         want = true; // no room to stand up
 
     if (m_crouched != want)
@@ -292,7 +324,8 @@ bool CPlayerMoveBehavior::UpdateCrouch()
 Vec3 CPlayerMoveBehavior::OnLand()
 {
     const float speed = Speed();
-    const Vec3 velocity = m_character.vLastVelocityOutput;
+    const CPlayerPhysicsCharacter* character = GetCharacter();
+    const Vec3 velocity = character ? character->vLastVelocityOutput : Vec3(0.0f, 0.0f, 0.0f);
     if (std::fabs(velocity.z) < 0.1f)
     {
         if (std::fabs(velocity.x) > 0.001f || std::fabs(velocity.y) > 0.001f)
@@ -306,7 +339,7 @@ Vec3 CPlayerMoveBehavior::OnLand()
             {
                 m_localMovement = local * (1.0f / length);
                 const float excess = (u - 1.0f) * speed / length;
-                m_character.ApplyLandingForce(Vec2(velocity.x * excess, velocity.y * excess));
+                GetCharacter()->ApplyLandingForce(Vec2(velocity.x * excess, velocity.y * excess));
             }
             else
                 m_localMovement = local * (u / length);
@@ -314,7 +347,7 @@ Vec3 CPlayerMoveBehavior::OnLand()
         m_jumping = false;
         m_landingTime = PlayerGameTime();
     }
-    return GetWantedVelocity();
+    return MovementVelocity();
 }
 
 void CPlayerMoveBehavior::OnFallenFromHeight(float height)
@@ -326,6 +359,7 @@ void CPlayerMoveBehavior::OnFallenFromHeight(float height)
 
 void CPlayerMoveBehavior::PrePhysicsTick()
 {
+    CCreatureMoveBehavior::PrePhysicsTick();
     if (m_stopped)
     {
         // The entity leads; the character is left alone.
@@ -336,27 +370,37 @@ void CPlayerMoveBehavior::PrePhysicsTick()
         }
         return;
     }
-    if (!m_inWorld || !m_agent)
+    if (!InWorld() || !m_agent)
         return;
-    Vec3 velocity = GetWantedVelocity();
-    Vec3 air(0.0f, 0.0f, 0.0f);
-    if (m_controlState == CS_ANIMATION)
-        velocity = Vec3(0.0f, 0.0f, 0.0f);
-    else if (VMoveCanChangeDir.GetInt() == 0)
+    switch (GetControlState())
     {
-        if (m_jumping && m_character.IsOnGround() && !m_jumpStarted)
+        case CS_PLAYER: PlayerTick(); break;
+        case CS_ANIMATION: AnimationTick(); break;
+        case CS_INTERPOLATION: InterpolationTick(); break;
+        case CS_STEERING: break;
+    }
+}
+
+void CPlayerMoveBehavior::PlayerTick()
+{
+    CPlayerPhysicsCharacter& character = *GetCharacter();
+    Vec3 velocity = MovementVelocity();
+    Vec3 air(0.0f, 0.0f, 0.0f);
+    if (VMoveCanChangeDir.GetInt() == 0)
+    {
+        if (m_jumping && character.IsOnGround() && !m_jumpStarted)
             velocity = OnLand();
     }
     else
-        air = GetRight() * m_airMovement.x + GetForward() * m_airMovement.y;
-    if (m_crouched && m_character.IsOnGround() && m_inputMultiplier > 0.8f)
+        air = PlayerRotated(m_agent->GetOrientation(), Vec3(m_airMovement.x, m_airMovement.y, 0.0f));
+    if (m_crouched && character.IsOnGround() && m_inputMultiplier > 0.8f)
         velocity = velocity * 0.5f;
-    m_character.PrePhysicsTick(velocity, air, m_jumpStarted);
+    character.PrePhysicsTick(velocity, air, m_jumpStarted);
 
     // A rotating ground turns the player with it.
-    const Vec3 w = m_character.m_groundAngularVelocity;
+    const Vec3 w = character.m_groundAngularVelocity;
     const float rate = std::sqrt(w.x * w.x + w.y * w.y + w.z * w.z);
-    const float physDt = GPhysicsWorld ? GPhysicsWorld->m_simulatedTime : 0.0f;
+    const float physDt = PlayerPhysicsDelta();
     if (rate > 0.0f && physDt > 0.0f)
     {
         const float half = -0.5f * rate * physDt;
@@ -367,41 +411,62 @@ void CPlayerMoveBehavior::PrePhysicsTick()
     }
 }
 
+void CPlayerMoveBehavior::AnimationTick()
+{
+    CPlayerPhysicsCharacter& character = *GetCharacter();
+    const float dt = PlayerGameDelta();
+    Vec3 translation(0.0f, 0.0f, 0.0f);
+    Quaternion rotation(1.0f, 0.0f, 0.0f, 0.0f);
+    if (CBlendTreeController* tree = GetBlendTreeController())
+        GBlendTreeControllerCalls.Get().GetAnimationControlDelta(*tree, dt, translation, rotation);
+    const Vec3 root = GetRootPosition() + PlayerRotated(PlayerQz(GetRootYaw()), translation);
+    const float rootYaw = WrapPlayerAngle(GetRootYaw() + PlayerYawOf(rotation));
+    SetRoot(root, rootYaw);
+
+    // The input's share (1 - the multiplier the tree sets) follows the root;
+    // the rest is the player's own movement.
+    const float physDt = PlayerPhysicsDelta();
+    const float follow = 1.0f - m_inputMultiplier;
+    if (physDt > 0.0f)
+    {
+        const Vec3 diff = (root - character.GetWorldPosition()) * follow;
+        character.SetLinearVelocity(diff * (1.0f / physDt) + MovementVelocity());
+        m_agent->m_position = m_agent->m_position + diff;
+    }
+    m_yaw = WrapPlayerAngle(m_yaw + follow * WrapPlayerAngle(rootYaw - m_yaw));
+    m_agent->m_orientation = PlayerQz(m_yaw);
+    m_agent->UpdatePosition(true);
+}
+
+void CPlayerMoveBehavior::InterpolationTick()
+{
+    CPlayerPhysicsCharacter& character = *GetCharacter();
+    const float physDt = PlayerPhysicsDelta();
+    const float left = GetInterpolationTime();
+    const float ratio = left > 0.0f ? std::clamp(physDt / left, 0.0f, 1.0f) : 1.0f;
+    m_yaw = WrapPlayerAngle(m_yaw + ratio * WrapPlayerAngle(GetInterpolationYaw() - m_yaw));
+    m_agent->m_orientation = PlayerQz(m_yaw);
+    const Vec3 diff = (GetInterpolationTarget() - character.GetWorldPosition()) * ratio;
+    character.SetLinearVelocity(physDt > 0.0f ? diff * (1.0f / physDt) : Vec3(0.0f, 0.0f, 0.0f));
+    m_agent->m_position = m_agent->m_position + diff;
+    m_agent->UpdatePosition(true);
+    SetInterpolationTime(left - physDt);
+}
+
 void CPlayerMoveBehavior::PostPhysicsTick()
 {
-    if (m_stopped || !m_inWorld || !m_agent)
+    if (m_stopped || !InWorld() || !m_agent)
         return;
-    m_character.PostPhysicsTick();
-    // The agent follows the character; the character is already there.
-    m_agent->m_position = m_character.GetWorldPosition();
-    m_agent->UpdatePosition(false);
-    if (m_controlState == CS_INTERPOLATION)
+    CCreatureMoveBehavior::PostPhysicsTick();
+    if (GetControlState() == CS_INTERPOLATION && GetInterpolationTime() <= 0.0f)
     {
-        m_character.UnPin(PlayerPinInterpolation);
-        m_character.ZeroVelocity();
-        m_controlState = CS_PLAYER;
+        Pin(false, PlayerPinInterpolation);
+        ZeroVelocity();
+        SetControlState(CS_PLAYER);
     }
 }
 
 // --- The world ---
-
-void CPlayerMoveBehavior::OnAttach(CWorld* world)
-{
-    CCreatureMoveBehavior::OnAttach(world);
-    if (!GPhysicsWorld || !m_agent)
-        return;
-    OnSetOrientation();
-    m_character.SetWorldPosition(m_agent->GetPosition());
-    if (!m_inWorld)
-        m_character.AttachToPhysicsWorld(GPhysicsWorld);
-    m_inWorld = true;
-}
-
-void CPlayerMoveBehavior::OnSetPosition()
-{
-    if (m_inWorld && m_agent)
-        m_character.SetWorldPosition(m_agent->GetPosition());
-}
 
 void CPlayerMoveBehavior::OnSetOrientation()
 {
@@ -413,33 +478,49 @@ void CPlayerMoveBehavior::OnSetOrientation()
     {
         m_aimPitch = s <= -1.0f ? -0.5f * PlayerPi : 0.5f * PlayerPi;
         m_yaw = 0.0f;
-        return;
     }
-    m_yaw = PlayerYawOf(q);
-    m_aimPitch = std::asin(s);
+    else
+    {
+        m_yaw = PlayerYawOf(q);
+        m_aimPitch = std::asin(s);
+    }
+    CCreatureMoveBehavior::OnSetOrientation();
 }
 
 void CPlayerMoveBehavior::AnimationControl(bool on, unsigned flags)
 {
-    m_localMovement = Vec2(0.0f, 0.0f);
+    CPlayerPhysicsCharacter* character = GetCharacter();
     if (on)
     {
-        m_controlState = CS_ANIMATION;
-        m_animationControlFlags = flags;
-        if (m_agent)
-            m_controlPosition = m_agent->GetPosition();
-        m_controlYaw = m_yaw;
-        if (flags & 16)
-            Pin(true, 16);
+        if ((flags & ACF_KEYFRAMED) && character)
+        {
+            character->Pin(PlayerPinAnimation);
+            character->ZeroVelocity();
+        }
+        SetAnimationControlFlags(flags);
+        SetControlState(CS_ANIMATION);
+        if (!IsRootPositionSet() && m_agent)
+            SetRoot(m_agent->GetPosition(), m_yaw);
         return;
     }
-    if (m_controlState != CS_ANIMATION)
+    // Off without being on would put the player back at a stale root.
+    if (GetControlState() != CS_ANIMATION)
         return;
-    m_controlState = CS_PLAYER;
+    if (character)
+    {
+        character->ZeroVelocity();
+        character->SetWorldPositionContinuous(GetRootPosition());
+    }
+    m_yaw = GetRootYaw();
     if (m_agent)
-        m_agent->SetPosition(m_controlPosition);
-    m_yaw = m_controlYaw;
-    if (m_animationControlFlags & 16)
-        Pin(false, 16);
-    m_animationControlFlags = 0;
+    {
+        m_agent->m_position = GetRootPosition();
+        m_agent->m_orientation = PlayerQz(m_yaw);
+        m_agent->UpdatePosition(false);
+    }
+    if ((GetAnimationControlFlags() & ACF_KEYFRAMED) && character)
+        character->UnPin(PlayerPinAnimation);
+    SetAnimationControlFlags(flags);
+    SetControlState(CS_PLAYER);
+    ClearRootPositionSet();
 }

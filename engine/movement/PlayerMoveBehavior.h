@@ -8,12 +8,16 @@
 // forced, forbidden, water too deep, room to stand) and reported to the
 // scripts as GAMEPLAY "CrouchPressed" / "CrouchReleased", and a jump starts
 // once per press of the button on the ground (qm_User.OnJump). Before the
-// physics step it hands its physics character (a capsule 1.8 high of radius
-// 0.4, a crouch capsule 1.0 high) the velocity of that movement at
-// g_player_speed, corrected on the first grounded tick after a jump, and
-// turns with a rotating ground; after the step the agent stands where the
-// character is. While stopped the agent follows its entity and the
-// character is left alone.
+// physics step it hands its physics character (made on the first attach of
+// the shapes asked for, else a capsule 1.8 high of radius 0.4 with a crouch
+// capsule 1.0 high) the velocity of that movement at g_player_speed,
+// corrected on the first grounded tick after a jump, and turns with a
+// rotating ground; after the step the agent stands where the character is.
+// Under animation control the blend tree's root motion moves the root
+// position and yaw, which the character and the yaw follow by the share the
+// input multiplier leaves; a restored interpolation moves it to its target.
+// While stopped the agent follows its entity and the character is left
+// alone.
 // IPlayerClientInput: what it reads of the input client, which stands above
 // the world and installs its reading when it is made.
 //
@@ -45,28 +49,24 @@ extern TInstalledService<IPlayerClientInput> GPlayerClientInput;
 class CPlayerMoveBehavior : public CCreatureMoveBehavior, public CPlayerPhysicsCharacter::CPlayerOwner
 {
 public:
+    // The shapes and the body of a player none were asked for.
     static constexpr float Radius = 0.4f;
     static constexpr float Height = 1.8f;
     static constexpr float CrouchHeight = 1.0f;
     static constexpr float Mass = 80.0f;
     static constexpr float MaxForce = 1000.0f;
-    // Who moves the creature.
-    enum EControlState : unsigned
-    {
-        CS_STEERING = 0,
-        CS_ANIMATION = 1,
-        CS_INTERPOLATION = 2,
-        CS_PLAYER = 3,
-    };
 
     explicit CPlayerMoveBehavior(CMoveAgent* agent);
-    ~CPlayerMoveBehavior() override { Leave(); }
     unsigned GetCollisionFlags() const override { return 0x1113; }
+    eControlState InitialControlState() const override { return CS_PLAYER; }
+    // A player character of the shapes asked for (or the default ones), the
+    // jump strength and the movement speed.
+    CPhysicsCharacter* SpawnPhysicsCharacter() override;
 
     // Reads the client's look, move, crouch and jump; true with a client.
     bool PlayerControl(CClient* client) override;
+    // The controls and the eased movement input go back to zero.
     void ResetControls() override;
-    void Pin(bool pin, unsigned short reason) override;
     // Stopped: the character is pinned (bit 32) and neither ticked nor read.
     void StopMovement(unsigned reason) override;
     void ResumeMovement(unsigned reason) override;
@@ -80,7 +80,7 @@ public:
     // A dash of the local vector, turned by the negative yaw; true.
     bool PerformDash(const Vec3& local);
     void SetJumpStrength(float strength);
-    void SetGravityMultiplier(float multiplier) { m_character.m_gravityMultiplier = multiplier; }
+    void SetGravityMultiplier(float multiplier);
     void SetForceCrouch(bool on);
     void SetForceCrouchDisabled(bool on);
     // The yaw rate of the look input; 1 is normal.
@@ -89,12 +89,8 @@ public:
     // leaves free (jumping needs more than 0.25).
     void SetLookFreedom(float freedom) { m_lookFreedom = freedom; }
     float GetCrouchFactor() const { return m_crouchFactor; }
-    float GetAimPitch() const { return m_aimPitch; }
-    void SetAimPitch(float pitch) { m_aimPitch = pitch; }
-    float GetYaw() const override { return m_yaw; }
 
     // --- The character's owner ---
-    CMoveAgent* GetMoveAgent() const override { return m_agent; }
     // The first grounded tick after a jump: the horizontal speed kept or
     // cut to the movement speed (the excess handed on as a landing force).
     Vec3 OnLand() override;
@@ -104,18 +100,14 @@ public:
     // --- Ticks and the world ---
     void PrePhysicsTick() override;
     void PostPhysicsTick() override;
-    // Enters the physics world where the agent stands; a new position or
-    // orientation moves the character along.
-    void OnAttach(CWorld* world) override;
-    void OnDetach(CWorld* world) override
-    {
-        Leave();
-        CCreatureMoveBehavior::OnDetach(world);
-    }
-    void OnSetPosition() override;
+    // The yaw and the aim pitch of the agent's orientation.
     void OnSetOrientation() override;
 
-    CPlayerPhysicsCharacter& GetCharacter() { return m_character; }
+    // The player character; null before the first attach.
+    CPlayerPhysicsCharacter* GetCharacter() const
+    {
+        return static_cast<CPlayerPhysicsCharacter*>(GetPhysicsCharacter());
+    }
 
     // --- What the player's blend tree reads and writes ---
     // The local movement: x across, y forward, length 1 at full input.
@@ -146,28 +138,28 @@ public:
     // "qm_oidWeapon" and "qm_oidSecondaryWeapon", -1 without them.
     int GetWeaponId() const { return ReadScriptId("qm_oidWeapon"); }
     int GetSecondaryWeaponId() const { return ReadScriptId("qm_oidSecondaryWeapon"); }
-    // On: the movement goes to the animation, position and yaw kept; flag 16
-    // pins the character and stops it. Off: stopped, put back where it was
-    // and, when flag 16 came with the on, let go.
+    // On: the root motion moves the player from where it stands (or from the
+    // root given); ACF_KEYFRAMED pins the character (64). Off: the player
+    // stands at the root position and yaw, the pin goes and the input takes
+    // over again.
     void AnimationControl(bool on, unsigned flags) override;
-    bool IsUnderAnimationControl() const override { return m_controlState == CS_ANIMATION; }
-    unsigned GetAnimationControlFlags() const { return m_animationControlFlags; }
-    unsigned GetControlState() const { return m_controlState; }
-
-    float m_yaw = 0.0f; // radians about Z
+    bool IsUnderAnimationControl() const override { return GetControlState() == CS_ANIMATION; }
 
 private:
     float Speed() const;
+    // The local movement turned by the agent's orientation, at the speed.
+    Vec3 MovementVelocity() const;
     // Decides the crouch from the button, the switches, the water and the
     // room to stand, and eases the crouch factor; whether crouched.
     bool UpdateCrouch();
-    // Takes the character out of the physics world.
-    void Leave();
     int ReadScriptId(const char* member) const;
+    // The character is in a physics world.
+    bool InWorld() const;
+    // The steps of PrePhysicsTick by control state.
+    void PlayerTick();
+    void AnimationTick();
+    void InterpolationTick();
 
-    CPlayerPhysicsCharacter m_character;
-    bool m_inWorld = false; // attached to GPhysicsWorld
-    unsigned m_controlState = CS_PLAYER;
     bool m_stopped = false;
     bool m_jumping = false;     // started, its landing not handled yet
     bool m_jumpStarted = false; // in this frame's PlayerControl
@@ -180,7 +172,6 @@ private:
     float m_rotationSpeedMultiplier = 1.0f;
     float m_lookFreedom = 1.0f;
     float m_lookYawOffset = 0.0f;  // radians
-    float m_aimPitch = 0.0f;       // radians
     float m_crouchFactor = 1.0f;   // 0.75 crouched, 1 standing
     float m_crouchProgress = 1.0f; // 0 crouched, 1 standing
     Vec2 m_airMovement{0.0f, 0.0f};
@@ -190,7 +181,4 @@ private:
     float m_maxMovementSpeed = 1.0f;
     float m_mouseInputMultiplier = 1.0f;
     float m_headToSpineFactor = 0.0f;
-    unsigned m_animationControlFlags = 0; // of the last AnimationControl(true, ...)
-    Vec3 m_controlPosition{0.0f, 0.0f, 0.0f};
-    float m_controlYaw = 0.0f;
 };

@@ -28,7 +28,11 @@ public:
     {
     }
     using CBlendTreeOwner::SpawnBlendTreeController;
-    using CMovementBehavior::SpawnBlendTreeController;
+    // The factory's tree for the agent's skinned mesh; false without one.
+    bool SpawnBlendTreeController(const CScriptObject& table) override
+    {
+        return m_agent && GBlendTreeSpawn.Get()(*this, *m_agent, table);
+    }
     CBlendTreeController* GetBlendTreeController() override { return m_blendTree; }
     bool GetIsUpdateable() const override
     {

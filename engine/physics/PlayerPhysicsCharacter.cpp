@@ -184,6 +184,7 @@ Vec2 SteerInAir(const Vec2& wanted, const Vec2& carried, float movementSpeed, co
 
 CPlayerPhysicsCharacter::CPlayerPhysicsCharacter(CPlayerOwner* owner, float radius, float height, float mass)
     : CPhysicsCharacter(owner, radius, height, mass)
+    , m_playerOwner(owner)
 {
 }
 

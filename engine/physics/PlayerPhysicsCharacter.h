@@ -30,8 +30,10 @@ class CPhysicsContactInfo;
 class CPlayerPhysicsCharacter : public CPhysicsCharacter
 {
 public:
-    // The player behaviour as its character sees it.
-    class CPlayerOwner : public COwner
+    // The player behaviour as its character sees it. The owner interface is
+    // a virtual base, so that a behaviour that is already an owner (every
+    // creature is) stays one owner.
+    class CPlayerOwner : public virtual COwner
     {
     public:
         // Called on landing (unless a force acts): the wanted velocity for
@@ -90,8 +92,11 @@ public:
     float m_maxSpeedWhenJumping = 1.0f; // cap of the carried horizontal speed in the air
 
 private:
+    CPlayerOwner* m_playerOwner; // the owner as the player behaviour
+
+private:
     // The player behaviour.
-    CPlayerOwner* PlayerOwner() const { return static_cast<CPlayerOwner*>(m_owner); }
+    CPlayerOwner* PlayerOwner() const { return m_playerOwner; }
     // Records the crouch flag of a slot just added.
     unsigned RecordCrouchFlag(unsigned slot, unsigned extra);
     // Enables the children whose crouch flag equals crouch, disables the

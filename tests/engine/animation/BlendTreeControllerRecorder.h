@@ -9,22 +9,13 @@
 #include "engine/animation/AnimNode.h"
 #include "engine/animation/AnimatedSkeleton.h"
 #include "engine/animation/BlendTreeControllerCalls.h"
+#include "tests/engine/animation/InstalledBlendTreeCalls.h"
 
 #include <vector>
 
-class CBlendTreeControllerRecorder final : public CNoBlendTreeControllerCalls
+class CBlendTreeControllerRecorder final : public CInstalledBlendTreeCalls
 {
 public:
-    CBlendTreeControllerRecorder()
-        : m_previous(GBlendTreeControllerCalls.Install(*this))
-    {
-    }
-    ~CBlendTreeControllerRecorder() { GBlendTreeControllerCalls.Install(m_previous); }
-    CBlendTreeControllerRecorder(const CBlendTreeControllerRecorder&) = delete;
-    CBlendTreeControllerRecorder& operator=(const CBlendTreeControllerRecorder&) = delete;
-
-    CBlendTreeController* Controller() { return reinterpret_cast<CBlendTreeController*>(this); }
-
     void Drive(CAnimAnimatedSkeleton& skeleton)
     {
         skeleton.SetBlendTreeMasterWeightsCount(0);
@@ -39,7 +30,4 @@ public:
     }
 
     std::vector<int> m_finishedIds; // in the order reported
-
-private:
-    IBlendTreeControllerCalls& m_previous;
 };

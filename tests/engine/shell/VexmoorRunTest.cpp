@@ -832,3 +832,33 @@ TEST_F(VexmoorRun, NewPlayersProfileIsMadeFoundAgainAndRecoveredFromDamage)
         EXPECT_EQ(ReadText(local + "profiles.cfg"), remembered);
     }
 }
+
+// "sqrun crouch" on the sample level: "+crouch" reaches the player's script
+// as CrouchPressed, the player walks crouched at half the speed (3.3 a
+// second) into the low ceiling's room along y = -6, and "-crouch" stands it
+// up there (the default player's body of 1.8 fits under the roof at 2.0)
+// with CrouchReleased, each once.
+TEST_F(VexmoorRun, CrouchScriptCrouchesWalksAtHalfSpeedAndStandsUp)
+{
+    WriteText("crouch.cfg", "map levels/sample\nsqrun crouch\n");
+    EXPECT_EQ(Wait(StartGame("run.out", true, "crouch.cfg"), "run.out"), 0) << ReadFile(Path("run.out"));
+    const std::string log = Log();
+    ExpectInOrder(log, {"Executing commands from crouch.cfg", "level levels/sample: state full, player 1",
+                        "crouch: start at", "crouch: CrouchPressed", "crouch: crouched at", "crouch: walked at",
+                        "crouch: CrouchReleased", "crouch: stood at", "Render shutdown: "});
+    for (const char* event : {"crouch: CrouchPressed", "crouch: CrouchReleased"})
+        EXPECT_EQ(log.find(event, log.find(event) + 1), std::string::npos) << event << " once\n" << log;
+    float crouched[4] = {}, walked[4] = {}, stood[4] = {};
+    ASSERT_TRUE(LoggedPosition(log, "crouch", "crouched", crouched)) << log;
+    ASSERT_TRUE(LoggedPosition(log, "crouch", "walked", walked)) << log;
+    ASSERT_TRUE(LoggedPosition(log, "crouch", "stood", stood)) << log;
+    EXPECT_NEAR(crouched[0], -9.0f, 0.01f);
+    EXPECT_NEAR(crouched[2], 0.0f, 0.01f);
+    // A second forward (east), easing in at 8 a second: 3.3 x (1 - 1/16).
+    const float walking = walked[3] - crouched[3];
+    EXPECT_NEAR(walked[0] - crouched[0], 3.3f * (walking - 0.0625f), 0.3f) << log;
+    EXPECT_NEAR(walked[1], -6.0f, 0.05f);
+    EXPECT_GT(walked[0], -8.0f) << "under the roof";
+    EXPECT_NEAR(stood[2], 0.0f, 0.01f);
+    EXPECT_EQ(log.find("Problem running squirrel call"), std::string::npos) << log;
+}

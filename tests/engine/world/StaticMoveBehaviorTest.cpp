@@ -1,30 +1,21 @@
 // The static animable behaviour over the movement fixture and controller
 // calls the test answers: ticked while its controller asks to be updated,
 // then off the world's ticked agents.
-#include "engine/animation/BlendTreeControllerCalls.h"
 #include "engine/movement/StaticMoveBehavior.h"
+#include "tests/engine/animation/InstalledBlendTreeCalls.h"
 #include "tests/engine/world/MovementFixture.h"
 
 namespace
 {
 // Controller calls whose one controller is updateable while the test says.
-class CUpdateableCalls final : public CNoBlendTreeControllerCalls
+class CUpdateableCalls final : public CInstalledBlendTreeCalls
 {
 public:
-    CUpdateableCalls()
-        : m_previous(GBlendTreeControllerCalls.Install(*this))
-    {
-    }
-    ~CUpdateableCalls() { GBlendTreeControllerCalls.Install(m_previous); }
-    CBlendTreeController* Controller() { return reinterpret_cast<CBlendTreeController*>(this); }
     void Update(CBlendTreeController&) override { ++m_updates; }
     bool IsUpdateable(const CBlendTreeController&) override { return m_updateable; }
 
     bool m_updateable = true;
     int m_updates = 0;
-
-private:
-    IBlendTreeControllerCalls& m_previous;
 };
 
 using StaticMovement = Movement;
