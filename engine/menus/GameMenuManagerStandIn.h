@@ -120,6 +120,23 @@ private:
     TDynArray<String> m_menus;
 };
 
+// The level-completed menu's delayed initial save, which the menu requests
+// later; the menus' main menu's queued message. The menu manager keeps them.
+class CGameMenuLevelCompleted
+{
+public:
+    static inline String m_delayedSaveLevelName;
+    static inline String m_delayedSaveCheckpoint;
+    static inline bool m_delayedSaveIsUberfinalSafe = false;
+    static inline bool m_delayedSave = false;
+};
+
+class CGameMenuMain
+{
+public:
+    static inline int m_queuedMainMenuMessage = 0;
+};
+
 // A name from outside the game made usable as a profile name: the
 // characters whose lower-case form the localised "UI_profile_allowed_chars"
 // lists (compared in lower case), their case kept, at most MaxProfileNameLength of them. Only the

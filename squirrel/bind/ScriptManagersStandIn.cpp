@@ -6,6 +6,10 @@
 #include "engine/sound/SoundEngine.h"
 #include "engine/sound/SoundInstance.h"
 #include "squirrel/bind/EntitiesManager.h"
+#include "squirrel/bind/FileAccess.h"
+#include "squirrel/bind/RandomAndDecals.h"
+#include "squirrel/bind/SaveGameSystem.h"
+#include "squirrel/bind/SystemManager.h"
 #include "squirrel/bind/ScriptWorld.h"
 #include "squirrel/host/SqPlusDispatch.h"
 
@@ -275,5 +279,10 @@ void RegisterScriptManagers()
 
     // The entities manager's own classes.
     CEntitiesManager::Register();
+
+    RegisterFileAccess();
+    CSaveGameSystem::Register();
+    RegisterRandomAndDecals();
+    CQSystem::Register();
 }
 } // namespace SquirrelBind
