@@ -8,6 +8,7 @@
 #include "squirrel/bind/EntitiesManager.h"
 #include "squirrel/bind/FileAccess.h"
 #include "squirrel/bind/RandomAndDecals.h"
+#include "squirrel/bind/RenderAndDebug.h"
 #include "squirrel/bind/SaveGameSystem.h"
 #include "squirrel/bind/SystemManager.h"
 #include "squirrel/bind/ScriptWorld.h"
@@ -284,5 +285,6 @@ void RegisterScriptManagers()
     CSaveGameSystem::Register();
     RegisterRandomAndDecals();
     CQSystem::Register();
+    RegisterRenderAndDebug();
 }
 } // namespace SquirrelBind
