@@ -7,6 +7,7 @@
 #include "engine/sound/SoundInstance.h"
 #include "squirrel/bind/EntitiesManager.h"
 #include "squirrel/bind/FileAccess.h"
+#include "squirrel/bind/MenuManager.h"
 #include "squirrel/bind/RandomAndDecals.h"
 #include "squirrel/bind/RenderAndDebug.h"
 #include "squirrel/bind/SaveGameSystem.h"
@@ -286,5 +287,6 @@ void RegisterScriptManagers()
     RegisterRandomAndDecals();
     CQSystem::Register();
     RegisterRenderAndDebug();
+    CMenu::Register();
 }
 } // namespace SquirrelBind
