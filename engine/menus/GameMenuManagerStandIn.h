@@ -136,7 +136,10 @@ public:
     {
         RecordCall("AchievementUnlocked(%s, %s, %d, %d)", name.c_str(), second.c_str(), value, flag);
     }
-    void AchievementLocked(const String& name, int value) { RecordCall("AchievementLocked(%s, %d)", name.c_str(), value); }
+    void AchievementLocked(const String& name, int value)
+    {
+        RecordCall("AchievementLocked(%s, %d)", name.c_str(), value);
+    }
     void LevelCompleted(int value) { RecordCall("LevelCompleted(%d)", value); }
     void LevelUp(int value) { RecordCall("LevelUp(%d)", value); }
     void SecretFound() { RecordCall("SecretFound()"); }
@@ -178,7 +181,10 @@ public:
     {
         RecordCall("SetCurrentMenuWindowVuriviruSuffix(%s)", suffix.c_str());
     }
-    void SetCurrentMenuWindowPosition(float x, float y) { RecordCall("SetCurrentMenuWindowPosition(%.2f, %.2f)", x, y); }
+    void SetCurrentMenuWindowPosition(float x, float y)
+    {
+        RecordCall("SetCurrentMenuWindowPosition(%.2f, %.2f)", x, y);
+    }
     void SetDrawMenuLevel(int level) { m_drawLevel = level; }
     bool AnyKeyDown() { return false; }
     bool PlayVideo(const String& name, float start, bool a, bool b, bool c, bool d, int value, bool e, int scaling,
