@@ -10,6 +10,7 @@
 #include "squirrel/bind/MenuManager.h"
 #include "squirrel/bind/RandomAndDecals.h"
 #include "squirrel/bind/RenderAndDebug.h"
+#include "squirrel/bind/ResourceCache.h"
 #include "squirrel/bind/SaveGameSystem.h"
 #include "squirrel/bind/SystemManager.h"
 #include "squirrel/bind/ScriptWorld.h"
@@ -288,5 +289,6 @@ void RegisterScriptManagers()
     CQSystem::Register();
     RegisterRenderAndDebug();
     CMenu::Register();
+    CCache::Register();
 }
 } // namespace SquirrelBind
