@@ -6,6 +6,7 @@
 #include "core/log/Log.h"
 #include "core/memory/Memory.h"
 #include "engine/save/SaveSystem.h"
+#include "squirrel/bind/ScriptText.h"
 #include "squirrel/host/SqPlusDispatch.h"
 #include "squirrel/host/SquirrelSerialization.h"
 
@@ -18,8 +19,6 @@ TDynArray<String> CFileSystem::m_found;
 namespace
 {
 const char* const EmptyText = "";
-
-const char* TextOr(const char* text) { return text ? text : EmptyText; }
 
 // The path with '\' turned into '/', for comparing paths.
 std::string Normalised(const char* path)
@@ -109,7 +108,7 @@ SQBigBuffer::~SQBigBuffer() { GFree(m_data); }
 
 void SQBigBuffer::Write(const char* text)
 {
-    const uint32_t length = static_cast<uint32_t>(std::strlen(TextOr(text)));
+    const uint32_t length = static_cast<uint32_t>(std::strlen(TextOrEmpty(text)));
     if (length == 0)
         return;
     if (uint64_t(m_length) + length > m_capacity)
@@ -134,7 +133,7 @@ void SQBigBuffer::Write(const char* text)
 
 SQFileWriter::SQFileWriter(const char* path)
 {
-    const String name(TextOr(path));
+    const String name(TextOrEmpty(path));
     if (CFileSystem::MayWrite(name))
         m_writer = GFileSystem.OpenFileForWrite(name);
 }
@@ -159,7 +158,7 @@ bool SQFileWriter::IsInvalid() { return !m_writer || !m_writer->IsValid(); }
 
 void CFileList::FindFiles(const char* folder, const char* patterns)
 {
-    GFileSystem.FindFiles(String(TextOr(folder)), String(TextOr(patterns)), m_files, true);
+    GFileSystem.FindFiles(String(TextOrEmpty(folder)), String(TextOrEmpty(patterns)), m_files, true);
 }
 
 int CFileList::GetSize() { return static_cast<int>(m_files.Count()); }
@@ -185,18 +184,18 @@ bool CFileSystem::MayWrite(const String& path)
     return false;
 }
 
-bool CFileSystem::Exist(const char* path) { return GFileSystem.IsFileExisting(String(TextOr(path))); }
+bool CFileSystem::Exist(const char* path) { return GFileSystem.IsFileExisting(String(TextOrEmpty(path))); }
 
 void CFileSystem::SaveStringToFile(const char* path, const char* text)
 {
-    const String name(TextOr(path));
+    const String name(TextOrEmpty(path));
     if (MayWrite(name))
-        GFileSystem.WriteStringToFile(name, String(TextOr(text)));
+        GFileSystem.WriteStringToFile(name, String(TextOrEmpty(text)));
 }
 
 CScriptObject CFileSystem::LoadStringFromFile(const char* path)
 {
-    const String name(TextOr(path));
+    const String name(TextOrEmpty(path));
     if (!GFileSystem.IsFileExisting(name))
         return CScriptObject(EmptyText);
     const int32_t size = GFileSystem.GetFileSize(name);
@@ -213,7 +212,7 @@ CScriptObject CFileSystem::LoadStringFromFile(const char* path)
 
 bool CFileSystem::SaveToFile(const char* path, CScriptObject value)
 {
-    const String name(TextOr(path));
+    const String name(TextOrEmpty(path));
     if (!MayWrite(name))
         return false;
     auto writer = GFileSystem.OpenFileForWrite(name);
@@ -224,7 +223,7 @@ bool CFileSystem::SaveToFile(const char* path, CScriptObject value)
 
 CScriptObject CFileSystem::LoadFromFile(const char* path)
 {
-    const String name(TextOr(path));
+    const String name(TextOrEmpty(path));
     auto reader = GFileSystem.OpenFileForRead(name, false);
     if (!reader || !reader->IsValid())
         return CScriptObject();
@@ -246,7 +245,7 @@ CScriptObject CFileSystem::LoadFromFile(const char* path)
 int CFileSystem::FindDirectories(const char* folder, bool recursive)
 {
     m_found.Clear();
-    return static_cast<int>(GFileSystem.FindDirectories(String(TextOr(folder)), m_found, recursive));
+    return static_cast<int>(GFileSystem.FindDirectories(String(TextOrEmpty(folder)), m_found, recursive));
 }
 
 const char* CFileSystem::GetFound(int index)

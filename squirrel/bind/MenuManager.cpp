@@ -4,6 +4,7 @@
 #include "core/log/Log.h"
 #include "engine/menus/GameMenuManagerStandIn.h"
 #include "platform/steam/UsersSteamStandIn.h"
+#include "squirrel/bind/ScriptText.h"
 #include "squirrel/host/SqPlusDispatch.h"
 
 namespace SquirrelBind
@@ -12,8 +13,7 @@ namespace CMenu
 {
 namespace
 {
-String Text(const char* text) { return String(text ? text : ""); }
-UniString TextOfKey(const char* key) { return GLocStringTable.GetString(Text(key)); }
+UniString TextOfKey(const char* key) { return GLocStringTable.GetString(StringOf(key)); }
 
 struct SMenuClass
 {
@@ -26,37 +26,40 @@ void AddHint(const char* key, int time) { GGameMenuManager.AddHint(TextOfKey(key
 
 void AddBriefing(const char* key, const char* name, bool flag, int value)
 {
-    GGameMenuManager.PushBriefing(Text(key), TextOfKey(key), Text(name), flag, value);
+    GGameMenuManager.PushBriefing(StringOf(key), TextOfKey(key), StringOf(name), flag, value);
 }
 
 void ClearMessages() { GGameMenuManager.ClearMessages(true); }
 
 int CreateFloatingMessage(const char* key, int time)
 {
-    return GGameMenuManager.CreateFloatingMessage(Text(key), TextOfKey(key), time);
+    return GGameMenuManager.CreateFloatingMessage(StringOf(key), TextOfKey(key), time);
 }
 
 float FloatingMessageTime(int id) { return GGameMenuManager.FloatingMessageTime(id); }
 void PauseFloatingMessage(int id, bool paused) { GGameMenuManager.PauseFloatingMessage(id, paused); }
 void DeleteFloatingMessage(int id) { GGameMenuManager.DeleteFloatingMessage(id); }
-void ObjectiveAdded(const char* key, const char* name) { GGameMenuManager.ObjectiveAdded(TextOfKey(key), Text(name)); }
+void ObjectiveAdded(const char* key, const char* name)
+{
+    GGameMenuManager.ObjectiveAdded(TextOfKey(key), StringOf(name));
+}
 
 void ObjectiveChanged(const char* key, const char* name)
 {
-    GGameMenuManager.ObjectiveChanged(TextOfKey(key), Text(name));
+    GGameMenuManager.ObjectiveChanged(TextOfKey(key), StringOf(name));
 }
 
 void ObjectiveRemoved(const char* key, const char* name)
 {
-    GGameMenuManager.ObjectiveRemoved(TextOfKey(key), Text(name));
+    GGameMenuManager.ObjectiveRemoved(TextOfKey(key), StringOf(name));
 }
 
 void AchievementUnlocked(const char* name, const char* second, int value, bool flag)
 {
-    GGameMenuManager.AchievementUnlocked(Text(name), Text(second), value, flag);
+    GGameMenuManager.AchievementUnlocked(StringOf(name), StringOf(second), value, flag);
 }
 
-void AchievementLocked(const char* name, int value) { GGameMenuManager.AchievementLocked(Text(name), value); }
+void AchievementLocked(const char* name, int value) { GGameMenuManager.AchievementLocked(StringOf(name), value); }
 void LevelCompleted(int value) { GGameMenuManager.LevelCompleted(value); }
 void LevelUp(int value) { GGameMenuManager.LevelUp(value); }
 void SecretFound() { GGameMenuManager.SecretFound(); }
@@ -68,7 +71,7 @@ void BenchmarkCompleted(float average, float minimum, float maximum)
 
 bool HasLocString(const char* key)
 {
-    const String name = Text(key);
+    const String name = StringOf(key);
     return GLocStringTable.HasString(name) && !GLocStringTable.GetString(name).IsEmpty();
 }
 
@@ -82,13 +85,13 @@ void LoadingStart(bool flag) { GGameMenuManager.LoadingStart(flag); }
 void LoadingTick(float progress) { GGameMenuManager.LoadingTick(progress, -1.0f); }
 void LoadingTickProgress(float first, float second) { GGameMenuManager.LoadingTick(first, second); }
 float LoadingStop(bool flag) { return GGameMenuManager.LoadingStop(flag); }
-void SetLoadingLevelName(const char* name) { GGameMenuManager.SetLoadingLevelName(Text(name)); }
-void SetLoadingVideo(const char* name) { GGameMenuManager.m_loadingVideo = Text(name); }
+void SetLoadingLevelName(const char* name) { GGameMenuManager.SetLoadingLevelName(StringOf(name)); }
+void SetLoadingVideo(const char* name) { GGameMenuManager.m_loadingVideo = StringOf(name); }
 void SetLevelStartsWithChapter(bool flag) { GGameMenuManager.m_levelStartsWithChapter = flag; }
 void RequestLoadWorld(bool flag) { GGameMenuManager.RequestLoadWorld(flag); }
 void RequestLoadMap() { GGameMenuManager.RequestLoadMap(); }
 
-bool Start(const char* menuId, int value) { return GGameMenuManager.Start(Text(menuId), value); }
+bool Start(const char* menuId, int value) { return GGameMenuManager.Start(StringOf(menuId), value); }
 void Reset(bool flag) { GGameMenuManager.Reset(flag, true); }
 bool Initialized() { return GGameMenuManager.m_initialized; }
 bool ShowAnimReady() { return GGameMenuManager.ShowAnimReady(); }
@@ -102,7 +105,7 @@ void SetCurrentMenuWindowVuriviruReverseOnDestroy(bool flag)
 
 void SetCurrentMenuWindowVuriviruSuffix(const char* suffix)
 {
-    GGameMenuManager.SetCurrentMenuWindowVuriviruSuffix(Text(suffix));
+    GGameMenuManager.SetCurrentMenuWindowVuriviruSuffix(StringOf(suffix));
 }
 
 void SetCurrentMenuWindowPosition(float x, float y) { GGameMenuManager.SetCurrentMenuWindowPosition(x, y); }
@@ -115,7 +118,7 @@ bool IsPadOriented() { return false; }
 bool PlayVideo(const char* name, float start, bool a, bool b, bool c, bool d, int value, bool e, int scaling,
                float volume)
 {
-    return GGameMenuManager.PlayVideo(Text(name), start, a, b, c, d, value, e, scaling, volume);
+    return GGameMenuManager.PlayVideo(StringOf(name), start, a, b, c, d, value, e, scaling, volume);
 }
 
 void StopVideo() { GGameMenuManager.StopVideo(); }

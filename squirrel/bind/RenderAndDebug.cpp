@@ -19,6 +19,7 @@
 #include "engine/world/World.h"
 #include "engine/resource/GeometryBaseRes.h"
 #include "squirrel/host/ScriptInterface.h"
+#include "squirrel/bind/ScriptText.h"
 #include "squirrel/host/SqPlusDispatch.h"
 #include "squirrel/host/SquirrelImpl.h"
 
@@ -33,8 +34,6 @@ constexpr float SpotlightDegrees = 3.14f / 180.0f;
 constexpr float ControlZoneDegrees = 0.017453292f;
 // The bits of the spotlight's inner colour that differ from its outer one.
 constexpr uint32_t SpotlightInnerMask = 0x7F33FF;
-
-String Text(const char* text) { return String(text ? text : ""); }
 
 CEntityCamera* Camera() { return GWorld ? GWorld->GetCamera() : nullptr; }
 
@@ -95,7 +94,8 @@ void AddCone(const char* name, unsigned id, CScriptObject position, CScriptObjec
 void AddText(const char* name, unsigned id, CScriptObject position, const char* text, float offsetX, float offsetY,
              unsigned colour, float lifetime)
 {
-    GVisualDebug.AddText(name ? name : "", id, position.GetVector(), Text(text), offsetX, offsetY, colour, lifetime);
+    GVisualDebug.AddText(name ? name : "", id, position.GetVector(), StringOf(text), offsetX, offsetY, colour,
+                         lifetime);
 }
 template <void (CVisualDebug::*Remove)(const char*, unsigned)>
 void RemoveShape(const char* name, unsigned id)
@@ -135,7 +135,7 @@ void ClearSurroundMonitors()
 
 bool ActivateOccluder(const char* name, bool active)
 {
-    return GWorld && GWorld->GetRenderScene()->m_bsp.ActiveOccluder(Text(name), active);
+    return GWorld && GWorld->GetRenderScene()->m_bsp.ActiveOccluder(StringOf(name), active);
 }
 } // namespace CQRender
 
@@ -380,7 +380,7 @@ CScriptObject CDebug::ProjectPointToScreen(float x, float y, float z)
 
 CScriptObject CDebug::GetLocString(const char* key)
 {
-    return CScriptObject(String::FromLocString(GLocStringTable.GetString(Text(key))).c_str());
+    return CScriptObject(String::FromLocString(GLocStringTable.GetString(StringOf(key))).c_str());
 }
 
 bool CDebug::MatchTypeInfoPath(const char* path, const char* pattern)
@@ -388,14 +388,22 @@ bool CDebug::MatchTypeInfoPath(const char* path, const char* pattern)
     TDynArray<String> pathParts;
     TDynArray<String> patternParts;
     const String dot(".");
-    Text(path).Split(dot, pathParts);
-    Text(pattern).Split(dot, patternParts);
+    StringOf(path).Split(dot, pathParts);
+    StringOf(pattern).Split(dot, patternParts);
     if (pathParts.Count() != patternParts.Count())
         return false;
     for (uint32_t i = 0; i < patternParts.Count(); ++i)
         if (patternParts[i] != String("*") && patternParts[i] != pathParts[i])
             return false;
     return true;
+}
+
+SQInteger CDebug::Listen2CVar(HSQUIRRELVM vm)
+{
+    const SQChar* name = nullptr;
+    sq_getstring(vm, 2, &name);
+    GSquirrel.ListenToCVar(name, CScriptObject::CopyFromStack(3));
+    return 0;
 }
 
 void RegisterRenderAndDebug()

@@ -103,6 +103,9 @@ public:
     static CScriptObject GetLocString(const char* key);
     // Paths and patterns split at "."; a pattern part "*" matches any part.
     static bool MatchTypeInfoPath(const char* path, const char* pattern);
+    // The script host calls the callback (the third value) when the console
+    // variable named by the second changes.
+    static SQInteger Listen2CVar(HSQUIRRELVM vm);
 
     static inline uint64_t s_Time = 0;
 };

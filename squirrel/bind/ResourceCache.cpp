@@ -7,6 +7,7 @@
 #include "engine/resource/ResourceManagers.h"
 #include "engine/resource/SkinnedMeshRes.h"
 #include "engine/resource/TextureRes.h"
+#include "squirrel/bind/ScriptText.h"
 #include "squirrel/host/SqPlusDispatch.h"
 
 #include <string>
@@ -17,8 +18,6 @@ namespace CCache
 {
 namespace
 {
-const char* Text(const char* text) { return text ? text : ""; }
-
 // The manager's resource with one reference and a raised hold, or null
 // after the warning.
 template <class T, class TManager>
@@ -72,7 +71,7 @@ std::string LastComponent(const char* path)
 
 CTextureRes* CreateTexture(const char* path)
 {
-    path = Text(path);
+    path = TextOrEmpty(path);
     CTextureRes* texture = GTexRes.GetRes(String(LastComponent(path).c_str()), 0);
     if (!texture || GTexRes.IsDefaultRes(texture))
         GLogSystem.PrintF(nullptr, LOG_WARNING, "cannot create texture %s\n", path);
@@ -86,7 +85,7 @@ bool IsTextureNull(CTextureRes* texture) { return texture == nullptr; }
 
 CGeometryRes* CreateMesh(const char* path)
 {
-    path = Text(path);
+    path = TextOrEmpty(path);
     return Hold<CGeometryRes>(GGeomRes, path, path, "cannot create geom resource %s\n");
 }
 
@@ -95,7 +94,7 @@ bool IsNull(CGeometryRes* mesh) { return mesh == nullptr; }
 
 CAnimSkinnedMeshRes* CreateSkinnedMesh(const char* path)
 {
-    path = Text(path);
+    path = TextOrEmpty(path);
     return Hold<CAnimSkinnedMeshRes>(GAnimSkinneshMeshRes, path, path, "cannot create skinned mesh resource %s\n");
 }
 
@@ -104,7 +103,7 @@ bool IsSkinnedNull(CAnimSkinnedMeshRes* mesh) { return mesh == nullptr; }
 
 CHavokRes* CreateHavokRes(const char* path)
 {
-    path = Text(path);
+    path = TextOrEmpty(path);
     return Hold<CHavokRes>(GHavokRes, path, path, "cannot create havok resource %s\n");
 }
 
@@ -113,7 +112,7 @@ bool IsHavokResNull(CHavokRes* resource) { return resource == nullptr; }
 
 CPhysicsShapeRes* CreateMopp(const char* path)
 {
-    path = Text(path);
+    path = TextOrEmpty(path);
     CPath meshPath;
     meshPath.Set(String(path).GetBuffer().ToLower().c_str());
     const CGeometryRes* mesh = GGeomRes.FindRes(meshPath);

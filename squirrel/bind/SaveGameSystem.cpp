@@ -10,6 +10,7 @@
 #include "squirrel/bind/FileAccess.h"
 #include "squirrel/host/ScriptCall.h"
 #include "squirrel/host/ScriptInterface.h"
+#include "squirrel/bind/ScriptText.h"
 #include "squirrel/host/SqPlusDispatch.h"
 
 #include <cstring>
@@ -19,8 +20,6 @@ namespace SquirrelBind
 namespace
 {
 const Vec3 Origin(0.0f, 0.0f, 0.0f);
-
-String Text(const char* text) { return String(text ? text : ""); }
 
 // The skinned mesh that the agent of that id controls; null otherwise.
 CEntitySkinnedMesh* AgentSkinnedMesh(int agentId)
@@ -55,14 +54,14 @@ uint32_t CSaveGameSystem::CSaveSquirrelWriter::Write(const void* bytes, uint32_t
 bool CSaveGameSystem::InitialSaveGameAndProfileRequest(const char* level, const char* checkpoint, bool finalSave)
 {
     CGameMenuLevelCompleted::m_delayedSave = false;
-    return GSaveSystem.SaveRequest(eSaveDataProfileAndGame, false, true, Text(level), finalSave, Text(checkpoint),
-                                   String(), Origin);
+    return GSaveSystem.SaveRequest(eSaveDataProfileAndGame, false, true, StringOf(level), finalSave,
+                                   StringOf(checkpoint), String(), Origin);
 }
 
 bool CSaveGameSystem::InitialSaveGameAndProfileRequestDelayed(const char* level, const char* checkpoint, bool finalSave)
 {
-    CGameMenuLevelCompleted::m_delayedSaveLevelName = Text(level);
-    CGameMenuLevelCompleted::m_delayedSaveCheckpoint = Text(checkpoint);
+    CGameMenuLevelCompleted::m_delayedSaveLevelName = StringOf(level);
+    CGameMenuLevelCompleted::m_delayedSaveCheckpoint = StringOf(checkpoint);
     CGameMenuLevelCompleted::m_delayedSaveIsUberfinalSafe = finalSave;
     CGameMenuLevelCompleted::m_delayedSave = true;
     return true;
@@ -71,7 +70,7 @@ bool CSaveGameSystem::InitialSaveGameAndProfileRequestDelayed(const char* level,
 bool CSaveGameSystem::SaveGameAndProfileRequest(const char* checkpoint, bool quickSave, CScriptObject position)
 {
     CGameMenuLevelCompleted::m_delayedSave = false;
-    return GSaveSystem.SaveRequest(eSaveDataProfileAndGame, false, false, String(), false, Text(checkpoint),
+    return GSaveSystem.SaveRequest(eSaveDataProfileAndGame, false, false, String(), false, StringOf(checkpoint),
                                    String(quickSave ? QUICK_SAVE_NAME : ""), position.GetVector());
 }
 
@@ -86,7 +85,7 @@ bool CSaveGameSystem::CreateSaveWriter(const char* level)
     if (!GSaveSystem.DataCreate(eSaveDataGame))
         return false;
     GSaveSystem.DataSetProperty(String("area_initial"), String(GSaveSystem.m_requestAreaInitial ? "true" : "false"));
-    GSaveSystem.DataSetProperty(String("level"), Text(level));
+    GSaveSystem.DataSetProperty(String("level"), StringOf(level));
     GSaveSystem.DataSetProperty(String("checkpoint"), GSaveSystem.m_requestCheckpoint);
     GSaveSystem.DataSetProperty(String("difficulty"), String::PrintfToString("%d", WorldDifficulty()));
     if (GSaveSystem.m_requestFinalSave)

@@ -3,6 +3,7 @@
 #include "squirrel/bind/SquirrelBindStandIn.h"
 
 #include "core/files/FileSystem.h"
+#include "squirrel/bind/RenderAndDebug.h"
 #include "squirrel/bind/ScriptManagersStandIn.h"
 #include "squirrel/bind/SystemManager.h"
 #include "squirrel/bind/ScriptWorld.h"
@@ -104,14 +105,6 @@ void Bind2Squirrel()
     SquirrelVM::CreateFunctionGlobal(&WorldDeletePendingEntities, "WorldDeletePendingEntities", nullptr);
     RegisterScriptManagers();
     ScriptWorld().RegisterScriptClasses();
-}
-
-SQInteger CDebug::Listen2CVar(HSQUIRRELVM vm)
-{
-    const SQChar* name = nullptr;
-    sq_getstring(vm, 2, &name);
-    GSquirrel.ListenToCVar(name, CScriptObject::CopyFromStack(3));
-    return 0;
 }
 
 SQInteger WorldDeletePendingEntities(HSQUIRRELVM)

@@ -27,11 +27,6 @@ bool ExportCPPConstants(bool toFile, bool flag);
 // Registers the script API into the root table.
 void Bind2Squirrel();
 
-namespace CDebug
-{
-SQInteger Listen2CVar(HSQUIRRELVM vm);
-} // namespace CDebug
-
 // Has the world delete its pending entities now (nothing without a world).
 SQInteger WorldDeletePendingEntities(HSQUIRRELVM vm);
 

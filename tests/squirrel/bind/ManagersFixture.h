@@ -14,6 +14,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <unistd.h>
 
@@ -44,6 +46,13 @@ protected:
         return ScriptValue("(function() { try { " + code + " } catch (e) { return e; } return \"\"; })()")
             .GetText()
             .c_str();
+    }
+
+    // A file's whole content ("" when it cannot be read).
+    static std::string ReadFile(const std::string& path)
+    {
+        std::ifstream file(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
     }
 
     std::string m_folder;

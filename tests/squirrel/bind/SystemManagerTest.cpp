@@ -46,11 +46,6 @@ protected:
     float m_progress = 0.0f;
 };
 
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
 } // namespace
 
 TEST_F(SystemManagerTest, BenchmarkResultsFileThenQuit)
