@@ -1,6 +1,7 @@
 // The scripts' file access: the big buffer's growth, the found-names and
 // file lists, script values saved and loaded in both formats, text loads, the
 // instance classes' receivers, and writes refused outside the game's folders.
+#include "engine/save/SaveSystem.h"
 #include "squirrel/bind/FileAccess.h"
 #include "squirrel/host/SqPlus.h"
 #include "tests/squirrel/bind/ManagersFixture.h"
@@ -179,4 +180,14 @@ TEST_F(FileAccessTest, WritesOutsideTheGameFoldersAreRefused)
     EXPECT_TRUE(ScriptValue("QFileWriter(\"/x\").IsInvalid()").GetBool());
     // A name that only holds dots is no climb.
     EXPECT_TRUE(ScriptValue("QFileSystem.SaveTo(\"a..b\", 1)").GetBool());
+
+    // The active profile's folder takes the save data, wherever it lies.
+    GSaveSystem.m_profilesDirectory = String((m_folder + "/profiles").c_str());
+    GSaveSystem.m_activeProfile = String("ada");
+    const std::string profile = GSaveSystem.GetActiveProfileDirectory().c_str();
+    EXPECT_TRUE(SquirrelBind::CFileSystem::MayWrite(String((profile + "\\SQBIN#0.sqbin").c_str())));
+    EXPECT_FALSE(SquirrelBind::CFileSystem::MayWrite(String((profile + "\\..\\..\\x").c_str())));
+    EXPECT_FALSE(SquirrelBind::CFileSystem::MayWrite(String((m_folder + "/profiles/bob/x").c_str())));
+    GSaveSystem.m_profilesDirectory = String();
+    GSaveSystem.m_activeProfile = String();
 }
