@@ -177,7 +177,8 @@ TEST_F(FileAccessTest, WritesOutsideTheGameFoldersAreRefused)
     EXPECT_FALSE(std::filesystem::exists(m_folder + "/x"));
     EXPECT_FALSE(std::filesystem::exists(outside));
     EXPECT_FALSE(ScriptValue("QFileSystem.SaveTo(\"../x\", 1)").GetBool());
-    EXPECT_TRUE(ScriptValue("QFileWriter(\"/x\").IsInvalid()").GetBool());
+    EXPECT_TRUE(ScriptValue("QFileWriter(\"" + outside + "\").IsInvalid()").GetBool());
+    EXPECT_FALSE(std::filesystem::exists(outside));
     // A name that only holds dots is no climb.
     EXPECT_TRUE(ScriptValue("QFileSystem.SaveTo(\"a..b\", 1)").GetBool());
 
