@@ -143,6 +143,7 @@ public:
 class CDecalInfo
 {
 public:
+    String m_name;
     float m_sizeX = 1.0f;
     float m_sizeY = 1.0f;
     float m_centerX = 0.5f;
@@ -228,6 +229,13 @@ public:
     // The entity's decals into a gather job's list, skinned by the constant
     // buffer; a gather job calls it, so it records nothing.
     static void DrawDecalsMT(CFragmentListMT&, const CEntity*, uint16_t) {}
+    // A command with one value to a skinned mesh's decal; recorded, and
+    // answered with the value (no decal understands a command yet).
+    float Command1F(const CEntity*, int, const char*, float value)
+    {
+        GStandInCalls.Record("CDecalManager::Command1F");
+        return value;
+    }
 
     static std::vector<SScheduled>& Scheduled();
     static inline bool s_full = false;
@@ -274,6 +282,7 @@ private:
 };
 
 extern CWaterRenderer GWaterRenderer;
+inline CDecalManager GDecalManager;
 
 class CRainMap
 {
@@ -281,6 +290,8 @@ public:
     static void PreTransformTick() { GStandInCalls.Record("CRainMap::PreTransformTick"); }
     static void GatherRenderList() { GStandInCalls.Record("CRainMap::GatherRenderList"); }
     static void Clear() { GStandInCalls.Record("CRainMap::Clear"); }
+    // No rain falls until the rain map is built.
+    static bool IsRaining(const Vec3&) { return false; }
 };
 
 // The flamethrower effect, one for the whole game.

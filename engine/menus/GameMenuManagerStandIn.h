@@ -33,6 +33,11 @@
 #include "core/system/Mutex.h"
 #include "squirrel/host/ScriptObject.h"
 
+#include <cstdarg>
+#include <cstdio>
+#include <string>
+#include <vector>
+
 class CThread;
 class CVuriviruObject;
 
@@ -88,6 +93,117 @@ public:
     // Moves the shown value towards the target; there is no bar to draw.
     void SetProgressBarPosition(Ptr<CVuriviruObject>, float target, float& shown, bool) { shown = target; }
 
+    // --- What the scripts ask of the menus: messages, loading screens,
+    // windows and videos. Nothing is shown yet: each call is recorded as
+    // one line in m_scriptCalls (its name and arguments), and the answers
+    // come from the fields below. ---
+    void PushMessage(const UniString& text, int type, int time, const String& extra)
+    {
+        RecordCall("PushMessage(%s, %d, %d, %s)", String::FromLocString(text).c_str(), type, time, extra.c_str());
+    }
+    void AddHint(const UniString& text, int time)
+    {
+        RecordCall("AddHint(%s, %d)", String::FromLocString(text).c_str(), time);
+    }
+    void PushBriefing(const String& key, const UniString& text, const String& name, bool flag, int value)
+    {
+        RecordCall("PushBriefing(%s, %s, %s, %d, %d)", key.c_str(), String::FromLocString(text).c_str(), name.c_str(),
+                   flag, value);
+    }
+    void ClearMessages(bool all) { RecordCall("ClearMessages(%d)", all); }
+    int CreateFloatingMessage(const String& key, const UniString& text, int time)
+    {
+        RecordCall("CreateFloatingMessage(%s, %s, %d)", key.c_str(), String::FromLocString(text).c_str(), time);
+        return ++m_lastFloatingMessage;
+    }
+    float FloatingMessageTime(int id)
+    {
+        RecordCall("FloatingMessageTime(%d)", id);
+        return 0.0f;
+    }
+    void PauseFloatingMessage(int id, bool paused) { RecordCall("PauseFloatingMessage(%d, %d)", id, paused); }
+    void DeleteFloatingMessage(int id) { RecordCall("DeleteFloatingMessage(%d)", id); }
+    void ObjectiveAdded(const UniString& text, const String& name) { RecordObjective("ObjectiveAdded", text, name); }
+    void ObjectiveChanged(const UniString& text, const String& name)
+    {
+        RecordObjective("ObjectiveChanged", text, name);
+    }
+    void ObjectiveRemoved(const UniString& text, const String& name)
+    {
+        RecordObjective("ObjectiveRemoved", text, name);
+    }
+    void AchievementUnlocked(const String& name, const String& second, int value, bool flag)
+    {
+        RecordCall("AchievementUnlocked(%s, %s, %d, %d)", name.c_str(), second.c_str(), value, flag);
+    }
+    void AchievementLocked(const String& name, int value)
+    {
+        RecordCall("AchievementLocked(%s, %d)", name.c_str(), value);
+    }
+    void LevelCompleted(int value) { RecordCall("LevelCompleted(%d)", value); }
+    void LevelUp(int value) { RecordCall("LevelUp(%d)", value); }
+    void SecretFound() { RecordCall("SecretFound()"); }
+    // Keeps the rates for the level-completed menu, which it pushes.
+    void BenchmarkCompleted(float average, float minimum, float maximum)
+    {
+        m_benchmarkResults[0] = average;
+        m_benchmarkResults[1] = minimum;
+        m_benchmarkResults[2] = maximum;
+        RecordCall("BenchmarkCompleted(%.2f, %.2f, %.2f)", average, minimum, maximum);
+    }
+    void LoadingStart(bool flag) { RecordCall("LoadingStart(%d)", flag); }
+    void LoadingTick(float first, float second) { RecordCall("LoadingTick(%.2f, %.2f)", first, second); }
+    float LoadingStop(bool flag)
+    {
+        RecordCall("LoadingStop(%d)", flag);
+        return 0.0f;
+    }
+    void SetLoadingLevelName(const String& name) { RecordCall("SetLoadingLevelName(%s)", name.c_str()); }
+    void RequestLoadWorld(bool flag) { RecordCall("RequestLoadWorld(%d)", flag); }
+    void RequestLoadMap() { RecordCall("RequestLoadMap()"); }
+    bool Start(const String& menuId, int value)
+    {
+        RecordCall("Start(%s, %d)", menuId.c_str(), value);
+        return m_initialized;
+    }
+    void Reset(bool flag, bool second) { RecordCall("Reset(%d, %d)", flag, second); }
+    bool ShowAnimReady() { return true; }
+    bool HideAnimReady() { return true; }
+    void SetCurrentMenuWindowFadeTimes(float in, float out)
+    {
+        RecordCall("SetCurrentMenuWindowFadeTimes(%.2f, %.2f)", in, out);
+    }
+    void SetCurrentMenuWindowVuriviruReverseOnDestroy(bool flag)
+    {
+        RecordCall("SetCurrentMenuWindowVuriviruReverseOnDestroy(%d)", flag);
+    }
+    void SetCurrentMenuWindowVuriviruSuffix(const String& suffix)
+    {
+        RecordCall("SetCurrentMenuWindowVuriviruSuffix(%s)", suffix.c_str());
+    }
+    void SetCurrentMenuWindowPosition(float x, float y)
+    {
+        RecordCall("SetCurrentMenuWindowPosition(%.2f, %.2f)", x, y);
+    }
+    void SetDrawMenuLevel(int level) { m_drawLevel = level; }
+    bool AnyKeyDown() { return false; }
+    bool PlayVideo(const String& name, float start, bool a, bool b, bool c, bool d, int value, bool e, int scaling,
+                   float volume)
+    {
+        RecordCall("PlayVideo(%s, %.2f, %d, %d, %d, %d, %d, %d, %d, %.2f)", name.c_str(), start, a, b, c, d, value, e,
+                   scaling, volume);
+        return false;
+    }
+    void StopVideo() { RecordCall("StopVideo()"); }
+
+    bool m_initialized = false;
+    String m_loadingVideo;
+    bool m_levelStartsWithChapter = false;
+    String m_videoToPlay; // queued to play; empty for none
+    float m_benchmarkResults[3] = {};
+    int m_lastFloatingMessage = 0;
+    std::vector<std::string> m_scriptCalls;
+
     CMutex m_lock;
     int m_loadState = 0; // 0 none, 1 requested, 2 running; under m_lock
     int m_loadKind = 0;  // the pending request; 0 none, LoadKindMapState
@@ -117,7 +233,38 @@ public:
     int m_videoSkipKeys = 0; // VideoSkipKey calls, for the input tests
 
 private:
+    void RecordCall(const char* format, ...) __attribute__((format(printf, 2, 3)))
+    {
+        char line[512];
+        va_list arguments;
+        va_start(arguments, format);
+        std::vsnprintf(line, sizeof(line), format, arguments);
+        va_end(arguments);
+        m_scriptCalls.emplace_back(line);
+    }
+    void RecordObjective(const char* name, const UniString& text, const String& objective)
+    {
+        RecordCall("%s(%s, %s)", name, String::FromLocString(text).c_str(), objective.c_str());
+    }
+
     TDynArray<String> m_menus;
+};
+
+// The level-completed menu's delayed initial save, which the menu requests
+// later; the menus' main menu's queued message. The menu manager keeps them.
+class CGameMenuLevelCompleted
+{
+public:
+    static inline String m_delayedSaveLevelName;
+    static inline String m_delayedSaveCheckpoint;
+    static inline bool m_delayedSaveIsUberfinalSafe = false;
+    static inline bool m_delayedSave = false;
+};
+
+class CGameMenuMain
+{
+public:
+    static inline int m_queuedMainMenuMessage = 0;
 };
 
 // A name from outside the game made usable as a profile name: the

@@ -2,6 +2,8 @@
 // its life, with the save data buffer that the script side writes into.
 #include "engine/save/SaveSystem.h"
 
+#include "core/files/FileSystem.h"
+#include "core/log/Log.h"
 #include "core/memory/Memory.h"
 #include "engine/reflection/BinaryStateSerializer.h"
 
@@ -112,6 +114,63 @@ void CSaveSystem::UMountSaveDataDirSave()
 {
     m_saveDirMounted = false;
     m_saveDataDirMutex.Unlock();
+}
+
+bool CSaveSystem::DataCreate(ESaveDataType type)
+{
+    if (m_data.m_buffer)
+        return false;
+    m_data.m_buffer = static_cast<char*>(GMallocTagged(DATA_INITIAL_SIZE, MEMTAG_SAVE));
+    if (!m_data.m_buffer)
+        return false;
+    m_data.m_capacity = DATA_INITIAL_SIZE;
+    m_data.m_size = 0;
+    m_data.m_type = type;
+    m_data.m_properties.Clear();
+    m_propertyOrder.Clear();
+    return true;
+}
+
+void CSaveSystem::DataRelease()
+{
+    FreeSaveData(m_data);
+    m_data.m_properties.Clear();
+    m_propertyOrder.Clear();
+}
+
+void CSaveSystem::DataSetProperty(const String& key, const String& value)
+{
+    m_data.m_properties.Insert(key, value);
+    m_propertyOrder.PushBack(TPair<String, String>{key, value});
+}
+
+String CSaveSystem::GetTempSQBINPath(int n) const
+{
+    return String::PrintfToString("%s\\SQBIN#%d.sqbin", GetActiveProfileDirectory().c_str(), n);
+}
+
+void CSaveSystem::DeleteTempSQBINfiles()
+{
+    for (int n = m_tempSqbinCount; n >= 0; --n)
+        GFileSystem.RemoveVirtualFile(GetTempSQBINPath(n));
+    m_tempSqbinCount = -1;
+}
+
+bool CSaveSystem::SaveRequest(ESaveDataType type, bool immediate, bool areaInitial, String level, bool finalSave,
+                              String checkpoint, String saveName, Vec3 position)
+{
+    m_requestType = type;
+    m_requestImmediate = immediate;
+    m_requestAreaInitial = areaInitial;
+    m_requestLevel = level;
+    m_requestFinalSave = finalSave;
+    m_requestCheckpoint = checkpoint;
+    m_requestSaveName = saveName;
+    m_requestPosition = position;
+    ++m_requestCount;
+    GLogSystem.PrintF(nullptr, LOG_INFO, "Save request: type %d, level '%s', checkpoint '%s', save name '%s'\n",
+                      static_cast<int>(type), level.c_str(), checkpoint.c_str(), saveName.c_str());
+    return true;
 }
 
 bool CSaveSystem::DataWrite(const char* data, unsigned length)

@@ -25,8 +25,12 @@
 // that is damaged, comes back from its backup; nothing a player made is
 // deleted: rejected archives are kept beside it as "<archive>.rejected".
 //
-// Save requests and loading are not built yet: IsSaving is false, a save
-// request is dropped and a load is only remembered by name and fails. DataWrite appends to m_data, growing its
+// Saving and loading are not built yet: IsSaving is false, a save request
+// is only remembered (its fields, m_requestType, m_requestImmediate,
+// m_requestPosition, counted in m_requestCount, and an information line) and
+// accepted, and a load is only remembered by name and fails. DataCreate
+// starts m_data (refused while a buffer is held, until DataRelease), and
+// DataSetProperty fills its meta properties in order. DataWrite appends to m_data, growing its
 // buffer to its capacity plus the length plus 1,000,000 bytes when it is too
 // small (false, nothing appended, when that allocation fails); native object
 // states go to m_data's serializer, made on first use.
@@ -242,9 +246,38 @@ public:
     static bool HasEntry(String path, const char* entry, bool& isArchive);
 
     // --- Save data, requests and loading ---
+    // Starts the data buffer of that kind with DATA_INITIAL_SIZE bytes;
+    // false while one is held.
+    bool DataCreate(ESaveDataType type);
+    // Frees the data buffer, its properties and its state streams.
+    void DataRelease();
+    // Adds a meta property of the save being built (kept in the order set).
+    void DataSetProperty(const String& key, const String& value);
     bool DataWrite(const char* data, unsigned length);
+    // Appends MARKER_BINARY without its terminator.
+    bool DataWriteBinaryMarker() { return DataWrite(MARKER_BINARY, MARKER_BINARY_LENGTH); }
+    // The temporary script-data file of number n: the active profile's
+    // folder, "\SQBIN#", n and ".sqbin".
+    String GetTempSQBINPath(int n) const;
+    void SetSQBINnum(int number) { m_tempSqbinCount = number; }
+    // Removes the in-memory files from the SQBIN number down to 0; the
+    // number becomes -1.
+    void DeleteTempSQBINfiles();
     bool IsSaving() const { return false; }
-    void SaveRequest(ESaveDataType, bool, bool, String, bool, String, String, Vec3) {}
+    // Saves are refused while a level loads; nothing loads yet.
+    bool CanSaveGame() const { return true; }
+    // Type, immediate, area-initial, level, final save, checkpoint, save name
+    // and position; remembered and accepted.
+    bool SaveRequest(ESaveDataType type, bool immediate, bool areaInitial, String level, bool finalSave,
+                     String checkpoint, String saveName, Vec3 position);
+
+    static constexpr uint32_t DATA_INITIAL_SIZE = 1000000;
+    ESaveDataType m_requestType = eSaveDataGame;
+    bool m_requestImmediate = false;
+    Vec3 m_requestPosition{0.0f, 0.0f, 0.0f};
+    int32_t m_requestCount = 0;
+    // The meta properties in the order they were set.
+    TDynArray<TPair<String, String>> m_propertyOrder;
     void Tick() {}
     // No save exists: a load is only remembered by name and fails.
     bool Load(String name, bool);

@@ -65,6 +65,10 @@ public:
         BlendTreeFactoryScript::ExportConstants(exporter);
     }
 
+    void SetBulletTime(float factor) override { GSystem.SetBulletTime(factor); }
+    void SetMouseMultiplier(float multiplier) override { GSystem.SetMouseMultiplier(multiplier); }
+    void SetInitSquirrelProgress(float progress) override { GSystem.SetInitSquirrelProgress(progress); }
+
     int LoadMap(const char* name) override
     {
         if (!GWorld)

@@ -44,6 +44,9 @@ public:
     // The user's name: with the service off, the localised
     // "UI_profile_default_name".
     virtual UniString GetUserName(int) const;
+    // The game's status line for the platform (user -1: the signed-in user);
+    // the platform takes no action with it.
+    virtual void SetGameStatus(const String&, int) {}
 };
 
 class CUsersSteam : public IUsers

@@ -3,9 +3,15 @@
 
 #include "engine/movement/CreatureMoveBehavior.h"
 #include "engine/movement/MoveAgent.h"
-#include "engine/sound/SoundEngine.h"
-#include "engine/sound/SoundInstance.h"
 #include "squirrel/bind/EntitiesManager.h"
+#include "squirrel/bind/FileAccess.h"
+#include "squirrel/bind/MenuManager.h"
+#include "squirrel/bind/RandomAndDecals.h"
+#include "squirrel/bind/RenderAndDebug.h"
+#include "squirrel/bind/ResourceCache.h"
+#include "squirrel/bind/SaveGameSystem.h"
+#include "squirrel/bind/SoundManager.h"
+#include "squirrel/bind/SystemManager.h"
 #include "squirrel/bind/ScriptWorld.h"
 #include "squirrel/host/SqPlusDispatch.h"
 
@@ -130,100 +136,6 @@ struct SConsoleClass
 };
 } // namespace
 
-namespace CSound
-{
-namespace
-{
-struct SSoundEngineClass
-{
-};
-
-CSoundInstance* PlayAndForgetAt(const char* name, float x, float y, float z, bool justFail)
-{
-    Vec3 at(x, y, z);
-    return GSoundEngine && name ? GSoundEngine->PlayAndForget(name, &at, false, justFail) : nullptr;
-}
-} // namespace
-
-CSoundInstance* PlayAndForget(const char* name, float x, float y, float z)
-{
-    return PlayAndForgetAt(name, x, y, z, false);
-}
-
-CSoundInstance* PlayAndForget_JustFail(const char* name, float x, float y, float z)
-{
-    return PlayAndForgetAt(name, x, y, z, true);
-}
-
-void StopAllSounds(bool immediately)
-{
-    if (GSoundEngine)
-        GSoundEngine->StopAllSounds(immediately, nullptr);
-}
-
-void StopAllSoundsInCategory(const char* category, bool immediately)
-{
-    if (GSoundEngine && category)
-        GSoundEngine->StopAllSounds(immediately, category);
-}
-
-void StopAllSoundsExceptGUI(bool immediately)
-{
-    if (GSoundEngine)
-        GSoundEngine->StopAllSoundsExceptGUI(immediately);
-}
-
-void ReleaseSoundByName(const char* name)
-{
-    if (GSoundEngine)
-        GSoundEngine->ReleaseSoundByName(name);
-}
-
-bool StopSoundByName(const char* name, bool immediately)
-{
-    return GSoundEngine && GSoundEngine->StopSoundByName(name, immediately);
-}
-
-bool IsPlayingSoundByName(const char* name) { return GSoundEngine && GSoundEngine->IsPlayingSoundByName(name, false); }
-
-bool IsPlayingById(unsigned int id) { return GSoundEngine && GSoundEngine->IsPlayingById(id); }
-
-bool SetCategoryVolume(const char* category, float volume)
-{
-    return GSoundEngine && GSoundEngine->SetCategoryVolume(category, volume);
-}
-
-bool GetPaused() { return GSoundEngine && GSoundEngine->GetPaused(); }
-
-void SetGameMode(bool paused)
-{
-    if (GSoundEngine)
-        GSoundEngine->SetGameMode(paused);
-}
-
-CSoundInstance* Init(const char* name, float x, float y, float z)
-{
-    if (!GSoundEngine || !name)
-        return nullptr;
-    auto* instance = new CSoundInstance();
-    if (!instance->Init(name, false))
-    {
-        delete instance;
-        return nullptr;
-    }
-    instance->SetPosition(Vec3(x, y, z));
-    return instance;
-}
-
-void Delete(CSoundInstance* instance) { delete instance; }
-
-void SetPosition(CSoundInstance* instance, float x, float y, float z)
-{
-    if (instance)
-        instance->SetPosition(Vec3(x, y, z));
-}
-} // namespace CSound
-
 void RegisterScriptManagers()
 {
     SqPlus::SQClassDefNoConstructor<SAreaLoaderClass>("QAreaLoader")
@@ -248,32 +160,16 @@ void RegisterScriptManagers()
         .StaticFunc(&CBehaviorCreature::SetVisibilityMask, "SetVisibilityMask")
         .StaticFunc(&CBehaviorCreature::SetVisibilityObserveMask, "SetVisibilityObserveMask");
     SqPlus::SQClassDefNoConstructor<SConsoleClass>("Console").StaticFunc(&CConsole::ExecuteCommand, "Execute");
-    SqPlus::SQClassDefNoConstructor<CSound::SSoundEngineClass>("CSoundEngine")
-        .StaticFunc(&CSound::PlayAndForget, "PlayAndForget")
-        .StaticFunc(&CSound::PlayAndForget_JustFail, "PlayAndForget_JustFail")
-        .StaticFunc(&CSound::StopAllSounds, "StopAllSounds")
-        .StaticFunc(&CSound::StopAllSoundsInCategory, "StopAllSoundsInCategory")
-        .StaticFunc(&CSound::StopAllSoundsExceptGUI, "StopAllSoundsExceptGUI")
-        .StaticFunc(&CSound::ReleaseSoundByName, "ReleaseSoundByName")
-        .StaticFunc(&CSound::StopSoundByName, "StopSoundByName")
-        .StaticFunc(&CSound::IsPlayingSoundByName, "IsPlayingSoundByName")
-        .StaticFunc(&CSound::IsPlayingById, "IsPlayingById")
-        .StaticFunc(&CSound::SetCategoryVolume, "SetCategoryVolume")
-        .StaticFunc(&CSound::GetPaused, "GetPaused")
-        .StaticFunc(&CSound::SetGameMode, "SetGameMode");
-    SqPlus::SQClassDefNoConstructor<CSoundInstance>("CSoundInstance")
-        .StaticFunc(&CSound::Init, "Init")
-        .StaticFunc(&CSound::Delete, "Delete")
-        .StaticFunc(&CSound::SetPosition, "SetPosition")
-        .Func(&CSoundInstance::Play, "Play")
-        .Func(&CSoundInstance::Stop, "Stop")
-        .Func(&CSoundInstance::StopImmid, "StopImmediately")
-        .Func(&CSoundInstance::SetVolume, "SetVolume")
-        .Func(&CSoundInstance::GetVolume, "GetVolume")
-        .Func(&CSoundInstance::IsPlaying, "IsPlaying")
-        .Func(&CSoundInstance::GetId, "GetId");
-
     // The entities manager's own classes.
     CEntitiesManager::Register();
+
+    RegisterFileAccess();
+    CSaveGameSystem::Register();
+    RegisterRandomAndDecals();
+    CQSystem::Register();
+    RegisterRenderAndDebug();
+    CMenu::Register();
+    CCache::Register();
+    CSound::Register();
 }
 } // namespace SquirrelBind

@@ -5,8 +5,7 @@
 // behaviour and its senses (CAgent.GetCreatureBehavior(agent),
 // CBehaviorCreature.SetVisibilityRange(behaviour, visibility, hearing) and
 // its masks, in static form until the classes are bound), the console's
-// Execute (Console), and the sound engine's and sound instances' calls
-// (CSoundEngine, CSoundInstance), under the real names. Each forwards to the layers above
+// Execute (Console), under the real names. Each forwards to the layers above
 // through squirrel/bind/ScriptWorld.h; registered by Bind2Squirrel.
 //
 // Failure: without an installed world side the calls do nothing and answer
@@ -20,7 +19,6 @@
 
 class CCreatureMoveBehavior;
 class CMoveAgent;
-class CSoundInstance;
 
 namespace SquirrelBind
 {
@@ -62,32 +60,8 @@ namespace CConsole
 bool ExecuteCommand(const char* line);
 } // namespace CConsole
 
-namespace CSound
-{
-// Play-and-forget at (x, y, z); null without an engine or when the event
-// cannot be bound (or, just failing, when all its instances are busy).
-CSoundInstance* PlayAndForget(const char* name, float x, float y, float z);
-CSoundInstance* PlayAndForget_JustFail(const char* name, float x, float y, float z);
-void StopAllSounds(bool immediately);
-void StopAllSoundsInCategory(const char* category, bool immediately);
-void StopAllSoundsExceptGUI(bool immediately);
-void ReleaseSoundByName(const char* name);
-bool StopSoundByName(const char* name, bool immediately);
-bool IsPlayingSoundByName(const char* name);
-bool IsPlayingById(unsigned int id);
-bool SetCategoryVolume(const char* category, float volume);
-bool GetPaused();
-void SetGameMode(bool paused);
-// A new instance bound to the event and placed at (x, y, z); null (the
-// instance destroyed) when binding fails.
-CSoundInstance* Init(const char* name, float x, float y, float z);
-// A null instance is ignored.
-void Delete(CSoundInstance* instance);
-void SetPosition(CSoundInstance* instance, float x, float y, float z);
-} // namespace CSound
-
-// Registers QAreaLoader, CAgent, CBehaviorCreature, Console, CSoundEngine
-// and CSoundInstance, and the entities manager's classes, into the running
-// VM.
+// Registers QAreaLoader, CAgent, CBehaviorCreature and Console, the
+// entities manager's classes and the other managers' classes, into the
+// running VM.
 void RegisterScriptManagers();
 } // namespace SquirrelBind

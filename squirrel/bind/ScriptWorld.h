@@ -66,6 +66,14 @@ public:
     // Runs the line as if typed; the console's result.
     virtual bool ExecuteConsoleCommand(const char*) { return false; }
 
+    // --- The application object's switches that reach the input client ---
+    // Bullet time: the factor, the time multiplier it makes and the mouse
+    // multiplier its inverse.
+    virtual void SetBulletTime(float) {}
+    virtual void SetMouseMultiplier(float) {}
+    // The start-up progress of the scripts, 0 to 1.
+    virtual void SetInitSquirrelProgress(float) {}
+
 protected:
     ~IScriptWorld() = default;
 };

@@ -3,8 +3,9 @@
 #include "squirrel/bind/SquirrelBindStandIn.h"
 
 #include "core/files/FileSystem.h"
-#include "engine/save/SaveSystem.h"
+#include "squirrel/bind/RenderAndDebug.h"
 #include "squirrel/bind/ScriptManagersStandIn.h"
+#include "squirrel/bind/SystemManager.h"
 #include "squirrel/bind/ScriptWorld.h"
 #include "engine/movement/AgentEvents.h"
 #include "engine/physics/PhysicsLayers.h"
@@ -106,36 +107,10 @@ void Bind2Squirrel()
     ScriptWorld().RegisterScriptClasses();
 }
 
-SQInteger CQSystem::RegisterWorld(HSQUIRRELVM)
-{
-    CScriptObject world = CScriptObject::CopyFromStack(2);
-    GSquirrel.RegisterWorld(world);
-    return 0;
-}
-
-SQInteger CQSystem::RegisterTemplatesManager(HSQUIRRELVM)
-{
-    CScriptObject manager = CScriptObject::CopyFromStack(2);
-    GSquirrel.RegisterTemplatesManager(manager);
-    return 0;
-}
-
-SQInteger CDebug::Listen2CVar(HSQUIRRELVM vm)
-{
-    const SQChar* name = nullptr;
-    sq_getstring(vm, 2, &name);
-    GSquirrel.ListenToCVar(name, CScriptObject::CopyFromStack(3));
-    return 0;
-}
-
 SQInteger WorldDeletePendingEntities(HSQUIRRELVM)
 {
     ScriptWorld().DeletePendingEntities();
     return 0;
 }
 
-uint32_t CSaveGameSystem::CSaveSquirrelWriter::Write(const void* bytes, uint32_t count)
-{
-    return GSaveSystem.DataWrite(static_cast<const char*>(bytes), count) ? count : 0;
-}
 } // namespace SquirrelBind

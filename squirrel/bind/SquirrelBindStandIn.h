@@ -3,8 +3,8 @@
 // script host calls and what reaches the host from scripts, under the real
 // names. ExportCPPConstants writes the constants file or fills the VM's
 // constant table (with an empty constant list here); Bind2Squirrel registers
-// the host's own script functions (RegisterWorld, RegisterTemplatesManager,
-// ListenToCVar) and the world's deferred deletion (WorldDeletePendingEntities,
+// the host's own script functions (RegisterWorld and RegisterTemplatesManager,
+// also on QSystem, and ListenToCVar) and the world's deferred deletion (WorldDeletePendingEntities,
 // through squirrel/bind/ScriptWorld.h) as root-table functions, and the
 // stand-in managers' classes (squirrel/bind/ScriptManagersStandIn.h). The host reaches both through its
 // registration interface, which GSquirrelBindRegistration fills: it installs
@@ -15,7 +15,6 @@
 // Failure: ExportCPPConstants returns false when the file does not open.
 // Threads: the thread that runs the VM.
 
-#include "core/base/ByteStream.h"
 #include "external/squirrel/include/squirrel.h"
 #include "squirrel/host/ScriptInterface.h"
 
@@ -28,32 +27,9 @@ bool ExportCPPConstants(bool toFile, bool flag);
 // Registers the script API into the root table.
 void Bind2Squirrel();
 
-namespace CQSystem
-{
-SQInteger RegisterWorld(HSQUIRRELVM vm);
-SQInteger RegisterTemplatesManager(HSQUIRRELVM vm);
-} // namespace CQSystem
-
-namespace CDebug
-{
-SQInteger Listen2CVar(HSQUIRRELVM vm);
-} // namespace CDebug
-
 // Has the world delete its pending entities now (nothing without a world).
 SQInteger WorldDeletePendingEntities(HSQUIRRELVM vm);
 
-class CSaveGameSystem
-{
-public:
-    // The byte sink of script values written into save data: every write
-    // goes to the save system's data buffer.
-    class CSaveSquirrelWriter : public IByteSink
-    {
-    public:
-        bool IsValid() const override { return true; }
-        uint32_t Write(const void* bytes, uint32_t count) override;
-    };
-};
 } // namespace SquirrelBind
 
 // The registration as the script host's IScriptRegistration.

@@ -862,3 +862,24 @@ TEST_F(VexmoorRun, CrouchScriptCrouchesWalksAtHalfSpeedAndStandsUp)
     EXPECT_NEAR(stood[2], 0.0f, 0.01f);
     EXPECT_EQ(log.find("Problem running squirrel call"), std::string::npos) << log;
 }
+
+// The game's services as a script uses them ("sqrun managers" on the sample
+// level): a table saved to a file reads back equal, a quick save is asked for
+// (the save system records the request), the world is checked after the
+// level script let go of the level, and the run ends as a benchmark run does,
+// with the results file beside the game. Start-up registered the world and
+// templates objects through QSystem, which init.nut finds.
+TEST_F(VexmoorRun, ManagersScriptSavesLoadsRequestsAQuickSaveAndEndsWithBenchmarkResults)
+{
+    WriteText("managers.cfg", "map levels/sample\nsqrun managers\n");
+    EXPECT_EQ(Wait(StartGame("run.out", true, "managers.cfg"), "run.out"), 0) << ReadFile(Path("run.out"));
+    const std::string log = Log();
+    ExpectInOrder(log,
+                  {"level levels/sample: state full, player 1", "managers: saved yes", "managers: loaded equal yes",
+                   "Save request: type 2, level '', checkpoint 'debug', save name 'quicksave'",
+                   "managers: quick save requested yes", "managers: world empty yes", "LogSystem closed"});
+    EXPECT_EQ(log.find("Problem running squirrel call"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Some agents remain"), std::string::npos) << log;
+    EXPECT_EQ(ReadFile(Path("benchmark_results.txt")),
+              "Vexmoor benchmark results:\r\nAverage FPS = 59.50\r\nMin FPS = 30.00\r\nMax FPS = 144.25\r\n");
+}

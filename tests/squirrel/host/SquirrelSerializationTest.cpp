@@ -1,7 +1,7 @@
 #include "squirrel/host/SquirrelSerialization.h"
 
 #include "engine/save/SaveSystem.h"
-#include "squirrel/bind/SquirrelBindStandIn.h"
+#include "squirrel/bind/SaveGameSystem.h"
 #include "squirrel/host/ScriptCall.h"
 #include "tests/squirrel/host/ScriptHostFixture.h"
 

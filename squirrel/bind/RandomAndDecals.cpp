@@ -1,0 +1,173 @@
+#include "squirrel/bind/RandomAndDecals.h"
+
+#include "core/log/Log.h"
+#include "core/math/Random.h"
+#include "engine/effects/EffectsStandIn.h"
+#include "engine/physics/PhysicsContactInfo.h"
+#include "engine/world/EntityDecalStandIn.h"
+#include "engine/world/EntitySkinnedMesh.h"
+#include "engine/world/TriggerZoneScript.h"
+#include "engine/world/World.h"
+#include "squirrel/bind/EntitiesManager.h"
+#include "squirrel/host/SqPlusDispatch.h"
+
+#include <cmath>
+#include <cstdlib>
+
+namespace SquirrelBind
+{
+namespace
+{
+struct SRandomClass
+{
+};
+struct SDecalClass
+{
+};
+
+// One draw of the C library's generator in [0, 1).
+float UnitRand() { return static_cast<float>(std::rand()) * (1.0f / 2147483648.0f); }
+
+CEntitySkinnedMesh* LiveSkinnedMesh(CEntity* entity)
+{
+    constexpr uint32_t MaskSkinnedMesh = CEntity::TYPE_MESH | CEntity::TYPE_SKINNEDMESH;
+    entity = CEntitiesManager::LiveEntity(entity);
+    return entity && (static_cast<uint32_t>(entity->m_type) & MaskSkinnedMesh) == MaskSkinnedMesh
+               ? static_cast<CEntitySkinnedMesh*>(entity)
+               : nullptr;
+}
+
+Vec3 Xyz(const Vec4& v) { return Vec3(v.x, v.y, v.z); }
+} // namespace
+
+namespace CRandom
+{
+int Hash() { return static_cast<int>(GRand.BRandom()); }
+bool RandomBool() { return (GRand.BRandom() & 1u) != 0; }
+int Random(int minimum, int maximum) { return GRand.IRandom(minimum, maximum); }
+float RandomFloat() { return GRand.Random(); }
+float RandomFloatRange(float a, float b) { return a + (b - a) * GRand.Random(); }
+
+Vec3 RandomVecFromNormalNative(const Vec3& normal, float minTilt, float maxTilt, float minTurn, float maxTurn)
+{
+    const float u1 = UnitRand();
+    const float u2 = UnitRand();
+    const float tilt = minTilt + u1 * (maxTilt - minTilt);
+    const float turn = minTurn + u2 * (maxTurn - minTurn);
+
+    // The axis of the normal's smallest component; x only when strictly
+    // below both others.
+    const float ax = std::fabs(normal.x);
+    const float ay = std::fabs(normal.y);
+    const float az = std::fabs(normal.z);
+    Vec3 w(0.0f, 0.0f, 1.0f);
+    if (ax < ay && ax < az)
+        w = Vec3(1.0f, 0.0f, 0.0f);
+    else if (ay < az)
+        w = Vec3(0.0f, 1.0f, 0.0f);
+    const Vec3 axis = Cross(Cross(normal, w), normal);
+
+    // q = q1 q2 with q1 about the tilt axis and q2 about the normal.
+    const float s = std::cos(tilt * 0.5f);
+    const Vec3 p = axis * std::sin(tilt * 0.5f);
+    const float t = std::cos(turn * 0.5f);
+    const Vec3 q = normal * std::sin(turn * 0.5f);
+    const float qw = s * t - Dot(p, q);
+    const Vec3 qv = q * s + p * t + Cross(p, q);
+
+    const Vec3 nv = Cross(normal, qv);
+    return normal + nv * (2.0f * qw) + Cross(nv, qv) * 2.0f;
+}
+
+CScriptObject RandomVecFromNormal(float x, float y, float z, float minTilt, float maxTilt, float minTurn, float maxTurn)
+{
+    return TriggerZoneScript::ScriptVector(
+        RandomVecFromNormalNative(Vec3(x, y, z), minTilt, maxTilt, minTurn, maxTurn));
+}
+} // namespace CRandom
+
+namespace CDecal
+{
+unsigned Spawn(CDecalInfo* info, CPhysicsContactInfo* contact)
+{
+    if (!info || !contact)
+        return 0;
+    const CPhysicsEntityInfo& owner = contact->m_entity;
+    if (owner.m_ownerKind == CPhysicsEntityInfo::OWNER_SKINNED_MESH)
+    {
+        if (CEntitySkinnedMesh* mesh = LiveSkinnedMesh(owner.m_owner))
+            mesh->SpawnDecal(*info, Xyz(contact->m_position), Xyz(contact->m_normal), owner.m_partId);
+        return 0;
+    }
+    if (owner.m_ownerKind != CPhysicsEntityInfo::OWNER_STATIC_MESH)
+        return 0;
+    if (info->m_sizeX <= 0.0f)
+    {
+        GLogSystem.PrintF(nullptr, LOG_WARNING, "ERROR: decal sizeX %s = 0\n", info->m_name.c_str());
+        return 0;
+    }
+    if (info->m_sizeY <= 0.0f)
+    {
+        GLogSystem.PrintF(nullptr, LOG_WARNING, "ERROR: decal sizeY %s = 0\n", info->m_name.c_str());
+        return 0;
+    }
+    if (!CEntityDecal::CanSpawn(*info, *contact))
+        return 0;
+    auto* decal = new CEntityDecal();
+    if (decal->Spawn(*info, *contact))
+        return static_cast<unsigned>(decal->GetId());
+    if (GWorld)
+        GWorld->DestroyEntity(decal);
+    else
+        delete decal;
+    return 0;
+}
+
+int SpawnFromPosForSkinnedMesh(CEntity* entity, CDecalInfo* info, CScriptObject position, CScriptObject direction,
+                               int bone)
+{
+    CEntitySkinnedMesh* mesh = LiveSkinnedMesh(entity);
+    if (!mesh || !info)
+        return -1;
+    return mesh->SpawnDecal(*info, position.GetVector(), direction.GetVector(), bone);
+}
+
+float Command1F(CEntity* entity, int decalId, const char* command, float value)
+{
+    CEntitySkinnedMesh* mesh = LiveSkinnedMesh(entity);
+    if (!mesh)
+        return -1.0f;
+    return GDecalManager.Command1F(mesh, decalId, command ? command : "", value);
+}
+
+void Destroy(unsigned id, float fadeTime)
+{
+    CEntity* entity = GWorld ? GWorld->GetEntity(static_cast<int>(id)) : nullptr;
+    if (!entity || !(static_cast<uint32_t>(entity->m_type) & CEntity::TYPE_DECAL))
+        return;
+    static_cast<CEntityDecal*>(entity)->Destroy(fadeTime);
+    if (fadeTime <= 0.0f)
+    {
+        if (entity->IsAttached())
+            entity->Detach(GWorld);
+        GWorld->DestroyEntity(entity);
+    }
+}
+} // namespace CDecal
+
+void RegisterRandomAndDecals()
+{
+    SqPlus::SQClassDefNoConstructor<SRandomClass>("QRandom")
+        .StaticFunc(&CRandom::Hash, "Hash")
+        .StaticFunc(&CRandom::RandomBool, "Coin")
+        .StaticFunc(&CRandom::Random, "Dice")
+        .StaticFunc(&CRandom::RandomFloat, "Float")
+        .StaticFunc(&CRandom::RandomFloatRange, "DiceFloat")
+        .StaticFunc(&CRandom::RandomVecFromNormal, "DiceVecFromNormal");
+    SqPlus::SQClassDefNoConstructor<SDecalClass>("QDecal")
+        .StaticFunc(&CDecal::Spawn, "Spawn")
+        .StaticFunc(&CDecal::SpawnFromPosForSkinnedMesh, "SpawnFromPosForSkinnedMesh")
+        .StaticFunc(&CDecal::Command1F, "Command1F")
+        .StaticFunc(&CDecal::Destroy, "Destroy");
+}
+} // namespace SquirrelBind

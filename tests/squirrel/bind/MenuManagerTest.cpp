@@ -1,0 +1,106 @@
+// QMenu as scripts see it: subtitles as messages, the loading tick's second
+// value, localised-text tests, the status line logged with its key, and the
+// answers that need no menu.
+#include "core/files/FileSystem.h"
+#include "core/localisation/LocStringParser.h"
+#include "core/localisation/LocStringTable.h"
+#include "engine/menus/GameMenuManagerStandIn.h"
+#include "tests/squirrel/bind/ManagersFixture.h"
+#include "tests/support/WarningLog.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace
+{
+class MenuManagerTest : public ScriptManagersTest
+{
+protected:
+    void SetUp() override
+    {
+        ScriptManagersTest::SetUp();
+        GGameMenuManager.m_scriptCalls.clear();
+        // Texts: one with words, one empty.
+        const wchar_t* text = L"AddString(Door, \"the door\") AddString(Blank, \"\")";
+        std::string bytes = "\xFF\xFE";
+        for (const wchar_t* c = text; *c; ++c)
+        {
+            bytes += static_cast<char>(*c & 0xFF);
+            bytes += static_cast<char>((*c >> 8) & 0xFF);
+        }
+        m_locPath = StringUniFilesDirectory + "menutest.uni";
+        ASSERT_TRUE(GFileSystem.SetVirtualFile(m_locPath, bytes.data(), static_cast<uint32_t>(bytes.size())));
+        ASSERT_TRUE(GLocStringTable.ReadFile(String("menutest")));
+    }
+    void TearDown() override
+    {
+        GLocStringTable.Clear();
+        GFileSystem.RemoveVirtualFile(m_locPath);
+        GGameMenuManager.m_scriptCalls.clear();
+        CGameMenuMain::m_queuedMainMenuMessage = 0;
+        ScriptManagersTest::TearDown();
+    }
+
+    static std::vector<std::string> Calls(const std::string& code)
+    {
+        GGameMenuManager.m_scriptCalls.clear();
+        EXPECT_TRUE(Run(code)) << code;
+        return GGameMenuManager.m_scriptCalls;
+    }
+
+    String m_locPath;
+};
+} // namespace
+
+TEST_F(MenuManagerTest, SubtitlesAreMessagesAndTheLoadingTickHasNoSecondValue)
+{
+    const std::vector<std::string> message = Calls("QMenu.AddMessage(\"Door\", 5);");
+    ASSERT_EQ(message.size(), 1u);
+    EXPECT_EQ(message[0].rfind("PushMessage(", 0), 0u) << message[0];
+    EXPECT_NE(message[0].find(", 0, 5, )"), std::string::npos) << message[0];
+    EXPECT_EQ(Calls("QMenu.AddSubtitle(\"Door\", 5, 99);"), message);
+
+    EXPECT_EQ(Calls("QMenu.LoadingTick(0.5);"), std::vector<std::string>{"LoadingTick(0.50, -1.00)"});
+    EXPECT_EQ(Calls("QMenu.LoadingTickProgress(0.5, 0.25);"), std::vector<std::string>{"LoadingTick(0.50, 0.25)"});
+    EXPECT_EQ(Calls("QMenu.Reset(true);"), std::vector<std::string>{"Reset(1, 1)"});
+    // The briefing carries the key and its text.
+    const std::vector<std::string> briefing = Calls("QMenu.AddBriefing(\"Door\", \"intro\", true, 2);");
+    ASSERT_EQ(briefing.size(), 1u);
+    EXPECT_EQ(briefing[0].rfind("PushBriefing(Door, ", 0), 0u) << briefing[0];
+}
+
+TEST_F(MenuManagerTest, LocalisedTextTests)
+{
+    struct SCase
+    {
+        const char* key;
+        bool has;
+    };
+    for (const SCase& c : {SCase{"Door", true}, SCase{"Blank", false}, SCase{"Missing", false}, SCase{"", false}})
+        EXPECT_EQ(ScriptValue(std::string("QMenu.HasLocString(\"") + c.key + "\")").GetBool(), c.has) << c.key;
+}
+
+TEST_F(MenuManagerTest, StatusLineNamesTheKeyAndOtherAnswers)
+{
+    {
+        CWarningLog log(LOG_INFO);
+        ASSERT_TRUE(Run("QMenu.SetGameStatus(\"Door\");"));
+        EXPECT_EQ(log.m_lines, std::vector<std::string>{"CMenu::SetGameStatus( Door )\n"});
+    }
+    EXPECT_FALSE(ScriptValue("QMenu.IsPadOriented()").GetBool());
+    ASSERT_TRUE(Run("QMenu.QueueMainMenuMessage(3); QMenu.SetLoadingVideo(\"intro\"); "
+                    "QMenu.SetLevelStartsWithChapter(true); QMenu.SetWaitingForAnyKeyDown(true);"));
+    EXPECT_EQ(CGameMenuMain::m_queuedMainMenuMessage, 3);
+    EXPECT_EQ(GGameMenuManager.m_loadingVideo, String("intro"));
+    EXPECT_TRUE(GGameMenuManager.m_levelStartsWithChapter);
+    EXPECT_TRUE(GGameMenuManager.m_waitingForAnyKeyDown);
+    GGameMenuManager.m_loadingVideo = String();
+    GGameMenuManager.m_levelStartsWithChapter = false;
+    GGameMenuManager.m_waitingForAnyKeyDown = false;
+
+    ASSERT_TRUE(Run("QMenu.BenchmarkCompleted(59.5, 30, 144.25);"));
+    EXPECT_FLOAT_EQ(GGameMenuManager.m_benchmarkResults[2], 144.25f);
+    EXPECT_EQ(ScriptValue("QMenu.GetVideoToPlay()").GetText(), String(""));
+}
