@@ -104,6 +104,11 @@ constexpr unsigned SmallScreenHeight = 576;
 
 // A hang guard, not a measure: a run that outlives it is a fault of its own.
 constexpr auto RunLimit = std::chrono::seconds(90);
+// A command a timed script event gives reaches the player a frame or two
+// later, and a slow frame advances the game by at most 0.0667 s: on a loaded
+// machine that many frames of a walk are lost, so walked distances are
+// checked down to three such frames less.
+constexpr float CommandFramesLost = 3.0f * 0.0667f;
 
 // The exit code of the game, or a failure when it ended by a signal or hung.
 int ExitCode(int status, const std::string& output)
@@ -696,7 +701,8 @@ TEST_F(VexmoorRun, MapAndWalkScriptLoadTheSampleLevelAndWalkThePlayer)
         // 6.6 a second along the facing, on the ramp by then.
         const float walking = walked[3] - standing[3];
         EXPECT_NEAR(walking, 2.0f, 0.5f);
-        EXPECT_NEAR(walked[0] - standing[0], 6.6f * walking, 6.6f * walking * 0.1f);
+        EXPECT_GT(walked[0] - standing[0], 6.6f * (walking - CommandFramesLost) * 0.9f);
+        EXPECT_LT(walked[0] - standing[0], 6.6f * walking * 1.1f);
         EXPECT_NEAR(walked[1], -6.0f, 0.05f);
         EXPECT_GT(walked[2], 0.2f) << "up the ramp";
         // Two more seconds: over the ramp's end and against the wall, a
@@ -856,7 +862,8 @@ TEST_F(VexmoorRun, CrouchScriptCrouchesWalksAtHalfSpeedAndStandsUp)
     EXPECT_NEAR(crouched[2], 0.0f, 0.01f);
     // A second forward (east), easing in at 8 a second: 3.3 x (1 - 1/16).
     const float walking = walked[3] - crouched[3];
-    EXPECT_NEAR(walked[0] - crouched[0], 3.3f * (walking - 0.0625f), 0.3f) << log;
+    EXPECT_GT(walked[0] - crouched[0], 3.3f * (walking - 0.0625f - CommandFramesLost) - 0.3f) << log;
+    EXPECT_LT(walked[0] - crouched[0], 3.3f * (walking - 0.0625f) + 0.3f) << log;
     EXPECT_NEAR(walked[1], -6.0f, 0.05f);
     EXPECT_GT(walked[0], -8.0f) << "under the roof";
     EXPECT_NEAR(stood[2], 0.0f, 0.01f);
