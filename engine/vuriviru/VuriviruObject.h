@@ -84,6 +84,9 @@ public:
         // Drops the reference (the pointer becomes null) and empties the
         // name; size and rectangle stay.
         void Release();
+        // Whether the slot shows the texture that text and video are drawn
+        // into ("#rtvurivirutext").
+        bool ShowsDynamicTexture() const;
 
         String m_name = StringEmpty; // empty: no texture
         CTextureRes* m_res = nullptr;
@@ -107,8 +110,8 @@ public:
         // Releases everything the record still holds except the video.
         ~CAbsoluteInfo();
 
-        // Gives back everything the record holds and returns it to the state
-        // of a fresh start.
+        // Gives back everything the record holds, its video instance
+        // included, and returns it to the state of a fresh start.
         void Destroy();
         // Takes the other record's text state (revision, shown and laid-out
         // texts, font, layout values, text rectangle and colours) when its
@@ -247,6 +250,14 @@ public:
     // "texture", "size_x" or "size_y" from text; false for any other name.
     bool SetProperty(const String& property, const String& value);
 
+    // --- Playback (VuriviruState.cpp) ---
+    // Advances the node and its subtree to parentDelta: its accumulated state
+    // is worked out from its curves and settings and parentInfo (the
+    // manager's record for a root), then every child follows with the
+    // node's local time. A least form: the time is the node's progress as it
+    // comes (no gate, loops, events or sounds); answers true.
+    bool SetDelta(bool keepVideoPaused, float parentDelta, const CAbsoluteInfo& parentInfo, CVuriviruAtlasPtr atlas);
+
     // --- The .aix file (VuriviruFile.cpp) ---
     // The deepest tree a file may hold, in levels of objects (the root is
     // the first); a deeper element fails like any bad one.
@@ -345,6 +356,42 @@ public:
     CVuriviruObjectPtr m_parent;
 
 private:
+    // What the state steps of one SetDelta hand on to each other.
+    struct SStateFrame
+    {
+        float m_viewportX = 0.0f;
+        float m_viewportY = 0.0f;
+        float m_viewportWidth = 0.0f;
+        float m_viewportHeight = 0.0f;
+        float m_progress = 0.0f;      // p: place on the timeline, 0 to 1
+        float m_easedProgress = 0.0f; // q: p through the speed curve
+        bool m_textCopied = false;    // the text state came from the parent
+        const CVuriviruAtlas::CAtlasEntry* m_spriteEntry = nullptr;
+        const CVuriviruAtlas::CAtlasEntry* m_maskEntry = nullptr;
+        Vec2 m_pivot{0.0f, 0.0f};  // the turning point's offset from the centre
+        Vec2 m_centre{0.0f, 0.0f}; // the turning point on the screen
+    };
+    // The steps of the accumulated state, in the order SetDelta runs them.
+    // parent is parentInfo: the parent's record, or the manager's for a root.
+    void StateAtlas(SStateFrame& frame, CVuriviruAtlasPtr& atlas);
+    void StateRootInfo(const CAbsoluteInfo& parent, const CVuriviruAtlasPtr& atlas);
+    void StateProgress(SStateFrame& frame) const;
+    void StatePosition(const SStateFrame& frame, const CAbsoluteInfo& parent);
+    void StateRotation(const SStateFrame& frame, const CAbsoluteInfo& parent);
+    void StateAlpha(const SStateFrame& frame, const CAbsoluteInfo& parent);
+    void StatePostProcess(const SStateFrame& frame);
+    void StateColor(const SStateFrame& frame, const CAbsoluteInfo& parent);
+    void StateScale(const SStateFrame& frame);
+    void StateUVRects(const SStateFrame& frame);
+    void StateTextureNames(SStateFrame& frame);
+    void StateTexturesAndSize(SStateFrame& frame, const CAbsoluteInfo& parent, const CVuriviruAtlasPtr& atlas);
+    void StateAspectAndMargins(const SStateFrame& frame, const CAbsoluteInfo& parent);
+    void StateUVLinks(const SStateFrame& frame, const CVuriviruAtlasPtr& atlas);
+    void StatePolygon(SStateFrame& frame);
+    void StateClip(const SStateFrame& frame, const CAbsoluteInfo& parent);
+    // The video of the main slot (CreateTexture without a name, no text).
+    void CreateVideoTexture(CTexture& slot);
+
     // The child of that number; null when there is none.
     CVuriviruObject* GetChild(int32_t objectId) const;
     // Every child destroyed and released, both containers emptied.

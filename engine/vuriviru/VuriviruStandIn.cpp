@@ -3,6 +3,7 @@
 #include "core/files/FileDataSimpleXMLNode.h"
 #include "core/files/FileSystem.h"
 #include "core/log/Log.h"
+#include "engine/render/Render.h"
 
 CVuriviruManager GVuriviruManager;
 
@@ -24,6 +25,43 @@ bool CVuriviruManager::SetProperty(const CVuriviruObjectPtr& tree, const String&
 bool CVuriviruManager::SetProperty(int playingId, const String& nodeId, const String& property, const String& value)
 {
     return SetProperty(GetById(playingId), nodeId, property, value);
+}
+
+CVuriviruManager::CPlaying* CVuriviruManager::FindPlaying(const CVuriviruObject* root) const
+{
+    for (const auto& record : m_records)
+        if (record.second->m_root.Get() == root)
+            return record.second;
+    return nullptr;
+}
+
+void CVuriviruManager::SetViewportState(CVuriviruObject::CAbsoluteInfo& state) const
+{
+    const float width = static_cast<float>(GRender.m_renderWidth);
+    const float height = static_cast<float>(GRender.m_renderHeight);
+    state.m_position = Vec2(0.5f * width, 0.5f * height);
+    state.m_size = Vec2(width, height);
+    state.m_rotation = 0.0f;
+    state.m_sinRotation = 0.0f;
+    state.m_cosRotation = 1.0f;
+    state.m_alpha = 1.0f;
+    state.m_color = 0xFFFFFFFFu;
+    state.m_scale = Vec2(1.0f, 1.0f);
+    state.m_intensity = 1.0f;
+    state.m_points.Resize(4);
+    state.m_points[0] = CVuriviruPoint{0.0f, 0.0f};
+    state.m_points[1] = CVuriviruPoint{width, 0.0f};
+    state.m_points[2] = CVuriviruPoint{width, height};
+    state.m_points[3] = CVuriviruPoint{0.0f, height};
+    state.m_clipToRoot = false;
+}
+
+void CVuriviruManager::Tick()
+{
+    if (GRender.m_renderWidth != 0)
+        m_aspectRatio = static_cast<float>(GRender.m_renderHeight) / static_cast<float>(GRender.m_renderWidth);
+    for (auto& record : m_records)
+        SetViewportState(record.second->m_state);
 }
 
 VuriviruAtlasPtr CVuriviruManager::GetAtlas(String name)
@@ -104,6 +142,10 @@ int CVuriviruManager::StartFile(String fileName, float, float, bool, bool)
         return -1;
     const int playingId = m_nextPlayingId++;
     m_playing.Insert(playingId, tree);
+    CPlaying* record = new CPlaying();
+    record->m_root = tree;
+    SetViewportState(record->m_state);
+    m_records.Insert(playingId, record);
     return playingId;
 }
 
@@ -114,6 +156,18 @@ void CVuriviruManager::Stop(int playingId, float)
         return;
     m_playing.Erase(playingId);
     tree->Destroy();
+    DeleteRecord(playingId);
+}
+
+void CVuriviruManager::DeleteRecord(int playingId)
+{
+    const auto* found = m_records.Find(playingId);
+    if (!found)
+        return;
+    CPlaying* record = found->second;
+    m_records.Erase(playingId);
+    record->m_state.Destroy();
+    delete record;
 }
 
 void CVuriviruManager::Shutdown()
@@ -121,6 +175,12 @@ void CVuriviruManager::Shutdown()
     for (auto& playing : m_playing)
         playing.second->Destroy();
     m_playing.Clear();
+    for (auto& record : m_records)
+    {
+        record.second->m_state.Destroy();
+        delete record.second;
+    }
+    m_records.Clear();
     CMutex::CScopedLock lock(&m_cacheMutex);
     for (auto& cached : m_cache)
         cached.second->Destroy();

@@ -2,8 +2,10 @@
 // Stand-in for the Vuriviru manager until it is built: what start-up, the
 // frame and shutdown call, under the real names. The nodes are real
 // (VuriviruObject.h), and so are the file cache (Load) and starting a file:
-// StartFile enters a copy of the file's tree into m_playing under a new id.
-// Nothing advances or draws a playing tree yet. Atlases are read and
+// StartFile enters a copy of the file's tree into m_playing under a new id,
+// with its playing record (the state its root is advanced under: the whole
+// viewport). Nothing advances or draws a playing tree yet; the tick
+// refreshes the aspect ratio and the records' viewport. Atlases are read and
 // cached by name (GetAtlas). SendEvents, the world tick's first call,
 // records its name in GStandInCalls. The least font renderer is FontRenderStandIn.h, included
 // here for the callers of both. The Vuriviru manager replaces this file and
@@ -29,8 +31,18 @@ enum ESortGroup : uint32_t;
 class CVuriviruManager final : public IInputVuriviru
 {
 public:
+    // What the manager keeps of a playing tree: the state its root is
+    // advanced under, which the tree's root state lives in.
+    class CPlaying
+    {
+    public:
+        CVuriviruObjectPtr m_root;
+        CVuriviruObject::CAbsoluteInfo m_state;
+    };
+
     void Init() {}
-    void Tick() {}
+    // Takes the render size: the aspect ratio and the records' viewport.
+    void Tick();
     void Render() {}
     // Stops every playing tree, empties the file cache and forgets the atlases.
     void Shutdown();
@@ -54,6 +66,12 @@ public:
     void Stop(int playingId, float);
     // The tree playing under the id, or null.
     CVuriviruObjectPtr GetById(int playingId) const;
+    // The playing record of a tree by its root; null when it is not playing.
+    CPlaying* FindPlaying(const CVuriviruObject* root) const;
+    // A root's state over the whole render viewport: its centre and size,
+    // no turn, alpha, scale and intensity 1, colour white, and its
+    // rectangle as the clip polygon (not clipping the tree by it).
+    void SetViewportState(CVuriviruObject::CAbsoluteInfo& state) const;
     // Sets a property of the node of that id in the tree; false when the
     // tree has no such node or the property is unknown.
     bool SetProperty(const CVuriviruObjectPtr& tree, const String& nodeId, const String& property, const String& value);
@@ -72,14 +90,23 @@ public:
     bool KeyEvent(int, bool) override { return false; }
     bool MouseMove(const Vec2&) override { return false; }
 
-    // The playing trees by their ids.
+    // Render height over width, refreshed by every tick; the position
+    // curves are sampled with it.
+    float m_aspectRatio = 1.0f;
+    // The playing trees by their ids, and their records.
     TMap<int, CVuriviruObjectPtr> m_playing;
+    TMap<int, CPlaying*> m_records; // owned
+
     TMap<String, VuriviruAtlasPtr> m_atlases;
     int m_nextPlayingId = 0;
     TDynArray<String> m_usedTextures;
     // The trees read from files, by file name (with ".aix"), under m_cacheMutex.
     TMap<String, CVuriviruObjectPtr> m_cache;
     CMutex m_cacheMutex;
+
+private:
+    // Frees the record of the id, with what its state still holds.
+    void DeleteRecord(int playingId);
 };
 
 extern CVuriviruManager GVuriviruManager;

@@ -8,6 +8,7 @@
 #include "engine/resource/ResourceManagers.h"
 #include "engine/resource/TextureRes.h"
 #include "engine/vuriviru/VuriviruStandIn.h"
+#include "engine/vuriviru/VuriviruVideo.h"
 #include "tests/engine/resource/FakeResourceRender.h"
 #include "tests/engine/resource/LooseTextures.h"
 #include "tests/engine/vuriviru/VuriviruTestTree.h"
@@ -297,5 +298,81 @@ TEST_F(VuriviruAtlasRead, PrecacheLoadsEachExternalTreeOnce)
         "CVuriviruManager::Load(): load from disk: " + folder + "ext_1.aix\n",
     };
     EXPECT_EQ(log.m_lines, expected);
+}
+// The video calls a node's main slot makes, in order.
+class CRecordedVideo : public IVuriviruVideo
+{
+public:
+    int CreateInstance(const char* name, bool flag, int value) override
+    {
+        m_calls.push_back(std::string("create ") + name + (flag ? " true " : " false ") + std::to_string(value));
+        return ++m_last;
+    }
+    void Play(int id, const SVideoOptionsPlay& options) override
+    {
+        m_calls.push_back("play " + std::to_string(id));
+        m_options = options;
+    }
+    void Pause(int id) override { m_calls.push_back("pause " + std::to_string(id)); }
+    void DestroyInstance(int id) override { m_calls.push_back("destroy " + std::to_string(id)); }
+
+    std::vector<std::string> m_calls;
+    SVideoOptionsPlay m_options;
+    int m_last = 40;
+};
+
+TEST_F(VuriviruAtlasRead, AVideoSlotMakesOnePausedInstanceUntilItShowsSomethingElse)
+{
+    CRecordedVideo video;
+    GVuriviruVideo.Install(video);
+    Texture("#rtvurivirutext", 512, 256);
+    Texture("still", 16, 16);
+    CTreeGuard node(MakeNode("n"));
+    node->video_filename = String("videos/intro_logo.ogv");
+    CVuriviruObject::CTexture slot;
+
+    node->CreateTexture(slot, VuriviruAtlasPtr(), false, true, nullptr);
+    EXPECT_EQ(video.m_calls, (std::vector<std::string>{"create vuriviru false 0", "play 41", "pause 41"}));
+    EXPECT_EQ(node->m_absolute.m_videoId, 41);
+    EXPECT_TRUE(slot.ShowsDynamicTexture());
+    EXPECT_FLOAT_EQ(slot.m_size.x, 512.0f);
+    EXPECT_FLOAT_EQ(slot.m_uvRightBottom.y, 1.0f);
+    const SVideoOptionsPlay& options = video.m_options;
+    EXPECT_STREQ(options.m_fileName, "videos/intro_logo.ogv");
+    EXPECT_EQ(options.m_externalSoundHandle, 0u);
+    EXPECT_STREQ(options.m_externalSoundEvent, "cutscenes/bink/intro_logo");
+    const bool flags[] = {options.m_loopVideo,  options.m_loopOnLastFrame, options.m_doFirstFrame,
+                          options.m_alphaPlane, options.m_resetAlpha,      options.m_markAsPlayed};
+    EXPECT_EQ(std::vector<bool>(std::begin(flags), std::end(flags)),
+              (std::vector<bool>{false, true, true, true, true, false}));
+    EXPECT_EQ(options.m_scaling, EVS_Stretch);
+    EXPECT_FLOAT_EQ(options.m_stereoDepth, 0.0f);
+    EXPECT_TRUE(options.m_singleFile);
+
+    // The same file again: the video runs already.
+    node->CreateTexture(slot, VuriviruAtlasPtr(), false, true, nullptr);
+    EXPECT_EQ(video.m_calls.size(), 3u);
+
+    // Another file: the old instance goes before the new one is made.
+    node->video_filename = String("videos/other.ogv");
+    node->CreateTexture(slot, VuriviruAtlasPtr(), false, true, nullptr);
+    EXPECT_EQ(std::vector<std::string>(video.m_calls.begin() + 3, video.m_calls.end()),
+              (std::vector<std::string>{"destroy 41", "create vuriviru false 0", "play 42", "pause 42"}));
+
+    // A plain texture: the instance is destroyed.
+    slot.m_name = String("still");
+    node->CreateTexture(slot, VuriviruAtlasPtr(), true, true, nullptr);
+    EXPECT_EQ(video.m_calls.back(), "destroy 42");
+    EXPECT_EQ(node->m_absolute.m_videoId, 0);
+    EXPECT_FALSE(slot.ShowsDynamicTexture());
+
+    // A record destroyed with a video running gives the instance back.
+    slot.m_name = StringEmpty;
+    node->CreateTexture(slot, VuriviruAtlasPtr(), false, true, nullptr);
+    node->m_absolute.Destroy();
+    EXPECT_EQ(video.m_calls.back(), "destroy 43");
+    EXPECT_EQ(node->m_absolute.m_videoId, 0);
+    slot.Release();
+    GVuriviruVideo.Reset();
 }
 } // namespace
