@@ -103,7 +103,8 @@ void CVuriviruObject::StateAtlas(SStateFrame& frame, CVuriviruAtlasPtr& atlas)
         return;
     if (m_parent || this->atlas.IsEmpty())
     {
-        m_atlas = CVuriviruAtlasPtr();
+        if (m_atlas)
+            m_atlas = CVuriviruAtlasPtr();
         return;
     }
     if (!m_atlas || m_atlas->m_name != this->atlas)
