@@ -228,6 +228,32 @@ TEST_F(VuriviruAtlasRead, SlotsFromAnAtlasOrAFile)
         fallback->RemoveRef(0);
 }
 
+// A root naming an atlas hands it down: a child's sprite is the entry, its
+// rectangle mapped into the entry's and its size the entry's pixels.
+TEST_F(VuriviruAtlasRead, ATreeShowsItsRootsAtlasEntries)
+{
+    CTextureRes* sheet = Texture("_ui_atlas", 256, 128);
+    Description("ui.hat", "ui_atlas 0 Texture 0 0 0 0 x\nbutton 1 S 0 0 33 17 ui_atlas\n");
+    CTreeGuard root(MakeNode("root"));
+    root->atlas = String("ui.hat");
+    const CVuriviruObjectPtr child = root->CreateItem(String("child"));
+    child->sprite = String("button");
+    child->base_size_type = 1;
+    child->uv_right_bottom = MakeCurve({Vec2(0.5f, 1.0f)});
+    CVuriviruObject::CAbsoluteInfo rootState;
+    GVuriviruManager.SetViewportState(rootState);
+    root->SetDelta(false, 0.0f, rootState, VuriviruAtlasPtr());
+    EXPECT_EQ(root->m_atlas.Get(), GVuriviruManager.GetAtlas(String("ui.hat")).Get());
+    const CVuriviruObject::CTexture& sprite = child->m_absolute.m_sprite;
+    EXPECT_EQ(sprite.m_res, sheet);
+    EXPECT_FLOAT_EQ(child->m_absolute.m_size.x, 32.0f);
+    EXPECT_FLOAT_EQ(child->m_absolute.m_size.y, 16.0f);
+    EXPECT_FLOAT_EQ(sprite.m_uvLeftTop.x, 0.5f / 256);
+    EXPECT_FLOAT_EQ(sprite.m_uvRightBottom.x, 0.5f / 256 + 0.5f * 32.0f / 256);
+    EXPECT_FLOAT_EQ(sprite.m_uvRightBottom.y, 16.5f / 128);
+    rootState.Destroy();
+}
+
 TEST_F(VuriviruAtlasRead, AFileTextureNothingElseHoldsIsLoggedAsUncached)
 {
     CPath full;
