@@ -250,13 +250,38 @@ public:
     // "texture", "size_x" or "size_y" from text; false for any other name.
     bool SetProperty(const String& property, const String& value);
 
-    // --- Playback (VuriviruState.cpp) ---
-    // Advances the node and its subtree to parentDelta: its accumulated state
-    // is worked out from its curves and settings and parentInfo (the
-    // manager's record for a root), then every child follows with the
-    // node's local time. A least form: the time is the node's progress as it
-    // comes (no gate, loops, events or sounds); answers true.
+    // --- Playback (VuriviruPlayback.cpp) ---
+    // Advances the node and its subtree to parentDelta: places it on its
+    // timeline (start, length, direction, loops, random starts), sends
+    // "child_finished" through the manager, plays its two sounds, keeps its
+    // video in step, picks its sprite and random child for a new loop,
+    // works out its accumulated state from parentInfo (the manager's record
+    // for a root), then advances every child with its local time. False
+    // when the node is off, hidden or finished.
     bool SetDelta(bool keepVideoPaused, float parentDelta, const CAbsoluteInfo& parentInfo, CVuriviruAtlasPtr atlas);
+    // Restarts the node now, start seconds into its timeline (a negative
+    // start is a fraction of the parent's length), its length scaled by
+    // speed, in the given direction; the subtree goes back to its file
+    // timelines.
+    void ForceStart(float start, float speed, bool reversed);
+    void ForceStartWithDelta(float start) { ForceStart(start, 1.0f, false); }
+    void ForceStartEx() { ForceStart(0.0f, 1.0f, false); }
+    void ForceStartReversed(float speed) { ForceStart(0.0f, speed, true); }
+    // The node and its subtree back to their file timelines, absolute
+    // lengths and starts scaled by speed.
+    void ForceStartReset(float speed);
+    // Hides the node: its next SetDelta answers false.
+    void ForceStop() { visible = false; }
+    // Freezes or resumes the timeline and the subtree's videos; resumed, it
+    // goes on from the time it was paused at.
+    void SetPaused(bool paused);
+    // The video of the node, and with recursive of its subtree.
+    void VideoPause(bool pause, bool recursive);
+    void VideoStop(bool recursive);
+    void VideoGoTo(float time, bool recursive);
+    // Names another external tree and, under a parent, advances the node at
+    // once.
+    void SetAnimName(const String& name);
 
     // --- The .aix file (VuriviruFile.cpp) ---
     // The deepest tree a file may hold, in levels of objects (the root is
@@ -301,10 +326,9 @@ public:
     float GetDeltaStart() const;
     bool IsVisible() const;
 
-    // --- Drawing and forced starts; the loading screen calls them. They
-    // do nothing until playback and drawing exist. ---
+    // --- Drawing; the loading screen calls it. It does nothing until
+    // drawing exists. ---
     void Render(float alpha);
-    void ForceStart(float offset, float speed, bool reversed);
 
     // The node's name for scripts, events and FindItem; need not be unique.
     String id = StringEmpty;
@@ -391,6 +415,22 @@ private:
     void StateClip(const SStateFrame& frame, const CAbsoluteInfo& parent);
     // The video of the main slot (CreateTexture without a name, no text).
     void CreateVideoTexture(CTexture& slot);
+    // --- Timeline helpers (VuriviruPlayback.cpp) ---
+    // The tree's top node, through m_parent.
+    CVuriviruObject* GetRoot();
+    // Plays each sound not yet played once the local time reaches its delta.
+    void CheckSounds(float time, float start, float length);
+    // "child_finished" of this node to the manager.
+    void SendFinished();
+    // A random start offset within timeline_loop_start_random_pos.
+    float DrawRandomStart() const;
+    // The sprite name of the sprite pool for this frame.
+    void PickSprite();
+    // On a new loop, enables one child drawn at random.
+    void PickRandomChild();
+    // A new run: no event or sound sent yet, no loop counted, and the
+    // subtree back to its file timelines.
+    void RestartRun(float speed);
 
     // The child of that number; null when there is none.
     CVuriviruObject* GetChild(int32_t objectId) const;

@@ -4,8 +4,17 @@
 #include "core/files/FileSystem.h"
 #include "core/log/Log.h"
 #include "engine/render/Render.h"
+#include "engine/render/RenderHost.h"
+#include "engine/sound/SoundEngine.h"
 
 CVuriviruManager GVuriviruManager;
+
+namespace
+{
+uint32_t NeverPaused() { return 0; }
+} // namespace
+
+constinit TInstalledService<VuriviruPauseWord> GVuriviruPauseWord{NeverPaused};
 
 CVuriviruObjectPtr CVuriviruManager::GetById(int playingId) const
 {
@@ -56,13 +65,41 @@ void CVuriviruManager::SetViewportState(CVuriviruObject::CAbsoluteInfo& state) c
     state.m_clipToRoot = false;
 }
 
-void CVuriviruManager::Tick()
+void CVuriviruManager::Tick() { Advance(RenderHost().GetClocks().m_realDelta); }
+
+void CVuriviruManager::Advance(float frameTime)
 {
     if (GRender.m_renderWidth != 0)
         m_aspectRatio = static_cast<float>(GRender.m_renderHeight) / static_cast<float>(GRender.m_renderWidth);
+    TDynArray<int> finished;
     for (auto& record : m_records)
-        SetViewportState(record.second->m_state);
+    {
+        CPlaying& playing = *record.second;
+        SetViewportState(playing.m_state);
+        CVuriviruObject& root = *playing.m_root;
+        if (!root.SetDelta(false, root.m_delta + frameTime, playing.m_state, CVuriviruAtlasPtr()))
+            finished.PushBack(record.first);
+    }
+    for (int playingId : finished)
+        Stop(playingId, 0.0f);
 }
+
+void CVuriviruManager::SendEvent(const CVuriviruObjectPtr& root, const CVuriviruObjectPtr& node, const String& event)
+{
+    if (FindPlaying(root.Get()))
+        m_events.PushBack(SEvent{root, node, event});
+}
+
+void CVuriviruManager::PlaySound(const CVuriviruObjectPtr& root, const String& name)
+{
+    if (!FindPlaying(root.Get()))
+        return;
+    m_playedSounds.PushBack(name);
+    if (GSoundEngine)
+        GSoundEngine->PlayAndForget(name.c_str(), nullptr, false, false);
+}
+
+uint32_t CVuriviruManager::GetPauseWord() const { return GVuriviruPauseWord.Get()(); }
 
 VuriviruAtlasPtr CVuriviruManager::GetAtlas(String name)
 {
@@ -140,6 +177,11 @@ int CVuriviruManager::StartFile(String fileName, float, float, bool, bool)
     CVuriviruObjectPtr tree(new CVuriviruObject());
     if (!tree->Load(fileName))
         return -1;
+    return Play(tree);
+}
+
+int CVuriviruManager::Play(const CVuriviruObjectPtr& tree)
+{
     const int playingId = m_nextPlayingId++;
     m_playing.Insert(playingId, tree);
     CPlaying* record = new CPlaying();
@@ -181,6 +223,8 @@ void CVuriviruManager::Shutdown()
         delete record.second;
     }
     m_records.Clear();
+    m_events.Clear();
+    m_playedSounds.Clear();
     CMutex::CScopedLock lock(&m_cacheMutex);
     for (auto& cached : m_cache)
         cached.second->Destroy();

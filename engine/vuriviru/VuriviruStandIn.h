@@ -4,14 +4,16 @@
 // (VuriviruObject.h), and so are the file cache (Load) and starting a file:
 // StartFile enters a copy of the file's tree into m_playing under a new id,
 // with its playing record (the state its root is advanced under: the whole
-// viewport). Nothing advances or draws a playing tree yet; the tick
-// refreshes the aspect ratio and the records' viewport. Atlases are read and
+// viewport). The tick advances the playing trees and stops those that
+// finish; nothing draws them yet. Events and sounds of playing trees are
+// recorded (SendEvent, PlaySound); their delivery to scripts is to come. Atlases are read and
 // cached by name (GetAtlas). SendEvents, the world tick's first call,
 // records its name in GStandInCalls. The least font renderer is FontRenderStandIn.h, included
 // here for the callers of both. The Vuriviru manager replaces this file and
 // its source.
 
 #include "core/base/DynArray.h"
+#include "core/base/InstalledService.h"
 #include "core/base/Map.h"
 #include "core/base/Ptr.h"
 #include "core/base/RefCounted.h"
@@ -40,9 +42,32 @@ public:
         CVuriviruObject::CAbsoluteInfo m_state;
     };
 
+    // A record of a tree's event for the scripts.
+    struct SEvent
+    {
+        CVuriviruObjectPtr m_root;
+        CVuriviruObjectPtr m_node;
+        String m_event;
+    };
+
     void Init() {}
-    // Takes the render size: the aspect ratio and the records' viewport.
+    // Takes the render size (the aspect ratio and the records' viewport),
+    // then advances every playing tree by the frame's real time, feeding
+    // its root's time back; a tree whose root answers false is stopped.
     void Tick();
+    // The tick with a given frame time.
+    void Advance(float frameTime);
+    // Queues a node's event for the scripts when its tree is playing;
+    // m_events keeps them (delivery is still to come).
+    void SendEvent(const CVuriviruObjectPtr& root, const CVuriviruObjectPtr& node, const String& event);
+    // Plays a playing tree's sound, fire and forget, through the sound
+    // engine when there is one; m_playedSounds keeps the names.
+    void PlaySound(const CVuriviruObjectPtr& root, const String& name);
+    // The game's pause word (non-zero while paused), through
+    // GVuriviruPauseWord.
+    uint32_t GetPauseWord() const;
+    // Enters a tree under a new id with its record; the id.
+    int Play(const CVuriviruObjectPtr& tree);
     void Render() {}
     // Stops every playing tree, empties the file cache and forgets the atlases.
     void Shutdown();
@@ -96,6 +121,8 @@ public:
     // The playing trees by their ids, and their records.
     TMap<int, CVuriviruObjectPtr> m_playing;
     TMap<int, CPlaying*> m_records; // owned
+    TDynArray<SEvent> m_events;
+    TDynArray<String> m_playedSounds;
 
     TMap<String, VuriviruAtlasPtr> m_atlases;
     int m_nextPlayingId = 0;
@@ -110,6 +137,11 @@ private:
 };
 
 extern CVuriviruManager GVuriviruManager;
+
+// The source of the game's pause word; the default answers 0 (never
+// paused).
+using VuriviruPauseWord = uint32_t();
+extern TInstalledService<VuriviruPauseWord> GVuriviruPauseWord;
 
 class CVuriviruRender
 {

@@ -64,35 +64,6 @@ TVuriviruPoints& ClipBuffer()
 }
 } // namespace
 
-bool CVuriviruObject::SetDelta(bool keepVideoPaused, float parentDelta, const CAbsoluteInfo& parentInfo,
-                               CVuriviruAtlasPtr atlas)
-{
-    m_parentDelta = parentDelta;
-    m_delta = parentDelta;
-    SStateFrame frame;
-    StateAtlas(frame, atlas);
-    StateRootInfo(parentInfo, atlas);
-    StateProgress(frame);
-    StatePosition(frame, parentInfo);
-    StateRotation(frame, parentInfo);
-    StateAlpha(frame, parentInfo);
-    StatePostProcess(frame);
-    StateColor(frame, parentInfo);
-    StateScale(frame);
-    StateUVRects(frame);
-    StateTextureNames(frame);
-    StateTexturesAndSize(frame, parentInfo, atlas);
-    StateAspectAndMargins(frame, parentInfo);
-    StateUVLinks(frame, atlas);
-    StatePolygon(frame);
-    StateClip(frame, parentInfo);
-
-    const float local = m_delta - GetDeltaStart();
-    for (const auto& child : m_children)
-        child.second->SetDelta(keepVideoPaused, local, m_absolute, atlas);
-    return true;
-}
-
 void CVuriviruObject::StateAtlas(SStateFrame& frame, CVuriviruAtlasPtr& atlas)
 {
     frame.m_viewportX = 0.0f;
@@ -321,10 +292,7 @@ void CVuriviruObject::StateTextureNames(SStateFrame& frame)
         assign(state.m_mask.m_name, sprite_mask);
         assign(state.m_refraction.m_name, sprite_refr);
         assign(state.m_normal.m_name, sprite_normal);
-        // A pool of one shows its sprite; a larger pool starts on its first
-        // entry until playback picks the others.
-        if (sprite_random_pool <= 1 || (!sprite.IsEmpty() && state.m_sprite.m_name.IsEmpty()))
-            assign(state.m_sprite.m_name, sprite);
+        PickSprite();
     }
     if (!frame.m_textCopied)
     {

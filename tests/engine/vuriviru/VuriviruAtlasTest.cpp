@@ -8,9 +8,9 @@
 #include "engine/resource/ResourceManagers.h"
 #include "engine/resource/TextureRes.h"
 #include "engine/vuriviru/VuriviruStandIn.h"
-#include "engine/vuriviru/VuriviruVideo.h"
 #include "tests/engine/resource/FakeResourceRender.h"
 #include "tests/engine/resource/LooseTextures.h"
+#include "tests/engine/vuriviru/RecordedVideo.h"
 #include "tests/engine/vuriviru/VuriviruTestTree.h"
 #include "tests/support/WarningLog.h"
 
@@ -325,32 +325,9 @@ TEST_F(VuriviruAtlasRead, PrecacheLoadsEachExternalTreeOnce)
     };
     EXPECT_EQ(log.m_lines, expected);
 }
-// The video calls a node's main slot makes, in order.
-class CRecordedVideo : public IVuriviruVideo
-{
-public:
-    int CreateInstance(const char* name, bool flag, int value) override
-    {
-        m_calls.push_back(std::string("create ") + name + (flag ? " true " : " false ") + std::to_string(value));
-        return ++m_last;
-    }
-    void Play(int id, const SVideoOptionsPlay& options) override
-    {
-        m_calls.push_back("play " + std::to_string(id));
-        m_options = options;
-    }
-    void Pause(int id) override { m_calls.push_back("pause " + std::to_string(id)); }
-    void DestroyInstance(int id) override { m_calls.push_back("destroy " + std::to_string(id)); }
-
-    std::vector<std::string> m_calls;
-    SVideoOptionsPlay m_options;
-    int m_last = 40;
-};
-
 TEST_F(VuriviruAtlasRead, AVideoSlotMakesOnePausedInstanceUntilItShowsSomethingElse)
 {
     CRecordedVideo video;
-    GVuriviruVideo.Install(video);
     Texture("#rtvurivirutext", 512, 256);
     Texture("still", 16, 16);
     CTreeGuard node(MakeNode("n"));
@@ -399,6 +376,5 @@ TEST_F(VuriviruAtlasRead, AVideoSlotMakesOnePausedInstanceUntilItShowsSomethingE
     EXPECT_EQ(video.m_calls.back(), "destroy 43");
     EXPECT_EQ(node->m_absolute.m_videoId, 0);
     slot.Release();
-    GVuriviruVideo.Reset();
 }
 } // namespace

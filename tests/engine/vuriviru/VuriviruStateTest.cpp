@@ -384,7 +384,9 @@ TEST_F(VuriviruState, ProgressFollowsTheTimeThroughTheCurves)
     Advance(root.Get(), 1.0f);
     EXPECT_NEAR(root->m_absolute.m_alpha, 0.25f, 1e-3f);
     EXPECT_NEAR(root->m_absolute.m_rotation, 0.5f * 6.28319f, 1e-3f);
-    // Past the end the progress stays at 1.
+    // Past the end the progress stays at 1 (kept on screen in its final
+    // state).
+    root->timeline_keep_final_visible = 1;
     Advance(root.Get(), 9.0f);
     EXPECT_NEAR(root->m_absolute.m_alpha, 1.0f, 1e-3f);
 }
