@@ -113,6 +113,8 @@ public:
         // Gives back everything the record holds, its video instance
         // included, and returns it to the state of a fresh start.
         void Destroy();
+        // Brings m_rectMin and m_rectMax up to the polygon, once a frame.
+        void CheckRect();
         // Takes the other record's text state (revision, shown and laid-out
         // texts, font, layout values, text rectangle and colours) when its
         // revision differs.
@@ -282,6 +284,55 @@ public:
     // Names another external tree and, under a parent, advances the node at
     // once.
     void SetAnimName(const String& name);
+    // Loads, replaces or drops the external tree (its name, a pick from its
+    // numbered pool, a new pick each loop). A name with "..", an absolute
+    // one, the file of a tree the node is already inside, or a 17th
+    // external tree nested in another is not loaded: like a file that does
+    // not load, it logs "Cannot load external vuriviru: %s" once per name.
+    void UpdateExternalVuriviru();
+
+    // --- Screen rectangle and hits (VuriviruPlayback.cpp) ---
+    // Nodes ordered by address.
+    struct SNodeLess
+    {
+        bool operator()(const CVuriviruObjectPtr& a, const CVuriviruObjectPtr& b) const { return a.Get() < b.Get(); }
+    };
+    using TNodeSet = TSet<CVuriviruObjectPtr, TaggedAllocator<MEMTAG_SET>, SNodeLess>;
+    // The centre and the size of the polygon's bounding rectangle, worked
+    // out once per frame (CheckRect). Without points: (0, 0) and
+    // (-199999.8, -199999.8).
+    Vec2 GetRectPosition();
+    Vec2 GetRectSize();
+    // Whether the mouse (y mirrored by the render height) lies in the
+    // node's box: m_size around m_position, unturned and unclipped.
+    bool IsHovered() const;
+    // Adds every visible node of the subtree whose box holds the point; a
+    // hidden node hides its subtree.
+    void CheckMousePosition(const Vec2& point, TNodeSet& hits);
+
+    // One external tree's file on the way of a tree walk (GetUsedTextures,
+    // Precache): m_path is its path, or empty when the walk may not enter
+    // it (a name ExternalPath refuses, a file already on the way, or a
+    // 17th nested one; logged like a file that does not load).
+    class CExternalWalk
+    {
+    public:
+        explicit CExternalWalk(const String& name);
+        ~CExternalWalk();
+        CExternalWalk(const CExternalWalk&) = delete;
+        CExternalWalk& operator=(const CExternalWalk&) = delete;
+        String m_path = StringEmpty;
+
+    private:
+        static constexpr uint32_t MaxExternalWalk = 16;
+        // The files being walked, outermost first (main thread).
+        static TDynArray<String>& Chain();
+    };
+
+    // The path of an external tree's name, under the data folder's
+    // "vuriviru"; false, with the log line, for a name that may not be
+    // loaded there (".." or an absolute path).
+    static bool ExternalPath(const String& name, String& path);
 
     // --- The .aix file (VuriviruFile.cpp) ---
     // The deepest tree a file may hold, in levels of objects (the root is
@@ -428,6 +479,11 @@ private:
     void PickSprite();
     // On a new loop, enables one child drawn at random.
     void PickRandomChild();
+    // Whether an external tree of that path may be loaded below this node:
+    // not the file of a tree it is inside, at most 16 nested.
+    bool CanLoadExternal(const String& path) const;
+    // The node's box holds the point.
+    bool BoxHolds(const Vec2& point) const;
     // A new run: no event or sound sent yet, no loop counted, and the
     // subtree back to its file timelines.
     void RestartRun(float speed);

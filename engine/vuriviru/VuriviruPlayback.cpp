@@ -10,12 +10,15 @@
 //
 // Main thread only.
 
+#include "core/files/FileSystem.h"
 #include "core/log/Log.h"
+#include "engine/render/Render.h"
 #include "engine/vuriviru/VuriviruObject.h"
 #include "engine/vuriviru/VuriviruStandIn.h"
 #include "engine/vuriviru/VuriviruVideo.h"
 
 #include <cstdlib>
+#include <cstring>
 
 namespace
 {
@@ -26,6 +29,14 @@ const String Sequence("sequence");
 float Uniform() { return static_cast<float>(std::rand()) * 4.656613e-10f; }
 
 int RandomIndex(int count) { return static_cast<int>(Uniform() * static_cast<float>(count)); }
+
+// External trees nested deeper are not loaded.
+constexpr int MaxExternalDepth = 16;
+
+void CannotLoad(const String& name)
+{
+    GLogSystem.PrintF(nullptr, LOG_ERROR, "Cannot load external vuriviru: %s\n", name.c_str());
+}
 
 String PoolName(const String& sprite, int index)
 {
@@ -297,6 +308,7 @@ bool CVuriviruObject::SetDelta(bool keepVideoPaused, float parentDelta, const CA
     StateTexturesAndSize(frame, parentInfo, atlas);
     StateAspectAndMargins(frame, parentInfo);
     StateUVLinks(frame, atlas);
+    UpdateExternalVuriviru();
     PickRandomChild();
     StatePolygon(frame);
     StateClip(frame, parentInfo);
@@ -415,4 +427,146 @@ void CVuriviruObject::SetAnimName(const String& name)
     external_vuriviru = name;
     if (m_parent)
         SetDelta(false, m_delta, m_parent->m_absolute, GetRoot()->m_atlas);
+}
+
+bool CVuriviruObject::ExternalPath(const String& name, String& path)
+{
+    if (std::strstr(name.c_str(), "..") || CFileSystem::IsFullPath(name))
+    {
+        CannotLoad(name);
+        return false;
+    }
+    path = GFileSystem.GetDataFolder() + "\\vuriviru\\" + name;
+    return true;
+}
+
+bool CVuriviruObject::CanLoadExternal(const String& path) const
+{
+    int depth = 0;
+    for (const CVuriviruObject* node = this; node; node = node->m_parent.Get())
+    {
+        if (node->m_fileName == path)
+            return false;
+        if (node->m_parent && node->m_parent->m_absolute.m_external.Get() == node)
+            ++depth;
+    }
+    return depth < MaxExternalDepth;
+}
+
+void CVuriviruObject::UpdateExternalVuriviru()
+{
+    CAbsoluteInfo& state = m_absolute;
+    String name;
+    if (external_vuriviru_random_pool > 1 || external_vuriviru_random_repeat)
+    {
+        if (external_vuriviru.IsEmpty())
+            return;
+        if (!state.m_externalName.IsEmpty() &&
+            (!external_vuriviru_random_repeat || m_loopCount == state.m_lastLoopCount))
+            return;
+        name = external_vuriviru;
+        if (external_vuriviru_random_pool >= 2)
+        {
+            const int index = RandomIndex(external_vuriviru_random_pool);
+            if (index != 0)
+            {
+                const String stem = external_vuriviru.ReplaceF(String(".aix"), StringEmpty, 0);
+                name = String::PrintfToString("%s_%d.aix", stem.c_str(), index);
+            }
+        }
+    }
+    else
+    {
+        name = external_vuriviru;
+        if (name == state.m_externalName)
+            return;
+    }
+    state.m_externalName = name;
+    // A new pick restarts its tree, even of the same file.
+    if (state.m_external)
+    {
+        state.m_external->Destroy();
+        state.m_external = CVuriviruObjectPtr();
+    }
+    if (name.IsEmpty())
+        return;
+    String path;
+    if (!ExternalPath(name, path))
+        return;
+    if (!CanLoadExternal(path))
+    {
+        CannotLoad(name);
+        return;
+    }
+    CVuriviruObjectPtr tree(new CVuriviruObject());
+    if (!tree->Load(path))
+    {
+        CannotLoad(name);
+        tree->Destroy();
+        return;
+    }
+    // Its lengths and starts resolve against this node, whose child it is not.
+    tree->m_parent = CVuriviruObjectPtr(this);
+    state.m_external = tree;
+    if (!external_vuriviru_force_start.IsEmpty())
+        if (const CVuriviruObjectPtr started = tree->FindItem(external_vuriviru_force_start, false))
+            started->ForceStart(0.0f, 1.0f, false);
+}
+
+void CVuriviruObject::CAbsoluteInfo::CheckRect()
+{
+    const uint32_t frame = GVuriviruHost.Get().GetFrameNumber();
+    if (m_rectFrame == frame)
+        return;
+    m_rectFrame = frame;
+    m_rectMin = Vec2(99999.9f, 99999.9f);
+    m_rectMax = Vec2(-99999.9f, -99999.9f);
+    for (const CVuriviruPoint& point : m_points)
+    {
+        m_rectMin = Vec2(point.x < m_rectMin.x ? point.x : m_rectMin.x, point.y < m_rectMin.y ? point.y : m_rectMin.y);
+        m_rectMax = Vec2(point.x > m_rectMax.x ? point.x : m_rectMax.x, point.y > m_rectMax.y ? point.y : m_rectMax.y);
+    }
+}
+
+Vec2 CVuriviruObject::GetRectPosition()
+{
+    m_absolute.CheckRect();
+    const Vec2& lo = m_absolute.m_rectMin;
+    const Vec2& hi = m_absolute.m_rectMax;
+    return Vec2((hi.x - lo.x) * 0.5f + lo.x, (hi.y - lo.y) * 0.5f + lo.y);
+}
+
+Vec2 CVuriviruObject::GetRectSize()
+{
+    m_absolute.CheckRect();
+    return m_absolute.m_rectMax - m_absolute.m_rectMin;
+}
+
+bool CVuriviruObject::BoxHolds(const Vec2& point) const
+{
+    const Vec2& centre = m_absolute.m_position;
+    const Vec2 half = m_absolute.m_size * 0.5f;
+    return point.x >= centre.x - half.x && point.x <= centre.x + half.x && point.y >= centre.y - half.y &&
+           point.y <= centre.y + half.y;
+}
+
+bool CVuriviruObject::IsHovered() const
+{
+    if (!IsVisible())
+        return false;
+    // No tree is shown on an entity yet: the cursor is the mouse's.
+    const Vec2 mouse = GVuriviruHost.Get().GetMousePosition();
+    return BoxHolds(Vec2(mouse.x, static_cast<float>(GRender.m_renderHeight) - mouse.y));
+}
+
+void CVuriviruObject::CheckMousePosition(const Vec2& point, TNodeSet& hits)
+{
+    if (!IsVisible())
+        return;
+    if (BoxHolds(point))
+        hits.Insert(CVuriviruObjectPtr(this));
+    for (int32_t number : m_childOrder)
+        GetChild(number)->CheckMousePosition(point, hits);
+    if (m_absolute.m_external)
+        m_absolute.m_external->CheckMousePosition(point, hits);
 }

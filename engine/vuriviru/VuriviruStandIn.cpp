@@ -11,10 +11,12 @@ CVuriviruManager GVuriviruManager;
 
 namespace
 {
-uint32_t NeverPaused() { return 0; }
+IVuriviruHost GDefaultHost;
 } // namespace
 
-constinit TInstalledService<VuriviruPauseWord> GVuriviruPauseWord{NeverPaused};
+constinit TInstalledService<IVuriviruHost> GVuriviruHost{GDefaultHost};
+
+uint32_t IVuriviruHost::GetFrameNumber() const { return GVuriviruManager.m_ticks + 1; }
 
 CVuriviruObjectPtr CVuriviruManager::GetById(int playingId) const
 {
@@ -69,6 +71,7 @@ void CVuriviruManager::Tick() { Advance(RenderHost().GetClocks().m_realDelta); }
 
 void CVuriviruManager::Advance(float frameTime)
 {
+    ++m_ticks;
     if (GRender.m_renderWidth != 0)
         m_aspectRatio = static_cast<float>(GRender.m_renderHeight) / static_cast<float>(GRender.m_renderWidth);
     TDynArray<int> finished;
@@ -99,7 +102,7 @@ void CVuriviruManager::PlaySound(const CVuriviruObjectPtr& root, const String& n
         GSoundEngine->PlayAndForget(name.c_str(), nullptr, false, false);
 }
 
-uint32_t CVuriviruManager::GetPauseWord() const { return GVuriviruPauseWord.Get()(); }
+uint32_t CVuriviruManager::GetPauseWord() const { return GVuriviruHost.Get().GetPauseWord(); }
 
 VuriviruAtlasPtr CVuriviruManager::GetAtlas(String name)
 {
@@ -153,6 +156,13 @@ void CVuriviruManager::GetUsedTextures(String fileName, CVuriviruObject::TTextur
     if (tree->Load(fileName))
         tree->GetUsedTextures(names);
     tree->Destroy();
+}
+
+void CVuriviruManager::GetExternalUsedTextures(const String& name, CVuriviruObject::TTextureNames& names)
+{
+    const CVuriviruObject::CExternalWalk walk(name);
+    if (!walk.m_path.IsEmpty())
+        GetUsedTextures(walk.m_path, names);
 }
 
 int CVuriviruManager::CountUsedTextures(String fileName)

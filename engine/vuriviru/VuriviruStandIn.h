@@ -63,9 +63,12 @@ public:
     // Plays a playing tree's sound, fire and forget, through the sound
     // engine when there is one; m_playedSounds keeps the names.
     void PlaySound(const CVuriviruObjectPtr& root, const String& name);
-    // The game's pause word (non-zero while paused), through
-    // GVuriviruPauseWord.
+    // The game's pause word (non-zero while paused), through GVuriviruHost.
     uint32_t GetPauseWord() const;
+    // The textures of an external tree's file (a name under the data
+    // folder's "vuriviru"), each file at most once along a chain of
+    // external trees (see CVuriviruObject::CanLoadExternal).
+    void GetExternalUsedTextures(const String& name, CVuriviruObject::TTextureNames& names);
     // Enters a tree under a new id with its record; the id.
     int Play(const CVuriviruObjectPtr& tree);
     void Render() {}
@@ -126,6 +129,7 @@ public:
 
     TMap<String, VuriviruAtlasPtr> m_atlases;
     int m_nextPlayingId = 0;
+    uint32_t m_ticks = 0; // Advance calls so far
     TDynArray<String> m_usedTextures;
     // The trees read from files, by file name (with ".aix"), under m_cacheMutex.
     TMap<String, CVuriviruObjectPtr> m_cache;
@@ -138,10 +142,21 @@ private:
 
 extern CVuriviruManager GVuriviruManager;
 
-// The source of the game's pause word; the default answers 0 (never
-// paused).
-using VuriviruPauseWord = uint32_t();
-extern TInstalledService<VuriviruPauseWord> GVuriviruPauseWord;
+// What the trees need of the game that runs them; the shell installs its
+// own. The default is never paused, counts the manager's ticks as frames
+// and has the cursor at (0, 0).
+class IVuriviruHost
+{
+public:
+    virtual ~IVuriviruHost() = default;
+    // Non-zero while the game is paused.
+    virtual uint32_t GetPauseWord() const { return 0; }
+    // The number of the frame being made; rectangles are cached by it.
+    virtual uint32_t GetFrameNumber() const;
+    // The mouse position in render pixels, y down.
+    virtual Vec2 GetMousePosition() const { return Vec2(0.0f, 0.0f); }
+};
+extern TInstalledService<IVuriviruHost> GVuriviruHost;
 
 class CVuriviruRender
 {

@@ -201,10 +201,37 @@ void CVuriviruObject::GetUsedTextures(TTextureNames& names)
         child.second->GetUsedTextures(names);
     if (external_vuriviru.IsEmpty())
         return;
-    GVuriviruManager.GetUsedTextures(external_vuriviru, names);
+    GVuriviruManager.GetExternalUsedTextures(external_vuriviru, names);
     const String stem = external_vuriviru.ReplaceF(String(".aix"), StringEmpty, 0);
     for (int32_t i = 1; i < external_vuriviru_random_pool; ++i)
-        GVuriviruManager.GetUsedTextures(String::PrintfToString("%s_%d.aix", stem.c_str(), i), names);
+        GVuriviruManager.GetExternalUsedTextures(String::PrintfToString("%s_%d.aix", stem.c_str(), i), names);
+}
+
+CVuriviruObject::CExternalWalk::CExternalWalk(const String& name)
+{
+    String path;
+    if (!ExternalPath(name, path))
+        return;
+    TDynArray<String>& chain = Chain();
+    if (chain.FindIndex(path) >= 0 || chain.Count() >= MaxExternalWalk)
+    {
+        GLogSystem.PrintF(nullptr, LOG_ERROR, "Cannot load external vuriviru: %s\n", name.c_str());
+        return;
+    }
+    chain.PushBack(path);
+    m_path = path;
+}
+
+CVuriviruObject::CExternalWalk::~CExternalWalk()
+{
+    if (!m_path.IsEmpty())
+        Chain().PopBack();
+}
+
+TDynArray<String>& CVuriviruObject::CExternalWalk::Chain()
+{
+    static TDynArray<String> chain;
+    return chain;
 }
 
 void CVuriviruObject::Precache()
@@ -218,16 +245,18 @@ void CVuriviruObject::Precache()
         }
     if (!external_vuriviru.IsEmpty())
     {
-        const String folder = GFileSystem.GetDataFolder() + "\\vuriviru\\";
-        const auto precache = [](const String& path)
+        const auto precache = [](const String& name)
         {
-            if (const CVuriviruObjectPtr tree = GVuriviruManager.Load(path))
+            const CExternalWalk walk(name);
+            if (walk.m_path.IsEmpty())
+                return;
+            if (const CVuriviruObjectPtr tree = GVuriviruManager.Load(walk.m_path))
                 tree->Precache();
         };
-        precache(folder + external_vuriviru);
+        precache(external_vuriviru);
         const String stem = external_vuriviru.ReplaceF(String(".aix"), StringEmpty, 0);
         for (int32_t i = 1; i < external_vuriviru_random_pool; ++i)
-            precache(folder + String::PrintfToString("%s_%d.aix", stem.c_str(), i));
+            precache(String::PrintfToString("%s_%d.aix", stem.c_str(), i));
     }
     for (const auto& child : m_children)
         child.second->Precache();

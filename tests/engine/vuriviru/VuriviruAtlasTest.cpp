@@ -17,8 +17,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -277,10 +275,9 @@ TEST_F(VuriviruAtlasRead, UsedTexturesOfATree)
 {
     Texture("_ui_atlas", 256, 128);
     Description("ui.hat", "ui_atlas 0 Texture 0 0 0 0 x\n");
-    const std::filesystem::path folder = std::filesystem::path(::testing::TempDir()) / "vuriviru_used_textures";
-    std::filesystem::create_directories(folder);
-    std::ofstream(folder / "ext.aix") << "<object id=\"e\" sprite=\"ext_a\" />\n";
-    std::ofstream(folder / "ext_1.aix") << "<object id=\"e\" sprite=\"ext_b\" />\n";
+    const std::string folder = std::string(GFileSystem.GetDataFolder().c_str()) + "\\vuriviru\\";
+    AddFile(folder + "ext.aix", "<object id=\"e\" sprite=\"ext_a\" />\n");
+    AddFile(folder + "ext_1.aix", "<object id=\"e\" sprite=\"ext_b\" />\n");
 
     CTreeGuard root(MakeNode("root"));
     root->sprite = String("s");
@@ -291,7 +288,7 @@ TEST_F(VuriviruAtlasRead, UsedTexturesOfATree)
     panel->CreateItem(String("ignored"))->sprite = String("never");
     const CVuriviruObjectPtr outer = root->CreateItem(String("outer"));
     outer->sprite_normal = String("n");
-    outer->external_vuriviru = String((folder / "ext.aix").string().c_str());
+    outer->external_vuriviru = String("ext.aix");
     outer->external_vuriviru_random_pool = 2;
 
     CVuriviruObject::TTextureNames names;
@@ -302,7 +299,6 @@ TEST_F(VuriviruAtlasRead, UsedTexturesOfATree)
     std::sort(listed.begin(), listed.end());
     EXPECT_EQ(listed, (std::vector<std::string>{"_ui_atlas", "ext_a", "ext_b", "m", "n", "s", "s_1", "s_2"}));
     EXPECT_EQ(panel->m_atlas.Get(), GVuriviruManager.GetAtlas(String("ui.hat")).Get());
-    std::filesystem::remove_all(folder);
 }
 
 TEST_F(VuriviruAtlasRead, PrecacheLoadsEachExternalTreeOnce)

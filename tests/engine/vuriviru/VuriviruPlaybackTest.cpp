@@ -4,6 +4,8 @@
 // and sounds are read from the manager's records of them, video calls from
 // a recording player.
 
+#include "core/files/FileSystem.h"
+#include "engine/render/Render.h"
 #include "engine/vuriviru/VuriviruStandIn.h"
 #include "tests/engine/vuriviru/RecordedVideo.h"
 #include "tests/engine/vuriviru/VuriviruTestTree.h"
@@ -129,8 +131,7 @@ TEST_F(VuriviruPlayback, EndsOfTimelines)
             EXPECT_FLOAT_EQ(m_node->m_delta, step.delta);
             EXPECT_EQ(GVuriviruManager.m_events.Count(), step.events);
         }
-        if (!c.steps.empty())
-            EXPECT_EQ(Events(), Finished);
+        EXPECT_EQ(Events(), Finished);
     }
 }
 
@@ -345,5 +346,182 @@ TEST_F(VuriviruPlayback, TheManagerStopsALoopingRootOnceItsLoopsAreUsedUp)
     // Three loops of a second, then the frame past them.
     EXPECT_EQ(frames, 13);
     EXPECT_EQ(Events(), std::vector<std::string>{"looping child_finished"});
+}
+// External trees from files under the data folder's "vuriviru".
+class VuriviruExternal : public VuriviruPlayback
+{
+protected:
+    void TearDown() override
+    {
+        VuriviruPlayback::TearDown();
+        for (const std::string& path : m_files)
+            GFileSystem.RemoveVirtualFile(String(path.c_str()));
+    }
+    void AddTree(const std::string& name, const std::string& text)
+    {
+        const std::string path = std::string(GFileSystem.GetDataFolder().c_str()) + "\\vuriviru\\" + name;
+        GFileSystem.SetVirtualFile(String(path.c_str()), text.c_str(), static_cast<uint32_t>(text.size()));
+        m_files.push_back(path);
+    }
+    std::string ExternalId() const
+    {
+        const CVuriviruObjectPtr& external = m_node->m_absolute.m_external;
+        return external ? external->id.c_str() : "";
+    }
+    std::vector<std::string> m_files;
+};
+
+TEST_F(VuriviruExternal, APoolLoadsOnePickOnceAndWithRepeatANewOneEachLoop)
+{
+    for (const char* name : {"door", "door_1", "door_2"})
+        AddTree(std::string(name) + ".aix", std::string("<object id=\"") + name + "\" />\n");
+    std::srand(11);
+    m_node->external_vuriviru = String("door.aix");
+    m_node->external_vuriviru_random_pool = 3;
+    m_node->timeline_length = 1.0f;
+    m_node->timeline_loop = true;
+    EXPECT_TRUE(AdvanceNode(0.25f));
+    const CVuriviruObject* first = m_node->m_absolute.m_external.Get();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->m_parent.Get(), m_node.Get());
+    for (float time : {0.5f, 1.5f, 2.5f})
+        EXPECT_TRUE(AdvanceNode(time));
+    EXPECT_EQ(m_node->m_absolute.m_external.Get(), first);
+
+    m_node->external_vuriviru_random_repeat = true;
+    std::vector<std::string> picks;
+    for (int loop = 3; loop < 23; ++loop)
+    {
+        const CVuriviruObject* before = m_node->m_absolute.m_external.Get();
+        EXPECT_TRUE(AdvanceNode(float(loop) + 0.5f));
+        // Every loop restarts a tree, the same file too.
+        EXPECT_NE(m_node->m_absolute.m_external.Get(), before) << loop;
+        picks.push_back(ExternalId());
+    }
+    for (const char* name : {"door", "door_1", "door_2"})
+        EXPECT_NE(std::find(picks.begin(), picks.end(), name), picks.end()) << name;
+}
+
+TEST_F(VuriviruExternal, NamesSwitchMissingFilesAndForcedStarts)
+{
+    AddTree("a.aix", "<object id=\"a\"><object id=\"inner\" visible=\"0\" /></object>\n");
+    AddTree("b.aix", "<object id=\"b\" />\n");
+    m_node->external_vuriviru = String("a.aix");
+    m_node->external_vuriviru_force_start = String("inner");
+    EXPECT_TRUE(AdvanceNode(0.5f));
+    EXPECT_EQ(ExternalId(), "a");
+    EXPECT_TRUE(m_node->m_absolute.m_external->FindItem(String("inner"), false)->visible);
+
+    // In the same frame; an unknown forced id does nothing.
+    m_node->external_vuriviru_force_start = String("nobody");
+    m_node->SetAnimName(String("b.aix"));
+    EXPECT_EQ(ExternalId(), "b");
+    m_node->SetAnimName(StringEmpty);
+    EXPECT_EQ(ExternalId(), "");
+
+    CWarningLog log(LOG_WARNING | LOG_ERROR);
+    m_node->SetAnimName(String("missing.aix"));
+    for (float time : {0.6f, 0.7f, 0.8f})
+        EXPECT_TRUE(AdvanceNode(time));
+    std::vector<std::string> cannot;
+    for (const std::string& line : log.m_lines)
+        if (line.rfind("Cannot load", 0) == 0)
+            cannot.push_back(line);
+    EXPECT_EQ(cannot, std::vector<std::string>{"Cannot load external vuriviru: missing.aix\n"});
+}
+
+TEST_F(VuriviruExternal, TreesNamingThemselvesOrEachOtherLoadNothingMore)
+{
+    AddTree("self.aix", "<object id=\"self\" timeline_length=\"5\" external_vuriviru=\"self.aix\" />\n");
+    AddTree("ping.aix", "<object id=\"ping\" timeline_length=\"5\" external_vuriviru=\"pong.aix\" />\n");
+    AddTree("pong.aix", "<object id=\"pong\" timeline_length=\"5\" external_vuriviru=\"ping.aix\" />\n");
+    struct SCase
+    {
+        const char* file;
+        const char* refused;
+        int depth;
+    } cases[] = {{"self.aix", "self.aix", 1}, {"ping.aix", "ping.aix", 2}, {"../up.aix", "../up.aix", 0}};
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.file);
+        CWarningLog log(LOG_ERROR);
+        m_node->SetAnimName(String(c.file));
+        for (float time : {0.1f, 0.2f, 0.3f})
+            EXPECT_TRUE(AdvanceNode(time));
+        EXPECT_EQ(log.m_lines,
+                  std::vector<std::string>{std::string("Cannot load external vuriviru: ") + c.refused + "\n"});
+        int depth = 0;
+        for (const CVuriviruObject* tree = m_node->m_absolute.m_external.Get(); tree;
+             tree = tree->m_absolute.m_external.Get())
+            ++depth;
+        EXPECT_EQ(depth, c.depth);
+        // The walks keep to the same rule.
+        CVuriviruObject::TTextureNames names;
+        m_node->GetUsedTextures(names);
+        m_node->Precache();
+    }
+}
+
+TEST_F(VuriviruPlayback, RectanglesAndHits)
+{
+    m_node->base_size_type = 2;
+    m_node->base_size = Vec2(100.0f, 100.0f);
+    m_node->rotation = MakeCurve({Vec2(0.0f, 0.125f)});
+    const CVuriviruObjectPtr child = m_node->CreateItem(String("child"));
+    child->base_size = Vec2(0.5f, 0.5f);
+    EXPECT_TRUE(Advance(0.0f));
+    // Turned 45 degrees: the rectangle is wider than the node, the box is not.
+    const Vec2 size = m_node->GetRectSize();
+    EXPECT_NEAR(size.x, 141.42f, 0.05f);
+    const Vec2 centre = m_node->m_absolute.m_position;
+    const Vec2 corner = centre + Vec2(49.0f, 49.0f);
+    CVuriviruObject::TNodeSet hits;
+    m_root->CheckMousePosition(corner, hits);
+    EXPECT_TRUE(hits.Find(m_node) != nullptr);
+    EXPECT_TRUE(hits.Find(child) == nullptr);
+    hits.Clear();
+    // A node covered by its child is reported with it.
+    m_root->CheckMousePosition(centre, hits);
+    EXPECT_TRUE(hits.Find(m_node) != nullptr && hits.Find(child) != nullptr);
+    hits.Clear();
+    m_node->visible = false;
+    m_root->CheckMousePosition(centre, hits);
+    EXPECT_TRUE(hits.Find(m_node) == nullptr && hits.Find(child) == nullptr);
+    m_node->visible = true;
+
+    // Cached for the frame, even when the polygon has moved.
+    const Vec2 before = m_node->GetRectPosition();
+    for (CVuriviruPoint& point : m_node->m_absolute.m_points)
+        point.x += 10.0f;
+    EXPECT_FLOAT_EQ(m_node->GetRectPosition().x, before.x);
+    GVuriviruManager.Advance(0.0f);
+    EXPECT_NEAR(m_node->GetRectPosition().x, centre.x, 0.01f);
+    m_node->m_absolute.m_points.Clear();
+    m_node->m_absolute.m_rectFrame = 0;
+    const Vec2 empty = m_node->GetRectSize();
+    EXPECT_FLOAT_EQ(empty.x, -199999.8f);
+    EXPECT_FLOAT_EQ(empty.y, -199999.8f);
+}
+
+TEST_F(VuriviruPlayback, HoveringMirrorsTheMousesHeightByTheRenderHeight)
+{
+    struct SHost : IVuriviruHost
+    {
+        Vec2 GetMousePosition() const override { return m_mouse; }
+        Vec2 m_mouse;
+    } host;
+    GVuriviruHost.Install(host);
+    const uint32_t height = GRender.m_renderHeight;
+    GRender.m_renderHeight = 700;
+    m_node->base_size_type = 2;
+    m_node->base_size = Vec2(10.0f, 10.0f);
+    EXPECT_TRUE(Advance(0.0f));
+    const Vec2 centre = m_node->m_absolute.m_position;
+    host.m_mouse = Vec2(centre.x, 700.0f - centre.y);
+    EXPECT_TRUE(m_node->IsHovered());
+    host.m_mouse = Vec2(centre.x, centre.y + 50.0f);
+    EXPECT_FALSE(m_node->IsHovered());
+    GRender.m_renderHeight = height;
+    GVuriviruHost.Reset();
 }
 } // namespace
