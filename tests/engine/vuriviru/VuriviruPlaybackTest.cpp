@@ -6,6 +6,7 @@
 
 #include "core/files/FileSystem.h"
 #include "engine/render/Render.h"
+#include "engine/resource/ResourceManagers.h"
 #include "engine/vuriviru/VuriviruStandIn.h"
 #include "tests/engine/vuriviru/RecordedVideo.h"
 #include "tests/engine/vuriviru/VuriviruTestTree.h"
@@ -33,7 +34,12 @@ protected:
         m_id = GVuriviruManager.Play(m_root);
         m_state = &GVuriviruManager.m_records.Find(m_id)->second->m_state;
     }
-    void TearDown() override { GVuriviruManager.Shutdown(); }
+    void TearDown() override
+    {
+        GVuriviruManager.Shutdown();
+        // The video slots took the shared text and video texture.
+        GTexRes.Shutdown();
+    }
 
     bool Advance(float time) { return m_root->SetDelta(false, time, *m_state, CVuriviruAtlasPtr()); }
     bool AdvanceNode(float time) { return m_node->SetDelta(false, time, m_root->m_absolute, CVuriviruAtlasPtr()); }
