@@ -477,9 +477,9 @@ void CVuriviruObject::UpdateExternalVuriviru()
     }
     else
     {
-        name = external_vuriviru;
-        if (name == state.m_externalName)
+        if (external_vuriviru == state.m_externalName)
             return;
+        name = external_vuriviru;
     }
     state.m_externalName = name;
     // A new pick restarts its tree, even of the same file.
