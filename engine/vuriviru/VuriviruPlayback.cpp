@@ -456,30 +456,27 @@ bool CVuriviruObject::CanLoadExternal(const String& path) const
 void CVuriviruObject::UpdateExternalVuriviru()
 {
     CAbsoluteInfo& state = m_absolute;
-    String name;
-    if (external_vuriviru_random_pool > 1 || external_vuriviru_random_repeat)
+    const bool pool = external_vuriviru_random_pool > 1 || external_vuriviru_random_repeat;
+    // Most frames change nothing: they end here, before any name is made.
+    if (pool)
     {
         if (external_vuriviru.IsEmpty())
             return;
         if (!state.m_externalName.IsEmpty() &&
             (!external_vuriviru_random_repeat || m_loopCount == state.m_lastLoopCount))
             return;
-        name = external_vuriviru;
-        if (external_vuriviru_random_pool >= 2)
-        {
-            const int index = RandomIndex(external_vuriviru_random_pool);
-            if (index != 0)
-            {
-                const String stem = external_vuriviru.ReplaceF(String(".aix"), StringEmpty, 0);
-                name = String::PrintfToString("%s_%d.aix", stem.c_str(), index);
-            }
-        }
     }
-    else
+    else if (external_vuriviru == state.m_externalName)
+        return;
+    String name = external_vuriviru;
+    if (pool && external_vuriviru_random_pool >= 2)
     {
-        if (external_vuriviru == state.m_externalName)
-            return;
-        name = external_vuriviru;
+        const int index = RandomIndex(external_vuriviru_random_pool);
+        if (index != 0)
+        {
+            const String stem = external_vuriviru.ReplaceF(String(".aix"), StringEmpty, 0);
+            name = String::PrintfToString("%s_%d.aix", stem.c_str(), index);
+        }
     }
     state.m_externalName = name;
     // A new pick restarts its tree, even of the same file.
