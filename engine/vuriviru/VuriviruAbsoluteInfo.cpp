@@ -7,6 +7,7 @@
 #include "engine/vuriviru/VuriviruObject.h"
 
 #include "engine/resource/TextureRes.h"
+#include "engine/vuriviru/VuriviruVideo.h"
 
 CVuriviruObject::CTexture::CTexture(const CTexture& other)
     : m_name(other.m_name)
@@ -121,8 +122,10 @@ void CVuriviruObject::CAbsoluteInfo::Destroy()
     m_finishedSent = false;
     m_sound0Played = false;
     m_sound1Played = false;
-    // Nodes open no video yet; the instance number is only forgotten.
+    if (m_videoId != 0)
+        GVuriviruVideo.Get().DestroyInstance(m_videoId);
     m_videoId = 0;
+    m_videoName = StringEmpty;
     delete m_textColors;
     m_textColors = nullptr;
 }

@@ -30,8 +30,18 @@ void Clip2D(const TVuriviruPoints& subject, const TVuriviruPoints& clip, TVurivi
             output = subject;
         return;
     }
+    // A convex polygon clipped by a convex one keeps at most the points of
+    // both. Room for that, in powers of two from 16, is made at once, so
+    // that polygons whose shapes change from frame to frame do not grow
+    // point by point.
+    uint32_t bound = 16;
+    while (bound < subject.Count() + clip.Count())
+        bound *= 2;
     static TVuriviruPoints current;
     static TVuriviruPoints next;
+    current.Reserve(bound);
+    next.Reserve(bound);
+    output.Reserve(bound);
     current = subject;
     const float winding = Area(clip) < 0.0f ? -1.0f : 1.0f;
     for (uint32_t e = 0, edges = clip.Count(); e < edges && current.Count() != 0; ++e)

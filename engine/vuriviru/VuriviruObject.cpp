@@ -136,5 +136,3 @@ bool CVuriviruObject::IsVisible() const
 }
 
 void CVuriviruObject::Render(float) {}
-
-void CVuriviruObject::ForceStart(float, float, bool) {}

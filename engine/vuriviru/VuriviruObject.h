@@ -84,6 +84,9 @@ public:
         // Drops the reference (the pointer becomes null) and empties the
         // name; size and rectangle stay.
         void Release();
+        // Whether the slot shows the texture that text and video are drawn
+        // into ("#rtvurivirutext").
+        bool ShowsDynamicTexture() const;
 
         String m_name = StringEmpty; // empty: no texture
         CTextureRes* m_res = nullptr;
@@ -107,9 +110,11 @@ public:
         // Releases everything the record still holds except the video.
         ~CAbsoluteInfo();
 
-        // Gives back everything the record holds and returns it to the state
-        // of a fresh start.
+        // Gives back everything the record holds, its video instance
+        // included, and returns it to the state of a fresh start.
         void Destroy();
+        // Brings m_rectMin and m_rectMax up to the polygon, once a frame.
+        void CheckRect();
         // Takes the other record's text state (revision, shown and laid-out
         // texts, font, layout values, text rectangle and colours) when its
         // revision differs.
@@ -247,6 +252,88 @@ public:
     // "texture", "size_x" or "size_y" from text; false for any other name.
     bool SetProperty(const String& property, const String& value);
 
+    // --- Playback (VuriviruPlayback.cpp) ---
+    // Advances the node and its subtree to parentDelta: places it on its
+    // timeline (start, length, direction, loops, random starts), sends
+    // "child_finished" through the manager, plays its two sounds, keeps its
+    // video in step, picks its sprite and random child for a new loop,
+    // works out its accumulated state from parentInfo (the manager's record
+    // for a root), then advances every child with its local time. False
+    // when the node is off, hidden or finished.
+    bool SetDelta(bool keepVideoPaused, float parentDelta, const CAbsoluteInfo& parentInfo, CVuriviruAtlasPtr atlas);
+    // Restarts the node now, start seconds into its timeline (a negative
+    // start is a fraction of the parent's length), its length scaled by
+    // speed, in the given direction; the subtree goes back to its file
+    // timelines.
+    void ForceStart(float start, float speed, bool reversed);
+    void ForceStartWithDelta(float start) { ForceStart(start, 1.0f, false); }
+    void ForceStartEx() { ForceStart(0.0f, 1.0f, false); }
+    void ForceStartReversed(float speed) { ForceStart(0.0f, speed, true); }
+    // The node and its subtree back to their file timelines, absolute
+    // lengths and starts scaled by speed.
+    void ForceStartReset(float speed);
+    // Hides the node: its next SetDelta answers false.
+    void ForceStop() { visible = false; }
+    // Freezes or resumes the timeline and the subtree's videos; resumed, it
+    // goes on from the time it was paused at.
+    void SetPaused(bool paused);
+    // The video of the node, and with recursive of its subtree.
+    void VideoPause(bool pause, bool recursive);
+    void VideoStop(bool recursive);
+    void VideoGoTo(float time, bool recursive);
+    // Names another external tree and, under a parent, advances the node at
+    // once.
+    void SetAnimName(const String& name);
+    // Loads, replaces or drops the external tree (its name, a pick from its
+    // numbered pool, a new pick each loop). A name with "..", an absolute
+    // one, the file of a tree the node is already inside, or a 17th
+    // external tree nested in another is not loaded: like a file that does
+    // not load, it logs "Cannot load external vuriviru: %s" once per name.
+    void UpdateExternalVuriviru();
+
+    // --- Screen rectangle and hits (VuriviruPlayback.cpp) ---
+    // Nodes ordered by address.
+    struct SNodeLess
+    {
+        bool operator()(const CVuriviruObjectPtr& a, const CVuriviruObjectPtr& b) const { return a.Get() < b.Get(); }
+    };
+    using TNodeSet = TSet<CVuriviruObjectPtr, TaggedAllocator<MEMTAG_SET>, SNodeLess>;
+    // The centre and the size of the polygon's bounding rectangle, worked
+    // out once per frame (CheckRect). Without points: (0, 0) and
+    // (-199999.8, -199999.8).
+    Vec2 GetRectPosition();
+    Vec2 GetRectSize();
+    // Whether the mouse (y mirrored by the render height) lies in the
+    // node's box: m_size around m_position, unturned and unclipped.
+    bool IsHovered() const;
+    // Adds every visible node of the subtree whose box holds the point; a
+    // hidden node hides its subtree.
+    void CheckMousePosition(const Vec2& point, TNodeSet& hits);
+
+    // One external tree's file on the way of a tree walk (GetUsedTextures,
+    // Precache): m_path is its path, or empty when the walk may not enter
+    // it (a name ExternalPath refuses, a file already on the way, or a
+    // 17th nested one; logged like a file that does not load).
+    class CExternalWalk
+    {
+    public:
+        explicit CExternalWalk(const String& name);
+        ~CExternalWalk();
+        CExternalWalk(const CExternalWalk&) = delete;
+        CExternalWalk& operator=(const CExternalWalk&) = delete;
+        String m_path = StringEmpty;
+
+    private:
+        static constexpr uint32_t MaxExternalWalk = 16;
+        // The files being walked, outermost first (main thread).
+        static TDynArray<String>& Chain();
+    };
+
+    // The path of an external tree's name, under the data folder's
+    // "vuriviru"; false, with the log line, for a name that may not be
+    // loaded there (".." or an absolute path).
+    static bool ExternalPath(const String& name, String& path);
+
     // --- The .aix file (VuriviruFile.cpp) ---
     // The deepest tree a file may hold, in levels of objects (the root is
     // the first); a deeper element fails like any bad one.
@@ -290,10 +377,9 @@ public:
     float GetDeltaStart() const;
     bool IsVisible() const;
 
-    // --- Drawing and forced starts; the loading screen calls them. They
-    // do nothing until playback and drawing exist. ---
+    // --- Drawing; the loading screen calls it. It does nothing until
+    // drawing exists. ---
     void Render(float alpha);
-    void ForceStart(float offset, float speed, bool reversed);
 
     // The node's name for scripts, events and FindItem; need not be unique.
     String id = StringEmpty;
@@ -345,6 +431,63 @@ public:
     CVuriviruObjectPtr m_parent;
 
 private:
+    // What the state steps of one SetDelta hand on to each other.
+    struct SStateFrame
+    {
+        float m_viewportX = 0.0f;
+        float m_viewportY = 0.0f;
+        float m_viewportWidth = 0.0f;
+        float m_viewportHeight = 0.0f;
+        float m_progress = 0.0f;      // p: place on the timeline, 0 to 1
+        float m_easedProgress = 0.0f; // q: p through the speed curve
+        bool m_textCopied = false;    // the text state came from the parent
+        const CVuriviruAtlas::CAtlasEntry* m_spriteEntry = nullptr;
+        const CVuriviruAtlas::CAtlasEntry* m_maskEntry = nullptr;
+        Vec2 m_pivot{0.0f, 0.0f};  // the turning point's offset from the centre
+        Vec2 m_centre{0.0f, 0.0f}; // the turning point on the screen
+    };
+    // The steps of the accumulated state, in the order SetDelta runs them.
+    // parent is parentInfo: the parent's record, or the manager's for a root.
+    void StateAtlas(SStateFrame& frame, CVuriviruAtlasPtr& atlas);
+    void StateRootInfo(const CAbsoluteInfo& parent, const CVuriviruAtlasPtr& atlas);
+    void StateProgress(SStateFrame& frame) const;
+    void StatePosition(const SStateFrame& frame, const CAbsoluteInfo& parent);
+    void StateRotation(const SStateFrame& frame, const CAbsoluteInfo& parent);
+    void StateAlpha(const SStateFrame& frame, const CAbsoluteInfo& parent);
+    void StatePostProcess(const SStateFrame& frame);
+    void StateColor(const SStateFrame& frame, const CAbsoluteInfo& parent);
+    void StateScale(const SStateFrame& frame);
+    void StateUVRects(const SStateFrame& frame);
+    void StateTextureNames(SStateFrame& frame);
+    void StateTexturesAndSize(SStateFrame& frame, const CAbsoluteInfo& parent, const CVuriviruAtlasPtr& atlas);
+    void StateAspectAndMargins(const SStateFrame& frame, const CAbsoluteInfo& parent);
+    void StateUVLinks(const SStateFrame& frame, const CVuriviruAtlasPtr& atlas);
+    void StatePolygon(SStateFrame& frame);
+    void StateClip(const SStateFrame& frame, const CAbsoluteInfo& parent);
+    // The video of the main slot (CreateTexture without a name, no text).
+    void CreateVideoTexture(CTexture& slot);
+    // --- Timeline helpers (VuriviruPlayback.cpp) ---
+    // The tree's top node, through m_parent.
+    CVuriviruObject* GetRoot();
+    // Plays each sound not yet played once the local time reaches its delta.
+    void CheckSounds(float time, float start, float length);
+    // "child_finished" of this node to the manager.
+    void SendFinished();
+    // A random start offset within timeline_loop_start_random_pos.
+    float DrawRandomStart() const;
+    // The sprite name of the sprite pool for this frame.
+    void PickSprite();
+    // On a new loop, enables one child drawn at random.
+    void PickRandomChild();
+    // Whether an external tree of that path may be loaded below this node:
+    // not the file of a tree it is inside, at most 16 nested.
+    bool CanLoadExternal(const String& path) const;
+    // The node's box holds the point.
+    bool BoxHolds(const Vec2& point) const;
+    // A new run: no event or sound sent yet, no loop counted, and the
+    // subtree back to its file timelines.
+    void RestartRun(float speed);
+
     // The child of that number; null when there is none.
     CVuriviruObject* GetChild(int32_t objectId) const;
     // Every child destroyed and released, both containers emptied.

@@ -3,8 +3,20 @@
 #include "core/files/FileDataSimpleXMLNode.h"
 #include "core/files/FileSystem.h"
 #include "core/log/Log.h"
+#include "engine/render/Render.h"
+#include "engine/render/RenderHost.h"
+#include "engine/sound/SoundEngine.h"
 
 CVuriviruManager GVuriviruManager;
+
+namespace
+{
+IVuriviruHost GDefaultHost;
+} // namespace
+
+constinit TInstalledService<IVuriviruHost> GVuriviruHost{GDefaultHost};
+
+uint32_t IVuriviruHost::GetFrameNumber() const { return GVuriviruManager.m_ticks + 1; }
 
 CVuriviruObjectPtr CVuriviruManager::GetById(int playingId) const
 {
@@ -25,6 +37,72 @@ bool CVuriviruManager::SetProperty(int playingId, const String& nodeId, const St
 {
     return SetProperty(GetById(playingId), nodeId, property, value);
 }
+
+CVuriviruManager::CPlaying* CVuriviruManager::FindPlaying(const CVuriviruObject* root) const
+{
+    for (const auto& record : m_records)
+        if (record.second->m_root.Get() == root)
+            return record.second;
+    return nullptr;
+}
+
+void CVuriviruManager::SetViewportState(CVuriviruObject::CAbsoluteInfo& state) const
+{
+    const float width = static_cast<float>(GRender.m_renderWidth);
+    const float height = static_cast<float>(GRender.m_renderHeight);
+    state.m_position = Vec2(0.5f * width, 0.5f * height);
+    state.m_size = Vec2(width, height);
+    state.m_rotation = 0.0f;
+    state.m_sinRotation = 0.0f;
+    state.m_cosRotation = 1.0f;
+    state.m_alpha = 1.0f;
+    state.m_color = 0xFFFFFFFFu;
+    state.m_scale = Vec2(1.0f, 1.0f);
+    state.m_intensity = 1.0f;
+    state.m_points.Resize(4);
+    state.m_points[0] = CVuriviruPoint{0.0f, 0.0f};
+    state.m_points[1] = CVuriviruPoint{width, 0.0f};
+    state.m_points[2] = CVuriviruPoint{width, height};
+    state.m_points[3] = CVuriviruPoint{0.0f, height};
+    state.m_clipToRoot = false;
+}
+
+void CVuriviruManager::Tick() { Advance(RenderHost().GetClocks().m_realDelta); }
+
+void CVuriviruManager::Advance(float frameTime)
+{
+    ++m_ticks;
+    if (GRender.m_renderWidth != 0)
+        m_aspectRatio = static_cast<float>(GRender.m_renderHeight) / static_cast<float>(GRender.m_renderWidth);
+    TDynArray<int> finished;
+    for (auto& record : m_records)
+    {
+        CPlaying& playing = *record.second;
+        SetViewportState(playing.m_state);
+        CVuriviruObject& root = *playing.m_root;
+        if (!root.SetDelta(false, root.m_delta + frameTime, playing.m_state, CVuriviruAtlasPtr()))
+            finished.PushBack(record.first);
+    }
+    for (int playingId : finished)
+        Stop(playingId, 0.0f);
+}
+
+void CVuriviruManager::SendEvent(const CVuriviruObjectPtr& root, const CVuriviruObjectPtr& node, const String& event)
+{
+    if (FindPlaying(root.Get()))
+        m_events.PushBack(SEvent{root, node, event});
+}
+
+void CVuriviruManager::PlaySound(const CVuriviruObjectPtr& root, const String& name)
+{
+    if (!FindPlaying(root.Get()))
+        return;
+    m_playedSounds.PushBack(name);
+    if (GSoundEngine)
+        GSoundEngine->PlayAndForget(name.c_str(), nullptr, false, false);
+}
+
+uint32_t CVuriviruManager::GetPauseWord() const { return GVuriviruHost.Get().GetPauseWord(); }
 
 VuriviruAtlasPtr CVuriviruManager::GetAtlas(String name)
 {
@@ -80,6 +158,13 @@ void CVuriviruManager::GetUsedTextures(String fileName, CVuriviruObject::TTextur
     tree->Destroy();
 }
 
+void CVuriviruManager::GetExternalUsedTextures(const String& name, CVuriviruObject::TTextureNames& names)
+{
+    const CVuriviruObject::CExternalWalk walk(name);
+    if (!walk.m_path.IsEmpty())
+        GetUsedTextures(walk.m_path, names);
+}
+
 int CVuriviruManager::CountUsedTextures(String fileName)
 {
     CVuriviruObject::TTextureNames names;
@@ -102,8 +187,17 @@ int CVuriviruManager::StartFile(String fileName, float, float, bool, bool)
     CVuriviruObjectPtr tree(new CVuriviruObject());
     if (!tree->Load(fileName))
         return -1;
+    return Play(tree);
+}
+
+int CVuriviruManager::Play(const CVuriviruObjectPtr& tree)
+{
     const int playingId = m_nextPlayingId++;
     m_playing.Insert(playingId, tree);
+    CPlaying* record = new CPlaying();
+    record->m_root = tree;
+    SetViewportState(record->m_state);
+    m_records.Insert(playingId, record);
     return playingId;
 }
 
@@ -114,6 +208,18 @@ void CVuriviruManager::Stop(int playingId, float)
         return;
     m_playing.Erase(playingId);
     tree->Destroy();
+    DeleteRecord(playingId);
+}
+
+void CVuriviruManager::DeleteRecord(int playingId)
+{
+    const auto* found = m_records.Find(playingId);
+    if (!found)
+        return;
+    CPlaying* record = found->second;
+    m_records.Erase(playingId);
+    record->m_state.Destroy();
+    delete record;
 }
 
 void CVuriviruManager::Shutdown()
@@ -121,6 +227,14 @@ void CVuriviruManager::Shutdown()
     for (auto& playing : m_playing)
         playing.second->Destroy();
     m_playing.Clear();
+    for (auto& record : m_records)
+    {
+        record.second->m_state.Destroy();
+        delete record.second;
+    }
+    m_records.Clear();
+    m_events.Clear();
+    m_playedSounds.Clear();
     CMutex::CScopedLock lock(&m_cacheMutex);
     for (auto& cached : m_cache)
         cached.second->Destroy();

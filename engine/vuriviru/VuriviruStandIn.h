@@ -2,14 +2,18 @@
 // Stand-in for the Vuriviru manager until it is built: what start-up, the
 // frame and shutdown call, under the real names. The nodes are real
 // (VuriviruObject.h), and so are the file cache (Load) and starting a file:
-// StartFile enters a copy of the file's tree into m_playing under a new id.
-// Nothing advances or draws a playing tree yet. Atlases are read and
+// StartFile enters a copy of the file's tree into m_playing under a new id,
+// with its playing record (the state its root is advanced under: the whole
+// viewport). The tick advances the playing trees and stops those that
+// finish; nothing draws them yet. Events and sounds of playing trees are
+// recorded (SendEvent, PlaySound); their delivery to scripts is to come. Atlases are read and
 // cached by name (GetAtlas). SendEvents, the world tick's first call,
 // records its name in GStandInCalls. The font renderer is FontRender.h, included
 // here for the callers of both. The Vuriviru manager replaces this file and
 // its source.
 
 #include "core/base/DynArray.h"
+#include "core/base/InstalledService.h"
 #include "core/base/Map.h"
 #include "core/base/Ptr.h"
 #include "core/base/RefCounted.h"
@@ -29,8 +33,44 @@ enum ESortGroup : uint32_t;
 class CVuriviruManager final : public IInputVuriviru
 {
 public:
+    // What the manager keeps of a playing tree: the state its root is
+    // advanced under, which the tree's root state lives in.
+    class CPlaying
+    {
+    public:
+        CVuriviruObjectPtr m_root;
+        CVuriviruObject::CAbsoluteInfo m_state;
+    };
+
+    // A record of a tree's event for the scripts.
+    struct SEvent
+    {
+        CVuriviruObjectPtr m_root;
+        CVuriviruObjectPtr m_node;
+        String m_event;
+    };
+
     void Init() {}
-    void Tick() {}
+    // Takes the render size (the aspect ratio and the records' viewport),
+    // then advances every playing tree by the frame's real time, feeding
+    // its root's time back; a tree whose root answers false is stopped.
+    void Tick();
+    // The tick with a given frame time.
+    void Advance(float frameTime);
+    // Queues a node's event for the scripts when its tree is playing;
+    // m_events keeps them (delivery is still to come).
+    void SendEvent(const CVuriviruObjectPtr& root, const CVuriviruObjectPtr& node, const String& event);
+    // Plays a playing tree's sound, fire and forget, through the sound
+    // engine when there is one; m_playedSounds keeps the names.
+    void PlaySound(const CVuriviruObjectPtr& root, const String& name);
+    // The game's pause word (non-zero while paused), through GVuriviruHost.
+    uint32_t GetPauseWord() const;
+    // The textures of an external tree's file (a name under the data
+    // folder's "vuriviru"), each file at most once along a chain of
+    // external trees (see CVuriviruObject::CanLoadExternal).
+    void GetExternalUsedTextures(const String& name, CVuriviruObject::TTextureNames& names);
+    // Enters a tree under a new id with its record; the id.
+    int Play(const CVuriviruObjectPtr& tree);
     void Render() {}
     // Stops every playing tree, empties the file cache and forgets the atlases.
     void Shutdown();
@@ -54,6 +94,12 @@ public:
     void Stop(int playingId, float);
     // The tree playing under the id, or null.
     CVuriviruObjectPtr GetById(int playingId) const;
+    // The playing record of a tree by its root; null when it is not playing.
+    CPlaying* FindPlaying(const CVuriviruObject* root) const;
+    // A root's state over the whole render viewport: its centre and size,
+    // no turn, alpha, scale and intensity 1, colour white, and its
+    // rectangle as the clip polygon (not clipping the tree by it).
+    void SetViewportState(CVuriviruObject::CAbsoluteInfo& state) const;
     // Sets a property of the node of that id in the tree; false when the
     // tree has no such node or the property is unknown.
     bool SetProperty(const CVuriviruObjectPtr& tree, const String& nodeId, const String& property, const String& value);
@@ -72,17 +118,45 @@ public:
     bool KeyEvent(int, bool) override { return false; }
     bool MouseMove(const Vec2&) override { return false; }
 
-    // The playing trees by their ids.
+    // Render height over width, refreshed by every tick; the position
+    // curves are sampled with it.
+    float m_aspectRatio = 1.0f;
+    // The playing trees by their ids, and their records.
     TMap<int, CVuriviruObjectPtr> m_playing;
+    TMap<int, CPlaying*> m_records; // owned
+    TDynArray<SEvent> m_events;
+    TDynArray<String> m_playedSounds;
+
     TMap<String, VuriviruAtlasPtr> m_atlases;
     int m_nextPlayingId = 0;
+    uint32_t m_ticks = 0; // Advance calls so far
     TDynArray<String> m_usedTextures;
     // The trees read from files, by file name (with ".aix"), under m_cacheMutex.
     TMap<String, CVuriviruObjectPtr> m_cache;
     CMutex m_cacheMutex;
+
+private:
+    // Frees the record of the id, with what its state still holds.
+    void DeleteRecord(int playingId);
 };
 
 extern CVuriviruManager GVuriviruManager;
+
+// What the trees need of the game that runs them; the shell installs its
+// own. The default is never paused, counts the manager's ticks as frames
+// and has the cursor at (0, 0).
+class IVuriviruHost
+{
+public:
+    virtual ~IVuriviruHost() = default;
+    // Non-zero while the game is paused.
+    virtual uint32_t GetPauseWord() const { return 0; }
+    // The number of the frame being made; rectangles are cached by it.
+    virtual uint32_t GetFrameNumber() const;
+    // The mouse position in render pixels, y down.
+    virtual Vec2 GetMousePosition() const { return Vec2(0.0f, 0.0f); }
+};
+extern TInstalledService<IVuriviruHost> GVuriviruHost;
 
 class CVuriviruRender
 {

@@ -11,6 +11,9 @@
 #include "engine/resource/TextureRes.h"
 #include "engine/vuriviru/VuriviruObject.h"
 #include "engine/vuriviru/VuriviruStandIn.h"
+#include "engine/vuriviru/VuriviruVideo.h"
+
+#include <cstdio>
 
 namespace
 {
@@ -19,6 +22,18 @@ void Take(CVuriviruObject::CTexture& slot, CTextureRes* texture)
     if (slot.m_res)
         slot.m_res->RemoveRef(0);
     slot.m_res = texture;
+}
+
+// The shared texture that text and video are drawn into.
+const CPath& DynamicTexturePath()
+{
+    static const CPath path = []
+    {
+        CPath dynamic;
+        dynamic.Set("#rtvurivirutext");
+        return dynamic;
+    }();
+    return path;
 }
 
 void WholeRect(CVuriviruObject::CTexture& slot)
@@ -35,7 +50,16 @@ void CVuriviruObject::CreateTexture(CTexture& slot, const CVuriviruAtlasPtr& atl
     {
         // A text node's main slot is laid out by the text step, which is
         // still to come: until then it stays as it is.
-        if (!(mainSlot && !m_absolute.m_text.IsEmpty()))
+        if (mainSlot && !m_absolute.m_text.IsEmpty())
+        {
+        }
+        else if (mainSlot && !video_filename.IsEmpty())
+        {
+            // A video that goes on running keeps its instance.
+            CreateVideoTexture(slot);
+            return;
+        }
+        else
         {
             Take(slot, nullptr);
             slot.m_size = Vec2(0.0f, 0.0f);
@@ -91,6 +115,65 @@ void CVuriviruObject::CreateTexture(CTexture& slot, const CVuriviruAtlasPtr& atl
         else
             slot.m_size = Vec2(0.0f, 0.0f);
     }
+    if (mainSlot && m_absolute.m_videoId != 0)
+    {
+        GVuriviruVideo.Get().DestroyInstance(m_absolute.m_videoId);
+        m_absolute.m_videoId = 0;
+    }
+}
+
+bool CVuriviruObject::CTexture::ShowsDynamicTexture() const
+{
+    return m_res && m_res == GTexRes.FindRes(DynamicTexturePath());
+}
+
+void CVuriviruObject::CreateVideoTexture(CTexture& slot)
+{
+    if (slot.ShowsDynamicTexture())
+    {
+        if (video_filename == m_absolute.m_videoName)
+            return;
+    }
+    else
+    {
+        Take(slot, GTexRes.GetRes(DynamicTexturePath(), 0));
+        slot.m_size = Vec2(0.0f, 0.0f);
+    }
+    if (slot.m_res)
+        slot.m_size = Vec2(static_cast<float>(slot.m_res->GetWidth()), static_cast<float>(slot.m_res->GetHeight()));
+    WholeRect(slot);
+
+    IVuriviruVideo& video = GVuriviruVideo.Get();
+    // Another file on the same slot: its instance goes before the new one
+    // is made, so that none is left behind.
+    if (m_absolute.m_videoId != 0)
+        video.DestroyInstance(m_absolute.m_videoId);
+    m_absolute.m_videoId = video.CreateInstance("vuriviru", false, 0);
+    SVideoOptionsPlay options;
+    options.SetFileName(video_filename.c_str());
+    std::snprintf(options.m_externalSoundEvent, sizeof(options.m_externalSoundEvent), "cutscenes/bink/%s",
+                  video_filename.GetFilenameNoExtFromPath().c_str());
+    // The camera's place as the sound engine last heard it (the listener).
+    if (GSoundEngine)
+    {
+        const Vec3& at = GSoundEngine->GetListenerPosition();
+        options.m_externalSoundPosition[0] = at.x;
+        options.m_externalSoundPosition[1] = at.y;
+        options.m_externalSoundPosition[2] = at.z;
+    }
+    options.m_loopVideo = false;
+    options.m_loopOnLastFrame = true;
+    options.m_doFirstFrame = true;
+    options.m_alphaPlane = true;
+    options.m_resetAlpha = true;
+    options.m_markAsPlayed = false;
+    options.m_scaling = EVS_Stretch;
+    options.m_stereoDepth = 0.0f;
+    options.m_singleFile = true;
+    // The video waits paused until the timeline starts it.
+    video.Play(m_absolute.m_videoId, options);
+    video.Pause(m_absolute.m_videoId);
+    m_absolute.m_videoName = video_filename;
 }
 
 void CVuriviruObject::GetUsedTextures(TTextureNames& names)
@@ -118,10 +201,37 @@ void CVuriviruObject::GetUsedTextures(TTextureNames& names)
         child.second->GetUsedTextures(names);
     if (external_vuriviru.IsEmpty())
         return;
-    GVuriviruManager.GetUsedTextures(external_vuriviru, names);
+    GVuriviruManager.GetExternalUsedTextures(external_vuriviru, names);
     const String stem = external_vuriviru.ReplaceF(String(".aix"), StringEmpty, 0);
     for (int32_t i = 1; i < external_vuriviru_random_pool; ++i)
-        GVuriviruManager.GetUsedTextures(String::PrintfToString("%s_%d.aix", stem.c_str(), i), names);
+        GVuriviruManager.GetExternalUsedTextures(String::PrintfToString("%s_%d.aix", stem.c_str(), i), names);
+}
+
+CVuriviruObject::CExternalWalk::CExternalWalk(const String& name)
+{
+    String path;
+    if (!ExternalPath(name, path))
+        return;
+    TDynArray<String>& chain = Chain();
+    if (chain.FindIndex(path) >= 0 || chain.Count() >= MaxExternalWalk)
+    {
+        GLogSystem.PrintF(nullptr, LOG_ERROR, "Cannot load external vuriviru: %s\n", name.c_str());
+        return;
+    }
+    chain.PushBack(path);
+    m_path = path;
+}
+
+CVuriviruObject::CExternalWalk::~CExternalWalk()
+{
+    if (!m_path.IsEmpty())
+        Chain().PopBack();
+}
+
+TDynArray<String>& CVuriviruObject::CExternalWalk::Chain()
+{
+    static TDynArray<String> chain;
+    return chain;
 }
 
 void CVuriviruObject::Precache()
@@ -135,16 +245,18 @@ void CVuriviruObject::Precache()
         }
     if (!external_vuriviru.IsEmpty())
     {
-        const String folder = GFileSystem.GetDataFolder() + "\\vuriviru\\";
-        const auto precache = [](const String& path)
+        const auto precache = [](const String& name)
         {
-            if (const CVuriviruObjectPtr tree = GVuriviruManager.Load(path))
+            const CExternalWalk walk(name);
+            if (walk.m_path.IsEmpty())
+                return;
+            if (const CVuriviruObjectPtr tree = GVuriviruManager.Load(walk.m_path))
                 tree->Precache();
         };
-        precache(folder + external_vuriviru);
+        precache(external_vuriviru);
         const String stem = external_vuriviru.ReplaceF(String(".aix"), StringEmpty, 0);
         for (int32_t i = 1; i < external_vuriviru_random_pool; ++i)
-            precache(folder + String::PrintfToString("%s_%d.aix", stem.c_str(), i));
+            precache(String::PrintfToString("%s_%d.aix", stem.c_str(), i));
     }
     for (const auto& child : m_children)
         child.second->Precache();

@@ -4,6 +4,12 @@
 //     texwrite 2d|cube <path> <size 1-256> <colour RRGGBBAA>
 //     texwrite 2d <path> <width>x<height> <colour RRGGBBAA>   (each 1-256)
 //     texwrite info <path> <texture folder>...
+//     texwrite tiles <path> <atlas path> <width>x<height> <columns> <name>=<colour RRGGBBAA>...
+//
+// tiles writes a texture of tiles of the given size (each side 1-256),
+// columns to a row, one per name in the order given, and the atlas
+// description (".hat") that names them. The texture's file name starts with
+// "_", which the description's texture line leaves out.
 //
 // The colour is eight hexadecimal digits, red first ("000000FF" is opaque
 // black). The cache has an entry for each ".dds" file directly in the folders,
@@ -33,9 +39,11 @@ namespace
 {
 namespace fs = std::filesystem;
 
-const char* const Usage = "usage: texwrite 2d|cube <path> <size 1-256> <colour RRGGBBAA>\n"
-                          "       texwrite 2d <path> <width>x<height> <colour RRGGBBAA>\n"
-                          "       texwrite info <path> <texture folder>...\n";
+const char* const Usage =
+    "usage: texwrite 2d|cube <path> <size 1-256> <colour RRGGBBAA>\n"
+    "       texwrite 2d <path> <width>x<height> <colour RRGGBBAA>\n"
+    "       texwrite info <path> <texture folder>...\n"
+    "       texwrite tiles <path> <atlas path> <width>x<height> <columns> <name>=<colour RRGGBBAA>...\n";
 
 bool ParseSize(const char* text, unsigned& size)
 {
@@ -119,12 +127,54 @@ int WriteInfoCache(int argc, char** argv)
     }
     return 0;
 }
+// The texture of tiles and its atlas description beside it.
+int WriteTiles(int argc, char** argv)
+{
+    unsigned tileWidth = 0, tileHeight = 0, columns = 0;
+    const fs::path path = FromLaunchFolder(argv[2]);
+    const std::string stem = path.stem().string();
+    if (argc < 7 || !ParseExtent(argv[4], tileWidth, tileHeight) || !ParseSize(argv[5], columns) || stem.size() < 2 ||
+        stem[0] != '_')
+    {
+        std::fprintf(stderr, "%s", Usage);
+        return 2;
+    }
+    std::vector<TextureWriter::STile> tiles;
+    for (int arg = 6; arg < argc; ++arg)
+    {
+        const char* equals = std::strchr(argv[arg], '=');
+        TextureWriter::STile tile;
+        if (!equals || equals == argv[arg] || !ParseColour(equals + 1, tile.colour))
+        {
+            std::fprintf(stderr, "%s", Usage);
+            return 2;
+        }
+        tile.name.assign(argv[arg], static_cast<size_t>(equals - argv[arg]));
+        tiles.push_back(tile);
+    }
+    unsigned width = 0, height = 0;
+    const std::vector<TextureWriter::SColour> texels =
+        TextureWriter::TileTexels(tileWidth, tileHeight, columns, tiles, width, height);
+    const std::vector<uint8_t> bytes = TextureWriter::ImageDDS(width, height, texels);
+    const fs::path atlasPath = FromLaunchFolder(argv[3]);
+    const std::string atlas =
+        TextureWriter::TileAtlas(stem.substr(1), width, height, tileWidth, tileHeight, columns, tiles);
+    if (!WriteWholeFile(path.c_str(), bytes.data(), bytes.size()) ||
+        !WriteWholeFile(atlasPath.c_str(), atlas.data(), atlas.size()))
+    {
+        std::fprintf(stderr, "texwrite: cannot write %s or %s\n", argv[2], argv[3]);
+        return 1;
+    }
+    return 0;
+}
 } // namespace
 
 int main(int argc, char** argv)
 {
     if (argc >= 3 && std::strcmp(argv[1], "info") == 0)
         return WriteInfoCache(argc, argv);
+    if (argc >= 3 && std::strcmp(argv[1], "tiles") == 0)
+        return WriteTiles(argc, argv);
     if (argc != 5)
     {
         std::fprintf(stderr, "%s", Usage);

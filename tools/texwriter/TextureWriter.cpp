@@ -74,6 +74,43 @@ std::vector<uint8_t> ImageDDS(unsigned width, unsigned height, const std::vector
     return bytes;
 }
 
+std::vector<SColour> TileTexels(unsigned tileWidth, unsigned tileHeight, unsigned columns,
+                                const std::vector<STile>& tiles, unsigned& width, unsigned& height)
+{
+    const unsigned count = static_cast<unsigned>(tiles.size());
+    const unsigned rows = (count + columns - 1) / columns;
+    width = tileWidth * columns;
+    height = tileHeight * (rows ? rows : 1);
+    std::vector<SColour> texels(size_t(width) * height, SColour{0, 0, 0, 0});
+    for (unsigned i = 0; i < count; ++i)
+    {
+        const unsigned left = (i % columns) * tileWidth;
+        const unsigned top = (i / columns) * tileHeight;
+        for (unsigned y = top; y < top + tileHeight; ++y)
+            for (unsigned x = left; x < left + tileWidth; ++x)
+                texels[size_t(y) * width + x] = tiles[i].colour;
+    }
+    return texels;
+}
+
+std::string TileAtlas(const std::string& atlasName, unsigned width, unsigned height, unsigned tileWidth,
+                      unsigned tileHeight, unsigned columns, const std::vector<STile>& tiles)
+{
+    std::string text = "# " + std::to_string(tiles.size()) + " tiles of " + std::to_string(tileWidth) + "x" +
+                       std::to_string(tileHeight) + "\n";
+    text +=
+        atlasName + " 0 Texture 0 0 " + std::to_string(width) + " " + std::to_string(height) + " " + atlasName + "\n";
+    for (size_t i = 0; i < tiles.size(); ++i)
+    {
+        const unsigned left = static_cast<unsigned>(i % columns) * tileWidth;
+        const unsigned top = static_cast<unsigned>(i / columns) * tileHeight;
+        text += tiles[i].name + " " + std::to_string(i + 1) + " Sprite " + std::to_string(left) + " " +
+                std::to_string(top) + " " + std::to_string(tileWidth) + " " + std::to_string(tileHeight) + " " +
+                atlasName + "\n";
+    }
+    return text;
+}
+
 std::vector<uint8_t> InfoCache(const std::vector<SInfoEntry>& entries)
 {
     constexpr uint32_t Version = 2;

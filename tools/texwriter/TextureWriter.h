@@ -27,6 +27,24 @@ std::vector<uint8_t> SolidDDS(unsigned size, bool cube, SColour colour);
 // missing texels are transparent black.
 std::vector<uint8_t> ImageDDS(unsigned width, unsigned height, const std::vector<SColour>& texels);
 
+// One tile of a tiled texture: the atlas entry's name and the tile's colour.
+struct STile
+{
+    std::string name;
+    SColour colour;
+};
+
+// The texels of a texture of tiles of tileWidth x tileHeight, columns to a
+// row from the top left, in the order given; the last row is filled out
+// with transparent black. Its size goes to width and height.
+std::vector<SColour> TileTexels(unsigned tileWidth, unsigned tileHeight, unsigned columns,
+                                const std::vector<STile>& tiles, unsigned& width, unsigned& height);
+// The atlas description (".hat") of such a texture: the "Texture" line of
+// the texture "_" + atlasName, then one entry per tile at its pixel
+// rectangle.
+std::string TileAtlas(const std::string& atlasName, unsigned width, unsigned height, unsigned tileWidth,
+                      unsigned tileHeight, unsigned columns, const std::vector<STile>& tiles);
+
 // One texture of the information cache: its name as the engine looks it up
 // (the texture resource's path, "console") and its description. Every texture
 // described is 32-bit BGRA.

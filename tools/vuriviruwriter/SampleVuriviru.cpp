@@ -7,6 +7,9 @@
 
 namespace
 {
+// The UI atlas of the sample data, whose tiles the sample trees show.
+const String UiAtlas("ui\\atlas\\ui.hat");
+
 // A value curve through the keys (x time, y value), timed by x.
 void SetCurve(CVuriviruObject& node, CVuriviruCurvePtr& curve, std::initializer_list<Vec2> keys)
 {
@@ -41,23 +44,19 @@ bool SaveTree(const CVuriviruObjectPtr& tree, const String& path)
 CVuriviruObjectPtr BuildLoadingMenu()
 {
     CVuriviruObjectPtr root = NewRoot("loading_menu");
+    root->atlas = UiAtlas;
     root->timeline_length = 1.0f;
     root->timeline_loop = true;
 
     CVuriviruObjectPtr background = AddNode(*root, "background");
-    background->sprite = String("black");
-    background->base_size_type = 1;
+    background->sprite = String("loading_back");
     background->timeline_length = -1.0f;
-    background->colors[0] = 0xFF101820u;
-    background->colors[1] = 0xFF101820u;
 
     CVuriviruObjectPtr progress = AddNode(*root, "progress_all");
-    progress->sprite = String("blank_d");
+    progress->sprite = String("loading_bar");
     progress->timeline_length = -1.0f;
     progress->base_size = Vec2(0.6f, 0.02f);
     progress->base_position_vertical = GVuriviruAlignBottom;
-    progress->colors[0] = 0xFF5080C0u;
-    progress->colors[1] = 0xFF5080C0u;
     SetCurve(*progress, progress->position, {{0.5f, 0.9f}});
 
     CVuriviruObjectPtr prompt = AddNode(*root, "press_any_key_to_start");
@@ -74,16 +73,15 @@ CVuriviruObjectPtr BuildLoadingMenu()
 CVuriviruObjectPtr BuildSampleHud()
 {
     CVuriviruObjectPtr root = NewRoot("sample_hud");
+    root->atlas = UiAtlas;
     root->timeline_length = 1.0f;
     root->timeline_loop = true;
 
     CVuriviruObjectPtr health = AddNode(*root, "health");
-    health->sprite = String("blank_d");
+    health->sprite = String("hud_health");
     health->timeline_length = -1.0f;
     health->base_size = Vec2(0.25f, 0.025f);
     health->anchor_horizontal = GVuriviruAlignLeft;
-    health->colors[0] = 0xFFC03030u;
-    health->colors[1] = 0xFFC03030u;
     SetCurve(*health, health->position, {{0.05f, 0.92f}});
 
     CVuriviruObjectPtr ammo = AddNode(*root, "ammo");
@@ -95,7 +93,7 @@ CVuriviruObjectPtr BuildSampleHud()
     SetCurve(*ammo, ammo->position, {{0.95f, 0.92f}});
 
     CVuriviruObjectPtr crosshair = AddNode(*root, "crosshair");
-    crosshair->sprite = String("blank_d");
+    crosshair->sprite = String("hud_crosshair");
     crosshair->timeline_length = -1.0f;
     crosshair->base_size = Vec2(0.01f, 0.01f);
     crosshair->base_size_type = 2;

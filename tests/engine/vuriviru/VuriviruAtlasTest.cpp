@@ -10,14 +10,13 @@
 #include "engine/vuriviru/VuriviruStandIn.h"
 #include "tests/engine/resource/FakeResourceRender.h"
 #include "tests/engine/resource/LooseTextures.h"
+#include "tests/engine/vuriviru/RecordedVideo.h"
 #include "tests/engine/vuriviru/VuriviruTestTree.h"
 #include "tests/support/WarningLog.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -227,6 +226,32 @@ TEST_F(VuriviruAtlasRead, SlotsFromAnAtlasOrAFile)
         fallback->RemoveRef(0);
 }
 
+// A root naming an atlas hands it down: a child's sprite is the entry, its
+// rectangle mapped into the entry's and its size the entry's pixels.
+TEST_F(VuriviruAtlasRead, ATreeShowsItsRootsAtlasEntries)
+{
+    CTextureRes* sheet = Texture("_ui_atlas", 256, 128);
+    Description("ui.hat", "ui_atlas 0 Texture 0 0 0 0 x\nbutton 1 S 0 0 33 17 ui_atlas\n");
+    CTreeGuard root(MakeNode("root"));
+    root->atlas = String("ui.hat");
+    const CVuriviruObjectPtr child = root->CreateItem(String("child"));
+    child->sprite = String("button");
+    child->base_size_type = 1;
+    child->uv_right_bottom = MakeCurve({Vec2(0.5f, 1.0f)});
+    CVuriviruObject::CAbsoluteInfo rootState;
+    GVuriviruManager.SetViewportState(rootState);
+    root->SetDelta(false, 0.0f, rootState, VuriviruAtlasPtr());
+    EXPECT_EQ(root->m_atlas.Get(), GVuriviruManager.GetAtlas(String("ui.hat")).Get());
+    const CVuriviruObject::CTexture& sprite = child->m_absolute.m_sprite;
+    EXPECT_EQ(sprite.m_res, sheet);
+    EXPECT_FLOAT_EQ(child->m_absolute.m_size.x, 32.0f);
+    EXPECT_FLOAT_EQ(child->m_absolute.m_size.y, 16.0f);
+    EXPECT_FLOAT_EQ(sprite.m_uvLeftTop.x, 0.5f / 256);
+    EXPECT_FLOAT_EQ(sprite.m_uvRightBottom.x, 0.5f / 256 + 0.5f * 32.0f / 256);
+    EXPECT_FLOAT_EQ(sprite.m_uvRightBottom.y, 16.5f / 128);
+    rootState.Destroy();
+}
+
 TEST_F(VuriviruAtlasRead, AFileTextureNothingElseHoldsIsLoggedAsUncached)
 {
     CPath full;
@@ -250,10 +275,9 @@ TEST_F(VuriviruAtlasRead, UsedTexturesOfATree)
 {
     Texture("_ui_atlas", 256, 128);
     Description("ui.hat", "ui_atlas 0 Texture 0 0 0 0 x\n");
-    const std::filesystem::path folder = std::filesystem::path(::testing::TempDir()) / "vuriviru_used_textures";
-    std::filesystem::create_directories(folder);
-    std::ofstream(folder / "ext.aix") << "<object id=\"e\" sprite=\"ext_a\" />\n";
-    std::ofstream(folder / "ext_1.aix") << "<object id=\"e\" sprite=\"ext_b\" />\n";
+    const std::string folder = std::string(GFileSystem.GetDataFolder().c_str()) + "\\vuriviru\\";
+    AddFile(folder + "ext.aix", "<object id=\"e\" sprite=\"ext_a\" />\n");
+    AddFile(folder + "ext_1.aix", "<object id=\"e\" sprite=\"ext_b\" />\n");
 
     CTreeGuard root(MakeNode("root"));
     root->sprite = String("s");
@@ -264,7 +288,7 @@ TEST_F(VuriviruAtlasRead, UsedTexturesOfATree)
     panel->CreateItem(String("ignored"))->sprite = String("never");
     const CVuriviruObjectPtr outer = root->CreateItem(String("outer"));
     outer->sprite_normal = String("n");
-    outer->external_vuriviru = String((folder / "ext.aix").string().c_str());
+    outer->external_vuriviru = String("ext.aix");
     outer->external_vuriviru_random_pool = 2;
 
     CVuriviruObject::TTextureNames names;
@@ -275,7 +299,6 @@ TEST_F(VuriviruAtlasRead, UsedTexturesOfATree)
     std::sort(listed.begin(), listed.end());
     EXPECT_EQ(listed, (std::vector<std::string>{"_ui_atlas", "ext_a", "ext_b", "m", "n", "s", "s_1", "s_2"}));
     EXPECT_EQ(panel->m_atlas.Get(), GVuriviruManager.GetAtlas(String("ui.hat")).Get());
-    std::filesystem::remove_all(folder);
 }
 
 TEST_F(VuriviruAtlasRead, PrecacheLoadsEachExternalTreeOnce)
@@ -297,5 +320,57 @@ TEST_F(VuriviruAtlasRead, PrecacheLoadsEachExternalTreeOnce)
         "CVuriviruManager::Load(): load from disk: " + folder + "ext_1.aix\n",
     };
     EXPECT_EQ(log.m_lines, expected);
+}
+TEST_F(VuriviruAtlasRead, AVideoSlotMakesOnePausedInstanceUntilItShowsSomethingElse)
+{
+    CRecordedVideo video;
+    Texture("#rtvurivirutext", 512, 256);
+    Texture("still", 16, 16);
+    CTreeGuard node(MakeNode("n"));
+    node->video_filename = String("videos/intro_logo.ogv");
+    CVuriviruObject::CTexture slot;
+
+    node->CreateTexture(slot, VuriviruAtlasPtr(), false, true, nullptr);
+    EXPECT_EQ(video.m_calls, (std::vector<std::string>{"create vuriviru false 0", "play 41", "pause 41"}));
+    EXPECT_EQ(node->m_absolute.m_videoId, 41);
+    EXPECT_TRUE(slot.ShowsDynamicTexture());
+    EXPECT_FLOAT_EQ(slot.m_size.x, 512.0f);
+    EXPECT_FLOAT_EQ(slot.m_uvRightBottom.y, 1.0f);
+    const SVideoOptionsPlay& options = video.m_options;
+    EXPECT_STREQ(options.m_fileName, "videos/intro_logo.ogv");
+    EXPECT_EQ(options.m_externalSoundHandle, 0u);
+    EXPECT_STREQ(options.m_externalSoundEvent, "cutscenes/bink/intro_logo");
+    const bool flags[] = {options.m_loopVideo,  options.m_loopOnLastFrame, options.m_doFirstFrame,
+                          options.m_alphaPlane, options.m_resetAlpha,      options.m_markAsPlayed};
+    EXPECT_EQ(std::vector<bool>(std::begin(flags), std::end(flags)),
+              (std::vector<bool>{false, true, true, true, true, false}));
+    EXPECT_EQ(options.m_scaling, EVS_Stretch);
+    EXPECT_FLOAT_EQ(options.m_stereoDepth, 0.0f);
+    EXPECT_TRUE(options.m_singleFile);
+
+    // The same file again: the video runs already.
+    node->CreateTexture(slot, VuriviruAtlasPtr(), false, true, nullptr);
+    EXPECT_EQ(video.m_calls.size(), 3u);
+
+    // Another file: the old instance goes before the new one is made.
+    node->video_filename = String("videos/other.ogv");
+    node->CreateTexture(slot, VuriviruAtlasPtr(), false, true, nullptr);
+    EXPECT_EQ(std::vector<std::string>(video.m_calls.begin() + 3, video.m_calls.end()),
+              (std::vector<std::string>{"destroy 41", "create vuriviru false 0", "play 42", "pause 42"}));
+
+    // A plain texture: the instance is destroyed.
+    slot.m_name = String("still");
+    node->CreateTexture(slot, VuriviruAtlasPtr(), true, true, nullptr);
+    EXPECT_EQ(video.m_calls.back(), "destroy 42");
+    EXPECT_EQ(node->m_absolute.m_videoId, 0);
+    EXPECT_FALSE(slot.ShowsDynamicTexture());
+
+    // A record destroyed with a video running gives the instance back.
+    slot.m_name = StringEmpty;
+    node->CreateTexture(slot, VuriviruAtlasPtr(), false, true, nullptr);
+    node->m_absolute.Destroy();
+    EXPECT_EQ(video.m_calls.back(), "destroy 43");
+    EXPECT_EQ(node->m_absolute.m_videoId, 0);
+    slot.Release();
 }
 } // namespace

@@ -76,6 +76,31 @@ TEST(TextureWriterImage, DecoderReadsTheTexelsBack)
     EXPECT_EQ(bgra, (std::vector<uint8_t>{3, 2, 1, 4, 7, 6, 5, 8, 11, 10, 9, 12, 0, 0, 0, 0}));
 }
 
+// Three tiles of 2 x 1, two to a row: a 4 x 2 texture whose last tile place
+// stays transparent, and a description whose entries lie on the tiles.
+TEST(TextureWriterTiles, TilesAndTheirAtlasDescription)
+{
+    const TextureWriter::SColour red{255, 0, 0, 255}, green{0, 255, 0, 255}, blue{0, 0, 255, 255}, none{0, 0, 0, 0};
+    const std::vector<TextureWriter::STile> tiles = {{"a", red}, {"b", green}, {"c", blue}};
+    unsigned width = 0, height = 0;
+    const std::vector<TextureWriter::SColour> texels = TextureWriter::TileTexels(2, 1, 2, tiles, width, height);
+    EXPECT_EQ(width, 4u);
+    EXPECT_EQ(height, 2u);
+    const TextureWriter::SColour expected[] = {red, red, green, green, blue, blue, none, none};
+    ASSERT_EQ(texels.size(), 8u);
+    for (size_t i = 0; i < texels.size(); ++i)
+    {
+        EXPECT_EQ(texels[i].r, expected[i].r) << i;
+        EXPECT_EQ(texels[i].g, expected[i].g) << i;
+        EXPECT_EQ(texels[i].a, expected[i].a) << i;
+    }
+    EXPECT_EQ(TextureWriter::TileAtlas("sheet", width, height, 2, 1, 2, tiles), "# 3 tiles of 2x1\n"
+                                                                                "sheet 0 Texture 0 0 4 2 sheet\n"
+                                                                                "a 1 Sprite 0 0 2 1 sheet\n"
+                                                                                "b 2 Sprite 2 0 2 1 sheet\n"
+                                                                                "c 3 Sprite 0 1 2 1 sheet\n");
+}
+
 TEST(TextureWriterInfo, TheCacheDescribesEachTextureByName)
 {
     const std::vector<uint8_t> file =
