@@ -233,6 +233,7 @@ public:
     bool m_audioSyncActive = false;
     FMOD::Event* m_audioSyncEvent = nullptr;
     unsigned int m_audioSyncId = 0; // its stored position's key
+    bool m_audioSyncHeard = false;  // its position has read above 0
     float m_audioSyncStart = 0.0f;
     bool m_safeMode = false;
     float m_fps = 0.0f;

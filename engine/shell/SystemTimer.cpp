@@ -32,11 +32,15 @@ float CSystem::AudioSyncFactor()
     if (!m_audioSyncActive)
         return -1.0f;
     const float position = GSoundEngine ? GSoundEngine->GetStoredCurrentSoundPosition(m_audioSyncId) : -1.0f;
-    if (position < 0.0f)
+    // A stored position reads 0 both before the sound is heard and once it
+    // has ended: 0 after a reading above 0 is the end.
+    if (position < 0.0f || (position == 0.0f && m_audioSyncHeard))
     {
         SetDeltaFromAudio("");
         return -1.0f;
     }
+    if (position > 0.0f)
+        m_audioSyncHeard = true;
     const float drift = m_gameTime - m_audioSyncStart - position;
     if (drift > AudioSyncTolerance)
         return drift > AudioSyncFar ? 0.5f : 0.8f;
@@ -176,6 +180,7 @@ bool CSystem::SetDeltaFromAudio(const char* sound)
         GSoundEngine->SetStoredCurrentSoundPosition(m_audioSyncId, 0.0f);
         GSoundEngine->UnlockPositions();
         m_audioSyncActive = true;
+        m_audioSyncHeard = false;
         m_audioSyncStart = m_gameTime;
         return true;
     }

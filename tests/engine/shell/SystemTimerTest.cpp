@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <thread>
+#include <vector>
 
 namespace
 {
@@ -129,6 +130,46 @@ TEST_F(SystemTimer, AudioSyncNeedsASoundThatStarts)
     EXPECT_FALSE(GSystem.SetDeltaFromAudio("music/cutscene"));
     EXPECT_FALSE(GSystem.m_audioSyncActive);
     EXPECT_FALSE(GSystem.SetDeltaFromAudio(""));
+}
+
+// The followed sound's stored readings, tick by tick: 0 before it is heard
+// keeps the sync (the game waits for the sound), 0 after a reading above 0
+// or an unregistered sound ends it.
+TEST_F(SystemTimer, AudioSyncEndsWhenTheSoundStopsReading)
+{
+    constexpr unsigned Id = 77;
+    const struct
+    {
+        const char* name;
+        std::vector<float> readings; // -1: unregistered
+        bool activeAfter;
+    } cases[] = {
+        {"not heard yet", {0.0f, 0.0f}, true},
+        {"playing", {0.0f, 0.01f, 0.02f}, true},
+        {"ended after playing", {0.0f, 0.01f, 0.0f}, false},
+        {"unregistered", {0.01f, -1.0f}, false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        GSystem.m_audioSyncActive = true;
+        GSystem.m_audioSyncHeard = false;
+        GSystem.m_audioSyncId = Id;
+        GSystem.m_audioSyncStart = GSystem.GetGameTime();
+        for (const float reading : c.readings)
+        {
+            GSoundEngine->LockPositions();
+            if (reading < 0.0f)
+                GSoundEngine->RemoveStoredCurrentSoundPosition(Id);
+            else
+                GSoundEngine->SetStoredCurrentSoundPosition(Id, reading);
+            GSoundEngine->UnlockPositions();
+            TickAfter(0.01);
+        }
+        EXPECT_EQ(GSystem.m_audioSyncActive, c.activeAfter);
+        GSystem.m_audioSyncActive = false;
+        GSystem.m_audioSyncId = 0;
+    }
 }
 
 TEST_F(SystemTimer, ResetAskedFromAnotherThreadHappensAtTheNextTick)
