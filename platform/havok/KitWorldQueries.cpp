@@ -435,13 +435,15 @@ void hkpWorld::castRay(const hkpWorldRayCastInput& input, hkpRayHitCollector& co
 namespace
 {
 // One level of a leaf's place below its root: a list child's key, or a mesh
-// triangle's subpart and index.
+// triangle's subpart and index. Without initialisers, so that paths of
+// unused levels are not cleared for every point of a query; a level is
+// always made whole (see kqPathOf).
 struct KqLevel
 {
-    bool m_triangle = false;
-    hkpShapeKey m_key = HK_INVALID_SHAPE_KEY;
-    int m_part = 0;
-    int m_index = 0;
+    bool m_triangle;
+    hkpShapeKey m_key;
+    int m_part;
+    int m_index;
     bool operator==(const KqLevel& other) const
     {
         return m_triangle == other.m_triangle && m_key == other.m_key && m_part == other.m_part &&
@@ -467,7 +469,7 @@ void kqPathOf(const btCollisionObjectWrapper* leaf, KqLeafPath& path)
     for (const btCollisionObjectWrapper* link = leaf; link && link->m_parent && count < HK_MAX_SHAPE_KEY_DEPTH;
          link = link->m_parent)
     {
-        KqLevel level;
+        KqLevel level{false, HK_INVALID_SHAPE_KEY, 0, 0};
         const hkpListShape* list = nullptr;
         if (hkKitListChildOf(link->getCollisionShape(), list, level.m_key))
             upwards[count++] = level;
