@@ -20,6 +20,7 @@
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 
 #include <algorithm>
+#include <optional>
 
 // Collectors.
 
@@ -640,7 +641,8 @@ private:
 };
 
 // The Bullet object of a collidable: its world object's, or for a
-// collidable of no world object one made here from its shape and transform.
+// collidable of no world object one made here from its shape and transform
+// (only then: a Bullet object is dear to make and unmake for every pair).
 class KqPairObject
 {
 public:
@@ -649,9 +651,10 @@ public:
     {
         if (m_object || !collidable.getShape() || !collidable.getTransform())
             return;
-        m_own.setCollisionShape(hkKitBulletShape(collidable.getShape()));
-        m_own.setWorldTransform(hkKitToBullet(*collidable.getTransform()));
-        m_object = &m_own;
+        btCollisionObject& own = m_own.emplace();
+        own.setCollisionShape(hkKitBulletShape(collidable.getShape()));
+        own.setWorldTransform(hkKitToBullet(*collidable.getTransform()));
+        m_object = &own;
     }
     KqPairObject(const KqPairObject&) = delete;
     KqPairObject& operator=(const KqPairObject&) = delete;
@@ -660,7 +663,7 @@ public:
 
 private:
     btCollisionObject* m_object;
-    btCollisionObject m_own;
+    std::optional<btCollisionObject> m_own;
 };
 
 // The world a pair query runs in: that of b's world object, else a's.
