@@ -140,9 +140,11 @@ private:
     btPersistentManifold* m_gap;
 };
 
-int KitPointCount(btCollisionAlgorithm& algorithm)
+// The points of an algorithm's manifolds, listed in manifolds (emptied
+// first; a caller keeps it between steps so that no block is made each time).
+int KitPointCount(btCollisionAlgorithm& algorithm, btManifoldArray& manifolds)
 {
-    btManifoldArray manifolds;
+    manifolds.resize(0);
     algorithm.getAllContactManifolds(manifolds);
     int count = 0;
     for (int i = 0; i < manifolds.size(); ++i)
@@ -176,7 +178,7 @@ public:
         m_inner->processCollision(wrap0, wrap1, info, result);
         const bool moving = KitMovingCharacterOf(KitCharacterBodyOf(wrap0->getCollisionObject())) ||
                             KitMovingCharacterOf(KitCharacterBodyOf(wrap1->getCollisionObject()));
-        if (!moving || KitPointCount(*m_inner) > 0)
+        if (!moving || KitPointCount(*m_inner, m_manifolds) > 0)
         {
             m_dispatcher->clearManifold(m_gap);
             return;
@@ -207,6 +209,7 @@ public:
 private:
     btCollisionAlgorithm* m_inner;
     btPersistentManifold* m_gap;
+    btManifoldArray m_manifolds;
 };
 // The dispatcher's pool hands out blocks the size of Bullet's largest
 // algorithm and does not check the size asked for.

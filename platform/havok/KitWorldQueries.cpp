@@ -617,8 +617,9 @@ public:
         found.m_position = hkKitFromBullet(aFirst ? point.m_positionWorldOnB : point.m_positionWorldOnA);
         found.m_normal = hkKitFromBullet(aFirst ? point.m_normalWorldOnB : -point.m_normalWorldOnB);
         found.m_distance = distance;
-        for (KqLeafPoint& held : m_points)
+        for (int i = 0; i < count(); ++i)
         {
+            KqLeafPoint& held = heldAt(i);
             if (held.m_pathA == found.m_pathA && held.m_pathB == found.m_pathB)
             {
                 if (distance < held.m_distance)
@@ -626,18 +627,30 @@ public:
                 return 0;
             }
         }
-        m_points.pushBack(found);
+        if (m_numLocal < kLocal)
+            m_local[m_numLocal++] = found;
+        else
+            m_more.pushBack(found);
         return 0;
     }
 
-    const hkArray<KqLeafPoint>& points() const { return m_points; }
+    // The points in the order their pairs of leaves were first met.
+    int count() const { return m_numLocal + m_more.getSize(); }
+    const KqLeafPoint& at(int i) const { return i < kLocal ? m_local[i] : m_more[i - kLocal]; }
 
 private:
+    KqLeafPoint& heldAt(int i) { return i < kLocal ? m_local[i] : m_more[i - kLocal]; }
+
     static constexpr hkReal MinThreshold = 1e-4f;
+    // A pair's first points are held in place: most pairs have few, and a
+    // heap block for each pair costs more than its points.
+    static constexpr int kLocal = 4;
 
     const btCollisionObject* m_a;
     hkReal m_tolerance;
-    hkArray<KqLeafPoint> m_points;
+    KqLeafPoint m_local[kLocal];
+    int m_numLocal = 0;
+    hkArray<KqLeafPoint> m_more;
 };
 
 // The Bullet object of a collidable: its world object's, or for a
@@ -693,8 +706,9 @@ void kqForEachLeafPair(const hkpCollidable& a, const hkpCollidable& b, const hkp
         std::lock_guard<std::mutex> lock(hkKitQueryState::of(world).m_pairTests);
         hkKitDynamicsWorldOf(world)->contactPairTest(objectA, objectB, points);
     }
-    for (const KqLeafPoint& point : points.points())
+    for (int i = 0; i < points.count(); ++i)
     {
+        const KqLeafPoint& point = points.at(i);
         KqChain chainA;
         KqChain chainB;
         if (!chainA.build(a, point.m_pathA) || !chainB.build(b, point.m_pathB))
