@@ -17,6 +17,7 @@
 
 #include "platform/havok/KitBridgeBullet.h"
 #include "platform/havok/KitQueries.h"
+#include "platform/havok/KitQueriesBullet.h"
 #include "platform/havok/KitWorld.h"
 
 #include <BulletCollision/CollisionDispatch/btCollisionDispatcher.h>
@@ -138,6 +139,21 @@ public:
 
 private:
     btPersistentManifold* m_gap;
+};
+
+// Every point of a support query, in the order found: a character meets
+// its support at a few points, held in place.
+class KitSupportPoints final : public hkpCdPointCollector
+{
+public:
+    void addCdPoint(const hkpCdPoint& point) override
+    {
+        hkpRootCdPoint hit;
+        hit.set(point);
+        m_hits.pushBack(hit);
+    }
+
+    hkKitFewFirst<hkpRootCdPoint, 8> m_hits;
 };
 
 // The points of an algorithm's manifolds, listed in manifolds (emptied
@@ -280,12 +296,13 @@ hkpSurfaceInfo::SupportedState hkpCharacterRigidBody::getSupportInfo(const hkSte
         return hkpSurfaceInfo::UNSUPPORTED;
     hkpCollisionInput input = *world->getCollisionInput();
     input.setTolerance(m_supportDistance);
-    hkpAllCdPointCollector collector;
+    KitSupportPoints collector;
     world->getClosestPoints(m_character->getCollidable(), input, collector);
 
     hkArray<SupportInfo> sliding;
-    for (const hkpRootCdPoint& hit : collector.getHits())
+    for (int i = 0; i < collector.m_hits.getSize(); ++i)
     {
+        const hkpRootCdPoint& hit = collector.m_hits[i];
         const hkReal cosine = hit.m_contact.getNormal().dot3(m_up);
         if (cosine <= kCharacterLeastSlideCosine)
             continue;

@@ -617,9 +617,9 @@ public:
         found.m_position = hkKitFromBullet(aFirst ? point.m_positionWorldOnB : point.m_positionWorldOnA);
         found.m_normal = hkKitFromBullet(aFirst ? point.m_normalWorldOnB : -point.m_normalWorldOnB);
         found.m_distance = distance;
-        for (int i = 0; i < count(); ++i)
+        for (int i = 0; i < m_points.getSize(); ++i)
         {
-            KqLeafPoint& held = heldAt(i);
+            KqLeafPoint& held = m_points[i];
             if (held.m_pathA == found.m_pathA && held.m_pathB == found.m_pathB)
             {
                 if (distance < held.m_distance)
@@ -627,30 +627,19 @@ public:
                 return 0;
             }
         }
-        if (m_numLocal < kLocal)
-            m_local[m_numLocal++] = found;
-        else
-            m_more.pushBack(found);
+        m_points.pushBack(found);
         return 0;
     }
 
     // The points in the order their pairs of leaves were first met.
-    int count() const { return m_numLocal + m_more.getSize(); }
-    const KqLeafPoint& at(int i) const { return i < kLocal ? m_local[i] : m_more[i - kLocal]; }
+    const hkKitFewFirst<KqLeafPoint, 4>& points() const { return m_points; }
 
 private:
-    KqLeafPoint& heldAt(int i) { return i < kLocal ? m_local[i] : m_more[i - kLocal]; }
-
     static constexpr hkReal MinThreshold = 1e-4f;
-    // A pair's first points are held in place: most pairs have few, and a
-    // heap block for each pair costs more than its points.
-    static constexpr int kLocal = 4;
 
     const btCollisionObject* m_a;
     hkReal m_tolerance;
-    KqLeafPoint m_local[kLocal];
-    int m_numLocal = 0;
-    hkArray<KqLeafPoint> m_more;
+    hkKitFewFirst<KqLeafPoint, 4> m_points;
 };
 
 // The Bullet object of a collidable: its world object's, or for a
@@ -706,9 +695,9 @@ void kqForEachLeafPair(const hkpCollidable& a, const hkpCollidable& b, const hkp
         std::lock_guard<std::mutex> lock(hkKitQueryState::of(world).m_pairTests);
         hkKitDynamicsWorldOf(world)->contactPairTest(objectA, objectB, points);
     }
-    for (int i = 0; i < points.count(); ++i)
+    for (int i = 0; i < points.points().getSize(); ++i)
     {
-        const KqLeafPoint& point = points.at(i);
+        const KqLeafPoint& point = points.points()[i];
         KqChain chainA;
         KqChain chainB;
         if (!chainA.build(a, point.m_pathA) || !chainB.build(b, point.m_pathB))
@@ -731,7 +720,7 @@ struct KqBoxCandidates : btBroadphaseAabbCallback
             m_found.pushBack(object->getCollidable());
         return true;
     }
-    hkArray<const hkpCollidable*> m_found;
+    hkKitFewFirst<const hkpCollidable*, 16> m_found;
 };
 
 template <class Visit>
@@ -753,9 +742,9 @@ void kqForEachPartner(const hkpWorld* world, const hkpCollidable& a, const hkpCo
     const btVector3 grow(input.m_tolerance, input.m_tolerance, input.m_tolerance);
     KqBoxCandidates candidates;
     hkKitDynamicsWorldOf(world)->getBroadphase()->aabbTest(boxMin - grow, boxMax + grow, candidates);
-    for (const hkpCollidable* b : candidates.m_found)
-        if (hkKitIsQueryPartner(a, *b, input))
-            visit(*b);
+    for (int i = 0; i < candidates.m_found.getSize(); ++i)
+        if (hkKitIsQueryPartner(a, *candidates.m_found[i], input))
+            visit(*candidates.m_found[i]);
 }
 } // namespace
 
