@@ -14,30 +14,6 @@
 
 #include <mutex>
 
-// A list made and dropped within one query, most often short: its first N
-// elements in place, the rest in a kit array (a heap block for every query
-// costs more than the query's own bookkeeping). Kept in the order added.
-template <class T, int N>
-class hkKitFewFirst
-{
-public:
-    int getSize() const { return m_numLocal + m_more.getSize(); }
-    T& operator[](int i) { return i < N ? m_local[i] : m_more[i - N]; }
-    const T& operator[](int i) const { return i < N ? m_local[i] : m_more[i - N]; }
-    void pushBack(const T& value)
-    {
-        if (m_numLocal < N)
-            m_local[m_numLocal++] = value;
-        else
-            m_more.pushBack(value);
-    }
-
-private:
-    T m_local[N];
-    int m_numLocal = 0;
-    hkArray<T> m_more;
-};
-
 // An entity's rigid body or a phantom's ghost object; null for anything else.
 btCollisionObject* hkKitBulletObjectOf(const hkpCollidable* collidable);
 
