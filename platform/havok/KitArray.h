@@ -4,6 +4,11 @@
 // moves the last element into the gap (the order changes);
 // removeAtAndCopy keeps the order.
 //
+// hkKitFewFirst: the layer's list made and dropped within one query or
+// report, most often short: its first N elements in place, all of them in
+// an hkArray once there are more (a heap block for every query costs more
+// than the query's own bookkeeping). Kept in the order added.
+//
 // Failure: an index outside the array is the caller's fault (unchecked).
 // Threads: one thread at a time per array.
 
@@ -186,4 +191,50 @@ private:
     T* m_data = nullptr;
     int m_size = 0;
     int m_capacity = 0;
+};
+
+template <class T, int N>
+class hkKitFewFirst
+{
+public:
+    hkKitFewFirst() = default;
+    hkKitFewFirst(const hkKitFewFirst&) = delete;
+    hkKitFewFirst& operator=(const hkKitFewFirst&) = delete;
+
+    int getSize() const { return m_more.isEmpty() ? m_numLocal : m_more.getSize(); }
+    T& operator[](int i) { return begin()[i]; }
+    const T& operator[](int i) const { return begin()[i]; }
+    T* begin() { return m_more.isEmpty() ? m_local : m_more.begin(); }
+    T* end() { return begin() + getSize(); }
+    const T* begin() const { return m_more.isEmpty() ? m_local : m_more.begin(); }
+    const T* end() const { return begin() + getSize(); }
+
+    void pushBack(const T& value)
+    {
+        if (m_more.isEmpty() && m_numLocal < N)
+        {
+            m_local[m_numLocal++] = value;
+            return;
+        }
+        if (m_more.isEmpty())
+        {
+            m_more.reserve(2 * N);
+            for (int i = 0; i < N; ++i)
+                m_more.pushBack(m_local[i]);
+        }
+        m_more.pushBack(value);
+    }
+    // The index of the first element equal to value; -1.
+    int indexOf(const T& value) const
+    {
+        for (int i = 0; i < getSize(); ++i)
+            if ((*this)[i] == value)
+                return i;
+        return -1;
+    }
+
+private:
+    T m_local[N];
+    int m_numLocal = 0;
+    hkArray<T> m_more;
 };

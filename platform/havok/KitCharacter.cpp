@@ -17,6 +17,7 @@
 
 #include "platform/havok/KitBridgeBullet.h"
 #include "platform/havok/KitQueries.h"
+#include "platform/havok/KitQueriesBullet.h"
 #include "platform/havok/KitWorld.h"
 
 #include <BulletCollision/CollisionDispatch/btCollisionDispatcher.h>
@@ -140,9 +141,26 @@ private:
     btPersistentManifold* m_gap;
 };
 
-int KitPointCount(btCollisionAlgorithm& algorithm)
+// Every point of a support query, in the order found: a character meets
+// its support at a few points, held in place.
+class KitSupportPoints final : public hkpCdPointCollector
 {
-    btManifoldArray manifolds;
+public:
+    void addCdPoint(const hkpCdPoint& point) override
+    {
+        hkpRootCdPoint hit;
+        hit.set(point);
+        m_hits.pushBack(hit);
+    }
+
+    hkKitFewFirst<hkpRootCdPoint, 8> m_hits;
+};
+
+// The points of an algorithm's manifolds, listed in manifolds (emptied
+// first; a caller keeps it between steps so that no block is made each time).
+int KitPointCount(btCollisionAlgorithm& algorithm, btManifoldArray& manifolds)
+{
+    manifolds.resize(0);
     algorithm.getAllContactManifolds(manifolds);
     int count = 0;
     for (int i = 0; i < manifolds.size(); ++i)
@@ -176,7 +194,7 @@ public:
         m_inner->processCollision(wrap0, wrap1, info, result);
         const bool moving = KitMovingCharacterOf(KitCharacterBodyOf(wrap0->getCollisionObject())) ||
                             KitMovingCharacterOf(KitCharacterBodyOf(wrap1->getCollisionObject()));
-        if (!moving || KitPointCount(*m_inner) > 0)
+        if (!moving || KitPointCount(*m_inner, m_manifolds) > 0)
         {
             m_dispatcher->clearManifold(m_gap);
             return;
@@ -207,6 +225,7 @@ public:
 private:
     btCollisionAlgorithm* m_inner;
     btPersistentManifold* m_gap;
+    btManifoldArray m_manifolds;
 };
 // The dispatcher's pool hands out blocks the size of Bullet's largest
 // algorithm and does not check the size asked for.
@@ -277,12 +296,13 @@ hkpSurfaceInfo::SupportedState hkpCharacterRigidBody::getSupportInfo(const hkSte
         return hkpSurfaceInfo::UNSUPPORTED;
     hkpCollisionInput input = *world->getCollisionInput();
     input.setTolerance(m_supportDistance);
-    hkpAllCdPointCollector collector;
+    KitSupportPoints collector;
     world->getClosestPoints(m_character->getCollidable(), input, collector);
 
     hkArray<SupportInfo> sliding;
-    for (const hkpRootCdPoint& hit : collector.getHits())
+    for (int i = 0; i < collector.m_hits.getSize(); ++i)
     {
+        const hkpRootCdPoint& hit = collector.m_hits[i];
         const hkReal cosine = hit.m_contact.getNormal().dot3(m_up);
         if (cosine <= kCharacterLeastSlideCosine)
             continue;

@@ -22,23 +22,45 @@
 
 namespace
 {
-// Whether tree node a meets node b of the other tree placed by xform and
-// grown by the threshold, as Bullet's compound pair tests the two trees.
-bool KitNodesMeet(const btDbvtVolume& a, const btDbvtVolume& b, const btTransform& xform, btScalar threshold)
+// The nodes of one tree against those of the other placed by xform and
+// grown by the threshold, as Bullet's compound pair tests the two trees (the
+// same sums in the same order; the rotation's absolute value taken once).
+class KitNodeTest
 {
-    btVector3 min;
-    btVector3 max;
-    btTransformAabb(b.Mins(), b.Maxs(), 0.0f, xform, min, max);
-    const btVector3 grow(threshold, threshold, threshold);
-    return Intersect(a, btDbvtVolume::FromMM(min - grow, max + grow));
-}
+public:
+    KitNodeTest(const btTransform& xform, btScalar threshold)
+        : m_xform(xform)
+        , m_absolute(xform.getBasis().absolute())
+        , m_grow(threshold, threshold, threshold)
+    {
+    }
+
+    // Whether node a meets node b of the other tree.
+    bool meet(const btDbvtNode* a, const btDbvtNode* b) const
+    {
+        const btVector3 half = btScalar(0.5) * (b->volume.Maxs() - b->volume.Mins());
+        const btVector3 centre = m_xform(btScalar(0.5) * (b->volume.Maxs() + b->volume.Mins()));
+        const btVector3 extent = half.dot3(m_absolute[0], m_absolute[1], m_absolute[2]);
+        return Intersect(a->volume, btDbvtVolume::FromMM(centre - extent - m_grow, centre + extent + m_grow));
+    }
+
+private:
+    btTransform m_xform;
+    btMatrix3x3 m_absolute;
+    btVector3 m_grow;
+};
 
 // The pairs of tree nodes still to visit: a stack on the call's own
 // memory, moved to the heap only for deep trees.
 class KitNodePairs
 {
 public:
-    using Pair = std::pair<const btDbvtNode*, const btDbvtNode*>;
+    // Left uninitialised on the stack: a query clears no room it does not use.
+    struct Pair
+    {
+        const btDbvtNode* first;
+        const btDbvtNode* second;
+    };
 
     bool empty() const { return m_count == 0; }
     void push(const btDbvtNode* a, const btDbvtNode* b)
@@ -46,11 +68,11 @@ public:
         if (m_count == kLocal && m_heap.empty())
             m_heap.assign(m_local, m_local + kLocal);
         if (m_heap.empty())
-            m_local[m_count] = Pair(a, b);
+            m_local[m_count] = Pair{a, b};
         else if (m_count < int(m_heap.size()))
-            m_heap[size_t(m_count)] = Pair(a, b);
+            m_heap[size_t(m_count)] = Pair{a, b};
         else
-            m_heap.emplace_back(a, b);
+            m_heap.push_back(Pair{a, b});
         ++m_count;
     }
     Pair pop()
@@ -64,6 +86,31 @@ private:
     Pair m_local[kLocal];
     std::vector<Pair> m_heap;
     int m_count = 0;
+};
+
+// A child of the first compound placed in the world with its box grown by
+// the threshold: kept while the walk meets that child again (the first
+// compound of a character's pairs has a single child).
+struct KitPlacedChild
+{
+    void place(const btCompoundShape& compound, int index, const btTransform& world, btScalar threshold)
+    {
+        if (m_index == index)
+            return;
+        m_index = index;
+        m_shape = compound.getChildShape(index);
+        m_place = world * compound.getChildTransform(index);
+        m_shape->getAabb(m_place, m_min, m_max);
+        const btVector3 grow(threshold, threshold, threshold);
+        m_min -= grow;
+        m_max += grow;
+    }
+
+    int m_index = -1;
+    const btCollisionShape* m_shape = nullptr;
+    btTransform m_place;
+    btVector3 m_min;
+    btVector3 m_max;
 };
 
 class KitCompoundPairQuery final : public btCollisionAlgorithm
@@ -129,57 +176,60 @@ private:
         if (!tree0->m_root || !tree1->m_root)
             return true;
         const btScalar threshold = result->m_closestPointDistanceThreshold;
-        const btTransform xform = wrap0->getWorldTransform().inverse() * wrap1->getWorldTransform();
-        // Depth first, the last pair pushed taken first.
+        const KitNodeTest test(wrap0->getWorldTransform().inverse() * wrap1->getWorldTransform(), threshold);
+        // Depth first, the last pair pushed taken first; a pair is tested as
+        // it is pushed, so only meeting pairs are stacked (the same pairs
+        // are visited in the same order as testing them when taken).
         KitNodePairs pairs;
-        pairs.push(tree0->m_root, tree1->m_root);
+        const auto push = [&](const btDbvtNode* a, const btDbvtNode* b)
+        {
+            if (test.meet(a, b))
+                pairs.push(a, b);
+        };
+        KitPlacedChild placed0;
+        push(tree0->m_root, tree1->m_root);
         while (!pairs.empty())
         {
             const auto [a, b] = pairs.pop();
-            if (!KitNodesMeet(a->volume, b->volume, xform, threshold))
-                continue;
             if (a->isinternal() && b->isinternal())
             {
-                pairs.push(a->childs[0], b->childs[0]);
-                pairs.push(a->childs[1], b->childs[0]);
-                pairs.push(a->childs[0], b->childs[1]);
-                pairs.push(a->childs[1], b->childs[1]);
+                push(a->childs[0], b->childs[0]);
+                push(a->childs[1], b->childs[0]);
+                push(a->childs[0], b->childs[1]);
+                push(a->childs[1], b->childs[1]);
             }
             else if (a->isinternal())
             {
-                pairs.push(a->childs[0], b);
-                pairs.push(a->childs[1], b);
+                push(a->childs[0], b);
+                push(a->childs[1], b);
             }
             else if (b->isinternal())
             {
-                pairs.push(a, b->childs[0]);
-                pairs.push(a, b->childs[1]);
+                push(a, b->childs[0]);
+                push(a, b->childs[1]);
             }
             else
-                processChildren(wrap0, wrap1, a->dataAsInt, b->dataAsInt, info, result);
+                processChildren(wrap0, wrap1, a->dataAsInt, b->dataAsInt, placed0, info, result);
         }
         return true;
     }
 
     void processChildren(const btCollisionObjectWrapper* wrap0, const btCollisionObjectWrapper* wrap1, int index0,
-                         int index1, const btDispatcherInfo& info, btManifoldResult* result)
+                         int index1, KitPlacedChild& placed0, const btDispatcherInfo& info, btManifoldResult* result)
     {
         const auto* compound0 = static_cast<const btCompoundShape*>(wrap0->getCollisionShape());
         const auto* compound1 = static_cast<const btCompoundShape*>(wrap1->getCollisionShape());
-        const btCollisionShape* child0 = compound0->getChildShape(index0);
-        const btCollisionShape* child1 = compound1->getChildShape(index1);
-        const btTransform place0 = wrap0->getWorldTransform() * compound0->getChildTransform(index0);
-        const btTransform place1 = wrap1->getWorldTransform() * compound1->getChildTransform(index1);
-        btVector3 min0, max0, min1, max1;
-        child0->getAabb(place0, min0, max0);
-        child1->getAabb(place1, min1, max1);
         const btScalar threshold = result->m_closestPointDistanceThreshold;
-        const btVector3 grow(threshold, threshold, threshold);
-        min0 -= grow;
-        max0 += grow;
+        placed0.place(*compound0, index0, wrap0->getWorldTransform(), threshold);
+        const btCollisionShape* child0 = placed0.m_shape;
+        const btTransform& place0 = placed0.m_place;
+        const btCollisionShape* child1 = compound1->getChildShape(index1);
+        const btTransform place1 = wrap1->getWorldTransform() * compound1->getChildTransform(index1);
+        btVector3 min1, max1;
+        child1->getAabb(place1, min1, max1);
         if (gCompoundCompoundChildShapePairCallback && !gCompoundCompoundChildShapePairCallback(child0, child1))
             return;
-        if (!TestAabbAgainstAabb2(min0, max0, min1, max1))
+        if (!TestAabbAgainstAabb2(placed0.m_min, placed0.m_max, min1, max1))
             return;
 
         const btCollisionObjectWrapper childWrap0(wrap0, child0, wrap0->getCollisionObject(), place0, -1, index0);

@@ -36,7 +36,9 @@ void KitWeldAdjust(btManifoldPoint& point, const btCollisionObjectWrapper* trian
     btBvhTriangleMeshShape* tree = KitWeldTreeOf(triangle);
     if (!tree || !tree->getTriangleInfoMap())
         return;
-    btCollisionObject standIn;
+    // One stand-in per thread, given the tree and its place for each point:
+    // a Bullet object is dear to make and unmake for every contact point.
+    thread_local btCollisionObject standIn;
     standIn.setCollisionShape(tree);
     standIn.setWorldTransform(triangle->getWorldTransform());
     const btCollisionObjectWrapper wrapper(nullptr, triangle->getCollisionShape(), &standIn,

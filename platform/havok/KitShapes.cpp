@@ -150,6 +150,21 @@ public:
         max = centre + extent;
     }
 
+    // Bullet works this out from the bounds for every manifold it makes (per
+    // triangle in a closest-point pass): worked out when the bounds or the
+    // margin change, and taken while the bounds and margin that decided it
+    // are still those of the shape.
+    btScalar getAngularMotionDisc() const override
+    {
+        return m_disc.decides(*this) ? m_disc.m_value : btCompoundShape::getAngularMotionDisc();
+    }
+
+    void setMargin(btScalar margin) override
+    {
+        btCompoundShape::setMargin(margin);
+        m_disc.remember(*this);
+    }
+
     void recalculateLocalAabb() override
     {
         m_localAabbMin = btVector3(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT);
@@ -161,11 +176,44 @@ public:
             m_localAabbMin.setMin(min);
             m_localAabbMax.setMax(max);
         }
+        m_disc.remember(*this);
     }
 
 private:
+    // The angular motion disc with the bounds, margin and emptiness it was
+    // worked out from.
+    struct Disc
+    {
+        bool decides(const KitShapesListCompound& shape) const
+        {
+            return m_known && m_children == (shape.getNumChildShapes() > 0) && m_margin == shape.getMargin() &&
+                   same(m_min, shape.m_localAabbMin) && same(m_max, shape.m_localAabbMax);
+        }
+        static bool same(const btVector3& a, const btVector3& b)
+        {
+            return a.x() == b.x() && a.y() == b.y() && a.z() == b.z();
+        }
+        void remember(const KitShapesListCompound& shape)
+        {
+            m_value = shape.btCompoundShape::getAngularMotionDisc();
+            m_children = shape.getNumChildShapes() > 0;
+            m_margin = shape.getMargin();
+            m_min = shape.m_localAabbMin;
+            m_max = shape.m_localAabbMax;
+            m_known = true;
+        }
+
+        bool m_known = false;
+        bool m_children = false;
+        btScalar m_margin = 0.0f;
+        btVector3 m_min;
+        btVector3 m_max;
+        btScalar m_value = 0.0f;
+    };
+
     btAlignedObjectArray<btCollisionShape*> m_keyShapes;
     btAlignedObjectArray<btTransform> m_keyPlaces;
+    Disc m_disc;
 };
 
 btCollisionShape* kitShapesHull(const hkArray<hkVector4f>& vertices, hkReal radius)

@@ -180,17 +180,16 @@ public:
             return m_collision[at];
         m_listeners.pushBack(listener);
         m_collision.pushBack(dynamic_cast<hkpCollisionListener*>(listener));
-        return m_collision.back();
+        return m_collision[m_collision.getSize() - 1];
     }
 
 private:
-    hkArray<hkpContactListener*> m_listeners;
-    hkArray<hkpCollisionListener*> m_collision;
+    hkKitFewFirst<hkpContactListener*, 8> m_listeners;
+    hkKitFewFirst<hkpCollisionListener*, 8> m_collision;
 };
 
-template <class Event, class Call>
-void kitWorldTellContact(const hkArray<hkpContactListener*>& listeners, KitWorldCollisionListeners& casts, Event& event,
-                         Call call)
+template <class Listeners, class Event, class Call>
+void kitWorldTellContact(const Listeners& listeners, KitWorldCollisionListeners& casts, Event& event, Call call)
 {
     for (hkpContactListener* listener : listeners)
         if (hkpCollisionListener* collision = casts.of(listener))
@@ -905,10 +904,10 @@ void hkpWorld::removeEntityListener(hkpEntityListener* listener)
 // ---- reports after a step
 
 // The world's contact listeners and those of both bodies.
-void hkpWorld::gatherContactListeners(const hkpCollidable* a, const hkpCollidable* b,
-                                      hkArray<hkpContactListener*>& out) const
+void hkpWorld::gatherContactListeners(const hkpCollidable* a, const hkpCollidable* b, ContactListeners& out) const
 {
-    out = m_contactListeners;
+    for (hkpContactListener* listener : m_contactListeners)
+        out.pushBack(listener);
     for (const hkpCollidable* collidable : {a, b})
         if (collidable->getType() == hkpCollidable::BROAD_PHASE_ENTITY)
             for (hkpContactListener* listener :
@@ -920,7 +919,7 @@ void hkpWorld::gatherContactListeners(const hkpCollidable* a, const hkpCollidabl
 
 void hkpWorld::reportContactRemoved(hkpContactPointRemovedEvent& event)
 {
-    hkArray<hkpContactListener*> listeners;
+    ContactListeners listeners;
     gatherContactListeners(event.m_collidableA, event.m_collidableB, listeners);
     KitWorldCollisionListeners casts;
     kitWorldTellContact(listeners, casts, event,
@@ -937,7 +936,6 @@ void hkpWorld::reportContacts()
         return;
 
     btDispatcher* dispatcher = m_bullet->getDispatcher();
-    hkArray<hkpContactListener*> listeners;
     KitWorldCollisionListeners casts;
     for (int m = 0; m < dispatcher->getNumManifolds(); ++m)
     {
@@ -949,8 +947,9 @@ void hkpWorld::reportContacts()
         const hkpCollidable* a = objectA->getCollidable();
         const hkpCollidable* b = objectB->getCollidable();
         // A copy: a listener may add or remove listeners.
+        ContactListeners listeners;
         gatherContactListeners(a, b, listeners);
-        if (listeners.isEmpty())
+        if (listeners.getSize() == 0)
             continue;
 
         hkContactPoint points[MANIFOLD_CACHE_SIZE];

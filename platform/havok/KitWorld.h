@@ -269,8 +269,9 @@ private:
     void removeBulletConstraint(hkpConstraintInstance* constraint);
     bool dropStaleListPairs();
     void reportEntity(hkpEntity* entity, bool added);
-    void gatherContactListeners(const hkpCollidable* a, const hkpCollidable* b,
-                                hkArray<hkpContactListener*>& out) const;
+    // Few enough to be held in place (see KitArray.h).
+    using ContactListeners = hkKitFewFirst<hkpContactListener*, 8>;
+    void gatherContactListeners(const hkpCollidable* a, const hkpCollidable* b, ContactListeners& out) const;
     void reportContactRemoved(hkpContactPointRemovedEvent& event);
     void reportContacts();
     void reportBreaks();

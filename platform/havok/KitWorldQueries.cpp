@@ -20,6 +20,7 @@
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 
 #include <algorithm>
+#include <optional>
 
 // Collectors.
 
@@ -435,13 +436,15 @@ void hkpWorld::castRay(const hkpWorldRayCastInput& input, hkpRayHitCollector& co
 namespace
 {
 // One level of a leaf's place below its root: a list child's key, or a mesh
-// triangle's subpart and index.
+// triangle's subpart and index. Without initialisers, so that paths of
+// unused levels are not cleared for every point of a query; a level is
+// always made whole (see kqPathOf).
 struct KqLevel
 {
-    bool m_triangle = false;
-    hkpShapeKey m_key = HK_INVALID_SHAPE_KEY;
-    int m_part = 0;
-    int m_index = 0;
+    bool m_triangle;
+    hkpShapeKey m_key;
+    int m_part;
+    int m_index;
     bool operator==(const KqLevel& other) const
     {
         return m_triangle == other.m_triangle && m_key == other.m_key && m_part == other.m_part &&
@@ -467,7 +470,7 @@ void kqPathOf(const btCollisionObjectWrapper* leaf, KqLeafPath& path)
     for (const btCollisionObjectWrapper* link = leaf; link && link->m_parent && count < HK_MAX_SHAPE_KEY_DEPTH;
          link = link->m_parent)
     {
-        KqLevel level;
+        KqLevel level{false, HK_INVALID_SHAPE_KEY, 0, 0};
         const hkpListShape* list = nullptr;
         if (hkKitListChildOf(link->getCollisionShape(), list, level.m_key))
             upwards[count++] = level;
@@ -614,8 +617,9 @@ public:
         found.m_position = hkKitFromBullet(aFirst ? point.m_positionWorldOnB : point.m_positionWorldOnA);
         found.m_normal = hkKitFromBullet(aFirst ? point.m_normalWorldOnB : -point.m_normalWorldOnB);
         found.m_distance = distance;
-        for (KqLeafPoint& held : m_points)
+        for (int i = 0; i < m_points.getSize(); ++i)
         {
+            KqLeafPoint& held = m_points[i];
             if (held.m_pathA == found.m_pathA && held.m_pathB == found.m_pathB)
             {
                 if (distance < held.m_distance)
@@ -627,18 +631,20 @@ public:
         return 0;
     }
 
-    const hkArray<KqLeafPoint>& points() const { return m_points; }
+    // The points in the order their pairs of leaves were first met.
+    const hkKitFewFirst<KqLeafPoint, 4>& points() const { return m_points; }
 
 private:
     static constexpr hkReal MinThreshold = 1e-4f;
 
     const btCollisionObject* m_a;
     hkReal m_tolerance;
-    hkArray<KqLeafPoint> m_points;
+    hkKitFewFirst<KqLeafPoint, 4> m_points;
 };
 
 // The Bullet object of a collidable: its world object's, or for a
-// collidable of no world object one made here from its shape and transform.
+// collidable of no world object one made here from its shape and transform
+// (only then: a Bullet object is dear to make and unmake for every pair).
 class KqPairObject
 {
 public:
@@ -647,9 +653,10 @@ public:
     {
         if (m_object || !collidable.getShape() || !collidable.getTransform())
             return;
-        m_own.setCollisionShape(hkKitBulletShape(collidable.getShape()));
-        m_own.setWorldTransform(hkKitToBullet(*collidable.getTransform()));
-        m_object = &m_own;
+        btCollisionObject& own = m_own.emplace();
+        own.setCollisionShape(hkKitBulletShape(collidable.getShape()));
+        own.setWorldTransform(hkKitToBullet(*collidable.getTransform()));
+        m_object = &own;
     }
     KqPairObject(const KqPairObject&) = delete;
     KqPairObject& operator=(const KqPairObject&) = delete;
@@ -658,7 +665,7 @@ public:
 
 private:
     btCollisionObject* m_object;
-    btCollisionObject m_own;
+    std::optional<btCollisionObject> m_own;
 };
 
 // The world a pair query runs in: that of b's world object, else a's.
@@ -688,8 +695,9 @@ void kqForEachLeafPair(const hkpCollidable& a, const hkpCollidable& b, const hkp
         std::lock_guard<std::mutex> lock(hkKitQueryState::of(world).m_pairTests);
         hkKitDynamicsWorldOf(world)->contactPairTest(objectA, objectB, points);
     }
-    for (const KqLeafPoint& point : points.points())
+    for (int i = 0; i < points.points().getSize(); ++i)
     {
+        const KqLeafPoint& point = points.points()[i];
         KqChain chainA;
         KqChain chainB;
         if (!chainA.build(a, point.m_pathA) || !chainB.build(b, point.m_pathB))
@@ -712,7 +720,7 @@ struct KqBoxCandidates : btBroadphaseAabbCallback
             m_found.pushBack(object->getCollidable());
         return true;
     }
-    hkArray<const hkpCollidable*> m_found;
+    hkKitFewFirst<const hkpCollidable*, 16> m_found;
 };
 
 template <class Visit>
@@ -734,9 +742,9 @@ void kqForEachPartner(const hkpWorld* world, const hkpCollidable& a, const hkpCo
     const btVector3 grow(input.m_tolerance, input.m_tolerance, input.m_tolerance);
     KqBoxCandidates candidates;
     hkKitDynamicsWorldOf(world)->getBroadphase()->aabbTest(boxMin - grow, boxMax + grow, candidates);
-    for (const hkpCollidable* b : candidates.m_found)
-        if (hkKitIsQueryPartner(a, *b, input))
-            visit(*b);
+    for (int i = 0; i < candidates.m_found.getSize(); ++i)
+        if (hkKitIsQueryPartner(a, *candidates.m_found[i], input))
+            visit(*candidates.m_found[i]);
 }
 } // namespace
 

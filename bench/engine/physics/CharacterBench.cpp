@@ -216,6 +216,27 @@ private:
         bool m_seen = false;
     };
 
+    // A closest-point pass's points kept in the gap manifold: the pass's own
+    // algorithms put theirs in manifolds of their own that die with them.
+    struct SGapResult : btManifoldResult
+    {
+        SGapResult(const btCollisionObjectWrapper* wrap0, const btCollisionObjectWrapper* wrap1,
+                   btPersistentManifold* gap)
+            : btManifoldResult(wrap0, wrap1)
+            , m_gap(gap)
+        {
+            m_closestPointDistanceThreshold = gap->getContactBreakingThreshold();
+        }
+        void addContactPoint(const btVector3& normal, const btVector3& point, btScalar depth) override
+        {
+            btPersistentManifold* own = m_manifoldPtr;
+            m_manifoldPtr = m_gap;
+            btManifoldResult::addContactPoint(normal, point, depth);
+            m_manifoldPtr = own;
+        }
+        btPersistentManifold* m_gap;
+    };
+
     bool IsCapsule(const btCollisionObject* object) const { return object->getCollisionShape() == &m_shape; }
 
     // The closest points within the support distance of everything whose
@@ -276,9 +297,7 @@ private:
         btCollisionAlgorithm* pass = dispatcher.findAlgorithm(&wrap0, &wrap1, nullptr, BT_CLOSEST_POINT_ALGORITHMS);
         if (!pass)
             return;
-        btManifoldResult result(&wrap0, &wrap1);
-        result.m_closestPointDistanceThreshold = gap.m_manifold->getContactBreakingThreshold();
-        result.setPersistentManifold(gap.m_manifold);
+        SGapResult result(&wrap0, &wrap1, gap.m_manifold);
         pass->processCollision(&wrap0, &wrap1, info, &result);
         pass->~btCollisionAlgorithm();
         dispatcher.freeCollisionAlgorithm(pass);

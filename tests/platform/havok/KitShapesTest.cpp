@@ -1,6 +1,8 @@
-// Kit shapes: type ids and boxes, list children and their keys, mesh keys
-// and subparts, and trees over meshes of few and of many subparts.
+// Kit shapes: type ids and boxes, list children and their keys, a list's
+// motion disc, mesh keys and subparts, and trees over meshes of few and of
+// many subparts.
 
+#include "platform/havok/KitBridgeBullet.h"
 #include "platform/havok/KitShapes.h"
 #include "tests/platform/havok/KitTestStart.h"
 #include "tests/platform/havok/KitWorldScene.h"
@@ -101,6 +103,57 @@ TEST_F(KitShapes, AListKeepsKeysFrom256OnEnabled)
     list->disableChild(255);
     EXPECT_FALSE(list->isChildEnabled(255));
     EXPECT_FALSE(list->isChildEnabled(300)) << "no child, no key";
+    list->removeReference();
+}
+
+// The list's angular motion disc (which sets the contact-breaking threshold
+// of every manifold) is kept between calls: it stays the one Bullet works out
+// from the list's bounds (those of every key, enabled or not) as its margin
+// changes and its children are disabled, all of them, and enabled again.
+TEST_F(KitShapes, AListsMotionDiscFollowsItsMarginAndChildren)
+{
+    hkpSphereShape* near = new hkpSphereShape(0.5f);
+    hkpBoxShape* farBox = new hkpBoxShape(hkVector4f(1.0f, 1.0f, 1.0f), 0.0f);
+    hkpTransformShape* far =
+        new hkpTransformShape(farBox, hkTransformf(hkQuaternionf::getIdentity(), hkVector4f(0.0f, 0.0f, 5.0f)));
+    farBox->removeReference();
+    const hkpShape* children[2] = {near, far};
+    hkpListShape* list = new hkpListShape(children, 2);
+    near->removeReference();
+    far->removeReference();
+    btCollisionShape* bullet = hkKitBulletShape(list);
+
+    struct SStep
+    {
+        const char* what;
+        void (*apply)(hkpListShape&, btCollisionShape&);
+        bool changesTheDisc;
+    };
+    const SStep steps[] = {
+        {"made", [](hkpListShape&, btCollisionShape&) {}, true},
+        {"margin grown", [](hkpListShape&, btCollisionShape& b) { b.setMargin(0.25f); }, true},
+        {"far child disabled", [](hkpListShape& l, btCollisionShape&) { l.disableChild(1); }, false},
+        {"every child disabled", [](hkpListShape& l, btCollisionShape&) { l.disableChild(0); }, false},
+        {"margin back", [](hkpListShape&, btCollisionShape& b) { b.setMargin(0.0f); }, true},
+        {"both enabled again",
+         [](hkpListShape& l, btCollisionShape&)
+         {
+             l.enableChild(0);
+             l.enableChild(1);
+         },
+         false},
+    };
+    btScalar previous = -1.0f;
+    for (const SStep& step : steps)
+    {
+        step.apply(*list, *bullet);
+        // The qualified call is Bullet's own, worked out from the bounds now.
+        const btScalar worked = bullet->btCollisionShape::getAngularMotionDisc();
+        EXPECT_EQ(bullet->getAngularMotionDisc(), worked) << step.what;
+        EXPECT_EQ(bullet->getAngularMotionDisc(), worked) << step.what << ", asked again";
+        EXPECT_EQ(worked != previous, step.changesTheDisc) << step.what;
+        previous = worked;
+    }
     list->removeReference();
 }
 
