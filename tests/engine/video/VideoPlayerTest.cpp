@@ -8,6 +8,7 @@
 #include "engine/menus/GameMenuManagerStandIn.h"
 #include "engine/video/VideoPlayer.h"
 #include "engine/video/VideoPlayerInstance.h"
+#include "engine/vuriviru/FontRenderStandIn.h"
 #include "tests/engine/sound/SoundInstanceFixture.h"
 #include "tests/support/GlobalStateTest.h"
 #include "tests/engine/video/VideoTestSupport.h"
@@ -319,6 +320,38 @@ TEST_F(VideoPlayerRenderSide, SynchronisationMakesAFinishedInstanceIdle)
     EXPECT_TRUE(m_player->IsVideoPlaying(requestedAgain));
     m_player->Renderer_UpdateFullscreenInstance();
     EXPECT_EQ(m_player->Renderer_GetFullscreenInstance(), again);
+}
+
+TEST_F(VideoPlayerRenderSide, DebugOverlayPrintsALinePerInstanceTheFullscreenOneYellow)
+{
+    Make(false, 0, 0);
+    const int shown = Make(true, 100, 1);
+    m_player->Renderer_UpdateFullscreenInstance();
+    m_player->GetInstance(shown)->m_currentFile = String("data\\cs\\clip.ogv");
+    GFontRender.m_printed.Clear();
+    GFontRender.m_recording = true;
+    m_player->GatherRenderListDebug();
+    GFontRender.m_recording = false;
+    ASSERT_EQ(GFontRender.m_printed.Count(), 2u);
+    const CFontRender::SPrinted& first = GFontRender.m_printed[0];
+    const CFontRender::SPrinted& second = GFontRender.m_printed[1];
+    EXPECT_STREQ(first.m_text.c_str(),
+                 "Instance 1:test      , priority 0, fullscreen 0, isPlaying 0, paused 0, loop video "
+                 "0, loop no. 0, loop on last frame 0, is last frame 0, gotoFrame -1, "
+                 "doFirstFrame 0, currentFile ''");
+    EXPECT_STREQ(second.m_text.c_str(),
+                 "Instance 2:test      , priority 100, fullscreen 1, isPlaying 1, paused 0, loop "
+                 "video 0, loop no. 0, loop on last frame 0, is last frame 0, gotoFrame -1, "
+                 "doFirstFrame 0, currentFile 'data\\cs\\clip.ogv'");
+    EXPECT_EQ(first.m_colour, 0xFFFFFFFFu);
+    EXPECT_EQ(second.m_colour, 0xFFFFFF00u);
+    EXPECT_STREQ(first.m_font.c_str(), "generic");
+    EXPECT_EQ(first.m_group, 40);
+    EXPECT_EQ(first.m_flags, 1);
+    EXPECT_FLOAT_EQ(first.m_position.x, 10.0f);
+    EXPECT_FLOAT_EQ(first.m_position.y, 150.0f);
+    EXPECT_FLOAT_EQ(second.m_position.y, 150.0f - GFontRender.GetFontHeight(String("generic")) - 5.0f);
+    GFontRender.m_printed.Clear();
 }
 
 TEST_F(VideoPlayerRenderSide, ShutdownDestroysEveryInstance)
