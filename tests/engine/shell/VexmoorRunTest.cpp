@@ -254,7 +254,7 @@ TEST_F(VexmoorRun, StartsRunsTheAutoexecQuitAndShutsDownCleanly)
     const std::string log = Log();
     ExpectInOrder(log, {
                            "CSystem::Init() --begin",
-                           "CShaderCache: Unique shaders = 657",
+                           "CShaderCache: Unique shaders = 659",
                            "Render initialize...",
                            "Safe region. x: ",
                            "run script init.nut",
@@ -277,6 +277,16 @@ TEST_F(VexmoorRun, StartsRunsTheAutoexecQuitAndShutsDownCleanly)
     EXPECT_NE(log.find("CVuriviruManager::Load(): load from disk: vx\\hud\\loading_menu.aix"), std::string::npos)
         << log;
     EXPECT_EQ(log.find("Error while loading vuriviru"), std::string::npos) << log;
+    // The intro plays through before the start (its last picture held until
+    // the start stops it) and closes before the game ends.
+    const size_t opened = log.find("Creating video textures system w:320 h:180");
+    const size_t finalized = log.find("CSystem::InitFinalize");
+    const size_t closed = log.find("Destroying video textures system w:320 h:180");
+    EXPECT_LT(opened, finalized) << log;
+    EXPECT_NE(closed, std::string::npos) << log;
+    EXPECT_LT(finalized, closed) << log;
+    EXPECT_LT(closed, shutdown) << log;
+    EXPECT_EQ(log.find("Can't opening video file"), std::string::npos) << log;
 }
 
 // The game's own picture, at the wrapper's full screen size: "screenshot"
