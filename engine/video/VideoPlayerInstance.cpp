@@ -255,7 +255,7 @@ bool CVideoPlayerInstance::IsVideoPlaying() const
     const int playing = m_isPlaying.load(std::memory_order_acquire);
     const bool held = m_isLastFrame.load(std::memory_order_acquire) != 0 &&
                       m_loopOnLastFrame.load(std::memory_order_acquire) != 0 && playing == 1 && GetFileCount() == 0;
-    return (playing > 0 && !held) || m_fadeRemaining > 0.0f;
+    return (playing > 0 && !held) || m_fadeRemaining.load(std::memory_order_relaxed) > 0.0f;
 }
 
 bool CVideoPlayerInstance::IsVideoWait() const { return m_video && !VideoIsNextFrameReady(m_video); }
@@ -298,7 +298,7 @@ Vec4 CVideoPlayerInstance::Colour(bool dim) const
     const float level = dim ? DimLevel : 1.0f;
     float alpha = 1.0f;
     if (m_fadeDuration > 0.0f)
-        alpha = std::clamp(m_fadeRemaining / m_fadeDuration, 0.0f, 1.0f);
+        alpha = std::clamp(m_fadeRemaining.load(std::memory_order_relaxed) / m_fadeDuration, 0.0f, 1.0f);
     return Vec4(level, level, level, alpha * m_alpha);
 }
 
@@ -308,16 +308,20 @@ bool CVideoPlayerInstance::Draw(unsigned x, unsigned y, unsigned w, unsigned h, 
     if (!m_video)
         return false;
     UpdateVolume(false);
-    if (m_fadeRemaining > 0.0f)
-        m_fadeRemaining -= dt;
+    float fadeRemaining = m_fadeRemaining.load(std::memory_order_relaxed);
+    if (fadeRemaining > 0.0f)
+    {
+        fadeRemaining -= dt;
+        m_fadeRemaining.store(fadeRemaining, std::memory_order_relaxed);
+    }
     m_wasLastFrame = m_isLastFrame.load(std::memory_order_acquire) != 0;
     const bool lastFrame = VideoIsOnLastFrame(m_video) && m_gotoFrame == -1;
     m_isLastFrame.store(lastFrame ? 1 : 0, std::memory_order_release);
 
     const bool filesRemain = !m_files.Empty();
     const bool holdsLast = m_loopOnLastFrame.load(std::memory_order_acquire) != 0 && !filesRemain;
-    const bool endsNow = (lastFrame && !holdsLast && m_fadeRemaining <= 0.0f && !m_loopVideo) ||
-                         (m_fadeRemaining <= 0.0f && m_fadeDuration > 0.0f);
+    const bool endsNow = (lastFrame && !holdsLast && fadeRemaining <= 0.0f && !m_loopVideo) ||
+                         (fadeRemaining <= 0.0f && m_fadeDuration > 0.0f);
     if (endsNow)
     {
         RenderFrame(x, y, w, h, screenW, screenH, dim, eye);

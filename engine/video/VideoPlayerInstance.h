@@ -105,7 +105,7 @@ public:
     int m_width = 0;
     int m_height = 0;
     float m_fadeDuration = 0.0f;
-    float m_fadeRemaining = 0.0f;
+    std::atomic<float> m_fadeRemaining{0.0f}; // read by the game side's playing rule
     bool m_loopVideo = false;
     bool m_uploadPending = false;
     bool m_wasLastFrame = false;

@@ -275,7 +275,7 @@ TEST_F(VideoPlayerGL, StopWithAFadeKeepsPlayingUntilTheFadeHasRun)
         m_player->OnThreadSynch();
         EXPECT_TRUE(m_player->IsVideoPlaying(id));
         EXPECT_TRUE(m_player->Renderer_IsFadingOut());
-        EXPECT_NEAR(Instance(id).m_fadeRemaining, 0.2f - 0.05f * static_cast<float>(step + 1), 1e-4f);
+        EXPECT_NEAR(Instance(id).m_fadeRemaining.load(), 0.2f - 0.05f * static_cast<float>(step + 1), 1e-4f);
     }
     // By 0.25 s it has run: the last picture is drawn and the instance stops.
     for (int step = 0; step < 2 && Instance(id).m_video; ++step)
