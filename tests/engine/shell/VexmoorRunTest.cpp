@@ -370,6 +370,15 @@ TEST_F(VexmoorRun, TheStatisticsRowShowsItsGlyphsInTheWholeScreen)
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         if (!capture.Read(Path("screen/Xvfb_screen0")))
             continue;
+        // The intro's last picture (bars from the top to the bottom) stays
+        // on the screen until the start has stopped it: a capture showing
+        // it in the black band under the row is passed over.
+        bool introShown = false;
+        for (unsigned y = 48; y < 64 && y < capture.height && !introShown; ++y)
+            for (unsigned x = capture.width / 2; x < capture.width && !introShown; ++x)
+                introShown = yellow(capture.At(x, y));
+        if (introShown)
+            continue;
         for (unsigned y = 0; y < 48 && y < capture.height; ++y)
         {
             for (unsigned x = capture.width / 2; x < capture.width; ++x)
