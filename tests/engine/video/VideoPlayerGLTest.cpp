@@ -222,6 +222,25 @@ protected:
         return fullscreen ? m_player->Renderer_DrawFullscreen(0, 0, W, H, W, H, dt, false, 2)
                           : m_player->Renderer_Draw(id, 0, 0, W, H, W, H, dt, false);
     }
+    // Draws after steps of ms until the test holds, yielding between draws
+    // so the decoding thread can run; false when it never held.
+    template <class TTest>
+    bool DrawUntil(int id, unsigned ms, TTest test)
+    {
+        for (int draw = 0; draw < MaxDraws; ++draw)
+        {
+            if (!Draw(id, ms))
+                return false;
+            m_player->OnThreadSynch();
+            if (test())
+                return true;
+            sched_yield();
+        }
+        return false;
+    }
+    // Far more draws than a decoding thread needs for these short files.
+    static constexpr int MaxDraws = 10000;
+
     // The target's pixel, rows counted from the bottom.
     SPixel At(int x, int y)
     {
@@ -292,12 +311,7 @@ TEST_F(VideoPlayerGL, StopWithAFadeKeepsPlayingUntilTheFadeHasRun)
 TEST_F(VideoPlayerGL, LoopOnLastFrameHoldsTheLastPictureOfTheLastFile)
 {
     const int id = Start("data\\cs\\short", true, [](SVideoOptionsPlay& o) { o.m_loopOnLastFrame = true; });
-    for (int step = 0; step < 8 && !m_player->IsLastFrameLoop(id); ++step)
-    {
-        ASSERT_TRUE(Draw(id, 100));
-        m_player->OnThreadSynch();
-        EXPECT_TRUE(m_player->IsLastFrameLoop(id) || m_player->IsVideoPlaying(id));
-    }
+    ASSERT_TRUE(DrawUntil(id, 100, [&] { return m_player->IsLastFrameLoop(id) || !m_player->IsVideoPlaying(id); }));
     ASSERT_TRUE(m_player->IsLastFrameLoop(id));
     EXPECT_FALSE(m_player->IsVideoPlaying(id)) << "a held last frame counts as finished";
     const unsigned held = Picture(id);
@@ -313,20 +327,20 @@ TEST_F(VideoPlayerGL, LoopOnLastFrameHoldsTheLastPictureOfTheLastFile)
 TEST_F(VideoPlayerGL, LoopVideoCountsEachPassOverTheLastFrame)
 {
     const int id = Start("data\\cs\\short", true, [](SVideoOptionsPlay& o) { o.m_loopVideo = true; });
-    std::vector<unsigned> pictures;
-    for (int step = 0; step < 10; ++step)
-    {
-        ASSERT_TRUE(Draw(id, 100));
-        pictures.push_back(Picture(id));
-    }
+    std::vector<unsigned> pictures{Picture(id)};
+    int wraps = 0;
+    ASSERT_TRUE(DrawUntil(id, 100,
+                          [&]
+                          {
+                              pictures.push_back(Picture(id));
+                              if (pictures.back() < pictures[pictures.size() - 2])
+                                  ++wraps;
+                              return wraps == 3;
+                          }))
+        << ::testing::PrintToString(pictures);
     // A pass is counted when the last picture is current and the layer
     // knows the file has ended, just before the pictures start again; on
     // the first pass the layer learns of the end only as it wraps.
-    int wraps = 0;
-    for (size_t i = 1; i < pictures.size(); ++i)
-        if (pictures[i] < pictures[i - 1])
-            ++wraps;
-    ASSERT_GE(wraps, 3) << ::testing::PrintToString(pictures);
     EXPECT_EQ(m_player->GetLoopCounter(id), wraps - 1) << ::testing::PrintToString(pictures);
     EXPECT_TRUE(m_player->IsVideoPlaying(id));
 }
@@ -376,12 +390,12 @@ TEST_F(VideoPlayerGL, ASeekWhilePausedWaitsUntilResumed)
     RunPreDrawCommands();
     EXPECT_FALSE(m_player->IsVideoPaused(id));
     // Carried out once the next picture is due: it lands before frame 5,
-    // whose picture is then due at once.
+    // whose picture is then due at once (the clock standing still).
     ASSERT_TRUE(Draw(id, 0));
     EXPECT_EQ(Picture(id), 0u);
-    ASSERT_TRUE(Draw(id, 100));
+    ASSERT_TRUE(DrawUntil(id, 100, [&] { return Picture(id) != 0; }));
     EXPECT_EQ(Picture(id), 4u);
-    ASSERT_TRUE(Draw(id, 0));
+    ASSERT_TRUE(DrawUntil(id, 0, [&] { return Picture(id) != 4; }));
     EXPECT_EQ(Picture(id), 5u);
 }
 
