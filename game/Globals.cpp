@@ -64,9 +64,10 @@
 // (GAnimationEventsCache, engine/animation), the blend-tree factory
 // (GBlendTreeFactory, engine/blendtree; empty once its Shutdown has run),
 // the font remap table (GFontRemapTable, engine/resource) and the font
-// renderer (GFontRender, engine/vuriviru, compiled into engine/visibility).
+// renderer (GFontRender, engine/vuriviru, compiled into engine/visibility),
+// the video player (GVideoPlayer, engine/video).
 // Not yet: GVuriviruRender, GDecalManager, GFoliageManager,
-// GIKBlockersManager, GVideoPlayer, GAnimConstraintMgr, GDecalRender,
+// GIKBlockersManager, GAnimConstraintMgr, GDecalRender,
 // GLensFlareManager, GParticleLightManager, GAnimationCache,
 // GWaterRenderer.
 

@@ -89,6 +89,8 @@ public:
         m_keyNavigation = m_padNavigation = false;
     }
     void VideoSkipKey(bool) { ++m_videoSkipKeys; }
+    // A video the player was asked to play and mark as seen: recorded.
+    void VideoPlayed(const String& name) { m_playedVideos.PushBack(name); }
     int GetLoadingState();
     // Moves the shown value towards the target; there is no bar to draw.
     void SetProgressBarPosition(Ptr<CVuriviruObject>, float target, float& shown, bool) { shown = target; }
@@ -229,8 +231,9 @@ public:
     // before each Tick). Both are cleared when a load finalises.
     bool m_keyNavigation = false;
     bool m_padNavigation = false;
-    int m_finalizeCount = 0; // LoadingFinalize calls, for the input tests
-    int m_videoSkipKeys = 0; // VideoSkipKey calls, for the input tests
+    int m_finalizeCount = 0;          // LoadingFinalize calls, for the input tests
+    int m_videoSkipKeys = 0;          // VideoSkipKey calls, for the input tests
+    TDynArray<String> m_playedVideos; // VideoPlayed names, in order
 
 private:
     void RecordCall(const char* format, ...) __attribute__((format(printf, 2, 3)))

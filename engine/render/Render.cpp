@@ -15,7 +15,7 @@
 #include "engine/render/GLContext.h"
 #include "engine/render/RenderHost.h"
 #include "engine/render/RenderVars.h"
-#include "engine/sound/VideoPlayerStandIn.h"
+#include "engine/render/VideoPlayerRender.h"
 
 #include <SDL.h>
 
@@ -115,7 +115,7 @@ void CRender::ToggleRenderFrame()
     m_postDrawMutex.Lock();
     std::swap(m_writeListIndex, m_readListIndex);
     GetCurrentRenderList().Reset();
-    GVideoPlayer.OnThreadSynch();
+    GetVideoPlayerRender().OnThreadSynch();
     m_postDrawMutex.Unlock();
     m_preDrawMutex.Unlock();
 }

@@ -10,9 +10,19 @@
 #include "core/messaging/Pipe.h"
 #include "engine/render/GFXDriverOpenGL.h"
 #include "engine/render/RenderLocal.h"
-#include "engine/sound/VideoPlayerStandIn.h"
+#include "engine/render/VideoPlayerRender.h"
 
 #include <algorithm>
+#include <cstdio>
+
+namespace
+{
+IVideoPlayerRender GNoVideoPlayerRender;
+} // namespace
+
+constinit TInstalledService<IVideoPlayerRender> GVideoPlayerRender{GNoVideoPlayerRender};
+
+void SVideoOptionsPlay::SetFileName(const char* name) { std::snprintf(m_fileName, sizeof(m_fileName), "%s", name); }
 
 namespace
 {
@@ -34,7 +44,7 @@ uint32_t PayloadSize(EPreDrawCmd id, bool& known)
         case EPDC_LevelShot: return SScreenshotRequest::PipeSize;
         case EPDC_Ignored6: return Ignored6Size;
         case EPDC_LevelShotRenderState: return LevelShotState::PipeSize;
-        case EPDC_VideoNewInstance: return 8;
+        case EPDC_VideoNewInstance: return 4 + sizeof(uint64_t);
         case EPDC_VideoDestroyInstance: return 4;
         case EPDC_VideoPlay: return 4 + SVideoOptionsPlay::PipeSize;
         case EPDC_VideoStop: return 8;
@@ -271,39 +281,42 @@ void CRender::ProcessPreDrawMessage(EPreDrawCmd id, CPipe& pipe)
         case EPDC_VideoNewInstance:
         {
             const uint32_t instance = ReadU32(pipe);
-            GVideoPlayer.Renderer_OnNewInstance(instance, ReadU32(pipe));
+            uint64_t pointer = 0;
+            pipe.Read(&pointer, sizeof(pointer));
+            GetVideoPlayerRender().Renderer_OnNewInstance(static_cast<int>(instance),
+                                                          reinterpret_cast<CVideoPlayerInstance*>(pointer));
             break;
         }
-        case EPDC_VideoDestroyInstance: GVideoPlayer.Renderer_OnDestroyInstance(ReadU32(pipe)); break;
+        case EPDC_VideoDestroyInstance: GetVideoPlayerRender().Renderer_OnDestroyInstance(ReadU32(pipe)); break;
         case EPDC_VideoPlay:
         {
             const uint32_t instance = ReadU32(pipe);
             SVideoOptionsPlay options;
             VideoOptionsPlayPipe::Read(pipe, options);
-            GVideoPlayer.Renderer_OnPlay(instance, &options);
+            GetVideoPlayerRender().Renderer_OnPlay(instance, &options);
             break;
         }
         case EPDC_VideoStop:
         {
             const uint32_t instance = ReadU32(pipe);
-            GVideoPlayer.Renderer_OnStop(instance, ReadF32(pipe));
+            GetVideoPlayerRender().Renderer_OnStop(instance, ReadF32(pipe));
             break;
         }
-        case EPDC_VideoPause: GVideoPlayer.Renderer_OnPause(ReadU32(pipe)); break;
-        case EPDC_VideoResume: GVideoPlayer.Renderer_OnResume(ReadU32(pipe)); break;
+        case EPDC_VideoPause: GetVideoPlayerRender().Renderer_OnPause(ReadU32(pipe)); break;
+        case EPDC_VideoResume: GetVideoPlayerRender().Renderer_OnResume(ReadU32(pipe)); break;
         case EPDC_VideoGoTo:
         {
             const uint32_t instance = ReadU32(pipe);
-            GVideoPlayer.Renderer_OnGoTo(instance, ReadU32(pipe));
+            GetVideoPlayerRender().Renderer_OnGoTo(static_cast<int>(instance), ReadF32(pipe));
             break;
         }
         case EPDC_VideoSetAlpha:
         {
             const uint32_t instance = ReadU32(pipe);
-            GVideoPlayer.Renderer_OnSetAlpha(instance, ReadF32(pipe));
+            GetVideoPlayerRender().Renderer_OnSetAlpha(instance, ReadF32(pipe));
             break;
         }
-        case EPDC_VideoSetTimeMultiplier: GVideoPlayer.Renderer_OnSetTimeMultiplier(ReadF32(pipe)); break;
+        case EPDC_VideoSetTimeMultiplier: GetVideoPlayerRender().Renderer_OnSetTimeMultiplier(ReadF32(pipe)); break;
         case EPDC_RenderCVarChanged: GGFXDriver.OnRenderCVarChanged(); break;
         case EPDC_SetVideoOutGamma:
         {

@@ -7,7 +7,7 @@
 #include "engine/console/CVar.h"
 #include "engine/render/GFXDriverOpenGL.h"
 #include "engine/render/RenderVars.h"
-#include "engine/sound/VideoPlayerStandIn.h"
+#include "engine/render/VideoPlayerRender.h"
 
 namespace
 {
@@ -57,8 +57,9 @@ void CRender::RenderCameraView(uint32_t flags)
         GGFXDriver.ClearTargets(ClearColour, Vec4(0.0f, 0.0f, 0.0f, 1.0f), 1.0f, 0);
         // A menu frame shows the video behind the scene.
         if (list.m_menuFrame != 0)
-            GVideoPlayer.Renderer_DrawFullscreen(fs.m_safeX, fs.m_safeY, fs.m_safeWidth, fs.m_safeHeight,
-                                                 fs.m_renderWidth, fs.m_renderHeight, list.m_realDelta, true, e);
+            GetVideoPlayerRender().Renderer_DrawFullscreen(fs.m_safeX, fs.m_safeY, fs.m_safeWidth, fs.m_safeHeight,
+                                                           fs.m_renderWidth, fs.m_renderHeight, list.m_realDelta, true,
+                                                           e);
         GBufferCompose(flags, eye);
 
         // The compose pass leaves its last view (the decal-biased camera)
@@ -86,9 +87,9 @@ void CRender::RenderCameraView(uint32_t flags)
             GGFXDriver.SetViewport(output);
             bool videoDrawn = false;
             if (list.m_menuFrame == 0)
-                videoDrawn = GVideoPlayer.Renderer_DrawFullscreen(fs.m_safeX, fs.m_safeY, fs.m_safeWidth,
-                                                                  fs.m_safeHeight, fs.m_renderWidth, fs.m_renderHeight,
-                                                                  list.m_realDelta, false, e);
+                videoDrawn = GetVideoPlayerRender().Renderer_DrawFullscreen(
+                    fs.m_safeX, fs.m_safeY, fs.m_safeWidth, fs.m_safeHeight, fs.m_renderWidth, fs.m_renderHeight,
+                    list.m_realDelta, false, e);
             if (list.m_clearBorders != 0 && !videoDrawn)
             {
                 ClearSurroundMonitors();

@@ -13,7 +13,7 @@
 #include "engine/console/CVar.h"
 #include "engine/render/GFXDriverOpenGL.h"
 #include "engine/render/RenderVars.h"
-#include "engine/sound/VideoPlayerStandIn.h"
+#include "engine/render/VideoPlayerRender.h"
 
 #include <algorithm>
 #include <cmath>
@@ -152,7 +152,7 @@ void CRender::VuriviruVideo(int videoId, ESortGroup, EStereoEye)
     const unsigned w = target.GetWidth();
     const unsigned h = target.GetHeight();
     GGFXDriver.SetViewport(0, 0, w, h);
-    if (!GVideoPlayer.Renderer_Draw(videoId, 0, 0, w, h, w, h, GetReadList().m_realDelta, false))
+    if (!GetVideoPlayerRender().Renderer_Draw(videoId, 0, 0, w, h, w, h, GetReadList().m_realDelta, false))
         GGFXDriver.ClearTargets(1, Vec4(1.0f, 0.0f, 0.5f, 1.0f), 1.0f, 0);
     GGFXDriver.SetRenderTargetState(saved);
     GGFXDriver.WaitForGraphicsWrites(target);

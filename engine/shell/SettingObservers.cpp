@@ -11,7 +11,7 @@
 #include "engine/shell/ShellGlobals.h"
 #include "engine/shell/System.h"
 #include "engine/sound/SoundEngine.h"
-#include "engine/sound/VideoPlayerStandIn.h"
+#include "engine/video/VideoPlayer.h"
 #include "engine/menus/GameMenuManagerStandIn.h"
 #include "squirrel/host/ScriptInterface.h"
 

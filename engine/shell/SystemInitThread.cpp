@@ -26,9 +26,9 @@
 #include "engine/shell/ShellGlobals.h"
 #include "engine/shell/System.h"
 #include "engine/sound/SoundEngine.h"
-#include "engine/sound/VideoPlayerStandIn.h"
 #include "engine/ui/UIFormsManager.h"
 #include "engine/ui/UISample.h"
+#include "engine/video/VideoPlayer.h"
 #include "engine/visibility/SectorManager.h"
 #include "engine/vuriviru/VuriviruStandIn.h"
 #include "engine/world/World.h"
@@ -126,7 +126,7 @@ bool CSystem::LoadingLoop()
         Ptr<CVuriviruObject> screen = GVuriviruManager.GetById(m_loadingScreenId);
         if (InitTexturesReady() && screen)
         {
-            if (!GVideoPlayer.IsPlaying(m_introVideo))
+            if (!GVideoPlayer.IsVideoPlaying(m_introVideo))
             {
                 SetLoadingScreenItemVisible(screen, "progress_all", true);
                 GVuriviruManager.SetUseSafeViewport(screen, true);

@@ -36,7 +36,7 @@
 #include "engine/shell/ShellGlobals.h"
 #include "engine/shell/System.h"
 #include "engine/sound/SoundEngine.h"
-#include "engine/sound/VideoPlayerStandIn.h"
+#include "engine/video/VideoPlayer.h"
 #include "engine/ui/UIItem.h"
 #include "engine/ui/UIFormsManager.h"
 #include "engine/visibility/LineRender.h"

@@ -16,7 +16,7 @@
 #include "engine/shell/ShellGlobals.h"
 #include "engine/shell/System.h"
 #include "engine/sound/SoundEngine.h"
-#include "engine/sound/VideoPlayerStandIn.h"
+#include "engine/video/VideoPlayer.h"
 #include "engine/vuriviru/VuriviruStandIn.h"
 #include "engine/world/SampleLevel.h"
 #include "squirrel/host/ScriptInterface.h"
@@ -101,7 +101,7 @@ void CSystem::InitStageStep()
 {
     const int stage = GetInitStage();
     Ptr<CVuriviruObject> screen = GVuriviruManager.GetById(m_loadingScreenId);
-    const bool introPlaying = GVideoPlayer.IsPlaying(m_introVideo);
+    const bool introPlaying = GVideoPlayer.IsVideoPlaying(m_introVideo);
     if (stage == 1 || stage == 2)
     {
         SetInitStage(2);

@@ -55,7 +55,7 @@
 #include "engine/sound/SoundEngine.h"
 #include "engine/sound/SoundEngineHost.h"
 #include "engine/world/SoundEngineWorld.h"
-#include "engine/sound/VideoPlayerStandIn.h"
+#include "engine/video/VideoPlayer.h"
 #include "engine/ui/UIMenus.h"
 #include "engine/ui/UIFormsManager.h"
 #include "engine/visibility/LineRender.h"

@@ -14,7 +14,7 @@
 #include "engine/shell/System.h"
 #include "engine/sound/SoundEngineStandIn.h"
 #include "platform/soundevent/SoundEvents.h"
-#include "engine/sound/VideoPlayerStandIn.h"
+#include "engine/video/VideoPlayer.h"
 
 #include <algorithm>
 

@@ -6,6 +6,7 @@
 #include "engine/video/VideoSound.h"
 
 #include <cstdlib>
+#include <cstring>
 
 namespace
 {
@@ -43,6 +44,19 @@ void FreeQueueLocked()
     GAudioTail = nullptr;
 }
 
+// SDL's disk and dummy drivers carry one device: the dummy driver refuses a
+// second, the disk driver writes every device into the one file. When the
+// rest of the program started SDL's audio (the sound engine's output holds
+// it), the videos play without a device of their own there; other drivers
+// mix the two devices.
+bool OutputTakenBySingleDeviceDriver()
+{
+    if (GAudioStartedHere)
+        return false;
+    const char* driver = SDL_GetCurrentAudioDriver();
+    return driver && (std::strcmp(driver, "disk") == 0 || std::strcmp(driver, "dummy") == 0);
+}
+
 int16_t ToSample(float value)
 {
     if (value < -1.0f)
@@ -74,7 +88,8 @@ void VideoSoundOpenFor(const THEORAPLAY_AudioPacket& packet)
     GDeviceSpec.samples = DeviceSamples;
     GDeviceSpec.callback = AudioCallback;
     SDL_AudioSpec wanted = GDeviceSpec;
-    SDL_OpenAudio(&wanted, nullptr);
+    if (!OutputTakenBySingleDeviceDriver())
+        SDL_OpenAudio(&wanted, nullptr);
     GDeviceOpen = true;
 }
 

@@ -6,7 +6,9 @@
 // The queue and the volume are shared with the audio thread: every writer
 // holds SDL's audio lock (the callback runs under it). The device counts as
 // open from the moment it was asked to open, whether or not SDL managed to:
-// a device that failed leaves the videos silent.
+// a device that failed leaves the videos silent. Under SDL's disk and dummy
+// drivers, which carry one device, no device is asked for while the rest of
+// the program holds SDL's audio (the sound engine's output).
 
 #include "external/theoraplay/theoraplay.h"
 

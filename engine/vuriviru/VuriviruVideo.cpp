@@ -2,75 +2,26 @@
 
 namespace
 {
-// A player without one of these calls has no instance that plays.
-template <class TPlayer>
-void PauseOn(TPlayer& player, int id)
-{
-    if constexpr (requires { player.Pause(id); })
-        player.Pause(id);
-}
-
-template <class TPlayer>
-void DestroyOn(TPlayer& player, int id)
-{
-    if constexpr (requires { player.DestroyInstance(id); })
-        player.DestroyInstance(id);
-}
-
-template <class TPlayer>
-bool IsPlayingOn(TPlayer& player, int id)
-{
-    if constexpr (requires { player.IsVideoPlaying(id); })
-        return player.IsVideoPlaying(id);
-    else
-        return player.IsPlaying(id);
-}
-
-template <class TPlayer>
-bool IsPausedOn(TPlayer& player, int id)
-{
-    if constexpr (requires { player.IsVideoPaused(id); })
-        return player.IsVideoPaused(id);
-    else
-        return false;
-}
-
-template <class TPlayer>
-void ResumeOn(TPlayer& player, int id)
-{
-    if constexpr (requires { player.Resume(id); })
-        player.Resume(id);
-}
-
-template <class TPlayer>
-void GoToOn(TPlayer& player, int id, float seconds)
-{
-    if constexpr (requires { player.GoTo(id, seconds); })
-        player.GoTo(id, seconds);
-}
-
-IVuriviruVideo GPlayerVideo;
+IVuriviruVideo GNoVideo;
 } // namespace
 
-constinit TInstalledService<IVuriviruVideo> GVuriviruVideo{GPlayerVideo};
+constinit TInstalledService<IVuriviruVideo> GVuriviruVideo{GNoVideo};
 
-int IVuriviruVideo::CreateInstance(const char* name, bool flag, int value)
-{
-    return GVideoPlayer.CreateInstance(name, flag, value);
-}
+// Without a player no instance is made (id 0 is none), so nothing plays.
+int IVuriviruVideo::CreateInstance(const char*, bool, int) { return 0; }
 
-void IVuriviruVideo::Play(int id, const SVideoOptionsPlay& options) { GVideoPlayer.Play(id, options); }
+void IVuriviruVideo::Play(int, const SVideoOptionsPlay&) {}
 
-void IVuriviruVideo::Pause(int id) { PauseOn(GVideoPlayer, id); }
+void IVuriviruVideo::Pause(int) {}
 
-void IVuriviruVideo::DestroyInstance(int id) { DestroyOn(GVideoPlayer, id); }
+void IVuriviruVideo::DestroyInstance(int) {}
 
-bool IVuriviruVideo::IsVideoPlaying(int id) { return IsPlayingOn(GVideoPlayer, id); }
+bool IVuriviruVideo::IsVideoPlaying(int) { return false; }
 
-bool IVuriviruVideo::IsVideoPaused(int id) { return IsPausedOn(GVideoPlayer, id); }
+bool IVuriviruVideo::IsVideoPaused(int) { return false; }
 
-void IVuriviruVideo::Resume(int id) { ResumeOn(GVideoPlayer, id); }
+void IVuriviruVideo::Resume(int) {}
 
-void IVuriviruVideo::Stop(int id, float fade) { GVideoPlayer.Stop(id, fade); }
+void IVuriviruVideo::Stop(int, float) {}
 
-void IVuriviruVideo::GoTo(int id, float seconds) { GoToOn(GVideoPlayer, id, seconds); }
+void IVuriviruVideo::GoTo(int, float) {}

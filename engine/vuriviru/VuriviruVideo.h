@@ -2,11 +2,11 @@
 // The video player as a node uses it: one instance per node that shows its
 // video, made, started and paused by its main slot until the timeline plays
 // it, kept in step by the timeline, and destroyed when the slot shows
-// something else. By default the
-// calls go to GVideoPlayer; tests install their own recorder.
+// something else. The video player installs itself here when it is made;
+// without one no video plays (tests install their own recorder).
 
 #include "core/base/InstalledService.h"
-#include "engine/sound/VideoPlayerStandIn.h"
+#include "engine/render/VideoPlayerRender.h"
 
 class IVuriviruVideo
 {

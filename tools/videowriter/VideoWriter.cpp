@@ -1,6 +1,8 @@
 // Encodes in step: each picture is followed by the sound up to its end time,
-// and the pages of both streams go out as they fill, sound first, so a
-// reader finds the sound of a stretch before or beside its pictures. The
+// and both streams are flushed after every picture, sound first, so a
+// reader finds the sound of a stretch before or beside its pictures (a
+// sound page that waited to fill would trail a queue of pictures, and a
+// player that waits for the first sound would wait behind them). The
 // three header packets of each stream come first: both first packets on
 // pages of their own (the stream beginnings), then the rest flushed.
 
@@ -68,7 +70,7 @@ private:
     bool WriteHeaders(std::vector<uint8_t>& out);
     bool EncodePicture(unsigned frame, bool last);
     void EncodeSoundUntil(uint64_t endFrame, bool last);
-    void DrainPages(std::vector<uint8_t>& out, bool flush);
+    void DrainPages(std::vector<uint8_t>& out);
 
     const SVideoWriteOptions& m_options;
     bool m_hasVideo = false;
@@ -244,16 +246,14 @@ void CEncoder::EncodeSoundUntil(uint64_t endFrame, bool last)
     }
 }
 
-void CEncoder::DrainPages(std::vector<uint8_t>& out, bool flush)
+void CEncoder::DrainPages(std::vector<uint8_t>& out)
 {
     ogg_page page;
-    const auto next = [flush, &page](ogg_stream_state* stream)
-    { return flush ? ogg_stream_flush(stream, &page) : ogg_stream_pageout(stream, &page); };
     if (m_hasSound)
-        while (next(&m_soundStream) > 0)
+        while (ogg_stream_flush(&m_soundStream, &page) > 0)
             AppendPage(out, page);
     if (m_hasVideo)
-        while (next(&m_videoStream) > 0)
+        while (ogg_stream_flush(&m_videoStream, &page) > 0)
             AppendPage(out, page);
 }
 
@@ -272,7 +272,7 @@ bool CEncoder::Encode(std::vector<uint8_t>& out)
     if (!m_hasVideo)
     {
         EncodeSoundUntil(static_cast<uint64_t>(m_options.m_soundSeconds * static_cast<double>(rate)), true);
-        DrainPages(out, true);
+        DrainPages(out);
         return true;
     }
     unsigned shownFrames = 0;
@@ -285,9 +285,9 @@ bool CEncoder::Encode(std::vector<uint8_t>& out)
             1 + (m_options.m_repeatCount > 0 && frame == m_options.m_repeatAfterFrame ? m_options.m_repeatCount : 0);
         if (m_hasSound)
             EncodeSoundUntil(static_cast<uint64_t>(shownFrames / fps * static_cast<double>(rate)), last);
-        DrainPages(out, false);
+        DrainPages(out);
     }
-    DrainPages(out, true);
+    DrainPages(out);
     return true;
 }
 } // namespace

@@ -7,7 +7,7 @@
 #include "engine/render/LevelShot.h"
 #include "tests/support/RenderInternals.h"
 #include "engine/render/RenderCommandsVideo.h"
-#include "engine/sound/VideoPlayerStandIn.h"
+#include "tests/support/RecordingVideoPlayer.h"
 
 #include <gtest/gtest.h>
 
@@ -53,7 +53,6 @@ protected:
     void SetUp() override
     {
         m_savedGammaInverse = GRender.m_videoOutGammaInverse;
-        GVideoPlayer.m_lastRendererCall = CVideoPlayer::SRendererCall();
         GRender.GetCurrentRenderList().m_preDrawPipe.Reset();
     }
 
@@ -68,7 +67,6 @@ protected:
         GRender.m_storedLevelShotState = LevelShotState();
         GRender.m_videoOutGammaInverse = m_savedGammaInverse;
         GRender.GetCurrentRenderList().m_preDrawPipe.Reset();
-        GVideoPlayer.m_lastRendererCall = CVideoPlayer::SRendererCall();
     }
 
     void Write(EPreDrawCmd id, const SCmdPayload& payload)
@@ -102,6 +100,7 @@ protected:
 
     CPipe m_pipe{64};
     float m_savedGammaInverse = 1.0f;
+    CRecordingVideoPlayer m_player;
 };
 
 TEST_F(RenderCommandsVideoTest, GammaMessageStoresTheClampedInverse)
@@ -254,28 +253,29 @@ TEST_F(RenderCommandsVideoTest, VideoMessagesReachThePlayerInArgumentOrder)
     {
         EPreDrawCmd id;
         SCmdPayload payload;
-        CVideoPlayer::ERendererCall call;
-        unsigned instance;
-        unsigned value;
+        CRecordingVideoPlayer::ECall call;
+        int instance;
+        uint64_t value;
         float number;
     } cases[] = {
-        {EPDC_VideoNewInstance, SCmdPayload().U32(7).U32(99), CVideoPlayer::ERC_NewInstance, 7, 99, 0.0f},
-        {EPDC_VideoDestroyInstance, SCmdPayload().U32(8), CVideoPlayer::ERC_DestroyInstance, 8, 0, 0.0f},
-        {EPDC_VideoStop, SCmdPayload().U32(9).F32(0.2f), CVideoPlayer::ERC_Stop, 9, 0, 0.2f},
-        {EPDC_VideoPause, SCmdPayload().U32(10), CVideoPlayer::ERC_Pause, 10, 0, 0.0f},
-        {EPDC_VideoResume, SCmdPayload().U32(11), CVideoPlayer::ERC_Resume, 11, 0, 0.0f},
-        {EPDC_VideoGoTo, SCmdPayload().U32(12).U32(345), CVideoPlayer::ERC_GoTo, 12, 345, 0.0f},
-        {EPDC_VideoSetAlpha, SCmdPayload().U32(13).F32(0.4f), CVideoPlayer::ERC_SetAlpha, 13, 0, 0.4f},
-        {EPDC_VideoSetTimeMultiplier, SCmdPayload().F32(0.5f), CVideoPlayer::ERC_SetTimeMultiplier, 0, 0, 0.5f},
+        {EPDC_VideoNewInstance, SCmdPayload().U32(7).U32(99).U32(0x12), CRecordingVideoPlayer::NewInstance, 7,
+         0x1200000063ull, 0.0f},
+        {EPDC_VideoDestroyInstance, SCmdPayload().U32(8), CRecordingVideoPlayer::DestroyInstance, 8, 0, 0.0f},
+        {EPDC_VideoStop, SCmdPayload().U32(9).F32(0.2f), CRecordingVideoPlayer::Stop, 9, 0, 0.2f},
+        {EPDC_VideoPause, SCmdPayload().U32(10), CRecordingVideoPlayer::Pause, 10, 0, 0.0f},
+        {EPDC_VideoResume, SCmdPayload().U32(11), CRecordingVideoPlayer::Resume, 11, 0, 0.0f},
+        {EPDC_VideoGoTo, SCmdPayload().U32(12).F32(3.5f), CRecordingVideoPlayer::GoTo, 12, 0, 3.5f},
+        {EPDC_VideoSetAlpha, SCmdPayload().U32(13).F32(0.4f), CRecordingVideoPlayer::SetAlpha, 13, 0, 0.4f},
+        {EPDC_VideoSetTimeMultiplier, SCmdPayload().F32(0.5f), CRecordingVideoPlayer::SetTimeMultiplier, 0, 0, 0.5f},
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE(static_cast<unsigned>(c.id));
         m_pipe.Reset();
-        GVideoPlayer.m_lastRendererCall = CVideoPlayer::SRendererCall();
+        m_player.m_calls.clear();
         Write(c.id, c.payload);
         RunAll(m_pipe);
-        const CVideoPlayer::SRendererCall& call = GVideoPlayer.m_lastRendererCall;
+        const CRecordingVideoPlayer::SCall call = m_player.Last();
         EXPECT_EQ(call.m_call, c.call);
         EXPECT_EQ(call.m_instance, c.instance);
         EXPECT_EQ(call.m_value, c.value);
@@ -325,9 +325,9 @@ TEST_F(RenderCommandsVideoTest, PlayOptionsTravelFieldByField)
     replay.BeginWritingMessage(EPDC_VideoPlay, static_cast<unsigned>(bytes.size()));
     replay.Write(bytes.data(), static_cast<unsigned>(bytes.size()));
     RunAll(replay);
-    const CVideoPlayer::SRendererCall& call = GVideoPlayer.m_lastRendererCall;
-    ASSERT_EQ(call.m_call, CVideoPlayer::ERC_Play);
-    EXPECT_EQ(call.m_instance, 42u);
+    const CRecordingVideoPlayer::SCall call = m_player.Last();
+    ASSERT_EQ(call.m_call, CRecordingVideoPlayer::Play);
+    EXPECT_EQ(call.m_instance, 42);
     const SVideoOptionsPlay& read = call.m_options;
     EXPECT_STREQ(read.m_fileName, "data\\cs\\intro.lst");
     EXPECT_EQ(read.m_externalSoundHandle, 0x01020304u);
@@ -350,8 +350,8 @@ TEST_F(RenderCommandsVideoTest, UnusedPayloadsAreConsumed)
     Write(EPDC_Ignored6, SCmdPayload().U32(1).U32(2));
     Write(EPDC_VideoPause, SCmdPayload().U32(5));
     RunAll(m_pipe);
-    EXPECT_EQ(GVideoPlayer.m_lastRendererCall.m_call, CVideoPlayer::ERC_Pause);
-    EXPECT_EQ(GVideoPlayer.m_lastRendererCall.m_instance, 5u);
+    EXPECT_EQ(m_player.Last().m_call, CRecordingVideoPlayer::Pause);
+    EXPECT_EQ(m_player.Last().m_instance, 5);
 }
 
 // A header whose size is not its id's payload size: the message is passed
@@ -370,6 +370,7 @@ TEST_F(RenderCommandsVideoTest, WrongSizeMessageIsSkippedWhole)
         {"long level-shot state", EPDC_LevelShotRenderState, SCmdPayload().Fill(116, 0x3F)},
         {"settings with a payload", EPDC_RenderCVarChanged, SCmdPayload().U32(0x41200000)},
         {"play options of a pointer-sized id", EPDC_VideoPlay, SCmdPayload().Fill(8 + 548, 1)},
+        {"new instance with a 32-bit pointer", EPDC_VideoNewInstance, SCmdPayload().U32(7).U32(99)},
         {"cube shot cut short", EPDC_CubeShot, SCmdPayload().Fill(1024, 0x3F)},
         {"an id no handler here knows", static_cast<EPreDrawCmd>(99), SCmdPayload().F32(4.0f)},
     };
@@ -378,13 +379,14 @@ TEST_F(RenderCommandsVideoTest, WrongSizeMessageIsSkippedWhole)
         SCOPED_TRACE(c.name);
         m_pipe.Reset();
         GRender.m_videoOutGammaInverse = 1.0f;
+        m_player.m_calls.clear();
         Write(c.id, c.payload);
         Write(EPDC_SetVideoOutGamma, SCmdPayload().F32(0.5f));
         RunAll(m_pipe);
         EXPECT_FLOAT_EQ(GRender.m_videoOutGammaInverse, 2.0f);
         EXPECT_EQ(GRender.m_screenshotRequested, 0);
         EXPECT_FLOAT_EQ(GRender.m_storedLevelShotState.m_block.m_imgParamA, CSceneParamBlock().m_imgParamA);
-        EXPECT_EQ(GVideoPlayer.m_lastRendererCall.m_call, CVideoPlayer::ERC_None);
+        EXPECT_TRUE(m_player.m_calls.empty());
     }
 }
 

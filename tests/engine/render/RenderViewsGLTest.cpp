@@ -11,7 +11,7 @@
 #include "tests/support/RenderInternals.h"
 #include "engine/render/RenderVars.h"
 #include "engine/resource/ShaderRes.h"
-#include "engine/sound/VideoPlayerStandIn.h"
+#include "tests/support/RecordingVideoPlayer.h"
 #include "tests/engine/render/DriverCallRecord.h"
 #include "tests/engine/render/GLCallCounter.h"
 #include "tests/engine/render/RendererGLEnvironment.h"
@@ -411,11 +411,11 @@ TEST_F(RenderViewsGL, MenuFramesDrawTheVideoBehindAndClearTheBorders)
         FillScene(list, false);
         list.m_menuFrame = c.m_menuFrame;
         list.m_clearBorders = 1;
-        const unsigned before = GVideoPlayer.m_fullscreenDrawCount;
+        CRecordingVideoPlayer player;
         CDriverCallRecord record;
         DrawRecordedFrame(record);
-        EXPECT_EQ(GVideoPlayer.m_fullscreenDrawCount, before + 1) << "menu " << int(c.m_menuFrame);
-        const CVideoPlayer::SFullscreenDraw& draw = GVideoPlayer.m_lastFullscreenDraw;
+        EXPECT_EQ(player.m_fullscreenDrawCount, 1u) << "menu " << int(c.m_menuFrame);
+        const CRecordingVideoPlayer::SFullscreenDraw& draw = player.m_lastFullscreenDraw;
         EXPECT_EQ(draw.m_background, c.m_background);
         EXPECT_EQ(draw.m_x, 16u);
         EXPECT_EQ(draw.m_y, 8u);

@@ -259,7 +259,7 @@ TEST_F(VexmoorRun, StartsRunsTheAutoexecQuitAndShutsDownCleanly)
     const std::string log = Log();
     ExpectInOrder(log, {
                            "CSystem::Init() --begin",
-                           "CShaderCache: Unique shaders = 657",
+                           "CShaderCache: Unique shaders = 659",
                            "Render initialize...",
                            "Safe region. x: ",
                            "run script init.nut",
@@ -282,6 +282,16 @@ TEST_F(VexmoorRun, StartsRunsTheAutoexecQuitAndShutsDownCleanly)
     EXPECT_NE(log.find("CVuriviruManager::Load(): load from disk: vx\\hud\\loading_menu.aix"), std::string::npos)
         << log;
     EXPECT_EQ(log.find("Error while loading vuriviru"), std::string::npos) << log;
+    // The intro plays through before the start (its last picture held until
+    // the start stops it) and closes before the game ends.
+    const size_t opened = log.find("Creating video textures system w:320 h:180");
+    const size_t finalized = log.find("CSystem::InitFinalize");
+    const size_t closed = log.find("Destroying video textures system w:320 h:180");
+    EXPECT_LT(opened, finalized) << log;
+    EXPECT_NE(closed, std::string::npos) << log;
+    EXPECT_LT(finalized, closed) << log;
+    EXPECT_LT(closed, shutdown) << log;
+    EXPECT_EQ(log.find("Can't opening video file"), std::string::npos) << log;
 }
 
 // The game's own picture, at the wrapper's full screen size: "screenshot"
@@ -364,6 +374,15 @@ TEST_F(VexmoorRun, TheStatisticsRowShowsItsGlyphsInTheWholeScreen)
     {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         if (!capture.Read(Path("screen/Xvfb_screen0")))
+            continue;
+        // The intro's last picture (bars from the top to the bottom) stays
+        // on the screen until the start has stopped it: a capture showing
+        // it in the black band under the row is passed over.
+        bool introShown = false;
+        for (unsigned y = 48; y < 64 && y < capture.height && !introShown; ++y)
+            for (unsigned x = capture.width / 2; x < capture.width && !introShown; ++x)
+                introShown = yellow(capture.At(x, y));
+        if (introShown)
             continue;
         for (unsigned y = 0; y < 48 && y < capture.height; ++y)
         {

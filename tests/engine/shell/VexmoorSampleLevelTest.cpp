@@ -163,14 +163,15 @@ TEST_F(VexmoorSampleLevel, TheLightsLightTheFloorWithinTheirReach)
     const auto [darkX, darkY] = pixel(Vec3(7.0f, 7.0f, 0.0f)); // beyond every local light: the sun alone
     ASSERT_TRUE(litX < ScreenWidth && litY < ScreenHeight && darkX < ScreenWidth && darkY < ScreenHeight);
 
-    // The frames keep coming, and the lights' shaders arrive over the first
-    // of them: wait for both pixels to be lit, up to the guard.
+    // The frames keep coming, the lights' shaders arrive over the first of
+    // them, and the intro's last picture covers the level until the start
+    // has faded it out: wait for the level's light, up to the guard.
     SScreen screen;
     const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (std::chrono::steady_clock::now() < limit)
     {
-        if (screen.Read(Path("screen/Xvfb_screen0")) && screen.Brightness(litX, litY) > 8 &&
-            screen.Brightness(darkX, darkY) > 8)
+        if (screen.Read(Path("screen/Xvfb_screen0")) && screen.Brightness(darkX, darkY) > 8 &&
+            screen.Brightness(litX, litY) > screen.Brightness(darkX, darkY) + 8u)
             break;
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
     }

@@ -144,6 +144,25 @@ TEST_F(SVideoSoundDeviceTest, SecondRateReopensTheDeviceAndClosingEitherEmptiesT
     EXPECT_EQ(VideoSoundQueuedPackets(), 0);
 }
 
+// The sound engine's output holds SDL's audio under the disk driver, which
+// would write both devices into its one file: the videos take no device.
+TEST_F(SVideoSoundDeviceTest, NoSecondDeviceUnderTheDiskDriverOfAnotherOutput)
+{
+    VideoShutdown();
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_AUDIO), 0);
+    VideoInit();
+    m_videos.Add("tone", SampleVideo(10, 22050));
+    VideoPlay* video = VideoOpen("tone", false);
+    ASSERT_NE(video, nullptr);
+    EXPECT_TRUE(VideoSoundIsDeviceOpen()) << "counted as open, as a device that failed";
+    EXPECT_EQ(SDL_GetAudioStatus(), SDL_AUDIO_STOPPED) << "no device asked for";
+    VideoClose(video);
+    EXPECT_EQ(VideoSoundQueuedPackets(), 0);
+    VideoShutdown();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    VideoInit();
+}
+
 TEST_F(SVideoSoundDeviceTest, SoundPlaysAsDecodedAtTheClampedVolume)
 {
     const VideoWriter::SVideoWriteOptions options = SampleVideo(10, 22050);

@@ -4,8 +4,12 @@
 // file callbacks over videos kept in memory that tell when their decoding
 // thread has closed them (every picture of a short file is then queued).
 
+#include "core/files/FileSystem.h"
 #include "engine/video/VideoClock.h"
 #include "engine/video/VideoDecoding.h"
+#include "core/messaging/Pipe.h"
+#include "tests/support/GlobalStateTest.h"
+#include "tests/support/RenderInternals.h"
 #include "tools/videowriter/VideoWriter.h"
 
 #include <algorithm>
@@ -116,4 +120,51 @@ inline VideoWriter::SVideoWriteOptions SampleVideo(unsigned frames, unsigned sou
 inline unsigned CurrentPicture(VideoPlay* video)
 {
     return VideoWriter::ReadFrameNumber(VideoGetYMemory(video), static_cast<unsigned>(VideoGetYWidth(video)));
+}
+
+// In-memory files of the engine's file system for one test.
+struct SVideoFilesTest : TGlobalStateTest<>
+{
+    void TearDown() override
+    {
+        for (const std::string& path : m_paths)
+            GFileSystem.RemoveVirtualFile(String(path.c_str()));
+        TGlobalStateTest<>::TearDown();
+    }
+    void AddFile(const std::string& path, const std::string& text)
+    {
+        GFileSystem.SetVirtualFile(String(path.c_str()), text.data(), static_cast<uint32_t>(text.size()));
+        m_paths.push_back(path);
+    }
+    void AddVideo(const std::string& path, unsigned frames) { AddVideo(path, SampleVideo(frames)); }
+    void AddVideo(const std::string& path, const VideoWriter::SVideoWriteOptions& options)
+    {
+        const std::vector<uint8_t> bytes = VideoWriter::EncodeVideo(options);
+        GFileSystem.SetVirtualFile(String(path.c_str()), reinterpret_cast<const char*>(bytes.data()),
+                                   static_cast<uint32_t>(bytes.size()));
+        m_paths.push_back(path);
+    }
+    std::vector<std::string> m_paths;
+};
+
+inline std::vector<std::string> Texts(const TDynArray<String>& files)
+{
+    std::vector<std::string> texts;
+    for (const String& file : files)
+        texts.emplace_back(file.c_str());
+    return texts;
+}
+
+// Runs the pre-draw requests written so far through the renderer's reader
+// (to the video player the renderer has installed) and empties the pipe.
+inline void RunPreDrawCommands()
+{
+    CPipe& pipe = GRender.GetCurrentRenderList().m_preDrawPipe;
+    unsigned id = 0;
+    while (pipe.BeginReadingMessage(&id))
+    {
+        GRender.ProcessPreDrawMessage(static_cast<EPreDrawCmd>(id), pipe);
+        pipe.EndReadingMessage();
+    }
+    pipe.Reset();
 }
