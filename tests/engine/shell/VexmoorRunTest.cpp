@@ -788,6 +788,85 @@ TEST_F(VexmoorRun, APlayAndForgetToneLeftOfThePlayerIsHeardOnTheLeftUntilEverySo
     EXPECT_GT(frames - lastLoud, 48000 / 10) << "silence after the stop";
 }
 
+// "sqrun audiosync" lets the sample project's three-second tone drive the
+// frame clock and logs, each frame it plays, the game time since the start
+// against the tone's position read by its id. The timer corrects the game
+// towards the sound: whatever the frame rate, the game stays within the far
+// drift (0.5 s) of it, widened by what one frame can carry past (a game step
+// and the position's own step, each twice: the stored position is a frame
+// old and the script's start may be a frame off the timer's). Once the tone
+// has ended the timer leaves audio sync by itself, so stopping it finds
+// nothing to stop, and the game steps are capped again as the normal clock
+// caps them.
+TEST_F(VexmoorRun, AToneDrivesTheFrameClockUntilItEndsThenTheNormalClockReturns)
+{
+    WriteText("audiosync.cfg", "map levels/sample\nsqrun audiosync\n");
+    ASSERT_EQ(Wait(StartGame("run.out", true, "audiosync.cfg"), "run.out"), 0) << ReadFile(Path("run.out"));
+    const std::string log = Log();
+    ExpectInOrder(log,
+                  {"level levels/sample: state full, player 1", "audiosync: following true, tone ", " playing true",
+                   "audiosync: game ", "audiosync: tone ended at game ", "audiosync: stop after the end false",
+                   "audiosync: normal clock game ", "audiosync: quitting", "LogSystem closed"});
+    EXPECT_EQ(log.find("Problem running squirrel call"), std::string::npos) << log;
+
+    struct SReading
+    {
+        float game;
+        float position;
+    };
+    std::vector<SReading> playing;
+    std::vector<float> afterwards;
+    std::istringstream lines(log);
+    for (std::string line; std::getline(lines, line);)
+    {
+        SReading reading{};
+        float game = 0.0f;
+        if (const size_t at = line.find("audiosync: game "); at != std::string::npos)
+        {
+            ASSERT_EQ(
+                std::sscanf(line.c_str() + at, "audiosync: game %f position %f", &reading.game, &reading.position), 2)
+                << line;
+            playing.push_back(reading);
+        }
+        else if (const size_t after = line.find("audiosync: normal clock game "); after != std::string::npos)
+        {
+            ASSERT_EQ(std::sscanf(line.c_str() + after, "audiosync: normal clock game %f", &game), 1) << line;
+            afterwards.push_back(game);
+        }
+    }
+    ASSERT_FALSE(playing.empty()) << log;
+    ASSERT_GE(afterwards.size(), 2u) << log;
+
+    constexpr float ToneLength = 3.0f;
+    constexpr float Rounding = 0.0002f; // the log's four decimals, twice
+    float gameStep = playing.front().game;
+    float positionStep = 0.0f;
+    bool heard = false;
+    for (size_t i = 0; i < playing.size(); ++i)
+    {
+        heard |= playing[i].position > 0.0f;
+        EXPECT_GE(playing[i].position, 0.0f);
+        EXPECT_LE(playing[i].position, ToneLength + Rounding);
+        if (i == 0)
+            continue;
+        EXPECT_GE(playing[i].game, playing[i - 1].game) << "reading " << i;
+        EXPECT_GE(playing[i].position, playing[i - 1].position) << "reading " << i;
+        gameStep = std::max(gameStep, playing[i].game - playing[i - 1].game);
+        positionStep = std::max(positionStep, playing[i].position - playing[i - 1].position);
+    }
+    EXPECT_TRUE(heard) << log;
+    const float bound = 0.5f + 2.0f * (gameStep + positionStep) + Rounding;
+    for (size_t i = 0; i < playing.size(); ++i)
+        EXPECT_NEAR(playing[i].game, playing[i].position, bound) << "reading " << i << "\n" << log;
+
+    // The normal clock caps a frame's game step; audio sync does not.
+    for (size_t i = 1; i < afterwards.size(); ++i)
+    {
+        EXPECT_GT(afterwards[i], afterwards[i - 1]);
+        EXPECT_LE(afterwards[i] - afterwards[i - 1], 0.0667f + Rounding) << "step " << i << "\n" << log;
+    }
+}
+
 // A new player's three starts: the first makes the profile "player" from the
 // user's name, the second finds it again and puts its settings in force, the
 // third finds its archive damaged, keeps it aside and starts the profile
