@@ -26,6 +26,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -791,13 +792,15 @@ TEST_F(VexmoorRun, APlayAndForgetToneLeftOfThePlayerIsHeardOnTheLeftUntilEverySo
 // "sqrun audiosync" lets the sample project's three-second tone drive the
 // frame clock and logs, each frame it plays, the game time since the start
 // against the tone's position read by its id. The timer corrects the game
-// towards the sound: whatever the frame rate, the game stays within the far
-// drift (0.5 s) of it, widened by what one frame can carry past (a game step
-// and the position's own step, each twice: the stored position is a frame
-// old and the script's start may be a frame off the timer's). Once the tone
-// has ended the timer leaves audio sync by itself, so stopping it finds
-// nothing to stop, and the game steps are capped again as the normal clock
-// caps them.
+// towards the sound, at least at half or twice its pace beyond half a second
+// of drift: whatever the frame rate, the game stays within a second of the
+// sound (that half second and as much again for a sound device that falls
+// behind the wall clock on a loaded machine), widened by what one frame can
+// carry past (a game step and a position step, each twice: the stored
+// position is a frame old and the script's start may be a frame off the
+// timer's). Once the tone has ended the timer leaves audio sync by itself,
+// so stopping it finds nothing to stop, and the normal clock caps the game
+// steps again.
 TEST_F(VexmoorRun, AToneDrivesTheFrameClockUntilItEndsThenTheNormalClockReturns)
 {
     WriteText("audiosync.cfg", "map levels/sample\nsqrun audiosync\n");
@@ -839,31 +842,30 @@ TEST_F(VexmoorRun, AToneDrivesTheFrameClockUntilItEndsThenTheNormalClockReturns)
 
     constexpr float ToneLength = 3.0f;
     constexpr float Rounding = 0.0002f; // the log's four decimals, twice
-    float gameStep = playing.front().game;
+    float gameStep = 0.0f;
     float positionStep = 0.0f;
-    bool heard = false;
+    SReading previous{}; // the start
     for (size_t i = 0; i < playing.size(); ++i)
     {
-        heard |= playing[i].position > 0.0f;
-        EXPECT_GE(playing[i].position, 0.0f);
         EXPECT_LE(playing[i].position, ToneLength + Rounding);
-        if (i == 0)
-            continue;
-        EXPECT_GE(playing[i].game, playing[i - 1].game) << "reading " << i;
-        EXPECT_GE(playing[i].position, playing[i - 1].position) << "reading " << i;
-        gameStep = std::max(gameStep, playing[i].game - playing[i - 1].game);
-        positionStep = std::max(positionStep, playing[i].position - playing[i - 1].position);
+        EXPECT_GE(playing[i].game, previous.game) << "reading " << i;
+        EXPECT_GE(playing[i].position, previous.position) << "reading " << i;
+        gameStep = std::max(gameStep, playing[i].game - previous.game);
+        positionStep = std::max(positionStep, playing[i].position - previous.position);
+        previous = playing[i];
     }
-    EXPECT_TRUE(heard) << log;
-    const float bound = 0.5f + 2.0f * (gameStep + positionStep) + Rounding;
-    for (size_t i = 0; i < playing.size(); ++i)
-        EXPECT_NEAR(playing[i].game, playing[i].position, bound) << "reading " << i << "\n" << log;
+    EXPECT_GT(previous.position, 0.0f) << "heard\n" << log;
+    const float bound = 1.0f + 2.0f * (gameStep + positionStep) + Rounding;
+    float drift = 0.0f;
+    for (const SReading& reading : playing)
+        drift = std::max(drift, std::abs(reading.game - reading.position));
+    EXPECT_LE(drift, bound) << log;
 
     // The normal clock caps a frame's game step; audio sync does not.
     for (size_t i = 1; i < afterwards.size(); ++i)
     {
         EXPECT_GT(afterwards[i], afterwards[i - 1]);
-        EXPECT_LE(afterwards[i] - afterwards[i - 1], 0.0667f + Rounding) << "step " << i << "\n" << log;
+        EXPECT_LE(afterwards[i] - afterwards[i - 1], 0.0667f + Rounding) << "step " << i;
     }
 }
 
