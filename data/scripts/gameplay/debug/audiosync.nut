@@ -6,7 +6,7 @@
 // stop following: false, the timer already went back to the normal clock by
 // itself. It logs a few frames more and quits.
 
-local state = { stage = "waiting", frames = 0, id = 0, start = 0.0, heard = false, poll = null };
+::AudioSyncState <- { stage = "waiting", frames = 0, id = 0, start = 0.0, heard = false };
 
 // Event handles get their ids in turn: the tone's is the one after a
 // probe's taken just before it. False when the tone does not start.
@@ -37,7 +37,7 @@ function AudioSyncStep(state)
         if (state.frames < 5)
             return true;
         state.stage = "playing";
-        return AudioSyncStart(state);
+        return ::AudioSyncStart(state);
     }
     if (state.stage == "playing")
     {
@@ -70,14 +70,16 @@ function AudioSyncStep(state)
     return state.frames < 10;
 }
 
-// A poll comes due at the first frame after it was set.
-state.poll = function() : (state) {
-    if (AudioSyncStep(state))
-        ::q_World.AddGlobalEvent(0.0001, state.poll);
+// A poll comes due at the first frame after it was set. (A closure kept in
+// the state it captures would never be freed.)
+function AudioSyncPoll()
+{
+    if (::AudioSyncStep(::AudioSyncState))
+        ::q_World.AddGlobalEvent(0.0001, ::AudioSyncPoll);
     else
     {
         print("audiosync: quitting\n");
         ::Console.Execute("quit");
     }
-};
-::q_World.AddGlobalEvent(0.0001, state.poll);
+}
+::q_World.AddGlobalEvent(0.0001, ::AudioSyncPoll);
