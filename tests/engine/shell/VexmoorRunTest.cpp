@@ -791,16 +791,15 @@ TEST_F(VexmoorRun, APlayAndForgetToneLeftOfThePlayerIsHeardOnTheLeftUntilEverySo
 
 // "sqrun audiosync" lets the sample project's three-second tone drive the
 // frame clock and logs, each frame it plays, the game time since the start
-// against the tone's position read by its id. The timer corrects the game
-// towards the sound, at least at half or twice its pace beyond half a second
-// of drift: whatever the frame rate, the game stays within a second of the
-// sound (that half second and as much again for a sound device that falls
-// behind the wall clock on a loaded machine), widened by what one frame can
-// carry past (a game step and a position step, each twice: the stored
-// position is a frame old and the script's start may be a frame off the
-// timer's). Once the tone has ended the timer leaves audio sync by itself,
-// so stopping it finds nothing to stop, and the normal clock caps the game
-// steps again.
+// against the tone's position read by its id. Beyond half a second of drift
+// the timer runs the game at half or twice the wall clock's pace, so at any
+// frame rate the game stays within a second of the sound (that half second,
+// and as much again for a sound device that falls behind the wall clock on a
+// loaded machine), widened by what a frame can carry past: a game step and a
+// position step, each twice, since the stored position is a frame old and the
+// script's start may be a frame off the timer's. Once the tone has ended the
+// timer leaves audio sync by itself, so stopping it finds nothing to stop,
+// and the normal clock caps the game steps again.
 TEST_F(VexmoorRun, AToneDrivesTheFrameClockUntilItEndsThenTheNormalClockReturns)
 {
     WriteText("audiosync.cfg", "map levels/sample\nsqrun audiosync\n");
