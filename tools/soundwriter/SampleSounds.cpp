@@ -37,7 +37,12 @@ bool WriteGlobal(const std::string& folder)
     tone.m_mode = FMOD::EventMode3D;
     tone.m_minDistance = 10.0f;
     tone.m_maxDistance = 60.0f;
-    return WriteProject(project, {Tone(110.0f, 0.05f, 1.0f), Tone(440.0f, 0.3f, 1.0f)}, folder, "global.fev");
+    // A three-second tone, heard alike everywhere, that a script lets drive
+    // the frame clock.
+    const uint32_t cutscene = 5;
+    AddEvent(project, "tone3s", sample, cutscene, static_cast<int>(AddSound(project, "tone3s.ogg")));
+    return WriteProject(project, {Tone(110.0f, 0.05f, 1.0f), Tone(440.0f, 0.3f, 1.0f), Tone(660.0f, 0.2f, 3.0f)},
+                        folder, "global.fev");
 }
 
 bool WriteGui(const std::string& folder)

@@ -26,6 +26,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -805,6 +806,85 @@ TEST_F(VexmoorRun, APlayAndForgetToneLeftOfThePlayerIsHeardOnTheLeftUntilEverySo
     ASSERT_GT(loud, 48000 / 10) << "the tone is in the file";
     EXPECT_GT(left, 2.0 * right) << "louder on the left: " << left << " against " << right;
     EXPECT_GT(frames - lastLoud, 48000 / 10) << "silence after the stop";
+}
+
+// "sqrun audiosync" lets the sample project's three-second tone drive the
+// frame clock and logs, each frame it plays, the game time since the start
+// against the tone's position read by its id. Beyond half a second of drift
+// the timer runs the game at half or twice the wall clock's pace, so at any
+// frame rate the game stays within a second of the sound (that half second,
+// and as much again for a sound device that falls behind the wall clock on a
+// loaded machine), widened by what a frame can carry past: a game step and a
+// position step, each twice, since the stored position is a frame old and the
+// script's start may be a frame off the timer's. Once the tone has ended the
+// timer leaves audio sync by itself, so stopping it finds nothing to stop,
+// and the normal clock caps the game steps again.
+TEST_F(VexmoorRun, AToneDrivesTheFrameClockUntilItEndsThenTheNormalClockReturns)
+{
+    WriteText("audiosync.cfg", "map levels/sample\nsqrun audiosync\n");
+    ASSERT_EQ(Wait(StartGame("run.out", true, "audiosync.cfg"), "run.out"), 0) << ReadFile(Path("run.out"));
+    const std::string log = Log();
+    ExpectInOrder(log,
+                  {"level levels/sample: state full, player 1", "audiosync: following true, tone ", " playing true",
+                   "audiosync: game ", "audiosync: tone ended at game ", "audiosync: stop after the end false",
+                   "audiosync: normal clock game ", "audiosync: quitting", "LogSystem closed"});
+    EXPECT_EQ(log.find("Problem running squirrel call"), std::string::npos) << log;
+
+    struct SReading
+    {
+        float game;
+        float position;
+    };
+    std::vector<SReading> playing;
+    std::vector<float> afterwards;
+    std::istringstream lines(log);
+    for (std::string line; std::getline(lines, line);)
+    {
+        SReading reading{};
+        float game = 0.0f;
+        if (const size_t at = line.find("audiosync: game "); at != std::string::npos)
+        {
+            ASSERT_EQ(
+                std::sscanf(line.c_str() + at, "audiosync: game %f position %f", &reading.game, &reading.position), 2)
+                << line;
+            playing.push_back(reading);
+        }
+        else if (const size_t after = line.find("audiosync: normal clock game "); after != std::string::npos)
+        {
+            ASSERT_EQ(std::sscanf(line.c_str() + after, "audiosync: normal clock game %f", &game), 1) << line;
+            afterwards.push_back(game);
+        }
+    }
+    ASSERT_FALSE(playing.empty()) << log;
+    ASSERT_GE(afterwards.size(), 2u) << log;
+
+    constexpr float ToneLength = 3.0f;
+    constexpr float Rounding = 0.0002f; // the log's four decimals, twice
+    float gameStep = 0.0f;
+    float positionStep = 0.0f;
+    SReading previous{}; // the start
+    for (size_t i = 0; i < playing.size(); ++i)
+    {
+        EXPECT_LE(playing[i].position, ToneLength + Rounding);
+        EXPECT_GE(playing[i].game, previous.game) << "reading " << i;
+        EXPECT_GE(playing[i].position, previous.position) << "reading " << i;
+        gameStep = std::max(gameStep, playing[i].game - previous.game);
+        positionStep = std::max(positionStep, playing[i].position - previous.position);
+        previous = playing[i];
+    }
+    EXPECT_GT(previous.position, 0.0f) << "heard\n" << log;
+    const float bound = 1.0f + 2.0f * (gameStep + positionStep) + Rounding;
+    float drift = 0.0f;
+    for (const SReading& reading : playing)
+        drift = std::max(drift, std::abs(reading.game - reading.position));
+    EXPECT_LE(drift, bound) << log;
+
+    // The normal clock caps a frame's game step; audio sync does not.
+    for (size_t i = 1; i < afterwards.size(); ++i)
+    {
+        EXPECT_GT(afterwards[i], afterwards[i - 1]);
+        EXPECT_LE(afterwards[i] - afterwards[i - 1], 0.0667f + Rounding) << "step " << i;
+    }
 }
 
 // A new player's three starts: the first makes the profile "player" from the
