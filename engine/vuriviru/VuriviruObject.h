@@ -309,6 +309,10 @@ public:
     // Adds every visible node of the subtree whose box holds the point; a
     // hidden node hides its subtree.
     void CheckMousePosition(const Vec2& point, TNodeSet& hits);
+    // m_stereoDepth from a ray along the active camera's view, from its near
+    // point up to 10 units out: the distance to the first hit, 10 without
+    // one, 0 without a stereo camera.
+    void SetStereoDepthCrosshair();
 
     // One external tree's file on the way of a tree walk (GetUsedTextures,
     // Precache): m_path is its path, or empty when the walk may not enter

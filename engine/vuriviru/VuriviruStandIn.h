@@ -142,9 +142,17 @@ private:
 
 extern CVuriviruManager GVuriviruManager;
 
+// The view of the world's active camera while it renders in stereo.
+struct SVuriviruStereoView
+{
+    Vec3 m_position;
+    Vec3 m_direction; // unit, the way the camera looks
+    float m_near = 0.0f;
+};
+
 // What the trees need of the game that runs them; the shell installs its
-// own. The default is never paused, counts the manager's ticks as frames
-// and has the cursor at (0, 0).
+// own. The default is never paused, counts the manager's ticks as frames,
+// has the cursor at (0, 0), no stereo camera and no world to cast rays in.
 class IVuriviruHost
 {
 public:
@@ -155,6 +163,11 @@ public:
     virtual uint32_t GetFrameNumber() const;
     // The mouse position in render pixels, y down.
     virtual Vec2 GetMousePosition() const { return Vec2(0.0f, 0.0f); }
+    // The active camera's view; false without a camera or stereo.
+    virtual bool GetStereoView(SVuriviruStereoView&) const { return false; }
+    // Casts the segment through the physics world with that collision
+    // filter word; the fraction along it of the first hit, false on a miss.
+    virtual bool CastRay(const Vec3&, const Vec3&, uint32_t, float&) const { return false; }
 };
 extern TInstalledService<IVuriviruHost> GVuriviruHost;
 
