@@ -5,6 +5,7 @@
 #include "engine/physics/PhysicsContactInfo.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/shell/System.h"
+#include "engine/ui/UIMenus.h"
 #include "engine/vuriviru/VuriviruStandIn.h"
 #include "engine/world/EntityCamera.h"
 #include "engine/world/World.h"
@@ -17,6 +18,10 @@ public:
     uint32_t GetPauseWord() const override { return GSystem.GetPauseWord(); }
     uint32_t GetFrameNumber() const override { return GSystem.GetFrameNumber(); }
     Vec2 GetMousePosition() const override { return GClient.GetCursorPosition(); }
+    UniString MessageCheckKeyCodes(const UniString& text) const override
+    {
+        return UIMenus().MessageCheckKeyCodes(text);
+    }
     bool GetStereoView(SVuriviruStereoView& view) const override
     {
         const CEntityCamera* camera = GWorld ? GWorld->GetCamera() : nullptr;

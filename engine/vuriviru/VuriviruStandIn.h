@@ -168,6 +168,8 @@ public:
     // Casts the segment through the physics world with that collision
     // filter word; the fraction along it of the first hit, false on a miss.
     virtual bool CastRay(const Vec3&, const Vec3&, uint32_t, float&) const { return false; }
+    // The text with its key-binding placeholders replaced by the keys.
+    virtual UniString MessageCheckKeyCodes(const UniString& text) const { return text; }
 };
 extern TInstalledService<IVuriviruHost> GVuriviruHost;
 
