@@ -161,12 +161,11 @@ bool CVuriviruObject::TextLayoutChanged(const CTexture& slot)
 
     // The files are written with the default family: the language's replaces it.
     const String& family = VUIFont.GetValue();
-    if (text_font.GetBuffer().Find(family.c_str(), family.Length(), 0) < 0)
-    {
-        const String rewritten = text_font.ReplaceF(VUIFontDefault.GetValue(), family, 0);
-        if (rewritten != text_font)
-            text_font = rewritten;
-    }
+    const String& written = VUIFontDefault.GetValue();
+    const CStringBuffer& font = text_font.GetBuffer();
+    if (!written.IsEmpty() && font.Find(family.c_str(), family.Length(), 0) < 0 &&
+        font.Find(written.c_str(), written.Length(), 0) >= 0)
+        text_font = text_font.ReplaceF(written, family, 0);
 
     if (state.m_text == state.m_textBuilt && slot.ShowsDynamicTexture() && text_font == state.m_textFont &&
         reference == state.m_textAutoScale && text_align == state.m_textAlign &&
