@@ -275,7 +275,11 @@ void CVuriviruObject::LayOutTextLines(CTexture& slot)
     const float extra = state.m_textSpecial ? 2.0f * 0.2f * fontHeight : 0.0f;
     const Vec2 size = GFontRender.GetSizeMultiline(text.c_str(), font) * scale;
     const float height = size.y * gap;
-    state.m_textLineCount = static_cast<int32_t>(height / (fontHeight * scale * gap) + 0.499f);
+    // A font without height (one the renderer does not know) has no lines
+    // to count, rather than a count of 0 / 0.
+    const float lineHeight = fontHeight * scale * gap;
+    const float lines = lineHeight > 0.0f ? height / lineHeight + 0.499f : 0.0f;
+    state.m_textLineCount = lines < 2147483520.0f ? static_cast<int32_t>(lines) : 0;
     slot.m_size = Vec2(size.x, extra + height);
     const float textureWidth = slot.m_res ? static_cast<float>(slot.m_res->GetWidth()) : 0.0f;
     const float textureHeight = slot.m_res ? static_cast<float>(slot.m_res->GetHeight()) : 0.0f;

@@ -4,6 +4,7 @@
 #include "core/messaging/EventManager.h"
 #include "engine/console/CVar.h"
 #include "engine/menus/GameMenuManagerStandIn.h"
+#include "engine/resource/ResourceManagers.h"
 #include "tests/support/RenderInternals.h"
 #include "engine/shell/ShellGlobals.h"
 #include "engine/shell/System.h"
@@ -186,6 +187,7 @@ TEST_F(SystemStages, FinalizeStartsTheLoadingScreensPromptAfresh)
     EXPECT_FLOAT_EQ(prompt->m_delta, 0.5f) << "the prompt's own time runs from its start";
 
     GVuriviruManager.Shutdown();
+    GTexRes.Shutdown(); // the prompt's text took the shared text texture
     GSystem.m_loadingScreenId = -1;
     std::filesystem::remove_all(folder);
 }

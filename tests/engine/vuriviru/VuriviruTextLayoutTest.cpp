@@ -25,7 +25,7 @@ extern CVar VLanguageSentenceSplitAnywhere;
 
 namespace
 {
-std::wstring Wide(const UniString& text) { return std::wstring(text.c_str(), static_cast<size_t>(text.Length())); }
+std::wstring Units(const UniString& text) { return std::wstring(text.c_str(), static_cast<size_t>(text.Length())); }
 
 FontWriter::SFontFile FixtureFont(const std::string& name, uint16_t height)
 {
@@ -90,7 +90,7 @@ protected:
         m_node->base_size = Vec2(width, 100.0f);
         m_node->text_auto_split = true;
         Advance();
-        return Wide(State().m_textPrepared);
+        return Units(State().m_textPrepared);
     }
 
     CFontFiles m_fonts;
@@ -228,8 +228,12 @@ TEST_F(VuriviruTextLayout, TheMeasuresSizeTheSlot)
     Advance();
     EXPECT_TRUE(State().m_textSpecial);
     EXPECT_FLOAT_EQ(sprite.m_size.y, 20.0f + 0.4f * 20.0f) << "room for the button image";
-    EXPECT_EQ(Wide(State().m_textPrepared), L"AB    ");
+    EXPECT_EQ(Units(State().m_textPrepared), L"AB    ");
     EXPECT_EQ(State().m_textLineCount, 1);
+
+    m_node->text_font = String("no_such_font");
+    Advance();
+    EXPECT_EQ(State().m_textLineCount, 0) << "a font without height has no lines to count";
 }
 
 TEST_F(VuriviruTextLayout, TheStateSizesTheNodeByItsText)
