@@ -22,6 +22,13 @@ public:
     {
         return UIMenus().MessageCheckKeyCodes(text);
     }
+    bool GetCameraPosition(Vec3& position) const override
+    {
+        const CEntityCamera* camera = GWorld ? GWorld->GetCamera() : nullptr;
+        if (camera)
+            position = camera->GetWorldPosition();
+        return camera != nullptr;
+    }
     bool GetStereoView(SVuriviruStereoView& view) const override
     {
         const CEntityCamera* camera = GWorld ? GWorld->GetCamera() : nullptr;
