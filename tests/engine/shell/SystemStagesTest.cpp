@@ -185,6 +185,8 @@ TEST_F(SystemStages, FinalizeStartsTheLoadingScreensPromptAfresh)
     GVuriviruManager.Advance(0.5f);
     ASSERT_TRUE(GVuriviruManager.GetById(GSystem.m_loadingScreenId)) << "the screen plays on";
     EXPECT_FLOAT_EQ(prompt->m_delta, 0.5f) << "the prompt's own time runs from its start";
+    EXPECT_EQ(prompt->m_absolute.m_textRevision, 0) << "its text laid out once";
+    EXPECT_STREQ(prompt->m_absolute.m_textFontResource.c_str(), "vx_24");
 
     GVuriviruManager.Shutdown();
     GTexRes.Shutdown(); // the prompt's text took the shared text texture
