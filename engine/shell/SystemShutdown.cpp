@@ -33,6 +33,7 @@
 #include "engine/resource/MaterialBuffers.h"
 #include "engine/shell/ScriptCalls.h"
 #include "engine/shell/ShellFontRenderHost.h"
+#include "engine/shell/ShellVuriviruHost.h"
 #include "engine/shell/ShellGlobals.h"
 #include "engine/shell/System.h"
 #include "engine/sound/SoundEngine.h"
@@ -85,6 +86,7 @@ void CSystem::Shutdown()
     GInputVuriviru.Uninstall(GVuriviruManager);
     GInputForms.Uninstall(GUIFormsManager);
     GVuriviruManager.Shutdown();
+    GVuriviruHost.Uninstall(ShellVuriviruHost());
     CBlendTreeFactory::Shutdown();
     GVideoPlayer.Shutdown();
     GSceneParams.Shutdown();

@@ -45,6 +45,7 @@
 #include "engine/shell/SettingObservers.h"
 #include "engine/shell/ShellGlobals.h"
 #include "engine/shell/ShellFontRenderHost.h"
+#include "engine/shell/ShellVuriviruHost.h"
 #include "engine/shell/ShellPhysicsDebugCollisionsHost.h"
 #include "engine/shell/ShellPhysicsWorldHost.h"
 #include "engine/shell/ShellRenderHost.h"
@@ -201,6 +202,7 @@ void CSystem::InitDrawingServices()
         counter = 0;
     GConsole.PostRenderInit();
     CVuriviruRender::Init(0x3000);
+    GVuriviruHost.Install(ShellVuriviruHost());
     GVuriviruManager.Init();
     GInputVuriviru.Install(GVuriviruManager);
     GInputForms.Install(GUIFormsManager);

@@ -164,6 +164,10 @@ public:
         float m_desaturationStrength = 1.0f;
         // --- Text ---
         UniString m_text = UniStringEmpty;
+        // The text m_text was last made from, with its button spacing, and
+        // what it was made into (a copied text differs from it).
+        UniString m_textSource = UniStringEmpty;
+        UniString m_textSpaced = UniStringEmpty;
         UniString m_textBuilt = UniStringEmpty;
         UniString m_textPrepared = UniStringEmpty;
         TTextColors* m_textColors = nullptr; // owned, freed by Destroy
@@ -252,6 +256,24 @@ public:
     // "texture", "size_x" or "size_y" from text; false for any other name.
     bool SetProperty(const String& property, const String& value);
 
+    // --- Text (VuriviruText.cpp) ---
+    // The node's text from a localisation key, its first optional block
+    // ("%[[...]]%") dropped.
+    void SetText(const String& key);
+    // The same with the blocks kept and "%1" to "%3" replaced, in order, by
+    // the parameters (each itself a key or a plain text).
+    void SetTextPrintf1(const String& key, const String& p1) { SetTextPrintf(key, &p1, 1); }
+    void SetTextPrintf2(const String& key, const String& p1, const String& p2)
+    {
+        const String parameters[] = {p1, p2};
+        SetTextPrintf(key, parameters, 2);
+    }
+    void SetTextPrintf3(const String& key, const String& p1, const String& p2, const String& p3)
+    {
+        const String parameters[] = {p1, p2, p3};
+        SetTextPrintf(key, parameters, 3);
+    }
+
     // --- Playback (VuriviruPlayback.cpp) ---
     // Advances the node and its subtree to parentDelta: places it on its
     // timeline (start, length, direction, loops, random starts), sends
@@ -309,6 +331,10 @@ public:
     // Adds every visible node of the subtree whose box holds the point; a
     // hidden node hides its subtree.
     void CheckMousePosition(const Vec2& point, TNodeSet& hits);
+    // m_stereoDepth from a ray along the active camera's view, from its near
+    // point up to 10 units out: the distance to the first hit, 10 without
+    // one, 0 without a stereo camera.
+    void SetStereoDepthCrosshair();
 
     // One external tree's file on the way of a tree walk (GetUsedTextures,
     // Precache): m_path is its path, or empty when the walk may not enter
@@ -466,6 +492,15 @@ private:
     void StateClip(const SStateFrame& frame, const CAbsoluteInfo& parent);
     // The video of the main slot (CreateTexture without a name, no text).
     void CreateVideoTexture(CTexture& slot);
+    // The text of the main slot (VuriviruTextLayout.cpp): font, size,
+    // markup, lines and measures, redone only when an input changed.
+    // TextLayoutChanged: the font family rewritten, and whether an input
+    // changed (then the new inputs are kept, with the font and its scale);
+    // LayOutTextLines: the rest, once the slot shows the text texture.
+    bool TextLayoutChanged(const CTexture& slot);
+    void SearchFontSize(float reference);
+    void LayOutTextLines(CTexture& slot);
+    void SetTextPrintf(const String& key, const String* parameters, int count);
     // --- Timeline helpers (VuriviruPlayback.cpp) ---
     // The tree's top node, through m_parent.
     CVuriviruObject* GetRoot();

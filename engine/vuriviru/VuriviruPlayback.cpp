@@ -567,3 +567,23 @@ void CVuriviruObject::CheckMousePosition(const Vec2& point, TNodeSet& hits)
     if (m_absolute.m_external)
         m_absolute.m_external->CheckMousePosition(point, hits);
 }
+
+void CVuriviruObject::SetStereoDepthCrosshair()
+{
+    // Layers 1, 2, 3, 4, 9, 11, 13, 16, 18, 26 and 30: what a player's view stops at.
+    static constexpr uint32_t CrosshairFilter = 0x44052a1eu;
+    static constexpr float Reach = 10.0f;
+    const IVuriviruHost& host = GVuriviruHost.Get();
+    SVuriviruStereoView view;
+    if (!host.GetStereoView(view))
+    {
+        m_stereoDepth = 0.0f;
+        return;
+    }
+    const Vec3 from = view.m_position + view.m_direction * view.m_near;
+    const Vec3 to = view.m_position + view.m_direction * Reach;
+    m_stereoDepth = Reach;
+    float fraction = 0.0f;
+    if (host.CastRay(from, to, CrosshairFilter, fraction))
+        m_stereoDepth = ((to - from) * fraction).Length();
+}

@@ -6,6 +6,7 @@
 #include "engine/render/Render.h"
 #include "engine/render/RenderHost.h"
 #include "engine/sound/SoundEngine.h"
+#include "engine/sound/SoundInstance.h"
 
 CVuriviruManager GVuriviruManager;
 
@@ -93,13 +94,27 @@ void CVuriviruManager::SendEvent(const CVuriviruObjectPtr& root, const CVuriviru
         m_events.PushBack(SEvent{root, node, event});
 }
 
-void CVuriviruManager::PlaySound(const CVuriviruObjectPtr& root, const String& name)
+bool CVuriviruManager::PlaySound(const CVuriviruObjectPtr& root, const String& name)
 {
-    if (!FindPlaying(root.Get()))
-        return;
-    m_playedSounds.PushBack(name);
-    if (GSoundEngine)
-        GSoundEngine->PlayAndForget(name.c_str(), nullptr, false, false);
+    CPlaying* record = FindPlaying(root.Get());
+    if (!record || !record->m_soundsEnabled)
+        return false;
+    if (record->m_oneSound && record->m_lastSoundId != 0 && GSoundEngine &&
+        GSoundEngine->IsPlayingById(record->m_lastSoundId))
+        return false;
+    const String sound = name + record->m_soundSuffix;
+    m_playedSounds.PushBack(sound);
+    if (!GSoundEngine)
+        return false;
+    Vec3 position;
+    const bool placed = GVuriviruHost.Get().GetCameraPosition(position);
+    CSoundInstance* instance = GSoundEngine->PlayAndForget(sound.c_str(), placed ? &position : nullptr, false, false);
+    if (!instance)
+        return false;
+    if (record->m_soundRange > 0.0f)
+        instance->SetRollOffRange(record->m_soundRange);
+    record->m_lastSoundId = instance->GetId();
+    return true;
 }
 
 uint32_t CVuriviruManager::GetPauseWord() const { return GVuriviruHost.Get().GetPauseWord(); }

@@ -40,6 +40,14 @@ public:
     public:
         CVuriviruObjectPtr m_root;
         CVuriviruObject::CAbsoluteInfo m_state;
+        // How the tree's sounds play: at all, with what added to each
+        // name, with what range (0 or less keeps the sound's own), and
+        // whether one must end before the next starts.
+        bool m_soundsEnabled = true;
+        String m_soundSuffix = StringEmpty;
+        float m_soundRange = -1.0f;
+        bool m_oneSound = false;
+        unsigned m_lastSoundId = 0;
     };
 
     // A record of a tree's event for the scripts.
@@ -60,9 +68,12 @@ public:
     // Queues a node's event for the scripts when its tree is playing;
     // m_events keeps them (delivery is still to come).
     void SendEvent(const CVuriviruObjectPtr& root, const CVuriviruObjectPtr& node, const String& event);
-    // Plays a playing tree's sound, fire and forget, through the sound
-    // engine when there is one; m_playedSounds keeps the names.
-    void PlaySound(const CVuriviruObjectPtr& root, const String& name);
+    // Plays a playing tree's sound, its name followed by the record's
+    // suffix, fire and forget at the world camera, through the sound engine
+    // when there is one; m_playedSounds keeps the names. Nothing for a tree
+    // that is not playing or has its sounds off, or, for a record allowing
+    // one sound, while its last one plays. Whether a sound was started.
+    bool PlaySound(const CVuriviruObjectPtr& root, const String& name);
     // The game's pause word (non-zero while paused), through GVuriviruHost.
     uint32_t GetPauseWord() const;
     // The textures of an external tree's file (a name under the data
@@ -142,9 +153,17 @@ private:
 
 extern CVuriviruManager GVuriviruManager;
 
+// The view of the world's active camera while it renders in stereo.
+struct SVuriviruStereoView
+{
+    Vec3 m_position;
+    Vec3 m_direction; // unit, the way the camera looks
+    float m_near = 0.0f;
+};
+
 // What the trees need of the game that runs them; the shell installs its
-// own. The default is never paused, counts the manager's ticks as frames
-// and has the cursor at (0, 0).
+// own. The default is never paused, counts the manager's ticks as frames,
+// has the cursor at (0, 0), no stereo camera and no world to cast rays in.
 class IVuriviruHost
 {
 public:
@@ -155,6 +174,15 @@ public:
     virtual uint32_t GetFrameNumber() const;
     // The mouse position in render pixels, y down.
     virtual Vec2 GetMousePosition() const { return Vec2(0.0f, 0.0f); }
+    // The active camera's view; false without a camera or stereo.
+    virtual bool GetStereoView(SVuriviruStereoView&) const { return false; }
+    // Casts the segment through the physics world with that collision
+    // filter word; the fraction along it of the first hit, false on a miss.
+    virtual bool CastRay(const Vec3&, const Vec3&, uint32_t, float&) const { return false; }
+    // Where the world's camera is; false without one.
+    virtual bool GetCameraPosition(Vec3&) const { return false; }
+    // The text with its key-binding placeholders replaced by the keys.
+    virtual UniString MessageCheckKeyCodes(const UniString& text) const { return text; }
 };
 extern TInstalledService<IVuriviruHost> GVuriviruHost;
 

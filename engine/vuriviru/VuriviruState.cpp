@@ -13,12 +13,16 @@
 // shared by every node. A steady tree allocates nothing here: the polygons
 // keep their blocks and textures are only taken again when a name changes.
 
+#include "engine/console/CVar.h"
 #include "engine/render/Render.h"
 #include "engine/vuriviru/VuriviruClip.h"
 #include "engine/vuriviru/VuriviruObject.h"
 #include "engine/vuriviru/VuriviruStandIn.h"
+#include "engine/vuriviru/VuriviruText.h"
 
 #include <cmath>
+
+extern CVar VUIFontMultiLineGap;
 
 namespace
 {
@@ -297,8 +301,12 @@ void CVuriviruObject::StateTextureNames(SStateFrame& frame)
     if (!frame.m_textCopied)
     {
         const UniString& shown = text_from_parent && m_parent ? m_parent->m_absolute.m_text : text;
-        if (state.m_text != shown)
-            state.m_text = shown;
+        if (state.m_textSource != shown || state.m_text != state.m_textSpaced)
+        {
+            state.m_textSource = shown;
+            state.m_textSpaced = shown.IsEmpty() ? shown : PadIconSpacing(shown);
+            state.m_text = state.m_textSpaced;
+        }
     }
 }
 
@@ -348,11 +356,21 @@ void CVuriviruObject::StateTexturesAndSize(SStateFrame& frame, const CAbsoluteIn
     }
     if (textWaits)
         CreateTexture(state.m_sprite, atlas, false, true, &frame.m_spriteEntry);
-    // The height of a laid-out text by its lines; the font-scaled form
-    // comes with the text layout.
-    if (!state.m_text.IsEmpty() && text_max_lines > 0 && text_font_auto_scale <= 0.0f)
-        state.m_size.y =
-            (static_cast<float>(state.m_textLineCount) / static_cast<float>(text_max_lines)) * state.m_size.y;
+    // The height of a laid-out text: its lines in the chosen font, or its
+    // share of the lines allowed.
+    if (!state.m_text.IsEmpty() && text_max_lines > 0)
+    {
+        if (text_font_auto_scale > 0.0f)
+        {
+            const float fontHeight = GFontRender.GetFontHeight(state.m_textFontResource);
+            state.m_size.y = (state.m_textSpecial ? 0.4f * fontHeight : 0.0f) +
+                             VUIFontMultiLineGap.GetFloat() * state.m_textLinesGap *
+                                 static_cast<float>(state.m_textLineCount) * fontHeight * state.m_textFontScale;
+        }
+        else
+            state.m_size.y =
+                (static_cast<float>(state.m_textLineCount) / static_cast<float>(text_max_lines)) * state.m_size.y;
+    }
 }
 
 void CVuriviruObject::StateAspectAndMargins(const SStateFrame& frame, const CAbsoluteInfo& parent)

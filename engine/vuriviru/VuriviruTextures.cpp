@@ -48,10 +48,17 @@ void CVuriviruObject::CreateTexture(CTexture& slot, const CVuriviruAtlasPtr& atl
 {
     if (slot.m_name.IsEmpty())
     {
-        // A text node's main slot is laid out by the text step, which is
-        // still to come: until then it stays as it is.
         if (mainSlot && !m_absolute.m_text.IsEmpty())
         {
+            if (TextLayoutChanged(slot))
+            {
+                if (!slot.ShowsDynamicTexture())
+                {
+                    Take(slot, GTexRes.GetRes(DynamicTexturePath(), 0));
+                    slot.m_size = Vec2(0.0f, 0.0f);
+                }
+                LayOutTextLines(slot);
+            }
         }
         else if (mainSlot && !video_filename.IsEmpty())
         {

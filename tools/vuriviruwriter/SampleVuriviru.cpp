@@ -98,6 +98,31 @@ CVuriviruObjectPtr BuildSampleHud()
     crosshair->base_size = Vec2(0.01f, 0.01f);
     crosshair->base_size_type = 2;
     SetCurve(*crosshair, crosshair->scale, {{0.0f, 1.0f}, {0.5f, 1.2f}, {1.0f, 1.0f}});
+
+    // The title in the interface family at the size that makes it 5% of
+    // the screen high, its shadow showing the same laid-out text.
+    CVuriviruObjectPtr title = AddNode(*root, "title");
+    title->timeline_length = -1.0f;
+    title->text = UniString(L"LOC:sample_title");
+    title->text_font = String("vx_");
+    title->text_font_auto_scale = 0.05f;
+    title->text_font_auto_scale_min = 16;
+    title->text_font_auto_scale_max = 40;
+    title->base_size_type = 1;
+    SetCurve(*title, title->position, {{0.5f, 0.08f}});
+    CVuriviruObjectPtr shadow = AddNode(*title, "title_shadow");
+    shadow->timeline_length = -1.0f;
+    shadow->text_from_parent = true;
+    shadow->text_font = String("vx_");
+
+    // A paragraph broken into lines a quarter of the screen wide.
+    CVuriviruObjectPtr paragraph = AddNode(*root, "paragraph");
+    paragraph->timeline_length = -1.0f;
+    paragraph->text = UniString(L"LOC:hud_press");
+    paragraph->text_font = String("vx_20");
+    paragraph->text_auto_split = true;
+    paragraph->base_size = Vec2(0.25f, 0.1f);
+    SetCurve(*paragraph, paragraph->position, {{0.5f, 0.2f}});
     return root;
 }
 

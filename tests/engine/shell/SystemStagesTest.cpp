@@ -4,13 +4,17 @@
 #include "core/messaging/EventManager.h"
 #include "engine/console/CVar.h"
 #include "engine/menus/GameMenuManagerStandIn.h"
+#include "engine/resource/ResourceManagers.h"
 #include "tests/support/RenderInternals.h"
 #include "engine/shell/ShellGlobals.h"
 #include "engine/shell/System.h"
+#include "engine/vuriviru/VuriviruStandIn.h"
 #include "squirrel/host/ScriptInterface.h"
 #include "tests/squirrel/host/ScriptHostFixture.h"
 #include "tests/support/SystemClocksTest.h"
+#include "tools/vuriviruwriter/SampleVuriviru.h"
 
+#include <filesystem>
 #include <string>
 
 namespace
@@ -155,6 +159,39 @@ TEST_F(SystemStages, BenchmarkSkipsThePromptAndRunsTheBenchmarkCommand)
     GSystem.InitFinalize();
     EXPECT_EQ(GSystem.GetInitStage(), 5);
     EXPECT_FALSE(GSystem.m_startKeyPressed);
+}
+
+// The sample loading screen has played 3 s when start-up finalises: its
+// prompt starts over from the tree's time then and plays on with the tree.
+TEST_F(SystemStages, FinalizeStartsTheLoadingScreensPromptAfresh)
+{
+    const std::filesystem::path folder = std::filesystem::path(::testing::TempDir()) / "vuriviru_stages_prompt";
+    std::filesystem::remove_all(folder);
+    ASSERT_TRUE(WriteSampleVuriviru(String(folder.string().c_str())));
+    const String file((folder / "vx" / "hud" / "loading_menu.aix").string().c_str());
+    GSystem.m_loadingScreenId = GVuriviruManager.StartFile(file, 0.2f, 0.0f, true, true);
+    const CVuriviruObjectPtr screen = GVuriviruManager.GetById(GSystem.m_loadingScreenId);
+    ASSERT_TRUE(screen);
+    const CVuriviruObjectPtr prompt = screen->FindItem(String("press_any_key_to_start"), true);
+    ASSERT_TRUE(prompt);
+    for (int frame = 0; frame < 6; ++frame)
+        GVuriviruManager.Advance(0.5f);
+    EXPECT_FLOAT_EQ(prompt->timeline_start, 0.0f);
+
+    const float treeTime = screen->m_delta;
+    GSystem.InitFinalize();
+    EXPECT_TRUE(prompt->visible);
+    EXPECT_FLOAT_EQ(prompt->timeline_start, treeTime) << "started at the tree's time";
+    GVuriviruManager.Advance(0.5f);
+    ASSERT_TRUE(GVuriviruManager.GetById(GSystem.m_loadingScreenId)) << "the screen plays on";
+    EXPECT_FLOAT_EQ(prompt->m_delta, 0.5f) << "the prompt's own time runs from its start";
+    EXPECT_EQ(prompt->m_absolute.m_textRevision, 0) << "its text laid out once";
+    EXPECT_STREQ(prompt->m_absolute.m_textFontResource.c_str(), "vx_24");
+
+    GVuriviruManager.Shutdown();
+    GTexRes.Shutdown(); // the prompt's text took the shared text texture
+    GSystem.m_loadingScreenId = -1;
+    std::filesystem::remove_all(folder);
 }
 
 TEST_F(SystemStages, QuitOpensTheExitMenuDuringPlay)

@@ -530,4 +530,63 @@ TEST_F(VuriviruPlayback, HoveringMirrorsTheMousesHeightByTheRenderHeight)
     GRender.m_renderHeight = height;
     GVuriviruHost.Reset();
 }
+
+// The crosshair's ray runs from the near point 10 units out along the view:
+// a camera at (1, 2, 3) looking along +y with near 0.5 casts (1, 2.5, 3) to
+// (1, 12, 3); a box 4 units beyond the near point is met at 4 / 9.5.
+TEST(VuriviruCrosshair, TheDepthIsWhereTheViewMeetsTheWorld)
+{
+    struct SHost : IVuriviruHost
+    {
+        bool GetStereoView(SVuriviruStereoView& view) const override
+        {
+            view = SVuriviruStereoView{Vec3(1.0f, 2.0f, 3.0f), Vec3(0.0f, 1.0f, 0.0f), 0.5f};
+            return m_stereo;
+        }
+        bool CastRay(const Vec3& from, const Vec3& to, uint32_t filter, float& fraction) const override
+        {
+            m_from = from;
+            m_to = to;
+            m_filter = filter;
+            fraction = m_fraction;
+            return m_fraction >= 0.0f;
+        }
+        bool m_stereo = true;
+        float m_fraction = -1.0f; // a miss
+        mutable Vec3 m_from;
+        mutable Vec3 m_to;
+        mutable uint32_t m_filter = 0;
+    } host;
+    struct SCase
+    {
+        const char* name;
+        bool stereo;
+        float fraction;
+        float depth;
+    };
+    const SCase cases[] = {
+        {"a box 4 units beyond the near point", true, 4.0f / 9.5f, 4.0f},
+        {"nothing within 10 units", true, -1.0f, 10.0f},
+        {"no stereo camera", false, 4.0f / 9.5f, 0.0f},
+    };
+    GVuriviruHost.Install(host);
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CVuriviruObjectPtr node = MakeNode("crosshair");
+        node->m_stereoDepth = 7.0f;
+        host.m_stereo = c.stereo;
+        host.m_fraction = c.fraction;
+        node->SetStereoDepthCrosshair();
+        EXPECT_NEAR(node->m_stereoDepth, c.depth, 1e-5f);
+        if (c.stereo)
+        {
+            EXPECT_TRUE(host.m_from == Vec3(1.0f, 2.5f, 3.0f));
+            EXPECT_TRUE(host.m_to == Vec3(1.0f, 12.0f, 3.0f));
+            EXPECT_EQ(host.m_filter, 0x44052a1eu);
+        }
+        node->Destroy();
+    }
+    GVuriviruHost.Reset();
+}
 } // namespace

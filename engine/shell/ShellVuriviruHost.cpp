@@ -1,0 +1,62 @@
+#include "engine/shell/ShellVuriviruHost.h"
+
+#include "core/math/Matrix.h"
+#include "engine/input/Client.h"
+#include "engine/physics/PhysicsContactInfo.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/shell/System.h"
+#include "engine/ui/UIMenus.h"
+#include "engine/vuriviru/VuriviruStandIn.h"
+#include "engine/world/EntityCamera.h"
+#include "engine/world/World.h"
+
+namespace
+{
+class CShellVuriviruHost final : public IVuriviruHost
+{
+public:
+    uint32_t GetPauseWord() const override { return GSystem.GetPauseWord(); }
+    uint32_t GetFrameNumber() const override { return GSystem.GetFrameNumber(); }
+    Vec2 GetMousePosition() const override { return GClient.GetCursorPosition(); }
+    UniString MessageCheckKeyCodes(const UniString& text) const override
+    {
+        return UIMenus().MessageCheckKeyCodes(text);
+    }
+    bool GetCameraPosition(Vec3& position) const override
+    {
+        const CEntityCamera* camera = GWorld ? GWorld->GetCamera() : nullptr;
+        if (camera)
+            position = camera->GetWorldPosition();
+        return camera != nullptr;
+    }
+    bool GetStereoView(SVuriviruStereoView& view) const override
+    {
+        const CEntityCamera* camera = GWorld ? GWorld->GetCamera() : nullptr;
+        if (!camera || !camera->m_stereoOn)
+            return false;
+        // The camera's world transform looks down its negated third axis.
+        Matrix world;
+        Math::MatInverseFull(&world, camera->GetView());
+        view.m_position = camera->GetWorldPosition();
+        view.m_direction = (-world.Row(2).Xyz()).Normalized();
+        view.m_near = camera->GetNear();
+        return true;
+    }
+    bool CastRay(const Vec3& from, const Vec3& to, uint32_t filter, float& fraction) const override
+    {
+        if (!GPhysicsWorld)
+            return false;
+        CPhysicsContactInfo hit;
+        if (!GPhysicsWorld->Trace(Vec4(from, 0.0f), Vec4(to, 0.0f), filter, hit, false))
+            return false;
+        fraction = hit.m_fraction;
+        return true;
+    }
+};
+} // namespace
+
+IVuriviruHost& ShellVuriviruHost()
+{
+    static CShellVuriviruHost host;
+    return host;
+}

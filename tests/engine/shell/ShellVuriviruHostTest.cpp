@@ -1,0 +1,118 @@
+// The shell's side of the Vuriviru trees: the system object's pause word and
+// frame number and the input client's cursor reach the trees, and a stereo
+// crosshair takes its depth from the world's camera and the physics world.
+#include "core/math/Matrix.h"
+#include "engine/input/Client.h"
+#include "engine/shell/ShellVuriviruHost.h"
+#include "engine/shell/System.h"
+#include "engine/vuriviru/VuriviruStandIn.h"
+#include "engine/world/EntityCamera.h"
+#include "platform/havok/KitBody.h"
+#include "platform/havok/KitShapes.h"
+#include "tests/support/TestWorld.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+TEST(ShellVuriviruHost, TheTreesReadThePauseWordTheFrameAndTheCursor)
+{
+    GVuriviruHost.Install(ShellVuriviruHost());
+    const uint32_t pauseWord = GSystem.m_pauseWord;
+    const uint32_t frame = GSystem.m_frameNumber;
+    const Vec2 cursor = GClient.m_mousePos;
+    GSystem.m_pauseWord = 4;
+    GSystem.m_frameNumber = 77;
+    GClient.m_mousePos = Vec2(12.0f, 34.0f);
+    EXPECT_EQ(GVuriviruManager.GetPauseWord(), 4u);
+    EXPECT_EQ(GVuriviruHost.Get().GetFrameNumber(), 77u);
+    EXPECT_TRUE(GVuriviruHost.Get().GetMousePosition() == Vec2(12.0f, 34.0f));
+    GSystem.m_pauseWord = pauseWord;
+    GSystem.m_frameNumber = frame;
+    GClient.m_mousePos = cursor;
+    GVuriviruHost.Reset();
+}
+
+// A camera at (0, 0, 1) looking along +y with near 0.5, and a unit box whose
+// near face lies 4 units beyond the near point, on a physics layer.
+class ShellVuriviruCrosshair : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        GVuriviruHost.Install(ShellVuriviruHost());
+        m_camera = new CEntityCamera();
+        m_world->m_camera = m_camera;
+        Matrix world = Matrix::Identity();
+        world.SetRow(1, Vec4(0.0f, 0.0f, 1.0f, 0.0f));
+        world.SetRow(2, Vec4(0.0f, -1.0f, 0.0f, 0.0f));
+        world.SetRow(3, Vec4(0.0f, 0.0f, 1.0f, 1.0f));
+        Math::MatInverseFull(&m_camera->m_view, world);
+        m_camera->m_position = Vec3(0.0f, 0.0f, 1.0f);
+        m_camera->m_nearZ = 0.5f;
+        m_camera->m_stereoOn = true;
+        m_node = CVuriviruObjectPtr(new CVuriviruObject(String("crosshair")));
+    }
+    void TearDown() override
+    {
+        if (m_box)
+        {
+            m_world->m_physicsWorld.RemoveEntity(m_box);
+            m_box->removeReference();
+        }
+        m_node->Destroy();
+        GVuriviruHost.Reset();
+    }
+    void AddBox(uint32_t layer)
+    {
+        hkpBoxShape* shape = new hkpBoxShape(hkVector4f(0.5f, 0.5f, 0.5f));
+        hkpRigidBodyCinfo info;
+        info.m_shape = shape;
+        info.m_motionType = hkpMotion::MOTION_FIXED;
+        info.m_position = hkVector4f(0.0f, 5.0f, 1.0f);
+        info.m_collisionFilterInfo = layer;
+        m_box = new hkpRigidBody(info);
+        shape->removeReference();
+        m_world->m_physicsWorld.AddEntity(m_box);
+        m_world->m_physicsWorld.PostTransformTick();
+    }
+
+    CTestWorld m_world;
+    CEntityCamera* m_camera = nullptr;
+    hkpRigidBody* m_box = nullptr;
+    CVuriviruObjectPtr m_node;
+};
+
+TEST_F(ShellVuriviruCrosshair, TheDepthIsWhereTheViewMeetsTheWorld)
+{
+    struct SCase
+    {
+        const char* name;
+        bool stereo;
+        int layer; // of the box; -1 without one
+        float depth;
+    };
+    const SCase cases[] = {
+        {"a box 4 units beyond the near point", true, 3, 4.0f},
+        {"a box on a layer the view passes through", true, 5, 10.0f},
+        {"nothing within 10 units", true, -1, 10.0f},
+        {"without stereo", false, 3, 0.0f},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        if (m_box)
+        {
+            m_world->m_physicsWorld.RemoveEntity(m_box);
+            m_box->removeReference();
+            m_box = nullptr;
+        }
+        if (c.layer >= 0)
+            AddBox(static_cast<uint32_t>(c.layer));
+        m_camera->m_stereoOn = c.stereo;
+        m_node->m_stereoDepth = 7.0f;
+        m_node->SetStereoDepthCrosshair();
+        EXPECT_NEAR(m_node->m_stereoDepth, c.depth, 1e-3f);
+    }
+}
+} // namespace
