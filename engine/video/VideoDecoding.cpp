@@ -40,6 +40,9 @@ struct VideoPlay
     const uint8_t* m_u = nullptr;
     const uint8_t* m_v = nullptr;
     bool m_cacheFrames = false;
+    // The video has a sound stream whose first packet had not come when it
+    // opened; the device is opened for it once it comes.
+    bool m_soundAwaited = false;
 };
 
 namespace
@@ -131,12 +134,39 @@ void FreeVideoPlay(VideoPlay* video)
     delete video;
 }
 
+// Sound that comes after the open joins the pictures where they are: the
+// packets that ended before the clock are dropped, and the device opens,
+// and starts with the running clock, for the first one still to play.
+void QueueLateSound(VideoPlay* video)
+{
+    while (const THEORAPLAY_AudioPacket* packet = THEORAPLAY_getAudio(video->m_decoder))
+    {
+        const long long end = packet->playms + (packet->freq > 0 ? 1000LL * packet->frames / packet->freq : 0LL);
+        if (end <= video->m_elapsed)
+        {
+            THEORAPLAY_freeAudio(packet);
+            continue;
+        }
+        VideoSoundOpenFor(*packet);
+        VideoSoundQueue(packet);
+        video->m_soundAwaited = false;
+        SDL_PauseAudio(0);
+        QueueReadySound(video);
+        return;
+    }
+}
+
 // Waits for the first picture, holding the sound packets that come before
 // it. False when the decoder ends without one.
 bool WaitForFirstPicture(VideoPlay* video, std::vector<const THEORAPLAY_AudioPacket*>& sound)
 {
     for (;;)
     {
+        // Read before the sound is taken: a decoder with a full picture
+        // queue sleeps and decodes no sound until a picture is taken, so a
+        // file whose first sound lies behind more pictures than it queues
+        // opens without the sound, which then comes as the pictures play.
+        const bool queueFull = THEORAPLAY_availableVideo(video->m_decoder) >= DecoderMaxFrames;
         while (const THEORAPLAY_AudioPacket* packet = THEORAPLAY_getAudio(video->m_decoder))
             sound.push_back(packet);
         if (!video->m_pending)
@@ -145,8 +175,8 @@ bool WaitForFirstPicture(VideoPlay* video, std::vector<const THEORAPLAY_AudioPac
         if (video->m_pending)
         {
             // With sound, the first packet is awaited too, unless the
-            // decoder has ended without any.
-            if (!HasSound(video) || !sound.empty() || !decoding)
+            // decoder has ended without any or can bring none yet.
+            if (!HasSound(video) || !sound.empty() || !decoding || queueFull)
                 return true;
             continue;
         }
@@ -204,6 +234,7 @@ VideoPlay* VideoOpen(const char* path, bool cacheFrames)
     {
         for (const THEORAPLAY_AudioPacket* packet : sound)
             THEORAPLAY_freeAudio(packet);
+        video->m_soundAwaited = HasSound(video);
         return video;
     }
     // The device stays paused until the first update starts the clock.
@@ -266,7 +297,9 @@ bool VideoUpdate(VideoPlay* video)
         video->m_pending = nullptr;
         shown = true;
     }
-    if (sound)
+    if (sound && video->m_soundAwaited)
+        QueueLateSound(video);
+    else if (sound)
         QueueReadySound(video);
     return shown;
 }

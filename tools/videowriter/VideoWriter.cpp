@@ -2,9 +2,10 @@
 // and both streams are flushed after every picture, sound first, so a
 // reader finds the sound of a stretch before or beside its pictures (a
 // sound page that waited to fill would trail a queue of pictures, and a
-// player that waits for the first sound would wait behind them). The
-// three header packets of each stream come first: both first packets on
-// pages of their own (the stream beginnings), then the rest flushed.
+// player that waits for the first sound would wait behind them), unless
+// the sound is asked to be held back behind every picture. The three
+// header packets of each stream come first: both first packets on pages of
+// their own (the stream beginnings), then the rest flushed.
 
 #include "tools/videowriter/VideoWriter.h"
 
@@ -70,7 +71,7 @@ private:
     bool WriteHeaders(std::vector<uint8_t>& out);
     bool EncodePicture(unsigned frame, bool last);
     void EncodeSoundUntil(uint64_t endFrame, bool last);
-    void DrainPages(std::vector<uint8_t>& out);
+    void DrainPages(std::vector<uint8_t>& out, bool withSound);
 
     const SVideoWriteOptions& m_options;
     bool m_hasVideo = false;
@@ -246,10 +247,10 @@ void CEncoder::EncodeSoundUntil(uint64_t endFrame, bool last)
     }
 }
 
-void CEncoder::DrainPages(std::vector<uint8_t>& out)
+void CEncoder::DrainPages(std::vector<uint8_t>& out, bool withSound)
 {
     ogg_page page;
-    if (m_hasSound)
+    if (m_hasSound && withSound)
         while (ogg_stream_flush(&m_soundStream, &page) > 0)
             AppendPage(out, page);
     if (m_hasVideo)
@@ -272,7 +273,7 @@ bool CEncoder::Encode(std::vector<uint8_t>& out)
     if (!m_hasVideo)
     {
         EncodeSoundUntil(static_cast<uint64_t>(m_options.m_soundSeconds * static_cast<double>(rate)), true);
-        DrainPages(out);
+        DrainPages(out, true);
         return true;
     }
     unsigned shownFrames = 0;
@@ -285,9 +286,9 @@ bool CEncoder::Encode(std::vector<uint8_t>& out)
             1 + (m_options.m_repeatCount > 0 && frame == m_options.m_repeatAfterFrame ? m_options.m_repeatCount : 0);
         if (m_hasSound)
             EncodeSoundUntil(static_cast<uint64_t>(shownFrames / fps * static_cast<double>(rate)), last);
-        DrainPages(out);
+        DrainPages(out, !m_options.m_soundAfterPictures);
     }
-    DrainPages(out);
+    DrainPages(out, true);
     return true;
 }
 } // namespace

@@ -37,6 +37,10 @@ struct SVideoWriteOptions
     unsigned m_soundChannels = 1;
     float m_toneHz = 440.0f;
     float m_soundSeconds = 1.0f;
+    // Holds every sound page back until the last picture page is written, as
+    // files of writers that never interleave do: a reader meets the whole
+    // picture stream before the first sound.
+    bool m_soundAfterPictures = false;
 };
 
 // The frame-number blocks: this many across the top row, each BlockSize

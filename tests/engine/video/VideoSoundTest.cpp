@@ -1,7 +1,8 @@
 // The videos' sound output: the callback's scaling and clipping, one device
 // reopened at the rate of the latest video with one queue for all videos,
-// and the sound read back from SDL's "disk" driver, which writes what the
-// device plays to a file (a file of this process's own).
+// the sound read back from SDL's "disk" driver, which writes what the
+// device plays to a file (a file of this process's own), and a file whose
+// sound lies behind more pictures than the decoder queues.
 
 #include "engine/video/VideoDecoding.h"
 #include "engine/video/VideoSound.h"
@@ -12,9 +13,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <future>
+#include <thread>
 #include <unistd.h>
 
 namespace
@@ -29,6 +34,85 @@ const THEORAPLAY_AudioPacket* MakePacket(const std::vector<float>& samples)
     packet->samples = static_cast<float*>(std::malloc(samples.size() * sizeof(float)));
     std::copy(samples.begin(), samples.end(), packet->samples);
     return packet;
+}
+
+// Every picture page ahead of the first sound page, with more pictures than
+// the decoder queues (100 against 30).
+VideoWriter::SVideoWriteOptions SoundBehindPictures()
+{
+    VideoWriter::SVideoWriteOptions options = SampleVideo(100, 22050);
+    options.m_fpsNumerator = 25;
+    options.m_soundAfterPictures = true;
+    return options;
+}
+
+// The end of a packet on the sound's clock, in ms.
+long long PacketEnd(const THEORAPLAY_AudioPacket& packet)
+{
+    return packet.playms + 1000LL * packet.frames / packet.freq;
+}
+
+// The file's sound straight from the decoder.
+void DecodeSound(const VideoWriter::SVideoWriteOptions& options, SDecoded& decoded)
+{
+    const std::vector<uint8_t> bytes = VideoWriter::EncodeVideo(options);
+    SMemoryIo io(bytes);
+    THEORAPLAY_Context* decoder = THEORAPLAY_startDecode(io.Io(), 30, THEORAPLAY_VIDFMT_IYUV);
+    DrainDecoder(decoder, decoded);
+    THEORAPLAY_stopDecode(decoder);
+}
+
+// A packet's samples as the device plays them at full volume (one channel).
+void AppendSamples(const THEORAPLAY_AudioPacket& packet, std::vector<int16_t>& samples)
+{
+    for (int i = 0; i < packet.frames; ++i)
+        samples.push_back(static_cast<int16_t>(packet.samples[i] * 32767.0f));
+}
+
+// The first sample that is not silent.
+size_t FirstSound(const std::vector<int16_t>& samples)
+{
+    return static_cast<size_t>(std::find_if(samples.begin(), samples.end(), [](int16_t s) { return s != 0; }) -
+                               samples.begin());
+}
+
+// Opens on a thread of its own. Only a guard against a hang, which cannot be
+// stopped: an open that has not returned after a minute ends the run as
+// failed.
+VideoPlay* OpenGuarded(const char* name)
+{
+    std::packaged_task<VideoPlay*()> open([name] { return VideoOpen(name, false); });
+    std::future<VideoPlay*> opened = open.get_future();
+    std::thread opener(std::move(open));
+    if (opened.wait_for(std::chrono::seconds(60)) != std::future_status::ready)
+    {
+        ADD_FAILURE() << "opening '" << name << "' hangs";
+        std::fflush(stdout);
+        std::_Exit(1);
+    }
+    opener.join();
+    return opened.get();
+}
+
+TEST(VideoWriterLayout, SoundHeldBehindThePicturesIsNotReachedByAFullPictureQueue)
+{
+    for (bool soundAfterPictures : {false, true})
+    {
+        SCOPED_TRACE(soundAfterPictures);
+        VideoWriter::SVideoWriteOptions options = SoundBehindPictures();
+        options.m_soundAfterPictures = soundAfterPictures;
+        const std::vector<uint8_t> bytes = VideoWriter::EncodeVideo(options);
+        SMemoryIo io(bytes);
+        THEORAPLAY_Context* decoder = THEORAPLAY_startDecode(io.Io(), 30, THEORAPLAY_VIDFMT_IYUV);
+        // The decoder sleeps once it has queued 30 pictures.
+        while (THEORAPLAY_availableVideo(decoder) < 30 && THEORAPLAY_isDecoding(decoder))
+            sched_yield();
+        EXPECT_EQ(THEORAPLAY_availableVideo(decoder), 30u);
+        const THEORAPLAY_AudioPacket* packet = THEORAPLAY_getAudio(decoder);
+        EXPECT_EQ(packet != nullptr, !soundAfterPictures);
+        THEORAPLAY_freeAudio(packet);
+        THEORAPLAY_stopDecode(decoder);
+    }
 }
 
 struct SFillCase
@@ -92,6 +176,16 @@ struct SVideoSoundDeviceTest : TGlobalStateTest<>
         VideoShutdown();
         std::filesystem::remove(m_soundFile);
         TGlobalStateTest<>::TearDown();
+    }
+    // Waits until the device has played the queue, then closes the video
+    // and the device, which closes the sound file.
+    static void PlayOutAndClose(VideoPlay* video)
+    {
+        while (VideoSoundQueuedPackets() > 0)
+            sched_yield();
+        VideoClose(video);
+        VideoShutdown();
+        VideoInit();
     }
     std::vector<int16_t> PlayedSamples() const
     {
@@ -172,36 +266,88 @@ TEST_F(SVideoSoundDeviceTest, SoundPlaysAsDecodedAtTheClampedVolume)
     ASSERT_NE(video, nullptr);
     m_videos.WaitUntilRead("tone");
     ASSERT_TRUE(VideoUpdate(video)); // starts the device and queues the rest of the sound
-    while (VideoSoundQueuedPackets() > 0)
-        sched_yield();
-    VideoClose(video);
-    VideoShutdown(); // closes the sound file
-    VideoInit();
+    PlayOutAndClose(video);
 
-    // The same file's sound straight from the decoder.
-    const std::vector<uint8_t> bytes = VideoWriter::EncodeVideo(options);
-    SMemoryIo io(bytes);
-    THEORAPLAY_Context* decoder = THEORAPLAY_startDecode(io.Io(), 30, THEORAPLAY_VIDFMT_IYUV);
     SDecoded decoded;
-    DrainDecoder(decoder, decoded);
-    THEORAPLAY_stopDecode(decoder);
+    DecodeSound(options, decoded);
     std::vector<int16_t> expected;
     for (const THEORAPLAY_AudioPacket* packet : decoded.m_packets)
-        for (int i = 0; i < packet->frames; ++i)
-            expected.push_back(static_cast<int16_t>(packet->samples[i] * 32767.0f));
+        AppendSamples(*packet, expected);
 
     // The device played silence while paused; the sound starts at the first
     // sample that is not silent in both.
     const std::vector<int16_t> played = PlayedSamples();
-    const auto firstSound = [](const std::vector<int16_t>& samples)
-    { return std::find_if(samples.begin(), samples.end(), [](int16_t s) { return s != 0; }) - samples.begin(); };
-    const size_t playedStart = static_cast<size_t>(firstSound(played));
-    const size_t expectedStart = static_cast<size_t>(firstSound(expected));
+    const size_t playedStart = FirstSound(played);
+    const size_t expectedStart = FirstSound(expected);
     ASSERT_EQ(expected.size(), 22050u);
     const size_t length = expected.size() - expectedStart;
     ASSERT_LE(playedStart + length, played.size());
     const std::vector<int16_t> playedPart(played.begin() + playedStart, played.begin() + playedStart + length);
     const std::vector<int16_t> expectedPart(expected.begin() + expectedStart, expected.end());
     EXPECT_EQ(playedPart, expectedPart);
+}
+// The decoder fills its picture queue before it meets the sound: the video
+// opens at its first picture, silent, and the sound joins the pictures when
+// it comes, from the packet that plays at the pictures' clock then.
+TEST_F(SVideoSoundDeviceTest, SoundBehindMoreThanAQueueOfPicturesJoinsThePicturesWhenItComes)
+{
+    const VideoWriter::SVideoWriteOptions options = SoundBehindPictures();
+    m_videos.Add("late", options);
+    VideoSetVolume(1.0f);
+    VideoPlay* video = OpenGuarded("late");
+    ASSERT_NE(video, nullptr);
+    const uint32_t start = m_clock.m_now;
+    ASSERT_TRUE(VideoUpdate(video));
+    EXPECT_EQ(CurrentPicture(video), 0u);
+    EXPECT_FALSE(VideoSoundIsDeviceOpen());
+
+    // Every picture at its time; the clock stands while the decoder is
+    // behind. As in real time, the decoder runs ahead of the clock: once the
+    // pictures left fit its queue it reads the file to its end, sound
+    // included, before the clock moves on.
+    unsigned shown = 1;
+    long long soundAt = -1;
+    m_clock.Step(40);
+    for (;;)
+    {
+        if (shown == 75)
+            m_videos.WaitUntilRead("late");
+        const long long now = m_clock.m_now - start;
+        const bool newPicture = VideoUpdate(video);
+        if (soundAt < 0 && VideoSoundIsDeviceOpen())
+            soundAt = now;
+        if (newPicture)
+        {
+            EXPECT_EQ(CurrentPicture(video), shown);
+            ++shown;
+            m_clock.Step(40);
+        }
+        else if (VideoIsDone(video))
+            break;
+        else
+            sched_yield();
+    }
+    EXPECT_EQ(shown, 100u);
+    ASSERT_GT(soundAt, 0) << "the sound came, after the open";
+    EXPECT_EQ(VideoSoundDeviceSpec().freq, 22050);
+    PlayOutAndClose(video);
+
+    // The sound starts with the first packet that had not ended when it came.
+    SDecoded decoded;
+    DecodeSound(options, decoded);
+    const auto first =
+        std::find_if(decoded.m_packets.begin(), decoded.m_packets.end(),
+                     [soundAt](const THEORAPLAY_AudioPacket* packet) { return PacketEnd(*packet) > soundAt; });
+    ASSERT_NE(first, decoded.m_packets.end());
+    EXPECT_NE(first, decoded.m_packets.begin()) << "the sound already past was dropped";
+    std::vector<int16_t> expected;
+    AppendSamples(**first, expected);
+    expected.erase(expected.begin(), expected.begin() + static_cast<std::ptrdiff_t>(FirstSound(expected)));
+    const std::vector<int16_t> played = PlayedSamples();
+    const size_t playedStart = FirstSound(played);
+    ASSERT_LE(playedStart + expected.size(), played.size());
+    EXPECT_EQ(std::vector<int16_t>(played.begin() + static_cast<std::ptrdiff_t>(playedStart),
+                                   played.begin() + static_cast<std::ptrdiff_t>(playedStart + expected.size())),
+              expected);
 }
 } // namespace
