@@ -1,0 +1,277 @@
+// The scripts' curves by id, input, console, animation nodes and the
+// accessors of skeletons, nodes, sound instances and console variables, as
+// scripts call them on the real script host.
+#include "engine/animation/AnimNode.h"
+#include "engine/animation/AnimNodeAnimation.h"
+#include "engine/animation/AnimatedSkeleton.h"
+#include "engine/animation/AnimationEvents.h"
+#include "engine/console/CVar.h"
+#include "engine/input/Client.h"
+#include "engine/input/GamepadInput.h"
+#include "engine/reflection/Curves.h"
+#include "engine/reflection/CurvesManager.h"
+#include "engine/resource/ResourceManagers.h"
+#include "squirrel/host/ScriptInterface.h"
+#include "squirrel/host/SqPlusDispatch.h"
+#include "tests/engine/animation/AnimationFileTestSupport.h"
+#include "tests/squirrel/host/ScriptHostFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace
+{
+class ScriptManagersV : public CAnimationFileTest
+{
+protected:
+    static void SetUpTestSuite() { GClient.Init(); }
+    void SetUp() override
+    {
+        CAnimationFileTest::SetUp();
+        m_previousAllocator = OpenScriptHostWithRootTable();
+    }
+    void TearDown() override
+    {
+        CAnimationEventsHandler::RemoveGlobalSkipFlags(~0u);
+        GAnimationEventsCache.Shutdown();
+        GCurvesManager.Shutdown();
+        CloseScriptHostWithRootTable(m_previousAllocator);
+        GHavokRes.Shutdown();
+        CAnimationFileTest::TearDown();
+    }
+    static bool Run(const std::string& code) { return GSquirrel.RunCode(code.c_str()); }
+    static std::string Error(const std::string& code)
+    {
+        return ScriptValue("(function() { try { " + code + " } catch (e) { return e; } return \"\"; })()")
+            .GetText()
+            .c_str();
+    }
+    // Sets the root-table slot name to an instance of T's class wrapping object.
+    template <class T>
+    static void Put(const char* name, T* object)
+    {
+        sq_pushobject(SquirrelVM::_VM, GetScriptHostRootTable().GetObject());
+        sq_pushstring(SquirrelVM::_VM, name, -1);
+        ASSERT_TRUE(
+            CreateNativeClassInstance(SquirrelVM::_VM, SqPlus::ClassType<T>::Get()->GetTypeName(), object, nullptr));
+        sq_newslot(SquirrelVM::_VM, -3, SQFalse);
+        sq_poptop(SquirrelVM::_VM);
+    }
+
+    // The native object of the root-table instance name.
+    template <class T>
+    static T* Native(const char* name)
+    {
+        return static_cast<T*>(ScriptValue(name).GetInstanceUP(SqPlus::ClassType<T>::Get()));
+    }
+
+    CSquirrelAllocator* m_previousAllocator = nullptr;
+};
+} // namespace
+
+// --- Curves ---
+
+TEST_F(ScriptManagersV, CurveIdsOnlyGrowAndDeletedIdsSampleZero)
+{
+    ASSERT_TRUE(Run("a <- CCurvesManager.CreateCurve3D(-1); b <- CCurvesManager.CreateCurve3D(-1);"
+                    "CCurvesManager.ClearAllCurves(); c <- CCurvesManager.CreateCurve3D(-1);"));
+    const int a = ScriptValue("a").GetInt(), b = ScriptValue("b").GetInt(), c = ScriptValue("c").GetInt();
+    EXPECT_NE(a, b);
+    EXPECT_GT(c, a);
+    EXPECT_GT(c, b);
+
+    ASSERT_TRUE(Run("t <- CCurvesManager.CreateCurve2D(\"<curve><node position='(0,0)'/>"
+                    "<node position='(1,2)'/></curve>\");"));
+    EXPECT_NE(ScriptValue("CCurvesManager.GetValue2D(t, 1.0)").GetFloat(), 0.0f);
+    ASSERT_TRUE(Run("CCurvesManager.DeleteCurve(t);"));
+    EXPECT_EQ(ScriptValue("CCurvesManager.GetValue2D(t, 1.0)").GetFloat(), 0.0f);
+    EXPECT_EQ(ScriptValue("CCurvesManager.CreateCurve2D(\"<curve\")").GetInt(), -1);
+    EXPECT_EQ(ScriptValue("CCurvesManager.CreateCurveColor(\"\")").GetInt(), -1);
+}
+
+TEST_F(ScriptManagersV, OneTextTwiceGivesTwoIdsSharingOneCurve)
+{
+    const std::string text = "\"<curve><node position='(0,0)'/><node position='(1,4)'/></curve>\"";
+    ASSERT_TRUE(
+        Run("x <- CCurvesManager.CreateCurve2D(" + text + "); y <- CCurvesManager.CreateCurve2D(" + text + ");"));
+    const int x = ScriptValue("x").GetInt(), y = ScriptValue("y").GetInt();
+    EXPECT_NE(x, y);
+    EXPECT_EQ(GCurvesManager.FindCurve(x).Get(), GCurvesManager.FindCurve(y).Get());
+}
+
+TEST_F(ScriptManagersV, PathsSampleTheirNodesAndTwoNodesStayUnsmoothed)
+{
+    ASSERT_TRUE(Run("p <- CCurvesManager.CreateCurve3D(-1); CCurvesManager.AddNode3D(p, 0, 0, 0, -1);"
+                    "CCurvesManager.AddNode3D(p, 10, 0, 0, -1); before <- CCurvesManager.GetValue3D(p, 0.25);"
+                    "CCurvesManager.MakeCurve3DSmooth(p, 1.0, false); after <- CCurvesManager.GetValue3D(p, 0.25);"));
+    EXPECT_NEAR(ScriptValue("before.X").GetFloat(), 2.5f, 1e-3f);
+    EXPECT_EQ(ScriptValue("after.X").GetFloat(), ScriptValue("before.X").GetFloat());
+    EXPECT_EQ(ScriptValue("after.Y").GetFloat(), ScriptValue("before.Y").GetFloat());
+    EXPECT_FALSE(GCurvesManager.GetCurve3D(ScriptValue("p").GetInt())->m_nodes[1].m_isBezier);
+    // No curve under the id: zero point, identity rotation.
+    EXPECT_EQ(ScriptValue("CCurvesManager.GetValue3D(-5, 0.5).X").GetFloat(), 0.0f);
+    EXPECT_EQ(ScriptValue("CCurvesManager.GetValueQuaternion(-5, 0.5).W").GetFloat(), 1.0f);
+}
+
+TEST_F(ScriptManagersV, Curve2DNodesKeepTheirBreakFlags)
+{
+    CCurve2D curve;
+    Put("curve", &curve);
+    ASSERT_TRUE(Run("curve.AddNode(0, 1, false); curve.AddNode(1, 0, true);"));
+    ASSERT_EQ(curve.m_nodes.Count(), 2u);
+    EXPECT_FALSE(curve.m_nodes[0].m_isBreak);
+    EXPECT_TRUE(curve.m_nodes[1].m_isBreak);
+    EXPECT_EQ(curve.m_nodes[1].m_value.x, 1.0f);
+    ASSERT_TRUE(Run("curve.Clear();"));
+    EXPECT_EQ(curve.m_nodes.Count(), 0u);
+    Put<CCurve2D>("none", nullptr);
+    EXPECT_EQ(Error("none.Clear();"), "Invalid Instance Type");
+}
+
+// --- Input and console ---
+
+TEST_F(ScriptManagersV, MouseButtonsBeyondTheRightAreNeverDown)
+{
+    GClient.m_keyStates[164].m_down = true;
+    GClient.m_keyStates[166].m_down = true;
+    EXPECT_TRUE(ScriptValue("QInput.IsMouseDown(0)").GetBool());
+    EXPECT_TRUE(ScriptValue("QInput.IsMouseDown(1)").GetBool());
+    EXPECT_FALSE(ScriptValue("QInput.IsMouseDown(2)").GetBool());
+    EXPECT_FALSE(ScriptValue("QInput.IsMouseDown(-1)").GetBool());
+    GClient.m_keyStates[164].m_down = false;
+    GClient.m_keyStates[166].m_down = false;
+}
+
+TEST_F(ScriptManagersV, AttackFollowsTheKeysBoundToAttackElseThePad)
+{
+    // As the shipped bindings write it: the command in the key's plain slot.
+    ASSERT_TRUE(GClient.Bind(String("k"), String("+attack"), true));
+    const int key = GClient.FindKeyCode(String("k"));
+    ASSERT_GE(key, 0);
+    EXPECT_FALSE(ScriptValue("QInput.IsAttackSystemDown()").GetBool());
+    GClient.m_keyStates[key].m_down = true;
+    EXPECT_TRUE(ScriptValue("QInput.IsAttackSystemDown()").GetBool());
+    GClient.m_keyStates[key].m_down = false;
+
+    GGamepadInput.m_fireValue = 1.0f;
+    EXPECT_TRUE(ScriptValue("QInput.IsAttackSystemDown()").GetBool()) << "no key held: the pad's attack";
+    GGamepadInput.m_fireValue = 0.0f;
+    GClient.UnbindAll();
+}
+
+TEST_F(ScriptManagersV, ButtonStatesAndBlockedPlayerReachTheClient)
+{
+    ASSERT_TRUE(Run("QInput.SetButtonState(16, true);"));
+    EXPECT_TRUE(GClient.ButtonState(eButtonSprint));
+    EXPECT_TRUE(ScriptValue("QInput.GetButtonState(16)").GetBool());
+    EXPECT_FALSE(ScriptValue("QInput.GetButtonState(99)").GetBool()) << "no such button";
+    ASSERT_TRUE(Run("QInput.SetButtonState(99, true); QInput.Reset();"));
+    EXPECT_FALSE(GClient.ButtonState(eButtonSprint));
+    GClient.m_move.z = -1.0f;
+    EXPECT_TRUE(ScriptValue("QInput.MovingForward()").GetBool());
+    GClient.m_move.z = 0.0f;
+}
+
+TEST_F(ScriptManagersV, ConsoleExecuteRunsTheLineOnTheConsole)
+{
+    CVar speed(String("t_script_speed"), String("1"), 0, CVar::CVarInformation("", CVar::eTypeFloat));
+    EXPECT_TRUE(ScriptValue("Console.Execute(\"t_script_speed 3\")").GetBool());
+    EXPECT_FLOAT_EQ(speed.GetFloat(), 3.0f);
+    EXPECT_FLOAT_EQ(ScriptValue("CVar.GetVar(\"t_script_speed\").GetFloat()").GetFloat(), 3.0f);
+    EXPECT_FALSE(ScriptValue("Console.Execute(\"t_no_such_command 1\")").GetBool());
+}
+
+// --- Light effects and skip flags ---
+
+TEST_F(ScriptManagersV, LightEffectsDriveNothing)
+{
+    EXPECT_FALSE(ScriptValue("QAlienFx.IsEnabled()").GetBool());
+    EXPECT_EQ(ScriptValue("QAlienFx.RestartToDefault()").GetInt(), 0);
+    EXPECT_EQ(ScriptValue("QAlienFx.DisableAllLights()").GetInt(), 0);
+    EXPECT_TRUE(Run("QAlienFx.SetLight(1, 2, 3, 4, 5, 6); QGamePad.SetLight(1, 2, 3); QGamePad.RestartToDefault();"));
+}
+
+TEST_F(ScriptManagersV, SkipFlagsAreBitsNotCounters)
+{
+    ASSERT_TRUE(Run("QAreaLoader.AddAnimationEventsSkipFlag(1); QAreaLoader.AddAnimationEventsSkipFlag(1);"
+                    "QAreaLoader.AddAnimationEventsSkipFlag(4); QAreaLoader.RemoveAnimationEventsSkipFlag(1);"));
+    EXPECT_EQ(CAnimationEventsHandler::GetGlobalSkipFlags(), 4u);
+}
+
+// --- Animation nodes ---
+
+TEST_F(ScriptManagersV, NodesReportTheirWeightMode)
+{
+    AddSkeletonFile("data\\rig");
+    CAnimAnimatedSkeleton skeleton{String("data\\rig")};
+    Put("skeleton", &skeleton);
+    ASSERT_TRUE(Run("node <- CAnimNode.CreateAnimNodeBlend(skeleton); fresh <- node.GetMasterWeightIndex();"
+                    "node.SetMasterWeight(2); master <- node.GetMasterWeightIndex();"
+                    "node.SetWeight(0.5); fixed <- node.GetMasterWeightIndex();"));
+    EXPECT_EQ(ScriptValue("fresh").GetInt(), -1);
+    EXPECT_EQ(ScriptValue("master").GetInt(), 2);
+    EXPECT_EQ(ScriptValue("fixed").GetInt(), -1);
+    EXPECT_FLOAT_EQ(Native<CAnimNode>("node")->GetWeight(), 0.5f);
+
+    // A master weight past the count writes nothing and reads 0.
+    ASSERT_TRUE(Run("skeleton.SetBlendTreeMasterWeightsCount(2); skeleton.SetBlendTreeMasterWeight(1, 0.75);"
+                    "skeleton.SetBlendTreeMasterWeight(5, 0.5);"));
+    EXPECT_FLOAT_EQ(ScriptValue("skeleton.GetBlendTreeMasterWeight(1)").GetFloat(), 0.75f);
+    EXPECT_EQ(ScriptValue("skeleton.GetBlendTreeMasterWeight(5)").GetFloat(), 0.0f);
+    // Without a skeleton nothing is made.
+    EXPECT_TRUE(ScriptValue("CAnimNode.IsNull(CAnimNode.CreateAnimNodeBlend(CAnimAnimatedSkeleton.Null()))").GetBool());
+    EXPECT_EQ(Error("CAnimNode.CreateAnimNodeSelect(null).SetWeight(1);"), "Invalid Instance Type");
+}
+
+TEST_F(ScriptManagersV, SetupEventsKeepsTheFirstHandlerAndTakesTheSecondContainer)
+{
+    AddSkeletonFile("data\\rig");
+    AddAnimationFile("data\\walk", Clips({2.0f}));
+    CAnimAnimatedSkeleton skeleton{String("data\\rig")};
+    Put("skeleton", &skeleton);
+    ASSERT_TRUE(
+        Run("leaf <- CAnimNode.CreateAnimNodeAnimation(skeleton, \"data\\\\walk\", true);"
+            "CAnimNodeAnimation.SetupEvents(leaf, 5, 9, \"data\\\\walk\", { Events = [ { time = 0.5 } ] }, null);"));
+    EXPECT_NEAR(ScriptValue("leaf.GetAnimationLength()").GetFloat(), 2.0f, 1e-4f);
+    EXPECT_NEAR(ScriptValue("CAnimNode.GetAnimationLengthStatic(\"data\\\\walk\")").GetFloat(), 2.0f, 1e-4f);
+    EXPECT_EQ(ScriptValue("CAnimNode.GetPosition(leaf)").GetFloat(), 0.0f);
+    EXPECT_NE(ScriptValue("leaf.GetAnimation()").GetInt(), 0);
+    auto* leaf = static_cast<CAnimNodeAnimation*>(Native<CAnimNode>("leaf"));
+    ASSERT_NE(leaf, nullptr);
+    CAnimationEventsHandler* first = leaf->GetEventsHandler();
+    ASSERT_NE(first, nullptr);
+    ASSERT_TRUE(
+        Run("CAnimNodeAnimation.SetupEvents(leaf, 7, 3, \"data\\\\run\", { Events = [ { time = 0.25 } ] }, 1);"));
+    EXPECT_EQ(leaf->GetEventsHandler(), first);
+    EXPECT_EQ(first->GetReceiverId(), 5);
+    EXPECT_EQ(first->GetEntityId(), 9u);
+    EXPECT_EQ(first->GetContainer(), GAnimationEventsCache.FindContainer(String("data\\run")));
+}
+
+// --- Console variables ---
+
+TEST_F(ScriptManagersV, FloatSettersForceSetAndRoundToTheStep)
+{
+    struct SCase
+    {
+        float step;
+        float expected;
+    };
+    for (const SCase& c : {SCase{0.0f, 1.7f}, SCase{0.5f, 1.5f}})
+    {
+        CVar variable(String("t_script_float"), String("0"), CVar::eFlagReadOnly,
+                      CVar::CVarInformation("", CVar::eTypeFloat, -1, -1, c.step));
+        ASSERT_TRUE(Run("CVar.GetVar(\"t_script_float\").SetFloat(1.7);"));
+        EXPECT_NEAR(ScriptValue("CVar.GetVar(\"t_script_float\").GetFloat()").GetFloat(), c.expected, 1e-5f)
+            << "step " << c.step;
+    }
+    EXPECT_EQ(Error("CVar.GetVar(\"t_script_unknown\").GetInt();"), "Invalid Instance Type");
+    // A kept variable that has left the registry is refused too.
+    {
+        CVar gone(String("t_script_gone"), String("4"), 0, CVar::CVarInformation("", CVar::eTypeInt));
+        ASSERT_TRUE(Run("kept <- CVar.GetVar(\"t_script_gone\");"));
+        EXPECT_EQ(ScriptValue("kept.GetInt()").GetInt(), 4);
+    }
+    EXPECT_EQ(Error("kept.GetInt();"), "Invalid Instance Type");
+}
