@@ -15,6 +15,7 @@
 #include "squirrel/bind/CurveManager.h"
 #include "squirrel/bind/InputManager.h"
 #include "squirrel/bind/ScriptAccessors.h"
+#include "squirrel/bind/VuriviruManager.h"
 #include "squirrel/bind/ScriptWorld.h"
 #include "squirrel/host/SqPlusDispatch.h"
 
@@ -168,5 +169,6 @@ void RegisterScriptManagers()
     CCurveManager::Register();
     RegisterScriptAccessors();
     RegisterInputAndNodes();
+    CVuriviru::Register();
 }
 } // namespace SquirrelBind

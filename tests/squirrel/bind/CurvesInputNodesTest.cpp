@@ -11,6 +11,8 @@
 #include "engine/reflection/Curves.h"
 #include "engine/reflection/CurvesManager.h"
 #include "engine/resource/ResourceManagers.h"
+#include "engine/vuriviru/VuriviruStandIn.h"
+#include "core/files/FileSystem.h"
 #include "squirrel/host/ScriptInterface.h"
 #include "squirrel/host/SqPlusDispatch.h"
 #include "tests/engine/animation/AnimationFileTestSupport.h"
@@ -19,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 namespace
 {
@@ -274,4 +277,85 @@ TEST_F(ScriptManagersV, FloatSettersForceSetAndRoundToTheStep)
         EXPECT_EQ(ScriptValue("kept.GetInt()").GetInt(), 4);
     }
     EXPECT_EQ(Error("kept.GetInt();"), "Invalid Instance Type");
+}
+
+// --- Vuriviru ---
+
+namespace
+{
+class ScriptVuriviru : public ScriptManagersV
+{
+protected:
+    void TearDown() override
+    {
+        GVuriviruManager.Shutdown();
+        ScriptManagersV::TearDown();
+    }
+    void AddVuriviruFile(const char* name, const char* xml)
+    {
+        AddFile(std::string(GFileSystem.GetDataFolder().c_str()) + "\\vuriviru\\" + name, xml);
+    }
+};
+} // namespace
+
+TEST_F(ScriptVuriviru, NamesWithAndWithoutTheExtensionLoadOneFile)
+{
+    AddVuriviruFile("hud.aix", "<object id=\"hud\"><object id=\"bar\" /></object>");
+    ASSERT_TRUE(Run("CVuriviru.PreLoad(\"hud\"); a <- CVuriviru.Start(\"hud\", 1, false);"
+                    "b <- CVuriviru.Start(\"hud.aix\", 1, false);"));
+    EXPECT_EQ(GVuriviruManager.m_cache.Count(), 1u);
+    const int a = ScriptValue("a").GetInt(), b = ScriptValue("b").GetInt();
+    ASSERT_GE(a, 0);
+    EXPECT_NE(a, b);
+    EXPECT_FALSE(ScriptValue("CVuriviru.SetProperty(b, \"nothing\", \"visible\", \"0\")").GetBool());
+
+    ASSERT_TRUE(Run("root <- CVuriviruObject.GetById(a);"));
+    EXPECT_FALSE(ScriptValue("CVuriviruObject.IsNull(root)").GetBool());
+    EXPECT_TRUE(ScriptValue("CVuriviru.Stop(a)").GetBool());
+    EXPECT_FALSE(ScriptValue("CVuriviru.Stop(a)").GetBool()) << "stopped already";
+    EXPECT_TRUE(GVuriviruManager.GetById(b)) << "the other start plays on";
+    EXPECT_TRUE(ScriptValue("CVuriviruObject.IsNull(root)").GetBool()) << "its tree has stopped";
+    EXPECT_TRUE(ScriptValue("CVuriviruObject.IsNull(CVuriviruObject.GetById(a))").GetBool());
+}
+
+TEST_F(ScriptVuriviru, NamesLeavingTheFolderStartNothing)
+{
+    AddFile(std::string(GFileSystem.GetDataFolder().c_str()) + "\\x.aix", "<object id=\"x\" />");
+    for (const char* name : {"../x", "..\\\\x", "sub/../../x", "/tmp/x", "\\\\x", ""})
+    {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(ScriptValue(std::string("CVuriviru.Start(\"") + name + "\", 0, false)").GetInt(), -1);
+        EXPECT_EQ(ScriptValue(std::string("CVuriviru.CountUsedTextures(\"") + name + "\")").GetInt(), 0);
+    }
+    EXPECT_EQ(GVuriviruManager.m_playing.Count(), 0u);
+    EXPECT_STREQ(ScriptValue("CVuriviru.GetUsedTexture(3)").GetString(), "");
+}
+
+TEST_F(ScriptVuriviru, GetByPointerAnswersOnlyForQueuedEventNodesOfPlayingTrees)
+{
+    AddVuriviruFile("menu.aix", "<object id=\"menu\"><object id=\"ok\" /></object>");
+    const int id = ScriptValue("CVuriviru.Start(\"menu\", 0, false)").GetInt();
+    ASSERT_GE(id, 0);
+    const CVuriviruObjectPtr root = GVuriviruManager.GetById(id);
+    const CVuriviruObjectPtr ok = root->FindItem(String("ok"), false);
+    ASSERT_TRUE(ok);
+    CVuriviruObject stranger;
+    sq_pushroottable(SquirrelVM::_VM);
+    for (const auto& [name, pointer] : {std::pair{"okPointer", static_cast<void*>(ok.Get())},
+                                        std::pair{"strangerPointer", static_cast<void*>(&stranger)}})
+    {
+        sq_pushstring(SquirrelVM::_VM, name, -1);
+        sq_pushuserpointer(SquirrelVM::_VM, pointer);
+        sq_newslot(SquirrelVM::_VM, -3, SQFalse);
+    }
+    sq_poptop(SquirrelVM::_VM);
+    EXPECT_TRUE(ScriptValue("CVuriviruObject.IsNull(CVuriviruObject.GetByPointer(okPointer))").GetBool())
+        << "no event queued for it";
+    GVuriviruManager.SendEvent(root, ok, String("click"));
+    EXPECT_FALSE(ScriptValue("CVuriviruObject.IsNull(CVuriviruObject.GetByPointer(okPointer))").GetBool());
+    EXPECT_TRUE(ScriptValue("CVuriviruObject.IsNull(CVuriviruObject.GetByPointer(strangerPointer))").GetBool());
+    GVuriviruManager.Stop(id, 0.0f);
+    EXPECT_TRUE(ScriptValue("CVuriviruObject.IsNull(CVuriviruObject.GetByPointer(okPointer))").GetBool());
+    GVuriviruManager.m_events.Clear();
+    stranger.Destroy();
 }
