@@ -38,6 +38,21 @@ public:
     static void FreeGeometry() {}
 
     int m_templateSets = 0;
+
+    // The lightnings the scripts' accessors reach: points, effect ids and
+    // the hidden flag of each.
+    struct SLightning
+    {
+        TDynArray<Vec3> m_points;
+        int m_startFx = 0;
+        int m_endFx = 0;
+        TDynArray<int> m_segmentFx;
+        bool m_hidden = false;
+    };
+    TDynArray<SLightning> m_lightnings;
+    int m_segmentFxGap = 0;
+    bool m_active = true;
+    int m_extraId = -1;
 };
 
 class CEntityParticleEmitter : public CEntity
@@ -51,6 +66,27 @@ public:
     // The agent ids whose emitters died in the frame; the world tick reports
     // and empties them.
     static inline TDynArray<int> m_particleDeadEvents;
+
+    // The parameters the scripts' accessors set, and the particle storage.
+    int m_particlesLimit = 0;
+    int m_particlesCapacity = 0;
+    int m_particlesAlive = 0;
+    bool m_created = false;
+    bool m_paused = false;
+    bool m_isMaster = false;
+    bool m_fadeoutRequested = false;
+    unsigned m_masterEmitterId = 0;
+    uint32_t m_eventFlags = 0;
+    float m_softnessStartDistance = 0.0f; // 1 / d^2
+    Vec4 m_colorBase{1.0f, 1.0f, 1.0f, 1.0f};
+    Vec4 m_colorRandomness{0.0f, 0.0f, 0.0f, 0.0f};
+    float m_velocityConeMin = 0.0f; // radians
+    float m_velocityConeMax = 0.0f;
+    Vec3 m_rotationSpeedMin{0.0f, 0.0f, 0.0f};
+    Vec3 m_rotationSpeedMax{0.0f, 0.0f, 0.0f};
+    float m_lightingAmount = 0.0f;
+    float m_lightingFactor = 1.0f;
+    float m_screenSizeClamp = 0.0f;
 };
 
 class CEntityFlare : public CEntity

@@ -16,6 +16,7 @@
 #include "squirrel/bind/InputManager.h"
 #include "squirrel/bind/ScriptAccessors.h"
 #include "squirrel/bind/VuriviruManager.h"
+#include "squirrel/bind/EffectAccessors.h"
 #include "squirrel/bind/ScriptWorld.h"
 #include "squirrel/host/SqPlusDispatch.h"
 
@@ -170,5 +171,6 @@ void RegisterScriptManagers()
     RegisterScriptAccessors();
     RegisterInputAndNodes();
     CVuriviru::Register();
+    RegisterEffectAccessors();
 }
 } // namespace SquirrelBind

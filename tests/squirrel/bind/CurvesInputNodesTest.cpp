@@ -12,6 +12,8 @@
 #include "engine/reflection/CurvesManager.h"
 #include "engine/resource/ResourceManagers.h"
 #include "engine/vuriviru/VuriviruStandIn.h"
+#include "engine/world/WorldStandIn.h"
+#include "tests/support/TestWorld.h"
 #include "core/files/FileSystem.h"
 #include "squirrel/host/ScriptInterface.h"
 #include "squirrel/host/SqPlusDispatch.h"
@@ -358,4 +360,78 @@ TEST_F(ScriptVuriviru, GetByPointerAnswersOnlyForQueuedEventNodesOfPlayingTrees)
     EXPECT_TRUE(ScriptValue("CVuriviruObject.IsNull(CVuriviruObject.GetByPointer(okPointer))").GetBool());
     GVuriviruManager.m_events.Clear();
     stranger.Destroy();
+}
+
+// --- Effects ---
+
+namespace
+{
+class ScriptEffects : public ScriptManagersV
+{
+protected:
+    CTestWorld m_world;
+};
+} // namespace
+
+TEST_F(ScriptEffects, ParticleStorageFollowsTheLimit)
+{
+    ASSERT_TRUE(Run("e <- CEntityParticleEmitter.CreateEmptyEmitter(0); e.Create();"));
+    auto* emitter = Native<CEntityParticleEmitter>("e");
+    ASSERT_NE(emitter, nullptr);
+    EXPECT_TRUE(emitter->IsAttached());
+    struct SCase
+    {
+        int count;
+        int limit;
+        int capacity;
+    };
+    for (const SCase& c : {SCase{5, 5, 8}, SCase{0, 1, 4}, SCase{-3, 1, 4}, SCase{8, 8, 8}})
+    {
+        emitter->m_particlesAlive = 3;
+        ASSERT_TRUE(Run("e.SetParticlesMax(" + std::to_string(c.count) + ");"));
+        EXPECT_EQ(emitter->m_particlesLimit, c.limit) << c.count;
+        EXPECT_EQ(emitter->m_particlesCapacity, c.capacity) << c.count;
+        EXPECT_EQ(emitter->m_particlesAlive, 0) << c.count;
+    }
+}
+
+TEST_F(ScriptEffects, EmitterParametersAreConvertedAsTheyAreStored)
+{
+    ASSERT_TRUE(Run("e <- CEntityParticleEmitter.CreateEmptyEmitter(0); e.Create();"
+                    "e.SetColorBase(0x80FF8000); e.SetVelocityConeMax(90); e.SetRotationSpeedX(90, 180);"
+                    "e.SetLighting(0.7, 0.2); e.SetSoftnessStartDistance(0.00005);"));
+    auto* emitter = Native<CEntityParticleEmitter>("e");
+    ASSERT_NE(emitter, nullptr);
+    EXPECT_FLOAT_EQ(emitter->m_colorBase.x, 1.0f);
+    EXPECT_NEAR(emitter->m_colorBase.y, 0.50196f, 1e-5f);
+    EXPECT_FLOAT_EQ(emitter->m_colorBase.z, 0.0f);
+    EXPECT_NEAR(emitter->m_colorBase.w, 0.50196f, 1e-5f);
+    EXPECT_NEAR(emitter->m_velocityConeMax, 1.5708f, 1e-4f);
+    EXPECT_EQ(emitter->m_rotationSpeedMin.x, 90.0f);
+    EXPECT_EQ(emitter->m_rotationSpeedMax.x, 180.0f);
+    EXPECT_FLOAT_EQ(emitter->m_lightingAmount, 0.7f);
+    EXPECT_FLOAT_EQ(emitter->m_lightingFactor, 0.2f);
+    EXPECT_EQ(emitter->m_softnessStartDistance, 0.0f);
+    ASSERT_TRUE(Run("e.SetSoftnessStartDistance(2);"));
+    EXPECT_FLOAT_EQ(emitter->m_softnessStartDistance, 0.25f);
+
+    // A master id that names no particle emitter changes nothing.
+    ASSERT_TRUE(Run("e.SetMasterEmitterEntityId(987654);"));
+    EXPECT_EQ(emitter->m_masterEmitterId, 0u);
+    EXPECT_EQ(Error("CEntityParticleEmitter.Null().SetParticlesMax(5);"), "Invalid Instance Type");
+}
+
+TEST_F(ScriptEffects, SegmentEffectsFitAlongTheLightningAndIndicesOutOfRangeDoNothing)
+{
+    auto* lightning = new CEntityLightning();
+    lightning->Attach(GWorld);
+    Put("l", lightning);
+    ASSERT_TRUE(Run("l.SetLightningsNumber(2); l.SetSegmentFxGap(1);"));
+    lightning->m_lightnings[0].m_points.Resize(12);
+    EXPECT_EQ(ScriptValue("l.GetSegmentFxCount(0)").GetInt(), 5);
+    ASSERT_TRUE(Run("l.AddSegmentFx(0, 7); l.ClearSegmentFx(0); l.AddSegmentFx(0, 8); l.AddSegmentFx(0, 9);"
+                    "l.AddSegmentFx(2, 1); l.SetStartFx(5, 3); l.ClearEndFx(-1);"));
+    EXPECT_EQ(lightning->m_lightnings[0].m_segmentFx.Count(), 2u);
+    EXPECT_EQ(ScriptValue("l.GetSegmentFxCount(2)").GetInt(), 0);
+    EXPECT_FALSE(ScriptValue("l.IsHidden(9)").GetBool());
 }

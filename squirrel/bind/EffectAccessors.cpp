@@ -1,0 +1,185 @@
+#include "squirrel/bind/EffectAccessors.h"
+
+#include "engine/world/Entity.h"
+#include "engine/world/World.h"
+#include "engine/world/WorldStandIn.h"
+#include "squirrel/bind/EntitiesManager.h"
+#include "squirrel/bind/ScriptMethods.h"
+
+namespace SquirrelBind
+{
+namespace
+{
+constexpr float DegreesToRadians = 0.017453292f;
+
+template <class T>
+T* LiveEffect(T* effect)
+{
+    return CEntitiesManager::LiveEntity(effect) ? effect : nullptr;
+}
+
+Vec4 ColourOf(unsigned colour)
+{
+    const auto byte = [colour](int shift) { return static_cast<float>((colour >> shift) & 0xFFu) / 255.0f; };
+    return Vec4(byte(16), byte(8), byte(0), byte(24));
+}
+
+// --- Particle emitter ---
+void CreateAndAttach(CEntityParticleEmitter* emitter)
+{
+    if (emitter->m_particlesCapacity == 0)
+        emitter->m_particlesCapacity = 4;
+    emitter->m_created = true;
+    if (GWorld && !emitter->IsAttached())
+        emitter->Attach(GWorld);
+}
+void SetPaused(CEntityParticleEmitter* emitter, bool paused) { emitter->m_paused = paused; }
+void SetMasterEmitterEntityId(CEntityParticleEmitter* emitter, int id)
+{
+    CEntity* master = GWorld ? GWorld->GetEntity(id) : nullptr;
+    if (!master || (static_cast<uint32_t>(master->m_type) & CEntity::TYPE_PARTICLE_EMITTER) == 0)
+        return;
+    emitter->m_masterEmitterId = static_cast<unsigned>(id);
+    static_cast<CEntityParticleEmitter*>(master)->m_isMaster = true;
+}
+void ForceDeleteAllParticles(CEntityParticleEmitter* emitter) { emitter->m_particlesAlive = 0; }
+void RequestFadeout(CEntityParticleEmitter* emitter, bool fade) { emitter->m_fadeoutRequested = fade; }
+void SetColorRGBARandomness(CEntityParticleEmitter* emitter, unsigned colour)
+{
+    emitter->m_colorRandomness = ColourOf(colour);
+}
+void SetVelocityConeMin(CEntityParticleEmitter* emitter, float degrees)
+{
+    emitter->m_velocityConeMin = degrees * DegreesToRadians;
+}
+void SetVelocityConeMax(CEntityParticleEmitter* emitter, float degrees)
+{
+    emitter->m_velocityConeMax = degrees * DegreesToRadians;
+}
+template <int Axis>
+void SetRotationSpeed(CEntityParticleEmitter* emitter, float first, float second)
+{
+    (&emitter->m_rotationSpeedMin.x)[Axis] = first;
+    (&emitter->m_rotationSpeedMax.x)[Axis] = second;
+}
+void SetLighting(CEntityParticleEmitter* emitter, float amount, float factor)
+{
+    emitter->m_lightingAmount = amount;
+    emitter->m_lightingFactor = factor;
+}
+void SetScreenSizeClamp(CEntityParticleEmitter* emitter, float clamp) { emitter->m_screenSizeClamp = 2.0f * clamp; }
+template <uint32_t Bit>
+void SetEventFlag(CEntityParticleEmitter* emitter, bool on)
+{
+    emitter->m_eventFlags = on ? emitter->m_eventFlags | Bit : emitter->m_eventFlags & ~Bit;
+}
+
+// --- Lightning ---
+CEntityLightning::SLightning* LightningAt(CEntityLightning* lightning, int index)
+{
+    return index >= 0 && static_cast<uint32_t>(index) < lightning->m_lightnings.Count()
+               ? &lightning->m_lightnings[index]
+               : nullptr;
+}
+void SetLightningsNumber(CEntityLightning* lightning, int count)
+{
+    lightning->m_lightnings.Resize(count > 0 ? static_cast<uint32_t>(count) : 0u);
+}
+void SetSegmentFxGap(CEntityLightning* lightning, int gap) { lightning->m_segmentFxGap = gap; }
+void SetActive(CEntityLightning* lightning, bool active) { lightning->m_active = active; }
+void SetExtraId(CEntityLightning* lightning, int id) { lightning->m_extraId = id; }
+template <int CEntityLightning::SLightning::*Field>
+void SetFx(CEntityLightning* lightning, int index, int effect)
+{
+    if (CEntityLightning::SLightning* one = LightningAt(lightning, index))
+        one->*Field = effect;
+}
+template <int CEntityLightning::SLightning::*Field>
+void ClearFx(CEntityLightning* lightning, int index)
+{
+    SetFx<Field>(lightning, index, 0);
+}
+void AddSegmentFx(CEntityLightning* lightning, int index, int effect)
+{
+    if (CEntityLightning::SLightning* one = LightningAt(lightning, index))
+        one->m_segmentFx.PushBack(effect);
+}
+void ClearSegmentFx(CEntityLightning* lightning, int index)
+{
+    if (CEntityLightning::SLightning* one = LightningAt(lightning, index))
+        one->m_segmentFx.Clear();
+}
+bool IsHidden(CEntityLightning* lightning, int index)
+{
+    const CEntityLightning::SLightning* one = LightningAt(lightning, index);
+    return one && one->m_hidden;
+}
+} // namespace
+
+namespace CEffectAccessors
+{
+void SetParticlesMax(CEntityParticleEmitter* emitter, int count)
+{
+    emitter->m_particlesLimit = count > 0 ? count : 1;
+    emitter->m_particlesCapacity = (emitter->m_particlesLimit + 3) / 4 * 4;
+    emitter->m_particlesAlive = 0;
+}
+
+void SetColorBase(CEntityParticleEmitter* emitter, unsigned colour) { emitter->m_colorBase = ColourOf(colour); }
+
+void SetSoftnessStartDistance(CEntityParticleEmitter* emitter, float distance)
+{
+    emitter->m_softnessStartDistance = distance < 0.0001f ? 0.0f : 1.0f / (distance * distance);
+}
+
+int GetSegmentFxCount(CEntityLightning* lightning, int index)
+{
+    const CEntityLightning::SLightning* one = LightningAt(lightning, index);
+    if (!one)
+        return 0;
+    const uint32_t points = one->m_points.Count();
+    return points < 2 ? 0 : static_cast<int>((points - 2) / static_cast<uint32_t>(lightning->m_segmentFxGap + 1));
+}
+} // namespace CEffectAccessors
+
+void RegisterEffectAccessors()
+{
+    using E = CEntityParticleEmitter;
+    constexpr auto LiveEmitter = &LiveEffect<E>;
+    CExistingClass emitter("CEntityParticleEmitter");
+    AddCheckedMethod<E, &CreateAndAttach, LiveEmitter>(emitter, "Create");
+    AddCheckedMethod<E, &SetPaused, LiveEmitter>(emitter, "SetPaused");
+    AddCheckedMethod<E, &SetMasterEmitterEntityId, LiveEmitter>(emitter, "SetMasterEmitterEntityId");
+    AddCheckedMethod<E, &CEffectAccessors::SetParticlesMax, LiveEmitter>(emitter, "SetParticlesMax");
+    AddCheckedMethod<E, &ForceDeleteAllParticles, LiveEmitter>(emitter, "ForceDeleteAllParticles");
+    AddCheckedMethod<E, &RequestFadeout, LiveEmitter>(emitter, "RequestFadeout");
+    AddCheckedMethod<E, &CEffectAccessors::SetColorBase, LiveEmitter>(emitter, "SetColorBase");
+    AddCheckedMethod<E, &SetColorRGBARandomness, LiveEmitter>(emitter, "SetColorRGBARandomness");
+    AddCheckedMethod<E, &CEffectAccessors::SetSoftnessStartDistance, LiveEmitter>(emitter, "SetSoftnessStartDistance");
+    AddCheckedMethod<E, &SetVelocityConeMin, LiveEmitter>(emitter, "SetVelocityConeMin");
+    AddCheckedMethod<E, &SetVelocityConeMax, LiveEmitter>(emitter, "SetVelocityConeMax");
+    AddCheckedMethod<E, &SetRotationSpeed<0>, LiveEmitter>(emitter, "SetRotationSpeedX");
+    AddCheckedMethod<E, &SetRotationSpeed<1>, LiveEmitter>(emitter, "SetRotationSpeedY");
+    AddCheckedMethod<E, &SetRotationSpeed<2>, LiveEmitter>(emitter, "SetRotationSpeedZ");
+    AddCheckedMethod<E, &SetLighting, LiveEmitter>(emitter, "SetLighting");
+    AddCheckedMethod<E, &SetScreenSizeClamp, LiveEmitter>(emitter, "SetScreenSizeClamp");
+    AddCheckedMethod<E, &SetEventFlag<2u>, LiveEmitter>(emitter, "SetWaterEnterFireEvent");
+    AddCheckedMethod<E, &SetEventFlag<4u>, LiveEmitter>(emitter, "SetSingleParticleDeadFireEvent");
+
+    using L = CEntityLightning;
+    constexpr auto LiveLightning = &LiveEffect<L>;
+    CExistingClass lightning("CEntityLightning");
+    AddCheckedMethod<L, &SetLightningsNumber, LiveLightning>(lightning, "SetLightningsNumber");
+    AddCheckedMethod<L, &SetSegmentFxGap, LiveLightning>(lightning, "SetSegmentFxGap");
+    AddCheckedMethod<L, &SetActive, LiveLightning>(lightning, "SetActive");
+    AddCheckedMethod<L, &SetExtraId, LiveLightning>(lightning, "SetExtraId");
+    AddCheckedMethod<L, &SetFx<&L::SLightning::m_startFx>, LiveLightning>(lightning, "SetStartFx");
+    AddCheckedMethod<L, &SetFx<&L::SLightning::m_endFx>, LiveLightning>(lightning, "SetEndFx");
+    AddCheckedMethod<L, &ClearFx<&L::SLightning::m_startFx>, LiveLightning>(lightning, "ClearStartFx");
+    AddCheckedMethod<L, &ClearFx<&L::SLightning::m_endFx>, LiveLightning>(lightning, "ClearEndFx");
+    AddCheckedMethod<L, &AddSegmentFx, LiveLightning>(lightning, "AddSegmentFx");
+    AddCheckedMethod<L, &ClearSegmentFx, LiveLightning>(lightning, "ClearSegmentFx");
+    AddCheckedMethod<L, &CEffectAccessors::GetSegmentFxCount, LiveLightning>(lightning, "GetSegmentFxCount");
+    AddCheckedMethod<L, &IsHidden, LiveLightning>(lightning, "IsHidden");
+}
+} // namespace SquirrelBind
