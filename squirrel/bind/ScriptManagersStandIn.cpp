@@ -17,6 +17,7 @@
 #include "squirrel/bind/ScriptAccessors.h"
 #include "squirrel/bind/VuriviruManager.h"
 #include "squirrel/bind/EffectAccessors.h"
+#include "squirrel/bind/VuriviruObjectAccessors.h"
 #include "squirrel/bind/ScriptWorld.h"
 #include "squirrel/host/SqPlusDispatch.h"
 
@@ -172,5 +173,6 @@ void RegisterScriptManagers()
     RegisterInputAndNodes();
     CVuriviru::Register();
     RegisterEffectAccessors();
+    RegisterVuriviruObjectAccessors();
 }
 } // namespace SquirrelBind

@@ -11,6 +11,7 @@
 #include "engine/reflection/Curves.h"
 #include "engine/reflection/CurvesManager.h"
 #include "engine/resource/ResourceManagers.h"
+#include "engine/vuriviru/VuriviruObject.h"
 #include "engine/vuriviru/VuriviruStandIn.h"
 #include "engine/world/WorldStandIn.h"
 #include "tests/support/TestWorld.h"
@@ -434,4 +435,70 @@ TEST_F(ScriptEffects, SegmentEffectsFitAlongTheLightningAndIndicesOutOfRangeDoNo
     EXPECT_EQ(lightning->m_lightnings[0].m_segmentFx.Count(), 2u);
     EXPECT_EQ(ScriptValue("l.GetSegmentFxCount(2)").GetInt(), 0);
     EXPECT_FALSE(ScriptValue("l.IsHidden(9)").GetBool());
+}
+
+TEST_F(ScriptVuriviru, ObjectsNameTheirParentsAndTakeConstantValues)
+{
+    AddVuriviruFile("panel.aix", "<object id=\"panel\"><object id=\"icon\" /></object>");
+    ASSERT_TRUE(Run("id <- CVuriviru.Start(\"panel\", 0, false); root <- CVuriviruObject.GetById(id);"
+                    "icon <- root.FindItem(\"icon\");"));
+    EXPECT_STREQ(ScriptValue("root.GetParentName(0)").GetString(), "");
+    EXPECT_STREQ(ScriptValue("icon.GetParentName(0)").GetString(), "panel");
+    EXPECT_STREQ(ScriptValue("icon.GetParentName(1)").GetString(), "");
+    EXPECT_TRUE(ScriptValue("CVuriviruObject.IsNull(root.FindItem(\"nothing\"))").GetBool());
+    EXPECT_TRUE(ScriptValue("CVuriviruObject.IsNull(root.GetParent(0))").GetBool());
+
+    ASSERT_TRUE(Run("icon.SetPosition(10, 20); p <- icon.GetPosition(); icon.SetColorWithAlpha(0x80FF0000);"
+                    "icon.SetRotation(3.1415927);"));
+    EXPECT_EQ(ScriptValue("p.X").GetFloat(), 10.0f);
+    EXPECT_EQ(ScriptValue("p.Y").GetFloat(), 20.0f);
+    EXPECT_EQ(ScriptValue("p.Z").GetFloat(), 0.0f);
+    const CVuriviruObjectPtr icon =
+        GVuriviruManager.GetById(ScriptValue("id").GetInt())->FindItem(String("icon"), false);
+    ASSERT_TRUE(icon);
+    EXPECT_EQ(icon->colors[0], 0xFF0000u);
+    ASSERT_EQ(icon->alpha->m_nodes.Count(), 1u);
+    EXPECT_FLOAT_EQ(icon->alpha->m_nodes[0].m_value.y, 128.0f / 255.0f);
+    EXPECT_NEAR(icon->rotation->m_nodes[0].m_value.y, 0.5f, 1e-6f);
+
+    // A position curve of two nodes has no single position.
+    icon->position->AddNode(Vec2(1.0f, 1.0f), false, -1.0f);
+    EXPECT_EQ(ScriptValue("icon.GetPosition().X").GetFloat(), 0.0f);
+    // Curves come as CCurve2D instances the scripts can fill.
+    ASSERT_TRUE(Run("icon.GetAlphaCurve().AddNode(1, 0, false);"));
+    EXPECT_EQ(icon->alpha->m_nodes.Count(), 2u);
+
+    // A deleted item's instance arrives as null.
+    ASSERT_TRUE(Run("deleted <- root.DeleteChild(icon);"));
+    EXPECT_TRUE(ScriptValue("deleted").GetBool());
+    EXPECT_EQ(Error("icon.GetPosition();"), "Invalid Instance Type");
+}
+
+TEST_F(ScriptVuriviru, TimelineVisibilityAndTheEnd)
+{
+    AddVuriviruFile("line.aix", "<object id=\"line\" />");
+    const int id = ScriptValue("CVuriviru.Start(\"line\", 0, false)").GetInt();
+    ASSERT_GE(id, 0);
+    ASSERT_TRUE(Run("line <- CVuriviruObject.GetById(" + std::to_string(id) + ");"));
+    CVuriviruObject* line = GVuriviruManager.GetById(id).Get();
+    line->timeline_start = 1.0f;
+    line->timeline_length = 2.0f;
+    struct SCase
+    {
+        float time;
+        bool keepFinal;
+        bool visible;
+        bool final;
+    };
+    for (const SCase& c : {SCase{0.5f, false, false, false}, SCase{2.0f, false, true, false},
+                           SCase{3.5f, false, false, true}, SCase{3.5f, true, true, true}})
+    {
+        line->m_delta = c.time;
+        line->timeline_keep_final_visible = c.keepFinal ? 1u : 0u;
+        EXPECT_EQ(ScriptValue("line.IsVisible()").GetBool(), c.visible) << c.time << " " << c.keepFinal;
+        EXPECT_EQ(ScriptValue("line.IsFinal()").GetBool(), c.final) << c.time << " " << c.keepFinal;
+    }
+    // An endless loop never ends.
+    line->timeline_loop = true;
+    EXPECT_FALSE(ScriptValue("line.IsFinal()").GetBool());
 }
