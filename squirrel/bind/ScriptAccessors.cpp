@@ -112,7 +112,14 @@ void SetWeight(CAnimNode* node, float weight)
 namespace CDebugVars
 {
 CVar* GetVar(const char* name) { return name ? GVars.FindVar(String(name)) : nullptr; }
-CVar* LiveVar(CVar* variable) { return GVars.FindVar(variable->GetName()) == variable ? variable : nullptr; }
+// The pointer is compared, never followed, until the registry vouches for it.
+CVar* LiveVar(CVar* variable)
+{
+    for (const auto& entry : GVars.GetVars())
+        if (entry.second == variable)
+            return variable;
+    return nullptr;
+}
 } // namespace CDebugVars
 
 void RegisterScriptAccessors()

@@ -24,7 +24,8 @@ struct SVuriviruClass
 bool FileName(const char* name, String& fileName)
 {
     const std::string text(TextOrEmpty(name));
-    const bool absolute = !text.empty() && (text[0] == '/' || text[0] == '\\' || CFileSystem::IsFullPath(String(name)));
+    const bool absolute =
+        !text.empty() && (text[0] == '/' || text[0] == '\\' || ::CFileSystem::IsFullPath(String(name)));
     bool upward = false;
     for (size_t start = 0; start <= text.size();)
     {
