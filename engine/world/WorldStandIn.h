@@ -98,6 +98,17 @@ public:
     // The float its creator is given.
     float m_parameter = 0.0f;
     static inline unsigned short m_geometryStreamId = 0;
+
+    // The parameters the scripts' accessors set.
+    float m_occlusionFadeSpeed = 0.0f;
+    bool m_blockRotation = false;
+    bool m_groupPlayer = false;
+    bool m_volumetricBlockRotation = false;
+    float m_sortOffset = 0.0f;
+    float m_volumetricSortOffset = 0.0f;
+    int m_animType = 0;
+    float m_animParams[2] = {0.0f, 0.0f};
+    float m_animTime = 0.0f; // seconds into the animation
 };
 
 class CEntityRainBox : public CEntity

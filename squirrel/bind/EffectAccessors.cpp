@@ -1,10 +1,17 @@
 #include "squirrel/bind/EffectAccessors.h"
 
+#include "engine/effects/EffectsStandIn.h"
 #include "engine/world/Entity.h"
+#include "engine/world/EntityCable.h"
+#include "engine/world/EntityEnvMap.h"
+#include "engine/world/EntityFogVolume.h"
+#include "engine/world/EntityOccluder.h"
 #include "engine/world/World.h"
 #include "engine/world/WorldStandIn.h"
 #include "squirrel/bind/EntitiesManager.h"
+#include "engine/world/TriggerZoneScript.h"
 #include "squirrel/bind/ScriptMethods.h"
+#include "squirrel/bind/ScriptText.h"
 
 namespace SquirrelBind
 {
@@ -114,6 +121,62 @@ bool IsHidden(CEntityLightning* lightning, int index)
     const CEntityLightning::SLightning* one = LightningAt(lightning, index);
     return one && one->m_hidden;
 }
+
+// --- Occluder ---
+int AddVertex(CEntityOccluder* occluder, int convex, float x, float y, float z)
+{
+    if (convex < 0 || static_cast<uint32_t>(convex) >= occluder->m_convexes.Count())
+        return -1;
+    CVisConvex& polygon = occluder->m_convexes[convex];
+    polygon.Add(Vec3(x, y, z), 0);
+    return static_cast<int>(polygon.m_vertexCount) - 1;
+}
+bool ClearConvex(CEntityOccluder* occluder, int convex)
+{
+    if (convex < 0 || static_cast<uint32_t>(convex) >= occluder->m_convexes.Count())
+        return false;
+    occluder->ClearConvex(convex);
+    return true;
+}
+void SetAreaModifierName(CEntityEnvMap* envMap, const char* name)
+{
+    if (!(envMap->GetAreaModifierName() == StringOf(name)))
+        envMap->SetAreaModifierName(TextOrEmpty(name));
+}
+
+// --- Flare ---
+void SetOcclusionFadeSpeed(CEntityFlare* flare, float speed)
+{
+    flare->m_occlusionFadeSpeed = speed > 0.99f ? 100.0f : speed;
+}
+void SetBlockRotation(CEntityFlare* flare, bool on) { flare->m_blockRotation = on; }
+void SetGroupPlayer(CEntityFlare* flare, bool on) { flare->m_groupPlayer = on; }
+void SetVolumetricBlockRotation(CEntityFlare* flare, bool on) { flare->m_volumetricBlockRotation = on; }
+void SetSortOffset(CEntityFlare* flare, float offset) { flare->m_sortOffset = offset; }
+void SetVolumetricSortOffset(CEntityFlare* flare, float offset) { flare->m_volumetricSortOffset = offset; }
+void SetAnimParams(CEntityFlare* flare, int type, float a, float b)
+{
+    flare->m_animType = type;
+    flare->m_animParams[0] = a;
+    flare->m_animParams[1] = b;
+    if (type == 0)
+        flare->m_animTime = 0.0f;
+}
+
+// --- Flamethrower ---
+struct SFlamethrowerClass
+{
+};
+CFlamethrower& Flamethrower() { return *CFlamethrower::GetInstance(); }
+void ShutdownFlamethrower() { Flamethrower().Shutdown(); }
+int GetFlameCount() { return static_cast<int>(Flamethrower().m_nodes.Count()); }
+CScriptObject GetFlamePosition(int index)
+{
+    const TDynArray<Vec3>& nodes = Flamethrower().m_nodes;
+    const bool known = index >= 0 && static_cast<uint32_t>(index) < nodes.Count();
+    return TriggerZoneScript::ScriptVector(known ? nodes[index] : Vec3(0.0f, 0.0f, 0.0f));
+}
+CScriptObject FlameStart() { return GetFlamePosition(0); }
 } // namespace
 
 namespace CEffectAccessors
@@ -181,5 +244,52 @@ void RegisterEffectAccessors()
     AddCheckedMethod<L, &ClearSegmentFx, LiveLightning>(lightning, "ClearSegmentFx");
     AddCheckedMethod<L, &CEffectAccessors::GetSegmentFxCount, LiveLightning>(lightning, "GetSegmentFxCount");
     AddCheckedMethod<L, &IsHidden, LiveLightning>(lightning, "IsHidden");
+
+    CExistingClass cable("CEntityCable");
+    AddCheckedMethod<CEntityCable, &CEntityCable::SetActive, &LiveEffect<CEntityCable>>(cable, "SetActive");
+
+    using F = CEntityFogVolume;
+    constexpr auto LiveFog = &LiveEffect<F>;
+    CExistingClass fog("CEntityFogVolume");
+    AddCheckedMethod<F, &F::SetScale, LiveFog>(fog, "SetScale");
+    AddCheckedMethod<F, &F::SetColor, LiveFog>(fog, "SetColor");
+    AddCheckedMethod<F, &F::SetDensity, LiveFog>(fog, "SetDensity");
+    AddCheckedMethod<F, &F::SetMaxVal, LiveFog>(fog, "SetMaxVal");
+    AddCheckedMethod<F, &F::SetHeightFogStart, LiveFog>(fog, "SetHeightFogStart");
+    AddCheckedMethod<F, &F::SetHeightFogEnable, LiveFog>(fog, "SetHeightFogEnable");
+
+    using Oc = CEntityOccluder;
+    constexpr auto LiveOccluder = &LiveEffect<Oc>;
+    CExistingClass occluder("CEntityOccluder");
+    AddCheckedMethod<Oc, &Oc::AddConvex, LiveOccluder>(occluder, "AddConvex");
+    AddCheckedMethod<Oc, &AddVertex, LiveOccluder>(occluder, "AddVertex");
+    AddCheckedMethod<Oc, &ClearConvex, LiveOccluder>(occluder, "ClearConvex");
+
+    using Ev = CEntityEnvMap;
+    constexpr auto LiveEnvMap = &LiveEffect<Ev>;
+    CExistingClass envMap("CEntityEnvMap");
+    AddCheckedMethod<Ev, &Ev::SetEnvMapSize, LiveEnvMap>(envMap, "SetEnvMapSize");
+    AddCheckedMethod<Ev, &Ev::SetClipBoxSize, LiveEnvMap>(envMap, "SetClipBoxSize");
+    AddCheckedMethod<Ev, &Ev::SetClipBoxOffset, LiveEnvMap>(envMap, "SetClipBoxOffset");
+    AddCheckedMethod<Ev, &Ev::SetClipBoxAngle, LiveEnvMap>(envMap, "SetClipBoxAngle");
+    AddCheckedMethod<Ev, &Ev::SetClipBoxEnabled, LiveEnvMap>(envMap, "SetClipBoxEnabled");
+    AddCheckedMethod<Ev, &SetAreaModifierName, LiveEnvMap>(envMap, "SetAreaModifierName");
+
+    using Fl = CEntityFlare;
+    constexpr auto LiveFlare = &LiveEffect<Fl>;
+    CExistingClass flare("CEntityFlare");
+    AddCheckedMethod<Fl, &SetOcclusionFadeSpeed, LiveFlare>(flare, "SetOcclusionFadeSpeed");
+    AddCheckedMethod<Fl, &SetBlockRotation, LiveFlare>(flare, "SetBlockRotation");
+    AddCheckedMethod<Fl, &SetGroupPlayer, LiveFlare>(flare, "SetGroupPlayer");
+    AddCheckedMethod<Fl, &SetVolumetricBlockRotation, LiveFlare>(flare, "SetVolumetricBlockRotation");
+    AddCheckedMethod<Fl, &SetSortOffset, LiveFlare>(flare, "SetSortOffset");
+    AddCheckedMethod<Fl, &SetVolumetricSortOffset, LiveFlare>(flare, "SetVolumetricSortOffset");
+    AddCheckedMethod<Fl, &SetAnimParams, LiveFlare>(flare, "SetAnimParams");
+
+    SqPlus::SQClassDefNoConstructor<SFlamethrowerClass>("CFlamethrower")
+        .StaticFunc(&ShutdownFlamethrower, "Shutdown")
+        .StaticFunc(&FlameStart, "StartPos")
+        .StaticFunc(&GetFlameCount, "GetSize")
+        .StaticFunc(&GetFlamePosition, "GetPositionGlobal");
 }
 } // namespace SquirrelBind

@@ -13,6 +13,8 @@
 #include "engine/resource/ResourceManagers.h"
 #include "engine/vuriviru/VuriviruObject.h"
 #include "engine/vuriviru/VuriviruStandIn.h"
+#include "engine/effects/EffectsStandIn.h"
+#include "engine/world/EntityOccluder.h"
 #include "engine/world/WorldStandIn.h"
 #include "tests/support/TestWorld.h"
 #include "core/files/FileSystem.h"
@@ -23,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 
@@ -501,4 +504,59 @@ TEST_F(ScriptVuriviru, TimelineVisibilityAndTheEnd)
     // An endless loop never ends.
     line->timeline_loop = true;
     EXPECT_FALSE(ScriptValue("line.IsFinal()").GetBool());
+}
+
+TEST_F(ScriptEffects, OccluderPolygonsHoldSixteenCornersAndUnknownPolygonsAnswerFailure)
+{
+    auto* occluder = new CEntityOccluder();
+    occluder->Attach(GWorld);
+    Put("o", occluder);
+    EXPECT_EQ(ScriptValue("o.AddConvex()").GetInt(), 0);
+    EXPECT_EQ(ScriptValue("o.AddConvex()").GetInt(), 1);
+    for (int i = 0; i < 17; ++i)
+        EXPECT_EQ(ScriptValue("o.AddVertex(1, " + std::to_string(i) + ", 0, 0)").GetInt(), std::min(i, 15)) << i;
+    EXPECT_EQ(occluder->m_convexes[1].m_vertexCount, 16u);
+    EXPECT_EQ(ScriptValue("o.AddVertex(2, 0, 0, 0)").GetInt(), -1);
+    EXPECT_EQ(ScriptValue("o.AddVertex(-1, 0, 0, 0)").GetInt(), -1);
+    EXPECT_FALSE(ScriptValue("o.ClearConvex(2)").GetBool());
+    EXPECT_TRUE(ScriptValue("o.ClearConvex(1)").GetBool());
+    EXPECT_EQ(occluder->m_convexes[1].m_vertexCount, 0u);
+}
+
+TEST_F(ScriptEffects, FlareFadeSpeedAndAnimationRestart)
+{
+    auto* flare = new CEntityFlare();
+    flare->Attach(GWorld);
+    Put("f", flare);
+    struct SCase
+    {
+        float given;
+        float stored;
+    };
+    for (const SCase& c : {SCase{0.99f, 0.99f}, SCase{0.995f, 100.0f}, SCase{0.5f, 0.5f}})
+    {
+        ASSERT_TRUE(Run("f.SetOcclusionFadeSpeed(" + std::to_string(c.given) + ");"));
+        EXPECT_FLOAT_EQ(flare->m_occlusionFadeSpeed, c.stored) << c.given;
+    }
+    flare->m_animTime = 3.0f;
+    ASSERT_TRUE(Run("f.SetAnimParams(1, 1, 2);"));
+    EXPECT_EQ(flare->m_animTime, 3.0f) << "a running animation keeps its time";
+    ASSERT_TRUE(Run("f.SetAnimParams(0, 1, 2);"));
+    EXPECT_EQ(flare->m_animTime, 0.0f);
+    EXPECT_EQ(flare->m_animParams[0], 1.0f);
+    EXPECT_EQ(flare->m_animParams[1], 2.0f);
+}
+
+TEST_F(ScriptEffects, FlamethrowerNodesAndShutdown)
+{
+    CFlamethrower& flamethrower = *CFlamethrower::GetInstance();
+    flamethrower.m_nodes.PushBack(Vec3(1.0f, 2.0f, 3.0f));
+    flamethrower.m_nodes.PushBack(Vec3(4.0f, 5.0f, 6.0f));
+    EXPECT_EQ(ScriptValue("CFlamethrower.GetSize()").GetInt(), 2);
+    EXPECT_EQ(ScriptValue("CFlamethrower.StartPos().Y").GetFloat(), 2.0f);
+    EXPECT_EQ(ScriptValue("CFlamethrower.GetPositionGlobal(1).Z").GetFloat(), 6.0f);
+    EXPECT_EQ(ScriptValue("CFlamethrower.GetPositionGlobal(2).X").GetFloat(), 0.0f) << "no such node";
+    ASSERT_TRUE(Run("CFlamethrower.Shutdown();"));
+    EXPECT_EQ(ScriptValue("CFlamethrower.GetSize()").GetInt(), 0);
+    EXPECT_EQ(ScriptValue("CFlamethrower.StartPos().X").GetFloat(), 0.0f);
 }
