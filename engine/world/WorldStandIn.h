@@ -117,6 +117,15 @@ public:
     static constexpr uint32_t ENTITY_TYPE = TYPE_RAIN_BOX;
 
     CEntityRainBox();
+
+    // The parameters the scripts' accessors set.
+    float m_splashIntensity = 0.0f;
+    float m_fallIntensity = 0.0f;
+    float m_fallSpeed = 0.0f;
+    Vec2 m_fallTextureTile{1.0f, 1.0f};
+    Vec2 m_splashTextureTile{1.0f, 1.0f};
+    Vec3 m_size{0.0f, 0.0f, 0.0f};
+    float m_falloffSize = 0.0f;
 };
 
 class CEntityVuriviru : public CEntity
@@ -130,6 +139,11 @@ public:
     // The object-space box and the transform that places it in the world.
     Box GetBoundingBoxOS() const { return m_boxOS; }
     Matrix GetTransformForBoundingBoxOS() const { return m_boxTransform; }
+
+    // The parameters the scripts' accessors set.
+    float m_alphaNotFaced = 0.0f;
+    float m_cursorMaxDistance = 0.0f;
+    bool m_alwaysTick = false;
 
     String m_fileName;
     String m_meshName;

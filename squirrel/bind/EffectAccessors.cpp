@@ -163,6 +163,24 @@ void SetAnimParams(CEntityFlare* flare, int type, float a, float b)
         flare->m_animTime = 0.0f;
 }
 
+// --- Rain box and Vuriviru entity: each stores its argument ---
+template <float CEntityRainBox::*Field>
+void SetRain(CEntityRainBox* rain, float value)
+{
+    rain->*Field = value;
+}
+template <float CEntityVuriviru::*Field>
+void SetVuriviruFloat(CEntityVuriviru* entity, float value)
+{
+    entity->*Field = value;
+}
+void SetAlwaysTick(CEntityVuriviru* entity, bool always) { entity->m_alwaysTick = always; }
+template <auto CEntityRainBox::*Field, int Axis>
+void StoreAxis(CEntityRainBox* rain, float value)
+{
+    (&(rain->*Field).x)[Axis] = value;
+}
+
 // --- Flamethrower ---
 struct SFlamethrowerClass
 {
@@ -285,6 +303,28 @@ void RegisterEffectAccessors()
     AddCheckedMethod<Fl, &SetSortOffset, LiveFlare>(flare, "SetSortOffset");
     AddCheckedMethod<Fl, &SetVolumetricSortOffset, LiveFlare>(flare, "SetVolumetricSortOffset");
     AddCheckedMethod<Fl, &SetAnimParams, LiveFlare>(flare, "SetAnimParams");
+
+    using R = CEntityRainBox;
+    constexpr auto LiveRain = &LiveEffect<R>;
+    CExistingClass rain("CEntityRainBox");
+    AddCheckedMethod<R, &SetRain<&R::m_splashIntensity>, LiveRain>(rain, "SetSplashIntensity");
+    AddCheckedMethod<R, &SetRain<&R::m_fallIntensity>, LiveRain>(rain, "SetFallIntensity");
+    AddCheckedMethod<R, &SetRain<&R::m_fallSpeed>, LiveRain>(rain, "SetFallSpeed");
+    AddCheckedMethod<R, &StoreAxis<&R::m_fallTextureTile, 0>, LiveRain>(rain, "SetFallTextureTileX");
+    AddCheckedMethod<R, &StoreAxis<&R::m_fallTextureTile, 1>, LiveRain>(rain, "SetFallTextureTileY");
+    AddCheckedMethod<R, &StoreAxis<&R::m_splashTextureTile, 0>, LiveRain>(rain, "SetSplashTextureTileX");
+    AddCheckedMethod<R, &StoreAxis<&R::m_splashTextureTile, 1>, LiveRain>(rain, "SetSplashTextureTileY");
+    AddCheckedMethod<R, &StoreAxis<&R::m_size, 0>, LiveRain>(rain, "SetSizeX");
+    AddCheckedMethod<R, &StoreAxis<&R::m_size, 1>, LiveRain>(rain, "SetSizeY");
+    AddCheckedMethod<R, &StoreAxis<&R::m_size, 2>, LiveRain>(rain, "SetSizeZ");
+    AddCheckedMethod<R, &SetRain<&R::m_falloffSize>, LiveRain>(rain, "SetFalloffSize");
+
+    using V = CEntityVuriviru;
+    constexpr auto LiveVuriviru = &LiveEffect<V>;
+    CExistingClass vuriviru("CEntityVuriviru");
+    AddCheckedMethod<V, &SetVuriviruFloat<&V::m_alphaNotFaced>, LiveVuriviru>(vuriviru, "SetAlphaNotFaced");
+    AddCheckedMethod<V, &SetVuriviruFloat<&V::m_cursorMaxDistance>, LiveVuriviru>(vuriviru, "SetCursorMaxDistance");
+    AddCheckedMethod<V, &SetAlwaysTick, LiveVuriviru>(vuriviru, "SetAlwaysTick");
 
     SqPlus::SQClassDefNoConstructor<SFlamethrowerClass>("CFlamethrower")
         .StaticFunc(&ShutdownFlamethrower, "Shutdown")

@@ -560,3 +560,22 @@ TEST_F(ScriptEffects, FlamethrowerNodesAndShutdown)
     EXPECT_EQ(ScriptValue("CFlamethrower.GetSize()").GetInt(), 0);
     EXPECT_EQ(ScriptValue("CFlamethrower.StartPos().X").GetFloat(), 0.0f);
 }
+
+TEST_F(ScriptEffects, RainBoxesAndVuriviruEntitiesStoreWhatTheyAreGiven)
+{
+    auto* rain = new CEntityRainBox();
+    rain->Attach(GWorld);
+    Put("r", rain);
+    auto* screen = new CEntityVuriviru();
+    screen->Attach(GWorld);
+    Put("v", screen);
+    ASSERT_TRUE(Run("r.SetSizeY(4); r.SetFallTextureTileX(2); r.SetFallSpeed(9); r.SetFalloffSize(0.5);"
+                    "v.SetAlwaysTick(true); v.SetCursorMaxDistance(12);"));
+    EXPECT_EQ(rain->m_size.y, 4.0f);
+    EXPECT_EQ(rain->m_size.x, 0.0f);
+    EXPECT_EQ(rain->m_fallTextureTile.x, 2.0f);
+    EXPECT_EQ(rain->m_fallSpeed, 9.0f);
+    EXPECT_EQ(rain->m_falloffSize, 0.5f);
+    EXPECT_TRUE(screen->m_alwaysTick);
+    EXPECT_EQ(screen->m_cursorMaxDistance, 12.0f);
+}
