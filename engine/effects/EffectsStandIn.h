@@ -300,6 +300,11 @@ class CFlamethrower
 public:
     static CFlamethrower* GetInstance();
     void Update() { GStandInCalls.Record("CFlamethrower::Update"); }
+    // Forgets the flame nodes.
+    void Shutdown() { m_nodes.Clear(); }
+
+    // The flame nodes' global positions.
+    TDynArray<Vec3> m_nodes;
 };
 
 class CInstanceRenderer

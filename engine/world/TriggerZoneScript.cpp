@@ -29,22 +29,24 @@ CScriptObject TriggerZoneScript::ScriptQuaternion(const Quaternion& q)
     return table;
 }
 
-namespace
-{
-using SqPlus::ClassType;
-using TriggerZoneScript::ScriptVector;
-
-Vec3 ReadVec3(const CScriptObject& value)
+Vec3 TriggerZoneScript::ReadVec3(const CScriptObject& value)
 {
     return Vec3(value.GetSubElement(GSQStr_X).GetFloat(), value.GetSubElement(GSQStr_Y).GetFloat(),
                 value.GetSubElement(GSQStr_Z).GetFloat());
 }
 
-Quaternion ReadQuaternion(const CScriptObject& value)
+Quaternion TriggerZoneScript::ReadQuaternion(const CScriptObject& value)
 {
     return Quaternion(value.GetSubElement(GSQStr_W).GetFloat(), value.GetSubElement(GSQStr_X).GetFloat(),
                       value.GetSubElement(GSQStr_Y).GetFloat(), value.GetSubElement(GSQStr_Z).GetFloat());
 }
+
+namespace
+{
+using SqPlus::ClassType;
+using TriggerZoneScript::ReadQuaternion;
+using TriggerZoneScript::ReadVec3;
+using TriggerZoneScript::ScriptVector;
 
 // The instance's object of T, or null.
 template <class T>

@@ -25,6 +25,10 @@ namespace TriggerZoneScript
 CScriptObject ScriptVector(const Vec3& v);
 // A quaternion result as a table of X, Y, Z and W.
 CScriptObject ScriptQuaternion(const Quaternion& q);
+// A vector argument from its X, Y and Z members (missing ones read 0).
+Vec3 ReadVec3(const CScriptObject& value);
+// A quaternion argument from its W, X, Y and Z members.
+Quaternion ReadQuaternion(const CScriptObject& value);
 // Registers both classes in the root table of the running VM.
 void RegisterClasses();
 // Writes the three enumerations through the constants exporter.

@@ -38,6 +38,21 @@ public:
     static void FreeGeometry() {}
 
     int m_templateSets = 0;
+
+    // The lightnings the scripts' accessors reach: points, effect ids and
+    // the hidden flag of each.
+    struct SLightning
+    {
+        TDynArray<Vec3> m_points;
+        int m_startFx = 0;
+        int m_endFx = 0;
+        TDynArray<int> m_segmentFx;
+        bool m_hidden = false;
+    };
+    TDynArray<SLightning> m_lightnings;
+    int m_segmentFxGap = 0;
+    bool m_active = true;
+    int m_extraId = -1;
 };
 
 class CEntityParticleEmitter : public CEntity
@@ -51,6 +66,27 @@ public:
     // The agent ids whose emitters died in the frame; the world tick reports
     // and empties them.
     static inline TDynArray<int> m_particleDeadEvents;
+
+    // The parameters the scripts' accessors set, and the particle storage.
+    int m_particlesLimit = 0;
+    int m_particlesCapacity = 0;
+    int m_particlesAlive = 0;
+    bool m_created = false;
+    bool m_paused = false;
+    bool m_isMaster = false;
+    bool m_fadeoutRequested = false;
+    unsigned m_masterEmitterId = 0;
+    uint32_t m_eventFlags = 0;
+    float m_softnessStartDistance = 0.0f; // 1 / d^2
+    Vec4 m_colorBase{1.0f, 1.0f, 1.0f, 1.0f};
+    Vec4 m_colorRandomness{0.0f, 0.0f, 0.0f, 0.0f};
+    float m_velocityConeMin = 0.0f; // radians
+    float m_velocityConeMax = 0.0f;
+    Vec3 m_rotationSpeedMin{0.0f, 0.0f, 0.0f};
+    Vec3 m_rotationSpeedMax{0.0f, 0.0f, 0.0f};
+    float m_lightingAmount = 0.0f;
+    float m_lightingFactor = 1.0f;
+    float m_screenSizeClamp = 0.0f;
 };
 
 class CEntityFlare : public CEntity
@@ -62,6 +98,17 @@ public:
     // The float its creator is given.
     float m_parameter = 0.0f;
     static inline unsigned short m_geometryStreamId = 0;
+
+    // The parameters the scripts' accessors set.
+    float m_occlusionFadeSpeed = 0.0f;
+    bool m_blockRotation = false;
+    bool m_groupPlayer = false;
+    bool m_volumetricBlockRotation = false;
+    float m_sortOffset = 0.0f;
+    float m_volumetricSortOffset = 0.0f;
+    int m_animType = 0;
+    float m_animParams[2] = {0.0f, 0.0f};
+    float m_animTime = 0.0f; // seconds into the animation
 };
 
 class CEntityRainBox : public CEntity
@@ -70,6 +117,15 @@ public:
     static constexpr uint32_t ENTITY_TYPE = TYPE_RAIN_BOX;
 
     CEntityRainBox();
+
+    // The parameters the scripts' accessors set.
+    float m_splashIntensity = 0.0f;
+    float m_fallIntensity = 0.0f;
+    float m_fallSpeed = 0.0f;
+    Vec2 m_fallTextureTile{1.0f, 1.0f};
+    Vec2 m_splashTextureTile{1.0f, 1.0f};
+    Vec3 m_size{0.0f, 0.0f, 0.0f};
+    float m_falloffSize = 0.0f;
 };
 
 class CEntityVuriviru : public CEntity
@@ -83,6 +139,11 @@ public:
     // The object-space box and the transform that places it in the world.
     Box GetBoundingBoxOS() const { return m_boxOS; }
     Matrix GetTransformForBoundingBoxOS() const { return m_boxTransform; }
+
+    // The parameters the scripts' accessors set.
+    float m_alphaNotFaced = 0.0f;
+    float m_cursorMaxDistance = 0.0f;
+    bool m_alwaysTick = false;
 
     String m_fileName;
     String m_meshName;

@@ -12,6 +12,12 @@
 #include "squirrel/bind/SaveGameSystem.h"
 #include "squirrel/bind/SoundManager.h"
 #include "squirrel/bind/SystemManager.h"
+#include "squirrel/bind/CurveManager.h"
+#include "squirrel/bind/InputManager.h"
+#include "squirrel/bind/ScriptAccessors.h"
+#include "squirrel/bind/VuriviruManager.h"
+#include "squirrel/bind/EffectAccessors.h"
+#include "squirrel/bind/VuriviruObjectAccessors.h"
 #include "squirrel/bind/ScriptWorld.h"
 #include "squirrel/host/SqPlusDispatch.h"
 
@@ -120,18 +126,10 @@ void SetVisibilityObserveMask(CCreatureMoveBehavior* behavior, unsigned mask)
 }
 } // namespace CBehaviorCreature
 
-namespace CConsole
-{
-bool ExecuteCommand(const char* line) { return line && ScriptWorld().ExecuteConsoleCommand(line); }
-} // namespace CConsole
-
 namespace
 {
 // The native sides of the classes that hold static functions only.
 struct SAreaLoaderClass
-{
-};
-struct SConsoleClass
 {
 };
 } // namespace
@@ -159,7 +157,6 @@ void RegisterScriptManagers()
         .StaticFunc(&CBehaviorCreature::SetVisibilityRange, "SetVisibilityRange")
         .StaticFunc(&CBehaviorCreature::SetVisibilityMask, "SetVisibilityMask")
         .StaticFunc(&CBehaviorCreature::SetVisibilityObserveMask, "SetVisibilityObserveMask");
-    SqPlus::SQClassDefNoConstructor<SConsoleClass>("Console").StaticFunc(&CConsole::ExecuteCommand, "Execute");
     // The entities manager's own classes.
     CEntitiesManager::Register();
 
@@ -171,5 +168,11 @@ void RegisterScriptManagers()
     CMenu::Register();
     CCache::Register();
     CSound::Register();
+    CCurveManager::Register();
+    RegisterScriptAccessors();
+    RegisterInputAndNodes();
+    CVuriviru::Register();
+    RegisterEffectAccessors();
+    RegisterVuriviruObjectAccessors();
 }
 } // namespace SquirrelBind

@@ -4,8 +4,8 @@
 // agent manager's agent life and fast position (CAgent), a creature's
 // behaviour and its senses (CAgent.GetCreatureBehavior(agent),
 // CBehaviorCreature.SetVisibilityRange(behaviour, visibility, hearing) and
-// its masks, in static form until the classes are bound), the console's
-// Execute (Console), under the real names. Each forwards to the layers above
+// its masks, in static form until the classes are bound), under the real
+// names. Each forwards to the layers above
 // through squirrel/bind/ScriptWorld.h; registered by Bind2Squirrel.
 //
 // Failure: without an installed world side the calls do nothing and answer
@@ -55,12 +55,7 @@ void SetVisibilityMask(CCreatureMoveBehavior* behavior, unsigned mask);
 void SetVisibilityObserveMask(CCreatureMoveBehavior* behavior, unsigned mask);
 } // namespace CBehaviorCreature
 
-namespace CConsole
-{
-bool ExecuteCommand(const char* line);
-} // namespace CConsole
-
-// Registers QAreaLoader, CAgent, CBehaviorCreature and Console, the
+// Registers QAreaLoader, CAgent and CBehaviorCreature, the
 // entities manager's classes and the other managers' classes, into the
 // running VM.
 void RegisterScriptManagers();

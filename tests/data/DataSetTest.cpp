@@ -200,6 +200,7 @@ TEST_F(DataSet, PackageHoldsTheStagedFilesCompressedUnderLowerCaseNames)
         "data\\scriptsbin\\gameplay\\debug\\audiosync.nut",
         "data\\scriptsbin\\gameplay\\debug\\conveyor.nut",
         "data\\scriptsbin\\gameplay\\debug\\crouch.nut",
+        "data\\scriptsbin\\gameplay\\debug\\effects.nut",
         "data\\scriptsbin\\gameplay\\debug\\managers.nut",
         "data\\scriptsbin\\gameplay\\debug\\obstacles.nut",
         "data\\scriptsbin\\gameplay\\debug\\soundtone.nut",
@@ -248,6 +249,7 @@ TEST_F(DataSet, PackageHoldsTheStagedFilesCompressedUnderLowerCaseNames)
         "data\\thumbs\\humanoid_head.thumb",
         "data\\thumbs\\info.cache",
         "data\\thumbs\\wall.thumb",
+        "data\\vuriviru\\sample.aix",
         "data\\vx\\hud\\loading_menu.aix",
         "data\\vx\\hud\\sample_hud.aix",
     };

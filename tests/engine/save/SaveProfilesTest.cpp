@@ -85,6 +85,10 @@ protected:
         GClient.UnbindAll();
         m_host.m_localDirectory = String(GamePath("local").c_str());
         GSaveSystemHost.Install(m_host);
+        // The console's default commands may be linked in and hold these
+        // names already; the counting ones take their place.
+        GCommands.UnRegisterFunction(String("vid_restart"));
+        GCommands.UnRegisterFunction(String("vid_restart_full"));
         GCommands.RegisterFunction(String("vid_restart"), VideoRestart, 1);
         GCommands.RegisterFunction(String("vid_restart_full"), FullVideoRestart, 1);
         GVideoRestarts = GFullVideoRestarts = 0;

@@ -989,3 +989,28 @@ TEST_F(VexmoorRun, ManagersScriptSavesLoadsRequestsAQuickSaveAndEndsWithBenchmar
     EXPECT_EQ(ReadFile(Path("benchmark_results.txt")),
               "Vexmoor benchmark results:\r\nAverage FPS = 59.50\r\nMin FPS = 30.00\r\nMax FPS = 144.25\r\n");
 }
+
+// Effects, the console and Vuriviru from a script ("sqrun effects" on the
+// sample level): an emitter and a light are set up through their accessors,
+// the player's speed set through the console reads back through its
+// console variable, the sample Vuriviru file starts under two ids and stops,
+// and a name leaving the vuriviru folder starts nothing.
+TEST_F(VexmoorRun, EffectsScriptSetsUpEffectsReadsTheConsoleAndStartsVuriviruByName)
+{
+    WriteText("effects.cfg", "map levels/sample\nsqrun effects\n");
+    EXPECT_EQ(Wait(StartGame("run.out", true, "effects.cfg"), "run.out"), 0) << ReadFile(Path("run.out"));
+    const std::string log = Log();
+    ExpectInOrder(log,
+                  {"level levels/sample: state full, player 1", "effects: emitter made yes", "effects: light made yes",
+                   "effects: console ran yes, speed reads 3.0", "effects: vuriviru started ",
+                   "effects: vuriviru stopped yes and yes", "Refused vuriviru file name: ../vx/hud/sample_hud",
+                   "effects: refused start gives -1", "effects: quitting", "LogSystem closed"});
+    int first = -1;
+    int second = -1;
+    const size_t started = log.find("effects: vuriviru started ");
+    ASSERT_NE(started, std::string::npos) << log;
+    ASSERT_EQ(std::sscanf(log.c_str() + started, "effects: vuriviru started %d and %d", &first, &second), 2) << log;
+    EXPECT_GE(first, 0);
+    EXPECT_GT(second, first) << "each start takes the next id";
+    EXPECT_EQ(log.find("Problem running squirrel call"), std::string::npos) << log;
+}

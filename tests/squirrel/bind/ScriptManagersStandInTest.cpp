@@ -1,5 +1,5 @@
-// The stand-in script managers as scripts see them: QAreaLoader, CAgent and
-// Console forward their arguments to the installed world side and hand its
+// The stand-in script managers as scripts see them: QAreaLoader and CAgent
+// forward their arguments to the installed world side and hand its
 // answers back; without a world side, or with a null agent, they do nothing
 // and answer their failure value.
 #include "engine/movement/MoveAgentStandIn.h"
@@ -89,15 +89,9 @@ public:
                           std::to_string(static_cast<int>(visibility)) + " " +
                           std::to_string(static_cast<int>(hearing)));
     }
-    bool ExecuteConsoleCommand(const char* line) override
-    {
-        m_calls.push_back(std::string("Console ") + line);
-        return m_consoleAnswer;
-    }
 
     std::vector<std::string> m_calls;
     CMoveAgent m_agent;
-    bool m_consoleAnswer = true;
 };
 
 class ScriptManagersStandInTest : public ::testing::Test
@@ -214,14 +208,6 @@ TEST_F(ScriptManagersStandInTest, ACreaturesBehaviourTakesItsRangesAndMasks)
     m_world.m_agent.m_behavior = nullptr;
 }
 
-TEST_F(ScriptManagersStandInTest, ConsoleExecuteRunsTheLineAndAnswersTheConsolesResult)
-{
-    EXPECT_EQ(Run("r = Console.Execute(\"+move_forward\");"), "true");
-    m_world.m_consoleAnswer = false;
-    EXPECT_EQ(Run("r = Console.Execute(\"nosuchcommand 1\");"), "false");
-    EXPECT_EQ(m_world.m_calls, (std::vector<std::string>{"Console +move_forward", "Console nosuchcommand 1"}));
-}
-
 TEST(ScriptManagersStandInWithoutWorld, CallsAnswerTheirFailureValues)
 {
     IScriptWorld* previousWorld = &ScriptWorld();
@@ -232,14 +218,13 @@ TEST(ScriptManagersStandInWithoutWorld, CallsAnswerTheirFailureValues)
             RunInRoot("local p = { X = 9.0, Y = 9.0, Z = 9.0 }\n"
                       "CAgent.GetPositionFast(1, p);"
                       "r <- [QAreaLoader.LoadAreaGeometry(\"x\"), QAreaLoader.GetCurrentMapStateName(),"
-                      " Console.Execute(\"quit\"), p.X, CAgent.GetBehaviorType(1),"
+                      " p.X, CAgent.GetBehaviorType(1),"
                       " QAreaLoader.ChangeMapStateRequest(\"full\", false, 0)];");
         EXPECT_EQ(r.GetSubElement(0).GetInt(), 0);
         EXPECT_STREQ(r.GetSubElement(1).GetString(), "");
-        EXPECT_FALSE(r.GetSubElement(2).GetBool());
-        EXPECT_EQ(r.GetSubElement(3).GetFloat(), 9.0f);
+        EXPECT_EQ(r.GetSubElement(2).GetFloat(), 9.0f);
+        EXPECT_EQ(r.GetSubElement(3).GetInt(), 0);
         EXPECT_EQ(r.GetSubElement(4).GetInt(), 0);
-        EXPECT_EQ(r.GetSubElement(5).GetInt(), 0);
     }
     CloseScriptHost(previous);
     GScriptWorld.Install(*previousWorld);

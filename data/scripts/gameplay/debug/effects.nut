@@ -1,0 +1,36 @@
+// "sqrun effects": builds a particle emitter and a light through their
+// accessors, sets the player's speed through the console and reads it back
+// as a console variable, starts the sample Vuriviru file twice and stops it,
+// then quits.
+
+local emitter = ::CEntityParticleEmitter.CreateEmptyEmitter(0);
+emitter.SetParticlesMax(5);
+emitter.SetColorBase(0x80FF8000);
+emitter.SetVelocityConeMax(90);
+emitter.SetSoftnessStartDistance(2);
+emitter.Create();
+emitter.SetPosition(1.0, 2.0, 3.0);
+print(format("effects: emitter made %s\n", ::CEntityParticleEmitter.IsNull(emitter) ? "no" : "yes"));
+
+local light = ::CEntityLight.Create(0, 4.0);
+light.SetIntensity(2.0);
+light.SetTubeLen(4.0);
+light.SetClipBoxAngle(90, 0, 180);
+light.SetPosition(3.0, 4.0, 5.0);
+print(format("effects: light made %s\n", ::CEntityLight.IsNull(light) ? "no" : "yes"));
+
+local ran = ::Console.Execute("g_player_speed 3");
+local speed = ::CVar.GetVar("g_player_speed");
+print(format("effects: console ran %s, speed reads %.1f\n", ran ? "yes" : "no", speed.GetFloat()));
+
+local first = ::CVuriviru.Start("sample", 1.0, false);
+local second = ::CVuriviru.Start("sample.aix", 1.0, false);
+print(format("effects: vuriviru started %d and %d\n", first, second));
+print(format("effects: vuriviru stopped %s and %s\n", ::CVuriviru.Stop(first) ? "yes" : "no",
+             ::CVuriviru.Stop(second) ? "yes" : "no"));
+print(format("effects: refused start gives %d\n", ::CVuriviru.Start("../vx/hud/sample_hud", 1.0, false)));
+
+::q_World.AddGlobalEvent(1.0, function() {
+    print("effects: quitting\n");
+    ::Console.Execute("quit");
+});

@@ -1,0 +1,230 @@
+#include "squirrel/bind/InputManager.h"
+
+#include "core/base/String.h"
+#include "engine/animation/AnimNode.h"
+#include "engine/animation/AnimNodeAnimation.h"
+#include "engine/animation/AnimationControl.h"
+#include "engine/animation/AnimatedSkeleton.h"
+#include "engine/animation/AnimationEvents.h"
+#include "engine/animation/IKBlockersManager.h"
+#include "engine/console/Console.h"
+#include "engine/input/Client.h"
+#include "engine/input/GamepadInput.h"
+#include "engine/input/Input.h"
+#include "engine/movement/AgentsManager.h"
+#include "engine/resource/HavokRes.h"
+#include "engine/resource/ResourceManagers.h"
+#include "engine/world/TriggerZoneScript.h"
+#include "platform/havok/KitAnimationContainer.h"
+#include "squirrel/bind/ScriptMethods.h"
+#include "squirrel/bind/ScriptText.h"
+
+namespace SquirrelBind
+{
+namespace
+{
+struct SInputClass
+{
+};
+struct SConsoleClass
+{
+};
+struct SIKBlockersClass
+{
+};
+struct SPhysicsTriggerClass
+{
+};
+struct SAlienFxClass
+{
+};
+struct SGamePadClass
+{
+};
+
+constexpr int LeftMouseKey = 164;
+constexpr int RightMouseKey = 166;
+
+bool IsButton(int button) { return button >= 0 && button < eButtonCount; }
+
+void AlienFxSetLight(int, int, int, int, int, int) {}
+int AlienFxRestartToDefault() { return 0; }
+bool AlienFxIsEnabled() { return false; }
+int AlienFxDisableAllLights() { return 0; }
+void GamePadSetLight(int, int, int) {}
+void GamePadRestartToDefault() {}
+
+void AddBlocker(int id, CScriptObject position, CScriptObject rotation, float width, float depth)
+{
+    GIKBlockersManager.AddBlocker(id, TriggerZoneScript::ReadVec3(position),
+                                  TriggerZoneScript::ReadQuaternion(rotation), width, depth);
+}
+void RemoveBlocker(int id) { GIKBlockersManager.RemoveBlocker(id); }
+} // namespace
+
+namespace CInput
+{
+bool GetButtonState(int button) { return IsButton(button) && GClient.ButtonState(static_cast<EButtons>(button)); }
+
+void SetButtonState(int button, bool down)
+{
+    if (IsButton(button))
+        GClient.ChangeButtonState(static_cast<EButtons>(button), down);
+}
+
+bool IsAttackSystemDown()
+{
+    // Any slot counts: the shipped bindings put "+attack" in a plain slot.
+    TDynArray<CKeyBind> binds;
+    GClient.FindBind(String("+attack"), binds);
+    for (const CKeyBind& bind : binds)
+        if (GClient.IsKeyDown(bind.m_key))
+            return true;
+    return GGamepadInput.ButtonState(eButtonAttack);
+}
+
+bool IsMouseDown(int button)
+{
+    if (button == 0)
+        return GClient.IsKeyDown(LeftMouseKey);
+    if (button == 1)
+        return GClient.IsKeyDown(RightMouseKey);
+    return false;
+}
+
+// The movement's z runs backward: steering forward makes it negative.
+bool MovingForward() { return GClient.m_move.z < 0.0f; }
+
+CScriptObject GetMousePosition()
+{
+    const Vec2 position = GClient.GetCursorPosition();
+    return TriggerZoneScript::ScriptVector(Vec3(position.x, position.y, 0.0f));
+}
+
+void BlockPlayer(bool block) { GClient.BlockPlayer(block); }
+void Reset() { GClient.ResetState(); }
+void SetCursorLocked(bool locked) { GInput.SetCursorLocked(locked, false); }
+void RestoreCursorLocked() { GInput.RestoreCursorLocked(false); }
+
+void SetPadVibration(float first, float second, float time)
+{
+    GGamepadInput.SetVibrationFactor(eVibrationScript, Vec2(first, second), time);
+}
+
+void PadReset() { GGamepadInput.Reset(); }
+} // namespace CInput
+
+namespace CConsole
+{
+bool ExecuteCommand(const char* line) { return line && GConsole.Execute(String(line), false); }
+} // namespace CConsole
+
+namespace CAnimNodeManager
+{
+CAnimNodeBlend* CreateAnimNodeBlend(CAnimAnimatedSkeleton* skeleton)
+{
+    return skeleton ? new CAnimNodeBlend(skeleton) : nullptr;
+}
+
+CAnimNodeAnimation* CreateAnimNodeAnimation(CAnimAnimatedSkeleton* skeleton, const char* animation, bool looped)
+{
+    return skeleton ? new CAnimNodeAnimation(skeleton, StringOf(animation), looped) : nullptr;
+}
+
+CAnimNodeOverride* CreateAnimNodeOverride(CAnimAnimatedSkeleton* skeleton, CAnimNode* input, CAnimNode* override)
+{
+    return skeleton ? new CAnimNodeOverride(skeleton, input, override) : nullptr;
+}
+
+CAnimNodeSelect* CreateAnimNodeSelect(CAnimAnimatedSkeleton* skeleton)
+{
+    return skeleton ? new CAnimNodeSelect(skeleton) : nullptr;
+}
+
+float GetPosition(CAnimNode* node)
+{
+    auto* animation = dynamic_cast<CAnimNodeAnimation*>(node);
+    const CAnimAnimationControl* control = animation ? animation->GetAnimation() : nullptr;
+    return control ? control->GetProgress() - control->GetChainOffset() : 0.0f;
+}
+
+float GetAnimationLengthStatic(const char* resource)
+{
+    CHavokRes* havok = GHavokRes.GetRes(StringOf(resource), 0);
+    if (!havok)
+        return 0.0f;
+    const hkaAnimation* animation = havok->GetHavokAnimation();
+    const float duration = animation ? animation->m_duration : 0.0f;
+    havok->RemoveRef(0);
+    return duration;
+}
+
+void SetupEvents(CAnimNodeAnimation* node, int agentId, unsigned entityId, const char* containerName,
+                 CScriptObject container, CScriptObject)
+{
+    if (!node)
+        return;
+    if (!node->GetEventsHandler())
+        node->CreateEventsHandler(agentId, entityId);
+    if (CAnimationEventsHandler* handler = node->GetEventsHandler())
+        handler->AssignContainer(StringOf(containerName), container);
+}
+} // namespace CAnimNodeManager
+
+namespace CPhysicsTrigger
+{
+int CreateNewPhysicsTrigger(int agentId, CScriptObject position, CScriptObject rotation, CScriptObject size)
+{
+    return GAgentsManager.CreateNewPhysicsTrigger(agentId, TriggerZoneScript::ReadVec3(position),
+                                                  TriggerZoneScript::ReadQuaternion(rotation),
+                                                  TriggerZoneScript::ReadVec3(size));
+}
+
+void DestroyPhysicsTrigger(int triggerId) { GAgentsManager.DestroyPhysicsTrigger(triggerId); }
+} // namespace CPhysicsTrigger
+
+void RegisterInputAndNodes()
+{
+    SqPlus::SQClassDefNoConstructor<SInputClass>("QInput")
+        .StaticFunc(&CInput::GetButtonState, "GetButtonState")
+        .StaticFunc(&CInput::SetButtonState, "SetButtonState")
+        .StaticFunc(&CInput::IsAttackSystemDown, "IsAttackSystemDown")
+        .StaticFunc(&CInput::IsMouseDown, "IsMouseDown")
+        .StaticFunc(&CInput::MovingForward, "MovingForward")
+        .StaticFunc(&CInput::GetMousePosition, "GetMousePosition")
+        .StaticFunc(&CInput::BlockPlayer, "BlockPlayer")
+        .StaticFunc(&CInput::Reset, "Reset")
+        .StaticFunc(&CInput::SetCursorLocked, "SetCursorLocked")
+        .StaticFunc(&CInput::RestoreCursorLocked, "RestoreCursorLocked")
+        .StaticFunc(&CInput::SetPadVibration, "SetPadVibration")
+        .StaticFunc(&CInput::PadReset, "PadReset");
+    SqPlus::SQClassDefNoConstructor<SConsoleClass>("Console").StaticFunc(&CConsole::ExecuteCommand, "Execute");
+
+    CExistingClass("CAnimNode")
+        .StaticFunc(&CAnimNodeManager::CreateAnimNodeBlend, "CreateAnimNodeBlend")
+        .StaticFunc(&CAnimNodeManager::CreateAnimNodeAnimation, "CreateAnimNodeAnimation")
+        .StaticFunc(&CAnimNodeManager::CreateAnimNodeOverride, "CreateAnimNodeOverride")
+        .StaticFunc(&CAnimNodeManager::CreateAnimNodeSelect, "CreateAnimNodeSelect")
+        .StaticFunc(&CAnimNodeManager::GetPosition, "GetPosition")
+        .StaticFunc(&CAnimNodeManager::GetAnimationLengthStatic, "GetAnimationLengthStatic");
+    CExistingClass("CAnimNodeAnimation").StaticFunc(&CAnimNodeManager::SetupEvents, "SetupEvents");
+    CExistingClass("QAreaLoader")
+        .StaticFunc(&CAnimationEventsHandler::AddGlobalSkipFlags, "AddAnimationEventsSkipFlag")
+        .StaticFunc(&CAnimationEventsHandler::RemoveGlobalSkipFlags, "RemoveAnimationEventsSkipFlag");
+
+    SqPlus::SQClassDefNoConstructor<SIKBlockersClass>("QIKBlockersManager")
+        .StaticFunc(&AddBlocker, "AddBlocker")
+        .StaticFunc(&RemoveBlocker, "RemoveBlocker");
+    SqPlus::SQClassDefNoConstructor<SPhysicsTriggerClass>("QPhysicsTrigger")
+        .StaticFunc(&CPhysicsTrigger::CreateNewPhysicsTrigger, "CreateNewPhysicsTrigger")
+        .StaticFunc(&CPhysicsTrigger::DestroyPhysicsTrigger, "DestroyPhysicsTrigger");
+    SqPlus::SQClassDefNoConstructor<SAlienFxClass>("QAlienFx")
+        .StaticFunc(&AlienFxSetLight, "SetLight")
+        .StaticFunc(&AlienFxRestartToDefault, "RestartToDefault")
+        .StaticFunc(&AlienFxIsEnabled, "IsEnabled")
+        .StaticFunc(&AlienFxDisableAllLights, "DisableAllLights");
+    SqPlus::SQClassDefNoConstructor<SGamePadClass>("QGamePad")
+        .StaticFunc(&GamePadSetLight, "SetLight")
+        .StaticFunc(&GamePadRestartToDefault, "RestartToDefault");
+}
+} // namespace SquirrelBind

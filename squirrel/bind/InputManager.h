@@ -1,0 +1,77 @@
+#pragma once
+// The scripts' small static managers: QInput over the input client, the
+// mouse-and-cursor input and the gamepad; Console over GConsole; the
+// animation-node creators on CAnimNode and CAnimNodeAnimation; the global
+// animation-event skip flags on QAreaLoader; QIKBlockersManager;
+// QPhysicsTrigger over the agents manager; and the light effects of
+// keyboards and pads (QAlienFx, QGamePad), which drive no lighting.
+// Vector arguments are read from their X, Y, Z (and W) members; vector
+// results are tables of X, Y and Z.
+//
+// Failure: none of these raises a script error of its own; a node without
+// an animation control answers 0, null nodes and skeletons do nothing.
+// Threads: the thread that runs the VM.
+
+#include "squirrel/host/ScriptObject.h"
+
+class CAnimAnimatedSkeleton;
+class CAnimNode;
+class CAnimNodeAnimation;
+class CAnimNodeBlend;
+class CAnimNodeOverride;
+class CAnimNodeSelect;
+
+namespace SquirrelBind
+{
+namespace CInput
+{
+bool GetButtonState(int button);
+void SetButtonState(int button, bool down);
+// Any key bound to "+attack" held, else the pad's first attack button.
+bool IsAttackSystemDown();
+// 0 the left, 1 the right mouse button; false for any other.
+bool IsMouseDown(int button);
+bool MovingForward();
+CScriptObject GetMousePosition();
+void BlockPlayer(bool block);
+void Reset();
+void SetCursorLocked(bool locked);
+void RestoreCursorLocked();
+void SetPadVibration(float first, float second, float time);
+void PadReset();
+} // namespace CInput
+
+namespace CConsole
+{
+// Runs the line as if typed into the console; the console's own result.
+bool ExecuteCommand(const char* line);
+} // namespace CConsole
+
+namespace CAnimNodeManager
+{
+// Each node comes as an instance of its own class; null without a skeleton.
+CAnimNodeBlend* CreateAnimNodeBlend(CAnimAnimatedSkeleton* skeleton);
+CAnimNodeAnimation* CreateAnimNodeAnimation(CAnimAnimatedSkeleton* skeleton, const char* animation, bool looped);
+CAnimNodeOverride* CreateAnimNodeOverride(CAnimAnimatedSkeleton* skeleton, CAnimNode* input, CAnimNode* override);
+CAnimNodeSelect* CreateAnimNodeSelect(CAnimAnimatedSkeleton* skeleton);
+// The local time of the node's animation control; 0 without one.
+float GetPosition(CAnimNode* node);
+// The seconds of the resource's one animation; 0 when it holds none.
+float GetAnimationLengthStatic(const char* resource);
+// The first call makes the node's events handler; every call assigns the
+// container.
+void SetupEvents(CAnimNodeAnimation* node, int agentId, unsigned entityId, const char* containerName,
+                 CScriptObject container, CScriptObject ignored);
+} // namespace CAnimNodeManager
+
+namespace CPhysicsTrigger
+{
+int CreateNewPhysicsTrigger(int agentId, CScriptObject position, CScriptObject rotation, CScriptObject size);
+void DestroyPhysicsTrigger(int triggerId);
+} // namespace CPhysicsTrigger
+
+// Registers QInput, Console, the node creators, the skip flags (onto the
+// registered QAreaLoader), QIKBlockersManager, QPhysicsTrigger, QAlienFx
+// and QGamePad.
+void RegisterInputAndNodes();
+} // namespace SquirrelBind

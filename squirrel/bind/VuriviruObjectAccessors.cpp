@@ -1,0 +1,190 @@
+#include "squirrel/bind/VuriviruObjectAccessors.h"
+
+#include "engine/reflection/Curves.h"
+#include "engine/vuriviru/VuriviruObject.h"
+#include "engine/world/TriggerZoneScript.h"
+#include "squirrel/bind/ScriptMethods.h"
+#include "squirrel/bind/ScriptText.h"
+#include "squirrel/bind/VuriviruManager.h"
+
+#include <initializer_list>
+
+namespace SquirrelBind
+{
+namespace
+{
+using O = CVuriviruObject;
+constexpr float RadiansPerTurn = 6.2831855f;
+
+// Makes sure the node owns the curve, then makes it the given plain nodes.
+void SetConstant(O* object, CVuriviruCurvePtr& curve, std::initializer_list<Vec2> nodes)
+{
+    object->CheckCurve(curve);
+    curve->Clear();
+    for (const Vec2& node : nodes)
+        curve->AddNode(node, false, -1.0f);
+}
+
+O* FindItem(O* object, const char* name) { return object->FindItem(StringOf(name), false).Get(); }
+O* FindItemVisible(O* object, const char* name) { return object->FindItem(StringOf(name), true).Get(); }
+O* CreateItem(O* object, const char* name) { return object->CreateItem(StringOf(name)).Get(); }
+bool DeleteChild(O* object, O* child)
+{
+    child = CVuriviru::LiveObject(child);
+    return child && object->DeleteChild(CVuriviruObjectPtr(child));
+}
+const char* Kept(const String& text)
+{
+    static String kept;
+    kept = text;
+    return kept.c_str();
+}
+const char* GetFullName(O* object) { return Kept(object->GetFullName()); }
+O* GetParent(O* object, int levels)
+{
+    O* ancestor = object->m_parent.Get();
+    for (int i = 0; i < levels && ancestor; ++i)
+        ancestor = ancestor->m_parent.Get();
+    return ancestor;
+}
+const char* GetParentName(O* object, int levels)
+{
+    const O* ancestor = GetParent(object, levels);
+    return Kept(ancestor ? ancestor->id : String());
+}
+
+void SetStartDelta(O* object, float start) { object->m_startDelta = start; }
+void SetDeltaLength(O* object, float length) { object->m_deltaLength = length; }
+float GetDelta(O* object) { return object->m_delta - object->timeline_start; }
+bool IsVisible(O* object) { return object->IsVisible(); }
+bool IsReversed(O* object) { return object->timeline_reversedp; }
+void SetVisible(O* object, bool visible) { object->visible = visible; }
+void SetVisibleOriginal(O* object, bool visible) { object->m_visibleOriginal = visible; }
+
+float SizeX(O* object) { return object->base_size.x; }
+float SizeY(O* object) { return object->base_size.y; }
+void SetSize(O* object, float x, float y) { object->base_size = Vec2(x, y); }
+CScriptObject GetPosition(O* object)
+{
+    const bool single = object->position && object->position->m_nodes.Count() == 1;
+    const Vec2 at = single ? object->position->m_nodes[0].m_value : Vec2(0.0f, 0.0f);
+    return TriggerZoneScript::ScriptVector(Vec3(at.x, at.y, 0.0f));
+}
+void SetStartColor(O* object, unsigned colour) { object->colors[0] = colour; }
+void SetEndColor(O* object, unsigned colour) { object->colors[1] = colour; }
+unsigned GetStartColor(O* object) { return object->colors[0]; }
+unsigned GetEndColor(O* object) { return object->colors[1]; }
+void SetColorFromParent(O* object, bool on) { object->color_from_parent = on; }
+void SetAlphaAbsolute(O* object, bool on) { object->alpha_absolute = on; }
+void SetAlphaTestEnabled(O* object, bool on) { object->alpha_test_enabled = on; }
+void SetIntensityPower(O* object, float power) { object->intensity_power = power; }
+
+void SetPosition(O* object, float x, float y) { SetConstant(object, object->position, {Vec2(x, y)}); }
+void SetRotation(O* object, float angle)
+{
+    SetConstant(object, object->rotation, {Vec2(0.0f, angle / RadiansPerTurn)});
+}
+void SetScale(O* object, float scale)
+{
+    object->scale_two_dimensions = false;
+    SetConstant(object, object->scale, {Vec2(0.0f, scale)});
+}
+void SetScaleXY(O* object, float x, float y)
+{
+    object->scale_two_dimensions = true;
+    SetConstant(object, object->scale, {Vec2(0.0f, x)});
+    SetConstant(object, object->scale_y, {Vec2(0.0f, y)});
+}
+void SetAlpha(O* object, float alpha) { SetConstant(object, object->alpha, {Vec2(0.0f, alpha)}); }
+void BlendAlpha(O* object, float from, float to)
+{
+    SetConstant(object, object->alpha, {Vec2(0.0f, from), Vec2(1.0f, to)});
+}
+void SetAlphaTest(O* object, float reference) { SetConstant(object, object->alpha_test_ref, {Vec2(0.0f, reference)}); }
+void SetAlphaTest2(O* object, float from, float to)
+{
+    SetConstant(object, object->alpha_test_ref, {Vec2(0.0f, from), Vec2(1.0f, to)});
+}
+void SetColorPosition(O* object, float position) { SetConstant(object, object->color, {Vec2(0.0f, position)}); }
+void SetTextureUVs(O* object, float u0, float v0, float u1, float v1)
+{
+    SetConstant(object, object->uv_left_top, {Vec2(u0, v0)});
+    SetConstant(object, object->uv_right_bottom, {Vec2(u1, v1)});
+}
+
+template <CVuriviruCurvePtr O::*Curve>
+CCurve2D* GetCurve(O* object)
+{
+    object->CheckCurve(object->*Curve);
+    return (object->*Curve).Get();
+}
+} // namespace
+
+namespace CVuriviruObjectAccessors
+{
+bool IsFinal(CVuriviruObject* object)
+{
+    if (object->timeline_loop)
+        return object->timeline_loops_repeat >= 1 && object->m_loopCount >= object->timeline_loops_repeat;
+    const float start = object->GetDeltaStart();
+    if (object->m_delta > object->GetDeltaLength() + start)
+        return true;
+    return object->timeline_reversedp && start > object->m_delta;
+}
+
+void SetColorWithAlpha(CVuriviruObject* object, unsigned argb)
+{
+    object->colors[0] = argb & 0xFFFFFFu;
+    SetConstant(object, object->alpha, {Vec2(0.0f, static_cast<float>(argb >> 24) / 255.0f)});
+}
+} // namespace CVuriviruObjectAccessors
+
+void RegisterVuriviruObjectAccessors()
+{
+    constexpr auto Live = &CVuriviru::LiveObject;
+    CExistingClass object("CVuriviruObject");
+    AddCheckedMethod<O, &FindItem, Live>(object, "FindItem");
+    AddCheckedMethod<O, &FindItemVisible, Live>(object, "FindItemVisible");
+    AddCheckedMethod<O, &CreateItem, Live>(object, "CreateItem");
+    AddCheckedMethod<O, &DeleteChild, Live>(object, "DeleteChild");
+    AddCheckedMethod<O, &GetFullName, Live>(object, "GetFullName");
+    AddCheckedMethod<O, &GetParentName, Live>(object, "GetParentName");
+    AddCheckedMethod<O, &GetParent, Live>(object, "GetParent");
+    AddCheckedMethod<O, &SetStartDelta, Live>(object, "SetStartDelta");
+    AddCheckedMethod<O, &SetDeltaLength, Live>(object, "SetDeltaLength");
+    AddCheckedMethod<O, &GetDelta, Live>(object, "GetDelta");
+    AddCheckedMethod<O, &IsVisible, Live>(object, "IsVisible");
+    AddCheckedMethod<O, &CVuriviruObjectAccessors::IsFinal, Live>(object, "IsFinal");
+    AddCheckedMethod<O, &IsReversed, Live>(object, "IsReversed");
+    AddCheckedMethod<O, &SetVisible, Live>(object, "SetVisible");
+    AddCheckedMethod<O, &SetVisibleOriginal, Live>(object, "SetVisibleOriginal");
+    AddCheckedMethod<O, &SizeX, Live>(object, "SizeX");
+    AddCheckedMethod<O, &SizeY, Live>(object, "SizeY");
+    AddCheckedMethod<O, &SetSize, Live>(object, "SetSize");
+    AddCheckedMethod<O, &GetPosition, Live>(object, "GetPosition");
+    AddCheckedMethod<O, &SetStartColor, Live>(object, "SetStartColor");
+    AddCheckedMethod<O, &SetEndColor, Live>(object, "SetEndColor");
+    AddCheckedMethod<O, &GetStartColor, Live>(object, "GetStartColor");
+    AddCheckedMethod<O, &GetEndColor, Live>(object, "GetEndColor");
+    AddCheckedMethod<O, &SetColorFromParent, Live>(object, "SetColorFromParent");
+    AddCheckedMethod<O, &SetAlphaAbsolute, Live>(object, "SetAlphaAbsolute");
+    AddCheckedMethod<O, &SetAlphaTestEnabled, Live>(object, "SetAlphaTestEnabled");
+    AddCheckedMethod<O, &SetIntensityPower, Live>(object, "SetIntensityPower");
+    AddCheckedMethod<O, &SetPosition, Live>(object, "SetPosition");
+    AddCheckedMethod<O, &SetRotation, Live>(object, "SetRotation");
+    AddCheckedMethod<O, &SetScale, Live>(object, "SetScale");
+    AddCheckedMethod<O, &SetScaleXY, Live>(object, "SetScaleXY");
+    AddCheckedMethod<O, &SetAlpha, Live>(object, "SetAlpha");
+    AddCheckedMethod<O, &BlendAlpha, Live>(object, "BlendAlpha");
+    AddCheckedMethod<O, &CVuriviruObjectAccessors::SetColorWithAlpha, Live>(object, "SetColorWithAlpha");
+    AddCheckedMethod<O, &SetAlphaTest, Live>(object, "SetAlphaTest");
+    AddCheckedMethod<O, &SetAlphaTest2, Live>(object, "SetAlphaTest2");
+    AddCheckedMethod<O, &SetColorPosition, Live>(object, "SetColorPosition");
+    AddCheckedMethod<O, &SetTextureUVs, Live>(object, "SetTextureUVs");
+    AddCheckedMethod<O, &GetCurve<&O::position>, Live>(object, "GetPositionCurve");
+    AddCheckedMethod<O, &GetCurve<&O::speed>, Live>(object, "GetSpeedCurve");
+    AddCheckedMethod<O, &GetCurve<&O::rotation>, Live>(object, "GetRotationCurve");
+    AddCheckedMethod<O, &GetCurve<&O::alpha>, Live>(object, "GetAlphaCurve");
+    AddCheckedMethod<O, &GetCurve<&O::color>, Live>(object, "GetColorCurve");
+}
+} // namespace SquirrelBind

@@ -1,0 +1,581 @@
+// The scripts' curves by id, input, console, animation nodes and the
+// accessors of skeletons, nodes, sound instances and console variables, as
+// scripts call them on the real script host.
+#include "engine/animation/AnimNode.h"
+#include "engine/animation/AnimNodeAnimation.h"
+#include "engine/animation/AnimatedSkeleton.h"
+#include "engine/animation/AnimationEvents.h"
+#include "engine/console/CVar.h"
+#include "engine/input/Client.h"
+#include "engine/input/GamepadInput.h"
+#include "engine/reflection/Curves.h"
+#include "engine/reflection/CurvesManager.h"
+#include "engine/resource/ResourceManagers.h"
+#include "engine/vuriviru/VuriviruObject.h"
+#include "engine/vuriviru/VuriviruStandIn.h"
+#include "engine/effects/EffectsStandIn.h"
+#include "engine/world/EntityOccluder.h"
+#include "engine/world/WorldStandIn.h"
+#include "tests/support/TestWorld.h"
+#include "core/files/FileSystem.h"
+#include "squirrel/host/ScriptInterface.h"
+#include "squirrel/host/SqPlusDispatch.h"
+#include "tests/engine/animation/AnimationFileTestSupport.h"
+#include "tests/squirrel/host/ScriptHostFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <utility>
+
+namespace
+{
+class ScriptManagersV : public CAnimationFileTest
+{
+protected:
+    static void SetUpTestSuite() { GClient.Init(); }
+    void SetUp() override
+    {
+        CAnimationFileTest::SetUp();
+        m_previousAllocator = OpenScriptHostWithRootTable();
+    }
+    void TearDown() override
+    {
+        CAnimationEventsHandler::RemoveGlobalSkipFlags(~0u);
+        GAnimationEventsCache.Shutdown();
+        GCurvesManager.Shutdown();
+        CloseScriptHostWithRootTable(m_previousAllocator);
+        GHavokRes.Shutdown();
+        CAnimationFileTest::TearDown();
+    }
+    static bool Run(const std::string& code) { return GSquirrel.RunCode(code.c_str()); }
+    static std::string Error(const std::string& code)
+    {
+        return ScriptValue("(function() { try { " + code + " } catch (e) { return e; } return \"\"; })()")
+            .GetText()
+            .c_str();
+    }
+    // Sets the root-table slot name to an instance of T's class wrapping object.
+    template <class T>
+    static void Put(const char* name, T* object)
+    {
+        sq_pushobject(SquirrelVM::_VM, GetScriptHostRootTable().GetObject());
+        sq_pushstring(SquirrelVM::_VM, name, -1);
+        ASSERT_TRUE(
+            CreateNativeClassInstance(SquirrelVM::_VM, SqPlus::ClassType<T>::Get()->GetTypeName(), object, nullptr));
+        sq_newslot(SquirrelVM::_VM, -3, SQFalse);
+        sq_poptop(SquirrelVM::_VM);
+    }
+
+    // The native object of the root-table instance name.
+    template <class T>
+    static T* Native(const char* name)
+    {
+        return static_cast<T*>(ScriptValue(name).GetInstanceUP(SqPlus::ClassType<T>::Get()));
+    }
+
+    CSquirrelAllocator* m_previousAllocator = nullptr;
+};
+} // namespace
+
+// --- Curves ---
+
+TEST_F(ScriptManagersV, CurveIdsOnlyGrowAndDeletedIdsSampleZero)
+{
+    ASSERT_TRUE(Run("a <- CCurvesManager.CreateCurve3D(-1); b <- CCurvesManager.CreateCurve3D(-1);"
+                    "CCurvesManager.ClearAllCurves(); c <- CCurvesManager.CreateCurve3D(-1);"));
+    const int a = ScriptValue("a").GetInt(), b = ScriptValue("b").GetInt(), c = ScriptValue("c").GetInt();
+    EXPECT_NE(a, b);
+    EXPECT_GT(c, a);
+    EXPECT_GT(c, b);
+
+    ASSERT_TRUE(Run("t <- CCurvesManager.CreateCurve2D(\"<curve><node position='(0,0)'/>"
+                    "<node position='(1,2)'/></curve>\");"));
+    EXPECT_NE(ScriptValue("CCurvesManager.GetValue2D(t, 1.0)").GetFloat(), 0.0f);
+    ASSERT_TRUE(Run("CCurvesManager.DeleteCurve(t);"));
+    EXPECT_EQ(ScriptValue("CCurvesManager.GetValue2D(t, 1.0)").GetFloat(), 0.0f);
+    EXPECT_EQ(ScriptValue("CCurvesManager.CreateCurve2D(\"<curve\")").GetInt(), -1);
+    EXPECT_EQ(ScriptValue("CCurvesManager.CreateCurveColor(\"\")").GetInt(), -1);
+}
+
+TEST_F(ScriptManagersV, OneTextTwiceGivesTwoIdsSharingOneCurve)
+{
+    const std::string text = "\"<curve><node position='(0,0)'/><node position='(1,4)'/></curve>\"";
+    ASSERT_TRUE(
+        Run("x <- CCurvesManager.CreateCurve2D(" + text + "); y <- CCurvesManager.CreateCurve2D(" + text + ");"));
+    const int x = ScriptValue("x").GetInt(), y = ScriptValue("y").GetInt();
+    EXPECT_NE(x, y);
+    EXPECT_EQ(GCurvesManager.FindCurve(x).Get(), GCurvesManager.FindCurve(y).Get());
+}
+
+TEST_F(ScriptManagersV, PathsSampleTheirNodesAndTwoNodesStayUnsmoothed)
+{
+    ASSERT_TRUE(Run("p <- CCurvesManager.CreateCurve3D(-1); CCurvesManager.AddNode3D(p, 0, 0, 0, -1);"
+                    "CCurvesManager.AddNode3D(p, 10, 0, 0, -1); before <- CCurvesManager.GetValue3D(p, 0.25);"
+                    "CCurvesManager.MakeCurve3DSmooth(p, 1.0, false); after <- CCurvesManager.GetValue3D(p, 0.25);"));
+    EXPECT_NEAR(ScriptValue("before.X").GetFloat(), 2.5f, 1e-3f);
+    EXPECT_EQ(ScriptValue("after.X").GetFloat(), ScriptValue("before.X").GetFloat());
+    EXPECT_EQ(ScriptValue("after.Y").GetFloat(), ScriptValue("before.Y").GetFloat());
+    EXPECT_FALSE(GCurvesManager.GetCurve3D(ScriptValue("p").GetInt())->m_nodes[1].m_isBezier);
+    // No curve under the id: zero point, identity rotation.
+    EXPECT_EQ(ScriptValue("CCurvesManager.GetValue3D(-5, 0.5).X").GetFloat(), 0.0f);
+    EXPECT_EQ(ScriptValue("CCurvesManager.GetValueQuaternion(-5, 0.5).W").GetFloat(), 1.0f);
+}
+
+TEST_F(ScriptManagersV, Curve2DNodesKeepTheirBreakFlags)
+{
+    CCurve2D curve;
+    Put("curve", &curve);
+    ASSERT_TRUE(Run("curve.AddNode(0, 1, false); curve.AddNode(1, 0, true);"));
+    ASSERT_EQ(curve.m_nodes.Count(), 2u);
+    EXPECT_FALSE(curve.m_nodes[0].m_isBreak);
+    EXPECT_TRUE(curve.m_nodes[1].m_isBreak);
+    EXPECT_EQ(curve.m_nodes[1].m_value.x, 1.0f);
+    ASSERT_TRUE(Run("curve.Clear();"));
+    EXPECT_EQ(curve.m_nodes.Count(), 0u);
+    Put<CCurve2D>("none", nullptr);
+    EXPECT_EQ(Error("none.Clear();"), "Invalid Instance Type");
+}
+
+// --- Input and console ---
+
+TEST_F(ScriptManagersV, MouseButtonsBeyondTheRightAreNeverDown)
+{
+    GClient.m_keyStates[164].m_down = true;
+    GClient.m_keyStates[166].m_down = true;
+    EXPECT_TRUE(ScriptValue("QInput.IsMouseDown(0)").GetBool());
+    EXPECT_TRUE(ScriptValue("QInput.IsMouseDown(1)").GetBool());
+    EXPECT_FALSE(ScriptValue("QInput.IsMouseDown(2)").GetBool());
+    EXPECT_FALSE(ScriptValue("QInput.IsMouseDown(-1)").GetBool());
+    GClient.m_keyStates[164].m_down = false;
+    GClient.m_keyStates[166].m_down = false;
+}
+
+TEST_F(ScriptManagersV, AttackFollowsTheKeysBoundToAttackElseThePad)
+{
+    // As the shipped bindings write it: the command in the key's plain slot.
+    ASSERT_TRUE(GClient.Bind(String("k"), String("+attack"), true));
+    const int key = GClient.FindKeyCode(String("k"));
+    ASSERT_GE(key, 0);
+    EXPECT_FALSE(ScriptValue("QInput.IsAttackSystemDown()").GetBool());
+    GClient.m_keyStates[key].m_down = true;
+    EXPECT_TRUE(ScriptValue("QInput.IsAttackSystemDown()").GetBool());
+    GClient.m_keyStates[key].m_down = false;
+
+    GGamepadInput.m_fireValue = 1.0f;
+    EXPECT_TRUE(ScriptValue("QInput.IsAttackSystemDown()").GetBool()) << "no key held: the pad's attack";
+    GGamepadInput.m_fireValue = 0.0f;
+    GClient.UnbindAll();
+}
+
+TEST_F(ScriptManagersV, ButtonStatesAndBlockedPlayerReachTheClient)
+{
+    ASSERT_TRUE(Run("QInput.SetButtonState(16, true);"));
+    EXPECT_TRUE(GClient.ButtonState(eButtonSprint));
+    EXPECT_TRUE(ScriptValue("QInput.GetButtonState(16)").GetBool());
+    EXPECT_FALSE(ScriptValue("QInput.GetButtonState(99)").GetBool()) << "no such button";
+    ASSERT_TRUE(Run("QInput.SetButtonState(99, true); QInput.Reset();"));
+    EXPECT_FALSE(GClient.ButtonState(eButtonSprint));
+    GClient.m_move.z = -1.0f;
+    EXPECT_TRUE(ScriptValue("QInput.MovingForward()").GetBool());
+    GClient.m_move.z = 0.0f;
+}
+
+TEST_F(ScriptManagersV, ConsoleExecuteRunsTheLineOnTheConsole)
+{
+    CVar speed(String("t_script_speed"), String("1"), 0, CVar::CVarInformation("", CVar::eTypeFloat));
+    EXPECT_TRUE(ScriptValue("Console.Execute(\"t_script_speed 3\")").GetBool());
+    EXPECT_FLOAT_EQ(speed.GetFloat(), 3.0f);
+    EXPECT_FLOAT_EQ(ScriptValue("CVar.GetVar(\"t_script_speed\").GetFloat()").GetFloat(), 3.0f);
+    EXPECT_FALSE(ScriptValue("Console.Execute(\"t_no_such_command 1\")").GetBool());
+}
+
+// --- Light effects and skip flags ---
+
+TEST_F(ScriptManagersV, LightEffectsDriveNothing)
+{
+    EXPECT_FALSE(ScriptValue("QAlienFx.IsEnabled()").GetBool());
+    EXPECT_EQ(ScriptValue("QAlienFx.RestartToDefault()").GetInt(), 0);
+    EXPECT_EQ(ScriptValue("QAlienFx.DisableAllLights()").GetInt(), 0);
+    EXPECT_TRUE(Run("QAlienFx.SetLight(1, 2, 3, 4, 5, 6); QGamePad.SetLight(1, 2, 3); QGamePad.RestartToDefault();"));
+}
+
+TEST_F(ScriptManagersV, SkipFlagsAreBitsNotCounters)
+{
+    ASSERT_TRUE(Run("QAreaLoader.AddAnimationEventsSkipFlag(1); QAreaLoader.AddAnimationEventsSkipFlag(1);"
+                    "QAreaLoader.AddAnimationEventsSkipFlag(4); QAreaLoader.RemoveAnimationEventsSkipFlag(1);"));
+    EXPECT_EQ(CAnimationEventsHandler::GetGlobalSkipFlags(), 4u);
+}
+
+// --- Animation nodes ---
+
+TEST_F(ScriptManagersV, NodesReportTheirWeightMode)
+{
+    AddSkeletonFile("data\\rig");
+    CAnimAnimatedSkeleton skeleton{String("data\\rig")};
+    Put("skeleton", &skeleton);
+    ASSERT_TRUE(Run("node <- CAnimNode.CreateAnimNodeBlend(skeleton); fresh <- node.GetMasterWeightIndex();"
+                    "node.SetMasterWeight(2); master <- node.GetMasterWeightIndex();"
+                    "node.SetWeight(0.5); fixed <- node.GetMasterWeightIndex();"));
+    EXPECT_EQ(ScriptValue("fresh").GetInt(), -1);
+    EXPECT_EQ(ScriptValue("master").GetInt(), 2);
+    EXPECT_EQ(ScriptValue("fixed").GetInt(), -1);
+    EXPECT_FLOAT_EQ(Native<CAnimNode>("node")->GetWeight(), 0.5f);
+
+    // A master weight past the count writes nothing and reads 0.
+    ASSERT_TRUE(Run("skeleton.SetBlendTreeMasterWeightsCount(2); skeleton.SetBlendTreeMasterWeight(1, 0.75);"
+                    "skeleton.SetBlendTreeMasterWeight(5, 0.5);"));
+    EXPECT_FLOAT_EQ(ScriptValue("skeleton.GetBlendTreeMasterWeight(1)").GetFloat(), 0.75f);
+    EXPECT_EQ(ScriptValue("skeleton.GetBlendTreeMasterWeight(5)").GetFloat(), 0.0f);
+    // Without a skeleton nothing is made.
+    EXPECT_TRUE(ScriptValue("CAnimNode.IsNull(CAnimNode.CreateAnimNodeBlend(CAnimAnimatedSkeleton.Null()))").GetBool());
+    EXPECT_EQ(Error("CAnimNode.CreateAnimNodeSelect(null).SetWeight(1);"), "Invalid Instance Type");
+}
+
+TEST_F(ScriptManagersV, SetupEventsKeepsTheFirstHandlerAndTakesTheSecondContainer)
+{
+    AddSkeletonFile("data\\rig");
+    AddAnimationFile("data\\walk", Clips({2.0f}));
+    CAnimAnimatedSkeleton skeleton{String("data\\rig")};
+    Put("skeleton", &skeleton);
+    ASSERT_TRUE(
+        Run("leaf <- CAnimNode.CreateAnimNodeAnimation(skeleton, \"data\\\\walk\", true);"
+            "CAnimNodeAnimation.SetupEvents(leaf, 5, 9, \"data\\\\walk\", { Events = [ { time = 0.5 } ] }, null);"));
+    EXPECT_NEAR(ScriptValue("leaf.GetAnimationLength()").GetFloat(), 2.0f, 1e-4f);
+    EXPECT_NEAR(ScriptValue("CAnimNode.GetAnimationLengthStatic(\"data\\\\walk\")").GetFloat(), 2.0f, 1e-4f);
+    EXPECT_EQ(ScriptValue("CAnimNode.GetPosition(leaf)").GetFloat(), 0.0f);
+    EXPECT_NE(ScriptValue("leaf.GetAnimation()").GetInt(), 0);
+    auto* leaf = static_cast<CAnimNodeAnimation*>(Native<CAnimNode>("leaf"));
+    ASSERT_NE(leaf, nullptr);
+    CAnimationEventsHandler* first = leaf->GetEventsHandler();
+    ASSERT_NE(first, nullptr);
+    ASSERT_TRUE(
+        Run("CAnimNodeAnimation.SetupEvents(leaf, 7, 3, \"data\\\\run\", { Events = [ { time = 0.25 } ] }, 1);"));
+    EXPECT_EQ(leaf->GetEventsHandler(), first);
+    EXPECT_EQ(first->GetReceiverId(), 5);
+    EXPECT_EQ(first->GetEntityId(), 9u);
+    EXPECT_EQ(first->GetContainer(), GAnimationEventsCache.FindContainer(String("data\\run")));
+}
+
+// --- Console variables ---
+
+TEST_F(ScriptManagersV, FloatSettersForceSetAndRoundToTheStep)
+{
+    struct SCase
+    {
+        float step;
+        float expected;
+    };
+    for (const SCase& c : {SCase{0.0f, 1.7f}, SCase{0.5f, 1.5f}})
+    {
+        CVar variable(String("t_script_float"), String("0"), CVar::eFlagReadOnly,
+                      CVar::CVarInformation("", CVar::eTypeFloat, -1, -1, c.step));
+        ASSERT_TRUE(Run("CVar.GetVar(\"t_script_float\").SetFloat(1.7);"));
+        EXPECT_NEAR(ScriptValue("CVar.GetVar(\"t_script_float\").GetFloat()").GetFloat(), c.expected, 1e-5f)
+            << "step " << c.step;
+    }
+    EXPECT_EQ(Error("CVar.GetVar(\"t_script_unknown\").GetInt();"), "Invalid Instance Type");
+    // A kept variable that has left the registry is refused too.
+    {
+        CVar gone(String("t_script_gone"), String("4"), 0, CVar::CVarInformation("", CVar::eTypeInt));
+        ASSERT_TRUE(Run("kept <- CVar.GetVar(\"t_script_gone\");"));
+        EXPECT_EQ(ScriptValue("kept.GetInt()").GetInt(), 4);
+    }
+    EXPECT_EQ(Error("kept.GetInt();"), "Invalid Instance Type");
+}
+
+// --- Vuriviru ---
+
+namespace
+{
+class ScriptVuriviru : public ScriptManagersV
+{
+protected:
+    void TearDown() override
+    {
+        GVuriviruManager.Shutdown();
+        ScriptManagersV::TearDown();
+    }
+    void AddVuriviruFile(const char* name, const char* xml)
+    {
+        AddFile(std::string(GFileSystem.GetDataFolder().c_str()) + "\\vuriviru\\" + name, xml);
+    }
+};
+} // namespace
+
+TEST_F(ScriptVuriviru, NamesWithAndWithoutTheExtensionLoadOneFile)
+{
+    AddVuriviruFile("hud.aix", "<object id=\"hud\"><object id=\"bar\" /></object>");
+    ASSERT_TRUE(Run("CVuriviru.PreLoad(\"hud\"); a <- CVuriviru.Start(\"hud\", 1, false);"
+                    "b <- CVuriviru.Start(\"hud.aix\", 1, false);"));
+    EXPECT_EQ(GVuriviruManager.m_cache.Count(), 1u);
+    const int a = ScriptValue("a").GetInt(), b = ScriptValue("b").GetInt();
+    ASSERT_GE(a, 0);
+    EXPECT_NE(a, b);
+    EXPECT_FALSE(ScriptValue("CVuriviru.SetProperty(b, \"nothing\", \"visible\", \"0\")").GetBool());
+
+    ASSERT_TRUE(Run("root <- CVuriviruObject.GetById(a);"));
+    EXPECT_FALSE(ScriptValue("CVuriviruObject.IsNull(root)").GetBool());
+    EXPECT_TRUE(ScriptValue("CVuriviru.Stop(a)").GetBool());
+    EXPECT_FALSE(ScriptValue("CVuriviru.Stop(a)").GetBool()) << "stopped already";
+    EXPECT_TRUE(GVuriviruManager.GetById(b)) << "the other start plays on";
+    EXPECT_TRUE(ScriptValue("CVuriviruObject.IsNull(root)").GetBool()) << "its tree has stopped";
+    EXPECT_TRUE(ScriptValue("CVuriviruObject.IsNull(CVuriviruObject.GetById(a))").GetBool());
+}
+
+TEST_F(ScriptVuriviru, NamesLeavingTheFolderStartNothing)
+{
+    AddFile(std::string(GFileSystem.GetDataFolder().c_str()) + "\\x.aix", "<object id=\"x\" />");
+    for (const char* name : {"../x", "..\\\\x", "sub/../../x", "/tmp/x", "\\\\x", ""})
+    {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(ScriptValue(std::string("CVuriviru.Start(\"") + name + "\", 0, false)").GetInt(), -1);
+        EXPECT_EQ(ScriptValue(std::string("CVuriviru.CountUsedTextures(\"") + name + "\")").GetInt(), 0);
+    }
+    EXPECT_EQ(GVuriviruManager.m_playing.Count(), 0u);
+    EXPECT_STREQ(ScriptValue("CVuriviru.GetUsedTexture(3)").GetString(), "");
+}
+
+TEST_F(ScriptVuriviru, GetByPointerAnswersOnlyForQueuedEventNodesOfPlayingTrees)
+{
+    AddVuriviruFile("menu.aix", "<object id=\"menu\"><object id=\"ok\" /></object>");
+    const int id = ScriptValue("CVuriviru.Start(\"menu\", 0, false)").GetInt();
+    ASSERT_GE(id, 0);
+    const CVuriviruObjectPtr root = GVuriviruManager.GetById(id);
+    const CVuriviruObjectPtr ok = root->FindItem(String("ok"), false);
+    ASSERT_TRUE(ok);
+    CVuriviruObject stranger;
+    sq_pushroottable(SquirrelVM::_VM);
+    for (const auto& [name, pointer] : {std::pair{"okPointer", static_cast<void*>(ok.Get())},
+                                        std::pair{"strangerPointer", static_cast<void*>(&stranger)}})
+    {
+        sq_pushstring(SquirrelVM::_VM, name, -1);
+        sq_pushuserpointer(SquirrelVM::_VM, pointer);
+        sq_newslot(SquirrelVM::_VM, -3, SQFalse);
+    }
+    sq_poptop(SquirrelVM::_VM);
+    EXPECT_TRUE(ScriptValue("CVuriviruObject.IsNull(CVuriviruObject.GetByPointer(okPointer))").GetBool())
+        << "no event queued for it";
+    GVuriviruManager.SendEvent(root, ok, String("click"));
+    EXPECT_FALSE(ScriptValue("CVuriviruObject.IsNull(CVuriviruObject.GetByPointer(okPointer))").GetBool());
+    EXPECT_TRUE(ScriptValue("CVuriviruObject.IsNull(CVuriviruObject.GetByPointer(strangerPointer))").GetBool());
+    GVuriviruManager.Stop(id, 0.0f);
+    EXPECT_TRUE(ScriptValue("CVuriviruObject.IsNull(CVuriviruObject.GetByPointer(okPointer))").GetBool());
+    GVuriviruManager.m_events.Clear();
+    stranger.Destroy();
+}
+
+// --- Effects ---
+
+namespace
+{
+class ScriptEffects : public ScriptManagersV
+{
+protected:
+    CTestWorld m_world;
+};
+} // namespace
+
+TEST_F(ScriptEffects, ParticleStorageFollowsTheLimit)
+{
+    ASSERT_TRUE(Run("e <- CEntityParticleEmitter.CreateEmptyEmitter(0); e.Create();"));
+    auto* emitter = Native<CEntityParticleEmitter>("e");
+    ASSERT_NE(emitter, nullptr);
+    EXPECT_TRUE(emitter->IsAttached());
+    struct SCase
+    {
+        int count;
+        int limit;
+        int capacity;
+    };
+    for (const SCase& c : {SCase{5, 5, 8}, SCase{0, 1, 4}, SCase{-3, 1, 4}, SCase{8, 8, 8}})
+    {
+        emitter->m_particlesAlive = 3;
+        ASSERT_TRUE(Run("e.SetParticlesMax(" + std::to_string(c.count) + ");"));
+        EXPECT_EQ(emitter->m_particlesLimit, c.limit) << c.count;
+        EXPECT_EQ(emitter->m_particlesCapacity, c.capacity) << c.count;
+        EXPECT_EQ(emitter->m_particlesAlive, 0) << c.count;
+    }
+}
+
+TEST_F(ScriptEffects, EmitterParametersAreConvertedAsTheyAreStored)
+{
+    ASSERT_TRUE(Run("e <- CEntityParticleEmitter.CreateEmptyEmitter(0); e.Create();"
+                    "e.SetColorBase(0x80FF8000); e.SetVelocityConeMax(90); e.SetRotationSpeedX(90, 180);"
+                    "e.SetLighting(0.7, 0.2); e.SetSoftnessStartDistance(0.00005);"));
+    auto* emitter = Native<CEntityParticleEmitter>("e");
+    ASSERT_NE(emitter, nullptr);
+    EXPECT_FLOAT_EQ(emitter->m_colorBase.x, 1.0f);
+    EXPECT_NEAR(emitter->m_colorBase.y, 0.50196f, 1e-5f);
+    EXPECT_FLOAT_EQ(emitter->m_colorBase.z, 0.0f);
+    EXPECT_NEAR(emitter->m_colorBase.w, 0.50196f, 1e-5f);
+    EXPECT_NEAR(emitter->m_velocityConeMax, 1.5708f, 1e-4f);
+    EXPECT_EQ(emitter->m_rotationSpeedMin.x, 90.0f);
+    EXPECT_EQ(emitter->m_rotationSpeedMax.x, 180.0f);
+    EXPECT_FLOAT_EQ(emitter->m_lightingAmount, 0.7f);
+    EXPECT_FLOAT_EQ(emitter->m_lightingFactor, 0.2f);
+    EXPECT_EQ(emitter->m_softnessStartDistance, 0.0f);
+    ASSERT_TRUE(Run("e.SetSoftnessStartDistance(2);"));
+    EXPECT_FLOAT_EQ(emitter->m_softnessStartDistance, 0.25f);
+
+    // A master id that names no particle emitter changes nothing.
+    ASSERT_TRUE(Run("e.SetMasterEmitterEntityId(987654);"));
+    EXPECT_EQ(emitter->m_masterEmitterId, 0u);
+    EXPECT_EQ(Error("CEntityParticleEmitter.Null().SetParticlesMax(5);"), "Invalid Instance Type");
+}
+
+TEST_F(ScriptEffects, SegmentEffectsFitAlongTheLightningAndIndicesOutOfRangeDoNothing)
+{
+    auto* lightning = new CEntityLightning();
+    lightning->Attach(GWorld);
+    Put("l", lightning);
+    ASSERT_TRUE(Run("l.SetLightningsNumber(2); l.SetSegmentFxGap(1);"));
+    lightning->m_lightnings[0].m_points.Resize(12);
+    EXPECT_EQ(ScriptValue("l.GetSegmentFxCount(0)").GetInt(), 5);
+    ASSERT_TRUE(Run("l.AddSegmentFx(0, 7); l.ClearSegmentFx(0); l.AddSegmentFx(0, 8); l.AddSegmentFx(0, 9);"
+                    "l.AddSegmentFx(2, 1); l.SetStartFx(5, 3); l.ClearEndFx(-1);"));
+    EXPECT_EQ(lightning->m_lightnings[0].m_segmentFx.Count(), 2u);
+    EXPECT_EQ(ScriptValue("l.GetSegmentFxCount(2)").GetInt(), 0);
+    EXPECT_FALSE(ScriptValue("l.IsHidden(9)").GetBool());
+}
+
+TEST_F(ScriptVuriviru, ObjectsNameTheirParentsAndTakeConstantValues)
+{
+    AddVuriviruFile("panel.aix", "<object id=\"panel\"><object id=\"icon\" /></object>");
+    ASSERT_TRUE(Run("id <- CVuriviru.Start(\"panel\", 0, false); root <- CVuriviruObject.GetById(id);"
+                    "icon <- root.FindItem(\"icon\");"));
+    EXPECT_STREQ(ScriptValue("root.GetParentName(0)").GetString(), "");
+    EXPECT_STREQ(ScriptValue("icon.GetParentName(0)").GetString(), "panel");
+    EXPECT_STREQ(ScriptValue("icon.GetParentName(1)").GetString(), "");
+    EXPECT_TRUE(ScriptValue("CVuriviruObject.IsNull(root.FindItem(\"nothing\"))").GetBool());
+    EXPECT_TRUE(ScriptValue("CVuriviruObject.IsNull(root.GetParent(0))").GetBool());
+
+    ASSERT_TRUE(Run("icon.SetPosition(10, 20); p <- icon.GetPosition(); icon.SetColorWithAlpha(0x80FF0000);"
+                    "icon.SetRotation(3.1415927);"));
+    EXPECT_EQ(ScriptValue("p.X").GetFloat(), 10.0f);
+    EXPECT_EQ(ScriptValue("p.Y").GetFloat(), 20.0f);
+    EXPECT_EQ(ScriptValue("p.Z").GetFloat(), 0.0f);
+    const CVuriviruObjectPtr icon =
+        GVuriviruManager.GetById(ScriptValue("id").GetInt())->FindItem(String("icon"), false);
+    ASSERT_TRUE(icon);
+    EXPECT_EQ(icon->colors[0], 0xFF0000u);
+    ASSERT_EQ(icon->alpha->m_nodes.Count(), 1u);
+    EXPECT_FLOAT_EQ(icon->alpha->m_nodes[0].m_value.y, 128.0f / 255.0f);
+    EXPECT_NEAR(icon->rotation->m_nodes[0].m_value.y, 0.5f, 1e-6f);
+
+    // A position curve of two nodes has no single position.
+    icon->position->AddNode(Vec2(1.0f, 1.0f), false, -1.0f);
+    EXPECT_EQ(ScriptValue("icon.GetPosition().X").GetFloat(), 0.0f);
+    // Curves come as CCurve2D instances the scripts can fill.
+    ASSERT_TRUE(Run("icon.GetAlphaCurve().AddNode(1, 0, false);"));
+    EXPECT_EQ(icon->alpha->m_nodes.Count(), 2u);
+
+    // A deleted item's instance arrives as null.
+    ASSERT_TRUE(Run("deleted <- root.DeleteChild(icon);"));
+    EXPECT_TRUE(ScriptValue("deleted").GetBool());
+    EXPECT_EQ(Error("icon.GetPosition();"), "Invalid Instance Type");
+}
+
+TEST_F(ScriptVuriviru, TimelineVisibilityAndTheEnd)
+{
+    AddVuriviruFile("line.aix", "<object id=\"line\" />");
+    const int id = ScriptValue("CVuriviru.Start(\"line\", 0, false)").GetInt();
+    ASSERT_GE(id, 0);
+    ASSERT_TRUE(Run("line <- CVuriviruObject.GetById(" + std::to_string(id) + ");"));
+    CVuriviruObject* line = GVuriviruManager.GetById(id).Get();
+    line->timeline_start = 1.0f;
+    line->timeline_length = 2.0f;
+    struct SCase
+    {
+        float time;
+        bool keepFinal;
+        bool visible;
+        bool final;
+    };
+    for (const SCase& c : {SCase{0.5f, false, false, false}, SCase{2.0f, false, true, false},
+                           SCase{3.5f, false, false, true}, SCase{3.5f, true, true, true}})
+    {
+        line->m_delta = c.time;
+        line->timeline_keep_final_visible = c.keepFinal ? 1u : 0u;
+        EXPECT_EQ(ScriptValue("line.IsVisible()").GetBool(), c.visible) << c.time << " " << c.keepFinal;
+        EXPECT_EQ(ScriptValue("line.IsFinal()").GetBool(), c.final) << c.time << " " << c.keepFinal;
+    }
+    // An endless loop never ends.
+    line->timeline_loop = true;
+    EXPECT_FALSE(ScriptValue("line.IsFinal()").GetBool());
+}
+
+TEST_F(ScriptEffects, OccluderPolygonsHoldSixteenCornersAndUnknownPolygonsAnswerFailure)
+{
+    auto* occluder = new CEntityOccluder();
+    occluder->Attach(GWorld);
+    Put("o", occluder);
+    EXPECT_EQ(ScriptValue("o.AddConvex()").GetInt(), 0);
+    EXPECT_EQ(ScriptValue("o.AddConvex()").GetInt(), 1);
+    for (int i = 0; i < 17; ++i)
+        EXPECT_EQ(ScriptValue("o.AddVertex(1, " + std::to_string(i) + ", 0, 0)").GetInt(), std::min(i, 15)) << i;
+    EXPECT_EQ(occluder->m_convexes[1].m_vertexCount, 16u);
+    EXPECT_EQ(ScriptValue("o.AddVertex(2, 0, 0, 0)").GetInt(), -1);
+    EXPECT_EQ(ScriptValue("o.AddVertex(-1, 0, 0, 0)").GetInt(), -1);
+    EXPECT_FALSE(ScriptValue("o.ClearConvex(2)").GetBool());
+    EXPECT_TRUE(ScriptValue("o.ClearConvex(1)").GetBool());
+    EXPECT_EQ(occluder->m_convexes[1].m_vertexCount, 0u);
+}
+
+TEST_F(ScriptEffects, FlareFadeSpeedAndAnimationRestart)
+{
+    auto* flare = new CEntityFlare();
+    flare->Attach(GWorld);
+    Put("f", flare);
+    struct SCase
+    {
+        float given;
+        float stored;
+    };
+    for (const SCase& c : {SCase{0.99f, 0.99f}, SCase{0.995f, 100.0f}, SCase{0.5f, 0.5f}})
+    {
+        ASSERT_TRUE(Run("f.SetOcclusionFadeSpeed(" + std::to_string(c.given) + ");"));
+        EXPECT_FLOAT_EQ(flare->m_occlusionFadeSpeed, c.stored) << c.given;
+    }
+    flare->m_animTime = 3.0f;
+    ASSERT_TRUE(Run("f.SetAnimParams(1, 1, 2);"));
+    EXPECT_EQ(flare->m_animTime, 3.0f) << "a running animation keeps its time";
+    ASSERT_TRUE(Run("f.SetAnimParams(0, 1, 2);"));
+    EXPECT_EQ(flare->m_animTime, 0.0f);
+    EXPECT_EQ(flare->m_animParams[0], 1.0f);
+    EXPECT_EQ(flare->m_animParams[1], 2.0f);
+}
+
+TEST_F(ScriptEffects, FlamethrowerNodesAndShutdown)
+{
+    CFlamethrower& flamethrower = *CFlamethrower::GetInstance();
+    flamethrower.m_nodes.PushBack(Vec3(1.0f, 2.0f, 3.0f));
+    flamethrower.m_nodes.PushBack(Vec3(4.0f, 5.0f, 6.0f));
+    EXPECT_EQ(ScriptValue("CFlamethrower.GetSize()").GetInt(), 2);
+    EXPECT_EQ(ScriptValue("CFlamethrower.StartPos().Y").GetFloat(), 2.0f);
+    EXPECT_EQ(ScriptValue("CFlamethrower.GetPositionGlobal(1).Z").GetFloat(), 6.0f);
+    EXPECT_EQ(ScriptValue("CFlamethrower.GetPositionGlobal(2).X").GetFloat(), 0.0f) << "no such node";
+    ASSERT_TRUE(Run("CFlamethrower.Shutdown();"));
+    EXPECT_EQ(ScriptValue("CFlamethrower.GetSize()").GetInt(), 0);
+    EXPECT_EQ(ScriptValue("CFlamethrower.StartPos().X").GetFloat(), 0.0f);
+}
+
+TEST_F(ScriptEffects, RainBoxesAndVuriviruEntitiesStoreWhatTheyAreGiven)
+{
+    auto* rain = new CEntityRainBox();
+    rain->Attach(GWorld);
+    Put("r", rain);
+    auto* screen = new CEntityVuriviru();
+    screen->Attach(GWorld);
+    Put("v", screen);
+    ASSERT_TRUE(Run("r.SetSizeY(4); r.SetFallTextureTileX(2); r.SetFallSpeed(9); r.SetFalloffSize(0.5);"
+                    "v.SetAlwaysTick(true); v.SetCursorMaxDistance(12);"));
+    EXPECT_EQ(rain->m_size.y, 4.0f);
+    EXPECT_EQ(rain->m_size.x, 0.0f);
+    EXPECT_EQ(rain->m_fallTextureTile.x, 2.0f);
+    EXPECT_EQ(rain->m_fallSpeed, 9.0f);
+    EXPECT_EQ(rain->m_falloffSize, 0.5f);
+    EXPECT_TRUE(screen->m_alwaysTick);
+    EXPECT_EQ(screen->m_cursorMaxDistance, 12.0f);
+}
