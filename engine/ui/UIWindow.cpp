@@ -354,5 +354,3 @@ String CUIWindow::GetInformation()
     const String caption = (m_flags & WINDOW_CAPTION) ? m_caption.ToString() : String();
     return String::PrintfToString("caption:'%s', modal:%i", caption.c_str(), ModalRules() && m_modal ? 1 : 0);
 }
-
-void CUIWindow::Render(Vec2 position, Vec2 size, Rect* clip) { CUIItem::Render(position, size, clip); }

@@ -41,6 +41,10 @@ public:
     virtual void ForceStartReversed(const CVuriviruObjectPtr& element, float speed) = 0;
     // The element keeps the window (a counted handle) and draws it.
     virtual void SetWindowInside(const CVuriviruObjectPtr& element, Ptr<CUIWindow> window) = 0;
+    // Input for the playing animation of the id; true when it took it. Until
+    // Vuriviru routes input to one animation, nothing is taken.
+    virtual bool KeyEvent(int, int, bool) { return false; }
+    virtual bool MouseMove(int, const Vec2&) { return false; }
 
 protected:
     ~IUIWindowAnimations() = default;
