@@ -158,7 +158,8 @@ void CUIFormsManager::CMenuItem::Render(Vec2 position)
             if (hovered || onOpenPath(entry))
                 Fill(focus, Vec2(edge + s / 2.0f, position.y + s / 2.0f),
                      Vec2(edge + cell - s / 2.0f + 1.0f, position.y + 2.0f * s + h - s / 2.0f + 1.0f));
-            PrintLine(Vec2(edge + s, position.y + s), Line(entry));
+            // A bar shows no arrows: its cells are as wide as the captions.
+            PrintLine(Vec2(edge + s, position.y + s), entry.m_caption);
             edge += cell + s;
         }
         m_spans[static_cast<int>(k)] = Vec2(start, edge);

@@ -133,6 +133,20 @@ TEST_F(UIFormsMenus, BarCellsAreCaptionWideAndTheirGapsHoverTheLeftCell)
     EXPECT_FALSE(GUIFormsManager.m_hoveredItem);
 }
 
+TEST_F(UIFormsMenus, ABarPrintsItsCaptionsWithoutArrowsInEitherDirection)
+{
+    for (float direction : {1.0f, -1.0f})
+    {
+        SCOPED_TRACE(direction);
+        const int menu = At(Vec2(100, 100), false, Vec2(direction, 1));
+        GUIFormsManager.AddMenu(menu, 1, String("Sample"), -1);
+        GUIFormsManager.AddMenu(menu, 2, String("Hello"), 1);
+        Frame();
+        EXPECT_EQ(Printed(), std::vector<std::string>{"Sample"});
+        GUIFormsManager.RemoveMenu(menu);
+    }
+}
+
 TEST_F(UIFormsMenus, AMenuAlignedRightAndBottomOpensLeftAndUpAndIsTheBottomMenu)
 {
     m_created.push_back(GUIFormsManager.CreateMenu(CUIForms::AlignRight | CUIForms::AlignBottom, false, nullptr));
