@@ -56,9 +56,9 @@ bool CUIFormsManager::Render()
     IUIWindowAnimations& animations = UIWindowAnimations();
     for (TWindowSet::iterator it(m_windows); !it.IsEnd(); ++it)
     {
-        const Ptr<CUIWindow> window = *it;
-        if (window->m_vuriviruId == -1 || !window->m_closing)
+        if ((*it)->m_vuriviruId == -1 || !(*it)->m_closing)
             continue;
+        const Ptr<CUIWindow> window = *it;
         CVuriviruObjectPtr tree = animations.GetById(window->m_vuriviruId);
         CVuriviruObjectPtr element = tree ? tree->FindItem(ElementWindow, false) : CVuriviruObjectPtr();
         if (!element || !element->IsVisible() || animations.ElementAlpha(element) == 0.0f)
@@ -72,13 +72,15 @@ bool CUIFormsManager::Render()
     {
         const bool modal = VUIEnableModal.GetInt() != 0;
         float drawOrder = 1000.0f;
-        Ptr<CUIWindow> lastPlain, lastModal;
+        CUIWindow* lastPlain = nullptr;
+        CUIWindow* lastModal = nullptr;
         for (int pass = 0; pass < (modal ? 2 : 1); ++pass)
         {
-            // The windows may change the order while they draw: walk a copy.
-            const TDynArray<Ptr<CUIWindow>> order = m_windowOrder;
-            for (const Ptr<CUIWindow>& window : order)
+            // By index: a window that changes the order while it draws
+            // (its focus) leaves the walk in bounds.
+            for (uint32_t i = 0; i < m_windowOrder.Count(); ++i)
             {
+                CUIWindow* const window = m_windowOrder[i].Get();
                 if (modal && window->m_modal != (pass == 1))
                     continue;
                 if (window->m_vuriviruId == -1)
