@@ -7,6 +7,7 @@
 #include "engine/input/Input.h"
 #include "engine/render/Render.h"
 #include "engine/shell/System.h"
+#include "engine/ui/UIForms.h"
 #include "engine/ui/UIFormsManager.h"
 #include "engine/ui/UIVars.h"
 #include "engine/ui/UIWindow.h"
@@ -16,17 +17,13 @@
 
 namespace
 {
-constexpr int KeyMouseLeft = 164;
-constexpr int KeyDoubleClick = 165;
+constexpr int LeftButtonKey = 164;
+constexpr int DoubleClickKey = 165;
 // The band on either side of a window edge that starts a resize.
 constexpr float EdgeBand = 3.0f;
 
 bool WindowsVisible() { return VUIWindowsVisible.GetInt() != 0; }
 
-bool Inside(const Vec2& p, const Vec2& at, const Vec2& size)
-{
-    return at.x <= p.x && p.x <= at.x + size.x && at.y <= p.y && p.y <= at.y + size.y;
-}
 } // namespace
 
 Vec2 CUIFormsManager::Pointer() { return GClient.GetCursorPosition(); }
@@ -36,10 +33,10 @@ bool CUIFormsManager::KeyUsable(int key)
     if (!m_active || GInput.m_mouse.m_cursorLocked)
         return false;
     if (!m_focusWindow)
-        return key == KeyMouseLeft;
+        return key == LeftButtonKey;
     if (WindowsVisible())
         return m_focusWindow->KeyUsable(key);
-    return key == KeyMouseLeft || key == KeyDoubleClick;
+    return key == LeftButtonKey || key == DoubleClickKey;
 }
 
 bool CUIFormsManager::CharEvent(int character)
@@ -68,7 +65,7 @@ bool CUIFormsManager::KeyEvent(int key, bool down)
 {
     if (!m_active)
         return false;
-    if (key != KeyMouseLeft)
+    if (key != LeftButtonKey)
         return m_focusWindow && WindowsVisible() && m_focusWindow->OnKeyEvent(key, down);
     m_leftButtonDown = down;
     const Vec2 c = Pointer();
@@ -105,7 +102,7 @@ bool CUIFormsManager::KeyEvent(int key, bool down)
         {
             if (m_focusWindow && m_focusWindow->m_modal && VUIEnableModal.GetInt() != 0)
             {
-                if (!Inside(c, m_focusWindow->m_position, m_focusWindow->m_size) && m_focusWindow->m_observer)
+                if (!PosInsideRect(c, m_focusWindow->m_position, m_focusWindow->m_size) && m_focusWindow->m_observer)
                     m_focusWindow->m_observer->OnWindowLostFocus(m_focusWindow);
                 m_pressPosition = c;
             }
@@ -114,7 +111,7 @@ bool CUIFormsManager::KeyEvent(int key, bool down)
                 Ptr<CUIWindow> restored;
                 for (TMinimizedMap::iterator it(m_minimizedWindows); !it.IsEnd() && !restored; ++it)
                 {
-                    if (Inside(c, it->second.m_barPosition, it->second.m_barSize))
+                    if (PosInsideRect(c, it->second.m_barPosition, it->second.m_barSize))
                         restored = it->first;
                 }
                 if (restored)
@@ -127,7 +124,7 @@ bool CUIFormsManager::KeyEvent(int key, bool down)
                 Ptr<CUIWindow> hit;
                 for (uint32_t i = m_windowOrder.Count(); i-- > 0 && !hit;)
                 {
-                    if (Inside(c, m_windowOrder[i]->m_position, m_windowOrder[i]->m_size))
+                    if (PosInsideRect(c, m_windowOrder[i]->m_position, m_windowOrder[i]->m_size))
                         hit = m_windowOrder[i];
                 }
                 if (hit && hit != m_focusWindow)
@@ -150,7 +147,7 @@ bool CUIFormsManager::KeyEvent(int key, bool down)
     if (window->OnMouseClicked(c - window->m_position, m_leftButtonDown))
         return true;
     return window->m_vuriviruId != -1 &&
-           UIWindowAnimations().KeyEvent(window->m_vuriviruId, KeyMouseLeft, m_leftButtonDown);
+           UIWindowAnimations().KeyEvent(window->m_vuriviruId, LeftButtonKey, m_leftButtonDown);
 }
 
 bool CUIFormsManager::MouseMove(const Vec2& position)

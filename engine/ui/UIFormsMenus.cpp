@@ -19,7 +19,7 @@
 
 float CUIFormsManager::m_menuDelay = 0.3f;
 
-using namespace UIFormsDrawing;
+namespace Draw = UIFormsDrawing;
 
 namespace
 {
@@ -33,8 +33,8 @@ float FontWidth() { return GFontRender.GetFontMaxWidth(MenuFont); }
 
 void PrintLine(const Vec2& at, const String& line)
 {
-    GFontRender.Print(View(at), Colour(VUIColorPrimary), line.c_str(), MenuFont, CFontRender::FONT_FLAG_PIXEL_SNAP,
-                      SortGroupUI, 1.0f, 0.0f, nullptr, 0);
+    GFontRender.Print(Draw::View(at), Draw::Colour(VUIColorPrimary), line.c_str(), MenuFont,
+                      CFontRender::FONT_FLAG_PIXEL_SNAP, Draw::SortGroupUI, 1.0f, 0.0f, nullptr, 0);
 }
 unsigned Characters(const String& text) { return static_cast<unsigned>(text.Length()); }
 } // namespace
@@ -117,14 +117,14 @@ void CUIFormsManager::CMenuItem::Render(Vec2 position)
     m_position = position;
     CUIFormsManager& forms = GUIFormsManager;
     const float s = Spacing(), h = FontHeight(), w = FontWidth();
-    const unsigned focus = Colour(VUIColorFocus);
+    const unsigned focus = Draw::Colour(VUIColorFocus);
     const auto onOpenPath = [&forms](const CMenuItem& entry)
     { return forms.m_openItem && entry.m_menu == forms.m_openItem->m_menu && forms.m_openPath.Contains(entry.m_id); };
     const bool hoveredList = forms.m_hoveredItem.Get() == this;
     if (m_vertical)
     {
-        Fill(Colour(VUIColorWindowInside), position, position + m_size);
-        Outline(Colour(VUIColorPrimary), position, position + m_size);
+        Draw::Fill(Draw::Colour(VUIColorWindowInside), position, position + m_size);
+        Draw::Outline(Draw::Colour(VUIColorPrimary), position, position + m_size);
     }
     float edge = m_vertical ? position.y : position.x;
     for (uint32_t k = 0; k < m_order.Count(); ++k)
@@ -140,12 +140,12 @@ void CUIFormsManager::CMenuItem::Render(Vec2 position)
             const Vec2 lo(position.x + s / 2.0f, edge + s / 2.0f);
             const Vec2 hi(position.x + m_size.x - s / 2.0f + 1.0f, edge + s + h + s / 2.0f + 1.0f);
             if (hovered)
-                Fill(focus, lo, hi);
+                Draw::Fill(focus, lo, hi);
             else if (onOpenPath(entry))
             {
                 const unsigned alpha =
                     static_cast<unsigned>(static_cast<float>(focus >> 24) * VUITransparency.GetFloat() + 0.5f);
-                Fill((alpha << 24) | (focus & 0x00FFFFFFu), lo, hi);
+                Draw::Fill((alpha << 24) | (focus & 0x00FFFFFFu), lo, hi);
             }
             PrintLine(Vec2(position.x + s, edge + s), Line(entry));
             edge += s + h;
@@ -153,11 +153,13 @@ void CUIFormsManager::CMenuItem::Render(Vec2 position)
         else
         {
             const float cell = static_cast<float>(Characters(entry.m_caption)) * w + 2.0f * s;
-            Fill(Colour(VUIColorWindowInside), Vec2(edge, position.y), Vec2(edge + cell, position.y + 2.0f * s + h));
-            Outline(Colour(VUIColorPrimary), Vec2(edge, position.y), Vec2(edge + cell, position.y + 2.0f * s + h));
+            Draw::Fill(Draw::Colour(VUIColorWindowInside), Vec2(edge, position.y),
+                       Vec2(edge + cell, position.y + 2.0f * s + h));
+            Draw::Outline(Draw::Colour(VUIColorPrimary), Vec2(edge, position.y),
+                          Vec2(edge + cell, position.y + 2.0f * s + h));
             if (hovered || onOpenPath(entry))
-                Fill(focus, Vec2(edge + s / 2.0f, position.y + s / 2.0f),
-                     Vec2(edge + cell - s / 2.0f + 1.0f, position.y + 2.0f * s + h - s / 2.0f + 1.0f));
+                Draw::Fill(focus, Vec2(edge + s / 2.0f, position.y + s / 2.0f),
+                           Vec2(edge + cell - s / 2.0f + 1.0f, position.y + 2.0f * s + h - s / 2.0f + 1.0f));
             // A bar shows no arrows: its cells are as wide as the captions.
             PrintLine(Vec2(edge + s, position.y + s), entry.m_caption);
             edge += cell + s;

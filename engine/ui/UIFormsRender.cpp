@@ -22,7 +22,7 @@
 #include <cmath>
 #include <string>
 
-using namespace UIFormsDrawing;
+namespace Draw = UIFormsDrawing;
 
 namespace
 {
@@ -35,12 +35,7 @@ constexpr float HintKeep = 2.0f;
 constexpr int MinimizedCut = 16;
 constexpr int MinimizedKeep = 12;
 const String GenericFont("generic");
-const String ElementWindow("window");
 
-bool Inside(const Vec2& p, const Vec2& at, const Vec2& size)
-{
-    return at.x <= p.x && p.x <= at.x + size.x && at.y <= p.y && p.y <= at.y + size.y;
-}
 } // namespace
 
 Ptr<CUIWindowSkin> CUIFormsManager::HintSkin()
@@ -60,7 +55,7 @@ bool CUIFormsManager::Render()
             continue;
         const Ptr<CUIWindow> window = *it;
         CVuriviruObjectPtr tree = animations.GetById(window->m_vuriviruId);
-        CVuriviruObjectPtr element = tree ? tree->FindItem(ElementWindow, false) : CVuriviruObjectPtr();
+        CVuriviruObjectPtr element = tree ? tree->FindItem(UIWindowElements::Window, false) : CVuriviruObjectPtr();
         if (!element || !element->IsVisible() || animations.ElementAlpha(element) == 0.0f)
         {
             window->m_animateClose = false;
@@ -105,7 +100,7 @@ bool CUIFormsManager::Render()
         const String info = m_focusWindow ? m_focusWindow->GetInformation() : String("none");
         const String line = String::PrintfToString("mouse=(%.0f,%.0f) focus=%s", p.x, p.y, info.c_str());
         GFontRender.Print(Vec2(300.0f, 200.0f), 0xFFFFFFFFu, line.c_str(), GenericFont,
-                          CFontRender::FONT_FLAG_PIXEL_SNAP, SortGroupUI, 1.0f, 0.0f, nullptr, 0);
+                          CFontRender::FONT_FLAG_PIXEL_SNAP, Draw::SortGroupUI, 1.0f, 0.0f, nullptr, 0);
     }
     RenderMenus();
     return true;
@@ -139,13 +134,13 @@ void CUIFormsManager::RenderMinimized()
         const float w = static_cast<float>(caption.Length()) * widest + 2.0f * spacing;
         bar->second.m_barPosition = Vec2(x, y);
         bar->second.m_barSize = Vec2(w, h);
-        Fill(Colour(VUIColorWindowInside), Vec2(x, y), Vec2(x + w, y + h));
-        if (Inside(pointer, Vec2(x, y), Vec2(w, h)))
-            Fill(Colour(VUIColorFocus), Vec2(x + spacing / 2.0f, y + spacing / 2.0f),
-                 Vec2(x + w - spacing / 2.0f + 1.0f, y + h - spacing / 2.0f + 1.0f));
-        Outline(Colour(VUIColorPrimary), Vec2(x, y), Vec2(x + w, y + h));
-        GFontRender.Print(View(Vec2(x + spacing, y + spacing)), Colour(VUIColorPrimary), caption.c_str(), GenericFont,
-                          CFontRender::FONT_FLAG_PIXEL_SNAP, SortGroupUI, 1.0f, 0.0f, nullptr, 0);
+        Draw::Fill(Draw::Colour(VUIColorWindowInside), Vec2(x, y), Vec2(x + w, y + h));
+        if (PosInsideRect(pointer, Vec2(x, y), Vec2(w, h)))
+            Draw::Fill(Draw::Colour(VUIColorFocus), Vec2(x + spacing / 2.0f, y + spacing / 2.0f),
+                       Vec2(x + w - spacing / 2.0f + 1.0f, y + h - spacing / 2.0f + 1.0f));
+        Draw::Outline(Draw::Colour(VUIColorPrimary), Vec2(x, y), Vec2(x + w, y + h));
+        GFontRender.Print(Draw::View(Vec2(x + spacing, y + spacing)), Draw::Colour(VUIColorPrimary), caption.c_str(),
+                          GenericFont, CFontRender::FONT_FLAG_PIXEL_SNAP, Draw::SortGroupUI, 1.0f, 0.0f, nullptr, 0);
         x += w + spacing;
     }
 }
@@ -177,13 +172,13 @@ void CUIFormsManager::RenderHint()
     const unsigned colour = (alpha << 24) | (primary & 0x00FFFFFFu);
     if (!skin->RenderStyle(GUISkinStyleHintBg, at, size, colour))
     {
-        Fill(Colour(VUIColorWindowInside), at, at + size);
-        Outline(Colour(VUIColorPrimary), at, at + size);
+        Draw::Fill(Draw::Colour(VUIColorWindowInside), at, at + size);
+        Draw::Outline(Draw::Colour(VUIColorPrimary), at, at + size);
     }
     const Vec2 textAt = at + Vec2(4.0f * s, 2.0f * s + skin->m_textShift * GFontRender.GetFontHeight(m_hintFont));
-    GFontRender.PrintMultiLine(View(textAt), colour, m_hintText.c_str(), m_hintFont, CFontRender::FONT_FLAG_PIXEL_SNAP,
-                               CFontRender::TEXT_ALIGN_LEFT, SortGroupUI, 1.0f, 0.0f,
-                               m_hintTags.Empty() ? nullptr : &m_hintTags, 1.0f,
+    GFontRender.PrintMultiLine(Draw::View(textAt), colour, m_hintText.c_str(), m_hintFont,
+                               CFontRender::FONT_FLAG_PIXEL_SNAP, CFontRender::TEXT_ALIGN_LEFT, Draw::SortGroupUI, 1.0f,
+                               0.0f, m_hintTags.Empty() ? nullptr : &m_hintTags, 1.0f,
                                CFontRender::TEXT_SMALL_BR_KEEP_CENTER);
 }
 

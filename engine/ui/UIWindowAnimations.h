@@ -18,6 +18,15 @@
 
 class CUIWindow;
 
+// The elements of a window animation that the window and the forms manager
+// read.
+namespace UIWindowElements
+{
+inline const String Window("window");
+inline const String Caption("window_caption");
+inline const String Border("window_border");
+} // namespace UIWindowElements
+
 class IUIWindowAnimations
 {
 public:

@@ -8,6 +8,7 @@
 #include "engine/render/SortGroups.h"
 #include "engine/ui/UIContainer.h"
 #include "engine/ui/UIForms.h"
+#include "engine/ui/UIFormsDrawing.h"
 #include "engine/ui/UIVars.h"
 #include "engine/ui/UIWindow.h"
 #include "engine/ui/UIWindowAnimations.h"
@@ -19,15 +20,11 @@
 #include <algorithm>
 #include <cmath>
 
+namespace Draw = UIFormsDrawing;
+
 namespace
 {
-constexpr ESortGroup SortGroupUI = SG_HUD3;
-constexpr unsigned DebugOutline = 0xFFFF0000u;
-const String ElementWindow("window");
-const String ElementWindowCaption("window_caption");
-const String ElementWindowBorder("window_border");
-
-Vec2 View(const Vec2& p) { return CUIForms::GlobalToViewportPosition(p, true); }
+constexpr unsigned WindowDebugOutline = 0xFFFF0000u;
 
 unsigned WithAlpha(unsigned colour, float factor)
 {
@@ -44,12 +41,13 @@ void SetGlobalAlphas(float alpha)
 // A line list of the segments' ends, each converted, in one colour.
 void DrawSegments(const Vec2* ends, unsigned count, unsigned colour)
 {
-    UtilVertex* out = GLineRender.Lock(count, SortGroupUI, PT_LINE_LIST, nullptr, nullptr, BS_ALPHA_RGB, 0.0f, nullptr);
+    UtilVertex* out =
+        GLineRender.Lock(count, Draw::SortGroupUI, PT_LINE_LIST, nullptr, nullptr, BS_ALPHA_RGB, 0.0f, nullptr);
     if (!out)
         return;
     for (unsigned i = 0; i < count; ++i)
     {
-        const Vec2 p = View(ends[i]);
+        const Vec2 p = Draw::View(ends[i]);
         out[i].m_pos = Vec3(p.x, p.y, 0.0f);
         out[i].m_color = GLineRender.ScaleAlpha(colour);
         out[i].m_uv = Vec2(0.0f, 0.0f);
@@ -59,7 +57,7 @@ void DrawSegments(const Vec2* ends, unsigned count, unsigned colour)
 
 void PrintCaption(const Vec2& at, unsigned colour, const UniString& text, const String& font)
 {
-    GFontRender.Print(at, colour, text.c_str(), font, CFontRender::FONT_FLAG_PIXEL_SNAP, SortGroupUI, 1.0f, 0.0f,
+    GFontRender.Print(at, colour, text.c_str(), font, CFontRender::FONT_FLAG_PIXEL_SNAP, Draw::SortGroupUI, 1.0f, 0.0f,
                       nullptr, 0);
 }
 } // namespace
@@ -75,7 +73,7 @@ void CUIWindow::Render(Vec2 position, Vec2 size, Rect* clip)
         if (!animation)
             return;
         animations.SetZIndex(m_vuriviruId, std::fabs(m_vuriviruDrawOrder));
-        CVuriviruObjectPtr element = animation->FindItem(ElementWindow, false);
+        CVuriviruObjectPtr element = animation->FindItem(UIWindowElements::Window, false);
         if (element && element->IsVisible())
         {
             const Vec2 rectSize = animations.GetRectSize(element);
@@ -120,7 +118,7 @@ void CUIWindow::Render(Vec2 position, Vec2 size, Rect* clip)
     float borderAlpha = a;
     if (animation)
     {
-        CVuriviruObjectPtr border = animation->FindItem(ElementWindowBorder, false);
+        CVuriviruObjectPtr border = animation->FindItem(UIWindowElements::Border, false);
         if (border && border->IsVisible())
         {
             borderSize = animations.GetRectSize(border);
@@ -131,17 +129,17 @@ void CUIWindow::Render(Vec2 position, Vec2 size, Rect* clip)
 
     // The frame, without a scissor.
     if ((m_flags & WINDOW_CAPTION) && !m_vuriviruCaption)
-        GLineRender.DrawQuad2D(dim(GetSkinColor(GUIWindowColorWindowTop)), View(Vec2(x, y)),
-                               View(Vec2(x + w, y + 2.0f * sy + fc)), SortGroupUI);
-    GLineRender.DrawQuad2D(background, View(Vec2(x, y + hc)), View(Vec2(x + w, y + h)), SortGroupUI);
+        GLineRender.DrawQuad2D(dim(GetSkinColor(GUIWindowColorWindowTop)), Draw::View(Vec2(x, y)),
+                               Draw::View(Vec2(x + w, y + 2.0f * sy + fc)), Draw::SortGroupUI);
+    GLineRender.DrawQuad2D(background, Draw::View(Vec2(x, y + hc)), Draw::View(Vec2(x + w, y + h)), Draw::SortGroupUI);
     if ((m_flags & WINDOW_BORDER) && m_skin && m_skin->m_drawWindowBorder)
     {
         GLineRender.m_alphaScale = borderAlpha;
         const unsigned border = dim(GetSkinColor(GUIWindowColorWindowBorder));
-        GLineRender.DrawRect2D(border, View(borderAt), View(borderAt + borderSize), SortGroupUI);
+        GLineRender.DrawRect2D(border, Draw::View(borderAt), Draw::View(borderAt + borderSize), Draw::SortGroupUI);
         if (shadow)
-            GLineRender.DrawRect2D(WithAlpha(border, shadowAlpha), View(borderAt + shadowOffset),
-                                   View(borderAt + shadowOffset + borderSize), SortGroupUI);
+            GLineRender.DrawRect2D(WithAlpha(border, shadowAlpha), Draw::View(borderAt + shadowOffset),
+                                   Draw::View(borderAt + shadowOffset + borderSize), Draw::SortGroupUI);
         GLineRender.m_alphaScale = a;
     }
 
@@ -151,7 +149,7 @@ void CUIWindow::Render(Vec2 position, Vec2 size, Rect* clip)
         if (m_vuriviruCaption)
         {
             CVuriviruObjectPtr caption =
-                animation ? animation->FindItem(ElementWindowCaption, false) : CVuriviruObjectPtr();
+                animation ? animation->FindItem(UIWindowElements::Caption, false) : CVuriviruObjectPtr();
             if (caption && caption->IsVisible())
             {
                 const Vec2 p = animations.GetRectPosition(caption);
@@ -171,7 +169,7 @@ void CUIWindow::Render(Vec2 position, Vec2 size, Rect* clip)
             if (m_flags & WINDOW_CLOSE_BOX)
             {
                 const Vec2 lo(x + w - hc + g, y + g), hi(x + w - g, y + hc - g);
-                GLineRender.DrawRect2D(text, View(lo), View(hi), SortGroupUI);
+                GLineRender.DrawRect2D(text, Draw::View(lo), Draw::View(hi), Draw::SortGroupUI);
                 const Vec2 cross[4] = {lo, hi, Vec2(lo.x, hi.y), Vec2(hi.x, lo.y)};
                 DrawSegments(cross, 4, text);
                 right = w - (hc - g);
@@ -179,7 +177,7 @@ void CUIWindow::Render(Vec2 position, Vec2 size, Rect* clip)
             if (m_flags & WINDOW_MINIMIZE_BOX)
             {
                 const Vec2 lo(x + right - hc + g, y + g), hi(x + right - g, y + hc - g);
-                GLineRender.DrawRect2D(text, View(lo), View(hi), SortGroupUI);
+                GLineRender.DrawRect2D(text, Draw::View(lo), Draw::View(hi), Draw::SortGroupUI);
                 const Vec2 bar[2] = {Vec2(lo.x + 3.0f, hi.y - 3.0f), Vec2(hi.x - 4.0f, hi.y - 3.0f)};
                 DrawSegments(bar, 2, text);
             }
@@ -190,7 +188,7 @@ void CUIWindow::Render(Vec2 position, Vec2 size, Rect* clip)
             const float bodyHeight = m_skin ? GFontRender.GetFontHeight(m_skin->m_font) : 0.0f;
             RenderSkinStyle(GUISkinStyleWindowSeparator, Vec2(x + sx, ty + fc), Vec2(w - 2.0f * sx, bodyHeight), text);
             const float shift = m_skin ? m_skin->m_textShift : 0.0f;
-            const Vec2 q = View(Vec2(tx, ty + fc * shift));
+            const Vec2 q = Draw::View(Vec2(tx, ty + fc * shift));
             if (shadow)
                 PrintCaption(q + shadowOffset, WithAlpha(text, shadowAlpha), m_shownCaption, m_captionFont);
             PrintCaption(q, text, m_shownCaption, m_captionFont);
@@ -219,6 +217,6 @@ void CUIWindow::Render(Vec2 position, Vec2 size, Rect* clip)
     if (VDebugUIForms.GetInt() != 0)
     {
         GLineRender.SetScissorTest(nullptr);
-        GLineRender.DrawRect2D(DebugOutline, View(Vec2(x, y)), View(Vec2(x + w, y + h)), SortGroupUI);
+        GLineRender.DrawRect2D(WindowDebugOutline, Draw::View(Vec2(x, y)), Draw::View(Vec2(x + w, y + h)), Draw::SortGroupUI);
     }
 }

@@ -13,7 +13,7 @@
 namespace
 {
 constexpr float W = 10.0f, H = 20.0f, S = 10.0f;
-constexpr int MouseLeft = 164;
+constexpr int LeftButton = 164;
 
 class CMenuChoices final : public CUIMenuObserver
 {
@@ -216,8 +216,8 @@ TEST_F(UIFormsSubMenus, APressReportsOnceAndClosesOnlyTheSubLists)
 {
     const Ptr<CUIFormsManager::CMenuItem> sub = Entry(1);
     GUIFormsManager.MouseMove(sub->m_position + Vec2(5, 15));
-    EXPECT_TRUE(GUIFormsManager.KeyEvent(MouseLeft, true));
-    EXPECT_FALSE(GUIFormsManager.KeyEvent(MouseLeft, false)) << "releases are not selections";
+    EXPECT_TRUE(GUIFormsManager.KeyEvent(LeftButton, true));
+    EXPECT_FALSE(GUIFormsManager.KeyEvent(LeftButton, false)) << "releases are not selections";
     EXPECT_EQ(m_observer.m_choices, std::vector<std::string>{std::to_string(m_menu) + " 3 inner"});
     EXPECT_FALSE(GUIFormsManager.m_openItem);
     EXPECT_FALSE(GUIFormsManager.m_pendingItem);
