@@ -125,12 +125,12 @@ void LoadMap(const char* name)
 // What the renderer is still creating (the meshes and textures of a level
 // placed a few frames ago) is drawn first, so the picture shows the scene:
 // frames are drawn until nothing is pending, for at most ScreenshotWait.
-void Screenshot()
+void Screenshot(bool overlay)
 {
     const auto limit = std::chrono::steady_clock::now() + ScreenshotWait;
     while (GRender.GetTexturesToLoad() > 0 && std::chrono::steady_clock::now() < limit)
         GRender.RenderThreadSync(false);
-    GRender.RequestFileScreenshot();
+    GRender.RequestFileScreenshot(overlay);
 }
 
 bool RunScript(const TDynArray<String>& args)
@@ -235,7 +235,8 @@ bool Help(const String& name, const TDynArray<String>& args, CCommands::CCommand
     else if (name == GCommandMap)
         result.m_text = name + " <name>        Load map from moth mesh.";
     else if (name == GCommandScreenshot)
-        result.m_text = name + "\nWrites an antialiased screenshot into the screenshots folder.";
+        result.m_text = name + " [hud]\nWrites an antialiased screenshot into the screenshots folder; with hud it "
+                               "holds the overlay, the HUD and the UI.";
     return true;
 }
 
@@ -306,7 +307,7 @@ bool Run(const String& name, const TDynArray<String>& args, CCommands::CCommandC
     else if (name == GCommandUnstreamAllTextures)
         GRender.m_unstreamAllTextures = true;
     else if (name == GCommandScreenshot)
-        Screenshot();
+        Screenshot(args.Count() >= 2 && args[1] == String("hud"));
     return true;
 }
 

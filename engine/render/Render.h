@@ -309,7 +309,8 @@ public:
     const uint8_t* LevelShotPixels() const { return LevelShotIsReady() ? m_levelShotPixels : nullptr; }
     // Main thread: asks for an antialiased screenshot of the output's size,
     // written as a PNG file into the screenshot folder; its path is logged.
-    void RequestFileScreenshot();
+    // With the overlay the picture holds the overlay and HUD passes (the UI).
+    void RequestFileScreenshot(bool overlay);
 
     static constexpr uint32_t LevelShotWidth = 512;
     static constexpr uint32_t LevelShotHeight = 256;

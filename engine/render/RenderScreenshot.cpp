@@ -180,13 +180,13 @@ void CRender::LevelShotReleaseData()
     SendRequest(request);
 }
 
-void CRender::RequestFileScreenshot()
+void CRender::RequestFileScreenshot(bool overlay)
 {
     SScreenshotRequest request;
     request.m_width = m_outputWidth;
     request.m_height = m_outputHeight;
     request.m_gridSize = 1;
-    request.m_flags = SScreenshotRequest::FlagAntialiased;
+    request.m_flags = SScreenshotRequest::FlagAntialiased | (overlay ? SScreenshotRequest::FlagOverlay : 0u);
     SendRequest(request);
 }
 

@@ -169,20 +169,11 @@ void CSystem::SetSafeMode()
 
 void CSystem::ChooseCursor()
 {
-    int height = static_cast<int>(GRender.m_windowHeight);
-    if (m_window)
-        SDL_GetWindowSize(m_window, nullptr, &height);
-    const int slot = height >= 1200 ? 3 : height >= 1024 ? 2 : height >= 768 ? 1 : 0;
-    SDL_Cursor* cursor = m_cursors[slot];
-    if (!cursor)
-        cursor = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
-    GUIFormsManager.SetArrowCursor(cursor);
     // The forms manager's resize cursors are made here, on the main thread,
-    // which SDL's video calls belong to.
+    // which SDL's video calls belong to; the pointer itself is the forms
+    // manager's choice, also when the viewport is resized.
     GUIFormsManager.CreateResizeCursors();
-    m_currentCursor = cursor;
-    if (cursor)
-        SDL_SetCursor(cursor);
+    GUIFormsManager.UpdateCursor();
 }
 
 void CSystem::InitDrawingServices()

@@ -9,6 +9,7 @@
 
 #include "core/messaging/EventManager.h"
 #include "engine/console/CVar.h"
+#include "engine/ui/UIClipboard.h"
 #include "engine/ui/UIForms.h"
 #include "engine/ui/UIVars.h"
 #include "engine/ui/UIWindow.h"
@@ -110,13 +111,14 @@ void CUIFormsManager::Shutdown()
             window->Destroy();
     }
     m_windows.Clear();
-}
-
-void CUIFormsManager::SetHint(UniString text, float time, Vec2 position)
-{
-    m_hintText = text;
-    m_hintStartTime = time;
-    m_hintPosition = position;
+    for (TMap<int, Ptr<CMenu>>::iterator it(m_menus); !it.IsEnd(); ++it)
+        it->second->Destroy();
+    m_menus.Clear();
+    m_openItem = m_pendingItem = m_hoveredItem = nullptr;
+    m_bottomMenu = nullptr;
+    if (m_clipboardData)
+        m_clipboardData->Destroy();
+    m_clipboardData = nullptr;
 }
 
 bool CUIFormsManager::ProcessEvent(String name, void* data, int, float)
@@ -134,9 +136,25 @@ bool CUIFormsManager::ProcessEvent(String name, void* data, int, float)
     {
         for (const Ptr<CUIWindow>& window : m_windows)
             window->SetNewVersionRecursive(false);
+        // Automatically placed menus follow the safe region.
+        for (TMap<int, Ptr<CMenu>>::iterator it(m_menus); !it.IsEnd(); ++it)
+            ++it->second->m_changeStamp;
+        UpdateCursor();
         return true;
     }
-    return name == GEventAddClipboardObserver;
+    if (name == GEventAddClipboardObserver)
+    {
+        auto* observer = static_cast<CUIClipboardObserver*>(data);
+        if (observer && !m_clipboardObservers.Contains(observer))
+        {
+            if (m_clipboardObservers.Count() == m_clipboardObservers.Capacity())
+                m_clipboardObservers.Reserve(m_clipboardObservers.Count() * 2 + 2);
+            m_clipboardObservers.PushBack(observer);
+            observer->OnClipboardDataChanged(m_clipboardData);
+        }
+        return true;
+    }
+    return false;
 }
 
 // --- The order ---

@@ -16,9 +16,13 @@
 // the shell sets it active when ui_enabled is set and installs it as the
 // input client's forms (GInputForms); Shutdown destroys every window.
 //
-// Drawing and input routing come with the frame's forms pass: until then
-// Render draws nothing, the input entries take nothing, SetHint only stores
-// and the clipboard event is answered without effect.
+// Each frame Render finishes closed animated windows, draws the windows
+// (modal ones last), keeps one focused and draws the minimised bar, the
+// hint, the debug line and the context menus (UIFormsRender.cpp); the input
+// entries route keys, characters and the pointer to the menus, the bars and
+// the windows (UIFormsInput.cpp); the context menus are trees of entries by
+// id (UIFormsMenus.cpp); the UI clipboard tells its observers
+// (UIClipboard.h).
 //
 // Failure: reports about unknown or null windows answer false and change
 // nothing; nothing is logged.
@@ -28,7 +32,9 @@
 #include "core/base/DynArray.h"
 #include "core/base/Map.h"
 #include "core/base/Ptr.h"
+#include "core/base/RefCounted.h"
 #include "core/base/Set.h"
+#include "core/base/String.h"
 #include "core/base/UniString.h"
 #include "core/math/Vector.h"
 #include "core/messaging/EventListener.h"
@@ -38,8 +44,20 @@
 #include <functional>
 
 struct SDL_Cursor;
+class CUIClipboardData;
+class CUIClipboardObserver;
 class CUIWindow;
 class CUIWindowSkin;
+
+// Told about a choice in a context menu.
+class CUIMenuObserver
+{
+public:
+    virtual void OnMenuItemSelected(int menuId, int itemId, String caption) = 0;
+
+protected:
+    ~CUIMenuObserver() = default;
+};
 
 // Orders windows by their address.
 struct CUIWindowPtrLess
@@ -60,6 +78,62 @@ public:
         Vec2 m_barSize{0.0f, 0.0f};
         int m_order = 0; // the minimise counter when the entry was last written
     };
+    class CMenu;
+    // An entry of a context menu; a root entry (id -1) holds the first
+    // level. The list of an entry is its sub-entries, measured when its
+    // change stamp moved and drawn at its position.
+    class CMenuItem : public CRefCountedObject
+    {
+    public:
+        CMenuItem() = default;
+        CMenuItem(int id, String caption, Ptr<CMenuItem> parent);
+        void Destroy() override;
+        const char* GetClassName() const override { return "CMenuItem"; }
+        void CalculateSize();
+        void Render(Vec2 position);
+
+        int m_changeStamp = 1;
+        int m_measuredStamp = 0;
+        int m_id = -1;
+        Ptr<CMenuItem> m_parent;
+        String m_caption;
+        TMap<int, Ptr<CMenuItem>> m_items;
+        TMap<int, Vec2> m_spans; // by position: start and end along the list's axis
+        TDynArray<int> m_order;  // display order of the ids
+        int m_index = 0;
+        Ptr<CMenu> m_menu;
+        bool m_arrow = false;
+        unsigned m_widestCaption = 0;
+        bool m_vertical = true;
+        Vec2 m_position{0.0f, 0.0f};
+        Vec2 m_size{0.0f, 0.0f};
+
+    private:
+        // The printed line of a sub-entry.
+        String Line(const CMenuItem& entry) const;
+    };
+    // A context menu: its entries by id and its placement.
+    class CMenu : public CRefCountedObject
+    {
+    public:
+        void Destroy() override;
+        const char* GetClassName() const override { return "CMenu"; }
+        // Measures the root entry and places an automatically placed menu.
+        void CalculateSize();
+        void Render();
+
+        int m_changeStamp = 1;
+        int m_placedStamp = 0;
+        int m_id = -1;
+        TMap<int, Ptr<CMenuItem>> m_items;
+        Ptr<CMenuItem> m_root{new CMenuItem};
+        int m_alignment = 0;
+        bool m_autoPlaced = false;
+        Vec2 m_direction{1.0f, 1.0f};
+        CUIMenuObserver* m_observer = nullptr; // not owned
+    };
+    static float m_menuDelay;
+
     using TWindowSet = TSet<Ptr<CUIWindow>, TaggedAllocator<MEMTAG_SET>, CUIWindowPtrLess>;
     using TMinimizedMap = TMap<Ptr<CUIWindow>, CWindowMinimized, TaggedAllocator<MEMTAG_MAP>, CUIWindowPtrLess>;
 
@@ -84,18 +158,39 @@ public:
     // The four resize cursors, made once on the main thread (SDL's video
     // calls belong there).
     void CreateResizeCursors();
-    // The normal mouse pointer, chosen by the shell for the window height.
-    void SetArrowCursor(SDL_Cursor* cursor) { m_arrowCursor = cursor; }
-    // Draws nothing yet.
-    void Render() {}
-    // Stores the hint; an empty text with time -1 at (-9999, -9999) hides it.
-    void SetHint(UniString text, float time, Vec2 position);
+    // The frame's pass; false while inactive (nothing drawn).
+    bool Render();
+    // Requests the hint: an empty text removes it; x or y below -999 puts it
+    // at the pointer. The text is prepared at once.
+    void SetHint(UniString text, float delay, Vec2 position);
 
-    // --- Input (the frame's forms pass routes it; nothing is taken yet) ---
-    bool KeyUsable(int) override { return false; }
-    bool KeyEvent(int, bool) override { return false; }
-    bool CharEvent(int) override { return false; }
-    bool MouseMove(const Vec2&) override { return false; }
+    // --- Input ---
+    bool KeyUsable(int key) override;
+    bool KeyEvent(int key, bool down) override;
+    bool CharEvent(int character) override;
+    bool MouseMove(const Vec2& position) override;
+    // The edge of the focus window under the point, as (h, v).
+    Vec2 GetResizeType(const Vec2& position);
+    // The pointer does not change over window edges.
+    static void SetResizeCursor(const Vec2&) {}
+    // The normal pointer for the window height, shown.
+    void UpdateCursor();
+
+    // --- Context menus ---
+    int CreateMenu(int alignment, bool vertical, CUIMenuObserver* observer);
+    int CreateMenu(const Vec2& position, bool vertical, const Vec2& direction, CUIMenuObserver* observer);
+    // itemId -1 generates an id, parentId -1 adds to the first level.
+    bool AddMenu(int menuId, int itemId, String caption, int parentId);
+    void SetMenuCaption(int menuId, int itemId, String caption);
+    bool RemoveMenu(int menuId);
+    // Pointer tracking of one list.
+    bool CheckMenu(Ptr<CMenuItem> entry, const Vec2& position);
+
+    // --- UI clipboard ---
+    // Queued: the bus registers the observer at its next dispatch.
+    void AddClipboardObserver(CUIClipboardObserver* observer);
+    void RemoveClipboardObserver(CUIClipboardObserver* observer);
+    void SetClipboardData(Ptr<CUIClipboardData> data);
 
     // --- Reports from the windows ---
     // False for a null or an already registered window.
@@ -141,10 +236,35 @@ public:
     SDL_Cursor* m_resizeCursors[4] = {}; // north-south, west-east, north-west, north-east
     float m_hintStartTime = 0.0f;
     UniString m_hintText;
-    Vec2 m_hintPosition{-9999.0f, -9999.0f};
+    TDynArray<unsigned> m_hintTags;
+    Vec2 m_hintPosition{0.0f, 0.0f};
+    bool m_hintAtPointer = false;
+    String m_hintFont;
+    float m_hintDelay = 0.0f;
     Ptr<CUIWindowSkin> m_defaultSkin; // null until Init
+    TMap<int, Ptr<CMenu>> m_menus;
+    Ptr<CMenuItem> m_openItem;
+    Ptr<CMenuItem> m_pendingItem;
+    float m_menuTimer = 0.0f;
+    TSet<int> m_openPath;
+    Ptr<CMenuItem> m_hoveredItem;
+    int m_hoveredId = 0;
+    Ptr<CMenu> m_bottomMenu;
+    TDynArray<CUIClipboardObserver*> m_clipboardObservers;
+    Ptr<CUIClipboardData> m_clipboardData;
 
 private:
+    // The hint skin: the menus' skin, else the default one.
+    Ptr<CUIWindowSkin> HintSkin();
+    void RenderMinimized();
+    void RenderHint();
+    void RenderMenus();
+    // The pointer in global UI pixels.
+    static Vec2 Pointer();
+    // A new menu under the next id.
+    int NewMenu(bool vertical, CUIMenuObserver* observer);
+    // Makes the ids of the open chain the open path.
+    void BuildOpenPath();
     static bool Modal();
     void RemoveFromOrder(const Ptr<CUIWindow>& window);
     void AppendToOrder(const Ptr<CUIWindow>& window);

@@ -14,6 +14,8 @@ extern CVar VUIColorWindowInside; // "ui_color_window_inside"
 extern CVar VUIColorWindowBorder; // "ui_color_window_border"
 extern CVar VUIColorWindowTop;    // "ui_color_window_top"
 extern CVar VUIColorFocus;        // "ui_color_focus"
+extern CVar VUIWindowsVisible;    // "ui_windows_visible": windows, bars and menus are drawn
+extern CVar VUIForceWindowFocus;  // "ui_force_window_focus": a shown window keeps the focus
 extern CVar VUIEnableModal;       // "ui_enable_modal": modal windows keep the focus
 extern CVar VUIFontSizeMin;       // "ui_font_size_min": the smallest UI font size
 extern CVar VUIFontSizeMax;       // "ui_font_size_max": the largest UI font size

@@ -23,9 +23,6 @@ float CUIWindow::m_viewPortMarginRight = 10.0f;
 
 namespace
 {
-const String ElementWindow("window");
-const String ElementWindowCaption("window_caption");
-const String ElementWindowBorder("window_border");
 const String ElementBackground("bg");
 
 bool ModalRules() { return VUIEnableModal.GetInt() != 0; }
@@ -114,7 +111,7 @@ bool CUIWindow::StartAnimation()
     // draw the window: it counts as not started.
     CVuriviruObjectPtr element;
     if (CVuriviruObjectPtr tree = PlayingAnimation())
-        element = tree->FindItem(ElementWindow, false);
+        element = tree->FindItem(UIWindowElements::Window, false);
     if (!element)
     {
         if (m_vuriviruId != -1)
@@ -137,7 +134,7 @@ float CUIWindow::CalculateWindowAlpha()
     CVuriviruObjectPtr tree = PlayingAnimation();
     if (!tree)
         return 0.0f;
-    CVuriviruObjectPtr element = tree->FindItem(ElementWindow, false);
+    CVuriviruObjectPtr element = tree->FindItem(UIWindowElements::Window, false);
     if (!element || !element->IsVisible())
         return 1.0f;
     IUIWindowAnimations& animations = UIWindowAnimations();
@@ -288,7 +285,7 @@ void CUIWindow::Destroy()
         if (m_closing)
             return;
         IUIWindowAnimations& animations = UIWindowAnimations();
-        for (const String* name : {&ElementWindow, &ElementWindowBorder, &ElementBackground})
+        for (const String* name : {&UIWindowElements::Window, &UIWindowElements::Border, &ElementBackground})
         {
             if (CVuriviruObjectPtr element = tree->FindItem(*name, false))
                 animations.ForceStartReversed(element, 1.0f);
@@ -354,5 +351,3 @@ String CUIWindow::GetInformation()
     const String caption = (m_flags & WINDOW_CAPTION) ? m_caption.ToString() : String();
     return String::PrintfToString("caption:'%s', modal:%i", caption.c_str(), ModalRules() && m_modal ? 1 : 0);
 }
-
-void CUIWindow::Render(Vec2 position, Vec2 size, Rect* clip) { CUIItem::Render(position, size, clip); }

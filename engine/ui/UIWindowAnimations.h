@@ -18,6 +18,15 @@
 
 class CUIWindow;
 
+// The elements of a window animation that the window and the forms manager
+// read.
+namespace UIWindowElements
+{
+inline const String Window("window");
+inline const String Caption("window_caption");
+inline const String Border("window_border");
+} // namespace UIWindowElements
+
 class IUIWindowAnimations
 {
 public:
@@ -41,6 +50,10 @@ public:
     virtual void ForceStartReversed(const CVuriviruObjectPtr& element, float speed) = 0;
     // The element keeps the window (a counted handle) and draws it.
     virtual void SetWindowInside(const CVuriviruObjectPtr& element, Ptr<CUIWindow> window) = 0;
+    // Input for the playing animation of the id; true when it took it. Until
+    // Vuriviru routes input to one animation, nothing is taken.
+    virtual bool KeyEvent(int, int, bool) { return false; }
+    virtual bool MouseMove(int, const Vec2&) { return false; }
 
 protected:
     ~IUIWindowAnimations() = default;

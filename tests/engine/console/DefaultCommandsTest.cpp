@@ -367,20 +367,32 @@ TEST_F(DefaultCommands, RendererAndShellRequests)
     EXPECT_EQ(RunLine("unstream_textures"), (SCommandAnswer{true, ""}));
     EXPECT_TRUE(GRender.m_unstreamAllTextures);
 
-    // "screenshot": an antialiased request of the output's size.
-    CPipe& pipe = GRender.GetCurrentRenderList().m_preDrawPipe;
-    pipe.Reset();
-    EXPECT_EQ(RunLine("screenshot"), (SCommandAnswer{true, ""}));
-    unsigned id = 0;
-    ASSERT_TRUE(pipe.BeginReadingMessage(&id));
-    EXPECT_EQ(id, unsigned(EPDC_LevelShot));
-    const SScreenshotRequest request = LevelShot::ReadRequest(pipe);
-    pipe.EndReadingMessage();
-    pipe.Reset();
-    EXPECT_EQ(request.m_flags, SScreenshotRequest::FlagAntialiased);
-    EXPECT_EQ(request.m_width, GRender.m_outputWidth);
-    EXPECT_EQ(request.m_height, GRender.m_outputHeight);
-    EXPECT_EQ(request.m_gridSize, 1u);
+    // "screenshot": an antialiased request of the output's size; "hud" adds
+    // the overlay and HUD passes, where the UI is drawn.
+    struct SShot
+    {
+        const char* line;
+        uint32_t flags;
+    };
+    const SShot shots[] = {{"screenshot", SScreenshotRequest::FlagAntialiased},
+                           {"screenshot hud", SScreenshotRequest::FlagAntialiased | SScreenshotRequest::FlagOverlay}};
+    for (const SShot& shot : shots)
+    {
+        SCOPED_TRACE(shot.line);
+        CPipe& pipe = GRender.GetCurrentRenderList().m_preDrawPipe;
+        pipe.Reset();
+        EXPECT_EQ(RunLine(shot.line), (SCommandAnswer{true, ""}));
+        unsigned id = 0;
+        ASSERT_TRUE(pipe.BeginReadingMessage(&id));
+        EXPECT_EQ(id, unsigned(EPDC_LevelShot));
+        const SScreenshotRequest request = LevelShot::ReadRequest(pipe);
+        pipe.EndReadingMessage();
+        pipe.Reset();
+        EXPECT_EQ(request.m_flags, shot.flags);
+        EXPECT_EQ(request.m_width, GRender.m_outputWidth);
+        EXPECT_EQ(request.m_height, GRender.m_outputHeight);
+        EXPECT_EQ(request.m_gridSize, 1u);
+    }
 
     const SCommandAnswer version = RunLine("_version");
     EXPECT_TRUE(version.ok);

@@ -671,6 +671,183 @@ TEST_F(VexmoorRun, SampleWindowsAreLaidOutInTheSafeRegionAndDestroyedAtShutdown)
     EXPECT_NEAR(second.y, sy + Margin, 0.5f) << "aligned top";
 }
 
+// The sample UI tried as a new user would, by the pointer and the keyboard
+// of the small screen (xdotool): a click focuses the second window, a drag
+// by its caption moves it by (-120, +60), its minimise box puts it on the bar at the safe
+// region's bottom and a click on the bar restores it; the menu bar's
+// entries report their choices and "Screenshot" takes a picture with the UI.
+// After each step the test types "ui_sample layout" into the console and
+// reads the lines it logs: X delivers the events in order, so the layout
+// tells what the steps before it did, whatever the machine's load. What a
+// frame draws (the minimised bar, an opened list) is read from a second
+// layout, typed once the first is logged: a frame has drawn in between.
+TEST_F(VexmoorRun, SampleUIAnswersThePointerMenusAndConsole)
+{
+    if (std::system("command -v xdotool > /dev/null 2>&1") != 0)
+        GTEST_SKIP() << "xdotool is not installed (tools/setup.sh installs it)";
+    WriteText("ui.cfg", "ui_sample\nui_sample layout\n");
+    const pid_t game = StartGame("run.out", true, "ui.cfg");
+    ASSERT_TRUE(WaitForLog(game, "UI sample: window 'UI sample 2' at (")) << Log();
+    const auto xdo = [&](const std::string& args)
+    { return std::system(("DISPLAY=" + SmallScreen() + " xdotool " + args + " > /dev/null 2>&1").c_str()); };
+    const std::string window = [&]
+    {
+        const std::string file = Path("xdo.out");
+        std::system(("DISPLAY=" + SmallScreen() + " xdotool search --sync --pid " + std::to_string(game) + " > " +
+                     file + " 2>/dev/null")
+                        .c_str());
+        std::string text = ReadFile(file);
+        return text.substr(0, text.find('\n'));
+    }();
+    ASSERT_FALSE(window.empty());
+    const auto console = [&](const std::string& line)
+    {
+        xdo("windowfocus --sync " + window);
+        xdo("key --window " + window + " ctrl+grave");
+        xdo("type --window " + window + " '" + line + "'");
+        xdo("key --window " + window + " Return ctrl+grave");
+    };
+    // Logs the layout and answers the lines it added.
+    int layouts = 1;
+    const auto layout = [&]() -> std::string
+    {
+        const size_t from = Log().size();
+        console("ui_sample layout");
+        ++layouts;
+        const auto limit = std::chrono::steady_clock::now() + RunLimit;
+        for (;;)
+        {
+            const std::string log = Log();
+            size_t count = 0;
+            for (size_t at = log.find("UI sample: menu bar at"); at != std::string::npos;
+                 at = log.find("UI sample: menu bar at", at + 1))
+                ++count;
+            if (count >= size_t(layouts) && log.find("UI sample: window 'UI sample' at", from) != std::string::npos)
+                return log.substr(from);
+            if (waitpid(game, nullptr, WNOHANG) != 0 || std::chrono::steady_clock::now() > limit)
+                return std::string();
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    };
+    struct SRect
+    {
+        float x = -1, y = -1, w = -1, h = -1, caption = -1, inset = -1;
+        bool focus = false;
+    };
+    const auto rect = [](const std::string& text, const std::string& start) -> SRect
+    {
+        SRect r;
+        const size_t at = text.find(start);
+        if (at == std::string::npos)
+            return r;
+        std::sscanf(text.c_str() + at + start.size(), "%f, %f) size %f x %f caption %f inset %f", &r.x, &r.y, &r.w,
+                    &r.h, &r.caption, &r.inset);
+        r.focus = text.substr(at, text.find('\n', at) - at).find(" focus") != std::string::npos;
+        return r;
+    };
+    const auto drawn = [&]()
+    {
+        layout();
+        return layout();
+    };
+    const auto click = [&](float x, float y)
+    { xdo("mousemove " + std::to_string(int(x)) + " " + std::to_string(int(y)) + " click 1"); };
+    const std::string second = "UI sample: window 'UI sample 2' at (";
+
+    const SRect start = rect(Log(), second);
+    ASSERT_GT(start.w, 0.0f) << Log();
+    click(start.x + start.w / 2, start.y + start.h - 8);
+    std::string step = layout();
+    EXPECT_NE(Log().find("UI sample: window 'UI sample 2' focus"), std::string::npos) << Log();
+    EXPECT_TRUE(rect(step, second).focus) << step;
+
+    // Dragged by the caption, left of the text; leftward, since the window
+    // stands at the right margin and its boxes must stay on the screen.
+    const float grabX = start.x + 4, grabY = start.y + start.caption / 2;
+    xdo("mousemove " + std::to_string(int(grabX)) + " " + std::to_string(int(grabY)) + " mousedown 1");
+    xdo("mousemove " + std::to_string(int(grabX - 60)) + " " + std::to_string(int(grabY + 30)));
+    xdo("mousemove " + std::to_string(int(grabX - 120)) + " " + std::to_string(int(grabY + 60)) + " mouseup 1");
+    step = layout();
+    const SRect moved = rect(step, second);
+    EXPECT_EQ(moved.x, start.x - 120) << step;
+    EXPECT_EQ(moved.y, start.y + 60) << step;
+
+    // The minimise box stands left of the close box.
+    click(moved.x + moved.w - 1.5f * moved.caption + moved.inset / 2, moved.y + moved.caption / 2);
+    step = drawn();
+    const SRect bar = rect(step, "UI sample: window 'UI sample 2' minimized bar (");
+    ASSERT_GT(bar.w, 0.0f) << step;
+    const SRect menu = rect(step, "UI sample: menu bar at (");
+    EXPECT_EQ(bar.y + bar.h, menu.y + menu.h) << "both along the safe region's bottom margin\n" << step;
+    click(bar.x + bar.w / 2, bar.y + bar.h / 2);
+    step = layout();
+    const SRect restored = rect(step, second);
+    EXPECT_EQ(restored.x, moved.x) << step;
+    EXPECT_TRUE(restored.focus) << step;
+
+    // "Sample" is the bar's first cell; its list opens above it.
+    const float sampleX = menu.x + 8, sampleY = menu.y + menu.h / 2;
+    click(sampleX, sampleY);
+    const auto choose = [&](int row)
+    {
+        xdo("mousemove " + std::to_string(int(sampleX + 1)) + " " + std::to_string(int(sampleY)));
+        const std::string opened = drawn();
+        const SRect list = rect(opened, "UI sample: menu list at (");
+        ASSERT_GT(list.h, 0.0f) << opened;
+        // The bar is 2 s + H high, the list of three rows s + 3 (H + s):
+        // the middle of a row's text.
+        const float s = (3 * menu.h - list.h) / 2, h = menu.h - 2 * s;
+        click(list.x + 8, list.y + row * (s + h) + s + h / 2);
+    };
+    choose(0);
+    choose(1);
+    step = layout();
+    ExpectInOrder(Log(), {"UI sample: menu 0 item 1 'Sample'", "UI sample: menu 0 item 3 'Hello'",
+                          "UI sample: menu 0 item 4 'Copy'", "UI sample: clipboard 'UISample'"});
+    choose(2);
+    ASSERT_TRUE(WaitForLog(game, "Screenshot written: ")) << Log();
+    console("quit");
+    EXPECT_EQ(Wait(game, "run.out"), 0) << ReadFile(Path("run.out"));
+    const std::string log = Log();
+    EXPECT_NE(log.find("UI sample: menu 0 item 5 'Screenshot'"), std::string::npos);
+
+    const char* const written = "Screenshot written: ";
+    const size_t at = log.find(written);
+    std::string path = log.substr(at + std::strlen(written), log.find('\n', at) - at - std::strlen(written));
+    std::replace(path.begin(), path.end(), '\\', '/');
+    unsigned char* pixels = nullptr;
+    unsigned width = 0, height = 0;
+    ASSERT_EQ(lodepng_decode32_file(&pixels, &width, &height, path.c_str()), 0u) << path;
+    std::unique_ptr<unsigned char, decltype(&free)> owned(pixels, &free);
+    const auto pixel = [&](float x, float y) { return pixels + (size_t(y) * width + size_t(x)) * 4; };
+    const auto near = [&](float x, float y, unsigned rgb)
+    {
+        const unsigned char* p = pixel(x, y);
+        const int want[3] = {int(rgb >> 16 & 0xFF), int(rgb >> 8 & 0xFF), int(rgb & 0xFF)};
+        for (int c = 0; c < 3; ++c)
+            if (std::abs(int(p[c]) - want[c]) > 2)
+                return ::testing::AssertionFailure()
+                       << "pixel " << x << ", " << y << " is " << int(p[0]) << " " << int(p[1]) << " " << int(p[2]);
+        return ::testing::AssertionSuccess();
+    };
+    const SRect& focused = restored;
+    EXPECT_TRUE(near(focused.x + 2, focused.y + 2, 0x570000)) << "the focused window's caption bar";
+    EXPECT_TRUE(near(focused.x + 8, focused.y + focused.caption + 4, 0x300000)) << "its background";
+    EXPECT_TRUE(near(focused.x - 1, focused.y + focused.caption + 8, 0xFFFFFF) ||
+                near(focused.x, focused.y + focused.caption + 8, 0xFFFFFF))
+        << "its border, on the window's left edge or the column before it";
+    bool glyph = false;
+    for (float y = focused.y + 2; y < focused.y + focused.caption - 2 && !glyph; ++y)
+        for (float x = focused.x + 8; x < std::min(focused.x + 80, float(width)) && !glyph; ++x)
+            glyph = pixel(x, y)[1] > 128;
+    EXPECT_TRUE(glyph) << "the caption's glyphs";
+    const SRect other = rect(log, "UI sample: window 'UI sample' at (");
+    const unsigned char* dimmed = pixel(other.x + 2, other.y + 2);
+    EXPECT_FALSE(near(other.x + 2, other.y + 2, 0x570000)) << "the other window is dimmed over the scene";
+    EXPECT_GT(dimmed[0], dimmed[1]) << "and still red";
+    EXPECT_TRUE(near(menu.x + 2, menu.y + 2, 0x300000)) << "the menu bar at the bottom right";
+}
+
 TEST_F(VexmoorRun, MapAndWalkScriptLoadTheSampleLevelAndWalkThePlayer)
 {
     namespace fs = std::filesystem;

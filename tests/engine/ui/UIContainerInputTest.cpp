@@ -262,9 +262,8 @@ TEST_F(UIContainerInput, ScrollKeysMoveTheBarByNinetyUnits)
         EXPECT_NEAR(root->m_scrollFraction.y, c.to, 1e-6f);
         if (c.handled)
         {
-            EXPECT_TRUE(GUIFormsManager.m_hintText.IsEmpty());
-            EXPECT_EQ(GUIFormsManager.m_hintStartTime, -1.0f) << "the hint is hidden";
-            EXPECT_EQ(GUIFormsManager.m_hintPosition.x, -9999.0f);
+            EXPECT_TRUE(GUIFormsManager.m_hintText.IsEmpty()) << "the hint is hidden";
+            EXPECT_EQ(GUIFormsManager.m_hintPosition, Vec2(-1000.0f, -1000.0f));
         }
         else
             EXPECT_EQ(GUIFormsManager.m_hintText, shown) << "the hint stays";

@@ -30,14 +30,15 @@ public:
 };
 
 // Safe region 100, 50, 800 x 600 on a 1280 x 720 output.
-class UIWindowFixture : public TUIFixture<>
+template <class TBase = ::testing::Test>
+class TUIWindowFixture : public TUIFixture<TBase>
 {
 protected:
     static constexpr float SafeX = 100.0f, SafeY = 50.0f, SafeW = 800.0f, SafeH = 600.0f;
 
     void SetUp() override
     {
-        TUIFixture<>::SetUp();
+        TUIFixture<TBase>::SetUp();
         m_savedSafe[0] = GRender.m_safeX;
         m_savedSafe[1] = GRender.m_safeY;
         m_savedSafe[2] = GRender.m_safeWidth;
@@ -46,11 +47,11 @@ protected:
         GRender.m_safeY = 50;
         GRender.m_safeWidth = 800;
         GRender.m_safeHeight = 600;
-        DefaultSkin().m_captionFont = String("generic");
+        this->DefaultSkin().m_captionFont = String("generic");
     }
     void TearDown() override
     {
-        TUIFixture<>::TearDown();
+        TUIFixture<TBase>::TearDown();
         GRender.m_safeX = m_savedSafe[0];
         GRender.m_safeY = m_savedSafe[1];
         GRender.m_safeWidth = m_savedSafe[2];
@@ -81,6 +82,7 @@ protected:
 private:
     uint32_t m_savedSafe[4] = {};
 };
+using UIWindowFixture = TUIWindowFixture<>;
 
 // Playing animations registered by the test: each id a tree; the calls
 // made on them recorded in order.
