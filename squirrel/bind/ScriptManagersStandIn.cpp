@@ -3,49 +3,23 @@
 
 #include "engine/movement/CreatureMoveBehavior.h"
 #include "engine/movement/MoveAgent.h"
+#include "squirrel/bind/AreaLoader.h"
 #include "squirrel/bind/EntitiesManager.h"
 #include "squirrel/bind/FileAccess.h"
 #include "squirrel/bind/MenuManager.h"
+#include "squirrel/bind/PhysicsTraces.h"
 #include "squirrel/bind/RandomAndDecals.h"
 #include "squirrel/bind/RenderAndDebug.h"
 #include "squirrel/bind/ResourceCache.h"
 #include "squirrel/bind/SaveGameSystem.h"
 #include "squirrel/bind/SoundManager.h"
 #include "squirrel/bind/SystemManager.h"
+#include "squirrel/bind/TimerAndMath.h"
 #include "squirrel/bind/ScriptWorld.h"
 #include "squirrel/host/SqPlusDispatch.h"
 
 namespace SquirrelBind
 {
-namespace CAreaLoader
-{
-int LoadAreaGeometry(const char* mapName) { return mapName ? ScriptWorld().LoadMap(mapName) : 0; }
-
-void LoadAreaGeometryDelayed(CScriptObject sections, CScriptObject states, const char* initialState,
-                             const char* sectorName, const char* foliageName)
-{
-    ScriptWorld().LoadMapDelayed(sections, states, initialState ? initialState : "", sectorName ? sectorName : "",
-                                 foliageName ? foliageName : "");
-}
-
-void UnloadAreaGeometry() { ScriptWorld().UnloadMap(); }
-
-void LoadProperMapStateLayers() { ScriptWorld().LoadProperMapStateLayers(); }
-
-int ChangeMapStateRequest(const char* state, bool cache, int mode)
-{
-    return state ? ScriptWorld().ChangeMapStateRequest(state, cache, mode) : 0;
-}
-
-const char* GetCurrentMapStateName()
-{
-    // Interned: the text outlives the call.
-    static String name;
-    name = ScriptWorld().GetCurrentMapStateName();
-    return name.c_str();
-}
-} // namespace CAreaLoader
-
 namespace CAgentManager
 {
 CMoveAgent* CreateAgent(unsigned id, unsigned behaviorType)
@@ -128,9 +102,6 @@ bool ExecuteCommand(const char* line) { return line && ScriptWorld().ExecuteCons
 namespace
 {
 // The native sides of the classes that hold static functions only.
-struct SAreaLoaderClass
-{
-};
 struct SConsoleClass
 {
 };
@@ -138,13 +109,6 @@ struct SConsoleClass
 
 void RegisterScriptManagers()
 {
-    SqPlus::SQClassDefNoConstructor<SAreaLoaderClass>("QAreaLoader")
-        .StaticFunc(&CAreaLoader::LoadAreaGeometry, "LoadAreaGeometry")
-        .StaticFunc(&CAreaLoader::LoadAreaGeometryDelayed, "LoadAreaGeometryDelayed")
-        .StaticFunc(&CAreaLoader::UnloadAreaGeometry, "UnloadAreaGeometry")
-        .StaticFunc(&CAreaLoader::LoadProperMapStateLayers, "LoadProperMapStateLayers")
-        .StaticFunc(&CAreaLoader::ChangeMapStateRequest, "ChangeMapStateRequest")
-        .StaticFunc(&CAreaLoader::GetCurrentMapStateName, "GetCurrentMapStateName");
     SqPlus::SQClassDefNoConstructor<CMoveAgent>("CAgent")
         .StaticFunc(&CAgentManager::CreateAgent, "Create")
         .StaticFunc(&CAgentManager::DeleteAgent, "Delete")
@@ -171,5 +135,8 @@ void RegisterScriptManagers()
     CMenu::Register();
     CCache::Register();
     CSound::Register();
+    CAreaLoader::Register();
+    CPhysicsManager::RegisterTraces();
+    RegisterTimerAndMath();
 }
 } // namespace SquirrelBind
