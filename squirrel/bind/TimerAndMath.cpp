@@ -120,7 +120,7 @@ struct SMathClass
 void RegisterTimerAndMath()
 {
     SqPlus::SQClassDefNoConstructor<CSkinnedBoneMapObject> bone("CSkinnedBoneMapObject");
-    bone.RawFunc(&CSkinnedBoneHelper::Construct, "constructor", nullptr)
+    bone.RawFunc(&CSkinnedBoneHelper::Construct, "constructor", "*")
         .RawFunc(&CSkinnedBoneHelper::ScriptRegister, "Register", "*")
         .Func(&CSkinnedBoneMapObject::Unregister, "Unregister")
         .RawFunc(&CSkinnedBoneHelper::ScriptUpdate, "Update", "*")
