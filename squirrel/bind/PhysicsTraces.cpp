@@ -10,6 +10,7 @@
 #include "engine/world/Entity.h"
 #include "engine/world/World.h"
 #include "squirrel/bind/EntitiesManager.h"
+#include "squirrel/bind/PhysicsQueries.h"
 #include "squirrel/host/SqPlusDispatch.h"
 
 #include <cctype>
@@ -177,11 +178,6 @@ size_t HitOffset()
     CPhysicsContactInfo probe;
     return static_cast<size_t>(reinterpret_cast<char*>(&probe.m_hit) - reinterpret_cast<char*>(&probe));
 }
-
-// The native side of QPhysic, which holds static functions only.
-struct SPhysicClass
-{
-};
 } // namespace
 
 CPhysicsContactInfo Trace(float x1, float y1, float z1, float x2, float y2, float z2, unsigned mask, bool materials)
@@ -232,12 +228,13 @@ void RegisterTraces()
     SqPlus::SQClassDefNoConstructor<Vec4> position("CContactPosition");
     position.Var<float>(0, "X").Var<float>(sizeof(float), "Y").Var<float>(2 * sizeof(float), "Z");
     position.m_class.SetNull("_record");
-    SqPlus::SQClassDefNoConstructor<SPhysicClass>("QPhysic")
-        .RawFunc(&ScriptTrace, "Trace", "*")
+    TPhysicClass physic("QPhysic");
+    physic.RawFunc(&ScriptTrace, "Trace", "*")
         .StaticFunc(&TraceMulti, "TraceMulti")
         .StaticFunc(&TraceMultiSorted, "TraceMultiSorted")
         .RawFunc(&ScriptGetTraceMultiContactInfo, "GetTraceMultiContactInfo", "*")
         .RawFunc(&ScriptTraceWater, "TraceWater", "*");
+    RegisterQueries(physic);
 }
 } // namespace CPhysicsManager
 } // namespace SquirrelBind

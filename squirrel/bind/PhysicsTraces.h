@@ -16,6 +16,7 @@
 
 #include "core/base/DynArray.h"
 #include "core/math/Vector.h"
+#include "squirrel/host/SqPlusDispatch.h"
 
 class CPhysicsContactInfo;
 
@@ -23,6 +24,12 @@ namespace SquirrelBind
 {
 namespace CPhysicsManager
 {
+// The native side of QPhysic, which holds static functions only.
+struct SPhysicClass
+{
+};
+using TPhysicClass = SqPlus::SQClassDefNoConstructor<SPhysicClass>;
+
 CPhysicsContactInfo Trace(float x1, float y1, float z1, float x2, float y2, float z2, unsigned mask, bool materials);
 int TraceMulti(float x1, float y1, float z1, float x2, float y2, float z2, unsigned mask, bool materials);
 int TraceMultiSorted(float x1, float y1, float z1, float x2, float y2, float z2, unsigned mask, bool materials);

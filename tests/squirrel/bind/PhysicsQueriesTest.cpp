@@ -1,0 +1,133 @@
+// QPhysic's navigation queries from script over a lent 10 x 10 m plane with a
+// 1 m hole at (5..6, 5..6): safe positions snapped to the mesh, found on the
+// rings in order, or the failure position; location and line tests with
+// their radius from an agent, the agents and the skipped mesh;
+// meta-connections asked for nothing.
+#include "engine/movement/AgentsManager.h"
+#include "engine/movement/MoveAgent.h"
+#include "squirrel/bind/PhysicsQueries.h"
+#include "tests/squirrel/bind/ManagersFixture.h"
+#include "tests/src/pathlib/PathlibTestAreas.h"
+#include "tests/support/TestWorld.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+constexpr unsigned Creatures = 0x10000;
+constexpr unsigned NoGeometry = 0x20000;
+
+class PhysicsQueriesTest : public ScriptManagersTest
+{
+protected:
+    static Vec3 Safe(const std::string& arguments)
+    {
+        return ScriptValue("QPhysic.GetSafePosition(" + arguments + ")").GetVector();
+    }
+
+    SPathlibTestArea m_area{NavmeshWriter::MakePlaneWithHole(10, 10, 1.0f, 0.0f, 5, 5)};
+    SPathlibLentArea m_lent{m_area.area};
+};
+
+void ExpectVec3(const Vec3& actual, const Vec3& expected)
+{
+    EXPECT_NEAR(actual.x, expected.x, 1e-5f);
+    EXPECT_NEAR(actual.y, expected.y, 1e-5f);
+    EXPECT_NEAR(actual.z, expected.z, 1e-5f);
+}
+
+TEST_F(PhysicsQueriesTest, SafePositionsSnapToTheMeshOrTakeTheFirstFreeRingCandidate)
+{
+    struct SCase
+    {
+        const char* m_arguments;
+        Vec3 m_expected;
+    };
+    const SCase cases[] = {
+        // A free spot comes back at the mesh's height.
+        {"2.5, 2.5, 0.7, 0.3", {2.5f, 2.5f, 0.0f}},
+        // In the hole: ring 1 tries +X before -X (both are free).
+        {"5.5, 5.5, 0.0, 0.3", {6.5f, 5.5f, 0.0f}},
+        // At the mesh's east edge +X leads off the mesh: -X comes next.
+        {"9.9, 2.5, 0.0, 0.3", {8.9f, 2.5f, 0.0f}},
+        // No spot anywhere near takes a creature of 20 m.
+        {"2.5, 2.5, 0.0, 20", {0.0f, 0.0f, 0.0f}},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.m_arguments);
+        ExpectVec3(Safe(c.m_arguments), c.m_expected);
+    }
+    EXPECT_TRUE(ScriptValue("QPhysic.GetSafePositionFailed(QPhysic.GetSafePosition(2.5, 2.5, 0, 20))").GetBool());
+    EXPECT_FALSE(ScriptValue("QPhysic.GetSafePositionFailed({ X = 0.0, Y = 0.0, Z = 0.001 })").GetBool());
+}
+
+TEST_F(PhysicsQueriesTest, LocationTestsTakeTheAgentsRadiusAndIgnoreTheAgent)
+{
+    CTestWorld world;
+    std::vector<std::unique_ptr<CMoveAgent>> agents;
+    const auto spawn = [&](int id, float radius, const Vec3& position)
+    {
+        agents.push_back(std::make_unique<CMoveAgent>(id, 5u));
+        CMoveAgent& agent = *agents.back();
+        agent.SetRadius(radius);
+        agent.m_position = position;
+        if (agent.m_listed)
+        {
+            GAgentsManager.RemoveAgent(&agent);
+            GAgentsManager.InsertAgent(&agent);
+        }
+        world->AttachAgent(&agent);
+    };
+    spawn(7, 0.6f, Vec3(3.0f, 3.0f, 0.0f));
+    spawn(8, 0.5f, Vec3(2.0f, 2.0f, 0.0f));
+    ASSERT_TRUE(agents[0]->m_listed);
+
+    struct SCase
+    {
+        std::string m_arguments;
+        bool m_passes;
+    };
+    const std::string flags = std::to_string(Creatures | NoGeometry);
+    const SCase cases[] = {
+        // Radius -1 stays -1 without an agent: agent 8, 1 m away, does not reach.
+        {"3.0, 2.0, 0.0, -1, " + flags + ", -1", true},
+        // With agent 7 the radius is its 0.6, and agent 8 is within 1.1 m.
+        {"3.0, 2.0, 0.0, -1, " + flags + ", 7", false},
+        // Agent 7 stands on the spot but is the one asking.
+        {"3.0, 3.0, 0.0, 0.1, " + flags + ", 7", true},
+        {"3.0, 3.0, 0.0, 0.1, " + flags + ", -1", false},
+        // Without the creatures flag no agent counts; the hole does.
+        {"3.0, 3.0, 0.0, 0.1, 0, -1", true},
+        {"5.5, 5.5, 0.0, 0.1, 0, -1", false},
+        {"5.5, 5.5, 0.0, 0.1, " + std::to_string(NoGeometry) + ", -1", true},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.m_arguments);
+        EXPECT_EQ(ScriptValue("QPhysic.TestLocation(" + c.m_arguments + ")").GetBool(), c.m_passes);
+    }
+    for (auto& agent : agents)
+        world->DetachAgent(agent.get());
+}
+
+TEST_F(PhysicsQueriesTest, LinesSkipTheMeshOnlyWhenAsked)
+{
+    // Through the hole.
+    EXPECT_FALSE(ScriptValue("QPhysic.TestLine(4.5, 5.5, 0, 7.5, 5.5, 0, 0.1, 0, -1)").GetBool());
+    EXPECT_TRUE(ScriptValue("QPhysic.TestLine(4.5, 5.5, 0, 7.5, 5.5, 0, 0.1, " + std::to_string(NoGeometry) + ", -1)")
+                    .GetBool());
+    EXPECT_TRUE(ScriptValue("QPhysic.TestLine(1.5, 1.5, 0, 3.5, 1.5, 0, 0.1, 0, -1)").GetBool());
+}
+
+TEST_F(PhysicsQueriesTest, DestroyingNoMetaConnectionAnswersMinusOne)
+{
+    EXPECT_EQ(ScriptValue("QPhysic.DestroyMetaConnection(-1)").GetInt(), -1);
+    // The area has no graphs: no connection can be made.
+    EXPECT_EQ(ScriptValue("QPhysic.SpawnMetaConnection(1, 1, 0, 3, 3, 0, 0, 1, 1, 1.0, 0)").GetInt(), -1);
+}
+} // namespace
