@@ -9,6 +9,7 @@
 #include "engine/world/EntityCamera.h"
 #include "engine/world/World.h"
 #include "squirrel/bind/EntitiesManager.h"
+#include "squirrel/bind/ScriptClassAdd.h"
 #include "squirrel/host/ScriptObject.h"
 
 namespace SquirrelBind
@@ -242,11 +243,6 @@ void UnparentSkyboxFromCamera(CEntity* skybox)
     if (camera && skybox)
         camera->UnparentSkybox(skybox);
 }
-template <class F>
-void AddStatic(const CScriptObject& scriptClass, F function, const char* name)
-{
-    SqPlus::RegisterFunction(scriptClass, name, &SqPlus::DirectCallFunction<F>::Dispatch, &function, sizeof(function));
-}
 } // namespace
 
 void Register(SqPlus::SQClassDefNoConstructor<SAreaLoaderClass>& loader)
@@ -334,17 +330,9 @@ void Register(SqPlus::SQClassDefNoConstructor<SAreaLoaderClass>& loader)
         .StaticFunc(&EnableAnimatedFOV, "EnableAnimatedFOV")
         .StaticFunc(&SetForceDisableWeaponInFront, "SetForceDisableWeaponInFront");
     // Onto the entity class that the entities manager made.
-    HSQUIRRELVM vm = SquirrelVM::_VM;
-    sq_pushroottable(vm);
-    sq_pushstring(vm, "CEntity", -1);
-    if (sq_get(vm, -2) >= 0)
-    {
-        const CScriptObject entity = CScriptObject::CopyFromStack(-1);
-        AddStatic(entity, &ParentSkyboxToCamera, "ParentSkyboxToCamera");
-        AddStatic(entity, &UnparentSkyboxFromCamera, "UnparentSkyboxFromCamera");
-        sq_poptop(vm);
-    }
-    sq_poptop(vm);
+    const CScriptObject entity = RootClass("CEntity");
+    AddStatic(entity, &ParentSkyboxToCamera, "ParentSkyboxToCamera");
+    AddStatic(entity, &UnparentSkyboxFromCamera, "UnparentSkyboxFromCamera");
 }
 } // namespace CSceneSettings
 } // namespace SquirrelBind
