@@ -6,6 +6,7 @@
 // index with GetTraceMultiContactInfo. Every cast also meets the level's
 // static obstacles (layer 0x10000), whatever the mask.
 //
+// HitNormal answers the normal's rotation as a table of W, X, Y, Z.
 // HitPos answers a vector (X, Y, Z) that is the record's own position:
 // writing it changes the record, and it keeps the record's instance alive.
 //
@@ -15,6 +16,7 @@
 // Threads: the thread that runs the VM; the hit list has no lock.
 
 #include "core/base/DynArray.h"
+#include "core/math/Quaternion.h"
 #include "core/math/Vector.h"
 #include "squirrel/host/SqPlusDispatch.h"
 
@@ -35,6 +37,10 @@ int TraceMulti(float x1, float y1, float z1, float x2, float y2, float z2, unsig
 int TraceMultiSorted(float x1, float y1, float z1, float x2, float y2, float z2, unsigned mask, bool materials);
 // The hits of the latest multi-hit cast.
 const TDynArray<CPhysicsContactInfo>& ContactInfos();
+// The orientation whose local Z axis is the reverse of the normal, as a
+// hit's HitNormal answers it (W, X, Y, Z); a near-zero normal is logged and
+// taken as (0, 0, 1).
+Quaternion QuaternionFromNormal(float x, float y, float z);
 // Sorts hits nearest to from first.
 void SortHits(TDynArray<CPhysicsContactInfo>& hits, const Vec3& from);
 

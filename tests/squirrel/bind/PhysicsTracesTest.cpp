@@ -164,3 +164,32 @@ TEST(PhysicsTraceSort, HitsSortByDistanceFromTheStart)
     EXPECT_EQ(hits[3].m_position.x, 9.0f);
 }
 } // namespace
+
+namespace
+{
+TEST(PhysicsTraceNormal, TheNormalsRotationTurnsLocalZAgainstIt)
+{
+    struct SCase
+    {
+        Vec3 m_normal;
+        Quaternion m_expected;
+    };
+    const SCase cases[] = {
+        {{0, 0, 1}, {-0.70710677f, 0, 0, -0.70710677f}},
+        {{0, 0, 0}, {-0.70710677f, 0, 0, -0.70710677f}},
+        {{1, 0, 0}, {-0.70710677f, 0, 0.70710677f, 0}},
+        {{0, 1, 0}, {0.5f, 0.5f, -0.5f, -0.5f}},
+        {{0.3f, -0.7f, 0.2f}, {-0.661055f, 0.3362053f, 0.5098684f, -0.4358971f}},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.m_normal.x << " " << c.m_normal.y << " " << c.m_normal.z);
+        const Quaternion q =
+            SquirrelBind::CPhysicsManager::QuaternionFromNormal(c.m_normal.x, c.m_normal.y, c.m_normal.z);
+        EXPECT_NEAR(q.w, c.m_expected.w, 1e-5f);
+        EXPECT_NEAR(q.x, c.m_expected.x, 1e-5f);
+        EXPECT_NEAR(q.y, c.m_expected.y, 1e-5f);
+        EXPECT_NEAR(q.z, c.m_expected.z, 1e-5f);
+    }
+}
+} // namespace
