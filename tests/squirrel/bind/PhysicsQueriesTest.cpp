@@ -5,13 +5,18 @@
 // meta-connections asked for nothing.
 #include "engine/movement/AgentsManager.h"
 #include "engine/movement/MoveAgent.h"
+#include "core/math/Random.h"
 #include "squirrel/bind/PhysicsQueries.h"
+#include "squirrel/bind/ScriptWorld.h"
+#include "src/pathlib/NavigationGraph.h"
+#include "src/pathlib/PathNode.h"
 #include "tests/squirrel/bind/ManagersFixture.h"
 #include "tests/src/pathlib/PathlibTestAreas.h"
 #include "tests/support/TestWorld.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -122,6 +127,92 @@ TEST_F(PhysicsQueriesTest, LinesSkipTheMeshOnlyWhenAsked)
     EXPECT_TRUE(ScriptValue("QPhysic.TestLine(4.5, 5.5, 0, 7.5, 5.5, 0, 0.1, " + std::to_string(NoGeometry) + ", -1)")
                     .GetBool());
     EXPECT_TRUE(ScriptValue("QPhysic.TestLine(1.5, 1.5, 0, 3.5, 1.5, 0, 0.1, 0, -1)").GetBool());
+}
+
+// A world side that finds the world's agents, as the shell's does.
+class CAgentsScriptWorld final : public IScriptWorld
+{
+public:
+    void DeletePendingEntities() override {}
+    CMoveAgent* GetAgent(int id) const override { return GWorld ? GWorld->GetAgent(id) : nullptr; }
+};
+
+// A 20 x 20 m plane with one graph of nodes every metre, and an NPC agent
+// (id 7) at its middle, attached to a test world.
+class RandomPointsTest : public ScriptManagersTest
+{
+protected:
+    void SetUp() override
+    {
+        ScriptManagersTest::SetUp();
+        const float size = 0.5f;
+        m_area.area.InitializeNavigationGraphs(1, &size);
+        PathLib::CNavigationGraph& graph = *m_area.area.GetGraph(0);
+        graph.ReserveNodes(512);
+        graph.ReserveLinks(1024);
+        std::vector<PathLib::CPathNode*> nodes;
+        for (int j = 0; j < 20; ++j)
+            for (int i = 0; i < 20; ++i)
+            {
+                PathLib::CPathNode* node = graph.CreateNode(Vec3(i + 0.5f, j + 0.5f, 0.0f), PathLib::NF_CLEAR);
+                if (i > 0)
+                    graph.ConnectNodes(nodes.back(), node, PathLib::LF_CLEAR);
+                if (j > 0)
+                    graph.ConnectNodes(nodes[nodes.size() - 20], node, PathLib::LF_CLEAR);
+                nodes.push_back(node);
+            }
+        graph.ComputeNodeFinder();
+        m_area.area.PaintGraphs();
+        m_agent = std::make_unique<CMoveAgent>(7, 5u);
+        m_agent->m_position = Vec3(10.5f, 10.5f, 0.0f);
+        m_world->AttachAgent(m_agent.get());
+        m_previousScriptWorld = &ScriptWorld();
+        GScriptWorld.Install(m_scriptWorld);
+    }
+    void TearDown() override
+    {
+        GScriptWorld.Install(*m_previousScriptWorld);
+        m_world->DetachAgent(m_agent.get());
+        m_agent.reset();
+        ScriptManagersTest::TearDown();
+    }
+
+    SPathlibTestArea m_area{NavmeshWriter::MakePlane(20, 20, 1.0f, 0.0f)};
+    SPathlibLentArea m_lent{m_area.area};
+    CTestWorld m_world;
+    std::unique_ptr<CMoveAgent> m_agent;
+    CAgentsScriptWorld m_scriptWorld;
+    IScriptWorld* m_previousScriptWorld = nullptr;
+};
+
+TEST_F(RandomPointsTest, ALimitKeepsRandomPointsHorizontallyNearThePoint)
+{
+    // Range 6 around (10.5, 10.5); with limit 2 every point lies closer than
+    // 2 m, without one some lie farther.
+    bool fartherWithoutLimit = false;
+    for (int seed = 1; seed <= 12; ++seed)
+    {
+        SCOPED_TRACE(seed);
+        for (const float limit : {2.0f, 0.0f})
+        {
+            GRand.RandomInit(static_cast<uint32_t>(seed));
+            const Vec3 p = ScriptValue("QPhysic.GetRandomAccessiblePointInRange(CAgent.GetById(7), 0, 0, 0, 10.5, "
+                                       "10.5, 0, " +
+                                       std::to_string(limit) + ", 6)")
+                               .GetVector();
+            ASSERT_FALSE(p.x == 0.0f && p.y == 0.0f && p.z == 0.0f) << "limit " << limit;
+            const float horizontal = std::hypot(p.x - 10.5f, p.y - 10.5f);
+            if (limit > 0.0f)
+                EXPECT_LT(horizontal, 2.0f);
+            else
+                fartherWithoutLimit = fartherWithoutLimit || horizontal >= 2.0f;
+        }
+    }
+    EXPECT_TRUE(fartherWithoutLimit);
+    // An agent that is no NPC creature finds nothing.
+    EXPECT_TRUE(ScriptValue("QPhysic.GetSafePositionFailed(QPhysic.GetRandomAccessiblePointInRange(null, 0, 0, 0, "
+                            "10.5, 10.5, 0, 2, 6))")
+                    .GetBool());
 }
 
 TEST_F(PhysicsQueriesTest, DestroyingNoMetaConnectionAnswersMinusOne)
