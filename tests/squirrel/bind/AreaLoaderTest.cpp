@@ -7,6 +7,7 @@
 #include "engine/render/SceneParams.h"
 #include "engine/world/EntityCamera.h"
 #include "src/pathlib/PathfindManager.h"
+#include "src/pathlib/TransformableGraph.h"
 #include "tests/squirrel/bind/ManagersFixture.h"
 #include "tests/support/TestWorld.h"
 #include "tests/support/WarningLog.h"
@@ -153,5 +154,32 @@ TEST_F(SceneSettingsTest, ForcingTheWeaponOffTouchesTheCameraOnlyOnAChange)
     ASSERT_TRUE(Run("QAreaLoader.SetForceDisableWeaponInFront(false);"));
     EXPECT_TRUE(camera->m_weaponInFront);
     EXPECT_FALSE(camera->m_weaponInFrontForcedOff);
+}
+} // namespace
+
+namespace
+{
+// Placing the moving graph switches it on every time, also after it was
+// switched off.
+TEST_F(AreaLoaderTest, PlacingTheMovingGraphAlwaysEnablesIt)
+{
+    CWarningLog log; // the missing graph files are logged
+    ASSERT_TRUE(Run("QAreaLoader.BeginAreaLoad(); QAreaLoader.CreateEmptyNavigationData();"
+                    "QAreaLoader.FinalizeMapLoad(); QAreaLoader.LoadTransformableNavmesh(\"levels/none/lift\");"));
+    ASSERT_NE(GPathfindManager.GetTransformableGraph(), nullptr);
+    EXPECT_FALSE(GPathfindManager.GetTransformableGraph()->IsEnabled());
+    for (const char* step :
+         {"QAreaLoader.SetTransformableNavmesh(1, 2, 0, 1, 0, 0, 0);",
+          "QAreaLoader.SetTransformableNavmesh(2, 2, 0, 1, 0, 0, 0);", "QAreaLoader.DisableTransformableNavmesh();",
+          "QAreaLoader.SetTransformableNavmesh(3, 2, 0, 1, 0, 0, 0);"})
+    {
+        SCOPED_TRACE(step);
+        ASSERT_TRUE(Run(step));
+        EXPECT_EQ(GPathfindManager.GetTransformableGraph()->IsEnabled(),
+                  std::string(step).find("Disable") == std::string::npos);
+    }
+    ASSERT_TRUE(Run("QAreaLoader.DisableTransformableNavmesh(); QAreaLoader.BeginShutdown();"
+                    "QAreaLoader.UnloadNavigation();"));
+    EXPECT_EQ(GPathfindManager.GetTransformableGraph(), nullptr);
 }
 } // namespace
