@@ -120,6 +120,28 @@ TEST_F(PhysicsQueriesTest, LocationTestsTakeTheAgentsRadiusAndIgnoreTheAgent)
         world->DetachAgent(agent.get());
 }
 
+TEST_F(PhysicsQueriesTest, SafePositionsTryTheFourAxesBeforeTheFirstDiagonal)
+{
+    CTestWorld world;
+    std::vector<std::unique_ptr<CMoveAgent>> agents;
+    // Agents on the spot and one metre along each axis from it.
+    const Vec3 spots[] = {{4.5f, 2.5f, 0}, {5.5f, 2.5f, 0}, {3.5f, 2.5f, 0}, {4.5f, 3.5f, 0}, {4.5f, 1.5f, 0}};
+    int id = 20;
+    for (const Vec3& spot : spots)
+    {
+        agents.push_back(std::make_unique<CMoveAgent>(id++, 5u));
+        CMoveAgent& agent = *agents.back();
+        agent.SetRadius(0.3f);
+        agent.m_position = spot;
+        if (agent.m_listed)
+        {
+            GAgentsManager.RemoveAgent(&agent);
+            GAgentsManager.InsertAgent(&agent);
+        }
+    }
+    ExpectVec3(Safe("4.5, 2.5, 0, 0.3"), {4.5f + 1.4142135f, 2.5f + 1.4142135f, 0.0f});
+}
+
 TEST_F(PhysicsQueriesTest, LinesSkipTheMeshOnlyWhenAsked)
 {
     // Through the hole.
