@@ -3,9 +3,12 @@
 // reports and tracking.
 #include "squirrel/bind/PhysicSystemHelper.h"
 
+#include "core/log/Log.h"
 #include "engine/physics/PhysicsDebugCollisions.h"
 #include "engine/physics/PhysicsObject.h"
 #include "engine/physics/PhysicsRagdoll.h"
+#include "engine/physics/PhysicsObjectDynamic.h"
+#include "engine/physics/PhysicsSystem.h"
 #include "engine/physics/PhysicsSystemController.h"
 #include "engine/physics/PhysicsUserData.h"
 #include "engine/physics/PhysicsWorldHost.h"
@@ -85,6 +88,41 @@ bool TrackConstraints(CPhysicsSystemController* controller, const char* name, fl
     return controller->TrackConstraints(part, minInterval, speed, reportReversal, angular);
 }
 
+// The chunk's attachment made a free static mesh driven by the controller's
+// body for it (as a CEntity instance); null when any piece is missing.
+CEntity* CreatePhysicMeshFromAttachment(CPhysicsSystemController* controller, CEntity* entity, unsigned chunk,
+                                        bool autodelete)
+{
+    auto* skinned = CEntitiesManager::LiveAs<CEntitySkinnedMesh>(entity, CEntitiesManager::MaskSkinnedMesh);
+    if (!controller || !skinned || chunk >= skinned->GetChunkCount())
+        return nullptr;
+    const String name = skinned->GetChunkName(chunk);
+    const CAnimAttachment* attachment = skinned->GetAttachment(name);
+    if (!attachment)
+    {
+        GLogSystem.PrintF(nullptr, LOG_ERROR, "ERROR! attachment not found: %s\n", name.c_str());
+        return nullptr;
+    }
+    CPhysicsSystem* system = controller->GetPhysicsSystem();
+    if (!system || !GWorld)
+        return nullptr;
+    skinned->UpdateAttachment(attachment);
+    CPhysicsObjectDynamic* object = system->GetObject(system->GetObjectForAttachment(*attachment)).m_object;
+    if (!object || object->m_userData.m_owner)
+        return nullptr;
+    auto* part = new CEntityStaticMesh();
+    object->m_userData = CPhysicsEntityInfo(part, 0x40000000u, 0, 0.0f, 0.0f);
+    object->CheckMaterialForSurfaceVelocity();
+    part->Create(controller->GetMeshPath(), name, String(), true);
+    part->SetPhysicsObject(object);
+    part->Attach(GWorld);
+    part->SetAgent(controller->GetOwnerAgentId());
+    part->PostPhysicsTick();
+    controller->AddSubMesh(part);
+    controller->AutodeletePart(part, false, autodelete);
+    return part;
+}
+
 bool TrackRotation(CPhysicsSystemController* controller, CEntity* entity, float minDistance, float secondThreshold,
                    unsigned, float minAngularSpeed, float fourth, const char* axis)
 {
@@ -160,6 +198,7 @@ void Register()
     AddStatic(controller, &IsEntityDeletionDelayed, "IsEntityDeletionDelayed");
     AddStatic(controller, &AttachToWorld, "AttachToWorld");
     AddStatic(controller, &DetachFromWorld, "DetachFromWorld");
+    AddStatic(controller, &CreatePhysicMeshFromAttachment, "CreatePhysicMeshFromAttachment");
     AddStatic(controller, &SetPhysProperties, "SetPhysProperties");
     AddStatic(controller, &SetCollisionInfo, "SetCollisionInfo");
     AddStatic(controller, &SetGravity, "SetGravity");

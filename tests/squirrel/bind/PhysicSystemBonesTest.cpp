@@ -1,15 +1,18 @@
 // Collision reports set on a ragdoll from script (the kit writer's
-// humanoid): only bones heavier than 2.5 take them.
+// humanoid): only bones heavier than 2.5 take them; a mesh from a chunk's
+// attachment needs a chunk of the mesh.
 #include "engine/physics/PhysicsRagdoll.h"
 #include "engine/physics/PhysicsSystemControllerScript.h"
 #include "platform/havok/KitBody.h"
 #include "squirrel/bind/PhysicSystemHelper.h"
 #include "tests/engine/world/SkinnedRagdollTestSupport.h"
 #include "tests/squirrel/host/ScriptHostFixture.h"
+#include "tests/support/WarningLog.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 using namespace SkinnedMeshTest;
 
@@ -62,5 +65,21 @@ TEST_F(PhysicSystemBonesTest, OnlyBonesHeavierThanTwoAndAHalfReport)
         EXPECT_EQ(info->m_collisionReportMask == 7u, row.reports);
         EXPECT_EQ(info->m_minImpactSpeed == 1.5f, row.reports);
     }
+}
+TEST_F(PhysicSystemBonesTest, AChunkOutsideTheMeshMakesNoMeshAndNoMessage)
+{
+    // The probe's skeleton and ragdoll come without render chunks.
+    CSkinnedProbe* mesh = Make(HumanoidPath);
+    ASSERT_EQ(mesh->GetChunkCount(), 0u);
+    const std::string create = "CPhysicsSystemController.CreatePhysicMeshFromAttachment(CPhysicsSystemController(500), "
+                               "CEntity.GetById(" +
+                               std::to_string(mesh->GetId()) + "), ";
+    CWarningLog log(LOG_ERROR);
+    for (const char* chunk : {"0", "5"})
+    {
+        SCOPED_TRACE(chunk);
+        EXPECT_TRUE(ScriptValue(create + chunk + ", false).IsNull()").GetBool());
+    }
+    EXPECT_TRUE(log.m_lines.empty());
 }
 } // namespace
