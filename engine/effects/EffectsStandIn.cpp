@@ -8,6 +8,7 @@
 #include "engine/resource/SkinnedMeshRes.h"
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 
 CTextureRes* LensFlareTextureOf(const String& name) { return name.IsEmpty() ? nullptr : GTexRes.GetRes(name, 0); }
@@ -119,6 +120,22 @@ std::vector<CDecalManager::SScheduled>& CDecalManager::Scheduled()
 // --- Water ---
 
 CWaterRenderer GWaterRenderer;
+
+void CWaterRenderer::SetWaterParams(bool enabled, float level, const char* material, const Vec3& a, const Vec3& b)
+{
+    m_enabled = enabled;
+    m_level = level;
+    m_material = material ? material : "";
+    m_params[0] = a;
+    m_params[1] = b;
+}
+
+void CRainMap::UpdateRainDir()
+{
+    const float horizontal = std::cos(m_pitch);
+    m_direction = Vec3(horizontal * std::cos(m_yaw), horizontal * std::sin(m_yaw), -std::sin(m_pitch));
+    GStandInCalls.Record("CRainMap::UpdateRainDir");
+}
 
 void CWaterRenderer::GetWaterLevelParams(Vec3& point, Vec3& normal) const
 {

@@ -271,8 +271,17 @@ public:
     void UnregisterWaterPhantom(const CPhysicsWaterPhantom* owner);
     const TDynArray<SParticleArea>& GetParticleAreas() const { return m_particleAreas; }
 
+    // What scripts set: the flag, the level, the material and two vectors
+    // are kept; the particle calls are recorded.
+    void SetWaterParams(bool enabled, float level, const char* material, const Vec3& a, const Vec3& b);
+    void SetWaterParticleParams(bool, float, float) { GStandInCalls.Record("CWaterRenderer::SetWaterParticleParams"); }
+    void AddCustomParticle(int, const Vec3&) { GStandInCalls.Record("CWaterRenderer::AddCustomParticle"); }
+    void RemoveCustomParticle(int) { GStandInCalls.Record("CWaterRenderer::RemoveCustomParticle"); }
+
     bool m_enabled = false;
     float m_level = 0.0f;
+    String m_material;
+    Vec3 m_params[2] = {{0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}};
 
 private:
     // Where the owner is or would go.
@@ -292,7 +301,28 @@ public:
     static void Clear() { GStandInCalls.Record("CRainMap::Clear"); }
     // No rain falls until the rain map is built.
     static bool IsRaining(const Vec3&) { return false; }
+
+    // What scripts set; Load, UpdateRainDir and UpdateBBoxWS record their
+    // names. The direction falls along pitch (radians, down from the
+    // horizon) turned by yaw about Z.
+    void SetRainFXID(unsigned id) { m_rainFxId = id; }
+    void SetRainSplashFXID(unsigned id) { m_rainSplashFxId = id; }
+    void Load() { GStandInCalls.Record("CRainMap::Load"); }
+    void UpdateRainDir();
+    void UpdateBBoxWS() { GStandInCalls.Record("CRainMap::UpdateBBoxWS"); }
+
+    bool m_enabled = false;
+    bool m_rainMapUsed = false;
+    float m_height = 0.0f;
+    float m_pitch = 0.0f;
+    float m_yaw = 0.0f;
+    Vec3 m_direction = {0.0f, 0.0f, -1.0f};
+    Vec3 m_boxMin = {0.0f, 0.0f, 0.0f};
+    Vec3 m_boxMax = {0.0f, 0.0f, 0.0f};
+    unsigned m_rainFxId = 0;
+    unsigned m_rainSplashFxId = 0;
 };
+inline CRainMap GRainMap;
 
 // The flamethrower effect, one for the whole game.
 class CFlamethrower

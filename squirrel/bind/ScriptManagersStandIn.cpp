@@ -3,9 +3,11 @@
 
 #include "engine/movement/CreatureMoveBehavior.h"
 #include "engine/movement/MoveAgent.h"
+#include "squirrel/bind/AreaLoader.h"
 #include "squirrel/bind/EntitiesManager.h"
 #include "squirrel/bind/FileAccess.h"
 #include "squirrel/bind/MenuManager.h"
+#include "squirrel/bind/PhysicsTraces.h"
 #include "squirrel/bind/RandomAndDecals.h"
 #include "squirrel/bind/RenderAndDebug.h"
 #include "squirrel/bind/ResourceCache.h"
@@ -18,40 +20,12 @@
 #include "squirrel/bind/VuriviruManager.h"
 #include "squirrel/bind/EffectAccessors.h"
 #include "squirrel/bind/VuriviruObjectAccessors.h"
+#include "squirrel/bind/TimerAndMath.h"
 #include "squirrel/bind/ScriptWorld.h"
 #include "squirrel/host/SqPlusDispatch.h"
 
 namespace SquirrelBind
 {
-namespace CAreaLoader
-{
-int LoadAreaGeometry(const char* mapName) { return mapName ? ScriptWorld().LoadMap(mapName) : 0; }
-
-void LoadAreaGeometryDelayed(CScriptObject sections, CScriptObject states, const char* initialState,
-                             const char* sectorName, const char* foliageName)
-{
-    ScriptWorld().LoadMapDelayed(sections, states, initialState ? initialState : "", sectorName ? sectorName : "",
-                                 foliageName ? foliageName : "");
-}
-
-void UnloadAreaGeometry() { ScriptWorld().UnloadMap(); }
-
-void LoadProperMapStateLayers() { ScriptWorld().LoadProperMapStateLayers(); }
-
-int ChangeMapStateRequest(const char* state, bool cache, int mode)
-{
-    return state ? ScriptWorld().ChangeMapStateRequest(state, cache, mode) : 0;
-}
-
-const char* GetCurrentMapStateName()
-{
-    // Interned: the text outlives the call.
-    static String name;
-    name = ScriptWorld().GetCurrentMapStateName();
-    return name.c_str();
-}
-} // namespace CAreaLoader
-
 namespace CAgentManager
 {
 CMoveAgent* CreateAgent(unsigned id, unsigned behaviorType)
@@ -126,23 +100,8 @@ void SetVisibilityObserveMask(CCreatureMoveBehavior* behavior, unsigned mask)
 }
 } // namespace CBehaviorCreature
 
-namespace
-{
-// The native sides of the classes that hold static functions only.
-struct SAreaLoaderClass
-{
-};
-} // namespace
-
 void RegisterScriptManagers()
 {
-    SqPlus::SQClassDefNoConstructor<SAreaLoaderClass>("QAreaLoader")
-        .StaticFunc(&CAreaLoader::LoadAreaGeometry, "LoadAreaGeometry")
-        .StaticFunc(&CAreaLoader::LoadAreaGeometryDelayed, "LoadAreaGeometryDelayed")
-        .StaticFunc(&CAreaLoader::UnloadAreaGeometry, "UnloadAreaGeometry")
-        .StaticFunc(&CAreaLoader::LoadProperMapStateLayers, "LoadProperMapStateLayers")
-        .StaticFunc(&CAreaLoader::ChangeMapStateRequest, "ChangeMapStateRequest")
-        .StaticFunc(&CAreaLoader::GetCurrentMapStateName, "GetCurrentMapStateName");
     SqPlus::SQClassDefNoConstructor<CMoveAgent>("CAgent")
         .StaticFunc(&CAgentManager::CreateAgent, "Create")
         .StaticFunc(&CAgentManager::DeleteAgent, "Delete")
@@ -159,6 +118,8 @@ void RegisterScriptManagers()
         .StaticFunc(&CBehaviorCreature::SetVisibilityObserveMask, "SetVisibilityObserveMask");
     // The entities manager's own classes.
     CEntitiesManager::Register();
+    // Before the input and node managers, which add to QAreaLoader.
+    CAreaLoader::Register();
 
     RegisterFileAccess();
     CSaveGameSystem::Register();
@@ -174,5 +135,7 @@ void RegisterScriptManagers()
     CVuriviru::Register();
     RegisterEffectAccessors();
     RegisterVuriviruObjectAccessors();
+    CPhysicsManager::RegisterTraces();
+    RegisterTimerAndMath();
 }
 } // namespace SquirrelBind

@@ -1,7 +1,6 @@
 #pragma once
-// Stand-in for the script API managers until they are built: the area
-// loader's geometry and map-state calls (script class QAreaLoader), the
-// agent manager's agent life and fast position (CAgent), a creature's
+// Stand-in for the script API managers until they are built: the agent
+// manager's agent life and fast position (CAgent), a creature's
 // behaviour and its senses (CAgent.GetCreatureBehavior(agent),
 // CBehaviorCreature.SetVisibilityRange(behaviour, visibility, hearing) and
 // its masks, in static form until the classes are bound), under the real
@@ -22,17 +21,6 @@ class CMoveAgent;
 
 namespace SquirrelBind
 {
-namespace CAreaLoader
-{
-int LoadAreaGeometry(const char* mapName);
-void LoadAreaGeometryDelayed(CScriptObject sections, CScriptObject states, const char* initialState,
-                             const char* sectorName, const char* foliageName);
-void UnloadAreaGeometry();
-void LoadProperMapStateLayers();
-int ChangeMapStateRequest(const char* state, bool cache, int mode);
-const char* GetCurrentMapStateName();
-} // namespace CAreaLoader
-
 namespace CAgentManager
 {
 CMoveAgent* CreateAgent(unsigned id, unsigned behaviorType);
@@ -55,7 +43,7 @@ void SetVisibilityMask(CCreatureMoveBehavior* behavior, unsigned mask);
 void SetVisibilityObserveMask(CCreatureMoveBehavior* behavior, unsigned mask);
 } // namespace CBehaviorCreature
 
-// Registers QAreaLoader, CAgent and CBehaviorCreature, the
+// Registers CAgent and CBehaviorCreature, the
 // entities manager's classes and the other managers' classes, into the
 // running VM.
 void RegisterScriptManagers();

@@ -3,6 +3,7 @@
 #include "squirrel/bind/SquirrelBindStandIn.h"
 
 #include "core/files/FileSystem.h"
+#include "squirrel/bind/PhysicSystemHelper.h"
 #include "squirrel/bind/RenderAndDebug.h"
 #include "squirrel/bind/ScriptManagersStandIn.h"
 #include "squirrel/bind/SystemManager.h"
@@ -105,6 +106,8 @@ void Bind2Squirrel()
     SquirrelVM::CreateFunctionGlobal(&WorldDeletePendingEntities, "WorldDeletePendingEntities", nullptr);
     RegisterScriptManagers();
     ScriptWorld().RegisterScriptClasses();
+    // Onto the world's physics system controller class.
+    CPhysicSystemHelper::Register();
 }
 
 SQInteger WorldDeletePendingEntities(HSQUIRRELVM)

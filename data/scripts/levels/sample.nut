@@ -3,10 +3,10 @@
 // what stands in it besides the sections: the camera, the sun, the lights,
 // the crates, the humanoid, the breakable physics systems, a pool of water
 // with a crate floating in it and the player.
-// Z up, metres, degrees. Load() loads the geometry in its initial state,
-// places the systems, fills the pool and places the player, whom the input
-// client then controls; Unload() takes all of it out again, and Load()
-// unloads first, so a reload stands as the first load did.
+// Z up, metres, degrees. Load() loads the navigation data and the geometry
+// in its initial state, places the systems, fills the pool and places the
+// player, whom the input client then controls; Unload() takes all of it out
+// again, and Load() unloads first, so a reload stands as the first load did.
 
 ::q_SampleLevel <- {
     Sections = [
@@ -25,6 +25,8 @@
         open = { Sections = [0, 1, 2, 4, 5, 6], Precache = [], Water = { Enabled = false } }
     }
     InitialState = "full"
+    // The navigation mesh and waypoint graph (.navmesh, .waypoints).
+    Navigation = "data\\levels\\sample\\sample"
 
     // From the south wall, over the crates towards the steps.
     Camera = { Position = [0, -9, 5], Target = [0, 0, 0.5], Fov = 60, Near = 0.1, Far = 100 }
@@ -86,7 +88,12 @@
     {
         // What an earlier load placed leaves first.
         Unload();
+        // The navigation data beside the sections (the mesh and its graph)
+        // before the geometry, then the navigation load is closed.
+        ::QAreaLoader.BeginAreaLoad();
+        ::QAreaLoader.LoadNavigation(Navigation);
         ::QAreaLoader.LoadAreaGeometryDelayed(Sections, States, InitialState, "", "");
+        ::QAreaLoader.FinalizeMapLoad();
         PlaceSystems();
         PlacePool();
         local player = ::CAgent.Create(Player.Id, 3); // the player creature
@@ -99,6 +106,7 @@
         ::q_World.qm_User.SetPlayer(Player.Id);
         print("level " + ::q_World.m_levelName + ": state " + ::QAreaLoader.GetCurrentMapStateName() + ", player "
               + Player.Id + "\n");
+        ::QAreaLoader.AreaStarted();
     }
 
     // Takes out what Load placed: the player (before the geometry goes), the
@@ -116,7 +124,9 @@
         if (m_pool != null)
             ::CPhysicsWater.DestroyPhantom(m_pool);
         m_pool = null;
+        ::QAreaLoader.BeginShutdown();
         ::QAreaLoader.UnloadAreaGeometry();
+        ::QAreaLoader.UnloadNavigation();
     }
 
     // Places the system (a member of Systems) by a controller of its own,

@@ -1,0 +1,50 @@
+#pragma once
+// SquirrelBind::CPhysicsManager's ray casts (script class QPhysic) and the
+// script class CPhysicsContactInfo that reads one hit. Trace and TraceWater
+// answer a new record owned by its script instance; TraceMulti and
+// TraceMultiSorted (nearest first) refill one manager-wide hit list, read by
+// index with GetTraceMultiContactInfo. Every cast also meets the level's
+// static obstacles (layer 0x10000), whatever the mask.
+//
+// HitNormal answers the normal's rotation as a table of W, X, Y, Z.
+// HitPos answers a vector (X, Y, Z) that is the record's own position:
+// writing it changes the record, and it keeps the record's instance alive.
+//
+// Failure: a miss answers a record whose Hit is false (no entity, bone -1);
+// an index outside the list answers such a default record; without a
+// physics world every cast misses. Nothing is logged.
+// Threads: the thread that runs the VM; the hit list has no lock.
+
+#include "core/base/DynArray.h"
+#include "core/math/Quaternion.h"
+#include "core/math/Vector.h"
+#include "squirrel/host/SqPlusDispatch.h"
+
+class CPhysicsContactInfo;
+
+namespace SquirrelBind
+{
+namespace CPhysicsManager
+{
+// The native side of QPhysic, which holds static functions only.
+struct SPhysicClass
+{
+};
+using TPhysicClass = SqPlus::SQClassDefNoConstructor<SPhysicClass>;
+
+CPhysicsContactInfo Trace(float x1, float y1, float z1, float x2, float y2, float z2, unsigned mask, bool materials);
+int TraceMulti(float x1, float y1, float z1, float x2, float y2, float z2, unsigned mask, bool materials);
+int TraceMultiSorted(float x1, float y1, float z1, float x2, float y2, float z2, unsigned mask, bool materials);
+// The hits of the latest multi-hit cast.
+const TDynArray<CPhysicsContactInfo>& ContactInfos();
+// The orientation whose local Z axis is the reverse of the normal, as a
+// hit's HitNormal answers it (W, X, Y, Z); a near-zero normal is logged and
+// taken as (0, 0, 1).
+Quaternion QuaternionFromNormal(float x, float y, float z);
+// Sorts hits nearest to from first.
+void SortHits(TDynArray<CPhysicsContactInfo>& hits, const Vec3& from);
+
+// Registers QPhysic's casts and CPhysicsContactInfo.
+void RegisterTraces();
+} // namespace CPhysicsManager
+} // namespace SquirrelBind

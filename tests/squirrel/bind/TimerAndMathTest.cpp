@@ -1,0 +1,86 @@
+// QMathCPP's plane angle, QTimer's microsecond conversion over counters that
+// would overflow a multiply-first conversion, and the bone map objects'
+// script class: a released object leaves the entities map.
+#include "engine/movement/AgentsManager.h"
+#include "engine/world/EntitySkinnedMesh.h"
+#include "engine/world/WorldManagers.h"
+#include "squirrel/bind/TimerAndMath.h"
+#include "src/pathlib/PathfindManager.h"
+#include "tests/squirrel/bind/ManagersFixture.h"
+#include "tests/support/TestWorld.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+
+namespace
+{
+using TimerAndMathTest = ScriptManagersTest;
+
+TEST_F(TimerAndMathTest, AngleBetweenPlaneVectorsIsSigned)
+{
+    struct SCase
+    {
+        const char* m_call;
+        float m_angle;
+    };
+    const float pi = std::numbers::pi_v<float>;
+    const SCase cases[] = {
+        {"QMathCPP.AngleBetweenVectors(1, 0, 0, 1)", pi / 2}, {"QMathCPP.AngleBetweenVectors(0, 1, 1, 0)", -pi / 2},
+        {"QMathCPP.AngleBetweenVectors(1, 0, -1, 0)", pi},    {"QMathCPP.AngleBetweenVectors(2, 0, 5, 0)", 0.0f},
+        {"QMathCPP.AngleBetweenVectors(0, 0, 3, 4)", pi / 2},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.m_call);
+        EXPECT_NEAR(ScriptValue(c.m_call).GetFloat(), c.m_angle, 1e-6f);
+    }
+}
+
+TEST(TimerConversion, MicrosecondsDoNotOverflowForLargeCounters)
+{
+    using SquirrelBind::CTimer::TicksToMicroseconds;
+    struct SCase
+    {
+        uint64_t m_ticks;
+        uint64_t m_frequency;
+        uint64_t m_microseconds;
+    };
+    const SCase cases[] = {
+        {3'000'000'000ull, 3'000'000'000ull, 1'000'000ull},
+        {1'500ull, 3'000'000'000ull, 0ull},
+        {3'000ull, 3'000'000'000ull, 1ull},
+        // A year of a 3 GHz counter: times 1000 first would wrap 64 bits.
+        {94'608'000'000'000'000ull, 3'000'000'000ull, 31'536'000'000'000ull},
+        {1ull, 0ull, 0ull},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.m_ticks);
+        EXPECT_EQ(TicksToMicroseconds(c.m_ticks, c.m_frequency), c.m_microseconds);
+    }
+}
+
+TEST_F(TimerAndMathTest, AReleasedBoneMapObjectLeavesTheEntitiesMap)
+{
+    CTestWorld world;
+    CEntitySkinnedMesh mesh;
+    GPathfindManager.CreateEmptyArea();
+    GAgentsManager.m_entitiesMap.Initialize();
+    ASSERT_TRUE(Run("::b <- CSkinnedBoneMapObject(CEntitySkinnedMesh.GetById(" + std::to_string(mesh.GetId()) +
+                    "), 3); ::b.Register();"));
+    ASSERT_EQ(GAgentsManager.m_entitiesMap.GetUpdatedObjects().Count(), 1u);
+    EXPECT_EQ(ScriptValue("::b.GetBoneId()").GetInt(), 3);
+    ASSERT_TRUE(Run("::b = null;"));
+    EXPECT_EQ(GAgentsManager.m_entitiesMap.GetUpdatedObjects().Count(), 0u);
+
+    ASSERT_TRUE(Run("::b <- CSkinnedBoneMapObject(CEntitySkinnedMesh.GetById(" + std::to_string(mesh.GetId()) +
+                    "), 1); ::b.Register(); ::b.Unregister();"));
+    EXPECT_EQ(GAgentsManager.m_entitiesMap.GetUpdatedObjects().Count(), 0u);
+    ASSERT_TRUE(Run("::b = null;"));
+    GAgentsManager.m_entitiesMap.Shutdown();
+    GPathfindManager.UnloadArea();
+    EXPECT_NE(Error("CSkinnedBoneMapObject(null, 1);"), "");
+}
+} // namespace
