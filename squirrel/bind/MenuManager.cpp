@@ -3,6 +3,7 @@
 #include "core/localisation/LocStringTable.h"
 #include "core/log/Log.h"
 #include "engine/menus/GameMenuManagerStandIn.h"
+#include "engine/vuriviru/VuriviruText.h"
 #include "platform/steam/UsersSteamStandIn.h"
 #include "squirrel/bind/ScriptText.h"
 #include "squirrel/host/SqPlusDispatch.h"
@@ -75,6 +76,8 @@ bool HasLocString(const char* key)
     return GLocStringTable.HasString(name) && !GLocStringTable.GetString(name).IsEmpty();
 }
 
+float GetLocStringDefaultTime(const char* key) { return ::GetLocStringDefaultTime(StringOf(key)); }
+
 void SetGameStatus(const char* key)
 {
     GLogSystem.PrintF(nullptr, LOG_INFO, "CMenu::SetGameStatus( %s )\n", key ? key : "");
@@ -146,6 +149,7 @@ void Register()
         .StaticFunc(&SecretFound, "SecretFound")
         .StaticFunc(&BenchmarkCompleted, "BenchmarkCompleted")
         .StaticFunc(&HasLocString, "HasLocString")
+        .StaticFunc(&GetLocStringDefaultTime, "GetLocStringDefaultTime")
         .StaticFunc(&SetGameStatus, "SetGameStatus")
         .StaticFunc(&LoadingStart, "LoadingStart")
         .StaticFunc(&LoadingTick, "LoadingTick")

@@ -35,6 +35,8 @@ void LevelUp(int value);
 void SecretFound();
 void BenchmarkCompleted(float average, float minimum, float maximum);
 bool HasLocString(const char* key);
+// The seconds the key's text should stay on screen.
+float GetLocStringDefaultTime(const char* key);
 // Logs "CMenu::SetGameStatus( %s )\n" with the key, then hands the text to
 // the user service.
 void SetGameStatus(const char* key);

@@ -284,9 +284,9 @@ void CDebug::StopTweaking(const char* name)
 
 void CDebug::PrintText2D(const char* text, float x, float y, unsigned colour)
 {
-    // One line until the font renderer prints several.
-    GFontRender.Print(Vec2(x, y), colour, text ? text : "", String(DebugFont), CFontRender::FONT_FLAG_PIXEL_SNAP,
-                      SG_HUD3, 1.0f, 0.0f, nullptr, 0);
+    GFontRender.PrintMultiLine(Vec2(x, y), colour, text ? text : "", String(DebugFont),
+                               CFontRender::FONT_FLAG_PIXEL_SNAP, CFontRender::TEXT_ALIGN_LEFT, SG_HUD3, 1.0f, 0.0f,
+                               nullptr, 1.0f, CFontRender::TEXT_SMALL_BR_OFF);
 }
 
 void CDebug::PrintText3D(const char* text, float x, float y, float z, unsigned colour)

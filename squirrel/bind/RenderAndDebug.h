@@ -64,6 +64,8 @@ public:
     static Vec3 GetTweakVec(const char* name);
     static void StopTweaking(const char* name);
 
+    // Screen text in the debug font, its top-left corner at (x, y); the lines
+    // of a text with newlines print one below the other.
     static void PrintText2D(const char* text, float x, float y, unsigned colour);
     static void PrintText3D(const char* text, float x, float y, float z, unsigned colour);
     static void DrawLine2D(float x0, float y0, float x1, float y1, unsigned colour);

@@ -1,5 +1,5 @@
 // QMenu as scripts see it: subtitles as messages, the loading tick's second
-// value, localised-text tests, the status line logged with its key, and the
+// value, localised-text tests and reading times, the status line logged with its key, and the
 // answers that need no menu.
 #include "core/files/FileSystem.h"
 #include "core/localisation/LocStringParser.h"
@@ -71,7 +71,7 @@ TEST_F(MenuManagerTest, SubtitlesAreMessagesAndTheLoadingTickHasNoSecondValue)
     EXPECT_EQ(briefing[0].rfind("PushBriefing(Door, ", 0), 0u) << briefing[0];
 }
 
-TEST_F(MenuManagerTest, LocalisedTextTests)
+TEST_F(MenuManagerTest, LocalisedTextTestsAndReadingTimes)
 {
     struct SCase
     {
@@ -80,6 +80,19 @@ TEST_F(MenuManagerTest, LocalisedTextTests)
     };
     for (const SCase& c : {SCase{"Door", true}, SCase{"Blank", false}, SCase{"Missing", false}, SCase{"", false}})
         EXPECT_EQ(ScriptValue(std::string("QMenu.HasLocString(\"") + c.key + "\")").GetBool(), c.has) << c.key;
+
+    // The reading time of the key's text, at the default word times: 2 s,
+    // 0.2 for a word of up to three characters, 0.5 for a longer one.
+    struct STimeCase
+    {
+        const char* key;
+        float seconds;
+    };
+    for (const STimeCase& c : {STimeCase{"LOC:Door", 2.7f}, STimeCase{"LOC:Blank", 2.0f},
+                               STimeCase{"LOC:Missing", 2.5f}, STimeCase{"two words", 2.7f}})
+        EXPECT_FLOAT_EQ(ScriptValue(std::string("QMenu.GetLocStringDefaultTime(\"") + c.key + "\")").GetFloat(),
+                        c.seconds)
+            << c.key;
 }
 
 TEST_F(MenuManagerTest, StatusLineNamesTheKeyAndOtherAnswers)

@@ -1,6 +1,7 @@
 // QRender, Debug and QVisualDebug: the world-destruction report, type-path
 // matching, the spotlight's angles, the camera's fade slots, error lines,
-// the value tweaker, the timer and projection without a camera.
+// the value tweaker, the timer, projection without a camera and the
+// debug texts' lines.
 #include "engine/movement/MoveAgent.h"
 #include "engine/resource/ResourceManagers.h"
 #include "engine/visibility/VisualDebug.h"
@@ -8,12 +9,14 @@
 #include "engine/world/EntityStaticMesh.h"
 #include "squirrel/bind/RenderAndDebug.h"
 #include "tests/squirrel/bind/ManagersFixture.h"
+#include "tests/support/TestFont.h"
 #include "tests/support/TestWorld.h"
 #include "tests/support/WarningLog.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -146,4 +149,34 @@ TEST_F(RenderAndDebugTest, ErrorLinesTweaksTimerAndProjection)
     ASSERT_TRUE(Run("QVisualDebug.AddLine(\"path\", 0, { X = 0, Y = 0, Z = 0 }, { X = 1, Y = 0, Z = 0 }, 255, -1); "
                     "QVisualDebug.Clear(); Debug.DrawLine(0, 0, 0, 1, 1, 1, 255);"));
     EXPECT_EQ(ScriptValue("Debug.GetLocString(\"no_such_key\")").GetType(), CScriptObject::TYPE_STRING);
+}
+
+TEST_F(RenderAndDebugTest, ScreenTextPrintsEachLineBelowTheLast)
+{
+    // The debug font: 16 pixels a line.
+    CTestFont font("generic", 16, 9);
+    GFontRender.m_printed.Clear();
+    GFontRender.m_recording = true;
+    ASSERT_TRUE(Run("Debug.PrintText2D(\"top\\n\\nbottom\", 10, 100, 255);"));
+    GFontRender.m_recording = false;
+    struct SLine
+    {
+        const char* text;
+        float y;
+    };
+    // An empty line takes a whole step.
+    const SLine lines[] = {{"top", 100.0f}, {"", 84.0f}, {"bottom", 68.0f}};
+    ASSERT_EQ(GFontRender.m_printed.Count(), std::size(lines));
+    for (size_t i = 0; i < std::size(lines); ++i)
+    {
+        const CFontRender::SPrinted& printed = GFontRender.m_printed[i];
+        EXPECT_EQ(printed.m_text, String(lines[i].text)) << i;
+        EXPECT_FLOAT_EQ(printed.m_position.x, 10.0f) << i;
+        EXPECT_FLOAT_EQ(printed.m_position.y, lines[i].y) << i;
+        EXPECT_EQ(printed.m_font, String("generic")) << i;
+        EXPECT_EQ(printed.m_colour, 255u) << i;
+        EXPECT_EQ(printed.m_flags, CFontRender::FONT_FLAG_PIXEL_SNAP) << i;
+        EXPECT_EQ(printed.m_group, 39) << i;
+    }
+    GFontRender.m_printed.Clear();
 }
