@@ -192,8 +192,15 @@ bool CSystem::SetDeltaFromAudio(const char* sound)
         GSoundEngine->LockPositions();
         GSoundEngine->RemoveStoredCurrentSoundPosition(m_audioSyncId);
         GSoundEngine->UnlockPositions();
+        // A handle that has ended, or the one handle of an event that plays
+        // once at a time, goes to the event's next play under a new id: the
+        // sound is ours to stop only while its id still finds it (a script
+        // may have started the event again).
+        FMOD::Event* event = nullptr;
+        FMOD::EventSystem* system = GSoundEngine->GetEventSystem();
+        if (system && system->getEventById(m_audioSyncId, &event) == FMOD::OK)
+            event->stop(false);
     }
-    m_audioSyncEvent->stop(false);
     m_audioSyncEvent = nullptr;
     m_audioSyncId = 0;
     return true;
