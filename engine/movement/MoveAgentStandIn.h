@@ -13,6 +13,7 @@
 #include "core/math/Vector.h"
 #include "engine/animation/BlendTreeControllerCalls.h"
 #include "engine/movement/CreatureMoveBehavior.h"
+#include "engine/movement/CustomMoveBehavior.h"
 #include "engine/movement/MoveAgent.h"
 #include "engine/movement/MovementBehavior.h"
 #include "engine/movement/PhysicalBehavior.h"
@@ -146,17 +147,4 @@ public:
 private:
     float m_turningRate = 0.0f;
     float m_maxSpeed = 1.0f;
-};
-
-// A behaviour the scripts drive; ticked while its updateable flag is set.
-class CCustomMoveBehavior : public CMovementBehavior
-{
-public:
-    explicit CCustomMoveBehavior(CMoveAgent* agent = nullptr)
-        : CMovementBehavior(agent, CUSTOM)
-    {
-    }
-    bool GetIsUpdateable() const override { return m_updateable; }
-
-    bool m_updateable = true;
 };
