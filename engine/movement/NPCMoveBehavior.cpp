@@ -314,9 +314,16 @@ void CNPCMoveBehavior::SteeringTick()
             velocity = (length > Tiny ? v * (1.0f / length) : v) * speed;
         }
     }
+    SendVelocity(velocity);
+}
+
+void CNPCMoveBehavior::SendVelocity(const Vec3& velocity)
+{
     auto* character = static_cast<CNPCPhysicsCharacter*>(GetPhysicsCharacter());
     if (character && character->IsAddedToWorld())
         character->PrePhysicsTick(velocity);
+    else if (!character || character->GetCharacterBody())
+        SetVelocity(velocity);
 }
 
 void CNPCMoveBehavior::RootPositionTick()
@@ -416,13 +423,9 @@ void CNPCMoveBehavior::AnimationTick()
             }
         }
     }
-    auto* character = static_cast<CNPCPhysicsCharacter*>(GetPhysicsCharacter());
-    if (character)
-    {
+    if (auto* character = static_cast<CNPCPhysicsCharacter*>(GetPhysicsCharacter()))
         character->m_keepOnGround = (flags & (ACF_VERTICAL_MOTION | ACF_KEYFRAMED)) != 0;
-        if (character->IsAddedToWorld())
-            character->PrePhysicsTick(velocity);
-    }
+    SendVelocity(velocity);
 }
 
 bool CNPCMoveBehavior::Slide(const Vec3& position, Vec2& displacement)

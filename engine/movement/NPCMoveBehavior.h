@@ -107,6 +107,10 @@ private:
     void InterpolationTick();
     void BlockedTick();
     void ReportBlockedRootMotion();
+    // The velocity of this tick to the character's pre-tick; set directly
+    // (and so reported by GetVelocity) while the character is not in the
+    // world.
+    void SendVelocity(const Vec3& velocity);
     // The root motion of the blend tree over dt.
     void RootMotion(float dt, Vec3& translation, Quaternion& rotation) const;
     // The point at path distance b ahead; reached is set when the path ends

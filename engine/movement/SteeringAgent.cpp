@@ -440,14 +440,14 @@ void CSteeringAgent::Steer_BackOnWalkmesh(SteerState& state)
     if (!GetClosestSafeSpot(p, r, 2.5f, spot))
     {
         const float now = SteerNow();
-        if (m_firstSafeSpotFailure == 0.0f || now - m_lastSafeSpotFailure > SteerDelta() + 0.1f)
+        if (now - m_lastSafeSpotFailure > SteerDelta() + 0.1f)
             m_firstSafeSpotFailure = now;
         m_lastSafeSpotFailure = now;
         if (now - m_firstSafeSpotFailure > 2.0f)
         {
             m_agent->ScriptEvent(STEERING_OUT_OF_NAVMESH);
             // The streak's start is gone: every further failing tick reports.
-            m_firstSafeSpotFailure = -FLT_MAX;
+            m_firstSafeSpotFailure = -1e30f;
         }
         return;
     }
@@ -675,7 +675,8 @@ bool CSteeringAgent::TryAnimturn(float target)
     }
     if ((m_poseTurnBits & POSE_STRICT_180) && std::fabs(delta) > 3.0f * Pi / 4.0f)
         return m_owner && m_owner->StrictTurn(delta < 0.0f ? -180 : 180);
-    if ((m_poseTurnBits & POSE_STRICT_90) && std::fabs(delta) > 2.0f * Pi / 5.0f)
+    // Turns up to a right angle are the turn step's.
+    if ((m_poseTurnBits & POSE_STRICT_90) && std::fabs(delta) > Pi / 2.0f)
         return m_owner && m_owner->StrictTurn(delta < 0.0f ? -90 : 90);
     return false;
 }

@@ -143,7 +143,8 @@ public:
     float m_nextScriptPoll = 0.0f;
     SteerState m_scriptWish;
     bool m_hasScriptWish = false;
-    float m_lastSafeSpotFailure = 0.0f;
+    // The out-of-navmesh streak: game times of its last and first failures.
+    float m_lastSafeSpotFailure = -1e30f;
     float m_firstSafeSpotFailure = 0.0f;
 
 private:
