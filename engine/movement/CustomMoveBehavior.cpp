@@ -17,15 +17,15 @@
 
 namespace
 {
-constexpr float DegreesToRadians = 0.017453292f;
-constexpr float Pi = std::numbers::pi_v<float>;
+constexpr float CustomDegreesToRadians = 0.017453292f;
+constexpr float CustomPi = std::numbers::pi_v<float>;
 
 float CustomGameDelta() { return WorldHost().GetClocks().m_gameDelta; }
 
 // The turn of at most maxDegreesPerSecond over this frame, at most pi.
 float CustomStep(float maxDegreesPerSecond)
 {
-    return std::min(Pi, maxDegreesPerSecond * DegreesToRadians * CustomGameDelta());
+    return std::min(CustomPi, maxDegreesPerSecond * CustomDegreesToRadians * CustomGameDelta());
 }
 
 // A half turn by step about the local X axis: the way out of facing exactly
@@ -173,7 +173,7 @@ bool CCustomMoveBehavior::Rotate(const Quaternion& target, float maxDegreesPerSe
         return false;
     }
     const float alpha = std::acos(x);
-    const float e = positive ? step / alpha : step / (Pi - alpha);
+    const float e = positive ? step / alpha : step / (CustomPi - alpha);
     if (e >= 1.0f)
     {
         o = target;

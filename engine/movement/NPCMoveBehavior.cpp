@@ -26,15 +26,18 @@ using namespace MovementAngles;
 
 namespace
 {
-constexpr float Tiny = 1e-7f;
+constexpr float NPCTiny = 1e-7f;
 
 float NPCDelta() { return WorldHost().GetClocks().m_gameDelta; }
 float NPCNow() { return WorldHost().GetClocks().m_gameTime; }
 float NPCPhysicsDelta() { return GPhysicsWorld ? GPhysicsWorld->m_simulatedTime : 0.0f; }
 
-bool NonZero(const Vec3& v) { return std::fabs(v.x) > Tiny || std::fabs(v.y) > Tiny || std::fabs(v.z) > Tiny; }
+bool NPCNonZero(const Vec3& v)
+{
+    return std::fabs(v.x) > NPCTiny || std::fabs(v.y) > NPCTiny || std::fabs(v.z) > NPCTiny;
+}
 
-Vec2 Rotated(const Vec2& v, float radians)
+Vec2 NPCRotated(const Vec2& v, float radians)
 {
     const float c = std::cos(radians);
     const float s = std::sin(radians);
@@ -301,17 +304,17 @@ void CNPCMoveBehavior::SteeringTick()
     m_agent->m_orientation = Qz(m_yaw);
     Vec3 velocity(0.0f, 0.0f, 0.0f);
     const float dt = NPCDelta();
-    if (NonZero(m_controls) && dt > 0.0f)
+    if (NPCNonZero(m_controls) && dt > 0.0f)
     {
         const Vec3 v = m_agent->GetOrientation().Rotate(m_controls);
         Vec3 translation;
         Quaternion rotation;
         RootMotion(dt, translation, rotation);
         const float speed = translation.Length() / dt;
-        if (speed > 0.0f && NonZero(v))
+        if (speed > 0.0f && NPCNonZero(v))
         {
             const float length = v.Length();
-            velocity = (length > Tiny ? v * (1.0f / length) : v) * speed;
+            velocity = (length > NPCTiny ? v * (1.0f / length) : v) * speed;
         }
     }
     SendVelocity(velocity);
@@ -380,7 +383,7 @@ void CNPCMoveBehavior::AnimationTick()
         dt > 0.0f ? Vec3(t.x / dt, t.y / dt, (flags & ACF_VERTICAL_MOTION) ? t.z / dt : 0.0f) : Vec3(0.0f, 0.0f, 0.0f);
     const Vec3 w = m_agent->GetOrientation().Rotate(local);
     Vec3 velocity = w;
-    if (!(flags & ACF_NO_COLLISION_TEST) && NonZero(local) && GPathfindManager.GetNavmesh())
+    if (!(flags & ACF_NO_COLLISION_TEST) && NPCNonZero(local) && GPathfindManager.GetNavmesh())
     {
         Vec3 p = m_agent->GetPosition();
         float height = 0.0f;
@@ -410,8 +413,8 @@ void CNPCMoveBehavior::AnimationTick()
                 {
                     const Vec2 away(p.x - closest.x, p.y - closest.y);
                     const float length = away.Length();
-                    velocity =
-                        length > Tiny ? Vec3(away.x, away.y, 0.0f) * (local.Length() / length) : Vec3(0.0f, 0.0f, 0.0f);
+                    velocity = length > NPCTiny ? Vec3(away.x, away.y, 0.0f) * (local.Length() / length)
+                                                : Vec3(0.0f, 0.0f, 0.0f);
                 }
                 else
                     velocity = Vec3(0.0f, 0.0f, 0.0f);
@@ -444,8 +447,8 @@ bool CNPCMoveBehavior::Slide(const Vec3& position, Vec2& displacement)
     for (float a = Step; a <= Widest + 1e-6f; a += Step)
     {
         const float k = (1.0f - a / Widest) * 0.8f + 0.2f;
-        const Vec2 left = Rotated(displacement, a) * k;
-        const Vec2 right = Rotated(displacement, -a) * k;
+        const Vec2 left = NPCRotated(displacement, a) * k;
+        const Vec2 right = NPCRotated(displacement, -a) * k;
         const bool leftClear = clear(left);
         const bool rightClear = clear(right);
         if (!leftClear && !rightClear)

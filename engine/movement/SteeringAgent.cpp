@@ -22,24 +22,24 @@ using namespace MovementAngles;
 
 namespace
 {
-constexpr float Tiny = 1e-7f;
-constexpr float NoObstacle = FLT_MAX;
+constexpr float SteerTiny = 1e-7f;
+constexpr float SteerNoObstacle = FLT_MAX;
 
 float SteerDelta() { return WorldHost().GetClocks().m_gameDelta; }
 float SteerNow() { return WorldHost().GetClocks().m_gameTime; }
 
-Vec2 Flat(const Vec3& v) { return {v.x, v.y}; }
+Vec2 SteerFlat(const Vec3& v) { return {v.x, v.y}; }
 
-bool IsNPC(const CMoveAgent& agent) { return (agent.GetBehaviorType() & 5u) == 5u; }
+bool SteerIsNPC(const CMoveAgent& agent) { return (agent.GetBehaviorType() & 5u) == 5u; }
 
-CSteeringAgent* SteeringOf(const CMoveAgent& agent)
+CSteeringAgent* SteerNPCSteering(const CMoveAgent& agent)
 {
-    return IsNPC(agent) ? &static_cast<CNPCMoveBehavior*>(agent.GetBehavior())->GetSteeringAgent() : nullptr;
+    return SteerIsNPC(agent) ? &static_cast<CNPCMoveBehavior*>(agent.GetBehavior())->GetSteeringAgent() : nullptr;
 }
 
 // Adds a summed push as one wish: its direction when longer than 1, else
 // weighted by its length.
-void InputSum(CSteeringAgent::SteerState& state, const Vec2& sum, float importance)
+void SteerInputSum(CSteeringAgent::SteerState& state, const Vec2& sum, float importance)
 {
     const float length = sum.Length();
     if (length <= 0.0f)
@@ -53,7 +53,7 @@ void InputSum(CSteeringAgent::SteerState& state, const Vec2& sum, float importan
 // Listed agents with X within range of x, visited in order; stops when
 // visit answers false.
 template <class TVisit>
-void VisitListed(float x, float range, TVisit&& visit)
+void SteerVisitListed(float x, float range, TVisit&& visit)
 {
     unsigned count = 0;
     for (unsigned i = GAgentsManager.GetFirstIndex(x - range, count); i < count; ++i)
@@ -84,7 +84,7 @@ void CSteeringAgent::SteerState::Input(float speed, float weight)
 
 bool CSteeringAgent::SteerState::HasDirection() const
 {
-    return std::fabs(m_direction.x) > Tiny || std::fabs(m_direction.y) > Tiny;
+    return std::fabs(m_direction.x) > SteerTiny || std::fabs(m_direction.y) > SteerTiny;
 }
 
 CSteeringAgent::CSteeringAgent(CMoveAgent* agent)
@@ -186,7 +186,7 @@ void CSteeringAgent::LockOrientation(const Vec3& point)
     if (m_agent)
     {
         const Vec3 d = point - m_agent->GetPosition();
-        if (std::fabs(d.x) > Tiny || std::fabs(d.y) > Tiny)
+        if (std::fabs(d.x) > SteerTiny || std::fabs(d.y) > SteerTiny)
             m_lockedHeading = HeadingOf(d.x, d.y);
     }
     m_controlBits |= ORIENTATION_LOCKED;
@@ -348,8 +348,9 @@ void CSteeringAgent::Steer_FollowPath(SteerState& state)
             const Vec3& goal = followed->GetPosition();
             if ((goal.x != m_destination.x || goal.y != m_destination.y) && !CorrectPath(goal))
                 return;
-            if ((m_pathFlags & PATH_LAST_POINT) && ((Flat(m_followTarget) - Flat(p)).Length() < deceleration ||
-                                                    (Flat(m_followTarget) - Flat(goal)).LengthSq() < 10.0f))
+            if ((m_pathFlags & PATH_LAST_POINT) &&
+                ((SteerFlat(m_followTarget) - SteerFlat(p)).Length() < deceleration ||
+                 (SteerFlat(m_followTarget) - SteerFlat(goal)).LengthSq() < 10.0f))
                 m_nextFollowUpdate = GPathfindManager.GetTime() + 1.0f;
         }
     }
@@ -358,7 +359,7 @@ void CSteeringAgent::Steer_FollowPath(SteerState& state)
         return;
     const Vec3 offset = point - p;
     const Vec2 forward(std::sin(m_heading), std::cos(m_heading));
-    if (Dot(forward, Flat(offset)) < 0.0f)
+    if (Dot(forward, SteerFlat(offset)) < 0.0f)
     {
         state.m_flags |= TARGET_BEHIND;
         if (m_lastState.m_flags & TARGET_BEHIND)
@@ -373,9 +374,9 @@ void CSteeringAgent::Steer_FollowPath(SteerState& state)
         if (!((m_moveFlags & NO_SMOOTH) && last))
             speed = 0.25f + (speed - 0.25f) * distance / deceleration;
     }
-    const Vec2 flat = Flat(offset);
+    const Vec2 flat = SteerFlat(offset);
     const float flatLength = flat.Length();
-    const Vec2 direction = flatLength < Tiny ? Vec2(1.0f, 0.0f) : flat * (1.0f / flatLength);
+    const Vec2 direction = flatLength < SteerTiny ? Vec2(1.0f, 0.0f) : flat * (1.0f / flatLength);
     state.Input(direction, m_constants[IMPORTANCE_PATHFOLLOW]);
     state.Input(speed, m_constants[IMPORTANCE_PATHFOLLOW]);
 }
@@ -390,7 +391,7 @@ void CSteeringAgent::Steer_AvoidWalls(SteerState& state)
     const float base = m_constants[BASE_STEERING_WEIGHT];
     Vec3 closest;
     const float d = GetClosestObstacle(p, reach, closest);
-    if (d >= NoObstacle || d > reach)
+    if (d >= SteerNoObstacle || d > reach)
     {
         m_steeringWeight = base;
         return;
@@ -401,16 +402,16 @@ void CSteeringAgent::Steer_AvoidWalls(SteerState& state)
         m_steeringWeight = base * 50.0f;
         return;
     }
-    Vec2 away = (Flat(p) - Flat(closest)) * (1.0f / d);
+    Vec2 away = (SteerFlat(p) - SteerFlat(closest)) * (1.0f / d);
     Vec3 second;
     const float d2 = GetClosestObstacleInDirection(away, p, reach, second);
-    const bool found = d2 < NoObstacle && d2 > 0.0f;
+    const bool found = d2 < SteerNoObstacle && d2 > 0.0f;
     float w = 0.0f;
     if (d <= r)
     {
         m_steeringWeight = base * 1.6f;
         if (found && d2 <= r)
-            away = away + (Flat(p) - Flat(second)) * (1.0f / d2);
+            away = away + (SteerFlat(p) - SteerFlat(second)) * (1.0f / d2);
         w = 128.0f;
     }
     else
@@ -421,7 +422,7 @@ void CSteeringAgent::Steer_AvoidWalls(SteerState& state)
         w = m_constants[IMPORTANCE_AVOIDWALLS] * k;
         if (found)
         {
-            away = away + (Flat(p) - Flat(second)) * ((1.0f - (d2 - r) / (reach - r)) / d2);
+            away = away + (SteerFlat(p) - SteerFlat(second)) * ((1.0f - (d2 - r) / (reach - r)) / d2);
             if (k >= 0.8f)
                 state.m_flags |= NEAR_WALL;
         }
@@ -451,7 +452,7 @@ void CSteeringAgent::Steer_BackOnWalkmesh(SteerState& state)
         }
         return;
     }
-    const Vec2 offset = Flat(spot) - Flat(p);
+    const Vec2 offset = SteerFlat(spot) - SteerFlat(p);
     if (offset.x != 0.0f || offset.y != 0.0f)
         direction = offset.Normalized();
     else
@@ -500,29 +501,29 @@ void CSteeringAgent::Steer_AvoidAgents(SteerState& state)
     const Vec3& p = m_agent->GetPosition();
     const float ownRadius = m_agent->GetRadius();
     Vec2 sum(0.0f, 0.0f);
-    VisitListed(p.x, 9.0f,
-                [&](const CMoveAgent& other)
-                {
-                    const Vec3& q = other.GetPosition();
-                    if (&other == m_agent || std::fabs(q.y - p.y) > 9.0f || q.z < p.z - 0.5f || q.z > p.z + 2.5f)
-                        return;
-                    const CSteeringAgent* steering = SteeringOf(other);
-                    if (!steering)
-                        return;
-                    const Vec2 o = Flat(p) - Flat(q);
-                    const float length = o.Length();
-                    if (length > other.GetRadius() + 4.0f)
-                        return;
-                    if (length <= 0.0f)
-                    {
-                        sum = sum + Vec2(10.0f, GRand.Random() * 2.0f - 1.0f);
-                        return;
-                    }
-                    const float gap = length - (ownRadius + other.GetRadius());
-                    const float push = gap < 0.0f ? 2.0f : gap * gap / 8.0f + 2.0f - gap;
-                    sum = sum + o * (push * steering->m_steeringWeight / length);
-                });
-    InputSum(state, sum, m_constants[IMPORTANCE_AVOIDAGENTS]);
+    SteerVisitListed(p.x, 9.0f,
+                     [&](const CMoveAgent& other)
+                     {
+                         const Vec3& q = other.GetPosition();
+                         if (&other == m_agent || std::fabs(q.y - p.y) > 9.0f || q.z < p.z - 0.5f || q.z > p.z + 2.5f)
+                             return;
+                         const CSteeringAgent* steering = SteerNPCSteering(other);
+                         if (!steering)
+                             return;
+                         const Vec2 o = SteerFlat(p) - SteerFlat(q);
+                         const float length = o.Length();
+                         if (length > other.GetRadius() + 4.0f)
+                             return;
+                         if (length <= 0.0f)
+                         {
+                             sum = sum + Vec2(10.0f, GRand.Random() * 2.0f - 1.0f);
+                             return;
+                         }
+                         const float gap = length - (ownRadius + other.GetRadius());
+                         const float push = gap < 0.0f ? 2.0f : gap * gap / 8.0f + 2.0f - gap;
+                         sum = sum + o * (push * steering->m_steeringWeight / length);
+                     });
+    SteerInputSum(state, sum, m_constants[IMPORTANCE_AVOIDAGENTS]);
 }
 
 void CSteeringAgent::Steer_AvoidDebris(SteerState& state)
@@ -547,11 +548,11 @@ void CSteeringAgent::Steer_AvoidDebris(SteerState& state)
                          const CPhysicsObject* body = static_cast<const CEntityStaticMesh*>(entity)->GetPhysicsObject();
                          if (!body)
                              return;
-                         const Vec2 v = Flat(p) - Flat(body->GetCenterOfMass());
-                         const float length = std::max(v.Length(), Tiny);
+                         const Vec2 v = SteerFlat(p) - SteerFlat(body->GetCenterOfMass());
+                         const float length = std::max(v.Length(), SteerTiny);
                          sum = sum + v * ((1.0f - std::sqrt(distanceSq) / 3.0f) * (body->GetMass() / 50.0f) / length);
                      });
-    InputSum(state, sum, m_constants[IMPORTANCE_AVOIDDEBRIS]);
+    SteerInputSum(state, sum, m_constants[IMPORTANCE_AVOIDDEBRIS]);
 }
 
 void CSteeringAgent::Steer_AvoidCollisions(SteerState& state)
@@ -559,47 +560,48 @@ void CSteeringAgent::Steer_AvoidCollisions(SteerState& state)
     if (m_state != 3)
         return;
     const Vec3& p = m_agent->GetPosition();
-    const Vec2 d = Flat(m_followTarget) - Flat(p);
+    const Vec2 d = SteerFlat(m_followTarget) - SteerFlat(p);
     const float l = d.Length();
     if (l < 1.0f)
         return;
     const Vec3 end = l > 5.0f ? p + (m_followTarget - p) * (5.0f / l) : m_followTarget;
     const Vec2 unit = d * (1.0f / l);
-    const Vec2 a = Flat(p);
-    const Vec2 b = Flat(end);
+    const Vec2 a = SteerFlat(p);
+    const Vec2 b = SteerFlat(end);
     const float low = std::min(p.z, end.z);
     const float high = std::max(p.z, end.z) + 2.0f;
     const CMoveAgent* nearest = nullptr;
     float nearestDistance = FLT_MAX;
     Vec2 nearestVelocity(0.0f, 0.0f);
-    VisitListed(std::min(a.x, b.x) + std::fabs(a.x - b.x) * 0.5f, std::fabs(a.x - b.x) * 0.5f + 5.0f,
-                [&](const CMoveAgent& other)
-                {
-                    const Vec3& q = other.GetPosition();
-                    if (&other == m_agent || !IsNPC(other) || q.y < std::min(a.y, b.y) - 5.0f ||
-                        q.y > std::max(a.y, b.y) + 5.0f)
-                        return;
-                    const float z = q.z + other.GetCollisionVerticalOffset();
-                    if (z < low || z > high)
-                        return;
-                    // Horizontal distance to the segment.
-                    const Vec2 ab = b - a;
-                    const float t = std::clamp(Dot(Flat(q) - a, ab) / std::max(ab.LengthSq(), Tiny), 0.0f, 1.0f);
-                    if ((Flat(q) - (a + ab * t)).Length() >= m_radius + other.GetRadius())
-                        return;
-                    const Vec3 v3 = other.GetOrientation().Rotate(other.GetBehavior()->GetVelocity());
-                    const Vec2 v = Flat(v3);
-                    const bool still = std::fabs(v.x) <= Tiny && std::fabs(v.y) <= Tiny;
-                    if (!still && Dot(v, d) >= 0.0f)
-                        return;
-                    const float distance = (q - p).Length();
-                    if (distance < nearestDistance)
-                    {
-                        nearest = &other;
-                        nearestDistance = distance;
-                        nearestVelocity = v;
-                    }
-                });
+    SteerVisitListed(std::min(a.x, b.x) + std::fabs(a.x - b.x) * 0.5f, std::fabs(a.x - b.x) * 0.5f + 5.0f,
+                     [&](const CMoveAgent& other)
+                     {
+                         const Vec3& q = other.GetPosition();
+                         if (&other == m_agent || !SteerIsNPC(other) || q.y < std::min(a.y, b.y) - 5.0f ||
+                             q.y > std::max(a.y, b.y) + 5.0f)
+                             return;
+                         const float z = q.z + other.GetCollisionVerticalOffset();
+                         if (z < low || z > high)
+                             return;
+                         // Horizontal distance to the segment.
+                         const Vec2 ab = b - a;
+                         const float t =
+                             std::clamp(Dot(SteerFlat(q) - a, ab) / std::max(ab.LengthSq(), SteerTiny), 0.0f, 1.0f);
+                         if ((SteerFlat(q) - (a + ab * t)).Length() >= m_radius + other.GetRadius())
+                             return;
+                         const Vec3 v3 = other.GetOrientation().Rotate(other.GetBehavior()->GetVelocity());
+                         const Vec2 v = SteerFlat(v3);
+                         const bool still = std::fabs(v.x) <= SteerTiny && std::fabs(v.y) <= SteerTiny;
+                         if (!still && Dot(v, d) >= 0.0f)
+                             return;
+                         const float distance = (q - p).Length();
+                         if (distance < nearestDistance)
+                         {
+                             nearest = &other;
+                             nearestDistance = distance;
+                             nearestVelocity = v;
+                         }
+                     });
     if (!nearest || nearestDistance > 5.0f)
         return;
     const float e = nearestDistance - m_radius;
@@ -698,7 +700,7 @@ void CSteeringAgent::StayOnNavmesh(const SteerState&)
 
 bool CSteeringAgent::IsUnderForce(const CMoveAgent& agent) const
 {
-    if (!IsNPC(agent))
+    if (!SteerIsNPC(agent))
         return false;
     const CPhysicsCharacter* character = static_cast<CNPCMoveBehavior*>(agent.GetBehavior())->GetPhysicsCharacter();
     return character && (character->m_forceActive || character->m_dashActive);
@@ -718,7 +720,7 @@ bool CSteeringAgent::IsBlockedByCreature()
     {
         if (found)
             return;
-        const float length = (Flat(next) - Flat(previous)).Length();
+        const float length = (SteerFlat(next) - SteerFlat(previous)).Length();
         if (length >= left && length > 0.0f)
         {
             probe = previous + (next - previous) * (left / length);
@@ -732,16 +734,16 @@ bool CSteeringAgent::IsBlockedByCreature()
     for (uint32_t k = m_currentWaypoint + 1; k < m_path.Count(); ++k)
         walk(m_path[k]);
     bool blocked = false;
-    VisitListed(probe.x, r * 0.5f + 5.0f,
-                [&](const CMoveAgent& other)
-                {
-                    const Vec3& q = other.GetPosition();
-                    if (blocked || &other == m_agent || !IsNPC(other) || IsUnderForce(other))
-                        return;
-                    if (std::fabs(q.y - probe.y) > r * 0.5f + 5.0f || q.z < probe.z - 0.5f || q.z > probe.z + 2.5f)
-                        return;
-                    if ((Flat(q) - Flat(probe)).Length() < other.GetRadius() + r * 0.5f)
-                        blocked = true;
-                });
+    SteerVisitListed(probe.x, r * 0.5f + 5.0f,
+                     [&](const CMoveAgent& other)
+                     {
+                         const Vec3& q = other.GetPosition();
+                         if (blocked || &other == m_agent || !SteerIsNPC(other) || IsUnderForce(other))
+                             return;
+                         if (std::fabs(q.y - probe.y) > r * 0.5f + 5.0f || q.z < probe.z - 0.5f || q.z > probe.z + 2.5f)
+                             return;
+                         if ((SteerFlat(q) - SteerFlat(probe)).Length() < other.GetRadius() + r * 0.5f)
+                             blocked = true;
+                     });
     return blocked;
 }

@@ -121,6 +121,9 @@ public:
     PathLib::CPathfindData& GetPathData() { return *this; }
     const Vec2& GetVelocity() const { return m_velocity; }
     const SteerState& GetLastSteerState() const { return m_lastState; }
+    // The push away from nearby NPCs through the agents manager's X-sorted
+    // list (one wish of Steer; public for its benchmark's peer).
+    void Steer_AvoidAgents(SteerState& state);
 
     CNPCMoveBehavior* m_owner = nullptr; // the behaviour that embeds it
     float m_constants[STEERING_CONSTANT_COUNT];
@@ -152,7 +155,6 @@ private:
     void Steer_FollowPath(SteerState& state);
     void Steer_AvoidWalls(SteerState& state);
     void Steer_BackOnWalkmesh(SteerState& state);
-    void Steer_AvoidAgents(SteerState& state);
     void Steer_AvoidDebris(SteerState& state);
     void Steer_AvoidCollisions(SteerState& state);
     void Steer_ScriptControl(SteerState& state);
