@@ -6,6 +6,7 @@
 #include "engine/physics/PhysicsLayers.h"
 #include "tests/engine/animation/InstalledBlendTreeCalls.h"
 #include "tests/engine/world/NPCMovementFixture.h"
+#include "tests/src/pathlib/PathlibTestSampleLevel.h"
 
 #include <cmath>
 #include <numbers>
@@ -177,5 +178,62 @@ TEST_F(NPCBehavior, ANPCWithoutAnUnseenEntityNeverWalksAround)
     CNPCMoveBehavior& npc = NPC(1, Vec3(20.0f, 10.0f, 0.0f));
     FollowPoints(npc.GetSteeringAgent(), {Vec3(20.0f, 10.0f, 0.0f), Vec3(20.0f, 30.0f, 0.0f)});
     EXPECT_FALSE(npc.TryWalkaround()) << "no entity to be unseen";
+}
+} // namespace
+
+namespace
+{
+// Root motion of a steady walk: 1 m/s straight ahead.
+class CWalkCalls final : public CInstalledBlendTreeCalls
+{
+public:
+    void GetAnimationControlDelta(const CBlendTreeController&, float dt, Vec3& translation,
+                                  Quaternion& rotation) override
+    {
+        translation = Vec3(0.0f, dt, 0.0f);
+        rotation = Quaternion(1.0f, 0.0f, 0.0f, 0.0f);
+    }
+};
+
+// A move request across the sample level's characters' blocker (its hole
+// x -8.5..-5.5, y 4.75..5.25) on the level's mesh and graph: planned round
+// it, walked by steering at the root motion's speed (the test moves the
+// agent by the chosen velocity, as the physics step would) until
+// MOVE_COMPLETED, never inside the blocker, ending within the goal radius.
+TEST_F(NPCBehavior, AMoveRequestWalksRoundTheCharactersBlockerToItsGoal)
+{
+    m_area = std::make_unique<PathLib::CAreaDescription>();
+    ASSERT_TRUE(PathlibMakeSampleLevel(*m_area));
+    GPathfindManager.m_area = m_area.get();
+    CWalkCalls calls;
+    CNPCMoveBehavior& npc = NPC(1, Vec3(-7.0f, 3.5f, 0.0f));
+    CMoveAgent& agent = *m_attached.back();
+    npc.SetPhysicsCharacter(nullptr);
+    npc.SetBlendTree(calls.Controller());
+    const Vec3 goal(-7.0f, 6.5f, 0.0f);
+    const float goalRadius = 0.5f;
+    ASSERT_EQ(npc.MoveRequest(goal, 0, goalRadius, 0.0f, 0), 1);
+    ASSERT_EQ(npc.GetSteeringAgent().m_state, 3u);
+    GCalls.clear();
+    m_clock.m_delta = 1.0f / 30.0f;
+    bool completed = false;
+    float time = 0.0f;
+    for (; time < 10.0f && !completed; time += m_clock.m_delta)
+    {
+        m_clock.m_gameTime += m_clock.m_delta;
+        GPathfindManager.Tick(m_clock.m_gameTime);
+        npc.PrePhysicsTick();
+        agent.SetPosition(agent.GetPosition() + npc.GetVelocity() * m_clock.m_delta);
+        npc.PostPhysicsTick();
+        const Vec3& p = agent.GetPosition();
+        ASSERT_FALSE(p.x > -8.5f && p.x < -5.5f && p.y > 4.75f && p.y < 5.25f)
+            << "inside the blocker at " << p.x << " " << p.y << " time " << time;
+        for (const std::string& call : GCalls)
+            completed = completed || call == "AgentEvent 1 2 +0";
+        GCalls.clear();
+    }
+    EXPECT_TRUE(completed) << "within 10 s; at " << agent.GetPosition().x << " " << agent.GetPosition().y;
+    EXPECT_LE((agent.GetPosition() - goal).Length(), goalRadius + 0.05f);
+    npc.SetBlendTree(nullptr);
 }
 } // namespace
