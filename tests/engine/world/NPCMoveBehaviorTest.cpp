@@ -173,11 +173,40 @@ TEST_F(NPCBehavior, BlockedMovementIsReportedAfterAQuarterSecondThenEveryHalf)
     npc.SetPhysicsCharacter(nullptr);
 }
 
-TEST_F(NPCBehavior, ANPCWithoutAnUnseenEntityNeverWalksAround)
+TEST_F(NPCBehavior, OnlyAnUnseenNPCWalksAroundAlongItsPath)
 {
-    CNPCMoveBehavior& npc = NPC(1, Vec3(20.0f, 10.0f, 0.0f));
-    FollowPoints(npc.GetSteeringAgent(), {Vec3(20.0f, 10.0f, 0.0f), Vec3(20.0f, 30.0f, 0.0f)});
-    EXPECT_FALSE(npc.TryWalkaround()) << "no entity to be unseen";
+    struct SCase
+    {
+        const char* name;
+        bool entity;
+        uint8_t alwaysVisible;
+        uint16_t renderSceneId;
+        bool walks;
+    };
+    const SCase cases[] = {
+        {"no entity", false, 0, 0, false},
+        {"always visible", true, 1, 0, false},
+        {"not in the render scene", true, 0, 0xFFFF, false},
+        {"unseen last frame", true, 0, 0, true},
+    };
+    int id = 1;
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const float x = 8.0f * float(id);
+        CNPCMoveBehavior& npc = NPC(id++, Vec3(x, 10.0f, 0.0f));
+        CMoveAgent& agent = *m_attached.back();
+        CEntity entity(CEntity::TYPE_DUMMY);
+        entity.m_alwaysVisibleLevel = c.alwaysVisible;
+        entity.m_renderSceneId = c.renderSceneId;
+        agent.m_entity = c.entity ? &entity : nullptr;
+        FollowPoints(npc.GetSteeringAgent(), {Vec3(x, 10.0f, 0.0f), Vec3(x, 30.0f, 0.0f)});
+        ASSERT_NE(npc.GetPhysicsCharacter(), nullptr);
+        EXPECT_EQ(npc.TryWalkaround(), c.walks);
+        // Moved 2.1 radii along the path when it walked round.
+        EXPECT_NEAR(agent.GetPosition().y, c.walks ? 10.0f + 0.63f : 10.0f, 1e-4f);
+        agent.m_entity = nullptr;
+    }
 }
 } // namespace
 
