@@ -30,6 +30,14 @@ float SteerNow() { return WorldHost().GetClocks().m_gameTime; }
 
 Vec2 SteerFlat(const Vec3& v) { return {v.x, v.y}; }
 
+// Whether a navigation mesh is loaded: without one (a level with no
+// navigation data) there are no walls to keep off nor a mesh to stay on.
+bool SteerHasNavmesh()
+{
+    PathLib::CAreaDescription* area = GPathfindManager.GetNavmesh();
+    return area && area->GetNavmesh().GetTriangleCount() > 0;
+}
+
 bool SteerIsNPC(const CMoveAgent& agent) { return (agent.GetBehaviorType() & 5u) == 5u; }
 
 CSteeringAgent* SteerNPCSteering(const CMoveAgent& agent)
@@ -315,7 +323,7 @@ void CSteeringAgent::Steer(float& heading, Vec3& velocity)
     const float length = change.Length();
     m_velocity = length <= most ? target : m_velocity + change * (most / length);
 
-    if (moving && !(state.m_flags & BACK_ON_WALKMESH) && !(m_moveFlags & DONT_USE_NAVMESH))
+    if (moving && !(state.m_flags & BACK_ON_WALKMESH) && !(m_moveFlags & DONT_USE_NAVMESH) && SteerHasNavmesh())
         StayOnNavmesh(state);
 
     heading = m_heading;
@@ -383,7 +391,7 @@ void CSteeringAgent::Steer_FollowPath(SteerState& state)
 
 void CSteeringAgent::Steer_AvoidWalls(SteerState& state)
 {
-    if (!m_agent || (m_moveFlags & DONT_USE_NAVMESH))
+    if (!m_agent || (m_moveFlags & DONT_USE_NAVMESH) || !SteerHasNavmesh())
         return;
     const Vec3& p = m_agent->GetPosition();
     const float r = m_radius;

@@ -243,6 +243,25 @@ TEST_F(Steering, NoSafeSpotForOverTwoSecondsReportsOutOfNavmeshThenEveryFailingT
     EXPECT_EQ(reports, (std::vector<int>{0, 0, 0, 0, 0, 1, 1, 0, 0}));
 }
 
+// A level without navigation data: nothing to keep off or stay on, so a
+// script's wish is followed and no out-of-navmesh report floods the script.
+TEST_F(Steering, WithoutANavigationMeshTheWishIsFollowedUnreported)
+{
+    UseMesh(NavmeshWriter::SShape());
+    CSteeringAgent& steering = NPC(4, Vec3(-10.0f, -10.0f, 0.0f)).GetSteeringAgent();
+    steering.SteeringExternalControl(GSquirrel.m_rootTable.GetSubElement("Steering"));
+    m_clock.m_delta = 0.5f;
+    Vec3 velocity;
+    for (int tick = 0; tick < 8; ++tick)
+    {
+        m_clock.m_gameTime += 0.5f;
+        SteerOnce(steering, velocity);
+    }
+    EXPECT_NEAR(velocity.y, 1.0f, 1e-5f);
+    EXPECT_EQ(steering.GetLastSteerState().m_flags & CSteeringAgent::BACK_ON_WALKMESH, 0u);
+    EXPECT_TRUE(GCalls.empty()) << GCalls.front();
+}
+
 TEST_F(Steering, TheCallbacksSetThePathStatesAndSendTheirEvents)
 {
     struct SCase
