@@ -199,6 +199,7 @@ TEST_F(DataSet, PackageHoldsTheStagedFilesCompressedUnderLowerCaseNames)
         "data\\scriptsbin\\gameplay\\cutscenes\\intro.nut",
         "data\\scriptsbin\\gameplay\\debug\\conveyor.nut",
         "data\\scriptsbin\\gameplay\\debug\\crouch.nut",
+        "data\\scriptsbin\\gameplay\\debug\\custom.nut",
         "data\\scriptsbin\\gameplay\\debug\\managers.nut",
         "data\\scriptsbin\\gameplay\\debug\\obstacles.nut",
         "data\\scriptsbin\\gameplay\\debug\\soundtone.nut",
