@@ -148,6 +148,9 @@ TEST_F(NPCBehavior, BlockedMovementIsReportedAfterAQuarterSecondThenEveryHalf)
     npc.SetPhysicsCharacter(character);
     FollowPoints(npc.GetSteeringAgent(), {Vec3(20.0f, 10.0f, 0.0f), Vec3(20.0f, 30.0f, 0.0f)});
 
+    // Events with their first argument, as "id event value".
+    ASSERT_TRUE(GSquirrel.RunCode("function AgentEvent(id, event, ...) {"
+                                  " ::RecordCall(format(\"%d %d %.2f\", id, event, vargc ? vargv[0] : -1.0)); }"));
     auto tick = [&](float time, bool blocked)
     {
         m_clock.m_gameTime = time;
@@ -161,14 +164,14 @@ TEST_F(NPCBehavior, BlockedMovementIsReportedAfterAQuarterSecondThenEveryHalf)
     EXPECT_EQ(tick(1.0f, true), TCalls{});
     EXPECT_TRUE(npc.IsBlocked());
     EXPECT_EQ(tick(1.2f, true), TCalls{});
-    EXPECT_EQ(tick(1.25f, true), TCalls{"AgentEvent 1 14 +1"});
+    EXPECT_EQ(tick(1.25f, true), TCalls{"1 14 0.25"}) << "the seconds blocked";
     EXPECT_EQ(tick(1.5f, true), TCalls{});
-    EXPECT_EQ(tick(1.75f, true), TCalls{"AgentEvent 1 14 +1"});
+    EXPECT_EQ(tick(1.75f, true), TCalls{"1 14 0.75"});
     EXPECT_FLOAT_EQ(npc.m_nextBlockedCheck, 2.25f);
     // Free, but not yet 0.5 away: nothing; then away: the end, with 0.0.
     EXPECT_EQ(tick(1.8f, false), TCalls{});
     agent.m_position = Vec3(20.0f, 10.6f, 0.0f);
-    EXPECT_EQ(tick(1.85f, false), TCalls{"AgentEvent 1 14 +1"});
+    EXPECT_EQ(tick(1.85f, false), TCalls{"1 14 0.00"}) << "the end of blocking";
     EXPECT_FALSE(npc.IsBlocked());
     npc.SetPhysicsCharacter(nullptr);
 }
