@@ -59,6 +59,8 @@ public:
     virtual bool IsAnimationPlaying(const CBlendTreeController&, const String&) { return false; }
     virtual bool SetAnimationSpeed(CBlendTreeController&, const String&, float) { return false; }
     virtual bool BlendedTurn(CBlendTreeController&, unsigned, float) { return false; }
+    // A strict turn of the signed degrees (90 or 180); whether it started.
+    virtual bool StrictTurn(CBlendTreeController&, int) { return false; }
     virtual void OverwriteSpeed(CBlendTreeController&, float) {}
     // RecursiveOverrideSpeed on the current animation; false without one.
     virtual bool OverrideCurrentAnimationSpeed(CBlendTreeController&, float) { return false; }

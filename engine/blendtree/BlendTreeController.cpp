@@ -252,6 +252,7 @@ public:
     {
         return controller.BlendedTurn(masterWeight, degrees);
     }
+    bool StrictTurn(CBlendTreeController& controller, int degrees) override { return controller.StrictTurn(degrees); }
     void OverwriteSpeed(CBlendTreeController& controller, float speed) override { controller.OverwriteSpeed(speed); }
     bool OverrideCurrentAnimationSpeed(CBlendTreeController& controller, float speed) override
     {

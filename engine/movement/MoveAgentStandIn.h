@@ -1,11 +1,10 @@
 #pragma once
-// Stand-in for the movement behaviours until their own work is built: the
-// least behaviours of the spawn table under their real names (their types,
-// collision flags and updateability, and what the blend trees and the
-// trigger zones already use of them). The creature behaviour is
-// CreatureMoveBehavior.h, the player's PlayerMoveBehavior.h, the physical and
+// Stand-in for the flyer behaviour until its own work is built, and the one
+// header of the spawn table's behaviours: the creature behaviour is
+// CreatureMoveBehavior.h, the NPC's NPCMoveBehavior.h, the custom one
+// CustomMoveBehavior.h, the player's PlayerMoveBehavior.h, the physical and
 // ragdoll behaviours PhysicalBehavior.h, the static ones StaticMoveBehavior.h.
-// Movement and flyers replace this file and its body (MoveAgentStandIn.cpp).
+// Flyers replace the rest of this file.
 //
 // Failure: none. Threads: main thread only.
 
@@ -13,12 +12,13 @@
 #include "core/math/Vector.h"
 #include "engine/animation/BlendTreeControllerCalls.h"
 #include "engine/movement/CreatureMoveBehavior.h"
+#include "engine/movement/CustomMoveBehavior.h"
 #include "engine/movement/MoveAgent.h"
+#include "engine/movement/NPCMoveBehavior.h"
 #include "engine/movement/MovementBehavior.h"
 #include "engine/movement/PhysicalBehavior.h"
 #include "engine/movement/StaticMoveBehavior.h"
 #include "engine/movement/PlayerMoveBehavior.h"
-#include "src/pathlib/PathfindData.h"
 
 #include <algorithm>
 #include <cmath>
@@ -26,63 +26,6 @@
 class CBlendTreeController;
 class CFlyerSteeringState;
 class CFlyerZone;
-
-// The steering of an NPC, as far as its blend tree reads it: the turn still
-// to make (desired minus current yaw, wrapped into [-pi, pi]); tests and the
-// movement set it.
-class CSteeringAgent
-{
-public:
-    float GetTurningState() const { return m_turningState; }
-    void SetTurningState(float radians) { m_turningState = radians; }
-    // The agent's path-finding state.
-    PathLib::CPathfindData& GetPathData() { return m_pathData; }
-
-private:
-    float m_turningState = 0.0f;
-    PathLib::CPathfindData m_pathData;
-};
-
-// An NPC's behaviour: its steering and the movement vector of this tick,
-// the pose flags its blend tree sets (1 turning idle, 2 strict 90-degree
-// turns, 4 strict 180-degree turns, 8 blended turn, 16 eight directions)
-// and the animation-control state; its physics character stands where it
-// is put (no steering moves it yet).
-class CNPCMoveBehavior : public CCreatureMoveBehavior
-{
-public:
-    explicit CNPCMoveBehavior(CMoveAgent* agent = nullptr)
-        : CCreatureMoveBehavior(agent, CREATURE)
-    {
-    }
-    unsigned GetCollisionFlags() const override { return 0x1135; }
-    // An NPC character of the agent's radius and height and the behaviour's
-    // mass, of the shapes asked for.
-    CPhysicsCharacter* SpawnPhysicsCharacter() override;
-    // The character stands still before the step.
-    void PrePhysicsTick() override;
-    // The yaw of the agent's orientation (the root yaw stays).
-    void OnSetOrientation() override;
-    // On: flags | ACF_SET are kept and steering hands over to the animation;
-    // off: the flags clear and steering takes over again.
-    void AnimationControl(bool on, unsigned flags) override;
-    bool IsUnderAnimationControl() const override
-    {
-        return GetControlState() == CS_ANIMATION || GetControlState() == CS_PLAYER;
-    }
-    unsigned GetPoseFlags() const { return m_poseFlags; }
-    void SetPoseFlags(unsigned flags) { m_poseFlags = flags; }
-    // The steering's movement of this tick (x across, y forward).
-    const Vec3& GetSteeringMovement() const { return m_steeringMovement; }
-    void SetSteeringMovement(const Vec3& movement) { m_steeringMovement = movement; }
-    CSteeringAgent& GetSteeringAgent() { return m_steering; }
-    const CSteeringAgent& GetSteeringAgent() const { return m_steering; }
-
-private:
-    unsigned m_poseFlags = 0;
-    Vec3 m_steeringMovement{0.0f, 0.0f, 0.0f};
-    CSteeringAgent m_steering;
-};
 
 // A flying creature's behaviour: its turning rate (-1..1, moved by Turn,
 // turning while above 0.05 in size) and its maximum speed; its velocity
@@ -146,17 +89,4 @@ public:
 private:
     float m_turningRate = 0.0f;
     float m_maxSpeed = 1.0f;
-};
-
-// A behaviour the scripts drive; ticked while its updateable flag is set.
-class CCustomMoveBehavior : public CMovementBehavior
-{
-public:
-    explicit CCustomMoveBehavior(CMoveAgent* agent = nullptr)
-        : CMovementBehavior(agent, CUSTOM)
-    {
-    }
-    bool GetIsUpdateable() const override { return m_updateable; }
-
-    bool m_updateable = true;
 };

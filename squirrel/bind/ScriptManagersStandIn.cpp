@@ -2,6 +2,7 @@
 #include "squirrel/bind/ScriptManagersStandIn.h"
 
 #include "engine/movement/CreatureMoveBehavior.h"
+#include "engine/movement/CustomMoveBehavior.h"
 #include "engine/movement/MoveAgent.h"
 #include "squirrel/bind/AreaLoader.h"
 #include "squirrel/bind/EntitiesManager.h"
@@ -77,7 +78,36 @@ CCreatureMoveBehavior* GetCreatureBehavior(CMoveAgent* agent)
                ? static_cast<CCreatureMoveBehavior*>(behavior)
                : nullptr;
 }
+
+CCustomMoveBehavior* GetCustomBehavior(CMoveAgent* agent)
+{
+    CMovementBehavior* behavior = agent ? agent->GetBehavior() : nullptr;
+    return behavior && behavior->GetType() == CMovementBehavior::CUSTOM ? static_cast<CCustomMoveBehavior*>(behavior)
+                                                                        : nullptr;
+}
 } // namespace CAgentManager
+
+namespace CBehaviorCustom
+{
+void SetCustomFunction(CCustomMoveBehavior* behavior, CScriptObject function, bool waterCheck)
+{
+    if (!behavior)
+        return;
+    behavior->SetCustomFunction(function);
+    behavior->SetWaterCheck(waterCheck);
+}
+
+void MoveTo(CCustomMoveBehavior* behavior, float x, float y, float z)
+{
+    if (behavior)
+        behavior->MoveTo(Vec3(x, y, z));
+}
+
+bool RotateTo(CCustomMoveBehavior* behavior, float x, float y, float z, float maxDegreesPerSecond)
+{
+    return behavior && behavior->RotateTo(Vec3(x, y, z), maxDegreesPerSecond);
+}
+} // namespace CBehaviorCustom
 
 namespace CBehaviorCreature
 {
@@ -111,11 +141,16 @@ void RegisterScriptManagers()
         .StaticFunc(&CAgentManager::SetPositionAndOrientationFast, "SetPositionAndOrientationFast")
         .StaticFunc(&CAgentManager::GetPositionFast, "GetPositionFast")
         .StaticFunc(&CAgentManager::MakePlayerControlable, "MakePlayerControlable")
-        .StaticFunc(&CAgentManager::GetCreatureBehavior, "GetCreatureBehavior");
+        .StaticFunc(&CAgentManager::GetCreatureBehavior, "GetCreatureBehavior")
+        .StaticFunc(&CAgentManager::GetCustomBehavior, "GetCustomBehavior");
     SqPlus::SQClassDefNoConstructor<CCreatureMoveBehavior>("CBehaviorCreature")
         .StaticFunc(&CBehaviorCreature::SetVisibilityRange, "SetVisibilityRange")
         .StaticFunc(&CBehaviorCreature::SetVisibilityMask, "SetVisibilityMask")
         .StaticFunc(&CBehaviorCreature::SetVisibilityObserveMask, "SetVisibilityObserveMask");
+    SqPlus::SQClassDefNoConstructor<CCustomMoveBehavior>("CBehaviorCustom")
+        .StaticFunc(&CBehaviorCustom::SetCustomFunction, "SetCustomFunction")
+        .StaticFunc(&CBehaviorCustom::MoveTo, "MoveTo")
+        .StaticFunc(&CBehaviorCustom::RotateTo, "RotateTo");
     // The entities manager's own classes.
     CEntitiesManager::Register();
     // Before the input and node managers, which add to QAreaLoader.

@@ -17,6 +17,7 @@
 #include "squirrel/host/ScriptObject.h"
 
 class CCreatureMoveBehavior;
+class CCustomMoveBehavior;
 class CMoveAgent;
 
 namespace SquirrelBind
@@ -34,7 +35,18 @@ void GetPositionFast(int id, CScriptObject position);
 void MakePlayerControlable(CMoveAgent* agent, bool control);
 // The agent's behaviour when it is a creature's, else null.
 CCreatureMoveBehavior* GetCreatureBehavior(CMoveAgent* agent);
+// The agent's custom behaviour; null for any other behaviour.
+CCustomMoveBehavior* GetCustomBehavior(CMoveAgent* agent);
 } // namespace CAgentManager
+
+namespace CBehaviorCustom
+{
+// The function called every tick with (agent id, dt), and whether the next
+// moves report entering water (once).
+void SetCustomFunction(CCustomMoveBehavior* behavior, CScriptObject function, bool waterCheck);
+void MoveTo(CCustomMoveBehavior* behavior, float x, float y, float z);
+bool RotateTo(CCustomMoveBehavior* behavior, float x, float y, float z, float maxDegreesPerSecond);
+} // namespace CBehaviorCustom
 
 namespace CBehaviorCreature
 {

@@ -200,6 +200,7 @@ TEST_F(DataSet, PackageHoldsTheStagedFilesCompressedUnderLowerCaseNames)
         "data\\scriptsbin\\gameplay\\debug\\audiosync.nut",
         "data\\scriptsbin\\gameplay\\debug\\conveyor.nut",
         "data\\scriptsbin\\gameplay\\debug\\crouch.nut",
+        "data\\scriptsbin\\gameplay\\debug\\custom.nut",
         "data\\scriptsbin\\gameplay\\debug\\effects.nut",
         "data\\scriptsbin\\gameplay\\debug\\level.nut",
         "data\\scriptsbin\\gameplay\\debug\\managers.nut",

@@ -1231,3 +1231,27 @@ TEST_F(VexmoorRun, LevelScriptLoadsNavigationTracesTheFloorAndFindsASafeSpot)
     EXPECT_FALSE(safe[0] == 0.0f && safe[1] == 0.0f && safe[2] == 0.0f) << "the query failed\n" << log;
     EXPECT_NEAR(safe[2], 0.0f, 0.01f);
 }
+
+// A script-driven agent ("sqrun custom" on the sample level) moved east by
+// MoveTo from (6, 0, 1): its ray meets the east wall's face at x = 10,
+// reported as COLLIDE without a hit agent, and the agent moves no further
+// than the step that crossed it (2 m/s over a game delta of 0.0667 at most).
+TEST_F(VexmoorRun, CustomAgentMovedEastReportsTheEastWallAndStopsThere)
+{
+    WriteText("custom.cfg", "map levels/sample\nsqrun custom\n");
+    EXPECT_EQ(Wait(StartGame("run.out", true, "custom.cfg"), "run.out"), 0) << ReadFile(Path("run.out"));
+    const std::string log = Log();
+    ExpectInOrder(log, {"level levels/sample: state full, player 1", "custom: agent 600 at 6 0 1",
+                        "custom: COLLIDE at ", "custom: stopped at ", "Render shutdown: "});
+    float hit[4] = {}, stopped[4] = {};
+    ASSERT_TRUE(LoggedPosition(log, "custom", "COLLIDE", hit)) << log;
+    ASSERT_TRUE(LoggedPosition(log, "custom", "stopped", stopped)) << log;
+    EXPECT_NEAR(hit[0], 10.0f, 0.05f) << log;
+    EXPECT_NEAR(hit[1], 0.0f, 0.01f);
+    EXPECT_NEAR(hit[2], 1.0f, 0.01f);
+    EXPECT_NE(log.find("agent -1 normal -1.00 0.00 0.00"), std::string::npos) << log;
+    EXPECT_GE(stopped[0], 10.0f) << log;
+    EXPECT_LE(stopped[0], 10.0f + 2.0f * 0.0667f + 0.001f) << log;
+    EXPECT_EQ(log.find("custom: COLLIDE", log.find("custom: COLLIDE") + 1), std::string::npos) << "once\n" << log;
+    EXPECT_EQ(log.find("Problem running squirrel call"), std::string::npos) << log;
+}

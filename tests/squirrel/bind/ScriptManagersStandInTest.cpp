@@ -208,6 +208,25 @@ TEST_F(ScriptManagersStandInTest, ACreaturesBehaviourTakesItsRangesAndMasks)
     m_world.m_agent.m_behavior = nullptr;
 }
 
+TEST_F(ScriptManagersStandInTest, ACustomBehaviourTakesItsFunctionMovesAndTurns)
+{
+    m_world.m_agent.m_position = Vec3(1.0f, 2.0f, 3.0f);
+    CCustomMoveBehavior custom(&m_world.m_agent);
+    m_world.m_agent.m_behavior = &custom;
+    EXPECT_EQ(Run("function tick(id, dt) {}"
+                  "local b = CAgent.GetCustomBehavior(CAgent.Create(4, 8));"
+                  "CBehaviorCustom.SetCustomFunction(b, tick, true);"
+                  "CBehaviorCustom.MoveTo(b, 4.0, 5.0, 6.0);"
+                  "r = CBehaviorCustom.RotateTo(b, 4.0, 9.0, 6.0, 90.0);"),
+              "true")
+        << "already facing +Y toward the point";
+    EXPECT_FALSE(custom.GetCustomFunction().IsNull());
+    EXPECT_TRUE(custom.GetWaterCheck());
+    EXPECT_EQ(m_world.m_agent.GetPosition(), Vec3(4.0f, 5.0f, 6.0f));
+    EXPECT_EQ(custom.GetPreviousPosition(), Vec3(1.0f, 2.0f, 3.0f));
+    m_world.m_agent.m_behavior = nullptr;
+}
+
 TEST(ScriptManagersStandInWithoutWorld, CallsAnswerTheirFailureValues)
 {
     IScriptWorld* previousWorld = &ScriptWorld();

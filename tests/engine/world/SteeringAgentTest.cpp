@@ -1,0 +1,305 @@
+// The steering agent over a plane navigation mesh, seeded random numbers and
+// steering scripts: path speed, acceleration and deceleration, the speed
+// cap, the least wish that moves, agents on one spot, the stopped agent,
+// the turning state, strict turns, the out-of-navmesh reports and the path
+// callbacks' states and events.
+#include "tests/engine/animation/InstalledBlendTreeCalls.h"
+#include "tests/engine/world/NPCMovementFixture.h"
+
+#include <cmath>
+#include <numbers>
+
+namespace
+{
+constexpr float Pi = std::numbers::pi_v<float>;
+
+const char* const SteeringScript = R"SQ(
+wish <- { X = 0.0, Y = 1.0, Speed = 3.0, Importance = 100.0 };
+function Steering(id) { return ::wish; }
+function NoTable(id) { return 5; }
+)SQ";
+
+// Controller calls recording the strict and blended turns asked for.
+class CTurnCalls final : public CInstalledBlendTreeCalls
+{
+public:
+    bool StrictTurn(CBlendTreeController&, int degrees) override
+    {
+        m_turns.push_back(degrees);
+        return true;
+    }
+    bool BlendedTurn(CBlendTreeController&, unsigned, float degrees) override
+    {
+        m_turns.push_back(int(std::lround(degrees)));
+        return true;
+    }
+    std::vector<int> m_turns;
+};
+
+class Steering : public NPCMovement
+{
+protected:
+    void SetUp() override
+    {
+        NPCMovement::SetUp();
+        ASSERT_TRUE(GSquirrel.RunCode(SteeringScript));
+    }
+    // One Steer from the agent's heading; the heading after it.
+    static float SteerOnce(CSteeringAgent& steering, Vec3& velocity)
+    {
+        float heading = steering.m_heading;
+        steering.Steer(heading, velocity);
+        return heading;
+    }
+};
+
+TEST_F(Steering, OnAStraightPathTheAgentAcceleratesToThePathSpeedAndSlowsAtTheLastPoint)
+{
+    struct SCase
+    {
+        const char* name;
+        unsigned flags;
+        float distance; // to the last point, straight ahead
+        float speed;    // the forward speed it settles at
+    };
+    const SCase cases[] = {
+        {"running", 0, 10.0f, 1.0f},
+        {"walking", NO_RUN, 10.0f, 0.5f},
+        {"near the last point", 0, 1.5f, 0.625f}, // 0.25 + 0.75 × 1.5 / 3
+        {"near it, walking", NO_RUN, 1.5f, 0.375f},
+        {"near it without smoothing", NO_SMOOTH, 1.5f, 1.0f},
+    };
+    int id = 1;
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        // Each agent 8 apart from the others, out of their avoidance.
+        const float x = 8.0f * float(id) - 5.0f;
+        CSteeringAgent& steering = NPC(id++, Vec3(x, 10.0f, 0.0f)).GetSteeringAgent();
+        steering.m_moveFlags = c.flags;
+        FollowPoints(steering, {Vec3(x, 10.0f, 0.0f), Vec3(x, 10.0f + c.distance, 0.0f)});
+        Vec3 velocity;
+        m_clock.m_delta = 0.1f;
+        for (int tick = 1; tick <= 3; ++tick)
+        {
+            EXPECT_FLOAT_EQ(SteerOnce(steering, velocity), 0.0f);
+            EXPECT_NEAR(velocity.y, std::min(c.speed, 0.1f * float(tick)), 1e-5f) << "ACCELERATION per second";
+            EXPECT_EQ(velocity.x, 0.0f);
+        }
+        m_clock.m_delta = 10.0f;
+        SteerOnce(steering, velocity);
+        EXPECT_NEAR(velocity.y, c.speed, 1e-5f);
+        EXPECT_EQ(steering.m_state, 3u);
+    }
+}
+
+TEST_F(Steering, TheBlendedSpeedIsCappedAndATinyWishNeitherMovesNorTurns)
+{
+    struct SCase
+    {
+        const char* wish;
+        float heading; // after the step
+        float speed;   // forward
+    };
+    const SCase cases[] = {
+        {"wish <- { X = 0.0, Y = 1.0, Speed = 3.0, Importance = 100.0 }", 0.0f, 1.0f},   // capped to 1
+        {"wish <- { X = 0.2, Y = 0.0, Speed = 1.0, Importance = 100.0 }", 0.0f, 0.0f},   // 0.04 < 0.0625
+        {"wish <- { X = 0.3, Y = 0.0, Speed = 1.0, Importance = 100.0 }", Pi / 2, 1.0f}, // 0.09
+    };
+    CSteeringAgent& steering = NPC(1, Vec3(20.0f, 20.0f, 0.0f)).GetSteeringAgent();
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.wish);
+        ASSERT_TRUE(GSquirrel.RunCode(c.wish));
+        steering.m_heading = 0.0f;
+        steering.m_desiredHeading = 0.0f;
+        steering.ResetMovement();
+        steering.SteeringExternalControl(GSquirrel.m_rootTable.GetSubElement("Steering"));
+        m_clock.m_delta = 10.0f;
+        Vec3 velocity;
+        EXPECT_NEAR(SteerOnce(steering, velocity), c.heading, 1e-5f);
+        EXPECT_NEAR(velocity.y, c.speed, 1e-5f);
+        EXPECT_EQ(velocity.x, 0.0f);
+        steering.ResetExternalControl();
+    }
+}
+
+TEST_F(Steering, AnAnswerThatIsNoTableKeepsTheLastWish)
+{
+    CSteeringAgent& steering = NPC(1, Vec3(20.0f, 20.0f, 0.0f)).GetSteeringAgent();
+    steering.SteeringExternalControl(GSquirrel.m_rootTable.GetSubElement("Steering"));
+    m_clock.m_delta = 10.0f;
+    Vec3 velocity;
+    SteerOnce(steering, velocity);
+    ASSERT_NEAR(velocity.y, 1.0f, 1e-5f);
+    steering.m_steeringScript = GSquirrel.m_rootTable.GetSubElement("NoTable");
+    m_clock.m_gameTime += 1.0f;
+    steering.ResetMovement();
+    SteerOnce(steering, velocity);
+    EXPECT_NEAR(velocity.y, 1.0f, 1e-5f) << "still the table's wish";
+}
+
+TEST_F(Steering, TwoNPCsOnOneSpotArePushedAlongX)
+{
+    CSteeringAgent& a = NPC(1, Vec3(20.0f, 20.0f, 0.0f)).GetSteeringAgent();
+    CSteeringAgent& b = NPC(2, Vec3(20.0f, 20.0f, 0.0f)).GetSteeringAgent();
+    ASSERT_TRUE(GSquirrel.RunCode("wish <- { X = 0.0, Y = 0.0, Speed = 1.0, Importance = 0.0 }"));
+    for (CSteeringAgent* steering : {&a, &b})
+    {
+        steering->SteeringExternalControl(GSquirrel.m_rootTable.GetSubElement("Steering"));
+        Vec3 velocity;
+        SteerOnce(*steering, velocity);
+        const Vec2& push = steering->GetLastSteerState().m_direction;
+        // (10, r) with r in [-1, 1), normalised.
+        EXPECT_GT(push.x, 0.99f);
+        EXPECT_LT(std::fabs(push.y), 0.1f);
+    }
+}
+
+TEST_F(Steering, AStoppedAgentAimsAtNoVelocityAndWeighsTenfold)
+{
+    CSteeringAgent& steering = NPC(1, Vec3(20.0f, 10.0f, 0.0f)).GetSteeringAgent();
+    FollowPoints(steering, {Vec3(20.0f, 10.0f, 0.0f), Vec3(20.0f, 30.0f, 0.0f)});
+    steering.m_velocity = Vec2(0.0f, 1.0f);
+    steering.m_controlBits |= CSteeringAgent::STOPPED;
+    m_clock.m_delta = 10.0f;
+    Vec3 velocity;
+    SteerOnce(steering, velocity);
+    EXPECT_EQ(velocity, Vec3(0.0f, 0.0f, 0.0f));
+    EXPECT_FLOAT_EQ(steering.m_steeringWeight, 10.0f);
+}
+
+TEST_F(Steering, TheTurningStateIsTheWrappedTurnLeft)
+{
+    CSteeringAgent steering;
+    steering.m_desiredHeading = 3.1f;
+    steering.m_heading = -3.1f;
+    EXPECT_NEAR(steering.GetTurningState(), 6.2f - 6.2831855f, 1e-4f); // about -0.083
+    steering.SetConstant(13, 5.0f);
+    steering.SetConstant(0xFFFFFFFFu, 5.0f);
+    EXPECT_FLOAT_EQ(steering.GetConstant(TURNING_RATE), Pi) << "indices outside the table are ignored";
+    EXPECT_FLOAT_EQ(steering.m_steeringWeight, 1.0f) << "nor written past it";
+}
+
+TEST_F(Steering, WithOnlyRightAngleTurnsSmallTurnsAreSteppedAndLargeOnesAnimated)
+{
+    struct SCase
+    {
+        float degrees;
+        std::vector<int> turns; // asked of the tree
+        float heading;          // after one 0.1 s step, degrees
+    };
+    const SCase cases[] = {
+        {80.0f, {}, 18.0f},   // the turn step: pi per second
+        {100.0f, {90}, 0.0f}, // left to the animation
+        {-100.0f, {-90}, 0.0f},
+    };
+    CNPCMoveBehavior& npc = NPC(1, Vec3(20.0f, 20.0f, 0.0f));
+    CSteeringAgent& steering = npc.GetSteeringAgent();
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.degrees);
+        CTurnCalls calls;
+        npc.SetBlendTree(calls.Controller());
+        npc.SetPoseFlags(CSteeringAgent::POSE_STRICT_90);
+        steering.m_heading = 0.0f;
+        steering.m_desiredHeading = 0.0f;
+        const float r = c.degrees * Pi / 180.0f;
+        ASSERT_TRUE(GSquirrel.RunCode(("wish <- { X = " + std::to_string(std::sin(r)) +
+                                       ", Y = " + std::to_string(std::cos(r)) + ", Speed = 1.0, Importance = 1.0 }")
+                                          .c_str()));
+        steering.SteeringExternalControl(GSquirrel.m_rootTable.GetSubElement("Steering"));
+        m_clock.m_delta = 0.1f;
+        // The desired heading moves 0.4 of the way first: aim it fully.
+        steering.m_desiredHeading = r;
+        Vec3 velocity;
+        const float heading = SteerOnce(steering, velocity);
+        EXPECT_EQ(calls.m_turns, c.turns);
+        EXPECT_NEAR(heading * 180.0f / Pi, c.heading, 1e-3f);
+        steering.ResetExternalControl();
+        npc.SetBlendTree(nullptr);
+    }
+}
+
+TEST_F(Steering, NoSafeSpotForOverTwoSecondsReportsOutOfNavmeshThenEveryFailingTick)
+{
+    CSteeringAgent& steering = NPC(4, Vec3(-10.0f, -10.0f, 0.0f)).GetSteeringAgent();
+    m_clock.m_delta = 0.5f;
+    std::vector<int> reports;
+    const float times[] = {1.0f, 1.5f, 2.0f, 2.5f, 3.0f, 3.5f, 4.0f, 6.0f, 6.5f};
+    for (float t : times)
+    {
+        m_clock.m_gameTime = t;
+        GCalls.clear();
+        Vec3 velocity;
+        SteerOnce(steering, velocity);
+        ASSERT_TRUE(steering.GetLastSteerState().m_flags & CSteeringAgent::BACK_ON_WALKMESH);
+        reports.push_back(int(GCalls.size()));
+        if (!GCalls.empty())
+            EXPECT_EQ(GCalls[0], "AgentEvent 4 15 +0");
+    }
+    // Past 2 s of the streak at 3.5 and each tick after; the gap before 6.0
+    // starts a new streak.
+    EXPECT_EQ(reports, (std::vector<int>{0, 0, 0, 0, 0, 1, 1, 0, 0}));
+}
+
+// A level without navigation data: nothing to keep off or stay on, so a
+// script's wish is followed and no out-of-navmesh report floods the script.
+TEST_F(Steering, WithoutANavigationMeshTheWishIsFollowedUnreported)
+{
+    UseMesh(NavmeshWriter::SShape());
+    CSteeringAgent& steering = NPC(4, Vec3(-10.0f, -10.0f, 0.0f)).GetSteeringAgent();
+    steering.SteeringExternalControl(GSquirrel.m_rootTable.GetSubElement("Steering"));
+    m_clock.m_delta = 0.5f;
+    Vec3 velocity;
+    for (int tick = 0; tick < 8; ++tick)
+    {
+        m_clock.m_gameTime += 0.5f;
+        SteerOnce(steering, velocity);
+    }
+    EXPECT_NEAR(velocity.y, 1.0f, 1e-5f);
+    EXPECT_EQ(steering.GetLastSteerState().m_flags & CSteeringAgent::BACK_ON_WALKMESH, 0u);
+    EXPECT_TRUE(GCalls.empty()) << GCalls.front();
+}
+
+TEST_F(Steering, TheCallbacksSetThePathStatesAndSendTheirEvents)
+{
+    struct SCase
+    {
+        void (CSteeringAgent::*callback)();
+        unsigned state;
+        const char* event; // null: none
+    };
+    const SCase cases[] = {
+        {&CSteeringAgent::OnIdle, 0, "AgentEvent 3 2 +0"},
+        {&CSteeringAgent::OnPathfindRequest, 1, nullptr},
+        {&CSteeringAgent::OnPatfindRequestFailed, 2, "AgentEvent 3 5 +0"},
+        {&CSteeringAgent::OnPathfindRequestDone, 3, nullptr},
+        {&CSteeringAgent::OnMovementBlocked, 4, "AgentEvent 3 3 +0"},
+        {&CSteeringAgent::OnExternalControl, 5, nullptr},
+        {&CSteeringAgent::OnMovementComplete, 0, "AgentEvent 3 2 +0"},
+    };
+    CSteeringAgent& steering = NPC(3, Vec3(20.0f, 20.0f, 0.0f)).GetSteeringAgent();
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.state);
+        steering.m_externalFlags = 0;
+        steering.m_requestFlags = NO_RUN;
+        steering.m_moveFlags = NO_RUN;
+        steering.m_controlBits = CSteeringAgent::ORIENTATION_LOCKED;
+        steering.m_currentWaypoint = 2;
+        GCalls.clear();
+        (steering.*c.callback)();
+        EXPECT_EQ(steering.m_state, c.state);
+        EXPECT_EQ(GCalls, c.event ? std::vector<std::string>{c.event} : std::vector<std::string>{});
+        if (c.state == 3)
+            EXPECT_EQ(steering.m_currentWaypoint, 0u);
+        if (c.state == 5)
+            EXPECT_EQ(steering.m_controlBits, 0u) << "the lock is cleared";
+    }
+    GCalls.clear();
+    steering.NoticeExternalScript(9);
+    steering.OnOutOfNavgraph();
+    EXPECT_EQ(GCalls, (std::vector<std::string>{"AgentEvent 3 22 +1", "AgentEvent 3 16 +0"}));
+}
+} // namespace
