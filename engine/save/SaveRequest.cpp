@@ -3,8 +3,9 @@
 // A game save runs in three hands: the request (main thread, frame n) asks
 // for the full pause, the saving icon and the level shot, closes the start
 // gate (m_savingMutex) and starts the thread, which blocks on the gate; the
-// Tick of frame n + 1 opens it, so that the scripts write the save only once
-// the full pause holds the world still; the thread writes the data sets,
+// first Tick that finds the full pause in effect (frame n + 1) opens it, so
+// that the scripts write the save only while the world and its scripts stand
+// still (a request made before Tick in its frame waits a frame longer); the thread writes the data sets,
 // waits for the level shot and finalises the archives. The state word
 // (m_savingThreadState, under m_threadStateMutex) tells Tick how far it got:
 //   -1 started, gate closed  -> 0 at the next Tick, which opens the gate
@@ -269,7 +270,9 @@ void CSaveSystem::Tick()
         m_threadStateMutex.Lock();
         if (m_savingThreadState < 0)
         {
-            if (++m_savingThreadState == 0)
+            // A request made earlier in this frame, before the pause took
+            // effect, waits: the scripts still run on this thread.
+            if (host.IsFullPauseInEffect() && ++m_savingThreadState == 0)
                 m_savingMutex.Unlock();
         }
         else if (m_savingThreadState == 2)

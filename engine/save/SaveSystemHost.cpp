@@ -19,6 +19,7 @@ public:
     int GetLoadingState() const override { return 0; }
     float GetEngineTime() const override { return 0.0f; }
     void SetFullPause() override {}
+    bool IsFullPauseInEffect() const override { return true; }
     void ClearFullPause() override {}
     uint32_t GetPauseWord() const override { return 0; }
     int StartSavingIcon() override { return -1; }

@@ -51,8 +51,10 @@ public:
     virtual int GetLoadingState() const = 0;
     // Engine time in seconds; it runs on during the full pause.
     virtual float GetEngineTime() const = 0;
-    // The full pause from the next frame on, its end, and the pause word.
+    // The full pause from the next frame on, its end, the pause word, and
+    // whether a full pause holds the world in this frame.
     virtual void SetFullPause() = 0;
+    virtual bool IsFullPauseInEffect() const = 0;
     virtual void ClearFullPause() = 0;
     virtual uint32_t GetPauseWord() const = 0;
     // The HUD saving icon on engine time; its playing id or -1. Stopped with

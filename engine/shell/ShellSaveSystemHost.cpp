@@ -36,6 +36,7 @@ public:
     int GetLoadingState() const override { return GGameMenuManager.GetLoadingState(); }
     float GetEngineTime() const override { return GGetEngineTime(); }
     void SetFullPause() override { GSystem.SetFullPause(false); }
+    bool IsFullPauseInEffect() const override { return (GSystem.GetPauseWord() & CSystem::FullPause) != 0; }
     void ClearFullPause() override { GSystem.ClearFullPause(); }
     uint32_t GetPauseWord() const override { return GSystem.GetPauseWord(); }
     int StartSavingIcon() override

@@ -508,6 +508,12 @@ TEST_F(Saves, AQueuedSaveWaitsForTheNextTickThenWritesProfileAndGame)
     EXPECT_FALSE(
         GSaveSystem.SaveRequest(eSaveDataProfile, true, false, String(), false, String(), String(), Vec3(0, 0, 0)));
 
+    // A Tick in the request's frame, before the pause has taken effect.
+    m_host.m_pauseInEffect = false;
+    GSaveSystem.Tick();
+    EXPECT_EQ(GSaveSystem.GetThreadState(), -1);
+    EXPECT_TRUE(Calls().empty());
+    m_host.m_pauseInEffect = true;
     GSaveSystem.Tick();
     m_host.m_engineTime = 10.5f;
     FinishSave();

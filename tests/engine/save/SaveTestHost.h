@@ -39,6 +39,8 @@ public:
         m_pauseWord = 1;
         ++m_fullPauses;
     }
+    // The pause asked for takes effect when the test says (m_pauseInEffect).
+    bool IsFullPauseInEffect() const override { return m_pauseWord != 0 && m_pauseInEffect; }
     void ClearFullPause() override { m_pauseWord = 0; }
     uint32_t GetPauseWord() const override { return m_pauseWord; }
     int StartSavingIcon() override
@@ -70,6 +72,7 @@ public:
     float m_engineTime = 0.0f;
     uint32_t m_pauseWord = 0;
     int m_fullPauses = 0;
+    bool m_pauseInEffect = true;
     int m_nextIconId = 7;
     std::vector<std::string> m_calls; // main thread only
     bool m_shotReadyOnTake = true;
