@@ -236,7 +236,8 @@ TEST_F(Saves, ASecondCreateKeepsTheOpenSetAndWritesGrowOnlyWhenShort)
 TEST_F(Saves, SwapSaveBuffersExchangesEverySetField)
 {
     ASSERT_TRUE(GSaveSystem.DataCreate(eSaveDataProfile));
-    GSaveSystem.DataSetProperty(String("k"), String("v"));
+    for (const char* key : {"k", "level", "checkpoint", "difficulty"})
+        GSaveSystem.DataSetProperty(String(key), String(key) + "-value");
     ASSERT_TRUE(GSaveSystem.DataWrite("ab", 2));
     BinarySerialization::CBinarySerializer* serializer = GSaveSystem.GetBinarySerializer();
     const char* buffer = GSaveSystem.GetData();
@@ -245,7 +246,7 @@ TEST_F(Saves, SwapSaveBuffersExchangesEverySetField)
     GSaveSystem.SwapSaveBuffers();
     const CSaveSystem::SSaveData& spare = GSaveSystem.m_dataSpare;
     EXPECT_EQ(spare.m_type, eSaveDataProfile);
-    EXPECT_EQ(spare.m_properties.Find(String("k")) != nullptr, true);
+    EXPECT_EQ(spare.m_properties.Count(), 4u);
     EXPECT_EQ(spare.m_buffer, buffer);
     EXPECT_EQ(spare.m_capacity, CSaveSystem::DATA_INITIAL_SIZE);
     EXPECT_EQ(spare.m_size, 2u);
@@ -254,8 +255,18 @@ TEST_F(Saves, SwapSaveBuffersExchangesEverySetField)
     EXPECT_EQ(GSaveSystem.m_data.m_buffer, nullptr);
     EXPECT_EQ(GSaveSystem.m_data.m_serializer, nullptr);
     EXPECT_TRUE(GSaveSystem.m_data.m_properties.Empty());
-    // The fresh set opens while the other is parked.
+    // The fresh set opens while the other is parked, and the parked one
+    // comes back whole.
     EXPECT_TRUE(GSaveSystem.DataCreate(eSaveDataGame));
+    GSaveSystem.SwapSaveBuffers();
+    uint32_t walked = 0;
+    for (const auto& property : GSaveSystem.m_data.m_properties)
+    {
+        EXPECT_EQ(property.second, property.first + "-value");
+        ++walked;
+    }
+    EXPECT_EQ(walked, 4u);
+    EXPECT_EQ(GSaveSystem.m_data.m_buffer, buffer);
 }
 
 TEST_F(Saves, LevelLettersNameListedLevelsAndZIsUnknown)
@@ -522,7 +533,10 @@ TEST_F(Saves, AQueuedSaveWaitsForTheNextTickThenWritesProfileAndGame)
     EXPECT_TRUE(Logged(log, "SaveRequest: profile and game\n"));
     EXPECT_TRUE(Logged(log, "saving total: 500.00 ms\n"));
     EXPECT_EQ(Names(ReadArchive(ProfileFile("profile.bin"))), (std::vector<std::string>{"meta", "bin"}));
-    EXPECT_EQ(Entry(ReadArchive(ProfileFile("save_quicksavex1xax0x1.bin")), "bin"), "return { x = 1 }");
+    const SArchiveEntries game = ReadArchive(ProfileFile("save_quicksavex1xax0x1.bin"));
+    EXPECT_EQ(Entry(game, "bin"), "return { x = 1 }");
+    for (const char* property : {"level=\"levels/sample\"", "checkpoint=\"cp_start\"", "difficulty=\"1\""})
+        EXPECT_NE(Entry(game, "meta").find(property), std::string::npos) << Entry(game, "meta");
     EXPECT_EQ(m_host.m_shotReleases, 1);
 
     // The icon shows until more than 3 s of engine time have passed.

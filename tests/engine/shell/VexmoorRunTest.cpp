@@ -874,6 +874,13 @@ TEST_F(VexmoorRun, AQuickSaveOnTheSampleLevelIsWrittenWithItsLevelShot)
     // uniform.
     unzFile zip = unzOpen(Path(profile + "save_quicksavex1xax0x1.bin").c_str());
     ASSERT_NE(zip, nullptr);
+    ASSERT_EQ(unzLocateFile(zip, "meta", 1), UNZ_OK);
+    std::string meta(4096, '\0');
+    ASSERT_EQ(unzOpenCurrentFile(zip), UNZ_OK);
+    meta.resize(size_t(std::max(0, unzReadCurrentFile(zip, meta.data(), unsigned(meta.size())))));
+    unzCloseCurrentFile(zip);
+    for (const char* property : {"level=\"levels/sample\"", "checkpoint=\"checkpoint_manual\"", "difficulty=\"1\""})
+        EXPECT_NE(meta.find(property), std::string::npos) << meta;
     ASSERT_EQ(unzLocateFile(zip, "screenshot", 1), UNZ_OK);
     std::vector<unsigned char> shot(512 * 256 * 4);
     ASSERT_EQ(unzOpenCurrentFile(zip), UNZ_OK);
