@@ -9,7 +9,7 @@ function ReportProgress(fraction)
 }
 
 // Level names in playing order; the first one starts a new game.
-::q_levels <- ["l01_harbour", "l02_foundry"];
+::q_levels <- ["levels/sample", "l01_harbour", "l02_foundry"];
 
 ::q_Common <- {
     m_params = []

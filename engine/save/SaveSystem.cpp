@@ -13,9 +13,6 @@ CSaveSystem GSaveSystem;
 
 namespace
 {
-// The extra bytes of every growth of a save data buffer.
-const uint32_t DATA_GROWTH = 1000000;
-
 void FreeBuffer(char*& buffer)
 {
     GFree(buffer);
@@ -42,17 +39,12 @@ CSaveSystem::~CSaveSystem()
 
 void CSaveSystem::FreeSaveData(SSaveData& data)
 {
-    GFree(data.m_buffer);
-    data.m_buffer = nullptr;
-    data.m_capacity = 0;
-    data.m_size = 0;
-    delete data.m_serializer;
-    data.m_serializer = nullptr;
+    AbandonData(data);
     delete data.m_deserializer;
     data.m_deserializer = nullptr;
 }
 
-void CSaveSystem::Cleanup()
+void CSaveSystem::FreeWorkBuffers()
 {
     FreeBuffer(m_archiveBuffer);
     FreeBuffer(m_configBuffer);
@@ -154,23 +146,6 @@ void CSaveSystem::DeleteTempSQBINfiles()
     for (int n = m_tempSqbinCount; n >= 0; --n)
         GFileSystem.RemoveVirtualFile(GetTempSQBINPath(n));
     m_tempSqbinCount = -1;
-}
-
-bool CSaveSystem::SaveRequest(ESaveDataType type, bool immediate, bool areaInitial, String level, bool finalSave,
-                              String checkpoint, String saveName, Vec3 position)
-{
-    m_requestType = type;
-    m_requestImmediate = immediate;
-    m_requestAreaInitial = areaInitial;
-    m_requestLevel = level;
-    m_requestFinalSave = finalSave;
-    m_requestCheckpoint = checkpoint;
-    m_requestSaveName = saveName;
-    m_requestPosition = position;
-    ++m_requestCount;
-    GLogSystem.PrintF(nullptr, LOG_INFO, "Save request: type %d, level '%s', checkpoint '%s', save name '%s'\n",
-                      static_cast<int>(type), level.c_str(), checkpoint.c_str(), saveName.c_str());
-    return true;
 }
 
 bool CSaveSystem::DataWrite(const char* data, unsigned length)

@@ -25,20 +25,23 @@
 // that is damaged, comes back from its backup; nothing a player made is
 // deleted: rejected archives are kept beside it as "<archive>.rejected".
 //
-// Saving and loading are not built yet: IsSaving is false, a save request
-// is only remembered (its fields, m_requestType, m_requestImmediate,
-// m_requestPosition, counted in m_requestCount, and an information line) and
-// accepted, and a load is only remembered by name and fails. DataCreate
-// starts m_data (refused while a buffer is held, until DataRelease), and
-// DataSetProperty fills its meta properties in order. DataWrite appends to m_data, growing its
-// buffer to its capacity plus the length plus 1,000,000 bytes when it is too
-// small (false, nothing appended, when that allocation fails); native object
-// states go to m_data's serializer, made on first use.
+// Saves (SaveData.cpp, SaveRequest.cpp): the scripts fill a save data set
+// (DataCreate, DataWrite, DataSetProperty, native states through the set's
+// serializer) and DataFinalize packs it into an archive in m_archiveBuffer
+// and writes it as the profile's archive (the previous one kept as its
+// backup, "<archive>b") or as a game save. An archive reaches its path only
+// whole: it is written beside it and moved over it, so the path holds the
+// old or the new archive at every moment. A profile-only save runs at once
+// on the caller; a game save (always with the profile) runs on the "Saving"
+// thread under the full pause, started by SaveRequest and driven by Tick.
+// Loading is not built yet: a load is only remembered by name and fails.
 //
 // Failure: results and error lines; nothing throws.
 //
-// Threads: the fields are used on the main thread (and, later, the saving
-// and start-up threads under the saving protocol). Every folder operation
+// Threads: the fields are used on the main thread, and on the saving thread
+// under the saving protocol (SaveRequest.cpp): while m_isSaving is set the
+// request fields and the data sets belong to the saving thread, and the
+// state word is guarded by m_threadStateMutex. Every folder operation
 // runs between a mount and its unmount, which take m_saveDataDirMutex
 // (recursive): a thread that holds a mount may mount again, and every mount
 // is matched by exactly one unmount. The archive readers touch no member and
@@ -151,7 +154,8 @@ public:
     void Init();
     // Hands the remembered profile to the scripts (start-up thread).
     void InitProfile();
-    // Frees the three work buffers and nulls them; a second call does nothing.
+    // Waits for a running saving thread, then frees the three work buffers
+    // and nulls them; a second call does nothing.
     void Cleanup();
     // Forgets the cached save counts, so that the next count lists the folder.
     void Reinit();
@@ -245,17 +249,41 @@ public:
     // the file does not open as a zip archive.
     static bool HasEntry(String path, const char* entry, bool& isArchive);
 
-    // --- Save data, requests and loading ---
-    // Starts the data buffer of that kind with DATA_INITIAL_SIZE bytes;
-    // false while one is held.
+    // --- Save data (SaveData.cpp) ---
+    // Opens m_data of that kind with DATA_INITIAL_SIZE bytes and no
+    // property; false, nothing changed, while it is open.
     bool DataCreate(ESaveDataType type);
-    // Frees the data buffer, its properties and its state streams.
+    // Closes m_data: frees its buffer, properties and state streams.
     void DataRelease();
-    // Adds a meta property of the save being built (kept in the order set).
+    // Sets a meta property of m_data (a known key takes the new value).
     void DataSetProperty(const String& key, const String& value);
+    // Appends to m_data, growing it to its capacity plus the length plus
+    // DATA_GROWTH when the free space is short; false, nothing appended,
+    // when that allocation fails.
     bool DataWrite(const char* data, unsigned length);
     // Appends MARKER_BINARY without its terminator.
     bool DataWriteBinaryMarker() { return DataWrite(MARKER_BINARY, MARKER_BINARY_LENGTH); }
+    // Exchanges m_data and m_dataSpare field by field.
+    void SwapSaveBuffers();
+    // The first 16 digits of the MD5 of "level\checkpoint\difficulty" of
+    // m_data's properties (logged); empty when one of them is empty.
+    String CalculateHash();
+    // The level's letter, "a" for the first listed level; "z" (unknown) for
+    // an unlisted one and for every level from the 26th on.
+    String LevelToIndex(String level) const;
+    // The level's 1-based place in the list as text; "0" when unlisted.
+    String GetChapterNumber(String level) const;
+    // The level of a letter's first character; "unknown" for "z" or a
+    // letter naming no listed level.
+    String IndexToLevel(String letter) const;
+    // Packs m_data into an archive with its meta, state streams, bytes and,
+    // for a game, its screenshot and the temporary script-data files, and
+    // writes it: a profile as the active profile's archive with its
+    // configuration files, a game as a save named by the request. Closes
+    // m_data whatever happens. False, with one error line and the files on
+    // disk as they were, when m_data was not open or the archive could not
+    // be built or written.
+    bool DataFinalize();
     // The temporary script-data file of number n: the active profile's
     // folder, "\SQBIN#", n and ".sqbin".
     String GetTempSQBINPath(int n) const;
@@ -263,22 +291,59 @@ public:
     // Removes the in-memory files from the SQBIN number down to 0; the
     // number becomes -1.
     void DeleteTempSQBINfiles();
-    bool IsSaving() const { return false; }
-    // Saves are refused while a level loads; nothing loads yet.
-    bool CanSaveGame() const { return true; }
+
+    // --- Save requests, the saving thread and its state (SaveRequest.cpp) ---
+    bool IsSaving() const { return m_isSaving; }
+    // No level, save or restart load is in progress.
+    bool CanSaveGame() const;
     // Type, immediate, area-initial, level, final save, checkpoint, save name
-    // and position; remembered and accepted.
+    // and position. Immediate (a profile) and final saves are written before
+    // the return and answer whether they were; any other request starts the
+    // saving thread and answers whether it started. Refused silently in
+    // benchmark mode or during a load; immediate and final saves are refused
+    // while a saving thread runs. Main thread only.
     bool SaveRequest(ESaveDataType type, bool immediate, bool areaInitial, String level, bool finalSave,
                      String checkpoint, String saveName, Vec3 position);
+    // The world script's SaveWorld with the request's level and checkpoint.
+    bool SquirrelSaveGame(bool areaInitial, bool finalSave);
+    // The script profile's Save.
+    bool SquirrelSaveProfile();
+    // Once per frame on the main thread: opens the saving thread's start
+    // gate the frame after the request, lifts the full pause once the
+    // scripts are done, joins the finished thread, and stops the saving
+    // icon once SAVING_ICON_TIME has passed since the request.
+    void Tick();
+    // The thread function; data carries the ESaveDataType.
+    static int SavingThread(void* data);
+    void SetThreadState(int state);
+    int GetThreadState();
 
     static constexpr uint32_t DATA_INITIAL_SIZE = 1000000;
+    static constexpr uint32_t DATA_GROWTH = 1000000;
+    // The raw level shot stored as a save's screenshot: 512 x 256 RGBA.
+    static constexpr uint32_t LEVEL_SHOT_WIDTH = 512;
+    static constexpr uint32_t LEVEL_SHOT_HEIGHT = 256;
+    static constexpr uint32_t LEVEL_SHOT_SIZE = LEVEL_SHOT_WIDTH * LEVEL_SHOT_HEIGHT * 4;
+    // The first buffer for a PNG screenshot and its growth per retry.
+    static constexpr uint32_t MAX_SHOT_SIZE_WITH_MARGIN = 525288;
+    static constexpr uint32_t SHOT_BUFFER_GROWTH = 250000;
+    // The largest temporary script-data file a save stores.
+    static constexpr uint32_t MAX_TEMP_SQBIN_SIZE = 0x8000;
+    // The initial shot of a level (%s the level name).
+    static constexpr const char* INITIAL_SHOT = "data\\initial_shots\\initialshot_%s.png";
+    // The level-shot wait: its step in milliseconds and the steps allowed.
+    static constexpr uint32_t LEVEL_SHOT_WAIT_STEP_MS = 100;
+    static constexpr int LEVEL_SHOT_WAIT_STEPS = 21;
+    // The least engine time the saving icon shows after a request.
+    static constexpr float SAVING_ICON_TIME = 3.0f;
+
+    // The last request as made, counted (recorded for the script side).
     ESaveDataType m_requestType = eSaveDataGame;
     bool m_requestImmediate = false;
     Vec3 m_requestPosition{0.0f, 0.0f, 0.0f};
     int32_t m_requestCount = 0;
-    // The meta properties in the order they were set.
+    // The meta properties in the order they were first set.
     TDynArray<TPair<String, String>> m_propertyOrder;
-    void Tick() {}
     // No save exists: a load is only remembered by name and fails.
     bool Load(String name, bool);
     bool CanResumeGame() const { return false; }
@@ -366,6 +431,24 @@ public:
 
 private:
     static void FreeSaveData(SSaveData& data);
+    // Closes a set left open (its buffer and serializer); the deserializer
+    // of a loaded save stays.
+    static void AbandonData(SSaveData& data);
+    // The initial shot of the level; empty for a name that is no safe part
+    // of a path.
+    static String InitialShotPath(const String& level);
+    void FreeWorkBuffers();
+    // The saving thread's work by type; the level-shot wait.
+    void RunSave(ESaveDataType type);
+    void WaitForLevelShot();
+    // Joins the finished saving thread and releases its handle.
+    void ReleaseSavingThread();
+    // The archive of m_data built in m_archiveBuffer; false with the
+    // reason set when an entry could not be made.
+    bool BuildArchive(const String& timestamp, uint32_t& length, const char*& reason);
+    // The archive written to path through a file beside it; with backup the
+    // file at path becomes path + "b" once the new one is in place.
+    bool WriteArchiveFile(const String& path, uint32_t length, bool backup);
     // Runs each profile configuration file, creating a missing one from its
     // default; logs the ones that do not run.
     void ExecuteProfileConfigFiles();

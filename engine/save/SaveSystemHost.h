@@ -2,7 +2,10 @@
 // ISaveSystemHost: what the save system needs of the libraries above it: the
 // application's local folder (where "profiles.cfg" and the profiles folder
 // lie), the input client's key bindings, listed, written as binding lines and
-// removed, and the restarts a profile's settings ask for. The application shell implements it and installs itself
+// removed, the restarts a profile's settings ask for, and what a save meets
+// of the running game: the level list, benchmark mode and loads, engine
+// time, the full pause, the saving icon and the renderer's level shot. The
+// application shell implements it and installs itself
 // (GSaveSystemHost) at the start of CSystem::Init; without a host the save
 // system sees no local folder and no binding, which is what its tests see
 // unless they install their own.
@@ -11,9 +14,13 @@
 // the bindings are read on the thread that writes a profile's files.
 
 #include "core/base/InstalledService.h"
+#include "core/base/DynArray.h"
 #include "core/base/Map.h"
 #include "core/base/String.h"
+#include "core/math/Vector.h"
 #include "engine/console/CommandBind.h"
+
+#include <cstdint>
 
 class ISaveSystemHost
 {
@@ -35,6 +42,35 @@ public:
     virtual void RestartSound() = 0;
     virtual void UnlockCursor() = 0;
     virtual void SetDefaultTexQuality() = 0;
+
+    // --- What a save meets of the running game ---
+    // The game's levels in order (q_levels as start-up read it).
+    virtual TDynArray<String> GetLevels() const = 0;
+    virtual bool IsBenchmark() const = 0;
+    // Non-zero while a level, save or restart load is in progress.
+    virtual int GetLoadingState() const = 0;
+    // Engine time in seconds; it runs on during the full pause.
+    virtual float GetEngineTime() const = 0;
+    // The full pause from the next frame on, its end, the pause word, and
+    // whether a full pause holds the world in this frame.
+    virtual void SetFullPause() = 0;
+    virtual bool IsFullPauseInEffect() const = 0;
+    virtual void ClearFullPause() = 0;
+    virtual uint32_t GetPauseWord() const = 0;
+    // The HUD saving icon on engine time; its playing id or -1. Stopped with
+    // a short fade.
+    virtual int StartSavingIcon() = 0;
+    virtual void StopSavingIcon(int id) = 0;
+    // The renderer's level shot: store the render state, take a shot of
+    // width x height around the position, the ready flag, its RGBA pixels
+    // (null until ready) and their release.
+    virtual void LevelShotStoreRenderState() = 0;
+    virtual void LevelShotTake(uint32_t width, uint32_t height, const Vec3& position) = 0;
+    virtual bool LevelShotIsReady() const = 0;
+    virtual const uint8_t* LevelShotPixels() const = 0;
+    virtual void LevelShotReleaseData() = 0;
+    // The saving thread's wait step while it waits for the level shot.
+    virtual void Sleep(uint32_t milliseconds) = 0;
 };
 
 // The installed host, else one with no folder and no binding.

@@ -205,6 +205,7 @@ TEST_F(DataSet, PackageHoldsTheStagedFilesCompressedUnderLowerCaseNames)
         "data\\scriptsbin\\gameplay\\debug\\level.nut",
         "data\\scriptsbin\\gameplay\\debug\\managers.nut",
         "data\\scriptsbin\\gameplay\\debug\\obstacles.nut",
+        "data\\scriptsbin\\gameplay\\debug\\quicksave.nut",
         "data\\scriptsbin\\gameplay\\debug\\soundtone.nut",
         "data\\scriptsbin\\gameplay\\debug\\spot.nut",
         "data\\scriptsbin\\gameplay\\debug\\walk.nut",
@@ -594,7 +595,7 @@ TEST_F(DataScripts, EntryScriptsDefineWhatTheStartUpCalls)
         while (level.Next())
             levels.push_back(level.m_value.GetString());
     }
-    EXPECT_EQ(levels, (std::vector<std::string>{"l01_harbour", "l02_foundry"}));
+    EXPECT_EQ(levels, (std::vector<std::string>{"levels/sample", "l01_harbour", "l02_foundry"}));
     EXPECT_EQ(Call(Root("q_Templates"), "GetCurrentLevelName").GetType(), CScriptObject::TYPE_STRING);
     CScriptCallObject(Root("q_Common")).CallMethod("ExternalSetParams").Argument("a").Argument("b");
     EXPECT_EQ(Root("q_Common").GetSubElement("m_params").GetSize(), 2);
@@ -620,7 +621,7 @@ TEST_F(DataScripts, EntryScriptsDefineWhatTheStartUpCalls)
     GSquirrel.CameraDependentTick();
 
     ASSERT_TRUE(GSquirrel.RunScript("gameplay/beginGame.nut", false));
-    EXPECT_TRUE(Printed("begin game: 2 levels, first l01_harbour"));
+    EXPECT_TRUE(Printed("begin game: 3 levels, first levels/sample"));
     for (const CLogRecorder::SLine& line : m_log.m_lines)
         EXPECT_LT(line.priority, LOG_WARNING) << line.text;
 }

@@ -1,8 +1,7 @@
 // The player's profile on the script side: the lifetime statistics the
 // profile screen reads, the achievements, and the profile data the engine
-// hands over when a profile becomes active. Each call the engine makes logs
-// one line. Profile data is written by the profile save, which comes later:
-// Save writes nothing yet.
+// hands over when a profile becomes active, and written back by the profile
+// save. Each call the engine makes logs one line.
 
 // What marks profile data as this game's.
 ::PROFILE_DATA_KIND <- "vexmoor_profile";
@@ -70,7 +69,22 @@ class CProfile
         return true;
     }
 
-    function Save() { print("profile save: nothing to write yet\n"); }
+    // The profile data: this game's kind and the statistics, as one value.
+    function Save()
+    {
+        if (!::QSaveGameSystem.CreateProfileWriter())
+            return false;
+        local data = { kind = PROFILE_DATA_KIND };
+        foreach (key in ["qm_ProfileName", "qm_ProfileTime", "qm_ProfileDeaths", "qm_ProfileSecretsCnt",
+                         "qm_ProfileTotalSecrets", "qm_ProfileKills", "qm_ProfileKillsByEnv",
+                         "qm_ProfileViolenceActions", "qm_ProfileDestructions", "qm_ProfileDamageApplied",
+                         "qm_ProfileDamageReceived", "qm_ProfileExpTotal", "m_survivalPoints", "m_achievements"])
+            data[key] <- this[key];
+        ::QSaveGameSystem.WriteBinaryMarker();
+        local written = ::QSaveGameSystem.WriteObject(data);
+        print("profile save: " + (written ? "written" : "failed") + "\n");
+        return written;
+    }
 
     function AchievementsUnlocked()
     {

@@ -60,6 +60,7 @@ class CWorld
     m_difficulty = 1;
     m_time = 0.0;
     m_events = null; // [due time, closure] pairs
+    m_quickSaves = 0; // quick saves accepted this run
 
     constructor()
     {
@@ -86,7 +87,38 @@ class CWorld
     function AddGlobalEvent(delay, closure) { m_events.append([m_time + delay, closure]); }
     function PurgeCache() {}
     function SoundInit() {}
-    function TrySaveGame(name, a, b) { return false; }
+    function GetDifficulty() { return m_difficulty; }
+
+    // A quick save of the game and the profile at the player's position.
+    function TrySaveGame(name, flag, ai)
+    {
+        local accepted = ::QSaveGameSystem.SaveGameAndProfileRequest(name, true, PlayerPosition());
+        if (accepted)
+            m_quickSaves++;
+        return accepted;
+    }
+
+    // The game's data on the saving thread: the level, where the player
+    // stands, the game time and the difficulty.
+    function SaveWorld(areaInitial, level, finalSave, checkpoint)
+    {
+        if (!::QSaveGameSystem.CreateSaveWriter(m_levelName))
+            return false;
+        ::QSaveGameSystem.WriteBinaryMarker();
+        local written = ::QSaveGameSystem.WriteObject({ level = m_levelName, position = PlayerPosition(),
+                                                       time = m_time, difficulty = m_difficulty });
+        print("world save: " + m_levelName + " " + (written ? "written" : "failed") + "\n");
+        return written;
+    }
+
+    function PlayerPosition()
+    {
+        local position = { X = 0.0, Y = 0.0, Z = 0.0 };
+        local id = qm_User.GetPlayerId();
+        if (id != null)
+            ::CAgent.GetPositionFast(id, position);
+        return position;
+    }
 
     // Runs the global events that have come due.
     function Update(delta)
@@ -107,3 +139,6 @@ class CWorld
     function PostPhysics() {}
     function CameraDependentUpdate() {}
 }
+
+// The difficulty as the engine asks for it.
+function GetDifficulty() { return ::q_World.GetDifficulty(); }

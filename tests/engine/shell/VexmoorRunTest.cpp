@@ -23,6 +23,7 @@
 
 #include <gtest/gtest.h>
 #include <lodepng.h>
+#include <minizip/unzip.h>
 
 #include <algorithm>
 #include <chrono>
@@ -1111,9 +1112,79 @@ TEST_F(VexmoorRun, NewPlayersProfileIsMadeFoundAgainAndRecoveredFromDamage)
                             "The rejected profile archive is kept as '", "Executing commands from quit.cfg"});
         EXPECT_EQ(ReadText(profile + "profile.bin.rejected"), damaged);
         EXPECT_EQ(ReadText(profile + "config.cfg"), config);
-        EXPECT_EQ(ReadText(profile + "binds.cfg"), binds);
+        // The quit's profile save writes the same bindings again.
+        const auto lines = [](const std::string& text)
+        {
+            std::vector<std::string> all;
+            std::istringstream in(text);
+            for (std::string line; std::getline(in, line);)
+                all.push_back(line);
+            std::sort(all.begin(), all.end());
+            return all;
+        };
+        EXPECT_EQ(lines(ReadText(profile + "binds.cfg")), lines(binds));
         EXPECT_EQ(ReadText(local + "profiles.cfg"), remembered);
     }
+}
+
+// A new player's quick save on the sample level: "sqrun quicksave" walks
+// the player, makes the console's quick save and waits for it; the quit then
+// saves the profile with the r_vsync the script set (1; its default is 0),
+// and the next start runs it again.
+TEST_F(VexmoorRun, AQuickSaveOnTheSampleLevelIsWrittenWithItsLevelShot)
+{
+    const std::string profile = "Vexmoor DX11/profiles/player/";
+    WriteText("save.cfg", "map levels/sample\nsqrun quicksave\n");
+    EXPECT_EQ(Wait(StartGame("run.out", true, "save.cfg"), "run.out"), 0) << ReadFile(Path("run.out"));
+    std::string log = Log();
+    ExpectInOrder(log, {"level levels/sample: state full, player 1", "SaveRequest: profile and game",
+                        "quicksave: asked yes", "profile save: written", "world save: levels/sample written",
+                        "saving total: ", "quicksave: written", "SaveRequest: profile", "LogSystem closed"});
+    EXPECT_EQ(log.find("Problem running squirrel call"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Cannot write save file"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Cannot take screenshot"), std::string::npos) << log;
+    EXPECT_TRUE(Exists(profile + "profile.bin"));
+    EXPECT_NE(ReadText(profile + "config.cfg").find("r_vsync \"1\""), std::string::npos)
+        << ReadText(profile + "config.cfg");
+
+    // The level shot: 512 x 256 RGBA of the lit level, neither blank nor
+    // uniform.
+    unzFile zip = unzOpen(Path(profile + "save_quicksavex1xax0x1.bin").c_str());
+    ASSERT_NE(zip, nullptr);
+    ASSERT_EQ(unzLocateFile(zip, "meta", 1), UNZ_OK);
+    std::string meta(4096, '\0');
+    ASSERT_EQ(unzOpenCurrentFile(zip), UNZ_OK);
+    meta.resize(size_t(std::max(0, unzReadCurrentFile(zip, meta.data(), unsigned(meta.size())))));
+    unzCloseCurrentFile(zip);
+    for (const char* property : {"level=\"levels/sample\"", "checkpoint=\"checkpoint_manual\"", "difficulty=\"1\""})
+        EXPECT_NE(meta.find(property), std::string::npos) << meta;
+    ASSERT_EQ(unzLocateFile(zip, "screenshot", 1), UNZ_OK);
+    std::vector<unsigned char> shot(512 * 256 * 4);
+    ASSERT_EQ(unzOpenCurrentFile(zip), UNZ_OK);
+    EXPECT_EQ(unzReadCurrentFile(zip, shot.data(), unsigned(shot.size())), int(shot.size()));
+    unzCloseCurrentFile(zip);
+    unzClose(zip);
+    uint64_t sum = 0;
+    unsigned low = 255, high = 0;
+    for (size_t i = 0; i < shot.size(); i += 4)
+    {
+        const unsigned grey = (shot[i] + shot[i + 1] + shot[i + 2]) / 3;
+        sum += grey;
+        low = std::min(low, grey);
+        high = std::max(high, grey);
+    }
+    const double mean = double(sum) / double(shot.size() / 4);
+    EXPECT_GT(mean, 8.0);
+    EXPECT_LT(mean, 200.0);
+    EXPECT_GT(high, low + 16u);
+
+    EXPECT_EQ(RunGame(), 0) << ReadFile(Path("run.out"));
+    log = Log();
+    std::string config = "Executing commands from " + m_folder + "/" + profile + "config.cfg";
+    std::replace(config.begin(), config.end(), '/', '\\');
+    ExpectInOrder(log, {config.c_str(), "Executing commands from quit.cfg", "SaveRequest: profile"});
+    EXPECT_NE(ReadText(profile + "config.cfg").find("r_vsync \"1\""), std::string::npos)
+        << ReadText(profile + "config.cfg");
 }
 
 // "sqrun crouch" on the sample level: "+crouch" reaches the player's script
@@ -1158,10 +1229,9 @@ TEST_F(VexmoorRun, ManagersScriptSavesLoadsRequestsAQuickSaveAndEndsWithBenchmar
     WriteText("managers.cfg", "map levels/sample\nsqrun managers\n");
     EXPECT_EQ(Wait(StartGame("run.out", true, "managers.cfg"), "run.out"), 0) << ReadFile(Path("run.out"));
     const std::string log = Log();
-    ExpectInOrder(log,
-                  {"level levels/sample: state full, player 1", "managers: saved yes", "managers: loaded equal yes",
-                   "Save request: type 2, level '', checkpoint 'debug', save name 'quicksave'",
-                   "managers: quick save requested yes", "managers: world empty yes", "LogSystem closed"});
+    ExpectInOrder(log, {"level levels/sample: state full, player 1", "managers: saved yes",
+                        "managers: loaded equal yes", "SaveRequest: profile and game",
+                        "managers: quick save requested yes", "managers: world empty yes", "LogSystem closed"});
     EXPECT_EQ(log.find("Problem running squirrel call"), std::string::npos) << log;
     EXPECT_EQ(log.find("Some agents remain"), std::string::npos) << log;
     EXPECT_EQ(ReadFile(Path("benchmark_results.txt")),

@@ -20,13 +20,23 @@ class SaveGameSystemTest : public ScriptManagersTest
 protected:
     void TearDown() override
     {
+        FinishSaves();
         GSaveSystem.DataRelease();
         GSaveSystem.m_profilesDirectory = String();
         GSaveSystem.m_activeProfile = String();
         GSaveSystem.m_tempSqbinCount = -1;
         GSaveSystem.SaveRequest(eSaveDataGame, false, false, String(), false, String(), String(), Vec3(0, 0, 0));
+        FinishSaves();
         CGameMenuLevelCompleted::m_delayedSave = false;
         ScriptManagersTest::TearDown();
+    }
+
+    // A queued save runs on its thread from the next frame on: the frames
+    // tick until it has ended (without a world it writes nothing).
+    static void FinishSaves()
+    {
+        while (GSaveSystem.IsSaving())
+            GSaveSystem.Tick();
     }
 
     static std::vector<std::pair<std::string, std::string>> Properties()
@@ -53,8 +63,10 @@ TEST_F(SaveGameSystemTest, RequestsPassTheirFields)
     EXPECT_EQ(GSaveSystem.m_requestCheckpoint, String("gate"));
     EXPECT_EQ(GSaveSystem.m_requestSaveName, String("quicksave"));
     EXPECT_FLOAT_EQ(GSaveSystem.m_requestPosition.y, 2.0f);
+    FinishSaves();
     ASSERT_TRUE(Run("QSaveGameSystem.SaveGameAndProfileRequest(\"gate\", false, { X = 1, Y = 2, Z = 3 });"));
     EXPECT_EQ(GSaveSystem.m_requestSaveName, String(""));
+    FinishSaves();
 
     ASSERT_TRUE(Run("QSaveGameSystem.InitialSaveGameAndProfileRequest(\"levels/sample\", \"start\", true);"));
     EXPECT_TRUE(GSaveSystem.m_requestAreaInitial);
@@ -81,6 +93,7 @@ TEST_F(SaveGameSystemTest, SaveWriterPropertiesInOrderAndOneBufferAtATime)
     ASSERT_TRUE(Run("QSystem.RegisterWorld({ function GetDifficulty() { return 3; } });"));
     using TProperties = std::vector<std::pair<std::string, std::string>>;
     ASSERT_TRUE(Run("QSaveGameSystem.SaveGameAndProfileRequest(\"gate\", false, { X = 0, Y = 0, Z = 0 });"));
+    FinishSaves();
     EXPECT_TRUE(ScriptValue("QSaveGameSystem.CreateSaveWriter(\"levels/sample\")").GetBool());
     EXPECT_EQ(Properties(),
               (TProperties{
