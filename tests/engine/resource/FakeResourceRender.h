@@ -330,7 +330,8 @@ private:
 };
 
 // A fixture over TBase whose resources reach the fake render side for the
-// length of each test.
+// length of each test; the render side installed before (the renderer's own,
+// where it is linked) comes back afterwards.
 template <class TBase, class TRender = CFakeResourceRender>
 class TFakeRenderTest : public TBase
 {
@@ -338,14 +339,18 @@ protected:
     void SetUp() override
     {
         TBase::SetUp();
-        GResourceRender.Install(m_render);
+        m_previousRender = &GResourceRender.Install(m_render);
     }
 
     void TearDown() override
     {
-        GResourceRender.Uninstall(m_render);
+        if (&GResourceRender.Get() == &m_render)
+            GResourceRender.Install(*m_previousRender);
         TBase::TearDown();
     }
 
     TRender m_render;
+
+private:
+    IResourceRender* m_previousRender = nullptr;
 };
