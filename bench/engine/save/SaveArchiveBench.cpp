@@ -1,6 +1,7 @@
 // LoadBin of an 8 MB "bin" entry against a plain minizip read of the same
 // entry: open by name, locate, read whole, close. The entry is script data
 // as a save writes it: the text of a table of the world's objects.
+#include "bench/engine/save/SaveScriptData.h"
 #include "core/memory/Memory.h"
 #include "core/system/NativePath.h"
 #include "engine/save/SaveArchive.h"
@@ -24,24 +25,6 @@
 namespace
 {
 const size_t kBinBytes = 8u << 20;
-
-// Script data of a save: one table entry per world object.
-std::string ScriptData()
-{
-    std::string text = "return {\n";
-    for (unsigned i = 0; text.size() < kBinBytes; ++i)
-    {
-        char line[160];
-        std::snprintf(line, sizeof(line),
-                      "  obj_%u = { pos = [%u.%02u, %u.5, %u.25], health = %u, state = \"idle_%u\", open = %s },\n", i,
-                      (i * 37) % 1000, i % 100, (i * 11) % 300, (i * 7) % 500, (i * 13) % 101, i % 7,
-                      (i & 1) ? "true" : "false");
-        text += line;
-    }
-    text.resize(kBinBytes - 2);
-    text += "}\n";
-    return text;
-}
 
 // The plain side: minizip over its own file functions, nothing else.
 std::string PlainRead(const std::string& path)
@@ -79,7 +62,7 @@ std::string SubjectRead(const String& path)
 
 void BM_LoadBin(benchmark::State& state)
 {
-    const std::string data = ScriptData();
+    const std::string data = SaveScriptData(kBinBytes);
     std::vector<char> work(CSaveSystem::ARCHIVE_BUFFER_SIZE);
     CSaveArchiveWriter writer(work.data(), uint32_t(work.size()));
     const std::string meta = "<meta version=\"2.0\" steam=\"0\" timestamp=\"1700000000\"/>";

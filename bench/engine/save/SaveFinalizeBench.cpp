@@ -2,6 +2,7 @@
 // built in the work buffer and written beside its target, then moved over
 // it) against minizip writing the same entries to a file through its own
 // file functions, and against zlib's compress2 alone on the same bytes.
+#include "bench/engine/save/SaveScriptData.h"
 #include "core/memory/Memory.h"
 #include "engine/save/SaveSystem.h"
 
@@ -24,24 +25,6 @@
 
 namespace
 {
-// Script data of a save: one table entry per world object.
-std::string ScriptData(size_t bytes)
-{
-    std::string text = "return {\n";
-    for (unsigned i = 0; text.size() < bytes; ++i)
-    {
-        char line[160];
-        std::snprintf(line, sizeof(line),
-                      "  obj_%u = { pos = [%u.%02u, %u.5, %u.25], health = %u, state = \"idle_%u\", open = %s },\n", i,
-                      (i * 37) % 1000, i % 100, (i * 11) % 300, (i * 7) % 500, (i * 13) % 101, i % 7,
-                      (i & 1) ? "true" : "false");
-        text += line;
-    }
-    text.resize(bytes - 2);
-    text += "}\n";
-    return text;
-}
-
 const char* const kMeta =
     "<meta checkpoint=\"cp\" difficulty=\"1\" level=\"town\" version=\"2.0\" timestamp=\"1700000000\"/>";
 
@@ -100,7 +83,7 @@ bool PlainZip(const std::string& path, const std::string& data)
 
 void BM_DataFinalize(benchmark::State& state)
 {
-    const std::string data = ScriptData(size_t(state.range(0)) << 20);
+    const std::string data = SaveScriptData(size_t(state.range(0)) << 20);
     const std::filesystem::path folder =
         std::filesystem::temp_directory_path() / ("ironvale-bench-finalize-" + std::to_string(getpid()));
     std::filesystem::create_directories(folder / "player");
