@@ -59,8 +59,8 @@ bool CSoundInstance::Init(const char* eventName, bool nonBlocking)
     FMOD::Event* info = nullptr;
     if (system->getEvent(eventName, FMOD::EventModeInfoOnly, &info) != FMOD::OK)
         return false;
-    if (m_event)
-        m_event->setUserData(nullptr);
+    if (FMOD::Event* own = OwnEvent())
+        own->setUserData(nullptr);
     FMOD::EventCategory* category = nullptr;
     char* categoryName = nullptr;
     if (info->getCategory(&category) != FMOD::OK || category->getInfo(nullptr, &categoryName) != FMOD::OK)
@@ -74,10 +74,10 @@ bool CSoundInstance::Init(const char* eventName, bool nonBlocking)
     m_categoryName = categoryString;
     if (m_categoryName == String("guiVO") || nonBlocking)
         m_nonBlocking = true;
-    const unsigned mode = m_nonBlocking ? FMOD::EventModeNonBlocking : FMOD::EventModeDefault;
-    if (system->getEvent(eventName, mode, &m_event) != FMOD::OK)
+    if (!GetEventInstance())
     {
         m_event = nullptr;
+        m_eventId = 0;
         return false;
     }
     int eventMode = 0;
@@ -140,34 +140,48 @@ bool CSoundInstance::GetEventInstance()
         return false;
     const unsigned mode = m_nonBlocking ? FMOD::EventModeNonBlocking : FMOD::EventModeDefault;
     FMOD::Event* event = nullptr;
-    if (system->getEvent(m_eventName.c_str(), mode, &event) != FMOD::OK)
+    unsigned id = 0;
+    if (system->getEvent(m_eventName.c_str(), mode, &event) != FMOD::OK || event->getId(&id) != FMOD::OK)
         return false;
     m_event = event;
+    m_eventId = id;
     return true;
+}
+
+FMOD::Event* CSoundInstance::OwnEvent() const
+{
+    unsigned id = 0;
+    if (!m_event || m_event->getId(&id) != FMOD::OK || id != m_eventId)
+        return nullptr;
+    return m_event;
+}
+
+void CSoundInstance::DropMovedEvent()
+{
+    if (m_event && !OwnEvent())
+    {
+        m_event = nullptr;
+        m_eventId = 0;
+    }
 }
 
 bool CSoundInstance::ReadValidState(unsigned& state) const
 {
-    return m_event && m_event->getState(&state) == FMOD::OK && !(state & FMOD::EventStateError);
+    FMOD::Event* event = OwnEvent();
+    return event && event->getState(&state) == FMOD::OK && !(state & FMOD::EventStateError);
 }
 
 bool CSoundInstance::IsEventValid(bool handleOnly) const
 {
     if (handleOnly)
-        return m_event != nullptr;
+        return OwnEvent() != nullptr;
     unsigned state = 0;
     return ReadValidState(state);
 }
 
 bool CSoundInstance::IsEvent3D() const { return (m_eventMode & FMOD::EventMode3D) != 0; }
 
-unsigned int CSoundInstance::GetId() const
-{
-    unsigned id = 0;
-    if (!m_event || m_event->getId(&id) != FMOD::OK)
-        return 0;
-    return id;
-}
+unsigned int CSoundInstance::GetId() const { return OwnEvent() ? m_eventId : 0; }
 
 void CSoundInstance::Activate()
 {
@@ -199,10 +213,10 @@ void CSoundInstance::SetEntity(unsigned int entityId)
         return;
     }
     m_position = position;
-    if (m_event)
+    if (FMOD::Event* event = OwnEvent())
     {
         const FMOD::Vector at{position.x, position.y, position.z};
-        m_event->set3DAttributes(&at, nullptr, nullptr);
+        event->set3DAttributes(&at, nullptr, nullptr);
     }
     world.MarkSoundEntity(entityId);
 }
@@ -210,11 +224,11 @@ void CSoundInstance::SetEntity(unsigned int entityId)
 int CSoundInstance::Release()
 {
     Stop();
-    if (m_event)
-    {
-        m_event->setUserData(nullptr);
-        m_event = nullptr;
-    }
+    // A handle that went to another play keeps that play's user data.
+    if (FMOD::Event* own = OwnEvent())
+        own->setUserData(nullptr);
+    m_event = nullptr;
+    m_eventId = 0;
     if (m_entityId != 0)
         DestroyEntity();
     for (CSoundDucking* ducker : m_duckers)

@@ -58,8 +58,8 @@ public:
     bool GetEventInstance();
     // handleOnly: whether a handle exists; else whether the event is valid.
     bool IsEventValid(bool handleOnly) const;
-    // The handle's 32-bit id; 0 without one. CSoundEngine's by-id
-    // operations look it up.
+    // The handle's 32-bit id; 0 without one (or once the handle went to
+    // another play). CSoundEngine's by-id operations look it up.
     unsigned int GetId() const;
     void Activate();
     // A play-and-forget instance leaves the active list only when forced.
@@ -127,7 +127,8 @@ public:
     bool GetAudibility(float& audibility, int* numInstances, int* instancesActive);
 
     // --- State the engine and tests read ---
-    FMOD::Event* GetEvent() const { return m_event; }
+    // The handle while it is still this instance's play; null otherwise.
+    FMOD::Event* GetEvent() const { return OwnEvent(); }
     const String& GetEventName() const { return m_eventName; }
     const String& GetCategoryName() const { return m_categoryName; }
     const TDynArray<CSoundDucking*>& GetDuckers() const { return m_duckers; }
@@ -149,6 +150,13 @@ public:
 private:
     friend class CSoundEngine;
 
+    // The event layer hands a stopped handle (or, with its pool full, the
+    // busy one started longest ago) to the next play under a new id. The
+    // handle is ours only while it still carries the id it had when we took
+    // it; else this returns null and the instance counts as ended.
+    FMOD::Event* OwnEvent() const;
+    // Lets go of a handle that passed to another play, leaving it untouched.
+    void DropMovedEvent();
     // The event exists and its state reads without the error bit.
     bool ReadValidState(unsigned& state) const;
     // Valid, and a start waits or the playing bit is set.
@@ -172,6 +180,7 @@ private:
     Quaternion m_orientation{1.0f, 0.0f, 0.0f, 0.0f};
     TDynArray<CSoundDucking*> m_duckers; // owned
     FMOD::Event* m_event = nullptr;
+    unsigned int m_eventId = 0; // the handle's id when it was taken
     String m_eventName;
     String m_categoryName;
     float m_volume = 1.0f;

@@ -90,28 +90,25 @@ bool CSoundInstance::Play()
 {
     Activate();
     CSoundEngine& engine = *GSoundEngine;
-    FMOD::EventSystem* system = engine.GetEventSystem();
     unsigned state = 0;
     const bool usable = ReadValidState(state);
     if (m_nonBlocking)
     {
-        if (!usable &&
-            (!system || system->getEvent(m_eventName.c_str(), FMOD::EventModeNonBlocking, &m_event) != FMOD::OK))
+        if (!usable && !GetEventInstance())
             return false;
         m_startPending = true;
         if (m_event->getState(&state) != FMOD::OK || (state & FMOD::EventStateLoading))
             return false;
     }
-    else if (!usable &&
-             (!system || system->getEvent(m_eventName.c_str(), FMOD::EventModeDefault, &m_event) != FMOD::OK))
+    else if (!usable && !GetEventInstance())
         return false;
     const float now = GSoundEngineWorld.Get().GetGameTime();
     if (IsRepeatGuarded(m_categoryName) && now < engine.GetLastTimePlayingByName(m_eventName) + RepeatGuard)
         return false;
-    if (m_event)
+    if (OwnEvent())
         SetPositionInternal();
     m_previousPosition = m_position;
-    if (m_event)
+    if (OwnEvent())
     {
         SetOrientationInternal();
         SetVolumeInternal();
@@ -222,6 +219,9 @@ bool CSoundInstance::PlayAtPos(float position, bool resume, bool fraction)
 
 bool CSoundInstance::WaitingToEndSetPosition()
 {
+    // The tick comes here first each frame: a handle that went to another
+    // play is let go before the tick reads its state.
+    DropMovedEvent();
     if (!m_nonBlocking || !m_seekApplied)
         return true;
     unsigned state = 0;
@@ -283,7 +283,11 @@ void CSoundInstance::SetVolume(float volume)
         m_event->setVolume(volume);
 }
 
-bool CSoundInstance::SetVolumeInternal() { return m_event && m_event->setVolume(m_volume) == FMOD::OK; }
+bool CSoundInstance::SetVolumeInternal()
+{
+    FMOD::Event* event = OwnEvent();
+    return event && event->setVolume(m_volume) == FMOD::OK;
+}
 
 void CSoundInstance::SetVolumeInTime(float target, float time)
 {
@@ -305,7 +309,7 @@ void CSoundInstance::SetPitch(float pitch)
 
 bool CSoundInstance::SetPitchInternal()
 {
-    if (!m_event)
+    if (!OwnEvent())
         return false;
     float authored = 0.0f;
     if (m_event->getPropertyByIndex(FMOD::EventPropertyPitch, &authored, false) != FMOD::OK)
@@ -319,13 +323,13 @@ bool CSoundInstance::SetPitchInternal()
 void CSoundInstance::SetPosition(const Vec3& position)
 {
     m_position = position;
-    if (m_event)
+    if (OwnEvent())
         SetPositionInternal();
 }
 
 bool CSoundInstance::SetPositionInternal()
 {
-    if (!m_event)
+    if (!OwnEvent())
         return false;
     const FMOD::Vector at = ToVector(m_position);
     return m_event->set3DAttributes(&at, nullptr, nullptr) == FMOD::OK;
@@ -334,13 +338,13 @@ bool CSoundInstance::SetPositionInternal()
 void CSoundInstance::SetOrientation(float w, float x, float y, float z)
 {
     m_orientation = Quaternion(w, x, y, z);
-    if (m_event)
+    if (OwnEvent())
         SetOrientationInternal();
 }
 
 bool CSoundInstance::SetOrientationInternal()
 {
-    if (!m_event)
+    if (!OwnEvent())
         return false;
     const FMOD::Vector at = ToVector(m_position);
     const FMOD::Vector forward = ToVector(Forward(m_orientation));
@@ -419,8 +423,7 @@ void CSoundInstance::Update(float dt)
                 }
             }
         }
-        if (m_event)
-            SetVolumeInternal();
+        SetVolumeInternal();
     }
     // Occlusion (the occlusion pass, later) reads the playing check here.
     if (m_occlusionFactor > 0.0f)

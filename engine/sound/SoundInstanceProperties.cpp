@@ -235,7 +235,7 @@ float CSoundInstance::GetMarker(int index)
     FMOD::SyncPoint* point = nullptr;
     unsigned offset = 0;
     unsigned length = 0;
-    if (!m_event || m_event->getChannelGroup(&group) != FMOD::OK || !CSoundEngine::GetChannel(group, &channel) ||
+    if (!OwnEvent() || m_event->getChannelGroup(&group) != FMOD::OK || !CSoundEngine::GetChannel(group, &channel) ||
         channel->getCurrentSound(&sound) != FMOD::OK || sound->getSyncPoint(index, &point) != FMOD::OK ||
         sound->getSyncPointInfo(point, nullptr, 0, &offset, FMOD::TimeUnitMs) != FMOD::OK)
         return -1.0f;

@@ -183,6 +183,8 @@ private:
         add("musiccombat", category("musiccombat"));
         add("cutscene", category("cutscene"));
         add("once", sfx, false);
+        // One play at a time: the next play takes its handle, playing or not.
+        add("single", sfx, true, false, 1);
         // Ducks "gui" for at most 3 s of each start.
         add("timedducker", sfx).m_properties.push_back({"#duck1", "gui, -60, 0, 0, 0, 3"});
         add("explosion", category("explosion"), true, true).m_properties.push_back({"#duck1", "gui, -60, 0, 0, 0"});

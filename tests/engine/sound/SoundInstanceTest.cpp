@@ -203,4 +203,41 @@ TEST_F(SoundPlayback, AStartWhileLoadingForALevelIsSilent)
     EXPECT_FLOAT_EQ(instance->GetVolume(), 1.0f);
     delete instance;
 }
+// The event layer gives a one-at-a-time event's handle to the next play under
+// a new id, whether the play before was stopped or still sounding. The old
+// play-and-forget instance must count as ended: its tick reads nothing of the
+// replay, and freeing it neither stops the replay nor clears its user data.
+TEST_F(SoundPlayback, AnInstanceWhoseHandleWentToAReplayEndsAndLeavesTheReplayAlone)
+{
+    for (const bool stoppedFirst : {true, false})
+    {
+        SCOPED_TRACE(stoppedFirst);
+        CSoundInstance* old = Bind("single");
+        ASSERT_TRUE(old);
+        old->m_forget = true;
+        ASSERT_TRUE(old->Play());
+        if (stoppedFirst)
+            old->StopImmid();
+        CSoundInstance* replay = Bind("single", true); // non-blocking: carries user data
+        ASSERT_TRUE(replay);
+        ASSERT_TRUE(replay->Play());
+        ASSERT_NE(replay->GetId(), 0u);
+        EXPECT_EQ(old->GetId(), 0u);
+        EXPECT_EQ(old->GetEvent(), nullptr);
+        EXPECT_FALSE(old->IsPlaying(false)) << "the replay's state is not the old instance's";
+        Tick();
+        GSoundEngine->PostTransformTick(); // frees the ended play-and-forget instance
+        EXPECT_EQ(GSoundEngine->GetInstanceCount(), 1u);
+        ASSERT_TRUE(replay->GetEvent());
+        EXPECT_TRUE(EventState(replay) & FMOD::EventStatePlaying);
+        EXPECT_FALSE(replay->IsStopRequested());
+        void* data = nullptr;
+        replay->GetEvent()->getUserData(&data);
+        EXPECT_EQ(data, replay);
+        EXPECT_GT(MixPeaks().first, 0.0f);
+        delete replay;
+        if (GSoundEngine->GetInstanceCount() != 0) // the old one outlived its end
+            delete old;
+    }
+}
 } // namespace

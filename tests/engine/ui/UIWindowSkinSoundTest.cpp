@@ -29,12 +29,17 @@ protected:
     CUIWindowSkin m_skin;
 };
 
+// The sample event plays one at a time: the second click's instance takes
+// the first one's handle, and the first counts as ended.
 TEST_F(UIWindowSkinSound, AMappedNameStartsOneInstanceEachTime)
 {
+    const uint32_t before = GSoundEngine->GetInstanceCount();
     m_skin.PlaySound(GUISkinSoundCheckBoxClicked);
     EXPECT_EQ(Playing(), 1);
+    EXPECT_EQ(GSoundEngine->GetInstanceCount(), before + 1);
     m_skin.PlaySound(GUISkinSoundCheckBoxClicked);
-    EXPECT_EQ(Playing(), 2);
+    EXPECT_EQ(Playing(), 1);
+    EXPECT_EQ(GSoundEngine->GetInstanceCount(), before + 2);
 }
 
 TEST_F(UIWindowSkinSound, AnEmptyEntryAnUnmappedNameOrNoEngineStartNothing)
