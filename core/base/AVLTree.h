@@ -15,6 +15,7 @@
 #include "core/base/Less.h"
 #include "core/memory/Memory.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <new>
 #include <type_traits>
@@ -488,12 +489,15 @@ private:
     }
 
     // Takes the other tree's nodes; the other is left empty (its counter moves on).
+    // The counter moves past both trees' counters: iterators skip nodes whose
+    // insertion number is above the counter they started at, so a lower counter
+    // would hide the taken nodes from every walk.
     void TakeNodes(AVLtree& other)
     {
         m_root = other.m_root;
         m_count = other.m_count;
         m_height = other.m_height;
-        ++m_modification;
+        m_modification = std::max(m_modification, other.m_modification) + 1;
         other.m_root = nullptr;
         other.m_count = 0;
         other.m_height = 0;

@@ -227,3 +227,120 @@ TEST(Map, SumTakesRightValueForSharedKeys)
         seen[element.first] = element.second;
     EXPECT_EQ(seen, (std::map<int, std::string>{{1, "l1"}, {2, "r2"}, {3, "r3"}}));
 }
+
+namespace
+{
+using TextMap = TMap<int, std::string>;
+using Contents = std::vector<std::pair<int, std::string>>;
+
+TextMap MakeMap(const Contents& contents)
+{
+    TextMap map;
+    for (const auto& [key, value] : contents)
+        map.Insert(key, value);
+    return map;
+}
+
+// The elements met by a walk, in walk order.
+Contents WalkContents(const TextMap& map)
+{
+    Contents seen;
+    for (const auto& element : map)
+        seen.emplace_back(element.first, element.second);
+    return seen;
+}
+
+// Fails the test unless map holds exactly contents, walked in key order and
+// found by key.
+void ExpectHolds(const TextMap& map, const Contents& contents, const char* what)
+{
+    EXPECT_EQ(WalkContents(map), contents) << what;
+    EXPECT_EQ(map.Count(), contents.size()) << what;
+    for (const auto& [key, value] : contents)
+    {
+        const auto* element = map.Find(key);
+        ASSERT_NE(element, nullptr) << what << " key " << key;
+        EXPECT_EQ(element->second, value) << what << " key " << key;
+    }
+}
+} // namespace
+
+TEST(Map, SwapAndMoveKeepEveryElement)
+{
+    enum class EOperation
+    {
+        Swap,
+        DoubleSwap,
+        MoveConstruct,
+        MoveAssign,
+    };
+    struct SCase
+    {
+        const char* what;
+        EOperation operation;
+        Contents left;
+        Contents right;
+        Contents leftAfter;
+        Contents rightAfter;
+    };
+    const Contents three = {{1, "level"}, {2, "checkpoint"}, {3, "difficulty"}};
+    const Contents two = {{4, "four"}, {9, "nine"}};
+    const SCase cases[] = {
+        {"swap of two filled maps", EOperation::Swap, three, two, two, three},
+        {"swap of a filled and an empty map", EOperation::Swap, three, {}, {}, three},
+        {"swap of an empty and a filled map", EOperation::Swap, {}, three, three, {}},
+        {"double swap", EOperation::DoubleSwap, three, two, three, two},
+        {"double swap with an empty map", EOperation::DoubleSwap, {}, three, {}, three},
+        {"move construction", EOperation::MoveConstruct, three, {}, {}, three},
+        {"move assignment over a filled map", EOperation::MoveAssign, three, two, {}, three},
+        {"move assignment over an empty map", EOperation::MoveAssign, two, {}, {}, two},
+        {"move assignment of an empty map", EOperation::MoveAssign, {}, three, {}, {}},
+    };
+    for (const SCase& c : cases)
+    {
+        TextMap left = MakeMap(c.left);
+        TextMap right = MakeMap(c.right);
+        // Give the right map a higher modification counter than the left.
+        for (int round = 0; round < 3; ++round)
+        {
+            right.Insert(100, "scratch");
+            right.Erase(100);
+        }
+        if (c.operation == EOperation::Swap)
+            std::swap(left, right);
+        else if (c.operation == EOperation::DoubleSwap)
+        {
+            std::swap(left, right);
+            std::swap(left, right);
+        }
+        else if (c.operation == EOperation::MoveConstruct)
+        {
+            TextMap moved(std::move(left));
+            right = std::move(moved);
+        }
+        else
+            right = std::move(left);
+        ExpectHolds(left, c.leftAfter, c.what);
+        ExpectHolds(right, c.rightAfter, c.what);
+
+        // Both maps stay usable: an insertion joins the walk in key order, a
+        // removal leaves it.
+        const std::pair<TextMap*, const Contents*> afterwards[] = {{&left, &c.leftAfter}, {&right, &c.rightAfter}};
+        for (const auto& [map, contents] : afterwards)
+        {
+            Contents expected = *contents;
+            map->Insert(6, "six");
+            expected.insert(std::lower_bound(expected.begin(), expected.end(), std::make_pair(6, std::string())),
+                            {6, "six"});
+            ExpectHolds(*map, expected, c.what);
+            EXPECT_TRUE(map->Erase(6)) << c.what;
+            expected.erase(std::find(expected.begin(), expected.end(), std::make_pair(6, std::string("six"))));
+            if (!expected.empty())
+            {
+                EXPECT_TRUE(map->Erase(expected.front().first)) << c.what;
+                expected.erase(expected.begin());
+            }
+            ExpectHolds(*map, expected, c.what);
+        }
+    }
+}
