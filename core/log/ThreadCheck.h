@@ -22,6 +22,13 @@ public:
         std::thread::id owner;
         return m_owner.compare_exchange_strong(owner, self, std::memory_order_relaxed) || owner == self;
     }
+    // Makes the calling thread the owner when nobody is; false when it
+    // already was or another thread is.
+    bool Take()
+    {
+        std::thread::id owner;
+        return m_owner.compare_exchange_strong(owner, std::this_thread::get_id(), std::memory_order_relaxed);
+    }
     void Release() { m_owner.store(std::thread::id(), std::memory_order_relaxed); }
 
 private:

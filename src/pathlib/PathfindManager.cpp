@@ -52,9 +52,34 @@ bool PathfindManagerLoadAreaData(CAreaDescription& area, const char* name)
     return PathfindManagerLoadGraphs(area, name);
 }
 
-// The thread that changes the managers' areas (the main thread): the first
-// to change one. Checked trees only.
+// The thread that changes the managers' areas. Changes come from the main
+// thread, the start-up's thread and the map loading thread, one after
+// another: each change takes the area and hands it on when it ends, so the
+// checked trees assert that no two threads change it at once.
 CThreadCheck GPathfindManagerThread;
+
+namespace
+{
+class CAreaChange
+{
+public:
+    CAreaChange()
+        : m_took(GPathfindManagerThread.Take())
+    {
+        IRONVALE_ASSERT(m_took || GPathfindManagerThread.IsOwner());
+    }
+    ~CAreaChange()
+    {
+        if (m_took)
+            GPathfindManagerThread.Release();
+    }
+    CAreaChange(const CAreaChange&) = delete;
+    CAreaChange& operator=(const CAreaChange&) = delete;
+
+private:
+    bool m_took;
+};
+} // namespace
 
 CConvexOccluder* PathfindManagerNewOccluder(bool persistent)
 {
@@ -92,7 +117,7 @@ CPathfindManager::~CPathfindManager()
 
 bool CPathfindManager::LoadArea(const char* name)
 {
-    IRONVALE_ASSERT(GPathfindManagerThread.IsOwner());
+    const CAreaChange change;
     if (m_areaLoaded)
         UnloadArea();
     m_areaName = String(name);
@@ -104,7 +129,7 @@ bool CPathfindManager::LoadArea(const char* name)
 
 void CPathfindManager::CreateEmptyArea()
 {
-    IRONVALE_ASSERT(GPathfindManagerThread.IsOwner());
+    const CAreaChange change;
     if (m_areaLoaded)
         return;
     m_area->CreateEmptyArea();
@@ -113,13 +138,13 @@ void CPathfindManager::CreateEmptyArea()
 
 void CPathfindManager::BeginMapLoad()
 {
-    IRONVALE_ASSERT(GPathfindManagerThread.IsOwner());
+    const CAreaChange change;
     m_area->OnAreaLoading();
 }
 
 void CPathfindManager::FinalizeMapLoad()
 {
-    IRONVALE_ASSERT(GPathfindManagerThread.IsOwner());
+    const CAreaChange change;
     m_area->OnAreaLoaded();
     m_area->PaintGraphs();
 }
@@ -130,7 +155,7 @@ void CPathfindManager::FinalizeMapShutdown() { UnloadArea(); }
 
 void CPathfindManager::UnloadArea()
 {
-    IRONVALE_ASSERT(GPathfindManagerThread.IsOwner());
+    const CAreaChange change;
     delete m_transformableGraph;
     m_transformableGraph = nullptr;
     m_area->UnloadArea();
@@ -139,7 +164,7 @@ void CPathfindManager::UnloadArea()
 
 bool CPathfindManager::GeneratePathfindData(CGenerationInput& input)
 {
-    IRONVALE_ASSERT(GPathfindManagerThread.IsOwner());
+    const CAreaChange change;
     input.Initialize4Use();
     if (m_areaLoaded)
     {
@@ -176,7 +201,7 @@ bool CPathfindManager::SavePathfindData(const char* path)
 
 bool CPathfindManager::LoadPathfindData(const char* name)
 {
-    IRONVALE_ASSERT(GPathfindManagerThread.IsOwner());
+    const CAreaChange change;
     const String areaName = m_areaName;
     if (!name)
         name = areaName.c_str();
@@ -197,7 +222,7 @@ bool CPathfindManager::LoadPathfindData(const char* name)
 
 void CPathfindManager::UnloadPathfindData()
 {
-    IRONVALE_ASSERT(GPathfindManagerThread.IsOwner());
+    const CAreaChange change;
     m_area->UnloadPathfindData();
     m_areaLoaded = false;
 }
@@ -257,7 +282,7 @@ unsigned CPathfindManager::GetCollisionGroup(float agentSize) const
 
 int CPathfindManager::SpawnOccluderFromBBox(bool persistent, const Box& box, const Vec3& position, unsigned groupFlags)
 {
-    IRONVALE_ASSERT(GPathfindManagerThread.IsOwner());
+    const CAreaChange change;
     Vec2 corners[4] = {
         Vec2(box.min.x + position.x, box.min.y + position.y),
         Vec2(box.max.x + position.x, box.min.y + position.y),
@@ -273,7 +298,7 @@ int CPathfindManager::SpawnOccluderFromBBox(bool persistent, const Box& box, con
 int CPathfindManager::SpawnOccluderFromPoints(bool persistent, const Vec2* points, unsigned count, float minZ,
                                               float maxZ, unsigned groupFlags)
 {
-    IRONVALE_ASSERT(GPathfindManagerThread.IsOwner());
+    const CAreaChange change;
     TDynArray<Vec2> corners;
     for (unsigned i = 0; points && i < count; ++i)
         corners.PushBack(points[i]);
@@ -287,7 +312,7 @@ int CPathfindManager::SpawnOccluderFromPoints(bool persistent, const Vec2* point
 int CPathfindManager::SpawnOccluder(const char* shapeName, bool persistent, const Vec3& position,
                                     const Quaternion& rotation, unsigned groupFlags)
 {
-    IRONVALE_ASSERT(GPathfindManagerThread.IsOwner());
+    const CAreaChange change;
     CConvexShape* shape = shapeName ? m_area->GetOccludersMap().GetShape(shapeName) : nullptr;
     if (!shape)
         return -1;
@@ -317,7 +342,7 @@ int CPathfindManager::SpawnOccluder(const char* shapeName, bool persistent, cons
 
 void CPathfindManager::DestroyOccluder(int id)
 {
-    IRONVALE_ASSERT(GPathfindManagerThread.IsOwner());
+    const CAreaChange change;
     delete m_area->GetOccludersMap().RemoveOccluder(id);
 }
 
@@ -326,7 +351,7 @@ void CPathfindManager::DestroyOccluder(int id)
 int CPathfindManager::SpawnMetaConnection(const Vec3& a, const Vec3& b, unsigned scriptId, unsigned short linkFlags,
                                           unsigned graphMask, float value, unsigned externalId)
 {
-    IRONVALE_ASSERT(GPathfindManagerThread.IsOwner());
+    const CAreaChange change;
     unsigned mask = 0;
     for (uint32_t i = 0; i < m_area->GetGraphCount(); ++i)
     {
@@ -344,7 +369,7 @@ int CPathfindManager::SpawnMetaConnection(const Vec3& a, const Vec3& b, unsigned
 
 void CPathfindManager::DestroyMetaConnection(unsigned id)
 {
-    IRONVALE_ASSERT(GPathfindManagerThread.IsOwner());
+    const CAreaChange change;
     if (id != 0xFFFFFFFFu)
         m_area->GetMetalinksManager().RemoveMetalink(id);
 }
@@ -365,7 +390,7 @@ int CPathfindManager::FindMetalinkAt(const Vec3& position, float radius, int mas
 
 void CPathfindManager::LoadTransformableGraph(const char* name)
 {
-    IRONVALE_ASSERT(GPathfindManagerThread.IsOwner());
+    const CAreaChange change;
     if (!m_transformableGraph)
         m_transformableGraph = new CTransformableGraphData(*this);
     m_transformableGraph->LoadNavigationData(name);
@@ -385,7 +410,7 @@ void CPathfindManager::EnableTransformableGraph()
 
 void CPathfindManager::DisableTransformableGraph()
 {
-    IRONVALE_ASSERT(GPathfindManagerThread.IsOwner());
+    const CAreaChange change;
     if (!m_transformableGraph || !m_transformableGraph->IsEnabled())
         return;
     m_transformableGraph->Disable();
