@@ -80,6 +80,12 @@ void CSystem::Shutdown()
         JoinInitThread();
     }
 
+    // A save still being written runs the scripts on its own thread: it ends
+    // (or, still behind its start gate, ends unwritten) before the menus and
+    // the world it reads are released. The clean-up at the end then takes
+    // only a save asked for while the scripts were released.
+    GSaveSystem.Cleanup();
+
     GGameMenuManager.Shutdown();
     GSquirrel.Shutdown();
     GSquirrelProfiler.Shutdown();
