@@ -3,7 +3,6 @@
 #include "engine/animation/AnimationHost.h"
 #include "engine/animation/CustomAnimationCache.h"
 #include "engine/blendtree/BlendTreeFactory.h"
-#include "engine/console/Console.h"
 #include "engine/input/Client.h"
 #include "engine/movement/AgentsManager.h"
 #include "engine/movement/CreatureMoveBehavior.h"
@@ -141,7 +140,6 @@ public:
         return true;
     }
     void ControlCharacter(CMoveAgent* agent) override { GClient.ControlCharacter(agent); }
-    bool ExecuteConsoleCommand(const char* line) override { return GConsole.Execute(String(line), false); }
 
     void DeleteAgents()
     {

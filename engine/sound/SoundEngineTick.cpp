@@ -193,7 +193,7 @@ void CSoundEngine::TickInstance(CSoundInstance* instance, float dt)
     unsigned state = 0;
     bool audible = false;
     bool playing = false;
-    FMOD::Event* event = instance->m_event;
+    FMOD::Event* event = instance->GetEvent();
     if (event && event->getState(&state) == FMOD::OK && !(state & FMOD::EventStateError))
     {
         const bool sounding = (state & FMOD::EventStatePlaying) && (state & FMOD::EventStateChannelsActive);

@@ -62,10 +62,6 @@ public:
     // A creature's visibility and hearing ranges (its flags follow).
     virtual void SetCreatureVisibilityRange(CCreatureMoveBehavior&, float, float) {}
 
-    // --- Console ---
-    // Runs the line as if typed; the console's result.
-    virtual bool ExecuteConsoleCommand(const char*) { return false; }
-
     // --- The application object's switches that reach the input client ---
     // Bullet time: the factor, the time multiplier it makes and the mouse
     // multiplier its inverse.
