@@ -5,6 +5,7 @@
 // live and of its kind, and do the same work by hand (peer). Both loops first
 // give the same result.
 #include "bench/squirrel/host/BenchScriptHost.h"
+#include "bench/squirrel/bind/ScriptLoop.h"
 #include "bench/support/PeerPair.h"
 #include "engine/world/EntityStaticMesh.h"
 #include "squirrel/bind/EntitiesManager.h"
@@ -93,22 +94,7 @@ CScriptObject CompileLoop(const char* call)
     return loop;
 }
 
-std::string RunLoop(const CScriptObject& loop)
-{
-    HSQUIRRELVM vm = BenchVm();
-    sq_pushobject(vm, loop.GetObject());
-    sq_pushroottable(vm);
-    std::string result = "failed";
-    if (sq_call(vm, 1, SQTrue, SQFalse) >= 0)
-    {
-        const SQChar* text = nullptr;
-        if (sq_getstring(vm, -1, &text) >= 0)
-            result = text;
-        sq_poptop(vm);
-    }
-    sq_poptop(vm);
-    return result;
-}
+std::string RunLoop(const CScriptObject& loop) { return RunLoopForText(BenchVm(), loop); }
 
 void Pair(benchmark::State& state, const char* subjectCall, const char* peerCall)
 {

@@ -4,6 +4,7 @@
 // loop making the same 1000 casts on the physics world and reading the same
 // height (peer). Both first give the same height.
 #include "bench/squirrel/host/BenchScriptHost.h"
+#include "bench/squirrel/bind/ScriptLoop.h"
 #include "bench/support/PeerPair.h"
 #include "engine/physics/PhysicsContactInfo.h"
 #include "engine/physics/PhysicsLayers.h"
@@ -57,22 +58,7 @@ CScriptObject CompileLoop()
     return loop;
 }
 
-std::string RunScript(const CScriptObject& loop)
-{
-    HSQUIRRELVM vm = SquirrelVM::_VM;
-    sq_pushobject(vm, loop.GetObject());
-    sq_pushroottable(vm);
-    std::string result = "failed";
-    if (sq_call(vm, 1, SQTrue, SQFalse) >= 0)
-    {
-        const SQChar* text = nullptr;
-        if (sq_getstring(vm, -1, &text) >= 0)
-            result = text;
-        sq_poptop(vm);
-    }
-    sq_poptop(vm);
-    return result;
-}
+std::string RunScript(const CScriptObject& loop) { return RunLoopForText(SquirrelVM::_VM, loop); }
 
 std::string RunNative()
 {
