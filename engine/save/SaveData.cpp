@@ -100,10 +100,7 @@ void CSaveSystem::AbandonData(SSaveData& data)
 void CSaveSystem::SwapSaveBuffers()
 {
     std::swap(m_data.m_type, m_dataSpare.m_type);
-    // Copied, not std::swap'ped: the map's moves lose nodes.
-    const TMap<String, String> properties = m_data.m_properties;
-    m_data.m_properties = m_dataSpare.m_properties;
-    m_dataSpare.m_properties = properties;
+    std::swap(m_data.m_properties, m_dataSpare.m_properties);
     std::swap(m_data.m_buffer, m_dataSpare.m_buffer);
     std::swap(m_data.m_capacity, m_dataSpare.m_capacity);
     std::swap(m_data.m_size, m_dataSpare.m_size);
