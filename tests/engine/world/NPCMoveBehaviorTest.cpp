@@ -190,8 +190,14 @@ TEST_F(NPCBehavior, OnlyAnUnseenNPCWalksAroundAlongItsPath)
         {"no entity", false, 0, 0, false},
         {"always visible", true, 1, 0, false},
         {"not in the render scene", true, 0, 0xFFFF, false},
+        {"seen last frame", true, 0, 3, false},
         {"unseen last frame", true, 0, 0, true},
     };
+    // The last visibility pass saw the entity-grid object 3 only.
+    CBitSet& seen = (*m_world)->GetRenderScene()->m_visibleLastFrame;
+    seen.Reserve(8);
+    seen.ClearAll();
+    seen.SetIndex(3);
     int id = 1;
     for (const SCase& c : cases)
     {
