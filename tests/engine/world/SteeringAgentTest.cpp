@@ -22,6 +22,7 @@ const char* const SteeringScript = R"SQ(
 wish <- { X = 0.0, Y = 1.0, Speed = 3.0, Importance = 100.0 };
 function Steering(id) { return ::wish; }
 function NoTable(id) { return 5; }
+function Fails(id) { throw "no wish"; }
 )SQ";
 
 // Controller calls recording the strict and blended turns asked for.
@@ -129,19 +130,25 @@ TEST_F(Steering, TheBlendedSpeedIsCappedAndATinyWishNeitherMovesNorTurns)
     }
 }
 
-TEST_F(Steering, AnAnswerThatIsNoTableKeepsTheLastWish)
+TEST_F(Steering, AnAnswerThatIsNoTableOrAFailingScriptKeepsTheLastWish)
 {
-    CSteeringAgent& steering = NPC(1, Vec3(20.0f, 20.0f, 0.0f)).GetSteeringAgent();
-    steering.SteeringExternalControl(GSquirrel.m_rootTable.GetSubElement("Steering"));
-    m_clock.m_delta = 10.0f;
-    Vec3 velocity;
-    SteerOnce(steering, velocity);
-    ASSERT_NEAR(velocity.y, 1.0f, 1e-5f);
-    steering.m_steeringScript = GSquirrel.m_rootTable.GetSubElement("NoTable");
-    m_clock.m_gameTime += 1.0f;
-    steering.ResetMovement();
-    SteerOnce(steering, velocity);
-    EXPECT_NEAR(velocity.y, 1.0f, 1e-5f) << "still the table's wish";
+    int id = 1;
+    for (const char* function : {"NoTable", "Fails"})
+    {
+        SCOPED_TRACE(function);
+        const float x = 10.0f * float(id); // out of each other's reach
+        CSteeringAgent& steering = NPC(id++, Vec3(x, 20.0f, 0.0f)).GetSteeringAgent();
+        steering.SteeringExternalControl(GSquirrel.m_rootTable.GetSubElement("Steering"));
+        m_clock.m_delta = 10.0f;
+        Vec3 velocity;
+        SteerOnce(steering, velocity);
+        ASSERT_NEAR(velocity.y, 1.0f, 1e-5f);
+        steering.m_steeringScript = GSquirrel.m_rootTable.GetSubElement(function);
+        m_clock.m_gameTime += 1.0f;
+        steering.ResetMovement();
+        SteerOnce(steering, velocity);
+        EXPECT_NEAR(velocity.y, 1.0f, 1e-5f) << "still the table's wish";
+    }
 }
 
 TEST_F(Steering, TwoNPCsOnOneSpotArePushedAlongX)
