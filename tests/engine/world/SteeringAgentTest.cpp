@@ -1,7 +1,7 @@
 // The steering agent over a plane navigation mesh, seeded random numbers and
 // steering scripts: path speed, acceleration and deceleration, the speed
-// cap, the least wish that moves, agents on one spot, stepping aside for an
-// NPC ahead, debris pushing away, the stopped agent, the turning state,
+// cap, the least wish that moves, walls, agents on one spot, stepping aside
+// for an NPC ahead, debris pushing away, the stopped agent, the turning state,
 // strict turns, the out-of-navmesh reports and the path callbacks' states
 // and events.
 #include "engine/physics/PhysicsLayers.h"
@@ -165,6 +165,52 @@ TEST_F(Steering, TwoNPCsOnOneSpotArePushedAlongX)
         // (10, r) with r in [-1, 1), normalised.
         EXPECT_GT(push.x, 0.99f);
         EXPECT_LT(std::fabs(push.y), 0.1f);
+    }
+}
+
+// A steered NPC near the mesh's edge x = 0 (radius 0.3, reach 2) is pushed
+// away: by IMPORTANCE_AVOIDWALLS × the nearness within the reach, at once
+// (weight 128) within its radius, where it also weighs 1.6 to others; a
+// second edge the other way within reach lessens the push, and close to
+// the first marks the blend near a wall.
+TEST_F(Steering, AWallWithinReachPushesTheNPCAway)
+{
+    struct SCase
+    {
+        const char* name;
+        uint32_t width; // of the mesh, cells of 1 along x (40 long)
+        float x;
+        float pushX;
+        float weight;
+        float steeringWeight;
+        bool nearWall;
+    };
+    const float k1 = 1.0f - 0.7f / 1.7f;             // at 1 from the edge
+    const float k05 = 1.0f - 0.2f / 1.7f;            // at 0.5
+    const float other = 1.0f - (1.5f - 0.3f) / 1.7f; // the edge 1.5 the other way
+    const SCase cases[] = {
+        {"beyond the reach", 40, 2.5f, 0.0f, 0.0f, 1.0f, false},
+        {"within the reach", 40, 1.0f, 1.0f, 0.5f * k1, 1.0f, false},
+        {"within the radius", 40, 0.2f, 1.0f, 128.0f, 1.6f, false},
+        {"in a corridor", 2, 0.5f, 1.0f - other, 0.5f * k05, 1.0f, true},
+    };
+    ASSERT_TRUE(GSquirrel.RunCode("wish <- { X = 0.0, Y = 0.0, Speed = 1.0, Importance = 0.0 }"));
+    int id = 1;
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        UseMesh(NavmeshWriter::MakePlane(c.width, 40, 1.0f, 0.0f));
+        const float y = 9.0f * float(id) - 1.0f; // out of each other's reach
+        CSteeringAgent& steering = NPC(id++, Vec3(c.x, y, 0.0f)).GetSteeringAgent();
+        steering.SteeringExternalControl(GSquirrel.m_rootTable.GetSubElement("Steering"));
+        Vec3 velocity;
+        SteerOnce(steering, velocity);
+        const CSteeringAgent::SteerState& state = steering.GetLastSteerState();
+        EXPECT_NEAR(state.m_direction.x, c.pushX, 1e-4f);
+        EXPECT_NEAR(state.m_direction.y, 0.0f, 1e-4f);
+        EXPECT_NEAR(state.m_directionWeight, c.weight, 1e-4f);
+        EXPECT_FLOAT_EQ(steering.m_steeringWeight, c.steeringWeight);
+        EXPECT_EQ((state.m_flags & CSteeringAgent::NEAR_WALL) != 0, c.nearWall);
     }
 }
 
