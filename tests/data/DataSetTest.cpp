@@ -130,6 +130,7 @@ TEST_F(DataSet, PackageHoldsTheStagedFilesCompressedUnderLowerCaseNames)
         "data\\animations\\humanoid\\idle.hkt",
         "data\\animations\\humanoid\\run.hkt",
         "data\\animations\\humanoid\\turn.hkt",
+        "data\\animations\\humanoid\\turnright.hkt",
         "data\\animations\\humanoid\\walk.hkt",
         "data\\binds.cfg",
         "data\\cs\\intro.info",

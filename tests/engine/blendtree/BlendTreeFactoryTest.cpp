@@ -516,7 +516,7 @@ std::string FactoryTestCurrentState(const CBlendTreeController& tree, const char
 TEST_F(BlendTreeFactory, TheSampleCreatureTablesRunThroughTheFactory)
 {
     AddFile("data\\meshes\\humanoid.hkt", AnimationTest::FixtureFile("humanoid"));
-    for (const char* clip : {"idle", "walk", "run", "turn"})
+    for (const char* clip : {"idle", "walk", "run", "turn", "turnright"})
         AddFile(std::string("data\\animations\\humanoid\\") + clip + ".hkt",
                 AnimationTest::FixtureFile((std::string("humanoid_") + clip).c_str()));
     struct SCase

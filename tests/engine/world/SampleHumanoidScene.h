@@ -59,7 +59,7 @@ protected:
         std::filesystem::create_directories("data/meshes");
         std::filesystem::create_directories("data/animations/humanoid");
         WriteFile("data/meshes/humanoid.hkt", AnimationTest::FixtureFile("humanoid"));
-        for (const char* clip : {"idle", "walk", "run", "turn"})
+        for (const char* clip : {"idle", "walk", "run", "turn", "turnright"})
             WriteFile(std::string("data/animations/humanoid/") + clip + ".hkt",
                       AnimationTest::FixtureFile((std::string("humanoid_") + clip).c_str()));
     }
