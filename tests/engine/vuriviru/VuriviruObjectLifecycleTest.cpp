@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -230,6 +232,63 @@ TEST(VuriviruCurves, CopyCurveNeverSharesTheSource)
 
     node->CopyCurve(node->alpha, CVuriviruCurvePtr());
     EXPECT_FALSE(node->alpha);
+}
+
+// Nodes are equal in their value, their Bezier and break flags and both
+// handles, floats compared exactly; the smooth flag and the node's own time
+// take no part.
+TEST(VuriviruCurves, EqualityComparesValuesFlagsAndHandles)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct SNode
+    {
+        Vec2 value;
+        bool bezier = false;
+        bool smooth = false;
+        bool isBreak = false;
+        Vec2 in{0.0f, 0.0f};
+        Vec2 out{0.0f, 0.0f};
+        float time = -1.0f;
+    };
+    const auto make = [](std::initializer_list<SNode> nodes)
+    {
+        CVuriviruCurvePtr curve(new CCurve2D());
+        for (const SNode& n : nodes)
+            curve->AddNode(n.value, n.isBreak, n.bezier, n.smooth, n.in, n.out, n.time);
+        return curve;
+    };
+    const SNode a{Vec2(0.0f, 1.0f)};
+    const SNode b{Vec2(1.0f, 0.5f), true, false, false, Vec2(0.1f, 0.2f), Vec2(0.3f, 0.4f)};
+    struct SCase
+    {
+        const char* what;
+        CVuriviruCurvePtr left;
+        CVuriviruCurvePtr right;
+        bool equal;
+    } cases[] = {
+        {"both empty", make({}), make({}), true},
+        {"the same nodes", make({a, b}), make({a, b}), true},
+        {"one node more", make({a, b}), make({a}), false},
+        {"empty against one node", make({}), make({a}), false},
+        {"smooth differs", make({a, b}), make({a, SNode{b.value, true, true, false, b.in, b.out}}), true},
+        {"own time differs", make({a}), make({SNode{a.value, false, false, false, {}, {}, 0.5f}}), true},
+        {"a value differs", make({a, b}), make({a, SNode{Vec2(1.0f, 0.6f), true, false, false, b.in, b.out}}), false},
+        {"Bezier differs", make({a, b}), make({a, SNode{b.value, false, false, false, b.in, b.out}}), false},
+        {"break differs", make({a}), make({SNode{a.value, false, false, true}}), false},
+        {"the incoming handle differs", make({a, b}),
+         make({a, SNode{b.value, true, false, false, Vec2(0.1f, 0.25f), b.out}}), false},
+        {"the outgoing handle differs", make({a, b}),
+         make({a, SNode{b.value, true, false, false, b.in, Vec2(0.35f, 0.4f)}}), false},
+        {"a value not a number on both", make({SNode{Vec2(nan, 0.0f)}}), make({SNode{Vec2(nan, 0.0f)}}), false},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(*c.left == *c.right, c.equal);
+        EXPECT_EQ(*c.right == *c.left, c.equal);
+    }
+    const CVuriviruCurvePtr odd = make({SNode{Vec2(nan, 0.0f)}});
+    EXPECT_TRUE(*odd == *odd) << "a curve is equal to itself";
 }
 
 TEST(VuriviruProperties, SetPropertyByExactName)
