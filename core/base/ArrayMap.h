@@ -17,6 +17,7 @@ public:
     using PairType = TPair<K, V>;
 
     uint32_t Count() const { return m_pairs.Count(); }
+    uint32_t Capacity() const { return m_pairs.Capacity(); }
     bool Empty() const { return m_pairs.Empty(); }
     PairType* begin() { return m_pairs.begin(); }
     PairType* end() { return m_pairs.end(); }

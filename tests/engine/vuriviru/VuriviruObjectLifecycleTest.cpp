@@ -1,5 +1,6 @@
 // Nodes as a whole: defaults, deep copies, comparison, curves made and
-// copied, properties set by name, and teardown of the parent-child cycles.
+// copied, properties set by name, the children's lookup, and teardown: the
+// destructor's order and the parent-child cycles.
 
 #include "tests/engine/vuriviru/VuriviruTestTree.h"
 
@@ -380,4 +381,162 @@ TEST(VuriviruTeardown, CopiedTreeDestroyedAtItsRootFreesEverything)
     for (const CVuriviruCurvePtr& curve : curves)
         EXPECT_EQ(curve->GetRefCount(), 1);
     texture.RemoveRef(0);
+}
+
+namespace
+{
+// Members whose end the teardown tests record, in the order they end.
+std::vector<std::string> GReleases;
+
+class CRecordedNode : public CVuriviruObject
+{
+public:
+    explicit CRecordedNode(const char* name)
+        : m_name(name)
+    {
+        ++m_alive;
+    }
+    ~CRecordedNode() override
+    {
+        GReleases.push_back(m_name);
+        --m_alive;
+    }
+    static int m_alive;
+
+private:
+    std::string m_name;
+};
+int CRecordedNode::m_alive = 0;
+
+class CRecordedCurve : public CCurve2D
+{
+public:
+    explicit CRecordedCurve(const char* name)
+        : m_name(name)
+    {
+        AddNode(Vec2(0.0f, 1.0f), false, -1.0f);
+    }
+    ~CRecordedCurve() override { GReleases.push_back(m_name); }
+
+private:
+    std::string m_name;
+};
+
+class CRecordedAtlas : public CVuriviruAtlas
+{
+public:
+    ~CRecordedAtlas() override { GReleases.push_back("atlas"); }
+};
+
+class CRecordedWindow : public IVuriviruWindow
+{
+public:
+    ~CRecordedWindow() override { GReleases.push_back("window"); }
+    const char* GetClassName() const override { return "CRecordedWindow"; }
+    void Render(const Vec2&, const Vec2&, const Rect*) override {}
+};
+
+class CRecordedTexture : public CCountedTexture
+{
+public:
+    int RemoveRef(unsigned int owner) override
+    {
+        GReleases.push_back("state's texture");
+        return CCountedTexture::RemoveRef(owner);
+    }
+};
+} // namespace
+
+TEST(VuriviruChildren, LookingUpAMissingIdInsertsANullSlotInItsPlace)
+{
+    const CVuriviruObjectPtr three = MakeNode("three");
+    const CVuriviruObjectPtr nine = MakeNode("nine");
+    CVuriviruObject::TChildren children;
+    children[3] = three;
+    children[9] = nine;
+
+    CVuriviruObjectPtr& slot = children[7];
+    EXPECT_FALSE(slot);
+    ASSERT_EQ(children.Count(), 3u);
+    const int32_t keys[] = {3, 7, 9};
+    for (uint32_t i = 0; i < 3; ++i)
+        EXPECT_EQ(children.begin()[i].first, keys[i]);
+    EXPECT_EQ(&slot, &children.begin()[1].second);
+    EXPECT_EQ(children[9].Get(), nine.Get()) << "a present id is found, nothing inserted";
+    EXPECT_EQ(children.Count(), 3u);
+}
+
+// A full array of n pairs grows to 2n + 2, each reference moving with its
+// pair without a count of its own.
+TEST(VuriviruChildren, AFullArrayOfFourGrowsToTen)
+{
+    std::vector<CVuriviruObjectPtr> nodes;
+    CVuriviruObject::TChildren filled;
+    for (int32_t id = 0; id < 4; ++id)
+    {
+        nodes.push_back(MakeNode("child"));
+        filled[id * 2] = nodes.back();
+    }
+    // A copy holds exactly its count.
+    CVuriviruObject::TChildren children = filled;
+    filled.Clear();
+    ASSERT_EQ(children.Capacity(), 4u);
+    children[1] = MakeNode("inserted");
+    EXPECT_EQ(children.Capacity(), 10u);
+    EXPECT_EQ(children.Count(), 5u);
+    const int32_t keys[] = {0, 1, 2, 4, 6};
+    for (uint32_t i = 0; i < 5; ++i)
+        EXPECT_EQ(children.begin()[i].first, keys[i]);
+    for (uint32_t i = 0; i < 4; ++i)
+    {
+        EXPECT_EQ(nodes[i]->GetRefCount(), 2) << "the test's and the slot's";
+        EXPECT_EQ(children[int32_t(i) * 2].Get(), nodes[i].Get());
+    }
+}
+
+// The destructor drops the parent, then the children, then the record's
+// texture, then the window, the atlas and the curves from the last declared
+// to the first.
+TEST(VuriviruTeardown, TheDestructorEndsItsMembersInReverseOrder)
+{
+    GReleases.clear();
+    CRecordedTexture texture;
+    {
+        CVuriviruObjectPtr node = MakeNode("node");
+        node->m_parent = new CRecordedNode("parent");
+        const int32_t childId = 5;
+        node->m_children[childId] = new CRecordedNode("child");
+        node->m_childOrder.PushBack(childId);
+        node->m_absolute.m_sprite.m_res = &texture;
+        texture.AddRef(true, 0);
+        node->m_window = new CRecordedWindow();
+        node->m_atlas = new CRecordedAtlas();
+        node->position = new CRecordedCurve("position");
+        node->alpha = new CRecordedCurve("alpha");
+        node->desaturation_strength = new CRecordedCurve("desaturation_strength");
+    }
+    EXPECT_EQ(GReleases, (std::vector<std::string>{"parent", "child", "state's texture", "window", "atlas",
+                                                   "desaturation_strength", "alpha", "position"}));
+    EXPECT_EQ(texture.GetRefCount(), 0);
+}
+
+// A parent and its child hold each other: without Destroy neither goes;
+// after it both do.
+TEST(VuriviruTeardown, AParentAndChildGoOnlyAfterDestroy)
+{
+    GReleases.clear();
+    const int alive = CRecordedNode::m_alive;
+    CVuriviruObject* parent = new CRecordedNode("parent");
+    CVuriviruObject* child = new CRecordedNode("child");
+    CVuriviruObjectPtr(parent)->AddItem(CVuriviruObjectPtr(child), true);
+    EXPECT_EQ(CRecordedNode::m_alive, alive + 2) << "the cycle keeps both";
+    EXPECT_EQ(parent->GetRefCount(), 1);
+    EXPECT_EQ(child->GetRefCount(), 1);
+
+    {
+        CVuriviruObjectPtr handle(parent);
+        handle->Destroy();
+    }
+    EXPECT_EQ(CRecordedNode::m_alive, alive);
+    EXPECT_EQ(GReleases, (std::vector<std::string>{"child", "parent"}));
 }
