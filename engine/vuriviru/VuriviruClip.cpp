@@ -10,10 +10,11 @@
 #include "engine/vuriviru/VuriviruClip.h"
 
 #include <cstring>
+#include <utility>
 
 namespace
 {
-// The polygon between two cuts: inline up to InlineCount vertices, then a
+// A polygon between two cuts: inline up to InlineCount vertices, then a
 // block of the Vuriviru memory group that doubles as it fills.
 class CWorkPolygon
 {
@@ -30,20 +31,30 @@ public:
     }
 
     uint32_t Count() const { return m_count; }
+    const CVuriviruPoint* Data() const { return m_data; }
     const CVuriviruPoint& operator[](uint32_t index) const { return m_data[index]; }
 
     // Becomes a copy of the points.
-    void Assign(const TVuriviruPoints& points)
+    void Assign(const CVuriviruPoint* points, uint32_t count)
     {
-        Reserve(points.Count());
-        if (points.Count() != 0)
-            std::memcpy(m_data, points.Data(), sizeof(CVuriviruPoint) * points.Count());
-        m_count = points.Count();
+        m_count = 0;
+        Reserve(count);
+        if (count != 0)
+            std::memcpy(static_cast<void*>(m_data), points, sizeof(CVuriviruPoint) * count);
+        m_count = count;
+    }
+    void Clear() { m_count = 0; }
+    void PushBack(const CVuriviruPoint& point)
+    {
+        if (m_count == m_capacity) [[unlikely]]
+            Reserve(m_count + 1);
+        m_data[m_count++] = point;
     }
 
 private:
     bool IsInline() const { return static_cast<const void*>(m_data) == static_cast<const void*>(m_inline); }
 
+    // Room for count vertices, the ones held kept.
     void Reserve(uint32_t count)
     {
         if (count <= m_capacity)
@@ -51,9 +62,12 @@ private:
         uint32_t capacity = m_capacity;
         while (capacity < count)
             capacity *= 2;
+        auto* block = static_cast<CVuriviruPoint*>(GMallocTagged(sizeof(CVuriviruPoint) * capacity, MEMTAG_VURIVIRU));
+        if (m_count != 0)
+            std::memcpy(static_cast<void*>(block), m_data, sizeof(CVuriviruPoint) * m_count);
         if (!IsInline())
             GFree(m_data);
-        m_data = static_cast<CVuriviruPoint*>(GMallocTagged(sizeof(CVuriviruPoint) * capacity, MEMTAG_VURIVIRU));
+        m_data = block;
         m_capacity = capacity;
     }
 
@@ -82,7 +96,7 @@ struct SEdge
 // Appends the point where prev -> cur crosses the edge's line, unless the
 // two run parallel to it.
 void AppendCrossing(const SEdge& edge, const CVuriviruPoint& prev, float prevSide, const CVuriviruPoint& cur,
-                    TVuriviruPoints& output)
+                    CWorkPolygon& output)
 {
     const float dx = cur.x - prev.x;
     const float dy = cur.y - prev.y;
@@ -96,7 +110,7 @@ void AppendCrossing(const SEdge& edge, const CVuriviruPoint& prev, float prevSid
 }
 
 // Output becomes the part of the working polygon on the inside of the edge.
-void CutByEdge(const CWorkPolygon& work, const SEdge& edge, TVuriviruPoints& output)
+void CutByEdge(const CWorkPolygon& work, const SEdge& edge, CWorkPolygon& output)
 {
     output.Clear();
     const uint32_t count = work.Count();
@@ -136,15 +150,21 @@ void Clip2D(const TVuriviruPoints& subject, const TVuriviruPoints& clip, TVurivi
         return;
     }
     const bool forward = Clip2DWindsForward(clip);
-    CWorkPolygon work;
-    work.Assign(subject);
-    for (uint32_t k = 0; k < n && work.Count() != 0; ++k)
+    // Each cut reads one polygon and writes the other.
+    CWorkPolygon first;
+    CWorkPolygon second;
+    CWorkPolygon* work = &first;
+    CWorkPolygon* cut = &second;
+    work->Assign(subject.Data(), subject.Count());
+    for (uint32_t k = 0; k < n && work->Count() != 0; ++k)
     {
         const uint32_t i = forward ? k : n - 1 - k;
         const uint32_t j = forward ? (i + 1) % n : (i + n - 1) % n;
         const SEdge edge{clip[i], clip[j].x - clip[i].x, clip[j].y - clip[i].y};
-        CutByEdge(work, edge, output);
-        if (k + 1 < n)
-            work.Assign(output);
+        CutByEdge(*work, edge, *cut);
+        std::swap(work, cut);
     }
+    output.Resize(work->Count());
+    if (work->Count() != 0)
+        std::memcpy(static_cast<void*>(output.Data()), work->Data(), sizeof(CVuriviruPoint) * work->Count());
 }

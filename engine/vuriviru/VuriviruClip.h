@@ -4,9 +4,10 @@
 // sprite and mask coordinates) is interpolated along cut edges with the
 // fraction of its position.
 //
-// Memory: the working copy between two cuts holds 128 vertices inline and
-// continues in the Vuriviru memory group beyond that, so no cut loses a
-// vertex; the output keeps its block from call to call. Any thread, one
+// Memory: the two working copies that the cuts pass between them hold 128
+// vertices each inline (on the stack) and continue in the Vuriviru memory
+// group beyond that, so no cut loses a vertex; the output keeps its block
+// from call to call. Any thread, one
 // call per output at a time.
 
 #include "core/base/DynArray.h"
