@@ -7,7 +7,8 @@
 #include "engine/movement/AgentsManager.h"
 #include "engine/movement/FlyerZone.h"
 #include "engine/movement/MoveAgent.h"
-#include "engine/movement/MoveAgentStandIn.h"
+#include "engine/movement/FlyerMoveBehavior.h"
+#include "engine/movement/MovementBehavior.h"
 #include "engine/world/WorldHost.h"
 #include "tests/support/GlobalStateTest.h"
 

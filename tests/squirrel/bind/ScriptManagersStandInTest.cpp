@@ -2,7 +2,10 @@
 // forward their arguments to the installed world side and hand its
 // answers back; without a world side, or with a null agent, they do nothing
 // and answer their failure value.
-#include "engine/movement/MoveAgentStandIn.h"
+#include "engine/movement/NPCMoveBehavior.h"
+#include "engine/movement/CustomMoveBehavior.h"
+#include "engine/movement/CreatureMoveBehavior.h"
+#include "engine/movement/MoveAgent.h"
 #include "squirrel/bind/ScriptWorld.h"
 #include "squirrel/host/ScriptInterface.h"
 #include "squirrel/host/ScriptObject.h"
