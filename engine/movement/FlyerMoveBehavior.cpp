@@ -26,10 +26,10 @@ constexpr float kPi = 3.1415927f;
 constexpr float kTwoPi = 6.2831855f;
 constexpr float kHalfPi = 1.5707964f;
 constexpr float kTiny = 1e-7f;
-constexpr float kBankPerTurningRate = -0.69813174f;   // 40 degrees at the full rate
-constexpr float kPitchStepPerSecond = 0.2617994f;     // 15 degrees
+constexpr float kBankPerTurningRate = -0.69813174f;       // 40 degrees at the full rate
+constexpr float kPitchStepPerSecond = 0.2617994f;         // 15 degrees
 constexpr float kDodgeElevationSpan = 2.792526880900065f; // -90 up to +70 degrees
-constexpr float kRootMotionLookahead = 0.25f;         // seconds beyond the frame
+constexpr float kRootMotionLookahead = 0.25f;             // seconds beyond the frame
 
 float SignOf(float v) { return v < 0.0f ? -1.0f : 1.0f; }
 
@@ -504,8 +504,8 @@ bool CFlyerMovementBehavior::UpdateZone(CFlyerZone*& tickZone)
     }
     // A destroyed zone leaves nothing to unregister from.
     m_currentZoneId = CAreaTrigger::INVALID_ID;
-    CFlyerZone* closest = GFlyerZonesManager.GetClosestFlyerZone(position, m_zoneGroup, 3.4028235e38f,
-                                                                 CFlyerZonesManager::ANY_COLOR);
+    CFlyerZone* closest =
+        GFlyerZonesManager.GetClosestFlyerZone(position, m_zoneGroup, 3.4028235e38f, CFlyerZonesManager::ANY_COLOR);
     if (!closest)
         return false;
     tickZone = closest;
@@ -536,8 +536,7 @@ void CFlyerMovementBehavior::RunTask()
             if (auto* circle = GetTaskState<CFlyerFlyAroundLockedTarget>())
                 return circle->Steer(*this, m_steering);
             break;
-        case FB_BACK_TO_ZONE:
-            return m_backToZone.Steer(*this, m_steering);
+        case FB_BACK_TO_ZONE: return m_backToZone.Steer(*this, m_steering);
         case FB_FOLLOW_ANIMPATH:
             if (auto* follower = GetTaskState<CAnimpathFollower>())
                 return follower->Steer(*this, m_steering);
@@ -551,8 +550,7 @@ void CFlyerMovementBehavior::RunTask()
             if (!m_pathfinder.Steer(*this, m_steering))
                 SendEvent(m_pathfinder.HasArrived() ? MOVE_COMPLETED : MOVE_BLOCKED);
             return;
-        default:
-            break;
+        default: break;
     }
     m_steering.Add(Vec3(0.0f, 0.0f, 0.0f), 1.0f);
 }
@@ -681,8 +679,8 @@ void CFlyerMovementBehavior::ControlRotation(const Vec3& v, float dt)
     const float s = SignOf(diff);
     const float accel = std::fabs(diff) < 0.01f ? 0.0f : s * std::min(1.0f, 4.0f * diff * diff + 0.15f);
     m_pitchAcceleration = Approach(m_pitchAcceleration, accel, 2.0f * dt * m_maneuverability);
-    float step = std::fabs(m_pitchAcceleration) * dt * GetAccelerationMultiplier() * m_speedMultiplier *
-                 kPitchStepPerSecond;
+    float step =
+        std::fabs(m_pitchAcceleration) * dt * GetAccelerationMultiplier() * m_speedMultiplier * kPitchStepPerSecond;
     if (SignOf(m_pitchAcceleration) != s)
         step = -step;
     if (diff > 0.0f)
@@ -705,8 +703,8 @@ void CFlyerMovementBehavior::Turn(float targetYaw, float dt)
         const float toward = SignOf(m_yawAcceleration) != s ? SignOf(m_yawAcceleration) : wanted;
         m_currentTurningRate = Approach(m_currentTurningRate, toward, step);
     }
-    const float f = std::min(1.0f, 4.0f * delta * delta + 0.15f) * dt * (0.9f * std::fabs(m_currentTurningRate) + 0.1f) *
-                    m_turningRate * m_speedMultiplier;
+    const float f = std::min(1.0f, 4.0f * delta * delta + 0.15f) * dt *
+                    (0.9f * std::fabs(m_currentTurningRate) + 0.1f) * m_turningRate * m_speedMultiplier;
     if (std::fabs(delta) < f)
         m_yaw = targetYaw;
     else

@@ -8,7 +8,6 @@
 #include "engine/movement/FlyerZone.h"
 #include "engine/movement/MoveAgent.h"
 #include "engine/movement/FlyerMoveBehavior.h"
-#include "engine/movement/MovementBehavior.h"
 #include "engine/world/WorldHost.h"
 #include "tests/support/GlobalStateTest.h"
 
@@ -32,10 +31,12 @@ public:
     {
         SWorldClocks clocks;
         clocks.m_gameTime = m_gameTime;
+        clocks.m_gameDelta = m_gameDelta;
         return clocks;
     }
     void Unpause(uint32_t) override {}
     float m_gameTime = 1.0f;
+    float m_gameDelta = 0.1f;
 };
 
 class CFlyerZonesTest : public CGlobalStateTest
