@@ -20,15 +20,18 @@
 
 namespace
 {
-constexpr float kTwoPi = 6.2831855f;
-constexpr float kHalfPi = 1.5707964f;
-constexpr float kQuarterPi = 0.7853982f;
-constexpr float kTiny = 1e-7f;
+constexpr float kAlgoTwoPi = 6.2831855f;
+constexpr float kAlgoHalfPi = 1.5707964f;
+constexpr float kAlgoQuarterPi = 0.7853982f;
+constexpr float kAlgoTiny = 1e-7f;
 
-float Now() { return WorldHost().GetClocks().m_gameTime; }
-float Delta() { return WorldHost().GetClocks().m_gameDelta; }
+float AlgoNow() { return WorldHost().GetClocks().m_gameTime; }
+float AlgoDelta() { return WorldHost().GetClocks().m_gameDelta; }
 
-bool IsZero(const Vec3& v) { return std::fabs(v.x) <= kTiny && std::fabs(v.y) <= kTiny && std::fabs(v.z) <= kTiny; }
+bool IsAlgoZero(const Vec3& v)
+{
+    return std::fabs(v.x) <= kAlgoTiny && std::fabs(v.y) <= kAlgoTiny && std::fabs(v.z) <= kAlgoTiny;
+}
 } // namespace
 
 // --- Idle ---
@@ -36,14 +39,14 @@ bool IsZero(const Vec3& v) { return std::fabs(v.x) <= kTiny && std::fabs(v.y) <=
 void CFlyerIdleAlgorithm::UpdateRandomizer(float now)
 {
     m_nextWanderTime = now + 2.5f + 1.5f * GRand.Random();
-    const float a = kTwoPi * GRand.Random();
-    const float e = kHalfPi * GRand.Random() - kQuarterPi;
+    const float a = kAlgoTwoPi * GRand.Random();
+    const float e = kAlgoHalfPi * GRand.Random() - kAlgoQuarterPi;
     m_direction = Vec3(-std::sin(a) * std::cos(e), std::cos(a) * std::cos(e), std::sin(e));
 }
 
 void CFlyerIdleAlgorithm::Steer(CFlyerMovementBehavior& flyer, CFlyerSteeringState& state)
 {
-    const float now = Now();
+    const float now = AlgoNow();
     if (now > m_nextWanderTime)
     {
         m_nextCheckTime = now + 0.1f;
@@ -61,7 +64,7 @@ void CFlyerIdleAlgorithm::Steer(CFlyerMovementBehavior& flyer, CFlyerSteeringSta
     flyer.Steer_Cruise(state, 0.2f, m_speed);
     flyer.Steer_KeepInZone(state, 5.0f, m_speed);
     const Vec3 velocity = flyer.GetVelocity();
-    if (!IsZero(velocity))
+    if (!IsAlgoZero(velocity))
         flyer.Steer_CheckHeading(state, velocity, velocity.Length(), 0.5f);
     if (m_height >= 0.0f)
         flyer.Steer_ReachHeight(state, 0.4f, m_height);
@@ -112,7 +115,7 @@ bool CFlyerFlyAroundLockedTarget::GetTargetLocation(CFlyerMovementBehavior& flye
 
 void CFlyerFlyAroundLockedTarget::Steer(CFlyerMovementBehavior& flyer, CFlyerSteeringState& state)
 {
-    const float now = Now();
+    const float now = AlgoNow();
     if (m_pathMode)
     {
         if (!flyer.GetPathfinder().Steer(flyer, state))
@@ -144,7 +147,7 @@ void CFlyerFlyAroundLockedTarget::Steer(CFlyerMovementBehavior& flyer, CFlyerSte
 
 bool CFlyerFlyAroundLockedTarget::CheckInterzoneMovement(CFlyerMovementBehavior& flyer, CFlyerZone* zone)
 {
-    const float now = Now();
+    const float now = AlgoNow();
     m_nextInterzoneCheck = now + 4.0f;
     Vec3 target;
     if (!GetTargetLocation(flyer, target))
@@ -201,7 +204,7 @@ void CFlyerPositionInterpolator::Control(CFlyerMovementBehavior& flyer)
     CMoveAgent* agent = flyer.GetAgent();
     if (!agent)
         return;
-    const float dt = Delta();
+    const float dt = AlgoDelta();
     Vec3 position = agent->GetPosition();
     float yaw = 0.0f, pitch = 0.0f, roll = 0.0f;
     flyer.GetYawPitchRoll(yaw, pitch, roll);
@@ -274,7 +277,7 @@ void CAnimpathFollower::Steer(CFlyerMovementBehavior& flyer, CFlyerSteeringState
     CPhysicsCharacter* character = flyer.GetPhysicsCharacter();
     const Vec3 old = agent->GetPosition();
     const Vec3 physicsPosition = character ? character->GetWorldPosition() : old;
-    const float dt = Delta();
+    const float dt = AlgoDelta();
     const float topSpeed = flyer.GetMaxSpeed();
     Vec3 point = old;
     const float progress = path->GetPositionCurve()->GetValueInDistance(m_progress, topSpeed * speedFactor * dt, point);

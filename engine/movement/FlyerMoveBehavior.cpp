@@ -22,19 +22,19 @@
 
 namespace
 {
-constexpr float kPi = 3.1415927f;
-constexpr float kTwoPi = 6.2831855f;
-constexpr float kHalfPi = 1.5707964f;
-constexpr float kTiny = 1e-7f;
+constexpr float kFlyerPi = 3.1415927f;
+constexpr float kFlyerTwoPi = 6.2831855f;
+constexpr float kFlyerHalfPi = 1.5707964f;
+constexpr float kFlyerTiny = 1e-7f;
 constexpr float kBankPerTurningRate = -0.69813174f;       // 40 degrees at the full rate
 constexpr float kPitchStepPerSecond = 0.2617994f;         // 15 degrees
 constexpr float kDodgeElevationSpan = 2.792526880900065f; // -90 up to +70 degrees
 constexpr float kRootMotionLookahead = 0.25f;             // seconds beyond the frame
 
-float SignOf(float v) { return v < 0.0f ? -1.0f : 1.0f; }
+float FlyerSignOf(float v) { return v < 0.0f ? -1.0f : 1.0f; }
 
 // Moves value toward target by at most step.
-float Approach(float value, float target, float step)
+float FlyerApproach(float value, float target, float step)
 {
     if (std::fabs(target - value) <= step)
         return target;
@@ -42,17 +42,17 @@ float Approach(float value, float target, float step)
 }
 
 // δ brought into −π..π by whole turns; exactly ±π stays.
-float WrapTurn(float d)
+float FlyerWrapTurn(float d)
 {
-    if (d > kPi)
-        d -= std::trunc((d + kPi) / kTwoPi) * kTwoPi;
-    else if (d < -kPi)
-        d += std::trunc((kPi - d) / kTwoPi) * kTwoPi;
+    if (d > kFlyerPi)
+        d -= std::trunc((d + kFlyerPi) / kFlyerTwoPi) * kFlyerTwoPi;
+    else if (d < -kFlyerPi)
+        d += std::trunc((kFlyerPi - d) / kFlyerTwoPi) * kFlyerTwoPi;
     return d;
 }
 
 // The flyer's orientation R × P × Y: yaw about Z, pitch about X, roll about Y.
-Quaternion YawPitchRoll(float yaw, float pitch, float roll)
+Quaternion FlyerYawPitchRoll(float yaw, float pitch, float roll)
 {
     const Quaternion y(std::cos(yaw * 0.5f), 0.0f, 0.0f, std::sin(yaw * 0.5f));
     const Quaternion p(std::cos(pitch * 0.5f), std::sin(pitch * 0.5f), 0.0f, 0.0f);
@@ -61,10 +61,10 @@ Quaternion YawPitchRoll(float yaw, float pitch, float roll)
 }
 
 // An acceptor that asks a script function whether a zone (by id) will do.
-class CScriptZoneAcceptor final : public ZoneAstar::CAstar::CAcceptor
+class CFlyerScriptZoneAcceptor final : public ZoneAstar::CAstar::CAcceptor
 {
 public:
-    explicit CScriptZoneAcceptor(const CScriptObject& function)
+    explicit CFlyerScriptZoneAcceptor(const CScriptObject& function)
         : m_function(function)
     {
     }
@@ -86,7 +86,7 @@ Vec3 CFlyerMovementBehavior::TurnIntoWorld(const Quaternion& q, const Vec3& v)
     return v + c * (2.0f * q.w) + Cross(c, u) * 2.0f;
 }
 
-float CFlyerMovementBehavior::WrapAngle(float a) { return WrapTurn(a); }
+float CFlyerMovementBehavior::WrapAngle(float a) { return FlyerWrapTurn(a); }
 
 CFlyerMovementBehavior::CFlyerMovementBehavior(CMoveAgent* agent)
     : CCreatureMoveBehavior(agent, FLYER)
@@ -177,8 +177,8 @@ void CFlyerMovementBehavior::AssignTask_Idle(float speed, float height)
 
 void CFlyerMovementBehavior::AssignTask_Dodge()
 {
-    const float a = kTwoPi * GRand.Random();
-    const float e = kDodgeElevationSpan * GRand.Random() - kHalfPi;
+    const float a = kFlyerTwoPi * GRand.Random();
+    const float e = kDodgeElevationSpan * GRand.Random() - kFlyerHalfPi;
     m_controls = Vec3(-std::sin(a) * std::cos(e), std::cos(a) * std::cos(e), std::sin(e));
     AssignTask_Idle(1.0f, -1.0f);
 }
@@ -237,7 +237,7 @@ void CFlyerMovementBehavior::AssignTask_ScriptControl(const CScriptObject& funct
 
 bool CFlyerMovementBehavior::AssignTask_PlotPathByScript(const CScriptObject& acceptFunction)
 {
-    CScriptZoneAcceptor acceptor(acceptFunction);
+    CFlyerScriptZoneAcceptor acceptor(acceptFunction);
     return AssignTask_PlotPath(&acceptor);
 }
 
@@ -404,7 +404,7 @@ void CFlyerMovementBehavior::InternalUpdateOrientation()
     if (!m_agent)
         return;
     // Written directly: the agent's SetOrientation would read the yaw back.
-    m_agent->m_orientation = YawPitchRoll(m_yaw, m_aimPitch, m_roll);
+    m_agent->m_orientation = FlyerYawPitchRoll(m_yaw, m_aimPitch, m_roll);
     if (m_agent->GetEntity())
         m_agent->GetEntity()->SetLocalRotation(m_agent->m_orientation);
 }
@@ -598,7 +598,7 @@ void CFlyerMovementBehavior::ApplyRootMotion(float dt, const CFlyerZone* tickZon
     Quaternion rotation = Quaternion::Identity();
     GBlendTreeControllerCalls.Get().GetAnimationControlDelta(*m_blendTree, dt, delta, rotation);
     const Vec3 d = TurnIntoWorld(m_agent->GetOrientation(), delta / dt);
-    if (std::fabs(d.x) <= kTiny && std::fabs(d.y) <= kTiny && std::fabs(d.z) <= kTiny)
+    if (std::fabs(d.x) <= kFlyerTiny && std::fabs(d.y) <= kFlyerTiny && std::fabs(d.z) <= kFlyerTiny)
         return;
     const Vec3& position = GetPosition();
     if (!tickZone || tickZone->ExtendedLineInsideTest(position, position + d * (dt + kRootMotionLookahead)))
@@ -643,7 +643,7 @@ void CFlyerMovementBehavior::ControlMovement(float dt)
     const float gapSq = gap.LengthSq();
     if (gapSq <= step * step)
         m_velocity = target;
-    else if (gapSq > kTiny)
+    else if (gapSq > kFlyerTiny)
         m_velocity += gap * (step / std::sqrt(gapSq));
     m_physicsVelocity = m_velocity;
 
@@ -659,16 +659,16 @@ void CFlyerMovementBehavior::ControlMovement(float dt)
 void CFlyerMovementBehavior::ControlRotation(const Vec3& v, float dt)
 {
     float targetYaw = m_yaw;
-    if (std::fabs(v.x) > kTiny || std::fabs(v.y) > kTiny)
+    if (std::fabs(v.x) > kFlyerTiny || std::fabs(v.y) > kFlyerTiny)
     {
         float a = std::acos(std::clamp(v.x / std::sqrt(v.x * v.x + v.y * v.y), -1.0f, 1.0f));
         if (v.y > 0.0f)
             a = -a;
-        targetYaw = a + kHalfPi;
-        if (targetYaw > kPi)
-            targetYaw -= kTwoPi;
+        targetYaw = a + kFlyerHalfPi;
+        if (targetYaw > kFlyerPi)
+            targetYaw -= kFlyerTwoPi;
     }
-    const float targetPitch = std::fabs(v.z) >= kTiny ? -std::atan2(v.z, v.Length()) : 0.0f;
+    const float targetPitch = std::fabs(v.z) >= kFlyerTiny ? -std::atan2(v.z, v.Length()) : 0.0f;
     Turn(targetYaw, dt);
     m_roll = m_currentTurningRate * kBankPerTurningRate;
     if (targetPitch == m_aimPitch)
@@ -676,12 +676,12 @@ void CFlyerMovementBehavior::ControlRotation(const Vec3& v, float dt)
 
     const float wanted = std::clamp(targetPitch, -m_maxPitch, m_maxPitch);
     const float diff = wanted - m_aimPitch;
-    const float s = SignOf(diff);
+    const float s = FlyerSignOf(diff);
     const float accel = std::fabs(diff) < 0.01f ? 0.0f : s * std::min(1.0f, 4.0f * diff * diff + 0.15f);
-    m_pitchAcceleration = Approach(m_pitchAcceleration, accel, 2.0f * dt * m_maneuverability);
+    m_pitchAcceleration = FlyerApproach(m_pitchAcceleration, accel, 2.0f * dt * m_maneuverability);
     float step =
         std::fabs(m_pitchAcceleration) * dt * GetAccelerationMultiplier() * m_speedMultiplier * kPitchStepPerSecond;
-    if (SignOf(m_pitchAcceleration) != s)
+    if (FlyerSignOf(m_pitchAcceleration) != s)
         step = -step;
     if (diff > 0.0f)
         m_aimPitch = step <= diff ? m_aimPitch + step : wanted;
@@ -691,22 +691,22 @@ void CFlyerMovementBehavior::ControlRotation(const Vec3& v, float dt)
 
 void CFlyerMovementBehavior::Turn(float targetYaw, float dt)
 {
-    const float delta = WrapTurn(targetYaw - m_yaw);
-    const float wanted = std::copysign(std::min(1.0f, std::fabs(delta) / kHalfPi), delta);
+    const float delta = FlyerWrapTurn(targetYaw - m_yaw);
+    const float wanted = std::copysign(std::min(1.0f, std::fabs(delta) / kFlyerHalfPi), delta);
     if (wanted != m_currentTurningRate)
     {
         const float diff = wanted - m_currentTurningRate;
-        const float s = SignOf(diff);
+        const float s = FlyerSignOf(diff);
         const float accel = std::fabs(diff) < 0.01f ? 0.0f : s * std::min(1.0f, 3.0f * diff * diff + 0.15f);
-        m_yawAcceleration = Approach(m_yawAcceleration, accel, 4.0f * dt * m_maneuverability);
+        m_yawAcceleration = FlyerApproach(m_yawAcceleration, accel, 4.0f * dt * m_maneuverability);
         const float step = std::fabs(m_yawAcceleration) * 2.0f * dt;
-        const float toward = SignOf(m_yawAcceleration) != s ? SignOf(m_yawAcceleration) : wanted;
-        m_currentTurningRate = Approach(m_currentTurningRate, toward, step);
+        const float toward = FlyerSignOf(m_yawAcceleration) != s ? FlyerSignOf(m_yawAcceleration) : wanted;
+        m_currentTurningRate = FlyerApproach(m_currentTurningRate, toward, step);
     }
     const float f = std::min(1.0f, 4.0f * delta * delta + 0.15f) * dt *
                     (0.9f * std::fabs(m_currentTurningRate) + 0.1f) * m_turningRate * m_speedMultiplier;
     if (std::fabs(delta) < f)
         m_yaw = targetYaw;
     else
-        m_yaw = WrapTurn(m_currentTurningRate >= 0.0f ? m_yaw + f : m_yaw - f);
+        m_yaw = FlyerWrapTurn(m_currentTurningRate >= 0.0f ? m_yaw + f : m_yaw - f);
 }

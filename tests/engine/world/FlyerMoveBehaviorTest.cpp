@@ -23,8 +23,6 @@ namespace
 {
 constexpr float kPi = 3.1415927f;
 
-bool IsFiniteVector(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
-
 // Accepts the zone of one id (none for ~0).
 class CZoneIdAcceptor final : public ZoneAstar::CAstar::CAcceptor
 {

@@ -17,8 +17,6 @@ namespace
 {
 using FlyerSteering = CFlyerZonesTest;
 
-bool IsFiniteVector(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
-
 TEST_F(FlyerSteering, TheStateIsTheWeightedMeanAndNormalisesOnlyPastTheBound)
 {
     CFlyerSteeringState state;
