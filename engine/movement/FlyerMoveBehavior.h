@@ -102,7 +102,6 @@ public:
     void ResumeMovement(unsigned reason) override;
     unsigned GetStopReasons() const { return m_stopReasons; }
     void AnimationControl(bool on, unsigned flags) override;
-    bool IsUnderAnimationControl() const override { return GetAnimationControlFlags() != 0; }
     // A negative max stands for the top speed.
     void LimitVelocity(float max);
 

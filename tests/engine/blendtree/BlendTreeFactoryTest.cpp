@@ -607,7 +607,12 @@ TEST_F(BlendTreeFactory, TheSampleCreatureTablesRunThroughTheFactory)
             }
             m_clock.m_step = 1.0f / 30.0f;
             m_clock.m_time += m_clock.m_step;
-            behavior->PrePhysicsTick();
+            // A flyer's own tick stops short without a flyer zone: its tree
+            // is updated alone.
+            if (dynamic_cast<CFlyerMovementBehavior*>(behavior.get()))
+                tree->Update();
+            else
+                behavior->PrePhysicsTick();
             skeleton->Tick(m_clock.m_step);
             skeleton->Sample(nullptr, false);
         }
