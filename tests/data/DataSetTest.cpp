@@ -203,6 +203,7 @@ TEST_F(DataSet, PackageHoldsTheStagedFilesCompressedUnderLowerCaseNames)
         "data\\scriptsbin\\gameplay\\debug\\crouch.nut",
         "data\\scriptsbin\\gameplay\\debug\\custom.nut",
         "data\\scriptsbin\\gameplay\\debug\\effects.nut",
+        "data\\scriptsbin\\gameplay\\debug\\flyers.nut",
         "data\\scriptsbin\\gameplay\\debug\\level.nut",
         "data\\scriptsbin\\gameplay\\debug\\managers.nut",
         "data\\scriptsbin\\gameplay\\debug\\obstacles.nut",

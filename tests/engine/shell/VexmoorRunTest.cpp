@@ -1325,3 +1325,50 @@ TEST_F(VexmoorRun, CustomAgentMovedEastReportsTheEastWallAndStopsThere)
     EXPECT_EQ(log.find("custom: COLLIDE", log.find("custom: COLLIDE") + 1), std::string::npos) << "once\n" << log;
     EXPECT_EQ(log.find("Problem running squirrel call"), std::string::npos) << log;
 }
+
+// Flyers on the sample level ("sqrun flyers"): three overlapping flyer zones
+// of one group in a row 4 to 8 m above the floor (x -6 to -1, -2 to 2, 1 to
+// 6; y -3 to 3) made with CTriggerZone.CreateNew(3, ...) and the zone graph
+// started by QAreaLoader.FinalizeMapLoad. A flyer made inside the first zone
+// idles two seconds without a logged position outside its zones, then the
+// zone path to the zone its script accepts (the last) ends in MOVE_COMPLETED
+// with the flyer inside that zone. A second flyer, of a group without zones,
+// reports "FlyerHitEnviroment" every tick and stays where it was put.
+TEST_F(VexmoorRun, FlyersIdleInTheirZonesAndFollowAZonePathWhileAStrandedOneReports)
+{
+    WriteText("flyers.cfg", "map levels/sample\nsqrun flyers\n");
+    EXPECT_EQ(Wait(StartGame("run.out", true, "flyers.cfg"), "run.out"), 0) << ReadFile(Path("run.out"));
+    const std::string log = Log();
+    ExpectInOrder(log, {"level levels/sample: state full, player 1", "flyers: zones ", "flyers: idle start at",
+                        "flyers: stranded FlyerHitEnviroment at", "flyers: idle at", "flyers: path to ",
+                        "flyers: MOVE_COMPLETED at", "Screenshot written", "flyers: stranded sent",
+                        "flyers: stranded end at", "Render shutdown: "});
+    for (const char* absent : {"Problem running squirrel call", "flyers: MOVE_BLOCKED", "flyers: no arrival"})
+        EXPECT_EQ(log.find(absent), std::string::npos) << absent << "\n" << log;
+    EXPECT_NE(log.find(" accepted time "), std::string::npos) << log;
+
+    auto inside = [](const float(&p)[4], float x0, float x1)
+    { return p[0] >= x0 && p[0] <= x1 && p[1] >= -3.0f && p[1] <= 3.0f && p[2] >= 4.0f && p[2] <= 8.0f; };
+    int idles = 0;
+    for (size_t at = log.find("flyers: idle at "); at != std::string::npos; at = log.find("flyers: idle at ", at + 1))
+    {
+        float p[4] = {};
+        ASSERT_TRUE(LoggedPosition(log.substr(at), "flyers", "idle", p)) << log.substr(at, 80);
+        EXPECT_TRUE(inside(p, -6.0f, 6.0f)) << log.substr(at, 80);
+        ++idles;
+    }
+    EXPECT_GE(idles, 4) << log;
+
+    float arrived[4] = {}, start[4] = {}, end[4] = {};
+    ASSERT_TRUE(LoggedPosition(log, "flyers", "MOVE_COMPLETED", arrived)) << log;
+    EXPECT_TRUE(inside(arrived, 1.0f, 6.0f)) << "inside the accepted zone\n" << log;
+    ASSERT_TRUE(LoggedPosition(log, "flyers", "stranded start", start)) << log;
+    ASSERT_TRUE(LoggedPosition(log, "flyers", "stranded end", end)) << log;
+    for (int i = 0; i < 3; ++i)
+        EXPECT_NEAR(end[i], start[i], 1e-3f) << "the stranded flyer stays put\n" << log;
+    int hits = 0;
+    const size_t sent = log.find("flyers: stranded sent ");
+    ASSERT_NE(sent, std::string::npos);
+    ASSERT_EQ(std::sscanf(log.c_str() + sent, "flyers: stranded sent %d", &hits), 1);
+    EXPECT_GT(hits, 10) << "every tick\n" << log;
+}

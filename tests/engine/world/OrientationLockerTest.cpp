@@ -1,7 +1,8 @@
 // The orientation locker over the movement fixture's world: locks on unknown
 // and vanished agents, and the follow rate's step toward the target, led by
 // the followed agent's velocity.
-#include "engine/movement/MoveAgentStandIn.h"
+#include "engine/movement/CreatureMoveBehavior.h"
+#include "engine/movement/MoveAgent.h"
 #include "engine/movement/OrientationLocker.h"
 #include "tests/engine/world/MovementFixture.h"
 #include "tests/engine/world/WorldStepClock.h"
