@@ -15,10 +15,6 @@
 
 namespace
 {
-// Every number of a level lies within this: the boxes and matrices made from
-// positions, ranges and angles then stay finite.
-constexpr float MaxMagnitude = 1.0e6f;
-
 // A member of a level table: how many numbers it holds and where they go.
 struct SValue
 {
@@ -27,19 +23,8 @@ struct SValue
     float* numbers;
 };
 
-// The rules every camera and light of a level keeps; an empty answer when
-// it does. A spot's direction is made unit.
-std::string CheckCamera(const SLevelCamera& camera)
-{
-    if (camera.m_fov <= 0.0f || camera.m_fov >= 180.0f)
-        return "the camera's fov must lie between 0 and 180 degrees";
-    if (camera.m_nearZ <= 0.0f || camera.m_farZ <= camera.m_nearZ)
-        return "the camera needs 0 < near < far";
-    if ((camera.m_target - camera.m_position).Length() <= kDegenerateLength)
-        return "the camera's target is its position";
-    return {};
-}
-
+// The rules every light of a level keeps; an empty answer when it does. A
+// spot's direction is made unit.
 std::string CheckLight(SLevelLight& light)
 {
     if (light.m_range <= 0.0f || light.m_innerRange < 0.0f || light.m_innerRange > light.m_range)
@@ -57,51 +42,17 @@ std::string CheckLight(SLevelLight& light)
 
 constexpr float Radians(float degrees) { return degrees * std::numbers::pi_v<float> / 180.0f; }
 
-// Reads `count` numbers from the member: a number for one, an array of that
-// many numbers otherwise. A missing member keeps the numbers as they are.
-std::string ReadTableNumbers(const CScriptObject& table, const char* member, int count, float* numbers)
-{
-    if (table.IsNull(member))
-        return {};
-    const CScriptObject value = table.GetSubElement(member);
-    const auto isNumber = [](const CScriptObject& v)
-    { return v.GetType() == CScriptObject::TYPE_INTEGER || v.GetType() == CScriptObject::TYPE_FLOAT; };
-    if (count == 1 ? !isNumber(value) : !value.IsArray() || value.GetSize() != count)
-        return std::string(member) + (count == 1 ? " is not a number" : " takes " + std::to_string(count) + " numbers");
-    for (int n = 0; n < count; ++n)
-    {
-        const CScriptObject element = count == 1 ? value : value.GetSubElement(n);
-        if (!isNumber(element))
-            return std::string(member) + " takes " + std::to_string(count) + " numbers";
-        numbers[n] = element.GetFloat();
-        if (!std::isfinite(numbers[n]) || std::fabs(numbers[n]) > MaxMagnitude)
-            return std::string(member) + " is out of range";
-    }
-    return {};
-}
-
 std::string ReadTableValues(const CScriptObject& table, const SValue* values, size_t valueCount)
 {
     if (!table.IsTable())
         return "not a table";
     for (size_t v = 0; v < valueCount; ++v)
     {
-        std::string problem = ReadTableNumbers(table, values[v].name, values[v].count, values[v].numbers);
+        std::string problem = ReadLevelNumbers(table, values[v].name, values[v].count, values[v].numbers);
         if (!problem.empty())
             return problem;
     }
     return {};
-}
-
-std::string ReadCameraTable(const CScriptObject& table, SLevelCamera& camera)
-{
-    const SValue values[] = {{"Position", 3, &camera.m_position.x},
-                             {"Target", 3, &camera.m_target.x},
-                             {"Fov", 1, &camera.m_fov},
-                             {"Near", 1, &camera.m_nearZ},
-                             {"Far", 1, &camera.m_farZ}};
-    std::string problem = ReadTableValues(table, values, std::size(values));
-    return problem.empty() ? CheckCamera(camera) : problem;
 }
 
 std::string ReadSunTable(const CScriptObject& table, SLevelSun& sun)
@@ -198,8 +149,9 @@ std::string ReadLevelTablesInto(const CScriptObject& level, SLevel& read)
     if (!level.IsTable())
         return "the level is not a table";
     std::string problem;
-    if (!level.IsNull("Camera") && !(problem = ReadCameraTable(level.GetSubElement("Camera"), read.m_camera)).empty())
-        return "Camera: " + problem;
+    String cameraError;
+    if (!level.IsNull("Camera") && !ReadLevelCamera(level.GetSubElement("Camera"), read.m_camera, cameraError))
+        return std::string("Camera: ") + cameraError.c_str();
     if (!level.IsNull("Sun"))
     {
         if (!(problem = ReadSunTable(level.GetSubElement("Sun"), read.m_sun)).empty())
@@ -353,7 +305,7 @@ void CSampleLevel::PlaceInto(CWorld& world, float aspect)
 {
     Unplace();
     m_world = &world;
-    PlaceCamera(world, MakeCamera(m_camera, aspect));
+    m_levelCamera.PlaceInto(world, m_camera, aspect);
 
     // Attached, the entities are gathered on the main thread below r_vis 2;
     // a mesh puts its chunks into the render scene as it is attached.
@@ -403,56 +355,6 @@ void CSampleLevel::Unplace()
     for (CEntityLight* light : m_lights)
         if (light->IsAttached())
             light->Detach(m_world);
-    if (m_cameraEntity.IsAttached())
-        m_cameraEntity.Detach(m_world);
-    m_cameraEntity.SetAnimatedFOV(false);
-    VNearZ.ForceSet(m_savedNearZ);
-    VFarZ.ForceSet(m_savedFarZ);
-    if (m_world->m_camera == &m_cameraEntity)
-        m_world->m_camera = m_worldCamera;
-    m_worldCamera = nullptr;
+    m_levelCamera.Remove();
     m_world = nullptr;
-}
-
-void CSampleLevel::PlaceCamera(CWorld& world, const SWorldSceneCamera& camera)
-{
-    // The level's near and far planes hold while it is placed; its field of
-    // view is the camera's own, as an animated one is.
-    m_savedNearZ = VNearZ.GetFloat();
-    m_savedFarZ = VFarZ.GetFloat();
-    VNearZ.ForceSet(camera.m_nearZ);
-    VFarZ.ForceSet(camera.m_farZ);
-    m_worldCamera = world.m_camera;
-    world.m_camera = &m_cameraEntity;
-    m_cameraEntity.Attach(&world);
-    Matrix cameraWorld;
-    Math::MatInverseFull(&cameraWorld, camera.m_view);
-    cameraWorld.SetTranslation(Vec3(0.0f, 0.0f, 0.0f));
-    m_cameraEntity.SetLocalTransform(m_camera.m_position, Quaternion(cameraWorld));
-    m_cameraEntity.m_fov[CAMERA_MODE_WORLD] = m_cameraEntity.m_baseFov[CAMERA_MODE_WORLD] = camera.m_fov;
-    m_cameraEntity.SetAnimatedFOV(true);
-    m_cameraEntity.TransformUpdateCamera();
-    m_cameraEntity.UpdateDistanceVisMult();
-}
-
-SWorldSceneCamera CSampleLevel::MakeCamera(const SLevelCamera& camera, float aspect)
-{
-    const Vec3 z = (camera.m_position - camera.m_target).Normalized();
-    // Looking along the up axis, the camera's top turns towards the next axis.
-    const Vec3 level = camera.m_up.Normalized();
-    const Vec3 up = std::fabs(Dot(z, level)) < 0.999f ? level : Vec3(level.z, level.x, level.y);
-    const Vec3 x = Cross(up, z).Normalized();
-    const Vec3 y = Cross(z, x);
-    const Vec3& p = camera.m_position;
-    SWorldSceneCamera out;
-    out.m_view = Matrix{
-        {x.x, y.x, z.x, 0.0f, x.y, y.y, z.y, 0.0f, x.z, y.z, z.z, 0.0f, -Dot(x, p), -Dot(y, p), -Dot(z, p), 1.0f}};
-    const float yScale = 1.0f / std::tan(Radians(camera.m_fov) * 0.5f);
-    const float xScale = yScale / (aspect > 0.0f ? aspect : 1.0f);
-    const float n = camera.m_nearZ, f = camera.m_farZ, q = f / (n - f);
-    out.m_projection = Matrix{{xScale, 0, 0, 0, 0, yScale, 0, 0, 0, 0, q, -1, 0, 0, n * q, 0}};
-    out.m_fov = Radians(camera.m_fov);
-    out.m_nearZ = n;
-    out.m_farZ = f;
-    return out;
 }

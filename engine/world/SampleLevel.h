@@ -43,21 +43,12 @@
 #include "core/base/String.h"
 #include "core/math/Vector.h"
 #include "engine/render/RenderRecordsStandIn.h"
+#include "engine/world/LevelCamera.h"
 #include "engine/world/World.h"
 #include "squirrel/host/ScriptObject.h"
 
 #include <cstddef>
 #include <cstdint>
-
-struct SLevelCamera
-{
-    Vec3 m_position{0.0f, -5.0f, 2.0f};
-    Vec3 m_target{0.0f, 0.0f, 0.0f};
-    float m_fov = 60.0f; // vertical, degrees
-    float m_nearZ = 0.1f;
-    float m_farZ = 100.0f;
-    Vec3 m_up{0.0f, 0.0f, 1.0f}; // the level's up: the top of the view
-};
 
 struct SLevelMesh
 {
@@ -159,17 +150,15 @@ public:
     const TDynArray<CEntityLight*>& GetLights() const { return m_lights; }
     const SLevelCamera& GetCamera() const { return m_camera; }
 
-    // The camera's view (looking along -z, +y the camera's up) and
-    // projection (clip depth 0..1).
-    static SWorldSceneCamera MakeCamera(const SLevelCamera& camera, float aspect);
+    static SWorldSceneCamera MakeCamera(const SLevelCamera& camera, float aspect)
+    {
+        return CLevelCamera::MakeCamera(camera, aspect);
+    }
 
 private:
     // Detaches the meshes and characters, takes the lights out of the
     // world's render scene and the camera out of the world.
     void Unplace();
-    // Makes the level's camera entity the world's, placed and looking as the
-    // level's camera does.
-    void PlaceCamera(CWorld& world, const SWorldSceneCamera& camera);
 
     SLevelCamera m_camera;
     // Where each mesh stands once placed.
@@ -185,16 +174,6 @@ private:
     TDynArray<SPlacement> m_characterPlacements; // by character
     TDynArray<CEntityLight*> m_lights;           // owned
     TDynArray<SPlacement> m_lightPlacements;     // by light
-    CEntityCamera m_cameraEntity;
-    CWorld* m_world = nullptr;              // where the entities are registered
-    CEntityCamera* m_worldCamera = nullptr; // the world's camera before the level's
-    float m_savedNearZ = 0.0f;              // r_nearZ and r_farZ before the level's
-    float m_savedFarZ = 0.0f;
+    CLevelCamera m_levelCamera;
+    CWorld* m_world = nullptr; // where the entities are registered
 };
-
-// The level the game shows once start-up is done: the shell loads the map of
-// the level script's table SampleLevelTable (a root-table slot the start-up
-// scripts fill), places the rest of it into the world and destroys it before
-// the world goes.
-inline CSampleLevel* GSampleLevel = nullptr;
-inline constexpr const char* SampleLevelTable = "q_SampleLevel";
