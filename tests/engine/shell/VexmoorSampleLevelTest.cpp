@@ -6,7 +6,7 @@
 // the sun lights the floor's far corner, beyond every local light, and the
 // floor under the first point light is brighter still; a quit request then
 // ends the run cleanly.
-#include "engine/world/SampleLevel.h"
+#include "tests/engine/world/SampleLevel.h"
 #include "tests/engine/shell/SampleLevelScript.h"
 #include "tests/core/system/TempFolder.h"
 #include "tests/engine/shell/VirtualDisplay.h"
