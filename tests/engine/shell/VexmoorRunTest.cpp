@@ -280,6 +280,8 @@ TEST_F(VexmoorRun, StartsRunsTheAutoexecQuitAndShutsDownCleanly)
         << log.substr(shutdown, 80);
     EXPECT_EQ(log.find("Problem running squirrel call"), std::string::npos) << log;
     EXPECT_EQ(log.find("Cannot execute autoexec"), std::string::npos) << log;
+    // No level loads by itself: a level loads through its script ("map").
+    EXPECT_EQ(log.find("Loaded geom and phys"), std::string::npos) << log;
     // The loading screen is read from the sample data.
     EXPECT_NE(log.find("CVuriviruManager::Load(): load from disk: vx\\hud\\loading_menu.aix"), std::string::npos)
         << log;
