@@ -165,8 +165,8 @@
     }
 
     // Sets the sun and places the lights, the crates and the humanoid into
-    // the world; each is kept in m_scene. A crate or humanoid whose files do
-    // not load is left out (the entities manager logs why).
+    // the world; each is kept in m_scene. A humanoid whose files do not load
+    // is left out (the entities manager logs why).
     function PlaceScene()
     {
         ::QAreaLoader.SetSunProperties(Sun.Pitch, Sun.Yaw, Sun.Intensity, Sun.Colour[0], Sun.Colour[1],
