@@ -626,6 +626,7 @@ void Register()
     AddMethod<&CEntitySkinnedMesh::IKEnable>(skinned, "IKEnable");
     AddMethod<&CEntitySkinnedMesh::IsIKEnable>(skinned, "IsIKEnable");
     AddMethod<&CEntitySkinnedMesh::SetCloakWeight>(skinned, "SetCloakWeight");
+    AddMethod<&CEntitySkinnedMesh::ShowAllChunks>(skinned, "ShowAllChunks");
 
     SqPlus::SQClassDefNoConstructor<CEntityLight, CEntity> light("CEntityLight", "CEntity");
     AddCommon<CEntityLight, CEntity::TYPE_LIGHT>(light);
@@ -640,6 +641,9 @@ void Register()
         .StaticFunc(&SetPositionAndOrientation, "SetPositionAndOrientation")
         .StaticFunc(&GetParentEntityId, "GetParentEntityId")
         .StaticFunc(&GetMassTotal, "GetMassTotal");
+    AddMethod<&CEntityLight::SetRange>(light, "SetRange");
+    AddMethod<&CEntityLight::SetColor>(light, "SetColor");
+    AddMethod<&CEntityLight::SetHotspotFalloff>(light, "SetHotspotFalloff");
     AddMethod<&CEntityLight::SetIntensity>(light, "SetIntensity");
     AddMethod<&CEntityLight::SetSpecularIntensity>(light, "SetSpecularIntensity");
     AddMethod<&CEntityLight::SetLightType>(light, "SetLightType");

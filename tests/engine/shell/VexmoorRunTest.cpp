@@ -16,7 +16,7 @@
 #include "engine/resource/ResourceManagers.h"
 #include "engine/shell/DisplayLoss.h"
 #include "engine/vuriviru/FontRender.h"
-#include "engine/world/SampleLevel.h"
+#include "tests/engine/world/SampleLevel.h"
 #include "tests/engine/shell/SampleLevelScript.h"
 #include "tests/core/system/TempFolder.h"
 #include "tests/engine/shell/VirtualDisplay.h"
@@ -280,6 +280,8 @@ TEST_F(VexmoorRun, StartsRunsTheAutoexecQuitAndShutsDownCleanly)
         << log.substr(shutdown, 80);
     EXPECT_EQ(log.find("Problem running squirrel call"), std::string::npos) << log;
     EXPECT_EQ(log.find("Cannot execute autoexec"), std::string::npos) << log;
+    // No level loads by itself: a level loads through its script ("map").
+    EXPECT_EQ(log.find("Loaded geom and phys"), std::string::npos) << log;
     // The loading screen is read from the sample data.
     EXPECT_NE(log.find("CVuriviruManager::Load(): load from disk: vx\\hud\\loading_menu.aix"), std::string::npos)
         << log;
@@ -296,16 +298,17 @@ TEST_F(VexmoorRun, StartsRunsTheAutoexecQuitAndShutsDownCleanly)
     EXPECT_EQ(log.find("Can't opening video file"), std::string::npos) << log;
 }
 
-// The game's own picture, at the wrapper's full screen size: "screenshot"
-// and "quit" in the autoexec write the antialiased PNG before the run ends,
-// and its path is logged. Read back, it
+// The game's own picture, at the wrapper's full screen size: "map
+// levels/sample" loads the level through its script, then "screenshot" and
+// "quit" in the autoexec write the antialiased PNG before the run ends, and
+// its path is logged. Read back, seen from the start-up camera, it
 // shows the sample level lit through the whole post-processing chain: the
 // floor under the first point light brighter than the far corner that only
 // the sun reaches, which is lit too but not washed out, and black above the
 // level.
 TEST_F(VexmoorRun, ScreenshotBeforeQuitShowsTheLitSampleLevel)
 {
-    WriteText("shot.cfg", "screenshot\nquit\n");
+    WriteText("shot.cfg", "map levels/sample\nscreenshot\nquit\n");
     const pid_t game = StartGame("run.out", true, "shot.cfg", WrapperDisplay);
     EXPECT_EQ(Wait(game, "run.out"), 0) << ReadFile(Path("run.out"));
     const std::string log = Log();
@@ -859,18 +862,30 @@ TEST_F(VexmoorRun, MapAndWalkScriptLoadTheSampleLevelAndWalkThePlayer)
         SCOPED_TRACE(run == 0 ? "first run" : "second run");
         EXPECT_EQ(Wait(StartGame("run.out", true, "walk.cfg"), "run.out"), 0) << ReadFile(Path("run.out"));
         const std::string log = Log();
-        ExpectInOrder(
-            log,
-            {"Executing commands from walk.cfg", "load map levels/sample",
-             "Loaded geom and phys data\\levels\\sample\\floor", "Loaded geom and phys data\\levels\\sample\\ramp",
-             "Loaded geom and phys data\\levels\\sample\\steps", "Loaded geom and phys data\\levels\\sample\\ceiling",
-             "Loaded geom and phys data\\levels\\sample\\walls", "Loaded geom and phys data\\levels\\sample\\conveyor",
-             "Loaded geom and phys data\\levels\\sample\\blockers", "level levels/sample: state full, player 1",
-             "zone: made 1", "walk: start at", "walk: standing at", "zone: ENTERED zone 1 agent 1",
-             "zone: LEFT zone 1 agent 1", "walk: walked at", "walk: stopped at",
-             "Render shutdown: ", "LogSystem closed"});
-        // The zone across the path hears the player once each way.
-        for (const char* event : {"zone: ENTERED", "zone: LEFT"})
+        ExpectInOrder(log, {"Executing commands from walk.cfg",
+                            "load map levels/sample",
+                            "Loaded geom and phys data\\levels\\sample\\floor",
+                            "Loaded geom and phys data\\levels\\sample\\ramp",
+                            "Loaded geom and phys data\\levels\\sample\\steps",
+                            "Loaded geom and phys data\\levels\\sample\\ceiling",
+                            "Loaded geom and phys data\\levels\\sample\\walls",
+                            "Loaded geom and phys data\\levels\\sample\\conveyor",
+                            "Loaded geom and phys data\\levels\\sample\\blockers",
+                            "level scene: sun, 3 lights, 3 crates, 1 humanoid(s)",
+                            "level levels/sample: state full, player 1",
+                            "Area started",
+                            "zone: made 1",
+                            "walk: start at",
+                            "walk: standing at",
+                            "zone: ENTERED zone 1 agent 1",
+                            "zone: LEFT zone 1 agent 1",
+                            "walk: walked at",
+                            "walk: stopped at",
+                            "Render shutdown: ",
+                            "LogSystem closed"});
+        // The level's sections load once, through its script; the zone
+        // across the path hears the player once each way.
+        for (const char* event : {"Loaded geom and phys data\\levels\\sample\\floor", "zone: ENTERED", "zone: LEFT"})
         {
             const size_t first = log.find(event);
             EXPECT_EQ(log.find(event, first + 1), std::string::npos) << event << " once\n" << log;
