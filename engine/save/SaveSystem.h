@@ -62,6 +62,7 @@
 #include <cstdint>
 
 class CFileDataSimpleXMLNode;
+class IUsers;
 
 namespace QZSys
 {
@@ -308,7 +309,8 @@ public:
     bool SquirrelSaveGame(bool areaInitial, bool finalSave);
     // The script profile's Save.
     bool SquirrelSaveProfile();
-    // Once per frame on the main thread: opens the saving thread's start
+    // Once per frame on the main thread: exchanges the platform profile once
+    // it has loaded (ExchangeExternalProfile), opens the saving thread's start
     // gate the frame after the request, lifts the full pause once the
     // scripts are done, joins the finished thread, and stops the saving
     // icon once SAVING_ICON_TIME has passed since the request.
@@ -443,6 +445,15 @@ private:
     void WaitForLevelShot();
     // Joins the finished saving thread and releases its handle.
     void ReleaseSavingThread();
+    // Once per run, when the platform profile of an active platform user's
+    // profile has loaded: its statistics, achievements and scores exchanged
+    // with the script profile, the way GetOverridingMethod says. Waits while
+    // a save runs the scripts.
+    void ExchangeExternalProfile();
+    void TakeServiceProfile(IUsers& users);
+    void OfferLocalProfile(IUsers& users);
+    // The script user's achievements from the platform's unlocked ones.
+    void RebuildAchievements(IUsers& users, bool clearFirst);
     // The archive of m_data built in m_archiveBuffer; false with the
     // reason set when an entry could not be made.
     bool BuildArchive(const String& timestamp, uint32_t& length, const char*& reason);

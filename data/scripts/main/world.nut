@@ -16,7 +16,7 @@ class CUser
 
     // The unlocked achievements against the platform's; there is none yet.
     function CheckAchievements() { print("achievements checked: " + qm_Profile.AchievementsUnlocked() + " unlocked\n"); }
-    function ClearAchievements()
+    function ClearAchievements(all)
     {
         qm_Profile.m_achievements = {};
         print("achievements cleared\n");

@@ -163,11 +163,7 @@ protected:
 
     std::vector<std::string> Calls() const
     {
-        std::vector<std::string> calls;
-        CScriptObjectIteration it(GSquirrel.m_rootTable.GetSubElement("calls"));
-        while (it.Next())
-            calls.push_back(it.m_value.GetString());
-        return calls;
+        return ScriptTexts("calls");
     }
     std::string ProfileFile(const std::string& name) const { return Path("local/profiles/player/" + name); }
 

@@ -112,11 +112,7 @@ protected:
     }
     std::vector<std::string> Calls() const
     {
-        std::vector<std::string> calls;
-        CScriptObjectIteration it(GSquirrel.m_rootTable.GetSubElement("calls"));
-        while (it.Next())
-            calls.push_back(it.m_value.GetString());
-        return calls;
+        return ScriptTexts("calls");
     }
     void ClearCalls() { ASSERT_TRUE(GSquirrel.RunCode("::calls.clear();")); }
     std::string Profile(const std::string& name) const { return "local/profiles/" + name; }
