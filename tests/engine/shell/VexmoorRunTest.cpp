@@ -1143,6 +1143,9 @@ TEST_F(VexmoorRun, AQuickSaveOnTheSampleLevelIsWrittenWithItsLevelShot)
     EXPECT_EQ(log.find("Problem running squirrel call"), std::string::npos) << log;
     EXPECT_EQ(log.find("Cannot write save file"), std::string::npos) << log;
     EXPECT_EQ(log.find("Cannot take screenshot"), std::string::npos) << log;
+    // The saving icon the request starts is in the data.
+    EXPECT_NE(log.find("load from disk: vx\\hud\\saving.aix"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Error while loading vuriviru"), std::string::npos) << log;
     EXPECT_TRUE(Exists(profile + "profile.bin"));
     EXPECT_NE(ReadText(profile + "config.cfg").find("r_vsync \"1\""), std::string::npos)
         << ReadText(profile + "config.cfg");
