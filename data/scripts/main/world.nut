@@ -106,9 +106,50 @@ class CWorld
             return false;
         ::QSaveGameSystem.WriteBinaryMarker();
         local written = ::QSaveGameSystem.WriteObject({ level = m_levelName, position = PlayerPosition(),
-                                                       time = m_time, difficulty = m_difficulty });
+                                                       yaw = PlayerYaw(), time = m_time, difficulty = m_difficulty });
         print("world save: " + m_levelName + " " + (written ? "written" : "failed") + "\n");
         return written;
+    }
+
+    // A save's data back: the saved level is loaded through its level
+    // script, then the player is put where the save left it. The temporary
+    // files and states the engine registered for the load go when done.
+    function LoadWorld(value, areaInitial)
+    {
+        local loaded = ("level" in value) && ("position" in value) && LoadSavedLevel(value);
+        ::QSaveGameSystem.DeleteTempSQBINfiles();
+        return loaded;
+    }
+
+    function LoadSavedLevel(value)
+    {
+        ::LoadMap(value.level);
+        local id = qm_User.GetPlayerId();
+        if (m_levelName != value.level || id == null)
+        {
+            print("world load: " + value.level + " not loaded\n");
+            return false;
+        }
+        if ("time" in value)
+            m_time = value.time;
+        if ("difficulty" in value)
+            m_difficulty = value.difficulty;
+        local yaw = ("yaw" in value) ? value.yaw : PlayerYaw();
+        local half = yaw * PI / 360.0;
+        local at = value.position;
+        ::CAgent.SetPositionAndOrientationFast(id, { X = at.X, Y = at.Y, Z = at.Z },
+                                               { W = cos(half), X = 0.0, Y = 0.0, Z = sin(half) });
+        print("world load: " + value.level + " at " + at.X + " " + at.Y + " " + at.Z + " yaw " + yaw + "\n");
+        return true;
+    }
+
+    // The player's facing as the level placed it (the agents tell no
+    // orientation).
+    function PlayerYaw()
+    {
+        if ("q_Level" in ::getroottable() && ::q_Level != null && "Player" in ::q_Level && "Yaw" in ::q_Level.Player)
+            return ::q_Level.Player.Yaw;
+        return 0.0;
     }
 
     function PlayerPosition()
