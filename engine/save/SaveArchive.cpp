@@ -24,6 +24,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace
 {
@@ -387,4 +388,27 @@ char* CSaveArchiveReader::ReadEntry(const char* entry, uint32_t cap, uint32_t& s
 {
     size = 0;
     return m_zip ? ::ReadEntry(m_zip, m_name.c_str(), entry, cap, size) : nullptr;
+}
+
+bool CSaveArchiveReader::CheckEntries(uint32_t cap, String& bad)
+{
+    static const unsigned CHUNK = 65536;
+    std::vector<char> chunk(CHUNK);
+    for (bool more = First(); more; more = Next())
+    {
+        bad = CurrentName();
+        unz_file_info info;
+        if (unzGetCurrentFileInfo(m_zip, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK ||
+            info.uncompressed_size > cap || unzOpenCurrentFile(m_zip) != UNZ_OK)
+            return false;
+        uint64_t read = 0;
+        int count = 0;
+        while ((count = unzReadCurrentFile(m_zip, chunk.data(), CHUNK)) > 0 && read <= info.uncompressed_size)
+            read += static_cast<uint64_t>(count);
+        const int closed = unzCloseCurrentFile(m_zip);
+        if (count < 0 || read != info.uncompressed_size || closed != UNZ_OK)
+            return false;
+    }
+    bad = StringEmpty;
+    return true;
 }

@@ -113,6 +113,9 @@ public:
     char* ReadCurrent(uint32_t cap, uint32_t& size);
     // Locate and ReadCurrent.
     char* ReadEntry(const char* entry, uint32_t cap, uint32_t& size);
+    // Inflates every entry, none above cap, and checks its size and CRC;
+    // false with the first bad entry's name.
+    bool CheckEntries(uint32_t cap, String& bad);
 
 private:
     String m_name; // for the warnings

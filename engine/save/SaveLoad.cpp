@@ -1,6 +1,7 @@
 // Loading a save back into the scripts, and resuming the newest one.
 //
-// A load reads the archive in this order: "meta" (the checks: an area-entry
+// A load first inflates every entry of the archive and checks its size and
+// CRC, then reads it in this order: "meta" (the checks: an area-entry
 // save, a final save, or version 1.7 and above; without a meta no check),
 // "bindata" (the native states, kept in m_data.m_deserializer for the
 // scripts), the temporary script files "SQBIN#<n>.sqbin" (n counting from 0
@@ -187,6 +188,11 @@ bool CSaveSystem::LoadArchive(CSaveArchiveReader& archive, const String& path, b
 {
     if (!archive.IsOpen())
         return FailLoad(path, "not a save archive");
+    // The whole archive is checked before anything of it is used: a damaged
+    // picture or file is a damaged save too.
+    String bad;
+    if (!archive.CheckEntries(MAX_BIN_ENTRY_SIZE, bad))
+        return FailLoad(path, String::PrintfToString("entry %s damaged", bad.c_str()).c_str());
 
     SMetaCheck check;
     if (archive.Locate("meta"))

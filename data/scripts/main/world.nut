@@ -105,9 +105,11 @@ class CWorld
         if (!::QSaveGameSystem.CreateSaveWriter(m_levelName))
             return false;
         ::QSaveGameSystem.WriteBinaryMarker();
-        local written = ::QSaveGameSystem.WriteObject({ level = m_levelName, position = PlayerPosition(),
-                                                       yaw = PlayerYaw(), time = m_time, difficulty = m_difficulty });
-        print("world save: " + m_levelName + " " + (written ? "written" : "failed") + "\n");
+        local at = PlayerPosition();
+        local written = ::QSaveGameSystem.WriteObject({ level = m_levelName, position = at, yaw = PlayerYaw(),
+                                                       time = m_time, difficulty = m_difficulty });
+        print(format("world save: %s %s at %.3f %.3f %.3f\n", m_levelName, written ? "written" : "failed", at.X, at.Y,
+                     at.Z));
         return written;
     }
 
@@ -139,7 +141,7 @@ class CWorld
         local at = value.position;
         ::CAgent.SetPositionAndOrientationFast(id, { X = at.X, Y = at.Y, Z = at.Z },
                                                { W = cos(half), X = 0.0, Y = 0.0, Z = sin(half) });
-        print("world load: " + value.level + " at " + at.X + " " + at.Y + " " + at.Z + " yaw " + yaw + "\n");
+        print(format("world load: %s at %.3f %.3f %.3f yaw %.1f\n", value.level, at.X, at.Y, at.Z, yaw));
         return true;
     }
 

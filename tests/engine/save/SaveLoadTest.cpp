@@ -289,6 +289,10 @@ TEST_F(Loads, DamagedSavesAreRefusedWithTheirReasonAndLeaveNothing)
     SArchiveEntries noStates = good;
     noStates.erase(noStates.begin() + 1);
     const std::string withoutStates = BuildArchive(noStates);
+    SArchiveEntries withShot = good;
+    withShot.push_back({"screenshot", IncompressibleBytes(4000)});
+    std::string shotFlipped = BuildArchive(withShot);
+    shotFlipped[FindHeader(shotFlipped, "PK\x03\x04", 30, "screenshot") + 30 + 10 + 3 + 100] ^= 0x40;
     SArchiveEntries noBin = good;
     noBin.pop_back();
     SArchiveEntries notXml = good;
@@ -304,10 +308,11 @@ TEST_F(Loads, DamagedSavesAreRefusedWithTheirReasonAndLeaveNothing)
     const SCase cases[] = {
         {"not a zip", "this is not an archive", "not a save archive"},
         {"cut", archive.substr(0, archive.size() / 2), "not a save archive"},
-        {"a byte of bin flipped", FlipBinByte(withoutStates), "bin unreadable"},
+        {"a byte of bin flipped", FlipBinByte(withoutStates), "entry bin damaged"},
+        {"a byte of the screenshot flipped", shotFlipped, "entry screenshot damaged"},
         {"meta not XML", BuildArchive(notXml), "meta is not XML"},
         {"no bin", BuildArchive(noBin), "no bin"},
-        {"bin announcing 100 MiB", AnnounceBinSize(withoutStates, 100u << 20), "bin unreadable"},
+        {"bin announcing 100 MiB", AnnounceBinSize(withoutStates, 100u << 20), "entry bin damaged"},
         {"a 40,000-byte temporary file", BuildArchive(bigTemp), "temporary script file unreadable"},
     };
     WriteText("local/profiles/player/profile.bin", "profile bytes");
