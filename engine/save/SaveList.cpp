@@ -11,8 +11,8 @@
 // Screenshots: each is published under the save's name N as an in-memory
 // file N and the texture name table's entry N -> N, so that the texture
 // manager opens it by N. The archive holds either a PNG or the raw level
-// shot (512 x 256 RGBA, rows bottom-up as the renderer reads them back);
-// the raw form is published as a PNG, top row first, so that every picture
+// shot (512 x 256 RGBA, rows from the picture's top, as the renderer hands
+// them over); the raw form is published as a PNG, so that every picture
 // opens alike.
 #include "core/files/FileDataSimpleXMLNode.h"
 #include "core/files/FileDataXML.h"
@@ -28,34 +28,27 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <cstring>
 #include <vector>
 
 namespace
 {
 // At most this much of "meta" or "screenshot" is read while listing.
 const uint32_t LIST_ENTRY_LIMIT = 525288;
-const float ACCEPTED_VERSION = 1.7f;
 
 int32_t ReadInt(const CFileDataSimpleXMLNode& root, const char* name)
 {
     return static_cast<int32_t>(std::strtol(root.GetProperty(String(name), StringEmpty).c_str(), nullptr, 10));
 }
 
-// The raw level shot as a PNG, rows flipped to top-down; empty when it
-// cannot be encoded.
+// The raw level shot (rows from the picture's top, as the renderer hands
+// them over) as a PNG; empty when it cannot be encoded.
 std::vector<unsigned char> RawShotToPNG(const char* raw)
 {
-    const unsigned width = CSaveSystem::LEVEL_SHOT_WIDTH;
-    const unsigned height = CSaveSystem::LEVEL_SHOT_HEIGHT;
-    std::vector<unsigned char> rows(size_t(width) * height * 4);
-    const size_t row = size_t(width) * 4;
-    for (unsigned y = 0; y < height; ++y)
-        std::memcpy(rows.data() + y * row, raw + (height - 1 - y) * row, row);
     unsigned char* png = nullptr;
     size_t size = 0;
     std::vector<unsigned char> bytes;
-    if (lodepng_encode32(&png, &size, rows.data(), width, height) == 0)
+    if (lodepng_encode32(&png, &size, reinterpret_cast<const unsigned char*>(raw), CSaveSystem::LEVEL_SHOT_WIDTH,
+                         CSaveSystem::LEVEL_SHOT_HEIGHT) == 0)
         bytes.assign(png, png + size);
     std::free(png);
     return bytes;
@@ -97,7 +90,7 @@ void CSaveSystem::GetSavesAux(TDynArray<CSave>& list, bool final, ECountSavesTyp
             const bool areaInitial = root->GetProperty(String("area_initial"), StringEmpty) == String("true");
             const float version =
                 static_cast<float>(std::strtod(root->GetProperty(String("version"), StringEmpty).c_str(), nullptr));
-            if (!areaInitial && !(version >= ACCEPTED_VERSION))
+            if (!areaInitial && !(version >= ACCEPTED_SAVE_VERSION))
                 continue;
             ++m_saveCount;
         }

@@ -35,8 +35,6 @@ namespace
 {
 const char* const SQBIN_MARK = "SQBIN#";
 const char* const SQBIN_EXTENSION = ".sqbin";
-// The least version a save without the area-entry or final marks needs.
-const float ACCEPTED_VERSION = 1.7f;
 
 // The bytes of one entry, freed with the reader's allocator.
 struct SEntryBytes
@@ -62,8 +60,6 @@ public:
 private:
     CBufferByteSource m_source;
 };
-
-CScriptObject ScriptWorld() { return GetScriptHostRootTable().GetSubElement("q_World"); }
 
 // What the meta says of a save it accepts.
 struct SMetaCheck
@@ -210,7 +206,7 @@ bool CSaveSystem::LoadArchive(CSaveArchiveReader& archive, const String& path, b
             const bool final = root->GetProperty(String("final_save"), StringEmpty) == String("true");
             const float version =
                 static_cast<float>(std::strtod(root->GetProperty(String("version"), StringEmpty).c_str(), nullptr));
-            if (!check.areaInitial && !final && !(version >= ACCEPTED_VERSION))
+            if (!check.areaInitial && !final && !(version >= ACCEPTED_SAVE_VERSION))
                 return FailLoad(path, "version below 1.7");
             check.hasDifficulty = applyDifficulty;
             check.difficulty = static_cast<int>(

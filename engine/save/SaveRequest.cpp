@@ -51,8 +51,6 @@ bool UseSteam()
     return useSteam && useSteam->GetInt() != 0;
 }
 
-CScriptObject ScriptWorld() { return GetScriptHostRootTable().GetSubElement("q_World"); }
-
 // The profile values the exchange moves, by id (IUsers::GetProfileValueName)
 // and the script profile's member.
 struct SExchangedValue
@@ -76,6 +74,8 @@ const int SURVIVAL_ARENAS = 3;
 const int LEVEL_POINTS_SLOTS = 17;
 const char* const TIER_MARK = "_tier";
 } // namespace
+
+CScriptObject CSaveSystem::ScriptWorld() { return GetScriptHostRootTable().GetSubElement("q_World"); }
 
 bool CSaveSystem::CanSaveGame() const { return SaveSystemHost().GetLoadingState() == 0; }
 

@@ -323,6 +323,10 @@ public:
     void SetThreadState(int state);
     int GetThreadState();
 
+    // The least version a save needs unless it is an area-entry or a final
+    // save (versions compared as 32-bit floats).
+    static constexpr float ACCEPTED_SAVE_VERSION = 1.7f;
+
     static constexpr uint32_t DATA_INITIAL_SIZE = 1000000;
     static constexpr uint32_t DATA_GROWTH = 1000000;
     // The raw level shot stored as a save's screenshot: 512 x 256 RGBA.
@@ -473,6 +477,8 @@ public:
     String m_defaultBindsPath;
 
 private:
+    // The world script object (the root table's q_World).
+    static CScriptObject ScriptWorld();
     static void FreeSaveData(SSaveData& data);
     // Closes a set left open (its buffer and serializer); the deserializer
     // of a loaded save stays.

@@ -161,10 +161,7 @@ protected:
         TGlobalStateTest<CTempFolderTest>::TearDown();
     }
 
-    std::vector<std::string> Calls() const
-    {
-        return ScriptTexts("calls");
-    }
+    std::vector<std::string> Calls() const { return ScriptTexts("calls"); }
     std::string ProfileFile(const std::string& name) const { return Path("local/profiles/player/" + name); }
 
     // A game set as the world's script writes it.

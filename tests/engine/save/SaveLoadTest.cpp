@@ -468,10 +468,10 @@ TEST_F(Loads, EncodedNamesAddOnlyWellFormedSavesOfKnownLevels)
 
 TEST_F(Loads, EachListedSavesScreenshotOpensAsAPictureByItsName)
 {
-    // The raw shot as the renderer reads it back: bottom row first; its top
-    // row (the last one stored) is white.
+    // The raw shot as the renderer hands it over, rows from the picture's
+    // top: its top row is white.
     std::string raw(CSaveSystem::LEVEL_SHOT_SIZE, '\x20');
-    std::fill(raw.end() - 512 * 4, raw.end(), '\xff');
+    std::fill(raw.begin(), raw.begin() + 512 * 4, '\xff');
     std::vector<unsigned char> pixels(512 * 256 * 4, 0x40);
     unsigned char* png = nullptr;
     size_t pngSize = 0;

@@ -132,10 +132,7 @@ protected:
         TGlobalStateTest<>::TearDown();
     }
 
-    std::vector<std::string> ScriptCalls() const
-    {
-        return ScriptTexts("calls");
-    }
+    std::vector<std::string> ScriptCalls() const { return ScriptTexts("calls"); }
     CScriptObject Profile() const
     {
         return GSquirrel.m_rootTable.GetSubElement("q_World").GetSubElement("qm_User").GetSubElement("qm_Profile");
