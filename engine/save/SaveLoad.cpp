@@ -106,7 +106,9 @@ void CSaveSystem::DeleteTempSQBINfiles()
 String CSaveSystem::ResolveSaveName(const String& name)
 {
     const String folder = GetActiveProfileDirectory();
-    if (GFileSystem.IsFileExisting(folder + StringBackSlash + name + "." + m_saveExtension))
+    // A name that a search would read as a pattern list names only itself.
+    if (GFileSystem.IsFileExisting(folder + StringBackSlash + name + "." + m_saveExtension) ||
+        std::strpbrk(name.c_str(), "*?;"))
         return name;
     // A name without its fields ("save_quicksave") names the newest save
     // that adds them.

@@ -350,12 +350,21 @@ TEST_F(Loads, NamesThatAreNoFileNamesAreRefused)
     EXPECT_TRUE(Calls().empty());
 }
 
-TEST_F(Loads, ALoadIsRefusedWhileSaveDataIsBuilt)
+TEST_F(Loads, ALoadIsRefusedWhileSaveDataIsBuiltOrWritten)
 {
     WriteSave("save_busy", {{"bin", TEXT_DATA}});
     ASSERT_TRUE(GSaveSystem.DataCreate(eSaveDataGame));
     EXPECT_FALSE(GSaveSystem.Load(String("save_busy"), false));
     GSaveSystem.DataRelease();
+    // A queued save, still behind its gate, holds the data sets.
+    ASSERT_TRUE(GSaveSystem.SaveRequest(eSaveDataProfileAndGame, false, false, String(), false, String("cp"),
+                                        String("quicksave"), Vec3(0.0f, 0.0f, 0.0f)));
+    {
+        CWarningLog log(LOG_ERROR);
+        EXPECT_FALSE(GSaveSystem.Load(String("save_busy"), false));
+        EXPECT_TRUE(log.Has("Load game: refused while a save is being written"));
+    }
+    GSaveSystem.Cleanup();
     EXPECT_TRUE(GSaveSystem.Load(String("save_busy"), false));
 }
 
@@ -546,4 +555,8 @@ TEST_F(Loads, ANameWithoutItsFieldsLoadsTheNewestSaveThatAddsThem)
     EXPECT_TRUE(log.Has("Load game: " + GameSaveFile("save_quicksavex2xax0x1")));
     ASSERT_TRUE(GSaveSystem.Load(String("save_quicksavex1xax0x1"), false));
     EXPECT_EQ(Calls(), (std::vector<std::string>{"LoadWorld 9 false", "LoadWorld 7 false"}));
+    // Search patterns in a name are no patterns.
+    EXPECT_FALSE(GSaveSystem.Load(String("save_*"), false));
+    EXPECT_FALSE(GSaveSystem.Load(String("x;save_quicksave"), false));
+    EXPECT_EQ(Calls().size(), 2u);
 }
