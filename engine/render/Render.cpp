@@ -9,6 +9,7 @@
 #include "engine/render/RenderLocal.h"
 
 #include "core/log/Log.h"
+#include "core/memory/Memory.h"
 #include "engine/console/CVar.h"
 #include "engine/jobs/JobSystem.h"
 #include "engine/render/GFXDriverOpenGL.h"
@@ -72,6 +73,7 @@ CRender::CRender()
 
 CRender::~CRender()
 {
+    GFree(m_levelShotPng);
     if (this == &GRender)
         CFragmentListMT::SetShaderLookup(nullptr);
     GResourceRender.Uninstall(*this);

@@ -307,6 +307,15 @@ public:
     // Any thread: the 512 x 256 RGBA pixels (rows from the picture's top)
     // once ready, else null; valid until the release is processed.
     const uint8_t* LevelShotPixels() const { return LevelShotIsReady() ? m_levelShotPixels : nullptr; }
+    // The read list's post-processing as a level shot stores it, read or
+    // overwritten (nothing of the engine calls them).
+    void GetLevelShotState(LevelShotState& state) const;
+    void SetLevelShotState(const LevelShotState& state);
+    // A copy of encoded picture bytes kept beside the level shot (replacing
+    // an earlier copy; freed by the renderer's destruction).
+    void LevelShotSetData2PNG(const uint8_t* data, int size);
+    const uint8_t* LevelShotPng() const { return m_levelShotPng; }
+    int LevelShotPngSize() const { return m_levelShotPngSize; }
     // Main thread: asks for an antialiased screenshot of the output's size,
     // written as a PNG file into the screenshot folder; its path is logged.
     // With the overlay the picture holds the overlay and HUD passes (the UI).
@@ -323,6 +332,9 @@ public:
     std::atomic<bool> m_levelShotReady{false};
     // 512 x 256 RGBA8 from GMallocTagged (MEMTAG_RENDER); render job only.
     uint8_t* m_levelShotPixels = nullptr;
+    // LevelShotSetData2PNG's copy (GMallocTagged, MEMTAG_RENDER).
+    uint8_t* m_levelShotPng = nullptr;
+    int m_levelShotPngSize = 0;
     SScreenshotRequest& m_screenshotRequest; // the last request without the release bit
     LevelShotState& m_storedLevelShotState;  // the last EPDC_LevelShotRenderState
 

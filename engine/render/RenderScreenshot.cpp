@@ -154,6 +154,36 @@ void CRender::LevelShotStoreRenderState()
     EndPreDrawCmd();
 }
 
+void CRender::GetLevelShotState(LevelShotState& state) const
+{
+    const SSceneRenderParams& params = GetReadList().m_sceneParams;
+    state.m_block = params.m_block;
+    state.m_dof = params.m_dof;
+    state.m_radialBlur = params.m_radialBlur;
+}
+
+void CRender::SetLevelShotState(const LevelShotState& state)
+{
+    SSceneRenderParams& params = GetReadList().m_sceneParams;
+    params.m_block = state.m_block;
+    params.m_dof = state.m_dof;
+    params.m_radialBlur = state.m_radialBlur;
+}
+
+void CRender::LevelShotSetData2PNG(const uint8_t* data, int size)
+{
+    GFree(m_levelShotPng);
+    m_levelShotPng = nullptr;
+    m_levelShotPngSize = 0;
+    if (!data || size <= 0)
+        return;
+    m_levelShotPng = static_cast<uint8_t*>(GMallocTagged(static_cast<size_t>(size), MEMTAG_RENDER));
+    if (!m_levelShotPng)
+        return;
+    std::memcpy(m_levelShotPng, data, static_cast<size_t>(size));
+    m_levelShotPngSize = size;
+}
+
 void CRender::LevelShotTake(uint32_t width, uint32_t height, const Vec3& cameraOffset)
 {
     if (m_levelShotIssued.load(std::memory_order_acquire))

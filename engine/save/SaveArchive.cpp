@@ -24,6 +24,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace
 {
@@ -58,10 +59,10 @@ uint32_t MakeRoom(SMemoryFile& file, uint32_t count)
     return count;
 }
 
-// One entry of an open archive read whole into a new block of size + 1
-// bytes with a zero after them; null when anything fails (size holds the
-// count read after a short read).
-char* ReadEntry(unzFile zip, const char* archive, const char* entry, uint32_t cap, uint32_t& size)
+// The current entry of an open archive read whole into a new block of
+// size + 1 bytes with a zero after them; null when anything fails (size holds
+// the count read after a short read).
+char* ReadCurrentEntry(unzFile zip, const char* archive, uint32_t cap, uint32_t& size)
 {
     size = 0;
     // The size is checked before the entry is opened: opening compares the
@@ -69,13 +70,12 @@ char* ReadEntry(unzFile zip, const char* archive, const char* entry, uint32_t ca
     // that the local header does not repeat.
     unz_file_info info;
     char name[ENTRY_NAME_BUFFER];
-    if (unzLocateFile(zip, entry, 1) != UNZ_OK ||
-        unzGetCurrentFileInfo(zip, &info, name, sizeof(name), nullptr, 0, nullptr, 0) != UNZ_OK)
+    if (unzGetCurrentFileInfo(zip, &info, name, sizeof(name), nullptr, 0, nullptr, 0) != UNZ_OK)
         return nullptr;
     if (info.uncompressed_size > cap)
     {
         GLogSystem.PrintF(
-            nullptr, LOG_WARNING, "Save archive %s: entry %s refused (%s)\n", archive, entry,
+            nullptr, LOG_WARNING, "Save archive %s: entry %s refused (%s)\n", archive, name,
             String::PrintfToString("uncompressed size %lu above %u", info.uncompressed_size, cap).c_str());
         return nullptr;
     }
@@ -96,23 +96,33 @@ char* ReadEntry(unzFile zip, const char* archive, const char* entry, uint32_t ca
             break;
         read += static_cast<uint32_t>(count);
     }
+    // A stream that goes on past its announced size is not the entry it says.
+    char extra = 0;
+    const bool longer = read == expected && unzReadCurrentFile(zip, &extra, 1) > 0;
     const int closed = unzCloseCurrentFile(zip);
     size = read;
-    if (read != expected)
+    if (read != expected || longer)
     {
         GFree(data);
         return nullptr;
     }
     if (closed == UNZ_CRCERROR)
     {
-        GLogSystem.PrintF(nullptr, LOG_WARNING, "Save archive %s: entry %s refused (%s)\n", archive, entry,
-                          "CRC error");
+        GLogSystem.PrintF(nullptr, LOG_WARNING, "Save archive %s: entry %s refused (%s)\n", archive, name, "CRC error");
         size = 0;
         GFree(data);
         return nullptr;
     }
     data[expected] = '\0';
     return data;
+}
+
+char* ReadEntry(unzFile zip, const char* archive, const char* entry, uint32_t cap, uint32_t& size)
+{
+    size = 0;
+    if (unzLocateFile(zip, entry, 1) != UNZ_OK)
+        return nullptr;
+    return ReadCurrentEntry(zip, archive, cap, size);
 }
 
 // The archive at path, or the one in the buffer through a memory file.
@@ -323,4 +333,82 @@ bool CSaveSystem::HasEntry(String path, const char* entry, bool& isArchive)
     const bool found = unzLocateFile(zip, entry, 1) == UNZ_OK;
     unzClose(zip);
     return found;
+}
+
+CSaveArchiveReader::CSaveArchiveReader(const String& path)
+    : m_name(path)
+    , m_zip(OpenArchive(path))
+{
+}
+
+CSaveArchiveReader::CSaveArchiveReader(const char* buffer, uint32_t length)
+    : m_name(MEMORY_ARCHIVE_NAME)
+{
+    // The reader only reads: the memory file never writes through base.
+    zlib_filefunc_def table;
+    m_zip = OpenArchive(const_cast<char*>(buffer), length, m_file, table);
+}
+
+CSaveArchiveReader::~CSaveArchiveReader()
+{
+    if (m_zip)
+        unzClose(m_zip);
+}
+
+bool CSaveArchiveReader::Locate(const char* entry) { return m_zip && unzLocateFile(m_zip, entry, 1) == UNZ_OK; }
+
+bool CSaveArchiveReader::First() { return m_zip && unzGoToFirstFile(m_zip) == UNZ_OK; }
+
+bool CSaveArchiveReader::Next() { return m_zip && unzGoToNextFile(m_zip) == UNZ_OK; }
+
+String CSaveArchiveReader::CurrentName() const
+{
+    unz_file_info info;
+    char name[ENTRY_NAME_BUFFER];
+    if (!m_zip || unzGetCurrentFileInfo(m_zip, &info, name, sizeof(name), nullptr, 0, nullptr, 0) != UNZ_OK)
+        return StringEmpty;
+    return String(name);
+}
+
+uint32_t CSaveArchiveReader::CurrentSize() const
+{
+    unz_file_info info;
+    if (!m_zip || unzGetCurrentFileInfo(m_zip, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
+        return 0;
+    return info.uncompressed_size > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(info.uncompressed_size);
+}
+
+char* CSaveArchiveReader::ReadCurrent(uint32_t cap, uint32_t& size)
+{
+    size = 0;
+    return m_zip ? ReadCurrentEntry(m_zip, m_name.c_str(), cap, size) : nullptr;
+}
+
+char* CSaveArchiveReader::ReadEntry(const char* entry, uint32_t cap, uint32_t& size)
+{
+    size = 0;
+    return m_zip ? ::ReadEntry(m_zip, m_name.c_str(), entry, cap, size) : nullptr;
+}
+
+bool CSaveArchiveReader::CheckEntries(uint32_t cap, String& bad)
+{
+    static const unsigned CHUNK = 65536;
+    std::vector<char> chunk(CHUNK);
+    for (bool more = First(); more; more = Next())
+    {
+        bad = CurrentName();
+        unz_file_info info;
+        if (unzGetCurrentFileInfo(m_zip, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK ||
+            info.uncompressed_size > cap || unzOpenCurrentFile(m_zip) != UNZ_OK)
+            return false;
+        uint64_t read = 0;
+        int count = 0;
+        while ((count = unzReadCurrentFile(m_zip, chunk.data(), CHUNK)) > 0 && read <= info.uncompressed_size)
+            read += static_cast<uint64_t>(count);
+        const int closed = unzCloseCurrentFile(m_zip);
+        if (count < 0 || read != info.uncompressed_size || closed != UNZ_OK)
+            return false;
+    }
+    bad = StringEmpty;
+    return true;
 }

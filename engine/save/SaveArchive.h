@@ -82,3 +82,43 @@ private:
     void* m_zip = nullptr;
     bool m_ok = false;
 };
+
+// One archive opened for reading, from a file or from a caller's buffer
+// (which must outlive the reader). Entries are untrusted: a read learns the
+// entry's size from the archive and refuses one above its cap before it
+// allocates, and a CRC that fails on closing the entry refuses it too (each
+// refusal logs one warning).
+class CSaveArchiveReader
+{
+public:
+    explicit CSaveArchiveReader(const String& path);
+    CSaveArchiveReader(const char* buffer, uint32_t length);
+    ~CSaveArchiveReader();
+    CSaveArchiveReader(const CSaveArchiveReader&) = delete;
+    CSaveArchiveReader& operator=(const CSaveArchiveReader&) = delete;
+
+    // The bytes open as a zip archive.
+    bool IsOpen() const { return m_zip != nullptr; }
+    // Makes the named entry (exact name) the current one.
+    bool Locate(const char* entry);
+    // The first and the next entry in stored order; false past the last.
+    bool First();
+    bool Next();
+    // The current entry's name and uncompressed size.
+    String CurrentName() const;
+    uint32_t CurrentSize() const;
+    // The current entry whole, in a new block of size + 1 bytes (GMallocTagged,
+    // the caller frees it with GFree) with a zero after the bytes; null when it
+    // is above cap, short, fails its CRC or cannot be opened.
+    char* ReadCurrent(uint32_t cap, uint32_t& size);
+    // Locate and ReadCurrent.
+    char* ReadEntry(const char* entry, uint32_t cap, uint32_t& size);
+    // Inflates every entry, none above cap, and checks its size and CRC;
+    // false with the first bad entry's name.
+    bool CheckEntries(uint32_t cap, String& bad);
+
+private:
+    String m_name; // for the warnings
+    SMemoryFile m_file;
+    void* m_zip = nullptr;
+};

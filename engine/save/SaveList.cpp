@@ -1,33 +1,202 @@
-// Listing and counting the saves: the listing stands in over an empty
-// folder until saving is built; the counts and ForceCountSaves are the
-// save system's own.
+// The list of the active profile's saves with the two cached counts, the
+// saves' screenshots published as in-memory pictures, and deleting a save.
+//
+// Counting: a final save (final_save exactly "true") counts in
+// m_saveCountPlus; any other counts in m_saveCount when it is an area-entry
+// save or of version 1.7 and above, and is skipped otherwise. Both counts
+// come from every archive whatever kind is listed; -1 means unknown (after a
+// queued save request, a deletion or a re-initialisation), and CountSaves
+// lists again only then.
+//
+// Screenshots: each is published under the save's name N as an in-memory
+// file N and the texture name table's entry N -> N, so that the texture
+// manager opens it by N. The archive holds either a PNG or the raw level
+// shot (512 x 256 RGBA, rows from the picture's top, as the renderer hands
+// them over); the raw form is published as a PNG, so that every picture
+// opens alike.
+#include "core/files/FileDataSimpleXMLNode.h"
+#include "core/files/FileDataXML.h"
+#include "core/files/FileSystem.h"
+#include "core/log/Log.h"
+#include "core/memory/Memory.h"
+#include "core/base/Path.h"
+#include "core/system/Mutex.h"
+#include "engine/save/SaveArchive.h"
 #include "engine/save/SaveSystem.h"
 
-#include "core/system/Mutex.h"
+#include <lodepng.h>
 
-void CSaveSystem::GetSaves(TDynArray<CSave>& list, bool, ECountSavesType type)
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
+
+namespace
 {
-    CMutex::CScopedLock lock(&m_saveDataDirMutex);
-    ++m_listings;
-    m_lastListingType = type;
-    list.Clear();
-    m_saveCount = 0;
-    m_saveCountPlus = 0;
+// At most this much of "meta" or "screenshot" is read while listing.
+const uint32_t LIST_ENTRY_LIMIT = 525288;
+
+int32_t ReadInt(const CFileDataSimpleXMLNode& root, const char* name)
+{
+    return static_cast<int32_t>(std::strtol(root.GetProperty(String(name), StringEmpty).c_str(), nullptr, 10));
 }
 
-int CSaveSystem::CountSaves(bool kind)
+// The raw level shot (rows from the picture's top, as the renderer hands
+// them over) as a PNG; empty when it cannot be encoded.
+std::vector<unsigned char> RawShotToPNG(const char* raw)
+{
+    unsigned char* png = nullptr;
+    size_t size = 0;
+    std::vector<unsigned char> bytes;
+    if (lodepng_encode32(&png, &size, reinterpret_cast<const unsigned char*>(raw), CSaveSystem::LEVEL_SHOT_WIDTH,
+                         CSaveSystem::LEVEL_SHOT_HEIGHT) == 0)
+        bytes.assign(png, png + size);
+    std::free(png);
+    return bytes;
+}
+} // namespace
+
+void CSaveSystem::GetSaves(TDynArray<CSave>& list, bool final, ECountSavesType type)
+{
+    MountSaveDataDirRO();
+    GetSavesAux(list, final, type);
+    UMountSaveDataDir();
+}
+
+void CSaveSystem::GetSavesAux(TDynArray<CSave>& list, bool final, ECountSavesType type)
+{
+    ++m_listings;
+    m_lastListingType = type;
+    m_saveCount = 0;
+    m_saveCountPlus = 0;
+    const String folder = GetActiveProfileDirectory();
+    CFileSystem::CFileList found;
+    if (!folder.IsEmpty())
+        GFileSystem.FindFiles(folder, m_savePrefix + "*." + m_saveExtension, found, false);
+
+    for (const String& path : found)
+    {
+        CSaveArchiveReader archive(path);
+        uint32_t size = 0;
+        char* text = archive.IsOpen() ? archive.ReadEntry("meta", LIST_ENTRY_LIMIT, size) : nullptr;
+        const CFileDataSimpleXMLNodePtr root = text && size ? CFileDataXML().Parse(String(text)) : nullptr;
+        GFree(text);
+        if (!root)
+            continue;
+        const bool isFinal = root->GetProperty(String("final_save"), StringEmpty) == String("true");
+        if (isFinal)
+            ++m_saveCountPlus;
+        else
+        {
+            const bool areaInitial = root->GetProperty(String("area_initial"), StringEmpty) == String("true");
+            const float version =
+                static_cast<float>(std::strtod(root->GetProperty(String("version"), StringEmpty).c_str(), nullptr));
+            if (!areaInitial && !(version >= ACCEPTED_SAVE_VERSION))
+                continue;
+            ++m_saveCount;
+        }
+        if (type == eCountSavesOnly || isFinal != final)
+            continue;
+
+        CSave save;
+        save.m_name = CFileSystem::FileName(path);
+        save.m_level = String(root->GetProperty(String("level"), StringEmpty).GetBuffer().ToLower());
+        save.m_difficulty = ReadInt(*root, "difficulty");
+        save.m_final = isFinal;
+        save.m_timestamp = ReadInt(*root, "timestamp");
+        if (type == eCountSavesWithShots)
+        {
+            char* shot = archive.ReadEntry("screenshot", LIST_ENTRY_LIMIT, size);
+            if (shot && size)
+                PublishScreenshot(save.m_name, shot, size);
+            GFree(shot);
+        }
+        list.PushBack(save);
+    }
+    std::stable_sort(list.begin(), list.end(),
+                     [](const CSave& a, const CSave& b) { return a.m_timestamp > b.m_timestamp; });
+}
+
+void CSaveSystem::PublishScreenshot(const String& name, const char* bytes, uint32_t size)
+{
+    if (size == LEVEL_SHOT_SIZE)
+    {
+        const std::vector<unsigned char> png = RawShotToPNG(bytes);
+        if (png.empty())
+            return;
+        GFileSystem.SetVirtualFile(name, reinterpret_cast<const char*>(png.data()), uint32_t(png.size()));
+    }
+    else
+        GFileSystem.SetVirtualFile(name, bytes, size);
+    CPath path;
+    path.Set(name);
+    GFileSystem.GetRepo(GLOBAL_REPO_TEXTURE)[String(name.GetBuffer().ToLower())] = path;
+    m_saveVirtualFiles.PushBack(name);
+}
+
+void CSaveSystem::ClearSaveVirtualFiles()
+{
+    CFileSystem::CRepository& names = GFileSystem.GetRepo(GLOBAL_REPO_TEXTURE);
+    for (const String& name : m_saveVirtualFiles)
+    {
+        GFileSystem.RemoveVirtualFile(name);
+        names.Erase(String(name.GetBuffer().ToLower()));
+    }
+    m_saveVirtualFiles.Clear();
+}
+
+int CSaveSystem::CountSaves(bool final)
 {
     if (m_saveCount == -1 || m_saveCountPlus == -1)
     {
         TDynArray<CSave> list;
-        GetSaves(list, kind, eCountSavesOnly);
+        GetSaves(list, final, eCountSavesOnly);
     }
-    return kind ? m_saveCountPlus : m_saveCount;
+    return final ? m_saveCountPlus : m_saveCount;
 }
 
-int CSaveSystem::ForceCountSaves(bool kind)
+int CSaveSystem::ForceCountSaves(bool final)
 {
     TDynArray<CSave> list;
-    GetSaves(list, kind, eCountSavesWithShots);
-    return kind ? m_saveCountPlus : m_saveCount;
+    GetSaves(list, final, eCountSavesWithShots);
+    return final ? m_saveCountPlus : m_saveCount;
+}
+
+void CSaveSystem::GetSaveFromNameAux(String text, TDynArray<CSave>& list, bool final, ECountSavesType type)
+{
+    if (text == String("profile"))
+        return;
+    TDynArray<String> parts;
+    text.Split(String("x"), parts);
+    if (parts.Count() != 4 && parts.Count() != 5)
+        return;
+    CSave save;
+    save.m_name = m_savePrefix + text;
+    save.m_difficulty = static_cast<int32_t>(std::strtol(parts[1].c_str(), nullptr, 10));
+    save.m_level = IndexToLevel(parts[2]);
+    if (save.m_level == String("unknown"))
+        return;
+    save.m_final = std::strtol(parts[3].c_str(), nullptr, 10) != 0;
+    save.m_extraFlag = parts.Count() == 5 && std::strtol(parts[4].c_str(), nullptr, 10) != 0;
+    if (save.m_final)
+        ++m_saveCountPlus;
+    else
+        ++m_saveCount;
+    if (type != eCountSavesOnly && save.m_final == final)
+        list.PushBack(save);
+}
+
+void CSaveSystem::DeleteSave(String name)
+{
+    if (!IsSafeName(name))
+    {
+        GLogSystem.PrintF(nullptr, LOG_ERROR, "DeleteSave: '%s' is not a save name\n", name.c_str());
+        return;
+    }
+    MountSaveDataDirRO();
+    m_saveCount = -1;
+    m_saveCountPlus = -1;
+    const String folder = GetActiveProfileDirectory();
+    if (!folder.IsEmpty())
+        GFileSystem.RemoveFile(folder + StringBackSlash + name + "." + m_saveExtension);
+    UMountSaveDataDir();
 }

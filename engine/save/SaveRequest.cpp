@@ -28,6 +28,10 @@
 #include "squirrel/host/ScriptInterface.h"
 
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <iterator>
+#include <string>
 
 namespace
 {
@@ -47,8 +51,31 @@ bool UseSteam()
     return useSteam && useSteam->GetInt() != 0;
 }
 
-CScriptObject ScriptWorld() { return GetScriptHostRootTable().GetSubElement("q_World"); }
+// The profile values the exchange moves, by id (IUsers::GetProfileValueName)
+// and the script profile's member.
+struct SExchangedValue
+{
+    int id;
+    const char* member;
+    bool isFloat;
+};
+const SExchangedValue SERVICE_READ_VALUES[] = {
+    {0, "qm_ProfileTime", true},          {1, "qm_ProfileDeaths", false},          {2, "qm_ProfileSecretsCnt", false},
+    {5, "qm_ProfileKills", false},        {6, "qm_ProfileViolenceActions", false}, {7, "qm_ProfileDestructions", false},
+    {8, "qm_ProfileDamageApplied", true}, {9, "qm_ProfileDamageReceived", true},
+};
+const int PROFILE_VALUE_SURVIVAL = 11;
+const int PROFILE_VALUE_LEVEL_POINTS = 14;
+const int PROFILE_VALUE_ACHIEVEMENTS = 3;
+const int PROFILE_VALUE_ACHIEVEMENT_POINTS = 4;
+const int PROFILE_VALUE_TOTAL_POINTS = 10;
+const int SURVIVAL_ARENAS = 3;
+// The levels whose points the platform keeps.
+const int LEVEL_POINTS_SLOTS = 17;
+const char* const TIER_MARK = "_tier";
 } // namespace
+
+CScriptObject CSaveSystem::ScriptWorld() { return GetScriptHostRootTable().GetSubElement("q_World"); }
 
 bool CSaveSystem::CanSaveGame() const { return SaveSystemHost().GetLoadingState() == 0; }
 
@@ -262,8 +289,140 @@ void CSaveSystem::ReleaseSavingThread()
     m_savingThread = QZSys::NullThreadHandle;
 }
 
+void CSaveSystem::ExchangeExternalProfile()
+{
+    // The scripts of a save being written are running on its thread.
+    if (m_externalProfileLoadHandled || m_isSaving)
+        return;
+    IUsers& users = UsersService();
+    const int status = users.GetLoadExternalProfileStatus(0);
+    if (!UseSteam() || !m_activeProfileIsExternal || status < 2)
+        return;
+    m_externalProfileLoadHandled = true;
+    if (status != 2)
+        return;
+    if (users.GetOverridingMethod() != 0)
+        TakeServiceProfile(users);
+    else
+        OfferLocalProfile(users);
+    users.UpdateViolenceBonuses();
+}
+
+void CSaveSystem::RebuildAchievements(IUsers& users, bool clearFirst)
+{
+    CScriptCallObject user(ScriptWorld().GetSubElement("qm_User"));
+    if (clearFirst)
+        user.CallMethod("ClearAchievements").Argument(true).ReturnValue();
+    for (int id = 0; id < IUsers::ACHIEVEMENT_SLOTS; ++id)
+    {
+        const char* name = users.GetAchievementName(id);
+        if (!name[0] || !users.IsAchievementUnlocked(name, SIGNED_IN_USER))
+            continue;
+        const char* tier = std::strstr(name, TIER_MARK);
+        if (!tier)
+        {
+            user.CallMethod("AddAchievement").Argument(name).Argument(0).ReturnValue();
+            continue;
+        }
+        const std::string base(name, static_cast<size_t>(tier - name));
+        const int stars = static_cast<int>(std::strtol(tier + std::strlen(TIER_MARK), nullptr, 10));
+        user.CallMethod("AddAchievement").Argument(base.c_str()).Argument(stars).ReturnValue();
+    }
+}
+
+void CSaveSystem::TakeServiceProfile(IUsers& users)
+{
+    CScriptCallObject profile(ScriptWorld().GetSubElement("qm_User").GetSubElement("qm_Profile"));
+    // A statistic the platform lacks leaves the profile's value as it is.
+    for (const SExchangedValue& value : SERVICE_READ_VALUES)
+    {
+        const char* name = IUsers::GetProfileValueName(value.id);
+        float number = 0.0f;
+        int32_t count = 0;
+        if (value.isFloat && users.GetProfileValue(name, &number, SIGNED_IN_USER))
+            profile.Set(value.member, number);
+        else if (!value.isFloat && users.GetProfileValue(name, &count, SIGNED_IN_USER))
+            profile.Set(value.member, static_cast<int>(count));
+    }
+    for (int arena = 0; arena < SURVIVAL_ARENAS; ++arena)
+    {
+        int32_t points = 0;
+        if (users.GetProfileValue(IUsers::GetProfileValueName(PROFILE_VALUE_SURVIVAL + arena), &points, SIGNED_IN_USER))
+            profile.CallMethod("SetSurvivalPoints").Argument(arena).Argument(static_cast<int>(points)).ReturnValue();
+    }
+    profile.CallMethod("ClearLevelPoints").ReturnValue();
+    const int levels = GetScriptHostRootTable().GetSubElement("q_levels").GetSize();
+    for (int level = 0; level < levels; ++level)
+    {
+        int32_t points = 0;
+        const String name = String::PrintfToString("LevelPoints%d", level);
+        if (users.GetProfileValue(name.c_str(), &points, SIGNED_IN_USER))
+            profile.CallMethod("SetLevelPoints").Argument(level).Argument(static_cast<int>(points)).ReturnValue();
+    }
+    RebuildAchievements(users, true);
+    CScriptCallObject(ScriptWorld().GetSubElement("qm_User")).CallMethod("CheckAchievements").ReturnValue();
+}
+
+void CSaveSystem::OfferLocalProfile(IUsers& users)
+{
+    CScriptCallObject profile(ScriptWorld().GetSubElement("qm_User").GetSubElement("qm_Profile"));
+    // An offer the platform refuses leaves its own value, which the profile
+    // then takes.
+    const auto offerMember = [&](const SExchangedValue& value)
+    {
+        const char* name = IUsers::GetProfileValueName(value.id);
+        if (value.isFloat)
+        {
+            float number = profile.GetFloat(value.member);
+            if (!users.SetProfileValue(name, &number, SIGNED_IN_USER))
+                profile.Set(value.member, number);
+            return;
+        }
+        int32_t count = profile.GetInt(value.member);
+        if (!users.SetProfileValue(name, &count, SIGNED_IN_USER))
+            profile.Set(value.member, static_cast<int>(count));
+    };
+    const auto methodValue = [&](const char* method)
+    { return static_cast<int32_t>(profile.CallMethod(method).ReturnValue().GetInt()); };
+    const auto setValue = [&](int id, int32_t value)
+    { users.SetProfileValue(IUsers::GetProfileValueName(id), &value, SIGNED_IN_USER); };
+
+    for (int at = 0; at < 3; ++at)
+        offerMember(SERVICE_READ_VALUES[at]);
+    RebuildAchievements(users, false);
+    CScriptCallObject(ScriptWorld().GetSubElement("qm_User")).CallMethod("CheckAchievements").ReturnValue();
+    setValue(PROFILE_VALUE_ACHIEVEMENTS, methodValue("AchievementsUnlocked"));
+    setValue(PROFILE_VALUE_ACHIEVEMENT_POINTS, methodValue("AchievementsPoints"));
+    for (size_t at = 3; at < std::size(SERVICE_READ_VALUES); ++at)
+        offerMember(SERVICE_READ_VALUES[at]);
+    int32_t survival[SURVIVAL_ARENAS] = {};
+    for (int arena = 0; arena < SURVIVAL_ARENAS; ++arena)
+    {
+        survival[arena] = profile.CallMethod("GetSurvivalPoints").Argument(arena).ReturnValue().GetInt();
+        int32_t points = survival[arena];
+        if (!users.SetProfileValue(IUsers::GetProfileValueName(PROFILE_VALUE_SURVIVAL + arena), &points,
+                                   SIGNED_IN_USER))
+            profile.CallMethod("SetSurvivalPoints").Argument(arena).Argument(static_cast<int>(points)).ReturnValue();
+    }
+    const int levels = GetScriptHostRootTable().GetSubElement("q_levels").GetSize();
+    for (int level = 0; level < levels && level < LEVEL_POINTS_SLOTS; ++level)
+    {
+        int32_t points = profile.CallMethod("LevelPoints").Argument(level).ReturnValue().GetInt();
+        if (!users.SetProfileValue(IUsers::GetProfileValueName(PROFILE_VALUE_LEVEL_POINTS + level), &points,
+                                   SIGNED_IN_USER))
+            profile.CallMethod("SetLevelPoints").Argument(level).Argument(static_cast<int>(points)).ReturnValue();
+    }
+    const int32_t total = methodValue("TotalPoints");
+    setValue(PROFILE_VALUE_TOTAL_POINTS, total);
+    users.UploadScore(IUsers::GetBoardName(0), total, SIGNED_IN_USER);
+    users.UploadScore(IUsers::GetBoardName(1), methodValue("AchievementsPoints"), SIGNED_IN_USER);
+    for (int arena = 0; arena < SURVIVAL_ARENAS; ++arena)
+        users.UploadScore(IUsers::GetBoardName(2 + arena), survival[arena], SIGNED_IN_USER);
+}
+
 void CSaveSystem::Tick()
 {
+    ExchangeExternalProfile();
     ISaveSystemHost& host = SaveSystemHost();
     if (m_isSaving)
     {

@@ -141,13 +141,6 @@ String CSaveSystem::GetTempSQBINPath(int n) const
     return String::PrintfToString("%s\\SQBIN#%d.sqbin", GetActiveProfileDirectory().c_str(), n);
 }
 
-void CSaveSystem::DeleteTempSQBINfiles()
-{
-    for (int n = m_tempSqbinCount; n >= 0; --n)
-        GFileSystem.RemoveVirtualFile(GetTempSQBINPath(n));
-    m_tempSqbinCount = -1;
-}
-
 bool CSaveSystem::DataWrite(const char* data, unsigned length)
 {
     SSaveData& set = m_data;
@@ -169,12 +162,6 @@ bool CSaveSystem::DataWrite(const char* data, unsigned length)
         std::memcpy(set.m_buffer + set.m_size, data, length);
     set.m_size += length;
     return true;
-}
-
-bool CSaveSystem::Load(String name, bool)
-{
-    m_lastLoad = name;
-    return false;
 }
 
 BinarySerialization::CBinarySerializer* CSaveSystem::GetBinarySerializer()

@@ -34,7 +34,9 @@
 // old or the new archive at every moment. A profile-only save runs at once
 // on the caller; a game save (always with the profile) runs on the "Saving"
 // thread under the full pause, started by SaveRequest and driven by Tick.
-// Loading is not built yet: a load is only remembered by name and fails.
+// Loading (SaveLoad.cpp) hands a save's states, temporary script files and
+// script data back to the scripts; the list (SaveList.cpp) gives the saves
+// with their counts and screenshots.
 //
 // Failure: results and error lines; nothing throws.
 //
@@ -62,6 +64,8 @@
 #include <cstdint>
 
 class CFileDataSimpleXMLNode;
+class CSaveArchiveReader;
+class IUsers;
 
 namespace QZSys
 {
@@ -308,7 +312,8 @@ public:
     bool SquirrelSaveGame(bool areaInitial, bool finalSave);
     // The script profile's Save.
     bool SquirrelSaveProfile();
-    // Once per frame on the main thread: opens the saving thread's start
+    // Once per frame on the main thread: exchanges the platform profile once
+    // it has loaded (ExchangeExternalProfile), opens the saving thread's start
     // gate the frame after the request, lifts the full pause once the
     // scripts are done, joins the finished thread, and stops the saving
     // icon once SAVING_ICON_TIME has passed since the request.
@@ -317,6 +322,10 @@ public:
     static int SavingThread(void* data);
     void SetThreadState(int state);
     int GetThreadState();
+
+    // The least version a save needs unless it is an area-entry or a final
+    // save (versions compared as 32-bit floats).
+    static constexpr float ACCEPTED_SAVE_VERSION = 1.7f;
 
     static constexpr uint32_t DATA_INITIAL_SIZE = 1000000;
     static constexpr uint32_t DATA_GROWTH = 1000000;
@@ -344,18 +353,39 @@ public:
     int32_t m_requestCount = 0;
     // The meta properties in the order they were first set.
     TDynArray<TPair<String, String>> m_propertyOrder;
-    // No save exists: a load is only remembered by name and fails.
-    bool Load(String name, bool);
-    bool CanResumeGame() const { return false; }
-    bool ResumeGame() { return false; }
-
-    String m_lastLoad; // the name of the last save asked for
+    // --- Loading a save (SaveLoad.cpp) ---
+    // Loads the active profile's save of that name (a file name without
+    // folder and extension; without such an archive, the newest one named
+    // name + "x" + its fields): checks its meta, hands its native states and
+    // temporary script files to the engine and its script data to the world
+    // script's LoadWorld; with applyDifficulty the save's difficulty is
+    // applied first. Refused (false) while a previous load's deserializer
+    // lives, while save data is being built or written, and, with one line,
+    // for a name that is no file name. A damaged or refused save logs its
+    // reason after "Load game: <path>" and leaves nothing behind. Main thread.
+    bool Load(String name, bool applyDifficulty);
+    // Load's reading steps over an archive in memory (for the fuzz target).
+    bool LoadFromBuffer(const char* buffer, uint32_t length, bool applyDifficulty);
+    // Loads the newest non-final save that loads; false when none does.
+    bool ResumeGame();
+    // Whether any loadable non-final save exists.
+    bool CanResumeGame() { return CountSaves(false) > 0; }
+    bool CanLoadGame() { return CountSaves(false) > 0; }
+    // The world script's LoadWorld with the script data as a script value.
+    bool SquirrelLoadGame(const char* data, int length, bool areaInitial);
+    // Deletes a load's deserializer (the menu manager leaving a load).
+    void CancelLoading();
 
     // --- Listing and counting saves (SaveList.cpp) ---
     // One listed save.
     struct CSave
     {
-        String m_name;
+        String m_name; // the archive's file name without folder and extension
+        String m_level;
+        int32_t m_difficulty = 0;
+        bool m_final = false;
+        bool m_extraFlag = false;
+        int32_t m_timestamp = 0; // the sort key, newest first
     };
     // 0 counts only, 1 lists, 2 lists and prepares each save's screenshot.
     enum ECountSavesType : int32_t
@@ -364,17 +394,34 @@ public:
         eCountSavesList = 1,
         eCountSavesWithShots = 2,
     };
-    // Under the folder lock, lists the saves of the kind (true: the "plus"
-    // saves) into list and recounts both cached counts. No save exists yet:
-    // the list stays empty and both counts become 0.
-    void GetSaves(TDynArray<CSave>& list, bool kind, ECountSavesType type);
+    // GetSavesAux under the profile folder's mount.
+    void GetSaves(TDynArray<CSave>& list, bool final, ECountSavesType type);
+    // Appends the active profile's saves whose final flag is final (none for
+    // type 0), newest first, and recounts both cached counts from all of
+    // them: m_saveCount the loadable non-final saves, m_saveCountPlus the
+    // final ones. Unreadable archives and old versions (neither final nor
+    // area-entry saves) are skipped. With type 2 each listed save's
+    // screenshot is published as an in-memory picture (PNG) named by the
+    // save, which the texture manager opens by that name. The caller holds
+    // the mount.
+    void GetSavesAux(TDynArray<CSave>& list, bool final, ECountSavesType type);
     // The cached count of the kind, listing first while a count is unknown.
-    int CountSaves(bool kind);
+    int CountSaves(bool final);
     // Lists with shots, which refreshes both counts, and returns the count.
-    int ForceCountSaves(bool kind);
+    int ForceCountSaves(bool final);
+    // Adds the save given in the encoded-name form ("quicksavex1xax0x1").
+    void GetSaveFromNameAux(String text, TDynArray<CSave>& list, bool final, ECountSavesType type);
+    // Withdraws every screenshot GetSavesAux published.
+    void ClearSaveVirtualFiles();
+    // Deletes the active profile's save of that name (a file name only; a
+    // name with a separator, a drive or ".." is refused with one line).
+    void DeleteSave(String name);
+    void UpdateSavesScreenshotAndTimestamp(TDynArray<CSave>&, bool, int, String) {}
+    void EraseOldSaves() {}
 
-    int32_t m_listings = 0;                              // GetSaves calls, as recorded
+    int32_t m_listings = 0;                              // GetSavesAux calls, as recorded
     ECountSavesType m_lastListingType = eCountSavesOnly; // the type of the last one
+    String m_lastLoad;                                   // the name of the last save asked for
 
     BinarySerialization::CBinarySerializer* GetBinarySerializer();
     void ResetBinarySerializer();
@@ -430,6 +477,8 @@ public:
     String m_defaultBindsPath;
 
 private:
+    // The world script object (the root table's q_World).
+    static CScriptObject ScriptWorld();
     static void FreeSaveData(SSaveData& data);
     // Closes a set left open (its buffer and serializer); the deserializer
     // of a loaded save stays.
@@ -443,12 +492,39 @@ private:
     void WaitForLevelShot();
     // Joins the finished saving thread and releases its handle.
     void ReleaseSavingThread();
+    // Once per run, when the platform profile of an active platform user's
+    // profile has loaded: its statistics, achievements and scores exchanged
+    // with the script profile, the way GetOverridingMethod says. Waits while
+    // a save runs the scripts.
+    void ExchangeExternalProfile();
+    void TakeServiceProfile(IUsers& users);
+    void OfferLocalProfile(IUsers& users);
+    // The script user's achievements from the platform's unlocked ones.
+    void RebuildAchievements(IUsers& users, bool clearFirst);
     // The archive of m_data built in m_archiveBuffer; false with the
     // reason set when an entry could not be made.
     bool BuildArchive(const String& timestamp, uint32_t& length, const char*& reason);
     // The archive written to path through a file beside it; with backup the
     // file at path becomes path + "b" once the new one is in place.
     bool WriteArchiveFile(const String& path, uint32_t length, bool backup);
+    // --- Loading (SaveLoad.cpp) ---
+    // The archive name a load of name reads: name itself when its archive
+    // exists, else the newest archive named name + "x" + its fields.
+    String ResolveSaveName(const String& name);
+    // Load's refusals before it mounts.
+    bool CanStartLoad(const String& name) const;
+    // Load's steps over an open archive; path names it in the log.
+    bool LoadArchive(CSaveArchiveReader& archive, const String& path, bool applyDifficulty);
+    // The temporary script files registered in stored order; the reason of a
+    // failure, else null.
+    const char* RegisterTempScriptFiles(CSaveArchiveReader& archive, const String& path);
+    // Logs the reason, removes what the load registered; false.
+    bool FailLoad(const String& path, const char* reason);
+    // --- Listing (SaveList.cpp) ---
+    // The screenshot entry's bytes as an in-memory picture named name (a raw
+    // level shot becomes a PNG), entered in the texture name table.
+    void PublishScreenshot(const String& name, const char* bytes, uint32_t size);
+
     // Runs each profile configuration file, creating a missing one from its
     // default; logs the ones that do not run.
     void ExecuteProfileConfigFiles();

@@ -6,6 +6,27 @@
 #include <utility>
 
 CUsersSteam GUsers;
+constinit TInstalledService<IUsers> GUsersService{GUsers};
+
+const char* IUsers::GetProfileValueName(int id)
+{
+    static const char* const names[PROFILE_VALUE_COUNT] = {
+        "Time",          "Deaths",          "Secrets",         "Achievements",    "AchievementsPoints",
+        "Kills",         "ViolenceActions", "Destructions",    "DmgApplied",      "DmgReceived",
+        "TotalPoints",   "SurvivalPoints0", "SurvivalPoints1", "SurvivalPoints2", "LevelPoints0",
+        "LevelPoints1",  "LevelPoints2",    "LevelPoints3",    "LevelPoints4",    "LevelPoints5",
+        "LevelPoints6",  "LevelPoints7",    "LevelPoints8",    "LevelPoints9",    "LevelPoints10",
+        "LevelPoints11", "LevelPoints12",   "LevelPoints13",   "LevelPoints14",   "LevelPoints15",
+        "LevelPoints16"};
+    return names[id];
+}
+
+const char* IUsers::GetBoardName(int id)
+{
+    static const char* const names[BOARD_COUNT] = {"Total Score", "Achievements Score", "Survival: Cemetery",
+                                                   "Survival: Old Town", "Survival: Fortress"};
+    return names[id];
+}
 
 UniString IUsers::GetUserName(int) const { return GLocStringTable.GetString(String("UI_profile_default_name")); }
 

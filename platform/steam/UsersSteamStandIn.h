@@ -16,6 +16,7 @@
 // calls come from the threads that create textures and from the loader
 // thread; they are serialised by one lock.
 
+#include "core/base/InstalledService.h"
 #include "core/base/UniString.h"
 
 #include <cstdint>
@@ -47,6 +48,38 @@ public:
     // The game's status line for the platform (user -1: the signed-in user);
     // the platform takes no action with it.
     virtual void SetGameStatus(const String&, int) {}
+
+    // --- The platform profile the save system's tick exchanges ---
+    // 1 while loading, 2 loaded, 3 loaded with a failure; without a platform
+    // user the load has failed.
+    virtual int GetLoadExternalProfileStatus(int) { return 3; }
+    // Not 0: once loaded, the platform's values win over the local profile's.
+    virtual int GetOverridingMethod() const { return 1; }
+    // A profile value by name (GetProfileValueName); false when the platform
+    // refuses or lacks it (a refused write leaves the platform's value in the
+    // variable).
+    virtual bool SetProfileValue(const char*, float*, int) { return false; }
+    virtual bool SetProfileValue(const char*, int32_t*, int) { return false; }
+    virtual bool GetProfileValue(const char*, float*, int) const { return false; }
+    virtual bool GetProfileValue(const char*, int32_t*, int) const { return false; }
+    virtual bool IsAchievementUnlocked(const char*, int) { return false; }
+    virtual bool UploadScore(const char*, int32_t, int) { return false; }
+    virtual void UpdateViolenceBonuses() {}
+
+    static constexpr int ACHIEVEMENT_SLOTS = 128;
+    static constexpr int ACHIEVEMENT_NAME_SIZE = 64;
+    static constexpr int PROFILE_VALUE_COUNT = 31;
+    static constexpr int BOARD_COUNT = 5;
+    // The slot's achievement name ("" for an empty slot); id 0 to 127.
+    const char* GetAchievementName(int id) const { return m_achievementNames[id]; }
+    // The platform statistic of a profile value (id 0 to 30) and the name of
+    // a board (id 0 to 4).
+    static const char* GetProfileValueName(int id);
+    static const char* GetBoardName(int id);
+
+    // The platform names of the achievements, in the scripts' order; empty
+    // slots are all zero.
+    char m_achievementNames[ACHIEVEMENT_SLOTS][ACHIEVEMENT_NAME_SIZE] = {};
 };
 
 class CUsersSteam : public IUsers
@@ -84,3 +117,7 @@ private:
 };
 
 extern CUsersSteam GUsers;
+// The service the save system exchanges the platform profile with: GUsers
+// unless a test installs its own.
+extern TInstalledService<IUsers> GUsersService;
+inline IUsers& UsersService() { return GUsersService.Get(); }

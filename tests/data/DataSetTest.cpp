@@ -139,6 +139,9 @@ TEST_F(DataSet, PackageHoldsTheStagedFilesCompressedUnderLowerCaseNames)
         "data\\cutscenes\\intro\\animations\\fadein.hkt",
         "data\\files_list_data.cache",
         "data\\files_list_header.cache",
+        "data\\initial_shots\\finalshot.png",
+        "data\\initial_shots\\finalshot_small.png",
+        "data\\initial_shots\\initialshot_levels\\sample.png",
         "data\\levels\\sample\\blockers.metabin",
         "data\\levels\\sample\\blockers.qzm",
         "data\\levels\\sample\\ceiling.metabin",
@@ -205,9 +208,11 @@ TEST_F(DataSet, PackageHoldsTheStagedFilesCompressedUnderLowerCaseNames)
         "data\\scriptsbin\\gameplay\\debug\\effects.nut",
         "data\\scriptsbin\\gameplay\\debug\\flyers.nut",
         "data\\scriptsbin\\gameplay\\debug\\level.nut",
+        "data\\scriptsbin\\gameplay\\debug\\loadback.nut",
         "data\\scriptsbin\\gameplay\\debug\\managers.nut",
         "data\\scriptsbin\\gameplay\\debug\\obstacles.nut",
         "data\\scriptsbin\\gameplay\\debug\\quicksave.nut",
+        "data\\scriptsbin\\gameplay\\debug\\savewalk.nut",
         "data\\scriptsbin\\gameplay\\debug\\soundtone.nut",
         "data\\scriptsbin\\gameplay\\debug\\spot.nut",
         "data\\scriptsbin\\gameplay\\debug\\walk.nut",
@@ -257,6 +262,7 @@ TEST_F(DataSet, PackageHoldsTheStagedFilesCompressedUnderLowerCaseNames)
         "data\\vuriviru\\sample.aix",
         "data\\vx\\hud\\loading_menu.aix",
         "data\\vx\\hud\\sample_hud.aix",
+        "data\\vx\\hud\\saving.aix",
     };
     // The sample fonts: each font file with its pages, numbered from 0 (how
     // many a size takes is the rasteriser's business).

@@ -5,6 +5,10 @@
 //     texwrite 2d <path> <width>x<height> <colour RRGGBBAA>   (each 1-256)
 //     texwrite info <path> <texture folder>...
 //     texwrite tiles <path> <atlas path> <width>x<height> <columns> <name>=<colour RRGGBBAA>...
+//     texwrite png <path> <width>x<height> <top colour RRGGBBAA> <bottom colour RRGGBBAA>
+//
+// png writes a PNG picture (each side 1-4096) whose rows blend from the top
+// colour to the bottom one: the save system's stand-in level shots.
 //
 // tiles writes a texture of tiles of the given size (each side 1-256),
 // columns to a row, one per name in the order given, and the atlas
@@ -43,27 +47,30 @@ const char* const Usage =
     "usage: texwrite 2d|cube <path> <size 1-256> <colour RRGGBBAA>\n"
     "       texwrite 2d <path> <width>x<height> <colour RRGGBBAA>\n"
     "       texwrite info <path> <texture folder>...\n"
-    "       texwrite tiles <path> <atlas path> <width>x<height> <columns> <name>=<colour RRGGBBAA>...\n";
+    "       texwrite tiles <path> <atlas path> <width>x<height> <columns> <name>=<colour RRGGBBAA>...\n"
+    "       texwrite png <path> <width>x<height> <top colour RRGGBBAA> <bottom colour RRGGBBAA>\n";
+// The largest side of a PNG picture.
+const long MAX_PICTURE_SIDE = 4096;
 
-bool ParseSize(const char* text, unsigned& size)
+bool ParseSize(const char* text, unsigned& size, long largest = 256)
 {
     char* end = nullptr;
     errno = 0;
     const long value = std::strtol(text, &end, 10);
-    if (end == text || *end != 0 || errno != 0 || value < 1 || value > 256)
+    if (end == text || *end != 0 || errno != 0 || value < 1 || value > largest)
         return false;
     size = static_cast<unsigned>(value);
     return true;
 }
 
-// "<width>x<height>", each 1 to 256.
-bool ParseExtent(const char* text, unsigned& width, unsigned& height)
+// "<width>x<height>", each 1 to largest.
+bool ParseExtent(const char* text, unsigned& width, unsigned& height, long largest = 256)
 {
     const char* cross = std::strchr(text, 'x');
     if (!cross)
         return false;
     const std::string first(text, cross);
-    return ParseSize(first.c_str(), width) && ParseSize(cross + 1, height);
+    return ParseSize(first.c_str(), width, largest) && ParseSize(cross + 1, height, largest);
 }
 
 bool ParseColour(const char* text, TextureWriter::SColour& colour)
@@ -167,10 +174,32 @@ int WriteTiles(int argc, char** argv)
     }
     return 0;
 }
+
+// A PNG picture of rows blended from the top colour to the bottom one.
+int WritePicture(int argc, char** argv)
+{
+    unsigned width = 0, height = 0;
+    TextureWriter::SColour top, bottom;
+    if (argc != 6 || !ParseExtent(argv[3], width, height, MAX_PICTURE_SIDE) || !ParseColour(argv[4], top) ||
+        !ParseColour(argv[5], bottom))
+    {
+        std::fprintf(stderr, "%s", Usage);
+        return 2;
+    }
+    const std::vector<uint8_t> bytes = TextureWriter::GradientPNG(width, height, top, bottom);
+    if (bytes.empty() || !WriteWholeFile(FromLaunchFolder(argv[2]).c_str(), bytes.data(), bytes.size()))
+    {
+        std::fprintf(stderr, "texwrite: cannot write %s\n", argv[2]);
+        return 1;
+    }
+    return 0;
+}
 } // namespace
 
 int main(int argc, char** argv)
 {
+    if (argc >= 2 && std::strcmp(argv[1], "png") == 0)
+        return WritePicture(argc, argv);
     if (argc >= 3 && std::strcmp(argv[1], "info") == 0)
         return WriteInfoCache(argc, argv);
     if (argc >= 3 && std::strcmp(argv[1], "tiles") == 0)

@@ -4,7 +4,10 @@
 #include "engine/resource/GPUFormat.h"
 #include "engine/resource/Image.h"
 
+#include <algorithm>
 #include <cstddef>
+#include <cstdlib>
+#include <lodepng.h>
 #include <memory>
 
 namespace TextureWriter
@@ -153,5 +156,32 @@ bool DescribeTexture(const std::vector<uint8_t>& file, SInfoEntry& entry)
     entry.levels = image->levelCount;
     entry.cube = image->type == IMAGE_TYPE_CUBE;
     return true;
+}
+} // namespace TextureWriter
+
+namespace TextureWriter
+{
+std::vector<uint8_t> GradientPNG(unsigned width, unsigned height, SColour top, SColour bottom)
+{
+    std::vector<uint8_t> rgba(size_t(width) * height * 4);
+    const auto blend = [](uint8_t from, uint8_t to, unsigned row, unsigned rows)
+    { return static_cast<uint8_t>(rows < 2 ? from : (from * (rows - 1 - row) + to * row) / (rows - 1)); };
+    for (unsigned row = 0; row < height; ++row)
+    {
+        const uint8_t texel[4] = {blend(top.r, bottom.r, row, height), blend(top.g, bottom.g, row, height),
+                                  blend(top.b, bottom.b, row, height), blend(top.a, bottom.a, row, height)};
+        for (unsigned column = 0; column < width; ++column)
+            std::copy(texel, texel + 4, rgba.begin() + static_cast<std::ptrdiff_t>((size_t(row) * width + column) * 4));
+    }
+    unsigned char* png = nullptr;
+    size_t size = 0;
+    if (lodepng_encode32(&png, &size, rgba.data(), width, height) != 0)
+    {
+        std::free(png);
+        return {};
+    }
+    std::vector<uint8_t> bytes(png, png + size);
+    std::free(png);
+    return bytes;
 }
 } // namespace TextureWriter

@@ -27,6 +27,11 @@ std::vector<uint8_t> SolidDDS(unsigned size, bool cube, SColour colour);
 // missing texels are transparent black.
 std::vector<uint8_t> ImageDDS(unsigned width, unsigned height, const std::vector<SColour>& texels);
 
+// A PNG file of a width x height picture (8-bit RGBA) whose rows blend from
+// top at the first row to bottom at the last; empty when it cannot be
+// encoded.
+std::vector<uint8_t> GradientPNG(unsigned width, unsigned height, SColour top, SColour bottom);
+
 // One tile of a tiled texture: the atlas entry's name and the tile's colour.
 struct STile
 {

@@ -126,11 +126,33 @@ CVuriviruObjectPtr BuildSampleHud()
     return root;
 }
 
+CVuriviruObjectPtr BuildSavingIcon()
+{
+    CVuriviruObjectPtr root = NewRoot("saving");
+    root->atlas = UiAtlas;
+    root->timeline_length = 1.0f;
+    root->timeline_loop = true;
+
+    // A square in the bottom-right corner of the safe region, pulsing.
+    CVuriviruObjectPtr icon = AddNode(*root, "icon");
+    icon->sprite = String("hud_saving");
+    icon->timeline_length = 1.0f;
+    icon->timeline_loop = true;
+    icon->base_size = Vec2(0.06f, 0.06f);
+    icon->base_size_type = 2;
+    icon->anchor_horizontal = GVuriviruAlignRight;
+    icon->base_position_vertical = GVuriviruAlignBottom;
+    SetCurve(*icon, icon->position, {{0.95f, 0.92f}});
+    SetCurve(*icon, icon->alpha, {{0.0f, 1.0f}, {0.5f, 0.6f}, {1.0f, 1.0f}});
+    return root;
+}
+
 bool WriteSampleVuriviru(const String& folder)
 {
     const String hud = folder + "/vx/hud/";
     GFileSystem.CreateDirectory(hud);
     const bool menu = SaveTree(BuildLoadingMenu(), hud + "loading_menu.aix");
     const bool sample = SaveTree(BuildSampleHud(), hud + "sample_hud.aix");
-    return menu && sample;
+    const bool saving = SaveTree(BuildSavingIcon(), hud + "saving.aix");
+    return menu && sample && saving;
 }

@@ -1,14 +1,18 @@
 #pragma once
 // The sample Vuriviru trees of the sample data, built in code: the shell's
 // loading screen (a background, the "progress_all" bar and the
-// "press_any_key_to_start" prompt) and a sample HUD. Each is a new unattached
+// "press_any_key_to_start" prompt), a sample HUD and the saving icon. Each is a new unattached
 // root; the caller destroys it.
 
 #include "engine/vuriviru/VuriviruObject.h"
 
 CVuriviruObjectPtr BuildLoadingMenu();
 CVuriviruObjectPtr BuildSampleHud();
+// The HUD's saving icon that a save shows: a pulsing square in the bottom
+// right corner.
+CVuriviruObjectPtr BuildSavingIcon();
 
-// Saves both under folder as vx/hud/loading_menu.aix and
-// vx/hud/sample_hud.aix; false when either cannot be written.
+// Saves the three under folder as vx/hud/loading_menu.aix,
+// vx/hud/sample_hud.aix and vx/hud/saving.aix; false when one cannot be
+// written.
 bool WriteSampleVuriviru(const String& folder);

@@ -16,7 +16,7 @@ class CUser
 
     // The unlocked achievements against the platform's; there is none yet.
     function CheckAchievements() { print("achievements checked: " + qm_Profile.AchievementsUnlocked() + " unlocked\n"); }
-    function ClearAchievements()
+    function ClearAchievements(all)
     {
         qm_Profile.m_achievements = {};
         print("achievements cleared\n");
@@ -105,10 +105,53 @@ class CWorld
         if (!::QSaveGameSystem.CreateSaveWriter(m_levelName))
             return false;
         ::QSaveGameSystem.WriteBinaryMarker();
-        local written = ::QSaveGameSystem.WriteObject({ level = m_levelName, position = PlayerPosition(),
+        local at = PlayerPosition();
+        local written = ::QSaveGameSystem.WriteObject({ level = m_levelName, position = at, yaw = PlayerYaw(),
                                                        time = m_time, difficulty = m_difficulty });
-        print("world save: " + m_levelName + " " + (written ? "written" : "failed") + "\n");
+        print(format("world save: %s %s at %.3f %.3f %.3f\n", m_levelName, written ? "written" : "failed", at.X, at.Y,
+                     at.Z));
         return written;
+    }
+
+    // A save's data back: the saved level is loaded through its level
+    // script, then the player is put where the save left it. The temporary
+    // files and states the engine registered for the load go when done.
+    function LoadWorld(value, areaInitial)
+    {
+        local loaded = ("level" in value) && ("position" in value) && LoadSavedLevel(value);
+        ::QSaveGameSystem.DeleteTempSQBINfiles();
+        return loaded;
+    }
+
+    function LoadSavedLevel(value)
+    {
+        ::LoadMap(value.level);
+        local id = qm_User.GetPlayerId();
+        if (m_levelName != value.level || id == null)
+        {
+            print("world load: " + value.level + " not loaded\n");
+            return false;
+        }
+        if ("time" in value)
+            m_time = value.time;
+        if ("difficulty" in value)
+            m_difficulty = value.difficulty;
+        local yaw = ("yaw" in value) ? value.yaw : PlayerYaw();
+        local half = yaw * PI / 360.0;
+        local at = value.position;
+        ::CAgent.SetPositionAndOrientationFast(id, { X = at.X, Y = at.Y, Z = at.Z },
+                                               { W = cos(half), X = 0.0, Y = 0.0, Z = sin(half) });
+        print(format("world load: %s at %.3f %.3f %.3f yaw %.1f\n", value.level, at.X, at.Y, at.Z, yaw));
+        return true;
+    }
+
+    // The player's facing as the level placed it (the agents tell no
+    // orientation).
+    function PlayerYaw()
+    {
+        if ("q_Level" in ::getroottable() && ::q_Level != null && "Player" in ::q_Level && "Yaw" in ::q_Level.Player)
+            return ::q_Level.Player.Yaw;
+        return 0.0;
     }
 
     function PlayerPosition()

@@ -1,7 +1,9 @@
 // The device-free pieces of a screenshot: the view's size for a request, the
 // projection of a sample (centred, jittered, on a grid cell) and the file
-// numbering of the screenshot folder.
+// numbering of the screenshot folder; the level shot's state and picture copy.
 #include "engine/render/LevelShot.h"
+#include "engine/render/Render.h"
+#include "engine/render/RenderLocal.h"
 
 #include <gtest/gtest.h>
 
@@ -136,4 +138,32 @@ TEST(Screenshot, FileNameRoundsTheCameraPositionInCentimetres)
 {
     EXPECT_STREQ(Screenshot::FileName(0, Vec3(12.345f, -3.2f, 1.0f)).c_str(), "screen_00 1235 -319 100.png");
     EXPECT_STREQ(Screenshot::FileName(123, Vec3(0.0f, 5.0f, -9.0f)).c_str(), "screen_123 0 500 -899.png");
+}
+
+TEST(Screenshot, TheLevelShotStateAndItsPictureCopyAreKeptAsGiven)
+{
+    SSceneRenderParams& params = GRender.GetReadList().m_sceneParams;
+    const SSceneRenderParams saved = params;
+    LevelShotState state;
+    state.m_block.m_screenBlur = 0.75f;
+    state.m_dof.m_enabled = true;
+    state.m_radialBlur.m_strength = 0.5f;
+    GRender.SetLevelShotState(state);
+    LevelShotState read;
+    GRender.GetLevelShotState(read);
+    EXPECT_EQ(read.m_block.m_screenBlur, 0.75f);
+    EXPECT_TRUE(read.m_dof.m_enabled);
+    EXPECT_EQ(read.m_radialBlur.m_strength, 0.5f);
+    params = saved;
+
+    const uint8_t first[4] = {1, 2, 3, 4};
+    GRender.LevelShotSetData2PNG(first, 4);
+    const uint8_t second[2] = {9, 8};
+    GRender.LevelShotSetData2PNG(second, 2);
+    ASSERT_EQ(GRender.LevelShotPngSize(), 2);
+    EXPECT_EQ(GRender.LevelShotPng()[0], 9);
+    EXPECT_EQ(GRender.LevelShotPng()[1], 8);
+    GRender.LevelShotSetData2PNG(nullptr, 0);
+    EXPECT_EQ(GRender.LevelShotPng(), nullptr);
+    EXPECT_EQ(GRender.LevelShotPngSize(), 0);
 }

@@ -161,14 +161,7 @@ protected:
         TGlobalStateTest<CTempFolderTest>::TearDown();
     }
 
-    std::vector<std::string> Calls() const
-    {
-        std::vector<std::string> calls;
-        CScriptObjectIteration it(GSquirrel.m_rootTable.GetSubElement("calls"));
-        while (it.Next())
-            calls.push_back(it.m_value.GetString());
-        return calls;
-    }
+    std::vector<std::string> Calls() const { return ScriptTexts("calls"); }
     std::string ProfileFile(const std::string& name) const { return Path("local/profiles/player/" + name); }
 
     // A game set as the world's script writes it.

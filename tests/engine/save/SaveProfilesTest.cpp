@@ -110,14 +110,7 @@ protected:
         m_save.Init();
         ASSERT_NE(m_save.m_archiveBuffer, nullptr);
     }
-    std::vector<std::string> Calls() const
-    {
-        std::vector<std::string> calls;
-        CScriptObjectIteration it(GSquirrel.m_rootTable.GetSubElement("calls"));
-        while (it.Next())
-            calls.push_back(it.m_value.GetString());
-        return calls;
-    }
+    std::vector<std::string> Calls() const { return ScriptTexts("calls"); }
     void ClearCalls() { ASSERT_TRUE(GSquirrel.RunCode("::calls.clear();")); }
     std::string Profile(const std::string& name) const { return "local/profiles/" + name; }
     void MakeProfile(const std::string& name, const std::string& archive)

@@ -35,6 +35,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -1158,6 +1159,9 @@ TEST_F(VexmoorRun, AQuickSaveOnTheSampleLevelIsWrittenWithItsLevelShot)
     EXPECT_EQ(log.find("Problem running squirrel call"), std::string::npos) << log;
     EXPECT_EQ(log.find("Cannot write save file"), std::string::npos) << log;
     EXPECT_EQ(log.find("Cannot take screenshot"), std::string::npos) << log;
+    // The saving icon the request starts is in the data.
+    EXPECT_NE(log.find("load from disk: vx\\hud\\saving.aix"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Error while loading vuriviru"), std::string::npos) << log;
     EXPECT_TRUE(Exists(profile + "profile.bin"));
     EXPECT_NE(ReadText(profile + "config.cfg").find("r_vsync \"1\""), std::string::npos)
         << ReadText(profile + "config.cfg");
@@ -1386,4 +1390,130 @@ TEST_F(VexmoorRun, FlyersIdleInTheirZonesAndFollowAZonePathWhileAStrandedOneRepo
     ASSERT_NE(sent, std::string::npos);
     ASSERT_EQ(std::sscanf(log.c_str() + sent, "flyers: stranded sent %d", &hits), 1);
     EXPECT_GT(hits, 10) << "every tick\n" << log;
+}
+
+// A new player's quick save loaded back after a restart, over three runs in
+// one folder: "sqrun savewalk" walks the player on the sample level, makes
+// the quick save (the world's save logs the position it saves) and quits;
+// the next start, without "map", runs "sqrun loadback", whose "quickload"
+// finds the quick save by its short name, loads the level and puts the
+// player where it was saved; then, with one byte in the middle of the save
+// flipped, the load is refused with its reason and the game runs on. The
+// damaged save stays as it was, and nothing else of the profile changes but
+// the quit's own profile save, which the test reads back.
+TEST_F(VexmoorRun, AQuickSaveLoadsBackAfterARestartAndADamagedOneIsRefused)
+{
+    const std::string profile = "Vexmoor DX11/profiles/player/";
+    const std::string save = profile + "save_quicksavex1xax0x1.bin";
+    std::string gameSave = m_folder + "/" + save;
+    std::replace(gameSave.begin(), gameSave.end(), '/', '\\');
+    // The three numbers after marker in the log.
+    const auto position = [](const std::string& log, const std::string& marker, Vec3& at)
+    {
+        const size_t found = log.find(marker);
+        return found != std::string::npos &&
+               std::sscanf(log.c_str() + found + marker.size(), "%f %f %f", &at.x, &at.y, &at.z) == 3;
+    };
+
+    Vec3 saved(0.0f, 0.0f, 0.0f);
+    {
+        SCOPED_TRACE("run 1: the quick save");
+        // The console loads a quick save only while no menu is open: the
+        // profile keeps the main menu off at the next start (the quit's
+        // profile save writes the setting).
+        WriteText("save.cfg", "d_disable_main_menu 1\nmap levels/sample\nsqrun savewalk\n");
+        EXPECT_EQ(Wait(StartGame("run.out", true, "save.cfg"), "run.out"), 0) << ReadFile(Path("run.out"));
+        const std::string log = Log();
+        ExpectInOrder(log,
+                      {"level levels/sample: state full, player 1", "savewalk: at ", "SaveRequest: profile and game",
+                       "world save: levels/sample written at ", "saving total: ", "savewalk: saved"});
+        ASSERT_TRUE(position(log, "world save: levels/sample written at ", saved)) << log;
+        // Walked off the start (-9, -6) along y = -6.
+        EXPECT_GT(saved.x, -9.0f + 1.0f) << log;
+        EXPECT_NEAR(saved.y, -6.0f, 0.1f);
+        ASSERT_TRUE(Exists(save)) << log;
+        EXPECT_NE(ReadText(profile + "config.cfg").find("d_disable_main_menu \"1\""), std::string::npos);
+    }
+    {
+        SCOPED_TRACE("run 2: the quick save loaded back");
+        WriteText("load.cfg", "sqrun loadback\n");
+        EXPECT_EQ(Wait(StartGame("run.out", true, "load.cfg", WrapperDisplay), "run.out"), 0)
+            << ReadFile(Path("run.out"));
+        const std::string log = Log();
+        const std::string loading = "Load game: " + gameSave;
+        ExpectInOrder(log, {"loadback: quickload", loading.c_str(), "Loaded geom and phys data\\levels\\sample\\floor",
+                            "level levels/sample: state full, player 1", "world load: levels/sample at ",
+                            "loadback: level 'levels/sample' player at ", "Screenshot written: "});
+        EXPECT_EQ(log.find("Cannot load save"), std::string::npos) << log;
+        Vec3 loaded(0.0f, 0.0f, 0.0f);
+        ASSERT_TRUE(position(log, "world load: levels/sample at ", loaded)) << log;
+        EXPECT_NEAR(loaded.x, saved.x, 0.01f);
+        EXPECT_NEAR(loaded.y, saved.y, 0.01f);
+        EXPECT_NEAR(loaded.z, saved.z, 0.01f);
+        Vec3 standing(0.0f, 0.0f, 0.0f);
+        ASSERT_TRUE(position(log, "loadback: level 'levels/sample' player at ", standing)) << log;
+        EXPECT_NEAR(standing.x, saved.x, 0.5f) << "the player stays where the save put it";
+
+        // The level seen from there: neither black nor uniform.
+        const char* const written = "Screenshot written: ";
+        const size_t at = log.find(written);
+        std::string path = log.substr(at + std::strlen(written), log.find('\n', at) - at - std::strlen(written));
+        std::replace(path.begin(), path.end(), '\\', '/');
+        unsigned char* pixels = nullptr;
+        unsigned width = 0, height = 0;
+        ASSERT_EQ(lodepng_decode32_file(&pixels, &width, &height, path.c_str()), 0u) << path;
+        std::unique_ptr<unsigned char, decltype(&free)> owned(pixels, &free);
+        uint64_t sum = 0;
+        unsigned low = 255, high = 0;
+        for (size_t i = 0; i < size_t(width) * height * 4; i += 4)
+        {
+            const unsigned grey = (pixels[i] + pixels[i + 1] + pixels[i + 2]) / 3;
+            sum += grey;
+            low = std::min(low, grey);
+            high = std::max(high, grey);
+        }
+        // Not how bright: on a loaded machine the sample level's pictures
+        // have come out darker than on an idle one.
+        const double mean = double(sum) / (double(width) * height);
+        EXPECT_GT(mean, 1.0);
+        EXPECT_LT(mean, 200.0);
+        EXPECT_GT(high, low + 16u);
+    }
+    {
+        SCOPED_TRACE("run 3: a damaged save refused");
+        std::string damaged = ReadText(save);
+        damaged[damaged.size() / 2] = char(damaged[damaged.size() / 2] ^ 0xFF);
+        WriteText(save, damaged);
+        // Everything but the quit's profile save stays as it is.
+        std::map<std::string, std::string> before;
+        for (const auto& entry : std::filesystem::directory_iterator(Path(profile)))
+            before[entry.path().filename().string()] = ReadText(profile + entry.path().filename().string());
+        EXPECT_EQ(Wait(StartGame("run.out", true, "load.cfg"), "run.out"), 0) << ReadFile(Path("run.out"));
+        const std::string log = Log();
+        const std::string loading = "Load game: " + gameSave;
+        const std::string refused = "Cannot load save: " + gameSave + " (";
+        ExpectInOrder(log, {"loadback: quickload", loading.c_str(), refused.c_str(), "loadback: level '' player at ",
+                            "SaveRequest: profile", "LogSystem closed"});
+        EXPECT_EQ(log.find("world load: "), std::string::npos) << log;
+        EXPECT_EQ(ReadText(save), damaged);
+        for (const auto& [name, bytes] : before)
+        {
+            if (name != "profile.bin" && name != "profile.binb" && name != "config.cfg" && name != "binds.cfg")
+                EXPECT_EQ(ReadText(profile + name), bytes) << name;
+        }
+        for (const auto& entry : std::filesystem::directory_iterator(Path(profile)))
+            EXPECT_EQ(before.count(entry.path().filename().string()), 1u) << entry.path();
+        // The quit's profile save reads back.
+        unzFile zip = unzOpen(Path(profile + "profile.bin").c_str());
+        ASSERT_NE(zip, nullptr);
+        EXPECT_EQ(unzLocateFile(zip, "bin", 1), UNZ_OK);
+        unz_file_info info;
+        ASSERT_EQ(unzGetCurrentFileInfo(zip, &info, nullptr, 0, nullptr, 0, nullptr, 0), UNZ_OK);
+        std::string bin(info.uncompressed_size, '\0');
+        ASSERT_EQ(unzOpenCurrentFile(zip), UNZ_OK);
+        EXPECT_EQ(unzReadCurrentFile(zip, bin.data(), unsigned(bin.size())), int(bin.size()));
+        EXPECT_EQ(unzCloseCurrentFile(zip), UNZ_OK);
+        unzClose(zip);
+        EXPECT_GT(bin.size(), 0u);
+    }
 }

@@ -70,6 +70,15 @@ CScriptObject ScriptValue(const std::string& expression)
     return GSquirrel.m_rootTable.GetSubElement("Value");
 }
 
+std::vector<std::string> ScriptTexts(const char* array)
+{
+    std::vector<std::string> texts;
+    CScriptObjectIteration it(GSquirrel.m_rootTable.GetSubElement(array));
+    while (it.Next())
+        texts.push_back(it.m_value.GetString());
+    return texts;
+}
+
 int CLogRecorder::Count(const std::string& text) const
 {
     int count = 0;

@@ -55,6 +55,9 @@ void CloseScriptHostWithRootTable(CSquirrelAllocator* previous);
 // The value of a script expression, through the root-table slot "Value"
 // (a failing expression fails the test).
 CScriptObject ScriptValue(const std::string& expression);
+// The texts of the root table's array of that name, in order (tests' call
+// records).
+std::vector<std::string> ScriptTexts(const char* array);
 
 class ScriptHostTest : public TGlobalStateTest<SqApiTest>
 {

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <lodepng.h>
 #include <memory>
 
 namespace
@@ -154,3 +156,21 @@ TEST(TextureWriterInfo, DescribesWhatTheDecoderReads)
     }
 }
 } // namespace
+
+TEST(TextureWriterPicture, RowsBlendFromTheTopColourToTheBottomOne)
+{
+    const std::vector<uint8_t> png = TextureWriter::GradientPNG(512, 256, {200, 100, 0, 255}, {0, 100, 200, 255});
+    unsigned char* rgba = nullptr;
+    unsigned width = 0, height = 0;
+    ASSERT_EQ(lodepng_decode32(&rgba, &width, &height, png.data(), png.size()), 0u);
+    EXPECT_EQ(width, 512u);
+    EXPECT_EQ(height, 256u);
+    const auto texel = [&](unsigned x, unsigned y) { return rgba + (size_t(y) * width + x) * 4; };
+    EXPECT_EQ(texel(0, 0)[0], 200);
+    EXPECT_EQ(texel(511, 0)[2], 0);
+    EXPECT_EQ(texel(0, 255)[0], 0);
+    EXPECT_EQ(texel(300, 255)[2], 200);
+    EXPECT_EQ(texel(10, 128)[1], 100);
+    EXPECT_GT(texel(10, 128)[0], texel(10, 200)[0]);
+    std::free(rgba);
+}
