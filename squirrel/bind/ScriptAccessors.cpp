@@ -122,7 +122,7 @@ CVar* LiveVar(CVar* variable)
 }
 } // namespace CDebugVars
 
-void RegisterScriptAccessors()
+void RegisterSkeletonAccessors()
 {
     SqPlus::SQClassDefNoConstructor<CAnimAnimatedSkeleton> skeleton("CAnimAnimatedSkeleton");
     skeleton.StaticFunc(
@@ -135,7 +135,10 @@ void RegisterScriptAccessors()
     AddCheckedMethod<CAnimAnimatedSkeleton, &CAnimAnimatedSkeleton::SetBlendTreeActive>(skeleton, "SetBlendTreeActive");
     AddCheckedMethod<CAnimAnimatedSkeleton, &CAnimAnimatedSkeleton::SetBlendTreeMasterWeightsCount>(
         skeleton, "SetBlendTreeMasterWeightsCount");
+}
 
+void RegisterAnimNodeAccessors()
+{
     SqPlus::SQClassDefNoConstructor<CAnimNode> node("CAnimNode");
     AddIsNull<CAnimNode>(node);
     AddCheckedMethod<CAnimNode, &CAnimAccessors::SetWeight>(node, "SetWeight");
@@ -155,14 +158,20 @@ void RegisterScriptAccessors()
     AddCheckedMethod<CAnimNodeOverride, &CAnimNodeOverride::GetBalance>(override, "GetBalance");
     SqPlus::SQClassDefNoConstructor<CAnimNodeSelect, CAnimNode> select("CAnimNodeSelect", "CAnimNode");
     AddIsNull<CAnimNodeSelect>(select);
+}
 
+void RegisterSoundInstanceAccessors()
+{
     CExistingClass sound("CSoundInstance");
     AddCheckedMethod<CSoundInstance, &CSoundInstance::SetOccludable, &CSound::LiveInstance>(sound, "SetOccludable");
     AddCheckedMethod<CSoundInstance, &CSoundInstance::SetManualOcclusion, &CSound::LiveInstance>(sound,
                                                                                                  "SetManualOcclusion");
     AddCheckedMethod<CSoundInstance, &CSoundInstance::SetCustomOcclusionAgent, &CSound::LiveInstance>(
         sound, "SetCustomOcclusionAgent");
+}
 
+void RegisterCVarAccessors()
+{
     SqPlus::SQClassDefNoConstructor<CVar> variable("CVar");
     variable.StaticFunc(&CDebugVars::GetVar, "GetVar").RawFunc(&CDebug::Listen2CVar, "ListenToCVar", "ysc");
     AddCheckedMethod<CVar, &CVar::GetInt, &CDebugVars::LiveVar>(variable, "GetInt");

@@ -9,7 +9,7 @@
 #include "engine/shell/ScopedTimer.h"
 #include "engine/shell/ShellWorldHost.h"
 #include "squirrel/bind/ScriptWorld.h"
-#include "squirrel/bind/SquirrelBindStandIn.h"
+#include "squirrel/bind/SquirrelBind.h"
 #include "tests/core/system/PrefFolder.h"
 #include "tests/core/system/TempFolder.h"
 #include "tests/engine/shell/ShellTestSupport.h"

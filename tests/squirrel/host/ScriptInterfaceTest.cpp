@@ -6,7 +6,7 @@
 
 #include "engine/console/CVar.h"
 #include "engine/console/Globals.h"
-#include "squirrel/bind/SquirrelBindStandIn.h"
+#include "squirrel/bind/SquirrelBind.h"
 #include "squirrel/host/ScriptCompilerCommand.h"
 #include "squirrel/host/ScriptString.h"
 #include "squirrel/host/SquirrelImpl.h"
@@ -411,7 +411,13 @@ TEST_F(ScriptInterfaceTest, ConstantsFileIsWrittenUnderTheSourceFolder)
                     "\tEVENT_PHYSICS_CONSTRAINT_STOPPED = 24,\n"
                     "\tEVENT_PHYSICS_ROTATION = 25,\n"
                     "\tEVENT_PHYSICS_TRIGGER_ENTER = 28,\n"
-                    "}\n\n");
+                    "}\n\n"
+                    "enum ETriggerFlags\n{\n\tDEFAULT = 1,\n\tPLAYER_ONLY = 2,\n\tDISABLED = 0,\n}\n\n"
+                    "enum ETriggerEvents\n{\n\tENTERED = 0,\n\tLEFT = 1,\n}\n\n"
+                    "enum ETriggerType\n{\n\tDEFAULT = 0,\n\tMOVEABLE = 1,\n\tPASSIVE = 2,\n\tFLYER = 3,\n}\n\n"
+                    "enum EBlendTreeClasses\n{\n\tNPC = 3,\n\tFLYER = 5,\n\tPLAYER = 8,\n\tSIMPLIFIED = 16,\n"
+                    "\tANIMATED_SYSTEM = 48,\n\tCAMERA = 64,\n\tWINGS = 128,\n\tSTATIONARY_GUN = 272,\n\tBOSS = 513,\n"
+                    "\tATTACHMENT = 1024,\n\tCUTSCENE = 2064,\n}\n\n");
     EXPECT_EQ(Root("CONST_VERSION_RUNTIME").GetInt(), 2);
     EXPECT_FALSE(GSquirrel.CompileBuffer(text.c_str(), static_cast<int>(text.size()), "cppConst.nut").IsNull());
 

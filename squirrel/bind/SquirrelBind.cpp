@@ -1,15 +1,36 @@
-// The stand-in script API registration: the constants export and the host's
+// The script API registration: the constants export and the eight
 // registration functions.
-#include "squirrel/bind/SquirrelBindStandIn.h"
+#include "squirrel/bind/SquirrelBind.h"
 
 #include "core/files/FileSystem.h"
-#include "squirrel/bind/PhysicSystemHelper.h"
-#include "squirrel/bind/RenderAndDebug.h"
-#include "squirrel/bind/ScriptManagersStandIn.h"
-#include "squirrel/bind/SystemManager.h"
-#include "squirrel/bind/ScriptWorld.h"
+#include "engine/animation/CustomAnimationCache.h"
+#include "engine/blendtree/BlendTreeFactory.h"
 #include "engine/movement/AgentEvents.h"
 #include "engine/physics/PhysicsLayers.h"
+#include "engine/physics/PhysicsSystemControllerScript.h"
+#include "engine/physics/PhysicsWaterScript.h"
+#include "engine/world/TriggerZoneScript.h"
+#include "squirrel/bind/AgentManager.h"
+#include "squirrel/bind/AreaLoader.h"
+#include "squirrel/bind/CurveManager.h"
+#include "squirrel/bind/EffectAccessors.h"
+#include "squirrel/bind/EntitiesManager.h"
+#include "squirrel/bind/FileAccess.h"
+#include "squirrel/bind/InputManager.h"
+#include "squirrel/bind/MenuManager.h"
+#include "squirrel/bind/PhysicSystemHelper.h"
+#include "squirrel/bind/PhysicsTraces.h"
+#include "squirrel/bind/RandomAndDecals.h"
+#include "squirrel/bind/RenderAndDebug.h"
+#include "squirrel/bind/ResourceCache.h"
+#include "squirrel/bind/SaveGameSystem.h"
+#include "squirrel/bind/ScriptAccessors.h"
+#include "squirrel/bind/ScriptWorld.h"
+#include "squirrel/bind/SoundManager.h"
+#include "squirrel/bind/SystemManager.h"
+#include "squirrel/bind/TimerAndMath.h"
+#include "squirrel/bind/VuriviruManager.h"
+#include "squirrel/bind/VuriviruObjectAccessors.h"
 #include "squirrel/host/ConstExporter.h"
 #include "squirrel/host/ScriptInterface.h"
 
@@ -35,7 +56,8 @@ void ExportConstantList(IExporterImpl& exporter)
 {
     ExportEnum(exporter, "EPhysicsLayer", PhysicsLayers::ScriptConstants);
     ExportEnum(exporter, "EAgentEvents", AgentEvents::ScriptConstants);
-    ScriptWorld().ExportScriptConstants(exporter);
+    TriggerZoneScript::ExportConstants(exporter);
+    BlendTreeFactoryScript::ExportConstants(exporter);
 }
 
 // Installs GSquirrelBindRegistration as the script host's registration.
@@ -104,10 +126,100 @@ void Bind2Squirrel()
     SquirrelVM::CreateFunctionGlobal(&CQSystem::RegisterTemplatesManager, "RegisterTemplatesManager", ".");
     SquirrelVM::CreateFunctionGlobal(&CDebug::Listen2CVar, "ListenToCVar", "sc");
     SquirrelVM::CreateFunctionGlobal(&WorldDeletePendingEntities, "WorldDeletePendingEntities", nullptr);
-    RegisterScriptManagers();
-    ScriptWorld().RegisterScriptClasses();
-    // Onto the world's physics system controller class.
+    bind_internal1();
+    bind_internal2();
+    bind_internal3();
+    bind_internal4();
+    bind_internal5();
+    bind_internal6();
+    bind_internal7();
+    bind_internal8();
+}
+
+// Agents and their behaviours.
+void bind_internal1()
+{
+    CAgentManager::Register();
+    CBehaviorCreature::Register();
+}
+
+// Entities.
+void bind_internal2() { CEntitiesManager::Register(); }
+
+// Animation, console variables, sound, curves, files, saves, randomness and
+// decals.
+void bind_internal3()
+{
+    RegisterSkeletonAccessors();
+    RegisterCVarAccessors();
+    CSound::RegisterInstance();
+    RegisterSoundInstanceAccessors();
+    CCurveManager::RegisterManager();
+    CSound::RegisterEngine();
+    RegisterAnimNodeAccessors();
+    RegisterAnimNodeCreators();
+    BlendTreeFactoryScript::RegisterClass();
+    CustomAnimationCacheScript::RegisterClass();
+    RegisterFileAccess();
+    RegisterRandom();
+    CSaveGameSystem::Register();
+    RegisterDecals();
+}
+
+// Custom behaviours, physics systems, triggers and water.
+void bind_internal4()
+{
+    CBehaviorCustom::Register();
+    PhysicsSystemControllerScript::RegisterClass();
     CPhysicSystemHelper::Register();
+    TriggerZoneScript::RegisterClasses();
+    PhysicsWaterScript::RegisterClass();
+}
+
+// Input, console, debugging, the system, menus, rendering, Vuriviru, curves
+// and resources.
+void bind_internal5()
+{
+    RegisterInput();
+    RegisterConsole();
+    RegisterVisualDebug();
+    RegisterIKBlockers();
+    RegisterPhysicsTrigger();
+    CQSystem::Register();
+    CMenu::Register();
+    RegisterRender();
+    RegisterDebug();
+    CVuriviru::Register();
+    RegisterVuriviruObjectAccessors();
+    CCurveManager::RegisterCurve2D();
+    CCache::Register();
+}
+
+// Area loading, physics queries, bone maps, maths, timers, the flamethrower
+// and device lights.
+void bind_internal6()
+{
+    CAreaLoader::Register();
+    RegisterAnimationEventsSkipFlags();
+    CPhysicsManager::RegisterTraces();
+    RegisterTimerAndMath();
+    RegisterFlamethrower();
+    RegisterAlienFx();
+    RegisterGamePad();
+}
+
+// Lightning and particle emitters.
+void bind_internal7()
+{
+    CEntitiesManager::RegisterLightningAndEmitter();
+    RegisterLightningAndEmitterAccessors();
+}
+
+// Special entities.
+void bind_internal8()
+{
+    CEntitiesManager::RegisterSpecialEntities();
+    RegisterSpecialEntityAccessors();
 }
 
 SQInteger WorldDeletePendingEntities(HSQUIRRELVM)

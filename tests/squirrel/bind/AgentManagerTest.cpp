@@ -1,4 +1,4 @@
-// The stand-in script managers as scripts see them: QAreaLoader and CAgent
+// The agent manager and the area loader as scripts see them: QAreaLoader and CAgent
 // forward their arguments to the installed world side and hand its
 // answers back; without a world side, or with a null agent, they do nothing
 // and answer their failure value.
@@ -94,7 +94,7 @@ public:
     CMoveAgent m_agent;
 };
 
-class ScriptManagersStandInTest : public ::testing::Test
+class AgentManagerTest : public ::testing::Test
 {
 protected:
     void SetUp() override
@@ -117,7 +117,7 @@ protected:
 };
 } // namespace
 
-TEST_F(ScriptManagersStandInTest, AreaLoaderForwardsTheGeometryAndMapStateCalls)
+TEST_F(AgentManagerTest, AreaLoaderForwardsTheGeometryAndMapStateCalls)
 {
     struct SCase
     {
@@ -147,7 +147,7 @@ TEST_F(ScriptManagersStandInTest, AreaLoaderForwardsTheGeometryAndMapStateCalls)
     }
 }
 
-TEST_F(ScriptManagersStandInTest, AgentLifeControlAndFastPosition)
+TEST_F(AgentManagerTest, AgentLifeControlAndFastPosition)
 {
     m_world.m_agent.m_position = Vec3(1.5f, -2.0f, 0.25f);
     EXPECT_EQ(
@@ -183,7 +183,7 @@ TEST_F(ScriptManagersStandInTest, AgentLifeControlAndFastPosition)
     EXPECT_EQ(m_world.m_calls.back(), "DeleteAgent");
 }
 
-TEST_F(ScriptManagersStandInTest, ACreaturesBehaviourTakesItsRangesAndMasks)
+TEST_F(AgentManagerTest, ACreaturesBehaviourTakesItsRangesAndMasks)
 {
     CNPCMoveBehavior npc(&m_world.m_agent);
     m_world.m_agent.m_behavior = &npc;
@@ -208,7 +208,7 @@ TEST_F(ScriptManagersStandInTest, ACreaturesBehaviourTakesItsRangesAndMasks)
     m_world.m_agent.m_behavior = nullptr;
 }
 
-TEST_F(ScriptManagersStandInTest, ACustomBehaviourTakesItsFunctionMovesAndTurns)
+TEST_F(AgentManagerTest, ACustomBehaviourTakesItsFunctionMovesAndTurns)
 {
     m_world.m_agent.m_position = Vec3(1.0f, 2.0f, 3.0f);
     CCustomMoveBehavior custom(&m_world.m_agent);
@@ -227,7 +227,7 @@ TEST_F(ScriptManagersStandInTest, ACustomBehaviourTakesItsFunctionMovesAndTurns)
     m_world.m_agent.m_behavior = nullptr;
 }
 
-TEST(ScriptManagersStandInWithoutWorld, CallsAnswerTheirFailureValues)
+TEST(AgentManagerWithoutWorld, CallsAnswerTheirFailureValues)
 {
     IScriptWorld* previousWorld = &ScriptWorld();
     GScriptWorld.Reset();
