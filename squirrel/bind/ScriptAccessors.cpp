@@ -40,12 +40,6 @@ CExistingClass& CExistingClass::RawFunc(SQNativeFunction function, const char* n
 
 namespace
 {
-template <class T>
-bool IsNullInstance(T* object)
-{
-    return object == nullptr;
-}
-
 // The skeleton's root node takes the node as its child.
 void SetBlendTreeRoot(CAnimAnimatedSkeleton* skeleton, CAnimNode* node)
 {
@@ -86,7 +80,7 @@ void SetString(CVar* variable, const char* value) { variable->ForceSet(TextOrEmp
 template <class T, class TDef>
 void AddIsNull(TDef& definition)
 {
-    definition.StaticFunc(&IsNullInstance<T>, "IsNull");
+    definition.StaticFunc(&IsNull<T>, "IsNull");
 }
 } // namespace
 
@@ -125,8 +119,7 @@ CVar* LiveVar(CVar* variable)
 void RegisterSkeletonAccessors()
 {
     SqPlus::SQClassDefNoConstructor<CAnimAnimatedSkeleton> skeleton("CAnimAnimatedSkeleton");
-    skeleton.StaticFunc(
-        +[]() -> CAnimAnimatedSkeleton* { return nullptr; }, "Null");
+    skeleton.StaticFunc(&Null<CAnimAnimatedSkeleton>, "Null");
     AddIsNull<CAnimAnimatedSkeleton>(skeleton);
     AddCheckedMethod<CAnimAnimatedSkeleton, &SetBlendTreeRoot>(skeleton, "SetBlendTreeRoot");
     AddCheckedMethod<CAnimAnimatedSkeleton, &CAnimAnimatedSkeleton::GetBlendTreeRoot>(skeleton, "GetBlendTreeRoot");

@@ -10,6 +10,8 @@
 #include "engine/physics/PhysicsSystemControllerScript.h"
 #include "engine/physics/PhysicsWaterScript.h"
 #include "engine/world/TriggerZoneScript.h"
+#include "engine/world/World.h"
+#include "engine/effects/EffectsStandIn.h"
 #include "squirrel/bind/AgentManager.h"
 #include "squirrel/bind/AreaLoader.h"
 #include "squirrel/bind/CurveManager.h"
@@ -25,10 +27,12 @@
 #include "squirrel/bind/ResourceCache.h"
 #include "squirrel/bind/SaveGameSystem.h"
 #include "squirrel/bind/ScriptAccessors.h"
+#include "squirrel/bind/ScriptMethods.h"
 #include "squirrel/bind/ScriptWorld.h"
 #include "squirrel/bind/SoundManager.h"
 #include "squirrel/bind/SystemManager.h"
 #include "squirrel/bind/TimerAndMath.h"
+#include "squirrel/bind/VectorTypes.h"
 #include "squirrel/bind/VuriviruManager.h"
 #include "squirrel/bind/VuriviruObjectAccessors.h"
 #include "squirrel/host/ConstExporter.h"
@@ -125,7 +129,6 @@ void Bind2Squirrel()
     SquirrelVM::CreateFunctionGlobal(&CQSystem::RegisterWorld, "RegisterWorld", ".");
     SquirrelVM::CreateFunctionGlobal(&CQSystem::RegisterTemplatesManager, "RegisterTemplatesManager", ".");
     SquirrelVM::CreateFunctionGlobal(&CDebug::Listen2CVar, "ListenToCVar", "sc");
-    SquirrelVM::CreateFunctionGlobal(&WorldDeletePendingEntities, "WorldDeletePendingEntities", nullptr);
     bind_internal1();
     bind_internal2();
     bind_internal3();
@@ -139,6 +142,7 @@ void Bind2Squirrel()
 // Agents and their behaviours.
 void bind_internal1()
 {
+    RegisterVectorTypes();
     CAgentManager::Register();
     CBehaviorCreature::Register();
 }
@@ -187,6 +191,7 @@ void bind_internal5()
     RegisterPhysicsTrigger();
     CQSystem::Register();
     CMenu::Register();
+    CExistingClass("QMenu").StaticFunc(&WorldDeletePendingEntities, "WorldDeletePendingEntities");
     RegisterRender();
     RegisterDebug();
     CVuriviru::Register();
@@ -222,10 +227,12 @@ void bind_internal8()
     RegisterSpecialEntityAccessors();
 }
 
-SQInteger WorldDeletePendingEntities(HSQUIRRELVM)
+void WorldDeletePendingEntities()
 {
-    ScriptWorld().DeletePendingEntities();
-    return 0;
+    if (!GWorld)
+        return;
+    GWorld->DeletePendingEntities();
+    GDecalManager.Update();
 }
 
 } // namespace SquirrelBind

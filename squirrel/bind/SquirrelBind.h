@@ -2,8 +2,7 @@
 // The script API registration: ExportCPPConstants writes the native constants
 // to the constants file or fills the VM's constant table; Bind2Squirrel
 // registers the host's own script functions (RegisterWorld and
-// RegisterTemplatesManager, also on QSystem, ListenToCVar, and the world's
-// deferred deletion, through squirrel/bind/ScriptWorld.h) and then every
+// RegisterTemplatesManager, also on QSystem, and ListenToCVar) and then every
 // script class through bind_internal1 to bind_internal8, in that order; each
 // defines its classes in a fixed order, a base before the classes derived
 // from it and a class before what is added to it. The host reaches both
@@ -34,8 +33,9 @@ void bind_internal6();
 void bind_internal7();
 void bind_internal8();
 
-// Has the world delete its pending entities now (nothing without a world).
-SQInteger WorldDeletePendingEntities(HSQUIRRELVM vm);
+// Has the world delete its pending entities now, then updates the decals
+// (nothing without a world); QMenu.WorldDeletePendingEntities.
+void WorldDeletePendingEntities();
 
 } // namespace SquirrelBind
 
