@@ -40,12 +40,6 @@ public:
 class CShellScriptWorld : public IScriptWorld
 {
 public:
-    void DeletePendingEntities() override
-    {
-        if (GWorld)
-            GWorld->DeletePendingEntities();
-    }
-
     void SetBulletTime(float factor) override { GSystem.SetBulletTime(factor); }
     void SetMouseMultiplier(float multiplier) override { GSystem.SetMouseMultiplier(multiplier); }
     void SetInitSquirrelProgress(float progress) override { GSystem.SetInitSquirrelProgress(progress); }

@@ -50,8 +50,6 @@ namespace
 {
 class CNoScriptWorld final : public IScriptWorld
 {
-public:
-    void DeletePendingEntities() override {}
 };
 CNoScriptWorld GNoScriptWorld;
 } // namespace

@@ -37,7 +37,6 @@ CScriptObject RunInRoot(const std::string& code)
 class CRecordingWorld final : public IScriptWorld
 {
 public:
-    void DeletePendingEntities() override {}
     int LoadMap(const char* name) override
     {
         m_calls.push_back(std::string("LoadMap ") + name);
