@@ -14,16 +14,16 @@ struct SFactoryScriptConstant
 };
 constexpr SFactoryScriptConstant FactoryScriptClasses[] = {
     {"NPC", EBlendTreeClasses::NPC},
+    {"BOSS", EBlendTreeClasses::BOSS},
     {"FLYER", EBlendTreeClasses::FLYER},
     {"PLAYER", EBlendTreeClasses::PLAYER},
     {"SIMPLIFIED", EBlendTreeClasses::SIMPLIFIED},
     {"ANIMATED_SYSTEM", EBlendTreeClasses::ANIMATED_SYSTEM},
+    {"CUTSCENE", EBlendTreeClasses::CUTSCENE},
     {"CAMERA", EBlendTreeClasses::CAMERA},
     {"WINGS", EBlendTreeClasses::WINGS},
-    {"STATIONARY_GUN", EBlendTreeClasses::STATIONARY_GUN},
-    {"BOSS", EBlendTreeClasses::BOSS},
     {"ATTACHMENT", EBlendTreeClasses::ATTACHMENT},
-    {"CUTSCENE", EBlendTreeClasses::CUTSCENE},
+    {"STATIONARY_GUN", EBlendTreeClasses::STATIONARY_GUN},
 };
 } // namespace
 

@@ -38,21 +38,3 @@ enum EAgentEvents
     COLLIDEWATER = 29,
     PARENT_BEING_DESTROYED = 30,
 };
-
-namespace AgentEvents
-{
-struct SScriptConstant
-{
-    const char* m_name;
-    EAgentEvents m_value;
-};
-
-// In the order the export writes them.
-inline constexpr SScriptConstant ScriptConstants[] = {
-    {"PHYSICS_COLLISION", PHYSICS_COLLISION},
-    {"EVENT_PHYSICS_CONSTRAINT", EVENT_PHYSICS_CONSTRAINT},
-    {"EVENT_PHYSICS_CONSTRAINT_STOPPED", EVENT_PHYSICS_CONSTRAINT_STOPPED},
-    {"EVENT_PHYSICS_ROTATION", EVENT_PHYSICS_ROTATION},
-    {"EVENT_PHYSICS_TRIGGER_ENTER", EVENT_PHYSICS_TRIGGER_ENTER},
-};
-} // namespace AgentEvents

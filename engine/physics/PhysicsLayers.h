@@ -109,7 +109,7 @@ inline constexpr uint32_t PairTable[Count] = {
 };
 
 // The constants of the script enumeration EPhysicsLayer: the named layers
-// and the ray masks.
+// and the ray masks, in the order the constants file lists them.
 struct SScriptConstant
 {
     const char* m_name;
@@ -117,33 +117,33 @@ struct SScriptConstant
 };
 inline constexpr SScriptConstant ScriptConstants[] = {
     {"EPL_System", EPL_System},
+    {"EPL_Player", EPL_Player},
+    {"EPL_Character", EPL_Character},
     {"EPL_Ragdolls", EPL_Ragdolls},
     {"EPL_RagdollsKeyFramed", EPL_RagdollsKeyFramed},
+    {"EPL_RagdollsAttachments", EPL_RagdollsAttachments},
     {"EPL_LevelStatic", EPL_LevelStatic},
     {"EPL_LevelDynamic", EPL_LevelDynamic},
     {"EPL_LevelDynamicLowRes", EPL_LevelDynamicLowRes},
     {"EPL_Projectile", EPL_Projectile},
     {"EPL_ProjectileLowRes", EPL_ProjectileLowRes},
-    {"EPL_Player", EPL_Player},
-    {"EPL_RagdollsAttachments", EPL_RagdollsAttachments},
-    {"EPL_Character", EPL_Character},
+    {"EPL_NoCollisions", EPL_NoCollisions},
     {"EPL_NoCollisionsShootable", EPL_NoCollisionsShootable},
     {"EPL_RagdollsWeapon", EPL_RagdollsWeapon},
     {"EPL_CharacterAttachments", EPL_CharacterAttachments},
     {"EPL_CharacterAttachmentsLowRes", EPL_CharacterAttachmentsLowRes},
     {"EPL_LevelStaticObstacles", EPL_LevelStaticObstacles},
     {"EPL_LevelStaticObstaclesLowRes", EPL_LevelStaticObstaclesLowRes},
-    {"EPL_CharacterRagdoll", EPL_CharacterRagdoll},
     {"EPL_LevelBlockerPlayerAndCharacter", EPL_LevelBlockerPlayerAndCharacter},
     {"EPL_LevelBlockerPlayer", EPL_LevelBlockerPlayer},
-    {"EPL_LevelBlockerCharacter", EPL_LevelBlockerCharacter},
-    {"EPL_NoCollisions", EPL_NoCollisions},
-    {"EPL_LevelStaticNoCollision", EPL_LevelStaticNoCollision},
     {"EPL_CharacterGhost", EPL_CharacterGhost},
+    {"EPL_OnlyWithStaticGeometry", EPL_OnlyWithStaticGeometry},
+    {"EPL_LevelBlockerCharacter", EPL_LevelBlockerCharacter},
+    {"EPL_LevelStaticNoCollision", EPL_LevelStaticNoCollision},
     {"EPL_RagdollWithRagdoll", EPL_RagdollWithRagdoll},
     {"EPL_PickableLowRes", EPL_PickableLowRes},
-    {"EPL_OnlyWithStaticGeometry", EPL_OnlyWithStaticGeometry},
     {"EPL_LevelDynamicRagdoll", EPL_LevelDynamicRagdoll},
+    {"EPL_CharacterRagdoll", EPL_CharacterRagdoll},
     {"All_HardGeometry", All_HardGeometry},
     {"All_LevelGeometry", All_LevelGeometry},
     {"All_LevelGeometryAndCreatures", All_LevelGeometryAndCreatures},

@@ -1,16 +1,11 @@
 #include "engine/shell/ShellWorldHost.h"
 
 #include "engine/animation/AnimationHost.h"
-#include "engine/animation/CustomAnimationCache.h"
-#include "engine/blendtree/BlendTreeFactory.h"
 #include "engine/input/Client.h"
 #include "engine/movement/AgentsManager.h"
 #include "engine/movement/CreatureMoveBehavior.h"
 #include "engine/shell/System.h"
 #include "engine/sound/SoundEngine.h"
-#include "engine/physics/PhysicsSystemControllerScript.h"
-#include "engine/physics/PhysicsWaterScript.h"
-#include "engine/world/TriggerZoneScript.h"
 #include "engine/world/World.h"
 #include "engine/world/WorldHost.h"
 #include "squirrel/bind/ScriptWorld.h"
@@ -45,25 +40,6 @@ public:
 class CShellScriptWorld : public IScriptWorld
 {
 public:
-    void DeletePendingEntities() override
-    {
-        if (GWorld)
-            GWorld->DeletePendingEntities();
-    }
-    void RegisterScriptClasses() override
-    {
-        TriggerZoneScript::RegisterClasses();
-        PhysicsSystemControllerScript::RegisterClass();
-        PhysicsWaterScript::RegisterClass();
-        CustomAnimationCacheScript::RegisterClass();
-        BlendTreeFactoryScript::RegisterClass();
-    }
-    void ExportScriptConstants(IExporterImpl& exporter) override
-    {
-        TriggerZoneScript::ExportConstants(exporter);
-        BlendTreeFactoryScript::ExportConstants(exporter);
-    }
-
     void SetBulletTime(float factor) override { GSystem.SetBulletTime(factor); }
     void SetMouseMultiplier(float multiplier) override { GSystem.SetMouseMultiplier(multiplier); }
     void SetInitSquirrelProgress(float progress) override { GSystem.SetInitSquirrelProgress(progress); }

@@ -175,8 +175,8 @@ void RegisterClasses()
 
 void ExportConstants(IExporterImpl& exporter)
 {
+    ExportEnum(exporter, "ETriggerType", TriggerZones::TypeConstants);
     ExportEnum(exporter, "ETriggerFlags", TriggerZones::FlagConstants);
     ExportEnum(exporter, "ETriggerEvents", TriggerZones::EventConstants);
-    ExportEnum(exporter, "ETriggerType", TriggerZones::TypeConstants);
 }
 } // namespace TriggerZoneScript

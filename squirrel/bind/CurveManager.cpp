@@ -76,7 +76,7 @@ float GetValue2D(int id, float t) { return GCurvesManager.GetValue2D(id, t).y; }
 void DeleteCurve(int id) { GCurvesManager.DeleteCurve(id); }
 void ClearAllCurves() { GCurvesManager.Shutdown(); }
 
-void Register()
+void RegisterManager()
 {
     SqPlus::SQClassDefNoConstructor<SCurvesManagerClass>("CCurvesManager")
         .StaticFunc(&CreateCurve3D, "CreateCurve3D")
@@ -95,6 +95,10 @@ void Register()
         .StaticFunc(&GetValue2D, "GetValue2D")
         .StaticFunc(&DeleteCurve, "DeleteCurve")
         .StaticFunc(&ClearAllCurves, "ClearAllCurves");
+}
+
+void RegisterCurve2D()
+{
     SqPlus::SQClassDefNoConstructor<CCurve2D> curve("CCurve2D");
     AddCheckedMethod<CCurve2D, &AddSimpleNode>(curve, "AddNode");
     AddCheckedMethod<CCurve2D, &ClearCurve>(curve, "Clear");

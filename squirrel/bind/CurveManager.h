@@ -36,7 +36,8 @@ float GetValue2D(int id, float t);
 void DeleteCurve(int id);
 void ClearAllCurves();
 
-// Registers CCurvesManager and CCurve2D.
-void Register();
+// Register CCurvesManager; CCurve2D.
+void RegisterManager();
+void RegisterCurve2D();
 } // namespace CCurveManager
 } // namespace SquirrelBind

@@ -223,7 +223,7 @@ int GetSegmentFxCount(CEntityLightning* lightning, int index)
 }
 } // namespace CEffectAccessors
 
-void RegisterEffectAccessors()
+void RegisterLightningAndEmitterAccessors()
 {
     using E = CEntityParticleEmitter;
     constexpr auto LiveEmitter = &LiveEffect<E>;
@@ -262,7 +262,10 @@ void RegisterEffectAccessors()
     AddCheckedMethod<L, &ClearSegmentFx, LiveLightning>(lightning, "ClearSegmentFx");
     AddCheckedMethod<L, &CEffectAccessors::GetSegmentFxCount, LiveLightning>(lightning, "GetSegmentFxCount");
     AddCheckedMethod<L, &IsHidden, LiveLightning>(lightning, "IsHidden");
+}
 
+void RegisterSpecialEntityAccessors()
+{
     CExistingClass cable("CEntityCable");
     AddCheckedMethod<CEntityCable, &CEntityCable::SetActive, &LiveEffect<CEntityCable>>(cable, "SetActive");
 
@@ -325,7 +328,10 @@ void RegisterEffectAccessors()
     AddCheckedMethod<V, &SetVuriviruFloat<&V::m_alphaNotFaced>, LiveVuriviru>(vuriviru, "SetAlphaNotFaced");
     AddCheckedMethod<V, &SetVuriviruFloat<&V::m_cursorMaxDistance>, LiveVuriviru>(vuriviru, "SetCursorMaxDistance");
     AddCheckedMethod<V, &SetAlwaysTick, LiveVuriviru>(vuriviru, "SetAlwaysTick");
+}
 
+void RegisterFlamethrower()
+{
     SqPlus::SQClassDefNoConstructor<SFlamethrowerClass>("CFlamethrower")
         .StaticFunc(&ShutdownFlamethrower, "Shutdown")
         .StaticFunc(&FlameStart, "StartPos")

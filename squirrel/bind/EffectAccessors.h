@@ -29,6 +29,9 @@ void SetSoftnessStartDistance(CEntityParticleEmitter* emitter, float distance);
 int GetSegmentFxCount(CEntityLightning* lightning, int index);
 } // namespace CEffectAccessors
 
-// Registers the accessors on the registered effect classes.
-void RegisterEffectAccessors();
+// The accessors on the registered lightning and particle emitter classes;
+// those on the registered special entities' classes; CFlamethrower.
+void RegisterLightningAndEmitterAccessors();
+void RegisterSpecialEntityAccessors();
+void RegisterFlamethrower();
 } // namespace SquirrelBind

@@ -611,6 +611,10 @@ void Register()
     AddMethod<&SetOrientation>(entity, "SetOrientation");
     AddMethod<&GetAttachmentTransformId>(entity, "GetAttachmentTransformId");
 
+    SqPlus::SQClassDefNoConstructor<CEntityLight, CEntity> light("CEntityLight", "CEntity");
+    AddCommon<CEntityLight, CEntity::TYPE_LIGHT>(light);
+    light.StaticFunc(&CreateLight, "Create");
+
     SqPlus::SQClassDefNoConstructor<CEntitySkinnedMesh, CEntity> skinned("CEntitySkinnedMesh", "CEntity");
     AddCommon<CEntitySkinnedMesh, MaskSkinnedMesh>(skinned);
     skinned.StaticFunc(&CreateSkinnedMesh, "CreateMesh")
@@ -628,9 +632,6 @@ void Register()
     AddMethod<&CEntitySkinnedMesh::SetCloakWeight>(skinned, "SetCloakWeight");
     AddMethod<&CEntitySkinnedMesh::ShowAllChunks>(skinned, "ShowAllChunks");
 
-    SqPlus::SQClassDefNoConstructor<CEntityLight, CEntity> light("CEntityLight", "CEntity");
-    AddCommon<CEntityLight, CEntity::TYPE_LIGHT>(light);
-    light.StaticFunc(&CreateLight, "Create");
     entity.StaticFunc(&GetCamera, "GetCamera")
         .StaticFunc(&GetBoundingBox, "GetBoundingBox")
         .StaticFunc(&GetCenterOfBoundingBox, "GetCenterOfBoundingBox")
@@ -667,34 +668,40 @@ void Register()
     AddMethod<&CEntityLight::SetClipBoxFalloff>(light, "SetClipBoxFalloff");
     AddMethod<&CEntityLight::SetClipBoxAngle>(light, "SetClipBoxAngle");
     AddMethod<&CEntityLight::SetAffectsParticles>(light, "SetAffectsParticles");
+}
 
-    AddEffectClass<CEntityCable>(SqPlus::SQClassDefNoConstructor<CEntityCable, CEntity>("CEntityCable", "CEntity"),
-                                 "CreateCable")
-        .StaticFunc(&SetCableTemplate, "SetTemplate");
-    AddEffectClass<CEntityEnvMap>(SqPlus::SQClassDefNoConstructor<CEntityEnvMap, CEntity>("CEntityEnvMap", "CEntity"),
-                                  "CreateEnvMap");
-    AddEffectClass<CEntityFogVolume>(
-        SqPlus::SQClassDefNoConstructor<CEntityFogVolume, CEntity>("CEntityFogVolume", "CEntity"), "CreateFogVolume");
-    AddEffectClass<CEntityMirror>(SqPlus::SQClassDefNoConstructor<CEntityMirror, CEntity>("CEntityMirror", "CEntity"),
-                                  "CreateMirror");
-    AddEffectClass<CEntityOccluder>(
-        SqPlus::SQClassDefNoConstructor<CEntityOccluder, CEntity>("CEntityOccluder", "CEntity"), "CreateOccluder");
+void RegisterLightningAndEmitter()
+{
     AddEffectClass<CEntityLightning>(
         SqPlus::SQClassDefNoConstructor<CEntityLightning, CEntity>("CEntityLightning", "CEntity"), "CreateLightning")
         .StaticFunc(&GetCamera, "GetCamera")
         .StaticFunc(&SetLightningTemplate, "SetTemplate");
-    AddEffectClass<CEntityRainBox>(
-        SqPlus::SQClassDefNoConstructor<CEntityRainBox, CEntity>("CEntityRainBox", "CEntity"), "CreateRainBox");
-
     SqPlus::SQClassDefNoConstructor<CEntityParticleEmitter, CEntity> emitter("CEntityParticleEmitter", "CEntity");
     AddCommon<CEntityParticleEmitter, CEntityParticleEmitter::ENTITY_TYPE>(emitter);
     emitter.StaticFunc(&CreateParticleEmitter, "CreateEmptyEmitter").StaticFunc(&GetCamera, "GetCamera");
-    SqPlus::SQClassDefNoConstructor<CEntityFlare, CEntity> flare("CEntityFlare", "CEntity");
-    AddCommon<CEntityFlare, CEntityFlare::ENTITY_TYPE>(flare);
-    flare.StaticFunc(&CreateFlare, "CreateFlare");
+}
+
+void RegisterSpecialEntities()
+{
+    AddEffectClass<CEntityCable>(SqPlus::SQClassDefNoConstructor<CEntityCable, CEntity>("CEntityCable", "CEntity"),
+                                 "CreateCable")
+        .StaticFunc(&SetCableTemplate, "SetTemplate");
+    AddEffectClass<CEntityFogVolume>(
+        SqPlus::SQClassDefNoConstructor<CEntityFogVolume, CEntity>("CEntityFogVolume", "CEntity"), "CreateFogVolume");
+    AddEffectClass<CEntityRainBox>(
+        SqPlus::SQClassDefNoConstructor<CEntityRainBox, CEntity>("CEntityRainBox", "CEntity"), "CreateRainBox");
+    AddEffectClass<CEntityOccluder>(
+        SqPlus::SQClassDefNoConstructor<CEntityOccluder, CEntity>("CEntityOccluder", "CEntity"), "CreateOccluder");
+    AddEffectClass<CEntityMirror>(SqPlus::SQClassDefNoConstructor<CEntityMirror, CEntity>("CEntityMirror", "CEntity"),
+                                  "CreateMirror");
+    AddEffectClass<CEntityEnvMap>(SqPlus::SQClassDefNoConstructor<CEntityEnvMap, CEntity>("CEntityEnvMap", "CEntity"),
+                                  "CreateEnvMap");
     SqPlus::SQClassDefNoConstructor<CEntityVuriviru, CEntity> vuriviru("CEntityVuriviru", "CEntity");
     AddCommon<CEntityVuriviru, CEntityVuriviru::ENTITY_TYPE>(vuriviru);
     vuriviru.StaticFunc(&CreateVuriviru, "Create");
+    SqPlus::SQClassDefNoConstructor<CEntityFlare, CEntity> flare("CEntityFlare", "CEntity");
+    AddCommon<CEntityFlare, CEntityFlare::ENTITY_TYPE>(flare);
+    flare.StaticFunc(&CreateFlare, "CreateFlare");
 }
 } // namespace CEntitiesManager
 } // namespace SquirrelBind

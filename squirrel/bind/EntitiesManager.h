@@ -239,7 +239,11 @@ CScriptObject GetAttachmentGlobalPosition(CEntity* entity, const char* name);
 // and the entities'); (0, 0, 0) before any.
 const Vec3& GetLastHit();
 
-// Registers the entity script classes into the running VM.
+// Register CEntity, CEntityLight and CEntitySkinnedMesh; CEntityLightning and
+// CEntityParticleEmitter; the special entities' classes (cable, fog volume,
+// rain box, occluder, mirror, environment map, Vuriviru, flare).
 void Register();
+void RegisterLightningAndEmitter();
+void RegisterSpecialEntities();
 } // namespace CEntitiesManager
 } // namespace SquirrelBind

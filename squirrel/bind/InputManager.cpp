@@ -183,7 +183,7 @@ int CreateNewPhysicsTrigger(int agentId, CScriptObject position, CScriptObject r
 void DestroyPhysicsTrigger(int triggerId) { GAgentsManager.DestroyPhysicsTrigger(triggerId); }
 } // namespace CPhysicsTrigger
 
-void RegisterInputAndNodes()
+void RegisterInput()
 {
     SqPlus::SQClassDefNoConstructor<SInputClass>("QInput")
         .StaticFunc(&CInput::GetButtonState, "GetButtonState")
@@ -198,8 +198,15 @@ void RegisterInputAndNodes()
         .StaticFunc(&CInput::RestoreCursorLocked, "RestoreCursorLocked")
         .StaticFunc(&CInput::SetPadVibration, "SetPadVibration")
         .StaticFunc(&CInput::PadReset, "PadReset");
-    SqPlus::SQClassDefNoConstructor<SConsoleClass>("Console").StaticFunc(&CConsole::ExecuteCommand, "Execute");
+}
 
+void RegisterConsole()
+{
+    SqPlus::SQClassDefNoConstructor<SConsoleClass>("Console").StaticFunc(&CConsole::ExecuteCommand, "Execute");
+}
+
+void RegisterAnimNodeCreators()
+{
     CExistingClass("CAnimNode")
         .StaticFunc(&CAnimNodeManager::CreateAnimNodeBlend, "CreateAnimNodeBlend")
         .StaticFunc(&CAnimNodeManager::CreateAnimNodeAnimation, "CreateAnimNodeAnimation")
@@ -208,21 +215,40 @@ void RegisterInputAndNodes()
         .StaticFunc(&CAnimNodeManager::GetPosition, "GetPosition")
         .StaticFunc(&CAnimNodeManager::GetAnimationLengthStatic, "GetAnimationLengthStatic");
     CExistingClass("CAnimNodeAnimation").StaticFunc(&CAnimNodeManager::SetupEvents, "SetupEvents");
+}
+
+void RegisterAnimationEventsSkipFlags()
+{
     CExistingClass("QAreaLoader")
         .StaticFunc(&CAnimationEventsHandler::AddGlobalSkipFlags, "AddAnimationEventsSkipFlag")
         .StaticFunc(&CAnimationEventsHandler::RemoveGlobalSkipFlags, "RemoveAnimationEventsSkipFlag");
+}
 
+void RegisterIKBlockers()
+{
     SqPlus::SQClassDefNoConstructor<SIKBlockersClass>("QIKBlockersManager")
         .StaticFunc(&AddBlocker, "AddBlocker")
         .StaticFunc(&RemoveBlocker, "RemoveBlocker");
+}
+
+void RegisterPhysicsTrigger()
+{
     SqPlus::SQClassDefNoConstructor<SPhysicsTriggerClass>("QPhysicsTrigger")
         .StaticFunc(&CPhysicsTrigger::CreateNewPhysicsTrigger, "CreateNewPhysicsTrigger")
         .StaticFunc(&CPhysicsTrigger::DestroyPhysicsTrigger, "DestroyPhysicsTrigger");
+}
+
+void RegisterAlienFx()
+{
     SqPlus::SQClassDefNoConstructor<SAlienFxClass>("QAlienFx")
         .StaticFunc(&AlienFxSetLight, "SetLight")
         .StaticFunc(&AlienFxRestartToDefault, "RestartToDefault")
         .StaticFunc(&AlienFxIsEnabled, "IsEnabled")
         .StaticFunc(&AlienFxDisableAllLights, "DisableAllLights");
+}
+
+void RegisterGamePad()
+{
     SqPlus::SQClassDefNoConstructor<SGamePadClass>("QGamePad")
         .StaticFunc(&GamePadSetLight, "SetLight")
         .StaticFunc(&GamePadRestartToDefault, "RestartToDefault");

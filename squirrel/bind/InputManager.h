@@ -70,8 +70,15 @@ int CreateNewPhysicsTrigger(int agentId, CScriptObject position, CScriptObject r
 void DestroyPhysicsTrigger(int triggerId);
 } // namespace CPhysicsTrigger
 
-// Registers QInput, Console, the node creators, the skip flags (onto the
-// registered QAreaLoader), QIKBlockersManager, QPhysicsTrigger, QAlienFx
-// and QGamePad.
-void RegisterInputAndNodes();
+// Register QInput; Console; the node creators (onto the registered CAnimNode
+// and CAnimNodeAnimation); the skip flags (onto the registered QAreaLoader);
+// QIKBlockersManager; QPhysicsTrigger; QAlienFx; QGamePad.
+void RegisterInput();
+void RegisterConsole();
+void RegisterAnimNodeCreators();
+void RegisterAnimationEventsSkipFlags();
+void RegisterIKBlockers();
+void RegisterPhysicsTrigger();
+void RegisterAlienFx();
+void RegisterGamePad();
 } // namespace SquirrelBind

@@ -13,6 +13,7 @@
 #include "engine/world/World.h"
 #include "squirrel/bind/EntitiesManager.h"
 #include "squirrel/bind/PhysicsQueries.h"
+#include "squirrel/bind/VectorTypes.h"
 #include "squirrel/host/SqPlusDispatch.h"
 
 #include <cctype>
@@ -116,52 +117,6 @@ SQInteger ScriptHitPos(HSQUIRRELVM vm)
     return 1;
 }
 
-// The auxiliary axis of v: one not parallel to it.
-Vec3 AuxiliaryAxis(const Vec3& v)
-{
-    const float a = std::fabs(v.x), b = std::fabs(v.y), c = std::fabs(v.z);
-    if (b > a && c > a)
-        return Vec3(1.0f, 0.0f, 0.0f);
-    return c > b ? Vec3(0.0f, 1.0f, 0.0f) : Vec3(0.0f, 0.0f, 1.0f);
-}
-
-Vec3 NormalisedIfLong(const Vec3& v)
-{
-    const float length = std::sqrt(Dot(v, v));
-    return length > 1e-7f ? v * (1.0f / length) : v;
-}
-
-// The quaternion (W, X, Y, Z) of the rotation matrix m[row][column].
-Quaternion MatrixQuaternion(const float (&m)[3][3])
-{
-    float q[4] = {}; // W, X, Y, Z
-    const float trace = m[0][0] + m[1][1] + m[2][2];
-    if (trace > 0.0f)
-    {
-        const float root = std::sqrt(trace + 1.0f);
-        const float f = 0.5f / root;
-        q[0] = 0.5f * root;
-        q[1] = (m[2][1] - m[1][2]) * f;
-        q[2] = (m[0][2] - m[2][0]) * f;
-        q[3] = (m[1][0] - m[0][1]) * f;
-    }
-    else
-    {
-        constexpr int next[3] = {1, 2, 0};
-        int i = m[1][1] > m[0][0] ? 1 : 0;
-        if (m[2][2] > m[i][i])
-            i = 2;
-        const int j = next[i], k = next[j];
-        const float root = std::sqrt(m[i][i] - m[j][j] - m[k][k] + 1.0f);
-        const float f = 0.5f / root;
-        q[1 + i] = 0.5f * root;
-        q[0] = (m[k][j] - m[j][k]) * f;
-        q[1 + j] = (m[j][i] + m[i][j]) * f;
-        q[1 + k] = (m[k][i] + m[i][k]) * f;
-    }
-    return Quaternion(q[0], q[1], q[2], q[3]);
-}
-
 float HitFraction(CPhysicsContactInfo* record) { return record ? record->m_fraction : 0.0f; }
 
 CScriptObject HitNormalVector(CPhysicsContactInfo* record)
@@ -262,23 +217,6 @@ int TraceMultiSorted(float x1, float y1, float z1, float x2, float y2, float z2,
 }
 
 const TDynArray<CPhysicsContactInfo>& ContactInfos() { return Hits(); }
-
-Quaternion QuaternionFromNormal(float x, float y, float z)
-{
-    Vec3 n(-x, -y, -z);
-    if (std::fabs(x) <= 1e-7f && std::fabs(y) <= 1e-7f && std::fabs(z) <= 1e-7f)
-    {
-        GLogSystem.PrintF(nullptr, LOG_WARNING, "QuaternionFromNormal: Vector close to zero! %f %f %f\n", x, y, z);
-        n = Vec3(0.0f, 0.0f, -1.0f);
-    }
-    const Vec3 c = Cross(n, AuxiliaryAxis(n));
-    const Vec3 f = NormalisedIfLong(-n);
-    const Vec3 t = NormalisedIfLong(Cross(c, f));
-    const Vec3 u = Cross(f, t);
-    const float m[3][3] = {{t.x, u.x, f.x}, {t.y, u.y, f.y}, {t.z, u.z, f.z}};
-    const Quaternion q = MatrixQuaternion(m);
-    return Quaternion(-q.w, q.x, q.y, q.z);
-}
 
 void SortHits(TDynArray<CPhysicsContactInfo>& hits, const Vec3& from)
 {

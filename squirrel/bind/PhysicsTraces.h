@@ -37,10 +37,6 @@ int TraceMulti(float x1, float y1, float z1, float x2, float y2, float z2, unsig
 int TraceMultiSorted(float x1, float y1, float z1, float x2, float y2, float z2, unsigned mask, bool materials);
 // The hits of the latest multi-hit cast.
 const TDynArray<CPhysicsContactInfo>& ContactInfos();
-// The orientation whose local Z axis is the reverse of the normal, as a
-// hit's HitNormal answers it (W, X, Y, Z); a near-zero normal is logged and
-// taken as (0, 0, 1).
-Quaternion QuaternionFromNormal(float x, float y, float z);
 // Sorts hits nearest to from first.
 void SortHits(TDynArray<CPhysicsContactInfo>& hits, const Vec3& from);
 

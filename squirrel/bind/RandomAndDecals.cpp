@@ -155,7 +155,7 @@ void Destroy(unsigned id, float fadeTime)
 }
 } // namespace CDecal
 
-void RegisterRandomAndDecals()
+void RegisterRandom()
 {
     SqPlus::SQClassDefNoConstructor<SRandomClass>("QRandom")
         .StaticFunc(&CRandom::Hash, "Hash")
@@ -164,6 +164,10 @@ void RegisterRandomAndDecals()
         .StaticFunc(&CRandom::RandomFloat, "Float")
         .StaticFunc(&CRandom::RandomFloatRange, "DiceFloat")
         .StaticFunc(&CRandom::RandomVecFromNormal, "DiceVecFromNormal");
+}
+
+void RegisterDecals()
+{
     SqPlus::SQClassDefNoConstructor<SDecalClass>("QDecal")
         .StaticFunc(&CDecal::Spawn, "Spawn")
         .StaticFunc(&CDecal::SpawnFromPosForSkinnedMesh, "SpawnFromPosForSkinnedMesh")

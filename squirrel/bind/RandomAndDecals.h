@@ -45,6 +45,7 @@ float Command1F(CEntity* entity, int decalId, const char* command, float value);
 void Destroy(unsigned id, float fadeTime);
 } // namespace CDecal
 
-// Registers QRandom and QDecal.
-void RegisterRandomAndDecals();
+// Register QRandom; QDecal.
+void RegisterRandom();
+void RegisterDecals();
 } // namespace SquirrelBind

@@ -406,7 +406,7 @@ SQInteger CDebug::Listen2CVar(HSQUIRRELVM vm)
     return 0;
 }
 
-void RegisterRenderAndDebug()
+void RegisterRender()
 {
     SqPlus::SQClassDefNoConstructor<SRenderClass>("QRender")
         .StaticFunc(&CQRender::GetViewportWidth, "GetViewportWidth")
@@ -418,6 +418,10 @@ void RegisterRenderAndDebug()
         .StaticFunc(&CQRender::FadeToBlack, "FadeToBlack")
         .StaticFunc(&CQRender::ClearSurroundMonitors, "ClearSurroundMonitors")
         .StaticFunc(&CQRender::ActivateOccluder, "ActivateOccluder");
+}
+
+void RegisterDebug()
+{
     SqPlus::SQClassDefNoConstructor<SDebugClass>("Debug")
         .StaticFunc(&CDebug::TimerStart, "TimerStart")
         .StaticFunc(&CDebug::TimerEnd, "TimerEnd")
@@ -454,6 +458,10 @@ void RegisterRenderAndDebug()
         .StaticFunc(&CDebug::ProjectPointToScreen, "ProjectPointToScreen")
         .StaticFunc(&CDebug::GetLocString, "GetLocString")
         .StaticFunc(&CDebug::MatchTypeInfoPath, "MatchTypeInfoPath");
+}
+
+void RegisterVisualDebug()
+{
     SqPlus::SQClassDefNoConstructor<SVisualDebugClass>("QVisualDebug")
         .StaticFunc(&AddLine, "AddLine")
         .StaticFunc(&AddSphere, "AddSphere")

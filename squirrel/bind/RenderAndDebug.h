@@ -112,6 +112,8 @@ public:
     static inline uint64_t s_Time = 0;
 };
 
-// Registers QRender, Debug and QVisualDebug.
-void RegisterRenderAndDebug();
+// Register QRender; Debug; QVisualDebug.
+void RegisterRender();
+void RegisterDebug();
+void RegisterVisualDebug();
 } // namespace SquirrelBind

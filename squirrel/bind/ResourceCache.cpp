@@ -126,10 +126,6 @@ bool IsMoppNull(CPhysicsShapeRes* shape) { return shape == nullptr; }
 
 void Register()
 {
-    SqPlus::SQClassDefNoConstructor<CTextureRes>("CTextureRes")
-        .StaticFunc(&CreateTexture, "CreateTexture")
-        .StaticFunc(&RemoveTexture, "RemoveTexture")
-        .StaticFunc(&IsTextureNull, "IsTextureNull");
     SqPlus::SQClassDefNoConstructor<CGeometryRes>("CGeometryRes")
         .StaticFunc(&CreateMesh, "CreateMesh")
         .StaticFunc(&RemoveMesh, "RemoveMesh")
@@ -146,6 +142,10 @@ void Register()
         .StaticFunc(&CreateMopp, "CreateMopp")
         .StaticFunc(&RemoveMopp, "RemoveMopp")
         .StaticFunc(&IsMoppNull, "IsMoppNull");
+    SqPlus::SQClassDefNoConstructor<CTextureRes>("CTextureRes")
+        .StaticFunc(&CreateTexture, "CreateTexture")
+        .StaticFunc(&RemoveTexture, "RemoveTexture")
+        .StaticFunc(&IsTextureNull, "IsTextureNull");
 }
 } // namespace CCache
 } // namespace SquirrelBind

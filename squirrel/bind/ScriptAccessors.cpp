@@ -40,12 +40,6 @@ CExistingClass& CExistingClass::RawFunc(SQNativeFunction function, const char* n
 
 namespace
 {
-template <class T>
-bool IsNullInstance(T* object)
-{
-    return object == nullptr;
-}
-
 // The skeleton's root node takes the node as its child.
 void SetBlendTreeRoot(CAnimAnimatedSkeleton* skeleton, CAnimNode* node)
 {
@@ -86,7 +80,7 @@ void SetString(CVar* variable, const char* value) { variable->ForceSet(TextOrEmp
 template <class T, class TDef>
 void AddIsNull(TDef& definition)
 {
-    definition.StaticFunc(&IsNullInstance<T>, "IsNull");
+    definition.StaticFunc(&IsNull<T>, "IsNull");
 }
 } // namespace
 
@@ -116,11 +110,10 @@ CVar* GetVar(const char* name) { return name ? GVars.FindVar(String(name)) : nul
 CVar* LiveVar(CVar* variable) { return GVars.Holds(variable) ? variable : nullptr; }
 } // namespace CDebugVars
 
-void RegisterScriptAccessors()
+void RegisterSkeletonAccessors()
 {
     SqPlus::SQClassDefNoConstructor<CAnimAnimatedSkeleton> skeleton("CAnimAnimatedSkeleton");
-    skeleton.StaticFunc(
-        +[]() -> CAnimAnimatedSkeleton* { return nullptr; }, "Null");
+    skeleton.StaticFunc(&Null<CAnimAnimatedSkeleton>, "Null");
     AddIsNull<CAnimAnimatedSkeleton>(skeleton);
     AddCheckedMethod<CAnimAnimatedSkeleton, &SetBlendTreeRoot>(skeleton, "SetBlendTreeRoot");
     AddCheckedMethod<CAnimAnimatedSkeleton, &CAnimAnimatedSkeleton::GetBlendTreeRoot>(skeleton, "GetBlendTreeRoot");
@@ -129,7 +122,10 @@ void RegisterScriptAccessors()
     AddCheckedMethod<CAnimAnimatedSkeleton, &CAnimAnimatedSkeleton::SetBlendTreeActive>(skeleton, "SetBlendTreeActive");
     AddCheckedMethod<CAnimAnimatedSkeleton, &CAnimAnimatedSkeleton::SetBlendTreeMasterWeightsCount>(
         skeleton, "SetBlendTreeMasterWeightsCount");
+}
 
+void RegisterAnimNodeAccessors()
+{
     SqPlus::SQClassDefNoConstructor<CAnimNode> node("CAnimNode");
     AddIsNull<CAnimNode>(node);
     AddCheckedMethod<CAnimNode, &CAnimAccessors::SetWeight>(node, "SetWeight");
@@ -149,14 +145,20 @@ void RegisterScriptAccessors()
     AddCheckedMethod<CAnimNodeOverride, &CAnimNodeOverride::GetBalance>(override, "GetBalance");
     SqPlus::SQClassDefNoConstructor<CAnimNodeSelect, CAnimNode> select("CAnimNodeSelect", "CAnimNode");
     AddIsNull<CAnimNodeSelect>(select);
+}
 
+void RegisterSoundInstanceAccessors()
+{
     CExistingClass sound("CSoundInstance");
     AddCheckedMethod<CSoundInstance, &CSoundInstance::SetOccludable, &CSound::LiveInstance>(sound, "SetOccludable");
     AddCheckedMethod<CSoundInstance, &CSoundInstance::SetManualOcclusion, &CSound::LiveInstance>(sound,
                                                                                                  "SetManualOcclusion");
     AddCheckedMethod<CSoundInstance, &CSoundInstance::SetCustomOcclusionAgent, &CSound::LiveInstance>(
         sound, "SetCustomOcclusionAgent");
+}
 
+void RegisterCVarAccessors()
+{
     SqPlus::SQClassDefNoConstructor<CVar> variable("CVar");
     variable.StaticFunc(&CDebugVars::GetVar, "GetVar").RawFunc(&CDebug::Listen2CVar, "ListenToCVar", "ysc");
     AddCheckedMethod<CVar, &CVar::GetInt, &CDebugVars::LiveVar>(variable, "GetInt");

@@ -29,6 +29,11 @@ CVar* GetVar(const char* name);
 CVar* LiveVar(CVar* variable);
 } // namespace CDebugVars
 
-// Registers the classes and their accessors; before the node creators.
-void RegisterScriptAccessors();
+// Register CAnimAnimatedSkeleton; CAnimNode and its four derived classes
+// (before the node creators); the accessors on CSoundInstance (registered
+// already); CVar.
+void RegisterSkeletonAccessors();
+void RegisterAnimNodeAccessors();
+void RegisterSoundInstanceAccessors();
+void RegisterCVarAccessors();
 } // namespace SquirrelBind

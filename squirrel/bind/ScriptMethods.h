@@ -14,6 +14,19 @@
 
 namespace SquirrelBind
 {
+// A class's static Null (its null instance, not the script value null) and
+// IsNull (true for a null instance and for the script value null).
+template <class T>
+T* Null()
+{
+    return nullptr;
+}
+template <class T>
+bool IsNull(T* object)
+{
+    return object == nullptr;
+}
+
 template <class C>
 C* AnyReceiver(C* self)
 {

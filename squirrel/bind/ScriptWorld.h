@@ -1,12 +1,9 @@
 #pragma once
 // IScriptWorld: what the script API asks of the layers above its library
-// (the world, the input client, the console): deleting the entities waiting
-// for deletion at once, the world's map (its geometry and map states), the
-// world's agents (made, attached, found by id and deleted) and creatures'
-// senses, the agent the input
-// client controls, a console command line run as if typed, and the world's
-// script classes and constants (trigger zones), which the registration adds
-// when the VM opens and writes with the constants file.
+// (the world, the input client, the console): the world's map (its geometry
+// and map states), the world's agents (made, attached, found by id and
+// deleted) and creatures' senses, the agent the input client controls and a
+// console command line run as if typed.
 // The application shell installs the world's side (GScriptWorld) when it
 // starts, before the VM opens; without it the requests do nothing and answer
 // their failure value.
@@ -21,18 +18,10 @@
 class CCreatureMoveBehavior;
 class CMoveAgent;
 class CScriptObject;
-class IExporterImpl;
 
 class IScriptWorld
 {
 public:
-    // The world's deferred deletions, now.
-    virtual void DeletePendingEntities() = 0;
-    // The world's script classes, into the root table of the running VM.
-    virtual void RegisterScriptClasses() {}
-    // The world's enumerations, through the constants exporter.
-    virtual void ExportScriptConstants(IExporterImpl&) {}
-
     // --- The world's map ---
     // A plain map by name; the world's result.
     virtual int LoadMap(const char*) { return 0; }

@@ -284,7 +284,7 @@ void SetEntity(CSoundInstance* instance, unsigned entityId)
         instance->SetEntity(entityId);
 }
 
-void Register()
+void RegisterEngine()
 {
     SqPlus::SQClassDefNoConstructor<SSoundEngineClass>("CSoundEngine")
         .StaticFunc(&PlayAndForget, "PlayAndForget")
@@ -313,6 +313,10 @@ void Register()
         .StaticFunc(&GetPaused, "GetPaused")
         .StaticFunc(&SetCombatMusicActive, "SetCombatMusicActive")
         .StaticFunc(&GetFoliageMaterial, "GetFoliageMaterial");
+}
+
+void RegisterInstance()
+{
     SqPlus::SQClassDefNoConstructor<CSoundInstance> instance("CSoundInstance");
     instance.StaticFunc(&Init, "Init")
         .StaticFunc(&AsyncInit, "AsyncInit")

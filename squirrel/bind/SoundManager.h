@@ -63,7 +63,8 @@ bool SetSoundProperties(CSoundInstance* instance, CSoundInstanceProperties* prop
 bool GetSoundProperties(CSoundInstance* instance, CSoundInstanceProperties* properties);
 void SetEntity(CSoundInstance* instance, unsigned entityId);
 
-// Registers CSoundEngine and CSoundInstance.
-void Register();
+// Register CSoundEngine; CSoundInstance.
+void RegisterEngine();
+void RegisterInstance();
 } // namespace CSound
 } // namespace SquirrelBind

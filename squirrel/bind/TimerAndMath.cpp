@@ -125,11 +125,11 @@ void RegisterTimerAndMath()
         .Func(&CSkinnedBoneMapObject::Unregister, "Unregister")
         .RawFunc(&CSkinnedBoneHelper::ScriptUpdate, "Update", "*")
         .Func(&CSkinnedBoneMapObject::GetBoneId, "GetBoneId");
+    SqPlus::SQClassDefNoConstructor<SMathClass>("QMathCPP")
+        .StaticFunc(&CMath::AngleBetweenVectors, "AngleBetweenVectors");
     SqPlus::SQClassDefNoConstructor<STimerClass>("QTimer")
         .StaticFunc(&CTimer::GetEngineTime, "GetEngineTime")
         .StaticFunc(&CTimer::GetEngineDelta, "GetEngineDelta")
         .StaticFunc(&CTimer::GetTime_microseconds, "GetTime_us");
-    SqPlus::SQClassDefNoConstructor<SMathClass>("QMathCPP")
-        .StaticFunc(&CMath::AngleBetweenVectors, "AngleBetweenVectors");
 }
 } // namespace SquirrelBind

@@ -33,6 +33,6 @@ namespace CMath
 float AngleBetweenVectors(float x1, float y1, float x2, float y2);
 } // namespace CMath
 
-// Registers CSkinnedBoneMapObject, QTimer and QMathCPP.
+// Registers CSkinnedBoneMapObject, QMathCPP and QTimer.
 void RegisterTimerAndMath();
 } // namespace SquirrelBind

@@ -200,6 +200,30 @@ bool CreateNativeClassInstance(HSQUIRRELVM vm, const char* className, void* obje
     return true;
 }
 
+bool SqPlus::CreateConstructNativeClassInstance(HSQUIRRELVM vm, const char* className)
+{
+    if (!className)
+        return false;
+    const SQInteger top = sq_gettop(vm);
+    sq_pushroottable(vm);
+    sq_pushstring(vm, className, -1);
+    if (sq_rawget(vm, -2) < 0 || sq_gettype(vm, -1) != OT_CLASS)
+    {
+        sq_settop(vm, top);
+        return false;
+    }
+    sq_pushroottable(vm);
+    if (sq_call(vm, 1, SQTrue, SQTrue) < 0 || sq_gettype(vm, -1) != OT_INSTANCE)
+    {
+        sq_settop(vm, top);
+        return false;
+    }
+    // Keep only the new instance above the old top.
+    sq_remove(vm, -2);
+    sq_remove(vm, -2);
+    return true;
+}
+
 bool CreateStaticNamespace(HSQUIRRELVM vm, const ScriptNamespaceDecl* declaration)
 {
     CScriptStackGuard guard(vm);

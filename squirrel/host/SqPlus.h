@@ -217,6 +217,12 @@ SQInteger getVarInfo(HSQUIRRELVM vm, VarRef** variable);
 SQInteger getVar(HSQUIRRELVM vm, VarRef* variable, void* address);
 SQInteger setVar(HSQUIRRELVM vm, VarRef* variable, void* address);
 
+// Calls the root-table class className with the root table as `this` and no
+// arguments, so its script constructor runs. True with the new instance at
+// the top of the stack; false with the stack as it was (no such class, or
+// its constructor failed).
+bool CreateConstructNativeClassInstance(HSQUIRRELVM vm, const char* className);
+
 // Prints "SQPlus error!" with the message and the script call stack through
 // the VM's print function (nothing without one).
 void SQPlusDebugMessage(const char* message);

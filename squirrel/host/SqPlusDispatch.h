@@ -9,11 +9,18 @@
 // read as null, extra ones are ignored:
 //   float, int, unsigned, unsigned short: numbers, converted (floats truncate);
 //   bool: a script bool only; const char*: a string only (valid for the call);
-//   void*: a user pointer; CScriptObject: any value;
+//   void*: a user pointer; CScriptObject (also by reference): any value;
 //   T* of a bound class: the native object of an instance of T's script class
-//   or of a class derived from it, else null.
+//   or of a class derived from it, else null;
+//   T& of a bound class: that object itself, not a copy; without one the call
+//   fails with "Invalid Instance Type" and nothing is called;
+//   HSQUIRRELVM: the VM, with the stack as the script left it (the callee
+//   reads its arguments itself).
 // Results are pushed the same way; a pointer to a bound class becomes a new
-// instance wrapping it (no release hook); void gives the script null.
+// instance wrapping it (no release hook), a bound class by value a new
+// instance made by its script constructor that owns a copy; void gives the
+// script null, and so does a result whose instance cannot be made (after the
+// binding's "Push(): could not create INSTANCE" report).
 //
 // A method runs only on an instance whose class chain carries the type tag of
 // the method's class and which holds a native object; otherwise the call
@@ -122,6 +129,10 @@ template <>
 struct Arg<const CScriptObject&> : Arg<CScriptObject>
 {
 };
+template <>
+struct Arg<CScriptObject&> : Arg<CScriptObject>
+{
+};
 template <class T>
 struct Arg<T*, std::enable_if_t<std::is_class_v<T>>>
 {
@@ -130,6 +141,28 @@ struct Arg<T*, std::enable_if_t<std::is_class_v<T>>>
         return static_cast<T*>(GetInstancePointer(vm, idx, ClassType<std::remove_const_t<T>>::Get()));
     }
 };
+// A bound object by reference: never a null one (Valid refuses the call).
+template <class T>
+struct Arg<T&, std::enable_if_t<std::is_class_v<T> && !std::is_same_v<std::remove_const_t<T>, CScriptObject>>>
+{
+    static bool Valid(HSQUIRRELVM vm, SQInteger idx) { return Arg<T*>::Read(vm, idx) != nullptr; }
+    static T& Read(HSQUIRRELVM vm, SQInteger idx) { return *Arg<T*>::Read(vm, idx); }
+};
+template <>
+struct Arg<HSQUIRRELVM>
+{
+    static HSQUIRRELVM Read(HSQUIRRELVM vm, SQInteger) { return vm; }
+};
+
+// Whether the argument at idx can be passed (only references can refuse).
+template <class A>
+bool ArgValid(HSQUIRRELVM vm, SQInteger idx)
+{
+    if constexpr (requires { Arg<A>::Valid(vm, idx); })
+        return Arg<A>::Valid(vm, idx);
+    else
+        return true;
+}
 
 // --- Results ---
 
@@ -141,6 +174,11 @@ inline SQInteger PushResult(HSQUIRRELVM vm, int value)
 inline SQInteger PushResult(HSQUIRRELVM vm, unsigned value)
 {
     sq_pushinteger(vm, static_cast<int>(value));
+    return 1;
+}
+inline SQInteger PushResult(HSQUIRRELVM vm, unsigned long value)
+{
+    sq_pushinteger(vm, static_cast<int>(static_cast<unsigned>(value)));
     return 1;
 }
 inline SQInteger PushResult(HSQUIRRELVM vm, unsigned short value)
@@ -187,12 +225,41 @@ SQInteger PushResult(HSQUIRRELVM vm, T* object)
     return 0;
 }
 
+// A new instance of T's script class, made by its script constructor, that
+// holds a copy of the value.
+template <class T, class = std::enable_if_t<std::is_class_v<T> && std::is_copy_assignable_v<T>>>
+SQInteger PushResult(HSQUIRRELVM vm, const T& value)
+{
+    ClassType<T>* type = ClassType<T>::Get();
+    if (CreateConstructNativeClassInstance(vm, type->GetTypeName()))
+    {
+        if (void* copy = GetInstancePointer(vm, -1, type))
+        {
+            type->vgetCopyFunc()(copy, &value);
+            return 1;
+        }
+        sq_poptop(vm);
+    }
+    SQPlusDebugMessage("Push(): could not create INSTANCE copy (check registration name)");
+    return 0;
+}
+
 // Reads the arguments, calls and pushes the result.
 template <class R, class TCall, class... A, size_t... I>
 SQInteger CallAndPush(HSQUIRRELVM vm, TCall call, std::index_sequence<I...>)
 {
-    // Exactly one slot per native parameter: missing ones become null.
-    sq_settop(vm, 1 + static_cast<SQInteger>(sizeof...(A)));
+    if constexpr ((std::is_same_v<A, HSQUIRRELVM> || ...))
+    {
+        // The callee reads the stack itself: only the bound callee goes.
+        sq_poptop(vm);
+    }
+    else
+    {
+        // Exactly one slot per native parameter: missing ones become null.
+        sq_settop(vm, 1 + static_cast<SQInteger>(sizeof...(A)));
+        if (!(ArgValid<std::remove_cv_t<A>>(vm, 2 + static_cast<SQInteger>(I)) && ...))
+            return sq_throwerror(vm, "Invalid Instance Type");
+    }
     if constexpr (std::is_void_v<R>)
     {
         call(Arg<std::remove_cv_t<A>>::Read(vm, 2 + static_cast<SQInteger>(I))...);

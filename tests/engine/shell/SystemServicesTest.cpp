@@ -9,7 +9,7 @@
 #include "engine/shell/ScopedTimer.h"
 #include "engine/shell/ShellWorldHost.h"
 #include "squirrel/bind/ScriptWorld.h"
-#include "squirrel/bind/SquirrelBindStandIn.h"
+#include "squirrel/bind/SquirrelBind.h"
 #include "tests/core/system/PrefFolder.h"
 #include "tests/core/system/TempFolder.h"
 #include "tests/engine/shell/ShellTestSupport.h"
@@ -169,13 +169,13 @@ TEST_F(ScriptHostTest, ScriptsHaveTheWorldDeleteItsPendingEntitiesAtOnce)
 {
     SquirrelBind::Bind2Squirrel(); // the script API into this test's VM
     GScriptWorld.Install(ShellScriptWorld());
-    EXPECT_TRUE(RunScript("WorldDeletePendingEntities();")) << "no world: nothing to do; " << LastError();
+    EXPECT_TRUE(RunScript("QMenu.WorldDeletePendingEntities();")) << "no world: nothing to do; " << LastError();
     bool gone = false;
     {
         CTestWorld world;
         world->DestroyEntity(new CGoneEntity(gone));
         ASSERT_FALSE(gone);
-        ASSERT_TRUE(RunScript("WorldDeletePendingEntities();"));
+        ASSERT_TRUE(RunScript("QMenu.WorldDeletePendingEntities();"));
         EXPECT_TRUE(gone);
         EXPECT_TRUE(world->m_pendingDeletes.Empty());
     }

@@ -7,7 +7,7 @@
 #include "engine/physics/PhysicsWater.h"
 #include "engine/shell/ShellWorldHost.h"
 #include "squirrel/bind/ScriptWorld.h"
-#include "squirrel/bind/SquirrelBindStandIn.h"
+#include "squirrel/bind/SquirrelBind.h"
 #include "tests/engine/physics/PhysicsSystemControllerScene.h"
 #include "tests/support/WarningLog.h"
 

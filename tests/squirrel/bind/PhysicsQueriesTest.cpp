@@ -155,7 +155,6 @@ TEST_F(PhysicsQueriesTest, LinesSkipTheMeshOnlyWhenAsked)
 class CAgentsScriptWorld final : public IScriptWorld
 {
 public:
-    void DeletePendingEntities() override {}
     CMoveAgent* GetAgent(int id) const override { return GWorld ? GWorld->GetAgent(id) : nullptr; }
 };
 

@@ -7,6 +7,7 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "platform/havok/KitBody.h"
 #include "squirrel/bind/PhysicsTraces.h"
+#include "squirrel/bind/VectorTypes.h"
 #include "tests/engine/physics/PhysicsEventsScene.h"
 #include "tests/platform/havok/KitTestStart.h"
 #include "tests/platform/havok/KitWorldScene.h"
@@ -184,8 +185,7 @@ TEST(PhysicsTraceNormal, TheNormalsRotationTurnsLocalZAgainstIt)
     for (const SCase& c : cases)
     {
         SCOPED_TRACE(testing::Message() << c.m_normal.x << " " << c.m_normal.y << " " << c.m_normal.z);
-        const Quaternion q =
-            SquirrelBind::CPhysicsManager::QuaternionFromNormal(c.m_normal.x, c.m_normal.y, c.m_normal.z);
+        const Quaternion q = SquirrelBind::QuaternionFromNormal(c.m_normal.x, c.m_normal.y, c.m_normal.z);
         EXPECT_NEAR(q.w, c.m_expected.w, 1e-5f);
         EXPECT_NEAR(q.x, c.m_expected.x, 1e-5f);
         EXPECT_NEAR(q.y, c.m_expected.y, 1e-5f);

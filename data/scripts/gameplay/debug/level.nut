@@ -14,8 +14,7 @@ print("level: sun and fog set\n");
     local p = { X = 0.0, Y = 0.0, Z = 0.0 };
     if (id != null)
         ::CAgent.GetPositionFast(id, p);
-    // 0x44012018: All_LevelGeometry of EPhysicsLayer.
-    local hit = ::QPhysic.Trace(p.X, p.Y, p.Z + 1.0, p.X, p.Y, p.Z - 2.0, 0x44012018, true);
+    local hit = ::QPhysic.Trace(p.X, p.Y, p.Z + 1.0, p.X, p.Y, p.Z - 2.0, EPhysicsLayer.All_LevelGeometry, true);
     if (hit.Hit)
         print(format("level: floor below the player (%.2f %.2f) at %.3f, material %s\n", p.X, p.Y, ::CPhysicsContactInfo.HitPos(hit).Z,
                      ::CPhysicsContactInfo.TraceHitMaterial(hit)));

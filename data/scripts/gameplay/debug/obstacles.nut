@@ -38,7 +38,7 @@ crate.SetPosition(-3.0, -6.0, 0.5);
 ::q_World.AddGlobalEvent(3.0, function() : (id, crate) {
     LogPosition(id, "crate");
     ::CEntity.Delete(crate);
-    local blocker = ::CEntity.CreateBlocker(1.0, 4.0, 2.0, 0x200000, -1); // EPL_LevelBlockerPlayer
+    local blocker = ::CEntity.CreateBlocker(1.0, 4.0, 2.0, EPhysicsLayer.EPL_LevelBlockerPlayer, -1);
     blocker.SetPosition(0.0, -6.0, 1.0);
     ::q_World.AddGlobalEvent(2.0, function() : (id, blocker) {
         LogPosition(id, "blocker");

@@ -1,4 +1,4 @@
-// The stand-in script managers as scripts see them: QAreaLoader and CAgent
+// The agent manager and the area loader as scripts see them: QAreaLoader and CAgent
 // forward their arguments to the installed world side and hand its
 // answers back; without a world side, or with a null agent, they do nothing
 // and answer their failure value.
@@ -41,7 +41,6 @@ CScriptObject RunInRoot(const std::string& code)
 class CRecordingWorld final : public IScriptWorld
 {
 public:
-    void DeletePendingEntities() override {}
     int LoadMap(const char* name) override
     {
         m_calls.push_back(std::string("LoadMap ") + name);
@@ -98,7 +97,7 @@ public:
     CMoveAgent m_agent;
 };
 
-class ScriptManagersStandInTest : public ::testing::Test
+class AgentManagerTest : public ::testing::Test
 {
 protected:
     void SetUp() override
@@ -121,7 +120,7 @@ protected:
 };
 } // namespace
 
-TEST_F(ScriptManagersStandInTest, AreaLoaderForwardsTheGeometryAndMapStateCalls)
+TEST_F(AgentManagerTest, AreaLoaderForwardsTheGeometryAndMapStateCalls)
 {
     struct SCase
     {
@@ -151,7 +150,7 @@ TEST_F(ScriptManagersStandInTest, AreaLoaderForwardsTheGeometryAndMapStateCalls)
     }
 }
 
-TEST_F(ScriptManagersStandInTest, AgentLifeControlAndFastPosition)
+TEST_F(AgentManagerTest, AgentLifeControlAndFastPosition)
 {
     m_world.m_agent.m_position = Vec3(1.5f, -2.0f, 0.25f);
     EXPECT_EQ(
@@ -187,7 +186,7 @@ TEST_F(ScriptManagersStandInTest, AgentLifeControlAndFastPosition)
     EXPECT_EQ(m_world.m_calls.back(), "DeleteAgent");
 }
 
-TEST_F(ScriptManagersStandInTest, ACreaturesBehaviourTakesItsRangesAndMasks)
+TEST_F(AgentManagerTest, ACreaturesBehaviourTakesItsRangesAndMasks)
 {
     CNPCMoveBehavior npc(&m_world.m_agent);
     m_world.m_agent.m_behavior = &npc;
@@ -212,7 +211,7 @@ TEST_F(ScriptManagersStandInTest, ACreaturesBehaviourTakesItsRangesAndMasks)
     m_world.m_agent.m_behavior = nullptr;
 }
 
-TEST_F(ScriptManagersStandInTest, ACustomBehaviourTakesItsFunctionMovesAndTurns)
+TEST_F(AgentManagerTest, ACustomBehaviourTakesItsFunctionMovesAndTurns)
 {
     m_world.m_agent.m_position = Vec3(1.0f, 2.0f, 3.0f);
     CCustomMoveBehavior custom(&m_world.m_agent);
@@ -231,7 +230,7 @@ TEST_F(ScriptManagersStandInTest, ACustomBehaviourTakesItsFunctionMovesAndTurns)
     m_world.m_agent.m_behavior = nullptr;
 }
 
-TEST(ScriptManagersStandInWithoutWorld, CallsAnswerTheirFailureValues)
+TEST(AgentManagerWithoutWorld, CallsAnswerTheirFailureValues)
 {
     IScriptWorld* previousWorld = &ScriptWorld();
     GScriptWorld.Reset();
@@ -256,7 +255,7 @@ TEST(ScriptManagersStandInWithoutWorld, CallsAnswerTheirFailureValues)
 // A flyer's task calls by their script names: the behaviour of a flyer's
 // agent (a null one for another behaviour), its zone group, idling and steering to a point;
 // a zone path the script's function accepts needs a current zone.
-TEST_F(ScriptManagersStandInTest, AFlyersBehaviourTakesItsTasks)
+TEST_F(AgentManagerTest, AFlyersBehaviourTakesItsTasks)
 {
     CFlyerMovementBehavior flyer(&m_world.m_agent);
     m_world.m_agent.m_behavior = &flyer;

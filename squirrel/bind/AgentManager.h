@@ -1,11 +1,10 @@
 #pragma once
-// Stand-in for the script API managers until they are built: the agent
-// manager's agent life and fast position (CAgent), a creature's
+// The agent manager's agent life and fast position (CAgent), a creature's
 // behaviour and its senses (CAgent.GetCreatureBehavior(agent),
 // CBehaviorCreature.SetVisibilityRange(behaviour, visibility, hearing) and
-// its masks, in static form until the classes are bound), under the real
-// names. Each forwards to the layers above
-// through squirrel/bind/ScriptWorld.h; registered by Bind2Squirrel.
+// its masks, in static form until the classes' methods are bound) and a
+// custom behaviour's function and moves (CBehaviorCustom). Each forwards to
+// the layers above through squirrel/bind/ScriptWorld.h.
 //
 // Failure: without an installed world side the calls do nothing and answer
 // 0, false, "" or null; a null agent argument does nothing; an unknown id
@@ -38,6 +37,8 @@ void MakePlayerControlable(CMoveAgent* agent, bool control);
 CCreatureMoveBehavior* GetCreatureBehavior(CMoveAgent* agent);
 // The agent's custom behaviour; null for any other behaviour.
 CCustomMoveBehavior* GetCustomBehavior(CMoveAgent* agent);
+// Registers CAgent.
+void Register();
 } // namespace CAgentManager
 
 namespace CBehaviorCustom
@@ -47,6 +48,8 @@ namespace CBehaviorCustom
 void SetCustomFunction(CCustomMoveBehavior* behavior, CScriptObject function, bool waterCheck);
 void MoveTo(CCustomMoveBehavior* behavior, float x, float y, float z);
 bool RotateTo(CCustomMoveBehavior* behavior, float x, float y, float z, float maxDegreesPerSecond);
+// Registers CBehaviorCustom.
+void Register();
 } // namespace CBehaviorCustom
 
 namespace CBehaviorCreature
@@ -54,6 +57,8 @@ namespace CBehaviorCreature
 void SetVisibilityRange(CCreatureMoveBehavior* behavior, float visibility, float hearing);
 void SetVisibilityMask(CCreatureMoveBehavior* behavior, unsigned mask);
 void SetVisibilityObserveMask(CCreatureMoveBehavior* behavior, unsigned mask);
+// Registers CBehaviorCreature.
+void Register();
 } // namespace CBehaviorCreature
 
 // --- Flyers: CAgent.GetFlyerBehavior and CBehaviorFlyer's task calls, in
@@ -74,8 +79,4 @@ void SetZoneId(CFlyerMovementBehavior* flyer, const char* group);
 void Register();
 } // namespace CFlyerScriptStandIn
 
-// Registers CAgent and CBehaviorCreature, the
-// entities manager's classes and the other managers' classes, into the
-// running VM.
-void RegisterScriptManagers();
 } // namespace SquirrelBind

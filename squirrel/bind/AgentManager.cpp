@@ -1,28 +1,11 @@
-// The stand-in script API managers: thin forwards to the world's side.
-#include "squirrel/bind/ScriptManagersStandIn.h"
+// The agent manager and the creature and custom behaviours: thin forwards
+// to the world's side.
+#include "squirrel/bind/AgentManager.h"
 
 #include "engine/movement/CreatureMoveBehavior.h"
 #include "engine/movement/CustomMoveBehavior.h"
 #include "engine/movement/FlyerMoveBehavior.h"
 #include "engine/movement/MoveAgent.h"
-#include "squirrel/bind/AreaLoader.h"
-#include "squirrel/bind/EntitiesManager.h"
-#include "squirrel/bind/FileAccess.h"
-#include "squirrel/bind/MenuManager.h"
-#include "squirrel/bind/PhysicsTraces.h"
-#include "squirrel/bind/RandomAndDecals.h"
-#include "squirrel/bind/RenderAndDebug.h"
-#include "squirrel/bind/ResourceCache.h"
-#include "squirrel/bind/SaveGameSystem.h"
-#include "squirrel/bind/SoundManager.h"
-#include "squirrel/bind/SystemManager.h"
-#include "squirrel/bind/CurveManager.h"
-#include "squirrel/bind/InputManager.h"
-#include "squirrel/bind/ScriptAccessors.h"
-#include "squirrel/bind/VuriviruManager.h"
-#include "squirrel/bind/EffectAccessors.h"
-#include "squirrel/bind/VuriviruObjectAccessors.h"
-#include "squirrel/bind/TimerAndMath.h"
 #include "squirrel/bind/ScriptWorld.h"
 #include "squirrel/host/SqPlusDispatch.h"
 
@@ -175,7 +158,9 @@ void Register()
 }
 } // namespace CFlyerScriptStandIn
 
-void RegisterScriptManagers()
+namespace CAgentManager
+{
+void Register()
 {
     SqPlus::SQClassDefNoConstructor<CMoveAgent>("CAgent")
         .StaticFunc(&CAgentManager::CreateAgent, "Create")
@@ -189,35 +174,28 @@ void RegisterScriptManagers()
         .StaticFunc(&CAgentManager::GetCreatureBehavior, "GetCreatureBehavior")
         .StaticFunc(&CAgentManager::GetCustomBehavior, "GetCustomBehavior")
         .StaticFunc(&CFlyerScriptStandIn::GetFlyerBehavior, "GetFlyerBehavior");
+}
+} // namespace CAgentManager
+
+namespace CBehaviorCreature
+{
+void Register()
+{
     SqPlus::SQClassDefNoConstructor<CCreatureMoveBehavior>("CBehaviorCreature")
         .StaticFunc(&CBehaviorCreature::SetVisibilityRange, "SetVisibilityRange")
         .StaticFunc(&CBehaviorCreature::SetVisibilityMask, "SetVisibilityMask")
         .StaticFunc(&CBehaviorCreature::SetVisibilityObserveMask, "SetVisibilityObserveMask");
+}
+} // namespace CBehaviorCreature
+
+namespace CBehaviorCustom
+{
+void Register()
+{
     SqPlus::SQClassDefNoConstructor<CCustomMoveBehavior>("CBehaviorCustom")
         .StaticFunc(&CBehaviorCustom::SetCustomFunction, "SetCustomFunction")
         .StaticFunc(&CBehaviorCustom::MoveTo, "MoveTo")
         .StaticFunc(&CBehaviorCustom::RotateTo, "RotateTo");
-    CFlyerScriptStandIn::Register();
-    // The entities manager's own classes.
-    CEntitiesManager::Register();
-    // Before the input and node managers, which add to QAreaLoader.
-    CAreaLoader::Register();
-
-    RegisterFileAccess();
-    CSaveGameSystem::Register();
-    RegisterRandomAndDecals();
-    CQSystem::Register();
-    RegisterRenderAndDebug();
-    CMenu::Register();
-    CCache::Register();
-    CSound::Register();
-    CCurveManager::Register();
-    RegisterScriptAccessors();
-    RegisterInputAndNodes();
-    CVuriviru::Register();
-    RegisterEffectAccessors();
-    RegisterVuriviruObjectAccessors();
-    CPhysicsManager::RegisterTraces();
-    RegisterTimerAndMath();
 }
+} // namespace CBehaviorCustom
 } // namespace SquirrelBind

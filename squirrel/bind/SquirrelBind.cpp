@@ -1,0 +1,173 @@
+// The script API registration: the eight registration functions (the
+// constants export is ScriptConstants.cpp).
+#include "squirrel/bind/SquirrelBind.h"
+
+#include "engine/animation/CustomAnimationCache.h"
+#include "engine/blendtree/BlendTreeFactory.h"
+#include "engine/physics/PhysicsSystemControllerScript.h"
+#include "engine/physics/PhysicsWaterScript.h"
+#include "engine/world/TriggerZoneScript.h"
+#include "engine/world/World.h"
+#include "engine/effects/EffectsStandIn.h"
+#include "squirrel/bind/AgentManager.h"
+#include "squirrel/bind/AreaLoader.h"
+#include "squirrel/bind/CurveManager.h"
+#include "squirrel/bind/EffectAccessors.h"
+#include "squirrel/bind/EntitiesManager.h"
+#include "squirrel/bind/FileAccess.h"
+#include "squirrel/bind/InputManager.h"
+#include "squirrel/bind/MenuManager.h"
+#include "squirrel/bind/PhysicSystemHelper.h"
+#include "squirrel/bind/PhysicsTraces.h"
+#include "squirrel/bind/RandomAndDecals.h"
+#include "squirrel/bind/RenderAndDebug.h"
+#include "squirrel/bind/ResourceCache.h"
+#include "squirrel/bind/SaveGameSystem.h"
+#include "squirrel/bind/ScriptAccessors.h"
+#include "squirrel/bind/ScriptMethods.h"
+#include "squirrel/bind/ScriptWorld.h"
+#include "squirrel/bind/SoundManager.h"
+#include "squirrel/bind/SystemManager.h"
+#include "squirrel/bind/TimerAndMath.h"
+#include "squirrel/bind/VectorTypes.h"
+#include "squirrel/bind/VuriviruManager.h"
+#include "squirrel/bind/VuriviruObjectAccessors.h"
+#include "squirrel/host/ScriptInterface.h"
+
+namespace
+{
+// Installs GSquirrelBindRegistration as the script host's registration.
+struct SSquirrelBindRegistrationInstaller
+{
+    SSquirrelBindRegistrationInstaller() { GScriptRegistration.Install(GSquirrelBindRegistration); }
+};
+} // namespace
+
+CSquirrelBindRegistration GSquirrelBindRegistration;
+static SSquirrelBindRegistrationInstaller GSquirrelBindRegistrationInstaller;
+
+namespace
+{
+class CNoScriptWorld final : public IScriptWorld
+{
+};
+CNoScriptWorld GNoScriptWorld;
+} // namespace
+
+constinit TInstalledService<IScriptWorld> GScriptWorld{GNoScriptWorld};
+
+namespace SquirrelBind
+{
+void Bind2Squirrel()
+{
+    SquirrelVM::CreateFunctionGlobal(&CQSystem::RegisterWorld, "RegisterWorld", ".");
+    SquirrelVM::CreateFunctionGlobal(&CQSystem::RegisterTemplatesManager, "RegisterTemplatesManager", ".");
+    SquirrelVM::CreateFunctionGlobal(&CDebug::Listen2CVar, "ListenToCVar", "sc");
+    bind_internal1();
+    bind_internal2();
+    bind_internal3();
+    bind_internal4();
+    bind_internal5();
+    bind_internal6();
+    bind_internal7();
+    bind_internal8();
+}
+
+// Agents and their behaviours.
+void bind_internal1()
+{
+    RegisterVectorTypes();
+    CAgentManager::Register();
+    CBehaviorCreature::Register();
+    CFlyerScriptStandIn::Register();
+}
+
+// Entities.
+void bind_internal2() { CEntitiesManager::Register(); }
+
+// Animation, console variables, sound, curves, files, saves, randomness and
+// decals.
+void bind_internal3()
+{
+    RegisterSkeletonAccessors();
+    RegisterCVarAccessors();
+    CSound::RegisterInstance();
+    RegisterSoundInstanceAccessors();
+    CCurveManager::RegisterManager();
+    CSound::RegisterEngine();
+    RegisterAnimNodeAccessors();
+    RegisterAnimNodeCreators();
+    BlendTreeFactoryScript::RegisterClass();
+    CustomAnimationCacheScript::RegisterClass();
+    RegisterFileAccess();
+    RegisterRandom();
+    CSaveGameSystem::Register();
+    RegisterDecals();
+}
+
+// Custom behaviours, physics systems, triggers and water.
+void bind_internal4()
+{
+    CBehaviorCustom::Register();
+    PhysicsSystemControllerScript::RegisterClass();
+    CPhysicSystemHelper::Register();
+    TriggerZoneScript::RegisterClasses();
+    PhysicsWaterScript::RegisterClass();
+}
+
+// Input, console, debugging, the system, menus, rendering, Vuriviru, curves
+// and resources.
+void bind_internal5()
+{
+    RegisterInput();
+    RegisterConsole();
+    RegisterVisualDebug();
+    RegisterIKBlockers();
+    RegisterPhysicsTrigger();
+    CQSystem::Register();
+    CMenu::Register();
+    CExistingClass("QMenu").StaticFunc(&WorldDeletePendingEntities, "WorldDeletePendingEntities");
+    RegisterRender();
+    RegisterDebug();
+    CVuriviru::Register();
+    RegisterVuriviruObjectAccessors();
+    CCurveManager::RegisterCurve2D();
+    CCache::Register();
+}
+
+// Area loading, physics queries, bone maps, maths, timers, the flamethrower
+// and device lights.
+void bind_internal6()
+{
+    CAreaLoader::Register();
+    RegisterAnimationEventsSkipFlags();
+    CPhysicsManager::RegisterTraces();
+    RegisterTimerAndMath();
+    RegisterFlamethrower();
+    RegisterAlienFx();
+    RegisterGamePad();
+}
+
+// Lightning and particle emitters.
+void bind_internal7()
+{
+    CEntitiesManager::RegisterLightningAndEmitter();
+    RegisterLightningAndEmitterAccessors();
+}
+
+// Special entities.
+void bind_internal8()
+{
+    CEntitiesManager::RegisterSpecialEntities();
+    RegisterSpecialEntityAccessors();
+}
+
+void WorldDeletePendingEntities()
+{
+    if (!GWorld)
+        return;
+    GWorld->DeletePendingEntities();
+    GDecalManager.Update();
+}
+
+} // namespace SquirrelBind
