@@ -249,6 +249,7 @@ public:
 
 private:
     friend hkKitBulletWorld* hkKitBulletWorldOf(const hkpWorld* world);
+    friend class hkpEntity;
     friend class hkpRigidBody;
     friend class hkpConstraintInstance;
     friend class hkpBreakableConstraintData;
@@ -309,6 +310,9 @@ private:
     bool m_enableDeactivation;
     bool m_collided = false; // the collision half ran for the current poses
     int m_characterBodies = 0;
+    // Entities here with contact listeners of their own: while none has any,
+    // a contact's listeners are the world's, found without reading its bodies.
+    int m_listeningEntities = 0;
     bool m_integrated = false; // an integration half waits for advanceTime
     bool m_destroying = false;
     std::recursive_mutex m_lock;
