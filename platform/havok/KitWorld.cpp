@@ -502,9 +502,8 @@ hkpWorld::hkpWorld(const hkpWorldCinfo& info, unsigned int)
 hkpWorld::~hkpWorld()
 {
     m_destroying = true;
-    if (m_queryState)
-        m_queryState->removeReference();
-    m_queryState = nullptr;
+    if (hkReferencedObject* state = m_queryState.exchange(nullptr))
+        state->removeReference();
     while (!m_constraints.isEmpty())
         removeConstraint(m_constraints.back());
     while (!m_entities.isEmpty())

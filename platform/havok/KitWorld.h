@@ -33,6 +33,7 @@
 #include "platform/havok/KitListeners.h"
 #include "platform/havok/KitMath.h"
 
+#include <atomic>
 #include <mutex>
 
 class hkJobQueue;
@@ -244,8 +245,9 @@ public:
     const hkpCollisionInput* getCollisionInput() const;
 
     hkReal getCollisionTolerance() const { return m_collisionTolerance; }
-    // State the queries and phantoms keep per world; released with it.
-    hkReferencedObject* m_queryState = nullptr;
+    // State the queries and phantoms keep per world; released with it. Made
+    // once, on first use, by whichever thread comes first (hkKitQueryState::of).
+    std::atomic<hkReferencedObject*> m_queryState{nullptr};
 
 private:
     friend hkKitBulletWorld* hkKitBulletWorldOf(const hkpWorld* world);

@@ -175,12 +175,19 @@ btCollisionObject* hkKitBulletObjectOf(const hkpCollidable* collidable)
 hkKitQueryState& hkKitQueryState::of(const hkpWorld* world)
 {
     // The state belongs to the world; it is made on first use, also from the
-    // world's const queries, which may run on several threads.
+    // world's const queries, which may run on several threads: once it is
+    // there, finding it takes no lock.
+    if (hkReferencedObject* state = world->m_queryState.load(std::memory_order_acquire))
+        return static_cast<hkKitQueryState&>(*state);
     static std::mutex creation;
     std::lock_guard<std::mutex> lock(creation);
-    if (!world->m_queryState)
-        const_cast<hkpWorld*>(world)->m_queryState = new hkKitQueryState(world);
-    return static_cast<hkKitQueryState&>(*world->m_queryState);
+    hkReferencedObject* state = world->m_queryState.load(std::memory_order_relaxed);
+    if (!state)
+    {
+        state = new hkKitQueryState(world);
+        const_cast<hkpWorld*>(world)->m_queryState.store(state, std::memory_order_release);
+    }
+    return static_cast<hkKitQueryState&>(*state);
 }
 
 const hkpCollisionInput* hkpWorld::getCollisionInput() const
