@@ -197,13 +197,19 @@ void hkpEntity::reportDeleted()
 
 void hkpEntity::addContactListener(hkpContactListener* listener)
 {
-    if (m_contactListeners.indexOf(listener) < 0)
-        m_contactListeners.pushBack(listener);
+    if (m_contactListeners.indexOf(listener) >= 0)
+        return;
+    m_contactListeners.pushBack(listener);
+    if (m_world && m_contactListeners.getSize() == 1)
+        ++m_world->m_listeningEntities;
 }
 
 void hkpEntity::removeContactListener(hkpContactListener* listener)
 {
+    const bool had = !m_contactListeners.isEmpty();
     kitBodyRemoveListener(m_contactListeners, listener);
+    if (m_world && had && m_contactListeners.isEmpty())
+        --m_world->m_listeningEntities;
 }
 
 void hkpEntity::addEntityListener(hkpEntityListener* listener)

@@ -502,9 +502,8 @@ hkpWorld::hkpWorld(const hkpWorldCinfo& info, unsigned int)
 hkpWorld::~hkpWorld()
 {
     m_destroying = true;
-    if (m_queryState)
-        m_queryState->removeReference();
-    m_queryState = nullptr;
+    if (hkReferencedObject* state = m_queryState.exchange(nullptr))
+        state->removeReference();
     while (!m_constraints.isEmpty())
         removeConstraint(m_constraints.back());
     while (!m_entities.isEmpty())
@@ -539,6 +538,8 @@ hkpEntity* hkpWorld::addEntity(hkpEntity* entity, hkpEntityActivation activation
     m_entities.pushBack(entity);
     if (body->getCharacterRigidBody())
         ++m_characterBodies;
+    if (!entity->getContactListeners().isEmpty())
+        ++m_listeningEntities;
     insertBullet(body);
     if (activation == HK_ENTITY_ACTIVATION_DO_ACTIVATE)
         body->activate();
@@ -570,6 +571,9 @@ hkBool hkpWorld::removeEntity(hkpEntity* entity)
     if (static_cast<hkpRigidBody*>(entity)->getCharacterRigidBody())
         --m_characterBodies;
     IRONVALE_ASSERT(m_characterBodies >= 0);
+    if (!entity->getContactListeners().isEmpty())
+        --m_listeningEntities;
+    IRONVALE_ASSERT(m_listeningEntities >= 0);
     m_entities.removeAtAndCopy(m_entities.indexOf(entity));
     entity->m_world = nullptr;
     m_collided = false;
@@ -908,6 +912,8 @@ void hkpWorld::gatherContactListeners(const hkpCollidable* a, const hkpCollidabl
 {
     for (hkpContactListener* listener : m_contactListeners)
         out.pushBack(listener);
+    if (m_listeningEntities == 0)
+        return;
     for (const hkpCollidable* collidable : {a, b})
         if (collidable->getType() == hkpCollidable::BROAD_PHASE_ENTITY)
             for (hkpContactListener* listener :
@@ -929,10 +935,7 @@ void hkpWorld::reportContactRemoved(hkpContactPointRemovedEvent& event)
 
 void hkpWorld::reportContacts()
 {
-    bool anyListener = !m_contactListeners.isEmpty();
-    for (int i = 0; i < m_entities.getSize() && !anyListener; ++i)
-        anyListener = !m_entities[i]->getContactListeners().isEmpty();
-    if (!anyListener)
+    if (m_contactListeners.isEmpty() && m_listeningEntities == 0)
         return;
 
     btDispatcher* dispatcher = m_bullet->getDispatcher();
@@ -940,9 +943,11 @@ void hkpWorld::reportContacts()
     for (int m = 0; m < dispatcher->getNumManifolds(); ++m)
     {
         btPersistentManifold* manifold = dispatcher->getManifoldByIndexInternal(m);
+        if (manifold->getNumContacts() == 0)
+            continue;
         const hkpWorldObject* objectA = hkKitWorldObjectOf(manifold->getBody0());
         const hkpWorldObject* objectB = hkKitWorldObjectOf(manifold->getBody1());
-        if (!objectA || !objectB || manifold->getNumContacts() == 0)
+        if (!objectA || !objectB)
             continue;
         const hkpCollidable* a = objectA->getCollidable();
         const hkpCollidable* b = objectB->getCollidable();

@@ -33,6 +33,7 @@
 #include "platform/havok/KitListeners.h"
 #include "platform/havok/KitMath.h"
 
+#include <atomic>
 #include <mutex>
 
 class hkJobQueue;
@@ -244,11 +245,13 @@ public:
     const hkpCollisionInput* getCollisionInput() const;
 
     hkReal getCollisionTolerance() const { return m_collisionTolerance; }
-    // State the queries and phantoms keep per world; released with it.
-    hkReferencedObject* m_queryState = nullptr;
+    // State the queries and phantoms keep per world; released with it. Made
+    // once, on first use, by whichever thread comes first (hkKitQueryState::of).
+    std::atomic<hkReferencedObject*> m_queryState{nullptr};
 
 private:
     friend hkKitBulletWorld* hkKitBulletWorldOf(const hkpWorld* world);
+    friend class hkpEntity;
     friend class hkpRigidBody;
     friend class hkpConstraintInstance;
     friend class hkpBreakableConstraintData;
@@ -309,6 +312,9 @@ private:
     bool m_enableDeactivation;
     bool m_collided = false; // the collision half ran for the current poses
     int m_characterBodies = 0;
+    // Entities here with contact listeners of their own: while none has any,
+    // a contact's listeners are the world's, found without reading its bodies.
+    int m_listeningEntities = 0;
     bool m_integrated = false; // an integration half waits for advanceTime
     bool m_destroying = false;
     std::recursive_mutex m_lock;

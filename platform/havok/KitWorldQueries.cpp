@@ -32,28 +32,41 @@ void hkpWorldRayCastOutput::reset()
     m_rootCollidable = nullptr;
 }
 
-void hkpRayHitCollector::shapeKeysFromCdBody(hkpShapeKey* keys, int maxKeys, const hkpCdBody& body)
+namespace
+{
+// The keys of a body's way up, from the root down, at most maxKeys - 1 of
+// them, the rest of keys invalid; returns the root collidable. The first 64
+// keys on the way up are the ones kept.
+const hkpCollidable* kqShapeKeysUp(hkpShapeKey* keys, int maxKeys, const hkpCdBody& body)
 {
     hkpShapeKey upwards[64];
     int count = 0;
-    for (const hkpCdBody* link = &body; link->getParent() && count < 64; link = link->getParent())
-        if (link->getShapeKey() != HK_INVALID_SHAPE_KEY)
+    const hkpCdBody* link = &body;
+    for (; link->getParent(); link = link->getParent())
+        if (count < 64 && link->getShapeKey() != HK_INVALID_SHAPE_KEY)
             upwards[count++] = link->getShapeKey();
     int written = 0;
     for (int i = count - 1; i >= 0 && written < maxKeys - 1; --i)
         keys[written++] = upwards[i];
     for (; written < maxKeys; ++written)
         keys[written] = HK_INVALID_SHAPE_KEY;
+    return static_cast<const hkpCollidable*>(link);
+}
+} // namespace
+
+void hkpRayHitCollector::shapeKeysFromCdBody(hkpShapeKey* keys, int maxKeys, const hkpCdBody& body)
+{
+    kqShapeKeysUp(keys, maxKeys, body);
 }
 
+// The root and the keys from one walk up from the leaf.
 static void kqSetRayOutput(hkpWorldRayCastOutput& out, const hkpCdBody& cdBody,
                            const hkpShapeRayCastCollectorOutput& hitInfo)
 {
     out.m_hitFraction = hitInfo.m_hitFraction;
     out.m_normal = hitInfo.m_normal;
     out.m_extraInfo = hitInfo.m_extraInfo;
-    out.m_rootCollidable = cdBody.getRootCollidable();
-    hkpRayHitCollector::shapeKeysFromCdBody(out.m_shapeKeys, HK_MAX_SHAPE_KEY_DEPTH, cdBody);
+    out.m_rootCollidable = kqShapeKeysUp(out.m_shapeKeys, HK_MAX_SHAPE_KEY_DEPTH, cdBody);
 }
 
 void hkpClosestRayHitCollector::addRayHit(const hkpCdBody& cdBody, const hkpShapeRayCastCollectorOutput& hitInfo)
@@ -162,12 +175,19 @@ btCollisionObject* hkKitBulletObjectOf(const hkpCollidable* collidable)
 hkKitQueryState& hkKitQueryState::of(const hkpWorld* world)
 {
     // The state belongs to the world; it is made on first use, also from the
-    // world's const queries, which may run on several threads.
+    // world's const queries, which may run on several threads: once it is
+    // there, finding it takes no lock.
+    if (hkReferencedObject* state = world->m_queryState.load(std::memory_order_acquire))
+        return static_cast<hkKitQueryState&>(*state);
     static std::mutex creation;
     std::lock_guard<std::mutex> lock(creation);
-    if (!world->m_queryState)
-        const_cast<hkpWorld*>(world)->m_queryState = new hkKitQueryState(world);
-    return static_cast<hkKitQueryState&>(*world->m_queryState);
+    hkReferencedObject* state = world->m_queryState.load(std::memory_order_relaxed);
+    if (!state)
+    {
+        state = new hkKitQueryState(world);
+        const_cast<hkpWorld*>(world)->m_queryState.store(state, std::memory_order_release);
+    }
+    return static_cast<hkKitQueryState&>(*state);
 }
 
 const hkpCollisionInput* hkpWorld::getCollisionInput() const

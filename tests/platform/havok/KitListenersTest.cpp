@@ -93,6 +93,60 @@ TEST_F(KitListeners, AnEntitysListenerHearsOnlyItsOwnContacts)
     world->removeReference();
 }
 
+// The world finds an entity's own listeners only while it counts the
+// entity among those that have some: whichever order the listener and the
+// world come in, the listener hears exactly while both hold.
+TEST_F(KitListeners, AnEntitysListenerHearsWhileItAndTheWorldHoldIt)
+{
+    enum EOrder
+    {
+        LISTEN_THEN_JOIN,
+        JOIN_THEN_LISTEN,
+        LEAVE_AND_COME_BACK,
+        STOP_LISTENING,
+        STOP_WHILE_AWAY,
+    };
+    struct SCase
+    {
+        EOrder order;
+        bool hearsAtTheEnd;
+    };
+    const SCase cases[] = {{LISTEN_THEN_JOIN, true},
+                           {JOIN_THEN_LISTEN, true},
+                           {LEAVE_AND_COME_BACK, true},
+                           {STOP_LISTENING, false},
+                           {STOP_WHILE_AWAY, false}};
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(int(c.order));
+        hkpWorld* world = new hkpWorld(SKitScene::Cinfo());
+        SKitScene::AddGround(world);
+        hkpRigidBody* box =
+            SKitScene::MakeBox(hkVector4f(0.5f, 0.5f, 0.5f), hkVector4f(0.0f, 0.0f, 0.6f), hkpMotion::MOTION_DYNAMIC);
+        CKitContactLog log;
+        if (c.order == LISTEN_THEN_JOIN)
+            box->addContactListener(&log);
+        world->addEntity(box);
+        if (c.order != LISTEN_THEN_JOIN)
+            box->addContactListener(&log);
+        if (c.order == STOP_LISTENING)
+            box->removeContactListener(&log);
+        if (c.order == LEAVE_AND_COME_BACK || c.order == STOP_WHILE_AWAY)
+        {
+            world->removeEntity(box);
+            if (c.order == STOP_WHILE_AWAY)
+                box->removeContactListener(&log);
+            world->addEntity(box);
+        }
+        SKitScene::Step(world, 20);
+        EXPECT_EQ(log.m_processed > 0, c.hearsAtTheEnd);
+        box->removeContactListener(&log);
+        world->removeEntity(box);
+        box->removeReference();
+        world->removeReference();
+    }
+}
+
 class CKitEntityLog : public hkpEntityListener, public hkpEntityActivationListener, public hkpIslandActivationListener
 {
 public:
