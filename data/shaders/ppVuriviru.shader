@@ -17,12 +17,15 @@ path ppVuriviru//FOG
 variant_bits CHROMATIC_ABERRATION DISTORTION DESATURATION USE_MESHVERTEX
 
 vs_4_0
+// Inputs are numbered as the vertex format orders its elements.
 #ifdef USE_MESHVERTEX
 dcl_input v0.xyz, POSITION0
+dcl_input v4.xy, TEXCOORD0
 #else
 dcl_input v0.xyzw, POSITION0
+dcl_input v1.xyzw, COLOR0
+dcl_input v2.xy, TEXCOORD0
 #endif
-dcl_input v1.xy, TEXCOORD0
 dcl_output o0.xyzw, SV_Position
 dcl_output o1.xyzw, TEXCOORD0
 dcl_constantbuffer cb0[38], GlobalCB
@@ -44,12 +47,12 @@ dp4 o0.z, r0, cb0[2]
 dp4 r1.w, r0, cb0[3]
 mov o0.w, r1.w
 #ifdef USE_MESHVERTEX
-mul o1.xy, v1.xyxx, cb1[6].zwzz
+mul o1.xy, v4.xyxx, cb1[6].zwzz
 mad_sat r2.x, r1.w, -cb0[20].x, cb0[20].y
 add r2.y, l(1.0), -cb0[23].x
 min o1.z, r2.x, r2.y
 #else
-mad o1.xy, v1.xyxx, cb1[3].xyxx, cb1[3].zwzz
+mad o1.xy, v2.xyxx, cb1[3].xyxx, cb1[3].zwzz
 mov o1.z, l(0.0)
 #endif
 mov o1.w, l(0.0)
