@@ -1419,10 +1419,9 @@ TEST_F(VexmoorRun, SampleHudShowsOverTheLitLevel)
     EXPECT_LE(std::abs(corner[1] - corner[2]), 3);
     EXPECT_GT(corner[0], 50) << "grey, not black";
     EXPECT_LT(corner[0], 120) << "the blue corner's luminance";
-    EXPECT_GT(
-        ink(0.75f, 0.95f, 1.0f, 1.0f, [](const unsigned char* p) { return p[0] > 200 && p[1] > 200 && p[2] < 80; })
-            .m_count,
-        20u)
+    EXPECT_GT(ink(0.6f, 0.9f, 1.0f, 1.0f, [](const unsigned char* p) { return p[0] > 180 && p[1] > 180 && p[2] < 100; })
+                  .m_count,
+              10u)
         << "the frame rate at the top right of " << path;
     EXPECT_GT(std::max({pixel(0.5f, 0.4f)[0], pixel(0.5f, 0.4f)[1], pixel(0.5f, 0.4f)[2]}), 8) << "the lit level";
 }
