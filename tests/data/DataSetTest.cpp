@@ -202,6 +202,7 @@ TEST_F(DataSet, PackageHoldsTheStagedFilesCompressedUnderLowerCaseNames)
         "data\\scriptsbin\\gameplay\\debug\\crouch.nut",
         "data\\scriptsbin\\gameplay\\debug\\custom.nut",
         "data\\scriptsbin\\gameplay\\debug\\effects.nut",
+        "data\\scriptsbin\\gameplay\\debug\\hud.nut",
         "data\\scriptsbin\\gameplay\\debug\\level.nut",
         "data\\scriptsbin\\gameplay\\debug\\managers.nut",
         "data\\scriptsbin\\gameplay\\debug\\obstacles.nut",
@@ -253,6 +254,8 @@ TEST_F(DataSet, PackageHoldsTheStagedFilesCompressedUnderLowerCaseNames)
         "data\\thumbs\\info.cache",
         "data\\thumbs\\wall.thumb",
         "data\\vuriviru\\sample.aix",
+        "data\\vuriviru\\sample_hud.aix",
+        "data\\vuriviru\\sample_hud_corner.aix",
         "data\\vx\\hud\\loading_menu.aix",
         "data\\vx\\hud\\sample_hud.aix",
     };
