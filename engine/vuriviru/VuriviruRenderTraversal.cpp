@@ -48,7 +48,8 @@ void CVuriviruObject::RenderInternal(unsigned& bucket, TDynArray<unsigned>& coun
     const uint32_t points = state.m_points.Count();
     if (sprite_render && state.m_sprite.m_res && points >= 3)
     {
-        const bool textNode = state.m_sprite.ShowsDynamicTexture() && !state.m_text.IsEmpty();
+        // The text test first: the texture test looks the text texture up.
+        const bool textNode = !state.m_text.IsEmpty() && state.m_sprite.ShowsDynamicTexture();
         const uint32_t alphaByte = static_cast<uint32_t>(state.m_alpha * 255.0f) << 24;
         CRenderTris like;
         like.m_mainTexture = state.m_sprite.m_res;
