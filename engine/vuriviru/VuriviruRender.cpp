@@ -318,7 +318,7 @@ void CVuriviruRender::Draw(CVuriviruObject* root, ESortGroup group, const Matrix
     if (root->m_atlas && root->m_atlas->m_texture)
         draw.m_atlas = root->m_atlas->m_texture;
 
-    TDynArray<unsigned> counts;
+    TDynArray<unsigned>& counts = m_counts;
     CVuriviruObject::TWindowList windows;
     const unsigned buckets = root->Render(counts, windows);
 

@@ -168,6 +168,8 @@ public:
     CShaderRes* m_shaders[ShaderCount] = {};
     CTextureRes* m_lightCube = nullptr;
     CTextureRes* m_target = nullptr;
+    // The traversal's triangle count per bucket, kept for the next tree.
+    TDynArray<unsigned> m_counts;
 
 private:
     struct SDrawContext;
