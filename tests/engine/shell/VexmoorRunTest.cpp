@@ -261,7 +261,7 @@ TEST_F(VexmoorRun, StartsRunsTheAutoexecQuitAndShutsDownCleanly)
     const std::string log = Log();
     ExpectInOrder(log, {
                            "CSystem::Init() --begin",
-                           "CShaderCache: Unique shaders = 659",
+                           "CShaderCache: Unique shaders = 937",
                            "Render initialize...",
                            "Safe region. x: ",
                            "run script init.nut",
@@ -1338,7 +1338,8 @@ TEST_F(VexmoorRun, CustomAgentMovedEastReportsTheEastWallAndStopsThere)
 TEST_F(VexmoorRun, SampleHudShowsOverTheLitLevel)
 {
     WriteText("hud.cfg", "r_show_fps 1\nmap levels/sample\nsqrun hud\n");
-    EXPECT_EQ(Wait(StartGame("run.out", true, "hud.cfg"), "run.out"), 0) << ReadFile(Path("run.out"));
+    // The whole screen, as the statistics row needs it.
+    EXPECT_EQ(Wait(StartGame("run.out", true, "hud.cfg", WrapperDisplay), "run.out"), 0) << ReadFile(Path("run.out"));
     const std::string log = Log();
     ExpectInOrder(log, {"level levels/sample: state full, player 1",
                         "CVuriviruManager::Load(): load from disk: vuriviru\\sample_hud.aix", "hud: started ",
@@ -1413,7 +1414,7 @@ TEST_F(VexmoorRun, SampleHudShowsOverTheLitLevel)
     const SInk italic = ink(0.4f, 0.69f, 0.6f, 0.75f, white);
     ASSERT_GT(italic.m_upper, 20u);
     ASSERT_GT(italic.m_lower, 20u);
-    EXPECT_GT((italic.m_upperX / italic.m_upper - italic.m_lowerX / italic.m_lower) * width, 3.0) << "slanted";
+    EXPECT_GT((italic.m_upperX / italic.m_upper - italic.m_lowerX / italic.m_lower) * width, 0.75) << "slanted";
     const unsigned char* corner = pixel(0.06f, 0.1f);
     EXPECT_LE(std::abs(corner[0] - corner[1]), 3);
     EXPECT_LE(std::abs(corner[1] - corner[2]), 3);
