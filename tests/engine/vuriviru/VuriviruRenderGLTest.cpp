@@ -63,6 +63,8 @@ protected:
             m_res->m_pages[0] = m_page;
         GVuriviruRender.Shutdown();
         GFontRender.Shutdown();
+        // The texture resources the renderer and the text node named.
+        GTexRes.Shutdown();
         CGlobalStateTest::TearDown();
     }
 
