@@ -16,13 +16,6 @@ namespace
 {
 CTextureRes* TextureOf(const CVuriviruObject::CTexture* slot) { return slot ? slot->m_res : nullptr; }
 
-// Appends one triangle of the node to the bucket.
-CRenderTris& Append(unsigned bucket, TDynArray<unsigned>& counts, const CRenderTris& like)
-{
-    CRenderTris& tri = CVuriviruObject::m_trisBuffer.At(bucket, counts[bucket]++);
-    tri = like;
-    return tri;
-}
 } // namespace
 
 void CVuriviruObject::Render(float alpha)
@@ -51,24 +44,15 @@ void CVuriviruObject::RenderInternal(unsigned& bucket, TDynArray<unsigned>& coun
         // The text test first: the texture test looks the text texture up.
         const bool textNode = !state.m_text.IsEmpty() && state.m_sprite.ShowsDynamicTexture();
         const uint32_t alphaByte = static_cast<uint32_t>(state.m_alpha * 255.0f) << 24;
-        CRenderTris like;
-        like.m_mainTexture = state.m_sprite.m_res;
         const CTexture* baseMask = m_rootInfo ? m_rootInfo->m_baseMask : nullptr;
-        like.m_maskTexture = state.m_mask.m_name.IsEmpty() && baseMask ? TextureOf(baseMask) : state.m_mask.m_res;
-        like.m_refractionTexture = state.m_refraction.m_res;
-        like.m_normalTexture = state.m_normal.m_res;
-        like.m_color = textNode ? (alphaByte | 0xFFFFFFu) : (alphaByte | (state.m_color & 0xFFFFFFu));
-        like.m_intensity = state.m_intensity;
-        like.m_specularIntensity = state.m_specularIntensity;
-        like.m_specularPower = state.m_specularPower;
-        like.m_rotation = state.m_rotation;
-        like.m_alphaRef = state.m_alphaTest ? state.m_alphaTestRef : -1.0f;
-        like.m_videoId = state.m_videoId;
+        CTextureRes* const mask = state.m_mask.m_name.IsEmpty() && baseMask ? TextureOf(baseMask) : state.m_mask.m_res;
+        const uint32_t color = textNode ? (alphaByte | 0xFFFFFFu) : (alphaByte | (state.m_color & 0xFFFFFFu));
+        const float alphaRef = state.m_alphaTest ? state.m_alphaTestRef : -1.0f;
+        uint32_t textGroup = 0;
         if (textNode)
         {
             CRenderList& list = GRender.GetCurrentRenderList();
-            unsigned index = 0;
-            list.CreateVuriviruTextFragmentGroup(index);
+            list.CreateVuriviruTextFragmentGroup(textGroup);
             const float height = GFontRender.GetFontHeight(state.m_textFontResource);
             const Vec2 position(0.0f, state.m_textSpecial ? -0.2f * height : 0.0f);
             const unsigned flags = state.m_textBorder ? 3u : (outline ? 5u : 1u);
@@ -77,7 +61,7 @@ void CVuriviruObject::RenderInternal(unsigned& bucket, TDynArray<unsigned>& coun
                 static_cast<CFontRender::EFontFlags>(flags), static_cast<CFontRender::ETextAlign>(state.m_textAlign),
                 SG_VuriviruText, state.m_textFontScale, 0.0f, state.m_textColors, state.m_textLinesGap,
                 static_cast<CFontRender::ETextSmallBr>(state.m_textPlacement));
-            CVuriviruTextFragmentGroup& group = list.m_vuriviruTextGroups[index - 1];
+            CVuriviruTextFragmentGroup& group = list.m_vuriviruTextGroups[textGroup - 1];
             group.m_first = list.m_vuriviruTextFragmentCount;
             group.m_count = printed;
             group.m_rectX0 = state.m_sprite.m_uvLeftTop.x;
@@ -85,44 +69,53 @@ void CVuriviruObject::RenderInternal(unsigned& bucket, TDynArray<unsigned>& coun
             group.m_rectX1 = state.m_sprite.m_uvRightBottom.x;
             group.m_rectY1 = state.m_sprite.m_uvRightBottom.y;
             list.m_vuriviruTextFragmentCount += printed;
-            like.m_textGroup = index;
         }
 
-        const auto corners = [&state](CRenderTris& tri, uint32_t a, uint32_t b, uint32_t c)
+        // One triangle of the node's corners a, b, c at those depths, written
+        // in place.
+        const auto emit = [&](uint32_t a, uint32_t b, uint32_t c, float za, float zb, float zc)
         {
+            CRenderTris& tri = m_trisBuffer.At(bucket, counts[bucket]++);
+            tri.m_mainTexture = state.m_sprite.m_res;
+            tri.m_maskTexture = mask;
+            tri.m_refractionTexture = state.m_refraction.m_res;
+            tri.m_normalTexture = state.m_normal.m_res;
             tri.m_corners[0] = state.m_points[a];
             tri.m_corners[1] = state.m_points[b];
             tri.m_corners[2] = state.m_points[c];
+            tri.m_z[0] = za;
+            tri.m_z[1] = zb;
+            tri.m_z[2] = zc;
+            tri.m_color = color;
+            tri.m_intensity = state.m_intensity;
+            tri.m_specularIntensity = state.m_specularIntensity;
+            tri.m_specularPower = state.m_specularPower;
+            tri.m_rotation = state.m_rotation;
+            tri.m_textGroup = textGroup;
+            tri.m_videoId = state.m_videoId;
+            tri.m_alphaRef = alphaRef;
         };
         const float front = state.m_depth * 0.5f;
         for (uint32_t k = 2; k < points; ++k)
         {
-            CRenderTris& tri = Append(bucket, counts, like);
-            corners(tri, 0, k - 1, k);
-            if (state.m_depth != 0.0f)
+            if (state.m_depth == 0.0f)
+                emit(0, k - 1, k, 0.0f, 0.0f, 0.0f);
+            else
             {
-                tri.m_z[0] = tri.m_z[1] = tri.m_z[2] = front;
-                CRenderTris& back = Append(bucket, counts, tri);
-                back.m_z[0] = back.m_z[1] = back.m_z[2] = -front;
+                emit(0, k - 1, k, front, front, front);
+                emit(0, k - 1, k, -front, -front, -front);
             }
         }
         if (state.m_depth != 0.0f && state.m_depthBorder)
         {
-            // Walls over the fan's outline: every fan triangle's second to
-            // third corner, then the first fan triangle's first to second,
-            // then the last one's third to first.
+            // Walls over the fan's outline, (F.a, B.a, B.b) and (F.a, F.b,
+            // B.b): every fan triangle's second to third corner, then the
+            // first fan triangle's first to second, then the last one's
+            // third to first.
             const auto wall = [&](uint32_t a, uint32_t b)
             {
-                CRenderTris& one = Append(bucket, counts, like);
-                corners(one, a, a, b);
-                one.m_z[0] = front;
-                one.m_z[1] = -front;
-                one.m_z[2] = -front;
-                CRenderTris& two = Append(bucket, counts, like);
-                corners(two, a, b, b);
-                two.m_z[0] = front;
-                two.m_z[1] = front;
-                two.m_z[2] = -front;
+                emit(a, a, b, front, -front, -front);
+                emit(a, b, b, front, front, -front);
             };
             for (uint32_t k = 2; k < points; ++k)
                 wall(k - 1, k);
@@ -147,9 +140,18 @@ void CVuriviruObject::RenderInternal(unsigned& bucket, TDynArray<unsigned>& coun
     }
     else
     {
+        // The children are kept by number; while the draw order is the
+        // order of the numbers (children attached at the end), the i-th
+        // entry is the i-th child and no search is needed.
+        const bool inOrder = m_children.Count() == m_childOrder.Count();
         for (uint32_t i = m_childOrder.Count(); i-- > 0;)
-            if (CVuriviruObject* child = GetChild(m_childOrder[i]))
+        {
+            const auto* entry = inOrder ? m_children.begin() + i : nullptr;
+            CVuriviruObject* child =
+                entry && entry->first == m_childOrder[i] ? entry->second.Get() : GetChild(m_childOrder[i]);
+            if (child)
                 child->RenderInternal(bucket, counts, windows, outline);
+        }
     }
 }
 

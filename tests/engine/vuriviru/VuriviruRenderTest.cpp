@@ -364,6 +364,24 @@ TEST_F(VuriviruRender, ChildrenFromLastToFirstAndHiddenSpritesKeepTheirSubtree)
     root->Destroy();
     m_trees.clear();
 
+    // Attached each at the front, the draw order is C, B, A: A is drawn
+    // last of all.
+    CVuriviruObjectPtr front = Root();
+    for (const char* id : {"A", "B", "C"})
+    {
+        CVuriviruObjectPtr child(new CVuriviruObject(String(id)));
+        front->AddItem(child, false);
+        SetPolygon(*child, Quad(0, 0, 1, 1), m_sprite);
+        child->m_absolute.m_intensity = static_cast<float>(id[0]);
+    }
+    const auto reversed = Traverse(*front);
+    ASSERT_EQ(reversed[0].size(), 6u);
+    EXPECT_EQ(reversed[0][0].m_intensity, 'A');
+    EXPECT_EQ(reversed[0][2].m_intensity, 'B');
+    EXPECT_EQ(reversed[0][4].m_intensity, 'C');
+    front->Destroy();
+    m_trees.clear();
+
     CVuriviruObjectPtr tree = Root();
     CVuriviruObjectPtr hidden = Node(tree, "hidden", Quad(0, 0, 1, 1));
     hidden->sprite_render = false;
