@@ -5,7 +5,8 @@
 // StartFile enters a copy of the file's tree into m_playing under a new id,
 // with its playing record (the state its root is advanced under: the whole
 // viewport). The tick advances the playing trees and stops those that
-// finish; nothing draws them yet. Events and sounds of playing trees are
+// finish; Render draws them on the screen (VuriviruRender.h) in the order they
+// started. Events and sounds of playing trees are
 // recorded (SendEvent, PlaySound); their delivery to scripts is to come. Atlases are read and
 // cached by name (GetAtlas). SendEvents, the world tick's first call,
 // records its name in GStandInCalls. The font renderer is FontRender.h, included

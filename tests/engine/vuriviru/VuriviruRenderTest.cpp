@@ -654,6 +654,28 @@ TEST_F(VuriviruRender, StatesAndConstantsFollowTheGroupAndTheTree)
     }
 }
 
+// The manager draws its playing trees on the screen in the order they
+// started.
+TEST_F(VuriviruRender, ManagerDrawsItsPlayingTreesInStartOrder)
+{
+    std::vector<int> ids;
+    for (const uint32_t color : {0xFFFF0000u, 0xFF0000FFu})
+    {
+        CVuriviruObjectPtr tree(new CVuriviruObject(String("tree")));
+        CVuriviruObjectPtr node(new CVuriviruObject(String("node")));
+        tree->AddItem(node, true);
+        SetPolygon(*node, Quad(0, 0, 1, 1), m_sprite);
+        node->m_absolute.m_color = color;
+        ids.push_back(GVuriviruManager.Play(tree));
+    }
+    GVuriviruManager.Render();
+    ASSERT_EQ(Fragments(), 4u);
+    EXPECT_EQ(VuriviruVertices(Fragment(0))[0].m_color[0], 1.0f) << "the red tree, started first";
+    EXPECT_EQ(VuriviruVertices(Fragment(2))[0].m_color[2], 1.0f) << "then the blue one";
+    for (const int id : ids)
+        GVuriviruManager.Stop(id, 0.0f);
+}
+
 // --- Render-target compose ---
 
 // A mesh tree farther than r_vuriviru_pp_min_distance draws directly, and
