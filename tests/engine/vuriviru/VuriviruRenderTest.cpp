@@ -24,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -107,6 +108,8 @@ std::string PathText(const CShaderRes* shader)
         text += (i ? "//" : "") + std::string(path.GetComponent(i).c_str());
     return text;
 }
+
+uint16_t TextureIdOf(const CTextureRes* texture) { return texture ? texture->GetRenderObjectIndex() : 0; }
 
 bool HasDefine(const std::string& path, const char* define)
 {
@@ -674,6 +677,37 @@ TEST_F(VuriviruRender, ManagerDrawsItsPlayingTreesInStartOrder)
     EXPECT_EQ(VuriviruVertices(Fragment(2))[0].m_color[2], 1.0f) << "then the blue one";
     for (const int id : ids)
         GVuriviruManager.Stop(id, 0.0f);
+}
+
+// A specular triangle with a normal map takes SPECULAR, the normal map and
+// the light cube as its fourth and fifth textures and its specular values;
+// an outlined tree takes OUTLINE and the main texture's texel offset.
+TEST_F(VuriviruRender, SpecularAndOutlineConstants)
+{
+    CVuriviruObjectPtr root = Root();
+    root->sprite_outline_enabled = true;
+    CVuriviruObjectPtr quad = Node(root, "quad", Quad(0, 0, 1, 1));
+    quad->m_absolute.m_specularIntensity = 0.5f;
+    quad->m_absolute.m_specularPower = 8.0f;
+    m_mask->AddRef(true, 0);
+    quad->m_absolute.m_normal.m_res = m_mask;
+    DrawScreen(*root);
+    ASSERT_EQ(Fragments(), 2u);
+    const std::string path = FragmentShader(0);
+    EXPECT_TRUE(HasDefine(path, "SPECULAR")) << path;
+    EXPECT_TRUE(HasDefine(path, "OUTLINE")) << path;
+    EXPECT_EQ(Fragment(0).m_textures[3], m_mask->GetRenderObjectIndex());
+    EXPECT_EQ(Fragment(0).m_textures[4], TextureIdOf(GVuriviruRender.m_lightCube));
+    const float* specular = Constant(Fragment(0), "VuriviruSpecularParams");
+    ASSERT_NE(specular, nullptr);
+    EXPECT_EQ(specular[0], 0.5f);
+    EXPECT_EQ(specular[1], 8.0f);
+    const float* offset = Constant(Fragment(0), "VuriviruOutlineUVOffset");
+    ASSERT_NE(offset, nullptr);
+    const float w = static_cast<float>(std::max(1u, m_sprite->GetWidth()));
+    EXPECT_EQ(offset[0], 1.0f / w);
+    EXPECT_EQ(offset[1], 0.0f);
+    EXPECT_NE(Constant(Fragment(0), "VuriviruTangentToWorld"), nullptr);
 }
 
 // --- Render-target compose ---
