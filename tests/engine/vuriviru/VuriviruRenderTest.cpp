@@ -762,6 +762,14 @@ TEST_F(VuriviruRender, RenderTargetDecision)
     EXPECT_EQ(group.m_pixelWidth, 1280.0f) << "a screen group at the render size";
     EXPECT_EQ(group.m_viewRight, 1.0f);
     EXPECT_EQ(list.m_vuriviruFragmentCount, 2u);
+
+    // An atlas tree's group counts its one batch, which the target draws.
+    NewFrame();
+    WithAtlas(*root);
+    DrawScreen(*root);
+    ASSERT_EQ(GRender.GetCurrentRenderList().m_vuriviruGroups.Count(), 1u);
+    EXPECT_EQ(GRender.GetCurrentRenderList().m_vuriviruGroups[0].m_count, 1u);
+    EXPECT_EQ(Fragment(0).m_count, 6u);
 }
 
 // With a clip box each chunk's group takes its chunk box; a chunk past the
