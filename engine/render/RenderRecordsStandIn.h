@@ -1,13 +1,14 @@
 #pragma once
 // Stand-in for the render-list records of subsystems that are not built yet:
-// rain boxes, fog volumes, flares, lens flares and their parts, Vuriviru
-// groups and lights. Each holds
+// rain boxes, fog volumes, flares, lens flares and their parts and lights
+// (the Vuriviru groups are VuriviruGroups.h). Each holds
 // only what the renderer reads or sets so far; the subsystems that write and
 // draw these records replace each one with its full layout.
 
 #include "core/math/Box.h"
 #include "core/math/Matrix.h"
 #include "core/math/Vector.h"
+#include "engine/render/VuriviruGroups.h"
 
 #include <cstdint>
 
@@ -59,7 +60,7 @@ struct CFlareObject
 // A lens flare as its graph gathers it.
 struct CLensFlareObject
 {
-    Vec3 m_position = {0.0f, 0.0f, 0.0f}; // world
+    Vec3 m_position = {0.0f, 0.0f, 0.0f};        // world
     Vec4 m_screenPos = {0.0f, 0.0f, 0.0f, 0.0f}; // x / w, y / w, z, w; written by the renderer
     uint32_t m_atlasColumns = 1;
     int32_t m_atlasRows = 1;
@@ -126,53 +127,4 @@ struct CLightObject
     float m_shadowIntensity = 0.0f;
     uint32_t m_shadowMapWidth = 0;
     uint32_t m_shadowMapHeight = 0;
-};
-
-// One post-processed Vuriviru group: its range of fragments (sort group 45),
-// what the renderer needs to draw them into the intermediate image and to
-// hand to the fragment that composes it, and the two boxes that the writer
-// grows from empty.
-struct CVuriviruFragmentGroup
-{
-    uint32_t m_first; // the list's running fragment total when the group was made
-    uint32_t m_count;
-    float m_pixelWidth = 0.0f; // the group's size in pixels
-    float m_pixelHeight = 0.0f;
-    uint8_t m_offsetByView = 0; // the composing uv start at the view rectangle's corner
-    float m_viewLeft = 0.0f;    // the group's rectangle in its fragments' coordinates
-    float m_viewTop = 0.0f;
-    float m_viewRight = 0.0f;
-    float m_viewBottom = 0.0f;
-    float m_originX = 0.0f;
-    float m_originY = 0.0f;
-    uint8_t m_halfTexel = 0; // the composing uv move by half an output pixel
-    // A border around the image for effects that reach past the group's edge:
-    // one pixel, or the larger pad scale times the size plus one, and an
-    // extra fraction of the width on both sides.
-    uint8_t m_padEnabled = 0;
-    uint8_t m_padExtraEnabled = 0;
-    uint8_t m_padByScale = 0;
-    float m_padScaleX = 0.0f;
-    float m_padScaleY = 0.0f;
-    float m_padExtra = 0.0f;
-    float m_param0 = 0.0f; // effect parameters, passed through
-    float m_param1 = 0.0f;
-    float m_rangeStart = 0.0f;
-    float m_rangeWidth = 0.0f;
-    Vec4 m_tint = {0.0f, 0.0f, 0.0f, 0.0f};
-    Box m_uvBox;
-    Box m_clipBox;
-};
-
-// One Vuriviru text block: its range of fragments and the dirty rectangle
-// of the Vuriviru target it redraws (fractions of the target size, corners in
-// any order).
-struct CVuriviruTextFragmentGroup
-{
-    uint32_t m_first;
-    uint32_t m_count;
-    float m_rectX0 = 0.0f;
-    float m_rectY0 = 0.0f;
-    float m_rectX1 = 0.0f;
-    float m_rectY1 = 0.0f;
 };

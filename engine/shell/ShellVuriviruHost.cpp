@@ -29,6 +29,23 @@ public:
             position = camera->GetWorldPosition();
         return camera != nullptr;
     }
+    bool GetRenderCamera(SVuriviruRenderCamera& out) const override
+    {
+        const CEntityCamera* camera = GWorld ? GWorld->GetCamera() : nullptr;
+        if (!camera)
+            return false;
+        Math::MatInverseFull(&out.m_world, camera->GetView());
+        out.m_viewProj = camera->GetViewProj();
+        out.m_secondViewProj =
+            camera->GetMatrix(CAMERA_MODE_WEAPON, CEntityCamera::MATRIX_VIEW_PROJ, CEntityCamera::VARIANT_CENTRE);
+        out.m_position = camera->GetWorldPosition();
+        return true;
+    }
+    float GetStereoShift(float depth) const override
+    {
+        const CEntityCamera* camera = GWorld ? GWorld->GetCamera() : nullptr;
+        return camera ? camera->GetStereoShift(depth) : 0.0f;
+    }
     bool GetStereoView(SVuriviruStereoView& view) const override
     {
         const CEntityCamera* camera = GWorld ? GWorld->GetCamera() : nullptr;

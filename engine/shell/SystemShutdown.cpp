@@ -42,6 +42,7 @@
 #include "engine/ui/UIFormsManager.h"
 #include "engine/visibility/LineRender.h"
 #include "engine/visibility/SectorManager.h"
+#include "engine/vuriviru/VuriviruRender.h"
 #include "engine/vuriviru/VuriviruStandIn.h"
 #include "engine/shell/ShellWorldHost.h"
 #include "engine/world/LevelCamera.h"
@@ -117,7 +118,7 @@ void CSystem::Shutdown()
     GUIFormsManager.Shutdown();
     CDecalRender::Shutdown();
     CWaterRenderer::Shutdown();
-    CVuriviruRender::Shutdown();
+    GVuriviruRender.Shutdown();
 
     GRender.DiscardGeometry(CInstanceRenderer::m_streamId);
     CInstanceRenderer::m_streamId = 0;

@@ -61,6 +61,7 @@
 #include "engine/ui/UIFormsManager.h"
 #include "engine/visibility/LineRender.h"
 #include "engine/visibility/SectorManager.h"
+#include "engine/vuriviru/VuriviruRender.h"
 #include "engine/vuriviru/VuriviruStandIn.h"
 #include "engine/world/StaticMeshPhysicsOwner.h"
 #include "engine/world/World.h"
@@ -192,7 +193,7 @@ void CSystem::InitDrawingServices()
     for (unsigned& counter : CInstanceRenderer::m_counters)
         counter = 0;
     GConsole.PostRenderInit();
-    CVuriviruRender::Init(0x3000);
+    GVuriviruRender.Init(0x3000);
     GVuriviruHost.Install(ShellVuriviruHost());
     GVuriviruManager.Init();
     GInputVuriviru.Install(GVuriviruManager);

@@ -135,4 +135,3 @@ bool CVuriviruObject::IsVisible() const
     return true;
 }
 
-void CVuriviruObject::Render(float) {}

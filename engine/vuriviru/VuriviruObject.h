@@ -45,6 +45,7 @@
 
 class CTextureRes;
 class CVuriviruObject;
+class CVuriviruTrisBuffer;
 
 using CVuriviruObjectPtr = Ptr<CVuriviruObject, PtrGuardianMultiThreadsUnsafe>;
 using CVuriviruCurvePtr = Ptr<CCurve2D, PtrGuardianMultiThreadsUnsafe>;
@@ -405,9 +406,25 @@ public:
     float GetDeltaStart() const;
     bool IsVisible() const;
 
-    // --- Drawing; the loading screen calls it. It does nothing until
-    // drawing exists. ---
+    // --- Drawing (VuriviruRenderTraversal.cpp) ---
+    using TWindowList = TDynArray<IVuriviruWindowPtr, TaggedAllocator<MEMTAG_DYNARRAY>>;
+    // Draws the tree on the screen (sort group 39) with its overall alpha.
     void Render(float alpha);
+    // The traversal from this node into m_trisBuffer: counts receives each
+    // bucket's triangle count, windows the window that ends each bucket;
+    // the number of buckets.
+    unsigned Render(TDynArray<unsigned>& counts, TWindowList& windows);
+    // Turns the visible subtree into triangles of bucket (and later ones),
+    // in drawing order: the node, its external tree, a new bucket after its
+    // window, then its children from the last of m_childOrder to the first.
+    // A text node's glyphs are printed into the text texture.
+    void RenderInternal(unsigned& bucket, TDynArray<unsigned>& counts, TWindowList& windows, bool outline);
+    // Before a tree is started or restarted: the timeline back to 0; full
+    // also gives back the record, otherwise an external tree of a random
+    // pool is dropped (a new pick follows) and a fixed one reset.
+    void Reset(bool full);
+    // The triangles of the tree being drawn; shared by all trees.
+    static CVuriviruTrisBuffer m_trisBuffer;
 
     // The node's name for scripts, events and FindItem; need not be unique.
     String id = StringEmpty;

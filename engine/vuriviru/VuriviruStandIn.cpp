@@ -94,6 +94,12 @@ void CVuriviruManager::Advance(float frameTime)
         Stop(playingId, 0.0f);
 }
 
+void CVuriviruManager::Render()
+{
+    for (auto& playing : m_playing)
+        playing.second->Render(1.0f);
+}
+
 void CVuriviruManager::SendEvent(const CVuriviruObjectPtr& root, const CVuriviruObjectPtr& node, const String& event)
 {
     const int playingId = FindPlayingId(root.Get());

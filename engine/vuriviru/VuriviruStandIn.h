@@ -5,7 +5,8 @@
 // StartFile enters a copy of the file's tree into m_playing under a new id,
 // with its playing record (the state its root is advanced under: the whole
 // viewport). The tick advances the playing trees and stops those that
-// finish; nothing draws them yet. Events and sounds of playing trees are
+// finish; Render draws them on the screen (VuriviruRender.h) in the order they
+// started. Events and sounds of playing trees are
 // recorded (SendEvent, PlaySound); their delivery to scripts is to come. Atlases are read and
 // cached by name (GetAtlas). SendEvents, the world tick's first call,
 // records its name in GStandInCalls. The font renderer is FontRender.h, included
@@ -19,6 +20,7 @@
 #include "core/base/RefCounted.h"
 #include "core/base/String.h"
 #include "core/log/StandInCalls.h"
+#include "core/math/Matrix.h"
 #include "core/math/Vector.h"
 #include "core/system/Mutex.h"
 #include "engine/input/InputVuriviru.h"
@@ -106,7 +108,8 @@ public:
     void GetExternalUsedTextures(const String& name, CVuriviruObject::TTextureNames& names);
     // Enters a tree under a new id with its record; the id.
     int Play(const CVuriviruObjectPtr& tree);
-    void Render() {}
+    // Draws the playing trees on the screen, in the order they started.
+    void Render();
     // Stops every playing tree, empties the file cache and forgets the atlases.
     void Shutdown();
     // The atlas of that description name, read on first use and cached
@@ -179,6 +182,17 @@ private:
 
 extern CVuriviruManager GVuriviruManager;
 
+// What drawing needs of the world's current camera: its world matrix (the
+// inverse of its view), its view-projections (the world's and the second,
+// the weapon's) and its position.
+struct SVuriviruRenderCamera
+{
+    Matrix m_world = Matrix::Identity();
+    Matrix m_viewProj = Matrix::Identity();
+    Matrix m_secondViewProj = Matrix::Identity();
+    Vec3 m_position{0.0f, 0.0f, 0.0f};
+};
+
 // The view of the world's active camera while it renders in stereo.
 struct SVuriviruStereoView
 {
@@ -207,14 +221,11 @@ public:
     virtual bool CastRay(const Vec3&, const Vec3&, uint32_t, float&) const { return false; }
     // Where the world's camera is; false without one.
     virtual bool GetCameraPosition(Vec3&) const { return false; }
+    // The world's current camera for drawing; false without one.
+    virtual bool GetRenderCamera(SVuriviruRenderCamera&) const { return false; }
+    // The camera's stereo shift of a depth; 0 without a camera or stereo.
+    virtual float GetStereoShift(float) const { return 0.0f; }
     // The text with its key-binding placeholders replaced by the keys.
     virtual UniString MessageCheckKeyCodes(const UniString& text) const { return text; }
 };
 extern TInstalledService<IVuriviruHost> GVuriviruHost;
-
-class CVuriviruRender
-{
-public:
-    static void Init(unsigned) {}
-    static void Shutdown() {}
-};

@@ -92,6 +92,46 @@ struct SProgramText
     std::string text;
 };
 
+// "variant_bits A B C": every non-empty set of the defines as a variant of
+// the base path, numbered by bits (A is bit 0) and each naming its defines
+// lowest bit first, so variant i is the path a caller builds from the bits
+// of i.
+bool AddBitVariants(const std::string& rest, int number, std::vector<std::string>& paths, std::string& error)
+{
+    constexpr size_t MaxBits = 12;
+    std::istringstream words(rest);
+    std::vector<std::string> defines;
+    for (std::string define; words >> define;)
+        defines.push_back(define);
+    if (paths.empty() || defines.empty() || defines.size() > MaxBits)
+    {
+        error = LineError(number, paths.empty() ? "a variant_bits line before the path line"
+                                                : "variant_bits names 1 to 12 defines");
+        return false;
+    }
+    for (const std::string& define : defines)
+        if (!IsDefineName(define))
+        {
+            error = LineError(number, "bad define '" + define + "' in variant_bits");
+            return false;
+        }
+    const std::string base = paths[0];
+    for (size_t set = 1; set < (size_t(1) << defines.size()); set++)
+    {
+        std::string named = base;
+        for (size_t bit = 0; bit < defines.size(); bit++)
+            if (set & (size_t(1) << bit))
+                named += "//" + defines[bit];
+        if (std::find(paths.begin(), paths.end(), named) != paths.end())
+        {
+            error = LineError(number, "the path " + named + " is named twice");
+            return false;
+        }
+        paths.push_back(named);
+    }
+    return true;
+}
+
 // The paths the head of the text names (the lines before the first
 // program): the base path, then the variants.
 bool ReadPaths(const std::string& text, std::vector<std::string>& paths, std::string& error)
@@ -111,6 +151,14 @@ bool ReadPaths(const std::string& text, std::vector<std::string>& paths, std::st
         {
             error = LineError(number, "conditional lines belong in the programs");
             return false;
+        }
+        std::string word, rest;
+        SplitWord(trimmed, word, rest);
+        if (word == "variant_bits")
+        {
+            if (!AddBitVariants(rest, number, paths, error))
+                return false;
+            continue;
         }
         const bool variant = IsVariantLine(line);
         const std::string named = variant ? VariantOfLine(line) : PathOfLine(line);

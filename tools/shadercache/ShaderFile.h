@@ -7,6 +7,9 @@
 //   // comments and blank lines anywhere
 //   path <shader path>            e.g. "path blit"
 //   variant <shader path>         e.g. "variant blit//CLAMP_UV"; any number
+//   variant_bits <DEFINE> ...      every non-empty set of the defines (the
+//                                 first is bit 0) as a variant, in the
+//                                 order of the bits' values
 //   vs_4_0                        the vertex program, up to the next version line
 //   ...
 //   ps_4_0                        the pixel program, up to the end

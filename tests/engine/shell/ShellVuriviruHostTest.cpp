@@ -116,3 +116,31 @@ TEST_F(ShellVuriviruCrosshair, TheDepthIsWhereTheViewMeetsTheWorld)
     }
 }
 } // namespace
+
+namespace
+{
+// Drawing reads the world's camera through the host: its world matrix (the
+// inverse of its view), its view-projections and its position; without a
+// camera there is none and the stereo shift is 0.
+TEST_F(ShellVuriviruCrosshair, DrawingReadsTheCameraItsMatricesAndPosition)
+{
+    Matrix viewProj = Matrix::Identity();
+    viewProj(0, 0) = 2.0f;
+    Matrix weapon = Matrix::Identity();
+    weapon(1, 1) = 3.0f;
+    m_camera->m_matrices[CAMERA_MODE_WORLD][CEntityCamera::MATRIX_VIEW_PROJ][CEntityCamera::VARIANT_CENTRE] = viewProj;
+    m_camera->m_matrices[CAMERA_MODE_WEAPON][CEntityCamera::MATRIX_VIEW_PROJ][CEntityCamera::VARIANT_CENTRE] = weapon;
+    SVuriviruRenderCamera camera;
+    ASSERT_TRUE(GVuriviruHost.Get().GetRenderCamera(camera));
+    EXPECT_TRUE(camera.m_position == Vec3(0.0f, 0.0f, 1.0f));
+    EXPECT_TRUE(camera.m_world.GetTranslation() == Vec3(0.0f, 0.0f, 1.0f)) << "the eye, from the inverse view";
+    EXPECT_EQ(camera.m_world(1, 2), 1.0f) << "the camera's y axis is the world's z";
+    EXPECT_TRUE(camera.m_viewProj == viewProj);
+    EXPECT_TRUE(camera.m_secondViewProj == weapon);
+
+    m_world->m_camera = nullptr;
+    EXPECT_FALSE(GVuriviruHost.Get().GetRenderCamera(camera));
+    EXPECT_EQ(GVuriviruHost.Get().GetStereoShift(5.0f), 0.0f);
+    m_world->m_camera = m_camera;
+}
+} // namespace

@@ -262,7 +262,7 @@ TEST_F(VexmoorRun, StartsRunsTheAutoexecQuitAndShutsDownCleanly)
     const std::string log = Log();
     ExpectInOrder(log, {
                            "CSystem::Init() --begin",
-                           "CShaderCache: Unique shaders = 659",
+                           "CShaderCache: Unique shaders = 937",
                            "Render initialize...",
                            "Safe region. x: ",
                            "run script init.nut",
@@ -1516,4 +1516,105 @@ TEST_F(VexmoorRun, AQuickSaveLoadsBackAfterARestartAndADamagedOneIsRefused)
         unzClose(zip);
         EXPECT_GT(bin.size(), 0u);
     }
+}
+
+// The sample HUD as a new user would see it ("sqrun hud" on the sample level
+// with the frame rate shown): the script starts the HUD and its corner
+// through CVuriviru and writes "screenshot hud". The picture, read back at
+// the places the trees lay out (fractions of the screen, y up): the atlas
+// frame in its tile's colour with its child cut at the frame's edge, the
+// title's glyphs, the prompt with the button image in its line, the italic
+// line slanted (its upper half's ink lies to the right of its lower half's),
+// the corner desaturated to grey, and the frame rate in yellow at the top
+// right.
+TEST_F(VexmoorRun, SampleHudShowsOverTheLitLevel)
+{
+    WriteText("hud.cfg", "r_show_fps 1\nmap levels/sample\nsqrun hud\n");
+    // The whole screen, as the statistics row needs it.
+    EXPECT_EQ(Wait(StartGame("run.out", true, "hud.cfg", WrapperDisplay), "run.out"), 0) << ReadFile(Path("run.out"));
+    const std::string log = Log();
+    ExpectInOrder(log, {"level levels/sample: state full, player 1",
+                        "CVuriviruManager::Load(): load from disk: vuriviru\\sample_hud.aix", "hud: started ",
+                        "hud: screenshot asked", "Screenshot written: ", "Render shutdown: "});
+    for (const char* unwanted : {"[Vuriviru]", "Vuriviru vertex buffer too small", "Error while loading vuriviru",
+                                 "Problem running squirrel call"})
+        EXPECT_EQ(log.find(unwanted), std::string::npos) << unwanted << "\n" << log;
+
+    const char* const written = "Screenshot written: ";
+    const size_t at = log.find(written);
+    ASSERT_NE(at, std::string::npos) << log;
+    std::string path = log.substr(at + std::strlen(written), log.find('\n', at) - at - std::strlen(written));
+    std::replace(path.begin(), path.end(), '\\', '/');
+    unsigned char* pixels = nullptr;
+    unsigned width = 0, height = 0;
+    ASSERT_EQ(lodepng_decode32_file(&pixels, &width, &height, path.c_str()), 0u) << path;
+    std::unique_ptr<unsigned char, decltype(&free)> owned(pixels, &free);
+    // A pixel at a fraction of the picture, y measured up from the bottom.
+    const auto pixel = [&](float x, float y)
+    {
+        const size_t px = std::min<size_t>(width - 1, size_t(x * width));
+        const size_t py = std::min<size_t>(height - 1, size_t((1.0f - y) * height));
+        return pixels + (py * width + px) * 4;
+    };
+    const auto near = [&](float x, float y, unsigned rgb)
+    {
+        const unsigned char* p = pixel(x, y);
+        const int want[3] = {int(rgb >> 16 & 0xFF), int(rgb >> 8 & 0xFF), int(rgb & 0xFF)};
+        for (int c = 0; c < 3; ++c)
+            if (std::abs(int(p[c]) - want[c]) > 3)
+                return ::testing::AssertionFailure()
+                       << "pixel " << x << ", " << y << " is " << int(p[0]) << " " << int(p[1]) << " " << int(p[2]);
+        return ::testing::AssertionSuccess();
+    };
+    // The pixels of a box (fractions, y up) that pass a test, and the mean
+    // x of those in its upper and lower halves.
+    struct SInk
+    {
+        unsigned m_count = 0;
+        double m_upperX = 0.0, m_lowerX = 0.0;
+        unsigned m_upper = 0, m_lower = 0;
+    };
+    const auto ink = [&](float x0, float y0, float x1, float y1, auto test)
+    {
+        SInk result;
+        for (float y = y0; y < y1; y += 1.0f / height)
+            for (float x = x0; x < x1; x += 1.0f / width)
+            {
+                const unsigned char* p = pixel(x, y);
+                if (!test(p))
+                    continue;
+                ++result.m_count;
+                if (y >= 0.5f * (y0 + y1))
+                    result.m_upperX += x, ++result.m_upper;
+                else
+                    result.m_lowerX += x, ++result.m_lower;
+            }
+        return result;
+    };
+    const auto white = [](const unsigned char* p) { return std::min({p[0], p[1], p[2]}) > 200; };
+
+    EXPECT_TRUE(near(0.33f, 0.17f, 0xC03030)) << "the frame's atlas tile";
+    EXPECT_TRUE(near(0.13f, 0.245f, 0xF0F0F0)) << "the child inside the frame";
+    EXPECT_FALSE(near(0.06f, 0.25f, 0xF0F0F0)) << "the child is cut at the frame's left edge";
+    EXPECT_GT(ink(0.35f, 0.88f, 0.65f, 0.96f, white).m_count, 100u) << "the title's glyphs";
+    EXPECT_GT(ink(0.4f, 0.77f, 0.6f, 0.83f,
+                  [](const unsigned char* p)
+                  { return std::abs(p[0] - 0x3A) < 6 && std::abs(p[1] - 0x7D) < 6 && std::abs(p[2] - 0x44) < 6; })
+                  .m_count,
+              50u)
+        << "the button image inside the prompt's line";
+    const SInk italic = ink(0.4f, 0.69f, 0.6f, 0.75f, white);
+    ASSERT_GT(italic.m_upper, 20u);
+    ASSERT_GT(italic.m_lower, 20u);
+    EXPECT_GT((italic.m_upperX / italic.m_upper - italic.m_lowerX / italic.m_lower) * width, 0.75) << "slanted";
+    const unsigned char* corner = pixel(0.06f, 0.1f);
+    EXPECT_LE(std::abs(corner[0] - corner[1]), 3);
+    EXPECT_LE(std::abs(corner[1] - corner[2]), 3);
+    EXPECT_GT(corner[0], 50) << "grey, not black";
+    EXPECT_LT(corner[0], 120) << "the blue corner's luminance";
+    EXPECT_GT(ink(0.6f, 0.9f, 1.0f, 1.0f, [](const unsigned char* p) { return p[0] > 180 && p[1] > 180 && p[2] < 100; })
+                  .m_count,
+              10u)
+        << "the frame rate at the top right of " << path;
+    EXPECT_GT(std::max({pixel(0.5f, 0.4f)[0], pixel(0.5f, 0.4f)[1], pixel(0.5f, 0.4f)[2]}), 8) << "the lit level";
 }

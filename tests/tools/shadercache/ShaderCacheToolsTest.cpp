@@ -287,6 +287,41 @@ TEST(ShaderFile, VariantsAreAssembledWithTheirDefines)
     EXPECT_EQ(base.pixel.container, files[0].pixel.container);
 }
 
+// "variant_bits" names every set of its defines, numbered by bits with the
+// first define as bit 0, each path naming its defines lowest bit first;
+// they follow the variants named before it.
+TEST(ShaderFile, VariantBitsNameEverySetOfTheDefinesInBitOrder)
+{
+    const std::string programs = "vs_4_0\nret\nps_4_0\nret\n";
+    std::vector<shadercache::SShaderFile> files;
+    std::string error;
+    ASSERT_TRUE(
+        shadercache::ReadShaderVariants("path a//F\nvariant_bits X Y Z   // the three\n" + programs, files, error))
+        << error;
+    std::vector<std::string> paths;
+    for (const shadercache::SShaderFile& file : files)
+        paths.push_back(file.path);
+    EXPECT_EQ(paths, (std::vector<std::string>{"a//F", "a//F//X", "a//F//Y", "a//F//X//Y", "a//F//Z", "a//F//X//Z",
+                                               "a//F//Y//Z", "a//F//X//Y//Z"}));
+    const struct
+    {
+        std::string text;
+        std::string error;
+    } cases[] = {
+        {"variant_bits X\npath a\n" + programs, "line 1: a variant_bits line before the path line"},
+        {"path a\nvariant_bits\n" + programs, "line 2: variant_bits names 1 to 12 defines"},
+        {"path a\nvariant_bits A B C D E F G H I J K L M\n" + programs, "line 2: variant_bits names 1 to 12 defines"},
+        {"path a\nvariant_bits X-1\n" + programs, "line 2: bad define 'X-1' in variant_bits"},
+        {"path a\nvariant a//X\nvariant_bits X\n" + programs, "line 3: the path a//X is named twice"},
+    };
+    for (const auto& c : cases)
+    {
+        files.clear();
+        EXPECT_FALSE(shadercache::ReadShaderVariants(c.text, files, error)) << c.text;
+        EXPECT_EQ(error, c.error) << c.text;
+    }
+}
+
 TEST(ShaderFile, VariantAndConditionalErrorsNameTheLine)
 {
     const std::string vertex = "vs_4_0\nret\n", pixel = "ps_4_0\nret\n";
