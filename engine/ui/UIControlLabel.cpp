@@ -554,7 +554,9 @@ void CUIControlLabel::RenderLines(const Vec2& position, const Vec2& size)
     {
         UniString text = m_lines[i].SubString(0, m_maxLineChars);
         float w = Width(text, font) * scale;
-        if (w - 1.0f > available)
+        // Judged before the cut: a cut line keeps the hint.
+        const bool fits = w - 1.0f <= available;
+        if (!fits)
         {
             if (m_fitFont)
                 scale = MatchFont(available, font, scale, text, w, 0);
@@ -562,7 +564,7 @@ void CUIControlLabel::RenderLines(const Vec2& position, const Vec2& size)
                 text = CutToLength(text, available - Width(UniString3Point, font) * scale, font) + UniString3Point;
             w = Width(text, font) * scale;
         }
-        if (w - 1.0f <= available && !m_hint.IsEmpty())
+        if (fits && !m_hint.IsEmpty())
         {
             m_hint = UniString();
             OnHintSet();
