@@ -198,6 +198,9 @@ bool CUIControlButton::ProcessEvent(String name, void*, int, float)
 {
     if (name != GEventButtonClicked)
         return false;
+    // A button destroyed while it is still referenced reports nothing.
+    if (m_destroyed)
+        return true;
     const Ptr<CUIWindow> window = GetWindow() ? GetWindow() : m_lockedWindow;
     m_lockedWindow = Ptr<CUIWindow>();
     if (window && window->m_readOnly)
