@@ -7,6 +7,7 @@
 #include "engine/resource/ResourceManagers.h"
 #include "engine/shell/System.h"
 #include "engine/ui/UIControlButton.h"
+#include "engine/ui/UIControlLabel.h"
 #include "engine/ui/UIItemObserver.h"
 #include "game/GlobalNames.h"
 #include "tests/engine/ui/UIFrameTestSupport.h"
@@ -295,5 +296,44 @@ TEST_F(UIControlButton, ACaptionNarrowerThanThreeGlyphsShowsTheDotsAlone)
         EXPECT_EQ(Printed(), std::vector<std::string>{c.shown}) << c.width;
         button->Destroy();
     }
+}
+} // namespace
+
+namespace
+{
+// A row of buttons inside a window that keeps the focus: Tab from the
+// forms manager walks them and wraps to the first.
+TEST_F(UIControlButton, TabWalksARowOfButtonsAndWraps)
+{
+    Ptr<CUIContainerOrder> row(new CUIContainerOrder(false));
+    std::vector<Ptr<CUIControlButton>> buttons;
+    for (const wchar_t* caption : {L"Ok", L"Toggle", L"Close"})
+    {
+        buttons.push_back(Ptr<CUIControlButton>(new CUIControlButton(UniString(caption), false)));
+        row->Add(Ptr<CUIItem>(buttons.back()), UniString(), -1, false);
+    }
+    Ptr<CUIContainerOrder> content(new CUIContainerOrder);
+    content->Add(
+        Ptr<CUIItem>(new CUIControlLabel(UniString(L"label"), String(), Vec2(99999, 99999), 0xFFFFFFFFu, String())),
+        UniString(), -1, false);
+    content->Add(Ptr<CUIItem>(row), UniString(), -1, false);
+    Ptr<CTestWindow> window(new CTestWindow(Ptr<CUIContainer>(content), UniString(L"keeps"),
+                                            CUIWindow::DefaultFlags | CUIWindow::WINDOW_KEEP_FOCUS));
+    window->SetVisible(true);
+    window->SetFocus(true, true);
+    const auto focused = [&]() -> std::string
+    {
+        for (const Ptr<CUIControlButton>& button : buttons)
+            if (button->m_hasFocus)
+                return button->GetAsSimpleString().c_str();
+        return "none";
+    };
+    EXPECT_EQ(focused(), "Ok");
+    for (const char* next : {"Toggle", "Close", "Ok"})
+    {
+        EXPECT_TRUE(GUIFormsManager.CharEvent(9));
+        EXPECT_EQ(focused(), next);
+    }
+    window->Destroy();
 }
 } // namespace
