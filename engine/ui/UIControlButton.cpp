@@ -331,15 +331,22 @@ void CUIControlButton::Render(Vec2 position, Vec2 size, Rect* clip)
                  origin.y + (boxHeight - 2.0f * m_margin - std::max(m_scale * fontHeight, ih)) * 0.5f + m_margin),
             captionColour, text, font, m_scale, skin ? skin->m_textShift : 0.0f, false);
 
-    int slot = m_readOnly ? 1 : (m_toggle && m_pressed ? 2 : 0);
-    if (!m_images[slot])
-        slot = 0;
-    if (CTextureRes* shown = m_images[slot])
+    const int slot = ShownImage();
+    if (slot != -1)
     {
+        CTextureRes* shown = m_images[slot];
         const Vec2 corner(position.x + x + (text.IsEmpty() ? 0.0f : glyph * static_cast<float>(text.Length() + 1)),
                           origin.y + m_margin);
         GLineRender.DrawQuad2D(shown, 0xFFFFFFFFu, View(corner), View(corner + ImageSize(shown)), SortGroupUI);
     }
+}
+
+int CUIControlButton::ShownImage() const
+{
+    const int slot = m_readOnly ? 1 : (m_toggle && m_pressed ? 2 : 0);
+    if (m_images[slot])
+        return slot;
+    return m_images[0] ? 0 : -1;
 }
 
 void CUIControlButton::RenderBox(const Vec2& origin, const Vec2& size, float boxHeight, unsigned caption,

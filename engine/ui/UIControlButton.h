@@ -61,6 +61,9 @@ public:
     void SetCaption(const UniString& caption);
     // OnControlClicked, then ValueChanged.
     void Clicked();
+    // The image slot Render shows: read-only 1, a toggle switched on 2, else
+    // 0, an empty slot falling back to 0; -1 when slot 0 is empty too.
+    int ShownImage() const;
 
     // --- Members, in declaration order ---
     float m_margin = 4.0f;

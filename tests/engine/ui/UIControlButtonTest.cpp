@@ -2,9 +2,11 @@
 // font (20 high, glyphs 10 wide): the deferred click of a plain button and
 // the window it locks, toggles, the press band, the size hints, the hover
 // zoom, images, the bevel and a caption too narrow for its box.
+#include "core/base/Path.h"
 #include "core/messaging/EventManager.h"
 #include "engine/input/Client.h"
 #include "engine/resource/ResourceManagers.h"
+#include "engine/resource/TextureRes.h"
 #include "engine/shell/System.h"
 #include "engine/ui/UIControlButton.h"
 #include "engine/ui/UIControlLabel.h"
@@ -64,6 +66,12 @@ protected:
         button.Render(Vec2(X, Y), size, nullptr);
     }
     static void Mouse(bool down) { GClient.m_keyStates[KeyMouseLeft].m_down = down; }
+    static CPath PathOf(const char* name)
+    {
+        CPath path;
+        path.Set(name);
+        return path;
+    }
 
     Ptr<CTestWindow> m_window;
     CClickRecorder m_first, m_second;
@@ -124,15 +132,25 @@ TEST_F(UIControlButton, APlainButtonReportsOneDispatchAfterTheReleaseOverIt)
     }
 }
 
-TEST_F(UIControlButton, AToggleReportsOnThePressItself)
+TEST_F(UIControlButton, AToggleReportsOnThePressItselfAndShowsItsOnImage)
 {
     Ptr<CUIControlButton> button = Button(L"Toggle", true);
+    CTextureRes normal(PathOf("normal")), on(PathOf("on"));
+    normal.AddRef(false, 0);
+    on.AddRef(false, 0);
+    button->m_images[0] = &normal;
+    button->m_images[2] = &on;
+    EXPECT_EQ(button->ShownImage(), 0);
     Frame(*button);
     Mouse(true);
     button->OnMouseClicked(Vec2(10, 10), true);
     EXPECT_TRUE(button->m_pressed);
     EXPECT_EQ(m_first.m_record, (std::vector<std::string>{"clicked", "value"}));
     EXPECT_FALSE(m_window->m_readOnly);
+    EXPECT_EQ(button->ShownImage(), 2);
+    button->SetReadOnly(true);
+    EXPECT_EQ(button->ShownImage(), 0) << "no read-only image: the normal one";
+    button->SetReadOnly(false);
     Mouse(false);
     Frame(*button);
     GEventManager.Tick();
@@ -141,6 +159,10 @@ TEST_F(UIControlButton, AToggleReportsOnThePressItself)
     button->OnKeyEvent(32, true);
     EXPECT_FALSE(button->m_pressed);
     EXPECT_EQ(m_first.m_record.size(), 4u);
+    EXPECT_EQ(button->ShownImage(), 0);
+    button->Destroy();
+    EXPECT_EQ(normal.GetRefCount(), 0) << "given back";
+    EXPECT_EQ(on.GetRefCount(), 0);
 }
 
 TEST_F(UIControlButton, APressOutsideTheBoxBandDoesNothing)
