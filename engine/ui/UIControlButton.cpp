@@ -10,6 +10,7 @@
 #include "engine/resource/TextureRes.h"
 #include "engine/shell/System.h"
 #include "engine/ui/UIForms.h"
+#include "engine/ui/UIFormsDrawing.h"
 #include "engine/ui/UIItemObserver.h"
 #include "engine/ui/UIMenus.h"
 #include "engine/ui/UITextFitting.h"
@@ -24,18 +25,16 @@
 
 namespace
 {
-constexpr ESortGroup SortGroupUI = SG_HUD3;
-constexpr int KeyEnter = 13;
-constexpr int KeySpace = 32;
-constexpr int KeyPadAccept = 182;
-constexpr int KeyMouseLeft = 164;
+namespace ButtonKeys
+{
+constexpr int Enter = 13;
+constexpr int Space = 32;
+constexpr int PadAccept = 182;
+constexpr int MouseLeft = 164;
+} // namespace ButtonKeys
 constexpr int ShortCaption = 10; // characters counted in the short width
 constexpr float MaxHoverZoom = 10.0f;
 constexpr float HoverZoomSpeed = 10.0f;
-
-Vec2 View(const Vec2& p) { return CUIForms::GlobalToViewportPosition(p, true); }
-
-float Width(const UniString& text, const String& font) { return GFontRender.GetSize(text.c_str(), font); }
 
 // The colour with its lightness lowered by amount; alpha kept.
 unsigned Darker(unsigned colour, float amount)
@@ -170,7 +169,7 @@ bool CUIControlButton::OnMouseClicked(Vec2 position, bool down)
 bool CUIControlButton::OnKeyEvent(int key, bool down)
 {
     CUIControl::OnKeyEvent(key, down);
-    if (m_readOnly || !down || (key != KeyEnter && key != KeySpace && key != KeyPadAccept))
+    if (m_readOnly || !down || (key != ButtonKeys::Enter && key != ButtonKeys::Space && key != ButtonKeys::PadAccept))
         return true;
     if (m_toggle)
     {
@@ -227,12 +226,12 @@ bool CUIControlButton::PrecalculateSize()
     const int n = caption.Length();
     float w = 0.0f;
     if (n > ShortCaption)
-        w = Width(caption.SubString(0, ShortCaption), font);
+        w = UIFormsDrawing::TextWidth(caption.SubString(0, ShortCaption), font);
     else if (n > 0)
-        w = Width(caption, font) + 2.0f * h;
+        w = UIFormsDrawing::TextWidth(caption, font) + 2.0f * h;
     if (m_shrinkFontToFit)
         w *= 0.75f;
-    const float f = Width(caption, font);
+    const float f = UIFormsDrawing::TextWidth(caption, font);
     const Vec2 image = ImageSize(m_images[0]);
     const float iw = m_images[0] ? image.x + (n > 0 ? h : 0.0f) : 0.0f;
     const float y = std::max(h, image.y) + 2.0f * m_margin;
@@ -251,7 +250,7 @@ bool CUIControlButton::PrecalculateSize()
 
 UniString CUIControlButton::FitCaption(const UniString& caption, float available, String& font) const
 {
-    const float width = Width(caption, font);
+    const float width = UIFormsDrawing::TextWidth(caption, font);
     if (width <= available + 1.0f)
         return caption;
     if (m_shrinkFontToFit)
@@ -285,7 +284,7 @@ void CUIControlButton::Render(Vec2 position, Vec2 size, Rect* clip)
     const float boxHeight = std::max(fontHeight, ih) + 2.0f * m_margin;
     m_boxTop = (size.y - boxHeight) * 0.5f;
 
-    if (!m_toggle && m_pressed && !GClient.IsKeyDown(KeyMouseLeft))
+    if (!m_toggle && m_pressed && !GClient.IsKeyDown(ButtonKeys::MouseLeft))
     {
         m_pressed = false;
         GEventManager.AsyncEvent(GEventButtonClicked, nullptr, this);
@@ -324,7 +323,7 @@ void CUIControlButton::Render(Vec2 position, Vec2 size, Rect* clip)
     RenderBox(origin, size, boxHeight, captionColour, background, light, dark);
     UpdateHoverZoom(origin, Vec2(size.x, boxHeight));
 
-    const float x = (size.x - 2.0f * m_margin - m_scale * Width(text, font) - iw) * 0.5f + m_margin;
+    const float x = (size.x - 2.0f * m_margin - m_scale * UIFormsDrawing::TextWidth(text, font) - iw) * 0.5f + m_margin;
     if (!text.IsEmpty())
         RenderTextWithMarks(
             Vec2(position.x + x,
@@ -337,7 +336,8 @@ void CUIControlButton::Render(Vec2 position, Vec2 size, Rect* clip)
         CTextureRes* shown = m_images[slot];
         const Vec2 corner(position.x + x + (text.IsEmpty() ? 0.0f : glyph * static_cast<float>(text.Length() + 1)),
                           origin.y + m_margin);
-        GLineRender.DrawQuad2D(shown, 0xFFFFFFFFu, View(corner), View(corner + ImageSize(shown)), SortGroupUI);
+        GLineRender.DrawQuad2D(shown, 0xFFFFFFFFu, UIFormsDrawing::View(corner),
+                               UIFormsDrawing::View(corner + ImageSize(shown)), UIFormsDrawing::SortGroupUI);
     }
 }
 
@@ -358,9 +358,12 @@ void CUIControlButton::RenderBox(const Vec2& origin, const Vec2& size, float box
     if (RenderSkinStyle(GUISkinStyleButtonLight, origin, box, styleColour))
         return;
     if (m_hasFocus)
-        GLineRender.DrawQuad2D(GetSkinColor(GUIWindowColorFocus), View(origin), View(origin + size), SortGroupUI);
-    GLineRender.DrawQuad2D(background, View(origin), View(origin + box), SortGroupUI);
-    GLineRender.DrawRect2D(light, dark, View(origin), View(origin + box), SortGroupUI);
+        GLineRender.DrawQuad2D(GetSkinColor(GUIWindowColorFocus), UIFormsDrawing::View(origin),
+                               UIFormsDrawing::View(origin + size), UIFormsDrawing::SortGroupUI);
+    GLineRender.DrawQuad2D(background, UIFormsDrawing::View(origin), UIFormsDrawing::View(origin + box),
+                           UIFormsDrawing::SortGroupUI);
+    GLineRender.DrawRect2D(light, dark, UIFormsDrawing::View(origin), UIFormsDrawing::View(origin + box),
+                           UIFormsDrawing::SortGroupUI);
 }
 
 void CUIControlButton::UpdateHoverZoom(const Vec2& origin, const Vec2& box)

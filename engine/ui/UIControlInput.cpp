@@ -9,6 +9,7 @@
 #include "engine/input/Client.h"
 #include "engine/render/SortGroups.h"
 #include "engine/ui/UIForms.h"
+#include "engine/ui/UIFormsDrawing.h"
 #include "engine/ui/UIFormsManager.h"
 #include "engine/ui/UIItemObserver.h"
 #include "engine/ui/UIMenus.h"
@@ -21,14 +22,16 @@
 
 namespace
 {
-constexpr int KeyTab = 9;
-constexpr int KeyArrowUp = 132;
-constexpr int KeyArrowDown = 133;
-constexpr int KeyArrowLeft = 134;
-constexpr int KeyArrowRight = 135;
-constexpr int KeyLeftShift = 138;
-constexpr int KeyRightShift = 139;
-constexpr ESortGroup SortGroupUI = SG_HUD3;
+namespace ControlKeys
+{
+constexpr int Tab = 9;
+constexpr int ArrowUp = 132;
+constexpr int ArrowDown = 133;
+constexpr int ArrowLeft = 134;
+constexpr int ArrowRight = 135;
+constexpr int LeftShift = 138;
+constexpr int RightShift = 139;
+} // namespace ControlKeys
 constexpr float HintDelay = 1.0f;
 const Vec2 HintAtPointer(-9999.0f, -9999.0f);
 
@@ -68,10 +71,10 @@ bool CUIControl::OnCharEvent(int character)
     const Ptr<CUIControl> self(this);
     for (uint32_t i = 0; i < m_observers.Count(); ++i)
         m_observers[i]->OnControlCharEvent(self, character);
-    if (UIMenus().Size() != 0 || character != KeyTab)
+    if (UIMenus().Size() != 0 || character != ControlKeys::Tab)
         return false;
     PlayFocusSound(*this);
-    const bool back = GClient.IsKeyDown(KeyLeftShift) || GClient.IsKeyDown(KeyRightShift);
+    const bool back = GClient.IsKeyDown(ControlKeys::LeftShift) || GClient.IsKeyDown(ControlKeys::RightShift);
     if (m_parent)
         m_parent->FocusNextChild(Ptr<CUIItem>(this), !back, Order);
     return true;
@@ -85,14 +88,14 @@ bool CUIControl::OnKeyEvent(int key, bool down)
         return false;
     if (down && UIMenus().Size() > 0)
     {
-        const bool forward =
-            (m_arrowFocusVertical && key == KeyArrowDown) || (m_arrowFocusHorizontal && key == KeyArrowRight);
-        const bool backward =
-            (m_arrowFocusVertical && key == KeyArrowUp) || (m_arrowFocusHorizontal && key == KeyArrowLeft);
+        const bool forward = (m_arrowFocusVertical && key == ControlKeys::ArrowDown) ||
+                             (m_arrowFocusHorizontal && key == ControlKeys::ArrowRight);
+        const bool backward = (m_arrowFocusVertical && key == ControlKeys::ArrowUp) ||
+                              (m_arrowFocusHorizontal && key == ControlKeys::ArrowLeft);
         if (forward || backward)
         {
             PlayFocusSound(*this);
-            const bool vertical = key == KeyArrowDown || key == KeyArrowUp;
+            const bool vertical = key == ControlKeys::ArrowDown || key == ControlKeys::ArrowUp;
             if (m_parent)
                 m_parent->FocusNextChild(Ptr<CUIItem>(this), forward, vertical ? Vertical : Horizontal);
             return true;
@@ -193,7 +196,7 @@ void CUIControl::RenderTextWithMarks(const Vec2& position, unsigned colour, UniS
     }
     const CFontRender::EFontFlags flags = outline ? CFontRender::FONT_FLAG_OUTLINE : CFontRender::FONT_FLAG_NONE;
     GFontRender.Print(CUIForms::GlobalToViewportPosition(position.x, position.y + lineShift * h, true), colour,
-                      copy.data(), font, flags, SortGroupUI, scale, 0.0f, nullptr, 0);
+                      copy.data(), font, flags, UIFormsDrawing::SortGroupUI, scale, 0.0f, nullptr, 0);
     if (!segments.Empty())
         GLineRender.DrawLines(colour, segments, false);
 }

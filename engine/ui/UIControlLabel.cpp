@@ -12,6 +12,7 @@
 #include "engine/resource/TextureRes.h"
 #include "engine/shell/System.h"
 #include "engine/ui/UIForms.h"
+#include "engine/ui/UIFormsDrawing.h"
 #include "engine/ui/UIItemObserver.h"
 #include "engine/ui/UIMenus.h"
 #include "engine/ui/UITextFitting.h"
@@ -29,29 +30,12 @@
 
 namespace
 {
-constexpr ESortGroup SortGroupUI = SG_HUD3;
 constexpr unsigned CheckerLight = 0xFFAAAAAAu;
 constexpr unsigned CheckerDark = 0xFF555555u;
 constexpr unsigned ProgressFill = 0xFFCCCCCCu;
 constexpr float CheckerSide = 0.6f; // of the font height
-constexpr int AlignHorizontalMask = 0x1FF;
-constexpr int AlignVerticalMask = 0x3FE00;
-constexpr int AlignTop = 0x400;
-constexpr int AlignBottom = 0x1000;
 
 const CUIImageInfo NoImage(nullptr, Vec2(0.0f, 0.0f), Vec2(0.0f, 0.0f), Vec2(0.0f, 0.0f), false);
-
-Vec2 View(const Vec2& p) { return CUIForms::GlobalToViewportPosition(p, true); }
-void Fill(unsigned colour, const Vec2& a, const Vec2& b)
-{
-    GLineRender.DrawQuad2D(colour, View(a), View(b), SortGroupUI);
-}
-void Outline(unsigned colour, const Vec2& a, const Vec2& b)
-{
-    GLineRender.DrawRect2D(colour, colour, colour, colour, View(a), View(b), SortGroupUI);
-}
-
-float Width(const UniString& text, const String& font) { return GFontRender.GetSize(text.c_str(), font); }
 
 // The picture's size within the box a: shrunk to its width (or stretched
 // to it), then to its height, keeping the aspect. False for an empty one.
@@ -117,7 +101,7 @@ String CUIControlLabel::GetControlType() { return GUIControlTypeLabel; }
 
 void CUIControlLabel::Init()
 {
-    m_imageSortGroup = SortGroupUI;
+    m_imageSortGroup = UIFormsDrawing::SortGroupUI;
     m_textScale = 1.0f;
     m_relayoutOnChange = true;
     m_fitFont = m_pulse = m_customMargin = m_outline = m_shrinkable = m_noHeightWhenEmpty = false;
@@ -326,9 +310,10 @@ void CUIControlLabel::Split()
         m_lines.PushBack(UniString());
     m_textWidth = 0.0f;
     for (const UniString& line : m_lines)
-        m_textWidth = std::max(m_textWidth, Width(line.SubString(0, m_maxLineChars), font) * m_textScale);
+        m_textWidth =
+            std::max(m_textWidth, UIFormsDrawing::TextWidth(line.SubString(0, m_maxLineChars), font) * m_textScale);
     if (m_lines.Count() == 1 && !m_comment.IsEmpty())
-        m_textWidth += Width(m_comment, font) + 1.0f;
+        m_textWidth += UIFormsDrawing::TextWidth(m_comment, font) + 1.0f;
 }
 
 bool CUIControlLabel::PrecalculateSize()
@@ -395,7 +380,7 @@ void CUIControlLabel::Render(Vec2 position, Vec2 size, Rect* clip)
         const IUIMenus& menus = UIMenus();
         const Ptr<CUIWindowSkin> skin = GetSkin();
         if ((menus.KeyNavigation() || menus.PadNavigation()) && skin)
-            Fill(skin->GetFocusColor(this), position, position + size);
+            UIFormsDrawing::Fill(skin->GetFocusColor(this), position, position + size);
     }
     RenderPicture(position, size);
     RenderBar(position, size);
@@ -444,7 +429,7 @@ void CUIControlLabel::RenderBackground(const Vec2& position, const Vec2& size)
         return;
     if (!m_checkerBackground)
     {
-        Fill(MakeColor(m_backgroundColor), position, position + size);
+        UIFormsDrawing::Fill(MakeColor(m_backgroundColor), position, position + size);
         return;
     }
     const String font = m_font.IsEmpty() ? GetSkinFont() : m_font;
@@ -458,11 +443,11 @@ void CUIControlLabel::RenderBackground(const Vec2& position, const Vec2& size)
         {
             int row = 0;
             for (float y = from.y; y < to.y; y += side, ++row)
-                Fill(MakeColor((column + row) % 2 == 0 ? CheckerLight : CheckerDark), Vec2(x, y),
-                     Vec2(std::min(x + side, to.x), std::min(y + side, to.y)));
+                UIFormsDrawing::Fill(MakeColor((column + row) % 2 == 0 ? CheckerLight : CheckerDark), Vec2(x, y),
+                                     Vec2(std::min(x + side, to.x), std::min(y + side, to.y)));
         }
     }
-    Fill(m_backgroundColor, from, to);
+    UIFormsDrawing::Fill(m_backgroundColor, from, to);
 }
 
 void CUIControlLabel::RenderPicture(const Vec2& position, const Vec2& size)
@@ -474,21 +459,22 @@ void CUIControlLabel::RenderPicture(const Vec2& position, const Vec2& size)
         return;
     picture = picture * m_imageScale;
     const Vec2 corner = position + (size - picture) * 0.5f;
-    GLineRender.DrawQuad2DWithUV(image.m_texture, m_imageColor, View(corner), View(corner + picture), image.m_uvMin,
-                                 image.m_uvMax, m_imageSortGroup);
+    GLineRender.DrawQuad2DWithUV(image.m_texture, m_imageColor, UIFormsDrawing::View(corner),
+                                 UIFormsDrawing::View(corner + picture), image.m_uvMin, image.m_uvMax,
+                                 m_imageSortGroup);
     const CUIImageInfo& overlay = m_images[1];
     if (overlay.m_texture)
     {
         const Vec2 inset = picture * (1.0f - m_overlayScale);
-        GLineRender.DrawQuad2DWithUV(overlay.m_texture, m_imageColor, View(corner + inset),
-                                     View(corner + picture - inset), overlay.m_uvMin, overlay.m_uvMax,
+        GLineRender.DrawQuad2DWithUV(overlay.m_texture, m_imageColor, UIFormsDrawing::View(corner + inset),
+                                     UIFormsDrawing::View(corner + picture - inset), overlay.m_uvMin, overlay.m_uvMax,
                                      m_imageSortGroup);
     }
     if (m_imageFrame)
     {
         const unsigned colour = MakeColor(GetSkinColor(GUIWindowColorPrimary));
         if (!RenderSkinStyle(GUISkinStyleImageFrame, position, size, colour))
-            Outline(colour, position, position + size);
+            UIFormsDrawing::Outline(colour, position, position + size);
     }
 }
 
@@ -504,7 +490,7 @@ void CUIControlLabel::RenderBar(const Vec2& position, const Vec2& size)
     if (m_progress < 0.0f)
         return;
     if (!RenderSkinStyle(GUISkinStyleTextEdit, position, size, m_textColor))
-        Outline(m_textColor, position, position + size);
+        UIFormsDrawing::Outline(m_textColor, position, position + size);
     if (m_progress <= 0.0f)
         return;
     const float y0 = position.y + (size.y - preferred) / 2.0f + m_progressInset.y;
@@ -512,8 +498,8 @@ void CUIControlLabel::RenderBar(const Vec2& position, const Vec2& size)
     const float height = preferred - 2.0f * m_progressInset.y;
     if (!RenderSkinStyle(GUISkinStyleLabel, from, Vec2((size.x - 2.0f * m_progressInset.x) * m_progress, height),
                          ProgressFill))
-        Fill(GetSkinColor(GUIWindowColorComboBackground), from,
-             Vec2(from.x + (size.x - m_progressInset.x) * m_progress, y0 + height));
+        UIFormsDrawing::Fill(GetSkinColor(GUIWindowColorComboBackground), from,
+                             Vec2(from.x + (size.x - m_progressInset.x) * m_progress, y0 + height));
 }
 
 void CUIControlLabel::RenderLines(const Vec2& position, const Vec2& size)
@@ -524,12 +510,12 @@ void CUIControlLabel::RenderLines(const Vec2& position, const Vec2& size)
     const float lineHeight = GFontRender.GetFontHeight(font) * m_textScale;
     const float n = static_cast<float>(m_lines.Count());
     const float block = n * lineHeight + (n >= 2.0f ? (n - 1.0f) * m_margin : 0.0f);
-    const int vertical = m_align & AlignVerticalMask;
-    const int horizontal = m_align & AlignHorizontalMask;
+    const int vertical = m_align & CUIForms::AlignVerticalMask;
+    const int horizontal = m_align & CUIForms::AlignHorizontalMask;
     float r = (size.y - block) / 2.0f;
-    if (vertical == AlignTop)
+    if (vertical == CUIForms::AlignTop)
         r = m_margin;
-    else if (vertical == AlignBottom)
+    else if (vertical == CUIForms::AlignBottom)
         r = size.y - m_margin - block;
 
     m_fadeTime += GSystem.GetEngineDelta();
@@ -553,7 +539,7 @@ void CUIControlLabel::RenderLines(const Vec2& position, const Vec2& size)
     for (uint32_t i = 0; i < m_lines.Count(); ++i)
     {
         UniString text = m_lines[i].SubString(0, m_maxLineChars);
-        float w = Width(text, font) * scale;
+        float w = UIFormsDrawing::TextWidth(text, font) * scale;
         // Judged before the cut: a cut line keeps the hint.
         const bool fits = w - 1.0f <= available;
         if (!fits)
@@ -561,8 +547,9 @@ void CUIControlLabel::RenderLines(const Vec2& position, const Vec2& size)
             if (m_fitFont)
                 scale = MatchFont(available, font, scale, text, w, 0);
             else
-                text = CutToLength(text, available - Width(UniString3Point, font) * scale, font) + UniString3Point;
-            w = Width(text, font) * scale;
+                text = CutToLength(text, available - UIFormsDrawing::TextWidth(UniString3Point, font) * scale, font) +
+                       UniString3Point;
+            w = UIFormsDrawing::TextWidth(text, font) * scale;
         }
         if (fits && !m_hint.IsEmpty())
         {
@@ -578,8 +565,8 @@ void CUIControlLabel::RenderLines(const Vec2& position, const Vec2& size)
         const float y = position.y + r + q;
         RenderTextWithMarks(Vec2(x, y), colour, text, font, scale, shift, m_outline);
         if (m_lines.Count() == 1 && !m_comment.IsEmpty() && horizontal == 1)
-            RenderTextWithMarks(Vec2(x + w + Width(UniStringSpace, font), y), commentColour, m_comment, font, scale,
-                                shift, m_outline);
+            RenderTextWithMarks(Vec2(x + w + UIFormsDrawing::TextWidth(UniStringSpace, font), y), commentColour,
+                                m_comment, font, scale, shift, m_outline);
         if (m_strikeThrough)
         {
             const String family = VUIFont.GetValue();
@@ -588,8 +575,8 @@ void CUIControlLabel::RenderLines(const Vec2& position, const Vec2& size)
             if (!RenderSkinStyle(GUISkinStyleWindowSeparator, Vec2(x, position.y), Vec2(w, g), colour))
             {
                 TDynArray<TPair<Vec2, Vec2>> stroke;
-                stroke.PushBack(TPair<Vec2, Vec2>{View(Vec2(x, position.y + r + g / 2.0f)),
-                                                  View(Vec2(x + w, position.y + r + g / 2.0f))});
+                stroke.PushBack(TPair<Vec2, Vec2>{UIFormsDrawing::View(Vec2(x, position.y + r + g / 2.0f)),
+                                                  UIFormsDrawing::View(Vec2(x + w, position.y + r + g / 2.0f))});
                 GLineRender.DrawLines(colour, stroke, false);
             }
         }
