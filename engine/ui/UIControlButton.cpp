@@ -248,9 +248,20 @@ bool CUIControlButton::PrecalculateSize()
 
 // --- Drawing ---
 
-UniString CUIControlButton::FitCaption(const UniString& caption, float available, String& font) const
+float CUIControlButton::CaptionWidth(const UniString& caption, const String& font)
 {
-    const float width = UIFormsDrawing::TextWidth(caption, font);
+    if (caption != m_measuredCaption || font != m_measuredFont)
+    {
+        m_measuredCaption = caption;
+        m_measuredFont = font;
+        m_measuredWidth = UIFormsDrawing::TextWidth(caption, font);
+    }
+    return m_measuredWidth;
+}
+
+UniString CUIControlButton::FitCaption(const UniString& caption, float available, String& font)
+{
+    const float width = CaptionWidth(caption, font);
     if (width <= available + 1.0f)
         return caption;
     if (m_shrinkFontToFit)
@@ -274,6 +285,8 @@ void CUIControlButton::Render(Vec2 position, Vec2 size, Rect* clip)
 {
     CUIItem::Render(position, size, clip);
     RefreshValue();
+    const Ptr<CUIWindowSkin> skin = GetSkin();
+    const auto skinColour = [&](const String& name) { return skin ? skin->GetColor(name) : 0u; };
     String font = GetSkinFont();
     const float fontHeight = GFontRender.GetFontHeight(font);
     const float glyph = GFontRender.GetFontMaxWidth(font);
@@ -290,29 +303,28 @@ void CUIControlButton::Render(Vec2 position, Vec2 size, Rect* clip)
         GEventManager.AsyncEvent(GEventButtonClicked, nullptr, this);
     }
 
-    const Ptr<CUIWindowSkin> skin = GetSkin();
     const bool plain = skin && skin->m_plainControls && WindowGotFocus();
     unsigned background = 0, captionColour = 0, light = 0, dark = 0;
     if (m_readOnly)
     {
-        background = GetSkinColor(plain ? GUIWindowColorWindowInside : GUIWindowColorButtonBackground);
-        captionColour = MakeColor(GetSkinColor(GUIWindowColorPrimaryRO));
-        light = MakeColor(GetSkinColor(GUIWindowColorButtonBorderRO));
+        background = skinColour(plain ? GUIWindowColorWindowInside : GUIWindowColorButtonBackground);
+        captionColour = MakeColor(skinColour(GUIWindowColorPrimaryRO));
+        light = MakeColor(skinColour(GUIWindowColorButtonBorderRO));
         dark = Darker(light, 0.2f);
     }
     else
     {
         const IUIMenus& menus = UIMenus();
         if ((menus.KeyNavigation() || menus.PadNavigation()) && m_hasFocus)
-            background = GetSkinColor(GUIWindowColorFocus);
+            background = skinColour(GUIWindowColorFocus);
         else if (plain)
-            background = Darker(GetSkinColor(GUIWindowColorFocus), 0.1f);
+            background = Darker(skinColour(GUIWindowColorFocus), 0.1f);
         else
-            background = GetSkinColor(GUIWindowColorButtonBackground);
+            background = skinColour(GUIWindowColorButtonBackground);
         if (!m_customTextColor)
-            m_textColor = GetSkinColor(m_hasFocus ? GUIWindowColorPrimaryFocus : GUIWindowColorPrimary);
+            m_textColor = skinColour(m_hasFocus ? GUIWindowColorPrimaryFocus : GUIWindowColorPrimary);
         captionColour = MakeColor(m_textColor);
-        light = MakeColor(GetSkinColor(GUIWindowColorButtonBorder));
+        light = MakeColor(skinColour(GUIWindowColorButtonBorder));
         dark = Darker(light, 0.4f);
     }
     if (m_pressed || (!m_readOnly && m_pressedLook != -1.0f))
@@ -320,10 +332,11 @@ void CUIControlButton::Render(Vec2 position, Vec2 size, Rect* clip)
 
     const Vec2 origin(position.x, position.y + m_boxTop);
     const UniString text = FitCaption(caption, size.x - 2.0f * m_margin - iw, font);
-    RenderBox(origin, size, boxHeight, captionColour, background, light, dark);
-    UpdateHoverZoom(origin, Vec2(size.x, boxHeight));
+    RenderBox(skin, origin, size, boxHeight, captionColour, background, light, dark);
+    UpdateHoverZoom(skin, origin, Vec2(size.x, boxHeight));
 
-    const float x = (size.x - 2.0f * m_margin - m_scale * UIFormsDrawing::TextWidth(text, font) - iw) * 0.5f + m_margin;
+    const float textWidth = CaptionWidth(text, font);
+    const float x = (size.x - 2.0f * m_margin - m_scale * textWidth - iw) * 0.5f + m_margin;
     if (!text.IsEmpty())
         RenderTextWithMarks(
             Vec2(position.x + x,
@@ -349,16 +362,15 @@ int CUIControlButton::ShownImage() const
     return m_images[0] ? 0 : -1;
 }
 
-void CUIControlButton::RenderBox(const Vec2& origin, const Vec2& size, float boxHeight, unsigned caption,
-                                 unsigned background, unsigned light, unsigned dark)
+void CUIControlButton::RenderBox(const Ptr<CUIWindowSkin>& skin, const Vec2& origin, const Vec2& size, float boxHeight,
+                                 unsigned caption, unsigned background, unsigned light, unsigned dark)
 {
-    const Ptr<CUIWindowSkin> skin = GetSkin();
     const unsigned styleColour = skin ? skin->MakeFocusColor(this, m_hasFocus, caption, false) : caption;
     const Vec2 box(size.x, boxHeight);
     if (RenderSkinStyle(GUISkinStyleButtonLight, origin, box, styleColour))
         return;
     if (m_hasFocus)
-        GLineRender.DrawQuad2D(GetSkinColor(GUIWindowColorFocus), UIFormsDrawing::View(origin),
+        GLineRender.DrawQuad2D(skin ? skin->GetColor(GUIWindowColorFocus) : 0u, UIFormsDrawing::View(origin),
                                UIFormsDrawing::View(origin + size), UIFormsDrawing::SortGroupUI);
     GLineRender.DrawQuad2D(background, UIFormsDrawing::View(origin), UIFormsDrawing::View(origin + box),
                            UIFormsDrawing::SortGroupUI);
@@ -366,9 +378,8 @@ void CUIControlButton::RenderBox(const Vec2& origin, const Vec2& size, float box
                            UIFormsDrawing::SortGroupUI);
 }
 
-void CUIControlButton::UpdateHoverZoom(const Vec2& origin, const Vec2& box)
+void CUIControlButton::UpdateHoverZoom(const Ptr<CUIWindowSkin>& skin, const Vec2& origin, const Vec2& box)
 {
-    const Ptr<CUIWindowSkin> skin = GetSkin();
     const float zoom = skin ? skin->m_hoverZoom : 1.0f;
     if (zoom <= 1.0f)
         return;

@@ -30,6 +30,7 @@
 
 class CTextureRes;
 class CUIWindow;
+class CUIWindowSkin;
 
 class CUIControlButton : public CUIControl, public IEventListener
 {
@@ -88,12 +89,18 @@ private:
     // Read-only on or off, telling the window.
     static void SetWindowLocked(const Ptr<CUIWindow>& window, bool locked);
     // The caption cut or its font shrunk to the available width.
-    UniString FitCaption(const UniString& caption, float available, String& font) const;
-    void RenderBox(const Vec2& origin, const Vec2& size, float boxHeight, unsigned caption, unsigned background,
-                   unsigned light, unsigned dark);
-    void UpdateHoverZoom(const Vec2& origin, const Vec2& box);
+    UniString FitCaption(const UniString& caption, float available, String& font);
+    // The text's width in the font, measured again only for another text
+    // or font than the last.
+    float CaptionWidth(const UniString& caption, const String& font);
+    void RenderBox(const Ptr<CUIWindowSkin>& skin, const Vec2& origin, const Vec2& size, float boxHeight,
+                   unsigned caption, unsigned background, unsigned light, unsigned dark);
+    void UpdateHoverZoom(const Ptr<CUIWindowSkin>& skin, const Vec2& origin, const Vec2& box);
 
     // The window this button's mouse press locked, until the click is
     // delivered or the button goes.
     Ptr<CUIWindow> m_lockedWindow;
+    UniString m_measuredCaption;
+    String m_measuredFont;
+    float m_measuredWidth = 0.0f;
 };

@@ -294,6 +294,11 @@ void CUIControlLabel::SetWidthChars(int32_t chars)
 
 // --- Lines and size ---
 
+UniString CUIControlLabel::ShownPart(const UniString& line) const
+{
+    return line.Length() > m_maxLineChars ? line.SubString(0, m_maxLineChars) : line;
+}
+
 void CUIControlLabel::Split()
 {
     const String font = m_font.IsEmpty() ? GetSkinFont() : m_font;
@@ -309,9 +314,13 @@ void CUIControlLabel::Split()
     if (m_lines.Empty())
         m_lines.PushBack(UniString());
     m_textWidth = 0.0f;
+    m_lineWidths.Clear();
+    m_splitMaxLineChars = m_maxLineChars;
     for (const UniString& line : m_lines)
-        m_textWidth =
-            std::max(m_textWidth, UIFormsDrawing::TextWidth(line.SubString(0, m_maxLineChars), font) * m_textScale);
+    {
+        m_lineWidths.PushBack(UIFormsDrawing::TextWidth(ShownPart(line), font));
+        m_textWidth = std::max(m_textWidth, m_lineWidths[m_lineWidths.Count() - 1] * m_textScale);
+    }
     if (m_lines.Count() == 1 && !m_comment.IsEmpty())
         m_textWidth += UIFormsDrawing::TextWidth(m_comment, font) + 1.0f;
 }
@@ -531,15 +540,16 @@ void CUIControlLabel::RenderLines(const Vec2& position, const Vec2& size)
         alpha = static_cast<unsigned>(static_cast<float>(alpha % 256) * wave + 0.5f);
     }
     const unsigned colour = (alpha % 256) << 24 | (made & 0x00FFFFFFu);
-    const unsigned commentColour = GetSkinColor(GUIWindowColorPrimaryRO);
     const Ptr<CUIWindowSkin> skin = GetSkin();
     const float shift = skin ? skin->m_textShift : 0.0f;
     const float available = size.x - 2.0f * m_margin;
     float scale = m_textScale;
     for (uint32_t i = 0; i < m_lines.Count(); ++i)
     {
-        UniString text = m_lines[i].SubString(0, m_maxLineChars);
-        float w = UIFormsDrawing::TextWidth(text, font) * scale;
+        UniString text = ShownPart(m_lines[i]);
+        // The split measured the line in its font.
+        const bool measured = font == m_splitFont && m_maxLineChars == m_splitMaxLineChars;
+        float w = (measured ? m_lineWidths[i] : UIFormsDrawing::TextWidth(text, font)) * scale;
         // Judged before the cut: a cut line keeps the hint.
         const bool fits = w - 1.0f <= available;
         if (!fits)
@@ -565,8 +575,9 @@ void CUIControlLabel::RenderLines(const Vec2& position, const Vec2& size)
         const float y = position.y + r + q;
         RenderTextWithMarks(Vec2(x, y), colour, text, font, scale, shift, m_outline);
         if (m_lines.Count() == 1 && !m_comment.IsEmpty() && horizontal == 1)
-            RenderTextWithMarks(Vec2(x + w + UIFormsDrawing::TextWidth(UniStringSpace, font), y), commentColour,
-                                m_comment, font, scale, shift, m_outline);
+            RenderTextWithMarks(Vec2(x + w + UIFormsDrawing::TextWidth(UniStringSpace, font), y),
+                                skin ? skin->GetColor(GUIWindowColorPrimaryRO) : 0u, m_comment, font, scale, shift,
+                                m_outline);
         if (m_strikeThrough)
         {
             const String family = VUIFont.GetValue();

@@ -120,7 +120,9 @@ public:
     TDynArray<UniString> m_lines;
     UniString m_splitText;
     String m_splitFont;
-    bool m_splitDone = false; // the caches hold a split
+    bool m_splitDone = false;        // the caches hold a split
+    TDynArray<float> m_lineWidths;   // of each line's shown part at the split, unscaled
+    int32_t m_splitMaxLineChars = 0; // m_maxLineChars at the split
     float m_textWidth = 0.0f;
     int32_t m_maxLineChars = 999999;
     bool m_strikeThrough = false;
@@ -142,6 +144,8 @@ public:
     VuriviruAtlasPtr m_atlas;
 
 private:
+    // The line's first m_maxLineChars characters.
+    UniString ShownPart(const UniString& line) const;
     // Gives back the slot's texture unless it is the atlas's; the slot
     // empties.
     void ReleaseImage(int index);
