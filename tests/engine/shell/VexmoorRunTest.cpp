@@ -1411,6 +1411,99 @@ TEST_F(VexmoorRun, SampleLabelsAndButtonsAnswerClicksTabAndHover)
     const SItem ok = item(step, "Ok"), toggle = item(step, "Toggle"), close = item(step, "Close");
     ASSERT_GT(ok.w, 0.0f) << step;
     EXPECT_EQ(focused(step), "Ok") << step;
+    float wx = 0, wy = 0, ww = 0, wh = 0;
+    const std::string first = "UI sample: window 'UI sample' at (";
+    ASSERT_NE(step.rfind(first), std::string::npos) << step;
+    ASSERT_EQ(std::sscanf(step.c_str() + step.rfind(first) + first.size(), "%f, %f) size %f x %f", &wx, &wy, &ww, &wh),
+              4);
+    const auto at = [](const SItem& i)
+    { return std::to_string(int(i.x + i.w / 2)) + " " + std::to_string(int(i.y + i.h / 2)); };
+
+    // The screenshot's pixels, read back.
+    std::vector<unsigned char> pixels;
+    unsigned width = 0, height = 0;
+    const auto near = [&](int x, int y, unsigned rgb, int tolerance = 8)
+    {
+        if (x < 0 || y < 0 || x >= int(width) || y >= int(height))
+            return false;
+        const unsigned char* p = pixels.data() + (size_t(y) * width + size_t(x)) * 4;
+        const int want[3] = {int(rgb >> 16 & 0xFF), int(rgb >> 8 & 0xFF), int(rgb & 0xFF)};
+        for (int c = 0; c < 3; ++c)
+            if (std::abs(int(p[c]) - want[c]) > tolerance)
+                return false;
+        return true;
+    };
+    const auto screenshot = [&]() -> bool
+    {
+        const size_t before = Log().size();
+        keys("ctrl+grave");
+        xdo("type --window " + window + " 'screenshot hud'");
+        keys("Return ctrl+grave");
+        const char* const written = "Screenshot written: ";
+        const auto limit = std::chrono::steady_clock::now() + RunLimit;
+        size_t shot = std::string::npos;
+        std::string log;
+        while ((shot = (log = Log()).find(written, before)) == std::string::npos)
+        {
+            if (waitpid(game, nullptr, WNOHANG) != 0 || std::chrono::steady_clock::now() > limit)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        std::string path = log.substr(shot + std::strlen(written), log.find('\n', shot) - shot - std::strlen(written));
+        std::replace(path.begin(), path.end(), '\\', '/');
+        unsigned char* decoded = nullptr;
+        if (lodepng_decode32_file(&decoded, &width, &height, path.c_str()) != 0)
+            return false;
+        pixels.assign(decoded, decoded + size_t(width) * height * 4);
+        free(decoded);
+        return true;
+    };
+    // The hint box below the window by the pointer: its light lower edge, a
+    // run of 60 pixels or more.
+    const auto hintShown = [&]
+    {
+        for (int y = int(wy + wh) + 2; y < std::min(int(wy + wh) + 120, int(height)); ++y)
+        {
+            int run = 0;
+            for (int x = int(ok.x); x < std::min(int(ok.x) + 400, int(width)); ++x)
+                if ((run = near(x, y, 0xFFFFFF, 24) ? run + 1 : 0) >= 60)
+                    return true;
+        }
+        return false;
+    };
+    const auto clock = [](const std::string& text)
+    {
+        const size_t line = text.rfind("UI sample: item CUIControlButton 'Close'");
+        const size_t end = line == std::string::npos ? line : text.rfind('\n', line);
+        const size_t begin = end == std::string::npos ? 0 : end + 1;
+        int h = 0, m = 0;
+        float s = 0;
+        return line != std::string::npos && std::sscanf(text.c_str() + begin, "[%*d][%d:%d:%f]", &h, &m, &s) == 3
+                   ? h * 3600.0f + m * 60.0f + s
+                   : -1.0f;
+    };
+
+    // Resting on "Ok": the hint box shows at the pointer a second later,
+    // before the arrows switch the menus to keyboard navigation (which
+    // shows a focused control's hint beside it). The log's clock tells when
+    // that second has passed, whatever the machine's load. The pointer's
+    // arrival and the first frames race in X: it comes again, up to three
+    // times, until a screenshot shows the box.
+    bool hint = false;
+    for (int attempt = 0; attempt < 3 && !hint; ++attempt)
+    {
+        xdo("mousemove " + std::to_string(int(wx + ww + 40)) + " " + std::to_string(int(ok.y)));
+        layout();
+        xdo("mousemove " + at(ok));
+        const float rested = clock(layout());
+        ASSERT_GE(rested, 0.0f) << Log();
+        while (clock(layout()) < rested + 1.5f && waitpid(game, nullptr, WNOHANG) == 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        ASSERT_TRUE(screenshot()) << Log();
+        hint = hintShown();
+    }
+    EXPECT_TRUE(hint) << "the hint box";
+
     // The main menu stands on the game menus' stack: Tab is the menus', and
     // the arrows move the focus once the first has switched to keyboard
     // navigation.
@@ -1425,8 +1518,6 @@ TEST_F(VexmoorRun, SampleLabelsAndButtonsAnswerClicksTabAndHover)
         EXPECT_EQ(focused(step), next) << step;
     }
 
-    const auto at = [](const SItem& i)
-    { return std::to_string(int(i.x + i.w / 2)) + " " + std::to_string(int(i.y + i.h / 2)); };
     xdo("mousemove " + at(ok) + " click 1");
     ASSERT_TRUE(WaitForLog(game, "UI sample: clicked 'Ok'")) << Log();
     EXPECT_NE(Log().find("UI sample: value of 'Ok': Ok"), std::string::npos);
@@ -1435,31 +1526,6 @@ TEST_F(VexmoorRun, SampleLabelsAndButtonsAnswerClicksTabAndHover)
     xdo("mousemove " + std::to_string(int(close.x + close.w + 60)) + " " + std::to_string(int(ok.y)) + " mouseup 1");
     layout();
     layout();
-
-    // Resting on "Ok": the hint box shows a second later. The log's clock
-    // tells when that second has passed, whatever the machine's load.
-    xdo("mousemove " + at(ok));
-    const auto clock = [](const std::string& text)
-    {
-        const size_t line = text.rfind("UI sample: item CUIControlButton 'Close'");
-        const size_t end = line == std::string::npos ? line : text.rfind('\n', line);
-        const size_t begin = end == std::string::npos ? 0 : end + 1;
-        int h = 0, m = 0;
-        float s = 0;
-        return line != std::string::npos && std::sscanf(text.c_str() + begin, "[%*d][%d:%d:%f]", &h, &m, &s) == 3
-                   ? h * 3600.0f + m * 60.0f + s
-                   : -1.0f;
-    };
-    const float rested = clock(layout());
-    ASSERT_GE(rested, 0.0f) << Log();
-    while (clock(layout()) < rested + 1.5f && waitpid(game, nullptr, WNOHANG) == 0)
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    const size_t before = Log().size();
-    keys("ctrl+grave");
-    xdo("type --window " + window + " 'screenshot hud'");
-    keys("Return ctrl+grave");
-    ASSERT_TRUE(WaitForLog(game, "Screenshot written: ")) << Log();
-    EXPECT_NE(Log().find("Screenshot written: ", before), std::string::npos);
 
     xdo("mousemove " + at(close) + " click 1");
     ASSERT_TRUE(WaitForLog(game, "UI sample: window 'UI sample 2' destroyed")) << Log();
@@ -1474,25 +1540,6 @@ TEST_F(VexmoorRun, SampleLabelsAndButtonsAnswerClicksTabAndHover)
     ExpectInOrder(log, {"UI sample: clicked 'Close'", "UI sample: window 'UI sample 2' destroyed",
                         "UI sample: window 'UI sample' destroyed"});
 
-    const char* const written = "Screenshot written: ";
-    const size_t shot = log.find(written);
-    std::string path = log.substr(shot + std::strlen(written), log.find('\n', shot) - shot - std::strlen(written));
-    std::replace(path.begin(), path.end(), '\\', '/');
-    unsigned char* pixels = nullptr;
-    unsigned width = 0, height = 0;
-    ASSERT_EQ(lodepng_decode32_file(&pixels, &width, &height, path.c_str()), 0u) << path;
-    std::unique_ptr<unsigned char, decltype(&free)> owned(pixels, &free);
-    const auto near = [&](int x, int y, unsigned rgb, int tolerance = 8)
-    {
-        if (x < 0 || y < 0 || x >= int(width) || y >= int(height))
-            return false;
-        const unsigned char* p = pixels + (size_t(y) * width + size_t(x)) * 4;
-        const int want[3] = {int(rgb >> 16 & 0xFF), int(rgb >> 8 & 0xFF), int(rgb & 0xFF)};
-        for (int c = 0; c < 3; ++c)
-            if (std::abs(int(p[c]) - want[c]) > tolerance)
-                return false;
-        return true;
-    };
     // The extent of a colour's pixels between two rows.
     struct SBox
     {
@@ -1512,16 +1559,11 @@ TEST_F(VexmoorRun, SampleLabelsAndButtonsAnswerClicksTabAndHover)
                 }
         return b;
     };
-    float wx = 0, wy = 0, ww = 0, wh = 0;
-    const std::string first = "UI sample: window 'UI sample' at (";
-    ASSERT_EQ(std::sscanf(log.c_str() + log.rfind(first) + first.size(), "%f, %f) size %f x %f", &wx, &wy, &ww, &wh),
-              4);
     const int windowTop = int(wy), buttonsTop = int(ok.y);
     const SBox picture = box(0xD4A017, windowTop, buttonsTop);
     EXPECT_EQ(picture.right - picture.left + 1, 100) << "the picture, 100 x 50";
     EXPECT_EQ(picture.bottom - picture.top + 1, 50);
-    const float middle = wx + ww / 2;
-    EXPECT_NEAR((picture.left + picture.right + 1) / 2.0f, middle, 12.0f) << "centred in the window";
+    EXPECT_NEAR((picture.left + picture.right + 1) / 2.0f, wx + ww / 2, 12.0f) << "centred in the window";
     const SBox fill = box(0x2E5EAA, windowTop, buttonsTop);
     ASSERT_GE(fill.right, 0) << "the progress fill";
     // The bar's outline: the white column right of the fill on its row.
@@ -1531,7 +1573,7 @@ TEST_F(VexmoorRun, SampleLabelsAndButtonsAnswerClicksTabAndHover)
     EXPECT_NEAR(float(fill.right + 1 - fill.left), 0.6f * float(barRight - fill.left), 2.0f) << "60 % of the bar";
     const auto colour = [&](int x, int y)
     {
-        const unsigned char* p = pixels + (size_t(y) * width + size_t(x)) * 4;
+        const unsigned char* p = pixels.data() + (size_t(y) * width + size_t(x)) * 4;
         char text[16];
         std::snprintf(text, sizeof(text), "%02X%02X%02X", p[0], p[1], p[2]);
         return std::string(text);
@@ -1550,17 +1592,4 @@ TEST_F(VexmoorRun, SampleLabelsAndButtonsAnswerClicksTabAndHover)
                     near(right - 1, y, 0x999999, 24))
             << "darker right edge at " << right;
     }
-    // The hint box below the window, by the pointer resting on "Ok": its
-    // light lower edge, a run of 60 pixels or more.
-    bool edge = false;
-    for (int y = int(wy + wh) + 2; y < std::min(int(wy + wh) + 120, int(height)) && !edge; ++y)
-    {
-        int run = 0;
-        for (int x = int(ok.x); x < std::min(int(ok.x) + 400, int(width)) && !edge; ++x)
-        {
-            run = near(x, y, 0xFFFFFF, 24) ? run + 1 : 0;
-            edge = run >= 60;
-        }
-    }
-    EXPECT_TRUE(edge) << "the hint box";
 }
