@@ -1351,10 +1351,13 @@ TEST_F(VexmoorRun, SampleLabelsAndButtonsAnswerClicksTabAndHover)
                     .c_str());
     const std::string window = ReadFile(file).substr(0, ReadFile(file).find('\n'));
     ASSERT_FALSE(window.empty());
+    // Keys go by the same road as the pointer (XTest to the focused
+    // window), so that X keeps their order: a move after a closing key
+    // never reaches the console.
     const auto keys = [&](const std::string& names)
     {
         xdo("windowfocus --sync " + window);
-        xdo("key --window " + window + " " + names);
+        xdo("key " + names);
     };
     // Types the layout and answers the log from it on, once the Close
     // button's line of this layout is there.
@@ -1363,7 +1366,7 @@ TEST_F(VexmoorRun, SampleLabelsAndButtonsAnswerClicksTabAndHover)
     {
         const size_t from = Log().size();
         keys("ctrl+grave");
-        xdo("type --window " + window + " 'ui_sample layout'");
+        xdo("type 'ui_sample layout'");
         keys("Return ctrl+grave");
         ++typed;
         const auto limit = std::chrono::steady_clock::now() + RunLimit;
@@ -1437,7 +1440,7 @@ TEST_F(VexmoorRun, SampleLabelsAndButtonsAnswerClicksTabAndHover)
     {
         const size_t before = Log().size();
         keys("ctrl+grave");
-        xdo("type --window " + window + " 'screenshot hud'");
+        xdo("type 'screenshot hud'");
         keys("Return ctrl+grave");
         const char* const written = "Screenshot written: ";
         const auto limit = std::chrono::steady_clock::now() + RunLimit;
@@ -1530,7 +1533,7 @@ TEST_F(VexmoorRun, SampleLabelsAndButtonsAnswerClicksTabAndHover)
     xdo("mousemove " + at(close) + " click 1");
     ASSERT_TRUE(WaitForLog(game, "UI sample: window 'UI sample 2' destroyed")) << Log();
     keys("ctrl+grave");
-    xdo("type --window " + window + " quit");
+    xdo("type quit");
     keys("Return");
     EXPECT_EQ(Wait(game, "run.out"), 0) << ReadFile(Path("run.out"));
     const std::string log = Log();
