@@ -95,8 +95,7 @@ inline void CGameMenu::Create()
             Ptr<CUIControlButton> button(new CUIControlButton(
                 GUIMenuButtonCaptionMargin + record.m_caption + GUIMenuButtonCaptionMargin, false));
             button->m_style = record.m_style.IsEmpty() ? GUISkinStyleButtonMenu : record.m_style;
-            button->m_minCaptionWidth =
-                static_cast<float>(record.m_minWidth == -1 ? DefaultMinWidth : record.m_minWidth);
+            button->m_minWidth = record.m_minWidth == -1 ? DefaultMinWidth : record.m_minWidth;
             button->SetReadOnly(record.m_readOnly);
             record.m_item = Ptr<CUIItem>(button);
         }

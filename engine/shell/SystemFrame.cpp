@@ -117,6 +117,7 @@ bool CSystem::BackgroundLoadFrame()
         if (GGameMenuManager.m_loadState == 1)
             GGameMenuManager.m_loadState = 2;
     }
+    DrawStatistics();
     EventLoop();
     TickTimer();
     CRenderList& list = GRender.GetCurrentRenderList();
@@ -222,7 +223,6 @@ void CSystem::Frame()
     GLogSystem.SetFrameNumber(m_frameNumber);
     if (VDebugFrameDelay.GetInt() > 0)
         QZSys::Sleep(static_cast<uint32_t>(VDebugFrameDelay.GetInt()));
-    DrawStatistics();
     GetMemoryGroups()->FrameStartsHere();
     if (VDebugVideoPlayer.GetInt() == 1)
         GVideoPlayer.GatherRenderListDebug();
@@ -259,6 +259,10 @@ void CSystem::Frame()
 
 void CSystem::RenderScene(int view)
 {
+    // The statistics row goes into the list with the frame's other 2D
+    // layers: printed earlier, a draw within the frame (the screenshot's
+    // wait for textures) would take it away from the frame's own picture.
+    DrawStatistics();
     // The 2D layers draw while the world's render-list jobs run.
     if (GetInitStage() >= 4)
     {

@@ -32,8 +32,8 @@ extern CVar VUIFontSizeMax;
 namespace
 {
 constexpr int32_t ColumnsPerRow = 1024;
-constexpr int AlignHorizontalMask = 0x1FF;
-constexpr int AlignVerticalMask = 0x3FE00;
+constexpr int AlignHorizontalMask = CUIForms::AlignHorizontalMask;
+constexpr int AlignVerticalMask = CUIForms::AlignVerticalMask;
 constexpr int AlignFill = EUA_FillHorizontal | EUA_FillVertical;
 constexpr int MaxDots = 63;
 constexpr unsigned CellOutline = 0xFFFFFF00u;

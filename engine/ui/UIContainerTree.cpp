@@ -577,7 +577,7 @@ void CUIContainerTree::Expand(int row, int& counter)
         entry->m_labelControl->SetObserver(this);
     }
     CUIControlLabel& label = *AsLabel(entry->m_labelControl);
-    if (m_labelWidthChars != -1 && m_labelWidthChars != label.m_widthChars)
+    if (m_labelWidthChars != -1 && m_labelWidthChars != label.m_widthInChars)
         label.SetWidthChars(m_labelWidthChars);
     label.SetTextColor(entry->m_color);
     if (entry->m_hasBackground)

@@ -22,6 +22,10 @@ public:
     static constexpr int AlignRight = 0x4;
     static constexpr int AlignMiddle = 0x800;
     static constexpr int AlignBottom = 0x1000;
+    static constexpr int AlignTop = 0x400;
+    // The horizontal and the vertical part of the flags.
+    static constexpr int AlignHorizontalMask = 0x1FF;
+    static constexpr int AlignVerticalMask = 0x3FE00;
 
     // The skin's spacing; with no skin, that of the forms manager's default
     // skin.

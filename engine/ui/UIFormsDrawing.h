@@ -1,7 +1,8 @@
 #pragma once
-// The small drawing steps that the forms manager's frame and its context
-// menus share: colours of console variables, corners converted to viewport
-// pixels, filled rectangles and outlines in the UI's sort group.
+// The small drawing steps that the forms manager's frame, its context menus
+// and the controls share: colours of console variables, corners converted
+// to viewport pixels, filled rectangles and outlines in the UI's sort group,
+// the width of a line of text.
 //
 // Thread-safety: main thread only.
 
@@ -9,6 +10,7 @@
 #include "engine/render/SortGroups.h"
 #include "engine/ui/UIForms.h"
 #include "engine/visibility/LineRender.h"
+#include "engine/vuriviru/FontRender.h"
 
 namespace UIFormsDrawing
 {
@@ -24,4 +26,5 @@ inline void Outline(unsigned colour, const Vec2& a, const Vec2& b)
 {
     GLineRender.DrawRect2D(colour, colour, colour, colour, View(a), View(b), SortGroupUI);
 }
+inline float TextWidth(const UniString& text, const String& font) { return GFontRender.GetSize(text.c_str(), font); }
 } // namespace UIFormsDrawing

@@ -9,7 +9,7 @@
 #include "core/base/DynArray.h"
 #include "core/base/Ptr.h"
 #include "core/math/Vector.h"
-#include "engine/ui/UIControlStandIn.h"
+#include "engine/ui/UIControl.h"
 #include "engine/ui/UIItem.h"
 
 class CGraphBlock;

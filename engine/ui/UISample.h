@@ -1,9 +1,14 @@
 #pragma once
 // The developer command "ui_sample": opens two sample windows ("UI sample",
-// an order container with the default style and alignment, focused; "UI
-// sample 2", aligned right and top) and follows their destruction in the
-// log; "ui_sample layout" lays out every shown window and logs where it
-// stands. The shell registers it after the forms manager's Init.
+// an order container with the default style and alignment, focused, with
+// labels (three lines, a line cut with "...", the picture
+// textures/ui/sample/picture.dds, a progress bar at 60 %) over the buttons
+// "Ok", "Toggle" and "Close", between which Tab cycles; "UI sample 2",
+// aligned right and top) and follows their destruction in the log. The
+// buttons log "UI sample: clicked '<caption>'" and "UI sample: value of
+// '<caption>': <value>"; "Close" destroys the second window. "ui_sample
+// layout" lays out every shown window and logs where it stands. The shell
+// registers it after the forms manager's Init.
 //
 // Thread-safety: main thread (the console's commands).
 
@@ -11,5 +16,7 @@
 void RegisterUISampleCommand();
 // Lays every shown window out and logs each as
 // "UI sample: window '<caption>' at (x, y) size w x h", " focus" added for
-// the focus window.
+// the focus window, then each focusable control in it as "UI sample: item
+// <class> '<caption or hint>' at (x, y) size w x h" as last drawn, " focus"
+// added for the focused one.
 void LogUISampleLayout();

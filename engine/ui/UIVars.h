@@ -19,3 +19,4 @@ extern CVar VUIForceWindowFocus;  // "ui_force_window_focus": a shown window kee
 extern CVar VUIEnableModal;       // "ui_enable_modal": modal windows keep the focus
 extern CVar VUIFontSizeMin;       // "ui_font_size_min": the smallest UI font size
 extern CVar VUIFontSizeMax;       // "ui_font_size_max": the largest UI font size
+extern CVar VUIFontMultiLineGap;  // "ui_font_multiline_gap": line gap factor of the UI font

@@ -1,6 +1,6 @@
 // Window animations over the Vuriviru manager. The manager does not fade or
 // order its playing trees yet: a playing tree counts as fully faded in, and
-// the draw order and timing switches change nothing. An element's alpha and
+// the draw order, drawing and timing switches change nothing. An element's alpha and
 // rectangle are those its record accumulated.
 #include "engine/ui/UIWindowAnimations.h"
 
@@ -42,6 +42,8 @@ public:
     void SetZIndex(int, float) override {}
     void SetUseEngineTime(int, bool) override {}
     void SetDrawInVideo(int, bool) override {}
+    void SetDrawInPause(int, bool) override {}
+    void SetDraw(int, bool) override {}
     float PlayingAlpha(int id) override { return GVuriviruManager.GetById(id) ? 1.0f : 0.0f; }
     float ElementAlpha(const CVuriviruObjectPtr& element) override { return element->m_absolute.m_alpha; }
     Vec2 GetRectPosition(const CVuriviruObjectPtr& element) override

@@ -1,8 +1,9 @@
 #pragma once
 // IUIWindowAnimations: what a window asks of Vuriviru about its window
 // animation (an .aix file under "vuriviru\" whose element "window" gives the
-// window's rectangle and alpha and draws it): starting and stopping it, its
-// draw order and timing switches, the playing alpha times the fade factor,
+// window's rectangle and alpha and draws it), and a label of the animation
+// it shows: starting and stopping it, its draw order, drawing and timing
+// switches, the playing alpha times the fade factor,
 // and of its elements the rectangle, the alpha, a reversed start and the
 // window held inside. Vuriviru stands below the toolkit; the default answers
 // over GVuriviruManager, and tests install one that registers playing
@@ -39,6 +40,9 @@ public:
     virtual void SetZIndex(int id, float order) = 0;
     virtual void SetUseEngineTime(int id, bool use) = 0;
     virtual void SetDrawInVideo(int id, bool draw) = 0;
+    virtual void SetDrawInPause(int id, bool draw) = 0;
+    // Whether the animation is drawn at all.
+    virtual void SetDraw(int id, bool draw) = 0;
     // The playing alpha times the current fade factor; 0 for an unknown id.
     virtual float PlayingAlpha(int id) = 0;
     // An element's current alpha, the centre of its rectangle in renderer

@@ -36,13 +36,13 @@ TEST_F(GameMenuBuilders, CreateMakesMenuButtonsAndListsEveryControlInKeyOrder)
     {
         int minWidth;
         const char* style;
-        float expectedMin;
+        int expectedMin;
         const char* expectedStyle;
     };
     const SCase cases[] = {
-        {-1, "", 6.0f, "button_menu"},
-        {3, "", 3.0f, "button_menu"},
-        {0, "button_big", 0.0f, "button_big"},
+        {-1, "", 6, "button_menu"},
+        {3, "", 3, "button_menu"},
+        {0, "button_big", 0, "button_big"},
     };
     for (const SCase& c : cases)
     {
@@ -55,7 +55,7 @@ TEST_F(GameMenuBuilders, CreateMakesMenuButtonsAndListsEveryControlInKeyOrder)
         CUIControlButton* button = dynamic_cast<CUIControlButton*>(menu.m_items.Find(1)->second.m_item.Get());
         ASSERT_TRUE(button);
         EXPECT_EQ(button->GetAsString(), UniString(L"  Load  "));
-        EXPECT_EQ(button->m_minCaptionWidth, c.expectedMin);
+        EXPECT_EQ(button->m_minWidth, c.expectedMin);
         EXPECT_EQ(button->m_style, String(c.expectedStyle));
         const CUIContainerGrid::TExtraInfoMap& cells = menu.m_container->m_childExtraInfo;
         EXPECT_EQ(cells.Find(custom)->second.m_row, 0);

@@ -1,6 +1,7 @@
 // The builders' share of the controls: the text setter by value type, the
 // simple text, the label's and the button's constructor defaults and the
 // list box's descriptions.
+#include "engine/render/SortGroups.h"
 #include "engine/ui/UIControlsStandIn.h"
 #include "engine/ui/UIItemObserver.h"
 #include "tests/engine/ui/UITestItems.h"
@@ -28,6 +29,7 @@ public:
         : CUIControl(type)
     {
     }
+    String GetControlType() override { return String(); }
 };
 
 // A control of the given type whose value changes are counted.
@@ -119,26 +121,29 @@ TEST_F(UIControlBuilders, LabelConstructorDefaults)
     };
     const SCase cases[] = {
         {"value type text", label->m_valueType == CUIControl::VALUE_TYPE_STRING},
-        {"no own text colour", !label->m_ownTextColor},
+        {"no own text colour", !label->m_customTextColor},
         {"left aligned", label->m_align == 1},
-        {"no width in characters", label->m_widthChars == -1},
+        {"no width in characters", label->m_widthInChars == -1},
         {"image colour", label->m_imageColor == 0x80FFFFFFu},
-        {"image maximum size", label->m_imageMaxSize == Vec2(32, 16)},
+        {"image box", label->m_imageBox == Vec2(32, 16)},
         {"skin font", label->m_font.IsEmpty()},
-        {"sort group", label->m_sortGroup == 39},
-        {"no own margin", !label->m_ownMargin && label->m_margin == 0.0f},
-        {"no background", !label->m_hasBackground},
-        {"not focusable", !label->m_focusable && !label->AllowFocus()},
+        {"image sort group", label->m_imageSortGroup == SG_HUD3},
+        {"no own margin", !label->m_customMargin && label->m_margin == 0.0f},
+        {"no background", !label->m_drawBackground},
+        {"not focusable", !label->m_allowFocus && !label->AllowFocus()},
         {"text", label->GetAsString() == UniString(L"Name")},
-        {"atlas then image", label->m_atlas == String("atlas") && label->m_images[0] == String("icon") &&
-                                 label->m_images[1].IsEmpty() && label->m_imageLoads == 2},
+        // Neither an atlas of that name nor a texture file: both slots stay empty.
+        {"image names", label->m_imageNames[0] == String("icon") && label->m_imageNames[1].IsEmpty()},
+        {"no pictures found", !label->m_images[0].m_texture && !label->m_images[1].m_texture},
         {"a label", label->GetControlType() == String("controlLabel")},
     };
     for (const SCase& c : cases)
         EXPECT_TRUE(c.ok) << c.field;
 
     Ptr<CUIControlLabel> plain(new CUIControlLabel(UniString(), String(), Vec2(99999, 99999), 0xFFFFFFFFu, String()));
-    EXPECT_EQ(plain->m_imageLoads, 0); // an empty atlas and an unchanged image load nothing
+    // An empty atlas and an unchanged image load nothing.
+    EXPECT_FALSE(plain->m_atlas);
+    EXPECT_FALSE(plain->m_imagesDirty);
 }
 
 TEST_F(UIControlBuilders, ButtonConstructorDefaults)
@@ -152,14 +157,14 @@ TEST_F(UIControlBuilders, ButtonConstructorDefaults)
             bool ok;
         };
         const SCase cases[] = {
-            {"margin 4, not own", button->m_margin == 4.0f && !button->m_ownMargin},
-            {"caption widths", button->m_maxCaptionWidth == 9999.0f && button->m_minCaptionWidth == 0.0f},
-            {"not pressed", !button->m_pressed},
+            {"margin 4, not own", button->m_margin == 4.0f && !button->m_customMargin},
+            {"caption widths", button->m_maxWidth == 9999 && button->m_minWidth == 0},
+            {"not pressed", !button->m_pressed && !button->m_pressedByMouse},
             {"toggle", button->m_toggle == toggle},
-            {"no images", button->m_image.IsEmpty() && button->m_imageHover.IsEmpty() &&
-                              button->m_imagePressed.IsEmpty() && button->m_imageList.Empty()},
-            {"shrinks, minimum not preferred", button->m_shrinkCaption && !button->m_minIsPreferred},
-            {"at rest", button->m_hoverScale == 1.0f},
+            {"no images",
+             !button->m_images[0] && !button->m_images[1] && !button->m_images[2] && button->m_imageNames[0].IsEmpty()},
+            {"shrinks, not fixed", button->m_shrinkFontToFit && !button->m_fixedSize},
+            {"at rest", button->m_scale == 1.0f && button->m_pressedLook == -1.0f},
             {"caption", button->GetAsString() == UniString(L"OK")},
         };
         for (const SCase& c : cases)
@@ -178,9 +183,12 @@ TEST_F(UIControlBuilders, LabelFontAndColourSetters)
     const int32_t afterFont = label->m_version;
     label->SetValueAndColor(UniString(L"warm"), 0xFFFF8000u);
     EXPECT_EQ(label->GetAsString(), UniString(L"warm"));
-    EXPECT_TRUE(label->m_ownTextColor);
+    EXPECT_TRUE(label->m_customTextColor);
     EXPECT_EQ(label->m_textColor, 0xFFFF8000u);
-    EXPECT_EQ(label->m_version, afterFont);
+    EXPECT_GT(label->m_version, afterFont) << "a new text requests a layout";
+    const int32_t afterText = label->m_version;
+    label->SetValueAndColor(UniString(L"warm"), 0xFFFF0000u);
+    EXPECT_EQ(label->m_version, afterText) << "the same text requests none";
 }
 
 TEST_F(UIControlBuilders, ListBoxDescriptionsNeedNoEntry)

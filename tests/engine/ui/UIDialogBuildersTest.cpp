@@ -68,18 +68,34 @@ TEST_F(UIDialogBuilders, TheFirstButtonClickIsTheOnlyAnswer)
     CUIItem::PerformDestroy();
 }
 
+// A button that counts the read-only changes told to it.
+class CCountingButton : public CUIControlButton
+{
+public:
+    CCountingButton()
+        : CUIControlButton(UniString(L"OK"), false)
+    {
+    }
+    void OnReadOnlyChanged() override
+    {
+        ++m_readOnlyChanges;
+        CUIControlButton::OnReadOnlyChanged();
+    }
+    int m_readOnlyChanges = 0;
+};
+
 // A value dialog on a line edit showing text, with a first button.
 struct SValueDialog
 {
     explicit SValueDialog(const wchar_t* text)
         : dialog(new CUIDialogValue)
         , edit(new CUIControlLineEdit)
-        , button(new CUIControlButton(UniString(L"OK"), false))
+        , button(new CCountingButton)
     {
         edit->RawSetString(UniString(text));
         edit->SetObserver(&counter);
         dialog->m_valueControl = Ptr<CUIControl>(edit);
-        dialog->m_firstButton = button;
+        dialog->m_firstButton = Ptr<CUIControlButton>(button);
     }
     ~SValueDialog()
     {
@@ -94,7 +110,7 @@ struct SValueDialog
     } counter;
     Ptr<CUIDialogValue> dialog;
     Ptr<CUIControlLineEdit> edit;
-    Ptr<CUIControlButton> button;
+    Ptr<CCountingButton> button;
 };
 
 TEST_F(UIDialogBuilders, TextMaxLengthCutsQuietlyOncePerLength)

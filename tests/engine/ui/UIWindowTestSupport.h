@@ -111,6 +111,8 @@ public:
     void SetZIndex(int, float) override {}
     void SetUseEngineTime(int id, bool) override { m_record.push_back("engine time " + std::to_string(id)); }
     void SetDrawInVideo(int id, bool) override { m_record.push_back("in video " + std::to_string(id)); }
+    void SetDrawInPause(int id, bool) override { m_record.push_back("in pause " + std::to_string(id)); }
+    void SetDraw(int id, bool draw) override { m_record.push_back((draw ? "draw " : "hide ") + std::to_string(id)); }
     float PlayingAlpha(int id) override { return m_playing.count(id) ? 0.5f : 0.0f; }
     float ElementAlpha(const CVuriviruObjectPtr&) override { return 0.5f; }
     Vec2 GetRectPosition(const CVuriviruObjectPtr&) override { return Vec2(0.0f, 0.0f); }
