@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Sets the machine up, builds the optimised tree and runs the game over the
-# sample data packed beside it (build/default/game/data/data0.bin). With a
-# display the game runs until it is quit. Without one it runs under a virtual
-# X server and, through its own start-up command file (-autoexec:), takes a
-# screenshot and quits, so the command ends; the log of the run is printed at
-# the end, then the screenshot's path.
+# sample data packed beside it (build/default/game/data/data0.bin), loading
+# the sample level through its start-up command file (-autoexec:, "map
+# levels/sample"). With a display the game runs until it is quit. Without one
+# it runs under a virtual X server and then also takes a screenshot and
+# quits, so the command ends; the log of the run is printed at the end, then
+# the screenshot's path.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/setup.sh
@@ -13,12 +14,13 @@ cmake --preset default >/dev/null
 cmake --build --preset default -j "$(nproc)" --target vexmoor data_package
 
 log="${XDG_DATA_HOME:-$HOME/.local/share}/Quillmark/Vexmoor/log.txt"
+autoexec=$(mktemp --suffix=.cfg)
+trap 'rm -f "$autoexec"' EXIT
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
-  build/default/game/vexmoor "$@"
+  printf 'map levels/sample\n' >"$autoexec"
+  build/default/game/vexmoor "-autoexec:$autoexec" "$@"
 else
-  autoexec=$(mktemp --suffix=.cfg)
-  trap 'rm -f "$autoexec"' EXIT
-  printf 'screenshot\nquit\n' >"$autoexec"
+  printf 'map levels/sample\nscreenshot\nquit\n' >"$autoexec"
   # No sound card either: SDL's dummy audio driver plays the sound unheard.
   SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}" DBUS_SESSION_BUS_ADDRESS=disabled: xvfb-run -a build/default/game/vexmoor "-autoexec:$autoexec" "$@"
 fi

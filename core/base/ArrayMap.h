@@ -17,6 +17,7 @@ public:
     using PairType = TPair<K, V>;
 
     uint32_t Count() const { return m_pairs.Count(); }
+    uint32_t Capacity() const { return m_pairs.Capacity(); }
     bool Empty() const { return m_pairs.Empty(); }
     PairType* begin() { return m_pairs.begin(); }
     PairType* end() { return m_pairs.end(); }
@@ -32,8 +33,8 @@ public:
     V& operator[](const K& key)
     {
         const uint32_t position = m_pairs.LowerBound(key, SKeyLess());
-        if (position == Count() || SKeyLess()(key, m_pairs.At(position)))
-            return m_pairs.InsertAt(position, PairType{key, V()})->second;
+        if (position == Count() || SKeyLess()(key, m_pairs.At(position))) [[unlikely]]
+            return InsertDefault(position, key);
         return m_pairs.At(position).second;
     }
 
@@ -53,6 +54,12 @@ public:
     void Clear() { m_pairs.Clear(); }
 
 private:
+    // The miss of operator[], kept out of its hit path.
+    [[gnu::noinline]] V& InsertDefault(uint32_t position, const K& key)
+    {
+        return m_pairs.InsertAt(position, PairType{key, V()})->second;
+    }
+
     // Compares pairs with bare keys on either side.
     struct SKeyLess
     {

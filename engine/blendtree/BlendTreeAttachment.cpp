@@ -7,7 +7,8 @@
 #include "engine/animation/AnimNodeDefinition.h"
 #include "engine/blendtree/BlendTreeCreatureController.h"
 #include "engine/blendtree/BlendTreeFSM.h"
-#include "engine/movement/MoveAgentStandIn.h"
+#include "engine/movement/MoveAgent.h"
+#include "engine/movement/MovementBehavior.h"
 #include "engine/reflection/BinaryStateBuffer.h"
 #include "engine/world/World.h"
 

@@ -9,7 +9,7 @@
 #include "engine/animation/AnimNodeDefinition.h"
 #include "engine/console/CVar.h"
 #include "engine/input/GamepadInput.h"
-#include "engine/movement/MoveAgentStandIn.h"
+#include "engine/movement/MoveAgent.h"
 #include "engine/render/SceneParams.h"
 #include "engine/world/Entity.h"
 

@@ -16,7 +16,8 @@
 #include "engine/blendtree/BlendTreeCustomEventHandler.h"
 #include "engine/blendtree/BlendTreeCustomEventHandlerDefinition.h"
 #include "engine/blendtree/BlendTreeFSM.h"
-#include "engine/movement/MoveAgentStandIn.h"
+#include "engine/movement/CreatureMoveBehavior.h"
+#include "engine/movement/MoveAgent.h"
 #include "engine/world/Entity.h"
 #include "engine/world/EntitySkinnedMesh.h"
 

@@ -10,7 +10,7 @@
 #include "engine/blendtree/BlendTreeFSMHandlers.h"
 #include "engine/blendtree/BlendTreeController.h"
 #include "engine/movement/AgentEvents.h"
-#include "engine/movement/MoveAgentStandIn.h"
+#include "engine/movement/MoveAgent.h"
 #include "engine/world/World.h"
 
 namespace

@@ -9,7 +9,9 @@
 #include "engine/blendtree/BlendTreeController.h"
 #include "engine/blendtree/BlendTreeCreatureController.h"
 #include "engine/movement/AgentEvents.h"
-#include "engine/movement/MoveAgentStandIn.h"
+#include "engine/movement/CreatureMoveBehavior.h"
+#include "engine/movement/MoveAgent.h"
+#include "engine/movement/MovementBehavior.h"
 #include "engine/world/World.h"
 #include "squirrel/host/ScriptCall.h"
 

@@ -2,7 +2,7 @@
 #include "engine/blendtree/BlendTreeCutscene.h"
 
 #include "engine/animation/AnimatedSkeleton.h"
-#include "engine/movement/MoveAgentStandIn.h"
+#include "engine/movement/MoveAgent.h"
 #include "engine/world/EntityCamera.h"
 #include "engine/world/World.h"
 #include "engine/world/WorldVars.h"

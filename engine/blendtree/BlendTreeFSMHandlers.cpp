@@ -12,7 +12,8 @@
 #include "engine/animation/AnimationHost.h"
 #include "engine/blendtree/BlendTreeFSMActions.h"
 #include "engine/movement/AgentEvents.h"
-#include "engine/movement/MoveAgentStandIn.h"
+#include "engine/movement/MoveAgent.h"
+#include "engine/movement/MovementBehavior.h"
 #include "engine/world/World.h"
 
 #include <algorithm>

@@ -7,7 +7,8 @@
 #include "engine/animation/AnimNodeDefinition.h"
 #include "engine/animation/AnimatedSkeleton.h"
 #include "engine/blendtree/BlendTreeFSMActions.h"
-#include "engine/movement/MoveAgentStandIn.h"
+#include "engine/movement/FlyerMoveBehavior.h"
+#include "engine/movement/MoveAgent.h"
 
 #include <algorithm>
 

@@ -6,7 +6,9 @@
 #include "engine/animation/AnimNodeDefinition.h"
 #include "engine/animation/AnimatedSkeleton.h"
 #include "engine/blendtree/BlendTreeFSMHandlers.h"
-#include "engine/movement/MoveAgentStandIn.h"
+#include "engine/movement/NPCMoveBehavior.h"
+#include "engine/movement/MoveAgent.h"
+#include "engine/movement/MovementBehavior.h"
 
 #include <cmath>
 #include <initializer_list>

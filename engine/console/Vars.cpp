@@ -10,13 +10,22 @@
 
 #include <cstring>
 
-void CVars::Register(CVar* variable) { m_vars.Insert(variable->GetName(), variable); }
+void CVars::Register(CVar* variable)
+{
+    if (const auto* entry = m_vars.Find(variable->GetName()))
+        m_registered.Erase(entry->second);
+    m_vars.Insert(variable->GetName(), variable);
+    m_registered.Insert(variable);
+}
 
 void CVars::Unregister(CVar* variable)
 {
     const auto* entry = m_vars.Find(variable->GetName());
     if (entry && entry->second == variable)
+    {
         m_vars.Erase(variable->GetName());
+        m_registered.Erase(variable);
+    }
 }
 
 CVar* CVars::FindVar(String name) const

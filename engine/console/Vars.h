@@ -18,6 +18,7 @@
 #include "core/base/DynArray.h"
 #include "core/base/Map.h"
 #include "core/base/Ptr.h"
+#include "core/base/Set.h"
 #include "core/base/String.h"
 #include "engine/console/Commands.h"
 
@@ -48,6 +49,9 @@ public:
     static String ConfigLine(const String& command, const String& value);
     // Every registered variable by name, in the registry's order.
     const TMap<String, CVar*>& GetVars() const { return m_vars; }
+    // Whether variable is the one registered under its name. The pointer is
+    // compared, never followed, so it may name a variable long gone.
+    bool Holds(const CVar* variable) const { return m_registered.Contains(variable); }
     // The writable variables whose names begin with prefix (byte-wise), at
     // most MaxFoundNames, sorted without regard to case, written to
     // GStringsBuffer; commonPrefix is their longest common beginning.
@@ -65,6 +69,8 @@ public:
 
 private:
     TMap<String, CVar*> m_vars;
+    // The variables of m_vars by address.
+    TSet<const CVar*> m_registered;
 };
 
 int GGetVarInt(const char* name);

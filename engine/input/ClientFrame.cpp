@@ -13,7 +13,8 @@
 #include "engine/save/SaveSystem.h"
 #include "engine/shell/ShellKeys.h"
 #include "engine/shell/System.h"
-#include "engine/movement/MoveAgentStandIn.h"
+#include "engine/movement/MoveAgent.h"
+#include "engine/movement/MovementBehavior.h"
 #include "engine/world/World.h"
 
 #include <SDL.h>

@@ -3,7 +3,7 @@
 #include "core/log/Log.h"
 #include "engine/movement/FlyerSteering.h"
 #include "engine/movement/FlyerZone.h"
-#include "engine/movement/MoveAgentStandIn.h"
+#include "engine/movement/FlyerMoveBehavior.h"
 #include "engine/world/WorldHost.h"
 
 #include <cmath>

@@ -4,7 +4,7 @@
 #include "core/math/Random.h"
 #include "engine/movement/FlyerZone.h"
 #include "engine/movement/MoveAgent.h"
-#include "engine/movement/MoveAgentStandIn.h"
+#include "engine/movement/FlyerMoveBehavior.h"
 #include "engine/world/WorldHost.h"
 
 #include <algorithm>
@@ -146,43 +146,6 @@ bool SOrtogonalTester::operator()(CFlyerMovementBehavior& flyer, const CFlyerZon
     return clear;
 }
 
-// --- The flyer's zone and line test ---
-
-CFlyerMovementBehavior::~CFlyerMovementBehavior() { ClearCurrentZone(); }
-
-const Vec3& CFlyerMovementBehavior::GetPosition() const
-{
-    static const Vec3 origin(0.0f, 0.0f, 0.0f);
-    return m_agent ? m_agent->GetPosition() : origin;
-}
-
-void CFlyerMovementBehavior::ClearCurrentZone()
-{
-    if (m_currentZoneId == CAreaTrigger::INVALID_ID)
-        return;
-    if (CFlyerZone* zone = GFlyerZonesManager.GetFlyerZone(m_currentZoneId))
-        zone->UnregisterFlyer(this);
-    m_currentZoneId = CAreaTrigger::INVALID_ID;
-}
-
-void CFlyerMovementBehavior::SetCurrentZone(CFlyerZone* zone)
-{
-    ClearCurrentZone();
-    m_currentZoneId = zone->GetId();
-    zone->RegisterFlyer(this);
-}
-
-bool CFlyerMovementBehavior::TestLine(const CFlyerZone* zone, const Vec3& from, const Vec3& to, Vec3& exit) const
-{
-    return zone->ExtendedLineInsideTest(from, to, exit);
-}
-
-float CFlyerMovementBehavior::BrakingDistance() const
-{
-    const float top = GetMovementSpeed() * m_speedMultiplier;
-    return top * top / (m_speedMultiplier * m_accelerationMultiplier);
-}
-
 // --- Steering primitives ---
 
 void CFlyerMovementBehavior::Steer_KeepVelocity(CFlyerSteeringState& state, float w) { state.Add(m_controls, w); }
@@ -218,8 +181,7 @@ bool CFlyerMovementBehavior::Steer_KeepInZone(CFlyerSteeringState& state, float 
     if (!state.m_zone)
         return false;
     SOrtogonalTester tester;
-    const float top = GetMovementSpeed() * m_speedMultiplier;
-    tester.m_range = top * top * lookahead / (m_speedMultiplier * m_accelerationMultiplier);
+    tester.m_range = BrakingDistance() * lookahead;
     if (tester(*this, state.m_zone, GetPosition()))
         return false;
     Vec3 c = tester.m_correction;

@@ -3,7 +3,7 @@
 #include "engine/console/CVar.h"
 #include "engine/movement/AgentsManager.h"
 #include "engine/movement/MoveAgent.h"
-#include "engine/movement/MoveAgentStandIn.h"
+#include "engine/movement/FlyerMoveBehavior.h"
 #include "engine/visibility/LineRender.h"
 #include "engine/world/WorldHost.h"
 

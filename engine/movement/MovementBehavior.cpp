@@ -4,7 +4,12 @@
 
 #include "engine/animation/BlendTreeControllerCalls.h"
 #include "engine/movement/MoveAgent.h"
-#include "engine/movement/MoveAgentStandIn.h"
+#include "engine/movement/FlyerMoveBehavior.h"
+#include "engine/movement/NPCMoveBehavior.h"
+#include "engine/movement/PlayerMoveBehavior.h"
+#include "engine/movement/CustomMoveBehavior.h"
+#include "engine/movement/PhysicalBehavior.h"
+#include "engine/movement/StaticMoveBehavior.h"
 
 #include <cmath>
 

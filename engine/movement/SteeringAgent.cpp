@@ -548,7 +548,9 @@ void CSteeringAgent::Steer_AvoidDebris(SteerState& state)
                      [&](CEntityMapObject* object)
                      {
                          const float distanceSq = object->GetCachedBBox().DistanceToSq(p);
-                         if (!(distanceSq < 9.0f) || object->InternalGetPrivateId() == -1)
+                         // Whole objects only: debris (a system's part, a
+                         // prop) is filed whole; the sub-objects are bones.
+                         if (!(distanceSq < 9.0f) || object->InternalGetPrivateId() != -1)
                              return;
                          const CEntity* entity = object->InternalGetEntity();
                          if (!entity || (entity->m_type & 12u) != 12u)

@@ -6,7 +6,7 @@
 #include "core/math/Random.h"
 #include "engine/movement/AgentEvents.h"
 #include "engine/movement/AgentsManager.h"
-#include "engine/movement/MoveAgentStandIn.h"
+#include "engine/movement/MoveAgent.h"
 #include "engine/animation/AnimPathPhysicsSystems.h"
 #include "engine/animation/AnimatedSkeleton.h"
 #include "engine/blendtree/BlendTreeAnimatedSystem.h"

@@ -4,7 +4,7 @@
 // pieces' look and records the break. Also the single-part removal that
 // tells the owner, and the history readers.
 #include "core/log/Log.h"
-#include "engine/movement/MoveAgentStandIn.h"
+#include "engine/movement/MoveAgent.h"
 #include "engine/physics/ForceInfo.h"
 #include "engine/physics/PhysicsObjectDynamic.h"
 #include "engine/physics/PhysicsSystem.h"

@@ -3,7 +3,7 @@
 // velocities, rotation and constraint watches) and on their end: the
 // auto-delete test of a loose piece, and scheduled or immediate dissolves.
 #include "core/log/Log.h"
-#include "engine/movement/MoveAgentStandIn.h"
+#include "engine/movement/MoveAgent.h"
 #include "engine/physics/ForceInfo.h"
 #include "engine/physics/PhysicsAnimationData.h"
 #include "engine/physics/PhysicsObjectDynamic.h"

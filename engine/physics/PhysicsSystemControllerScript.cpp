@@ -1,7 +1,7 @@
 // The script class of the physics system controller.
 #include "engine/physics/PhysicsSystemControllerScript.h"
 
-#include "engine/movement/MoveAgentStandIn.h"
+#include "engine/movement/MoveAgent.h"
 #include "engine/physics/PhysicsSystemController.h"
 #include "engine/world/World.h"
 #include "squirrel/host/SqPlusDispatch.h"

@@ -152,9 +152,10 @@ public:
     void SetUseXAsTime(bool useXAsTime);
     void Clear() override;
     bool Empty() const override { return m_nodes.Empty(); }
-    // The same curve, or the same number of nodes equal in order in every
-    // field they are built from (value, flags, handles, own time); settings
-    // and tables are not compared.
+    // The same curve, or the same number of nodes equal in order in their
+    // value, Bezier and break flags and both handles, floats compared
+    // exactly (a NaN equals nothing); the smooth flag, the node's own time,
+    // settings and tables are not compared.
     bool operator==(const CCurve& other) const
     {
         if (this == &other)
@@ -165,9 +166,8 @@ public:
         {
             const CNode& a = m_nodes[i];
             const CNode& b = other.m_nodes[i];
-            if (!(a.m_value == b.m_value) || a.m_isBezier != b.m_isBezier || a.m_isSmooth != b.m_isSmooth ||
-                a.m_isBreak != b.m_isBreak || !(a.m_bezier[0] == b.m_bezier[0]) || !(a.m_bezier[1] == b.m_bezier[1]) ||
-                a.m_positionTime != b.m_positionTime)
+            if (!(a.m_value == b.m_value) || a.m_isBezier != b.m_isBezier || a.m_isBreak != b.m_isBreak ||
+                !(a.m_bezier[0] == b.m_bezier[0]) || !(a.m_bezier[1] == b.m_bezier[1]))
                 return false;
         }
         return true;

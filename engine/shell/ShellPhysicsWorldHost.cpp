@@ -3,7 +3,7 @@
 #include "core/log/Log.h"
 #include "engine/effects/EffectsStandIn.h"
 #include "engine/movement/AgentsManager.h"
-#include "engine/movement/MoveAgentStandIn.h"
+#include "engine/movement/MoveAgent.h"
 #include "engine/physics/PhysicsWorldHost.h"
 #include "engine/resource/GeometryRes.h"
 #include "engine/shell/System.h"

@@ -44,7 +44,7 @@
 #include "engine/visibility/SectorManager.h"
 #include "engine/vuriviru/VuriviruStandIn.h"
 #include "engine/shell/ShellWorldHost.h"
-#include "engine/world/SampleLevel.h"
+#include "engine/world/LevelCamera.h"
 #include "engine/world/World.h"
 #include "engine/world/WorldStandIn.h"
 #include "core/packages/AsyncReader.h"
@@ -99,12 +99,12 @@ void CSystem::Shutdown()
     CLensFlareManager::Shutdown();
     CFoliageManager::Shutdown();
 
-    // The level's entities give their geometry back while the managers live;
-    // so do the physics system controllers that scripts still hold.
+    // The physics system controllers that scripts still hold give their
+    // geometry back while the managers live.
     CPhysicsSystemController::ShutdownAll();
     DeleteScriptAgents();
-    delete GSampleLevel;
-    GSampleLevel = nullptr;
+    delete GStartupCamera;
+    GStartupCamera = nullptr;
     if (GWorld)
         GWorld->m_level = nullptr;
     delete GWorld;

@@ -18,7 +18,7 @@
 #include "engine/sound/SoundEngine.h"
 #include "engine/video/VideoPlayer.h"
 #include "engine/vuriviru/VuriviruStandIn.h"
-#include "engine/world/SampleLevel.h"
+#include "engine/world/LevelCamera.h"
 #include "squirrel/host/ScriptInterface.h"
 
 namespace
@@ -29,34 +29,28 @@ constexpr float FadeTime = 0.2f;
 // Runs at most once per process.
 bool GAutoexecHandled = false;
 
-// Puts the sample map into the world: the level script's sections and states
-// through the world's map loading, then its camera, sun, lights and crates.
-// Without the script's table the world stays empty.
-void PlaceSampleLevel()
+// Makes the world's camera the level script's start-up camera (the Camera
+// of its table, when it has one), which stays until a behaviour drives
+// one. The level itself loads through its script ("map").
+void PlaceStartupCamera()
 {
-    if (!GWorld || GSampleLevel)
+    if (!GWorld || GStartupCamera)
         return;
-    const CScriptObject table = GSquirrel.m_rootTable.GetSubElement(SampleLevelTable);
-    SLevel level;
+    const CScriptObject level = GSquirrel.m_rootTable.GetSubElement(StartupLevelTable);
+    if (!level.IsTable() || level.IsNull("Camera"))
+        return;
+    SLevelCamera camera;
     String error;
-    if (!ReadLevelTables(table, level, error))
+    if (!ReadLevelCamera(level.GetSubElement("Camera"), camera, error))
     {
-        GLogSystem.PrintF(nullptr, LOG_ERROR, "Sample level %s: %s\n", SampleLevelTable, error.c_str());
+        GLogSystem.PrintF(nullptr, LOG_ERROR, "Start-up camera %s.Camera: %s\n", StartupLevelTable, error.c_str());
         return;
     }
-    const char* initial = table.GetString("InitialState");
-    GWorld->LoadMapDelayed(table.GetSubElement("Sections"), table.GetSubElement("States"), initial ? initial : "", "",
-                           "");
-    GSampleLevel = new CSampleLevel();
-    GSampleLevel->Create(level);
     const float aspect = GRender.m_renderHeight
                              ? static_cast<float>(GRender.m_renderWidth) / static_cast<float>(GRender.m_renderHeight)
                              : 16.0f / 9.0f;
-    GSampleLevel->PlaceInto(*GWorld, aspect);
-    SetSun(level);
-    GLogSystem.PrintF(nullptr, LOG_INFO, "Sample level: map %s in state %s, %u sections, %u meshes, %u lights\n",
-                      GWorld->GetMapName().c_str(), GWorld->m_currentMapState.c_str(), GWorld->GetMapSections().Count(),
-                      GSampleLevel->GetMeshes().Count(), GSampleLevel->GetLights().Count());
+    GStartupCamera = new CLevelCamera();
+    GStartupCamera->PlaceInto(*GWorld, camera, aspect);
 }
 } // namespace
 
@@ -171,7 +165,7 @@ void CSystem::InitStageStep()
 void CSystem::InitFinalize()
 {
     GLogSystem.PrintF(nullptr, LOG_INFO, "CSystem::InitFinalize\n");
-    PlaceSampleLevel();
+    PlaceStartupCamera();
     SetInitStage(4);
     if (VAutoStartMenu.GetInt() > 0)
         m_startKeyPressed = true;

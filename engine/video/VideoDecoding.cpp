@@ -175,12 +175,13 @@ bool WaitForFirstPicture(VideoPlay* video, std::vector<const THEORAPLAY_AudioPac
         if (video->m_pending)
         {
             // With sound, the first packet is awaited too, unless the
-            // decoder has ended without any or can bring none yet.
-            if (!HasSound(video) || !sound.empty() || !decoding || queueFull)
+            // decoder has ended without any (its thread done, pictures may
+            // still be queued) or can bring none yet.
+            if (!HasSound(video) || !sound.empty() || !decoding || queueFull ||
+                THEORAPLAY_isThreadDone(video->m_decoder))
                 return true;
-            continue;
         }
-        if (!decoding)
+        else if (!decoding)
             return false;
         GetVideoClock().Delay(1);
     }

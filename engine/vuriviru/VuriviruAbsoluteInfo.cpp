@@ -48,7 +48,9 @@ void CVuriviruObject::CTexture::Release()
 
 CVuriviruObject::CAbsoluteInfo::CAbsoluteInfo(const CAbsoluteInfo& other)
     : m_rotation(other.m_rotation)
+    , m_started(other.m_started)
     , m_lastLoopCount(other.m_lastLoopCount)
+    , m_lastTime(other.m_lastTime)
     , m_randomStart(other.m_randomStart)
     , m_timeOffset(other.m_timeOffset)
     , m_enabled(other.m_enabled)
@@ -116,6 +118,7 @@ void CVuriviruObject::CAbsoluteInfo::Destroy()
     m_external = nullptr;
     m_externalName = StringEmpty;
     m_lastLoopCount = -1;
+    m_lastTime = -1.0f;
     m_randomStart = -1.0f;
     m_timeOffset = 0.0f;
     m_enabled = true;
@@ -132,8 +135,11 @@ void CVuriviruObject::CAbsoluteInfo::Destroy()
 
 void CVuriviruObject::CAbsoluteInfo::CopyTextFrom(const CAbsoluteInfo& other)
 {
-    if (other.m_textRevision != m_textRevision)
-        CopyText(other);
+    if (other.m_textRevision == m_textRevision)
+        return;
+    CopyText(other);
+    // The texture the text was rendered into, with its rectangle.
+    m_sprite = other.m_sprite;
 }
 
 void CVuriviruObject::CAbsoluteInfo::CopyText(const CAbsoluteInfo& other)

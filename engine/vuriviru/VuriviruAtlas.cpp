@@ -177,6 +177,7 @@ void CVuriviruAtlas::Recreate(String name)
     if (name == m_name)
         return;
     m_name = name;
+    m_valid = false;
     m_pixelEntries = false;
 
     const String extension = CFileSystem::FileExtension(name);
@@ -270,4 +271,5 @@ void CVuriviruAtlas::Recreate(String name)
         entry.m_uvSize = Vec2(du, dv);
         entry.m_pixelSize = Vec2(du * width, dv * height);
     }
+    m_valid = true;
 }

@@ -33,7 +33,8 @@ public:
     // Reads the description of that name (with its extension), adding its
     // entries to those already held; nothing when the name is the current
     // one. Reading stops at the first line that cannot be used; entries
-    // read before stay.
+    // read before stay, and the atlas is valid only when it was read to
+    // its end.
     void Recreate(String name);
     // The entry of that name, or null.
     const CAtlasEntry* FindEntry(const String& name) const
@@ -45,6 +46,7 @@ public:
     String m_name;
     String m_textureName;
     CTextureRes* m_texture = nullptr; // one reference held
+    bool m_valid = false;             // the description was read to its end
     bool m_pixelEntries = false;      // a ".hat" entry was read
     TEntries m_entries;
 

@@ -116,12 +116,14 @@ public:
         // Brings m_rectMin and m_rectMax up to the polygon, once a frame.
         void CheckRect();
         // Takes the other record's text state (revision, shown and laid-out
-        // texts, font, layout values, text rectangle and colours) when its
-        // revision differs.
+        // texts, font, layout values, text rectangle and colours) and its
+        // main slot when its revision differs; the rest stays.
         void CopyTextFrom(const CAbsoluteInfo& other);
 
         float m_rotation = 0.0f; // radians
+        bool m_started = false;  // the manager has started the tree
         int32_t m_lastLoopCount = -1;
+        float m_lastTime = -1.0f; // local time at the previous advance; -1 before the first
         float m_randomStart = -1.0f;
         float m_timeOffset = 0.0f;
         bool m_enabled = true;

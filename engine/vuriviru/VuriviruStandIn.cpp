@@ -41,10 +41,16 @@ bool CVuriviruManager::SetProperty(int playingId, const String& nodeId, const St
 
 CVuriviruManager::CPlaying* CVuriviruManager::FindPlaying(const CVuriviruObject* root) const
 {
+    const int playingId = FindPlayingId(root);
+    return playingId < 0 ? nullptr : m_records.Find(playingId)->second;
+}
+
+int CVuriviruManager::FindPlayingId(const CVuriviruObject* root) const
+{
     for (const auto& record : m_records)
         if (record.second->m_root.Get() == root)
-            return record.second;
-    return nullptr;
+            return record.first;
+    return -1;
 }
 
 void CVuriviruManager::SetViewportState(CVuriviruObject::CAbsoluteInfo& state) const
@@ -90,8 +96,9 @@ void CVuriviruManager::Advance(float frameTime)
 
 void CVuriviruManager::SendEvent(const CVuriviruObjectPtr& root, const CVuriviruObjectPtr& node, const String& event)
 {
-    if (FindPlaying(root.Get()))
-        m_events.PushBack(SEvent{root, node, event});
+    const int playingId = FindPlayingId(root.Get());
+    if (playingId >= 0)
+        m_events.PushBack(CEventToSend(playingId, node, event, 0));
 }
 
 bool CVuriviruManager::PlaySound(const CVuriviruObjectPtr& root, const String& name)

@@ -50,12 +50,35 @@ public:
         unsigned m_lastSoundId = 0;
     };
 
-    // A record of a tree's event for the scripts.
-    struct SEvent
+    // One event waiting for the scripts: the script object that receives
+    // it, the node that raised it, its name and its parameter. Both
+    // constructors from another record copy it with references of their
+    // own; the moving one leaves its source holding its references, so a
+    // queue that grows (records made anew, then the old ones destroyed)
+    // keeps the counts balanced.
+    class CEventToSend
     {
-        CVuriviruObjectPtr m_root;
-        CVuriviruObjectPtr m_node;
+    public:
+        CEventToSend(int squirrelId, const CVuriviruObjectPtr& object, const String& event, int param)
+            : m_squirrelId(squirrelId)
+            , m_object(object)
+            , m_event(event)
+            , m_param(param)
+        {
+        }
+        CEventToSend(const CEventToSend& other) = default;
+        CEventToSend(CEventToSend&& other)
+            : CEventToSend(static_cast<const CEventToSend&>(other))
+        {
+        }
+        CEventToSend& operator=(const CEventToSend& other) = default;
+        // Releases the name, then the node.
+        ~CEventToSend() = default;
+
+        int m_squirrelId = -1;
+        CVuriviruObjectPtr m_object;
         String m_event;
+        int m_param = 0;
     };
 
     void Init() {}
@@ -65,8 +88,9 @@ public:
     void Tick();
     // The tick with a given frame time.
     void Advance(float frameTime);
-    // Queues a node's event for the scripts when its tree is playing;
-    // m_events keeps them (delivery is still to come).
+    // Queues a node's event for the scripts when its tree is playing, under
+    // the tree's playing id (scripts do not link their objects yet) with
+    // parameter 0; m_events keeps them (delivery is still to come).
     void SendEvent(const CVuriviruObjectPtr& root, const CVuriviruObjectPtr& node, const String& event);
     // Plays a playing tree's sound, its name followed by the record's
     // suffix, fire and forget at the world camera, through the sound engine
@@ -105,8 +129,10 @@ public:
     void Stop(int playingId, float);
     // The tree playing under the id, or null.
     CVuriviruObjectPtr GetById(int playingId) const;
-    // The playing record of a tree by its root; null when it is not playing.
+    // The playing record of a tree by its root, and its playing id; null
+    // and -1 when it is not playing.
     CPlaying* FindPlaying(const CVuriviruObject* root) const;
+    int FindPlayingId(const CVuriviruObject* root) const;
     // A root's state over the whole render viewport: its centre and size,
     // no turn, alpha, scale and intensity 1, colour white, and its
     // rectangle as the clip polygon (not clipping the tree by it).
@@ -135,7 +161,7 @@ public:
     // The playing trees by their ids, and their records.
     TMap<int, CVuriviruObjectPtr> m_playing;
     TMap<int, CPlaying*> m_records; // owned
-    TDynArray<SEvent> m_events;
+    TDynArray<CEventToSend> m_events;
     TDynArray<String> m_playedSounds;
 
     TMap<String, VuriviruAtlasPtr> m_atlases;

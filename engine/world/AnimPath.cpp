@@ -10,7 +10,7 @@
 #include "engine/animation/AnimPathManager.h"
 #include "engine/animation/AnimPathPhysicsSystems.h"
 #include "engine/animation/AnimationEvents.h"
-#include "engine/movement/MoveAgentStandIn.h"
+#include "engine/movement/MoveAgent.h"
 #include "engine/physics/PhysicsObject.h"
 #include "engine/physics/PhysicsObjectDynamic.h"
 #include "engine/physics/PhysicsWorld.h"

@@ -8,7 +8,7 @@
 #include "engine/animation/AnimNodeAnimation.h"
 #include "engine/animation/AnimatedSkeleton.h"
 #include "engine/animation/BlendTreeControllerCalls.h"
-#include "engine/movement/MoveAgentStandIn.h"
+#include "engine/movement/MoveAgent.h"
 #include "engine/sound/SoundEngineStandIn.h"
 #include "engine/world/Entity.h"
 #include "engine/world/World.h"

@@ -6,7 +6,7 @@
 // how parts are found and taken out of the world.
 #include "engine/animation/AnimatedSkeleton.h"
 #include "engine/effects/EffectsStandIn.h"
-#include "engine/movement/MoveAgentStandIn.h"
+#include "engine/movement/MoveAgent.h"
 #include "engine/physics/PhysicsRagdoll.h"
 #include "engine/physics/PhysicsSubRagdoll.h"
 #include "engine/physics/PhysicsWorld.h"

@@ -9,7 +9,8 @@
 
 #include "core/base/DynArray.h"
 #include "engine/movement/AgentsDeferredDestroys.h"
-#include "engine/movement/MoveAgentStandIn.h"
+#include "engine/movement/MoveAgent.h"
+#include "engine/movement/MovementBehavior.h"
 #include "engine/world/World.h"
 #include "engine/world/WorldManagers.h"
 #include "squirrel/host/ScriptCall.h"

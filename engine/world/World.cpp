@@ -5,7 +5,7 @@
 #include "core/log/Assert.h"
 #include "core/log/Log.h"
 #include "core/math/Random.h"
-#include "engine/movement/MoveAgentStandIn.h"
+#include "engine/movement/MoveAgent.h"
 #include "engine/physics/PhysicsDebugger.h"
 #include "engine/world/EntitySkinnedMesh.h"
 #include "engine/world/WorldVars.h"

@@ -555,6 +555,7 @@ int THEORAPLAY_isDecoding(THEORAPLAY_Context* ctx)
         CContextLock lock(ctx);             \
         return ctx->field;                  \
     }
+THEORAPLAY_QUERY(int, THEORAPLAY_isThreadDone, threadDone)
 THEORAPLAY_QUERY(int, THEORAPLAY_isInitialized, prepared)
 THEORAPLAY_QUERY(int, THEORAPLAY_hasVideoStream, hasVideo)
 THEORAPLAY_QUERY(int, THEORAPLAY_hasAudioStream, hasAudio)

@@ -72,6 +72,9 @@ void THEORAPLAY_stopDecode(THEORAPLAY_Context* ctx);
 
 // 1 while pictures or packets are queued or the thread still runs.
 int THEORAPLAY_isDecoding(THEORAPLAY_Context* ctx);
+// 1 once the thread has ended (end of the data, an error or a halt); what it
+// queued may still wait to be taken.
+int THEORAPLAY_isThreadDone(THEORAPLAY_Context* ctx);
 // The headers are read and decoding has begun.
 int THEORAPLAY_isInitialized(THEORAPLAY_Context* ctx);
 int THEORAPLAY_hasVideoStream(THEORAPLAY_Context* ctx);

@@ -4,6 +4,7 @@
 
 #include "engine/movement/CreatureMoveBehavior.h"
 #include "engine/movement/CustomMoveBehavior.h"
+#include "engine/movement/FlyerMoveBehavior.h"
 #include "engine/movement/MoveAgent.h"
 #include "squirrel/bind/ScriptWorld.h"
 #include "squirrel/host/SqPlusDispatch.h"
@@ -113,6 +114,50 @@ void SetVisibilityObserveMask(CCreatureMoveBehavior* behavior, unsigned mask)
 }
 } // namespace CBehaviorCreature
 
+// --- Flyers ---
+namespace CFlyerScriptStandIn
+{
+CFlyerMovementBehavior* GetFlyerBehavior(CMoveAgent* agent)
+{
+    CMovementBehavior* behavior = agent ? agent->GetBehavior() : nullptr;
+    return behavior && CMovementBehavior::IsFlyer(behavior->GetType()) ? static_cast<CFlyerMovementBehavior*>(behavior)
+                                                                       : nullptr;
+}
+
+void AssignTask_Idle(CFlyerMovementBehavior* flyer, float speed, float height)
+{
+    if (flyer)
+        flyer->AssignTask_Idle(speed, height);
+}
+
+void AssignTask_SteerTo(CFlyerMovementBehavior* flyer, float x, float y, float z, float speed, float checkDistance,
+                        bool keepInZones)
+{
+    if (flyer)
+        flyer->AssignTask_SteerTo(x, y, z, speed, checkDistance, keepInZones);
+}
+
+bool AssignTask_PlotPathProcedural(CFlyerMovementBehavior* flyer, CScriptObject acceptFunction)
+{
+    return flyer && flyer->AssignTask_PlotPathByScript(acceptFunction);
+}
+
+void SetZoneId(CFlyerMovementBehavior* flyer, const char* group)
+{
+    if (flyer)
+        flyer->SetZoneId(group);
+}
+
+void Register()
+{
+    SqPlus::SQClassDefNoConstructor<CFlyerMovementBehavior>("CBehaviorFlyer")
+        .StaticFunc(&AssignTask_Idle, "AssignTask_Idle")
+        .StaticFunc(&AssignTask_SteerTo, "AssignTask_SteerTo")
+        .StaticFunc(&AssignTask_PlotPathProcedural, "AssignTask_PlotPathProcedural")
+        .StaticFunc(&SetZoneId, "SetZoneId");
+}
+} // namespace CFlyerScriptStandIn
+
 namespace CAgentManager
 {
 void Register()
@@ -127,7 +172,8 @@ void Register()
         .StaticFunc(&CAgentManager::GetPositionFast, "GetPositionFast")
         .StaticFunc(&CAgentManager::MakePlayerControlable, "MakePlayerControlable")
         .StaticFunc(&CAgentManager::GetCreatureBehavior, "GetCreatureBehavior")
-        .StaticFunc(&CAgentManager::GetCustomBehavior, "GetCustomBehavior");
+        .StaticFunc(&CAgentManager::GetCustomBehavior, "GetCustomBehavior")
+        .StaticFunc(&CFlyerScriptStandIn::GetFlyerBehavior, "GetFlyerBehavior");
 }
 } // namespace CAgentManager
 

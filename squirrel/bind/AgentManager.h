@@ -17,6 +17,7 @@
 
 class CCreatureMoveBehavior;
 class CCustomMoveBehavior;
+class CFlyerMovementBehavior;
 class CMoveAgent;
 
 namespace SquirrelBind
@@ -59,4 +60,23 @@ void SetVisibilityObserveMask(CCreatureMoveBehavior* behavior, unsigned mask);
 // Registers CBehaviorCreature.
 void Register();
 } // namespace CBehaviorCreature
+
+// --- Flyers: CAgent.GetFlyerBehavior and CBehaviorFlyer's task calls, in
+// static form (the behaviour first) until the flyer's class is bound; each
+// does nothing (false) for a null behaviour. ---
+namespace CFlyerScriptStandIn
+{
+// The agent's flyer behaviour; null for any other behaviour.
+CFlyerMovementBehavior* GetFlyerBehavior(CMoveAgent* agent);
+void AssignTask_Idle(CFlyerMovementBehavior* flyer, float speed, float height);
+void AssignTask_SteerTo(CFlyerMovementBehavior* flyer, float x, float y, float z, float speed, float checkDistance,
+                        bool keepInZones);
+// A zone path to a zone whose id the function accepts (it is called with
+// the id and answers a bool).
+bool AssignTask_PlotPathProcedural(CFlyerMovementBehavior* flyer, CScriptObject acceptFunction);
+void SetZoneId(CFlyerMovementBehavior* flyer, const char* group);
+// Registers CBehaviorFlyer (CAgent's registration names GetFlyerBehavior).
+void Register();
+} // namespace CFlyerScriptStandIn
+
 } // namespace SquirrelBind

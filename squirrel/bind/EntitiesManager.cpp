@@ -630,6 +630,7 @@ void Register()
     AddMethod<&CEntitySkinnedMesh::IKEnable>(skinned, "IKEnable");
     AddMethod<&CEntitySkinnedMesh::IsIKEnable>(skinned, "IsIKEnable");
     AddMethod<&CEntitySkinnedMesh::SetCloakWeight>(skinned, "SetCloakWeight");
+    AddMethod<&CEntitySkinnedMesh::ShowAllChunks>(skinned, "ShowAllChunks");
 
     entity.StaticFunc(&GetCamera, "GetCamera")
         .StaticFunc(&GetBoundingBox, "GetBoundingBox")
@@ -641,6 +642,9 @@ void Register()
         .StaticFunc(&SetPositionAndOrientation, "SetPositionAndOrientation")
         .StaticFunc(&GetParentEntityId, "GetParentEntityId")
         .StaticFunc(&GetMassTotal, "GetMassTotal");
+    AddMethod<&CEntityLight::SetRange>(light, "SetRange");
+    AddMethod<&CEntityLight::SetColor>(light, "SetColor");
+    AddMethod<&CEntityLight::SetHotspotFalloff>(light, "SetHotspotFalloff");
     AddMethod<&CEntityLight::SetIntensity>(light, "SetIntensity");
     AddMethod<&CEntityLight::SetSpecularIntensity>(light, "SetSpecularIntensity");
     AddMethod<&CEntityLight::SetLightType>(light, "SetLightType");

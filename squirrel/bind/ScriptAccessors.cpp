@@ -107,13 +107,7 @@ namespace CDebugVars
 {
 CVar* GetVar(const char* name) { return name ? GVars.FindVar(String(name)) : nullptr; }
 // The pointer is compared, never followed, until the registry vouches for it.
-CVar* LiveVar(CVar* variable)
-{
-    for (const auto& entry : GVars.GetVars())
-        if (entry.second == variable)
-            return variable;
-    return nullptr;
-}
+CVar* LiveVar(CVar* variable) { return GVars.Holds(variable) ? variable : nullptr; }
 } // namespace CDebugVars
 
 void RegisterSkeletonAccessors()

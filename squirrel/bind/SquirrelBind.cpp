@@ -79,6 +79,7 @@ void bind_internal1()
     RegisterVectorTypes();
     CAgentManager::Register();
     CBehaviorCreature::Register();
+    CFlyerScriptStandIn::Register();
 }
 
 // Entities.

@@ -115,8 +115,8 @@ CVuriviruObject* GetById(int id) { return GVuriviruManager.GetById(id).Get(); }
 CVuriviruObject* GetByPointer(void* pointer)
 {
     auto* object = static_cast<CVuriviruObject*>(pointer);
-    for (const CVuriviruManager::SEvent& event : GVuriviruManager.m_events)
-        if (event.m_node.Get() == object)
+    for (const CVuriviruManager::CEventToSend& event : GVuriviruManager.m_events)
+        if (event.m_object.Get() == object)
             return LiveObject(object);
     return nullptr;
 }

@@ -2,7 +2,8 @@
 //
 //     kitwrite box|chain|breakable|ragdoll|prop|twobodies|floating|anims|skeleton|
 //              humanoid|bigmesh|twobindings|index32|indexstrip|humanoid_idle|
-//              humanoid_walk|humanoid_run|humanoid_turn|humanoid_chain|crate|
+//              humanoid_walk|humanoid_run|humanoid_turn|humanoid_turnright|
+//              humanoid_chain|crate|
 //              wall|door|platform|animated|cutscene_rig|cutscene_fadein|
 //              camera|camera_idle|camera_shake_blast|camera_shake_rumble|
 //              camera_roll_left|camera_roll_right|camera_bob <path>

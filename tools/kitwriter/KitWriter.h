@@ -161,7 +161,8 @@ hkpPhysicsData* MakeData(hkpPhysicsSystem* system);
 // others are unmapped and keep their local transforms.
 hkaSkeletonMapper* MakeMapper(const hkaSkeleton* a, const hkaSkeleton* b, hkaSkeletonMapperData::MappingType type);
 
-// A clip of the humanoid ("idle", "walk", "run", "turn" or "chain"), keyed
+// A clip of the humanoid ("idle", "walk", "run", "turn", "turnright" or
+// "chain"), keyed
 // 30 times a second, both ends keyed; every key a pose of the humanoid's
 // bones (the reference pose with some bones swung about one axis each):
 //   "idle"  2 s, looping: the spine, neck and arms breathe (a track map of
@@ -173,6 +174,7 @@ hkaSkeletonMapper* MakeMapper(const hkaSkeleton* a, const hkaSkeleton* b, hkaSke
 //   "run"   0.6 s, looping, every bone: wider swings, the spine leans.
 //   "turn"  1 s: a 90 degree turn to the left on the spot, the legs
 //           stepping; extracted motion 90 degrees about +z, evenly.
+//   "turnright" the same turn to the right (-90 degrees about +z).
 //   "chain" two animations of 1 s and 2 s, bound in that order: the right
 //           arm rises, then waves (a track map of the right arm's bones).
 // The container holds the animations, then the bindings, in that order.

@@ -127,17 +127,18 @@ SClipKeys StrideKeys(float duration, float swing, float lean)
     return keys;
 }
 
-SClipKeys TurnKeys()
+// A quarter turn on the spot: to the left (+z) for side 1, to the right for -1.
+SClipKeys TurnKeys(float side)
 {
     SClipKeys keys;
     keys.duration = 1.0f;
-    keys.poseAt = [](float t, std::vector<hkQsTransformf>& pose, std::vector<float>&)
+    keys.poseAt = [side](float t, std::vector<hkQsTransformf>& pose, std::vector<float>&)
     {
-        const float step = std::sin(2.0f * Pi * t);
+        const float step = side * std::sin(2.0f * Pi * t);
         Swing(pose[L_THIGH], 1, 0, 0, 0.3f * step);
         Swing(pose[R_THIGH], 1, 0, 0, -0.3f * step);
     };
-    keys.motionAt = [](float t, hkQsTransformf& motion) { Swing(motion, 0, 0, 1, 0.5f * Pi * t); };
+    keys.motionAt = [side](float t, hkQsTransformf& motion) { Swing(motion, 0, 0, 1, side * 0.5f * Pi * t); };
     return keys;
 }
 
@@ -169,7 +170,9 @@ bool HumanoidClipKeys(const std::string& name, std::vector<SClipKeys>& clips)
     else if (name == "run")
         clips = {StrideKeys(0.6f, 0.8f, 0.2f)};
     else if (name == "turn")
-        clips = {TurnKeys()};
+        clips = {TurnKeys(1.0f)};
+    else if (name == "turnright")
+        clips = {TurnKeys(-1.0f)};
     else if (name == "chain")
         clips = {ArmKeys(false), ArmKeys(true)};
     return !clips.empty();

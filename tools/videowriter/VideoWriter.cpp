@@ -284,7 +284,7 @@ bool CEncoder::Encode(std::vector<uint8_t>& out)
             return false;
         shownFrames +=
             1 + (m_options.m_repeatCount > 0 && frame == m_options.m_repeatAfterFrame ? m_options.m_repeatCount : 0);
-        if (m_hasSound)
+        if (m_hasSound && !m_options.m_soundHeadersOnly)
             EncodeSoundUntil(static_cast<uint64_t>(shownFrames / fps * static_cast<double>(rate)), last);
         DrainPages(out, !m_options.m_soundAfterPictures);
     }

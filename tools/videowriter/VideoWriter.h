@@ -41,6 +41,8 @@ struct SVideoWriteOptions
     // files of writers that never interleave do: a reader meets the whole
     // picture stream before the first sound.
     bool m_soundAfterPictures = false;
+    // The sound stream carries its headers and no sound at all.
+    bool m_soundHeadersOnly = false;
 };
 
 // The frame-number blocks: this many across the top row, each BlockSize

@@ -21,7 +21,7 @@
 #include "engine/animation/AnimatedSkeleton.h"
 #include "engine/animation/IKBlockersManager.h"
 #include "engine/animation/IKRaycaster.h"
-#include "engine/movement/MoveAgentStandIn.h"
+#include "engine/movement/MoveAgent.h"
 #include "engine/resource/HavokRes.h"
 #include "engine/resource/ResourceManagers.h"
 #include "squirrel/host/ScriptObject.h"

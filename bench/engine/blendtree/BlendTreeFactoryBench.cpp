@@ -11,7 +11,7 @@
 #include "engine/animation/AnimatedSkeleton.h"
 #include "engine/blendtree/BlendTreeFactory.h"
 #include "engine/blendtree/BlendTreeSimplified.h"
-#include "engine/movement/MoveAgentStandIn.h"
+#include "engine/movement/MoveAgent.h"
 #include "engine/reflection/BinaryStateBuffer.h"
 #include "engine/resource/HavokRes.h"
 #include "engine/resource/ResourceManagers.h"

@@ -9,7 +9,7 @@
 // with memcpy. Interleaved in one benchmark; the restored actor is first
 // checked to save the same bytes, and the peer's copy to give them back.
 #include "engine/animation/AnimatedSkeleton.h"
-#include "engine/movement/MoveAgentStandIn.h"
+#include "engine/movement/MoveAgent.h"
 #include "engine/reflection/BinaryStateBuffer.h"
 #include "engine/resource/HavokRes.h"
 #include "engine/resource/ResourceManagers.h"

@@ -15,7 +15,8 @@
 #include "core/math/Geometry2D.h"
 #include "core/math/Random.h"
 #include "engine/movement/AgentsManager.h"
-#include "engine/movement/MoveAgentStandIn.h"
+#include "engine/movement/MoveAgent.h"
+#include "engine/movement/MovementBehavior.h"
 #include "engine/world/TriggerZone.h"
 
 #include "bench/support/PeerPair.h"

@@ -9,7 +9,9 @@
 #include "core/math/Geometry3D.h"
 #include "core/math/Random.h"
 #include "engine/movement/AgentsManager.h"
-#include "engine/movement/MoveAgentStandIn.h"
+#include "engine/movement/CreatureMoveBehavior.h"
+#include "engine/movement/MoveAgent.h"
+#include "engine/movement/MovementBehavior.h"
 
 #include "bench/support/PeerPair.h"
 

@@ -15,7 +15,7 @@
 #include "bench/support/PeerPair.h"
 #include "engine/animation/AnimatedSkeleton.h"
 #include "engine/blendtree/BlendTreeFactory.h"
-#include "engine/movement/MoveAgentStandIn.h"
+#include "engine/movement/MoveAgent.h"
 #include "engine/physics/PhysicsAnimationData.h"
 #include "engine/physics/PhysicsLayers.h"
 #include "engine/physics/PhysicsSystemController.h"

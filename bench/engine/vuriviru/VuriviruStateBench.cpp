@@ -2,13 +2,10 @@
 // - SetDelta of a 1,000-node tree whose nodes carry position, rotation and
 //   alpha curves (subject) against a loop over an array of the same nodes
 //   computing their positions, turns, alphas, sizes and polygons from curve
-//   values sampled beforehand (peer), frame by frame over eight times;
-// - Clip2D of a turned quad by a convex hexagon against a reference clipper
-//   over plain arrays.
-// Both sides first give the same positions and sizes, or the same polygon.
+//   values sampled beforehand (peer), frame by frame over eight times.
+// Both sides first give the same positions and sizes.
 
 #include "engine/render/Render.h"
-#include "engine/vuriviru/VuriviruClip.h"
 #include "engine/vuriviru/VuriviruStandIn.h"
 
 #include "bench/support/PeerPair.h"
@@ -193,87 +190,4 @@ void BM_StateSteps(benchmark::State& state)
         });
 }
 BENCHMARK(BM_StateSteps)->Unit(benchmark::kMicrosecond);
-
-// The reference: Sutherland-Hodgman over fixed arrays, the clip taken
-// counter-clockwise (positive area).
-constexpr int MaxPoints = 32;
-
-int ReferenceClip(const CVuriviruPoint* subject, int count, const CVuriviruPoint* clip, int edges, CVuriviruPoint* out)
-{
-    CVuriviruPoint a[MaxPoints];
-    CVuriviruPoint b[MaxPoints];
-    for (int i = 0; i < count; ++i)
-        a[i] = subject[i];
-    int n = count;
-    for (int e = 0; e < edges && n > 0; ++e)
-    {
-        const CVuriviruPoint& p0 = clip[e];
-        const CVuriviruPoint& p1 = clip[(e + 1) % edges];
-        int m = 0;
-        for (int i = 0; i < n; ++i)
-        {
-            const CVuriviruPoint& p = a[i];
-            const CVuriviruPoint& q = a[(i + 1) % n];
-            const float sp = (p1.x - p0.x) * (p.y - p0.y) - (p1.y - p0.y) * (p.x - p0.x);
-            const float sq = (p1.x - p0.x) * (q.y - p0.y) - (p1.y - p0.y) * (q.x - p0.x);
-            if (sp >= 0.0f)
-                b[m++] = p;
-            if ((sp > 0.0f && sq < 0.0f) || (sp < 0.0f && sq > 0.0f))
-            {
-                const float t = sp / (sp - sq);
-                b[m++] = CVuriviruPoint{p.x + (q.x - p.x) * t, p.y + (q.y - p.y) * t,    p.u + (q.u - p.u) * t,
-                                        p.v + (q.v - p.v) * t, p.mu + (q.mu - p.mu) * t, p.mv + (q.mv - p.mv) * t};
-            }
-        }
-        for (int i = 0; i < m; ++i)
-            a[i] = b[i];
-        n = m;
-    }
-    for (int i = 0; i < n; ++i)
-        out[i] = a[i];
-    return n;
-}
-
-void BM_Clip2D(benchmark::State& state)
-{
-    TVuriviruPoints subject;
-    TVuriviruPoints clip;
-    const float turn = 0.3f;
-    for (int k = 0; k < 4; ++k)
-    {
-        const float angle = turn + 1.5707963f * float(k);
-        subject.PushBack(CVuriviruPoint{100.0f * std::cos(angle), 100.0f * std::sin(angle), float(k & 1), float(k >> 1),
-                                        0.5f, 0.5f});
-    }
-    for (int k = 0; k < 6; ++k)
-    {
-        const float angle = 1.0471976f * float(k);
-        clip.PushBack(CVuriviruPoint{30.0f + 90.0f * std::cos(angle), 80.0f * std::sin(angle)});
-    }
-    TVuriviruPoints output;
-    CVuriviruPoint reference[MaxPoints];
-    Clip2D(subject, clip, output);
-    const int count = ReferenceClip(subject.Data(), int(subject.Count()), clip.Data(), int(clip.Count()), reference);
-    bool same = count == int(output.Count()) && count > 4;
-    for (int i = 0; same && i < count; ++i)
-        same = std::fabs(output[uint32_t(i)].x - reference[i].x) < 1e-3f &&
-               std::fabs(output[uint32_t(i)].u - reference[i].u) < 1e-5f;
-    if (!PeerPair::SameResult(state, same, "the clipped polygon"))
-        return;
-    PeerPair::Run(
-        state,
-        [&]
-        {
-            Clip2D(subject, clip, output);
-            benchmark::DoNotOptimize(output.Data());
-        },
-        [&]
-        {
-            benchmark::DoNotOptimize(
-                ReferenceClip(subject.Data(), int(subject.Count()), clip.Data(), int(clip.Count()), reference));
-            benchmark::DoNotOptimize(reference);
-        },
-        64);
-}
-BENCHMARK(BM_Clip2D)->Unit(benchmark::kMicrosecond);
 } // namespace

@@ -16,7 +16,7 @@
 #include "engine/render/SceneParams.h"
 #include "engine/world/EntityCamera.h"
 #include "engine/world/EntityLight.h"
-#include "engine/world/SampleLevel.h"
+#include "tests/engine/world/SampleLevel.h"
 #include "engine/world/World.h"
 #include "tests/support/TestWorld.h"
 

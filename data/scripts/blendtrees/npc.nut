@@ -1,8 +1,9 @@
 // A walking NPC's blend tree, for the sample humanoid (meshes\humanoid). Its
-// clips are under data\animations\humanoid: idle, walk, run and turn.
+// clips are under data\animations\humanoid: idle, walk, run, turn (to the
+// left) and turnright.
 //
 // The "Default" set walks and runs by the steering's speed, turns on the spot
-// and makes strict quarter turns with the turn clip; "Alert" only stands and
+// and makes strict quarter turns with the two turn clips; "Alert" only stands and
 // runs and switches back to "Default" through a short turn. Both sets can
 // wave, and any set can be left for the common stumble.
 
@@ -17,9 +18,9 @@
                 walk = "humanoid/walk"
                 run = "humanoid/run"
                 turnL = "humanoid/turn"
-                turnR = "humanoid/turn"
+                turnR = "humanoid/turnright"
                 turn90L = "humanoid/turn"
-                turn90R = "humanoid/turn"
+                turn90R = "humanoid/turnright"
                 TurnSpeedMultiplier = 1.5
             }
             Special = {

@@ -4,9 +4,11 @@
 // the crates, the humanoid, the breakable physics systems, a pool of water
 // with a crate floating in it and the player.
 // Z up, metres, degrees. Load() loads the navigation data and the geometry
-// in its initial state, places the systems, fills the pool and places the
-// player, whom the input client then controls; Unload() takes all of it out
-// again, and Load() unloads first, so a reload stands as the first load did.
+// in its initial state, sets the sun, places the lights, crates and the
+// humanoid, the systems, fills the pool and places the player, whom the
+// input client then controls; Unload() takes all of it out again, and Load()
+// unloads first, so a reload stands as the first load did. The camera stays
+// where the game puts it at start-up (Camera) until a behaviour drives one.
 
 ::q_SampleLevel <- {
     Sections = [
@@ -28,7 +30,8 @@
     // The navigation mesh and waypoint graph (.navmesh, .waypoints).
     Navigation = "data\\levels\\sample\\sample"
 
-    // From the south wall, over the crates towards the steps.
+    // From the south wall, over the crates towards the steps: the camera the
+    // game starts with.
     Camera = { Position = [0, -9, 5], Target = [0, 0, 0.5], Fov = 60, Near = 0.1, Far = 100 }
     // High in the north, behind the crates: their shadows fall towards the camera.
     Sun = { Pitch = 50, Yaw = 160, Intensity = 1, Colour = [1, 0.95, 0.85] }
@@ -53,6 +56,8 @@
         { Skeleton = "data\\meshes\\humanoid", Mesh = "data\\meshes\\humanoid", Ragdoll = "data\\meshes\\humanoid",
           Position = [-2, 3.5, 0], Yaw = 0 }
     ]
+    // The lights, crates and humanoid placed (entities), which Unload deletes.
+    m_scene = []
     // Breakable physics systems (kit file and mesh of the same path, under
     // data/meshes/systems), each placed by a physics system controller of
     // its own agent id: a shootable crate and a hinged door in front of the
@@ -94,6 +99,7 @@
         ::QAreaLoader.LoadNavigation(Navigation);
         ::QAreaLoader.LoadAreaGeometryDelayed(Sections, States, InitialState, "", "");
         ::QAreaLoader.FinalizeMapLoad();
+        PlaceScene();
         PlaceSystems();
         PlacePool();
         local player = ::CAgent.Create(Player.Id, 3); // the player creature
@@ -115,6 +121,9 @@
     function Unload()
     {
         ::CAgent.Delete(::CAgent.GetById(Player.Id));
+        foreach (entity in m_scene)
+            ::CEntity.Delete(entity);
+        m_scene = [];
         foreach (controller in m_systems)
             controller.OnDetach();
         m_systems = [];
@@ -127,6 +136,86 @@
         ::QAreaLoader.BeginShutdown();
         ::QAreaLoader.UnloadAreaGeometry();
         ::QAreaLoader.UnloadNavigation();
+    }
+
+    // An entity's rotation as SetOrientation takes it (W, X, Y, Z), whose
+    // frame's rows are the entity's axes: the vector part is minus the axis
+    // times the sine of half the angle.
+
+    // Yaw degrees about Z, to the left seen from above.
+    function YawRotation(yaw)
+    {
+        local half = yaw * PI / 360.0;
+        return [cos(half), 0.0, 0.0, -sin(half)];
+    }
+
+    // The shortest turn of +Y onto the direction d: a spot light's cone
+    // points along its Y axis.
+    function RotationOntoY(d)
+    {
+        local length = sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+        local x = d[0] / length, y = d[1] / length, z = d[2] / length;
+        // Straight down -Y: half a turn about Z.
+        if (y < -0.999999)
+            return [0.0, 0.0, 0.0, 1.0];
+        // The half-way rotation: (1 + cos, the axis Y x d = (z, 0, -x)), normalised.
+        local w = 1.0 + y;
+        local n = sqrt(w * w + z * z + x * x);
+        return [w / n, -z / n, 0.0, x / n];
+    }
+
+    // Sets the sun and places the lights, the crates and the humanoid into
+    // the world; each is kept in m_scene. A humanoid whose files do not load
+    // is left out (the entities manager logs why).
+    function PlaceScene()
+    {
+        ::QAreaLoader.SetSunProperties(Sun.Pitch, Sun.Yaw, Sun.Intensity, Sun.Colour[0], Sun.Colour[1],
+            Sun.Colour[2], "", 1.0);
+        foreach (light in Lights)
+        {
+            // A level's lights are drawn at any distance (-2).
+            local entity = ::CEntityLight.Create(0, -2.0);
+            local spot = light.Type == "spot";
+            entity.SetLightType(spot ? 1 : 0);
+            entity.SetRange(light.Range, light.Inner);
+            entity.SetColor(light.Colour[0], light.Colour[1], light.Colour[2]);
+            entity.SetIntensity(light.Intensity);
+            entity.SetSpecularIntensity(light.Specular);
+            entity.SetPosition(light.Position[0], light.Position[1], light.Position[2]);
+            if (spot)
+            {
+                entity.SetHotspotFalloff(light.Angles[0] * PI / 180.0, light.Angles[1] * PI / 180.0);
+                local q = RotationOntoY(light.Direction);
+                entity.SetOrientation(q[0], q[1], q[2], q[3]);
+            }
+            m_scene.append(entity);
+        }
+        local props = 0;
+        foreach (prop in Props)
+        {
+            local entity = ::CEntity.CreateMesh(prop.Mesh, false, 0, "", null);
+            if (::CEntity.IsNull(entity))
+                continue;
+            local q = YawRotation(prop.Yaw);
+            entity.SetPosition(prop.Position[0], prop.Position[1], prop.Position[2]);
+            entity.SetOrientation(q[0], q[1], q[2], q[3]);
+            m_scene.append(entity);
+            props++;
+        }
+        local characters = 0;
+        foreach (character in Characters)
+        {
+            local entity = ::CEntitySkinnedMesh.CreateMesh(character.Skeleton, character.Mesh, character.Ragdoll, "");
+            if (entity == null || ::CEntity.IsNull(entity))
+                continue;
+            local q = YawRotation(character.Yaw);
+            entity.SetPosition(character.Position[0], character.Position[1], character.Position[2]);
+            entity.SetOrientation(q[0], q[1], q[2], q[3]);
+            entity.ShowAllChunks();
+            m_scene.append(entity);
+            characters++;
+        }
+        print("level scene: sun, " + Lights.len() + " lights, " + props + " crates, " + characters + " humanoid(s)\n");
     }
 
     // Places the system (a member of Systems) by a controller of its own,

@@ -11,7 +11,7 @@
 #include "engine/animation/AnimatedSkeleton.h"
 #include "engine/animation/IKBlockersManager.h"
 #include "engine/console/CVar.h"
-#include "engine/movement/MoveAgentStandIn.h"
+#include "engine/movement/MoveAgent.h"
 #include "engine/resource/HavokRes.h"
 #include "engine/resource/ResourceManagers.h"
 #include "platform/havok/KitAnimation.h"

@@ -508,7 +508,7 @@ protected:
     {
         CAnimationFileTest::SetUp();
         AddFixture("humanoid", "data\\humanoid");
-        for (const char* clip : {"walk", "run", "turn", "chain"})
+        for (const char* clip : {"walk", "run", "turn", "turnright", "chain"})
             AddClip(clip);
     }
     void TearDown() override
@@ -655,8 +655,10 @@ TEST_F(HumanoidLeaves, RootMotionQueriesReadTheOnlyAnimationsFrame)
     CAnimAnimatedSkeleton skeleton{String("data\\humanoid")};
     auto* walk = new CAnimNodeAnimation(&skeleton, String("data\\humanoid_walk"), true);
     auto* turn = new CAnimNodeAnimation(&skeleton, String("data\\humanoid_turn"), false);
+    auto* right = new CAnimNodeAnimation(&skeleton, String("data\\humanoid_turnright"), false);
     auto* chain = new CAnimNodeAnimation(&skeleton, String("data\\humanoid_chain"), true);
     ASSERT_NE(turn->GetAnimation(), nullptr);
+    ASSERT_NE(right->GetAnimation(), nullptr);
     ASSERT_NE(chain->GetAnimation(), nullptr);
     for (float time : {0.25f, 0.5f})
     {
@@ -678,6 +680,9 @@ TEST_F(HumanoidLeaves, RootMotionQueriesReadTheOnlyAnimationsFrame)
         EXPECT_NEAR(std::fabs(turned.w), std::cos(0.5f * time * 1.5707964f), 1e-3f);
         EXPECT_NEAR(turned.x, 0.0f, 1e-4f);
         EXPECT_NEAR(turned.y, 0.0f, 1e-4f);
+        // The right turn is its mirror.
+        const Quaternion rightTurned = right->GetAnimationRotation(time);
+        EXPECT_NEAR(rightTurned.z * rightTurned.w, -turned.z * turned.w, 1e-4f);
     }
     // Two animations in the resource: no single frame to read.
     const Vec3 none = chain->GetAnimationTransposition(0.5f);

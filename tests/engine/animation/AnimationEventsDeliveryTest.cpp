@@ -8,7 +8,7 @@
 #include "engine/animation/AnimNodeDefinition.h"
 #include "engine/animation/AnimatedSkeleton.h"
 #include "engine/animation/AnimationEvents.h"
-#include "engine/movement/MoveAgentStandIn.h"
+#include "engine/movement/MoveAgent.h"
 #include "engine/sound/SoundEngineStandIn.h"
 #include "engine/world/EntityProxy.h"
 #include "engine/world/TransformManager.h"

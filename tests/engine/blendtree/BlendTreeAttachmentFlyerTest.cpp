@@ -14,7 +14,11 @@
 #include "engine/blendtree/BlendTreeFSM.h"
 #include "engine/blendtree/BlendTreeFSMActions.h"
 #include "engine/blendtree/BlendTreeFlyer.h"
-#include "engine/movement/MoveAgentStandIn.h"
+#include "engine/movement/FlyerMoveBehavior.h"
+#include "engine/movement/NPCMoveBehavior.h"
+#include "engine/movement/CreatureMoveBehavior.h"
+#include "engine/movement/MoveAgent.h"
+#include "engine/movement/MovementBehavior.h"
 #include "engine/reflection/BinaryStateBuffer.h"
 #include "engine/world/EntitySkinnedMesh.h"
 #include "engine/world/World.h"
@@ -684,8 +688,8 @@ TEST_F(BlendTreeFlyer, BlendsAndTheirWeightsExistOnlyForWhatTheMovementHas)
         const unsigned weights = c.flight || c.turns ? 2u : 0u;
         EXPECT_EQ(controller->GetMasterWeightsCount(), weights);
         EXPECT_EQ(Skeleton()->GetBlendTreeMasterWeightsCount(), weights);
-        m_flyer.SetVelocity(Vec3(0.0f, 1.0f, 0.0f));
-        m_flyer.Turn(-1.0f);
+        m_flyer.InternalSetCurrentVelocity(Vec3(0.0f, 1.0f, 0.0f));
+        m_flyer.m_currentTurningRate = -1.0f;
         CScopedRecordingLog log;
         Fly(0.3f);
         EXPECT_EQ(log.Texts(LOG_WARNING), std::vector<std::string>()) << "no property or weight out of range";
@@ -711,8 +715,8 @@ TEST_F(BlendTreeFlyer, FlightWeightRunsFromIdleToFullFlightAsTheSpeedNearsTheMax
         SCOPED_TRACE(c.speed);
         CFlyerBlendTreeController* controller = StartFlyer();
         ASSERT_NE(controller, nullptr);
-        m_flyer.SetMaxSpeed(4.0f);
-        m_flyer.SetVelocity(Vec3(0.6f, 0.8f, 0.0f) * c.speed);
+        m_flyer.SetMovementSpeed(4.0f);
+        m_flyer.InternalSetCurrentVelocity(Vec3(0.6f, 0.8f, 0.0f) * c.speed);
         Fly(0.1f);
         EXPECT_NEAR(MasterWeight(0), std::min(c.weight, 0.2f), 1e-4f) << "2.0 per second";
         Fly(1.0f);
@@ -752,8 +756,8 @@ TEST_F(BlendTreeFlyer, TurningRatePlaysTheTurnAnimations)
             }
         CFlyerBlendTreeController* controller = StartFlyer();
         ASSERT_NE(controller, nullptr);
-        m_flyer.SetVelocity(Vec3(0.0f, 0.0f, 0.0f));
-        m_flyer.Turn(c.rate);
+        m_flyer.InternalSetCurrentVelocity(Vec3(0.0f, 0.0f, 0.0f));
+        m_flyer.m_currentTurningRate = c.rate;
         Fly(1.0f);
         EXPECT_NEAR(MasterWeight(1), c.rate, 1e-4f);
         EXPECT_NEAR(ClipWeight("idle"), c.idle, 1e-3f);
@@ -800,8 +804,8 @@ TEST_F(BlendTreeFlyer, AnAttachmentFollowsItsFlyingParentsSpeed)
                                                 m_parent.ControlEntity(nullptr);
                                                 m_parent.m_behavior = nullptr;
                                             });
-    parentBehavior.SetMaxSpeed(2.0f);
-    parentBehavior.SetVelocity(Vec3(0.0f, 1.0f, 0.0f));
+    parentBehavior.SetMovementSpeed(2.0f);
+    parentBehavior.InternalSetCurrentVelocity(Vec3(0.0f, 1.0f, 0.0f));
     m_parent.ControlEntity(parentEntity.get());
     m_parent.m_id = AttachmentFlyerParentId;
     m_parent.m_behavior = &parentBehavior;

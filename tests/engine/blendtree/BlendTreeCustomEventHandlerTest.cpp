@@ -10,7 +10,7 @@
 #include "engine/animation/AnimatedSkeleton.h"
 #include "engine/blendtree/BlendTreeController.h"
 #include "engine/blendtree/BlendTreeFSM.h"
-#include "engine/movement/MoveAgentStandIn.h"
+#include "engine/movement/MoveAgent.h"
 #include "engine/reflection/BinaryStateBuffer.h"
 #include "tests/core/log/LogTestSupport.h"
 #include "tests/engine/blendtree/BlendTreeDefinitionTestSupport.h"

@@ -15,7 +15,7 @@
 #include "engine/blendtree/BlendTreeCustomEventHandler.h"
 #include "engine/blendtree/BlendTreeCustomEventHandlerDefinition.h"
 #include "engine/blendtree/BlendTreeFSM.h"
-#include "engine/movement/MoveAgentStandIn.h"
+#include "engine/movement/MoveAgent.h"
 
 #include <gtest/gtest.h>
 

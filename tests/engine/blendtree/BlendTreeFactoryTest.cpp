@@ -18,7 +18,12 @@
 #include "engine/blendtree/BlendTreePlayerController.h"
 #include "engine/blendtree/BlendTreeSimplified.h"
 #include "engine/blendtree/BlendTreeStationaryGun.h"
-#include "engine/movement/MoveAgentStandIn.h"
+#include "engine/movement/FlyerMoveBehavior.h"
+#include "engine/movement/NPCMoveBehavior.h"
+#include "engine/movement/StaticMoveBehavior.h"
+#include "engine/movement/CreatureMoveBehavior.h"
+#include "engine/movement/MoveAgent.h"
+#include "engine/movement/MovementBehavior.h"
 #include "engine/world/EntitySkinnedMesh.h"
 #include "squirrel/host/ConstExporter.h"
 #include "squirrel/host/ScriptInterface.h"
@@ -516,7 +521,7 @@ std::string FactoryTestCurrentState(const CBlendTreeController& tree, const char
 TEST_F(BlendTreeFactory, TheSampleCreatureTablesRunThroughTheFactory)
 {
     AddFile("data\\meshes\\humanoid.hkt", AnimationTest::FixtureFile("humanoid"));
-    for (const char* clip : {"idle", "walk", "run", "turn"})
+    for (const char* clip : {"idle", "walk", "run", "turn", "turnright"})
         AddFile(std::string("data\\animations\\humanoid\\") + clip + ".hkt",
                 AnimationTest::FixtureFile((std::string("humanoid_") + clip).c_str()));
     struct SCase
@@ -551,8 +556,8 @@ TEST_F(BlendTreeFactory, TheSampleCreatureTablesRunThroughTheFactory)
          []
          {
              auto flyer = std::make_unique<CFlyerMovementBehavior>();
-             flyer->SetVelocity(Vec3(0.0f, 0.5f, 0.0f));
-             flyer->Turn(-1.0f);
+             flyer->InternalSetCurrentVelocity(Vec3(0.0f, 0.5f, 0.0f));
+             flyer->m_currentTurningRate = -1.0f;
              return std::unique_ptr<CMovementBehavior>(std::move(flyer));
          },
          {{0, 0.5f}, {1, -1.0f}}}, // half the maximum speed, turning left
@@ -602,7 +607,12 @@ TEST_F(BlendTreeFactory, TheSampleCreatureTablesRunThroughTheFactory)
             }
             m_clock.m_step = 1.0f / 30.0f;
             m_clock.m_time += m_clock.m_step;
-            behavior->PrePhysicsTick();
+            // A flyer's own tick stops short without a flyer zone: its tree
+            // is updated alone.
+            if (dynamic_cast<CFlyerMovementBehavior*>(behavior.get()))
+                tree->Update();
+            else
+                behavior->PrePhysicsTick();
             skeleton->Tick(m_clock.m_step);
             skeleton->Sample(nullptr, false);
         }

@@ -13,7 +13,7 @@
 #include "engine/animation/AnimatedSkeleton.h"
 #include "engine/blendtree/BlendTreeFactory.h"
 #include "engine/input/Client.h"
-#include "engine/movement/MoveAgentStandIn.h"
+#include "engine/movement/MoveAgent.h"
 #include "engine/physics/PhysicsConversions.h"
 #include "engine/physics/PhysicsSystemController.h"
 #include "engine/reflection/BinaryStateBuffer.h"

@@ -9,7 +9,6 @@
 #include "engine/animation/AnimNodeDefinition.h"
 #include "engine/animation/AnimatedSkeleton.h"
 #include "engine/blendtree/BlendTreeFSM.h"
-#include "engine/movement/MoveAgentStandIn.h"
 #include "tests/engine/blendtree/BlendTreeCreatureTestSupport.h"
 
 #include <gtest/gtest.h>

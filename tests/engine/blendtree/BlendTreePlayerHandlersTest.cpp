@@ -11,7 +11,7 @@
 #include "engine/blendtree/BlendTreeController.h"
 #include "engine/blendtree/BlendTreeFSM.h"
 #include "engine/blendtree/BlendTreeFSMHandlers.h"
-#include "engine/movement/MoveAgentStandIn.h"
+#include "engine/movement/PlayerMoveBehavior.h"
 #include "squirrel/host/ScriptInterface.h"
 #include "tests/engine/blendtree/BlendTreeDefinitionTestSupport.h"
 #include "tests/engine/blendtree/BlendTreeFSMTestSupport.h"

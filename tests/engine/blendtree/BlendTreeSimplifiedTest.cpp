@@ -9,7 +9,7 @@
 #include "engine/blendtree/BlendTreeCutscene.h"
 #include "engine/blendtree/BlendTreeFactory.h"
 #include "engine/blendtree/BlendTreeFSMHandlers.h"
-#include "engine/movement/MoveAgentStandIn.h"
+#include "engine/movement/MoveAgent.h"
 #include "engine/world/EntityCamera.h"
 #include "engine/world/WorldVars.h"
 #include "squirrel/host/ScriptInterface.h"

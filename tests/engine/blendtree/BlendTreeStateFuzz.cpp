@@ -5,7 +5,7 @@
 // moving list, events dispatched along the active lists, the tree ticked),
 // and its state saves and restores again into another fresh actor.
 #include "engine/animation/AnimatedSkeleton.h"
-#include "engine/movement/MoveAgentStandIn.h"
+#include "engine/movement/MoveAgent.h"
 #include "engine/reflection/BinaryStateBuffer.h"
 #include "tests/engine/blendtree/BlendTreeSampleActor.h"
 

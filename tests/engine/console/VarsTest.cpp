@@ -103,6 +103,24 @@ TEST_F(CVarsTest, LookupsByName)
     EXPECT_FALSE(GSetVarInt("tv_none", 3));
 }
 
+// A second variable under a taken name replaces the first, and only the
+// registered one is held; a variable gone is held no longer.
+TEST_F(CVarsTest, HoldsOnlyTheVariableRegisteredUnderItsName)
+{
+    EXPECT_TRUE(GVars.Holds(&m_fov));
+    const CVar* gone = nullptr;
+    {
+        CVar second{String("tv_fov"), String("70"), 0, CVar::CVarInformation("Second", CVar::eTypeInt)};
+        EXPECT_TRUE(GVars.Holds(&second));
+        EXPECT_FALSE(GVars.Holds(&m_fov));
+        gone = &second;
+    }
+    EXPECT_FALSE(GVars.Holds(gone));
+    EXPECT_FALSE(GVars.Holds(&m_fov));
+    EXPECT_EQ(GVars.FindVar(String("tv_fov")), nullptr);
+    EXPECT_FALSE(GVars.Holds(nullptr));
+}
+
 TEST_F(CVarsTest, PrefixSearchReturnsSortedWritableNamesAndTheirCommonPrefix)
 {
     CVar b(String("tv_show_Box_b"), String0, 0, CVar::CVarInformation());

@@ -5,7 +5,7 @@
 // layers saved into a script table and restored (damaged tables refused),
 // those of the animated bodies alone, and the same through the script class.
 #include "core/log/LogPriority.h"
-#include "engine/movement/MoveAgentStandIn.h"
+#include "engine/movement/MoveAgent.h"
 #include "engine/physics/EntitiesManagerLastHit.h"
 #include "engine/physics/PhysicsAnimationData.h"
 #include "engine/physics/PhysicsCollisionFilter.h"

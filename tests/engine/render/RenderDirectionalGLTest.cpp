@@ -17,7 +17,7 @@
 #include "engine/render/SceneParams.h"
 #include "engine/resource/ResourceSystem.h"
 #include "engine/resource/ShaderRes.h"
-#include "engine/world/SampleLevel.h"
+#include "tests/engine/world/SampleLevel.h"
 #include "tests/engine/render/DriverCallRecord.h"
 #include "tests/engine/render/RendererGLEnvironment.h"
 #include "tests/engine/render/ShadowCasterFixture.h"

@@ -21,7 +21,7 @@
 #include "engine/resource/TextureRes.h"
 #include "engine/resource/ThumbPath.h"
 #include "engine/world/EntityStaticMesh.h"
-#include "engine/world/SampleLevel.h"
+#include "tests/engine/world/SampleLevel.h"
 #include "tests/engine/render/SampleShaders.h"
 #include "tools/matcachewriter/MatCacheWriter.h"
 #include "tools/meshwriter/MeshWriter.h"

@@ -11,7 +11,7 @@
 #include "core/math/Matrix.h"
 #include "core/math/Vector.h"
 #include "engine/render/Render.h"
-#include "engine/world/SampleLevel.h"
+#include "tests/engine/world/SampleLevel.h"
 #include "engine/world/World.h"
 
 #include <cmath>

@@ -6,7 +6,7 @@
 //
 // Thread-safety: the test's main thread, with no other script host open.
 
-#include "engine/world/SampleLevel.h"
+#include "tests/engine/world/SampleLevel.h"
 #include "squirrel/host/ScriptInterface.h"
 #include "tests/squirrel/host/ScriptHostFixture.h"
 

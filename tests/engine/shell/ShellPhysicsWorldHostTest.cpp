@@ -5,7 +5,7 @@
 // answers its chunks' material names; water volumes with surface effects
 // file their boxes with the water renderer and read its water level.
 #include "engine/effects/EffectsStandIn.h"
-#include "engine/movement/MoveAgentStandIn.h"
+#include "engine/movement/MoveAgent.h"
 #include "engine/physics/PhysicsUserData.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/PhysicsWorldHost.h"

@@ -16,7 +16,7 @@
 #include "engine/resource/ResourceManagers.h"
 #include "engine/shell/DisplayLoss.h"
 #include "engine/vuriviru/FontRender.h"
-#include "engine/world/SampleLevel.h"
+#include "tests/engine/world/SampleLevel.h"
 #include "tests/engine/shell/SampleLevelScript.h"
 #include "tests/core/system/TempFolder.h"
 #include "tests/engine/shell/VirtualDisplay.h"
@@ -280,6 +280,8 @@ TEST_F(VexmoorRun, StartsRunsTheAutoexecQuitAndShutsDownCleanly)
         << log.substr(shutdown, 80);
     EXPECT_EQ(log.find("Problem running squirrel call"), std::string::npos) << log;
     EXPECT_EQ(log.find("Cannot execute autoexec"), std::string::npos) << log;
+    // No level loads by itself: a level loads through its script ("map").
+    EXPECT_EQ(log.find("Loaded geom and phys"), std::string::npos) << log;
     // The loading screen is read from the sample data.
     EXPECT_NE(log.find("CVuriviruManager::Load(): load from disk: vx\\hud\\loading_menu.aix"), std::string::npos)
         << log;
@@ -296,16 +298,17 @@ TEST_F(VexmoorRun, StartsRunsTheAutoexecQuitAndShutsDownCleanly)
     EXPECT_EQ(log.find("Can't opening video file"), std::string::npos) << log;
 }
 
-// The game's own picture, at the wrapper's full screen size: "screenshot"
-// and "quit" in the autoexec write the antialiased PNG before the run ends,
-// and its path is logged. Read back, it
+// The game's own picture, at the wrapper's full screen size: "map
+// levels/sample" loads the level through its script, then "screenshot" and
+// "quit" in the autoexec write the antialiased PNG before the run ends, and
+// its path is logged. Read back, seen from the start-up camera, it
 // shows the sample level lit through the whole post-processing chain: the
 // floor under the first point light brighter than the far corner that only
 // the sun reaches, which is lit too but not washed out, and black above the
 // level.
 TEST_F(VexmoorRun, ScreenshotBeforeQuitShowsTheLitSampleLevel)
 {
-    WriteText("shot.cfg", "screenshot\nquit\n");
+    WriteText("shot.cfg", "map levels/sample\nscreenshot\nquit\n");
     const pid_t game = StartGame("run.out", true, "shot.cfg", WrapperDisplay);
     EXPECT_EQ(Wait(game, "run.out"), 0) << ReadFile(Path("run.out"));
     const std::string log = Log();
@@ -859,18 +862,30 @@ TEST_F(VexmoorRun, MapAndWalkScriptLoadTheSampleLevelAndWalkThePlayer)
         SCOPED_TRACE(run == 0 ? "first run" : "second run");
         EXPECT_EQ(Wait(StartGame("run.out", true, "walk.cfg"), "run.out"), 0) << ReadFile(Path("run.out"));
         const std::string log = Log();
-        ExpectInOrder(
-            log,
-            {"Executing commands from walk.cfg", "load map levels/sample",
-             "Loaded geom and phys data\\levels\\sample\\floor", "Loaded geom and phys data\\levels\\sample\\ramp",
-             "Loaded geom and phys data\\levels\\sample\\steps", "Loaded geom and phys data\\levels\\sample\\ceiling",
-             "Loaded geom and phys data\\levels\\sample\\walls", "Loaded geom and phys data\\levels\\sample\\conveyor",
-             "Loaded geom and phys data\\levels\\sample\\blockers", "level levels/sample: state full, player 1",
-             "zone: made 1", "walk: start at", "walk: standing at", "zone: ENTERED zone 1 agent 1",
-             "zone: LEFT zone 1 agent 1", "walk: walked at", "walk: stopped at",
-             "Render shutdown: ", "LogSystem closed"});
-        // The zone across the path hears the player once each way.
-        for (const char* event : {"zone: ENTERED", "zone: LEFT"})
+        ExpectInOrder(log, {"Executing commands from walk.cfg",
+                            "load map levels/sample",
+                            "Loaded geom and phys data\\levels\\sample\\floor",
+                            "Loaded geom and phys data\\levels\\sample\\ramp",
+                            "Loaded geom and phys data\\levels\\sample\\steps",
+                            "Loaded geom and phys data\\levels\\sample\\ceiling",
+                            "Loaded geom and phys data\\levels\\sample\\walls",
+                            "Loaded geom and phys data\\levels\\sample\\conveyor",
+                            "Loaded geom and phys data\\levels\\sample\\blockers",
+                            "level scene: sun, 3 lights, 3 crates, 1 humanoid(s)",
+                            "level levels/sample: state full, player 1",
+                            "Area started",
+                            "zone: made 1",
+                            "walk: start at",
+                            "walk: standing at",
+                            "zone: ENTERED zone 1 agent 1",
+                            "zone: LEFT zone 1 agent 1",
+                            "walk: walked at",
+                            "walk: stopped at",
+                            "Render shutdown: ",
+                            "LogSystem closed"});
+        // The level's sections load once, through its script; the zone
+        // across the path hears the player once each way.
+        for (const char* event : {"Loaded geom and phys data\\levels\\sample\\floor", "zone: ENTERED", "zone: LEFT"})
         {
             const size_t first = log.find(event);
             EXPECT_EQ(log.find(event, first + 1), std::string::npos) << event << " once\n" << log;
@@ -1324,4 +1339,51 @@ TEST_F(VexmoorRun, CustomAgentMovedEastReportsTheEastWallAndStopsThere)
     EXPECT_LE(stopped[0], 10.0f + 2.0f * 0.0667f + 0.001f) << log;
     EXPECT_EQ(log.find("custom: COLLIDE", log.find("custom: COLLIDE") + 1), std::string::npos) << "once\n" << log;
     EXPECT_EQ(log.find("Problem running squirrel call"), std::string::npos) << log;
+}
+
+// Flyers on the sample level ("sqrun flyers"): three overlapping flyer zones
+// of one group in a row 4 to 8 m above the floor (x -6 to -1, -2 to 2, 1 to
+// 6; y -3 to 3) made with CTriggerZone.CreateNew(3, ...) and the zone graph
+// started by QAreaLoader.FinalizeMapLoad. A flyer made inside the first zone
+// idles two seconds without a logged position outside its zones, then the
+// zone path to the zone its script accepts (the last) ends in MOVE_COMPLETED
+// with the flyer inside that zone. A second flyer, of a group without zones,
+// reports "FlyerHitEnviroment" every tick and stays where it was put.
+TEST_F(VexmoorRun, FlyersIdleInTheirZonesAndFollowAZonePathWhileAStrandedOneReports)
+{
+    WriteText("flyers.cfg", "map levels/sample\nsqrun flyers\n");
+    EXPECT_EQ(Wait(StartGame("run.out", true, "flyers.cfg"), "run.out"), 0) << ReadFile(Path("run.out"));
+    const std::string log = Log();
+    ExpectInOrder(log, {"level levels/sample: state full, player 1", "flyers: zones ", "flyers: idle start at",
+                        "flyers: stranded FlyerHitEnviroment at", "flyers: idle at", "flyers: path to ",
+                        "flyers: MOVE_COMPLETED at", "Screenshot written", "flyers: stranded sent",
+                        "flyers: stranded end at", "Render shutdown: "});
+    for (const char* absent : {"Problem running squirrel call", "flyers: MOVE_BLOCKED", "flyers: no arrival"})
+        EXPECT_EQ(log.find(absent), std::string::npos) << absent << "\n" << log;
+    EXPECT_NE(log.find(" accepted time "), std::string::npos) << log;
+
+    auto inside = [](const float(&p)[4], float x0, float x1)
+    { return p[0] >= x0 && p[0] <= x1 && p[1] >= -3.0f && p[1] <= 3.0f && p[2] >= 4.0f && p[2] <= 8.0f; };
+    int idles = 0;
+    for (size_t at = log.find("flyers: idle at "); at != std::string::npos; at = log.find("flyers: idle at ", at + 1))
+    {
+        float p[4] = {};
+        ASSERT_TRUE(LoggedPosition(log.substr(at), "flyers", "idle", p)) << log.substr(at, 80);
+        EXPECT_TRUE(inside(p, -6.0f, 6.0f)) << log.substr(at, 80);
+        ++idles;
+    }
+    EXPECT_GE(idles, 4) << log;
+
+    float arrived[4] = {}, start[4] = {}, end[4] = {};
+    ASSERT_TRUE(LoggedPosition(log, "flyers", "MOVE_COMPLETED", arrived)) << log;
+    EXPECT_TRUE(inside(arrived, 1.0f, 6.0f)) << "inside the accepted zone\n" << log;
+    ASSERT_TRUE(LoggedPosition(log, "flyers", "stranded start", start)) << log;
+    ASSERT_TRUE(LoggedPosition(log, "flyers", "stranded end", end)) << log;
+    for (int i = 0; i < 3; ++i)
+        EXPECT_NEAR(end[i], start[i], 1e-3f) << "the stranded flyer stays put\n" << log;
+    int hits = 0;
+    const size_t sent = log.find("flyers: stranded sent ");
+    ASSERT_NE(sent, std::string::npos);
+    ASSERT_EQ(std::sscanf(log.c_str() + sent, "flyers: stranded sent %d", &hits), 1);
+    EXPECT_GT(hits, 10) << "every tick\n" << log;
 }

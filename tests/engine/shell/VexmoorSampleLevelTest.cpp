@@ -1,11 +1,12 @@
 // The game shows the sample level: the executable runs over the built
 // package and shader cache on a virtual X server of its own whose screen is
 // a file (Xvfb -fbdir, in XWD form), so the presented frames can be read
-// while the game runs. Once the level is placed and frames have been drawn,
+// while the game runs. Once its script has loaded the level ("map
+// levels/sample") and frames have been drawn,
 // the sun lights the floor's far corner, beyond every local light, and the
 // floor under the first point light is brighter still; a quit request then
 // ends the run cleanly.
-#include "engine/world/SampleLevel.h"
+#include "tests/engine/world/SampleLevel.h"
 #include "tests/engine/shell/SampleLevelScript.h"
 #include "tests/core/system/TempFolder.h"
 #include "tests/engine/shell/VirtualDisplay.h"
@@ -89,7 +90,7 @@ protected:
         fs::copy_file(SHADER_CACHE_PATH, Path("local/cache/cache.bin"));
         fs::create_directories(Path("home"));
         fs::create_directories(Path("screen"));
-        WriteText("none.cfg", "");
+        WriteText("map.cfg", "map levels/sample\n");
     }
 
     void TearDown() override
@@ -142,9 +143,8 @@ TEST_F(VexmoorSampleLevel, TheLightsLightTheFloorWithinTheirReach)
     m_game = Run("cd '" + m_folder + "' && exec env DISPLAY=" + m_display.Name() +
                  " DBUS_SESSION_BUS_ADDRESS=disabled: LSAN_OPTIONS=suppressions='" GL_LEAKS_SUPPRESSIONS "'" +
                  " XDG_RUNTIME_DIR='" + Path("home") + "' SDL_AUDIODRIVER=dummy XDG_DATA_HOME='" + Path("home") +
-                 "' ./vexmoor -autoexec:none.cfg > run.out 2>&1");
-    ASSERT_TRUE(WaitForLog("Sample level: map data/levels/sample/sample in state full, 7 sections, 3 meshes, 3 lights"))
-        << Log();
+                 "' ./vexmoor -autoexec:map.cfg > run.out 2>&1");
+    ASSERT_TRUE(WaitForLog("level scene: sun, 3 lights, 3 crates, 1 humanoid(s)")) << Log();
 
     // Where the camera shows the probes, for the screen's aspect.
     SLevel level;

@@ -351,3 +351,28 @@ TEST_F(SVideoSoundDeviceTest, SoundBehindMoreThanAQueueOfPicturesJoinsThePicture
               expected);
 }
 } // namespace
+
+// A sound stream that never brings a packet, in a file shorter than the
+// decoder's picture queue: the open waits for the sound only while the
+// decoder can still bring some, and the pictures play silent.
+TEST_F(SVideoSoundDeviceTest, ASoundStreamWithoutSoundOpensOnceTheDecoderHasEnded)
+{
+    VideoWriter::SVideoWriteOptions options = SampleVideo(10, 22050);
+    options.m_soundHeadersOnly = true;
+    m_videos.Add("mute", options);
+    VideoPlay* video = OpenGuarded("mute");
+    ASSERT_NE(video, nullptr);
+    unsigned shown = 0;
+    while (!VideoIsDone(video))
+    {
+        if (VideoUpdate(video))
+        {
+            EXPECT_EQ(CurrentPicture(video), shown);
+            ++shown;
+        }
+        m_clock.Step(100);
+    }
+    EXPECT_EQ(shown, 10u);
+    EXPECT_FALSE(VideoSoundIsDeviceOpen());
+    VideoClose(video);
+}

@@ -11,6 +11,9 @@ using CAbsoluteInfo = CVuriviruObject::CAbsoluteInfo;
 TEST(VuriviruRecord, NewRecordHasTheDefaults)
 {
     const CAbsoluteInfo record;
+    EXPECT_FLOAT_EQ(record.m_rotation, 0.0f);
+    EXPECT_FALSE(record.m_started);
+    EXPECT_FLOAT_EQ(record.m_lastTime, -1.0f);
     EXPECT_FLOAT_EQ(record.m_alpha, 1.0f);
     EXPECT_EQ(record.m_color, 0xFFFFFFFFu);
     EXPECT_EQ(record.m_scale, Vec2(1.0f, 1.0f));
@@ -19,6 +22,7 @@ TEST(VuriviruRecord, NewRecordHasTheDefaults)
     EXPECT_TRUE(record.m_enabled);
     EXPECT_EQ(record.m_textRevision, -1);
     EXPECT_EQ(record.m_lastLoopCount, -1);
+    EXPECT_FLOAT_EQ(record.m_lastTime, -1.0f);
     EXPECT_FLOAT_EQ(record.m_randomStart, -1.0f);
     EXPECT_TRUE(record.m_points.Empty());
 }
@@ -138,6 +142,7 @@ TEST(VuriviruRecord, DestroyReturnsToAFreshStartAndDestroysTheExternalTree)
     record.m_external = external;
     record.m_externalName = String("external.aix");
     record.m_lastLoopCount = 3;
+    record.m_lastTime = 4.0f;
     record.m_randomStart = 0.5f;
     record.m_timeOffset = 2.0f;
     record.m_enabled = false;
@@ -151,6 +156,7 @@ TEST(VuriviruRecord, DestroyReturnsToAFreshStartAndDestroysTheExternalTree)
     EXPECT_FALSE(inside->m_parent) << "the external tree was destroyed";
     EXPECT_EQ(external->GetRefCount(), 1);
     EXPECT_EQ(record.m_lastLoopCount, -1);
+    EXPECT_FLOAT_EQ(record.m_lastTime, -1.0f);
     EXPECT_FLOAT_EQ(record.m_randomStart, -1.0f);
     EXPECT_FLOAT_EQ(record.m_timeOffset, 0.0f);
     EXPECT_TRUE(record.m_enabled);
@@ -203,7 +209,88 @@ TEST_F(VuriviruCopyText, DifferentRevisionTakesTheTextStateOnly)
     EXPECT_EQ((*m_target.m_textColors)[4], 4u);
     EXPECT_EQ(m_target.m_position, Vec2(0.0f, 0.0f));
     EXPECT_FLOAT_EQ(m_target.m_alpha, 1.0f);
+    EXPECT_EQ(m_target.m_color, 0xFFFFFFFFu);
     EXPECT_EQ(m_target.m_mask.m_name, String("mask"));
+}
+
+// The main slot follows the source's: its reference is taken before the
+// old one goes, so a texture both slots hold never falls to none.
+TEST_F(VuriviruCopyText, TheMainSlotTakesTheSourcesTexture)
+{
+    struct SCase
+    {
+        const char* what;
+        bool targetHoldsTheSame;
+    } cases[] = {
+        {"another texture before", false},
+        {"the same texture before", true},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        CCountedTexture shown;
+        CCountedTexture old;
+        CAbsoluteInfo target;
+        m_source.m_sprite.m_name = String("#rtvurivirutext");
+        m_source.m_sprite.m_res = &shown;
+        m_source.m_sprite.m_size = Vec2(64.0f, 16.0f);
+        m_source.m_sprite.m_uvRightBottom = Vec2(0.5f, 0.25f);
+        shown.AddRef(true, 0);
+        target.m_sprite.m_res = c.targetHoldsTheSame ? &shown : &old;
+        target.m_sprite.m_res->AddRef(true, 0);
+        target.m_mask.m_name = String("mask");
+
+        target.CopyTextFrom(m_source);
+        EXPECT_EQ(target.m_sprite.m_res, &shown);
+        EXPECT_EQ(target.m_sprite.m_name, String("#rtvurivirutext"));
+        EXPECT_EQ(target.m_sprite.m_size, Vec2(64.0f, 16.0f));
+        EXPECT_EQ(target.m_sprite.m_uvRightBottom, Vec2(0.5f, 0.25f));
+        EXPECT_EQ(shown.GetRefCount(), 2);
+        EXPECT_EQ(shown.m_unloads, 0);
+        EXPECT_EQ(old.GetRefCount(), 0);
+        EXPECT_EQ(target.m_mask.m_name, String("mask"));
+        target.Destroy();
+        m_source.m_sprite.Release();
+        EXPECT_EQ(shown.GetRefCount(), 0);
+    }
+}
+
+// The value array grows to exactly the source's count when it is too small
+// and keeps a larger block.
+TEST_F(VuriviruCopyText, TheValueArrayGrowsToTheSourcesCountOnlyWhenItMust)
+{
+    struct SCase
+    {
+        const char* what;
+        bool targetHasArray;
+        uint32_t count;
+        uint32_t capacity;
+        uint32_t capacityAfter;
+    } cases[] = {
+        {"none before", false, 0, 0, 5},
+        {"count 2 in 3", true, 2, 3, 5},
+        {"count 2 in 8", true, 2, 8, 8},
+        {"count 5 in 5", true, 5, 5, 5},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        CAbsoluteInfo target;
+        if (c.targetHasArray)
+        {
+            target.m_textColors = new CVuriviruObject::TTextColors();
+            target.m_textColors->Reserve(c.capacity);
+            for (uint32_t i = 0; i < c.count; ++i)
+                target.m_textColors->PushBack(99u);
+        }
+        target.CopyTextFrom(m_source);
+        ASSERT_NE(target.m_textColors, nullptr);
+        EXPECT_EQ(target.m_textColors->Count(), 5u);
+        EXPECT_EQ(target.m_textColors->Capacity(), c.capacityAfter);
+        for (uint32_t i = 0; i < 5; ++i)
+            EXPECT_EQ((*target.m_textColors)[i], i);
+        target.Destroy();
+    }
 }
 
 TEST_F(VuriviruCopyText, SameRevisionChangesNothing)

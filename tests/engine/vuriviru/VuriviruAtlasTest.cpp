@@ -125,21 +125,25 @@ TEST_F(VuriviruAtlasRead, WhatStopsOrSkipsReading)
         std::string text;
         std::vector<std::string> logged;
         std::vector<const char*> entries;
+        bool valid; // read to its end
     } cases[] = {
-        {"missing.hat", "", {"[Vuriviru] Invalid or empty atlas: missing.hat\n"}, {}},
-        {"odd.txt", "# x\nx 0 Texture 0 0 0 0 x\n", {"[Vuriviru] Unexpected atlas odd.txt type: txt\n"}, {}},
+        {"missing.hat", "", {"[Vuriviru] Invalid or empty atlas: missing.hat\n"}, {}, false},
+        {"odd.txt", "# x\nx 0 Texture 0 0 0 0 x\n", {"[Vuriviru] Unexpected atlas odd.txt type: txt\n"}, {}, false},
         {"multi.hat",
          "a 0 Texture 0 0 0 0 x\none 1 S 0 0 4 4 a\ntwo 2 S 0 0 4 4 b\nthree 3 S 0 0 4 4 a\n",
          {"[Vuriviru] Unexpected multi-parts atlas: multi.hat\n"},
-         {"one"}},
+         {"one"},
+         false},
         {"early.hat",
          "late 1 S 0 0 4 4 a\na 0 Texture 0 0 0 0 x\nok 2 S 0 0 4 4 a\n",
          {"[Vuriviru] Atlas early.hat: entry late before its texture skipped\n"},
-         {"ok"}},
+         {"ok"},
+         true},
         {"long.tai",
          overlong + " t, 0, 2D, 0, 0, 0, 0.5, 0.5\nfine t, 0, 2D, 0, 0, 0, 0.5, 0.5\n",
          {"[Vuriviru] Atlas long.tai: line with a field over 255 characters skipped\n"},
-         {"fine"}},
+         {"fine"},
+         true},
     };
     for (const SCase& c : cases)
     {
@@ -152,7 +156,35 @@ TEST_F(VuriviruAtlasRead, WhatStopsOrSkipsReading)
         EXPECT_EQ(atlas->m_entries.Count(), c.entries.size());
         for (const char* entry : c.entries)
             EXPECT_NE(atlas->FindEntry(String(entry)), nullptr) << entry;
+        EXPECT_EQ(atlas->m_valid, c.valid);
     }
+}
+
+TEST(VuriviruAtlas, ANewAtlasIsEmptyAndItsTeardownGivesItsTextureBackOnce)
+{
+    {
+        const VuriviruAtlasPtr atlas(new CVuriviruAtlas());
+        EXPECT_STREQ(atlas->GetClassName(), "CVuriviruAtlas");
+        EXPECT_EQ(atlas->GetRefCount(), 1) << "only the handle's";
+        EXPECT_EQ(atlas->m_texture, nullptr);
+        EXPECT_TRUE(atlas->m_entries.Empty());
+        EXPECT_FALSE(atlas->m_valid);
+        EXPECT_TRUE(atlas->m_name.IsEmpty());
+        EXPECT_TRUE(atlas->m_textureName.IsEmpty());
+        // Entries without a texture: LeakSanitizer sees them deleted.
+        atlas->m_entries[String("entry")].m_uv = Vec2(0.5f, 0.5f);
+    }
+    CCountedTexture texture;
+    texture.AddRef(true, 0);
+    {
+        const VuriviruAtlasPtr atlas(new CVuriviruAtlas());
+        atlas->m_texture = &texture;
+        texture.AddRef(true, 0);
+        atlas->m_entries[String("entry")];
+    }
+    EXPECT_EQ(texture.GetRefCount(), 1);
+    EXPECT_EQ(texture.m_unloads, 0);
+    texture.RemoveRef(0);
 }
 
 TEST_F(VuriviruAtlasRead, TheManagerReadsEachAtlasOnce)

@@ -17,6 +17,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 extern CVar VVuriviruAtlasEnabled;
 
@@ -360,6 +361,329 @@ TEST(VuriviruFileAttributes, AbsentAndMalformedValues)
         EXPECT_EQ(node->m_deltaLength, 10.0f);
     }
 }
+
+// --- Every member's value new, after "<object />" and by its text rule ---
+
+std::string Text(float value) { return String::PrintfToString("%g", static_cast<double>(value)).c_str(); }
+std::string Text(int32_t value) { return std::to_string(value); }
+std::string Text(uint32_t value) { return String::PrintfToString("%08X", value).c_str(); }
+std::string Text(bool value) { return value ? "1" : "0"; }
+std::string Text(const Vec2& value) { return "(" + Text(value.x) + "," + Text(value.y) + ")"; }
+std::string Text(const String& value) { return value.c_str(); }
+std::string Text(const UniString& value)
+{
+    std::string text;
+    for (const wchar_t* at = value.c_str(); *at; ++at)
+        text.push_back(static_cast<char>(*at));
+    return text;
+}
+template <class T>
+std::string Text(const Ptr<T, PtrGuardianMultiThreadsUnsafe>& value)
+{
+    return value ? "set" : "null";
+}
+
+// An object element (its attributes, or the curve it holds) and the
+// member's text after reading it.
+struct SAttributeCase
+{
+    std::string m_attributes;
+    std::string m_value;
+    std::string m_inside = "";
+
+    std::string Element() const { return "<object " + m_attributes + ">" + m_inside + "</object>"; }
+};
+using TAttributeCases = std::vector<SAttributeCase>;
+
+std::string Attribute(const char* name, const char* text) { return std::string(name) + "=\"" + text + "\""; }
+
+// True unless the text is exactly "0".
+TAttributeCases Flag(const char* name)
+{
+    return {{Attribute(name, "false"), "1"}, {Attribute(name, "0"), "0"}, {Attribute(name, ""), "1"}};
+}
+// True only for the text "1".
+TAttributeCases StrictFlag(const char* name)
+{
+    return {{Attribute(name, "true"), "0"}, {Attribute(name, "1"), "1"}, {Attribute(name, ""), "0"}};
+}
+// A number: the sample, and the empty text, which reads 0.
+TAttributeCases Number(const char* name, const char* sample)
+{
+    return {{Attribute(name, sample), sample}, {Attribute(name, ""), "0"}};
+}
+// A text taken as it is.
+TAttributeCases Name(const char* name) { return {{Attribute(name, "a_b"), "a_b"}}; }
+TAttributeCases Pair(const char* name) { return {{Attribute(name, "(3,4)"), "(3,4)"}}; }
+TAttributeCases Curve(const char* name)
+{
+    return {{"", "set", std::string("<curve id=\"") + name + "\"><node position=\"(0.2,0.25)\" /></curve>"}};
+}
+
+#define MEMBER(member) [](const CVuriviruObject& o) { return Text(o.member); }
+#define MEMBERS(first, second) [](const CVuriviruObject& o) { return Text(o.first) + "/" + Text(o.second); }
+
+// Kept rows hold a value read before when the attribute is missing (curves
+// the element does not list are kept too); the others take the column read
+// for "<object />".
+TEST(VuriviruFileAttributes, EveryMemberNewAfterAnEmptyElementAndByItsText)
+{
+    struct SRow
+    {
+        const char* member;
+        std::string (*get)(const CVuriviruObject&);
+        const char* constructed;
+        const char* read;
+        bool kept;
+        TAttributeCases cases;
+    } rows[] = {
+        {"base_size", MEMBER(base_size), "(1,1)", "(1,1)", true, Pair("base_size")},
+        {"size_margin", MEMBER(size_margin), "(0,0)", "(0,0)", true, Pair("size_margin")},
+        {"size_margin_type", MEMBER(size_margin_type), "0", "0", false, Number("size_margin_type", "2")},
+        {"base_size_type", MEMBER(base_size_type), "0", "0", false, Number("base_size_type", "3")},
+        {"base_position_type", MEMBER(base_position_type), "0", "0", false, Number("base_position_type", "1")},
+        {"base_position_vertical", MEMBER(base_position_vertical), "middle", "middle", false,
+         Name("base_position_vertical")},
+        {"base_position_horizontal", MEMBER(base_position_horizontal), "center", "center", false,
+         Name("base_position_horizontal")},
+        {"position", MEMBER(position), "null", "null", true, Curve("position")},
+        {"keep_inside_viewport", MEMBER(keep_inside_viewport), "0", "0", false, StrictFlag("keep_inside_viewport")},
+        {"inside_viewport_margin", MEMBER(inside_viewport_margin), "(0,0)", "(0,0)", true,
+         Pair("inside_viewport_margin")},
+        {"speed", MEMBER(speed), "null", "null", true, Curve("speed")},
+        {"clipping", MEMBER(clipping), "null", "null", true, Curve("clipping")},
+        {"rotation", MEMBER(rotation), "null", "null", true, Curve("rotation")},
+        {"rotation_use_speed", MEMBER(rotation_use_speed), "0", "0", false, StrictFlag("rotation_use_speed")},
+        {"rotation_relative_to_anchor", MEMBER(rotation_relative_to_anchor), "1", "1", false,
+         Flag("rotation_relative_to_anchor")},
+        {"scale_two_dimensions", MEMBER(scale_two_dimensions), "0", "0", false, Flag("scale_two_dimensions")},
+        {"scale", MEMBER(scale), "null", "null", true, Curve("scale")},
+        {"scale_y", MEMBER(scale_y), "null", "null", true, Curve("scale_y")},
+        {"alpha", MEMBER(alpha), "null", "null", true, Curve("alpha")},
+        {"alpha_test_ref", MEMBER(alpha_test_ref), "null", "null", true, Curve("alpha_test_ref")},
+        {"color", MEMBER(color), "null", "null", true, Curve("color")},
+        {"intensity", MEMBER(intensity), "null", "null", true, Curve("intensity")},
+        {"intensity_power", MEMBER(intensity_power), "1", "1", false, Number("intensity_power", "2.5")},
+        {"color[0]", MEMBER(colors[0]), "FFFFFFFF", "FFFFFFFF", true, {{Attribute("color[0]", "FF0000"), "FFFF0000"}}},
+        {"color[1]", MEMBER(colors[1]), "FFFFFFFF", "FFFFFFFF", true, {{Attribute("color[1]", "00FF00"), "FF00FF00"}}},
+        {"color_from_parent", MEMBER(color_from_parent), "0", "0", false, Flag("color_from_parent")},
+        {"refr_scale", MEMBER(refr_scale), "0", "0", false, Number("refr_scale", "0.5")},
+        {"refr_weight", MEMBER(refr_weight), "0", "0", false, Number("refr_weight", "0.5")},
+        {"specular_intensity", MEMBER(specular_intensity), "0", "0", false, Number("specular_intensity", "0.5")},
+        {"specular_power", MEMBER(specular_power), "10", "10", false, Number("specular_power", "4")},
+        {"sprite", MEMBER(sprite), "", "", false, {{Attribute("sprite", "ui/icon.tga"), "icon"}}},
+        {"sprite_mask", MEMBER(sprite_mask), "", "", false, {{Attribute("sprite_mask", "ui\\mask.tga"), "mask"}}},
+        {"sprite_refr", MEMBER(sprite_refr), "", "", false, {{Attribute("sprite_refr", "refr.dds"), "refr"}}},
+        {"sprite_normal", MEMBER(sprite_normal), "", "", false, {{Attribute("sprite_normal", "a/n.tga"), "n"}}},
+        {"sprite_render", MEMBER(sprite_render), "1", "1", false, Flag("sprite_render")},
+        {"sprite_keep_aspect", MEMBER(sprite_keep_aspect), "", "", false, Name("sprite_keep_aspect")},
+        {"sprite_random_pool_type", MEMBER(sprite_random_pool_type), "", "", false, Name("sprite_random_pool_type")},
+        {"sprite_random_pool", MEMBER(sprite_random_pool), "0", "0", false, Number("sprite_random_pool", "3")},
+        {"sprite_random_repeat", MEMBER(sprite_random_repeat), "0", "0", false, StrictFlag("sprite_random_repeat")},
+        {"sprite_random_diff", MEMBER(sprite_random_diff), "0", "0", false, StrictFlag("sprite_random_diff")},
+        {"sprite_from_parent", MEMBER(sprite_from_parent), "0", "0", false, StrictFlag("sprite_from_parent")},
+        {"sprite_uv_from_parent", MEMBER(sprite_uv_from_parent), "0", "0", false, StrictFlag("sprite_uv_from_parent")},
+        {"sprite_outline_enabled", MEMBER(sprite_outline_enabled), "0", "0", false,
+         StrictFlag("sprite_outline_enabled")},
+        {"text", MEMBER(text), "", "", false, {{Attribute("text", " \t "), ""}, {Attribute("text", " a b "), " a b "}}},
+        {"text_font", MEMBER(text_font), "generic", "generic", false, Name("text_font")},
+        {"text_font_auto_scale", MEMBER(text_font_auto_scale), "0", "0", false, Number("text_font_auto_scale", "0.5")},
+        {"text_font_auto_scale_type", MEMBER(text_font_auto_scale_type), "3", "3", false,
+         Number("text_font_auto_scale_type", "1")},
+        {"text_font_auto_scale_min", MEMBER(text_font_auto_scale_min), "0", "0", false,
+         Number("text_font_auto_scale_min", "8")},
+        {"text_font_auto_scale_max", MEMBER(text_font_auto_scale_max), "0", "0", false,
+         Number("text_font_auto_scale_max", "30")},
+        {"text_max_lines", MEMBER(text_max_lines), "-1", "0", false, Number("text_max_lines", "2")},
+        {"text_lines_gap_mult", MEMBER(text_lines_gap_mult), "1", "1", false, Number("text_lines_gap_mult", "1.5")},
+        {"text_small_br", MEMBER(text_small_br), "0", "0", false, Flag("text_small_br")},
+        {"text_align", MEMBER(text_align), "0", "0", true, Number("text_align", "2")},
+        {"text_auto_split", MEMBER(text_auto_split), "0", "0", false, Flag("text_auto_split")},
+        {"text_from_parent", MEMBER(text_from_parent), "0", "0", false, Flag("text_from_parent")},
+        {"text_border", MEMBER(text_border), "0", "0", false, Flag("text_border")},
+        {"video_filename", MEMBER(video_filename), "", "", false, Name("video_filename")},
+        {"external_vuriviru", MEMBER(external_vuriviru), "", "", false, Name("external_vuriviru")},
+        {"external_vuriviru_force_start", MEMBER(external_vuriviru_force_start), "", "", false,
+         Name("external_vuriviru_force_start")},
+        {"external_vuriviru_random_pool", MEMBER(external_vuriviru_random_pool), "0", "0", false,
+         Number("external_vuriviru_random_pool", "4")},
+        {"external_vuriviru_random_repeat", MEMBER(external_vuriviru_random_repeat), "0", "0", false,
+         Flag("external_vuriviru_random_repeat")},
+        {"anchor_vertical", MEMBER(anchor_vertical), "middle", "middle", false, Name("anchor_vertical")},
+        {"anchor_horizontal", MEMBER(anchor_horizontal), "center", "center", false, Name("anchor_horizontal")},
+        {"atlas", MEMBER(atlas), "", "", false, Name("atlas")},
+        {"sprite_base_mask", MEMBER(sprite_base_mask), "", "", false, Name("sprite_base_mask")},
+        {"clip_to_viewport", MEMBER(clip_to_viewport), "0", "0", false, Flag("clip_to_viewport")},
+        {"clip_to_parent", MEMBER(clip_to_parent), "0", "0", false, Flag("clip_to_parent")},
+        {"fit_to_parent", MEMBER(fit_to_parent), "0", "0", false, Flag("fit_to_parent")},
+        {"clip_children", MEMBER(clip_children), "0", "0", false, Flag("clip_children")},
+        {"alpha_absolute", MEMBER(alpha_absolute), "0", "0", false, Flag("alpha_absolute")},
+        {"alpha_test_enabled", MEMBER(alpha_test_enabled), "0", "0", false, Flag("alpha_test_enabled")},
+        {"order, which the reader ignores", MEMBER(order), "-1", "-1", true, {{Attribute("order", "5"), "-1"}}},
+        {"visible, both members",
+         MEMBERS(visible, m_visibleOriginal),
+         "1/1",
+         "1/1",
+         false,
+         {{Attribute("visible", "false"), "1/1"}, {Attribute("visible", "0"), "0/0"}}},
+        {"depth", MEMBER(depth), "0", "0", false, Number("depth", "10")},
+        {"depth_border", MEMBER(depth_border), "0", "0", false, Flag("depth_border")},
+        {"uv_left_top", MEMBER(uv_left_top), "null", "null", true, Curve("uv_left_top")},
+        {"uv_right_bottom", MEMBER(uv_right_bottom), "null", "null", true, Curve("uv_right_bottom")},
+        {"uv_mask", MEMBER(uv_mask), "0", "0", false, Number("uv_mask", "1")},
+        {"link_uv_right_bottom_to_left_top", MEMBER(link_uv_right_bottom_to_left_top), "0", "0", false,
+         Flag("link_uv_right_bottom_to_left_top")},
+        {"link_uv_right_bottom_to_left_top_factor, read with its link on",
+         MEMBER(link_uv_right_bottom_to_left_top_factor),
+         "(0,0)",
+         "(0,0)",
+         true,
+         {{"link_uv_right_bottom_to_left_top=\"1\" link_uv_right_bottom_to_left_top_factor=\"(0.5,2)\"", "(0.5,2)"},
+          {Attribute("link_uv_right_bottom_to_left_top_factor", "(0.5,2)"), "(0,0)"}}},
+        {"link_uv_right_bottom_to_size", MEMBER(link_uv_right_bottom_to_size), "0", "0", false,
+         Flag("link_uv_right_bottom_to_size")},
+        {"link_uv_right_bottom_to_size_factor, read with its link on",
+         MEMBER(link_uv_right_bottom_to_size_factor),
+         "1",
+         "1",
+         true,
+         {{Attribute("link_uv_right_bottom_to_size", "1"), "0"},
+          {Attribute("link_uv_right_bottom_to_size_factor", "2"), "1"},
+          {"link_uv_right_bottom_to_size=\"1\" link_uv_right_bottom_to_size_factor=\"2\"", "2"}}},
+        {"timeline_start, both members",
+         MEMBERS(timeline_start, m_startDelta),
+         "0/0",
+         "0/0",
+         false,
+         {{Attribute("timeline_start", "1.5"), "1.5/1.5"}, {Attribute("timeline_start", ""), "0/0"}}},
+        {"timeline_length, both members",
+         MEMBERS(timeline_length, m_deltaLength),
+         "10/10",
+         "0/0",
+         false,
+         {{Attribute("timeline_length", "2"), "2/2"}, {Attribute("timeline_length", ""), "0/0"}}},
+        {"timeline_reversedp, both members",
+         MEMBERS(timeline_reversedp, m_reversedOriginal),
+         "0/0",
+         "0/0",
+         false,
+         {{Attribute("timeline_reversedp", "false"), "1/1"}, {Attribute("timeline_reversedp", "0"), "0/0"}}},
+        {"timeline_loop", MEMBER(timeline_loop), "0", "0", false, Flag("timeline_loop")},
+        {"timeline_loop_start_random", MEMBER(timeline_loop_start_random), "0", "0", false,
+         StrictFlag("timeline_loop_start_random")},
+        {"timeline_loop_start_random_every", MEMBER(timeline_loop_start_random_every), "0", "0", false,
+         StrictFlag("timeline_loop_start_random_every")},
+        {"timeline_loop_start_random_pos", MEMBER(timeline_loop_start_random_pos), "(0,-1)", "(0,-1)", true,
+         Pair("timeline_loop_start_random_pos")},
+        {"timeline_loops_repeat", MEMBER(timeline_loops_repeat), "0", "0", false, Number("timeline_loops_repeat", "3")},
+        {"timeline_keep_final_visible",
+         [](const CVuriviruObject& o) { return std::to_string(o.timeline_keep_final_visible); }, "0", "0", false,
+         Flag("timeline_keep_final_visible")},
+        {"timeline_visible_before_start", MEMBER(timeline_visible_before_start), "0", "0", false,
+         Flag("timeline_visible_before_start")},
+        {"random_child_visible", MEMBER(random_child_visible), "0", "0", false, Flag("random_child_visible")},
+        {"enable_postprocess", MEMBER(enable_postprocess), "0", "0", false, Flag("enable_postprocess")},
+        {"chromatc_aberration_x", MEMBER(chromatc_aberration_x), "null", "null", true, Curve("chromatc_aberration_x")},
+        {"chromatc_aberration_y", MEMBER(chromatc_aberration_y), "null", "null", true, Curve("chromatc_aberration_y")},
+        {"distortion_position", MEMBER(distortion_position), "null", "null", true, Curve("distortion_position")},
+        {"distortion_height", MEMBER(distortion_height), "null", "null", true, Curve("distortion_height")},
+        {"distortion_amplitude",
+         MEMBER(distortion_amplitude),
+         "0",
+         "0",
+         true,
+         {{Attribute("distortion_amplitude", "0.5"), "0.5"}}},
+        {"distortion_animation_speed",
+         MEMBER(distortion_animation_speed),
+         "1",
+         "1",
+         true,
+         {{Attribute("distortion_animation_speed", "2"), "2"}}},
+        {"distortion_frequency",
+         MEMBER(distortion_frequency),
+         "1",
+         "1",
+         true,
+         {{Attribute("distortion_frequency", "3"), "3"}}},
+        {"sound0", MEMBER(sound0), "", "", false, Name("sound0")},
+        {"sound1", MEMBER(sound1), "", "", false, Name("sound1")},
+        {"sound0_delta", MEMBER(sound0_delta), "0", "0", true, {{Attribute("sound0_delta", "0.5"), "0.5"}}},
+        {"sound1_delta", MEMBER(sound1_delta), "-1", "-1", true, {{Attribute("sound1_delta", "0.5"), "0.5"}}},
+        {"desaturation_strength", MEMBER(desaturation_strength), "null", "null", true, Curve("desaturation_strength")},
+        {"desaturation_color",
+         MEMBER(desaturation_color),
+         "FFFFFFFF",
+         "FFFFFFFF",
+         true,
+         {{Attribute("desaturation_color", "  FF0000"), "00FF0000"}}},
+        {"id", MEMBER(id), "", "", false, Name("id")},
+        // Not stored in the file.
+        {"m_stereoDepth", MEMBER(m_stereoDepth), "0", "0", false, {}},
+        {"m_atlas", MEMBER(m_atlas), "null", "null", false, {}},
+        {"m_window",
+         [](const CVuriviruObject& o) { return std::string(o.m_window ? "set" : "null"); },
+         "null",
+         "null",
+         false,
+         {}},
+        {"m_rootInfo",
+         [](const CVuriviruObject& o) { return std::string(o.m_rootInfo ? "set" : "null"); },
+         "null",
+         "null",
+         false,
+         {}},
+        {"m_fileName", MEMBER(m_fileName), "", "", false, {}},
+        {"m_delta, the local time", MEMBER(m_delta), "0", "0", false, {}},
+        {"m_loopCount", MEMBER(m_loopCount), "0", "0", false, {}},
+        {"m_paused", MEMBER(m_paused), "0", "0", false, {}},
+        {"m_children",
+         [](const CVuriviruObject& o) { return std::to_string(o.m_children.Count()); },
+         "0",
+         "0",
+         false,
+         {}},
+        {"m_childOrder",
+         [](const CVuriviruObject& o) { return std::to_string(o.m_childOrder.Count()); },
+         "0",
+         "0",
+         false,
+         {}},
+        {"m_parent", MEMBER(m_parent), "null", "null", false, {}},
+    };
+    for (const SRow& row : rows)
+    {
+        SCOPED_TRACE(row.member);
+        const CVuriviruObjectPtr fresh(new CVuriviruObject());
+        EXPECT_EQ(row.get(*fresh), row.constructed) << "new";
+        {
+            CTreeGuard empty(ReadNode("<object />"));
+            EXPECT_EQ(row.get(*empty.Get()), row.read) << "<object />";
+        }
+        for (const SAttributeCase& c : row.cases)
+        {
+            SCOPED_TRACE(c.Element());
+            bool read = false;
+            CTreeGuard node(ReadNode(c.Element(), &read));
+            EXPECT_TRUE(read);
+            EXPECT_EQ(row.get(*node.Get()), c.m_value);
+        }
+        if (row.cases.empty())
+            continue;
+        // The first case's value, then an element without the attribute.
+        CTreeGuard node(ReadNode(row.cases[0].Element()));
+        ASSERT_TRUE(node->SetXML(Parse("<object />"), StringEmpty));
+        EXPECT_EQ(row.get(*node.Get()), row.kept ? row.cases[0].m_value : row.read) << "read again without it";
+    }
+    const CVuriviruObjectPtr fresh(new CVuriviruObject());
+    EXPECT_STREQ(fresh->GetClassName(), "CVuriviruObject");
+    // The reader sets the stereo depth, which the file does not hold.
+    fresh->m_stereoDepth = 2.0f;
+    ASSERT_TRUE(fresh->SetXML(Parse("<object />"), StringEmpty));
+    EXPECT_EQ(fresh->m_stereoDepth, 0.0f);
+}
+
+#undef MEMBER
+#undef MEMBERS
 
 TEST(VuriviruFileAttributes, AtlasIsNotReadWhileAtlasesAreOff)
 {

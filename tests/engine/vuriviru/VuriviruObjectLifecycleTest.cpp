@@ -1,5 +1,6 @@
 // Nodes as a whole: defaults, deep copies, comparison, curves made and
-// copied, properties set by name, and teardown of the parent-child cycles.
+// copied, properties set by name, the children's lookup, and teardown: the
+// destructor's order and the parent-child cycles.
 
 #include "tests/engine/vuriviru/VuriviruTestTree.h"
 
@@ -7,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -232,6 +235,63 @@ TEST(VuriviruCurves, CopyCurveNeverSharesTheSource)
     EXPECT_FALSE(node->alpha);
 }
 
+// Nodes are equal in their value, their Bezier and break flags and both
+// handles, floats compared exactly; the smooth flag and the node's own time
+// take no part.
+TEST(VuriviruCurves, EqualityComparesValuesFlagsAndHandles)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct SNode
+    {
+        Vec2 value;
+        bool bezier = false;
+        bool smooth = false;
+        bool isBreak = false;
+        Vec2 in{0.0f, 0.0f};
+        Vec2 out{0.0f, 0.0f};
+        float time = -1.0f;
+    };
+    const auto make = [](std::initializer_list<SNode> nodes)
+    {
+        CVuriviruCurvePtr curve(new CCurve2D());
+        for (const SNode& n : nodes)
+            curve->AddNode(n.value, n.isBreak, n.bezier, n.smooth, n.in, n.out, n.time);
+        return curve;
+    };
+    const SNode a{Vec2(0.0f, 1.0f)};
+    const SNode b{Vec2(1.0f, 0.5f), true, false, false, Vec2(0.1f, 0.2f), Vec2(0.3f, 0.4f)};
+    struct SCase
+    {
+        const char* what;
+        CVuriviruCurvePtr left;
+        CVuriviruCurvePtr right;
+        bool equal;
+    } cases[] = {
+        {"both empty", make({}), make({}), true},
+        {"the same nodes", make({a, b}), make({a, b}), true},
+        {"one node more", make({a, b}), make({a}), false},
+        {"empty against one node", make({}), make({a}), false},
+        {"smooth differs", make({a, b}), make({a, SNode{b.value, true, true, false, b.in, b.out}}), true},
+        {"own time differs", make({a}), make({SNode{a.value, false, false, false, {}, {}, 0.5f}}), true},
+        {"a value differs", make({a, b}), make({a, SNode{Vec2(1.0f, 0.6f), true, false, false, b.in, b.out}}), false},
+        {"Bezier differs", make({a, b}), make({a, SNode{b.value, false, false, false, b.in, b.out}}), false},
+        {"break differs", make({a}), make({SNode{a.value, false, false, true}}), false},
+        {"the incoming handle differs", make({a, b}),
+         make({a, SNode{b.value, true, false, false, Vec2(0.1f, 0.25f), b.out}}), false},
+        {"the outgoing handle differs", make({a, b}),
+         make({a, SNode{b.value, true, false, false, b.in, Vec2(0.35f, 0.4f)}}), false},
+        {"a value not a number on both", make({SNode{Vec2(nan, 0.0f)}}), make({SNode{Vec2(nan, 0.0f)}}), false},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(*c.left == *c.right, c.equal);
+        EXPECT_EQ(*c.right == *c.left, c.equal);
+    }
+    const CVuriviruCurvePtr odd = make({SNode{Vec2(nan, 0.0f)}});
+    EXPECT_TRUE(*odd == *odd) << "a curve is equal to itself";
+}
+
 TEST(VuriviruProperties, SetPropertyByExactName)
 {
     struct SCase
@@ -321,4 +381,162 @@ TEST(VuriviruTeardown, CopiedTreeDestroyedAtItsRootFreesEverything)
     for (const CVuriviruCurvePtr& curve : curves)
         EXPECT_EQ(curve->GetRefCount(), 1);
     texture.RemoveRef(0);
+}
+
+namespace
+{
+// Members whose end the teardown tests record, in the order they end.
+std::vector<std::string> GReleases;
+
+class CRecordedNode : public CVuriviruObject
+{
+public:
+    explicit CRecordedNode(const char* name)
+        : m_name(name)
+    {
+        ++m_alive;
+    }
+    ~CRecordedNode() override
+    {
+        GReleases.push_back(m_name);
+        --m_alive;
+    }
+    static int m_alive;
+
+private:
+    std::string m_name;
+};
+int CRecordedNode::m_alive = 0;
+
+class CRecordedCurve : public CCurve2D
+{
+public:
+    explicit CRecordedCurve(const char* name)
+        : m_name(name)
+    {
+        AddNode(Vec2(0.0f, 1.0f), false, -1.0f);
+    }
+    ~CRecordedCurve() override { GReleases.push_back(m_name); }
+
+private:
+    std::string m_name;
+};
+
+class CRecordedAtlas : public CVuriviruAtlas
+{
+public:
+    ~CRecordedAtlas() override { GReleases.push_back("atlas"); }
+};
+
+class CRecordedWindow : public IVuriviruWindow
+{
+public:
+    ~CRecordedWindow() override { GReleases.push_back("window"); }
+    const char* GetClassName() const override { return "CRecordedWindow"; }
+    void Render(const Vec2&, const Vec2&, const Rect*) override {}
+};
+
+class CRecordedTexture : public CCountedTexture
+{
+public:
+    int RemoveRef(unsigned int owner) override
+    {
+        GReleases.push_back("state's texture");
+        return CCountedTexture::RemoveRef(owner);
+    }
+};
+} // namespace
+
+TEST(VuriviruChildren, LookingUpAMissingIdInsertsANullSlotInItsPlace)
+{
+    const CVuriviruObjectPtr three = MakeNode("three");
+    const CVuriviruObjectPtr nine = MakeNode("nine");
+    CVuriviruObject::TChildren children;
+    children[3] = three;
+    children[9] = nine;
+
+    CVuriviruObjectPtr& slot = children[7];
+    EXPECT_FALSE(slot);
+    ASSERT_EQ(children.Count(), 3u);
+    const int32_t keys[] = {3, 7, 9};
+    for (uint32_t i = 0; i < 3; ++i)
+        EXPECT_EQ(children.begin()[i].first, keys[i]);
+    EXPECT_EQ(&slot, &children.begin()[1].second);
+    EXPECT_EQ(children[9].Get(), nine.Get()) << "a present id is found, nothing inserted";
+    EXPECT_EQ(children.Count(), 3u);
+}
+
+// A full array of n pairs grows to 2n + 2, each reference moving with its
+// pair without a count of its own.
+TEST(VuriviruChildren, AFullArrayOfFourGrowsToTen)
+{
+    std::vector<CVuriviruObjectPtr> nodes;
+    CVuriviruObject::TChildren filled;
+    for (int32_t id = 0; id < 4; ++id)
+    {
+        nodes.push_back(MakeNode("child"));
+        filled[id * 2] = nodes.back();
+    }
+    // A copy holds exactly its count.
+    CVuriviruObject::TChildren children = filled;
+    filled.Clear();
+    ASSERT_EQ(children.Capacity(), 4u);
+    children[1] = MakeNode("inserted");
+    EXPECT_EQ(children.Capacity(), 10u);
+    EXPECT_EQ(children.Count(), 5u);
+    const int32_t keys[] = {0, 1, 2, 4, 6};
+    for (uint32_t i = 0; i < 5; ++i)
+        EXPECT_EQ(children.begin()[i].first, keys[i]);
+    for (uint32_t i = 0; i < 4; ++i)
+    {
+        EXPECT_EQ(nodes[i]->GetRefCount(), 2) << "the test's and the slot's";
+        EXPECT_EQ(children[int32_t(i) * 2].Get(), nodes[i].Get());
+    }
+}
+
+// The destructor drops the parent, then the children, then the record's
+// texture, then the window, the atlas and the curves from the last declared
+// to the first.
+TEST(VuriviruTeardown, TheDestructorEndsItsMembersInReverseOrder)
+{
+    GReleases.clear();
+    CRecordedTexture texture;
+    {
+        CVuriviruObjectPtr node = MakeNode("node");
+        node->m_parent = new CRecordedNode("parent");
+        const int32_t childId = 5;
+        node->m_children[childId] = new CRecordedNode("child");
+        node->m_childOrder.PushBack(childId);
+        node->m_absolute.m_sprite.m_res = &texture;
+        texture.AddRef(true, 0);
+        node->m_window = new CRecordedWindow();
+        node->m_atlas = new CRecordedAtlas();
+        node->position = new CRecordedCurve("position");
+        node->alpha = new CRecordedCurve("alpha");
+        node->desaturation_strength = new CRecordedCurve("desaturation_strength");
+    }
+    EXPECT_EQ(GReleases, (std::vector<std::string>{"parent", "child", "state's texture", "window", "atlas",
+                                                   "desaturation_strength", "alpha", "position"}));
+    EXPECT_EQ(texture.GetRefCount(), 0);
+}
+
+// A parent and its child hold each other: without Destroy neither goes;
+// after it both do.
+TEST(VuriviruTeardown, AParentAndChildGoOnlyAfterDestroy)
+{
+    GReleases.clear();
+    const int alive = CRecordedNode::m_alive;
+    CVuriviruObject* parent = new CRecordedNode("parent");
+    CVuriviruObject* child = new CRecordedNode("child");
+    CVuriviruObjectPtr(parent)->AddItem(CVuriviruObjectPtr(child), true);
+    EXPECT_EQ(CRecordedNode::m_alive, alive + 2) << "the cycle keeps both";
+    EXPECT_EQ(parent->GetRefCount(), 1);
+    EXPECT_EQ(child->GetRefCount(), 1);
+
+    {
+        CVuriviruObjectPtr handle(parent);
+        handle->Destroy();
+    }
+    EXPECT_EQ(CRecordedNode::m_alive, alive);
+    EXPECT_EQ(GReleases, (std::vector<std::string>{"child", "parent"}));
 }

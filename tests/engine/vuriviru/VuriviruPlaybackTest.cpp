@@ -48,8 +48,8 @@ protected:
     static std::vector<std::string> Events()
     {
         std::vector<std::string> events;
-        for (const CVuriviruManager::SEvent& event : GVuriviruManager.m_events)
-            events.push_back(std::string(event.m_node->id.c_str()) + " " + event.m_event.c_str());
+        for (const CVuriviruManager::CEventToSend& event : GVuriviruManager.m_events)
+            events.push_back(std::string(event.m_object->id.c_str()) + " " + event.m_event.c_str());
         return events;
     }
     static std::vector<std::string> Sounds()

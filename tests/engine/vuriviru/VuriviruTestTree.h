@@ -51,7 +51,7 @@ inline std::vector<std::string> DrawOrder(const CVuriviruObject& node)
 }
 
 // A texture whose load and unload do nothing, so that slots can count its
-// references.
+// references; m_unloads counts the times its references fell to none.
 class CCountedTexture : public CTextureRes
 {
 public:
@@ -60,5 +60,7 @@ public:
     {
     }
     void GPULoad() override {}
-    void GPUUnload() override {}
+    void GPUUnload() override { ++m_unloads; }
+
+    int m_unloads = 0;
 };

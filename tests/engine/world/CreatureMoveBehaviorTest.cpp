@@ -10,7 +10,7 @@
 // controller (answering false without one).
 #include "engine/movement/CreatureMoveBehavior.h"
 #include "engine/movement/MoveAgent.h"
-#include "engine/movement/MoveAgentStandIn.h"
+#include "engine/movement/NPCMoveBehavior.h"
 #include "engine/physics/ForceInfo.h"
 #include "engine/physics/NPCPhysicsCharacter.h"
 #include "squirrel/host/ScriptObject.h"

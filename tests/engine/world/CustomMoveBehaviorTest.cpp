@@ -1,6 +1,7 @@
 // The custom behaviour over the movement fixture's world and a static wall
-// across x = 2.5: the traced segment of a move, the COLLIDE and COLLIDEWATER
-// reports with their arguments, the script's tick call and the turns.
+// across x = 2.5: the traced segment of a move, the layers it sees, the
+// COLLIDE and COLLIDEWATER reports with their arguments, the script's tick
+// call and the turns.
 #include "engine/movement/CustomMoveBehavior.h"
 #include "engine/physics/PhysicsWater.h"
 #include "tests/engine/physics/PhysicsObjectScene.h"
@@ -73,6 +74,41 @@ TEST_F(CustomMovement, AMoveTracesFromThePositionBeforeThePreviousMove)
     EXPECT_EQ(GCalls[0], "7 1 -1 2.40 0.00 1.00 0 0 0 -1.00 0.00 0.00")
         << "agent id -1 and entity 0 without an entity, the hit on the wall's west face";
     EXPECT_EQ(agent.GetPosition(), Vec3(6.0f, 0.0f, 1.0f)) << "the move still arrives";
+}
+
+// The move's trace sees the level's geometry and creatures' bodies, not
+// what only blocks characters or the player: a wall on each layer across
+// x = -2.5, the agent moved through it.
+TEST_F(CustomMovement, AMoveCollidesWithTheLevelAndCreaturesOnly)
+{
+    struct SCase
+    {
+        const char* name;
+        EPhysicsLayer layer;
+        bool collides;
+    };
+    const SCase cases[] = {
+        {"dynamic level", EPL_LevelDynamic, true},
+        {"a creature's ragdoll", EPL_CharacterRagdoll, true},
+        {"a character blocker", EPL_LevelBlockerCharacter, false},
+        {"a player blocker", EPL_LevelBlockerPlayer, false},
+    };
+    CCustomMoveBehavior& custom = Custom(Vec3(-1.0f, 0.0f, 1.0f));
+    CMoveAgent& agent = *m_agents.back();
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CSceneBodies wall((*m_world)->m_physicsWorld);
+        wall.AddBox(hkVector4f(0.1f, 2.0f, 2.0f), hkVector4f(-2.5f, 0.0f, 1.0f), c.layer, hkpMotion::MOTION_FIXED);
+        wall.Frames(1);
+        agent.m_position = Vec3(-1.0f, 0.0f, 1.0f);
+        custom.MoveTo(Vec3(-1.5f, 0.0f, 1.0f));
+        GCalls.clear();
+        custom.MoveTo(Vec3(-4.0f, 0.0f, 1.0f));
+        EXPECT_EQ(GCalls.size(), c.collides ? 1u : 0u);
+        if (c.collides && !GCalls.empty())
+            EXPECT_EQ(GCalls[0].rfind("7 1 -1 -2.40 ", 0), 0u) << GCalls[0];
+    }
 }
 
 TEST_F(CustomMovement, WaterIsReportedOncePerRequest)

@@ -471,16 +471,43 @@ void PlaceBodies(CPhysicsRagdoll& ragdoll, const Vec3& head)
         ragdoll.GetRigidBodyForRagdollBone(bone)->setPosition(hkVector4f(head.x, head.y, head.z + offsets[bone]));
 }
 
+// The kit writer's three-body ragdoll as the kit file data\tests\ragdoll,
+// loaded (m_resource; null when it does not load) for the helper's life.
+class CRagdollFile
+{
+public:
+    CRagdollFile()
+    {
+        hkResource* made = KitWriter::MakeFixture("ragdoll");
+        if (!made)
+            return;
+        const std::vector<uint8_t> bytes = KitWriter::SaveToBytes(*made->getContents<hkRootLevelContainer>());
+        made->removeReference();
+        GFileSystem.SetVirtualFile(m_file, reinterpret_cast<const char*>(bytes.data()),
+                                   static_cast<uint32_t>(bytes.size()));
+        m_resource = GHavokRes.GetRes(String("data\\tests\\ragdoll"), 0);
+    }
+    ~CRagdollFile()
+    {
+        if (m_resource)
+            m_resource->RemoveRef(0);
+        GHavokRes.Shutdown();
+        GFileSystem.RemoveVirtualFile(m_file);
+    }
+    CRagdollFile(const CRagdollFile&) = delete;
+    CRagdollFile& operator=(const CRagdollFile&) = delete;
+
+    CHavokRes* m_resource = nullptr;
+
+private:
+    const String m_file{"data\\tests\\ragdoll.hkt"};
+};
+
 TEST_F(EntitiesMap, BoneObjectsFollowTheirRagdollBone)
 {
     CTestWorld world;
-    hkResource* made = KitWriter::MakeFixture("ragdoll");
-    ASSERT_NE(made, nullptr);
-    const std::vector<uint8_t> bytes = KitWriter::SaveToBytes(*made->getContents<hkRootLevelContainer>());
-    made->removeReference();
-    const String file("data\\tests\\ragdoll.hkt");
-    GFileSystem.SetVirtualFile(file, reinterpret_cast<const char*>(bytes.data()), static_cast<uint32_t>(bytes.size()));
-    CHavokRes* resource = GHavokRes.GetRes(String("data\\tests\\ragdoll"), 0);
+    CRagdollFile file;
+    CHavokRes* resource = file.m_resource;
     ASSERT_NE(resource, nullptr);
     {
         CRagdollMesh mesh;
@@ -525,8 +552,70 @@ TEST_F(EntitiesMap, BoneObjectsFollowTheirRagdollBone)
         EXPECT_EQ(map.GetCell(3, 3).Count(), 0u);
         EXPECT_EQ(map.GetUpdatedObjects().Count(), 0u);
     }
-    resource->RemoveRef(0);
-    GHavokRes.Shutdown();
-    GFileSystem.RemoveVirtualFile(file);
+}
+// A registered bone is polled in the game's time: a bone whose centre of
+// mass stays is never re-filed (even when the rest of its piece moves), a
+// moving one is re-filed at most once every 1.75 s, and while the game is
+// paused (its time stands) never.
+TEST_F(EntitiesMap, ABoneIsRefiledAtMostEveryIntervalOfGameTime)
+{
+    CTestWorld world;
+    CRagdollFile file;
+    CHavokRes* resource = file.m_resource;
+    ASSERT_NE(resource, nullptr);
+    {
+        CRagdollMesh mesh;
+        CPhysicsRagdoll ragdoll(resource, nullptr, &mesh);
+        mesh.Show(&ragdoll);
+        const Vec3 near(20.0f, 4.0f, 1.0f), far(50.0f, 50.0f, 1.0f);
+        PlaceBodies(ragdoll, near);
+        CEntitiesMap& map = GAgentsManager.m_entitiesMap;
+        LayOut(map, Vec3(0.0f, 0.0f, 0.0f), Vec3(64.0f, 64.0f, 10.0f));
+        CSkinnedBoneMapObject bone(&mesh, 2);
+        bone.Register();
+        const Box filedBox = bone.GetCachedBBox();
+
+        enum EMove
+        {
+            STAYS,
+            PIECE_FAR, // the other bodies away, the head where it is
+            HEAD_FAR,
+            HEAD_NEAR,
+        };
+        struct SStep
+        {
+            float m_time;
+            EMove m_move;
+            uint16_t m_cellX, m_cellY; // where the bone is filed after the poll
+        };
+        const SStep steps[] = {
+            {0.5f, PIECE_FAR, 1, 0},                      // polled, not moved: stays filed with its box
+            {1.0f, HEAD_FAR, 1, 0},                       // moved before the next poll (2.25)
+            {2.0f, STAYS, 1, 0},                          // paused: the time stands...
+            {2.0f, STAYS, 1, 0},                          // ...however many ticks pass
+            {2.0f, STAYS, 1, 0},     {2.3f, STAYS, 3, 3}, // past 2.25: re-filed, next poll at 4.05
+            {3.0f, HEAD_NEAR, 3, 3}, {4.0f, STAYS, 3, 3}, {4.1f, STAYS, 1, 0},
+            {6.0f, STAYS, 1, 0},     {8.0f, STAYS, 1, 0}, // still: never re-filed
+        };
+        for (const SStep& step : steps)
+        {
+            SCOPED_TRACE(step.m_time);
+            if (step.m_move == PIECE_FAR)
+                for (int body = 0; body < 2; ++body)
+                    ragdoll.GetRigidBodyForRagdollBone(body)->setPosition(hkVector4f(far.x, far.y, far.z));
+            if (step.m_move == HEAD_FAR || step.m_move == HEAD_NEAR)
+                PlaceBodies(ragdoll, step.m_move == HEAD_FAR ? far : near);
+            m_clock.m_time = step.m_time;
+            GAgentsManager.PostPhysicsTick();
+            EXPECT_EQ(bone.GetCel()[0], step.m_cellX);
+            EXPECT_EQ(bone.GetCel()[1], step.m_cellY);
+            EXPECT_EQ(
+                Cell(map.GetCell(step.m_cellX, step.m_cellY).begin(), map.GetCell(step.m_cellX, step.m_cellY).end()),
+                Cell({&bone}));
+            if (step.m_time < 2.3f)
+                EXPECT_EQ(bone.GetCachedBBox(), filedBox) << "not re-filed";
+        }
+        bone.Unregister();
+    }
 }
 } // namespace

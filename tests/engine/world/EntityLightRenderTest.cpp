@@ -10,7 +10,7 @@
 #include "engine/world/EntityCamera.h"
 #include "engine/world/EntityLight.h"
 #include "engine/world/EntityStaticMesh.h"
-#include "engine/world/SampleLevel.h"
+#include "tests/engine/world/SampleLevel.h"
 #include "engine/world/WorldVars.h"
 #include "tests/engine/world/EntityLightTestSupport.h"
 #include "tests/engine/world/EntityStaticMeshRenderSupport.h"

@@ -17,8 +17,6 @@ namespace
 {
 using FlyerSteering = CFlyerZonesTest;
 
-bool IsFiniteVector(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
-
 TEST_F(FlyerSteering, TheStateIsTheWeightedMeanAndNormalisesOnlyPastTheBound)
 {
     CFlyerSteeringState state;
@@ -170,7 +168,7 @@ TEST_F(FlyerSteering, AVerticalHeadingUnderACeilingSteersFinitely)
 {
     CFlyerZone& zone = Zone(-10, -10, 10, 10, "air", true, 0.0f, 5.0f);
     CFlyerMovementBehavior& flyer = Flyer(Vec3(0, 0, 4));
-    flyer.SetVelocity(Vec3(0, 0, 3));
+    flyer.InternalSetCurrentVelocity(Vec3(0, 0, 3));
     SLineTweakTester<30> tester;
     EXPECT_FALSE(tester(flyer, &zone, flyer.GetPosition(), Vec3(0, 0, 3), 3.0f));
     EXPECT_TRUE(IsFiniteVector(tester.m_correction));

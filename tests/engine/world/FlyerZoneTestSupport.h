@@ -7,12 +7,13 @@
 #include "engine/movement/AgentsManager.h"
 #include "engine/movement/FlyerZone.h"
 #include "engine/movement/MoveAgent.h"
-#include "engine/movement/MoveAgentStandIn.h"
+#include "engine/movement/FlyerMoveBehavior.h"
 #include "engine/world/WorldHost.h"
 #include "tests/support/GlobalStateTest.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -24,6 +25,8 @@ inline void ExpectVec3Near(const Vec3& actual, const Vec3& expected, const char*
     EXPECT_NEAR(actual.z, expected.z, 1e-4f) << what;
 }
 
+inline bool IsFiniteVector(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
 class CFlyerClockHost final : public IWorldHost
 {
 public:
@@ -31,10 +34,12 @@ public:
     {
         SWorldClocks clocks;
         clocks.m_gameTime = m_gameTime;
+        clocks.m_gameDelta = m_gameDelta;
         return clocks;
     }
     void Unpause(uint32_t) override {}
     float m_gameTime = 1.0f;
+    float m_gameDelta = 0.1f;
 };
 
 class CFlyerZonesTest : public CGlobalStateTest

@@ -76,16 +76,20 @@ TEST_F(NPCBehavior, RootMotionIsTestedAgainstTheMesh)
     {
         const char* name;
         Vec3 position;
+        float speed; // of the root motion, straight ahead (+Y)
+        bool slides; // turned aside and shortened (else exactly velocity)
         Vec3 velocity;
     };
     const SCase cases[] = {
-        {"clear", Vec3(20.0f, 20.0f, 0.0f), Vec3(0.0f, 1.0f, 0.0f)},
+        {"clear", Vec3(20.0f, 20.0f, 0.0f), 1.0f, false, Vec3(0.0f, 1.0f, 0.0f)},
         // Full radius 0.3 fails, half passes: pushed from the edge x = 0 at
         // the root motion's speed, horizontally.
-        {"half in the wall", Vec3(0.2f, 20.0f, 0.0f), Vec3(1.0f, 0.0f, 0.0f)},
-        {"in the wall", Vec3(0.1f, 20.0f, 0.0f), Vec3(0.0f, 0.0f, 0.0f)},
+        {"half in the wall", Vec3(0.2f, 20.0f, 0.0f), 1.0f, false, Vec3(1.0f, 0.0f, 0.0f)},
+        {"in the wall", Vec3(0.1f, 20.0f, 0.0f), 1.0f, false, Vec3(0.0f, 0.0f, 0.0f)},
         // Facing the far edge: the straight line fails, a slide is clear.
-        {"sliding", Vec3(10.0f, 39.65f, 0.0f), Vec3(0.0f, 0.0f, 0.0f)},
+        {"sliding", Vec3(10.0f, 39.65f, 0.0f), 3.0f, true, Vec3(0.0f, 0.0f, 0.0f)},
+        // In the corner, a long step: no slide up to 65 degrees is clear.
+        {"cornered", Vec3(0.35f, 39.65f, 0.0f), 30.0f, false, Vec3(0.0f, 0.0f, 0.0f)},
     };
     CRootMotionCalls calls;
     int id = 1;
@@ -94,16 +98,16 @@ TEST_F(NPCBehavior, RootMotionIsTestedAgainstTheMesh)
         SCOPED_TRACE(c.name);
         CNPCMoveBehavior& npc = NPC(id++, c.position);
         npc.SetPhysicsCharacter(nullptr); // the velocity it chose stays the behaviour's
-        calls.m_perSecond = Vec3(0.0f, std::string(c.name) == "sliding" ? 3.0f : 1.0f, 0.0f);
+        calls.m_perSecond = Vec3(0.0f, c.speed, 0.0f);
         npc.SetBlendTree(calls.Controller());
         npc.AnimationControl(true, 0);
         GCalls.clear();
         npc.PrePhysicsTick();
         const Vec3 v = npc.GetVelocity();
-        if (std::string(c.name) == "sliding")
+        if (c.slides)
         {
             EXPECT_GT(std::fabs(v.x), 0.0f) << "turned aside";
-            EXPECT_LT(v.Length(), 3.0f) << "and shortened";
+            EXPECT_LT(v.Length(), c.speed) << "and shortened";
         }
         else
         {
@@ -190,8 +194,14 @@ TEST_F(NPCBehavior, OnlyAnUnseenNPCWalksAroundAlongItsPath)
         {"no entity", false, 0, 0, false},
         {"always visible", true, 1, 0, false},
         {"not in the render scene", true, 0, 0xFFFF, false},
+        {"seen last frame", true, 0, 3, false},
         {"unseen last frame", true, 0, 0, true},
     };
+    // The last visibility pass saw the entity-grid object 3 only.
+    CBitSet& seen = (*m_world)->GetRenderScene()->m_visibleLastFrame;
+    seen.Reserve(8);
+    seen.ClearAll();
+    seen.SetIndex(3);
     int id = 1;
     for (const SCase& c : cases)
     {

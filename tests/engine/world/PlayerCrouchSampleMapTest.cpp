@@ -6,33 +6,22 @@
 // would stand in the roof), and stands up, telling the scripts, once it has
 // walked out from under it. The capsule test of the standing body: free on
 // the open floor, not under the roof or in a pillar.
-#include "tests/engine/world/SampleMapScene.h"
+#include "tests/engine/world/SampleHumanoidScene.h"
 
-#include "engine/animation/CustomAnimationCache.h"
-#include "engine/animation/AnimationHost.h"
-#include "engine/animation/AnimatedSkeleton.h"
-#include "engine/blendtree/BlendTreeFactory.h"
 #include "engine/blendtree/BlendTreePlayerController.h"
 #include "engine/console/Commands.h"
 #include "engine/input/Client.h"
 #include "engine/movement/MoveAgent.h"
 #include "engine/movement/PlayerMoveBehavior.h"
-#include "engine/resource/ResourceManagers.h"
-#include "engine/world/EntitySkinnedMesh.h"
-#include "tests/engine/animation/AnimationTestSupport.h"
-#include "tests/engine/world/WorldStepClock.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <filesystem>
-#include <fstream>
 #include <numbers>
 #include <string>
 
 namespace
 {
-constexpr float CrouchFrameLength = 1.0f / 60.0f;
 constexpr int PlayerId = 1;
 
 // The scripts: the user lets the player crouch and takes no button; the
@@ -49,41 +38,18 @@ q_CrouchWorld <- {
 };
 )SQ";
 
-// The animation's clock: the world step clock's.
-class CStepAnimationHost final : public IAnimationHost
-{
-public:
-    explicit CStepAnimationHost(const CWorldStepClock& clock)
-        : m_clock(clock)
-    {
-    }
-    float GetGameTime() const override { return m_clock.m_gameTime; }
-    float GetGameTimeStep() const override { return m_clock.m_delta; }
-
-private:
-    const CWorldStepClock& m_clock;
-};
-
-void WriteSampleFile(const std::string& path, const std::string& bytes)
-{
-    std::ofstream file(path, std::ios::binary);
-    file << bytes;
-}
-
-class PlayerCrouchSampleMap : public CSampleMapScene
+class PlayerCrouchSampleMap : public CSampleHumanoidScene
 {
 protected:
     static void SetUpTestSuite() { GClient.Init(); }
 
     void SetUp() override
     {
-        CSampleMapScene::SetUp();
+        CSampleHumanoidScene::SetUp();
         if (HasFatalFailure())
             return;
         ASSERT_TRUE(GSquirrel.RunCode(CrouchScript));
         GSquirrel.m_world = GSquirrel.m_rootTable.GetSubElement("q_CrouchWorld");
-        GWorldHost.Install(m_clock);
-        m_clock.m_delta = CrouchFrameLength;
 
         // West of the roof (x and y -8..-4, its underside 2.0 up) on its
         // middle line, facing east; standing 2.1 tall, crouched 1.2.
@@ -95,56 +61,19 @@ protected:
         const float half = -std::numbers::pi_v<float> / 4.0f; // a yaw of -90 degrees: east
         m_agent->SetOrientation(Quaternion(std::cos(half), 0.0f, 0.0f, std::sin(half)));
         m_player = static_cast<CPlayerMoveBehavior*>(m_agent->GetBehavior());
-        AddBodyAndTree();
+        // The humanoid as its body, the sample player's tree on it.
+        GiveHumanoid(*m_player, "player.nut", "q_PlayerBlendTree");
         if (HasFatalFailure())
             return;
+        ASSERT_NE(dynamic_cast<CPlayerBlendTreeController*>(m_player->GetBlendTreeController()), nullptr);
         GClient.ResetState();
         Frames(30); // settled on the floor
-    }
-
-    // The sample humanoid's files as the data build writes them, its
-    // skinned mesh as the agent's body and the sample player's tree on it.
-    void AddBodyAndTree()
-    {
-        GAnimationHost.Install(m_animationHost);
-        std::filesystem::create_directories("data/meshes");
-        std::filesystem::create_directories("data/animations/humanoid");
-        WriteSampleFile("data/meshes/humanoid.hkt", AnimationTest::FixtureFile("humanoid"));
-        for (const char* clip : {"idle", "walk", "run", "turn"})
-            WriteSampleFile(std::string("data/animations/humanoid/") + clip + ".hkt",
-                            AnimationTest::FixtureFile((std::string("humanoid_") + clip).c_str()));
-        const std::string script =
-            ReadSampleMapFile(std::string(IRONVALE_SOURCE_DATA) + "/scripts/blendtrees/player.nut");
-        ASSERT_TRUE(GSquirrel.RunCode(script.c_str()));
-        m_body = std::make_unique<CEntitySkinnedMesh>();
-        m_body->Create(String("data\\meshes\\humanoid"), StringEmpty, StringEmpty, StringEmpty);
-        ASSERT_NE(m_body->GetSkeleton(), nullptr);
-        m_agent->ControlEntity(m_body.get());
-        const CMovementBehavior& behavior = *m_player; // the virtual call scripts make
-        ASSERT_TRUE(const_cast<CMovementBehavior&>(behavior).SpawnBlendTreeController(
-            GSquirrel.m_rootTable.GetSubElement("q_PlayerBlendTree")));
-        ASSERT_NE(dynamic_cast<CPlayerBlendTreeController*>(m_player->GetBlendTreeController()), nullptr);
     }
 
     void TearDown() override
     {
         GClient.ResetState();
-        if (m_player)
-            m_player->SetBlendTree(nullptr);
-        CBlendTreeFactory::Shutdown();
-        if (m_agent)
-        {
-            m_agent->ControlEntity(nullptr);
-            m_agent->Detach(&World());
-        }
-        m_agent.reset();
-        m_body.reset();
-        GAnimationCache.ClearCacheInternal(true);
-        GHavokRes.Shutdown(); // the humanoid's clips
-        GAnimationHost.Uninstall(m_animationHost);
-        GWorldHost.Uninstall(m_clock);
-        GSquirrel.m_world.SetNull();
-        CSampleMapScene::TearDown();
+        CSampleHumanoidScene::TearDown();
     }
 
     // Whole frames: the client's reading, then the world's tick.
@@ -153,11 +82,7 @@ protected:
         for (int i = 0; i < count; ++i)
         {
             m_player->PlayerControl(&GClient);
-            World().Tick(CrouchFrameLength);
-            CAnimAnimatedSkeleton& skeleton = *m_body->GetSkeleton();
-            skeleton.Tick(CrouchFrameLength);
-            skeleton.Sample(nullptr, false);
-            m_clock.m_gameTime += CrouchFrameLength;
+            Frame();
         }
     }
     // Walks forward until the agent's x passes x (at most 10 s).
@@ -177,10 +102,6 @@ protected:
         return log;
     }
 
-    CWorldStepClock m_clock;
-    CStepAnimationHost m_animationHost{m_clock};
-    std::unique_ptr<CEntitySkinnedMesh> m_body;
-    std::unique_ptr<CMoveAgent> m_agent;
     CPlayerMoveBehavior* m_player = nullptr;
 };
 

@@ -8,7 +8,7 @@
 #include "engine/render/RenderList.h"
 #include "engine/resource/SkinnedMeshRes.h"
 #include "engine/world/EntitySkinnedMesh.h"
-#include "engine/world/SampleLevel.h"
+#include "tests/engine/world/SampleLevel.h"
 #include "platform/havok/KitAnimationContainer.h"
 #include "tests/engine/resource/SkinnedMeshTestSupport.h"
 #include "tests/support/TestWorld.h"

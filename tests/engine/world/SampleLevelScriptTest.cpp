@@ -1,7 +1,7 @@
 // The sample level's script tables, run in the real script host: the level
 // script of the sample data reads whole into the records the shell places,
 // and members that do not read are named and leave the level as it was.
-#include "engine/world/SampleLevel.h"
+#include "tests/engine/world/SampleLevel.h"
 #include "tests/squirrel/host/ScriptHostFixture.h"
 
 #include <gtest/gtest.h>

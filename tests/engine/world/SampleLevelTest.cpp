@@ -1,7 +1,7 @@
 // The sample level's records: the sun given to the scene parameters, the
 // light records made of the lights, the camera's matrices.
 #include "engine/render/SceneParams.h"
-#include "engine/world/SampleLevel.h"
+#include "tests/engine/world/SampleLevel.h"
 
 #include <gtest/gtest.h>
 

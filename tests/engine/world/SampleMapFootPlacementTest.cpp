@@ -6,7 +6,7 @@
 #include "engine/animation/AnimatedSkeleton.h"
 #include "engine/console/CVar.h"
 #include "engine/movement/AgentsManager.h"
-#include "engine/movement/MoveAgentStandIn.h"
+#include "engine/movement/MoveAgent.h"
 #include "engine/resource/HavokRes.h"
 #include "engine/world/EntitySkinnedMesh.h"
 #include "engine/world/WorldAnimIKHost.h"

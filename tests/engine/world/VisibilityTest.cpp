@@ -2,7 +2,8 @@
 // perceives by range, hearing, masks and a wall between the eyes, the order
 // and repetition of its AGENT_SPOTTED (6) and AGENT_VANISHED (7) events, and
 // the creature behaviour's ranges, registration and unlimited visibility.
-#include "engine/movement/MoveAgentStandIn.h"
+#include "engine/movement/NPCMoveBehavior.h"
+#include "engine/movement/MoveAgent.h"
 #include "tests/engine/physics/PhysicsObjectScene.h"
 #include "tests/engine/world/MovementFixture.h"
 

@@ -4,7 +4,7 @@
 #include "engine/world/WorldAnimIKHost.h"
 
 #include "engine/animation/AnimIK.h"
-#include "engine/movement/MoveAgentStandIn.h"
+#include "engine/movement/MoveAgent.h"
 #include "engine/world/Entity.h"
 #include "engine/world/WorldHost.h"
 #include "tests/support/TestWorld.h"

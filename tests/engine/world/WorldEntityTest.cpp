@@ -1,7 +1,7 @@
 // The entity base with the world's table: ids, attaching and detaching (with
 // what hangs below), parenting, the tick lists and their swap-removal, the
 // agents by id, deferred deletion, the entity counts and the clocks.
-#include "engine/movement/MoveAgentStandIn.h"
+#include "engine/movement/MoveAgent.h"
 #include "engine/visibility/VisGrid.h"
 #include "engine/world/Entity.h"
 #include "engine/world/World.h"

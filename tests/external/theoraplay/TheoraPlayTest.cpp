@@ -106,6 +106,24 @@ TEST_F(STheoraPlayTest, AtMostTheMaximumOfPicturesWait)
     EXPECT_EQ(decoded.m_pictures.size(), 45u);
 }
 
+// A file shorter than the queue: the thread ends with its pictures still
+// queued, so the decoder is still "decoding" while its thread is done.
+TEST_F(STheoraPlayTest, TheThreadIsDoneWhileItsPicturesWait)
+{
+    const std::vector<uint8_t> bytes = VideoWriter::EncodeVideo(SmallVideo(10, 0));
+    THEORAPLAY_Context* decoder = Start(bytes);
+    ASSERT_NE(decoder, nullptr);
+    while (!THEORAPLAY_isThreadDone(decoder))
+        sched_yield();
+    EXPECT_EQ(THEORAPLAY_availableVideo(decoder), 10u);
+    EXPECT_EQ(THEORAPLAY_isDecoding(decoder), 1);
+    SDecoded decoded;
+    DrainDecoder(decoder, decoded);
+    EXPECT_EQ(THEORAPLAY_isDecoding(decoder), 0);
+    EXPECT_EQ(THEORAPLAY_isThreadDone(decoder), 1);
+    THEORAPLAY_stopDecode(decoder);
+}
+
 TEST_F(STheoraPlayTest, SoundOnlyFileIsPreparedWithoutVideoAndDecodesToItsEnd)
 {
     SVideoWriteOptions options = SmallVideo(0, 8000);
@@ -198,6 +216,7 @@ TEST_F(STheoraPlayTest, UnknownFormatIsRefusedWithTheIoClosedOnce)
 TEST(TheoraPlayNull, NullContextAnswersZero)
 {
     EXPECT_EQ(THEORAPLAY_isDecoding(nullptr), 0);
+    EXPECT_EQ(THEORAPLAY_isThreadDone(nullptr), 0);
     EXPECT_EQ(THEORAPLAY_isInitialized(nullptr), 0);
     EXPECT_EQ(THEORAPLAY_hasVideoStream(nullptr), 0);
     EXPECT_EQ(THEORAPLAY_hasAudioStream(nullptr), 0);

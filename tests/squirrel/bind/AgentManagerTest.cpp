@@ -2,7 +2,11 @@
 // forward their arguments to the installed world side and hand its
 // answers back; without a world side, or with a null agent, they do nothing
 // and answer their failure value.
-#include "engine/movement/MoveAgentStandIn.h"
+#include "engine/movement/NPCMoveBehavior.h"
+#include "engine/movement/CustomMoveBehavior.h"
+#include "engine/movement/FlyerMoveBehavior.h"
+#include "engine/movement/CreatureMoveBehavior.h"
+#include "engine/movement/MoveAgent.h"
 #include "squirrel/bind/ScriptWorld.h"
 #include "squirrel/host/ScriptInterface.h"
 #include "squirrel/host/ScriptObject.h"
@@ -246,4 +250,36 @@ TEST(AgentManagerWithoutWorld, CallsAnswerTheirFailureValues)
     }
     CloseScriptHost(previous);
     GScriptWorld.Install(*previousWorld);
+}
+
+// A flyer's task calls by their script names: the behaviour of a flyer's
+// agent (a null one for another behaviour), its zone group, idling and steering to a point;
+// a zone path the script's function accepts needs a current zone.
+TEST_F(AgentManagerTest, AFlyersBehaviourTakesItsTasks)
+{
+    CFlyerMovementBehavior flyer(&m_world.m_agent);
+    m_world.m_agent.m_behavior = &flyer;
+    EXPECT_EQ(Run("local b = CAgent.GetFlyerBehavior(CAgent.Create(4, 257));"
+                  "CBehaviorFlyer.SetZoneId(b, \"birds\");"
+                  "CBehaviorFlyer.AssignTask_Idle(b, 2.0, 6.0);"
+                  "r = CBehaviorFlyer.AssignTask_PlotPathProcedural(b, function(zone) { return true; });"),
+              "false");
+    EXPECT_EQ(flyer.Scripts_GetZoneId(), String("birds"));
+    EXPECT_EQ(flyer.GetDesiredBehavior(), CFlyerMovementBehavior::FB_IDLE) << "no zone: the task stays";
+    EXPECT_EQ(flyer.GetTaskState<CFlyerIdleAlgorithm>()->m_speed, 2.0f);
+    EXPECT_EQ(flyer.GetTaskState<CFlyerIdleAlgorithm>()->m_height, 6.0f);
+    Run("CBehaviorFlyer.AssignTask_SteerTo(CAgent.GetFlyerBehavior(CAgent.GetById(4)), 1.0, 2.0, 3.0, 0.5, 4.0, "
+        "false);");
+    EXPECT_EQ(flyer.GetDesiredBehavior(), CFlyerMovementBehavior::FB_STEER_TO_FREE);
+    EXPECT_EQ(flyer.GetTaskState<CFlyerFlyToPoint>()->m_target, Vec3(1.0f, 2.0f, 3.0f));
+    EXPECT_EQ(flyer.GetTaskState<CFlyerFlyToPoint>()->m_checkDistance, 4.0f);
+
+    CCustomMoveBehavior custom(&m_world.m_agent);
+    m_world.m_agent.m_behavior = &custom;
+    EXPECT_EQ(Run("local b = CAgent.GetFlyerBehavior(CAgent.GetById(4));"
+                  "CBehaviorFlyer.AssignTask_Idle(b, 1.0, 1.0);"
+                  "r = CBehaviorFlyer.AssignTask_PlotPathProcedural(b, function(zone) { return true; });"),
+              "false")
+        << "another behaviour: a null behaviour that does nothing";
+    m_world.m_agent.m_behavior = nullptr;
 }

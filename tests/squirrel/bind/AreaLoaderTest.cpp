@@ -4,11 +4,14 @@
 // parameters, the rain map and the camera store them.
 #include "engine/effects/EffectsStandIn.h"
 #include "engine/movement/AgentsManager.h"
+#include "engine/movement/FlyerZone.h"
 #include "engine/render/SceneParams.h"
 #include "engine/world/EntityCamera.h"
 #include "src/pathlib/PathfindManager.h"
 #include "src/pathlib/TransformableGraph.h"
+#include "squirrel/bind/ScriptWorld.h"
 #include "tests/squirrel/bind/ManagersFixture.h"
+#include "tools/navmeshwriter/NavmeshWriter.h"
 #include "tests/support/TestWorld.h"
 #include "tests/support/WarningLog.h"
 
@@ -16,12 +19,97 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 namespace
 {
 using AreaLoaderTest = ScriptManagersTest;
+
+// Where an area's load stands: the navigation library's load open, its area
+// data, the entities map laid out, the flyer zone graph's level started.
+std::string AreaState()
+{
+    const PathLib::CAreaDescription* area = GPathfindManager.GetNavmesh();
+    return std::string(area->IsLoading() ? "loading" : "-") + (GPathfindManager.IsAreaLoaded() ? " area" : " -") +
+           (GAgentsManager.m_entitiesMap.IsInitialized() ? " map" : " -") +
+           (GFlyerZonesManager.IsStarted() ? " zones" : " -");
+}
+
+// The world's side of the map calls, recording each with the area's state
+// at the call.
+class CRecordingMapWorld final : public IScriptWorld
+{
+public:
+    void DeletePendingEntities() override {}
+    void LoadMapDelayed(const CScriptObject&, const CScriptObject&, const char*, const char*, const char*) override
+    {
+        m_steps.push_back("world LoadMapDelayed: " + AreaState());
+    }
+    void UnloadMap() override { m_steps.push_back("world UnloadMap: " + AreaState()); }
+
+    std::vector<std::string> m_steps;
+};
+
+// A level script's load and unload in the order the area loader documents:
+// each call reaches its targets in turn, so the state after it (and the
+// world's calls in between) come out in this order.
+TEST_F(AreaLoaderTest, ALoadAndAnUnloadReachTheirTargetsInOrder)
+{
+    // A 40 m square of navigation mesh beside its waypoint graph.
+    std::filesystem::create_directories("levels/square");
+    const NavmeshWriter::SShape square = NavmeshWriter::MakePlane(40, 40, 1.0f, 0.0f);
+    ASSERT_TRUE(NavmeshWriter::WriteShape(square, "levels/square/square.navmesh"));
+    ASSERT_TRUE(NavmeshWriter::WriteWaypoints(square, "levels/square/square.waypoints"));
+
+    CRecordingMapWorld world;
+    IScriptWorld& previous = GScriptWorld.Install(world);
+    CWarningLog log(LOG_INFO);
+    struct SStep
+    {
+        const char* m_call;
+        const char* m_after;
+    };
+    const SStep steps[] = {
+        {"BeginAreaLoad()", "loading - - -"},
+        {"LoadNavigation(\"levels/square/square\")", "loading area map -"},
+        {"LoadAreaGeometryDelayed([\"a\"], { full = [0] }, \"full\", \"\", \"\")", "loading area map -"},
+        {"FinalizeMapLoad()", "- area map zones"},
+        {"AreaStarted()", "- area map zones"},
+        {"BeginShutdown()", "- area map -"},
+        {"UnloadAreaGeometry()", "- area map -"},
+        {"UnloadNavigation()", "- - - -"},
+    };
+    std::vector<std::string> expected, recorded;
+    for (const SStep& step : steps)
+    {
+        const std::string call = step.m_call;
+        if (call.starts_with("LoadAreaGeometryDelayed"))
+            expected.push_back(std::string("world LoadMapDelayed: ") + step.m_after);
+        if (call.starts_with("UnloadAreaGeometry"))
+            expected.push_back(std::string("world UnloadMap: ") + step.m_after);
+        expected.push_back(call + ": " + step.m_after);
+        world.m_steps.clear();
+        const bool ran = Run("QAreaLoader." + call + ";");
+        recorded.insert(recorded.end(), world.m_steps.begin(), world.m_steps.end());
+        recorded.push_back(call + ": " + (ran ? AreaState() : "failed"));
+        // The entities map is laid over the area just loaded (16 m cells
+        // over 40 m, and one more), not over the empty one before it (one
+        // cell).
+        if (call.starts_with("LoadNavigation"))
+        {
+            EXPECT_EQ(GAgentsManager.m_entitiesMap.GetCellsX(), 4u);
+            EXPECT_EQ(GAgentsManager.m_entitiesMap.GetCellsY(), 4u);
+        }
+    }
+    GScriptWorld.Install(previous);
+    EXPECT_EQ(recorded, expected);
+    EXPECT_EQ(std::count(log.m_lines.begin(), log.m_lines.end(), "Area started\n"), 1);
+    EXPECT_EQ(std::find_if(log.m_lines.begin(), log.m_lines.end(),
+                           [](const std::string& line) { return line.starts_with("Couldn't load navigation mesh"); }),
+              log.m_lines.end());
+}
 
 TEST_F(AreaLoaderTest, NavigationLoadAndUnloadLeaveNoAreaBehind)
 {

@@ -422,6 +422,16 @@ TEST_F(EntitiesManagerTest, AccessorsRunOnlyOnALiveEntityOfTheirClass)
     EXPECT_NEAR(light->m_clipBoxAngles.y, 0.0f, 1e-6f);
     EXPECT_NEAR(light->m_clipBoxAngles.z, 3.1416f, 1e-4f);
     EXPECT_FLOAT_EQ(light->m_intensity, 3.0f);
+    // What a level script makes its lights of: type, range, colour and cone,
+    // clamped as the light clamps them.
+    EXPECT_TRUE(Run("l.SetLightType(1); l.SetRange(4, 0.5); l.SetColor(1, 0.5, 0.25); l.SetHotspotFalloff(1, 2);"));
+    EXPECT_EQ(light->m_lightType, uint32_t(CEntityLight::LIGHT_SPOT));
+    EXPECT_FLOAT_EQ(light->m_range, 4.0f);
+    EXPECT_FLOAT_EQ(light->m_innerRange, 0.5f);
+    EXPECT_FLOAT_EQ(light->m_color.y, 0.5f);
+    EXPECT_FLOAT_EQ(light->m_color.z, 0.25f);
+    EXPECT_FLOAT_EQ(light->m_falloff, CEntityLight::MaxSpotFalloff);
+    EXPECT_FLOAT_EQ(light->m_hotspot, 1.0f);
     EXPECT_TRUE(Run("CEntity.GetById(" + std::to_string(light->GetId()) + ").SetPosition(1, 2, 3);"));
     EXPECT_FLOAT_EQ(light->GetLocalPosition().y, 2.0f);
 

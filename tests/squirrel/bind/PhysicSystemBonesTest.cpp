@@ -5,6 +5,7 @@
 #include "engine/physics/PhysicsSystemControllerScript.h"
 #include "platform/havok/KitBody.h"
 #include "squirrel/bind/PhysicSystemHelper.h"
+#include "tests/engine/world/EntitySkinnedMeshTestSupport.h"
 #include "tests/engine/world/SkinnedRagdollTestSupport.h"
 #include "tests/squirrel/host/ScriptHostFixture.h"
 #include "tests/support/WarningLog.h"
@@ -81,5 +82,23 @@ TEST_F(PhysicSystemBonesTest, AChunkOutsideTheMeshMakesNoMeshAndNoMessage)
         EXPECT_TRUE(ScriptValue(create + chunk + ", false).IsNull()").GetBool());
     }
     EXPECT_TRUE(log.m_lines.empty());
+}
+
+// A chunk of the mesh whose name no attachment of the skeleton carries (the
+// humanoid has none called "body"): no mesh, and the error names it.
+TEST_F(PhysicSystemBonesTest, AChunkWithoutItsAttachmentIsLoggedAndMakesNoMesh)
+{
+    CSkinnedProbe* mesh = Make(HumanoidPath);
+    CSkinnedResource resource; // the chunks body, head and cape
+    mesh->Show(&resource);
+    // A skinned mesh counts one chunk while it shows any.
+    ASSERT_EQ(mesh->GetChunkCount(), 1u);
+    CWarningLog log(LOG_ERROR);
+    EXPECT_TRUE(ScriptValue("CPhysicsSystemController.CreatePhysicMeshFromAttachment(CPhysicsSystemController(500), "
+                            "CEntity.GetById(" +
+                            std::to_string(mesh->GetId()) + "), 0, false).IsNull()")
+                    .GetBool());
+    EXPECT_EQ(log.m_lines, std::vector<std::string>{"ERROR! attachment not found: body\n"});
+    mesh->Forget();
 }
 } // namespace

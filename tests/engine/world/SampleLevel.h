@@ -1,23 +1,192 @@
-#include "engine/world/SampleLevel.h"
+#pragma once
+// The sample level's scene for tests and benches that draw it without its
+// script: what stands in the level besides its map sections (a camera,
+// meshes, point and spot lights and the sun) as records, read from the level
+// script's table and placed into the world natively, which gathers them
+// every frame. The game places the same through the level script's Load.
+//
+// The table, Z up, distances in metres, angles in degrees (every member may
+// be left out and keeps the defaults of the records below; triples are
+// arrays of three numbers, all within ±1000000):
+//
+//     Camera = { Position = [0, -9, 5], Target = [0, 0, 0.5], Fov = 60, Near = 0.1, Far = 100 }
+//     Sun = { Pitch = 50, Yaw = 160, Intensity = 1, Colour = [1, 0.95, 0.85] }
+//     Lights = [ { Type = "point", Position = [..], Range = 4, Inner = 0.5, Colour = [..],
+//                  Intensity = 2, Specular = 1 },
+//                { Type = "spot", Position = [..], Direction = [..], Range = 6, Angles = [20, 30], .. } ]
+//     Props = [ { Mesh = "data\\meshes\\crate", Position = [..], Yaw = 30 } ]
+//     Characters = [ { Skeleton = "data\\meshes\\humanoid", Mesh = "data\\meshes\\humanoid",
+//                      Ragdoll = "data\\meshes\\humanoid", Position = [..], Yaw = 90 } ]
+//
+// A prop names the geometry by its path from the program folder, without
+// extension; a character names its skeleton's and its ragdoll's kit files
+// and its skinned mesh the same way (Ragdoll may be left out: no ragdoll).
+// A spot's angles are the inner and outer cone half-angles (below 90). The
+// sun's pitch and yaw give the direction towards it as the scene parameters
+// take them (CSceneParams::DirectionFromPitchYaw).
+//
+// Failure: ReadLevelTables answers false with "<member>: ..." for the first
+// member that does not read and leaves the level untouched.
+//
+// CSampleLevel puts a level read into the world: a static mesh entity per
+// prop with its geometry from the geometry manager, a skinned mesh entity
+// per character (its skeleton in its reference pose, every chunk shown, its
+// ragdoll following the pose), a light entity per light and a camera
+// entity, registered in the world's render scene (a grid record per mesh
+// chunk, per skinned mesh and per light), so the world's frames cull and
+// gather them through the visibility jobs. The sun goes to the scene
+// parameters (SetSun).
+//
+// Thread-safety: the functions are plain functions over their arguments;
+// CSampleLevel is used on the main thread.
 
+#include "core/base/DynArray.h"
+#include "core/base/String.h"
+#include "core/math/Vector.h"
 #include "engine/render/RenderList.h"
+#include "engine/render/RenderRecordsStandIn.h"
 #include "engine/render/SceneParams.h"
 #include "engine/resource/GeometryRes.h"
 #include "engine/resource/ResourceManagers.h"
 #include "engine/world/EntityLight.h"
 #include "engine/world/EntitySkinnedMesh.h"
 #include "engine/world/EntityStaticMesh.h"
+#include "engine/world/LevelCamera.h"
+#include "engine/world/World.h"
 #include "engine/world/WorldVars.h"
+#include "squirrel/host/ScriptObject.h"
 
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
 #include <numbers>
 #include <string>
 
-namespace
+namespace SampleLevelTables
 {
-// Every number of a level lies within this: the boxes and matrices made from
-// positions, ranges and angles then stay finite.
-constexpr float MaxMagnitude = 1.0e6f;
+struct SLevelMesh
+{
+    String m_path; // the geometry, without extension
+    Vec3 m_position{0.0f, 0.0f, 0.0f};
+    float m_yaw = 0.0f;          // degrees about m_up
+    Vec3 m_up{0.0f, 0.0f, 1.0f}; // the level's up
+};
+
+struct SLevelCharacter
+{
+    String m_skeleton; // the skeleton's kit file, without extension
+    String m_mesh;     // the skinned mesh, without extension
+    String m_ragdoll;  // the ragdoll's kit file; empty: none
+    Vec3 m_position{0.0f, 0.0f, 0.0f};
+    float m_yaw = 0.0f;          // degrees about m_up
+    Vec3 m_up{0.0f, 0.0f, 1.0f}; // the level's up
+};
+
+struct SLevelLight
+{
+    uint32_t m_type = 0; // 0 point, 1 spot
+    Vec3 m_position{0.0f, 0.0f, 0.0f};
+    Vec3 m_direction{0.0f, 0.0f, -1.0f}; // spot: where the cone points; made unit
+    float m_range = 1.0f;
+    float m_innerRange = 0.0f;
+    Vec3 m_colour{1.0f, 1.0f, 1.0f};
+    float m_intensity = 1.0f;
+    float m_specularIntensity = 1.0f;
+    float m_innerAngle = 30.0f; // spot half-angles, degrees
+    float m_outerAngle = 45.0f;
+};
+
+struct SLevelSun
+{
+    float m_pitch = 90.0f; // degrees
+    float m_yaw = 0.0f;
+    float m_intensity = 1.0f;
+    Vec3 m_colour{1.0f, 1.0f, 1.0f};
+};
+
+struct SLevel
+{
+    SLevelCamera m_camera;
+    TDynArray<SLevelMesh> m_meshes;
+    TDynArray<SLevelCharacter> m_characters;
+    TDynArray<SLevelLight> m_lights;
+    bool m_hasSun = false;
+    SLevelSun m_sun;
+};
+
+// Reads the level script's table (Camera, Sun, Lights, Props, Characters);
+// false with the message in error when a member does not read (level
+// untouched).
+bool ReadLevelTables(const CScriptObject& level, SLevel& out, String& error);
+// Gives the scene parameters the level's sun (without curve), when it has one.
+void SetSun(const SLevel& level);
+// The light's frame: the identity for a point light; for a spot, rows X, Y
+// (the unit direction) and Z of a right-handed frame, at the origin.
+Matrix MakeLightFrame(const SLevelLight& light);
+// The light as a renderer's light record, for drawing a level's light
+// without a world: position, world box of its volume, type, ranges, colour,
+// intensities, rotation rows (Y the spot direction) and cone half-angles in
+// radians.
+CLightObject MakeLightObject(const SLevelLight& light);
+
+class CSampleLevel final
+{
+public:
+    CSampleLevel() = default;
+    ~CSampleLevel();
+    CSampleLevel(const CSampleLevel&) = delete;
+    CSampleLevel& operator=(const CSampleLevel&) = delete;
+
+    // Makes the level's entities (what a previous Create made is destroyed
+    // first). A mesh whose geometry the manager does not hand out, and a
+    // character whose skinned mesh refuses its skeleton or ragdoll, are left
+    // out.
+    void Create(const SLevel& level);
+    // Takes the entities out of the world they were placed into and destroys
+    // them (releasing their geometry).
+    void Destroy();
+    // Sets the world's camera to the level's for a target of that aspect
+    // (width over height; the world's own comes back when the level leaves
+    // the world, and r_nearZ and r_farZ, which hold the level's planes
+    // meanwhile, go back to what they were), attaches the meshes to the world
+    // (out of any world placed into before), which puts each of their chunks
+    // into its render scene with the chunk's world box and distance value,
+    // attaches the characters at their places (their ragdolls go into the
+    // world's physics) and registers the lights there.
+    void PlaceInto(CWorld& world, float aspect);
+
+    const TDynArray<CEntityStaticMesh*>& GetMeshes() const { return m_meshes; }
+    const TDynArray<CEntitySkinnedMesh*>& GetCharacters() const { return m_characters; }
+    const TDynArray<CEntityLight*>& GetLights() const { return m_lights; }
+    const SLevelCamera& GetCamera() const { return m_camera; }
+
+    static SWorldSceneCamera MakeCamera(const SLevelCamera& camera, float aspect)
+    {
+        return CLevelCamera::MakeCamera(camera, aspect);
+    }
+
+private:
+    // Detaches the meshes and characters, takes the lights out of the
+    // world's render scene and the camera out of the world.
+    void Unplace();
+
+    SLevelCamera m_camera;
+    // Where each mesh stands once placed.
+    struct SPlacement
+    {
+        Vec3 m_position;
+        Quaternion m_rotation;
+    };
+
+    TDynArray<CEntityStaticMesh*> m_meshes;      // owned
+    TDynArray<SPlacement> m_placements;          // by mesh
+    TDynArray<CEntitySkinnedMesh*> m_characters; // owned
+    TDynArray<SPlacement> m_characterPlacements; // by character
+    TDynArray<CEntityLight*> m_lights;           // owned
+    TDynArray<SPlacement> m_lightPlacements;     // by light
+    CLevelCamera m_levelCamera;
+    CWorld* m_world = nullptr; // where the entities are registered
+};
 
 // A member of a level table: how many numbers it holds and where they go.
 struct SValue
@@ -27,20 +196,9 @@ struct SValue
     float* numbers;
 };
 
-// The rules every camera and light of a level keeps; an empty answer when
-// it does. A spot's direction is made unit.
-std::string CheckCamera(const SLevelCamera& camera)
-{
-    if (camera.m_fov <= 0.0f || camera.m_fov >= 180.0f)
-        return "the camera's fov must lie between 0 and 180 degrees";
-    if (camera.m_nearZ <= 0.0f || camera.m_farZ <= camera.m_nearZ)
-        return "the camera needs 0 < near < far";
-    if ((camera.m_target - camera.m_position).Length() <= kDegenerateLength)
-        return "the camera's target is its position";
-    return {};
-}
-
-std::string CheckLight(SLevelLight& light)
+// The rules every light of a level keeps; an empty answer when it does. A
+// spot's direction is made unit.
+inline std::string CheckLight(SLevelLight& light)
 {
     if (light.m_range <= 0.0f || light.m_innerRange < 0.0f || light.m_innerRange > light.m_range)
         return "a light needs 0 <= inner <= range and range > 0";
@@ -57,54 +215,20 @@ std::string CheckLight(SLevelLight& light)
 
 constexpr float Radians(float degrees) { return degrees * std::numbers::pi_v<float> / 180.0f; }
 
-// Reads `count` numbers from the member: a number for one, an array of that
-// many numbers otherwise. A missing member keeps the numbers as they are.
-std::string ReadTableNumbers(const CScriptObject& table, const char* member, int count, float* numbers)
-{
-    if (table.IsNull(member))
-        return {};
-    const CScriptObject value = table.GetSubElement(member);
-    const auto isNumber = [](const CScriptObject& v)
-    { return v.GetType() == CScriptObject::TYPE_INTEGER || v.GetType() == CScriptObject::TYPE_FLOAT; };
-    if (count == 1 ? !isNumber(value) : !value.IsArray() || value.GetSize() != count)
-        return std::string(member) + (count == 1 ? " is not a number" : " takes " + std::to_string(count) + " numbers");
-    for (int n = 0; n < count; ++n)
-    {
-        const CScriptObject element = count == 1 ? value : value.GetSubElement(n);
-        if (!isNumber(element))
-            return std::string(member) + " takes " + std::to_string(count) + " numbers";
-        numbers[n] = element.GetFloat();
-        if (!std::isfinite(numbers[n]) || std::fabs(numbers[n]) > MaxMagnitude)
-            return std::string(member) + " is out of range";
-    }
-    return {};
-}
-
-std::string ReadTableValues(const CScriptObject& table, const SValue* values, size_t valueCount)
+inline std::string ReadTableValues(const CScriptObject& table, const SValue* values, size_t valueCount)
 {
     if (!table.IsTable())
         return "not a table";
     for (size_t v = 0; v < valueCount; ++v)
     {
-        std::string problem = ReadTableNumbers(table, values[v].name, values[v].count, values[v].numbers);
+        std::string problem = ReadLevelNumbers(table, values[v].name, values[v].count, values[v].numbers);
         if (!problem.empty())
             return problem;
     }
     return {};
 }
 
-std::string ReadCameraTable(const CScriptObject& table, SLevelCamera& camera)
-{
-    const SValue values[] = {{"Position", 3, &camera.m_position.x},
-                             {"Target", 3, &camera.m_target.x},
-                             {"Fov", 1, &camera.m_fov},
-                             {"Near", 1, &camera.m_nearZ},
-                             {"Far", 1, &camera.m_farZ}};
-    std::string problem = ReadTableValues(table, values, std::size(values));
-    return problem.empty() ? CheckCamera(camera) : problem;
-}
-
-std::string ReadSunTable(const CScriptObject& table, SLevelSun& sun)
+inline std::string ReadSunTable(const CScriptObject& table, SLevelSun& sun)
 {
     const SValue values[] = {{"Pitch", 1, &sun.m_pitch},
                              {"Yaw", 1, &sun.m_yaw},
@@ -113,7 +237,7 @@ std::string ReadSunTable(const CScriptObject& table, SLevelSun& sun)
     return ReadTableValues(table, values, std::size(values));
 }
 
-std::string ReadLightTable(const CScriptObject& table, SLevelLight& light)
+inline std::string ReadLightTable(const CScriptObject& table, SLevelLight& light)
 {
     const char* type = table.IsTable() ? table.GetString("Type") : nullptr;
     if (!type || (std::string(type) != "point" && std::string(type) != "spot"))
@@ -136,7 +260,7 @@ std::string ReadLightTable(const CScriptObject& table, SLevelLight& light)
     return CheckLight(light);
 }
 
-std::string ReadPropTable(const CScriptObject& table, SLevelMesh& mesh)
+inline std::string ReadPropTable(const CScriptObject& table, SLevelMesh& mesh)
 {
     const char* path = table.IsTable() ? table.GetString("Mesh") : nullptr;
     if (!path || !*path)
@@ -146,7 +270,7 @@ std::string ReadPropTable(const CScriptObject& table, SLevelMesh& mesh)
     return ReadTableValues(table, values, std::size(values));
 }
 
-std::string ReadCharacterTable(const CScriptObject& table, SLevelCharacter& character)
+inline std::string ReadCharacterTable(const CScriptObject& table, SLevelCharacter& character)
 {
     if (!table.IsTable())
         return "not a table";
@@ -175,7 +299,8 @@ std::string ReadCharacterTable(const CScriptObject& table, SLevelCharacter& char
 // Reads each element of the member's array with read; a missing member is
 // an empty array.
 template <class TRecord, class TRead>
-std::string ReadTableArray(const CScriptObject& level, const char* member, TDynArray<TRecord>& records, TRead read)
+inline std::string ReadTableArray(const CScriptObject& level, const char* member, TDynArray<TRecord>& records,
+                                  TRead read)
 {
     if (level.IsNull(member))
         return {};
@@ -193,13 +318,14 @@ std::string ReadTableArray(const CScriptObject& level, const char* member, TDynA
     return {};
 }
 
-std::string ReadLevelTablesInto(const CScriptObject& level, SLevel& read)
+inline std::string ReadLevelTablesInto(const CScriptObject& level, SLevel& read)
 {
     if (!level.IsTable())
         return "the level is not a table";
     std::string problem;
-    if (!level.IsNull("Camera") && !(problem = ReadCameraTable(level.GetSubElement("Camera"), read.m_camera)).empty())
-        return "Camera: " + problem;
+    String cameraError;
+    if (!level.IsNull("Camera") && !ReadLevelCamera(level.GetSubElement("Camera"), read.m_camera, cameraError))
+        return std::string("Camera: ") + cameraError.c_str();
     if (!level.IsNull("Sun"))
     {
         if (!(problem = ReadSunTable(level.GetSubElement("Sun"), read.m_sun)).empty())
@@ -211,9 +337,8 @@ std::string ReadLevelTablesInto(const CScriptObject& level, SLevel& read)
         problem = ReadTableArray(level, "Props", read.m_meshes, ReadPropTable);
     return problem.empty() ? ReadTableArray(level, "Characters", read.m_characters, ReadCharacterTable) : problem;
 }
-} // namespace
 
-bool ReadLevelTables(const CScriptObject& level, SLevel& out, String& error)
+inline bool ReadLevelTables(const CScriptObject& level, SLevel& out, String& error)
 {
     SLevel read;
     const std::string problem = ReadLevelTablesInto(level, read);
@@ -226,7 +351,7 @@ bool ReadLevelTables(const CScriptObject& level, SLevel& out, String& error)
     return true;
 }
 
-void SetSun(const SLevel& level)
+inline void SetSun(const SLevel& level)
 {
     if (!level.m_hasSun)
         return;
@@ -234,7 +359,7 @@ void SetSun(const SLevel& level)
     GSceneParams.SetSunProperties(sun.m_pitch, sun.m_yaw, sun.m_intensity, Vec4(sun.m_colour, 1.0f), "", 1.0f);
 }
 
-Matrix MakeLightFrame(const SLevelLight& light)
+inline Matrix MakeLightFrame(const SLevelLight& light)
 {
     if (light.m_type != 1)
         return Matrix::Identity();
@@ -246,7 +371,7 @@ Matrix MakeLightFrame(const SLevelLight& light)
     return Matrix{{x.x, x.y, x.z, 0.0f, y.x, y.y, y.z, 0.0f, z.x, z.y, z.z, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f}};
 }
 
-CLightObject MakeLightObject(const SLevelLight& light)
+inline CLightObject MakeLightObject(const SLevelLight& light)
 {
     CLightObject object;
     object.m_position = Vec4(light.m_position, 0.0f);
@@ -280,16 +405,16 @@ CLightObject MakeLightObject(const SLevelLight& light)
     return object;
 }
 
-namespace
-{
 // The yaw turns about the level's up, to the left seen from above: +x
 // towards -z when +y is up, towards +y when +z is.
-Quaternion YawAbout(const Vec3& up, float yaw) { return Quaternion::FromAxisAngle(up.Normalized(), -Radians(yaw)); }
-} // namespace
+inline Quaternion YawAbout(const Vec3& up, float yaw)
+{
+    return Quaternion::FromAxisAngle(up.Normalized(), -Radians(yaw));
+}
 
-CSampleLevel::~CSampleLevel() { Destroy(); }
+inline CSampleLevel::~CSampleLevel() { Destroy(); }
 
-void CSampleLevel::Create(const SLevel& level)
+inline void CSampleLevel::Create(const SLevel& level)
 {
     Destroy();
     m_camera = level.m_camera;
@@ -332,7 +457,7 @@ void CSampleLevel::Create(const SLevel& level)
     }
 }
 
-void CSampleLevel::Destroy()
+inline void CSampleLevel::Destroy()
 {
     Unplace();
     for (CEntityStaticMesh* mesh : m_meshes)
@@ -349,11 +474,11 @@ void CSampleLevel::Destroy()
     m_lightPlacements.Clear();
 }
 
-void CSampleLevel::PlaceInto(CWorld& world, float aspect)
+inline void CSampleLevel::PlaceInto(CWorld& world, float aspect)
 {
     Unplace();
     m_world = &world;
-    PlaceCamera(world, MakeCamera(m_camera, aspect));
+    m_levelCamera.PlaceInto(world, m_camera, aspect);
 
     // Attached, the entities are gathered on the main thread below r_vis 2;
     // a mesh puts its chunks into the render scene as it is attached.
@@ -390,7 +515,7 @@ void CSampleLevel::PlaceInto(CWorld& world, float aspect)
     }
 }
 
-void CSampleLevel::Unplace()
+inline void CSampleLevel::Unplace()
 {
     if (!m_world)
         return;
@@ -403,56 +528,18 @@ void CSampleLevel::Unplace()
     for (CEntityLight* light : m_lights)
         if (light->IsAttached())
             light->Detach(m_world);
-    if (m_cameraEntity.IsAttached())
-        m_cameraEntity.Detach(m_world);
-    m_cameraEntity.SetAnimatedFOV(false);
-    VNearZ.ForceSet(m_savedNearZ);
-    VFarZ.ForceSet(m_savedFarZ);
-    if (m_world->m_camera == &m_cameraEntity)
-        m_world->m_camera = m_worldCamera;
-    m_worldCamera = nullptr;
+    m_levelCamera.Remove();
     m_world = nullptr;
 }
+} // namespace SampleLevelTables
 
-void CSampleLevel::PlaceCamera(CWorld& world, const SWorldSceneCamera& camera)
-{
-    // The level's near and far planes hold while it is placed; its field of
-    // view is the camera's own, as an animated one is.
-    m_savedNearZ = VNearZ.GetFloat();
-    m_savedFarZ = VFarZ.GetFloat();
-    VNearZ.ForceSet(camera.m_nearZ);
-    VFarZ.ForceSet(camera.m_farZ);
-    m_worldCamera = world.m_camera;
-    world.m_camera = &m_cameraEntity;
-    m_cameraEntity.Attach(&world);
-    Matrix cameraWorld;
-    Math::MatInverseFull(&cameraWorld, camera.m_view);
-    cameraWorld.SetTranslation(Vec3(0.0f, 0.0f, 0.0f));
-    m_cameraEntity.SetLocalTransform(m_camera.m_position, Quaternion(cameraWorld));
-    m_cameraEntity.m_fov[CAMERA_MODE_WORLD] = m_cameraEntity.m_baseFov[CAMERA_MODE_WORLD] = camera.m_fov;
-    m_cameraEntity.SetAnimatedFOV(true);
-    m_cameraEntity.TransformUpdateCamera();
-    m_cameraEntity.UpdateDistanceVisMult();
-}
-
-SWorldSceneCamera CSampleLevel::MakeCamera(const SLevelCamera& camera, float aspect)
-{
-    const Vec3 z = (camera.m_position - camera.m_target).Normalized();
-    // Looking along the up axis, the camera's top turns towards the next axis.
-    const Vec3 level = camera.m_up.Normalized();
-    const Vec3 up = std::fabs(Dot(z, level)) < 0.999f ? level : Vec3(level.z, level.x, level.y);
-    const Vec3 x = Cross(up, z).Normalized();
-    const Vec3 y = Cross(z, x);
-    const Vec3& p = camera.m_position;
-    SWorldSceneCamera out;
-    out.m_view = Matrix{
-        {x.x, y.x, z.x, 0.0f, x.y, y.y, z.y, 0.0f, x.z, y.z, z.z, 0.0f, -Dot(x, p), -Dot(y, p), -Dot(z, p), 1.0f}};
-    const float yScale = 1.0f / std::tan(Radians(camera.m_fov) * 0.5f);
-    const float xScale = yScale / (aspect > 0.0f ? aspect : 1.0f);
-    const float n = camera.m_nearZ, f = camera.m_farZ, q = f / (n - f);
-    out.m_projection = Matrix{{xScale, 0, 0, 0, 0, yScale, 0, 0, 0, 0, q, -1, 0, 0, n * q, 0}};
-    out.m_fov = Radians(camera.m_fov);
-    out.m_nearZ = n;
-    out.m_farZ = f;
-    return out;
-}
+using SampleLevelTables::CSampleLevel;
+using SampleLevelTables::MakeLightFrame;
+using SampleLevelTables::MakeLightObject;
+using SampleLevelTables::ReadLevelTables;
+using SampleLevelTables::SetSun;
+using SampleLevelTables::SLevel;
+using SampleLevelTables::SLevelCharacter;
+using SampleLevelTables::SLevelLight;
+using SampleLevelTables::SLevelMesh;
+using SampleLevelTables::SLevelSun;
