@@ -78,8 +78,6 @@ void bind_internal1()
 {
     RegisterVectorTypes();
     CAgentManager::Register();
-    CBehaviorCreature::Register();
-    CFlyerScriptStandIn::Register();
 }
 
 // Entities.
@@ -108,7 +106,7 @@ void bind_internal3()
 // Custom behaviours, physics systems, triggers and water.
 void bind_internal4()
 {
-    CBehaviorCustom::Register();
+    CAgentManager::RegisterCustom();
     PhysicsSystemControllerScript::RegisterClass();
     CPhysicSystemHelper::Register();
     TriggerZoneScript::RegisterClasses();

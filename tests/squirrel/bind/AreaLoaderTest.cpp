@@ -42,7 +42,6 @@ std::string AreaState()
 class CRecordingMapWorld final : public IScriptWorld
 {
 public:
-    void DeletePendingEntities() override {}
     void LoadMapDelayed(const CScriptObject&, const CScriptObject&, const char*, const char*, const char*) override
     {
         m_steps.push_back("world LoadMapDelayed: " + AreaState());
