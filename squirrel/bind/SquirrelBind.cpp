@@ -11,6 +11,7 @@
 #include "engine/effects/EffectsStandIn.h"
 #include "squirrel/bind/AgentManager.h"
 #include "squirrel/bind/AreaLoader.h"
+#include "squirrel/bind/AreaQueries.h"
 #include "squirrel/bind/CurveManager.h"
 #include "squirrel/bind/EffectAccessors.h"
 #include "squirrel/bind/EntitiesManager.h"
@@ -140,6 +141,7 @@ void bind_internal6()
     CAreaLoader::Register();
     RegisterAnimationEventsSkipFlags();
     CPhysicsManager::RegisterTraces();
+    CPhysicsManager::RegisterAreaQueries();
     RegisterTimerAndMath();
     RegisterFlamethrower();
     RegisterAlienFx();
