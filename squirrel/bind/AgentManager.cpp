@@ -295,6 +295,14 @@ void SetUseable(CMoveAgent* agent, bool on) { agent->SetUseable(on); }
 void SetPickable(CMoveAgent* agent) { agent->SetPickable(); }
 void SetNonPickable(CMoveAgent* agent) { agent->SetNonPickable(); }
 void UnlinkEntity(CMoveAgent* agent, bool on) { agent->UnlinkEntity(on); }
+// The move agent's own shape and body.
+void SetRadius(CMoveAgent* agent, float radius) { agent->SetRadius(radius); }
+void SetHeight(CMoveAgent* agent, float height) { agent->SetHeight(height); }
+void CreateCapsule(CMoveAgent* agent, int layer, float radius, float height, float offset, unsigned flags)
+{
+    agent->CreateCapsule(layer, radius, height, offset, flags);
+}
+void ControlEntity(CMoveAgent* agent, CEntity* entity) { agent->ControlEntity(entity); }
 
 CCreatureMoveBehavior* GetCreatureBehavior(CMoveAgent* agent)
 {
@@ -587,6 +595,10 @@ void Register()
     AddCheckedMethod<CMoveAgent, &SetNonPickable, &LiveAgent>(agent, "SetNonPickable");
     AddCheckedMethod<CMoveAgent, &GetCollisionFlags, &LiveAgent>(agent, "GetCollisionFlags");
     AddCheckedMethod<CMoveAgent, &UnlinkEntity, &LiveAgent>(agent, "UnlinkEntity");
+    AddCheckedMethod<CMoveAgent, &SetRadius, &LiveAgent>(agent, "SetRadius");
+    AddCheckedMethod<CMoveAgent, &SetHeight, &LiveAgent>(agent, "SetHeight");
+    AddCheckedMethod<CMoveAgent, &CreateCapsule, &LiveAgent>(agent, "CreateCapsule");
+    AddCheckedMethod<CMoveAgent, &ControlEntity, &LiveAgent>(agent, "ControlEntity");
 
     using B = CMovementBehavior;
     SqPlus::SQClassDefNoConstructor<B> behavior("CBehavior");

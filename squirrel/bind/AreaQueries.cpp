@@ -55,7 +55,7 @@ template <class TVisit>
 void VisitMapObjects(const Box& query, TVisit&& visit)
 {
     if (GAgentsManager.m_entitiesMap.IsInitialized())
-        VisitMapObjects(query, visit);
+        GAgentsManager.m_entitiesMap.VisitObjects(query, visit);
 }
 
 CMoveAgent* FindAgent(int id) { return GWorld ? GWorld->GetAgent(id) : nullptr; }

@@ -6,13 +6,19 @@
 #include "engine/blendtree/BlendTreeCamera.h"
 #include "engine/input/Client.h"
 #include "engine/movement/MoveAgent.h"
+#include "engine/movement/AgentsManager.h"
+#include "engine/world/Entity.h"
+#include "engine/world/EntitiesMap.h"
 #include "squirrel/bind/AgentManager.h"
+#include "src/pathlib/PathfindManager.h"
 #include "tests/squirrel/bind/ManagersFixture.h"
 #include "tests/support/TestWorld.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -131,6 +137,83 @@ protected:
             .c_str();
     }
 };
+
+// A map object of a unit box around a point, standing for the entity.
+class CPointObject final : public CEntityMapObject
+{
+public:
+    CPointObject(CEntity* entity, const Vec3& at)
+        : m_entity(entity)
+        , m_at(at)
+    {
+    }
+    Vec3 InternalGetEntityPosition() const override { return m_at; }
+    CEntity* InternalGetEntity() const override { return m_entity; }
+    Box InternalGetBBox() const override { return Box(m_at - Vec3(0.5f, 0.5f, 0.5f), m_at + Vec3(0.5f, 0.5f, 0.5f)); }
+
+private:
+    CEntity* m_entity;
+    Vec3 m_at;
+};
+
+// Map objects of one entity, whose agent id names a creature of the script
+// world, in an entities map laid over (-20, -20)..(20, 20).
+class ExplosionObjectsTest : public ExplosionTest
+{
+protected:
+    void SetUp() override
+    {
+        ExplosionTest::SetUp();
+        Vec3 corners[] = {Vec3(-20.0f, -20.0f, -5.0f), Vec3(20.0f, 20.0f, 5.0f)};
+        GPathfindManager.GetNavmesh()->GetNavmesh().SetGeometry(corners, 2, nullptr, 0);
+        GAgentsManager.m_entitiesMap.Initialize();
+        m_entity = CEntity::CreateDummyEntity();
+        m_entity->SetAgent(40);
+        m_entity->SetLocalPosition(Vec3(1.0f, 0.0f, 1.0f));
+        ASSERT_TRUE(Run("::creatures[40] <- Creature(40);"));
+    }
+    void TearDown() override
+    {
+        for (auto& object : m_objects)
+            GAgentsManager.m_entitiesMap.UnregisterObject(object.get());
+        m_objects.clear();
+        GAgentsManager.m_entitiesMap.Shutdown();
+        GPathfindManager.GetNavmesh()->GetNavmesh().SetGeometry(nullptr, 0, nullptr, 0);
+        GPathfindManager.GetNavmesh()->GetNavmesh().ClearNavmesh();
+        ExplosionTest::TearDown();
+    }
+    void AddObjects(int count, const Vec3& at)
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            m_objects.push_back(std::make_unique<CPointObject>(m_entity, at));
+            GAgentsManager.m_entitiesMap.RegisterObject(m_objects.back().get());
+        }
+    }
+
+    CEntity* m_entity = nullptr;
+    std::vector<std::unique_ptr<CPointObject>> m_objects;
+};
+
+TEST_F(ExplosionObjectsTest, ObjectsTakeFalloffDamageAndAreCutAt256)
+{
+    // The box's nearest face is 0.5 from the centre: f = 0.875.
+    AddObjects(1, Vec3(1.0f, 0.0f, 1.0f));
+    ASSERT_TRUE(Run("QPhysic.DoExplosion(0, 0, 1, 100, 4, 0, 7, null, null, 0, [], null, 0);"));
+    EXPECT_EQ(Log(), "damage 40 87.5 push 0.0; ");
+    // An object filter answering true stops it.
+    ASSERT_TRUE(
+        Run("QPhysic.DoExplosion(0, 0, 1, 100, 4, 0, 7, null, function(...) { return true; }, 0, [], null, 0);"));
+    EXPECT_EQ(Log(), "");
+    // Found once each by range; hidden by its agent's id.
+    EXPECT_EQ(Touched("QPhysic.FindObjectsInRange(f, 0, 0, 1, 0.5, 5, -1)"),
+              "1.00 40.00 " + std::to_string(m_entity->GetId()) + ".00 -1.00 | ");
+    EXPECT_EQ(Touched("QPhysic.FindObjectsInRange(f, 0, 0, 1, 0.5, 5, 40)"), "");
+
+    AddObjects(299, Vec3(1.0f, 0.0f, 1.0f));
+    ASSERT_TRUE(Run("QPhysic.DoExplosion(0, 0, 1, 100, 4, 0, 7, null, null, 0, [], null, 0);"));
+    EXPECT_EQ(ScriptValue("::log.len()").GetInt(), 256);
+}
 
 TEST_F(ExplosionTest, DamageFallsOffWithTheCylinderDistanceAndFiltersStopIt)
 {
