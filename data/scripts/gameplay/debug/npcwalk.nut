@@ -3,7 +3,8 @@
 // to the far side with CAgent.TaskMove; when it logs MOVE_COMPLETED an
 // explosion of radius 2 goes off beside it, with a second NPC at (-9, 9) and
 // the level's crate systems farther off, and every ApplyDamage that reaches
-// a creature is logged with its falloff damage. Quits after the explosion,
+// a creature is logged with its falloff damage. A screenshot is taken at the
+// arrival. Quits after the explosion,
 // or after 12 s without an arrival.
 
 dofile(SCRIPT_PATH + "blendtrees/npc.nut");
@@ -75,6 +76,7 @@ NPCWalkLog(walkerId, "start");
         return;
     state.arrived = true;
     NPCWalkLog(walkerId, "MOVE_COMPLETED");
+    ::Console.Execute("screenshot");
     // Set off from the world's next update, outside the agent's own move.
     ::q_World.AddGlobalEvent(0.0, function() : (walkerId) {
         local p = { X = 0.0, Y = 0.0, Z = 0.0 };
