@@ -16,6 +16,7 @@
 #include "squirrel/host/ScriptInterface.h"
 #include "squirrel/host/SquirrelVM.h"
 #include "src/pathlib/PathfindManager.h"
+#include "tests/support/PointMapObject.h"
 #include "tests/support/TestWorld.h"
 
 #include <benchmark/benchmark.h>
@@ -32,27 +33,11 @@ constexpr int Agents = 2000;
 constexpr int Objects = 5000;
 constexpr float Half = 100.0f; // the scene spans -Half..Half on x and y
 
-class CPointObject final : public CEntityMapObject
-{
-public:
-    CPointObject(CEntity* entity, const Vec3& at)
-        : m_entity(entity)
-        , m_at(at)
-    {
-    }
-    Vec3 InternalGetEntityPosition() const override { return m_at; }
-    CEntity* InternalGetEntity() const override { return m_entity; }
-    Box InternalGetBBox() const override { return Box(m_at - Vec3(0.5f, 0.5f, 0.5f), m_at + Vec3(0.5f, 0.5f, 0.5f)); }
-
-    CEntity* m_entity;
-    Vec3 m_at;
-};
-
 struct SScene
 {
     std::unique_ptr<CTestWorld> m_world;
     std::vector<std::unique_ptr<CMoveAgent>> m_agents;
-    std::vector<std::unique_ptr<CPointObject>> m_objects;
+    std::vector<std::unique_ptr<CPointMapObject>> m_objects;
     std::vector<CEntity*> m_entities;
     CScriptObject m_counter;
 };
@@ -104,7 +89,7 @@ SScene& Scene()
         const Vec3 at((GRand.Random() * 2.0f - 1.0f) * Half, (GRand.Random() * 2.0f - 1.0f) * Half, 1.0f);
         entity->SetLocalPosition(at);
         scene.m_entities.push_back(entity);
-        scene.m_objects.push_back(std::make_unique<CPointObject>(entity, at));
+        scene.m_objects.push_back(std::make_unique<CPointMapObject>(entity, at));
         GAgentsManager.m_entitiesMap.RegisterObject(scene.m_objects.back().get());
     }
     RunInRoot("::q_found <- 0; function CountFound(...) { ::q_found++; }");

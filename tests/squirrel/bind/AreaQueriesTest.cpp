@@ -12,6 +12,7 @@
 #include "squirrel/bind/AgentManager.h"
 #include "src/pathlib/PathfindManager.h"
 #include "tests/squirrel/bind/ManagersFixture.h"
+#include "tests/support/PointMapObject.h"
 #include "tests/support/TestWorld.h"
 
 #include <gtest/gtest.h>
@@ -138,24 +139,6 @@ protected:
     }
 };
 
-// A map object of a unit box around a point, standing for the entity.
-class CPointObject final : public CEntityMapObject
-{
-public:
-    CPointObject(CEntity* entity, const Vec3& at)
-        : m_entity(entity)
-        , m_at(at)
-    {
-    }
-    Vec3 InternalGetEntityPosition() const override { return m_at; }
-    CEntity* InternalGetEntity() const override { return m_entity; }
-    Box InternalGetBBox() const override { return Box(m_at - Vec3(0.5f, 0.5f, 0.5f), m_at + Vec3(0.5f, 0.5f, 0.5f)); }
-
-private:
-    CEntity* m_entity;
-    Vec3 m_at;
-};
-
 // Map objects of one entity, whose agent id names a creature of the script
 // world, in an entities map laid over (-20, -20)..(20, 20).
 class ExplosionObjectsTest : public ExplosionTest
@@ -186,13 +169,13 @@ protected:
     {
         for (int i = 0; i < count; ++i)
         {
-            m_objects.push_back(std::make_unique<CPointObject>(m_entity, at));
+            m_objects.push_back(std::make_unique<CPointMapObject>(m_entity, at));
             GAgentsManager.m_entitiesMap.RegisterObject(m_objects.back().get());
         }
     }
 
     CEntity* m_entity = nullptr;
-    std::vector<std::unique_ptr<CPointObject>> m_objects;
+    std::vector<std::unique_ptr<CPointMapObject>> m_objects;
 };
 
 TEST_F(ExplosionObjectsTest, ObjectsTakeFalloffDamageAndAreCutAt256)
