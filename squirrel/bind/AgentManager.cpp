@@ -13,6 +13,7 @@
 #include "engine/movement/NPCMoveBehavior.h"
 #include "engine/movement/SteeringAgent.h"
 #include "engine/physics/ForceInfo.h"
+#include "engine/physics/PhysicsSystemController.h"
 #include "engine/sound/SoundInstance.h"
 #include "engine/world/Entity.h"
 #include "engine/world/World.h"
@@ -542,6 +543,13 @@ void RegisterRecords()
     AddCheckedMethod<CForceInfo, &CForceInfo::GetForceValue>(force, "GetForceValue");
     AddCheckedMethod<CForceInfo, &ForceGetForce>(force, "GetForce");
     AddCheckedMethod<CForceInfo, &ForceSetForce>(force, "SetForce");
+
+    using TBreak = CPhysicsSystemController::CBreakInfo;
+    SqPlus::SQClassDef<TBreak> breakInfo("CBreakInfo");
+    AddCheckedMethod<TBreak, &TBreak::IsSuccess>(breakInfo, "IsSuccess");
+    AddCheckedMethod<TBreak, &TBreak::ChangedSomething>(breakInfo, "ChangedSomething");
+    AddCheckedMethod<TBreak, &TBreak::IsParentEntityDestroyed>(breakInfo, "IsParentEntityDestroyed");
+    AddCheckedMethod<TBreak, &TBreak::NewEntitiesIndex>(breakInfo, "NewEntitiesIndex");
 
     SqPlus::SQClassDefNoConstructor<CSoundInstanceProperties> sound("CSoundInstanceProperties");
     sound.RawFunc(&ConstructSoundInstanceProperties, "constructor", "*")

@@ -4,8 +4,8 @@
 // id, movement tasks, player tuning, look-at solvers, stationary guns and
 // navigation occluders; the agent, behaviour and steering-agent classes and
 // their accessors (CAgent, CBehavior, CBehaviorCreature, CBehaviorFlyer,
-// CBehaviorCustom, CSteeringAgent); the constructible records CForceInfo and
-// CSoundInstanceProperties.
+// CBehaviorCustom, CSteeringAgent); the constructible records CForceInfo,
+// CSoundInstanceProperties and CBreakInfo.
 //
 // Instances of agents, behaviours and steering agents read as null (their
 // methods raise "Invalid Instance Type") once their agent is no longer in

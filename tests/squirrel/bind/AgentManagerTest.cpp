@@ -10,6 +10,8 @@
 #include "squirrel/bind/AgentManager.h"
 #include "squirrel/bind/ScriptWorld.h"
 #include "engine/physics/ForceInfo.h"
+#include "engine/physics/PhysicsSystemController.h"
+#include "squirrel/host/SqPlusDispatch.h"
 #include "tests/support/TestWorld.h"
 #include "tests/support/WarningLog.h"
 #include "squirrel/host/ScriptInterface.h"
@@ -277,4 +279,29 @@ TEST_F(ScriptAgentsTest, RecordsTakeTheirConstructorForms)
     EXPECT_EQ(Run("local s = CSoundInstanceProperties(10, 20, 30, 0.5);"
                   "r = s.nMode + \" \" + s.fRolloffRange + \" \" + s.fInsideCone + \" \" + s.fConeVolume;"),
               "-1 10 20 0.5");
+}
+
+TEST_F(ScriptAgentsTest, ABreakResultOfSuccessAloneChangedNothing)
+{
+    using TBreak = CPhysicsSystemController::CBreakInfo;
+    struct SCase
+    {
+        uint32_t flags;
+        const char* expected; // success, changed, parent destroyed
+    };
+    const SCase cases[] = {
+        {TBreak::SUCCESS, "true false false"},
+        {TBreak::SUCCESS | TBreak::NEW_ENTITIES, "true true false"},
+        {TBreak::PARENT_ENTITY_DESTROYED, "false true true"},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.flags);
+        const CScriptObject info = RunInRoot("::brk <- CBreakInfo(); r <- ::brk;");
+        auto* record = static_cast<TBreak*>(info.GetInstanceUP(SqPlus::ClassType<TBreak>::Get()));
+        ASSERT_NE(record, nullptr);
+        record->m_flags = c.flags;
+        EXPECT_EQ(Run("r = brk.IsSuccess() + \" \" + brk.ChangedSomething() + \" \" + brk.IsParentEntityDestroyed();"),
+                  c.expected);
+    }
 }
