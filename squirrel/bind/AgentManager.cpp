@@ -20,9 +20,11 @@
 #include "squirrel/bind/ScriptMethods.h"
 #include "squirrel/bind/ScriptWorld.h"
 #include "squirrel/host/SqPlusDispatch.h"
+#include "squirrel/host/SquirrelVM.h"
 #include "src/pathlib/PathfindManager.h"
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -288,8 +290,92 @@ void ExternalSetOrientation(CMoveAgent* agent, float w, float x, float y, float 
 {
     agent->SetOrientation(Quaternion(w, x, y, z));
 }
-Vec3 ScriptGetPosition(CMoveAgent* agent) { return agent->GetPosition(); }
-Quaternion ScriptGetOrientation(CMoveAgent* agent) { return agent->GetOrientation(); }
+// A script view of an agent's stored position or orientation by its id:
+// X, Y, Z (and W) read the agent's current values, 0 once it is gone, and
+// writing one changes the stored value alone.
+struct SAgentVector
+{
+    int m_id = 0;
+    bool m_orientation = false;
+};
+
+CMoveAgent* AgentOfId(int id)
+{
+    for (const auto& owned : OwnedAgents())
+        if (owned->GetId() == id)
+            return owned.get();
+    return GetAgentById(id);
+}
+
+// The component the key names, or null for another key.
+float* AgentVectorComponent(const SAgentVector& view, CMoveAgent* agent, const SQChar* key)
+{
+    if (!agent)
+        return nullptr;
+    if (view.m_orientation)
+    {
+        Quaternion& q = agent->m_orientation;
+        return !std::strcmp(key, "W")   ? &q.w
+               : !std::strcmp(key, "X") ? &q.x
+               : !std::strcmp(key, "Y") ? &q.y
+               : !std::strcmp(key, "Z") ? &q.z
+                                        : nullptr;
+    }
+    Vec3& p = agent->m_position;
+    return !std::strcmp(key, "X") ? &p.x : !std::strcmp(key, "Y") ? &p.y : !std::strcmp(key, "Z") ? &p.z : nullptr;
+}
+
+bool IsAgentVectorKey(const SAgentVector& view, const SQChar* key)
+{
+    return (view.m_orientation && !std::strcmp(key, "W")) || !std::strcmp(key, "X") || !std::strcmp(key, "Y") ||
+           !std::strcmp(key, "Z");
+}
+
+SQInteger AgentVectorGet(HSQUIRRELVM vm)
+{
+    const auto* view =
+        static_cast<SAgentVector*>(SqPlus::GetInstancePointer(vm, 1, SqPlus::ClassType<SAgentVector>::Get()));
+    const SQChar* key = nullptr;
+    if (!view || sq_gettype(vm, 2) != OT_STRING || sq_getstring(vm, 2, &key) < 0 ||
+        !IsAgentVectorKey(*view, key))
+        return sq_throwerror(vm, "the index does not exist");
+    const float* component = AgentVectorComponent(*view, AgentOfId(view->m_id), key);
+    sq_pushfloat(vm, component ? *component : 0.0f);
+    return 1;
+}
+
+SQInteger AgentVectorSet(HSQUIRRELVM vm)
+{
+    const auto* view =
+        static_cast<SAgentVector*>(SqPlus::GetInstancePointer(vm, 1, SqPlus::ClassType<SAgentVector>::Get()));
+    const SQChar* key = nullptr;
+    SQFloat value = 0.0f;
+    if (!view || sq_gettype(vm, 2) != OT_STRING || sq_getstring(vm, 2, &key) < 0 ||
+        !IsAgentVectorKey(*view, key) || sq_getfloat(vm, 3, &value) < 0)
+        return sq_throwerror(vm, "the index does not exist");
+    if (float* component = AgentVectorComponent(*view, AgentOfId(view->m_id), key))
+        *component = static_cast<float>(value);
+    return 0;
+}
+
+CScriptObject AgentVector(const CMoveAgent& agent, bool orientation)
+{
+    HSQUIRRELVM vm = SquirrelVM::_VM;
+    if (!SqPlus::CreateConstructNativeClassInstance(vm, "CAgentVector"))
+        return CScriptObject();
+    if (auto* view =
+            static_cast<SAgentVector*>(SqPlus::GetInstancePointer(vm, -1, SqPlus::ClassType<SAgentVector>::Get())))
+    {
+        view->m_id = agent.GetId();
+        view->m_orientation = orientation;
+    }
+    CScriptObject result = CScriptObject::CopyFromStack(-1);
+    sq_poptop(vm);
+    return result;
+}
+
+CScriptObject ScriptGetPosition(CMoveAgent* agent) { return AgentVector(*agent, false); }
+CScriptObject ScriptGetOrientation(CMoveAgent* agent) { return AgentVector(*agent, true); }
 void SetCollisionVerticalOffset(CMoveAgent* agent, float offset) { agent->SetCollisionVerticalOffset(offset); }
 unsigned GetCollisionFlags(CMoveAgent* agent) { return agent->GetCollisionFlags(); }
 void SetUseable(CMoveAgent* agent, bool on) { agent->SetUseable(on); }
@@ -679,6 +765,9 @@ void Register()
     steering.StaticFunc(
         +[](CSteeringAgent* s) { return LiveSteering(s) == nullptr; }, "IsNull");
     AddCheckedMethod<CSteeringAgent, &GetPathDistanceToTarget, &LiveSteering>(steering, "GetPathDistanceToTarget");
+
+    SqPlus::SQClassDef<SAgentVector> view("CAgentVector");
+    view.RawFunc(&AgentVectorGet, "_get", "*").RawFunc(&AgentVectorSet, "_set", "*");
 
     RegisterRecords();
 }

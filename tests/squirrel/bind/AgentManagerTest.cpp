@@ -305,3 +305,19 @@ TEST_F(ScriptAgentsTest, ABreakResultOfSuccessAloneChangedNothing)
                   c.expected);
     }
 }
+
+TEST_F(ScriptAgentsTest, PositionVectorsFollowTheAgentAndReadZeroOnceItIsGone)
+{
+    Run("CAgent.Add2World(CAgent.Create(7, 5), 1, 2, 3); ::pos <- CAgent.GetById(7).GetPosition();"
+        "::rot <- CAgent.GetById(7).GetOrientation();");
+    CMoveAgent* agent = Agent(7);
+    ASSERT_NE(agent, nullptr);
+    EXPECT_EQ(Run("r = pos.X + \" \" + pos.Y + \" \" + pos.Z + \" \" + rot.W;"), "1 2 3 1");
+    agent->SetPosition(Vec3(4.0f, 2.0f, 3.0f));
+    EXPECT_EQ(Run("r = pos.X;"), "4") << "the vector follows the agent";
+    // Writing X moves the stored position alone: the listed key stays.
+    Run("pos.X = 9.5;");
+    EXPECT_EQ(agent->GetPosition().x, 9.5f);
+    EXPECT_EQ(Run("CAgent.Delete(CAgent.GetById(7)); r = pos.X + \" \" + rot.W;"), "0 0");
+    EXPECT_EQ(Error("pos.W;"), "the index 'W' does not exist");
+}
