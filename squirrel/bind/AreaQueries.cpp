@@ -10,6 +10,8 @@
 #include "engine/movement/MoveAgent.h"
 #include "engine/movement/MovementBehavior.h"
 #include "engine/physics/ForceInfo.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/world/TransformManager.h"
 #include "engine/world/Entity.h"
 #include "engine/world/EntitiesMap.h"
 #include "engine/world/World.h"
@@ -461,6 +463,38 @@ Vec3 GetPlayerViewState()
     return Vec3(d.y / Degree, d.x / Degree, d.z / Degree);
 }
 
+Vec3 GetWorldPosition(unsigned id)
+{
+    Vec3 position(0.0f, 0.0f, 0.0f);
+    Quaternion rotation(1.0f, 0.0f, 0.0f, 0.0f);
+    if (GTransformManager && id < GTransformManager->GetIdCount())
+        GTransformManager->GetWorldTransform(static_cast<int>(id), position, rotation);
+    return position;
+}
+
+Quaternion GetWorldRotation(unsigned id)
+{
+    return GTransformManager && id < GTransformManager->GetIdCount()
+               ? GTransformManager->GetWorldRotation(static_cast<int>(id))
+               : Quaternion(1.0f, 0.0f, 0.0f, 0.0f);
+}
+
+float GetPhysicsDelta() { return GPhysicsWorld ? GPhysicsWorld->m_simulatedTime : 0.0f; }
+float GetCorrectedPhysicsDelta()
+{
+    return GPhysicsWorld ? GPhysicsWorld->m_simulatedTime * GPhysicsWorld->m_slowdownRatio : 0.0f;
+}
+
+void SetGravity(float gravity)
+{
+    if (GPhysicsWorld)
+        GPhysicsWorld->SetGravity(gravity);
+}
+
+// The physics world has no read or write marks to take.
+void MarkForRead(bool) {}
+void MarkForWrite(bool) {}
+
 void RegisterAreaQueries()
 {
     CExistingClass("QPhysic")
@@ -474,7 +508,14 @@ void RegisterAreaQueries()
         .StaticFunc(&Roll, "Roll")
         .StaticFunc(&Shake, "Shake")
         .StaticFunc(&GetPlayerControlState, "GetPlayerControlState")
-        .StaticFunc(&GetPlayerViewState, "GetPlayerViewState");
+        .StaticFunc(&GetPlayerViewState, "GetPlayerViewState")
+        .StaticFunc(&GetWorldPosition, "GetWorldPosition")
+        .StaticFunc(&GetWorldRotation, "GetWorldRotation")
+        .StaticFunc(&GetPhysicsDelta, "GetPhysicsDelta")
+        .StaticFunc(&GetCorrectedPhysicsDelta, "GetCorrectedPhysicsDelta")
+        .StaticFunc(&SetGravity, "SetGravity")
+        .StaticFunc(&MarkForRead, "MarkForRead")
+        .StaticFunc(&MarkForWrite, "MarkForWrite");
 }
 } // namespace CPhysicsManager
 } // namespace SquirrelBind

@@ -3,8 +3,8 @@
 // QPhysic): the move agents and map objects around a point, in a pickup
 // volume or a range shell, handed to a script function; DoExplosion's
 // falling-off damage and pushes through the scripts' damage and force
-// objects; the camera's roll and shake and the input client's view and
-// movement state.
+// objects; the camera's roll and shake, the input client's view and
+// movement state, world transforms and the physics step's time.
 //
 // The agents touched are collected by id before any script function runs
 // and each is looked up again before its call, so a function that deletes
@@ -16,6 +16,7 @@
 // and the walk goes on.
 // Threads: the thread that runs the VM.
 
+#include "core/math/Quaternion.h"
 #include "core/math/Vector.h"
 #include "squirrel/host/ScriptObject.h"
 
@@ -49,6 +50,16 @@ void Shake(float strength, float radius, float x, float y, float z, int shakeId)
 Vec3 GetPlayerControlState();
 // The input client's view deltas in degrees: yaw, pitch, roll.
 Vec3 GetPlayerViewState();
+
+// The transform manager's world position and rotation of an id; zero and
+// identity for an id it does not have.
+Vec3 GetWorldPosition(unsigned id);
+Quaternion GetWorldRotation(unsigned id);
+// The time the physics world simulates this frame, and that time scaled by
+// the frame's slowdown (1 unless the step cap dropped time).
+float GetPhysicsDelta();
+float GetCorrectedPhysicsDelta();
+void SetGravity(float gravity);
 
 // Adds the queries to QPhysic.
 void RegisterAreaQueries();

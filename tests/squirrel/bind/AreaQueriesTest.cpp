@@ -246,6 +246,8 @@ TEST_F(AreaQueriesTest, CameraRollAndShakeAndTheClientsControlState)
     EXPECT_EQ(state, Vec3(0.25f, 1.0f, 0.5f)) << "forward (z -1) is y = 1";
 
     // Without a camera blend tree nothing happens.
-    EXPECT_TRUE(Run("QPhysic.Roll(-3); QPhysic.Shake(1, 10, 0, 0, 0, 7);"));
+    EXPECT_TRUE(Run("QPhysic.Roll(-3); QPhysic.Shake(1, 10, 0, 0, 0, 7); QPhysic.MarkForRead(true);"));
+    // A transform id the manager does not have reads the origin.
+    EXPECT_EQ(ScriptValue("QPhysic.GetWorldPosition(1000000)").GetVector(), Vec3(0.0f, 0.0f, 0.0f));
 }
 } // namespace
