@@ -2,8 +2,8 @@
 
 #include "engine/animation/AnimationHost.h"
 #include "engine/input/Client.h"
-#include "engine/movement/AgentsManager.h"
 #include "engine/movement/CreatureMoveBehavior.h"
+#include "engine/movement/MoveAgent.h"
 #include "engine/shell/System.h"
 #include "engine/sound/SoundEngine.h"
 #include "engine/world/World.h"
@@ -11,10 +11,6 @@
 #include "squirrel/bind/ScriptWorld.h"
 #include "squirrel/host/ScriptCall.h"
 #include "squirrel/host/ScriptInterface.h"
-
-#include <algorithm>
-#include <memory>
-#include <vector>
 
 namespace
 {
@@ -73,34 +69,6 @@ public:
     }
     String GetCurrentMapStateName() const override { return GWorld ? GWorld->m_currentMapState : String(); }
 
-    CMoveAgent* CreateAgent(int id, unsigned type) override
-    {
-        m_agents.push_back(std::make_unique<CMoveAgent>(id, type));
-        return m_agents.back().get();
-    }
-    void DeleteAgent(CMoveAgent* agent) override
-    {
-        const auto found =
-            std::find_if(m_agents.begin(), m_agents.end(),
-                         [agent](const std::unique_ptr<CMoveAgent>& owned) { return owned.get() == agent; });
-        if (found == m_agents.end())
-            return;
-        Release(*agent);
-        // While the world's agent passes or a move's events run, the agent
-        // may be the one being ticked or moved: it goes when they end.
-        CMoveAgent* owned = found->release();
-        m_agents.erase(found);
-        if (!GAgentsManager.m_deferredDestroys.Defer([owned] { delete owned; }))
-            delete owned;
-    }
-    void AttachAgent(CMoveAgent* agent, const Vec3& position) override
-    {
-        if (!GWorld)
-            return;
-        if (!agent->IsAttached())
-            agent->Attach(GWorld);
-        agent->SetPosition(position);
-    }
     CMoveAgent* GetAgent(int id) const override { return GWorld ? GWorld->GetAgent(id) : nullptr; }
     void SetCreatureVisibilityRange(CCreatureMoveBehavior& behavior, float visibility, float hearing) override
     {
@@ -116,25 +84,6 @@ public:
         return true;
     }
     void ControlCharacter(CMoveAgent* agent) override { GClient.ControlCharacter(agent); }
-
-    void DeleteAgents()
-    {
-        for (const std::unique_ptr<CMoveAgent>& agent : m_agents)
-            Release(*agent);
-        m_agents.clear();
-    }
-
-private:
-    // Out of the client's hands and the world's lists.
-    static void Release(CMoveAgent& agent)
-    {
-        if (GClient.m_agentId == agent.GetId() && GClient.GetCharacter() == &agent)
-            GClient.ControlCharacter(nullptr);
-        if (GWorld && agent.IsAttached())
-            agent.Detach(GWorld);
-    }
-
-    std::vector<std::unique_ptr<CMoveAgent>> m_agents; // made by scripts
 };
 
 class CShellAnimationHost final : public IAnimationHost
@@ -180,5 +129,3 @@ IAnimationHost& ShellAnimationHost()
     static CShellAnimationHost host;
     return host;
 }
-
-void DeleteScriptAgents() { TheShellScriptWorld().DeleteAgents(); }

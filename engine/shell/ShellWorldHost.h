@@ -3,7 +3,7 @@
 // (engine/world/WorldHost.h: the system object's clocks, its pause
 // reasons and full pause, and its input recorder) and the world as the script API reaches it
 // (squirrel/bind/ScriptWorld.h: GWorld's deferred deletion, nothing while no
-// world exists; the map, the agents scripts make, the input client's agent
+// world exists; the map, the world's agents by id, the input client's agent
 // and console lines), and skeletal animation's host
 // (engine/animation/AnimationHost.h: the game clock, the script world's
 // "PrecacheAnimEvent", the sound engine's write bracket, the entity of a
@@ -18,5 +18,3 @@ class IWorldHost;
 IWorldHost& ShellWorldHost();
 IScriptWorld& ShellScriptWorld();
 IAnimationHost& ShellAnimationHost();
-// Destroys the agents scripts made and did not delete (at shutdown, before the world goes).
-void DeleteScriptAgents();

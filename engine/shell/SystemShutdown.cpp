@@ -49,6 +49,7 @@
 #include "engine/world/World.h"
 #include "engine/world/WorldStandIn.h"
 #include "core/packages/AsyncReader.h"
+#include "squirrel/bind/AgentManager.h"
 #include "squirrel/host/ScriptInterface.h"
 #include "squirrel/host/SquirrelProfiler.h"
 
@@ -103,7 +104,7 @@ void CSystem::Shutdown()
     // The physics system controllers that scripts still hold give their
     // geometry back while the managers live.
     CPhysicsSystemController::ShutdownAll();
-    DeleteScriptAgents();
+    SquirrelBind::CAgentManager::DeleteScriptAgents();
     delete GStartupCamera;
     GStartupCamera = nullptr;
     if (GWorld)

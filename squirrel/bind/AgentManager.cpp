@@ -1,36 +1,157 @@
-// The agent manager and the creature and custom behaviours: thin forwards
-// to the world's side.
+// The agent manager, the agent and behaviour classes and the force and
+// sound-instance records.
 #include "squirrel/bind/AgentManager.h"
 
+#include "core/log/Log.h"
+#include "core/math/Box.h"
+#include "engine/input/Client.h"
+#include "engine/movement/AgentsManager.h"
 #include "engine/movement/CreatureMoveBehavior.h"
 #include "engine/movement/CustomMoveBehavior.h"
 #include "engine/movement/FlyerMoveBehavior.h"
 #include "engine/movement/MoveAgent.h"
+#include "engine/movement/NPCMoveBehavior.h"
+#include "engine/movement/SteeringAgent.h"
+#include "engine/physics/ForceInfo.h"
+#include "engine/physics/PhysicsSystemController.h"
+#include "engine/sound/SoundInstance.h"
+#include "engine/world/Entity.h"
+#include "engine/world/World.h"
+#include "squirrel/bind/ScriptMethods.h"
 #include "squirrel/bind/ScriptWorld.h"
 #include "squirrel/host/SqPlusDispatch.h"
+#include "squirrel/host/SquirrelVM.h"
+#include "src/pathlib/PathfindManager.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <vector>
 
 namespace SquirrelBind
 {
 namespace CAgentManager
 {
+namespace
+{
+std::vector<std::unique_ptr<CMoveAgent>>& OwnedAgents()
+{
+    static std::vector<std::unique_ptr<CMoveAgent>> agents;
+    return agents;
+}
+
+// Out of the client's hands and the world's lists.
+void Release(CMoveAgent& agent)
+{
+    if (GClient.GetCharacter() == &agent)
+        ScriptWorld().ControlCharacter(nullptr);
+    if (GWorld && agent.IsAttached())
+        agent.Detach(GWorld);
+}
+
+template <class TBehavior>
+TBehavior* NPCPart(CMoveAgent* agent)
+{
+    agent = LiveAgent(agent);
+    if (!agent || !CMovementBehavior::IsNPC(agent->GetBehaviorType()))
+        return nullptr;
+    return dynamic_cast<TBehavior*>(agent->GetBehavior());
+}
+
+CMovementBehavior* BehaviorOf(CMoveAgent* agent)
+{
+    agent = LiveAgent(agent);
+    return agent ? agent->GetBehavior() : nullptr;
+}
+
+// A request's answer as a task's result.
+float TaskResult(CMoveAgent* agent, int answer, const Vec3& target)
+{
+    if (answer == 1)
+        return 0.0f;
+    CNPCMoveBehavior* npc = NPCPart<CNPCMoveBehavior>(agent);
+    if (answer == 2 && npc && npc->GetSteeringAgent().GetPathData().m_path.Count() > 0)
+    {
+        const TDynArray<Vec3>& path = npc->GetSteeringAgent().GetPathData().m_path;
+        return (target - path[path.Count() - 1]).Length();
+    }
+    return -1.0f;
+}
+} // namespace
+
+CMoveAgent* LiveAgent(CMoveAgent* agent)
+{
+    if (!agent)
+        return nullptr;
+    const auto& owned = OwnedAgents();
+    if (std::any_of(owned.begin(), owned.end(), [agent](const auto& o) { return o.get() == agent; }))
+        return agent;
+    if (GWorld)
+        for (const CWorld::TAgentPair& pair : GWorld->m_agents)
+            if (pair.second == agent)
+                return agent;
+    return nullptr;
+}
+
+CMovementBehavior* LiveBehavior(CMovementBehavior* behavior)
+{
+    if (!behavior)
+        return nullptr;
+    for (const auto& owned : OwnedAgents())
+        if (owned->GetBehavior() == behavior)
+            return behavior;
+    if (GWorld)
+        for (const CWorld::TAgentPair& pair : GWorld->m_agents)
+            if (pair.second->GetBehavior() == behavior)
+                return behavior;
+    return nullptr;
+}
+
 CMoveAgent* CreateAgent(unsigned id, unsigned behaviorType)
 {
-    return ScriptWorld().CreateAgent(static_cast<int>(id), behaviorType);
+    auto agent = std::make_unique<CMoveAgent>(static_cast<int>(id), behaviorType);
+    if (!agent->GetBehavior())
+    {
+        GLogSystem.PrintF(nullptr, LOG_ERROR, "Unknown agent behaviour type %u for agent %u\n", behaviorType, id);
+        return nullptr;
+    }
+    OwnedAgents().push_back(std::move(agent));
+    return OwnedAgents().back().get();
 }
 
 void DeleteAgent(CMoveAgent* agent)
 {
-    if (agent)
-        ScriptWorld().DeleteAgent(agent);
+    auto& owned = OwnedAgents();
+    const auto found = std::find_if(owned.begin(), owned.end(), [agent](const auto& o) { return o.get() == agent; });
+    if (!agent || found == owned.end())
+        return;
+    Release(*agent);
+    // While the world's agent passes or a move's events run, the agent may
+    // be the one being ticked or moved: it goes when they end.
+    CMoveAgent* released = found->release();
+    owned.erase(found);
+    if (!GAgentsManager.m_deferredDestroys.Defer([released] { delete released; }))
+        delete released;
+}
+
+void DeleteScriptAgents()
+{
+    for (const auto& agent : OwnedAgents())
+        Release(*agent);
+    OwnedAgents().clear();
 }
 
 void AddCharacterToWorld(CMoveAgent* agent, float x, float y, float z)
 {
-    if (agent)
-        ScriptWorld().AttachAgent(agent, Vec3(x, y, z));
+    agent = LiveAgent(agent);
+    if (!agent || !GWorld)
+        return;
+    if (!agent->IsAttached())
+        agent->Attach(GWorld);
+    agent->SetPosition(Vec3(x, y, z));
 }
 
-CMoveAgent* GetAgentById(int id) { return ScriptWorld().GetAgent(id); }
+CMoveAgent* GetAgentById(int id) { return GWorld ? GWorld->GetAgent(id) : nullptr; }
 
 unsigned GetBehaviorType(int id)
 {
@@ -40,7 +161,12 @@ unsigned GetBehaviorType(int id)
 
 bool SetPositionAndOrientationFast(int id, CScriptObject position, CScriptObject orientation)
 {
-    return ScriptWorld().SetAgentPositionAndOrientation(id, position.GetVector(), orientation.GetQuaternion());
+    CMoveAgent* agent = GetAgentById(id);
+    if (!agent)
+        return false;
+    agent->SetPosition(position.GetVector());
+    agent->SetOrientation(orientation.GetQuaternion());
+    return true;
 }
 
 void GetPositionFast(int id, CScriptObject position)
@@ -49,153 +175,612 @@ void GetPositionFast(int id, CScriptObject position)
         position.Set(agent->GetPosition());
 }
 
+void GetOrientationFast(int id, CScriptObject orientation)
+{
+    if (const CMoveAgent* agent = GetAgentById(id))
+        orientation.Set(agent->GetOrientation());
+}
+
 void MakePlayerControlable(CMoveAgent* agent, bool control)
 {
-    if (agent)
+    if ((agent = LiveAgent(agent)))
         ScriptWorld().ControlCharacter(control ? agent : nullptr);
 }
 
+void SetMass(CMoveAgent* agent, float mass)
+{
+    if ((agent = LiveAgent(agent)))
+        agent->SetMass(mass);
+}
+
+void DetachPhysic(CMoveAgent* agent)
+{
+    if (CMovementBehavior* behavior = BehaviorOf(agent))
+        behavior->OnDetach(GWorld);
+}
+
+void AttachPhysic(CMoveAgent* agent)
+{
+    if (CMovementBehavior* behavior = BehaviorOf(agent))
+        behavior->OnAttach(GWorld);
+}
+
+float TaskMove(CMoveAgent* agent, float x, float y, float z, float goalRadius, float maxSubstitute, unsigned flags,
+               int followedId)
+{
+    CMovementBehavior* behavior = BehaviorOf(agent);
+    if (!behavior)
+        return -1.0f;
+    const Vec3 target(x, y, z);
+    return TaskResult(agent, behavior->MoveRequest(target, flags, goalRadius, maxSubstitute, followedId), target);
+}
+
+float TaskCorrectPath(CMoveAgent* agent, float x, float y, float z)
+{
+    CMovementBehavior* behavior = BehaviorOf(agent);
+    if (!behavior)
+        return -1.0f;
+    const Vec3 target(x, y, z);
+    return TaskResult(agent, behavior->CorrectRequest(target), target);
+}
+
+void TaskStop(CMoveAgent* agent, unsigned reason)
+{
+    if (CMovementBehavior* behavior = BehaviorOf(agent))
+        behavior->StopMovement(reason);
+}
+
+void TaskResumeMove(CMoveAgent* agent, unsigned reason)
+{
+    if (CMovementBehavior* behavior = BehaviorOf(agent))
+        behavior->ResumeMovement(reason);
+}
+
+void TaskIdle(CMoveAgent* agent)
+{
+    if (CMovementBehavior* behavior = BehaviorOf(agent))
+        behavior->ResetControls();
+}
+
+bool TaskSteer(CMoveAgent* agent, CScriptObject function, unsigned flags)
+{
+    CNPCMoveBehavior* npc = NPCPart<CNPCMoveBehavior>(agent);
+    if (!npc)
+        return false;
+    CSteeringAgent& steering = npc->GetSteeringAgent();
+    steering.SteeringExternalControl(function);
+    steering.m_externalFlags = flags;
+    steering.m_moveFlags = flags | steering.m_requestFlags;
+    return true;
+}
+
+void TaskNoSteer(CMoveAgent* agent)
+{
+    if (CNPCMoveBehavior* npc = NPCPart<CNPCMoveBehavior>(agent))
+        npc->GetSteeringAgent().ResetExternalControl();
+}
+
+int CreateOccluderFromBBox(int entityId, bool persistent, unsigned groupFlags)
+{
+    const CEntity* entity = GWorld ? GWorld->GetEntity(entityId) : nullptr;
+    if (!entity)
+        return -1;
+    return GPathfindManager.SpawnOccluderFromBBox(persistent, entity->GetBoundingBox(), Vec3(0.0f, 0.0f, 0.0f),
+                                                  groupFlags);
+}
+
+int CreateOccluder(const char* name, bool persistent, unsigned groupFlags, float x, float y, float z, float qw,
+                   float qx, float qy, float qz)
+{
+    return GPathfindManager.SpawnOccluder(name, persistent, Vec3(x, y, z), Quaternion(qw, qx, qy, qz), groupFlags);
+}
+
+void RemoveOccluder(int id)
+{
+    if (id != -1)
+        GPathfindManager.DestroyOccluder(id);
+}
+
+namespace
+{
+// --- CAgent's own accessors ---
+int GetId(CMoveAgent* agent) { return agent->GetId(); }
+void ExternalSetPosition(CMoveAgent* agent, float x, float y, float z) { agent->SetPosition(Vec3(x, y, z)); }
+void ExternalSetOrientation(CMoveAgent* agent, float w, float x, float y, float z)
+{
+    agent->SetOrientation(Quaternion(w, x, y, z));
+}
+// A script view of an agent's stored position or orientation by its id:
+// X, Y, Z (and W) read the agent's current values, 0 once it is gone, and
+// writing one changes the stored value alone.
+struct SAgentVector
+{
+    int m_id = 0;
+    bool m_orientation = false;
+};
+
+CMoveAgent* AgentOfId(int id)
+{
+    for (const auto& owned : OwnedAgents())
+        if (owned->GetId() == id)
+            return owned.get();
+    return GetAgentById(id);
+}
+
+// The component the key names, or null for another key.
+float* AgentVectorComponent(const SAgentVector& view, CMoveAgent* agent, const SQChar* key)
+{
+    if (!agent)
+        return nullptr;
+    if (view.m_orientation)
+    {
+        Quaternion& q = agent->m_orientation;
+        return !std::strcmp(key, "W")   ? &q.w
+               : !std::strcmp(key, "X") ? &q.x
+               : !std::strcmp(key, "Y") ? &q.y
+               : !std::strcmp(key, "Z") ? &q.z
+                                        : nullptr;
+    }
+    Vec3& p = agent->m_position;
+    return !std::strcmp(key, "X") ? &p.x : !std::strcmp(key, "Y") ? &p.y : !std::strcmp(key, "Z") ? &p.z : nullptr;
+}
+
+bool IsAgentVectorKey(const SAgentVector& view, const SQChar* key)
+{
+    return (view.m_orientation && !std::strcmp(key, "W")) || !std::strcmp(key, "X") || !std::strcmp(key, "Y") ||
+           !std::strcmp(key, "Z");
+}
+
+SQInteger AgentVectorGet(HSQUIRRELVM vm)
+{
+    const auto* view =
+        static_cast<SAgentVector*>(SqPlus::GetInstancePointer(vm, 1, SqPlus::ClassType<SAgentVector>::Get()));
+    const SQChar* key = nullptr;
+    if (!view || sq_gettype(vm, 2) != OT_STRING || sq_getstring(vm, 2, &key) < 0 ||
+        !IsAgentVectorKey(*view, key))
+        return sq_throwerror(vm, "the index does not exist");
+    const float* component = AgentVectorComponent(*view, AgentOfId(view->m_id), key);
+    sq_pushfloat(vm, component ? *component : 0.0f);
+    return 1;
+}
+
+SQInteger AgentVectorSet(HSQUIRRELVM vm)
+{
+    const auto* view =
+        static_cast<SAgentVector*>(SqPlus::GetInstancePointer(vm, 1, SqPlus::ClassType<SAgentVector>::Get()));
+    const SQChar* key = nullptr;
+    SQFloat value = 0.0f;
+    if (!view || sq_gettype(vm, 2) != OT_STRING || sq_getstring(vm, 2, &key) < 0 ||
+        !IsAgentVectorKey(*view, key) || sq_getfloat(vm, 3, &value) < 0)
+        return sq_throwerror(vm, "the index does not exist");
+    if (float* component = AgentVectorComponent(*view, AgentOfId(view->m_id), key))
+        *component = static_cast<float>(value);
+    return 0;
+}
+
+CScriptObject AgentVector(const CMoveAgent& agent, bool orientation)
+{
+    HSQUIRRELVM vm = SquirrelVM::_VM;
+    if (!SqPlus::CreateConstructNativeClassInstance(vm, "CAgentVector"))
+        return CScriptObject();
+    if (auto* view =
+            static_cast<SAgentVector*>(SqPlus::GetInstancePointer(vm, -1, SqPlus::ClassType<SAgentVector>::Get())))
+    {
+        view->m_id = agent.GetId();
+        view->m_orientation = orientation;
+    }
+    CScriptObject result = CScriptObject::CopyFromStack(-1);
+    sq_poptop(vm);
+    return result;
+}
+
+CScriptObject ScriptGetPosition(CMoveAgent* agent) { return AgentVector(*agent, false); }
+CScriptObject ScriptGetOrientation(CMoveAgent* agent) { return AgentVector(*agent, true); }
+void SetCollisionVerticalOffset(CMoveAgent* agent, float offset) { agent->SetCollisionVerticalOffset(offset); }
+unsigned GetCollisionFlags(CMoveAgent* agent) { return agent->GetCollisionFlags(); }
+void SetUseable(CMoveAgent* agent, bool on) { agent->SetUseable(on); }
+void SetPickable(CMoveAgent* agent) { agent->SetPickable(); }
+void SetNonPickable(CMoveAgent* agent) { agent->SetNonPickable(); }
+void UnlinkEntity(CMoveAgent* agent, bool on) { agent->UnlinkEntity(on); }
+// The move agent's own shape and body.
+void SetRadius(CMoveAgent* agent, float radius) { agent->SetRadius(radius); }
+void SetHeight(CMoveAgent* agent, float height) { agent->SetHeight(height); }
+void CreateCapsule(CMoveAgent* agent, int layer, float radius, float height, float offset, unsigned flags)
+{
+    agent->CreateCapsule(layer, radius, height, offset, flags);
+}
+void ControlEntity(CMoveAgent* agent, CEntity* entity) { agent->ControlEntity(entity); }
+
 CCreatureMoveBehavior* GetCreatureBehavior(CMoveAgent* agent)
 {
-    CMovementBehavior* behavior = agent ? agent->GetBehavior() : nullptr;
+    CMovementBehavior* behavior = agent->GetBehavior();
     return behavior && CMovementBehavior::IsCreature(behavior->GetType())
                ? static_cast<CCreatureMoveBehavior*>(behavior)
                : nullptr;
 }
-
 CCustomMoveBehavior* GetCustomBehavior(CMoveAgent* agent)
 {
-    CMovementBehavior* behavior = agent ? agent->GetBehavior() : nullptr;
-    return behavior && behavior->GetType() == CMovementBehavior::CUSTOM ? static_cast<CCustomMoveBehavior*>(behavior)
-                                                                        : nullptr;
+    CMovementBehavior* behavior = agent->GetBehavior();
+    return behavior && (behavior->GetType() & CMovementBehavior::CUSTOM) ? static_cast<CCustomMoveBehavior*>(behavior)
+                                                                         : nullptr;
 }
-} // namespace CAgentManager
-
-namespace CBehaviorCustom
-{
-void SetCustomFunction(CCustomMoveBehavior* behavior, CScriptObject function, bool waterCheck)
-{
-    if (!behavior)
-        return;
-    behavior->SetCustomFunction(function);
-    behavior->SetWaterCheck(waterCheck);
-}
-
-void MoveTo(CCustomMoveBehavior* behavior, float x, float y, float z)
-{
-    if (behavior)
-        behavior->MoveTo(Vec3(x, y, z));
-}
-
-bool RotateTo(CCustomMoveBehavior* behavior, float x, float y, float z, float maxDegreesPerSecond)
-{
-    return behavior && behavior->RotateTo(Vec3(x, y, z), maxDegreesPerSecond);
-}
-} // namespace CBehaviorCustom
-
-namespace CBehaviorCreature
-{
-void SetVisibilityRange(CCreatureMoveBehavior* behavior, float visibility, float hearing)
-{
-    if (behavior)
-        ScriptWorld().SetCreatureVisibilityRange(*behavior, visibility, hearing);
-}
-
-void SetVisibilityMask(CCreatureMoveBehavior* behavior, unsigned mask)
-{
-    if (behavior)
-        behavior->SetVisibilityMask(mask);
-}
-
-void SetVisibilityObserveMask(CCreatureMoveBehavior* behavior, unsigned mask)
-{
-    if (behavior)
-        behavior->SetVisibilityObserveMask(mask);
-}
-} // namespace CBehaviorCreature
-
-// --- Flyers ---
-namespace CFlyerScriptStandIn
-{
 CFlyerMovementBehavior* GetFlyerBehavior(CMoveAgent* agent)
 {
-    CMovementBehavior* behavior = agent ? agent->GetBehavior() : nullptr;
+    CMovementBehavior* behavior = agent->GetBehavior();
     return behavior && CMovementBehavior::IsFlyer(behavior->GetType()) ? static_cast<CFlyerMovementBehavior*>(behavior)
                                                                        : nullptr;
 }
 
-void AssignTask_Idle(CFlyerMovementBehavior* flyer, float speed, float height)
+// --- CBehavior ---
+template <class T>
+T* LiveAs(T* behavior)
 {
-    if (flyer)
-        flyer->AssignTask_Idle(speed, height);
+    return LiveBehavior(behavior) ? behavior : nullptr;
+}
+void Pin(CMovementBehavior* behavior, bool on) { behavior->Pin(on, 1); }
+void LockOrientationToObject(CMovementBehavior* behavior, unsigned id) { behavior->LockOrientation(id); }
+void LockOrientationToPosition(CMovementBehavior* behavior, float x, float y, float z)
+{
+    behavior->LockOrientation(x, y, z);
+}
+bool PlayAnimation(CMovementBehavior* behavior, const char* name) { return behavior->PlayAnimation(String(name)); }
+bool SetAnimationSet(CMovementBehavior* behavior, const char* name) { return behavior->SetAnimationSet(String(name)); }
+bool StopAnimation(CMovementBehavior* behavior, const char* name) { return behavior->StopAnimation(String(name)); }
+bool IsAnimationPlaying(CMovementBehavior* behavior, const char* name)
+{
+    return behavior->IsAnimationPlaying(String(name));
+}
+bool DoCustomAnimationEvent(CMovementBehavior* behavior, const char* name)
+{
+    return behavior->DoCustomAnimationEvent(String(name));
+}
+void RegisterAttachment(CMovementBehavior* behavior, const char* name, int agentId)
+{
+    behavior->RegisterAttachment(String(name), agentId);
 }
 
+// --- CBehaviorCreature ---
+float GetYawOrientation(CCreatureMoveBehavior* behavior) { return behavior->GetYaw(); }
+CSteeringAgent* GetSteeringAgent(CCreatureMoveBehavior* behavior)
+{
+    return CMovementBehavior::IsNPC(behavior->GetType())
+               ? dynamic_cast<CNPCMoveBehavior*>(behavior)->CheckAndGetSteeringAgent()
+               : nullptr;
+}
+void SetMovementSpeed(CCreatureMoveBehavior* behavior, float speed, float acceleration)
+{
+    behavior->SetMovementSpeed(speed, acceleration);
+}
+void SetVisibilityRange(CCreatureMoveBehavior* behavior, float visibility, float hearing)
+{
+    ScriptWorld().SetCreatureVisibilityRange(*behavior, visibility, hearing);
+}
+void SetVisibilityMask(CCreatureMoveBehavior* behavior, unsigned mask) { behavior->SetVisibilityMask(mask); }
+void SetVisibilityObserveMask(CCreatureMoveBehavior* behavior, unsigned mask)
+{
+    behavior->SetVisibilityObserveMask(mask);
+}
+void SetUnlimitedVisibility(CCreatureMoveBehavior* behavior, bool on) { behavior->SetUnlimitedVisibility(on); }
+float GetVisibilityRange(CCreatureMoveBehavior* behavior) { return behavior->GetVisibilityRange(); }
+float GetHearingRange(CCreatureMoveBehavior* behavior) { return behavior->GetHearingRange(); }
+void SetGhostMode(CCreatureMoveBehavior* behavior, bool on) { behavior->SetGhostMode(on); }
+float GetAimPitch(CCreatureMoveBehavior* behavior) { return behavior->GetAimPitch(); }
+void SetAimPitch(CCreatureMoveBehavior* behavior, float pitch) { behavior->SetAimPitch(pitch); }
+Vec3 GetControlState(CCreatureMoveBehavior* behavior) { return behavior->GetControls(); }
+bool IsKeyframed(CCreatureMoveBehavior* behavior) { return behavior->IsKeyframed(); }
+
+// --- CBehaviorFlyer ---
+float GetVelocityScalar(CFlyerMovementBehavior* flyer) { return flyer->GetVelocity().Length(); }
+void AssignTask_Idle(CFlyerMovementBehavior* flyer, float speed, float height)
+{
+    flyer->AssignTask_Idle(speed, height);
+}
 void AssignTask_SteerTo(CFlyerMovementBehavior* flyer, float x, float y, float z, float speed, float checkDistance,
                         bool keepInZones)
 {
-    if (flyer)
-        flyer->AssignTask_SteerTo(x, y, z, speed, checkDistance, keepInZones);
+    flyer->AssignTask_SteerTo(x, y, z, speed, checkDistance, keepInZones);
 }
-
+// A zone path to a zone whose id the function accepts.
 bool AssignTask_PlotPathProcedural(CFlyerMovementBehavior* flyer, CScriptObject acceptFunction)
 {
-    return flyer && flyer->AssignTask_PlotPathByScript(acceptFunction);
+    return flyer->AssignTask_PlotPathByScript(acceptFunction);
+}
+void SetZoneId(CFlyerMovementBehavior* flyer, const char* group) { flyer->SetZoneId(group); }
+
+// --- CBehaviorCustom ---
+void SetCustomFunction(CCustomMoveBehavior* behavior, CScriptObject function, bool waterCheck)
+{
+    behavior->SetCustomFunction(function);
+    behavior->SetWaterCheck(waterCheck);
+}
+void MoveTo(CCustomMoveBehavior* behavior, float x, float y, float z) { behavior->MoveTo(Vec3(x, y, z)); }
+bool RotateTo(CCustomMoveBehavior* behavior, float x, float y, float z, float maxDegreesPerSecond)
+{
+    return behavior->RotateTo(Vec3(x, y, z), maxDegreesPerSecond);
 }
 
-void SetZoneId(CFlyerMovementBehavior* flyer, const char* group)
+// --- CSteeringAgent: live while its NPC's behaviour is ---
+CSteeringAgent* LiveSteering(CSteeringAgent* steering)
 {
-    if (flyer)
-        flyer->SetZoneId(group);
+    const auto owns = [steering](const CMoveAgent* agent)
+    {
+        auto* npc = CMovementBehavior::IsNPC(agent->GetBehaviorType())
+                        ? dynamic_cast<CNPCMoveBehavior*>(agent->GetBehavior())
+                        : nullptr;
+        return npc && &npc->GetSteeringAgent() == steering;
+    };
+    for (const auto& owned : OwnedAgents())
+        if (owns(owned.get()))
+            return steering;
+    if (GWorld)
+        for (const CWorld::TAgentPair& pair : GWorld->m_agents)
+            if (owns(pair.second))
+                return steering;
+    return nullptr;
 }
+float GetPathDistanceToTarget(CSteeringAgent* steering)
+{
+    const PathLib::CPathfindData& data = steering->GetPathData();
+    if (data.m_path.Count() == 0)
+        return 0.0f;
+    const Vec3& last = data.m_path[data.m_path.Count() - 1];
+    const Vec3& at = steering->GetPathData().m_start;
+    return Vec2(last.x - at.x, last.y - at.y).Length();
+}
+
+// --- Records ---
+SQInteger ForceInfoRelease(SQUserPointer record, SQInteger)
+{
+    delete static_cast<CForceInfo*>(record);
+    return 0;
+}
+
+// (), (type, fx, fy, fz), then px, py, pz, entity, bone hit, child index,
+// range: 1, 5, 8, 9, 10, 11 or 12 stack values with the instance.
+SQInteger ConstructForceInfo(HSQUIRRELVM vm)
+{
+    const SQInteger count = sq_gettop(vm);
+    if (count != 1 && count != 5 && (count < 8 || count > 12))
+        return sq_throwerror(vm, "Invalid CForceInfo Constructor arguments");
+    auto force = std::make_unique<CForceInfo>();
+    const auto number = [vm](SQInteger index)
+    {
+        SQFloat value = 0.0f;
+        sq_getfloat(vm, index, &value);
+        return static_cast<float>(value);
+    };
+    const auto integer = [vm](SQInteger index)
+    {
+        SQInteger value = 0;
+        sq_getinteger(vm, index, &value);
+        return static_cast<int>(value);
+    };
+    if (count >= 5)
+    {
+        force->m_type = integer(2);
+        force->OverwriteForce(number(3), number(4), number(5));
+    }
+    if (count >= 8)
+    {
+        force->m_posX = number(6);
+        force->m_posY = number(7);
+        force->m_posZ = number(8);
+    }
+    if (count >= 9 && sq_gettype(vm, 9) == OT_INSTANCE)
+        force->m_entityHit =
+            static_cast<CEntity*>(SqPlus::GetInstancePointer(vm, 9, SqPlus::ClassType<CEntity>::Get()));
+    if (count >= 10)
+        force->m_boneHit = integer(10);
+    if (count >= 11)
+        force->m_childIndex = integer(11);
+    if (count >= 12)
+        force->m_fRange = number(12);
+    sq_setinstanceup(vm, 1, force.release());
+    sq_setreleasehook(vm, 1, &ForceInfoRelease);
+    return 0;
+}
+
+Vec3 ForceGetHitPos(CForceInfo* force) { return force->GetHitPos(); }
+Vec3 ForceGetForce(CForceInfo* force) { return force->GetForce(); }
+void ForceSetForce(CForceInfo* force, float x, float y, float z) { force->OverwriteForce(x, y, z); }
+CScriptObject ForceSerialize(CForceInfo* force) { return force->Serialize(); }
+bool ForceDeserialize(CForceInfo* force, CScriptObject table) { return force->Deserialize(table); }
+
+SQInteger SoundPropertiesRelease(SQUserPointer record, SQInteger)
+{
+    delete static_cast<CSoundInstanceProperties*>(record);
+    return 0;
+}
+
+// () or (rolloff range, inside cone, outside cone, cone volume).
+SQInteger ConstructSoundInstanceProperties(HSQUIRRELVM vm)
+{
+    const SQInteger count = sq_gettop(vm);
+    if (count != 1 && count != 5)
+        return sq_throwerror(vm, "Invalid CSoundInstanceProperties Constructor arguments");
+    auto properties = std::make_unique<CSoundInstanceProperties>();
+    if (count == 5)
+    {
+        SQFloat values[4] = {};
+        for (int i = 0; i < 4; ++i)
+            sq_getfloat(vm, 2 + i, &values[i]);
+        properties->fRolloffRange = values[0];
+        properties->fInsideCone = values[1];
+        properties->fOutsideCone = values[2];
+        properties->fConeVolume = values[3];
+    }
+    sq_setinstanceup(vm, 1, properties.release());
+    sq_setreleasehook(vm, 1, &SoundPropertiesRelease);
+    return 0;
+}
+
+void RegisterRecords()
+{
+    SqPlus::SQClassDefNoConstructor<CForceInfo> force("CForceInfo");
+    force.RawFunc(&ConstructForceInfo, "constructor", "*");
+    AddCheckedMethod<CForceInfo, &ForceSerialize>(force, "Serialize");
+    AddCheckedMethod<CForceInfo, &ForceDeserialize>(force, "Deserialize");
+    AddCheckedMethod<CForceInfo, &CForceInfo::MultiplyForce>(force, "MultiplyForce");
+    AddCheckedMethod<CForceInfo, &CForceInfo::GetEntityHit>(force, "GetEntity");
+    AddCheckedMethod<CForceInfo, &CForceInfo::SetEntityHit>(force, "ForceHitEntity");
+    AddCheckedMethod<CForceInfo, &CForceInfo::GetBoneHit>(force, "GetBoneHit");
+    AddCheckedMethod<CForceInfo, &ForceGetHitPos>(force, "GetHitPos");
+    AddCheckedMethod<CForceInfo, &CForceInfo::GetRange>(force, "GetRange");
+    AddCheckedMethod<CForceInfo, &CForceInfo::GetForceValue>(force, "GetForceValue");
+    AddCheckedMethod<CForceInfo, &ForceGetForce>(force, "GetForce");
+    AddCheckedMethod<CForceInfo, &ForceSetForce>(force, "SetForce");
+
+    using TBreak = CPhysicsSystemController::CBreakInfo;
+    SqPlus::SQClassDef<TBreak> breakInfo("CBreakInfo");
+    AddCheckedMethod<TBreak, &TBreak::IsSuccess>(breakInfo, "IsSuccess");
+    AddCheckedMethod<TBreak, &TBreak::ChangedSomething>(breakInfo, "ChangedSomething");
+    AddCheckedMethod<TBreak, &TBreak::IsParentEntityDestroyed>(breakInfo, "IsParentEntityDestroyed");
+    AddCheckedMethod<TBreak, &TBreak::NewEntitiesIndex>(breakInfo, "NewEntitiesIndex");
+
+    SqPlus::SQClassDefNoConstructor<CSoundInstanceProperties> sound("CSoundInstanceProperties");
+    sound.RawFunc(&ConstructSoundInstanceProperties, "constructor", "*")
+        .Var<int>(offsetof(CSoundInstanceProperties, nMode), "nMode")
+        .Var<float>(offsetof(CSoundInstanceProperties, fInsideCone), "fInsideCone")
+        .Var<float>(offsetof(CSoundInstanceProperties, fOutsideCone), "fOutsideCone")
+        .Var<float>(offsetof(CSoundInstanceProperties, fConeVolume), "fConeVolume")
+        .Var<float>(offsetof(CSoundInstanceProperties, fRolloffRange), "fRolloffRange");
+}
+} // namespace
 
 void Register()
 {
-    SqPlus::SQClassDefNoConstructor<CFlyerMovementBehavior>("CBehaviorFlyer")
-        .StaticFunc(&AssignTask_Idle, "AssignTask_Idle")
-        .StaticFunc(&AssignTask_SteerTo, "AssignTask_SteerTo")
-        .StaticFunc(&AssignTask_PlotPathProcedural, "AssignTask_PlotPathProcedural")
-        .StaticFunc(&SetZoneId, "SetZoneId");
-}
-} // namespace CFlyerScriptStandIn
+    SqPlus::SQClassDefNoConstructor<CMoveAgent> agent("CAgent");
+    agent.StaticFunc(&CreateAgent, "Create")
+        .StaticFunc(&DeleteAgent, "Delete")
+        .StaticFunc(&AddCharacterToWorld, "Add2World")
+        .StaticFunc(&GetAgentById, "GetById")
+        .StaticFunc(&GetBehaviorType, "GetBehaviorType")
+        .StaticFunc(&SetPositionAndOrientationFast, "SetPositionAndOrientationFast")
+        .StaticFunc(&GetPositionFast, "GetPositionFast")
+        .StaticFunc(&GetOrientationFast, "GetOrientationFast")
+        .StaticFunc(&SetMass, "SetMass")
+        .StaticFunc(&DetachPhysic, "DetachPhysic")
+        .StaticFunc(&AttachPhysic, "AttachPhysic")
+        .StaticFunc(&MakePlayerControlable, "MakePlayerControlable")
+        .StaticFunc(&TaskMove, "TaskMove")
+        .StaticFunc(&TaskCorrectPath, "TaskCorrectPath")
+        .StaticFunc(&TaskStop, "TaskStop")
+        .StaticFunc(&TaskResumeMove, "TaskResume")
+        .StaticFunc(&TaskIdle, "TaskIdle")
+        .StaticFunc(&TaskSteer, "TaskSteer")
+        .StaticFunc(&TaskNoSteer, "TaskNoSteer")
+        .StaticFunc(&CreateOccluder, "CreateOccluder")
+        .StaticFunc(&CreateOccluderFromBBox, "CreateOccluderFromBBox")
+        .StaticFunc(&RemoveOccluder, "RemoveOccluder")
+        .StaticFunc(&Null<CMoveAgent>, "Null")
+        .StaticFunc(
+            +[](CMoveAgent* a) { return LiveAgent(a) == nullptr; }, "IsNull");
+    AddCheckedMethod<CMoveAgent, &GetId, &LiveAgent>(agent, "GetId");
+    AddCheckedMethod<CMoveAgent, &ExternalSetPosition, &LiveAgent>(agent, "SetPosition");
+    AddCheckedMethod<CMoveAgent, &ExternalSetOrientation, &LiveAgent>(agent, "SetOrientation");
+    AddCheckedMethod<CMoveAgent, &ScriptGetPosition, &LiveAgent>(agent, "GetPosition");
+    AddCheckedMethod<CMoveAgent, &ScriptGetOrientation, &LiveAgent>(agent, "GetOrientation");
+    AddCheckedMethod<CMoveAgent, &SetCollisionVerticalOffset, &LiveAgent>(agent, "SetCollisionVerticalOffset");
+    AddCheckedMethod<CMoveAgent, &GetCreatureBehavior, &LiveAgent>(agent, "GetCreatureBehavior");
+    AddCheckedMethod<CMoveAgent, &GetCustomBehavior, &LiveAgent>(agent, "GetCustomBehavior");
+    AddCheckedMethod<CMoveAgent, &GetFlyerBehavior, &LiveAgent>(agent, "GetFlyerBehavior");
+    AddCheckedMethod<CMoveAgent, &SetUseable, &LiveAgent>(agent, "SetUseable");
+    AddCheckedMethod<CMoveAgent, &SetPickable, &LiveAgent>(agent, "SetPickable");
+    AddCheckedMethod<CMoveAgent, &SetNonPickable, &LiveAgent>(agent, "SetNonPickable");
+    AddCheckedMethod<CMoveAgent, &GetCollisionFlags, &LiveAgent>(agent, "GetCollisionFlags");
+    AddCheckedMethod<CMoveAgent, &UnlinkEntity, &LiveAgent>(agent, "UnlinkEntity");
+    AddCheckedMethod<CMoveAgent, &SetRadius, &LiveAgent>(agent, "SetRadius");
+    AddCheckedMethod<CMoveAgent, &SetHeight, &LiveAgent>(agent, "SetHeight");
+    AddCheckedMethod<CMoveAgent, &CreateCapsule, &LiveAgent>(agent, "CreateCapsule");
+    AddCheckedMethod<CMoveAgent, &ControlEntity, &LiveAgent>(agent, "ControlEntity");
 
-namespace CAgentManager
+    using B = CMovementBehavior;
+    SqPlus::SQClassDefNoConstructor<B> behavior("CBehavior");
+    behavior.StaticFunc(
+        +[](B* b) { return LiveBehavior(b) == nullptr; }, "IsNull");
+    AddCheckedMethod<B, &B::GetLockedTarget, &LiveAs<B>>(behavior, "GetLockedTarget");
+    AddCheckedMethod<B, &B::GetLockedObject, &LiveAs<B>>(behavior, "GetLockedObject");
+    AddCheckedMethod<B, &B::IsOrientationLocked, &LiveAs<B>>(behavior, "IsOrientationLocked");
+    AddCheckedMethod<B, &B::UnlockOrientation, &LiveAs<B>>(behavior, "UnlockOrientation");
+    AddCheckedMethod<B, &B::SetLockOrientationShift, &LiveAs<B>>(behavior, "SetLockOrientationShift");
+    AddCheckedMethod<B, &LockOrientationToObject, &LiveAs<B>>(behavior, "LockOrientationToObject");
+    AddCheckedMethod<B, &LockOrientationToPosition, &LiveAs<B>>(behavior, "LockOrientationToPosition");
+    AddCheckedMethod<B, &Pin, &LiveAs<B>>(behavior, "Pin");
+    AddCheckedMethod<B, &B::GetPin, &LiveAs<B>>(behavior, "GetPin");
+    AddCheckedMethod<B, &B::ZeroVelocity, &LiveAs<B>>(behavior, "ZeroVelocity");
+    AddCheckedMethod<B, &B::SpawnBlendTreeController, &LiveAs<B>>(behavior, "SpawnBlendTreeController");
+    AddCheckedMethod<B, &B::AcquireSkeletonConstraints, &LiveAs<B>>(behavior, "AcquireSkeletonConstraints");
+    AddCheckedMethod<B, &B::InterpolatePosition, &LiveAs<B>>(behavior, "InterpolatePosition");
+    AddCheckedMethod<B, &B::SetBlendTreeActive, &LiveAs<B>>(behavior, "SetBlendTreeActive");
+    AddCheckedMethod<B, &B::SetMasterWeight, &LiveAs<B>>(behavior, "SetMasterWeight");
+    AddCheckedMethod<B, &B::SetRootPositionAndOrientation, &LiveAs<B>>(behavior, "SetRootPositionAndOrientation");
+    AddCheckedMethod<B, &B::GetVelocity, &LiveAs<B>>(behavior, "GetVelocity");
+    AddCheckedMethod<B, &B::BlendedTurn, &LiveAs<B>>(behavior, "BlendedTurn");
+    AddCheckedMethod<B, &PlayAnimation, &LiveAs<B>>(behavior, "PlayAnimation");
+    AddCheckedMethod<B, &SetAnimationSet, &LiveAs<B>>(behavior, "SetAnimationSet");
+    AddCheckedMethod<B, &StopAnimation, &LiveAs<B>>(behavior, "StopAnimation");
+    AddCheckedMethod<B, &IsAnimationPlaying, &LiveAs<B>>(behavior, "IsAnimationPlaying");
+    AddCheckedMethod<B, &DoCustomAnimationEvent, &LiveAs<B>>(behavior, "DoCustomAnimationEvent");
+    AddCheckedMethod<B, &RegisterAttachment, &LiveAs<B>>(behavior, "RegisterAttachment");
+    AddCheckedMethod<B, &B::ScriptSetCurrentAnimationSpeed, &LiveAs<B>>(behavior, "SetCurrentAnimationSpeed");
+    AddCheckedMethod<B, &B::ScriptSetAnimationSpeed, &LiveAs<B>>(behavior, "SetAnimationSpeed");
+    AddCheckedMethod<B, &B::ScriptGetAnimationLength, &LiveAs<B>>(behavior, "GetAnimationLength");
+    AddCheckedMethod<B, &B::ScriptGetAnimationProgress, &LiveAs<B>>(behavior, "GetAnimationProgress");
+
+    using C = CCreatureMoveBehavior;
+    SqPlus::SQClassDefNoConstructor<C, B> creature("CBehaviorCreature", "CBehavior");
+    creature.StaticFunc(
+        +[](C* b) { return LiveBehavior(b) == nullptr; }, "IsNull");
+    AddCheckedMethod<C, &GetSteeringAgent, &LiveAs<C>>(creature, "GetSteeringAgent");
+    AddCheckedMethod<C, &SetMovementSpeed, &LiveAs<C>>(creature, "SetMovementSpeed");
+    AddCheckedMethod<C, &SetVisibilityRange, &LiveAs<C>>(creature, "SetVisibilityRange");
+    AddCheckedMethod<C, &SetVisibilityMask, &LiveAs<C>>(creature, "SetVisibilityMask");
+    AddCheckedMethod<C, &SetVisibilityObserveMask, &LiveAs<C>>(creature, "SetVisibilityObserveMask");
+    AddCheckedMethod<C, &SetUnlimitedVisibility, &LiveAs<C>>(creature, "SetUnlimitedVisibility");
+    AddCheckedMethod<C, &GetVisibilityRange, &LiveAs<C>>(creature, "GetVisibilityRange");
+    AddCheckedMethod<C, &GetHearingRange, &LiveAs<C>>(creature, "GetHearingRange");
+    AddCheckedMethod<C, &SetGhostMode, &LiveAs<C>>(creature, "SetGhostMode");
+    AddCheckedMethod<C, &GetAimPitch, &LiveAs<C>>(creature, "GetAimPitch");
+    AddCheckedMethod<C, &SetAimPitch, &LiveAs<C>>(creature, "SetAimPitch");
+    AddCheckedMethod<C, &GetControlState, &LiveAs<C>>(creature, "GetControlState");
+    AddCheckedMethod<C, &IsKeyframed, &LiveAs<C>>(creature, "IsKeyframed");
+    AddCheckedMethod<C, &GetYawOrientation, &LiveAs<C>>(creature, "GetYawOrientation");
+
+    using F = CFlyerMovementBehavior;
+    SqPlus::SQClassDefNoConstructor<F, C> flyer("CBehaviorFlyer", "CBehaviorCreature");
+    flyer.StaticFunc(
+        +[](F* b) { return LiveBehavior(b) == nullptr; }, "IsNull");
+    AddCheckedMethod<F, &GetVelocityScalar, &LiveAs<F>>(flyer, "GetVelocityScalar");
+    AddCheckedMethod<F, &F::GetCurrentTurningRate, &LiveAs<F>>(flyer, "GetCurrentTurningRate");
+    AddCheckedMethod<F, &F::SetSpeedMultiplier, &LiveAs<F>>(flyer, "SetSpeedMultiplier");
+    AddCheckedMethod<F, &F::SetManeuverability, &LiveAs<F>>(flyer, "SetManeuverability");
+    AddCheckedMethod<F, &F::OverrideMaxPitch, &LiveAs<F>>(flyer, "OverrideMaxPitch");
+    AddCheckedMethod<F, &F::SetPreferedFriendsSeparation, &LiveAs<F>>(flyer, "SetPreferedFriendsSeparation");
+    AddCheckedMethod<F, &AssignTask_Idle, &LiveAs<F>>(flyer, "AssignTask_Idle");
+    AddCheckedMethod<F, &AssignTask_SteerTo, &LiveAs<F>>(flyer, "AssignTask_SteerTo");
+    AddCheckedMethod<F, &AssignTask_PlotPathProcedural, &LiveAs<F>>(flyer, "AssignTask_PlotPathProcedural");
+    AddCheckedMethod<F, &SetZoneId, &LiveAs<F>>(flyer, "SetZoneId");
+
+    SqPlus::SQClassDefNoConstructor<CSteeringAgent> steering("CSteeringAgent");
+    steering.StaticFunc(
+        +[](CSteeringAgent* s) { return LiveSteering(s) == nullptr; }, "IsNull");
+    AddCheckedMethod<CSteeringAgent, &GetPathDistanceToTarget, &LiveSteering>(steering, "GetPathDistanceToTarget");
+
+    SqPlus::SQClassDef<SAgentVector> view("CAgentVector");
+    view.RawFunc(&AgentVectorGet, "_get", "*").RawFunc(&AgentVectorSet, "_set", "*");
+
+    RegisterRecords();
+}
+
+void RegisterCustom()
 {
-void Register()
-{
-    SqPlus::SQClassDefNoConstructor<CMoveAgent>("CAgent")
-        .StaticFunc(&CAgentManager::CreateAgent, "Create")
-        .StaticFunc(&CAgentManager::DeleteAgent, "Delete")
-        .StaticFunc(&CAgentManager::AddCharacterToWorld, "Add2World")
-        .StaticFunc(&CAgentManager::GetAgentById, "GetById")
-        .StaticFunc(&CAgentManager::GetBehaviorType, "GetBehaviorType")
-        .StaticFunc(&CAgentManager::SetPositionAndOrientationFast, "SetPositionAndOrientationFast")
-        .StaticFunc(&CAgentManager::GetPositionFast, "GetPositionFast")
-        .StaticFunc(&CAgentManager::MakePlayerControlable, "MakePlayerControlable")
-        .StaticFunc(&CAgentManager::GetCreatureBehavior, "GetCreatureBehavior")
-        .StaticFunc(&CAgentManager::GetCustomBehavior, "GetCustomBehavior")
-        .StaticFunc(&CFlyerScriptStandIn::GetFlyerBehavior, "GetFlyerBehavior");
+    using U = CCustomMoveBehavior;
+    SqPlus::SQClassDefNoConstructor<U, CMovementBehavior> custom("CBehaviorCustom", "CBehavior");
+    custom.StaticFunc(
+        +[](U* b) { return LiveBehavior(b) == nullptr; }, "IsNull");
+    AddCheckedMethod<U, &SetCustomFunction, &LiveAs<U>>(custom, "SetCustomFunction");
+    AddCheckedMethod<U, &MoveTo, &LiveAs<U>>(custom, "MoveTo");
+    AddCheckedMethod<U, &RotateTo, &LiveAs<U>>(custom, "RotateTo");
 }
 } // namespace CAgentManager
-
-namespace CBehaviorCreature
-{
-void Register()
-{
-    SqPlus::SQClassDefNoConstructor<CCreatureMoveBehavior>("CBehaviorCreature")
-        .StaticFunc(&CBehaviorCreature::SetVisibilityRange, "SetVisibilityRange")
-        .StaticFunc(&CBehaviorCreature::SetVisibilityMask, "SetVisibilityMask")
-        .StaticFunc(&CBehaviorCreature::SetVisibilityObserveMask, "SetVisibilityObserveMask");
-}
-} // namespace CBehaviorCreature
-
-namespace CBehaviorCustom
-{
-void Register()
-{
-    SqPlus::SQClassDefNoConstructor<CCustomMoveBehavior>("CBehaviorCustom")
-        .StaticFunc(&CBehaviorCustom::SetCustomFunction, "SetCustomFunction")
-        .StaticFunc(&CBehaviorCustom::MoveTo, "MoveTo")
-        .StaticFunc(&CBehaviorCustom::RotateTo, "RotateTo");
-}
-} // namespace CBehaviorCustom
 } // namespace SquirrelBind

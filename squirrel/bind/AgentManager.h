@@ -1,17 +1,24 @@
 #pragma once
-// The agent manager's agent life and fast position (CAgent), a creature's
-// behaviour and its senses (CAgent.GetCreatureBehavior(agent),
-// CBehaviorCreature.SetVisibilityRange(behaviour, visibility, hearing) and
-// its masks, in static form until the classes' methods are bound) and a
-// custom behaviour's function and moves (CBehaviorCustom). Each forwards to
-// the layers above through squirrel/bind/ScriptWorld.h.
+// The agent manager (script class CAgent): the move agents that scripts
+// make, which it owns until Delete or DeleteScriptAgents; their placement by
+// id, movement tasks, player tuning, look-at solvers, stationary guns and
+// navigation occluders; the agent, behaviour and steering-agent classes and
+// their accessors (CAgent, CBehavior, CBehaviorCreature, CBehaviorFlyer,
+// CBehaviorCustom, CSteeringAgent); the constructible records CForceInfo,
+// CSoundInstanceProperties and CBreakInfo.
 //
-// Failure: without an installed world side the calls do nothing and answer
-// 0, false, "" or null; a null agent argument does nothing; an unknown id
-// leaves GetPositionFast's value as it was.
+// Instances of agents, behaviours and steering agents read as null (their
+// methods raise "Invalid Instance Type") once their agent is no longer in
+// the world nor owned here; a vector of an agent's position or orientation
+// resolves the agent by id and reads zero once it is gone.
+//
+// Failure: Create of a type outside the spawn table answers null and logs
+// "Unknown agent behaviour type %u for agent %u" (error); a null agent
+// argument does nothing and answers the failure value (false, -1, 0, null);
+// an unknown id leaves GetPositionFast's value as it was.
 // Threads: the thread that runs the VM.
 
-#include "core/base/String.h"
+#include "core/math/Quaternion.h"
 #include "core/math/Vector.h"
 #include "squirrel/host/ScriptObject.h"
 
@@ -19,64 +26,60 @@ class CCreatureMoveBehavior;
 class CCustomMoveBehavior;
 class CFlyerMovementBehavior;
 class CMoveAgent;
+class CMovementBehavior;
+class CSteeringAgent;
 
 namespace SquirrelBind
 {
 namespace CAgentManager
 {
+// The stop reasons of TaskStop and TaskResume.
+enum EAgentStopReason : unsigned
+{
+    AI = 1,
+    AI_ACTIVITY = 4,
+    AI_POSE = 8,
+};
+
 CMoveAgent* CreateAgent(unsigned id, unsigned behaviorType);
 void DeleteAgent(CMoveAgent* agent);
+// Every agent made by scripts, out of the client's hands and the world, at
+// shutdown.
+void DeleteScriptAgents();
 void AddCharacterToWorld(CMoveAgent* agent, float x, float y, float z);
 CMoveAgent* GetAgentById(int id);
 unsigned GetBehaviorType(int id);
 // False when there is no such agent.
 bool SetPositionAndOrientationFast(int id, CScriptObject position, CScriptObject orientation);
 void GetPositionFast(int id, CScriptObject position);
+void GetOrientationFast(int id, CScriptObject orientation);
 void MakePlayerControlable(CMoveAgent* agent, bool control);
-// The agent's behaviour when it is a creature's, else null.
-CCreatureMoveBehavior* GetCreatureBehavior(CMoveAgent* agent);
-// The agent's custom behaviour; null for any other behaviour.
-CCustomMoveBehavior* GetCustomBehavior(CMoveAgent* agent);
-// Registers CAgent.
-void Register();
-} // namespace CAgentManager
 
-namespace CBehaviorCustom
-{
-// The function called every tick with (agent id, dt), and whether the next
-// moves report entering water (once).
-void SetCustomFunction(CCustomMoveBehavior* behavior, CScriptObject function, bool waterCheck);
-void MoveTo(CCustomMoveBehavior* behavior, float x, float y, float z);
-bool RotateTo(CCustomMoveBehavior* behavior, float x, float y, float z, float maxDegreesPerSecond);
+// Movement tasks: 0 when the request is met at once, the distance from the
+// target to the planned path's end when it ends short, else -1.
+float TaskMove(CMoveAgent* agent, float x, float y, float z, float goalRadius, float maxSubstitute, unsigned flags,
+               int followedId);
+float TaskCorrectPath(CMoveAgent* agent, float x, float y, float z);
+void TaskStop(CMoveAgent* agent, unsigned reason);
+void TaskResumeMove(CMoveAgent* agent, unsigned reason);
+void TaskIdle(CMoveAgent* agent);
+// NPCs only (else false): the function steers the next ticks.
+bool TaskSteer(CMoveAgent* agent, CScriptObject function, unsigned flags);
+void TaskNoSteer(CMoveAgent* agent);
+
+// Navigation occluders: -1 for an unknown entity; RemoveOccluder(-1) does
+// nothing.
+int CreateOccluderFromBBox(int entityId, bool persistent, unsigned groupFlags);
+void RemoveOccluder(int id);
+
+// The agent whose pointer a script instance holds, or null once it is gone.
+CMoveAgent* LiveAgent(CMoveAgent* agent);
+CMovementBehavior* LiveBehavior(CMovementBehavior* behavior);
+
+// Registers CAgent, CBehavior, CBehaviorCreature, CBehaviorFlyer,
+// CSteeringAgent and the records (bases first).
+void Register();
 // Registers CBehaviorCustom.
-void Register();
-} // namespace CBehaviorCustom
-
-namespace CBehaviorCreature
-{
-void SetVisibilityRange(CCreatureMoveBehavior* behavior, float visibility, float hearing);
-void SetVisibilityMask(CCreatureMoveBehavior* behavior, unsigned mask);
-void SetVisibilityObserveMask(CCreatureMoveBehavior* behavior, unsigned mask);
-// Registers CBehaviorCreature.
-void Register();
-} // namespace CBehaviorCreature
-
-// --- Flyers: CAgent.GetFlyerBehavior and CBehaviorFlyer's task calls, in
-// static form (the behaviour first) until the flyer's class is bound; each
-// does nothing (false) for a null behaviour. ---
-namespace CFlyerScriptStandIn
-{
-// The agent's flyer behaviour; null for any other behaviour.
-CFlyerMovementBehavior* GetFlyerBehavior(CMoveAgent* agent);
-void AssignTask_Idle(CFlyerMovementBehavior* flyer, float speed, float height);
-void AssignTask_SteerTo(CFlyerMovementBehavior* flyer, float x, float y, float z, float speed, float checkDistance,
-                        bool keepInZones);
-// A zone path to a zone whose id the function accepts (it is called with
-// the id and answers a bool).
-bool AssignTask_PlotPathProcedural(CFlyerMovementBehavior* flyer, CScriptObject acceptFunction);
-void SetZoneId(CFlyerMovementBehavior* flyer, const char* group);
-// Registers CBehaviorFlyer (CAgent's registration names GetFlyerBehavior).
-void Register();
-} // namespace CFlyerScriptStandIn
-
+void RegisterCustom();
+} // namespace CAgentManager
 } // namespace SquirrelBind

@@ -1,9 +1,9 @@
 #pragma once
 // IScriptWorld: what the script API asks of the layers above its library
 // (the world, the input client, the console): the world's map (its geometry
-// and map states), the world's agents (made, attached, found by id and
-// deleted) and creatures' senses, the agent the input client controls and a
-// console command line run as if typed.
+// and map states), the world's agents found by id and creatures' senses,
+// the agent the input client controls and a console command line run as if
+// typed.
 // The application shell installs the world's side (GScriptWorld) when it
 // starts, before the VM opens; without it the requests do nothing and answer
 // their failure value.
@@ -35,13 +35,6 @@ public:
     virtual String GetCurrentMapStateName() const { return String(); }
 
     // --- Agents ---
-    // A new agent with that id and behaviour type, owned by the world's side
-    // until DeleteAgent (or its shutdown); null without a world side.
-    virtual CMoveAgent* CreateAgent(int, unsigned) { return nullptr; }
-    // Detaches the agent from the world and destroys it.
-    virtual void DeleteAgent(CMoveAgent*) {}
-    // Attaches the agent to the world, then sets its position.
-    virtual void AttachAgent(CMoveAgent*, const Vec3&) {}
     virtual CMoveAgent* GetAgent(int) const { return nullptr; }
     // Places the agent of that id anew (position, then orientation); false
     // when there is none.

@@ -11,6 +11,7 @@
 #include "engine/effects/EffectsStandIn.h"
 #include "squirrel/bind/AgentManager.h"
 #include "squirrel/bind/AreaLoader.h"
+#include "squirrel/bind/AreaQueries.h"
 #include "squirrel/bind/CurveManager.h"
 #include "squirrel/bind/EffectAccessors.h"
 #include "squirrel/bind/EntitiesManager.h"
@@ -78,8 +79,6 @@ void bind_internal1()
 {
     RegisterVectorTypes();
     CAgentManager::Register();
-    CBehaviorCreature::Register();
-    CFlyerScriptStandIn::Register();
 }
 
 // Entities.
@@ -108,7 +107,7 @@ void bind_internal3()
 // Custom behaviours, physics systems, triggers and water.
 void bind_internal4()
 {
-    CBehaviorCustom::Register();
+    CAgentManager::RegisterCustom();
     PhysicsSystemControllerScript::RegisterClass();
     CPhysicSystemHelper::Register();
     TriggerZoneScript::RegisterClasses();
@@ -142,6 +141,7 @@ void bind_internal6()
     CAreaLoader::Register();
     RegisterAnimationEventsSkipFlags();
     CPhysicsManager::RegisterTraces();
+    CPhysicsManager::RegisterAreaQueries();
     RegisterTimerAndMath();
     RegisterFlamethrower();
     RegisterAlienFx();

@@ -61,11 +61,13 @@ class CWorld
     m_time = 0.0;
     m_events = null; // [due time, closure] pairs
     m_quickSaves = 0; // quick saves accepted this run
+    m_agents = null; // agent id to the script object that hears its damage and events
 
     constructor()
     {
         qm_User = CUser();
         m_events = [];
+        m_agents = {};
     }
 
     function Initialize()
@@ -78,10 +80,13 @@ class CWorld
         m_levelName = "";
         m_time = 0.0;
         m_events.clear();
+        m_agents = {};
     }
     function Release() { Initialize(); }
     function StopGame() { Initialize(); }
     function GetArea() { return qm_Area; }
+    // The script object of an agent id; null for an agent without one.
+    function GetById(id) { return id in m_agents ? m_agents[id] : null; }
     function SetPaused(paused) { m_paused = paused; }
     function SetDifficulty(level) { m_difficulty = level; }
     function AddGlobalEvent(delay, closure) { m_events.append([m_time + delay, closure]); }

@@ -1,8 +1,9 @@
 // The shell's script world: with it installed, the script machine opens with
 // the world's script classes and enumerations (trigger zones); the agents
-// scripts make and delete.
+// scripts make and delete through the agent manager.
 #include "engine/movement/AgentsManager.h"
 #include "engine/shell/ShellWorldHost.h"
+#include "squirrel/bind/AgentManager.h"
 #include "squirrel/bind/ScriptWorld.h"
 #include "squirrel/host/ScriptObject.h"
 #include "squirrel/host/SquirrelVM.h"
@@ -39,18 +40,18 @@ TEST(ShellScriptWorld, TheMachineOpensWithTheTriggerZoneClassesAndEnumerations)
 // An agent a script deletes while agents are ticked or moved (a delivery of
 // the agents manager runs) leaves the world at once and is destroyed when the
 // delivery ends.
-TEST(ShellScriptWorld, AnAgentDeletedDuringADeliveryGoesWhenItEnds)
+TEST(ScriptAgents, AnAgentDeletedDuringADeliveryGoesWhenItEnds)
 {
+    namespace Agents = SquirrelBind::CAgentManager;
     CTestWorld world;
-    IScriptWorld& scripts = ShellScriptWorld();
-    CMoveAgent* agent = scripts.CreateAgent(5, CMovementBehavior::CREATURE);
+    CMoveAgent* agent = Agents::CreateAgent(5, CMovementBehavior::CREATURE);
     ASSERT_NE(agent, nullptr);
-    scripts.AttachAgent(agent, Vec3(1.0f, 2.0f, 0.0f));
-    EXPECT_EQ(scripts.GetAgent(5), agent);
+    Agents::AddCharacterToWorld(agent, 1.0f, 2.0f, 0.0f);
+    EXPECT_EQ(Agents::GetAgentById(5), agent);
     unsigned listed = 0;
     {
         CAgentsDeferredDestroys::CDeliveryScope delivery(GAgentsManager.m_deferredDestroys);
-        scripts.DeleteAgent(agent);
+        Agents::DeleteAgent(agent);
         EXPECT_EQ(world->GetAgent(5), nullptr) << "out of the world at once";
         GAgentsManager.GetFirstIndex(0.0f, listed);
         EXPECT_EQ(listed, 1u) << "still there until the delivery ends";
@@ -58,8 +59,8 @@ TEST(ShellScriptWorld, AnAgentDeletedDuringADeliveryGoesWhenItEnds)
     GAgentsManager.GetFirstIndex(0.0f, listed);
     EXPECT_EQ(listed, 0u);
     // Outside a delivery the agent goes at once.
-    agent = scripts.CreateAgent(6, CMovementBehavior::CREATURE);
-    scripts.DeleteAgent(agent);
+    agent = Agents::CreateAgent(6, CMovementBehavior::CREATURE);
+    Agents::DeleteAgent(agent);
     GAgentsManager.GetFirstIndex(0.0f, listed);
     EXPECT_EQ(listed, 0u);
 }

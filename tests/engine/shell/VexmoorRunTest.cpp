@@ -1886,3 +1886,32 @@ TEST_F(VexmoorRun, SampleLabelsAndButtonsAnswerClicksTabAndHover)
             << "darker right edge at " << right;
     }
 }
+
+// An NPC of the sample humanoid made by script ("sqrun npcwalk": its mesh,
+// CAgent.Create with type 5, its entity and the NPC tree) and sent by
+// CAgent.TaskMove from (-7, 3.5) across the characters' blocker to (-7, 6.5)
+// logs MOVE_COMPLETED within 10 s beyond the blocker; an explosion of radius 2
+// beside it then damages it with falloff, and neither the second NPC at
+// (-9, 9) nor the level's crate systems farther off.
+TEST_F(VexmoorRun, ScriptedNpcWalksAcrossTheBlockerAndAnExplosionDamagesOnlyWhatIsInItsRadius)
+{
+    WriteText("npcwalk.cfg", "map levels/sample\nsqrun npcwalk\n");
+    EXPECT_EQ(Wait(StartGame("run.out", true, "npcwalk.cfg"), "run.out"), 0) << ReadFile(Path("run.out"));
+    const std::string log = Log();
+    ExpectInOrder(log, {"level levels/sample: state full, player 1", "npcwalk: npc 700 made, tree spawned",
+                        "npcwalk: npc 701 made, tree spawned", "npcwalk: move ordered 0.000",
+                        "npcwalk: MOVE_COMPLETED at", "npcwalk: explosion at", "npcwalk: damage 700 ",
+                        "npcwalk: explosion done", "Screenshot written", "Render shutdown: "});
+    for (const char* absent : {"Problem running squirrel call", "npcwalk: no arrival", "npcwalk: damage 701",
+                               "npcwalk: damage 101", "npcwalk: damage 106"})
+        EXPECT_EQ(log.find(absent), std::string::npos) << absent << "\n" << log;
+    float arrived[4] = {};
+    ASSERT_TRUE(LoggedPosition(log, "npcwalk", "MOVE_COMPLETED", arrived)) << log;
+    EXPECT_GT(arrived[1], 5.25f) << "beyond the blocker\n" << log;
+    EXPECT_LE(arrived[3] - LoggedTime(log, "npcwalk: move ordered 0.000"), 10.0f) << log;
+    float damage = 0.0f;
+    const size_t at = log.find("npcwalk: damage 700 ");
+    ASSERT_EQ(std::sscanf(log.c_str() + at, "npcwalk: damage 700 %f", &damage), 1);
+    EXPECT_GT(damage, 0.0f);
+    EXPECT_LT(damage, 100.0f) << "falls off with the distance";
+}

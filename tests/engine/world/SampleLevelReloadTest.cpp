@@ -6,6 +6,7 @@
 // agents after each.
 #include "engine/physics/PhysicsWater.h"
 #include "engine/shell/ShellWorldHost.h"
+#include "squirrel/bind/AgentManager.h"
 #include "squirrel/bind/ScriptWorld.h"
 #include "squirrel/bind/SquirrelBind.h"
 #include "tests/engine/physics/PhysicsSystemControllerScene.h"
@@ -52,7 +53,7 @@ protected:
         GSquirrel.RunCode("::q_Level <- null; ::q_SampleLevel <- null; ::q_World <- null;");
         GSquirrel.m_world = CScriptObject();
         GSquirrel.m_templatesManager = CScriptObject();
-        DeleteScriptAgents();
+        SquirrelBind::CAgentManager::DeleteScriptAgents();
         GScriptWorld.Reset();
         CPhysicsSystemControllerScene::TearDown();
     }

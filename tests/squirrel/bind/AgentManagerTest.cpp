@@ -7,7 +7,13 @@
 #include "engine/movement/FlyerMoveBehavior.h"
 #include "engine/movement/CreatureMoveBehavior.h"
 #include "engine/movement/MoveAgent.h"
+#include "squirrel/bind/AgentManager.h"
 #include "squirrel/bind/ScriptWorld.h"
+#include "engine/physics/ForceInfo.h"
+#include "engine/physics/PhysicsSystemController.h"
+#include "squirrel/host/SqPlusDispatch.h"
+#include "tests/support/TestWorld.h"
+#include "tests/support/WarningLog.h"
 #include "squirrel/host/ScriptInterface.h"
 #include "squirrel/host/ScriptObject.h"
 #include "squirrel/host/SquirrelVM.h"
@@ -60,41 +66,18 @@ public:
         return 3;
     }
     String GetCurrentMapStateName() const override { return String("open"); }
-    CMoveAgent* CreateAgent(int id, unsigned type) override
-    {
-        m_calls.push_back("CreateAgent " + std::to_string(id) + " " + std::to_string(type));
-        m_agent.m_id = id;
-        return &m_agent;
-    }
-    void DeleteAgent(CMoveAgent* agent) override { m_calls.push_back(agent == &m_agent ? "DeleteAgent" : "?"); }
-    void AttachAgent(CMoveAgent* agent, const Vec3& p) override
-    {
-        m_calls.push_back((agent == &m_agent ? "AttachAgent " : "? ") + std::to_string(int(p.x)) + " " +
-                          std::to_string(int(p.y)) + " " + std::to_string(int(p.z)));
-    }
-    CMoveAgent* GetAgent(int id) const override
-    {
-        return id == m_agent.m_id ? const_cast<CMoveAgent*>(&m_agent) : nullptr;
-    }
-    bool SetAgentPositionAndOrientation(int id, const Vec3& p, const Quaternion& q) override
-    {
-        m_calls.push_back("Place " + std::to_string(id) + " " + std::to_string(int(p.x)) + " " +
-                          std::to_string(int(q.z * 10.0f)));
-        return GetAgent(id) != nullptr;
-    }
     void ControlCharacter(CMoveAgent* agent) override
     {
-        m_calls.push_back(agent == &m_agent ? "Control agent" : agent ? "Control ?" : "Control none");
+        m_calls.push_back(agent ? "Control " + std::to_string(agent->GetId()) : "Control none");
     }
     void SetCreatureVisibilityRange(CCreatureMoveBehavior& behavior, float visibility, float hearing) override
     {
-        m_calls.push_back(std::string(&behavior == m_agent.m_behavior ? "Range " : "Range ? ") +
-                          std::to_string(static_cast<int>(visibility)) + " " +
+        behavior.SetVisibilityRange(visibility, hearing);
+        m_calls.push_back("Range " + std::to_string(static_cast<int>(visibility)) + " " +
                           std::to_string(static_cast<int>(hearing)));
     }
 
     std::vector<std::string> m_calls;
-    CMoveAgent m_agent;
 };
 
 class AgentManagerTest : public ::testing::Test
@@ -150,136 +133,191 @@ TEST_F(AgentManagerTest, AreaLoaderForwardsTheGeometryAndMapStateCalls)
     }
 }
 
-TEST_F(AgentManagerTest, AgentLifeControlAndFastPosition)
+// Agents made by scripts in a world of their own; they go before it.
+class ScriptAgentsTest : public AgentManagerTest
 {
-    m_world.m_agent.m_position = Vec3(1.5f, -2.0f, 0.25f);
-    EXPECT_EQ(
-        Run("local a = CAgent.Create(4, 3);"
-            "CAgent.Add2World(a, 1, 2, 3);"
-            "CAgent.SetPositionAndOrientationFast(4, { X = 5, Y = 0, Z = 0 }, { W = 0.8, X = 0, Y = 0, Z = 0.6 })\n"
-            "CAgent.MakePlayerControlable(a, true);"
-            "CAgent.MakePlayerControlable(a, false);"
-            "local p = { X = 0.0, Y = 0.0, Z = 0.0 }\n"
-            "CAgent.GetPositionFast(4, p);"
-            "r = p.X + \" \" + p.Y + \" \" + p.Z;"),
-        "1.5 -2 0.25");
-    EXPECT_EQ(m_world.m_calls, (std::vector<std::string>{"CreateAgent 4 3", "AttachAgent 1 2 3", "Place 4 5 6",
-                                                         "Control agent", "Control none"}));
-    EXPECT_EQ(Run("r = CAgent.GetBehaviorType(4).tostring() + \" \" + CAgent.GetBehaviorType(5);"), "0 0")
-        << "the recording agent has no behaviour type; an unknown id answers 0";
-
-    // An unknown id leaves the value as it was and places nothing; a null
-    // agent (GetById of an unknown id) is not attached, controlled or deleted.
-    m_world.m_calls.clear();
-    EXPECT_EQ(Run("local p = { X = 9.0, Y = 9.0, Z = 9.0 }\n"
-                  "CAgent.GetPositionFast(5, p);"
-                  "local placed = CAgent.SetPositionAndOrientationFast(5, { X = 1, Y = 0, Z = 0 }, { W = 1, X = 0, Y = "
-                  "0, Z = 0 })\n"
-                  "local none = CAgent.GetById(5);"
-                  "CAgent.Add2World(none, 1, 2, 3);"
-                  "CAgent.MakePlayerControlable(none, true);"
-                  "CAgent.Delete(none);"
-                  "r = p.X + \" \" + placed;"),
-              "9 false");
-    EXPECT_EQ(m_world.m_calls, (std::vector<std::string>{"Place 5 1 0"}));
-    Run("CAgent.Delete(CAgent.GetById(4));");
-    EXPECT_EQ(m_world.m_calls.back(), "DeleteAgent");
-}
-
-TEST_F(AgentManagerTest, ACreaturesBehaviourTakesItsRangesAndMasks)
-{
-    CNPCMoveBehavior npc(&m_world.m_agent);
-    m_world.m_agent.m_behavior = &npc;
-    EXPECT_EQ(Run("local a = CAgent.Create(4, 5);"
-                  "local b = CAgent.GetCreatureBehavior(a);"
-                  "CBehaviorCreature.SetVisibilityRange(b, 20, 3);"
-                  "CBehaviorCreature.SetVisibilityMask(b, 6);"
-                  "CBehaviorCreature.SetVisibilityObserveMask(b, 9);"
-                  "r = b != null;"),
-              "true");
-    EXPECT_EQ(m_world.m_calls, (std::vector<std::string>{"CreateAgent 4 5", "Range 20 3"}));
-    EXPECT_EQ(npc.GetVisibilityAgent().m_visibilityMask, 6u);
-    EXPECT_EQ(npc.GetVisibilityAgent().m_observeMask, 9u);
-
-    CCustomMoveBehavior custom(&m_world.m_agent);
-    m_world.m_agent.m_behavior = &custom;
-    m_world.m_calls.clear();
-    Run("local b = CAgent.GetCreatureBehavior(CAgent.GetById(4));"
-        "CBehaviorCreature.SetVisibilityRange(b, 20, 3);"
-        "CBehaviorCreature.SetVisibilityMask(b, 6);");
-    EXPECT_EQ(m_world.m_calls, std::vector<std::string>{}) << "no creature's behaviour: nothing happens";
-    m_world.m_agent.m_behavior = nullptr;
-}
-
-TEST_F(AgentManagerTest, ACustomBehaviourTakesItsFunctionMovesAndTurns)
-{
-    m_world.m_agent.m_position = Vec3(1.0f, 2.0f, 3.0f);
-    CCustomMoveBehavior custom(&m_world.m_agent);
-    m_world.m_agent.m_behavior = &custom;
-    EXPECT_EQ(Run("function tick(id, dt) {}"
-                  "local b = CAgent.GetCustomBehavior(CAgent.Create(4, 8));"
-                  "CBehaviorCustom.SetCustomFunction(b, tick, true);"
-                  "CBehaviorCustom.MoveTo(b, 4.0, 5.0, 6.0);"
-                  "r = CBehaviorCustom.RotateTo(b, 4.0, 9.0, 6.0, 90.0);"),
-              "true")
-        << "already facing +Y toward the point";
-    EXPECT_FALSE(custom.GetCustomFunction().IsNull());
-    EXPECT_TRUE(custom.GetWaterCheck());
-    EXPECT_EQ(m_world.m_agent.GetPosition(), Vec3(4.0f, 5.0f, 6.0f));
-    EXPECT_EQ(custom.GetPreviousPosition(), Vec3(1.0f, 2.0f, 3.0f));
-    m_world.m_agent.m_behavior = nullptr;
-}
-
-TEST(AgentManagerWithoutWorld, CallsAnswerTheirFailureValues)
-{
-    IScriptWorld* previousWorld = &ScriptWorld();
-    GScriptWorld.Reset();
-    CSquirrelAllocator* previous = OpenScriptHost();
+protected:
+    void TearDown() override
     {
-        const CScriptObject r =
-            RunInRoot("local p = { X = 9.0, Y = 9.0, Z = 9.0 }\n"
-                      "CAgent.GetPositionFast(1, p);"
-                      "r <- [QAreaLoader.LoadAreaGeometry(\"x\"), QAreaLoader.GetCurrentMapStateName(),"
-                      " p.X, CAgent.GetBehaviorType(1),"
-                      " QAreaLoader.ChangeMapStateRequest(\"full\", false, 0)];");
-        EXPECT_EQ(r.GetSubElement(0).GetInt(), 0);
-        EXPECT_STREQ(r.GetSubElement(1).GetString(), "");
-        EXPECT_EQ(r.GetSubElement(2).GetFloat(), 9.0f);
-        EXPECT_EQ(r.GetSubElement(3).GetInt(), 0);
-        EXPECT_EQ(r.GetSubElement(4).GetInt(), 0);
+        SquirrelBind::CAgentManager::DeleteScriptAgents();
+        AgentManagerTest::TearDown();
     }
-    CloseScriptHost(previous);
-    GScriptWorld.Install(*previousWorld);
+    static CMoveAgent* Agent(int id) { return GWorld->GetAgent(id); }
+    // The text of the error that the statements raise ("" for none).
+    static std::string Error(const std::string& code)
+    {
+        return Run("r = (function() { try { " + code + " } catch (e) { return e; } return \"\"; })();");
+    }
+
+    CTestWorld m_testWorld;
+};
+
+TEST_F(ScriptAgentsTest, CreatedAgentsArePlacedFoundAndDeleted)
+{
+    EXPECT_EQ(
+        Run("local a = CAgent.Create(7, 5);"
+            "CAgent.Add2World(a, 1, 2, 3);"
+            "r = CAgent.GetById(7).GetId() + \" \" + CAgent.GetBehaviorType(7) + \" \" + CAgent.GetBehaviorType(8);"),
+        "7 5 0");
+    ASSERT_NE(Agent(7), nullptr);
+    EXPECT_EQ(Agent(7)->GetPosition(), Vec3(1.0f, 2.0f, 3.0f));
+
+    EXPECT_EQ(Run("local placed = CAgent.SetPositionAndOrientationFast(7, { X = 5, Y = 0, Z = 0 }, "
+                  "{ W = 1, X = 0, Y = 0, Z = 0 });"
+                  "local missed = CAgent.SetPositionAndOrientationFast(8, { X = 9, Y = 0, Z = 0 }, "
+                  "{ W = 1, X = 0, Y = 0, Z = 0 });"
+                  "local p = { X = 0.0, Y = 0.0, Z = 0.0 }\n CAgent.GetPositionFast(7, p);"
+                  "local q = { X = 9.0, Y = 9.0, Z = 9.0 }\n CAgent.GetPositionFast(8, q);"
+                  "r = placed + \" \" + missed + \" \" + p.X + \" \" + q.X;"),
+              "true false 5 9");
+
+    m_world.m_calls.clear();
+    Run("local a = CAgent.GetById(7); CAgent.MakePlayerControlable(a, true); CAgent.MakePlayerControlable(a, false);");
+    EXPECT_EQ(m_world.m_calls, (std::vector<std::string>{"Control 7", "Control none"}));
+
+    // An instance kept past Delete reads as null; its methods raise the
+    // instance error instead of reaching freed memory.
+    EXPECT_EQ(Run("::kept <- CAgent.GetById(7);"
+                  "local b = kept.GetCreatureBehavior();"
+                  "::keptBehavior <- b;"
+                  "CAgent.Delete(kept);"
+                  "r = CAgent.IsNull(kept) + \" \" + CBehavior.IsNull(keptBehavior) + \" \" + "
+                  "CAgent.IsNull(CAgent.GetById(7));"),
+              "true true true");
+    EXPECT_EQ(Error("kept.GetId();"), "Invalid Instance Type");
+    EXPECT_EQ(Error("keptBehavior.Pin(true);"), "Invalid Instance Type");
+    Run("CAgent.Delete(kept); CAgent.Add2World(kept, 1, 1, 1);");
+    EXPECT_EQ(Agent(7), nullptr);
 }
 
-// A flyer's task calls by their script names: the behaviour of a flyer's
-// agent (a null one for another behaviour), its zone group, idling and steering to a point;
-// a zone path the script's function accepts needs a current zone.
-TEST_F(AgentManagerTest, AFlyersBehaviourTakesItsTasks)
+TEST_F(ScriptAgentsTest, CreateOfATypeOutsideTheSpawnTableIsNullAndLogged)
 {
-    CFlyerMovementBehavior flyer(&m_world.m_agent);
-    m_world.m_agent.m_behavior = &flyer;
-    EXPECT_EQ(Run("local b = CAgent.GetFlyerBehavior(CAgent.Create(4, 257));"
-                  "CBehaviorFlyer.SetZoneId(b, \"birds\");"
-                  "CBehaviorFlyer.AssignTask_Idle(b, 2.0, 6.0);"
-                  "r = CBehaviorFlyer.AssignTask_PlotPathProcedural(b, function(zone) { return true; });"),
-              "false");
-    EXPECT_EQ(flyer.Scripts_GetZoneId(), String("birds"));
-    EXPECT_EQ(flyer.GetDesiredBehavior(), CFlyerMovementBehavior::FB_IDLE) << "no zone: the task stays";
-    EXPECT_EQ(flyer.GetTaskState<CFlyerIdleAlgorithm>()->m_speed, 2.0f);
-    EXPECT_EQ(flyer.GetTaskState<CFlyerIdleAlgorithm>()->m_height, 6.0f);
-    Run("CBehaviorFlyer.AssignTask_SteerTo(CAgent.GetFlyerBehavior(CAgent.GetById(4)), 1.0, 2.0, 3.0, 0.5, 4.0, "
-        "false);");
-    EXPECT_EQ(flyer.GetDesiredBehavior(), CFlyerMovementBehavior::FB_STEER_TO_FREE);
-    EXPECT_EQ(flyer.GetTaskState<CFlyerFlyToPoint>()->m_target, Vec3(1.0f, 2.0f, 3.0f));
-    EXPECT_EQ(flyer.GetTaskState<CFlyerFlyToPoint>()->m_checkDistance, 4.0f);
+    CWarningLog log(LOG_ERROR);
+    EXPECT_EQ(Run("r = CAgent.IsNull(CAgent.Create(3, 1));"), "true");
+    EXPECT_TRUE(log.Has("Unknown agent behaviour type 1 for agent 3"));
+}
 
-    CCustomMoveBehavior custom(&m_world.m_agent);
-    m_world.m_agent.m_behavior = &custom;
-    EXPECT_EQ(Run("local b = CAgent.GetFlyerBehavior(CAgent.GetById(4));"
-                  "CBehaviorFlyer.AssignTask_Idle(b, 1.0, 1.0);"
-                  "r = CBehaviorFlyer.AssignTask_PlotPathProcedural(b, function(zone) { return true; });"),
-              "false")
-        << "another behaviour: a null behaviour that does nothing";
-    m_world.m_agent.m_behavior = nullptr;
+TEST_F(ScriptAgentsTest, BehaviourGettersAnswerByKind)
+{
+    struct SCase
+    {
+        unsigned type;
+        const char* expected; // creature, custom, flyer behaviour null?
+    };
+    const SCase cases[] = {
+        {3, "false true true"},    // the player
+        {5, "false true true"},    // an NPC
+        {257, "false true false"}, // a flyer
+        {8, "true false true"},    // a custom agent
+    };
+    int id = 20;
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.type);
+        ++id;
+        EXPECT_EQ(Run("local a = CAgent.Create(" + std::to_string(id) + ", " + std::to_string(c.type) +
+                      "); CAgent.Add2World(a, 0, 0, 0);"
+                      "r = CBehavior.IsNull(a.GetCreatureBehavior()) + \" \" + CBehavior.IsNull(a.GetCustomBehavior())"
+                      " + \" \" + CBehavior.IsNull(a.GetFlyerBehavior());"),
+                  c.expected);
+    }
+    EXPECT_EQ(Run("r = typeof CAgent.GetById(22).GetCreatureBehavior().GetYawOrientation();"), "float");
+}
+
+TEST_F(ScriptAgentsTest, PinStopsAnNPCAndSensesReachTheCreature)
+{
+    Run("local a = CAgent.Create(4, 5); CAgent.Add2World(a, 0, 0, 0);"
+        "local b = a.GetCreatureBehavior();"
+        "b.SetVisibilityRange(20, 3); b.SetVisibilityMask(6); b.SetVisibilityObserveMask(9);"
+        "b.Pin(true);");
+    auto* npc = dynamic_cast<CNPCMoveBehavior*>(Agent(4)->GetBehavior());
+    ASSERT_NE(npc, nullptr);
+    EXPECT_EQ(npc->GetVisibilityAgent().m_visibilityMask, 6u);
+    EXPECT_EQ(npc->GetVisibilityAgent().m_observeMask, 9u);
+    EXPECT_EQ(npc->GetVisibilityRange(), 20.0f);
+    EXPECT_NE(npc->GetStopReasons() & CNPCMoveBehavior::STOP_PINNED, 0u);
+    EXPECT_NE(npc->GetPinned() & 1u, 0u);
+}
+
+TEST_F(ScriptAgentsTest, TasksAnswerByBehaviour)
+{
+    Run("CAgent.Add2World(CAgent.Create(1, 5), 0, 0, 0);"
+        "CAgent.Add2World(CAgent.Create(2, 257), 0, 0, 5);"
+        "CAgent.Add2World(CAgent.Create(3, 3), 3, 0, 0);"
+        "CAgent.Add2World(CAgent.Create(4, 2048), 6, 0, 0);");
+    EXPECT_EQ(
+        Run("function steer(id) { ::polled <- true; return null; }"
+            "r = CAgent.TaskSteer(CAgent.GetById(2), steer, 0) + \" \" + CAgent.TaskSteer(CAgent.GetById(3), steer, 0)"
+            " + \" \" + CAgent.TaskSteer(CAgent.GetById(1), steer, 3);"),
+        "false false true");
+    auto* npc = dynamic_cast<CNPCMoveBehavior*>(Agent(1)->GetBehavior());
+    ASSERT_NE(npc, nullptr);
+    EXPECT_EQ(npc->GetSteeringAgent().m_externalFlags, 3u);
+    float heading = 0.0f;
+    Vec3 velocity;
+    npc->GetSteeringAgent().Steer(heading, velocity);
+    EXPECT_EQ(Run("r = \"polled\" in getroottable();"), "true");
+
+    EXPECT_EQ(Run("r = CAgent.TaskMove(CAgent.GetById(4), 1, 1, 0, 0.5, 0, 0, -1);"), "-1")
+        << "a static agent takes no move";
+    EXPECT_EQ(Run("r = CAgent.TaskMove(null, 1, 1, 0, 0.5, 0, 0, -1);"), "-1");
+    EXPECT_EQ(Run("r = CAgent.CreateOccluderFromBBox(12345, true, 0); CAgent.RemoveOccluder(-1);"), "-1");
+}
+
+TEST_F(ScriptAgentsTest, RecordsTakeTheirConstructorForms)
+{
+    EXPECT_EQ(Run("local f = CForceInfo(1, 3.0, 0.0, 4.0);"
+                  "r = f.GetRange() + \" \" + f.GetBoneHit() + \" \" + f.GetForceValue();"),
+              "-1 -1 5");
+    EXPECT_EQ(Run("local f = CForceInfo(0, 1.0, 0.0, 0.0, 7, 8, 9, null, 2, 5, 3.5);"
+                  "local p = f.GetHitPos();"
+                  "r = f.GetRange() + \" \" + f.GetBoneHit() + \" \" + p.Y + \" \" + (f.GetEntity() == null || "
+                  "CEntity.IsNull(f.GetEntity()));"),
+              "3.5 2 8 true");
+    EXPECT_EQ(Error("CForceInfo(1, 2);"), "Invalid CForceInfo Constructor arguments");
+    EXPECT_EQ(Error("CSoundInstanceProperties(1, 2);"), "Invalid CSoundInstanceProperties Constructor arguments");
+    EXPECT_EQ(Run("local s = CSoundInstanceProperties(10, 20, 30, 0.5);"
+                  "r = s.nMode + \" \" + s.fRolloffRange + \" \" + s.fInsideCone + \" \" + s.fConeVolume;"),
+              "-1 10 20 0.5");
+}
+
+TEST_F(ScriptAgentsTest, ABreakResultOfSuccessAloneChangedNothing)
+{
+    using TBreak = CPhysicsSystemController::CBreakInfo;
+    struct SCase
+    {
+        uint32_t flags;
+        const char* expected; // success, changed, parent destroyed
+    };
+    const SCase cases[] = {
+        {TBreak::SUCCESS, "true false false"},
+        {TBreak::SUCCESS | TBreak::NEW_ENTITIES, "true true false"},
+        {TBreak::PARENT_ENTITY_DESTROYED, "false true true"},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.flags);
+        const CScriptObject info = RunInRoot("::brk <- CBreakInfo(); r <- ::brk;");
+        auto* record = static_cast<TBreak*>(info.GetInstanceUP(SqPlus::ClassType<TBreak>::Get()));
+        ASSERT_NE(record, nullptr);
+        record->m_flags = c.flags;
+        EXPECT_EQ(Run("r = brk.IsSuccess() + \" \" + brk.ChangedSomething() + \" \" + brk.IsParentEntityDestroyed();"),
+                  c.expected);
+    }
+}
+
+TEST_F(ScriptAgentsTest, PositionVectorsFollowTheAgentAndReadZeroOnceItIsGone)
+{
+    Run("CAgent.Add2World(CAgent.Create(7, 5), 1, 2, 3); ::pos <- CAgent.GetById(7).GetPosition();"
+        "::rot <- CAgent.GetById(7).GetOrientation();");
+    CMoveAgent* agent = Agent(7);
+    ASSERT_NE(agent, nullptr);
+    EXPECT_EQ(Run("r = pos.X + \" \" + pos.Y + \" \" + pos.Z + \" \" + rot.W;"), "1 2 3 1");
+    agent->SetPosition(Vec3(4.0f, 2.0f, 3.0f));
+    EXPECT_EQ(Run("r = pos.X;"), "4") << "the vector follows the agent";
+    // Writing X moves the stored position alone: the listed key stays.
+    Run("pos.X = 9.5;");
+    EXPECT_EQ(agent->GetPosition().x, 9.5f);
+    EXPECT_EQ(Run("CAgent.Delete(CAgent.GetById(7)); r = pos.X + \" \" + rot.W;"), "0 0");
+    EXPECT_EQ(Error("pos.W;"), "the index 'W' does not exist");
 }

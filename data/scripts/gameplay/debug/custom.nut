@@ -21,13 +21,12 @@ function CustomTick(id, dt) : (state) {
         return;
     local position = { X = 0.0, Y = 0.0, Z = 0.0 };
     ::CAgent.GetPositionFast(id, position);
-    ::CBehaviorCustom.MoveTo(::CAgent.GetCustomBehavior(::CAgent.GetById(id)), position.X + 2.0 * dt, position.Y,
-                             position.Z);
+    ::CAgent.GetById(id).GetCustomBehavior().MoveTo(position.X + 2.0 * dt, position.Y, position.Z);
 }
 
 local agent = ::CAgent.Create(agentId, 8);
 ::CAgent.Add2World(agent, 6.0, 0.0, 1.0);
-::CBehaviorCustom.SetCustomFunction(::CAgent.GetCustomBehavior(agent), CustomTick, false);
+agent.GetCustomBehavior().SetCustomFunction(CustomTick, false);
 print(format("custom: agent %d at 6 0 1 time %.3f\n", agentId, ::q_World.m_time));
 
 ::q_World.AddGlobalEvent(4.0, function() : (agentId) {

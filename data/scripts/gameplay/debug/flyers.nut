@@ -44,7 +44,7 @@ function LogFlyer(id, what) {
     if (agent == flyerId && event == 2 && !state.completed) {
         state.completed = true;
         LogFlyer(flyerId, "MOVE_COMPLETED");
-        ::CBehaviorFlyer.AssignTask_Idle(::CAgent.GetFlyerBehavior(::CAgent.GetById(flyerId)), 1.0, 6.0);
+        ::CAgent.GetById(flyerId).GetFlyerBehavior().AssignTask_Idle(1.0, 6.0);
         ::Console.Execute("screenshot");
         ::q_World.AddGlobalEvent(0.5, function() : (strandedId, state) {
             print(format("flyers: stranded sent %d FlyerHitEnviroment\n", state.hits));
@@ -61,21 +61,21 @@ function LogFlyer(id, what) {
 };
 
 local flyer = ::CAgent.Create(flyerId, 257);
-local birds = ::CAgent.GetFlyerBehavior(flyer);
-::CBehaviorFlyer.SetZoneId(birds, "sample_birds");
+local birds = flyer.GetFlyerBehavior();
+birds.SetZoneId("sample_birds");
 ::CAgent.Add2World(flyer, -4.0, 0.0, 6.0);
-::CBehaviorFlyer.AssignTask_Idle(birds, 1.0, 6.0);
+birds.AssignTask_Idle(1.0, 6.0);
 LogFlyer(flyerId, "idle start");
 for (local t = 0.25; t <= 2.0; t += 0.25)
     ::q_World.AddGlobalEvent(t, function() : (flyerId) { LogFlyer(flyerId, "idle"); });
 
 local stranded = ::CAgent.Create(strandedId, 257);
-::CBehaviorFlyer.SetZoneId(::CAgent.GetFlyerBehavior(stranded), "no_zones");
+stranded.GetFlyerBehavior().SetZoneId("no_zones");
 ::CAgent.Add2World(stranded, 4.0, 0.0, 6.0);
 LogFlyer(strandedId, "stranded start");
 
 ::q_World.AddGlobalEvent(2.0, function() : (flyerId, state) {
-    local accepted = ::CBehaviorFlyer.AssignTask_PlotPathProcedural(::CAgent.GetFlyerBehavior(::CAgent.GetById(flyerId)),
+    local accepted = ::CAgent.GetById(flyerId).GetFlyerBehavior().AssignTask_PlotPathProcedural(
                                                                    function(zone) : (state) {
                                                                        return zone == state.farZone;
                                                                    });

@@ -21,11 +21,11 @@ local npcId = 500;
 
 local npc = ::CAgent.Create(npcId, 5);
 ::CAgent.Add2World(npc, -9.0, 9.0, 0.0);
-local senses = ::CAgent.GetCreatureBehavior(npc);
-::CBehaviorCreature.SetVisibilityRange(senses, 20.0, 3.0);
-::CBehaviorCreature.SetVisibilityMask(senses, 1);
-::CBehaviorCreature.SetVisibilityObserveMask(senses, 1);
-::CBehaviorCreature.SetVisibilityMask(::CAgent.GetCreatureBehavior(::CAgent.GetById(playerId)), 1);
+local senses = npc.GetCreatureBehavior();
+senses.SetVisibilityRange(20.0, 3.0);
+senses.SetVisibilityMask(1);
+senses.SetVisibilityObserveMask(1);
+::CAgent.GetById(playerId).GetCreatureBehavior().SetVisibilityMask(1);
 print(format("spot: npc %d at -9 9 watching %d time %.3f\n", npcId, playerId, ::q_World.m_time));
 
 ::q_World.AddGlobalEvent(1.0, function() : (npcId) {

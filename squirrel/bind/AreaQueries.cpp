@@ -1,0 +1,521 @@
+// The physics manager's area queries and explosions over the agents
+// manager's X-sorted agents and its entities map.
+#include "squirrel/bind/AreaQueries.h"
+
+#include "core/math/Box.h"
+#include "core/math/Geometry3D.h"
+#include "engine/blendtree/BlendTreeCamera.h"
+#include "engine/input/Client.h"
+#include "engine/movement/AgentsManager.h"
+#include "engine/movement/MoveAgent.h"
+#include "engine/movement/MovementBehavior.h"
+#include "engine/physics/ForceInfo.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/world/TransformManager.h"
+#include "engine/world/Entity.h"
+#include "engine/world/EntitiesMap.h"
+#include "engine/world/World.h"
+#include "squirrel/bind/ScriptMethods.h"
+#include "squirrel/host/ScriptCall.h"
+#include "squirrel/host/ScriptInterface.h"
+#include "squirrel/host/SqPlusDispatch.h"
+
+#include <cmath>
+#include <vector>
+
+namespace SquirrelBind
+{
+namespace CPhysicsManager
+{
+namespace
+{
+constexpr unsigned CollisionEffectedByExplosions = 256;
+constexpr size_t MaxCollected = 256;
+
+struct STouched
+{
+    int m_id;
+    float m_distance;
+};
+
+// The listed agents whose X lies in [low, high], in X order.
+template <class TVisit>
+void WalkAgents(float low, float high, TVisit&& visit)
+{
+    unsigned count = 0;
+    for (unsigned i = GAgentsManager.GetFirstIndex(low, count); i < count; ++i)
+    {
+        CMoveAgent* agent = GAgentsManager.GetListedAgent(i);
+        if (agent->GetPosition().x > high)
+            break;
+        visit(*agent);
+    }
+}
+
+// The map objects overlapping the box; none before the map is set up.
+template <class TVisit>
+void VisitMapObjects(const Box& query, TVisit&& visit)
+{
+    if (GAgentsManager.m_entitiesMap.IsInitialized())
+        GAgentsManager.m_entitiesMap.VisitObjects(query, visit);
+}
+
+CMoveAgent* FindAgent(int id) { return GWorld ? GWorld->GetAgent(id) : nullptr; }
+
+float CylinderBottom(const CMoveAgent& agent) { return agent.GetPosition().z + agent.GetCollisionVerticalOffset(); }
+
+float CylinderDistance(const CMoveAgent& agent, const Vec3& point)
+{
+    const Vec3& p = agent.GetPosition();
+    const Vec3 base(p.x, p.y, CylinderBottom(agent));
+    return Math::DistancePointAndAACylinder3D(point, base, base.z + agent.GetHeight(), agent.GetRadius());
+}
+
+float LengthSq(const Vec3& v) { return v.x * v.x + v.y * v.y + v.z * v.z; }
+
+// The agents whose collision flags hold every required bit, touched as
+// EffectActors says; collected before any call.
+std::vector<STouched> TouchedActors(unsigned flags, const Vec3& point, float range, unsigned required)
+{
+    std::vector<STouched> touched;
+    const float window = range + 5.0f;
+    WalkAgents(point.x - window, point.x + window,
+               [&](const CMoveAgent& agent)
+               {
+                   const Vec3& p = agent.GetPosition();
+                   if (p.y < point.y - window || p.y > point.y + window)
+                       return;
+                   if ((agent.GetCollisionFlags() & required) != required)
+                       return;
+                   if (flags & EFFECT_3D)
+                   {
+                       const float bottom = CylinderBottom(agent);
+                       if (bottom > point.z + range || bottom + agent.GetHeight() < point.z - range)
+                           return;
+                       const float d = CylinderDistance(agent, point);
+                       if (d <= range)
+                           touched.push_back({agent.GetId(), d});
+                       return;
+                   }
+                   if (p.z < point.z - 0.5f || p.z > point.z + 2.5f)
+                       return;
+                   const float dx = p.x - point.x;
+                   const float dy = p.y - point.y;
+                   const float f = dx * dx + dy * dy;
+                   const float reach = agent.GetRadius() + range;
+                   if (reach * reach >= f)
+                       touched.push_back({agent.GetId(), std::max(0.0f, std::sqrt(f) - agent.GetRadius())});
+               });
+    return touched;
+}
+
+void CallForTouched(const CScriptObject& function, const std::vector<STouched>& touched, bool passDistance)
+{
+    for (const STouched& t : touched)
+    {
+        if (!FindAgent(t.m_id))
+            continue;
+        CScriptCall call = CScriptCallObject(function).Call();
+        call.Argument(t.m_id);
+        if (passDistance)
+            call.Argument(t.m_distance);
+    }
+}
+
+struct SCollected
+{
+    CEntity* m_entity;
+    int m_privateId;
+    float m_distanceSq;
+};
+
+// The map objects whose box overlaps the point ± range and lies within the
+// range, at most MaxCollected.
+std::vector<SCollected> CollectObjects(const Vec3& point, float range)
+{
+    std::vector<SCollected> collected;
+    const Box query(point - Vec3(range, range, range), point + Vec3(range, range, range));
+    VisitMapObjects(query,
+                    [&](const CEntityMapObject* object)
+                    {
+                        const float d = object->GetCachedBBox().DistanceToSq(point);
+                        if (d <= range * range && collected.size() < MaxCollected)
+                            collected.push_back({object->InternalGetEntity(), object->InternalGetPrivateId(), d});
+                    });
+    return collected;
+}
+
+CScriptObject RootFunction(const char* name) { return GetScriptHostRootTable().GetSubElement(name); }
+
+// The root script's CForceInfo(EXPLOSION, push) with its hit position and
+// range set.
+CScriptObject ExplosionForce(const Vec3& push, const Vec3& centre, float radius, CEntity* entity, int bone)
+{
+    CScriptObject force = CScriptCallObject(RootFunction("CForceInfo"))
+                              .Call()
+                              .Argument(static_cast<int>(EXPLOSION))
+                              .Argument(push.x)
+                              .Argument(push.y)
+                              .Argument(push.z)
+                              .ReturnValue();
+    if (auto* record = static_cast<CForceInfo*>(force.GetInstanceUP(SqPlus::ClassType<CForceInfo>::Get())))
+    {
+        record->m_posX = centre.x;
+        record->m_posY = centre.y;
+        record->m_posZ = centre.z;
+        record->m_fRange = radius;
+        if (entity)
+        {
+            record->m_entityHit = entity;
+            record->m_boneHit = bone;
+        }
+    }
+    return force;
+}
+
+CScriptObject DamageInfo(float damage, unsigned secondCode, unsigned firstCode, float extra)
+{
+    return CScriptCallObject(RootFunction("QDamageInfo"))
+        .Call()
+        .Argument(damage)
+        .Argument(secondCode)
+        .Argument(firstCode)
+        .Argument(extra)
+        .ReturnValue();
+}
+
+Vec3 Push(const Vec3& from, const Vec3& centre, float amount)
+{
+    Vec3 d = from - centre;
+    const float length = std::sqrt(LengthSq(d));
+    if (length > 1e-7f)
+        d = d * (1.0f / length);
+    return d * amount;
+}
+
+struct SExplosion
+{
+    Vec3 m_centre;
+    float m_damage;
+    float m_radius;
+    float m_force;
+    unsigned m_firstCode;
+    CScriptObject m_agentFilter;
+    unsigned m_secondCode;
+    CScriptObject m_burn;
+    float m_extra;
+
+    // Damages the agent at distance s unless the filter takes it out.
+    void DamageAgent(int id, float s) const
+    {
+        if (!m_agentFilter.IsNull() && CScriptCallObject(m_agentFilter)
+                                           .Call()
+                                           .Argument(id)
+                                           .Argument(m_radius)
+                                           .Argument(s)
+                                           .Argument(m_damage)
+                                           .Argument(m_force)
+                                           .Argument(m_firstCode)
+                                           .ReturnValue()
+                                           .GetBool())
+            return;
+        const CMoveAgent* agent = FindAgent(id);
+        CScriptObject object = agent ? agent->GetScriptObject() : CScriptObject();
+        if (object.IsNull())
+            return;
+        const float f = 1.0f - s / m_radius;
+        const Vec3 push = Push(agent->GetCenterOfMass(), m_centre, f * m_force);
+        CScriptCallObject(object)
+            .CallMethod("ApplyDamage")
+            .Argument(DamageInfo(m_damage * f, m_secondCode, m_firstCode, m_extra))
+            .Argument(ExplosionForce(push, m_centre, m_radius, nullptr, -1))
+            .Argument(true);
+        if (!m_burn.IsNull() && FindAgent(id))
+            CScriptCallObject(object)
+                .CallMethod("AddExplosionBurn")
+                .Argument(static_cast<int>(m_firstCode))
+                .Argument(CScriptObject(m_centre))
+                .Argument(m_burn);
+    }
+};
+} // namespace
+
+void EffectActors(CScriptObject function, unsigned flags, float x, float y, float z, float range)
+{
+    CallForTouched(function, TouchedActors(flags, Vec3(x, y, z), range, 0), (flags & EFFECT_PASS_DISTANCE) != 0);
+}
+
+void EffectActorsByFlags(CScriptObject function, unsigned flags, float x, float y, float z, float range,
+                         unsigned required)
+{
+    CallForTouched(function, TouchedActors(flags, Vec3(x, y, z), range, required), (flags & EFFECT_PASS_DISTANCE) != 0);
+}
+
+void EffectAllCreaturesByFlags(CScriptObject function, unsigned required)
+{
+    std::vector<STouched> touched;
+    for (const CMoveAgent* agent : GAgentsManager.GetCreatures())
+        if ((agent->GetCollisionFlags() & required) == required)
+            touched.push_back({agent->GetId(), 0.0f});
+    CallForTouched(function, touched, false);
+}
+
+void CheckPickup(CScriptObject function, float x, float y, float z)
+{
+    std::vector<STouched> touched;
+    WalkAgents(x - 1.0f, x + 1.0f,
+               [&](const CMoveAgent& agent)
+               {
+                   const Vec3& p = agent.GetPosition();
+                   if (!(agent.GetCollisionFlags() & COLLISION_IS_PICKABLE) || p.y < y - 1.0f || p.y > y + 1.0f)
+                       return;
+                   const float bottom = CylinderBottom(agent);
+                   if (bottom < z - 1.0f || bottom > z + 2.0f)
+                       return;
+                   const float dx = p.x - x;
+                   const float dy = p.y - y;
+                   float d = dx * dx + dy * dy;
+                   if (p.z < z)
+                       d += (p.z - z) * (p.z - z);
+                   else if (p.z > z + 1.0f)
+                       d += (p.z - z - 1.0f) * (p.z - z - 1.0f);
+                   if (d <= 1.0f)
+                       touched.push_back({agent.GetId(), 0.0f});
+               });
+    CallForTouched(function, touched, false);
+}
+
+void FindObjectsInRange(CScriptObject function, float x, float y, float z, float minRange, float maxRange,
+                        unsigned excludedId)
+{
+    const Vec3 point(x, y, z);
+    const float minSq = minRange * minRange;
+    const float maxSq = maxRange * maxRange;
+    std::vector<STouched> agents;
+    WalkAgents(x - maxRange, x + maxRange,
+               [&](const CMoveAgent& agent)
+               {
+                   const Vec3& p = agent.GetPosition();
+                   const float bottom = CylinderBottom(agent);
+                   if (!CMovementBehavior::IsCreature(agent.GetBehaviorType()) || p.y < y - maxRange ||
+                       p.y > y + maxRange || bottom < z - maxRange || bottom > z + maxRange ||
+                       static_cast<unsigned>(agent.GetId()) == excludedId)
+                       return;
+                   const float d = LengthSq(Vec3(p.x, p.y, bottom + 0.5f * agent.GetHeight()) - point);
+                   if (d >= minSq && d <= maxSq)
+                       agents.push_back({agent.GetId(), 0.0f});
+               });
+    for (const STouched& t : agents)
+        if (FindAgent(t.m_id))
+            CScriptCallObject(function).Call().Argument(0).Argument(t.m_id).Argument(-1).Argument(-1);
+
+    struct SFound
+    {
+        int m_agentId;
+        int m_entityId;
+        int m_privateId;
+    };
+    std::vector<SFound> objects;
+    const Box query(point - Vec3(maxRange, maxRange, maxRange), point + Vec3(maxRange, maxRange, maxRange));
+    VisitMapObjects(query,
+                    [&](const CEntityMapObject* object)
+                    {
+                        const CEntity* entity = object->InternalGetEntity();
+                        if (!entity)
+                            return;
+                        const int k = entity->GetAgent();
+                        if (excludedId != 0xFFFFFFFFu && static_cast<unsigned>(k) == excludedId)
+                            return;
+                        const float d = LengthSq(entity->GetCenterOfMass() - point);
+                        if (d >= minSq && d <= maxSq)
+                            objects.push_back({k, entity->GetId(), object->InternalGetPrivateId()});
+                    });
+    for (const SFound& o : objects)
+        CScriptCallObject(function)
+            .Call()
+            .Argument(1)
+            .Argument(o.m_agentId)
+            .Argument(o.m_entityId)
+            .Argument(o.m_privateId);
+}
+
+float DistanceFromAgentCapsule(int agentId, float x, float y, float z)
+{
+    const CMoveAgent* agent = FindAgent(agentId);
+    if (!agent)
+        return -1.0f;
+    const Vec3& p = agent->GetPosition();
+    return Math::DistancePointAndAACylinder3D(Vec3(x, y, z), p, p.z + agent->GetHeight(), agent->GetRadius());
+}
+
+void DoExplosion(float x, float y, float z, float damage, float radius, float force, unsigned firstCode,
+                 CScriptObject agentFilter, CScriptObject objectFilter, unsigned secondCode, CScriptObject listed,
+                 CScriptObject burn, float extra)
+{
+    const SExplosion explosion{Vec3(x, y, z), damage, radius, force, firstCode, agentFilter, secondCode, burn, extra};
+    const Vec3& o = explosion.m_centre;
+
+    // Listed agents: damaged within the radius; their template hears of
+    // the explosion either way.
+    std::vector<int> listedIds;
+    if (listed.IsArray())
+        for (int i = 0; i < listed.GetSize(); ++i)
+            listedIds.push_back(listed.GetSubElement(i).GetInt());
+    for (int id : listedIds)
+    {
+        const CMoveAgent* agent = FindAgent(id);
+        CScriptObject object = agent ? agent->GetScriptObject() : CScriptObject();
+        if (object.IsNull())
+            continue;
+        CScriptObject templ = object.GetSubElement("qm_Template");
+        CScriptObject received = templ.IsNull() ? CScriptObject() : templ.GetSubElement("DamageReceivedRadius");
+        if (received.IsNull())
+            continue;
+        const float m = received.GetFloat();
+        const Vec3& p = agent->GetPosition();
+        const float h = (p.x - o.x) * (p.x - o.x) + (p.y - o.y) * (p.y - o.y);
+        if ((radius + m) * (radius + m) > h)
+        {
+            const float height = templ.GetSubElement("DamageReceivedHeight").GetFloat();
+            if (p.z < o.z + radius && p.z + height > o.z - radius)
+                explosion.DamageAgent(id, h <= m * m ? 0.0f : std::sqrt(h) - m);
+        }
+        if (FindAgent(id))
+            CScriptCallObject(templ)
+                .CallMethod("OnExplosionDamage")
+                .Argument(CScriptObject(o))
+                .Argument(radius)
+                .Argument(damage)
+                .Argument(object)
+                .Argument(firstCode);
+    }
+
+    // Map objects, collected before any call.
+    for (const SCollected& c : CollectObjects(o, radius))
+    {
+        if (!c.m_entity || (GWorld && GWorld->GetEntity(c.m_entity->GetId()) != c.m_entity))
+            continue;
+        CScriptObject object = CMoveAgent::GetScriptObject(c.m_entity->GetAgent());
+        if (object.IsNull())
+            continue;
+        if (!objectFilter.IsNull() && CScriptCallObject(objectFilter)
+                                          .Call()
+                                          .Argument(object)
+                                          .Argument(c.m_entity->GetId())
+                                          .Argument(c.m_privateId)
+                                          .Argument(force)
+                                          .Argument(radius)
+                                          .ReturnValue()
+                                          .GetBool())
+            continue;
+        const Vec3 p = c.m_entity->GetCenterOfMass();
+        const float distance = c.m_privateId == -1 ? std::sqrt(c.m_distanceSq) : std::sqrt(LengthSq(p - o));
+        const float f = std::max(0.0f, 1.0f - distance / radius);
+        CScriptObject templ = object.GetSubElement("qm_Template");
+        const bool ignoreForce = !templ.IsNull() && templ.GetSubElement("IgnoreExplosionForce").GetBool();
+        const Vec3 push = ignoreForce || force == 0.0f ? Vec3(0.0f, 0.0f, 0.0f) : Push(p, o, f * force);
+        CScriptCallObject(object)
+            .CallMethod("ApplyDamage")
+            .Argument(DamageInfo(damage * f, secondCode, firstCode, extra))
+            .Argument(ExplosionForce(push, o, radius, c.m_entity, c.m_privateId));
+    }
+
+    // Agents near the centre that explosions reach.
+    std::vector<STouched> nearby;
+    const float window = radius + 5.0f;
+    WalkAgents(o.x - window, o.x + window,
+               [&](const CMoveAgent& agent)
+               {
+                   const Vec3& p = agent.GetPosition();
+                   if (!(agent.GetCollisionFlags() & CollisionEffectedByExplosions) || p.y < o.y - window ||
+                       p.y > o.y + window)
+                       return;
+                   const float bottom = CylinderBottom(agent);
+                   if (bottom > o.z + radius || bottom + agent.GetHeight() < o.z - radius)
+                       return;
+                   const float d = CylinderDistance(agent, o);
+                   if (d <= radius)
+                       nearby.push_back({agent.GetId(), d});
+               });
+    for (const STouched& t : nearby)
+        if (FindAgent(t.m_id))
+            explosion.DamageAgent(t.m_id, t.m_distance);
+}
+
+void Roll(float roll)
+{
+    if (GCameraBlendTree)
+        GCameraBlendTree->SetRoll(roll);
+}
+
+void Shake(float strength, float radius, float x, float y, float z, int shakeId)
+{
+    if (GCameraBlendTree)
+        GCameraBlendTree->NoticeShake(strength, radius, Vec3(x, y, z), static_cast<unsigned>(shakeId));
+}
+
+Vec3 GetPlayerControlState() { return Vec3(GClient.m_move.x, -GClient.m_move.z, GClient.m_move.y); }
+
+Vec3 GetPlayerViewState()
+{
+    constexpr float Degree = 0.017453292f;
+    const Vec3& d = GClient.m_lookDelta;
+    return Vec3(d.y / Degree, d.x / Degree, d.z / Degree);
+}
+
+Vec3 GetWorldPosition(unsigned id)
+{
+    Vec3 position(0.0f, 0.0f, 0.0f);
+    Quaternion rotation(1.0f, 0.0f, 0.0f, 0.0f);
+    if (GTransformManager && id < GTransformManager->GetIdCount())
+        GTransformManager->GetWorldTransform(static_cast<int>(id), position, rotation);
+    return position;
+}
+
+Quaternion GetWorldRotation(unsigned id)
+{
+    return GTransformManager && id < GTransformManager->GetIdCount()
+               ? GTransformManager->GetWorldRotation(static_cast<int>(id))
+               : Quaternion(1.0f, 0.0f, 0.0f, 0.0f);
+}
+
+float GetPhysicsDelta() { return GPhysicsWorld ? GPhysicsWorld->m_simulatedTime : 0.0f; }
+float GetCorrectedPhysicsDelta()
+{
+    return GPhysicsWorld ? GPhysicsWorld->m_simulatedTime * GPhysicsWorld->m_slowdownRatio : 0.0f;
+}
+
+void SetGravity(float gravity)
+{
+    if (GPhysicsWorld)
+        GPhysicsWorld->SetGravity(gravity);
+}
+
+// The physics world has no read or write marks to take.
+void MarkForRead(bool) {}
+void MarkForWrite(bool) {}
+
+void RegisterAreaQueries()
+{
+    CExistingClass("QPhysic")
+        .StaticFunc(&EffectActors, "EffectActors")
+        .StaticFunc(&EffectActorsByFlags, "EffectActorsByFlags")
+        .StaticFunc(&EffectAllCreaturesByFlags, "EffectAllCreaturesByFlags")
+        .StaticFunc(&CheckPickup, "CheckPickup")
+        .StaticFunc(&FindObjectsInRange, "FindObjectsInRange")
+        .StaticFunc(&DistanceFromAgentCapsule, "DistanceFromAgentCapsule")
+        .StaticFunc(&DoExplosion, "DoExplosion")
+        .StaticFunc(&Roll, "Roll")
+        .StaticFunc(&Shake, "Shake")
+        .StaticFunc(&GetPlayerControlState, "GetPlayerControlState")
+        .StaticFunc(&GetPlayerViewState, "GetPlayerViewState")
+        .StaticFunc(&GetWorldPosition, "GetWorldPosition")
+        .StaticFunc(&GetWorldRotation, "GetWorldRotation")
+        .StaticFunc(&GetPhysicsDelta, "GetPhysicsDelta")
+        .StaticFunc(&GetCorrectedPhysicsDelta, "GetCorrectedPhysicsDelta")
+        .StaticFunc(&SetGravity, "SetGravity")
+        .StaticFunc(&MarkForRead, "MarkForRead")
+        .StaticFunc(&MarkForWrite, "MarkForWrite");
+}
+} // namespace CPhysicsManager
+} // namespace SquirrelBind
