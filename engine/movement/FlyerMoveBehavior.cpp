@@ -241,18 +241,18 @@ bool CFlyerMovementBehavior::AssignTask_PlotPathByScript(const CScriptObject& ac
     return AssignTask_PlotPath(&acceptor);
 }
 
+bool CFlyerMovementBehavior::FollowPathIfFound(bool found)
+{
+    SetBehavior(found ? FB_FOLLOW_PATH : FB_NONE);
+    return found;
+}
+
 bool CFlyerMovementBehavior::AssignTask_PlotPath(ZoneAstar::CAstar::CAcceptor* acceptor)
 {
     CFlyerZone* zone = GFlyerZonesManager.GetFlyerZone(m_currentZoneId);
     if (!zone)
         return false;
-    if (m_pathfinder.FindPathByAcceptor(*this, zone, acceptor))
-    {
-        SetBehavior(FB_FOLLOW_PATH);
-        return true;
-    }
-    SetBehavior(FB_NONE);
-    return false;
+    return FollowPathIfFound(m_pathfinder.FindPathByAcceptor(*this, zone, acceptor));
 }
 
 bool CFlyerMovementBehavior::AssignTask_PlotPathTo(CFlyerZone* zone)
@@ -260,13 +260,7 @@ bool CFlyerMovementBehavior::AssignTask_PlotPathTo(CFlyerZone* zone)
     CFlyerZone* current = GFlyerZonesManager.GetFlyerZone(m_currentZoneId);
     if (!current)
         return false;
-    if (m_pathfinder.FindPath(*this, current, zone))
-    {
-        SetBehavior(FB_FOLLOW_PATH);
-        return true;
-    }
-    SetBehavior(FB_NONE);
-    return false;
+    return FollowPathIfFound(m_pathfinder.FindPath(*this, current, zone));
 }
 
 // --- Position interpolation ---

@@ -233,6 +233,8 @@ private:
     void RunTask();
     void ApplyRootMotion(float dt, const CFlyerZone* tickZone);
     void CheckEnvironment();
+    // A path the pathfinder found is followed; without one the flyer stops.
+    bool FollowPathIfFound(bool found);
 
     eFlyingBehavior m_activeBehavior = FB_NONE;
     eFlyingBehavior m_desiredBehavior = FB_NONE;

@@ -417,10 +417,53 @@ void CVuriviruRender::Draw(CVuriviruObject* root, ESortGroup group, const Matrix
     }
 }
 
+SFragmentObject* CVuriviruRender::CreateFragment(CFragmentListMT& list, const SDrawContext& draw, unsigned bits,
+                                                 unsigned first, unsigned vertices)
+{
+    SFragmentObject* fragment = list.CreateFragment();
+    if (draw.m_box)
+        fragment->m_bounds = *draw.m_box;
+    const uint32_t g = draw.m_group;
+    if (!draw.m_target && g != 38 && g != 39)
+        fragment->m_flags |= 1;
+    fragment->m_sortGroup = draw.m_target ? SG_VuriviruGroups : draw.m_group;
+    fragment->m_depthStencilState = draw.m_depthStencil;
+    fragment->m_rasterizerState = draw.m_rasterizer;
+    fragment->m_baseVertex = first;
+    fragment->m_startIndex = 0;
+    fragment->m_count = vertices;
+    fragment->m_geometry = m_stream;
+    CShaderRes* shader = m_shaders[bits];
+    fragment->m_shader = shader ? shader->GetRenderObjectIndex() : 0;
+    if (draw.m_target)
+        ++const_cast<SDrawContext&>(draw).m_fragments;
+    return fragment;
+}
+
+void CVuriviruRender::BeginConsts(CFragmentListMT& list, SFragmentObject& fragment, const SDrawContext& draw,
+                                  float alphaRef)
+{
+    fragment.m_constBlock = list.BeginConstBlock(fragment.m_shader);
+    if (!draw.m_target)
+        list.SetConst(SP_ObjectToWorld, draw.m_objectToWorld, sizeof(draw.m_objectToWorld));
+    if (alphaRef >= 0.0f || draw.m_refracts)
+    {
+        const float refraction[4] = {draw.m_refractionParams[0], draw.m_refractionParams[1], draw.m_refractionParams[2],
+                                     alphaRef};
+        list.SetConst(SP_VuriviruRefractionParams, refraction, sizeof(refraction));
+    }
+}
+
+void CVuriviruRender::SetOutlineOffset(CFragmentListMT& list, const CTextureRes& texture)
+{
+    const float offset[4] = {1.0f / static_cast<float>(std::max(1u, texture.GetWidth())), 0.0f, 0.0f,
+                             1.0f / static_cast<float>(std::max(1u, texture.GetHeight()))};
+    list.SetConst(SP_VuriviruOutlineUVOffset, offset, sizeof(offset));
+}
+
 bool CVuriviruRender::DrawTriangles(const SDrawContext& draw, const CRenderTris* tris, unsigned count)
 {
     CFragmentListMT& list = GRender.GetCurrentRenderList().m_fragmentLists[0];
-    const uint32_t g = draw.m_group;
     float depth = 0.0f;
     for (unsigned k = 0; k < count; ++k)
     {
@@ -449,43 +492,20 @@ bool CVuriviruRender::DrawTriangles(const SDrawContext& draw, const CRenderTris*
         if (tri.m_maskTexture)
             bits |= BIT_TEXTURE_BLEND;
 
-        SFragmentObject* fragment = list.CreateFragment();
-        if (draw.m_box)
-            fragment->m_bounds = *draw.m_box;
-        if (!draw.m_target && g != 38 && g != 39)
-            fragment->m_flags |= 1;
-        fragment->m_sortGroup = draw.m_target ? SG_VuriviruGroups : draw.m_group;
+        SFragmentObject* fragment = CreateFragment(list, draw, bits, first, 3);
         fragment->m_sortBias = depth;
         depth += 0.01f;
         // Into the target (cleared to opaque black) the alpha keeps what still
         // shows behind, as the atlas batches write it, for the compose.
         fragment->m_blendState = draw.m_refracts ? 2 : (draw.m_target ? 20 : 8);
-        fragment->m_depthStencilState = draw.m_depthStencil;
-        fragment->m_rasterizerState = draw.m_rasterizer;
-        fragment->m_baseVertex = first;
-        fragment->m_startIndex = 0;
-        fragment->m_count = 3;
-        fragment->m_geometry = m_stream;
-        CShaderRes* shader = m_shaders[bits];
-        fragment->m_shader = shader ? shader->GetRenderObjectIndex() : 0;
         fragment->m_textures[0] = TextureId(tri.m_mainTexture);
         fragment->m_textures[1] = TextureId(mask);
         fragment->m_vuriviruTextGroup = tri.m_textGroup;
         fragment->m_vuriviruVideo = static_cast<uint32_t>(tri.m_videoId);
-        if (draw.m_target)
-            ++const_cast<SDrawContext&>(draw).m_fragments;
+        if (draw.m_refracts)
+            fragment->m_textures[2] = TextureId(tri.m_refractionTexture);
 
-        fragment->m_constBlock = list.BeginConstBlock(fragment->m_shader);
-        if (!draw.m_target)
-            list.SetConst(SP_ObjectToWorld, draw.m_objectToWorld, sizeof(draw.m_objectToWorld));
-        if (tri.m_alphaRef >= 0.0f || draw.m_refracts)
-        {
-            const float refraction[4] = {draw.m_refractionParams[0], draw.m_refractionParams[1],
-                                         draw.m_refractionParams[2], tri.m_alphaRef};
-            list.SetConst(SP_VuriviruRefractionParams, refraction, sizeof(refraction));
-            if (draw.m_refracts)
-                fragment->m_textures[2] = TextureId(tri.m_refractionTexture);
-        }
+        BeginConsts(list, *fragment, draw, tri.m_alphaRef);
         if (specular)
         {
             fragment->m_textures[3] = TextureId(tri.m_normalTexture);
@@ -503,11 +523,7 @@ bool CVuriviruRender::DrawTriangles(const SDrawContext& draw, const CRenderTris*
             list.SetConst(SP_VuriviruSpecularParams, specularParams, sizeof(specularParams));
         }
         if (draw.m_root->sprite_outline_enabled && tri.m_mainTexture)
-        {
-            const float offset[4] = {1.0f / static_cast<float>(std::max(1u, tri.m_mainTexture->GetWidth())), 0.0f, 0.0f,
-                                     1.0f / static_cast<float>(std::max(1u, tri.m_mainTexture->GetHeight()))};
-            list.SetConst(SP_VuriviruOutlineUVOffset, offset, sizeof(offset));
-        }
+            SetOutlineOffset(list, *tri.m_mainTexture);
         list.EndConstBlock();
     }
     return true;
@@ -516,7 +532,6 @@ bool CVuriviruRender::DrawTriangles(const SDrawContext& draw, const CRenderTris*
 bool CVuriviruRender::DrawBatches(const SDrawContext& draw, const CRenderTris* tris, unsigned count)
 {
     CFragmentListMT& list = GRender.GetCurrentRenderList().m_fragmentLists[0];
-    const uint32_t g = draw.m_group;
     CTextureRes* atlas = draw.m_atlas;
     for (unsigned start = 0; start < count;)
     {
@@ -547,44 +562,17 @@ bool CVuriviruRender::DrawBatches(const SDrawContext& draw, const CRenderTris* t
         if (head.m_maskTexture)
             bits |= BIT_TEXTURE_BLEND;
 
-        SFragmentObject* fragment = list.CreateFragment();
-        if (draw.m_box)
-            fragment->m_bounds = *draw.m_box;
-        if (!draw.m_target && g != 38 && g != 39)
-            fragment->m_flags |= 1;
-        fragment->m_sortGroup = draw.m_target ? SG_VuriviruGroups : draw.m_group;
+        SFragmentObject* fragment = CreateFragment(list, draw, bits, first, 3 * size);
         fragment->m_sortBias = 0.0f;
         fragment->m_blendState = draw.m_refracts ? 1 : 20;
-        fragment->m_depthStencilState = draw.m_depthStencil;
-        fragment->m_rasterizerState = draw.m_rasterizer;
-        fragment->m_baseVertex = first;
-        fragment->m_startIndex = 0;
-        fragment->m_count = 3 * size;
-        fragment->m_geometry = m_stream;
-        CShaderRes* shader = m_shaders[bits];
-        fragment->m_shader = shader ? shader->GetRenderObjectIndex() : 0;
         // Text is never in the atlas: a text group draws its own texture.
         fragment->m_textures[0] = TextureId(head.m_textGroup != 0 ? head.m_mainTexture : atlas);
         fragment->m_textures[1] = TextureId(atlas);
         fragment->m_vuriviruTextGroup = head.m_textGroup;
-        if (draw.m_target)
-            ++const_cast<SDrawContext&>(draw).m_fragments;
 
-        fragment->m_constBlock = list.BeginConstBlock(fragment->m_shader);
-        if (!draw.m_target)
-            list.SetConst(SP_ObjectToWorld, draw.m_objectToWorld, sizeof(draw.m_objectToWorld));
-        if (head.m_alphaRef >= 0.0f || draw.m_refracts)
-        {
-            const float refraction[4] = {draw.m_refractionParams[0], draw.m_refractionParams[1],
-                                         draw.m_refractionParams[2], head.m_alphaRef};
-            list.SetConst(SP_VuriviruRefractionParams, refraction, sizeof(refraction));
-        }
+        BeginConsts(list, *fragment, draw, head.m_alphaRef);
         if (draw.m_root->sprite_outline_enabled)
-        {
-            const float offset[4] = {1.0f / static_cast<float>(std::max(1u, atlas->GetWidth())), 0.0f, 0.0f,
-                                     1.0f / static_cast<float>(std::max(1u, atlas->GetHeight()))};
-            list.SetConst(SP_VuriviruOutlineUVOffset, offset, sizeof(offset));
-        }
+            SetOutlineOffset(list, *atlas);
         list.EndConstBlock();
         start = end;
     }

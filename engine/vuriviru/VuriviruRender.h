@@ -30,11 +30,13 @@
 #include <cstdint>
 
 class CBitSet;
+class CFragmentListMT;
 class CGeometryObject;
 class CGeometryRes;
 class CShaderRes;
 class CTextureRes;
 struct CVuriviruFragmentGroup;
+struct SFragmentObject;
 enum ESortGroup : uint32_t;
 
 // One triangle ready for drawing.
@@ -176,6 +178,17 @@ private:
     // One bucket of one chunk; false when its vertices did not fit.
     bool DrawTriangles(const SDrawContext& draw, const CRenderTris* tris, unsigned count);
     bool DrawBatches(const SDrawContext& draw, const CRenderTris* tris, unsigned count);
+    // A fragment of the context's stream from vertex first on, with what
+    // every fragment of the context shares; counted when drawn into the
+    // target.
+    SFragmentObject* CreateFragment(CFragmentListMT& list, const SDrawContext& draw, unsigned bits, unsigned first,
+                                    unsigned vertices);
+    // Opens the fragment's constant block with the object's transform (off
+    // the target) and the refraction constant, when alpha tested or
+    // refracting.
+    static void BeginConsts(CFragmentListMT& list, SFragmentObject& fragment, const SDrawContext& draw, float alphaRef);
+    // The outline's texel offsets for a texture of that size.
+    static void SetOutlineOffset(CFragmentListMT& list, const CTextureRes& texture);
 };
 
 extern CVuriviruRender GVuriviruRender;

@@ -26,10 +26,15 @@ CVuriviruObjectPtr AddNode(CVuriviruObject& parent, const char* name)
     return node;
 }
 
+// A sample tree's root: drawn from the UI atlas, its timeline a looping
+// second.
 CVuriviruObjectPtr NewRoot(const char* name)
 {
     CVuriviruObjectPtr root(new CVuriviruObject(String(name)));
     root->text_max_lines = 0;
+    root->atlas = UiAtlas;
+    root->timeline_length = 1.0f;
+    root->timeline_loop = true;
     return root;
 }
 
@@ -44,9 +49,6 @@ bool SaveTree(const CVuriviruObjectPtr& tree, const String& path)
 CVuriviruObjectPtr BuildLoadingMenu()
 {
     CVuriviruObjectPtr root = NewRoot("loading_menu");
-    root->atlas = UiAtlas;
-    root->timeline_length = 1.0f;
-    root->timeline_loop = true;
 
     CVuriviruObjectPtr background = AddNode(*root, "background");
     background->sprite = String("loading_back");
@@ -73,9 +75,6 @@ CVuriviruObjectPtr BuildLoadingMenu()
 CVuriviruObjectPtr BuildSampleHud()
 {
     CVuriviruObjectPtr root = NewRoot("sample_hud");
-    root->atlas = UiAtlas;
-    root->timeline_length = 1.0f;
-    root->timeline_loop = true;
 
     CVuriviruObjectPtr health = AddNode(*root, "health");
     health->sprite = String("hud_health");
@@ -129,9 +128,6 @@ CVuriviruObjectPtr BuildSampleHud()
 CVuriviruObjectPtr BuildSavingIcon()
 {
     CVuriviruObjectPtr root = NewRoot("saving");
-    root->atlas = UiAtlas;
-    root->timeline_length = 1.0f;
-    root->timeline_loop = true;
 
     // A square in the bottom-right corner of the safe region, pulsing.
     CVuriviruObjectPtr icon = AddNode(*root, "icon");

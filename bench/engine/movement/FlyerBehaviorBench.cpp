@@ -15,11 +15,10 @@
 #include "bench/support/PeerPair.h"
 #include "engine/movement/AgentsManager.h"
 #include "engine/movement/FlyerMoveBehavior.h"
-#include "engine/movement/FlyerZone.h"
 #include "engine/movement/MoveAgent.h"
 #include "engine/physics/PhysicsCharacter.h"
 #include "engine/physics/PhysicsWorld.h"
-#include "engine/world/WorldHost.h"
+#include "tests/engine/world/FlyerZones.h"
 
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
@@ -41,21 +40,6 @@ constexpr float kZoneLength = 20.0f, kZoneOverlap = 2.0f, kZoneWidth = 20.0f, kZ
 // The flyer character's default capsule: radius 0.5 from the feet 2 up.
 constexpr float kFlyerRadius = 0.5f, kFlyerHeight = 2.0f, kFlyerMass = 1.0f;
 
-class CFlyerBenchClock final : public IWorldHost
-{
-public:
-    SWorldClocks GetClocks() const override
-    {
-        SWorldClocks clocks;
-        clocks.m_gameTime = m_time;
-        clocks.m_gameDelta = m_delta;
-        return clocks;
-    }
-    void Unpause(uint32_t) override {}
-    float m_time = 1.0f;
-    float m_delta = 0.0f;
-};
-
 // Spread over the chain 4 m apart, in the middle of the zones' height.
 Vec3 FlyerStart(int index, int count)
 {
@@ -70,23 +54,15 @@ Vec3 FlyerStart(int index, int count)
 class CBenchFlyers
 {
 public:
-    CBenchFlyers(CBenchPhysicsHost& host, CFlyerBenchClock& clock, CPhysicsWorld& physics, int count)
+    CBenchFlyers(CBenchPhysicsHost& host, CFlyerClockHost& clock, CPhysicsWorld& physics, int count)
         : m_host(host)
         , m_clock(clock)
         , m_physics(physics)
     {
         for (int z = 0; z < kFlyerZones; ++z)
         {
-            CAreaTrigger* zone = GAgentsManager.CreateNewTriggerZone(int(ETriggerType::FLYER), -1);
-            m_zones.push_back(zone->GetId());
-            const float x0 = float(z) * (kZoneLength - kZoneOverlap), x1 = x0 + kZoneLength;
-            const float y = 0.5f * kZoneWidth;
-            for (const Vec3& corner :
-                 {Vec3(x0, -y, kZoneFloor), Vec3(x1, -y, kZoneFloor), Vec3(x1, y, kZoneFloor), Vec3(x0, y, kZoneFloor)})
-                zone->AddPoint(corner);
-            zone->SetHeight(kZoneHeight);
-            zone->SetTriggerGroupId("bench");
-            zone->PostConstruction();
+            const float x0 = float(z) * (kZoneLength - kZoneOverlap), y = 0.5f * kZoneWidth;
+            MakeFlyerZone(m_zones, x0, -y, x0 + kZoneLength, y, "bench", true, kZoneFloor, kZoneHeight);
         }
         GFlyerZonesManager.StartLevel();
         for (int i = 0; i < count; ++i)
@@ -109,18 +85,16 @@ public:
             flyer->GetPhysicsCharacter()->DetachFromPhysicsWorld(&m_physics);
         m_flyers.clear();
         m_agents.clear();
-        for (unsigned id : m_zones)
-            GAgentsManager.DestroyTriggerZone(id);
-        GFlyerZonesManager.EndLevel();
+        DestroyFlyerZones(m_zones);
     }
     CBenchFlyers(const CBenchFlyers&) = delete;
     CBenchFlyers& operator=(const CBenchFlyers&) = delete;
 
     void Frame()
     {
-        m_clock.m_time += kFlyerStep;
-        m_clock.m_delta = kFlyerStep;
-        m_host.m_time = m_clock.m_time;
+        m_clock.m_gameTime += kFlyerStep;
+        m_clock.m_gameDelta = kFlyerStep;
+        m_host.m_time = m_clock.m_gameTime;
         m_host.m_delta = kFlyerStep;
         m_physics.PostTransformTick();
         m_physics.PreTick(kFlyerStep);
@@ -137,7 +111,7 @@ public:
 
 private:
     CBenchPhysicsHost& m_host;
-    CFlyerBenchClock& m_clock;
+    CFlyerClockHost& m_clock;
     CPhysicsWorld& m_physics;
     std::vector<unsigned> m_zones;
     std::vector<std::unique_ptr<CMoveAgent>> m_agents;
@@ -225,7 +199,8 @@ void BenchIdlingFlyersVsPlainBodies(benchmark::State& state)
     BenchStartKit();
     const int count = int(state.range(0));
     CBenchPhysicsHost host;
-    CFlyerBenchClock clock;
+    CFlyerClockHost clock;
+    clock.m_gameDelta = 0.0f;
     GWorldHost.Install(clock);
     CPhysicsWorld* physics = BeginBenchPhysicsWorld(host);
     {

@@ -6,6 +6,7 @@
 // plain stacking loop for the changed one. Each pair is checked to add the
 // same fragments, then run interleaved (bench/support/PeerPair.h).
 
+#include "bench/engine/ui/UIBenchFrame.h"
 #include "bench/support/PeerPair.h"
 #include "engine/render/GeometryObject.h"
 #include "engine/render/Render.h"
@@ -33,13 +34,8 @@ namespace
 constexpr unsigned StreamVertices = 0x100000;
 constexpr ESortGroup Group = SG_HUD3;
 
-void NewFrame()
-{
-    GRender.GetCurrentRenderList().m_fragmentLists[0].Reset();
-    GLineRender.GetGeometry()->Restart();
-}
-
-unsigned Fragments() { return GRender.GetCurrentRenderList().m_fragmentLists[0].m_fragments.Count(); }
+using UIBenchFrame::Fragments;
+using UIBenchFrame::NewFrame;
 
 Vec2 View(const Vec2& p) { return CUIForms::GlobalToViewportPosition(p, true); }
 

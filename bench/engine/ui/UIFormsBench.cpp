@@ -5,6 +5,7 @@
 // pair is checked to add the same fragments, then run interleaved
 // (bench/support/PeerPair.h).
 
+#include "bench/engine/ui/UIBenchFrame.h"
 #include "bench/support/PeerPair.h"
 #include "engine/input/Client.h"
 #include "engine/render/GeometryObject.h"
@@ -31,13 +32,8 @@ constexpr unsigned StreamVertices = 0x40000;
 constexpr int WindowCount = 50;
 constexpr ESortGroup Group = SG_HUD3;
 
-void NewFrame()
-{
-    GRender.GetCurrentRenderList().m_fragmentLists[0].Reset();
-    GLineRender.GetGeometry()->Restart();
-}
-
-unsigned Fragments() { return GRender.GetCurrentRenderList().m_fragmentLists[0].m_fragments.Count(); }
+using UIBenchFrame::Fragments;
+using UIBenchFrame::NewFrame;
 
 struct SFormsBench
 {

@@ -6,6 +6,7 @@
 // blend of the same colours. Each pair is checked to give the same result,
 // then run interleaved (bench/support/PeerPair.h).
 
+#include "bench/engine/ui/UIBenchFrame.h"
 #include "bench/support/PeerPair.h"
 #include "engine/render/GeometryObject.h"
 #include "engine/render/Render.h"
@@ -34,11 +35,7 @@ const Vec2 At(100, 300);
 const Vec2 Size(300, 120);
 constexpr float Padding = 2.0f;
 
-void NewFrame()
-{
-    GRender.GetCurrentRenderList().m_fragmentLists[0].Reset();
-    GLineRender.GetGeometry()->Restart();
-}
+using UIBenchFrame::NewFrame;
 
 struct SFrameBench
 {

@@ -36,7 +36,6 @@
 #include <fstream>
 #include <functional>
 #include <map>
-#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -64,6 +63,70 @@ void ExpectInOrder(const std::string& log, const std::vector<const char*>& lines
         ASSERT_NE(at, std::string::npos) << "missing or out of order: " << line << "\n" << log;
         from = at;
     }
+}
+
+// The path of the first screenshot the log names from offset from on, with
+// forward slashes; empty when there is none.
+std::string ScreenshotPath(const std::string& log, size_t from = 0)
+{
+    const std::string written = "Screenshot written: ";
+    const size_t at = log.find(written, from);
+    if (at == std::string::npos)
+        return std::string();
+    const size_t start = at + written.size();
+    std::string path = log.substr(start, log.find('\n', at) - start);
+    std::replace(path.begin(), path.end(), '\\', '/');
+    return path;
+}
+
+// A PNG file's pixels, 4 bytes (RGBA) a pixel, rows from the top.
+struct SPicture
+{
+    unsigned width = 0;
+    unsigned height = 0;
+    std::vector<unsigned char> rgba;
+
+    bool Read(const std::string& path)
+    {
+        unsigned char* decoded = nullptr;
+        if (lodepng_decode32_file(&decoded, &width, &height, path.c_str()) != 0)
+            return false;
+        rgba.assign(decoded, decoded + size_t(width) * height * 4);
+        free(decoded);
+        return true;
+    }
+    const unsigned char* At(size_t x, size_t y) const { return rgba.data() + (y * width + x) * 4; }
+};
+
+// Whether a pixel's red, green and blue are each within tolerance of rgb's.
+::testing::AssertionResult NearColour(const unsigned char* p, unsigned rgb, int tolerance)
+{
+    const int want[3] = {int(rgb >> 16 & 0xFF), int(rgb >> 8 & 0xFF), int(rgb & 0xFF)};
+    for (int c = 0; c < 3; ++c)
+        if (std::abs(int(p[c]) - want[c]) > tolerance)
+            return ::testing::AssertionFailure() << "is " << int(p[0]) << " " << int(p[1]) << " " << int(p[2]);
+    return ::testing::AssertionSuccess();
+}
+
+// The bytes of one entry of a zip archive; false when the archive or the
+// entry cannot be read.
+bool ReadArchiveEntry(const std::string& archive, const char* name, std::string& bytes)
+{
+    unzFile zip = unzOpen(archive.c_str());
+    if (!zip)
+        return false;
+    unz_file_info info;
+    bool read = unzLocateFile(zip, name, 1) == UNZ_OK &&
+                unzGetCurrentFileInfo(zip, &info, nullptr, 0, nullptr, 0, nullptr, 0) == UNZ_OK &&
+                unzOpenCurrentFile(zip) == UNZ_OK;
+    if (read)
+    {
+        bytes.assign(info.uncompressed_size, '\0');
+        read = unzReadCurrentFile(zip, bytes.data(), unsigned(bytes.size())) == int(bytes.size());
+        read = unzCloseCurrentFile(zip) == UNZ_OK && read;
+    }
+    unzClose(zip);
+    return read;
 }
 
 // The screen of an Xvfb frame-buffer file (XWD, 32 bits per pixel), read
@@ -314,18 +377,15 @@ TEST_F(VexmoorRun, ScreenshotBeforeQuitShowsTheLitSampleLevel)
     EXPECT_EQ(Wait(game, "run.out"), 0) << ReadFile(Path("run.out"));
     const std::string log = Log();
     ExpectInOrder(log, {"Executing commands from shot.cfg", "Screenshot written: ", "Render shutdown: "});
-    const char* const written = "Screenshot written: ";
-    const size_t at = log.find(written);
-    ASSERT_NE(at, std::string::npos) << log;
-    std::string path = log.substr(at + std::strlen(written), log.find('\n', at) - at - std::strlen(written));
-    std::replace(path.begin(), path.end(), '\\', '/');
+    const std::string path = ScreenshotPath(log);
+    ASSERT_FALSE(path.empty()) << log;
     // The first file of the folder, named after the camera at (0, -9, 5).
     EXPECT_NE(path.find("/screenshots/screen_00 0 -899 500.png"), std::string::npos) << path;
 
-    unsigned char* pixels = nullptr;
-    unsigned width = 0, height = 0;
-    ASSERT_EQ(lodepng_decode32_file(&pixels, &width, &height, path.c_str()), 0u) << path;
-    std::unique_ptr<unsigned char, decltype(&free)> owned(pixels, &free);
+    SPicture picture;
+    ASSERT_TRUE(picture.Read(path)) << path;
+    const unsigned width = picture.width, height = picture.height;
+    const unsigned char* const pixels = picture.rgba.data();
     ASSERT_GT(width, 0u);
     ASSERT_GT(height, 0u);
 
@@ -816,25 +876,13 @@ TEST_F(VexmoorRun, SampleUIAnswersThePointerMenusAndConsole)
     const std::string log = Log();
     EXPECT_NE(log.find("UI sample: menu 0 item 5 'Screenshot'"), std::string::npos);
 
-    const char* const written = "Screenshot written: ";
-    const size_t at = log.find(written);
-    std::string path = log.substr(at + std::strlen(written), log.find('\n', at) - at - std::strlen(written));
-    std::replace(path.begin(), path.end(), '\\', '/');
-    unsigned char* pixels = nullptr;
-    unsigned width = 0, height = 0;
-    ASSERT_EQ(lodepng_decode32_file(&pixels, &width, &height, path.c_str()), 0u) << path;
-    std::unique_ptr<unsigned char, decltype(&free)> owned(pixels, &free);
-    const auto pixel = [&](float x, float y) { return pixels + (size_t(y) * width + size_t(x)) * 4; };
+    const std::string path = ScreenshotPath(log);
+    SPicture picture;
+    ASSERT_TRUE(picture.Read(path)) << path;
+    const unsigned width = picture.width;
+    const auto pixel = [&](float x, float y) { return picture.At(size_t(x), size_t(y)); };
     const auto near = [&](float x, float y, unsigned rgb)
-    {
-        const unsigned char* p = pixel(x, y);
-        const int want[3] = {int(rgb >> 16 & 0xFF), int(rgb >> 8 & 0xFF), int(rgb & 0xFF)};
-        for (int c = 0; c < 3; ++c)
-            if (std::abs(int(p[c]) - want[c]) > 2)
-                return ::testing::AssertionFailure()
-                       << "pixel " << x << ", " << y << " is " << int(p[0]) << " " << int(p[1]) << " " << int(p[2]);
-        return ::testing::AssertionSuccess();
-    };
+    { return NearColour(pixel(x, y), rgb, 2) << " (pixel " << x << ", " << y << ")"; };
     const SRect& focused = restored;
     EXPECT_TRUE(near(focused.x + 2, focused.y + 2, 0x570000)) << "the focused window's caption bar";
     EXPECT_TRUE(near(focused.x + 8, focused.y + focused.caption + 4, 0x300000)) << "its background";
@@ -1168,21 +1216,14 @@ TEST_F(VexmoorRun, AQuickSaveOnTheSampleLevelIsWrittenWithItsLevelShot)
 
     // The level shot: 512 x 256 RGBA of the lit level, neither blank nor
     // uniform.
-    unzFile zip = unzOpen(Path(profile + "save_quicksavex1xax0x1.bin").c_str());
-    ASSERT_NE(zip, nullptr);
-    ASSERT_EQ(unzLocateFile(zip, "meta", 1), UNZ_OK);
-    std::string meta(4096, '\0');
-    ASSERT_EQ(unzOpenCurrentFile(zip), UNZ_OK);
-    meta.resize(size_t(std::max(0, unzReadCurrentFile(zip, meta.data(), unsigned(meta.size())))));
-    unzCloseCurrentFile(zip);
+    const std::string archive = Path(profile + "save_quicksavex1xax0x1.bin");
+    std::string meta, bytes;
+    ASSERT_TRUE(ReadArchiveEntry(archive, "meta", meta));
     for (const char* property : {"level=\"levels/sample\"", "checkpoint=\"checkpoint_manual\"", "difficulty=\"1\""})
         EXPECT_NE(meta.find(property), std::string::npos) << meta;
-    ASSERT_EQ(unzLocateFile(zip, "screenshot", 1), UNZ_OK);
-    std::vector<unsigned char> shot(512 * 256 * 4);
-    ASSERT_EQ(unzOpenCurrentFile(zip), UNZ_OK);
-    EXPECT_EQ(unzReadCurrentFile(zip, shot.data(), unsigned(shot.size())), int(shot.size()));
-    unzCloseCurrentFile(zip);
-    unzClose(zip);
+    ASSERT_TRUE(ReadArchiveEntry(archive, "screenshot", bytes));
+    ASSERT_EQ(bytes.size(), size_t(512 * 256 * 4));
+    const std::vector<unsigned char> shot(bytes.begin(), bytes.end());
     uint64_t sum = 0;
     unsigned low = 255, high = 0;
     for (size_t i = 0; i < shot.size(); i += 4)
@@ -1458,14 +1499,11 @@ TEST_F(VexmoorRun, AQuickSaveLoadsBackAfterARestartAndADamagedOneIsRefused)
         EXPECT_NEAR(standing.x, saved.x, 0.5f) << "the player stays where the save put it";
 
         // The level seen from there: neither black nor uniform.
-        const char* const written = "Screenshot written: ";
-        const size_t at = log.find(written);
-        std::string path = log.substr(at + std::strlen(written), log.find('\n', at) - at - std::strlen(written));
-        std::replace(path.begin(), path.end(), '\\', '/');
-        unsigned char* pixels = nullptr;
-        unsigned width = 0, height = 0;
-        ASSERT_EQ(lodepng_decode32_file(&pixels, &width, &height, path.c_str()), 0u) << path;
-        std::unique_ptr<unsigned char, decltype(&free)> owned(pixels, &free);
+        const std::string path = ScreenshotPath(log);
+        SPicture picture;
+        ASSERT_TRUE(picture.Read(path)) << path;
+        const unsigned width = picture.width, height = picture.height;
+        const unsigned char* const pixels = picture.rgba.data();
         uint64_t sum = 0;
         unsigned low = 255, high = 0;
         for (size_t i = 0; i < size_t(width) * height * 4; i += 4)
@@ -1507,16 +1545,8 @@ TEST_F(VexmoorRun, AQuickSaveLoadsBackAfterARestartAndADamagedOneIsRefused)
         for (const auto& entry : std::filesystem::directory_iterator(Path(profile)))
             EXPECT_EQ(before.count(entry.path().filename().string()), 1u) << entry.path();
         // The quit's profile save reads back.
-        unzFile zip = unzOpen(Path(profile + "profile.bin").c_str());
-        ASSERT_NE(zip, nullptr);
-        EXPECT_EQ(unzLocateFile(zip, "bin", 1), UNZ_OK);
-        unz_file_info info;
-        ASSERT_EQ(unzGetCurrentFileInfo(zip, &info, nullptr, 0, nullptr, 0, nullptr, 0), UNZ_OK);
-        std::string bin(info.uncompressed_size, '\0');
-        ASSERT_EQ(unzOpenCurrentFile(zip), UNZ_OK);
-        EXPECT_EQ(unzReadCurrentFile(zip, bin.data(), unsigned(bin.size())), int(bin.size()));
-        EXPECT_EQ(unzCloseCurrentFile(zip), UNZ_OK);
-        unzClose(zip);
+        std::string bin;
+        EXPECT_TRUE(ReadArchiveEntry(Path(profile + "profile.bin"), "bin", bin));
         EXPECT_GT(bin.size(), 0u);
     }
 }
@@ -1543,32 +1573,19 @@ TEST_F(VexmoorRun, SampleHudShowsOverTheLitLevel)
                                  "Problem running squirrel call"})
         EXPECT_EQ(log.find(unwanted), std::string::npos) << unwanted << "\n" << log;
 
-    const char* const written = "Screenshot written: ";
-    const size_t at = log.find(written);
-    ASSERT_NE(at, std::string::npos) << log;
-    std::string path = log.substr(at + std::strlen(written), log.find('\n', at) - at - std::strlen(written));
-    std::replace(path.begin(), path.end(), '\\', '/');
-    unsigned char* pixels = nullptr;
-    unsigned width = 0, height = 0;
-    ASSERT_EQ(lodepng_decode32_file(&pixels, &width, &height, path.c_str()), 0u) << path;
-    std::unique_ptr<unsigned char, decltype(&free)> owned(pixels, &free);
+    const std::string path = ScreenshotPath(log);
+    ASSERT_FALSE(path.empty()) << log;
+    SPicture picture;
+    ASSERT_TRUE(picture.Read(path)) << path;
+    const unsigned width = picture.width, height = picture.height;
     // A pixel at a fraction of the picture, y measured up from the bottom.
     const auto pixel = [&](float x, float y)
     {
-        const size_t px = std::min<size_t>(width - 1, size_t(x * width));
-        const size_t py = std::min<size_t>(height - 1, size_t((1.0f - y) * height));
-        return pixels + (py * width + px) * 4;
+        return picture.At(std::min<size_t>(width - 1, size_t(x * width)),
+                          std::min<size_t>(height - 1, size_t((1.0f - y) * height)));
     };
     const auto near = [&](float x, float y, unsigned rgb)
-    {
-        const unsigned char* p = pixel(x, y);
-        const int want[3] = {int(rgb >> 16 & 0xFF), int(rgb >> 8 & 0xFF), int(rgb & 0xFF)};
-        for (int c = 0; c < 3; ++c)
-            if (std::abs(int(p[c]) - want[c]) > 3)
-                return ::testing::AssertionFailure()
-                       << "pixel " << x << ", " << y << " is " << int(p[0]) << " " << int(p[1]) << " " << int(p[2]);
-        return ::testing::AssertionSuccess();
-    };
+    { return NearColour(pixel(x, y), rgb, 3) << " (pixel " << x << ", " << y << ")"; };
     // The pixels of a box (fractions, y up) that pass a test, and the mean
     // x of those in its upper and lower halves.
     struct SInk
@@ -1719,18 +1736,13 @@ TEST_F(VexmoorRun, SampleLabelsAndButtonsAnswerClicksTabAndHover)
     { return std::to_string(int(i.x + i.w / 2)) + " " + std::to_string(int(i.y + i.h / 2)); };
 
     // The screenshot's pixels, read back.
-    std::vector<unsigned char> pixels;
-    unsigned width = 0, height = 0;
+    SPicture shot;
+    const unsigned& width = shot.width;
+    const unsigned& height = shot.height;
     const auto near = [&](int x, int y, unsigned rgb, int tolerance = 8)
     {
-        if (x < 0 || y < 0 || x >= int(width) || y >= int(height))
-            return false;
-        const unsigned char* p = pixels.data() + (size_t(y) * width + size_t(x)) * 4;
-        const int want[3] = {int(rgb >> 16 & 0xFF), int(rgb >> 8 & 0xFF), int(rgb & 0xFF)};
-        for (int c = 0; c < 3; ++c)
-            if (std::abs(int(p[c]) - want[c]) > tolerance)
-                return false;
-        return true;
+        return x >= 0 && y >= 0 && x < int(width) && y < int(height) &&
+               bool(NearColour(shot.At(size_t(x), size_t(y)), rgb, tolerance));
     };
     const auto screenshot = [&]() -> bool
     {
@@ -1738,24 +1750,15 @@ TEST_F(VexmoorRun, SampleLabelsAndButtonsAnswerClicksTabAndHover)
         keys("ctrl+grave");
         xdo("type 'screenshot hud'");
         keys("Return ctrl+grave");
-        const char* const written = "Screenshot written: ";
         const auto limit = std::chrono::steady_clock::now() + RunLimit;
-        size_t shot = std::string::npos;
-        std::string log;
-        while ((shot = (log = Log()).find(written, before)) == std::string::npos)
+        std::string path;
+        while ((path = ScreenshotPath(Log(), before)).empty())
         {
             if (waitpid(game, nullptr, WNOHANG) != 0 || std::chrono::steady_clock::now() > limit)
                 return false;
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
-        std::string path = log.substr(shot + std::strlen(written), log.find('\n', shot) - shot - std::strlen(written));
-        std::replace(path.begin(), path.end(), '\\', '/');
-        unsigned char* decoded = nullptr;
-        if (lodepng_decode32_file(&decoded, &width, &height, path.c_str()) != 0)
-            return false;
-        pixels.assign(decoded, decoded + size_t(width) * height * 4);
-        free(decoded);
-        return true;
+        return shot.Read(path);
     };
     // The hint box below the window by the pointer: its light lower edge, a
     // run of 60 pixels or more.
@@ -1866,7 +1869,7 @@ TEST_F(VexmoorRun, SampleLabelsAndButtonsAnswerClicksTabAndHover)
     EXPECT_NEAR(float(fill.right + 1 - fill.left), 0.6f * float(barRight - fill.left), 2.0f) << "60 % of the bar";
     const auto colour = [&](int x, int y)
     {
-        const unsigned char* p = pixels.data() + (size_t(y) * width + size_t(x)) * 4;
+        const unsigned char* p = shot.At(size_t(x), size_t(y));
         char text[16];
         std::snprintf(text, sizeof(text), "%02X%02X%02X", p[0], p[1], p[2]);
         return std::string(text);

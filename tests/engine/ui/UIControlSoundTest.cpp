@@ -7,7 +7,7 @@
 #include "engine/ui/UIFormsManager.h"
 #include "engine/ui/UIWindowSkin.h"
 #include "game/GlobalNames.h"
-#include "tests/engine/sound/SoundEngineFixture.h"
+#include "tests/engine/ui/UIGuiSoundFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -24,15 +24,14 @@ public:
     int m_moves = 0;
 };
 
-class UIControlSound : public SoundEngineTest
+class UIControlSound : public UIGuiSoundTest
 {
 protected:
     void SetUp() override
     {
-        SoundEngineTest::SetUp();
-        InstallSampleSounds();
-        ASSERT_TRUE(GSoundEngine->Init());
-        ASSERT_TRUE(GSoundEngine->LoadBank(String("data/sound/gui.fev"), true));
+        UIGuiSoundTest::SetUp();
+        if (HasFatalFailure())
+            return;
         // Items in no window play through the forms manager's default skin.
         m_savedSkin = GUIFormsManager.m_defaultSkin;
         Ptr<CUIWindowSkin> skin(new CUIWindowSkin);
@@ -48,7 +47,6 @@ protected:
 
     uint32_t Started() { return GSoundEngine->GetInstanceCount() - m_before; }
 
-    static constexpr const char* ConsoleIn = "gui/gui/console-in";
     Ptr<CUIWindowSkin> m_savedSkin;
     uint32_t m_before = 0;
 };

@@ -4,28 +4,26 @@
 
 #include "engine/ui/UIWindowSkin.h"
 #include "game/GlobalNames.h"
-#include "tests/engine/sound/SoundEngineFixture.h"
+#include "tests/engine/ui/UIGuiSoundFixture.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
-class UIWindowSkinSound : public SoundEngineTest
+class UIWindowSkinSound : public UIGuiSoundTest
 {
 protected:
     void SetUp() override
     {
-        SoundEngineTest::SetUp();
-        InstallSampleSounds();
-        ASSERT_TRUE(GSoundEngine->Init());
-        ASSERT_TRUE(GSoundEngine->LoadBank(String("data/sound/gui.fev"), true));
+        UIGuiSoundTest::SetUp();
+        if (HasFatalFailure())
+            return;
         m_skin.m_sounds.Insert(GUISkinSoundCheckBoxClicked, String(ConsoleIn));
         m_skin.m_sounds.Insert(GUISkinSoundButtonClicked, String());
     }
 
     int Playing() { return GSoundEngine->GetNumPlayingByName(String(ConsoleIn)); }
 
-    static constexpr const char* ConsoleIn = "gui/gui/console-in";
     CUIWindowSkin m_skin;
 };
 

@@ -2,13 +2,8 @@
 // frame and read back; the glyphs' pixels lie within the extent GetSize
 // gives, the icon's inside its run.
 #include "engine/render/SortGroups.h"
-#include "engine/resource/FontRes.h"
-#include "engine/vuriviru/FontRender.h"
-#include "tests/engine/render/RendererGLEnvironment.h"
+#include "tests/engine/visibility/FontPageGLTest.h"
 #include "tests/engine/visibility/FontRenderFixture.h"
-#include "tests/engine/visibility/LineRenderGL.h"
-#include "tests/support/GlobalStateTest.h"
-#include "tests/support/TestFont.h"
 
 #include <gtest/gtest.h>
 
@@ -18,27 +13,15 @@ namespace
 {
 using namespace LineRenderGL;
 
-constexpr float LineHeight = 16.0f;
-
-class FontRenderGL : public CGlobalStateTest
+class FontRenderGL : public CFontPageGLTest
 {
 protected:
-    static void SetUpTestSuite() { StartLineRender(); }
-    static void TearDownTestSuite() { StopLineRender(); }
-
     void SetUp() override
     {
-        CGlobalStateTest::SetUp();
-        REQUIRE_RENDERER();
-        GFontRender.Init();
-        // The font's page is drawn from a white texture, so a glyph shows as
-        // its quad in the text's colour (white here); an icon is its image
-        // times that colour (blue).
-        m_res = GFontRender.GetFontRes(String("gltext"));
-        ASSERT_NE(m_res, nullptr);
-        ASSERT_EQ(m_res->m_pages.Count(), 1u);
-        m_page = m_res->m_pages[0];
-        m_res->m_pages[0] = m_white.Get();
+        CFontPageGLTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        // An icon is its image times the text's colour (white here): blue.
         for (const char* name : CFontRender::ButtonNames)
             m_host.m_images[name] = SFontAtlasImage{m_blue.Get(), Vec2(0, 0), Vec2(1, 1), Vec2(4, 4)};
         GFontRenderHost.Install(m_host);
@@ -46,18 +29,11 @@ protected:
     void TearDown() override
     {
         GFontRenderHost.Uninstall(m_host);
-        if (m_res)
-            m_res->m_pages[0] = m_page;
-        GFontRender.Shutdown();
-        CGlobalStateTest::TearDown();
+        CFontPageGLTest::TearDown();
     }
 
-    CTestFont m_font{"gltext", static_cast<uint16_t>(LineHeight), 9};
-    CSolidTexture m_white{SPixel{255, 255, 255, 255}};
     CSolidTexture m_blue{Blue};
     CTestFontRenderHost m_host;
-    CFontRes* m_res = nullptr;
-    CTextureRes* m_page = nullptr;
 };
 
 struct SExtent

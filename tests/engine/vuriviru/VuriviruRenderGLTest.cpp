@@ -4,14 +4,9 @@
 // text target, lie inside the node's rectangle; a tree whose root asks for
 // desaturation is composed from the render target in grey.
 #include "engine/render/Render.h"
-#include "engine/resource/FontRes.h"
 #include "engine/resource/ResourceManagers.h"
-#include "engine/vuriviru/FontRender.h"
 #include "engine/vuriviru/VuriviruRender.h"
-#include "tests/engine/render/RendererGLEnvironment.h"
-#include "tests/engine/visibility/LineRenderGL.h"
-#include "tests/support/GlobalStateTest.h"
-#include "tests/support/TestFont.h"
+#include "tests/engine/visibility/FontPageGLTest.h"
 
 #include <gtest/gtest.h>
 
@@ -34,24 +29,15 @@ void ExpectColours(const std::vector<SPixel>& pixels, std::initializer_list<SPro
     }
 }
 
-class VuriviruRenderGL : public CGlobalStateTest
+class VuriviruRenderGL : public CFontPageGLTest
 {
 protected:
-    static void SetUpTestSuite() { StartLineRender(); }
-    static void TearDownTestSuite() { StopLineRender(); }
-
     void SetUp() override
     {
-        CGlobalStateTest::SetUp();
-        REQUIRE_RENDERER();
-        GFontRender.Init();
+        CFontPageGLTest::SetUp();
+        if (HasFatalFailure())
+            return;
         GVuriviruRender.Init(12288);
-        // The font's page is drawn from a white texture: a glyph shows as
-        // its quad in the text's colour.
-        m_res = GFontRender.GetFontRes(String("gltext"));
-        ASSERT_NE(m_res, nullptr);
-        m_page = m_res->m_pages[0];
-        m_res->m_pages[0] = m_white.Get();
     }
     void TearDown() override
     {
@@ -59,10 +45,8 @@ protected:
             tree->Destroy();
         m_trees.clear();
         m_record.Destroy();
-        if (m_res)
-            m_res->m_pages[0] = m_page;
         GVuriviruRender.Shutdown();
-        GFontRender.Shutdown();
+        StopFonts();
         // The texture resources the renderer and the text node named.
         GTexRes.Shutdown();
         CGlobalStateTest::TearDown();
@@ -100,12 +84,8 @@ protected:
         return ReadBackBuffer();
     }
 
-    CTestFont m_font{"gltext", 16, 9};
-    CSolidTexture m_white{SPixel{255, 255, 255, 255}};
     CSolidTexture m_blue{SPixel{0x2E, 0x5E, 0xAA, 255}};
     CSolidTexture m_atlasTexture{{Red, Green, Blue, SPixel{255, 255, 255, 255}}, 2, 2};
-    CFontRes* m_res = nullptr;
-    CTextureRes* m_page = nullptr;
     CVuriviruObject::CAbsoluteInfo m_record;
     std::vector<CVuriviruObjectPtr> m_trees;
 };

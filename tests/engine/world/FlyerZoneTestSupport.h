@@ -1,14 +1,11 @@
 #pragma once
-// The flyer tests' fixture: flyer zones made through the agents manager as
-// scripts make them (boxes over rectangles, grouped, posted), the zone graph
+// The flyer tests' fixture: flyer zones (FlyerZones.h), the zone graph
 // started and ended by the test, a world host whose game time the test sets,
 // and flyers on agents of their own.
 
-#include "engine/movement/AgentsManager.h"
-#include "engine/movement/FlyerZone.h"
 #include "engine/movement/MoveAgent.h"
 #include "engine/movement/FlyerMoveBehavior.h"
-#include "engine/world/WorldHost.h"
+#include "tests/engine/world/FlyerZones.h"
 #include "tests/support/GlobalStateTest.h"
 
 #include <gtest/gtest.h>
@@ -27,21 +24,6 @@ inline void ExpectVec3Near(const Vec3& actual, const Vec3& expected, const char*
 
 inline bool IsFiniteVector(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
-class CFlyerClockHost final : public IWorldHost
-{
-public:
-    SWorldClocks GetClocks() const override
-    {
-        SWorldClocks clocks;
-        clocks.m_gameTime = m_gameTime;
-        clocks.m_gameDelta = m_gameDelta;
-        return clocks;
-    }
-    void Unpause(uint32_t) override {}
-    float m_gameTime = 1.0f;
-    float m_gameDelta = 0.1f;
-};
-
 class CFlyerZonesTest : public CGlobalStateTest
 {
 protected:
@@ -53,9 +35,7 @@ protected:
     void TearDown() override
     {
         m_agents.clear();
-        for (unsigned id : m_zones)
-            GAgentsManager.DestroyTriggerZone(id);
-        GFlyerZonesManager.EndLevel();
+        DestroyFlyerZones(m_zones);
         GWorldHost.Reset();
         CGlobalStateTest::TearDown();
     }
@@ -65,15 +45,7 @@ protected:
     CFlyerZone& Zone(float x0, float y0, float x1, float y1, const char* group = "air", bool post = true,
                      float z0 = 0.0f, float height = 10.0f)
     {
-        CAreaTrigger* trigger = GAgentsManager.CreateNewTriggerZone(static_cast<int>(ETriggerType::FLYER), -1);
-        m_zones.push_back(trigger->GetId());
-        for (const Vec3& corner : {Vec3(x0, y0, z0), Vec3(x1, y0, z0), Vec3(x1, y1, z0), Vec3(x0, y1, z0)})
-            trigger->AddPoint(corner);
-        trigger->SetHeight(height);
-        trigger->SetTriggerGroupId(group);
-        if (post)
-            trigger->PostConstruction();
-        return *static_cast<CFlyerZone*>(trigger);
+        return MakeFlyerZone(m_zones, x0, y0, x1, y1, group, post, z0, height);
     }
 
     // A flyer on an agent of its own at position.

@@ -9,14 +9,7 @@
 
 namespace
 {
-class ScriptConstantsTest : public ::testing::Test
-{
-protected:
-    void SetUp() override { m_previousAllocator = OpenScriptHostWithRootTable(); }
-    void TearDown() override { CloseScriptHostWithRootTable(m_previousAllocator); }
-
-    CSquirrelAllocator* m_previousAllocator = nullptr;
-};
+using ScriptConstantsTest = ScriptRootTableTest;
 
 TEST_F(ScriptConstantsTest, ScriptsReadTheNativeValues)
 {

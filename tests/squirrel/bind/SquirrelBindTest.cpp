@@ -10,14 +10,7 @@
 
 namespace
 {
-class SquirrelBindTest : public ::testing::Test
-{
-protected:
-    void SetUp() override { m_previousAllocator = OpenScriptHostWithRootTable(); }
-    void TearDown() override { CloseScriptHostWithRootTable(m_previousAllocator); }
-
-    CSquirrelAllocator* m_previousAllocator = nullptr;
-};
+using SquirrelBindTest = ScriptRootTableTest;
 
 TEST_F(SquirrelBindTest, StartUpDefinesEveryClassWithItsBase)
 {

@@ -52,6 +52,17 @@ void CloseScriptHost(CSquirrelAllocator* previous);
 // table first.
 CSquirrelAllocator* OpenScriptHostWithRootTable();
 void CloseScriptHostWithRootTable(CSquirrelAllocator* previous);
+// The fixture of the tests that only need the host opened with its root
+// table (OpenScriptHostWithRootTable) for each test.
+class ScriptRootTableTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { m_previousAllocator = OpenScriptHostWithRootTable(); }
+    void TearDown() override { CloseScriptHostWithRootTable(m_previousAllocator); }
+
+    CSquirrelAllocator* m_previousAllocator = nullptr;
+};
+
 // The value of a script expression, through the root-table slot "Value"
 // (a failing expression fails the test).
 CScriptObject ScriptValue(const std::string& expression);
