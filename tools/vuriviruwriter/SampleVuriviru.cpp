@@ -129,16 +129,18 @@ CVuriviruObjectPtr BuildSavingIcon()
 {
     CVuriviruObjectPtr root = NewRoot("saving");
 
-    // A square in the bottom-right corner of the safe region, pulsing.
+    // A square of 48 pixels (the size in pixels keeps it square on any
+    // screen) in the bottom-right corner of the safe region (y counts up
+    // from the bottom), pulsing.
     CVuriviruObjectPtr icon = AddNode(*root, "icon");
     icon->sprite = String("hud_saving");
     icon->timeline_length = 1.0f;
     icon->timeline_loop = true;
-    icon->base_size = Vec2(0.06f, 0.06f);
+    icon->base_size = Vec2(48.0f, 48.0f);
     icon->base_size_type = 2;
     icon->anchor_horizontal = GVuriviruAlignRight;
     icon->base_position_vertical = GVuriviruAlignBottom;
-    SetCurve(*icon, icon->position, {{0.95f, 0.92f}});
+    SetCurve(*icon, icon->position, {{0.95f, 0.08f}});
     SetCurve(*icon, icon->alpha, {{0.0f, 1.0f}, {0.5f, 0.6f}, {1.0f, 1.0f}});
     return root;
 }

@@ -8,8 +8,8 @@
 
 CVuriviruObjectPtr BuildLoadingMenu();
 CVuriviruObjectPtr BuildSampleHud();
-// The HUD's saving icon that a save shows: a pulsing square in the bottom
-// right corner.
+// The HUD's saving icon that a save shows: a pulsing square of 48 pixels in
+// the bottom right corner.
 CVuriviruObjectPtr BuildSavingIcon();
 
 // Saves the three under folder as vx/hud/loading_menu.aix,

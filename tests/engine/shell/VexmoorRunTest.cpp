@@ -1918,3 +1918,87 @@ TEST_F(VexmoorRun, ScriptedNpcWalksAcrossTheBlockerAndAnExplosionDamagesOnlyWhat
     EXPECT_GT(damage, 0.0f);
     EXPECT_LT(damage, 100.0f) << "falls off with the distance";
 }
+
+// "sqrun savingicon" on the sample level: a quick save with "screenshot hud"
+// asked in the same frame shows the saving icon, a square of 48 pixels in
+// the save's colour, in the bottom right of the safe region; a second
+// picture asked once the save has ended and 3.5 s of engine time have passed
+// (the icon stays for 3) shows none.
+TEST_F(VexmoorRun, AQuickSaveShowsTheSavingIconInTheSafeRegionForThreeSeconds)
+{
+    WriteText("savingicon.cfg", "map levels/sample\nsqrun savingicon\n");
+    EXPECT_EQ(Wait(StartGame("run.out", true, "savingicon.cfg"), "run.out"), 0) << ReadFile(Path("run.out"));
+    const std::string log = Log();
+    ExpectInOrder(log, {"level levels/sample: state full, player 1", "SaveRequest: profile and game",
+                        "CVuriviruManager::Load(): load from disk: vx\\hud\\saving.aix", "savingicon: asked yes",
+                        "savingicon: first screenshot asked", "saving total: ", "savingicon: second screenshot asked ",
+                        "Render shutdown: "});
+    for (const char* unwanted :
+         {"Problem running squirrel call", "Error while loading vuriviru", "savingicon: the save did not end"})
+        EXPECT_EQ(log.find(unwanted), std::string::npos) << unwanted << "\n" << log;
+    float elapsed = 0.0f;
+    const size_t asked = log.find("savingicon: second screenshot asked ");
+    ASSERT_EQ(std::sscanf(log.c_str() + asked, "savingicon: second screenshot asked %f", &elapsed), 1);
+    EXPECT_GE(elapsed, 3.5f);
+
+    // The safe region the renderer last logged, in picture pixels.
+    const char* const region = "Safe region. x: ";
+    const size_t regionAt = log.rfind(region);
+    ASSERT_NE(regionAt, std::string::npos) << log;
+    unsigned safe[4] = {};
+    ASSERT_EQ(std::sscanf(log.c_str() + regionAt, "Safe region. x: %u y: %u w: %u h: %u", &safe[0], &safe[1], &safe[2],
+                          &safe[3]),
+              4);
+
+    // The two pictures, in the order they were asked.
+    std::vector<std::string> paths;
+    const char* const written = "Screenshot written: ";
+    for (size_t at = log.find(written); at != std::string::npos; at = log.find(written, at + 1))
+    {
+        const size_t from = at + std::strlen(written);
+        std::string path = log.substr(from, log.find('\n', from) - from);
+        std::replace(path.begin(), path.end(), '\\', '/');
+        paths.push_back(path);
+    }
+    ASSERT_EQ(paths.size(), 2u) << log;
+    // The icon's colour (F2C230) over the level at the alpha it pulses
+    // between (0.6 to 1): bright, warm and with little blue.
+    const auto iconColour = [](const unsigned char* p)
+    { return p[0] > 190 && p[1] > 140 && p[1] < p[0] && p[2] < 110 && p[0] - p[2] > 110; };
+    for (size_t shot = 0; shot < paths.size(); ++shot)
+    {
+        SCOPED_TRACE(paths[shot]);
+        unsigned char* pixels = nullptr;
+        unsigned width = 0, height = 0;
+        ASSERT_EQ(lodepng_decode32_file(&pixels, &width, &height, paths[shot].c_str()), 0u);
+        std::unique_ptr<unsigned char, decltype(&free)> owned(pixels, &free);
+        ASSERT_LE(safe[0] + safe[2], width);
+        ASSERT_LE(safe[1] + safe[3], height);
+        // The icon's pixels in the bottom-right corner of the picture, a
+        // quarter of its width and height (the lit crates' tops lie above
+        // it), and their bounds (rows from the top).
+        unsigned count = 0, left = width, right = 0, top = height, bottom = 0;
+        for (unsigned y = height * 3 / 4; y < height; ++y)
+            for (unsigned x = width * 3 / 4; x < width; ++x)
+                if (iconColour(pixels + (size_t(y) * width + x) * 4))
+                {
+                    ++count;
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                }
+        if (shot == 0)
+        {
+            ASSERT_GE(count, 40u * 40u) << "the icon while the save runs";
+            EXPECT_LE(count, 50u * 50u);
+            EXPECT_GE(left, safe[0]);
+            EXPECT_LT(right, safe[0] + safe[2]);
+            EXPECT_GE(top, safe[1]);
+            EXPECT_LT(bottom, safe[1] + safe[3]);
+            EXPECT_NEAR(right - left, bottom - top, 2) << "a square";
+        }
+        else
+            EXPECT_LT(count, 20u) << "no icon 3.5 s after the request";
+    }
+}

@@ -1,13 +1,16 @@
 // The sample trees of the sample data: each is saved, read back equal and
 // saved again to the same bytes; the loading screen starts through the
-// manager with the nodes the shell drives.
+// manager with the nodes the shell drives; the saving icon is a square the
+// player can see in the bottom right of the screen.
 
+#include "engine/render/Render.h"
 #include "engine/vuriviru/VuriviruStandIn.h"
 #include "tests/engine/vuriviru/VuriviruTestTree.h"
 #include "tools/vuriviruwriter/SampleVuriviru.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <clocale>
 #include <filesystem>
 #include <fstream>
@@ -49,7 +52,7 @@ protected:
 
 TEST_F(VuriviruSamples, ReadBackAndWrittenByteForByte)
 {
-    for (const char* name : {"loading_menu.aix", "sample_hud.aix"})
+    for (const char* name : {"loading_menu.aix", "sample_hud.aix", "saving.aix"})
     {
         SCOPED_TRACE(name);
         const std::string first = FileText(PathOf(name).c_str());
@@ -74,4 +77,38 @@ TEST_F(VuriviruSamples, TheLoadingScreenHoldsWhatTheShellDrives)
     progress->visible = false;
     EXPECT_FALSE(screen->FindItem(String("progress_all"), true));
     EXPECT_TRUE(GVuriviruManager.Load(PathOf("loading_menu"))->FindItem(String("progress_all"), true));
+}
+
+// Started as a save starts it, over a 1280 x 720 screen (its safe region):
+// the icon's corners after a tick, in render pixels.
+TEST_F(VuriviruSamples, TheSavingIconIsASquareInTheBottomRightOfTheScreen)
+{
+    const uint32_t saved[2] = {GRender.m_renderWidth, GRender.m_renderHeight};
+    GRender.m_renderWidth = 1280;
+    GRender.m_renderHeight = 720;
+    const int iconId = GVuriviruManager.StartFile(PathOf("saving"), 0.2f, 999999.0f, false, true);
+    GVuriviruManager.Advance(0.1f);
+    GRender.m_renderWidth = saved[0];
+    GRender.m_renderHeight = saved[1];
+    const CVuriviruObjectPtr tree = GVuriviruManager.GetById(iconId);
+    ASSERT_TRUE(tree);
+    const CVuriviruObjectPtr icon = tree->FindItem(String("icon"), true);
+    ASSERT_TRUE(icon);
+    const auto& points = icon->m_absolute.m_points;
+    ASSERT_EQ(points.Count(), 4u);
+    float left = 1e9f, right = -1e9f, low = 1e9f, high = -1e9f;
+    for (const CVuriviruPoint& point : points)
+    {
+        left = std::min(left, point.x);
+        right = std::max(right, point.x);
+        low = std::min(low, point.y);
+        high = std::max(high, point.y);
+    }
+    EXPECT_GE(right - left, 24.0f) << "wide enough to be seen";
+    EXPECT_NEAR(high - low, right - left, 1.0f) << "square";
+    // Render pixels count y up from the bottom.
+    EXPECT_GT(left, 640.0f);
+    EXPECT_LE(right, 1280.0f);
+    EXPECT_GE(low, 0.0f);
+    EXPECT_LT(high, 360.0f);
 }

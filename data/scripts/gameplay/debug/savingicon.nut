@@ -1,0 +1,37 @@
+// "sqrun savingicon": a second after the level starts, makes a quick save
+// with the call the console's "quicksave" makes and asks "screenshot hud"
+// at once, while the saving icon the request started shows; once the save
+// has ended and 3.5 s of engine time have passed since the request (the icon
+// is up for 3 s), asks a second one, and quits half a second later.
+
+// Polled every tenth of a second of game time (which stands still while the
+// full pause holds the world).
+function WaitForIconEnd(asked, polls)
+{
+    ::q_World.AddGlobalEvent(0.1, function() : (asked, polls) {
+        local elapsed = ::QTimer.GetEngineTime() - asked;
+        if (elapsed >= 3.5 && !::QSaveGameSystem.IsOperating())
+        {
+            ::Console.Execute("screenshot hud");
+            print(format("savingicon: second screenshot asked %.3f\n", elapsed));
+            ::q_World.AddGlobalEvent(0.5, function() {
+                ::Console.Execute("quit");
+            });
+        }
+        else if (polls > 600)
+        {
+            print("savingicon: the save did not end\n");
+            ::Console.Execute("quit");
+        }
+        else
+            WaitForIconEnd(asked, polls + 1);
+    });
+}
+
+::q_World.AddGlobalEvent(1.0, function() {
+    local asked = ::QTimer.GetEngineTime();
+    print("savingicon: asked " + (::q_World.TrySaveGame("checkpoint_manual", true, false) ? "yes" : "no") + "\n");
+    ::Console.Execute("screenshot hud");
+    print("savingicon: first screenshot asked\n");
+    WaitForIconEnd(asked, 0);
+});
