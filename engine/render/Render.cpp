@@ -176,7 +176,7 @@ uint32_t CRender::DrawFrame()
     for (uint32_t i = 0; i < m_frameGeometries.Count(); ++i)
         m_geometries[m_frameGeometries[i]].UploadGPUData();
     PrepareFragments();
-    if (m_screenshotRequested)
+    if (m_screenshotRequested && !LevelShotWaitsForCreations())
     {
         RenderScreenshot();
         for (unsigned slot = 0; slot < PixelTextureSlots; ++slot)

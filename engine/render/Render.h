@@ -323,6 +323,9 @@ public:
 
     static constexpr uint32_t LevelShotWidth = 512;
     static constexpr uint32_t LevelShotHeight = 256;
+    // The longest a level shot waits for pending creations, in seconds (the
+    // saving thread waits that much longer for such a shot).
+    static constexpr float LevelShotCreationWait = 5.0f;
 
     // The main thread sets m_levelShotIssued when it sends a request; the
     // render job fills m_levelShotPixels and sets m_levelShotReady (release),
@@ -337,6 +340,8 @@ public:
     int m_levelShotPngSize = 0;
     SScreenshotRequest& m_screenshotRequest; // the last request without the release bit
     LevelShotState& m_storedLevelShotState;  // the last EPDC_LevelShotRenderState
+    // The real time of the list that brought m_screenshotRequest; render job only.
+    float m_screenshotRequestTime = 0.0f;
 
     // ===== Render targets and common resources (RenderTargets.cpp) =====
     void InitRenderTargets();
@@ -766,6 +771,10 @@ private:
     // screenshot asked for, drawn from the prepared fragments; the frame
     // state and the read list are as before afterwards.
     void RenderScreenshot();
+    // A level shot waits for the textures and meshes still being created (a
+    // level placed a few frames ago is not drawn yet), at most
+    // LevelShotCreationWait seconds of real time after its request.
+    bool LevelShotWaitsForCreations() const;
     // The camera views 0 and 1 of a screenshot sample.
     void SetScreenshotProjection(const SScreenshotRequest& request, float width, float height, uint32_t grid,
                                  uint32_t row, uint32_t column, uint32_t sample);

@@ -273,6 +273,7 @@ void CRender::ProcessPreDrawMessage(EPreDrawCmd id, CPipe& pipe)
             else
             {
                 m_screenshotRequest = request;
+                m_screenshotRequestTime = GetReadList().m_realTime;
                 m_screenshotRequested = 1;
             }
             break;

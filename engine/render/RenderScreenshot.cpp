@@ -290,6 +290,13 @@ void CRender::ReadLevelShotPixels()
     m_levelShotReady.store(true, std::memory_order_release);
 }
 
+bool CRender::LevelShotWaitsForCreations() const
+{
+    if (m_screenshotRequest.m_flags & SScreenshotRequest::FlagAntialiased)
+        return false;
+    return GetTexturesToLoad() > 0 && GetReadList().m_realTime - m_screenshotRequestTime < LevelShotCreationWait;
+}
+
 void CRender::RenderScreenshot()
 {
     const SScreenshotRequest request = m_screenshotRequest;

@@ -268,9 +268,16 @@ void CSaveSystem::RunSave(ESaveDataType type)
 void CSaveSystem::WaitForLevelShot()
 {
     ISaveSystemHost& host = SaveSystemHost();
-    for (int sleeps = 0; !host.LevelShotIsReady();)
+    // While the renderer holds the shot back for a level still being
+    // created, the wait limit does not run down.
+    for (int sleeps = 0, held = 0; !host.LevelShotIsReady();)
     {
         host.Sleep(LEVEL_SHOT_WAIT_STEP_MS);
+        if (held < LEVEL_SHOT_CREATION_WAIT_STEPS && host.LevelShotAwaitsCreations())
+        {
+            ++held;
+            continue;
+        }
         if (++sleeps >= LEVEL_SHOT_WAIT_STEPS)
         {
             GLogSystem.PrintF(nullptr, LOG_ERROR,

@@ -340,9 +340,13 @@ public:
     static constexpr uint32_t MAX_TEMP_SQBIN_SIZE = 0x8000;
     // The initial shot of a level (%s the level name).
     static constexpr const char* INITIAL_SHOT = "data\\initial_shots\\initialshot_%s.png";
-    // The level-shot wait: its step in milliseconds and the steps allowed.
+    // The level-shot wait: its step in milliseconds and the steps allowed,
+    // and the steps more while the renderer holds the shot back for what it
+    // is still creating (the renderer waits up to
+    // CRender::LevelShotCreationWait, 5 s, for that).
     static constexpr uint32_t LEVEL_SHOT_WAIT_STEP_MS = 100;
     static constexpr int LEVEL_SHOT_WAIT_STEPS = 21;
+    static constexpr int LEVEL_SHOT_CREATION_WAIT_STEPS = 50;
     // The least engine time the saving icon shows after a request.
     static constexpr float SAVING_ICON_TIME = 3.0f;
 

@@ -69,6 +69,9 @@ public:
     virtual bool LevelShotIsReady() const = 0;
     virtual const uint8_t* LevelShotPixels() const = 0;
     virtual void LevelShotReleaseData() = 0;
+    // Whether the renderer is still creating textures or meshes (a level
+    // placed a few frames ago), which a level shot waits for.
+    virtual bool LevelShotAwaitsCreations() const = 0;
     // The saving thread's wait step while it waits for the level shot.
     virtual void Sleep(uint32_t milliseconds) = 0;
 };
@@ -100,6 +103,7 @@ public:
     bool LevelShotIsReady() const override { return false; }
     const uint8_t* LevelShotPixels() const override { return nullptr; }
     void LevelShotReleaseData() override {}
+    bool LevelShotAwaitsCreations() const override { return false; }
     void Sleep(uint32_t) override {}
 };
 

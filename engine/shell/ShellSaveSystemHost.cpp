@@ -52,6 +52,7 @@ public:
     bool LevelShotIsReady() const override { return GRender.LevelShotIsReady(); }
     const uint8_t* LevelShotPixels() const override { return GRender.LevelShotPixels(); }
     void LevelShotReleaseData() override { GRender.LevelShotReleaseData(); }
+    bool LevelShotAwaitsCreations() const override { return GRender.GetTexturesToLoad() > 0; }
     void Sleep(uint32_t milliseconds) override { QZSys::Sleep(milliseconds); }
 
 private:

@@ -6,6 +6,7 @@
 // as one drawn without. The thread-checking tree has no sample shaders: there
 // the shot is taken of an empty frame.
 #include "core/log/Log.h"
+#include "core/system/Atomic.h"
 #include "tests/engine/render/SampleLevelFixture.h"
 #include "tests/engine/render/SampleShaders.h"
 
@@ -146,6 +147,48 @@ TEST_F(LevelShotThreadsGL, TheSavingThreadGetsThePixelsUntilTheRelease)
     DrawEmptyFrame();
     DrawEmptyFrame();
     EXPECT_TRUE(GRender.LevelShotIsReady());
+}
+
+// A shot asked for while textures or meshes are still being created (a level
+// placed a few frames before the save) waits for them, so that it shows the
+// scene rather than a black frame; it waits no longer than the creation wait
+// of real time, so that the saving thread still gets it.
+TEST_F(LevelShotThreadsGL, AShotWaitsForPendingCreationsAtMostTheCreationWait)
+{
+    CTestRenderHost& host = RendererGLEnvironment::Host();
+    const auto takeAt = [&](float realTime)
+    {
+        host.m_clocks.m_realTime = realTime;
+        GRender.LevelShotStoreRenderState();
+        GRender.LevelShotTake(512, 256, Vec3(0.0f, 0.0f, 0.0f));
+    };
+    const auto drawAt = [&](float realTime)
+    {
+        host.m_clocks.m_realTime = realTime;
+        DrawEmptyFrame();
+        return GRender.LevelShotIsReady();
+    };
+    const float wait = CRender::LevelShotCreationWait;
+
+    // One creation in flight: the shot waits for it and is drawn in the
+    // frame after it is done.
+    QZSys::AtomicIncrement32(&GRender.m_pendingCreateCount);
+    takeAt(10.0f);
+    EXPECT_FALSE(drawAt(10.0f));
+    EXPECT_FALSE(drawAt(10.1f));
+    QZSys::AtomicDecrement32(&GRender.m_pendingCreateCount);
+    EXPECT_TRUE(drawAt(10.2f));
+    ReleaseAndCheck([] { DrawEmptyFrame(); });
+
+    // A creation that does not end: the shot is drawn once the wait is over.
+    QZSys::AtomicIncrement32(&GRender.m_pendingCreateCount);
+    takeAt(20.0f);
+    EXPECT_FALSE(drawAt(20.0f));
+    EXPECT_FALSE(drawAt(20.0f + wait * 0.5f));
+    const bool drawnAfterTheWait = drawAt(20.0f + wait + 0.1f);
+    QZSys::AtomicDecrement32(&GRender.m_pendingCreateCount);
+    host.m_clocks = {};
+    EXPECT_TRUE(drawnAfterTheWait);
 }
 
 // The sample level, where the sample shaders exist.

@@ -17,12 +17,13 @@
 class CTestRenderHost : public IRenderHost
 {
 public:
-    SRenderClocks GetClocks() const override { return {}; }
+    SRenderClocks GetClocks() const override { return m_clocks; }
     void SetWindow(SDL_Window* window) override { m_window = window; }
     bool IsSafeMode() const override { return m_safeMode; }
     float GetSafeRegionRatio() const override { return m_safeRegionRatio; }
     void OnWindowUpdated() override { ++m_windowUpdates; }
 
+    SRenderClocks m_clocks; // all 0 unless a test sets them
     SDL_Window* m_window = nullptr;
     bool m_safeMode = false;
     float m_safeRegionRatio = 1.0f;

@@ -547,17 +547,47 @@ TEST_F(Saves, AQueuedSaveWaitsForTheNextTickThenWritesProfileAndGame)
     EXPECT_TRUE(fs::exists(ProfileFile("profile.binb")));
 }
 
-TEST_F(Saves, WithoutALevelShotTheThreadGivesUpAfterItsWaitLimit)
+// Without a level shot the thread gives up after its wait limit, which does
+// not run down while the renderer holds the shot back for a level still
+// being created (up to the creation wait): a shot drawn once the level is
+// there is still stored.
+TEST_F(Saves, TheLevelShotWaitGivesUpAfterItsLimitPlusTheTimeCreationsHoldTheShot)
 {
-    m_host.m_shotReadyOnTake = false;
-    CWarningLog log(LOG_ERROR);
-    ASSERT_TRUE(QuickSave());
-    GSaveSystem.Tick();
-    FinishSave();
-    EXPECT_EQ(m_host.m_sleeps, CSaveSystem::LEVEL_SHOT_WAIT_STEPS);
-    EXPECT_EQ(log.m_lines,
-              (std::vector<std::string>{"Cannot take screenshot, waited 2s and still !GRender.LevelShotIsReady()\n"}));
-    EXPECT_EQ(Names(ReadArchive(ProfileFile("save_quicksavex1xax0x1.bin"))), (std::vector<std::string>{"meta", "bin"}));
+    constexpr int Limit = CSaveSystem::LEVEL_SHOT_WAIT_STEPS;
+    constexpr int CreationLimit = CSaveSystem::LEVEL_SHOT_CREATION_WAIT_STEPS;
+    struct SCase
+    {
+        const char* name;
+        int creationPolls;
+        int readyAtSleep; // 0: never
+        int sleeps;
+        bool stored;
+    };
+    const SCase cases[] = {
+        {"nothing being created, no shot", 0, 0, Limit, false},
+        {"creations for a while, no shot", 30, 0, 30 + Limit, false},
+        {"creations that never end, no shot", 1000, 0, CreationLimit + Limit, false},
+        {"the shot once creations are done", 30, 40, 40, true},
+    };
+    const std::string gaveUp = "Cannot take screenshot, waited 2s and still !GRender.LevelShotIsReady()\n";
+    for (const SCase& c : cases)
+    {
+        m_host.m_shotReadyOnTake = false;
+        m_host.m_shotReady = false;
+        m_host.m_sleeps = 0;
+        m_host.m_creationPolls = c.creationPolls;
+        m_host.m_shotReadyAtSleep = c.readyAtSleep;
+        CWarningLog log(LOG_ERROR);
+        ASSERT_TRUE(QuickSave()) << c.name;
+        GSaveSystem.Tick();
+        FinishSave();
+        EXPECT_EQ(m_host.m_sleeps, c.sleeps) << c.name;
+        EXPECT_EQ(log.m_lines, c.stored ? std::vector<std::string>{} : std::vector<std::string>{gaveUp}) << c.name;
+        const auto entries = ReadArchive(ProfileFile("save_quicksavex1xax0x1.bin"));
+        EXPECT_EQ(Names(entries), c.stored ? (std::vector<std::string>{"meta", "bin", "screenshot"})
+                                           : (std::vector<std::string>{"meta", "bin"}))
+            << c.name;
+    }
 }
 
 TEST_F(Saves, AFailedSaveWorldEndsTheSaveWithNothingWritten)

@@ -63,7 +63,14 @@ public:
         m_shotReady = false;
         ++m_shotReleases;
     }
-    void Sleep(uint32_t) override { ++m_sleeps; }
+    // Creations pending for the first m_creationPolls questions.
+    bool LevelShotAwaitsCreations() const override { return m_creationPolls.fetch_sub(1) > 0; }
+    // The shot becomes ready with sleep m_shotReadyAtSleep (0: never).
+    void Sleep(uint32_t) override
+    {
+        if (++m_sleeps == m_shotReadyAtSleep)
+            m_shotReady = true;
+    }
 
     String m_localDirectory;
     TDynArray<String> m_levels;
@@ -80,6 +87,8 @@ public:
     std::vector<uint8_t> m_shot = std::vector<uint8_t>(512 * 256 * 4, 0x5a);
     std::atomic<int> m_shotReleases{0};
     std::atomic<int> m_sleeps{0};
+    mutable std::atomic<int> m_creationPolls{0};
+    int m_shotReadyAtSleep = 0;
     int m_soundRestarts = 0;
     int m_cursorUnlocks = 0;
 };

@@ -1233,11 +1233,9 @@ TEST_F(VexmoorRun, AQuickSaveOnTheSampleLevelIsWrittenWithItsLevelShot)
         low = std::min(low, grey);
         high = std::max(high, grey);
     }
-    // A picture of the level, neither blank nor washed out: how bright it
-    // is depends on how many of the level's textures had streamed in when
-    // the shot was taken, which a loaded machine delays.
+    // A picture of the level, neither blank nor washed out.
     const double mean = double(sum) / double(shot.size() / 4);
-    EXPECT_GT(mean, 2.0);
+    EXPECT_GT(mean, 8.0);
     EXPECT_LT(mean, 200.0);
     EXPECT_GT(high, low + 16u);
 
