@@ -261,13 +261,14 @@ void CSaveSystem::RunSave(ESaveDataType type)
     // sets.
     AbandonData(m_data);
     AbandonData(m_dataSpare);
-    if (m_requestLevelShot && SaveSystemHost().LevelShotIsReady())
+    if (m_requestLevelShot && (SaveSystemHost().LevelShotIsReady() || m_levelShotAbandoned))
         SaveSystemHost().LevelShotReleaseData();
 }
 
 void CSaveSystem::WaitForLevelShot()
 {
     ISaveSystemHost& host = SaveSystemHost();
+    m_levelShotAbandoned = false;
     // While the renderer holds the shot back for a level still being
     // created, the wait limit does not run down.
     for (int sleeps = 0, held = 0; !host.LevelShotIsReady();)
@@ -282,6 +283,7 @@ void CSaveSystem::WaitForLevelShot()
         {
             GLogSystem.PrintF(nullptr, LOG_ERROR,
                               "Cannot take screenshot, waited 2s and still !GRender.LevelShotIsReady()\n");
+            m_levelShotAbandoned = true;
             return;
         }
     }

@@ -455,6 +455,10 @@ public:
     bool m_requestAreaInitial = false;
     bool m_requestFinalSave = false;
     bool m_requestLevelShot = false;
+    // The saving thread gave up waiting for the level shot (saving thread
+    // only): the shot is released all the same, so that a late one leaves
+    // nothing issued for the next save.
+    bool m_levelShotAbandoned = false;
     Vec3 m_levelShotPosition{0.0f, 0.0f, 0.0f};
     String m_requestLevel;
     String m_requestCheckpoint;

@@ -578,10 +578,14 @@ TEST_F(Saves, TheLevelShotWaitGivesUpAfterItsLimitPlusTheTimeCreationsHoldTheSho
         m_host.m_creationPolls = c.creationPolls;
         m_host.m_shotReadyAtSleep = c.readyAtSleep;
         CWarningLog log(LOG_ERROR);
+        const int releases = m_host.m_shotReleases;
         ASSERT_TRUE(QuickSave()) << c.name;
         GSaveSystem.Tick();
         FinishSave();
         EXPECT_EQ(m_host.m_sleeps, c.sleeps) << c.name;
+        // Released once, also when given up: a shot arriving late must not
+        // stay issued and refuse the next save's.
+        EXPECT_EQ(m_host.m_shotReleases - releases, 1) << c.name;
         EXPECT_EQ(log.m_lines, c.stored ? std::vector<std::string>{} : std::vector<std::string>{gaveUp}) << c.name;
         const auto entries = ReadArchive(ProfileFile("save_quicksavex1xax0x1.bin"));
         EXPECT_EQ(Names(entries), c.stored ? (std::vector<std::string>{"meta", "bin", "screenshot"})
