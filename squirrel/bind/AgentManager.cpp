@@ -40,6 +40,22 @@ std::vector<std::unique_ptr<CMoveAgent>>& OwnedAgents()
     return agents;
 }
 
+// Whether test holds for an agent the manager owns or the world holds. Only
+// those agents are read, so a kept pointer to a freed one is compared, never
+// followed.
+template <class Test>
+bool AnyAgent(Test test)
+{
+    for (const auto& owned : OwnedAgents())
+        if (test(owned.get()))
+            return true;
+    if (GWorld)
+        for (const CWorld::TAgentPair& pair : GWorld->m_agents)
+            if (test(pair.second))
+                return true;
+    return false;
+}
+
 // Out of the client's hands and the world's lists.
 void Release(CMoveAgent& agent)
 {
@@ -81,30 +97,14 @@ float TaskResult(CMoveAgent* agent, int answer, const Vec3& target)
 
 CMoveAgent* LiveAgent(CMoveAgent* agent)
 {
-    if (!agent)
-        return nullptr;
-    const auto& owned = OwnedAgents();
-    if (std::any_of(owned.begin(), owned.end(), [agent](const auto& o) { return o.get() == agent; }))
-        return agent;
-    if (GWorld)
-        for (const CWorld::TAgentPair& pair : GWorld->m_agents)
-            if (pair.second == agent)
-                return agent;
-    return nullptr;
+    return agent && AnyAgent([agent](const CMoveAgent* live) { return live == agent; }) ? agent : nullptr;
 }
 
 CMovementBehavior* LiveBehavior(CMovementBehavior* behavior)
 {
-    if (!behavior)
-        return nullptr;
-    for (const auto& owned : OwnedAgents())
-        if (owned->GetBehavior() == behavior)
-            return behavior;
-    if (GWorld)
-        for (const CWorld::TAgentPair& pair : GWorld->m_agents)
-            if (pair.second->GetBehavior() == behavior)
-                return behavior;
-    return nullptr;
+    return behavior && AnyAgent([behavior](const CMoveAgent* live) { return live->GetBehavior() == behavior; })
+               ? behavior
+               : nullptr;
 }
 
 CMoveAgent* CreateAgent(unsigned id, unsigned behaviorType)
@@ -336,8 +336,7 @@ SQInteger AgentVectorGet(HSQUIRRELVM vm)
     const auto* view =
         static_cast<SAgentVector*>(SqPlus::GetInstancePointer(vm, 1, SqPlus::ClassType<SAgentVector>::Get()));
     const SQChar* key = nullptr;
-    if (!view || sq_gettype(vm, 2) != OT_STRING || sq_getstring(vm, 2, &key) < 0 ||
-        !IsAgentVectorKey(*view, key))
+    if (!view || sq_gettype(vm, 2) != OT_STRING || sq_getstring(vm, 2, &key) < 0 || !IsAgentVectorKey(*view, key))
         return sq_throwerror(vm, "the index does not exist");
     const float* component = AgentVectorComponent(*view, AgentOfId(view->m_id), key);
     sq_pushfloat(vm, component ? *component : 0.0f);
@@ -350,8 +349,8 @@ SQInteger AgentVectorSet(HSQUIRRELVM vm)
         static_cast<SAgentVector*>(SqPlus::GetInstancePointer(vm, 1, SqPlus::ClassType<SAgentVector>::Get()));
     const SQChar* key = nullptr;
     SQFloat value = 0.0f;
-    if (!view || sq_gettype(vm, 2) != OT_STRING || sq_getstring(vm, 2, &key) < 0 ||
-        !IsAgentVectorKey(*view, key) || sq_getfloat(vm, 3, &value) < 0)
+    if (!view || sq_gettype(vm, 2) != OT_STRING || sq_getstring(vm, 2, &key) < 0 || !IsAgentVectorKey(*view, key) ||
+        sq_getfloat(vm, 3, &value) < 0)
         return sq_throwerror(vm, "the index does not exist");
     if (float* component = AgentVectorComponent(*view, AgentOfId(view->m_id), key))
         *component = static_cast<float>(value);
@@ -509,14 +508,7 @@ CSteeringAgent* LiveSteering(CSteeringAgent* steering)
                         : nullptr;
         return npc && &npc->GetSteeringAgent() == steering;
     };
-    for (const auto& owned : OwnedAgents())
-        if (owns(owned.get()))
-            return steering;
-    if (GWorld)
-        for (const CWorld::TAgentPair& pair : GWorld->m_agents)
-            if (owns(pair.second))
-                return steering;
-    return nullptr;
+    return AnyAgent(owns) ? steering : nullptr;
 }
 float GetPathDistanceToTarget(CSteeringAgent* steering)
 {
