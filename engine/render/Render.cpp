@@ -44,6 +44,7 @@ const CShaderReflection* LookupShaderReflection(unsigned short shaderId)
 CRender::CRender()
     : m_local(std::make_unique<SRenderLocal>())
     , m_screenshotRequest(m_local->m_screenshotRequest)
+    , m_fileScreenshotRequest(m_local->m_fileScreenshotRequest)
     , m_storedLevelShotState(m_local->m_storedLevelShotState)
     , m_shaders(m_local->m_shaders)
     , m_textures(m_local->m_textures)
@@ -176,13 +177,17 @@ uint32_t CRender::DrawFrame()
     for (uint32_t i = 0; i < m_frameGeometries.Count(); ++i)
         m_geometries[m_frameGeometries[i]].UploadGPUData();
     PrepareFragments();
-    if (m_screenshotRequested && !LevelShotWaitsForCreations())
+    const auto screenshot = [this](const SScreenshotRequest& request, uint8_t& requested)
     {
-        RenderScreenshot();
+        RenderScreenshot(request);
         for (unsigned slot = 0; slot < PixelTextureSlots; ++slot)
             GGFXDriver.UnbindPSTexture(slot);
-        m_screenshotRequested = 0;
-    }
+        requested = 0;
+    };
+    if (m_screenshotRequested && !LevelShotWaitsForCreations())
+        screenshot(m_screenshotRequest, m_screenshotRequested);
+    if (m_fileScreenshotRequested)
+        screenshot(m_fileScreenshotRequest, m_fileScreenshotRequested);
     RenderMirrorView();
     RenderCameraView(VDrawWeapon.GetInt() != 0 ? CameraViewAll : CameraViewNoWeapon);
     GGFXDriver.EndFrame();

@@ -338,8 +338,12 @@ public:
     // LevelShotSetData2PNG's copy (GMallocTagged, MEMTAG_RENDER).
     uint8_t* m_levelShotPng = nullptr;
     int m_levelShotPngSize = 0;
-    SScreenshotRequest& m_screenshotRequest; // the last request without the release bit
-    LevelShotState& m_storedLevelShotState;  // the last EPDC_LevelShotRenderState
+    // The last level-shot request and the last file-screenshot request: each
+    // kind keeps a slot of its own, so a file screenshot asked in the frame of
+    // a save does not cost the save its picture.
+    SScreenshotRequest& m_screenshotRequest;
+    SScreenshotRequest& m_fileScreenshotRequest;
+    LevelShotState& m_storedLevelShotState; // the last EPDC_LevelShotRenderState
     // The real time of the list that brought m_screenshotRequest; render job only.
     float m_screenshotRequestTime = 0.0f;
 
@@ -433,9 +437,10 @@ public:
     uint8_t m_inFrame = 0;
     uint32_t m_halfComposeCount = 0;
     float m_videoOutGammaInverse = 1.0f;
-    int32_t m_pendingCreateCount = 0;  // queued texture and geometry creations; atomic only
-    int32_t m_pendingReleaseCount = 0; // queued texture and geometry releases; atomic only
-    uint8_t m_screenshotRequested = 0;
+    int32_t m_pendingCreateCount = 0;      // queued texture and geometry creations; atomic only
+    int32_t m_pendingReleaseCount = 0;     // queued texture and geometry releases; atomic only
+    uint8_t m_screenshotRequested = 0;     // a level shot waits in m_screenshotRequest
+    uint8_t m_fileScreenshotRequested = 0; // a file screenshot waits in m_fileScreenshotRequest
 
     // ===== Culling, texture streaming and pending resources (RenderCulling.cpp) =====
     // Render job, once per drawn frame: files every fragment of the read list
@@ -767,10 +772,10 @@ public:
     bool BindSystemShader(const CShaderRes* shader);
 
 private:
-    // The screenshot step of the drawn frame: the level shot or file
-    // screenshot asked for, drawn from the prepared fragments; the frame
-    // state and the read list are as before afterwards.
-    void RenderScreenshot();
+    // The screenshot step of the drawn frame: a level shot or file
+    // screenshot drawn from the prepared fragments; the frame state and the
+    // read list are as before afterwards.
+    void RenderScreenshot(const SScreenshotRequest& request);
     // A level shot waits for the textures and meshes still being created (a
     // level placed a few frames ago is not drawn yet), at most
     // LevelShotCreationWait seconds of real time after its request.

@@ -263,12 +263,16 @@ void CRender::ProcessPreDrawMessage(EPreDrawCmd id, CPipe& pipe)
             {
                 // A level shot asked for but not drawn yet is cancelled, so
                 // no pixels are left behind with the flag set.
-                if (m_screenshotRequested && !(m_screenshotRequest.m_flags & SScreenshotRequest::FlagAntialiased))
-                    m_screenshotRequested = 0;
+                m_screenshotRequested = 0;
                 m_levelShotReady.store(false, std::memory_order_release);
                 GFree(m_levelShotPixels);
                 m_levelShotPixels = nullptr;
                 m_levelShotIssued.store(false, std::memory_order_release);
+            }
+            else if (request.m_flags & SScreenshotRequest::FlagAntialiased)
+            {
+                m_fileScreenshotRequest = request;
+                m_fileScreenshotRequested = 1;
             }
             else
             {

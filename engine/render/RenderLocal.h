@@ -77,6 +77,7 @@ struct CLensFlareFragment
 struct SRenderLocal
 {
     SScreenshotRequest m_screenshotRequest;
+    SScreenshotRequest m_fileScreenshotRequest;
     LevelShotState m_storedLevelShotState;
     TStaticArray<CShaderObject, CRender::MaxShaderObjects> m_shaders;
     TStaticArray<CTextureObject, CRender::MaxTextureObjects> m_textures;

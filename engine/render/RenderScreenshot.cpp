@@ -292,14 +292,11 @@ void CRender::ReadLevelShotPixels()
 
 bool CRender::LevelShotWaitsForCreations() const
 {
-    if (m_screenshotRequest.m_flags & SScreenshotRequest::FlagAntialiased)
-        return false;
     return GetTexturesToLoad() > 0 && GetReadList().m_realTime - m_screenshotRequestTime < LevelShotCreationWait;
 }
 
-void CRender::RenderScreenshot()
+void CRender::RenderScreenshot(const SScreenshotRequest& request)
 {
-    const SScreenshotRequest request = m_screenshotRequest;
     const bool antialiased = (request.m_flags & SScreenshotRequest::FlagAntialiased) != 0;
     SSceneRenderParams& params = GetReadList().m_sceneParams;
     LevelShotState saved;

@@ -7,6 +7,7 @@
 // the shot is taken of an empty frame.
 #include "core/log/Log.h"
 #include "core/system/Atomic.h"
+#include "game/GlobalNames.h"
 #include "tests/engine/render/SampleLevelFixture.h"
 #include "tests/engine/render/SampleShaders.h"
 
@@ -14,6 +15,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <cmath>
 #include <string>
 #include <thread>
@@ -147,6 +149,26 @@ TEST_F(LevelShotThreadsGL, TheSavingThreadGetsThePixelsUntilTheRelease)
     DrawEmptyFrame();
     DrawEmptyFrame();
     EXPECT_TRUE(GRender.LevelShotIsReady());
+}
+
+// A console screenshot asked in the frame of a save's take: both are drawn,
+// the save gets its pixels and the file is written.
+TEST_F(LevelShotThreadsGL, AFileScreenshotInTheFrameOfATakeLeavesTheTakeItsPixels)
+{
+    const String savedFolder = GDirectoryLocalScreenshots;
+    const std::string folder = ::testing::TempDir() + "levelshot_file_screens";
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    GDirectoryLocalScreenshots = String(folder.c_str());
+    GRender.LevelShotStoreRenderState();
+    GRender.LevelShotTake(512, 256, Vec3(0.0f, 0.0f, 0.0f));
+    GRender.RequestFileScreenshot(false);
+    DrawEmptyFrame();
+    DrawEmptyFrame();
+    GDirectoryLocalScreenshots = savedFolder;
+    EXPECT_TRUE(GRender.LevelShotIsReady());
+    EXPECT_NE(m_log.m_text.find("Screenshot written"), std::string::npos) << m_log.m_text;
+    std::filesystem::remove_all(folder);
 }
 
 // A shot asked for while textures or meshes are still being created (a level

@@ -64,6 +64,8 @@ protected:
         GRender.m_levelShotReady = false;
         GRender.m_screenshotRequested = 0;
         GRender.m_screenshotRequest = SScreenshotRequest();
+        GRender.m_fileScreenshotRequested = 0;
+        GRender.m_fileScreenshotRequest = SScreenshotRequest();
         GRender.m_storedLevelShotState = LevelShotState();
         GRender.m_videoOutGammaInverse = m_savedGammaInverse;
         GRender.GetCurrentRenderList().m_preDrawPipe.Reset();
@@ -192,7 +194,7 @@ TEST_F(RenderCommandsVideoTest, LevelShotReleaseCancelsALevelShotNotDrawnYet)
     {
         const char* name;
         uint32_t requestFlags;
-        uint8_t stillRequested;
+        uint8_t fileStillRequested;
     } cases[] = {{"level shot", 0, 0}, {"file screenshot", SScreenshotRequest::FlagAntialiased, 1}};
     for (const auto& c : cases)
     {
@@ -207,10 +209,40 @@ TEST_F(RenderCommandsVideoTest, LevelShotReleaseCancelsALevelShotNotDrawnYet)
             pipe.Write(payload.bytes.data(), static_cast<unsigned>(payload.bytes.size()));
         }
         RunAll(pipe);
-        EXPECT_EQ(GRender.m_screenshotRequested, c.stillRequested);
+        EXPECT_EQ(GRender.m_screenshotRequested, 0);
+        EXPECT_EQ(GRender.m_fileScreenshotRequested, c.fileStillRequested);
         EXPECT_FALSE(GRender.m_levelShotIssued);
         EXPECT_FALSE(GRender.m_levelShotReady);
+        GRender.m_fileScreenshotRequested = 0;
+    }
+}
+
+// A file screenshot asked in the frame of a save's level shot, before or
+// after it, leaves the level shot waiting: the save keeps its picture.
+TEST_F(RenderCommandsVideoTest, AFileScreenshotAndALevelShotInOneFrameKeepBoth)
+{
+    const SCmdPayload level = SCmdPayload().U32(512).U32(256).U32(1).U32(0).F32(0).F32(0).F32(0);
+    const SCmdPayload file =
+        SCmdPayload().U32(1280).U32(720).U32(1).U32(SScreenshotRequest::FlagAntialiased).F32(0).F32(0).F32(0);
+    const struct
+    {
+        const char* name;
+        bool levelFirst;
+    } cases[] = {{"level shot first", true}, {"file screenshot first", false}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        m_pipe.Reset();
+        Write(EPDC_LevelShot, c.levelFirst ? level : file);
+        Write(EPDC_LevelShot, c.levelFirst ? file : level);
+        RunAll(m_pipe);
+        EXPECT_EQ(GRender.m_screenshotRequested, 1);
+        EXPECT_EQ(GRender.m_screenshotRequest.m_width, 512u);
+        EXPECT_EQ(GRender.m_screenshotRequest.m_flags, 0u);
+        EXPECT_EQ(GRender.m_fileScreenshotRequested, 1);
+        EXPECT_EQ(GRender.m_fileScreenshotRequest.m_width, 1280u);
         GRender.m_screenshotRequested = 0;
+        GRender.m_fileScreenshotRequested = 0;
     }
 }
 
@@ -385,6 +417,7 @@ TEST_F(RenderCommandsVideoTest, WrongSizeMessageIsSkippedWhole)
         RunAll(m_pipe);
         EXPECT_FLOAT_EQ(GRender.m_videoOutGammaInverse, 2.0f);
         EXPECT_EQ(GRender.m_screenshotRequested, 0);
+        EXPECT_EQ(GRender.m_fileScreenshotRequested, 0);
         EXPECT_FLOAT_EQ(GRender.m_storedLevelShotState.m_block.m_imgParamA, CSceneParamBlock().m_imgParamA);
         EXPECT_TRUE(m_player.m_calls.empty());
     }
