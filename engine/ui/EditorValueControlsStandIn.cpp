@@ -8,7 +8,6 @@
 namespace
 {
 const wchar_t* const ComponentCaptions[] = {L"X", L"Y", L"Z", L"W"};
-constexpr CUIControl::EValueType NoValue = ValueTypeNone;
 } // namespace
 
 // --- Line edit with a slider ---
@@ -34,7 +33,7 @@ void CUIControlLineEditWithSlider::Render(Vec2 position, Vec2 size, Rect*) { Ren
 
 CUIControlVector::CUIControlVector(int count, int width, bool vertical, int decimals, bool copyPaste, bool sliders,
                                    const Vec2* ranges)
-    : CUIControl(NoValue)
+    : CUIControl(ValueTypeNone)
     , m_count(count)
     , m_width(width)
     , m_vertical(vertical)
@@ -98,7 +97,7 @@ void CUIControlFileChooser::Render(Vec2 position, Vec2 size, Rect*) { RenderValu
 // --- Colour picker ---
 
 CUIControlColorPicker::CUIControlColorPicker()
-    : CUIControl(NoValue)
+    : CUIControl(ValueTypeNone)
 {
 }
 

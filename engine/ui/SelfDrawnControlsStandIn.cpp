@@ -4,13 +4,8 @@
 
 #include "engine/ui/UIControlCatalogue.h"
 
-namespace
-{
-constexpr CUIControl::EValueType NoValue = ValueTypeNone;
-} // namespace
-
 CUIControlSimpleCurveEditor::CUIControlSimpleCurveEditor(bool sortedInsert)
-    : CUIControl(NoValue)
+    : CUIControl(ValueTypeNone)
     , m_sortedInsert(sortedInsert)
 {
 }
@@ -22,11 +17,11 @@ CUIControlSimpleTree::CUIControlSimpleTree()
 }
 
 CUIControlColorCurve::CUIControlColorCurve()
-    : CUIControl(NoValue)
+    : CUIControl(ValueTypeNone)
 {
 }
 
 CUIControlIndicators::CUIControlIndicators()
-    : CUIControl(NoValue)
+    : CUIControl(ValueTypeNone)
 {
 }

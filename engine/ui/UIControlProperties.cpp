@@ -203,8 +203,8 @@ void CUIControlProperties::AddPropertyRows(uint32_t index, const CProperty& prop
     const SPropertyInfo info{static_cast<int32_t>(index), -1};
     Ptr<CUIControl> control;
     const bool known =
-        VisitValueType(type.m_name.c_str(),
-                       [&](auto tag) { control = CreateControl(property, static_cast<decltype(tag)::Type*>(member)); });
+        VisitValueType(type.m_name.c_str(), [&](auto tag)
+                       { control = CreateControl(property, static_cast<typename decltype(tag)::Type*>(member)); });
     // A pointer that points nowhere has nothing to edit.
     if (!known && std::strcmp(type.m_name.c_str(), "*Float") == 0)
         if (float* pointee = *static_cast<float**>(member))
