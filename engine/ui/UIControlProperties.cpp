@@ -14,6 +14,7 @@
 #include "engine/ui/ValueControlsStandIn.h"
 #include "game/GlobalNames.h"
 
+#include <cstdio>
 #include <cstring>
 
 namespace
@@ -66,6 +67,14 @@ bool VisitArrayType(const String& name, F&& visit)
 {
     const char* text = name.c_str();
     return text[0] == '@' && VisitValueType(text + 1, visit);
+}
+
+// An element row's caption: the index in decimal.
+UniString ElementCaption(uint32_t index)
+{
+    char text[16];
+    std::snprintf(text, sizeof(text), "%u", index);
+    return UniString::FromString(text);
 }
 
 bool IsReadOnly(const CProperty& property) { return (property.m_flags & PROPERTY_READ_ONLY) != 0; }
@@ -228,7 +237,7 @@ void CUIControlProperties::AddArrayRows(uint32_t index, const CProperty& propert
                        TDynArray<T>& array = *static_cast<TDynArray<T>*>(member);
                        for (uint32_t j = 0; j < array.Count(); ++j)
                        {
-                           const int elementRow = m_tree->AddRow(UniString::PrintfToString(L"%u", j), row);
+                           const int elementRow = m_tree->AddRow(ElementCaption(j), row);
                            AddValueControl(CreateControl(property, &array[j]), elementRow,
                                            SPropertyInfo{int32_t(index), int32_t(j)}, readOnly);
                            if (!readOnly)
@@ -247,7 +256,8 @@ void CUIControlProperties::AddEnumControl(uint32_t index, const CProperty& prope
                     SPropertyInfo{int32_t(index), -1}, IsReadOnly(property));
 }
 
-void CUIControlProperties::AddValueControl(Ptr<CUIControl> control, int row, const SPropertyInfo& info, bool readOnly)
+void CUIControlProperties::AddValueControl(const Ptr<CUIControl>& control, int row, const SPropertyInfo& info,
+                                           bool readOnly)
 {
     control->SetReadOnly(readOnly);
     control->SetObserver(this);

@@ -125,7 +125,7 @@ private:
     void AddEnumControl(uint32_t index, const CProperty& property, int row);
     // Read-only from the property, observed by the grid before the tree,
     // into column 1 of the row.
-    void AddValueControl(Ptr<CUIControl> control, int row, const SPropertyInfo& info, bool readOnly);
+    void AddValueControl(const Ptr<CUIControl>& control, int row, const SPropertyInfo& info, bool readOnly);
 };
 
 // Gives an element row its insert ("+", "add") and delete ("-", "del")
