@@ -322,6 +322,24 @@ TEST_F(UIControlProperties, TheClickedButtonOutlivesTheRebuildThatReleasesItsRow
     EXPECT_EQ(ElementCaptions("floats"), (VS{"0", "1"}));
 }
 
+TEST_F(UIControlProperties, DestroyTakesTheGridAndItsTreeApartAndLeavesTheMaps)
+{
+    Ptr<CUIContainerOrder> parent(new CUIContainerOrder());
+    Ptr<CUIControlProperties> grid(new CUIControlProperties());
+    parent->Add(Ptr<CUIItem>(grid), UniString(), -1, -1, true);
+    grid->SetObject(&m_probe);
+    const uint32_t controls = grid->m_controls.Count(), buttons = grid->m_buttons.Count();
+    CUIContainerTree* tree = grid->m_tree.Get();
+    grid->Destroy();
+    EXPECT_TRUE(grid->m_destroyed);
+    EXPECT_FALSE(grid->m_parent);
+    EXPECT_TRUE(tree->m_destroyed);
+    EXPECT_EQ(grid->m_controls.Count(), controls);
+    EXPECT_EQ(grid->m_buttons.Count(), buttons);
+    EXPECT_EQ(grid->m_tree.Get(), tree) << "released by the destructor";
+    parent->Destroy();
+}
+
 TEST_F(UIControlProperties, TheGridsReadOnlyFlagReachesTheTree)
 {
     m_grid->SetReadOnly(true);
