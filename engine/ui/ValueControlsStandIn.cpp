@@ -53,6 +53,8 @@ CUIControlNoScrollTextArea::CUIControlNoScrollTextArea(bool border, Ptr<CUIItem>
     , m_border(border)
     , m_owner(owner)
 {
+    m_lines.PushBack(UniString());
+    m_lineStarts.PushBack(0);
 }
 
 void CUIControlNoScrollTextArea::Destroy()
@@ -86,8 +88,8 @@ CUIControlSlider::CUIControlSlider(float value, float minimum, float maximum)
 
 CUIControlSlider::CUIControlSlider(EValueType type, float value, float minimum, float maximum)
     : CUIControl(type)
-    , m_minimum(minimum)
-    , m_maximum(maximum)
+    , m_min(minimum)
+    , m_max(maximum)
 {
     if (type == VALUE_TYPE_INT)
         m_ownInt = static_cast<int32_t>(std::trunc(value));
@@ -143,8 +145,8 @@ CUIControlColor::CUIControlColor(bool alpha, bool hdr, const ColorHDR& colour, i
     : CUIControl(VALUE_TYPE_UINT)
     , m_alpha(alpha)
     , m_hdr(hdr)
+    , m_widthChars(width)
     , m_colour(colour)
-    , m_width(width)
 {
 }
 
@@ -152,8 +154,8 @@ void CUIControlColor::Destroy()
 {
     m_dialogWindow = nullptr;
     m_picker = nullptr;
-    m_dialogButtons[0] = nullptr;
-    m_dialogButtons[1] = nullptr;
+    m_cancelButton = nullptr;
+    m_okButton = nullptr;
 }
 
 String CUIControlColor::GetControlType() { return GUIControlTypeColor; }
@@ -161,21 +163,21 @@ bool CUIControlColor::PrecalculateSize() { return PrecalculateValueLineSize(*thi
 
 void CUIControlColor::Render(Vec2 position, Vec2 size, Rect*)
 {
-    if (m_boundRGB)
-        m_colour = ColorHDR{m_boundRGB->x, m_boundRGB->y, m_boundRGB->z, 1.0f, 1.0f};
-    else if (m_boundRGBA)
-        m_colour = ColorHDR{m_boundRGBA->x, m_boundRGBA->y, m_boundRGBA->z, m_boundRGBA->w, 1.0f};
+    if (m_boundVec3)
+        m_colour = ColorHDR{m_boundVec3->x, m_boundVec3->y, m_boundVec3->z, 1.0f, 1.0f};
+    else if (m_boundVec4)
+        m_colour = ColorHDR{m_boundVec4->x, m_boundVec4->y, m_boundVec4->z, m_boundVec4->w, 1.0f};
     RenderValueLine(*this, position, size);
 }
 
 void CUIControlColor::Bind(Vec3* colour)
 {
-    m_boundRGB = colour;
-    m_boundRGBA = nullptr;
+    m_boundVec3 = colour;
+    m_boundVec4 = nullptr;
 }
 
 void CUIControlColor::Bind(Vec4* colour)
 {
-    m_boundRGBA = colour;
-    m_boundRGB = nullptr;
+    m_boundVec4 = colour;
+    m_boundVec3 = nullptr;
 }

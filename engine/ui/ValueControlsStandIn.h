@@ -56,12 +56,12 @@ public:
     bool PrecalculateSize() override;
     void Render(Vec2 position, Vec2 size, Rect* clip) override;
 
-    bool m_border;
     TDynArray<UniString> m_lines;
-    UniString m_selection;
-    UniString m_undo;
-    TDynArray<uint32_t> m_lineStarts;
-    Ptr<CUIItem> m_owner;
+    UniString m_splitText;
+    UniString m_savedText; // the text when the control last got the focus
+    TDynArray<int32_t> m_lineStarts;
+    bool m_border;
+    Ptr<CUIItem> m_owner; // the scrolling text area holding the control, or null
 };
 
 class CUIControlCheckBox : public CUIControl
@@ -90,8 +90,8 @@ public:
     bool IsExpandable() override { return true; }
     bool AllowFocus() override { return !m_readOnly; }
 
-    float m_minimum;
-    float m_maximum;
+    float m_min;
+    float m_max;
 };
 
 class CUIControlComboBox : public CUIControl, public CUIWindowObserver, public CUIItemObserver
@@ -110,7 +110,7 @@ public:
 
     bool m_focusable = true;
     TDynArray<TPair<UniString, UniString>> m_entries; // value, caption
-    TSet<UniString> m_readOnlyValues;
+    TSet<UniString> m_disabledValues;                 // drawn in the read-only colour
     TMap<UniString, UniString> m_descriptions;
     Ptr<CUIItem> m_dropDownParent;
     Ptr<CUIWindow> m_dropDownWindow;
@@ -145,13 +145,14 @@ public:
     void Bind(Vec3* colour);
     void Bind(Vec4* colour);
 
-    bool m_alpha;
-    bool m_hdr;
-    ColorHDR m_colour;
-    int32_t m_width;
-    Vec3* m_boundRGB = nullptr;  // not owned
-    Vec4* m_boundRGBA = nullptr; // not owned
     Ptr<CUIWindow> m_dialogWindow;
     Ptr<CUIControlColorPicker> m_picker;
-    Ptr<CUIControlButton> m_dialogButtons[2];
+    Ptr<CUIControlButton> m_cancelButton;
+    Ptr<CUIControlButton> m_okButton;
+    Vec3* m_boundVec3 = nullptr; // not owned
+    Vec4* m_boundVec4 = nullptr; // not owned
+    bool m_alpha;
+    bool m_hdr;
+    int32_t m_widthChars;
+    ColorHDR m_colour;
 };

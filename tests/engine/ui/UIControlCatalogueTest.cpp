@@ -303,10 +303,10 @@ TEST_F(ControlCatalogue, DestroyingTheColourSwatchOnlyForgetsItsDialog)
     swatch->SetParent(Ptr<CUIItem>(parent));
     swatch->m_dialogWindow = RecordingWindow("window");
     swatch->m_picker = new TRecording<CUIControlColorPicker>("picker");
-    swatch->m_dialogButtons[0] = new TRecording<CUIControlButton>("button 1", UniString(L"Ok"), false);
-    swatch->m_dialogButtons[1] = new TRecording<CUIControlButton>("button 2", UniString(L"Cancel"), false);
+    swatch->m_cancelButton = new TRecording<CUIControlButton>("cancel", UniString(L"Cancel"), false);
+    swatch->m_okButton = new TRecording<CUIControlButton>("ok", UniString(L"Ok"), false);
     swatch->Destroy();
-    EXPECT_EQ(GReleases, (std::vector<std::string>{"window", "picker", "button 1", "button 2"}));
+    EXPECT_EQ(GReleases, (std::vector<std::string>{"window", "picker", "cancel", "ok"}));
     EXPECT_EQ(swatch->m_parent.Get(), parent.Get()) << "the base teardown does not run";
     swatch->CUIItem::Destroy();
 }
@@ -327,10 +327,10 @@ TEST_F(ControlCatalogue, DestructorsReleaseTheOwnedMembersInTheirOrder)
         Ptr<CUIControlColor> swatch(new CUIControlColor(false, true, ColorHDR::Black, -1));
         swatch->m_dialogWindow = RecordingWindow("window");
         swatch->m_picker = new TRecording<CUIControlColorPicker>("picker");
-        swatch->m_dialogButtons[0] = new TRecording<CUIControlButton>("button 1", UniString(L"Ok"), false);
-        swatch->m_dialogButtons[1] = new TRecording<CUIControlButton>("button 2", UniString(L"Cancel"), false);
+        swatch->m_cancelButton = new TRecording<CUIControlButton>("cancel", UniString(L"Cancel"), false);
+        swatch->m_okButton = new TRecording<CUIControlButton>("ok", UniString(L"Ok"), false);
     }
-    EXPECT_EQ(GReleases, (std::vector<std::string>{"button 2", "button 1", "picker", "window"}));
+    EXPECT_EQ(GReleases, (std::vector<std::string>{"ok", "cancel", "picker", "window"}));
 
     // Members go in the reverse order of their declaration: the release
     // order is that of falling addresses.
@@ -352,10 +352,10 @@ TEST_F(ControlCatalogue, DestructorsReleaseTheOwnedMembersInTheirOrder)
           &label->m_comment, &label->m_font, &label->m_imageNames[1], &label->m_imageNames[0]}},
         {"CUIControlButton", {&button->m_imageNames[2], &button->m_imageNames[1], &button->m_imageNames[0]}},
         {"CUIControlNoScrollTextArea",
-         {&area->m_owner, &area->m_lineStarts, &area->m_undo, &area->m_selection, &area->m_lines}},
+         {&area->m_owner, &area->m_lineStarts, &area->m_savedText, &area->m_splitText, &area->m_lines}},
         {"CUIControlComboBox",
          {&combo->m_dropDownList, &combo->m_dropDownWindow, &combo->m_dropDownParent, &combo->m_descriptions,
-          &combo->m_readOnlyValues, &combo->m_entries}},
+          &combo->m_disabledValues, &combo->m_entries}},
         {"CUIControlProperties", {&grid->m_buttons, &grid->m_controls, &grid->m_tree}},
     };
     for (const SCase& c : cases)

@@ -18,8 +18,8 @@ TEST_F(PropertyValueControls, NumbersGetASliderExactlyWithTheRangeFlag)
     auto* composite = dynamic_cast<CUIControlLineEditWithSlider*>(withSlider.Get());
     ASSERT_NE(composite, nullptr);
     EXPECT_EQ(composite->m_valueType, CUIControl::VALUE_TYPE_FLOAT);
-    EXPECT_EQ(composite->m_slider->m_minimum, 0.0f);
-    EXPECT_EQ(composite->m_slider->m_maximum, 5.0f);
+    EXPECT_EQ(composite->m_slider->m_min, 0.0f);
+    EXPECT_EQ(composite->m_slider->m_max, 5.0f);
     EXPECT_FALSE(composite->m_vertical);
     EXPECT_FALSE(composite->m_readOnly);
     EXPECT_EQ(withSlider->GetAsString(), UniString(L"2")) << "bound: shows the member";
@@ -57,8 +57,8 @@ TEST_F(PropertyValueControls, AVectorGetsAnEditPerComponentWithSlidersWhenRanged
         SCOPED_TRACE(i);
         auto* component = dynamic_cast<CUIControlLineEditWithSlider*>(vector->m_edits[i].Get());
         ASSERT_NE(component, nullptr);
-        EXPECT_EQ(component->m_slider->m_minimum, -1.5f);
-        EXPECT_EQ(component->m_slider->m_maximum, 1.5f);
+        EXPECT_EQ(component->m_slider->m_min, -1.5f);
+        EXPECT_EQ(component->m_slider->m_max, 1.5f);
         EXPECT_EQ(component->GetAsString(), UniString::PrintfToString(L"%g", double(shown[i])));
     }
     vector->m_edits[1]->SetValueToFloat(1.25f);
@@ -105,9 +105,9 @@ TEST_F(PropertyValueControls, AColourGetsASwatchWithAlphaForFourComponentsWhatev
         ASSERT_NE(swatch, nullptr);
         EXPECT_EQ(swatch->m_alpha, c.m_alpha);
         EXPECT_TRUE(swatch->m_hdr);
-        EXPECT_EQ(swatch->m_width, -1);
-        EXPECT_EQ(swatch->m_boundRGB, c.m_alpha ? nullptr : &m_probe.m_color3);
-        EXPECT_EQ(swatch->m_boundRGBA, c.m_alpha ? &m_probe.m_color4 : nullptr);
+        EXPECT_EQ(swatch->m_widthChars, -1);
+        EXPECT_EQ(swatch->m_boundVec3, c.m_alpha ? nullptr : &m_probe.m_color3);
+        EXPECT_EQ(swatch->m_boundVec4, c.m_alpha ? &m_probe.m_color4 : nullptr);
     }
 }
 
