@@ -310,16 +310,24 @@ TEST_F(UIControlProperties, TheGridHearsAChangeBeforeTheTree)
 
 TEST_F(UIControlProperties, TheClickedButtonOutlivesTheRebuildThatReleasesItsRow)
 {
-    // Laid out once, so that the rows' items are the tree's children; the
-    // test holds the button by a plain pointer only.
-    Tree().PrecalculateSize();
-    CUIControlButton* button = Button(ElementRow("floats", 1), 3);
-    ASSERT_NE(button, nullptr);
-    button->Clicked();
-    Tree().PrecalculateSize();
-    CUIItem::PerformDestroy();
-    EXPECT_EQ(m_probe.m_floats.Count(), 2u);
-    EXPECT_EQ(ElementCaptions("floats"), (VS{"0", "1"}));
+    // Not laid out yet, the row is the button's only holder besides the
+    // click itself; the test keeps a plain pointer. The tree hears the click
+    // after the grid has rebuilt.
+    for (bool laidOut : {false, true})
+    {
+        SCOPED_TRACE(laidOut);
+        m_grid->SetObject(&m_probe);
+        if (laidOut)
+            Tree().PrecalculateSize();
+        CUIControlButton* button = Button(ElementRow("floats", 1), 3);
+        ASSERT_NE(button, nullptr);
+        const uint32_t before = m_probe.m_floats.Count();
+        button->Clicked();
+        Tree().PrecalculateSize();
+        CUIItem::PerformDestroy();
+        EXPECT_EQ(m_probe.m_floats.Count(), before - 1);
+    }
+    EXPECT_EQ(ElementCaptions("floats"), (VS{"0"}));
 }
 
 TEST_F(UIControlProperties, DestroyTakesTheGridAndItsTreeApartAndLeavesTheMaps)
