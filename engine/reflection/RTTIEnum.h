@@ -6,6 +6,7 @@
 // member as it was. Filled once at start-up; read-only afterwards.
 
 #include "core/base/ArrayMap.h"
+#include "core/base/DynArray.h"
 #include "engine/reflection/RTTIType.h"
 
 #include <cstdint>
@@ -25,6 +26,9 @@ public:
 
     // The value's name, or the empty String when it has none.
     String GetString(unsigned value) const;
+    // The names in ascending order of value; the array takes exactly as
+    // many entries.
+    void GetValues(TDynArray<String>& names) const;
 
     CNameToValue m_nameToValue;
     CValueToName m_valueToName;

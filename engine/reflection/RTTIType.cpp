@@ -64,6 +64,14 @@ String CRTTIEnum::GetString(unsigned value) const
     return found == m_valueToName.end() ? String() : found->second;
 }
 
+void CRTTIEnum::GetValues(TDynArray<String>& names) const
+{
+    names.Resize(m_valueToName.Count());
+    uint32_t i = 0;
+    for (const auto& entry : m_valueToName)
+        names[i++] = entry.second;
+}
+
 void CRTTIEnum::SerializeByName(CObjectSerializerBinaryFile& file, CObject* object, const CProperty& property) const
 {
     uint32_t value = 0;

@@ -1,5 +1,6 @@
 // Run-time types, properties, the enumeration type and the class registry.
 #include "tests/engine/reflection/ReflectionTestSupport.h"
+#include "tests/engine/reflection/TestEnumType.h"
 
 namespace
 {
@@ -85,6 +86,30 @@ TEST_F(RTTITypes, EnumerationNamesAreTheUnqualifiedEnumeratorNames)
     RTTI::AddEnumValue(byName, byValue, "A::B::Nested", 6);
     EXPECT_STREQ(byValue.Find(5)->second.c_str(), "Plain");
     EXPECT_STREQ(byValue.Find(6)->second.c_str(), "Nested");
+}
+
+TEST(RTTIEnum, ValuesListNamesInAscendingOrderOfValueWhateverTheRegistrationOrder)
+{
+    const CTestEnumType type("EOrder", 4, {{"Two", 2}, {"Zero", 0}, {"One", 1}});
+    struct SCase
+    {
+        const char* m_name;
+        uint32_t m_start; // entries the array holds before
+    };
+    for (const SCase& c : {SCase{"empty", 0}, SCase{"shorter", 1}, SCase{"longer", 5}})
+    {
+        SCOPED_TRACE(c.m_name);
+        TDynArray<String> names;
+        for (uint32_t i = 0; i < c.m_start; ++i)
+            names.PushBack(String("old"));
+        type.GetValues(names);
+        ASSERT_EQ(names.Count(), 3u);
+        EXPECT_STREQ(names[0].c_str(), "Zero");
+        EXPECT_STREQ(names[1].c_str(), "One");
+        EXPECT_STREQ(names[2].c_str(), "Two");
+    }
+    EXPECT_TRUE(type.GetString(7).IsEmpty());
+    EXPECT_STREQ(type.GetString(2).c_str(), "Two");
 }
 
 TEST_F(RTTITypes, RegistryCreatesOnlyRegisteredClasses)

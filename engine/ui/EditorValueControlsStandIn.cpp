@@ -1,0 +1,104 @@
+// The editor value controls' stand-in: construction arguments, binding and
+// one drawn line each.
+#include "engine/ui/EditorValueControlsStandIn.h"
+
+#include "engine/ui/UIControlCatalogue.h"
+#include "game/GlobalNames.h"
+
+namespace
+{
+const wchar_t* const ComponentCaptions[] = {L"X", L"Y", L"Z", L"W"};
+} // namespace
+
+// --- Line edit with a slider ---
+
+CUIControlLineEditWithSlider::CUIControlLineEditWithSlider(EValueType type, float value, float minimum, float maximum,
+                                                           bool vertical, int width, int decimals, bool readOnly)
+    : CUIControl(type)
+    , m_vertical(vertical)
+    , m_width(width)
+    , m_decimals(decimals)
+    , m_edit(new CUIControlLineEdit())
+    , m_slider(
+          new CUIControlSlider(type == VALUE_TYPE_INT ? VALUE_TYPE_INT : VALUE_TYPE_FLOAT, value, minimum, maximum))
+{
+    SetReadOnly(readOnly);
+}
+
+String CUIControlLineEditWithSlider::GetControlType() { return GUIControlTypeLineEditWithSlider; }
+bool CUIControlLineEditWithSlider::PrecalculateSize() { return PrecalculateValueLineSize(*this); }
+void CUIControlLineEditWithSlider::Render(Vec2 position, Vec2 size, Rect*) { RenderValueLine(*this, position, size); }
+
+// --- Vector edit ---
+
+CUIControlVector::CUIControlVector(int count, int width, bool vertical, int decimals, bool copyPaste, bool sliders,
+                                   const Vec2* ranges)
+    : CUIControl(ValueTypeNone)
+    , m_count(count)
+    , m_width(width)
+    , m_vertical(vertical)
+    , m_decimals(decimals)
+    , m_copyPaste(copyPaste)
+    , m_sliders(sliders)
+{
+    for (int i = 0; i < count; ++i)
+    {
+        Ptr<CUIControl> edit;
+        if (sliders)
+            edit = new CUIControlLineEditWithSlider(VALUE_TYPE_FLOAT, 0.0f, ranges[i].x, ranges[i].y, false, width,
+                                                    decimals, false);
+        else
+            edit = new CUIControlLineEdit();
+        edit->m_hint = UniString(ComponentCaptions[i]);
+        m_edits.PushBack(edit);
+    }
+}
+
+String CUIControlVector::GetControlType() { return GUIControlTypeVector; }
+
+void CUIControlVector::BindComponents(float* first, int count)
+{
+    m_components = count == m_count ? first : nullptr;
+    OnBind();
+}
+
+void CUIControlVector::OnBind()
+{
+    if (!m_components)
+        return;
+    for (int i = 0; i < m_count; ++i)
+        m_edits[i]->Bind(m_components + i);
+}
+
+bool CUIControlVector::PrecalculateSize() { return PrecalculateValueLineSize(*this); }
+
+void CUIControlVector::Render(Vec2 position, Vec2 size, Rect*)
+{
+    TDynArray<UniString> parts;
+    for (const Ptr<CUIControl>& edit : m_edits)
+        parts.PushBack(edit->GetAsString());
+    RenderValueLine(*this, position, size, UniString::Join(UniString(L" "), parts));
+}
+
+// --- File chooser ---
+
+CUIControlFileChooser::CUIControlFileChooser(const String& historyVariable, const String& root, bool, bool,
+                                             const String& filter, bool, bool, bool)
+    : CUIControl(VALUE_TYPE_STRING)
+    , m_historyVariable(historyVariable)
+    , m_root(root)
+    , m_filter(filter)
+{
+}
+
+bool CUIControlFileChooser::PrecalculateSize() { return PrecalculateValueLineSize(*this); }
+void CUIControlFileChooser::Render(Vec2 position, Vec2 size, Rect*) { RenderValueLine(*this, position, size); }
+
+// --- Colour picker ---
+
+CUIControlColorPicker::CUIControlColorPicker()
+    : CUIControl(ValueTypeNone)
+{
+}
+
+String CUIControlColorPicker::GetControlType() { return GUIControlTypeColorPicker; }

@@ -1,0 +1,105 @@
+#pragma once
+// Stand-in for the editor's value controls not built yet, under the real
+// names and constructors: the line edit with a slider, the vector edit, the
+// file chooser and the colour picker. Each keeps its construction arguments,
+// binds like a line edit (the vector edit binds its components) and draws
+// its value as one line; none has the real composite's parts on screen or
+// its input. The editor controls subsystem replaces this file.
+//
+// Thread-safety: main thread only.
+
+#include "core/base/DynArray.h"
+#include "core/base/Ptr.h"
+#include "core/base/String.h"
+#include "core/math/Vector.h"
+#include "engine/ui/UIControl.h"
+#include "engine/ui/UIControlsStandIn.h"
+#include "engine/ui/ValueControlsStandIn.h"
+
+#include <cstdint>
+
+// A number edit with a slider beside it (or under it when vertical); types
+// int, unsigned and float.
+class CUIControlLineEditWithSlider : public CUIControl
+{
+public:
+    CUIControlLineEditWithSlider(EValueType type, float value, float minimum, float maximum, bool vertical, int width,
+                                 int decimals, bool readOnly);
+
+    const char* GetClassName() const override { return "CUIControlLineEditWithSlider"; }
+    String GetControlType() override;
+    bool PrecalculateSize() override;
+    void Render(Vec2 position, Vec2 size, Rect* clip) override;
+
+    bool m_vertical;
+    int32_t m_width;
+    int32_t m_decimals;
+    Ptr<CUIControlLineEdit> m_edit;
+    Ptr<CUIControlSlider> m_slider;
+};
+
+// One float edit per component ("X", "Y", "Z", "W"), each with a slider
+// when asked; pointed at an outside vector, it binds every component.
+class CUIControlVector : public CUIControl
+{
+public:
+    // ranges: one (minimum, maximum) pair per component, read only with
+    // sliders.
+    CUIControlVector(int count, int width, bool vertical, int decimals, bool copyPaste, bool sliders,
+                     const Vec2* ranges);
+
+    const char* GetClassName() const override { return "CUIControlVector"; }
+    String GetControlType() override;
+    bool PrecalculateSize() override;
+    void Render(Vec2 position, Vec2 size, Rect* clip) override;
+
+    using CUIControl::Bind;
+    using CUIControl::OnBind;
+    // Points the edit at the vector; the count of components must match.
+    void Bind(Vec2* vector) { BindComponents(&vector->x, 2); }
+    void Bind(Vec3* vector) { BindComponents(&vector->x, 3); }
+    void Bind(Vec4* vector) { BindComponents(&vector->x, 4); }
+    // Binds each component's edit (and slider) to its component.
+    void OnBind();
+
+    int32_t m_count;
+    int32_t m_width;
+    bool m_vertical;
+    int32_t m_decimals;
+    bool m_copyPaste;
+    bool m_sliders;
+    float* m_components = nullptr; // the bound vector's first component; not owned
+    TDynArray<Ptr<CUIControl>> m_edits;
+
+private:
+    void BindComponents(float* first, int count);
+};
+
+// A path edit with a browse button that opens the file dialog under the
+// root folder; the console variable named by historyVariable keeps the
+// paths chosen.
+class CUIControlFileChooser : public CUIControl
+{
+public:
+    CUIControlFileChooser(const String& historyVariable, const String& root, bool, bool, const String& filter, bool,
+                          bool, bool);
+
+    const char* GetClassName() const override { return "CUIControlFileChooser"; }
+    String GetControlType() override { return String(); }
+    bool PrecalculateSize() override;
+    void Render(Vec2 position, Vec2 size, Rect* clip) override;
+
+    String m_historyVariable;
+    String m_root;
+    String m_filter;
+};
+
+// The colour dialog's picker.
+class CUIControlColorPicker : public CUIControl
+{
+public:
+    CUIControlColorPicker();
+
+    const char* GetClassName() const override { return "CUIControlColorPicker"; }
+    String GetControlType() override;
+};

@@ -1,0 +1,113 @@
+// The value controls of reflected values: the flags choose the control,
+// then it is bound to the value.
+#include "engine/ui/UIPropertyValueControls.h"
+
+#include "core/files/FileSystem.h"
+#include "engine/console/CVar.h"
+#include "engine/reflection/RTTIProperty.h"
+#include "engine/ui/EditorValueControlsStandIn.h"
+#include "engine/ui/UIControlsStandIn.h"
+#include "engine/ui/ValueControlsStandIn.h"
+
+extern CVar VEditorMaterialsTextureLast;
+
+namespace
+{
+constexpr int Automatic = -1; // width and decimals of the control's own choice
+constexpr int VectorEditWidth = 6;
+
+bool HasFlag(const CProperty& property, EPropertyFlags flag) { return (property.m_flags & flag) != 0; }
+
+// A number edit: with the range flag, a slider over the property's first
+// range beside it.
+template <class T>
+Ptr<CUIControl> CreateNumberControl(const CProperty& property, T* value, CUIControl::EValueType type)
+{
+    Ptr<CUIControl> control;
+    if (HasFlag(property, PROPERTY_RANGED))
+        control = new CUIControlLineEditWithSlider(type, 0.0f, property.m_ranges[0].x, property.m_ranges[0].y, false,
+                                                   Automatic, Automatic, false);
+    else
+        control = new CUIControlLineEdit();
+    control->Bind(value);
+    return control;
+}
+
+// A vector edit of count components, with sliders exactly when ranged.
+template <class T>
+Ptr<CUIControl> CreateVectorControl(const CProperty& property, T* value, int count)
+{
+    Ptr<CUIControlVector> control(new CUIControlVector(count, VectorEditWidth, false, Automatic, true,
+                                                       HasFlag(property, PROPERTY_RANGED), property.m_ranges));
+    control->Bind(value);
+    return Ptr<CUIControl>(control);
+}
+
+// A colour swatch, with alpha for four components.
+template <class T>
+Ptr<CUIControl> CreateColorControl(T* value, bool alpha)
+{
+    Ptr<CUIControlColor> control(new CUIControlColor(alpha, true, ColorHDR::Black, Automatic));
+    control->Bind(value);
+    return Ptr<CUIControl>(control);
+}
+} // namespace
+
+template <>
+Ptr<CUIControl> CreateControl<bool>(const CProperty&, bool* value)
+{
+    Ptr<CUIControl> control(new CUIControlCheckBox(false));
+    control->Bind(value);
+    return control;
+}
+
+template <>
+Ptr<CUIControl> CreateControl<int>(const CProperty& property, int* value)
+{
+    return CreateNumberControl(property, value, CUIControl::VALUE_TYPE_INT);
+}
+
+template <>
+Ptr<CUIControl> CreateControl<unsigned int>(const CProperty& property, unsigned int* value)
+{
+    return CreateNumberControl(property, value, CUIControl::VALUE_TYPE_UINT);
+}
+
+template <>
+Ptr<CUIControl> CreateControl<float>(const CProperty& property, float* value)
+{
+    return CreateNumberControl(property, value, CUIControl::VALUE_TYPE_FLOAT);
+}
+
+template <>
+Ptr<CUIControl> CreateControl<String>(const CProperty& property, String* value)
+{
+    Ptr<CUIControl> control;
+    if (HasFlag(property, PROPERTY_FILE))
+        control = new CUIControlFileChooser(VEditorMaterialsTextureLast.GetName(), GFileSystem.GetDataFolder(), true,
+                                            true, String("*"), false, true, false);
+    else
+        control = new CUIControlLineEdit();
+    control->Bind(value);
+    return control;
+}
+
+template <>
+Ptr<CUIControl> CreateControl<Vec2>(const CProperty& property, Vec2* value)
+{
+    return CreateVectorControl(property, value, 2);
+}
+
+template <>
+Ptr<CUIControl> CreateControl<Vec3>(const CProperty& property, Vec3* value)
+{
+    return HasFlag(property, PROPERTY_COLOR) ? CreateColorControl(value, false)
+                                             : CreateVectorControl(property, value, 3);
+}
+
+template <>
+Ptr<CUIControl> CreateControl<Vec4>(const CProperty& property, Vec4* value)
+{
+    return HasFlag(property, PROPERTY_COLOR) ? CreateColorControl(value, true)
+                                             : CreateVectorControl(property, value, 4);
+}

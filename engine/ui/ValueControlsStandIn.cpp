@@ -1,0 +1,183 @@
+// The value controls' stand-in: values, identities, focus rules and
+// teardown; each draws its value as one line.
+#include "engine/ui/ValueControlsStandIn.h"
+
+#include "engine/ui/EditorValueControlsStandIn.h"
+#include "engine/ui/UIWindow.h"
+#include "engine/ui/UIWindowSkin.h"
+#include "engine/vuriviru/FontRender.h"
+#include "game/GlobalNames.h"
+
+#include <cmath>
+
+namespace
+{
+// Width of a least form's box, in the font's widest glyphs.
+constexpr float ValueLineChars = 8.0f;
+} // namespace
+
+const ColorHDR ColorHDR::Black{0.0f, 0.0f, 0.0f, 1.0f, 1.0f};
+
+void RenderValueLine(CUIControl& control, const Vec2& position, const Vec2& size)
+{
+    RenderValueLine(control, position, size, control.GetAsString());
+}
+
+void RenderValueLine(CUIControl& control, const Vec2& position, const Vec2& size, const UniString& text)
+{
+    control.CUIItem::Render(position, size, nullptr);
+    const String font = control.GetSkinFont();
+    const unsigned colour = control.GetSkin()
+                                ? control.MakeColor(control.GetSkinColor(control.m_readOnly ? GUIWindowColorPrimaryRO
+                                                                                            : GUIWindowColorPrimary))
+                                : 0u;
+    control.RenderTextWithMarks(position, colour, text, font, 1.0f, 0.0f, false);
+}
+
+bool PrecalculateValueLineSize(CUIControl& control)
+{
+    if (control.m_sizeVersion == control.m_version)
+        return false;
+    control.m_sizeVersion = control.m_version;
+    const String font = control.GetSkinFont();
+    const Vec2 size(ValueLineChars * GFontRender.GetFontMaxWidth(font), GFontRender.GetFontHeight(font));
+    control.m_preferredSize = size;
+    control.m_minSize = size;
+    return true;
+}
+
+// --- Text area without scrolling ---
+
+CUIControlNoScrollTextArea::CUIControlNoScrollTextArea(bool border, Ptr<CUIItem> owner)
+    : CUIControl(VALUE_TYPE_STRING)
+    , m_border(border)
+    , m_owner(owner)
+{
+    m_lines.PushBack(UniString());
+    m_lineStarts.PushBack(0);
+}
+
+void CUIControlNoScrollTextArea::Destroy()
+{
+    CUIItem::Destroy();
+    m_owner = nullptr;
+}
+
+String CUIControlNoScrollTextArea::GetControlType() { return GUIControlTypeTextArea; }
+bool CUIControlNoScrollTextArea::PrecalculateSize() { return PrecalculateValueLineSize(*this); }
+void CUIControlNoScrollTextArea::Render(Vec2 position, Vec2 size, Rect*) { RenderValueLine(*this, position, size); }
+
+// --- Check box ---
+
+CUIControlCheckBox::CUIControlCheckBox(bool state)
+    : CUIControl(VALUE_TYPE_BOOL)
+{
+    m_ownBool = state;
+}
+
+String CUIControlCheckBox::GetControlType() { return GUIControlTypeCheckBox; }
+bool CUIControlCheckBox::PrecalculateSize() { return PrecalculateValueLineSize(*this); }
+void CUIControlCheckBox::Render(Vec2 position, Vec2 size, Rect*) { RenderValueLine(*this, position, size); }
+
+// --- Slider ---
+
+CUIControlSlider::CUIControlSlider(float value, float minimum, float maximum)
+    : CUIControlSlider(VALUE_TYPE_FLOAT, value, minimum, maximum)
+{
+}
+
+CUIControlSlider::CUIControlSlider(EValueType type, float value, float minimum, float maximum)
+    : CUIControl(type)
+    , m_min(minimum)
+    , m_max(maximum)
+{
+    if (type == VALUE_TYPE_INT)
+        m_ownInt = static_cast<int32_t>(std::trunc(value));
+    else
+        m_ownFloat = value;
+}
+
+String CUIControlSlider::GetControlType() { return GUIControlTypeSlider; }
+bool CUIControlSlider::PrecalculateSize() { return PrecalculateValueLineSize(*this); }
+void CUIControlSlider::Render(Vec2 position, Vec2 size, Rect*) { RenderValueLine(*this, position, size); }
+
+// --- Combo box ---
+
+CUIControlComboBox::CUIControlComboBox(const TDynArray<String>& values, const String& current)
+    : CUIControl(VALUE_TYPE_STRING)
+{
+    for (const String& value : values)
+    {
+        const UniString text = UniString::FromString(value);
+        m_entries.PushBack(TPair<UniString, UniString>{text, text});
+    }
+    RawSetString(UniString::FromString(current));
+}
+
+void CUIControlComboBox::Destroy()
+{
+    const Ptr<CUIWindow> window = m_dropDownWindow;
+    m_dropDownWindow = nullptr;
+    m_dropDownList = nullptr;
+    if (!window)
+        return;
+    window->SetItemToLostFocus(Ptr<CUIItem>());
+    window->SetModal(false);
+    window->Destroy();
+}
+
+String CUIControlComboBox::GetControlType() { return GUIControlTypeComboBox; }
+bool CUIControlComboBox::PrecalculateSize() { return PrecalculateValueLineSize(*this); }
+void CUIControlComboBox::Render(Vec2 position, Vec2 size, Rect*) { RenderValueLine(*this, position, size); }
+
+// --- Colour circle ---
+
+CUIControlColorCircle::CUIControlColorCircle()
+    : CUIControl(VALUE_TYPE_UINT)
+{
+}
+
+String CUIControlColorCircle::GetControlType() { return GUIControlTypeColorCircle; }
+
+// --- Colour swatch ---
+
+CUIControlColor::CUIControlColor(bool alpha, bool hdr, const ColorHDR& colour, int width)
+    : CUIControl(VALUE_TYPE_UINT)
+    , m_alpha(alpha)
+    , m_hdr(hdr)
+    , m_widthChars(width)
+    , m_colour(colour)
+{
+}
+
+void CUIControlColor::Destroy()
+{
+    m_dialogWindow = nullptr;
+    m_picker = nullptr;
+    m_cancelButton = nullptr;
+    m_okButton = nullptr;
+}
+
+String CUIControlColor::GetControlType() { return GUIControlTypeColor; }
+bool CUIControlColor::PrecalculateSize() { return PrecalculateValueLineSize(*this); }
+
+void CUIControlColor::Render(Vec2 position, Vec2 size, Rect*)
+{
+    if (m_boundVec3)
+        m_colour = ColorHDR{m_boundVec3->x, m_boundVec3->y, m_boundVec3->z, 1.0f, 1.0f};
+    else if (m_boundVec4)
+        m_colour = ColorHDR{m_boundVec4->x, m_boundVec4->y, m_boundVec4->z, m_boundVec4->w, 1.0f};
+    RenderValueLine(*this, position, size);
+}
+
+void CUIControlColor::Bind(Vec3* colour)
+{
+    m_boundVec3 = colour;
+    m_boundVec4 = nullptr;
+}
+
+void CUIControlColor::Bind(Vec4* colour)
+{
+    m_boundVec4 = colour;
+    m_boundVec3 = nullptr;
+}

@@ -1,0 +1,158 @@
+#pragma once
+// Stand-in for the value controls not built yet, under the real names and
+// constructors: the text area without scrolling, the check box, the slider,
+// the combo box, the colour circle and the colour swatch. Each holds its
+// value, answers its identity and focus rule and takes itself apart as the
+// real control does (Destroy, owned members in declaration order); nothing
+// is drawn beyond the value as one line, and no input is handled beyond the
+// base control's. The controls subsystem replaces this file.
+//
+// Thread-safety: main thread only.
+
+#include "core/base/DynArray.h"
+#include "core/base/Map.h"
+#include "core/base/Pair.h"
+#include "core/base/Ptr.h"
+#include "core/base/Set.h"
+#include "core/base/String.h"
+#include "core/base/UniString.h"
+#include "core/math/Vector.h"
+#include "engine/ui/UIControl.h"
+#include "engine/ui/UIControlButton.h"
+#include "engine/ui/UIControlsStandIn.h"
+#include "engine/ui/UIItemObserver.h"
+
+#include <cstdint>
+
+class CUIControlColorPicker;
+class CUIWindow;
+
+// Draws the text (by default the control's value) as one line in the
+// skin's font; the least forms' only drawing.
+void RenderValueLine(CUIControl& control, const Vec2& position, const Vec2& size);
+void RenderValueLine(CUIControl& control, const Vec2& position, const Vec2& size, const UniString& text);
+// The least forms' size pass: one line of a few glyphs.
+bool PrecalculateValueLineSize(CUIControl& control);
+
+// A colour with an intensity; the swatch's initial colour.
+struct ColorHDR
+{
+    float r = 0.0f, g = 0.0f, b = 0.0f, a = 1.0f;
+    float intensity = 1.0f;
+
+    static const ColorHDR Black;
+};
+
+class CUIControlNoScrollTextArea : public CUIControl
+{
+public:
+    // owner: the scrolling text area the control lives in, or null.
+    CUIControlNoScrollTextArea(bool border, Ptr<CUIItem> owner);
+
+    // The base teardown, then the owner forgotten.
+    void Destroy() override;
+    const char* GetClassName() const override { return "CUIControlTextArea"; }
+    String GetControlType() override;
+    bool PrecalculateSize() override;
+    void Render(Vec2 position, Vec2 size, Rect* clip) override;
+
+    TDynArray<UniString> m_lines;
+    UniString m_splitText;
+    UniString m_savedText; // the text when the control last got the focus
+    TDynArray<int32_t> m_lineStarts;
+    bool m_border;
+    Ptr<CUIItem> m_owner; // the scrolling text area holding the control, or null
+};
+
+class CUIControlCheckBox : public CUIControl
+{
+public:
+    explicit CUIControlCheckBox(bool state);
+
+    const char* GetClassName() const override { return "CUIControlCheckBox"; }
+    String GetControlType() override;
+    bool PrecalculateSize() override;
+    void Render(Vec2 position, Vec2 size, Rect* clip) override;
+    bool AllowFocus() override { return !m_readOnly; }
+};
+
+class CUIControlSlider : public CUIControl
+{
+public:
+    CUIControlSlider(float value, float minimum, float maximum);
+    // Int and float only; an int takes the value truncated toward zero.
+    CUIControlSlider(EValueType type, float value, float minimum, float maximum);
+
+    const char* GetClassName() const override { return "CUIControlSlider"; }
+    String GetControlType() override;
+    bool PrecalculateSize() override;
+    void Render(Vec2 position, Vec2 size, Rect* clip) override;
+    bool IsExpandable() override { return true; }
+    bool AllowFocus() override { return !m_readOnly; }
+
+    float m_min;
+    float m_max;
+};
+
+class CUIControlComboBox : public CUIControl, public CUIWindowObserver, public CUIItemObserver
+{
+public:
+    // The entries are the values themselves; the current value is shown.
+    CUIControlComboBox(const TDynArray<String>& values, const String& current);
+
+    // Closes an open drop-down; the base teardown does not run.
+    void Destroy() override;
+    const char* GetClassName() const override { return "CUIControlComboBox"; }
+    String GetControlType() override;
+    bool AllowFocus() override { return m_focusable && !m_readOnly; }
+    bool PrecalculateSize() override;
+    void Render(Vec2 position, Vec2 size, Rect* clip) override;
+
+    bool m_focusable = true;
+    TDynArray<TPair<UniString, UniString>> m_entries; // value, caption
+    TSet<UniString> m_disabledValues;                 // drawn in the read-only colour
+    TMap<UniString, UniString> m_descriptions;
+    Ptr<CUIItem> m_dropDownParent;
+    Ptr<CUIWindow> m_dropDownWindow;
+    Ptr<CUIControlListBox> m_dropDownList;
+};
+
+class CUIControlColorCircle : public CUIControl
+{
+public:
+    CUIControlColorCircle();
+
+    const char* GetClassName() const override { return "CUIControlColorCircle"; }
+    String GetControlType() override;
+};
+
+class CUIControlColor : public CUIControl, public CUIWindowObserver, public CUIItemObserver
+{
+public:
+    // width -1 sizes the swatch from the font.
+    CUIControlColor(bool alpha, bool hdr, const ColorHDR& colour, int width);
+
+    // Forgets the dialog's window, picker and buttons; the window is not
+    // destroyed and the base teardown does not run.
+    void Destroy() override;
+    const char* GetClassName() const override { return "CUIControlColor"; }
+    String GetControlType() override;
+    bool PrecalculateSize() override;
+    void Render(Vec2 position, Vec2 size, Rect* clip) override;
+
+    using CUIControl::Bind;
+    // Shows and writes an outside colour: red, green, blue (and alpha).
+    void Bind(Vec3* colour);
+    void Bind(Vec4* colour);
+
+    Ptr<CUIWindow> m_dialogWindow;
+    Ptr<CUIControlColorPicker> m_picker;
+    Ptr<CUIControlButton> m_cancelButton;
+    Ptr<CUIControlButton> m_okButton;
+    Vec3* m_boundVec3 = nullptr; // not owned
+    Vec4* m_boundVec4 = nullptr; // not owned
+    bool m_alpha;
+    bool m_hdr;
+    int32_t m_widthChars;
+    ColorHDR m_colour;
+};

@@ -1,0 +1,139 @@
+// The property grid on the device: the reflected test object's rows, with
+// its arrays opened, drawn in a frame and read back; every caption, value
+// control and array button lit where its cell was laid out. The frame is
+// written to property_grid.png in the working folder to be looked at.
+#include "engine/resource/FontRes.h"
+#include "engine/visibility/LineRender.h"
+#include "engine/vuriviru/FontRender.h"
+#include "tests/engine/render/RendererGLEnvironment.h"
+#include "tests/engine/ui/PropertyGridTestSupport.h"
+#include "tests/engine/visibility/LineRenderGL.h"
+
+#include <gtest/gtest.h>
+#include <lodepng.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace
+{
+using namespace LineRenderGL;
+
+class UIControlPropertiesGL : public PropertyGridFixture
+{
+protected:
+    static void SetUpTestSuite() { StartLineRender(); }
+    static void TearDownTestSuite() { StopLineRender(); }
+
+    void SetUp() override
+    {
+        PropertyGridFixture::SetUp();
+        REQUIRE_RENDERER();
+        GLineRender.m_alphaScale = 1.0f;
+        DefaultSkin().m_transparency = 1.0f;
+        // The test font's one page drawn white: a glyph shows as its quad.
+        GFontRender.Init();
+        m_res = GFontRender.GetFontRes(String("generic"));
+        ASSERT_NE(m_res, nullptr);
+        ASSERT_EQ(m_res->m_pages.Count(), 1u);
+        m_page = m_res->m_pages[0];
+        m_res->m_pages[0] = m_white.Get();
+        // A screenful of rows: one of each kind of control and button.
+        m_properties.Clear();
+        Add("Bool", "bool", &CGridProbe::m_bool);
+        Add("Int", "int", &CGridProbe::m_int);
+        Add("Float", "ranged", &CGridProbe::m_rangedFloat, 0, CProperty::Ranges(0.0f, 0.0f, 5.0f));
+        Add("String", "file", &CGridProbe::m_file, PROPERTY_FILE);
+        Add("Vec2", "vec2", &CGridProbe::m_vec2, 0, CProperty::Ranges(Vec2(), -1.5f, -1.5f, 1.5f, 1.5f));
+        Add("Vec4", "color4", &CGridProbe::m_color4, PROPERTY_COLOR);
+        Add("*Int", "intPointer", &CGridProbe::m_intPointer);
+        Add("@Float", "floats", &CGridProbe::m_floats);
+        Add("@Float", "readOnlyFloats", &CGridProbe::m_readOnlyFloats, PROPERTY_READ_ONLY);
+        Add("@Double", "doubles", &CGridProbe::m_doubles);
+        AddEnum(m_enum8, "enum8", &CGridProbe::m_enum8);
+    }
+    void TearDown() override
+    {
+        GLineRender.SetScissorTest(nullptr);
+        if (m_res)
+            m_res->m_pages[0] = m_page;
+        GFontRender.Shutdown();
+        PropertyGridFixture::TearDown();
+    }
+
+    // Whether any pixel of the item's last drawn rectangle is not black.
+    static bool Lit(const std::vector<SPixel>& pixels, const CUIItem& item)
+    {
+        if (item.m_renderPosition.x < 0 || item.m_renderPosition.y < 0)
+            return false;
+        const unsigned left = unsigned(item.m_renderPosition.x);
+        const unsigned right = std::min(Width, unsigned(left + item.m_renderSize.x));
+        const unsigned top = unsigned(item.m_renderPosition.y);
+        const unsigned bottom = std::min(Height, unsigned(top + item.m_renderSize.y));
+        for (unsigned y = top; y < bottom; ++y)
+            for (unsigned x = left; x < right; ++x)
+                if (!(PixelAt(pixels, x, Height - 1 - y) == Black))
+                    return true;
+        return false;
+    }
+
+    CSolidTexture m_white{SPixel{255, 255, 255, 255}};
+    CFontRes* m_res = nullptr;
+    CTextureRes* m_page = nullptr;
+};
+
+TEST_F(UIControlPropertiesGL, EveryRowsCaptionControlAndButtonIsDrawnInItsCell)
+{
+    Ptr<CUIControlProperties> grid(new CUIControlProperties());
+    grid->SetObject(&m_probe);
+    CUIContainerTree& tree = *grid->m_tree;
+    for (int32_t row : tree.m_topRows)
+        if (!tree.GetItemChildren(row).Empty())
+            tree.SetItemOpened(row, true);
+    const Vec2 at(20, 10), size(1240, 700);
+    for (int round = 0; round < 4; ++round)
+    {
+        grid->PrecalculateSize();
+        grid->Precalculate(size);
+    }
+    grid->Render(at, size, nullptr);
+    GLineRender.SetScissorTest(nullptr);
+    DrawFrame();
+    const std::vector<SPixel> pixels = ReadBackBuffer();
+
+    // Row 0 of the back buffer is the bottom of the screen: flipped for the
+    // picture.
+    std::vector<unsigned char> picture;
+    for (unsigned y = 0; y < Height; ++y)
+        for (unsigned x = 0; x < Width; ++x)
+        {
+            const SPixel p = PixelAt(pixels, x, Height - 1 - y);
+            picture.insert(picture.end(), {p.r, p.g, p.b, p.a});
+        }
+    EXPECT_EQ(lodepng_encode32_file("property_grid.png", picture.data(), Width, Height), 0u);
+
+    unsigned shown = 0;
+    for (CUIContainerTree::TRowMap::const_iterator it(tree.m_treeRows); !it.IsEnd(); ++it)
+    {
+        const CUIContainerTree::CRow& entry = it->second;
+        SCOPED_TRACE(entry.m_caption.ToString().c_str());
+        if (entry.m_labelControl && entry.m_labelControl->m_renderSize.y > 0)
+        {
+            ++shown;
+            EXPECT_TRUE(Lit(pixels, *entry.m_labelControl)) << "the caption";
+        }
+        for (auto cell = entry.m_items.begin(); !cell.IsEnd(); ++cell)
+        {
+            SCOPED_TRACE(cell->first);
+            const CUIItem& item = *cell->second.m_item;
+            EXPECT_GT(item.m_renderSize.y, 0.0f);
+            // The plain line edit draws nothing yet.
+            if (std::string(item.GetClassName()) != "CUIControlLineEdit")
+                EXPECT_TRUE(Lit(pixels, item)) << item.GetClassName();
+        }
+    }
+    EXPECT_EQ(shown, tree.m_treeRows.Count()) << "every row on the screen";
+    grid->Destroy();
+}
+} // namespace
