@@ -16,6 +16,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <unistd.h>
 
 namespace
 {
@@ -34,7 +35,8 @@ protected:
     void SetUp() override
     {
         std::setlocale(LC_CTYPE, "C.UTF-8");
-        m_folder = std::filesystem::path(::testing::TempDir()) / "vuriviru_samples";
+        // The fixture's tests run side by side, each in a process of its own.
+        m_folder = std::filesystem::path(::testing::TempDir()) / ("vuriviru_samples_" + std::to_string(getpid()));
         std::filesystem::remove_all(m_folder);
         ASSERT_TRUE(WriteSampleVuriviru(String(m_folder.string().c_str())));
     }
