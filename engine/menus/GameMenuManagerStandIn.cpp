@@ -9,7 +9,7 @@
 #include "engine/world/World.h"
 #include "engine/world/WorldHost.h"
 #include "engine/world/WorldManagers.h"
-#include "platform/steam/UsersSteamStandIn.h"
+#include "platform/steam/UsersSteam.h"
 #include "squirrel/host/ScriptInterface.h"
 
 #include <cwchar>

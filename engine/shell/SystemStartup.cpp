@@ -38,7 +38,7 @@
 #include "engine/resource/TextureRes.h"
 #include "engine/save/SaveSystem.h"
 #include "engine/save/SaveSystemHost.h"
-#include "platform/steam/UsersSteamStandIn.h"
+#include "platform/steam/UsersSteam.h"
 #include "engine/shell/LoadingScreen.h"
 #include "engine/shell/PlayGo.h"
 #include "engine/resource/MaterialBuffers.h"
