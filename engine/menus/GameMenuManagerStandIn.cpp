@@ -173,6 +173,18 @@ void CGameMenuManager::Push(String menuId, int parameter)
         GSaveSystem.SetActiveProfile(profile, false, true);
 }
 
+void CGameMenuManager::SetAchievement(const String& name, int tier, bool unlocked)
+{
+    const int user = GUsers.GetCurrentUserId();
+    if (tier < 0)
+    {
+        GUsers.SetAchievementUnlocked(name.c_str(), unlocked, user);
+        return;
+    }
+    for (int t = 0; t <= tier && t <= 3; ++t)
+        GUsers.SetAchievementUnlocked((name + String::PrintfToString("_tier%d", t)).c_str(), unlocked, user);
+}
+
 int CGameMenuManager::GetLoadingState()
 {
     CMutex::CScopedLock lock(&m_lock);

@@ -57,6 +57,8 @@ void CUsersSteam::InitSteam()
 {
     if (UseSteam() != 1 || !GSteam.Init())
         return;
+    GLogSystem.PrintF(SteamLogChannel, LOG_INFO, "User service started: user %s, language %s\n",
+                      GSteam.GetUserName().c_str(), GSteam.GetLanguage().c_str());
     for (int id = 0; id < PROFILE_VALUE_COUNT; ++id)
         Statistics().AddStatistic(String(GetProfileValueName(id)),
                                   GetProfileValueType(id) == 1 ? SteamStatistic::TypeFloat : SteamStatistic::TypeInt,
@@ -71,11 +73,6 @@ void CUsersSteam::PostSquirrelInit()
     GUsersHost.Get().ReadAchievementTable(table);
     std::memset(m_achievementNames, 0, sizeof(m_achievementNames));
     int next = 0;
-    const auto add = [&](const std::string& name)
-    {
-        Statistics().AddAchievement(String(name.c_str()), false);
-        std::memcpy(m_achievementNames[next++], name.c_str(), name.size() + 1);
-    };
     for (const SUsersAchievement& entry : table)
     {
         const std::string id = entry.m_id.c_str();
@@ -93,14 +90,24 @@ void CUsersSteam::PostSquirrelInit()
                               FitsSlot(longest) ? "the table is full" : "its name is too long");
             continue;
         }
-        if (!entry.m_useStars)
+        for (int tier = 0; tier < slots; ++tier)
         {
-            add(id);
-            continue;
+            const std::string name = entry.m_useStars ? id + TierMark + std::to_string(tier) : id;
+            std::memcpy(m_achievementNames[next++], name.c_str(), name.size() + 1);
         }
-        for (int tier = 0; tier < Tiers; ++tier)
-            add(id + TierMark + std::to_string(tier));
     }
+    // The start-up thread reads the table while the main thread pumps the
+    // connection: the names are registered by the next Update.
+    m_registrationPending.store(true, std::memory_order_release);
+}
+
+void CUsersSteam::RegisterAchievements()
+{
+    if (!m_registrationPending.exchange(false, std::memory_order_acq_rel))
+        return;
+    for (int id = 0; id < ACHIEVEMENT_SLOTS && m_achievementNames[id][0]; ++id)
+        Statistics().AddAchievement(String(m_achievementNames[id]), false);
+    m_reportPending = true;
 }
 
 void CUsersSteam::Shutdown()
@@ -113,13 +120,16 @@ void CUsersSteam::Shutdown()
 
 void CUsersSteam::Update()
 {
+    RegisterAchievements();
     if (UseSteam() != 1)
         return;
     GSteam.Update();
+    // The values asked for after the table's names were registered.
     const CSteamStatisticsMgr& statistics = Statistics();
-    if (m_valuesReported || statistics.m_request.GetState() != CSteamTransmissionStateGuard::StateDone)
+    if (!m_reportPending || statistics.m_registryChanged ||
+        statistics.m_request.GetState() != CSteamTransmissionStateGuard::StateDone)
         return;
-    m_valuesReported = true;
+    m_reportPending = false;
     int unlocked = 0;
     for (const auto& [name, isUnlocked] : statistics.m_achievements)
         unlocked += isUnlocked ? 1 : 0;

@@ -24,6 +24,7 @@
 
 #include "platform/steam/Users.h"
 
+#include <atomic>
 #include <mutex>
 #include <vector>
 
@@ -90,10 +91,14 @@ private:
     };
 
     SHandleData* FindHandle(int64_t handle);
+    // The achievement names of the table read last, registered with the
+    // statistics on the main thread.
+    void RegisterAchievements();
 
     mutable std::mutex m_handleLock; // guards m_handleData
     std::vector<SHandleData> m_handleData;
-    bool m_valuesReported = false;
+    std::atomic<bool> m_registrationPending{false};
+    bool m_reportPending = false; // the values' arrival after a registration is logged
 };
 
 extern CUsersSteam GUsers;

@@ -111,9 +111,11 @@ TEST_F(UsersSteamService, TheAchievementTableFillsSlotsWithTiersAndSkipsWhatDoes
     const char* const expected[] = {"A_tier0", "A_tier1", "A_tier2", "A_tier3", "B", "C", ""};
     for (int id = 0; id < 7; ++id)
         EXPECT_STREQ(m_users.GetAchievementName(id), expected[id]) << id;
-    EXPECT_EQ(GSteam.GetStatistics().m_achievements.size(), 6u);
-    // The registration asks for the values again; then they can be set.
+    // The names are registered on the main thread's next update, which asks
+    // for the values again; once they arrive the achievements can be set.
+    EXPECT_TRUE(GSteam.GetStatistics().m_achievements.empty());
     m_users.Update();
+    EXPECT_EQ(GSteam.GetStatistics().m_achievements.size(), 6u);
     m_users.Update();
     m_users.SetAchievementUnlocked(4, true, -1);
     m_users.SetAchievementUnlocked("A_tier1", true, -1);
@@ -216,6 +218,7 @@ TEST_F(UsersSteamService, TheLoadStatusFollowsTheValuesAndTheBoardsFinds)
         FreshService();
         m_log->m_logged.clear();
         UserServiceControl::DelayAnswers(LeaderboardFindResult_t::CallbackId, 3);
+        m_users.PostSquirrelInit();
         m_users.InitSteam();
         UserServiceControl::SetLoggedOn(c.loggedOn);
         m_users.Update();
