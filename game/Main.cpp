@@ -7,7 +7,7 @@
 #include "core/system/SystemThread.h"
 #include "engine/console/CVar.h"
 #include "engine/input/Input.h"
-#include "platform/steam/UsersSteamStandIn.h"
+#include "platform/steam/UsersSteam.h"
 #include "engine/shell/DisplayLoss.h"
 #include "engine/shell/MainWndProc.h"
 #include "engine/shell/ShellGlobals.h"

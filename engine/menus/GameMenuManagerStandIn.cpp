@@ -9,7 +9,7 @@
 #include "engine/world/World.h"
 #include "engine/world/WorldHost.h"
 #include "engine/world/WorldManagers.h"
-#include "platform/steam/UsersSteamStandIn.h"
+#include "platform/steam/UsersSteam.h"
 #include "squirrel/host/ScriptInterface.h"
 
 #include <cwchar>
@@ -171,6 +171,18 @@ void CGameMenuManager::Push(String menuId, int parameter)
         exists = profiles[i].m_name == String(profile.GetBuffer().ToLower().Data());
     if (exists || GSaveSystem.CreateProfile(profile, false))
         GSaveSystem.SetActiveProfile(profile, false, true);
+}
+
+void CGameMenuManager::SetAchievement(const String& name, int tier, bool unlocked)
+{
+    const int user = GUsers.GetCurrentUserId();
+    if (tier < 0)
+    {
+        GUsers.SetAchievementUnlocked(name.c_str(), unlocked, user);
+        return;
+    }
+    for (int t = 0; t <= tier && t <= 3; ++t)
+        GUsers.SetAchievementUnlocked((name + String::PrintfToString("_tier%d", t)).c_str(), unlocked, user);
 }
 
 int CGameMenuManager::GetLoadingState()

@@ -134,14 +134,20 @@ public:
     {
         RecordObjective("ObjectiveRemoved", text, name);
     }
-    void AchievementUnlocked(const String& name, const String& second, int value, bool flag)
+    // The achievement (tier below 0) or its tiers 0 to min(tier, 3) unlocked
+    // or locked with the user service; recorded as well.
+    void AchievementUnlocked(const String& name, const String& second, int tier, bool flag)
     {
-        RecordCall("AchievementUnlocked(%s, %s, %d, %d)", name.c_str(), second.c_str(), value, flag);
+        RecordCall("AchievementUnlocked(%s, %s, %d, %d)", name.c_str(), second.c_str(), tier, flag);
+        SetAchievement(name, tier, true);
     }
-    void AchievementLocked(const String& name, int value)
+    void AchievementLocked(const String& name, int tier)
     {
-        RecordCall("AchievementLocked(%s, %d)", name.c_str(), value);
+        RecordCall("AchievementLocked(%s, %d)", name.c_str(), tier);
+        SetAchievement(name, tier, false);
     }
+    // The body font of the menus' window skin: the sample interface font.
+    const String& GetSkinFont() const { return m_skinFont; }
     void LevelCompleted(int value) { RecordCall("LevelCompleted(%d)", value); }
     void LevelUp(int value) { RecordCall("LevelUp(%d)", value); }
     void SecretFound() { RecordCall("SecretFound()"); }
@@ -249,8 +255,10 @@ private:
     {
         RecordCall("%s(%s, %s)", name, String::FromLocString(text).c_str(), objective.c_str());
     }
+    void SetAchievement(const String& name, int tier, bool unlocked);
 
     TDynArray<String> m_menus;
+    String m_skinFont{"vx_20"};
 };
 
 // The level-completed menu's delayed initial save, which the menu requests

@@ -21,7 +21,7 @@
 #include "engine/resource/TexInfoCache.h"
 #include "engine/resource/TextureRes.h"
 #include "engine/resource/ThumbPath.h"
-#include "platform/steam/UsersSteamStandIn.h"
+#include "platform/steam/UsersSteam.h"
 
 #include <cstring>
 #include <utility>

@@ -10,7 +10,7 @@
 #include "engine/resource/ResourceVars.h"
 #include "engine/resource/ThumbPath.h"
 #include "platform/havok/KitBaseSystem.h"
-#include "platform/steam/UsersSteamStandIn.h"
+#include "platform/steam/UsersSteam.h"
 
 #include <cfloat>
 

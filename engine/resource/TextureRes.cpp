@@ -8,7 +8,7 @@
 #include "engine/resource/ResourceManagers.h"
 #include "engine/resource/ResourceRender.h"
 #include "engine/resource/TexInfoCache.h"
-#include "platform/steam/UsersSteamStandIn.h"
+#include "platform/steam/UsersSteam.h"
 
 #include <cmath>
 #include <cstdio>

@@ -14,7 +14,7 @@
 #include "engine/console/CVar.h"
 #include "engine/console/Vars.h"
 #include "engine/save/SaveSystemHost.h"
-#include "platform/steam/UsersSteamStandIn.h"
+#include "platform/steam/UsersSteam.h"
 
 #include <cstring>
 

@@ -21,7 +21,7 @@
 #include "engine/console/Vars.h"
 #include "engine/save/SaveArchive.h"
 #include "engine/save/SaveSystemHost.h"
-#include "platform/steam/UsersSteamStandIn.h"
+#include "platform/steam/UsersSteam.h"
 #include "squirrel/host/ScriptCall.h"
 #include "squirrel/host/ScriptInterface.h"
 #include "squirrel/host/ScriptStrings.h"

@@ -23,7 +23,7 @@
 #include "engine/console/Vars.h"
 #include "engine/save/SaveSystem.h"
 #include "engine/save/SaveSystemHost.h"
-#include "platform/steam/UsersSteamStandIn.h"
+#include "platform/steam/UsersSteam.h"
 #include "squirrel/host/ScriptCall.h"
 #include "squirrel/host/ScriptInterface.h"
 

@@ -22,7 +22,7 @@
 #include "engine/resource/ResourceManagers.h"
 #include "engine/resource/TextureRes.h"
 #include "engine/save/SaveSystem.h"
-#include "platform/steam/UsersSteamStandIn.h"
+#include "platform/steam/UsersSteam.h"
 #include "engine/shell/ShellGlobals.h"
 #include "engine/shell/System.h"
 #include "engine/sound/SoundEngine.h"

@@ -19,7 +19,7 @@
 #include "engine/render/Render.h"
 #include "engine/render/ShaderCache.h"
 #include "engine/save/SaveSystem.h"
-#include "platform/steam/UsersSteamStandIn.h"
+#include "platform/steam/UsersSteam.h"
 #include "engine/shell/LoadingScreen.h"
 #include "engine/shell/PlayGo.h"
 #include "engine/shell/SettingObservers.h"

@@ -28,7 +28,7 @@
 #include "engine/resource/MatCache.h"
 #include "engine/resource/ResourceSystem.h"
 #include "engine/save/SaveSystem.h"
-#include "platform/steam/UsersSteamStandIn.h"
+#include "platform/steam/UsersSteam.h"
 #include "engine/shell/LoadingScreen.h"
 #include "engine/resource/MaterialBuffers.h"
 #include "engine/shell/ScriptCalls.h"

@@ -38,7 +38,8 @@
 #include "engine/resource/TextureRes.h"
 #include "engine/save/SaveSystem.h"
 #include "engine/save/SaveSystemHost.h"
-#include "platform/steam/UsersSteamStandIn.h"
+#include "platform/steam/SteamTextures.h"
+#include "platform/steam/UsersSteam.h"
 #include "engine/shell/LoadingScreen.h"
 #include "engine/shell/PlayGo.h"
 #include "engine/resource/MaterialBuffers.h"
@@ -51,6 +52,7 @@
 #include "engine/shell/ShellRenderHost.h"
 #include "engine/shell/ShellUIMenus.h"
 #include "engine/shell/ShellSaveSystemHost.h"
+#include "engine/shell/ShellUsersHost.h"
 #include "engine/shell/ShellWorldHost.h"
 #include "engine/shell/System.h"
 #include "engine/sound/SoundEngine.h"
@@ -259,6 +261,9 @@ bool CSystem::Init()
     GGamepadInput.Init();
     GSaveSystem.Init();
     GConsole.Init();
+    GUsersHost.Install(ShellUsersHost());
+    InstallSteamTextures();
+    GUsers.InitSteam();
     GFileSystem.RegisterGlobalRepo(EGlobalRepo(0), CTextureRes::TEXTURE_EXT, GFileSystem.GetDataFolder());
     if (m_safeMode)
         SetSafeMode();

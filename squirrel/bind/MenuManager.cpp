@@ -4,7 +4,7 @@
 #include "core/log/Log.h"
 #include "engine/menus/GameMenuManagerStandIn.h"
 #include "engine/vuriviru/VuriviruText.h"
-#include "platform/steam/UsersSteamStandIn.h"
+#include "platform/steam/UsersSteam.h"
 #include "squirrel/bind/ScriptText.h"
 #include "squirrel/host/SqPlusDispatch.h"
 

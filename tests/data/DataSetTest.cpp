@@ -201,6 +201,7 @@ TEST_F(DataSet, PackageHoldsTheStagedFilesCompressedUnderLowerCaseNames)
         "data\\scriptsbin\\blendtrees\\stationary_gun.nut",
         "data\\scriptsbin\\gameplay\\begingame.nut",
         "data\\scriptsbin\\gameplay\\cutscenes\\intro.nut",
+        "data\\scriptsbin\\gameplay\\debug\\achievements.nut",
         "data\\scriptsbin\\gameplay\\debug\\audiosync.nut",
         "data\\scriptsbin\\gameplay\\debug\\conveyor.nut",
         "data\\scriptsbin\\gameplay\\debug\\crouch.nut",

@@ -104,10 +104,11 @@ class CProfile
     function GetSurvivalPoints(arena) { return arena >= 0 && arena < m_survivalPoints.len() ? m_survivalPoints[arena] : 0; }
 }
 
-// The achievements: two plain ones and one with stars, each star with its
-// own platform name.
-::qm_Achievements <- {
-    first_steps = { platform = ["ACH_FIRST_STEPS"] },
-    explorer = { platform = ["ACH_EXPLORER"] },
-    survivor = { platform = ["ACH_SURVIVOR_1", "ACH_SURVIVOR_2", "ACH_SURVIVOR_3", "ACH_SURVIVOR_4"] },
-};
+// The achievements, by their platform names: two plain ones and one with
+// stars, whose four tiers are platform achievements of their own
+// (ACH_SURVIVOR_tier0 to ACH_SURVIVOR_tier3).
+::qm_Achievements <- [
+    { qm_Id = "ACH_FIRST_STEPS", qm_UseStars = false },
+    { qm_Id = "ACH_EXPLORER", qm_UseStars = false },
+    { qm_Id = "ACH_SURVIVOR", qm_UseStars = true },
+];

@@ -21,11 +21,19 @@ class CUser
         qm_Profile.m_achievements = {};
         print("achievements cleared\n");
     }
+    function IsAchievement(name)
+    {
+        foreach (achievement in qm_Achievements)
+            if (achievement.qm_Id == name)
+                return true;
+        return false;
+    }
     function AddAchievement(name, stars)
     {
-        if (name in qm_Achievements)
+        local known = IsAchievement(name);
+        if (known)
             qm_Profile.m_achievements[name] <- stars;
-        print("achievement " + name + ": " + ((name in qm_Achievements) ? stars + " stars" : "unknown") + "\n");
+        print("achievement " + name + ": " + (known ? stars + " stars" : "unknown") + "\n");
     }
 
     function SetPlayer(id) { m_playerId = id; }

@@ -15,7 +15,8 @@
 #include "engine/resource/ShaderRes.h"
 #include "engine/resource/TexInfoCache.h"
 #include "engine/resource/TextureRes.h"
-#include "platform/steam/UsersSteamStandIn.h"
+#include "platform/steam/UsersSteam.h"
+#include "tests/support/TestAvatars.h"
 #include "tests/engine/resource/ResourceTestSupport.h"
 #include "tests/support/PipeMessages.h"
 
@@ -251,7 +252,9 @@ TEST_F(RenderObjects, TextureObjectsAreDescribedByTheFirstRuleThatApplies)
     GTexInfoCache.Add(STextureInfo{256, 128, 1, 9, 2, 33, {0, 0}}, String("rock"));
     GTexInfoCache.Add(STextureInfo{300, 200, 1, 1, 2, 12, {0, 0}}, String("odd"));
     GTexInfoCache.Add(STextureInfo{64, 64, 1, 7, 3, 33, {0, 0}}, String("sky"));
-    GUsers.SetPlatformImage(42, 64, 32, std::vector<uint8_t>(64 * 32 * 4));
+    const CTestAvatars avatars;
+    ASSERT_TRUE(avatars.IsStarted());
+    ASSERT_TRUE(avatars.Add(42, 64, 32, std::vector<uint8_t>(64 * 32 * 4)));
 
     struct SCase
     {
@@ -432,7 +435,6 @@ TEST_F(RenderObjects, TextureObjectsAreDescribedByTheFirstRuleThatApplies)
             EXPECT_EQ(messages[0].U16(0), id) << c.what;
         }
     }
-    GUsers.RemovePlatformImage(42);
 
     EXPECT_TRUE(LoggedContaining(LOG_INFO, "Texture 'data\\textures\\odd.dds' is not power of 2") == false);
     CTextureRes odd{PathOf("odd")};

@@ -17,7 +17,8 @@
 #include "engine/resource/TexInfoCache.h"
 #include "engine/resource/TextureRes.h"
 #include "engine/resource/ThumbPath.h"
-#include "platform/steam/UsersSteamStandIn.h"
+#include "platform/steam/UsersSteam.h"
+#include "tests/support/TestAvatars.h"
 #include "tests/core/log/LogTestSupport.h"
 #include "tests/engine/render/RendererGLEnvironment.h"
 #include "tools/shaderasm/ShaderText.h"
@@ -312,7 +313,9 @@ TEST_F(RenderUpload, TexturesShowTheirFileTheirThumbnailOrTheUserImage)
     char thumb[1024];
     ASSERT_TRUE(RUtils::GetThumbPath(thumb, sizeof(thumb), "data\\textures\\upload\\streamed.dds"));
     AddFile(thumb, TextureWriter::SolidDDS(4, false, TextureWriter::SColour{}));
-    GUsers.SetPlatformImage(77, 4, 2, std::vector<uint8_t>(4 * 2 * 4, 0x55));
+    const CTestAvatars avatars;
+    ASSERT_TRUE(avatars.IsStarted());
+    ASSERT_TRUE(avatars.Add(77, 4, 2, std::vector<uint8_t>(4 * 2 * 4, 0x55)));
     GUsers.AcquireHandle(77);
 
     CTextureRes plain{PathOf("plain")};
@@ -358,7 +361,6 @@ TEST_F(RenderUpload, TexturesShowTheirFileTheirThumbnailOrTheUserImage)
     ReleaseAndFinish(streamedId);
     ReleaseAndFinish(userId);
     GUsers.ReleaseHandle(77);
-    GUsers.RemovePlatformImage(77);
     EXPECT_EQ(GRender.GetTexturesToRelease(), m_releases);
 
     // Loaded again, a texture gets its old id back.

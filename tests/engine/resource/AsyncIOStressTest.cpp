@@ -3,8 +3,9 @@
 // the main thread that shuts the loader down halfway. Nothing may hang, and
 // the count of loads in flight must come out exact: every plain request
 // either completes once or is cancelled with a true answer.
-#include "platform/steam/UsersSteamStandIn.h"
+#include "platform/steam/UsersSteam.h"
 #include "tests/engine/resource/AsyncIOFixture.h"
+#include "tests/support/TestAvatars.h"
 
 #include <atomic>
 #include <random>
@@ -20,6 +21,7 @@ constexpr unsigned Rounds = 3000;
 constexpr unsigned ShutdownRound = Rounds / 2;
 constexpr unsigned PauseRounds = Rounds / 3; // pauses only while the thread runs
 constexpr uint16_t StreamingBase = 50000;    // above every plain request's index
+constexpr int AvatarImage = 7;
 
 // The render job's side: every plain request raises the count, a cancel
 // answered true lowers it, and so does the loader's completion.
@@ -63,9 +65,12 @@ public:
             --m_render.m_loadsInFlight;
         }
         m_live.clear();
-        // The owner gives back the images of requests that never ran.
-        for (uint16_t handle : m_userImages)
-            GUsers.ReleaseHandle(handle);
+        // The loader gave back the images it uploaded; the owner gives back
+        // those of requests that never ran.
+        for (const SFakeTextureDone& done : m_render.m_texturesDone)
+            m_avatarRequests.erase(done.m_index);
+        for (size_t i = 0; i < m_avatarRequests.size(); ++i)
+            GUsers.ReleaseHandle(AvatarImage);
     }
 
     std::atomic<unsigned> m_round{0};
@@ -91,11 +96,11 @@ private:
         STextureStub stub = m_test.Texture(index, kind == 2 ? "data\\textures\\rock.dds" : "missing.dds", kind == 3);
         if (kind == 4)
         {
-            const unsigned char pixels[4] = {1, 2, 3, 4};
-            GUsers.SetPlatformImage(index, 1, 1, std::vector<uint8_t>(pixels, pixels + 4));
-            GUsers.AcquireHandle(index);
-            m_userImages.push_back(index);
-            stub = m_test.Texture(index, "avatar", false, index);
+            // Every avatar request shows the same image: its pixels have as
+            // many holders as requests in flight.
+            GUsers.AcquireHandle(AvatarImage);
+            m_avatarRequests.insert(index);
+            stub = m_test.Texture(index, "avatar", false, AvatarImage);
         }
         m_loader.AddTextureOp(stub);
         m_live.insert(index);
@@ -141,8 +146,8 @@ private:
     CAsyncIO& m_loader;
     CFakeResourceRender& m_render;
     std::mt19937 m_random{12345};
-    std::set<uint16_t> m_live; // requested, neither cancelled nor known done
-    std::vector<uint16_t> m_userImages;
+    std::set<uint16_t> m_live;           // requested, neither cancelled nor known done
+    std::set<uint16_t> m_avatarRequests; // the avatar loads asked for
     size_t m_geometrySeen = 0;
     size_t m_texturesSeen = 0;
 };
@@ -152,6 +157,9 @@ TEST_F(AsyncIOStress, RequestsCancelsAndShutdownInTheMiddle)
     AddFile("mesh.qzm", std::string(16, 'h'));
     AddFile("short.qzm", std::string(16 + 8, 's'));
     AddFile("data\\textures\\rock.dds", "not an image");
+    const CTestAvatars avatars;
+    ASSERT_TRUE(avatars.IsStarted());
+    ASSERT_TRUE(avatars.Add(AvatarImage, 1, 1, {1, 2, 3, 4}));
     CRenderJob job(*this, *m_loader, m_render);
     m_loader->Init();
     ASSERT_TRUE(m_loader->IsThreadCreated());
@@ -172,6 +180,7 @@ TEST_F(AsyncIOStress, RequestsCancelsAndShutdownInTheMiddle)
     }
     job.CancelRest();
     EXPECT_EQ(m_render.m_loadsInFlight, 0);
+    EXPECT_EQ(GUsers.CountHolders(AvatarImage), 0);
     EXPECT_FALSE(m_render.m_texturesDone.empty());
     EXPECT_FALSE(m_render.m_geometryDone.empty());
     // Each upload reached the render side with the load it was made for.

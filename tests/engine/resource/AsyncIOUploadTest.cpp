@@ -3,7 +3,8 @@
 // thread and on the loader's own thread, each handed over with the load it
 // was made for.
 #include "engine/resource/ThumbPath.h"
-#include "platform/steam/UsersSteamStandIn.h"
+#include "platform/steam/UsersSteam.h"
+#include "tests/support/TestAvatars.h"
 #include "tests/engine/resource/AsyncIOFixture.h"
 
 #include <vector>
@@ -75,8 +76,10 @@ TEST_F(AsyncIOUpload, FilesGoWholeAndUserImagesRawAtTheirSize)
     AddFile("data\\textures\\rock.dds", "the full file, not read for the thumbnail");
     const std::string avatar = Pattern(32 * 32 * 4, 1);
     const std::string banner = Pattern(512 * 256 * 4, 2);
-    GUsers.SetPlatformImage(501, 32, 32, std::vector<uint8_t>(avatar.begin(), avatar.end()));
-    GUsers.SetPlatformImage(502, 512, 256, std::vector<uint8_t>(banner.begin(), banner.end()));
+    const CTestAvatars avatars;
+    ASSERT_TRUE(avatars.IsStarted());
+    ASSERT_TRUE(avatars.Add(501, 32, 32, std::vector<uint8_t>(avatar.begin(), avatar.end())));
+    ASSERT_TRUE(avatars.Add(502, 512, 256, std::vector<uint8_t>(banner.begin(), banner.end())));
     GUsers.AcquireHandle(501);
     GUsers.AcquireHandle(502);
 
@@ -118,8 +121,6 @@ TEST_F(AsyncIOUpload, FilesGoWholeAndUserImagesRawAtTheirSize)
     unsigned size = 0;
     EXPECT_FALSE(GUsers.GetHandleData(501, data, size));
     EXPECT_FALSE(GUsers.GetHandleData(502, data, size));
-    GUsers.RemovePlatformImage(501);
-    GUsers.RemovePlatformImage(502);
 }
 
 TEST_F(AsyncIOUpload, TheLoaderThreadHandsEachUploadToItsOwnLoad)

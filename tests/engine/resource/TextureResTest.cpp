@@ -7,7 +7,8 @@
 #include "engine/resource/ResourceManagers.h"
 #include "engine/resource/TextureRes.h"
 #include "engine/resource/UIImageInfo.h"
-#include "platform/steam/UsersSteamStandIn.h"
+#include "platform/steam/UsersSteam.h"
+#include "tests/support/TestAvatars.h"
 #include "tests/engine/resource/FakeResourceRender.h"
 #include "tests/engine/resource/ResourceTestSupport.h"
 
@@ -87,7 +88,9 @@ TEST_F(TextureRes, RenderTargetNamesNeedNoFile)
 
 TEST_F(TextureRes, ProfileNamesTakeTheUserImageOfTheirHandle)
 {
-    GUsers.SetPlatformImage(123, 4, 2, std::vector<uint8_t>(4 * 2 * 4, 7));
+    const CTestAvatars avatars;
+    ASSERT_TRUE(avatars.IsStarted());
+    ASSERT_TRUE(avatars.Add(123, 4, 2, std::vector<uint8_t>(4 * 2 * 4, 7)));
     CTextureRes* avatar = GTexRes.GetRes(String("123.profile"), 0);
     ASSERT_FALSE(GTexRes.IsDefaultRes(avatar));
     EXPECT_EQ(avatar->GetUserImageHandle(), 123);
@@ -105,7 +108,6 @@ TEST_F(TextureRes, ProfileNamesTakeTheUserImageOfTheirHandle)
     for (const char* name : {"abc.profile", "-1.profile"})
         EXPECT_TRUE(GTexRes.IsDefaultRes(GTexRes.GetRes(String(name), 0))) << name;
     GUsers.ReleaseHandle(123);
-    GUsers.RemovePlatformImage(123);
 }
 
 TEST_F(TextureRes, AFileTextureTakesAnObjectOnItsFirstReferenceAndFreesItOnItsLast)

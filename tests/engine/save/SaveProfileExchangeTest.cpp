@@ -7,7 +7,7 @@
 #include "core/base/Map.h"
 #include "engine/console/CVar.h"
 #include "engine/save/SaveSystem.h"
-#include "platform/steam/UsersSteamStandIn.h"
+#include "platform/steam/UsersSteam.h"
 #include "squirrel/host/ScriptInterface.h"
 #include "tests/squirrel/host/ScriptHostFixture.h"
 #include "tests/support/GlobalStateTest.h"
@@ -50,9 +50,14 @@ class CTestProfile {
 // The platform's side: its values by name (a missing one is unknown), the
 // values it refuses and the value it keeps for them, its unlocked
 // achievements; every call noted in order.
-class CRecordingUsers : public IUsers
+class CRecordingUsers : public CUsersSteam
 {
 public:
+    using CUsersSteam::GetProfileValue;
+    using CUsersSteam::IsAchievementUnlocked;
+    using CUsersSteam::SetProfileValue;
+    using CUsersSteam::UploadScore;
+
     int GetLoadExternalProfileStatus(int) override
     {
         ++m_statusAsks;

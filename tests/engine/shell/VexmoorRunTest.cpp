@@ -248,12 +248,14 @@ protected:
         // env takes its options (-u) before the assignments.
         return "cd '" + m_folder + "' && exec env " +
                (runtimeFolder ? "XDG_RUNTIME_DIR='" + Path("home") + "'" : "-u XDG_RUNTIME_DIR") +
-               (display.empty() ? "" : " DISPLAY=" + display) + " " + m_audio + " XDG_DATA_HOME='" + Path("home") +
-               "' ./vexmoor -autoexec:" + autoexec + " > " + output + " 2>&1";
+               (display.empty() ? "" : " DISPLAY=" + display) + " " + m_audio + " USER=" + m_user + " XDG_DATA_HOME='" +
+               Path("home") + "' ./vexmoor -autoexec:" + autoexec + " > " + output + " 2>&1";
     }
 
     // SDL's audio driver and its settings for the games started.
     std::string m_audio = "SDL_AUDIODRIVER=dummy";
+    // The login name the user service meets at its first start.
+    std::string m_user = "player";
 
     // Starts the game in the background; the process is the game itself.
     pid_t StartGame(const std::string& output, bool runtimeFolder, const std::string& autoexec = "quit.cfg",
@@ -1998,5 +2000,64 @@ TEST_F(VexmoorRun, AQuickSaveShowsTheSavingIconInTheSafeRegionForThreeSeconds)
         }
         else
             EXPECT_LT(count, 20u) << "no icon 3.5 s after the request";
+    }
+}
+
+// The user service as a new player meets it, four runs over one folder: the
+// login name makes the user file and names the first profile; achievements a
+// script unlocks are kept by the service for the next start; the user file's
+// language is adopted with its configuration; a damaged statistics file is
+// moved aside and the game goes on with the profile and its saves as they
+// were.
+TEST_F(VexmoorRun, TheUserServiceNamesTheFirstProfileKeepsAchievementsAndAdoptsTheUsersLanguage)
+{
+    m_user = "alice";
+    const std::string service = "home/Quillmark/Vexmoor/userservice/";
+    const std::string profile = "Vexmoor DX11/profiles/alice/";
+    WriteText("achievements.cfg", "map levels/sample\nsqrun achievements\nquit\n");
+    {
+        SCOPED_TRACE("first run");
+        EXPECT_EQ(Wait(StartGame("run.out", true, "achievements.cfg"), "run.out"), 0) << ReadFile(Path("run.out"));
+        const std::string log = Log();
+        ExpectInOrder(log, {"User service started: user alice, language english", "profile created: alice",
+                            "level levels/sample: state full", "achievements: ACH_FIRST_STEPS and ACH_SURVIVOR"});
+        EXPECT_EQ(log.find("Problem running squirrel call"), std::string::npos) << log;
+        const std::string user = ReadText(service + "user.cfg");
+        EXPECT_NE(user.find("name = alice"), std::string::npos) << user;
+        EXPECT_NE(user.find("language = english"), std::string::npos) << user;
+        EXPECT_TRUE(Exists(profile + "profile.bin"));
+    }
+    {
+        SCOPED_TRACE("second run");
+        EXPECT_EQ(RunGame(), 0) << ReadFile(Path("run.out"));
+        EXPECT_NE(Log().find("User service: 6 achievements registered, 3 unlocked"), std::string::npos) << Log();
+    }
+    {
+        SCOPED_TRACE("third run");
+        std::string user = ReadText(service + "user.cfg");
+        user.replace(user.find("language = english"), std::strlen("language = english"), "language = german");
+        WriteText(service + "user.cfg", user);
+        EXPECT_EQ(RunGame(), 0) << ReadFile(Path("run.out"));
+        // s_language is DE: its configuration file is the one executed.
+        ExpectInOrder(Log(), {"User service started: user alice, language german",
+                              "Executing commands from data\\localisation_unicode\\config_DE.cfg",
+                              "Executing commands from quit.cfg"});
+    }
+    {
+        SCOPED_TRACE("fourth run");
+        std::string damaged(300, '\0');
+        for (size_t i = 0; i < damaged.size(); ++i)
+            damaged[i] = char((i * 2654435761u) >> 13);
+        WriteText(service + "stats.txt", damaged);
+        EXPECT_EQ(RunGame(), 0) << ReadFile(Path("run.out"));
+        const std::string log = Log();
+        EXPECT_NE(log.find("User service: the file \"stats.txt\" could not be read; it was moved to "
+                           "\"stats.txt.damaged\" and starts empty"),
+                  std::string::npos)
+            << log;
+        EXPECT_EQ(ReadText(service + "stats.txt.damaged"), damaged);
+        EXPECT_NE(log.find("Executing commands from quit.cfg"), std::string::npos) << log;
+        EXPECT_TRUE(Exists(profile + "profile.bin"));
+        EXPECT_EQ(log.find("Error while loading profile"), std::string::npos) << log;
     }
 }
