@@ -16,7 +16,7 @@
 #include "engine/resource/TexInfoCache.h"
 #include "engine/resource/TextureRes.h"
 #include "platform/steam/UsersSteam.h"
-#include "tests/support/TestAvatars.h"
+#include "tests/support/TestUserService.h"
 #include "tests/engine/resource/ResourceTestSupport.h"
 #include "tests/support/PipeMessages.h"
 
@@ -252,7 +252,7 @@ TEST_F(RenderObjects, TextureObjectsAreDescribedByTheFirstRuleThatApplies)
     GTexInfoCache.Add(STextureInfo{256, 128, 1, 9, 2, 33, {0, 0}}, String("rock"));
     GTexInfoCache.Add(STextureInfo{300, 200, 1, 1, 2, 12, {0, 0}}, String("odd"));
     GTexInfoCache.Add(STextureInfo{64, 64, 1, 7, 3, 33, {0, 0}}, String("sky"));
-    const CTestAvatars avatars;
+    const CTestUserService avatars;
     ASSERT_TRUE(avatars.IsStarted());
     ASSERT_TRUE(avatars.Add(42, 64, 32, std::vector<uint8_t>(64 * 32 * 4)));
 

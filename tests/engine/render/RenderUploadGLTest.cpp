@@ -18,7 +18,7 @@
 #include "engine/resource/TextureRes.h"
 #include "engine/resource/ThumbPath.h"
 #include "platform/steam/UsersSteam.h"
-#include "tests/support/TestAvatars.h"
+#include "tests/support/TestUserService.h"
 #include "tests/core/log/LogTestSupport.h"
 #include "tests/engine/render/RendererGLEnvironment.h"
 #include "tools/shaderasm/ShaderText.h"
@@ -313,7 +313,7 @@ TEST_F(RenderUpload, TexturesShowTheirFileTheirThumbnailOrTheUserImage)
     char thumb[1024];
     ASSERT_TRUE(RUtils::GetThumbPath(thumb, sizeof(thumb), "data\\textures\\upload\\streamed.dds"));
     AddFile(thumb, TextureWriter::SolidDDS(4, false, TextureWriter::SColour{}));
-    const CTestAvatars avatars;
+    const CTestUserService avatars;
     ASSERT_TRUE(avatars.IsStarted());
     ASSERT_TRUE(avatars.Add(77, 4, 2, std::vector<uint8_t>(4 * 2 * 4, 0x55)));
     GUsers.AcquireHandle(77);

@@ -5,7 +5,7 @@
 // either completes once or is cancelled with a true answer.
 #include "platform/steam/UsersSteam.h"
 #include "tests/engine/resource/AsyncIOFixture.h"
-#include "tests/support/TestAvatars.h"
+#include "tests/support/TestUserService.h"
 
 #include <atomic>
 #include <random>
@@ -157,7 +157,7 @@ TEST_F(AsyncIOStress, RequestsCancelsAndShutdownInTheMiddle)
     AddFile("mesh.qzm", std::string(16, 'h'));
     AddFile("short.qzm", std::string(16 + 8, 's'));
     AddFile("data\\textures\\rock.dds", "not an image");
-    const CTestAvatars avatars;
+    const CTestUserService avatars;
     ASSERT_TRUE(avatars.IsStarted());
     ASSERT_TRUE(avatars.Add(AvatarImage, 1, 1, {1, 2, 3, 4}));
     CRenderJob job(*this, *m_loader, m_render);

@@ -4,7 +4,7 @@
 // was made for.
 #include "engine/resource/ThumbPath.h"
 #include "platform/steam/UsersSteam.h"
-#include "tests/support/TestAvatars.h"
+#include "tests/support/TestUserService.h"
 #include "tests/engine/resource/AsyncIOFixture.h"
 
 #include <vector>
@@ -76,7 +76,7 @@ TEST_F(AsyncIOUpload, FilesGoWholeAndUserImagesRawAtTheirSize)
     AddFile("data\\textures\\rock.dds", "the full file, not read for the thumbnail");
     const std::string avatar = Pattern(32 * 32 * 4, 1);
     const std::string banner = Pattern(512 * 256 * 4, 2);
-    const CTestAvatars avatars;
+    const CTestUserService avatars;
     ASSERT_TRUE(avatars.IsStarted());
     ASSERT_TRUE(avatars.Add(501, 32, 32, std::vector<uint8_t>(avatar.begin(), avatar.end())));
     ASSERT_TRUE(avatars.Add(502, 512, 256, std::vector<uint8_t>(banner.begin(), banner.end())));

@@ -8,7 +8,7 @@
 #include "engine/resource/TextureRes.h"
 #include "engine/resource/UIImageInfo.h"
 #include "platform/steam/UsersSteam.h"
-#include "tests/support/TestAvatars.h"
+#include "tests/support/TestUserService.h"
 #include "tests/engine/resource/FakeResourceRender.h"
 #include "tests/engine/resource/ResourceTestSupport.h"
 
@@ -88,7 +88,7 @@ TEST_F(TextureRes, RenderTargetNamesNeedNoFile)
 
 TEST_F(TextureRes, ProfileNamesTakeTheUserImageOfTheirHandle)
 {
-    const CTestAvatars avatars;
+    const CTestUserService avatars;
     ASSERT_TRUE(avatars.IsStarted());
     ASSERT_TRUE(avatars.Add(123, 4, 2, std::vector<uint8_t>(4 * 2 * 4, 7)));
     CTextureRes* avatar = GTexRes.GetRes(String("123.profile"), 0);

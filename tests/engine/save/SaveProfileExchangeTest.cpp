@@ -7,13 +7,16 @@
 #include "core/base/Map.h"
 #include "engine/console/CVar.h"
 #include "engine/save/SaveSystem.h"
+#include "platform/steam/Steam.h"
 #include "platform/steam/UsersSteam.h"
 #include "squirrel/host/ScriptInterface.h"
 #include "tests/squirrel/host/ScriptHostFixture.h"
 #include "tests/support/GlobalStateTest.h"
+#include "tests/support/TestUserService.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <string>
@@ -257,4 +260,102 @@ TEST_F(ProfileExchange, WaitsWhileASaveRunsTheScripts)
     GSaveSystem.m_isSaving = false;
     GSaveSystem.Tick();
     EXPECT_TRUE(GSaveSystem.m_externalProfileLoadHandled);
+}
+
+// The user service itself over our layer, whose files hold the platform's
+// side: its statistics go into the script profile and its unlocked
+// achievements are rebuilt with their tiers; a service that lets the
+// profile win takes the profile's values into its statistics file and the
+// five scores into its board files.
+class CAchievementTableHost : public IUsersHost
+{
+public:
+    bool ReadAchievementTable(std::vector<SUsersAchievement>& table) override
+    {
+        table = {{String("first_blood"), false, true}, {String("collector"), true, true}};
+        return true;
+    }
+};
+
+class CProfileWinsUsers : public CUsersSteam
+{
+public:
+    int GetOverridingMethod() const override { return 0; }
+};
+
+class ProfileExchangeOverTheLayer : public ProfileExchange
+{
+protected:
+    void SetUp() override
+    {
+        ProfileExchange::SetUp();
+        GUsersService.Uninstall(m_users);
+        GUsersHost.Install(m_host);
+        // A connection and a service of this test's own.
+        GSteam.~CSteam();
+        new (&GSteam) CSteam();
+        GUsers.~CUsersSteam();
+        new (&GUsers) CUsersSteam();
+        m_service.WriteFile("stats.txt", "3\ni 4 Deaths\nf 3.5 Time\ni 11 SurvivalPoints0\n");
+        m_service.WriteFile("achievements.txt", "3\n1 first_blood\n1 collector_tier0\n1 collector_tier1\n");
+    }
+    void TearDown() override
+    {
+        GUsersService.Reset();
+        GUsers.Shutdown();
+        GUsersHost.Reset();
+        ProfileExchange::TearDown();
+    }
+    // The service started as the shell starts it, pumped until the platform
+    // profile has loaded.
+    void Start()
+    {
+        GUsers.InitSteam();
+        GUsers.PostSquirrelInit();
+        for (int frame = 0; frame < 10 && GUsers.GetLoadExternalProfileStatus(-1) != 2; ++frame)
+            GUsers.Update();
+        ASSERT_EQ(GUsers.GetLoadExternalProfileStatus(-1), 2);
+    }
+
+    CTestUserService m_service{false};
+    CAchievementTableHost m_host;
+};
+
+TEST_F(ProfileExchangeOverTheLayer, TheServicesValuesAndAchievementsGoIntoTheScriptProfile)
+{
+    Start();
+    GSaveSystem.Tick();
+    EXPECT_EQ(Profile().GetInt("qm_ProfileDeaths"), 4);
+    EXPECT_FLOAT_EQ(Profile().GetFloat("qm_ProfileTime"), 3.5f);
+    const std::vector<std::string> calls = ScriptCalls();
+    for (const char* call : {"SetSurvivalPoints 0 11", "ClearAchievements true", "AddAchievement first_blood 0",
+                             "AddAchievement collector 0", "AddAchievement collector 1", "CheckAchievements"})
+        EXPECT_NE(std::find(calls.begin(), calls.end(), std::string(call)), calls.end()) << call;
+    EXPECT_EQ(std::find(calls.begin(), calls.end(), std::string("AddAchievement collector 2")), calls.end());
+}
+
+TEST_F(ProfileExchangeOverTheLayer, AServiceThatLetsTheProfileWinTakesItsValuesAndScores)
+{
+    CProfileWinsUsers profileWins;
+    GUsersService.Install(profileWins);
+    Start();
+    GSaveSystem.Tick();
+    // The changed statistics are stored, the uploads answered.
+    GUsers.Update();
+    GUsers.Update();
+    const std::string stats = m_service.ReadFile("stats.txt");
+    EXPECT_NE(stats.find("i 2 Deaths"), std::string::npos) << stats;
+    EXPECT_NE(stats.find("i 999 TotalPoints"), std::string::npos) << stats;
+    const struct
+    {
+        const char* file;
+        const char* score;
+    } boards[] = {{"board_Total_Score.txt", " 999 "},
+                  {"board_Achievements_Score.txt", " 40 "},
+                  {"board_Survival__Cemetery.txt", " 100 "},
+                  {"board_Survival__Old_Town.txt", " 101 "},
+                  {"board_Survival__Fortress.txt", " 102 "}};
+    for (const auto& board : boards)
+        EXPECT_NE(m_service.ReadFile(board.file).find(board.score), std::string::npos) << board.file;
+    GUsersService.Uninstall(profileWins);
 }

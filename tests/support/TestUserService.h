@@ -1,9 +1,10 @@
 #pragma once
-// Avatar images served by the user service layer for one test: the layer
-// runs over a fresh temporary preference folder whose avatar files the test
-// writes (8-bit RGBA, encoded as PNG), so "<id>.profile" textures and the
-// user service's pixel store read them as they read a player's. The folder,
-// the environment and the layer are put back when the object goes.
+// The user service layer for one test: it runs over a fresh temporary
+// preference folder whose files the test writes: avatar images (8-bit RGBA,
+// encoded as PNG), which "<id>.profile" textures and the user service's pixel
+// store read as they read a player's, and the statistics, achievement and
+// board files. The folder, the environment and the layer are put back when
+// the object goes.
 // Main thread; the texture loader's threads may read the images meanwhile.
 
 #include "platform/userservice/UserServiceApi.h"
@@ -13,14 +14,18 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
 
-class CTestAvatars
+class CTestUserService
 {
 public:
-    CTestAvatars()
+    // start: the layer is started here (else the test starts it, as the
+    // user service does).
+    explicit CTestUserService(bool start = true)
     {
         std::string pattern = (std::filesystem::temp_directory_path() / "ironvale-avatars-XXXXXX").string();
         if (mkdtemp(pattern.data()))
@@ -30,9 +35,9 @@ public:
         setenv("XDG_DATA_HOME", m_folder.c_str(), 1);
         std::filesystem::create_directories(AvatarPath(0).parent_path());
         UserServiceControl::Reset();
-        m_started = SteamAPI_Init();
+        m_started = start && SteamAPI_Init();
     }
-    ~CTestAvatars()
+    ~CTestUserService()
     {
         UserServiceControl::Reset();
         if (m_previous)
@@ -42,8 +47,8 @@ public:
         std::error_code ignored;
         std::filesystem::remove_all(m_folder, ignored);
     }
-    CTestAvatars(const CTestAvatars&) = delete;
-    CTestAvatars& operator=(const CTestAvatars&) = delete;
+    CTestUserService(const CTestUserService&) = delete;
+    CTestUserService& operator=(const CTestUserService&) = delete;
 
     bool IsStarted() const { return m_started; }
     // The image of the handle: width x height x 4 bytes of RGBA.
@@ -56,13 +61,20 @@ public:
         std::error_code ignored;
         std::filesystem::remove(AvatarPath(id), ignored);
     }
+    // A file of the layer's folder ("stats.txt", "board_Total_Score.txt").
+    void WriteFile(const std::string& name, const std::string& text) const
+    {
+        std::ofstream(Folder() / name, std::ios::binary) << text;
+    }
+    std::string ReadFile(const std::string& name) const
+    {
+        std::ifstream file(Folder() / name, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    }
 
 private:
-    std::filesystem::path AvatarPath(int id) const
-    {
-        return std::filesystem::path(m_folder) / "Quillmark/Vexmoor/userservice/avatars" /
-               (std::to_string(id) + ".png");
-    }
+    std::filesystem::path Folder() const { return std::filesystem::path(m_folder) / "Quillmark/Vexmoor/userservice"; }
+    std::filesystem::path AvatarPath(int id) const { return Folder() / "avatars" / (std::to_string(id) + ".png"); }
 
     std::string m_folder;
     std::optional<std::string> m_previous;
