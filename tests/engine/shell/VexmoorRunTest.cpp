@@ -1312,11 +1312,11 @@ TEST_F(VexmoorRun, ClassesScriptCountsTheMethodsScriptsSee)
     WriteText("classes.cfg", "map levels/sample\nsqrun classes\n");
     EXPECT_EQ(Wait(StartGame("run.out", true, "classes.cfg"), "run.out"), 0) << ReadFile(Path("run.out"));
     const std::string log = Log();
-    ExpectInOrder(log, {"init: world and templates registered", "level levels/sample: state full, player 1",
-                        "classes: QSystem has 26 methods", "classes: QMenu has 48 methods",
-                        "classes: Debug has 35 methods", "classes: QAreaLoader has 104 methods",
-                        "classes: root table registers the world no", "classes: tree window visible yes",
-                        "classes: quitting", "LogSystem closed"});
+    ExpectInOrder(log,
+                  {"init: world and templates registered", "level levels/sample: state full, player 1",
+                   "classes: QSystem has 26 methods", "classes: QMenu has 48 methods", "classes: Debug has 35 methods",
+                   "classes: QAreaLoader has 104 methods", "classes: root table registers the world no",
+                   "classes: tree window visible yes", "classes: quitting", "LogSystem closed"});
     EXPECT_EQ(log.find("Problem running squirrel call"), std::string::npos) << log;
 }
 
