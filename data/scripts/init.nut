@@ -1,11 +1,11 @@
 // Entry script of the sample game: builds the script side the engine talks to
 // during start-up, then registers the world object with the engine.
 
-// Fills the start-up progress bar, where the engine offers one.
+// Fills the start-up progress bar and logs how far the start has come.
 function ReportProgress(fraction)
 {
-    if ("QSystem" in ::getroottable())
-        ::QSystem.SetInitSquirrelProgress(fraction);
+    ::QSystem.SetInitSquirrelProgress(fraction);
+    print(format("init: progress %d%%\n", (fraction * 100 + 0.5).tointeger()));
 }
 
 // Level names in playing order; the first one starts a new game.
@@ -68,9 +68,7 @@ function LoadMap(name)
 // keeps every piece.
 function TestAutodelete(agentId, name) { return false; }
 
-// QSystem carries the registration functions; a host without that class
-// offers them in the root table.
-local system = ("QSystem" in ::getroottable()) ? ::QSystem : ::getroottable();
-system.RegisterWorld(::q_World);
-system.RegisterTemplatesManager(::q_Templates);
+::QSystem.RegisterWorld(::q_World);
+::QSystem.RegisterTemplatesManager(::q_Templates);
+print("init: world and templates registered\n");
 ReportProgress(1.0);

@@ -74,6 +74,14 @@ void CFoliageManager::Reset()
 
 // --- Decals ---
 
+void CDecalInfo::SetDirection(float x, float y, float z)
+{
+    m_upX = x;
+    m_upY = y;
+    m_upZ = z;
+    m_randomizeRotation = false;
+}
+
 void SDecalCommon::Setup(const CDecalInfo& info, const Vec3& direction)
 {
     m_sizeX = info.m_sizeX;

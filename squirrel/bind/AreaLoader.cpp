@@ -6,6 +6,7 @@
 #include "core/log/Log.h"
 #include "core/math/Quaternion.h"
 #include "core/math/Vector.h"
+#include "engine/animation/AnimationEvents.h"
 #include "engine/movement/FlyerZone.h"
 #include "engine/world/EntitiesMap.h"
 #include "engine/world/World.h"
@@ -109,27 +110,32 @@ void DisableTransformableNavmesh() { GPathfindManager.DisableTransformableGraph(
 
 void Register()
 {
+    // Three unbroken runs: the area loader's own calls, the scene settings,
+    // then the animation events handler's.
     SqPlus::SQClassDefNoConstructor<SAreaLoaderClass> loader("QAreaLoader");
-    loader.StaticFunc(&BeginAreaLoad, "BeginAreaLoad")
-        .StaticFunc(&LoadNavigationData, "LoadNavigation")
-        .StaticFunc(&CreateEmptyNavigationData, "CreateEmptyNavigationData")
-        .StaticFunc(&FinalizeMapLoad, "FinalizeMapLoad")
-        .StaticFunc(&AreaStarted, "AreaStarted")
-        .StaticFunc(&BeginShutdown, "BeginShutdown")
-        .StaticFunc(&UnloadNavigationData, "UnloadNavigation")
-        .StaticFunc(&LoadAreaGeometry, "LoadAreaGeometry")
+    loader.StaticFunc(&LoadAreaGeometry, "LoadAreaGeometry")
         .StaticFunc(&LoadAreaGeometryDelayed, "LoadAreaGeometryDelayed")
-        .StaticFunc(&UnloadAreaGeometry, "UnloadAreaGeometry")
-        .StaticFunc(&LoadProperMapStateLayers, "LoadProperMapStateLayers")
         .StaticFunc(&ChangeMapStateRequest, "ChangeMapStateRequest")
         .StaticFunc(&GetCurrentMapStateName, "GetCurrentMapStateName")
         .StaticFunc(&CacheMap, "CacheMap")
         .StaticFunc(&UncacheMap, "UncacheMap")
         .StaticFunc(&CleanMapCache, "CleanMapCache")
+        .StaticFunc(&LoadProperMapStateLayers, "LoadProperMapStateLayers")
+        .StaticFunc(&AreaStarted, "AreaStarted")
+        .StaticFunc(&CreateEmptyNavigationData, "CreateEmptyNavigationData")
+        .StaticFunc(&LoadNavigationData, "LoadNavigation")
+        .StaticFunc(&UnloadAreaGeometry, "UnloadAreaGeometry")
+        .StaticFunc(&UnloadNavigationData, "UnloadNavigation")
+        .StaticFunc(&BeginAreaLoad, "BeginAreaLoad")
+        .StaticFunc(&FinalizeMapLoad, "FinalizeMapLoad")
+        .StaticFunc(&BeginShutdown, "BeginShutdown")
         .StaticFunc(&LoadTransformableNavmesh, "LoadTransformableNavmesh")
         .StaticFunc(&SetTransformableNavmesh, "SetTransformableNavmesh")
         .StaticFunc(&DisableTransformableNavmesh, "DisableTransformableNavmesh");
     CSceneSettings::Register(loader);
+    loader.StaticFunc(&CAnimationEventsHandler::AddGlobalSkipFlags, "AddAnimationEventsSkipFlag")
+        .StaticFunc(&CAnimationEventsHandler::RemoveGlobalSkipFlags, "RemoveAnimationEventsSkipFlag")
+        .StaticFunc(&CAnimationEventsHandler::ProcessEvents, "ProcessEvents");
 }
 } // namespace CAreaLoader
 } // namespace SquirrelBind

@@ -5,7 +5,8 @@
 // thin forward to the path-finding manager, the agents' entities map, the
 // flyer zone graph and the world's map. The class also carries the scene
 // settings (AreaSceneSettings.cpp): sun, fog, glow, sun shafts, blur, rain,
-// water and the camera's field of view.
+// water and the camera's field of view — and the animation events' global
+// skip flags and their delivery.
 //
 // A load runs BeginAreaLoad, LoadNavigation (or CreateEmptyNavigationData),
 // the geometry, FinalizeMapLoad, AreaStarted; an unload BeginShutdown,
@@ -42,8 +43,9 @@ void LoadTransformableNavmesh(const char* fileName);
 void SetTransformableNavmesh(float x, float y, float z, float rw, float rx, float ry, float rz);
 void DisableTransformableNavmesh();
 
-// Registers QAreaLoader with its scene settings, and the skybox functions
-// on CEntity.
+// Registers QAreaLoader: the calls above, the scene settings and the global
+// skip flags and event delivery of animation events; and the skybox
+// functions on CEntity.
 void Register();
 } // namespace CAreaLoader
 } // namespace SquirrelBind

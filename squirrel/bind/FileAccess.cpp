@@ -270,22 +270,22 @@ void RegisterFileAccess()
         .Func(&SQBigBuffer::Write, "Write");
     SqPlus::SQClassDefNoConstructor<SQFileWriter>("QFileWriter")
         .RawFunc(&ConstructFileWriter, "constructor", "*")
+        .Func(&SQFileWriter::IsInvalid, "IsInvalid")
         .Func(&SQFileWriter::Save, "Save")
-        .Func(&SQFileWriter::SaveBuffer, "SaveBuffer")
-        .Func(&SQFileWriter::IsInvalid, "IsInvalid");
+        .Func(&SQFileWriter::SaveBuffer, "SaveBuffer");
     SqPlus::SQClassDefNoConstructor<CFileList>("QFileList")
         .RawFunc(&ConstructFileList, "constructor", "*")
         .Func(&CFileList::FindFiles, "FindFiles")
         .Func(&CFileList::GetSize, "GetSize")
-        .Func(&CFileList::GetFile, "Get")
-        .Func(&CFileList::GetFileName, "GetFileName");
+        .Func(&CFileList::GetFileName, "GetFileName")
+        .Func(&CFileList::GetFile, "Get");
     SqPlus::SQClassDefNoConstructor<SFileSystemClass>("QFileSystem")
-        .StaticFunc(&CFileSystem::Exist, "Exist")
-        .StaticFunc(&CFileSystem::SaveStringToFile, "SaveStringTo")
-        .StaticFunc(&CFileSystem::LoadStringFromFile, "LoadStringFrom")
-        .StaticFunc(&CFileSystem::SaveToFile, "SaveTo")
         .StaticFunc(&CFileSystem::LoadFromFile, "LoadFrom")
+        .StaticFunc(&CFileSystem::LoadStringFromFile, "LoadStringFrom")
+        .StaticFunc(&CFileSystem::SaveStringToFile, "SaveStringTo")
+        .StaticFunc(&CFileSystem::SaveToFile, "SaveTo")
         .StaticFunc(&CFileSystem::FindDirectories, "FindDirectories")
-        .StaticFunc(&CFileSystem::GetFound, "GetFound");
+        .StaticFunc(&CFileSystem::GetFound, "GetFound")
+        .StaticFunc(&CFileSystem::Exist, "Exist");
 }
 } // namespace SquirrelBind

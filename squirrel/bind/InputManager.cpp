@@ -47,13 +47,6 @@ constexpr int RightMouseKey = 166;
 
 bool IsButton(int button) { return button >= 0 && button < eButtonCount; }
 
-void AlienFxSetLight(int, int, int, int, int, int) {}
-int AlienFxRestartToDefault() { return 0; }
-bool AlienFxIsEnabled() { return false; }
-int AlienFxDisableAllLights() { return 0; }
-void GamePadSetLight(int, int, int) {}
-void GamePadRestartToDefault() {}
-
 void AddBlocker(int id, CScriptObject position, CScriptObject rotation, float width, float depth)
 {
     GIKBlockersManager.AddBlocker(id, TriggerZoneScript::ReadVec3(position),
@@ -95,10 +88,10 @@ bool IsMouseDown(int button)
 // The movement's z runs backward: steering forward makes it negative.
 bool MovingForward() { return GClient.m_move.z < 0.0f; }
 
-CScriptObject GetMousePosition()
+Vec3 GetMousePosition()
 {
     const Vec2 position = GClient.GetCursorPosition();
-    return TriggerZoneScript::ScriptVector(Vec3(position.x, position.y, 0.0f));
+    return Vec3(position.x, position.y, 0.0f);
 }
 
 void BlockPlayer(bool block) { GClient.BlockPlayer(block); }
@@ -187,17 +180,17 @@ void RegisterInput()
 {
     SqPlus::SQClassDefNoConstructor<SInputClass>("QInput")
         .StaticFunc(&CInput::GetButtonState, "GetButtonState")
-        .StaticFunc(&CInput::SetButtonState, "SetButtonState")
         .StaticFunc(&CInput::IsAttackSystemDown, "IsAttackSystemDown")
+        .StaticFunc(&CInput::SetButtonState, "SetButtonState")
+        .StaticFunc(&CInput::GetMousePosition, "GetMousePosition")
+        .StaticFunc(&CInput::Reset, "Reset")
+        .StaticFunc(&CInput::BlockPlayer, "BlockPlayer")
         .StaticFunc(&CInput::IsMouseDown, "IsMouseDown")
         .StaticFunc(&CInput::MovingForward, "MovingForward")
-        .StaticFunc(&CInput::GetMousePosition, "GetMousePosition")
-        .StaticFunc(&CInput::BlockPlayer, "BlockPlayer")
-        .StaticFunc(&CInput::Reset, "Reset")
         .StaticFunc(&CInput::SetCursorLocked, "SetCursorLocked")
-        .StaticFunc(&CInput::RestoreCursorLocked, "RestoreCursorLocked")
+        .StaticFunc(&CInput::PadReset, "PadReset")
         .StaticFunc(&CInput::SetPadVibration, "SetPadVibration")
-        .StaticFunc(&CInput::PadReset, "PadReset");
+        .StaticFunc(&CInput::RestoreCursorLocked, "RestoreCursorLocked");
 }
 
 void RegisterConsole()
@@ -217,13 +210,6 @@ void RegisterAnimNodeCreators()
     CExistingClass("CAnimNodeAnimation").StaticFunc(&CAnimNodeManager::SetupEvents, "SetupEvents");
 }
 
-void RegisterAnimationEventsSkipFlags()
-{
-    CExistingClass("QAreaLoader")
-        .StaticFunc(&CAnimationEventsHandler::AddGlobalSkipFlags, "AddAnimationEventsSkipFlag")
-        .StaticFunc(&CAnimationEventsHandler::RemoveGlobalSkipFlags, "RemoveAnimationEventsSkipFlag");
-}
-
 void RegisterIKBlockers()
 {
     SqPlus::SQClassDefNoConstructor<SIKBlockersClass>("QIKBlockersManager")
@@ -241,16 +227,16 @@ void RegisterPhysicsTrigger()
 void RegisterAlienFx()
 {
     SqPlus::SQClassDefNoConstructor<SAlienFxClass>("QAlienFx")
-        .StaticFunc(&AlienFxSetLight, "SetLight")
-        .StaticFunc(&AlienFxRestartToDefault, "RestartToDefault")
-        .StaticFunc(&AlienFxIsEnabled, "IsEnabled")
-        .StaticFunc(&AlienFxDisableAllLights, "DisableAllLights");
+        .StaticFunc(&CAlienFx::DisableAllLights, "DisableAllLights")
+        .StaticFunc(&CAlienFx::IsEnabled, "IsEnabled")
+        .StaticFunc(&CAlienFx::RestartToDefault, "RestartToDefault")
+        .StaticFunc(&CAlienFx::SetLight, "SetLight");
 }
 
 void RegisterGamePad()
 {
     SqPlus::SQClassDefNoConstructor<SGamePadClass>("QGamePad")
-        .StaticFunc(&GamePadSetLight, "SetLight")
-        .StaticFunc(&GamePadRestartToDefault, "RestartToDefault");
+        .StaticFunc(&CGamePad::SetLight, "SetLight")
+        .StaticFunc(&CGamePad::RestartToDefault, "RestartToDefault");
 }
 } // namespace SquirrelBind

@@ -1,17 +1,18 @@
 #pragma once
 // The scripts' small static managers: QInput over the input client, the
 // mouse-and-cursor input and the gamepad; Console over GConsole; the
-// animation-node creators on CAnimNode and CAnimNodeAnimation; the global
-// animation-event skip flags on QAreaLoader; QIKBlockersManager;
+// animation-node creators on CAnimNode and CAnimNodeAnimation;
+// QIKBlockersManager;
 // QPhysicsTrigger over the agents manager; and the light effects of
 // keyboards and pads (QAlienFx, QGamePad), which drive no lighting.
-// Vector arguments are read from their X, Y, Z (and W) members; vector
-// results are tables of X, Y and Z.
+// Vector arguments are read from their X, Y, Z (and W) members; the mouse
+// position comes as a CPPVec.
 //
 // Failure: none of these raises a script error of its own; a node without
 // an animation control answers 0, null nodes and skeletons do nothing.
 // Threads: the thread that runs the VM.
 
+#include "core/math/Vector.h"
 #include "squirrel/host/ScriptObject.h"
 
 class CAnimAnimatedSkeleton;
@@ -32,7 +33,7 @@ bool IsAttackSystemDown();
 // 0 the left, 1 the right mouse button; false for any other.
 bool IsMouseDown(int button);
 bool MovingForward();
-CScriptObject GetMousePosition();
+Vec3 GetMousePosition();
 void BlockPlayer(bool block);
 void Reset();
 void SetCursorLocked(bool locked);
@@ -46,6 +47,22 @@ namespace CConsole
 // Runs the line as if typed into the console; the console's own result.
 bool ExecuteCommand(const char* line);
 } // namespace CConsole
+
+// The lights of AlienFx devices and of the pad: empty in this build, so
+// scripts find the calls and nothing lights up.
+namespace CAlienFx
+{
+inline int DisableAllLights() { return 0; }
+inline bool IsEnabled() { return false; }
+inline int RestartToDefault() { return 0; }
+inline void SetLight(int, int, int, int, int, int) {}
+} // namespace CAlienFx
+
+namespace CGamePad
+{
+inline void SetLight(int, int, int) {}
+inline void RestartToDefault() {}
+} // namespace CGamePad
 
 namespace CAnimNodeManager
 {
@@ -71,12 +88,11 @@ void DestroyPhysicsTrigger(int triggerId);
 } // namespace CPhysicsTrigger
 
 // Register QInput; Console; the node creators (onto the registered CAnimNode
-// and CAnimNodeAnimation); the skip flags (onto the registered QAreaLoader);
-// QIKBlockersManager; QPhysicsTrigger; QAlienFx; QGamePad.
+// and CAnimNodeAnimation); QIKBlockersManager; QPhysicsTrigger; QAlienFx;
+// QGamePad.
 void RegisterInput();
 void RegisterConsole();
 void RegisterAnimNodeCreators();
-void RegisterAnimationEventsSkipFlags();
 void RegisterIKBlockers();
 void RegisterPhysicsTrigger();
 void RegisterAlienFx();

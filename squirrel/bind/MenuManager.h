@@ -72,7 +72,8 @@ bool PlayVideo(const char* name, float start, bool a, bool b, bool c, bool d, in
 void StopVideo();
 CScriptObject GetVideoToPlay();
 
-// Registers QMenu.
+// Registers QMenu, whose last method is the world's deferred deletion
+// (SquirrelBind::WorldDeletePendingEntities).
 void Register();
 } // namespace CMenu
 } // namespace SquirrelBind

@@ -6,13 +6,14 @@
 #include "engine/physics/PhysicsContactInfo.h"
 #include "engine/world/EntityDecalStandIn.h"
 #include "engine/world/EntitySkinnedMesh.h"
-#include "engine/world/TriggerZoneScript.h"
 #include "engine/world/World.h"
 #include "squirrel/bind/EntitiesManager.h"
 #include "squirrel/host/SqPlusDispatch.h"
 
 #include <cmath>
+#include <cstddef>
 #include <cstdlib>
+#include <new>
 
 namespace SquirrelBind
 {
@@ -79,10 +80,9 @@ Vec3 RandomVecFromNormalNative(const Vec3& normal, float minTilt, float maxTilt,
     return normal + nv * (2.0f * qw) + Cross(nv, qv) * 2.0f;
 }
 
-CScriptObject RandomVecFromNormal(float x, float y, float z, float minTilt, float maxTilt, float minTurn, float maxTurn)
+Vec3 RandomVecFromNormal(float x, float y, float z, float minTilt, float maxTilt, float minTurn, float maxTurn)
 {
-    return TriggerZoneScript::ScriptVector(
-        RandomVecFromNormalNative(Vec3(x, y, z), minTilt, maxTilt, minTurn, maxTurn));
+    return RandomVecFromNormalNative(Vec3(x, y, z), minTilt, maxTilt, minTurn, maxTurn);
 }
 } // namespace CRandom
 
@@ -155,12 +155,44 @@ void Destroy(unsigned id, float fadeTime)
 }
 } // namespace CDecal
 
+namespace
+{
+// Where a member lies in the record (it holds texts, so offsetof does not
+// apply).
+template <class M>
+size_t DecalInfoOffset(M CDecalInfo::*member)
+{
+    const CDecalInfo probe;
+    return static_cast<size_t>(reinterpret_cast<const char*>(&(probe.*member)) - reinterpret_cast<const char*>(&probe));
+}
+} // namespace
+
+SQInteger ReleaseCDecalInfo(SQUserPointer record, SQInteger)
+{
+    if (record)
+    {
+        static_cast<CDecalInfo*>(record)->~CDecalInfo();
+        sq_free(record, sizeof(CDecalInfo));
+    }
+    return 0;
+}
+
+SQInteger ConstructCDecalInfo(HSQUIRRELVM vm)
+{
+    if (sq_gettop(vm) != 1)
+        return sq_throwerror(vm, "Invalid CDecalInfo Constructor arguments");
+    auto* record = new (sq_malloc(sizeof(CDecalInfo))) CDecalInfo();
+    sq_setinstanceup(vm, 1, record);
+    sq_setreleasehook(vm, 1, &ReleaseCDecalInfo);
+    return 0;
+}
+
 void RegisterRandom()
 {
     SqPlus::SQClassDefNoConstructor<SRandomClass>("QRandom")
         .StaticFunc(&CRandom::Hash, "Hash")
-        .StaticFunc(&CRandom::RandomBool, "Coin")
         .StaticFunc(&CRandom::Random, "Dice")
+        .StaticFunc(&CRandom::RandomBool, "Coin")
         .StaticFunc(&CRandom::RandomFloat, "Float")
         .StaticFunc(&CRandom::RandomFloatRange, "DiceFloat")
         .StaticFunc(&CRandom::RandomVecFromNormal, "DiceVecFromNormal");
@@ -168,10 +200,47 @@ void RegisterRandom()
 
 void RegisterDecals()
 {
-    SqPlus::SQClassDefNoConstructor<SDecalClass>("QDecal")
+    // The class's own constructor stays: it makes an empty object that no
+    // method reads.
+    SqPlus::SQClassDef<SDecalClass>("QDecal")
         .StaticFunc(&CDecal::Spawn, "Spawn")
         .StaticFunc(&CDecal::SpawnFromPosForSkinnedMesh, "SpawnFromPosForSkinnedMesh")
-        .StaticFunc(&CDecal::Command1F, "Command1F")
-        .StaticFunc(&CDecal::Destroy, "Destroy");
+        .StaticFunc(&CDecal::Destroy, "Destroy")
+        .StaticFunc(&CDecal::Command1F, "Command1F");
+}
+
+void RegisterDecalInfo()
+{
+    using T = CDecalInfo;
+    SqPlus::SQClassDefNoConstructor<T>("CDecalInfo")
+        .RawFunc(&ConstructCDecalInfo, "constructor", "*")
+        .Var<int>(DecalInfoOffset(&T::m_type), "m_type")
+        .Var<float>(DecalInfoOffset(&T::m_sizeX), "m_sizeX")
+        .Var<float>(DecalInfoOffset(&T::m_sizeY), "m_sizeY")
+        .Var<float>(DecalInfoOffset(&T::m_imageSizeX), "m_imageSizeX")
+        .Var<float>(DecalInfoOffset(&T::m_imageSizeY), "m_imageSizeY")
+        .Var<float>(DecalInfoOffset(&T::m_centerX), "m_centerX")
+        .Var<float>(DecalInfoOffset(&T::m_centerY), "m_centerY")
+        .Var<bool>(DecalInfoOffset(&T::m_DecalGenerateBloodFootsteps), "m_DecalGenerateBloodFootsteps")
+        .Var<float>(DecalInfoOffset(&T::m_upX), "m_upX")
+        .Var<float>(DecalInfoOffset(&T::m_upY), "m_upY")
+        .Var<float>(DecalInfoOffset(&T::m_upZ), "m_upZ")
+        .Var<float>(DecalInfoOffset(&T::m_alphaTestRefVal), "m_alphaTestRefVal")
+        .Var<float>(DecalInfoOffset(&T::m_envMapMultiplier), "m_envMapMultiplier")
+        .Var<int>(DecalInfoOffset(&T::m_envMapSource), "m_envMapSource")
+        .Var<float>(DecalInfoOffset(&T::m_emissiveMultiplier), "m_emissiveMultiplier")
+        .Var<float>(DecalInfoOffset(&T::m_emissiveBlendOutTime), "m_emissiveBlendOutTime")
+        .Var<float>(DecalInfoOffset(&T::m_emissiveBlendOutDelay), "m_emissiveBlendOutDelay")
+        .Var<float>(DecalInfoOffset(&T::m_animationTime), "m_animationTime")
+        .Var<float>(DecalInfoOffset(&T::m_animationExponent), "m_animationExponent")
+        .Var<bool>(DecalInfoOffset(&T::m_randomizeRotation), "m_randomizeRotation")
+        .Var<bool>(DecalInfoOffset(&T::m_useNormal), "m_useNormal")
+        .Var<bool>(DecalInfoOffset(&T::m_ignoreEmissive), "m_ignoreEmissive")
+        .Var<bool>(DecalInfoOffset(&T::m_randomHorizontalFlip), "m_randomHorizontalFlip")
+        .Var<bool>(DecalInfoOffset(&T::m_useAngleFadeOut), "m_useAngleFadeOut")
+        .Func(&T::GetNameAsChar, "GetName")
+        .Func(&T::SetDirection, "SetDirection")
+        .Func(&T::SetName, "SetName")
+        .Func(&T::SetEnvMap, "SetEnvMap");
 }
 } // namespace SquirrelBind

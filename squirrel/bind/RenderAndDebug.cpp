@@ -5,6 +5,7 @@
 #include "core/log/MessageBox.h"
 #include "core/system/SystemThread.h"
 #include "core/system/Timer.h"
+#include "engine/devtools/SquirrelTreeWindowStandIn.h"
 #include "engine/devtools/SquirrelValueTweakerStandIn.h"
 #include "engine/render/Render.h"
 #include "engine/render/SortGroups.h"
@@ -15,7 +16,6 @@
 #include "engine/vuriviru/FontRender.h"
 #include "engine/world/EntityCamera.h"
 #include "engine/world/EntityStaticMesh.h"
-#include "engine/world/TriggerZoneScript.h"
 #include "engine/world/World.h"
 #include "engine/resource/GeometryBaseRes.h"
 #include "squirrel/host/ScriptInterface.h"
@@ -103,11 +103,6 @@ void RemoveShape(const char* name, unsigned id)
     (GVisualDebug.*Remove)(name ? name : "", id);
 }
 void ClearShapes() { GVisualDebug.Clear(); }
-
-void DoNothing() {}
-void DoNothingWithName(const char*) {}
-void DoNothingWithCount(const char*, int) {}
-void DrawLine3DIgnored(float, float, float, float, float, float, unsigned) {}
 } // namespace
 
 // --- QRender ---
@@ -204,7 +199,7 @@ bool CDebug::CheckWorldIsEmpty()
 
 void CDebug::SlowTime(float multiplier) { GSystem.SetTimeMultiplier(multiplier); }
 
-unsigned CDebug::DebugGetCurrentThreadId() { return static_cast<unsigned>(QZSys::GetCurrentThreadId()); }
+unsigned long CDebug::DebugGetCurrentThreadId() { return static_cast<unsigned long>(QZSys::GetCurrentThreadId()); }
 
 void CDebug::TweakInt(const char* name, int value, CScriptObject callback)
 {
@@ -364,18 +359,13 @@ void CDebug::DrawControlZone(float x, float y, float z, float heading, float hal
                                 innerRadius, outerRadius, midRadius);
 }
 
-Vec3 CDebug::ProjectPoint(float x, float y, float z)
+Vec3 CDebug::ProjectPointToScreen(float x, float y, float z)
 {
     Vec3 screen(0.0f, 0.0f, -1.0f);
     const CEntityCamera* camera = Camera();
     if (!camera || !camera->ProjectToScreen(screen, Vec3(x, y, z)))
         return Vec3(0.0f, 0.0f, -1.0f);
     return screen;
-}
-
-CScriptObject CDebug::ProjectPointToScreen(float x, float y, float z)
-{
-    return TriggerZoneScript::ScriptVector(ProjectPoint(x, y, z));
 }
 
 CScriptObject CDebug::GetLocString(const char* key)
@@ -409,33 +399,35 @@ SQInteger CDebug::Listen2CVar(HSQUIRRELVM vm)
 void RegisterRender()
 {
     SqPlus::SQClassDefNoConstructor<SRenderClass>("QRender")
-        .StaticFunc(&CQRender::GetViewportWidth, "GetViewportWidth")
         .StaticFunc(&CQRender::GetViewportHeight, "GetViewportHeight")
+        .StaticFunc(&CQRender::GetViewportWidth, "GetViewportWidth")
         .StaticFunc(&CQRender::GetSafeRegionX, "GetSafeRegionX")
         .StaticFunc(&CQRender::GetSafeRegionY, "GetSafeRegionY")
         .StaticFunc(&CQRender::GetSafeRegionW, "GetSafeRegionW")
         .StaticFunc(&CQRender::GetSafeRegionH, "GetSafeRegionH")
+        .StaticFunc(&CQRender::ActivateOccluder, "ActivateOccluder")
         .StaticFunc(&CQRender::FadeToBlack, "FadeToBlack")
-        .StaticFunc(&CQRender::ClearSurroundMonitors, "ClearSurroundMonitors")
-        .StaticFunc(&CQRender::ActivateOccluder, "ActivateOccluder");
+        .StaticFunc(&CQRender::ClearSurroundMonitors, "ClearSurroundMonitors");
 }
 
 void RegisterDebug()
 {
     SqPlus::SQClassDefNoConstructor<SDebugClass>("Debug")
-        .StaticFunc(&CDebug::TimerStart, "TimerStart")
-        .StaticFunc(&CDebug::TimerEnd, "TimerEnd")
-        .StaticFunc(&CDebug::IsDebuggerConnected, "IsDebuggerConnected")
-        .StaticFunc(&CDebug::HandleError, "HandleError")
-        .StaticFunc(&CDebug::MsgBox, "MsgBox")
-        .StaticFunc(&CDebug::CheckWorldIsEmpty, "CheckWorldIsEmpty")
-        .StaticFunc(&CDebug::SlowTime, "SlowTime")
-        .StaticFunc(&CDebug::DebugGetCurrentThreadId, "GetCurrentThreadId")
-        .StaticFunc(&DoNothingWithName, "StartProfiler")
-        .StaticFunc(&DoNothingWithName, "StopProfiler")
-        .StaticFunc(&DoNothingWithCount, "CountProfiler")
-        .StaticFunc(&DoNothing, "DebugBreak")
-        .StaticFunc(&DoNothing, "DebugBreakForced")
+        .StaticFunc(&CDebug::ProjectPointToScreen, "ProjectPointToScreen")
+        .StaticFunc(&CDebug::MatchTypeInfoPath, "MatchTypeInfoPath")
+        .StaticFunc(&CDebug::GetLocString, "GetLocString")
+        .StaticFunc(&CDebug::DrawRect2D, "DrawRect2D")
+        .StaticFunc(&CDebug::DrawLine, "DrawLine")
+        .StaticFunc(&CDebug::DrawLine2D, "DrawLine2D")
+        .StaticFunc(&CDebug::DrawSphere, "DrawSphere")
+        .StaticFunc(&CDebug::DrawCircle, "DrawCircle")
+        .StaticFunc(&CDebug::DrawCircle2D, "DrawCircle2D")
+        .StaticFunc(&CDebug::DrawControlZone, "DrawControlZone")
+        .StaticFunc(&CDebug::DrawSpotlight, "DrawSpotlight")
+        .StaticFunc(&CDebug::DrawBox, "DrawBox")
+        .StaticFunc(&CDebug::DrawFilledBox, "DrawFilledBox")
+        .StaticFunc(&CDebug::PrintText3D, "PrintText3D")
+        .StaticFunc(&CDebug::PrintText2D, "PrintText2D")
         .StaticFunc(&CDebug::TweakInt, "TweakInt")
         .StaticFunc(&CDebug::TweakFloat, "TweakFloat")
         .StaticFunc(&CDebug::TweakVec, "TweakVec")
@@ -443,26 +435,25 @@ void RegisterDebug()
         .StaticFunc(&CDebug::GetTweakInt, "GetTweakInt")
         .StaticFunc(&CDebug::GetTweakFloat, "GetTweakFloat")
         .StaticFunc(&CDebug::StopTweaking, "StopTweaking")
-        .StaticFunc(&CDebug::PrintText2D, "PrintText2D")
-        .StaticFunc(&CDebug::PrintText3D, "PrintText3D")
-        .StaticFunc(&DrawLine3DIgnored, "DrawLine")
-        .StaticFunc(&CDebug::DrawLine2D, "DrawLine2D")
-        .StaticFunc(&CDebug::DrawRect2D, "DrawRect2D")
-        .StaticFunc(&CDebug::DrawCircle2D, "DrawCircle2D")
-        .StaticFunc(&CDebug::DrawCircle, "DrawCircle")
-        .StaticFunc(&CDebug::DrawSphere, "DrawSphere")
-        .StaticFunc(&CDebug::DrawBox, "DrawBox")
-        .StaticFunc(&CDebug::DrawFilledBox, "DrawFilledBox")
-        .StaticFunc(&CDebug::DrawSpotlight, "DrawSpotlight")
-        .StaticFunc(&CDebug::DrawControlZone, "DrawControlZone")
-        .StaticFunc(&CDebug::ProjectPointToScreen, "ProjectPointToScreen")
-        .StaticFunc(&CDebug::GetLocString, "GetLocString")
-        .StaticFunc(&CDebug::MatchTypeInfoPath, "MatchTypeInfoPath");
+        .StaticFunc(&CDebug::DebugGetCurrentThreadId, "GetCurrentThreadId")
+        .StaticFunc(&CDebug::CodeDebugBreak, "DebugBreak")
+        .StaticFunc(&CDebug::CodeDebugBreakForced, "DebugBreakForced")
+        .StaticFunc(&CDebug::SlowTime, "SlowTime")
+        .StaticFunc(&CDebug::MsgBox, "MsgBox")
+        .StaticFunc(&CDebug::CheckWorldIsEmpty, "CheckWorldIsEmpty")
+        .StaticFunc(&CDebug::StartProfiler, "StartProfiler")
+        .StaticFunc(&CDebug::StopProfiler, "StopProfiler")
+        .StaticFunc(&CDebug::CountProfiler, "CountProfiler")
+        .StaticFunc(&CDebug::HandleError, "HandleError")
+        .StaticFunc(&CDebug::IsDebuggerConnected, "IsDebuggerConnected")
+        .StaticFunc(&CDebug::TimerStart, "TimerStart")
+        .StaticFunc(&CDebug::TimerEnd, "TimerEnd");
 }
 
 void RegisterVisualDebug()
 {
     SqPlus::SQClassDefNoConstructor<SVisualDebugClass>("QVisualDebug")
+        .StaticFunc(&ClearShapes, "Clear")
         .StaticFunc(&AddLine, "AddLine")
         .StaticFunc(&AddSphere, "AddSphere")
         .StaticFunc(&AddBox, "AddBox")
@@ -472,7 +463,37 @@ void RegisterVisualDebug()
         .StaticFunc(&RemoveShape<&CVisualDebug::RemoveSphere>, "RemoveSphere")
         .StaticFunc(&RemoveShape<&CVisualDebug::RemoveBox>, "RemoveBox")
         .StaticFunc(&RemoveShape<&CVisualDebug::RemoveCone>, "RemoveCone")
-        .StaticFunc(&RemoveShape<&CVisualDebug::RemoveText>, "RemoveText")
-        .StaticFunc(&ClearShapes, "Clear");
+        .StaticFunc(&RemoveShape<&CVisualDebug::RemoveText>, "RemoveText");
+}
+
+SQInteger ReleaseTreeWindow(SQUserPointer window, SQInteger)
+{
+    delete static_cast<CSquirrelTreeWindow*>(window);
+    return 0;
+}
+
+SQInteger ConstructTreeWindow(HSQUIRRELVM vm)
+{
+    const SQChar* caption = nullptr;
+    if (sq_gettop(vm) != 2 || sq_getstring(vm, 2, &caption) < 0)
+        return sq_throwerror(vm, "Invalid CSquirrelTreeWindow Constructor arguments");
+    sq_setinstanceup(vm, 1, new CSquirrelTreeWindow(caption));
+    sq_setreleasehook(vm, 1, &ReleaseTreeWindow);
+    return 0;
+}
+
+void RegisterTreeWindow()
+{
+    // The caption-taking constructor replaces the argument-free one.
+    using T = CSquirrelTreeWindow;
+    SqPlus::SQClassDefNoConstructor<T>("CSquirrelTreeWindow")
+        .RawFunc(&ConstructTreeWindow, "constructor", "*")
+        .Func(&T::AddRootItem, "AddRootItem")
+        .Func(&T::AddSubItem, "AddSubItem")
+        .Func(&T::SetCaption, "SetCaption")
+        .Func(&T::RemoveItem, "RemoveItem")
+        .Func(&T::IsItemOpen, "IsItemOpen")
+        .Func(&T::IsVisible, "IsVisible")
+        .Func(&T::Toggle, "Toggle");
 }
 } // namespace SquirrelBind

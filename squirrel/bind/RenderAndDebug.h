@@ -5,19 +5,21 @@
 // the world-destruction report, slow time, the value tweaker, debug texts and
 // shapes, screen projection, localised strings, type-path matching) and
 // SquirrelBind::CVisualDebug (QVisualDebug, which hands its arguments to
-// GVisualDebug).
+// GVisualDebug), and the script class of the developer tree window
+// (CSquirrelTreeWindow).
 //
 // The camera keeps four fade slots; each frame it draws the largest and
 // clears them all, so a lasting fade is set every frame. Slots above 3 do
 // nothing.
 //
-// Failure: results only (0, false, (0, 0, -1)); nothing raises a script
-// error.
+// Failure: results only (0, false, (0, 0, -1)); only a tree window made
+// without a caption string raises a script error.
 // Threads: the thread that runs the VM; s_Time is a plain static.
 
 #include "core/base/String.h"
 #include "core/math/Matrix.h"
 #include "core/math/Vector.h"
+#include "external/squirrel/include/squirrel.h"
 #include "squirrel/host/ScriptObject.h"
 
 #include <cstdint>
@@ -49,7 +51,15 @@ public:
     // Logs what a destroyed world left; false only when agents remain.
     static bool CheckWorldIsEmpty();
     static void SlowTime(float multiplier);
-    static unsigned DebugGetCurrentThreadId();
+    static unsigned long DebugGetCurrentThreadId();
+    // Empty in this build: no debugger is stopped, no profiler counts.
+    static void CodeDebugBreak() {}
+    static void CodeDebugBreakForced() {}
+    static void StartProfiler(const char*) {}
+    static void StopProfiler(const char*) {}
+    static void CountProfiler(const char*, int) {}
+    // Draws nothing: only the 2D line is drawn.
+    static void DrawLine(float, float, float, float, float, float, unsigned) {}
 
     static void TweakInt(const char* name, int value, CScriptObject callback);
     static void TweakFloat(const char* name, float value, CScriptObject callback);
@@ -100,8 +110,7 @@ public:
 
     // Pixels of the point (y from the bottom) and its depth; (0, 0, -1)
     // when it cannot be projected.
-    static Vec3 ProjectPoint(float x, float y, float z);
-    static CScriptObject ProjectPointToScreen(float x, float y, float z);
+    static Vec3 ProjectPointToScreen(float x, float y, float z);
     static CScriptObject GetLocString(const char* key);
     // Paths and patterns split at "."; a pattern part "*" matches any part.
     static bool MatchTypeInfoPath(const char* path, const char* pattern);
@@ -112,8 +121,15 @@ public:
     static inline uint64_t s_Time = 0;
 };
 
-// Register QRender; Debug; QVisualDebug.
+// The script constructor of CSquirrelTreeWindow: a new window with the
+// caption (the one argument, a string) owned by the instance, whose release
+// hook, ReleaseTreeWindow, deletes it.
+SQInteger ConstructTreeWindow(HSQUIRRELVM vm);
+SQInteger ReleaseTreeWindow(SQUserPointer window, SQInteger size);
+
+// Register QRender; Debug; QVisualDebug; CSquirrelTreeWindow.
 void RegisterRender();
 void RegisterDebug();
 void RegisterVisualDebug();
+void RegisterTreeWindow();
 } // namespace SquirrelBind

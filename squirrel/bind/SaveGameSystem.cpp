@@ -140,23 +140,23 @@ bool CSaveGameSystem::CanResumeGame() { return GSaveSystem.CanResumeGame(); }
 void CSaveGameSystem::Register()
 {
     SqPlus::SQClassDefNoConstructor<SSaveGameSystemClass>("QSaveGameSystem")
+        .StaticFunc(&CanSaveGame, "CanSaveGame")
+        .StaticFunc(&SaveProfileRequest, "SaveProfileRequest")
+        .StaticFunc(&SaveGameAndProfileRequest, "SaveGameAndProfileRequest")
         .StaticFunc(&InitialSaveGameAndProfileRequest, "InitialSaveGameAndProfileRequest")
         .StaticFunc(&InitialSaveGameAndProfileRequestDelayed, "InitialSaveGameAndProfileRequestDelayed")
-        .StaticFunc(&SaveGameAndProfileRequest, "SaveGameAndProfileRequest")
-        .StaticFunc(&SaveProfileRequest, "SaveProfileRequest")
+        .StaticFunc(&IsOperating, "IsOperating")
+        .StaticFunc(&GetActiveProfile, "GetActiveProfile")
         .StaticFunc(&CreateSaveWriter, "CreateSaveWriter")
         .StaticFunc(&CreateProfileWriter, "CreateProfileWriter")
-        .StaticFunc(&WriteBinaryMarker, "WriteBinaryMarker")
-        .StaticFunc(&Write, "Write")
-        .StaticFunc(&WriteObject, "WriteObject")
+        .StaticFunc(&CanResumeGame, "CanResumeGame")
         .StaticFunc(&SetSQBINnum, "SetSQBINnum")
+        .StaticFunc(&GetSavePath, "GetSavePath")
         .StaticFunc(&DeleteTempSQBINfiles, "DeleteTempSQBINfiles")
         .StaticFunc(&SaveCreatureAnimationState, "SaveCreatureAnimationState")
         .StaticFunc(&LoadCreatureAnimationState, "LoadCreatureAnimationState")
-        .StaticFunc(&GetSavePath, "GetSavePath")
-        .StaticFunc(&GetActiveProfile, "GetActiveProfile")
-        .StaticFunc(&IsOperating, "IsOperating")
-        .StaticFunc(&CanSaveGame, "CanSaveGame")
-        .StaticFunc(&CanResumeGame, "CanResumeGame");
+        .StaticFunc(&Write, "Write")
+        .StaticFunc(&WriteObject, "WriteObject")
+        .StaticFunc(&WriteBinaryMarker, "WriteBinaryMarker");
 }
 } // namespace SquirrelBind

@@ -61,8 +61,6 @@ namespace SquirrelBind
 {
 void Bind2Squirrel()
 {
-    SquirrelVM::CreateFunctionGlobal(&CQSystem::RegisterWorld, "RegisterWorld", ".");
-    SquirrelVM::CreateFunctionGlobal(&CQSystem::RegisterTemplatesManager, "RegisterTemplatesManager", ".");
     SquirrelVM::CreateFunctionGlobal(&CDebug::Listen2CVar, "ListenToCVar", "sc");
     bind_internal1();
     bind_internal2();
@@ -104,10 +102,11 @@ void bind_internal3()
     RegisterDecals();
 }
 
-// Custom behaviours, physics systems, triggers and water.
+// Custom behaviours, decal descriptions, physics systems, triggers and water.
 void bind_internal4()
 {
     CAgentManager::RegisterCustom();
+    RegisterDecalInfo();
     PhysicsSystemControllerScript::RegisterClass();
     CPhysicSystemHelper::Register();
     TriggerZoneScript::RegisterClasses();
@@ -125,7 +124,6 @@ void bind_internal5()
     RegisterPhysicsTrigger();
     CQSystem::Register();
     CMenu::Register();
-    CExistingClass("QMenu").StaticFunc(&WorldDeletePendingEntities, "WorldDeletePendingEntities");
     RegisterRender();
     RegisterDebug();
     CVuriviru::Register();
@@ -134,15 +132,15 @@ void bind_internal5()
     CCache::Register();
 }
 
-// Area loading, physics queries, bone maps, maths, timers, the flamethrower
-// and device lights.
+// Area loading, physics queries, bone maps, maths, timers, the developer
+// tree window, the flamethrower and device lights.
 void bind_internal6()
 {
     CAreaLoader::Register();
-    RegisterAnimationEventsSkipFlags();
     CPhysicsManager::RegisterTraces();
     CPhysicsManager::RegisterAreaQueries();
     RegisterTimerAndMath();
+    RegisterTreeWindow();
     RegisterFlamethrower();
     RegisterAlienFx();
     RegisterGamePad();

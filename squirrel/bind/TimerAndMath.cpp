@@ -128,8 +128,8 @@ void RegisterTimerAndMath()
     SqPlus::SQClassDefNoConstructor<SMathClass>("QMathCPP")
         .StaticFunc(&CMath::AngleBetweenVectors, "AngleBetweenVectors");
     SqPlus::SQClassDefNoConstructor<STimerClass>("QTimer")
+        .StaticFunc(&CTimer::GetTime_microseconds, "GetTime_us")
         .StaticFunc(&CTimer::GetEngineTime, "GetEngineTime")
-        .StaticFunc(&CTimer::GetEngineDelta, "GetEngineDelta")
-        .StaticFunc(&CTimer::GetTime_microseconds, "GetTime_us");
+        .StaticFunc(&CTimer::GetEngineDelta, "GetEngineDelta");
 }
 } // namespace SquirrelBind

@@ -331,6 +331,10 @@ TEST_F(VexmoorRun, StartsRunsTheAutoexecQuitAndShutsDownCleanly)
                            "Render initialize...",
                            "Safe region. x: ",
                            "run script init.nut",
+                           "init: progress 40%",
+                           "init: progress 80%",
+                           "init: world and templates registered",
+                           "init: progress 100%",
                            "run script gameplay/beginGame.nut",
                            "CSystem::Init() --end",
                            "System::Init: resurces left=", // loads may still be running
@@ -1299,6 +1303,23 @@ TEST_F(VexmoorRun, ManagersScriptSavesLoadsRequestsAQuickSaveAndEndsWithBenchmar
     EXPECT_EQ(log.find("Some agents remain"), std::string::npos) << log;
     EXPECT_EQ(ReadFile(Path("benchmark_results.txt")),
               "Vexmoor benchmark results:\r\nAverage FPS = 59.50\r\nMin FPS = 30.00\r\nMax FPS = 144.25\r\n");
+}
+
+// The script classes as a script walks them ("sqrun classes" on the sample
+// level): the methods of QSystem, QMenu, Debug and QAreaLoader counted, the
+// world registered through QSystem alone (the root table has no
+// registration functions), a developer tree window made with its caption.
+TEST_F(VexmoorRun, ClassesScriptCountsTheMethodsScriptsSee)
+{
+    WriteText("classes.cfg", "map levels/sample\nsqrun classes\n");
+    EXPECT_EQ(Wait(StartGame("run.out", true, "classes.cfg"), "run.out"), 0) << ReadFile(Path("run.out"));
+    const std::string log = Log();
+    ExpectInOrder(log,
+                  {"init: world and templates registered", "level levels/sample: state full, player 1",
+                   "classes: QSystem has 26 methods", "classes: QMenu has 48 methods", "classes: Debug has 35 methods",
+                   "classes: QAreaLoader has 104 methods", "classes: root table registers the world no",
+                   "classes: tree window visible yes", "classes: quitting", "LogSystem closed"});
+    EXPECT_EQ(log.find("Problem running squirrel call"), std::string::npos) << log;
 }
 
 // Effects, the console and Vuriviru from a script ("sqrun effects" on the

@@ -673,9 +673,7 @@ TEST_F(EntitySkinnedMesh, ADecalsJobGetsTheBonesAroundTheHitTheShownChunksAndThe
         info.m_sizeY = 0.4f;
         info.m_centerX = 0.25f;
         info.m_centerY = 0.75f;
-        info.m_upX = 0.0f;
-        info.m_upY = 1.0f;
-        info.m_upZ = 0.0f;
+        info.SetDirection(0.0f, 1.0f, 0.0f);
         info.m_randomHorizontalFlip = true;
         info.m_useAngleFadeOut = true;
         const Vec3 position(1.0f, 2.0f, 3.0f);

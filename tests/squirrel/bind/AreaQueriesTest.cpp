@@ -106,23 +106,23 @@ protected:
     void SetUp() override
     {
         AreaQueriesTest::SetUp();
-        ASSERT_TRUE(
-            Run("::log <- []\n"
-                "::creatures <- {}\n"
-                "::kills <- {}\n"
-                "function QDamageInfo(amount, second, first, extra) { return { amount = amount }\n }\n"
-                "::tmpl <- { DamageReceivedRadius = 0.5, DamageReceivedHeight = 2.0,"
-                "  function OnExplosionDamage(o, r, damage, object, code) { ::log.push(\"notice \" + object.id); } }\n"
-                "class Creature {"
-                "  id = 0; qm_Template = null;"
-                "  constructor(i) { id = i; qm_Template = ::tmpl; }"
-                "  function ApplyDamage(d, f, ...) {"
-                "    ::log.push(format(\"damage %d %.1f push %.1f\", id, d.amount, f.GetForceValue()));"
-                "    if (id in ::kills) CAgent.Delete(CAgent.GetById(::kills[id]));"
-                "  }"
-                "  function AddExplosionBurn(code, p, burn) { ::log.push(\"burn \" + id); }"
-                "}"
-                "RegisterWorld({ function GetById(id) { return id in ::creatures ? ::creatures[id] : null; } });"));
+        ASSERT_TRUE(Run(
+            "::log <- []\n"
+            "::creatures <- {}\n"
+            "::kills <- {}\n"
+            "function QDamageInfo(amount, second, first, extra) { return { amount = amount }\n }\n"
+            "::tmpl <- { DamageReceivedRadius = 0.5, DamageReceivedHeight = 2.0,"
+            "  function OnExplosionDamage(o, r, damage, object, code) { ::log.push(\"notice \" + object.id); } }\n"
+            "class Creature {"
+            "  id = 0; qm_Template = null;"
+            "  constructor(i) { id = i; qm_Template = ::tmpl; }"
+            "  function ApplyDamage(d, f, ...) {"
+            "    ::log.push(format(\"damage %d %.1f push %.1f\", id, d.amount, f.GetForceValue()));"
+            "    if (id in ::kills) CAgent.Delete(CAgent.GetById(::kills[id]));"
+            "  }"
+            "  function AddExplosionBurn(code, p, burn) { ::log.push(\"burn \" + id); }"
+            "}"
+            "QSystem.RegisterWorld({ function GetById(id) { return id in ::creatures ? ::creatures[id] : null; } });"));
     }
     static void Creature(int id, float x)
     {

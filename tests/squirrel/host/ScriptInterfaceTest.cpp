@@ -238,7 +238,7 @@ class World {
     function Release() { ::released <- true; }
 }
 ::world <- World();
-RegisterWorld(::world);
+QSystem.RegisterWorld(::world);
 )SQ";
 
 TEST_F(ScriptInterfaceTest, TheWorldGetsItsPerFrameCallsInOrderAndReleaseAtShutdown)
@@ -270,7 +270,7 @@ TEST_F(ScriptInterfaceTest, AWorldCallThatRecursesToTheStackLimitLogsTheEndsOfIt
     WriteFile(m_folder + "bin/init.nut", R"SQ(
 function Recurse(n) { ::depth <- n; Recurse(n + 1); }
 class World { function Update(dt) { Recurse(0); } }
-RegisterWorld(World());
+QSystem.RegisterWorld(World());
 )SQ");
     ASSERT_TRUE(GSquirrel.Init());
     m_log.m_lines.clear();
