@@ -77,7 +77,9 @@ CHandle::CHandle(const CHandle& other)
     GUsers.AcquireHandle(m_handle);
 }
 
-CHandle::~CHandle()
+CHandle::~CHandle() { Reset(); }
+
+void CHandle::Reset()
 {
     if (m_handle != -1)
         GUsers.ReleaseHandle(m_handle);

@@ -91,6 +91,8 @@ public:
     ~CHandle();
     CHandle& operator=(int64_t handle);
     CHandle& operator=(const CHandle& other) { return *this = other.m_handle; }
+    // Gives the image back and holds none.
+    void Reset();
 
     bool operator==(const CHandle& other) const { return m_handle == other.m_handle; }
     bool operator==(int64_t handle) const { return m_handle == handle; }

@@ -47,6 +47,12 @@ bool FitsSlot(const std::string& name) { return name.size() < size_t(IUsers::ACH
 
 CUsersSteam::~CUsersSteam()
 {
+    // The rows give their images back while the service is still whole.
+    for (int board = BOARD_RECORDS - 1; board >= 0; --board)
+    {
+        for (CBoardEntry& entry : m_boards[board].m_entries)
+            entry.m_image.Reset();
+    }
     std::lock_guard<std::mutex> lock(m_handleLock);
     m_handleData.clear();
 }
