@@ -12,6 +12,7 @@
 #include "squirrel/bind/AgentManager.h"
 #include "squirrel/bind/AreaLoader.h"
 #include "squirrel/bind/AreaQueries.h"
+#include "squirrel/bind/CollisionPhantoms.h"
 #include "squirrel/bind/CurveManager.h"
 #include "squirrel/bind/EffectAccessors.h"
 #include "squirrel/bind/EntitiesManager.h"
@@ -142,6 +143,7 @@ void bind_internal6()
     RegisterAnimationEventsSkipFlags();
     CPhysicsManager::RegisterTraces();
     CPhysicsManager::RegisterAreaQueries();
+    CPhysicsManager::RegisterPhantoms();
     RegisterTimerAndMath();
     RegisterFlamethrower();
     RegisterAlienFx();

@@ -250,4 +250,38 @@ TEST_F(AreaQueriesTest, CameraRollAndShakeAndTheClientsControlState)
     // A transform id the manager does not have reads the origin.
     EXPECT_EQ(ScriptValue("QPhysic.GetWorldPosition(1000000)").GetVector(), Vec3(0.0f, 0.0f, 0.0f));
 }
+
+TEST_F(AreaQueriesTest, RollIsClampedAndShakesAreFeltWithinTheirRadius)
+{
+    // A camera tree over a camera agent whose entity stands at the origin.
+    CEntity* camera = CEntity::CreateDummyEntity();
+    camera->SetLocalPosition(Vec3(0.0f, 0.0f, 0.0f));
+    GWorld->m_transformManager.Update();
+    CMoveAgent agent;
+    agent.ControlEntity(camera);
+    CCameraBlendTreeControllerDefinition definition;
+    struct SCase
+    {
+        const char* m_call;
+        float m_roll;
+        float m_shake; // 0: not shaking
+    };
+    const SCase cases[] = {
+        {"QPhysic.Roll(-3)", 1.0f, 0.0f},
+        {"QPhysic.Roll(0.5)", 0.5f, 0.0f},
+        {"QPhysic.Roll(-0.5)", 0.5f, 0.0f},
+        {"QPhysic.Shake(1, 10, 5, 0, 0, 7)", 0.0f, 0.5f},
+        {"QPhysic.Shake(1, 10, 0, 12, 0, 7)", 0.0f, 0.0f},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.m_call);
+        CCameraBlendTreeController controller(agent, definition);
+        ASSERT_TRUE(Run(std::string(c.m_call) + ";"));
+        EXPECT_FLOAT_EQ(controller.GetRoll(), c.m_roll);
+        EXPECT_EQ(controller.IsShaking(), c.m_shake > 0.0f);
+        EXPECT_FLOAT_EQ(controller.GetShakeStrength(), c.m_shake);
+    }
+    agent.ControlEntity(nullptr);
+}
 } // namespace
