@@ -19,6 +19,8 @@
 #include "engine/world/EntityStaticMesh.h"
 #include "engine/physics/PhysicsObject.h"
 #include "engine/physics/PhysicsRagdoll.h"
+#include "engine/physics/PhysicsSystemController.h"
+#include "engine/world/EntityProxy.h"
 #include "engine/physics/PhysicsConstraintListener.h"
 #include "engine/world/EntitySkinnedMesh.h"
 #include "squirrel/bind/EntitiesManagerShared.h"
@@ -616,6 +618,12 @@ void SetGravity(float gravity)
 void MarkForRead(bool) {}
 void MarkForWrite(bool) {}
 
+namespace
+{
+// The root entity of the system's animation data, null without one.
+CEntity* GetRootEntity(CPhysicsSystemController* controller) { return controller->GetRootEntity(); }
+} // namespace
+
 void RegisterAreaQueries()
 {
     CExistingClass("QPhysic")
@@ -642,6 +650,9 @@ void RegisterAreaQueries()
         .StaticFunc(&MarkForRead, "MarkForRead")
         .StaticFunc(&MarkForWrite, "MarkForWrite");
     CExistingClass("CTriggerZone").StaticFunc(&EffectPhysicsObjectsInTrigger, "EffectPhysicsObjects");
+    CExistingClass controller("CPhysicsSystemController");
+    controller.StaticFunc(&Null<CPhysicsSystemController>, "Null");
+    AddCheckedMethod<CPhysicsSystemController, &GetRootEntity>(controller, "GetRootEntity");
 }
 } // namespace CPhysicsManager
 } // namespace SquirrelBind

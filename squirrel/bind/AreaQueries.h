@@ -83,7 +83,8 @@ float GetPhysicsDelta();
 float GetCorrectedPhysicsDelta();
 void SetGravity(float gravity);
 
-// Adds the queries to QPhysic.
+// Adds the queries to QPhysic, the trigger form of EffectPhysicsObjects to
+// CTriggerZone, and Null and GetRootEntity to CPhysicsSystemController.
 void RegisterAreaQueries();
 } // namespace CPhysicsManager
 } // namespace SquirrelBind

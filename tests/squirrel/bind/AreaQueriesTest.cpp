@@ -389,4 +389,10 @@ TEST_F(AreaQueriesTest, RollIsClampedAndShakesAreFeltWithinTheirRadius)
     }
     agent.ControlEntity(nullptr);
 }
+TEST_F(AreaQueriesTest, AControllerWithoutAnimationDataHasNoRootEntity)
+{
+    EXPECT_TRUE(ScriptValue("CPhysicsSystemController.Null().IsNull()").GetBool());
+    EXPECT_TRUE(ScriptValue("CEntity.IsNull(CPhysicsSystemController(5).GetRootEntity())").GetBool());
+    EXPECT_EQ(Error("CPhysicsSystemController.Null().GetRootEntity();"), "Invalid Instance Type");
+}
 } // namespace
