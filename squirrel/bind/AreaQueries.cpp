@@ -19,6 +19,8 @@
 #include "engine/world/EntityStaticMesh.h"
 #include "engine/physics/PhysicsObject.h"
 #include "engine/physics/PhysicsRagdoll.h"
+#include "engine/physics/PhysicsConversions.h"
+#include "platform/havok/KitBody.h"
 #include "engine/physics/PhysicsSystemController.h"
 #include "engine/world/EntityProxy.h"
 #include "engine/physics/PhysicsConstraintListener.h"
@@ -153,6 +155,18 @@ std::vector<SCollected> CollectObjects(const Vec3& point, float range)
                             collected.push_back({object->InternalGetEntity(), object->InternalGetPrivateId(), d});
                     });
     return collected;
+}
+
+// Where an explosion pushes a map object from: a ragdoll bone's body for a
+// bone object, else the entity's centre of mass.
+Vec3 ObjectPosition(CEntity& entity, int bone)
+{
+    auto* mesh = bone >= 0 ? CEntitiesManager::LiveAs<CEntitySkinnedMesh>(&entity, CEntitiesManager::MaskSkinnedMesh)
+                           : nullptr;
+    CPhysicsRagdoll* ragdoll = mesh ? mesh->GetRagdoll() : nullptr;
+    if (const hkpRigidBody* body = ragdoll ? ragdoll->GetRigidBodyForRagdollBone(bone) : nullptr)
+        return HavokVectorToVec3(body->getPosition());
+    return entity.GetCenterOfMass();
 }
 
 CScriptObject RootFunction(const char* name) { return GetScriptHostRootTable().GetSubElement(name); }
@@ -505,7 +519,7 @@ void DoExplosion(float x, float y, float z, float damage, float radius, float fo
                                           .ReturnValue()
                                           .GetBool())
             continue;
-        const Vec3 p = c.m_entity->GetCenterOfMass();
+        const Vec3 p = ObjectPosition(*c.m_entity, c.m_privateId);
         const float distance = c.m_privateId == -1 ? std::sqrt(c.m_distanceSq) : std::sqrt(LengthSq(p - o));
         const float f = std::max(0.0f, 1.0f - distance / radius);
         CScriptObject templ = object.GetSubElement("qm_Template");
