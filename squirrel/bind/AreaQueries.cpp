@@ -161,8 +161,8 @@ std::vector<SCollected> CollectObjects(const Vec3& point, float range)
 // bone object, else the entity's centre of mass.
 Vec3 ObjectPosition(CEntity& entity, int bone)
 {
-    auto* mesh = bone >= 0 ? CEntitiesManager::LiveAs<CEntitySkinnedMesh>(&entity, CEntitiesManager::MaskSkinnedMesh)
-                           : nullptr;
+    auto* mesh =
+        bone >= 0 ? CEntitiesManager::LiveAs<CEntitySkinnedMesh>(&entity, CEntitiesManager::MaskSkinnedMesh) : nullptr;
     CPhysicsRagdoll* ragdoll = mesh ? mesh->GetRagdoll() : nullptr;
     if (const hkpRigidBody* body = ragdoll ? ragdoll->GetRigidBodyForRagdollBone(bone) : nullptr)
         return HavokVectorToVec3(body->getPosition());

@@ -11,7 +11,9 @@
 #include "engine/world/Entity.h"
 #include "engine/world/EntitiesMap.h"
 #include "squirrel/bind/AgentManager.h"
+#include "engine/movement/NPCMoveBehavior.h"
 #include "src/pathlib/PathfindManager.h"
+#include "tests/src/pathlib/PathlibTestSampleLevel.h"
 #include "tests/squirrel/bind/ManagersFixture.h"
 #include "tests/support/PointMapObject.h"
 #include "tests/support/TestWorld.h"
@@ -394,5 +396,26 @@ TEST_F(AreaQueriesTest, AControllerWithoutAnimationDataHasNoRootEntity)
     EXPECT_TRUE(ScriptValue("CPhysicsSystemController.Null().IsNull()").GetBool());
     EXPECT_TRUE(ScriptValue("CEntity.IsNull(CPhysicsSystemController(5).GetRootEntity())").GetBool());
     EXPECT_EQ(Error("CPhysicsSystemController.Null().GetRootEntity();"), "Invalid Instance Type");
+}
+TEST_F(AreaQueriesTest, TaskMoveAnswersHowFarThePathEndsFromItsTarget)
+{
+    ASSERT_TRUE(PathlibMakeSampleLevel(*GPathfindManager.GetNavmesh()));
+    const Vec3 from = PathlibSampleLevel::DetourFrom;
+    Spawn(1, from.x, from.y, from.z);
+    auto* npc = dynamic_cast<CNPCMoveBehavior*>(GWorld->GetAgent(1)->GetBehavior());
+    ASSERT_NE(npc, nullptr);
+    const std::string move = "CAgent.TaskMove(CAgent.GetById(1), ";
+    // Reachable: met as asked.
+    EXPECT_EQ(ScriptValue(move + "3.5, -4.5, 0, 0.5, 0, 0, -1)").GetFloat(), 0.0f);
+    // Inside the player's blocker (x 5..7, y -2..2): a substitute end short
+    // of it, and how far that end lies from the target.
+    const float shortBy = ScriptValue(move + "6, 0, 0, 0.5, 0, 8, -1)").GetFloat();
+    const TDynArray<Vec3>& path = npc->GetSteeringAgent().GetPathData().m_path;
+    ASSERT_GT(path.Count(), 0u);
+    EXPECT_GT(shortBy, 0.5f);
+    EXPECT_FLOAT_EQ(shortBy, (Vec3(6.0f, 0.0f, 0.0f) - path[path.Count() - 1]).Length());
+    // Without a substitute allowed: no path.
+    EXPECT_EQ(ScriptValue(move + "6, 0, 0, 0.5, 0, 0, -1)").GetFloat(), -1.0f);
+    GPathfindManager.GetNavmesh()->UnloadArea();
 }
 } // namespace
