@@ -416,6 +416,12 @@ TEST_F(AreaQueriesTest, TaskMoveAnswersHowFarThePathEndsFromItsTarget)
     EXPECT_FLOAT_EQ(shortBy, (Vec3(6.0f, 0.0f, 0.0f) - path[path.Count() - 1]).Length());
     // Without a substitute allowed: no path.
     EXPECT_EQ(ScriptValue(move + "6, 0, 0, 0.5, 0, 0, -1)").GetFloat(), -1.0f);
+    // Location tests with the NPC's path radius: the open floor, the blocker,
+    // and a spot 0.3 m from the blocker's edge that only a radius rules out.
+    const std::string safe = "CAgent.IsLocationSafe(CAgent.GetById(1), ";
+    EXPECT_TRUE(ScriptValue(safe + "3.5, -4.5, 0)").GetBool());
+    EXPECT_FALSE(ScriptValue(safe + "6, 0, 0)").GetBool());
+    EXPECT_FALSE(ScriptValue(safe + "4.7, 0, 0)").GetBool());
     GPathfindManager.GetNavmesh()->UnloadArea();
 }
 } // namespace
