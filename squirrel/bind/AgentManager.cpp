@@ -645,6 +645,81 @@ void SetDefaultLockOrientationShift(CCreatureMoveBehavior* behavior, float x, fl
 {
     behavior->SetDefaultLockOrientationShift(x, y, z);
 }
+
+// The operations only some creatures have: an NPC's, a flyer's or the
+// player's; the others do nothing and answer 0 or false.
+CNPCMoveBehavior* AsNPC(CCreatureMoveBehavior* behavior)
+{
+    return CMovementBehavior::IsNPC(behavior->GetType()) ? dynamic_cast<CNPCMoveBehavior*>(behavior) : nullptr;
+}
+CFlyerMovementBehavior* AsFlyer(CCreatureMoveBehavior* behavior)
+{
+    return CMovementBehavior::IsFlyer(behavior->GetType()) ? dynamic_cast<CFlyerMovementBehavior*>(behavior) : nullptr;
+}
+CPlayerMoveBehavior* AsPlayer(CCreatureMoveBehavior* behavior)
+{
+    return CMovementBehavior::IsPlayer(behavior->GetType()) ? dynamic_cast<CPlayerMoveBehavior*>(behavior) : nullptr;
+}
+Vec3 GetSteeringForce(CCreatureMoveBehavior* behavior)
+{
+    if (const CNPCMoveBehavior* npc = AsNPC(behavior))
+        return npc->GetSteeringForce();
+    if (const CFlyerMovementBehavior* flyer = AsFlyer(behavior))
+        return flyer->GetSteeringForce();
+    return Vec3(0.0f, 0.0f, 0.0f);
+}
+void SetMaxMovementMultiplier(CCreatureMoveBehavior* behavior, float value)
+{
+    if (CPlayerMoveBehavior* player = AsPlayer(behavior))
+        player->SetMaxMovementSpeed(value);
+}
+void SetJumpStrength(CCreatureMoveBehavior* behavior, float value)
+{
+    if (CPlayerMoveBehavior* player = AsPlayer(behavior))
+        player->SetJumpStrength(value);
+}
+void SetGravityMultiplier(CCreatureMoveBehavior* behavior, float value)
+{
+    if (CPlayerMoveBehavior* player = AsPlayer(behavior))
+        player->SetGravityMultiplier(value);
+}
+void ApproximateMovement(CCreatureMoveBehavior* behavior, bool on)
+{
+    if (CNPCMoveBehavior* npc = AsNPC(behavior))
+        npc->ApproximateMovement(on);
+}
+bool IsTurning(CCreatureMoveBehavior* behavior)
+{
+    if (const CNPCMoveBehavior* npc = AsNPC(behavior))
+        return npc->IsTurning();
+    const CFlyerMovementBehavior* flyer = AsFlyer(behavior);
+    return flyer && flyer->IsTurning();
+}
+// A setter of an NPC or a flyer, whichever the creature is.
+template <void (CNPCMoveBehavior::*Npc)(float), void (CFlyerMovementBehavior::*Flyer)(float)>
+void SetOfNPCOrFlyer(CCreatureMoveBehavior* behavior, float value)
+{
+    if (CNPCMoveBehavior* npc = AsNPC(behavior))
+        (npc->*Npc)(value);
+    else if (CFlyerMovementBehavior* flyer = AsFlyer(behavior))
+        (flyer->*Flyer)(value);
+}
+bool CanPerformCreatureEvasion(CCreatureMoveBehavior* behavior)
+{
+    CNPCMoveBehavior* npc = AsNPC(behavior);
+    return npc && npc->CanPerformCreatureEvasion();
+}
+void SetCollisionGroup(CCreatureMoveBehavior* behavior, unsigned group)
+{
+    if (CNPCMoveBehavior* npc = AsNPC(behavior))
+        npc->SetCollisionGroup(group);
+}
+unsigned GetCollisionTestDefaultFlags(CCreatureMoveBehavior* behavior)
+{
+    const CNPCMoveBehavior* npc = AsNPC(behavior);
+    return npc ? npc->GetCollisionTestDefaultFlags() : 0;
+}
+
 // The player's dash; other creatures do not dash.
 bool PerformDash(CCreatureMoveBehavior* behavior, float x, float y, float z)
 {
@@ -975,6 +1050,28 @@ void Register()
     AddCheckedMethod<C, &InWater, &LiveAs<C>>(creature, "InWater");
     AddCheckedMethod<C, &IsInterpolatingPosition, &LiveAs<C>>(creature, "IsInterpolatingPosition");
     AddCheckedMethod<C, &PerformDash, &LiveAs<C>>(creature, "PerformDash");
+    AddCheckedMethod<C, &GetSteeringForce, &LiveAs<C>>(creature, "GetSteeringForce");
+    AddCheckedMethod<C, &SetMaxMovementMultiplier, &LiveAs<C>>(creature, "SetMaxMovementMultiplier");
+    AddCheckedMethod<C, &SetJumpStrength, &LiveAs<C>>(creature, "SetJumpStrength");
+    AddCheckedMethod<C, &SetGravityMultiplier, &LiveAs<C>>(creature, "SetGravityMultiplier");
+    AddCheckedMethod<C, &ApproximateMovement, &LiveAs<C>>(creature, "ApproximateMovement");
+    AddCheckedMethod<C, &IsTurning, &LiveAs<C>>(creature, "IsTurning");
+    AddCheckedMethod<C, &SetOfNPCOrFlyer<&CNPCMoveBehavior::SetTurningRate, &CFlyerMovementBehavior::SetTurningRate>,
+                     &LiveAs<C>>(creature, "SetTurningRate");
+    AddCheckedMethod<C,
+                     &SetOfNPCOrFlyer<&CNPCMoveBehavior::SetTargetingRate, &CFlyerMovementBehavior::SetTargetingRate>,
+                     &LiveAs<C>>(creature, "SetTargetingRate");
+    AddCheckedMethod<C,
+                     &SetOfNPCOrFlyer<&CNPCMoveBehavior::SetMoveApproximationStaticConst,
+                                      &CFlyerMovementBehavior::SetMoveApproximationStaticConst>,
+                     &LiveAs<C>>(creature, "SetMoveApproximationStaticConst");
+    AddCheckedMethod<C,
+                     &SetOfNPCOrFlyer<&CNPCMoveBehavior::SetMoveApproximationDistanceConst,
+                                      &CFlyerMovementBehavior::SetMoveApproximationDistanceConst>,
+                     &LiveAs<C>>(creature, "SetMoveApproximationDistanceConst");
+    AddCheckedMethod<C, &CanPerformCreatureEvasion, &LiveAs<C>>(creature, "CanPerformCreatureEvasion");
+    AddCheckedMethod<C, &SetCollisionGroup, &LiveAs<C>>(creature, "SetCollisionGroup");
+    AddCheckedMethod<C, &GetCollisionTestDefaultFlags, &LiveAs<C>>(creature, "GetCollisionTestDefaultFlags");
 
     using F = CFlyerMovementBehavior;
     SqPlus::SQClassDefNoConstructor<F, C> flyer("CBehaviorFlyer", "CBehaviorCreature");

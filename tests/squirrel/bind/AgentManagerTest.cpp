@@ -354,6 +354,14 @@ TEST_F(ScriptAgentsTest, PlayerTuningAndSteeringSettingsReachTheirKindOnly)
     EXPECT_EQ(steering.GetConstant(2), 7.5f);
     EXPECT_EQ(steering.GetPathData().m_pathWeight, 3.0f);
 
+    // Operations of one kind of creature reach that kind alone.
+    EXPECT_EQ(Run("local pb = CAgent.GetById(1).GetCreatureBehavior(), nb = CAgent.GetById(2).GetCreatureBehavior();"
+                  "pb.SetMaxMovementMultiplier(1.5); nb.SetMaxMovementMultiplier(9);"
+                  "r = nb.GetCollisionTestDefaultFlags() + \" \" + pb.GetCollisionTestDefaultFlags() + \" \" + "
+                  "pb.IsTurning();"),
+              std::to_string(steering.m_testFlags) + " 0 false");
+    EXPECT_EQ(player->GetMaxMovementSpeed(), 1.5f);
+
     // A dummy mesh: the agent controls it.
     Run("CAgent.SetDummyMesh(CAgent.GetById(2));");
     ASSERT_NE(Agent(2)->GetEntity(), nullptr);
