@@ -50,6 +50,7 @@
 #include "engine/world/WorldStandIn.h"
 #include "core/packages/AsyncReader.h"
 #include "squirrel/bind/AgentManager.h"
+#include "squirrel/bind/CollisionPhantoms.h"
 #include "squirrel/host/ScriptInterface.h"
 #include "squirrel/host/SquirrelProfiler.h"
 
@@ -105,6 +106,7 @@ void CSystem::Shutdown()
     // geometry back while the managers live.
     CPhysicsSystemController::ShutdownAll();
     SquirrelBind::CAgentManager::DeleteScriptAgents();
+    SquirrelBind::CPhysicsManager::DeleteScriptPhantoms();
     delete GStartupCamera;
     GStartupCamera = nullptr;
     if (GWorld)

@@ -11,6 +11,12 @@
 #include "engine/movement/FlyerMoveBehavior.h"
 #include "engine/movement/MoveAgent.h"
 #include "engine/movement/NPCMoveBehavior.h"
+#include "engine/movement/PlayerMoveBehavior.h"
+#include "engine/physics/PlayerPhysicsCharacter.h"
+#include "engine/blendtree/BlendTreeCreatureController.h"
+#include "engine/blendtree/BlendTreePlayerController.h"
+#include "engine/blendtree/BlendTreeStationaryGun.h"
+#include "engine/console/CVar.h"
 #include "engine/movement/SteeringAgent.h"
 #include "engine/physics/ForceInfo.h"
 #include "engine/physics/PhysicsSystemController.h"
@@ -26,7 +32,10 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
+
+extern CVar VMoveSpeed; // "g_player_speed"
 
 namespace SquirrelBind
 {
@@ -281,6 +290,129 @@ void RemoveOccluder(int id)
         GPathfindManager.DestroyOccluder(id);
 }
 
+CEntity* SetDummyMesh(CMoveAgent* agent)
+{
+    if (!(agent = LiveAgent(agent)) || !GWorld)
+        return nullptr;
+    CEntity* entity = CEntity::CreateDummyEntity();
+    entity->Attach(GWorld);
+    agent->ControlEntity(entity);
+    return entity;
+}
+
+bool IsLocationSafe(CMoveAgent* agent, float x, float y, float z)
+{
+    if (!(agent = LiveAgent(agent)))
+        return false;
+    float radius = 0.0f;
+    unsigned flags = 0;
+    if (CNPCMoveBehavior* npc = NPCPart<CNPCMoveBehavior>(agent))
+    {
+        const PathLib::CPathfindData& data = npc->GetSteeringAgent().GetPathData();
+        radius = data.m_radius;
+        flags = data.m_testFlags;
+    }
+    return GPathfindManager.TestLocation(Vec3(x, y, z), radius, flags, 0xFFFFFFFFu);
+}
+
+namespace
+{
+CPlayerMoveBehavior* PlayerPart(CMoveAgent* agent)
+{
+    agent = LiveAgent(agent);
+    return agent && CMovementBehavior::IsPlayer(agent->GetBehaviorType())
+               ? dynamic_cast<CPlayerMoveBehavior*>(agent->GetBehavior())
+               : nullptr;
+}
+
+CCreatureBlendTreeController* CreatureController(CMoveAgent* agent)
+{
+    CMovementBehavior* behavior = BehaviorOf(agent);
+    CBlendTreeController* controller = behavior ? behavior->GetBlendTreeController() : nullptr;
+    return controller ? controller->AsCreatureBlendTreeController() : nullptr;
+}
+} // namespace
+
+void SetRotationSpeedMultiplier(CMoveAgent* agent, float value)
+{
+    if (CPlayerMoveBehavior* player = PlayerPart(agent))
+        player->SetRotationSpeedMultiplier(value);
+}
+
+void SetPlayerMaxMovementSpeedWhenJump(CMoveAgent* agent, float value)
+{
+    CPlayerMoveBehavior* player = PlayerPart(agent);
+    if (CPlayerPhysicsCharacter* character = player ? player->GetCharacter() : nullptr)
+        character->m_maxSpeedWhenJumping = value * VMoveSpeed.GetFloat();
+}
+
+void SetPlayerInertiaDamping(CMoveAgent* agent, float value)
+{
+    CPlayerMoveBehavior* player = PlayerPart(agent);
+    if (auto* tree = player ? dynamic_cast<CPlayerBlendTreeController*>(player->GetBlendTreeController()) : nullptr)
+        tree->SetInertiaDampingScale(value);
+}
+
+void SetPlayerForceCrouchDisabled(CMoveAgent* agent, bool on)
+{
+    if (CPlayerMoveBehavior* player = PlayerPart(agent))
+        player->SetForceCrouchDisabled(on);
+}
+
+void SetPlayerForceCrouch(CMoveAgent* agent, bool on)
+{
+    if (CPlayerMoveBehavior* player = PlayerPart(agent))
+        player->SetForceCrouch(on);
+}
+
+bool IsPlayerCrouching(CMoveAgent* agent)
+{
+    const CPlayerMoveBehavior* player = PlayerPart(agent);
+    return player && player->IsCrouching();
+}
+
+void InitializeCreatureLookAtSolver(CMoveAgent* agent, int index, const char* bone, float x, float y, float z,
+                                    float angleDegrees)
+{
+    constexpr float Radian = 0.017453292f;
+    if (CCreatureBlendTreeController* tree = CreatureController(agent))
+        tree->InitializeLookAtSolver(index, bone ? bone : "", Vec3(x, y, z), angleDegrees * Radian);
+}
+
+void SetCreatureLookAtTarget(CMoveAgent* agent, int index, float x, float y, float z)
+{
+    if (CCreatureBlendTreeController* tree = CreatureController(agent))
+        tree->SetLookAtSolverTarget(index, Vec3(x, y, z));
+}
+
+void SetLookAtSolverEnabled(CMoveAgent* agent, int index, bool enabled, int flags)
+{
+    if (CCreatureBlendTreeController* tree = CreatureController(agent))
+        tree->SetLookAtSolverEnabled(index, enabled, flags);
+}
+
+void SetCreatureLookAtLimits(CMoveAgent* agent, int index, float left, float right, float up, float down)
+{
+    if (CCreatureBlendTreeController* tree = CreatureController(agent))
+        tree->SetLookAtSolverLimits(index, left, right, up, down);
+}
+
+void SetCreatureLookAtEyesPosition(CMoveAgent* agent, int index, float x, float y, float z)
+{
+    if (CCreatureBlendTreeController* tree = CreatureController(agent))
+        tree->SetLookAtSolverEyesPosition(index, Vec3(x, y, z));
+}
+
+void SetStationaryGunAngleLimits(CMoveAgent* agent, float yawLimit, float pitchLimit, float yawSensitivity,
+                                 float pitchSensitivity, float smoothing)
+{
+    agent = LiveAgent(agent);
+    if (!agent || !CMovementBehavior::IsAnimable(agent->GetBehaviorType()))
+        return;
+    if (auto* gun = dynamic_cast<CStationaryGunBlendTreeController*>(agent->GetBehavior()->GetBlendTreeController()))
+        gun->SetAngleLimits(yawLimit, pitchLimit, yawSensitivity, pitchSensitivity, smoothing);
+}
+
 namespace
 {
 // --- CAgent's own accessors ---
@@ -438,6 +570,27 @@ void RegisterAttachment(CMovementBehavior* behavior, const char* name, int agent
     behavior->RegisterAttachment(String(name), agentId);
 }
 
+bool PlayBlendedAnimation(CMovementBehavior* behavior, const char* name, unsigned index, float weight)
+{
+    return behavior->PlayBlendedAnimation(String(name), index, weight);
+}
+bool PlayComplexAnimation(CMovementBehavior* behavior, const char* name, float weight)
+{
+    return behavior->PlayComplexAnimation(String(name), weight);
+}
+bool SetPose(CMovementBehavior* behavior, const char* name) { return behavior->SetPose(String(name)); }
+bool PlayCustomAnimationFile(CMovementBehavior* behavior, const char* name, float speed, bool loop)
+{
+    return behavior->PlayCustomAnimationFile(String(name), speed, loop);
+}
+std::string GetCurrentAnimationSet(CMovementBehavior* behavior) { return behavior->GetCurrentAnimationSet().c_str(); }
+// A force record from script; nothing for null.
+void ApplyForce(CMovementBehavior* behavior, CForceInfo* force, bool set, int priority)
+{
+    if (force)
+        behavior->ApplyForce(*force, set, priority);
+}
+
 // --- CBehaviorCreature ---
 float GetYawOrientation(CCreatureMoveBehavior* behavior) { return behavior->GetYaw(); }
 CSteeringAgent* GetSteeringAgent(CCreatureMoveBehavior* behavior)
@@ -467,6 +620,113 @@ float GetAimPitch(CCreatureMoveBehavior* behavior) { return behavior->GetAimPitc
 void SetAimPitch(CCreatureMoveBehavior* behavior, float pitch) { behavior->SetAimPitch(pitch); }
 Vec3 GetControlState(CCreatureMoveBehavior* behavior) { return behavior->GetControls(); }
 bool IsKeyframed(CCreatureMoveBehavior* behavior) { return behavior->IsKeyframed(); }
+
+void UpdateVisibility(CCreatureMoveBehavior* behavior) { behavior->ForceUpdateVisibility(); }
+void ResetVisibility(CCreatureMoveBehavior* behavior) { behavior->ResetVisibility(); }
+bool Serialize(CCreatureMoveBehavior* behavior, CScriptObject table) { return behavior->Serialize(table); }
+bool Deserialize(CCreatureMoveBehavior* behavior, CScriptObject table) { return behavior->Deserialize(table); }
+void OverrideAnimationSpeed(CCreatureMoveBehavior* behavior, float speed) { behavior->OverrideAnimationSpeed(speed); }
+void OverrideAnimationWeight(CCreatureMoveBehavior* behavior, float weight)
+{
+    behavior->OverrideAnimationWeight(weight);
+}
+bool OnGround(CCreatureMoveBehavior* behavior)
+{
+    CPhysicsCharacter* character = behavior->GetPhysicsCharacter();
+    return character && character->IsOnGround();
+}
+bool InWater(CCreatureMoveBehavior* behavior)
+{
+    const CPhysicsCharacter* character = behavior->GetPhysicsCharacter();
+    return character && character->IsInWater();
+}
+bool IsInterpolatingPosition(CCreatureMoveBehavior* behavior) { return behavior->IsInterpolatingPosition(); }
+void SetDefaultLockOrientationShift(CCreatureMoveBehavior* behavior, float x, float y, float z)
+{
+    behavior->SetDefaultLockOrientationShift(x, y, z);
+}
+
+// The operations only some creatures have: an NPC's, a flyer's or the
+// player's; the others do nothing and answer 0 or false.
+CNPCMoveBehavior* AsNPC(CCreatureMoveBehavior* behavior)
+{
+    return CMovementBehavior::IsNPC(behavior->GetType()) ? dynamic_cast<CNPCMoveBehavior*>(behavior) : nullptr;
+}
+CFlyerMovementBehavior* AsFlyer(CCreatureMoveBehavior* behavior)
+{
+    return CMovementBehavior::IsFlyer(behavior->GetType()) ? dynamic_cast<CFlyerMovementBehavior*>(behavior) : nullptr;
+}
+CPlayerMoveBehavior* AsPlayer(CCreatureMoveBehavior* behavior)
+{
+    return CMovementBehavior::IsPlayer(behavior->GetType()) ? dynamic_cast<CPlayerMoveBehavior*>(behavior) : nullptr;
+}
+Vec3 GetSteeringForce(CCreatureMoveBehavior* behavior)
+{
+    if (const CNPCMoveBehavior* npc = AsNPC(behavior))
+        return npc->GetSteeringForce();
+    if (const CFlyerMovementBehavior* flyer = AsFlyer(behavior))
+        return flyer->GetSteeringForce();
+    return Vec3(0.0f, 0.0f, 0.0f);
+}
+void SetMaxMovementMultiplier(CCreatureMoveBehavior* behavior, float value)
+{
+    if (CPlayerMoveBehavior* player = AsPlayer(behavior))
+        player->SetMaxMovementSpeed(value);
+}
+void SetJumpStrength(CCreatureMoveBehavior* behavior, float value)
+{
+    if (CPlayerMoveBehavior* player = AsPlayer(behavior))
+        player->SetJumpStrength(value);
+}
+void SetGravityMultiplier(CCreatureMoveBehavior* behavior, float value)
+{
+    if (CPlayerMoveBehavior* player = AsPlayer(behavior))
+        player->SetGravityMultiplier(value);
+}
+void ApproximateMovement(CCreatureMoveBehavior* behavior, bool on)
+{
+    if (CNPCMoveBehavior* npc = AsNPC(behavior))
+        npc->ApproximateMovement(on);
+}
+bool IsTurning(CCreatureMoveBehavior* behavior)
+{
+    if (const CNPCMoveBehavior* npc = AsNPC(behavior))
+        return npc->IsTurning();
+    const CFlyerMovementBehavior* flyer = AsFlyer(behavior);
+    return flyer && flyer->IsTurning();
+}
+// A setter of an NPC or a flyer, whichever the creature is.
+template <void (CNPCMoveBehavior::*Npc)(float), void (CFlyerMovementBehavior::*Flyer)(float)>
+void SetOfNPCOrFlyer(CCreatureMoveBehavior* behavior, float value)
+{
+    if (CNPCMoveBehavior* npc = AsNPC(behavior))
+        (npc->*Npc)(value);
+    else if (CFlyerMovementBehavior* flyer = AsFlyer(behavior))
+        (flyer->*Flyer)(value);
+}
+bool CanPerformCreatureEvasion(CCreatureMoveBehavior* behavior)
+{
+    CNPCMoveBehavior* npc = AsNPC(behavior);
+    return npc && npc->CanPerformCreatureEvasion();
+}
+void SetCollisionGroup(CCreatureMoveBehavior* behavior, unsigned group)
+{
+    if (CNPCMoveBehavior* npc = AsNPC(behavior))
+        npc->SetCollisionGroup(group);
+}
+unsigned GetCollisionTestDefaultFlags(CCreatureMoveBehavior* behavior)
+{
+    const CNPCMoveBehavior* npc = AsNPC(behavior);
+    return npc ? npc->GetCollisionTestDefaultFlags() : 0;
+}
+
+// The player's dash; other creatures do not dash.
+bool PerformDash(CCreatureMoveBehavior* behavior, float x, float y, float z)
+{
+    auto* player =
+        CMovementBehavior::IsPlayer(behavior->GetType()) ? dynamic_cast<CPlayerMoveBehavior*>(behavior) : nullptr;
+    return player && player->PerformDash(Vec3(x, y, z));
+}
 
 // --- CBehaviorFlyer ---
 float GetVelocityScalar(CFlyerMovementBehavior* flyer) { return flyer->GetVelocity().Length(); }
@@ -498,6 +758,16 @@ bool RotateTo(CCustomMoveBehavior* behavior, float x, float y, float z, float ma
     return behavior->RotateTo(Vec3(x, y, z), maxDegreesPerSecond);
 }
 
+void MoveInLocalSpace(CCustomMoveBehavior* behavior, float x, float y, float z)
+{
+    behavior->MoveInLocalSpace(Vec3(x, y, z));
+}
+bool Rotate(CCustomMoveBehavior* behavior, float w, float x, float y, float z, float maxDegreesPerSecond)
+{
+    return behavior->Rotate(Quaternion(w, x, y, z), maxDegreesPerSecond);
+}
+void SetUpdateable(CCustomMoveBehavior* behavior, bool on) { behavior->SetUpdateable(on); }
+
 // --- CSteeringAgent: live while its NPC's behaviour is ---
 CSteeringAgent* LiveSteering(CSteeringAgent* steering)
 {
@@ -519,6 +789,15 @@ float GetPathDistanceToTarget(CSteeringAgent* steering)
     const Vec3& at = steering->GetPathData().m_start;
     return Vec2(last.x - at.x, last.y - at.y).Length();
 }
+
+void SetPathWeight(CSteeringAgent* steering, float weight) { steering->GetPathData().SetPathWeight(weight); }
+float CheckTargetReachable(CSteeringAgent* steering, float x, float y, float z, float radius)
+{
+    return steering->CheckTargetReachable(Vec3(x, y, z), radius);
+}
+void SetConstant(CSteeringAgent* steering, unsigned index, float value) { steering->SetConstant(index, value); }
+void ResetMovement(CSteeringAgent* steering) { steering->ResetMovement(); }
+void DontUseAnimturnOnMove(CSteeringAgent* steering) { steering->DontUseAnimturnOnMove(); }
 
 // --- Records ---
 SQInteger ForceInfoRelease(SQUserPointer record, SQInteger)
@@ -664,6 +943,19 @@ void Register()
         .StaticFunc(&CreateOccluder, "CreateOccluder")
         .StaticFunc(&CreateOccluderFromBBox, "CreateOccluderFromBBox")
         .StaticFunc(&RemoveOccluder, "RemoveOccluder")
+        .StaticFunc(&SetDummyMesh, "SetDummyMesh")
+        .StaticFunc(&IsLocationSafe, "IsLocationSafe")
+        .StaticFunc(&SetRotationSpeedMultiplier, "SetRotationSpeedMultiplier")
+        .StaticFunc(&SetPlayerMaxMovementSpeedWhenJump, "SetPlayerMaxMovementSpeedWhenJump")
+        .StaticFunc(&SetPlayerInertiaDamping, "SetPlayerInertiaDamping")
+        .StaticFunc(&SetPlayerForceCrouchDisabled, "SetPlayerForceCrouchDisabled")
+        .StaticFunc(&SetPlayerForceCrouch, "SetPlayerForceCrouch")
+        .StaticFunc(&IsPlayerCrouching, "IsPlayerCrouching")
+        .StaticFunc(&InitializeCreatureLookAtSolver, "InitializeCreatureLookAtSolver")
+        .StaticFunc(&SetCreatureLookAtTarget, "SetCreatureLookAtTarget")
+        .StaticFunc(&SetLookAtSolverEnabled, "SetLookAtSolverEnabled")
+        .StaticFunc(&SetCreatureLookAtLimits, "SetCreatureLookAtLimits")
+        .StaticFunc(&SetStationaryGunAngleLimits, "SetStationaryGunAngleLimits")
         .StaticFunc(&Null<CMoveAgent>, "Null")
         .StaticFunc(
             +[](CMoveAgent* a) { return LiveAgent(a) == nullptr; }, "IsNull");
@@ -714,6 +1006,15 @@ void Register()
     AddCheckedMethod<B, &IsAnimationPlaying, &LiveAs<B>>(behavior, "IsAnimationPlaying");
     AddCheckedMethod<B, &DoCustomAnimationEvent, &LiveAs<B>>(behavior, "DoCustomAnimationEvent");
     AddCheckedMethod<B, &RegisterAttachment, &LiveAs<B>>(behavior, "RegisterAttachment");
+    AddCheckedMethod<B, &PlayBlendedAnimation, &LiveAs<B>>(behavior, "PlayBlendedAnimation");
+    AddCheckedMethod<B, &PlayComplexAnimation, &LiveAs<B>>(behavior, "PlayComplexAnimation");
+    AddCheckedMethod<B, &SetPose, &LiveAs<B>>(behavior, "SetPose");
+    AddCheckedMethod<B, &PlayCustomAnimationFile, &LiveAs<B>>(behavior, "PlayCustomAnimationFile");
+    AddCheckedMethod<B, &GetCurrentAnimationSet, &LiveAs<B>>(behavior, "GetCurrentAnimationSet");
+    AddCheckedMethod<B, &B::ScriptGetAnimationLength_R, &LiveAs<B>>(behavior, "GetAnimationLength_R");
+    AddCheckedMethod<B, &B::ScriptGetAnimationTransposition, &LiveAs<B>>(behavior, "GetAnimationTransposition");
+    AddCheckedMethod<B, &B::ScriptGetBlendTreePrivateValueId, &LiveAs<B>>(behavior, "GetBlendTreePrivateValueId");
+    AddCheckedMethod<B, &B::ScriptSetBlendTreePrivateValue, &LiveAs<B>>(behavior, "SetBlendTreePrivateValue");
     AddCheckedMethod<B, &B::ScriptSetCurrentAnimationSpeed, &LiveAs<B>>(behavior, "SetCurrentAnimationSpeed");
     AddCheckedMethod<B, &B::ScriptSetAnimationSpeed, &LiveAs<B>>(behavior, "SetAnimationSpeed");
     AddCheckedMethod<B, &B::ScriptGetAnimationLength, &LiveAs<B>>(behavior, "GetAnimationLength");
@@ -737,6 +1038,40 @@ void Register()
     AddCheckedMethod<C, &GetControlState, &LiveAs<C>>(creature, "GetControlState");
     AddCheckedMethod<C, &IsKeyframed, &LiveAs<C>>(creature, "IsKeyframed");
     AddCheckedMethod<C, &GetYawOrientation, &LiveAs<C>>(creature, "GetYawOrientation");
+    AddCheckedMethod<C, &ApplyForce, &LiveAs<C>>(creature, "ApplyForce");
+    AddCheckedMethod<C, &SetDefaultLockOrientationShift, &LiveAs<C>>(creature, "SetDefaultLockOrientationShift");
+    AddCheckedMethod<C, &UpdateVisibility, &LiveAs<C>>(creature, "UpdateVisibility");
+    AddCheckedMethod<C, &ResetVisibility, &LiveAs<C>>(creature, "ResetVisibility");
+    AddCheckedMethod<C, &Serialize, &LiveAs<C>>(creature, "Serialize");
+    AddCheckedMethod<C, &Deserialize, &LiveAs<C>>(creature, "Deserialize");
+    AddCheckedMethod<C, &OverrideAnimationSpeed, &LiveAs<C>>(creature, "OverrideAnimationSpeed");
+    AddCheckedMethod<C, &OverrideAnimationWeight, &LiveAs<C>>(creature, "OverrideAnimationWeight");
+    AddCheckedMethod<C, &OnGround, &LiveAs<C>>(creature, "OnGround");
+    AddCheckedMethod<C, &InWater, &LiveAs<C>>(creature, "InWater");
+    AddCheckedMethod<C, &IsInterpolatingPosition, &LiveAs<C>>(creature, "IsInterpolatingPosition");
+    AddCheckedMethod<C, &PerformDash, &LiveAs<C>>(creature, "PerformDash");
+    AddCheckedMethod<C, &GetSteeringForce, &LiveAs<C>>(creature, "GetSteeringForce");
+    AddCheckedMethod<C, &SetMaxMovementMultiplier, &LiveAs<C>>(creature, "SetMaxMovementMultiplier");
+    AddCheckedMethod<C, &SetJumpStrength, &LiveAs<C>>(creature, "SetJumpStrength");
+    AddCheckedMethod<C, &SetGravityMultiplier, &LiveAs<C>>(creature, "SetGravityMultiplier");
+    AddCheckedMethod<C, &ApproximateMovement, &LiveAs<C>>(creature, "ApproximateMovement");
+    AddCheckedMethod<C, &IsTurning, &LiveAs<C>>(creature, "IsTurning");
+    AddCheckedMethod<C, &SetOfNPCOrFlyer<&CNPCMoveBehavior::SetTurningRate, &CFlyerMovementBehavior::SetTurningRate>,
+                     &LiveAs<C>>(creature, "SetTurningRate");
+    AddCheckedMethod<C,
+                     &SetOfNPCOrFlyer<&CNPCMoveBehavior::SetTargetingRate, &CFlyerMovementBehavior::SetTargetingRate>,
+                     &LiveAs<C>>(creature, "SetTargetingRate");
+    AddCheckedMethod<C,
+                     &SetOfNPCOrFlyer<&CNPCMoveBehavior::SetMoveApproximationStaticConst,
+                                      &CFlyerMovementBehavior::SetMoveApproximationStaticConst>,
+                     &LiveAs<C>>(creature, "SetMoveApproximationStaticConst");
+    AddCheckedMethod<C,
+                     &SetOfNPCOrFlyer<&CNPCMoveBehavior::SetMoveApproximationDistanceConst,
+                                      &CFlyerMovementBehavior::SetMoveApproximationDistanceConst>,
+                     &LiveAs<C>>(creature, "SetMoveApproximationDistanceConst");
+    AddCheckedMethod<C, &CanPerformCreatureEvasion, &LiveAs<C>>(creature, "CanPerformCreatureEvasion");
+    AddCheckedMethod<C, &SetCollisionGroup, &LiveAs<C>>(creature, "SetCollisionGroup");
+    AddCheckedMethod<C, &GetCollisionTestDefaultFlags, &LiveAs<C>>(creature, "GetCollisionTestDefaultFlags");
 
     using F = CFlyerMovementBehavior;
     SqPlus::SQClassDefNoConstructor<F, C> flyer("CBehaviorFlyer", "CBehaviorCreature");
@@ -757,6 +1092,11 @@ void Register()
     steering.StaticFunc(
         +[](CSteeringAgent* s) { return LiveSteering(s) == nullptr; }, "IsNull");
     AddCheckedMethod<CSteeringAgent, &GetPathDistanceToTarget, &LiveSteering>(steering, "GetPathDistanceToTarget");
+    AddCheckedMethod<CSteeringAgent, &SetPathWeight, &LiveSteering>(steering, "SetPathWeight");
+    AddCheckedMethod<CSteeringAgent, &CheckTargetReachable, &LiveSteering>(steering, "CheckTargetReachable");
+    AddCheckedMethod<CSteeringAgent, &SetConstant, &LiveSteering>(steering, "SetConstant");
+    AddCheckedMethod<CSteeringAgent, &ResetMovement, &LiveSteering>(steering, "ResetMovement");
+    AddCheckedMethod<CSteeringAgent, &DontUseAnimturnOnMove, &LiveSteering>(steering, "DontUseAnimturnOnMove");
 
     SqPlus::SQClassDef<SAgentVector> view("CAgentVector");
     view.RawFunc(&AgentVectorGet, "_get", "*").RawFunc(&AgentVectorSet, "_set", "*");
@@ -773,6 +1113,10 @@ void RegisterCustom()
     AddCheckedMethod<U, &SetCustomFunction, &LiveAs<U>>(custom, "SetCustomFunction");
     AddCheckedMethod<U, &MoveTo, &LiveAs<U>>(custom, "MoveTo");
     AddCheckedMethod<U, &RotateTo, &LiveAs<U>>(custom, "RotateTo");
+    AddCheckedMethod<U, &ApplyForce, &LiveAs<U>>(custom, "ApplyForce");
+    AddCheckedMethod<U, &MoveInLocalSpace, &LiveAs<U>>(custom, "MoveInLocalSpace");
+    AddCheckedMethod<U, &Rotate, &LiveAs<U>>(custom, "Rotate");
+    AddCheckedMethod<U, &SetUpdateable, &LiveAs<U>>(custom, "SetUpdateable");
 }
 } // namespace CAgentManager
 } // namespace SquirrelBind

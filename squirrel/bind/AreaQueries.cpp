@@ -15,11 +15,23 @@
 #include "engine/world/Entity.h"
 #include "engine/world/EntitiesMap.h"
 #include "engine/world/World.h"
+#include "engine/world/AreaTrigger.h"
+#include "engine/world/EntityStaticMesh.h"
+#include "engine/physics/PhysicsObject.h"
+#include "engine/physics/PhysicsRagdoll.h"
+#include "engine/physics/PhysicsConversions.h"
+#include "platform/havok/KitBody.h"
+#include "engine/physics/PhysicsSystemController.h"
+#include "engine/world/EntityProxy.h"
+#include "engine/physics/PhysicsConstraintListener.h"
+#include "engine/world/EntitySkinnedMesh.h"
+#include "squirrel/bind/EntitiesManagerShared.h"
 #include "squirrel/bind/ScriptMethods.h"
 #include "squirrel/host/ScriptCall.h"
 #include "squirrel/host/ScriptInterface.h"
 #include "squirrel/host/SqPlusDispatch.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -143,6 +155,18 @@ std::vector<SCollected> CollectObjects(const Vec3& point, float range)
                             collected.push_back({object->InternalGetEntity(), object->InternalGetPrivateId(), d});
                     });
     return collected;
+}
+
+// Where an explosion pushes a map object from: a ragdoll bone's body for a
+// bone object, else the entity's centre of mass.
+Vec3 ObjectPosition(CEntity& entity, int bone)
+{
+    auto* mesh =
+        bone >= 0 ? CEntitiesManager::LiveAs<CEntitySkinnedMesh>(&entity, CEntitiesManager::MaskSkinnedMesh) : nullptr;
+    CPhysicsRagdoll* ragdoll = mesh ? mesh->GetRagdoll() : nullptr;
+    if (const hkpRigidBody* body = ragdoll ? ragdoll->GetRigidBodyForRagdollBone(bone) : nullptr)
+        return HavokVectorToVec3(body->getPosition());
+    return entity.GetCenterOfMass();
 }
 
 CScriptObject RootFunction(const char* name) { return GetScriptHostRootTable().GetSubElement(name); }
@@ -285,24 +309,25 @@ void CheckPickup(CScriptObject function, float x, float y, float z)
     CallForTouched(function, touched, false);
 }
 
-void FindObjectsInRange(CScriptObject function, float x, float y, float z, float minRange, float maxRange,
-                        unsigned excludedId)
+namespace
 {
-    const Vec3 point(x, y, z);
-    const float minSq = minRange * minRange;
-    const float maxSq = maxRange * maxRange;
+// The creatures' middle points and the map objects' centres of mass in the
+// box that accept takes, reported as FindObjectsInRange says; each agent is
+// looked up again before its call.
+template <class TAccept>
+void FindObjects(const CScriptObject& function, const Box& query, unsigned excludedId, TAccept&& accept)
+{
     std::vector<STouched> agents;
-    WalkAgents(x - maxRange, x + maxRange,
+    WalkAgents(query.min.x, query.max.x,
                [&](const CMoveAgent& agent)
                {
                    const Vec3& p = agent.GetPosition();
                    const float bottom = CylinderBottom(agent);
-                   if (!CMovementBehavior::IsCreature(agent.GetBehaviorType()) || p.y < y - maxRange ||
-                       p.y > y + maxRange || bottom < z - maxRange || bottom > z + maxRange ||
+                   if (!CMovementBehavior::IsCreature(agent.GetBehaviorType()) || p.y < query.min.y ||
+                       p.y > query.max.y || bottom < query.min.z || bottom > query.max.z ||
                        static_cast<unsigned>(agent.GetId()) == excludedId)
                        return;
-                   const float d = LengthSq(Vec3(p.x, p.y, bottom + 0.5f * agent.GetHeight()) - point);
-                   if (d >= minSq && d <= maxSq)
+                   if (accept(Vec3(p.x, p.y, bottom + 0.5f * agent.GetHeight())))
                        agents.push_back({agent.GetId(), 0.0f});
                });
     for (const STouched& t : agents)
@@ -316,7 +341,6 @@ void FindObjectsInRange(CScriptObject function, float x, float y, float z, float
         int m_privateId;
     };
     std::vector<SFound> objects;
-    const Box query(point - Vec3(maxRange, maxRange, maxRange), point + Vec3(maxRange, maxRange, maxRange));
     VisitMapObjects(query,
                     [&](const CEntityMapObject* object)
                     {
@@ -326,8 +350,7 @@ void FindObjectsInRange(CScriptObject function, float x, float y, float z, float
                         const int k = entity->GetAgent();
                         if (excludedId != 0xFFFFFFFFu && static_cast<unsigned>(k) == excludedId)
                             return;
-                        const float d = LengthSq(entity->GetCenterOfMass() - point);
-                        if (d >= minSq && d <= maxSq)
+                        if (accept(entity->GetCenterOfMass()))
                             objects.push_back({k, entity->GetId(), object->InternalGetPrivateId()});
                     });
     for (const SFound& o : objects)
@@ -337,6 +360,94 @@ void FindObjectsInRange(CScriptObject function, float x, float y, float z, float
             .Argument(o.m_agentId)
             .Argument(o.m_entityId)
             .Argument(o.m_privateId);
+}
+} // namespace
+
+void FindObjectsInRange(CScriptObject function, float x, float y, float z, float minRange, float maxRange,
+                        unsigned excludedId)
+{
+    const Vec3 point(x, y, z);
+    const float minSq = minRange * minRange;
+    const float maxSq = maxRange * maxRange;
+    const Box query(point - Vec3(maxRange, maxRange, maxRange), point + Vec3(maxRange, maxRange, maxRange));
+    FindObjects(function, query, excludedId,
+                [&](const Vec3& q)
+                {
+                    const float d = LengthSq(q - point);
+                    return d >= minSq && d <= maxSq;
+                });
+}
+
+void FindObjectsInCone(CScriptObject function, float x, float y, float z, float length, float dx, float dy, float dz,
+                       float nearRadius, float farRadius, unsigned excludedId)
+{
+    // A far radius not above the near one makes no cone (its apex would lie
+    // at infinity or ahead): nothing is reported.
+    if (!(farRadius > nearRadius) || !(length > 0.0f))
+        return;
+    const Vec3 origin(x, y, z);
+    Vec3 u(dx, dy, dz);
+    const float uLength = std::sqrt(LengthSq(u));
+    if (uLength > 1e-7f)
+        u = u * (1.0f / uLength);
+    // The apex lies g behind the origin; the half angle's tangent is
+    // nearRadius / g, that is (farRadius - nearRadius) / length, which holds
+    // for a pointed cone (near radius 0) too.
+    const float g = length * nearRadius / (farRadius - nearRadius);
+    const Vec3 apex = origin - u * g;
+    const float limit = std::cos(std::atan((farRadius - nearRadius) / length));
+    const Vec3 farCentre = apex + u * (length + g);
+    const float widen = farRadius + nearRadius;
+    const Vec3 low(std::min(origin.x, farCentre.x), std::min(origin.y, farCentre.y), std::min(origin.z, farCentre.z));
+    const Vec3 high(std::max(origin.x, farCentre.x), std::max(origin.y, farCentre.y), std::max(origin.z, farCentre.z));
+    const Box query(low - Vec3(widen, widen, widen), high + Vec3(widen, widen, widen));
+    const float innerSq = g * g;
+    const float outerSq = (length + g) * (length + g);
+    FindObjects(function, query, excludedId,
+                [&](const Vec3& q)
+                {
+                    const Vec3 d = q - apex;
+                    const float distanceSq = LengthSq(d);
+                    if (distanceSq < innerSq || distanceSq > outerSq)
+                        return false;
+                    const float distance = std::sqrt(distanceSq);
+                    return distance > 0.0f && (d.x * u.x + d.y * u.y + d.z * u.z) / distance >= limit;
+                });
+}
+
+void EffectPhysicsObjects(CScriptObject function, float x, float y, float z, float range)
+{
+    for (const SCollected& c : CollectObjects(Vec3(x, y, z), range))
+        if (CEntitiesManager::LiveEntity(c.m_entity))
+            CScriptCallObject(function)
+                .Call()
+                .Argument(c.m_entity->GetId())
+                .Argument(c.m_entity->GetAgent())
+                .Argument(c.m_privateId)
+                .Argument(std::sqrt(c.m_distanceSq));
+}
+
+void EffectPhysicsObjectsInTrigger(CScriptObject function, CAreaTrigger* trigger)
+{
+    constexpr size_t MaxInTrigger = 512;
+    if (!trigger)
+        return;
+    const Box& bounds = trigger->GetBounds();
+    std::vector<CEntity*> inside;
+    VisitMapObjects(bounds,
+                    [&](const CEntityMapObject* object)
+                    {
+                        CEntity* entity = object->InternalGetEntity();
+                        if (!entity || object->InternalGetPrivateId() != -1 || inside.size() >= MaxInTrigger)
+                            return;
+                        const Vec3 p = entity->GetWorldPosition();
+                        if (p.x >= bounds.min.x && p.x <= bounds.max.x && p.y >= bounds.min.y && p.y <= bounds.max.y &&
+                            p.z >= bounds.min.z && p.z <= bounds.max.z && trigger->InsideInternalCheck(Vec2(p.x, p.y)))
+                            inside.push_back(entity);
+                    });
+    for (CEntity* entity : inside)
+        if (CEntitiesManager::LiveEntity(entity))
+            CScriptCallObject(function).Call().Argument(entity->GetId()).Argument(entity->GetAgent());
 }
 
 float DistanceFromAgentCapsule(int agentId, float x, float y, float z)
@@ -408,7 +519,7 @@ void DoExplosion(float x, float y, float z, float damage, float radius, float fo
                                           .ReturnValue()
                                           .GetBool())
             continue;
-        const Vec3 p = c.m_entity->GetCenterOfMass();
+        const Vec3 p = ObjectPosition(*c.m_entity, c.m_privateId);
         const float distance = c.m_privateId == -1 ? std::sqrt(c.m_distanceSq) : std::sqrt(LengthSq(p - o));
         const float f = std::max(0.0f, 1.0f - distance / radius);
         CScriptObject templ = object.GetSubElement("qm_Template");
@@ -440,6 +551,32 @@ void DoExplosion(float x, float y, float z, float damage, float radius, float fo
     for (const STouched& t : nearby)
         if (FindAgent(t.m_id))
             explosion.DamageAgent(t.m_id, t.m_distance);
+}
+
+Vec3 GetPhysicObjectPos(CEntity* entity)
+{
+    if (!(entity = CEntitiesManager::LiveEntity(entity)))
+        return Vec3(0.0f, 0.0f, 0.0f);
+    auto* mesh = CEntitiesManager::LiveAs<CEntityStaticMesh>(entity, CEntitiesManager::MaskStaticMesh);
+    if (const CPhysicsObject* object = mesh ? mesh->GetPhysicsObject() : nullptr)
+        return object->GetCenterOfMass();
+    return entity->GetWorldPosition();
+}
+
+bool TrackConstraintsOfBone(CEntity* entity, const char* boneName, float minInterval, float speedThreshold,
+                            bool reportReversal, bool angular)
+{
+    auto* mesh = CEntitiesManager::LiveAs<CEntitySkinnedMesh>(entity, CEntitiesManager::MaskSkinnedMesh);
+    CPhysicsRagdoll* ragdoll = mesh ? mesh->GetRagdoll() : nullptr;
+    if (!ragdoll || !boneName || !GPhysicsWorld || !GPhysicsWorld->m_constraintListener)
+        return false;
+    const short bone = ragdoll->GetBoneByName(String(boneName));
+    hkpConstraintInstance* constraint = bone >= 0 ? ragdoll->GetConstraintForBone(bone) : nullptr;
+    if (!constraint)
+        return false;
+    GPhysicsWorld->m_constraintListener->AddToListener(constraint, minInterval, speedThreshold, reportReversal,
+                                                       angular);
+    return true;
 }
 
 void Roll(float roll)
@@ -495,6 +632,12 @@ void SetGravity(float gravity)
 void MarkForRead(bool) {}
 void MarkForWrite(bool) {}
 
+namespace
+{
+// The root entity of the system's animation data, null without one.
+CEntity* GetRootEntity(CPhysicsSystemController* controller) { return controller->GetRootEntity(); }
+} // namespace
+
 void RegisterAreaQueries()
 {
     CExistingClass("QPhysic")
@@ -503,6 +646,10 @@ void RegisterAreaQueries()
         .StaticFunc(&EffectAllCreaturesByFlags, "EffectAllCreaturesByFlags")
         .StaticFunc(&CheckPickup, "CheckPickup")
         .StaticFunc(&FindObjectsInRange, "FindObjectsInRange")
+        .StaticFunc(&FindObjectsInCone, "FindObjectsInCone")
+        .StaticFunc(&EffectPhysicsObjects, "EffectPhysicsObjects")
+        .StaticFunc(&GetPhysicObjectPos, "GetPhysicObjectPos")
+        .StaticFunc(&TrackConstraintsOfBone, "TrackConstraintsOfBone")
         .StaticFunc(&DistanceFromAgentCapsule, "DistanceFromAgentCapsule")
         .StaticFunc(&DoExplosion, "DoExplosion")
         .StaticFunc(&Roll, "Roll")
@@ -516,6 +663,10 @@ void RegisterAreaQueries()
         .StaticFunc(&SetGravity, "SetGravity")
         .StaticFunc(&MarkForRead, "MarkForRead")
         .StaticFunc(&MarkForWrite, "MarkForWrite");
+    CExistingClass("CTriggerZone").StaticFunc(&EffectPhysicsObjectsInTrigger, "EffectPhysicsObjects");
+    CExistingClass controller("CPhysicsSystemController");
+    controller.StaticFunc(&Null<CPhysicsSystemController>, "Null");
+    AddCheckedMethod<CPhysicsSystemController, &GetRootEntity>(controller, "GetRootEntity");
 }
 } // namespace CPhysicsManager
 } // namespace SquirrelBind

@@ -20,6 +20,9 @@
 #include "core/math/Vector.h"
 #include "squirrel/host/ScriptObject.h"
 
+class CAreaTrigger;
+class CEntity;
+
 namespace SquirrelBind
 {
 namespace CPhysicsManager
@@ -38,10 +41,29 @@ void EffectAllCreaturesByFlags(CScriptObject function, unsigned required);
 void CheckPickup(CScriptObject function, float x, float y, float z);
 void FindObjectsInRange(CScriptObject function, float x, float y, float z, float minRange, float maxRange,
                         unsigned excludedId);
+// Inside the frustum of a cone from the point along the direction, of the
+// near radius there and the far radius at the length; nothing when the far
+// radius is not above the near one.
+void FindObjectsInCone(CScriptObject function, float x, float y, float z, float length, float dx, float dy, float dz,
+                       float nearRadius, float farRadius, unsigned excludedId);
+// The map objects within the range: entity id, its agent id, private id,
+// distance of its box.
+void EffectPhysicsObjects(CScriptObject function, float x, float y, float z, float range);
+// The whole objects (not bones) whose entities stand inside the trigger, at
+// most 512: entity id, its agent id.
+void EffectPhysicsObjectsInTrigger(CScriptObject function, CAreaTrigger* trigger);
 float DistanceFromAgentCapsule(int agentId, float x, float y, float z);
 void DoExplosion(float x, float y, float z, float damage, float radius, float force, unsigned firstCode,
                  CScriptObject agentFilter, CScriptObject objectFilter, unsigned secondCode, CScriptObject listed,
                  CScriptObject burn, float extra);
+
+// A static mesh's physics object's centre of mass, else the entity's world
+// position; zero for null.
+Vec3 GetPhysicObjectPos(CEntity* entity);
+// The constraint of the ragdoll bone of that name tracked by the physics
+// world's constraint listener; false without one.
+bool TrackConstraintsOfBone(CEntity* mesh, const char* boneName, float minInterval, float speedThreshold,
+                            bool reportReversal, bool angular);
 
 // The camera blend tree's roll and shake; nothing without one.
 void Roll(float roll);
@@ -61,7 +83,8 @@ float GetPhysicsDelta();
 float GetCorrectedPhysicsDelta();
 void SetGravity(float gravity);
 
-// Adds the queries to QPhysic.
+// Adds the queries to QPhysic, the trigger form of EffectPhysicsObjects to
+// CTriggerZone, and Null and GetRootEntity to CPhysicsSystemController.
 void RegisterAreaQueries();
 } // namespace CPhysicsManager
 } // namespace SquirrelBind

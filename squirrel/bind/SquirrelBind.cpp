@@ -12,6 +12,7 @@
 #include "squirrel/bind/AgentManager.h"
 #include "squirrel/bind/AreaLoader.h"
 #include "squirrel/bind/AreaQueries.h"
+#include "squirrel/bind/CollisionPhantoms.h"
 #include "squirrel/bind/CurveManager.h"
 #include "squirrel/bind/EffectAccessors.h"
 #include "squirrel/bind/EntitiesManager.h"
@@ -139,6 +140,7 @@ void bind_internal6()
     CAreaLoader::Register();
     CPhysicsManager::RegisterTraces();
     CPhysicsManager::RegisterAreaQueries();
+    CPhysicsManager::RegisterPhantoms();
     RegisterTimerAndMath();
     RegisterTreeWindow();
     RegisterFlamethrower();

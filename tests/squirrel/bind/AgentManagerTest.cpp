@@ -2,7 +2,11 @@
 // forward their arguments to the installed world side and hand its
 // answers back; without a world side, or with a null agent, they do nothing
 // and answer their failure value.
+#include "engine/console/CVar.h"
 #include "engine/movement/NPCMoveBehavior.h"
+#include "engine/movement/PlayerMoveBehavior.h"
+#include "engine/physics/PlayerPhysicsCharacter.h"
+#include "engine/world/Entity.h"
 #include "engine/movement/CustomMoveBehavior.h"
 #include "engine/movement/FlyerMoveBehavior.h"
 #include "engine/movement/CreatureMoveBehavior.h"
@@ -23,6 +27,8 @@
 
 #include <string>
 #include <vector>
+
+extern CVar VMoveSpeed;
 
 namespace
 {
@@ -320,4 +326,47 @@ TEST_F(ScriptAgentsTest, PositionVectorsFollowTheAgentAndReadZeroOnceItIsGone)
     EXPECT_EQ(agent->GetPosition().x, 9.5f);
     EXPECT_EQ(Run("CAgent.Delete(CAgent.GetById(7)); r = pos.X + \" \" + rot.W;"), "0 0");
     EXPECT_EQ(Error("pos.W;"), "the index 'W' does not exist");
+}
+
+TEST_F(ScriptAgentsTest, PlayerTuningAndSteeringSettingsReachTheirKindOnly)
+{
+    Run("CAgent.Add2World(CAgent.Create(1, 3), 0, 0, 0); CAgent.Add2World(CAgent.Create(2, 5), 3, 0, 0);");
+    auto* player = dynamic_cast<CPlayerMoveBehavior*>(Agent(1)->GetBehavior());
+    auto* npc = dynamic_cast<CNPCMoveBehavior*>(Agent(2)->GetBehavior());
+    ASSERT_NE(player, nullptr);
+    ASSERT_NE(npc, nullptr);
+    ASSERT_NE(player->GetCharacter(), nullptr);
+    const float speed = VMoveSpeed.GetFloat();
+    EXPECT_EQ(Run("local p = CAgent.GetById(1), n = CAgent.GetById(2);"
+                  "CAgent.SetPlayerMaxMovementSpeedWhenJump(p, 0.5); CAgent.SetPlayerMaxMovementSpeedWhenJump(n, 9);"
+                  "CAgent.SetPlayerForceCrouch(n, true); CAgent.SetRotationSpeedMultiplier(n, 2);"
+                  "CAgent.SetStationaryGunAngleLimits(n, 1, 1, 1, 1, 0.5);"
+                  "CAgent.InitializeCreatureLookAtSolver(n, 0, \"head\", 0, 0, 1.7, 60);"
+                  "r = CAgent.IsPlayerCrouching(n) + \" \" + CAgent.IsPlayerCrouching(null) + \" \" + "
+                  "CAgent.IsLocationSafe(null, 0, 0, 0);"),
+              "false false false");
+    EXPECT_FLOAT_EQ(player->GetCharacter()->m_maxSpeedWhenJumping, 0.5f * speed);
+
+    Run("local s = CAgent.GetById(2).GetCreatureBehavior().GetSteeringAgent();"
+        "s.DontUseAnimturnOnMove(); s.SetConstant(2, 7.5); s.SetConstant(40, 1); s.SetPathWeight(3);");
+    CSteeringAgent& steering = npc->GetSteeringAgent();
+    EXPECT_NE(steering.m_controlBits & CSteeringAgent::NO_ANIMTURN_ON_MOVE, 0u);
+    EXPECT_EQ(steering.GetConstant(2), 7.5f);
+    EXPECT_EQ(steering.GetPathData().m_pathWeight, 3.0f);
+
+    // Operations of one kind of creature reach that kind alone.
+    EXPECT_EQ(Run("local pb = CAgent.GetById(1).GetCreatureBehavior(), nb = CAgent.GetById(2).GetCreatureBehavior();"
+                  "pb.SetMaxMovementMultiplier(1.5); nb.SetMaxMovementMultiplier(9);"
+                  "r = nb.GetCollisionTestDefaultFlags() + \" \" + pb.GetCollisionTestDefaultFlags() + \" \" + "
+                  "pb.IsTurning();"),
+              std::to_string(steering.m_testFlags) + " 0 false");
+    EXPECT_EQ(player->GetMaxMovementSpeed(), 1.5f);
+
+    // A dummy mesh: the agent controls it.
+    Run("CAgent.SetDummyMesh(CAgent.GetById(2));");
+    ASSERT_NE(Agent(2)->GetEntity(), nullptr);
+    EXPECT_TRUE(Agent(2)->GetEntity()->IsAttached());
+    EXPECT_EQ(Run("r = CAgent.GetById(1).GetCreatureBehavior().PerformDash(0, 1, 0) + \" \" + "
+                  "CAgent.GetById(2).GetCreatureBehavior().PerformDash(0, 1, 0);"),
+              "true false");
 }

@@ -7,10 +7,13 @@
 #include "engine/input/Client.h"
 #include "engine/movement/MoveAgent.h"
 #include "engine/movement/AgentsManager.h"
+#include "engine/world/AreaTrigger.h"
 #include "engine/world/Entity.h"
 #include "engine/world/EntitiesMap.h"
 #include "squirrel/bind/AgentManager.h"
+#include "engine/movement/NPCMoveBehavior.h"
 #include "src/pathlib/PathfindManager.h"
+#include "tests/src/pathlib/PathlibTestSampleLevel.h"
 #include "tests/squirrel/bind/ManagersFixture.h"
 #include "tests/support/PointMapObject.h"
 #include "tests/support/TestWorld.h"
@@ -98,6 +101,69 @@ TEST_F(AreaQueriesTest, FindObjectsInRangeReportsTheShellAndHidesTheExcluded)
     EXPECT_EQ(Touched("QPhysic.FindObjectsInRange(f, 0, 0, 1, 2, 5, 1)"), "");
     EXPECT_EQ(ScriptValue("QPhysic.DistanceFromAgentCapsule(1, 0, 0, 1)").GetFloat(), 2.5f);
     EXPECT_EQ(ScriptValue("QPhysic.DistanceFromAgentCapsule(9, 0, 0, 1)").GetFloat(), -1.0f);
+}
+
+TEST_F(AreaQueriesTest, FindObjectsInConeReportsTheFrustumOnly)
+{
+    // Middle points at z 1; the cone runs from (0, 0, 1) along +x for 10 m,
+    // radius 1 there and 3 at its end (2 at x 5), its apex 5 m behind.
+    struct SCase
+    {
+        Vec3 m_agent;
+        std::string m_cone; // length, direction, near and far radii, excluded id
+        bool m_found;
+    };
+    const SCase cases[] = {
+        {{5.0f, 0.0f, 0.0f}, "10, 1, 0, 0, 1, 3, -1", true},
+        {{5.0f, 1.9f, 0.0f}, "10, 1, 0, 0, 1, 3, -1", true},
+        {{5.0f, 2.5f, 0.0f}, "10, 1, 0, 0, 1, 3, -1", false},
+        {{-1.0f, 0.0f, 0.0f}, "10, 1, 0, 0, 1, 3, -1", false}, // behind the near disc
+        {{11.0f, 0.0f, 0.0f}, "10, 1, 0, 0, 1, 3, -1", false}, // beyond the far one
+        {{5.0f, 1.9f, 0.0f}, "10, 4, 0, 0, 1, 3, -1", true},   // the direction is normalised
+        {{5.0f, 0.0f, 0.0f}, "10, 1, 0, 0, 1, 3, 1", false},   // excluded
+        {{5.0f, 0.0f, 0.0f}, "10, 1, 0, 0, 3, 3, -1", false},  // no cone: nothing, no fault
+        {{5.0f, 0.0f, 0.0f}, "10, 1, 0, 0, 3, 1, -1", false},
+        // A pointed cone (near radius 0) keeps its angle: 1.5 m wide at x 5.
+        {{5.0f, 1.4f, 0.0f}, "10, 1, 0, 0, 0, 3, -1", true},
+        {{5.0f, 4.0f, 0.0f}, "10, 1, 0, 0, 0, 3, -1", false},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.m_cone + " at y " + std::to_string(c.m_agent.y) + " x " + std::to_string(c.m_agent.x));
+        Spawn(1, c.m_agent.x, c.m_agent.y, c.m_agent.z);
+        EXPECT_EQ(Touched("QPhysic.FindObjectsInCone(f, 0, 0, 1, " + c.m_cone + ")"),
+                  c.m_found ? "0.00 1.00 -1.00 -1.00 | " : "");
+        ASSERT_TRUE(Run("CAgent.Delete(CAgent.GetById(1));"));
+    }
+}
+
+TEST_F(AreaQueriesTest, ByFlagsQueriesTakeOnlyAgentsWithEveryRequiredBit)
+{
+    Spawn(1, 1.0f, 0.0f, 0.0f);
+    Spawn(2, 1.5f, 0.0f, 0.0f);
+    Spawn(3, 40.0f, 0.0f, 0.0f); // far away: only the walk over all creatures finds it
+    for (int id : {1, 2, 3})
+        GWorld->GetAgent(id)->GetBehavior()->OnSpawn(); // registered as creatures
+    ASSERT_TRUE(Run("CAgent.GetById(1).SetPickable(); CAgent.GetById(3).SetPickable();"
+                    "CAgent.GetById(1).SetUseable(true);"));
+    struct SCase
+    {
+        std::string m_query;
+        std::string m_touched;
+    };
+    const SCase cases[] = {
+        {"QPhysic.EffectActorsByFlags(f, 0, 0, 0, 0, 2, 0)", "1.00 | 2.00 | "},
+        {"QPhysic.EffectActorsByFlags(f, 0, 0, 0, 0, 2, 128)", "1.00 | "},
+        {"QPhysic.EffectActorsByFlags(f, 0, 0, 0, 0, 2, 192)", "1.00 | "},
+        {"QPhysic.EffectActorsByFlags(f, 0, 0, 0, 0, 2, 0x2000)", ""},
+        {"QPhysic.EffectAllCreaturesByFlags(f, 128)", "1.00 | 3.00 | "},
+        {"QPhysic.EffectAllCreaturesByFlags(f, 192)", "1.00 | "},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.m_query);
+        EXPECT_EQ(Touched(c.m_query), c.m_touched);
+    }
 }
 
 class ExplosionTest : public AreaQueriesTest
@@ -198,6 +264,47 @@ TEST_F(ExplosionObjectsTest, ObjectsTakeFalloffDamageAndAreCutAt256)
     EXPECT_EQ(ScriptValue("::log.len()").GetInt(), 256);
 }
 
+TEST_F(ExplosionObjectsTest, PhysicsObjectsInARangeAndInATrigger)
+{
+    AddObjects(1, Vec3(1.0f, 0.0f, 1.0f));
+    m_entity->Attach(GWorld); // its world position is (1, 0, 1)
+    m_entity->SetLocalPosition(Vec3(1.0f, 0.0f, 1.0f));
+    GWorld->m_transformManager.Update();
+    const std::string id = std::to_string(m_entity->GetId());
+    // The box's nearest face is 0.5 from the point.
+    EXPECT_EQ(Touched("QPhysic.EffectPhysicsObjects(f, 0, 0, 1, 4)"), id + ".00 40.00 -1.00 0.50 | ");
+    EXPECT_EQ(Touched("QPhysic.EffectPhysicsObjects(f, 0, 0, 1, 0.4)"), "");
+    EXPECT_EQ(ScriptValue("QPhysic.GetPhysicObjectPos(CEntity.GetById(" + id + ")).X").GetFloat(), 1.0f)
+        << "a dummy has no physics object: its world position";
+
+    struct SCase
+    {
+        float m_x0, m_x1, m_height;
+        bool m_inside;
+    };
+    const SCase cases[] = {
+        {0.0f, 2.0f, 2.0f, true},
+        {0.0f, 1.0f, 2.0f, true},  // bounds inclusive
+        {1.5f, 3.0f, 2.0f, false}, // the box overlaps, the entity stands outside
+        {0.0f, 2.0f, 0.5f, false}, // below the entity
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.m_x0) + ".." + std::to_string(c.m_x1) + " h " + std::to_string(c.m_height));
+        CAreaTrigger* zone = GAgentsManager.CreateNewTriggerZone(0, 40);
+        ASSERT_NE(zone, nullptr);
+        zone->AddPoint(Vec3(c.m_x0, -1.0f, 0.0f));
+        zone->AddPoint(Vec3(c.m_x1, -1.0f, 0.0f));
+        zone->AddPoint(Vec3(c.m_x1, 1.0f, 0.0f));
+        zone->AddPoint(Vec3(c.m_x0, 1.0f, 0.0f));
+        zone->SetHeight(c.m_height);
+        EXPECT_EQ(Touched("CTriggerZone.EffectPhysicsObjects(f, CTriggerZone.GetById(" + std::to_string(zone->GetId()) +
+                          "))"),
+                  c.m_inside ? id + ".00 40.00 | " : "");
+        GAgentsManager.DestroyTriggerZone(zone->GetId());
+    }
+}
+
 TEST_F(ExplosionTest, DamageFallsOffWithTheCylinderDistanceAndFiltersStopIt)
 {
     Creature(1, 1.0f);  // 0.5 from the centre's axis
@@ -249,5 +356,72 @@ TEST_F(AreaQueriesTest, CameraRollAndShakeAndTheClientsControlState)
     EXPECT_TRUE(Run("QPhysic.Roll(-3); QPhysic.Shake(1, 10, 0, 0, 0, 7); QPhysic.MarkForRead(true);"));
     // A transform id the manager does not have reads the origin.
     EXPECT_EQ(ScriptValue("QPhysic.GetWorldPosition(1000000)").GetVector(), Vec3(0.0f, 0.0f, 0.0f));
+}
+
+TEST_F(AreaQueriesTest, RollIsClampedAndShakesAreFeltWithinTheirRadius)
+{
+    // A camera tree over a camera agent whose entity stands at the origin.
+    CEntity* camera = CEntity::CreateDummyEntity();
+    camera->SetLocalPosition(Vec3(0.0f, 0.0f, 0.0f));
+    GWorld->m_transformManager.Update();
+    CMoveAgent agent;
+    agent.ControlEntity(camera);
+    CCameraBlendTreeControllerDefinition definition;
+    struct SCase
+    {
+        const char* m_call;
+        float m_roll;
+        float m_shake; // 0: not shaking
+    };
+    const SCase cases[] = {
+        {"QPhysic.Roll(-3)", 1.0f, 0.0f},
+        {"QPhysic.Roll(0.5)", 0.5f, 0.0f},
+        {"QPhysic.Roll(-0.5)", 0.5f, 0.0f},
+        {"QPhysic.Shake(1, 10, 5, 0, 0, 7)", 0.0f, 0.5f},
+        {"QPhysic.Shake(1, 10, 0, 12, 0, 7)", 0.0f, 0.0f},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.m_call);
+        CCameraBlendTreeController controller(agent, definition);
+        ASSERT_TRUE(Run(std::string(c.m_call) + ";"));
+        EXPECT_FLOAT_EQ(controller.GetRoll(), c.m_roll);
+        EXPECT_EQ(controller.IsShaking(), c.m_shake > 0.0f);
+        EXPECT_FLOAT_EQ(controller.GetShakeStrength(), c.m_shake);
+    }
+    agent.ControlEntity(nullptr);
+}
+TEST_F(AreaQueriesTest, AControllerWithoutAnimationDataHasNoRootEntity)
+{
+    EXPECT_TRUE(ScriptValue("CPhysicsSystemController.Null().IsNull()").GetBool());
+    EXPECT_TRUE(ScriptValue("CEntity.IsNull(CPhysicsSystemController(5).GetRootEntity())").GetBool());
+    EXPECT_EQ(Error("CPhysicsSystemController.Null().GetRootEntity();"), "Invalid Instance Type");
+}
+TEST_F(AreaQueriesTest, TaskMoveAnswersHowFarThePathEndsFromItsTarget)
+{
+    ASSERT_TRUE(PathlibMakeSampleLevel(*GPathfindManager.GetNavmesh()));
+    const Vec3 from = PathlibSampleLevel::DetourFrom;
+    Spawn(1, from.x, from.y, from.z);
+    auto* npc = dynamic_cast<CNPCMoveBehavior*>(GWorld->GetAgent(1)->GetBehavior());
+    ASSERT_NE(npc, nullptr);
+    const std::string move = "CAgent.TaskMove(CAgent.GetById(1), ";
+    // Reachable: met as asked.
+    EXPECT_EQ(ScriptValue(move + "3.5, -4.5, 0, 0.5, 0, 0, -1)").GetFloat(), 0.0f);
+    // Inside the player's blocker (x 5..7, y -2..2): a substitute end short
+    // of it, and how far that end lies from the target.
+    const float shortBy = ScriptValue(move + "6, 0, 0, 0.5, 0, 8, -1)").GetFloat();
+    const TDynArray<Vec3>& path = npc->GetSteeringAgent().GetPathData().m_path;
+    ASSERT_GT(path.Count(), 0u);
+    EXPECT_GT(shortBy, 0.5f);
+    EXPECT_FLOAT_EQ(shortBy, (Vec3(6.0f, 0.0f, 0.0f) - path[path.Count() - 1]).Length());
+    // Without a substitute allowed: no path.
+    EXPECT_EQ(ScriptValue(move + "6, 0, 0, 0.5, 0, 0, -1)").GetFloat(), -1.0f);
+    // Location tests with the NPC's path radius: the open floor, the blocker,
+    // and a spot 0.3 m from the blocker's edge that only a radius rules out.
+    const std::string safe = "CAgent.IsLocationSafe(CAgent.GetById(1), ";
+    EXPECT_TRUE(ScriptValue(safe + "3.5, -4.5, 0)").GetBool());
+    EXPECT_FALSE(ScriptValue(safe + "6, 0, 0)").GetBool());
+    EXPECT_FALSE(ScriptValue(safe + "4.7, 0, 0)").GetBool());
+    GPathfindManager.GetNavmesh()->UnloadArea();
 }
 } // namespace

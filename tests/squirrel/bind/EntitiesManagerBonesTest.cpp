@@ -6,7 +6,7 @@
 #include "engine/physics/PhysicsRagdoll.h"
 #include "squirrel/bind/EntitiesManager.h"
 #include "squirrel/host/ScriptInterface.h"
-#include "tests/engine/world/SkinnedRagdollTestSupport.h"
+#include "tests/squirrel/bind/HumanoidScriptFixture.h"
 #include "tests/squirrel/host/ScriptHostFixture.h"
 
 #include <gtest/gtest.h>
@@ -19,28 +19,7 @@ using namespace SkinnedMeshTest;
 
 namespace
 {
-class EntitiesManagerBonesTest : public CSkinnedRagdollTest
-{
-protected:
-    void SetUp() override
-    {
-        CSkinnedRagdollTest::SetUp();
-        m_previousAllocator = OpenScriptHostWithRootTable();
-        AddKitFile(HumanoidPath, "humanoid", "Humanoid");
-    }
-    void TearDown() override
-    {
-        CloseScriptHostWithRootTable(m_previousAllocator);
-        CSkinnedRagdollTest::TearDown();
-    }
-
-    static std::string Instance(const CEntity* entity)
-    {
-        return "CEntity.GetById(" + std::to_string(entity->GetId()) + ")";
-    }
-
-    CSquirrelAllocator* m_previousAllocator = nullptr;
-};
+using EntitiesManagerBonesTest = CHumanoidScriptTest;
 
 TEST_F(EntitiesManagerBonesTest, MassOfABoneOfTheRagdollAndOfTheWholeRagdoll)
 {

@@ -6,8 +6,7 @@
 #include "platform/havok/KitBody.h"
 #include "squirrel/bind/PhysicSystemHelper.h"
 #include "tests/engine/world/EntitySkinnedMeshTestSupport.h"
-#include "tests/engine/world/SkinnedRagdollTestSupport.h"
-#include "tests/squirrel/host/ScriptHostFixture.h"
+#include "tests/squirrel/bind/HumanoidScriptFixture.h"
 #include "tests/support/WarningLog.h"
 
 #include <gtest/gtest.h>
@@ -19,24 +18,15 @@ using namespace SkinnedMeshTest;
 
 namespace
 {
-class PhysicSystemBonesTest : public CSkinnedRagdollTest
+class PhysicSystemBonesTest : public CHumanoidScriptTest
 {
 protected:
     void SetUp() override
     {
-        CSkinnedRagdollTest::SetUp();
-        m_previousAllocator = OpenScriptHostWithRootTable();
+        CHumanoidScriptTest::SetUp();
         PhysicsSystemControllerScript::RegisterClass();
         SquirrelBind::CPhysicSystemHelper::Register();
-        AddKitFile(HumanoidPath, "humanoid", "Humanoid");
     }
-    void TearDown() override
-    {
-        CloseScriptHostWithRootTable(m_previousAllocator);
-        CSkinnedRagdollTest::TearDown();
-    }
-
-    CSquirrelAllocator* m_previousAllocator = nullptr;
 };
 
 TEST_F(PhysicSystemBonesTest, OnlyBonesHeavierThanTwoAndAHalfReport)
