@@ -193,7 +193,7 @@ TEST_F(UIControlBuilders, LabelFontAndColourSetters)
 
 TEST_F(UIControlBuilders, ListBoxDescriptionsNeedNoEntry)
 {
-    Ptr<CUIControlListBox> list(new CUIControlListBox);
+    Ptr<CUIControlListBox> list(new CUIControlListBox(UniString()));
     list->SetValueDesc(UniString(L"v1"), UniString(L"first"));
     ASSERT_TRUE(list->m_descriptions.Find(UniString(L"v1")));
     EXPECT_EQ(list->m_descriptions.Find(UniString(L"v1"))->second, UniString(L"first"));

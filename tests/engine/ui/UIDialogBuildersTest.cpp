@@ -167,7 +167,7 @@ TEST_F(UIDialogBuilders, AllowedCharactersGoToALineEditOnly)
     SValueDialog v(L"");
     v.dialog->SetTextAllowedChars(UniString(L"0123456789"));
     EXPECT_EQ(v.edit->m_allowedChars, UniString(L"0123456789"));
-    v.dialog->m_valueControl = Ptr<CUIControl>(new CUIControlListBox);
+    v.dialog->m_valueControl = Ptr<CUIControl>(new CUIControlListBox(UniString()));
     v.dialog->SetTextAllowedChars(UniString(L"ab"));
     v.dialog->SetTextMaxLength(1);
     EXPECT_EQ(v.edit->m_allowedChars, UniString(L"0123456789"));
