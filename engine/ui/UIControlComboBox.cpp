@@ -200,7 +200,10 @@ void CUIControlComboBox::ListDropDown()
 
 void CUIControlComboBox::OpenList()
 {
-    Ptr<CUIContainerOrder> container(new CUIContainerOrder);
+    // No spacing of its own: the list fills the window, which is only as
+    // wide as the box or the list (with the skin's spacing the container
+    // would outgrow it and a horizontal bar would cover the last rows).
+    Ptr<CUIContainerOrder> container(new CUIContainerOrder(true, 0.0f));
     Ptr<CUIControlListBox> list(new CUIControlListBox(m_entries, GetAsString()));
     m_dropDownList = list;
     for (const auto& description : m_descriptions)

@@ -114,9 +114,7 @@ TEST_F(UIControlListBox, ArrowsWrapOverEnabledRowsAndEndWhenNoneIsChoosable)
     for (const SCase& c : cases)
     {
         SCOPED_TRACE(c.what);
-        TDynArray<UniString> values;
-        for (const wchar_t* v : c.values)
-            values.PushBack(UniString(v));
+        const TDynArray<UniString> values = UniStrings(c.values);
         Ptr<CUIControlListBox> list(new CUIControlListBox(values, UniString(c.from)));
         for (const wchar_t* v : c.disabled)
             list->m_disabledValues.Insert(UniString(v));
