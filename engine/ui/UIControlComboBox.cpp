@@ -200,10 +200,7 @@ void CUIControlComboBox::ListDropDown()
 
 void CUIControlComboBox::OpenList()
 {
-    // No spacing of its own: the list fills the window, which is only as
-    // wide as the box or the list (with the skin's spacing the container
-    // would outgrow it and a horizontal bar would cover the last rows).
-    Ptr<CUIContainerOrder> container(new CUIContainerOrder(true, 0.0f));
+    Ptr<CUIContainerOrder> container(new CUIContainerOrder);
     Ptr<CUIControlListBox> list(new CUIControlListBox(m_entries, GetAsString()));
     m_dropDownList = list;
     for (const auto& description : m_descriptions)
@@ -242,8 +239,11 @@ void CUIControlComboBox::OpenList()
     list->m_hint = m_hint;
     list->OnHintSet();
 
+    // As wide as the list with the container's spacing around it: narrower,
+    // the container would show a horizontal bar over the list's last row.
+    container->PrecalculateSize();
     const float width = m_dropDownParent ? m_dropDownParent->m_renderSize.x + side : m_boxWidth;
-    window->SetFixedWidth(std::max(width, list->m_preferredSize.x));
+    window->SetFixedWidth(std::max(width, container->m_preferredSize.x));
     SetFocus(false, true);
     window->SetModal(true);
     if (window->m_minSizeFromFont)

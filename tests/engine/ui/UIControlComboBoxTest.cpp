@@ -163,8 +163,7 @@ TEST_F(UIControlComboBox, TheListOpensBelowTheBoxAtLeastAsWideAndMovesUpAtTheBot
         EXPECT_EQ(GUIFormsManager.m_focusWindow.Get(), &list);
         EXPECT_EQ(list.m_position.x, box.x);
         EXPECT_GE(list.m_size.x, combo->m_boxWidth);
-        EXPECT_EQ(combo->m_dropDownList->m_renderSize.x, list.m_size.x) << "the list fills the window";
-        EXPECT_FALSE(list.m_container->m_horizontalBarShown);
+        EXPECT_FALSE(list.m_container->m_horizontalBarShown) << "as wide as the list with its spacing";
         const float bottom = SafeY + SafeH - CUIWindow::m_viewPortMarginBottom;
         const float below = box.y + Box + 4;
         if (below + list.m_size.y <= bottom)
