@@ -33,7 +33,7 @@ constexpr int PadBack = 183;
 constexpr float ListGap = 4.0f;
 // Captions are measured by at least this many characters.
 constexpr int32_t MinMeasuredChars = 4;
-constexpr float SwatchInset = 2.0f;
+constexpr float ComboSwatchInset = 2.0f;
 constexpr float NoSize = -1.0f;
 
 bool IsOpenKey(int code)
@@ -69,7 +69,7 @@ unsigned ColourValue(const UniString& text)
     return value | 0xFF000000u;
 }
 
-void PlaySkinSound(CUIItem& item, const String& name)
+void PlayComboSound(CUIItem& item, const String& name)
 {
     if (const Ptr<CUIWindowSkin> skin = item.GetSkin())
         skin->PlaySound(name);
@@ -194,7 +194,7 @@ void CUIControlComboBox::ListDropDown()
     }
     if (m_entries.Empty())
         return;
-    PlaySkinSound(*this, GUISkinSoundComboBoxClicked);
+    PlayComboSound(*this, GUISkinSoundComboBoxClicked);
     OpenList();
 }
 
@@ -289,7 +289,7 @@ void CUIControlComboBox::OnControlCharEvent(Ptr<CUIControl>, int character)
         return;
     if (IsOpenKey(character))
     {
-        PlaySkinSound(*this, GUISkinSoundListBoxClicked);
+        PlayComboSound(*this, GUISkinSoundListBoxClicked);
         SetValue(m_dropDownList->GetAsString());
         OnWindowLostFocus(m_dropDownWindow);
     }
@@ -352,7 +352,7 @@ bool CUIControlComboBox::OnKeyEvent(int key, bool down)
     const bool forward = key == ComboKeys::ArrowDown || key == ComboKeys::ArrowRight;
     if (forward || key == ComboKeys::ArrowUp || key == ComboKeys::ArrowLeft)
     {
-        PlaySkinSound(*this, GUISkinSoundComboBoxClicked);
+        PlayComboSound(*this, GUISkinSoundComboBoxClicked);
         Next(forward);
     }
     return true;
@@ -439,8 +439,8 @@ void CUIControlComboBox::RenderCaption(const Vec2& box, float captionWidth, floa
         UIFormsDrawing::Outline(colour, box, box + Vec2(captionWidth, BoxSide(fontHeight)));
     if (m_colorValues)
     {
-        const Vec2 from = box + Vec2(s + SwatchInset, s + SwatchInset);
-        const Vec2 to = box + Vec2(captionWidth - s - SwatchInset, s + fontHeight - SwatchInset);
+        const Vec2 from = box + Vec2(s + ComboSwatchInset, s + ComboSwatchInset);
+        const Vec2 to = box + Vec2(captionWidth - s - ComboSwatchInset, s + fontHeight - ComboSwatchInset);
         UIFormsDrawing::Fill(ColourValue(text), from, to);
         UIFormsDrawing::Outline(colour, from, to);
         return;

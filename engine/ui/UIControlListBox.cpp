@@ -5,6 +5,7 @@
 #include "engine/ui/UIControlListBox.h"
 
 #include "engine/input/Client.h"
+#include "engine/ui/UIContainer.h"
 #include "engine/ui/UIWindow.h"
 #include "engine/ui/UIWindowSkin.h"
 #include "engine/vuriviru/FontRender.h"
@@ -29,12 +30,13 @@ constexpr int PadBack = 183;
 } // namespace ListKeys
 // A wheel step scrolls by this many rows' share of the fraction.
 constexpr float WheelRows = 2.0f;
-// The thumb stands this far inside each end of its track.
-constexpr float ThumbInset = 2.0f;
+// The thumb stands this far inside each end of its track, as the
+// containers' thumbs do.
+constexpr float ListThumbInset = CUIContainer::ThumbInset;
 
 float Clamped(float fraction) { return std::clamp(fraction, 0.0f, 1.0f); }
 
-void PlaySkinSound(CUIItem& item, const String& name)
+void PlayListSound(CUIItem& item, const String& name)
 {
     if (const Ptr<CUIWindowSkin> skin = item.GetSkin())
         skin->PlaySound(name);
@@ -256,7 +258,7 @@ bool CUIControlListBox::OnMouseClicked(Vec2 position, bool down)
     if (position.x > static_cast<float>(m_rowChars) * metrics.m_glyph + 2.0f * m_margin + m_scrollBarGap)
     {
         const float centre =
-            (m_innerHeight - 2.0f * m_thumbHalf - ThumbInset) * m_scrollFraction + ThumbInset + m_thumbHalf;
+            (m_innerHeight - 2.0f * m_thumbHalf - ListThumbInset) * m_scrollFraction + ListThumbInset + m_thumbHalf;
         if (centre - m_thumbHalf <= position.y && position.y <= centre + m_thumbHalf)
         {
             m_dragAnchor = centre;
@@ -278,7 +280,7 @@ bool CUIControlListBox::OnMouseClicked(Vec2 position, bool down)
         const float t = row.second;
         if (t - half <= y && y <= t + metrics.m_height + half && !m_disabledValues.Contains(row.first))
         {
-            PlaySkinSound(*this, GUISkinSoundListBoxClicked);
+            PlayListSound(*this, GUISkinSoundListBoxClicked);
             SetValue(row.first);
             break;
         }
@@ -294,9 +296,9 @@ bool CUIControlListBox::OnMouseMove(Vec2 position, Vec2 offsetFromPress)
         return false;
     if (m_draggingThumb)
     {
-        const float travel = m_innerHeight - 2.0f * m_thumbHalf - 2.0f * ThumbInset;
+        const float travel = m_innerHeight - 2.0f * m_thumbHalf - 2.0f * ListThumbInset;
         m_scrollFraction =
-            travel > 0.0f ? Clamped((m_dragAnchor + offsetFromPress.y - m_thumbHalf - ThumbInset) / travel) : 0.0f;
+            travel > 0.0f ? Clamped((m_dragAnchor + offsetFromPress.y - m_thumbHalf - ListThumbInset) / travel) : 0.0f;
     }
     return true;
 }
@@ -312,7 +314,7 @@ bool CUIControlListBox::OnKeyEvent(int key, bool down)
     {
         case ListKeys::ArrowUp:
         case ListKeys::ArrowDown:
-            PlaySkinSound(*this, GUISkinSoundListBoxClicked);
+            PlayListSound(*this, GUISkinSoundListBoxClicked);
             Next(key == ListKeys::ArrowDown);
             break;
         case ListKeys::WheelDown: m_scrollFraction = Clamped(m_scrollFraction + WheelRows / Rows()); break;
@@ -322,7 +324,7 @@ bool CUIControlListBox::OnKeyEvent(int key, bool down)
         case ListKeys::PadAccept:
             if (m_dropDown)
                 break;
-            PlaySkinSound(*this, GUISkinSoundFocusNext);
+            PlayListSound(*this, GUISkinSoundFocusNext);
             if (m_parent)
                 m_parent->FocusNextChild(Ptr<CUIItem>(this), true, Order);
             break;

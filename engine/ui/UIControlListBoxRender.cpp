@@ -23,7 +23,7 @@ namespace
 // Captions are measured by at least this many characters, and the minimum
 // width holds this many widest glyphs.
 constexpr int32_t MinRowChars = 6;
-constexpr float SwatchInset = 2.0f;
+constexpr float ListSwatchInset = 2.0f;
 
 // The caption read as a hexadecimal colour, opaque; black when it is none.
 unsigned SwatchColour(const UniString& caption)
@@ -182,8 +182,8 @@ void CUIControlListBox::RenderRowCaption(const TPair<UniString, UniString>& entr
     const float f = metrics.m_height;
     if (m_colorSwatches)
     {
-        const Vec2 from(origin.x + m * 0.5f + SwatchInset, origin.y + SwatchInset);
-        const Vec2 to(origin.x + width - SwatchInset - m * 0.5f, origin.y + f - SwatchInset);
+        const Vec2 from(origin.x + m * 0.5f + ListSwatchInset, origin.y + ListSwatchInset);
+        const Vec2 to(origin.x + width - ListSwatchInset - m * 0.5f, origin.y + f - ListSwatchInset);
         UIFormsDrawing::Fill(SwatchColour(entry.second), from, to);
         UIFormsDrawing::Outline(colours.m_text, from, to);
         return;

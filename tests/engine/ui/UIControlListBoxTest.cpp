@@ -18,7 +18,7 @@
 
 namespace
 {
-class CValueCounter : public CUIItemObserver
+class CListValueCounter : public CUIItemObserver
 {
 public:
     void OnControlValueChanged(Ptr<CUIControl>) override { ++m_values; }
@@ -63,7 +63,7 @@ protected:
     static float RowY(int i) { return 4.0f + 24.0f * static_cast<float>(i) + 10.0f; }
     static UniString V(int i) { return UniString::PrintfToString(L"v%d", i); }
 
-    CValueCounter m_counter;
+    CListValueCounter m_counter;
     Rect m_screen{0, 0, 1279, 719};
 };
 
