@@ -2,6 +2,7 @@
 // simple text, the label's and the button's constructor defaults and the
 // list box's descriptions.
 #include "engine/render/SortGroups.h"
+#include "engine/ui/UIControlListBox.h"
 #include "engine/ui/UIControlsStandIn.h"
 #include "engine/ui/UIItemObserver.h"
 #include "tests/engine/ui/UITestItems.h"

@@ -1,6 +1,7 @@
 // The short question forms (answers, Escape, the one report and the modal
 // count) and the value dialog's setters on its line edit and first button.
 #include "engine/ui/EditorControlsStandIn.h"
+#include "engine/ui/UIControlListBox.h"
 #include "tests/engine/ui/UITestItems.h"
 
 #include <gtest/gtest.h>
