@@ -26,6 +26,7 @@ Ptr<CUIControl> MakeLabel()
 Ptr<CUIControl> MakeTextArea() { return Ptr<CUIControl>(new CUIControlNoScrollTextArea(false, Ptr<CUIItem>())); }
 Ptr<CUIControl> MakeCheckBox() { return Ptr<CUIControl>(new CUIControlCheckBox(false)); }
 Ptr<CUIControl> MakeSlider() { return Ptr<CUIControl>(new CUIControlSlider(0.0f, 0.0f, 1.0f)); }
+Ptr<CUIControl> MakeListBox() { return Ptr<CUIControl>(new CUIControlListBox(TDynArray<String>(), String())); }
 Ptr<CUIControl> MakeComboBox() { return Ptr<CUIControl>(new CUIControlComboBox(TDynArray<String>(), String())); }
 Ptr<CUIControl> MakeButton() { return Ptr<CUIControl>(new CUIControlButton(UniString(), false)); }
 Ptr<CUIControl> MakeColor() { return Ptr<CUIControl>(new CUIControlColor(false, false, ColorHDR::Black, -1)); }
@@ -45,7 +46,7 @@ const SControlClass GControlClasses[16] = {
     {"CUIControlSlider", "CUIControlSlider", &GUIControlTypeSlider, CUIControl::VALUE_TYPE_FLOAT,
      EFocus::UnlessReadOnly, true, MakeSlider},
     {"CUIControlListBox", "CUIControlListBox", &GUIControlTypeListBox, CUIControl::VALUE_TYPE_STRING, EFocus::Always,
-     false, Maker<CUIControlListBox>()},
+     false, &MakeListBox},
     {"CUIControlComboBox", "CUIControlComboBox", &GUIControlTypeComboBox, CUIControl::VALUE_TYPE_STRING,
      EFocus::FocusableUnlessReadOnly, false, MakeComboBox},
     {"CUIControlButton", "CUIControlButton", &GUIControlTypeButton, CUIControl::VALUE_TYPE_STRING,

@@ -1,18 +1,17 @@
 #pragma once
 // Stand-in for the UI controls not built yet, under the real names: the
-// line edit's allowed characters and maximum length and the list box's
-// descriptions. Nothing here draws or takes input. The controls subsystem
-// replaces this file and keeps SetValueDesc. The label and the button are
-// built; this header still brings them to the builders that include it.
+// line edit's allowed characters and maximum length. Nothing here draws or
+// takes input. The label, the button and the list box are built; this
+// header still brings them to the builders that include it.
 //
 // Thread-safety: main thread.
 
-#include "core/base/Map.h"
 #include "core/base/String.h"
 #include "core/base/UniString.h"
 #include "engine/ui/UIControl.h"
 #include "engine/ui/UIControlButton.h"
 #include "engine/ui/UIControlLabel.h"
+#include "engine/ui/UIControlListBox.h"
 
 #include <cstdint>
 
@@ -28,21 +27,4 @@ public:
 
     UniString m_allowedChars; // empty: any
     int32_t m_maxLength = -1; // -1: no limit
-};
-
-class CUIControlListBox : public CUIControl
-{
-public:
-    CUIControlListBox()
-        : CUIControl(VALUE_TYPE_STRING)
-    {
-    }
-    const char* GetClassName() const override { return "CUIControlListBox"; }
-    String GetControlType() override;
-
-    // Stores the description also for a value not listed yet; marks
-    // nothing.
-    void SetValueDesc(const UniString& value, const UniString& description);
-
-    TMap<UniString, UniString> m_descriptions;
 };

@@ -2,7 +2,7 @@
 // The small drawing steps that the forms manager's frame, its context menus
 // and the controls share: colours of console variables, corners converted
 // to viewport pixels, filled rectangles and outlines in the UI's sort group,
-// the width of a line of text.
+// segments, the width of a line of text and the line printed.
 //
 // Thread-safety: main thread only.
 
@@ -27,4 +27,26 @@ inline void Outline(unsigned colour, const Vec2& a, const Vec2& b)
     GLineRender.DrawRect2D(colour, colour, colour, colour, View(a), View(b), SortGroupUI);
 }
 inline float TextWidth(const UniString& text, const String& font) { return GFontRender.GetSize(text.c_str(), font); }
+// A line list of the segments' ends, each converted, in one colour with
+// its alpha scaled as the line renderer's own primitives scale theirs.
+inline void Segments(const Vec2* ends, unsigned count, unsigned colour)
+{
+    UtilVertex* out = GLineRender.Lock(count, SortGroupUI, PT_LINE_LIST, nullptr, nullptr, BS_ALPHA_RGB, 0.0f, nullptr);
+    if (!out)
+        return;
+    for (unsigned i = 0; i < count; ++i)
+    {
+        const Vec2 p = View(ends[i]);
+        out[i].m_pos = Vec3(p.x, p.y, 0.0f);
+        out[i].m_color = GLineRender.ScaleAlpha(colour);
+        out[i].m_uv = Vec2(0.0f, 0.0f);
+    }
+    GLineRender.Unlock();
+}
+// One line of text at a global position, snapped to whole pixels.
+inline void Print(const Vec2& position, unsigned colour, const UniString& text, const String& font, float scale = 1.0f)
+{
+    GFontRender.Print(View(position), colour, text.c_str(), font, CFontRender::FONT_FLAG_PIXEL_SNAP, SortGroupUI, scale,
+                      0.0f, nullptr, 0);
+}
 } // namespace UIFormsDrawing

@@ -11,7 +11,9 @@
 #include "engine/ui/UIClipboard.h"
 #include "engine/ui/UIContainerOrder.h"
 #include "engine/ui/UIControlButton.h"
+#include "engine/ui/UIControlComboBox.h"
 #include "engine/ui/UIControlLabel.h"
+#include "engine/ui/UIControlListBox.h"
 #include "engine/ui/UIForms.h"
 #include "engine/ui/UIFormsManager.h"
 #include "engine/ui/UIItemObserver.h"
@@ -34,6 +36,16 @@ const UniString CaptionOk(L"Ok");
 const UniString CaptionToggle(L"Toggle");
 const UniString CaptionClose(L"Close");
 const UniString SecondCaption(L"UI sample 2");
+// The list of rows and the quality chooser, named by their ids in the log.
+constexpr int SampleRows = 12;
+constexpr int SampleShownRows = 4;
+const UniString DisabledRow(L"Row 4");
+const UniString DescribedRow(L"Row 2");
+const UniString RowDescription(L"two");
+const String RowsId("rows");
+const String QualityId("quality");
+// The setting the quality chooser is bound to.
+String GUISampleQuality("Medium");
 
 // The menu bar's entries.
 enum ESampleMenu
@@ -64,7 +76,8 @@ public:
 };
 CUISampleObserver GUISampleObserver;
 
-// Logs the buttons' clicks and values; "Close" removes the second window.
+// Logs the controls' clicks, values (named by the control's id, else its
+// caption) and closed lists; "Close" removes the second window.
 class CUISampleControlObserver final : public CUIItemObserver
 {
 public:
@@ -79,8 +92,13 @@ public:
     }
     void OnControlValueChanged(Ptr<CUIControl> control) override
     {
-        GLogSystem.PrintF(nullptr, LOG_INFO, "UI sample: value of '%s': %s\n", control->GetAsSimpleString().c_str(),
-                          control->GetAsSimpleString().c_str());
+        const String value = control->GetAsSimpleString();
+        GLogSystem.PrintF(nullptr, LOG_INFO, "UI sample: value of '%s': %s\n",
+                          control->m_id.IsEmpty() ? value.c_str() : control->m_id.c_str(), value.c_str());
+    }
+    void OnComboListClosed(Ptr<CUIControl> control) override
+    {
+        GLogSystem.PrintF(nullptr, LOG_INFO, "UI sample: list of '%s' closed\n", control->m_id.c_str());
     }
 };
 CUISampleControlObserver GUISampleControlObserver;
@@ -159,9 +177,41 @@ Ptr<CUIControlButton> SampleButton(const UniString& caption, bool toggle)
     return button;
 }
 
+// Twelve rows, four shown, "Row 4" not choosable, "Row 2" described.
+Ptr<CUIControlListBox> SampleRowsList()
+{
+    TDynArray<UniString> rows;
+    for (int i = 1; i <= SampleRows; ++i)
+        rows.PushBack(UniString::PrintfToString(L"Row %d", i));
+    Ptr<CUIControlListBox> list(new CUIControlListBox(rows, rows[0]));
+    list->m_minRows = list->m_visibleRows = SampleShownRows;
+    list->m_disabledValues.Insert(DisabledRow);
+    list->SetValueDesc(DescribedRow, RowDescription);
+    list->SetId(RowsId);
+    list->m_hint = UniString(L"Sample rows");
+    list->SetObserver(&GUISampleControlObserver);
+    return list;
+}
+
+// "Low" to "Ultra", "Ultra" not choosable, bound to the quality setting.
+Ptr<CUIControlComboBox> SampleQuality()
+{
+    TDynArray<String> levels;
+    for (const char* level : {"Low", "Medium", "High", "Ultra"})
+        levels.PushBack(String(level));
+    Ptr<CUIControlComboBox> combo(new CUIControlComboBox(levels, GUISampleQuality));
+    combo->m_disabledValues.Insert(UniString(L"Ultra"));
+    combo->Bind(&GUISampleQuality);
+    combo->SetId(QualityId);
+    combo->m_hint = UniString(L"Quality");
+    combo->SetObserver(&GUISampleControlObserver);
+    return combo;
+}
+
 // Labels (three lines, a line cut with "...", a picture, a bar at 60 %)
-// over a row of buttons.
-Ptr<CUIContainer> SampleContent()
+// and the rows and the quality chooser over a row of buttons; ok is the
+// first button.
+Ptr<CUIContainer> SampleContent(Ptr<CUIControlButton>& ok)
 {
     Ptr<CUIContainerOrder> content(new CUIContainerOrder);
     const Vec2 anySize(99999.0f, 99999.0f);
@@ -176,8 +226,10 @@ Ptr<CUIContainer> SampleContent()
     Ptr<CUIControlLabel> bar = SampleLabel(L"", String(), anySize);
     bar->m_progress = SampleProgress;
     content->Add(Ptr<CUIItem>(bar), UniString(), -1, true);
+    content->Add(Ptr<CUIItem>(SampleRowsList()), UniString(), -1, false);
+    content->Add(Ptr<CUIItem>(SampleQuality()), UniString(), -1, false);
     Ptr<CUIContainerOrder> buttons(new CUIContainerOrder(false));
-    Ptr<CUIControlButton> ok = SampleButton(CaptionOk, false);
+    ok = SampleButton(CaptionOk, false);
     ok->m_hint = UniString(L"Logs a click");
     buttons->Add(Ptr<CUIItem>(ok), UniString(), -1, false);
     buttons->Add(Ptr<CUIItem>(SampleButton(CaptionToggle, true)), UniString(), -1, false);
@@ -186,11 +238,17 @@ Ptr<CUIContainer> SampleContent()
     return Ptr<CUIContainer>(content);
 }
 
-// The default skin with a bar colour of the sample's own.
+// The default skin with a bar colour of the sample's own and the read-only
+// colours of the list and the chooser.
 Ptr<CUIWindowSkin> SampleSkin()
 {
     Ptr<CUIWindowSkin> skin(new CUIWindowSkin(*GUIFormsManager.m_defaultSkin));
     skin->m_colors[GUIWindowColorComboBackground] = SampleBarColour;
+    // Rows that cannot be chosen, and a read-only chooser, in the read-only
+    // grey.
+    const unsigned readOnly = skin->GetColor(GUIWindowColorPrimaryRO);
+    skin->m_colors[GUIWindowColorPrimaryROListBox] = readOnly;
+    skin->m_colors[GUIWindowColorPrimaryROComboBox] = readOnly;
     return skin;
 }
 
@@ -224,13 +282,16 @@ bool UISampleCommand(CCommands::ECommandCall mode, const TDynArray<String>& args
         LogUISampleLayout();
         return true;
     }
-    // Tab keeps to the first window's buttons.
-    const Ptr<CUIWindow> first = OpenSampleWindow(L"UI sample", CUIWindow::DefaultAlign, SampleContent(),
+    // Tab keeps to the first window's controls.
+    Ptr<CUIControlButton> ok;
+    const Ptr<CUIWindow> first = OpenSampleWindow(L"UI sample", CUIWindow::DefaultAlign, SampleContent(ok),
                                                   CUIWindow::DefaultFlags | CUIWindow::WINDOW_KEEP_FOCUS);
     first->SetSkin(SampleSkin());
     OpenSampleWindow(L"UI sample 2", CUIForms::AlignRight, Ptr<CUIContainer>(new CUIContainerOrder),
                      CUIWindow::DefaultFlags);
     first->SetFocus(true, true);
+    // The default button holds the focus, not the window's first control.
+    ok->SetGlobalFocus();
     OpenSampleMenu();
     return true;
 }
@@ -280,4 +341,5 @@ void LogUISampleLayout()
             window->m_size.y, window->m_captionSize.y, window->m_buttonInset, focus ? " focus" : "");
         LogSampleControls(Ptr<CUIItem>(window));
     }
+    GLogSystem.PrintF(nullptr, LOG_INFO, "UI sample: quality setting '%s'\n", GUISampleQuality.c_str());
 }

@@ -38,23 +38,6 @@ void SetGlobalAlphas(float alpha)
     GFontRender.m_textAlpha = alpha;
 }
 
-// A line list of the segments' ends, each converted, in one colour.
-void DrawSegments(const Vec2* ends, unsigned count, unsigned colour)
-{
-    UtilVertex* out =
-        GLineRender.Lock(count, Draw::SortGroupUI, PT_LINE_LIST, nullptr, nullptr, BS_ALPHA_RGB, 0.0f, nullptr);
-    if (!out)
-        return;
-    for (unsigned i = 0; i < count; ++i)
-    {
-        const Vec2 p = Draw::View(ends[i]);
-        out[i].m_pos = Vec3(p.x, p.y, 0.0f);
-        out[i].m_color = GLineRender.ScaleAlpha(colour);
-        out[i].m_uv = Vec2(0.0f, 0.0f);
-    }
-    GLineRender.Unlock();
-}
-
 void PrintCaption(const Vec2& at, unsigned colour, const UniString& text, const String& font)
 {
     GFontRender.Print(at, colour, text.c_str(), font, CFontRender::FONT_FLAG_PIXEL_SNAP, Draw::SortGroupUI, 1.0f, 0.0f,
@@ -173,7 +156,7 @@ void CUIWindow::Render(Vec2 position, Vec2 size, Rect* clip)
                 const Vec2 lo(x + w - hc + g, y + g), hi(x + w - g, y + hc - g);
                 GLineRender.DrawRect2D(text, Draw::View(lo), Draw::View(hi), Draw::SortGroupUI);
                 const Vec2 cross[4] = {lo, hi, Vec2(lo.x, hi.y), Vec2(hi.x, lo.y)};
-                DrawSegments(cross, 4, text);
+                Draw::Segments(cross, 4, text);
                 right = w - (hc - g);
             }
             if (m_flags & WINDOW_MINIMIZE_BOX)
@@ -181,7 +164,7 @@ void CUIWindow::Render(Vec2 position, Vec2 size, Rect* clip)
                 const Vec2 lo(x + right - hc + g, y + g), hi(x + right - g, y + hc - g);
                 GLineRender.DrawRect2D(text, Draw::View(lo), Draw::View(hi), Draw::SortGroupUI);
                 const Vec2 bar[2] = {Vec2(lo.x + 3.0f, hi.y - 3.0f), Vec2(hi.x - 4.0f, hi.y - 3.0f)};
-                DrawSegments(bar, 2, text);
+                Draw::Segments(bar, 2, text);
             }
             float tx = x + sx;
             const float ty = y + sy;

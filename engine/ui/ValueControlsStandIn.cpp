@@ -101,34 +101,6 @@ String CUIControlSlider::GetControlType() { return GUIControlTypeSlider; }
 bool CUIControlSlider::PrecalculateSize() { return PrecalculateValueLineSize(*this); }
 void CUIControlSlider::Render(Vec2 position, Vec2 size, Rect*) { RenderValueLine(*this, position, size); }
 
-// --- Combo box ---
-
-CUIControlComboBox::CUIControlComboBox(const TDynArray<String>& values, const String& current)
-    : CUIControl(VALUE_TYPE_STRING)
-{
-    for (const String& value : values)
-    {
-        const UniString text = UniString::FromString(value);
-        m_entries.PushBack(TPair<UniString, UniString>{text, text});
-    }
-    RawSetString(UniString::FromString(current));
-}
-
-void CUIControlComboBox::Destroy()
-{
-    const Ptr<CUIWindow> window = m_dropDownWindow;
-    m_dropDownWindow = nullptr;
-    m_dropDownList = nullptr;
-    if (!window)
-        return;
-    window->SetItemToLostFocus(Ptr<CUIItem>());
-    window->SetModal(false);
-    window->Destroy();
-}
-
-String CUIControlComboBox::GetControlType() { return GUIControlTypeComboBox; }
-bool CUIControlComboBox::PrecalculateSize() { return PrecalculateValueLineSize(*this); }
-void CUIControlComboBox::Render(Vec2 position, Vec2 size, Rect*) { RenderValueLine(*this, position, size); }
 
 // --- Colour circle ---
 

@@ -1,7 +1,7 @@
 #pragma once
 // Stand-in for the value controls not built yet, under the real names and
 // constructors: the text area without scrolling, the check box, the slider,
-// the combo box, the colour circle and the colour swatch. Each holds its
+// the colour circle and the colour swatch. Each holds its
 // value, answers its identity and focus rule and takes itself apart as the
 // real control does (Destroy, owned members in declaration order); nothing
 // is drawn beyond the value as one line, and no input is handled beyond the
@@ -19,6 +19,7 @@
 #include "core/math/Vector.h"
 #include "engine/ui/UIControl.h"
 #include "engine/ui/UIControlButton.h"
+#include "engine/ui/UIControlComboBox.h"
 #include "engine/ui/UIControlsStandIn.h"
 #include "engine/ui/UIItemObserver.h"
 
@@ -92,29 +93,6 @@ public:
 
     float m_min;
     float m_max;
-};
-
-class CUIControlComboBox : public CUIControl, public CUIWindowObserver, public CUIItemObserver
-{
-public:
-    // The entries are the values themselves; the current value is shown.
-    CUIControlComboBox(const TDynArray<String>& values, const String& current);
-
-    // Closes an open drop-down; the base teardown does not run.
-    void Destroy() override;
-    const char* GetClassName() const override { return "CUIControlComboBox"; }
-    String GetControlType() override;
-    bool AllowFocus() override { return m_focusable && !m_readOnly; }
-    bool PrecalculateSize() override;
-    void Render(Vec2 position, Vec2 size, Rect* clip) override;
-
-    bool m_focusable = true;
-    TDynArray<TPair<UniString, UniString>> m_entries; // value, caption
-    TSet<UniString> m_disabledValues;                 // drawn in the read-only colour
-    TMap<UniString, UniString> m_descriptions;
-    Ptr<CUIItem> m_dropDownParent;
-    Ptr<CUIWindow> m_dropDownWindow;
-    Ptr<CUIControlListBox> m_dropDownList;
 };
 
 class CUIControlColorCircle : public CUIControl

@@ -1663,7 +1663,7 @@ TEST_F(VexmoorRun, SampleHudShowsOverTheLitLevel)
 // The sample window's labels and buttons tried as a new user would, by the
 // pointer and the keyboard of the small screen (xdotool): with the main
 // menu stacked, Tab is left to the menus and the arrow keys walk Ok,
-// Toggle, Close and back to Ok; a click on "Ok" logs one click, a press on
+// Toggle, Close and on to the list of rows, the window's first control; a click on "Ok" logs one click, a press on
 // it released outside none; resting on "Ok" for over a second shows the
 // hint box; "Close" removes the second window. The screenshot shows the
 // centred picture, the progress fill over 60 % of its bar and the buttons'
@@ -1733,6 +1733,11 @@ TEST_F(VexmoorRun, SampleLabelsAndButtonsAnswerClicksTabAndHover)
         for (const char* caption : {"Ok", "Toggle", "Close"})
             if (item(text, caption).focus)
                 return caption;
+        // The list of rows above the buttons, logged by its value.
+        const size_t rows = text.rfind("UI sample: item CUIControlListBox '");
+        if (rows != std::string::npos &&
+            text.substr(rows, text.find('\n', rows) - rows).find(" focus") != std::string::npos)
+            return "rows";
         return "none";
     };
     const auto count = [](const std::string& text, const std::string& line)
@@ -1765,7 +1770,7 @@ TEST_F(VexmoorRun, SampleLabelsAndButtonsAnswerClicksTabAndHover)
         return x >= 0 && y >= 0 && x < int(width) && y < int(height) &&
                bool(NearColour(shot.At(size_t(x), size_t(y)), rgb, tolerance));
     };
-    const auto screenshot = [&]() -> bool
+    const auto screenshotInto = [&](SPicture& picture) -> bool
     {
         const size_t before = Log().size();
         keys("ctrl+grave");
@@ -1779,8 +1784,9 @@ TEST_F(VexmoorRun, SampleLabelsAndButtonsAnswerClicksTabAndHover)
                 return false;
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
-        return shot.Read(path);
+        return picture.Read(path);
     };
+    const auto screenshot = [&] { return screenshotInto(shot); };
     // The hint box below the window by the pointer: its light lower edge, a
     // run of 60 pixels or more.
     const auto hintShown = [&]
@@ -1828,7 +1834,8 @@ TEST_F(VexmoorRun, SampleLabelsAndButtonsAnswerClicksTabAndHover)
     EXPECT_EQ(focused(layout()), "Ok");
     keys("Right");
     EXPECT_EQ(focused(layout()), "Ok");
-    for (const char* next : {"Toggle", "Close", "Ok"})
+    // Past "Close" the window wraps to its first control, the rows.
+    for (const char* next : {"Toggle", "Close", "rows"})
     {
         keys("Right");
         step = layout();
@@ -1843,6 +1850,96 @@ TEST_F(VexmoorRun, SampleLabelsAndButtonsAnswerClicksTabAndHover)
     xdo("mousemove " + std::to_string(int(close.x + close.w + 60)) + " " + std::to_string(int(ok.y)) + " mouseup 1");
     layout();
     layout();
+
+    // The list of rows and the quality chooser, as last drawn; a row's pitch
+    // is a quarter of the list's height less its two margins of 4.
+    const auto control = [](const std::string& text, const std::string& start) -> SItem
+    {
+        SItem found;
+        const size_t at = text.rfind(start);
+        const size_t open = at == std::string::npos ? at : text.find("' at (", at);
+        if (open == std::string::npos)
+            return found;
+        std::sscanf(text.c_str() + open + 6, "%f, %f) size %f x %f", &found.x, &found.y, &found.w, &found.h);
+        found.focus = text.substr(at, text.find('\n', at) - at).find(" focus") != std::string::npos;
+        return found;
+    };
+    const std::string listLine = "UI sample: item CUIControlListBox '";
+    step = layout();
+    const SItem rows = control(step, listLine), quality = control(step, "UI sample: item CUIControlComboBox '");
+    ASSERT_GT(rows.w, 0.0f) << step;
+    ASSERT_GT(quality.w, 0.0f) << step;
+    const float pitch = (rows.h - 8) / 4;
+    const auto row = [&](const SItem& list, int i)
+    { return std::to_string(int(list.x + 30)) + " " + std::to_string(int(list.y + 4 + pitch * i + pitch / 2)); };
+    xdo("mousemove " + row(rows, 2) + " click 1");
+    ASSERT_TRUE(WaitForLog(game, "UI sample: value of 'rows': Row 3")) << Log();
+    xdo("mousemove " + row(rows, 3) + " click 1"); // "Row 4", not choosable
+    step = layout();
+    EXPECT_TRUE(control(step, listLine).focus) << step;
+    EXPECT_EQ(count(Log(), "UI sample: value of 'rows'"), 1u);
+    // The thumb's top edge: the first light row of the bar's middle column
+    // below the track's top (the bar 16 wide, its gap 4 inside the list's
+    // right margin).
+    const auto thumbTop = [&](const SPicture& picture)
+    {
+        const int x = int(rows.x + rows.w - 12);
+        for (int y = int(rows.y) + 5; y < int(rows.y + rows.h) - 4; ++y)
+            if (NearColour(picture.At(size_t(x), size_t(y)), 0xFFFFFF, 24))
+                return y;
+        return -1;
+    };
+    SPicture before, after;
+    ASSERT_TRUE(screenshotInto(before)) << Log();
+    xdo("mousemove " + row(rows, 1) + " click 5"); // the wheel, downward
+    layout();
+    ASSERT_TRUE(screenshotInto(after)) << Log();
+    EXPECT_GT(thumbTop(before), 0);
+    EXPECT_GE(thumbTop(after), thumbTop(before) + 6) << "the thumb lower by two rows of twelve";
+
+    // The quality chooser opens its list below it in a window of its own,
+    // on the combo background; "High" closes it and sets the setting.
+    const std::string dropDown = "UI sample: window '' at (";
+    // What a frame draws shows in a second layout.
+    const auto drawn = [&]
+    {
+        layout();
+        return layout();
+    };
+    const std::string middle =
+        std::to_string(int(quality.x + quality.w / 2)) + " " + std::to_string(int(quality.y + quality.h / 2));
+    xdo("mousemove " + middle + " click 1");
+    step = drawn();
+    ASSERT_NE(step.find(dropDown), std::string::npos) << step;
+    const SItem list = control(step, dropDown);
+    EXPECT_TRUE(list.focus) << step;
+    EXPECT_EQ(list.x, quality.x) << step;
+    EXPECT_EQ(list.y, quality.y + quality.h + 4) << step;
+    EXPECT_GE(list.w, quality.w) << step;
+    SPicture open;
+    ASSERT_TRUE(screenshotInto(open)) << Log();
+    unsigned background = 0;
+    for (int y = int(list.y); y < int(list.y + list.h); ++y)
+        for (int x = int(list.x); x < int(list.x + list.w); ++x)
+            background += NearColour(open.At(size_t(x), size_t(y)), 0x2E5EAA, 8) ? 1 : 0;
+    // The focused list covers its own area in the focus colour; the
+    // container's spacing around it shows the window's background.
+    EXPECT_GT(background, unsigned(2 * (list.w + list.h))) << "the drop-down on the combo background";
+    const SItem choices = control(step, listLine);
+    xdo("mousemove " + row(choices, 2) + " click 1");
+    ASSERT_TRUE(WaitForLog(game, "UI sample: value of 'quality': High")) << Log();
+    step = layout();
+    EXPECT_EQ(step.find(dropDown), std::string::npos) << step;
+    EXPECT_TRUE(WaitForLog(game, "UI sample: quality setting 'High'")) << Log();
+    // Opened again and closed by Escape: no value.
+    xdo("mousemove " + middle + " click 1");
+    step = drawn();
+    ASSERT_NE(step.find(dropDown), std::string::npos) << step;
+    keys("Escape");
+    step = drawn();
+    EXPECT_EQ(step.find(dropDown), std::string::npos) << step;
+    EXPECT_EQ(count(Log(), "UI sample: list of 'quality' closed"), 2u);
+    EXPECT_EQ(count(Log(), "UI sample: value of 'quality'"), 1u);
 
     xdo("mousemove " + at(close) + " click 1");
     ASSERT_TRUE(WaitForLog(game, "UI sample: window 'UI sample 2' destroyed")) << Log();

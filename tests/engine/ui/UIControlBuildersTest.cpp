@@ -2,6 +2,7 @@
 // simple text, the label's and the button's constructor defaults and the
 // list box's descriptions.
 #include "engine/render/SortGroups.h"
+#include "engine/ui/UIControlListBox.h"
 #include "engine/ui/UIControlsStandIn.h"
 #include "engine/ui/UIItemObserver.h"
 #include "tests/engine/ui/UITestItems.h"
@@ -193,7 +194,7 @@ TEST_F(UIControlBuilders, LabelFontAndColourSetters)
 
 TEST_F(UIControlBuilders, ListBoxDescriptionsNeedNoEntry)
 {
-    Ptr<CUIControlListBox> list(new CUIControlListBox);
+    Ptr<CUIControlListBox> list(new CUIControlListBox(UniString()));
     list->SetValueDesc(UniString(L"v1"), UniString(L"first"));
     ASSERT_TRUE(list->m_descriptions.Find(UniString(L"v1")));
     EXPECT_EQ(list->m_descriptions.Find(UniString(L"v1"))->second, UniString(L"first"));

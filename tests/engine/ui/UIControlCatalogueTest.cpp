@@ -266,7 +266,7 @@ TEST_F(ControlCatalogue, DestroyingAComboBoxClosesItsOpenDropDown)
     window->SetModal(true);
     window->SetItemToLostFocus(Ptr<CUIItem>(combo));
     combo->m_dropDownWindow = window;
-    combo->m_dropDownList = new CUIControlListBox();
+    combo->m_dropDownList = new CUIControlListBox(TDynArray<String>(), String());
     combo->Destroy();
     EXPECT_EQ(window->m_destroyCalls, 1);
     EXPECT_FALSE(window->m_modal);
@@ -319,7 +319,7 @@ TEST_F(ControlCatalogue, DestructorsReleaseTheOwnedMembersInTheirOrder)
         Ptr<CUIControlComboBox> combo(new CUIControlComboBox(TDynArray<String>(), String()));
         combo->m_dropDownParent = new TRecording<CPlainItem>("parent");
         combo->m_dropDownWindow = RecordingWindow("window");
-        combo->m_dropDownList = new TRecording<CUIControlListBox>("list");
+        combo->m_dropDownList = new TRecording<CUIControlListBox>("list", TDynArray<String>(), String());
     }
     EXPECT_EQ(GReleases, (std::vector<std::string>{"list", "window", "parent"}));
     GReleases.clear();

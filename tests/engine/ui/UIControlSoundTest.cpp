@@ -1,9 +1,13 @@
 // The controls' skin sounds over the sound engine and the sample "gui"
 // project: Tab moves the focus with "sndFocusNext"; a button's press in its
-// box band plays "sndButtnoClicked", one outside it nothing.
+// box band plays "sndButtnoClicked", one outside it nothing; the list box's
+// and the combo box's arrows play their click also when nothing can be
+// chosen.
 
 #include "engine/ui/UIContainer.h"
 #include "engine/ui/UIControlButton.h"
+#include "engine/ui/UIControlComboBox.h"
+#include "engine/ui/UIControlListBox.h"
 #include "engine/ui/UIFormsManager.h"
 #include "engine/ui/UIWindowSkin.h"
 #include "game/GlobalNames.h"
@@ -37,6 +41,8 @@ protected:
         Ptr<CUIWindowSkin> skin(new CUIWindowSkin);
         skin->m_sounds.Insert(GUISkinSoundFocusNext, String(ConsoleIn));
         skin->m_sounds.Insert(GUISkinSoundButtonClicked, String(ConsoleIn));
+        skin->m_sounds.Insert(GUISkinSoundListBoxClicked, String(ConsoleIn));
+        skin->m_sounds.Insert(GUISkinSoundComboBoxClicked, String(ConsoleIn));
         GUIFormsManager.m_defaultSkin = skin;
     }
     void TearDown() override
@@ -77,5 +83,29 @@ TEST_F(UIControlSound, APressOutsideTheBoxBandPlaysNothing)
     EXPECT_EQ(Started(), 1u);
     EXPECT_TRUE(button->m_pressed);
     button->Destroy();
+}
+TEST_F(UIControlSound, ArrowsOverRowsThatAreAllDisabledChangeNothingButSound)
+{
+    TDynArray<UniString> values;
+    values.PushBack(UniString(L"a"));
+    values.PushBack(UniString(L"b"));
+    Ptr<CUIControlListBox> list(new CUIControlListBox(values, UniString(L"a")));
+    Ptr<CUIControlComboBox> combo(new CUIControlComboBox(values, UniString(L"a")));
+    for (CUIControl* control : {static_cast<CUIControl*>(list.Get()), static_cast<CUIControl*>(combo.Get())})
+    {
+        SCOPED_TRACE(control->GetClassName());
+        for (const UniString& v : values)
+        {
+            list->m_disabledValues.Insert(v);
+            combo->m_disabledValues.Insert(v);
+        }
+        m_before = GSoundEngine->GetInstanceCount();
+        EXPECT_TRUE(control->OnKeyEvent(133, true));
+        EXPECT_TRUE(control->OnKeyEvent(132, true));
+        EXPECT_EQ(Started(), 2u);
+        EXPECT_EQ(control->GetAsString(), UniString(L"a"));
+    }
+    list->Destroy();
+    combo->Destroy();
 }
 } // namespace

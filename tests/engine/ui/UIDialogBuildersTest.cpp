@@ -1,6 +1,7 @@
 // The short question forms (answers, Escape, the one report and the modal
 // count) and the value dialog's setters on its line edit and first button.
 #include "engine/ui/EditorControlsStandIn.h"
+#include "engine/ui/UIControlListBox.h"
 #include "tests/engine/ui/UITestItems.h"
 
 #include <gtest/gtest.h>
@@ -167,7 +168,7 @@ TEST_F(UIDialogBuilders, AllowedCharactersGoToALineEditOnly)
     SValueDialog v(L"");
     v.dialog->SetTextAllowedChars(UniString(L"0123456789"));
     EXPECT_EQ(v.edit->m_allowedChars, UniString(L"0123456789"));
-    v.dialog->m_valueControl = Ptr<CUIControl>(new CUIControlListBox);
+    v.dialog->m_valueControl = Ptr<CUIControl>(new CUIControlListBox(UniString()));
     v.dialog->SetTextAllowedChars(UniString(L"ab"));
     v.dialog->SetTextMaxLength(1);
     EXPECT_EQ(v.edit->m_allowedChars, UniString(L"0123456789"));

@@ -6,6 +6,8 @@
 // known size (restoring the console variables, the fonts and the renderer's
 // output size afterwards).
 
+#include "core/base/DynArray.h"
+#include "core/base/UniString.h"
 #include "engine/console/CVar.h"
 #include "engine/render/Render.h"
 #include "engine/ui/UIContainer.h"
@@ -23,6 +25,15 @@
 
 #include <string>
 #include <vector>
+
+// The texts as a list of UniString, in order.
+inline TDynArray<UniString> UniStrings(const std::vector<const wchar_t*>& texts)
+{
+    TDynArray<UniString> out;
+    for (const wchar_t* text : texts)
+        out.PushBack(UniString(text));
+    return out;
+}
 
 // Game menus as the test sets them: the stack's size and the two
 // navigation flags; a window's first navigation key sets the keyboard one.

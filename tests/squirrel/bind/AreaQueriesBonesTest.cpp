@@ -52,7 +52,7 @@ TEST_F(AreaQueriesBonesTest, ABoneIsPushedFromItsBody)
                                   "f.GetBoneHit(), d.amount, v.X, v.Y, v.Z);"
                                   "} }\n"
                                   "::part <- Part();"
-                                  "RegisterWorld({ function GetById(id) { return id == 40 ? ::part : null; } });"));
+                                  "QSystem.RegisterWorld({ function GetById(id) { return id == 40 ? ::part : null; } });"));
     // 1 m beside the head along +x: the push points straight back along -x.
     const std::string at =
         std::to_string(head.x + 1.0f) + ", " + std::to_string(head.y) + ", " + std::to_string(head.z);
