@@ -128,9 +128,11 @@ bool CSoundInstance::Play()
     Vec3 listener = engine.GetListenerPosition();
     Vec3 unused;
     CalculateDoppler(GSoundEngineWorld.Get().GetFrameTime(), listener, unused);
-    // Occlusion is applied by the occlusion pass (later).
     if (m_occlusionFactor + m_manualOcclusion + m_volumeOcclusion > OcclusionEpsilon)
+    {
         m_tracedOcclusion = -1.0f;
+        UpdateOcclusion(0.0f);
+    }
     SetSoundProperties(m_properties);
     const FMOD::Result started = m_event->start();
     if (m_nonBlocking)
@@ -425,7 +427,8 @@ void CSoundInstance::Update(float dt)
         }
         SetVolumeInternal();
     }
-    // Occlusion (the occlusion pass, later) reads the playing check here.
-    if (m_occlusionFactor > 0.0f)
-        IsPlaying(true);
+    if (m_occlusionFactor > 0.0f && IsPlaying(true))
+        UpdateOcclusion(dt);
+    else if (m_occlusionDirty)
+        UpdateOcclusion(dt);
 }
