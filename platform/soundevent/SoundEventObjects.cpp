@@ -486,8 +486,9 @@ Result Event::start()
     return OK;
 }
 
-Result Event::stop(bool)
+Result Event::stop(bool immediate)
 {
+    Record("Event::stop", immediate ? 1 : 0);
     CLayerEvent* event = Cast(this);
     CDeviceLock lock(event->m_project->m_system);
     event->m_playing = false;
