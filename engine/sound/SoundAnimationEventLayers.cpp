@@ -6,6 +6,7 @@
 
 #include "engine/sound/SoundAnimationEventLayers.h"
 
+#include "core/log/Log.h"
 #include "core/math/Random.h"
 #include "engine/animation/AnimationEvents.h"
 #include "engine/movement/MoveAgent.h"
@@ -128,7 +129,8 @@ void CSoundAnimationEventLayers::PlaySoundFromAnimationEvent(SoundAnimationEvent
         properties.fRolloffRange = record->m_range;
         instance->SetSoundProperties(properties);
     }
-    instance->Play();
+    if (instance->Play())
+        GLogSystem.PrintF(nullptr, LOG_DEBUG, "Sound layers: %s on layer %d\n", name.c_str(), layer);
 }
 
 unsigned CSoundAnimationEventLayers::PlayVO(const char* name, CEntity* entity, int agentId, Vec3& position,
