@@ -155,7 +155,7 @@ void CMoveAgent::PostPhysicsTick()
 {
     if (m_behavior)
         m_behavior->PostPhysicsTick();
-    if (m_soundOcclusionFactor > SoundOcclusionEpsilon && GSoundEngine)
+    if (m_soundOcclusionFactor > CSoundInstance::OcclusionEpsilon && GSoundEngine)
     {
         CSoundEngine::MarkForWrite();
         const Vec3 ears(m_position.x, m_position.y, m_position.z + m_collisionVerticalOffset + 1.0f);
@@ -353,7 +353,7 @@ void CMoveAgent::StopVO() { GetSoundAnimationEventsLayer()->StopSoundsOnLayer(0)
 
 void CMoveAgent::SetSoundOcclusionAgent(CSoundInstance* instance) const
 {
-    if (m_soundOcclusionFactor <= SoundOcclusionEpsilon)
+    if (m_soundOcclusionFactor <= CSoundInstance::OcclusionEpsilon)
         return;
     instance->SetOccludable(m_soundOcclusionFactor);
     instance->SetCustomOcclusionAgent(m_id, m_soundOcclusion);

@@ -220,8 +220,6 @@ private:
     void Forward(void (CMovementBehavior::*shape)(unsigned, float, float, float, unsigned), int layer, float radius,
                  float height, float offset, unsigned flags);
 
-    static constexpr float SoundOcclusionEpsilon = 1e-7f;
-
     std::unique_ptr<CSoundAnimationEventLayers> m_soundLayers;
     float m_soundOcclusionFactor = 0.0f;
     float m_soundOcclusion = 0.0f;

@@ -15,7 +15,6 @@
 
 namespace
 {
-constexpr float OcclusionEpsilon = 1e-7f;
 // Edges farther than this (squared) are never nearest.
 constexpr float NearestBoundSq = 99999.0f;
 constexpr float SoundRangeGrowth = 1.2f;
@@ -91,7 +90,7 @@ bool CAudioVolume::CalculateNearestPoint(const Vec2& point, Vec2& nearest) const
     bool found = false;
     for (uint32_t i = 0; i < n; ++i)
     {
-        if (!m_occlusionBuilt && i < m_wallOcclusion.Count() && m_wallOcclusion[i] >= OcclusionEpsilon)
+        if (!m_occlusionBuilt && i < m_wallOcclusion.Count() && m_wallOcclusion[i] >= CSoundInstance::OcclusionEpsilon)
             continue;
         const Vec2& from = corners[i];
         const Vec2& to = corners[i + 1 < n ? i + 1 : 0];
@@ -181,7 +180,7 @@ void CAudioVolume::InitalizeOcclusionInternal(float planeOcclusion)
     const uint32_t n = corners.Count();
     for (uint32_t i = 0; i < n && i < m_wallOcclusion.Count(); ++i)
     {
-        if (m_wallOcclusion[i] <= OcclusionEpsilon)
+        if (m_wallOcclusion[i] <= CSoundInstance::OcclusionEpsilon)
             continue;
         const Vec2& next = corners[i + 1 < n ? i + 1 : 0];
         engine->AddOcclusionWall(Vec3(corners[i].x, corners[i].y, bottom), Vec3(next.x, next.y, top),
@@ -190,7 +189,7 @@ void CAudioVolume::InitalizeOcclusionInternal(float planeOcclusion)
         if (n < 3)
             break;
     }
-    if (planeOcclusion > OcclusionEpsilon)
+    if (planeOcclusion > CSoundInstance::OcclusionEpsilon)
         engine->AddOcclusionPlane(bottom, top, planeOcclusion, this);
     m_occlusionBuilt = true;
 }
@@ -257,7 +256,7 @@ void CAudioVolume::UpdateListenerPos(Vec3 listener)
         }
         m_inside = insideNow;
     }
-    const bool occludeByHeight = m_topBottomOcclusion > OcclusionEpsilon;
+    const bool occludeByHeight = m_topBottomOcclusion > CSoundInstance::OcclusionEpsilon;
     for (uint32_t i = 0; i < m_sounds.Count(); ++i)
     {
         CSoundInstance* instance = m_sounds[i];

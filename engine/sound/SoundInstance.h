@@ -47,6 +47,8 @@ public:
     // first two are not prepared again) this soon, in seconds of game time,
     // after the last start of an active instance of the same event.
     static constexpr float RepeatGuard = 0.065f;
+    // Occlusion terms and factors at or below this count as none.
+    static constexpr float OcclusionEpsilon = 1e-7f;
 
     CSoundInstance();
     ~CSoundInstance();

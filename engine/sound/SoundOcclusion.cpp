@@ -19,7 +19,6 @@
 namespace
 {
 constexpr float ParallelLimit = 1e-7f;
-constexpr float OcclusionEpsilon = 1e-7f;
 // Below this height a volume has no floor of its own: only its top counts.
 constexpr float FlatVolumeHeight = 0.01f;
 
@@ -136,7 +135,7 @@ float CSoundEngine::OcclusionWallTrace(const Vec3& from, const Vec3& to)
 {
     Vec3 dir = to - from;
     const float length = dir.Length();
-    if (length > OcclusionEpsilon)
+    if (length > kDegenerateLength)
         dir = dir / length;
     float total = 0.0f;
     SOcclusionGroup group;
