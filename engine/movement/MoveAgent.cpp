@@ -9,7 +9,9 @@
 #include "engine/physics/PhysicsContactInfo.h"
 #include "engine/physics/PhysicsLayers.h"
 #include "engine/physics/PhysicsWorld.h"
-#include "engine/sound/SoundEngineStandIn.h"
+#include "engine/sound/SoundAnimationEventLayers.h"
+#include "engine/sound/SoundEngine.h"
+#include "engine/sound/SoundInstance.h"
 #include "engine/world/EntitySkinnedMesh.h"
 #include "engine/world/World.h"
 #include "squirrel/host/ScriptInterface.h"
@@ -153,6 +155,13 @@ void CMoveAgent::PostPhysicsTick()
 {
     if (m_behavior)
         m_behavior->PostPhysicsTick();
+    if (m_soundOcclusionFactor > CSoundInstance::OcclusionEpsilon && GSoundEngine)
+    {
+        CSoundEngine::MarkForWrite();
+        const Vec3 ears(m_position.x, m_position.y, m_position.z + m_collisionVerticalOffset + 1.0f);
+        m_soundOcclusion = GSoundEngine->GetOcclusionFromPos(ears);
+        CSoundEngine::UnmarkForWrite();
+    }
     if (m_collisionFlags & COLLISION_IS_PLAYER)
         GInstanceRenderer.SetPlayerPosition(m_position);
 }
@@ -341,5 +350,28 @@ CSoundAnimationEventLayers* CMoveAgent::GetSoundAnimationEventsLayer()
 }
 
 void CMoveAgent::StopVO() { GetSoundAnimationEventsLayer()->StopSoundsOnLayer(0); }
+
+void CMoveAgent::SetSoundOcclusionAgent(CSoundInstance* instance) const
+{
+    if (m_soundOcclusionFactor <= CSoundInstance::OcclusionEpsilon)
+        return;
+    instance->SetOccludable(m_soundOcclusionFactor);
+    instance->SetCustomOcclusionAgent(m_id, m_soundOcclusion);
+}
+
+unsigned CMoveAgent::PlayVOAtPos(const char* name, bool bindToEntity, bool lock, int priority, float startTime)
+{
+    return GetSoundAnimationEventsLayer()->PlayVO(name, m_entity, m_id, m_position, bindToEntity, lock, priority,
+                                                  startTime);
+}
+
+void CMoveAgent::SetSoundSet(const char* soundSet) { GetSoundAnimationEventsLayer()->SetSoundSet(soundSet); }
+
+const char* CMoveAgent::GetSoundSet() { return GetSoundAnimationEventsLayer()->GetSoundSet().c_str(); }
+
+String CMoveAgent::GetVOSoundName(const char* name)
+{
+    return GetSoundAnimationEventsLayer()->GetVOSoundName(String(name ? name : ""));
+}
 
 void CMoveAgent::SetDead() { GetSoundAnimationEventsLayer()->StopSoundsOnLayer(-1); }

@@ -32,6 +32,7 @@
 
 class CEntity;
 class CSoundAnimationEventLayers;
+class CSoundInstance;
 class CWorld;
 
 // Bits of an agent's flags word. The exported ones are the script
@@ -181,6 +182,24 @@ public:
     CSoundAnimationEventLayers* GetSoundAnimationEventsLayer();
     void StopVO();
     void SetDead();
+    // Voice-over on the layers with the agent's entity, id and position: the
+    // sound's id, or 0 (see CSoundAnimationEventLayers::PlayVO).
+    unsigned PlayVO(const char* name, bool bindToEntity, bool lock, int priority)
+    {
+        return PlayVOAtPos(name, bindToEntity, lock, priority, -1.0f);
+    }
+    unsigned PlayVOAtPos(const char* name, bool bindToEntity, bool lock, int priority, float startTime);
+    void SetSoundSet(const char* soundSet);
+    const char* GetSoundSet();
+    String GetVOSoundName(const char* name);
+    // Sound occlusion: with a factor above 0 the post-physics tick traces
+    // the walls between the listener and the agent's head (1 above its
+    // collision offset); the agent's sounds follow that value.
+    void SetSoundOcclusion(float factor) { m_soundOcclusionFactor = factor; }
+    float GetSoundOcclusion() const { return m_soundOcclusion; }
+    float GetSoundOcclusionFactor() const { return m_soundOcclusionFactor; }
+    // With a factor above 0: the instance takes it and follows the agent.
+    void SetSoundOcclusionAgent(CSoundInstance* instance) const;
 
     // --- State (tests and the agents manager read and set it) ---
     int m_id = 0;
@@ -202,6 +221,8 @@ private:
                  float height, float offset, unsigned flags);
 
     std::unique_ptr<CSoundAnimationEventLayers> m_soundLayers;
+    float m_soundOcclusionFactor = 0.0f;
+    float m_soundOcclusion = 0.0f;
     std::unique_ptr<CMovementBehavior> m_ownedBehavior; // the spawned behaviour
     float m_verticalOffset = 0.0f;
     float m_radius = 0.5f;

@@ -12,7 +12,8 @@
 #include "engine/shell/ScriptCalls.h"
 #include "engine/shell/ShellGlobals.h"
 #include "engine/shell/System.h"
-#include "engine/sound/SoundEngineStandIn.h"
+#include "engine/sound/SoundEngine.h"
+#include "engine/sound/SoundInstance.h"
 #include "platform/soundevent/SoundEvents.h"
 #include "engine/video/VideoPlayer.h"
 

@@ -5,7 +5,7 @@
 
 #include "core/log/Log.h"
 #include "engine/sound/SoundEngine.h"
-#include "engine/sound/SoundEngineStandIn.h"
+#include "engine/sound/SoundInstance.h"
 #include "engine/sound/SoundVars.h"
 #include "platform/soundevent/SoundEvents.h"
 

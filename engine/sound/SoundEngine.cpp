@@ -164,6 +164,7 @@ bool CSoundEngine::Release()
         delete entry.second;
     }
     m_categoryRules.Clear();
+    ClearOcclusionWalls();
     ReleaseAllBanks();
     if (m_eventSystem)
     {

@@ -29,6 +29,7 @@
 #include "platform/soundevent/SoundEvents.h"
 
 struct Quaternion;
+class IAudioVolume;
 class CSoundBank;
 class CSoundInstance;
 class CSoundDucking;
@@ -149,6 +150,44 @@ public:
     void ReverbBlend(float to, float from, float& out) const;
     const String& GetCurrentReverbName() const { return m_currentReverbName; }
 
+    // --- Occlusion walls ---
+    // One occluder: a wall triangle, or a volume's floor-and-ceiling pair
+    // whose extent is the volume's polygon. Traces skip entries without a
+    // volume.
+    struct OcclusionTriangleData
+    {
+        Vec3 vCorner0{0.0f, 0.0f, 0.0f};
+        Vec3 vCorner1{0.0f, 0.0f, 0.0f};
+        Vec3 vCorner2{0.0f, 0.0f, 0.0f};
+        IAudioVolume* pVolume = nullptr;
+        float fOcclusion = 0.0f;
+        bool bPlane = false;
+        float fBottom = 0.0f;
+        float fTop = 0.0f;
+    };
+    // The vertical quad from p (bottom corner) to q (top corner), as two
+    // triangles.
+    void AddOcclusionWall(const Vec3& p, const Vec3& q, float occlusion, IAudioVolume* volume);
+    void AddOcclusionPlane(float bottom, float top, float occlusion, IAudioVolume* volume);
+    void RemoveFromOcclusion(IAudioVolume* volume);
+    void ClearOcclusionWalls();
+    // Whether the segment's z range holds the top (else, for a volume more
+    // than 0.01 high, the bottom), with the crossing of the line from along
+    // dir with that plane.
+    static bool TriggerZPlaneTest(float bottom, float top, const Vec3& from, const Vec3& to, Vec3& hit, Vec3& dir);
+    // 0 to 1 between the points. Moves the first occluder hit to the end of
+    // the list, where the next trace starts.
+    float OcclusionWallTrace(const Vec3& from, const Vec3& to);
+    float GetOcclusionFromPos(const Vec3& position) { return OcclusionWallTrace(m_listenerPosition, position); }
+    const TDynArray<OcclusionTriangleData*>& GetOccluders() const { return m_occluders; }
+
+    // --- Audio volumes (not owned; ticked in registration order) ---
+    void AddAudioVolume(IAudioVolume* volume) { m_audioVolumes.PushBack(volume); }
+    void RemoveAudioVolume(IAudioVolume* volume);
+    const TDynArray<IAudioVolume*>& GetAudioVolumes() const { return m_audioVolumes; }
+    // The room level of the last reverb request.
+    int GetRequestedReverbRoom() const { return m_requestedReverbRoom; }
+
     // --- Instances and their lists ---
     void AddSound(CSoundInstance* instance);
     void RemoveSound(CSoundInstance* instance);
@@ -221,7 +260,7 @@ private:
     void AppendCategoryRule(const String& source, CSoundDucking* rule);
     // One tick step per active instance (see Tick).
     void TickInstance(CSoundInstance* instance, float dt);
-    // The tick's passes: the audio volumes (a later layer's: empty), the
+    // The tick's passes: the audio volumes, the
     // reverb blend and the taking of a reverb request (true when a blend
     // starts), the distance limit of managed sounds, the stored positions.
     void UpdateAudioVolumes();
@@ -232,6 +271,8 @@ private:
     void ReleaseAndRestart(const char* name);
 
     CMutex m_mutex;
+    TDynArray<OcclusionTriangleData*> m_occluders; // owned
+    TDynArray<IAudioVolume*> m_audioVolumes;
     TMap<unsigned int, float> m_storedPositions; // under m_mutex
     FMOD::ReverbProperties m_targetReverb;
     FMOD::ReverbProperties m_previousReverb;
@@ -265,3 +306,10 @@ private:
 };
 
 extern CSoundEngine* GSoundEngine;
+
+// Segment start-end against triangle a-b-c: -1 for a degenerate triangle,
+// 0 for a miss, 1 for a hit at segment parameter r in [0, 1) (the end point
+// never hits), 2 for a segment in the triangle's plane. param receives r
+// when given and the segment is not parallel.
+int Intersect_RayTriangle(const Vec3& start, const Vec3& end, const Vec3& a, const Vec3& b, const Vec3& c,
+                          float* param);

@@ -53,6 +53,9 @@ public:
     // The velocity of the dynamic body of the static mesh that is the
     // transform parent of the entity of id; false when there is none.
     virtual bool GetParentBodyVelocity(unsigned int, Vec3&) { return false; }
+    // The current sound occlusion of the agent of id; false when no such
+    // agent exists.
+    virtual bool GetAgentSoundOcclusion(int, float&) { return false; }
 };
 
 extern TInstalledService<ISoundEngineWorld> GSoundEngineWorld;

@@ -263,6 +263,3 @@ void CSoundEngine::SetListenerVelocity(const Vec3& velocity)
     if (m_eventSystem)
         m_listenerVelocity = velocity;
 }
-
-// The audio volumes' pass of a later layer: nothing yet.
-void CSoundEngine::UpdateAudioVolumes() {}

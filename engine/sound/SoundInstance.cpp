@@ -5,6 +5,7 @@
 
 #include "core/log/Log.h"
 #include "engine/sound/SoundDucking.h"
+#include "engine/sound/AudioVolumeLink.h"
 #include "engine/sound/SoundEngine.h"
 #include "engine/sound/SoundEngineHost.h"
 #include "engine/sound/SoundVars.h"
@@ -42,6 +43,9 @@ CSoundInstance::~CSoundInstance()
         }
     }
     engine->m_duckingInstances.Remove(this);
+    // A volume that lists the instance (scripts add them) lets go of it.
+    for (IAudioVolume* volume : engine->GetAudioVolumes())
+        volume->ForgetSound(this);
     // A queued play-and-forget instance destroyed by other means (released
     // by name in the same frame) must not be freed a second time.
     engine->m_deletionQueue.Remove(this);
@@ -250,19 +254,6 @@ bool CSoundInstance::FreeEventData(bool waitUntilReady)
     if (m_event->getParentGroup(&group) != FMOD::OK)
         return false;
     return group->freeEventData(m_event, waitUntilReady) == FMOD::OK;
-}
-
-void CSoundInstance::SetManualOcclusion(float occlusion)
-{
-    if (occlusion != m_manualOcclusion)
-        m_occlusionDirty = true;
-    m_manualOcclusion = occlusion;
-}
-
-void CSoundInstance::SetCustomOcclusionAgent(int agentId, float occlusion)
-{
-    m_occlusionAgentId = agentId;
-    m_tracedOcclusion = occlusion;
 }
 
 bool CSoundInstance::IsFinishedDucking() const

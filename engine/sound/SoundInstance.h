@@ -47,6 +47,8 @@ public:
     // first two are not prepared again) this soon, in seconds of game time,
     // after the last start of an active instance of the same event.
     static constexpr float RepeatGuard = 0.065f;
+    // Occlusion terms and factors at or below this count as none.
+    static constexpr float OcclusionEpsilon = 1e-7f;
 
     CSoundInstance();
     ~CSoundInstance();
@@ -109,11 +111,29 @@ public:
     bool SetParam(const char* name, float value);
     bool IsOneShot();
 
-    // --- Occlusion inputs (applied by the occlusion pass) ---
     float GetVolume() const { return m_volume; }
+
+    // --- Occlusion ---
+    // The event's direct occlusion is min(1, traced x factor + manual +
+    // volume occlusion), its reverb occlusion 0.9 times that. The traced
+    // value follows the walls between listener and sound (or the agent the
+    // instance follows) at 1.0 per second while the sound is within its
+    // maximum distance; -1 after a start counts as none.
     void SetOccludable(float factor) { m_occlusionFactor = factor; }
     void SetManualOcclusion(float occlusion);
+    // Written by audio volumes on their sounds.
+    void SetVolumeOcclusion(float occlusion);
+    // Follows the agent of id with occlusion as the traced value; pushes.
     void SetCustomOcclusionAgent(int agentId, float occlusion);
+    void UpdateOcclusion(float step);
+    bool SetOcclusionInternal();
+    float GetOcclusionFactor() const { return m_occlusionFactor; }
+    float GetTracedOcclusion() const { return m_tracedOcclusion; }
+    float GetManualOcclusion() const { return m_manualOcclusion; }
+    float GetVolumeOcclusion() const { return m_volumeOcclusion; }
+    int GetOcclusionAgent() const { return m_occlusionAgentId; }
+    // The event's maximum 3D distance; -1 for a 2D event.
+    float GetMaxDistance() const { return m_properties.fRolloffRange; }
 
     // --- Ducking ---
     // True when every ducker is idle (also without duckers).

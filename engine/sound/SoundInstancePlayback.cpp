@@ -23,7 +23,6 @@ constexpr float MinDopplerStep = 0.001f;
 constexpr float FarExplosionShare = 0.3f;
 // A managed instance farther than this many roll-off ranges starts silent.
 constexpr float ManagedStartRanges = 2.0f;
-constexpr float OcclusionEpsilon = 1e-7f;
 
 FMOD::Vector ToVector(const Vec3& v) { return {v.x, v.y, v.z}; }
 
@@ -128,9 +127,11 @@ bool CSoundInstance::Play()
     Vec3 listener = engine.GetListenerPosition();
     Vec3 unused;
     CalculateDoppler(GSoundEngineWorld.Get().GetFrameTime(), listener, unused);
-    // Occlusion is applied by the occlusion pass (later).
-    if (m_occlusionFactor + m_manualOcclusion + m_volumeOcclusion > OcclusionEpsilon)
+    if (m_occlusionFactor + m_manualOcclusion + m_volumeOcclusion > CSoundInstance::OcclusionEpsilon)
+    {
         m_tracedOcclusion = -1.0f;
+        UpdateOcclusion(0.0f);
+    }
     SetSoundProperties(m_properties);
     const FMOD::Result started = m_event->start();
     if (m_nonBlocking)
@@ -425,7 +426,8 @@ void CSoundInstance::Update(float dt)
         }
         SetVolumeInternal();
     }
-    // Occlusion (the occlusion pass, later) reads the playing check here.
-    if (m_occlusionFactor > 0.0f)
-        IsPlaying(true);
+    if (m_occlusionFactor > 0.0f && IsPlaying(true))
+        UpdateOcclusion(dt);
+    else if (m_occlusionDirty)
+        UpdateOcclusion(dt);
 }

@@ -39,6 +39,8 @@ bool CSoundEngine::SetGlobalReverbInternal()
         m_targetReverb = FMOD::ReverbProperties();
     m_currentReverbName = m_requestedReverbName;
     m_targetReverb.Room = m_requestedReverbRoom;
+    GLogSystem.PrintF(nullptr, LOG_INFO, "Sound: reverb '%s' at room %d\n", m_currentReverbName.c_str(),
+                      m_requestedReverbRoom);
     m_reverbBlendRemaining = 1.0f;
     m_requestedReverbName = String(NoRequest);
     return true;

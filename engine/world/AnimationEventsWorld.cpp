@@ -9,7 +9,7 @@
 #include "engine/animation/AnimatedSkeleton.h"
 #include "engine/animation/BlendTreeControllerCalls.h"
 #include "engine/movement/MoveAgent.h"
-#include "engine/sound/SoundEngineStandIn.h"
+#include "engine/sound/SoundAnimationEventLayers.h"
 #include "engine/world/Entity.h"
 #include "engine/world/World.h"
 #include "squirrel/host/ScriptCall.h"

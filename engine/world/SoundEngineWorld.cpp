@@ -1,5 +1,6 @@
 #include "engine/world/SoundEngineWorld.h"
 
+#include "engine/movement/MoveAgent.h"
 #include "engine/physics/PhysicsObject.h"
 #include "engine/sound/SoundEngineHost.h"
 #include "engine/world/Entity.h"
@@ -53,6 +54,15 @@ public:
     {
         if (CEntity* entity = FindEntity(id))
             entity->m_stateFlags |= CEntity::STATE_SOUND_CARRIER;
+    }
+
+    bool GetAgentSoundOcclusion(int id, float& occlusion) override
+    {
+        const CMoveAgent* agent = GWorld ? GWorld->GetAgent(id) : nullptr;
+        if (!agent)
+            return false;
+        occlusion = agent->GetSoundOcclusion();
+        return true;
     }
 
     bool GetParentBodyVelocity(unsigned int id, Vec3& velocity) override

@@ -111,6 +111,8 @@ public:
     float m_coneInside = 360.0f;
     float m_coneOutside = 360.0f;
     float m_coneOutsideVolume = 1.0f;
+    float m_occlusionDirect = 0.0f;
+    float m_occlusionReverb = 0.0f;
     FMOD::Vector m_position;
     void* m_userData = nullptr;
     uint64_t m_startOrder = 0;

@@ -93,7 +93,8 @@ void MixEvent(const CLayerEventSystem& system, CLayerEvent& event, int channels,
     const CLayerProject& project = *event.m_project;
     const SoundProjectFile::SEvent& data = event.Data();
     const float category = project.m_categories[data.m_category]->EffectiveVolume();
-    const SGains gains = PlaceGains(system, event, event.m_volume * data.m_volume * category);
+    const SGains gains =
+        PlaceGains(system, event, event.m_volume * data.m_volume * category * (1.0f - event.m_occlusionDirect));
     const double pitch = std::exp2(4.0 * event.m_pitch);
     bool sounding = false;
     for (size_t i = 0; i < data.m_sounds.size() && i < event.m_cursors.size(); ++i)

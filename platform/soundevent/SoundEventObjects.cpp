@@ -48,6 +48,8 @@ void CLayerEvent::ResetProperties()
     m_coneInside = 360.0f;
     m_coneOutside = 360.0f;
     m_coneOutsideVolume = 1.0f;
+    m_occlusionDirect = 0.0f;
+    m_occlusionReverb = 0.0f;
     for (CLayerParameter* parameter : m_parameters)
         parameter->m_value = 0.0f;
 }
@@ -484,8 +486,9 @@ Result Event::start()
     return OK;
 }
 
-Result Event::stop(bool)
+Result Event::stop(bool immediate)
 {
+    Record("Event::stop", immediate ? 1 : 0);
     CLayerEvent* event = Cast(this);
     CDeviceLock lock(event->m_project->m_system);
     event->m_playing = false;
@@ -539,6 +542,27 @@ Result Event::setVolume(float volume)
     CLayerEvent* event = Cast(this);
     CDeviceLock lock(event->m_project->m_system);
     event->m_volume = volume;
+    return OK;
+}
+
+Result Event::set3DOcclusion(float direct, float reverb)
+{
+    if (!(direct >= 0.0f && direct <= 1.0f && reverb >= 0.0f && reverb <= 1.0f))
+        return ErrInvalidParam;
+    CLayerEvent* event = Cast(this);
+    CDeviceLock lock(event->m_project->m_system);
+    event->m_occlusionDirect = direct;
+    event->m_occlusionReverb = reverb;
+    return OK;
+}
+
+Result Event::get3DOcclusion(float* direct, float* reverb)
+{
+    const CLayerEvent* event = Cast(this);
+    if (direct)
+        *direct = event->m_occlusionDirect;
+    if (reverb)
+        *reverb = event->m_occlusionReverb;
     return OK;
 }
 

@@ -282,6 +282,9 @@ public:
     Result setVolume(float volume);
     Result getVolume(float* volume);
     Result set3DAttributes(const Vector* position, const Vector* velocity, const Vector* orientation = nullptr);
+    // 0 (none) to 1 (full) each; the direct part lowers the handle's gain.
+    Result set3DOcclusion(float direct, float reverb);
+    Result get3DOcclusion(float* direct, float* reverb);
     Result getParentGroup(EventGroup** group);
     Result getCategory(EventCategory** category);
     Result getUserData(void** data);

@@ -8,11 +8,9 @@
 #include "engine/animation/AnimatedSkeleton.h"
 #include "engine/console/CVar.h"
 #include "engine/console/Vars.h"
-#include "engine/sound/SoundInstance.h"
 #include "squirrel/bind/RenderAndDebug.h"
 #include "squirrel/bind/ScriptMethods.h"
 #include "squirrel/bind/ScriptText.h"
-#include "squirrel/bind/SoundManager.h"
 #include "squirrel/host/ScriptInterface.h"
 
 namespace SquirrelBind
@@ -145,16 +143,6 @@ void RegisterAnimNodeAccessors()
     AddCheckedMethod<CAnimNodeOverride, &CAnimNodeOverride::GetBalance>(override, "GetBalance");
     SqPlus::SQClassDefNoConstructor<CAnimNodeSelect, CAnimNode> select("CAnimNodeSelect", "CAnimNode");
     AddIsNull<CAnimNodeSelect>(select);
-}
-
-void RegisterSoundInstanceAccessors()
-{
-    CExistingClass sound("CSoundInstance");
-    AddCheckedMethod<CSoundInstance, &CSoundInstance::SetOccludable, &CSound::LiveInstance>(sound, "SetOccludable");
-    AddCheckedMethod<CSoundInstance, &CSoundInstance::SetManualOcclusion, &CSound::LiveInstance>(sound,
-                                                                                                 "SetManualOcclusion");
-    AddCheckedMethod<CSoundInstance, &CSoundInstance::SetCustomOcclusionAgent, &CSound::LiveInstance>(
-        sound, "SetCustomOcclusionAgent");
 }
 
 void RegisterCVarAccessors()

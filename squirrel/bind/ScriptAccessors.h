@@ -30,10 +30,8 @@ CVar* LiveVar(CVar* variable);
 } // namespace CDebugVars
 
 // Register CAnimAnimatedSkeleton; CAnimNode and its four derived classes
-// (before the node creators); the accessors on CSoundInstance (registered
-// already); CVar.
+// (before the node creators); CVar.
 void RegisterSkeletonAccessors();
 void RegisterAnimNodeAccessors();
-void RegisterSoundInstanceAccessors();
 void RegisterCVarAccessors();
 } // namespace SquirrelBind

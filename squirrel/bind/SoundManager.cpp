@@ -5,10 +5,9 @@
 #include "engine/sound/SoundEngine.h"
 #include "engine/sound/SoundInstance.h"
 #include "platform/soundevent/SoundEvents.h"
+#include "engine/sound/AudioVolume.h"
+#include "squirrel/bind/ScriptMethods.h"
 #include "squirrel/host/SqPlusDispatch.h"
-
-#include <functional>
-#include <utility>
 
 namespace SquirrelBind
 {
@@ -51,36 +50,6 @@ CSoundInstance* NewInstance(const char* name, bool nonBlocking)
     return instance;
 }
 
-// --- Instance methods on live instances only ---
-template <auto Method, class R, class... A>
-SQInteger DispatchLive(HSQUIRRELVM vm)
-{
-    CSoundInstance* self = LiveInstance(
-        static_cast<CSoundInstance*>(SqPlus::GetInstancePointer(vm, 1, SqPlus::ClassType<CSoundInstance>::Get())));
-    if (!self)
-        return sq_throwerror(vm, "Invalid Instance Type");
-    auto call = [self](auto&&... args) { return std::invoke(Method, self, std::forward<decltype(args)>(args)...); };
-    return SqPlus::CallAndPush<R, decltype(call), A...>(vm, call, std::index_sequence_for<A...>());
-}
-template <class F>
-struct SLiveMethod;
-template <class R, class... A>
-struct SLiveMethod<R (CSoundInstance::*)(A...)>
-{
-    template <auto Method>
-    static constexpr SQNativeFunction Dispatch = &DispatchLive<Method, R, A...>;
-};
-template <class R, class... A>
-struct SLiveMethod<R (CSoundInstance::*)(A...) const>
-{
-    template <auto Method>
-    static constexpr SQNativeFunction Dispatch = &DispatchLive<Method, R, A...>;
-};
-template <auto Method, class TDef>
-void AddMethod(TDef& definition, const char* name)
-{
-    definition.RawFunc(SLiveMethod<decltype(Method)>::template Dispatch<Method>, name, "*");
-}
 } // namespace
 
 CSoundInstance* LiveInstance(CSoundInstance* instance)
@@ -284,55 +253,153 @@ void SetEntity(CSoundInstance* instance, unsigned entityId)
         instance->SetEntity(entityId);
 }
 
+bool IsNull(CSoundInstance* instance) { return LiveInstance(instance) == nullptr; }
+
 void RegisterEngine()
 {
     SqPlus::SQClassDefNoConstructor<SSoundEngineClass>("CSoundEngine")
-        .StaticFunc(&PlayAndForget, "PlayAndForget")
-        .StaticFunc(&PlayAndForget_JustFail, "PlayAndForget_JustFail")
-        .StaticFunc(&IsPlayingSoundByName, "IsPlayingSoundByName")
-        .StaticFunc(&IsPlayingAny_SubStringInSoundName, "IsPlayingAny_SubStringInSoundName")
-        .StaticFunc(&IsPlayingById, "IsPlayingById")
-        .StaticFunc(&StopSoundById, "StopSoundById")
-        .StaticFunc(&SetSoundPosById, "SetSoundPosById")
-        .StaticFunc(&GetSoundPosById, "GetSoundPosById")
-        .StaticFunc(&StopSoundByName, "StopSoundByName")
-        .StaticFunc(&PauseSoundByName, "PauseSoundByName")
-        .StaticFunc(&ReleaseSoundByName, "ReleaseSoundByName")
+        .StaticFunc(&LoadSoundBank, "LoadSoundBank")
+        .StaticFunc(&ReleaseSoundBank, "ReleaseSoundBank")
+        .StaticFunc(&SetCategoryVolume, "SetCategoryVolume")
+        .StaticFunc(&ReloadBanks, "ReloadBanks")
+        .StaticFunc(&GetPaused, "GetPaused")
         .StaticFunc(&StopAllSounds, "StopAllSounds")
         .StaticFunc(&StopAllSoundsInCategory, "StopAllSoundsInCategory")
         .StaticFunc(&StopAllSoundsExceptGUI, "StopAllSoundsExceptGUI")
-        .StaticFunc(&LoadSoundBank, "LoadSoundBank")
-        .StaticFunc(&ReleaseSoundBank, "ReleaseSoundBank")
-        .StaticFunc(&ReloadBanks, "ReloadBanks")
+        .StaticFunc(&ReleaseSoundByName, "ReleaseSoundByName")
+        .StaticFunc(&StopSoundByName, "StopSoundByName")
+        .StaticFunc(&PauseSoundByName, "PauseSoundByName")
         .StaticFunc(&LoadEventGroup, "LoadEventGroup")
         .StaticFunc(&ReleaseEventGroup, "ReleaseEventGroup")
-        .StaticFunc(&SetCategoryVolume, "SetCategoryVolume")
+        .StaticFunc(&IsPlayingSoundByName, "IsPlayingSoundByName")
+        .StaticFunc(&IsPlayingAny_SubStringInSoundName, "IsPlayingAny_SubStringInSoundName")
+        .StaticFunc(&PlayAndForget_JustFail, "PlayAndForget_JustFail")
+        .StaticFunc(&IsPlayingById, "IsPlayingById")
+        .StaticFunc(&StopSoundById, "StopSoundById")
+        .StaticFunc(&GetSoundPosById, "GetSoundPosById")
+        .StaticFunc(&SetSoundPosById, "SetSoundPosById")
+        .StaticFunc(&SetCombatMusicActive, "SetCombatMusicActive")
         .StaticFunc(&AddCategoryCategoryDucking, "AddCategoryCategoryDucking")
         .StaticFunc(&RemoveCategoryCategoryDucking, "RemoveCategoryCategoryDucking")
+        .StaticFunc(&GetFoliageMaterial, "GetFoliageMaterial")
         .StaticFunc(&SetGameMode, "SetGameMode")
-        .StaticFunc(&GetPaused, "GetPaused")
-        .StaticFunc(&SetCombatMusicActive, "SetCombatMusicActive")
-        .StaticFunc(&GetFoliageMaterial, "GetFoliageMaterial");
+        .StaticFunc(&PlayAndForget, "PlayAndForget");
 }
 
 void RegisterInstance()
 {
-    SqPlus::SQClassDefNoConstructor<CSoundInstance> instance("CSoundInstance");
-    instance.StaticFunc(&Init, "Init")
-        .StaticFunc(&AsyncInit, "AsyncInit")
-        .StaticFunc(&Delete, "Delete")
-        .StaticFunc(&SetPosition, "SetPosition")
+    using C = CSoundInstance;
+    SqPlus::SQClassDefNoConstructor<C> instance("CSoundInstance");
+    instance.StaticFunc(&IsNull, "IsNull");
+    AddCheckedMethod<C, &C::Play, &LiveInstance>(instance, "Play");
+    instance.StaticFunc(&AsyncInit, "AsyncInit")
         .StaticFunc(&PlayAtPos, "PlayAtPos")
-        .StaticFunc(&SetSoundProperties, "SetSoundProperties")
+        .StaticFunc(&Delete, "Delete")
+        .StaticFunc(&Init, "Init")
+        .StaticFunc(&SetEntity, "SetEntity")
         .StaticFunc(&GetSoundProperties, "GetSoundProperties")
-        .StaticFunc(&SetEntity, "SetEntity");
-    AddMethod<&CSoundInstance::Play>(instance, "Play");
-    AddMethod<&CSoundInstance::Stop>(instance, "Stop");
-    AddMethod<&CSoundInstance::StopImmid>(instance, "StopImmediately");
-    AddMethod<&CSoundInstance::SetVolume>(instance, "SetVolume");
-    AddMethod<&CSoundInstance::GetVolume>(instance, "GetVolume");
-    AddMethod<&CSoundInstance::IsPlaying>(instance, "IsPlaying");
-    AddMethod<&CSoundInstance::GetId>(instance, "GetId");
+        .StaticFunc(&SetSoundProperties, "SetSoundProperties")
+        .StaticFunc(&SetPosition, "SetPosition");
+    AddCheckedMethod<C, &C::SetVolume, &LiveInstance>(instance, "SetVolume");
+    AddCheckedMethod<C, &C::GetVolume, &LiveInstance>(instance, "GetVolume");
+    AddCheckedMethod<C, &C::SetVolumeInTime, &LiveInstance>(instance, "SetVolumeInTime");
+    AddCheckedMethod<C, &C::SetOrientation, &LiveInstance>(instance, "SetOrientation");
+    AddCheckedMethod<C, &C::SetPitch, &LiveInstance>(instance, "SetPitch");
+    AddCheckedMethod<C, &C::IsPlaying, &LiveInstance>(instance, "IsPlaying");
+    AddCheckedMethod<C, &C::IsPaused, &LiveInstance>(instance, "IsPaused");
+    AddCheckedMethod<C, &C::Activate, &LiveInstance>(instance, "Activate");
+    AddCheckedMethod<C, &C::Deactivate, &LiveInstance>(instance, "Deactivate");
+    AddCheckedMethod<C, &C::IsPlaying_LastFrame, &LiveInstance>(instance, "IsPlaying_LastFrame");
+    AddCheckedMethod<C, &C::IsOneShot, &LiveInstance>(instance, "IsOneShot");
+    AddCheckedMethod<C, &C::GetMarker, &LiveInstance>(instance, "GetMarker");
+    AddCheckedMethod<C, &C::SetManualOcclusion, &LiveInstance>(instance, "SetManualOcclusion");
+    AddCheckedMethod<C, &C::Pause, &LiveInstance>(instance, "Pause");
+    AddCheckedMethod<C, &C::SetParam, &LiveInstance>(instance, "SetParam");
+    AddCheckedMethod<C, &C::SetPlaybackPosition, &LiveInstance>(instance, "SetPlaybackPosition");
+    AddCheckedMethod<C, &C::SetPlaybackPositionInSeconds, &LiveInstance>(instance, "SetPlaybackPositionInSeconds");
+    AddCheckedMethod<C, &C::GetPlaybackPosition, &LiveInstance>(instance, "GetPlaybackPosition");
+    AddCheckedMethod<C, &C::IsFinishedDucking, &LiveInstance>(instance, "IsFinishedDucking");
+    AddCheckedMethod<C, &C::GetId, &LiveInstance>(instance, "GetId");
+    AddCheckedMethod<C, &C::SetCustomOcclusionAgent, &LiveInstance>(instance, "SetCustomOcclusionAgent");
+    AddCheckedMethod<C, &C::SetOccludable, &LiveInstance>(instance, "SetOccludable");
+    AddCheckedMethod<C, &C::StopImmid, &LiveInstance>(instance, "StopImmediately");
+    AddCheckedMethod<C, &C::FreeEventData, &LiveInstance>(instance, "FreeEventData");
+    AddCheckedMethod<C, &C::Stop, &LiveInstance>(instance, "Stop");
 }
 } // namespace CSound
+
+namespace CAudio_Volume
+{
+namespace
+{
+// The volumes scripts made and have not destroyed.
+TDynArray<CAudioVolume*> GScriptVolumes;
+
+void AddPoint(CAudioVolume* volume, float x, float y, float z, float wallOcclusion)
+{
+    volume->AddPointWithOcc(x, y, z, wallOcclusion);
+}
+
+void AddSound(CAudioVolume* volume, CSoundInstance* instance) { volume->AddSound(CSound::LiveInstance(instance)); }
+} // namespace
+
+CAudioVolume* LiveVolume(CAudioVolume* volume)
+{
+    for (CAudioVolume* made : GScriptVolumes)
+        if (made == volume)
+            return volume;
+    return nullptr;
+}
+
+CAudioVolume* Create(float height)
+{
+    if (!GSoundEngine)
+        return nullptr;
+    auto* volume = new CAudioVolume();
+    volume->CreateTrigger(height);
+    GSoundEngine->AddAudioVolume(volume);
+    GScriptVolumes.PushBack(volume);
+    return volume;
+}
+
+void Destroy(CAudioVolume* volume)
+{
+    if (!(volume = LiveVolume(volume)))
+        return;
+    GScriptVolumes.Remove(volume);
+    if (GSoundEngine)
+        GSoundEngine->RemoveAudioVolume(volume);
+    delete volume;
+}
+
+bool IsInside(CAudioVolume* volume, float x, float y, float z)
+{
+    volume = LiveVolume(volume);
+    const CTrigger* trigger = volume ? volume->GetTrigger() : nullptr;
+    if (!trigger)
+        return false;
+    const Vec3 point(x, y, z);
+    const Box& box = trigger->GetBounds();
+    if (point.x < box.min.x || point.x > box.max.x || point.y < box.min.y || point.y > box.max.y ||
+        point.z < box.min.z || point.z > box.max.z)
+        return false;
+    return trigger->IsInside(point, 0.0f);
+}
+
+void Register()
+{
+    using C = CAudioVolume;
+    SqPlus::SQClassDefNoConstructor<C> volume("CAudioVolume");
+    AddCheckedMethod<C, &AddPoint, &LiveVolume>(volume, "AddPoint");
+    AddCheckedMethod<C, &AddSound, &LiveVolume>(volume, "AddSound");
+    volume.StaticFunc(&IsInside, "IsInside");
+    AddCheckedMethod<C, &C::RemoveAllSounds, &LiveVolume>(volume, "RemoveAllSounds");
+    AddCheckedMethod<C, &C::SetReverb, &LiveVolume>(volume, "SetReverb");
+    AddCheckedMethod<C, &C::SetVolume, &LiveVolume>(volume, "SetVolume");
+    AddCheckedMethod<C, &C::SetManualOcclusion, &LiveVolume>(volume, "SetManualOcclusion");
+    AddCheckedMethod<C, &C::SetManualOccludeTopAndBottom, &LiveVolume>(volume, "SetManualOccludeTopAndBottom");
+    AddCheckedMethod<C, &C::Restart, &LiveVolume>(volume, "Restart");
+    volume.StaticFunc(&Create, "Create").StaticFunc(&Destroy, "Destroy");
+}
+} // namespace CAudio_Volume
 } // namespace SquirrelBind

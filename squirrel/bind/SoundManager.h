@@ -14,6 +14,7 @@
 // nothing, and for null instances.
 // Threads: the thread that runs the VM.
 
+class CAudioVolume;
 class CSoundInstance;
 struct CSoundInstanceProperties;
 
@@ -67,4 +68,23 @@ void SetEntity(CSoundInstance* instance, unsigned entityId);
 void RegisterEngine();
 void RegisterInstance();
 } // namespace CSound
+
+// SquirrelBind::CAudio_Volume: the scripts' audio volumes (CAudioVolume),
+// registered with GSoundEngine from Create to Destroy. A volume the script
+// destroyed arrives as null, and its methods fail with "Invalid Instance
+// Type".
+namespace CAudio_Volume
+{
+// The volume while it is made and not destroyed, else null.
+CAudioVolume* LiveVolume(CAudioVolume* volume);
+// A volume with its trigger of that height, registered with the engine;
+// null without an engine.
+CAudioVolume* Create(float height);
+void Destroy(CAudioVolume* volume);
+// False for a null volume and outside its trigger's box; else the
+// trigger's own test.
+bool IsInside(CAudioVolume* volume, float x, float y, float z);
+// Register CAudioVolume.
+void Register();
+} // namespace CAudio_Volume
 } // namespace SquirrelBind

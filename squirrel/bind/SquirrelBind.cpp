@@ -90,7 +90,6 @@ void bind_internal3()
     RegisterSkeletonAccessors();
     RegisterCVarAccessors();
     CSound::RegisterInstance();
-    RegisterSoundInstanceAccessors();
     CCurveManager::RegisterManager();
     CSound::RegisterEngine();
     RegisterAnimNodeAccessors();
@@ -112,6 +111,7 @@ void bind_internal4()
     CPhysicSystemHelper::Register();
     TriggerZoneScript::RegisterClasses();
     PhysicsWaterScript::RegisterClass();
+    CAudio_Volume::Register();
 }
 
 // Input, console, debugging, the system, menus, rendering, Vuriviru, curves

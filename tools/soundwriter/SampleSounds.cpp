@@ -41,7 +41,29 @@ bool WriteGlobal(const std::string& folder)
     // the frame clock.
     const uint32_t cutscene = 5;
     AddEvent(project, "tone3s", sample, cutscene, static_cast<int>(AddSound(project, "tone3s.ogg")));
-    return WriteProject(project, {Tone(110.0f, 0.05f, 1.0f), Tone(440.0f, 0.3f, 1.0f), Tone(660.0f, 0.2f, 3.0f)},
+    // The sample level's audio volume: a low drone of short reach that the
+    // volume carries, and the reverb it switches to.
+    SoundProjectFile::SEvent& ambience =
+        AddEvent(project, "ambience", sample, ambient, static_cast<int>(AddSound(project, "ambience.ogg")), true);
+    ambience.m_mode = FMOD::EventMode3D;
+    ambience.m_minDistance = 1.0f;
+    ambience.m_maxDistance = 8.0f;
+    SoundProjectFile::SReverbPreset hall;
+    hall.m_name = "sample_hall";
+    hall.m_properties.Environment = 10;
+    hall.m_properties.Room = -600;
+    hall.m_properties.DecayTime = 2.2f;
+    project.m_reverbs.push_back(hall);
+    // A footstep of the humanoid's walk clip.
+    const uint32_t footstep = 8;
+    SoundProjectFile::SEvent& step =
+        AddEvent(project, "footstep", sample, footstep, static_cast<int>(AddSound(project, "footstep.ogg")));
+    step.m_mode = FMOD::EventMode3D;
+    step.m_minDistance = 2.0f;
+    step.m_maxDistance = 30.0f;
+    return WriteProject(project,
+                        {Tone(110.0f, 0.05f, 1.0f), Tone(440.0f, 0.3f, 1.0f), Tone(660.0f, 0.2f, 3.0f),
+                         Tone(165.0f, 0.2f, 2.0f), NoiseBurst(0.5f, 0.08f, 11)},
                         folder, "global.fev");
 }
 

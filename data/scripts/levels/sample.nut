@@ -88,6 +88,12 @@
     // On the floor west of the low ceiling, in line with the ramp, facing
     // east (up the ramp): Yaw turns left from north.
     Player = { Id = 1, Position = [-9, -6, 0], Yaw = -90 }
+    // An audio volume over the floor east of the ramp, where the player's
+    // way ends: a drone heard near it and inside, and a hall's reverb
+    // inside. Corners (x, y) on the floor, 3 m high.
+    AudioVolume = { Points = [[6.5, -8], [10, -8], [10, -4], [6.5, -4]], Height = 3,
+                    Sound = "global/sample/ambience", Reverb = "sample_hall", Room = 0 }
+    m_audioVolume = null
 
     function Load()
     {
@@ -102,6 +108,7 @@
         PlaceScene();
         PlaceSystems();
         PlacePool();
+        PlaceAudioVolume();
         local player = ::CAgent.Create(Player.Id, 3); // the player creature
         ::CAgent.Add2World(player, Player.Position[0], Player.Position[1], Player.Position[2]);
         local half = Player.Yaw * PI / 360.0;
@@ -121,6 +128,9 @@
     function Unload()
     {
         ::CAgent.Delete(::CAgent.GetById(Player.Id));
+        if (m_audioVolume != null)
+            ::CAudioVolume.Destroy(m_audioVolume);
+        m_audioVolume = null;
         foreach (entity in m_scene)
             ::CEntity.Delete(entity);
         m_scene = [];
@@ -220,6 +230,20 @@
 
     // Places the system (a member of Systems) by a controller of its own,
     // attached to the world and kept in m_systems.
+    // The audio volume with its sound, which it owns and destroys with it.
+    function PlaceAudioVolume()
+    {
+        local v = AudioVolume;
+        m_audioVolume = ::CAudioVolume.Create(v.Height);
+        foreach (point in v.Points)
+            m_audioVolume.AddPoint(point[0], point[1], 0.0, 0.0);
+        m_audioVolume.SetReverb(v.Reverb, v.Room, false);
+        local sound = ::CSoundInstance.Init(v.Sound, 0.0, 0.0, 0.0);
+        if (!::CSoundInstance.IsNull(sound))
+            m_audioVolume.AddSound(sound);
+        print("level audio volume: " + v.Points.len() + " corners, " + v.Sound + ", reverb " + v.Reverb + "\n");
+    }
+
     function PlaceSystem(system)
     {
         local controller = ::CPhysicsSystemController(system.Id);

@@ -99,6 +99,9 @@ class CWorld
     function SetDifficulty(level) { m_difficulty = level; }
     function AddGlobalEvent(delay, closure) { m_events.append([m_time + delay, closure]); }
     function PurgeCache() {}
+    // An animation's properties as its clip is read: the sounds of its
+    // events load when they first play, so nothing is kept ahead.
+    function PrecacheAnimEvent(properties) {}
     function SoundInit() {}
     function GetDifficulty() { return m_difficulty; }
 

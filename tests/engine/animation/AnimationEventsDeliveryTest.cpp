@@ -9,7 +9,7 @@
 #include "engine/animation/AnimatedSkeleton.h"
 #include "engine/animation/AnimationEvents.h"
 #include "engine/movement/MoveAgent.h"
-#include "engine/sound/SoundEngineStandIn.h"
+#include "engine/sound/SoundAnimationEventLayers.h"
 #include "engine/world/EntityProxy.h"
 #include "engine/world/TransformManager.h"
 #include "squirrel/host/ScriptInterface.h"
@@ -95,7 +95,7 @@ protected:
 };
 
 const char* const PlayStep = "[ { time = 0.5, type = \"PlaySound\", Data = { Sound = \"step\" } } ]";
-const char* const StopLayer7 = "[ { time = 0.5, type = \"StopSounds\", Data = { Layer = 7 } } ]";
+const char* const StopLayer2 = "[ { time = 0.5, type = \"StopSounds\", Data = { Layer = 2 } } ]";
 
 TEST_F(AnimationEventsDelivery, SoundsReachTheAgentsOrTheProxysLayers)
 {
@@ -115,63 +115,43 @@ TEST_F(AnimationEventsDelivery, SoundsReachTheAgentsOrTheProxysLayers)
     World().AttachAgent(&agent);
     World().AttachAgent(&bare);
 
+    // What reaches a layer shows as a stopped layer: each layers object
+    // holds a listed sound on layer 2 before the event.
     const struct
     {
         const char* name;
         int receiverId;
         unsigned entityId;
         const char* events;
-        CSoundAnimationEventLayers* layers; // null: dropped with the warning
-        CEntity* entity;
-        Vec3 position;
+        CSoundAnimationEventLayers* stopped; // the layers the event stops, if any
+        bool warned;                         // dropped with the warning
     } cases[] = {
-        {"an agent plays at its position", 4, 0, PlayStep, agent.GetSoundAnimationEventsLayer(), &agentEntity,
-         agent.m_position},
-        {"an agent stops a layer", 4, 0, StopLayer7, agent.GetSoundAnimationEventsLayer(), nullptr, {}},
-        {"an agent without entity", 5, 0, PlayStep, nullptr, nullptr, {}},
-        {"a proxy plays at its position", -1, unsigned(proxy.GetId()), PlayStep, proxy.GetSoundAnimationEventsLayer(),
-         &proxy, proxy.GetWorldPosition()},
-        {"no entity", -1, 0, PlayStep, nullptr, nullptr, {}},
-        {"an unknown entity", -1, 4242, StopLayer7, nullptr, nullptr, {}},
-        {"an entity that is no proxy", -1, unsigned(plain.GetId()), PlayStep, nullptr, nullptr, {}},
+        {"an agent stops a layer", 4, 0, StopLayer2, agent.GetSoundAnimationEventsLayer(), false},
+        {"an agent plays (no sound engine: nothing sounds)", 4, 0, PlayStep, nullptr, false},
+        {"an agent without entity", 5, 0, StopLayer2, nullptr, true},
+        {"a proxy stops a layer", -1, unsigned(proxy.GetId()), StopLayer2, proxy.GetSoundAnimationEventsLayer(), false},
+        {"no entity", -1, 0, PlayStep, nullptr, true},
+        {"an unknown entity", -1, 4242, StopLayer2, nullptr, true},
+        {"an entity that is no proxy", -1, unsigned(plain.GetId()), StopLayer2, nullptr, true},
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);
-        const int plays = agent.GetSoundAnimationEventsLayer()->m_plays + proxy.GetSoundAnimationEventsLayer()->m_plays;
-        const int stops = agent.GetSoundAnimationEventsLayer()->m_stops + proxy.GetSoundAnimationEventsLayer()->m_stops;
+        for (CSoundAnimationEventLayers* layers :
+             {agent.GetSoundAnimationEventsLayer(), proxy.GetSoundAnimationEventsLayer()})
+        {
+            layers->StopSoundsOnLayer(-1);
+            layers->AddSoundOnLayer(77, 2);
+        }
         const int warnings = m_log.Count(NoEntity);
         CAnimationEventsHandler& handler = Handler(c.receiverId, c.entityId, c.events);
         handler.UpdateProgress(0.75f);
-        const SoundAnimationEvent* record = handler.GetContainer()->GetEvents()[0].m_sound;
         CAnimationEventsHandler::ProcessEvents();
         EXPECT_TRUE(CAnimationEventsHandler::GetScheduledEvents().Empty());
-
-        const int playsNow =
-            agent.GetSoundAnimationEventsLayer()->m_plays + proxy.GetSoundAnimationEventsLayer()->m_plays;
-        const int stopsNow =
-            agent.GetSoundAnimationEventsLayer()->m_stops + proxy.GetSoundAnimationEventsLayer()->m_stops;
-        if (!c.layers)
-        {
-            EXPECT_EQ(m_log.Count(NoEntity), warnings + 1);
-            EXPECT_EQ(playsNow, plays);
-            EXPECT_EQ(stopsNow, stops);
-            continue;
-        }
-        EXPECT_EQ(m_log.Count(NoEntity), warnings);
-        if (record->m_stop)
-        {
-            EXPECT_EQ(stopsNow, stops + 1);
-            EXPECT_EQ(c.layers->m_lastStoppedLayer, 7);
-            continue;
-        }
-        EXPECT_EQ(playsNow, plays + 1);
-        EXPECT_EQ(c.layers->m_lastRecord, record);
-        EXPECT_EQ(c.layers->m_lastEntity, c.entity);
-        EXPECT_EQ(c.layers->m_lastAgentId, c.receiverId);
-        EXPECT_EQ(c.layers->m_lastPosition.x, c.position.x);
-        EXPECT_EQ(c.layers->m_lastPosition.y, c.position.y);
-        EXPECT_EQ(c.layers->m_lastPosition.z, c.position.z);
+        EXPECT_EQ(m_log.Count(NoEntity), warnings + (c.warned ? 1 : 0));
+        for (CSoundAnimationEventLayers* layers :
+             {agent.GetSoundAnimationEventsLayer(), proxy.GetSoundAnimationEventsLayer()})
+            EXPECT_EQ(layers->GetLayer(2).Empty(), layers == c.stopped);
     }
     EXPECT_EQ(proxy.GetWorldPosition().x, 7.0f);
     World().DetachAgent(&bare);

@@ -5,7 +5,8 @@
 #include "engine/render/Render.h"
 #include "engine/render/SceneParams.h"
 #include "engine/shell/System.h"
-#include "engine/sound/SoundEngineStandIn.h"
+#include "engine/sound/SoundEngine.h"
+#include "engine/sound/SoundInstance.h"
 
 #include <gtest/gtest.h>
 

@@ -689,8 +689,9 @@ TEST_F(VexmoorRun, ScriptCrateAndBlockerStopThePlayerUntilDeleted)
 // the root script's LoadMap, which loads every section with its physics
 // object and places the player; "sqrun zone" lays a trigger zone across
 // the walk's path, whose events it logs; "sqrun walk" then walks it by
-// console commands (its physics character on the level's geometry), logs
-// where it stands and quits. A second run over the same
+// console commands (its physics character on the level's geometry), the
+// camera at its eyes, into the level's audio volume, whose reverb the sound
+// engine takes, logs where it stands and quits. A second run over the same
 // folder reads the shape caches the first one wrote instead of writing them
 // again.
 // The sample windows of "ui_sample": both registered and laid out, the
@@ -935,6 +936,7 @@ TEST_F(VexmoorRun, MapAndWalkScriptLoadTheSampleLevelAndWalkThePlayer)
                             "zone: ENTERED zone 1 agent 1",
                             "zone: LEFT zone 1 agent 1",
                             "walk: walked at",
+                            "Sound: reverb 'sample_hall' at room 0",
                             "walk: stopped at",
                             "Render shutdown: ",
                             "LogSystem closed"});
@@ -2011,9 +2013,10 @@ TEST_F(VexmoorRun, SampleLabelsAndButtonsAnswerClicksTabAndHover)
 // An NPC of the sample humanoid made by script ("sqrun npcwalk": its mesh,
 // CAgent.Create with type 5, its entity and the NPC tree) and sent by
 // CAgent.TaskMove from (-7, 3.5) across the characters' blocker to (-7, 6.5)
-// logs MOVE_COMPLETED within 10 s beyond the blocker; an explosion of radius 2
-// beside it then damages it with falloff, and neither the second NPC at
-// (-9, 9) nor the level's crate systems farther off.
+// plays its walk clip's footsteps and logs MOVE_COMPLETED within 10 s beyond
+// the blocker; an explosion of radius 2 beside it then damages it with
+// falloff, and neither the second NPC at (-9, 9) nor the level's crate
+// systems farther off.
 TEST_F(VexmoorRun, ScriptedNpcWalksAcrossTheBlockerAndAnExplosionDamagesOnlyWhatIsInItsRadius)
 {
     WriteText("npcwalk.cfg", "map levels/sample\nsqrun npcwalk\n");
@@ -2021,8 +2024,9 @@ TEST_F(VexmoorRun, ScriptedNpcWalksAcrossTheBlockerAndAnExplosionDamagesOnlyWhat
     const std::string log = Log();
     ExpectInOrder(log, {"level levels/sample: state full, player 1", "npcwalk: npc 700 made, tree spawned",
                         "npcwalk: npc 701 made, tree spawned", "npcwalk: move ordered 0.000",
-                        "npcwalk: MOVE_COMPLETED at", "npcwalk: explosion at", "npcwalk: damage 700 ",
-                        "npcwalk: explosion done", "Screenshot written", "Render shutdown: "});
+                        "Sound layers: global/sample/footstep on layer 1", "npcwalk: MOVE_COMPLETED at",
+                        "npcwalk: explosion at", "npcwalk: damage 700 ", "npcwalk: explosion done",
+                        "Screenshot written", "Render shutdown: "});
     for (const char* absent : {"Problem running squirrel call", "npcwalk: no arrival", "npcwalk: damage 701",
                                "npcwalk: damage 101", "npcwalk: damage 106"})
         EXPECT_EQ(log.find(absent), std::string::npos) << absent << "\n" << log;

@@ -1,5 +1,6 @@
 #include "engine/sound/SoundBank.h"
-#include "engine/sound/SoundEngineStandIn.h"
+#include "engine/sound/SoundEngine.h"
+#include "engine/sound/SoundInstance.h"
 #include "engine/sound/SoundVars.h"
 #include "tests/engine/sound/SoundEngineFixture.h"
 #include "tests/support/WarningLog.h"

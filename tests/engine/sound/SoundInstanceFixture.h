@@ -12,7 +12,7 @@
 #include <map>
 
 // The world as the sound engine sees it: entities by id with a transform,
-// the ones destroyed and marked, and a parent body's velocity.
+// the ones destroyed and marked, a parent body's velocity, agents' occlusion.
 class CFakeSoundWorld final : public ISoundEngineWorld
 {
 public:
@@ -48,12 +48,21 @@ public:
             m_destroyed.push_back(id);
     }
     void MarkSoundEntity(unsigned int id) override { m_marked.push_back(id); }
+    bool GetAgentSoundOcclusion(int id, float& occlusion) override
+    {
+        const auto found = m_agentOcclusion.find(id);
+        if (found == m_agentOcclusion.end())
+            return false;
+        occlusion = found->second;
+        return true;
+    }
 
     float m_gameTime = 10.0f;
     float m_frameTime = 0.05f;
     std::map<unsigned int, SEntity> m_entities;
     std::vector<unsigned int> m_destroyed;
     std::vector<unsigned int> m_marked;
+    std::map<int, float> m_agentOcclusion; // agent id to its sound occlusion
 };
 
 class SoundInstanceTest : public SoundEngineTest

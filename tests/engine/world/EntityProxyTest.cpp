@@ -2,7 +2,7 @@
 // its controller's skeleton while it stands for a controller, its sound
 // layers are made once.
 #include "engine/animation/AnimatedSkeleton.h"
-#include "engine/sound/SoundEngineStandIn.h"
+#include "engine/sound/SoundAnimationEventLayers.h"
 #include "engine/world/EntityProxy.h"
 #include "tests/engine/physics/PhysicsSystemControllerScene.h"
 

@@ -259,8 +259,8 @@ public:
 // Script texts recorded through the native Record(text); literals for the
 // record, unknown texts as one marker.
 const char* const ScriptTexts[] = {
-    "Update",        "WarmupUpdate",       "PausedUpdate",    "PostPhysics",    "CameraDependentUpdate",
-    "LoadingWarmup", "LoadingWarmupEnded", "AgentEvent 7 20", "OnPathCompleted"};
+    "Update",        "WarmupUpdate",       "PausedUpdate",    "PostPhysics",     "CameraDependentUpdate",
+    "LoadingWarmup", "LoadingWarmupEnded", "AgentEvent 7 20", "OnPathCompleted", "HandleAnimationEvent step"};
 
 SQInteger RecordFromScript(HSQUIRRELVM vm)
 {
@@ -291,7 +291,9 @@ class World {
     function PostPhysics() { Record("PostPhysics"); }
     function CameraDependentUpdate() { Record("CameraDependentUpdate"); }
     function Release() {}
+    function GetById(id) { return id == 7 ? ::agentObject : null; }
 }
+::agentObject <- {HandleAnimationEvent = function(e) { Record("HandleAnimationEvent " + e.name); }};
 ::world <- World();
 function AgentEvent(id, event) { Record("AgentEvent " + id + " " + event); }
 ::pathOwner <- {FireEvent = function(name) { Record(name); }, Deactivate = function() {}};
@@ -434,12 +436,12 @@ TEST_F(WorldTick, TickRunsEveryStageInOrderAndWaitsWhereItMust)
     hkpRigidBody* body = new hkpRigidBody(info);
     shape->removeReference();
     // An animation event scheduled in a pre-physics tick is delivered to the
-    // agent's sound layers before the physics step.
+    // agent before the physics step.
     m_agent.ControlEntity(a);
-    ASSERT_TRUE(GSquirrel.RunCode("::stopEvents <- [ { type = \"StopSounds\" } ];"));
+    ASSERT_TRUE(GSquirrel.RunCode("::stepEvents <- [ { name = \"step\" } ];"));
     CAnimationEventsHandler events(7, 0, nullptr, 1.0f);
     events.AssignCustomContainer(new CAnimationEventsContainer(false));
-    events.GetContainer()->Initialize(GSquirrel.m_rootTable.GetSubElement("stopEvents"));
+    events.GetContainer()->Initialize(GSquirrel.m_rootTable.GetSubElement("stepEvents"));
     a->m_onPrePhysicsTick = [&]
     {
         plannedSteps = physics.m_steps;
@@ -476,7 +478,7 @@ TEST_F(WorldTick, TickRunsEveryStageInOrderAndWaitsWhereItMust)
         "a.PrePhysicsTickMT", // waited for before the main list
         "a.PrePhysicsTick",
         "CEntityParticleEmitter::FireParticleEvents",
-        "CSoundAnimationEventLayers::StopSoundsOnLayer",
+        "HandleAnimationEvent step",
         "CWaterRenderer::Update",
         "agents manager.PrePhysicsTick",
         "a.PostPhysicsTick",

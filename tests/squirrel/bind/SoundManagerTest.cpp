@@ -10,8 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -29,6 +31,12 @@ protected:
         SoundInstanceTest::TearDown();
     }
     static bool Run(const std::string& code) { return GSquirrel.RunCode(code.c_str()); }
+    // The error the statement raises, or "" when it runs through.
+    static std::string ErrorOf(const std::string& statement)
+    {
+        return ScriptValue("(function() { try { " + statement + "; } catch (e) { return e; } return \"\"; })()")
+            .GetString();
+    }
 
     static unsigned GroupPosition(CSoundInstance* instance)
     {
@@ -85,4 +93,216 @@ TEST_F(SoundManagerTest, DeletedInstancesArriveAsNull)
     ASSERT_TRUE(Run("CSoundInstance.Delete(forgotten); forgotten = null;"));
     EXPECT_EQ(log.m_lines, std::vector<std::string>{"Cannot delete a sound instance that the sound engine releases\n"});
     EXPECT_EQ(GSoundEngine->GetInstanceCount(), playing);
+}
+
+TEST_F(SoundManagerTest, EachClassHoldsItsMethodsAndVariables)
+{
+    const struct
+    {
+        const char* name;
+        std::vector<std::string> methods;
+        std::vector<std::string> variables;
+    } classes[] = {
+        {"CSoundInstance",
+         {"IsNull",
+          "Play",
+          "AsyncInit",
+          "PlayAtPos",
+          "Delete",
+          "Init",
+          "SetEntity",
+          "GetSoundProperties",
+          "SetSoundProperties",
+          "SetPosition",
+          "SetVolume",
+          "GetVolume",
+          "SetVolumeInTime",
+          "SetOrientation",
+          "SetPitch",
+          "IsPlaying",
+          "IsPaused",
+          "Activate",
+          "Deactivate",
+          "IsPlaying_LastFrame",
+          "IsOneShot",
+          "GetMarker",
+          "SetManualOcclusion",
+          "Pause",
+          "SetParam",
+          "SetPlaybackPosition",
+          "SetPlaybackPositionInSeconds",
+          "GetPlaybackPosition",
+          "IsFinishedDucking",
+          "GetId",
+          "SetCustomOcclusionAgent",
+          "SetOccludable",
+          "StopImmediately",
+          "FreeEventData",
+          "Stop"},
+         {}},
+        {"CSoundEngine",
+         {"LoadSoundBank",
+          "ReleaseSoundBank",
+          "SetCategoryVolume",
+          "ReloadBanks",
+          "GetPaused",
+          "StopAllSounds",
+          "StopAllSoundsInCategory",
+          "StopAllSoundsExceptGUI",
+          "ReleaseSoundByName",
+          "StopSoundByName",
+          "PauseSoundByName",
+          "LoadEventGroup",
+          "ReleaseEventGroup",
+          "IsPlayingSoundByName",
+          "IsPlayingAny_SubStringInSoundName",
+          "PlayAndForget_JustFail",
+          "IsPlayingById",
+          "StopSoundById",
+          "GetSoundPosById",
+          "SetSoundPosById",
+          "SetCombatMusicActive",
+          "AddCategoryCategoryDucking",
+          "RemoveCategoryCategoryDucking",
+          "GetFoliageMaterial",
+          "SetGameMode",
+          "PlayAndForget"},
+         {}},
+        {"CSoundInstanceProperties",
+         {"constructor"},
+         {"nMode", "fInsideCone", "fOutsideCone", "fConeVolume", "fRolloffRange"}},
+        {"CAudioVolume",
+         {"AddPoint", "AddSound", "IsInside", "RemoveAllSounds", "SetReverb", "SetVolume", "SetManualOcclusion",
+          "SetManualOccludeTopAndBottom", "Restart", "Create", "Destroy"},
+         {}},
+    };
+    for (const auto& c : classes)
+    {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(Run(std::string("names <- []; foreach (k, v in ") + c.name + ") names.append(k);"));
+        // Instance variables are kept under "_v" and their name.
+        std::vector<std::string> methods;
+        std::vector<std::string> variables;
+        for (const std::string& name : ScriptTexts("names"))
+        {
+            if (name.rfind("_v", 0) == 0)
+                variables.push_back(name.substr(2));
+            else
+                methods.push_back(name);
+        }
+        auto expectedMethods = c.methods;
+        auto expectedVariables = c.variables;
+        for (auto* list : {&methods, &variables, &expectedMethods, &expectedVariables})
+            std::sort(list->begin(), list->end());
+        EXPECT_EQ(methods, expectedMethods);
+        EXPECT_EQ(variables, expectedVariables);
+    }
+}
+
+TEST_F(SoundManagerTest, AnUnbindableEventGivesANullInstance)
+{
+    const unsigned count = GSoundEngine->GetInstanceCount();
+    ASSERT_TRUE(Run("lost <- CSoundInstance.Init(\"global/a/nothing\", 0, 0, 0);"));
+    EXPECT_EQ(GSoundEngine->GetInstanceCount(), count);
+    EXPECT_TRUE(ScriptValue("CSoundInstance.IsNull(lost)").GetBool());
+    EXPECT_TRUE(ScriptValue("lost != null").GetBool());
+    ASSERT_TRUE(Run("CSoundInstance.Delete(lost);"));
+    EXPECT_EQ(ErrorOf("lost.Play()"), "Invalid Instance Type");
+}
+
+TEST_F(SoundManagerTest, SoundPropertiesAreMadeAndReadBackByArguments)
+{
+    const struct
+    {
+        const char* arguments;
+        const char* record; // mode, inside, outside, cone volume, range; or the error
+    } cases[] = {
+        {"10, 30, 60, 0.5", "-1 30 60 0.5 10"},
+        {"", "-1 -1 -1 -1 -1"},
+        {"10, 30", "Invalid CSoundInstanceProperties Constructor arguments"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.arguments);
+        const std::string error = ErrorOf(std::string("p <- CSoundInstanceProperties(") + c.arguments + ")");
+        if (!error.empty())
+        {
+            EXPECT_EQ(error, c.record);
+            continue;
+        }
+        EXPECT_EQ(ScriptValue("p.nMode + \" \" + p.fInsideCone + \" \" + p.fOutsideCone + \" \" + p.fConeVolume + "
+                              "\" \" + p.fRolloffRange")
+                      .GetString(),
+                  std::string(c.record));
+    }
+    // A null instance gives false and leaves the record alone.
+    ASSERT_TRUE(
+        Run("p <- CSoundInstanceProperties(7, 1, 2, 0.25); lost <- CSoundInstance.Init(\"global/a/none\", 0, 0, "
+            "0);"));
+    EXPECT_FALSE(ScriptValue("CSoundInstance.GetSoundProperties(lost, p)").GetBool());
+    EXPECT_EQ(ScriptValue("p.fRolloffRange").GetFloat(), 7.0f);
+    EXPECT_TRUE(ScriptValue("CSoundInstance.GetSoundProperties(CSoundInstance.Init(\"global/a/tone3d\", 0, 0, 0), p)")
+                    .GetBool());
+    EXPECT_EQ(ScriptValue("p.fRolloffRange").GetFloat(), 40.0f);
+}
+
+TEST_F(SoundManagerTest, StopImmediatelyStopsWithoutTheFade)
+{
+    ASSERT_TRUE(Run("sound <- CSoundInstance.Init(\"global/a/music\", 0, 0, 0); sound.Play();"));
+    SoundEventsTesting::StartRecording();
+    ASSERT_TRUE(Run("sound.StopImmediately(); sound.Play(); sound.Stop();"));
+    std::vector<std::string> stops;
+    for (const std::string& call : SoundEventsTesting::RecordedCalls())
+        if (call.rfind("Event::stop", 0) == 0)
+            stops.push_back(call);
+    EXPECT_EQ(stops, (std::vector<std::string>{"Event::stop 1", "Event::stop 0"}));
+    ASSERT_TRUE(Run("CSoundInstance.Delete(sound);"));
+}
+
+TEST_F(SoundManagerTest, AnInstanceTheEngineReleasedArrivesAsNull)
+{
+    ASSERT_TRUE(Run("sound <- CSoundInstance.Init(\"global/a/music\", 0, 0, 0); sound.Play();"));
+    ASSERT_TRUE(Run("CSoundEngine.ReleaseSoundByName(\"global/a/music\");"));
+    EXPECT_EQ(ErrorOf("sound.Play()"), "Invalid Instance Type");
+    EXPECT_EQ(ErrorOf("sound.SetOccludable(1.0)"), "Invalid Instance Type");
+    EXPECT_TRUE(ScriptValue("CSoundInstance.IsNull(sound)").GetBool());
+    // The statics take their null rule.
+    EXPECT_FALSE(ScriptValue("CSoundInstance.GetSoundProperties(sound, CSoundInstanceProperties())").GetBool());
+    ASSERT_TRUE(Run("CSoundInstance.SetPosition(sound, 1, 2, 3); CSoundInstance.Delete(sound);"));
+}
+
+TEST_F(SoundManagerTest, AudioVolumesFromScripts)
+{
+    ASSERT_TRUE(Run(R"SQ(
+        volume <- CAudioVolume.Create(4.0);
+        foreach (p in [[0, 0], [10, 0], [10, 10], [0, 10]]) volume.AddPoint(p[0], p[1], 1.0, 0.0);
+        volume.SetReverb("cave", -300, false);
+        volume.AddSound(CSoundInstance.Init("global/a/music", 0, 0, 0));
+    )SQ"));
+    ASSERT_EQ(GSoundEngine->GetAudioVolumes().Count(), 1u);
+    const struct
+    {
+        const char* point;
+        bool inside;
+    } points[] = {
+        {"5, 5, 2", true},    {"5, 5, 5", true},   {"5, 5, 1", true},     {"5, 5, 5.5", false},
+        {"5, 5, 0.5", false}, {"-1, 5, 2", false}, {"10.5, 5, 2", false},
+    };
+    for (const auto& p : points)
+    {
+        SCOPED_TRACE(p.point);
+        EXPECT_EQ(ScriptValue(std::string("CAudioVolume.IsInside(volume, ") + p.point + ")").GetBool(), p.inside);
+    }
+    Tick(Vec3(5.0f, 5.0f, 2.0f));
+    Tick(Vec3(5.0f, 5.0f, 2.0f));
+    EXPECT_STREQ(GSoundEngine->GetCurrentReverbName().c_str(), "cave");
+    EXPECT_TRUE(ScriptValue("CSoundEngine.IsPlayingSoundByName(\"global/a/music\")").GetBool());
+
+    const unsigned count = GSoundEngine->GetInstanceCount();
+    ASSERT_TRUE(Run("CAudioVolume.Destroy(volume);"));
+    EXPECT_EQ(GSoundEngine->GetInstanceCount(), count - 1);
+    EXPECT_TRUE(GSoundEngine->GetAudioVolumes().Empty());
+    EXPECT_EQ(ErrorOf("volume.SetVolume(0.5)"), "Invalid Instance Type");
+    EXPECT_FALSE(ScriptValue("CAudioVolume.IsInside(volume, 5, 5, 2)").GetBool());
+    ASSERT_TRUE(Run("CAudioVolume.Destroy(volume); CAudioVolume.Destroy(null);"));
 }

@@ -57,6 +57,7 @@ TEST_F(SquirrelBindTest, StartUpDefinesEveryClassWithItsBase)
         {"CTriggerZone", nullptr},
         {"CPhysicsWater", nullptr},
         {"CMoveableTriggerZone", "CTriggerZone"},
+        {"CAudioVolume", nullptr},
         {"QInput", nullptr},
         {"Console", nullptr},
         {"QVisualDebug", nullptr},
