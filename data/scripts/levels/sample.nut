@@ -228,22 +228,27 @@
         print("level scene: sun, " + Lights.len() + " lights, " + props + " crates, " + characters + " humanoid(s)\n");
     }
 
-    // Places the system (a member of Systems) by a controller of its own,
-    // attached to the world and kept in m_systems.
     // The audio volume with its sound, which it owns and destroys with it.
     function PlaceAudioVolume()
     {
         local v = AudioVolume;
+        // Without a sound engine (or its sound) there is nothing to carry.
+        local sound = ::CSoundInstance.Init(v.Sound, 0.0, 0.0, 0.0);
+        if (::CSoundInstance.IsNull(sound))
+        {
+            print("level audio volume: none, no sound\n");
+            return;
+        }
         m_audioVolume = ::CAudioVolume.Create(v.Height);
         foreach (point in v.Points)
             m_audioVolume.AddPoint(point[0], point[1], 0.0, 0.0);
         m_audioVolume.SetReverb(v.Reverb, v.Room, false);
-        local sound = ::CSoundInstance.Init(v.Sound, 0.0, 0.0, 0.0);
-        if (!::CSoundInstance.IsNull(sound))
-            m_audioVolume.AddSound(sound);
+        m_audioVolume.AddSound(sound);
         print("level audio volume: " + v.Points.len() + " corners, " + v.Sound + ", reverb " + v.Reverb + "\n");
     }
 
+    // Places the system (a member of Systems) by a controller of its own,
+    // attached to the world and kept in m_systems.
     function PlaceSystem(system)
     {
         local controller = ::CPhysicsSystemController(system.Id);
