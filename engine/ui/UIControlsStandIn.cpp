@@ -1,10 +1,7 @@
-// The controls' stand-in: the line edit's kind and the list box's
-// descriptions.
+// The controls' stand-in: the list box's kind and descriptions.
 #include "engine/ui/UIControlsStandIn.h"
 
 #include "game/GlobalNames.h"
-
-String CUIControlLineEdit::GetControlType() { return GUIControlTypeLineEdit; }
 
 String CUIControlListBox::GetControlType() { return GUIControlTypeListBox; }
 

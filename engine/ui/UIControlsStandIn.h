@@ -1,9 +1,9 @@
 #pragma once
 // Stand-in for the UI controls not built yet, under the real names: the
-// line edit's allowed characters and maximum length and the list box's
-// descriptions. Nothing here draws or takes input. The controls subsystem
-// replaces this file and keeps SetValueDesc. The label and the button are
-// built; this header still brings them to the builders that include it.
+// list box's descriptions. Nothing here draws or takes input. The controls
+// subsystem replaces this file and keeps SetValueDesc. The label, the button
+// and the line edit are built; this header still brings them to the
+// builders that include it.
 //
 // Thread-safety: main thread.
 
@@ -13,22 +13,9 @@
 #include "engine/ui/UIControl.h"
 #include "engine/ui/UIControlButton.h"
 #include "engine/ui/UIControlLabel.h"
+#include "engine/ui/UIControlLineEdit.h"
 
 #include <cstdint>
-
-class CUIControlLineEdit : public CUIControl
-{
-public:
-    CUIControlLineEdit()
-        : CUIControl(VALUE_TYPE_STRING)
-    {
-    }
-    const char* GetClassName() const override { return "CUIControlLineEdit"; }
-    String GetControlType() override;
-
-    UniString m_allowedChars; // empty: any
-    int32_t m_maxLength = -1; // -1: no limit
-};
 
 class CUIControlListBox : public CUIControl
 {
