@@ -525,7 +525,7 @@ int CUIControlLineEdit::VisibleChars(const UniString& text, int first, float wid
     const UniString rest = text.SubString(first, -1);
     const auto fits = [&](int count) { return PrefixWidth(rest, count, font) + FitSlack <= width; };
     // With the caret at the end the whole rest fits: one measure.
-    if (GUITextMeasure.Get()(rest.c_str(), font) + FitSlack <= width)
+    if (rest.IsEmpty() || GUITextMeasure.Get()(rest.c_str(), font) + FitSlack <= width)
         return AllVisible;
     // fits(low) holds (no characters count as fitting), fits(high) not.
     int low = 0, high = rest.Length();
