@@ -49,6 +49,8 @@ CUIControlNoScrollTextArea::CUIControlNoScrollTextArea(bool border, Ptr<CUIContr
     m_lineStarts.PushBack(0);
 }
 
+CUIControlNoScrollTextArea::~CUIControlNoScrollTextArea() = default;
+
 void CUIControlNoScrollTextArea::Destroy()
 {
     CUIControl::Destroy();

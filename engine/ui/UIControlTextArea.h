@@ -35,7 +35,9 @@ class CUIControlTextArea;
 class CUIControlNoScrollTextArea : public CUIControl
 {
 public:
+    // Callers that pass an owner include the scrolling area's header.
     CUIControlNoScrollTextArea(bool border, Ptr<CUIControlTextArea> owner);
+    ~CUIControlNoScrollTextArea() override;
 
     // --- Virtual operations, in slot order ---
     // Drops the owner after the item's own destruction step.

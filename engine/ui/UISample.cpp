@@ -15,6 +15,7 @@
 #include "engine/ui/UIForms.h"
 #include "engine/ui/UIFormsManager.h"
 #include "engine/ui/UIItemObserver.h"
+#include "engine/ui/UISampleValues.h"
 #include "engine/ui/UIWindow.h"
 #include "engine/ui/UIWindowSkin.h"
 #include "game/GlobalNames.h"
@@ -183,6 +184,7 @@ Ptr<CUIContainer> SampleContent()
     buttons->Add(Ptr<CUIItem>(SampleButton(CaptionToggle, true)), UniString(), -1, false);
     buttons->Add(Ptr<CUIItem>(SampleButton(CaptionClose, false)), UniString(), -1, false);
     content->Add(Ptr<CUIItem>(buttons), UniString(), -1, false);
+    AddSampleValueControls(*content);
     return Ptr<CUIContainer>(content);
 }
 

@@ -3,7 +3,8 @@
 // an order container with the default style and alignment, focused, with
 // labels (three lines, a line cut with "...", the picture
 // textures/ui/sample/picture.dds, a progress bar at 60 %) over the buttons
-// "Ok", "Toggle" and "Close", between which Tab cycles; "UI sample 2",
+// "Ok", "Toggle" and "Close", between which Tab cycles, and the value
+// controls of UISampleValues.h below them; "UI sample 2",
 // aligned right and top) and follows their destruction in the log. The
 // buttons log "UI sample: clicked '<caption>'" and "UI sample: value of
 // '<caption>': <value>"; "Close" destroys the second window. "ui_sample

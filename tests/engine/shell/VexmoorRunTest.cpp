@@ -1758,15 +1758,21 @@ TEST_F(VexmoorRun, SampleLabelsAndButtonsAnswerClicksTabAndHover)
         }
         return shot.Read(path);
     };
-    // The hint box below the window by the pointer: its light lower edge, a
-    // run of 60 pixels or more.
+    // The hint box by the pointer: its light lower edge, a run of 60 pixels
+    // or more that were not light before the pointer rested (the value
+    // controls below the buttons have light outlines of their own).
+    SPicture before;
     const auto hintShown = [&]
     {
-        for (int y = int(wy + wh) + 2; y < std::min(int(wy + wh) + 120, int(height)); ++y)
+        const auto lit = [&](const SPicture& picture, int x, int y)
+        { return bool(NearColour(picture.At(size_t(x), size_t(y)), 0xFFFFFF, 24)); };
+        if (before.width != width || before.height != height)
+            return false;
+        for (int y = int(ok.y); y < std::min(int(ok.y) + 200, int(height)); ++y)
         {
             int run = 0;
             for (int x = int(ok.x); x < std::min(int(ok.x) + 400, int(width)); ++x)
-                if ((run = near(x, y, 0xFFFFFF, 24) ? run + 1 : 0) >= 60)
+                if ((run = lit(shot, x, y) && !lit(before, x, y) ? run + 1 : 0) >= 60)
                     return true;
         }
         return false;
@@ -1787,6 +1793,8 @@ TEST_F(VexmoorRun, SampleLabelsAndButtonsAnswerClicksTabAndHover)
     {
         xdo("mousemove " + std::to_string(int(wx + ww + 40)) + " " + std::to_string(int(ok.y)));
         layout();
+        ASSERT_TRUE(screenshot()) << Log();
+        before = shot;
         xdo("mousemove " + at(ok));
         ASSERT_FALSE(layout().empty()) << Log();
         const auto rested = std::chrono::steady_clock::now();
@@ -1805,9 +1813,11 @@ TEST_F(VexmoorRun, SampleLabelsAndButtonsAnswerClicksTabAndHover)
     EXPECT_EQ(focused(layout()), "Ok");
     keys("Right");
     EXPECT_EQ(focused(layout()), "Ok");
-    for (const char* next : {"Toggle", "Close", "Ok"})
+    // Past "Close" the check box below the buttons has it; left comes back.
+    for (const auto& [key, next] : {std::pair{"Right", "Toggle"}, std::pair{"Right", "Close"},
+                                    std::pair{"Right", "none"}, std::pair{"Left", "Close"}})
     {
-        keys("Right");
+        keys(key);
         step = layout();
         EXPECT_EQ(focused(step), next) << step;
     }
@@ -1823,6 +1833,68 @@ TEST_F(VexmoorRun, SampleLabelsAndButtonsAnswerClicksTabAndHover)
 
     xdo("mousemove " + at(close) + " click 1");
     ASSERT_TRUE(WaitForLog(game, "UI sample: window 'UI sample 2' destroyed")) << Log();
+
+    // The value controls below the buttons, as a user drives them.
+    const auto control = [](const std::string& text, const char* className) -> SItem
+    {
+        SItem found;
+        const std::string start = std::string("UI sample: item ") + className + " '";
+        const size_t at = text.rfind(start);
+        const size_t from = at == std::string::npos ? at : text.find("' at (", at);
+        if (from != std::string::npos)
+            std::sscanf(text.c_str() + from, "' at (%f, %f) size %f x %f", &found.x, &found.y, &found.w, &found.h);
+        return found;
+    };
+    // Their lines follow the button's in each layout: the last of each.
+    layout();
+    ASSERT_TRUE(WaitForLog(game, "UI sample: item CUIControlTextArea")) << Log();
+    step = Log();
+    const SItem check = control(step, "CUIControlCheckBox"), slider = control(step, "CUIControlSlider");
+    const SItem number = control(step, "CUIControlLineEdit"), notes = control(step, "CUIControlTextArea");
+    ASSERT_GT(check.w, 0.0f) << step;
+    ASSERT_GT(notes.w, 0.0f) << step;
+    xdo("mousemove " + at(check) + " click 1");
+    ASSERT_TRUE(WaitForLog(game, "UI sample: check value 1")) << Log();
+    // The knob at 0.5: a button as high as the control less 6, on a track
+    // of the width less the button.
+    const float knob = slider.x + (slider.h - 6) / 2 + (slider.w - (slider.h - 6)) * 0.5f;
+    const int knobY = int(slider.y + slider.h / 2);
+    xdo("mousemove " + std::to_string(int(knob)) + " " + std::to_string(knobY) + " mousedown 1");
+    for (int dx = 10; dx <= 50; dx += 10)
+        xdo("mousemove " + std::to_string(int(knob) + dx) + " " + std::to_string(knobY));
+    xdo("mouseup 1");
+    layout();
+    xdo("mousemove " + at(number) + " click 1");
+    layout();
+    xdo("type 250");
+    keys("Return");
+    ASSERT_TRUE(WaitForLog(game, "UI sample: number value 100")) << Log();
+    xdo("mousemove " + at(notes) + " click 1");
+    layout();
+    xdo("type ab");
+    keys("Return");
+    xdo("type cd");
+    layout();
+    xdo("mousemove " + at(number) + " click 1");
+    ASSERT_TRUE(WaitForLog(game, "UI sample: text line 2 'cd'")) << Log();
+    ASSERT_TRUE(screenshot()) << Log();
+    {
+        const std::string log = Log();
+        EXPECT_NE(log.find("UI sample: text line 1 'ab'"), std::string::npos);
+        // The slider's values rise with the drag; the percentage follows.
+        std::vector<float> values;
+        const std::string line = "UI sample: slider value ";
+        for (size_t at = log.find(line); at != std::string::npos; at = log.find(line, at + 1))
+            values.push_back(std::strtof(log.c_str() + at + line.size(), nullptr));
+        ASSERT_GE(values.size(), 2u) << log;
+        EXPECT_TRUE(std::is_sorted(values.begin(), values.end())) << log;
+        EXPECT_GT(values.back(), 0.6f) << "50 pixels of a track under 200";
+        const std::string shows =
+            "UI sample: percent shows " + std::to_string(int(std::floor(values.back() / 0.01f))) + "%";
+        EXPECT_NE(log.find(shows), std::string::npos) << shows << "\n" << log;
+        // The check box's filled square: its centre in the primary white.
+        EXPECT_TRUE(near(int(check.x + check.w / 2), int(check.y + check.h / 2), 0xFFFFFF, 24)) << "the mark";
+    }
     keys("ctrl+grave");
     xdo("type quit");
     keys("Return");
