@@ -472,6 +472,8 @@ void CUIControlLineEdit::OnLostFocus()
     if (Text() == m_savedText)
         return;
     CheckValue();
+    // The range may have shortened the text under the caret.
+    CheckPosition();
     ValueChanged();
 }
 

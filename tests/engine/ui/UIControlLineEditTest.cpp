@@ -95,6 +95,7 @@ TEST_F(UIControlLineEdit, AnEditEndingOutsideTheRangeIsClampedAndToldOnce)
         EXPECT_EQ(m_counter.m_changes, 0) << "typing is quiet";
         edit->SetFocus(false, false);
         EXPECT_EQ(TextOf(*edit), c.result);
+        EXPECT_LE(edit->m_cursor, static_cast<int>(std::wcslen(c.result))) << "the caret follows a shorter text";
         EXPECT_EQ(m_counter.m_changes, 1);
     }
     // Cleared, then the focus goes: the lower end, all selected.
