@@ -52,10 +52,10 @@ UniString FloatText(float value, int decimals, bool trim)
     return UniString(CUniStringBuffer::FromFloat(value, decimals, trim));
 }
 
-// The first count characters' width.
-float PrefixWidth(const UniString& text, int count, const String& font)
+// The width of the first count of the length characters at text.
+float PrefixWidth(const wchar_t* text, int length, int count, const String& font)
 {
-    const std::wstring prefix(text.c_str(), static_cast<size_t>(std::clamp(count, 0, text.Length())));
+    const std::wstring prefix(text, static_cast<size_t>(std::clamp(count, 0, length)));
     return GUITextMeasure.Get()(prefix.c_str(), font);
 }
 
@@ -520,17 +520,23 @@ UniString CUIControlLineEdit::ShownText(const UniString& text, bool focused) con
     return shown;
 }
 
-int CUIControlLineEdit::VisibleChars(const UniString& text, int first, float width, const String& font)
+int CUIControlLineEdit::VisibleChars(const UniString& text, int first, float width, const String& font,
+                                     float* restWidth)
 {
     const int length = text.Length();
     first = std::clamp(first, 0, length);
-    const UniString rest = text.SubString(first, -1);
-    const auto fits = [&](int count) { return PrefixWidth(rest, count, font) + FitSlack <= width; };
+    // The rest of the text is its own terminated suffix: measured in place.
+    const wchar_t* rest = text.c_str() + first;
+    const int restLength = length - first;
+    const float whole = restLength > 0 ? GUITextMeasure.Get()(rest, font) : 0.0f;
+    if (restWidth)
+        *restWidth = whole;
     // With the caret at the end the whole rest fits: one measure.
-    if (rest.IsEmpty() || GUITextMeasure.Get()(rest.c_str(), font) + FitSlack <= width)
+    if (restLength == 0 || whole + FitSlack <= width)
         return AllVisible;
+    const auto fits = [&](int count) { return PrefixWidth(rest, restLength, count, font) + FitSlack <= width; };
     // fits(low) holds (no characters count as fitting), fits(high) not.
-    int low = 0, high = rest.Length();
+    int low = 0, high = restLength;
     while (high - low > 1)
     {
         const int mid = low + (high - low) / 2;
@@ -546,8 +552,11 @@ void CUIControlLineEdit::Render(Vec2 position, Vec2 size, Rect* clip)
         RefreshValue();
     UniString shown = ShownText(Text(), m_hasFocus);
     const Ptr<CUIWindowSkin> skin = GetSkin();
+    const auto skinColour = [&](const String& name) { return skin ? skin->GetColor(name) : 0u; };
     const String font = GetSkinFont();
-    m_visibleChars = VisibleChars(shown, m_firstVisible, size.x - 2.0f * m_margin, font);
+    float restWidth = 0.0f;
+    m_visibleChars = VisibleChars(shown, m_firstVisible, size.x - 2.0f * m_margin, font, &restWidth);
+    const int32_t measuredFrom = std::clamp(m_firstVisible, 0, shown.Length());
     CheckPosition();
 
     const float lineHeight = GFontRender.GetFontHeight(font);
@@ -560,7 +569,7 @@ void CUIControlLineEdit::Render(Vec2 position, Vec2 size, Rect* clip)
     if (!RenderSkinStyle(GUISkinStyleTextEdit, box, Vec2(size.x, h), styleColour))
     {
         if (editing)
-            UIFormsDrawing::Fill(GetSkinColor(GUIWindowColorFocus), box, box + Vec2(size.x, h));
+            UIFormsDrawing::Fill(skinColour(GUIWindowColorFocus), box, box + Vec2(size.x, h));
         UIFormsDrawing::Outline(c, box, box + Vec2(size.x, h));
     }
 
@@ -568,29 +577,37 @@ void CUIControlLineEdit::Render(Vec2 position, Vec2 size, Rect* clip)
         shown = UniString(shown.GetBuffer().ToUpper());
     else if (m_caseMode == 1)
         shown = UniString(shown.GetBuffer().ToUpperFirst());
-    const UniString cut = shown.SubString(m_firstVisible, m_visibleChars);
-    const float textWidth = UIFormsDrawing::TextWidth(cut, font);
+    // The cut text: the rest itself when it all fits, and then its width is
+    // the one just measured.
+    const int32_t first = std::clamp(m_firstVisible, 0, shown.Length());
+    const int32_t count = std::min(m_visibleChars, shown.Length() - first);
+    const bool wholeRest = count == shown.Length() - first;
+    std::wstring part;
+    if (!wholeRest)
+        part.assign(shown.c_str() + first, static_cast<size_t>(count));
+    const wchar_t* cut = wholeRest ? shown.c_str() + first : part.c_str();
+    const bool measured = wholeRest && first == measuredFrom && m_caseMode == 0;
+    const float textWidth = measured ? restWidth : GUITextMeasure.Get()(cut, font);
     const float x = m_align == 2   ? (size.x - textWidth) * 0.5f
                     : m_align == 4 ? size.x - m_margin - textWidth
                                    : m_margin;
     const float shift = skin ? skin->m_textShift : 0.0f;
-    GFontRender.Print(UIFormsDrawing::View(Vec2(position.x + x, box.y + m_margin + lineHeight * shift)), c, cut.c_str(),
-                      font, CFontRender::FONT_FLAG_PIXEL_SNAP, UIFormsDrawing::SortGroupUI, 1.0f, 0.0f, nullptr, 0);
+    GFontRender.Print(UIFormsDrawing::View(Vec2(position.x + x, box.y + m_margin + lineHeight * shift)), c, cut, font,
+                      CFontRender::FONT_FLAG_PIXEL_SNAP, UIFormsDrawing::SortGroupUI, 1.0f, 0.0f, nullptr, 0);
     if (!editing)
         return;
 
     const float padding = skin ? skin->m_padding : 0.0f;
     const float left = position.x + m_margin;
-    const int visible = std::min(m_visibleChars, cut.Length());
-    const int a = std::clamp(m_selStart - m_firstVisible, 0, visible);
-    const int b = std::clamp(m_selEnd - m_firstVisible, 0, visible);
+    const auto widthOf = [&](int n) { return n >= count ? textWidth : PrefixWidth(cut, count, n, font); };
+    const int a = std::clamp(m_selStart - m_firstVisible, 0, count);
+    const int b = std::clamp(m_selEnd - m_firstVisible, 0, count);
     if (a != b)
-        UIFormsDrawing::Fill(MakeColor(GetSkinColor(GUIWindowColorSelection)),
-                             Vec2(left + PrefixWidth(cut, a, font), box.y + padding),
-                             Vec2(left + PrefixWidth(cut, b, font) + 1.0f, box.y + h - padding));
+        UIFormsDrawing::Fill(MakeColor(skinColour(GUIWindowColorSelection)), Vec2(left + widthOf(a), box.y + padding),
+                             Vec2(left + widthOf(b) + 1.0f, box.y + h - padding));
     if (!UIControlValueLook::CaretShown(m_caretTimer))
         return;
-    const float w = PrefixWidth(cut, m_cursor - m_firstVisible, font);
-    UIFormsDrawing::Fill(MakeColor(GetSkinColor(GUIWindowColorCursor)), Vec2(left + w - 1.0f, box.y + padding),
+    const float w = widthOf(m_cursor - m_firstVisible);
+    UIFormsDrawing::Fill(MakeColor(skinColour(GUIWindowColorCursor)), Vec2(left + w - 1.0f, box.y + padding),
                          Vec2(left + w + 2.0f, box.y + h - padding));
 }

@@ -69,9 +69,11 @@ public:
     // float edit with m_showPercent as a whole percentage.
     UniString ShownText(const UniString& text, bool focused) const;
     // How many characters of text from first fit width pixels of the
-    // font (AllVisible when the whole rest does); measures the rest once,
-    // and only a text wider than the box by halving.
-    static int VisibleChars(const UniString& text, int first, float width, const String& font);
+    // font (AllVisible when the whole rest does); measures the rest once
+    // (its width to restWidth when given), and only a rest wider than the
+    // box again by halving.
+    static int VisibleChars(const UniString& text, int first, float width, const String& font,
+                            float* restWidth = nullptr);
 
     // --- Fields, in declaration order ---
     int32_t m_visibleChars = 0;
