@@ -22,9 +22,6 @@
 
 namespace
 {
-constexpr int KeyLeft = 134, KeyRight = 135, KeyHome = 144, KeyEnd = 145, KeyDoubleClick = 165;
-constexpr int Enter = 13, Backspace = 8;
-
 class UIControlLineEdit : public UIValueControlFixture
 {
 protected:

@@ -14,7 +14,6 @@ namespace
 class UIControlSlider : public UIValueControlFixture
 {
 protected:
-    static constexpr int KeyLeft = 134, KeyRight = 135;
     // A control 200 x 26: the button 20, the track 180, the click band
     // from 3 to 23.
     static constexpr float X = 100, Y = 100, W = 200, H = 26;

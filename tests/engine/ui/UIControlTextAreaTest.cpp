@@ -19,10 +19,6 @@
 
 namespace
 {
-constexpr int KeyUp = 132, KeyDown = 133, KeyLeft = 134, KeyRight = 135, KeyDel = 141, KeyPageDown = 142,
-              KeyPageUp = 143, KeyHome = 144, KeyEnd = 145;
-constexpr int Enter = 13, Backspace = 8;
-
 struct SPosition
 {
     int column, line;

@@ -11,7 +11,7 @@
 
 #include <vector>
 
-class CValueCounter : public CUIItemObserver
+class CValueNoticeCounter : public CUIItemObserver
 {
 public:
     void OnControlValueChanged(Ptr<CUIControl>) override { ++m_changes; }
@@ -24,6 +24,9 @@ protected:
     static constexpr unsigned Primary = 0xFFFFFFFFu, PrimaryFocus = 0xFFFFFF00u, PrimaryRO = 0xFF888888u;
     static constexpr unsigned Focus = 0xFF700000u, Cursor = 0xFF00FFFFu, Selection = 0xFF0000FFu;
     static constexpr int KeyCtrl = 137, KeyShift = 138, KeyMouseLeft = 164;
+    static constexpr int KeyUp = 132, KeyDown = 133, KeyLeft = 134, KeyRight = 135, KeyDel = 141, KeyPageDown = 142,
+                         KeyPageUp = 143, KeyHome = 144, KeyEnd = 145, KeyDoubleClick = 165;
+    static constexpr int Enter = 13, Backspace = 8;
 
     void SetUp() override
     {
@@ -52,7 +55,7 @@ protected:
             m_held.push_back(key);
     }
 
-    CValueCounter m_counter;
+    CValueNoticeCounter m_counter;
 
 private:
     std::vector<int> m_held;
