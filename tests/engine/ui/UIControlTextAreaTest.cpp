@@ -227,20 +227,20 @@ TEST_F(UIControlTextArea, AClickGoesToTheNearerBoundaryAndBelowTheLinesNowhere)
 TEST_F(UIControlTextArea, TheOwnersRectangleFollowsTheCaret)
 {
     Ptr<CUIControlTextArea> owner(new CUIControlTextArea);
-    CUIControlNoScrollTextArea& area = *owner->m_textArea;
-    area.RawSetString(UniString(L"abc\ndefgh"));
-    area.TextValueChanged();
-    area.m_layoutPosition = Vec2(5, 7);
-    Place(area, 1, 0);
-    area.OnKeyEvent(KeyDown, true);
+    const Ptr<CUIControlNoScrollTextArea> area = owner->m_textArea; // held past the owner's end
+    area->RawSetString(UniString(L"abc\ndefgh"));
+    area->TextValueChanged();
+    area->m_layoutPosition = Vec2(5, 7);
+    Place(*area, 1, 0);
+    area->OnKeyEvent(KeyDown, true);
     EXPECT_EQ(owner->m_shownPosition, Vec2(5 + 10, 7 + 22));
     EXPECT_EQ(owner->m_shownSize, Vec2(10, 28));
-    area.OnKeyEvent(KeyEnd, true);
+    area->OnKeyEvent(KeyEnd, true);
     EXPECT_EQ(owner->m_shownPosition, Vec2(5 + 50, 7 + 22));
-    area.OnCharEvent(Enter);
+    area->OnCharEvent(Enter);
     EXPECT_EQ(owner->m_shownPosition, Vec2(5, 7 + 44));
     owner->Destroy();
-    EXPECT_FALSE(area.m_owner) << "the owner let go";
+    EXPECT_FALSE(area->m_owner) << "the owner let go";
 }
 
 TEST_F(UIControlTextArea, TheFocusLossTellsOnceAndOnlyOfAChange)
