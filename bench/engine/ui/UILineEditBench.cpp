@@ -29,7 +29,6 @@ constexpr int TextLength = 2000;
 const Vec2 At(100.0f, 100.0f);
 const Vec2 Box(200.0f, 28.0f);
 
-using UIBenchFrame::Fragments;
 using UIBenchFrame::NewFrame;
 
 Vec2 View(const Vec2& p) { return CUIForms::GlobalToViewportPosition(p, true); }
@@ -107,15 +106,7 @@ void BM_LineEditScrolledToItsEnd(benchmark::State& state)
     const bool shown = bench.m_first == TextLength - 18 && bench.m_edit->m_cursor == TextLength;
     if (!PeerPair::SameResult(state, shown, "the edit shows from " + std::to_string(bench.m_first)))
         return;
-    bench.Subject();
-    const unsigned subject = Fragments();
-    bench.Peer();
-    const unsigned peer = Fragments();
-    if (!PeerPair::SameResult(state, subject == peer && subject > 0u,
-                              std::to_string(subject) + " fragments against " + std::to_string(peer)))
-        return;
-    PeerPair::Run(
-        state, [&] { bench.Subject(); }, [&] { bench.Peer(); }, 20);
+    UIBenchFrame::RunSameFragments(state, bench, 20);
 }
 BENCHMARK(BM_LineEditScrolledToItsEnd);
 } // namespace

@@ -15,32 +15,13 @@
 
 namespace
 {
-class UIControlValueSound : public UIGuiSoundTest
+class UIControlValueSound : public UIGuiSoundSkinTest
 {
 protected:
-    void SetUp() override
+    UIControlValueSound()
+        : UIGuiSoundSkinTest({GUISkinSoundCheckBoxClicked, GUISkinSoundSliderClicked, GUISkinSoundLineEditKeys})
     {
-        UIGuiSoundTest::SetUp();
-        if (HasFatalFailure())
-            return;
-        // Items in no window play through the forms manager's default skin.
-        m_savedSkin = GUIFormsManager.m_defaultSkin;
-        Ptr<CUIWindowSkin> skin(new CUIWindowSkin);
-        for (const String& name : {GUISkinSoundCheckBoxClicked, GUISkinSoundSliderClicked, GUISkinSoundLineEditKeys})
-            skin->m_sounds.Insert(name, String(ConsoleIn));
-        GUIFormsManager.m_defaultSkin = skin;
-        m_before = GSoundEngine->GetInstanceCount();
     }
-    void TearDown() override
-    {
-        GUIFormsManager.m_defaultSkin = m_savedSkin;
-        SoundEngineTest::TearDown();
-    }
-
-    uint32_t Started() { return GSoundEngine->GetInstanceCount() - m_before; }
-
-    Ptr<CUIWindowSkin> m_savedSkin;
-    uint32_t m_before = 0;
 };
 
 TEST_F(UIControlValueSound, SpaceTogglesTheCheckBoxWithOneClickSoundEachTime)
