@@ -1640,11 +1640,16 @@ TEST_F(VexmoorRun, SampleHudShowsOverTheLitLevel)
 // The sample window's labels and buttons tried as a new user would, by the
 // pointer and the keyboard of the small screen (xdotool): with the main
 // menu stacked, Tab is left to the menus and the arrow keys walk Ok,
-// Toggle, Close and back to Ok; a click on "Ok" logs one click, a press on
-// it released outside none; resting on "Ok" for over a second shows the
-// hint box; "Close" removes the second window. The screenshot shows the
-// centred picture, the progress fill over 60 % of its bar and the buttons'
-// bevels, light left and top, darker right and bottom. Each step is read
+// Toggle, Close, on to the check box below and back; a click on "Ok" logs
+// one click, a press on it released outside none; resting on "Ok" for over
+// a second shows the hint box; "Close" removes the second window. Below
+// the buttons a click on the check box logs 1 and shows its mark, a drag of
+// the slider's knob logs rising values that the percentage follows, "250"
+// typed into the number edit becomes 100 on Enter (Tab is the menus'), and
+// "ab", Enter, "cd" in the text area are logged as two lines when the focus
+// leaves, the digits and lines seen in the screenshot. The screenshot also
+// shows the centred picture, the progress fill over 60 % of its bar and the
+// buttons' bevels, light left and top, darker right and bottom. Each step is read
 // back from the layout typed after it ("ui_sample layout" logs the
 // focusable controls as last drawn).
 TEST_F(VexmoorRun, SampleLabelsAndButtonsAnswerClicksTabAndHover)
@@ -1894,6 +1899,17 @@ TEST_F(VexmoorRun, SampleLabelsAndButtonsAnswerClicksTabAndHover)
         EXPECT_NE(log.find(shows), std::string::npos) << shows << "\n" << log;
         // The check box's filled square: its centre in the primary white.
         EXPECT_TRUE(near(int(check.x + check.w / 2), int(check.y + check.h / 2), 0xFFFFFF, 24)) << "the mark";
+        // The typed digits and lines: light glyph pixels inside the boxes.
+        const auto lightInside = [&](const SItem& i)
+        {
+            int lit = 0;
+            for (int y = int(i.y) + 3; y < int(i.y + i.h) - 3; ++y)
+                for (int x = int(i.x) + 3; x < int(i.x + i.w) - 3; ++x)
+                    lit += near(x, y, 0xFFFFFF, 48) ? 1 : 0;
+            return lit;
+        };
+        EXPECT_GE(lightInside(number), 10) << "the number's digits";
+        EXPECT_GE(lightInside(notes), 20) << "the text area's lines";
     }
     keys("ctrl+grave");
     xdo("type quit");
