@@ -14,7 +14,10 @@
 #include "core/base/String.h"
 #include "core/base/UniString.h"
 #include "engine/ui/UIContainerOrder.h"
-#include "engine/ui/UIControlsStandIn.h"
+#include "engine/ui/UIControlButton.h"
+#include "engine/ui/UIControlLabel.h"
+#include "engine/ui/UIControlLineEdit.h"
+#include "engine/ui/UIControlListBox.h"
 #include "engine/ui/UIItem.h"
 #include "game/GlobalNames.h"
 

@@ -18,7 +18,7 @@ CUIControlLineEditWithSlider::CUIControlLineEditWithSlider(EValueType type, floa
     , m_vertical(vertical)
     , m_width(width)
     , m_decimals(decimals)
-    , m_edit(new CUIControlLineEdit())
+    , m_edit(new CUIControlLineEdit(type == VALUE_TYPE_INT ? VALUE_TYPE_INT : VALUE_TYPE_FLOAT, width, decimals))
     , m_slider(
           new CUIControlSlider(type == VALUE_TYPE_INT ? VALUE_TYPE_INT : VALUE_TYPE_FLOAT, value, minimum, maximum))
 {
@@ -48,7 +48,7 @@ CUIControlVector::CUIControlVector(int count, int width, bool vertical, int deci
             edit = new CUIControlLineEditWithSlider(VALUE_TYPE_FLOAT, 0.0f, ranges[i].x, ranges[i].y, false, width,
                                                     decimals, false);
         else
-            edit = new CUIControlLineEdit();
+            edit = new CUIControlLineEdit(VALUE_TYPE_FLOAT, width, decimals);
         edit->m_hint = UniString(ComponentCaptions[i]);
         m_edits.PushBack(edit);
     }

@@ -13,7 +13,10 @@
 #include "core/base/String.h"
 #include "core/math/Vector.h"
 #include "engine/ui/UIControl.h"
-#include "engine/ui/UIControlsStandIn.h"
+#include "engine/ui/UIControlButton.h"
+#include "engine/ui/UIControlLabel.h"
+#include "engine/ui/UIControlLineEdit.h"
+#include "engine/ui/UIControlListBox.h"
 #include "engine/ui/ValueControlsStandIn.h"
 
 #include <cstdint>

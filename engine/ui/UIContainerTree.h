@@ -26,7 +26,10 @@
 #include "core/base/UniString.h"
 #include "core/math/Vector.h"
 #include "engine/ui/UIContainerGrid.h"
-#include "engine/ui/UIControlsStandIn.h"
+#include "engine/ui/UIControlButton.h"
+#include "engine/ui/UIControlLabel.h"
+#include "engine/ui/UIControlLineEdit.h"
+#include "engine/ui/UIControlListBox.h"
 #include "engine/ui/UIItemObserver.h"
 
 #include <cstdint>

@@ -5,7 +5,9 @@
 #include "engine/ui/UIControlButton.h"
 #include "engine/ui/UIControlLabel.h"
 #include "engine/ui/UIControlProperties.h"
-#include "engine/ui/UIControlsStandIn.h"
+#include "engine/ui/UIControlLineEdit.h"
+#include "engine/ui/UIControlListBox.h"
+#include "engine/ui/EditorTextAreaStandIn.h"
 #include "engine/ui/ValueControlsStandIn.h"
 #include "game/GlobalNames.h"
 
@@ -23,9 +25,10 @@ Ptr<CUIControl> MakeLabel()
 {
     return Ptr<CUIControl>(new CUIControlLabel(UniString(), String(), Vec2(99999.0f, 99999.0f), 0xFFFFFFFFu, String()));
 }
-Ptr<CUIControl> MakeTextArea() { return Ptr<CUIControl>(new CUIControlNoScrollTextArea(false, Ptr<CUIItem>())); }
+Ptr<CUIControl> MakeTextArea() { return Ptr<CUIControl>(new CUIControlNoScrollTextArea(false, Ptr<CUIControlTextArea>())); }
 Ptr<CUIControl> MakeCheckBox() { return Ptr<CUIControl>(new CUIControlCheckBox(false)); }
 Ptr<CUIControl> MakeSlider() { return Ptr<CUIControl>(new CUIControlSlider(0.0f, 0.0f, 1.0f)); }
+Ptr<CUIControl> MakeLineEdit() { return Ptr<CUIControl>(new CUIControlLineEdit(UniString(), -1)); }
 Ptr<CUIControl> MakeListBox() { return Ptr<CUIControl>(new CUIControlListBox(TDynArray<String>(), String())); }
 Ptr<CUIControl> MakeComboBox() { return Ptr<CUIControl>(new CUIControlComboBox(TDynArray<String>(), String())); }
 Ptr<CUIControl> MakeButton() { return Ptr<CUIControl>(new CUIControlButton(UniString(), false)); }
@@ -40,7 +43,7 @@ const SControlClass GControlClasses[16] = {
     {"CUIControlNoScrollTextArea", "CUIControlTextArea", &GUIControlTypeTextArea, CUIControl::VALUE_TYPE_STRING,
      EFocus::Always, false, MakeTextArea},
     {"CUIControlLineEdit", "CUIControlLineEdit", &GUIControlTypeLineEdit, CUIControl::VALUE_TYPE_STRING,
-     EFocus::UnlessDisplayOnly, false, Maker<CUIControlLineEdit>()},
+     EFocus::UnlessDisplayOnly, false, &MakeLineEdit},
     {"CUIControlCheckBox", "CUIControlCheckBox", &GUIControlTypeCheckBox, CUIControl::VALUE_TYPE_BOOL,
      EFocus::UnlessReadOnly, false, MakeCheckBox},
     {"CUIControlSlider", "CUIControlSlider", &GUIControlTypeSlider, CUIControl::VALUE_TYPE_FLOAT,

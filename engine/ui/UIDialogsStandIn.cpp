@@ -112,9 +112,9 @@ void CUIDialogValue::SetTextAllowedChars(const UniString& allowedChars)
 void CUIDialogValue::SetTextMaxLength(int maxLength)
 {
     CUIControlLineEdit* edit = dynamic_cast<CUIControlLineEdit*>(m_valueControl.Get());
-    if (!edit || edit->m_maxLength == maxLength)
+    if (!edit || edit->m_maxChars == maxLength)
         return;
-    edit->m_maxLength = maxLength;
+    edit->m_maxChars = maxLength;
     edit->RawSetString(edit->GetAsString().SubString(0, maxLength));
 }
 

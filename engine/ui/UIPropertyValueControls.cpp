@@ -6,7 +6,10 @@
 #include "engine/console/CVar.h"
 #include "engine/reflection/RTTIProperty.h"
 #include "engine/ui/EditorValueControlsStandIn.h"
-#include "engine/ui/UIControlsStandIn.h"
+#include "engine/ui/UIControlButton.h"
+#include "engine/ui/UIControlLabel.h"
+#include "engine/ui/UIControlLineEdit.h"
+#include "engine/ui/UIControlListBox.h"
 #include "engine/ui/ValueControlsStandIn.h"
 
 extern CVar VEditorMaterialsTextureLast;
@@ -28,7 +31,7 @@ Ptr<CUIControl> CreateNumberControl(const CProperty& property, T* value, CUICont
         control = new CUIControlLineEditWithSlider(type, 0.0f, property.m_ranges[0].x, property.m_ranges[0].y, false,
                                                    Automatic, Automatic, false);
     else
-        control = new CUIControlLineEdit();
+        control = new CUIControlLineEdit(type, -1, -1);
     control->Bind(value);
     return control;
 }
@@ -87,7 +90,7 @@ Ptr<CUIControl> CreateControl<String>(const CProperty& property, String* value)
         control = new CUIControlFileChooser(VEditorMaterialsTextureLast.GetName(), GFileSystem.GetDataFolder(), true,
                                             true, String("*"), false, true, false);
     else
-        control = new CUIControlLineEdit();
+        control = new CUIControlLineEdit(UniString(), -1);
     control->Bind(value);
     return control;
 }

@@ -17,6 +17,7 @@
 #include "engine/ui/UIForms.h"
 #include "engine/ui/UIFormsManager.h"
 #include "engine/ui/UIItemObserver.h"
+#include "engine/ui/UISampleValues.h"
 #include "engine/ui/UIWindow.h"
 #include "engine/ui/UIWindowSkin.h"
 #include "game/GlobalNames.h"
@@ -209,8 +210,8 @@ Ptr<CUIControlComboBox> SampleQuality()
 }
 
 // Labels (three lines, a line cut with "...", a picture, a bar at 60 %)
-// and the rows and the quality chooser over a row of buttons; ok is the
-// first button.
+// and the rows and the quality chooser over a row of buttons, the value
+// controls beside them; ok is the first button.
 Ptr<CUIContainer> SampleContent(Ptr<CUIControlButton>& ok)
 {
     Ptr<CUIContainerOrder> content(new CUIContainerOrder);
@@ -235,7 +236,14 @@ Ptr<CUIContainer> SampleContent(Ptr<CUIControlButton>& ok)
     buttons->Add(Ptr<CUIItem>(SampleButton(CaptionToggle, true)), UniString(), -1, false);
     buttons->Add(Ptr<CUIItem>(SampleButton(CaptionClose, false)), UniString(), -1, false);
     content->Add(Ptr<CUIItem>(buttons), UniString(), -1, false);
-    return Ptr<CUIContainer>(content);
+    // The value controls in a column of their own beside them, so that the
+    // window fits a small screen; the arrows reach them after "Close".
+    Ptr<CUIContainerOrder> values(new CUIContainerOrder);
+    AddSampleValueControls(*values);
+    Ptr<CUIContainerOrder> columns(new CUIContainerOrder(false));
+    columns->Add(Ptr<CUIItem>(content), UniString(), -1, false);
+    columns->Add(Ptr<CUIItem>(values), UniString(), -1, false);
+    return Ptr<CUIContainer>(columns);
 }
 
 // The default skin with a bar colour of the sample's own and the read-only
@@ -287,6 +295,8 @@ bool UISampleCommand(CCommands::ECommandCall mode, const TDynArray<String>& args
     const Ptr<CUIWindow> first = OpenSampleWindow(L"UI sample", CUIWindow::DefaultAlign, SampleContent(ok),
                                                   CUIWindow::DefaultFlags | CUIWindow::WINDOW_KEEP_FOCUS);
     first->SetSkin(SampleSkin());
+    // Two columns: the buttons' and the value controls'.
+    first->SetFixedWidth(2.0f * SampleWidth);
     OpenSampleWindow(L"UI sample 2", CUIForms::AlignRight, Ptr<CUIContainer>(new CUIContainerOrder),
                      CUIWindow::DefaultFlags);
     first->SetFocus(true, true);

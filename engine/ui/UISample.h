@@ -6,13 +6,13 @@
 // (twelve rows "Row 1" on, four shown, "Row 4" not choosable, "Row 2"
 // described) and the combo box "quality" ("Low", "Medium", "High", "Ultra",
 // the last not choosable, bound to a setting) over the buttons "Ok",
-// "Toggle" and "Close", "Ok" focused and Tab cycling over them all; "UI
-// sample 2", aligned right and top) and follows their destruction in the
-// log. The controls log "UI sample: clicked '<caption>'", "UI sample: value
-// of '<id or caption>': <value>" and "UI sample: list of '<id>' closed";
-// "Close" destroys the second window. "ui_sample layout" lays out every
-// shown window and logs where it stands. The shell registers it after the
-// forms manager's Init.
+// "Toggle" and "Close", "Ok" focused and Tab cycling over them all, and the
+// value controls of UISampleValues.h beside them; "UI sample 2", aligned
+// right and top) and follows their destruction in the log. The controls log
+// "UI sample: clicked '<caption>'", "UI sample: value of '<id or caption>':
+// <value>" and "UI sample: list of '<id>' closed"; "Close" destroys the
+// second window. "ui_sample layout" lays out every shown window and logs
+// where it stands. The shell registers it after the forms manager's Init.
 //
 // Thread-safety: main thread (the console's commands).
 

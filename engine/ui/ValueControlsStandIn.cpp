@@ -46,62 +46,6 @@ bool PrecalculateValueLineSize(CUIControl& control)
     return true;
 }
 
-// --- Text area without scrolling ---
-
-CUIControlNoScrollTextArea::CUIControlNoScrollTextArea(bool border, Ptr<CUIItem> owner)
-    : CUIControl(VALUE_TYPE_STRING)
-    , m_border(border)
-    , m_owner(owner)
-{
-    m_lines.PushBack(UniString());
-    m_lineStarts.PushBack(0);
-}
-
-void CUIControlNoScrollTextArea::Destroy()
-{
-    CUIItem::Destroy();
-    m_owner = nullptr;
-}
-
-String CUIControlNoScrollTextArea::GetControlType() { return GUIControlTypeTextArea; }
-bool CUIControlNoScrollTextArea::PrecalculateSize() { return PrecalculateValueLineSize(*this); }
-void CUIControlNoScrollTextArea::Render(Vec2 position, Vec2 size, Rect*) { RenderValueLine(*this, position, size); }
-
-// --- Check box ---
-
-CUIControlCheckBox::CUIControlCheckBox(bool state)
-    : CUIControl(VALUE_TYPE_BOOL)
-{
-    m_ownBool = state;
-}
-
-String CUIControlCheckBox::GetControlType() { return GUIControlTypeCheckBox; }
-bool CUIControlCheckBox::PrecalculateSize() { return PrecalculateValueLineSize(*this); }
-void CUIControlCheckBox::Render(Vec2 position, Vec2 size, Rect*) { RenderValueLine(*this, position, size); }
-
-// --- Slider ---
-
-CUIControlSlider::CUIControlSlider(float value, float minimum, float maximum)
-    : CUIControlSlider(VALUE_TYPE_FLOAT, value, minimum, maximum)
-{
-}
-
-CUIControlSlider::CUIControlSlider(EValueType type, float value, float minimum, float maximum)
-    : CUIControl(type)
-    , m_min(minimum)
-    , m_max(maximum)
-{
-    if (type == VALUE_TYPE_INT)
-        m_ownInt = static_cast<int32_t>(std::trunc(value));
-    else
-        m_ownFloat = value;
-}
-
-String CUIControlSlider::GetControlType() { return GUIControlTypeSlider; }
-bool CUIControlSlider::PrecalculateSize() { return PrecalculateValueLineSize(*this); }
-void CUIControlSlider::Render(Vec2 position, Vec2 size, Rect*) { RenderValueLine(*this, position, size); }
-
-
 // --- Colour circle ---
 
 CUIControlColorCircle::CUIControlColorCircle()

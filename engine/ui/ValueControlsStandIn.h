@@ -1,7 +1,6 @@
 #pragma once
 // Stand-in for the value controls not built yet, under the real names and
-// constructors: the text area without scrolling, the check box, the slider,
-// the colour circle and the colour swatch. Each holds its
+// constructors: the colour circle and the colour swatch. Each holds its
 // value, answers its identity and focus rule and takes itself apart as the
 // real control does (Destroy, owned members in declaration order); nothing
 // is drawn beyond the value as one line, and no input is handled beyond the
@@ -19,8 +18,13 @@
 #include "core/math/Vector.h"
 #include "engine/ui/UIControl.h"
 #include "engine/ui/UIControlButton.h"
+#include "engine/ui/UIControlCheckBox.h"
 #include "engine/ui/UIControlComboBox.h"
-#include "engine/ui/UIControlsStandIn.h"
+#include "engine/ui/UIControlSlider.h"
+#include "engine/ui/UIControlTextArea.h"
+#include "engine/ui/UIControlLabel.h"
+#include "engine/ui/UIControlLineEdit.h"
+#include "engine/ui/UIControlListBox.h"
 #include "engine/ui/UIItemObserver.h"
 
 #include <cstdint>
@@ -42,57 +46,6 @@ struct ColorHDR
     float intensity = 1.0f;
 
     static const ColorHDR Black;
-};
-
-class CUIControlNoScrollTextArea : public CUIControl
-{
-public:
-    // owner: the scrolling text area the control lives in, or null.
-    CUIControlNoScrollTextArea(bool border, Ptr<CUIItem> owner);
-
-    // The base teardown, then the owner forgotten.
-    void Destroy() override;
-    const char* GetClassName() const override { return "CUIControlTextArea"; }
-    String GetControlType() override;
-    bool PrecalculateSize() override;
-    void Render(Vec2 position, Vec2 size, Rect* clip) override;
-
-    TDynArray<UniString> m_lines;
-    UniString m_splitText;
-    UniString m_savedText; // the text when the control last got the focus
-    TDynArray<int32_t> m_lineStarts;
-    bool m_border;
-    Ptr<CUIItem> m_owner; // the scrolling text area holding the control, or null
-};
-
-class CUIControlCheckBox : public CUIControl
-{
-public:
-    explicit CUIControlCheckBox(bool state);
-
-    const char* GetClassName() const override { return "CUIControlCheckBox"; }
-    String GetControlType() override;
-    bool PrecalculateSize() override;
-    void Render(Vec2 position, Vec2 size, Rect* clip) override;
-    bool AllowFocus() override { return !m_readOnly; }
-};
-
-class CUIControlSlider : public CUIControl
-{
-public:
-    CUIControlSlider(float value, float minimum, float maximum);
-    // Int and float only; an int takes the value truncated toward zero.
-    CUIControlSlider(EValueType type, float value, float minimum, float maximum);
-
-    const char* GetClassName() const override { return "CUIControlSlider"; }
-    String GetControlType() override;
-    bool PrecalculateSize() override;
-    void Render(Vec2 position, Vec2 size, Rect* clip) override;
-    bool IsExpandable() override { return true; }
-    bool AllowFocus() override { return !m_readOnly; }
-
-    float m_min;
-    float m_max;
 };
 
 class CUIControlColorCircle : public CUIControl

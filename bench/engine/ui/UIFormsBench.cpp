@@ -32,7 +32,6 @@ constexpr unsigned StreamVertices = 0x40000;
 constexpr int WindowCount = 50;
 constexpr ESortGroup Group = SG_HUD3;
 
-using UIBenchFrame::Fragments;
 using UIBenchFrame::NewFrame;
 
 struct SFormsBench
@@ -147,15 +146,7 @@ struct SFormsBench
 void BM_FormsRender(benchmark::State& state)
 {
     SFormsBench bench;
-    bench.Subject();
-    const unsigned subject = Fragments();
-    bench.Peer();
-    const unsigned peer = Fragments();
-    if (!PeerPair::SameResult(state, subject == peer && subject > 0u,
-                              std::to_string(subject) + " fragments against " + std::to_string(peer)))
-        return;
-    PeerPair::Run(
-        state, [&] { bench.Subject(); }, [&] { bench.Peer(); }, 20);
+    UIBenchFrame::RunSameFragments(state, bench, 20);
 }
 BENCHMARK(BM_FormsRender);
 } // namespace

@@ -9,7 +9,9 @@
 #include "engine/reflection/RTTIObject.h"
 #include "engine/ui/UIControlButton.h"
 #include "engine/ui/UIControlProperties.h"
-#include "engine/ui/UIControlsStandIn.h"
+#include "engine/ui/UIControlLabel.h"
+#include "engine/ui/UIControlLineEdit.h"
+#include "engine/ui/UIControlListBox.h"
 #include "engine/ui/ValueControlsStandIn.h"
 
 #include <benchmark/benchmark.h>
@@ -85,13 +87,13 @@ struct SPropertiesBench
         m_peer.clear();
         for (int i = 0; i < Members; ++i)
         {
-            Ptr<CUIControl> number(new CUIControlLineEdit());
+            Ptr<CUIControl> number(new CUIControlLineEdit(CUIControl::VALUE_TYPE_FLOAT, -1, -1));
             number->Bind(&m_object.m_floats[i]);
-            Ptr<CUIControl> whole(new CUIControlLineEdit());
+            Ptr<CUIControl> whole(new CUIControlLineEdit(CUIControl::VALUE_TYPE_INT, -1, -1));
             whole->Bind(&m_object.m_ints[i]);
             Ptr<CUIControl> box(new CUIControlCheckBox(false));
             box->Bind(&m_object.m_bools[i]);
-            Ptr<CUIControl> text(new CUIControlLineEdit());
+            Ptr<CUIControl> text(new CUIControlLineEdit(UniString(), -1));
             text->Bind(&m_object.m_strings[i]);
             for (const Ptr<CUIControl>& control : {number, whole, box, text})
             {
@@ -103,7 +105,7 @@ struct SPropertiesBench
         Button(L"+", "addLast");
         for (uint32_t j = 0; j < Elements; ++j)
         {
-            Ptr<CUIControl> element(new CUIControlLineEdit());
+            Ptr<CUIControl> element(new CUIControlLineEdit(CUIControl::VALUE_TYPE_FLOAT, -1, -1));
             element->Bind(&m_object.m_array[j]);
             element->SetObserver(&m_observer);
             m_peer.push_back(element);

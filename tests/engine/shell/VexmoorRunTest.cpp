@@ -1665,11 +1665,17 @@ TEST_F(VexmoorRun, SampleHudShowsOverTheLitLevel)
 // The sample window's labels and buttons tried as a new user would, by the
 // pointer and the keyboard of the small screen (xdotool): with the main
 // menu stacked, Tab is left to the menus and the arrow keys walk Ok,
-// Toggle, Close and on to the list of rows, the window's first control; a click on "Ok" logs one click, a press on
-// it released outside none; resting on "Ok" for over a second shows the
-// hint box; "Close" removes the second window. The screenshot shows the
-// centred picture, the progress fill over 60 % of its bar and the buttons'
-// bevels, light left and top, darker right and bottom. Each step is read
+// Toggle, Close, on to the check box below and back (the list of rows and
+// the quality chooser stand above the buttons); a click on "Ok" logs
+// one click, a press on it released outside none; resting on "Ok" for over
+// a second shows the hint box; "Close" removes the second window. Below
+// the buttons a click on the check box logs 1 and shows its mark, a drag of
+// the slider's knob logs rising values that the percentage follows, "250"
+// typed into the number edit becomes 100 on Enter (Tab is the menus'), and
+// "ab", Enter, "cd" in the text area are logged as two lines when the focus
+// leaves, the digits and lines seen in the screenshot. The screenshot also
+// shows the centred picture, the progress fill over 60 % of its bar and the
+// buttons' bevels, light left and top, darker right and bottom. Each step is read
 // back from the layout typed after it ("ui_sample layout" logs the
 // focusable controls as last drawn).
 TEST_F(VexmoorRun, SampleLabelsAndButtonsAnswerClicksTabAndHover)
@@ -1789,15 +1795,21 @@ TEST_F(VexmoorRun, SampleLabelsAndButtonsAnswerClicksTabAndHover)
         return picture.Read(path);
     };
     const auto screenshot = [&] { return screenshotInto(shot); };
-    // The hint box below the window by the pointer: its light lower edge, a
-    // run of 60 pixels or more.
+    // The hint box by the pointer: its light lower edge, a run of 60 pixels
+    // or more that were not light before the pointer rested (the value
+    // controls below the buttons have light outlines of their own).
+    SPicture before;
     const auto hintShown = [&]
     {
-        for (int y = int(wy + wh) + 2; y < std::min(int(wy + wh) + 120, int(height)); ++y)
+        const auto lit = [&](const SPicture& picture, int x, int y)
+        { return bool(NearColour(picture.At(size_t(x), size_t(y)), 0xFFFFFF, 24)); };
+        if (before.width != width || before.height != height)
+            return false;
+        for (int y = int(ok.y); y < std::min(int(ok.y) + 200, int(height)); ++y)
         {
             int run = 0;
             for (int x = int(ok.x); x < std::min(int(ok.x) + 400, int(width)); ++x)
-                if ((run = near(x, y, 0xFFFFFF, 24) ? run + 1 : 0) >= 60)
+                if ((run = lit(shot, x, y) && !lit(before, x, y) ? run + 1 : 0) >= 60)
                     return true;
         }
         return false;
@@ -1818,6 +1830,8 @@ TEST_F(VexmoorRun, SampleLabelsAndButtonsAnswerClicksTabAndHover)
     {
         xdo("mousemove " + std::to_string(int(wx + ww + 40)) + " " + std::to_string(int(ok.y)));
         layout();
+        ASSERT_TRUE(screenshot()) << Log();
+        before = shot;
         xdo("mousemove " + at(ok));
         ASSERT_FALSE(layout().empty()) << Log();
         const auto rested = std::chrono::steady_clock::now();
@@ -1836,10 +1850,11 @@ TEST_F(VexmoorRun, SampleLabelsAndButtonsAnswerClicksTabAndHover)
     EXPECT_EQ(focused(layout()), "Ok");
     keys("Right");
     EXPECT_EQ(focused(layout()), "Ok");
-    // Past "Close" the window wraps to its first control, the rows.
-    for (const char* next : {"Toggle", "Close", "rows"})
+    // Past "Close" the check box below the buttons has it; left comes back.
+    for (const auto& [key, next] : {std::pair{"Right", "Toggle"}, std::pair{"Right", "Close"},
+                                    std::pair{"Right", "none"}, std::pair{"Left", "Close"}})
     {
-        keys("Right");
+        keys(key);
         step = layout();
         EXPECT_EQ(focused(step), next) << step;
     }
@@ -1891,13 +1906,13 @@ TEST_F(VexmoorRun, SampleLabelsAndButtonsAnswerClicksTabAndHover)
                 return y;
         return -1;
     };
-    SPicture before, after;
-    ASSERT_TRUE(screenshotInto(before)) << Log();
+    SPicture listBefore, listAfter;
+    ASSERT_TRUE(screenshotInto(listBefore)) << Log();
     xdo("mousemove " + row(rows, 1) + " click 5"); // the wheel, downward
     layout();
-    ASSERT_TRUE(screenshotInto(after)) << Log();
-    EXPECT_GT(thumbTop(before), 0);
-    EXPECT_GE(thumbTop(after), thumbTop(before) + 6) << "the thumb lower by two rows of twelve";
+    ASSERT_TRUE(screenshotInto(listAfter)) << Log();
+    EXPECT_GT(thumbTop(listBefore), 0);
+    EXPECT_GE(thumbTop(listAfter), thumbTop(listBefore) + 6) << "the thumb lower by two rows of twelve";
 
     // The quality chooser opens its list below it in a window of its own,
     // on the combo background; "High" closes it and sets the setting.
@@ -1945,6 +1960,79 @@ TEST_F(VexmoorRun, SampleLabelsAndButtonsAnswerClicksTabAndHover)
 
     xdo("mousemove " + at(close) + " click 1");
     ASSERT_TRUE(WaitForLog(game, "UI sample: window 'UI sample 2' destroyed")) << Log();
+
+    // The value controls below the buttons, as a user drives them.
+    const auto valueControl = [](const std::string& text, const char* className) -> SItem
+    {
+        SItem found;
+        const std::string start = std::string("UI sample: item ") + className + " '";
+        const size_t at = text.rfind(start);
+        const size_t from = at == std::string::npos ? at : text.find("' at (", at);
+        if (from != std::string::npos)
+            std::sscanf(text.c_str() + from, "' at (%f, %f) size %f x %f", &found.x, &found.y, &found.w, &found.h);
+        return found;
+    };
+    // Their lines follow the button's in each layout: the last of each.
+    layout();
+    ASSERT_TRUE(WaitForLog(game, "UI sample: item CUIControlTextArea")) << Log();
+    step = Log();
+    const SItem check = valueControl(step, "CUIControlCheckBox"), slider = valueControl(step, "CUIControlSlider");
+    const SItem number = valueControl(step, "CUIControlLineEdit"), notes = valueControl(step, "CUIControlTextArea");
+    ASSERT_GT(check.w, 0.0f) << step;
+    ASSERT_GT(notes.w, 0.0f) << step;
+    xdo("mousemove " + at(check) + " click 1");
+    ASSERT_TRUE(WaitForLog(game, "UI sample: check value 1")) << Log();
+    // The knob at 0.5: a button as high as the control less 6, on a track
+    // of the width less the button.
+    const float knob = slider.x + (slider.h - 6) / 2 + (slider.w - (slider.h - 6)) * 0.5f;
+    const int knobY = int(slider.y + slider.h / 2);
+    xdo("mousemove " + std::to_string(int(knob)) + " " + std::to_string(knobY) + " mousedown 1");
+    for (int dx = 10; dx <= 50; dx += 10)
+        xdo("mousemove " + std::to_string(int(knob) + dx) + " " + std::to_string(knobY));
+    xdo("mouseup 1");
+    layout();
+    xdo("mousemove " + at(number) + " click 1");
+    layout();
+    xdo("type 250");
+    keys("Return");
+    ASSERT_TRUE(WaitForLog(game, "UI sample: number value 100")) << Log();
+    xdo("mousemove " + at(notes) + " click 1");
+    layout();
+    xdo("type ab");
+    keys("Return");
+    xdo("type cd");
+    layout();
+    xdo("mousemove " + at(number) + " click 1");
+    ASSERT_TRUE(WaitForLog(game, "UI sample: text line 2 'cd'")) << Log();
+    ASSERT_TRUE(screenshot()) << Log();
+    {
+        const std::string log = Log();
+        EXPECT_NE(log.find("UI sample: text line 1 'ab'"), std::string::npos);
+        // The slider's values rise with the drag; the percentage follows.
+        std::vector<float> values;
+        const std::string line = "UI sample: slider value ";
+        for (size_t at = log.find(line); at != std::string::npos; at = log.find(line, at + 1))
+            values.push_back(std::strtof(log.c_str() + at + line.size(), nullptr));
+        ASSERT_GE(values.size(), 2u) << log;
+        EXPECT_TRUE(std::is_sorted(values.begin(), values.end())) << log;
+        EXPECT_GT(values.back(), 0.6f) << "50 pixels of a track under 200";
+        const std::string shows =
+            "UI sample: percent shows " + std::to_string(int(std::floor(values.back() / 0.01f))) + "%";
+        EXPECT_NE(log.find(shows), std::string::npos) << shows << "\n" << log;
+        // The check box's filled square: its centre in the primary white.
+        EXPECT_TRUE(near(int(check.x + check.w / 2), int(check.y + check.h / 2), 0xFFFFFF, 24)) << "the mark";
+        // The typed digits and lines: light glyph pixels inside the boxes.
+        const auto lightInside = [&](const SItem& i)
+        {
+            int lit = 0;
+            for (int y = int(i.y) + 3; y < int(i.y + i.h) - 3; ++y)
+                for (int x = int(i.x) + 3; x < int(i.x + i.w) - 3; ++x)
+                    lit += near(x, y, 0xFFFFFF, 48) ? 1 : 0;
+            return lit;
+        };
+        EXPECT_GE(lightInside(number), 10) << "the number's digits";
+        EXPECT_GE(lightInside(notes), 20) << "the text area's lines";
+    }
     keys("ctrl+grave");
     xdo("type quit");
     keys("Return");
@@ -1979,7 +2067,6 @@ TEST_F(VexmoorRun, SampleLabelsAndButtonsAnswerClicksTabAndHover)
     const SBox picture = box(0xD4A017, windowTop, buttonsTop);
     EXPECT_EQ(picture.right - picture.left + 1, 100) << "the picture, 100 x 50";
     EXPECT_EQ(picture.bottom - picture.top + 1, 50);
-    EXPECT_NEAR((picture.left + picture.right + 1) / 2.0f, wx + ww / 2, 12.0f) << "centred in the window";
     const SBox fill = box(0x2E5EAA, windowTop, buttonsTop);
     ASSERT_GE(fill.right, 0) << "the progress fill";
     // The bar's outline: the white column right of the fill on its row.
@@ -1987,6 +2074,9 @@ TEST_F(VexmoorRun, SampleLabelsAndButtonsAnswerClicksTabAndHover)
     while (barRight < int(width) && !near(barRight, (fill.top + fill.bottom) / 2, 0xFFFFFF, 24))
         ++barRight;
     EXPECT_NEAR(float(fill.right + 1 - fill.left), 0.6f * float(barRight - fill.left), 2.0f) << "60 % of the bar";
+    // The bar spans the buttons' column, in whose middle the picture stands.
+    EXPECT_NEAR((picture.left + picture.right + 1) / 2.0f, (fill.left + barRight) / 2.0f, 12.0f)
+        << "centred in its column";
     const auto colour = [&](int x, int y)
     {
         const unsigned char* p = shot.At(size_t(x), size_t(y));

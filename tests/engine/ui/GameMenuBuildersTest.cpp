@@ -1,7 +1,10 @@
 // The game menu's record builders and the buttons its layout makes of
 // kind-0 records.
 #include "engine/menus/GameMenuStandIn.h"
-#include "engine/ui/UIControlsStandIn.h"
+#include "engine/ui/UIControlButton.h"
+#include "engine/ui/UIControlLabel.h"
+#include "engine/ui/UIControlLineEdit.h"
+#include "engine/ui/UIControlListBox.h"
 #include "tests/engine/ui/UITestItems.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,9 @@
 // list box's descriptions.
 #include "engine/render/SortGroups.h"
 #include "engine/ui/UIControlListBox.h"
-#include "engine/ui/UIControlsStandIn.h"
+#include "engine/ui/UIControlButton.h"
+#include "engine/ui/UIControlLabel.h"
+#include "engine/ui/UIControlLineEdit.h"
 #include "engine/ui/UIItemObserver.h"
 #include "tests/engine/ui/UITestItems.h"
 

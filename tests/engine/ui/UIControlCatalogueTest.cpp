@@ -4,13 +4,15 @@
 // class's teardown: what Destroy gives back and the order in which the
 // destructor releases the members.
 #include "engine/resource/TextureRes.h"
+#include "engine/ui/EditorTextAreaStandIn.h"
 #include "engine/ui/EditorValueControlsStandIn.h"
 #include "engine/ui/SelfDrawnControlsStandIn.h"
 #include "engine/ui/UIControlButton.h"
 #include "engine/ui/UIControlCatalogue.h"
 #include "engine/ui/UIControlLabel.h"
 #include "engine/ui/UIControlProperties.h"
-#include "engine/ui/UIControlsStandIn.h"
+#include "engine/ui/UIControlLineEdit.h"
+#include "engine/ui/UIControlListBox.h"
 #include "engine/ui/ValueControlsStandIn.h"
 #include "game/GlobalNames.h"
 #include "tests/engine/ui/PropertyGridTestSupport.h"
@@ -336,7 +338,7 @@ TEST_F(ControlCatalogue, DestructorsReleaseTheOwnedMembersInTheirOrder)
     // order is that of falling addresses.
     Ptr<CUIControlLabel> label(static_cast<CUIControlLabel*>(GControlClasses[1].m_make().Get()));
     Ptr<CUIControlButton> button(new CUIControlButton(UniString(), false));
-    Ptr<CUIControlNoScrollTextArea> area(new CUIControlNoScrollTextArea(false, Ptr<CUIItem>()));
+    Ptr<CUIControlNoScrollTextArea> area(new CUIControlNoScrollTextArea(false, Ptr<CUIControlTextArea>()));
     Ptr<CUIControlComboBox> combo(new CUIControlComboBox(TDynArray<String>(), String()));
     Ptr<CUIControlProperties> grid(new CUIControlProperties());
     CUIControl& base = *button;

@@ -28,33 +28,14 @@ public:
     int m_moves = 0;
 };
 
-class UIControlSound : public UIGuiSoundTest
+class UIControlSound : public UIGuiSoundSkinTest
 {
 protected:
-    void SetUp() override
+    UIControlSound()
+        : UIGuiSoundSkinTest({GUISkinSoundFocusNext, GUISkinSoundButtonClicked, GUISkinSoundListBoxClicked,
+                              GUISkinSoundComboBoxClicked})
     {
-        UIGuiSoundTest::SetUp();
-        if (HasFatalFailure())
-            return;
-        // Items in no window play through the forms manager's default skin.
-        m_savedSkin = GUIFormsManager.m_defaultSkin;
-        Ptr<CUIWindowSkin> skin(new CUIWindowSkin);
-        skin->m_sounds.Insert(GUISkinSoundFocusNext, String(ConsoleIn));
-        skin->m_sounds.Insert(GUISkinSoundButtonClicked, String(ConsoleIn));
-        skin->m_sounds.Insert(GUISkinSoundListBoxClicked, String(ConsoleIn));
-        skin->m_sounds.Insert(GUISkinSoundComboBoxClicked, String(ConsoleIn));
-        GUIFormsManager.m_defaultSkin = skin;
     }
-    void TearDown() override
-    {
-        GUIFormsManager.m_defaultSkin = m_savedSkin;
-        SoundEngineTest::TearDown();
-    }
-
-    uint32_t Started() { return GSoundEngine->GetInstanceCount() - m_before; }
-
-    Ptr<CUIWindowSkin> m_savedSkin;
-    uint32_t m_before = 0;
 };
 
 TEST_F(UIControlSound, TabMovesTheFocusWithTheFocusSound)

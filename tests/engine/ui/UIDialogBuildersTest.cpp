@@ -90,7 +90,7 @@ struct SValueDialog
 {
     explicit SValueDialog(const wchar_t* text)
         : dialog(new CUIDialogValue)
-        , edit(new CUIControlLineEdit)
+        , edit(new CUIControlLineEdit(UniString(), -1))
         , button(new CCountingButton)
     {
         edit->RawSetString(UniString(text));
