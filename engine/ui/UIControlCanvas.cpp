@@ -3,6 +3,7 @@
 // the visible part where the whole shape is cheap to test.
 #include "engine/ui/UIControlCanvas.h"
 
+#include "engine/ui/UIContainer.h"
 #include "engine/ui/UIForms.h"
 #include "engine/ui/UIFormsDrawing.h"
 #include "engine/visibility/LineRender.h"
@@ -96,7 +97,7 @@ void CUIControlCanvas::Render(Vec2 position, Vec2 size, Rect* clip)
         m_visibleMaxY = static_cast<int32_t>(std::max(a.y, b.y));
     }
     UIFormsDrawing::Fill(m_backgroundColor, position, position + size);
-    GLineRender.SetScissorTest(&bounds);
+    CUIContainer::SetScissor(bounds);
     OnRender();
     GLineRender.SetScissorTest(nullptr);
 }

@@ -4,9 +4,13 @@
 // labels (three lines, a line cut with "...", the picture
 // textures/ui/sample/picture.dds, a progress bar at 60 %) over the buttons
 // "Ok", "Toggle" and "Close", between which Tab cycles; "UI sample 2",
-// aligned right and top) and follows their destruction in the log. The
+// aligned right and top; "UI sample 3", at the left, with the colour swatch
+// "colour" (red at intensity 2, so marked "HDR"), a canvas of outlined
+// rectangles, a circle and a curve with an arrow, and a tree of three rows
+// opened down to the deepest) and follows their destruction in the log. The
 // buttons log "UI sample: clicked '<caption>'" and "UI sample: value of
-// '<caption>': <value>"; "Close" destroys the second window. "ui_sample
+// '<caption>': <value>", the swatch "UI sample: value of 'colour':
+// 0xAARRGGBB"; "Close" destroys the second window. "ui_sample
 // layout" lays out every shown window and logs where it stands. The shell
 // registers it after the forms manager's Init.
 //
@@ -17,6 +21,7 @@ void RegisterUISampleCommand();
 // Lays every shown window out and logs each as
 // "UI sample: window '<caption>' at (x, y) size w x h", " focus" added for
 // the focus window, then each focusable control in it as "UI sample: item
-// <class> '<caption or hint>' at (x, y) size w x h" as last drawn, " focus"
-// added for the focused one.
+// <class> '<id, caption or hint>' at (x, y) size w x h" as last drawn (the
+// swatch's coloured area, the canvas's area), " focus" added for the
+// focused one.
 void LogUISampleLayout();

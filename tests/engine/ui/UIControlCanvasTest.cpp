@@ -126,7 +126,7 @@ TEST_F(UIControlCanvas, ABareCanvasShowsOnlyItsBackgroundUnderItsVisibleScissor)
     EXPECT_EQ(Drawings(), std::vector<std::string>{Background()}) << "the whole area, not only the visible part";
     EXPECT_EQ(m_canvas->m_renders, 1);
     EXPECT_TRUE(m_canvas->m_scissorOn);
-    EXPECT_EQ(m_canvas->m_scissor, (Rect{150, 50, 251, 121})) << "stored one past its right and bottom";
+    EXPECT_EQ(m_canvas->m_scissor, (Rect{150, 720 - 120, 251, 720 - 50 + 1})) << "rows turned, one past the right and bottom";
     EXPECT_FALSE(GLineRender.m_scissorEnabled) << "off again after OnRender";
     // The visible part in viewport pixels (y up).
     EXPECT_EQ(m_canvas->m_visibleMinX, 150);
@@ -164,7 +164,7 @@ TEST_F(UIControlCanvas, ACanvasWhollyClippedStillFillsAndRendersButShowsNothing)
     Rect touching{0, 0, 100, 400};
     Frame(&touching);
     EXPECT_EQ(Drawings().size(), 4u) << "one column left visible: background, fill, outline, text";
-    EXPECT_EQ(m_canvas->m_scissor, (Rect{100, 50, 101, 150}));
+    EXPECT_EQ(m_canvas->m_scissor, (Rect{100, 720 - 149, 101, 720 - 50 + 1}));
 }
 
 TEST_F(UIControlCanvas, RectanglesAreDrawnWholeWhenACornerIsVisible)
