@@ -20,18 +20,18 @@
 
 namespace
 {
-constexpr unsigned Opaque = 0xFF000000u;
-constexpr unsigned White = 0xFFFFFFFFu;
-constexpr unsigned CheckerLight = 0xFFAAAAAAu, CheckerDark = 0xFF555555u;
-constexpr float Frame = 3.0f;        // the margin around the swatch area
-constexpr float SwatchInset = 4.0f;  // the colour inside the checkerboard
-constexpr float CheckerCell = 0.56f; // of the font height
-constexpr float DialogGap = 4.0f;    // between the swatch's first line and the dialog
+constexpr unsigned OpaqueAlpha = 0xFF000000u;
+constexpr unsigned SwatchOutline = 0xFFFFFFFFu;
+constexpr unsigned MarkColour = 0xFFFFFFFFu; // of "HDR"
+constexpr float Frame = 3.0f;                // the margin around the swatch area
+constexpr float SwatchInset = 4.0f;          // the colour inside the checkerboard
+constexpr float CheckerCell = 0.56f;         // of the font height
+constexpr float DialogGap = 4.0f;            // between the swatch's first line and the dialog
 constexpr int KeyEnter = 13, KeySpace = 32, KeyPadA = 182;
 constexpr int AlignRightBottom = CUIForms::AlignRight | CUIForms::AlignBottom;
-const UniString CaptionPickColor(L"Pick color");
-const UniString CaptionCancel(L"Cancel");
-const UniString CaptionOk(L"Ok");
+const UniString DialogCaption(L"Pick color");
+const UniString DialogCancel(L"Cancel");
+const UniString DialogOk(L"Ok");
 const String TextHDR("HDR");
 
 float Finite(float v) { return std::isnan(v) ? 0.0f : v; }
@@ -45,8 +45,6 @@ Vec3 ColourPart(const Vec3& v, float& intensity)
     intensity = m > 1.0f ? m : 1.0f;
     return m > 1.0f ? c / m : c;
 }
-
-float Byte(float channel) { return std::round(std::clamp(channel, 0.0f, 1.0f) * 255.0f); }
 } // namespace
 
 CUIControlColor::CUIControlColor(bool alpha, bool hdr, const ColorHDR& colour, int widthChars)
@@ -106,7 +104,7 @@ void CUIControlColor::PullBound()
         const Vec4& v = *m_boundVec4;
         const Vec3 c = ColourPart(Vec3(v.x, v.y, v.z), ignored);
         const unsigned colour = CUIForms::Vec4ToRGB(Vec4(c.x, c.y, c.z, v.w));
-        SetStoredValue(m_alpha ? colour : colour | Opaque);
+        SetStoredValue(m_alpha ? colour : colour | OpaqueAlpha);
     }
 }
 
@@ -158,30 +156,18 @@ void CUIControlColor::Render(Vec2 position, Vec2 size, Rect*)
         UIFormsDrawing::Fill(GetSkinColor(GUIWindowColorFocus), o - Vec2(Frame, Frame),
                              o + Vec2(w, boxHeight) + Vec2(Frame, Frame));
 
-    const float d = CheckerCell * h;
-    if (d > 0.0f)
-        for (int column = 0; column * d < w; ++column)
-        {
-            const float x = column * d;
-            for (int row = 0; row * d < boxHeight; ++row)
-            {
-                const float y = row * d;
-                const unsigned shade = (column + row) % 2 == 0 ? CheckerLight : CheckerDark;
-                UIFormsDrawing::Fill(MakeColor(shade), o + Vec2(x, y),
-                                     o + Vec2(x + std::min(d, w - x), y + std::min(d, boxHeight - y)));
-            }
-        }
+    UIFormsDrawing::Checkerboard(o, o + Vec2(w, boxHeight), CheckerCell * h,
+                                 [this](unsigned colour) { return MakeColor(colour); });
 
     const Vec4 c = CUIForms::RGBToVec4(Value());
     const Vec3 scaled(c.x * m_intensity, c.y * m_intensity, c.z * m_intensity);
-    const unsigned swatch = static_cast<unsigned>(Byte(c.w)) << 24 | static_cast<unsigned>(Byte(scaled.x)) << 16 |
-                            static_cast<unsigned>(Byte(scaled.y)) << 8 | static_cast<unsigned>(Byte(scaled.z));
+    const unsigned swatch = CUIForms::Vec4ToRGB(Vec4(scaled.x, scaled.y, scaled.z, c.w));
     const Vec2 a = o + Vec2(SwatchInset, SwatchInset);
     const Vec2 b = o + Vec2(w - SwatchInset - 1.0f, boxHeight - SwatchInset - 1.0f);
     UIFormsDrawing::Fill(swatch, a, b);
-    UIFormsDrawing::Outline(White, a, b);
+    UIFormsDrawing::Outline(SwatchOutline, a, b);
     if (scaled.x > 1.0f || scaled.y > 1.0f || scaled.z > 1.0f)
-        GFontRender.Print(CUIForms::GlobalToViewportPosition(o + Vec2(5.0f, 5.0f), true), White, TextHDR.c_str(),
+        GFontRender.Print(CUIForms::GlobalToViewportPosition(o + Vec2(5.0f, 5.0f), true), MarkColour, TextHDR.c_str(),
                           StringGeneric, CFontRender::FONT_FLAG_PIXEL_SNAP, UIFormsDrawing::SortGroupUI, 1.0f, 0.0f,
                           nullptr, 0);
     m_closedThisFrame = false;
@@ -224,7 +210,7 @@ void CUIControlColor::ShowWindow()
     m_picker->m_focusFrame = 0;
 
     const float h = GFontRender.GetFontHeight(GetSkinFont());
-    m_dialogWindow = new CUIWindow(Ptr<CUIContainer>(content), CaptionPickColor, -1, -1);
+    m_dialogWindow = new CUIWindow(Ptr<CUIContainer>(content), DialogCaption, -1, -1);
     m_dialogWindow->SetSkin(GetSkin());
     m_dialogWindow->m_observer = this;
     m_dialogWindow->m_autoPosition = false;
@@ -235,8 +221,8 @@ void CUIControlColor::ShowWindow()
     m_dialogWindow->m_flags |= CUIWindow::WINDOW_KEEP_FOCUS;
     m_dialogWindow->SetModal(true);
 
-    m_cancelButton = new CUIControlButton(CaptionCancel, false);
-    m_okButton = new CUIControlButton(CaptionOk, false);
+    m_cancelButton = new CUIControlButton(DialogCancel, false);
+    m_okButton = new CUIControlButton(DialogOk, false);
     Ptr<CUIContainerOrder> buttons(new CUIContainerOrder(false, CUIForms::DefaultSpacing(GetSkin())));
     buttons->Add(Ptr<CUIItem>(m_cancelButton), UniString(), -1, true);
     buttons->Add(Ptr<CUIItem>(m_okButton), UniString(), -1, true);

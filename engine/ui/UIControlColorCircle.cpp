@@ -4,6 +4,7 @@
 // colours run from 0 to 29/31 and its closing segment returns to hue 0.
 #include "engine/ui/UIControlColorCircle.h"
 
+#include "engine/render/Render.h"
 #include "engine/render/RenderStates.h"
 #include "engine/ui/UIForms.h"
 #include "engine/ui/UIFormsDrawing.h"
@@ -19,27 +20,130 @@ namespace
 constexpr float Pi = 3.14159265358979f;
 constexpr float TwoPi = 2.0f * Pi;
 constexpr int32_t Segments = 30;
+constexpr int32_t UnitVertices = Segments + 1; // the closing copy included
 constexpr float Sqrt2 = 1.41421f;
 constexpr float RingOuter = 0.95f, RingInner = 0.75f, HueMarkInner = 0.7f;
 constexpr float SquareInset = 7.0f;      // the square's corners inside the hue mark
 constexpr float MarkerRadius = 6.0f;     // the marker disc
 constexpr float HueMarkHalfWidth = 0.1f; // radians either side of the hue
+const float HueMarkCos = std::cos(HueMarkHalfWidth), HueMarkSin = std::sin(HueMarkHalfWidth);
+constexpr float HalfSqrt2 = 0.70710678f;
 constexpr unsigned Opaque = 0xFF000000u;
 constexpr unsigned Black = 0xFF000000u, White = 0xFFFFFFFFu;
 constexpr float DarkOutlineAbove = 0.6f; // the marker's outline turns black above this lightness
 
 Vec2 Direction(float angle) { return Vec2(std::sin(angle), std::cos(angle)); }
 
-// One vertex at a global position, in viewport pixels.
-void Put(UtilVertex*& out, const Vec2& global, unsigned colour)
-{
-    const Vec2 p = CUIForms::GlobalToViewportPosition(global, true);
-    *out++ = UtilVertex{Vec3(p.x, p.y, 0.0f), colour, Vec2(0.0f, 0.0f)};
-}
-
 UtilVertex* LockBatch(unsigned count, EPrimType type)
 {
     return GLineRender.Lock(count, UIFormsDrawing::SortGroupUI, type, nullptr, nullptr, BS_ALPHA_RGB, 0.0f, nullptr);
+}
+// The frame's vertices, each made once: written as they are, in the
+// order of the two batches.
+struct SWheelFrame
+{
+    int32_t n = 0; // unit-circle vertices used
+    UtilVertex outer[UnitVertices], inner[UnitVertices];
+    UtilVertex rim[UnitVertices], rimLine[UnitVertices]; // in the value's colour; in the outline's
+    UtilVertex marker, square[4], hueMark[4], hueMarkLine[4];
+};
+
+UtilVertex Vertex(const Vec2& p, unsigned colour) { return UtilVertex{Vec3(p.x, p.y, 0.0f), colour, Vec2(0.0f, 0.0f)}; }
+
+void WheelFrame(const CUIControlColorCircle& wheel, const Vec2& c, SWheelFrame& f)
+{
+    // CUIForms::GlobalToViewportPosition(p, true) for the frame's hundred
+    // points, the output height read once.
+    const float height = static_cast<float>(GRender.m_outputHeight);
+    const auto view = [height](const Vec2& p) { return Vec2(std::floor(p.x), height - std::floor(p.y)); };
+    // One sine and cosine serve every direction: the square's corners a
+    // quarter turn apart, the hue mark 0.1 radians either side of the hue,
+    // the marker turned by a quarter of pi less the hue.
+    const float theta = TwoPi * wheel.m_hue;
+    const float st = std::sin(theta), ct = std::cos(theta);
+    const float a = wheel.m_squareRadius;
+    const float k = a * Sqrt2;
+    const Vec2 v((wheel.m_lightness - 0.5f) * k, (wheel.m_saturation - 0.5f) * k);
+    const float cm = (ct + st) * HalfSqrt2, sm = (ct - st) * HalfSqrt2; // cos, sin of pi/4 - theta
+    const Vec2 m = c + Vec2(v.x * cm - v.y * sm, v.x * sm + v.y * cm);
+    const unsigned markerColour = wheel.Value() | Opaque;
+    const unsigned outline = wheel.m_lightness > DarkOutlineAbove ? Black : White;
+    f.marker = Vertex(view(m), markerColour);
+    // The pure hue, then HSL2RGB at no saturation and full lightness
+    // (white) and at no lightness (black), whatever the hue.
+    const unsigned pure = CUIForms::HSL2RGB(wheel.m_hue, 1.0f, 1.0f);
+    const Vec2 q[4] = {Vec2(st, ct), Vec2(ct, -st), Vec2(-st, -ct), Vec2(-ct, st)};
+    const unsigned qc[4] = {pure, White, Black, Black};
+    for (int i = 0; i < 4; ++i)
+        f.square[i] = Vertex(view(c + q[i] * a), qc[i]);
+    const Vec2 before(st * HueMarkCos - ct * HueMarkSin, ct * HueMarkCos + st * HueMarkSin);
+    const Vec2 after(st * HueMarkCos + ct * HueMarkSin, ct * HueMarkCos - st * HueMarkSin);
+    const float r = wheel.m_radius;
+    const Vec2 h[4] = {view(c + before * wheel.m_hueMarkRadius), view(c + before * r),
+                       view(c + after * wheel.m_hueMarkRadius), view(c + after * r)};
+    for (int i = 0; i < 4; ++i)
+    {
+        f.hueMark[i] = Vertex(h[i], pure);
+        f.hueMarkLine[i] = Vertex(h[i], Black);
+    }
+    f.n = std::min({wheel.m_segmentCount, UnitVertices, static_cast<int32_t>(wheel.m_unitCircle.Count())});
+    for (int32_t j = 0; j < f.n; ++j)
+    {
+        const UtilVertex& unit = wheel.m_unitCircle[j];
+        const Vec2 d(unit.m_pos.x, unit.m_pos.y);
+        f.outer[j] = Vertex(view(c + d * wheel.m_ringOuterRadius), unit.m_color);
+        f.inner[j] = Vertex(view(c + d * wheel.m_ringInnerRadius), unit.m_color);
+        const Vec2 p = view(m + d * wheel.m_markerRadius);
+        f.rim[j] = Vertex(p, markerColour);
+        f.rimLine[j] = Vertex(p, outline);
+    }
+}
+
+// The ring, the square, the marker's disc and the hue mark.
+void WriteTriangles(const SWheelFrame& f)
+{
+    UtilVertex* out = LockBatch(static_cast<unsigned>(f.n) * 12u, PT_TRIANGLE_LIST);
+    if (!out)
+        return;
+    for (int32_t i = 1; i < f.n; ++i)
+    {
+        *out++ = f.outer[i - 1];
+        *out++ = f.outer[i];
+        *out++ = f.inner[i - 1];
+        *out++ = f.outer[i];
+        *out++ = f.inner[i];
+        *out++ = f.inner[i - 1];
+    }
+    for (int corner : {0, 1, 2, 0, 2, 3})
+        *out++ = f.square[corner];
+    for (int32_t i = 1; i < f.n; ++i)
+    {
+        *out++ = f.rim[i - 1];
+        *out++ = f.rim[i];
+        *out++ = f.marker;
+        *out++ = f.rim[i];
+        *out++ = f.marker;
+        *out++ = f.marker;
+    }
+    for (int corner : {0, 1, 2, 2, 1, 3})
+        *out++ = f.hueMark[corner];
+    GLineRender.Unlock();
+}
+
+// The hue mark's outline, then the marker's rim.
+void WriteLines(const SWheelFrame& f)
+{
+    UtilVertex* out = LockBatch(2u * static_cast<unsigned>(f.n) + 6u, PT_LINE_LIST);
+    if (!out)
+        return;
+    for (int corner : {0, 1, 1, 3, 3, 2, 2, 0})
+        *out++ = f.hueMarkLine[corner];
+    for (int32_t i = 1; i < f.n; ++i)
+    {
+        *out++ = f.rimLine[i - 1];
+        *out++ = f.rimLine[i];
+    }
+    GLineRender.Unlock();
 }
 } // namespace
 
@@ -51,7 +155,7 @@ Vec2 Rotate(Vec2 v, float angle)
 
 CUIControlColorCircle::CUIControlColorCircle(unsigned colour)
     : CUIControl(VALUE_TYPE_UINT)
-    , m_segmentCount(Segments + 1)
+    , m_segmentCount(UnitVertices)
     , m_hslColor(colour)
 {
     m_ownUInt = colour;
@@ -121,65 +225,10 @@ void CUIControlColorCircle::Render(Vec2 position, Vec2 size, Rect* clip)
     const float r = m_radius;
     if (m_hasFocus)
         UIFormsDrawing::Outline(GetSkinColor(GUIWindowColorFocus), c - Vec2(r, r), c + Vec2(r, r));
-
-    const float theta = TwoPi * m_hue;
-    const float a = m_squareRadius;
-    const float k = a * Sqrt2;
-    const Vec2 m = c + Rotate(Vec2((m_lightness - 0.5f) * k, (m_saturation - 0.5f) * k), Pi / 4.0f - theta);
-    const auto dir = [&](int32_t j) { return Vec2(m_unitCircle[j].m_pos.x, m_unitCircle[j].m_pos.y); };
-    const auto disc = [&](int32_t j) { return m + dir(j) * m_markerRadius; };
-    const unsigned pure = CUIForms::HSL2RGB(m_hue, 1.0f, 1.0f);
-    const Vec2 h0 = c + Direction(theta - HueMarkHalfWidth) * m_hueMarkRadius;
-    const Vec2 h1 = c + Direction(theta - HueMarkHalfWidth) * r;
-    const Vec2 h2 = c + Direction(theta + HueMarkHalfWidth) * m_hueMarkRadius;
-    const Vec2 h3 = c + Direction(theta + HueMarkHalfWidth) * r;
-
-    if (UtilVertex* out = LockBatch(static_cast<unsigned>(m_segmentCount) * 12u, PT_TRIANGLE_LIST))
-    {
-        const float outer = m_ringOuterRadius, inner = m_ringInnerRadius;
-        for (int32_t i = 1; i < m_segmentCount; ++i)
-        {
-            const unsigned c0 = m_unitCircle[i - 1].m_color, c1 = m_unitCircle[i].m_color;
-            Put(out, c + dir(i - 1) * outer, c0);
-            Put(out, c + dir(i) * outer, c1);
-            Put(out, c + dir(i - 1) * inner, c0);
-            Put(out, c + dir(i) * outer, c1);
-            Put(out, c + dir(i) * inner, c1);
-            Put(out, c + dir(i - 1) * inner, c0);
-        }
-        const Vec2 q[4] = {c + Direction(theta) * a, c + Direction(theta + Pi / 2.0f) * a,
-                           c + Direction(theta + Pi) * a, c + Direction(theta + 3.0f * Pi / 2.0f) * a};
-        const unsigned qc[4] = {pure, CUIForms::HSL2RGB(m_hue, 0.0f, 1.0f), CUIForms::HSL2RGB(m_hue, 0.0f, 0.0f),
-                                CUIForms::HSL2RGB(m_hue, 1.0f, 0.0f)};
-        for (int corner : {0, 1, 2, 0, 2, 3})
-            Put(out, q[corner], qc[corner]);
-        const unsigned marker = value | Opaque;
-        for (int32_t i = 1; i < m_segmentCount; ++i)
-        {
-            Put(out, disc(i - 1), marker);
-            Put(out, disc(i), marker);
-            Put(out, m, marker);
-            Put(out, disc(i), marker);
-            Put(out, m, marker);
-            Put(out, m, marker);
-        }
-        for (const Vec2& p : {h0, h1, h2, h2, h1, h3})
-            Put(out, p, pure);
-        GLineRender.Unlock();
-    }
-
-    if (UtilVertex* out = LockBatch(2u * static_cast<unsigned>(m_segmentCount) + 6u, PT_LINE_LIST))
-    {
-        for (const Vec2& p : {h0, h1, h1, h3, h3, h2, h2, h0})
-            Put(out, p, Black);
-        const unsigned outline = m_lightness > DarkOutlineAbove ? Black : White;
-        for (int32_t i = 1; i < m_segmentCount; ++i)
-        {
-            Put(out, disc(i - 1), outline);
-            Put(out, disc(i), outline);
-        }
-        GLineRender.Unlock();
-    }
+    SWheelFrame frame;
+    WheelFrame(*this, c, frame);
+    WriteTriangles(frame);
+    WriteLines(frame);
 }
 
 bool CUIControlColorCircle::OnMouseClicked(Vec2 position, bool down)

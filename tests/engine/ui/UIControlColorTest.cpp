@@ -22,7 +22,7 @@
 
 namespace
 {
-class CValueCounter : public CUIItemObserver
+class CValueRecorder : public CUIItemObserver
 {
 public:
     void OnControlValueChanged(Ptr<CUIControl> control) override
@@ -98,7 +98,7 @@ protected:
 
     Ptr<CTestWindow> m_window;
     std::vector<Ptr<CUIControlColor>> m_swatches;
-    CValueCounter m_counter;
+    CValueRecorder m_counter;
 };
 
 TEST_F(UIControlColor, ALinearColourGivesTheIntensityAndBack)
@@ -160,7 +160,9 @@ TEST_F(UIControlColor, TheHDRMarkShowsOnlyWhenTheScaledColourPassesFullBrightnes
         EXPECT_EQ(std::count(printed.begin(), printed.end(), "HDR"), c.marked ? 1 : 0);
         EXPECT_EQ(SwatchFill(), std::string(c.fill) + " 107,107 212,138");
         if (c.marked)
+        {
             EXPECT_EQ(GFontRender.m_printed[0].m_font, StringGeneric);
+        }
     }
 }
 
