@@ -15,13 +15,6 @@ namespace
 {
 constexpr float Pi = 3.14159265f;
 
-class CValueCounter : public CUIItemObserver
-{
-public:
-    void OnControlValueChanged(Ptr<CUIControl>) override { ++m_changes; }
-    int m_changes = 0;
-};
-
 class UIControlColorCircle : public UIFrameFixture
 {
 protected:
