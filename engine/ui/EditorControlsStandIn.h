@@ -2,10 +2,12 @@
 // Stand-in for the editor controls and dialogs until they are built, under
 // the real names: the font step the layouts use to fit a label, the least
 // question dialog (one button per answer, the first answer reported once,
-// then the dialog destroyed through DestroyLater) and the value dialog's
-// fields with the setters the builders use. Nothing here is drawn. The
-// editor controls subsystem replaces this file and keeps the short
-// Question forms and the value dialog's setters (UIDialogsStandIn.cpp).
+// then the dialog destroyed through DestroyLater), the value dialog's
+// fields with the setters the builders use, and the least colour picker (a
+// colour wheel over its whole area, UIColorPickerStandIn.cpp). Only the
+// picker draws. The editor controls subsystem replaces this file and keeps
+// the short Question forms and the value dialog's setters
+// (UIDialogsStandIn.cpp).
 //
 // Thread-safety: main thread (reads console variables).
 
@@ -13,11 +15,13 @@
 #include "core/base/Ptr.h"
 #include "core/base/String.h"
 #include "core/base/UniString.h"
+#include "engine/ui/ColorHDR.h"
 #include "engine/ui/UIContainer.h"
 #include "engine/ui/UIControlButton.h"
 #include "engine/ui/UIControlLabel.h"
 #include "engine/ui/UIControlLineEdit.h"
 #include "engine/ui/UIControlListBox.h"
+#include "engine/ui/UIControlColorCircle.h"
 #include "engine/ui/UIItemObserver.h"
 
 #include <cstdint>
@@ -119,4 +123,40 @@ public:
                                            Ptr<CUIItem> extraItem);
 
     static inline int32_t m_dialogsActive = 0;
+};
+
+// The colour picker of the editor dialogs, least form: an unsigned control
+// whose value is the packed colour, with the HDR intensity beside it, over
+// one colour wheel that fills its area. The wheel is kept in step with the
+// value through SetColorHSL; every pick on it updates the value first and
+// then tells the observers (OnControlValueChanged). Alpha and intensity are
+// carried, not edited.
+class CUIControlColorPicker : public CUIControl, public CUIItemObserver
+{
+public:
+    CUIControlColorPicker(bool alpha, bool hdr, const ColorHDR& colour);
+
+    // Destroys the wheel too.
+    void Destroy() override;
+    const char* GetClassName() const override { return "CUIControlColorPicker"; }
+    String GetControlType() override;
+    // Presses and drags go to the wheel.
+    bool OnMouseClicked(Vec2 position, bool down) override;
+    bool OnMouseMove(Vec2 position, Vec2 offsetFromPress) override;
+    // The wheel's size hints.
+    bool PrecalculateSize() override;
+    bool Precalculate(const Vec2& size) override;
+    void Render(Vec2 position, Vec2 size, Rect* clip) override;
+    // A pick on the wheel.
+    void OnControlValueChanged(Ptr<CUIControl> control) override;
+
+    unsigned Value() const { return m_uintValue ? *m_uintValue : 0u; }
+
+    bool m_alpha;
+    bool m_hdr;
+    float m_intensity; // 1 unless hdr
+    Ptr<CUIControlColorCircle> m_circle;
+
+private:
+    bool m_syncing = false; // the wheel is being set from the value
 };

@@ -1,7 +1,7 @@
 #pragma once
 // Stand-in for the editor's value controls not built yet, under the real
-// names and constructors: the line edit with a slider, the vector edit, the
-// file chooser and the colour picker. Each keeps its construction arguments,
+// names and constructors: the line edit with a slider, the vector edit and
+// the file chooser. Each keeps its construction arguments,
 // binds like a line edit (the vector edit binds its components) and draws
 // its value as one line; none has the real composite's parts on screen or
 // its input. The editor controls subsystem replaces this file.
@@ -17,9 +17,16 @@
 #include "engine/ui/UIControlLabel.h"
 #include "engine/ui/UIControlLineEdit.h"
 #include "engine/ui/UIControlListBox.h"
-#include "engine/ui/ValueControlsStandIn.h"
+#include "engine/ui/UIControlSlider.h"
 
 #include <cstdint>
+
+// Draws the text (by default the control's value) as one line in the
+// skin's font; the least forms' only drawing.
+void RenderValueLine(CUIControl& control, const Vec2& position, const Vec2& size);
+void RenderValueLine(CUIControl& control, const Vec2& position, const Vec2& size, const UniString& text);
+// The least forms' size pass: one line of a few glyphs.
+bool PrecalculateValueLineSize(CUIControl& control);
 
 // A number edit with a slider beside it (or under it when vertical); types
 // int, unsigned and float.
@@ -95,14 +102,4 @@ public:
     String m_historyVariable;
     String m_root;
     String m_filter;
-};
-
-// The colour dialog's picker.
-class CUIControlColorPicker : public CUIControl
-{
-public:
-    CUIControlColorPicker();
-
-    const char* GetClassName() const override { return "CUIControlColorPicker"; }
-    String GetControlType() override;
 };

@@ -8,7 +8,14 @@
 #include "engine/ui/UIControlLineEdit.h"
 #include "engine/ui/UIControlListBox.h"
 #include "engine/ui/EditorTextAreaStandIn.h"
-#include "engine/ui/ValueControlsStandIn.h"
+#include "engine/ui/ColorHDR.h"
+#include "engine/ui/EditorControlsStandIn.h"
+#include "engine/ui/UIControlCheckBox.h"
+#include "engine/ui/UIControlColor.h"
+#include "engine/ui/UIControlColorCircle.h"
+#include "engine/ui/UIControlComboBox.h"
+#include "engine/ui/UIControlSlider.h"
+#include "engine/ui/UIControlTextArea.h"
 #include "game/GlobalNames.h"
 
 namespace
@@ -28,6 +35,7 @@ Ptr<CUIControl> MakeLabel()
 Ptr<CUIControl> MakeTextArea() { return Ptr<CUIControl>(new CUIControlNoScrollTextArea(false, Ptr<CUIControlTextArea>())); }
 Ptr<CUIControl> MakeCheckBox() { return Ptr<CUIControl>(new CUIControlCheckBox(false)); }
 Ptr<CUIControl> MakeSlider() { return Ptr<CUIControl>(new CUIControlSlider(0.0f, 0.0f, 1.0f)); }
+Ptr<CUIControl> MakeColorCircle() { return Ptr<CUIControl>(new CUIControlColorCircle(0u)); }
 Ptr<CUIControl> MakeLineEdit() { return Ptr<CUIControl>(new CUIControlLineEdit(UniString(), -1)); }
 Ptr<CUIControl> MakeListBox() { return Ptr<CUIControl>(new CUIControlListBox(TDynArray<String>(), String())); }
 Ptr<CUIControl> MakeComboBox() { return Ptr<CUIControl>(new CUIControlComboBox(TDynArray<String>(), String())); }
@@ -55,7 +63,7 @@ const SControlClass GControlClasses[16] = {
     {"CUIControlButton", "CUIControlButton", &GUIControlTypeButton, CUIControl::VALUE_TYPE_STRING,
      EFocus::UnlessReadOnly, false, MakeButton},
     {"CUIControlColorCircle", "CUIControlColorCircle", &GUIControlTypeColorCircle, CUIControl::VALUE_TYPE_UINT,
-     EFocus::Always, false, Maker<CUIControlColorCircle>()},
+     EFocus::Always, false, &MakeColorCircle},
     {"CUIControlColor", "CUIControlColor", &GUIControlTypeColor, CUIControl::VALUE_TYPE_UINT, EFocus::Always, false,
      MakeColor},
     {"CUIControlSimpleCurveEditor", "CUIControlCurveEditor", nullptr, ValueTypeNone, EFocus::Always, false,

@@ -30,8 +30,6 @@
 
 namespace
 {
-constexpr unsigned CheckerLight = 0xFFAAAAAAu;
-constexpr unsigned CheckerDark = 0xFF555555u;
 constexpr unsigned ProgressFill = 0xFFCCCCCCu;
 constexpr float CheckerSide = 0.6f; // of the font height
 
@@ -445,17 +443,7 @@ void CUIControlLabel::RenderBackground(const Vec2& position, const Vec2& size)
     const float side = CheckerSide * GFontRender.GetFontHeight(font);
     const Vec2 from = position + Vec2(m_margin, m_margin);
     const Vec2 to = position + size - Vec2(m_margin, m_margin);
-    if (side > 0.0f)
-    {
-        int column = 0;
-        for (float x = from.x; x < to.x; x += side, ++column)
-        {
-            int row = 0;
-            for (float y = from.y; y < to.y; y += side, ++row)
-                UIFormsDrawing::Fill(MakeColor((column + row) % 2 == 0 ? CheckerLight : CheckerDark), Vec2(x, y),
-                                     Vec2(std::min(x + side, to.x), std::min(y + side, to.y)));
-        }
-    }
+    UIFormsDrawing::Checkerboard(from, to, side, [this](unsigned colour) { return MakeColor(colour); });
     UIFormsDrawing::Fill(m_backgroundColor, from, to);
 }
 

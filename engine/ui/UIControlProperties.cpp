@@ -11,7 +11,14 @@
 #include "engine/ui/UIControlButton.h"
 #include "engine/ui/UIControlCatalogue.h"
 #include "engine/ui/UIPropertyValueControls.h"
-#include "engine/ui/ValueControlsStandIn.h"
+#include "engine/ui/ColorHDR.h"
+#include "engine/ui/EditorControlsStandIn.h"
+#include "engine/ui/UIControlCheckBox.h"
+#include "engine/ui/UIControlColor.h"
+#include "engine/ui/UIControlColorCircle.h"
+#include "engine/ui/UIControlComboBox.h"
+#include "engine/ui/UIControlSlider.h"
+#include "engine/ui/UIControlTextArea.h"
 #include "game/GlobalNames.h"
 
 #include <cstdio>

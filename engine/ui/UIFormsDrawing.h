@@ -12,6 +12,8 @@
 #include "engine/visibility/LineRender.h"
 #include "engine/vuriviru/FontRender.h"
 
+#include <algorithm>
+
 namespace UIFormsDrawing
 {
 constexpr ESortGroup SortGroupUI = SG_HUD3;
@@ -25,6 +27,24 @@ inline void Fill(unsigned colour, const Vec2& a, const Vec2& b)
 inline void Outline(unsigned colour, const Vec2& a, const Vec2& b)
 {
     GLineRender.DrawRect2D(colour, colour, colour, colour, View(a), View(b), SortGroupUI);
+}
+// Square cells of side from `from` to `to`, the last column and row cut,
+// light and dark in turn from a light first one, each colour passed through
+// fade (an item's MakeColor); nothing for a side of 0 or less.
+constexpr unsigned CheckerLight = 0xFFAAAAAAu, CheckerDark = 0xFF555555u;
+template <class FFade>
+void Checkerboard(const Vec2& from, const Vec2& to, float side, FFade fade)
+{
+    if (!(side > 0.0f))
+        return;
+    int column = 0;
+    for (float x = from.x; x < to.x; x += side, ++column)
+    {
+        int row = 0;
+        for (float y = from.y; y < to.y; y += side, ++row)
+            Fill(fade((column + row) % 2 == 0 ? CheckerLight : CheckerDark), Vec2(x, y),
+                 Vec2(std::min(x + side, to.x), std::min(y + side, to.y)));
+    }
 }
 inline float TextWidth(const UniString& text, const String& font) { return GFontRender.GetSize(text.c_str(), font); }
 // A line list of the segments' ends, each converted, in one colour with

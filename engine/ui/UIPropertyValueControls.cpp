@@ -10,7 +10,14 @@
 #include "engine/ui/UIControlLabel.h"
 #include "engine/ui/UIControlLineEdit.h"
 #include "engine/ui/UIControlListBox.h"
-#include "engine/ui/ValueControlsStandIn.h"
+#include "engine/ui/ColorHDR.h"
+#include "engine/ui/EditorControlsStandIn.h"
+#include "engine/ui/UIControlCheckBox.h"
+#include "engine/ui/UIControlColor.h"
+#include "engine/ui/UIControlColorCircle.h"
+#include "engine/ui/UIControlComboBox.h"
+#include "engine/ui/UIControlSlider.h"
+#include "engine/ui/UIControlTextArea.h"
 
 extern CVar VEditorMaterialsTextureLast;
 
@@ -46,12 +53,22 @@ Ptr<CUIControl> CreateVectorControl(const CProperty& property, T* value, int cou
     return Ptr<CUIControl>(control);
 }
 
-// A colour swatch, with alpha for four components.
+// A colour swatch bound to the vector: alpha for four components.
+void BindColor(CUIControlColor& control, Vec3* value)
+{
+    control.m_boundVec3 = value;
+    control.m_boundVec4 = nullptr;
+}
+void BindColor(CUIControlColor& control, Vec4* value)
+{
+    control.m_boundVec4 = value;
+    control.m_boundVec3 = nullptr;
+}
 template <class T>
 Ptr<CUIControl> CreateColorControl(T* value, bool alpha)
 {
     Ptr<CUIControlColor> control(new CUIControlColor(alpha, true, ColorHDR::Black, Automatic));
-    control->Bind(value);
+    BindColor(*control, value);
     return Ptr<CUIControl>(control);
 }
 } // namespace

@@ -10,8 +10,11 @@
 #include "engine/console/Globals.h"
 #include "engine/ui/UIClipboard.h"
 #include "engine/ui/UIContainerOrder.h"
+#include "engine/ui/UIContainerTree.h"
 #include "engine/ui/UIControlButton.h"
 #include "engine/ui/UIControlComboBox.h"
+#include "engine/ui/UIControlCanvas.h"
+#include "engine/ui/UIControlColor.h"
 #include "engine/ui/UIControlLabel.h"
 #include "engine/ui/UIControlListBox.h"
 #include "engine/ui/UIForms.h"
@@ -20,6 +23,7 @@
 #include "engine/ui/UISampleValues.h"
 #include "engine/ui/UIWindow.h"
 #include "engine/ui/UIWindowSkin.h"
+#include "engine/vuriviru/FontRender.h"
 #include "game/GlobalNames.h"
 
 namespace
@@ -47,6 +51,17 @@ const String RowsId("rows");
 const String QualityId("quality");
 // The setting the quality chooser is bound to.
 String GUISampleQuality("Medium");
+// The third window's swatch: red at intensity 2, so that it shows "HDR".
+constexpr unsigned SampleColour = 0xFFFF0000u;
+constexpr float SampleIntensity = 2.0f;
+const String SampleColourId("colour");
+const String SampleCanvasId("canvas");
+const Vec2 SampleCanvasSize(200.0f, 80.0f);
+constexpr float SampleColourHeight = 360.0f;
+// The canvas's rectangles: a grid of them, filled and outlined.
+constexpr unsigned SampleCellFill = 0xFF20A060u;
+constexpr unsigned SampleCellOutline = 0xFFFFFFFFu;
+constexpr unsigned SampleCurveColour = 0xFFFFD040u;
 
 // The menu bar's entries.
 enum ESampleMenu
@@ -93,6 +108,12 @@ public:
     }
     void OnControlValueChanged(Ptr<CUIControl> control) override
     {
+        if (const CUIControlColor* swatch = dynamic_cast<CUIControlColor*>(control.Get()))
+        {
+            GLogSystem.PrintF(nullptr, LOG_INFO, "UI sample: value of '%s': 0x%08X\n", swatch->m_id.c_str(),
+                              swatch->Value());
+            return;
+        }
         const String value = control->GetAsSimpleString();
         GLogSystem.PrintF(nullptr, LOG_INFO, "UI sample: value of '%s': %s\n",
                           control->m_id.IsEmpty() ? value.c_str() : control->m_id.c_str(), value.c_str());
@@ -246,6 +267,49 @@ Ptr<CUIContainer> SampleContent(Ptr<CUIControlButton>& ok)
     return Ptr<CUIContainer>(columns);
 }
 
+// A grid of outlined rectangles, a circle and a curve ending in an arrow,
+// in canvas units of 10 pixels at zoom 1.
+class CUISampleCanvas final : public CUIControlCanvas
+{
+public:
+    CUISampleCanvas()
+    {
+        m_id = SampleCanvasId;
+        m_preferredSize = SampleCanvasSize;
+        m_minSize = SampleCanvasSize;
+    }
+    void OnRender() override
+    {
+        for (int row = 0; row < 2; ++row)
+            for (int column = 0; column < 3; ++column)
+            {
+                const Vec2 corner(10.0f + 40.0f * column, 10.0f + 30.0f * row);
+                DrawOutlinedRectangle(SampleCellFill, SampleCellOutline, corner, corner + Vec2(30.0f, 20.0f));
+            }
+        DrawOutlinedCircle(SampleCellFill, SampleCellOutline, Vec2(160.0f, 25.0f), 12.0f);
+        DrawBezier(SampleCurveColour, Vec2(140.0f, 70.0f), Vec2(150.0f, 45.0f), Vec2(175.0f, 75.0f),
+                   Vec2(190.0f, 50.0f), 16, 1.0f, Vec2(8.0f, 10.0f));
+    }
+};
+
+// A swatch over a canvas, over a tree of three nested rows opened down to
+// the deepest.
+Ptr<CUIContainer> SampleColourContent()
+{
+    Ptr<CUIContainerOrder> content(new CUIContainerOrder);
+    Ptr<CUIControlColor> swatch(new CUIControlColor(false, true, ColorHDR(SampleColour, SampleIntensity), -1));
+    swatch->m_id = SampleColourId;
+    swatch->SetObserver(&GUISampleControlObserver);
+    content->Add(Ptr<CUIItem>(swatch), UniString(), -1, false);
+    content->Add(Ptr<CUIItem>(new CUISampleCanvas), UniString(), -1, false);
+    Ptr<CUIContainerTree> tree(new CUIContainerTree);
+    const int top = tree->AddRow(UniString(L"Tree"), -1);
+    const int branch = tree->AddRow(UniString(L"Branch"), top);
+    tree->SetItemOpened(tree->AddRow(UniString(L"Leaf"), branch), true);
+    content->Add(Ptr<CUIItem>(tree), UniString(), -1, true);
+    return Ptr<CUIContainer>(content);
+}
+
 // The default skin with a bar colour of the sample's own and the read-only
 // colours of the list and the chooser.
 Ptr<CUIWindowSkin> SampleSkin()
@@ -260,19 +324,42 @@ Ptr<CUIWindowSkin> SampleSkin()
     return skin;
 }
 
-// Logs the focusable controls below the item, in no particular order.
+// Where a control was last drawn: the swatch and the canvas keep their own
+// record of it.
+void DrawnRectangle(CUIControl& control, Vec2& position, Vec2& size)
+{
+    position = control.m_renderPosition;
+    size = control.m_renderSize;
+    if (const CUIControlColor* swatch = dynamic_cast<CUIControlColor*>(&control))
+    {
+        // The swatch's area: two lines of the skin font.
+        const float h = GFontRender.GetFontHeight(control.GetSkinFont());
+        position = swatch->m_swatchOrigin;
+        size = Vec2(control.m_layoutSize.x - 6.0f, 2.0f * h);
+    }
+    else if (const CUIControlCanvas* canvas = dynamic_cast<CUIControlCanvas*>(&control))
+    {
+        position = canvas->m_origin;
+        size = canvas->m_size;
+    }
+}
+
+// Logs the focusable controls below the item, in no particular order, by
+// their id, caption or hint.
 void LogSampleControls(const Ptr<CUIItem>& item)
 {
     for (const Ptr<CUIItem>& child : item->m_children)
     {
         if (CUIControl* control = dynamic_cast<CUIControl*>(child.Get()); control && control->AllowFocus())
         {
-            const String caption = control->GetAsSimpleString();
+            String caption = control->m_id.IsEmpty() ? control->GetAsSimpleString() : control->m_id;
+            if (caption.IsEmpty())
+                caption = String::FromLocString(control->m_hint);
+            Vec2 position, size;
+            DrawnRectangle(*control, position, size);
             GLogSystem.PrintF(nullptr, LOG_INFO, "UI sample: item %s '%s' at (%.0f, %.0f) size %.0f x %.0f%s\n",
-                              control->GetClassName(),
-                              caption.IsEmpty() ? String::FromLocString(control->m_hint).c_str() : caption.c_str(),
-                              control->m_renderPosition.x, control->m_renderPosition.y, control->m_renderSize.x,
-                              control->m_renderSize.y, control->m_hasFocus ? " focus" : "");
+                              control->GetClassName(), caption.c_str(), position.x, position.y, size.x, size.y,
+                              control->m_hasFocus ? " focus" : "");
         }
         LogSampleControls(child);
     }
@@ -299,6 +386,10 @@ bool UISampleCommand(CCommands::ECommandCall mode, const TDynArray<String>& args
     first->SetFixedWidth(2.0f * SampleWidth);
     OpenSampleWindow(L"UI sample 2", CUIForms::AlignRight, Ptr<CUIContainer>(new CUIContainerOrder),
                      CUIWindow::DefaultFlags);
+    // Apart from the first, whose keys walk only its own buttons.
+    // Tall enough for the tree's three rows.
+    OpenSampleWindow(L"UI sample 3", CUIForms::AlignMiddle, SampleColourContent(), CUIWindow::DefaultFlags)
+        ->SetFixedHeight(SampleColourHeight);
     first->SetFocus(true, true);
     // The default button holds the focus, not the window's first control.
     ok->SetGlobalFocus();

@@ -8,11 +8,15 @@
 // the last not choosable, bound to a setting) over the buttons "Ok",
 // "Toggle" and "Close", "Ok" focused and Tab cycling over them all, and the
 // value controls of UISampleValues.h beside them; "UI sample 2", aligned
-// right and top) and follows their destruction in the log. The controls log
-// "UI sample: clicked '<caption>'", "UI sample: value of '<id or caption>':
-// <value>" and "UI sample: list of '<id>' closed"; "Close" destroys the
-// second window. "ui_sample layout" lays out every shown window and logs
-// where it stands. The shell registers it after the forms manager's Init.
+// right and top; "UI sample 3", at the left, with the colour swatch
+// "colour" (red at intensity 2, so marked "HDR"), a canvas of outlined
+// rectangles, a circle and a curve with an arrow, and a tree of three rows
+// opened down to the deepest) and follows their destruction in the log. The
+// controls log "UI sample: clicked '<caption>'", "UI sample: value of '<id or
+// caption>': <value>" (the swatch's as 0xAARRGGBB) and "UI sample: list of
+// '<id>' closed"; "Close" destroys the second window. "ui_sample layout"
+// lays out every shown window and logs where it stands. The shell registers
+// it after the forms manager's Init.
 //
 // Thread-safety: main thread (the console's commands).
 
@@ -21,6 +25,7 @@ void RegisterUISampleCommand();
 // Lays every shown window out and logs each as
 // "UI sample: window '<caption>' at (x, y) size w x h", " focus" added for
 // the focus window, then each focusable control in it as "UI sample: item
-// <class> '<caption or hint>' at (x, y) size w x h" as last drawn, " focus"
-// added for the focused one; last "UI sample: quality setting '<value>'".
+// <class> '<id, caption or hint>' at (x, y) size w x h" as last drawn (the
+// swatch's coloured area, the canvas's area), " focus" added for the
+// focused one; last "UI sample: quality setting '<value>'".
 void LogUISampleLayout();

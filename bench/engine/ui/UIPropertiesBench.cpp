@@ -12,7 +12,14 @@
 #include "engine/ui/UIControlLabel.h"
 #include "engine/ui/UIControlLineEdit.h"
 #include "engine/ui/UIControlListBox.h"
-#include "engine/ui/ValueControlsStandIn.h"
+#include "engine/ui/ColorHDR.h"
+#include "engine/ui/EditorControlsStandIn.h"
+#include "engine/ui/UIControlCheckBox.h"
+#include "engine/ui/UIControlColor.h"
+#include "engine/ui/UIControlColorCircle.h"
+#include "engine/ui/UIControlComboBox.h"
+#include "engine/ui/UIControlSlider.h"
+#include "engine/ui/UIControlTextArea.h"
 
 #include <benchmark/benchmark.h>
 

@@ -308,6 +308,52 @@ protected:
 
     int RunGame() { return Wait(StartGame("run.out", true), "run.out"); }
 
+    // xdotool on the small screen; its exit code.
+    static int Xdo(const std::string& args)
+    {
+        return std::system(("DISPLAY=" + SmallScreen() + " xdotool " + args + " > /dev/null 2>&1").c_str());
+    }
+    // The game's X window, empty when it is not found.
+    std::string GameWindow(pid_t game) const
+    {
+        const std::string file = Path("xdo.out");
+        std::system(("DISPLAY=" + SmallScreen() + " xdotool search --sync --pid " + std::to_string(game) + " > " +
+                     file + " 2>/dev/null")
+                        .c_str());
+        const std::string text = ReadFile(file);
+        return text.substr(0, text.find('\n'));
+    }
+    // Keys by XTest to the focused game window, in order with the pointer.
+    static void Keys(const std::string& window, const std::string& names)
+    {
+        Xdo("windowfocus --sync " + window);
+        Xdo("key " + names);
+    }
+    // Types a console line; answers the log from before it once the log
+    // holds until after that point (empty when the game ended first).
+    std::string Console(pid_t game, const std::string& window, const std::string& line, const std::string& until)
+    {
+        const size_t from = Log().size();
+        Keys(window, "ctrl+grave");
+        Xdo("type '" + line + "'");
+        Keys(window, "Return ctrl+grave");
+        const auto limit = std::chrono::steady_clock::now() + RunLimit;
+        while (Log().find(until, from) == std::string::npos)
+        {
+            if (waitpid(game, nullptr, WNOHANG) != 0 || std::chrono::steady_clock::now() > limit)
+                return std::string();
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return Log().substr(from);
+    }
+    // A screenshot with the HUD, read back.
+    bool Screenshot(pid_t game, const std::string& window, SPicture& shot)
+    {
+        const size_t from = Log().size();
+        return !Console(game, window, "screenshot hud", "Screenshot written: ").empty() &&
+               shot.Read(ScreenshotPath(Log(), from));
+    }
+
     std::vector<pid_t> m_started;
 
     static CVirtualDisplay* s_smallScreen;
@@ -760,17 +806,8 @@ TEST_F(VexmoorRun, SampleUIAnswersThePointerMenusAndConsole)
     WriteText("ui.cfg", "ui_sample\nui_sample layout\n");
     const pid_t game = StartGame("run.out", true, "ui.cfg");
     ASSERT_TRUE(WaitForLog(game, "UI sample: window 'UI sample 2' at (")) << Log();
-    const auto xdo = [&](const std::string& args)
-    { return std::system(("DISPLAY=" + SmallScreen() + " xdotool " + args + " > /dev/null 2>&1").c_str()); };
-    const std::string window = [&]
-    {
-        const std::string file = Path("xdo.out");
-        std::system(("DISPLAY=" + SmallScreen() + " xdotool search --sync --pid " + std::to_string(game) + " > " +
-                     file + " 2>/dev/null")
-                        .c_str());
-        std::string text = ReadFile(file);
-        return text.substr(0, text.find('\n'));
-    }();
+    const auto xdo = [](const std::string& args) { return Xdo(args); };
+    const std::string window = GameWindow(game);
     ASSERT_FALSE(window.empty());
     const auto console = [&](const std::string& line)
     {
@@ -1685,22 +1722,13 @@ TEST_F(VexmoorRun, SampleLabelsAndButtonsAnswerClicksTabAndHover)
     WriteText("controls.cfg", "ui_sample\nui_sample layout\n");
     const pid_t game = StartGame("run.out", true, "controls.cfg");
     ASSERT_TRUE(WaitForLog(game, "UI sample: item CUIControlButton 'Close'")) << Log();
-    const auto xdo = [&](const std::string& args)
-    { return std::system(("DISPLAY=" + SmallScreen() + " xdotool " + args + " > /dev/null 2>&1").c_str()); };
-    const std::string file = Path("xdo.out");
-    std::system(("DISPLAY=" + SmallScreen() + " xdotool search --sync --pid " + std::to_string(game) + " > " + file +
-                 " 2>/dev/null")
-                    .c_str());
-    const std::string window = ReadFile(file).substr(0, ReadFile(file).find('\n'));
+    const auto xdo = [](const std::string& args) { return Xdo(args); };
+    const std::string window = GameWindow(game);
     ASSERT_FALSE(window.empty());
     // Keys go by the same road as the pointer (XTest to the focused
     // window), so that X keeps their order: a move after a closing key
     // never reaches the console.
-    const auto keys = [&](const std::string& names)
-    {
-        xdo("windowfocus --sync " + window);
-        xdo("key " + names);
-    };
+    const auto keys = [&](const std::string& names) { Keys(window, names); };
     // Types the layout and answers the log from it on, once the Close
     // button's line of this layout is there.
     int typed = 1;
@@ -2098,6 +2126,173 @@ TEST_F(VexmoorRun, SampleLabelsAndButtonsAnswerClicksTabAndHover)
                     near(right - 1, y, 0x999999, 24))
             << "darker right edge at " << right;
     }
+}
+
+namespace
+{
+// A rectangle "at (x, y) size w x h" logged last after start; w is -1 when
+// none is.
+struct SLoggedRect
+{
+    float x = -1, y = -1, w = -1, h = -1;
+};
+SLoggedRect LoggedRect(const std::string& text, const std::string& start)
+{
+    SLoggedRect r;
+    const size_t at = text.rfind(start);
+    if (at != std::string::npos)
+        std::sscanf(text.c_str() + at + start.size(), "%f, %f) size %f x %f", &r.x, &r.y, &r.w, &r.h);
+    return r;
+}
+} // namespace
+
+// The third sample window tried as a new user would, by the pointer of the
+// small screen (xdotool): the screenshot shows the swatch's red (at
+// intensity 2) in its rectangle and the canvas's rectangles in their fill;
+// a click on the swatch opens "Pick color" below it, showing the wheel's
+// ring (red below its centre, yellow-green to its right) and its square; a
+// click on the ring's right side picks hue 0.25, "Cancel" restores red, and
+// after a second opening a pick and "Ok" keep the pick, told once more at
+// the closing. The tree shows its deepest row with both its ancestors
+// opened. Each step is read back from the layout typed after it.
+TEST_F(VexmoorRun, SampleSwatchPicksAColourInItsDialogAndTheTreeShowsItsLeaf)
+{
+    if (std::system("command -v xdotool > /dev/null 2>&1") != 0)
+        GTEST_SKIP() << "xdotool is not installed (tools/setup.sh installs it)";
+    WriteText("colour.cfg", "ui_sample\nui_sample layout\n");
+    const pid_t game = StartGame("run.out", true, "colour.cfg");
+    ASSERT_TRUE(WaitForLog(game, "UI sample: item CUIControlColor 'colour'")) << Log();
+    const std::string window = GameWindow(game);
+    ASSERT_FALSE(window.empty());
+    const auto layout = [&]
+    { return Console(game, window, "ui_sample layout", "UI sample: item CUIControlButton 'Close'"); };
+    const auto click = [&](float x, float y)
+    { Xdo("mousemove " + std::to_string(int(x)) + " " + std::to_string(int(y)) + " click 1"); };
+    const auto centre = [](const SLoggedRect& r) { return std::make_pair(r.x + r.w / 2, r.y + r.h / 2); };
+    const std::string swatchLine = "UI sample: item CUIControlColor 'colour' at (";
+    const std::string dialogLine = "UI sample: window 'Pick color' at (";
+    const std::string pickerLine = "UI sample: item CUIControlColorPicker '";
+    const auto count = [](const std::string& text, const std::string& line)
+    {
+        size_t n = 0;
+        for (size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1))
+            ++n;
+        return n;
+    };
+    // The lines of the dialog's last layout: its window's and its controls'.
+    const auto inDialog = [&](const std::string& text)
+    {
+        const size_t at = text.rfind(dialogLine);
+        if (at == std::string::npos)
+            return std::string();
+        const size_t next = text.find("UI sample: window '", at + 1);
+        return text.substr(at, next == std::string::npos ? std::string::npos : next - at);
+    };
+    // The picker's rectangle in a layout (its caption is its value).
+    const auto picker = [&](const std::string& text)
+    {
+        const std::string dialog = inDialog(text);
+        const size_t at = dialog.find(pickerLine);
+        return at == std::string::npos ? SLoggedRect()
+                                       : LoggedRect(dialog.substr(at, dialog.find('\n', at) - at), "' at (");
+    };
+
+    // Drawn once, then focused by a click on its caption bar.
+    layout();
+    std::string step = layout();
+    const SLoggedRect third = LoggedRect(step, "UI sample: window 'UI sample 3' at (");
+    ASSERT_GT(third.w, 0.0f) << step;
+    click(third.x + 8, third.y + 8);
+    step = layout();
+    const SLoggedRect swatch = LoggedRect(step, swatchLine);
+    const SLoggedRect canvas = LoggedRect(step, "UI sample: item CUIControlCanvas 'canvas' at (");
+    ASSERT_GT(swatch.w, 0.0f) << step;
+    ASSERT_GT(canvas.w, 0.0f) << step;
+    EXPECT_NE(step.find("UI sample: window 'UI sample 3' at"), std::string::npos);
+
+    SPicture shot;
+    const auto near = [&](float x, float y, unsigned rgb, int tolerance = 8)
+    {
+        return x >= 0 && y >= 0 && x < float(shot.width) && y < float(shot.height) &&
+               bool(NearColour(shot.At(size_t(x), size_t(y)), rgb, tolerance));
+    };
+    ASSERT_TRUE(Screenshot(game, window, shot)) << Log();
+    EXPECT_TRUE(near(swatch.x + swatch.w * 0.75f, swatch.y + swatch.h / 2, 0xFF0000)) << "the swatch's red";
+    // The first of the canvas's rectangles, 30 x 20 units at (10, 10).
+    EXPECT_TRUE(near(canvas.x + 25, canvas.y + 20, 0x20A060)) << "a rectangle's fill";
+    EXPECT_TRUE(near(canvas.x + 5, canvas.y + 5, 0x700000, 24) || !near(canvas.x + 5, canvas.y + 5, 0x20A060))
+        << "the canvas's background around it";
+
+    // Opened below the swatch; drawn before it is read.
+    const auto open = [&]() -> SLoggedRect
+    {
+        const auto [x, y] = centre(swatch);
+        click(x, y);
+        layout();
+        const std::string opened = layout();
+        const SLoggedRect dialog = LoggedRect(opened, dialogLine);
+        EXPECT_GT(dialog.w, 0.0f) << opened;
+        EXPECT_NEAR(dialog.x, swatch.x, 1.0f) << opened;
+        EXPECT_GT(dialog.y, swatch.y) << opened;
+        return picker(opened);
+    };
+    const SLoggedRect wheel = open();
+    ASSERT_GT(wheel.w, 0.0f) << Log();
+    const auto [cx, cy] = centre(wheel);
+    const float r = std::min(wheel.w, wheel.h) / 2;
+    ASSERT_TRUE(Screenshot(game, window, shot)) << Log();
+    const unsigned char* below = shot.At(size_t(cx), size_t(cy + 0.85f * r));
+    EXPECT_TRUE(below[0] > 200 && below[1] < 80 && below[2] < 80)
+        << "the ring below the centre is red: " << int(below[0]) << " " << int(below[1]) << " " << int(below[2]);
+    const unsigned char* right = shot.At(size_t(cx + 0.85f * r), size_t(cy));
+    EXPECT_TRUE(right[1] > 200 && right[2] < 80)
+        << "yellow-green to its right: " << int(right[0]) << " " << int(right[1]) << " " << int(right[2]);
+    const unsigned char* square = shot.At(size_t(cx), size_t(cy));
+    EXPECT_TRUE(square[0] > 0x60 && square[1] < 0x30)
+        << "the square's red half-way to black at the centre: " << int(square[0]) << " " << int(square[1]);
+
+    const char* picked = "UI sample: value of 'colour': 0xFF80FF00";
+    const char* restored = "UI sample: value of 'colour': 0xFFFF0000";
+    click(cx + 0.85f * r, cy);
+    ASSERT_TRUE(WaitForLog(game, picked)) << Log();
+    step = layout();
+    const SLoggedRect cancel = LoggedRect(inDialog(step), "UI sample: item CUIControlButton 'Cancel' at (");
+    ASSERT_GT(cancel.w, 0.0f) << step;
+    const auto [cancelX, cancelY] = centre(cancel);
+    click(cancelX, cancelY);
+    ASSERT_TRUE(WaitForLog(game, restored)) << Log();
+    layout();
+    EXPECT_EQ(layout().find(dialogLine), std::string::npos) << "closed";
+
+    const SLoggedRect again = open();
+    ASSERT_GT(again.w, 0.0f) << Log();
+    click(cx + 0.85f * r, cy);
+    step = layout();
+    const SLoggedRect ok = LoggedRect(inDialog(step), "UI sample: item CUIControlButton 'Ok' at (");
+    ASSERT_GT(ok.w, 0.0f) << step;
+    EXPECT_GT(ok.y, again.y) << "below the wheel\n" << step;
+    const auto [okX, okY] = centre(ok);
+    click(okX, okY);
+    layout();
+    step = layout();
+    EXPECT_EQ(step.find(dialogLine), std::string::npos) << step;
+    const std::string log = Log();
+    EXPECT_EQ(count(log, picked), 3u) << "the first pick, the second and the closing after Ok\n" << log;
+    EXPECT_EQ(count(log, restored), 1u) << log;
+    ExpectInOrder(log, {picked, restored, picked, picked});
+
+    // The tree's rows, each drawn one below the other.
+    float y = -1;
+    for (const char* row : {"'  Tree' at (", "'    Branch' at (", "'      Leaf' at ("})
+    {
+        const SLoggedRect label = LoggedRect(step, std::string("UI sample: item CUIControlLabel ") + row);
+        EXPECT_GT(label.y, y) << row << "\n" << step;
+        y = label.y;
+    }
+    Keys(window, "ctrl+grave");
+    Xdo("type quit");
+    Keys(window, "Return");
+    EXPECT_EQ(Wait(game, "run.out"), 0) << ReadFile(Path("run.out"));
 }
 
 // An NPC of the sample humanoid made by script ("sqrun npcwalk": its mesh,

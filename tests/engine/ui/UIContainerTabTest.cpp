@@ -236,4 +236,11 @@ TEST_F(TabTest, ArrowsAreReadOnlyAtTheEndsOfTheScroll)
     tabs.tab->Destroy();
 }
 
+TEST_F(TabTest, ATabContainerNamesItsOwnClass)
+{
+    Ptr<CUIItem> tab(new CUIContainerTab);
+    EXPECT_STREQ(tab->GetClassName(), "CUIContainerTab");
+    tab->Destroy();
+}
+
 } // namespace

@@ -87,6 +87,16 @@ protected:
         return m_tree->m_childInfo.Find(m_tree->GetItem(row, column))->second;
     }
     int Add(const wchar_t* caption, int parent = -1) { return m_tree->AddRow(UniString(caption), parent); }
+    // A press and a release in the middle of the row's label; answers the
+    // label's cell.
+    const CUIContainer::CChildInfo& ClickRow(int row)
+    {
+        const CUIContainer::CChildInfo& cell = Cell(row);
+        const Vec2 on(10, cell.m_cellPosition.y + cell.m_cellSize.y * 0.5f);
+        m_tree->OnMouseClicked(on, true);
+        m_tree->OnMouseClicked(on, false);
+        return cell;
+    }
 
     Ptr<CUIContainerTree> m_tree;
 };
@@ -523,10 +533,8 @@ TEST_F(TreeTest, ClicksOnRowsAreReportedUnlessReadOnly)
     const int a = Add(L"a");
     const int b = Add(L"b");
     Layout();
-    const CUIContainer::CChildInfo& cell = Cell(b);
+    const CUIContainer::CChildInfo& cell = ClickRow(b);
     const Vec2 onB(10, cell.m_cellPosition.y + cell.m_cellSize.y * 0.5f);
-    m_tree->OnMouseClicked(onB, true);
-    m_tree->OnMouseClicked(onB, false);
     m_tree->OnMouseClicked(Vec2(10, cell.m_cellPosition.y + cell.m_cellSize.y + 5), true);
     const std::string id = std::to_string(b);
     // The press focuses the row's label first, which makes it active.
@@ -567,6 +575,178 @@ TEST_F(TreeTest, ADoubleClickInTheActiveRowsBandIsReported)
             << c.y;
     }
     GClient.m_mousePos = saved;
+}
+
+// A chain a > b > c > d of closed rows in a tree inside a container.
+class TreeOpeningTest : public TreeTest
+{
+protected:
+    void SetUp() override
+    {
+        TreeTest::SetUp();
+        m_parent = new CRecordingContainer;
+        m_parent->AddChild(Ptr<CUIItem>(m_tree), 0);
+        m_rows[0] = Add(L"a");
+        for (int i = 1; i < 4; ++i)
+            m_rows[i] = Add(L"row", m_rows[i - 1]);
+        Layout(); // the shown row's label becomes a child
+    }
+    void TearDown() override
+    {
+        m_parent->Destroy();
+        m_parent = nullptr;
+        TreeTest::TearDown();
+    }
+    std::vector<bool> Opened()
+    {
+        std::vector<bool> opened;
+        for (int row : m_rows)
+            opened.push_back(m_tree->m_treeRows.Find(row)->second.m_opened);
+        return opened;
+    }
+    // How often the tree and its parent were marked changed since Mark.
+    void Mark()
+    {
+        m_treeVersion = m_tree->m_version;
+        m_parentVersion = m_parent->m_version;
+    }
+    void ExpectMarks(int times)
+    {
+        EXPECT_EQ(m_tree->m_version - m_treeVersion, times) << "the tree";
+        EXPECT_EQ(m_parent->m_version - m_parentVersion, times) << "its parent";
+    }
+
+    Ptr<CRecordingContainer> m_parent;
+    int m_rows[4] = {};
+    int32_t m_treeVersion = 0, m_parentVersion = 0;
+};
+
+TEST_F(TreeOpeningTest, OpeningARowOpensItsClosedAncestorsMarkingOncePerRow)
+{
+    std::vector<std::pair<CUIItem*, int32_t>> children;
+    for (const Ptr<CUIItem>& child : m_tree->m_children)
+        children.push_back({child.Get(), child->m_version});
+    ASSERT_FALSE(children.empty());
+    m_tree->m_versionLight = true;
+    Mark();
+    m_tree->SetItemOpened(m_rows[3], true);
+    EXPECT_EQ(Opened(), (std::vector<bool>{true, true, true, true}));
+    ExpectMarks(4);
+    EXPECT_FALSE(m_tree->m_versionLight);
+    for (const auto& [child, version] : children)
+        EXPECT_EQ(child->m_version, version) << "the children are not marked";
+
+    // Opening stops at the first ancestor already open.
+    for (int i = 3; i >= 1; --i)
+        m_tree->SetItemOpened(m_rows[i], false);
+    Mark();
+    m_tree->SetItemOpened(m_rows[3], true);
+    EXPECT_EQ(Opened(), (std::vector<bool>{true, true, true, true}));
+    ExpectMarks(3);
+}
+
+TEST_F(TreeOpeningTest, RequestsThatChangeNoRowMarkNothing)
+{
+    m_tree->SetItemOpened(m_rows[1], true); // a and b open, c and d closed
+    struct SCase
+    {
+        const char* what;
+        int row; // index into the chain; -1 an id that is no row
+        bool open;
+    };
+    const SCase cases[] = {
+        {"an unknown row opened", -1, true},
+        {"an unknown row closed", -1, false},
+        {"an open row opened", 1, true},
+        {"a closed row closed", 2, false},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Mark();
+        m_tree->SetItemOpened(c.row < 0 ? m_rows[3] + 1000 : m_rows[c.row], c.open);
+        ExpectMarks(0);
+        EXPECT_EQ(Opened(), (std::vector<bool>{true, true, false, false}));
+    }
+}
+
+TEST_F(TreeOpeningTest, ClosingARowKeepsItsDescendantsFlags)
+{
+    m_tree->SetItemOpened(m_rows[3], true);
+    Mark();
+    m_tree->SetItemOpened(m_rows[1], false);
+    ExpectMarks(1);
+    EXPECT_EQ(Opened(), (std::vector<bool>{true, false, true, true}));
+    EXPECT_EQ(Shown(), (std::vector<int>{m_rows[0], m_rows[1]}));
+    m_tree->SetItemOpened(m_rows[1], true);
+    EXPECT_EQ(Shown(), (std::vector<int>{m_rows[0], m_rows[1], m_rows[2], m_rows[3]})) << "the subtree as it was";
+}
+
+TEST_F(TreeOpeningTest, ATreeAsksItsParentToShowTheWholeTree)
+{
+    m_tree->m_layoutPosition = Vec2(5, 6);
+    m_tree->m_layoutSize = Vec2(70, 80);
+    m_parent->m_ensureAsked.clear();
+    m_tree->EnsureChildVisible(Vec2(1, 2), Vec2(3, 4), true, true);
+    ASSERT_EQ(m_parent->m_ensureAsked.size(), 1u);
+    EXPECT_EQ(m_parent->m_ensureAsked[0].m_position, Vec2(5, 6));
+    EXPECT_EQ(m_parent->m_ensureAsked[0].m_size, Vec2(70, 80));
+}
+
+// Hears only the active row, as a choice dialog does.
+class CActiveOnly : public CUIContainerTreeObserver
+{
+public:
+    void OnTreeActiveChanged(Ptr<CUIContainerTree>, int row) override { m_active.push_back(row); }
+    std::vector<int> m_active;
+};
+
+TEST_F(TreeTest, AnObserverOfTheActiveRowAloneIgnoresClicksAndDoubleClicks)
+{
+    CActiveOnly observer;
+    m_tree->m_treeObserver = &observer;
+    Add(L"a");
+    const int b = Add(L"b");
+    Layout();
+    const CUIContainer::CChildInfo& cell = ClickRow(b);
+    const Vec2 saved = GClient.m_mousePos;
+    GClient.m_mousePos = Vec2(20, cell.m_cellPosition.y + 1);
+    const Ptr<CUIControl> label(m_tree->m_treeRows.Find(b)->second.m_labelControl);
+    m_tree->OnControlKeyEvent(label, 165, true);
+    m_tree->OnControlKeyEvent(label, 165, false);
+    GClient.m_mousePos = saved;
+    EXPECT_EQ(observer.m_active, (std::vector<int>{b}));
+}
+
+TEST_F(TreeTest, CopiedRecordsShareTheirReferencesAndCopyTheirCells)
+{
+    const int a = Add(L"a");
+    Ptr<CUIItem> cellItem(new CCountingItem);
+    ASSERT_TRUE(m_tree->AddRowItem(a, 1, cellItem, 3));
+    Layout();
+    const CUIContainerTree::CRow& row = m_tree->m_treeRows.Find(a)->second;
+    CUIContainerTree::CRow copy = row;
+    EXPECT_EQ(copy.m_labelControl.Get(), row.m_labelControl.Get());
+    EXPECT_EQ(copy.m_caption.c_str(), row.m_caption.c_str()) << "one interned text";
+    ASSERT_EQ(copy.m_items.Count(), 1u);
+    EXPECT_EQ(copy.m_items.Find(1)->second.m_item.Get(), cellItem.Get());
+    copy.m_items[2].m_align = 7;
+    copy.m_items.Find(1)->second.m_align = 9;
+    EXPECT_EQ(row.m_items.Count(), 1u) << "the cells are the copy's own";
+    EXPECT_EQ(row.m_items.Find(1)->second.m_align, 3);
+
+    const CUIContainer::CChildInfo& info = Cell(a, 1);
+    const CUIContainer::CChildInfo infoCopy = info;
+    EXPECT_EQ(infoCopy.m_item.Get(), cellItem.Get());
+    EXPECT_EQ(infoCopy.m_cellPosition, info.m_cellPosition);
+    EXPECT_EQ(infoCopy.m_order, info.m_order);
+
+    const CUIContainerGrid::CChildExtraInfo fresh;
+    EXPECT_TRUE(fresh.m_label.IsEmpty());
+    EXPECT_TRUE(fresh.m_labelFont.IsEmpty());
+    EXPECT_EQ(fresh.m_labelPosition, Vec2(0, 0));
+    EXPECT_EQ(fresh.m_labelSize, Vec2(0, 0));
+    EXPECT_EQ(fresh.m_row + fresh.m_column + fresh.m_rowSpan + fresh.m_columnSpan + fresh.m_align, 0);
 }
 
 } // namespace

@@ -18,13 +18,6 @@ namespace
 {
 using UIControlBuilders = TUIFixture<>;
 
-class CValueCounter : public CUIItemObserver
-{
-public:
-    void OnControlValueChanged(Ptr<CUIControl>) override { ++m_changes; }
-    int m_changes = 0;
-};
-
 class CTypedControl : public CUIControl
 {
 public:

@@ -13,7 +13,14 @@
 #include "engine/ui/UIControlProperties.h"
 #include "engine/ui/UIControlLineEdit.h"
 #include "engine/ui/UIControlListBox.h"
-#include "engine/ui/ValueControlsStandIn.h"
+#include "engine/ui/ColorHDR.h"
+#include "engine/ui/EditorControlsStandIn.h"
+#include "engine/ui/UIControlCheckBox.h"
+#include "engine/ui/UIControlColor.h"
+#include "engine/ui/UIControlColorCircle.h"
+#include "engine/ui/UIControlComboBox.h"
+#include "engine/ui/UIControlSlider.h"
+#include "engine/ui/UIControlTextArea.h"
 #include "game/GlobalNames.h"
 #include "tests/engine/ui/PropertyGridTestSupport.h"
 #include "tests/engine/ui/UIWindowTestSupport.h"
@@ -213,7 +220,7 @@ TEST_F(ControlCatalogue, TheKindNamesAreThoseOtherCodeComparesWith)
     for (const SName& name : names)
         EXPECT_STREQ(name.m_global.c_str(), name.m_text);
     // The editor's composites answer theirs.
-    Ptr<CUIControl> picker(new CUIControlColorPicker());
+    Ptr<CUIControl> picker(new CUIControlColorPicker(false, false, ColorHDR::Black));
     Ptr<CUIControl> vector(new CUIControlVector(2, 6, false, -1, true, false, nullptr));
     Ptr<CUIControl> slider(new CUIControlLineEditWithSlider(CUIControl::VALUE_TYPE_INT, 0, 0, 1, false, -1, -1, false));
     EXPECT_EQ(picker->GetControlType(), GUIControlTypeColorPicker);
@@ -304,12 +311,19 @@ TEST_F(ControlCatalogue, DestroyingTheColourSwatchOnlyForgetsItsDialog)
     Ptr<CPlainItem> parent(new CPlainItem());
     swatch->SetParent(Ptr<CUIItem>(parent));
     swatch->m_dialogWindow = RecordingWindow("window");
-    swatch->m_picker = new TRecording<CUIControlColorPicker>("picker");
+    // A picker's wheel holds it until the picker is destroyed, as its dialog
+    // does at closing.
+    Ptr<CUIControlColorPicker> picker(new TRecording<CUIControlColorPicker>("picker", false, false, ColorHDR::Black));
+    swatch->m_picker = picker;
     swatch->m_cancelButton = new TRecording<CUIControlButton>("cancel", UniString(L"Cancel"), false);
     swatch->m_okButton = new TRecording<CUIControlButton>("ok", UniString(L"Ok"), false);
     swatch->Destroy();
-    EXPECT_EQ(GReleases, (std::vector<std::string>{"window", "picker", "cancel", "ok"}));
+    EXPECT_EQ(GReleases, (std::vector<std::string>{"window", "ok", "cancel"}));
+    EXPECT_EQ(swatch->m_picker.Get(), nullptr);
     EXPECT_EQ(swatch->m_parent.Get(), parent.Get()) << "the base teardown does not run";
+    picker->Destroy();
+    picker = nullptr;
+    EXPECT_EQ(GReleases.back(), "picker");
     swatch->CUIItem::Destroy();
 }
 
@@ -328,7 +342,13 @@ TEST_F(ControlCatalogue, DestructorsReleaseTheOwnedMembersInTheirOrder)
     {
         Ptr<CUIControlColor> swatch(new CUIControlColor(false, true, ColorHDR::Black, -1));
         swatch->m_dialogWindow = RecordingWindow("window");
-        swatch->m_picker = new TRecording<CUIControlColorPicker>("picker");
+        // The picker's place in the order: its wheel lets it go at once.
+        Ptr<CUIControlColorPicker> picker(
+            new TRecording<CUIControlColorPicker>("picker", false, false, ColorHDR::Black));
+        swatch->m_picker = picker;
+        picker->m_circle->Destroy();
+        picker->m_circle = nullptr;
+        picker = nullptr;
         swatch->m_cancelButton = new TRecording<CUIControlButton>("cancel", UniString(L"Cancel"), false);
         swatch->m_okButton = new TRecording<CUIControlButton>("ok", UniString(L"Ok"), false);
     }

@@ -3,7 +3,14 @@
 // enumerations by member size, rebuilding, and the click whose rebuild
 // releases the clicked button.
 #include "engine/ui/EditorValueControlsStandIn.h"
-#include "engine/ui/ValueControlsStandIn.h"
+#include "engine/ui/ColorHDR.h"
+#include "engine/ui/EditorControlsStandIn.h"
+#include "engine/ui/UIControlCheckBox.h"
+#include "engine/ui/UIControlColor.h"
+#include "engine/ui/UIControlColorCircle.h"
+#include "engine/ui/UIControlComboBox.h"
+#include "engine/ui/UIControlSlider.h"
+#include "engine/ui/UIControlTextArea.h"
 #include "tests/engine/ui/PropertyGridTestSupport.h"
 
 namespace

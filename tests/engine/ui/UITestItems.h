@@ -146,6 +146,14 @@ public:
     std::vector<std::string>& m_record;
 };
 
+// Counts the value changes a control reports.
+class CValueCounter : public CUIItemObserver
+{
+public:
+    void OnControlValueChanged(Ptr<CUIControl>) override { ++m_changes; }
+    int m_changes = 0;
+};
+
 // The default skin on fonts 20 pixels high (widest glyph 10), a back buffer
 // 1280 x 720, and an empty destruction queue before and after.
 template <class TBase = ::testing::Test>
