@@ -45,6 +45,9 @@ CUIDialogContainer::CUIDialogContainer(Ptr<CUIItem> refocusItem, const UniString
 
 void CUIDialogContainer::Destroy()
 {
+    // The forms manager may hold the last reference, which the window's
+    // tear-down drops.
+    const Ptr<CUIItem> self(this);
     CUIWindow::Destroy();
     m_refocusItem = nullptr;
     for (Ptr<CUIControlButton>& button : m_buttons)
