@@ -18,5 +18,12 @@ void RegisterUISampleCommand();
 // "UI sample: window '<caption>' at (x, y) size w x h", " focus" added for
 // the focus window, then each focusable control in it as "UI sample: item
 // <class> '<caption or hint>' at (x, y) size w x h" as last drawn, " focus"
-// added for the focused one.
+// added for the focused one; last "UI sample: dialogs open <count>".
 void LogUISampleLayout();
+// "ui_sample dialog <kind> [id]": opens one sample dialog, its answers
+// logged as "UI sample: dialog <id> answer <answer>": "question" (Yes and No
+// below a long message with line breaks), "question1" (Ok), "question3"
+// (Save, Discard, Cancel) or "container" (a label above Ok and Cancel).
+// False, and a warning logged, for another kind.
+class String;
+bool OpenUISampleDialog(const String& kind, int dialogId);
