@@ -306,6 +306,23 @@ protected:
 
     int RunGame() { return Wait(StartGame("run.out", true), "run.out"); }
 
+    // Runs xdotool on the small screen, its output dropped.
+    static int Xdo(const std::string& args)
+    {
+        return std::system(("DISPLAY=" + SmallScreen() + " xdotool " + args + " > /dev/null 2>&1").c_str());
+    }
+    // The game's X window on the small screen, once it has one; empty when
+    // xdotool finds none.
+    std::string GameWindow(pid_t game) const
+    {
+        const std::string file = Path("xdo.out");
+        std::system(("DISPLAY=" + SmallScreen() + " xdotool search --sync --pid " + std::to_string(game) + " > " +
+                     file + " 2>/dev/null")
+                        .c_str());
+        const std::string found = ReadFile(file);
+        return found.substr(0, found.find('\n'));
+    }
+
     std::vector<pid_t> m_started;
 
     static CVirtualDisplay* s_smallScreen;
@@ -1654,13 +1671,8 @@ TEST_F(VexmoorRun, SampleLabelsAndButtonsAnswerClicksTabAndHover)
     WriteText("controls.cfg", "ui_sample\nui_sample layout\n");
     const pid_t game = StartGame("run.out", true, "controls.cfg");
     ASSERT_TRUE(WaitForLog(game, "UI sample: item CUIControlButton 'Close'")) << Log();
-    const auto xdo = [&](const std::string& args)
-    { return std::system(("DISPLAY=" + SmallScreen() + " xdotool " + args + " > /dev/null 2>&1").c_str()); };
-    const std::string file = Path("xdo.out");
-    std::system(("DISPLAY=" + SmallScreen() + " xdotool search --sync --pid " + std::to_string(game) + " > " + file +
-                 " 2>/dev/null")
-                    .c_str());
-    const std::string window = ReadFile(file).substr(0, ReadFile(file).find('\n'));
+    const auto xdo = [&](const std::string& args) { return Xdo(args); };
+    const std::string window = GameWindow(game);
     ASSERT_FALSE(window.empty());
     // Keys go by the same road as the pointer (XTest to the focused
     // window), so that X keeps their order: a move after a closing key
@@ -2018,13 +2030,8 @@ TEST_F(VexmoorRun, EditorRunAnswersTheSampleDialogs)
     WriteText("editor.cfg", "ui_sample dialog question 4\nui_sample layout\n");
     const pid_t game = StartGame("run.out", true, "editor.cfg");
     ASSERT_TRUE(WaitForLog(game, "UI sample: dialogs open 1")) << Log();
-    const auto xdo = [&](const std::string& args)
-    { return std::system(("DISPLAY=" + SmallScreen() + " xdotool " + args + " > /dev/null 2>&1").c_str()); };
-    const std::string file = Path("xdo.out");
-    std::system(("DISPLAY=" + SmallScreen() + " xdotool search --sync --pid " + std::to_string(game) + " > " + file +
-                 " 2>/dev/null")
-                    .c_str());
-    const std::string window = ReadFile(file).substr(0, ReadFile(file).find('\n'));
+    const auto xdo = [&](const std::string& args) { return Xdo(args); };
+    const std::string window = GameWindow(game);
     ASSERT_FALSE(window.empty());
     const auto keys = [&](const std::string& names)
     {
