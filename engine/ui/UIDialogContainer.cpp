@@ -12,17 +12,8 @@ namespace
 {
 // Centred both ways in its cell.
 constexpr int AlignButtonRow = 0x802;
-// Images of any size, untinted.
-const Vec2 AnyImageSize(99999.0f, 99999.0f);
-constexpr unsigned NoTint = 0xFFFFFFFFu;
 // Counted in heights of the button's font.
 constexpr int32_t AnswerMinWidth = 6;
-
-// An empty label: a growing filler, or the separator row with its style.
-Ptr<CUIControlLabel> EmptyLabel()
-{
-    return Ptr<CUIControlLabel>(new CUIControlLabel(UniString(), String(), AnyImageSize, NoTint, String()));
-}
 } // namespace
 
 CUIDialogContainer::CUIDialogContainer(Ptr<CUIItem> refocusItem, const UniString& caption, CUIDialogObserver* observer,
@@ -69,7 +60,7 @@ void CUIDialogContainer::Create(Ptr<CUIItem> content, bool fixedButtonRow, const
 
     if (m_skin && m_skin->m_styles.Find(GUISkinStyleDialogSeparator))
     {
-        Ptr<CUIControlLabel> separator = EmptyLabel();
+        Ptr<CUIControlLabel> separator = PlainLabel(UniString());
         separator->m_style = GUISkinStyleDialogSeparator;
         column->Add(Ptr<CUIItem>(separator), -1, -1, false);
     }
@@ -82,7 +73,7 @@ void CUIDialogContainer::Create(Ptr<CUIItem> content, bool fixedButtonRow, const
         row->Add(extraItem, UniString(), -1, true);
     const bool lone = answer1.IsEmpty() && answer2.IsEmpty() && !answer0.IsEmpty();
     if (lone)
-        row->Add(Ptr<CUIItem>(EmptyLabel()), -1, -1, true);
+        row->Add(Ptr<CUIItem>(PlainLabel(UniString())), -1, -1, true);
     for (int slot = 0; slot < AnswerSlots; ++slot)
     {
         if (m_answers[slot].IsEmpty())
@@ -90,7 +81,7 @@ void CUIDialogContainer::Create(Ptr<CUIItem> content, bool fixedButtonRow, const
         m_buttons[slot] = MakeButton(m_answers[slot]);
         row->Add(Ptr<CUIItem>(m_buttons[slot]), -1, -1, false);
         if (lone)
-            row->Add(Ptr<CUIItem>(EmptyLabel()), -1, -1, true);
+            row->Add(Ptr<CUIItem>(PlainLabel(UniString())), -1, -1, true);
     }
     for (const Ptr<CUIControlButton>& button : m_buttons)
     {
@@ -100,6 +91,11 @@ void CUIDialogContainer::Create(Ptr<CUIItem> content, bool fixedButtonRow, const
             break;
         }
     }
+}
+
+Ptr<CUIControlLabel> CUIDialogContainer::PlainLabel(const UniString& text)
+{
+    return Ptr<CUIControlLabel>(new CUIControlLabel(text, String(), Vec2(99999.0f, 99999.0f), 0xFFFFFFFFu, String()));
 }
 
 Ptr<CUIControlButton> CUIDialogContainer::MakeButton(const UniString& caption)

@@ -23,6 +23,7 @@
 #include "engine/ui/UIItemObserver.h"
 #include "engine/ui/UIWindow.h"
 
+class CUIControlLabel;
 class CUIWindowSkin;
 
 class CUIDialogContainer : public CUIDialog, public CUIWindow, public CUIItemObserver
@@ -53,6 +54,10 @@ public:
     // Answers as if that slot's button were pressed, with or without a
     // button there; an index above the last slot is ignored.
     void ClickButton(int index);
+
+    // A text label without image limit or tint: the fillers, the separator,
+    // a question's message.
+    static Ptr<CUIControlLabel> PlainLabel(const UniString& text);
 
     Ptr<CUIItem> m_refocusItem;
     CUIDialogObserver* m_dialogObserver; // not owned; may be null

@@ -22,8 +22,6 @@ constexpr float HeightShareWithAnswers = 0.15f;
 constexpr float HeightShareWithoutAnswers = 0.25f;
 // The fitting passes that keep the author's line breaks.
 constexpr int PassesWithBreaks = 2;
-const Vec2 AnyImageSize(99999.0f, 99999.0f);
-constexpr unsigned NoTint = 0xFFFFFFFFu;
 
 // The text broken into lines no wider than the width in the font: each
 // paragraph on its own (an empty one an empty line), or, when the breaks are
@@ -58,7 +56,7 @@ CUIDialogQuestion::CUIDialogQuestion(Ptr<CUIItem> refocusItem, const UniString& 
     for (const UniString* answer : {&answer0, &answer1, &answer2})
         m_answerCount += answer->IsEmpty() ? 0 : 1;
     UpdateFontSize(false);
-    m_label = Ptr<CUIControlLabel>(new CUIControlLabel(m_shownText, String(), AnyImageSize, NoTint, String()));
+    m_label = PlainLabel(m_shownText);
     m_label->m_style = GUISkinStyleEmpty;
     m_label->SetFont(m_font);
     // The skin's one text alignment word: left by default, centred in the

@@ -49,8 +49,8 @@ bool OpenUISampleDialog(const String& kind, int dialogId)
                                       Ptr<CUIWindowSkin>(), Ptr<CUIItem>());
     else if (kind == String("container"))
     {
-        Ptr<CUIControlLabel> label(new CUIControlLabel(UniString(L"The sample container shows this label."), String(),
-                                                       Vec2(99999.0f, 99999.0f), 0xFFFFFFFFu, String()));
+        Ptr<CUIControlLabel> label =
+            CUIDialogContainer::PlainLabel(UniString(L"The sample container shows this label."));
         opened = CUIDialogs::Container(Ptr<CUIItem>(), UniString(L"Sample container"), Ptr<CUIItem>(label), false,
                                        UniString(L"Ok"), UniString(L"Cancel"), UniString(), &GUISampleDialogObserver,
                                        Ptr<CUIWindowSkin>(), Ptr<CUIItem>());

@@ -1,6 +1,7 @@
 // The short question forms (answers, Escape, the one report and the modal
 // count) and the value dialog's setters on its line edit and first button.
 #include "engine/ui/EditorControlsStandIn.h"
+#include "tests/engine/ui/UIDialogTestSupport.h"
 #include "tests/engine/ui/UITestItems.h"
 
 #include <gtest/gtest.h>
@@ -8,13 +9,6 @@
 namespace
 {
 using UIDialogBuilders = TUIFixture<>;
-
-class CAnswerRecorder : public CUIDialogObserver
-{
-public:
-    void OnDialogAnswer(int dialogId, int answer) override { m_answers.push_back({dialogId, answer}); }
-    std::vector<std::pair<int, int>> m_answers;
-};
 
 TEST_F(UIDialogBuilders, EscapeAnswersOnlyATwoAnswerQuestion)
 {

@@ -7,6 +7,7 @@
 #include "engine/ui/UIControlLabel.h"
 #include "engine/ui/UIDialogContainer.h"
 #include "game/GlobalNames.h"
+#include "tests/engine/ui/UIDialogTestSupport.h"
 #include "tests/engine/ui/UIWindowTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -19,13 +20,6 @@
 namespace
 {
 using UIDialogContainer = UIWindowFixture;
-
-class CAnswerRecorder : public CUIDialogObserver
-{
-public:
-    void OnDialogAnswer(int dialogId, int answer) override { m_answers.push_back({dialogId, answer}); }
-    std::vector<std::pair<int, int>> m_answers;
-};
 
 Ptr<CUIDialogContainer> Open(const wchar_t* answer0, const wchar_t* answer1, const wchar_t* answer2,
                              CUIDialogObserver* observer, const wchar_t* caption = L"Question",
