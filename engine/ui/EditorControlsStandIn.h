@@ -1,91 +1,35 @@
 #pragma once
-// Stand-in for the editor controls and dialogs until they are built, under
-// the real names: the font step the layouts use to fit a label, the least
-// question dialog (one button per answer, the first answer reported once,
-// then the dialog destroyed through DestroyLater), the value dialog's
-// fields with the setters the builders use, and the least colour picker (a
-// colour wheel over its whole area, UIColorPickerStandIn.cpp). Only the
-// picker draws. The editor controls subsystem replaces this file and keeps
-// the short Question forms and the value dialog's setters
-// (UIDialogsStandIn.cpp).
+// Stand-in for the editor controls and dialogs not built yet, under the
+// real names: the value dialog's fields with the setters the builders use,
+// and the least colour picker (a colour wheel over its whole area,
+// UIColorPickerStandIn.cpp). Only the picker draws. The dialog protocol, the
+// container and question dialogs and the font-size helpers are real
+// (UIDialog.h, UIDialogContainer.h, UIDialogQuestion.h); this header brings
+// them to its includers.
 //
 // Thread-safety: main thread (reads console variables).
 
-#include "core/base/DynArray.h"
 #include "core/base/Ptr.h"
-#include "core/base/String.h"
 #include "core/base/UniString.h"
 #include "engine/ui/ColorHDR.h"
-#include "engine/ui/UIContainer.h"
 #include "engine/ui/UIControlButton.h"
+#include "engine/ui/UIControlColorCircle.h"
 #include "engine/ui/UIControlLabel.h"
 #include "engine/ui/UIControlLineEdit.h"
 #include "engine/ui/UIControlListBox.h"
-#include "engine/ui/UIControlColorCircle.h"
+#include "engine/ui/UIDialog.h"
+#include "engine/ui/UIDialogContainer.h"
+#include "engine/ui/UIDialogQuestion.h"
 #include "engine/ui/UIItemObserver.h"
+#include "engine/ui/UIWindowSkin.h"
 
-#include <cstdint>
-
-class CUIWindowSkin;
-
-// The UI font name (ui_font, an underscore and a size) for the given font's
-// size minus step; empty when that size lies below smallest or
-// ui_font_size_min, above largest or ui_font_size_max, or when the font
-// carries no size.
-String GetSmallerFont(const String& font, int smallest, int largest, int step);
-
-// Hears a dialog's answer.
-class CUIDialogObserver
-{
-public:
-    virtual void OnDialogAnswer(int dialogId, int answer) = 0;
-    virtual ~CUIDialogObserver() = default;
-};
-
-// A modal dialog: counted in CUIDialogs::m_dialogsActive from its
-// construction to its first answer.
-class CUIDialogContainer : public CUIContainer, public CUIItemObserver
-{
-public:
-    explicit CUIDialogContainer(CUIDialogObserver* observer);
-
-    const char* GetClassName() const override { return "CUIDialogContainer"; }
-    // With exactly two answers, Escape (27) or key 183 answers 1.
-    bool OnKeyEvent(int key, bool down) override;
-    // A click on an answer button answers with its index.
-    void OnControlClicked(Ptr<CUIControl> control) override;
-
-    // Only the first call counts: the observer hears it and the dialog goes.
-    void Answer(int answer);
-
-    int32_t m_dialogId = -1;
-    CUIDialogObserver* m_observer;  // not owned
-    TDynArray<UniString> m_answers; // the non-empty answers, in order
-    TDynArray<Ptr<CUIControlButton>> m_buttons;
-    bool m_answered = false;
-};
-
-class CUIDialogQuestion : public CUIDialogContainer
-{
-public:
-    CUIDialogQuestion(Ptr<CUIItem> parent, const UniString& caption, const UniString& message, const UniString& answer1,
-                      const UniString& answer2, const UniString& answer3, CUIDialogObserver* observer,
-                      Ptr<CUIWindowSkin> skin, Ptr<CUIItem> extraItem);
-
-    const char* GetClassName() const override { return "CUIDialogQuestion"; }
-
-    UniString m_caption;
-    UniString m_message;
-    Ptr<CUIWindowSkin> m_skin;
-    Ptr<CUIItem> m_extraItem;
-};
-
-// The value dialog's share that the builders touch.
+// The value dialog's share that the builders touch: a modal window without
+// caption or content.
 class CUIDialogValue : public CUIDialogContainer
 {
 public:
     explicit CUIDialogValue(CUIDialogObserver* observer = nullptr)
-        : CUIDialogContainer(observer)
+        : CUIDialogContainer(Ptr<CUIItem>(), UniString(), observer, Ptr<CUIWindowSkin>())
     {
     }
 
@@ -103,26 +47,6 @@ public:
     Ptr<CUIControlButton> m_firstButton; // the confirming one; may be null
     bool m_allowEmpty = true;
     bool m_valueValid = true; // Enter accepts the value only while set
-};
-
-class CUIDialogs
-{
-public:
-    static Ptr<CUIDialogQuestion> Question(Ptr<CUIItem> parent, const UniString& caption, const UniString& message,
-                                           const UniString& answer1, const UniString& answer2, const UniString& answer3,
-                                           CUIDialogObserver* observer, Ptr<CUIWindowSkin> skin,
-                                           Ptr<CUIItem> extraItem);
-    // The one-answer question: Escape does not answer.
-    static Ptr<CUIDialogQuestion> Question(Ptr<CUIItem> parent, const UniString& caption, const UniString& message,
-                                           const UniString& answer1, CUIDialogObserver* observer,
-                                           Ptr<CUIWindowSkin> skin, Ptr<CUIItem> extraItem);
-    // The two-answer question: Escape answers 1.
-    static Ptr<CUIDialogQuestion> Question(Ptr<CUIItem> parent, const UniString& caption, const UniString& message,
-                                           const UniString& answer1, const UniString& answer2,
-                                           CUIDialogObserver* observer, Ptr<CUIWindowSkin> skin,
-                                           Ptr<CUIItem> extraItem);
-
-    static inline int32_t m_dialogsActive = 0;
 };
 
 // The colour picker of the editor dialogs, least form: an unsigned control

@@ -22,12 +22,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <string>
-
-extern CVar VUIFont;
-extern CVar VUIFontSizeMin;
-extern CVar VUIFontSizeMax;
 
 namespace
 {
@@ -170,24 +165,6 @@ float TotalSize(const CUIContainerGrid::TSizeMap& sizes)
     return total;
 }
 } // namespace
-
-// --- The font step of the editor controls ---
-
-String GetSmallerFont(const String& font, int smallest, int largest, int step)
-{
-    const std::string name = font.c_str();
-    const size_t underscore = name.rfind('_');
-    if (underscore == std::string::npos || underscore + 1 >= name.size())
-        return String();
-    char* end = nullptr;
-    const long size = std::strtol(name.c_str() + underscore + 1, &end, 10);
-    if (*end != '\0')
-        return String();
-    const long wanted = size - step;
-    if (wanted < smallest || wanted < VUIFontSizeMin.GetInt() || wanted > largest || wanted > VUIFontSizeMax.GetInt())
-        return String();
-    return String::PrintfToString("%s_%ld", VUIFont.GetValue().c_str(), wanted);
-}
 
 // --- Construction and cells ---
 

@@ -17,6 +17,7 @@
 #include "engine/ui/UIControlColor.h"
 #include "engine/ui/UIControlLabel.h"
 #include "engine/ui/UIControlListBox.h"
+#include "engine/ui/UIDialog.h"
 #include "engine/ui/UIForms.h"
 #include "engine/ui/UIFormsManager.h"
 #include "engine/ui/UIItemObserver.h"
@@ -26,10 +27,15 @@
 #include "engine/vuriviru/FontRender.h"
 #include "game/GlobalNames.h"
 
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+
 namespace
 {
 const String CommandUISample("ui_sample");
 const String ArgumentLayout("layout");
+const String ArgumentDialog("dialog");
 constexpr float SampleWidth = 240.0f;
 const String SamplePicture("textures/ui/sample/picture.dds");
 const Vec2 SamplePictureBox(100.0f, 50.0f);
@@ -365,11 +371,18 @@ void LogSampleControls(const Ptr<CUIItem>& item)
     }
 }
 
+// The id of "ui_sample dialog", within the int's range.
+int DialogId(const String& text)
+{
+    const long id = std::strtol(text.c_str(), nullptr, 10);
+    return static_cast<int>(std::clamp<long>(id, INT_MIN, INT_MAX));
+}
+
 bool UISampleCommand(CCommands::ECommandCall mode, const TDynArray<String>& args, CCommands::CCommandCallReturn& result)
 {
     if (mode == CCommands::eCommandCallHelp)
     {
-        result.m_text = CommandUISample + String(" [layout]");
+        result.m_text = CommandUISample + String(" [layout | dialog <kind> [id]]");
         return true;
     }
     if (args.Count() >= 2 && args[1] == ArgumentLayout)
@@ -377,6 +390,8 @@ bool UISampleCommand(CCommands::ECommandCall mode, const TDynArray<String>& args
         LogUISampleLayout();
         return true;
     }
+    if (args.Count() >= 2 && args[1] == ArgumentDialog)
+        return OpenUISampleDialog(args.Count() >= 3 ? args[2] : String(), args.Count() >= 4 ? DialogId(args[3]) : -1);
     // Tab keeps to the first window's controls.
     Ptr<CUIControlButton> ok;
     const Ptr<CUIWindow> first = OpenSampleWindow(L"UI sample", CUIWindow::DefaultAlign, SampleContent(ok),
@@ -443,4 +458,5 @@ void LogUISampleLayout()
         LogSampleControls(Ptr<CUIItem>(window));
     }
     GLogSystem.PrintF(nullptr, LOG_INFO, "UI sample: quality setting '%s'\n", GUISampleQuality.c_str());
+    GLogSystem.PrintF(nullptr, LOG_INFO, "UI sample: dialogs open %d\n", CUIDialogs::m_dialogsActive);
 }

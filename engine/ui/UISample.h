@@ -27,5 +27,13 @@ void RegisterUISampleCommand();
 // the focus window, then each focusable control in it as "UI sample: item
 // <class> '<id, caption or hint>' at (x, y) size w x h" as last drawn (the
 // swatch's coloured area, the canvas's area), " focus" added for the
-// focused one; last "UI sample: quality setting '<value>'".
+// focused one; then "UI sample: quality setting '<value>'" and last "UI
+// sample: dialogs open <count>".
 void LogUISampleLayout();
+// "ui_sample dialog <kind> [id]": opens one sample dialog, its answers
+// logged as "UI sample: dialog <id> answer <answer>": "question" (Yes and No
+// below a long message with line breaks), "question1" (Ok), "question3"
+// (Save, Discard, Cancel) or "container" (a label above Ok and Cancel).
+// False, and a warning logged, for another kind.
+class String;
+bool OpenUISampleDialog(const String& kind, int dialogId);

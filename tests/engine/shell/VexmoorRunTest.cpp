@@ -2468,3 +2468,168 @@ TEST_F(VexmoorRun, TheUserServiceNamesTheFirstProfileKeepsAchievementsAndAdoptsT
         EXPECT_EQ(log.find("Error while loading profile"), std::string::npos) << log;
     }
 }
+
+// The editor run: the editor controls' and developer tools' windows tried as
+// a new user would, by the keyboard and the pointer of the small screen
+// (xdotool). The sample question (dialog 4) opens centred with its message
+// wrapped within 0.61 of the screen's height above "Yes" and "No"; Escape
+// answers 1 and the layout typed next lists no dialog; the one-answer
+// question is answered by Enter on its focused button (an arrow first, which
+// switches the stacked menus to the keyboard); the container shows
+// its label above "Ok" and "Cancel", and a click on "Cancel" answers 1.
+// Each step is read back from the log lines it adds, which X delivers in
+// order.
+TEST_F(VexmoorRun, EditorRunAnswersTheSampleDialogs)
+{
+    if (std::system("command -v xdotool > /dev/null 2>&1") != 0)
+        GTEST_SKIP() << "xdotool is not installed (tools/setup.sh installs it)";
+    WriteText("editor.cfg", "ui_sample dialog question 4\nui_sample layout\n");
+    const pid_t game = StartGame("run.out", true, "editor.cfg");
+    ASSERT_TRUE(WaitForLog(game, "UI sample: dialogs open 1")) << Log();
+    const auto xdo = [&](const std::string& args) { return Xdo(args); };
+    const std::string window = GameWindow(game);
+    ASSERT_FALSE(window.empty());
+    const auto keys = [&](const std::string& names)
+    {
+        xdo("windowfocus --sync " + window);
+        xdo("key " + names);
+    };
+    const auto console = [&](const std::string& line)
+    {
+        keys("ctrl+grave");
+        xdo("type '" + line + "'");
+        keys("Return ctrl+grave");
+    };
+    // Waits for the text in the log from offset from on; the log from there.
+    const auto waitFrom = [&](size_t from, const std::string& text) -> std::string
+    {
+        const auto limit = std::chrono::steady_clock::now() + RunLimit;
+        while (Log().find(text, from) == std::string::npos)
+        {
+            if (waitpid(game, nullptr, WNOHANG) != 0 || std::chrono::steady_clock::now() > limit)
+                return std::string();
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return Log().substr(from);
+    };
+    // A layout typed once a frame has drawn since the last: its lines.
+    const auto drawnLayout = [&]() -> std::string
+    {
+        size_t from = Log().size();
+        console("ui_sample layout");
+        waitFrom(from, "UI sample: dialogs open");
+        from = Log().size();
+        console("ui_sample layout");
+        return waitFrom(from, "UI sample: dialogs open");
+    };
+    struct SRect
+    {
+        float x = -1, y = -1, w = -1, h = -1, caption = -1;
+    };
+    const auto rect = [](const std::string& text, const std::string& start) -> SRect
+    {
+        SRect r;
+        const size_t at = text.rfind(start);
+        if (at != std::string::npos)
+            std::sscanf(text.c_str() + at + start.size(), "%f, %f) size %f x %f caption %f", &r.x, &r.y, &r.w, &r.h,
+                        &r.caption);
+        return r;
+    };
+    SPicture shot;
+    const auto screenshot = [&]() -> bool
+    {
+        const size_t before = Log().size();
+        console("screenshot hud");
+        const std::string after = waitFrom(before, "Screenshot written: ");
+        return !after.empty() && shot.Read(ScreenshotPath(after));
+    };
+    // Whether a pixel is a glyph's or the border's light grey or white.
+    const auto light = [&](int x, int y) { return shot.At(size_t(x), size_t(y))[1] > 128; };
+
+    // The question, drawn: centred in the safe region, its message's glyphs
+    // within the window and 0.61 of the screen's height, above the buttons.
+    std::string step = drawnLayout();
+    const SRect question = rect(step, "UI sample: window 'Sample question' at (");
+    const SRect yes = rect(step, "UI sample: item CUIControlButton 'Yes' at (");
+    const SRect no = rect(step, "UI sample: item CUIControlButton 'No' at (");
+    ASSERT_GT(question.w, 0.0f) << step;
+    ASSERT_GE(yes.x, question.x) << step;
+    EXPECT_LT(yes.x + yes.w, no.x) << "side by side";
+    EXPECT_LE(no.x + no.w, question.x + question.w);
+    const std::string log = Log();
+    const size_t region = log.rfind("Safe region. x: ");
+    ASSERT_NE(region, std::string::npos);
+    int sx = 0, sy = 0, sw = 0, sh = 0;
+    ASSERT_EQ(std::sscanf(log.c_str() + region, "Safe region. x: %d y: %d w: %d h: %d", &sx, &sy, &sw, &sh), 4);
+    EXPECT_NEAR(question.x, sx + 10.0f + (sw - 20.0f - question.w) * 0.5f, 0.5f);
+    EXPECT_NEAR(question.y, sy + 10.0f + (sh - 20.0f - question.h) * 0.5f, 0.5f);
+    ASSERT_TRUE(screenshot()) << Log();
+    int glyphLeft = 1 << 20, glyphRight = -1, glyphRows = 0, outside = 0;
+    for (int y = int(question.y + question.caption) + 2; y < int(yes.y) - 2; ++y)
+    {
+        bool row = false;
+        for (int x = 0; x < int(shot.width); ++x)
+        {
+            if (!light(x, y))
+                continue;
+            if (x <= int(question.x) + 1 || x >= int(question.x + question.w) - 2)
+            {
+                outside += x < int(question.x) - 1 || x > int(question.x + question.w) + 1;
+                continue; // the border
+            }
+            row = true;
+            glyphLeft = std::min(glyphLeft, x);
+            glyphRight = std::max(glyphRight, x);
+        }
+        glyphRows += row;
+    }
+    EXPECT_GT(glyphRows, 30) << "several lines of glyphs";
+    EXPECT_EQ(outside, 0) << "no glyph beside the window";
+    EXPECT_LE(glyphRight - glyphLeft, 0.61f * float(shot.height)) << glyphLeft << " to " << glyphRight;
+
+    // Escape answers the two-button question with its second answer.
+    size_t from = Log().size();
+    keys("Escape");
+    ASSERT_FALSE(waitFrom(from, "UI sample: dialog 4 answer 1").empty()) << Log();
+    from = Log().size();
+    console("ui_sample layout");
+    step = waitFrom(from, "UI sample: dialogs open");
+    EXPECT_NE(step.find("UI sample: dialogs open 0"), std::string::npos) << step;
+    EXPECT_EQ(step.find("UI sample: window 'Sample question'"), std::string::npos) << step;
+
+    // Enter presses the one-answer question's focused button. With the main
+    // menu stacked, the first navigation key only switches the menus to the
+    // keyboard: an arrow, which keeps the focus on the lone button.
+    console("ui_sample dialog question1");
+    from = Log().size();
+    keys("Right Return");
+    ASSERT_FALSE(waitFrom(from, "UI sample: dialog -1 answer 0").empty()) << Log();
+
+    // The container: its label above the buttons; "Cancel" clicked.
+    console("ui_sample dialog container");
+    step = drawnLayout();
+    const SRect container = rect(step, "UI sample: window 'Sample container' at (");
+    const SRect ok = rect(step, "UI sample: item CUIControlButton 'Ok' at (");
+    const SRect cancel = rect(step, "UI sample: item CUIControlButton 'Cancel' at (");
+    ASSERT_GT(cancel.w, 0.0f) << step;
+    ASSERT_GE(ok.x, container.x) << step;
+    EXPECT_LT(ok.x + ok.w, cancel.x);
+    ASSERT_TRUE(screenshot()) << Log();
+    int labelRows = 0;
+    for (int y = int(container.y + container.caption) + 2; y < int(ok.y) - 2; ++y)
+    {
+        bool row = false;
+        for (int x = int(container.x) + 2; x < int(container.x + container.w) - 2 && !row; ++x)
+            row = light(x, y);
+        labelRows += row;
+    }
+    EXPECT_GT(labelRows, 4) << "the label's glyphs above the buttons";
+    from = Log().size();
+    xdo("mousemove " + std::to_string(int(cancel.x + cancel.w / 2)) + " " +
+        std::to_string(int(cancel.y + cancel.h / 2)) + " click 1");
+    ASSERT_FALSE(waitFrom(from, "UI sample: dialog -1 answer 1").empty()) << Log();
+    console("quit");
+    EXPECT_EQ(Wait(game, "run.out"), 0) << ReadFile(Path("run.out"));
+    ExpectInOrder(Log(), {"UI sample: dialog 4 answer 1", "UI sample: dialogs open 0", "UI sample: dialog -1 answer 0",
+                          "UI sample: window 'Sample container' at (", "UI sample: dialog -1 answer 1"});
+}

@@ -2,6 +2,7 @@
 // count) and the value dialog's setters on its line edit and first button.
 #include "engine/ui/EditorControlsStandIn.h"
 #include "engine/ui/UIControlListBox.h"
+#include "tests/engine/ui/UIDialogTestSupport.h"
 #include "tests/engine/ui/UITestItems.h"
 
 #include <gtest/gtest.h>
@@ -9,13 +10,6 @@
 namespace
 {
 using UIDialogBuilders = TUIFixture<>;
-
-class CAnswerRecorder : public CUIDialogObserver
-{
-public:
-    void OnDialogAnswer(int dialogId, int answer) override { m_answers.push_back({dialogId, answer}); }
-    std::vector<std::pair<int, int>> m_answers;
-};
 
 TEST_F(UIDialogBuilders, EscapeAnswersOnlyATwoAnswerQuestion)
 {
@@ -42,31 +36,34 @@ TEST_F(UIDialogBuilders, EscapeAnswersOnlyATwoAnswerQuestion)
                          : CUIDialogs::Question(nullptr, UniString(L"Note"), UniString(L"Done."), UniString(L"OK"),
                                                 &recorder, nullptr, nullptr);
         EXPECT_EQ(CUIDialogs::m_dialogsActive, active + 1);
-        EXPECT_EQ(dialog->m_buttons.Count(), c.twoAnswers ? 2u : 1u);
-        dialog->OnKeyEvent(c.key, true);
+        EXPECT_TRUE(dialog->m_buttons[0]);
+        EXPECT_EQ(static_cast<bool>(dialog->m_buttons[1]), c.twoAnswers);
+        EXPECT_FALSE(dialog->m_buttons[2]);
         dialog->OnKeyEvent(c.key, true);
         EXPECT_EQ(recorder.m_answers, c.heard);
         EXPECT_EQ(dialog->IsDestroyLater(), !c.heard.empty());
         EXPECT_EQ(CUIDialogs::m_dialogsActive, c.heard.empty() ? active + 1 : active);
         if (c.heard.empty())
-            dialog->Answer(0);
+            dialog->ClickButton(0);
         CUIItem::PerformDestroy();
         EXPECT_EQ(CUIDialogs::m_dialogsActive, active);
     }
 }
 
-TEST_F(UIDialogBuilders, TheFirstButtonClickIsTheOnlyAnswer)
+TEST_F(UIDialogBuilders, AButtonPressAnswersWithItsArgumentsIndex)
 {
-    CAnswerRecorder recorder;
-    Ptr<CUIDialogQuestion> dialog =
-        CUIDialogs::Question(nullptr, UniString(L"Save"), UniString(L"Keep?"), UniString(L"Yes"), UniString(L"No"),
-                             &recorder, nullptr, nullptr);
-    dialog->m_dialogId = 7;
-    dialog->OnControlClicked(Ptr<CUIControl>(dialog->m_buttons[0]));
-    dialog->OnControlClicked(Ptr<CUIControl>(dialog->m_buttons[1]));
-    dialog->OnKeyEvent(27, true);
-    EXPECT_EQ(recorder.m_answers, (std::vector<std::pair<int, int>>{{7, 0}}));
-    CUIItem::PerformDestroy();
+    for (const int pressed : {0, 1})
+    {
+        SCOPED_TRACE(pressed);
+        CAnswerRecorder recorder;
+        Ptr<CUIDialogQuestion> dialog =
+            CUIDialogs::Question(nullptr, UniString(L"Save"), UniString(L"Keep?"), UniString(L"Yes"), UniString(L"No"),
+                                 &recorder, nullptr, nullptr);
+        dialog->m_dialogId = 7;
+        dialog->m_buttons[pressed]->Clicked();
+        EXPECT_EQ(recorder.m_answers, (std::vector<std::pair<int, int>>{{7, pressed}}));
+        CUIItem::PerformDestroy();
+    }
 }
 
 // A button that counts the read-only changes told to it.
@@ -100,7 +97,7 @@ struct SValueDialog
     }
     ~SValueDialog()
     {
-        dialog->Answer(0);
+        dialog->ClickButton(0);
         CUIItem::PerformDestroy();
     }
     class CCounter : public CUIItemObserver

@@ -140,9 +140,9 @@ TEST_F(UITextFitting, GetSmallerFontStaysWithinEveryLimit)
         const char* expected;
     };
     const SCase cases[] = {
-        {"vx_30", 15, 99, 1, "vx_29"}, {"other_30", 15, 99, 2, "vx_28"}, {"vx_16", 16, 99, 1, ""},
-        {"vx_15", 1, 99, 1, ""},       {"vx_61", 15, 99, 1, ""},         {"vx_30", 15, 20, 1, ""},
-        {"generic", 15, 99, 1, ""},    {"vx_", 15, 99, 1, ""},           {"vx_3a", 15, 99, 1, ""},
+        {"vx_30", 15, 99, 1, "vx_29"}, {"other_30", 15, 99, 2, ""}, {"vx_16", 16, 99, 1, ""},
+        {"vx_15", 1, 99, 1, ""},       {"vx_61", 15, 99, 1, ""},    {"vx_30", 15, 20, 1, ""},
+        {"generic", 15, 99, 1, ""},    {"vx_", 15, 99, 1, ""},      {"vx_3a", 15, 99, 1, ""},
     };
     for (const SCase& c : cases)
     {

@@ -1,0 +1,97 @@
+#pragma once
+// The modal dialog protocol. Every dialog window carries CUIDialog as its
+// first base, before CUIWindow and CUIItemObserver, so that constructing it
+// counts the dialog in CUIDialogs::m_dialogsActive before its window
+// exists; the game menu manager pushes no menu while the count is not 0.
+// A dialog leaves the count once, at its first OnClose or else in its
+// destructor. Its answer goes to a CUIDialogObserver given to its opener,
+// the dialog's id first; the observer is not owned and must outlive the
+// dialog. A dialog answers in one fixed order: close the count, call the
+// observer, queue itself with DestroyLater; one destroyed unanswered tells
+// its observer nothing.
+//
+// CUIDialogs holds the count and one static opener per kind of dialog. An
+// opener only constructs the dialog (whose constructor registers, shows,
+// focuses and makes modal its window) and returns it; the forms manager
+// keeps it alive when the caller drops the Ptr.
+//
+// Thread-safety: main thread only; the count is a plain integer.
+
+#include "core/base/Ptr.h"
+#include "core/base/String.h"
+#include "core/base/UniString.h"
+
+#include <cstdint>
+
+class CUIControl;
+class CUIDialogContainer;
+class CUIDialogQuestion;
+class CUIItem;
+class CUIWindowSkin;
+
+// Hears the dialogs' results; every operation is empty by default.
+class CUIDialogObserver
+{
+public:
+    virtual void OnDialogFileSelected(int, String) {}
+    virtual void OnDialogDirectorySelected(String) {}
+    virtual void OnDialogCancel(int) {}
+    virtual void OnDialogAnswer(int, int) {}
+    virtual void OnDialogSoundSelected(int, String) {}
+    virtual void OnDialogValueChanged(int, Ptr<CUIControl>) {}
+    virtual void OnDialogValueChanging(int, Ptr<CUIControl>) {}
+
+protected:
+    ~CUIDialogObserver() = default;
+};
+
+// The plain base of every dialog: its id and its share of the count.
+class CUIDialog
+{
+public:
+    CUIDialog();
+    CUIDialog(const CUIDialog&) = delete;
+    CUIDialog& operator=(const CUIDialog&) = delete;
+
+    // Leaves the count; only the first call counts.
+    void OnClose();
+
+    // Told to the observer; the opener's caller may set it. (CUIItem::m_id is
+    // the item's own id text.)
+    int32_t m_dialogId = -1;
+    bool m_closed = false; // counted out of m_dialogsActive
+
+protected:
+    // Leaves the count unless OnClose did. Dialogs are deleted through their
+    // window's reference count, never through this base.
+    ~CUIDialog();
+};
+
+class CUIDialogs
+{
+public:
+    // The container dialog: the content above up to three answers (empty
+    // ones give no button), the button row of fixed height when asked.
+    static Ptr<CUIDialogContainer> Container(Ptr<CUIItem> refocusItem, const UniString& caption, Ptr<CUIItem> content,
+                                             bool fixedButtonRow, const UniString& answer0, const UniString& answer1,
+                                             const UniString& answer2, CUIDialogObserver* observer,
+                                             Ptr<CUIWindowSkin> skin, Ptr<CUIItem> extraItem);
+    // The question dialog: the message fitted to the screen above up to
+    // three answers.
+    static Ptr<CUIDialogQuestion> Question(Ptr<CUIItem> refocusItem, const UniString& caption, const UniString& message,
+                                           const UniString& answer0, const UniString& answer1, const UniString& answer2,
+                                           CUIDialogObserver* observer, Ptr<CUIWindowSkin> skin,
+                                           Ptr<CUIItem> extraItem);
+    // The one-answer question: Escape does not answer.
+    static Ptr<CUIDialogQuestion> Question(Ptr<CUIItem> refocusItem, const UniString& caption, const UniString& message,
+                                           const UniString& answer0, CUIDialogObserver* observer,
+                                           Ptr<CUIWindowSkin> skin, Ptr<CUIItem> extraItem);
+    // The two-answer question: Escape answers 1.
+    static Ptr<CUIDialogQuestion> Question(Ptr<CUIItem> refocusItem, const UniString& caption, const UniString& message,
+                                           const UniString& answer0, const UniString& answer1,
+                                           CUIDialogObserver* observer, Ptr<CUIWindowSkin> skin,
+                                           Ptr<CUIItem> extraItem);
+
+    // Dialogs constructed and not yet closed or deleted.
+    static inline int32_t m_dialogsActive = 0;
+};
