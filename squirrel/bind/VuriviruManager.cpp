@@ -3,11 +3,9 @@
 #include "core/files/FileSystem.h"
 #include "core/log/Log.h"
 #include "engine/vuriviru/VuriviruObject.h"
-#include "engine/vuriviru/VuriviruStandIn.h"
+#include "engine/vuriviru/VuriviruManager.h"
 #include "squirrel/bind/ScriptText.h"
 #include "squirrel/host/SqPlusDispatch.h"
-
-#include <string>
 
 namespace SquirrelBind
 {
@@ -19,27 +17,17 @@ struct SVuriviruClass
 {
 };
 
-// The data-folder name of a script's file name; false (logged) for a name
+// A script's file name as the manager takes it; false (logged) for a name
 // that would leave the vuriviru folder.
 bool FileName(const char* name, String& fileName)
 {
-    const std::string text(TextOrEmpty(name));
-    const bool absolute =
-        !text.empty() && (text[0] == '/' || text[0] == '\\' || ::CFileSystem::IsFullPath(String(name)));
-    bool upward = false;
-    for (size_t start = 0; start <= text.size();)
-    {
-        const size_t end = text.find_first_of("/\\", start);
-        const size_t stop = end == std::string::npos ? text.size() : end;
-        upward = upward || text.compare(start, stop - start, "..") == 0;
-        start = stop + 1;
-    }
-    if (text.empty() || absolute || upward)
+    const String text(TextOrEmpty(name));
+    if (text.IsEmpty() || !::CVuriviruManager::IsAllowedName(text))
     {
         GLogSystem.PrintF(nullptr, LOG_ERROR, "Refused vuriviru file name: %s\n", text.c_str());
         return false;
     }
-    fileName = String("vuriviru\\") + String(text.c_str());
+    fileName = text;
     return true;
 }
 
@@ -60,8 +48,9 @@ bool IsNullObject(CVuriviruObject* object) { return LiveObject(object) == nullpt
 void PreLoad(const char* name)
 {
     String fileName;
-    if (FileName(name, fileName))
-        GVuriviruManager.Load(fileName);
+    String path;
+    if (FileName(name, fileName) && ::CVuriviruManager::NamePath(fileName, path))
+        GVuriviruManager.Load(path);
 }
 
 int Start(const char* name, float zIndex, bool useSafeRegion)
@@ -79,13 +68,7 @@ int StartBlended(const char* name, float blendInTime, float zIndex, bool soundEn
 
 bool Stop(int id) { return StopBlended(id, 0.0f); }
 
-bool StopBlended(int id, float blendOutTime)
-{
-    if (!GVuriviruManager.GetById(id))
-        return false;
-    GVuriviruManager.Stop(id, blendOutTime);
-    return true;
-}
+bool StopBlended(int id, float blendOutTime) { return GVuriviruManager.Stop(id, blendOutTime); }
 
 bool SetProperty(int id, const char* item, const char* property, const char* value)
 {
@@ -115,10 +98,7 @@ CVuriviruObject* GetById(int id) { return GVuriviruManager.GetById(id).Get(); }
 CVuriviruObject* GetByPointer(void* pointer)
 {
     auto* object = static_cast<CVuriviruObject*>(pointer);
-    for (const CVuriviruManager::CEventToSend& event : GVuriviruManager.m_events)
-        if (event.m_object.Get() == object)
-            return LiveObject(object);
-    return nullptr;
+    return GVuriviruManager.HasEventFor(object) ? LiveObject(object) : nullptr;
 }
 
 CVuriviruObject* LiveObject(CVuriviruObject* object)
@@ -126,7 +106,7 @@ CVuriviruObject* LiveObject(CVuriviruObject* object)
     if (!object)
         return nullptr;
     for (const auto& playing : GVuriviruManager.m_playing)
-        if (playing.second && Contains(*playing.second, object))
+        if (playing.first && Contains(*playing.first, object))
             return object;
     return nullptr;
 }

@@ -11,7 +11,7 @@
 // Object instances hold a node of a playing tree without owning it; one
 // whose tree has stopped (or that was never the manager's) arrives as null,
 // and GetByPointer answers only for a node the manager queued an event for
-// whose tree still plays.
+// (or is delivering one for) whose tree still plays.
 //
 // Failure: -1 for a start that loads nothing; false or nothing for an id
 // that names no playing instance; "" past the used-texture list.

@@ -13,8 +13,10 @@ TEST(LoadingScreen, TheProgressBarIsHiddenAndShownAgain)
     const std::filesystem::path folder = std::filesystem::path(::testing::TempDir()) / "vuriviru_loading_screen";
     std::filesystem::remove_all(folder);
     ASSERT_TRUE(WriteSampleVuriviru(String(folder.string().c_str())));
-    const String file((folder / "vx" / "hud" / "loading_menu.aix").string().c_str());
-    const int screenId = GVuriviruManager.StartFile(file, 0.2f, 0.0f, true, true);
+    const String file((folder / "vuriviru" / "vx" / "hud" / "loading_menu.aix").string().c_str());
+    CVuriviruObjectPtr loaded(new CVuriviruObject());
+    ASSERT_TRUE(loaded->Load(file));
+    const int screenId = GVuriviruManager.Start(loaded, 0.2f, 0.0f, true, true);
     const CVuriviruObjectPtr screen = GVuriviruManager.GetById(screenId);
     ASSERT_TRUE(screen);
     const CVuriviruObjectPtr progress = screen->FindItem(String("progress_all"), false);

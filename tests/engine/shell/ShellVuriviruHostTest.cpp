@@ -5,7 +5,7 @@
 #include "engine/input/Client.h"
 #include "engine/shell/ShellVuriviruHost.h"
 #include "engine/shell/System.h"
-#include "engine/vuriviru/VuriviruStandIn.h"
+#include "engine/vuriviru/VuriviruManager.h"
 #include "engine/world/EntityCamera.h"
 #include "platform/havok/KitBody.h"
 #include "platform/havok/KitShapes.h"

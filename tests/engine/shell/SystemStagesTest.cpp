@@ -8,7 +8,8 @@
 #include "tests/support/RenderInternals.h"
 #include "engine/shell/ShellGlobals.h"
 #include "engine/shell/System.h"
-#include "engine/vuriviru/VuriviruStandIn.h"
+#include "engine/render/RenderHost.h"
+#include "engine/vuriviru/VuriviruManager.h"
 #include "squirrel/host/ScriptInterface.h"
 #include "tests/squirrel/host/ScriptHostFixture.h"
 #include "tests/support/SystemClocksTest.h"
@@ -168,21 +169,25 @@ TEST_F(SystemStages, FinalizeStartsTheLoadingScreensPromptAfresh)
     const std::filesystem::path folder = std::filesystem::path(::testing::TempDir()) / "vuriviru_stages_prompt";
     std::filesystem::remove_all(folder);
     ASSERT_TRUE(WriteSampleVuriviru(String(folder.string().c_str())));
-    const String file((folder / "vx" / "hud" / "loading_menu.aix").string().c_str());
-    GSystem.m_loadingScreenId = GVuriviruManager.StartFile(file, 0.2f, 0.0f, true, true);
+    const String file((folder / "vuriviru" / "vx" / "hud" / "loading_menu.aix").string().c_str());
+    CVuriviruObjectPtr loaded(new CVuriviruObject());
+    ASSERT_TRUE(loaded->Load(file));
+    GSystem.m_loadingScreenId = GVuriviruManager.Start(loaded, 0.2f, 0.0f, true, true);
     const CVuriviruObjectPtr screen = GVuriviruManager.GetById(GSystem.m_loadingScreenId);
     ASSERT_TRUE(screen);
     const CVuriviruObjectPtr prompt = screen->FindItem(String("press_any_key_to_start"), true);
     ASSERT_TRUE(prompt);
+    SRenderClocks frameClocks;
+    frameClocks.m_gameDelta = frameClocks.m_realDelta = 0.5f;
     for (int frame = 0; frame < 6; ++frame)
-        GVuriviruManager.Advance(0.5f);
+        GVuriviruManager.Tick(frameClocks);
     EXPECT_FLOAT_EQ(prompt->timeline_start, 0.0f);
 
     const float treeTime = screen->m_delta;
     GSystem.InitFinalize();
     EXPECT_TRUE(prompt->visible);
     EXPECT_FLOAT_EQ(prompt->timeline_start, treeTime) << "started at the tree's time";
-    GVuriviruManager.Advance(0.5f);
+    GVuriviruManager.Tick(frameClocks);
     ASSERT_TRUE(GVuriviruManager.GetById(GSystem.m_loadingScreenId)) << "the screen plays on";
     EXPECT_FLOAT_EQ(prompt->m_delta, 0.5f) << "the prompt's own time runs from its start";
     EXPECT_EQ(prompt->m_absolute.m_textRevision, 0) << "its text laid out once";

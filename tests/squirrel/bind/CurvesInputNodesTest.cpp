@@ -12,7 +12,7 @@
 #include "engine/reflection/CurvesManager.h"
 #include "engine/resource/ResourceManagers.h"
 #include "engine/vuriviru/VuriviruObject.h"
-#include "engine/vuriviru/VuriviruStandIn.h"
+#include "engine/vuriviru/VuriviruManager.h"
 #include "engine/effects/EffectsStandIn.h"
 #include "engine/world/EntityOccluder.h"
 #include "engine/world/WorldStandIn.h"
@@ -309,7 +309,7 @@ TEST_F(ScriptVuriviru, NamesWithAndWithoutTheExtensionLoadOneFile)
     AddVuriviruFile("hud.aix", "<object id=\"hud\"><object id=\"bar\" /></object>");
     ASSERT_TRUE(Run("CVuriviru.PreLoad(\"hud\"); a <- CVuriviru.Start(\"hud\", 1, false);"
                     "b <- CVuriviru.Start(\"hud.aix\", 1, false);"));
-    EXPECT_EQ(GVuriviruManager.m_cache.Count(), 1u);
+    EXPECT_EQ(GVuriviruManager.m_templates.Count(), 1u);
     const int a = ScriptValue("a").GetInt(), b = ScriptValue("b").GetInt();
     ASSERT_GE(a, 0);
     EXPECT_NE(a, b);
@@ -357,6 +357,7 @@ TEST_F(ScriptVuriviru, GetByPointerAnswersOnlyForQueuedEventNodesOfPlayingTrees)
     sq_poptop(SquirrelVM::_VM);
     EXPECT_TRUE(ScriptValue("CVuriviruObject.IsNull(CVuriviruObject.GetByPointer(okPointer))").GetBool())
         << "no event queued for it";
+    GVuriviruManager.SetSquirrelId(id, 1);
     GVuriviruManager.SendEvent(root, ok, String("click"));
     EXPECT_FALSE(ScriptValue("CVuriviruObject.IsNull(CVuriviruObject.GetByPointer(okPointer))").GetBool());
     EXPECT_TRUE(ScriptValue("CVuriviruObject.IsNull(CVuriviruObject.GetByPointer(strangerPointer))").GetBool());
