@@ -89,8 +89,13 @@ CVuriviruObjectPtr CVuriviruManager::Load(String path)
         return CVuriviruObjectPtr();
     }
     CMutex::CScopedLock lock(&m_mutex);
+    // Another thread read the same file meanwhile: its template may be in
+    // use already, so it stays and this read goes.
     if (const auto* earlier = m_templates.Find(path))
-        earlier->second->Destroy();
+    {
+        object->Destroy();
+        return earlier->second;
+    }
     m_templates.Insert(path, object);
     return object;
 }

@@ -23,8 +23,10 @@
 //
 // Threads: Load and GetAtlas may run on any thread (the start-up thread
 // builds the interface while the main thread draws the loading screen);
-// m_mutex guards m_templates and m_atlases only. Everything else belongs to
-// the main thread and takes no lock.
+// m_mutex guards m_templates and m_atlases only, and the reference counts of
+// what they hold change under it inside both calls (a caller on another
+// thread takes and drops its own references under it too). Everything else
+// belongs to the main thread and takes no lock.
 
 #include "core/base/DynArray.h"
 #include "core/base/Map.h"

@@ -1,6 +1,7 @@
 // The start-up stages, CSystem's own events and quitting, over a script VM
 // that holds a small world object and menu-manager object; and the switches
 // of the command line.
+#include "core/files/FileSystem.h"
 #include "core/messaging/EventManager.h"
 #include "engine/console/CVar.h"
 #include "engine/menus/GameMenuManagerStandIn.h"
@@ -16,6 +17,8 @@
 #include "tools/vuriviruwriter/SampleVuriviru.h"
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 namespace
@@ -264,4 +267,47 @@ TEST(SystemCommandLine, ReadsItsSwitchesAnywhereInTheText)
     GSystem.m_commandLine = "";
     GSystem.m_benchmarkMode = false;
     GSystem.m_safeMode = false;
+}
+
+// The sample loading screen as start-up plays it: fading in over 0.2 s of
+// engine time, then, once the start is handled, fading out over the shell's
+// 0.2 s and leaving the playing set.
+TEST_F(SystemStages, TheLoadingScreenFadesInAndLeavesAfterTheStart)
+{
+    const std::filesystem::path folder = std::filesystem::path(::testing::TempDir()) / "vuriviru_stages_fades";
+    std::filesystem::remove_all(folder);
+    ASSERT_TRUE(WriteSampleVuriviru(String(folder.string().c_str())));
+    std::ifstream file(folder / "vuriviru" / "vx" / "hud" / "loading_menu.aix", std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const String path = GFileSystem.GetDataFolder() + "\\vuriviru\\vx\\hud\\loading_menu.aix";
+    GFileSystem.SetVirtualFile(path, text.c_str(), static_cast<uint32_t>(text.size()));
+
+    GSystem.m_loadingScreenId = GVuriviruManager.StartFile(String("vx\\hud\\loading_menu.aix"), 0.2f, 0.0f, true, true);
+    const int id = GSystem.m_loadingScreenId;
+    ASSERT_GE(id, 0);
+    SRenderClocks frame;
+    frame.m_realDelta = 0.1f;
+    const float fades[] = {0.5f, 1.0f, 1.0f};
+    for (const float fade : fades)
+    {
+        GVuriviruManager.Tick(frame);
+        EXPECT_FLOAT_EQ(GVuriviruManager.FindPlaying(id)->m_fade, fade);
+    }
+
+    VAutoStartMenu.ForceSet(1);
+    GSystem.m_autoexecFile = String("no_such_autoexec.cfg");
+    GSystem.InitFinalize();
+    Step(0.0f);
+    EXPECT_EQ(GSystem.m_loadingScreenId, -1);
+    ASSERT_TRUE(GVuriviruManager.GetById(id)) << "fading out";
+    GVuriviruManager.Tick(frame);
+    EXPECT_FLOAT_EQ(GVuriviruManager.FindPlaying(id)->m_fade, 0.5f);
+    GVuriviruManager.Tick(frame);
+    EXPECT_FALSE(GVuriviruManager.GetById(id)) << "gone once faded out";
+    EXPECT_EQ(GVuriviruManager.m_playing.Count(), 0u);
+
+    GVuriviruManager.Shutdown();
+    GTexRes.Shutdown(); // the prompt's text took the shared text texture
+    GFileSystem.RemoveVirtualFile(path);
+    std::filesystem::remove_all(folder);
 }
