@@ -171,9 +171,14 @@ bool CVuriviruManager::NamePath(const String& name, String& path)
         GLogSystem.PrintF(nullptr, LOG_ERROR, "Vuriviru name refused: %s\n", name.c_str());
         return false;
     }
-    std::string text(name.c_str());
-    for (size_t at = text.find(".aix"); at != std::string::npos; at = text.find(".aix", at))
+    // Built whole, so that only the path itself is interned.
+    std::string text(GFileSystem.GetDataFolder().c_str());
+    const size_t folder = text.size();
+    text += "\\vuriviru\\";
+    text += name.c_str();
+    for (size_t at = text.find(".aix", folder); at != std::string::npos; at = text.find(".aix", at))
         text.erase(at, 4);
-    path = GFileSystem.GetDataFolder() + "\\vuriviru\\" + String(text.c_str()) + ".aix";
+    text += ".aix";
+    path = String(text.c_str());
     return true;
 }

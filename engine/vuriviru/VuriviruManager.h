@@ -346,6 +346,7 @@ private:
     void Outline(const CPlaying& record);
 
     const TEvents* m_delivering = nullptr; // the events SendEvents is delivering
+    TIds m_tickIds;                        // the ids the tick walks, taken before it walks them
 };
 
 extern CVuriviruManager GVuriviruManager;

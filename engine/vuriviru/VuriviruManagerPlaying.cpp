@@ -51,7 +51,8 @@ CVuriviruManager::CPlaying* CVuriviruManager::FindPlaying(const CVuriviruObject*
 CVuriviruManager::CPlaying* CVuriviruManager::FindPlaying(int id) const
 {
     const auto* found = m_byId.Find(id);
-    return found ? FindPlaying(found->second.Get()) : nullptr;
+    const auto* entry = found ? m_playing.Find(found->second) : nullptr;
+    return entry ? entry->second : nullptr;
 }
 
 void CVuriviruManager::RemoveRecord(const CVuriviruObjectPtr& object)

@@ -33,10 +33,10 @@ void CVuriviruManager::Tick(const SRenderClocks& clocks)
     TickBlendOuts(clocks);
     if (GRender.m_renderWidth != 0)
         m_aspect = static_cast<float>(GRender.m_renderHeight) / static_cast<float>(GRender.m_renderWidth);
-    TIds ids;
+    m_tickIds.Clear();
     for (const auto& entry : m_byId)
-        ids.PushBack(entry.first);
-    for (const int id : ids)
+        m_tickIds.PushBack(entry.first);
+    for (const int id : m_tickIds)
         TickId(id, clocks);
     if (!GVuriviruHost.Get().IsKeyDown(MouseLeft))
         KeyEvent(MouseLeft, false);
@@ -72,7 +72,8 @@ void CVuriviruManager::TickId(int id, const SRenderClocks& clocks)
     if (!found)
         return;
     const CVuriviruObjectPtr object = found->second;
-    CPlaying* record = FindPlaying(object.Get());
+    const auto* entry = m_playing.Find(object);
+    CPlaying* record = entry ? entry->second : nullptr;
     if (!record || !record->m_isRunning)
     {
         m_byId.Erase(id);
@@ -103,8 +104,8 @@ void CVuriviruManager::TickId(int id, const SRenderClocks& clocks)
     if (object->SetDelta(false, record->m_playDelta, record->m_placement, CVuriviruAtlasPtr()))
     {
         // The advance may have run scripts that released the record.
-        if (CPlaying* still = FindPlaying(object.Get()))
-            still->m_playDelta = object->m_delta;
+        if (const auto* still = m_playing.Find(object))
+            still->second->m_playDelta = object->m_delta;
     }
     else
         Stop(object, 0.0f);
@@ -143,10 +144,9 @@ void CVuriviruManager::SendEvent(CPlaying& record, const CVuriviruObjectPtr& obj
 
 void CVuriviruManager::SendEvents()
 {
-    TEvents delivering;
-    for (const CEventToSend& event : m_events)
-        delivering.PushBack(event);
-    m_events.Clear();
+    // The queue taken as it stands; what the scripts raise meanwhile queues
+    // anew.
+    TEvents delivering(static_cast<TEvents&&>(m_events));
     const TEvents* outer = m_delivering;
     m_delivering = &delivering;
     for (const CEventToSend& event : delivering)
