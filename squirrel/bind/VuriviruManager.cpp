@@ -75,6 +75,21 @@ bool SetProperty(int id, const char* item, const char* property, const char* val
     return GVuriviruManager.SetProperty(id, StringOf(item), StringOf(property), StringOf(value));
 }
 
+void SetPaused(int id, bool paused) { GVuriviruManager.SetPaused(id, paused); }
+void SetPosition(int id, float x, float y) { GVuriviruManager.SetPosition(id, x, y); }
+void SetSize(int id, float width, float height) { GVuriviruManager.SetSize(id, width, height); }
+bool SetAlpha(int id, float alpha) { return GVuriviruManager.SetAlpha(id, alpha); }
+void SetUseEngineTime(int id, bool use) { GVuriviruManager.SetUseEngineTime(id, use); }
+bool SetDrawInPause(int id, bool draw) { return GVuriviruManager.SetDrawInPause(id, draw); }
+void SetDrawInVideo(int id, bool draw) { GVuriviruManager.SetDrawInVideo(id, draw); }
+bool SetCaptureKeys(int id, bool capture) { return GVuriviruManager.SetCaptureKeys(id, capture); }
+void SetSoundEnabled(int id, bool enabled) { GVuriviruManager.SetSoundEnabled(id, enabled); }
+void SetSoundRange(int id, float range) { GVuriviruManager.SetSoundRange(id, range); }
+void SetAllowOnlyOneSound(int id, bool only) { GVuriviruManager.SetAllowOnlyOneSound(id, only); }
+void SetStereoDist(int id, float distance) { GVuriviruManager.SetStereoDist(id, distance); }
+void SetStereoDepthCrosshair(int id) { GVuriviruManager.SetStereoDepthCrosshair(id); }
+bool SetSquirrelId(int id, int scriptId) { return GVuriviruManager.SetSquirrelId(id, scriptId); }
+
 int CountUsedTextures(const char* name)
 {
     String fileName;
@@ -119,6 +134,20 @@ void Register()
         .StaticFunc(&StartBlended, "StartBlended")
         .StaticFunc(&Stop, "Stop")
         .StaticFunc(&StopBlended, "StopBlended")
+        .StaticFunc(&SetPaused, "SetPaused")
+        .StaticFunc(&SetPosition, "SetPosition")
+        .StaticFunc(&SetSize, "SetSize")
+        .StaticFunc(&SetAlpha, "SetAlpha")
+        .StaticFunc(&SetUseEngineTime, "SetUseEngineTime")
+        .StaticFunc(&SetDrawInPause, "SetDrawInPause")
+        .StaticFunc(&SetDrawInVideo, "SetDrawInVideo")
+        .StaticFunc(&SetCaptureKeys, "SetCaptureKeys")
+        .StaticFunc(&SetSoundEnabled, "SetSoundEnabled")
+        .StaticFunc(&SetSoundRange, "SetSoundRange")
+        .StaticFunc(&SetAllowOnlyOneSound, "SetAllowOnlyOneSound")
+        .StaticFunc(&SetStereoDist, "SetStereoDist")
+        .StaticFunc(&SetStereoDepthCrosshair, "SetStereoDepthCrosshair")
+        .StaticFunc(&SetSquirrelId, "SetSquirrelId")
         .StaticFunc(&SetProperty, "SetProperty")
         .StaticFunc(&CountUsedTextures, "CountUsedTextures")
         .StaticFunc(&GetUsedTexture, "GetUsedTexture");
