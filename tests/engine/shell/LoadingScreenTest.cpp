@@ -1,6 +1,7 @@
 // The loading screen as the shell drives it: the sample file started through
 // the manager, its progress bar hidden and shown again, its prompt found.
 
+#include "engine/resource/ResourceManagers.h"
 #include "engine/shell/LoadingScreen.h"
 #include "tools/vuriviruwriter/SampleVuriviru.h"
 
@@ -29,5 +30,6 @@ TEST(LoadingScreen, TheProgressBarIsHiddenAndShownAgain)
     EXPECT_TRUE(progress->visible);
 
     GVuriviruManager.Shutdown();
+    GTexRes.Shutdown(); // the start's first advance took the screen's textures
     std::filesystem::remove_all(folder);
 }

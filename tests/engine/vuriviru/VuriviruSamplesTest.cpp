@@ -4,6 +4,7 @@
 // player can see in the bottom right of the screen.
 
 #include "engine/render/Render.h"
+#include "engine/resource/ResourceManagers.h"
 #include "engine/vuriviru/VuriviruManager.h"
 #include "tests/engine/vuriviru/VuriviruTestTree.h"
 #include "tools/vuriviruwriter/SampleVuriviru.h"
@@ -41,6 +42,7 @@ protected:
     void TearDown() override
     {
         GVuriviruManager.Shutdown();
+        GTexRes.Shutdown(); // a start's first advance takes the tree's textures
         std::filesystem::remove_all(m_folder);
         std::setlocale(LC_CTYPE, "C");
     }
