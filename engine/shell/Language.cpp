@@ -18,7 +18,7 @@
 #include "engine/shell/ShellGlobals.h"
 #include "engine/shell/System.h"
 #include "engine/ui/UIFormsManager.h"
-#include "engine/vuriviru/VuriviruStandIn.h"
+#include "engine/vuriviru/VuriviruManager.h"
 
 #include <SDL.h>
 

@@ -4,7 +4,7 @@
 
 #include "core/base/Ptr.h"
 #include "core/base/String.h"
-#include "engine/vuriviru/VuriviruStandIn.h"
+#include "engine/vuriviru/VuriviruManager.h"
 
 inline void SetLoadingScreenItemVisible(const Ptr<CVuriviruObject>& screen, const char* item, bool visible)
 {

@@ -2,7 +2,7 @@
 
 #include "engine/vuriviru/FontRender.h"
 #include "engine/vuriviru/VuriviruAtlas.h"
-#include "engine/vuriviru/VuriviruStandIn.h"
+#include "engine/vuriviru/VuriviruManager.h"
 #include "engine/world/EntityCamera.h"
 #include "engine/world/World.h"
 

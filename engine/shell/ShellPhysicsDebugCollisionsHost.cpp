@@ -5,7 +5,7 @@
 #include "engine/physics/PhysicsObject.h"
 #include "engine/physics/PhysicsSystemController.h"
 #include "engine/visibility/LineRender.h"
-#include "engine/vuriviru/VuriviruStandIn.h"
+#include "engine/vuriviru/VuriviruManager.h"
 #include "engine/world/EntityStaticMesh.h"
 #include "engine/world/World.h"
 

@@ -10,7 +10,7 @@
 #include "engine/shell/SettingObservers.h"
 #include "engine/shell/ShellGlobals.h"
 #include "engine/shell/System.h"
-#include "engine/vuriviru/VuriviruStandIn.h"
+#include "engine/vuriviru/VuriviruManager.h"
 
 namespace
 {
@@ -41,7 +41,10 @@ public:
     uint32_t GetPauseWord() const override { return GSystem.GetPauseWord(); }
     int StartSavingIcon() override
     {
-        return GVuriviruManager.StartFile(String(SAVING_ICON), ICON_FADE, ICON_DEPTH, false, true);
+        // On engine time: it pulses on while the full pause holds the game.
+        const int id = GVuriviruManager.StartFile(String(SAVING_ICON), ICON_FADE, ICON_DEPTH, false, true);
+        GVuriviruManager.SetUseEngineTime(id, true);
+        return id;
     }
     void StopSavingIcon(int id) override { GVuriviruManager.Stop(id, ICON_FADE); }
     void LevelShotStoreRenderState() override { GRender.LevelShotStoreRenderState(); }

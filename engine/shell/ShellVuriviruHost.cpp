@@ -2,13 +2,19 @@
 
 #include "core/math/Matrix.h"
 #include "engine/input/Client.h"
+#include "engine/menus/GameMenuManagerStandIn.h"
+#include "engine/movement/AgentEvents.h"
+#include "engine/movement/MoveAgent.h"
 #include "engine/physics/PhysicsContactInfo.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/shell/System.h"
 #include "engine/ui/UIMenus.h"
-#include "engine/vuriviru/VuriviruStandIn.h"
+#include "engine/vuriviru/VuriviruManager.h"
 #include "engine/world/EntityCamera.h"
 #include "engine/world/World.h"
+#include "squirrel/host/ScriptCall.h"
+#include "squirrel/host/ScriptInterface.h"
+#include "squirrel/host/ScriptStrings.h"
 
 namespace
 {
@@ -16,8 +22,29 @@ class CShellVuriviruHost final : public IVuriviruHost
 {
 public:
     uint32_t GetPauseWord() const override { return GSystem.GetPauseWord(); }
+    int GetLoadingState() const override { return GGameMenuManager.GetLoadingState(); }
     uint32_t GetFrameNumber() const override { return GSystem.GetFrameNumber(); }
     Vec2 GetMousePosition() const override { return GClient.GetCursorPosition(); }
+    bool IsKeyDown(int code) const override { return GClient.IsKeyDown(code); }
+    void SendScriptEvent(int squirrelId, CVuriviruObject* object, const String& name, int param) override
+    {
+        if (!CMoveAgent::CanSendScriptEvents())
+            return;
+        CMoveAgent::ScriptEvent(squirrelId, GAMEPLAY)
+            .Argument("VuriviruEvent")
+            .Argument(object ? object->id.c_str() : "")
+            .Argument(static_cast<void*>(object))
+            .Argument(name.c_str())
+            .Argument(param);
+    }
+    void EntityVuriviruActiveChanged(int playingId, bool active) override
+    {
+        if (GSquirrel.m_world.IsNull() || !GSquirrel.m_world.Exist(GSQStr_qm_User))
+            return;
+        const CScriptObject user = GSquirrel.m_world.GetSubElement(GSQStr_qm_User);
+        if (!user.IsNull())
+            CScriptCallObject(user).CallMethod(GSQStr_EntityVuriviruActiveChanged).Argument(playingId).Argument(active);
+    }
     UniString MessageCheckKeyCodes(const UniString& text) const override
     {
         return UIMenus().MessageCheckKeyCodes(text);

@@ -30,7 +30,7 @@
 #include "engine/ui/UIItem.h"
 #include "engine/ui/UIFormsManager.h"
 #include "engine/visibility/SectorManager.h"
-#include "engine/vuriviru/VuriviruStandIn.h"
+#include "engine/vuriviru/VuriviruManager.h"
 #include "engine/world/World.h"
 
 #include <cstdio>

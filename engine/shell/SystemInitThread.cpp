@@ -30,7 +30,7 @@
 #include "engine/ui/UISample.h"
 #include "engine/video/VideoPlayer.h"
 #include "engine/visibility/SectorManager.h"
-#include "engine/vuriviru/VuriviruStandIn.h"
+#include "engine/vuriviru/VuriviruManager.h"
 #include "engine/world/World.h"
 #include "platform/havok/KitBaseSystem.h"
 #include "squirrel/host/ScriptInterface.h"

@@ -43,7 +43,7 @@
 #include "engine/visibility/LineRender.h"
 #include "engine/visibility/SectorManager.h"
 #include "engine/vuriviru/VuriviruRender.h"
-#include "engine/vuriviru/VuriviruStandIn.h"
+#include "engine/vuriviru/VuriviruManager.h"
 #include "engine/shell/ShellWorldHost.h"
 #include "engine/world/LevelCamera.h"
 #include "engine/world/World.h"

@@ -17,7 +17,7 @@
 #include "engine/shell/System.h"
 #include "engine/sound/SoundEngine.h"
 #include "engine/video/VideoPlayer.h"
-#include "engine/vuriviru/VuriviruStandIn.h"
+#include "engine/vuriviru/VuriviruManager.h"
 #include "engine/world/LevelCamera.h"
 #include "squirrel/host/ScriptInterface.h"
 

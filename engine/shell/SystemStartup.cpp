@@ -64,7 +64,7 @@
 #include "engine/visibility/LineRender.h"
 #include "engine/visibility/SectorManager.h"
 #include "engine/vuriviru/VuriviruRender.h"
-#include "engine/vuriviru/VuriviruStandIn.h"
+#include "engine/vuriviru/VuriviruManager.h"
 #include "engine/world/StaticMeshPhysicsOwner.h"
 #include "engine/world/World.h"
 #include "engine/world/WorldAnimIKHost.h"

@@ -13,7 +13,7 @@
 #include "engine/ui/UIWindowSkin.h"
 #include "game/GlobalNames.h"
 #include "engine/visibility/LineRender.h"
-#include "engine/vuriviru/VuriviruStandIn.h"
+#include "engine/vuriviru/VuriviruManager.h"
 
 #include <algorithm>
 #include <cmath>

@@ -18,7 +18,7 @@
 #include "game/GlobalNames.h"
 #include "engine/ui/UIVars.h"
 #include "engine/visibility/LineRender.h"
-#include "engine/vuriviru/VuriviruStandIn.h"
+#include "engine/vuriviru/VuriviruManager.h"
 
 #include <algorithm>
 #include <cmath>

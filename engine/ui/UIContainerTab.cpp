@@ -10,7 +10,7 @@
 #include "engine/ui/UIWindowSkin.h"
 #include "game/GlobalNames.h"
 #include "engine/visibility/LineRender.h"
-#include "engine/vuriviru/VuriviruStandIn.h"
+#include "engine/vuriviru/VuriviruManager.h"
 
 #include <algorithm>
 

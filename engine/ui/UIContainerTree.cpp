@@ -10,7 +10,7 @@
 #include "engine/ui/UIForms.h"
 #include "engine/ui/UIWindowSkin.h"
 #include "game/GlobalNames.h"
-#include "engine/vuriviru/VuriviruStandIn.h"
+#include "engine/vuriviru/VuriviruManager.h"
 #include "game/GlobalNames.h"
 
 namespace

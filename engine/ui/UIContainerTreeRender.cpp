@@ -9,7 +9,7 @@
 #include "engine/ui/UIWindowSkin.h"
 #include "game/GlobalNames.h"
 #include "engine/visibility/LineRender.h"
-#include "engine/vuriviru/VuriviruStandIn.h"
+#include "engine/vuriviru/VuriviruManager.h"
 #include "game/GlobalNames.h"
 
 namespace

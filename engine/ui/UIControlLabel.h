@@ -25,7 +25,7 @@
 #include "engine/render/SortGroups.h"
 #include "engine/resource/UIImageInfo.h"
 #include "engine/ui/UIControl.h"
-#include "engine/vuriviru/VuriviruStandIn.h"
+#include "engine/vuriviru/VuriviruManager.h"
 
 #include <cstdint>
 

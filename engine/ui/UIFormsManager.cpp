@@ -14,7 +14,7 @@
 #include "engine/ui/UIVars.h"
 #include "engine/ui/UIWindow.h"
 #include "engine/ui/UIWindowSkin.h"
-#include "engine/vuriviru/VuriviruStandIn.h"
+#include "engine/vuriviru/VuriviruManager.h"
 #include "game/GlobalNames.h"
 
 #include <SDL.h>

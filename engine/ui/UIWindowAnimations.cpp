@@ -5,7 +5,7 @@
 #include "engine/ui/UIWindowAnimations.h"
 
 #include "engine/ui/UIWindow.h"
-#include "engine/vuriviru/VuriviruStandIn.h"
+#include "engine/vuriviru/VuriviruManager.h"
 #include "engine/vuriviru/VuriviruWindow.h"
 
 namespace
@@ -35,7 +35,7 @@ class CVuriviruWindowAnimations final : public IUIWindowAnimations
 public:
     int StartFile(String name, float fadeIn, float drawOrder, bool flag, bool safeRegion) override
     {
-        return GVuriviruManager.StartFile(String("vuriviru\\") + name, fadeIn, drawOrder, flag, safeRegion);
+        return GVuriviruManager.StartFile(name, fadeIn, drawOrder, flag, safeRegion);
     }
     void Stop(int id, float fadeOut) override { GVuriviruManager.Stop(id, fadeOut); }
     CVuriviruObjectPtr GetById(int id) override { return GVuriviruManager.GetById(id); }

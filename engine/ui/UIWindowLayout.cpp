@@ -10,7 +10,7 @@
 #include "engine/ui/UIWindow.h"
 #include "engine/ui/UIWindowAnimations.h"
 #include "engine/ui/UIWindowSkin.h"
-#include "engine/vuriviru/VuriviruStandIn.h"
+#include "engine/vuriviru/VuriviruManager.h"
 #include "game/GlobalNames.h"
 
 #include <algorithm>

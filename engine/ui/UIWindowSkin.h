@@ -17,7 +17,7 @@
 #include "core/base/String.h"
 #include "core/math/Vector.h"
 #include "engine/resource/UIImageInfo.h"
-#include "engine/vuriviru/VuriviruStandIn.h"
+#include "engine/vuriviru/VuriviruManager.h"
 
 class CUIWindowSkin : public CRefCountedObject
 {

@@ -126,6 +126,7 @@ public:
     void Resume(int id) override { GVideoPlayer.Resume(id); }
     void Stop(int id, float fade) override { GVideoPlayer.Stop(id, fade); }
     void GoTo(int id, float seconds) override { GVideoPlayer.GoTo(id, seconds); }
+    bool IsFullscreenVideoPlaying() const override { return GVideoPlayer.IsFullscreenVideoPlaying(); }
 };
 
 constinit CVuriviruVideoOverPlayer GVuriviruVideoOverPlayer;

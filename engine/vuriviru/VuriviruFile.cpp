@@ -11,7 +11,7 @@
 #include "core/system/NativePath.h"
 #include "engine/console/CVar.h"
 #include "engine/vuriviru/VuriviruObject.h"
-#include "engine/vuriviru/VuriviruStandIn.h"
+#include "engine/vuriviru/VuriviruManager.h"
 #include "game/GlobalNames.h"
 
 #include <cmath>

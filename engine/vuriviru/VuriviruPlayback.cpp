@@ -14,7 +14,7 @@
 #include "core/log/Log.h"
 #include "engine/render/Render.h"
 #include "engine/vuriviru/VuriviruObject.h"
-#include "engine/vuriviru/VuriviruStandIn.h"
+#include "engine/vuriviru/VuriviruManager.h"
 #include "engine/vuriviru/VuriviruVideo.h"
 
 #include <cstdlib>

@@ -15,7 +15,7 @@
 #include "engine/resource/ShaderRes.h"
 #include "engine/resource/TextureRes.h"
 #include "engine/visibility/LineRender.h"
-#include "engine/vuriviru/VuriviruStandIn.h"
+#include "engine/vuriviru/VuriviruManager.h"
 
 #include <algorithm>
 #include <cmath>

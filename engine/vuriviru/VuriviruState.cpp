@@ -17,7 +17,7 @@
 #include "engine/render/Render.h"
 #include "engine/vuriviru/VuriviruClip.h"
 #include "engine/vuriviru/VuriviruObject.h"
-#include "engine/vuriviru/VuriviruStandIn.h"
+#include "engine/vuriviru/VuriviruManager.h"
 #include "engine/vuriviru/VuriviruText.h"
 
 #include <cmath>
@@ -128,7 +128,7 @@ void CVuriviruObject::StatePosition(const SStateFrame& frame, const CAbsoluteInf
     const float ax = Side(base_position_horizontal, Left, Right);
     const float ay = Side(base_position_vertical, Top, Bottom);
     const Vec2 point = HasKeys(position)
-                           ? position->GetValue(frame.m_easedProgress, Vec2(1.0f, GVuriviruManager.m_aspectRatio))
+                           ? position->GetValue(frame.m_easedProgress, Vec2(1.0f, GVuriviruManager.m_aspect))
                            : Vec2(0.5f, 0.5f);
     Vec2 scale;
     switch (base_position_type)

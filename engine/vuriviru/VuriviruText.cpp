@@ -3,7 +3,7 @@
 #include "core/localisation/LocStringTable.h"
 #include "engine/console/CVar.h"
 #include "engine/vuriviru/VuriviruObject.h"
-#include "engine/vuriviru/VuriviruStandIn.h"
+#include "engine/vuriviru/VuriviruManager.h"
 #include "game/GlobalNames.h"
 
 #include <string>

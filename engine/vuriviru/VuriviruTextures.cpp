@@ -10,7 +10,7 @@
 #include "engine/sound/SoundInstance.h"
 #include "engine/resource/TextureRes.h"
 #include "engine/vuriviru/VuriviruObject.h"
-#include "engine/vuriviru/VuriviruStandIn.h"
+#include "engine/vuriviru/VuriviruManager.h"
 #include "engine/vuriviru/VuriviruVideo.h"
 
 #include <cstdio>

@@ -25,3 +25,5 @@ void IVuriviruVideo::Resume(int) {}
 void IVuriviruVideo::Stop(int, float) {}
 
 void IVuriviruVideo::GoTo(int, float) {}
+
+bool IVuriviruVideo::IsFullscreenVideoPlaying() const { return false; }

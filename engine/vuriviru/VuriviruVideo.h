@@ -22,6 +22,8 @@ public:
     virtual void Resume(int id);
     virtual void Stop(int id, float fade);
     virtual void GoTo(int id, float seconds);
+    // Whether a fullscreen video covers the screen.
+    virtual bool IsFullscreenVideoPlaying() const;
 };
 
 extern TInstalledService<IVuriviruVideo> GVuriviruVideo;

@@ -19,7 +19,7 @@
 #include "engine/reflection/CurvesManager.h"
 #include "engine/resource/MaterialParamUpdater.h"
 #include "engine/sound/SoundEngine.h"
-#include "engine/vuriviru/VuriviruStandIn.h"
+#include "engine/vuriviru/VuriviruManager.h"
 #include "engine/world/Entity.h"
 #include "engine/world/EntityMesh.h"
 #include "engine/world/EntityMirror.h"
@@ -235,7 +235,7 @@ bool CJobSoundEngineUpdate::Process()
 void CWorld::Tick(float delta)
 {
     IRONVALE_ASSERT(m_frameThread.IsOwner());
-    CVuriviruManager::SendEvents();
+    GVuriviruManager.SendEvents();
     WorldMenuManager().SendEvents();
 
     // Scripts, physics and agents before the entities; the warm-up after a
@@ -327,7 +327,7 @@ void CWorld::Tick(float delta)
 void CWorld::PausedTick()
 {
     IRONVALE_ASSERT(m_frameThread.IsOwner());
-    CVuriviruManager::SendEvents();
+    GVuriviruManager.SendEvents();
     WorldMenuManager().SendEvents();
     const float realDelta = WorldHost().GetClocks().m_realDelta;
     CSoundEngine::MarkForWrite();

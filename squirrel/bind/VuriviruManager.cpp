@@ -3,11 +3,9 @@
 #include "core/files/FileSystem.h"
 #include "core/log/Log.h"
 #include "engine/vuriviru/VuriviruObject.h"
-#include "engine/vuriviru/VuriviruStandIn.h"
+#include "engine/vuriviru/VuriviruManager.h"
 #include "squirrel/bind/ScriptText.h"
 #include "squirrel/host/SqPlusDispatch.h"
-
-#include <string>
 
 namespace SquirrelBind
 {
@@ -19,27 +17,17 @@ struct SVuriviruClass
 {
 };
 
-// The data-folder name of a script's file name; false (logged) for a name
+// A script's file name as the manager takes it; false (logged) for a name
 // that would leave the vuriviru folder.
 bool FileName(const char* name, String& fileName)
 {
-    const std::string text(TextOrEmpty(name));
-    const bool absolute =
-        !text.empty() && (text[0] == '/' || text[0] == '\\' || ::CFileSystem::IsFullPath(String(name)));
-    bool upward = false;
-    for (size_t start = 0; start <= text.size();)
-    {
-        const size_t end = text.find_first_of("/\\", start);
-        const size_t stop = end == std::string::npos ? text.size() : end;
-        upward = upward || text.compare(start, stop - start, "..") == 0;
-        start = stop + 1;
-    }
-    if (text.empty() || absolute || upward)
+    const String text(TextOrEmpty(name));
+    if (text.IsEmpty() || !::CVuriviruManager::IsAllowedName(text))
     {
         GLogSystem.PrintF(nullptr, LOG_ERROR, "Refused vuriviru file name: %s\n", text.c_str());
         return false;
     }
-    fileName = String("vuriviru\\") + String(text.c_str());
+    fileName = text;
     return true;
 }
 
@@ -60,8 +48,9 @@ bool IsNullObject(CVuriviruObject* object) { return LiveObject(object) == nullpt
 void PreLoad(const char* name)
 {
     String fileName;
-    if (FileName(name, fileName))
-        GVuriviruManager.Load(fileName);
+    String path;
+    if (FileName(name, fileName) && ::CVuriviruManager::NamePath(fileName, path))
+        GVuriviruManager.Load(path);
 }
 
 int Start(const char* name, float zIndex, bool useSafeRegion)
@@ -79,18 +68,27 @@ int StartBlended(const char* name, float blendInTime, float zIndex, bool soundEn
 
 bool Stop(int id) { return StopBlended(id, 0.0f); }
 
-bool StopBlended(int id, float blendOutTime)
-{
-    if (!GVuriviruManager.GetById(id))
-        return false;
-    GVuriviruManager.Stop(id, blendOutTime);
-    return true;
-}
+bool StopBlended(int id, float blendOutTime) { return GVuriviruManager.Stop(id, blendOutTime); }
 
 bool SetProperty(int id, const char* item, const char* property, const char* value)
 {
     return GVuriviruManager.SetProperty(id, StringOf(item), StringOf(property), StringOf(value));
 }
+
+void SetPaused(int id, bool paused) { GVuriviruManager.SetPaused(id, paused); }
+void SetPosition(int id, float x, float y) { GVuriviruManager.SetPosition(id, x, y); }
+void SetSize(int id, float width, float height) { GVuriviruManager.SetSize(id, width, height); }
+bool SetAlpha(int id, float alpha) { return GVuriviruManager.SetAlpha(id, alpha); }
+void SetUseEngineTime(int id, bool use) { GVuriviruManager.SetUseEngineTime(id, use); }
+bool SetDrawInPause(int id, bool draw) { return GVuriviruManager.SetDrawInPause(id, draw); }
+void SetDrawInVideo(int id, bool draw) { GVuriviruManager.SetDrawInVideo(id, draw); }
+bool SetCaptureKeys(int id, bool capture) { return GVuriviruManager.SetCaptureKeys(id, capture); }
+void SetSoundEnabled(int id, bool enabled) { GVuriviruManager.SetSoundEnabled(id, enabled); }
+void SetSoundRange(int id, float range) { GVuriviruManager.SetSoundRange(id, range); }
+void SetAllowOnlyOneSound(int id, bool only) { GVuriviruManager.SetAllowOnlyOneSound(id, only); }
+void SetStereoDist(int id, float distance) { GVuriviruManager.SetStereoDist(id, distance); }
+void SetStereoDepthCrosshair(int id) { GVuriviruManager.SetStereoDepthCrosshair(id); }
+bool SetSquirrelId(int id, int scriptId) { return GVuriviruManager.SetSquirrelId(id, scriptId); }
 
 int CountUsedTextures(const char* name)
 {
@@ -115,10 +113,7 @@ CVuriviruObject* GetById(int id) { return GVuriviruManager.GetById(id).Get(); }
 CVuriviruObject* GetByPointer(void* pointer)
 {
     auto* object = static_cast<CVuriviruObject*>(pointer);
-    for (const CVuriviruManager::CEventToSend& event : GVuriviruManager.m_events)
-        if (event.m_object.Get() == object)
-            return LiveObject(object);
-    return nullptr;
+    return GVuriviruManager.HasEventFor(object) ? LiveObject(object) : nullptr;
 }
 
 CVuriviruObject* LiveObject(CVuriviruObject* object)
@@ -126,7 +121,7 @@ CVuriviruObject* LiveObject(CVuriviruObject* object)
     if (!object)
         return nullptr;
     for (const auto& playing : GVuriviruManager.m_playing)
-        if (playing.second && Contains(*playing.second, object))
+        if (playing.first && Contains(*playing.first, object))
             return object;
     return nullptr;
 }
@@ -139,6 +134,20 @@ void Register()
         .StaticFunc(&StartBlended, "StartBlended")
         .StaticFunc(&Stop, "Stop")
         .StaticFunc(&StopBlended, "StopBlended")
+        .StaticFunc(&SetPaused, "SetPaused")
+        .StaticFunc(&SetPosition, "SetPosition")
+        .StaticFunc(&SetSize, "SetSize")
+        .StaticFunc(&SetAlpha, "SetAlpha")
+        .StaticFunc(&SetUseEngineTime, "SetUseEngineTime")
+        .StaticFunc(&SetDrawInPause, "SetDrawInPause")
+        .StaticFunc(&SetDrawInVideo, "SetDrawInVideo")
+        .StaticFunc(&SetCaptureKeys, "SetCaptureKeys")
+        .StaticFunc(&SetSoundEnabled, "SetSoundEnabled")
+        .StaticFunc(&SetSoundRange, "SetSoundRange")
+        .StaticFunc(&SetAllowOnlyOneSound, "SetAllowOnlyOneSound")
+        .StaticFunc(&SetStereoDist, "SetStereoDist")
+        .StaticFunc(&SetStereoDepthCrosshair, "SetStereoDepthCrosshair")
+        .StaticFunc(&SetSquirrelId, "SetSquirrelId")
         .StaticFunc(&SetProperty, "SetProperty")
         .StaticFunc(&CountUsedTextures, "CountUsedTextures")
         .StaticFunc(&GetUsedTexture, "GetUsedTexture");

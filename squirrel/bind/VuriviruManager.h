@@ -1,8 +1,9 @@
 #pragma once
 // SquirrelBind::CVuriviru: the scripts' handle on GVuriviruManager (script
 // class CVuriviru): preloading Vuriviru files, starting them as playing
-// instances, setting items' properties, stopping them, the used-texture
-// list; and CVuriviruObject's GetById and GetByPointer, which give the
+// instances, their settings (pause, place, size, alpha, clock, drawing,
+// keys, sounds, stereo, script id), setting items' properties, stopping
+// them, the used-texture list; and CVuriviruObject's GetById and GetByPointer, which give the
 // objects of playing instances.
 //
 // File names are relative to the data folder's "vuriviru" folder, with or
@@ -11,7 +12,7 @@
 // Object instances hold a node of a playing tree without owning it; one
 // whose tree has stopped (or that was never the manager's) arrives as null,
 // and GetByPointer answers only for a node the manager queued an event for
-// whose tree still plays.
+// (or is delivering one for) whose tree still plays.
 //
 // Failure: -1 for a start that loads nothing; false or nothing for an id
 // that names no playing instance; "" past the used-texture list.
@@ -29,6 +30,22 @@ int StartBlended(const char* name, float blendInTime, float zIndex, bool soundEn
 // False when the id names no playing instance.
 bool Stop(int id);
 bool StopBlended(int id, float blendOutTime);
+// The playing instance's settings, each the manager's own; those with a bool
+// result answer false for an id that names no playing instance.
+void SetPaused(int id, bool paused);
+void SetPosition(int id, float x, float y);
+void SetSize(int id, float width, float height);
+bool SetAlpha(int id, float alpha);
+void SetUseEngineTime(int id, bool use);
+bool SetDrawInPause(int id, bool draw);
+void SetDrawInVideo(int id, bool draw);
+bool SetCaptureKeys(int id, bool capture);
+void SetSoundEnabled(int id, bool enabled);
+void SetSoundRange(int id, float range);
+void SetAllowOnlyOneSound(int id, bool only);
+void SetStereoDist(int id, float distance);
+void SetStereoDepthCrosshair(int id);
+bool SetSquirrelId(int id, int scriptId);
 bool SetProperty(int id, const char* item, const char* property, const char* value);
 int CountUsedTextures(const char* name);
 const char* GetUsedTexture(int index);

@@ -272,9 +272,9 @@ TEST_F(DataSet, PackageHoldsTheStagedFilesCompressedUnderLowerCaseNames)
         "data\\vuriviru\\sample.aix",
         "data\\vuriviru\\sample_hud.aix",
         "data\\vuriviru\\sample_hud_corner.aix",
-        "data\\vx\\hud\\loading_menu.aix",
-        "data\\vx\\hud\\sample_hud.aix",
-        "data\\vx\\hud\\saving.aix",
+        "data\\vuriviru\\vx\\hud\\loading_menu.aix",
+        "data\\vuriviru\\vx\\hud\\sample_hud.aix",
+        "data\\vuriviru\\vx\\hud\\saving.aix",
     };
     // The sample fonts: each font file with its pages, numbered from 0 (how
     // many a size takes is the rasteriser's business).

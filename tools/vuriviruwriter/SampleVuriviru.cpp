@@ -147,7 +147,7 @@ CVuriviruObjectPtr BuildSavingIcon()
 
 bool WriteSampleVuriviru(const String& folder)
 {
-    const String hud = folder + "/vx/hud/";
+    const String hud = folder + "/vuriviru/vx/hud/";
     GFileSystem.CreateDirectory(hud);
     const bool menu = SaveTree(BuildLoadingMenu(), hud + "loading_menu.aix");
     const bool sample = SaveTree(BuildSampleHud(), hud + "sample_hud.aix");

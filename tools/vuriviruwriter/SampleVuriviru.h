@@ -12,7 +12,7 @@ CVuriviruObjectPtr BuildSampleHud();
 // the bottom right corner.
 CVuriviruObjectPtr BuildSavingIcon();
 
-// Saves the three under folder as vx/hud/loading_menu.aix,
-// vx/hud/sample_hud.aix and vx/hud/saving.aix; false when one cannot be
+// Saves the three under folder as vuriviru/vx/hud/loading_menu.aix,
+// vuriviru/vx/hud/sample_hud.aix and vuriviru/vx/hud/saving.aix; false when one cannot be
 // written.
 bool WriteSampleVuriviru(const String& folder);

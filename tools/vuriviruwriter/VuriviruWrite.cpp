@@ -1,5 +1,5 @@
 // vuriviruwrite <folder>: writes the sample Vuriviru trees under the folder
-// (vx/hud/loading_menu.aix, vx/hud/sample_hud.aix and vx/hud/saving.aix).
+// (vuriviru/vx/hud/loading_menu.aix, sample_hud.aix and saving.aix).
 
 #include "tools/vuriviruwriter/SampleVuriviru.h"
 

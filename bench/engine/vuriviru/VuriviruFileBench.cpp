@@ -6,7 +6,7 @@
 #include "core/files/FileDataXML.h"
 #include "core/files/FileSystem.h"
 #include "engine/vuriviru/VuriviruObject.h"
-#include "engine/vuriviru/VuriviruStandIn.h"
+#include "engine/vuriviru/VuriviruManager.h"
 
 #include "bench/support/PeerPair.h"
 

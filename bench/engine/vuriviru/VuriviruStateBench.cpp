@@ -6,7 +6,7 @@
 // Both sides first give the same positions and sizes.
 
 #include "engine/render/Render.h"
-#include "engine/vuriviru/VuriviruStandIn.h"
+#include "engine/vuriviru/VuriviruManager.h"
 
 #include "bench/support/PeerPair.h"
 
@@ -88,7 +88,7 @@ struct SStateBench
                 CVuriviruObject& node = *m_nodes[i];
                 const float p = m_times[f] / node.GetDeltaLength();
                 SPlainNode& plain = m_plain[i];
-                plain.m_point[f] = node.position->GetValue(p, Vec2(1.0f, GVuriviruManager.m_aspectRatio));
+                plain.m_point[f] = node.position->GetValue(p, Vec2(1.0f, GVuriviruManager.m_aspect));
                 plain.m_turns[f] = node.rotation->GetValue(p, Vec2::ONE).y;
                 plain.m_alphaCurve[f] = node.alpha->GetValue(p, Vec2::ONE).y;
             }

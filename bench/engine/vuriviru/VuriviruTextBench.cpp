@@ -6,7 +6,7 @@
 
 #include "core/files/FileSystem.h"
 #include "engine/render/Render.h"
-#include "engine/vuriviru/VuriviruStandIn.h"
+#include "engine/vuriviru/VuriviruManager.h"
 #include "tools/fontwriter/FontWriter.h"
 
 #include "bench/support/PeerPair.h"

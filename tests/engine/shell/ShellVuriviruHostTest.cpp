@@ -1,17 +1,25 @@
 // The shell's side of the Vuriviru trees: the system object's pause word and
 // frame number and the input client's cursor reach the trees, and a stereo
-// crosshair takes its depth from the world's camera and the physics world.
+// crosshair takes its depth from the world's camera and the physics world;
+// Vuriviru events become calls of the root script's AgentEvent.
 #include "core/math/Matrix.h"
 #include "engine/input/Client.h"
 #include "engine/shell/ShellVuriviruHost.h"
 #include "engine/shell/System.h"
-#include "engine/vuriviru/VuriviruStandIn.h"
+#include "engine/vuriviru/VuriviruManager.h"
 #include "engine/world/EntityCamera.h"
 #include "platform/havok/KitBody.h"
 #include "platform/havok/KitShapes.h"
+#include "squirrel/host/ScriptInterface.h"
+#include "tests/squirrel/host/ScriptHostFixture.h"
 #include "tests/support/TestWorld.h"
+#include "tests/support/WarningLog.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -142,5 +150,48 @@ TEST_F(ShellVuriviruCrosshair, DrawingReadsTheCameraItsMatricesAndPosition)
     EXPECT_FALSE(GVuriviruHost.Get().GetRenderCamera(camera));
     EXPECT_EQ(GVuriviruHost.Get().GetStereoShift(5.0f), 0.0f);
     m_world->m_camera = m_camera;
+}
+} // namespace
+
+namespace
+{
+// Vuriviru events reach the root script's AgentEvent with the record's
+// script id, the gameplay code 19, "VuriviruEvent", the node's id, the node
+// as a user pointer, the name and the parameter; a call that fails is
+// logged by the script host and the next one is delivered.
+class ShellVuriviruEvents : public ScriptRootTableTest
+{
+protected:
+    void TearDown() override
+    {
+        GVuriviruManager.Shutdown();
+        GVuriviruHost.Reset();
+        ScriptRootTableTest::TearDown();
+    }
+};
+
+TEST_F(ShellVuriviruEvents, EventsReachTheRootsAgentEventAndAFailingOneIsSkipped)
+{
+    ASSERT_TRUE(GSquirrel.RunCode(R"(
+        ::calls <- [];
+        function AgentEvent(id, code, kind, name, object, event, param) {
+            if (event == "refused") throw "refused";
+            // typeof names a user pointer "userdata".
+            ::calls.append(format("%d %d %s %s %s %s %d", id, code, kind, name, typeof object, event, param));
+        }
+    )"));
+    GVuriviruHost.Install(ShellVuriviruHost());
+    const CVuriviruObjectPtr root(new CVuriviruObject(String("menu")));
+    root->timeline_length = 100.0f;
+    const int id = GVuriviruManager.Start(root, 0.0f, 0.0f, false, false);
+    ASSERT_TRUE(GVuriviruManager.SetSquirrelId(id, 12));
+    CVuriviruManager::CPlaying& record = *GVuriviruManager.FindPlaying(id);
+    const CVuriviruObjectPtr button = root->CreateItem(String("ok"));
+    GVuriviruManager.SendEvent(record, button, String("refused"), 0);
+    GVuriviruManager.SendEvent(record, root, String("key_down"), 13);
+    CWarningLog log;
+    GVuriviruManager.SendEvents();
+    EXPECT_EQ(ScriptTexts("calls"), std::vector<std::string>{"12 19 VuriviruEvent menu userdata key_down 13"});
+    EXPECT_EQ(std::count(log.m_lines.begin(), log.m_lines.end(), "Problem running squirrel call!\n"), 1);
 }
 } // namespace

@@ -1,6 +1,7 @@
 // The start-up stages, CSystem's own events and quitting, over a script VM
 // that holds a small world object and menu-manager object; and the switches
 // of the command line.
+#include "core/files/FileSystem.h"
 #include "core/messaging/EventManager.h"
 #include "engine/console/CVar.h"
 #include "engine/menus/GameMenuManagerStandIn.h"
@@ -8,13 +9,16 @@
 #include "tests/support/RenderInternals.h"
 #include "engine/shell/ShellGlobals.h"
 #include "engine/shell/System.h"
-#include "engine/vuriviru/VuriviruStandIn.h"
+#include "engine/render/RenderHost.h"
+#include "engine/vuriviru/VuriviruManager.h"
 #include "squirrel/host/ScriptInterface.h"
 #include "tests/squirrel/host/ScriptHostFixture.h"
 #include "tests/support/SystemClocksTest.h"
 #include "tools/vuriviruwriter/SampleVuriviru.h"
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 namespace
@@ -168,21 +172,25 @@ TEST_F(SystemStages, FinalizeStartsTheLoadingScreensPromptAfresh)
     const std::filesystem::path folder = std::filesystem::path(::testing::TempDir()) / "vuriviru_stages_prompt";
     std::filesystem::remove_all(folder);
     ASSERT_TRUE(WriteSampleVuriviru(String(folder.string().c_str())));
-    const String file((folder / "vx" / "hud" / "loading_menu.aix").string().c_str());
-    GSystem.m_loadingScreenId = GVuriviruManager.StartFile(file, 0.2f, 0.0f, true, true);
+    const String file((folder / "vuriviru" / "vx" / "hud" / "loading_menu.aix").string().c_str());
+    CVuriviruObjectPtr loaded(new CVuriviruObject());
+    ASSERT_TRUE(loaded->Load(file));
+    GSystem.m_loadingScreenId = GVuriviruManager.Start(loaded, 0.2f, 0.0f, true, true);
     const CVuriviruObjectPtr screen = GVuriviruManager.GetById(GSystem.m_loadingScreenId);
     ASSERT_TRUE(screen);
     const CVuriviruObjectPtr prompt = screen->FindItem(String("press_any_key_to_start"), true);
     ASSERT_TRUE(prompt);
+    SRenderClocks frameClocks;
+    frameClocks.m_gameDelta = frameClocks.m_realDelta = 0.5f;
     for (int frame = 0; frame < 6; ++frame)
-        GVuriviruManager.Advance(0.5f);
+        GVuriviruManager.Tick(frameClocks);
     EXPECT_FLOAT_EQ(prompt->timeline_start, 0.0f);
 
     const float treeTime = screen->m_delta;
     GSystem.InitFinalize();
     EXPECT_TRUE(prompt->visible);
     EXPECT_FLOAT_EQ(prompt->timeline_start, treeTime) << "started at the tree's time";
-    GVuriviruManager.Advance(0.5f);
+    GVuriviruManager.Tick(frameClocks);
     ASSERT_TRUE(GVuriviruManager.GetById(GSystem.m_loadingScreenId)) << "the screen plays on";
     EXPECT_FLOAT_EQ(prompt->m_delta, 0.5f) << "the prompt's own time runs from its start";
     EXPECT_EQ(prompt->m_absolute.m_textRevision, 0) << "its text laid out once";
@@ -259,4 +267,47 @@ TEST(SystemCommandLine, ReadsItsSwitchesAnywhereInTheText)
     GSystem.m_commandLine = "";
     GSystem.m_benchmarkMode = false;
     GSystem.m_safeMode = false;
+}
+
+// The sample loading screen as start-up plays it: fading in over 0.2 s of
+// engine time, then, once the start is handled, fading out over the shell's
+// 0.2 s and leaving the playing set.
+TEST_F(SystemStages, TheLoadingScreenFadesInAndLeavesAfterTheStart)
+{
+    const std::filesystem::path folder = std::filesystem::path(::testing::TempDir()) / "vuriviru_stages_fades";
+    std::filesystem::remove_all(folder);
+    ASSERT_TRUE(WriteSampleVuriviru(String(folder.string().c_str())));
+    std::ifstream file(folder / "vuriviru" / "vx" / "hud" / "loading_menu.aix", std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const String path = GFileSystem.GetDataFolder() + "\\vuriviru\\vx\\hud\\loading_menu.aix";
+    GFileSystem.SetVirtualFile(path, text.c_str(), static_cast<uint32_t>(text.size()));
+
+    GSystem.m_loadingScreenId = GVuriviruManager.StartFile(String("vx\\hud\\loading_menu.aix"), 0.2f, 0.0f, true, true);
+    const int id = GSystem.m_loadingScreenId;
+    ASSERT_GE(id, 0);
+    SRenderClocks frame;
+    frame.m_realDelta = 0.1f;
+    const float fades[] = {0.5f, 1.0f, 1.0f};
+    for (const float fade : fades)
+    {
+        GVuriviruManager.Tick(frame);
+        EXPECT_FLOAT_EQ(GVuriviruManager.FindPlaying(id)->m_fade, fade);
+    }
+
+    VAutoStartMenu.ForceSet(1);
+    GSystem.m_autoexecFile = String("no_such_autoexec.cfg");
+    GSystem.InitFinalize();
+    Step(0.0f);
+    EXPECT_EQ(GSystem.m_loadingScreenId, -1);
+    ASSERT_TRUE(GVuriviruManager.GetById(id)) << "fading out";
+    GVuriviruManager.Tick(frame);
+    EXPECT_FLOAT_EQ(GVuriviruManager.FindPlaying(id)->m_fade, 0.5f);
+    GVuriviruManager.Tick(frame);
+    EXPECT_FALSE(GVuriviruManager.GetById(id)) << "gone once faded out";
+    EXPECT_EQ(GVuriviruManager.m_playing.Count(), 0u);
+
+    GVuriviruManager.Shutdown();
+    GTexRes.Shutdown(); // the prompt's text took the shared text texture
+    GFileSystem.RemoveVirtualFile(path);
+    std::filesystem::remove_all(folder);
 }

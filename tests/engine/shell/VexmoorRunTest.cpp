@@ -398,9 +398,14 @@ TEST_F(VexmoorRun, StartsRunsTheAutoexecQuitAndShutsDownCleanly)
     EXPECT_EQ(log.find("Cannot execute autoexec"), std::string::npos) << log;
     // No level loads by itself: a level loads through its script ("map").
     EXPECT_EQ(log.find("Loaded geom and phys"), std::string::npos) << log;
-    // The loading screen is read from the sample data.
-    EXPECT_NE(log.find("CVuriviruManager::Load(): load from disk: vx\\hud\\loading_menu.aix"), std::string::npos)
-        << log;
+    // The loading screen is read from the sample data, once (its textures'
+    // count and its start share the template).
+    size_t screenLoads = 0;
+    std::istringstream lines(log);
+    for (std::string line; std::getline(lines, line);)
+        screenLoads += line.find("CVuriviruManager::Load(): load from disk: ") != std::string::npos &&
+                       line.find("\\vuriviru\\vx\\hud\\loading_menu.aix") != std::string::npos;
+    EXPECT_EQ(screenLoads, 1u) << log;
     EXPECT_EQ(log.find("Error while loading vuriviru"), std::string::npos) << log;
     // The intro plays through before the start (its last picture held until
     // the start stops it) and closes before the game ends.
@@ -1253,7 +1258,7 @@ TEST_F(VexmoorRun, AQuickSaveOnTheSampleLevelIsWrittenWithItsLevelShot)
     EXPECT_EQ(log.find("Cannot write save file"), std::string::npos) << log;
     EXPECT_EQ(log.find("Cannot take screenshot"), std::string::npos) << log;
     // The saving icon the request starts is in the data.
-    EXPECT_NE(log.find("load from disk: vx\\hud\\saving.aix"), std::string::npos) << log;
+    EXPECT_NE(log.find("\\vuriviru\\vx\\hud\\saving.aix"), std::string::npos) << log;
     EXPECT_EQ(log.find("Error while loading vuriviru"), std::string::npos) << log;
     EXPECT_TRUE(Exists(profile + "profile.bin"));
     EXPECT_NE(ReadText(profile + "config.cfg").find("r_vsync \"1\""), std::string::npos)
@@ -1627,7 +1632,7 @@ TEST_F(VexmoorRun, SampleHudShowsOverTheLitLevel)
     EXPECT_EQ(Wait(StartGame("run.out", true, "hud.cfg", WrapperDisplay), "run.out"), 0) << ReadFile(Path("run.out"));
     const std::string log = Log();
     ExpectInOrder(log, {"level levels/sample: state full, player 1",
-                        "CVuriviruManager::Load(): load from disk: vuriviru\\sample_hud.aix", "hud: started ",
+                        "CVuriviruManager::Load(): load from disk: ", "\\vuriviru\\sample_hud.aix", "hud: started ",
                         "hud: screenshot asked", "Screenshot written: ", "Render shutdown: "});
     for (const char* unwanted : {"[Vuriviru]", "Vuriviru vertex buffer too small", "Error while loading vuriviru",
                                  "Problem running squirrel call"})
@@ -1696,6 +1701,28 @@ TEST_F(VexmoorRun, SampleHudShowsOverTheLitLevel)
                   .m_count,
               10u)
         << "the frame rate at the top right of " << path;
+    EXPECT_GT(std::max({pixel(0.5f, 0.4f)[0], pixel(0.5f, 0.4f)[1], pixel(0.5f, 0.4f)[2]}), 8) << "the lit level";
+}
+
+// The same HUD with r_draw_vuriviru 0: it starts, but the picture shows
+// neither its frame nor its title over the level.
+TEST_F(VexmoorRun, SampleHudIsNotDrawnWithVuriviruDrawingOff)
+{
+    WriteText("hud.cfg", "r_draw_vuriviru 0\nmap levels/sample\nsqrun hud\n");
+    EXPECT_EQ(Wait(StartGame("run.out", true, "hud.cfg", WrapperDisplay), "run.out"), 0) << ReadFile(Path("run.out"));
+    const std::string log = Log();
+    ExpectInOrder(log, {"hud: started ", "hud: screenshot asked", "Screenshot written: "});
+    const std::string path = ScreenshotPath(log);
+    ASSERT_FALSE(path.empty()) << log;
+    SPicture picture;
+    ASSERT_TRUE(picture.Read(path)) << path;
+    const auto pixel = [&](float x, float y)
+    {
+        return picture.At(std::min<size_t>(picture.width - 1, size_t(x * picture.width)),
+                          std::min<size_t>(picture.height - 1, size_t((1.0f - y) * picture.height)));
+    };
+    EXPECT_FALSE(NearColour(pixel(0.33f, 0.17f), 0xC03030, 3)) << "no frame tile";
+    EXPECT_FALSE(NearColour(pixel(0.13f, 0.245f), 0xF0F0F0, 3)) << "no child inside it";
     EXPECT_GT(std::max({pixel(0.5f, 0.4f)[0], pixel(0.5f, 0.4f)[1], pixel(0.5f, 0.4f)[2]}), 8) << "the lit level";
 }
 
@@ -2327,7 +2354,7 @@ TEST_F(VexmoorRun, ScriptedNpcWalksAcrossTheBlockerAndAnExplosionDamagesOnlyWhat
 }
 
 // "sqrun savingicon" on the sample level: a quick save with "screenshot hud"
-// asked in the same frame shows the saving icon, a square of 48 pixels in
+// asked half a second later shows the saving icon, faded in, a square of 48 pixels in
 // the save's colour, in the bottom right of the safe region; a second
 // picture asked once the save has ended and 3.5 s of engine time have passed
 // (the icon stays for 3) shows none.
@@ -2337,9 +2364,10 @@ TEST_F(VexmoorRun, AQuickSaveShowsTheSavingIconInTheSafeRegionForThreeSeconds)
     EXPECT_EQ(Wait(StartGame("run.out", true, "savingicon.cfg"), "run.out"), 0) << ReadFile(Path("run.out"));
     const std::string log = Log();
     ExpectInOrder(log, {"level levels/sample: state full, player 1", "SaveRequest: profile and game",
-                        "CVuriviruManager::Load(): load from disk: vx\\hud\\saving.aix", "savingicon: asked yes",
-                        "savingicon: first screenshot asked", "saving total: ", "savingicon: second screenshot asked ",
-                        "Render shutdown: "});
+                        "CVuriviruManager::Load(): load from disk: ", "\\vuriviru\\vx\\hud\\saving.aix",
+                        "savingicon: asked yes", "savingicon: first screenshot asked",
+                        "savingicon: second screenshot asked ", "Render shutdown: "});
+    ExpectInOrder(log, {"savingicon: asked yes", "saving total: ", "savingicon: second screenshot asked "});
     for (const char* unwanted :
          {"Problem running squirrel call", "Error while loading vuriviru", "savingicon: the save did not end"})
         EXPECT_EQ(log.find(unwanted), std::string::npos) << unwanted << "\n" << log;

@@ -19,7 +19,7 @@
 #include "engine/ui/UIWindow.h"
 #include "engine/ui/UIForms.h"
 #include "engine/ui/UIWindowSkin.h"
-#include "engine/vuriviru/VuriviruStandIn.h"
+#include "engine/vuriviru/VuriviruManager.h"
 #include "tests/support/GlobalStateTest.h"
 #include "tests/support/TestFont.h"
 

@@ -7,7 +7,7 @@
 #include "core/files/FileSystem.h"
 #include "engine/resource/ResourceManagers.h"
 #include "engine/resource/TextureRes.h"
-#include "engine/vuriviru/VuriviruStandIn.h"
+#include "engine/vuriviru/VuriviruManager.h"
 #include "tests/engine/resource/FakeResourceRender.h"
 #include "tests/engine/resource/LooseTextures.h"
 #include "tests/engine/vuriviru/RecordedVideo.h"

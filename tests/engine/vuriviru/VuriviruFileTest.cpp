@@ -5,7 +5,7 @@
 #include "core/files/FileDataXML.h"
 #include "core/files/FileSystem.h"
 #include "engine/console/CVar.h"
-#include "engine/vuriviru/VuriviruStandIn.h"
+#include "engine/vuriviru/VuriviruManager.h"
 #include "game/GlobalNames.h"
 #include "tests/engine/vuriviru/VuriviruTestTree.h"
 #include "tests/support/WarningLog.h"
@@ -905,17 +905,15 @@ TEST_F(VuriviruManagerLoad, ADamagedFileLogsOneErrorAndLoadsNothing)
     }
 }
 
-TEST_F(VuriviruManagerLoad, StartFileGivesNewIdsAndStopEndsThem)
+// StartFile plays names under the data folder's "vuriviru" only: a full
+// path elsewhere is refused, though Load reads it.
+TEST_F(VuriviruManagerLoad, StartFileRefusesAFullPath)
 {
     WriteText(m_folder / "hud.aix", R"~(<object id="hud" />)~");
-    const int first = GVuriviruManager.StartFile(PathOf("hud"), 0.2f, 0.0f, true, true);
-    const int second = GVuriviruManager.StartFile(PathOf("hud"), 0.2f, 0.0f, true, true);
-    ASSERT_GE(first, 0);
-    EXPECT_EQ(second, first + 1);
-    ASSERT_TRUE(GVuriviruManager.GetById(first));
-    EXPECT_NE(GVuriviruManager.GetById(first), GVuriviruManager.GetById(second));
-    GVuriviruManager.Stop(first, 0.0f);
-    EXPECT_FALSE(GVuriviruManager.GetById(first));
-    EXPECT_GT(GVuriviruManager.StartFile(PathOf("hud"), 0.2f, 0.0f, true, true), second);
-    EXPECT_EQ(GVuriviruManager.StartFile(PathOf("missing"), 0.2f, 0.0f, true, true), -1);
+    CWarningLog log(LOG_ERROR);
+    EXPECT_EQ(GVuriviruManager.StartFile(PathOf("hud"), 0.2f, 0.0f, true, true), -1);
+    EXPECT_EQ(log.m_lines,
+              std::vector<std::string>{"Vuriviru name refused: " + std::string(PathOf("hud").c_str()) + "\n"});
+    EXPECT_EQ(GVuriviruManager.m_byId.Count(), 0u);
+    EXPECT_TRUE(GVuriviruManager.Load(PathOf("hud")));
 }

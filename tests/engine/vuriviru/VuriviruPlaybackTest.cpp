@@ -7,7 +7,7 @@
 #include "core/files/FileSystem.h"
 #include "engine/render/Render.h"
 #include "engine/resource/ResourceManagers.h"
-#include "engine/vuriviru/VuriviruStandIn.h"
+#include "engine/vuriviru/VuriviruManager.h"
 #include "tests/engine/vuriviru/RecordedVideo.h"
 #include "tests/engine/vuriviru/VuriviruTestTree.h"
 #include "tests/support/WarningLog.h"
@@ -31,8 +31,8 @@ protected:
         m_root = MakeNode("root");
         m_root->timeline_length = 100.0f;
         m_node = m_root->CreateItem(String("n"));
-        m_id = GVuriviruManager.Play(m_root);
-        m_state = &GVuriviruManager.m_records.Find(m_id)->second->m_state;
+        m_id = StartListened(m_root);
+        m_state = &GVuriviruManager.FindPlaying(m_id)->m_placement;
     }
     void TearDown() override
     {
@@ -52,11 +52,14 @@ protected:
             events.push_back(std::string(event.m_object->id.c_str()) + " " + event.m_event.c_str());
         return events;
     }
-    static std::vector<std::string> Sounds()
+    // The sounds the node has played so far, in their order.
+    static std::vector<std::string> Sounds(const CVuriviruObject& node)
     {
         std::vector<std::string> sounds;
-        for (const String& sound : GVuriviruManager.m_playedSounds)
-            sounds.push_back(sound.c_str());
+        if (node.m_absolute.m_sound0Played)
+            sounds.push_back(node.sound0.c_str());
+        if (node.m_absolute.m_sound1Played)
+            sounds.push_back(node.sound1.c_str());
         return sounds;
     }
 
@@ -187,17 +190,16 @@ TEST_F(VuriviruPlayback, DefaultSoundsPlayAtTheStartAndTheEndOnARootBothAtTheSta
     m_node->sound0 = String("start");
     m_node->sound1 = String("end");
     EXPECT_TRUE(AdvanceNode(0.0f));
-    EXPECT_EQ(Sounds(), std::vector<std::string>{"start"});
+    EXPECT_EQ(Sounds(*m_node), std::vector<std::string>{"start"});
     EXPECT_TRUE(AdvanceNode(1.9f));
-    EXPECT_EQ(Sounds().size(), 1u);
+    EXPECT_EQ(Sounds(*m_node).size(), 1u);
     EXPECT_TRUE(AdvanceNode(2.0f));
-    EXPECT_EQ(Sounds(), (std::vector<std::string>{"start", "end"}));
+    EXPECT_EQ(Sounds(*m_node), (std::vector<std::string>{"start", "end"}));
 
-    GVuriviruManager.m_playedSounds.Clear();
     m_root->sound0 = String("root_start");
     m_root->sound1 = String("root_end");
     EXPECT_TRUE(Advance(0.0f));
-    EXPECT_EQ(Sounds(), (std::vector<std::string>{"root_start", "root_end"}));
+    EXPECT_EQ(Sounds(*m_root), (std::vector<std::string>{"root_start", "root_end"}));
 }
 
 TEST_F(VuriviruPlayback, PausedANodeGoesOnFromWhereItStopped)
@@ -340,11 +342,11 @@ TEST_F(VuriviruPlayback, TheManagerStopsALoopingRootOnceItsLoopsAreUsedUp)
     root->timeline_length = 1.0f;
     root->timeline_loop = true;
     root->timeline_loops_repeat = 3;
-    const int id = GVuriviruManager.Play(root);
+    const int id = StartListened(root);
     int frames = 0;
     while (GVuriviruManager.GetById(id) && frames < 40)
     {
-        GVuriviruManager.Advance(0.25f);
+        AdvanceManager(0.25f);
         ++frames;
     }
     EXPECT_EQ(GVuriviruManager.GetById(id).Get(), nullptr);
@@ -500,7 +502,7 @@ TEST_F(VuriviruPlayback, RectanglesAndHits)
     for (CVuriviruPoint& point : m_node->m_absolute.m_points)
         point.x += 10.0f;
     EXPECT_FLOAT_EQ(m_node->GetRectPosition().x, before.x);
-    GVuriviruManager.Advance(0.0f);
+    AdvanceManager(0.0f);
     EXPECT_NEAR(m_node->GetRectPosition().x, centre.x, 0.01f);
     m_node->m_absolute.m_points.Clear();
     m_node->m_absolute.m_rectFrame = 0;

@@ -14,7 +14,7 @@
 #include "engine/resource/ShaderRes.h"
 #include "engine/vuriviru/FontRender.h"
 #include "engine/vuriviru/VuriviruRender.h"
-#include "engine/vuriviru/VuriviruStandIn.h"
+#include "engine/vuriviru/VuriviruManager.h"
 #include "tests/engine/resource/FontTestSupport.h"
 #include "tests/engine/resource/LooseTextures.h"
 #include "tests/engine/visibility/FontRenderFixture.h"
@@ -667,9 +667,9 @@ TEST_F(VuriviruRender, ManagerDrawsItsPlayingTreesInStartOrder)
         CVuriviruObjectPtr tree(new CVuriviruObject(String("tree")));
         CVuriviruObjectPtr node(new CVuriviruObject(String("node")));
         tree->AddItem(node, true);
+        ids.push_back(GVuriviruManager.Start(tree, 0.0f, 0.0f, false, false));
         SetPolygon(*node, Quad(0, 0, 1, 1), m_sprite);
         node->m_absolute.m_color = color;
-        ids.push_back(GVuriviruManager.Play(tree));
     }
     GVuriviruManager.Render();
     ASSERT_EQ(Fragments(), 4u);

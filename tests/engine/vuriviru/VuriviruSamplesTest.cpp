@@ -4,7 +4,8 @@
 // player can see in the bottom right of the screen.
 
 #include "engine/render/Render.h"
-#include "engine/vuriviru/VuriviruStandIn.h"
+#include "engine/resource/ResourceManagers.h"
+#include "engine/vuriviru/VuriviruManager.h"
 #include "tests/engine/vuriviru/VuriviruTestTree.h"
 #include "tools/vuriviruwriter/SampleVuriviru.h"
 
@@ -43,11 +44,23 @@ protected:
     void TearDown() override
     {
         GVuriviruManager.Shutdown();
+        GTexRes.Shutdown(); // a start's first advance takes the tree's textures
         std::filesystem::remove_all(m_folder);
         std::setlocale(LC_CTYPE, "C");
     }
 
-    String PathOf(const char* name) const { return String((m_folder / "vx" / "hud" / name).string().c_str()); }
+    String PathOf(const char* name) const
+    {
+        return String((m_folder / "vuriviru" / "vx" / "hud" / name).string().c_str());
+    }
+    // Starts a copy of the sample as StartFile does a file of the data.
+    int StartSample(const char* name, float fadeIn, float zIndex, bool soundEnabled, bool useSafeViewport) const
+    {
+        CVuriviruObjectPtr object(new CVuriviruObject());
+        if (!object->Load(PathOf(name)))
+            return -1;
+        return GVuriviruManager.Start(object, fadeIn, zIndex, soundEnabled, useSafeViewport);
+    }
 
     std::filesystem::path m_folder;
 };
@@ -70,7 +83,7 @@ TEST_F(VuriviruSamples, ReadBackAndWrittenByteForByte)
 
 TEST_F(VuriviruSamples, TheLoadingScreenHoldsWhatTheShellDrives)
 {
-    const int screenId = GVuriviruManager.StartFile(PathOf("loading_menu"), 0.2f, 0.0f, true, true);
+    const int screenId = StartSample("loading_menu", 0.2f, 0.0f, true, true);
     const CVuriviruObjectPtr screen = GVuriviruManager.GetById(screenId);
     ASSERT_TRUE(screen);
     const CVuriviruObjectPtr progress = screen->FindItem(String("progress_all"), false);
@@ -85,13 +98,16 @@ TEST_F(VuriviruSamples, TheLoadingScreenHoldsWhatTheShellDrives)
 // the icon's corners after a tick, in render pixels.
 TEST_F(VuriviruSamples, TheSavingIconIsASquareInTheBottomRightOfTheScreen)
 {
-    const uint32_t saved[2] = {GRender.m_renderWidth, GRender.m_renderHeight};
-    GRender.m_renderWidth = 1280;
-    GRender.m_renderHeight = 720;
-    const int iconId = GVuriviruManager.StartFile(PathOf("saving"), 0.2f, 999999.0f, false, true);
-    GVuriviruManager.Advance(0.1f);
+    const uint32_t saved[4] = {GRender.m_renderWidth, GRender.m_renderHeight, GRender.m_safeWidth,
+                               GRender.m_safeHeight};
+    GRender.m_renderWidth = GRender.m_safeWidth = 1280;
+    GRender.m_renderHeight = GRender.m_safeHeight = 720;
+    const int iconId = StartSample("saving", 0.2f, 999999.0f, false, true);
+    AdvanceManager(0.1f);
     GRender.m_renderWidth = saved[0];
     GRender.m_renderHeight = saved[1];
+    GRender.m_safeWidth = saved[2];
+    GRender.m_safeHeight = saved[3];
     const CVuriviruObjectPtr tree = GVuriviruManager.GetById(iconId);
     ASSERT_TRUE(tree);
     const CVuriviruObjectPtr icon = tree->FindItem(String("icon"), true);

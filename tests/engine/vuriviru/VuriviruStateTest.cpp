@@ -7,7 +7,7 @@
 
 #include "engine/render/Render.h"
 #include "engine/resource/ResourceManagers.h"
-#include "engine/vuriviru/VuriviruStandIn.h"
+#include "engine/vuriviru/VuriviruManager.h"
 #include "tests/engine/resource/FakeResourceRender.h"
 #include "tests/engine/resource/LooseTextures.h"
 #include "tests/engine/vuriviru/VuriviruTestTree.h"

@@ -2,7 +2,9 @@
 // Small Vuriviru trees built in code for the node tests, and a texture that
 // counts its references without a renderer.
 
+#include "engine/render/RenderHost.h"
 #include "engine/resource/TextureRes.h"
+#include "engine/vuriviru/VuriviruManager.h"
 #include "engine/vuriviru/VuriviruObject.h"
 
 #include <initializer_list>
@@ -31,6 +33,24 @@ private:
 };
 
 inline CVuriviruObjectPtr MakeNode(const char* name) { return CVuriviruObjectPtr(new CVuriviruObject(String(name))); }
+
+// Starts the tree on the screen with a script object listening (id 1), so
+// that its events are queued; its playing id.
+inline int StartListened(const CVuriviruObjectPtr& root)
+{
+    const int id = GVuriviruManager.Start(root, 0.0f, 0.0f, false, false);
+    GVuriviruManager.FindPlaying(id)->m_squirrelId = 1;
+    return id;
+}
+
+// One manager frame of that many seconds on both clocks.
+inline void AdvanceManager(float seconds)
+{
+    SRenderClocks clocks;
+    clocks.m_gameDelta = seconds;
+    clocks.m_realDelta = seconds;
+    GVuriviruManager.Tick(clocks);
+}
 
 // A value curve of the given keys (x time, y value).
 inline CVuriviruCurvePtr MakeCurve(std::initializer_list<Vec2> keys)

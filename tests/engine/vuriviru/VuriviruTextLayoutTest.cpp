@@ -7,7 +7,7 @@
 #include "engine/render/Render.h"
 #include "engine/resource/FontRes.h"
 #include "engine/resource/ResourceManagers.h"
-#include "engine/vuriviru/VuriviruStandIn.h"
+#include "engine/vuriviru/VuriviruManager.h"
 #include "game/GlobalNames.h"
 #include "tests/engine/resource/FakeResourceRender.h"
 #include "tests/engine/resource/FontTestSupport.h"

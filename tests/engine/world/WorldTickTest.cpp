@@ -17,6 +17,7 @@
 #include "engine/world/EntitySkinnedMesh.h"
 #include "platform/havok/KitBody.h"
 #include "platform/havok/KitShapes.h"
+#include "engine/vuriviru/VuriviruManager.h"
 #include "engine/world/World.h"
 #include "engine/world/WorldHost.h"
 #include "engine/world/WorldStandIn.h"
@@ -299,6 +300,14 @@ function AgentEvent(id, event) { Record("AgentEvent " + id + " " + event); }
 ::pathOwner <- {FireEvent = function(name) { Record(name); }, Deactivate = function() {}};
 )SQ";
 
+// The Vuriviru events the world tick delivers, as "Vuriviru event" among
+// the recorded calls.
+class CRecordingVuriviruHost final : public IVuriviruHost
+{
+public:
+    void SendScriptEvent(int, CVuriviruObject*, const String&, int) override { GStandInCalls.Record("Vuriviru event"); }
+};
+
 class WorldTick : public CGlobalStateTest
 {
 protected:
@@ -328,6 +337,9 @@ protected:
         GWorldHost.Install(m_host);
         GJobSystem.SetPushObserver(&m_jobs);
         CEntityParticleEmitter::m_particleDeadEvents.Clear();
+        GVuriviruHost.Install(m_vuriviruHost);
+        m_vuriviruId = GVuriviruManager.Start(m_vuriviru, 0.0f, 0.0f, false, false);
+        GVuriviruManager.SetSquirrelId(m_vuriviruId, 1);
         // An engine without an event system: its frame does nothing (the
         // sound tests pin the frame itself).
         GSoundEngine = new CSoundEngine;
@@ -338,6 +350,8 @@ protected:
         if (m_pathId != 0)
             CAnimPathManager::Delete(m_pathId);
         GStandInCalls.Stop();
+        GVuriviruManager.Shutdown();
+        GVuriviruHost.Uninstall(m_vuriviruHost);
         delete GSoundEngine;
         GSoundEngine = nullptr;
         GJobSystem.SetPushObserver(nullptr);
@@ -356,6 +370,12 @@ protected:
     }
 
     CWorld& World() { return **m_world; }
+
+    // An event of a playing Vuriviru for the next SendEvents.
+    void QueueVuriviruEvent()
+    {
+        GVuriviruManager.SendEvent(*GVuriviruManager.FindPlaying(m_vuriviruId), m_vuriviru, String("queued"), 0);
+    }
 
     // A new entity of the test world, attached and moved.
     CTickEntity* Add(ENamed name, int preTick, bool postTick, int postTransform, uint8_t level = 0)
@@ -411,6 +431,9 @@ protected:
     CRecordingAgentsManager m_agentsManager{m_realAgentsManager};
     CMoveAgent m_agent;
     CRecordingHost m_host;
+    CRecordingVuriviruHost m_vuriviruHost;
+    CVuriviruObjectPtr m_vuriviru{new CVuriviruObject(String("hud"))};
+    int m_vuriviruId = -1;
     CTickJobObserver m_jobs;
     CLogRecorder m_log;
     CSquirrelAllocator* m_previousAllocator = nullptr;
@@ -468,7 +491,7 @@ TEST_F(WorldTick, TickRunsEveryStageInOrderAndWaitsWhereItMust)
     };
 
     const std::vector<std::string> expected = {
-        "CVuriviruManager::SendEvents",
+        "Vuriviru event",
         "CGameMenuManager::SendEvents",
         "Update",
         "OnPathCompleted", // the path manager's walk
@@ -501,7 +524,13 @@ TEST_F(WorldTick, TickRunsEveryStageInOrderAndWaitsWhereItMust)
         "CMoveAgent::ScriptEvent",
         "AgentEvent 7 20",
     };
-    EXPECT_EQ(Recorded([&] { World().Tick(0.25f); }), expected);
+    EXPECT_EQ(Recorded(
+                  [&]
+                  {
+                      QueueVuriviruEvent();
+                      World().Tick(0.25f);
+                  }),
+              expected);
     EXPECT_EQ(plannedSteps, 4u); // a quarter second at most four steps
     EXPECT_EQ(stepsAfter - stepsBefore, 4u);
     EXPECT_EQ(body->getWorld(), physics.m_world);
@@ -597,21 +626,19 @@ TEST_F(WorldTick, PausedTickReachesOnlyTheCameraAndMenuEntitiesOfTheMainLists)
     End(Add(NAMED_C, 4, true, 4));   // not at the menu level; destroyed while paused, deleted by the next Tick
 
     const std::vector<std::string> expected = {
-        "CVuriviruManager::SendEvents",
-        "CGameMenuManager::SendEvents",
-        "PausedUpdate",
-        "camera.PrePhysicsTick",
-        "a.PrePhysicsTick",
-        "camera.PostPhysicsTick",
-        "a.PostPhysicsTick",
-        "camera.TransformUpdateCamera",
+        "Vuriviru event",           "CGameMenuManager::SendEvents", "PausedUpdate",      "camera.PrePhysicsTick",
+        "a.PrePhysicsTick",         "camera.PostPhysicsTick",       "a.PostPhysicsTick", "camera.TransformUpdateCamera",
         "a.TransformTick",
         "b.TransformTick", // in the paused list, though in no main list
-        "camera.PostTransformTick",
-        "a.PostTransformTick",
+        "camera.PostTransformTick", "a.PostTransformTick",
     };
-    EXPECT_EQ(Recorded([&] { World().PausedTick(); }), expected);
-    EXPECT_EQ(Recorded([&] { World().PausedTick(); }).size(), expected.size() - 2) << "no transform moved";
+    const auto paused = [&]
+    {
+        QueueVuriviruEvent();
+        World().PausedTick();
+    };
+    EXPECT_EQ(Recorded(paused), expected);
+    EXPECT_EQ(Recorded(paused).size(), expected.size() - 2) << "no transform moved";
 
     const std::vector<std::string> tick = Recorded([&] { World().Tick(0.0f); });
     ASSERT_FALSE(tick.empty());

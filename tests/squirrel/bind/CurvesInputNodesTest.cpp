@@ -12,7 +12,7 @@
 #include "engine/reflection/CurvesManager.h"
 #include "engine/resource/ResourceManagers.h"
 #include "engine/vuriviru/VuriviruObject.h"
-#include "engine/vuriviru/VuriviruStandIn.h"
+#include "engine/vuriviru/VuriviruManager.h"
 #include "engine/effects/EffectsStandIn.h"
 #include "engine/world/EntityOccluder.h"
 #include "engine/world/WorldStandIn.h"
@@ -26,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <utility>
 
@@ -309,7 +310,7 @@ TEST_F(ScriptVuriviru, NamesWithAndWithoutTheExtensionLoadOneFile)
     AddVuriviruFile("hud.aix", "<object id=\"hud\"><object id=\"bar\" /></object>");
     ASSERT_TRUE(Run("CVuriviru.PreLoad(\"hud\"); a <- CVuriviru.Start(\"hud\", 1, false);"
                     "b <- CVuriviru.Start(\"hud.aix\", 1, false);"));
-    EXPECT_EQ(GVuriviruManager.m_cache.Count(), 1u);
+    EXPECT_EQ(GVuriviruManager.m_templates.Count(), 1u);
     const int a = ScriptValue("a").GetInt(), b = ScriptValue("b").GetInt();
     ASSERT_GE(a, 0);
     EXPECT_NE(a, b);
@@ -322,6 +323,54 @@ TEST_F(ScriptVuriviru, NamesWithAndWithoutTheExtensionLoadOneFile)
     EXPECT_TRUE(GVuriviruManager.GetById(b)) << "the other start plays on";
     EXPECT_TRUE(ScriptValue("CVuriviruObject.IsNull(root)").GetBool()) << "its tree has stopped";
     EXPECT_TRUE(ScriptValue("CVuriviruObject.IsNull(CVuriviruObject.GetById(a))").GetBool());
+}
+
+// Each setting of a playing instance from script reaches its record; a
+// stopped id changes nothing and the bool setters answer false for it.
+TEST_F(ScriptVuriviru, SettingsReachTheInstancesRecord)
+{
+    AddVuriviruFile("hud.aix", "<object id=\"hud\" timeline_length=\"100\" />");
+    const int id = ScriptValue("CVuriviru.StartBlended(\"hud\", 0.5, 1, true, false)").GetInt();
+    ASSERT_GE(id, 0);
+    const CVuriviruManager::CPlaying& record = *GVuriviruManager.FindPlaying(id);
+    EXPECT_FLOAT_EQ(record.m_fade, 0.0f) << "fading in";
+    EXPECT_TRUE(record.m_soundEnabled);
+    const std::string i = std::to_string(id);
+    struct SCase
+    {
+        std::string call;
+        std::function<bool()> applied;
+    } cases[] = {
+        {"SetPaused(" + i + ", true)", [&] { return record.m_isPaused; }},
+        {"SetPosition(" + i + ", 0.25, 0.5)", [&] { return record.m_relativePosition == Vec2(0.25f, 0.5f); }},
+        {"SetSize(" + i + ", 30, 40)", [&] { return record.m_placement.m_size == Vec2(30.0f, 40.0f); }},
+        {"SetAlpha(" + i + ", 0.5)", [&] { return record.m_alpha == 0.5f; }},
+        {"SetUseEngineTime(" + i + ", true)", [&] { return record.m_useEngineTime; }},
+        {"SetDrawInPause(" + i + ", false)", [&] { return !record.m_drawInPause; }},
+        {"SetDrawInVideo(" + i + ", true)", [&] { return record.m_drawInVideo; }},
+        {"SetCaptureKeys(" + i + ", true)", [&] { return record.m_captureKeys; }},
+        {"SetSoundRange(" + i + ", 12)", [&] { return record.m_soundRange == 12.0f; }},
+        {"SetAllowOnlyOneSound(" + i + ", false)", [&] { return !record.m_allowOnlyOneSound; }},
+        {"SetSoundEnabled(" + i + ", false)", [&] { return !record.m_soundEnabled; }},
+        {"SetStereoDist(" + i + ", 3)", [&] { return record.m_object->m_stereoDepth == 3.0f; }},
+        {"SetSquirrelId(" + i + ", 9)", [&] { return record.m_squirrelId == 9; }},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.call);
+        ASSERT_TRUE(Run("CVuriviru." + c.call + ";"));
+        EXPECT_TRUE(c.applied());
+    }
+    ASSERT_TRUE(Run("CVuriviru.SetStereoDepthCrosshair(" + i + ");"));
+    ASSERT_TRUE(Run("CVuriviru.Stop(" + i + ");"));
+    for (const char* call :
+         {"SetAlpha(%d, 1)", "SetDrawInPause(%d, true)", "SetCaptureKeys(%d, false)", "SetSquirrelId(%d, 1)"})
+    {
+        SCOPED_TRACE(call);
+        EXPECT_FALSE(ScriptValue("CVuriviru." + std::string(String::PrintfToString(call, id).c_str())).GetBool());
+    }
+    ASSERT_TRUE(Run("CVuriviru.SetPaused(" + i + ", false); CVuriviru.SetSize(" + i + ", 1, 1);"))
+        << "a stopped id is ignored";
 }
 
 TEST_F(ScriptVuriviru, NamesLeavingTheFolderStartNothing)
@@ -357,6 +406,7 @@ TEST_F(ScriptVuriviru, GetByPointerAnswersOnlyForQueuedEventNodesOfPlayingTrees)
     sq_poptop(SquirrelVM::_VM);
     EXPECT_TRUE(ScriptValue("CVuriviruObject.IsNull(CVuriviruObject.GetByPointer(okPointer))").GetBool())
         << "no event queued for it";
+    GVuriviruManager.SetSquirrelId(id, 1);
     GVuriviruManager.SendEvent(root, ok, String("click"));
     EXPECT_FALSE(ScriptValue("CVuriviruObject.IsNull(CVuriviruObject.GetByPointer(okPointer))").GetBool());
     EXPECT_TRUE(ScriptValue("CVuriviruObject.IsNull(CVuriviruObject.GetByPointer(strangerPointer))").GetBool());

@@ -1,6 +1,7 @@
 // "sqrun savingicon": a second after the level starts, makes a quick save
 // with the call the console's "quicksave" makes and asks "screenshot hud"
-// at once, while the saving icon the request started shows; once the save
+// half a second of game time later, while the saving icon the request
+// started shows, faded in; once the save
 // has ended and 3.5 s of engine time have passed since the request (the icon
 // is up for 3 s), asks a second one, and quits half a second later.
 
@@ -31,7 +32,11 @@ function WaitForIconEnd(asked, polls)
 ::q_World.AddGlobalEvent(1.0, function() {
     local asked = ::QTimer.GetEngineTime();
     print("savingicon: asked " + (::q_World.TrySaveGame("checkpoint_manual", true, false) ? "yes" : "no") + "\n");
-    ::Console.Execute("screenshot hud");
-    print("savingicon: first screenshot asked\n");
+    // Once the icon has faded in (0.2 s of engine time; the game time
+    // stands while the full pause holds).
+    ::q_World.AddGlobalEvent(0.5, function() {
+        ::Console.Execute("screenshot hud");
+        print("savingicon: first screenshot asked\n");
+    });
     WaitForIconEnd(asked, 0);
 });
