@@ -119,7 +119,7 @@ void SetVelocityConeMax(CEntityParticleEmitter* emitter, float degrees)
     emitter->m_velocityConeMax = degrees * DegreesToRadians;
 }
 template <int Axis>
-void SetRotation(CEntityParticleEmitter* emitter, float first, float second)
+void SetEmitterRotation(CEntityParticleEmitter* emitter, float first, float second)
 {
     (&emitter->m_rotationMin.x)[Axis] = first * DegreesToRadians;
     (&emitter->m_rotationMax.x)[Axis] = second * DegreesToRadians;
@@ -357,9 +357,9 @@ void RegisterLightningAndEmitterAccessors()
     AddCheckedMethod<E, &SThen<&Store<&E::m_velocityDamping>, &RainEmitter>::Call, LiveEmitter>(emitter,
                                                                                                 "SetVelocityDamping");
     AddCheckedMethod<E, &Store<&E::m_windForceMultiplier>, LiveEmitter>(emitter, "SetWindForceMultiplier");
-    AddCheckedMethod<E, &SetRotation<0>, LiveEmitter>(emitter, "SetRotationX");
-    AddCheckedMethod<E, &SetRotation<1>, LiveEmitter>(emitter, "SetRotationY");
-    AddCheckedMethod<E, &SetRotation<2>, LiveEmitter>(emitter, "SetRotationZ");
+    AddCheckedMethod<E, &SetEmitterRotation<0>, LiveEmitter>(emitter, "SetRotationX");
+    AddCheckedMethod<E, &SetEmitterRotation<1>, LiveEmitter>(emitter, "SetRotationY");
+    AddCheckedMethod<E, &SetEmitterRotation<2>, LiveEmitter>(emitter, "SetRotationZ");
     AddCheckedMethod<E, &Store<&E::m_luminanceRandomness>, LiveEmitter>(emitter, "SetLuminanceRandomness");
     AddCheckedMethod<E, &Store<&E::m_alphaMultiplier>, LiveEmitter>(emitter, "SetAlphaMultiplier");
     AddCheckedMethod<E, &StorePair<&E::m_referencePoint>, LiveEmitter>(emitter, "SetReferencePoint");

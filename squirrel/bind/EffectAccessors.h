@@ -3,7 +3,8 @@
 // and lightning (CEntityLightning) to set them up in code: each stores its
 // arguments into the effect's parameter of its name, some with a conversion
 // (degrees to radians, colour words to floats, a softness distance to its
-// inverse square) or a follow-up (the particle storage made anew).
+// inverse square) or a follow-up (the particle storage made anew, the
+// emitter's refresh of what derives from the parameter).
 //
 // Failure: a receiver that holds null, or an entity the world no longer
 // lists, fails with "Invalid Instance Type". A lightning index out of range
