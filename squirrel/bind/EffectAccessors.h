@@ -9,7 +9,7 @@
 // Failure: a receiver that holds null, or an entity the world no longer
 // lists, fails with "Invalid Instance Type". A lightning index out of range
 // does nothing and reads 0 or false; a master id that names no particle
-// emitter does nothing.
+// emitter does nothing; an end-position id that names no entity means none.
 // Threads: the thread that runs the VM.
 
 class CEntityLightning;
