@@ -65,6 +65,27 @@ CEntityEnvMap::~CEntityEnvMap()
         m_texture->RemoveRef(0);
 }
 
+CEntityEnvMap& CEntityEnvMap::operator=(const CEntityEnvMap& other)
+{
+    if (this == &other)
+        return *this;
+    m_mapSize = other.m_mapSize;
+    m_name = other.m_name;
+    if (other.m_texture)
+        other.m_texture->AddRef(false, 0);
+    if (m_texture)
+        m_texture->RemoveRef(0);
+    m_texture = other.m_texture;
+    m_clipBoxEnabled = other.m_clipBoxEnabled;
+    m_clipBoxOffset = other.m_clipBoxOffset;
+    m_clipBoxSize = other.m_clipBoxSize;
+    m_clipBoxAngles = other.m_clipBoxAngles;
+    m_areaModifierName = other.m_areaModifierName;
+    m_mapState = other.m_mapState;
+    SetEnabled(other.m_enabled);
+    return *this;
+}
+
 void CEntityEnvMap::AddToRenderScene(CWorld& world)
 {
     m_renderSceneId = world.GetRenderScene()->AddEnvMap(this, 0, GetBoundingBox(),

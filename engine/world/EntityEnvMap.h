@@ -49,6 +49,11 @@ public:
     // Releases the texture; a map that ends still attached leaves the world's
     // list and the grid first.
     ~CEntityEnvMap() override;
+    // Copies the settings and takes its own reference on the other's
+    // texture; the enabled flag goes through SetEnabled, so the grid entry
+    // follows it. The entity's id and its place in the world stay its own,
+    // and the clip box settings take effect as after their setters.
+    CEntityEnvMap& operator=(const CEntityEnvMap& other);
 
     // CEntity::Attach, into the world's list; when enabled the clip box is
     // recomputed and the map enters the grid.

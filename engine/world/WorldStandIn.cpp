@@ -25,6 +25,32 @@ void CEntityParticleEmitter::FireParticleEvents()
     GStandInCalls.Record("CEntityParticleEmitter::FireParticleEvents");
 }
 
+void CEntityParticleEmitter::Create()
+{
+    if (m_particlesCapacity == 0)
+        m_particlesCapacity = 4;
+    m_created = true;
+}
+
+void CEntityParticleEmitter::Reset()
+{
+    if (m_particlesCapacity == 0)
+        m_particlesCapacity = 4;
+    m_particlesAlive = 0;
+    PreTickListUpdate();
+}
+
+void CEntityParticleEmitter::UpdateRainEmitter() { GStandInCalls.Record("CEntityParticleEmitter::UpdateRainEmitter"); }
+void CEntityParticleEmitter::UpdateHistory() { GStandInCalls.Record("CEntityParticleEmitter::UpdateHistory"); }
+void CEntityParticleEmitter::UpdateSpawnSubBoxes(bool)
+{
+    GStandInCalls.Record("CEntityParticleEmitter::UpdateSpawnSubBoxes");
+}
+void CEntityParticleEmitter::UpdateSpawnTimeCurrent()
+{
+    GStandInCalls.Record("CEntityParticleEmitter::UpdateSpawnTimeCurrent");
+}
+
 CEntityFlare::CEntityFlare()
     : CEntity(TYPE_FLARE)
 {
@@ -38,6 +64,20 @@ CEntityRainBox::CEntityRainBox()
 CEntityVuriviru::CEntityVuriviru()
     : CEntity(TYPE_VURIVIRU)
 {
+}
+
+CEntityVuriviru& CEntityVuriviru::operator=(const CEntityVuriviru& other)
+{
+    m_alphaNotFaced = other.m_alphaNotFaced;
+    m_cursorMaxDistance = other.m_cursorMaxDistance;
+    m_alwaysTick = other.m_alwaysTick;
+    m_fileName = other.m_fileName;
+    m_meshName = other.m_meshName;
+    m_surfaceName = other.m_surfaceName;
+    m_flag = other.m_flag;
+    m_boxOS = other.m_boxOS;
+    m_boxTransform = other.m_boxTransform;
+    return *this;
 }
 
 bool CEntityVuriviru::Create(const String& fileName, const String& meshName, const String& surfaceName, bool flag)

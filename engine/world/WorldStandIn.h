@@ -53,6 +53,48 @@ public:
     int m_segmentFxGap = 0;
     bool m_active = true;
     int m_extraId = -1;
+    bool m_fxGlobalPosition = false;
+    int m_endPositionEntityId = -1; // none
+    int m_endPositionBone = -1;     // of a skinned mesh, else -1
+
+    // The template's values, which the scripts' setters override; a pair is
+    // the first and second value of the template's two-component vector.
+    bool m_renderBlended = false;
+    bool m_startFxTraceGeometry = false;
+    bool m_endFxTraceGeometry = false;
+    bool m_endFxTraceGeometryFromStart = false;
+    float m_startRadius = 0.0f;
+    float m_endRadius = 0.0f;
+    float m_startMaxCone = 0.0f;
+    float m_endMaxCone = 0.0f;
+    float m_startJumpChance = 0.0f;
+    float m_endJumpChance = 0.0f;
+    Vec2 m_startMoveSpeed{0.0f, 0.0f};
+    Vec2 m_endMoveSpeed{0.0f, 0.0f};
+    Vec2 m_visibleTime{0.0f, 0.0f};
+    Vec2 m_hiddenTime{0.0f, 0.0f};
+    float m_blendOutTime = 0.0f;
+    Vec2 m_armPosition{0.0f, 0.0f};
+    Vec2 m_armTimeBetween{0.0f, 0.0f};
+    float m_armSize = 0.0f;
+    Vec2 m_armLifeTime{0.0f, 0.0f};
+    Vec2 m_armBlendOutTime{0.0f, 0.0f};
+    Vec2 m_armScale{0.0f, 0.0f};
+    Vec2 m_armAngle{0.0f, 0.0f};
+    float m_segmentWidth = 0.0f;
+    float m_segmentWidthScaleAtStart = 0.0f;
+    float m_segmentWidthScaleLength = 0.0f;
+    float m_segmentLength = 0.0f;
+    float m_segmentLengthScale = 0.0f;
+    float m_segmentMaxMoveDist = 0.0f;
+    Vec2 m_segmentMoveTime{0.0f, 0.0f};
+    Vec2 m_segmentNotMoveTime{0.0f, 0.0f};
+    Vec2 m_segmentShowTime{0.0f, 0.0f};
+    Vec2 m_segmentBlendTime{0.0f, 0.0f};
+    float m_movingTexWidth = 0.0f;
+    float m_movingTexturePerMeter = 0.0f;
+    float m_movingTextureSpeed = 0.0f;
+    float m_softnessStartDistance = 0.0f;
 };
 
 class CEntityParticleEmitter : public CEntity
@@ -87,6 +129,89 @@ public:
     float m_lightingAmount = 0.0f;
     float m_lightingFactor = 1.0f;
     float m_screenSizeClamp = 0.0f;
+
+    bool m_emitterLooped = false;
+    bool m_emitterAlwaysSimulate = false;
+    float m_emitterWarmUp = 0.0f;
+    float m_emitterTime = 0.0f;
+    unsigned m_emitterType = 0; // 3: rain
+    float m_emitterRotationSpeed = 0.0f;
+    int m_trailsNum = 0;
+    float m_trailSegmentLength = 0.0f;
+    int m_trailSegmentPerTexture = 0;
+    bool m_trailSegmentFadeOut = false;
+    float m_trailFadeOutDistance = 0.0f;
+    bool m_localBoxFixed = false;
+    Vec3 m_localBoxMin{0.0f, 0.0f, 0.0f};
+    Vec3 m_localBoxMax{0.0f, 0.0f, 0.0f};
+    int m_spawnType = 0;
+    float m_spawnStartTime = 0.0f;
+    float m_spawnStartTimeRandomness = 0.0f;
+    float m_spawnMultiplier = 1.0f;
+    bool m_useGlobalSpawnMultiplier = false;
+    float m_spawnBoxSize[6] = {};
+    float m_spawnBoxSizeMin[6] = {};
+    float m_spawnTraceLength = 0.0f;
+    int m_alignVelocity = 0;
+    Vec3 m_velocityLocalMin{0.0f, 0.0f, 0.0f};
+    Vec3 m_velocityLocalMax{0.0f, 0.0f, 0.0f};
+    float m_speedMultiplier = 1.0f;
+    float m_speedRandomness = 0.0f;
+    float m_velocityDirection = 0.0f;
+    float m_velocityDamping = 0.0f;
+    float m_windForceMultiplier = 0.0f;
+    Vec3 m_rotationMin{0.0f, 0.0f, 0.0f}; // radians
+    Vec3 m_rotationMax{0.0f, 0.0f, 0.0f};
+    float m_luminanceRandomness = 0.0f;
+    float m_alphaMultiplier = 1.0f;
+    Vec2 m_referencePoint{0.0f, 0.0f};
+    float m_sizeMultiplier = 1.0f;
+    float m_sizeRandomness = 0.0f;
+    float m_aspect = 1.0f;
+    Vec2 m_lifeTime{0.0f, 0.0f};
+    Vec3 m_acceleration{0.0f, 0.0f, 0.0f};
+    Vec3 m_localAcceleration{0.0f, 0.0f, 0.0f};
+    Vec2 m_motionDeformScale{0.0f, 0.0f};
+    Vec2 m_motionDeformVelocity{0.0f, 0.0f};
+    int m_worldSpace = 0;
+    int m_sorted = 0;
+    float m_zSortOffset = 0.0f;
+    bool m_refractionNoDiffuse = false;
+    float m_refractionScale = 0.0f;
+    bool m_offscreenEnable = false;
+    bool m_onWeapon[2] = {false, false};
+    bool m_groupPlayer = false;
+    float m_rainMapZOffset = 0.0f;
+    bool m_rainIsSplash = false;
+    float m_maxDistanceOffset = 0.0f;
+    int m_alignParticle = 0;
+    Vec2 m_textureFlip{0.0f, 0.0f};
+    bool m_lightingParams[3] = {false, false, false};
+    float m_animationFPS = 0.0f;
+    unsigned m_animationSets = 0;
+    bool m_animationInitialRandomness = false;
+    bool m_physicsUseTraceCache = false;
+    bool m_physicsKillOnHit = false;
+    float m_physicsKillOnSpeed = 0.0f;
+    float m_physicsEventOnHit = 0.0f;
+    Vec2 m_physicsBounciness{0.0f, 0.0f};
+    float m_physicsBouncinessBaseSize = 0.0f;
+    float m_lights = 0.0f;
+    Vec3 m_lightsParams{0.0f, 0.0f, 0.0f};
+    Vec2 m_lightsIntensityFlicker{0.0f, 0.0f};
+    bool m_useFog = false;
+
+    // Allocates the particle storage (a capacity of 0 counts as 4).
+    void Create();
+    // The storage made anew, every live particle dropped, the pre-tick list
+    // membership updated.
+    void Reset();
+    // What the parameters derive; the effect recomputes it, the least form
+    // records the call.
+    void UpdateRainEmitter();
+    void UpdateHistory();
+    void UpdateSpawnSubBoxes(bool all);
+    void UpdateSpawnTimeCurrent();
 };
 
 class CEntityFlare : public CEntity
@@ -134,6 +259,9 @@ public:
     static constexpr uint32_t ENTITY_TYPE = TYPE_VURIVIRU;
 
     CEntityVuriviru();
+    // Copies the settings, names and box; the entity's id and its place in
+    // the world stay its own.
+    CEntityVuriviru& operator=(const CEntityVuriviru& other);
     // Keeps the names and the flag; true.
     bool Create(const String& fileName, const String& meshName, const String& surfaceName, bool flag);
     // The object-space box and the transform that places it in the world.

@@ -1,6 +1,7 @@
 #include "squirrel/bind/EffectAccessors.h"
 
 #include "engine/effects/EffectsStandIn.h"
+#include "engine/shell/System.h"
 #include "engine/world/Entity.h"
 #include "engine/world/EntityCable.h"
 #include "engine/world/EntityEnvMap.h"
@@ -12,6 +13,8 @@
 #include "engine/world/TriggerZoneScript.h"
 #include "squirrel/bind/ScriptMethods.h"
 #include "squirrel/bind/ScriptText.h"
+
+#include <algorithm>
 
 namespace SquirrelBind
 {
@@ -31,16 +34,68 @@ Vec4 ColourOf(unsigned colour)
     return Vec4(byte(16), byte(8), byte(0), byte(24));
 }
 
+// Setters that store their arguments into one member as given: one value,
+// a pair of floats, three floats (x, y, z) or six floats.
+template <class T>
+struct SFieldOf;
+template <class C, class V>
+struct SFieldOf<V C::*>
+{
+    using Owner = C;
+    using Value = V;
+};
+template <auto Field>
+using TOwnerOf = typename SFieldOf<decltype(Field)>::Owner;
+
+template <auto Field>
+void Store(TOwnerOf<Field>* entity, typename SFieldOf<decltype(Field)>::Value value)
+{
+    entity->*Field = value;
+}
+template <auto Field>
+void StorePair(TOwnerOf<Field>* entity, float first, float second)
+{
+    entity->*Field = Vec2(first, second);
+}
+template <auto Field>
+void StoreXYZ(TOwnerOf<Field>* entity, float x, float y, float z)
+{
+    entity->*Field = Vec3(x, y, z);
+}
+template <auto Field>
+void StoreSix(TOwnerOf<Field>* entity, float a, float b, float c, float d, float e, float f)
+{
+    const float values[6] = {a, b, c, d, e, f};
+    std::copy(values, values + 6, entity->*Field);
+}
+
 // --- Particle emitter ---
+using TEmitterStep = void (*)(CEntityParticleEmitter*);
+void RainEmitter(CEntityParticleEmitter* emitter) { emitter->UpdateRainEmitter(); }
+void History(CEntityParticleEmitter* emitter) { emitter->UpdateHistory(); }
+void SpawnSubBoxes(CEntityParticleEmitter* emitter) { emitter->UpdateSpawnSubBoxes(true); }
+void SpawnTime(CEntityParticleEmitter* emitter) { emitter->UpdateSpawnTimeCurrent(); }
+void PreTickList(CEntityParticleEmitter* emitter) { emitter->PreTickListUpdate(); }
+
+// A setter followed by the emitter's refresh of what derives from it.
+template <auto Setter, TEmitterStep Then, class = decltype(Setter)>
+struct SThen;
+template <auto Setter, TEmitterStep Then, class... A>
+struct SThen<Setter, Then, void (*)(CEntityParticleEmitter*, A...)>
+{
+    static void Call(CEntityParticleEmitter* emitter, A... arguments)
+    {
+        Setter(emitter, arguments...);
+        Then(emitter);
+    }
+};
+
 void CreateAndAttach(CEntityParticleEmitter* emitter)
 {
-    if (emitter->m_particlesCapacity == 0)
-        emitter->m_particlesCapacity = 4;
-    emitter->m_created = true;
+    emitter->Create();
     if (GWorld && !emitter->IsAttached())
         emitter->Attach(GWorld);
 }
-void SetPaused(CEntityParticleEmitter* emitter, bool paused) { emitter->m_paused = paused; }
 void SetMasterEmitterEntityId(CEntityParticleEmitter* emitter, int id)
 {
     CEntity* master = GWorld ? GWorld->GetEntity(id) : nullptr;
@@ -48,9 +103,9 @@ void SetMasterEmitterEntityId(CEntityParticleEmitter* emitter, int id)
         return;
     emitter->m_masterEmitterId = static_cast<unsigned>(id);
     static_cast<CEntityParticleEmitter*>(master)->m_isMaster = true;
+    master->PostTransformTickListUpdate();
 }
-void ForceDeleteAllParticles(CEntityParticleEmitter* emitter) { emitter->m_particlesAlive = 0; }
-void RequestFadeout(CEntityParticleEmitter* emitter, bool fade) { emitter->m_fadeoutRequested = fade; }
+void ForceDeleteAllParticles(CEntityParticleEmitter* emitter) { emitter->Reset(); }
 void SetColorRGBARandomness(CEntityParticleEmitter* emitter, unsigned colour)
 {
     emitter->m_colorRandomness = ColourOf(colour);
@@ -64,6 +119,12 @@ void SetVelocityConeMax(CEntityParticleEmitter* emitter, float degrees)
     emitter->m_velocityConeMax = degrees * DegreesToRadians;
 }
 template <int Axis>
+void SetEmitterRotation(CEntityParticleEmitter* emitter, float first, float second)
+{
+    (&emitter->m_rotationMin.x)[Axis] = first * DegreesToRadians;
+    (&emitter->m_rotationMax.x)[Axis] = second * DegreesToRadians;
+}
+template <int Axis>
 void SetRotationSpeed(CEntityParticleEmitter* emitter, float first, float second)
 {
     (&emitter->m_rotationSpeedMin.x)[Axis] = first;
@@ -75,6 +136,22 @@ void SetLighting(CEntityParticleEmitter* emitter, float amount, float factor)
     emitter->m_lightingFactor = factor;
 }
 void SetScreenSizeClamp(CEntityParticleEmitter* emitter, float clamp) { emitter->m_screenSizeClamp = 2.0f * clamp; }
+void SetOnWeapon(CEntityParticleEmitter* emitter, bool first, bool second)
+{
+    emitter->m_onWeapon[0] = first;
+    emitter->m_onWeapon[1] = second;
+}
+void SetLightingParams(CEntityParticleEmitter* emitter, bool first, bool second, bool third)
+{
+    emitter->m_lightingParams[0] = first;
+    emitter->m_lightingParams[1] = second;
+    emitter->m_lightingParams[2] = third;
+}
+// The cache costs address space the system may not have.
+void SetPhysicsUseTraceCache(CEntityParticleEmitter* emitter, bool use)
+{
+    emitter->m_physicsUseTraceCache = use && GSystem.m_largeAddressSpace;
+}
 template <uint32_t Bit>
 void SetEventFlag(CEntityParticleEmitter* emitter, bool on)
 {
@@ -92,9 +169,18 @@ void SetLightningsNumber(CEntityLightning* lightning, int count)
 {
     lightning->m_lightnings.Resize(count > 0 ? static_cast<uint32_t>(count) : 0u);
 }
-void SetSegmentFxGap(CEntityLightning* lightning, int gap) { lightning->m_segmentFxGap = gap; }
-void SetActive(CEntityLightning* lightning, bool active) { lightning->m_active = active; }
-void SetExtraId(CEntityLightning* lightning, int id) { lightning->m_extraId = id; }
+void SetEndPositionEntity(CEntityLightning* lightning, int id, int bone)
+{
+    const CEntity* entity = GWorld && id != -1 ? GWorld->GetEntity(id) : nullptr;
+    lightning->m_endPositionEntityId = entity ? id : -1;
+    const bool skinned = entity && (static_cast<uint32_t>(entity->m_type) & CEntity::TYPE_SKINNEDMESH) != 0;
+    lightning->m_endPositionBone = skinned ? bone : -1;
+}
+void SetEndPosTrace(CEntityLightning* lightning, bool trace, bool fromStart)
+{
+    lightning->m_endFxTraceGeometry = trace;
+    lightning->m_endFxTraceGeometryFromStart = fromStart;
+}
 template <int CEntityLightning::SLightning::*Field>
 void SetFx(CEntityLightning* lightning, int index, int effect)
 {
@@ -149,11 +235,6 @@ void SetOcclusionFadeSpeed(CEntityFlare* flare, float speed)
 {
     flare->m_occlusionFadeSpeed = speed > 0.99f ? 100.0f : speed;
 }
-void SetBlockRotation(CEntityFlare* flare, bool on) { flare->m_blockRotation = on; }
-void SetGroupPlayer(CEntityFlare* flare, bool on) { flare->m_groupPlayer = on; }
-void SetVolumetricBlockRotation(CEntityFlare* flare, bool on) { flare->m_volumetricBlockRotation = on; }
-void SetSortOffset(CEntityFlare* flare, float offset) { flare->m_sortOffset = offset; }
-void SetVolumetricSortOffset(CEntityFlare* flare, float offset) { flare->m_volumetricSortOffset = offset; }
 void SetAnimParams(CEntityFlare* flare, int type, float a, float b)
 {
     flare->m_animType = type;
@@ -161,20 +242,10 @@ void SetAnimParams(CEntityFlare* flare, int type, float a, float b)
     flare->m_animParams[1] = b;
     if (type == 0)
         flare->m_animTime = 0.0f;
+    flare->PostTransformTickListUpdate();
 }
 
-// --- Rain box and Vuriviru entity: each stores its argument ---
-template <float CEntityRainBox::*Field>
-void SetRain(CEntityRainBox* rain, float value)
-{
-    rain->*Field = value;
-}
-template <float CEntityVuriviru::*Field>
-void SetVuriviruFloat(CEntityVuriviru* entity, float value)
-{
-    entity->*Field = value;
-}
-void SetAlwaysTick(CEntityVuriviru* entity, bool always) { entity->m_alwaysTick = always; }
+// --- Rain box ---
 template <auto CEntityRainBox::*Field, int Axis>
 void StoreAxis(CEntityRainBox* rain, float value)
 {
@@ -203,7 +274,7 @@ void SetParticlesMax(CEntityParticleEmitter* emitter, int count)
 {
     emitter->m_particlesLimit = count > 0 ? count : 1;
     emitter->m_particlesCapacity = (emitter->m_particlesLimit + 3) / 4 * 4;
-    emitter->m_particlesAlive = 0;
+    emitter->Reset();
 }
 
 void SetColorBase(CEntityParticleEmitter* emitter, unsigned colour) { emitter->m_colorBase = ColourOf(colour); }
@@ -229,31 +300,114 @@ void RegisterLightningAndEmitterAccessors()
     constexpr auto LiveEmitter = &LiveEffect<E>;
     CExistingClass emitter("CEntityParticleEmitter");
     AddCheckedMethod<E, &CreateAndAttach, LiveEmitter>(emitter, "Create");
-    AddCheckedMethod<E, &SetPaused, LiveEmitter>(emitter, "SetPaused");
+    AddCheckedMethod<E, &Store<&E::m_paused>, LiveEmitter>(emitter, "SetPaused");
     AddCheckedMethod<E, &SetMasterEmitterEntityId, LiveEmitter>(emitter, "SetMasterEmitterEntityId");
     AddCheckedMethod<E, &CEffectAccessors::SetParticlesMax, LiveEmitter>(emitter, "SetParticlesMax");
     AddCheckedMethod<E, &ForceDeleteAllParticles, LiveEmitter>(emitter, "ForceDeleteAllParticles");
-    AddCheckedMethod<E, &RequestFadeout, LiveEmitter>(emitter, "RequestFadeout");
+    AddCheckedMethod<E, &Store<&E::m_fadeoutRequested>, LiveEmitter>(emitter, "RequestFadeout");
     AddCheckedMethod<E, &CEffectAccessors::SetColorBase, LiveEmitter>(emitter, "SetColorBase");
     AddCheckedMethod<E, &SetColorRGBARandomness, LiveEmitter>(emitter, "SetColorRGBARandomness");
     AddCheckedMethod<E, &CEffectAccessors::SetSoftnessStartDistance, LiveEmitter>(emitter, "SetSoftnessStartDistance");
-    AddCheckedMethod<E, &SetVelocityConeMin, LiveEmitter>(emitter, "SetVelocityConeMin");
-    AddCheckedMethod<E, &SetVelocityConeMax, LiveEmitter>(emitter, "SetVelocityConeMax");
-    AddCheckedMethod<E, &SetRotationSpeed<0>, LiveEmitter>(emitter, "SetRotationSpeedX");
-    AddCheckedMethod<E, &SetRotationSpeed<1>, LiveEmitter>(emitter, "SetRotationSpeedY");
-    AddCheckedMethod<E, &SetRotationSpeed<2>, LiveEmitter>(emitter, "SetRotationSpeedZ");
+    AddCheckedMethod<E, &SThen<&SetVelocityConeMin, &RainEmitter>::Call, LiveEmitter>(emitter, "SetVelocityConeMin");
+    AddCheckedMethod<E, &SThen<&SetVelocityConeMax, &RainEmitter>::Call, LiveEmitter>(emitter, "SetVelocityConeMax");
+    AddCheckedMethod<E, &SThen<&SetRotationSpeed<0>, &RainEmitter>::Call, LiveEmitter>(emitter, "SetRotationSpeedX");
+    AddCheckedMethod<E, &SThen<&SetRotationSpeed<1>, &RainEmitter>::Call, LiveEmitter>(emitter, "SetRotationSpeedY");
+    AddCheckedMethod<E, &SThen<&SetRotationSpeed<2>, &RainEmitter>::Call, LiveEmitter>(emitter, "SetRotationSpeedZ");
     AddCheckedMethod<E, &SetLighting, LiveEmitter>(emitter, "SetLighting");
     AddCheckedMethod<E, &SetScreenSizeClamp, LiveEmitter>(emitter, "SetScreenSizeClamp");
     AddCheckedMethod<E, &SetEventFlag<2u>, LiveEmitter>(emitter, "SetWaterEnterFireEvent");
     AddCheckedMethod<E, &SetEventFlag<4u>, LiveEmitter>(emitter, "SetSingleParticleDeadFireEvent");
 
+    AddCheckedMethod<E, &Store<&E::m_emitterLooped>, LiveEmitter>(emitter, "SetEmitterLooped");
+    AddCheckedMethod<E, &Store<&E::m_emitterAlwaysSimulate>, LiveEmitter>(emitter, "SetEmitterAlwaysSimulate");
+    AddCheckedMethod<E, &Store<&E::m_emitterWarmUp>, LiveEmitter>(emitter, "SetEmitterWarmUp");
+    AddCheckedMethod<E, &Store<&E::m_emitterTime>, LiveEmitter>(emitter, "SetEmitterTime");
+    AddCheckedMethod<E, &SThen<&Store<&E::m_emitterType>, &RainEmitter>::Call, LiveEmitter>(emitter, "SetEmitterType");
+    AddCheckedMethod<E, &SThen<&Store<&E::m_emitterRotationSpeed>, &PreTickList>::Call, LiveEmitter>(
+        emitter, "SetEmitterRotationSpeed");
+    AddCheckedMethod<E, &SThen<&Store<&E::m_trailsNum>, &History>::Call, LiveEmitter>(emitter, "SetTrailsNum");
+    AddCheckedMethod<E, &Store<&E::m_trailSegmentLength>, LiveEmitter>(emitter, "SetTrailSegmentLength");
+    AddCheckedMethod<E, &Store<&E::m_trailSegmentPerTexture>, LiveEmitter>(emitter, "SetTrailSegmentPerTexture");
+    AddCheckedMethod<E, &Store<&E::m_trailSegmentFadeOut>, LiveEmitter>(emitter, "SetTrailSegmentFadeOut");
+    AddCheckedMethod<E, &Store<&E::m_trailFadeOutDistance>, LiveEmitter>(emitter, "SetTrailFadeOutDistance");
+    AddCheckedMethod<E, &Store<&E::m_localBoxFixed>, LiveEmitter>(emitter, "SetLocalBoxFixed");
+    AddCheckedMethod<E, &StoreXYZ<&E::m_localBoxMin>, LiveEmitter>(emitter, "SetLocalBoxMin");
+    AddCheckedMethod<E, &StoreXYZ<&E::m_localBoxMax>, LiveEmitter>(emitter, "SetLocalBoxMax");
+    AddCheckedMethod<E, &SThen<&Store<&E::m_spawnType>, &SpawnSubBoxes>::Call, LiveEmitter>(emitter, "SetSpawnType");
+    AddCheckedMethod<E, &SThen<&Store<&E::m_spawnStartTime>, &SpawnTime>::Call, LiveEmitter>(emitter,
+                                                                                             "SetSpawnStartTime");
+    AddCheckedMethod<E, &SThen<&Store<&E::m_spawnStartTimeRandomness>, &SpawnTime>::Call, LiveEmitter>(
+        emitter, "SetSpawnStartTimeRandomness");
+    AddCheckedMethod<E, &Store<&E::m_spawnMultiplier>, LiveEmitter>(emitter, "SetSpawnMultiplier");
+    AddCheckedMethod<E, &Store<&E::m_useGlobalSpawnMultiplier>, LiveEmitter>(emitter, "SetUseGlobalSpawnMultiplier");
+    AddCheckedMethod<E, &SThen<&StoreSix<&E::m_spawnBoxSize>, &SpawnSubBoxes>::Call, LiveEmitter>(emitter,
+                                                                                                  "SetSpawnBoxSize");
+    AddCheckedMethod<E, &SThen<&StoreSix<&E::m_spawnBoxSizeMin>, &SpawnSubBoxes>::Call, LiveEmitter>(
+        emitter, "SetSpawnBoxSizeMin");
+    AddCheckedMethod<E, &Store<&E::m_spawnTraceLength>, LiveEmitter>(emitter, "SetSpawnTraceLength");
+    AddCheckedMethod<E, &Store<&E::m_alignVelocity>, LiveEmitter>(emitter, "SetAlignVelocity");
+    AddCheckedMethod<E, &SThen<&StoreXYZ<&E::m_velocityLocalMin>, &RainEmitter>::Call, LiveEmitter>(
+        emitter, "SetVelocityLocalMin");
+    AddCheckedMethod<E, &SThen<&StoreXYZ<&E::m_velocityLocalMax>, &RainEmitter>::Call, LiveEmitter>(
+        emitter, "SetVelocityLocalMax");
+    AddCheckedMethod<E, &Store<&E::m_speedMultiplier>, LiveEmitter>(emitter, "SetSpeedMultiplier");
+    AddCheckedMethod<E, &Store<&E::m_speedRandomness>, LiveEmitter>(emitter, "SetSpeedRandomness");
+    AddCheckedMethod<E, &SThen<&Store<&E::m_velocityDirection>, &RainEmitter>::Call, LiveEmitter>(
+        emitter, "SetVelocityDirection");
+    AddCheckedMethod<E, &SThen<&Store<&E::m_velocityDamping>, &RainEmitter>::Call, LiveEmitter>(emitter,
+                                                                                                "SetVelocityDamping");
+    AddCheckedMethod<E, &Store<&E::m_windForceMultiplier>, LiveEmitter>(emitter, "SetWindForceMultiplier");
+    AddCheckedMethod<E, &SetEmitterRotation<0>, LiveEmitter>(emitter, "SetRotationX");
+    AddCheckedMethod<E, &SetEmitterRotation<1>, LiveEmitter>(emitter, "SetRotationY");
+    AddCheckedMethod<E, &SetEmitterRotation<2>, LiveEmitter>(emitter, "SetRotationZ");
+    AddCheckedMethod<E, &Store<&E::m_luminanceRandomness>, LiveEmitter>(emitter, "SetLuminanceRandomness");
+    AddCheckedMethod<E, &Store<&E::m_alphaMultiplier>, LiveEmitter>(emitter, "SetAlphaMultiplier");
+    AddCheckedMethod<E, &StorePair<&E::m_referencePoint>, LiveEmitter>(emitter, "SetReferencePoint");
+    AddCheckedMethod<E, &Store<&E::m_sizeMultiplier>, LiveEmitter>(emitter, "SetSizeMultiplier");
+    AddCheckedMethod<E, &Store<&E::m_sizeRandomness>, LiveEmitter>(emitter, "SetSizeRandomness");
+    AddCheckedMethod<E, &Store<&E::m_aspect>, LiveEmitter>(emitter, "SetAspect");
+    AddCheckedMethod<E, &StorePair<&E::m_lifeTime>, LiveEmitter>(emitter, "SetLifeTime");
+    AddCheckedMethod<E, &SThen<&StoreXYZ<&E::m_acceleration>, &RainEmitter>::Call, LiveEmitter>(emitter,
+                                                                                                "SetAcceleration");
+    AddCheckedMethod<E, &StoreXYZ<&E::m_localAcceleration>, LiveEmitter>(emitter, "SetLocalAcceleration");
+    AddCheckedMethod<E, &StorePair<&E::m_motionDeformScale>, LiveEmitter>(emitter, "SetMotionDeformScale");
+    AddCheckedMethod<E, &StorePair<&E::m_motionDeformVelocity>, LiveEmitter>(emitter, "SetMotionDeformVelocity");
+    AddCheckedMethod<E, &Store<&E::m_worldSpace>, LiveEmitter>(emitter, "SetWorldSpace");
+    AddCheckedMethod<E, &Store<&E::m_sorted>, LiveEmitter>(emitter, "SetSorted");
+    AddCheckedMethod<E, &Store<&E::m_zSortOffset>, LiveEmitter>(emitter, "SetZSortOffset");
+    AddCheckedMethod<E, &Store<&E::m_refractionNoDiffuse>, LiveEmitter>(emitter, "SetRefractionNoDiffuse");
+    AddCheckedMethod<E, &Store<&E::m_refractionScale>, LiveEmitter>(emitter, "SetRefractionScale");
+    AddCheckedMethod<E, &Store<&E::m_offscreenEnable>, LiveEmitter>(emitter, "SetOffscreenEnable");
+    AddCheckedMethod<E, &SetOnWeapon, LiveEmitter>(emitter, "SetOnWeapon");
+    AddCheckedMethod<E, &Store<&E::m_groupPlayer>, LiveEmitter>(emitter, "SetGroupPlayer");
+    AddCheckedMethod<E, &Store<&E::m_rainMapZOffset>, LiveEmitter>(emitter, "SetRainMapZOffset");
+    AddCheckedMethod<E, &Store<&E::m_rainIsSplash>, LiveEmitter>(emitter, "SetRainIsSplash");
+    AddCheckedMethod<E, &Store<&E::m_maxDistanceOffset>, LiveEmitter>(emitter, "SetMaxDistanceOffset");
+    AddCheckedMethod<E, &SThen<&Store<&E::m_alignParticle>, &History>::Call, LiveEmitter>(emitter, "SetAlignParticle");
+    AddCheckedMethod<E, &StorePair<&E::m_textureFlip>, LiveEmitter>(emitter, "SetTextureFlip");
+    AddCheckedMethod<E, &SetLightingParams, LiveEmitter>(emitter, "SetLightingParams");
+    AddCheckedMethod<E, &Store<&E::m_animationFPS>, LiveEmitter>(emitter, "SetAnimationFPS");
+    AddCheckedMethod<E, &Store<&E::m_animationSets>, LiveEmitter>(emitter, "SetAnimationSets");
+    AddCheckedMethod<E, &Store<&E::m_animationInitialRandomness>, LiveEmitter>(emitter,
+                                                                               "SetAnimationInitialRandomness");
+    AddCheckedMethod<E, &SetPhysicsUseTraceCache, LiveEmitter>(emitter, "SetPhysicsUseTraceCache");
+    AddCheckedMethod<E, &Store<&E::m_physicsKillOnHit>, LiveEmitter>(emitter, "SetPhysicsKillOnHit");
+    AddCheckedMethod<E, &Store<&E::m_physicsKillOnSpeed>, LiveEmitter>(emitter, "SetPhysicsKillOnSpeed");
+    AddCheckedMethod<E, &Store<&E::m_physicsEventOnHit>, LiveEmitter>(emitter, "SetPhysicsEventOnHit");
+    AddCheckedMethod<E, &StorePair<&E::m_physicsBounciness>, LiveEmitter>(emitter, "SetPhysicsBounciness");
+    AddCheckedMethod<E, &Store<&E::m_physicsBouncinessBaseSize>, LiveEmitter>(emitter, "SetPhysicsBouncinessBaseSize");
+    AddCheckedMethod<E, &Store<&E::m_lights>, LiveEmitter>(emitter, "SetLights");
+    AddCheckedMethod<E, &StoreXYZ<&E::m_lightsParams>, LiveEmitter>(emitter, "SetLightsParams");
+    AddCheckedMethod<E, &StorePair<&E::m_lightsIntensityFlicker>, LiveEmitter>(emitter, "SetLightsIntensityFlicker");
+    AddCheckedMethod<E, &Store<&E::m_useFog>, LiveEmitter>(emitter, "SetUseFog");
+
     using L = CEntityLightning;
     constexpr auto LiveLightning = &LiveEffect<L>;
     CExistingClass lightning("CEntityLightning");
     AddCheckedMethod<L, &SetLightningsNumber, LiveLightning>(lightning, "SetLightningsNumber");
-    AddCheckedMethod<L, &SetSegmentFxGap, LiveLightning>(lightning, "SetSegmentFxGap");
-    AddCheckedMethod<L, &SetActive, LiveLightning>(lightning, "SetActive");
-    AddCheckedMethod<L, &SetExtraId, LiveLightning>(lightning, "SetExtraId");
+    AddCheckedMethod<L, &Store<&L::m_segmentFxGap>, LiveLightning>(lightning, "SetSegmentFxGap");
+    AddCheckedMethod<L, &Store<&L::m_active>, LiveLightning>(lightning, "SetActive");
+    AddCheckedMethod<L, &Store<&L::m_extraId>, LiveLightning>(lightning, "SetExtraId");
     AddCheckedMethod<L, &SetFx<&L::SLightning::m_startFx>, LiveLightning>(lightning, "SetStartFx");
     AddCheckedMethod<L, &SetFx<&L::SLightning::m_endFx>, LiveLightning>(lightning, "SetEndFx");
     AddCheckedMethod<L, &ClearFx<&L::SLightning::m_startFx>, LiveLightning>(lightning, "ClearStartFx");
@@ -262,6 +416,45 @@ void RegisterLightningAndEmitterAccessors()
     AddCheckedMethod<L, &ClearSegmentFx, LiveLightning>(lightning, "ClearSegmentFx");
     AddCheckedMethod<L, &CEffectAccessors::GetSegmentFxCount, LiveLightning>(lightning, "GetSegmentFxCount");
     AddCheckedMethod<L, &IsHidden, LiveLightning>(lightning, "IsHidden");
+    AddCheckedMethod<L, &Store<&L::m_fxGlobalPosition>, LiveLightning>(lightning, "SetFxGlobalPosition");
+    AddCheckedMethod<L, &SetEndPositionEntity, LiveLightning>(lightning, "SetEndPositionEntity");
+
+    AddCheckedMethod<L, &Store<&L::m_renderBlended>, LiveLightning>(lightning, "SetRenderBlended");
+    AddCheckedMethod<L, &Store<&L::m_startFxTraceGeometry>, LiveLightning>(lightning, "SetStartPosTrace");
+    AddCheckedMethod<L, &SetEndPosTrace, LiveLightning>(lightning, "SetEndPosTrace");
+    AddCheckedMethod<L, &Store<&L::m_startRadius>, LiveLightning>(lightning, "SetStartRadius");
+    AddCheckedMethod<L, &Store<&L::m_endRadius>, LiveLightning>(lightning, "SetEndRadius");
+    AddCheckedMethod<L, &Store<&L::m_startMaxCone>, LiveLightning>(lightning, "SetStartMaxCone");
+    AddCheckedMethod<L, &Store<&L::m_endMaxCone>, LiveLightning>(lightning, "SetEndMaxCone");
+    AddCheckedMethod<L, &Store<&L::m_startJumpChance>, LiveLightning>(lightning, "SetStartJumpChance");
+    AddCheckedMethod<L, &Store<&L::m_endJumpChance>, LiveLightning>(lightning, "SetEndJumpChance");
+    AddCheckedMethod<L, &StorePair<&L::m_startMoveSpeed>, LiveLightning>(lightning, "SetStartMoveSpeed");
+    AddCheckedMethod<L, &StorePair<&L::m_endMoveSpeed>, LiveLightning>(lightning, "SetEndMoveSpeed");
+    AddCheckedMethod<L, &StorePair<&L::m_visibleTime>, LiveLightning>(lightning, "SetVisibleTime");
+    AddCheckedMethod<L, &StorePair<&L::m_hiddenTime>, LiveLightning>(lightning, "SetHiddenTime");
+    AddCheckedMethod<L, &Store<&L::m_blendOutTime>, LiveLightning>(lightning, "SetBlendOutTime");
+    AddCheckedMethod<L, &StorePair<&L::m_armPosition>, LiveLightning>(lightning, "SetArmPosition");
+    AddCheckedMethod<L, &StorePair<&L::m_armTimeBetween>, LiveLightning>(lightning, "SetArmTimeBetween");
+    AddCheckedMethod<L, &Store<&L::m_armSize>, LiveLightning>(lightning, "SetArmSize");
+    AddCheckedMethod<L, &StorePair<&L::m_armLifeTime>, LiveLightning>(lightning, "SetArmLifeTime");
+    AddCheckedMethod<L, &StorePair<&L::m_armBlendOutTime>, LiveLightning>(lightning, "SetArmBlendOutTime");
+    AddCheckedMethod<L, &StorePair<&L::m_armScale>, LiveLightning>(lightning, "SetArmScale");
+    AddCheckedMethod<L, &StorePair<&L::m_armAngle>, LiveLightning>(lightning, "SetArmAngle");
+    AddCheckedMethod<L, &Store<&L::m_segmentWidth>, LiveLightning>(lightning, "SetSegmentWidth");
+    AddCheckedMethod<L, &Store<&L::m_segmentWidthScaleAtStart>, LiveLightning>(lightning,
+                                                                               "SetSegmentWidthScaleAtStart");
+    AddCheckedMethod<L, &Store<&L::m_segmentWidthScaleLength>, LiveLightning>(lightning, "SetSegmentWidthScaleLength");
+    AddCheckedMethod<L, &Store<&L::m_segmentLength>, LiveLightning>(lightning, "SetSegmentLength");
+    AddCheckedMethod<L, &Store<&L::m_segmentLengthScale>, LiveLightning>(lightning, "SetSegmentLengthScale");
+    AddCheckedMethod<L, &Store<&L::m_segmentMaxMoveDist>, LiveLightning>(lightning, "SetSegmentMaxMoveDist");
+    AddCheckedMethod<L, &StorePair<&L::m_segmentMoveTime>, LiveLightning>(lightning, "SetSegmentMoveTime");
+    AddCheckedMethod<L, &StorePair<&L::m_segmentNotMoveTime>, LiveLightning>(lightning, "SetSegmentNotMoveTime");
+    AddCheckedMethod<L, &StorePair<&L::m_segmentShowTime>, LiveLightning>(lightning, "SetSegmentShowTime");
+    AddCheckedMethod<L, &StorePair<&L::m_segmentBlendTime>, LiveLightning>(lightning, "SetSegmentBlendTime");
+    AddCheckedMethod<L, &Store<&L::m_movingTexWidth>, LiveLightning>(lightning, "SetMovingTexWidth");
+    AddCheckedMethod<L, &Store<&L::m_movingTexturePerMeter>, LiveLightning>(lightning, "SetMovingTexturePerMeter");
+    AddCheckedMethod<L, &Store<&L::m_movingTextureSpeed>, LiveLightning>(lightning, "SetMovingTextureSpeed");
+    AddCheckedMethod<L, &Store<&L::m_softnessStartDistance>, LiveLightning>(lightning, "SetSoftness");
 }
 
 void RegisterSpecialEntityAccessors()
@@ -300,19 +493,19 @@ void RegisterSpecialEntityAccessors()
     constexpr auto LiveFlare = &LiveEffect<Fl>;
     CExistingClass flare("CEntityFlare");
     AddCheckedMethod<Fl, &SetOcclusionFadeSpeed, LiveFlare>(flare, "SetOcclusionFadeSpeed");
-    AddCheckedMethod<Fl, &SetBlockRotation, LiveFlare>(flare, "SetBlockRotation");
-    AddCheckedMethod<Fl, &SetGroupPlayer, LiveFlare>(flare, "SetGroupPlayer");
-    AddCheckedMethod<Fl, &SetVolumetricBlockRotation, LiveFlare>(flare, "SetVolumetricBlockRotation");
-    AddCheckedMethod<Fl, &SetSortOffset, LiveFlare>(flare, "SetSortOffset");
-    AddCheckedMethod<Fl, &SetVolumetricSortOffset, LiveFlare>(flare, "SetVolumetricSortOffset");
+    AddCheckedMethod<Fl, &Store<&Fl::m_blockRotation>, LiveFlare>(flare, "SetBlockRotation");
+    AddCheckedMethod<Fl, &Store<&Fl::m_groupPlayer>, LiveFlare>(flare, "SetGroupPlayer");
+    AddCheckedMethod<Fl, &Store<&Fl::m_volumetricBlockRotation>, LiveFlare>(flare, "SetVolumetricBlockRotation");
+    AddCheckedMethod<Fl, &Store<&Fl::m_sortOffset>, LiveFlare>(flare, "SetSortOffset");
+    AddCheckedMethod<Fl, &Store<&Fl::m_volumetricSortOffset>, LiveFlare>(flare, "SetVolumetricSortOffset");
     AddCheckedMethod<Fl, &SetAnimParams, LiveFlare>(flare, "SetAnimParams");
 
     using R = CEntityRainBox;
     constexpr auto LiveRain = &LiveEffect<R>;
     CExistingClass rain("CEntityRainBox");
-    AddCheckedMethod<R, &SetRain<&R::m_splashIntensity>, LiveRain>(rain, "SetSplashIntensity");
-    AddCheckedMethod<R, &SetRain<&R::m_fallIntensity>, LiveRain>(rain, "SetFallIntensity");
-    AddCheckedMethod<R, &SetRain<&R::m_fallSpeed>, LiveRain>(rain, "SetFallSpeed");
+    AddCheckedMethod<R, &Store<&R::m_splashIntensity>, LiveRain>(rain, "SetSplashIntensity");
+    AddCheckedMethod<R, &Store<&R::m_fallIntensity>, LiveRain>(rain, "SetFallIntensity");
+    AddCheckedMethod<R, &Store<&R::m_fallSpeed>, LiveRain>(rain, "SetFallSpeed");
     AddCheckedMethod<R, &StoreAxis<&R::m_fallTextureTile, 0>, LiveRain>(rain, "SetFallTextureTileX");
     AddCheckedMethod<R, &StoreAxis<&R::m_fallTextureTile, 1>, LiveRain>(rain, "SetFallTextureTileY");
     AddCheckedMethod<R, &StoreAxis<&R::m_splashTextureTile, 0>, LiveRain>(rain, "SetSplashTextureTileX");
@@ -320,14 +513,14 @@ void RegisterSpecialEntityAccessors()
     AddCheckedMethod<R, &StoreAxis<&R::m_size, 0>, LiveRain>(rain, "SetSizeX");
     AddCheckedMethod<R, &StoreAxis<&R::m_size, 1>, LiveRain>(rain, "SetSizeY");
     AddCheckedMethod<R, &StoreAxis<&R::m_size, 2>, LiveRain>(rain, "SetSizeZ");
-    AddCheckedMethod<R, &SetRain<&R::m_falloffSize>, LiveRain>(rain, "SetFalloffSize");
+    AddCheckedMethod<R, &Store<&R::m_falloffSize>, LiveRain>(rain, "SetFalloffSize");
 
     using V = CEntityVuriviru;
     constexpr auto LiveVuriviru = &LiveEffect<V>;
     CExistingClass vuriviru("CEntityVuriviru");
-    AddCheckedMethod<V, &SetVuriviruFloat<&V::m_alphaNotFaced>, LiveVuriviru>(vuriviru, "SetAlphaNotFaced");
-    AddCheckedMethod<V, &SetVuriviruFloat<&V::m_cursorMaxDistance>, LiveVuriviru>(vuriviru, "SetCursorMaxDistance");
-    AddCheckedMethod<V, &SetAlwaysTick, LiveVuriviru>(vuriviru, "SetAlwaysTick");
+    AddCheckedMethod<V, &Store<&V::m_alphaNotFaced>, LiveVuriviru>(vuriviru, "SetAlphaNotFaced");
+    AddCheckedMethod<V, &Store<&V::m_cursorMaxDistance>, LiveVuriviru>(vuriviru, "SetCursorMaxDistance");
+    AddCheckedMethod<V, &Store<&V::m_alwaysTick>, LiveVuriviru>(vuriviru, "SetAlwaysTick");
 }
 
 void RegisterFlamethrower()

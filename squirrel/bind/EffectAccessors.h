@@ -3,12 +3,13 @@
 // and lightning (CEntityLightning) to set them up in code: each stores its
 // arguments into the effect's parameter of its name, some with a conversion
 // (degrees to radians, colour words to floats, a softness distance to its
-// inverse square) or a follow-up (the particle storage made anew).
+// inverse square) or a follow-up (the particle storage made anew, the
+// emitter's refresh of what derives from the parameter).
 //
 // Failure: a receiver that holds null, or an entity the world no longer
 // lists, fails with "Invalid Instance Type". A lightning index out of range
 // does nothing and reads 0 or false; a master id that names no particle
-// emitter does nothing.
+// emitter does nothing; an end-position id that names no entity means none.
 // Threads: the thread that runs the VM.
 
 class CEntityLightning;

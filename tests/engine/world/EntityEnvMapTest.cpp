@@ -412,6 +412,59 @@ TEST_F(EntityEnvMap, ANameGivesItsCubeTextureAnythingElseTheBlankMap)
     GResourceRender.Reset();
 }
 
+TEST_F(EntityEnvMap, ACopyTakesTheSettingsAndItsOwnTextureReferenceAndKeepsItsPlace)
+{
+    CTextureKinds render;
+    GResourceRender.Install(render);
+    render.m_kinds = {{"sky_cube", 3}, {"lake_cube", 3}};
+    AddTexture("sky_cube", "data/textures/sky_cube.dds");
+    AddTexture("lake_cube", "data/textures/lake_cube.dds");
+    {
+        std::unique_ptr<CEntityEnvMap> source = Attached(Vec3(0.0f, 0.0f, 0.0f));
+        source->SetEnvMapName("sky_cube");
+        source->SetEnvMapSize(128);
+        source->SetClipBoxEnabled(true);
+        source->SetClipBoxSize(1.0f, 1.0f, 1.0f);
+        source->SetClipBoxAngle(0.0f, 0.0f, 90.0f);
+        source->SetAreaModifierName("cave");
+        source->SetMapState("night");
+        source->SetEnabled(true);
+        std::unique_ptr<CEntityEnvMap> copy = Attached(Vec3(20.0f, 0.0f, 0.0f));
+        copy->SetEnvMapName("lake_cube");
+        CTextureRes* const sky = const_cast<CTextureRes*>(source->GetTexture());
+        CTextureRes* const lake = const_cast<CTextureRes*>(copy->GetTexture());
+        ASSERT_NE(sky, nullptr);
+        ASSERT_NE(lake, nullptr);
+        const int copyId = copy->m_id;
+
+        *copy = *source;
+        EXPECT_EQ(copy->m_id, copyId) << "the copy keeps its own id";
+        EXPECT_EQ(copy->GetWorldPosition().x, 20.0f) << "and its own place";
+        EXPECT_EQ(copy->GetName(), String("sky_cube"));
+        EXPECT_EQ(copy->GetTexture(), sky);
+        EXPECT_EQ(sky->GetRefCount(), 2) << "each map holds its own reference";
+        EXPECT_EQ(lake->GetRefCount(), 0) << "the copy released its old texture";
+        EXPECT_EQ(copy->m_mapSize, 128);
+        EXPECT_NEAR(copy->m_clipBoxAngles.z, Pi / 2.0f, 1e-5f);
+        EXPECT_EQ(copy->GetAreaModifierName(), String("cave"));
+        EXPECT_EQ(copy->GetMapState(), String("night"));
+        EXPECT_TRUE(copy->IsEnabled());
+        ASSERT_NE(copy->m_renderSceneId, CVisGrid::None) << "enabled by the copy: in the grid";
+        EXPECT_EQ(MapsTouching(BoxAround(Vec3(20.0f, 0.0f, 0.0f), 0.5f)), std::vector<uint16_t>{copy->m_renderSceneId})
+            << "with the clip box around its own position";
+
+        source.reset();
+        EXPECT_EQ(sky->GetRefCount(), 1) << "the copy's reference outlives the source";
+        *copy = *copy;
+        EXPECT_EQ(sky->GetRefCount(), 1) << "a copy onto itself changes nothing";
+        copy.reset();
+        EXPECT_EQ(sky->GetRefCount(), 0);
+        EXPECT_TRUE(MapsTouching(BoxAround(Vec3(20.0f, 0.0f, 0.0f), 1.0f)).empty());
+    }
+    GTexRes.Shutdown();
+    GResourceRender.Reset();
+}
+
 TEST_F(EntityEnvMap, GenerateAsksTheRendererForTheCubeShotOfItsName)
 {
     const std::string folder = std::string(GFileSystem.GetDataFolder().c_str()) + "\\textures\\generated\\";

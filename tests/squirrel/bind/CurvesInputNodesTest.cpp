@@ -14,10 +14,13 @@
 #include "engine/vuriviru/VuriviruObject.h"
 #include "engine/vuriviru/VuriviruManager.h"
 #include "engine/effects/EffectsStandIn.h"
+#include "engine/world/EntityEnvMap.h"
 #include "engine/world/EntityOccluder.h"
 #include "engine/world/WorldStandIn.h"
 #include "tests/support/TestWorld.h"
 #include "core/files/FileSystem.h"
+#include "core/log/StandInCalls.h"
+#include "engine/shell/System.h"
 #include "squirrel/host/ScriptInterface.h"
 #include "squirrel/host/SqPlusDispatch.h"
 #include "tests/engine/animation/AnimationFileTestSupport.h"
@@ -488,6 +491,333 @@ TEST_F(ScriptEffects, SegmentEffectsFitAlongTheLightningAndIndicesOutOfRangeDoNo
     EXPECT_EQ(lightning->m_lightnings[0].m_segmentFx.Count(), 2u);
     EXPECT_EQ(ScriptValue("l.GetSegmentFxCount(2)").GetInt(), 0);
     EXPECT_FALSE(ScriptValue("l.IsHidden(9)").GetBool());
+}
+
+namespace
+{
+using TRead = std::vector<float>;
+TRead Of(float v) { return {v}; }
+TRead Of(const Vec2& v) { return {v.x, v.y}; }
+TRead Of(const Vec3& v) { return {v.x, v.y, v.z}; }
+template <size_t N, class T>
+TRead Of(const T (&values)[N])
+{
+    return TRead(values, values + N);
+}
+} // namespace
+
+TEST_F(ScriptEffects, EmitterSettersStoreTheirArgumentsIntoTheirParameters)
+{
+    using E = CEntityParticleEmitter;
+    ASSERT_TRUE(Run("e <- CEntityParticleEmitter.CreateEmptyEmitter(0); e.Create();"));
+    auto* emitter = Native<E>("e");
+    ASSERT_NE(emitter, nullptr);
+    const float toRadians = 0.017453292f;
+    const struct
+    {
+        const char* call;
+        TRead (*read)(const E&);
+        TRead expected;
+    } cases[] = {
+        {"SetEmitterLooped(true)", [](const E& e) { return Of(e.m_emitterLooped); }, {1}},
+        {"SetEmitterAlwaysSimulate(true)", [](const E& e) { return Of(e.m_emitterAlwaysSimulate); }, {1}},
+        {"SetEmitterWarmUp(2.5)", [](const E& e) { return Of(e.m_emitterWarmUp); }, {2.5f}},
+        {"SetEmitterTime(4)", [](const E& e) { return Of(e.m_emitterTime); }, {4}},
+        {"SetEmitterType(3)", [](const E& e) { return Of(float(e.m_emitterType)); }, {3}},
+        {"SetEmitterRotationSpeed(0.5)", [](const E& e) { return Of(e.m_emitterRotationSpeed); }, {0.5f}},
+        {"SetTrailsNum(6)", [](const E& e) { return Of(float(e.m_trailsNum)); }, {6}},
+        {"SetTrailSegmentLength(0.25)", [](const E& e) { return Of(e.m_trailSegmentLength); }, {0.25f}},
+        {"SetTrailSegmentPerTexture(3)", [](const E& e) { return Of(float(e.m_trailSegmentPerTexture)); }, {3}},
+        {"SetTrailSegmentFadeOut(true)", [](const E& e) { return Of(e.m_trailSegmentFadeOut); }, {1}},
+        {"SetTrailFadeOutDistance(7)", [](const E& e) { return Of(e.m_trailFadeOutDistance); }, {7}},
+        {"SetLocalBoxFixed(true)", [](const E& e) { return Of(e.m_localBoxFixed); }, {1}},
+        {"SetLocalBoxMin(-1, -2, -3)", [](const E& e) { return Of(e.m_localBoxMin); }, {-1, -2, -3}},
+        {"SetLocalBoxMax(1, 2, 3)", [](const E& e) { return Of(e.m_localBoxMax); }, {1, 2, 3}},
+        {"SetSpawnType(2)", [](const E& e) { return Of(float(e.m_spawnType)); }, {2}},
+        {"SetSpawnStartTime(1.5)", [](const E& e) { return Of(e.m_spawnStartTime); }, {1.5f}},
+        {"SetSpawnStartTimeRandomness(0.5)", [](const E& e) { return Of(e.m_spawnStartTimeRandomness); }, {0.5f}},
+        {"SetSpawnMultiplier(3)", [](const E& e) { return Of(e.m_spawnMultiplier); }, {3}},
+        {"SetUseGlobalSpawnMultiplier(true)", [](const E& e) { return Of(e.m_useGlobalSpawnMultiplier); }, {1}},
+        {"SetSpawnBoxSize(1, 2, 3, 4, 5, 6)", [](const E& e) { return Of(e.m_spawnBoxSize); }, {1, 2, 3, 4, 5, 6}},
+        {"SetSpawnBoxSizeMin(6, 5, 4, 3, 2, 1)",
+         [](const E& e) { return Of(e.m_spawnBoxSizeMin); },
+         {6, 5, 4, 3, 2, 1}},
+        {"SetSpawnTraceLength(9)", [](const E& e) { return Of(e.m_spawnTraceLength); }, {9}},
+        {"SetAlignVelocity(1)", [](const E& e) { return Of(float(e.m_alignVelocity)); }, {1}},
+        {"SetVelocityLocalMin(1, 0, -1)", [](const E& e) { return Of(e.m_velocityLocalMin); }, {1, 0, -1}},
+        {"SetVelocityLocalMax(2, 3, 4)", [](const E& e) { return Of(e.m_velocityLocalMax); }, {2, 3, 4}},
+        {"SetSpeedMultiplier(1.25)", [](const E& e) { return Of(e.m_speedMultiplier); }, {1.25f}},
+        {"SetSpeedRandomness(0.75)", [](const E& e) { return Of(e.m_speedRandomness); }, {0.75f}},
+        {"SetVelocityDirection(0.5)", [](const E& e) { return Of(e.m_velocityDirection); }, {0.5f}},
+        {"SetVelocityDamping(0.125)", [](const E& e) { return Of(e.m_velocityDamping); }, {0.125f}},
+        {"SetWindForceMultiplier(2)", [](const E& e) { return Of(e.m_windForceMultiplier); }, {2}},
+        {"SetRotationX(90, 180)",
+         [](const E& e) {
+             return TRead{e.m_rotationMin.x, e.m_rotationMax.x};
+         },
+         {90 * toRadians, 180 * toRadians}},
+        {"SetRotationY(45, -45)",
+         [](const E& e) {
+             return TRead{e.m_rotationMin.y, e.m_rotationMax.y};
+         },
+         {45 * toRadians, -45 * toRadians}},
+        {"SetRotationZ(10, 20)",
+         [](const E& e) {
+             return TRead{e.m_rotationMin.z, e.m_rotationMax.z};
+         },
+         {10 * toRadians, 20 * toRadians}},
+        {"SetRotationSpeedY(30, 60)",
+         [](const E& e) {
+             return TRead{e.m_rotationSpeedMin.y, e.m_rotationSpeedMax.y};
+         },
+         {30, 60}},
+        {"SetLuminanceRandomness(0.3)", [](const E& e) { return Of(e.m_luminanceRandomness); }, {0.3f}},
+        {"SetAlphaMultiplier(0.5)", [](const E& e) { return Of(e.m_alphaMultiplier); }, {0.5f}},
+        {"SetReferencePoint(0.25, 0.75)", [](const E& e) { return Of(e.m_referencePoint); }, {0.25f, 0.75f}},
+        {"SetSizeMultiplier(2)", [](const E& e) { return Of(e.m_sizeMultiplier); }, {2}},
+        {"SetSizeRandomness(0.5)", [](const E& e) { return Of(e.m_sizeRandomness); }, {0.5f}},
+        {"SetAspect(1.5)", [](const E& e) { return Of(e.m_aspect); }, {1.5f}},
+        {"SetLifeTime(1, 3)", [](const E& e) { return Of(e.m_lifeTime); }, {1, 3}},
+        {"SetAcceleration(0, 0, -9.8)", [](const E& e) { return Of(e.m_acceleration); }, {0, 0, -9.8f}},
+        {"SetLocalAcceleration(1, 2, 3)", [](const E& e) { return Of(e.m_localAcceleration); }, {1, 2, 3}},
+        {"SetMotionDeformScale(2, 4)", [](const E& e) { return Of(e.m_motionDeformScale); }, {2, 4}},
+        {"SetMotionDeformVelocity(5, 6)", [](const E& e) { return Of(e.m_motionDeformVelocity); }, {5, 6}},
+        {"SetWorldSpace(1)", [](const E& e) { return Of(float(e.m_worldSpace)); }, {1}},
+        {"SetSorted(2)", [](const E& e) { return Of(float(e.m_sorted)); }, {2}},
+        {"SetZSortOffset(-0.5)", [](const E& e) { return Of(e.m_zSortOffset); }, {-0.5f}},
+        {"SetRefractionNoDiffuse(true)", [](const E& e) { return Of(e.m_refractionNoDiffuse); }, {1}},
+        {"SetRefractionScale(0.2)", [](const E& e) { return Of(e.m_refractionScale); }, {0.2f}},
+        {"SetOffscreenEnable(true)", [](const E& e) { return Of(e.m_offscreenEnable); }, {1}},
+        {"SetOnWeapon(false, true)", [](const E& e) { return Of(e.m_onWeapon); }, {0, 1}},
+        {"SetGroupPlayer(true)", [](const E& e) { return Of(e.m_groupPlayer); }, {1}},
+        {"SetRainMapZOffset(3)", [](const E& e) { return Of(e.m_rainMapZOffset); }, {3}},
+        {"SetRainIsSplash(true)", [](const E& e) { return Of(e.m_rainIsSplash); }, {1}},
+        {"SetMaxDistanceOffset(12)", [](const E& e) { return Of(e.m_maxDistanceOffset); }, {12}},
+        {"SetAlignParticle(2)", [](const E& e) { return Of(float(e.m_alignParticle)); }, {2}},
+        {"SetScreenSizeClamp(0.25)", [](const E& e) { return Of(e.m_screenSizeClamp); }, {0.5f}},
+        {"SetTextureFlip(1, 0)", [](const E& e) { return Of(e.m_textureFlip); }, {1, 0}},
+        {"SetLightingParams(true, false, true)", [](const E& e) { return Of(e.m_lightingParams); }, {1, 0, 1}},
+        {"SetAnimationFPS(24)", [](const E& e) { return Of(e.m_animationFPS); }, {24}},
+        {"SetAnimationSets(5)", [](const E& e) { return Of(float(e.m_animationSets)); }, {5}},
+        {"SetAnimationInitialRandomness(true)", [](const E& e) { return Of(e.m_animationInitialRandomness); }, {1}},
+        {"SetPhysicsKillOnHit(true)", [](const E& e) { return Of(e.m_physicsKillOnHit); }, {1}},
+        {"SetPhysicsKillOnSpeed(0.1)", [](const E& e) { return Of(e.m_physicsKillOnSpeed); }, {0.1f}},
+        {"SetPhysicsEventOnHit(0.6)", [](const E& e) { return Of(e.m_physicsEventOnHit); }, {0.6f}},
+        {"SetPhysicsBounciness(0.4, 0.8)", [](const E& e) { return Of(e.m_physicsBounciness); }, {0.4f, 0.8f}},
+        {"SetPhysicsBouncinessBaseSize(0.05)", [](const E& e) { return Of(e.m_physicsBouncinessBaseSize); }, {0.05f}},
+        {"SetLights(0.5)", [](const E& e) { return Of(e.m_lights); }, {0.5f}},
+        {"SetLightsParams(1, 2, 3)", [](const E& e) { return Of(e.m_lightsParams); }, {1, 2, 3}},
+        {"SetLightsIntensityFlicker(0.7, 0.9)",
+         [](const E& e) { return Of(e.m_lightsIntensityFlicker); },
+         {0.7f, 0.9f}},
+        {"SetUseFog(true)", [](const E& e) { return Of(e.m_useFog); }, {1}},
+        {"SetPaused(true)", [](const E& e) { return Of(e.m_paused); }, {1}},
+        {"RequestFadeout(true)", [](const E& e) { return Of(e.m_fadeoutRequested); }, {1}},
+        {"SetWaterEnterFireEvent(true)", [](const E& e) { return Of(float(e.m_eventFlags)); }, {2}},
+        {"SetSingleParticleDeadFireEvent(true)", [](const E& e) { return Of(float(e.m_eventFlags)); }, {6}},
+        {"SetWaterEnterFireEvent(false)", [](const E& e) { return Of(float(e.m_eventFlags)); }, {4}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.call);
+        ASSERT_TRUE(Run(std::string("e.") + c.call + ";"));
+        const TRead stored = c.read(*emitter);
+        ASSERT_EQ(stored.size(), c.expected.size());
+        for (size_t i = 0; i < stored.size(); ++i)
+            EXPECT_NEAR(stored[i], c.expected[i], 1e-6f) << "value " << i;
+    }
+}
+
+TEST_F(ScriptEffects, EmitterSettersRefreshWhatDerivesFromThem)
+{
+    ASSERT_TRUE(Run("e <- CEntityParticleEmitter.CreateEmptyEmitter(0); e.Create();"));
+    const std::string rain = "CEntityParticleEmitter::UpdateRainEmitter";
+    const std::string history = "CEntityParticleEmitter::UpdateHistory";
+    const std::string boxes = "CEntityParticleEmitter::UpdateSpawnSubBoxes";
+    const std::string spawnTime = "CEntityParticleEmitter::UpdateSpawnTimeCurrent";
+    const struct
+    {
+        const char* call;
+        std::vector<std::string> refreshed;
+    } cases[] = {
+        {"SetEmitterType(3)", {rain}},
+        {"SetVelocityLocalMin(0, 0, 1)", {rain}},
+        {"SetVelocityLocalMax(0, 0, 2)", {rain}},
+        {"SetVelocityDirection(1)", {rain}},
+        {"SetVelocityDamping(0.5)", {rain}},
+        {"SetAcceleration(0, 0, -1)", {rain}},
+        {"SetRotationSpeedX(1, 2)", {rain}},
+        {"SetRotationSpeedZ(1, 2)", {rain}},
+        {"SetVelocityConeMin(10)", {rain}},
+        {"SetVelocityConeMax(20)", {rain}},
+        {"SetTrailsNum(2)", {history}},
+        {"SetAlignParticle(1)", {history}},
+        {"SetSpawnType(1)", {boxes}},
+        {"SetSpawnBoxSize(1, 1, 1, 1, 1, 1)", {boxes}},
+        {"SetSpawnBoxSizeMin(0, 0, 0, 0, 0, 0)", {boxes}},
+        {"SetSpawnStartTime(1)", {spawnTime}},
+        {"SetSpawnStartTimeRandomness(1)", {spawnTime}},
+        {"SetRotationX(1, 2)", {}},
+        {"SetLocalAcceleration(0, 0, 1)", {}},
+        {"SetSpawnMultiplier(2)", {}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.call);
+        GStandInCalls.Start();
+        ASSERT_TRUE(Run(std::string("e.") + c.call + ";"));
+        GStandInCalls.Stop();
+        EXPECT_EQ(GStandInCalls.Calls(), c.refreshed);
+    }
+}
+
+TEST_F(ScriptEffects, TheTraceCacheNeedsTheLargeAddressSpace)
+{
+    ASSERT_TRUE(Run("e <- CEntityParticleEmitter.CreateEmptyEmitter(0); e.Create();"));
+    auto* emitter = Native<CEntityParticleEmitter>("e");
+    ASSERT_NE(emitter, nullptr);
+    const bool saved = GSystem.m_largeAddressSpace;
+    const struct
+    {
+        bool large;
+        const char* argument;
+        bool stored;
+    } cases[] = {{true, "true", true}, {false, "true", false}, {true, "false", false}, {false, "false", false}};
+    for (const auto& c : cases)
+    {
+        GSystem.m_largeAddressSpace = c.large;
+        emitter->m_physicsUseTraceCache = !c.stored;
+        ASSERT_TRUE(Run(std::string("e.SetPhysicsUseTraceCache(") + c.argument + ");"));
+        EXPECT_EQ(emitter->m_physicsUseTraceCache, c.stored) << c.large << " " << c.argument;
+    }
+    GSystem.m_largeAddressSpace = saved;
+}
+
+TEST_F(ScriptEffects, LightningSettersOverrideTheTemplateValues)
+{
+    using L = CEntityLightning;
+    auto* lightning = new L();
+    lightning->Attach(GWorld);
+    Put("l", lightning);
+    const struct
+    {
+        const char* call;
+        TRead (*read)(const L&);
+        TRead expected;
+    } cases[] = {
+        {"SetRenderBlended(true)", [](const L& l) { return Of(l.m_renderBlended); }, {1}},
+        {"SetStartPosTrace(true)", [](const L& l) { return Of(l.m_startFxTraceGeometry); }, {1}},
+        {"SetEndPosTrace(false, true)",
+         [](const L& l) {
+             return TRead{float(l.m_endFxTraceGeometry), float(l.m_endFxTraceGeometryFromStart)};
+         },
+         {0, 1}},
+        {"SetStartRadius(0.5)", [](const L& l) { return Of(l.m_startRadius); }, {0.5f}},
+        {"SetEndRadius(1.5)", [](const L& l) { return Of(l.m_endRadius); }, {1.5f}},
+        {"SetStartMaxCone(30)", [](const L& l) { return Of(l.m_startMaxCone); }, {30}},
+        {"SetEndMaxCone(40)", [](const L& l) { return Of(l.m_endMaxCone); }, {40}},
+        {"SetStartJumpChance(0.1)", [](const L& l) { return Of(l.m_startJumpChance); }, {0.1f}},
+        {"SetEndJumpChance(0.2)", [](const L& l) { return Of(l.m_endJumpChance); }, {0.2f}},
+        {"SetStartMoveSpeed(1, 2)", [](const L& l) { return Of(l.m_startMoveSpeed); }, {1, 2}},
+        {"SetEndMoveSpeed(3, 4)", [](const L& l) { return Of(l.m_endMoveSpeed); }, {3, 4}},
+        {"SetVisibleTime(0.1, 0.3)", [](const L& l) { return Of(l.m_visibleTime); }, {0.1f, 0.3f}},
+        {"SetHiddenTime(0.5, 0.7)", [](const L& l) { return Of(l.m_hiddenTime); }, {0.5f, 0.7f}},
+        {"SetBlendOutTime(0.25)", [](const L& l) { return Of(l.m_blendOutTime); }, {0.25f}},
+        {"SetArmPosition(0.2, 0.8)", [](const L& l) { return Of(l.m_armPosition); }, {0.2f, 0.8f}},
+        {"SetArmTimeBetween(1, 2)", [](const L& l) { return Of(l.m_armTimeBetween); }, {1, 2}},
+        {"SetArmSize(0.4)", [](const L& l) { return Of(l.m_armSize); }, {0.4f}},
+        {"SetArmLifeTime(2, 3)", [](const L& l) { return Of(l.m_armLifeTime); }, {2, 3}},
+        {"SetArmBlendOutTime(4, 5)", [](const L& l) { return Of(l.m_armBlendOutTime); }, {4, 5}},
+        {"SetArmScale(6, 7)", [](const L& l) { return Of(l.m_armScale); }, {6, 7}},
+        {"SetArmAngle(8, 9)", [](const L& l) { return Of(l.m_armAngle); }, {8, 9}},
+        {"SetSegmentWidth(0.05)", [](const L& l) { return Of(l.m_segmentWidth); }, {0.05f}},
+        {"SetSegmentWidthScaleAtStart(2)", [](const L& l) { return Of(l.m_segmentWidthScaleAtStart); }, {2}},
+        {"SetSegmentWidthScaleLength(3)", [](const L& l) { return Of(l.m_segmentWidthScaleLength); }, {3}},
+        {"SetSegmentLength(0.3)", [](const L& l) { return Of(l.m_segmentLength); }, {0.3f}},
+        {"SetSegmentLengthScale(1.1)", [](const L& l) { return Of(l.m_segmentLengthScale); }, {1.1f}},
+        {"SetSegmentMaxMoveDist(0.6)", [](const L& l) { return Of(l.m_segmentMaxMoveDist); }, {0.6f}},
+        {"SetSegmentMoveTime(1, 2)", [](const L& l) { return Of(l.m_segmentMoveTime); }, {1, 2}},
+        {"SetSegmentNotMoveTime(3, 4)", [](const L& l) { return Of(l.m_segmentNotMoveTime); }, {3, 4}},
+        {"SetSegmentShowTime(5, 6)", [](const L& l) { return Of(l.m_segmentShowTime); }, {5, 6}},
+        {"SetSegmentBlendTime(7, 8)", [](const L& l) { return Of(l.m_segmentBlendTime); }, {7, 8}},
+        {"SetMovingTexWidth(0.7)", [](const L& l) { return Of(l.m_movingTexWidth); }, {0.7f}},
+        {"SetMovingTexturePerMeter(2.5)", [](const L& l) { return Of(l.m_movingTexturePerMeter); }, {2.5f}},
+        {"SetMovingTextureSpeed(-1)", [](const L& l) { return Of(l.m_movingTextureSpeed); }, {-1}},
+        {"SetSoftness(0.9)", [](const L& l) { return Of(l.m_softnessStartDistance); }, {0.9f}},
+        {"SetFxGlobalPosition(true)", [](const L& l) { return Of(l.m_fxGlobalPosition); }, {1}},
+        {"SetActive(false)", [](const L& l) { return Of(l.m_active); }, {0}},
+        {"SetExtraId(12)", [](const L& l) { return Of(float(l.m_extraId)); }, {12}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.call);
+        ASSERT_TRUE(Run(std::string("l.") + c.call + ";"));
+        const TRead stored = c.read(*lightning);
+        ASSERT_EQ(stored.size(), c.expected.size());
+        for (size_t i = 0; i < stored.size(); ++i)
+            EXPECT_NEAR(stored[i], c.expected[i], 1e-6f) << "value " << i;
+    }
+}
+
+TEST_F(ScriptEffects, TheLightningsEndFollowsAnEntityAndTheBoneOnlyOfASkinnedMesh)
+{
+    auto* lightning = new CEntityLightning();
+    lightning->Attach(GWorld);
+    Put("l", lightning);
+    auto* skinned = new CEntity(CEntity::TYPE_SKINNEDMESH);
+    auto* plain = new CEntity(CEntity::TYPE_DUMMY);
+    const struct
+    {
+        int id;
+        int bone;
+        int storedId;
+        int storedBone;
+    } cases[] = {
+        {skinned->m_id, 3, skinned->m_id, 3},
+        {plain->m_id, 3, plain->m_id, -1},
+        {skinned->m_id, -1, skinned->m_id, -1},
+        {-1, 3, -1, -1},
+        {987654, 2, -1, -1}, // names no entity
+    };
+    for (const auto& c : cases)
+    {
+        ASSERT_TRUE(Run("l.SetEndPositionEntity(" + std::to_string(c.id) + ", " + std::to_string(c.bone) + ");"));
+        EXPECT_EQ(lightning->m_endPositionEntityId, c.storedId) << c.id << " " << c.bone;
+        EXPECT_EQ(lightning->m_endPositionBone, c.storedBone) << c.id << " " << c.bone;
+    }
+    delete skinned;
+    delete plain;
+}
+
+TEST_F(ScriptEffects, TheBindingCopiesVuriviruAndEnvMapEntitiesKeepingTheirIds)
+{
+    CEntityVuriviru screen;
+    screen.Create(String("hud.aix"), String("monitor"), String("glass"), true);
+    screen.m_alphaNotFaced = 0.25f;
+    screen.m_cursorMaxDistance = 3.0f;
+    screen.m_alwaysTick = true;
+    CEntityVuriviru copy;
+    SqPlus::ClassType<CEntityVuriviru>::Get()->vgetCopyFunc()(&copy, &screen);
+    EXPECT_NE(copy.m_id, screen.m_id);
+    EXPECT_EQ(copy.m_fileName, String("hud.aix"));
+    EXPECT_EQ(copy.m_meshName, String("monitor"));
+    EXPECT_EQ(copy.m_surfaceName, String("glass"));
+    EXPECT_TRUE(copy.m_flag);
+    EXPECT_EQ(copy.m_alphaNotFaced, 0.25f);
+    EXPECT_EQ(copy.m_cursorMaxDistance, 3.0f);
+    EXPECT_TRUE(copy.m_alwaysTick);
+    EXPECT_EQ(GWorld->GetEntity(copy.m_id), &copy);
+
+    CEntityEnvMap map;
+    map.SetEnvMapSize(64);
+    map.SetClipBoxAngle(180.0f, 0.0f, 0.0f);
+    map.SetAreaModifierName("cave");
+    CEntityEnvMap mapCopy;
+    SqPlus::ClassType<CEntityEnvMap>::Get()->vgetCopyFunc()(&mapCopy, &map);
+    EXPECT_NE(mapCopy.m_id, map.m_id);
+    EXPECT_EQ(mapCopy.m_mapSize, 64);
+    EXPECT_NEAR(mapCopy.m_clipBoxAngles.x, 3.1416f, 1e-4f);
+    EXPECT_EQ(mapCopy.GetAreaModifierName(), String("cave"));
 }
 
 TEST_F(ScriptVuriviru, ObjectsNameTheirParentsAndTakeConstantValues)
