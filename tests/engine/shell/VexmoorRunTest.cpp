@@ -1997,7 +1997,14 @@ TEST_F(VexmoorRun, SampleLabelsAndButtonsAnswerClicksTabAndHover)
     // The focused list covers its own area in the focus colour; the
     // container's spacing around it shows the window's background.
     EXPECT_GT(background, unsigned(2 * (list.w + list.h))) << "the drop-down on the combo background";
-    const SItem choices = control(step, listLine);
+    // The drop-down's own list: the one among the drop-down window's items
+    // (the windows are listed in no fixed order, each with its items).
+    const size_t dropAt = step.find(dropDown);
+    const size_t nextWindow = step.find("UI sample: window '", dropAt + 1);
+    const SItem choices =
+        control(step.substr(dropAt, nextWindow == std::string::npos ? std::string::npos : nextWindow - dropAt),
+                listLine);
+    ASSERT_GT(choices.w, 0.0f) << step;
     xdo("mousemove " + row(choices, 2) + " click 1");
     ASSERT_TRUE(WaitForLog(game, "UI sample: value of 'quality': High")) << Log();
     step = layout();
