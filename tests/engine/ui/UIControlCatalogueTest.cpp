@@ -226,6 +226,8 @@ TEST_F(ControlCatalogue, TheKindNamesAreThoseOtherCodeComparesWith)
     EXPECT_EQ(picker->GetControlType(), GUIControlTypeColorPicker);
     EXPECT_EQ(vector->GetControlType(), GUIControlTypeVector);
     EXPECT_EQ(slider->GetControlType(), GUIControlTypeLineEditWithSlider);
+    // The picker's wheel holds it until it is destroyed.
+    picker->Destroy();
 }
 
 // Tells what it hears.
