@@ -394,6 +394,8 @@ public:
     CVuriviruObjectPtr CreateItem(const String& name);
     // Destroys and detaches one child; false when it is not one of ours.
     bool DeleteChild(const CVuriviruObjectPtr& child);
+    // Every child destroyed and released.
+    void DeleteChildren() { DestroyChildren(); }
     // Depth-first, pre-order search by id, into the shown external tree
     // last; with visibleOnly a hidden node ends its subtree's search.
     CVuriviruObjectPtr FindItem(const String& name, bool visibleOnly);

@@ -33,6 +33,7 @@ bool DeleteChild(O* object, O* child)
     child = CVuriviru::LiveObject(child);
     return child && object->DeleteChild(CVuriviruObjectPtr(child));
 }
+void DeleteChildren(O* object) { object->DeleteChildren(); }
 const char* Kept(const String& text)
 {
     static String kept;
@@ -70,6 +71,39 @@ CScriptObject GetPosition(O* object)
     const Vec2 at = single ? object->position->m_nodes[0].m_value : Vec2(0.0f, 0.0f);
     return TriggerZoneScript::ScriptVector(Vec3(at.x, at.y, 0.0f));
 }
+CScriptObject GetRectPosition(O* object)
+{
+    const Vec2 at = object->GetRectPosition();
+    return TriggerZoneScript::ScriptVector(Vec3(at.x, at.y, 0.0f));
+}
+CScriptObject GetRectSize(O* object)
+{
+    const Vec2 size = object->GetRectSize();
+    return TriggerZoneScript::ScriptVector(Vec3(size.x, size.y, 0.0f));
+}
+void SetVerticalAnchor(O* object, const char* name)
+{
+    const String anchor = StringOf(name);
+    if (object->anchor_vertical != anchor)
+        object->anchor_vertical = anchor;
+}
+void SetHorizontalAnchor(O* object, const char* name)
+{
+    const String anchor = StringOf(name);
+    if (object->anchor_horizontal != anchor)
+        object->anchor_horizontal = anchor;
+}
+unsigned GetColor(O* object) { return object->m_absolute.m_color; }
+float GetAlpha(O* object) { return object->m_absolute.m_alpha; }
+void SetOutlineEnabled(O* object, bool on) { object->sprite_outline_enabled = on; }
+void SetTexture(O* object, const char* name)
+{
+    const String texture = StringOf(name);
+    if (object->sprite != texture)
+        object->sprite = texture;
+}
+const char* GetTexture(O* object) { return Kept(object->sprite); }
+const char* GetText(O* object) { return Kept(String::FromLocString(object->text)); }
 void SetStartColor(O* object, unsigned colour) { object->colors[0] = colour; }
 void SetEndColor(O* object, unsigned colour) { object->colors[1] = colour; }
 unsigned GetStartColor(O* object) { return object->colors[0]; }
@@ -147,6 +181,7 @@ void RegisterVuriviruObjectAccessors()
     AddCheckedMethod<O, &FindItemVisible, Live>(object, "FindItemVisible");
     AddCheckedMethod<O, &CreateItem, Live>(object, "CreateItem");
     AddCheckedMethod<O, &DeleteChild, Live>(object, "DeleteChild");
+    AddCheckedMethod<O, &DeleteChildren, Live>(object, "DeleteChildren");
     AddCheckedMethod<O, &GetFullName, Live>(object, "GetFullName");
     AddCheckedMethod<O, &GetParentName, Live>(object, "GetParentName");
     AddCheckedMethod<O, &GetParent, Live>(object, "GetParent");
@@ -161,15 +196,25 @@ void RegisterVuriviruObjectAccessors()
     AddCheckedMethod<O, &SizeX, Live>(object, "SizeX");
     AddCheckedMethod<O, &SizeY, Live>(object, "SizeY");
     AddCheckedMethod<O, &SetSize, Live>(object, "SetSize");
+    AddCheckedMethod<O, &GetRectPosition, Live>(object, "GetRectPosition");
+    AddCheckedMethod<O, &GetRectSize, Live>(object, "GetRectSize");
     AddCheckedMethod<O, &GetPosition, Live>(object, "GetPosition");
+    AddCheckedMethod<O, &SetVerticalAnchor, Live>(object, "SetVerticalAnchor");
+    AddCheckedMethod<O, &SetHorizontalAnchor, Live>(object, "SetHorizontalAnchor");
     AddCheckedMethod<O, &SetStartColor, Live>(object, "SetStartColor");
     AddCheckedMethod<O, &SetEndColor, Live>(object, "SetEndColor");
     AddCheckedMethod<O, &GetStartColor, Live>(object, "GetStartColor");
     AddCheckedMethod<O, &GetEndColor, Live>(object, "GetEndColor");
+    AddCheckedMethod<O, &GetColor, Live>(object, "GetColor");
+    AddCheckedMethod<O, &GetAlpha, Live>(object, "GetAlpha");
     AddCheckedMethod<O, &SetColorFromParent, Live>(object, "SetColorFromParent");
     AddCheckedMethod<O, &SetAlphaAbsolute, Live>(object, "SetAlphaAbsolute");
     AddCheckedMethod<O, &SetAlphaTestEnabled, Live>(object, "SetAlphaTestEnabled");
+    AddCheckedMethod<O, &SetOutlineEnabled, Live>(object, "SetOutlineEnabled");
     AddCheckedMethod<O, &SetIntensityPower, Live>(object, "SetIntensityPower");
+    AddCheckedMethod<O, &SetTexture, Live>(object, "SetTexture");
+    AddCheckedMethod<O, &GetTexture, Live>(object, "GetTexture");
+    AddCheckedMethod<O, &GetText, Live>(object, "GetText");
     AddCheckedMethod<O, &SetPosition, Live>(object, "SetPosition");
     AddCheckedMethod<O, &SetRotation, Live>(object, "SetRotation");
     AddCheckedMethod<O, &SetScale, Live>(object, "SetScale");

@@ -857,6 +857,40 @@ TEST_F(ScriptVuriviru, ObjectsNameTheirParentsAndTakeConstantValues)
     EXPECT_EQ(Error("icon.GetPosition();"), "Invalid Instance Type");
 }
 
+// Texture, text, anchors, the outline flag and the state a tree last
+// accumulated, read and set from script; DeleteChildren empties the node.
+TEST_F(ScriptVuriviru, ObjectsShowTheirTextureTextAnchorsAndAccumulatedState)
+{
+    AddVuriviruFile("card.aix", "<object id=\"card\" text=\"Hello\" sprite=\"hud_card\">"
+                                "<object id=\"a\" /><object id=\"b\" /></object>");
+    ASSERT_TRUE(Run("id <- CVuriviru.Start(\"card\", 0, false); card <- CVuriviruObject.GetById(id);"));
+    CVuriviruObject* card = GVuriviruManager.GetById(ScriptValue("id").GetInt()).Get();
+    ASSERT_NE(card, nullptr);
+    EXPECT_STREQ(ScriptValue("card.GetText()").GetString(), "Hello");
+    EXPECT_STREQ(ScriptValue("card.GetTexture()").GetString(), "hud_card");
+    ASSERT_TRUE(Run("card.SetTexture(\"hud_other\"); card.SetVerticalAnchor(\"bottom\");"
+                    "card.SetHorizontalAnchor(\"right\"); card.SetOutlineEnabled(true);"));
+    EXPECT_EQ(card->sprite, String("hud_other"));
+    EXPECT_STREQ(ScriptValue("card.GetTexture()").GetString(), "hud_other");
+    EXPECT_EQ(card->anchor_vertical, String("bottom"));
+    EXPECT_EQ(card->anchor_horizontal, String("right"));
+    EXPECT_TRUE(card->sprite_outline_enabled);
+
+    // The colour and alpha are those the tree accumulated last.
+    card->m_absolute.m_color = 0x80FF8000u;
+    card->m_absolute.m_alpha = 0.25f;
+    EXPECT_EQ(static_cast<unsigned>(ScriptValue("card.GetColor()").GetInt()), 0x80FF8000u);
+    EXPECT_FLOAT_EQ(ScriptValue("card.GetAlpha()").GetFloat(), 0.25f);
+    const Vec2 place = card->GetRectPosition(), size = card->GetRectSize();
+    EXPECT_FLOAT_EQ(ScriptValue("card.GetRectPosition().X").GetFloat(), place.x);
+    EXPECT_FLOAT_EQ(ScriptValue("card.GetRectSize().Y").GetFloat(), size.y);
+    EXPECT_EQ(ScriptValue("card.GetRectSize().Z").GetFloat(), 0.0f);
+
+    ASSERT_TRUE(Run("a <- card.FindItem(\"a\"); card.DeleteChildren();"));
+    EXPECT_TRUE(ScriptValue("CVuriviruObject.IsNull(card.FindItem(\"b\"))").GetBool());
+    EXPECT_EQ(Error("a.GetText();"), "Invalid Instance Type") << "a deleted child arrives as null";
+}
+
 TEST_F(ScriptVuriviru, TimelineVisibilityAndTheEnd)
 {
     AddVuriviruFile("line.aix", "<object id=\"line\" />");
