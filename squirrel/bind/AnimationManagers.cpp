@@ -1,5 +1,8 @@
 #include "squirrel/bind/AnimationManagers.h"
 
+#include "core/math/Quaternion.h"
+#include "core/math/Vector.h"
+
 #include "engine/animation/AnimConstraintCache.h"
 #include "engine/animation/AnimPathManager.h"
 #include "engine/physics/PhysicsSystemController.h"
@@ -11,11 +14,30 @@ namespace SquirrelBind
 namespace
 {
 void UseSelectedMesh(int id, const char* name) { CAnimPathManager::UseSelectedMesh(id, StringOf(name)); }
-// The two values are handles: the path writes into the script's own vector
-// and quaternion.
+// Into a CPPVec or CPPQuat instance its native value; into anything else
+// its members.
+template <class T>
+void WriteValue(CScriptObject& target, const T& value)
+{
+    if (T* native = static_cast<T*>(target.GetInstanceUP(SqPlus::ClassType<T>::Get())))
+        *native = value;
+    else
+        target.Set(value);
+}
+
+// The path writes its place into fresh tables (an instance's members are no
+// slots it could set), copied into the script's values; an unknown id
+// writes nothing.
 void GetCurrentPositionAndOrientation(int id, CScriptObject position, CScriptObject orientation)
 {
-    CAnimPathManager::GetCurrentPositionAndOrientation(id, position, orientation);
+    const CScriptObject where = CScriptObject::CreateTable();
+    const CScriptObject turn = CScriptObject::CreateTable();
+    CScriptObject whereOut = where, turnOut = turn;
+    CAnimPathManager::GetCurrentPositionAndOrientation(id, whereOut, turnOut);
+    if (where.GetSize() == 0)
+        return;
+    WriteValue(position, where.GetVector());
+    WriteValue(orientation, turn.GetQuaternion());
 }
 
 void BeginCacheing() { GAnimConstraintCache.BeginCacheing(); }

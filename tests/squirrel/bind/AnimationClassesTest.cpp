@@ -238,6 +238,26 @@ TEST_F(AnimationClassesTest, ManagerClassesWorkOnTheClassObject)
     EXPECT_TRUE(ScriptValue("CCurvesManager.GetValueQuaternion(::q, 0.5) instanceof CPPQuat").GetBool());
     EXPECT_TRUE(ScriptValue("CCurvesManager.GetTangentOrientation(::p, 0.5, 0, 0, 1) instanceof CPPQuat").GetBool());
 
+    // A path made on the class writes its place into the script's own vector
+    // and quaternion.
+    ASSERT_TRUE(
+        Run("class PathOwner { function GetObjectFullName() { return \"owner\"; } function FireEvent(e) {} }"
+            "::pid <- CAnimPathManager.CreateFromTemplate(PathOwner(), 1, { Duration = 1.0, Verts = ["
+            "{ Position = { X = 0.0, Y = 0.0, Z = 0.0 }, Orientation = { W = 1.0, X = 0.0, Y = 0.0, Z = 0.0 } },"
+            "{ Position = { X = 10.0, Y = 0.0, Z = 0.0 }, Orientation = { W = 1.0, X = 0.0, Y = 0.0, Z = 0.0 } }"
+            "] }); CAnimPathManager.SetTime(::pid, 0.5);"));
+    for (const char* values :
+         {"::where <- CPPVec(0, 0, 0);\n::turn <- CPPQuat(0, 0, 0, 0);",
+          "::where <- {X = 0.0, Y = 0.0, Z = 0.0};\n::turn <- {W = 0.0, X = 0.0, Y = 0.0, Z = 0.0};"})
+    {
+        SCOPED_TRACE(values);
+        ASSERT_TRUE(Run(values));
+        ASSERT_TRUE(Run("CAnimPathManager.GetCurrentPositionAndOrientation(::pid, ::where, ::turn);"));
+        EXPECT_NEAR(ScriptValue("::where.X").GetFloat(), 5.0f, 1e-3f);
+        EXPECT_NEAR(ScriptValue("::turn.W").GetFloat(), 1.0f, 1e-3f);
+    }
+    ASSERT_TRUE(Run("CAnimPathManager.Delete(::pid);"));
+
     CWarningLog log(LOG_WARNING | LOG_ERROR);
     EXPECT_FLOAT_EQ(ScriptValue("CAnimPathManager.GetDuration(999)").GetFloat(), -1.0f);
     EXPECT_TRUE(ScriptValue("CAnimPathManager.GetLastVertPosition(999) instanceof CPPVec").GetBool());
