@@ -5,7 +5,6 @@
 #include "core/math/Vector.h"
 #include "engine/reflection/Curves.h"
 #include "engine/reflection/CurvesManager.h"
-#include "engine/world/TriggerZoneScript.h"
 #include "squirrel/bind/ScriptMethods.h"
 #include "squirrel/bind/ScriptText.h"
 
@@ -41,11 +40,11 @@ void MakeCurve3DSmooth(int id, float smoothness, bool closed)
     GCurvesManager.MakeCurve3DSmooth(id, smoothness, closed);
 }
 
-CScriptObject GetValue3D(int id, float t) { return TriggerZoneScript::ScriptVector(GCurvesManager.GetValue3D(id, t)); }
+Vec3 GetValue3D(int id, float t) { return GCurvesManager.GetValue3D(id, t); }
 
-CScriptObject GetTangentOrientation(int id, float t, float x, float y, float z)
+Quaternion GetTangentOrientation(int id, float t, float x, float y, float z)
 {
-    return TriggerZoneScript::ScriptQuaternion(GCurvesManager.GetTangentOrientation(id, t, Vec3(x, y, z)));
+    return GCurvesManager.GetTangentOrientation(id, t, Vec3(x, y, z));
 }
 
 void DrawCurve3D(int id, float x, float y, float z, unsigned colour)
@@ -65,10 +64,7 @@ void AddNodeQuaternionWithLengthPosition(int id, float w, float x, float y, floa
     GCurvesManager.AddNodeQuaternionWithLengthPosition(id, Quaternion(w, x, y, z), position);
 }
 
-CScriptObject GetValueQuaternion(int id, float t)
-{
-    return TriggerZoneScript::ScriptQuaternion(GCurvesManager.GetValueQuaternion(id, t));
-}
+Quaternion GetValueQuaternion(int id, float t) { return GCurvesManager.GetValueQuaternion(id, t); }
 
 int CreateCurve2D(const char* text) { return GCurvesManager.CreateCurve2D(StringOf(text)); }
 int CreateCurveColor(const char* text) { return GCurvesManager.CreateCurveColor(StringOf(text)); }
@@ -79,22 +75,22 @@ void ClearAllCurves() { GCurvesManager.Shutdown(); }
 void RegisterManager()
 {
     SqPlus::SQClassDefNoConstructor<SCurvesManagerClass>("CCurvesManager")
+        .StaticFunc(&CreateCurve2D, "CreateCurve2D")
+        .StaticFunc(&CreateCurveColor, "CreateCurveColor")
+        .StaticFunc(&DeleteCurve, "DeleteCurve")
+        .StaticFunc(&GetValue2D, "GetValue2D")
         .StaticFunc(&CreateCurve3D, "CreateCurve3D")
+        .StaticFunc(&ClearAllCurves, "ClearAllCurves")
+        .StaticFunc(&DrawCurve3D, "DrawCurve3D")
         .StaticFunc(&AddNode3D, "AddNode3D")
         .StaticFunc(&SetNode3D, "SetNode3D")
         .StaticFunc(&MakeCurve3DSmooth, "MakeCurve3DSmooth")
         .StaticFunc(&GetValue3D, "GetValue3D")
         .StaticFunc(&GetTangentOrientation, "GetTangentOrientation")
-        .StaticFunc(&DrawCurve3D, "DrawCurve3D")
         .StaticFunc(&CreateCurveQuaternion, "CreateCurveQuaternion")
         .StaticFunc(&AddNodeQuaternion, "AddNodeQuaternion")
         .StaticFunc(&AddNodeQuaternionWithLengthPosition, "AddNodeQuaternionWithLengthPosition")
-        .StaticFunc(&GetValueQuaternion, "GetValueQuaternion")
-        .StaticFunc(&CreateCurve2D, "CreateCurve2D")
-        .StaticFunc(&CreateCurveColor, "CreateCurveColor")
-        .StaticFunc(&GetValue2D, "GetValue2D")
-        .StaticFunc(&DeleteCurve, "DeleteCurve")
-        .StaticFunc(&ClearAllCurves, "ClearAllCurves");
+        .StaticFunc(&GetValueQuaternion, "GetValueQuaternion");
 }
 
 void RegisterCurve2D()

@@ -198,18 +198,6 @@ void RegisterConsole()
     SqPlus::SQClassDefNoConstructor<SConsoleClass>("Console").StaticFunc(&CConsole::ExecuteCommand, "Execute");
 }
 
-void RegisterAnimNodeCreators()
-{
-    CExistingClass("CAnimNode")
-        .StaticFunc(&CAnimNodeManager::CreateAnimNodeBlend, "CreateAnimNodeBlend")
-        .StaticFunc(&CAnimNodeManager::CreateAnimNodeAnimation, "CreateAnimNodeAnimation")
-        .StaticFunc(&CAnimNodeManager::CreateAnimNodeOverride, "CreateAnimNodeOverride")
-        .StaticFunc(&CAnimNodeManager::CreateAnimNodeSelect, "CreateAnimNodeSelect")
-        .StaticFunc(&CAnimNodeManager::GetPosition, "GetPosition")
-        .StaticFunc(&CAnimNodeManager::GetAnimationLengthStatic, "GetAnimationLengthStatic");
-    CExistingClass("CAnimNodeAnimation").StaticFunc(&CAnimNodeManager::SetupEvents, "SetupEvents");
-}
-
 void RegisterIKBlockers()
 {
     SqPlus::SQClassDefNoConstructor<SIKBlockersClass>("QIKBlockersManager")

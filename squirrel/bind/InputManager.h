@@ -87,12 +87,10 @@ int CreateNewPhysicsTrigger(int agentId, CScriptObject position, CScriptObject r
 void DestroyPhysicsTrigger(int triggerId);
 } // namespace CPhysicsTrigger
 
-// Register QInput; Console; the node creators (onto the registered CAnimNode
-// and CAnimNodeAnimation); QIKBlockersManager; QPhysicsTrigger; QAlienFx;
-// QGamePad.
+// Register QInput; Console; QIKBlockersManager; QPhysicsTrigger; QAlienFx;
+// QGamePad. The node creators are registered with the node classes.
 void RegisterInput();
 void RegisterConsole();
-void RegisterAnimNodeCreators();
 void RegisterIKBlockers();
 void RegisterPhysicsTrigger();
 void RegisterAlienFx();

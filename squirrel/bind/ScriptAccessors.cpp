@@ -8,6 +8,7 @@
 #include "engine/animation/AnimatedSkeleton.h"
 #include "engine/console/CVar.h"
 #include "engine/console/Vars.h"
+#include "squirrel/bind/InputManager.h"
 #include "squirrel/bind/RenderAndDebug.h"
 #include "squirrel/bind/ScriptMethods.h"
 #include "squirrel/bind/ScriptText.h"
@@ -56,19 +57,34 @@ void SetBlendTreeMasterWeight(CAnimAnimatedSkeleton* skeleton, unsigned index, f
         skeleton->SetBlendTreeMasterWeight(index, weight);
 }
 
-float GetAnimationLength(CAnimNodeAnimation* node) { return node->GetAnimation() ? node->GetAnimationLength() : 0.0f; }
 // Kept until the next call; the binding copies it into a script string.
-const char* GetAnimationName(CAnimNodeAnimation* node)
+const char* KeptText(const String& text)
 {
-    static String name;
-    name = node->GetAnimationName();
-    return name.c_str();
+    static String kept;
+    kept = text;
+    return kept.c_str();
 }
+
+const char* GetDescription(CAnimNode* node) { return KeptText(node->GetDescription()); }
+
+float GetAnimationLength(CAnimNodeAnimation* node) { return node->GetAnimation() ? node->GetAnimationLength() : 0.0f; }
+const char* GetAnimationName(CAnimNodeAnimation* node) { return KeptText(node->GetAnimationName()); }
 // The control's address folded into 32 bits: the same for the same control.
 unsigned GetAnimation(CAnimNodeAnimation* node)
 {
     const auto address = reinterpret_cast<uintptr_t>(node->GetAnimation());
     return static_cast<unsigned>(address ^ (static_cast<uint64_t>(address) >> 32));
+}
+// A null skeleton activates nothing.
+void DynamicActivate(CAnimNodeAnimation* node, CAnimAnimatedSkeleton* skeleton)
+{
+    if (skeleton)
+        node->DynamicActivate(skeleton);
+}
+
+void OverrideBone(CAnimNodeOverride* node, const char* boneName, float weight)
+{
+    node->OverrideBone(TextOrEmpty(boneName), weight);
 }
 
 void SetInt(CVar* variable, int value) { variable->ForceSet(value); }
@@ -110,45 +126,97 @@ CVar* LiveVar(CVar* variable) { return GVars.Holds(variable) ? variable : nullpt
 
 void RegisterSkeletonAccessors()
 {
-    SqPlus::SQClassDefNoConstructor<CAnimAnimatedSkeleton> skeleton("CAnimAnimatedSkeleton");
-    skeleton.StaticFunc(&Null<CAnimAnimatedSkeleton>, "Null");
-    AddIsNull<CAnimAnimatedSkeleton>(skeleton);
-    AddCheckedMethod<CAnimAnimatedSkeleton, &SetBlendTreeRoot>(skeleton, "SetBlendTreeRoot");
-    AddCheckedMethod<CAnimAnimatedSkeleton, &CAnimAnimatedSkeleton::GetBlendTreeRoot>(skeleton, "GetBlendTreeRoot");
-    AddCheckedMethod<CAnimAnimatedSkeleton, &GetBlendTreeMasterWeight>(skeleton, "GetBlendTreeMasterWeight");
-    AddCheckedMethod<CAnimAnimatedSkeleton, &SetBlendTreeMasterWeight>(skeleton, "SetBlendTreeMasterWeight");
-    AddCheckedMethod<CAnimAnimatedSkeleton, &CAnimAnimatedSkeleton::SetBlendTreeActive>(skeleton, "SetBlendTreeActive");
-    AddCheckedMethod<CAnimAnimatedSkeleton, &CAnimAnimatedSkeleton::SetBlendTreeMasterWeightsCount>(
-        skeleton, "SetBlendTreeMasterWeightsCount");
+    using T = CAnimAnimatedSkeleton;
+    SqPlus::SQClassDefNoConstructor<T> skeleton("CAnimAnimatedSkeleton");
+    skeleton.StaticFunc(&Null<T>, "Null");
+    AddIsNull<T>(skeleton);
+    AddCheckedMethod<T, &T::SetBlendTreeActive>(skeleton, "SetBlendTreeActive");
+    AddCheckedMethod<T, &SetBlendTreeRoot>(skeleton, "SetBlendTreeRoot");
+    AddCheckedMethod<T, &T::GetBlendTreeRoot>(skeleton, "GetBlendTreeRoot");
+    AddCheckedMethod<T, &T::GetMovementDeltaVector>(skeleton, "GetMovementDelta");
+    AddCheckedMethod<T, &GetBlendTreeMasterWeight>(skeleton, "GetBlendTreeMasterWeight");
+    AddCheckedMethod<T, &T::SetBlendTreeMasterWeightsCount>(skeleton, "SetBlendTreeMasterWeightsCount");
+    AddCheckedMethod<T, &SetBlendTreeMasterWeight>(skeleton, "SetBlendTreeMasterWeight");
+    AddCheckedMethod<T, &T::GetAttachmentGlobalPosition>(skeleton, "GetAttachmentGlobalPosition");
+    AddCheckedMethod<T, &T::GetAttachmentGlobalOrientation>(skeleton, "GetAttachmentGlobalOrientation");
+    AddCheckedMethod<T, &T::SetUseFovCorrection>(skeleton, "SetUseFovCorrection");
+    AddCheckedMethod<T, &T::GetFloatTrackIndex>(skeleton, "GetFloatTrackIndex");
+    AddCheckedMethod<T, &T::GetFloatTrack>(skeleton, "GetFloatTrack");
 }
 
+// The node classes, CAnimNode first: the derived classes register their own
+// rows of the inherited names, which replace CAnimNode's on them.
 void RegisterAnimNodeAccessors()
 {
     SqPlus::SQClassDefNoConstructor<CAnimNode> node("CAnimNode");
     AddIsNull<CAnimNode>(node);
     AddCheckedMethod<CAnimNode, &CAnimAccessors::SetWeight>(node, "SetWeight");
+    AddCheckedMethod<CAnimNode, &CAnimNode::GetWeight>(node, "GetWeight");
     AddCheckedMethod<CAnimNode, &CAnimNode::SetMasterWeight>(node, "SetMasterWeight");
+    AddCheckedMethod<CAnimNode, &CAnimNode::SetMasterWeightRemapped>(node, "SetMasterWeightRemapped");
     AddCheckedMethod<CAnimNode, &CAnimNode::GetMasterWeightIndex>(node, "GetMasterWeightIndex");
+    AddCheckedMethod<CAnimNode, &CAnimNode::GetChildrenCount>(node, "GetChildrenCount");
+    AddCheckedMethod<CAnimNode, &CAnimNode::GetChildren>(node, "GetChildren");
+    AddCheckedMethod<CAnimNode, &GetDescription>(node, "GetDescription");
+    AddCheckedMethod<CAnimNode, &CAnimNode::AsAnimationNode>(node, "AsAnimationNode");
     AddCheckedMethod<CAnimNode, &CAnimNode::GetComputedWeight>(node, "GetComputedWeight");
+    AddCheckedMethod<CAnimNode, &CAnimNode::RecursiveOverrideSpeed>(node, "RecursiveOverrideSpeed");
+    node.StaticFunc(&CAnimNodeManager::CreateAnimNodeBlend, "CreateAnimNodeBlend")
+        .StaticFunc(&CAnimNodeManager::CreateAnimNodeAnimation, "CreateAnimNodeAnimation")
+        .StaticFunc(&CAnimNodeManager::CreateAnimNodeOverride, "CreateAnimNodeOverride")
+        .StaticFunc(&CAnimNodeManager::GetPosition, "GetPosition")
+        .StaticFunc(&CAnimNodeManager::CreateAnimNodeSelect, "CreateAnimNodeSelect")
+        .StaticFunc(&CAnimNodeManager::GetAnimationLengthStatic, "GetAnimationLengthStatic");
 
-    SqPlus::SQClassDefNoConstructor<CAnimNodeAnimation, CAnimNode> animation("CAnimNodeAnimation", "CAnimNode");
-    AddIsNull<CAnimNodeAnimation>(animation);
-    AddCheckedMethod<CAnimNodeAnimation, &GetAnimationLength>(animation, "GetAnimationLength");
-    AddCheckedMethod<CAnimNodeAnimation, &GetAnimationName>(animation, "GetAnimationName");
-    AddCheckedMethod<CAnimNodeAnimation, &GetAnimation>(animation, "GetAnimation");
+    using TAnimation = CAnimNodeAnimation;
+    SqPlus::SQClassDefNoConstructor<TAnimation, CAnimNode> animation("CAnimNodeAnimation", "CAnimNode");
+    AddIsNull<TAnimation>(animation);
+    AddCheckedMethod<TAnimation, &CAnimNode::GetChildren>(animation, "GetChildren");
+    AddCheckedMethod<TAnimation, &TAnimation::SetProgress>(animation, "SetLocalTime");
+    AddCheckedMethod<TAnimation, &TAnimation::GetProgress>(animation, "GetLocalTime");
+    AddCheckedMethod<TAnimation, &TAnimation::SetSpeed>(animation, "SetSpeed");
+    AddCheckedMethod<TAnimation, &TAnimation::GetSpeed>(animation, "GetSpeed");
+    AddCheckedMethod<TAnimation, &TAnimation::AsAnimationNode>(animation, "AsAnimationNode");
+    AddCheckedMethod<TAnimation, &GetAnimationLength>(animation, "GetAnimationLength");
+    AddCheckedMethod<TAnimation, &GetAnimationName>(animation, "GetAnimationName");
+    AddCheckedMethod<TAnimation, &DynamicActivate>(animation, "DynamicActivate");
+    AddCheckedMethod<TAnimation, &GetAnimation>(animation, "GetAnimation");
+    AddCheckedMethod<TAnimation, &TAnimation::GetAnimationTransposition>(animation, "GetAnimationTransposition");
+    AddCheckedMethod<TAnimation, &TAnimation::GetAnimationRotation>(animation, "GetAnimationRotation");
+    animation.StaticFunc(&CAnimNodeManager::SetupEvents, "SetupEvents");
+
     SqPlus::SQClassDefNoConstructor<CAnimNodeBlend, CAnimNode> blend("CAnimNodeBlend", "CAnimNode");
     AddIsNull<CAnimNodeBlend>(blend);
-    SqPlus::SQClassDefNoConstructor<CAnimNodeOverride, CAnimNode> override("CAnimNodeOverride", "CAnimNode");
-    AddIsNull<CAnimNodeOverride>(override);
-    AddCheckedMethod<CAnimNodeOverride, &CAnimNodeOverride::GetBalance>(override, "GetBalance");
+    AddCheckedMethod<CAnimNodeBlend, &CAnimNodeBlend::GetChildren>(blend, "GetChildren");
+    AddCheckedMethod<CAnimNodeBlend, &CAnimNodeBlend::AsAnimationNode>(blend, "AsAnimationNode");
+    AddCheckedMethod<CAnimNodeBlend, &CAnimNodeBlend::SetProgress>(blend, "SetLocalTime");
+    AddCheckedMethod<CAnimNodeBlend, &CAnimNodeBlend::GetProgress>(blend, "GetLocalTime");
+    AddCheckedMethod<CAnimNodeBlend, &CAnimNodeBlend::SetSpeed>(blend, "SetSpeed");
+    AddCheckedMethod<CAnimNodeBlend, &CAnimNodeBlend::GetSpeed>(blend, "GetSpeed");
+    AddCheckedMethod<CAnimNodeBlend, &CAnimNodeBlend::AddChild>(blend, "AddChild");
+
+    using TOverride = CAnimNodeOverride;
+    SqPlus::SQClassDefNoConstructor<TOverride, CAnimNode> override("CAnimNodeOverride", "CAnimNode");
+    AddIsNull<TOverride>(override);
+    AddCheckedMethod<TOverride, &TOverride::SetInput>(override, "SetInput");
+    AddCheckedMethod<TOverride, &TOverride::SetBalance>(override, "SetBalance");
+    AddCheckedMethod<TOverride, &TOverride::GetBalance>(override, "GetBalance");
+    AddCheckedMethod<TOverride, &TOverride::GetChildren>(override, "GetChildren");
+    AddCheckedMethod<TOverride, &CAnimNode::AsAnimationNode>(override, "AsAnimationNode");
+    AddCheckedMethod<TOverride, &OverrideBone>(override, "OverrideBone");
+
     SqPlus::SQClassDefNoConstructor<CAnimNodeSelect, CAnimNode> select("CAnimNodeSelect", "CAnimNode");
     AddIsNull<CAnimNodeSelect>(select);
+    AddCheckedMethod<CAnimNodeSelect, &CAnimNodeSelect::GetChildren>(select, "GetChildren");
+    AddCheckedMethod<CAnimNodeSelect, &CAnimNodeSelect::AsAnimationNode>(select, "AsAnimationNode");
+    AddCheckedMethod<CAnimNodeSelect, &CAnimNodeSelect::AddChild>(select, "AddChild");
+    AddCheckedMethod<CAnimNodeSelect, &CAnimNodeSelect::Switch>(select, "Switch");
 }
 
 void RegisterCVarAccessors()
 {
     SqPlus::SQClassDefNoConstructor<CVar> variable("CVar");
-    variable.StaticFunc(&CDebugVars::GetVar, "GetVar").RawFunc(&CDebug::Listen2CVar, "ListenToCVar", "ysc");
+    variable.StaticFunc(&CDebugVars::GetVar, "GetVar").RawFunc(&CDebug::Listen2CVar, "ListenToCVar", "sc");
     AddCheckedMethod<CVar, &CVar::GetInt, &CDebugVars::LiveVar>(variable, "GetInt");
     AddCheckedMethod<CVar, &CVar::GetFloat, &CDebugVars::LiveVar>(variable, "GetFloat");
     AddCheckedMethod<CVar, &CVar::GetPChar, &CDebugVars::LiveVar>(variable, "GetPChar");

@@ -10,6 +10,7 @@
 #include "engine/world/World.h"
 #include "engine/effects/EffectsStandIn.h"
 #include "squirrel/bind/AgentManager.h"
+#include "squirrel/bind/AnimationManagers.h"
 #include "squirrel/bind/AreaLoader.h"
 #include "squirrel/bind/AreaQueries.h"
 #include "squirrel/bind/CollisionPhantoms.h"
@@ -62,7 +63,6 @@ namespace SquirrelBind
 {
 void Bind2Squirrel()
 {
-    SquirrelVM::CreateFunctionGlobal(&CDebug::Listen2CVar, "ListenToCVar", "sc");
     bind_internal1();
     bind_internal2();
     bind_internal3();
@@ -93,8 +93,9 @@ void bind_internal3()
     CCurveManager::RegisterManager();
     CSound::RegisterEngine();
     RegisterAnimNodeAccessors();
-    RegisterAnimNodeCreators();
+    RegisterAnimPathManager();
     BlendTreeFactoryScript::RegisterClass();
+    RegisterAnimConstraintCache();
     CustomAnimationCacheScript::RegisterClass();
     RegisterFileAccess();
     RegisterRandom();

@@ -1,8 +1,8 @@
 #pragma once
 // The script API registration: ExportCPPConstants writes the native constants
 // to the constants file or fills the VM's constant table; Bind2Squirrel
-// registers the host's ListenToCVar and then every script class through
-// bind_internal1 to bind_internal8, in that order; each
+// registers every script class through bind_internal1 to bind_internal8, in
+// that order; each
 // defines its classes in a fixed order, a base before the classes derived
 // from it and a class before what is added to it. The host reaches both
 // through its registration interface, which GSquirrelBindRegistration fills:

@@ -237,6 +237,25 @@ TEST_F(ScriptManagersV, NodesReportTheirWeightMode)
     EXPECT_EQ(Error("CAnimNode.CreateAnimNodeSelect(null).SetWeight(1);"), "Invalid Instance Type");
 }
 
+// The time and speed rows reach the node's own operation: the leaf's
+// control, and the blend's passing on to its children.
+TEST_F(ScriptManagersV, NodeTimeAndSpeedRowsReachTheNodesOwnOperations)
+{
+    AddSkeletonFile("data\\rig");
+    AddAnimationFile("data\\walk", Clips({2.0f}));
+    CAnimAnimatedSkeleton skeleton{String("data\\rig")};
+    Put("skeleton", &skeleton);
+    ASSERT_TRUE(Run("leaf <- CAnimNode.CreateAnimNodeAnimation(skeleton, \"data\\\\walk\", true);"
+                    "blend <- CAnimNode.CreateAnimNodeBlend(skeleton); blend.AddChild(leaf);"
+                    "leaf.SetLocalTime(0.5); ::leafTime <- leaf.GetLocalTime();"
+                    "blend.SetLocalTime(1.25); blend.SetSpeed(2.0);"));
+    EXPECT_NEAR(ScriptValue("::leafTime").GetFloat(), 0.5f, 1e-4f);
+    EXPECT_NEAR(ScriptValue("leaf.GetLocalTime()").GetFloat(), 1.25f, 1e-4f);
+    EXPECT_NEAR(ScriptValue("blend.GetLocalTime()").GetFloat(), 1.25f, 1e-4f);
+    EXPECT_FLOAT_EQ(ScriptValue("leaf.GetSpeed()").GetFloat(), 2.0f);
+    EXPECT_FLOAT_EQ(ScriptValue("blend.GetSpeed()").GetFloat(), 2.0f);
+}
+
 TEST_F(ScriptManagersV, SetupEventsKeepsTheFirstHandlerAndTakesTheSecondContainer)
 {
     AddSkeletonFile("data\\rig");

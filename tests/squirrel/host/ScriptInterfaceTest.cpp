@@ -315,9 +315,9 @@ TEST_F(ScriptInterfaceTest, ConsoleVariableListenersFireForTheFirstRegistrationO
     GSquirrel.Init();
     ASSERT_TRUE(GSquirrel.RunCode(R"SQ(
         ::heard <- [];
-        ListenToCVar("ui_font_always_upper", function() { ::heard.append("first"); });
-        ListenToCVar("ui_font_always_upper", function() { ::heard.append("second"); });
-        ListenToCVar("no_such_variable", function() { ::heard.append("never"); });
+        CVar.ListenToCVar("ui_font_always_upper", function() { ::heard.append("first"); });
+        CVar.ListenToCVar("ui_font_always_upper", function() { ::heard.append("second"); });
+        CVar.ListenToCVar("no_such_variable", function() { ::heard.append("never"); });
     )SQ"));
     EXPECT_EQ(GSquirrel.m_cvarListeners.Count(), 3u);
     const String before = VUIFontAlwaysUpper.GetValue();
