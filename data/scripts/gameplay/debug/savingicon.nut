@@ -3,7 +3,8 @@
 // half a second of game time later, while the saving icon the request
 // started shows, faded in; once the save
 // has ended and 3.5 s of engine time have passed since the request (the icon
-// is up for 3 s), asks a second one, and quits half a second later.
+// is up for 3 s), and half a second more for its fade-out, asks a second
+// one, and quits half a second later.
 
 // Polled every tenth of a second of game time (which stands still while the
 // full pause holds the world).
@@ -13,10 +14,15 @@ function WaitForIconEnd(asked, polls)
         local elapsed = ::QTimer.GetEngineTime() - asked;
         if (elapsed >= 3.5 && !::QSaveGameSystem.IsOperating())
         {
-            ::Console.Execute("screenshot hud");
-            print(format("savingicon: second screenshot asked %.3f\n", elapsed));
-            ::q_World.AddGlobalEvent(0.5, function() {
-                ::Console.Execute("quit");
+            // The icon leaves once the save has ended and fades out over 0.2 s
+            // of engine time: a slow save ends after the 3 s, so the picture
+            // waits half a second more.
+            ::q_World.AddGlobalEvent(0.5, function() : (asked) {
+                ::Console.Execute("screenshot hud");
+                print(format("savingicon: second screenshot asked %.3f\n", ::QTimer.GetEngineTime() - asked));
+                ::q_World.AddGlobalEvent(0.5, function() {
+                    ::Console.Execute("quit");
+                });
             });
         }
         else if (polls > 600)
