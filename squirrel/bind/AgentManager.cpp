@@ -964,6 +964,7 @@ void Register()
     AddCheckedMethod<CMoveAgent, &ExternalSetOrientation, &LiveAgent>(agent, "SetOrientation");
     AddCheckedMethod<CMoveAgent, &ScriptGetPosition, &LiveAgent>(agent, "GetPosition");
     AddCheckedMethod<CMoveAgent, &ScriptGetOrientation, &LiveAgent>(agent, "GetOrientation");
+    AddCheckedMethod<CMoveAgent, &CMoveAgent::SetSoundOcclusion, &LiveAgent>(agent, "SetSoundOcclusion");
     AddCheckedMethod<CMoveAgent, &SetCollisionVerticalOffset, &LiveAgent>(agent, "SetCollisionVerticalOffset");
     AddCheckedMethod<CMoveAgent, &GetCreatureBehavior, &LiveAgent>(agent, "GetCreatureBehavior");
     AddCheckedMethod<CMoveAgent, &GetCustomBehavior, &LiveAgent>(agent, "GetCustomBehavior");

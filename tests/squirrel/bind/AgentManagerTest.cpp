@@ -328,6 +328,16 @@ TEST_F(ScriptAgentsTest, PositionVectorsFollowTheAgentAndReadZeroOnceItIsGone)
     EXPECT_EQ(Error("pos.W;"), "the index 'W' does not exist");
 }
 
+// The factor the agent's post-physics tick traces its sounds' occlusion by.
+TEST_F(ScriptAgentsTest, SoundOcclusionSetsTheAgentsFactor)
+{
+    Run("CAgent.Add2World(CAgent.Create(7, 5), 1, 2, 3); CAgent.GetById(7).SetSoundOcclusion(0.75);");
+    CMoveAgent* agent = Agent(7);
+    ASSERT_NE(agent, nullptr);
+    EXPECT_EQ(agent->GetSoundOcclusionFactor(), 0.75f);
+    Run("CAgent.Delete(CAgent.GetById(7));");
+}
+
 TEST_F(ScriptAgentsTest, PlayerTuningAndSteeringSettingsReachTheirKindOnly)
 {
     Run("CAgent.Add2World(CAgent.Create(1, 3), 0, 0, 0); CAgent.Add2World(CAgent.Create(2, 5), 3, 0, 0);");
