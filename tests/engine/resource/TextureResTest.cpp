@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -90,7 +91,11 @@ TEST_F(TextureRes, ProfileNamesTakeTheUserImageOfTheirHandle)
 {
     const CTestUserService avatars;
     ASSERT_TRUE(avatars.IsStarted());
-    ASSERT_TRUE(avatars.Add(123, 4, 2, std::vector<uint8_t>(4 * 2 * 4, 7)));
+    // A 64 x 64 avatar file, as the service's avatars are.
+    std::vector<uint8_t> image(64 * 64 * 4);
+    for (size_t i = 0; i < image.size(); ++i)
+        image[i] = static_cast<uint8_t>(i % 251);
+    ASSERT_TRUE(avatars.Add(123, 64, 64, image));
     CTextureRes* avatar = GTexRes.GetRes(String("123.profile"), 0);
     ASSERT_FALSE(GTexRes.IsDefaultRes(avatar));
     EXPECT_EQ(avatar->GetUserImageHandle(), 123);
@@ -101,8 +106,9 @@ TEST_F(TextureRes, ProfileNamesTakeTheUserImageOfTheirHandle)
     EXPECT_FALSE(object->m_animated);
     void* pixels = nullptr;
     unsigned size = 0;
-    EXPECT_TRUE(GUsers.GetHandleData(123, pixels, size)) << "the handle was acquired";
-    EXPECT_EQ(size, 32u);
+    ASSERT_TRUE(GUsers.GetHandleData(123, pixels, size)) << "the handle was acquired";
+    ASSERT_EQ(size, image.size());
+    EXPECT_EQ(std::memcmp(pixels, image.data(), size), 0) << "the avatar file's pixels";
     avatar->RemoveRef(0);
 
     for (const char* name : {"abc.profile", "-1.profile"})
