@@ -285,6 +285,7 @@ void CVuriviruObject::LayOutTextLines(CTexture& slot)
     const float textureHeight = slot.m_res ? static_cast<float>(slot.m_res->GetHeight()) : 0.0f;
     state.m_textExtent[0] = 0.0f;
     state.m_textExtent[1] = 0.0f;
-    state.m_textExtent[2] = size.x / textureWidth;
-    state.m_textExtent[3] = (extra + height) / textureHeight;
+    // Without the text texture (not made yet) the text has no share of it.
+    state.m_textExtent[2] = textureWidth > 0.0f ? size.x / textureWidth : 0.0f;
+    state.m_textExtent[3] = textureHeight > 0.0f ? (extra + height) / textureHeight : 0.0f;
 }

@@ -211,6 +211,18 @@ TEST_F(VuriviruTextLayout, BreakingAnywhereKeepsAButtonsPlaceholdersTogether)
     VLanguageSentenceSplitAnywhere.ForceSet(0);
 }
 
+// Without the shared text texture (not created yet) the text's share of it
+// is empty, not a division by a width of 0.
+TEST_F(VuriviruTextLayout, WithoutTheTextTextureTheTextsShareOfItIsEmpty)
+{
+    m_textures.Release();
+    m_node->text = UniString(L"ABC");
+    Advance();
+    EXPECT_EQ(State().m_textExtent[2], 0.0f);
+    EXPECT_EQ(State().m_textExtent[3], 0.0f);
+    EXPECT_EQ(State().m_textLineCount, 1);
+}
+
 TEST_F(VuriviruTextLayout, TheMeasuresSizeTheSlot)
 {
     m_node->text = UniString(L"ABC");
