@@ -106,6 +106,11 @@ CTextureRes* CSteam::LoadImage(int64_t handle) const
 {
     if (m_apiState != 1 || handle == 0)
         return nullptr;
+    return LookUpAvatarTexture(handle);
+}
+
+CTextureRes* LookUpAvatarTexture(int64_t handle)
+{
     char name[256];
     std::snprintf(name, sizeof(name), "%lld.profile", static_cast<long long>(handle));
     return GSteamTextureLookup.Get()(String(name));

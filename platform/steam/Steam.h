@@ -32,6 +32,8 @@ class CTextureRes;
 // The texture of a name ("<handle>.profile"); the default answers null.
 using TSteamTextureLookup = CTextureRes*(const String& name);
 extern constinit TInstalledService<TSteamTextureLookup> GSteamTextureLookup;
+// The avatar texture of an image handle through the installed lookup.
+CTextureRes* LookUpAvatarTexture(int64_t handle);
 
 class CSteam
 {

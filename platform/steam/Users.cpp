@@ -6,7 +6,6 @@
 #include "engine/console/CVar.h"
 #include "engine/console/Vars.h"
 
-#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -183,12 +182,7 @@ int IUsers::GetBoardState(int board)
     return scores ? scores->m_state : BoardFailed;
 }
 
-CTextureRes* IUsers::GetImage(int64_t handle)
-{
-    char name[256];
-    std::snprintf(name, sizeof(name), "%lld.profile", static_cast<long long>(handle));
-    return GSteamTextureLookup.Get()(String(name));
-}
+CTextureRes* IUsers::GetImage(int64_t handle) { return LookUpAvatarTexture(handle); }
 
 bool IUsers::HasHandleData(int64_t handle)
 {

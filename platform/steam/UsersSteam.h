@@ -63,8 +63,8 @@ public:
     bool UploadScore(const char* board, int32_t score, int user) override;
     bool DownloadScores(int board, int32_t first, int32_t last, EBoardRequestType type, int user) override;
     bool DownloadScores(const char* board, int32_t first, int32_t last, EBoardRequestType type, int user) override;
+    using IUsers::GetBoardState;
     int GetBoardState(int board) override;
-    int GetBoardState(const char* board) override { return GetBoardState(GetBoardId(board)); }
     bool SaveDataDelete(const char*, int) override { return false; }
     bool SaveDataWrite(const char*, const void*, uint32_t, int) override { return false; }
     bool SaveDataRead(const char*, void*, uint32_t, int) override { return false; }
