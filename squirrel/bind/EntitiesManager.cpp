@@ -25,6 +25,7 @@
 #include "engine/world/WorldStandIn.h"
 #include "squirrel/host/ScriptInterface.h"
 #include "squirrel/bind/EntitiesManagerShared.h"
+#include "squirrel/bind/EntityClassRows.h"
 #include "squirrel/host/SqPlusDispatch.h"
 
 #include <functional>
@@ -57,21 +58,6 @@ void GivePhysics(CEntityStaticMesh* mesh, CPhysicsObjectStatic* physics, uint32_
     mesh->SetPhysicsObject(physics);
 }
 
-// Null, IsNull and GetById of the script class of T, whose entities carry
-// the type bits of mask (0: any entity).
-template <class T, uint32_t Mask>
-struct SClassCommon
-{
-    static T* Null() { return nullptr; }
-    static T* GetById(unsigned id)
-    {
-        CEntity* entity = GWorld ? GWorld->GetEntity(static_cast<int>(id)) : nullptr;
-        return HasKind(entity, Mask) ? static_cast<T*>(entity) : nullptr;
-    }
-};
-
-bool IsNull(CEntity* entity) { return LiveEntity(entity) == nullptr; }
-
 // An effect entity with its default settings, attached.
 template <class T>
 T* CreateAttached()
@@ -81,72 +67,13 @@ T* CreateAttached()
     return entity;
 }
 
-CEntity* GetCamera() { return GWorld ? GWorld->GetCamera() : nullptr; }
-
-// --- Instance methods ---
-// The receiver must be an instance of the class (or one derived from it)
-// whose entity the world's table still holds; otherwise the call fails with
-// "Invalid Instance Type", so a kept instance never reaches freed memory.
-template <class C>
-C* LiveReceiver(HSQUIRRELVM vm)
-{
-    C* self = static_cast<C*>(SqPlus::GetInstancePointer(vm, 1, SqPlus::ClassType<C>::Get()));
-    return self && LiveEntity(self) ? self : nullptr;
-}
-
-// A member function of C, or a free function taking C* first, as a method.
-template <auto Method, class R, class C, class... A>
-SQInteger DispatchEntityMethod(HSQUIRRELVM vm)
-{
-    C* self = LiveReceiver<C>(vm);
-    if (!self)
-        return sq_throwerror(vm, "Invalid Instance Type");
-    auto call = [self](auto&&... args) { return std::invoke(Method, self, std::forward<decltype(args)>(args)...); };
-    return SqPlus::CallAndPush<R, decltype(call), A...>(vm, call, std::index_sequence_for<A...>());
-}
-template <class F>
-struct SEntityMethod;
-template <class R, class C, class... A>
-struct SEntityMethod<R (C::*)(A...)>
-{
-    template <auto Method>
-    static constexpr SQNativeFunction Dispatch = &DispatchEntityMethod<Method, R, C, A...>;
-};
-template <class R, class C, class... A>
-struct SEntityMethod<R (C::*)(A...) const>
-{
-    template <auto Method>
-    static constexpr SQNativeFunction Dispatch = &DispatchEntityMethod<Method, R, C, A...>;
-};
-template <class R, class C, class... A>
-struct SEntityMethod<R (*)(C*, A...)>
-{
-    template <auto Method>
-    static constexpr SQNativeFunction Dispatch = &DispatchEntityMethod<Method, R, C, A...>;
-};
-template <auto Method, class TDef>
-void AddMethod(TDef& definition, const char* name)
-{
-    definition.RawFunc(SEntityMethod<decltype(Method)>::template Dispatch<Method>, name, "*");
-}
-
-void SetPosition(CEntity* self, float x, float y, float z) { self->SetLocalPosition(Vec3(x, y, z)); }
-void SetOrientation(CEntity* self, float w, float x, float y, float z)
-{
-    self->SetLocalRotation(Quaternion(w, x, y, z));
-}
-unsigned GetAttachmentTransformId(CEntity* self, const char* name)
-{
-    return static_cast<unsigned>(self->GetAttachmentTransformId(String(name ? name : "")));
-}
+CEntity* GetCamera() { return SCommonEntityRows::GetCamera(); }
 
 template <class T, uint32_t Mask, class TDef>
 void AddCommon(TDef& definition)
 {
-    definition.StaticFunc(&SClassCommon<T, Mask>::Null, "Null")
-        .StaticFunc(&IsNull, "IsNull")
-        .StaticFunc(&SClassCommon<T, Mask>::GetById, "GetById")
-        .StaticFunc(&DeleteEntity, "Delete");
+    for (const char* name : {"Null", "IsNull", "GetById", "Delete"})
+        AddCommonEntityRow<T, Mask>(definition, name);
 }
 // The script class of an effect entity: the common functions, its creator
 // and the world's camera where it has one.
@@ -580,94 +507,6 @@ CScriptObject GetAttachmentGlobalPosition(CEntity* entity, const char* name)
     else if (entity)
         position = entity->GetWorldPosition();
     return TriggerZoneScript::ScriptVector(position);
-}
-
-namespace
-{
-template <class TDef>
-void AddAttachmentFunctions(TDef& definition)
-{
-    definition.StaticFunc(&GetAttachmentLocalOrientation, "GetAttachmentLocalOrientation")
-        .StaticFunc(&GetAttachmentLocalPosition, "GetAttachmentLocalPosition")
-        .StaticFunc(&GetAttachmentGlobalOrientation, "GetAttachmentGlobalOrientation")
-        .StaticFunc(&GetAttachmentGlobalPosition, "GetAttachmentGlobalPosition");
-}
-} // namespace
-
-void Register()
-{
-    SqPlus::SQClassDefNoConstructor<CEntity> entity("CEntity");
-    AddCommon<CEntity, 0>(entity);
-    entity.StaticFunc(&CreateMesh, "CreateMesh")
-        .StaticFunc(&CreateDummy, "CreateDummy")
-        .StaticFunc(&CreateBlocker, "CreateBlocker")
-        .StaticFunc(&DeleteEntityById, "DeleteById")
-        .StaticFunc(&SetAlwaysVisible, "SetAlwaysVisible")
-        .StaticFunc(&CreateMeshWithHKX, "CreateMeshWithHKX")
-        .StaticFunc(&CreateEditorMesh, "CreateEditorMesh")
-        .StaticFunc(&UpdateBlocker, "UpdateBlocker")
-        .StaticFunc(&CreateStaticAttachments, "CreateStaticAttachments");
-    AddMethod<&SetPosition>(entity, "SetPosition");
-    AddMethod<&SetOrientation>(entity, "SetOrientation");
-    AddMethod<&GetAttachmentTransformId>(entity, "GetAttachmentTransformId");
-
-    SqPlus::SQClassDefNoConstructor<CEntityLight, CEntity> light("CEntityLight", "CEntity");
-    AddCommon<CEntityLight, CEntity::TYPE_LIGHT>(light);
-    light.StaticFunc(&CreateLight, "Create");
-
-    SqPlus::SQClassDefNoConstructor<CEntitySkinnedMesh, CEntity> skinned("CEntitySkinnedMesh", "CEntity");
-    AddCommon<CEntitySkinnedMesh, MaskSkinnedMesh>(skinned);
-    skinned.StaticFunc(&CreateSkinnedMesh, "CreateMesh")
-        .StaticFunc(&GetRagdollId, "GetRagdollId")
-        .StaticFunc(&PauseAnim, "PauseAnim")
-        .StaticFunc(&GetResourceName, "GetResourceName")
-        .StaticFunc(&GetRagdollResourceName, "GetRagdollResourceName");
-    RegisterBones(entity, skinned);
-    RegisterRendering(entity, skinned);
-    AddAttachmentFunctions(entity);
-    AddAttachmentFunctions(skinned);
-    AddMethod<&CEntitySkinnedMesh::GetRootBoneVelocity>(skinned, "GetRootBoneVelocity");
-    AddMethod<&CEntitySkinnedMesh::IKEnable>(skinned, "IKEnable");
-    AddMethod<&CEntitySkinnedMesh::IsIKEnable>(skinned, "IsIKEnable");
-    AddMethod<&CEntitySkinnedMesh::SetCloakWeight>(skinned, "SetCloakWeight");
-    AddMethod<&CEntitySkinnedMesh::ShowAllChunks>(skinned, "ShowAllChunks");
-
-    entity.StaticFunc(&GetCamera, "GetCamera")
-        .StaticFunc(&GetBoundingBox, "GetBoundingBox")
-        .StaticFunc(&GetCenterOfBoundingBox, "GetCenterOfBoundingBox")
-        .StaticFunc(&IsBoundingBoxCornerVisible, "IsBoundingBoxCornerVisible")
-        .StaticFunc(&NearestBoundingBoxBorder, "NearestBoundingBoxBorder")
-        .StaticFunc(&BoundingBoxSelected, "BoundingBoxSelected")
-        .StaticFunc(&LastHit, "LastHit")
-        .StaticFunc(&SetPositionAndOrientation, "SetPositionAndOrientation")
-        .StaticFunc(&GetParentEntityId, "GetParentEntityId")
-        .StaticFunc(&GetMassTotal, "GetMassTotal");
-    AddMethod<&CEntityLight::SetRange>(light, "SetRange");
-    AddMethod<&CEntityLight::SetColor>(light, "SetColor");
-    AddMethod<&CEntityLight::SetHotspotFalloff>(light, "SetHotspotFalloff");
-    AddMethod<&CEntityLight::SetIntensity>(light, "SetIntensity");
-    AddMethod<&CEntityLight::SetSpecularIntensity>(light, "SetSpecularIntensity");
-    AddMethod<&CEntityLight::SetLightType>(light, "SetLightType");
-    AddMethod<&CEntityLight::SetNegativeLightMode>(light, "SetNegativeLightMode");
-    AddMethod<&CEntityLight::SetCastShadows>(light, "SetCastShadows");
-    AddMethod<&CEntityLight::SetIgnoreShadowCaster>(light, "SetIgnoreShadowCaster");
-    AddMethod<&CEntityLight::SetShadowsUseSpotEnable>(light, "SetShadowsUseSpotEnable");
-    AddMethod<&CEntityLight::SetShadowSoftness>(light, "SetShadowSoftness");
-    AddMethod<&CEntityLight::SetShadowQuality>(light, "SetShadowQuality");
-    AddMethod<&CEntityLight::SetShadowIntensity>(light, "SetShadowIntensity");
-    AddMethod<&CEntityLight::SetShadowFadeoutStart>(light, "SetShadowFadeoutStart");
-    AddMethod<&CEntityLight::SetShadowFadeoutEnd>(light, "SetShadowFadeoutEnd");
-    AddMethod<&CEntityLight::SetShadowLODDistance>(light, "SetShadowLODDistance");
-    AddMethod<&CEntityLight::SetTubeLen>(light, "SetTubeLen");
-    AddMethod<&CEntityLight::SetAnimType>(light, "SetAnimType");
-    AddMethod<&CEntityLight::SetAnimSpeed>(light, "SetAnimSpeed");
-    AddMethod<&CEntityLight::SetAnimAmplitude>(light, "SetAnimAmplitude");
-    AddMethod<&CEntityLight::SetClipBoxSize>(light, "SetClipBoxSize");
-    AddMethod<&CEntityLight::SetClipBoxOffset>(light, "SetClipBoxOffset");
-    AddMethod<&CEntityLight::SetClipBoxEnabled>(light, "SetClipBoxEnabled");
-    AddMethod<&CEntityLight::SetClipBoxFalloff>(light, "SetClipBoxFalloff");
-    AddMethod<&CEntityLight::SetClipBoxAngle>(light, "SetClipBoxAngle");
-    AddMethod<&CEntityLight::SetAffectsParticles>(light, "SetAffectsParticles");
 }
 
 void RegisterLightningAndEmitter()
