@@ -116,6 +116,17 @@ void SetTextPrintf3(O* object, const char* key, const char* p1, const char* p2, 
 void SetAnimName(O* object, const char* name) { object->SetAnimName(StringOf(name)); }
 bool IsNullObject(O* object) { return CVuriviru::LiveObject(object) == nullptr; }
 
+// The variables' reads and writes, on a node of a playing tree only: a
+// stopped tree's nodes may be gone.
+template <SQNativeFunction Access>
+SQInteger LiveVariable(HSQUIRRELVM vm)
+{
+    auto* node = static_cast<O*>(SqPlus::GetInstancePointer(vm, 1, SqPlus::ClassType<O>::Get()));
+    if (!CVuriviru::LiveObject(node))
+        return sq_throwerror(vm, "Invalid Instance Type");
+    return Access(vm);
+}
+
 // The offset of the working visibility within a node.
 size_t VisibleOffset()
 {
@@ -265,6 +276,9 @@ void RegisterVuriviruObjectAccessors()
     AddCheckedMethod<O, &GetCurve<&O::rotation>, Live>(object, "GetRotationCurve");
     AddCheckedMethod<O, &GetCurve<&O::alpha>, Live>(object, "GetAlphaCurve");
     AddCheckedMethod<O, &GetCurve<&O::color>, Live>(object, "GetColorCurve");
-    object.Var<bool>(VisibleOffset(), "visible");
+    // The variable's own _get and _set give way to the checked ones.
+    object.Var<bool>(VisibleOffset(), "visible")
+        .RawFunc(&LiveVariable<&SqPlus::setInstanceVarFunc>, "_set", "*")
+        .RawFunc(&LiveVariable<&SqPlus::getInstanceVarFunc>, "_get", "*");
 }
 } // namespace SquirrelBind

@@ -8,7 +8,8 @@
 // instances, and the variable visible (the flag SetVisible sets).
 //
 // Failure: a receiver that holds null, or a node whose tree has stopped,
-// fails with "Invalid Instance Type"; items and parents that do not exist
+// fails with "Invalid Instance Type" (and visible, read or written, with the
+// VM's missing-member error); items and parents that do not exist
 // arrive as null instances, names of missing parents as "".
 // Threads: the thread that runs the VM.
 

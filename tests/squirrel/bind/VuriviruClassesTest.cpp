@@ -164,10 +164,10 @@ protected:
         VuriviruClassesTest::SetUp();
         m_root = CVuriviruObjectPtr(new CVuriviruObject(String("hud")));
         m_item = m_root->CreateItem(String("bar"));
-        const int id = GVuriviruManager.Start(m_root, 0.0f, 0.0f, false, false);
-        ASSERT_GE(id, 0);
-        ASSERT_TRUE(
-            Run("::root <- CVuriviruObject.GetById(" + std::to_string(id) + "); ::item <- ::root.FindItem(\"bar\");"));
+        m_id = GVuriviruManager.Start(m_root, 0.0f, 0.0f, false, false);
+        ASSERT_GE(m_id, 0);
+        ASSERT_TRUE(Run("::root <- CVuriviruObject.GetById(" + std::to_string(m_id) +
+                        "); ::item <- ::root.FindItem(\"bar\");"));
         ASSERT_EQ(NativeOf<CVuriviruObject>("::item"), m_item.Get());
     }
     void TearDown() override
@@ -180,6 +180,7 @@ protected:
 
     CVuriviruObjectPtr m_root;
     CVuriviruObjectPtr m_item;
+    int m_id = -1;
 };
 
 // ForceStart takes no arguments and starts from the beginning at speed 1;
@@ -237,6 +238,23 @@ TEST_F(PlayingNodeTest, ACurveClearsItselfAndTheStopKeepsTheFilesVisibility)
     ASSERT_TRUE(Run("::item.ForceStop();"));
     EXPECT_FALSE(m_item->visible);
     EXPECT_TRUE(m_item->m_visibleOriginal);
+}
+
+// Once the tree stops, its nodes go: the methods are refused, and the
+// variable too, read or written (the VM reports a refused variable as a
+// missing one).
+TEST_F(PlayingNodeTest, AStoppedTreesNodeRefusesItsVariable)
+{
+    m_item = nullptr;
+    m_root = nullptr;
+    ASSERT_TRUE(GVuriviruManager.Stop(m_id, 0.0f));
+    EXPECT_EQ(Error("::item.SizeX();"), "Invalid Instance Type");
+    for (const char* use :
+         {"::item.visible = false;", "local v = ::item.visible;", "CVuriviruObject.Null().visible = true;"})
+    {
+        SCOPED_TRACE(use);
+        EXPECT_EQ(Error(use), "the index 'visible' does not exist");
+    }
 }
 
 class ResourceClassesTest : public VuriviruClassesTest
