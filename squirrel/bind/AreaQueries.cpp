@@ -593,7 +593,7 @@ void Shake(float strength, float radius, float x, float y, float z, int shakeId)
 
 Vec3 GetPlayerControlState() { return Vec3(GClient.m_move.x, -GClient.m_move.z, GClient.m_move.y); }
 
-Vec3 GetPlayerViewState()
+Vec3 GetMouseMoveDelta()
 {
     constexpr float Degree = 0.017453292f;
     const Vec3& d = GClient.m_lookDelta;
@@ -640,29 +640,6 @@ CEntity* GetRootEntity(CPhysicsSystemController* controller) { return controller
 
 void RegisterAreaQueries()
 {
-    CExistingClass("QPhysic")
-        .StaticFunc(&EffectActors, "EffectActors")
-        .StaticFunc(&EffectActorsByFlags, "EffectActorsByFlags")
-        .StaticFunc(&EffectAllCreaturesByFlags, "EffectAllCreaturesByFlags")
-        .StaticFunc(&CheckPickup, "CheckPickup")
-        .StaticFunc(&FindObjectsInRange, "FindObjectsInRange")
-        .StaticFunc(&FindObjectsInCone, "FindObjectsInCone")
-        .StaticFunc(&EffectPhysicsObjects, "EffectPhysicsObjects")
-        .StaticFunc(&GetPhysicObjectPos, "GetPhysicObjectPos")
-        .StaticFunc(&TrackConstraintsOfBone, "TrackConstraintsOfBone")
-        .StaticFunc(&DistanceFromAgentCapsule, "DistanceFromAgentCapsule")
-        .StaticFunc(&DoExplosion, "DoExplosion")
-        .StaticFunc(&Roll, "Roll")
-        .StaticFunc(&Shake, "Shake")
-        .StaticFunc(&GetPlayerControlState, "GetPlayerControlState")
-        .StaticFunc(&GetPlayerViewState, "GetPlayerViewState")
-        .StaticFunc(&GetWorldPosition, "GetWorldPosition")
-        .StaticFunc(&GetWorldRotation, "GetWorldRotation")
-        .StaticFunc(&GetPhysicsDelta, "GetPhysicsDelta")
-        .StaticFunc(&GetCorrectedPhysicsDelta, "GetCorrectedPhysicsDelta")
-        .StaticFunc(&SetGravity, "SetGravity")
-        .StaticFunc(&MarkForRead, "MarkForRead")
-        .StaticFunc(&MarkForWrite, "MarkForWrite");
     CExistingClass("CTriggerZone").StaticFunc(&EffectPhysicsObjectsInTrigger, "EffectPhysicsObjects");
     CExistingClass controller("CPhysicsSystemController");
     controller.StaticFunc(&Null<CPhysicsSystemController>, "Null");

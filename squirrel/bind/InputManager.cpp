@@ -47,10 +47,9 @@ constexpr int RightMouseKey = 166;
 
 bool IsButton(int button) { return button >= 0 && button < eButtonCount; }
 
-void AddBlocker(int id, CScriptObject position, CScriptObject rotation, float width, float depth)
+void AddBlocker(int id, const Vec3& position, const Quaternion& rotation, float width, float depth)
 {
-    GIKBlockersManager.AddBlocker(id, TriggerZoneScript::ReadVec3(position),
-                                  TriggerZoneScript::ReadQuaternion(rotation), width, depth);
+    GIKBlockersManager.AddBlocker(id, position, rotation, width, depth);
 }
 void RemoveBlocker(int id) { GIKBlockersManager.RemoveBlocker(id); }
 } // namespace
@@ -166,11 +165,9 @@ void SetupEvents(CAnimNodeAnimation* node, int agentId, unsigned entityId, const
 
 namespace CPhysicsTrigger
 {
-int CreateNewPhysicsTrigger(int agentId, CScriptObject position, CScriptObject rotation, CScriptObject size)
+int CreateNewPhysicsTrigger(int agentId, const Vec3& position, const Quaternion& rotation, const Vec3& size)
 {
-    return GAgentsManager.CreateNewPhysicsTrigger(agentId, TriggerZoneScript::ReadVec3(position),
-                                                  TriggerZoneScript::ReadQuaternion(rotation),
-                                                  TriggerZoneScript::ReadVec3(size));
+    return GAgentsManager.CreateNewPhysicsTrigger(agentId, position, rotation, size);
 }
 
 void DestroyPhysicsTrigger(int triggerId) { GAgentsManager.DestroyPhysicsTrigger(triggerId); }
