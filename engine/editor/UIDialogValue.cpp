@@ -213,7 +213,9 @@ void CUIDialogValue::OnControlValueChanged(Ptr<CUIControl> control)
         Action(1);
     else if (m_cancelButton && control == Ptr<CUIControl>(m_cancelButton))
         Action(0);
-    else if (control == m_control && m_dialogObserver)
+    else if (control == m_control && m_dialogObserver && !IsDestroyLater())
+        // An answered dialog reports no more edits: the line edit ends its
+        // edit at the Enter character that follows the confirming key.
         m_dialogObserver->OnDialogValueChanging(m_dialogId, m_control);
 }
 

@@ -9,7 +9,8 @@
 // OnDialogValueChanged; Cancel (Escape, the pad's back key) puts the opening
 // value back (reported as changing, besides the control's own report of
 // that change) and reports OnDialogCancel. Reports carry the dialog id; the
-// observer reads the value from the control.
+// observer reads the value from the control. Once answered (queued for
+// destruction) or destroyed, the dialog reports nothing more.
 //
 // Empty values: while they are refused, the Ok button is read-only whenever
 // the text is empty, and Enter never confirms an empty text. m_enterAccepts

@@ -438,8 +438,9 @@ TEST_F(UIDialogValue, TheChoiceFormsKeepTheirRowsAndPutTheKeyBack)
 TEST_F(UIDialogValue, NothingIsReportedOnceTheDialogGoes)
 {
     // Typing changes the text without a report; the line edit reports the
-    // end of the edit when it loses the focus, which the window's tear-down
-    // takes from it.
+    // end of the edit at the Enter character that follows the confirming
+    // key, and when it loses the focus, which the window's tear-down takes
+    // from it.
     for (bool answered : {true, false})
     {
         SCOPED_TRACE(answered);
@@ -449,6 +450,8 @@ TEST_F(UIDialogValue, NothingIsReportedOnceTheDialogGoes)
         if (answered)
         {
             dialog->OnKeyEvent(Enter, true);
+            // The character of the same key ends the line edit's edit.
+            dialog->m_control->OnCharEvent(Enter);
             CUIItem::PerformDestroy();
             EXPECT_EQ(reports.m_reports, std::vector<std::string>{"-1 changed 'W'"});
         }
