@@ -17,16 +17,21 @@
 //
 // Thread-safety: main thread only; the count is a plain integer.
 
+#include "core/base/DynArray.h"
+#include "core/base/Pair.h"
 #include "core/base/Ptr.h"
 #include "core/base/String.h"
 #include "core/base/UniString.h"
+#include "engine/ui/UIControl.h"
 
 #include <cstdint>
 
 class CUIControl;
 class CUIDialogContainer;
 class CUIDialogQuestion;
+class CUIDialogValue;
 class CUIItem;
+class CUIWindow;
 class CUIWindowSkin;
 
 // Hears the dialogs' results; every operation is empty by default.
@@ -91,6 +96,20 @@ public:
                                            const UniString& answer0, const UniString& answer1,
                                            CUIDialogObserver* observer, Ptr<CUIWindowSkin> skin,
                                            Ptr<CUIItem> extraItem);
+
+    // The value dialog asking for a number (minimum and maximum both -1: no
+    // slider), a text, or a choice among key and caption pairs
+    // (engine/editor/UIDialogValue.h).
+    static Ptr<CUIDialogValue> ChooseValue(Ptr<CUIWindow> parent, const UniString& caption, const UniString& label,
+                                           CUIControl::EValueType type, float value, float minimum, float maximum,
+                                           CUIDialogObserver* observer, Ptr<CUIWindowSkin> skin);
+    static Ptr<CUIDialogValue> ChooseValue(Ptr<CUIWindow> parent, const UniString& caption, const UniString& label,
+                                           CUIControl::EValueType type, const UniString& text,
+                                           CUIDialogObserver* observer, Ptr<CUIWindowSkin> skin);
+    static Ptr<CUIDialogValue> ChooseValue(Ptr<CUIWindow> parent, const UniString& caption, const UniString& label,
+                                           const String& selected, const TDynArray<TPair<String, String>>& items,
+                                           bool comboBox, CUIDialogObserver* observer, int visibleRows,
+                                           Ptr<CUIWindowSkin> skin);
 
     // Dialogs constructed and not yet closed or deleted.
     static inline int32_t m_dialogsActive = 0;

@@ -2023,11 +2023,13 @@ TEST_F(VexmoorRun, SampleLabelsAndButtonsAnswerClicksTabAndHover)
     xdo("mousemove " + at(close) + " click 1");
     ASSERT_TRUE(WaitForLog(game, "UI sample: window 'UI sample 2' destroyed")) << Log();
 
-    // The value controls below the buttons, as a user drives them.
-    const auto valueControl = [](const std::string& text, const char* className) -> SItem
+    // The value controls below the buttons, as a user drives them; the
+    // slider and the line edit by their ids, since the editor controls'
+    // window holds line edits and sliders too.
+    const auto valueControl = [](const std::string& text, const char* className, const char* id = "") -> SItem
     {
         SItem found;
-        const std::string start = std::string("UI sample: item ") + className + " '";
+        const std::string start = std::string("UI sample: item ") + className + " '" + id;
         const size_t at = text.rfind(start);
         const size_t from = at == std::string::npos ? at : text.find("' at (", at);
         if (from != std::string::npos)
@@ -2038,8 +2040,10 @@ TEST_F(VexmoorRun, SampleLabelsAndButtonsAnswerClicksTabAndHover)
     layout();
     ASSERT_TRUE(WaitForLog(game, "UI sample: item CUIControlTextArea")) << Log();
     step = Log();
-    const SItem check = valueControl(step, "CUIControlCheckBox"), slider = valueControl(step, "CUIControlSlider");
-    const SItem number = valueControl(step, "CUIControlLineEdit"), notes = valueControl(step, "CUIControlTextArea");
+    const SItem check = valueControl(step, "CUIControlCheckBox");
+    const SItem slider = valueControl(step, "CUIControlSlider", "slider");
+    const SItem number = valueControl(step, "CUIControlLineEdit", "number");
+    const SItem notes = valueControl(step, "CUIControlTextArea");
     ASSERT_GT(check.w, 0.0f) << step;
     ASSERT_GT(notes.w, 0.0f) << step;
     xdo("mousemove " + at(check) + " click 1");

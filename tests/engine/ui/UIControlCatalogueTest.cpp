@@ -226,8 +226,10 @@ TEST_F(ControlCatalogue, TheKindNamesAreThoseOtherCodeComparesWith)
     EXPECT_EQ(picker->GetControlType(), GUIControlTypeColorPicker);
     EXPECT_EQ(vector->GetControlType(), GUIControlTypeVector);
     EXPECT_EQ(slider->GetControlType(), GUIControlTypeLineEditWithSlider);
-    // The picker's wheel holds it until it is destroyed.
+    // The picker's wheel and the composite's children hold them until they
+    // are destroyed.
     picker->Destroy();
+    slider->Destroy();
 }
 
 // Tells what it hears.
