@@ -10,18 +10,7 @@ CUIControlSimpleCurveEditor::CUIControlSimpleCurveEditor(bool sortedInsert)
 {
 }
 
-CUIControlSimpleTree::CUIControlSimpleTree()
-    : CUIControl(VALUE_TYPE_INT)
-{
-    m_ownInt = -1;
-}
-
 CUIControlColorCurve::CUIControlColorCurve()
-    : CUIControl(ValueTypeNone)
-{
-}
-
-CUIControlIndicators::CUIControlIndicators()
     : CUIControl(ValueTypeNone)
 {
 }

@@ -1,9 +1,8 @@
 #pragma once
 // Stand-in for the self-drawn controls not built yet, under the real names
-// and constructors: the curve editor, the simple tree, the colour gradient
-// bar and the indicators strip. Each answers its identity, value type and
-// focus rule and draws nothing; the hooks the real controls declare do
-// nothing. The self-drawn controls subsystem replaces this file.
+// and constructors: the curve editor and the colour gradient bar. Each
+// answers its identity, value type and focus rule and draws nothing; the
+// hooks the real controls declare do nothing. The self-drawn controls subsystem replaces this file.
 //
 // Thread-safety: main thread only.
 
@@ -24,16 +23,6 @@ public:
     bool m_sortedInsert;
 };
 
-class CUIControlSimpleTree : public CUIControl
-{
-public:
-    // The value, the selected item's id, starts at -1.
-    CUIControlSimpleTree();
-
-    const char* GetClassName() const override { return "CUIControlSimpleTree"; }
-    String GetControlType() override { return String(); }
-};
-
 class CUIControlColorCurve : public CUIControl, public CUIDialogObserver
 {
 public:
@@ -43,13 +32,4 @@ public:
     String GetControlType() override { return String(); }
     virtual void OnCurrentChanged(int) {}
     void OnDialogAnswer(int, int) override {}
-};
-
-class CUIControlIndicators : public CUIControl
-{
-public:
-    CUIControlIndicators();
-
-    const char* GetClassName() const override { return "CUIControlIndicators"; }
-    String GetControlType() override { return String(); }
 };

@@ -19,6 +19,8 @@
 #include "engine/ui/UIControlColor.h"
 #include "engine/ui/UIControlColorCircle.h"
 #include "engine/ui/UIControlComboBox.h"
+#include "engine/ui/UIControlIndicators.h"
+#include "engine/ui/UIControlSimpleTree.h"
 #include "engine/ui/UIControlSlider.h"
 #include "engine/ui/UIControlTextArea.h"
 #include "game/GlobalNames.h"
@@ -363,6 +365,8 @@ TEST_F(ControlCatalogue, DestructorsReleaseTheOwnedMembersInTheirOrder)
     Ptr<CUIControlNoScrollTextArea> area(new CUIControlNoScrollTextArea(false, Ptr<CUIControlTextArea>()));
     Ptr<CUIControlComboBox> combo(new CUIControlComboBox(TDynArray<String>(), String()));
     Ptr<CUIControlProperties> grid(new CUIControlProperties());
+    Ptr<CUIControlSimpleTree> tree(new CUIControlSimpleTree());
+    Ptr<CUIControlIndicators> strip(new CUIControlIndicators());
     CUIControl& base = *button;
     struct SCase
     {
@@ -381,6 +385,8 @@ TEST_F(ControlCatalogue, DestructorsReleaseTheOwnedMembersInTheirOrder)
          {&combo->m_dropDownList, &combo->m_dropDownWindow, &combo->m_dropDownParent, &combo->m_descriptions,
           &combo->m_disabledValues, &combo->m_entries}},
         {"CUIControlProperties", {&grid->m_buttons, &grid->m_controls, &grid->m_tree}},
+        {"CUIControlSimpleTree", {&tree->m_rows, &tree->m_roots, &tree->m_items}},
+        {"CUIControlIndicators", {&strip->m_hiddenIds, &strip->m_selected, &strip->m_points}},
     };
     for (const SCase& c : cases)
     {
@@ -396,7 +402,8 @@ TEST_F(ControlCatalogue, DestructorsReleaseTheOwnedMembersInTheirOrder)
     EXPECT_GT(static_cast<const void*>(&button->m_imageNames[0]), listener);
     for (CUIItem* item :
          {static_cast<CUIItem*>(label.Get()), static_cast<CUIItem*>(button.Get()), static_cast<CUIItem*>(area.Get()),
-          static_cast<CUIItem*>(combo.Get()), static_cast<CUIItem*>(grid.Get())})
+          static_cast<CUIItem*>(combo.Get()), static_cast<CUIItem*>(grid.Get()), static_cast<CUIItem*>(tree.Get()),
+          static_cast<CUIItem*>(strip.Get())})
         item->Destroy();
 }
 } // namespace
