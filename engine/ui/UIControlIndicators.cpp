@@ -5,6 +5,7 @@
 
 #include "engine/input/Client.h"
 #include "engine/ui/UIControlCatalogue.h"
+#include "engine/ui/UIControlKeys.h"
 #include "engine/ui/UIForms.h"
 #include "engine/ui/UIFormsDrawing.h"
 #include "engine/visibility/LineRender.h"
@@ -12,21 +13,18 @@
 
 namespace
 {
-constexpr int KeyMouseLeft = 164;
-constexpr int KeyDoubleClick = 165;
-
 // Below 0 (and NaN, from a strip of no width) gives 0, above 1 gives 1.
-float Clamp01(float t) { return t > 0.0f ? (t < 1.0f ? t : 1.0f) : 0.0f; }
+float ClampToStrip(float t) { return t > 0.0f ? (t < 1.0f ? t : 1.0f) : 0.0f; }
 } // namespace
 
 SPinMarker PinMarker(float x, float y, float width, float height, int direction)
 {
     const float half = width * 0.5f;
     SPinMarker pin;
-    pin.m_segments[0] = TPair<Vec2, Vec2>(Vec2(x - half, y), Vec2(x + half, y));
-    pin.m_segments[1] = TPair<Vec2, Vec2>(Vec2(x + half, y), Vec2(x + half, y + width));
-    pin.m_segments[2] = TPair<Vec2, Vec2>(Vec2(x + half, y + width), Vec2(x, y + height));
-    pin.m_segments[3] = TPair<Vec2, Vec2>(Vec2(x, y + height), Vec2(x - half, y + width));
+    pin.m_segments[0] = TPair<Vec2, Vec2>{Vec2(x - half, y), Vec2(x + half, y)};
+    pin.m_segments[1] = TPair<Vec2, Vec2>{Vec2(x + half, y), Vec2(x + half, y + width)};
+    pin.m_segments[2] = TPair<Vec2, Vec2>{Vec2(x + half, y + width), Vec2(x, y + height)};
+    pin.m_segments[3] = TPair<Vec2, Vec2>{Vec2(x, y + height), Vec2(x - half, y + width)};
     if (direction == -1)
     {
         for (TPair<Vec2, Vec2>& segment : pin.m_segments)
@@ -45,7 +43,7 @@ void DrawPinMarker(const SPinMarker& pin, int direction, unsigned outline, bool 
     TDynArray<TPair<Vec2, Vec2>> segments;
     segments.Reserve(4);
     for (const TPair<Vec2, Vec2>& segment : pin.m_segments)
-        segments.PushBack(TPair<Vec2, Vec2>(UIFormsDrawing::View(segment.first), UIFormsDrawing::View(segment.second)));
+        segments.PushBack(TPair<Vec2, Vec2>{UIFormsDrawing::View(segment.first), UIFormsDrawing::View(segment.second)});
     GLineRender.DrawLines(outline, segments, true);
     if (!filled)
         return;
@@ -87,7 +85,7 @@ Ptr<CUIControlIndicators::CControlPoint> CUIControlIndicators::FindControlPoint(
 
 float CUIControlIndicators::PositionAt(float x) const
 {
-    return Clamp01((x - (m_stripPos.x + m_edgeMargin)) / UsableWidth());
+    return ClampToStrip((x - (m_stripPos.x + m_edgeMargin)) / UsableWidth());
 }
 
 bool CUIControlIndicators::PrecalculateSize()
@@ -161,7 +159,7 @@ bool CUIControlIndicators::OnMouseClicked(Vec2 position, bool down)
 bool CUIControlIndicators::OnMouseMove(Vec2 position, Vec2 offsetFromPress)
 {
     CUIControl::OnMouseMove(position, offsetFromPress);
-    if (!GClient.IsKeyDown(KeyMouseLeft))
+    if (!GClient.IsKeyDown(UIControlKeys::MouseLeft))
     {
         m_dragging = false;
         return false;
@@ -179,7 +177,7 @@ bool CUIControlIndicators::OnKeyEvent(int key, bool down)
     CUIControl::OnKeyEvent(key, down);
     if (m_readOnly)
         return true;
-    if (key != KeyDoubleClick || !down)
+    if (key != UIControlKeys::DoubleClick || !down)
         return false;
     const Vec2 cursor = GClient.GetCursorPosition();
     const Vec2 usablePos(m_stripPos.x + m_edgeMargin, m_stripPos.y);

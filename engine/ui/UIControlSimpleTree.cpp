@@ -13,7 +13,7 @@
 
 namespace
 {
-constexpr float BoxSide = 10.0f;
+constexpr float MarkerSide = 10.0f;
 constexpr unsigned HighlightAlpha = 0x80000000u, HighlightAlphaReadOnly = 0x40000000u;
 
 void EraseFirst(TDynArray<int32_t>& ids, int32_t id)
@@ -193,7 +193,7 @@ void CUIControlSimpleTree::Render(Vec2 position, Vec2 size, Rect* clip)
     const float fontHeight = GFontRender.GetFontHeight(font);
     if (m_rows.Empty())
         return;
-    const float boxOffset = (fontHeight - BoxSide) * 0.5f;
+    const float boxOffset = (fontHeight - MarkerSide) * 0.5f;
     const float halfSpacing = m_rowSpacing * 0.5f;
     float rowY = halfSpacing + m_firstRowTop;
     // The continuation y of the last item drawn at each depth.
@@ -222,21 +222,21 @@ void CUIControlSimpleTree::Render(Vec2 position, Vec2 size, Rect* clip)
         if (!item->m_childIds.Empty())
         {
             GLineRender.DrawRect2D(colour, UIFormsDrawing::View(position + Vec2(indentX, y0)),
-                                   UIFormsDrawing::View(position + Vec2(indentX + BoxSide, y0 + BoxSide)),
+                                   UIFormsDrawing::View(position + Vec2(indentX + MarkerSide, y0 + MarkerSide)),
                                    UIFormsDrawing::SortGroupUI);
             Stroke(colour, position, Vec2(indentX + 2.0f, y0 + 5.0f), Vec2(indentX + 9.0f, y0 + 5.0f));
             if (!item->m_open)
                 Stroke(colour, position, Vec2(cx, y0 + 2.0f), Vec2(cx, y0 + 9.0f));
-            continuation = y0 + BoxSide;
+            continuation = y0 + MarkerSide;
         }
         else if (item->m_lastChild)
         {
             Stroke(colour, position, Vec2(cx, y0), Vec2(cx, y0 + 5.0f));
-            Stroke(colour, position, Vec2(cx, y0 + 5.0f), Vec2(indentX + BoxSide, y0 + 5.0f));
+            Stroke(colour, position, Vec2(cx, y0 + 5.0f), Vec2(indentX + MarkerSide, y0 + 5.0f));
         }
         else
         {
-            Stroke(colour, position, Vec2(cx, y0), Vec2(cx, y0 + BoxSide));
+            Stroke(colour, position, Vec2(cx, y0), Vec2(cx, y0 + MarkerSide));
         }
         // Deeper branches end here.
         for (TMap<int32_t, float>::iterator it(below); !it.IsEnd(); ++it)
@@ -287,7 +287,7 @@ bool CUIControlSimpleTree::OnMouseClicked(Vec2 position, bool down)
     {
         Select(id);
     }
-    else if (position.x >= left - BoxSide - m_rowSpacing && position.x <= left - m_rowSpacing)
+    else if (position.x >= left - MarkerSide - m_rowSpacing && position.x <= left - m_rowSpacing)
     {
         item->m_open = !item->m_open;
         const bool open = item->m_open;
