@@ -1,14 +1,8 @@
-// The self-drawn controls' stand-in: construction with the value types of
-// the real controls.
+// The gradient bar's stand-in: construction with the real control's value
+// type.
 #include "engine/ui/SelfDrawnControlsStandIn.h"
 
 #include "engine/ui/UIControlCatalogue.h"
-
-CUIControlSimpleCurveEditor::CUIControlSimpleCurveEditor(bool sortedInsert)
-    : CUIControl(ValueTypeNone)
-    , m_sortedInsert(sortedInsert)
-{
-}
 
 CUIControlColorCurve::CUIControlColorCurve()
     : CUIControl(ValueTypeNone)

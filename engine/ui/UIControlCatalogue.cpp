@@ -15,6 +15,7 @@
 #include "engine/ui/UIControlColorCircle.h"
 #include "engine/ui/UIControlComboBox.h"
 #include "engine/ui/UIControlIndicators.h"
+#include "engine/ui/UIControlSimpleCurveEditor.h"
 #include "engine/ui/UIControlSimpleTree.h"
 #include "engine/ui/UIControlSlider.h"
 #include "engine/ui/UIControlTextArea.h"

@@ -20,6 +20,7 @@
 #include "engine/ui/UIControlColorCircle.h"
 #include "engine/ui/UIControlComboBox.h"
 #include "engine/ui/UIControlIndicators.h"
+#include "engine/ui/UIControlSimpleCurveEditor.h"
 #include "engine/ui/UIControlSimpleTree.h"
 #include "engine/ui/UIControlSlider.h"
 #include "engine/ui/UIControlTextArea.h"
@@ -367,6 +368,7 @@ TEST_F(ControlCatalogue, DestructorsReleaseTheOwnedMembersInTheirOrder)
     Ptr<CUIControlProperties> grid(new CUIControlProperties());
     Ptr<CUIControlSimpleTree> tree(new CUIControlSimpleTree());
     Ptr<CUIControlIndicators> strip(new CUIControlIndicators());
+    Ptr<CUIControlSimpleCurveEditor> editor(new CUIControlSimpleCurveEditor(false));
     CUIControl& base = *button;
     struct SCase
     {
@@ -387,6 +389,7 @@ TEST_F(ControlCatalogue, DestructorsReleaseTheOwnedMembersInTheirOrder)
         {"CUIControlProperties", {&grid->m_buttons, &grid->m_controls, &grid->m_tree}},
         {"CUIControlSimpleTree", {&tree->m_rows, &tree->m_roots, &tree->m_items}},
         {"CUIControlIndicators", {&strip->m_hiddenIds, &strip->m_selected, &strip->m_points}},
+        {"CUIControlSimpleCurveEditor", {&editor->m_selection, &editor->m_curvePoints}},
     };
     for (const SCase& c : cases)
     {
@@ -403,7 +406,7 @@ TEST_F(ControlCatalogue, DestructorsReleaseTheOwnedMembersInTheirOrder)
     for (CUIItem* item :
          {static_cast<CUIItem*>(label.Get()), static_cast<CUIItem*>(button.Get()), static_cast<CUIItem*>(area.Get()),
           static_cast<CUIItem*>(combo.Get()), static_cast<CUIItem*>(grid.Get()), static_cast<CUIItem*>(tree.Get()),
-          static_cast<CUIItem*>(strip.Get())})
+          static_cast<CUIItem*>(strip.Get()), static_cast<CUIItem*>(editor.Get())})
         item->Destroy();
 }
 } // namespace

@@ -1,9 +1,11 @@
-// The self-drawn controls on the device: a simple tree of three levels and
-// an indicators strip with a selected marker, each drawn in a frame and
-// read back; their boxes, captions and pins lit where they were laid out.
+// The self-drawn controls on the device: a simple tree of three levels, an
+// indicators strip with a selected marker and a curve with a Bezier segment,
+// each drawn in a frame and read back; their boxes, captions, pins, frame
+// and segments lit where they were laid out.
 // Each frame is written to a PNG in the working folder to be looked at.
 #include "engine/input/Client.h"
 #include "engine/ui/UIControlIndicators.h"
+#include "engine/ui/UIControlSimpleCurveEditor.h"
 #include "engine/ui/UIControlSimpleTree.h"
 #include "engine/visibility/LineRender.h"
 #include "tests/engine/render/RendererGLEnvironment.h"
@@ -104,5 +106,27 @@ TEST_F(UISelfDrawnControlsGL, AStripsPinsAreOutlinedAndTheSelectedOneFilled)
     EXPECT_TRUE(LitNear(pixels, 505, 205)) << "the selected pin at 1 is filled";
     EXPECT_TRUE(LitNear(pixels, 505, 214)) << "its tip";
     strip->Destroy();
+}
+
+TEST_F(UISelfDrawnControlsGL, ACurvesFrameSegmentsPointsAndHandlesAreDrawn)
+{
+    Ptr<CUIControlSimpleCurveEditor> editor(new CUIControlSimpleCurveEditor(false));
+    editor->AddPoint(Vec2(0.0f, 0.0f), false, false);
+    editor->AddPoint(Vec2(0.5f, 0.75f), false, false);
+    editor->AddPoint(Vec2(1.0f, 0.25f), false, false);
+    editor->m_curvePoints[1].bezier = true;
+    editor->InitBezier(1, true, true);
+    editor->InitBezier(2, true, true);
+    editor->m_selection.Insert(1);
+    // The curve area is 400 x 200 from (112, 62).
+    const Vec2 at(100, 50), size(424, 224);
+    editor->Render(at, size, nullptr);
+    const std::vector<SPixel> pixels = Picture("curve_editor.png");
+    EXPECT_TRUE(LitNear(pixels, 112, 150)) << "the frame's left edge";
+    EXPECT_TRUE(LitNear(pixels, 312, 100)) << "the vertical of the cross";
+    EXPECT_TRUE(LitNear(pixels, 112 + 100, 262 - 75)) << "half way along the straight segment";
+    EXPECT_TRUE(LitNear(pixels, 312 - 7, 112)) << "the selected point's square";
+    EXPECT_FALSE(LitNear(pixels, 700, 400)) << "nothing outside the control";
+    editor->Destroy();
 }
 } // namespace
