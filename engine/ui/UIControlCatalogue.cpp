@@ -1,7 +1,6 @@
 // The value-control classes' table.
 #include "engine/ui/UIControlCatalogue.h"
 
-#include "engine/ui/SelfDrawnControlsStandIn.h"
 #include "engine/ui/UIControlButton.h"
 #include "engine/ui/UIControlLabel.h"
 #include "engine/ui/UIControlProperties.h"
@@ -13,6 +12,7 @@
 #include "engine/ui/UIControlCheckBox.h"
 #include "engine/ui/UIControlColor.h"
 #include "engine/ui/UIControlColorCircle.h"
+#include "engine/ui/UIControlColorCurve.h"
 #include "engine/ui/UIControlComboBox.h"
 #include "engine/ui/UIControlIndicators.h"
 #include "engine/ui/UIControlSimpleCurveEditor.h"

@@ -6,7 +6,6 @@
 #include "engine/resource/TextureRes.h"
 #include "engine/ui/EditorTextAreaStandIn.h"
 #include "engine/ui/EditorValueControlsStandIn.h"
-#include "engine/ui/SelfDrawnControlsStandIn.h"
 #include "engine/ui/UIControlButton.h"
 #include "engine/ui/UIControlCatalogue.h"
 #include "engine/ui/UIControlLabel.h"
@@ -18,6 +17,7 @@
 #include "engine/ui/UIControlCheckBox.h"
 #include "engine/ui/UIControlColor.h"
 #include "engine/ui/UIControlColorCircle.h"
+#include "engine/ui/UIControlColorCurve.h"
 #include "engine/ui/UIControlComboBox.h"
 #include "engine/ui/UIControlIndicators.h"
 #include "engine/ui/UIControlSimpleCurveEditor.h"
@@ -369,6 +369,7 @@ TEST_F(ControlCatalogue, DestructorsReleaseTheOwnedMembersInTheirOrder)
     Ptr<CUIControlSimpleTree> tree(new CUIControlSimpleTree());
     Ptr<CUIControlIndicators> strip(new CUIControlIndicators());
     Ptr<CUIControlSimpleCurveEditor> editor(new CUIControlSimpleCurveEditor(false));
+    Ptr<CUIControlColorCurve> bar(new CUIControlColorCurve());
     CUIControl& base = *button;
     struct SCase
     {
@@ -390,6 +391,7 @@ TEST_F(ControlCatalogue, DestructorsReleaseTheOwnedMembersInTheirOrder)
         {"CUIControlSimpleTree", {&tree->m_rows, &tree->m_roots, &tree->m_items}},
         {"CUIControlIndicators", {&strip->m_hiddenIds, &strip->m_selected, &strip->m_points}},
         {"CUIControlSimpleCurveEditor", {&editor->m_selection, &editor->m_curvePoints}},
+        {"CUIControlColorCurve", {&bar->m_current, &bar->m_alphaPoints, &bar->m_colorPoints}},
     };
     for (const SCase& c : cases)
     {
@@ -406,7 +408,7 @@ TEST_F(ControlCatalogue, DestructorsReleaseTheOwnedMembersInTheirOrder)
     for (CUIItem* item :
          {static_cast<CUIItem*>(label.Get()), static_cast<CUIItem*>(button.Get()), static_cast<CUIItem*>(area.Get()),
           static_cast<CUIItem*>(combo.Get()), static_cast<CUIItem*>(grid.Get()), static_cast<CUIItem*>(tree.Get()),
-          static_cast<CUIItem*>(strip.Get()), static_cast<CUIItem*>(editor.Get())})
+          static_cast<CUIItem*>(strip.Get()), static_cast<CUIItem*>(editor.Get()), static_cast<CUIItem*>(bar.Get())})
         item->Destroy();
 }
 } // namespace

@@ -1,9 +1,11 @@
 // The self-drawn controls on the device: a simple tree of three levels, an
-// indicators strip with a selected marker and a curve with a Bezier segment,
-// each drawn in a frame and read back; their boxes, captions, pins, frame
-// and segments lit where they were laid out.
+// indicators strip with a selected marker, a curve with a Bezier segment and
+// a colour gradient with an HDR point, each drawn in a frame and read back;
+// their boxes, captions, pins, frames, segments and fills lit where they
+// were laid out.
 // Each frame is written to a PNG in the working folder to be looked at.
 #include "engine/input/Client.h"
+#include "engine/ui/UIControlColorCurve.h"
 #include "engine/ui/UIControlIndicators.h"
 #include "engine/ui/UIControlSimpleCurveEditor.h"
 #include "engine/ui/UIControlSimpleTree.h"
@@ -128,5 +130,26 @@ TEST_F(UISelfDrawnControlsGL, ACurvesFrameSegmentsPointsAndHandlesAreDrawn)
     EXPECT_TRUE(LitNear(pixels, 312 - 7, 112)) << "the selected point's square";
     EXPECT_FALSE(LitNear(pixels, 700, 400)) << "nothing outside the control";
     editor->Destroy();
+}
+
+TEST_F(UISelfDrawnControlsGL, AGradientsBarsMarkersAndHdrMarkAreDrawn)
+{
+    Ptr<CUIControlColorCurve> bar(new CUIControlColorCurve());
+    using CPoint = CUIControlColorCurve::CControlPoint;
+    bar->m_alphaPoints.PushBack(Ptr<CPoint>(new CPoint(0.0f, Vec3(0, 0, 0), CPoint::Alpha)));
+    bar->m_alphaPoints.PushBack(Ptr<CPoint>(new CPoint(1.0f, Vec3(1, 0, 0), CPoint::Alpha)));
+    bar->m_colorPoints.PushBack(Ptr<CPoint>(new CPoint(0.25f, Vec3(1, 0, 0), CPoint::Colour)));
+    bar->m_colorPoints.PushBack(Ptr<CPoint>(new CPoint(0.75f, Vec3(0, 0, 4), CPoint::Colour)));
+    // Usable 400 from x = 105; bars 40 high: alpha 316 to 356, colour 358 to
+    // 398, the colour markers' tips at 399.
+    const Vec2 at(100, 300), size(410, 114);
+    bar->Render(at, size, nullptr);
+    const std::vector<SPixel> pixels = Picture("color_curve.png");
+    EXPECT_TRUE(LitNear(pixels, 405, 336)) << "the alpha ramp bright at its end";
+    EXPECT_TRUE(LitNear(pixels, 150, 378)) << "the colour bar red before its first point";
+    EXPECT_TRUE(LitNear(pixels, 205, 410)) << "the red point's marker";
+    EXPECT_TRUE(LitNear(pixels, 405, 392)) << "the HDR mark above the blue point";
+    EXPECT_FALSE(LitNear(pixels, 700, 340)) << "nothing right of the bars";
+    bar->Destroy();
 }
 } // namespace
