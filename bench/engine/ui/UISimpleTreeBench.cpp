@@ -1,5 +1,6 @@
-// The simple tree's layout and frame over 1,000 items (a ternary tree, every
-// other item open) against a plain loop over the same items in std::vectors:
+// The simple tree's layout and frame over 1,000 items (a ternary tree, the
+// first half open, every item with children among them, so all 1,000 rows
+// show) against a plain loop over the same items in std::vectors:
 // a depth-first walk building the rows, then the same highlight, strokes,
 // boxes and captions queued row by row. The pair is checked to add the same
 // fragments, then run interleaved (bench/support/PeerPair.h).
@@ -53,7 +54,7 @@ struct SSimpleTreeBench
         {
             SNode node;
             node.caption = "item " + std::to_string(i);
-            node.open = i % 2 == 0;
+            node.open = i < Items / 2; // every item with children among them: all rows show
             const int parent = i == 0 ? -1 : (i - 1) / 3;
             const int32_t id = m_tree->AddItem(String(node.caption.c_str()), parent < 0 ? -1 : m_ids[parent]);
             m_tree->m_items[id].m_open = node.open;
