@@ -33,6 +33,7 @@ class CUIDialogValue;
 class CUIItem;
 class CUIWindow;
 class CUIWindowSkin;
+class ColorHDR;
 
 // Hears the dialogs' results; every operation is empty by default.
 class CUIDialogObserver
@@ -43,6 +44,8 @@ public:
     virtual void OnDialogCancel(int) {}
     virtual void OnDialogAnswer(int, int) {}
     virtual void OnDialogSoundSelected(int, String) {}
+    virtual void OnDialogColorChanged(int, const ColorHDR&) {}
+    virtual void OnDialogColorChanging(int, const ColorHDR&) {}
     virtual void OnDialogValueChanged(int, Ptr<CUIControl>) {}
     virtual void OnDialogValueChanging(int, Ptr<CUIControl>) {}
 
@@ -75,6 +78,14 @@ protected:
 class CUIDialogs
 {
 public:
+    // The colour dialog and the value dialog for a number, least forms for
+    // now (UIChooseDialogsStandIn.h): they keep their arguments, open
+    // nothing and answer null.
+    static Ptr<CUIWindow> ChooseColor(Ptr<CUIWindow> parent, const UniString& caption, const ColorHDR& colour,
+                                      bool alphaRow, bool intensityRow, CUIDialogObserver* observer);
+    static Ptr<CUIDialogValue> ChooseValue(Ptr<CUIWindow> parent, const UniString& caption, const UniString& label,
+                                           CUIControl::EValueType type, float value, float minimum, float maximum,
+                                           CUIDialogObserver* observer, Ptr<CUIWindowSkin> skin);
     // The container dialog: the content above up to three answers (empty
     // ones give no button), the button row of fixed height when asked.
     static Ptr<CUIDialogContainer> Container(Ptr<CUIItem> refocusItem, const UniString& caption, Ptr<CUIItem> content,
