@@ -1,4 +1,4 @@
-// The colour and value dialogs' least openers: the call kept, no window.
+// The colour dialog's least opener: the call kept, no window.
 #include "engine/ui/UIChooseDialogsStandIn.h"
 
 SChooseDialogCall GLastChooseDialog;
@@ -16,23 +16,4 @@ Ptr<CUIWindow> CUIDialogs::ChooseColor(Ptr<CUIWindow> parent, const UniString& c
     call.m_observer = observer;
     GLastChooseDialog = call;
     return Ptr<CUIWindow>();
-}
-
-Ptr<CUIDialogValue> CUIDialogs::ChooseValue(Ptr<CUIWindow> parent, const UniString& caption, const UniString& label,
-                                            CUIControl::EValueType type, float value, float minimum, float maximum,
-                                            CUIDialogObserver* observer, Ptr<CUIWindowSkin> skin)
-{
-    SChooseDialogCall call;
-    call.m_kind = SChooseDialogCall::Value;
-    call.m_parent = parent;
-    call.m_caption = caption;
-    call.m_label = label;
-    call.m_type = static_cast<int>(type);
-    call.m_value = value;
-    call.m_minimum = minimum;
-    call.m_maximum = maximum;
-    call.m_observer = observer;
-    call.m_skin = skin;
-    GLastChooseDialog = call;
-    return Ptr<CUIDialogValue>();
 }

@@ -8,6 +8,7 @@
 #include "engine/input/Client.h"
 #include "engine/reflection/Curves.h"
 #include "engine/ui/ColorHDR.h"
+#include "engine/editor/UIDialogValue.h"
 #include "engine/ui/UIChooseDialogsStandIn.h"
 #include "engine/ui/UIControlCatalogue.h"
 #include "engine/ui/UIControlIndicators.h"

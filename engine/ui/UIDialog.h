@@ -78,14 +78,10 @@ protected:
 class CUIDialogs
 {
 public:
-    // The colour dialog and the value dialog for a number, least forms for
-    // now (UIChooseDialogsStandIn.h): they keep their arguments, open
-    // nothing and answer null.
+    // The colour dialog, a least form for now (UIChooseDialogsStandIn.h):
+    // it keeps its arguments, opens nothing and answers null.
     static Ptr<CUIWindow> ChooseColor(Ptr<CUIWindow> parent, const UniString& caption, const ColorHDR& colour,
                                       bool alphaRow, bool intensityRow, CUIDialogObserver* observer);
-    static Ptr<CUIDialogValue> ChooseValue(Ptr<CUIWindow> parent, const UniString& caption, const UniString& label,
-                                           CUIControl::EValueType type, float value, float minimum, float maximum,
-                                           CUIDialogObserver* observer, Ptr<CUIWindowSkin> skin);
     // The container dialog: the content above up to three answers (empty
     // ones give no button), the button row of fixed height when asked.
     static Ptr<CUIDialogContainer> Container(Ptr<CUIItem> refocusItem, const UniString& caption, Ptr<CUIItem> content,

@@ -4,11 +4,14 @@
 // with its markers' tips at 109 and squares 114 to 124. Adding by double
 // click, the fill walk, the HDR mark, pressing and dragging, the dialogs
 // opened and their answers, and the curve conversion.
+#include "engine/editor/UIControlLineEditWithSlider.h"
+#include "engine/editor/UIDialogValue.h"
 #include "engine/reflection/Curves.h"
 #include "engine/ui/UIChooseDialogsStandIn.h"
 #include "engine/ui/UIControlColorCurve.h"
 #include "engine/ui/UIControlSlider.h"
 #include "engine/ui/UIControlIndicators.h"
+#include "engine/ui/UIFormsManager.h"
 #include "tests/engine/ui/UIValueControlFixture.h"
 
 #include <gtest/gtest.h>
@@ -207,14 +210,21 @@ TEST_F(UIControlColorCurve, AnAlphaPointOpensTheValueDialogOverZeroToOne)
     Frame(*bar);
     EXPECT_TRUE(Press(*bar, 205, 55));
     EXPECT_TRUE(DoubleClick(*bar, 205, 55));
-    EXPECT_EQ(GLastChooseDialog.m_kind, SChooseDialogCall::Value);
-    EXPECT_EQ(GLastChooseDialog.m_caption, UniString(L"Pick alpha"));
-    EXPECT_EQ(GLastChooseDialog.m_label, UniString());
-    EXPECT_EQ(GLastChooseDialog.m_type, int(CUIControl::VALUE_TYPE_FLOAT));
-    EXPECT_EQ(GLastChooseDialog.m_value, 0.25f);
-    EXPECT_EQ(GLastChooseDialog.m_minimum, 0.0f);
-    EXPECT_EQ(GLastChooseDialog.m_maximum, 1.0f);
-    EXPECT_FALSE(GLastChooseDialog.m_skin);
+    EXPECT_EQ(GLastChooseDialog.m_kind, SChooseDialogCall::None) << "no colour dialog for an alpha point";
+    Ptr<CUIDialogValue> dialog;
+    for (const Ptr<CUIWindow>& registered : GUIFormsManager.m_windows)
+        if (CUIDialogValue* value = dynamic_cast<CUIDialogValue*>(registered.Get()))
+            dialog = Ptr<CUIDialogValue>(value);
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(dialog->m_caption, UniString(L"Pick alpha"));
+    EXPECT_EQ(dialog->m_dialogObserver, static_cast<CUIDialogObserver*>(bar.Get()));
+    const auto& edit = dynamic_cast<const CUIControlLineEditWithSlider&>(*dialog->m_control);
+    float value = 0.0f;
+    EXPECT_TRUE(dialog->m_control->GetValueToFloat(value, false));
+    EXPECT_EQ(value, 0.25f);
+    EXPECT_EQ(edit.m_slider->m_min, 0.0f);
+    EXPECT_EQ(edit.m_slider->m_max, 1.0f);
+    dialog->Destroy();
 
     // The dialog's control: a float is taken, a control without a value
     // leaves the point as it was.
