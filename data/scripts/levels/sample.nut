@@ -135,7 +135,7 @@
             ::CEntity.Delete(entity);
         m_scene = [];
         foreach (controller in m_systems)
-            controller.OnDetach();
+            ::CPhysicsSystemController.DetachFromWorld(controller);
         m_systems = [];
         foreach (lift in m_lifts)
             lift.Controller = null;
@@ -260,7 +260,7 @@
             16, 32,   // the detailed and the simplified shapes' layers: level dynamic, its low resolution
             1.0, 4,   // mass scale, quality: moving
             0, "", false, true);
-        controller.OnAttach();
+        ::CPhysicsSystemController.AttachToWorld(controller);
         m_systems.append(controller);
         return controller;
     }
