@@ -46,7 +46,6 @@ namespace
 using SqPlus::ClassType;
 using TriggerZoneScript::ReadQuaternion;
 using TriggerZoneScript::ReadVec3;
-using TriggerZoneScript::ScriptVector;
 
 // The instance's object of T, or null.
 template <class T>
@@ -67,28 +66,6 @@ SQInteger ComputePointOfZone(HSQUIRRELVM vm)
     return 0;
 }
 
-// CalculateNearestPoint(x, y): the nearest edge point as (x, y, 0).
-SQInteger CalculateNearestPointOfZone(HSQUIRRELVM vm)
-{
-    CAreaTrigger* trigger = Self<CAreaTrigger>(vm);
-    if (!trigger)
-        return sq_throwerror(vm, "Invalid Instance Type");
-    sq_settop(vm, 3);
-    const Vec3 nearest =
-        trigger->ScriptsCalculateNearestPoint(SqPlus::Arg<float>::Read(vm, 2), SqPlus::Arg<float>::Read(vm, 3));
-    return SqPlus::PushResult(vm, ScriptVector(nearest));
-}
-
-// CalculateRandomPoint(mode): a random point inside.
-SQInteger CalculateRandomPointOfZone(HSQUIRRELVM vm)
-{
-    CAreaTrigger* trigger = Self<CAreaTrigger>(vm);
-    if (!trigger)
-        return sq_throwerror(vm, "Invalid Instance Type");
-    sq_settop(vm, 2);
-    return SqPlus::PushResult(vm, ScriptVector(trigger->CalculateRandomPoint(SqPlus::Arg<int>::Read(vm, 2))));
-}
-
 // ComputePoint(local) of a moveable zone.
 SQInteger ComputePointOfMoveable(HSQUIRRELVM vm)
 {
@@ -106,12 +83,19 @@ auto As(R (B::*method)(A...)) -> R (T::*)(A...)
 {
     return method;
 }
+template <class T, class R, class B, class... A>
+auto As(R (B::*method)(A...) const) -> R (T::*)(A...) const
+{
+    return method;
+}
 
-// Whether the instance holds no object of T.
+// Whether the zone given (or, called on an instance without one, the
+// instance) holds no object of T.
 template <class T>
 SQInteger IsNull(HSQUIRRELVM vm)
 {
-    sq_pushbool(vm, Self<T>(vm) == nullptr);
+    const SQInteger at = sq_gettop(vm) >= 2 ? 2 : 1;
+    sq_pushbool(vm, SqPlus::GetInstancePointer(vm, at, ClassType<T>::Get()) == nullptr);
     return 1;
 }
 
@@ -135,21 +119,23 @@ void ExportEnum(IExporterImpl& exporter, const char* name, const TriggerZones::S
 
 namespace TriggerZoneScript
 {
-void RegisterClasses()
+void RegisterZone(TEffectPhysicsObjects effectPhysicsObjects)
 {
     using T = CAreaTrigger;
     SqPlus::SQClassDefNoConstructor<T> zone("CTriggerZone");
-    zone.RawFunc(&IsNull<T>, "IsNull", nullptr);
-    zone.RawFunc(&ComputePointOfZone, "ComputePoint", "...");
-    zone.RawFunc(&CalculateNearestPointOfZone, "CalculateNearestPoint", "nn");
-    zone.RawFunc(&CalculateRandomPointOfZone, "CalculateRandomPoint", "n");
     zone.StaticFunc(&CreateNewTriggerZone, "CreateNew")
         .StaticFunc(&DestroyTriggerZone, "Destroy")
         .StaticFunc(&GetAreaTrigger, "GetById")
-        .StaticFunc(&GetAreaTriggerByScriptId, "GetAreaTriggerByScriptId")
-        .Func(&T::PostConstruction, "PostConstruction")
+        .StaticFunc(&GetAreaTriggerByScriptId, "GetAreaTriggerByScriptId");
+    zone.RawFunc(&IsNull<T>, "IsNull", nullptr);
+    if (effectPhysicsObjects)
+        zone.StaticFunc(effectPhysicsObjects, "EffectPhysicsObjects");
+    zone.Func(&T::PostConstruction, "PostConstruction")
         .Func(&T::ScriptsIsInside, "IsInside")
-        .Func(As<T>(&CTrigger::SetHeight), "SetHeight")
+        .Func(&T::ScriptsCalculateNearestPoint, "CalculateNearestPoint")
+        .Func(As<T>(&CTrigger::CalculateRandomPoint), "CalculateRandomPoint");
+    zone.RawFunc(&ComputePointOfZone, "ComputePoint", "...");
+    zone.Func(As<T>(&CTrigger::SetHeight), "SetHeight")
         .Func(As<T>(&CTrigger::Move), "Move")
         .Func(&T::GetId, "GetId")
         .Func(&T::GetScriptId, "GetAgentId")
@@ -162,15 +148,24 @@ void RegisterClasses()
         .Func(&T::GetObjectInside, "GetObjectInside")
         .Func(&T::ScriptsForceUpdateObjectsInside, "UpdateObjectsInside")
         .Func(&T::SpawnOccluder, "SpawnOccluder");
+}
 
+void RegisterMoveable()
+{
     using M = CMoveableTriggerZone;
-    SqPlus::SQClassDefNoConstructor<M, T> moveable("CMoveableTriggerZone", "CTriggerZone");
+    SqPlus::SQClassDefNoConstructor<M, CAreaTrigger> moveable("CMoveableTriggerZone", "CTriggerZone");
     moveable.RawFunc(&IsNull<M>, "IsNull", nullptr);
+    moveable.Func(&M::AsMoveable, "AsMoveable");
     moveable.RawFunc(&ComputePointOfMoveable, "ComputePoint", ".");
-    moveable.Func(&M::AsMoveable, "AsMoveable")
-        .Func(&M::SetPosition, "SetPosition")
+    moveable.Func(&M::SetPosition, "SetPosition")
         .Func(&M::SetOrientation, "SetOrientation")
         .Func(&M::SetTransformation, "SetTransformation");
+}
+
+void RegisterClasses()
+{
+    RegisterZone(nullptr);
+    RegisterMoveable();
 }
 
 void ExportConstants(IExporterImpl& exporter)

@@ -657,7 +657,6 @@ void RegisterAreaQueries()
         .StaticFunc(&SetGravity, "SetGravity")
         .StaticFunc(&MarkForRead, "MarkForRead")
         .StaticFunc(&MarkForWrite, "MarkForWrite");
-    CExistingClass("CTriggerZone").StaticFunc(&EffectPhysicsObjectsInTrigger, "EffectPhysicsObjects");
 }
 } // namespace CPhysicsManager
 } // namespace SquirrelBind

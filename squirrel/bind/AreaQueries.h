@@ -83,8 +83,8 @@ float GetPhysicsDelta();
 float GetCorrectedPhysicsDelta();
 void SetGravity(float gravity);
 
-// Adds the queries to QPhysic, the trigger form of EffectPhysicsObjects to
-// CTriggerZone, and Null and GetRootEntity to CPhysicsSystemController.
+// Adds the queries to QPhysic (the trigger form of EffectPhysicsObjects is
+// CTriggerZone's, registered with that class).
 void RegisterAreaQueries();
 } // namespace CPhysicsManager
 } // namespace SquirrelBind

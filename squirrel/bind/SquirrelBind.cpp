@@ -110,8 +110,10 @@ void bind_internal4()
     CAgentManager::RegisterCustom();
     RegisterDecalInfo();
     CPhysicSystemHelper::Register();
-    TriggerZoneScript::RegisterClasses();
+    TriggerZoneScript::RegisterZone(&CPhysicsManager::EffectPhysicsObjectsInTrigger);
     PhysicsWaterScript::RegisterClass();
+    CPhysicsManager::RegisterPhantoms();
+    TriggerZoneScript::RegisterMoveable();
     CAudio_Volume::Register();
 }
 
@@ -141,7 +143,6 @@ void bind_internal6()
     CAreaLoader::Register();
     CPhysicsManager::RegisterTraces();
     CPhysicsManager::RegisterAreaQueries();
-    CPhysicsManager::RegisterPhantoms();
     RegisterTimerAndMath();
     RegisterTreeWindow();
     RegisterFlamethrower();
