@@ -134,8 +134,9 @@ void RegisterClass()
     SqPlus::SQClassDefNoConstructor<T> definition("CPhysicsWater");
     // "*": the function reads its arguments itself.
     definition.RawFunc(&CreatePhantom, "CreatePhantom", "*");
+    definition.StaticFunc(&DestroyPhantom, "DestroyPhantom");
     definition.RawFunc(&GetPhantom, "GetPhantom", "*");
-    definition.StaticFunc(&DestroyPhantom, "DestroyPhantom").StaticFunc(&SetPhantomTransform, "SetTransform");
+    definition.StaticFunc(&SetPhantomTransform, "SetTransform");
     definition.RawFunc(&SetEnabled, "SetEnabled", "b");
     definition.RawFunc(&GetId, "GetId", nullptr);
     definition.RawFunc(&SetDensity, "SetDensity", "n");
