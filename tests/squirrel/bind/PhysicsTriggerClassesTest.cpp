@@ -3,10 +3,14 @@
 // in registration order, a derived class's own rows replace the inherited
 // ones, and the constructors, views and static rows behave as scripts rely
 // on.
+#include "engine/movement/MoveAgent.h"
+#include "engine/movement/NPCMoveBehavior.h"
 #include "engine/physics/ForceInfo.h"
 #include "engine/physics/PhysicsSystemController.h"
 #include "engine/world/AreaTrigger.h"
+#include "squirrel/bind/AgentManager.h"
 #include "tests/squirrel/bind/ScriptClassesFixture.h"
+#include "tests/support/TestWorld.h"
 #include "tests/support/WarningLog.h"
 
 #include <gtest/gtest.h>
@@ -286,5 +290,49 @@ TEST_F(PhysicsTriggerClassesTest, ZonesAnswerByTheirOwnKind)
     // EffectPhysicsObjects takes the script value first and the zone second.
     EXPECT_EQ(Error("CTriggerZone.EffectPhysicsObjects(function(...) {}, ::z);"), "");
     ASSERT_TRUE(Run("CTriggerZone.Destroy(::z.GetId()); CTriggerZone.Destroy(::m.GetId()); ::z = null; ::m = null;"));
+}
+// Agents made by script in a world of their own; they go before it.
+class ScriptAgentClassesTest : public ScriptClassesTest
+{
+protected:
+    void TearDown() override
+    {
+        SquirrelBind::CAgentManager::DeleteScriptAgents();
+        ScriptClassesTest::TearDown();
+    }
+
+    CTestWorld m_world;
+};
+
+// The path data's rows act on the steering agent's own path data.
+TEST_F(ScriptAgentClassesTest, SteeringRowsReachTheAgentsPathData)
+{
+    ASSERT_TRUE(Run("CAgent.Add2World(CAgent.Create(31, 5), 0, 0, 0);"
+                    "::s <- CAgent.GetById(31).GetCreatureBehavior().GetSteeringAgent();"));
+    auto* npc = dynamic_cast<CNPCMoveBehavior*>(GWorld->GetAgent(31)->GetBehavior());
+    ASSERT_NE(npc, nullptr);
+    const PathLib::CPathfindData& path = npc->GetSteeringAgent().GetPathData();
+    ASSERT_TRUE(Run("::s.SetPathWeight(3.5); ::s.EnableMetaconnections();"));
+    EXPECT_EQ(path.m_pathWeight, 3.5f);
+    EXPECT_TRUE(path.m_metaconnectionsEnabled);
+    ASSERT_TRUE(Run("::s.DisableMetaconnections(); ::s.OnExternalScriptCompleted();"));
+    EXPECT_FALSE(path.m_metaconnectionsEnabled);
+    EXPECT_FLOAT_EQ(ScriptValue("::s.GetPathDistanceToTarget()").GetFloat(), 0.0f) << "no path";
+    EXPECT_FLOAT_EQ(ScriptValue("::s.GetTurningState()").GetFloat(), npc->GetSteeringAgent().GetTurningState());
+    // The steering agent goes with its agent.
+    ASSERT_TRUE(Run("CAgent.Delete(CAgent.GetById(31));"));
+    EXPECT_TRUE(ScriptValue("CSteeringAgent.IsNull(::s)").GetBool());
+    EXPECT_EQ(Error("::s.SetPathWeight(1.0);"), "Invalid Instance Type");
+}
+
+// The custom behaviour keeps the base's empty ApplyForce.
+TEST_F(ScriptAgentClassesTest, ApplyForceOnACustomBehaviourChangesNothing)
+{
+    ASSERT_TRUE(Run("CAgent.Add2World(CAgent.Create(32, 8), 1, 2, 0);"
+                    "::c <- CAgent.GetById(32).GetCustomBehavior();"));
+    ASSERT_TRUE(ScriptValue("::c instanceof CBehaviorCustom && !CBehaviorCustom.IsNull(::c)").GetBool());
+    const Vec3 before = GWorld->GetAgent(32)->GetPosition();
+    EXPECT_EQ(Error("::c.ApplyForce(CForceInfo(0, 500, 0, 0), true, 1);"), "");
+    EXPECT_EQ(GWorld->GetAgent(32)->GetPosition(), before);
 }
 } // namespace
