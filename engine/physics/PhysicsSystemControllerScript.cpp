@@ -4,6 +4,7 @@
 #include "engine/animation/AnimatedSkeleton.h"
 #include "engine/physics/PhysicsSystemController.h"
 #include "engine/world/World.h"
+#include "squirrel/host/CheckedMethods.h"
 #include "squirrel/host/ScriptObject.h"
 #include "squirrel/host/SquirrelVM.h"
 
@@ -96,26 +97,9 @@ SQInteger CreateSkeleton(HSQUIRRELVM vm)
 bool Serialize(T* controller, CScriptObject table) { return controller->Serialize(table); }
 bool Deserialize(T* controller, CScriptObject table) { return controller->Deserialize(table); }
 
-// A free function as a member taking the instance first. Argument i is read
-// from stack slot i + 2 (function arguments are evaluated in no set order,
-// so no running index).
-template <class R, class... A, size_t... I>
-SQInteger CallFree(HSQUIRRELVM vm, R (*function)(T*, A...), std::index_sequence<I...>)
-{
-    T* controller = Self(vm);
-    if (!controller)
-        return sq_throwerror(vm, "Invalid Instance Type");
-    sq_settop(vm, 1 + static_cast<SQInteger>(sizeof...(A)));
-    return SqPlus::PushResult(vm, function(controller, SqPlus::Arg<A>::Read(vm, 2 + static_cast<SQInteger>(I))...));
-}
-template <auto Function>
-SQInteger DispatchFree(HSQUIRRELVM vm)
-{
-    return CallFree(vm, Function, std::make_index_sequence<1>());
-}
-
-// The rows by kind: a member of the controller, a static function, a native
-// function reading the stack itself (type mask "*": it checks itself).
+// The rows by kind: a member of the controller, a static function, a free
+// function taking the controller first, a native function reading the stack
+// itself (type mask "*": it checks itself).
 template <auto Method>
 void Member(TClass& definition, const char* name)
 {
@@ -125,6 +109,11 @@ template <auto Function>
 void Static(TClass& definition, const char* name)
 {
     definition.StaticFunc(Function, name);
+}
+template <auto Function>
+void Free(TClass& definition, const char* name)
+{
+    SquirrelBind::AddCheckedMethod<T, Function>(definition, name);
 }
 template <SQNativeFunction Function>
 void Raw(TClass& definition, const char* name)
@@ -168,8 +157,8 @@ const SRow Rows[] = {
     {"GetAnimationProgress", &Member<&T::GetAnimationProgress>},
     {"EnableAnimation", &Member<&T::EnableAnimation>},
     {"IsCustomAnimationRunning", &Member<&T::IsCustomAnimationRunning>},
-    {"Serialize", &Raw<&DispatchFree<&Serialize>>},
-    {"Deserialize", &Raw<&DispatchFree<&Deserialize>>},
+    {"Serialize", &Free<&Serialize>},
+    {"Deserialize", &Free<&Deserialize>},
     {"UpdateCollisionGroup", &Member<&T::UpdateCollisionGroup>},
     {"SetVelocity", &Member<&T::SetVelocity>},
     {"GetVelocity", &Member<&T::GetVelocity>},

@@ -5,6 +5,7 @@
 #include "engine/world/MoveableTriggerZone.h"
 #include "engine/world/TriggerZone.h"
 #include "engine/world/WorldManagers.h"
+#include "squirrel/host/CheckedMethods.h"
 #include "squirrel/host/ConstExporter.h"
 #include "squirrel/host/ScriptStrings.h"
 #include "squirrel/host/SqPlusDispatch.h"
@@ -47,11 +48,23 @@ using SqPlus::ClassType;
 using TriggerZoneScript::ReadQuaternion;
 using TriggerZoneScript::ReadVec3;
 
-// The instance's object of T, or null.
+// The zone while it exists, else null.
+template <class T>
+T* LiveZone(T* zone)
+{
+    return CAreaTrigger::IsLive(zone) ? zone : nullptr;
+}
+
+// The zone of the instance at the stack index as T while it exists, or null.
+template <class T>
+T* ZoneAt(HSQUIRRELVM vm, SQInteger index)
+{
+    return LiveZone(static_cast<T*>(SqPlus::GetInstancePointer(vm, index, ClassType<T>::Get())));
+}
 template <class T>
 T* Self(HSQUIRRELVM vm)
 {
-    return static_cast<T*>(SqPlus::GetInstancePointer(vm, 1, ClassType<T>::Get()));
+    return ZoneAt<T>(vm, 1);
 }
 
 // ComputePoint(position, rotation, local) of any area trigger.
@@ -77,16 +90,11 @@ SQInteger ComputePointOfMoveable(HSQUIRRELVM vm)
     return 0;
 }
 
-// Members of a base seen as members of T, as the dispatchers want them.
-template <class T, class R, class B, class... A>
-auto As(R (B::*method)(A...)) -> R (T::*)(A...)
+// A member row of T (its own or a base's) on a zone that exists.
+template <class T, auto Method, class TDefinition>
+void Row(TDefinition& definition, const char* name)
 {
-    return method;
-}
-template <class T, class R, class B, class... A>
-auto As(R (B::*method)(A...) const) -> R (T::*)(A...) const
-{
-    return method;
+    SquirrelBind::AddCheckedMethod<T, Method, &LiveZone<T>>(definition, name);
 }
 
 // Whether the zone given (or, called on an instance without one, the
@@ -94,8 +102,7 @@ auto As(R (B::*method)(A...) const) -> R (T::*)(A...) const
 template <class T>
 SQInteger IsNull(HSQUIRRELVM vm)
 {
-    const SQInteger at = sq_gettop(vm) >= 2 ? 2 : 1;
-    sq_pushbool(vm, SqPlus::GetInstancePointer(vm, at, ClassType<T>::Get()) == nullptr);
+    sq_pushbool(vm, ZoneAt<T>(vm, sq_gettop(vm) >= 2 ? 2 : 1) == nullptr);
     return 1;
 }
 
@@ -130,24 +137,24 @@ void RegisterZone(TEffectPhysicsObjects effectPhysicsObjects)
     zone.RawFunc(&IsNull<T>, "IsNull", nullptr);
     if (effectPhysicsObjects)
         zone.StaticFunc(effectPhysicsObjects, "EffectPhysicsObjects");
-    zone.Func(&T::PostConstruction, "PostConstruction")
-        .Func(&T::ScriptsIsInside, "IsInside")
-        .Func(&T::ScriptsCalculateNearestPoint, "CalculateNearestPoint")
-        .Func(As<T>(&CTrigger::CalculateRandomPoint), "CalculateRandomPoint");
+    Row<T, &T::PostConstruction>(zone, "PostConstruction");
+    Row<T, &T::ScriptsIsInside>(zone, "IsInside");
+    Row<T, &T::ScriptsCalculateNearestPoint>(zone, "CalculateNearestPoint");
+    Row<T, &CTrigger::CalculateRandomPoint>(zone, "CalculateRandomPoint");
     zone.RawFunc(&ComputePointOfZone, "ComputePoint", "...");
-    zone.Func(As<T>(&CTrigger::SetHeight), "SetHeight")
-        .Func(As<T>(&CTrigger::Move), "Move")
-        .Func(&T::GetId, "GetId")
-        .Func(&T::GetScriptId, "GetAgentId")
-        .Func(&T::ScriptsPointDistance, "PointDistance")
-        .Func(&T::ScriptsPointDistance2D, "PointDistance2D")
-        .Func(&T::ScriptsSetFlags, "SetFlags")
-        .Func(&T::SetTriggerGroupId, "SetGroupId")
-        .Func(&T::AsMoveable, "AsMoveable")
-        .Func(&T::GetObjectsInsideCount, "GetObjectsInsideCount")
-        .Func(&T::GetObjectInside, "GetObjectInside")
-        .Func(&T::ScriptsForceUpdateObjectsInside, "UpdateObjectsInside")
-        .Func(&T::SpawnOccluder, "SpawnOccluder");
+    Row<T, &CTrigger::SetHeight>(zone, "SetHeight");
+    Row<T, &CTrigger::Move>(zone, "Move");
+    Row<T, &T::GetId>(zone, "GetId");
+    Row<T, &T::GetScriptId>(zone, "GetAgentId");
+    Row<T, &T::ScriptsPointDistance>(zone, "PointDistance");
+    Row<T, &T::ScriptsPointDistance2D>(zone, "PointDistance2D");
+    Row<T, &T::ScriptsSetFlags>(zone, "SetFlags");
+    Row<T, &T::SetTriggerGroupId>(zone, "SetGroupId");
+    Row<T, &T::AsMoveable>(zone, "AsMoveable");
+    Row<T, &T::GetObjectsInsideCount>(zone, "GetObjectsInsideCount");
+    Row<T, &T::GetObjectInside>(zone, "GetObjectInside");
+    Row<T, &T::ScriptsForceUpdateObjectsInside>(zone, "UpdateObjectsInside");
+    Row<T, &T::SpawnOccluder>(zone, "SpawnOccluder");
 }
 
 void RegisterMoveable()
@@ -155,11 +162,11 @@ void RegisterMoveable()
     using M = CMoveableTriggerZone;
     SqPlus::SQClassDefNoConstructor<M, CAreaTrigger> moveable("CMoveableTriggerZone", "CTriggerZone");
     moveable.RawFunc(&IsNull<M>, "IsNull", nullptr);
-    moveable.Func(&M::AsMoveable, "AsMoveable");
+    Row<M, &M::AsMoveable>(moveable, "AsMoveable");
     moveable.RawFunc(&ComputePointOfMoveable, "ComputePoint", ".");
-    moveable.Func(&M::SetPosition, "SetPosition")
-        .Func(&M::SetOrientation, "SetOrientation")
-        .Func(&M::SetTransformation, "SetTransformation");
+    Row<M, &M::SetPosition>(moveable, "SetPosition");
+    Row<M, &M::SetOrientation>(moveable, "SetOrientation");
+    Row<M, &M::SetTransformation>(moveable, "SetTransformation");
 }
 
 void RegisterClasses()

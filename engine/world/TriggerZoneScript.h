@@ -7,8 +7,9 @@
 // read from their X, Y, Z (and W) members, so script vectors and plain tables
 // both serve; vector results are CPPVec instances.
 //
-// Failure: methods on an instance holding no trigger fail with the binding's
-// "Invalid Instance Type"; IsNull tells such instances. GetById of an unknown
+// Failure: methods on an instance holding no trigger, or one whose zone was
+// destroyed since, fail with the binding's "Invalid Instance Type"; IsNull
+// tells such instances. GetById of an unknown
 // id gives an instance holding null (and the agents manager's warning).
 // Thread-safety: the thread that runs the scripts.
 

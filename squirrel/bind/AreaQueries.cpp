@@ -430,7 +430,7 @@ void EffectPhysicsObjects(CScriptObject function, float x, float y, float z, flo
 void EffectPhysicsObjectsInTrigger(CScriptObject function, CAreaTrigger* trigger)
 {
     constexpr size_t MaxInTrigger = 512;
-    if (!trigger)
+    if (!CAreaTrigger::IsLive(trigger))
         return;
     const Box& bounds = trigger->GetBounds();
     std::vector<CEntity*> inside;

@@ -152,7 +152,7 @@ CScriptObject GetClosestPathPoint(CMoveAgent* agent, float radius)
 
 CScriptObject GetRandomAccessiblePointInTrigger(CMoveAgent* agent, CAreaTrigger* trigger)
 {
-    if (!trigger)
+    if (!CAreaTrigger::IsLive(trigger))
         return Position(false, GETSAFEPOS_FAILED);
     const Box& box = trigger->GetBounds();
     const Vec3 centre = box.Center();

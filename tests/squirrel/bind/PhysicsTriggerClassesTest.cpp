@@ -289,7 +289,17 @@ TEST_F(PhysicsTriggerClassesTest, ZonesAnswerByTheirOwnKind)
     EXPECT_TRUE(ScriptValue("::z.CalculateNearestPoint(5, 1) instanceof CPPVec").GetBool());
     // EffectPhysicsObjects takes the script value first and the zone second.
     EXPECT_EQ(Error("CTriggerZone.EffectPhysicsObjects(function(...) {}, ::z);"), "");
-    ASSERT_TRUE(Run("CTriggerZone.Destroy(::z.GetId()); CTriggerZone.Destroy(::m.GetId()); ::z = null; ::m = null;"));
+    // Instances kept past Destroy hold nothing: every row refuses them and
+    // nothing reaches the freed zone.
+    ASSERT_TRUE(Run("CTriggerZone.Destroy(::z.GetId()); CTriggerZone.Destroy(::m.GetId());"));
+    EXPECT_TRUE(ScriptValue("CTriggerZone.IsNull(::z) && ::z.IsNull() && ::m.IsNull()").GetBool());
+    for (const char* call : {"::z.GetId();", "::z.SetHeight(1.0);",
+                             "::z.ComputePoint(CPPVec(0, 0, 0), CPPQuat(1, 0, "
+                             "0, 0), CPPVec(1, 0, 0));",
+                             "::m.SetPosition(1, 2, 3);", "::m.ComputePoint(CPPVec(1, 0, 0));"})
+        EXPECT_EQ(Error(call), "Invalid Instance Type") << call;
+    EXPECT_EQ(Error("CTriggerZone.EffectPhysicsObjects(function(...) {}, ::z);"), "");
+    ASSERT_TRUE(Run("::z = null; ::m = null;"));
 }
 // Agents made by script in a world of their own; they go before it.
 class ScriptAgentClassesTest : public ScriptClassesTest
