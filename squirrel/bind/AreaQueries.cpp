@@ -184,9 +184,9 @@ CScriptObject ExplosionForce(const Vec3& push, const Vec3& centre, float radius,
                               .ReturnValue();
     if (auto* record = static_cast<CForceInfo*>(force.GetInstanceUP(SqPlus::ClassType<CForceInfo>::Get())))
     {
-        record->m_posX = centre.x;
-        record->m_posY = centre.y;
-        record->m_posZ = centre.z;
+        record->m_pos.x = centre.x;
+        record->m_pos.y = centre.y;
+        record->m_pos.z = centre.z;
         record->m_fRange = radius;
         if (entity)
         {
@@ -430,7 +430,7 @@ void EffectPhysicsObjects(CScriptObject function, float x, float y, float z, flo
 void EffectPhysicsObjectsInTrigger(CScriptObject function, CAreaTrigger* trigger)
 {
     constexpr size_t MaxInTrigger = 512;
-    if (!trigger)
+    if (!CAreaTrigger::IsLive(trigger))
         return;
     const Box& bounds = trigger->GetBounds();
     std::vector<CEntity*> inside;
@@ -631,19 +631,5 @@ void SetGravity(float gravity)
 // The physics world has no read or write marks to take.
 void MarkForRead(bool) {}
 void MarkForWrite(bool) {}
-
-namespace
-{
-// The root entity of the system's animation data, null without one.
-CEntity* GetRootEntity(CPhysicsSystemController* controller) { return controller->GetRootEntity(); }
-} // namespace
-
-void RegisterAreaQueries()
-{
-    CExistingClass("CTriggerZone").StaticFunc(&EffectPhysicsObjectsInTrigger, "EffectPhysicsObjects");
-    CExistingClass controller("CPhysicsSystemController");
-    controller.StaticFunc(&Null<CPhysicsSystemController>, "Null");
-    AddCheckedMethod<CPhysicsSystemController, &GetRootEntity>(controller, "GetRootEntity");
-}
 } // namespace CPhysicsManager
 } // namespace SquirrelBind

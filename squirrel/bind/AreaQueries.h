@@ -86,9 +86,5 @@ void SetGravity(float gravity);
 // Empty: the physics world takes no read or write marks.
 void MarkForRead(bool);
 void MarkForWrite(bool);
-
-// Adds the trigger form of EffectPhysicsObjects to CTriggerZone, and Null
-// and GetRootEntity to CPhysicsSystemController.
-void RegisterAreaQueries();
 } // namespace CPhysicsManager
 } // namespace SquirrelBind

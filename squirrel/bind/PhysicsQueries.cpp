@@ -150,7 +150,7 @@ Vec3 GetClosestPathPoint(CMoveAgent* agent, float radius)
 
 Vec3 GetRandomAccessiblePointInTrigger(CMoveAgent* agent, CAreaTrigger* trigger)
 {
-    if (!trigger)
+    if (!CAreaTrigger::IsLive(trigger))
         return Position(false, GETSAFEPOS_FAILED);
     const Box& box = trigger->GetBounds();
     const Vec3 centre = box.Center();

@@ -2364,6 +2364,29 @@ TEST_F(VexmoorRun, ScriptedNpcWalksAcrossTheBlockerAndAnExplosionDamagesOnlyWhat
     EXPECT_LT(damage, 100.0f) << "falls off with the distance";
 }
 
+// "sqrun breakcrate" on the sample level: a crate mesh spawned by
+// CEntity.CreateMesh, an NPC agent moved by CAgent.SetPosition and read back
+// through the live view GetPosition gave before the move, and the level's
+// shootable crate system broken by a CForceInfo at its box's centre: the
+// break succeeds and the system has more parts than its one.
+TEST_F(VexmoorRun, ADebugScriptSpawnsACrateMovesAnAgentAndBreaksTheCrateSystem)
+{
+    WriteText("breakcrate.cfg", "map levels/sample\nsqrun breakcrate\n");
+    EXPECT_EQ(Wait(StartGame("run.out", true, "breakcrate.cfg"), "run.out"), 0) << ReadFile(Path("run.out"));
+    const std::string log = Log();
+    ExpectInOrder(log, {"level levels/sample: state full, player 1", "breakcrate: crate mesh made",
+                        "breakcrate: npc 720 moved to 8.500 4.500 0.000", "breakcrate: break success true changed true",
+                        "Screenshot written", "Render shutdown: "});
+    for (const char* absent : {"Problem running squirrel call", "breakcrate: no crate mesh"})
+        EXPECT_EQ(log.find(absent), std::string::npos) << absent << "\n" << log;
+    const size_t at = log.find("breakcrate: break success");
+    ASSERT_NE(at, std::string::npos) << log;
+    unsigned before = 0, after = 0;
+    ASSERT_EQ(std::sscanf(log.c_str() + log.find(", parts ", at), ", parts %u -> %u", &before, &after), 2) << log;
+    EXPECT_EQ(before, 1u);
+    EXPECT_GT(after, before);
+}
+
 // "sqrun savingicon" on the sample level: a quick save with "screenshot hud"
 // asked half a second later shows the saving icon, faded in, a square of 48 pixels in
 // the save's colour, in the bottom right of the safe region; a second
