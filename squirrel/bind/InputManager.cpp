@@ -114,29 +114,43 @@ bool ExecuteCommand(const char* line) { return line && GConsole.Execute(String(l
 
 namespace CAnimNodeManager
 {
+namespace
+{
+// Skeleton and node arguments that no longer exist arrive as null.
+CAnimAnimatedSkeleton* Live(CAnimAnimatedSkeleton* skeleton)
+{
+    return CAnimAnimatedSkeleton::IsLive(skeleton) ? skeleton : nullptr;
+}
+template <class T>
+T* Live(T* node)
+{
+    return CAnimAnimatedSkeleton::IsLiveNode(node) ? node : nullptr;
+}
+} // namespace
+
 CAnimNodeBlend* CreateAnimNodeBlend(CAnimAnimatedSkeleton* skeleton)
 {
-    return skeleton ? new CAnimNodeBlend(skeleton) : nullptr;
+    return (skeleton = Live(skeleton)) ? new CAnimNodeBlend(skeleton) : nullptr;
 }
 
 CAnimNodeAnimation* CreateAnimNodeAnimation(CAnimAnimatedSkeleton* skeleton, const char* animation, bool looped)
 {
-    return skeleton ? new CAnimNodeAnimation(skeleton, StringOf(animation), looped) : nullptr;
+    return (skeleton = Live(skeleton)) ? new CAnimNodeAnimation(skeleton, StringOf(animation), looped) : nullptr;
 }
 
 CAnimNodeOverride* CreateAnimNodeOverride(CAnimAnimatedSkeleton* skeleton, CAnimNode* input, CAnimNode* override)
 {
-    return skeleton ? new CAnimNodeOverride(skeleton, input, override) : nullptr;
+    return (skeleton = Live(skeleton)) ? new CAnimNodeOverride(skeleton, Live(input), Live(override)) : nullptr;
 }
 
 CAnimNodeSelect* CreateAnimNodeSelect(CAnimAnimatedSkeleton* skeleton)
 {
-    return skeleton ? new CAnimNodeSelect(skeleton) : nullptr;
+    return (skeleton = Live(skeleton)) ? new CAnimNodeSelect(skeleton) : nullptr;
 }
 
 float GetPosition(CAnimNode* node)
 {
-    auto* animation = dynamic_cast<CAnimNodeAnimation*>(node);
+    auto* animation = dynamic_cast<CAnimNodeAnimation*>(Live(node));
     const CAnimAnimationControl* control = animation ? animation->GetAnimation() : nullptr;
     return control ? control->GetProgress() - control->GetChainOffset() : 0.0f;
 }
@@ -155,7 +169,7 @@ float GetAnimationLengthStatic(const char* resource)
 void SetupEvents(CAnimNodeAnimation* node, int agentId, unsigned entityId, const char* containerName,
                  CScriptObject container, CScriptObject)
 {
-    if (!node)
+    if (!(node = Live(node)))
         return;
     if (!node->GetEventsHandler())
         node->CreateEventsHandler(agentId, entityId);
