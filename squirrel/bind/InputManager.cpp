@@ -16,6 +16,7 @@
 #include "engine/resource/ResourceManagers.h"
 #include "engine/world/TriggerZoneScript.h"
 #include "platform/havok/KitAnimationContainer.h"
+#include "squirrel/bind/ScriptAccessors.h"
 #include "squirrel/bind/ScriptMethods.h"
 #include "squirrel/bind/ScriptText.h"
 
@@ -114,43 +115,31 @@ bool ExecuteCommand(const char* line) { return line && GConsole.Execute(String(l
 
 namespace CAnimNodeManager
 {
-namespace
-{
-// Skeleton and node arguments that no longer exist arrive as null.
-CAnimAnimatedSkeleton* Live(CAnimAnimatedSkeleton* skeleton)
-{
-    return CAnimAnimatedSkeleton::IsLive(skeleton) ? skeleton : nullptr;
-}
-template <class T>
-T* Live(T* node)
-{
-    return CAnimAnimatedSkeleton::IsLiveNode(node) ? node : nullptr;
-}
-} // namespace
-
 CAnimNodeBlend* CreateAnimNodeBlend(CAnimAnimatedSkeleton* skeleton)
 {
-    return (skeleton = Live(skeleton)) ? new CAnimNodeBlend(skeleton) : nullptr;
+    return (skeleton = LiveSkeleton(skeleton)) ? new CAnimNodeBlend(skeleton) : nullptr;
 }
 
 CAnimNodeAnimation* CreateAnimNodeAnimation(CAnimAnimatedSkeleton* skeleton, const char* animation, bool looped)
 {
-    return (skeleton = Live(skeleton)) ? new CAnimNodeAnimation(skeleton, StringOf(animation), looped) : nullptr;
+    return (skeleton = LiveSkeleton(skeleton)) ? new CAnimNodeAnimation(skeleton, StringOf(animation), looped)
+                                               : nullptr;
 }
 
 CAnimNodeOverride* CreateAnimNodeOverride(CAnimAnimatedSkeleton* skeleton, CAnimNode* input, CAnimNode* override)
 {
-    return (skeleton = Live(skeleton)) ? new CAnimNodeOverride(skeleton, Live(input), Live(override)) : nullptr;
+    return (skeleton = LiveSkeleton(skeleton)) ? new CAnimNodeOverride(skeleton, LiveNode(input), LiveNode(override))
+                                               : nullptr;
 }
 
 CAnimNodeSelect* CreateAnimNodeSelect(CAnimAnimatedSkeleton* skeleton)
 {
-    return (skeleton = Live(skeleton)) ? new CAnimNodeSelect(skeleton) : nullptr;
+    return (skeleton = LiveSkeleton(skeleton)) ? new CAnimNodeSelect(skeleton) : nullptr;
 }
 
 float GetPosition(CAnimNode* node)
 {
-    auto* animation = dynamic_cast<CAnimNodeAnimation*>(Live(node));
+    auto* animation = dynamic_cast<CAnimNodeAnimation*>(LiveNode(node));
     const CAnimAnimationControl* control = animation ? animation->GetAnimation() : nullptr;
     return control ? control->GetProgress() - control->GetChainOffset() : 0.0f;
 }
@@ -169,7 +158,7 @@ float GetAnimationLengthStatic(const char* resource)
 void SetupEvents(CAnimNodeAnimation* node, int agentId, unsigned entityId, const char* containerName,
                  CScriptObject container, CScriptObject)
 {
-    if (!(node = Live(node)))
+    if (!(node = LiveNode(node)))
         return;
     if (!node->GetEventsHandler())
         node->CreateEventsHandler(agentId, entityId);

@@ -37,20 +37,15 @@ CExistingClass& CExistingClass::RawFunc(SQNativeFunction function, const char* n
     return *this;
 }
 
-namespace
-{
-// Skeletons and nodes that still exist: a kept instance of a skeleton (or of
-// one of its nodes) whose mesh went reads as null, so it never reaches freed
-// memory; node and skeleton arguments likewise arrive as null.
 CAnimAnimatedSkeleton* LiveSkeleton(CAnimAnimatedSkeleton* skeleton)
 {
     return CAnimAnimatedSkeleton::IsLive(skeleton) ? skeleton : nullptr;
 }
-template <class T>
-T* LiveNode(T* node)
+
+bool IsLiveAnimNode(const CAnimNode* node) { return CAnimAnimatedSkeleton::IsLiveNode(node); }
+
+namespace
 {
-    return CAnimAnimatedSkeleton::IsLiveNode(node) ? node : nullptr;
-}
 
 // The skeleton's root node takes the node as its child (none for a node
 // that is gone).
