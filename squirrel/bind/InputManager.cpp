@@ -16,6 +16,7 @@
 #include "engine/resource/ResourceManagers.h"
 #include "engine/world/TriggerZoneScript.h"
 #include "platform/havok/KitAnimationContainer.h"
+#include "squirrel/bind/ScriptAccessors.h"
 #include "squirrel/bind/ScriptMethods.h"
 #include "squirrel/bind/ScriptText.h"
 
@@ -115,27 +116,29 @@ namespace CAnimNodeManager
 {
 CAnimNodeBlend* CreateAnimNodeBlend(CAnimAnimatedSkeleton* skeleton)
 {
-    return skeleton ? new CAnimNodeBlend(skeleton) : nullptr;
+    return (skeleton = LiveSkeleton(skeleton)) ? new CAnimNodeBlend(skeleton) : nullptr;
 }
 
 CAnimNodeAnimation* CreateAnimNodeAnimation(CAnimAnimatedSkeleton* skeleton, const char* animation, bool looped)
 {
-    return skeleton ? new CAnimNodeAnimation(skeleton, StringOf(animation), looped) : nullptr;
+    return (skeleton = LiveSkeleton(skeleton)) ? new CAnimNodeAnimation(skeleton, StringOf(animation), looped)
+                                               : nullptr;
 }
 
 CAnimNodeOverride* CreateAnimNodeOverride(CAnimAnimatedSkeleton* skeleton, CAnimNode* input, CAnimNode* override)
 {
-    return skeleton ? new CAnimNodeOverride(skeleton, input, override) : nullptr;
+    return (skeleton = LiveSkeleton(skeleton)) ? new CAnimNodeOverride(skeleton, LiveNode(input), LiveNode(override))
+                                               : nullptr;
 }
 
 CAnimNodeSelect* CreateAnimNodeSelect(CAnimAnimatedSkeleton* skeleton)
 {
-    return skeleton ? new CAnimNodeSelect(skeleton) : nullptr;
+    return (skeleton = LiveSkeleton(skeleton)) ? new CAnimNodeSelect(skeleton) : nullptr;
 }
 
 float GetPosition(CAnimNode* node)
 {
-    auto* animation = dynamic_cast<CAnimNodeAnimation*>(node);
+    auto* animation = dynamic_cast<CAnimNodeAnimation*>(LiveNode(node));
     const CAnimAnimationControl* control = animation ? animation->GetAnimation() : nullptr;
     return control ? control->GetProgress() - control->GetChainOffset() : 0.0f;
 }
@@ -154,7 +157,7 @@ float GetAnimationLengthStatic(const char* resource)
 void SetupEvents(CAnimNodeAnimation* node, int agentId, unsigned entityId, const char* containerName,
                  CScriptObject container, CScriptObject)
 {
-    if (!node)
+    if (!(node = LiveNode(node)))
         return;
     if (!node->GetEventsHandler())
         node->CreateEventsHandler(agentId, entityId);
