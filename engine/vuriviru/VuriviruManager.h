@@ -55,6 +55,9 @@ public:
     virtual bool AllowTick() const = 0;
     // The centre of the entity's bounding box, where its sounds play.
     virtual Vec3 GetBoundingBoxCentre() const = 0;
+    // Where the camera's centre meets the entity, in the object's
+    // coordinates; both at the largest float while it is off the entity.
+    virtual Vec2 GetCursor() const = 0;
 
 protected:
     ~IVuriviruEntity() = default;
@@ -112,6 +115,25 @@ public:
         TSounds m_sounds;           // ids of the sound events started for it
         CVuriviruObject::TNodeSet m_hovered;
         CVuriviruObject::TNodeSet m_pressed[2];
+
+        // --- Input (VuriviruManagerInput.cpp) ---
+        // The hover check at a point of the object's space: "mouse_moved"
+        // first when moved, then "mouse_hover_in" and "mouse_hover_out"
+        // against the last check. Nothing for a record without script object
+        // or paused; true when some node is under the point. A script that
+        // releases the record meanwhile ends the check (false).
+        bool CheckMouse(const Vec2& position, bool moved);
+        // Left (164) or right (166) button: a press raises the down event for
+        // the nodes under the point (the entity's cursor for an entity
+        // record) and answers whether there were any; a release raises the
+        // up event for the nodes of the last press, wherever the point now
+        // is. Other keys: false.
+        bool MouseClicked(const Vec2& position, int key, bool down);
+        // "key_down" or "key_up" for the root with the key code, for a record
+        // with a script object.
+        void KeyEvent(int key, bool down);
+        // Whether the record shows on an entity whose cursor is on it.
+        bool HasEntityCursor() const;
     };
 
     // An object fading out before it is destroyed.
@@ -300,10 +322,36 @@ public:
     // The game's pause word (non-zero while paused).
     uint32_t GetPauseWord() const;
 
-    // --- Input: nothing is taken yet ---
-    bool KeyUsable(int) const override { return false; }
-    bool KeyEvent(int, bool) override { return false; }
-    bool MouseMove(const Vec2&) override { return false; }
+    // --- Input (VuriviruManagerInput.cpp) ---
+    // Records take mouse input only with a script object, keys only while
+    // they capture keys, nothing while paused. Window positions (y down)
+    // are turned into the objects' space (y up from the bottom). The walks
+    // go over the ids as they stood and skip a record gone meanwhile.
+    //
+    // Whether the manager would take the key: both mouse buttons always,
+    // the navigation keys while an unpaused record captures keys.
+    bool KeyUsable(int key) const override;
+    // Buttons go to every unpaused record at the mouse (true when a press
+    // hit a node); other keys to every unpaused record capturing keys
+    // (true when there was one). Ascending id order.
+    bool KeyEvent(int key, bool down) override;
+    // The left button for one id (a UI form's Vuriviru); other keys false.
+    bool KeyEvent(int id, int key, bool down);
+    // The hover check of every record not shown on an entity; false, so
+    // that the mouse stays everyone's.
+    bool MouseMove(const Vec2& position) override;
+    // The hover check of one id at a window position, or at an entity's
+    // cursor; false without a record.
+    bool MouseMove(int id, const Vec2& position);
+    bool EntityCursorMove(int id, const Vec2& position);
+    // The hover check of the object's record at its entity's cursor or the
+    // mouse, unless paused.
+    void CheckMouse(const CVuriviruObjectPtr& object, bool moved);
+    // The entity cursor of the id over the root size with z 1; (0, 0, 0)
+    // without an entity or while the cursor is off it.
+    Vec3 GetCursorPosition(int id) const;
+    // The client's mouse position in the objects' space.
+    static Vec2 MouseInVuriviruSpace();
 
     float m_aspect = 1.0f; // screen height over width; the objects read it
     CMutex m_mutex;        // m_templates and m_atlases
