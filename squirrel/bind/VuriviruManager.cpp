@@ -108,6 +108,8 @@ const char* GetUsedTexture(int index)
     return texture.c_str();
 }
 
+Vec3 GetCursorPosition(int id) { return GVuriviruManager.GetCursorPosition(id); }
+
 CVuriviruObject* GetById(int id) { return GVuriviruManager.GetById(id).Get(); }
 
 CVuriviruObject* GetByPointer(void* pointer)
@@ -150,7 +152,8 @@ void Register()
         .StaticFunc(&SetSquirrelId, "SetSquirrelId")
         .StaticFunc(&SetProperty, "SetProperty")
         .StaticFunc(&CountUsedTextures, "CountUsedTextures")
-        .StaticFunc(&GetUsedTexture, "GetUsedTexture");
+        .StaticFunc(&GetUsedTexture, "GetUsedTexture")
+        .StaticFunc(&GetCursorPosition, "GetCursorPosition");
     SqPlus::SQClassDefNoConstructor<CVuriviruObject>("CVuriviruObject")
         .StaticFunc(&GetById, "GetById")
         .StaticFunc(&GetByPointer, "GetByPointer")

@@ -6,6 +6,7 @@
 
 #include "tests/core/math/MathTestSupport.h"
 #include "tests/engine/vuriviru/VuriviruManagerFixture.h"
+#include "tests/engine/vuriviru/VuriviruCursorEntity.h"
 #include "tests/engine/vuriviru/VuriviruTestTree.h"
 
 #include <gtest/gtest.h>
@@ -19,17 +20,6 @@ namespace
 {
 constexpr int MouseLeft = 164;
 constexpr int MouseRight = 166;
-
-// An entity whose cursor the test sets.
-class CCursorEntity final : public IVuriviruEntity
-{
-public:
-    bool AllowTick() const override { return true; }
-    Vec3 GetBoundingBoxCentre() const override { return Vec3(0.0f, 0.0f, 0.0f); }
-    Vec2 GetCursor() const override { return m_cursor; }
-
-    Vec2 m_cursor{FLT_MAX, FLT_MAX};
-};
 } // namespace
 
 class VuriviruInputTest : public VuriviruManagerTest

@@ -24,6 +24,7 @@
 #include "squirrel/host/ScriptInterface.h"
 #include "squirrel/host/SqPlusDispatch.h"
 #include "tests/engine/animation/AnimationFileTestSupport.h"
+#include "tests/engine/vuriviru/VuriviruCursorEntity.h"
 #include "tests/squirrel/host/ScriptHostFixture.h"
 
 #include <gtest/gtest.h>
@@ -393,6 +394,26 @@ TEST_F(ScriptVuriviru, SettingsReachTheInstancesRecord)
     }
     ASSERT_TRUE(Run("CVuriviru.SetPaused(" + i + ", false); CVuriviru.SetSize(" + i + ", 1, 1);"))
         << "a stopped id is ignored";
+}
+
+TEST_F(ScriptVuriviru, TheCursorPositionIsTheEntitysOverItsSize)
+{
+    AddVuriviruFile("hud.aix", "<object id=\"hud\" timeline_length=\"100\" />");
+    const int screen = ScriptValue("CVuriviru.Start(\"hud\", 1, false)").GetInt();
+    TDynArray<Vec2> square;
+    for (const Vec2& corner : {Vec2(0, 0), Vec2(1, 0), Vec2(1, 1), Vec2(0, 1)})
+        square.PushBack(corner);
+    const CVuriviruObjectPtr object = GVuriviruManager.Create(String("hud"), square);
+    ASSERT_TRUE(object);
+    CCursorEntity entity;
+    const int id = GVuriviruManager.StartEntityVuriviru(object, 0.0f, Vec3(2, 4, 0), &entity, false);
+    const std::string call = "CVuriviru.GetCursorPosition(" + std::to_string(id) + ")";
+    EXPECT_EQ(ScriptValue(call).GetVector(), Vec3(0, 0, 0)) << "off the entity";
+    entity.m_cursor = Vec2(0.5f, 3.0f);
+    EXPECT_EQ(ScriptValue(call).GetVector(), Vec3(0.25f, 0.75f, 1.0f));
+    EXPECT_EQ(ScriptValue("CVuriviru.GetCursorPosition(" + std::to_string(screen) + ")").GetVector(), Vec3(0, 0, 0))
+        << "a screen instance";
+    GVuriviruManager.Destroy(object);
 }
 
 TEST_F(ScriptVuriviru, NamesLeavingTheFolderStartNothing)
