@@ -90,7 +90,12 @@ void CVuriviruManager::TickId(int id, const SRenderClocks& clocks)
             record->m_fade = record->m_fadeTo;
             if (record->m_fadeTo == 0.0f)
             {
-                Stop(id, 0.0f);
+                // An entity's object stays registered, so that its entity
+                // can start it again.
+                if (record->m_entity)
+                    StopEntityVuriviru(object, 0.0f);
+                else
+                    Stop(id, 0.0f);
                 return;
             }
         }

@@ -8,6 +8,7 @@
 #include "engine/world/EntityFogVolume.h"
 #include "engine/world/EntityOccluder.h"
 #include "engine/world/World.h"
+#include "engine/vuriviru/EntityVuriviru.h"
 #include "engine/world/WorldStandIn.h"
 #include "squirrel/bind/EntitiesManager.h"
 #include "engine/world/TriggerZoneScript.h"

@@ -15,6 +15,7 @@
 #include "engine/world/EntityStaticMesh.h"
 #include "engine/world/TriggerZoneScript.h"
 #include "engine/world/World.h"
+#include "engine/vuriviru/EntityVuriviru.h"
 #include "engine/world/WorldStandIn.h"
 #include "squirrel/bind/EntitiesManagerShared.h"
 

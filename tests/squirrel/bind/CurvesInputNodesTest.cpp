@@ -16,6 +16,7 @@
 #include "engine/effects/EffectsStandIn.h"
 #include "engine/world/EntityEnvMap.h"
 #include "engine/world/EntityOccluder.h"
+#include "engine/vuriviru/EntityVuriviru.h"
 #include "engine/world/WorldStandIn.h"
 #include "tests/support/TestWorld.h"
 #include "core/files/FileSystem.h"
@@ -829,23 +830,21 @@ TEST_F(ScriptEffects, TheLightningsEndFollowsAnEntityAndTheBoneOnlyOfASkinnedMes
     delete plain;
 }
 
-TEST_F(ScriptEffects, TheBindingCopiesVuriviruAndEnvMapEntitiesKeepingTheirIds)
+// A Vuriviru entity owns its registered tree: the binding never copies it.
+TEST_F(ScriptEffects, TheBindingCopiesEnvMapEntitiesKeepingTheirIdsButNoVuriviruEntity)
 {
     CEntityVuriviru screen;
-    screen.Create(String("hud.aix"), String("monitor"), String("glass"), true);
+    screen.Create(String("hud.aix"), String(""), String("glass"), true);
     screen.m_alphaNotFaced = 0.25f;
     screen.m_cursorMaxDistance = 3.0f;
     screen.m_alwaysTick = true;
     CEntityVuriviru copy;
     SqPlus::ClassType<CEntityVuriviru>::Get()->vgetCopyFunc()(&copy, &screen);
     EXPECT_NE(copy.m_id, screen.m_id);
-    EXPECT_EQ(copy.m_fileName, String("hud.aix"));
-    EXPECT_EQ(copy.m_meshName, String("monitor"));
-    EXPECT_EQ(copy.m_surfaceName, String("glass"));
-    EXPECT_TRUE(copy.m_flag);
-    EXPECT_EQ(copy.m_alphaNotFaced, 0.25f);
-    EXPECT_EQ(copy.m_cursorMaxDistance, 3.0f);
-    EXPECT_TRUE(copy.m_alwaysTick);
+    EXPECT_EQ(copy.m_surfaceName, String(""));
+    EXPECT_EQ(copy.m_alphaNotFaced, 1.0f);
+    EXPECT_EQ(copy.m_cursorMaxDistance, 2.0f);
+    EXPECT_FALSE(copy.m_alwaysTick);
     EXPECT_EQ(GWorld->GetEntity(copy.m_id), &copy);
 
     CEntityEnvMap map;
