@@ -67,6 +67,9 @@ class CVuriviruManager final : public IEventListener, public IInputVuriviru
 {
 public:
     using TAllocator = TaggedAllocator<MEMTAG_VURIVIRU>;
+    // The engine's codes of the two mouse buttons.
+    static constexpr int KeyMouseLeft = 164;
+    static constexpr int KeyMouseRight = 166;
     using TIds = TDynArray<int, TAllocator>;
     using TSounds = TDynArray<unsigned, TAllocator>;
 
@@ -352,6 +355,9 @@ public:
     Vec3 GetCursorPosition(int id) const;
     // The client's mouse position in the objects' space.
     static Vec2 MouseInVuriviruSpace();
+    // Records released so far: a walk that ran scripts finds its records
+    // again only when this changed.
+    uint32_t m_releasedRecords = 0;
 
     float m_aspect = 1.0f; // screen height over width; the objects read it
     CMutex m_mutex;        // m_templates and m_atlases
@@ -392,6 +398,17 @@ private:
     void Deliver(const CEventToSend& event);
     void Draw(const CVuriviruObjectPtr& object, float alpha);
     void Outline(const CPlaying& record);
+
+    // The records of m_byId in ascending id order, for a walk during which
+    // scripts may run; Walked gives an entry's record, null once released.
+    struct SWalkEntry
+    {
+        int m_id;
+        CPlaying* m_record;
+    };
+    using TWalk = TDynArray<SWalkEntry, TAllocator>;
+    TWalk WalkRecords() const;
+    CPlaying* Walked(const SWalkEntry& entry, uint32_t released) const;
 
     const TEvents* m_delivering = nullptr; // the events SendEvents is delivering
     TIds m_tickIds;                        // the ids the tick walks, taken before it walks them

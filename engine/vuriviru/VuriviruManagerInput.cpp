@@ -1,7 +1,8 @@
 // Input routing: hover, the two mouse buttons and keys for the records.
 // "mouse_moved" and the entity's activity call reach the scripts at once,
 // and a script may stop or destroy records there, so every walk goes over a
-// snapshot of the ids and a record is found again after each such call.
+// snapshot of the records by id, and after such a call a record is looked up
+// again once any record has been released.
 
 #include "engine/vuriviru/VuriviruManager.h"
 
@@ -11,9 +12,6 @@
 
 namespace
 {
-constexpr int MouseLeft = 164;
-constexpr int MouseRight = 166;
-
 // The keys a record that captures keys may take.
 bool IsNavigationKey(int key)
 {
@@ -35,15 +33,6 @@ bool IsNavigationKey(int key)
         case 185: return true;
         default: return false;
     }
-}
-
-// The ids as they stand, for a walk during which scripts may run.
-CVuriviruManager::TIds Snapshot(const CVuriviruManager::TById& byId)
-{
-    CVuriviruManager::TIds ids;
-    for (const auto& entry : byId)
-        ids.PushBack(entry.first);
-    return ids;
 }
 
 Vec2 WindowToVuriviru(const Vec2& position)
@@ -70,16 +59,20 @@ bool CVuriviruManager::CPlaying::CheckMouse(const Vec2& position, bool moved)
     // The scripts called below may release this record; the object keeps
     // its key alive so that the record can be looked up again.
     const CVuriviruObjectPtr object = m_object;
+    const uint32_t released = GVuriviruManager.m_releasedRecords;
+    const auto gone = [&]
+    { return GVuriviruManager.m_releasedRecords != released && GVuriviruManager.FindPlaying(object.Get()) != this; };
     if (m_entity)
     {
         GVuriviruHost.Get().EntityVuriviruActiveChanged(m_playingId, HasEntityCursor());
-        if (GVuriviruManager.FindPlaying(object.Get()) != this)
+        if (gone())
             return false;
     }
     if (moved)
     {
-        GVuriviruManager.SendEvent(*this, object, MouseMoved, 0);
-        if (GVuriviruManager.FindPlaying(object.Get()) != this)
+        // Delivered at once, as SendEvent delivers it.
+        GVuriviruHost.Get().SendScriptEvent(m_squirrelId, object.Get(), MouseMoved, 0);
+        if (gone())
             return false;
     }
     CVuriviruObject::TNodeSet hits;
@@ -98,9 +91,9 @@ bool CVuriviruManager::CPlaying::MouseClicked(const Vec2& position, int key, boo
 {
     static const String Names[2][2] = {{String("mouse_up"), String("mouse_down")},
                                        {String("mouse_right_up"), String("mouse_right_down")}};
-    if (key != MouseLeft && key != MouseRight)
+    if (key != KeyMouseLeft && key != KeyMouseRight)
         return false;
-    const int button = key == MouseLeft ? 0 : 1;
+    const int button = key == CVuriviruManager::KeyMouseLeft ? 0 : 1;
     CVuriviruObject::TNodeSet& pressed = m_pressed[button];
     if (m_squirrelId == -1)
         return false;
@@ -136,7 +129,7 @@ Vec2 CVuriviruManager::MouseInVuriviruSpace() { return WindowToVuriviru(GVurivir
 
 bool CVuriviruManager::KeyUsable(int key) const
 {
-    if (key == MouseLeft || key == MouseRight)
+    if (key == KeyMouseLeft || key == KeyMouseRight)
         return true;
     if (!IsNavigationKey(key))
         return false;
@@ -149,24 +142,45 @@ bool CVuriviruManager::KeyUsable(int key) const
     return false;
 }
 
+CVuriviruManager::TWalk CVuriviruManager::WalkRecords() const
+{
+    TWalk walk;
+    for (const auto& entry : m_byId)
+    {
+        const auto* found = m_playing.Find(entry.second);
+        if (found)
+            walk.PushBack(SWalkEntry{entry.first, found->second});
+    }
+    return walk;
+}
+
+CVuriviruManager::CPlaying* CVuriviruManager::Walked(const SWalkEntry& entry, uint32_t released) const
+{
+    if (released == m_releasedRecords)
+        return entry.m_record;
+    CPlaying* record = FindPlaying(entry.m_id);
+    return record == entry.m_record ? record : nullptr;
+}
+
 bool CVuriviruManager::KeyEvent(int key, bool down)
 {
-    const TIds ids = Snapshot(m_byId);
+    const TWalk walk = WalkRecords();
+    const uint32_t released = m_releasedRecords;
     bool taken = false;
-    if (key == MouseLeft || key == MouseRight)
+    if (key == KeyMouseLeft || key == KeyMouseRight)
     {
         const Vec2 position = MouseInVuriviruSpace();
-        for (const int id : ids)
+        for (const SWalkEntry& entry : walk)
         {
-            CPlaying* record = FindPlaying(id);
+            CPlaying* record = Walked(entry, released);
             if (record && !record->m_isPaused && record->MouseClicked(position, key, down))
                 taken = true;
         }
         return taken;
     }
-    for (const int id : ids)
+    for (const SWalkEntry& entry : walk)
     {
-        CPlaying* record = FindPlaying(id);
+        CPlaying* record = Walked(entry, released);
         if (!record || record->m_isPaused || !record->m_captureKeys)
             continue;
         record->KeyEvent(key, down);
@@ -177,7 +191,7 @@ bool CVuriviruManager::KeyEvent(int key, bool down)
 
 bool CVuriviruManager::KeyEvent(int id, int key, bool down)
 {
-    if (key != MouseLeft)
+    if (key != KeyMouseLeft)
         return false;
     CPlaying* record = FindPlaying(id);
     if (!record || record->m_isPaused)
@@ -188,10 +202,11 @@ bool CVuriviruManager::KeyEvent(int id, int key, bool down)
 bool CVuriviruManager::MouseMove(const Vec2& position)
 {
     const Vec2 at = WindowToVuriviru(position);
-    const TIds ids = Snapshot(m_byId);
-    for (const int id : ids)
+    const TWalk walk = WalkRecords();
+    const uint32_t released = m_releasedRecords;
+    for (const SWalkEntry& entry : walk)
     {
-        CPlaying* record = FindPlaying(id);
+        CPlaying* record = Walked(entry, released);
         if (record && !record->m_entity)
             record->CheckMouse(at, true);
     }

@@ -65,6 +65,7 @@ void CVuriviruManager::RemoveRecord(const CVuriviruObjectPtr& object)
     m_playing.Erase(keep);
     record->Destroy();
     delete record;
+    ++m_releasedRecords;
 }
 
 void CVuriviruManager::RemoveFromZList(float z, int id)

@@ -21,7 +21,6 @@ extern CVar VDebugVuriviru; // "d_vuriviru"
 
 namespace
 {
-constexpr int MouseLeft = 164;
 constexpr uint32_t HoveredOutline = 0xFFFF0000u;
 } // namespace
 
@@ -38,8 +37,8 @@ void CVuriviruManager::Tick(const SRenderClocks& clocks)
         m_tickIds.PushBack(entry.first);
     for (const int id : m_tickIds)
         TickId(id, clocks);
-    if (!GVuriviruHost.Get().IsKeyDown(MouseLeft))
-        KeyEvent(MouseLeft, false);
+    if (!GVuriviruHost.Get().IsKeyDown(KeyMouseLeft))
+        KeyEvent(KeyMouseLeft, false);
 }
 
 void CVuriviruManager::TickBlendOuts(const SRenderClocks& clocks)
