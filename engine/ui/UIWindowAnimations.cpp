@@ -1,7 +1,8 @@
 // Window animations over the Vuriviru manager. The manager does not fade or
 // order its playing trees yet: a playing tree counts as fully faded in, and
 // the draw order, drawing and timing switches change nothing. An element's alpha and
-// rectangle are those its record accumulated.
+// rectangle are those its record accumulated. A form's left button and mouse
+// moves reach the playing tree of its id.
 #include "engine/ui/UIWindowAnimations.h"
 
 #include "engine/ui/UIWindow.h"
@@ -62,6 +63,8 @@ public:
     {
         element->m_window = IVuriviruWindowPtr(new CUIWindowInVuriviru(window));
     }
+    bool KeyEvent(int id, int key, bool down) override { return GVuriviruManager.KeyEvent(id, key, down); }
+    bool MouseMove(int id, const Vec2& position) override { return GVuriviruManager.MouseMove(id, position); }
 };
 CVuriviruWindowAnimations GVuriviruWindowAnimations;
 } // namespace

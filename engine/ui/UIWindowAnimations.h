@@ -54,8 +54,8 @@ public:
     virtual void ForceStartReversed(const CVuriviruObjectPtr& element, float speed) = 0;
     // The element keeps the window (a counted handle) and draws it.
     virtual void SetWindowInside(const CVuriviruObjectPtr& element, Ptr<CUIWindow> window) = 0;
-    // Input for the playing animation of the id; true when it took it. Until
-    // Vuriviru routes input to one animation, nothing is taken.
+    // Input for the playing animation of the id (the left button, a window
+    // position); true when it took it. Nothing is taken here.
     virtual bool KeyEvent(int, int, bool) { return false; }
     virtual bool MouseMove(int, const Vec2&) { return false; }
 

@@ -55,6 +55,9 @@ public:
     virtual bool AllowTick() const = 0;
     // The centre of the entity's bounding box, where its sounds play.
     virtual Vec3 GetBoundingBoxCentre() const = 0;
+    // Where the camera's centre meets the entity, in the object's
+    // coordinates; both at the largest float while it is off the entity.
+    virtual Vec2 GetCursor() const = 0;
 
 protected:
     ~IVuriviruEntity() = default;
@@ -64,6 +67,9 @@ class CVuriviruManager final : public IEventListener, public IInputVuriviru
 {
 public:
     using TAllocator = TaggedAllocator<MEMTAG_VURIVIRU>;
+    // The engine's codes of the two mouse buttons.
+    static constexpr int KeyMouseLeft = 164;
+    static constexpr int KeyMouseRight = 166;
     using TIds = TDynArray<int, TAllocator>;
     using TSounds = TDynArray<unsigned, TAllocator>;
 
@@ -112,6 +118,25 @@ public:
         TSounds m_sounds;           // ids of the sound events started for it
         CVuriviruObject::TNodeSet m_hovered;
         CVuriviruObject::TNodeSet m_pressed[2];
+
+        // --- Input (VuriviruManagerInput.cpp) ---
+        // The hover check at a point of the object's space: "mouse_moved"
+        // first when moved, then "mouse_hover_in" and "mouse_hover_out"
+        // against the last check. Nothing for a record without script object
+        // or paused; true when some node is under the point. A script that
+        // releases the record meanwhile ends the check (false).
+        bool CheckMouse(const Vec2& position, bool moved);
+        // Left (164) or right (166) button: a press raises the down event for
+        // the nodes under the point (the entity's cursor for an entity
+        // record) and answers whether there were any; a release raises the
+        // up event for the nodes of the last press, wherever the point now
+        // is. Other keys: false.
+        bool MouseClicked(const Vec2& position, int key, bool down);
+        // "key_down" or "key_up" for the root with the key code, for a record
+        // with a script object.
+        void KeyEvent(int key, bool down);
+        // Whether the record shows on an entity whose cursor is on it.
+        bool HasEntityCursor() const;
     };
 
     // An object fading out before it is destroyed.
@@ -300,10 +325,39 @@ public:
     // The game's pause word (non-zero while paused).
     uint32_t GetPauseWord() const;
 
-    // --- Input: nothing is taken yet ---
-    bool KeyUsable(int) const override { return false; }
-    bool KeyEvent(int, bool) override { return false; }
-    bool MouseMove(const Vec2&) override { return false; }
+    // --- Input (VuriviruManagerInput.cpp) ---
+    // Records take mouse input only with a script object, keys only while
+    // they capture keys, nothing while paused. Window positions (y down)
+    // are turned into the objects' space (y up from the bottom). The walks
+    // go over the ids as they stood and skip a record gone meanwhile.
+    //
+    // Whether the manager would take the key: both mouse buttons always,
+    // the navigation keys while an unpaused record captures keys.
+    bool KeyUsable(int key) const override;
+    // Buttons go to every unpaused record at the mouse (true when a press
+    // hit a node); other keys to every unpaused record capturing keys
+    // (true when there was one). Ascending id order.
+    bool KeyEvent(int key, bool down) override;
+    // The left button for one id (a UI form's Vuriviru); other keys false.
+    bool KeyEvent(int id, int key, bool down);
+    // The hover check of every record not shown on an entity; false, so
+    // that the mouse stays everyone's.
+    bool MouseMove(const Vec2& position) override;
+    // The hover check of one id at a window position, or at an entity's
+    // cursor; false without a record.
+    bool MouseMove(int id, const Vec2& position);
+    bool EntityCursorMove(int id, const Vec2& position);
+    // The hover check of the object's record at its entity's cursor or the
+    // mouse, unless paused.
+    void CheckMouse(const CVuriviruObjectPtr& object, bool moved);
+    // The entity cursor of the id over the root size with z 1; (0, 0, 0)
+    // without an entity or while the cursor is off it.
+    Vec3 GetCursorPosition(int id) const;
+    // The client's mouse position in the objects' space.
+    static Vec2 MouseInVuriviruSpace();
+    // Records released so far: a walk that ran scripts finds its records
+    // again only when this changed.
+    uint32_t m_releasedRecords = 0;
 
     float m_aspect = 1.0f; // screen height over width; the objects read it
     CMutex m_mutex;        // m_templates and m_atlases
@@ -344,6 +398,17 @@ private:
     void Deliver(const CEventToSend& event);
     void Draw(const CVuriviruObjectPtr& object, float alpha);
     void Outline(const CPlaying& record);
+
+    // The records of m_byId in ascending id order, for a walk during which
+    // scripts may run; Walked gives an entry's record, null once released.
+    struct SWalkEntry
+    {
+        int m_id;
+        CPlaying* m_record;
+    };
+    using TWalk = TDynArray<SWalkEntry, TAllocator>;
+    TWalk WalkRecords() const;
+    CPlaying* Walked(const SWalkEntry& entry, uint32_t released) const;
 
     const TEvents* m_delivering = nullptr; // the events SendEvents is delivering
     TIds m_tickIds;                        // the ids the tick walks, taken before it walks them

@@ -65,6 +65,7 @@ void CVuriviruManager::RemoveRecord(const CVuriviruObjectPtr& object)
     m_playing.Erase(keep);
     record->Destroy();
     delete record;
+    ++m_releasedRecords;
 }
 
 void CVuriviruManager::RemoveFromZList(float z, int id)
@@ -478,9 +479,12 @@ bool CVuriviruManager::SetSoundEnabled(int id, bool enabled)
 
 bool CVuriviruManager::SetSquirrelId(int id, int squirrelId)
 {
-    // The hover check that follows belongs to the input routing, which
-    // takes nothing yet.
-    return SetField(FindPlaying(id), &CPlaying::m_squirrelId, squirrelId);
+    CPlaying* record = FindPlaying(id);
+    if (!record)
+        return false;
+    record->m_squirrelId = squirrelId;
+    record->CheckMouse(MouseInVuriviruSpace(), true);
+    return true;
 }
 
 bool CVuriviruManager::SetPaused(int id, bool paused)

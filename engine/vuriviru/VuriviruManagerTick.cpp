@@ -21,7 +21,6 @@ extern CVar VDebugVuriviru; // "d_vuriviru"
 
 namespace
 {
-constexpr int MouseLeft = 164;
 constexpr uint32_t HoveredOutline = 0xFFFF0000u;
 } // namespace
 
@@ -38,8 +37,8 @@ void CVuriviruManager::Tick(const SRenderClocks& clocks)
         m_tickIds.PushBack(entry.first);
     for (const int id : m_tickIds)
         TickId(id, clocks);
-    if (!GVuriviruHost.Get().IsKeyDown(MouseLeft))
-        KeyEvent(MouseLeft, false);
+    if (!GVuriviruHost.Get().IsKeyDown(KeyMouseLeft))
+        KeyEvent(KeyMouseLeft, false);
 }
 
 void CVuriviruManager::TickBlendOuts(const SRenderClocks& clocks)
@@ -90,7 +89,12 @@ void CVuriviruManager::TickId(int id, const SRenderClocks& clocks)
             record->m_fade = record->m_fadeTo;
             if (record->m_fadeTo == 0.0f)
             {
-                Stop(id, 0.0f);
+                // An entity's object stays registered, so that its entity
+                // can start it again.
+                if (record->m_entity)
+                    StopEntityVuriviru(object, 0.0f);
+                else
+                    Stop(id, 0.0f);
                 return;
             }
         }

@@ -551,9 +551,12 @@ bool CVuriviruObject::IsHovered() const
 {
     if (!IsVisible())
         return false;
-    // No tree is shown on an entity yet: the cursor is the mouse's.
-    const Vec2 mouse = GVuriviruHost.Get().GetMousePosition();
-    return BoxHolds(Vec2(mouse.x, static_cast<float>(GRender.m_renderHeight) - mouse.y));
+    // A tree shown on an entity points with the entity's cursor.
+    const CVuriviruManager::CPlaying* record =
+        GVuriviruManager.FindPlaying(const_cast<CVuriviruObject*>(this)->GetRoot());
+    if (record && record->m_entity)
+        return BoxHolds(record->m_entity->GetCursor());
+    return BoxHolds(CVuriviruManager::MouseInVuriviruSpace());
 }
 
 void CVuriviruObject::CheckMousePosition(const Vec2& point, TNodeSet& hits)

@@ -61,34 +61,6 @@ CEntityRainBox::CEntityRainBox()
 {
 }
 
-CEntityVuriviru::CEntityVuriviru()
-    : CEntity(TYPE_VURIVIRU)
-{
-}
-
-CEntityVuriviru& CEntityVuriviru::operator=(const CEntityVuriviru& other)
-{
-    m_alphaNotFaced = other.m_alphaNotFaced;
-    m_cursorMaxDistance = other.m_cursorMaxDistance;
-    m_alwaysTick = other.m_alwaysTick;
-    m_fileName = other.m_fileName;
-    m_meshName = other.m_meshName;
-    m_surfaceName = other.m_surfaceName;
-    m_flag = other.m_flag;
-    m_boxOS = other.m_boxOS;
-    m_boxTransform = other.m_boxTransform;
-    return *this;
-}
-
-bool CEntityVuriviru::Create(const String& fileName, const String& meshName, const String& surfaceName, bool flag)
-{
-    m_fileName = fileName;
-    m_meshName = meshName;
-    m_surfaceName = surfaceName;
-    m_flag = flag;
-    return true;
-}
-
 namespace
 {
 void WriteFragment(CFragmentListMT& fragments, const SWorldSceneDrawable& drawable)

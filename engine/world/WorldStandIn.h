@@ -1,6 +1,6 @@
 #pragma once
 // Stand-ins for the parts of the world that are not built yet, under the real
-// names: the least lightning, particle emitter, flare, rain box and Vuriviru
+// names: the least lightning, particle emitter, flare and rain box
 // entities (entities of their kind that keep what scripts give them and draw
 // nothing; the emitter and the flare also hold the statics the world tick
 // and the shell use), and what the world's render gathering writes until
@@ -251,34 +251,6 @@ public:
     Vec2 m_splashTextureTile{1.0f, 1.0f};
     Vec3 m_size{0.0f, 0.0f, 0.0f};
     float m_falloffSize = 0.0f;
-};
-
-class CEntityVuriviru : public CEntity
-{
-public:
-    static constexpr uint32_t ENTITY_TYPE = TYPE_VURIVIRU;
-
-    CEntityVuriviru();
-    // Copies the settings, names and box; the entity's id and its place in
-    // the world stay its own.
-    CEntityVuriviru& operator=(const CEntityVuriviru& other);
-    // Keeps the names and the flag; true.
-    bool Create(const String& fileName, const String& meshName, const String& surfaceName, bool flag);
-    // The object-space box and the transform that places it in the world.
-    Box GetBoundingBoxOS() const { return m_boxOS; }
-    Matrix GetTransformForBoundingBoxOS() const { return m_boxTransform; }
-
-    // The parameters the scripts' accessors set.
-    float m_alphaNotFaced = 0.0f;
-    float m_cursorMaxDistance = 0.0f;
-    bool m_alwaysTick = false;
-
-    String m_fileName;
-    String m_meshName;
-    String m_surfaceName;
-    bool m_flag = false;
-    Box m_boxOS = Box(Vec3(-0.5f, -0.5f, -0.5f), Vec3(0.5f, 0.5f, 0.5f));
-    Matrix m_boxTransform = Matrix::Identity();
 };
 
 // A camera as a level describes it to the world's camera.

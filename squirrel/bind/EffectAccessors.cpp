@@ -10,6 +10,7 @@
 #include "engine/world/EntityOccluder.h"
 #include "engine/world/EntitySkinnedMesh.h"
 #include "engine/world/World.h"
+#include "engine/vuriviru/EntityVuriviru.h"
 #include "engine/world/WorldStandIn.h"
 #include "squirrel/bind/EntitiesManager.h"
 #include "engine/world/TriggerZoneScript.h"

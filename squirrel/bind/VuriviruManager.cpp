@@ -105,6 +105,8 @@ const char* GetUsedTexture(int index)
     return texture.c_str();
 }
 
+Vec3 GetCursorPosition(int id) { return GVuriviruManager.GetCursorPosition(id); }
+
 CVuriviruObject* GetById(int id) { return GVuriviruManager.GetById(id).Get(); }
 
 CVuriviruObject* GetByPointer(void* pointer)
@@ -128,6 +130,7 @@ void Register()
     SqPlus::SQClassDefNoConstructor<SVuriviruClass>("CVuriviru")
         .StaticFunc(&CountUsedTextures, "CountUsedTextures")
         .StaticFunc(&GetUsedTexture, "GetUsedTexture")
+        .StaticFunc(&GetCursorPosition, "GetCursorPosition")
         .StaticFunc(&PreLoad, "PreLoad")
         .StaticFunc(&Start, "Start")
         .StaticFunc(&StartBlended, "StartBlended")

@@ -3,7 +3,7 @@
 // class CVuriviru): preloading Vuriviru files, starting them as playing
 // instances, their settings (pause, place, size, alpha, clock, drawing,
 // keys, sounds, stereo, script id), setting items' properties, stopping
-// them, the used-texture list; and CVuriviruObject's GetById and GetByPointer, which give the
+// them, the used-texture list, an entity instance's cursor; and CVuriviruObject's GetById and GetByPointer, which give the
 // objects of playing instances.
 //
 // File names are relative to the data folder's "vuriviru" folder, with or
@@ -17,6 +17,8 @@
 // Failure: -1 for a start that loads nothing; false or nothing for an id
 // that names no playing instance; "" past the used-texture list.
 // Threads: the thread that runs the VM.
+
+#include "core/math/Vector.h"
 
 class CVuriviruObject;
 
@@ -49,6 +51,9 @@ bool SetSquirrelId(int id, int scriptId);
 bool SetProperty(int id, const char* item, const char* property, const char* value);
 int CountUsedTextures(const char* name);
 const char* GetUsedTexture(int index);
+// The cursor of the instance's entity over its size, z 1; (0, 0, 0) for a
+// screen instance or while the cursor is off the entity.
+Vec3 GetCursorPosition(int id);
 
 // The root of the instance playing under the id; null for none.
 CVuriviruObject* GetById(int id);

@@ -177,6 +177,8 @@ TEST_F(DataSet, PackageHoldsTheStagedFilesCompressedUnderLowerCaseNames)
         "data\\meshes\\humanoid.qzd",
         "data\\meshes\\humanoid.qzs",
         "data\\meshes\\humanoid.qzsm",
+        "data\\meshes\\screen.metabin",
+        "data\\meshes\\screen.qzm",
         "data\\meshes\\systems\\animated.hkt",
         "data\\meshes\\systems\\animated.metabin",
         "data\\meshes\\systems\\animated.qzm",
@@ -220,6 +222,7 @@ TEST_F(DataSet, PackageHoldsTheStagedFilesCompressedUnderLowerCaseNames)
         "data\\scriptsbin\\gameplay\\debug\\quicksave.nut",
         "data\\scriptsbin\\gameplay\\debug\\savewalk.nut",
         "data\\scriptsbin\\gameplay\\debug\\savingicon.nut",
+        "data\\scriptsbin\\gameplay\\debug\\screen.nut",
         "data\\scriptsbin\\gameplay\\debug\\soundtone.nut",
         "data\\scriptsbin\\gameplay\\debug\\spot.nut",
         "data\\scriptsbin\\gameplay\\debug\\walk.nut",
@@ -275,6 +278,7 @@ TEST_F(DataSet, PackageHoldsTheStagedFilesCompressedUnderLowerCaseNames)
         "data\\vuriviru\\sample_hud_corner.aix",
         "data\\vuriviru\\vx\\hud\\loading_menu.aix",
         "data\\vuriviru\\vx\\hud\\sample_hud.aix",
+        "data\\vuriviru\\vx\\hud\\sample_screen.aix",
         "data\\vuriviru\\vx\\hud\\saving.aix",
     };
     // The sample fonts: each font file with its pages, numbered from 0 (how

@@ -1,11 +1,12 @@
 // meshwrite: writes a simple mesh as the engine's mesh files.
 //
-//     meshwrite box|plane <path without extension> <half size> <material>
+//     meshwrite box|plane|screen <path without extension> <half size> <material>
 //     meshwrite level <folder>
 //     meshwrite system crate|wall|door|platform|animated <path without extension>
 //
 // Writes "<path>.metabin" and "<path>.qzm"; the mesh and its one chunk are
-// named after the shape ("Box", "Plane"). The level form writes the sample
+// named after the shape ("Box", "Plane", "screen": a screen's surface is
+// looked up by that name; the half size is its half width). The level form writes the sample
 // level's sections into the folder, a file pair each (SampleLevelMeshes.h);
 // the system form a sample breakable system's mesh, a sub-mesh per body
 // (SystemMeshes.h).
@@ -38,7 +39,7 @@ constexpr float MinHalfSize = 0.001f;
 constexpr float MaxHalfSize = 10000.0f;
 constexpr size_t MaxMaterialLength = CFileReaderContainer::MaxStringLength;
 
-const char* const Usage = "usage: meshwrite box|plane <path> <half size 0.001-10000> <material, 1-65536 bytes>\n"
+const char* const Usage = "usage: meshwrite box|plane|screen <path> <half size 0.001-10000> <material, 1-65536 bytes>\n"
                           "       meshwrite level <folder>\n"
                           "       meshwrite system crate|wall|door|platform|animated <path>\n";
 
@@ -87,9 +88,9 @@ int main(int argc, char** argv)
     const std::string shape = argv[1];
     const std::string material = argv[4];
     float halfSize = 0.0f;
-    if (shape != "box" && shape != "plane")
+    if (shape != "box" && shape != "plane" && shape != "screen")
     {
-        std::fprintf(stderr, "meshwrite: expected box or plane, not \"%s\"\n%s", argv[1], Usage);
+        std::fprintf(stderr, "meshwrite: expected box, plane or screen, not \"%s\"\n%s", argv[1], Usage);
         return 2;
     }
     if (!ParseHalfSize(argv[3], halfSize))
@@ -104,8 +105,9 @@ int main(int argc, char** argv)
                      material.size());
         return 2;
     }
-    const MeshWriter::SMeshData mesh = shape == "box" ? MeshWriter::MakeBox("Box", halfSize, material)
-                                                      : MeshWriter::MakePlane("Plane", halfSize, material);
+    const MeshWriter::SMeshData mesh = shape == "box"     ? MeshWriter::MakeBox("Box", halfSize, material)
+                                       : shape == "plane" ? MeshWriter::MakePlane("Plane", halfSize, material)
+                                                          : MeshWriter::MakeScreen("screen", halfSize, material);
     if (!MeshWriter::WriteMeshFiles(mesh, argv[2]))
     {
         std::fprintf(stderr, "meshwrite: cannot write %s.metabin or %s.qzm\n", argv[2], argv[2]);

@@ -163,6 +163,22 @@ SMeshData MakePlane(const std::string& name, float halfSize, const std::string& 
     return mesh;
 }
 
+SMeshData MakeScreen(const std::string& name, float halfWidth, const std::string& material)
+{
+    const float w = halfWidth, h = halfWidth * 0.5f;
+    SMeshData mesh = SingleChunk(name, {{-w, 0, -h}, {w, 0, h}}, material);
+    const float normal[3] = {0, -1, 0};
+    // Top left, top right, bottom right, bottom left, with their texture
+    // coordinates; counter-clockwise from the front: 3, 2, 1 and 3, 1, 0.
+    const float corners[4][3] = {{-w, 0, h}, {w, 0, h}, {w, 0, -h}, {-w, 0, -h}};
+    static constexpr float uvs[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    for (int i = 0; i < 4; ++i)
+        mesh.vertices.push_back(MakeVertex(corners[i], normal, uvs[i]));
+    mesh.indices = {3, 2, 1, 3, 1, 0};
+    FinishSingleChunk(mesh);
+    return mesh;
+}
+
 SMeshData MakeSlab(const std::string& name, float halfX, float halfY, float thickness, const std::string& material)
 {
     const float lo[3] = {-halfX, -halfY, -thickness}, hi[3] = {halfX, halfY, 0.0f};

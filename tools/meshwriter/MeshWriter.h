@@ -82,6 +82,11 @@ SMeshData MakeBox(const std::string& name, float halfSize, const std::string& ma
 // A square in the XZ plane facing +Y: 4 vertices, 2 triangles.
 SMeshData MakePlane(const std::string& name, float halfSize, const std::string& material);
 
+// A screen, Z up: a quad of 2·halfWidth × halfWidth in the XZ plane facing
+// -Y, u from 0 at its left (-x) to 1 at its right, v from 0 at its top to 1
+// at its bottom (4 vertices, 2 triangles).
+SMeshData MakeScreen(const std::string& name, float halfWidth, const std::string& material);
+
 // Level pieces, Z up, in metres. A slab: a box of 2·halfX × 2·halfY whose
 // top face lies at z = 0, thickness deep (24 vertices, 12 triangles).
 SMeshData MakeSlab(const std::string& name, float halfX, float halfY, float thickness, const std::string& material);

@@ -36,6 +36,9 @@ class CUser
         print("achievement " + name + ": " + (known ? stars + " stars" : "unknown") + "\n");
     }
 
+    // The crosshair came onto an in-world Vuriviru screen (true) or left it.
+    function EntityVuriviruActiveChanged(id, active) { print("EntityVuriviruActiveChanged " + id + " " + active + "\n"); }
+
     function SetPlayer(id) { m_playerId = id; }
     function GetPlayerId() { return m_playerId; }
     function IsPlayerActive() { return m_playerId != null; }

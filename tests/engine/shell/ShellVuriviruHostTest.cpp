@@ -191,7 +191,11 @@ TEST_F(ShellVuriviruEvents, EventsReachTheRootsAgentEventAndAFailingOneIsSkipped
     GVuriviruManager.SendEvent(record, root, String("key_down"), 13);
     CWarningLog log;
     GVuriviruManager.SendEvents();
-    EXPECT_EQ(ScriptTexts("calls"), std::vector<std::string>{"12 19 VuriviruEvent menu userdata key_down 13"});
+    // The script id's hover check at the mouse came first: "mouse_moved" at
+    // once, "mouse_hover_in" for the root queued.
+    EXPECT_EQ(ScriptTexts("calls"), (std::vector<std::string>{"12 19 VuriviruEvent menu userdata mouse_moved 0",
+                                                              "12 19 VuriviruEvent menu userdata mouse_hover_in 0",
+                                                              "12 19 VuriviruEvent menu userdata key_down 13"}));
     EXPECT_EQ(std::count(log.m_lines.begin(), log.m_lines.end(), "Problem running squirrel call!\n"), 1);
 }
 } // namespace

@@ -1616,6 +1616,43 @@ TEST_F(VexmoorRun, AQuickSaveLoadsBackAfterARestartAndADamagedOneIsRefused)
     }
 }
 
+// An in-world screen as a new user would try it ("sqrun screen" on the
+// sample level): the script puts the sample screen on the east wall, walks
+// the player up to it with the crosshair on its right button and back past
+// its 2 m reach. The log holds the cursor coming onto the screen with the
+// button hovered, the cursor's place over the screen, the screenshot and
+// the cursor leaving; the picture shows the right button (red) under the
+// crosshair and the panel (blue) below it. It needs the entity class's
+// Start from the script API.
+TEST_F(VexmoorRun, DISABLED_TheCrosshairPointsAtAnInWorldScreen)
+{
+    WriteText("screen.cfg", "map levels/sample\nsqrun screen\n");
+    EXPECT_EQ(Wait(StartGame("run.out", true, "screen.cfg"), "run.out"), 0) << ReadFile(Path("run.out"));
+    const std::string log = Log();
+    ExpectInOrder(log, {"level levels/sample: state full, player 1", "screen: started ",
+                        "EntityVuriviruActiveChanged 1 true", "screen: event mouse_hover_in button_right",
+                        "screen: at the screen, cursor 0.700 0.700 1.000",
+                        "Screenshot written: ", "EntityVuriviruActiveChanged 1 false",
+                        "screen: event mouse_hover_out button_right", "screen: walked back"});
+    EXPECT_EQ(log.find("mouse_hover_in button_left"), std::string::npos) << log;
+    for (const char* unwanted :
+         {"[Vuriviru]", "CEntityVuriviru:", "Error while loading vuriviru", "Problem running squirrel call"})
+        EXPECT_EQ(log.find(unwanted), std::string::npos) << unwanted << "\n" << log;
+
+    const std::string path = ScreenshotPath(log);
+    ASSERT_FALSE(path.empty()) << log;
+    SPicture picture;
+    ASSERT_TRUE(picture.Read(path)) << path;
+    // The strongest channel of a pixel at a fraction of the picture, y up.
+    const auto strongest = [&](float x, float y)
+    {
+        const unsigned char* p = picture.At(size_t(x * picture.width), size_t((1.0f - y) * picture.height));
+        return p[0] > 2 * p[1] && p[0] > 2 * p[2] ? 'r' : p[2] > 2 * p[0] && p[2] > p[1] ? 'b' : '-';
+    };
+    EXPECT_EQ(strongest(0.5f, 0.5f), 'r') << "the right button under the crosshair";
+    EXPECT_EQ(strongest(0.4f, 0.25f), 'b') << "the panel below";
+}
+
 // The sample HUD as a new user would see it ("sqrun hud" on the sample level
 // with the frame rate shown): the script starts the HUD and its corner
 // through CVuriviru and writes "screenshot hud". The picture, read back at

@@ -1,7 +1,8 @@
 #pragma once
 // The manager's tests over an 800 x 600 screen with a safe region of
 // 720 x 540 at (40, 30), a recording host (pause word, loading state, the
-// left button, the script events it is handed) and .aix files in memory
+// left button, the mouse, the script events and entity activity calls it is
+// handed) and .aix files in memory
 // under the data folder's "vuriviru".
 
 #include "core/files/FileSystem.h"
@@ -24,6 +25,7 @@ public:
     uint32_t GetPauseWord() const override { return m_pause; }
     int GetLoadingState() const override { return m_loading; }
     bool IsKeyDown(int code) const override { return code == 164 && m_leftDown; }
+    Vec2 GetMousePosition() const override { return m_mouse; }
     void SendScriptEvent(int squirrelId, CVuriviruObject* object, const String& name, int param) override
     {
         m_events.push_back(std::to_string(squirrelId) + " " + (object ? object->id.c_str() : "-") + " " + name.c_str() +
@@ -31,10 +33,15 @@ public:
         if (m_onEvent)
             m_onEvent(name);
     }
+    void EntityVuriviruActiveChanged(int playingId, bool active) override
+    {
+        m_events.push_back("active " + std::to_string(playingId) + (active ? " true" : " false"));
+    }
 
     uint32_t m_pause = 0;
     int m_loading = 0;
     bool m_leftDown = false;
+    Vec2 m_mouse{0.0f, 0.0f}; // window pixels, y down
     std::vector<std::string> m_events;
     std::function<void(const String&)> m_onEvent;
 };

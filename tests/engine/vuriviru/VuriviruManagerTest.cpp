@@ -9,6 +9,7 @@
 #include "core/messaging/EventManager.h"
 #include "engine/render/RenderVars.h"
 #include "engine/vuriviru/VuriviruVideo.h"
+#include "tests/core/math/MathTestSupport.h"
 #include "tests/engine/vuriviru/VuriviruManagerFixture.h"
 #include "tests/engine/vuriviru/VuriviruTestTree.h"
 #include "tests/support/GlobalStateTest.h"
@@ -108,17 +109,6 @@ TEST(VuriviruEvents, EveryRecordHoldsItsOwnReferences)
     EXPECT_EQ(node->GetRefCount(), nodeRefs);
     EXPECT_EQ(name.GetContainer()->GetRefCount(), nameRefs);
 }
-
-namespace
-{
-TDynArray<Vec2> Polygon(std::initializer_list<Vec2> points)
-{
-    TDynArray<Vec2> polygon;
-    for (const Vec2& point : points)
-        polygon.PushBack(point);
-    return polygon;
-}
-} // namespace
 
 // --- Templates and atlases ---
 
@@ -474,6 +464,9 @@ TEST_F(VuriviruManagerTest, EventsWaitForSendEventsButMouseMovesGoAtOnce)
     GVuriviruManager.SendEvent(root, root, String("ignored"));
     EXPECT_EQ(GVuriviruManager.m_events.Count(), 0u) << "no script object listens";
     EXPECT_TRUE(GVuriviruManager.SetSquirrelId(id, 7));
+    EXPECT_EQ(m_host.m_events, std::vector<std::string>{"7 menu mouse_moved 0"}) << "its hover check";
+    GVuriviruManager.m_events.Clear();
+    m_host.m_events.clear();
     GVuriviruManager.SendEvent(record, root, String("mouse_down"), 0);
     GVuriviruManager.SendEvent(record, root, String("mouse_moved"), 0);
     EXPECT_EQ(m_host.m_events, std::vector<std::string>{"7 menu mouse_moved 0"});
@@ -502,6 +495,8 @@ TEST_F(VuriviruManagerTest, AHandlerStoppingRecordsEndsTheWalkSafely)
     const int b = GVuriviruManager.StartFile(String("b"), 0.0f, 0.0f, false, false);
     GVuriviruManager.SetSquirrelId(a, 1);
     GVuriviruManager.SetSquirrelId(b, 2);
+    GVuriviruManager.m_events.Clear(); // the hover checks' events
+    m_host.m_events.clear();
     for (const int id : {a, b})
     {
         const CVuriviruObjectPtr root = GVuriviruManager.GetById(id);

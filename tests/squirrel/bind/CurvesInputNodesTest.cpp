@@ -16,6 +16,7 @@
 #include "engine/effects/EffectsStandIn.h"
 #include "engine/world/EntityEnvMap.h"
 #include "engine/world/EntityOccluder.h"
+#include "engine/vuriviru/EntityVuriviru.h"
 #include "engine/world/WorldStandIn.h"
 #include "tests/support/TestWorld.h"
 #include "core/files/FileSystem.h"
@@ -24,6 +25,7 @@
 #include "squirrel/host/ScriptInterface.h"
 #include "squirrel/host/SqPlusDispatch.h"
 #include "tests/engine/animation/AnimationFileTestSupport.h"
+#include "tests/engine/vuriviru/VuriviruCursorEntity.h"
 #include "tests/squirrel/host/ScriptHostFixture.h"
 
 #include <gtest/gtest.h>
@@ -393,6 +395,26 @@ TEST_F(ScriptVuriviru, SettingsReachTheInstancesRecord)
     }
     ASSERT_TRUE(Run("CVuriviru.SetPaused(" + i + ", false); CVuriviru.SetSize(" + i + ", 1, 1);"))
         << "a stopped id is ignored";
+}
+
+TEST_F(ScriptVuriviru, TheCursorPositionIsTheEntitysOverItsSize)
+{
+    AddVuriviruFile("hud.aix", "<object id=\"hud\" timeline_length=\"100\" />");
+    const int screen = ScriptValue("CVuriviru.Start(\"hud\", 1, false)").GetInt();
+    TDynArray<Vec2> square;
+    for (const Vec2& corner : {Vec2(0, 0), Vec2(1, 0), Vec2(1, 1), Vec2(0, 1)})
+        square.PushBack(corner);
+    const CVuriviruObjectPtr object = GVuriviruManager.Create(String("hud"), square);
+    ASSERT_TRUE(object);
+    CCursorEntity entity;
+    const int id = GVuriviruManager.StartEntityVuriviru(object, 0.0f, Vec3(2, 4, 0), &entity, false);
+    const std::string call = "CVuriviru.GetCursorPosition(" + std::to_string(id) + ")";
+    EXPECT_EQ(ScriptValue(call).GetVector(), Vec3(0, 0, 0)) << "off the entity";
+    entity.m_cursor = Vec2(0.5f, 3.0f);
+    EXPECT_EQ(ScriptValue(call).GetVector(), Vec3(0.25f, 0.75f, 1.0f));
+    EXPECT_EQ(ScriptValue("CVuriviru.GetCursorPosition(" + std::to_string(screen) + ")").GetVector(), Vec3(0, 0, 0))
+        << "a screen instance";
+    GVuriviruManager.Destroy(object);
 }
 
 TEST_F(ScriptVuriviru, NamesLeavingTheFolderStartNothing)
@@ -808,23 +830,21 @@ TEST_F(ScriptEffects, TheLightningsEndFollowsAnEntityAndTheBoneOnlyOfASkinnedMes
     delete plain;
 }
 
-TEST_F(ScriptEffects, TheBindingCopiesVuriviruAndEnvMapEntitiesKeepingTheirIds)
+// A Vuriviru entity owns its registered tree: the binding never copies it.
+TEST_F(ScriptEffects, TheBindingCopiesEnvMapEntitiesKeepingTheirIdsButNoVuriviruEntity)
 {
     CEntityVuriviru screen;
-    screen.Create(String("hud.aix"), String("monitor"), String("glass"), true);
+    screen.Create(String("hud.aix"), String(""), String("glass"), true);
     screen.m_alphaNotFaced = 0.25f;
     screen.m_cursorMaxDistance = 3.0f;
     screen.m_alwaysTick = true;
     CEntityVuriviru copy;
     SqPlus::ClassType<CEntityVuriviru>::Get()->vgetCopyFunc()(&copy, &screen);
     EXPECT_NE(copy.m_id, screen.m_id);
-    EXPECT_EQ(copy.m_fileName, String("hud.aix"));
-    EXPECT_EQ(copy.m_meshName, String("monitor"));
-    EXPECT_EQ(copy.m_surfaceName, String("glass"));
-    EXPECT_TRUE(copy.m_flag);
-    EXPECT_EQ(copy.m_alphaNotFaced, 0.25f);
-    EXPECT_EQ(copy.m_cursorMaxDistance, 3.0f);
-    EXPECT_TRUE(copy.m_alwaysTick);
+    EXPECT_EQ(copy.m_surfaceName, String(""));
+    EXPECT_EQ(copy.m_alphaNotFaced, 1.0f);
+    EXPECT_EQ(copy.m_cursorMaxDistance, 2.0f);
+    EXPECT_FALSE(copy.m_alwaysTick);
     EXPECT_EQ(GWorld->GetEntity(copy.m_id), &copy);
 
     CEntityEnvMap map;

@@ -10,6 +10,7 @@
 #include "engine/world/EntityLight.h"
 #include "engine/world/EntitySkinnedMesh.h"
 #include "engine/world/EntityStaticMesh.h"
+#include "engine/vuriviru/EntityVuriviru.h"
 #include "engine/world/WorldStandIn.h"
 #include "engine/world/WorldVars.h"
 #include "squirrel/bind/EntitiesManager.h"
@@ -284,10 +285,9 @@ TEST_F(EntitiesManagerTest, EffectEntitiesAreCreatedAttachedAndFoundByTheirClass
     EXPECT_FLOAT_EQ(flare->m_parameter, 0.5f);
     const auto* vuriviru = static_cast<const CEntityVuriviru*>(Result("r = v;").GetInstanceUp(nullptr));
     ASSERT_NE(vuriviru, nullptr);
-    EXPECT_EQ(std::string(vuriviru->m_fileName.c_str()) + vuriviru->m_meshName.c_str() +
-                  vuriviru->m_surfaceName.c_str(),
-              "hudms");
-    EXPECT_TRUE(vuriviru->m_flag);
+    EXPECT_EQ(std::string(vuriviru->m_meshName.c_str()) + vuriviru->m_surfaceName.c_str(), "ms");
+    EXPECT_FALSE(vuriviru->m_renderOnMesh) << "no mesh \"m\" to draw on";
+    EXPECT_EQ(vuriviru->m_alwaysVisibleLevel, 2);
     const auto* bolt = static_cast<const CEntityLightning*>(Result("r = bolt;").GetInstanceUp(nullptr));
     ASSERT_NE(bolt, nullptr);
     EXPECT_EQ(bolt->m_templateSets, 1);
