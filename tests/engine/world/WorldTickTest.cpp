@@ -340,6 +340,9 @@ protected:
         GVuriviruHost.Install(m_vuriviruHost);
         m_vuriviruId = GVuriviruManager.Start(m_vuriviru, 0.0f, 0.0f, false, false);
         GVuriviruManager.SetSquirrelId(m_vuriviruId, 1);
+        // The squirrel id's hover check queues the cursor's entry; it is
+        // delivered here so that a tick carries only the test's own event.
+        GVuriviruManager.SendEvents();
         // An engine without an event system: its frame does nothing (the
         // sound tests pin the frame itself).
         GSoundEngine = new CSoundEngine;
