@@ -72,15 +72,6 @@ struct SClassCommon
 
 bool IsNull(CEntity* entity) { return LiveEntity(entity) == nullptr; }
 
-// An effect entity with its default settings, attached.
-template <class T>
-T* CreateAttached()
-{
-    auto* entity = new T();
-    Attach(entity);
-    return entity;
-}
-
 CEntity* GetCamera() { return GWorld ? GWorld->GetCamera() : nullptr; }
 
 // --- Instance methods ---
@@ -147,15 +138,6 @@ void AddCommon(TDef& definition)
         .StaticFunc(&IsNull, "IsNull")
         .StaticFunc(&SClassCommon<T, Mask>::GetById, "GetById")
         .StaticFunc(&DeleteEntity, "Delete");
-}
-// The script class of an effect entity: the common functions, its creator
-// and the world's camera where it has one.
-template <class T, class TDef>
-TDef& AddEffectClass(TDef&& definition, const char* createName)
-{
-    AddCommon<T, T::ENTITY_TYPE>(definition);
-    definition.StaticFunc(&CreateAttached<T>, createName);
-    return definition;
 }
 
 } // namespace
@@ -670,38 +652,5 @@ void Register()
     AddMethod<&CEntityLight::SetAffectsParticles>(light, "SetAffectsParticles");
 }
 
-void RegisterLightningAndEmitter()
-{
-    AddEffectClass<CEntityLightning>(
-        SqPlus::SQClassDefNoConstructor<CEntityLightning, CEntity>("CEntityLightning", "CEntity"), "CreateLightning")
-        .StaticFunc(&GetCamera, "GetCamera")
-        .StaticFunc(&SetLightningTemplate, "SetTemplate");
-    SqPlus::SQClassDefNoConstructor<CEntityParticleEmitter, CEntity> emitter("CEntityParticleEmitter", "CEntity");
-    AddCommon<CEntityParticleEmitter, CEntityParticleEmitter::ENTITY_TYPE>(emitter);
-    emitter.StaticFunc(&CreateParticleEmitter, "CreateEmptyEmitter").StaticFunc(&GetCamera, "GetCamera");
-}
-
-void RegisterSpecialEntities()
-{
-    AddEffectClass<CEntityCable>(SqPlus::SQClassDefNoConstructor<CEntityCable, CEntity>("CEntityCable", "CEntity"),
-                                 "CreateCable")
-        .StaticFunc(&SetCableTemplate, "SetTemplate");
-    AddEffectClass<CEntityFogVolume>(
-        SqPlus::SQClassDefNoConstructor<CEntityFogVolume, CEntity>("CEntityFogVolume", "CEntity"), "CreateFogVolume");
-    AddEffectClass<CEntityRainBox>(
-        SqPlus::SQClassDefNoConstructor<CEntityRainBox, CEntity>("CEntityRainBox", "CEntity"), "CreateRainBox");
-    AddEffectClass<CEntityOccluder>(
-        SqPlus::SQClassDefNoConstructor<CEntityOccluder, CEntity>("CEntityOccluder", "CEntity"), "CreateOccluder");
-    AddEffectClass<CEntityMirror>(SqPlus::SQClassDefNoConstructor<CEntityMirror, CEntity>("CEntityMirror", "CEntity"),
-                                  "CreateMirror");
-    AddEffectClass<CEntityEnvMap>(SqPlus::SQClassDefNoConstructor<CEntityEnvMap, CEntity>("CEntityEnvMap", "CEntity"),
-                                  "CreateEnvMap");
-    SqPlus::SQClassDefNoConstructor<CEntityVuriviru, CEntity> vuriviru("CEntityVuriviru", "CEntity");
-    AddCommon<CEntityVuriviru, CEntityVuriviru::ENTITY_TYPE>(vuriviru);
-    vuriviru.StaticFunc(&CreateVuriviru, "Create");
-    SqPlus::SQClassDefNoConstructor<CEntityFlare, CEntity> flare("CEntityFlare", "CEntity");
-    AddCommon<CEntityFlare, CEntityFlare::ENTITY_TYPE>(flare);
-    flare.StaticFunc(&CreateFlare, "CreateFlare");
-}
 } // namespace CEntitiesManager
 } // namespace SquirrelBind

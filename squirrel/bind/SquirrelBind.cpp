@@ -150,18 +150,10 @@ void bind_internal6()
 }
 
 // Lightning and particle emitters.
-void bind_internal7()
-{
-    CEntitiesManager::RegisterLightningAndEmitter();
-    RegisterLightningAndEmitterAccessors();
-}
+void bind_internal7() { CEntitiesManager::RegisterLightningAndEmitter(); }
 
 // Special entities.
-void bind_internal8()
-{
-    CEntitiesManager::RegisterSpecialEntities();
-    RegisterSpecialEntityAccessors();
-}
+void bind_internal8() { CEntitiesManager::RegisterSpecialEntities(); }
 
 void WorldDeletePendingEntities()
 {
