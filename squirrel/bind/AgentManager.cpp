@@ -9,6 +9,7 @@
 #include "engine/movement/CreatureMoveBehavior.h"
 #include "engine/movement/CustomMoveBehavior.h"
 #include "engine/movement/FlyerMoveBehavior.h"
+#include "engine/movement/FlyerZone.h"
 #include "engine/movement/MoveAgent.h"
 #include "engine/movement/NPCMoveBehavior.h"
 #include "engine/movement/PlayerMoveBehavior.h"
@@ -521,6 +522,11 @@ void CreateCapsule(CMoveAgent* agent, int layer, float radius, float height, flo
     agent->CreateCapsule(layer, radius, height, offset, flags);
 }
 void ControlEntity(CMoveAgent* agent, CEntity* entity) { agent->ControlEntity(entity); }
+CScriptObject GetVOSoundName(CMoveAgent* agent, const char* name)
+{
+    return CScriptObject(agent->GetVOSoundName(name).c_str());
+}
+void SetSoundSet(CMoveAgent* agent, const char* soundSet) { agent->SetSoundSet(soundSet ? soundSet : ""); }
 
 CCreatureMoveBehavior* GetCreatureBehavior(CMoveAgent* agent)
 {
@@ -728,8 +734,63 @@ bool PerformDash(CCreatureMoveBehavior* behavior, float x, float y, float z)
     return player && player->PerformDash(Vec3(x, y, z));
 }
 
+// The rows that several behaviour classes register in the same order.
+template <class T>
+struct SBehaviorRows
+{
+    template <class TDef>
+    static void Orientation(TDef& definition)
+    {
+        using B = CMovementBehavior;
+        AddCheckedMethod<T, &B::GetLockedTarget, &LiveAs<T>>(definition, "GetLockedTarget");
+        AddCheckedMethod<T, &B::GetLockedObject, &LiveAs<T>>(definition, "GetLockedObject");
+        AddCheckedMethod<T, &B::IsOrientationLocked, &LiveAs<T>>(definition, "IsOrientationLocked");
+        AddCheckedMethod<T, &LockOrientationToObject, &LiveAs<T>>(definition, "LockOrientationToObject");
+        AddCheckedMethod<T, &LockOrientationToPosition, &LiveAs<T>>(definition, "LockOrientationToPosition");
+        AddCheckedMethod<T, &B::UnlockOrientation, &LiveAs<T>>(definition, "UnlockOrientation");
+        AddCheckedMethod<T, &B::SetLockOrientationShift, &LiveAs<T>>(definition, "SetLockOrientationShift");
+    }
+    template <class TDef>
+    static void Animation(TDef& definition)
+    {
+        using B = CMovementBehavior;
+        AddCheckedMethod<T, &GetCurrentAnimationSet, &LiveAs<T>>(definition, "GetCurrentAnimationSet");
+        AddCheckedMethod<T, &StopAnimation, &LiveAs<T>>(definition, "StopAnimation");
+        AddCheckedMethod<T, &IsAnimationPlaying, &LiveAs<T>>(definition, "IsAnimationPlaying");
+        AddCheckedMethod<T, &B::ScriptSetAnimationSpeed, &LiveAs<T>>(definition, "SetAnimationSpeed");
+        AddCheckedMethod<T, &SetPose, &LiveAs<T>>(definition, "SetPose");
+        AddCheckedMethod<T, &DoCustomAnimationEvent, &LiveAs<T>>(definition, "DoCustomAnimationEvent");
+        AddCheckedMethod<T, &B::ScriptGetAnimationTransposition, &LiveAs<T>>(definition, "GetAnimationTransposition");
+    }
+    template <class TDef>
+    static void AnimationTimes(TDef& definition)
+    {
+        using B = CMovementBehavior;
+        AddCheckedMethod<T, &B::ScriptGetAnimationLength, &LiveAs<T>>(definition, "GetAnimationLength");
+        AddCheckedMethod<T, &B::ScriptGetAnimationLength_R, &LiveAs<T>>(definition, "GetAnimationLength_R");
+        AddCheckedMethod<T, &B::ScriptGetAnimationProgress, &LiveAs<T>>(definition, "GetAnimationProgress");
+    }
+    template <class TDef>
+    static void VisibilityRanges(TDef& definition)
+    {
+        AddCheckedMethod<T, &SetUnlimitedVisibility, &LiveAs<T>>(definition, "SetUnlimitedVisibility");
+        AddCheckedMethod<T, &SetVisibilityRange, &LiveAs<T>>(definition, "SetVisibilityRange");
+        AddCheckedMethod<T, &GetVisibilityRange, &LiveAs<T>>(definition, "GetVisibilityRange");
+    }
+    template <class TDef>
+    static void VisibilityUpdates(TDef& definition)
+    {
+        AddCheckedMethod<T, &UpdateVisibility, &LiveAs<T>>(definition, "UpdateVisibility");
+        AddCheckedMethod<T, &GetHearingRange, &LiveAs<T>>(definition, "GetHearingRange");
+        AddCheckedMethod<T, &ResetVisibility, &LiveAs<T>>(definition, "ResetVisibility");
+        AddCheckedMethod<T, &SetVisibilityObserveMask, &LiveAs<T>>(definition, "SetVisibilityObserveMask");
+        AddCheckedMethod<T, &SetVisibilityMask, &LiveAs<T>>(definition, "SetVisibilityMask");
+    }
+};
+
 // --- CBehaviorFlyer ---
 float GetVelocityScalar(CFlyerMovementBehavior* flyer) { return flyer->GetVelocity().Length(); }
+CScriptObject GetZoneId(CFlyerMovementBehavior* flyer) { return CScriptObject(flyer->Scripts_GetZoneId().c_str()); }
 void AssignTask_Idle(CFlyerMovementBehavior* flyer, float speed, float height)
 {
     flyer->AssignTask_Idle(speed, height);
@@ -920,76 +981,96 @@ void RegisterRecords()
 
 void Register()
 {
-    SqPlus::SQClassDefNoConstructor<CMoveAgent> agent("CAgent");
-    agent.StaticFunc(&CreateAgent, "Create")
-        .StaticFunc(&DeleteAgent, "Delete")
-        .StaticFunc(&AddCharacterToWorld, "Add2World")
-        .StaticFunc(&GetAgentById, "GetById")
-        .StaticFunc(&GetBehaviorType, "GetBehaviorType")
-        .StaticFunc(&SetPositionAndOrientationFast, "SetPositionAndOrientationFast")
-        .StaticFunc(&GetPositionFast, "GetPositionFast")
+    using A = CMoveAgent;
+    SqPlus::SQClassDefNoConstructor<A> agent("CAgent");
+    agent.StaticFunc(&Null<A>, "Null")
+        .StaticFunc(
+            +[](A* a) { return LiveAgent(a) == nullptr; }, "IsNull");
+    AddCheckedMethod<A, &SetHeight, &LiveAgent>(agent, "SetHeight");
+    AddCheckedMethod<A, &A::GetHeight, &LiveAgent>(agent, "GetHeight");
+    AddCheckedMethod<A, &SetCollisionVerticalOffset, &LiveAgent>(agent, "SetCollisionVerticalOffset");
+    AddCheckedMethod<A, &A::SetMaxForce, &LiveAgent>(agent, "SetMaxForce");
+    AddCheckedMethod<A, &GetId, &LiveAgent>(agent, "GetId");
+    AddCheckedMethod<A, &A::OnSpawn, &LiveAgent>(agent, "OnSpawn");
+    AddCheckedMethod<A, &A::GetEntity, &LiveAgent>(agent, "GetEntity");
+    AddCheckedMethod<A, &ExternalSetPosition, &LiveAgent>(agent, "SetPosition");
+    AddCheckedMethod<A, &ExternalSetOrientation, &LiveAgent>(agent, "SetOrientation");
+    AddCheckedMethod<A, &ScriptGetPosition, &LiveAgent>(agent, "GetPosition");
+    AddCheckedMethod<A, &ScriptGetOrientation, &LiveAgent>(agent, "GetOrientation");
+    AddCheckedMethod<A, &A::GetYawOrientation, &LiveAgent>(agent, "GetYawOrientation");
+    AddCheckedMethod<A, &A::GetPitchOrientation, &LiveAgent>(agent, "GetPitchOrientation");
+    AddCheckedMethod<A, &A::GetCenterOfMass, &LiveAgent>(agent, "GetCenterOfMass");
+    AddCheckedMethod<A, &A::GetBehavior, &LiveAgent>(agent, "GetBehavior");
+    AddCheckedMethod<A, &A::ChangeBehavior, &LiveAgent>(agent, "ChangeBehavior");
+    agent.StaticFunc(&GetBehaviorType, "GetBehaviorType");
+    AddCheckedMethod<A, &A::SetDead, &LiveAgent>(agent, "SetDead");
+    AddCheckedMethod<A, &A::StopVO, &LiveAgent>(agent, "StopVO");
+    AddCheckedMethod<A, &A::PlayVO, &LiveAgent>(agent, "PlayVO");
+    AddCheckedMethod<A, &A::PlayVOAtPos, &LiveAgent>(agent, "PlayVOAtPos");
+    AddCheckedMethod<A, &GetVOSoundName, &LiveAgent>(agent, "GetVOSoundName");
+    AddCheckedMethod<A, &SetSoundSet, &LiveAgent>(agent, "SetSoundSet");
+    AddCheckedMethod<A, &A::SetSoundOcclusion, &LiveAgent>(agent, "SetSoundOcclusion");
+    AddCheckedMethod<A, &GetCreatureBehavior, &LiveAgent>(agent, "GetCreatureBehavior");
+    AddCheckedMethod<A, &GetCustomBehavior, &LiveAgent>(agent, "GetCustomBehavior");
+    AddCheckedMethod<A, &GetFlyerBehavior, &LiveAgent>(agent, "GetFlyerBehavior");
+    AddCheckedMethod<A, &ControlEntity, &LiveAgent>(agent, "ControlEntity");
+    AddCheckedMethod<A, &A::ChangeId, &LiveAgent>(agent, "ChangeId");
+    AddCheckedMethod<A, &SetUseable, &LiveAgent>(agent, "SetUseable");
+    AddCheckedMethod<A, &SetPickable, &LiveAgent>(agent, "SetPickable");
+    AddCheckedMethod<A, &SetNonPickable, &LiveAgent>(agent, "SetNonPickable");
+    AddCheckedMethod<A, &A::SetContinuosMovement, &LiveAgent>(agent, "SetContinuosMovement");
+    AddCheckedMethod<A, &A::SetParented, &LiveAgent>(agent, "SetParented");
+    AddCheckedMethod<A, &GetCollisionFlags, &LiveAgent>(agent, "GetCollisionFlags");
+    AddCheckedMethod<A, &A::GetRadius, &LiveAgent>(agent, "GetRadius");
+    AddCheckedMethod<A, &SetRadius, &LiveAgent>(agent, "SetRadius");
+    AddCheckedMethod<A, &A::GetYaw, &LiveAgent>(agent, "GetYaw");
+    AddCheckedMethod<A, &CreateCapsule, &LiveAgent>(agent, "CreateCapsule");
+    AddCheckedMethod<A, &A::CreateCylinder, &LiveAgent>(agent, "CreateCylinder");
+    AddCheckedMethod<A, &A::CreateCandy, &LiveAgent>(agent, "CreateCandy");
+    AddCheckedMethod<A, &A::ClearCollisionShape, &LiveAgent>(agent, "ClearCollisionShape");
+    AddCheckedMethod<A, &UnlinkEntity, &LiveAgent>(agent, "UnlinkEntity");
+    agent.StaticFunc(&GetPositionFast, "GetPositionFast")
         .StaticFunc(&GetOrientationFast, "GetOrientationFast")
-        .StaticFunc(&SetMass, "SetMass")
-        .StaticFunc(&DetachPhysic, "DetachPhysic")
+        .StaticFunc(&SetPositionAndOrientationFast, "SetPositionAndOrientationFast")
         .StaticFunc(&AttachPhysic, "AttachPhysic")
+        .StaticFunc(&DetachPhysic, "DetachPhysic")
+        .StaticFunc(&SetDummyMesh, "SetDummyMesh")
+        .StaticFunc(&AddCharacterToWorld, "Add2World")
+        .StaticFunc(&SetMass, "SetMass")
         .StaticFunc(&MakePlayerControlable, "MakePlayerControlable")
-        .StaticFunc(&TaskMove, "TaskMove")
+        .StaticFunc(&CreateAgent, "Create")
+        .StaticFunc(&DeleteAgent, "Delete")
+        .StaticFunc(&GetAgentById, "GetById")
         .StaticFunc(&TaskCorrectPath, "TaskCorrectPath")
+        .StaticFunc(&TaskMove, "TaskMove")
+        .StaticFunc(&TaskSteer, "TaskSteer")
+        .StaticFunc(&TaskNoSteer, "TaskNoSteer")
         .StaticFunc(&TaskStop, "TaskStop")
         .StaticFunc(&TaskResumeMove, "TaskResume")
         .StaticFunc(&TaskIdle, "TaskIdle")
-        .StaticFunc(&TaskSteer, "TaskSteer")
-        .StaticFunc(&TaskNoSteer, "TaskNoSteer")
-        .StaticFunc(&CreateOccluder, "CreateOccluder")
-        .StaticFunc(&CreateOccluderFromBBox, "CreateOccluderFromBBox")
-        .StaticFunc(&RemoveOccluder, "RemoveOccluder")
-        .StaticFunc(&SetDummyMesh, "SetDummyMesh")
-        .StaticFunc(&IsLocationSafe, "IsLocationSafe")
-        .StaticFunc(&SetRotationSpeedMultiplier, "SetRotationSpeedMultiplier")
-        .StaticFunc(&SetPlayerMaxMovementSpeedWhenJump, "SetPlayerMaxMovementSpeedWhenJump")
         .StaticFunc(&SetPlayerInertiaDamping, "SetPlayerInertiaDamping")
-        .StaticFunc(&SetPlayerForceCrouchDisabled, "SetPlayerForceCrouchDisabled")
-        .StaticFunc(&SetPlayerForceCrouch, "SetPlayerForceCrouch")
         .StaticFunc(&IsPlayerCrouching, "IsPlayerCrouching")
+        .StaticFunc(&SetPlayerForceCrouch, "SetPlayerForceCrouch")
+        .StaticFunc(&SetPlayerForceCrouchDisabled, "SetPlayerForceCrouchDisabled")
+        .StaticFunc(&SetPlayerMaxMovementSpeedWhenJump, "SetPlayerMaxMovementSpeedWhenJump")
+        .StaticFunc(&SetRotationSpeedMultiplier, "SetRotationSpeedMultiplier")
         .StaticFunc(&InitializeCreatureLookAtSolver, "InitializeCreatureLookAtSolver")
         .StaticFunc(&SetCreatureLookAtTarget, "SetCreatureLookAtTarget")
         .StaticFunc(&SetLookAtSolverEnabled, "SetLookAtSolverEnabled")
         .StaticFunc(&SetCreatureLookAtLimits, "SetCreatureLookAtLimits")
         .StaticFunc(&SetStationaryGunAngleLimits, "SetStationaryGunAngleLimits")
-        .StaticFunc(&Null<CMoveAgent>, "Null")
-        .StaticFunc(
-            +[](CMoveAgent* a) { return LiveAgent(a) == nullptr; }, "IsNull");
-    AddCheckedMethod<CMoveAgent, &GetId, &LiveAgent>(agent, "GetId");
-    AddCheckedMethod<CMoveAgent, &ExternalSetPosition, &LiveAgent>(agent, "SetPosition");
-    AddCheckedMethod<CMoveAgent, &ExternalSetOrientation, &LiveAgent>(agent, "SetOrientation");
-    AddCheckedMethod<CMoveAgent, &ScriptGetPosition, &LiveAgent>(agent, "GetPosition");
-    AddCheckedMethod<CMoveAgent, &ScriptGetOrientation, &LiveAgent>(agent, "GetOrientation");
-    AddCheckedMethod<CMoveAgent, &CMoveAgent::SetSoundOcclusion, &LiveAgent>(agent, "SetSoundOcclusion");
-    AddCheckedMethod<CMoveAgent, &SetCollisionVerticalOffset, &LiveAgent>(agent, "SetCollisionVerticalOffset");
-    AddCheckedMethod<CMoveAgent, &GetCreatureBehavior, &LiveAgent>(agent, "GetCreatureBehavior");
-    AddCheckedMethod<CMoveAgent, &GetCustomBehavior, &LiveAgent>(agent, "GetCustomBehavior");
-    AddCheckedMethod<CMoveAgent, &GetFlyerBehavior, &LiveAgent>(agent, "GetFlyerBehavior");
-    AddCheckedMethod<CMoveAgent, &SetUseable, &LiveAgent>(agent, "SetUseable");
-    AddCheckedMethod<CMoveAgent, &SetPickable, &LiveAgent>(agent, "SetPickable");
-    AddCheckedMethod<CMoveAgent, &SetNonPickable, &LiveAgent>(agent, "SetNonPickable");
-    AddCheckedMethod<CMoveAgent, &GetCollisionFlags, &LiveAgent>(agent, "GetCollisionFlags");
-    AddCheckedMethod<CMoveAgent, &UnlinkEntity, &LiveAgent>(agent, "UnlinkEntity");
-    AddCheckedMethod<CMoveAgent, &SetRadius, &LiveAgent>(agent, "SetRadius");
-    AddCheckedMethod<CMoveAgent, &SetHeight, &LiveAgent>(agent, "SetHeight");
-    AddCheckedMethod<CMoveAgent, &CreateCapsule, &LiveAgent>(agent, "CreateCapsule");
-    AddCheckedMethod<CMoveAgent, &ControlEntity, &LiveAgent>(agent, "ControlEntity");
+        .StaticFunc(&IsLocationSafe, "IsLocationSafe")
+        .StaticFunc(&CreateOccluder, "CreateOccluder")
+        .StaticFunc(&CreateOccluderFromBBox, "CreateOccluderFromBBox")
+        .StaticFunc(&RemoveOccluder, "RemoveOccluder");
 
+    // The behaviour classes: each registers its rows in order; a derived
+    // class's rows that its base has too replace the inherited ones.
     using B = CMovementBehavior;
     SqPlus::SQClassDefNoConstructor<B> behavior("CBehavior");
     behavior.StaticFunc(
         +[](B* b) { return LiveBehavior(b) == nullptr; }, "IsNull");
-    AddCheckedMethod<B, &B::GetLockedTarget, &LiveAs<B>>(behavior, "GetLockedTarget");
-    AddCheckedMethod<B, &B::GetLockedObject, &LiveAs<B>>(behavior, "GetLockedObject");
-    AddCheckedMethod<B, &B::IsOrientationLocked, &LiveAs<B>>(behavior, "IsOrientationLocked");
-    AddCheckedMethod<B, &B::UnlockOrientation, &LiveAs<B>>(behavior, "UnlockOrientation");
-    AddCheckedMethod<B, &B::SetLockOrientationShift, &LiveAs<B>>(behavior, "SetLockOrientationShift");
-    AddCheckedMethod<B, &LockOrientationToObject, &LiveAs<B>>(behavior, "LockOrientationToObject");
-    AddCheckedMethod<B, &LockOrientationToPosition, &LiveAs<B>>(behavior, "LockOrientationToPosition");
+    SBehaviorRows<B>::Orientation(behavior);
     AddCheckedMethod<B, &Pin, &LiveAs<B>>(behavior, "Pin");
     AddCheckedMethod<B, &B::GetPin, &LiveAs<B>>(behavior, "GetPin");
     AddCheckedMethod<B, &B::ZeroVelocity, &LiveAs<B>>(behavior, "ZeroVelocity");
@@ -998,65 +1079,64 @@ void Register()
     AddCheckedMethod<B, &B::InterpolatePosition, &LiveAs<B>>(behavior, "InterpolatePosition");
     AddCheckedMethod<B, &B::SetBlendTreeActive, &LiveAs<B>>(behavior, "SetBlendTreeActive");
     AddCheckedMethod<B, &B::SetMasterWeight, &LiveAs<B>>(behavior, "SetMasterWeight");
-    AddCheckedMethod<B, &B::SetRootPositionAndOrientation, &LiveAs<B>>(behavior, "SetRootPositionAndOrientation");
-    AddCheckedMethod<B, &B::GetVelocity, &LiveAs<B>>(behavior, "GetVelocity");
-    AddCheckedMethod<B, &B::BlendedTurn, &LiveAs<B>>(behavior, "BlendedTurn");
     AddCheckedMethod<B, &PlayAnimation, &LiveAs<B>>(behavior, "PlayAnimation");
-    AddCheckedMethod<B, &SetAnimationSet, &LiveAs<B>>(behavior, "SetAnimationSet");
-    AddCheckedMethod<B, &StopAnimation, &LiveAs<B>>(behavior, "StopAnimation");
-    AddCheckedMethod<B, &IsAnimationPlaying, &LiveAs<B>>(behavior, "IsAnimationPlaying");
-    AddCheckedMethod<B, &DoCustomAnimationEvent, &LiveAs<B>>(behavior, "DoCustomAnimationEvent");
-    AddCheckedMethod<B, &RegisterAttachment, &LiveAs<B>>(behavior, "RegisterAttachment");
     AddCheckedMethod<B, &PlayBlendedAnimation, &LiveAs<B>>(behavior, "PlayBlendedAnimation");
     AddCheckedMethod<B, &PlayComplexAnimation, &LiveAs<B>>(behavior, "PlayComplexAnimation");
-    AddCheckedMethod<B, &SetPose, &LiveAs<B>>(behavior, "SetPose");
+    AddCheckedMethod<B, &SetAnimationSet, &LiveAs<B>>(behavior, "SetAnimationSet");
+    AddCheckedMethod<B, &B::ScriptSetCurrentAnimationSpeed, &LiveAs<B>>(behavior, "SetCurrentAnimationSpeed");
+    SBehaviorRows<B>::Animation(behavior);
     AddCheckedMethod<B, &PlayCustomAnimationFile, &LiveAs<B>>(behavior, "PlayCustomAnimationFile");
-    AddCheckedMethod<B, &GetCurrentAnimationSet, &LiveAs<B>>(behavior, "GetCurrentAnimationSet");
-    AddCheckedMethod<B, &B::ScriptGetAnimationLength_R, &LiveAs<B>>(behavior, "GetAnimationLength_R");
-    AddCheckedMethod<B, &B::ScriptGetAnimationTransposition, &LiveAs<B>>(behavior, "GetAnimationTransposition");
+    AddCheckedMethod<B, &B::SetRootPositionAndOrientation, &LiveAs<B>>(behavior, "SetRootPositionAndOrientation");
     AddCheckedMethod<B, &B::ScriptGetBlendTreePrivateValueId, &LiveAs<B>>(behavior, "GetBlendTreePrivateValueId");
     AddCheckedMethod<B, &B::ScriptSetBlendTreePrivateValue, &LiveAs<B>>(behavior, "SetBlendTreePrivateValue");
-    AddCheckedMethod<B, &B::ScriptSetCurrentAnimationSpeed, &LiveAs<B>>(behavior, "SetCurrentAnimationSpeed");
-    AddCheckedMethod<B, &B::ScriptSetAnimationSpeed, &LiveAs<B>>(behavior, "SetAnimationSpeed");
-    AddCheckedMethod<B, &B::ScriptGetAnimationLength, &LiveAs<B>>(behavior, "GetAnimationLength");
-    AddCheckedMethod<B, &B::ScriptGetAnimationProgress, &LiveAs<B>>(behavior, "GetAnimationProgress");
+    AddCheckedMethod<B, &RegisterAttachment, &LiveAs<B>>(behavior, "RegisterAttachment");
+    SBehaviorRows<B>::AnimationTimes(behavior);
+    AddCheckedMethod<B, &B::GetVelocity, &LiveAs<B>>(behavior, "GetVelocity");
+    AddCheckedMethod<B, &B::BlendedTurn, &LiveAs<B>>(behavior, "BlendedTurn");
 
     using C = CCreatureMoveBehavior;
     SqPlus::SQClassDefNoConstructor<C, B> creature("CBehaviorCreature", "CBehavior");
     creature.StaticFunc(
         +[](C* b) { return LiveBehavior(b) == nullptr; }, "IsNull");
-    AddCheckedMethod<C, &GetSteeringAgent, &LiveAs<C>>(creature, "GetSteeringAgent");
-    AddCheckedMethod<C, &SetMovementSpeed, &LiveAs<C>>(creature, "SetMovementSpeed");
-    AddCheckedMethod<C, &SetVisibilityRange, &LiveAs<C>>(creature, "SetVisibilityRange");
-    AddCheckedMethod<C, &SetVisibilityMask, &LiveAs<C>>(creature, "SetVisibilityMask");
-    AddCheckedMethod<C, &SetVisibilityObserveMask, &LiveAs<C>>(creature, "SetVisibilityObserveMask");
-    AddCheckedMethod<C, &SetUnlimitedVisibility, &LiveAs<C>>(creature, "SetUnlimitedVisibility");
-    AddCheckedMethod<C, &GetVisibilityRange, &LiveAs<C>>(creature, "GetVisibilityRange");
-    AddCheckedMethod<C, &GetHearingRange, &LiveAs<C>>(creature, "GetHearingRange");
-    AddCheckedMethod<C, &SetGhostMode, &LiveAs<C>>(creature, "SetGhostMode");
-    AddCheckedMethod<C, &GetAimPitch, &LiveAs<C>>(creature, "GetAimPitch");
-    AddCheckedMethod<C, &SetAimPitch, &LiveAs<C>>(creature, "SetAimPitch");
-    AddCheckedMethod<C, &GetControlState, &LiveAs<C>>(creature, "GetControlState");
-    AddCheckedMethod<C, &IsKeyframed, &LiveAs<C>>(creature, "IsKeyframed");
-    AddCheckedMethod<C, &GetYawOrientation, &LiveAs<C>>(creature, "GetYawOrientation");
     AddCheckedMethod<C, &ApplyForce, &LiveAs<C>>(creature, "ApplyForce");
+    SBehaviorRows<C>::Orientation(creature);
     AddCheckedMethod<C, &SetDefaultLockOrientationShift, &LiveAs<C>>(creature, "SetDefaultLockOrientationShift");
-    AddCheckedMethod<C, &UpdateVisibility, &LiveAs<C>>(creature, "UpdateVisibility");
-    AddCheckedMethod<C, &ResetVisibility, &LiveAs<C>>(creature, "ResetVisibility");
-    AddCheckedMethod<C, &Serialize, &LiveAs<C>>(creature, "Serialize");
-    AddCheckedMethod<C, &Deserialize, &LiveAs<C>>(creature, "Deserialize");
-    AddCheckedMethod<C, &OverrideAnimationSpeed, &LiveAs<C>>(creature, "OverrideAnimationSpeed");
-    AddCheckedMethod<C, &OverrideAnimationWeight, &LiveAs<C>>(creature, "OverrideAnimationWeight");
-    AddCheckedMethod<C, &OnGround, &LiveAs<C>>(creature, "OnGround");
-    AddCheckedMethod<C, &InWater, &LiveAs<C>>(creature, "InWater");
-    AddCheckedMethod<C, &IsInterpolatingPosition, &LiveAs<C>>(creature, "IsInterpolatingPosition");
-    AddCheckedMethod<C, &PerformDash, &LiveAs<C>>(creature, "PerformDash");
+    AddCheckedMethod<C, &GetSteeringAgent, &LiveAs<C>>(creature, "GetSteeringAgent");
+    AddCheckedMethod<C, &C::SetBlendTreeActive, &LiveAs<C>>(creature, "SetBlendTreeActive");
+    AddCheckedMethod<C, &PlayAnimation, &LiveAs<C>>(creature, "PlayAnimation");
+    AddCheckedMethod<C, &PlayComplexAnimation, &LiveAs<C>>(creature, "PlayComplexAnimation");
+    AddCheckedMethod<C, &SetAnimationSet, &LiveAs<C>>(creature, "SetAnimationSet");
+    SBehaviorRows<C>::Animation(creature);
+    SBehaviorRows<C>::AnimationTimes(creature);
+    AddCheckedMethod<C, &PlayCustomAnimationFile, &LiveAs<C>>(creature, "PlayCustomAnimationFile");
+    AddCheckedMethod<C, &C::SetRootPositionAndOrientation, &LiveAs<C>>(creature, "SetRootPositionAndOrientation");
+    AddCheckedMethod<C, &C::ScriptGetBlendTreePrivateValueId, &LiveAs<C>>(creature, "GetBlendTreePrivateValueId");
     AddCheckedMethod<C, &GetSteeringForce, &LiveAs<C>>(creature, "GetSteeringForce");
+    AddCheckedMethod<C, &SetMovementSpeed, &LiveAs<C>>(creature, "SetMovementSpeed");
     AddCheckedMethod<C, &SetMaxMovementMultiplier, &LiveAs<C>>(creature, "SetMaxMovementMultiplier");
     AddCheckedMethod<C, &SetJumpStrength, &LiveAs<C>>(creature, "SetJumpStrength");
     AddCheckedMethod<C, &SetGravityMultiplier, &LiveAs<C>>(creature, "SetGravityMultiplier");
     AddCheckedMethod<C, &ApproximateMovement, &LiveAs<C>>(creature, "ApproximateMovement");
+    SBehaviorRows<C>::VisibilityRanges(creature);
+    AddCheckedMethod<C, &IsKeyframed, &LiveAs<C>>(creature, "IsKeyframed");
+    SBehaviorRows<C>::VisibilityUpdates(creature);
+    AddCheckedMethod<C, &GetControlState, &LiveAs<C>>(creature, "GetControlState");
+    AddCheckedMethod<C, &C::GetVelocity, &LiveAs<C>>(creature, "GetVelocity");
+    AddCheckedMethod<C, &C::BlendedTurn, &LiveAs<C>>(creature, "BlendedTurn");
+    AddCheckedMethod<C, &GetAimPitch, &LiveAs<C>>(creature, "GetAimPitch");
+    AddCheckedMethod<C, &SetAimPitch, &LiveAs<C>>(creature, "SetAimPitch");
+    AddCheckedMethod<C, &OnGround, &LiveAs<C>>(creature, "OnGround");
+    AddCheckedMethod<C, &InWater, &LiveAs<C>>(creature, "InWater");
     AddCheckedMethod<C, &IsTurning, &LiveAs<C>>(creature, "IsTurning");
+    AddCheckedMethod<C, &PerformDash, &LiveAs<C>>(creature, "PerformDash");
+    AddCheckedMethod<C, &Pin, &LiveAs<C>>(creature, "Pin");
+    AddCheckedMethod<C, &C::GetPin, &LiveAs<C>>(creature, "GetPin");
+    AddCheckedMethod<C, &C::ZeroVelocity, &LiveAs<C>>(creature, "ZeroVelocity");
+    AddCheckedMethod<C, &OverrideAnimationSpeed, &LiveAs<C>>(creature, "OverrideAnimationSpeed");
+    AddCheckedMethod<C, &OverrideAnimationWeight, &LiveAs<C>>(creature, "OverrideAnimationWeight");
+    AddCheckedMethod<C, static_cast<bool (C::*)(const CScriptObject&)>(&C::SpawnBlendTreeController), &LiveAs<C>>(
+        creature, "SpawnBlendTreeController");
+    AddCheckedMethod<C, &C::AcquireSkeletonConstraints, &LiveAs<C>>(creature, "AcquireSkeletonConstraints");
     AddCheckedMethod<C, &SetOfNPCOrFlyer<&CNPCMoveBehavior::SetTurningRate, &CFlyerMovementBehavior::SetTurningRate>,
                      &LiveAs<C>>(creature, "SetTurningRate");
     AddCheckedMethod<C,
@@ -1070,7 +1150,13 @@ void Register()
                      &SetOfNPCOrFlyer<&CNPCMoveBehavior::SetMoveApproximationDistanceConst,
                                       &CFlyerMovementBehavior::SetMoveApproximationDistanceConst>,
                      &LiveAs<C>>(creature, "SetMoveApproximationDistanceConst");
+    AddCheckedMethod<C, &C::InterpolatePosition, &LiveAs<C>>(creature, "InterpolatePosition");
+    AddCheckedMethod<C, &IsInterpolatingPosition, &LiveAs<C>>(creature, "IsInterpolatingPosition");
+    AddCheckedMethod<C, &GetYawOrientation, &LiveAs<C>>(creature, "GetYawOrientation");
     AddCheckedMethod<C, &CanPerformCreatureEvasion, &LiveAs<C>>(creature, "CanPerformCreatureEvasion");
+    AddCheckedMethod<C, &SetGhostMode, &LiveAs<C>>(creature, "SetGhostMode");
+    AddCheckedMethod<C, &Serialize, &LiveAs<C>>(creature, "Serialize");
+    AddCheckedMethod<C, &Deserialize, &LiveAs<C>>(creature, "Deserialize");
     AddCheckedMethod<C, &SetCollisionGroup, &LiveAs<C>>(creature, "SetCollisionGroup");
     AddCheckedMethod<C, &GetCollisionTestDefaultFlags, &LiveAs<C>>(creature, "GetCollisionTestDefaultFlags");
 
@@ -1078,16 +1164,38 @@ void Register()
     SqPlus::SQClassDefNoConstructor<F, C> flyer("CBehaviorFlyer", "CBehaviorCreature");
     flyer.StaticFunc(
         +[](F* b) { return LiveBehavior(b) == nullptr; }, "IsNull");
+    AddCheckedMethod<F, &ApplyForce, &LiveAs<F>>(flyer, "ApplyForce");
+    AddCheckedMethod<F, &F::GetSteeringForce, &LiveAs<F>>(flyer, "GetSteeringForce");
+    AddCheckedMethod<F, &SetMovementSpeed, &LiveAs<F>>(flyer, "SetMovementSpeed");
+    AddCheckedMethod<F, &F::IsOrientationLocked, &LiveAs<F>>(flyer, "IsOrientationLocked");
+    AddCheckedMethod<F, &LockOrientationToObject, &LiveAs<F>>(flyer, "LockOrientationToObject");
+    AddCheckedMethod<F, &LockOrientationToPosition, &LiveAs<F>>(flyer, "LockOrientationToPosition");
+    AddCheckedMethod<F, &F::UnlockOrientation, &LiveAs<F>>(flyer, "UnlockOrientation");
+    SBehaviorRows<F>::VisibilityRanges(flyer);
+    SBehaviorRows<F>::VisibilityUpdates(flyer);
+    AddCheckedMethod<F, &GetControlState, &LiveAs<F>>(flyer, "GetControlState");
+    AddCheckedMethod<F, &F::GetVelocity, &LiveAs<F>>(flyer, "GetVelocity");
     AddCheckedMethod<F, &GetVelocityScalar, &LiveAs<F>>(flyer, "GetVelocityScalar");
+    AddCheckedMethod<F, &OnGround, &LiveAs<F>>(flyer, "OnGround");
+    AddCheckedMethod<F, &F::GetCurrentZone, &LiveAs<F>>(flyer, "GetCurrentZone");
+    AddCheckedMethod<F, &F::IsTurning, &LiveAs<F>>(flyer, "IsTurning");
+    AddCheckedMethod<F, &SetZoneId, &LiveAs<F>>(flyer, "SetZoneId");
+    AddCheckedMethod<F, &GetZoneId, &LiveAs<F>>(flyer, "GetZoneId");
+    AddCheckedMethod<F, &F::LimitVelocity, &LiveAs<F>>(flyer, "LimitVelocity");
     AddCheckedMethod<F, &F::GetCurrentTurningRate, &LiveAs<F>>(flyer, "GetCurrentTurningRate");
     AddCheckedMethod<F, &F::SetSpeedMultiplier, &LiveAs<F>>(flyer, "SetSpeedMultiplier");
     AddCheckedMethod<F, &F::SetManeuverability, &LiveAs<F>>(flyer, "SetManeuverability");
     AddCheckedMethod<F, &F::OverrideMaxPitch, &LiveAs<F>>(flyer, "OverrideMaxPitch");
     AddCheckedMethod<F, &F::SetPreferedFriendsSeparation, &LiveAs<F>>(flyer, "SetPreferedFriendsSeparation");
+    AddCheckedMethod<F, &F::GetFollowAnimpathProgress, &LiveAs<F>>(flyer, "GetFollowAnimpathProgress");
     AddCheckedMethod<F, &AssignTask_Idle, &LiveAs<F>>(flyer, "AssignTask_Idle");
+    AddCheckedMethod<F, &F::AssignTask_Dodge, &LiveAs<F>>(flyer, "AssignTask_Dodge");
     AddCheckedMethod<F, &AssignTask_SteerTo, &LiveAs<F>>(flyer, "AssignTask_SteerTo");
+    AddCheckedMethod<F, &F::AssignTask_FollowAnimpath, &LiveAs<F>>(flyer, "AssignTask_FollowAnimpath");
+    AddCheckedMethod<F, &F::AssignTask_FlyAroundTarget, &LiveAs<F>>(flyer, "AssignTask_FlyAroundTarget");
     AddCheckedMethod<F, &AssignTask_PlotPathProcedural, &LiveAs<F>>(flyer, "AssignTask_PlotPathProcedural");
-    AddCheckedMethod<F, &SetZoneId, &LiveAs<F>>(flyer, "SetZoneId");
+    AddCheckedMethod<F, &F::AssignTask_ScriptControl, &LiveAs<F>>(flyer, "AssignTask_ScriptControl");
+    AddCheckedMethod<F, &F::CorrectTask_SteerTo, &LiveAs<F>>(flyer, "CorrectTask_SteerTo");
 
     SqPlus::SQClassDefNoConstructor<CSteeringAgent> steering("CSteeringAgent");
     steering.StaticFunc(

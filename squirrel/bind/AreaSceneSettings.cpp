@@ -9,7 +9,6 @@
 #include "engine/world/EntityCamera.h"
 #include "engine/world/World.h"
 #include "squirrel/bind/EntitiesManager.h"
-#include "squirrel/bind/ScriptClassAdd.h"
 #include "squirrel/host/ScriptObject.h"
 
 namespace SquirrelBind
@@ -229,20 +228,6 @@ void SetForceDisableWeaponInFront(bool disable)
     camera->m_weaponInFrontForcedOff = disable;
     camera->m_weaponInFront = !disable;
 }
-void ParentSkyboxToCamera(CEntity* skybox, bool flat)
-{
-    CEntityCamera* camera = Camera();
-    skybox = CEntitiesManager::LiveEntity(skybox);
-    if (camera && skybox)
-        camera->ParentSkybox(skybox, flat);
-}
-void UnparentSkyboxFromCamera(CEntity* skybox)
-{
-    CEntityCamera* camera = Camera();
-    skybox = CEntitiesManager::LiveEntity(skybox);
-    if (camera && skybox)
-        camera->UnparentSkybox(skybox);
-}
 } // namespace
 
 void Register(SqPlus::SQClassDefNoConstructor<SAreaLoaderClass>& loader)
@@ -329,10 +314,6 @@ void Register(SqPlus::SQClassDefNoConstructor<SAreaLoaderClass>& loader)
         .StaticFunc(&SetTexInRange, "SetTexInRange")
         .StaticFunc(&OnCutsceneBegin, "OnCutsceneBegin")
         .StaticFunc(&OnCutsceneEnd, "OnCutsceneEnd");
-    // Onto the entity class that the entities manager made.
-    const CScriptObject entity = RootClass("CEntity");
-    AddStatic(entity, &ParentSkyboxToCamera, "ParentSkyboxToCamera");
-    AddStatic(entity, &UnparentSkyboxFromCamera, "UnparentSkyboxFromCamera");
 }
 } // namespace CSceneSettings
 } // namespace SquirrelBind

@@ -10,6 +10,7 @@
 #include "engine/world/World.h"
 #include "engine/world/WorldStandIn.h"
 #include "squirrel/bind/EntitiesManager.h"
+#include "squirrel/bind/EntityClassRows.h"
 #include "engine/world/TriggerZoneScript.h"
 #include "squirrel/bind/ScriptClassTable.h"
 #include "squirrel/bind/ScriptMethods.h"
@@ -24,10 +25,7 @@ namespace
 constexpr float DegreesToRadians = 0.017453292f;
 
 template <class T>
-T* LiveEffect(T* effect)
-{
-    return CEntitiesManager::LiveEntity(effect) ? effect : nullptr;
-}
+constexpr auto LiveEffect = &CEntitiesManager::LiveEntityOf<T>;
 
 Vec4 ColourOf(unsigned colour)
 {
@@ -298,7 +296,7 @@ int GetSegmentFxCount(CEntityLightning* lightning, int index)
 TScriptMethodRows EmitterAccessors()
 {
     using E = CEntityParticleEmitter;
-    constexpr auto LiveEmitter = &LiveEffect<E>;
+    constexpr auto LiveEmitter = LiveEffect<E>;
     static constexpr SScriptMethodRow rows[] = {
         {"Create", &AddMethodRow<E, &CreateAndAttach, LiveEmitter>},
         {"SetPaused", &AddMethodRow<E, &Store<&E::m_paused>, LiveEmitter>},
@@ -403,7 +401,7 @@ TScriptMethodRows EmitterAccessors()
 TScriptMethodRows LightningAccessors()
 {
     using L = CEntityLightning;
-    constexpr auto LiveLightning = &LiveEffect<L>;
+    constexpr auto LiveLightning = LiveEffect<L>;
     static constexpr SScriptMethodRow rows[] = {
         {"SetLightningsNumber", &AddMethodRow<L, &SetLightningsNumber, LiveLightning>},
         {"SetSegmentFxGap", &AddMethodRow<L, &Store<&L::m_segmentFxGap>, LiveLightning>},
@@ -461,7 +459,7 @@ TScriptMethodRows LightningAccessors()
 TScriptMethodRows CableAccessors()
 {
     using Ca = CEntityCable;
-    constexpr auto LiveCable = &LiveEffect<Ca>;
+    constexpr auto LiveCable = LiveEffect<Ca>;
     static constexpr SScriptMethodRow rows[] = {
         {"SetActive", &AddMethodRow<Ca, &Ca::SetActive, LiveCable>},
     };
@@ -471,7 +469,7 @@ TScriptMethodRows CableAccessors()
 TScriptMethodRows FogVolumeAccessors()
 {
     using F = CEntityFogVolume;
-    constexpr auto LiveFog = &LiveEffect<F>;
+    constexpr auto LiveFog = LiveEffect<F>;
     static constexpr SScriptMethodRow rows[] = {
         {"SetScale", &AddMethodRow<F, &F::SetScale, LiveFog>},
         {"SetColor", &AddMethodRow<F, &F::SetColor, LiveFog>},
@@ -486,7 +484,7 @@ TScriptMethodRows FogVolumeAccessors()
 TScriptMethodRows OccluderAccessors()
 {
     using Oc = CEntityOccluder;
-    constexpr auto LiveOccluder = &LiveEffect<Oc>;
+    constexpr auto LiveOccluder = LiveEffect<Oc>;
     static constexpr SScriptMethodRow rows[] = {
         {"AddConvex", &AddMethodRow<Oc, &Oc::AddConvex, LiveOccluder>},
         {"AddVertex", &AddMethodRow<Oc, &AddVertex, LiveOccluder>},
@@ -498,7 +496,7 @@ TScriptMethodRows OccluderAccessors()
 TScriptMethodRows EnvMapAccessors()
 {
     using Ev = CEntityEnvMap;
-    constexpr auto LiveEnvMap = &LiveEffect<Ev>;
+    constexpr auto LiveEnvMap = LiveEffect<Ev>;
     static constexpr SScriptMethodRow rows[] = {
         {"SetEnvMapSize", &AddMethodRow<Ev, &Ev::SetEnvMapSize, LiveEnvMap>},
         {"SetClipBoxSize", &AddMethodRow<Ev, &Ev::SetClipBoxSize, LiveEnvMap>},
@@ -513,7 +511,7 @@ TScriptMethodRows EnvMapAccessors()
 TScriptMethodRows FlareAccessors()
 {
     using Fl = CEntityFlare;
-    constexpr auto LiveFlare = &LiveEffect<Fl>;
+    constexpr auto LiveFlare = LiveEffect<Fl>;
     static constexpr SScriptMethodRow rows[] = {
         {"SetOcclusionFadeSpeed", &AddMethodRow<Fl, &SetOcclusionFadeSpeed, LiveFlare>},
         {"SetBlockRotation", &AddMethodRow<Fl, &Store<&Fl::m_blockRotation>, LiveFlare>},
@@ -529,7 +527,7 @@ TScriptMethodRows FlareAccessors()
 TScriptMethodRows RainBoxAccessors()
 {
     using R = CEntityRainBox;
-    constexpr auto LiveRain = &LiveEffect<R>;
+    constexpr auto LiveRain = LiveEffect<R>;
     static constexpr SScriptMethodRow rows[] = {
         {"SetSplashIntensity", &AddMethodRow<R, &Store<&R::m_splashIntensity>, LiveRain>},
         {"SetFallIntensity", &AddMethodRow<R, &Store<&R::m_fallIntensity>, LiveRain>},
@@ -549,7 +547,7 @@ TScriptMethodRows RainBoxAccessors()
 TScriptMethodRows VuriviruEntityAccessors()
 {
     using V = CEntityVuriviru;
-    constexpr auto LiveVuriviru = &LiveEffect<V>;
+    constexpr auto LiveVuriviru = LiveEffect<V>;
     static constexpr SScriptMethodRow rows[] = {
         {"SetAlphaNotFaced", &AddMethodRow<V, &Store<&V::m_alphaNotFaced>, LiveVuriviru>},
         {"SetCursorMaxDistance", &AddMethodRow<V, &Store<&V::m_cursorMaxDistance>, LiveVuriviru>},

@@ -1,14 +1,13 @@
 // The script classes of the effect and special entities (lightning, particle
 // emitters, cables, fog volumes, rain boxes, occluders, mirrors, environment
 // maps, Vuriviru entities, flares), each derived from CEntity. Each class's
-// methods are added in the order of its list below: the common entity rows,
-// the class's own targets, then its accessors (EffectAccessors.cpp) supply
-// them by name. A name that is also a CEntity method replaces the inherited
-// one in place; the others follow in their order.
+// methods are added in the order of its list below: the class's own targets,
+// its accessors (EffectAccessors.cpp) and the common entity set
+// (EntityClassRows.h) supply them by name. A name that is also a CEntity
+// method replaces the inherited one in place; the others follow in order.
 //
 // Instance methods need a receiver of the class whose entity the world's
-// table still holds; entity arguments (parents) are taken only while the
-// table holds them, so a kept instance never reaches freed memory.
+// table still holds (EntityClassRows.h).
 #include "engine/effects/EffectsStandIn.h"
 #include "engine/world/EntityCable.h"
 #include "engine/world/EntityEnvMap.h"
@@ -20,7 +19,7 @@
 #include "engine/world/WorldStandIn.h"
 #include "squirrel/bind/EffectAccessors.h"
 #include "squirrel/bind/EntitiesManager.h"
-#include "squirrel/bind/EntitiesManagerShared.h"
+#include "squirrel/bind/EntityClassRows.h"
 #include "squirrel/bind/ScriptClassTable.h"
 #include "squirrel/bind/ScriptText.h"
 
@@ -31,73 +30,18 @@ namespace CEntitiesManager
 namespace
 {
 template <class T>
-T* LiveOf(T* entity)
-{
-    return LiveEntity(entity) ? entity : nullptr;
-}
+constexpr auto LiveOf = &LiveEntityOf<T>;
 
-// --- The common entity set ---
-void SetPosition(CEntity* self, float x, float y, float z) { self->SetLocalPosition(Vec3(x, y, z)); }
-// W first, as every script form of a quaternion.
-void SetOrientation(CEntity* self, float w, float x, float y, float z)
-{
-    self->SetLocalRotation(Quaternion(w, x, y, z));
-}
-void SetParent(CEntity* self, CEntity* parent) { self->SetParent(LiveEntity(parent)); }
-unsigned SetParentAttachment(CEntity* self, CEntity* parent, const char* name)
-{
-    return static_cast<unsigned>(self->SetParentAttachment(LiveEntity(parent), TextOrEmpty(name)));
-}
-unsigned GetAttachmentTransformId(CEntity* self, const char* name)
-{
-    return static_cast<unsigned>(self->GetAttachmentTransformId(StringOf(name)));
-}
-CEntitySkinnedMesh* AsSkinnedMesh(CEntity* self) { return self->As<CEntitySkinnedMesh>(); }
-CEntity* WorldCamera() { return GWorld ? GWorld->GetCamera() : nullptr; }
-
-template <class T>
-struct SCommonRows
-{
-    static T* Null() { return nullptr; }
-    static bool IsNull(T* entity) { return LiveEntity(entity) == nullptr; }
-    // The world's entity of that id when it is of T's kind.
-    static T* GetById(unsigned id)
-    {
-        CEntity* entity = GWorld ? GWorld->GetEntity(static_cast<int>(id)) : nullptr;
-        return HasKind(entity, T::ENTITY_TYPE) ? static_cast<T*>(entity) : nullptr;
-    }
-
-    static constexpr SScriptMethodRow Rows[] = {
-        {"Null", &AddStaticRow<&Null>},
-        {"IsNull", &AddStaticRow<&IsNull>},
-        {"GetId", &AddMethodRow<T, &CEntity::GetId, &LiveOf<T>>},
-        {"Delete", &AddStaticRow<&DeleteEntity>},
-        {"SetAgent", &AddMethodRow<T, &CEntity::SetAgent, &LiveOf<T>>},
-        {"SetVisible", &AddMethodRow<T, &CEntity::SetVisible, &LiveOf<T>>},
-        {"SetPosition", &AddMethodRow<T, &SetPosition, &LiveOf<T>>},
-        {"SetOrientation", &AddMethodRow<T, &SetOrientation, &LiveOf<T>>},
-        {"SetParent", &AddMethodRow<T, &SetParent, &LiveOf<T>>},
-        {"SetParentAttachment", &AddMethodRow<T, &SetParentAttachment, &LiveOf<T>>},
-        {"GetPosition", &AddMethodRow<T, &CEntity::GetLocalPosition, &LiveOf<T>>},
-        {"GetOrientation", &AddMethodRow<T, &CEntity::GetLocalRotation, &LiveOf<T>>},
-        {"GetWorldPosition", &AddMethodRow<T, &CEntity::GetWorldPosition, &LiveOf<T>>},
-        {"GetWorldOrientation", &AddMethodRow<T, &CEntity::GetWorldRotation, &LiveOf<T>>},
-        {"GetAttachmentTransformId", &AddMethodRow<T, &GetAttachmentTransformId, &LiveOf<T>>},
-        {"AsSkinnedMesh", &AddMethodRow<T, &AsSkinnedMesh, &LiveOf<T>>},
-        {"GetById", &AddStaticRow<&GetById>},
-        {"GetCamera", &AddStaticRow<&WorldCamera>},
-    };
-};
-
-// Defines T's class on CEntity and adds its methods in the order of names.
+// Defines T's class on CEntity and adds its methods in the order of names;
+// the common entity set supplies the rows that the class's own lack.
 template <class T>
 void DefineEntityClass(const char* className, std::initializer_list<const char*> names,
                        std::initializer_list<TScriptMethodRows> own)
 {
     SqPlus::SQClassDefNoConstructor<T, CEntity> definition(className, "CEntity");
-    std::vector<TScriptMethodRows> groups{TScriptMethodRows(SCommonRows<T>::Rows)};
-    groups.insert(groups.end(), own.begin(), own.end());
-    AddMethodsInOrder(className, names, groups);
+    AddMethodsInOrder(className, names, own,
+                      [](CExistingClass& scriptClass, const char* name)
+                      { return AddCommonEntityRow<T, T::ENTITY_TYPE>(scriptClass, name); });
 }
 
 // An entity with its default settings, attached.
@@ -112,7 +56,7 @@ T* CreateAttached()
 
 // --- Lightning ---
 using L = CEntityLightning;
-constexpr auto LiveLightning = &LiveOf<L>;
+constexpr auto LiveLightning = LiveOf<L>;
 constexpr SScriptMethodRow LightningRows[] = {
     {"Create", &AddMethodRow<L, &L::Create, LiveLightning>},
     {"CurveChanged", &AddMethodRow<L, &L::CurveChanged, LiveLightning>},
@@ -132,7 +76,7 @@ constexpr SScriptMethodRow LightningRows[] = {
 
 // --- Particle emitter ---
 using E = CEntityParticleEmitter;
-constexpr auto LiveEmitter = &LiveOf<E>;
+constexpr auto LiveEmitter = LiveOf<E>;
 constexpr SScriptMethodRow EmitterRows[] = {
     {"Reset", &AddMethodRow<E, &E::Reset, LiveEmitter>},
     {"SpawnParticlesOnLine", &AddMethodRow<E, &E::SpawnParticlesOnLine, LiveEmitter>},
@@ -162,9 +106,9 @@ constexpr SScriptMethodRow EmitterRows[] = {
 // --- Special entities ---
 using Ca = CEntityCable;
 constexpr SScriptMethodRow CableRows[] = {
-    {"Create", &AddMethodRow<Ca, &Ca::Create, &LiveOf<Ca>>},
+    {"Create", &AddMethodRow<Ca, &Ca::Create, LiveOf<Ca>>},
     {"SetTemplate", &AddStaticRow<&SetCableTemplate>},
-    {"SetCurve", &AddMethodRow<Ca, &Ca::SetCurve, &LiveOf<Ca>>},
+    {"SetCurve", &AddMethodRow<Ca, &Ca::SetCurve, LiveOf<Ca>>},
     {"CreateCable", &AddStaticRow<&CreateAttached<Ca>>},
 };
 
@@ -174,26 +118,26 @@ constexpr SScriptMethodRow FogVolumeRows[] = {
 
 using R = CEntityRainBox;
 constexpr SScriptMethodRow RainBoxRows[] = {
-    {"SetSplashTexture", &AddMethodRow<R, &R::SetSplashTexture, &LiveOf<R>>},
-    {"SetFallTexture", &AddMethodRow<R, &R::SetFallTexture, &LiveOf<R>>},
+    {"SetSplashTexture", &AddMethodRow<R, &R::SetSplashTexture, LiveOf<R>>},
+    {"SetFallTexture", &AddMethodRow<R, &R::SetFallTexture, LiveOf<R>>},
     {"CreateRainBox", &AddStaticRow<&CreateAttached<R>>},
 };
 
 using Oc = CEntityOccluder;
 void Rebuild(Oc* occluder, const char* name) { occluder->Rebuild(TextOrEmpty(name)); }
 constexpr SScriptMethodRow OccluderRows[] = {
-    {"Rebuild", &AddMethodRow<Oc, &Rebuild, &LiveOf<Oc>>},
-    {"Clear", &AddMethodRow<Oc, &Oc::Clear, &LiveOf<Oc>>},
-    {"SetActive", &AddMethodRow<Oc, &Oc::SetActive, &LiveOf<Oc>>},
+    {"Rebuild", &AddMethodRow<Oc, &Rebuild, LiveOf<Oc>>},
+    {"Clear", &AddMethodRow<Oc, &Oc::Clear, LiveOf<Oc>>},
+    {"SetActive", &AddMethodRow<Oc, &Oc::SetActive, LiveOf<Oc>>},
     {"CreateOccluder", &AddStaticRow<&CreateAttached<Oc>>},
 };
 
 using M = CEntityMirror;
 constexpr SScriptMethodRow MirrorRows[] = {
     {"CreateMirror", &AddStaticRow<&CreateAttached<M>>},
-    {"SetColorMultiplier", &AddMethodRow<M, &M::SetColorMultiplier, &LiveOf<M>>},
-    {"SetLocal", &AddMethodRow<M, &M::SetLocal, &LiveOf<M>>},
-    {"SetGlobal", &AddMethodRow<M, &M::SetGlobal, &LiveOf<M>>},
+    {"SetColorMultiplier", &AddMethodRow<M, &M::SetColorMultiplier, LiveOf<M>>},
+    {"SetLocal", &AddMethodRow<M, &M::SetLocal, LiveOf<M>>},
+    {"SetGlobal", &AddMethodRow<M, &M::SetGlobal, LiveOf<M>>},
 };
 
 using Ev = CEntityEnvMap;
@@ -201,13 +145,13 @@ void SetEnvMapName(Ev* envMap, const char* name) { envMap->SetEnvMapName(TextOrE
 void SetMapState(Ev* envMap, const char* name) { envMap->SetMapState(TextOrEmpty(name)); }
 constexpr SScriptMethodRow EnvMapRows[] = {
     {"CreateEnvMap", &AddStaticRow<&CreateAttached<Ev>>},
-    {"SetEnvMapName", &AddMethodRow<Ev, &SetEnvMapName, &LiveOf<Ev>>},
-    {"SetEnabled", &AddMethodRow<Ev, &Ev::SetEnabled, &LiveOf<Ev>>},
-    {"SetMapState", &AddMethodRow<Ev, &SetMapState, &LiveOf<Ev>>},
+    {"SetEnvMapName", &AddMethodRow<Ev, &SetEnvMapName, LiveOf<Ev>>},
+    {"SetEnabled", &AddMethodRow<Ev, &Ev::SetEnabled, LiveOf<Ev>>},
+    {"SetMapState", &AddMethodRow<Ev, &SetMapState, LiveOf<Ev>>},
 };
 
 using V = CEntityVuriviru;
-constexpr auto LiveVuriviru = &LiveOf<V>;
+constexpr auto LiveVuriviru = LiveOf<V>;
 constexpr SScriptMethodRow VuriviruRows[] = {
     {"Create", &AddStaticRow<&CreateVuriviru>},
     {"SetScale", &AddMethodRow<V, &V::SetScale, LiveVuriviru>},
@@ -235,7 +179,7 @@ void GetLensFlareTextureArray(const char* name, CScriptObject array)
 }
 
 using Fl = CEntityFlare;
-constexpr auto LiveFlare = &LiveOf<Fl>;
+constexpr auto LiveFlare = LiveOf<Fl>;
 constexpr SScriptMethodRow FlareRows[] = {
     {"SetTexture", &AddMethodRow<Fl, &Fl::SetTexture, LiveFlare>},
     {"SetVolumetricTexture", &AddMethodRow<Fl, &Fl::SetVolumetricTexture, LiveFlare>},

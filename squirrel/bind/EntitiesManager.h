@@ -112,6 +112,9 @@ void SetShadows(CEntity* entity, int mode);
 void SetRainMapState(CEntity* entity, int state);
 void SetDirectionalStrength(CEntity* entity, float strength);
 void SetMeshVisible(CEntity* entity, const char* name, bool visible);
+// Under the world's camera (flat: without its rotation) and back.
+void ParentSkyboxToCamera(CEntity* skybox, bool flat);
+void UnparentSkyboxFromCamera(CEntity* skybox);
 void SetScale(CEntity* entity, float scale);
 void SetScaleXYZ(CEntity* entity, float x, float y, float z);
 void ManualDissolve(CEntity* entity, float amount);

@@ -509,47 +509,5 @@ void DrawSkeleton(CEntity* entity, float)
         GLineRender.DrawLines(0xFFFFFFFFu, lines, SG_Overlay2);
 }
 
-void RegisterBones(TEntityClass& entity, TSkinnedMeshClass& skinned)
-{
-    entity.StaticFunc(&ForceUpdateWithAllDescendants, "ForceUpdateWithAllDescendants")
-        .StaticFunc(&UpdateTransformation, "UpdateTransformation")
-        .StaticFunc(&GetVelocity, "GetVelocity")
-        .StaticFunc(&SetVelocity, "SetVelocity")
-        .StaticFunc(&GetIsPinned, "GetIsPinned")
-        .StaticFunc(&EnableSurfaceVelocity, "EnableSurfaceVelocity")
-        .StaticFunc(&GetPhysicName, "GetPhysicName")
-        .StaticFunc(&GetMass, "GetMass")
-        .StaticFunc(&PinBone, "PinBone")
-        .StaticFunc(&CreateConstrain, "CreateConstrain")
-        .StaticFunc(&GetRotation4Bone, "GetRotation4Bone")
-        .StaticFunc(&GetPosition4Bone, "GetPosition4Bone")
-        .StaticFunc(&GetCenterOfMass4Bone, "GetCenterOfMass4Bone")
-        .StaticFunc(&SetOrientation4Bone, "SetOrientation4Bone")
-        .StaticFunc(&SetPosition4Bone, "SetPosition4Bone")
-        .StaticFunc(&GetAnimOrientation4RagdollBone, "GetAnimOrientation4RagdollBone")
-        .StaticFunc(&GetAnimPosition4RagdollBone, "GetAnimPosition4RagdollBone")
-        .StaticFunc(&GetMainBonePosition, "GetMainBonePosition")
-        .StaticFunc(&GetBonePositionWithMinDeviation, "GetBonePositionWithMinDeviation")
-        .StaticFunc(&DrawSkeleton, "DrawSkeleton");
-    skinned.StaticFunc(&GetRagdollIdByBoneId, "GetRagdollIdByBoneId")
-        .StaticFunc(&GetAttachmentBonesMask, "GetAttachmentBonesMask")
-        .StaticFunc(&GetPhantomBonesMask, "GetPhantomBonesMask")
-        .StaticFunc(&GetRagdollBonesMask, "GetRagdollBonesMask")
-        .StaticFunc(&SerializeRagdollState, "SerializeRagdollState")
-        .StaticFunc(&UnserializeRagdollState, "UnserializeRagdollState")
-        .StaticFunc(&SetRagdollMassMultiplier, "SetRagdollMassMultiplier")
-        .StaticFunc(&GetRagdollBoneForAnimBone, "GetRagdollBoneForAnimBone")
-        .StaticFunc(&GetRootBone, "GetRootBone")
-        .StaticFunc(&GetAnimBoneByName, "GetAnimBoneByName")
-        .StaticFunc(&GetBoneByName, "GetBoneByName")
-        .StaticFunc(&GetBoneNameById, "GetBoneNameById")
-        .StaticFunc(&GetSkeletonNumBones, "GetSkeletonNumBones")
-        .StaticFunc(&GetRagdollNumBones, "GetRagdollNumBones")
-        .StaticFunc(&IsBoneDisabled, "IsBoneDisabled")
-        .StaticFunc(&GetAttachmentBoneIndex, "GetAttachmentBoneIndex")
-        .StaticFunc(&ApplyRagdollImpulseAtPoint, "ApplyImpulseToRagdollBone")
-        .StaticFunc(&EnableRollEvents, "EnableRollEvents")
-        .StaticFunc(&DisableRollEvents, "DisableRollEvents");
-}
 } // namespace CEntitiesManager
 } // namespace SquirrelBind

@@ -374,52 +374,20 @@ CScriptObject ClosestPointOnSegment3D(float x, float y, float z, float startX, f
         Math::ClosestPointOnSegment3D(Vec3(x, y, z), Vec3(startX, startY, startZ), Vec3(endX, endY, endZ)));
 }
 
-void RegisterRendering(TEntityClass& entity, TSkinnedMeshClass&)
+void ParentSkyboxToCamera(CEntity* skybox, bool flat)
 {
-    entity.StaticFunc(&SetMaterialParamAll, "SetMaterialParamAll")
-        .StaticFunc(&SetMaterialParamChunkByIndex, "SetMaterialParamChunkByIndex")
-        .StaticFunc(&SetMaterialParamChunk, "SetMaterialParamChunk")
-        .StaticFunc(&SetColoring, "SetColoring")
-        .StaticFunc(&SetChunkColoring, "SetChunkColoring")
-        .StaticFunc(&SetEmissiveMultiplier, "SetEmissiveMultiplier")
-        .StaticFunc(&SetEmissiveMultiplier4f, "SetEmissiveMultiplier4f")
-        .StaticFunc(&SetEmissiveMultiplierMultiplier, "SetEmissiveMultiplierMultiplier")
-        .StaticFunc(&SetEmissiveMultiplierMultiplier4f, "SetEmissiveMultiplierMultiplier4f")
-        .StaticFunc(&SetChunkEmissiveMultiplier, "SetChunkEmissiveMultiplier")
-        .StaticFunc(&SetChunkEmissiveMultiplier4f, "SetChunkEmissiveMultiplier4f")
-        .StaticFunc(&SetChunkEmissiveMultiplierByName, "SetChunkEmissiveMultiplierByName")
-        .StaticFunc(&SetAlphaTest, "SetAlphaTest")
-        .StaticFunc(&SetChunkAlphaTest, "SetChunkAlphaTest")
-        .StaticFunc(&SetAlphaMultiplier, "SetAlphaMultiplier")
-        .StaticFunc(&SetChunkAlphaMultiplier, "SetChunkAlphaMultiplier")
-        .StaticFunc(&SetDistanceFadeOut, "SetDistanceFadeOut")
-        .StaticFunc(&SetUVscroll, "SetUVscroll")
-        .StaticFunc(&GetDefaultMaterialParam, "GetDefaultMaterialParam")
-        .StaticFunc(&SetMaterialSetByName, "SetMaterialSetByName")
-        .StaticFunc(&SetBlinking, "SetBlinking")
-        .StaticFunc(&SetChunkBlinking, "SetChunkBlinking")
-        .StaticFunc(&SetAllChunksOutlined, "SetAllChunksOutlined")
-        .StaticFunc(&SetChunkOutlined, "SetChunkOutlined")
-        .StaticFunc(&SetOutlineGroup, "SetOutlineGroup")
-        .StaticFunc(&SetOutlineAllChunksRendered, "SetOutlineAllChunksRendered")
-        .StaticFunc(&SetShadows, "SetShadows")
-        .StaticFunc(&SetRainMapState, "SetRainMapState")
-        .StaticFunc(&SetDirectionalStrength, "SetDirectionalStrength")
-        .StaticFunc(&SetMeshVisible, "SetMeshVisible")
-        .StaticFunc(&SetScale, "SetScale")
-        .StaticFunc(&SetScaleXYZ, "SetScaleXYZ")
-        .StaticFunc(&ManualDissolve, "ManualDissolve")
-        .StaticFunc(&SetVisibilityEvents, "SetVisibilityEvents")
-        .StaticFunc(&Serialize, "Serialize")
-        .StaticFunc(&Deserialize, "Deserialize")
-        .StaticFunc(&GetPolyCount, "GetPolyCount")
-        .StaticFunc(&GetPolyCountShadows, "GetPolyCountShadows")
-        .StaticFunc(&GetChunkBoundingBox, "GetChunkBoundingBox")
-        .StaticFunc(&GetBoundingBox2D, "GetBoundingBox2D")
-        .StaticFunc(&DrawBoundingBox, "DrawBoundingBox")
-        .StaticFunc(&ScreenToSpace, "ScreenToSpace")
-        .StaticFunc(&GetPositionFromScreen, "GetPositionFromScreen")
-        .StaticFunc(&ClosestPointOnSegment3D, "ClosestPointOnSegment3D");
+    auto* camera = GWorld ? GWorld->GetCamera() : nullptr;
+    skybox = LiveEntity(skybox);
+    if (camera && skybox)
+        camera->ParentSkybox(skybox, flat);
+}
+
+void UnparentSkyboxFromCamera(CEntity* skybox)
+{
+    auto* camera = GWorld ? GWorld->GetCamera() : nullptr;
+    skybox = LiveEntity(skybox);
+    if (camera && skybox)
+        camera->UnparentSkybox(skybox);
 }
 } // namespace CEntitiesManager
 } // namespace SquirrelBind

@@ -39,11 +39,5 @@ T* LiveAs(CEntity* entity, uint32_t mask)
 // A box as a table of MinX, MinY, MinZ, MaxX, MaxY, MaxZ.
 CScriptObject BoxTable(const Box& box);
 
-using TEntityClass = SqPlus::SQClassDefNoConstructor<CEntity>;
-using TSkinnedMeshClass = SqPlus::SQClassDefNoConstructor<CEntitySkinnedMesh, CEntity>;
-
-// Each family's functions onto the classes that carry them.
-void RegisterBones(TEntityClass& entity, TSkinnedMeshClass& skinned);
-void RegisterRendering(TEntityClass& entity, TSkinnedMeshClass& skinned);
 } // namespace CEntitiesManager
 } // namespace SquirrelBind

@@ -1,12 +1,13 @@
 #pragma once
 // A script class's methods added from the list of its names in the order the
 // class presents them, each name taken from the first row of that name among
-// the class's groups of rows (rows shared by several classes, the class's own
-// targets, its accessors). A row adds one method: an instance method checked
-// as ScriptMethods.h says, or a static function.
+// the class's groups of rows (its own targets, its accessors), else from a
+// fallback that adds rows shared by several classes by name. A row adds one
+// method: an instance method checked as ScriptMethods.h says, or a static
+// function.
 //
-// Failure: a name without a row is logged as an error and left out, so the
-// class's member list shows the gap.
+// Failure: a name that nothing adds is logged as an error and left out, so
+// the class's member list shows the gap.
 // Threads: the thread that runs the VM.
 
 #include "core/log/Log.h"
@@ -15,7 +16,6 @@
 #include <cstring>
 #include <initializer_list>
 #include <span>
-#include <vector>
 
 namespace SquirrelBind
 {
@@ -25,6 +25,8 @@ struct SScriptMethodRow
     void (*m_add)(CExistingClass& scriptClass, const char* name);
 };
 using TScriptMethodRows = std::span<const SScriptMethodRow>;
+// Adds the shared row of that name; false when there is none.
+using TScriptMethodFallback = bool (*)(CExistingClass& scriptClass, const char* name);
 
 template <class C, auto Method, C* (*Live)(C*) = &AnyReceiver<C>>
 void AddMethodRow(CExistingClass& scriptClass, const char* name)
@@ -39,7 +41,7 @@ void AddStaticRow(CExistingClass& scriptClass, const char* name)
 }
 
 inline void AddMethodsInOrder(const char* className, std::initializer_list<const char*> names,
-                              const std::vector<TScriptMethodRows>& groups)
+                              std::initializer_list<TScriptMethodRows> groups, TScriptMethodFallback fallback)
 {
     CExistingClass scriptClass(className);
     for (const char* name : names)
@@ -51,7 +53,7 @@ inline void AddMethodsInOrder(const char* className, std::initializer_list<const
                     found = &row;
         if (found)
             found->m_add(scriptClass, name);
-        else
+        else if (!fallback(scriptClass, name))
             GLogSystem.PrintF(nullptr, LOG_ERROR, "%s.%s has no target\n", className, name);
     }
 }

@@ -105,17 +105,8 @@ TEST_F(AnimationClassesTest, EachClassHoldsExactlyItsMethodsInOrder)
             EXPECT_EQ(ScriptClassMembers(c.m_class, EScriptMember::Method), c.m_methods);
             continue;
         }
-        std::vector<std::string> expected = base;
-        for (const std::string& own : c.m_methods)
-            if (std::find(base.begin(), base.end(), own) == base.end())
-                expected.push_back(own);
-        EXPECT_EQ(ScriptClassMembers(c.m_class, EScriptMember::Method), expected);
-        for (const std::string& name : base)
-        {
-            const bool own = std::find(c.m_methods.begin(), c.m_methods.end(), name) != c.m_methods.end();
-            EXPECT_EQ(ScriptValue(std::string(c.m_class) + "." + name + " == CAnimNode." + name).GetBool(), !own)
-                << name << (own ? " is the class's own row" : " is inherited");
-        }
+        EXPECT_EQ(ScriptClassMembers(c.m_class, EScriptMember::Method), DerivedClassMethods(base, c.m_methods));
+        EXPECT_EQ(ReplacedMethods(c.m_class, NodeBase, base, true), RegisteredAgain(base, c.m_methods));
     }
     // The console variables' listener is the class's, not the root table's.
     EXPECT_FALSE(ScriptValue("\"ListenToCVar\" in getroottable()").GetBool());

@@ -477,17 +477,9 @@ TEST_F(EffectEntityClassesTest, EachClassHoldsExactlyItsMethodsInOrder)
         EXPECT_EQ(c.m_methods.size(), c.m_count);
         EXPECT_TRUE(ScriptValue(std::string(c.m_class) + ".getbase() == CEntity").GetBool());
         EXPECT_TRUE(ScriptClassMembers(c.m_class, EScriptMember::Variable).empty());
-        std::vector<std::string> expected = base;
-        for (const std::string& own : c.m_methods)
-            if (!Contains(base, own))
-                expected.push_back(own);
-        EXPECT_EQ(ScriptClassMembers(c.m_class, EScriptMember::Method), expected);
-        for (const std::string& name : base)
-        {
-            const bool own = Contains(c.m_methods, name);
-            EXPECT_EQ(ScriptValue(std::string(c.m_class) + "." + name + " == CEntity." + name).GetBool(), !own)
-                << name << (own ? " is the class's own row" : " is inherited");
-        }
+        EXPECT_EQ(ScriptClassMembers(c.m_class, EScriptMember::Method), DerivedClassMethods(base, c.m_methods));
+        // Each own row is a closure of the class's own; the rest are CEntity's.
+        EXPECT_EQ(ReplacedMethods(c.m_class, "CEntity", base, true), RegisteredAgain(base, c.m_methods));
     }
 }
 

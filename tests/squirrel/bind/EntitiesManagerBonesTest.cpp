@@ -3,9 +3,11 @@
 // disabled-bones mask, roll axes, names and indices, indices outside the
 // mesh, the skeleton's debug lines, and a skinned mesh whose skeleton has
 // too many bones.
+#include "engine/animation/AnimatedSkeleton.h"
 #include "engine/physics/PhysicsRagdoll.h"
 #include "squirrel/bind/EntitiesManager.h"
 #include "squirrel/host/ScriptInterface.h"
+#include "squirrel/host/SqPlusDispatch.h"
 #include "tests/squirrel/bind/HumanoidScriptFixture.h"
 #include "tests/squirrel/host/ScriptHostFixture.h"
 
@@ -197,3 +199,28 @@ TEST_F(EntitiesManagerBonesTest, PinsAndConstraintsAnswerWhatTheRagdollDid)
     World()->DestroyEntity(dummy);
 }
 } // namespace
+
+// The skinned mesh class's own rows on a humanoid, reached through the
+// entity's plain CEntity instance converted by AsSkinnedMesh.
+TEST_F(EntitiesManagerBonesTest, SkinnedMeshRowsReachTheHumanoid)
+{
+    CSkinnedProbe* mesh = Make(HumanoidPath, Vec3(1.0f, 2.0f, 3.0f));
+    const std::string skinned = Instance(mesh) + ".AsSkinnedMesh()";
+    EXPECT_EQ(ScriptValue(skinned + ".GetNumBones()").GetInt(), mesh->GetNumBones());
+    EXPECT_TRUE(ScriptValue(skinned + ".GetSkeleton() instanceof CAnimAnimatedSkeleton").GetBool());
+    EXPECT_EQ(ScriptValue(skinned + ".GetSkeleton()").GetInstanceUP(SqPlus::ClassType<CAnimAnimatedSkeleton>::Get()),
+              mesh->GetSkeleton());
+    // The centre of mass is the mesh's own (its ragdoll's), through either
+    // class.
+    const Vec3 centre = mesh->GetCenterOfMass();
+    for (const std::string& entity : {skinned, Instance(mesh)})
+        EXPECT_NEAR(ScriptValue(entity + ".GetCenterOfMass().Z").GetFloat(), centre.z, 1e-4f) << entity;
+    // An updater for the live mesh is made and dropped.
+    const int updater =
+        ScriptValue("CEntitySkinnedMesh.MaterialParamUpdaterCreateSimple(" + skinned + ", 0, false, true)").GetInt();
+    ASSERT_GE(updater, 0);
+    EXPECT_TRUE(
+        GSquirrel.RunCode(("CEntitySkinnedMesh.MaterialParamUpdaterDrop(" + std::to_string(updater) + ");").c_str()));
+    // Another skinned mesh argument that is null merges nothing.
+    EXPECT_TRUE(GSquirrel.RunCode((skinned + ".MergeRagdolls(CEntity.Null(), \"Spine\", 0);").c_str()));
+}

@@ -60,6 +60,43 @@ struct SScriptClassMethods
     std::vector<std::string> m_methods;
 };
 
+// A derived class's methods in registration order: its base's, each of the
+// class's own rows in the place of the inherited one of its name, then its
+// new rows in order.
+inline std::vector<std::string> DerivedClassMethods(const std::vector<std::string>& base,
+                                                    const std::vector<std::string>& own)
+{
+    std::vector<std::string> methods = base;
+    for (const std::string& name : own)
+        if (std::find(base.begin(), base.end(), name) == base.end())
+            methods.push_back(name);
+    return methods;
+}
+
+// The base's methods that the derived class's own list names, in the base's
+// order.
+inline std::vector<std::string> RegisteredAgain(const std::vector<std::string>& base,
+                                                const std::vector<std::string>& own)
+{
+    std::vector<std::string> names;
+    for (const std::string& name : base)
+        if (std::find(own.begin(), own.end(), name) != own.end())
+            names.push_back(name);
+    return names;
+}
+
+// The names of the base's methods that the derived class registers again
+// (a different closure) and of those it inherits (the base's closure).
+inline std::vector<std::string> ReplacedMethods(const char* derived, const char* base,
+                                                const std::vector<std::string>& baseMethods, bool replaced)
+{
+    std::vector<std::string> names;
+    for (const std::string& name : baseMethods)
+        if (ScriptValue(std::string(derived) + "." + name + " != " + base + "." + name).GetBool() == replaced)
+            names.push_back(name);
+    return names;
+}
+
 // Sets the root-table slot name to an instance of T's class wrapping object
 // (which the instance does not own).
 template <class T>
