@@ -2,8 +2,9 @@
 // Stand-ins for the parts of the world that are not built yet, under the real
 // names: the least lightning, particle emitter, flare, rain box and Vuriviru
 // entities (entities of their kind that keep what scripts give them and draw
-// nothing; the emitter and the flare also hold the statics the world tick
-// and the shell use), and what the world's render gathering writes until
+// nothing; their own operations, which the effects will carry out, record
+// their names in GStandInCalls; the emitter and the flare also hold the
+// statics the world tick and the shell use), and what the world's render gathering writes until
 // the world's maps exist: drawables a caller sets with their constants and
 // records placed into the world (IWorldLevel, the tests' own), written by
 // CWorld::GatherStandInScene. The bodies are in WorldStandIn.cpp. The
