@@ -43,14 +43,14 @@ protected:
     CTestWorld m_world;
 };
 
-struct SEntityClass
+struct SEffectClass
 {
     const char* m_class;
     size_t m_count;
     std::vector<std::string> m_methods;
 };
 
-const SEntityClass EntityClasses[] = {
+const SEffectClass EffectClasses[] = {
     {"CEntityLightning",
      80,
      {"Null",
@@ -447,7 +447,7 @@ const struct
 {
     const char* m_class;
     const char* m_create;
-} Creators[] = {
+} EffectCreators[] = {
     {"CEntityLightning", "CEntityLightning.CreateLightning()"},
     {"CEntityParticleEmitter", "CEntityParticleEmitter.CreateEmptyEmitter(0)"},
     {"CEntityCable", "CEntityCable.CreateCable()"},
@@ -460,7 +460,7 @@ const struct
     {"CEntityFlare", "CEntityFlare.CreateFlare(0, 10.0)"},
 };
 
-bool Contains(const std::vector<std::string>& names, const std::string& name)
+bool HasName(const std::vector<std::string>& names, const std::string& name)
 {
     return std::find(names.begin(), names.end(), name) != names.end();
 }
@@ -471,7 +471,7 @@ TEST_F(EffectEntityClassesTest, EachClassHoldsExactlyItsMethodsInOrder)
 {
     const std::vector<std::string> base = ScriptClassMembers("CEntity", EScriptMember::Method);
     ASSERT_FALSE(base.empty());
-    for (const SEntityClass& c : EntityClasses)
+    for (const SEffectClass& c : EffectClasses)
     {
         SCOPED_TRACE(c.m_class);
         EXPECT_EQ(c.m_methods.size(), c.m_count);
@@ -489,7 +489,7 @@ TEST_F(EffectEntityClassesTest, EachClassHoldsExactlyItsMethodsInOrder)
 TEST_F(EffectEntityClassesTest, LookupsAnswerOnlyTheirOwnKind)
 {
     std::vector<std::pair<std::string, int>> made;
-    for (const auto& creator : Creators)
+    for (const auto& creator : EffectCreators)
     {
         ASSERT_TRUE(Run(std::string("made <- ") + creator.m_create + ";")) << creator.m_class;
         made.emplace_back(creator.m_class, ScriptValue("made.GetId()").GetInt());
@@ -497,7 +497,7 @@ TEST_F(EffectEntityClassesTest, LookupsAnswerOnlyTheirOwnKind)
     auto* mesh = new CEntityStaticMesh();
     mesh->Attach(m_world.Get());
     made.emplace_back("mesh", mesh->GetId());
-    for (const auto& creator : Creators)
+    for (const auto& creator : EffectCreators)
     {
         const std::string name = creator.m_class;
         for (const auto& [kind, id] : made)
@@ -573,7 +573,7 @@ TEST_F(EffectEntityClassesTest, NamesSharedByClassesReachEachClassesOwnTarget)
     // The plain entity's SetVisibilityEvents is the entities manager's.
     GStandInCalls.Start();
     ASSERT_TRUE(Run("CEntity.SetVisibilityEvents(bolt, false);"));
-    EXPECT_FALSE(Contains(GStandInCalls.Calls(), "CEntityLightning::SetVisibilityEvents"));
+    EXPECT_FALSE(HasName(GStandInCalls.Calls(), "CEntityLightning::SetVisibilityEvents"));
 
     // Create rebuilds a cable along its curve; on the Vuriviru class it makes
     // a new entity, also when called through an instance.
@@ -649,7 +649,7 @@ TEST_F(EffectEntityClassesTest, EffectOperationsReachTheEffect)
         SCOPED_TRACE(row.m_call);
         GStandInCalls.Start();
         ASSERT_TRUE(Run(std::string(row.m_call) + ";"));
-        EXPECT_TRUE(Contains(GStandInCalls.Calls(), row.m_recorded));
+        EXPECT_TRUE(HasName(GStandInCalls.Calls(), row.m_recorded));
     }
     auto* bolt = Entity<CEntityLightning>("bolt");
     EXPECT_FLOAT_EQ(bolt->m_endPosition.y, 2.0f);
