@@ -18,11 +18,31 @@
 #include "platform/havok/KitAnimationContainer.h"
 
 #include <cmath>
+#include <mutex>
+#include <unordered_set>
 
-CAnimAnimatedSkeleton::CAnimAnimatedSkeleton() = default;
+namespace
+{
+// Every skeleton that exists, for the holders of pointers they did not make.
+// Skeletons are made on loading threads too, hence the lock.
+std::mutex GLiveSkeletonsLock;
+std::unordered_set<const CAnimAnimatedSkeleton*> GLiveSkeletons;
+
+void SetLive(const CAnimAnimatedSkeleton* skeleton, bool live)
+{
+    const std::lock_guard<std::mutex> lock(GLiveSkeletonsLock);
+    if (live)
+        GLiveSkeletons.insert(skeleton);
+    else
+        GLiveSkeletons.erase(skeleton);
+}
+} // namespace
+
+CAnimAnimatedSkeleton::CAnimAnimatedSkeleton() { SetLive(this, true); }
 
 CAnimAnimatedSkeleton::CAnimAnimatedSkeleton(const String& skeletonName)
 {
+    SetLive(this, true);
     CHavokRes* resource = GHavokRes.GetRes(skeletonName, 0);
     if (!resource || !resource->GetHavokSkeleton(0))
     {
@@ -69,6 +89,7 @@ CAnimAnimatedSkeleton* CAnimAnimatedSkeleton::CreateOfSameResource() const
 
 CAnimAnimatedSkeleton::~CAnimAnimatedSkeleton()
 {
+    SetLive(this, false);
     IKDeleteAll(); // inverse kinematics
     if (m_controller && m_ownsController)
         GBlendTreeControllerCalls.Get().Delete(m_controller);
@@ -435,4 +456,22 @@ void CAnimAnimatedSkeleton::DeserializeState(const BinarySerialization::CDeseria
     }
     // The checksums are not compared.
     buffer.CloseGetChunk();
+}
+
+bool CAnimAnimatedSkeleton::IsLive(const CAnimAnimatedSkeleton* skeleton)
+{
+    const std::lock_guard<std::mutex> lock(GLiveSkeletonsLock);
+    return skeleton && GLiveSkeletons.count(skeleton) != 0;
+}
+
+bool CAnimAnimatedSkeleton::IsLiveNode(const CAnimNode* node)
+{
+    if (!node)
+        return false;
+    const std::lock_guard<std::mutex> lock(GLiveSkeletonsLock);
+    for (const CAnimAnimatedSkeleton* skeleton : GLiveSkeletons)
+        for (uint32_t i = 0; i < skeleton->m_nodes.Count(); ++i)
+            if (skeleton->m_nodes[i] == node)
+                return true;
+    return false;
 }

@@ -80,6 +80,13 @@ public:
     CAnimAnimatedSkeleton(const CAnimAnimatedSkeleton&) = delete;
     CAnimAnimatedSkeleton& operator=(const CAnimAnimatedSkeleton&) = delete;
 
+    // Whether the skeleton still exists, and whether a skeleton that exists
+    // owns the node; the pointers are compared, never followed. For holders
+    // of pointers they did not make (scripts keep instances past their
+    // mesh); any thread, the node test where nodes are added (main thread).
+    static bool IsLive(const CAnimAnimatedSkeleton* skeleton);
+    static bool IsLiveNode(const CAnimNode* node);
+
     // --- Nodes ---
     // The skeleton owns the node; with tick it also gets Tick every tick.
     void AddAnimNode(CAnimNode* node, bool tick);

@@ -18,12 +18,12 @@ CScriptObject CForceInfo::Serialize() const
     ForceField(table, "m_childIndex", CScriptObject(m_childIndex));
     ForceField(table, "m_boneHit", CScriptObject(m_boneHit));
     ForceField(table, "m_type", CScriptObject(m_type));
-    ForceField(table, "m_posX", CScriptObject(m_posX));
-    ForceField(table, "m_posY", CScriptObject(m_posY));
-    ForceField(table, "m_posZ", CScriptObject(m_posZ));
-    ForceField(table, "m_dirX", CScriptObject(m_dirX));
-    ForceField(table, "m_dirY", CScriptObject(m_dirY));
-    ForceField(table, "m_dirZ", CScriptObject(m_dirZ));
+    ForceField(table, "m_posX", CScriptObject(m_pos.x));
+    ForceField(table, "m_posY", CScriptObject(m_pos.y));
+    ForceField(table, "m_posZ", CScriptObject(m_pos.z));
+    ForceField(table, "m_dirX", CScriptObject(m_dir.x));
+    ForceField(table, "m_dirY", CScriptObject(m_dir.y));
+    ForceField(table, "m_dirZ", CScriptObject(m_dir.z));
     return table;
 }
 
@@ -36,11 +36,11 @@ bool CForceInfo::Deserialize(const CScriptObject& table)
     m_childIndex = table.GetInt("m_childIndex");
     m_boneHit = table.GetInt("m_boneHit");
     m_type = table.GetInt("m_type");
-    m_posX = table.GetFloat("m_posX");
-    m_posY = table.GetFloat("m_posY");
-    m_posZ = table.GetFloat("m_posZ");
-    m_dirX = table.GetFloat("m_dirX");
-    m_dirY = table.GetFloat("m_dirY");
-    m_dirZ = table.GetFloat("m_dirZ");
+    m_pos.x = table.GetFloat("m_posX");
+    m_pos.y = table.GetFloat("m_posY");
+    m_pos.z = table.GetFloat("m_posZ");
+    m_dir.x = table.GetFloat("m_dirX");
+    m_dir.y = table.GetFloat("m_dirY");
+    m_dir.z = table.GetFloat("m_dirZ");
     return true;
 }

@@ -243,6 +243,12 @@ void CMoveAgent::ChangeBehavior(int type)
     if (m_behavior)
         m_behavior->OnDetach(GWorld);
     m_behavior = nullptr;
+    // The change may come from a script that the old behaviour itself runs
+    // (a steering or custom function in the agent pass): it goes when the
+    // pass has returned.
+    if (CMovementBehavior* old = m_ownedBehavior.release();
+        old && !GAgentsManager.m_deferredDestroys.Defer([old] { delete old; }))
+        delete old;
     m_ownedBehavior.reset(CMovementBehavior::Spawn(this, static_cast<CMovementBehavior::eType>(type)));
     m_behavior = m_ownedBehavior.get();
     if (m_behavior)

@@ -27,23 +27,18 @@ enum EForceType : int
 class CForceInfo
 {
 public:
-    Vec3 GetForce() const { return Vec3(m_dirX, m_dirY, m_dirZ); }
+    Vec3 GetForce() const { return m_dir; }
     // The force vector's length.
-    float GetForceValue() const { return std::sqrt(m_dirX * m_dirX + m_dirY * m_dirY + m_dirZ * m_dirZ); }
+    float GetForceValue() const { return std::sqrt(m_dir.x * m_dir.x + m_dir.y * m_dir.y + m_dir.z * m_dir.z); }
     void MultiplyForce(float factor)
     {
-        m_dirX *= factor;
-        m_dirY *= factor;
-        m_dirZ *= factor;
+        m_dir.x *= factor;
+        m_dir.y *= factor;
+        m_dir.z *= factor;
     }
-    void OverwriteForce(float x, float y, float z)
-    {
-        m_dirX = x;
-        m_dirY = y;
-        m_dirZ = z;
-    }
+    void OverwriteForce(float x, float y, float z) { m_dir = Vec3(x, y, z); }
     int GetBoneHit() const { return m_boneHit; }
-    Vec3 GetHitPos() const { return Vec3(m_posX, m_posY, m_posZ); }
+    Vec3 GetHitPos() const { return m_pos; }
     float GetRange() const { return m_fRange; }
     CEntity* GetEntityHit() const { return m_entityHit; }
     void SetEntityHit(CEntity* entity) { m_entityHit = entity; }
@@ -55,10 +50,10 @@ public:
     // "m_fRange" (a missing field reads 0); always true.
     bool Deserialize(const CScriptObject& table);
 
-    int m_type = 2; // EForceType; 2 until set
-    float m_dirX = 0.0f, m_dirY = 0.0f, m_dirZ = 0.0f;
+    int m_type = 2;               // EForceType; 2 until set
+    Vec3 m_dir{0.0f, 0.0f, 0.0f}; // the force vector
     float m_fRange = -1.0f;
-    float m_posX = 0.0f, m_posY = 0.0f, m_posZ = 0.0f;
+    Vec3 m_pos{0.0f, 0.0f, 0.0f};   // the hit position
     CEntity* m_entityHit = nullptr; // not owned
     int m_childIndex = -1;          // the key of the hit part's list shape; -1 none
     int m_boneHit = -1;

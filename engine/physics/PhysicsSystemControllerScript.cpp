@@ -1,19 +1,19 @@
 // The script class of the physics system controller.
 #include "engine/physics/PhysicsSystemControllerScript.h"
 
-#include "engine/movement/MoveAgent.h"
+#include "engine/animation/AnimatedSkeleton.h"
 #include "engine/physics/PhysicsSystemController.h"
 #include "engine/world/World.h"
-#include "squirrel/host/SqPlusDispatch.h"
+#include "squirrel/host/CheckedMethods.h"
 #include "squirrel/host/ScriptObject.h"
 #include "squirrel/host/SquirrelVM.h"
 
-#include <type_traits>
 #include <utility>
 
 namespace
 {
 using T = CPhysicsSystemController;
+using PhysicsSystemControllerScript::TClass;
 
 T* Self(HSQUIRRELVM vm) { return static_cast<T*>(SqPlus::GetInstancePointer(vm, 1, SqPlus::ClassType<T>::Get())); }
 
@@ -34,10 +34,29 @@ SQInteger Construct(HSQUIRRELVM vm)
     return 0;
 }
 
-SQInteger IsNull(HSQUIRRELVM vm)
+T* Null() { return nullptr; }
+bool IsNull(T* controller) { return controller == nullptr; }
+
+// Static rows that take the controller first; nothing for null.
+void AttachToWorld(T* controller)
 {
-    sq_pushbool(vm, Self(vm) == nullptr);
-    return 1;
+    if (controller && GWorld)
+        controller->OnAttach(GWorld);
+}
+void DetachFromWorld(T* controller)
+{
+    if (controller && GWorld)
+        controller->OnDetach(GWorld);
+}
+void DissolveSubMeshes(T* controller)
+{
+    if (controller)
+        controller->DissolveSubMeshes();
+}
+void ScheduleForDeletion(T* controller, bool dissolve)
+{
+    if (controller)
+        controller->ScheduleForDeletion(dissolve);
 }
 
 // InitializePhysicSystem(file, mesh, position, rotation, high, low, mass
@@ -58,20 +77,6 @@ SQInteger InitializePhysicSystem(HSQUIRRELVM vm)
     return 1;
 }
 
-// The running world: the script attaches the controller to it.
-void OnAttach(T* controller) { controller->OnAttach(GWorld); }
-void OnDetach(T* controller) { controller->OnDetach(GWorld); }
-
-// Motion readers: vectors as the scripts' X, Y, Z tables.
-CScriptObject VectorTable(const Vec3& value)
-{
-    CScriptObject vector = CScriptObject::CreateTable();
-    vector.Set(value);
-    return vector;
-}
-CScriptObject GetVelocity(T* controller) { return VectorTable(controller->GetVelocity()); }
-CScriptObject GetAngularVelocity(T* controller) { return VectorTable(controller->GetAngularVelocity()); }
-
 // CreateSkeleton(definition, skeleton path, position, rotation, raise
 // speed limits, dynamic)
 SQInteger CreateSkeleton(HSQUIRRELVM vm)
@@ -88,123 +93,126 @@ SQInteger CreateSkeleton(HSQUIRRELVM vm)
     return 1;
 }
 
-// An attachment's place as the scripts' vector and rotation tables.
-CScriptObject GetAttachmentPosition(T* controller, const char* name)
-{
-    return VectorTable(controller->GetAttachmentPosition(name));
-}
-CScriptObject GetAttachmentOrientation(T* controller, const char* name)
-{
-    CScriptObject rotation = CScriptObject::CreateTable();
-    rotation.Set(controller->GetAttachmentOrientation(name));
-    return rotation;
-}
-// Queries and saved layers: vectors become script Vectors, tables are
-// taken by handle.
-CScriptObject GetCenterOfBoundingBox(T* controller, CScriptObject names)
-{
-    return CScriptObject(controller->GetCenterOfBoundingBox(names));
-}
-float BoundingBoxSelected(T* controller, CScriptObject names, float margin)
-{
-    return controller->BoundingBoxSelected(names, margin);
-}
+// The saved layers' tables are taken by handle.
 bool Serialize(T* controller, CScriptObject table) { return controller->Serialize(table); }
 bool Deserialize(T* controller, CScriptObject table) { return controller->Deserialize(table); }
-void UpdateCollisionGroup(T* controller, int high, int low) { controller->UpdateCollisionGroup(high, low); }
 
-// The free functions as members taking the instance first. Argument i is
-// read from stack slot i + 2 (function arguments are evaluated in no set
-// order, so no running index).
-template <class R, class... A, size_t... I>
-SQInteger CallFree(HSQUIRRELVM vm, R (*function)(T*, A...), std::index_sequence<I...>)
+// The rows by kind: a member of the controller, a static function, a free
+// function taking the controller first, a native function reading the stack
+// itself (type mask "*": it checks itself).
+template <auto Method>
+void Member(TClass& definition, const char* name)
 {
-    T* controller = Self(vm);
-    if (!controller)
-        return sq_throwerror(vm, "Invalid Instance Type");
-    sq_settop(vm, 1 + static_cast<SQInteger>(sizeof...(A)));
-    if constexpr (std::is_void_v<R>)
-    {
-        function(controller, SqPlus::Arg<A>::Read(vm, 2 + static_cast<SQInteger>(I))...);
-        return 0;
-    }
-    else
-        return SqPlus::PushResult(vm, function(controller, SqPlus::Arg<A>::Read(vm, 2 + static_cast<SQInteger>(I))...));
-}
-template <class R, class... A>
-SQInteger CallFree(HSQUIRRELVM vm, R (*function)(T*, A...))
-{
-    return CallFree(vm, function, std::index_sequence_for<A...>());
+    definition.Func(Method, name);
 }
 template <auto Function>
-SQInteger Dispatch(HSQUIRRELVM vm)
+void Static(TClass& definition, const char* name)
 {
-    return CallFree(vm, Function);
+    definition.StaticFunc(Function, name);
 }
+template <auto Function>
+void Free(TClass& definition, const char* name)
+{
+    SquirrelBind::AddCheckedMethod<T, Function>(definition, name);
+}
+template <SQNativeFunction Function>
+void Raw(TClass& definition, const char* name)
+{
+    definition.RawFunc(Function, name, "*");
+}
+
+struct SRow
+{
+    const char* m_name;
+    void (*m_add)(TClass&, const char*); // null: the caller's row
+};
+
+// Every method in registration order.
+const SRow Rows[] = {
+    {"constructor", &Raw<&Construct>},
+    {"Null", &Static<&Null>},
+    {"IsNull", &Static<&IsNull>},
+    {"ApplyForce", nullptr},
+    {"Break", nullptr},
+    {"BreakPassive", nullptr},
+    {"IsDead", &Member<&T::IsDead>},
+    {"GetEntity", nullptr},
+    {"GetEntityIndexByName", &Member<&T::GetEntityIndexByName>},
+    {"GetEntityNameById", &Member<&T::GetEntityNameById4Squirrel>},
+    {"GetEntityNameByIndex", &Member<&T::GetEntityNameByIndex4Squirrel>},
+    {"IsBoundingBoxCornerVisible", &Member<&T::IsBoundingBoxCornerVisible>},
+    {"NearestBoundingBoxBorder", &Member<&T::NearestBoundingBoxBorder>},
+    {"BoundingBoxSelected", &Member<&T::BoundingBoxSelected>},
+    {"GetCenterOfBoundingBox", &Member<&T::GetCenterOfBoundingBox>},
+    {"GetRootEntity", nullptr},
+    {"GetEntitiesCount", &Member<&T::GetEntitiesCount>},
+    {"InitializePhysicSystem", &Raw<&InitializePhysicSystem>},
+    {"CreateSkeleton", &Raw<&CreateSkeleton>},
+    {"GetSkeleton", &Member<&T::GetSkeleton>},
+    {"PlayAnimation", &Member<&T::PlayAnimation>},
+    {"PlayCustomAnimationFile", &Member<&T::PlayCustomAnimationFile>},
+    {"IsAnimationPlaying", &Member<&T::IsAnimationPlaying>},
+    {"SetAnimationSpeed", &Member<&T::SetAnimationSpeed>},
+    {"GetAnimationLength", &Member<&T::GetAnimationLength>},
+    {"GetAnimationProgress", &Member<&T::GetAnimationProgress>},
+    {"EnableAnimation", &Member<&T::EnableAnimation>},
+    {"IsCustomAnimationRunning", &Member<&T::IsCustomAnimationRunning>},
+    {"Serialize", &Free<&Serialize>},
+    {"Deserialize", &Free<&Deserialize>},
+    {"UpdateCollisionGroup", &Member<&T::UpdateCollisionGroup>},
+    {"SetVelocity", &Member<&T::SetVelocity>},
+    {"GetVelocity", &Member<&T::GetVelocity>},
+    {"SetMaxVelocity", &Member<&T::SetMaxVelocity>},
+    {"GetMaxVelocity", &Member<&T::GetMaxVelocity>},
+    {"SetAngularVelocity", &Member<&T::SetAngularVelocity>},
+    {"GetAngularVelocity", &Member<&T::GetAngularVelocity>},
+    {"HasSurfaceVelocity", nullptr},
+    {"GetSurfaceVelocity", nullptr},
+    {"SetOwner", nullptr},
+    {"HistoryBreaksCount", &Member<&T::HistoryBreaksCount>},
+    {"HistoryBreakParentIdx", &Member<&T::HistoryBreakParentIdx>},
+    {"HistoryBreakChildIdx", &Member<&T::HistoryBreakChildIdx>},
+    {"HistoryPush", &Member<&T::HistoryPush>},
+    {"DestroySubMesh", nullptr},
+    {"ManualDissolve", &Member<&T::ManualDissolve>},
+    {"GetSystemInfo", &Member<&T::GetSystemInfo>},
+    {"AttachToWorld", &Static<&AttachToWorld>},
+    {"DetachFromWorld", &Static<&DetachFromWorld>},
+    {"TrackConstraints", nullptr},
+    {"TrackRotation", nullptr},
+    {"Pin", &Member<&T::Pin>},
+    {"PinEntity", nullptr},
+    {"EnableDynamicAnimation", &Member<&T::EnableDynamicAnimation>},
+    {"DynamicAnimationPrepare", &Member<&T::DynamicAnimationPrepare>},
+    {"DynamicAnimationCleanup", &Member<&T::DynamicAnimationCleanup>},
+    {"DynamicAnimationBreak", &Member<&T::DynamicAnimationBreak>},
+    {"DisableAnimationOnEntity", &Member<&T::DisableAnimationOnEntity>},
+    {"SerializeAnimationState", &Member<&T::SerializeAnimationState>},
+    {"DeserializeAnimationState", &Member<&T::DeserializeAnimationState>},
+    {"GetAttachmentPosition", &Member<&T::GetAttachmentPosition>},
+    {"GetAttachmentOrientation", &Member<&T::GetAttachmentOrientation>},
+    {"SetCollisionInfo", nullptr},
+    {"SetGravity", nullptr},
+    {"SetPhysProperties", nullptr},
+    {"DissolveSubMeshes", &Static<&DissolveSubMeshes>},
+    {"ScheduleForDeletion", &Static<&ScheduleForDeletion>},
+    {"CreatePhysicMeshFromAttachment", nullptr},
+    {"IsEntityDeletionDelayed", nullptr},
+};
+static_assert(std::size(Rows) == 69);
 } // namespace
 
 namespace PhysicsSystemControllerScript
 {
-void RegisterClass()
+void RegisterClass(TRowAdder external)
 {
-    SqPlus::SQClassDefNoConstructor<T> definition("CPhysicsSystemController");
-    // "*": the function checks its arguments itself.
-    definition.RawFunc(&Construct, "constructor", "*");
-    definition.RawFunc(&IsNull, "IsNull", nullptr);
-    definition.RawFunc(&InitializePhysicSystem, "InitializePhysicSystem", "*");
-    definition.RawFunc(&Dispatch<&OnAttach>, "OnAttach", nullptr);
-    definition.RawFunc(&Dispatch<&OnDetach>, "OnDetach", nullptr);
-    // The animated skeleton.
-    definition.RawFunc(&CreateSkeleton, "CreateSkeleton", "*");
-    definition.RawFunc(&Dispatch<&GetAttachmentPosition>, "GetAttachmentPosition", "s");
-    definition.RawFunc(&Dispatch<&GetAttachmentOrientation>, "GetAttachmentOrientation", "s");
-    definition.Func(&T::PlayAnimation, "PlayAnimation")
-        .Func(&T::PlayCustomAnimationFile, "PlayCustomAnimationFile")
-        .Func(&T::IsAnimationPlaying, "IsAnimationPlaying")
-        .Func(&T::IsCustomAnimationRunning, "IsCustomAnimationRunning")
-        .Func(&T::SetAnimationSpeed, "SetAnimationSpeed")
-        .Func(&T::GetAnimationLength, "GetAnimationLength")
-        .Func(&T::GetAnimationProgress, "GetAnimationProgress")
-        .Func(&T::EnableAnimation, "EnableAnimation")
-        .Func(&T::EnableDynamicAnimation, "EnableDynamicAnimation")
-        .Func(&T::DynamicAnimationPrepare, "DynamicAnimationPrepare")
-        .Func(&T::DynamicAnimationCleanup, "DynamicAnimationCleanup")
-        .Func(&T::DynamicAnimationBreak, "DynamicAnimationBreak")
-        .Func(&T::DisableAnimationOnEntity, "DisableAnimationOnEntity")
-        .Func(&T::SerializeAnimationState, "SerializeAnimationState")
-        .Func(&T::DeserializeAnimationState, "DeserializeAnimationState");
-    definition.Func(&T::SetOwner, "SetOwner")
-        .Func(&T::HistoryPush, "HistoryPush")
-        .Func(&T::HistoryBreaksCount, "HistoryBreaksCount")
-        .Func(&T::HistoryBreakParentIdx, "HistoryBreakParentIdx")
-        .Func(&T::HistoryBreakChildIdx, "HistoryBreakChildIdx")
-        .Func(&T::GetEntitiesCount, "GetEntitiesCount")
-        .Func(&T::IsDead, "IsDead")
-        .Func(&T::Pin, "Pin")
-        .Func(&T::SetVelocity, "SetVelocity");
-
-    // Motion, limits and dissolves of all parts.
-    definition.RawFunc(&Dispatch<&GetVelocity>, "GetVelocity", nullptr);
-    definition.RawFunc(&Dispatch<&GetAngularVelocity>, "GetAngularVelocity", nullptr);
-    definition.Func(&T::SetAngularVelocity, "SetAngularVelocity")
-        .Func(&T::SetFriction, "SetFriction")
-        .Func(&T::SetAngularDamping, "SetAngularDamping")
-        .Func(&T::SetMaxVelocity, "SetMaxVelocity")
-        .Func(&T::GetMaxVelocity, "GetMaxVelocity")
-        .Func(&T::GetSystemInfo, "GetSystemInfo")
-        .Func(&T::ScheduleForDeletion, "ScheduleForDeletion")
-        .Func(&T::DissolveSubMeshes, "DissolveSubMeshes")
-        .Func(&T::ManualDissolve, "ManualDissolve");
-    // Part and box queries, and the collision layers with their saved table.
-    definition.RawFunc(&Dispatch<&GetCenterOfBoundingBox>, "GetCenterOfBoundingBox", "a|o");
-    definition.RawFunc(&Dispatch<&BoundingBoxSelected>, "BoundingBoxSelected", "a|on");
-    definition.RawFunc(&Dispatch<&Serialize>, "Serialize", "t");
-    definition.RawFunc(&Dispatch<&Deserialize>, "Deserialize", "t");
-    definition.RawFunc(&Dispatch<&UpdateCollisionGroup>, "UpdateCollisionGroup", "nn");
-    definition.Func(&T::GetEntityIndexByName, "GetEntityIndexByName")
-        .Func(&T::GetEntityNameById4Squirrel, "GetEntityNameById")
-        .Func(&T::GetEntityNameByIndex4Squirrel, "GetEntityNameByIndex")
-        .Func(&T::IsBoundingBoxCornerVisible, "IsBoundingBoxCornerVisible")
-        .Func(&T::NearestBoundingBoxBorder, "NearestBoundingBoxBorder");
+    TClass definition("CPhysicsSystemController");
+    for (const SRow& row : Rows)
+    {
+        if (row.m_add)
+            row.m_add(definition, row.m_name);
+        else if (external)
+            external(definition, row.m_name);
+    }
 }
 } // namespace PhysicsSystemControllerScript

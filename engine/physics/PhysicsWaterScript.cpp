@@ -93,12 +93,6 @@ void SetPhantomTransform(unsigned id, float x, float y, float z, float rw, float
         volume->SetTransform(Quaternion(rw, rx, ry, rz), Vec3(x, y, z));
 }
 
-SQInteger IsNull(HSQUIRRELVM vm)
-{
-    sq_pushbool(vm, Self(vm) == nullptr);
-    return 1;
-}
-
 // The methods, on a volume that still lives.
 template <class R, class TCall>
 SQInteger OnVolume(HSQUIRRELVM vm, SQInteger arguments, TCall call)
@@ -140,9 +134,9 @@ void RegisterClass()
     SqPlus::SQClassDefNoConstructor<T> definition("CPhysicsWater");
     // "*": the function reads its arguments itself.
     definition.RawFunc(&CreatePhantom, "CreatePhantom", "*");
+    definition.StaticFunc(&DestroyPhantom, "DestroyPhantom");
     definition.RawFunc(&GetPhantom, "GetPhantom", "*");
-    definition.StaticFunc(&DestroyPhantom, "DestroyPhantom").StaticFunc(&SetPhantomTransform, "SetTransform");
-    definition.RawFunc(&IsNull, "IsNull", nullptr);
+    definition.StaticFunc(&SetPhantomTransform, "SetTransform");
     definition.RawFunc(&SetEnabled, "SetEnabled", "b");
     definition.RawFunc(&GetId, "GetId", nullptr);
     definition.RawFunc(&SetDensity, "SetDensity", "n");

@@ -4,7 +4,7 @@
 // flow, surface effects, density, linear drag, angular drag, agent id) makes
 // a volume and returns it, GetPhantom(id) returns one, DestroyPhantom(id)
 // deletes one and SetTransform(id, x, y, z, w, x, y, z) moves one. On a
-// volume: SetEnabled, GetId, SetDensity, SetFlow (world space) and IsNull.
+// volume: SetEnabled, GetId, SetDensity and SetFlow (world space).
 // Vectors and rotations are read from their X, Y, Z (and W) slots, so script
 // vectors and plain tables both serve; the flow is given in the box's axes.
 //
@@ -14,7 +14,7 @@
 // Failure: CreatePhantom without a physics world and GetPhantom of an unknown
 // id return an instance holding null; DestroyPhantom and SetTransform of an
 // unknown id do nothing. Methods on an instance that holds no volume raise
-// the binding's "Invalid Instance Type"; IsNull tells such instances.
+// the binding's "Invalid Instance Type".
 // Thread-safety: the thread that runs the scripts (the main thread, between
 // physics steps).
 

@@ -42,26 +42,6 @@ bool PrecalculateValueLineSize(CUIControl& control)
     return true;
 }
 
-
-// --- Line edit with a slider ---
-
-CUIControlLineEditWithSlider::CUIControlLineEditWithSlider(EValueType type, float value, float minimum, float maximum,
-                                                           bool vertical, int width, int decimals, bool readOnly)
-    : CUIControl(type)
-    , m_vertical(vertical)
-    , m_width(width)
-    , m_decimals(decimals)
-    , m_edit(new CUIControlLineEdit(type == VALUE_TYPE_INT ? VALUE_TYPE_INT : VALUE_TYPE_FLOAT, width, decimals))
-    , m_slider(
-          new CUIControlSlider(type == VALUE_TYPE_INT ? VALUE_TYPE_INT : VALUE_TYPE_FLOAT, value, minimum, maximum))
-{
-    SetReadOnly(readOnly);
-}
-
-String CUIControlLineEditWithSlider::GetControlType() { return GUIControlTypeLineEditWithSlider; }
-bool CUIControlLineEditWithSlider::PrecalculateSize() { return PrecalculateValueLineSize(*this); }
-void CUIControlLineEditWithSlider::Render(Vec2 position, Vec2 size, Rect*) { RenderValueLine(*this, position, size); }
-
 // --- Vector edit ---
 
 CUIControlVector::CUIControlVector(int count, int width, bool vertical, int decimals, bool copyPaste, bool sliders,
@@ -85,6 +65,14 @@ CUIControlVector::CUIControlVector(int count, int width, bool vertical, int deci
         edit->m_hint = UniString(ComponentCaptions[i]);
         m_edits.PushBack(edit);
     }
+}
+
+void CUIControlVector::Destroy()
+{
+    const Ptr<CUIItem> self(this);
+    CUIControl::Destroy();
+    for (const Ptr<CUIControl>& edit : m_edits)
+        edit->Destroy();
 }
 
 String CUIControlVector::GetControlType() { return GUIControlTypeVector; }

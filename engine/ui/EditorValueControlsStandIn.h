@@ -1,10 +1,12 @@
 #pragma once
 // Stand-in for the editor's value controls not built yet, under the real
-// names and constructors: the line edit with a slider, the vector edit and
-// the file chooser. Each keeps its construction arguments,
-// binds like a line edit (the vector edit binds its components) and draws
-// its value as one line; none has the real composite's parts on screen or
-// its input. The editor controls subsystem replaces this file.
+// names and constructors: the vector edit (its components real line edits
+// with slider, engine/editor/UIControlLineEditWithSlider.h, which this
+// header brings to its includers) and the file chooser. Each keeps its
+// construction arguments, binds like a line edit (the vector edit binds its
+// components) and draws its value as one line; none has the real
+// composite's parts on screen or its input. The editor controls subsystem
+// replaces this file.
 //
 // Thread-safety: main thread only.
 
@@ -12,6 +14,7 @@
 #include "core/base/Ptr.h"
 #include "core/base/String.h"
 #include "core/math/Vector.h"
+#include "engine/editor/UIControlLineEditWithSlider.h"
 #include "engine/ui/UIControl.h"
 #include "engine/ui/UIControlButton.h"
 #include "engine/ui/UIControlLabel.h"
@@ -28,26 +31,6 @@ void RenderValueLine(CUIControl& control, const Vec2& position, const Vec2& size
 // The least forms' size pass: one line of a few glyphs.
 bool PrecalculateValueLineSize(CUIControl& control);
 
-// A number edit with a slider beside it (or under it when vertical); types
-// int, unsigned and float.
-class CUIControlLineEditWithSlider : public CUIControl
-{
-public:
-    CUIControlLineEditWithSlider(EValueType type, float value, float minimum, float maximum, bool vertical, int width,
-                                 int decimals, bool readOnly);
-
-    const char* GetClassName() const override { return "CUIControlLineEditWithSlider"; }
-    String GetControlType() override;
-    bool PrecalculateSize() override;
-    void Render(Vec2 position, Vec2 size, Rect* clip) override;
-
-    bool m_vertical;
-    int32_t m_width;
-    int32_t m_decimals;
-    Ptr<CUIControlLineEdit> m_edit;
-    Ptr<CUIControlSlider> m_slider;
-};
-
 // One float edit per component ("X", "Y", "Z", "W"), each with a slider
 // when asked; pointed at an outside vector, it binds every component.
 class CUIControlVector : public CUIControl
@@ -58,6 +41,8 @@ public:
     CUIControlVector(int count, int width, bool vertical, int decimals, bool copyPaste, bool sliders,
                      const Vec2* ranges);
 
+    // Destroys the component edits too.
+    void Destroy() override;
     const char* GetClassName() const override { return "CUIControlVector"; }
     String GetControlType() override;
     bool PrecalculateSize() override;

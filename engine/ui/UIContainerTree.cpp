@@ -126,10 +126,7 @@ void CUIContainerTree::RemoveRow(int row, bool unlinkFromParent)
     CRow* entry = FindRow(row);
     if (!entry)
         return;
-    if (entry->m_labelControl)
-        m_pendingDestroy.PushBack(Ptr<CUIItem>(entry->m_labelControl));
-    for (const auto& item : entry->m_items)
-        m_pendingDestroy.PushBack(item.second.m_item);
+    QueueRowItems(*entry);
     const TIdList children = entry->m_children;
     for (int32_t child : children)
         RemoveRow(child, false);
@@ -145,8 +142,18 @@ void CUIContainerTree::RemoveRow(int row, bool unlinkFromParent)
     m_topRows.Remove(row);
 }
 
+void CUIContainerTree::QueueRowItems(const CRow& row)
+{
+    if (row.m_labelControl)
+        m_pendingDestroy.PushBack(Ptr<CUIItem>(row.m_labelControl));
+    for (const auto& item : row.m_items)
+        m_pendingDestroy.PushBack(item.second.m_item);
+}
+
 void CUIContainerTree::Clear()
 {
+    for (const auto& entry : m_treeRows)
+        QueueRowItems(entry.second);
     m_treeRows.Clear();
     m_topRows.Clear();
     SetActive(-1, true);

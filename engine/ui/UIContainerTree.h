@@ -124,6 +124,7 @@ public:
     int AddRow(const UniString& caption, int parent, unsigned color);
     int AddRow(const UniString& caption, int parent, unsigned color, unsigned background);
     bool AddRowItem(int row, int column, Ptr<CUIItem> item, int align);
+    // Both destroy the rows' labels and items at the next size pass.
     void RemoveRow(int row);
     void Clear();
     void SetItemCaption(int row, const UniString& caption);
@@ -208,6 +209,9 @@ private:
     void Expand(int row, int& counter);
     void SetItemDepth(CRow& row, int depth);
     void RemoveRow(int row, bool unlinkFromParent);
+    // The row's label and items are destroyed at the next size pass (or the
+    // tree's Destroy): a click on one of them may still be running.
+    void QueueRowItems(const CRow& row);
     void ResortRow(int row, int& counter);
     void CollectOrder(int row, int& counter, TIntMap& order);
     // Whether candidate is row or lies below it.

@@ -1,7 +1,6 @@
 // The value-control classes' table.
 #include "engine/ui/UIControlCatalogue.h"
 
-#include "engine/ui/SelfDrawnControlsStandIn.h"
 #include "engine/ui/UIControlButton.h"
 #include "engine/ui/UIControlLabel.h"
 #include "engine/ui/UIControlProperties.h"
@@ -13,7 +12,11 @@
 #include "engine/ui/UIControlCheckBox.h"
 #include "engine/ui/UIControlColor.h"
 #include "engine/ui/UIControlColorCircle.h"
+#include "engine/ui/UIControlColorCurve.h"
 #include "engine/ui/UIControlComboBox.h"
+#include "engine/ui/UIControlIndicators.h"
+#include "engine/ui/UIControlSimpleCurveEditor.h"
+#include "engine/ui/UIControlSimpleTree.h"
 #include "engine/ui/UIControlSlider.h"
 #include "engine/ui/UIControlTextArea.h"
 #include "game/GlobalNames.h"
@@ -32,7 +35,10 @@ Ptr<CUIControl> MakeLabel()
 {
     return Ptr<CUIControl>(new CUIControlLabel(UniString(), String(), Vec2(99999.0f, 99999.0f), 0xFFFFFFFFu, String()));
 }
-Ptr<CUIControl> MakeTextArea() { return Ptr<CUIControl>(new CUIControlNoScrollTextArea(false, Ptr<CUIControlTextArea>())); }
+Ptr<CUIControl> MakeTextArea()
+{
+    return Ptr<CUIControl>(new CUIControlNoScrollTextArea(false, Ptr<CUIControlTextArea>()));
+}
 Ptr<CUIControl> MakeCheckBox() { return Ptr<CUIControl>(new CUIControlCheckBox(false)); }
 Ptr<CUIControl> MakeSlider() { return Ptr<CUIControl>(new CUIControlSlider(0.0f, 0.0f, 1.0f)); }
 Ptr<CUIControl> MakeColorCircle() { return Ptr<CUIControl>(new CUIControlColorCircle(0u)); }

@@ -17,17 +17,23 @@
 //
 // Thread-safety: main thread only; the count is a plain integer.
 
+#include "core/base/DynArray.h"
+#include "core/base/Pair.h"
 #include "core/base/Ptr.h"
 #include "core/base/String.h"
 #include "core/base/UniString.h"
+#include "engine/ui/UIControl.h"
 
 #include <cstdint>
 
 class CUIControl;
 class CUIDialogContainer;
 class CUIDialogQuestion;
+class CUIDialogValue;
 class CUIItem;
+class CUIWindow;
 class CUIWindowSkin;
+class ColorHDR;
 
 // Hears the dialogs' results; every operation is empty by default.
 class CUIDialogObserver
@@ -38,6 +44,8 @@ public:
     virtual void OnDialogCancel(int) {}
     virtual void OnDialogAnswer(int, int) {}
     virtual void OnDialogSoundSelected(int, String) {}
+    virtual void OnDialogColorChanged(int, const ColorHDR&) {}
+    virtual void OnDialogColorChanging(int, const ColorHDR&) {}
     virtual void OnDialogValueChanged(int, Ptr<CUIControl>) {}
     virtual void OnDialogValueChanging(int, Ptr<CUIControl>) {}
 
@@ -70,6 +78,10 @@ protected:
 class CUIDialogs
 {
 public:
+    // The colour dialog, a least form for now (UIChooseDialogsStandIn.h):
+    // it keeps its arguments, opens nothing and answers null.
+    static Ptr<CUIWindow> ChooseColor(Ptr<CUIWindow> parent, const UniString& caption, const ColorHDR& colour,
+                                      bool alphaRow, bool intensityRow, CUIDialogObserver* observer);
     // The container dialog: the content above up to three answers (empty
     // ones give no button), the button row of fixed height when asked.
     static Ptr<CUIDialogContainer> Container(Ptr<CUIItem> refocusItem, const UniString& caption, Ptr<CUIItem> content,
@@ -91,6 +103,20 @@ public:
                                            const UniString& answer0, const UniString& answer1,
                                            CUIDialogObserver* observer, Ptr<CUIWindowSkin> skin,
                                            Ptr<CUIItem> extraItem);
+
+    // The value dialog asking for a number (minimum and maximum both -1: no
+    // slider), a text, or a choice among key and caption pairs
+    // (engine/editor/UIDialogValue.h).
+    static Ptr<CUIDialogValue> ChooseValue(Ptr<CUIWindow> parent, const UniString& caption, const UniString& label,
+                                           CUIControl::EValueType type, float value, float minimum, float maximum,
+                                           CUIDialogObserver* observer, Ptr<CUIWindowSkin> skin);
+    static Ptr<CUIDialogValue> ChooseValue(Ptr<CUIWindow> parent, const UniString& caption, const UniString& label,
+                                           CUIControl::EValueType type, const UniString& text,
+                                           CUIDialogObserver* observer, Ptr<CUIWindowSkin> skin);
+    static Ptr<CUIDialogValue> ChooseValue(Ptr<CUIWindow> parent, const UniString& caption, const UniString& label,
+                                           const String& selected, const TDynArray<TPair<String, String>>& items,
+                                           bool comboBox, CUIDialogObserver* observer, int visibleRows,
+                                           Ptr<CUIWindowSkin> skin);
 
     // Dialogs constructed and not yet closed or deleted.
     static inline int32_t m_dialogsActive = 0;

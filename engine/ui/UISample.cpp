@@ -6,6 +6,7 @@
 #include "engine/ui/UISample.h"
 
 #include "core/log/Log.h"
+#include "engine/editor/UISampleEditorControls.h"
 #include "engine/console/Commands.h"
 #include "engine/console/Globals.h"
 #include "engine/ui/UIClipboard.h"
@@ -68,6 +69,9 @@ constexpr float SampleColourHeight = 360.0f;
 constexpr unsigned SampleCellFill = 0xFF20A060u;
 constexpr unsigned SampleCellOutline = 0xFFFFFFFFu;
 constexpr unsigned SampleCurveColour = 0xFFFFD040u;
+// The editor controls' window, at the right: wide enough for a
+// slider beside each line edit.
+constexpr float SampleEditorWidth = 360.0f;
 
 // The menu bar's entries.
 enum ESampleMenu
@@ -405,6 +409,9 @@ bool UISampleCommand(CCommands::ECommandCall mode, const TDynArray<String>& args
     // Tall enough for the tree's three rows.
     OpenSampleWindow(L"UI sample 3", CUIForms::AlignMiddle, SampleColourContent(), CUIWindow::DefaultFlags)
         ->SetFixedHeight(SampleColourHeight);
+    OpenSampleWindow(L"Editor controls", CUIForms::AlignRight | CUIForms::AlignMiddle,
+                     SampleEditorControls(&GUISampleControlObserver), CUIWindow::DefaultFlags)
+        ->SetFixedWidth(SampleEditorWidth);
     first->SetFocus(true, true);
     // The default button holds the focus, not the window's first control.
     ok->SetGlobalFocus();

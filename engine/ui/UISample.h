@@ -11,7 +11,9 @@
 // right and top; "UI sample 3", at the left, with the colour swatch
 // "colour" (red at intensity 2, so marked "HDR"), a canvas of outlined
 // rectangles, a circle and a curve with an arrow, and a tree of three rows
-// opened down to the deepest) and follows their destruction in the log. The
+// opened down to the deepest); "Editor controls", at the right, with
+// the line edits with slider of engine/editor/UISampleEditorControls.h) and
+// follows their destruction in the log. The
 // controls log "UI sample: clicked '<caption>'", "UI sample: value of '<id or
 // caption>': <value>" (the swatch's as 0xAARRGGBB) and "UI sample: list of
 // '<id>' closed"; "Close" destroys the second window. "ui_sample layout"
@@ -33,7 +35,12 @@ void LogUISampleLayout();
 // "ui_sample dialog <kind> [id]": opens one sample dialog, its answers
 // logged as "UI sample: dialog <id> answer <answer>": "question" (Yes and No
 // below a long message with line breaks), "question1" (Ok), "question3"
-// (Save, Discard, Cancel) or "container" (a label above Ok and Cancel).
-// False, and a warning logged, for another kind.
+// (Save, Discard, Cancel) or "container" (a label above Ok and Cancel); or
+// a value dialog, its reports logged as "UI sample: dialog <id> value
+// changing '<value>'", "... value changed '<value>'" and "UI sample: dialog
+// <id> cancel": "value_text" (the text "abc", at most 16 letters, empty
+// refused), "value_number" (the float 1.5, no range), "value_range" (the
+// float 0.5 in 0 to 1), "value_list" and "value_combo" (three keys with
+// captions, "b" selected). False, and a warning logged, for another kind.
 class String;
 bool OpenUISampleDialog(const String& kind, int dialogId);

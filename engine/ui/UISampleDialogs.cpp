@@ -1,9 +1,10 @@
 // The sample dialogs of "ui_sample dialog <kind> [id]": one dialog of each
-// kind with fixed arguments, whose answers are logged for the game-run
-// tests.
+// kind with fixed arguments, whose answers and values are logged for the
+// game-run tests.
 #include "engine/ui/UISample.h"
 
 #include "core/log/Log.h"
+#include "engine/editor/UIDialogValue.h"
 #include "engine/ui/UIControlLabel.h"
 #include "engine/ui/UIDialogContainer.h"
 #include "engine/ui/UIDialogQuestion.h"
@@ -18,7 +19,11 @@ const wchar_t* const SampleQuestion =
     L"The author's own line breaks are kept while the text fits.\n\n"
     L"Answer with Yes or No; Escape answers No.";
 
-// Logs every answer.
+// The value dialogs' text: at most this many letters.
+constexpr int SampleTextLength = 16;
+const wchar_t* const SampleLetters = L"abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
+
+// Logs every answer and every report of a value.
 class CUISampleDialogObserver final : public CUIDialogObserver
 {
 public:
@@ -26,13 +31,71 @@ public:
     {
         GLogSystem.PrintF(nullptr, LOG_INFO, "UI sample: dialog %d answer %d\n", dialogId, answer);
     }
+    void OnDialogCancel(int dialogId) override
+    {
+        GLogSystem.PrintF(nullptr, LOG_INFO, "UI sample: dialog %d cancel\n", dialogId);
+    }
+    void OnDialogValueChanging(int dialogId, Ptr<CUIControl> control) override
+    {
+        GLogSystem.PrintF(nullptr, LOG_INFO, "UI sample: dialog %d value changing '%s'\n", dialogId,
+                          control->GetAsSimpleString().c_str());
+    }
+    void OnDialogValueChanged(int dialogId, Ptr<CUIControl> control) override
+    {
+        GLogSystem.PrintF(nullptr, LOG_INFO, "UI sample: dialog %d value changed '%s'\n", dialogId,
+                          control->GetAsSimpleString().c_str());
+    }
 };
 CUISampleDialogObserver GUISampleDialogObserver;
+
+// Three keys with captions.
+TDynArray<TPair<String, String>> SampleChoices()
+{
+    TDynArray<TPair<String, String>> choices;
+    const char* const pairs[][2] = {{"a", "Ash"}, {"b", "Birch"}, {"c", "Cedar"}};
+    for (const auto& pair : pairs)
+        choices.PushBack(TPair<String, String>{String(pair[0]), String(pair[1])});
+    return choices;
+}
+
+// The value dialog of that kind, or null.
+Ptr<CUIDialogValue> OpenSampleValueDialog(const String& kind)
+{
+    const Ptr<CUIWindow> parent;
+    const Ptr<CUIWindowSkin> skin;
+    const auto Float = CUIControl::VALUE_TYPE_FLOAT;
+    if (kind == String("value_text"))
+    {
+        Ptr<CUIDialogValue> dialog =
+            CUIDialogs::ChooseValue(parent, UniString(L"Sample name"), UniString(L"Name"),
+                                    CUIControl::VALUE_TYPE_STRING, UniString(L"abc"), &GUISampleDialogObserver, skin);
+        dialog->SetTextAllowedChars(UniString(SampleLetters));
+        dialog->SetTextMaxLength(SampleTextLength);
+        dialog->AllowEmptyValue(false);
+        return dialog;
+    }
+    if (kind == String("value_number"))
+        return CUIDialogs::ChooseValue(parent, UniString(L"Sample number"), UniString(L"Number"), Float, 1.5f, -1.0f,
+                                       -1.0f, &GUISampleDialogObserver, skin);
+    if (kind == String("value_range"))
+        return CUIDialogs::ChooseValue(parent, UniString(L"Sample range"), UniString(L"Value"), Float, 0.5f, 0.0f, 1.0f,
+                                       &GUISampleDialogObserver, skin);
+    if (kind == String("value_list") || kind == String("value_combo"))
+        return CUIDialogs::ChooseValue(parent, UniString(L"Sample choice"), UniString(L"Wood"), String("b"),
+                                       SampleChoices(), kind == String("value_combo"), &GUISampleDialogObserver, 0,
+                                       skin);
+    return Ptr<CUIDialogValue>();
+}
 
 } // namespace
 
 bool OpenUISampleDialog(const String& kind, int dialogId)
 {
+    if (Ptr<CUIDialogValue> value = OpenSampleValueDialog(kind))
+    {
+        value->m_dialogId = dialogId;
+        return true;
+    }
     Ptr<CUIDialogContainer> opened;
     if (kind == String("question"))
         opened = CUIDialogs::Question(Ptr<CUIItem>(), UniString(L"Sample question"), UniString(SampleQuestion),

@@ -4,11 +4,26 @@
 #include "src/pathlib/PathfindManager.h"
 
 #include <cmath>
+#include <unordered_set>
+
+namespace
+{
+std::unordered_set<const CAreaTrigger*>& LiveTriggers()
+{
+    static std::unordered_set<const CAreaTrigger*> live;
+    return live;
+}
+} // namespace
 
 CAreaTrigger::CAreaTrigger(unsigned id)
     : m_id(id)
 {
+    LiveTriggers().insert(this);
 }
+
+CAreaTrigger::~CAreaTrigger() { LiveTriggers().erase(this); }
+
+bool CAreaTrigger::IsLive(const CAreaTrigger* trigger) { return trigger && LiveTriggers().contains(trigger); }
 
 bool CAreaTrigger::ScriptsIsLineInside(float x1, float y1, float z1, float x2, float y2, float z2)
 {

@@ -33,6 +33,13 @@ public:
     static constexpr unsigned INVALID_ID = 0xFFFFFFFFu;
 
     explicit CAreaTrigger(unsigned id);
+    ~CAreaTrigger() override;
+    CAreaTrigger(const CAreaTrigger&) = delete;
+    CAreaTrigger& operator=(const CAreaTrigger&) = delete;
+
+    // Whether the pointer names an area trigger that exists now: scripts
+    // may keep an instance of a zone past its Destroy.
+    static bool IsLive(const CAreaTrigger* trigger);
 
     unsigned GetId() const { return m_id; }
     int GetScriptId() const { return m_scriptId; }

@@ -5,6 +5,7 @@
 #include "engine/world/MoveableTriggerZone.h"
 #include "engine/world/TriggerZone.h"
 #include "engine/world/WorldManagers.h"
+#include "squirrel/host/CheckedMethods.h"
 #include "squirrel/host/ConstExporter.h"
 #include "squirrel/host/ScriptStrings.h"
 #include "squirrel/host/SqPlusDispatch.h"
@@ -46,13 +47,24 @@ namespace
 using SqPlus::ClassType;
 using TriggerZoneScript::ReadQuaternion;
 using TriggerZoneScript::ReadVec3;
-using TriggerZoneScript::ScriptVector;
 
-// The instance's object of T, or null.
+// The zone while it exists, else null.
+template <class T>
+T* LiveZone(T* zone)
+{
+    return CAreaTrigger::IsLive(zone) ? zone : nullptr;
+}
+
+// The zone of the instance at the stack index as T while it exists, or null.
+template <class T>
+T* ZoneAt(HSQUIRRELVM vm, SQInteger index)
+{
+    return LiveZone(static_cast<T*>(SqPlus::GetInstancePointer(vm, index, ClassType<T>::Get())));
+}
 template <class T>
 T* Self(HSQUIRRELVM vm)
 {
-    return static_cast<T*>(SqPlus::GetInstancePointer(vm, 1, ClassType<T>::Get()));
+    return ZoneAt<T>(vm, 1);
 }
 
 // ComputePoint(position, rotation, local) of any area trigger.
@@ -67,28 +79,6 @@ SQInteger ComputePointOfZone(HSQUIRRELVM vm)
     return 0;
 }
 
-// CalculateNearestPoint(x, y): the nearest edge point as (x, y, 0).
-SQInteger CalculateNearestPointOfZone(HSQUIRRELVM vm)
-{
-    CAreaTrigger* trigger = Self<CAreaTrigger>(vm);
-    if (!trigger)
-        return sq_throwerror(vm, "Invalid Instance Type");
-    sq_settop(vm, 3);
-    const Vec3 nearest =
-        trigger->ScriptsCalculateNearestPoint(SqPlus::Arg<float>::Read(vm, 2), SqPlus::Arg<float>::Read(vm, 3));
-    return SqPlus::PushResult(vm, ScriptVector(nearest));
-}
-
-// CalculateRandomPoint(mode): a random point inside.
-SQInteger CalculateRandomPointOfZone(HSQUIRRELVM vm)
-{
-    CAreaTrigger* trigger = Self<CAreaTrigger>(vm);
-    if (!trigger)
-        return sq_throwerror(vm, "Invalid Instance Type");
-    sq_settop(vm, 2);
-    return SqPlus::PushResult(vm, ScriptVector(trigger->CalculateRandomPoint(SqPlus::Arg<int>::Read(vm, 2))));
-}
-
 // ComputePoint(local) of a moveable zone.
 SQInteger ComputePointOfMoveable(HSQUIRRELVM vm)
 {
@@ -100,18 +90,19 @@ SQInteger ComputePointOfMoveable(HSQUIRRELVM vm)
     return 0;
 }
 
-// Members of a base seen as members of T, as the dispatchers want them.
-template <class T, class R, class B, class... A>
-auto As(R (B::*method)(A...)) -> R (T::*)(A...)
+// A member row of T (its own or a base's) on a zone that exists.
+template <class T, auto Method, class TDefinition>
+void Row(TDefinition& definition, const char* name)
 {
-    return method;
+    SquirrelBind::AddCheckedMethod<T, Method, &LiveZone<T>>(definition, name);
 }
 
-// Whether the instance holds no object of T.
+// Whether the zone given (or, called on an instance without one, the
+// instance) holds no object of T.
 template <class T>
 SQInteger IsNull(HSQUIRRELVM vm)
 {
-    sq_pushbool(vm, Self<T>(vm) == nullptr);
+    sq_pushbool(vm, ZoneAt<T>(vm, sq_gettop(vm) >= 2 ? 2 : 1) == nullptr);
     return 1;
 }
 
@@ -135,42 +126,53 @@ void ExportEnum(IExporterImpl& exporter, const char* name, const TriggerZones::S
 
 namespace TriggerZoneScript
 {
-void RegisterClasses()
+void RegisterZone(TEffectPhysicsObjects effectPhysicsObjects)
 {
     using T = CAreaTrigger;
     SqPlus::SQClassDefNoConstructor<T> zone("CTriggerZone");
-    zone.RawFunc(&IsNull<T>, "IsNull", nullptr);
-    zone.RawFunc(&ComputePointOfZone, "ComputePoint", "...");
-    zone.RawFunc(&CalculateNearestPointOfZone, "CalculateNearestPoint", "nn");
-    zone.RawFunc(&CalculateRandomPointOfZone, "CalculateRandomPoint", "n");
     zone.StaticFunc(&CreateNewTriggerZone, "CreateNew")
         .StaticFunc(&DestroyTriggerZone, "Destroy")
         .StaticFunc(&GetAreaTrigger, "GetById")
-        .StaticFunc(&GetAreaTriggerByScriptId, "GetAreaTriggerByScriptId")
-        .Func(&T::PostConstruction, "PostConstruction")
-        .Func(&T::ScriptsIsInside, "IsInside")
-        .Func(As<T>(&CTrigger::SetHeight), "SetHeight")
-        .Func(As<T>(&CTrigger::Move), "Move")
-        .Func(&T::GetId, "GetId")
-        .Func(&T::GetScriptId, "GetAgentId")
-        .Func(&T::ScriptsPointDistance, "PointDistance")
-        .Func(&T::ScriptsPointDistance2D, "PointDistance2D")
-        .Func(&T::ScriptsSetFlags, "SetFlags")
-        .Func(&T::SetTriggerGroupId, "SetGroupId")
-        .Func(&T::AsMoveable, "AsMoveable")
-        .Func(&T::GetObjectsInsideCount, "GetObjectsInsideCount")
-        .Func(&T::GetObjectInside, "GetObjectInside")
-        .Func(&T::ScriptsForceUpdateObjectsInside, "UpdateObjectsInside")
-        .Func(&T::SpawnOccluder, "SpawnOccluder");
+        .StaticFunc(&GetAreaTriggerByScriptId, "GetAreaTriggerByScriptId");
+    zone.RawFunc(&IsNull<T>, "IsNull", nullptr);
+    if (effectPhysicsObjects)
+        zone.StaticFunc(effectPhysicsObjects, "EffectPhysicsObjects");
+    Row<T, &T::PostConstruction>(zone, "PostConstruction");
+    Row<T, &T::ScriptsIsInside>(zone, "IsInside");
+    Row<T, &T::ScriptsCalculateNearestPoint>(zone, "CalculateNearestPoint");
+    Row<T, &CTrigger::CalculateRandomPoint>(zone, "CalculateRandomPoint");
+    zone.RawFunc(&ComputePointOfZone, "ComputePoint", "...");
+    Row<T, &CTrigger::SetHeight>(zone, "SetHeight");
+    Row<T, &CTrigger::Move>(zone, "Move");
+    Row<T, &T::GetId>(zone, "GetId");
+    Row<T, &T::GetScriptId>(zone, "GetAgentId");
+    Row<T, &T::ScriptsPointDistance>(zone, "PointDistance");
+    Row<T, &T::ScriptsPointDistance2D>(zone, "PointDistance2D");
+    Row<T, &T::ScriptsSetFlags>(zone, "SetFlags");
+    Row<T, &T::SetTriggerGroupId>(zone, "SetGroupId");
+    Row<T, &T::AsMoveable>(zone, "AsMoveable");
+    Row<T, &T::GetObjectsInsideCount>(zone, "GetObjectsInsideCount");
+    Row<T, &T::GetObjectInside>(zone, "GetObjectInside");
+    Row<T, &T::ScriptsForceUpdateObjectsInside>(zone, "UpdateObjectsInside");
+    Row<T, &T::SpawnOccluder>(zone, "SpawnOccluder");
+}
 
+void RegisterMoveable()
+{
     using M = CMoveableTriggerZone;
-    SqPlus::SQClassDefNoConstructor<M, T> moveable("CMoveableTriggerZone", "CTriggerZone");
+    SqPlus::SQClassDefNoConstructor<M, CAreaTrigger> moveable("CMoveableTriggerZone", "CTriggerZone");
     moveable.RawFunc(&IsNull<M>, "IsNull", nullptr);
+    Row<M, &M::AsMoveable>(moveable, "AsMoveable");
     moveable.RawFunc(&ComputePointOfMoveable, "ComputePoint", ".");
-    moveable.Func(&M::AsMoveable, "AsMoveable")
-        .Func(&M::SetPosition, "SetPosition")
-        .Func(&M::SetOrientation, "SetOrientation")
-        .Func(&M::SetTransformation, "SetTransformation");
+    Row<M, &M::SetPosition>(moveable, "SetPosition");
+    Row<M, &M::SetOrientation>(moveable, "SetOrientation");
+    Row<M, &M::SetTransformation>(moveable, "SetTransformation");
+}
+
+void RegisterClasses()
+{
+    RegisterZone(nullptr);
+    RegisterMoveable();
 }
 
 void ExportConstants(IExporterImpl& exporter)

@@ -5,10 +5,11 @@
 // CTriggerZone, and the enumerations ETriggerFlags, ETriggerEvents and
 // ETriggerType. Vector arguments (positions, rotations, local corners) are
 // read from their X, Y, Z (and W) members, so script vectors and plain tables
-// both serve; vector results are tables of X, Y and Z.
+// both serve; vector results are CPPVec instances.
 //
-// Failure: methods on an instance holding no trigger fail with the binding's
-// "Invalid Instance Type"; IsNull tells such instances. GetById of an unknown
+// Failure: methods on an instance holding no trigger, or one whose zone was
+// destroyed since, fail with the binding's "Invalid Instance Type"; IsNull
+// tells such instances. GetById of an unknown
 // id gives an instance holding null (and the agents manager's warning).
 // Thread-safety: the thread that runs the scripts.
 
@@ -16,6 +17,7 @@
 #include "core/math/Vector.h"
 #include "squirrel/host/ScriptObject.h"
 
+class CAreaTrigger;
 class IExporterImpl;
 
 namespace TriggerZoneScript
@@ -29,7 +31,14 @@ CScriptObject ScriptQuaternion(const Quaternion& q);
 Vec3 ReadVec3(const CScriptObject& value);
 // A quaternion argument from its W, X, Y and Z members.
 Quaternion ReadQuaternion(const CScriptObject& value);
-// Registers both classes in the root table of the running VM.
+// EffectPhysicsObjects(function, zone): the script managers' own.
+using TEffectPhysicsObjects = void (*)(CScriptObject function, CAreaTrigger* zone);
+// Registers CTriggerZone in the root table of the running VM, with
+// EffectPhysicsObjects when given.
+void RegisterZone(TEffectPhysicsObjects effectPhysicsObjects);
+// Registers CMoveableTriggerZone, after CTriggerZone.
+void RegisterMoveable();
+// Both, without EffectPhysicsObjects.
 void RegisterClasses();
 // Writes the three enumerations through the constants exporter.
 void ExportConstants(IExporterImpl& exporter);

@@ -861,63 +861,6 @@ void ResetMovement(CSteeringAgent* steering) { steering->ResetMovement(); }
 void DontUseAnimturnOnMove(CSteeringAgent* steering) { steering->DontUseAnimturnOnMove(); }
 
 // --- Records ---
-SQInteger ForceInfoRelease(SQUserPointer record, SQInteger)
-{
-    delete static_cast<CForceInfo*>(record);
-    return 0;
-}
-
-// (), (type, fx, fy, fz), then px, py, pz, entity, bone hit, child index,
-// range: 1, 5, 8, 9, 10, 11 or 12 stack values with the instance.
-SQInteger ConstructForceInfo(HSQUIRRELVM vm)
-{
-    const SQInteger count = sq_gettop(vm);
-    if (count != 1 && count != 5 && (count < 8 || count > 12))
-        return sq_throwerror(vm, "Invalid CForceInfo Constructor arguments");
-    auto force = std::make_unique<CForceInfo>();
-    const auto number = [vm](SQInteger index)
-    {
-        SQFloat value = 0.0f;
-        sq_getfloat(vm, index, &value);
-        return static_cast<float>(value);
-    };
-    const auto integer = [vm](SQInteger index)
-    {
-        SQInteger value = 0;
-        sq_getinteger(vm, index, &value);
-        return static_cast<int>(value);
-    };
-    if (count >= 5)
-    {
-        force->m_type = integer(2);
-        force->OverwriteForce(number(3), number(4), number(5));
-    }
-    if (count >= 8)
-    {
-        force->m_posX = number(6);
-        force->m_posY = number(7);
-        force->m_posZ = number(8);
-    }
-    if (count >= 9 && sq_gettype(vm, 9) == OT_INSTANCE)
-        force->m_entityHit =
-            static_cast<CEntity*>(SqPlus::GetInstancePointer(vm, 9, SqPlus::ClassType<CEntity>::Get()));
-    if (count >= 10)
-        force->m_boneHit = integer(10);
-    if (count >= 11)
-        force->m_childIndex = integer(11);
-    if (count >= 12)
-        force->m_fRange = number(12);
-    sq_setinstanceup(vm, 1, force.release());
-    sq_setreleasehook(vm, 1, &ForceInfoRelease);
-    return 0;
-}
-
-Vec3 ForceGetHitPos(CForceInfo* force) { return force->GetHitPos(); }
-Vec3 ForceGetForce(CForceInfo* force) { return force->GetForce(); }
-void ForceSetForce(CForceInfo* force, float x, float y, float z) { force->OverwriteForce(x, y, z); }
-CScriptObject ForceSerialize(CForceInfo* force) { return force->Serialize(); }
-bool ForceDeserialize(CForceInfo* force, CScriptObject table) { return force->Deserialize(table); }
-
 SQInteger SoundPropertiesRelease(SQUserPointer record, SQInteger)
 {
     delete static_cast<CSoundInstanceProperties*>(record);
@@ -948,27 +891,6 @@ SQInteger ConstructSoundInstanceProperties(HSQUIRRELVM vm)
 
 void RegisterRecords()
 {
-    SqPlus::SQClassDefNoConstructor<CForceInfo> force("CForceInfo");
-    force.RawFunc(&ConstructForceInfo, "constructor", "*");
-    AddCheckedMethod<CForceInfo, &ForceSerialize>(force, "Serialize");
-    AddCheckedMethod<CForceInfo, &ForceDeserialize>(force, "Deserialize");
-    AddCheckedMethod<CForceInfo, &CForceInfo::MultiplyForce>(force, "MultiplyForce");
-    AddCheckedMethod<CForceInfo, &CForceInfo::GetEntityHit>(force, "GetEntity");
-    AddCheckedMethod<CForceInfo, &CForceInfo::SetEntityHit>(force, "ForceHitEntity");
-    AddCheckedMethod<CForceInfo, &CForceInfo::GetBoneHit>(force, "GetBoneHit");
-    AddCheckedMethod<CForceInfo, &ForceGetHitPos>(force, "GetHitPos");
-    AddCheckedMethod<CForceInfo, &CForceInfo::GetRange>(force, "GetRange");
-    AddCheckedMethod<CForceInfo, &CForceInfo::GetForceValue>(force, "GetForceValue");
-    AddCheckedMethod<CForceInfo, &ForceGetForce>(force, "GetForce");
-    AddCheckedMethod<CForceInfo, &ForceSetForce>(force, "SetForce");
-
-    using TBreak = CPhysicsSystemController::CBreakInfo;
-    SqPlus::SQClassDef<TBreak> breakInfo("CBreakInfo");
-    AddCheckedMethod<TBreak, &TBreak::IsSuccess>(breakInfo, "IsSuccess");
-    AddCheckedMethod<TBreak, &TBreak::ChangedSomething>(breakInfo, "ChangedSomething");
-    AddCheckedMethod<TBreak, &TBreak::IsParentEntityDestroyed>(breakInfo, "IsParentEntityDestroyed");
-    AddCheckedMethod<TBreak, &TBreak::NewEntitiesIndex>(breakInfo, "NewEntitiesIndex");
-
     SqPlus::SQClassDefNoConstructor<CSoundInstanceProperties> sound("CSoundInstanceProperties");
     sound.RawFunc(&ConstructSoundInstanceProperties, "constructor", "*")
         .Var<int>(offsetof(CSoundInstanceProperties, nMode), "nMode")
@@ -1197,20 +1119,31 @@ void Register()
     AddCheckedMethod<F, &F::AssignTask_ScriptControl, &LiveAs<F>>(flyer, "AssignTask_ScriptControl");
     AddCheckedMethod<F, &F::CorrectTask_SteerTo, &LiveAs<F>>(flyer, "CorrectTask_SteerTo");
 
-    SqPlus::SQClassDefNoConstructor<CSteeringAgent> steering("CSteeringAgent");
-    steering.StaticFunc(
-        +[](CSteeringAgent* s) { return LiveSteering(s) == nullptr; }, "IsNull");
-    AddCheckedMethod<CSteeringAgent, &GetPathDistanceToTarget, &LiveSteering>(steering, "GetPathDistanceToTarget");
-    AddCheckedMethod<CSteeringAgent, &SetPathWeight, &LiveSteering>(steering, "SetPathWeight");
-    AddCheckedMethod<CSteeringAgent, &CheckTargetReachable, &LiveSteering>(steering, "CheckTargetReachable");
-    AddCheckedMethod<CSteeringAgent, &SetConstant, &LiveSteering>(steering, "SetConstant");
-    AddCheckedMethod<CSteeringAgent, &ResetMovement, &LiveSteering>(steering, "ResetMovement");
-    AddCheckedMethod<CSteeringAgent, &DontUseAnimturnOnMove, &LiveSteering>(steering, "DontUseAnimturnOnMove");
-
     SqPlus::SQClassDef<SAgentVector> view("CAgentVector");
     view.RawFunc(&AgentVectorGet, "_get", "*").RawFunc(&AgentVectorSet, "_set", "*");
 
     RegisterRecords();
+}
+
+void RegisterSteering()
+{
+    using S = CSteeringAgent;
+    SqPlus::SQClassDefNoConstructor<S> steering("CSteeringAgent");
+    steering.StaticFunc(
+        +[](S* s) { return LiveSteering(s) == nullptr; }, "IsNull");
+    AddCheckedMethod<S, &SetPathWeight, &LiveSteering>(steering, "SetPathWeight");
+    AddCheckedMethod<S, &CheckTargetReachable, &LiveSteering>(steering, "CheckTargetReachable");
+    AddCheckedMethod<S, &SetConstant, &LiveSteering>(steering, "SetConstant");
+    AddCheckedMethod<S, &S::GetTurningState, &LiveSteering>(steering, "GetTurningState");
+    AddCheckedMethod<S, &ResetMovement, &LiveSteering>(steering, "ResetMovement");
+    AddCheckedMethod<S, &PathLib::CPathfindData::OnExternalScriptCompleted, &LiveSteering>(steering,
+                                                                                           "OnExternalScriptCompleted");
+    AddCheckedMethod<S, &PathLib::CPathfindData::EnableMetaconnections, &LiveSteering>(steering,
+                                                                                       "EnableMetaconnections");
+    AddCheckedMethod<S, &DontUseAnimturnOnMove, &LiveSteering>(steering, "DontUseAnimturnOnMove");
+    AddCheckedMethod<S, &PathLib::CPathfindData::DisableMetaconnections, &LiveSteering>(steering,
+                                                                                        "DisableMetaconnections");
+    AddCheckedMethod<S, &GetPathDistanceToTarget, &LiveSteering>(steering, "GetPathDistanceToTarget");
 }
 
 void RegisterCustom()
@@ -1220,10 +1153,10 @@ void RegisterCustom()
     custom.StaticFunc(
         +[](U* b) { return LiveBehavior(b) == nullptr; }, "IsNull");
     AddCheckedMethod<U, &SetCustomFunction, &LiveAs<U>>(custom, "SetCustomFunction");
-    AddCheckedMethod<U, &MoveTo, &LiveAs<U>>(custom, "MoveTo");
-    AddCheckedMethod<U, &RotateTo, &LiveAs<U>>(custom, "RotateTo");
     AddCheckedMethod<U, &ApplyForce, &LiveAs<U>>(custom, "ApplyForce");
     AddCheckedMethod<U, &MoveInLocalSpace, &LiveAs<U>>(custom, "MoveInLocalSpace");
+    AddCheckedMethod<U, &MoveTo, &LiveAs<U>>(custom, "MoveTo");
+    AddCheckedMethod<U, &RotateTo, &LiveAs<U>>(custom, "RotateTo");
     AddCheckedMethod<U, &Rotate, &LiveAs<U>>(custom, "Rotate");
     AddCheckedMethod<U, &SetUpdateable, &LiveAs<U>>(custom, "SetUpdateable");
 }

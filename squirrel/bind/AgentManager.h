@@ -4,8 +4,8 @@
 // id, movement tasks, player tuning, look-at solvers, stationary guns and
 // navigation occluders; the agent, behaviour and steering-agent classes and
 // their accessors (CAgent, CBehavior, CBehaviorCreature, CBehaviorFlyer,
-// CBehaviorCustom, CSteeringAgent); the constructible records CForceInfo,
-// CSoundInstanceProperties and CBreakInfo.
+// CBehaviorCustom, CSteeringAgent); the constructible record
+// CSoundInstanceProperties.
 //
 // Instances of agents, behaviours and steering agents read as null (their
 // methods raise "Invalid Instance Type") once their agent is no longer in
@@ -76,9 +76,11 @@ void RemoveOccluder(int id);
 CMoveAgent* LiveAgent(CMoveAgent* agent);
 CMovementBehavior* LiveBehavior(CMovementBehavior* behavior);
 
-// Registers CAgent, CBehavior, CBehaviorCreature, CBehaviorFlyer,
-// CSteeringAgent and the records (bases first).
+// Registers CAgent, CBehavior, CBehaviorCreature, CBehaviorFlyer and the
+// sound properties record (bases first).
 void Register();
+// Registers CSteeringAgent (live while its NPC's behaviour is).
+void RegisterSteering();
 // Registers CBehaviorCustom.
 void RegisterCustom();
 } // namespace CAgentManager

@@ -184,9 +184,9 @@ CScriptObject ExplosionForce(const Vec3& push, const Vec3& centre, float radius,
                               .ReturnValue();
     if (auto* record = static_cast<CForceInfo*>(force.GetInstanceUP(SqPlus::ClassType<CForceInfo>::Get())))
     {
-        record->m_posX = centre.x;
-        record->m_posY = centre.y;
-        record->m_posZ = centre.z;
+        record->m_pos.x = centre.x;
+        record->m_pos.y = centre.y;
+        record->m_pos.z = centre.z;
         record->m_fRange = radius;
         if (entity)
         {
@@ -430,7 +430,7 @@ void EffectPhysicsObjects(CScriptObject function, float x, float y, float z, flo
 void EffectPhysicsObjectsInTrigger(CScriptObject function, CAreaTrigger* trigger)
 {
     constexpr size_t MaxInTrigger = 512;
-    if (!trigger)
+    if (!CAreaTrigger::IsLive(trigger))
         return;
     const Box& bounds = trigger->GetBounds();
     std::vector<CEntity*> inside;
@@ -593,7 +593,7 @@ void Shake(float strength, float radius, float x, float y, float z, int shakeId)
 
 Vec3 GetPlayerControlState() { return Vec3(GClient.m_move.x, -GClient.m_move.z, GClient.m_move.y); }
 
-Vec3 GetPlayerViewState()
+Vec3 GetMouseMoveDelta()
 {
     constexpr float Degree = 0.017453292f;
     const Vec3& d = GClient.m_lookDelta;
@@ -631,42 +631,5 @@ void SetGravity(float gravity)
 // The physics world has no read or write marks to take.
 void MarkForRead(bool) {}
 void MarkForWrite(bool) {}
-
-namespace
-{
-// The root entity of the system's animation data, null without one.
-CEntity* GetRootEntity(CPhysicsSystemController* controller) { return controller->GetRootEntity(); }
-} // namespace
-
-void RegisterAreaQueries()
-{
-    CExistingClass("QPhysic")
-        .StaticFunc(&EffectActors, "EffectActors")
-        .StaticFunc(&EffectActorsByFlags, "EffectActorsByFlags")
-        .StaticFunc(&EffectAllCreaturesByFlags, "EffectAllCreaturesByFlags")
-        .StaticFunc(&CheckPickup, "CheckPickup")
-        .StaticFunc(&FindObjectsInRange, "FindObjectsInRange")
-        .StaticFunc(&FindObjectsInCone, "FindObjectsInCone")
-        .StaticFunc(&EffectPhysicsObjects, "EffectPhysicsObjects")
-        .StaticFunc(&GetPhysicObjectPos, "GetPhysicObjectPos")
-        .StaticFunc(&TrackConstraintsOfBone, "TrackConstraintsOfBone")
-        .StaticFunc(&DistanceFromAgentCapsule, "DistanceFromAgentCapsule")
-        .StaticFunc(&DoExplosion, "DoExplosion")
-        .StaticFunc(&Roll, "Roll")
-        .StaticFunc(&Shake, "Shake")
-        .StaticFunc(&GetPlayerControlState, "GetPlayerControlState")
-        .StaticFunc(&GetPlayerViewState, "GetPlayerViewState")
-        .StaticFunc(&GetWorldPosition, "GetWorldPosition")
-        .StaticFunc(&GetWorldRotation, "GetWorldRotation")
-        .StaticFunc(&GetPhysicsDelta, "GetPhysicsDelta")
-        .StaticFunc(&GetCorrectedPhysicsDelta, "GetCorrectedPhysicsDelta")
-        .StaticFunc(&SetGravity, "SetGravity")
-        .StaticFunc(&MarkForRead, "MarkForRead")
-        .StaticFunc(&MarkForWrite, "MarkForWrite");
-    CExistingClass("CTriggerZone").StaticFunc(&EffectPhysicsObjectsInTrigger, "EffectPhysicsObjects");
-    CExistingClass controller("CPhysicsSystemController");
-    controller.StaticFunc(&Null<CPhysicsSystemController>, "Null");
-    AddCheckedMethod<CPhysicsSystemController, &GetRootEntity>(controller, "GetRootEntity");
-}
 } // namespace CPhysicsManager
 } // namespace SquirrelBind

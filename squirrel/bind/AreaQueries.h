@@ -70,8 +70,9 @@ void Roll(float roll);
 void Shake(float strength, float radius, float x, float y, float z, int shakeId);
 // The input client's movement axes, forward positive in y.
 Vec3 GetPlayerControlState();
-// The input client's view deltas in degrees: yaw, pitch, roll.
-Vec3 GetPlayerViewState();
+// The input client's view deltas in degrees: yaw, pitch, roll (QPhysic's
+// GetPlayerViewState).
+Vec3 GetMouseMoveDelta();
 
 // The transform manager's world position and rotation of an id; zero and
 // identity for an id it does not have.
@@ -82,9 +83,8 @@ Quaternion GetWorldRotation(unsigned id);
 float GetPhysicsDelta();
 float GetCorrectedPhysicsDelta();
 void SetGravity(float gravity);
-
-// Adds the queries to QPhysic, the trigger form of EffectPhysicsObjects to
-// CTriggerZone, and Null and GetRootEntity to CPhysicsSystemController.
-void RegisterAreaQueries();
+// Empty: the physics world takes no read or write marks.
+void MarkForRead(bool);
+void MarkForWrite(bool);
 } // namespace CPhysicsManager
 } // namespace SquirrelBind

@@ -190,17 +190,14 @@ void DeleteScriptPhantoms() { OwnedPhantoms().clear(); }
 void RegisterPhantoms()
 {
     SqPlus::SQClassDefNoConstructor<CCollisionPhantom> phantom("CCollisionPhantom");
-    phantom.StaticFunc(&Phantom_CreateBox, "Phantom_CreateBox")
-        .StaticFunc(&Phantom_CreateDisc, "Phantom_CreateDisc")
-        .StaticFunc(&Phantom_CreateFromAttachment, "Phantom_CreateFromAttachment")
+    phantom.StaticFunc(&Phantom_CreateFromAttachment, "Phantom_CreateFromAttachment")
         .StaticFunc(&Phantom_Create_FromBone, "Phantom_Create_FromBone")
-        .StaticFunc(&Phantom_Remove, "Phantom_Remove")
+        .StaticFunc(&Phantom_CreateDisc, "Phantom_CreateDisc")
+        .StaticFunc(&Phantom_CreateBox, "Phantom_CreateBox")
         .StaticFunc(&Phantom_UpdateAndCheckCollision, "Phantom_UpdateAndCheckCollision")
-        .StaticFunc(&Phantom_UpdateAndCheckCollision_FromBone, "Phantom_UpdateAndCheckCollision_FromBone")
         .StaticFunc(&Phantom_UpdateAndCheckCollisionsAt, "Phantom_UpdateAndCheckCollisionsAt")
-        .StaticFunc(&Null<CCollisionPhantom>, "Null")
-        .StaticFunc(
-            +[](CCollisionPhantom* p) { return LivePhantom(p) == nullptr; }, "IsNull");
+        .StaticFunc(&Phantom_UpdateAndCheckCollision_FromBone, "Phantom_UpdateAndCheckCollision_FromBone")
+        .StaticFunc(&Phantom_Remove, "Phantom_Remove");
 }
 } // namespace CPhysicsManager
 } // namespace SquirrelBind

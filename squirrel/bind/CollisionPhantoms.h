@@ -8,8 +8,8 @@
 // script's DirectAgentEvent with the phantom's event code.
 //
 // Ownership: the phantoms made here are the script's until Phantom_Remove
-// (or DeleteScriptPhantoms at shutdown); an instance of a removed phantom
-// reads as null and every function given one does nothing.
+// (or DeleteScriptPhantoms at shutdown); every function given a removed
+// phantom does nothing.
 // Failure: nothing is logged. A null or foreign mesh or entity, a body name
 // no body has (names compare exactly, case included), an attachment the mesh
 // lacks and a bone without a body give a null phantom, false or 0; a

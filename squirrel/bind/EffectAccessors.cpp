@@ -1,12 +1,14 @@
 #include "squirrel/bind/EffectAccessors.h"
 
 #include "engine/effects/EffectsStandIn.h"
+#include "engine/physics/PhysicsContactInfo.h"
 #include "engine/shell/System.h"
 #include "engine/world/Entity.h"
 #include "engine/world/EntityCable.h"
 #include "engine/world/EntityEnvMap.h"
 #include "engine/world/EntityFogVolume.h"
 #include "engine/world/EntityOccluder.h"
+#include "engine/world/EntitySkinnedMesh.h"
 #include "engine/world/World.h"
 #include "engine/world/WorldStandIn.h"
 #include "squirrel/bind/EntitiesManager.h"
@@ -255,16 +257,6 @@ void StoreAxis(CEntityRainBox* rain, float value)
 struct SFlamethrowerClass
 {
 };
-CFlamethrower& Flamethrower() { return *CFlamethrower::GetInstance(); }
-void ShutdownFlamethrower() { Flamethrower().Shutdown(); }
-int GetFlameCount() { return static_cast<int>(Flamethrower().m_nodes.Count()); }
-CScriptObject GetFlamePosition(int index)
-{
-    const TDynArray<Vec3>& nodes = Flamethrower().m_nodes;
-    const bool known = index >= 0 && static_cast<uint32_t>(index) < nodes.Count();
-    return TriggerZoneScript::ScriptVector(known ? nodes[index] : Vec3(0.0f, 0.0f, 0.0f));
-}
-CScriptObject FlameStart() { return GetFlamePosition(0); }
 } // namespace
 
 namespace CEffectAccessors
@@ -559,9 +551,11 @@ TScriptMethodRows VuriviruEntityAccessors()
 void RegisterFlamethrower()
 {
     SqPlus::SQClassDefNoConstructor<SFlamethrowerClass>("CFlamethrower")
-        .StaticFunc(&ShutdownFlamethrower, "Shutdown")
-        .StaticFunc(&FlameStart, "StartPos")
-        .StaticFunc(&GetFlameCount, "GetSize")
-        .StaticFunc(&GetFlamePosition, "GetPositionGlobal");
+        .StaticFunc(&CFlamethrower::InitializeS, "Initialize")
+        .StaticFunc(&CFlamethrower::ShutdownS, "Shutdown")
+        .StaticFunc(&CFlamethrower::StartPosS, "StartPos")
+        .StaticFunc(&CFlamethrower::GetSize, "GetSize")
+        .StaticFunc(&CFlamethrower::GetPositionGlobal, "GetPositionGlobal")
+        .StaticFunc(&CFlamethrower::TraceS, "Trace");
 }
 } // namespace SquirrelBind

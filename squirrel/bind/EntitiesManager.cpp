@@ -20,7 +20,6 @@
 #include "engine/world/EntitySkinnedMesh.h"
 #include "engine/world/EntityStaticMesh.h"
 #include "engine/world/TransformManager.h"
-#include "engine/world/TriggerZoneScript.h"
 #include "engine/world/World.h"
 #include "engine/world/WorldStandIn.h"
 #include "squirrel/host/ScriptInterface.h"
@@ -373,10 +372,7 @@ CScriptObject BoxTable(const Box& box)
 
 CScriptObject GetBoundingBox(CEntity* entity) { return BoxTable(WorldBox(entity)); }
 
-CScriptObject GetCenterOfBoundingBox(CEntity* entity)
-{
-    return TriggerZoneScript::ScriptVector(WorldBox(entity).Center());
-}
+Vec3 GetCenterOfBoundingBox(CEntity* entity) { return Vec3(WorldBox(entity).Center()); }
 
 bool IsBoundingBoxCornerVisible(float x, float y, float z, CEntity* entity, int agentId, int corner, float margin)
 {
@@ -394,7 +390,7 @@ float BoundingBoxSelected(CEntity* entity, float margin)
     return LiveEntity(entity) ? BoundingBoxQueries::Selected(WorldBox(entity), margin) : -1.0f;
 }
 
-CScriptObject LastHit() { return TriggerZoneScript::ScriptVector(GetLastHit()); }
+Vec3 LastHit() { return Vec3(GetLastHit()); }
 
 // --- Transforms and attachments ---
 
@@ -442,21 +438,19 @@ int FindAttachment(CEntity* entity, const char* name, bool withStack)
 }
 } // namespace
 
-CScriptObject GetAttachmentLocalOrientation(CEntity* entity, const char* name)
+Quaternion GetAttachmentLocalOrientation(CEntity* entity, const char* name)
 {
     const int slot = FindAttachment(LiveEntity(entity), name, true);
-    return TriggerZoneScript::ScriptQuaternion(slot == -1 ? Quaternion(1.0f, 0.0f, 0.0f, 0.0f)
-                                                          : GTransformManager->GetLocalRotation(slot));
+    return Quaternion(slot == -1 ? Quaternion(1.0f, 0.0f, 0.0f, 0.0f) : GTransformManager->GetLocalRotation(slot));
 }
 
-CScriptObject GetAttachmentLocalPosition(CEntity* entity, const char* name)
+Vec3 GetAttachmentLocalPosition(CEntity* entity, const char* name)
 {
     const int slot = FindAttachment(LiveEntity(entity), name, true);
-    return TriggerZoneScript::ScriptVector(slot == -1 ? Vec3(0.0f, 0.0f, 0.0f)
-                                                      : GTransformManager->GetLocalPosition(slot));
+    return Vec3(slot == -1 ? Vec3(0.0f, 0.0f, 0.0f) : GTransformManager->GetLocalPosition(slot));
 }
 
-CScriptObject GetAttachmentGlobalOrientation(CEntity* entity, const char* name)
+Quaternion GetAttachmentGlobalOrientation(CEntity* entity, const char* name)
 {
     entity = LiveEntity(entity);
     const int slot = FindAttachment(entity, name, true);
@@ -465,10 +459,10 @@ CScriptObject GetAttachmentGlobalOrientation(CEntity* entity, const char* name)
         rotation = GTransformManager->GetWorldRotation(slot);
     else if (entity)
         rotation = entity->GetWorldRotation();
-    return TriggerZoneScript::ScriptQuaternion(rotation);
+    return Quaternion(rotation);
 }
 
-CScriptObject GetAttachmentGlobalPosition(CEntity* entity, const char* name)
+Vec3 GetAttachmentGlobalPosition(CEntity* entity, const char* name)
 {
     entity = LiveEntity(entity);
     const int slot = FindAttachment(entity, name, false);
@@ -478,7 +472,7 @@ CScriptObject GetAttachmentGlobalPosition(CEntity* entity, const char* name)
         GTransformManager->GetWorldTransform(slot, position, rotation);
     else if (entity)
         position = entity->GetWorldPosition();
-    return TriggerZoneScript::ScriptVector(position);
+    return Vec3(position);
 }
 
 } // namespace CEntitiesManager

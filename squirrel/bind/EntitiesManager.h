@@ -4,7 +4,8 @@
 // from it): creating and deleting entities, their always-visible level,
 // transforms, attachments, bones and ragdolls, materials and rendering,
 // bounds, screen queries and debug drawing, and the classes' Null, IsNull
-// and GetById. Vector results are tables of X, Y, Z (and W for rotations).
+// and GetById. Positions, directions and rotations reach scripts as CPPVec
+// and CPPQuat copies; boxes and bone names as tables and strings.
 //
 // Indices are checked against the entity: a ragdoll bone, an animation bone
 // or a chunk outside it gives the failure value (-1, 255, "", false, or
@@ -167,16 +168,15 @@ bool PinBone(CEntity* entity, bool pin, int bone, float x, float y, float z);
 // False when the ragdoll refuses (it logs why).
 bool CreateConstrain(CEntity* entity, int bone, CEntity* other, float axisX, float axisY, float axisZ, float pivotX,
                      float pivotY, float pivotZ, float value);
-CScriptObject GetRotation4Bone(CEntity* entity, int bone);
-CScriptObject GetPosition4Bone(CEntity* entity, int bone);
-CScriptObject GetCenterOfMass4Bone(CEntity* entity, int bone);
+Quaternion GetRotation4Bone(CEntity* entity, int bone);
+Vec3 GetPosition4Bone(CEntity* entity, int bone);
+Vec3 GetCenterOfMass4Bone(CEntity* entity, int bone);
 void SetOrientation4Bone(CEntity* entity, int bone, float w, float x, float y, float z);
 void SetPosition4Bone(CEntity* entity, int bone, float x, float y, float z);
-CScriptObject GetAnimOrientation4RagdollBone(CEntity* entity, int bone);
-CScriptObject GetAnimPosition4RagdollBone(CEntity* entity, int bone);
-CScriptObject GetMainBonePosition(CEntity* entity);
-CScriptObject GetBonePositionWithMinDeviation(CEntity* entity, float x, float y, float z, float dirX, float dirY,
-                                              float dirZ);
+Quaternion GetAnimOrientation4RagdollBone(CEntity* entity, int bone);
+Vec3 GetAnimPosition4RagdollBone(CEntity* entity, int bone);
+Vec3 GetMainBonePosition(CEntity* entity);
+Vec3 GetBonePositionWithMinDeviation(CEntity* entity, float x, float y, float z, float dirX, float dirY, float dirZ);
 // The most bones whose lines DrawSkeleton draws.
 inline constexpr uint32_t MaxSkeletonBones = 1024;
 // Lines from each enabled ragdoll bone's centre of mass to its parent's
@@ -186,16 +186,16 @@ void DrawSkeleton(CEntity* entity, float unused);
 
 // --- Bounds ---
 // The world box as a table of MinX, MinY, MinZ, MaxX, MaxY, MaxZ; its centre
-// as a table of X, Y, Z (zero values for null).
+// (zero values for null).
 CScriptObject GetBoundingBox(CEntity* entity);
-CScriptObject GetCenterOfBoundingBox(CEntity* entity);
+Vec3 GetCenterOfBoundingBox(CEntity* entity);
 // The box queries of BoundingBoxQueries.h on the entity's world box; false
 // or -1 for null.
 bool IsBoundingBoxCornerVisible(float x, float y, float z, CEntity* entity, int agentId, int corner, float margin);
 float NearestBoundingBoxBorder(float x, float y, float z, CEntity* entity, float margin);
 float BoundingBoxSelected(CEntity* entity, float margin);
-// The last hit as a table of X, Y, Z.
-CScriptObject LastHit();
+// The point the last box query left.
+Vec3 LastHit();
 CScriptObject GetChunkBoundingBox(CEntity* entity, const char* chunkName);
 // The box's screen rectangle in pixels (MinX, MinY, MaxX, MaxY, y down);
 // all -1 when it lies behind the camera.
@@ -203,18 +203,18 @@ CScriptObject GetBoundingBox2D(CEntity* entity);
 void DrawBoundingBox(CEntity* entity, int color);
 // Along the camera ray through the pixel (y down) from its near point.
 Vec3 ScreenToSpacePoint(float x, float y, float distance);
-CScriptObject ScreenToSpace(float x, float y, float distance);
+Vec3 ScreenToSpace(float x, float y, float distance);
 // The view-space direction through the pixel in the world's axis order.
 Vec3 ScreenDirection(float x, float y);
-CScriptObject GetPositionFromScreen(float x, float y);
-CScriptObject ClosestPointOnSegment3D(float x, float y, float z, float startX, float startY, float startZ, float endX,
-                                      float endY, float endZ);
+Vec3 GetPositionFromScreen(float x, float y);
+Vec3 ClosestPointOnSegment3D(float x, float y, float z, float startX, float startY, float startZ, float endX,
+                             float endY, float endZ);
 
 // --- Transforms, static-mesh physics and attachments ---
 void ForceUpdateWithAllDescendants(CEntity* entity);
 void UpdateTransformation(CEntity* entity);
 // Static meshes with a dynamic physics object; zero values otherwise.
-CScriptObject GetVelocity(CEntity* entity);
+Vec3 GetVelocity(CEntity* entity);
 bool SetVelocity(CEntity* entity, float x, float y, float z);
 bool GetIsPinned(CEntity* entity);
 void EnableSurfaceVelocity(CEntity* entity, bool enable);
@@ -228,15 +228,15 @@ void SetPositionAndOrientation(int id, float x, float y, float z, float w, float
 int GetParentEntityId(CEntity* entity);
 // The entity's mass; -1 for id 0 or an id that names nothing.
 float GetMassTotal(int id);
-// The named attachment's transform as tables (X, Y, Z and W for rotations).
+// The named attachment's transform.
 // A missing one prints the call stack and "Attachment %s not found\n" and
 // answers the identity, the zero vector or the entity's world rotation;
 // GetAttachmentGlobalPosition logs "!!!! Attachment %s not found\n" as an
 // error, without the stack, and answers the entity's world position.
-CScriptObject GetAttachmentLocalOrientation(CEntity* entity, const char* name);
-CScriptObject GetAttachmentLocalPosition(CEntity* entity, const char* name);
-CScriptObject GetAttachmentGlobalOrientation(CEntity* entity, const char* name);
-CScriptObject GetAttachmentGlobalPosition(CEntity* entity, const char* name);
+Quaternion GetAttachmentLocalOrientation(CEntity* entity, const char* name);
+Vec3 GetAttachmentLocalPosition(CEntity* entity, const char* name);
+Quaternion GetAttachmentGlobalOrientation(CEntity* entity, const char* name);
+Vec3 GetAttachmentGlobalPosition(CEntity* entity, const char* name);
 
 // The point that the last bounding-box query left (the physics systems'
 // and the entities'); (0, 0, 0) before any.

@@ -17,7 +17,6 @@
 #include "engine/world/EntitySkinnedMesh.h"
 #include "engine/world/EntityStaticMesh.h"
 #include "engine/world/TransformManager.h"
-#include "engine/world/TriggerZoneScript.h"
 #include "engine/world/World.h"
 #include "platform/havok/KitBody.h"
 #include "platform/havok/KitRagdollInstance.h"
@@ -34,8 +33,6 @@ namespace CEntitiesManager
 namespace
 {
 const Vec3 Zero(0.0f, 0.0f, 0.0f);
-
-CEntitySkinnedMesh* LiveSkinned(CEntity* entity) { return LiveAs<CEntitySkinnedMesh>(entity, MaskSkinnedMesh); }
 
 CPhysicsObject* StaticPhysics(CEntity* entity)
 {
@@ -121,10 +118,10 @@ void UpdateTransformation(CEntity* entity)
         GTransformManager->UpdateResursive(entity->m_transformId);
 }
 
-CScriptObject GetVelocity(CEntity* entity)
+Vec3 GetVelocity(CEntity* entity)
 {
     const CPhysicsObjectDynamic* physics = StaticDynamicPhysics(entity);
-    return TriggerZoneScript::ScriptVector(physics ? physics->GetVelocity() : Zero);
+    return Vec3(physics ? physics->GetVelocity() : Zero);
 }
 
 bool SetVelocity(CEntity* entity, float x, float y, float z)
@@ -369,29 +366,29 @@ bool CreateConstrain(CEntity* entity, int bone, CEntity* other, float axisX, flo
 
 // --- Bone transforms ---
 
-CScriptObject GetRotation4Bone(CEntity* entity, int bone)
+Quaternion GetRotation4Bone(CEntity* entity, int bone)
 {
     entity = LiveEntity(entity);
     const CPhysicsRagdoll* ragdoll = RagdollWithBone(LiveSkinned(entity), bone);
     if (ragdoll)
-        return TriggerZoneScript::ScriptQuaternion(ragdoll->GetRotationOfBone(bone));
-    return TriggerZoneScript::ScriptQuaternion(entity ? entity->GetWorldRotation() : Quaternion::Identity());
+        return Quaternion(ragdoll->GetRotationOfBone(bone));
+    return Quaternion(entity ? entity->GetWorldRotation() : Quaternion::Identity());
 }
 
-CScriptObject GetPosition4Bone(CEntity* entity, int bone)
+Vec3 GetPosition4Bone(CEntity* entity, int bone)
 {
     entity = LiveEntity(entity);
     if (const hkpRigidBody* body = BoneBody(LiveSkinned(entity), bone))
-        return TriggerZoneScript::ScriptVector(HavokVectorToVec3(body->getPosition()));
-    return TriggerZoneScript::ScriptVector(entity ? entity->GetWorldPosition() : Zero);
+        return Vec3(HavokVectorToVec3(body->getPosition()));
+    return Vec3(entity ? entity->GetWorldPosition() : Zero);
 }
 
-CScriptObject GetCenterOfMass4Bone(CEntity* entity, int bone)
+Vec3 GetCenterOfMass4Bone(CEntity* entity, int bone)
 {
     entity = LiveEntity(entity);
     if (const hkpRigidBody* body = OwnPartBoneBody(LiveSkinned(entity), bone))
-        return TriggerZoneScript::ScriptVector(HavokVectorToVec3(body->getCenterOfMassInWorld()));
-    return TriggerZoneScript::ScriptVector(entity ? entity->GetCenterOfMass() : Zero);
+        return Vec3(HavokVectorToVec3(body->getCenterOfMassInWorld()));
+    return Vec3(entity ? entity->GetCenterOfMass() : Zero);
 }
 
 void SetOrientation4Bone(CEntity* entity, int bone, float w, float x, float y, float z)
@@ -414,16 +411,16 @@ void SetPosition4Bone(CEntity* entity, int bone, float x, float y, float z)
     }
 }
 
-CScriptObject GetAnimOrientation4RagdollBone(CEntity* entity, int bone)
+Quaternion GetAnimOrientation4RagdollBone(CEntity* entity, int bone)
 {
     entity = LiveEntity(entity);
     const int transform = AnimTransformOfRagdollBone(LiveSkinned(entity), bone);
     if (transform != -1 && GTransformManager)
-        return TriggerZoneScript::ScriptQuaternion(GTransformManager->GetWorldRotation(transform));
-    return TriggerZoneScript::ScriptQuaternion(entity ? entity->GetWorldRotation() : Quaternion::Identity());
+        return Quaternion(GTransformManager->GetWorldRotation(transform));
+    return Quaternion(entity ? entity->GetWorldRotation() : Quaternion::Identity());
 }
 
-CScriptObject GetAnimPosition4RagdollBone(CEntity* entity, int bone)
+Vec3 GetAnimPosition4RagdollBone(CEntity* entity, int bone)
 {
     entity = LiveEntity(entity);
     const int transform = AnimTransformOfRagdollBone(LiveSkinned(entity), bone);
@@ -432,29 +429,28 @@ CScriptObject GetAnimPosition4RagdollBone(CEntity* entity, int bone)
         Vec3 position;
         Quaternion rotation;
         GTransformManager->GetWorldTransform(transform, position, rotation);
-        return TriggerZoneScript::ScriptVector(position);
+        return Vec3(position);
     }
-    return TriggerZoneScript::ScriptVector(entity ? entity->GetWorldPosition() : Zero);
+    return Vec3(entity ? entity->GetWorldPosition() : Zero);
 }
 
-CScriptObject GetMainBonePosition(CEntity* entity)
+Vec3 GetMainBonePosition(CEntity* entity)
 {
     const CEntitySkinnedMesh* mesh = LiveSkinned(entity);
     const CPhysicsRagdoll* ragdoll = mesh ? mesh->GetRagdoll() : nullptr;
     const int bones = RagdollBoneCount(ragdoll);
     for (int bone = 0; bone < bones; ++bone)
         if (ragdoll->GetParentBone(bone) == -1)
-            return TriggerZoneScript::ScriptVector(ragdoll->GetCenterOfMass(bone));
-    return TriggerZoneScript::ScriptVector(Zero);
+            return Vec3(ragdoll->GetCenterOfMass(bone));
+    return Vec3(Zero);
 }
 
-CScriptObject GetBonePositionWithMinDeviation(CEntity* entity, float x, float y, float z, float dirX, float dirY,
-                                              float dirZ)
+Vec3 GetBonePositionWithMinDeviation(CEntity* entity, float x, float y, float z, float dirX, float dirY, float dirZ)
 {
     const CPhysicsSubRagdoll* part = OwnPart(LiveSkinned(entity));
     const hkaRagdollInstance* instance = part ? part->GetRagdollInstance() : nullptr;
     if (!instance || instance->getRigidBodyArray().isEmpty())
-        return TriggerZoneScript::ScriptVector(Zero);
+        return Vec3(Zero);
     const Vec3 point(x, y, z);
     const Vec3 direction(dirX, dirY, dirZ);
     Vec3 best = Zero;
@@ -473,7 +469,7 @@ CScriptObject GetBonePositionWithMinDeviation(CEntity* entity, float x, float y,
             best = position;
         }
     }
-    return TriggerZoneScript::ScriptVector(best);
+    return Vec3(best);
 }
 
 // --- Debug drawing ---

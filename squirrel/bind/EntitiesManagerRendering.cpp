@@ -13,7 +13,6 @@
 #include "engine/world/EntityCamera.h"
 #include "engine/world/EntitySkinnedMesh.h"
 #include "engine/world/EntityStaticMesh.h"
-#include "engine/world/TriggerZoneScript.h"
 #include "engine/world/World.h"
 #include "engine/world/WorldStandIn.h"
 #include "squirrel/bind/EntitiesManagerShared.h"
@@ -342,10 +341,7 @@ Vec3 ScreenToSpacePoint(float x, float y, float distance)
     return nearPoint + direction * distance;
 }
 
-CScriptObject ScreenToSpace(float x, float y, float distance)
-{
-    return TriggerZoneScript::ScriptVector(ScreenToSpacePoint(x, y, distance));
-}
+Vec3 ScreenToSpace(float x, float y, float distance) { return Vec3(ScreenToSpacePoint(x, y, distance)); }
 
 Vec3 ScreenDirection(float x, float y)
 {
@@ -365,13 +361,12 @@ Vec3 ScreenDirection(float x, float y)
     return Vec3(view.x, -view.z, view.y) / length;
 }
 
-CScriptObject GetPositionFromScreen(float x, float y) { return TriggerZoneScript::ScriptVector(ScreenDirection(x, y)); }
+Vec3 GetPositionFromScreen(float x, float y) { return Vec3(ScreenDirection(x, y)); }
 
-CScriptObject ClosestPointOnSegment3D(float x, float y, float z, float startX, float startY, float startZ, float endX,
-                                      float endY, float endZ)
+Vec3 ClosestPointOnSegment3D(float x, float y, float z, float startX, float startY, float startZ, float endX,
+                             float endY, float endZ)
 {
-    return TriggerZoneScript::ScriptVector(
-        Math::ClosestPointOnSegment3D(Vec3(x, y, z), Vec3(startX, startY, startZ), Vec3(endX, endY, endZ)));
+    return Vec3(Math::ClosestPointOnSegment3D(Vec3(x, y, z), Vec3(startX, startY, startZ), Vec3(endX, endY, endZ)));
 }
 
 void ParentSkyboxToCamera(CEntity* skybox, bool flat)

@@ -8,12 +8,12 @@
 #include "core/math/Quaternion.h"
 #include "core/math/Vector.h"
 #include "engine/world/Entity.h"
+#include "engine/world/EntitySkinnedMesh.h"
 #include "squirrel/bind/EntitiesManager.h"
 #include "squirrel/host/SqPlusDispatch.h"
 
 #include <cstdint>
 
-class CEntitySkinnedMesh;
 
 namespace SquirrelBind
 {
@@ -34,6 +34,12 @@ T* LiveAs(CEntity* entity, uint32_t mask)
 {
     entity = LiveEntity(entity);
     return HasKind(entity, mask) ? static_cast<T*>(entity) : nullptr;
+}
+
+// The live entity as a skinned mesh, else null.
+inline CEntitySkinnedMesh* LiveSkinned(CEntity* entity)
+{
+    return LiveAs<CEntitySkinnedMesh>(entity, MaskSkinnedMesh);
 }
 
 // A box as a table of MinX, MinY, MinZ, MaxX, MaxY, MaxZ.

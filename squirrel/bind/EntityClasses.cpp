@@ -33,7 +33,6 @@ int SetParentAttachmentForBone(CEntity* self, CEntity* parent, unsigned bone)
 }
 
 // --- CEntitySkinnedMesh's instance rows that convert their arguments ---
-S* LiveSkinned(CEntity* entity) { return LiveAs<S>(entity, S::ENTITY_TYPE); }
 void MergeRagdolls(S* self, CEntity* other, const char* boneName, unsigned mode)
 {
     if (S* mesh = LiveSkinned(other))

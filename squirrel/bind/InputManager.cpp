@@ -16,6 +16,7 @@
 #include "engine/resource/ResourceManagers.h"
 #include "engine/world/TriggerZoneScript.h"
 #include "platform/havok/KitAnimationContainer.h"
+#include "squirrel/bind/ScriptAccessors.h"
 #include "squirrel/bind/ScriptMethods.h"
 #include "squirrel/bind/ScriptText.h"
 
@@ -47,10 +48,9 @@ constexpr int RightMouseKey = 166;
 
 bool IsButton(int button) { return button >= 0 && button < eButtonCount; }
 
-void AddBlocker(int id, CScriptObject position, CScriptObject rotation, float width, float depth)
+void AddBlocker(int id, const Vec3& position, const Quaternion& rotation, float width, float depth)
 {
-    GIKBlockersManager.AddBlocker(id, TriggerZoneScript::ReadVec3(position),
-                                  TriggerZoneScript::ReadQuaternion(rotation), width, depth);
+    GIKBlockersManager.AddBlocker(id, position, rotation, width, depth);
 }
 void RemoveBlocker(int id) { GIKBlockersManager.RemoveBlocker(id); }
 } // namespace
@@ -116,27 +116,29 @@ namespace CAnimNodeManager
 {
 CAnimNodeBlend* CreateAnimNodeBlend(CAnimAnimatedSkeleton* skeleton)
 {
-    return skeleton ? new CAnimNodeBlend(skeleton) : nullptr;
+    return (skeleton = LiveSkeleton(skeleton)) ? new CAnimNodeBlend(skeleton) : nullptr;
 }
 
 CAnimNodeAnimation* CreateAnimNodeAnimation(CAnimAnimatedSkeleton* skeleton, const char* animation, bool looped)
 {
-    return skeleton ? new CAnimNodeAnimation(skeleton, StringOf(animation), looped) : nullptr;
+    return (skeleton = LiveSkeleton(skeleton)) ? new CAnimNodeAnimation(skeleton, StringOf(animation), looped)
+                                               : nullptr;
 }
 
 CAnimNodeOverride* CreateAnimNodeOverride(CAnimAnimatedSkeleton* skeleton, CAnimNode* input, CAnimNode* override)
 {
-    return skeleton ? new CAnimNodeOverride(skeleton, input, override) : nullptr;
+    return (skeleton = LiveSkeleton(skeleton)) ? new CAnimNodeOverride(skeleton, LiveNode(input), LiveNode(override))
+                                               : nullptr;
 }
 
 CAnimNodeSelect* CreateAnimNodeSelect(CAnimAnimatedSkeleton* skeleton)
 {
-    return skeleton ? new CAnimNodeSelect(skeleton) : nullptr;
+    return (skeleton = LiveSkeleton(skeleton)) ? new CAnimNodeSelect(skeleton) : nullptr;
 }
 
 float GetPosition(CAnimNode* node)
 {
-    auto* animation = dynamic_cast<CAnimNodeAnimation*>(node);
+    auto* animation = dynamic_cast<CAnimNodeAnimation*>(LiveNode(node));
     const CAnimAnimationControl* control = animation ? animation->GetAnimation() : nullptr;
     return control ? control->GetProgress() - control->GetChainOffset() : 0.0f;
 }
@@ -155,7 +157,7 @@ float GetAnimationLengthStatic(const char* resource)
 void SetupEvents(CAnimNodeAnimation* node, int agentId, unsigned entityId, const char* containerName,
                  CScriptObject container, CScriptObject)
 {
-    if (!node)
+    if (!(node = LiveNode(node)))
         return;
     if (!node->GetEventsHandler())
         node->CreateEventsHandler(agentId, entityId);
@@ -166,11 +168,9 @@ void SetupEvents(CAnimNodeAnimation* node, int agentId, unsigned entityId, const
 
 namespace CPhysicsTrigger
 {
-int CreateNewPhysicsTrigger(int agentId, CScriptObject position, CScriptObject rotation, CScriptObject size)
+int CreateNewPhysicsTrigger(int agentId, const Vec3& position, const Quaternion& rotation, const Vec3& size)
 {
-    return GAgentsManager.CreateNewPhysicsTrigger(agentId, TriggerZoneScript::ReadVec3(position),
-                                                  TriggerZoneScript::ReadQuaternion(rotation),
-                                                  TriggerZoneScript::ReadVec3(size));
+    return GAgentsManager.CreateNewPhysicsTrigger(agentId, position, rotation, size);
 }
 
 void DestroyPhysicsTrigger(int triggerId) { GAgentsManager.DestroyPhysicsTrigger(triggerId); }

@@ -12,6 +12,7 @@
 // an animation control answers 0, null nodes and skeletons do nothing.
 // Threads: the thread that runs the VM.
 
+#include "core/math/Quaternion.h"
 #include "core/math/Vector.h"
 #include "squirrel/host/ScriptObject.h"
 
@@ -83,7 +84,9 @@ void SetupEvents(CAnimNodeAnimation* node, int agentId, unsigned entityId, const
 
 namespace CPhysicsTrigger
 {
-int CreateNewPhysicsTrigger(int agentId, CScriptObject position, CScriptObject rotation, CScriptObject size);
+// The vectors and the rotation are CPPVec and CPPQuat instances (anything
+// else raises "Invalid Instance Type").
+int CreateNewPhysicsTrigger(int agentId, const Vec3& position, const Quaternion& rotation, const Vec3& size);
 void DestroyPhysicsTrigger(int triggerId);
 } // namespace CPhysicsTrigger
 

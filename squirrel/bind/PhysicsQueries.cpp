@@ -11,7 +11,6 @@
 #include "engine/world/AreaTrigger.h"
 #include "engine/world/TriggerZoneScript.h"
 #include "engine/world/World.h"
-#include "squirrel/host/ScriptObject.h"
 #include "src/pathlib/PathfindManager.h"
 
 #include <cfloat>
@@ -51,15 +50,12 @@ PathLib::CPathfindData* PathData(CMoveAgent* agent)
     return npc ? &npc->GetSteeringAgent().GetPathData() : nullptr;
 }
 
-CScriptObject Position(bool found, const Vec3& position)
-{
-    return TriggerZoneScript::ScriptVector(found ? position : GETSAFEPOS_FAILED);
-}
+Vec3 Position(bool found, const Vec3& position) { return found ? position : GETSAFEPOS_FAILED; }
 
 // Runs the query with the agent's data and position; the failure position
 // for an agent without data or a query that fails.
 template <class TQuery>
-CScriptObject AgentQuery(CMoveAgent* agent, TQuery query)
+Vec3 AgentQuery(CMoveAgent* agent, TQuery query)
 {
     PathLib::CPathfindData* data = PathData(agent);
     Vec3 result = GETSAFEPOS_FAILED;
@@ -119,6 +115,8 @@ private:
     float m_limitSq;
 };
 
+} // namespace
+
 // --- Script side ---
 bool IsOnNavgraph(CMoveAgent* agent)
 {
@@ -126,15 +124,15 @@ bool IsOnNavgraph(CMoveAgent* agent)
     return data && GPathfindManager.IsOnNavgraph(*data, agent->GetPosition());
 }
 
-CScriptObject GetClosestAccessiblePosition(CMoveAgent* agent, float x, float y, float z, float maxDistance)
+Vec3 GetClosestAccessiblePosition(CMoveAgent* agent, float x, float y, float z, float maxDistance)
 {
     return AgentQuery(
         agent, [&](PathLib::CPathfindData& data, const Vec3& from, Vec3& out)
         { return GPathfindManager.GetClosestAccessiblePosition(data, from, Vec3(x, y, z), maxDistance, out, false); });
 }
 
-CScriptObject GetClosestAccessibleRandomizedPosition(CMoveAgent* agent, float x, float y, float z, float maxDistance,
-                                                     float scatter, float spread)
+Vec3 GetClosestAccessibleRandomizedPosition(CMoveAgent* agent, float x, float y, float z, float maxDistance,
+                                            float scatter, float spread)
 {
     return AgentQuery(agent,
                       [&](PathLib::CPathfindData& data, const Vec3& from, Vec3& out)
@@ -144,15 +142,15 @@ CScriptObject GetClosestAccessibleRandomizedPosition(CMoveAgent* agent, float x,
                       });
 }
 
-CScriptObject GetClosestPathPoint(CMoveAgent* agent, float radius)
+Vec3 GetClosestPathPoint(CMoveAgent* agent, float radius)
 {
     return AgentQuery(agent, [&](PathLib::CPathfindData& data, const Vec3& from, Vec3& out)
                       { return GPathfindManager.GetClosestPathPoint(data, from, radius, out); });
 }
 
-CScriptObject GetRandomAccessiblePointInTrigger(CMoveAgent* agent, CAreaTrigger* trigger)
+Vec3 GetRandomAccessiblePointInTrigger(CMoveAgent* agent, CAreaTrigger* trigger)
 {
-    if (!trigger)
+    if (!CAreaTrigger::IsLive(trigger))
         return Position(false, GETSAFEPOS_FAILED);
     const Box& box = trigger->GetBounds();
     const Vec3 centre = box.Center();
@@ -165,8 +163,8 @@ CScriptObject GetRandomAccessiblePointInTrigger(CMoveAgent* agent, CAreaTrigger*
         { return GPathfindManager.GetRandomAccessiblePointInRange(data, from, centre, radius, out, &acceptor); });
 }
 
-CScriptObject GetRandomAccessiblePointInRange(CMoveAgent* agent, float, float, float, float x, float y, float z,
-                                              float limit, float range)
+Vec3 GetRandomAccessiblePointInRange(CMoveAgent* agent, float, float, float, float x, float y, float z, float limit,
+                                     float range)
 {
     const Vec3 centre(x, y, z);
     CRangeAcceptor acceptor(centre, limit);
@@ -178,8 +176,7 @@ CScriptObject GetRandomAccessiblePointInRange(CMoveAgent* agent, float, float, f
                       });
 }
 
-CScriptObject GetRandomAccessiblePointNotVisibleFrom(CMoveAgent* agent, float x, float y, float z, float minimum,
-                                                     float maximum)
+Vec3 GetRandomAccessiblePointNotVisibleFrom(CMoveAgent* agent, float x, float y, float z, float minimum, float maximum)
 {
     return AgentQuery(agent,
                       [&](PathLib::CPathfindData& data, const Vec3& from, Vec3& out) {
@@ -188,8 +185,8 @@ CScriptObject GetRandomAccessiblePointNotVisibleFrom(CMoveAgent* agent, float x,
                       });
 }
 
-CScriptObject GetAccessiblePointAroundPeremiter(CMoveAgent* agent, unsigned otherId, float spacing, float distance,
-                                                float searchRange)
+Vec3 GetAccessiblePointAroundPeremiter(CMoveAgent* agent, unsigned otherId, float spacing, float distance,
+                                       float searchRange)
 {
     const CMoveAgent* other = GWorld ? GWorld->GetAgent(static_cast<int>(otherId)) : nullptr;
     if (!other)
@@ -203,15 +200,12 @@ CScriptObject GetAccessiblePointAroundPeremiter(CMoveAgent* agent, unsigned othe
                       });
 }
 
-CScriptObject GetSafePosition(float x, float y, float z, float radius)
-{
-    return TriggerZoneScript::ScriptVector(GetSafePositionNative(Vec3(x, y, z), radius));
-}
+Vec3 GetSafePosition(float x, float y, float z, float radius) { return GetSafePositionNative(Vec3(x, y, z), radius); }
 
-bool GetSafePositionFailed(CScriptObject position)
+bool GetSafePositionFailed(Vec3* position)
 {
-    const Vec3 p = position.GetVector();
-    return p.x == GETSAFEPOS_FAILED.x && p.y == GETSAFEPOS_FAILED.y && p.z == GETSAFEPOS_FAILED.z;
+    return position && position->x == GETSAFEPOS_FAILED.x && position->y == GETSAFEPOS_FAILED.y &&
+           position->z == GETSAFEPOS_FAILED.z;
 }
 
 bool TestLocation(float x, float y, float z, float radius, int flags, int agentId)
@@ -238,7 +232,6 @@ int DestroyMetaConnection(int id)
         GPathfindManager.DestroyMetaConnection(static_cast<unsigned>(id));
     return id;
 }
-} // namespace
 
 Vec3 GetSafePositionNative(const Vec3& position, float radius)
 {
@@ -310,22 +303,5 @@ bool TestLineNative(Vec3 from, const Vec3& to, float radius, int flags, int agen
     return !(bits & LINETEST_CREATURES) || GAgentsManager.TestLine(from, to, radius, agentId);
 }
 
-void RegisterQueries(TPhysicClass& physic)
-{
-    physic.StaticFunc(&IsOnNavgraph, "IsOnNavgraph")
-        .StaticFunc(&GetClosestAccessiblePosition, "GetClosestAccessiblePosition")
-        .StaticFunc(&GetClosestAccessibleRandomizedPosition, "GetClosestAccessibleRandomizedPosition")
-        .StaticFunc(&GetClosestPathPoint, "GetClosestPathPoint")
-        .StaticFunc(&GetRandomAccessiblePointInTrigger, "GetRandomAccessiblePointInTrigger")
-        .StaticFunc(&GetRandomAccessiblePointInRange, "GetRandomAccessiblePointInRange")
-        .StaticFunc(&GetRandomAccessiblePointNotVisibleFrom, "GetRandomAccessiblePointNotVisibleFrom")
-        .StaticFunc(&GetAccessiblePointAroundPeremiter, "GetAccessiblePointAroundPeremiter")
-        .StaticFunc(&GetSafePosition, "GetSafePosition")
-        .StaticFunc(&GetSafePositionFailed, "GetSafePositionFailed")
-        .StaticFunc(&TestLocation, "TestLocation")
-        .StaticFunc(&TestLine, "TestLine")
-        .StaticFunc(&SpawnMetaConnection, "SpawnMetaConnection")
-        .StaticFunc(&DestroyMetaConnection, "DestroyMetaConnection");
-}
 } // namespace CPhysicsManager
 } // namespace SquirrelBind

@@ -9,8 +9,11 @@
 #include "engine/physics/PhysicsLayers.h"
 #include "engine/movement/MoveAgent.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/world/AreaTrigger.h"
 #include "engine/world/Entity.h"
+#include "engine/world/EntitySkinnedMesh.h"
 #include "engine/world/World.h"
+#include "squirrel/bind/AreaQueries.h"
 #include "squirrel/bind/EntitiesManager.h"
 #include "squirrel/bind/PhysicsQueries.h"
 #include "squirrel/bind/VectorTypes.h"
@@ -55,59 +58,12 @@ struct SSortHits
 };
 
 // --- Script side ---
-SQInteger ReleaseRecord(SQUserPointer record, SQInteger)
-{
-    delete static_cast<CPhysicsContactInfo*>(record);
-    return 0;
-}
-
-// Pushes a new CPhysicsContactInfo instance that owns a copy of record.
-SQInteger PushRecord(HSQUIRRELVM vm, const CPhysicsContactInfo& record)
-{
-    auto* copy = new CPhysicsContactInfo(record);
-    if (CreateNativeClassInstance(vm, "CPhysicsContactInfo", copy, &ReleaseRecord))
-        return 1;
-    delete copy;
-    return 0;
-}
-
-SQInteger ScriptTrace(HSQUIRRELVM vm)
-{
-    return PushRecord(vm, Trace(SqPlus::Arg<float>::Read(vm, 2), SqPlus::Arg<float>::Read(vm, 3),
-                                SqPlus::Arg<float>::Read(vm, 4), SqPlus::Arg<float>::Read(vm, 5),
-                                SqPlus::Arg<float>::Read(vm, 6), SqPlus::Arg<float>::Read(vm, 7),
-                                SqPlus::Arg<unsigned>::Read(vm, 8), SqPlus::Arg<bool>::Read(vm, 9)));
-}
-
-SQInteger ScriptTraceWater(HSQUIRRELVM vm)
-{
-    CPhysicsContactInfo record;
-    const Vec3 from(SqPlus::Arg<float>::Read(vm, 2), SqPlus::Arg<float>::Read(vm, 3), SqPlus::Arg<float>::Read(vm, 4));
-    const Vec3 to(SqPlus::Arg<float>::Read(vm, 5), SqPlus::Arg<float>::Read(vm, 6), SqPlus::Arg<float>::Read(vm, 7));
-    record.m_hit = GPhysicsWorld && GPhysicsWorld->TraceWater(from, to, record, false);
-    return PushRecord(vm, record);
-}
-
-SQInteger ScriptGetTraceMultiContactInfo(HSQUIRRELVM vm)
-{
-    const int index = SqPlus::Arg<int>::Read(vm, 2);
-    const TDynArray<CPhysicsContactInfo>& hits = Hits();
-    if (index < 0 || static_cast<unsigned>(index) >= hits.Count())
-        return PushRecord(vm, CPhysicsContactInfo());
-    return PushRecord(vm, hits[static_cast<unsigned>(index)]);
-}
-
-// The record of the instance at idx, else null.
-CPhysicsContactInfo* RecordAt(HSQUIRRELVM vm, SQInteger idx)
-{
-    return SqPlus::Arg<CPhysicsContactInfo*>::Read(vm, idx);
-}
-
-// The record's own position as a CContactPosition instance that holds the
-// record's instance in its hidden slot.
+// The record's own position as a CContactPosition instance (a CPPVec over
+// the record's first three floats) that holds the record's instance in its
+// hidden slot, so the view never outlives the record.
 SQInteger ScriptHitPos(HSQUIRRELVM vm)
 {
-    CPhysicsContactInfo* record = RecordAt(vm, 2);
+    auto* record = SqPlus::Arg<CPhysicsContactInfo*>::Read(vm, 2);
     if (!record)
         return sq_throwerror(vm, "Invalid Instance Type");
     if (!CreateNativeClassInstance(vm, "CContactPosition", &record->m_position, nullptr))
@@ -117,43 +73,41 @@ SQInteger ScriptHitPos(HSQUIRRELVM vm)
     return 1;
 }
 
-float HitFraction(CPhysicsContactInfo* record) { return record ? record->m_fraction : 0.0f; }
-
-CScriptObject HitNormalVector(CPhysicsContactInfo* record)
+// The hit flag's offset within the record.
+size_t HitOffset()
 {
-    CScriptObject vector = CScriptObject::CreateTable();
-    const Vec4 normal = record ? record->m_normal : Vec4(0.0f, 0.0f, 0.0f, 0.0f);
-    vector.Set("X", normal.x);
-    vector.Set("Y", normal.y);
-    vector.Set("Z", normal.z);
-    return vector;
+    CPhysicsContactInfo probe;
+    return static_cast<size_t>(reinterpret_cast<char*>(&probe.m_hit) - reinterpret_cast<char*>(&probe));
 }
 
-CScriptObject HitNormal(CPhysicsContactInfo* record)
+// The native side of a record's position view.
+struct SContactPosition
 {
-    const Vec4 normal = record ? record->m_normal : Vec4(0.0f, 0.0f, 0.0f, 0.0f);
-    const Quaternion q = QuaternionFromNormal(normal.x, normal.y, normal.z);
-    CScriptObject rotation = CScriptObject::CreateTable();
-    rotation.Set("W", q.w);
-    rotation.Set("X", q.x);
-    rotation.Set("Y", q.y);
-    rotation.Set("Z", q.z);
-    return rotation;
+};
+} // namespace
+
+float TraceHitFraction(const CPhysicsContactInfo& record) { return record.m_fraction; }
+
+Vec3 TraceHitNormalVector(const CPhysicsContactInfo& record)
+{
+    return Vec3(record.m_normal.x, record.m_normal.y, record.m_normal.z);
 }
 
-void ReverseNormal(CPhysicsContactInfo* record)
+Quaternion TraceHitNormal(const CPhysicsContactInfo& record)
 {
-    if (record)
-        record->m_normal = Vec4(-record->m_normal.x, -record->m_normal.y, -record->m_normal.z, -record->m_normal.w);
+    return QuaternionFromNormal(record.m_normal.x, record.m_normal.y, record.m_normal.z);
 }
 
-const char* TraceHitMaterial(CPhysicsContactInfo* record)
+void ReverseNormal(CPhysicsContactInfo& record)
+{
+    record.m_normal = Vec4(-record.m_normal.x, -record.m_normal.y, -record.m_normal.z, -record.m_normal.w);
+}
+
+const char* TraceHitMaterial(const CPhysicsContactInfo& record)
 {
     static String lower;
-    if (!record)
-        return "";
     const String& name =
-        record->m_secondMaterialName.c_str()[0] == 0 ? record->m_materialName : record->m_secondMaterialName;
+        record.m_secondMaterialName.c_str()[0] == 0 ? record.m_materialName : record.m_secondMaterialName;
     std::string text = name.c_str();
     for (char& c : text)
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -161,40 +115,49 @@ const char* TraceHitMaterial(CPhysicsContactInfo* record)
     return lower.c_str();
 }
 
-int ChildHit(CPhysicsContactInfo* record) { return record ? record->m_index0 : -1; }
+int TraceChildHit(const CPhysicsContactInfo& record) { return record.m_index0; }
 
-CEntity* EntityHit(CPhysicsContactInfo* record)
+unsigned TraceWaterAgentHit(const CPhysicsContactInfo& record) { return static_cast<unsigned>(record.m_index0); }
+
+CEntity* TraceEntityHit(const CPhysicsContactInfo& record)
 {
-    return record ? CEntitiesManager::LiveEntity(record->m_entity.m_owner) : nullptr;
+    return CEntitiesManager::LiveEntity(record.m_entity.m_owner);
 }
 
-unsigned EntityIdHit(CPhysicsContactInfo* record)
+unsigned TraceEntityIdHit(const CPhysicsContactInfo& record)
 {
-    const CEntity* entity = EntityHit(record);
+    const CEntity* entity = TraceEntityHit(record);
     return entity ? static_cast<unsigned>(entity->GetId()) : 0u;
 }
 
-int OIDHit(CPhysicsContactInfo* record)
+int TraceOID(const CPhysicsContactInfo& record)
 {
-    const CEntity* entity = EntityHit(record);
+    const CEntity* entity = TraceEntityHit(record);
     return entity ? entity->GetAgent() : -1;
 }
 
-CMoveAgent* AgentHit(CPhysicsContactInfo* record)
+CMoveAgent* TraceAgentHit(const CPhysicsContactInfo& record)
 {
-    const int agent = OIDHit(record);
+    const int agent = TraceOID(record);
     return agent != -1 && GWorld ? GWorld->GetAgent(agent) : nullptr;
 }
 
-int BoneHit(CPhysicsContactInfo* record) { return record ? record->m_entity.m_partId : -1; }
+int TraceBoneHit(const CPhysicsContactInfo& record) { return record.m_entity.m_partId; }
 
-// The hit flag's offset within the record.
-size_t HitOffset()
+CPhysicsContactInfo TraceWater(float x1, float y1, float z1, float x2, float y2, float z2, bool)
 {
-    CPhysicsContactInfo probe;
-    return static_cast<size_t>(reinterpret_cast<char*>(&probe.m_hit) - reinterpret_cast<char*>(&probe));
+    CPhysicsContactInfo record;
+    record.m_hit = GPhysicsWorld && GPhysicsWorld->TraceWater(Vec3(x1, y1, z1), Vec3(x2, y2, z2), record, false);
+    return record;
 }
-} // namespace
+
+CPhysicsContactInfo GetTraceMultiContactInfo(int index)
+{
+    const TDynArray<CPhysicsContactInfo>& hits = Hits();
+    if (index < 0 || static_cast<unsigned>(index) >= hits.Count())
+        return CPhysicsContactInfo();
+    return hits[static_cast<unsigned>(index)];
+}
 
 CPhysicsContactInfo Trace(float x1, float y1, float z1, float x2, float y2, float z2, unsigned mask, bool materials)
 {
@@ -229,29 +192,64 @@ void RegisterTraces()
     SqPlus::SQClassDef<CPhysicsContactInfo>("CPhysicsContactInfo")
         .Var<bool>(HitOffset(), "Hit")
         .RawFunc(&ScriptHitPos, "HitPos", "*")
-        .StaticFunc(&HitFraction, "HitFraction")
-        .StaticFunc(&HitNormal, "HitNormal")
-        .StaticFunc(&HitNormalVector, "HitNormalVector")
+        .StaticFunc(&TraceHitFraction, "HitFraction")
+        .StaticFunc(&TraceHitNormal, "HitNormal")
         .StaticFunc(&ReverseNormal, "ReverseNormal")
         .StaticFunc(&TraceHitMaterial, "TraceHitMaterial")
-        .StaticFunc(&ChildHit, "ChildHit")
-        .StaticFunc(&ChildHit, "WaterAgentHit")
-        .StaticFunc(&EntityHit, "EntityHit")
-        .StaticFunc(&EntityIdHit, "EntityIdHit")
-        .StaticFunc(&OIDHit, "OIDHit")
-        .StaticFunc(&AgentHit, "AgentHit")
-        .StaticFunc(&BoneHit, "BoneHit");
-    // The position view of a record: X, Y, Z over the record's own floats.
-    SqPlus::SQClassDefNoConstructor<Vec4> position("CContactPosition");
-    position.Var<float>(0, "X").Var<float>(sizeof(float), "Y").Var<float>(2 * sizeof(float), "Z");
+        .StaticFunc(&TraceHitNormalVector, "HitNormalVector")
+        .StaticFunc(&TraceChildHit, "ChildHit")
+        .StaticFunc(&TraceWaterAgentHit, "WaterAgentHit")
+        .StaticFunc(&TraceAgentHit, "AgentHit")
+        .StaticFunc(&TraceOID, "OIDHit")
+        .StaticFunc(&TraceEntityHit, "EntityHit")
+        .StaticFunc(&TraceEntityIdHit, "EntityIdHit")
+        .StaticFunc(&TraceBoneHit, "BoneHit");
+    // The position view of a record: a CPPVec over the record's own floats.
+    SqPlus::SQClassDefNoConstructor<SContactPosition> position("CContactPosition", "CPPVec");
     position.m_class.SetNull("_record");
-    TPhysicClass physic("QPhysic");
-    physic.RawFunc(&ScriptTrace, "Trace", "*")
+
+    SqPlus::SQClassDefNoConstructor<SPhysicClass>("QPhysic")
+        .StaticFunc(&GetWorldPosition, "GetWorldPosition")
+        .StaticFunc(&GetWorldRotation, "GetWorldRotation")
+        .StaticFunc(&GetPhysicObjectPos, "GetPhysicObjectPos")
+        .StaticFunc(&DistanceFromAgentCapsule, "DistanceFromAgentCapsule")
+        .StaticFunc(&Shake, "Shake")
+        .StaticFunc(&Roll, "Roll")
+        .StaticFunc(&EffectActors, "EffectActors")
+        .StaticFunc(&DoExplosion, "DoExplosion")
+        .StaticFunc(&CheckPickup, "CheckPickup")
+        .StaticFunc(&EffectAllCreaturesByFlags, "EffectAllCreaturesByFlags")
+        .StaticFunc(&EffectActorsByFlags, "EffectActorsByFlags")
+        .StaticFunc(&EffectPhysicsObjects, "EffectPhysicsObjects")
+        .StaticFunc(&FindObjectsInCone, "FindObjectsInCone")
+        .StaticFunc(&FindObjectsInRange, "FindObjectsInRange")
+        .StaticFunc(&SetGravity, "SetGravity")
+        .StaticFunc(&Trace, "Trace")
+        .StaticFunc(&TraceWater, "TraceWater")
         .StaticFunc(&TraceMulti, "TraceMulti")
         .StaticFunc(&TraceMultiSorted, "TraceMultiSorted")
-        .RawFunc(&ScriptGetTraceMultiContactInfo, "GetTraceMultiContactInfo", "*")
-        .RawFunc(&ScriptTraceWater, "TraceWater", "*");
-    RegisterQueries(physic);
+        .StaticFunc(&GetTraceMultiContactInfo, "GetTraceMultiContactInfo")
+        .StaticFunc(&MarkForWrite, "MarkForWrite")
+        .StaticFunc(&MarkForRead, "MarkForRead")
+        .StaticFunc(&TestLine, "TestLine")
+        .StaticFunc(&TestLocation, "TestLocation")
+        .StaticFunc(&GetSafePosition, "GetSafePosition")
+        .StaticFunc(&GetSafePositionFailed, "GetSafePositionFailed")
+        .StaticFunc(&SpawnMetaConnection, "SpawnMetaConnection")
+        .StaticFunc(&DestroyMetaConnection, "DestroyMetaConnection")
+        .StaticFunc(&GetAccessiblePointAroundPeremiter, "GetAccessiblePointAroundPeremiter")
+        .StaticFunc(&GetRandomAccessiblePointNotVisibleFrom, "GetRandomAccessiblePointNotVisibleFrom")
+        .StaticFunc(&GetRandomAccessiblePointInRange, "GetRandomAccessiblePointInRange")
+        .StaticFunc(&GetRandomAccessiblePointInTrigger, "GetRandomAccessiblePointInTrigger")
+        .StaticFunc(&GetClosestPathPoint, "GetClosestPathPoint")
+        .StaticFunc(&GetClosestAccessiblePosition, "GetClosestAccessiblePosition")
+        .StaticFunc(&GetClosestAccessibleRandomizedPosition, "GetClosestAccessibleRandomizedPosition")
+        .StaticFunc(&IsOnNavgraph, "IsOnNavgraph")
+        .StaticFunc(&GetPlayerControlState, "GetPlayerControlState")
+        .StaticFunc(&GetMouseMoveDelta, "GetPlayerViewState")
+        .StaticFunc(&GetPhysicsDelta, "GetPhysicsDelta")
+        .StaticFunc(&GetCorrectedPhysicsDelta, "GetCorrectedPhysicsDelta")
+        .StaticFunc(&TrackConstraintsOfBone, "TrackConstraintsOfBone");
 }
 } // namespace CPhysicsManager
 } // namespace SquirrelBind

@@ -127,17 +127,17 @@ bool IsMoppNull(CPhysicsShapeRes* shape) { return shape == nullptr; }
 void Register()
 {
     SqPlus::SQClassDefNoConstructor<CGeometryRes>("CGeometryRes")
+        .StaticFunc(&IsNull, "IsNull")
         .StaticFunc(&CreateMesh, "CreateMesh")
-        .StaticFunc(&RemoveMesh, "RemoveMesh")
-        .StaticFunc(&IsNull, "IsNull");
+        .StaticFunc(&RemoveMesh, "RemoveMesh");
     SqPlus::SQClassDefNoConstructor<CAnimSkinnedMeshRes>("CAnimSkinnedMeshRes")
+        .StaticFunc(&IsSkinnedNull, "IsNull")
         .StaticFunc(&CreateSkinnedMesh, "CreateMesh")
-        .StaticFunc(&RemoveSkinnedMesh, "RemoveMesh")
-        .StaticFunc(&IsSkinnedNull, "IsNull");
+        .StaticFunc(&RemoveSkinnedMesh, "RemoveMesh");
     SqPlus::SQClassDefNoConstructor<CHavokRes>("CHavokRes")
+        .StaticFunc(&IsHavokResNull, "IsNull")
         .StaticFunc(&CreateHavokRes, "CreateRes")
-        .StaticFunc(&RemoveHavokRes, "RemoveRes")
-        .StaticFunc(&IsHavokResNull, "IsNull");
+        .StaticFunc(&RemoveHavokRes, "RemoveRes");
     SqPlus::SQClassDefNoConstructor<CPhysicsShapeRes>("CPhysicsShapeRes")
         .StaticFunc(&CreateMopp, "CreateMopp")
         .StaticFunc(&RemoveMopp, "RemoveMopp")

@@ -37,12 +37,21 @@ CExistingClass& CExistingClass::RawFunc(SQNativeFunction function, const char* n
     return *this;
 }
 
+CAnimAnimatedSkeleton* LiveSkeleton(CAnimAnimatedSkeleton* skeleton)
+{
+    return CAnimAnimatedSkeleton::IsLive(skeleton) ? skeleton : nullptr;
+}
+
+bool IsLiveAnimNode(const CAnimNode* node) { return CAnimAnimatedSkeleton::IsLiveNode(node); }
+
 namespace
 {
-// The skeleton's root node takes the node as its child.
+
+// The skeleton's root node takes the node as its child (none for a node
+// that is gone).
 void SetBlendTreeRoot(CAnimAnimatedSkeleton* skeleton, CAnimNode* node)
 {
-    skeleton->SetBlendTreeRoot(node);
+    skeleton->SetBlendTreeRoot(LiveNode(node));
     skeleton->ActivateAnimations();
 }
 
@@ -78,9 +87,20 @@ unsigned GetAnimation(CAnimNodeAnimation* node)
 // A null skeleton activates nothing.
 void DynamicActivate(CAnimNodeAnimation* node, CAnimAnimatedSkeleton* skeleton)
 {
-    if (skeleton)
+    if ((skeleton = LiveSkeleton(skeleton)))
         node->DynamicActivate(skeleton);
 }
+void AddBlendChild(CAnimNodeBlend* node, CAnimNode* child)
+{
+    if ((child = LiveNode(child)))
+        node->AddChild(child);
+}
+// -1 for a child that is gone.
+int AddSelectChild(CAnimNodeSelect* node, CAnimNode* child)
+{
+    return (child = LiveNode(child)) ? static_cast<int>(node->AddChild(child)) : -1;
+}
+void SetInput(CAnimNodeOverride* node, CAnimNode* input) { node->SetInput(LiveNode(input)); }
 
 void OverrideBone(CAnimNodeOverride* node, const char* boneName, float weight)
 {
@@ -94,7 +114,8 @@ void SetString(CVar* variable, const char* value) { variable->ForceSet(TextOrEmp
 template <class T, class TDef>
 void AddIsNull(TDef& definition)
 {
-    definition.StaticFunc(&IsNull<T>, "IsNull");
+    definition.StaticFunc(
+        +[](T* node) { return LiveNode(node) == nullptr; }, "IsNull");
 }
 } // namespace
 
@@ -129,19 +150,20 @@ void RegisterSkeletonAccessors()
     using T = CAnimAnimatedSkeleton;
     SqPlus::SQClassDefNoConstructor<T> skeleton("CAnimAnimatedSkeleton");
     skeleton.StaticFunc(&Null<T>, "Null");
-    AddIsNull<T>(skeleton);
-    AddCheckedMethod<T, &T::SetBlendTreeActive>(skeleton, "SetBlendTreeActive");
-    AddCheckedMethod<T, &SetBlendTreeRoot>(skeleton, "SetBlendTreeRoot");
-    AddCheckedMethod<T, &T::GetBlendTreeRoot>(skeleton, "GetBlendTreeRoot");
-    AddCheckedMethod<T, &T::GetMovementDeltaVector>(skeleton, "GetMovementDelta");
-    AddCheckedMethod<T, &GetBlendTreeMasterWeight>(skeleton, "GetBlendTreeMasterWeight");
-    AddCheckedMethod<T, &T::SetBlendTreeMasterWeightsCount>(skeleton, "SetBlendTreeMasterWeightsCount");
-    AddCheckedMethod<T, &SetBlendTreeMasterWeight>(skeleton, "SetBlendTreeMasterWeight");
-    AddCheckedMethod<T, &T::GetAttachmentGlobalPosition>(skeleton, "GetAttachmentGlobalPosition");
-    AddCheckedMethod<T, &T::GetAttachmentGlobalOrientation>(skeleton, "GetAttachmentGlobalOrientation");
-    AddCheckedMethod<T, &T::SetUseFovCorrection>(skeleton, "SetUseFovCorrection");
-    AddCheckedMethod<T, &T::GetFloatTrackIndex>(skeleton, "GetFloatTrackIndex");
-    AddCheckedMethod<T, &T::GetFloatTrack>(skeleton, "GetFloatTrack");
+    skeleton.StaticFunc(
+        +[](T* s) { return LiveSkeleton(s) == nullptr; }, "IsNull");
+    AddCheckedMethod<T, &T::SetBlendTreeActive, &LiveSkeleton>(skeleton, "SetBlendTreeActive");
+    AddCheckedMethod<T, &SetBlendTreeRoot, &LiveSkeleton>(skeleton, "SetBlendTreeRoot");
+    AddCheckedMethod<T, &T::GetBlendTreeRoot, &LiveSkeleton>(skeleton, "GetBlendTreeRoot");
+    AddCheckedMethod<T, &T::GetMovementDeltaVector, &LiveSkeleton>(skeleton, "GetMovementDelta");
+    AddCheckedMethod<T, &GetBlendTreeMasterWeight, &LiveSkeleton>(skeleton, "GetBlendTreeMasterWeight");
+    AddCheckedMethod<T, &T::SetBlendTreeMasterWeightsCount, &LiveSkeleton>(skeleton, "SetBlendTreeMasterWeightsCount");
+    AddCheckedMethod<T, &SetBlendTreeMasterWeight, &LiveSkeleton>(skeleton, "SetBlendTreeMasterWeight");
+    AddCheckedMethod<T, &T::GetAttachmentGlobalPosition, &LiveSkeleton>(skeleton, "GetAttachmentGlobalPosition");
+    AddCheckedMethod<T, &T::GetAttachmentGlobalOrientation, &LiveSkeleton>(skeleton, "GetAttachmentGlobalOrientation");
+    AddCheckedMethod<T, &T::SetUseFovCorrection, &LiveSkeleton>(skeleton, "SetUseFovCorrection");
+    AddCheckedMethod<T, &T::GetFloatTrackIndex, &LiveSkeleton>(skeleton, "GetFloatTrackIndex");
+    AddCheckedMethod<T, &T::GetFloatTrack, &LiveSkeleton>(skeleton, "GetFloatTrack");
 }
 
 // The node classes, CAnimNode first: the derived classes register their own
@@ -150,17 +172,19 @@ void RegisterAnimNodeAccessors()
 {
     SqPlus::SQClassDefNoConstructor<CAnimNode> node("CAnimNode");
     AddIsNull<CAnimNode>(node);
-    AddCheckedMethod<CAnimNode, &CAnimAccessors::SetWeight>(node, "SetWeight");
-    AddCheckedMethod<CAnimNode, &CAnimNode::GetWeight>(node, "GetWeight");
-    AddCheckedMethod<CAnimNode, &CAnimNode::SetMasterWeight>(node, "SetMasterWeight");
-    AddCheckedMethod<CAnimNode, &CAnimNode::SetMasterWeightRemapped>(node, "SetMasterWeightRemapped");
-    AddCheckedMethod<CAnimNode, &CAnimNode::GetMasterWeightIndex>(node, "GetMasterWeightIndex");
-    AddCheckedMethod<CAnimNode, &CAnimNode::GetChildrenCount>(node, "GetChildrenCount");
-    AddCheckedMethod<CAnimNode, &CAnimNode::GetChildren>(node, "GetChildren");
-    AddCheckedMethod<CAnimNode, &GetDescription>(node, "GetDescription");
-    AddCheckedMethod<CAnimNode, &CAnimNode::AsAnimationNode>(node, "AsAnimationNode");
-    AddCheckedMethod<CAnimNode, &CAnimNode::GetComputedWeight>(node, "GetComputedWeight");
-    AddCheckedMethod<CAnimNode, &CAnimNode::RecursiveOverrideSpeed>(node, "RecursiveOverrideSpeed");
+    AddCheckedMethod<CAnimNode, &CAnimAccessors::SetWeight, &LiveNode<CAnimNode>>(node, "SetWeight");
+    AddCheckedMethod<CAnimNode, &CAnimNode::GetWeight, &LiveNode<CAnimNode>>(node, "GetWeight");
+    AddCheckedMethod<CAnimNode, &CAnimNode::SetMasterWeight, &LiveNode<CAnimNode>>(node, "SetMasterWeight");
+    AddCheckedMethod<CAnimNode, &CAnimNode::SetMasterWeightRemapped, &LiveNode<CAnimNode>>(node,
+                                                                                           "SetMasterWeightRemapped");
+    AddCheckedMethod<CAnimNode, &CAnimNode::GetMasterWeightIndex, &LiveNode<CAnimNode>>(node, "GetMasterWeightIndex");
+    AddCheckedMethod<CAnimNode, &CAnimNode::GetChildrenCount, &LiveNode<CAnimNode>>(node, "GetChildrenCount");
+    AddCheckedMethod<CAnimNode, &CAnimNode::GetChildren, &LiveNode<CAnimNode>>(node, "GetChildren");
+    AddCheckedMethod<CAnimNode, &GetDescription, &LiveNode<CAnimNode>>(node, "GetDescription");
+    AddCheckedMethod<CAnimNode, &CAnimNode::AsAnimationNode, &LiveNode<CAnimNode>>(node, "AsAnimationNode");
+    AddCheckedMethod<CAnimNode, &CAnimNode::GetComputedWeight, &LiveNode<CAnimNode>>(node, "GetComputedWeight");
+    AddCheckedMethod<CAnimNode, &CAnimNode::RecursiveOverrideSpeed, &LiveNode<CAnimNode>>(node,
+                                                                                          "RecursiveOverrideSpeed");
     node.StaticFunc(&CAnimNodeManager::CreateAnimNodeBlend, "CreateAnimNodeBlend")
         .StaticFunc(&CAnimNodeManager::CreateAnimNodeAnimation, "CreateAnimNodeAnimation")
         .StaticFunc(&CAnimNodeManager::CreateAnimNodeOverride, "CreateAnimNodeOverride")
@@ -171,46 +195,50 @@ void RegisterAnimNodeAccessors()
     using TAnimation = CAnimNodeAnimation;
     SqPlus::SQClassDefNoConstructor<TAnimation, CAnimNode> animation("CAnimNodeAnimation", "CAnimNode");
     AddIsNull<TAnimation>(animation);
-    AddCheckedMethod<TAnimation, &CAnimNode::GetChildren>(animation, "GetChildren");
-    AddCheckedMethod<TAnimation, &TAnimation::SetProgress>(animation, "SetLocalTime");
-    AddCheckedMethod<TAnimation, &TAnimation::GetProgress>(animation, "GetLocalTime");
-    AddCheckedMethod<TAnimation, &TAnimation::SetSpeed>(animation, "SetSpeed");
-    AddCheckedMethod<TAnimation, &TAnimation::GetSpeed>(animation, "GetSpeed");
-    AddCheckedMethod<TAnimation, &TAnimation::AsAnimationNode>(animation, "AsAnimationNode");
-    AddCheckedMethod<TAnimation, &GetAnimationLength>(animation, "GetAnimationLength");
-    AddCheckedMethod<TAnimation, &GetAnimationName>(animation, "GetAnimationName");
-    AddCheckedMethod<TAnimation, &DynamicActivate>(animation, "DynamicActivate");
-    AddCheckedMethod<TAnimation, &GetAnimation>(animation, "GetAnimation");
-    AddCheckedMethod<TAnimation, &TAnimation::GetAnimationTransposition>(animation, "GetAnimationTransposition");
-    AddCheckedMethod<TAnimation, &TAnimation::GetAnimationRotation>(animation, "GetAnimationRotation");
+    AddCheckedMethod<TAnimation, &CAnimNode::GetChildren, &LiveNode<TAnimation>>(animation, "GetChildren");
+    AddCheckedMethod<TAnimation, &TAnimation::SetProgress, &LiveNode<TAnimation>>(animation, "SetLocalTime");
+    AddCheckedMethod<TAnimation, &TAnimation::GetProgress, &LiveNode<TAnimation>>(animation, "GetLocalTime");
+    AddCheckedMethod<TAnimation, &TAnimation::SetSpeed, &LiveNode<TAnimation>>(animation, "SetSpeed");
+    AddCheckedMethod<TAnimation, &TAnimation::GetSpeed, &LiveNode<TAnimation>>(animation, "GetSpeed");
+    AddCheckedMethod<TAnimation, &TAnimation::AsAnimationNode, &LiveNode<TAnimation>>(animation, "AsAnimationNode");
+    AddCheckedMethod<TAnimation, &GetAnimationLength, &LiveNode<TAnimation>>(animation, "GetAnimationLength");
+    AddCheckedMethod<TAnimation, &GetAnimationName, &LiveNode<TAnimation>>(animation, "GetAnimationName");
+    AddCheckedMethod<TAnimation, &DynamicActivate, &LiveNode<TAnimation>>(animation, "DynamicActivate");
+    AddCheckedMethod<TAnimation, &GetAnimation, &LiveNode<TAnimation>>(animation, "GetAnimation");
+    AddCheckedMethod<TAnimation, &TAnimation::GetAnimationTransposition, &LiveNode<TAnimation>>(
+        animation, "GetAnimationTransposition");
+    AddCheckedMethod<TAnimation, &TAnimation::GetAnimationRotation, &LiveNode<TAnimation>>(animation,
+                                                                                           "GetAnimationRotation");
     animation.StaticFunc(&CAnimNodeManager::SetupEvents, "SetupEvents");
 
     SqPlus::SQClassDefNoConstructor<CAnimNodeBlend, CAnimNode> blend("CAnimNodeBlend", "CAnimNode");
     AddIsNull<CAnimNodeBlend>(blend);
-    AddCheckedMethod<CAnimNodeBlend, &CAnimNodeBlend::GetChildren>(blend, "GetChildren");
-    AddCheckedMethod<CAnimNodeBlend, &CAnimNodeBlend::AsAnimationNode>(blend, "AsAnimationNode");
-    AddCheckedMethod<CAnimNodeBlend, &CAnimNodeBlend::SetProgress>(blend, "SetLocalTime");
-    AddCheckedMethod<CAnimNodeBlend, &CAnimNodeBlend::GetProgress>(blend, "GetLocalTime");
-    AddCheckedMethod<CAnimNodeBlend, &CAnimNodeBlend::SetSpeed>(blend, "SetSpeed");
-    AddCheckedMethod<CAnimNodeBlend, &CAnimNodeBlend::GetSpeed>(blend, "GetSpeed");
-    AddCheckedMethod<CAnimNodeBlend, &CAnimNodeBlend::AddChild>(blend, "AddChild");
+    AddCheckedMethod<CAnimNodeBlend, &CAnimNodeBlend::GetChildren, &LiveNode<CAnimNodeBlend>>(blend, "GetChildren");
+    AddCheckedMethod<CAnimNodeBlend, &CAnimNodeBlend::AsAnimationNode, &LiveNode<CAnimNodeBlend>>(blend,
+                                                                                                  "AsAnimationNode");
+    AddCheckedMethod<CAnimNodeBlend, &CAnimNodeBlend::SetProgress, &LiveNode<CAnimNodeBlend>>(blend, "SetLocalTime");
+    AddCheckedMethod<CAnimNodeBlend, &CAnimNodeBlend::GetProgress, &LiveNode<CAnimNodeBlend>>(blend, "GetLocalTime");
+    AddCheckedMethod<CAnimNodeBlend, &CAnimNodeBlend::SetSpeed, &LiveNode<CAnimNodeBlend>>(blend, "SetSpeed");
+    AddCheckedMethod<CAnimNodeBlend, &CAnimNodeBlend::GetSpeed, &LiveNode<CAnimNodeBlend>>(blend, "GetSpeed");
+    AddCheckedMethod<CAnimNodeBlend, &AddBlendChild, &LiveNode<CAnimNodeBlend>>(blend, "AddChild");
 
     using TOverride = CAnimNodeOverride;
     SqPlus::SQClassDefNoConstructor<TOverride, CAnimNode> override("CAnimNodeOverride", "CAnimNode");
     AddIsNull<TOverride>(override);
-    AddCheckedMethod<TOverride, &TOverride::SetInput>(override, "SetInput");
-    AddCheckedMethod<TOverride, &TOverride::SetBalance>(override, "SetBalance");
-    AddCheckedMethod<TOverride, &TOverride::GetBalance>(override, "GetBalance");
-    AddCheckedMethod<TOverride, &TOverride::GetChildren>(override, "GetChildren");
-    AddCheckedMethod<TOverride, &CAnimNode::AsAnimationNode>(override, "AsAnimationNode");
-    AddCheckedMethod<TOverride, &OverrideBone>(override, "OverrideBone");
+    AddCheckedMethod<TOverride, &SetInput, &LiveNode<TOverride>>(override, "SetInput");
+    AddCheckedMethod<TOverride, &TOverride::SetBalance, &LiveNode<TOverride>>(override, "SetBalance");
+    AddCheckedMethod<TOverride, &TOverride::GetBalance, &LiveNode<TOverride>>(override, "GetBalance");
+    AddCheckedMethod<TOverride, &TOverride::GetChildren, &LiveNode<TOverride>>(override, "GetChildren");
+    AddCheckedMethod<TOverride, &CAnimNode::AsAnimationNode, &LiveNode<TOverride>>(override, "AsAnimationNode");
+    AddCheckedMethod<TOverride, &OverrideBone, &LiveNode<TOverride>>(override, "OverrideBone");
 
     SqPlus::SQClassDefNoConstructor<CAnimNodeSelect, CAnimNode> select("CAnimNodeSelect", "CAnimNode");
     AddIsNull<CAnimNodeSelect>(select);
-    AddCheckedMethod<CAnimNodeSelect, &CAnimNodeSelect::GetChildren>(select, "GetChildren");
-    AddCheckedMethod<CAnimNodeSelect, &CAnimNodeSelect::AsAnimationNode>(select, "AsAnimationNode");
-    AddCheckedMethod<CAnimNodeSelect, &CAnimNodeSelect::AddChild>(select, "AddChild");
-    AddCheckedMethod<CAnimNodeSelect, &CAnimNodeSelect::Switch>(select, "Switch");
+    AddCheckedMethod<CAnimNodeSelect, &CAnimNodeSelect::GetChildren, &LiveNode<CAnimNodeSelect>>(select, "GetChildren");
+    AddCheckedMethod<CAnimNodeSelect, &CAnimNodeSelect::AsAnimationNode, &LiveNode<CAnimNodeSelect>>(select,
+                                                                                                     "AsAnimationNode");
+    AddCheckedMethod<CAnimNodeSelect, &AddSelectChild, &LiveNode<CAnimNodeSelect>>(select, "AddChild");
+    AddCheckedMethod<CAnimNodeSelect, &CAnimNodeSelect::Switch, &LiveNode<CAnimNodeSelect>>(select, "Switch");
 }
 
 void RegisterCVarAccessors()

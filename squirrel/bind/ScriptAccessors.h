@@ -11,11 +11,23 @@
 // read-only variables too (the scripts are the game's own).
 // Threads: the thread that runs the VM.
 
+class CAnimAnimatedSkeleton;
 class CAnimNode;
 class CVar;
 
 namespace SquirrelBind
 {
+// Skeletons and nodes that still exist (the pointer compared, never
+// followed, until then), else null: a kept instance of a skeleton, or of a
+// node of it, whose mesh went never reaches freed memory.
+CAnimAnimatedSkeleton* LiveSkeleton(CAnimAnimatedSkeleton* skeleton);
+bool IsLiveAnimNode(const CAnimNode* node);
+template <class T>
+T* LiveNode(T* node)
+{
+    return IsLiveAnimNode(node) ? node : nullptr;
+}
+
 namespace CAnimAccessors
 {
 // A fixed weight: the node leaves any master weight.

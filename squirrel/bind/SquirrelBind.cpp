@@ -4,7 +4,6 @@
 
 #include "engine/animation/CustomAnimationCache.h"
 #include "engine/blendtree/BlendTreeFactory.h"
-#include "engine/physics/PhysicsSystemControllerScript.h"
 #include "engine/physics/PhysicsWaterScript.h"
 #include "engine/world/TriggerZoneScript.h"
 #include "engine/world/World.h"
@@ -103,15 +102,18 @@ void bind_internal3()
     RegisterDecals();
 }
 
-// Custom behaviours, decal descriptions, physics systems, triggers and water.
+// Steering and custom behaviours, decal descriptions, forces, breaks and
+// physics systems, triggers, water, collision phantoms and audio volumes.
 void bind_internal4()
 {
+    CAgentManager::RegisterSteering();
     CAgentManager::RegisterCustom();
     RegisterDecalInfo();
-    PhysicsSystemControllerScript::RegisterClass();
     CPhysicSystemHelper::Register();
-    TriggerZoneScript::RegisterClasses();
+    TriggerZoneScript::RegisterZone(&CPhysicsManager::EffectPhysicsObjectsInTrigger);
     PhysicsWaterScript::RegisterClass();
+    CPhysicsManager::RegisterPhantoms();
+    TriggerZoneScript::RegisterMoveable();
     CAudio_Volume::Register();
 }
 
@@ -140,8 +142,6 @@ void bind_internal6()
 {
     CAreaLoader::Register();
     CPhysicsManager::RegisterTraces();
-    CPhysicsManager::RegisterAreaQueries();
-    CPhysicsManager::RegisterPhantoms();
     RegisterTimerAndMath();
     RegisterTreeWindow();
     RegisterFlamethrower();

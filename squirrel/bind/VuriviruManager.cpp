@@ -40,9 +40,6 @@ bool Contains(const CVuriviruObject& node, const CVuriviruObject* wanted)
             return true;
     return false;
 }
-
-CVuriviruObject* NullObject() { return nullptr; }
-bool IsNullObject(CVuriviruObject* object) { return LiveObject(object) == nullptr; }
 } // namespace
 
 void PreLoad(const char* name)
@@ -129,33 +126,28 @@ CVuriviruObject* LiveObject(CVuriviruObject* object)
 void Register()
 {
     SqPlus::SQClassDefNoConstructor<SVuriviruClass>("CVuriviru")
+        .StaticFunc(&CountUsedTextures, "CountUsedTextures")
+        .StaticFunc(&GetUsedTexture, "GetUsedTexture")
         .StaticFunc(&PreLoad, "PreLoad")
         .StaticFunc(&Start, "Start")
         .StaticFunc(&StartBlended, "StartBlended")
-        .StaticFunc(&Stop, "Stop")
-        .StaticFunc(&StopBlended, "StopBlended")
         .StaticFunc(&SetPaused, "SetPaused")
         .StaticFunc(&SetPosition, "SetPosition")
         .StaticFunc(&SetSize, "SetSize")
-        .StaticFunc(&SetAlpha, "SetAlpha")
         .StaticFunc(&SetUseEngineTime, "SetUseEngineTime")
-        .StaticFunc(&SetDrawInPause, "SetDrawInPause")
         .StaticFunc(&SetDrawInVideo, "SetDrawInVideo")
-        .StaticFunc(&SetCaptureKeys, "SetCaptureKeys")
         .StaticFunc(&SetSoundEnabled, "SetSoundEnabled")
         .StaticFunc(&SetSoundRange, "SetSoundRange")
         .StaticFunc(&SetAllowOnlyOneSound, "SetAllowOnlyOneSound")
-        .StaticFunc(&SetStereoDist, "SetStereoDist")
-        .StaticFunc(&SetStereoDepthCrosshair, "SetStereoDepthCrosshair")
-        .StaticFunc(&SetSquirrelId, "SetSquirrelId")
         .StaticFunc(&SetProperty, "SetProperty")
-        .StaticFunc(&CountUsedTextures, "CountUsedTextures")
-        .StaticFunc(&GetUsedTexture, "GetUsedTexture");
-    SqPlus::SQClassDefNoConstructor<CVuriviruObject>("CVuriviruObject")
-        .StaticFunc(&GetById, "GetById")
-        .StaticFunc(&GetByPointer, "GetByPointer")
-        .StaticFunc(&NullObject, "Null")
-        .StaticFunc(&IsNullObject, "IsNull");
+        .StaticFunc(&SetAlpha, "SetAlpha")
+        .StaticFunc(&SetDrawInPause, "SetDrawInPause")
+        .StaticFunc(&SetCaptureKeys, "SetCaptureKeys")
+        .StaticFunc(&SetStereoDepthCrosshair, "SetStereoDepthCrosshair")
+        .StaticFunc(&SetStereoDist, "SetStereoDist")
+        .StaticFunc(&SetSquirrelId, "SetSquirrelId")
+        .StaticFunc(&Stop, "Stop")
+        .StaticFunc(&StopBlended, "StopBlended");
 }
 } // namespace CVuriviru
 } // namespace SquirrelBind

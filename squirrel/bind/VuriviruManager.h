@@ -56,7 +56,7 @@ CVuriviruObject* GetByPointer(void* pointer);
 // The node while it belongs to a playing tree, else null.
 CVuriviruObject* LiveObject(CVuriviruObject* object);
 
-// Registers CVuriviru and CVuriviruObject's look-ups.
+// Registers CVuriviru.
 void Register();
 } // namespace CVuriviru
 } // namespace SquirrelBind

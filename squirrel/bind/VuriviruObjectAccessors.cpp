@@ -2,7 +2,6 @@
 
 #include "engine/reflection/Curves.h"
 #include "engine/vuriviru/VuriviruObject.h"
-#include "engine/world/TriggerZoneScript.h"
 #include "squirrel/bind/ScriptMethods.h"
 #include "squirrel/bind/ScriptText.h"
 #include "squirrel/bind/VuriviruManager.h"
@@ -62,24 +61,24 @@ bool IsReversed(O* object) { return object->timeline_reversedp; }
 void SetVisible(O* object, bool visible) { object->visible = visible; }
 void SetVisibleOriginal(O* object, bool visible) { object->m_visibleOriginal = visible; }
 
-float SizeX(O* object) { return object->base_size.x; }
-float SizeY(O* object) { return object->base_size.y; }
+float GetSizeX(O* object) { return object->base_size.x; }
+float GetSizeY(O* object) { return object->base_size.y; }
 void SetSize(O* object, float x, float y) { object->base_size = Vec2(x, y); }
-CScriptObject GetPosition(O* object)
+Vec3 GetPosition(O* object)
 {
     const bool single = object->position && object->position->m_nodes.Count() == 1;
     const Vec2 at = single ? object->position->m_nodes[0].m_value : Vec2(0.0f, 0.0f);
-    return TriggerZoneScript::ScriptVector(Vec3(at.x, at.y, 0.0f));
+    return Vec3(at.x, at.y, 0.0f);
 }
-CScriptObject GetRectPosition(O* object)
+Vec3 GetRectPosition(O* object)
 {
     const Vec2 at = object->GetRectPosition();
-    return TriggerZoneScript::ScriptVector(Vec3(at.x, at.y, 0.0f));
+    return Vec3(at.x, at.y, 0.0f);
 }
-CScriptObject GetRectSize(O* object)
+Vec3 GetRectSize(O* object)
 {
     const Vec2 size = object->GetRectSize();
-    return TriggerZoneScript::ScriptVector(Vec3(size.x, size.y, 0.0f));
+    return Vec3(size.x, size.y, 0.0f);
 }
 void SetVerticalAnchor(O* object, const char* name)
 {
@@ -104,6 +103,36 @@ void SetTexture(O* object, const char* name)
 }
 const char* GetTexture(O* object) { return Kept(object->sprite); }
 const char* GetText(O* object) { return Kept(String::FromLocString(object->text)); }
+void SetText(O* object, const char* key) { object->SetText(StringOf(key)); }
+void SetTextPrintf1(O* object, const char* key, const char* p1) { object->SetTextPrintf1(StringOf(key), StringOf(p1)); }
+void SetTextPrintf2(O* object, const char* key, const char* p1, const char* p2)
+{
+    object->SetTextPrintf2(StringOf(key), StringOf(p1), StringOf(p2));
+}
+void SetTextPrintf3(O* object, const char* key, const char* p1, const char* p2, const char* p3)
+{
+    object->SetTextPrintf3(StringOf(key), StringOf(p1), StringOf(p2), StringOf(p3));
+}
+void SetAnimName(O* object, const char* name) { object->SetAnimName(StringOf(name)); }
+bool IsNullObject(O* object) { return CVuriviru::LiveObject(object) == nullptr; }
+
+// The variables' reads and writes, on a node of a playing tree only: a
+// stopped tree's nodes may be gone.
+template <SQNativeFunction Access>
+SQInteger LiveVariable(HSQUIRRELVM vm)
+{
+    auto* node = static_cast<O*>(SqPlus::GetInstancePointer(vm, 1, SqPlus::ClassType<O>::Get()));
+    if (!CVuriviru::LiveObject(node))
+        return sq_throwerror(vm, "Invalid Instance Type");
+    return Access(vm);
+}
+
+// The offset of the working visibility within a node.
+size_t VisibleOffset()
+{
+    const CVuriviruObject probe;
+    return static_cast<size_t>(reinterpret_cast<const char*>(&probe.visible) - reinterpret_cast<const char*>(&probe));
+}
 void SetStartColor(O* object, unsigned colour) { object->colors[0] = colour; }
 void SetEndColor(O* object, unsigned colour) { object->colors[1] = colour; }
 unsigned GetStartColor(O* object) { return object->colors[0]; }
@@ -176,7 +205,30 @@ void SetColorWithAlpha(CVuriviruObject* object, unsigned argb)
 void RegisterVuriviruObjectAccessors()
 {
     constexpr auto Live = &CVuriviru::LiveObject;
-    CExistingClass object("CVuriviruObject");
+    SqPlus::SQClassDefNoConstructor<O> object("CVuriviruObject");
+    object.StaticFunc(&Null<O>, "Null")
+        .StaticFunc(&IsNullObject, "IsNull")
+        .StaticFunc(&CVuriviru::GetById, "GetById")
+        .StaticFunc(&CVuriviru::GetByPointer, "GetByPointer");
+    AddCheckedMethod<O, &O::ForceStartEx, Live>(object, "ForceStart");
+    AddCheckedMethod<O, &SetStartDelta, Live>(object, "SetStartDelta");
+    AddCheckedMethod<O, &O::ForceStart, Live>(object, "ForceStartComplex");
+    AddCheckedMethod<O, &O::ForceStartReversed, Live>(object, "ForceStartReversed");
+    AddCheckedMethod<O, &O::ForceStartWithDelta, Live>(object, "ForceStartWithDelta");
+    AddCheckedMethod<O, &SetTextPrintf1, Live>(object, "SetTextPrintf1");
+    AddCheckedMethod<O, &SetTextPrintf2, Live>(object, "SetTextPrintf2");
+    AddCheckedMethod<O, &SetTextPrintf3, Live>(object, "SetTextPrintf3");
+    AddCheckedMethod<O, &SetColorFromParent, Live>(object, "SetColorFromParent");
+    AddCheckedMethod<O, &O::SetPaused, Live>(object, "SetPaused");
+    AddCheckedMethod<O, &IsVisible, Live>(object, "IsVisible");
+    AddCheckedMethod<O, &IsReversed, Live>(object, "IsReversed");
+    AddCheckedMethod<O, &SetVisible, Live>(object, "SetVisible");
+    AddCheckedMethod<O, &SetVisibleOriginal, Live>(object, "SetVisibleOriginal");
+    AddCheckedMethod<O, &CVuriviruObjectAccessors::IsFinal, Live>(object, "IsFinal");
+    AddCheckedMethod<O, &O::ForceStop, Live>(object, "ForceStop");
+    AddCheckedMethod<O, &GetSizeX, Live>(object, "SizeX");
+    AddCheckedMethod<O, &GetSizeY, Live>(object, "SizeY");
+    AddCheckedMethod<O, &O::IsHovered, Live>(object, "IsHovered");
     AddCheckedMethod<O, &FindItem, Live>(object, "FindItem");
     AddCheckedMethod<O, &FindItemVisible, Live>(object, "FindItemVisible");
     AddCheckedMethod<O, &CreateItem, Live>(object, "CreateItem");
@@ -185,51 +237,48 @@ void RegisterVuriviruObjectAccessors()
     AddCheckedMethod<O, &GetFullName, Live>(object, "GetFullName");
     AddCheckedMethod<O, &GetParentName, Live>(object, "GetParentName");
     AddCheckedMethod<O, &GetParent, Live>(object, "GetParent");
-    AddCheckedMethod<O, &SetStartDelta, Live>(object, "SetStartDelta");
     AddCheckedMethod<O, &SetDeltaLength, Live>(object, "SetDeltaLength");
-    AddCheckedMethod<O, &GetDelta, Live>(object, "GetDelta");
-    AddCheckedMethod<O, &IsVisible, Live>(object, "IsVisible");
-    AddCheckedMethod<O, &CVuriviruObjectAccessors::IsFinal, Live>(object, "IsFinal");
-    AddCheckedMethod<O, &IsReversed, Live>(object, "IsReversed");
-    AddCheckedMethod<O, &SetVisible, Live>(object, "SetVisible");
-    AddCheckedMethod<O, &SetVisibleOriginal, Live>(object, "SetVisibleOriginal");
-    AddCheckedMethod<O, &SizeX, Live>(object, "SizeX");
-    AddCheckedMethod<O, &SizeY, Live>(object, "SizeY");
     AddCheckedMethod<O, &SetSize, Live>(object, "SetSize");
-    AddCheckedMethod<O, &GetRectPosition, Live>(object, "GetRectPosition");
-    AddCheckedMethod<O, &GetRectSize, Live>(object, "GetRectSize");
-    AddCheckedMethod<O, &GetPosition, Live>(object, "GetPosition");
-    AddCheckedMethod<O, &SetVerticalAnchor, Live>(object, "SetVerticalAnchor");
-    AddCheckedMethod<O, &SetHorizontalAnchor, Live>(object, "SetHorizontalAnchor");
+    AddCheckedMethod<O, &SetScale, Live>(object, "SetScale");
+    AddCheckedMethod<O, &SetScaleXY, Live>(object, "SetScaleXY");
     AddCheckedMethod<O, &SetStartColor, Live>(object, "SetStartColor");
     AddCheckedMethod<O, &SetEndColor, Live>(object, "SetEndColor");
     AddCheckedMethod<O, &GetStartColor, Live>(object, "GetStartColor");
     AddCheckedMethod<O, &GetEndColor, Live>(object, "GetEndColor");
+    AddCheckedMethod<O, &SetColorPosition, Live>(object, "SetColorPosition");
     AddCheckedMethod<O, &GetColor, Live>(object, "GetColor");
     AddCheckedMethod<O, &GetAlpha, Live>(object, "GetAlpha");
-    AddCheckedMethod<O, &SetColorFromParent, Live>(object, "SetColorFromParent");
-    AddCheckedMethod<O, &SetAlphaAbsolute, Live>(object, "SetAlphaAbsolute");
-    AddCheckedMethod<O, &SetAlphaTestEnabled, Live>(object, "SetAlphaTestEnabled");
-    AddCheckedMethod<O, &SetOutlineEnabled, Live>(object, "SetOutlineEnabled");
-    AddCheckedMethod<O, &SetIntensityPower, Live>(object, "SetIntensityPower");
-    AddCheckedMethod<O, &SetTexture, Live>(object, "SetTexture");
-    AddCheckedMethod<O, &GetTexture, Live>(object, "GetTexture");
-    AddCheckedMethod<O, &GetText, Live>(object, "GetText");
     AddCheckedMethod<O, &SetPosition, Live>(object, "SetPosition");
+    AddCheckedMethod<O, &GetPosition, Live>(object, "GetPosition");
     AddCheckedMethod<O, &SetRotation, Live>(object, "SetRotation");
-    AddCheckedMethod<O, &SetScale, Live>(object, "SetScale");
-    AddCheckedMethod<O, &SetScaleXY, Live>(object, "SetScaleXY");
     AddCheckedMethod<O, &SetAlpha, Live>(object, "SetAlpha");
-    AddCheckedMethod<O, &BlendAlpha, Live>(object, "BlendAlpha");
-    AddCheckedMethod<O, &CVuriviruObjectAccessors::SetColorWithAlpha, Live>(object, "SetColorWithAlpha");
     AddCheckedMethod<O, &SetAlphaTest, Live>(object, "SetAlphaTest");
     AddCheckedMethod<O, &SetAlphaTest2, Live>(object, "SetAlphaTest2");
-    AddCheckedMethod<O, &SetColorPosition, Live>(object, "SetColorPosition");
+    AddCheckedMethod<O, &CVuriviruObjectAccessors::SetColorWithAlpha, Live>(object, "SetColorWithAlpha");
+    AddCheckedMethod<O, &SetText, Live>(object, "SetText");
+    AddCheckedMethod<O, &BlendAlpha, Live>(object, "BlendAlpha");
+    AddCheckedMethod<O, &SetAlphaAbsolute, Live>(object, "SetAlphaAbsolute");
+    AddCheckedMethod<O, &SetTexture, Live>(object, "SetTexture");
     AddCheckedMethod<O, &SetTextureUVs, Live>(object, "SetTextureUVs");
+    AddCheckedMethod<O, &SetIntensityPower, Live>(object, "SetIntensityPower");
+    AddCheckedMethod<O, &SetAlphaTestEnabled, Live>(object, "SetAlphaTestEnabled");
+    AddCheckedMethod<O, &SetOutlineEnabled, Live>(object, "SetOutlineEnabled");
+    AddCheckedMethod<O, &GetTexture, Live>(object, "GetTexture");
+    AddCheckedMethod<O, &GetText, Live>(object, "GetText");
+    AddCheckedMethod<O, &SetAnimName, Live>(object, "SetAnimName");
+    AddCheckedMethod<O, &GetDelta, Live>(object, "GetDelta");
+    AddCheckedMethod<O, &GetRectPosition, Live>(object, "GetRectPosition");
+    AddCheckedMethod<O, &GetRectSize, Live>(object, "GetRectSize");
+    AddCheckedMethod<O, &SetVerticalAnchor, Live>(object, "SetVerticalAnchor");
+    AddCheckedMethod<O, &SetHorizontalAnchor, Live>(object, "SetHorizontalAnchor");
     AddCheckedMethod<O, &GetCurve<&O::position>, Live>(object, "GetPositionCurve");
     AddCheckedMethod<O, &GetCurve<&O::speed>, Live>(object, "GetSpeedCurve");
     AddCheckedMethod<O, &GetCurve<&O::rotation>, Live>(object, "GetRotationCurve");
     AddCheckedMethod<O, &GetCurve<&O::alpha>, Live>(object, "GetAlphaCurve");
     AddCheckedMethod<O, &GetCurve<&O::color>, Live>(object, "GetColorCurve");
+    // The variable's own _get and _set give way to the checked ones.
+    object.Var<bool>(VisibleOffset(), "visible")
+        .RawFunc(&LiveVariable<&SqPlus::setInstanceVarFunc>, "_set", "*")
+        .RawFunc(&LiveVariable<&SqPlus::getInstanceVarFunc>, "_get", "*");
 }
 } // namespace SquirrelBind

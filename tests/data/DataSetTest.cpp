@@ -204,6 +204,7 @@ TEST_F(DataSet, PackageHoldsTheStagedFilesCompressedUnderLowerCaseNames)
         "data\\scriptsbin\\gameplay\\cutscenes\\intro.nut",
         "data\\scriptsbin\\gameplay\\debug\\achievements.nut",
         "data\\scriptsbin\\gameplay\\debug\\audiosync.nut",
+        "data\\scriptsbin\\gameplay\\debug\\breakcrate.nut",
         "data\\scriptsbin\\gameplay\\debug\\classes.nut",
         "data\\scriptsbin\\gameplay\\debug\\conveyor.nut",
         "data\\scriptsbin\\gameplay\\debug\\crouch.nut",

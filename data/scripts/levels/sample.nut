@@ -135,7 +135,7 @@
             ::CEntity.Delete(entity);
         m_scene = [];
         foreach (controller in m_systems)
-            controller.OnDetach();
+            ::CPhysicsSystemController.DetachFromWorld(controller);
         m_systems = [];
         foreach (lift in m_lifts)
             lift.Controller = null;
@@ -260,7 +260,7 @@
             16, 32,   // the detailed and the simplified shapes' layers: level dynamic, its low resolution
             1.0, 4,   // mass scale, quality: moving
             0, "", false, true);
-        controller.OnAttach();
+        ::CPhysicsSystemController.AttachToWorld(controller);
         m_systems.append(controller);
         return controller;
     }
@@ -283,6 +283,20 @@
         print("level systems (parts): " + placed + "\n");
     }
 
+    // Whether the water instance holds a volume: one without refuses GetId.
+    function HoldsVolume(volume)
+    {
+        try
+        {
+            volume.GetId();
+            return true;
+        }
+        catch (error)
+        {
+            return false;
+        }
+    }
+
     // Fills the pool (a level loads it once, after its systems) and drops
     // its crate in.
     function PlacePool()
@@ -291,7 +305,7 @@
         local volume = ::CPhysicsWater.CreatePhantom({ X = p[0], Y = p[1], Z = p[2] },
             { W = 1.0, X = 0.0, Y = 0.0, Z = 0.0 }, { X = h[0], Y = h[1], Z = h[2] }, { X = 0.0, Y = 0.0, Z = 0.0 },
             false, Pool.Density, Pool.LinearDrag, Pool.AngularDrag, Pool.Id);
-        if (volume.IsNull())
+        if (!HoldsVolume(volume))
         {
             print("level pool: no water\n");
             return;
@@ -302,7 +316,7 @@
         // count tells whether an earlier pool is still there.
         local volumes = 0;
         for (local id = 1; id <= m_pool; ++id)
-            volumes += ::CPhysicsWater.GetPhantom(id).IsNull() ? 0 : 1;
+            volumes += HoldsVolume(::CPhysicsWater.GetPhantom(id)) ? 1 : 0;
         print("level pool: water volume " + m_pool + ", surface at " + (p[2] + h[2]) + ", " + Pool.Crate.Name + " "
               + crate.GetEntitiesCount() + " dropped in; " + volumes + " water volume(s) in the world\n");
     }

@@ -8,6 +8,7 @@
 #include "engine/physics/PhysicsAnimationData.h"
 #include "engine/physics/PhysicsConversions.h"
 #include "engine/physics/PhysicsSystemControllerScript.h"
+#include "tests/support/ScriptVectorClasses.h"
 #include "engine/reflection/BinaryStateSerializer.h"
 #include "engine/save/SaveSystem.h"
 #include "engine/world/EntityProxy.h"
@@ -471,12 +472,13 @@ TEST_F(CPhysicsAnimationDataTest, DamagedSavedStateIsRefusedAndChangesNothing)
 TEST_F(CPhysicsAnimationDataTest, ScriptsCreateAndPlayTheSkeleton)
 {
     PhysicsSystemControllerScript::RegisterClass();
+    RegisterScriptVectorClasses();
     const std::string script =
         "::q_Door <- CPhysicsSystemController(7);"
         "::q_Door.InitializePhysicSystem(\"data\\\\meshes\\\\systems\\\\animated\", "
         "\"data\\\\meshes\\\\systems\\\\animated\", {X = 2.0, Y = -3.0, Z = 0.0}, "
         "{W = 1.0, X = 0.0, Y = 0.0, Z = 0.0}, 16, 32, 1.0, 2, 0, \"\", false, true);"
-        "::q_Door.OnAttach();"
+        "CPhysicsSystemController.AttachToWorld(::q_Door);"
         "::q_Made <- ::q_Door.CreateSkeleton({Class = 48, DefaultState = \"closed\", "
         "Animations = {closed = \"closed\", open = {Animation = \"open\", Loop = true}}}, "
         "\"data\\\\meshes\\\\systems\\\\animated\", "
@@ -499,7 +501,8 @@ TEST_F(CPhysicsAnimationDataTest, ScriptsCreateAndPlayTheSkeleton)
     EXPECT_NEAR(5.0f, root.GetSubElement("q_Top").GetVector().x, 1e-4f);
     EXPECT_EQ(3, root.GetSubElement("q_State").GetSubElement("Mapping").GetSize());
     EXPECT_FALSE(root.GetBool("q_Restored"));
-    ASSERT_TRUE(GSquirrel.RunCode("::q_Door.OnDetach(); ::q_Door = null; ::q_State = null; ::q_Top = null;"));
+    ASSERT_TRUE(GSquirrel.RunCode(
+        "CPhysicsSystemController.DetachFromWorld(::q_Door); ::q_Door = null; ::q_State = null; ::q_Top = null;"));
 }
 
 TEST_F(CPhysicsAnimationDataTest, SkeletonMadeBeforeAttachKeepsItsRoot)

@@ -33,8 +33,8 @@ protected:
     {
         CForceInfo force;
         force.m_type = type;
-        force.m_dirX = push.x, force.m_dirY = push.y, force.m_dirZ = push.z;
-        force.m_posX = at.x, force.m_posY = at.y, force.m_posZ = at.z;
+        force.m_dir.x = push.x, force.m_dir.y = push.y, force.m_dir.z = push.z;
+        force.m_pos.x = at.x, force.m_pos.y = at.y, force.m_pos.z = at.z;
         force.m_childIndex = key;
         force.SetEntityHit(part);
         return force;

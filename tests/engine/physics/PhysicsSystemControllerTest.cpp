@@ -31,9 +31,9 @@ protected:
     {
         CForceInfo force;
         force.m_type = POINT;
-        force.m_dirX = push.x, force.m_dirY = push.y, force.m_dirZ = push.z;
+        force.m_dir.x = push.x, force.m_dir.y = push.y, force.m_dir.z = push.z;
         const Vec3 at = part->GetCenterOfMass();
-        force.m_posX = at.x, force.m_posY = at.y, force.m_posZ = at.z;
+        force.m_pos.x = at.x, force.m_pos.y = at.y, force.m_pos.z = at.z;
         force.m_childIndex = key;
         force.SetEntityHit(part);
         return force;
@@ -400,7 +400,7 @@ TEST_F(PhysicsSystemControllerTest, TheScriptClassMakesPlacesAndReleasesItsContr
                                "::q_Crate.InitializePhysicSystem(\"data\\\\meshes\\\\systems\\\\crate\", "
                                "\"data\\\\meshes\\\\systems\\\\crate\", {X = 2.0, Y = -3.0, Z = 0.0}, "
                                "{W = 1.0, X = 0.0, Y = 0.0, Z = 0.0}, 16, 32, 1.0, 2, 0, \"\", false, true);"
-                               "::q_Crate.OnAttach();"
+                               "CPhysicsSystemController.AttachToWorld(::q_Crate);"
                                "::q_Count <- ::q_Crate.GetEntitiesCount();"
                                "::q_History <- [::q_Crate.HistoryBreaksCount(), ::q_Crate.HistoryBreakParentIdx(0), "
                                "::q_Crate.HistoryBreakChildIdx(0), ::q_Crate.HistoryBreakChildIdx(5)];";
@@ -430,7 +430,7 @@ TEST_F(PhysicsSystemControllerTest, TheScriptClassMakesPlacesAndReleasesItsContr
     EXPECT_NEAR(piece->getLinearVelocity()(1), 2.0f, 1e-5f);
 
     // Released: the controller goes with its parts.
-    ASSERT_TRUE(GSquirrel.RunCode("::q_Crate.OnDetach(); ::q_Crate = null;"));
+    ASSERT_TRUE(GSquirrel.RunCode("CPhysicsSystemController.DetachFromWorld(::q_Crate); ::q_Crate = null;"));
     EXPECT_EQ(GAgentsManager.GetPhysicsSystem(42), nullptr);
 
     // Not an agent id: no instance.
@@ -450,7 +450,7 @@ TEST_F(PhysicsSystemControllerTest, AControllerAScriptKeepsPastTheEnginesShutdow
                                   "::q_Crate.InitializePhysicSystem(\"data\\\\meshes\\\\systems\\\\crate\", "
                                   "\"data\\\\meshes\\\\systems\\\\crate\", {X = 2.0, Y = -3.0, Z = 0.0}, "
                                   "{W = 1.0, X = 0.0, Y = 0.0, Z = 0.0}, 16, 32, 1.0, 2, 0, \"\", false, true);"
-                                  "::q_Crate.OnAttach();"));
+                                  "CPhysicsSystemController.AttachToWorld(::q_Crate);"));
     CPhysicsSystemController* controller = GAgentsManager.GetPhysicsSystem(42);
     ASSERT_NE(controller, nullptr);
     ASSERT_GT(controller->GetEntitiesCount(), 0u);

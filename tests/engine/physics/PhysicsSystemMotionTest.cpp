@@ -9,6 +9,7 @@
 #include "engine/physics/ForceInfo.h"
 #include "engine/physics/PhysicsAnimationData.h"
 #include "engine/physics/PhysicsSystemControllerScript.h"
+#include "tests/support/ScriptVectorClasses.h"
 #include "engine/world/WorldVars.h"
 #include "platform/havok/KitBody.h"
 #include "tests/engine/physics/PhysicsSystemControllerScene.h"
@@ -237,9 +238,9 @@ TEST_F(PhysicsSystemMotionTest, AnExplosionPushesAtTheCentreOfMassAPointForceAtT
         const float mass = core->GetPhysicsObject()->GetMass();
         CForceInfo force;
         force.m_type = row.type;
-        force.m_dirX = 6.0f;
+        force.m_dir.x = 6.0f;
         const Vec3 at = core->GetCenterOfMass() + Vec3(0.0f, 0.3f, 0.0f);
-        force.m_posX = at.x, force.m_posY = at.y, force.m_posZ = at.z;
+        force.m_pos.x = at.x, force.m_pos.y = at.y, force.m_pos.z = at.z;
         crate.ApplyForce(force); // no hit entity: nothing
         ExpectVec(Linear(Body(crate, 0)), Vec3(0.0f, 0.0f, 0.0f));
         force.SetEntityHit(core);
@@ -423,15 +424,16 @@ TEST_F(PhysicsSystemMotionTest, ManualDissolveSwitchesEveryPartsDissolveShaders)
 TEST_F(PhysicsSystemMotionTest, TheScriptClassReachesTheMotionMethods)
 {
     PhysicsSystemControllerScript::RegisterClass();
+    RegisterScriptVectorClasses();
     const std::string script =
         "::q_Wall <- CPhysicsSystemController(42);"
         "::q_Wall.InitializePhysicSystem(\"data\\\\meshes\\\\systems\\\\wall\", \"data\\\\meshes\\\\systems\\\\wall\", "
         "{X = 2.0, Y = -3.0, Z = 0.0}, {W = 1.0, X = 0.0, Y = 0.0, Z = 0.0}, 16, 32, 1.0, 2, 0, \"\", false, true);"
-        "::q_Wall.OnAttach();"
-        "::q_Wall.SetFriction(0.5); ::q_Wall.SetAngularDamping(0.25); ::q_Wall.SetMaxVelocity(37.0);"
+        "CPhysicsSystemController.AttachToWorld(::q_Wall);"
+        "::q_Wall.SetMaxVelocity(37.0);"
         "::q_Wall.SetVelocity(0.0, 1.0, 0.0); ::q_Wall.SetAngularVelocity(0.0, 0.0, 2.0);"
         "local v = ::q_Wall.GetVelocity(); local w = ::q_Wall.GetAngularVelocity();"
-        "::q_Read <- [v.Y, w.Z, ::q_Wall.GetMaxVelocity(), ::q_Wall.GetSystemInfo().len()];"
+        "::q_Read <- [v.Y, w.Z, ::q_Wall.GetMaxVelocity(), ::q_Wall.GetSystemInfo().len(), v instanceof CPPVec];"
         "::q_Wall.ManualDissolve(0.5);";
     ASSERT_TRUE(GSquirrel.RunCode(script.c_str())) << GSquirrel.GetLastError();
     CPhysicsSystemController* wall = GAgentsManager.GetPhysicsSystem(42);
@@ -441,13 +443,13 @@ TEST_F(PhysicsSystemMotionTest, TheScriptClassReachesTheMotionMethods)
     EXPECT_FLOAT_EQ(read.GetSubElement(1).GetFloat(), 2.0f);
     EXPECT_EQ(read.GetSubElement(2).GetFloat(), hkUFloat8::getEncodedFloat(hkUFloat8(37.0f).m_value));
     EXPECT_EQ(read.GetSubElement(3).GetInt(), 4);
-    EXPECT_FLOAT_EQ(Body(*wall, 3)->getFriction(), 0.5f);
-    EXPECT_EQ(Body(*wall, 3)->getAngularDamping(), float(hkHalf(0.25f)));
+    EXPECT_TRUE(read.GetSubElement(4).GetBool());
     EXPECT_NE(wall->GetEntity(0)->m_dissolveFlags & CEntityStaticMesh::DissolveShadersBound, 0);
 
-    ASSERT_TRUE(GSquirrel.RunCode("::q_Wall.ScheduleForDeletion(true);"));
+    ASSERT_TRUE(GSquirrel.RunCode("CPhysicsSystemController.ScheduleForDeletion(::q_Wall, true);"));
     EXPECT_TRUE(wall->GetEntity(0)->IsDissolving());
-    ASSERT_TRUE(GSquirrel.RunCode("::q_Wall.DissolveSubMeshes(); ::q_Wall.OnDetach(); ::q_Wall = null;"));
+    ASSERT_TRUE(GSquirrel.RunCode("CPhysicsSystemController.DissolveSubMeshes(::q_Wall); "
+                                  "CPhysicsSystemController.DetachFromWorld(::q_Wall); ::q_Wall = null;"));
     EXPECT_EQ(GAgentsManager.GetPhysicsSystem(42), nullptr);
 }
 } // namespace

@@ -39,7 +39,7 @@ protected:
                                       "::q_Platform.InitializePhysicSystem(\"data\\\\meshes\\\\systems\\\\platform\", "
                                       "\"data\\\\meshes\\\\systems\\\\platform\", {X = 3.0, Y = -2.0, Z = 0.0}, "
                                       "{W = 1.0, X = 0.0, Y = 0.0, Z = 0.0}, 16, 32, 1.0, 2, 0, \"\", false, true);"
-                                      "::q_Platform.OnAttach();"
+                                      "CPhysicsSystemController.AttachToWorld(::q_Platform);"
                                       "::q_Platform.Pin(true);"));
         m_controller = GAgentsManager.GetPhysicsSystem(3);
         ASSERT_NE(m_controller, nullptr);
@@ -60,7 +60,7 @@ protected:
     {
         m_player->DetachFromPhysicsWorld(&Physics());
         m_player.reset();
-        ASSERT_TRUE(GSquirrel.RunCode("::q_Platform.OnDetach(); ::q_Platform = null;"));
+        ASSERT_TRUE(GSquirrel.RunCode("CPhysicsSystemController.DetachFromWorld(::q_Platform); ::q_Platform = null;"));
         CPhysicsSystemControllerScene::TearDown();
     }
 

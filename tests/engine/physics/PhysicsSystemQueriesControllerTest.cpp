@@ -10,6 +10,7 @@
 #include "engine/physics/PhysicsAnimationData.h"
 #include "engine/physics/PhysicsCollisionFilter.h"
 #include "engine/physics/PhysicsSystemControllerScript.h"
+#include "tests/support/ScriptVectorClasses.h"
 #include "engine/render/Render.h"
 #include "engine/render/RenderVars.h"
 #include "engine/world/EntityCamera.h"
@@ -475,12 +476,13 @@ TEST_F(PhysicsSystemQueriesControllerTest, AnimatedMeshesLayersReachOnlyTheBodie
 TEST_F(PhysicsSystemQueriesControllerTest, TheScriptClassAnswersQueriesAndSavesTheLayers)
 {
     PhysicsSystemControllerScript::RegisterClass();
+    RegisterScriptVectorClasses();
     ASSERT_TRUE(GSquirrel.RunCode("class Vector { X = 0.0; Y = 0.0; Z = 0.0; }"
                                   "::q_Crate <- CPhysicsSystemController(42);"
                                   "::q_Crate.InitializePhysicSystem(\"data\\\\meshes\\\\systems\\\\crate\", "
                                   "\"data\\\\meshes\\\\systems\\\\crate\", {X = 2.0, Y = -3.0, Z = 0.0}, "
                                   "{W = 1.0, X = 0.0, Y = 0.0, Z = 0.0}, 16, 32, 1.0, 2, 0, \"\", false, true);"
-                                  "::q_Crate.OnAttach();"));
+                                  "CPhysicsSystemController.AttachToWorld(::q_Crate);"));
     Frame();
     GTransformManager->Update();
     CPhysicsSystemController* controller = GAgentsManager.GetPhysicsSystem(42);
@@ -516,6 +518,6 @@ TEST_F(PhysicsSystemQueriesControllerTest, TheScriptClassAnswersQueriesAndSavesT
     EXPECT_EQ(saved.GetInt("Phys_CollisionGroupLo"), 128);
     EXPECT_FALSE(GSquirrel.m_rootTable.GetBool("q_Refused"));
     EXPECT_EQ(StoredLayers(*controller), std::make_pair(64u, 128u));
-    ASSERT_TRUE(GSquirrel.RunCode("::q_Crate.OnDetach(); ::q_Crate = null;"));
+    ASSERT_TRUE(GSquirrel.RunCode("CPhysicsSystemController.DetachFromWorld(::q_Crate); ::q_Crate = null;"));
 }
 } // namespace

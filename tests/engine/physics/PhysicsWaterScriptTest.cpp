@@ -30,6 +30,9 @@ protected:
         GSquirrel.m_rootTable.GetFromStack(-1);
         sq_poptop(SquirrelVM::_VM);
         PhysicsWaterScript::RegisterClass();
+        // The class has no IsNull: an instance without a volume refuses GetId.
+        ASSERT_TRUE(GSquirrel.RunCode("function HoldsNoVolume(v) { try { v.GetId(); return false; }"
+                                      " catch (e) { return true; } }"));
     }
     void TearDown() override
     {
@@ -117,8 +120,8 @@ TEST_F(PhysicsWaterScriptTest, FindsMovesAndChangesVolumesByIdAndByInstance)
     const std::string byId = "CPhysicsWater.GetPhantom(" + std::to_string(id) + ")";
     ASSERT_EQ(Run("local found = " + byId +
                   ";"
-                  "::q_Found <- [found.IsNull(), found.GetId(), CPhysicsWater.GetPhantom(" +
-                  std::to_string(id + 100) + ").IsNull()];"),
+                  "::q_Found <- [::HoldsNoVolume(found), found.GetId(), ::HoldsNoVolume(CPhysicsWater.GetPhantom(" +
+                  std::to_string(id + 100) + "))];"),
               "");
     const CScriptObject found = Root("q_Found");
     EXPECT_FALSE(found.GetSubElement(0).GetBool());
@@ -174,7 +177,7 @@ TEST_F(PhysicsWaterScriptTest, InstancesOfDestroyedVolumesHoldNothing)
                       "CPhysicsWater.SetTransform(" +
                       std::to_string(id) +
                       ", 0.0, 0.0, 0.0, 1.0, 0.0, 0.0, 0.0);"
-                      "::q_Null <- [::q_Volume.IsNull(), ::q_Kept.IsNull()];"),
+                      "::q_Null <- [::HoldsNoVolume(::q_Volume), ::HoldsNoVolume(::q_Kept)];"),
                   "");
         EXPECT_TRUE(Root("q_Null").GetSubElement(0).GetBool());
         EXPECT_TRUE(Root("q_Null").GetSubElement(1).GetBool());
@@ -194,7 +197,7 @@ TEST_F(PhysicsWaterScriptTest, WithoutAPhysicsWorldThereIsNoVolume)
 {
     GPhysicsWorld = nullptr;
     ASSERT_EQ(Create(1000.0f), "");
-    ASSERT_EQ(Run("::q_Null <- [::q_Volume.IsNull(), CPhysicsWater.GetPhantom(1).IsNull()];"
+    ASSERT_EQ(Run("::q_Null <- [::HoldsNoVolume(::q_Volume), ::HoldsNoVolume(CPhysicsWater.GetPhantom(1))];"
                   "CPhysicsWater.SetTransform(1, 0.0, 0.0, 0.0, 1.0, 0.0, 0.0, 0.0);"
                   "CPhysicsWater.DestroyPhantom(1);"),
               "");

@@ -2060,11 +2060,13 @@ TEST_F(VexmoorRun, SampleLabelsAndButtonsAnswerClicksTabAndHover)
     xdo("mousemove " + at(close) + " click 1");
     ASSERT_TRUE(WaitForLog(game, "UI sample: window 'UI sample 2' destroyed")) << Log();
 
-    // The value controls below the buttons, as a user drives them.
-    const auto valueControl = [](const std::string& text, const char* className) -> SItem
+    // The value controls below the buttons, as a user drives them; the
+    // slider and the line edit by their ids, since the editor controls'
+    // window holds line edits and sliders too.
+    const auto valueControl = [](const std::string& text, const char* className, const char* id = "") -> SItem
     {
         SItem found;
-        const std::string start = std::string("UI sample: item ") + className + " '";
+        const std::string start = std::string("UI sample: item ") + className + " '" + id;
         const size_t at = text.rfind(start);
         const size_t from = at == std::string::npos ? at : text.find("' at (", at);
         if (from != std::string::npos)
@@ -2075,8 +2077,10 @@ TEST_F(VexmoorRun, SampleLabelsAndButtonsAnswerClicksTabAndHover)
     layout();
     ASSERT_TRUE(WaitForLog(game, "UI sample: item CUIControlTextArea")) << Log();
     step = Log();
-    const SItem check = valueControl(step, "CUIControlCheckBox"), slider = valueControl(step, "CUIControlSlider");
-    const SItem number = valueControl(step, "CUIControlLineEdit"), notes = valueControl(step, "CUIControlTextArea");
+    const SItem check = valueControl(step, "CUIControlCheckBox");
+    const SItem slider = valueControl(step, "CUIControlSlider", "slider");
+    const SItem number = valueControl(step, "CUIControlLineEdit", "number");
+    const SItem notes = valueControl(step, "CUIControlTextArea");
     ASSERT_GT(check.w, 0.0f) << step;
     ASSERT_GT(notes.w, 0.0f) << step;
     xdo("mousemove " + at(check) + " click 1");
@@ -2395,6 +2399,29 @@ TEST_F(VexmoorRun, ScriptedNpcWalksAcrossTheBlockerAndAnExplosionDamagesOnlyWhat
     ASSERT_EQ(std::sscanf(log.c_str() + at, "npcwalk: damage 700 %f", &damage), 1);
     EXPECT_GT(damage, 0.0f);
     EXPECT_LT(damage, 100.0f) << "falls off with the distance";
+}
+
+// "sqrun breakcrate" on the sample level: a crate mesh spawned by
+// CEntity.CreateMesh, an NPC agent moved by CAgent.SetPosition and read back
+// through the live view GetPosition gave before the move, and the level's
+// shootable crate system broken by a CForceInfo at its box's centre: the
+// break succeeds and the system has more parts than its one.
+TEST_F(VexmoorRun, ADebugScriptSpawnsACrateMovesAnAgentAndBreaksTheCrateSystem)
+{
+    WriteText("breakcrate.cfg", "map levels/sample\nsqrun breakcrate\n");
+    EXPECT_EQ(Wait(StartGame("run.out", true, "breakcrate.cfg"), "run.out"), 0) << ReadFile(Path("run.out"));
+    const std::string log = Log();
+    ExpectInOrder(log, {"level levels/sample: state full, player 1", "breakcrate: crate mesh made",
+                        "breakcrate: npc 720 moved to 8.500 4.500 0.000", "breakcrate: break success true changed true",
+                        "Screenshot written", "Render shutdown: "});
+    for (const char* absent : {"Problem running squirrel call", "breakcrate: no crate mesh"})
+        EXPECT_EQ(log.find(absent), std::string::npos) << absent << "\n" << log;
+    const size_t at = log.find("breakcrate: break success");
+    ASSERT_NE(at, std::string::npos) << log;
+    unsigned before = 0, after = 0;
+    ASSERT_EQ(std::sscanf(log.c_str() + log.find(", parts ", at), ", parts %u -> %u", &before, &after), 2) << log;
+    EXPECT_EQ(before, 1u);
+    EXPECT_GT(after, before);
 }
 
 // "sqrun savingicon" on the sample level: a quick save with "screenshot hud"

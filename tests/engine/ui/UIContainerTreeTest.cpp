@@ -299,6 +299,27 @@ TEST_F(TreeTest, RemovingTheActiveRowIsSilentWhileClearReports)
     EXPECT_EQ(recorder.m_record.back(), "active -1");
 }
 
+TEST_F(TreeTest, RemovedAndClearedRowsDestroyTheirItemsAtTheNextSizePass)
+{
+    // Items made of several items (a composite control and its children)
+    // hold themselves until they are destroyed: dropping a row must
+    // destroy its items, laid out or not.
+    for (bool clear : {false, true})
+    {
+        SCOPED_TRACE(clear ? "Clear" : "RemoveRow");
+        const int row = Add(L"a");
+        Ptr<CCountingItem> item(new CCountingItem);
+        ASSERT_TRUE(m_tree->AddRowItem(row, 1, Ptr<CUIItem>(item), -1));
+        if (clear)
+            m_tree->Clear();
+        else
+            m_tree->RemoveRow(row);
+        EXPECT_EQ(item->m_destroyCalls, 0) << "not while a click may still run";
+        m_tree->PrecalculateSize();
+        EXPECT_EQ(item->m_destroyCalls, 1);
+    }
+}
+
 TEST_F(TreeTest, ReparentingTheActiveRowOpensAndScrollsToIt)
 {
     const int a = Add(L"a");

@@ -6,7 +6,6 @@
 #include "engine/resource/TextureRes.h"
 #include "engine/ui/EditorTextAreaStandIn.h"
 #include "engine/ui/EditorValueControlsStandIn.h"
-#include "engine/ui/SelfDrawnControlsStandIn.h"
 #include "engine/ui/UIControlButton.h"
 #include "engine/ui/UIControlCatalogue.h"
 #include "engine/ui/UIControlLabel.h"
@@ -18,7 +17,11 @@
 #include "engine/ui/UIControlCheckBox.h"
 #include "engine/ui/UIControlColor.h"
 #include "engine/ui/UIControlColorCircle.h"
+#include "engine/ui/UIControlColorCurve.h"
 #include "engine/ui/UIControlComboBox.h"
+#include "engine/ui/UIControlIndicators.h"
+#include "engine/ui/UIControlSimpleCurveEditor.h"
+#include "engine/ui/UIControlSimpleTree.h"
 #include "engine/ui/UIControlSlider.h"
 #include "engine/ui/UIControlTextArea.h"
 #include "game/GlobalNames.h"
@@ -226,8 +229,10 @@ TEST_F(ControlCatalogue, TheKindNamesAreThoseOtherCodeComparesWith)
     EXPECT_EQ(picker->GetControlType(), GUIControlTypeColorPicker);
     EXPECT_EQ(vector->GetControlType(), GUIControlTypeVector);
     EXPECT_EQ(slider->GetControlType(), GUIControlTypeLineEditWithSlider);
-    // The picker's wheel holds it until it is destroyed.
+    // The picker's wheel and the composite's children hold them until they
+    // are destroyed.
     picker->Destroy();
+    slider->Destroy();
 }
 
 // Tells what it hears.
@@ -363,6 +368,10 @@ TEST_F(ControlCatalogue, DestructorsReleaseTheOwnedMembersInTheirOrder)
     Ptr<CUIControlNoScrollTextArea> area(new CUIControlNoScrollTextArea(false, Ptr<CUIControlTextArea>()));
     Ptr<CUIControlComboBox> combo(new CUIControlComboBox(TDynArray<String>(), String()));
     Ptr<CUIControlProperties> grid(new CUIControlProperties());
+    Ptr<CUIControlSimpleTree> tree(new CUIControlSimpleTree());
+    Ptr<CUIControlIndicators> strip(new CUIControlIndicators());
+    Ptr<CUIControlSimpleCurveEditor> editor(new CUIControlSimpleCurveEditor(false));
+    Ptr<CUIControlColorCurve> bar(new CUIControlColorCurve());
     CUIControl& base = *button;
     struct SCase
     {
@@ -381,6 +390,10 @@ TEST_F(ControlCatalogue, DestructorsReleaseTheOwnedMembersInTheirOrder)
          {&combo->m_dropDownList, &combo->m_dropDownWindow, &combo->m_dropDownParent, &combo->m_descriptions,
           &combo->m_disabledValues, &combo->m_entries}},
         {"CUIControlProperties", {&grid->m_buttons, &grid->m_controls, &grid->m_tree}},
+        {"CUIControlSimpleTree", {&tree->m_rows, &tree->m_roots, &tree->m_items}},
+        {"CUIControlIndicators", {&strip->m_hiddenIds, &strip->m_selected, &strip->m_points}},
+        {"CUIControlSimpleCurveEditor", {&editor->m_selection, &editor->m_curvePoints}},
+        {"CUIControlColorCurve", {&bar->m_current, &bar->m_alphaPoints, &bar->m_colorPoints}},
     };
     for (const SCase& c : cases)
     {
@@ -396,7 +409,8 @@ TEST_F(ControlCatalogue, DestructorsReleaseTheOwnedMembersInTheirOrder)
     EXPECT_GT(static_cast<const void*>(&button->m_imageNames[0]), listener);
     for (CUIItem* item :
          {static_cast<CUIItem*>(label.Get()), static_cast<CUIItem*>(button.Get()), static_cast<CUIItem*>(area.Get()),
-          static_cast<CUIItem*>(combo.Get()), static_cast<CUIItem*>(grid.Get())})
+          static_cast<CUIItem*>(combo.Get()), static_cast<CUIItem*>(grid.Get()), static_cast<CUIItem*>(tree.Get()),
+          static_cast<CUIItem*>(strip.Get()), static_cast<CUIItem*>(editor.Get()), static_cast<CUIItem*>(bar.Get())})
         item->Destroy();
 }
 } // namespace

@@ -2,15 +2,14 @@
 // its arrays opened, drawn in a frame and read back; every caption, value
 // control and array button lit where its cell was laid out. The frame is
 // written to property_grid.png in the working folder to be looked at.
-#include "engine/resource/FontRes.h"
 #include "engine/visibility/LineRender.h"
 #include "engine/vuriviru/FontRender.h"
 #include "tests/engine/render/RendererGLEnvironment.h"
 #include "tests/engine/ui/PropertyGridTestSupport.h"
+#include "tests/engine/ui/UIDeviceTestSupport.h"
 #include "tests/engine/visibility/LineRenderGL.h"
 
 #include <gtest/gtest.h>
-#include <lodepng.h>
 
 #include <algorithm>
 #include <string>
@@ -32,13 +31,7 @@ protected:
         REQUIRE_RENDERER();
         GLineRender.m_alphaScale = 1.0f;
         DefaultSkin().m_transparency = 1.0f;
-        // The test font's one page drawn white: a glyph shows as its quad.
-        GFontRender.Init();
-        m_res = GFontRender.GetFontRes(String("generic"));
-        ASSERT_NE(m_res, nullptr);
-        ASSERT_EQ(m_res->m_pages.Count(), 1u);
-        m_page = m_res->m_pages[0];
-        m_res->m_pages[0] = m_white.Get();
+        ASSERT_TRUE(m_fontPage.Take());
         // A screenful of rows: one of each kind of control and button.
         m_properties.Clear();
         Add("Bool", "bool", &CGridProbe::m_bool);
@@ -56,9 +49,7 @@ protected:
     void TearDown() override
     {
         GLineRender.SetScissorTest(nullptr);
-        if (m_res)
-            m_res->m_pages[0] = m_page;
-        GFontRender.Shutdown();
+        m_fontPage.Restore();
         PropertyGridFixture::TearDown();
     }
 
@@ -78,9 +69,7 @@ protected:
         return false;
     }
 
-    CSolidTexture m_white{SPixel{255, 255, 255, 255}};
-    CFontRes* m_res = nullptr;
-    CTextureRes* m_page = nullptr;
+    CWhiteFontPage m_fontPage;
 };
 
 TEST_F(UIControlPropertiesGL, EveryRowsCaptionControlAndButtonIsDrawnInItsCell)
@@ -101,17 +90,7 @@ TEST_F(UIControlPropertiesGL, EveryRowsCaptionControlAndButtonIsDrawnInItsCell)
     GLineRender.SetScissorTest(nullptr);
     DrawFrame();
     const std::vector<SPixel> pixels = ReadBackBuffer();
-
-    // Row 0 of the back buffer is the bottom of the screen: flipped for the
-    // picture.
-    std::vector<unsigned char> picture;
-    for (unsigned y = 0; y < Height; ++y)
-        for (unsigned x = 0; x < Width; ++x)
-        {
-            const SPixel p = PixelAt(pixels, x, Height - 1 - y);
-            picture.insert(picture.end(), {p.r, p.g, p.b, p.a});
-        }
-    EXPECT_EQ(lodepng_encode32_file("property_grid.png", picture.data(), Width, Height), 0u);
+    EXPECT_TRUE(WritePicture(pixels, "property_grid.png"));
 
     unsigned shown = 0;
     for (CUIContainerTree::TRowMap::const_iterator it(tree.m_treeRows); !it.IsEnd(); ++it)

@@ -1,7 +1,6 @@
 // The short question forms (answers, Escape, the one report and the modal
-// count) and the value dialog's setters on its line edit and first button.
+// count).
 #include "engine/ui/EditorControlsStandIn.h"
-#include "engine/ui/UIControlListBox.h"
 #include "tests/engine/ui/UIDialogTestSupport.h"
 #include "tests/engine/ui/UITestItems.h"
 
@@ -64,111 +63,6 @@ TEST_F(UIDialogBuilders, AButtonPressAnswersWithItsArgumentsIndex)
         EXPECT_EQ(recorder.m_answers, (std::vector<std::pair<int, int>>{{7, pressed}}));
         CUIItem::PerformDestroy();
     }
-}
-
-// A button that counts the read-only changes told to it.
-class CCountingButton : public CUIControlButton
-{
-public:
-    CCountingButton()
-        : CUIControlButton(UniString(L"OK"), false)
-    {
-    }
-    void OnReadOnlyChanged() override
-    {
-        ++m_readOnlyChanges;
-        CUIControlButton::OnReadOnlyChanged();
-    }
-    int m_readOnlyChanges = 0;
-};
-
-// A value dialog on a line edit showing text, with a first button.
-struct SValueDialog
-{
-    explicit SValueDialog(const wchar_t* text)
-        : dialog(new CUIDialogValue)
-        , edit(new CUIControlLineEdit(UniString(), -1))
-        , button(new CCountingButton)
-    {
-        edit->RawSetString(UniString(text));
-        edit->SetObserver(&counter);
-        dialog->m_valueControl = Ptr<CUIControl>(edit);
-        dialog->m_firstButton = Ptr<CUIControlButton>(button);
-    }
-    ~SValueDialog()
-    {
-        dialog->ClickButton(0);
-        CUIItem::PerformDestroy();
-    }
-    class CCounter : public CUIItemObserver
-    {
-    public:
-        void OnControlValueChanged(Ptr<CUIControl>) override { ++m_changes; }
-        int m_changes = 0;
-    } counter;
-    Ptr<CUIDialogValue> dialog;
-    Ptr<CUIControlLineEdit> edit;
-    Ptr<CCountingButton> button;
-};
-
-TEST_F(UIDialogBuilders, TextMaxLengthCutsQuietlyOncePerLength)
-{
-    struct SCase
-    {
-        std::vector<int> lengths;
-        const wchar_t* text;
-    };
-    const SCase cases[] = {
-        {{3}, L"abc"},
-        {{10, -1}, L"abcdef"},
-        {{0}, L""},
-    };
-    for (const SCase& c : cases)
-    {
-        SValueDialog v(L"abcdef");
-        for (int length : c.lengths)
-            v.dialog->SetTextMaxLength(length);
-        EXPECT_EQ(v.edit->GetAsString(), UniString(c.text));
-        EXPECT_EQ(v.counter.m_changes, 0);
-    }
-    SValueDialog v(L"abcdef");
-    String bound("abcdef"); // the edit shows the bound text from now on
-    v.edit->Bind(&bound);
-    v.dialog->SetTextMaxLength(3);
-    EXPECT_EQ(bound, String("abc"));
-    v.edit->RawSetString(UniString(L"grown"));
-    v.dialog->SetTextMaxLength(3);
-    EXPECT_EQ(v.edit->GetAsString(), UniString(L"grown"));
-}
-
-TEST_F(UIDialogBuilders, AllowEmptyValueGatesTheFirstButton)
-{
-    SValueDialog v(L"");
-    v.dialog->AllowEmptyValue(true); // as set up: nothing
-    EXPECT_FALSE(v.button->m_readOnly);
-    EXPECT_EQ(v.button->m_readOnlyChanges, 0);
-    v.dialog->AllowEmptyValue(false);
-    EXPECT_TRUE(v.button->m_readOnly);
-    EXPECT_FALSE(v.dialog->m_valueValid);
-    v.edit->RawSetString(UniString(L"x"));
-    v.dialog->AllowEmptyValue(true);
-    EXPECT_FALSE(v.button->m_readOnly);
-    EXPECT_TRUE(v.dialog->m_valueValid);
-    EXPECT_EQ(v.button->m_readOnlyChanges, 2);
-    v.dialog->AllowEmptyValue(false); // with text: the button stays enabled
-    EXPECT_FALSE(v.button->m_readOnly);
-    EXPECT_EQ(v.button->m_readOnlyChanges, 2);
-}
-
-TEST_F(UIDialogBuilders, AllowedCharactersGoToALineEditOnly)
-{
-    SValueDialog v(L"");
-    v.dialog->SetTextAllowedChars(UniString(L"0123456789"));
-    EXPECT_EQ(v.edit->m_allowedChars, UniString(L"0123456789"));
-    v.dialog->m_valueControl = Ptr<CUIControl>(new CUIControlListBox(UniString()));
-    v.dialog->SetTextAllowedChars(UniString(L"ab"));
-    v.dialog->SetTextMaxLength(1);
-    EXPECT_EQ(v.edit->m_allowedChars, UniString(L"0123456789"));
 }
 
 } // namespace

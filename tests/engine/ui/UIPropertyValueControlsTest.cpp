@@ -47,6 +47,9 @@ TEST_F(PropertyValueControls, NumbersGetASliderExactlyWithTheRangeFlag)
     Ptr<CUIControl> uintEdit = CreateControl(m_properties[uint32_t(Index("uint"))], &m_probe.m_uint);
     EXPECT_STREQ(uintEdit->GetClassName(), "CUIControlLineEdit");
     EXPECT_EQ(uintEdit->GetAsString(), UniString(L"7"));
+    // The composites' children hold them until they are destroyed.
+    withSlider->Destroy();
+    intSlider->Destroy();
 }
 
 TEST_F(PropertyValueControls, AVectorGetsAnEditPerComponentWithSlidersWhenRanged)
@@ -70,6 +73,7 @@ TEST_F(PropertyValueControls, AVectorGetsAnEditPerComponentWithSlidersWhenRanged
     }
     vector->m_edits[1]->SetValueToFloat(1.25f);
     EXPECT_EQ(m_probe.m_vec2.y, 1.25f);
+    control->Destroy();
 
     Ptr<CUIControl> plain = CreateControl(m_properties[uint32_t(Index("vec3"))], &m_probe.m_vec3);
     auto* three = dynamic_cast<CUIControlVector*>(plain.Get());

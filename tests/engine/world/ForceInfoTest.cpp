@@ -16,7 +16,7 @@ TEST_F(ForceInfo, ATableKeepsEveryFieldButTheEntityAndOneWithoutRangeRestoresThe
     force.MultiplyForce(2.0f);
     EXPECT_FLOAT_EQ(force.GetForceValue(), 10.0f);
     force.m_fRange = 7.5f;
-    force.m_posX = 1.0f, force.m_posY = 2.0f, force.m_posZ = 3.0f;
+    force.m_pos.x = 1.0f, force.m_pos.y = 2.0f, force.m_pos.z = 3.0f;
     force.m_childIndex = 4;
     force.m_boneHit = 5;
     force.SetEntityHit(reinterpret_cast<CEntity*>(&force)); // never read

@@ -13,6 +13,7 @@
 #include "engine/world/MoveableTriggerZone.h"
 #include "engine/world/TriggerZone.h"
 #include "engine/world/TriggerZoneScript.h"
+#include "tests/support/ScriptVectorClasses.h"
 #include "squirrel/host/ConstExporter.h"
 #include "squirrel/host/ScriptInterface.h"
 #include "squirrel/host/SquirrelVM.h"
@@ -630,6 +631,7 @@ TEST_F(TriggerZones, AHandlerMayDestroyTheZoneWhoseEventsItReceives)
 TEST_F(TriggerZones, ScriptsMakeFillQueryAndDestroyZones)
 {
     TriggerZoneScript::RegisterClasses();
+    RegisterScriptVectorClasses();
     sq_pushconsttable(SquirrelVM::_VM);
     CExporterImplRuntime constants(CScriptObject::CopyFromStack(-1));
     sq_poptop(SquirrelVM::_VM);

@@ -3,7 +3,9 @@
 // the inherited ones; the agent's position is a live view, its centre of
 // mass a copy, its rotation W first; behaviour getters answer by kind and
 // the virtual rows reach the behaviour's own override.
+#include "engine/movement/AgentsManager.h"
 #include "engine/movement/MoveAgent.h"
+#include "engine/movement/MovementBehavior.h"
 #include "squirrel/bind/AgentManager.h"
 #include "tests/squirrel/bind/ScriptClassesFixture.h"
 #include "tests/support/TestWorld.h"
@@ -363,6 +365,26 @@ TEST_F(AgentClassesTest, InterpolatePositionReachesTheBehavioursOverride)
             ASSERT_TRUE(Run(std::string("::a.") + getter + ".InterpolatePosition(5.0, 2.0, 3.0, 0.0, 1.0, false);"));
             EXPECT_EQ(ScriptValue("::a.GetCreatureBehavior().IsInterpolatingPosition()").GetBool(), c.m_interpolates);
         }
+}
+
+// A script that the behaviour itself runs (a steering or custom function,
+// inside the world's agent pass) may change it: the old behaviour stays
+// whole until the pass ends, and its instances read as null at once.
+TEST_F(AgentClassesTest, ChangeBehaviorInsideAnAgentPassKeepsTheOldBehaviourToItsEnd)
+{
+    constexpr unsigned CustomType = 8;
+    CMoveAgent* agent = Agent("npc", 7, NPCType);
+    ASSERT_NE(agent, nullptr);
+    const CMovementBehavior* old = agent->GetBehavior();
+    {
+        CAgentsDeferredDestroys::CDeliveryScope pass(GAgentsManager.m_deferredDestroys);
+        ASSERT_TRUE(Run("::old <- ::npc.GetBehavior(); ::npc.ChangeBehavior(" + std::to_string(CustomType) + ");"));
+        EXPECT_EQ(old->GetType(), NPCType);
+        EXPECT_TRUE(ScriptValue("CBehavior.IsNull(::old)").GetBool());
+        EXPECT_FALSE(ScriptValue("CBehavior.IsNull(::npc.GetCustomBehavior())").GetBool());
+    }
+    EXPECT_EQ(agent->GetBehaviorType(), CustomType);
+    EXPECT_EQ(Error("::old.GetPin();"), "Invalid Instance Type");
 }
 
 // The voice-over rows over the agent's sound layers: the sound set renames

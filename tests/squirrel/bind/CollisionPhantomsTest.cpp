@@ -2,10 +2,11 @@
 // humanoid: a ragdoll bone's body and a body of the mesh's physics file at
 // an attachment, what gives no phantom (a name differing in case, a bone out
 // of range, an entity without a ragdoll), negative hit limits, and removed
-// phantoms reading as null.
+// phantoms reached by nothing.
 #include "engine/physics/PhysicsCollisionPhantom.h"
 #include "engine/physics/PhysicsRagdoll.h"
 #include "squirrel/bind/CollisionPhantoms.h"
+#include "squirrel/host/SqPlusDispatch.h"
 #include "tests/engine/world/EntitySkinnedMeshTestSupport.h"
 #include "tests/squirrel/bind/HumanoidScriptFixture.h"
 
@@ -24,6 +25,13 @@ protected:
     {
         SquirrelBind::CPhysicsManager::DeleteScriptPhantoms();
         CHumanoidScriptTest::TearDown();
+    }
+    // The phantom of the instance the expression gives (the class has no
+    // IsNull).
+    CCollisionPhantom* PhantomOf(const std::string& expression)
+    {
+        return static_cast<CCollisionPhantom*>(
+            ScriptValue(expression).GetInstanceUP(SqPlus::ClassType<CCollisionPhantom>::Get()));
     }
 };
 
@@ -53,7 +61,7 @@ TEST_F(CollisionPhantomsTest, PhantomsComeFromExistingBodiesOnly)
     for (const SCase& c : cases)
     {
         SCOPED_TRACE(c.m_create);
-        EXPECT_EQ(ScriptValue("CCollisionPhantom.IsNull(CCollisionPhantom." + c.m_create + ")").GetBool(), !c.m_made);
+        EXPECT_EQ(PhantomOf("CCollisionPhantom." + c.m_create) == nullptr, !c.m_made);
     }
 }
 
@@ -79,7 +87,7 @@ TEST_F(CollisionPhantomsTest, ABonePhantomFollowsItsBoneAndARemovedOneReadsNull)
               0);
 
     ASSERT_TRUE(GSquirrel.RunCode("CCollisionPhantom.Phantom_Remove(::p); CCollisionPhantom.Phantom_Remove(null);"));
-    EXPECT_TRUE(ScriptValue("CCollisionPhantom.IsNull(::p)").GetBool());
+    EXPECT_EQ(SquirrelBind::CPhysicsManager::LivePhantom(PhantomOf("::p")), nullptr);
     EXPECT_EQ(ScriptValue("CCollisionPhantom.Phantom_UpdateAndCheckCollision_FromBone(::p, " + m + ", 2)").GetInt(), 0);
 }
 } // namespace

@@ -224,3 +224,27 @@ TEST_F(EntitiesManagerBonesTest, SkinnedMeshRowsReachTheHumanoid)
     // Another skinned mesh argument that is null merges nothing.
     EXPECT_TRUE(GSquirrel.RunCode((skinned + ".MergeRagdolls(CEntity.Null(), \"Spine\", 0);").c_str()));
 }
+
+// A skeleton instance and a node made on it, kept past their mesh: the
+// rows refuse them, IsNull is true, and as arguments they arrive as null.
+TEST_F(EntitiesManagerBonesTest, AKeptSkeletonAndItsNodesReadAsNullOnceTheirMeshIsGone)
+{
+    ASSERT_TRUE(GSquirrel.RunCode("::mesh <- CEntitySkinnedMesh.CreateMesh(\"data\\\\tests\\\\humanoid\", \"\", "
+                                  "\"\", \"\"); ::skeleton <- ::mesh.GetSkeleton();"
+                                  "::blend <- CAnimNode.CreateAnimNodeBlend(::skeleton);"));
+    EXPECT_FALSE(ScriptValue("CAnimAnimatedSkeleton.IsNull(::skeleton) || CAnimNode.IsNull(::blend)").GetBool());
+    EXPECT_EQ(ScriptValue("::skeleton.GetFloatTrackIndex(\"t_none\")").GetInt(), -1);
+    ASSERT_TRUE(GSquirrel.RunCode("CEntity.Delete(::mesh);"));
+    World()->DeletePendingEntities();
+
+    EXPECT_TRUE(ScriptValue("CAnimAnimatedSkeleton.IsNull(::skeleton) && CAnimNode.IsNull(::blend)").GetBool());
+    for (const char* call : {"::skeleton.GetFloatTrackIndex(\"t_none\");", "::skeleton.SetBlendTreeActive(true);",
+                             "::blend.GetWeight();", "::blend.GetChildrenCount();"})
+        EXPECT_STREQ(
+            ScriptValue(std::string("(function() { try { ") + call + " } catch (e) { return e; } return \"\"; })()")
+                .GetString(),
+            "Invalid Instance Type")
+            << call;
+    EXPECT_TRUE(ScriptValue("CAnimNode.IsNull(CAnimNode.CreateAnimNodeBlend(::skeleton))").GetBool());
+    EXPECT_FLOAT_EQ(ScriptValue("CAnimNode.GetPosition(::blend)").GetFloat(), 0.0f);
+}

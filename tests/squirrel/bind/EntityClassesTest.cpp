@@ -8,6 +8,7 @@
 #include "engine/world/EntitySkinnedMesh.h"
 #include "tests/squirrel/bind/ScriptClassesFixture.h"
 #include "tests/support/TestWorld.h"
+#include "tests/support/WarningLog.h"
 
 #include <gtest/gtest.h>
 
@@ -432,6 +433,42 @@ TEST_F(EntityClassesTest, RowsRefuseAnEntityThatIsGone)
                              "::light.SetRange(1.0, 2.0);", "::plain.AsSkinnedMesh();"})
         EXPECT_EQ(Error(call), "Invalid Instance Type") << call;
     EXPECT_TRUE(ScriptValue("CEntityLight.IsNull(::light) && CEntity.IsNull(::plain)").GetBool());
+}
+
+// Positions, directions and rotations come as CPPVec and CPPQuat copies.
+TEST_F(EntityClassesTest, VectorResultsAreVectorAndQuaternionInstances)
+{
+    CWarningLog log;
+    ASSERT_TRUE(Run("::d <- CEntity.CreateDummy(); ::d.SetPosition(1, 2, 3);"));
+    const struct
+    {
+        const char* m_call;
+        const char* m_class;
+    } cases[] = {
+        {"CEntity.GetVelocity(::d)", "CPPVec"},
+        {"CEntity.GetAttachmentLocalPosition(::d, \"t_none\")", "CPPVec"},
+        {"CEntity.GetAttachmentLocalOrientation(::d, \"t_none\")", "CPPQuat"},
+        {"CEntity.GetAttachmentGlobalPosition(::d, \"t_none\")", "CPPVec"},
+        {"CEntitySkinnedMesh.GetAttachmentGlobalOrientation(::d, \"t_none\")", "CPPQuat"},
+        {"CEntity.LastHit()", "CPPVec"},
+        {"CEntity.GetPositionFromScreen(10, 10)", "CPPVec"},
+        {"CEntity.ClosestPointOnSegment3D(0, 5, 0, -1, 0, 0, 1, 0, 0)", "CPPVec"},
+        {"CEntity.ScreenToSpace(10, 10, 2)", "CPPVec"},
+        {"CEntity.GetMainBonePosition(::d)", "CPPVec"},
+        {"CEntity.GetBonePositionWithMinDeviation(::d, 0, 0, 0, 1, 0, 0)", "CPPVec"},
+        {"CEntity.GetCenterOfBoundingBox(::d)", "CPPVec"},
+        {"CEntity.GetCenterOfMass4Bone(::d, 0)", "CPPVec"},
+        {"CEntity.GetPosition4Bone(::d, 0)", "CPPVec"},
+        {"CEntity.GetRotation4Bone(::d, 0)", "CPPQuat"},
+        {"CEntity.GetAnimPosition4RagdollBone(::d, 0)", "CPPVec"},
+        {"CEntity.GetAnimOrientation4RagdollBone(::d, 0)", "CPPQuat"},
+    };
+    for (const auto& c : cases)
+        EXPECT_TRUE(ScriptValue(std::string(c.m_call) + " instanceof " + c.m_class).GetBool()) << c.m_call;
+    // The fallbacks are the entity's own world transform, as before.
+    ASSERT_TRUE(Run("CEntity.UpdateTransformation(::d);"));
+    EXPECT_FLOAT_EQ(ScriptValue("CEntity.GetPosition4Bone(::d, 0).Z").GetFloat(), 3.0f);
+    EXPECT_FLOAT_EQ(ScriptValue("CEntity.GetRotation4Bone(::d, 0).W").GetFloat(), 1.0f);
 }
 
 // A material updater is made only for a live skinned mesh.

@@ -2,7 +2,6 @@
 // humanoid): only bones heavier than 2.5 take them; a mesh from a chunk's
 // attachment needs a chunk of the mesh.
 #include "engine/physics/PhysicsRagdoll.h"
-#include "engine/physics/PhysicsSystemControllerScript.h"
 #include "platform/havok/KitBody.h"
 #include "squirrel/bind/PhysicSystemHelper.h"
 #include "tests/engine/world/EntitySkinnedMeshTestSupport.h"
@@ -24,7 +23,6 @@ protected:
     void SetUp() override
     {
         CHumanoidScriptTest::SetUp();
-        PhysicsSystemControllerScript::RegisterClass();
         SquirrelBind::CPhysicSystemHelper::Register();
     }
 };

@@ -3,7 +3,6 @@
 // gravity, collision reports, the dissolve wait, the rotation axis by name,
 // and the false answers for entities of other kinds.
 #include "engine/physics/PhysicsObject.h"
-#include "engine/physics/PhysicsSystemControllerScript.h"
 #include "engine/world/EntityStaticMesh.h"
 #include "platform/havok/KitBody.h"
 #include "squirrel/bind/PhysicSystemHelper.h"
@@ -46,8 +45,7 @@ protected:
     void SetUp() override
     {
         ScriptManagersTest::SetUp();
-        // The world's side registers the class and then the helpers.
-        PhysicsSystemControllerScript::RegisterClass();
+        // The class with every row.
         SquirrelBind::CPhysicSystemHelper::Register();
         ASSERT_TRUE(m_kit.Start());
         m_world = std::make_unique<CTestWorld>();

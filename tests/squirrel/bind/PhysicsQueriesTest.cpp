@@ -68,7 +68,10 @@ TEST_F(PhysicsQueriesTest, SafePositionsSnapToTheMeshOrTakeTheFirstFreeRingCandi
         ExpectVec3(Safe(c.m_arguments), c.m_expected);
     }
     EXPECT_TRUE(ScriptValue("QPhysic.GetSafePositionFailed(QPhysic.GetSafePosition(2.5, 2.5, 0, 20))").GetBool());
-    EXPECT_FALSE(ScriptValue("QPhysic.GetSafePositionFailed({ X = 0.0, Y = 0.0, Z = 0.001 })").GetBool());
+    EXPECT_FALSE(ScriptValue("QPhysic.GetSafePositionFailed(CPPVec(0.0, 0.0, 0.001))").GetBool());
+    // Only a vector can be the failure position.
+    EXPECT_TRUE(ScriptValue("QPhysic.GetSafePositionFailed(CPPVec(0.0, 0.0, 0.0))").GetBool());
+    EXPECT_FALSE(ScriptValue("QPhysic.GetSafePositionFailed({ X = 0.0, Y = 0.0, Z = 0.0 })").GetBool());
 }
 
 TEST_F(PhysicsQueriesTest, LocationTestsTakeTheAgentsRadiusAndIgnoreTheAgent)

@@ -1,0 +1,15 @@
+#pragma once
+// The content of the UI sample's window "Editor controls": a float line edit
+// with slider over 0 to 10, a signed one over 0 to 100 with its slider under
+// the line edit, and an unsigned one over 0 to 255, each bound to a value of
+// its own and named by its id ("editor float", "editor int", "editor
+// unsigned") to the observer, which hears their changes.
+//
+// Thread-safety: main thread (the console's commands).
+
+#include "core/base/Ptr.h"
+#include "engine/ui/UIContainer.h"
+
+class CUIItemObserver;
+
+Ptr<CUIContainer> SampleEditorControls(CUIItemObserver* observer);
