@@ -53,6 +53,23 @@ void CLensFlareManager::ReleaseUse(CLensFlareGraph& graph)
         element->ReleaseTexture();
 }
 
+TDynArray<String> CLensFlareManager::GetLensFlareTextureNames(const char* name)
+{
+    TDynArray<String> names;
+    const CLensFlareGraph* graph = Find(String(name ? name : ""));
+    if (!graph)
+        return names;
+    const auto add = [&names](const String& texture)
+    {
+        if (!texture.IsEmpty())
+            names.PushBack(texture.GetFilenameNoExtFromPath());
+    };
+    add(graph->m_textureName);
+    for (const CLensFlareElement* element : graph->m_elements)
+        add(element->m_textureName);
+    return names;
+}
+
 std::map<std::string, CLensFlareGraph*>& CLensFlareManager::Graphs()
 {
     static std::map<std::string, CLensFlareGraph*> graphs;

@@ -113,6 +113,11 @@ public:
     static void AddUse(CLensFlareGraph& graph);
     // A graph without uses is left alone.
     static void ReleaseUse(CLensFlareGraph& graph);
+    // The file names, without folder and extension, of the graph's own
+    // texture and then of its elements' textures, skipping those without
+    // one; none for a name that has no graph. Scripts receive them as an
+    // array (CEntityFlare.GetLensFlareTextureArray).
+    static TDynArray<String> GetLensFlareTextureNames(const char* name);
 
 private:
     static std::map<std::string, CLensFlareGraph*>& Graphs();

@@ -3,16 +3,80 @@
 #include "engine/world/WorldStandIn.h"
 
 #include "core/log/StandInCalls.h"
+#include "core/math/Quaternion.h"
 #include "engine/render/Render.h"
 #include "engine/visibility/RenderScene.h"
 #include "engine/world/World.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 CEntityLightning::CEntityLightning()
     : CEntity(TYPE_LIGHTNING)
 {
+}
+
+void CEntityLightning::Create() { GStandInCalls.Record("CEntityLightning::Create"); }
+void CEntityLightning::CurveChanged() { GStandInCalls.Record("CEntityLightning::CurveChanged"); }
+void CEntityLightning::BaseCurveChanged() { GStandInCalls.Record("CEntityLightning::BaseCurveChanged"); }
+void CEntityLightning::SetTexture(const char*) { GStandInCalls.Record("CEntityLightning::SetTexture"); }
+void CEntityLightning::SetCurve(int) { GStandInCalls.Record("CEntityLightning::SetCurve"); }
+
+void CEntityLightning::SetStartPosition(float x, float y, float z)
+{
+    m_startPosition = Vec3(x, y, z);
+    BaseCurveChanged();
+}
+
+void CEntityLightning::SetStartNormal(float x, float y, float z)
+{
+    m_startNormal = Vec3(x, y, z);
+    BaseCurveChanged();
+}
+
+void CEntityLightning::SetEndPosition(float x, float y, float z)
+{
+    m_endPosition = Vec3(x, y, z);
+    m_endPositionEntityId = -1;
+    m_endPositionBone = -1;
+    BaseCurveChanged();
+}
+
+void CEntityLightning::SetEndNormal(float x, float y, float z)
+{
+    m_endNormal = Vec3(x, y, z);
+    BaseCurveChanged();
+}
+
+void CEntityLightning::SetVisibilityEvents(bool on)
+{
+    m_visibilityEvents = on;
+    GStandInCalls.Record("CEntityLightning::SetVisibilityEvents");
+}
+
+namespace
+{
+// A draw in [low, high).
+float Draw(float low, float high)
+{
+    return low + (high - low) * (static_cast<float>(std::rand()) / (static_cast<float>(RAND_MAX) + 1.0f));
+}
+} // namespace
+
+Vec3 CEntityLightning::GetRandFromCone(float x, float y, float z, float minAngle, float maxAngle)
+{
+    const Vec3 v = Vec3(x, y, z).Normalized();
+    // The world axis on which v is smallest gives a direction off v.
+    const float ax = std::fabs(v.x), ay = std::fabs(v.y), az = std::fabs(v.z);
+    const Vec3 e = ax < ay && ax < az ? Vec3(1.0f, 0.0f, 0.0f)
+                   : az <= ay         ? Vec3(0.0f, 0.0f, 1.0f)
+                                      : Vec3(0.0f, 1.0f, 0.0f);
+    const Vec3 tilt = Cross(Cross(v, e), v).Normalized();
+    const float angle = Draw(minAngle, maxAngle);
+    const float azimuth = Draw(0.0f, 6.2831855f);
+    return Quaternion::FromAxisAngle(v, azimuth).Rotate(Quaternion::FromAxisAngle(tilt, angle).Rotate(v));
 }
 
 CEntityParticleEmitter::CEntityParticleEmitter()
@@ -50,6 +114,77 @@ void CEntityParticleEmitter::UpdateSpawnTimeCurrent()
 {
     GStandInCalls.Record("CEntityParticleEmitter::UpdateSpawnTimeCurrent");
 }
+
+void CEntityParticleEmitter::SetVisible(bool visible)
+{
+    GStandInCalls.Record("CEntityParticleEmitter::SetVisible");
+    CEntity::SetVisible(visible);
+}
+
+void CEntityParticleEmitter::SpawnParticlesOnLine(float x0, float y0, float z0, float x1, float y1, float z1, float a,
+                                                  float b, float c, float d, float e)
+{
+    const float arguments[11] = {x0, y0, z0, x1, y1, z1, a, b, c, d, e};
+    std::copy(arguments, arguments + 11, m_spawnLineArguments);
+    GStandInCalls.Record("CEntityParticleEmitter::SpawnParticlesOnLine");
+}
+
+void CEntityParticleEmitter::SetLight(unsigned index, float r1, float g1, float b1, float r2, float g2, float b2,
+                                      float intensity, float elevation, float azimuth)
+{
+    m_lightIndex = index;
+    const float arguments[9] = {r1, g1, b1, r2, g2, b2, intensity, elevation, azimuth};
+    std::copy(arguments, arguments + 9, m_lightArguments);
+    GStandInCalls.Record("CEntityParticleEmitter::SetLight");
+}
+
+#define IRONVALE_RECORDED(Class, Name, Parameters) \
+    void Class::Name Parameters { GStandInCalls.Record(#Class "::" #Name); }
+
+IRONVALE_RECORDED(CEntityParticleEmitter, SetEmitterTintCurve, (const char*))
+IRONVALE_RECORDED(CEntityParticleEmitter, SetEmitterTintPowerCurve, (const char*))
+IRONVALE_RECORDED(CEntityParticleEmitter, SetSpawnBurstCountMinMax, (float, float))
+IRONVALE_RECORDED(CEntityParticleEmitter, SetSpawnPathId, (int))
+IRONVALE_RECORDED(CEntityParticleEmitter, SetSpawnCurve, (const char*))
+IRONVALE_RECORDED(CEntityParticleEmitter, SetSpawnMultiplierInternal, (float))
+IRONVALE_RECORDED(CEntityParticleEmitter, SetSpeedCurve, (const char*))
+IRONVALE_RECORDED(CEntityParticleEmitter, SetColorCurve, (const char*))
+IRONVALE_RECORDED(CEntityParticleEmitter, SetSizeCurve, (const char*))
+IRONVALE_RECORDED(CEntityParticleEmitter, SetFadeOutStartEnd, (float, float))
+IRONVALE_RECORDED(CEntityParticleEmitter, SetMaxDistance, (float, float))
+IRONVALE_RECORDED(CEntityParticleEmitter, SetBlendMode, (int))
+IRONVALE_RECORDED(CEntityParticleEmitter, SetGeometry, (const char*))
+IRONVALE_RECORDED(CEntityParticleEmitter, SetTextureDiffuse, (const char*))
+IRONVALE_RECORDED(CEntityParticleEmitter, SetTextureNormal, (const char*))
+IRONVALE_RECORDED(CEntityParticleEmitter, SetSpecular, (float, float, float, float, float, bool))
+IRONVALE_RECORDED(CEntityParticleEmitter, SetAnimationFrames, (unsigned))
+IRONVALE_RECORDED(CEntityParticleEmitter, SetPhysics, (float))
+
+void CEntityParticleEmitter::DestroyParticleEvents() const
+{
+    GStandInCalls.Record("CEntityParticleEmitter::DestroyParticleEvents");
+}
+
+IRONVALE_RECORDED(CEntityFlare, SetTexture, (const char*))
+IRONVALE_RECORDED(CEntityFlare, SetVolumetricTexture, (const char*))
+IRONVALE_RECORDED(CEntityFlare, SetVolumetricNoiseTexture, (int, const char*))
+IRONVALE_RECORDED(CEntityFlare, SetParams, (float, float, float, float, bool, float, unsigned))
+IRONVALE_RECORDED(CEntityFlare, SetVolumetricSize, (float, float))
+IRONVALE_RECORDED(CEntityFlare, SetVolumetricParams, (float, float))
+IRONVALE_RECORDED(CEntityFlare, SetDistanceParams, (float, float, float, float))
+IRONVALE_RECORDED(CEntityFlare, SetAngleParams, (float, float))
+IRONVALE_RECORDED(CEntityFlare, SetScreenCenterOffParams, (float, float))
+IRONVALE_RECORDED(CEntityFlare, SetVolumetricDistanceParams, (float, float, float, float))
+IRONVALE_RECORDED(CEntityFlare, SetVolumetricNoiseParams, (int, float, float, float, float, float, bool, bool))
+IRONVALE_RECORDED(CEntityFlare, SetColor, (float, float, float, float))
+IRONVALE_RECORDED(CEntityFlare, SetVolumetricColor, (float, float, float, float))
+IRONVALE_RECORDED(CEntityFlare, SetVolumetricBlendMode, (int))
+IRONVALE_RECORDED(CEntityFlare, SetLensFlareParams, (const char*, float))
+
+IRONVALE_RECORDED(CEntityRainBox, SetSplashTexture, (const char*))
+IRONVALE_RECORDED(CEntityRainBox, SetFallTexture, (const char*))
+
+#undef IRONVALE_RECORDED
 
 CEntityFlare::CEntityFlare()
     : CEntity(TYPE_FLARE)

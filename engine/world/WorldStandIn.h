@@ -2,8 +2,9 @@
 // Stand-ins for the parts of the world that are not built yet, under the real
 // names: the least lightning, particle emitter, flare and rain box
 // entities (entities of their kind that keep what scripts give them and draw
-// nothing; the emitter and the flare also hold the statics the world tick
-// and the shell use), and what the world's render gathering writes until
+// nothing; their own operations, which the effects will carry out, record
+// their names in GStandInCalls; the emitter and the flare also hold the
+// statics the world tick and the shell use), and what the world's render gathering writes until
 // the world's maps exist: drawables a caller sets with their constants and
 // records placed into the world (IWorldLevel, the tests' own), written by
 // CWorld::GatherStandInScene. The bodies are in WorldStandIn.cpp. The
@@ -37,7 +38,32 @@ public:
     static void InitGeometry() {}
     static void FreeGeometry() {}
 
+    // What the effect builds from its settings (the bolts, their paths, the
+    // texture); the least form records the call.
+    void Create();
+    void CurveChanged();
+    void BaseCurveChanged();
+    void SetTexture(const char* path);
+    void SetCurve(int curveId);
+    // Store the value (the end position also lets go of an end entity),
+    // then move the bolts.
+    void SetStartPosition(float x, float y, float z);
+    void SetStartNormal(float x, float y, float z);
+    void SetEndPosition(float x, float y, float z);
+    void SetEndNormal(float x, float y, float z);
+    // Stores the flag; the render scene's visibility events follow it.
+    void SetVisibilityEvents(bool on);
+    // A random unit direction tilted from (x, y, z) by an angle drawn in
+    // [minAngle, maxAngle) and turned about it by an angle drawn over the
+    // full circle (radians; the axis need not be of unit length).
+    static Vec3 GetRandFromCone(float x, float y, float z, float minAngle, float maxAngle);
+
     int m_templateSets = 0;
+    Vec3 m_startPosition{0.0f, 0.0f, 0.0f};
+    Vec3 m_endPosition{0.0f, 0.0f, 0.0f};
+    Vec3 m_startNormal{1.0f, 0.0f, 0.0f};
+    Vec3 m_endNormal{1.0f, 0.0f, 0.0f};
+    bool m_visibilityEvents = false;
 
     // The lightnings the scripts' accessors reach: points, effect ids and
     // the hidden flag of each.
@@ -212,6 +238,39 @@ public:
     void UpdateHistory();
     void UpdateSpawnSubBoxes(bool all);
     void UpdateSpawnTimeCurrent();
+
+    // The effect's own operations (curves by their text, resources by name,
+    // spawning, lights); the least form records each call, and the argument
+    // lists of the two longest.
+    void SetVisible(bool visible) override;
+    void SpawnParticlesOnLine(float x0, float y0, float z0, float x1, float y1, float z1, float a, float b, float c,
+                              float d, float e);
+    void SetEmitterTintCurve(const char* curve);
+    void SetEmitterTintPowerCurve(const char* curve);
+    void SetSpawnBurstCountMinMax(float min, float max);
+    void SetSpawnPathId(int id);
+    void SetSpawnCurve(const char* curve);
+    void SetSpawnMultiplierInternal(float rate);
+    // Drops the queued single-particle-dead events of this emitter's agent.
+    void DestroyParticleEvents() const;
+    void SetSpeedCurve(const char* curve);
+    void SetColorCurve(const char* curve);
+    void SetSizeCurve(const char* curve);
+    void SetFadeOutStartEnd(float start, float end);
+    void SetMaxDistance(float full, float gone);
+    void SetBlendMode(int mode);
+    void SetGeometry(const char* name);
+    void SetTextureDiffuse(const char* name);
+    void SetTextureNormal(const char* name);
+    void SetLight(unsigned index, float r1, float g1, float b1, float r2, float g2, float b2, float intensity,
+                  float elevation, float azimuth);
+    void SetSpecular(float intensity, float exponent, float r, float g, float b, bool followLight);
+    void SetAnimationFrames(unsigned frames);
+    void SetPhysics(float fraction);
+
+    float m_spawnLineArguments[11] = {};
+    unsigned m_lightIndex = 0;
+    float m_lightArguments[9] = {};
 };
 
 class CEntityFlare : public CEntity
@@ -234,6 +293,26 @@ public:
     int m_animType = 0;
     float m_animParams[2] = {0.0f, 0.0f};
     float m_animTime = 0.0f; // seconds into the animation
+
+    // The flare's textures and the settings its drawing derives from them;
+    // the least form records each call.
+    void SetTexture(const char* name);
+    void SetVolumetricTexture(const char* name);
+    void SetVolumetricNoiseTexture(int layer, const char* name);
+    void SetParams(float width, float height, float rotation, float cameraOffset, bool fadeColour, float softness,
+                   unsigned occlusionSize);
+    void SetVolumetricSize(float width, float height);
+    void SetVolumetricParams(float offset, float softness);
+    void SetDistanceParams(float nearStart, float nearEnd, float farStart, float farEnd);
+    void SetAngleParams(float start, float end);
+    void SetScreenCenterOffParams(float start, float end);
+    void SetVolumetricDistanceParams(float nearStart, float nearEnd, float farStart, float farEnd);
+    void SetVolumetricNoiseParams(int layer, float scaleU, float scaleV, float speed, float angle, float angle2,
+                                  bool additive, bool randomStart);
+    void SetColor(float r, float g, float b, float intensity);
+    void SetVolumetricColor(float r, float g, float b, float intensity);
+    void SetVolumetricBlendMode(int mode);
+    void SetLensFlareParams(const char* name, float intensity);
 };
 
 class CEntityRainBox : public CEntity
@@ -251,6 +330,10 @@ public:
     Vec2 m_splashTextureTile{1.0f, 1.0f};
     Vec3 m_size{0.0f, 0.0f, 0.0f};
     float m_falloffSize = 0.0f;
+
+    // The textures by name; the least form records each call.
+    void SetSplashTexture(const char* name);
+    void SetFallTexture(const char* name);
 };
 
 // A camera as a level describes it to the world's camera.

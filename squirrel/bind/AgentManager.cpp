@@ -889,16 +889,6 @@ SQInteger ConstructSoundInstanceProperties(HSQUIRRELVM vm)
     return 0;
 }
 
-void RegisterRecords()
-{
-    SqPlus::SQClassDefNoConstructor<CSoundInstanceProperties> sound("CSoundInstanceProperties");
-    sound.RawFunc(&ConstructSoundInstanceProperties, "constructor", "*")
-        .Var<int>(offsetof(CSoundInstanceProperties, nMode), "nMode")
-        .Var<float>(offsetof(CSoundInstanceProperties, fInsideCone), "fInsideCone")
-        .Var<float>(offsetof(CSoundInstanceProperties, fOutsideCone), "fOutsideCone")
-        .Var<float>(offsetof(CSoundInstanceProperties, fConeVolume), "fConeVolume")
-        .Var<float>(offsetof(CSoundInstanceProperties, fRolloffRange), "fRolloffRange");
-}
 } // namespace
 
 void Register()
@@ -1121,8 +1111,17 @@ void Register()
 
     SqPlus::SQClassDef<SAgentVector> view("CAgentVector");
     view.RawFunc(&AgentVectorGet, "_get", "*").RawFunc(&AgentVectorSet, "_set", "*");
+}
 
-    RegisterRecords();
+void RegisterSoundProperties()
+{
+    SqPlus::SQClassDefNoConstructor<CSoundInstanceProperties> sound("CSoundInstanceProperties");
+    sound.RawFunc(&ConstructSoundInstanceProperties, "constructor", "*")
+        .Var<int>(offsetof(CSoundInstanceProperties, nMode), "nMode")
+        .Var<float>(offsetof(CSoundInstanceProperties, fInsideCone), "fInsideCone")
+        .Var<float>(offsetof(CSoundInstanceProperties, fOutsideCone), "fOutsideCone")
+        .Var<float>(offsetof(CSoundInstanceProperties, fConeVolume), "fConeVolume")
+        .Var<float>(offsetof(CSoundInstanceProperties, fRolloffRange), "fRolloffRange");
 }
 
 void RegisterSteering()

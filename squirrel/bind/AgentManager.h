@@ -76,12 +76,14 @@ void RemoveOccluder(int id);
 CMoveAgent* LiveAgent(CMoveAgent* agent);
 CMovementBehavior* LiveBehavior(CMovementBehavior* behavior);
 
-// Registers CAgent, CBehavior, CBehaviorCreature, CBehaviorFlyer and the
-// sound properties record (bases first).
+// Registers CAgent, CBehavior, CBehaviorCreature and CBehaviorFlyer (bases
+// first).
 void Register();
 // Registers CSteeringAgent (live while its NPC's behaviour is).
 void RegisterSteering();
 // Registers CBehaviorCustom.
 void RegisterCustom();
+// Registers the sound properties record (CSoundInstanceProperties).
+void RegisterSoundProperties();
 } // namespace CAgentManager
 } // namespace SquirrelBind

@@ -13,7 +13,9 @@
 #include "engine/vuriviru/EntityVuriviru.h"
 #include "engine/world/WorldStandIn.h"
 #include "squirrel/bind/EntitiesManager.h"
+#include "squirrel/bind/EntityClassRows.h"
 #include "engine/world/TriggerZoneScript.h"
+#include "squirrel/bind/ScriptClassTable.h"
 #include "squirrel/bind/ScriptMethods.h"
 #include "squirrel/bind/ScriptText.h"
 
@@ -26,10 +28,7 @@ namespace
 constexpr float DegreesToRadians = 0.017453292f;
 
 template <class T>
-T* LiveEffect(T* effect)
-{
-    return CEntitiesManager::LiveEntity(effect) ? effect : nullptr;
-}
+constexpr auto LiveEffect = &CEntitiesManager::LiveEntityOf<T>;
 
 Vec4 ColourOf(unsigned colour)
 {
@@ -287,233 +286,267 @@ int GetSegmentFxCount(CEntityLightning* lightning, int index)
 }
 } // namespace CEffectAccessors
 
-void RegisterLightningAndEmitterAccessors()
+TScriptMethodRows EmitterAccessors()
 {
     using E = CEntityParticleEmitter;
-    constexpr auto LiveEmitter = &LiveEffect<E>;
-    CExistingClass emitter("CEntityParticleEmitter");
-    AddCheckedMethod<E, &CreateAndAttach, LiveEmitter>(emitter, "Create");
-    AddCheckedMethod<E, &Store<&E::m_paused>, LiveEmitter>(emitter, "SetPaused");
-    AddCheckedMethod<E, &SetMasterEmitterEntityId, LiveEmitter>(emitter, "SetMasterEmitterEntityId");
-    AddCheckedMethod<E, &CEffectAccessors::SetParticlesMax, LiveEmitter>(emitter, "SetParticlesMax");
-    AddCheckedMethod<E, &ForceDeleteAllParticles, LiveEmitter>(emitter, "ForceDeleteAllParticles");
-    AddCheckedMethod<E, &Store<&E::m_fadeoutRequested>, LiveEmitter>(emitter, "RequestFadeout");
-    AddCheckedMethod<E, &CEffectAccessors::SetColorBase, LiveEmitter>(emitter, "SetColorBase");
-    AddCheckedMethod<E, &SetColorRGBARandomness, LiveEmitter>(emitter, "SetColorRGBARandomness");
-    AddCheckedMethod<E, &CEffectAccessors::SetSoftnessStartDistance, LiveEmitter>(emitter, "SetSoftnessStartDistance");
-    AddCheckedMethod<E, &SThen<&SetVelocityConeMin, &RainEmitter>::Call, LiveEmitter>(emitter, "SetVelocityConeMin");
-    AddCheckedMethod<E, &SThen<&SetVelocityConeMax, &RainEmitter>::Call, LiveEmitter>(emitter, "SetVelocityConeMax");
-    AddCheckedMethod<E, &SThen<&SetRotationSpeed<0>, &RainEmitter>::Call, LiveEmitter>(emitter, "SetRotationSpeedX");
-    AddCheckedMethod<E, &SThen<&SetRotationSpeed<1>, &RainEmitter>::Call, LiveEmitter>(emitter, "SetRotationSpeedY");
-    AddCheckedMethod<E, &SThen<&SetRotationSpeed<2>, &RainEmitter>::Call, LiveEmitter>(emitter, "SetRotationSpeedZ");
-    AddCheckedMethod<E, &SetLighting, LiveEmitter>(emitter, "SetLighting");
-    AddCheckedMethod<E, &SetScreenSizeClamp, LiveEmitter>(emitter, "SetScreenSizeClamp");
-    AddCheckedMethod<E, &SetEventFlag<2u>, LiveEmitter>(emitter, "SetWaterEnterFireEvent");
-    AddCheckedMethod<E, &SetEventFlag<4u>, LiveEmitter>(emitter, "SetSingleParticleDeadFireEvent");
-
-    AddCheckedMethod<E, &Store<&E::m_emitterLooped>, LiveEmitter>(emitter, "SetEmitterLooped");
-    AddCheckedMethod<E, &Store<&E::m_emitterAlwaysSimulate>, LiveEmitter>(emitter, "SetEmitterAlwaysSimulate");
-    AddCheckedMethod<E, &Store<&E::m_emitterWarmUp>, LiveEmitter>(emitter, "SetEmitterWarmUp");
-    AddCheckedMethod<E, &Store<&E::m_emitterTime>, LiveEmitter>(emitter, "SetEmitterTime");
-    AddCheckedMethod<E, &SThen<&Store<&E::m_emitterType>, &RainEmitter>::Call, LiveEmitter>(emitter, "SetEmitterType");
-    AddCheckedMethod<E, &SThen<&Store<&E::m_emitterRotationSpeed>, &PreTickList>::Call, LiveEmitter>(
-        emitter, "SetEmitterRotationSpeed");
-    AddCheckedMethod<E, &SThen<&Store<&E::m_trailsNum>, &History>::Call, LiveEmitter>(emitter, "SetTrailsNum");
-    AddCheckedMethod<E, &Store<&E::m_trailSegmentLength>, LiveEmitter>(emitter, "SetTrailSegmentLength");
-    AddCheckedMethod<E, &Store<&E::m_trailSegmentPerTexture>, LiveEmitter>(emitter, "SetTrailSegmentPerTexture");
-    AddCheckedMethod<E, &Store<&E::m_trailSegmentFadeOut>, LiveEmitter>(emitter, "SetTrailSegmentFadeOut");
-    AddCheckedMethod<E, &Store<&E::m_trailFadeOutDistance>, LiveEmitter>(emitter, "SetTrailFadeOutDistance");
-    AddCheckedMethod<E, &Store<&E::m_localBoxFixed>, LiveEmitter>(emitter, "SetLocalBoxFixed");
-    AddCheckedMethod<E, &StoreXYZ<&E::m_localBoxMin>, LiveEmitter>(emitter, "SetLocalBoxMin");
-    AddCheckedMethod<E, &StoreXYZ<&E::m_localBoxMax>, LiveEmitter>(emitter, "SetLocalBoxMax");
-    AddCheckedMethod<E, &SThen<&Store<&E::m_spawnType>, &SpawnSubBoxes>::Call, LiveEmitter>(emitter, "SetSpawnType");
-    AddCheckedMethod<E, &SThen<&Store<&E::m_spawnStartTime>, &SpawnTime>::Call, LiveEmitter>(emitter,
-                                                                                             "SetSpawnStartTime");
-    AddCheckedMethod<E, &SThen<&Store<&E::m_spawnStartTimeRandomness>, &SpawnTime>::Call, LiveEmitter>(
-        emitter, "SetSpawnStartTimeRandomness");
-    AddCheckedMethod<E, &Store<&E::m_spawnMultiplier>, LiveEmitter>(emitter, "SetSpawnMultiplier");
-    AddCheckedMethod<E, &Store<&E::m_useGlobalSpawnMultiplier>, LiveEmitter>(emitter, "SetUseGlobalSpawnMultiplier");
-    AddCheckedMethod<E, &SThen<&StoreSix<&E::m_spawnBoxSize>, &SpawnSubBoxes>::Call, LiveEmitter>(emitter,
-                                                                                                  "SetSpawnBoxSize");
-    AddCheckedMethod<E, &SThen<&StoreSix<&E::m_spawnBoxSizeMin>, &SpawnSubBoxes>::Call, LiveEmitter>(
-        emitter, "SetSpawnBoxSizeMin");
-    AddCheckedMethod<E, &Store<&E::m_spawnTraceLength>, LiveEmitter>(emitter, "SetSpawnTraceLength");
-    AddCheckedMethod<E, &Store<&E::m_alignVelocity>, LiveEmitter>(emitter, "SetAlignVelocity");
-    AddCheckedMethod<E, &SThen<&StoreXYZ<&E::m_velocityLocalMin>, &RainEmitter>::Call, LiveEmitter>(
-        emitter, "SetVelocityLocalMin");
-    AddCheckedMethod<E, &SThen<&StoreXYZ<&E::m_velocityLocalMax>, &RainEmitter>::Call, LiveEmitter>(
-        emitter, "SetVelocityLocalMax");
-    AddCheckedMethod<E, &Store<&E::m_speedMultiplier>, LiveEmitter>(emitter, "SetSpeedMultiplier");
-    AddCheckedMethod<E, &Store<&E::m_speedRandomness>, LiveEmitter>(emitter, "SetSpeedRandomness");
-    AddCheckedMethod<E, &SThen<&Store<&E::m_velocityDirection>, &RainEmitter>::Call, LiveEmitter>(
-        emitter, "SetVelocityDirection");
-    AddCheckedMethod<E, &SThen<&Store<&E::m_velocityDamping>, &RainEmitter>::Call, LiveEmitter>(emitter,
-                                                                                                "SetVelocityDamping");
-    AddCheckedMethod<E, &Store<&E::m_windForceMultiplier>, LiveEmitter>(emitter, "SetWindForceMultiplier");
-    AddCheckedMethod<E, &SetEmitterRotation<0>, LiveEmitter>(emitter, "SetRotationX");
-    AddCheckedMethod<E, &SetEmitterRotation<1>, LiveEmitter>(emitter, "SetRotationY");
-    AddCheckedMethod<E, &SetEmitterRotation<2>, LiveEmitter>(emitter, "SetRotationZ");
-    AddCheckedMethod<E, &Store<&E::m_luminanceRandomness>, LiveEmitter>(emitter, "SetLuminanceRandomness");
-    AddCheckedMethod<E, &Store<&E::m_alphaMultiplier>, LiveEmitter>(emitter, "SetAlphaMultiplier");
-    AddCheckedMethod<E, &StorePair<&E::m_referencePoint>, LiveEmitter>(emitter, "SetReferencePoint");
-    AddCheckedMethod<E, &Store<&E::m_sizeMultiplier>, LiveEmitter>(emitter, "SetSizeMultiplier");
-    AddCheckedMethod<E, &Store<&E::m_sizeRandomness>, LiveEmitter>(emitter, "SetSizeRandomness");
-    AddCheckedMethod<E, &Store<&E::m_aspect>, LiveEmitter>(emitter, "SetAspect");
-    AddCheckedMethod<E, &StorePair<&E::m_lifeTime>, LiveEmitter>(emitter, "SetLifeTime");
-    AddCheckedMethod<E, &SThen<&StoreXYZ<&E::m_acceleration>, &RainEmitter>::Call, LiveEmitter>(emitter,
-                                                                                                "SetAcceleration");
-    AddCheckedMethod<E, &StoreXYZ<&E::m_localAcceleration>, LiveEmitter>(emitter, "SetLocalAcceleration");
-    AddCheckedMethod<E, &StorePair<&E::m_motionDeformScale>, LiveEmitter>(emitter, "SetMotionDeformScale");
-    AddCheckedMethod<E, &StorePair<&E::m_motionDeformVelocity>, LiveEmitter>(emitter, "SetMotionDeformVelocity");
-    AddCheckedMethod<E, &Store<&E::m_worldSpace>, LiveEmitter>(emitter, "SetWorldSpace");
-    AddCheckedMethod<E, &Store<&E::m_sorted>, LiveEmitter>(emitter, "SetSorted");
-    AddCheckedMethod<E, &Store<&E::m_zSortOffset>, LiveEmitter>(emitter, "SetZSortOffset");
-    AddCheckedMethod<E, &Store<&E::m_refractionNoDiffuse>, LiveEmitter>(emitter, "SetRefractionNoDiffuse");
-    AddCheckedMethod<E, &Store<&E::m_refractionScale>, LiveEmitter>(emitter, "SetRefractionScale");
-    AddCheckedMethod<E, &Store<&E::m_offscreenEnable>, LiveEmitter>(emitter, "SetOffscreenEnable");
-    AddCheckedMethod<E, &SetOnWeapon, LiveEmitter>(emitter, "SetOnWeapon");
-    AddCheckedMethod<E, &Store<&E::m_groupPlayer>, LiveEmitter>(emitter, "SetGroupPlayer");
-    AddCheckedMethod<E, &Store<&E::m_rainMapZOffset>, LiveEmitter>(emitter, "SetRainMapZOffset");
-    AddCheckedMethod<E, &Store<&E::m_rainIsSplash>, LiveEmitter>(emitter, "SetRainIsSplash");
-    AddCheckedMethod<E, &Store<&E::m_maxDistanceOffset>, LiveEmitter>(emitter, "SetMaxDistanceOffset");
-    AddCheckedMethod<E, &SThen<&Store<&E::m_alignParticle>, &History>::Call, LiveEmitter>(emitter, "SetAlignParticle");
-    AddCheckedMethod<E, &StorePair<&E::m_textureFlip>, LiveEmitter>(emitter, "SetTextureFlip");
-    AddCheckedMethod<E, &SetLightingParams, LiveEmitter>(emitter, "SetLightingParams");
-    AddCheckedMethod<E, &Store<&E::m_animationFPS>, LiveEmitter>(emitter, "SetAnimationFPS");
-    AddCheckedMethod<E, &Store<&E::m_animationSets>, LiveEmitter>(emitter, "SetAnimationSets");
-    AddCheckedMethod<E, &Store<&E::m_animationInitialRandomness>, LiveEmitter>(emitter,
-                                                                               "SetAnimationInitialRandomness");
-    AddCheckedMethod<E, &SetPhysicsUseTraceCache, LiveEmitter>(emitter, "SetPhysicsUseTraceCache");
-    AddCheckedMethod<E, &Store<&E::m_physicsKillOnHit>, LiveEmitter>(emitter, "SetPhysicsKillOnHit");
-    AddCheckedMethod<E, &Store<&E::m_physicsKillOnSpeed>, LiveEmitter>(emitter, "SetPhysicsKillOnSpeed");
-    AddCheckedMethod<E, &Store<&E::m_physicsEventOnHit>, LiveEmitter>(emitter, "SetPhysicsEventOnHit");
-    AddCheckedMethod<E, &StorePair<&E::m_physicsBounciness>, LiveEmitter>(emitter, "SetPhysicsBounciness");
-    AddCheckedMethod<E, &Store<&E::m_physicsBouncinessBaseSize>, LiveEmitter>(emitter, "SetPhysicsBouncinessBaseSize");
-    AddCheckedMethod<E, &Store<&E::m_lights>, LiveEmitter>(emitter, "SetLights");
-    AddCheckedMethod<E, &StoreXYZ<&E::m_lightsParams>, LiveEmitter>(emitter, "SetLightsParams");
-    AddCheckedMethod<E, &StorePair<&E::m_lightsIntensityFlicker>, LiveEmitter>(emitter, "SetLightsIntensityFlicker");
-    AddCheckedMethod<E, &Store<&E::m_useFog>, LiveEmitter>(emitter, "SetUseFog");
-
-    using L = CEntityLightning;
-    constexpr auto LiveLightning = &LiveEffect<L>;
-    CExistingClass lightning("CEntityLightning");
-    AddCheckedMethod<L, &SetLightningsNumber, LiveLightning>(lightning, "SetLightningsNumber");
-    AddCheckedMethod<L, &Store<&L::m_segmentFxGap>, LiveLightning>(lightning, "SetSegmentFxGap");
-    AddCheckedMethod<L, &Store<&L::m_active>, LiveLightning>(lightning, "SetActive");
-    AddCheckedMethod<L, &Store<&L::m_extraId>, LiveLightning>(lightning, "SetExtraId");
-    AddCheckedMethod<L, &SetFx<&L::SLightning::m_startFx>, LiveLightning>(lightning, "SetStartFx");
-    AddCheckedMethod<L, &SetFx<&L::SLightning::m_endFx>, LiveLightning>(lightning, "SetEndFx");
-    AddCheckedMethod<L, &ClearFx<&L::SLightning::m_startFx>, LiveLightning>(lightning, "ClearStartFx");
-    AddCheckedMethod<L, &ClearFx<&L::SLightning::m_endFx>, LiveLightning>(lightning, "ClearEndFx");
-    AddCheckedMethod<L, &AddSegmentFx, LiveLightning>(lightning, "AddSegmentFx");
-    AddCheckedMethod<L, &ClearSegmentFx, LiveLightning>(lightning, "ClearSegmentFx");
-    AddCheckedMethod<L, &CEffectAccessors::GetSegmentFxCount, LiveLightning>(lightning, "GetSegmentFxCount");
-    AddCheckedMethod<L, &IsHidden, LiveLightning>(lightning, "IsHidden");
-    AddCheckedMethod<L, &Store<&L::m_fxGlobalPosition>, LiveLightning>(lightning, "SetFxGlobalPosition");
-    AddCheckedMethod<L, &SetEndPositionEntity, LiveLightning>(lightning, "SetEndPositionEntity");
-
-    AddCheckedMethod<L, &Store<&L::m_renderBlended>, LiveLightning>(lightning, "SetRenderBlended");
-    AddCheckedMethod<L, &Store<&L::m_startFxTraceGeometry>, LiveLightning>(lightning, "SetStartPosTrace");
-    AddCheckedMethod<L, &SetEndPosTrace, LiveLightning>(lightning, "SetEndPosTrace");
-    AddCheckedMethod<L, &Store<&L::m_startRadius>, LiveLightning>(lightning, "SetStartRadius");
-    AddCheckedMethod<L, &Store<&L::m_endRadius>, LiveLightning>(lightning, "SetEndRadius");
-    AddCheckedMethod<L, &Store<&L::m_startMaxCone>, LiveLightning>(lightning, "SetStartMaxCone");
-    AddCheckedMethod<L, &Store<&L::m_endMaxCone>, LiveLightning>(lightning, "SetEndMaxCone");
-    AddCheckedMethod<L, &Store<&L::m_startJumpChance>, LiveLightning>(lightning, "SetStartJumpChance");
-    AddCheckedMethod<L, &Store<&L::m_endJumpChance>, LiveLightning>(lightning, "SetEndJumpChance");
-    AddCheckedMethod<L, &StorePair<&L::m_startMoveSpeed>, LiveLightning>(lightning, "SetStartMoveSpeed");
-    AddCheckedMethod<L, &StorePair<&L::m_endMoveSpeed>, LiveLightning>(lightning, "SetEndMoveSpeed");
-    AddCheckedMethod<L, &StorePair<&L::m_visibleTime>, LiveLightning>(lightning, "SetVisibleTime");
-    AddCheckedMethod<L, &StorePair<&L::m_hiddenTime>, LiveLightning>(lightning, "SetHiddenTime");
-    AddCheckedMethod<L, &Store<&L::m_blendOutTime>, LiveLightning>(lightning, "SetBlendOutTime");
-    AddCheckedMethod<L, &StorePair<&L::m_armPosition>, LiveLightning>(lightning, "SetArmPosition");
-    AddCheckedMethod<L, &StorePair<&L::m_armTimeBetween>, LiveLightning>(lightning, "SetArmTimeBetween");
-    AddCheckedMethod<L, &Store<&L::m_armSize>, LiveLightning>(lightning, "SetArmSize");
-    AddCheckedMethod<L, &StorePair<&L::m_armLifeTime>, LiveLightning>(lightning, "SetArmLifeTime");
-    AddCheckedMethod<L, &StorePair<&L::m_armBlendOutTime>, LiveLightning>(lightning, "SetArmBlendOutTime");
-    AddCheckedMethod<L, &StorePair<&L::m_armScale>, LiveLightning>(lightning, "SetArmScale");
-    AddCheckedMethod<L, &StorePair<&L::m_armAngle>, LiveLightning>(lightning, "SetArmAngle");
-    AddCheckedMethod<L, &Store<&L::m_segmentWidth>, LiveLightning>(lightning, "SetSegmentWidth");
-    AddCheckedMethod<L, &Store<&L::m_segmentWidthScaleAtStart>, LiveLightning>(lightning,
-                                                                               "SetSegmentWidthScaleAtStart");
-    AddCheckedMethod<L, &Store<&L::m_segmentWidthScaleLength>, LiveLightning>(lightning, "SetSegmentWidthScaleLength");
-    AddCheckedMethod<L, &Store<&L::m_segmentLength>, LiveLightning>(lightning, "SetSegmentLength");
-    AddCheckedMethod<L, &Store<&L::m_segmentLengthScale>, LiveLightning>(lightning, "SetSegmentLengthScale");
-    AddCheckedMethod<L, &Store<&L::m_segmentMaxMoveDist>, LiveLightning>(lightning, "SetSegmentMaxMoveDist");
-    AddCheckedMethod<L, &StorePair<&L::m_segmentMoveTime>, LiveLightning>(lightning, "SetSegmentMoveTime");
-    AddCheckedMethod<L, &StorePair<&L::m_segmentNotMoveTime>, LiveLightning>(lightning, "SetSegmentNotMoveTime");
-    AddCheckedMethod<L, &StorePair<&L::m_segmentShowTime>, LiveLightning>(lightning, "SetSegmentShowTime");
-    AddCheckedMethod<L, &StorePair<&L::m_segmentBlendTime>, LiveLightning>(lightning, "SetSegmentBlendTime");
-    AddCheckedMethod<L, &Store<&L::m_movingTexWidth>, LiveLightning>(lightning, "SetMovingTexWidth");
-    AddCheckedMethod<L, &Store<&L::m_movingTexturePerMeter>, LiveLightning>(lightning, "SetMovingTexturePerMeter");
-    AddCheckedMethod<L, &Store<&L::m_movingTextureSpeed>, LiveLightning>(lightning, "SetMovingTextureSpeed");
-    AddCheckedMethod<L, &Store<&L::m_softnessStartDistance>, LiveLightning>(lightning, "SetSoftness");
+    constexpr auto LiveEmitter = LiveEffect<E>;
+    static constexpr SScriptMethodRow rows[] = {
+        {"Create", &AddMethodRow<E, &CreateAndAttach, LiveEmitter>},
+        {"SetPaused", &AddMethodRow<E, &Store<&E::m_paused>, LiveEmitter>},
+        {"SetMasterEmitterEntityId", &AddMethodRow<E, &SetMasterEmitterEntityId, LiveEmitter>},
+        {"SetParticlesMax", &AddMethodRow<E, &CEffectAccessors::SetParticlesMax, LiveEmitter>},
+        {"ForceDeleteAllParticles", &AddMethodRow<E, &ForceDeleteAllParticles, LiveEmitter>},
+        {"RequestFadeout", &AddMethodRow<E, &Store<&E::m_fadeoutRequested>, LiveEmitter>},
+        {"SetColorBase", &AddMethodRow<E, &CEffectAccessors::SetColorBase, LiveEmitter>},
+        {"SetColorRGBARandomness", &AddMethodRow<E, &SetColorRGBARandomness, LiveEmitter>},
+        {"SetSoftnessStartDistance", &AddMethodRow<E, &CEffectAccessors::SetSoftnessStartDistance, LiveEmitter>},
+        {"SetVelocityConeMin", &AddMethodRow<E, &SThen<&SetVelocityConeMin, &RainEmitter>::Call, LiveEmitter>},
+        {"SetVelocityConeMax", &AddMethodRow<E, &SThen<&SetVelocityConeMax, &RainEmitter>::Call, LiveEmitter>},
+        {"SetRotationSpeedX", &AddMethodRow<E, &SThen<&SetRotationSpeed<0>, &RainEmitter>::Call, LiveEmitter>},
+        {"SetRotationSpeedY", &AddMethodRow<E, &SThen<&SetRotationSpeed<1>, &RainEmitter>::Call, LiveEmitter>},
+        {"SetRotationSpeedZ", &AddMethodRow<E, &SThen<&SetRotationSpeed<2>, &RainEmitter>::Call, LiveEmitter>},
+        {"SetLighting", &AddMethodRow<E, &SetLighting, LiveEmitter>},
+        {"SetScreenSizeClamp", &AddMethodRow<E, &SetScreenSizeClamp, LiveEmitter>},
+        {"SetWaterEnterFireEvent", &AddMethodRow<E, &SetEventFlag<2u>, LiveEmitter>},
+        {"SetSingleParticleDeadFireEvent", &AddMethodRow<E, &SetEventFlag<4u>, LiveEmitter>},
+        {"SetEmitterLooped", &AddMethodRow<E, &Store<&E::m_emitterLooped>, LiveEmitter>},
+        {"SetEmitterAlwaysSimulate", &AddMethodRow<E, &Store<&E::m_emitterAlwaysSimulate>, LiveEmitter>},
+        {"SetEmitterWarmUp", &AddMethodRow<E, &Store<&E::m_emitterWarmUp>, LiveEmitter>},
+        {"SetEmitterTime", &AddMethodRow<E, &Store<&E::m_emitterTime>, LiveEmitter>},
+        {"SetEmitterType", &AddMethodRow<E, &SThen<&Store<&E::m_emitterType>, &RainEmitter>::Call, LiveEmitter>},
+        {"SetEmitterRotationSpeed",
+         &AddMethodRow<E, &SThen<&Store<&E::m_emitterRotationSpeed>, &PreTickList>::Call, LiveEmitter>},
+        {"SetTrailsNum", &AddMethodRow<E, &SThen<&Store<&E::m_trailsNum>, &History>::Call, LiveEmitter>},
+        {"SetTrailSegmentLength", &AddMethodRow<E, &Store<&E::m_trailSegmentLength>, LiveEmitter>},
+        {"SetTrailSegmentPerTexture", &AddMethodRow<E, &Store<&E::m_trailSegmentPerTexture>, LiveEmitter>},
+        {"SetTrailSegmentFadeOut", &AddMethodRow<E, &Store<&E::m_trailSegmentFadeOut>, LiveEmitter>},
+        {"SetTrailFadeOutDistance", &AddMethodRow<E, &Store<&E::m_trailFadeOutDistance>, LiveEmitter>},
+        {"SetLocalBoxFixed", &AddMethodRow<E, &Store<&E::m_localBoxFixed>, LiveEmitter>},
+        {"SetLocalBoxMin", &AddMethodRow<E, &StoreXYZ<&E::m_localBoxMin>, LiveEmitter>},
+        {"SetLocalBoxMax", &AddMethodRow<E, &StoreXYZ<&E::m_localBoxMax>, LiveEmitter>},
+        {"SetSpawnType", &AddMethodRow<E, &SThen<&Store<&E::m_spawnType>, &SpawnSubBoxes>::Call, LiveEmitter>},
+        {"SetSpawnStartTime", &AddMethodRow<E, &SThen<&Store<&E::m_spawnStartTime>, &SpawnTime>::Call, LiveEmitter>},
+        {"SetSpawnStartTimeRandomness",
+         &AddMethodRow<E, &SThen<&Store<&E::m_spawnStartTimeRandomness>, &SpawnTime>::Call, LiveEmitter>},
+        {"SetSpawnMultiplier", &AddMethodRow<E, &Store<&E::m_spawnMultiplier>, LiveEmitter>},
+        {"SetUseGlobalSpawnMultiplier", &AddMethodRow<E, &Store<&E::m_useGlobalSpawnMultiplier>, LiveEmitter>},
+        {"SetSpawnBoxSize", &AddMethodRow<E, &SThen<&StoreSix<&E::m_spawnBoxSize>, &SpawnSubBoxes>::Call, LiveEmitter>},
+        {"SetSpawnBoxSizeMin",
+         &AddMethodRow<E, &SThen<&StoreSix<&E::m_spawnBoxSizeMin>, &SpawnSubBoxes>::Call, LiveEmitter>},
+        {"SetSpawnTraceLength", &AddMethodRow<E, &Store<&E::m_spawnTraceLength>, LiveEmitter>},
+        {"SetAlignVelocity", &AddMethodRow<E, &Store<&E::m_alignVelocity>, LiveEmitter>},
+        {"SetVelocityLocalMin",
+         &AddMethodRow<E, &SThen<&StoreXYZ<&E::m_velocityLocalMin>, &RainEmitter>::Call, LiveEmitter>},
+        {"SetVelocityLocalMax",
+         &AddMethodRow<E, &SThen<&StoreXYZ<&E::m_velocityLocalMax>, &RainEmitter>::Call, LiveEmitter>},
+        {"SetSpeedMultiplier", &AddMethodRow<E, &Store<&E::m_speedMultiplier>, LiveEmitter>},
+        {"SetSpeedRandomness", &AddMethodRow<E, &Store<&E::m_speedRandomness>, LiveEmitter>},
+        {"SetVelocityDirection",
+         &AddMethodRow<E, &SThen<&Store<&E::m_velocityDirection>, &RainEmitter>::Call, LiveEmitter>},
+        {"SetVelocityDamping",
+         &AddMethodRow<E, &SThen<&Store<&E::m_velocityDamping>, &RainEmitter>::Call, LiveEmitter>},
+        {"SetWindForceMultiplier", &AddMethodRow<E, &Store<&E::m_windForceMultiplier>, LiveEmitter>},
+        {"SetRotationX", &AddMethodRow<E, &SetEmitterRotation<0>, LiveEmitter>},
+        {"SetRotationY", &AddMethodRow<E, &SetEmitterRotation<1>, LiveEmitter>},
+        {"SetRotationZ", &AddMethodRow<E, &SetEmitterRotation<2>, LiveEmitter>},
+        {"SetLuminanceRandomness", &AddMethodRow<E, &Store<&E::m_luminanceRandomness>, LiveEmitter>},
+        {"SetAlphaMultiplier", &AddMethodRow<E, &Store<&E::m_alphaMultiplier>, LiveEmitter>},
+        {"SetReferencePoint", &AddMethodRow<E, &StorePair<&E::m_referencePoint>, LiveEmitter>},
+        {"SetSizeMultiplier", &AddMethodRow<E, &Store<&E::m_sizeMultiplier>, LiveEmitter>},
+        {"SetSizeRandomness", &AddMethodRow<E, &Store<&E::m_sizeRandomness>, LiveEmitter>},
+        {"SetAspect", &AddMethodRow<E, &Store<&E::m_aspect>, LiveEmitter>},
+        {"SetLifeTime", &AddMethodRow<E, &StorePair<&E::m_lifeTime>, LiveEmitter>},
+        {"SetAcceleration", &AddMethodRow<E, &SThen<&StoreXYZ<&E::m_acceleration>, &RainEmitter>::Call, LiveEmitter>},
+        {"SetLocalAcceleration", &AddMethodRow<E, &StoreXYZ<&E::m_localAcceleration>, LiveEmitter>},
+        {"SetMotionDeformScale", &AddMethodRow<E, &StorePair<&E::m_motionDeformScale>, LiveEmitter>},
+        {"SetMotionDeformVelocity", &AddMethodRow<E, &StorePair<&E::m_motionDeformVelocity>, LiveEmitter>},
+        {"SetWorldSpace", &AddMethodRow<E, &Store<&E::m_worldSpace>, LiveEmitter>},
+        {"SetSorted", &AddMethodRow<E, &Store<&E::m_sorted>, LiveEmitter>},
+        {"SetZSortOffset", &AddMethodRow<E, &Store<&E::m_zSortOffset>, LiveEmitter>},
+        {"SetRefractionNoDiffuse", &AddMethodRow<E, &Store<&E::m_refractionNoDiffuse>, LiveEmitter>},
+        {"SetRefractionScale", &AddMethodRow<E, &Store<&E::m_refractionScale>, LiveEmitter>},
+        {"SetOffscreenEnable", &AddMethodRow<E, &Store<&E::m_offscreenEnable>, LiveEmitter>},
+        {"SetOnWeapon", &AddMethodRow<E, &SetOnWeapon, LiveEmitter>},
+        {"SetGroupPlayer", &AddMethodRow<E, &Store<&E::m_groupPlayer>, LiveEmitter>},
+        {"SetRainMapZOffset", &AddMethodRow<E, &Store<&E::m_rainMapZOffset>, LiveEmitter>},
+        {"SetRainIsSplash", &AddMethodRow<E, &Store<&E::m_rainIsSplash>, LiveEmitter>},
+        {"SetMaxDistanceOffset", &AddMethodRow<E, &Store<&E::m_maxDistanceOffset>, LiveEmitter>},
+        {"SetAlignParticle", &AddMethodRow<E, &SThen<&Store<&E::m_alignParticle>, &History>::Call, LiveEmitter>},
+        {"SetTextureFlip", &AddMethodRow<E, &StorePair<&E::m_textureFlip>, LiveEmitter>},
+        {"SetLightingParams", &AddMethodRow<E, &SetLightingParams, LiveEmitter>},
+        {"SetAnimationFPS", &AddMethodRow<E, &Store<&E::m_animationFPS>, LiveEmitter>},
+        {"SetAnimationSets", &AddMethodRow<E, &Store<&E::m_animationSets>, LiveEmitter>},
+        {"SetAnimationInitialRandomness", &AddMethodRow<E, &Store<&E::m_animationInitialRandomness>, LiveEmitter>},
+        {"SetPhysicsUseTraceCache", &AddMethodRow<E, &SetPhysicsUseTraceCache, LiveEmitter>},
+        {"SetPhysicsKillOnHit", &AddMethodRow<E, &Store<&E::m_physicsKillOnHit>, LiveEmitter>},
+        {"SetPhysicsKillOnSpeed", &AddMethodRow<E, &Store<&E::m_physicsKillOnSpeed>, LiveEmitter>},
+        {"SetPhysicsEventOnHit", &AddMethodRow<E, &Store<&E::m_physicsEventOnHit>, LiveEmitter>},
+        {"SetPhysicsBounciness", &AddMethodRow<E, &StorePair<&E::m_physicsBounciness>, LiveEmitter>},
+        {"SetPhysicsBouncinessBaseSize", &AddMethodRow<E, &Store<&E::m_physicsBouncinessBaseSize>, LiveEmitter>},
+        {"SetLights", &AddMethodRow<E, &Store<&E::m_lights>, LiveEmitter>},
+        {"SetLightsParams", &AddMethodRow<E, &StoreXYZ<&E::m_lightsParams>, LiveEmitter>},
+        {"SetLightsIntensityFlicker", &AddMethodRow<E, &StorePair<&E::m_lightsIntensityFlicker>, LiveEmitter>},
+        {"SetUseFog", &AddMethodRow<E, &Store<&E::m_useFog>, LiveEmitter>},
+    };
+    return rows;
 }
 
-void RegisterSpecialEntityAccessors()
+TScriptMethodRows LightningAccessors()
 {
-    CExistingClass cable("CEntityCable");
-    AddCheckedMethod<CEntityCable, &CEntityCable::SetActive, &LiveEffect<CEntityCable>>(cable, "SetActive");
+    using L = CEntityLightning;
+    constexpr auto LiveLightning = LiveEffect<L>;
+    static constexpr SScriptMethodRow rows[] = {
+        {"SetLightningsNumber", &AddMethodRow<L, &SetLightningsNumber, LiveLightning>},
+        {"SetSegmentFxGap", &AddMethodRow<L, &Store<&L::m_segmentFxGap>, LiveLightning>},
+        {"SetActive", &AddMethodRow<L, &Store<&L::m_active>, LiveLightning>},
+        {"SetExtraId", &AddMethodRow<L, &Store<&L::m_extraId>, LiveLightning>},
+        {"SetStartFx", &AddMethodRow<L, &SetFx<&L::SLightning::m_startFx>, LiveLightning>},
+        {"SetEndFx", &AddMethodRow<L, &SetFx<&L::SLightning::m_endFx>, LiveLightning>},
+        {"ClearStartFx", &AddMethodRow<L, &ClearFx<&L::SLightning::m_startFx>, LiveLightning>},
+        {"ClearEndFx", &AddMethodRow<L, &ClearFx<&L::SLightning::m_endFx>, LiveLightning>},
+        {"AddSegmentFx", &AddMethodRow<L, &AddSegmentFx, LiveLightning>},
+        {"ClearSegmentFx", &AddMethodRow<L, &ClearSegmentFx, LiveLightning>},
+        {"GetSegmentFxCount", &AddMethodRow<L, &CEffectAccessors::GetSegmentFxCount, LiveLightning>},
+        {"IsHidden", &AddMethodRow<L, &IsHidden, LiveLightning>},
+        {"SetFxGlobalPosition", &AddMethodRow<L, &Store<&L::m_fxGlobalPosition>, LiveLightning>},
+        {"SetEndPositionEntity", &AddMethodRow<L, &SetEndPositionEntity, LiveLightning>},
+        {"SetRenderBlended", &AddMethodRow<L, &Store<&L::m_renderBlended>, LiveLightning>},
+        {"SetStartPosTrace", &AddMethodRow<L, &Store<&L::m_startFxTraceGeometry>, LiveLightning>},
+        {"SetEndPosTrace", &AddMethodRow<L, &SetEndPosTrace, LiveLightning>},
+        {"SetStartRadius", &AddMethodRow<L, &Store<&L::m_startRadius>, LiveLightning>},
+        {"SetEndRadius", &AddMethodRow<L, &Store<&L::m_endRadius>, LiveLightning>},
+        {"SetStartMaxCone", &AddMethodRow<L, &Store<&L::m_startMaxCone>, LiveLightning>},
+        {"SetEndMaxCone", &AddMethodRow<L, &Store<&L::m_endMaxCone>, LiveLightning>},
+        {"SetStartJumpChance", &AddMethodRow<L, &Store<&L::m_startJumpChance>, LiveLightning>},
+        {"SetEndJumpChance", &AddMethodRow<L, &Store<&L::m_endJumpChance>, LiveLightning>},
+        {"SetStartMoveSpeed", &AddMethodRow<L, &StorePair<&L::m_startMoveSpeed>, LiveLightning>},
+        {"SetEndMoveSpeed", &AddMethodRow<L, &StorePair<&L::m_endMoveSpeed>, LiveLightning>},
+        {"SetVisibleTime", &AddMethodRow<L, &StorePair<&L::m_visibleTime>, LiveLightning>},
+        {"SetHiddenTime", &AddMethodRow<L, &StorePair<&L::m_hiddenTime>, LiveLightning>},
+        {"SetBlendOutTime", &AddMethodRow<L, &Store<&L::m_blendOutTime>, LiveLightning>},
+        {"SetArmPosition", &AddMethodRow<L, &StorePair<&L::m_armPosition>, LiveLightning>},
+        {"SetArmTimeBetween", &AddMethodRow<L, &StorePair<&L::m_armTimeBetween>, LiveLightning>},
+        {"SetArmSize", &AddMethodRow<L, &Store<&L::m_armSize>, LiveLightning>},
+        {"SetArmLifeTime", &AddMethodRow<L, &StorePair<&L::m_armLifeTime>, LiveLightning>},
+        {"SetArmBlendOutTime", &AddMethodRow<L, &StorePair<&L::m_armBlendOutTime>, LiveLightning>},
+        {"SetArmScale", &AddMethodRow<L, &StorePair<&L::m_armScale>, LiveLightning>},
+        {"SetArmAngle", &AddMethodRow<L, &StorePair<&L::m_armAngle>, LiveLightning>},
+        {"SetSegmentWidth", &AddMethodRow<L, &Store<&L::m_segmentWidth>, LiveLightning>},
+        {"SetSegmentWidthScaleAtStart", &AddMethodRow<L, &Store<&L::m_segmentWidthScaleAtStart>, LiveLightning>},
+        {"SetSegmentWidthScaleLength", &AddMethodRow<L, &Store<&L::m_segmentWidthScaleLength>, LiveLightning>},
+        {"SetSegmentLength", &AddMethodRow<L, &Store<&L::m_segmentLength>, LiveLightning>},
+        {"SetSegmentLengthScale", &AddMethodRow<L, &Store<&L::m_segmentLengthScale>, LiveLightning>},
+        {"SetSegmentMaxMoveDist", &AddMethodRow<L, &Store<&L::m_segmentMaxMoveDist>, LiveLightning>},
+        {"SetSegmentMoveTime", &AddMethodRow<L, &StorePair<&L::m_segmentMoveTime>, LiveLightning>},
+        {"SetSegmentNotMoveTime", &AddMethodRow<L, &StorePair<&L::m_segmentNotMoveTime>, LiveLightning>},
+        {"SetSegmentShowTime", &AddMethodRow<L, &StorePair<&L::m_segmentShowTime>, LiveLightning>},
+        {"SetSegmentBlendTime", &AddMethodRow<L, &StorePair<&L::m_segmentBlendTime>, LiveLightning>},
+        {"SetMovingTexWidth", &AddMethodRow<L, &Store<&L::m_movingTexWidth>, LiveLightning>},
+        {"SetMovingTexturePerMeter", &AddMethodRow<L, &Store<&L::m_movingTexturePerMeter>, LiveLightning>},
+        {"SetMovingTextureSpeed", &AddMethodRow<L, &Store<&L::m_movingTextureSpeed>, LiveLightning>},
+        {"SetSoftness", &AddMethodRow<L, &Store<&L::m_softnessStartDistance>, LiveLightning>},
+    };
+    return rows;
+}
 
+TScriptMethodRows CableAccessors()
+{
+    using Ca = CEntityCable;
+    constexpr auto LiveCable = LiveEffect<Ca>;
+    static constexpr SScriptMethodRow rows[] = {
+        {"SetActive", &AddMethodRow<Ca, &Ca::SetActive, LiveCable>},
+    };
+    return rows;
+}
+
+TScriptMethodRows FogVolumeAccessors()
+{
     using F = CEntityFogVolume;
-    constexpr auto LiveFog = &LiveEffect<F>;
-    CExistingClass fog("CEntityFogVolume");
-    AddCheckedMethod<F, &F::SetScale, LiveFog>(fog, "SetScale");
-    AddCheckedMethod<F, &F::SetColor, LiveFog>(fog, "SetColor");
-    AddCheckedMethod<F, &F::SetDensity, LiveFog>(fog, "SetDensity");
-    AddCheckedMethod<F, &F::SetMaxVal, LiveFog>(fog, "SetMaxVal");
-    AddCheckedMethod<F, &F::SetHeightFogStart, LiveFog>(fog, "SetHeightFogStart");
-    AddCheckedMethod<F, &F::SetHeightFogEnable, LiveFog>(fog, "SetHeightFogEnable");
+    constexpr auto LiveFog = LiveEffect<F>;
+    static constexpr SScriptMethodRow rows[] = {
+        {"SetScale", &AddMethodRow<F, &F::SetScale, LiveFog>},
+        {"SetColor", &AddMethodRow<F, &F::SetColor, LiveFog>},
+        {"SetDensity", &AddMethodRow<F, &F::SetDensity, LiveFog>},
+        {"SetMaxVal", &AddMethodRow<F, &F::SetMaxVal, LiveFog>},
+        {"SetHeightFogStart", &AddMethodRow<F, &F::SetHeightFogStart, LiveFog>},
+        {"SetHeightFogEnable", &AddMethodRow<F, &F::SetHeightFogEnable, LiveFog>},
+    };
+    return rows;
+}
 
+TScriptMethodRows OccluderAccessors()
+{
     using Oc = CEntityOccluder;
-    constexpr auto LiveOccluder = &LiveEffect<Oc>;
-    CExistingClass occluder("CEntityOccluder");
-    AddCheckedMethod<Oc, &Oc::AddConvex, LiveOccluder>(occluder, "AddConvex");
-    AddCheckedMethod<Oc, &AddVertex, LiveOccluder>(occluder, "AddVertex");
-    AddCheckedMethod<Oc, &ClearConvex, LiveOccluder>(occluder, "ClearConvex");
+    constexpr auto LiveOccluder = LiveEffect<Oc>;
+    static constexpr SScriptMethodRow rows[] = {
+        {"AddConvex", &AddMethodRow<Oc, &Oc::AddConvex, LiveOccluder>},
+        {"AddVertex", &AddMethodRow<Oc, &AddVertex, LiveOccluder>},
+        {"ClearConvex", &AddMethodRow<Oc, &ClearConvex, LiveOccluder>},
+    };
+    return rows;
+}
 
+TScriptMethodRows EnvMapAccessors()
+{
     using Ev = CEntityEnvMap;
-    constexpr auto LiveEnvMap = &LiveEffect<Ev>;
-    CExistingClass envMap("CEntityEnvMap");
-    AddCheckedMethod<Ev, &Ev::SetEnvMapSize, LiveEnvMap>(envMap, "SetEnvMapSize");
-    AddCheckedMethod<Ev, &Ev::SetClipBoxSize, LiveEnvMap>(envMap, "SetClipBoxSize");
-    AddCheckedMethod<Ev, &Ev::SetClipBoxOffset, LiveEnvMap>(envMap, "SetClipBoxOffset");
-    AddCheckedMethod<Ev, &Ev::SetClipBoxAngle, LiveEnvMap>(envMap, "SetClipBoxAngle");
-    AddCheckedMethod<Ev, &Ev::SetClipBoxEnabled, LiveEnvMap>(envMap, "SetClipBoxEnabled");
-    AddCheckedMethod<Ev, &SetAreaModifierName, LiveEnvMap>(envMap, "SetAreaModifierName");
+    constexpr auto LiveEnvMap = LiveEffect<Ev>;
+    static constexpr SScriptMethodRow rows[] = {
+        {"SetEnvMapSize", &AddMethodRow<Ev, &Ev::SetEnvMapSize, LiveEnvMap>},
+        {"SetClipBoxSize", &AddMethodRow<Ev, &Ev::SetClipBoxSize, LiveEnvMap>},
+        {"SetClipBoxOffset", &AddMethodRow<Ev, &Ev::SetClipBoxOffset, LiveEnvMap>},
+        {"SetClipBoxAngle", &AddMethodRow<Ev, &Ev::SetClipBoxAngle, LiveEnvMap>},
+        {"SetClipBoxEnabled", &AddMethodRow<Ev, &Ev::SetClipBoxEnabled, LiveEnvMap>},
+        {"SetAreaModifierName", &AddMethodRow<Ev, &SetAreaModifierName, LiveEnvMap>},
+    };
+    return rows;
+}
 
+TScriptMethodRows FlareAccessors()
+{
     using Fl = CEntityFlare;
-    constexpr auto LiveFlare = &LiveEffect<Fl>;
-    CExistingClass flare("CEntityFlare");
-    AddCheckedMethod<Fl, &SetOcclusionFadeSpeed, LiveFlare>(flare, "SetOcclusionFadeSpeed");
-    AddCheckedMethod<Fl, &Store<&Fl::m_blockRotation>, LiveFlare>(flare, "SetBlockRotation");
-    AddCheckedMethod<Fl, &Store<&Fl::m_groupPlayer>, LiveFlare>(flare, "SetGroupPlayer");
-    AddCheckedMethod<Fl, &Store<&Fl::m_volumetricBlockRotation>, LiveFlare>(flare, "SetVolumetricBlockRotation");
-    AddCheckedMethod<Fl, &Store<&Fl::m_sortOffset>, LiveFlare>(flare, "SetSortOffset");
-    AddCheckedMethod<Fl, &Store<&Fl::m_volumetricSortOffset>, LiveFlare>(flare, "SetVolumetricSortOffset");
-    AddCheckedMethod<Fl, &SetAnimParams, LiveFlare>(flare, "SetAnimParams");
+    constexpr auto LiveFlare = LiveEffect<Fl>;
+    static constexpr SScriptMethodRow rows[] = {
+        {"SetOcclusionFadeSpeed", &AddMethodRow<Fl, &SetOcclusionFadeSpeed, LiveFlare>},
+        {"SetBlockRotation", &AddMethodRow<Fl, &Store<&Fl::m_blockRotation>, LiveFlare>},
+        {"SetGroupPlayer", &AddMethodRow<Fl, &Store<&Fl::m_groupPlayer>, LiveFlare>},
+        {"SetVolumetricBlockRotation", &AddMethodRow<Fl, &Store<&Fl::m_volumetricBlockRotation>, LiveFlare>},
+        {"SetSortOffset", &AddMethodRow<Fl, &Store<&Fl::m_sortOffset>, LiveFlare>},
+        {"SetVolumetricSortOffset", &AddMethodRow<Fl, &Store<&Fl::m_volumetricSortOffset>, LiveFlare>},
+        {"SetAnimParams", &AddMethodRow<Fl, &SetAnimParams, LiveFlare>},
+    };
+    return rows;
+}
 
+TScriptMethodRows RainBoxAccessors()
+{
     using R = CEntityRainBox;
-    constexpr auto LiveRain = &LiveEffect<R>;
-    CExistingClass rain("CEntityRainBox");
-    AddCheckedMethod<R, &Store<&R::m_splashIntensity>, LiveRain>(rain, "SetSplashIntensity");
-    AddCheckedMethod<R, &Store<&R::m_fallIntensity>, LiveRain>(rain, "SetFallIntensity");
-    AddCheckedMethod<R, &Store<&R::m_fallSpeed>, LiveRain>(rain, "SetFallSpeed");
-    AddCheckedMethod<R, &StoreAxis<&R::m_fallTextureTile, 0>, LiveRain>(rain, "SetFallTextureTileX");
-    AddCheckedMethod<R, &StoreAxis<&R::m_fallTextureTile, 1>, LiveRain>(rain, "SetFallTextureTileY");
-    AddCheckedMethod<R, &StoreAxis<&R::m_splashTextureTile, 0>, LiveRain>(rain, "SetSplashTextureTileX");
-    AddCheckedMethod<R, &StoreAxis<&R::m_splashTextureTile, 1>, LiveRain>(rain, "SetSplashTextureTileY");
-    AddCheckedMethod<R, &StoreAxis<&R::m_size, 0>, LiveRain>(rain, "SetSizeX");
-    AddCheckedMethod<R, &StoreAxis<&R::m_size, 1>, LiveRain>(rain, "SetSizeY");
-    AddCheckedMethod<R, &StoreAxis<&R::m_size, 2>, LiveRain>(rain, "SetSizeZ");
-    AddCheckedMethod<R, &Store<&R::m_falloffSize>, LiveRain>(rain, "SetFalloffSize");
+    constexpr auto LiveRain = LiveEffect<R>;
+    static constexpr SScriptMethodRow rows[] = {
+        {"SetSplashIntensity", &AddMethodRow<R, &Store<&R::m_splashIntensity>, LiveRain>},
+        {"SetFallIntensity", &AddMethodRow<R, &Store<&R::m_fallIntensity>, LiveRain>},
+        {"SetFallSpeed", &AddMethodRow<R, &Store<&R::m_fallSpeed>, LiveRain>},
+        {"SetFallTextureTileX", &AddMethodRow<R, &StoreAxis<&R::m_fallTextureTile, 0>, LiveRain>},
+        {"SetFallTextureTileY", &AddMethodRow<R, &StoreAxis<&R::m_fallTextureTile, 1>, LiveRain>},
+        {"SetSplashTextureTileX", &AddMethodRow<R, &StoreAxis<&R::m_splashTextureTile, 0>, LiveRain>},
+        {"SetSplashTextureTileY", &AddMethodRow<R, &StoreAxis<&R::m_splashTextureTile, 1>, LiveRain>},
+        {"SetSizeX", &AddMethodRow<R, &StoreAxis<&R::m_size, 0>, LiveRain>},
+        {"SetSizeY", &AddMethodRow<R, &StoreAxis<&R::m_size, 1>, LiveRain>},
+        {"SetSizeZ", &AddMethodRow<R, &StoreAxis<&R::m_size, 2>, LiveRain>},
+        {"SetFalloffSize", &AddMethodRow<R, &Store<&R::m_falloffSize>, LiveRain>},
+    };
+    return rows;
+}
 
+TScriptMethodRows VuriviruEntityAccessors()
+{
     using V = CEntityVuriviru;
-    constexpr auto LiveVuriviru = &LiveEffect<V>;
-    CExistingClass vuriviru("CEntityVuriviru");
-    AddCheckedMethod<V, &Store<&V::m_alphaNotFaced>, LiveVuriviru>(vuriviru, "SetAlphaNotFaced");
-    AddCheckedMethod<V, &Store<&V::m_cursorMaxDistance>, LiveVuriviru>(vuriviru, "SetCursorMaxDistance");
-    AddCheckedMethod<V, &Store<&V::m_alwaysTick>, LiveVuriviru>(vuriviru, "SetAlwaysTick");
+    constexpr auto LiveVuriviru = LiveEffect<V>;
+    static constexpr SScriptMethodRow rows[] = {
+        {"SetAlphaNotFaced", &AddMethodRow<V, &Store<&V::m_alphaNotFaced>, LiveVuriviru>},
+        {"SetCursorMaxDistance", &AddMethodRow<V, &Store<&V::m_cursorMaxDistance>, LiveVuriviru>},
+        {"SetAlwaysTick", &AddMethodRow<V, &Store<&V::m_alwaysTick>, LiveVuriviru>},
+    };
+    return rows;
 }
 
 void RegisterFlamethrower()

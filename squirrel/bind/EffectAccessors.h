@@ -1,6 +1,8 @@
 #pragma once
-// The accessors scripts call on particle emitters (CEntityParticleEmitter)
-// and lightning (CEntityLightning) to set them up in code: each stores its
+// The accessors scripts call on particle emitters (CEntityParticleEmitter),
+// lightning (CEntityLightning) and the special entities (cables, fog volumes,
+// occluders, environment maps, flares, rain boxes, Vuriviru entities) to set
+// them up in code: each stores its
 // arguments into the effect's parameter of its name, some with a conversion
 // (degrees to radians, colour words to floats, a softness distance to its
 // inverse square) or a follow-up (the particle storage made anew, the
@@ -11,6 +13,8 @@
 // does nothing and reads 0 or false; a master id that names no particle
 // emitter does nothing; an end-position id that names no entity means none.
 // Threads: the thread that runs the VM.
+
+#include "squirrel/bind/ScriptClassTable.h"
 
 class CEntityLightning;
 class CEntityParticleEmitter;
@@ -30,9 +34,17 @@ void SetSoftnessStartDistance(CEntityParticleEmitter* emitter, float distance);
 int GetSegmentFxCount(CEntityLightning* lightning, int index);
 } // namespace CEffectAccessors
 
-// The accessors on the registered lightning and particle emitter classes;
-// those on the registered special entities' classes; CFlamethrower.
-void RegisterLightningAndEmitterAccessors();
-void RegisterSpecialEntityAccessors();
+// The accessors of each effect entity's script class, as rows of its method
+// list (ScriptClassTable.h).
+TScriptMethodRows EmitterAccessors();
+TScriptMethodRows LightningAccessors();
+TScriptMethodRows CableAccessors();
+TScriptMethodRows FogVolumeAccessors();
+TScriptMethodRows OccluderAccessors();
+TScriptMethodRows EnvMapAccessors();
+TScriptMethodRows FlareAccessors();
+TScriptMethodRows RainBoxAccessors();
+TScriptMethodRows VuriviruEntityAccessors();
+// CFlamethrower.
 void RegisterFlamethrower();
 } // namespace SquirrelBind

@@ -25,7 +25,6 @@
 #include "engine/world/WorldStandIn.h"
 #include "squirrel/host/ScriptInterface.h"
 #include "squirrel/bind/EntitiesManagerShared.h"
-#include "squirrel/bind/EntityClassRows.h"
 #include "squirrel/host/SqPlusDispatch.h"
 
 #include <functional>
@@ -56,33 +55,6 @@ void GivePhysics(CEntityStaticMesh* mesh, CPhysicsObjectStatic* physics, uint32_
     physics->m_userData = CPhysicsEntityInfo(mesh, collisionFlags, 0, 0.0f, 0.0f);
     physics->CheckMaterialForSurfaceVelocity();
     mesh->SetPhysicsObject(physics);
-}
-
-// An effect entity with its default settings, attached.
-template <class T>
-T* CreateAttached()
-{
-    auto* entity = new T();
-    Attach(entity);
-    return entity;
-}
-
-CEntity* GetCamera() { return SCommonEntityRows::GetCamera(); }
-
-template <class T, uint32_t Mask, class TDef>
-void AddCommon(TDef& definition)
-{
-    for (const char* name : {"Null", "IsNull", "GetById", "Delete"})
-        AddCommonEntityRow<T, Mask>(definition, name);
-}
-// The script class of an effect entity: the common functions, its creator
-// and the world's camera where it has one.
-template <class T, class TDef>
-TDef& AddEffectClass(TDef&& definition, const char* createName)
-{
-    AddCommon<T, T::ENTITY_TYPE>(definition);
-    definition.StaticFunc(&CreateAttached<T>, createName);
-    return definition;
 }
 
 } // namespace
@@ -504,38 +476,5 @@ Vec3 GetAttachmentGlobalPosition(CEntity* entity, const char* name)
     return Vec3(position);
 }
 
-void RegisterLightningAndEmitter()
-{
-    AddEffectClass<CEntityLightning>(
-        SqPlus::SQClassDefNoConstructor<CEntityLightning, CEntity>("CEntityLightning", "CEntity"), "CreateLightning")
-        .StaticFunc(&GetCamera, "GetCamera")
-        .StaticFunc(&SetLightningTemplate, "SetTemplate");
-    SqPlus::SQClassDefNoConstructor<CEntityParticleEmitter, CEntity> emitter("CEntityParticleEmitter", "CEntity");
-    AddCommon<CEntityParticleEmitter, CEntityParticleEmitter::ENTITY_TYPE>(emitter);
-    emitter.StaticFunc(&CreateParticleEmitter, "CreateEmptyEmitter").StaticFunc(&GetCamera, "GetCamera");
-}
-
-void RegisterSpecialEntities()
-{
-    AddEffectClass<CEntityCable>(SqPlus::SQClassDefNoConstructor<CEntityCable, CEntity>("CEntityCable", "CEntity"),
-                                 "CreateCable")
-        .StaticFunc(&SetCableTemplate, "SetTemplate");
-    AddEffectClass<CEntityFogVolume>(
-        SqPlus::SQClassDefNoConstructor<CEntityFogVolume, CEntity>("CEntityFogVolume", "CEntity"), "CreateFogVolume");
-    AddEffectClass<CEntityRainBox>(
-        SqPlus::SQClassDefNoConstructor<CEntityRainBox, CEntity>("CEntityRainBox", "CEntity"), "CreateRainBox");
-    AddEffectClass<CEntityOccluder>(
-        SqPlus::SQClassDefNoConstructor<CEntityOccluder, CEntity>("CEntityOccluder", "CEntity"), "CreateOccluder");
-    AddEffectClass<CEntityMirror>(SqPlus::SQClassDefNoConstructor<CEntityMirror, CEntity>("CEntityMirror", "CEntity"),
-                                  "CreateMirror");
-    AddEffectClass<CEntityEnvMap>(SqPlus::SQClassDefNoConstructor<CEntityEnvMap, CEntity>("CEntityEnvMap", "CEntity"),
-                                  "CreateEnvMap");
-    SqPlus::SQClassDefNoConstructor<CEntityVuriviru, CEntity> vuriviru("CEntityVuriviru", "CEntity");
-    AddCommon<CEntityVuriviru, CEntityVuriviru::ENTITY_TYPE>(vuriviru);
-    vuriviru.StaticFunc(&CreateVuriviru, "Create");
-    SqPlus::SQClassDefNoConstructor<CEntityFlare, CEntity> flare("CEntityFlare", "CEntity");
-    AddCommon<CEntityFlare, CEntityFlare::ENTITY_TYPE>(flare);
-    flare.StaticFunc(&CreateFlare, "CreateFlare");
-}
 } // namespace CEntitiesManager
 } // namespace SquirrelBind

@@ -102,12 +102,14 @@ void bind_internal3()
     RegisterDecals();
 }
 
-// Steering and custom behaviours, decal descriptions, forces, breaks and
-// physics systems, triggers, water, collision phantoms and audio volumes.
+// Steering and custom behaviours, the sound properties record, decal
+// descriptions, forces, breaks and physics systems, triggers, water,
+// collision phantoms and audio volumes.
 void bind_internal4()
 {
     CAgentManager::RegisterSteering();
     CAgentManager::RegisterCustom();
+    CAgentManager::RegisterSoundProperties();
     RegisterDecalInfo();
     CPhysicSystemHelper::Register();
     TriggerZoneScript::RegisterZone(&CPhysicsManager::EffectPhysicsObjectsInTrigger);
@@ -150,18 +152,10 @@ void bind_internal6()
 }
 
 // Lightning and particle emitters.
-void bind_internal7()
-{
-    CEntitiesManager::RegisterLightningAndEmitter();
-    RegisterLightningAndEmitterAccessors();
-}
+void bind_internal7() { CEntitiesManager::RegisterLightningAndEmitter(); }
 
 // Special entities.
-void bind_internal8()
-{
-    CEntitiesManager::RegisterSpecialEntities();
-    RegisterSpecialEntityAccessors();
-}
+void bind_internal8() { CEntitiesManager::RegisterSpecialEntities(); }
 
 void WorldDeletePendingEntities()
 {

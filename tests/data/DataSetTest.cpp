@@ -224,6 +224,7 @@ TEST_F(DataSet, PackageHoldsTheStagedFilesCompressedUnderLowerCaseNames)
         "data\\scriptsbin\\gameplay\\debug\\savingicon.nut",
         "data\\scriptsbin\\gameplay\\debug\\screen.nut",
         "data\\scriptsbin\\gameplay\\debug\\soundtone.nut",
+        "data\\scriptsbin\\gameplay\\debug\\special.nut",
         "data\\scriptsbin\\gameplay\\debug\\spot.nut",
         "data\\scriptsbin\\gameplay\\debug\\walk.nut",
         "data\\scriptsbin\\gameplay\\debug\\zone.nut",

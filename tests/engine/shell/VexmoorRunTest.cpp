@@ -1391,6 +1391,43 @@ TEST_F(VexmoorRun, EffectsScriptSetsUpEffectsReadsTheConsoleAndStartsVuriviruByN
     EXPECT_EQ(log.find("Problem running squirrel call"), std::string::npos) << log;
 }
 
+// Special entities from a script ("sqrun special" on the sample level): a
+// cable, a mirror, a fog volume and an occluder made through their classes
+// are each found by their own class's GetById and by no other's; a ray cast
+// down from the player meets the floor at height 0; a deleted cable is no
+// longer found.
+TEST_F(VexmoorRun, SpecialEntitiesScriptFindsEachEntityByItsOwnClassOnly)
+{
+    WriteText("special.cfg", "map levels/sample\nsqrun special\n");
+    EXPECT_EQ(Wait(StartGame("run.out", true, "special.cfg"), "run.out"), 0) << ReadFile(Path("run.out"));
+    const std::string log = Log();
+    ExpectInOrder(log, {"level levels/sample: state full, player 1", "special: cable id ", "special: mirror id ",
+                        "special: fog volume id ", "special: occluder id ", "special: floor below the player at ",
+                        "special: deleted, cable lookup null", "special: quitting", "LogSystem closed"});
+    EXPECT_EQ(log.find("Problem running squirrel call"), std::string::npos) << log;
+    const char* const kinds[] = {"cable", "mirror", "fog volume", "occluder"};
+    for (const char* kind : kinds)
+    {
+        SCOPED_TRACE(kind);
+        const std::string head = std::string("special: ") + kind + " id ";
+        const size_t line = log.find(head);
+        ASSERT_NE(line, std::string::npos) << log;
+        const std::string text = log.substr(line, log.find('\n', line) - line);
+        EXPECT_GT(std::atoi(text.c_str() + head.size()), 0) << text;
+        for (const char* other : kinds)
+        {
+            const std::string answer = std::string(", ") + other + (other == kind ? " found" : " null");
+            EXPECT_NE(text.find(answer), std::string::npos) << text;
+        }
+    }
+    float x = 0.0f, y = 0.0f, height = -1.0f;
+    const size_t floor = log.find("special: floor below the player at ");
+    ASSERT_NE(floor, std::string::npos) << log;
+    ASSERT_EQ(std::sscanf(log.c_str() + floor, "special: floor below the player at %f %f %f", &x, &y, &height), 3)
+        << log;
+    EXPECT_NEAR(height, 0.0f, 0.01f);
+}
+
 // A level script's questions ("sqrun level" on the sample level): the level
 // loaded its navigation through the area loader (the mesh was found), the
 // script sets the sun and the fog, a ray cast down from the player finds
@@ -1622,9 +1659,8 @@ TEST_F(VexmoorRun, AQuickSaveLoadsBackAfterARestartAndADamagedOneIsRefused)
 // its 2 m reach. The log holds the cursor coming onto the screen with the
 // button hovered, the cursor's place over the screen, the screenshot and
 // the cursor leaving; the picture shows the right button (red) under the
-// crosshair and the panel (blue) below it. It needs the entity class's
-// Start from the script API.
-TEST_F(VexmoorRun, DISABLED_TheCrosshairPointsAtAnInWorldScreen)
+// crosshair and the panel (blue) below it.
+TEST_F(VexmoorRun, TheCrosshairPointsAtAnInWorldScreen)
 {
     WriteText("screen.cfg", "map levels/sample\nsqrun screen\n");
     EXPECT_EQ(Wait(StartGame("run.out", true, "screen.cfg"), "run.out"), 0) << ReadFile(Path("run.out"));
