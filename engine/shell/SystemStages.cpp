@@ -7,7 +7,7 @@
 #include "core/messaging/EventManager.h"
 #include "engine/console/CVar.h"
 #include "engine/console/Commands.h"
-#include "engine/menus/GameMenuManagerStandIn.h"
+#include "engine/menus/GameMenuManagerState.h"
 #include "engine/render/Render.h"
 #include "engine/resource/TextureRes.h"
 #include "engine/shell/LoadingScreen.h"
@@ -56,7 +56,7 @@ void PlaceStartupCamera()
 
 void RefreshSystemInitProgress(Ptr<CVuriviruObject> screen)
 {
-    GGameMenuManager.SetProgressBarPosition(screen, GSystem.GetProgressTarget(), GSystem.m_progressShown, false);
+    GameMenuState().SetProgressBarPosition(screen, GSystem.GetProgressTarget(), GSystem.m_progressShown, false);
 }
 
 bool CSystem::InitTexturesReady()
@@ -116,7 +116,7 @@ void CSystem::InitStageStep()
         if (texturesReady && m_loadingScreenShown)
             DrawLoadingScreen(true);
         if (texturesReady && (VLoadStreamingLock.GetInt() == 0 || left == 0) &&
-            ShellScripts::CallBool(GGameMenuManager.m_scriptObject, "InitReady"))
+            ShellScripts::CallBool(GameMenuState().m_scriptMenuManager, "InitReady"))
         {
             SetInitStage(3);
             JoinInitThread();
@@ -149,7 +149,7 @@ void CSystem::InitStageStep()
             GVuriviruManager.Stop(m_loadingScreenId, FadeTime);
             m_loadingScreenId = -1;
         }
-        ShellScripts::Call(GGameMenuManager.m_scriptObject, "StartInitAnimation");
+        ShellScripts::Call(GameMenuState().m_scriptMenuManager, "StartInitAnimation");
         GEventManager.DelayEventByTicks(1, GEventPushMainMenu, nullptr, this);
         GEventManager.DelayEventByTicks(2, GEventExecAutoexec, nullptr, this);
     }
@@ -215,7 +215,7 @@ bool CSystem::ProcessEvent(String name, void*, int, float)
         }
         GVideoPlayer.Stop(m_introVideo, 0.0f);
         if (!ShellScripts::IsAreaLoaded() && VDebugMainMenuDisabled.GetInt() == 0)
-            GGameMenuManager.Push(GMenuGameIdMain, 0);
+            GameMenuState().Push(GMenuGameIdMain, 0);
         return true;
     }
     if (name == GEventExecAutoexec)

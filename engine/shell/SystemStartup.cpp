@@ -18,7 +18,7 @@
 #include "engine/input/GamepadInput.h"
 #include "engine/input/Input.h"
 #include "engine/jobs/JobSystem.h"
-#include "engine/menus/GameMenuManagerStandIn.h"
+#include "engine/menus/GameMenuManager.h"
 #include "engine/physics/PhysicsEngine.h"
 #include "engine/physics/PhysicsDebugCollisions.h"
 #include "engine/physics/PhysicsWorldHost.h"
