@@ -6,6 +6,7 @@
 // [ui_font_size_min, ui_font_size_max]. The body font grows or shrinks from
 // its current size towards the height ui_font_scale x H, as the font
 // renderer measures it; the other five follow it at fixed steps.
+#include "core/log/Log.h"
 #include "core/messaging/EventManager.h"
 #include "engine/menus/GameMenuManager.h"
 #include "engine/menus/GameMenuSkinFonts.h"
@@ -329,6 +330,9 @@ void CGameMenuManager::ApplyScreenHeight(float height)
         GMenuFontHeight.Get()(*font);
     GUIFormsManager.UpdateCursor();
     GEventManager.AsyncEvent(GEventSkinChanged, m_skin.Get(), nullptr);
+    GLogSystem.PrintF(nullptr, LOG_INFO, "Menu skin: screen height %d, fonts %s %s %s %s %s %s\n",
+                      static_cast<int>(height), skin.m_font.c_str(), skin.m_font2.c_str(), skin.m_captionFont.c_str(),
+                      skin.m_font4.c_str(), skin.m_font5.c_str(), skin.m_hintFont.c_str());
 }
 
 String CGameMenuManager::GetSkinFont() const { return m_skin ? m_skin->m_font : String("vx_20"); }

@@ -219,6 +219,7 @@ void CSystem::CoInit()
     if (m_safeMode && SafeModeChooseEnglish())
         VLanguage.ForceSet("EN");
     RefreshLanguage(true);
+    ApplyCommandLineSettings();
     CLensFlareManager::Init();
     // The main thread's loading loop owns the clock meanwhile.
     RequestTimerReset();

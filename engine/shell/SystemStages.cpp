@@ -26,6 +26,7 @@ namespace
 constexpr float FinalizeDelay = 0.5f;
 constexpr float BenchmarkDelay = 0.1f;
 constexpr float FadeTime = 0.2f;
+constexpr int StartPromptFramesBeforeShot = 3;
 // Runs at most once per process.
 bool GAutoexecHandled = false;
 
@@ -158,8 +159,24 @@ void CSystem::InitStageStep()
         if (!introPlaying)
             SetLoadingScreenItemVisible(screen, "progress_all", GetProgressTarget() < 1.0f);
         DrawLoadingScreen(true);
+        PhotographStartPrompt(screen);
     }
     CSoundEngine::UnmarkForWrite();
+}
+
+void CSystem::PhotographStartPrompt(const Ptr<CVuriviruObject>& screen)
+{
+    if (VDebugScreenshotStartPrompt.GetInt() == 0 || m_startPromptShot || !screen ||
+        !screen->FindItem(String("press_any_key_to_start"), true))
+        return;
+    // The frame that first draws the prompt asks for its glyphs' pages.
+    if (++m_startPromptFrames < StartPromptFramesBeforeShot || GRender.GetTexturesToLoad() > 0)
+        return;
+    m_startPromptShot = true;
+    GRender.RequestFileScreenshot(true);
+    GLogSystem.PrintF(nullptr, LOG_INFO, "CSystem: start prompt photographed\n");
+    if (VAutoStartMenu.GetInt() > 0)
+        m_startKeyPressed = true;
 }
 
 void CSystem::InitFinalize()
@@ -167,7 +184,8 @@ void CSystem::InitFinalize()
     GLogSystem.PrintF(nullptr, LOG_INFO, "CSystem::InitFinalize\n");
     PlaceStartupCamera();
     SetInitStage(4);
-    if (VAutoStartMenu.GetInt() > 0)
+    // With the prompt to photograph, the automatic start waits for the photograph.
+    if (VAutoStartMenu.GetInt() > 0 && VDebugScreenshotStartPrompt.GetInt() == 0)
         m_startKeyPressed = true;
     if (m_benchmarkMode)
     {

@@ -172,4 +172,6 @@ TEST_F(GameMenuManagerTest, DrawMenuLevelIsTheScriptsUnlessTheVariableSetsOne)
         GGameMenuManager.SetDrawMenuLevel(c.script);
         EXPECT_EQ(GGameMenuManager.GetDrawMenuLevel(), c.level) << c.variable << " " << c.script;
     }
+    // Read-only: the fixture does not put it back.
+    VDebugDrawMenuLevel.ForceSet(0);
 }

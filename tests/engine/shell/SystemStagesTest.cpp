@@ -14,7 +14,10 @@
 #include "squirrel/host/ScriptInterface.h"
 #include "tests/squirrel/host/ScriptHostFixture.h"
 #include "tests/support/SystemClocksTest.h"
+#include "tests/support/GlobalStateTest.h"
+#include "tests/support/WarningLog.h"
 #include "tools/vuriviruwriter/SampleVuriviru.h"
+#include "game/GlobalVars.h"
 
 #include <filesystem>
 #include <fstream>
@@ -269,6 +272,36 @@ TEST(SystemCommandLine, ReadsItsSwitchesAnywhereInTheText)
     GSystem.m_commandLine = "";
     GSystem.m_benchmarkMode = false;
     GSystem.m_safeMode = false;
+}
+
+// -set:<variable>=<value> sets the variable once the configuration files are
+// read; an unknown or read-only name, or a switch without "=", is logged and
+// skipped.
+class SystemCommandLineSettings : public CGlobalStateTest
+{
+};
+
+TEST_F(SystemCommandLineSettings, SetWritableVariablesAndSkipTheOthers)
+{
+    GSystem.m_commandLine = "-set:d_auto_start_menu=1 -autoexec:x.cfg -set:no_such_variable=3 "
+                            "-set:d_draw_menu_level=2 -set:ui_font=big -set:ui_font_size_min";
+    GSystem.ParseCommandLine();
+    EXPECT_STREQ(GSystem.m_autoexecFile.c_str(), "x.cfg");
+    VAutoStartMenu.ForceSet(0);
+    {
+        CWarningLog log;
+        GSystem.ApplyCommandLineSettings();
+        EXPECT_EQ(log.m_lines,
+                  (std::vector<std::string>{"-set:no_such_variable=3: no such writable variable, skipped\n",
+                                            "-set:d_draw_menu_level=2: no such writable variable, skipped\n",
+                                            "-set:ui_font_size_min: no such writable variable, skipped\n"}));
+    }
+    EXPECT_EQ(VAutoStartMenu.GetInt(), 1);
+    EXPECT_EQ(VUIFont.GetValue(), String("big"));
+    EXPECT_EQ(VDebugDrawMenuLevel.GetInt(), 0);
+    GSystem.m_commandLine = "";
+    GSystem.ParseCommandLine();
+    EXPECT_EQ(GSystem.m_commandLineSettings.Count(), 0u);
 }
 
 // The sample loading screen as start-up plays it: fading in over 0.2 s of
