@@ -10,40 +10,54 @@
 #include "engine/menus/GameMenuManager.h"
 #include "game/GlobalNames.h"
 
+#include <string>
+#include <string_view>
+#include <utility>
+
 namespace
 {
+std::wstring_view View(const UniString& text) { return {text.c_str(), static_cast<size_t>(text.Length())}; }
+
 bool Contains(const UniString& text, const UniString& part)
 {
-    return text.GetBuffer().Find(part.c_str(), part.Length(), 0) >= 0;
+    return View(text).find(View(part)) != std::wstring_view::npos;
 }
 
-// The name shown for the first binding of the command, the primary one
-// first; empty when nothing is bound.
-UniString BoundKeyName(const UniString& command)
+// The letters a to z made capitals, as the text buffers' ToUpper does; with
+// blanks, each blank becomes the no-break blank.
+void AppendUpper(std::wstring& out, std::wstring_view text, bool noBreak)
+{
+    const wchar_t nbsp = UniStringNBSP.c_str()[0];
+    for (wchar_t c : text)
+        out += c >= L'a' && c <= L'z' ? static_cast<wchar_t>(c - L'a' + L'A') : noBreak && c == L' ' ? nbsp : c;
+}
+
+// The button text of the command's first binding, the primary one first:
+// the key's localised name or its own, in capitals; the unassigned text
+// when nothing is bound. Built in one buffer: a text is interned once.
+UniString ButtonText(const UniString& command)
 {
     TDynArray<CKeyBind> binds;
     GClient.FindBind(command.ToString(), binds);
+    const std::wstring_view nbsp = View(UniStringNBSP);
+    std::wstring text(View(GVuriviruTextTagButtonOpen));
+    text += nbsp;
     if (binds.Count() == 0)
-        return UniString();
-    if (binds.Count() >= 2 && !binds[0].m_primary)
-        std::swap(binds[0], binds[1]);
-    const String& key = binds[0].m_name;
-    const String localised = String("UI_keyname_") + key;
-    if (GLocStringTable.HasString(localised))
-        return UniString(GLocStringTable.GetString(localised).GetBuffer().ToUpper());
-    return UniString(UniString::FromString(key).GetBuffer().ToUpper());
-}
-
-UniString ButtonText(const UniString& name)
-{
-    if (name.IsEmpty())
+        text += View(GLocStringTable.GetString(String("UI_keyname_unassigned")));
+    else
     {
-        const UniString unassigned = GLocStringTable.GetString(String("UI_keyname_unassigned"));
-        return GVuriviruTextTagButtonOpen + UniStringNBSP + unassigned + UniStringNBSP + GVuriviruTextTagButtonClose;
+        if (binds.Count() >= 2 && !binds[0].m_primary)
+            std::swap(binds[0], binds[1]);
+        const String& key = binds[0].m_name;
+        const String localised = String("UI_keyname_") + key;
+        if (GLocStringTable.HasString(localised))
+            AppendUpper(text, View(GLocStringTable.GetString(localised)), true);
+        else
+            AppendUpper(text, View(UniString::FromString(key)), true);
     }
-    UniString text = GVuriviruTextTagButtonOpen + UniStringNBSP + name + UniStringNBSP + GVuriviruTextTagButtonClose;
-    text.Replace(UniStringSpace, UniStringNBSP, 0);
-    return text;
+    text += nbsp;
+    text += View(GVuriviruTextTagButtonClose);
+    return UniString(text.c_str());
 }
 } // namespace
 
@@ -82,7 +96,8 @@ void CGameMenuManager::FillKeyCodes()
 
 UniString CGameMenuManager::MessageCheckKeyCodes(UniString text) const
 {
-    if (text.GetBuffer().Find(L'$', 0) < 0)
+    // A text without placeholders costs one character search.
+    if (View(text).find(L'$') == std::wstring_view::npos)
         return text;
     if (GInput.m_padActive)
     {
@@ -102,7 +117,7 @@ UniString CGameMenuManager::MessageCheckKeyCodes(UniString text) const
             text.Replace(placeholder, UniStringEmpty, 0);
             continue;
         }
-        text.Replace(placeholder, ButtonText(BoundKeyName(command)), 0);
+        text.Replace(placeholder, ButtonText(command), 0);
     }
     return text;
 }
