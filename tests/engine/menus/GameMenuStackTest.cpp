@@ -50,6 +50,9 @@ TEST_F(GameMenuManagerTest, AnOpenDialogOrAWindowBeingLeftRefusesThePush)
     GGameMenuManager.SetCurrentMenu(Id("options"), leaving);
     EXPECT_FALSE(GGameMenuManager.Push(Id("main"), 0));
     EXPECT_EQ(TakeLog(), "");
+    GGameMenuManager.SetCurrentMenu(String(), Ptr<CUIWindow>());
+    leaving->DestroyLater();
+    CUIItem::PerformDestroy();
 }
 
 TEST_F(GameMenuManagerTest, InGameRulesDependOnTheStack)
