@@ -1872,14 +1872,14 @@ TEST_F(VexmoorRun, SampleLabelsAndButtonsAnswerClicksTabAndHover)
         return picture.Read(path);
     };
     const auto screenshot = [&] { return screenshotInto(shot); };
-    // The hint box by the pointer: its light lower edge, a run of 60 pixels
-    // or more that were not light before the pointer rested (the value
-    // controls below the buttons have light outlines of their own).
+    // The hint box by the pointer, drawn with the menu skin's hint style (the
+    // sample atlas's ui_hint tiles, 5A3A1A): a run of 60 pixels or more in
+    // its colour that were not so before the pointer rested.
     SPicture before;
     const auto hintShown = [&]
     {
         const auto lit = [&](const SPicture& picture, int x, int y)
-        { return bool(NearColour(picture.At(size_t(x), size_t(y)), 0xFFFFFF, 24)); };
+        { return bool(NearColour(picture.At(size_t(x), size_t(y)), 0x5A3A1A, 24)); };
         if (before.width != width || before.height != height)
             return false;
         for (int y = int(ok.y); y < std::min(int(ok.y) + 200, int(height)); ++y)
