@@ -92,3 +92,16 @@ TEST_F(GameMenuKeyCodes, WithThePadInUseThePadsButtonsAndNoBinding)
     EXPECT_EQ(Check(L"$KEY_JUMP$ / $KEYS_MOVE$"), jump + L" / " + move);
     EXPECT_EQ(Check(L"no placeholder"), L"no placeholder");
 }
+
+TEST_F(GameMenuKeyCodes, AnyKeyDownIsAHeldKeyOrAPadButton)
+{
+    GClient.m_heldKeys.Clear();
+    GGamepadInput.m_anyButtonDown = false;
+    EXPECT_FALSE(GGameMenuManager.AnyKeyDown());
+    GClient.m_heldKeys.Insert(GClient.FindKeyCode(String("space")));
+    EXPECT_TRUE(GGameMenuManager.AnyKeyDown());
+    GClient.m_heldKeys.Clear();
+    GGamepadInput.m_anyButtonDown = true;
+    EXPECT_TRUE(GGameMenuManager.AnyKeyDown());
+    GGamepadInput.m_anyButtonDown = false;
+}
