@@ -162,8 +162,8 @@ IRONVALE_NAME_AT(145, String, GEventIdConsoleCursorBlink, "consoleCursorBlink")
 #define IRONVALE_NAME(type, global, text) IRONVALE_NAME_AT(148, type, global, text)
 #include "game/GlobalNamesMenus.inc"
 #undef IRONVALE_NAME
-// Not yet: GGameMenuManager, which reads the key placeholders and command
-// names above.
+// GGameMenuManager, which reads the key placeholders and command names
+// above, is built at the default priority, after every global here.
 
 IRONVALE_PRIORITY(148) UniString GUIMenuButtonCaptionMargin(UniString2Space);
 IRONVALE_PRIORITY(148) String GDirectoryLocal(StringEmpty);

@@ -11,7 +11,7 @@
 #include "engine/console/CVar.h"
 #include "engine/console/Globals.h"
 #include "engine/console/Vars.h"
-#include "engine/menus/GameMenuManagerStandIn.h"
+#include "engine/menus/GameMenuManagerState.h"
 #include "engine/render/Render.h"
 #include "engine/save/SaveSystem.h"
 #include "engine/shell/System.h"
@@ -48,13 +48,13 @@ CScriptCallObject UserObject()
 // A bool method of the user object; false when there are no scripts.
 bool AskUser(const char* method) { return WorldReady() && UserObject().CallMethod(method).ReturnValue().GetBool(); }
 
-bool Loading() { return GGameMenuManager.GetLoadingState() != 0; }
+bool Loading() { return GameMenuState().GetLoadingState() != 0; }
 
 // No menu, or only the given one, is open.
 bool OnlyMenuOpen(const String& menu)
 {
-    const int open = GGameMenuManager.Size();
-    return open == 0 || (open == 1 && GGameMenuManager.Top() == menu);
+    const int open = GameMenuState().Size();
+    return open == 0 || (open == 1 && GameMenuState().Top() == menu);
 }
 
 int ReadInt(const TDynArray<String>& args, unsigned index, int fallback)
@@ -70,7 +70,7 @@ void StartLevel(const TDynArray<String>& args)
         CScriptCallObject(GSquirrel.m_world).CallMethod(GSQStr_SetDifficulty).Argument(difficulty);
     VGameDifficulty.ForceSet(difficulty);
     VEnableArrow.ForceSet(0);
-    GGameMenuManager.Push(GMenuGameIdNewGame, level);
+    GameMenuState().Push(GMenuGameIdNewGame, level);
 }
 
 void MenuUpgrades()
@@ -78,16 +78,16 @@ void MenuUpgrades()
     if (!LevelLoaded() || !AskUser("AllowUpgrades") || !OnlyMenuOpen(GMenuGameIdUpgrades) || GSaveSystem.IsSaving() ||
         AskUser("BriefingPaused"))
         return;
-    GGameMenuManager.Push(GMenuGameIdUpgrades, 0);
+    GameMenuState().Push(GMenuGameIdUpgrades, 0);
 }
 
 // The save request runs in the scripts as a global event, on their schedule.
 void Save(bool quick)
 {
-    if (GSystem.GetInitStage() != StartupFinished || Loading() || GGameMenuManager.Size() != 0 ||
-        GGameMenuManager.IsSurvival() || GGameMenuManager.m_benchmark)
+    if (GSystem.GetInitStage() != StartupFinished || Loading() || GameMenuState().Size() != 0 ||
+        GameMenuState().IsSurvival() || GameMenuState().m_benchmarkMode)
         return;
-    if (quick && GGameMenuManager.GetCurrentDifficulty() > QuickSaveMaxDifficulty)
+    if (quick && GameMenuState().GetCurrentDifficulty() > QuickSaveMaxDifficulty)
         return;
     const String text = String::PrintfToString("::q_World.TrySaveGame(\"checkpoint_manual\",true,%s)",
                                                VSaveAI.GetInt() != 0 ? "true" : "false");
@@ -111,9 +111,9 @@ void Restart()
 {
     if (!LevelLoaded())
         return;
-    if (!GGameMenuManager.m_scriptObject.IsNull())
-        CScriptCallObject(GGameMenuManager.m_scriptObject).CallMethod(GSQStr_Clear);
-    GGameMenuManager.RequestRestartMap();
+    if (!GameMenuState().m_scriptMenuManager.IsNull())
+        CScriptCallObject(GameMenuState().m_scriptMenuManager).CallMethod(GSQStr_Clear);
+    GameMenuState().RequestRestartMap();
 }
 
 void LoadMap(const char* name)
@@ -247,7 +247,7 @@ bool Run(const String& name, const TDynArray<String>& args, CCommands::CCommandC
     else if (name == GCommandMenu)
     {
         if (!GSaveSystem.IsSaving() && !AskUser("BriefingPaused"))
-            GGameMenuManager.Push(GMenuGameIdInGame, 0);
+            GameMenuState().Push(GMenuGameIdInGame, 0);
     }
     else if (name == GCommandIngameStatus)
     {
@@ -261,7 +261,7 @@ bool Run(const String& name, const TDynArray<String>& args, CCommands::CCommandC
     else if (name == GCommandMenuAchievements)
     {
         if (LevelLoaded() && OnlyMenuOpen(GMenuGameIdAchievements))
-            GGameMenuManager.Push(GMenuGameIdAchievements, 0);
+            GameMenuState().Push(GMenuGameIdAchievements, 0);
     }
     else if (name == GCommandVideoRestart || name == GCommandFullVideoRestart)
         GRender.GetCurrentRenderList().m_videoRestart = name == GCommandVideoRestart ? 1 : 2;
@@ -280,7 +280,7 @@ bool Run(const String& name, const TDynArray<String>& args, CCommands::CCommandC
         Load(args);
     else if (name == GCommandQuickLoad)
     {
-        if (GSystem.GetInitStage() == StartupFinished && !Loading() && GGameMenuManager.Size() == 0)
+        if (GSystem.GetInitStage() == StartupFinished && !Loading() && GameMenuState().Size() == 0)
             GSaveSystem.Load(String("save_quicksave"), true);
     }
     else if (name == GCommandRestart)
@@ -291,7 +291,7 @@ bool Run(const String& name, const TDynArray<String>& args, CCommands::CCommandC
         return Toggle(args, result);
     else if (name == GCommandBenchmark)
     {
-        GGameMenuManager.m_benchmark = true;
+        GameMenuState().m_benchmarkMode = true;
         LoadMap("level2benchmark");
     }
     else if (name == GCommandMap)

@@ -9,7 +9,7 @@
 #include "engine/input/InputForms.h"
 #include "engine/input/InputVuriviru.h"
 #include "engine/input/KeyCodes.h"
-#include "engine/menus/GameMenuManagerStandIn.h"
+#include "engine/menus/GameMenuManagerState.h"
 #include "engine/save/SaveSystem.h"
 #include "engine/shell/ShellKeys.h"
 #include "engine/shell/System.h"
@@ -96,18 +96,18 @@ bool CClient::KeyEvent(int key, bool pressed, int source)
         applyRelease();
         return false;
     }
-    const int loadingState = GGameMenuManager.GetLoadingState();
-    if (loadingState == FinishedLoadingState && GGameMenuManager.m_loadKind != 4)
+    const int loadingState = GameMenuState().GetLoadingState();
+    if (loadingState == FinishedLoadingState && GameMenuState().m_loadRequest != 4)
     {
         applyRelease();
         if (!pressed)
-            GGameMenuManager.LoadingFinalize();
+            GameMenuState().LoadingFinalize();
         return false;
     }
-    if (loadingState == 0 && GGameMenuManager.m_video != 0 && GGameMenuManager.m_videoSkipTimer >= 0.0f)
+    if (loadingState == 0 && GameMenuState().m_videoMode != 0 && GameMenuState().m_videoSkipLock >= 0.0f)
     {
         applyRelease();
-        GGameMenuManager.VideoSkipKey(pressed);
+        GameMenuState().VideoSkipKey(pressed);
         return false;
     }
     if (GSystem.m_inputBlocked)
@@ -140,9 +140,9 @@ bool CClient::KeyEvent(int key, bool pressed, int source)
         else
             m_heldKeys.Erase(key);
     }
-    if (GGameMenuManager.m_waitingForAnyKeyDown)
+    if (GameMenuState().m_waitingForAnyKey)
     {
-        GGameMenuManager.m_waitingForAnyKeyDown = false;
+        GameMenuState().m_waitingForAnyKey = false;
         return true;
     }
     if (pressed)
@@ -260,7 +260,7 @@ void CClient::RepeatHeldKeys(bool consoleOpen)
         const String& plain = m_binds[key].m_plain[ModifierSet(key)];
         if (!consoleOpen && !plain.IsEmpty())
             GCommands.Execute(plain, CCommands::eCommandCallExecute);
-        if (GGameMenuManager.Size() > 0 && IsMenuRepeatKey(key))
+        if (GameMenuState().Size() > 0 && IsMenuRepeatKey(key))
             GSystem.QueueEvent(ESET_KEY, key, 1, state.m_scanCode);
     }
 }

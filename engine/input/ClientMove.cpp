@@ -3,7 +3,7 @@
 #include "engine/input/Client.h"
 #include "engine/input/GamepadInput.h"
 #include "engine/input/UserScript.h"
-#include "engine/menus/GameMenuManagerStandIn.h"
+#include "engine/menus/GameMenuManagerState.h"
 #include "engine/shell/System.h"
 #include "engine/movement/MoveAgent.h"
 #include "engine/movement/PlayerMoveBehavior.h"
@@ -114,7 +114,7 @@ void CClient::MouseMove()
 void CClient::KeyMove()
 {
     m_move = Vec3(0.0f, 0.0f, 0.0f);
-    if (GGameMenuManager.GetLoadingState() != 0 || !UserScript::CallBool("AllowMove"))
+    if (GameMenuState().GetLoadingState() != 0 || !UserScript::CallBool("AllowMove"))
         return;
     if (GGamepadInput.m_padMove.LengthSq() > 0.0f)
         m_move += GGamepadInput.m_padMove;

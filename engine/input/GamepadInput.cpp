@@ -9,7 +9,7 @@
 #include "engine/input/InputVars.h"
 #include "engine/input/KeyCodes.h"
 #include "engine/input/UserScript.h"
-#include "engine/menus/GameMenuManagerStandIn.h"
+#include "engine/menus/GameMenuManagerState.h"
 #include "engine/save/SaveSystem.h"
 #include "engine/shell/System.h"
 
@@ -24,7 +24,7 @@ constexpr float StickNavThreshold = 0.8f;
 
 constexpr uint32_t DpadMask = eGamepadDpadUp | eGamepadDpadDown | eGamepadDpadLeft | eGamepadDpadRight;
 
-bool MenuOnTop(const String& id) { return GGameMenuManager.Top() == id; }
+bool MenuOnTop(const String& id) { return GameMenuState().Top() == id; }
 
 // Taps key when the stick is past the threshold and the last tap is older
 // than interval; back inside the threshold, the timer is reset.
@@ -74,9 +74,9 @@ void CGamepadInput::ClientKeyEvent(int key)
 
 void CGamepadInput::ExecuteCommand(const String& line, CCommands::ECommandCall mode)
 {
-    if (GGameMenuManager.m_waitingForAnyKeyDown)
+    if (GameMenuState().m_waitingForAnyKey)
     {
-        GGameMenuManager.m_waitingForAnyKeyDown = false;
+        GameMenuState().m_waitingForAnyKey = false;
         return;
     }
     if (line.c_str()[0] == '+')
@@ -128,8 +128,8 @@ void CGamepadInput::ReleaseMenuKeys(bool onlyOtherMode, bool menu)
 
 bool CGamepadInput::ReadsInput() const
 {
-    return GSystem.GetInitStage() >= 5 && GGameMenuManager.GetLoadingState() == 0 && !GSystem.m_inputBlocked &&
-           !(GGameMenuManager.m_video != 0 && GGameMenuManager.m_videoSkipTimer >= 0.0f);
+    return GSystem.GetInitStage() >= 5 && GameMenuState().GetLoadingState() == 0 && !GSystem.m_inputBlocked &&
+           !(GameMenuState().m_videoMode != 0 && GameMenuState().m_videoSkipLock >= 0.0f);
 }
 
 void CGamepadInput::Update(bool flag)
@@ -145,12 +145,12 @@ void CGamepadInput::Update(bool flag)
             GLogSystem.PrintF(nullptr, LOG_INFO, "Gamepad disconnected\n");
             Disconnected();
             m_state = m_prevState = SGamepadState();
-            if (GSystem.GetInitStage() >= 5 && !GSaveSystem.IsSaving() && GGameMenuManager.GetLoadingState() == 0 &&
-                (GGameMenuManager.Size() == 0 || MenuOnTop(GMenuGameIdUpgrades)))
+            if (GSystem.GetInitStage() >= 5 && !GSaveSystem.IsSaving() && GameMenuState().GetLoadingState() == 0 &&
+                (GameMenuState().Size() == 0 || MenuOnTop(GMenuGameIdUpgrades)))
                 GCommands.Execute(GCommandMenu, CCommands::eCommandCallExecute);
         }
     }
-    GGameMenuManager.m_gamepadConnected = m_connected;
+    GameMenuState().m_gamepadConnected = m_connected;
     if (!m_connected)
         return;
 
@@ -168,25 +168,25 @@ void CGamepadInput::Update(bool flag)
             GSystem.m_startKeyPressed = true;
         return;
     }
-    const int loadingState = GGameMenuManager.GetLoadingState();
-    if (loadingState == 7 && GGameMenuManager.m_loadKind != 4)
+    const int loadingState = GameMenuState().GetLoadingState();
+    if (loadingState == 7 && GameMenuState().m_loadRequest != 4)
     {
         if (m_anyButtonDown)
-            GGameMenuManager.LoadingFinalize();
+            GameMenuState().LoadingFinalize();
         return;
     }
-    if (loadingState == 0 && GGameMenuManager.m_video != 0 && GGameMenuManager.m_videoSkipTimer >= 0.0f)
+    if (loadingState == 0 && GameMenuState().m_videoMode != 0 && GameMenuState().m_videoSkipLock >= 0.0f)
     {
         if (!anyBefore && m_anyButtonDown)
-            GGameMenuManager.VideoSkipKey(true);
+            GameMenuState().VideoSkipKey(true);
         else if (anyBefore && !m_anyButtonDown)
-            GGameMenuManager.VideoSkipKey(false);
+            GameMenuState().VideoSkipKey(false);
         return;
     }
     if (GSystem.GetInitStage() < 5 || loadingState != 0 || GSystem.m_inputBlocked)
         return;
 
-    const bool menu = GGameMenuManager.Size() > 0;
+    const bool menu = GameMenuState().Size() > 0;
     ReleaseMenuKeys(true, menu);
     if (std::memcmp(&m_state, &m_prevState, sizeof(m_state)) != 0)
     {

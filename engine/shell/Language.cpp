@@ -11,7 +11,7 @@
 #include "engine/console/Commands.h"
 #include "engine/console/Globals.h"
 #include "engine/input/InputVars.h"
-#include "engine/menus/GameMenuManagerStandIn.h"
+#include "engine/menus/GameMenuManager.h"
 #include "engine/render/RenderVars.h"
 #include "engine/resource/ResourceSystem.h"
 #include "engine/resource/ResourceVars.h"

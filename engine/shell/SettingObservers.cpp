@@ -12,7 +12,7 @@
 #include "engine/shell/System.h"
 #include "engine/sound/SoundEngine.h"
 #include "engine/video/VideoPlayer.h"
-#include "engine/menus/GameMenuManagerStandIn.h"
+#include "engine/menus/GameMenuManagerState.h"
 #include "squirrel/host/ScriptInterface.h"
 
 #include <algorithm>
@@ -203,6 +203,6 @@ void ResetForceStereo()
     GSoundEngine->Init();
     GVideoPlayer.SetSoundSystem();
     ShellScripts::Call(GSquirrel.m_world, "SoundInit");
-    ShellScripts::Call(GGameMenuManager.m_scriptObject, "SoundInit");
+    ShellScripts::Call(GameMenuState().m_scriptMenuManager, "SoundInit");
     CSoundEngine::UnmarkForWrite();
 }

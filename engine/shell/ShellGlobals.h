@@ -48,6 +48,8 @@ extern CVar VAAQuality;              // "r_aa_quality"
 extern CVar VRecorderEnable;         // "s_recorder_enable"
 extern CVar VDebugSendCrashReport;   // "s_debug_send_crash_report"
 extern CVar VRecorderFreq;           // "s_recorder_freq"
+// Photographs the start prompt before d_auto_start_menu may answer it.
+extern CVar VDebugScreenshotStartPrompt; // "d_screenshot_start_prompt"
 // Targets of the quality presets.
 extern CVar VShadowsSpot;                        // "r_shadows_spot"
 extern CVar VShadowsPoint;                       // "r_shadows_point"

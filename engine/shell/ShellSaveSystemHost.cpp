@@ -4,7 +4,7 @@
 #include "core/system/SystemThread.h"
 #include "engine/input/Client.h"
 #include "engine/input/Input.h"
-#include "engine/menus/GameMenuManagerStandIn.h"
+#include "engine/menus/GameMenuManager.h"
 #include "engine/render/Render.h"
 #include "engine/save/SaveSystemHost.h"
 #include "engine/shell/SettingObservers.h"

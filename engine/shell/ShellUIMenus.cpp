@@ -1,6 +1,6 @@
 #include "engine/shell/ShellUIMenus.h"
 
-#include "engine/menus/GameMenuManagerStandIn.h"
+#include "engine/menus/GameMenuManager.h"
 #include "engine/ui/UIMenus.h"
 #include "engine/ui/UIWindowSkin.h"
 
@@ -13,8 +13,11 @@ public:
     bool KeyNavigation() const override { return GGameMenuManager.m_keyNavigation; }
     bool PadNavigation() const override { return GGameMenuManager.m_padNavigation; }
     void SetKeyNavigation() override { GGameMenuManager.m_keyNavigation = true; }
-    Ptr<CUIWindowSkin> Skin() const override { return Ptr<CUIWindowSkin>(); }
-    UniString MessageCheckKeyCodes(UniString text) const override { return text; }
+    Ptr<CUIWindowSkin> Skin() const override { return GGameMenuManager.GetSkin(); }
+    UniString MessageCheckKeyCodes(UniString text) const override
+    {
+        return GGameMenuManager.MessageCheckKeyCodes(text);
+    }
 };
 } // namespace
 

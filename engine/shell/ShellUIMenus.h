@@ -1,7 +1,7 @@
 #pragma once
 // The menus as the UI toolkit sees them (engine/ui/UIMenus.h), over the game
-// menu manager: its stack size and navigation flags; the menu skin is empty
-// and key placeholders are left as they are until the menus are built.
+// menu manager: its stack size, navigation flags, menu skin and key
+// placeholders.
 // CSystem::Init installs it.
 //
 // Thread-safety: main thread only.

@@ -1,6 +1,6 @@
 #include "engine/shell/ShellUsersHost.h"
 
-#include "engine/menus/GameMenuManagerStandIn.h"
+#include "engine/menus/GameMenuManager.h"
 #include "engine/save/SaveSystem.h"
 #include "engine/shell/System.h"
 #include "engine/vuriviru/FontRender.h"

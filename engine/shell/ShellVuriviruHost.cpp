@@ -2,7 +2,7 @@
 
 #include "core/math/Matrix.h"
 #include "engine/input/Client.h"
-#include "engine/menus/GameMenuManagerStandIn.h"
+#include "engine/menus/GameMenuManager.h"
 #include "engine/movement/AgentEvents.h"
 #include "engine/movement/MoveAgent.h"
 #include "engine/physics/PhysicsContactInfo.h"

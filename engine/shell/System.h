@@ -105,8 +105,16 @@ public:
     bool InitTexturesReady();
     void InitTexturesClear();
     // Reads the switches of the joined command line (safe mode, autoexec
-    // file, benchmark mode).
+    // file, benchmark mode, the -set:<variable>=<value> settings).
     void ParseCommandLine();
+    // Sets the variables of the -set: switches, after the configuration
+    // files; an unknown or read-only name, or a switch without "=", is
+    // logged and skipped.
+    void ApplyCommandLineSettings();
+    // With d_screenshot_start_prompt, once: the first frame that shows the
+    // start prompt with every texture in is photographed (as "screenshot
+    // hud"), and then d_auto_start_menu may answer the prompt.
+    void PhotographStartPrompt(const Ptr<CVuriviruObject>& screen);
     // The languages found under the localisation folder, "EN" first.
     void ScanLanguages();
 
@@ -230,6 +238,9 @@ public:
     bool m_shutDown = false;
     bool m_benchmarkMode = false;
     String m_autoexecFile;
+    TDynArray<String> m_commandLineSettings; // "<variable>=<value>" of each -set: switch
+    bool m_startPromptShot = false;          // the start prompt has been photographed
+    int m_startPromptFrames = 0;             // frames that showed it before
     bool m_audioSyncActive = false;
     FMOD::Event* m_audioSyncEvent = nullptr;
     unsigned int m_audioSyncId = 0; // its stored position's key

@@ -12,7 +12,7 @@
 #include "engine/effects/EffectsStandIn.h"
 #include "engine/input/Client.h"
 #include "engine/input/Input.h"
-#include "engine/menus/GameMenuManagerStandIn.h"
+#include "engine/menus/GameMenuManager.h"
 #include "src/pathlib/PathfindManager.h"
 #include "engine/physics/PhysicsDebugCollisions.h"
 #include "engine/render/Render.h"
@@ -111,19 +111,19 @@ void CSystem::DrawStatistics()
 bool CSystem::BackgroundLoadFrame()
 {
     {
-        CMutex::CScopedLock lock(&GGameMenuManager.m_lock);
-        if (GGameMenuManager.m_loadState != 1 && GGameMenuManager.m_loadState != 2)
+        CMutex::CScopedLock lock(&GGameMenuManager.m_loadingMutex);
+        if (GGameMenuManager.m_loadingState != 1 && GGameMenuManager.m_loadingState != 2)
             return false;
-        if (GGameMenuManager.m_loadState == 1)
-            GGameMenuManager.m_loadState = 2;
+        if (GGameMenuManager.m_loadingState == 1)
+            GGameMenuManager.m_loadingState = 2;
     }
     DrawStatistics();
     EventLoop();
     TickTimer();
     CRenderList& list = GRender.GetCurrentRenderList();
-    if (GGameMenuManager.m_loadKind == LoadKindMapState)
+    if (GGameMenuManager.m_loadRequest == LoadKindMapState)
     {
-        if (GGameMenuManager.m_frameMode == 1)
+        if (GGameMenuManager.m_mapStateChangeMode == 1)
         {
             GSceneParams.GatherRenderList(false);
             if (GWorld)
@@ -132,12 +132,12 @@ bool CSystem::BackgroundLoadFrame()
                 GWorld->WaitForGatherRenderListJobs(0, false);
             }
             list.m_loadFrame = 1;
-            GGameMenuManager.m_frameMode = 2;
+            GGameMenuManager.m_mapStateChangeMode = 2;
         }
         else
         {
             GSceneParams.GatherRenderList(true);
-            list.m_loadFrame = GGameMenuManager.m_frameMode;
+            list.m_loadFrame = GGameMenuManager.m_mapStateChangeMode;
         }
     }
     else
@@ -187,7 +187,7 @@ void CSystem::TickWorldAndGather()
             m_physicsCollisionDebugger->Tick();
     }
 
-    const int view = VDebugDrawMenuLevel.GetInt() != 0 ? VDebugDrawMenuLevel.GetInt() : GGameMenuManager.m_drawLevel;
+    const int view = GGameMenuManager.GetDrawMenuLevel();
     if (view != 2 && VDrawFoliage.GetInt() != 0)
         CInstanceRenderer::GatherFoliageBegin();
     GVuriviruManager.Tick();

@@ -15,7 +15,7 @@
 #include "engine/console/CVar.h"
 #include "engine/effects/EffectsStandIn.h"
 #include "engine/input/Client.h"
-#include "engine/menus/GameMenuManagerStandIn.h"
+#include "engine/menus/GameMenuManager.h"
 #include "engine/render/Render.h"
 #include "engine/render/ShaderCache.h"
 #include "engine/save/SaveSystem.h"
@@ -219,6 +219,7 @@ void CSystem::CoInit()
     if (m_safeMode && SafeModeChooseEnglish())
         VLanguage.ForceSet("EN");
     RefreshLanguage(true);
+    ApplyCommandLineSettings();
     CLensFlareManager::Init();
     // The main thread's loading loop owns the clock meanwhile.
     RequestTimerReset();
@@ -235,7 +236,7 @@ void CSystem::CoInit()
         GUIFormsManager.SetActive(true);
     RegisterUISampleCommand();
     GGameMenuManager.Init();
-    if (GGameMenuManager.m_scriptObject.IsNull())
+    if (GGameMenuManager.m_scriptMenuManager.IsNull())
     {
         GLogSystem.PrintF(
             nullptr, LOG_ERROR,

@@ -1,6 +1,6 @@
 // Quitting: a request from the window, the console or the game, which the
 // exit menu may answer first; the frame loop ends once m_running is false.
-#include "engine/menus/GameMenuManagerStandIn.h"
+#include "engine/menus/GameMenuManagerState.h"
 #include "engine/save/SaveSystem.h"
 #include "engine/shell/ScriptCalls.h"
 #include "engine/shell/ShellGlobals.h"
@@ -12,15 +12,15 @@ void CSystem::Quit(bool force)
     {
         if (!m_inputBlocked && !(m_pauseWord & FullPause))
         {
-            if (GGameMenuManager.Top() == GMenuGameIdExit)
+            if (GameMenuState().Top() == GMenuGameIdExit)
                 return;
-            if (GGameMenuManager.GetLoadingState() == 0 && ShellScripts::IsAreaLoaded())
+            if (GameMenuState().GetLoadingState() == 0 && ShellScripts::IsAreaLoaded())
             {
-                GGameMenuManager.Push(GMenuGameIdExit, 0);
+                GameMenuState().Push(GMenuGameIdExit, 0);
                 return;
             }
         }
-        if (GGameMenuManager.GetLoadingState() != 0 || GSaveSystem.IsSaving())
+        if (GameMenuState().GetLoadingState() != 0 || GSaveSystem.IsSaving())
             return;
     }
     if (GetInitStage() >= 5)

@@ -14,7 +14,7 @@
 #include "engine/input/GamepadInput.h"
 #include "engine/input/Input.h"
 #include "engine/jobs/JobSystem.h"
-#include "engine/menus/GameMenuManagerStandIn.h"
+#include "engine/menus/GameMenuManager.h"
 #include "engine/physics/PhysicsEngine.h"
 #include "engine/physics/PhysicsShapeRes.h"
 #include "engine/physics/PhysicsSystemController.h"
@@ -72,8 +72,8 @@ void CSystem::Shutdown()
         GGameMenuManager.m_loadingThread->Join();
         delete GGameMenuManager.m_loadingThread;
         GGameMenuManager.m_loadingThread = nullptr;
-        CMutex::CScopedLock lock(&GGameMenuManager.m_lock);
-        GGameMenuManager.m_loadState = 0;
+        CMutex::CScopedLock lock(&GGameMenuManager.m_loadingMutex);
+        GGameMenuManager.m_loadingState = 0;
         GGameMenuManager.m_loadAbandoned = true;
     }
     // The "Init" thread likewise, when start-up was cut short.

@@ -7,7 +7,7 @@
 #include "core/messaging/EventManager.h"
 #include "engine/console/CVar.h"
 #include "engine/console/Commands.h"
-#include "engine/menus/GameMenuManagerStandIn.h"
+#include "engine/menus/GameMenuManagerState.h"
 #include "engine/render/Render.h"
 #include "engine/resource/TextureRes.h"
 #include "engine/shell/LoadingScreen.h"
@@ -26,6 +26,7 @@ namespace
 constexpr float FinalizeDelay = 0.5f;
 constexpr float BenchmarkDelay = 0.1f;
 constexpr float FadeTime = 0.2f;
+constexpr int StartPromptFramesBeforeShot = 3;
 // Runs at most once per process.
 bool GAutoexecHandled = false;
 
@@ -56,7 +57,7 @@ void PlaceStartupCamera()
 
 void RefreshSystemInitProgress(Ptr<CVuriviruObject> screen)
 {
-    GGameMenuManager.SetProgressBarPosition(screen, GSystem.GetProgressTarget(), GSystem.m_progressShown, false);
+    GameMenuState().SetProgressBarPosition(screen, GSystem.GetProgressTarget(), GSystem.m_progressShown, false);
 }
 
 bool CSystem::InitTexturesReady()
@@ -116,7 +117,7 @@ void CSystem::InitStageStep()
         if (texturesReady && m_loadingScreenShown)
             DrawLoadingScreen(true);
         if (texturesReady && (VLoadStreamingLock.GetInt() == 0 || left == 0) &&
-            ShellScripts::CallBool(GGameMenuManager.m_scriptObject, "InitReady"))
+            ShellScripts::CallBool(GameMenuState().m_scriptMenuManager, "InitReady"))
         {
             SetInitStage(3);
             JoinInitThread();
@@ -149,7 +150,7 @@ void CSystem::InitStageStep()
             GVuriviruManager.Stop(m_loadingScreenId, FadeTime);
             m_loadingScreenId = -1;
         }
-        ShellScripts::Call(GGameMenuManager.m_scriptObject, "StartInitAnimation");
+        ShellScripts::Call(GameMenuState().m_scriptMenuManager, "StartInitAnimation");
         GEventManager.DelayEventByTicks(1, GEventPushMainMenu, nullptr, this);
         GEventManager.DelayEventByTicks(2, GEventExecAutoexec, nullptr, this);
     }
@@ -158,8 +159,24 @@ void CSystem::InitStageStep()
         if (!introPlaying)
             SetLoadingScreenItemVisible(screen, "progress_all", GetProgressTarget() < 1.0f);
         DrawLoadingScreen(true);
+        PhotographStartPrompt(screen);
     }
     CSoundEngine::UnmarkForWrite();
+}
+
+void CSystem::PhotographStartPrompt(const Ptr<CVuriviruObject>& screen)
+{
+    if (VDebugScreenshotStartPrompt.GetInt() == 0 || m_startPromptShot || !screen ||
+        !screen->FindItem(String("press_any_key_to_start"), true))
+        return;
+    // The frame that first draws the prompt asks for its glyphs' pages.
+    if (++m_startPromptFrames < StartPromptFramesBeforeShot || GRender.GetTexturesToLoad() > 0)
+        return;
+    m_startPromptShot = true;
+    GRender.RequestFileScreenshot(true);
+    GLogSystem.PrintF(nullptr, LOG_INFO, "CSystem: start prompt photographed\n");
+    if (VAutoStartMenu.GetInt() > 0)
+        m_startKeyPressed = true;
 }
 
 void CSystem::InitFinalize()
@@ -167,7 +184,8 @@ void CSystem::InitFinalize()
     GLogSystem.PrintF(nullptr, LOG_INFO, "CSystem::InitFinalize\n");
     PlaceStartupCamera();
     SetInitStage(4);
-    if (VAutoStartMenu.GetInt() > 0)
+    // With the prompt to photograph, the automatic start waits for the photograph.
+    if (VAutoStartMenu.GetInt() > 0 && VDebugScreenshotStartPrompt.GetInt() == 0)
         m_startKeyPressed = true;
     if (m_benchmarkMode)
     {
@@ -215,7 +233,7 @@ bool CSystem::ProcessEvent(String name, void*, int, float)
         }
         GVideoPlayer.Stop(m_introVideo, 0.0f);
         if (!ShellScripts::IsAreaLoaded() && VDebugMainMenuDisabled.GetInt() == 0)
-            GGameMenuManager.Push(GMenuGameIdMain, 0);
+            GameMenuState().Push(GMenuGameIdMain, 0);
         return true;
     }
     if (name == GEventExecAutoexec)

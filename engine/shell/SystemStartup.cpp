@@ -18,7 +18,7 @@
 #include "engine/input/GamepadInput.h"
 #include "engine/input/Input.h"
 #include "engine/jobs/JobSystem.h"
-#include "engine/menus/GameMenuManagerStandIn.h"
+#include "engine/menus/GameMenuManager.h"
 #include "engine/physics/PhysicsEngine.h"
 #include "engine/physics/PhysicsDebugCollisions.h"
 #include "engine/physics/PhysicsWorldHost.h"
@@ -28,6 +28,7 @@
 #include "engine/render/ParticleLightManager.h"
 #include "engine/render/SceneParams.h"
 #include "engine/render/ShaderCache.h"
+#include "engine/console/Vars.h"
 #include "engine/render/RenderVars.h"
 #include "engine/resource/TexInfoCache.h"
 #include "engine/resource/MatCache.h"
@@ -78,6 +79,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <ctime>
 #include <xmmintrin.h>
 
@@ -149,6 +151,26 @@ void CSystem::ParseCommandLine()
         m_autoexecFile = end ? String(std::string(name, end).c_str()) : String(name);
     }
     m_benchmarkMode = std::strstr(line, "-benchmark") != nullptr || std::strstr(line, "/benchmark") != nullptr;
+    static const char setSwitch[] = "-set:";
+    m_commandLineSettings.Clear();
+    for (const char* found = std::strstr(line, setSwitch); found; found = std::strstr(found, setSwitch))
+    {
+        found += sizeof(setSwitch) - 1;
+        const char* end = std::strchr(found, ' ');
+        m_commandLineSettings.PushBack(end ? String(std::string(found, end).c_str()) : String(found));
+    }
+}
+
+void CSystem::ApplyCommandLineSettings()
+{
+    for (const String& setting : m_commandLineSettings)
+    {
+        const std::string text = setting.c_str();
+        const size_t equals = text.find('=');
+        CVar* variable = equals == std::string::npos ? nullptr : GVars.FindVar(String(text.substr(0, equals).c_str()));
+        if (!variable || !variable->Set(String(text.substr(equals + 1).c_str())))
+            GLogSystem.PrintF(nullptr, LOG_WARNING, "-set:%s: no such writable variable, skipped\n", text.c_str());
+    }
 }
 
 void CSystem::SetSafeMode()

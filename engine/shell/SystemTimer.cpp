@@ -4,7 +4,7 @@
 // at most MaxGameDelta per frame so that a long frame cannot make the world
 // jump.
 #include "core/system/Timer.h"
-#include "engine/menus/GameMenuManagerStandIn.h"
+#include "engine/menus/GameMenuManagerState.h"
 #include "squirrel/host/ScriptInterface.h"
 #include "engine/render/Render.h"
 #include "engine/render/SceneParams.h"
@@ -157,7 +157,7 @@ void CSystem::OnPauseStateUpdated(uint32_t previous)
         overlay.m_screenBlur = OverlayScreenBlur;
         GSceneParams.ParamsSetOverlay(overlay);
     }
-    else if (GGameMenuManager.GetLoadingState() != 2)
+    else if (GameMenuState().GetLoadingState() != 2)
         GSceneParams.ParamsUnsetOverlay();
 }
 

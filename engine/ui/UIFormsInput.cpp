@@ -211,7 +211,7 @@ void CUIFormsManager::UpdateCursor()
     int height = static_cast<int>(GRender.m_windowHeight);
     if (GSystem.m_window)
         SDL_GetWindowSize(GSystem.m_window, nullptr, &height);
-    const int slot = height > 1199 ? 3 : height > 1023 ? 2 : height > 767 ? 1 : 0;
+    const int slot = CursorIndex(height);
     SDL_Cursor* cursor = GSystem.m_cursors[slot];
     if (!cursor)
         cursor = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);

@@ -175,6 +175,12 @@ public:
     static void SetResizeCursor(const Vec2&) {}
     // The normal pointer for the window height, shown.
     void UpdateCursor();
+    // The colour cursor of a window height: 3 above 1199, 2 above 1023, 1
+    // above 767, else 0.
+    static int CursorIndex(int windowHeight)
+    {
+        return windowHeight > 1199 ? 3 : windowHeight > 1023 ? 2 : windowHeight > 767 ? 1 : 0;
+    }
 
     // --- Context menus ---
     int CreateMenu(int alignment, bool vertical, CUIMenuObserver* observer);

@@ -3,7 +3,7 @@
 #include "core/files/FileSystem.h"
 #include "core/math/Vector.h"
 #include "core/messaging/Pipe.h"
-#include "engine/menus/GameMenuManagerStandIn.h"
+#include "engine/menus/GameMenuManagerState.h"
 #include "engine/render/Render.h"
 #include "engine/render/RenderCommandsVideo.h"
 #include "engine/render/SortGroups.h"
@@ -191,7 +191,7 @@ bool CVideoPlayer::Play(int id, SVideoOptionsPlay& options)
     if (name.IsEmpty() || name.Length() >= static_cast<int>(sizeof(options.m_fileName)))
         return false;
     if (options.m_markAsPlayed)
-        GGameMenuManager.VideoPlayed(name);
+        GameMenuState().VideoPlayed(name);
     if (options.m_externalSoundEvent[0] != 0 && GSoundEngine)
     {
         Vec3 position(options.m_externalSoundPosition[0], options.m_externalSoundPosition[1],

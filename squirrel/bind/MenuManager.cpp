@@ -2,7 +2,7 @@
 
 #include "core/localisation/LocStringTable.h"
 #include "core/log/Log.h"
-#include "engine/menus/GameMenuManagerStandIn.h"
+#include "engine/menus/GameMenuManager.h"
 #include "engine/vuriviru/VuriviruText.h"
 #include "platform/steam/UsersSteam.h"
 #include "squirrel/bind/ScriptText.h"
@@ -115,7 +115,7 @@ void SetCurrentMenuWindowVuriviruSuffix(const char* suffix)
 void SetCurrentMenuWindowPosition(float x, float y) { GGameMenuManager.SetCurrentMenuWindowPosition(x, y); }
 void SetDrawMenuLevel(int level) { GGameMenuManager.SetDrawMenuLevel(level); }
 void QueueMainMenuMessage(int message) { CGameMenuMain::m_queuedMainMenuMessage = message; }
-void SetWaitingForAnyKeyDown(bool waiting) { GGameMenuManager.m_waitingForAnyKeyDown = waiting; }
+void SetWaitingForAnyKeyDown(bool waiting) { GGameMenuManager.m_waitingForAnyKey = waiting; }
 bool AnyKeyDown() { return GGameMenuManager.AnyKeyDown(); }
 bool IsPadOriented() { return false; }
 

@@ -1,7 +1,7 @@
 #include "squirrel/bind/SaveGameSystem.h"
 
 #include "engine/animation/AnimatedSkeleton.h"
-#include "engine/menus/GameMenuManagerStandIn.h"
+#include "engine/menus/GameMenuManager.h"
 #include "engine/movement/MoveAgent.h"
 #include "engine/reflection/BinaryStateSerializer.h"
 #include "engine/save/SaveSystem.h"

@@ -285,7 +285,7 @@ TEST_F(DataSet, PackageHoldsTheStagedFilesCompressedUnderLowerCaseNames)
     // The sample fonts: each font file with its pages, numbered from 0 (how
     // many a size takes is the rasteriser's business).
     std::vector<std::string> fonts = {"generic"};
-    for (int size = 16; size <= 40; ++size)
+    for (int size = 15; size <= 59; ++size)
         fonts.push_back("vx_" + std::to_string(size));
     for (const char* family : {"jp", "cn"})
     {

@@ -105,7 +105,7 @@ bool CommandRegistered(const String& name)
 
 TEST(GlobalVars, EveryVariableMatchesItsRow)
 {
-    ASSERT_EQ(std::size(kExpected), 574u);
+    ASSERT_EQ(std::size(kExpected), 575u);
     for (const SExpectedVar& row : kExpected)
     {
         SCOPED_TRACE(row.name);

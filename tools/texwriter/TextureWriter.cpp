@@ -83,7 +83,9 @@ std::vector<SColour> TileTexels(unsigned tileWidth, unsigned tileHeight, unsigne
     const unsigned count = static_cast<unsigned>(tiles.size());
     const unsigned rows = (count + columns - 1) / columns;
     width = tileWidth * columns;
-    height = tileHeight * (rows ? rows : 1);
+    height = 1;
+    while (height < tileHeight * (rows ? rows : 1))
+        height *= 2;
     std::vector<SColour> texels(size_t(width) * height, SColour{0, 0, 0, 0});
     for (unsigned i = 0; i < count; ++i)
     {

@@ -40,8 +40,9 @@ struct STile
 };
 
 // The texels of a texture of tiles of tileWidth x tileHeight, columns to a
-// row from the top left, in the order given; the last row is filled out
-// with transparent black. Its size goes to width and height.
+// row from the top left, in the order given; the last row, and the rows
+// that pad the height to a power of two (the renderer's liking), are filled
+// out with transparent black. Its size goes to width and height.
 std::vector<SColour> TileTexels(unsigned tileWidth, unsigned tileHeight, unsigned columns,
                                 const std::vector<STile>& tiles, unsigned& width, unsigned& height);
 // The atlas description (".hat") of such a texture: the "Texture" line of

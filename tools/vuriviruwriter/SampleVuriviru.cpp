@@ -69,6 +69,14 @@ CVuriviruObjectPtr BuildLoadingMenu()
     prompt->base_size = Vec2(0.6f, 0.05f);
     SetCurve(*prompt, prompt->position, {{0.5f, 0.8f}});
     SetCurve(*prompt, prompt->alpha, {{0.0f, 1.0f}, {0.5f, 0.25f}, {1.0f, 1.0f}});
+
+    // A hint that names the key bound to jumping.
+    CVuriviruObjectPtr hint = AddNode(*root, "hint_start");
+    hint->timeline_length = -1.0f;
+    hint->text = UniString(L"LOC:UI_hint_start");
+    hint->text_font = String("vx_20");
+    hint->base_size = Vec2(0.6f, 0.04f);
+    SetCurve(*hint, hint->position, {{0.5f, 0.87f}});
     return root;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The sample Vuriviru trees of the sample data, built in code: the shell's
-// loading screen (a background, the "progress_all" bar and the
-// "press_any_key_to_start" prompt), a sample HUD and the saving icon. Each is a new unattached
+// loading screen (a background, the "progress_all" bar, the
+// "press_any_key_to_start" prompt and the "hint_start" hint that names the
+// jump key), a sample HUD and the saving icon. Each is a new unattached
 // root; the caller destroys it.
 
 #include "engine/vuriviru/VuriviruObject.h"

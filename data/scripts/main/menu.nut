@@ -1,5 +1,6 @@
 // The menu stack the engine's menu manager keeps in script. Menus show and
 // hide without animations: each request is answered at once through QMenu.
+// Every push and pop is printed ("menu push main 0", "menu pop options").
 
 class CMenuStack
 {
@@ -18,6 +19,7 @@ class CMenuStack
 
     function Push(id, param)
     {
+        print(format("menu push %s %d\n", id, param));
         m_stack.append(id);
         if (HasMenuApi())
             ::QMenu.Start(id, param);
@@ -26,7 +28,7 @@ class CMenuStack
     function Pop()
     {
         if (m_stack.len() > 0)
-            m_stack.pop();
+            print(format("menu pop %s\n", m_stack.pop()));
         if (m_stack.len() > 0 && HasMenuApi())
             ::QMenu.Start(Top(), 0);
     }

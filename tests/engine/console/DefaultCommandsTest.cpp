@@ -2,7 +2,7 @@
 // the commands make into ::calls.
 #include "engine/console/CVar.h"
 #include "engine/console/Globals.h"
-#include "engine/menus/GameMenuManagerStandIn.h"
+#include "tests/support/TestGameMenus.h"
 #include "core/messaging/Pipe.h"
 #include "engine/render/LevelShot.h"
 #include "tests/support/RenderInternals.h"
@@ -79,12 +79,13 @@ const char* const AllDefaultCommands[] = {"quit",
 class DefaultCommands : public ScriptHostTest
 {
 protected:
+    CTestGameMenus m_menus;
     void SetUp() override
     {
         ScriptHostTest::SetUp();
         ASSERT_TRUE(RunScript(Scripts)) << LastError();
         GSquirrel.m_world = Root("world");
-        GGameMenuManager.m_scriptObject = Root("menuScript");
+        GameMenuState().m_scriptMenuManager = Root("menuScript");
         ResetWorld();
         GSystem.SetInitStage(5);
         GSystem.m_running = true;
@@ -92,22 +93,22 @@ protected:
     void TearDown() override
     {
         GSquirrel.m_world = CScriptObject();
-        GGameMenuManager.m_scriptObject = CScriptObject();
+        GameMenuState().m_scriptMenuManager = CScriptObject();
         ResetWorld();
         GSystem.SetInitStage(0);
         GSystem.m_running = true;
         GSystem.SetTimeMultiplier(1.0f);
         ScriptHostTest::TearDown();
     }
-    static void ResetWorld()
+    void ResetWorld()
     {
-        GGameMenuManager.Clear(true);
-        GGameMenuManager.m_benchmark = false;
-        GGameMenuManager.m_survival = false;
-        GGameMenuManager.m_currentDifficulty = 0;
-        GGameMenuManager.m_restartRequests = 0;
-        GGameMenuManager.m_lastParameter = 0;
-        GGameMenuManager.m_loadState = 0;
+        GameMenuState().Clear(true);
+        GameMenuState().m_benchmarkMode = false;
+        m_menus.m_survival = false;
+        m_menus.m_currentDifficulty = 0;
+        m_menus.m_restartRequests = 0;
+        m_menus.m_lastParameter = 0;
+        GameMenuState().m_loadingState = 0;
         GSaveSystem.m_lastLoad = String();
         GRender.GetCurrentRenderList().m_videoRestart = 0;
         GRender.m_unstreamAllTextures = false;
@@ -142,7 +143,7 @@ TEST_F(DefaultCommands, EveryCommandButHelpRefusesSilentlyBeforeStartUpHasFinish
     EXPECT_EQ(RunLine("help"), (SCommandAnswer{true, ""}));
     EXPECT_TRUE(Calls().empty());
     EXPECT_TRUE(GSystem.m_running);
-    EXPECT_EQ(GGameMenuManager.Size(), 0);
+    EXPECT_EQ(GameMenuState().Size(), 0);
 }
 
 TEST_F(DefaultCommands, HelpModeAnswers)
@@ -239,8 +240,8 @@ TEST_F(DefaultCommands, StartLevelSetsDifficultyAndPushesTheNewGameMenu)
         EXPECT_EQ(Calls(), std::vector<std::string>{"difficulty " + std::to_string(test.difficulty)}) << test.line;
         EXPECT_EQ(VGameDifficulty.GetInt(), test.difficulty) << test.line;
         EXPECT_EQ(VEnableArrow.GetInt(), 0) << test.line;
-        EXPECT_STREQ(GGameMenuManager.Top().c_str(), "new_game") << test.line;
-        EXPECT_EQ(GGameMenuManager.m_lastParameter, test.parameter) << test.line;
+        EXPECT_STREQ(GameMenuState().Top().c_str(), "new_game") << test.line;
+        EXPECT_EQ(m_menus.m_lastParameter, test.parameter) << test.line;
     }
 }
 
@@ -249,16 +250,16 @@ TEST_F(DefaultCommands, MenuCommandsFollowTheirConditions)
     // No level: the level-bound commands do nothing, "menu" still opens.
     for (const char* line : {"ingame_status", "menu_upgrades", "menu_achievements", "restart"})
         EXPECT_EQ(RunLine(line), (SCommandAnswer{true, ""})) << line;
-    EXPECT_EQ(GGameMenuManager.Size(), 0);
+    EXPECT_EQ(GameMenuState().Size(), 0);
     EXPECT_EQ(RunLine("menu"), (SCommandAnswer{true, ""}));
-    EXPECT_STREQ(GGameMenuManager.Top().c_str(), "ingame");
+    EXPECT_STREQ(GameMenuState().Top().c_str(), "ingame");
 
-    GGameMenuManager.Clear(true);
+    GameMenuState().Clear(true);
     LoadLevel();
     Set("::briefing <- true");
     RunLine("menu");
     RunLine("menu_upgrades");
-    EXPECT_EQ(GGameMenuManager.Size(), 0) << "a paused briefing keeps the menus closed";
+    EXPECT_EQ(GameMenuState().Size(), 0) << "a paused briefing keeps the menus closed";
     Set("::briefing <- false");
 
     RunLine("ingame_status");
@@ -266,21 +267,21 @@ TEST_F(DefaultCommands, MenuCommandsFollowTheirConditions)
 
     RunLine("menu_achievements");
     RunLine("menu_achievements"); // the only open menu is the achievements menu: again
-    EXPECT_EQ(GGameMenuManager.Size(), 2);
+    EXPECT_EQ(GameMenuState().Size(), 2);
     RunLine("menu_achievements"); // two open: nothing
-    EXPECT_EQ(GGameMenuManager.Size(), 2);
+    EXPECT_EQ(GameMenuState().Size(), 2);
 
-    GGameMenuManager.Clear(true);
+    GameMenuState().Clear(true);
     Set("::upgrades <- false");
     RunLine("menu_upgrades");
-    EXPECT_EQ(GGameMenuManager.Size(), 0);
+    EXPECT_EQ(GameMenuState().Size(), 0);
     Set("::upgrades <- true");
     RunLine("menu_upgrades");
-    EXPECT_STREQ(GGameMenuManager.Top().c_str(), "upgrades");
+    EXPECT_STREQ(GameMenuState().Top().c_str(), "upgrades");
 
     RunLine("restart");
     EXPECT_EQ(Calls(), std::vector<std::string>{"clear"});
-    EXPECT_EQ(GGameMenuManager.m_restartRequests, 1);
+    EXPECT_EQ(m_menus.m_restartRequests, 1);
 }
 
 TEST_F(DefaultCommands, SaveHandsTheRequestToTheScriptsOnlyWhenAllowed)
@@ -306,12 +307,12 @@ TEST_F(DefaultCommands, SaveHandsTheRequestToTheScriptsOnlyWhenAllowed)
     for (const SCase& test : cases)
     {
         ResetWorld();
-        GGameMenuManager.m_survival = test.survival;
-        GGameMenuManager.m_benchmark = test.benchmark;
-        GGameMenuManager.m_currentDifficulty = test.difficulty;
-        GGameMenuManager.m_loadState = test.loading ? 1 : 0;
+        m_menus.m_survival = test.survival;
+        GameMenuState().m_benchmarkMode = test.benchmark;
+        m_menus.m_currentDifficulty = test.difficulty;
+        GameMenuState().m_loadingState = test.loading ? 1 : 0;
         if (test.menuOpen)
-            GGameMenuManager.Push(GMenuGameIdInGame, 0);
+            GameMenuState().Push(GMenuGameIdInGame, 0);
         EXPECT_EQ(RunLine(test.line), (SCommandAnswer{true, ""})) << test.name;
         EXPECT_EQ(Calls(), test.saves ? std::vector<std::string>{"event 0"} : std::vector<std::string>{}) << test.name;
     }
@@ -334,10 +335,10 @@ TEST_F(DefaultCommands, LoadCommandsAskTheSaveSystem)
     EXPECT_STREQ(GSaveSystem.m_lastLoad.c_str(), "slot2");
 
     GSaveSystem.m_lastLoad = String();
-    GGameMenuManager.Push(GMenuGameIdInGame, 0);
+    GameMenuState().Push(GMenuGameIdInGame, 0);
     RunLine("quickload");
     EXPECT_STREQ(GSaveSystem.m_lastLoad.c_str(), "") << "a menu is open";
-    GGameMenuManager.m_loadState = 1;
+    GameMenuState().m_loadingState = 1;
     RunLine("load slot2");
     EXPECT_STREQ(GSaveSystem.m_lastLoad.c_str(), "") << "a level is loading";
 }
@@ -348,7 +349,7 @@ TEST_F(DefaultCommands, MapBenchmarkAndScriptsCallTheRootTable)
     EXPECT_EQ(RunLine("sqrun"), (SCommandAnswer{false, ""}));
     EXPECT_EQ(RunLine("map level3"), (SCommandAnswer{true, ""}));
     EXPECT_EQ(RunLine("benchmark"), (SCommandAnswer{true, ""}));
-    EXPECT_TRUE(GGameMenuManager.m_benchmark);
+    EXPECT_TRUE(GameMenuState().m_benchmarkMode);
     EXPECT_EQ(RunLine("sqrun probe one two"), (SCommandAnswer{true, ""}));
     EXPECT_EQ(RunLine("sqrun probe"), (SCommandAnswer{true, ""}));
     EXPECT_EQ(Calls(), (std::vector<std::string>{"map level3", "map level2benchmark", "params one two", "params"}));

@@ -5,7 +5,7 @@
 #include "engine/console/Commands.h"
 #include "engine/input/GamepadInput.h"
 #include "engine/input/Input.h"
-#include "engine/menus/GameMenuManagerStandIn.h"
+#include "tests/support/TestGameMenus.h"
 #include "engine/shell/System.h"
 #include "engine/world/World.h"
 #include "tests/support/TestWorld.h"
@@ -172,7 +172,7 @@ TEST_F(Gamepad, DeviceIndexFourOrMoreGetsNoSlot)
 TEST_F(Gamepad, DpadInMenuHoldsOneArrowAtATimeAndClosingTheMenuReleasesIt)
 {
     const int slot = Attach();
-    GGameMenuManager.Push(String("main"), 0);
+    GameMenuState().Push(String("main"), 0);
     Frame();
     Button(slot, SDL_CONTROLLER_BUTTON_DPAD_DOWN, true);
     Frame();
@@ -182,7 +182,7 @@ TEST_F(Gamepad, DpadInMenuHoldsOneArrowAtATimeAndClosingTheMenuReleasesIt)
     Button(slot, SDL_CONTROLLER_BUTTON_DPAD_UP, true);
     Frame();
     EXPECT_FALSE(GClient.IsKeyDown(Code("arrow_up")));
-    GGameMenuManager.Clear(true);
+    GameMenuState().Clear(true);
     Frame();
     EXPECT_FALSE(GClient.IsKeyDown(Code("arrow_down")));
 }
@@ -261,14 +261,14 @@ TEST_F(Gamepad, LeavingGameModeReleasesWhatThePadStarted)
         void (*leave)();
     };
     const SCase cases[] = {
-        {"menu", [] { GGameMenuManager.Push(String("ingame"), 0); }},
+        {"menu", [] { GameMenuState().Push(String("ingame"), 0); }},
         {"blocked", [] { GSystem.m_inputBlocked = true; }},
-        {"loading", [] { GGameMenuManager.m_loadState = 2; }},
+        {"loading", [] { GameMenuState().m_loadingState = 2; }},
         {"video",
          []
          {
-             GGameMenuManager.m_video = 1;
-             GGameMenuManager.m_videoSkipTimer = 0.0f;
+             GameMenuState().m_videoMode = 1;
+             GameMenuState().m_videoSkipLock = 0.0f;
          }},
     };
     const int slot = Attach();
@@ -287,10 +287,10 @@ TEST_F(Gamepad, LeavingGameModeReleasesWhatThePadStarted)
         EXPECT_NE(log.find("ButtonUp 10;"), std::string::npos) << c.what << ": " << log;
         EXPECT_FALSE(GClient.m_buttons[eButtonAttack]) << c.what;
         EXPECT_FALSE(GClient.m_buttons[eButtonJump]) << c.what;
-        GGameMenuManager.Clear(true);
+        GameMenuState().Clear(true);
         GSystem.m_inputBlocked = false;
-        GGameMenuManager.m_loadState = 0;
-        GGameMenuManager.m_video = 0;
+        GameMenuState().m_loadingState = 0;
+        GameMenuState().m_videoMode = 0;
         Frame();
         Trigger(slot, SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 0.0f);
         Button(slot, SDL_CONTROLLER_BUTTON_A, false);

@@ -3,7 +3,7 @@
 #include "engine/console/Commands.h"
 #include "engine/input/GamepadInput.h"
 #include "engine/input/Input.h"
-#include "engine/menus/GameMenuManagerStandIn.h"
+#include "tests/support/TestGameMenus.h"
 #include "engine/shell/System.h"
 #include "engine/input/InputForms.h"
 #include "squirrel/host/ScriptInterface.h"
@@ -104,12 +104,12 @@ void InputScriptTest::ResetClient()
     GSystem.m_engineDelta = 0.0f;
     GSystem.m_gameDelta = 0.0f;
     GSystem.m_eventsRead = GSystem.m_eventsWritten;
-    GGameMenuManager.Clear(true);
-    GGameMenuManager.m_loadState = 0;
-    GGameMenuManager.m_loadKind = 0;
-    GGameMenuManager.m_video = 0;
-    GGameMenuManager.m_videoSkipTimer = -1.0f;
-    GGameMenuManager.m_waitingForAnyKeyDown = false;
+    GameMenuState().Clear(true);
+    GameMenuState().m_loadingState = 0;
+    GameMenuState().m_loadRequest = 0;
+    GameMenuState().m_videoMode = 0;
+    GameMenuState().m_videoSkipLock = -1.0f;
+    GameMenuState().m_waitingForAnyKey = false;
     GInputForms.Reset();
     s_probes.clear();
 }

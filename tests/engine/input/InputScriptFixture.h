@@ -8,6 +8,7 @@
 
 #include "engine/input/Client.h"
 #include "tests/squirrel/host/ScriptHostFixture.h"
+#include "tests/support/TestGameMenus.h"
 
 #include <string>
 
@@ -17,6 +18,8 @@ public:
     static std::string s_probes;
 
 protected:
+    CTestGameMenus m_menus;
+
     void SetUp() override;
     void TearDown() override;
 

@@ -5,7 +5,7 @@
 #include "engine/input/GamepadInput.h"
 #include "engine/input/Input.h"
 #include "engine/input/InputConsole.h"
-#include "engine/menus/GameMenuManagerStandIn.h"
+#include "tests/support/TestGameMenus.h"
 #include "engine/shell/System.h"
 #include "engine/input/InputForms.h"
 #include "engine/movement/MoveAgent.h"
@@ -142,12 +142,12 @@ TEST_F(KeyRouting, ReleaseIsAppliedWhileInputIsStopped)
     const SCase cases[] = {
         {"input blocked", [] { GSystem.m_inputBlocked = true; }},
         {"game paused", [] { GSystem.m_pauseWord = 1; }},
-        {"finished-loading screen", [] { GGameMenuManager.m_loadState = 7; }},
+        {"finished-loading screen", [] { GameMenuState().m_loadingState = 7; }},
         {"skippable video",
          []
          {
-             GGameMenuManager.m_video = 1;
-             GGameMenuManager.m_videoSkipTimer = 0.0f;
+             GameMenuState().m_videoMode = 1;
+             GameMenuState().m_videoSkipLock = 0.0f;
          }},
         {"start prompt", [] { GSystem.SetInitStage(4); }},
         {"look suppressed", [] { GClient.m_lookSuppressFrames = 2; }},
@@ -239,7 +239,7 @@ TEST_F(KeyRouting, HeldPlainBindingRepeatsEveryHalfSecond)
 
 TEST_F(KeyRouting, ArrowHeldInMenuQueuesKeyDownsEveryTwentiethAfterHalfSecond)
 {
-    GGameMenuManager.Push(String("main"), 0);
+    GameMenuState().Push(String("main"), 0);
     Press("arrow_down", -1);
     GSystem.m_engineDelta = 0.5f;
     GClient.Frame();

@@ -1,7 +1,7 @@
 // The setting observers: quality presets, the physics debug object, the
 // sword choice and the sound engine restart.
 #include "engine/console/CVar.h"
-#include "engine/menus/GameMenuManagerStandIn.h"
+#include "tests/support/TestGameMenus.h"
 #include "engine/physics/PhysicsDebugCollisions.h"
 #include "engine/physics/PhysicsUserData.h"
 #include "engine/resource/ResourceVars.h"
@@ -216,12 +216,12 @@ protected:
             ::menu <- { function SoundInit() { ::calls += "menu "; } };
         )")) << LastError();
         GSquirrel.m_world = Root("world");
-        GGameMenuManager.m_scriptObject = Root("menu");
+        GameMenuState().m_scriptMenuManager = Root("menu");
     }
     void TearDown() override
     {
         GSquirrel.m_world = CScriptObject();
-        GGameMenuManager.m_scriptObject = CScriptObject();
+        GameMenuState().m_scriptMenuManager = CScriptObject();
         delete GSoundEngine;
         GSoundEngine = nullptr;
         SoundEventsTesting::SetDriverFacts(nullptr);

@@ -4,7 +4,15 @@
 // Vuriviru events become calls of the root script's AgentEvent.
 #include "core/math/Matrix.h"
 #include "engine/input/Client.h"
+#include "core/files/FileSystem.h"
+#include "core/localisation/LocStringParser.h"
+#include "core/localisation/LocStringTable.h"
+#include "engine/console/Commands.h"
+#include "engine/shell/ShellUIMenus.h"
 #include "engine/shell/ShellVuriviruHost.h"
+#include "engine/ui/UIMenus.h"
+#include "engine/vuriviru/VuriviruText.h"
+#include "tools/vuriviruwriter/SampleVuriviru.h"
 #include "engine/shell/System.h"
 #include "engine/vuriviru/VuriviruManager.h"
 #include "engine/world/EntityCamera.h"
@@ -18,6 +26,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -38,6 +48,38 @@ TEST(ShellVuriviruHost, TheTreesReadThePauseWordTheFrameAndTheCursor)
     GSystem.m_pauseWord = pauseWord;
     GSystem.m_frameNumber = frame;
     GClient.m_mousePos = cursor;
+    GVuriviruHost.Reset();
+}
+
+// The start screen's hint as the sample data has it: its text, resolved as
+// the tree's text printer resolves it, names the key bound to jumping in the
+// sample bindings, between the button tags with no-break blanks.
+TEST(ShellVuriviruHost, TheStartHintNamesTheBoundJumpKey)
+{
+    GVuriviruHost.Install(ShellVuriviruHost());
+    IUIMenus& previousMenus = GUIMenus.Install(ShellUIMenus());
+    GClient.Init();
+    GClient.UnbindAll();
+    ASSERT_TRUE(GCommands.ExecuteFile(String(IRONVALE_SOURCE_DATA "/binds.cfg")));
+    std::ifstream file(IRONVALE_SOURCE_DATA "/localisation_unicode/Database_EN.uni", std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const String path = StringUniFilesDirectory + "Database_EN.uni";
+    ASSERT_TRUE(GFileSystem.SetVirtualFile(path, bytes.data(), static_cast<uint32_t>(bytes.size())));
+    ASSERT_TRUE(GLocStringTable.ReadFile(String("Database_EN")));
+
+    const CVuriviruObjectPtr screen = BuildLoadingMenu();
+    const CVuriviruObjectPtr hint = screen->FindItem(String("hint_start"), true);
+    ASSERT_TRUE(hint);
+    const std::wstring text = GetLocString(hint->text).c_str();
+    EXPECT_NE(text.find(L" <BTN>\u00ACSPACE\u00AC</BTN>"), std::wstring::npos)
+        << String::FromLocString(UniString(text.c_str())).c_str();
+    EXPECT_EQ(text.find(L'$'), std::wstring::npos);
+
+    screen->Destroy();
+    GLocStringTable.Clear();
+    GFileSystem.RemoveVirtualFile(path);
+    GClient.UnbindAll();
+    GUIMenus.Install(previousMenus);
     GVuriviruHost.Reset();
 }
 

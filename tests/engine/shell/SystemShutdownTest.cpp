@@ -2,7 +2,7 @@
 // program of its own: a level load still running is asked to stop and joined
 // (not killed), and a second Shutdown does nothing. The job system runs, as
 // after start-up: the renderer's last frame is a render job.
-#include "engine/menus/GameMenuManagerStandIn.h"
+#include "engine/menus/GameMenuManager.h"
 #include "core/system/SystemThread.h"
 #include "engine/jobs/JobSystem.h"
 #include "engine/shell/System.h"
@@ -37,7 +37,7 @@ TEST(SystemShutdown, StopsARunningLoadCooperativelyAndRunsOnce)
     while (!load->m_started.load())
         QZSys::Sleep(1);
     GGameMenuManager.m_loadingThread = load;
-    GGameMenuManager.m_loadState = 2;
+    GGameMenuManager.m_loadingState = 2;
     GSquirrel.PreInit(0); // shutdown releases the scripts of an open machine
     GJobSystem.Init();
 

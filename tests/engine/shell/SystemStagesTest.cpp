@@ -4,7 +4,7 @@
 #include "core/files/FileSystem.h"
 #include "core/messaging/EventManager.h"
 #include "engine/console/CVar.h"
-#include "engine/menus/GameMenuManagerStandIn.h"
+#include "tests/support/TestGameMenus.h"
 #include "engine/resource/ResourceManagers.h"
 #include "tests/support/RenderInternals.h"
 #include "engine/shell/ShellGlobals.h"
@@ -14,7 +14,10 @@
 #include "squirrel/host/ScriptInterface.h"
 #include "tests/squirrel/host/ScriptHostFixture.h"
 #include "tests/support/SystemClocksTest.h"
+#include "tests/support/GlobalStateTest.h"
+#include "tests/support/WarningLog.h"
 #include "tools/vuriviruwriter/SampleVuriviru.h"
+#include "game/GlobalVars.h"
 
 #include <filesystem>
 #include <fstream>
@@ -42,13 +45,15 @@ const char* const Scripts = R"(
 class SystemStages : public TSystemClocksTest<ScriptHostTest>
 {
 protected:
+    CTestGameMenus m_menus;
+
     void SetUp() override
     {
         TSystemClocksTest::SetUp();
         ASSERT_TRUE(RunScript(Scripts)) << LastError();
         GSquirrel.m_world = Root("world");
-        GGameMenuManager.m_scriptObject = Root("menu");
-        GGameMenuManager.Clear(true);
+        GameMenuState().m_scriptMenuManager = Root("menu");
+        GameMenuState().Clear(true);
         GSystem.m_engineTime.store(0.0f);
         GSystem.SetInitStage(1);
         GSystem.m_resourcesLeftAtStart = -1;
@@ -68,8 +73,8 @@ protected:
     {
         GEventManager.Clear();
         GSquirrel.m_world = CScriptObject();
-        GGameMenuManager.m_scriptObject = CScriptObject();
-        GGameMenuManager.Clear(true);
+        GameMenuState().m_scriptMenuManager = CScriptObject();
+        GameMenuState().Clear(true);
         GSystem.SetInitStage(0);
         TSystemClocksTest::TearDown();
     }
@@ -127,10 +132,10 @@ TEST_F(SystemStages, StartKeyPushesTheMainMenuThenRunsTheAutoexecOnce)
     Step(0.0f); // the start is handled; the menu comes one tick later
     EXPECT_TRUE(GSystem.m_startHandled);
     EXPECT_EQ(Root("started").GetInt(), 1);
-    EXPECT_EQ(GGameMenuManager.Size(), 0);
+    EXPECT_EQ(GameMenuState().Size(), 0);
     Step(0.0f);
     EXPECT_EQ(GSystem.GetInitStage(), 5);
-    EXPECT_EQ(GGameMenuManager.Top(), GMenuGameIdMain);
+    EXPECT_EQ(GameMenuState().Top(), GMenuGameIdMain);
     Step(0.0f);
     EXPECT_EQ(m_log.Count("Cannot execute autoexec file: no_such_autoexec.cfg\n"), 1);
 
@@ -143,7 +148,7 @@ TEST_F(SystemStages, LoadedLevelKeepsTheMainMenuAway)
     ASSERT_TRUE(RunScript("::area = {};"));
     EXPECT_TRUE(GSystem.ProcessEvent(GEventPushMainMenu, nullptr, 0, 0.0f));
     EXPECT_EQ(GSystem.GetInitStage(), 5);
-    EXPECT_EQ(GGameMenuManager.Size(), 0);
+    EXPECT_EQ(GameMenuState().Size(), 0);
 }
 
 TEST_F(SystemStages, OnlyItsOwnEventsAreHandled)
@@ -208,9 +213,9 @@ TEST_F(SystemStages, QuitOpensTheExitMenuDuringPlay)
     ASSERT_TRUE(RunScript("::area = {};"));
     GSystem.Quit(false);
     EXPECT_TRUE(GSystem.m_running);
-    EXPECT_EQ(GGameMenuManager.Top(), GMenuGameIdExit);
+    EXPECT_EQ(GameMenuState().Top(), GMenuGameIdExit);
     GSystem.Quit(false); // the exit menu is already on top
-    EXPECT_EQ(GGameMenuManager.Size(), 1);
+    EXPECT_EQ(GameMenuState().Size(), 1);
     EXPECT_TRUE(GSystem.m_running);
     GSystem.Quit(true);
     EXPECT_FALSE(GSystem.m_running);
@@ -231,15 +236,15 @@ TEST_F(SystemStages, QuitEndsTheLoopOutsideALevelOrWhileInputIsBlocked)
         ASSERT_TRUE(RunScript(std::string("::area = ") + c.area + ";"));
         GSystem.Quit(false);
         EXPECT_FALSE(GSystem.m_running) << c.name;
-        EXPECT_EQ(GGameMenuManager.Size(), 0) << c.name;
+        EXPECT_EQ(GameMenuState().Size(), 0) << c.name;
     }
 }
 
 TEST_F(SystemStages, QuitWaitsForABackgroundLoad)
 {
-    GGameMenuManager.m_loadState = 1;
+    GameMenuState().m_loadingState = 1;
     GSystem.Quit(false);
-    GGameMenuManager.m_loadState = 0;
+    GameMenuState().m_loadingState = 0;
     EXPECT_TRUE(GSystem.m_running);
 }
 
@@ -267,6 +272,36 @@ TEST(SystemCommandLine, ReadsItsSwitchesAnywhereInTheText)
     GSystem.m_commandLine = "";
     GSystem.m_benchmarkMode = false;
     GSystem.m_safeMode = false;
+}
+
+// -set:<variable>=<value> sets the variable once the configuration files are
+// read; an unknown or read-only name, or a switch without "=", is logged and
+// skipped.
+class SystemCommandLineSettings : public CGlobalStateTest
+{
+};
+
+TEST_F(SystemCommandLineSettings, SetWritableVariablesAndSkipTheOthers)
+{
+    GSystem.m_commandLine = "-set:d_auto_start_menu=1 -autoexec:x.cfg -set:no_such_variable=3 "
+                            "-set:d_draw_menu_level=2 -set:ui_font=big -set:ui_font_size_min";
+    GSystem.ParseCommandLine();
+    EXPECT_STREQ(GSystem.m_autoexecFile.c_str(), "x.cfg");
+    VAutoStartMenu.ForceSet(0);
+    {
+        CWarningLog log;
+        GSystem.ApplyCommandLineSettings();
+        EXPECT_EQ(log.m_lines,
+                  (std::vector<std::string>{"-set:no_such_variable=3: no such writable variable, skipped\n",
+                                            "-set:d_draw_menu_level=2: no such writable variable, skipped\n",
+                                            "-set:ui_font_size_min: no such writable variable, skipped\n"}));
+    }
+    EXPECT_EQ(VAutoStartMenu.GetInt(), 1);
+    EXPECT_EQ(VUIFont.GetValue(), String("big"));
+    EXPECT_EQ(VDebugDrawMenuLevel.GetInt(), 0);
+    GSystem.m_commandLine = "";
+    GSystem.ParseCommandLine();
+    EXPECT_EQ(GSystem.m_commandLineSettings.Count(), 0u);
 }
 
 // The sample loading screen as start-up plays it: fading in over 0.2 s of

@@ -249,8 +249,12 @@ protected:
         return "cd '" + m_folder + "' && exec env " +
                (runtimeFolder ? "XDG_RUNTIME_DIR='" + Path("home") + "'" : "-u XDG_RUNTIME_DIR") +
                (display.empty() ? "" : " DISPLAY=" + display) + " " + m_audio + " USER=" + m_user + " XDG_DATA_HOME='" +
-               Path("home") + "' ./vexmoor -autoexec:" + autoexec + " > " + output + " 2>&1";
+               Path("home") + "' ./vexmoor -autoexec:" + autoexec + " " + m_switches + " > " + output + " 2>&1";
     }
+
+    // The further command-line switches of the games started: the start
+    // prompt answers itself.
+    std::string m_switches = "-set:d_auto_start_menu=1";
 
     // SDL's audio driver and its settings for the games started.
     std::string m_audio = "SDL_AUDIODRIVER=dummy";
@@ -658,6 +662,24 @@ TEST_F(VexmoorRun, LostDisplayEndsTheGameAndLeavesTheInstanceLockFree)
     EXPECT_EQ(RunGame(), 0) << ReadFile(Path("run.out"));
     EXPECT_EQ(ReadFile(Path("run.out")).find("already running"), std::string::npos) << ReadFile(Path("run.out"));
     ExpectInOrder(Log(), {"CSystem::InitFinalize", "Executing commands from quit.cfg", "Render shutdown: "});
+}
+
+// The start as a new user sees it: the menu skin is sized for the screen
+// after the manager's Init, the start prompt is photographed with every
+// texture in before the automatic start answers it, and the script stack
+// then pushes the main menu; no skin texture is missing.
+TEST_F(VexmoorRun, StartPromptIsPhotographedThenTheMainMenuIsPushed)
+{
+    m_switches += " -set:d_screenshot_start_prompt=1";
+    EXPECT_EQ(RunGame(), 0) << ReadFile(Path("run.out"));
+    const std::string log = Log();
+    ExpectInOrder(log, {"CSystem::Init() --end", "Menu skin: screen height ", "CSystem::InitFinalize",
+                        "CSystem: start prompt photographed", "Screenshot written: ", "menu push main 0",
+                        "Executing commands from quit.cfg", "Render shutdown: "});
+    for (const char* unwanted :
+         {"cannot open texture", "cannot create atlas", "Problem running squirrel call", "no such writable variable"})
+        EXPECT_EQ(log.find(unwanted), std::string::npos) << unwanted << "\n" << log;
+    EXPECT_FALSE(ScreenshotPath(log).empty()) << log;
 }
 
 namespace
@@ -1923,14 +1945,14 @@ TEST_F(VexmoorRun, SampleLabelsAndButtonsAnswerClicksTabAndHover)
         return picture.Read(path);
     };
     const auto screenshot = [&] { return screenshotInto(shot); };
-    // The hint box by the pointer: its light lower edge, a run of 60 pixels
-    // or more that were not light before the pointer rested (the value
-    // controls below the buttons have light outlines of their own).
+    // The hint box by the pointer, drawn with the menu skin's hint style (the
+    // sample atlas's ui_hint tiles, 5A3A1A): a run of 60 pixels or more in
+    // its colour that were not so before the pointer rested.
     SPicture before;
     const auto hintShown = [&]
     {
         const auto lit = [&](const SPicture& picture, int x, int y)
-        { return bool(NearColour(picture.At(size_t(x), size_t(y)), 0xFFFFFF, 24)); };
+        { return bool(NearColour(picture.At(size_t(x), size_t(y)), 0x5A3A1A, 24)); };
         if (before.width != width || before.height != height)
             return false;
         for (int y = int(ok.y); y < std::min(int(ok.y) + 200, int(height)); ++y)
@@ -2074,9 +2096,8 @@ TEST_F(VexmoorRun, SampleLabelsAndButtonsAnswerClicksTabAndHover)
     // (the windows are listed in no fixed order, each with its items).
     const size_t dropAt = step.find(dropDown);
     const size_t nextWindow = step.find("UI sample: window '", dropAt + 1);
-    const SItem choices =
-        control(step.substr(dropAt, nextWindow == std::string::npos ? std::string::npos : nextWindow - dropAt),
-                listLine);
+    const SItem choices = control(
+        step.substr(dropAt, nextWindow == std::string::npos ? std::string::npos : nextWindow - dropAt), listLine);
     ASSERT_GT(choices.w, 0.0f) << step;
     xdo("mousemove " + row(choices, 2) + " click 1");
     ASSERT_TRUE(WaitForLog(game, "UI sample: value of 'quality': High")) << Log();

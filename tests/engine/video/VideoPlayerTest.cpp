@@ -5,7 +5,7 @@
 // that play nothing.
 #include "core/files/FileSystem.h"
 #include "core/messaging/Pipe.h"
-#include "engine/menus/GameMenuManagerStandIn.h"
+#include "tests/support/TestGameMenus.h"
 #include "engine/video/VideoPlayer.h"
 #include "engine/video/VideoPlayerInstance.h"
 #include "engine/vuriviru/FontRender.h"
@@ -56,11 +56,12 @@ SVideoOptionsPlay Options(const char* name)
 class VideoPlayerGameSide : public TGlobalStateTest<>
 {
 protected:
+    CTestGameMenus m_menus;
     void SetUp() override
     {
         TGlobalStateTest<>::SetUp();
         GRender.GetCurrentRenderList().m_preDrawPipe.Reset();
-        GGameMenuManager.m_playedVideos.Clear();
+        m_menus.m_playedVideos.Clear();
         m_player = std::make_unique<CVideoPlayer>();
         m_recorder = std::make_unique<CRecordingVideoPlayer>();
     }
@@ -70,7 +71,7 @@ protected:
         HandOver();
         m_recorder.reset();
         m_player.reset();
-        GGameMenuManager.m_playedVideos.Clear();
+        m_menus.m_playedVideos.Clear();
         TGlobalStateTest<>::TearDown();
     }
     // The render side's part of the recorded requests, so the player frees
@@ -144,7 +145,7 @@ TEST_F(VideoPlayerGameSide, PlayFindsTheFileOrFails)
         for (const std::string& file : c.files)
             files.Add(file);
         m_recorder->m_calls.clear();
-        GGameMenuManager.m_playedVideos.Clear();
+        m_menus.m_playedVideos.Clear();
         const int id = m_player->CreateInstance(String("system"), true, 100);
         SVideoOptionsPlay options = Options(c.request.c_str());
         EXPECT_EQ(m_player->Play(id, options), c.played != nullptr);
@@ -156,8 +157,8 @@ TEST_F(VideoPlayerGameSide, PlayFindsTheFileOrFails)
         if (!c.played)
             continue;
         EXPECT_EQ(played, c.played);
-        ASSERT_EQ(GGameMenuManager.m_playedVideos.Count(), 1u);
-        EXPECT_STREQ(GGameMenuManager.m_playedVideos[0].c_str(), c.played);
+        ASSERT_EQ(m_menus.m_playedVideos.Count(), 1u);
+        EXPECT_STREQ(m_menus.m_playedVideos[0].c_str(), c.played);
     }
 }
 
@@ -184,7 +185,7 @@ TEST_F(VideoPlayerGameSide, RequestsCarryTheirPayloadsInOrder)
     m_player->SetTimeMultiplier(0.5f);
     m_player->DestroyInstance(id);
     RunPreDrawCommands();
-    EXPECT_TRUE(GGameMenuManager.m_playedVideos.Empty());
+    EXPECT_TRUE(m_menus.m_playedVideos.Empty());
 
     const struct
     {

@@ -4,7 +4,7 @@
 // the skybox, the correction skeletons and what reaches the render list.
 #include "core/log/StandInCalls.h"
 #include "engine/animation/AnimatedSkeleton.h"
-#include "engine/menus/GameMenuManagerStandIn.h"
+#include "engine/menus/GameMenuManager.h"
 #include "engine/render/Render.h"
 #include "engine/render/RenderList.h"
 #include "engine/render/RenderVars.h"
@@ -79,8 +79,8 @@ protected:
         VStereoEyeSeparation.ForceSet(0.0f);
         VStereoSeparation.ForceSet(0.0f);
         VStereoConvergence.ForceSet(0.35f);
-        GGameMenuManager.m_drawLevel = 0;
-        GGameMenuManager.m_video = 0;
+        GGameMenuManager.m_drawMenuLevel = 0;
+        GGameMenuManager.m_videoMode = 0;
     }
 
     // A camera at p turned by yaw about z.
@@ -124,7 +124,7 @@ TEST_F(EntityCamera, FieldsOfViewFollowTheVariablesTheMultiplierAndTheWeaponBlen
         EXPECT_NEAR(m_camera.GetEffectiveFOVInRadians(CAMERA_MODE_WORLD, true), c.base * DegToRad, 1e-5f);
     }
     m_camera.SetAnimatedFOV(false);
-    GGameMenuManager.m_drawLevel = 1;
+    GGameMenuManager.m_drawMenuLevel = 1;
     EXPECT_NEAR(m_camera.GetEffectiveFOVInRadians(CAMERA_MODE_WEAPON, false), 58.0f * DegToRad, 1e-5f)
         << "menus over the world take r_menu_fov";
 }
@@ -176,7 +176,7 @@ TEST_F(EntityCamera, MatricesOfEverySetAndVariantFollowTheProjection)
     {
         SCOPED_TRACE(testing::Message() << "stereo " << c.stereo << " menu level " << c.menuLevel);
         VStereoEnable.ForceSet(c.stereo ? 1 : 0);
-        GGameMenuManager.m_drawLevel = c.menuLevel;
+        GGameMenuManager.m_drawMenuLevel = c.menuLevel;
         m_camera.SetFOVMult(0.8f);
         Place(Vec3(3.0f, -2.0f, 1.5f), 0.7f);
 

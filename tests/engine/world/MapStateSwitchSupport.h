@@ -6,7 +6,7 @@
 
 #include "core/system/Mutex.h"
 #include "core/system/Thread.h"
-#include "engine/menus/GameMenuManagerStandIn.h"
+#include "engine/menus/GameMenuManager.h"
 
 #include <gtest/gtest.h>
 
@@ -14,8 +14,8 @@ inline void RunMapStateSwitch()
 {
     ASSERT_EQ(GGameMenuManager.GetLoadingState(), 1);
     {
-        CMutex::CScopedLock lock(&GGameMenuManager.m_lock);
-        GGameMenuManager.m_loadState = 2;
+        CMutex::CScopedLock lock(&GGameMenuManager.m_loadingMutex);
+        GGameMenuManager.m_loadingState = 2;
     }
     for (int frame = 0; frame < 100000 && GGameMenuManager.GetLoadingState() != 0; ++frame)
     {

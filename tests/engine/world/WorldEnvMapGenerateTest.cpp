@@ -6,7 +6,7 @@
 // the camera, the area and the console variables put back at the end.
 #include "core/files/FileSystem.h"
 #include "core/messaging/Pipe.h"
-#include "engine/menus/GameMenuManagerStandIn.h"
+#include "engine/menus/GameMenuManager.h"
 #include "engine/render/Render.h"
 #include "engine/render/RenderCommands.h"
 #include "engine/render/RenderVars.h"
@@ -94,8 +94,8 @@ protected:
         GRender.GetCurrentRenderList().m_preDrawPipe.Reset();
         m_maps.clear();
         m_world.reset();
-        GGameMenuManager.m_loadKind = 0;
-        GGameMenuManager.m_loadState = 0;
+        GGameMenuManager.m_loadRequest = 0;
+        GGameMenuManager.m_loadingState = 0;
         GGameMenuManager.m_loadingFinalized = true;
         GSquirrel.m_world = CScriptObject();
         SetScriptHostRootTable(CScriptObject());
@@ -263,10 +263,10 @@ TEST_F(WorldEnvMapGenerate, NothingHappensWhileIdleWithoutMapsOrWhileTheMenusLoa
 
     AddMap("hall_day", "day", Vec3(2, 0, 0), "noon", 64);
     World().GenerateEnvMapsBegin();
-    GGameMenuManager.m_loadState = 2;
+    GGameMenuManager.m_loadingState = 2;
     EXPECT_TRUE(Frame().shots.empty()) << "the menus are loading";
     EXPECT_EQ(World().GetEnvMapGenerationIndex(), 0);
-    GGameMenuManager.m_loadState = 0;
+    GGameMenuManager.m_loadingState = 0;
     EXPECT_EQ(Frame().shots, std::vector<std::string>{Generated("hall_day")});
     Frame();
     EXPECT_EQ(World().GetEnvMapGenerationIndex(), -1);

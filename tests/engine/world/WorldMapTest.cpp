@@ -5,7 +5,7 @@
 // the precache notifications and the geometry cache.
 #include "core/log/StandInCalls.h"
 #include "engine/effects/EffectsStandIn.h"
-#include "engine/menus/GameMenuManagerStandIn.h"
+#include "engine/menus/GameMenuManager.h"
 #include "engine/physics/PhysicsObjectStatic.h"
 #include "engine/world/EntityStaticMesh.h"
 #include "engine/world/World.h"
@@ -101,8 +101,8 @@ protected:
         GStandInCalls.Stop();
         GWorldHost.Reset();
         m_world.reset();
-        GGameMenuManager.m_loadKind = 0;
-        GGameMenuManager.m_loadState = 0;
+        GGameMenuManager.m_loadRequest = 0;
+        GGameMenuManager.m_loadingState = 0;
         GGameMenuManager.m_loadingFinalized = true;
         GSquirrel.m_world = CScriptObject();
         GSquirrel.m_templatesManager = CScriptObject();
@@ -303,7 +303,7 @@ TEST_F(WorldMapTest, AFailedSectionLeavesAnEmptyEntryAndSwitchesKeepTheirSection
 
     EXPECT_EQ(World().ChangeMapStateRequest(String("walls"), true, 7), 2);
     EXPECT_EQ(GGameMenuManager.m_mapStateValue, 7);
-    EXPECT_EQ(GGameMenuManager.m_frameMode, 1);
+    EXPECT_EQ(GGameMenuManager.m_mapStateChangeMode, 1);
     RunSwitch();
 
     EXPECT_EQ(World().m_currentMapState, String("walls"));
@@ -323,7 +323,7 @@ TEST_F(WorldMapTest, AFailedSectionLeavesAnEmptyEntryAndSwitchesKeepTheirSection
     CGeometryRes* wall = LevelMesh(2)->GetGeometry();
     wall->AddRef(true, 0);
     EXPECT_EQ(World().ChangeMapStateRequest(String("start"), false, 0), 2);
-    EXPECT_EQ(GGameMenuManager.m_frameMode, 2);
+    EXPECT_EQ(GGameMenuManager.m_mapStateChangeMode, 2);
     RunSwitch();
     EXPECT_TRUE(HasGeometry(0));
     EXPECT_FALSE(HasGeometry(2));
@@ -375,9 +375,9 @@ TEST_F(WorldMapTest, RequestsThatNeedNoSwitchAnswerAtOnce)
 
     // While a load runs nothing is asked, not even the recorder.
     m_host.m_calls.clear();
-    GGameMenuManager.m_loadState = 2;
+    GGameMenuManager.m_loadingState = 2;
     EXPECT_EQ(World().ChangeMapStateRequest(String("other"), false, 0), 0);
-    GGameMenuManager.m_loadState = 0;
+    GGameMenuManager.m_loadingState = 0;
     EXPECT_TRUE(m_host.m_calls.empty());
     EXPECT_EQ(World().m_pendingMapState, String("same"));
 }

@@ -4,7 +4,7 @@
 #include "core/files/FileSystem.h"
 #include "core/localisation/LocStringParser.h"
 #include "core/localisation/LocStringTable.h"
-#include "engine/menus/GameMenuManagerStandIn.h"
+#include "engine/menus/GameMenuManager.h"
 #include "tests/squirrel/bind/ManagersFixture.h"
 #include "tests/support/WarningLog.h"
 
@@ -64,7 +64,13 @@ TEST_F(MenuManagerTest, SubtitlesAreMessagesAndTheLoadingTickHasNoSecondValue)
 
     EXPECT_EQ(Calls("QMenu.LoadingTick(0.5);"), std::vector<std::string>{"LoadingTick(0.50, -1.00)"});
     EXPECT_EQ(Calls("QMenu.LoadingTickProgress(0.5, 0.25);"), std::vector<std::string>{"LoadingTick(0.50, 0.25)"});
-    EXPECT_EQ(Calls("QMenu.Reset(true);"), std::vector<std::string>{"Reset(1, 1)"});
+    // Reset starts the script stack's hide animation.
+    ASSERT_TRUE(Run("::hide <- \"\"; ::stack <- { function ClearQueuedEvents() { ::hide += \"clear \"; }, "
+                    "function StartHideAnim(all) { ::hide += \"hide \" + all; } };"));
+    GGameMenuManager.m_scriptMenuManager = ScriptValue("::stack");
+    EXPECT_TRUE(Calls("QMenu.Reset(true);").empty());
+    EXPECT_EQ(ScriptValue("::hide").GetText(), String("clear hide true"));
+    GGameMenuManager.m_scriptMenuManager = CScriptObject();
     // The briefing carries the key and its text.
     const std::vector<std::string> briefing = Calls("QMenu.AddBriefing(\"Door\", \"intro\", true, 2);");
     ASSERT_EQ(briefing.size(), 1u);
@@ -108,10 +114,10 @@ TEST_F(MenuManagerTest, StatusLineNamesTheKeyAndOtherAnswers)
     EXPECT_EQ(CGameMenuMain::m_queuedMainMenuMessage, 3);
     EXPECT_EQ(GGameMenuManager.m_loadingVideo, String("intro"));
     EXPECT_TRUE(GGameMenuManager.m_levelStartsWithChapter);
-    EXPECT_TRUE(GGameMenuManager.m_waitingForAnyKeyDown);
+    EXPECT_TRUE(GGameMenuManager.m_waitingForAnyKey);
     GGameMenuManager.m_loadingVideo = String();
     GGameMenuManager.m_levelStartsWithChapter = false;
-    GGameMenuManager.m_waitingForAnyKeyDown = false;
+    GGameMenuManager.m_waitingForAnyKey = false;
 
     ASSERT_TRUE(Run("QMenu.BenchmarkCompleted(59.5, 30, 144.25);"));
     EXPECT_FLOAT_EQ(GGameMenuManager.m_benchmarkResults[2], 144.25f);

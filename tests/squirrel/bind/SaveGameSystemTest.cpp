@@ -3,7 +3,7 @@
 // buffer, script values in save data, animation states outside a load, and
 // the temporary script-data files.
 #include "core/files/FileSystem.h"
-#include "engine/menus/GameMenuManagerStandIn.h"
+#include "engine/menus/GameMenuManager.h"
 #include "engine/save/SaveSystem.h"
 #include "tests/squirrel/bind/ManagersFixture.h"
 

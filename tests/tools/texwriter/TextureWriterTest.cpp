@@ -103,6 +103,21 @@ TEST(TextureWriterTiles, TilesAndTheirAtlasDescription)
                                                                                 "c 3 Sprite 0 1 2 1 sheet\n");
 }
 
+// Five tiles of 2 x 1, two to a row, take three rows: the height is padded
+// to four with transparent texels.
+TEST(TextureWriterTiles, TheHeightIsPaddedToAPowerOfTwo)
+{
+    const TextureWriter::SColour red{255, 0, 0, 255};
+    const std::vector<TextureWriter::STile> tiles = {{"a", red}, {"b", red}, {"c", red}, {"d", red}, {"e", red}};
+    unsigned width = 0, height = 0;
+    const std::vector<TextureWriter::SColour> texels = TextureWriter::TileTexels(2, 1, 2, tiles, width, height);
+    EXPECT_EQ(width, 4u);
+    EXPECT_EQ(height, 4u);
+    ASSERT_EQ(texels.size(), 16u);
+    for (size_t i = 0; i < texels.size(); ++i)
+        EXPECT_EQ(texels[i].a, i < 10 ? 255 : 0) << i;
+}
+
 TEST(TextureWriterInfo, TheCacheDescribesEachTextureByName)
 {
     const std::vector<uint8_t> file =

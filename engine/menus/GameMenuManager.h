@@ -1,0 +1,328 @@
+#pragma once
+// CGameMenuManager (one global, GGameMenuManager): the native side of the
+// game menus. The menu stack itself lives in the script object
+// "q_menuManager" (m_scriptMenuManager): the manager asks it to push, pop,
+// clear and report, and the script calls back through the script menu object
+// ("QMenu"): Start when a menu must be shown, HideAnimReady when the hide
+// animation has ended, ShowAnimReady when the window may be built.
+//
+// Life: static initialisation constructs it (it listens for
+// "eventViewportResized", fills the key placeholder table and observes
+// ui_font_vertical_shift); Init, on the "Init" thread, builds the menu skin,
+// binds the script stack and pushes the ids queued before; the frame ticks
+// it; Shutdown drops the skin and the window before the script host goes.
+//
+// Menu switch: Push while a menu is shown stores the id (m_pendingMenu) and
+// starts the hide animation (Reset); HideAnimReady pushes it to the script;
+// the script calls Start, which asks for the show animation or, for the ids
+// without one, builds at once.
+//
+// The skin: ten sounds, fifteen colours over the forms manager's default
+// skin, six fonts ("ui_font" + "_" + size) and 22 image styles; every
+// "eventViewportResized" chooses its metrics and fonts for the screen height
+// anew (GameMenuSkin.cpp). Texts pass through MessageCheckKeyCodes, which
+// names the bound keys (GameMenuKeyCodes.cpp).
+//
+// Threads: main thread, but Init (the "Init" thread, while the main thread
+// may push: m_pendingPushes is under m_pendingLock and m_initialized is
+// published only once the queue is drained) and the loading thread of a
+// map-state switch (the state part's m_loadingMutex).
+
+#include "core/base/DynArray.h"
+#include "core/base/Map.h"
+#include "core/base/Ptr.h"
+#include "core/base/String.h"
+#include "core/base/UniString.h"
+#include "core/log/StandInCalls.h"
+#include "core/messaging/EventListener.h"
+#include "core/system/Mutex.h"
+#include "engine/menus/GameMenuManagerState.h"
+#include "engine/ui/UIDialog.h"
+#include "engine/ui/UIItemObserver.h"
+#include "engine/ui/UIWindow.h"
+#include "engine/ui/UIWindowSkin.h"
+
+#include <atomic>
+#include <cstdarg>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+class CVar;
+class CVuriviruObject;
+
+class CGameMenuManager : public CUIDialogObserver,
+                         public IEventListener,
+                         public CUIWindowObserver,
+                         public CGameMenuManagerState
+{
+public:
+    // The loading thread of a map-state switch.
+    class CLoadingThread;
+
+    // One row of the font metrics table, by falling screen height.
+    struct SFontMetrics
+    {
+        float m_screenHeight;
+        int m_fontSize;
+        float m_windowPadding;
+        float m_spacing;
+        float m_scrollBarSize;
+        float m_controlPadding;
+    };
+    static constexpr int FontMetricsRows = 8;
+    static const SFontMetrics FontMetrics[FontMetricsRows];
+
+    CGameMenuManager();
+    ~CGameMenuManager() override;
+    CGameMenuManager(const CGameMenuManager&) = delete;
+    CGameMenuManager& operator=(const CGameMenuManager&) = delete;
+
+    // --- Start-up and the skin (GameMenuSkin.cpp) ---
+    // The second stage, on the "Init" thread: the menu video instance, the
+    // skin, the script stack, then the queued pushes.
+    void Init();
+    // "eventViewportResized": fonts, metrics and cursor for the new screen
+    // height. A resize before Init is kept and applied at Init's end.
+    bool ProcessEvent(String name, void* data, int ticks, float seconds) override;
+    // The resize handling for a screen height H.
+    void ApplyScreenHeight(float height);
+    Ptr<CUIWindowSkin> GetSkin() const { return m_skin; }
+    // The body font of the skin ("vx_20" before Init).
+    String GetSkinFont() const;
+
+    // --- The menu stack (GameMenuManager.cpp) ---
+    bool Push(String id, int param) override;
+    void Pop(bool flag);
+    String Top() const override;
+    String Bottom() const;
+    int Size() const override;
+    void Clear(bool flag) override;
+    void Reset(bool immediate, bool cancelOptions);
+    bool Start(String id, int param);
+    bool HideAnimReady();
+    bool ShowAnimReady() { return true; }
+    void SetCurrentMenu(String id, Ptr<CUIWindow> window);
+    void SetCurrentMenuWindowPosition(float x, float y);
+    void SetCurrentMenuWindowVuriviruSuffix(String suffix) { m_windowVuriviruSuffix = suffix; }
+    void SetCurrentMenuWindowFadeTimes(float fadeIn, float fadeOut)
+    {
+        m_windowFadeIn = fadeIn;
+        m_windowFadeOut = fadeOut;
+    }
+    void SetCurrentMenuWindowVuriviruReverseOnDestroy(bool reverse) { m_windowVuriviruReverseOnDestroy = reverse; }
+    void QueueMainMenuMessage(int message);
+    void SetDrawMenuLevel(int level) { m_drawMenuLevel = level; }
+    // d_draw_menu_level when not 0, else the script's level.
+    int GetDrawMenuLevel() const;
+    // A key or mouse button held, or a pad button down.
+    bool AnyKeyDown() const;
+    // Delivers the menus' queued script events; nothing queues any yet.
+    static void SendEvents() { GStandInCalls.Record("CGameMenuManager::SendEvents"); }
+    void Shutdown();
+
+    // --- Key placeholders (GameMenuKeyCodes.cpp) ---
+    // The text with "$KEY_...$" and "$KEYS_MOVE$" replaced by the names of
+    // the bound keys, or of the pad's buttons while the pad is in use.
+    UniString MessageCheckKeyCodes(UniString text) const;
+
+    // --- The map-state switch (GameMenuLoading.cpp) ---
+    // Ends a map-state switch whose loading thread is done.
+    void Tick();
+    // Called by the world when its sections must change: refused while any
+    // load is pending or running. gatherOnce: the first loading frame also
+    // gathers the world once (mode 1, else 2); value is kept for the end.
+    void RequestMapStateChange(bool gatherOnce, int value);
+    void MapStateChangeFinalize();
+    void Render() {}
+
+    // --- Kept until their menus exist ---
+    // The localised name of a difficulty level 0 to 4; empty for others.
+    static UniString DifficultyName(int level);
+    bool IsSurvival() const override { return m_survival; }
+    int GetCurrentDifficulty() const override { return m_currentDifficulty; }
+    void RequestRestartMap() override { ++m_restartRequests; }
+    void LoadingFinalize() override
+    {
+        ++m_finalizeCount;
+        m_keyNavigation = m_padNavigation = false;
+    }
+    void VideoSkipKey(bool) override {}
+    // A video the player was asked to play and mark as seen: recorded.
+    void VideoPlayed(const String& name) override { m_playedVideos.PushBack(name); }
+
+    // What the scripts ask of the menus: messages, loading screens and
+    // videos. Nothing is shown yet: each call is recorded as one line in
+    // m_scriptCalls (its name and arguments).
+    void PushMessage(const UniString& text, int type, int time, const String& extra)
+    {
+        RecordCall("PushMessage(%s, %d, %d, %s)", String::FromLocString(text).c_str(), type, time, extra.c_str());
+    }
+    void AddHint(const UniString& text, int time)
+    {
+        RecordCall("AddHint(%s, %d)", String::FromLocString(text).c_str(), time);
+    }
+    void PushBriefing(const String& key, const UniString& text, const String& name, bool flag, int value)
+    {
+        RecordCall("PushBriefing(%s, %s, %s, %d, %d)", key.c_str(), String::FromLocString(text).c_str(), name.c_str(),
+                   flag, value);
+    }
+    // There are no messages to clear yet.
+    void ClearMessages(bool) {}
+    int CreateFloatingMessage(const String& key, const UniString& text, int time)
+    {
+        RecordCall("CreateFloatingMessage(%s, %s, %d)", key.c_str(), String::FromLocString(text).c_str(), time);
+        return ++m_lastFloatingMessage;
+    }
+    float FloatingMessageTime(int id)
+    {
+        RecordCall("FloatingMessageTime(%d)", id);
+        return 0.0f;
+    }
+    void PauseFloatingMessage(int id, bool paused) { RecordCall("PauseFloatingMessage(%d, %d)", id, paused); }
+    void DeleteFloatingMessage(int id) { RecordCall("DeleteFloatingMessage(%d)", id); }
+    void ObjectiveAdded(const UniString& text, const String& name) { RecordObjective("ObjectiveAdded", text, name); }
+    void ObjectiveChanged(const UniString& text, const String& name)
+    {
+        RecordObjective("ObjectiveChanged", text, name);
+    }
+    void ObjectiveRemoved(const UniString& text, const String& name)
+    {
+        RecordObjective("ObjectiveRemoved", text, name);
+    }
+    // The achievement (tier below 0) or its tiers 0 to min(tier, 3) unlocked
+    // or locked with the user service; recorded as well.
+    void AchievementUnlocked(const String& name, const String& second, int tier, bool flag)
+    {
+        RecordCall("AchievementUnlocked(%s, %s, %d, %d)", name.c_str(), second.c_str(), tier, flag);
+        SetAchievement(name, tier, true);
+    }
+    void AchievementLocked(const String& name, int tier)
+    {
+        RecordCall("AchievementLocked(%s, %d)", name.c_str(), tier);
+        SetAchievement(name, tier, false);
+    }
+    void LevelCompleted(int value) { RecordCall("LevelCompleted(%d)", value); }
+    void LevelUp(int value) { RecordCall("LevelUp(%d)", value); }
+    void SecretFound() { RecordCall("SecretFound()"); }
+    // Keeps the rates for the level-completed menu.
+    void BenchmarkCompleted(float average, float minimum, float maximum)
+    {
+        m_benchmarkResults[0] = average;
+        m_benchmarkResults[1] = minimum;
+        m_benchmarkResults[2] = maximum;
+        RecordCall("BenchmarkCompleted(%.2f, %.2f, %.2f)", average, minimum, maximum);
+    }
+    void LoadingStart(bool flag) { RecordCall("LoadingStart(%d)", flag); }
+    void LoadingTick(float first, float second) { RecordCall("LoadingTick(%.2f, %.2f)", first, second); }
+    float LoadingStop(bool flag)
+    {
+        RecordCall("LoadingStop(%d)", flag);
+        return 0.0f;
+    }
+    void SetLoadingLevelName(const String& name) { RecordCall("SetLoadingLevelName(%s)", name.c_str()); }
+    void RequestLoadWorld(bool flag) { RecordCall("RequestLoadWorld(%d)", flag); }
+    void RequestLoadMap() { RecordCall("RequestLoadMap()"); }
+    bool PlayVideo(const String& name, float start, bool a, bool b, bool c, bool d, int value, bool e, int scaling,
+                   float volume)
+    {
+        RecordCall("PlayVideo(%s, %.2f, %d, %d, %d, %d, %d, %d, %d, %.2f)", name.c_str(), start, a, b, c, d, value, e,
+                   scaling, volume);
+        return false;
+    }
+    void StopVideo() { RecordCall("StopVideo()"); }
+
+    // --- Fields (the menu stack's and the skin's; the shared ones are the
+    // state part's) ---
+    std::atomic<bool> m_initialized{false}; // published by Init once the queue is drained
+    std::atomic<bool> m_stackBound{false};  // Init has bound the script stack: Start works
+    mutable CMutex m_pendingLock;           // guards m_pendingPushes and m_resizePending
+    TDynArray<String> m_pendingPushes;      // ids pushed before Init; under m_pendingLock
+    bool m_resizePending = false;           // a resize arrived before Init; under m_pendingLock
+    int m_menuVideoId = 0;
+    int m_mapStateValue = -1;        // of the running map-state switch
+    bool m_loadingThreadDone = true; // under m_loadingMutex; false from a request to the thread's end
+    bool m_loadingFinalized = true;  // false from a request to its end
+    String m_loadingVideo;
+    bool m_levelStartsWithChapter = false;
+    String m_videoToPlay; // queued to play; empty for none
+    String m_windowVuriviruSuffix;
+    float m_windowFadeIn = 0.0f;
+    float m_windowFadeOut = 0.0f;
+    bool m_windowVuriviruReverseOnDestroy = true;
+    Ptr<CUIWindowSkin> m_skin;
+    unsigned m_primaryFocusColor = 0;
+    TMap<UniString, UniString> m_keyCodes; // placeholder to console command
+    String m_startingMenu;
+    int m_startingMenuParam = 0;
+    String m_pendingMenu; // pushed again when the hide animation ends
+    int m_pendingMenuParam = 0;
+    Ptr<CUIWindow> m_currentWindow;
+    String m_currentMenu;
+    String m_focusReturnMenu;
+    float m_benchmarkResults[3] = {};
+    int m_lastFloatingMessage = 0;
+    std::vector<std::string> m_scriptCalls;
+    bool m_survival = false;
+    int m_currentDifficulty = 0; // of the playthrough, 0 to 4
+    int m_restartRequests = 0;
+    int m_finalizeCount = 0;
+    TDynArray<String> m_playedVideos; // VideoPlayed names, in order
+
+private:
+    // An open dialog or a window being left refuses every push.
+    bool PushRefused() const;
+    // Push's "ingame" rules; true when they decided, the result in accepted.
+    bool PushInGame(int param, bool& accepted);
+    // Push's last steps: to the script at once, or after the hide animation.
+    bool PushToScript(String id, int param);
+    // The main menu's first start: a profile from the user's name.
+    void MakeFirstProfile();
+    void FillKeyCodes();
+    void BuildSkin();
+    // Ten sounds, fifteen colours and 22 styles of the menu skin.
+    void FillSkinTables();
+    void RecordCall(const char* format, ...) __attribute__((format(printf, 2, 3)))
+    {
+        char line[512];
+        va_list arguments;
+        va_start(arguments, format);
+        std::vsnprintf(line, sizeof(line), format, arguments);
+        va_end(arguments);
+        m_scriptCalls.emplace_back(line);
+    }
+    void RecordObjective(const char* name, const UniString& text, const String& objective)
+    {
+        RecordCall("%s(%s, %s)", name, String::FromLocString(text).c_str(), objective.c_str());
+    }
+    void SetAchievement(const String& name, int tier, bool unlocked);
+};
+
+// Copies ui_font_vertical_shift into the menu skin.
+void OnMenuManagerVarChanged(String name, CVar* var);
+
+// The level-completed menu's delayed initial save, which the menu requests
+// later; the main menu's queued message. The menu manager keeps them.
+class CGameMenuLevelCompleted
+{
+public:
+    static inline String m_delayedSaveLevelName;
+    static inline String m_delayedSaveCheckpoint;
+    static inline bool m_delayedSaveIsUberfinalSafe = false;
+    static inline bool m_delayedSave = false;
+};
+
+class CGameMenuMain
+{
+public:
+    static inline int m_queuedMainMenuMessage = 0;
+};
+
+// A name from outside the game made usable as a profile name: the
+// characters whose lower-case form the localised "UI_profile_allowed_chars"
+// lists (compared in lower case), their case kept, at most
+// MaxProfileNameLength of them. Only the profile mode (false) is built.
+constexpr size_t MaxProfileNameLength = 16;
+UniString MakeAcceptableProfileName(const UniString& name, bool displayMode);
+
+extern CGameMenuManager GGameMenuManager;

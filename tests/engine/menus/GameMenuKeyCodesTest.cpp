@@ -1,0 +1,107 @@
+// Key placeholders in texts: the bound key's name between the button tags,
+// the pad's buttons while the pad is in use.
+#include "engine/input/Client.h"
+#include "engine/input/GamepadInput.h"
+#include "engine/input/Input.h"
+#include "game/GlobalNames.h"
+#include "game/GlobalVars.h"
+#include "tests/engine/menus/GameMenuManagerFixture.h"
+
+namespace
+{
+class GameMenuKeyCodes : public GameMenuManagerTest
+{
+protected:
+    static void SetUpTestSuite() { GClient.Init(); }
+    void SetUp() override
+    {
+        GameMenuManagerTest::SetUp();
+        VUIFontAlwaysUpper.ForceSet(0);
+        SetTexts({{"UI_keys_move", L"W A S D"},
+                  {"UI_keyname_unassigned", L"not set"},
+                  {"UI_keyname_mouse_left", L"left mouse"}});
+        GClient.UnbindAll();
+        GInput.m_padActive = false;
+    }
+    void TearDown() override
+    {
+        GClient.UnbindAll();
+        GInput.m_padActive = false;
+        GameMenuManagerTest::TearDown();
+    }
+    static std::wstring Check(const wchar_t* text)
+    {
+        return GGameMenuManager.MessageCheckKeyCodes(UniString(text)).c_str();
+    }
+};
+} // namespace
+
+TEST_F(GameMenuKeyCodes, PlaceholdersNameTheBoundKeys)
+{
+    struct SCase
+    {
+        const char* name;
+        std::vector<std::pair<const char*, bool>> binds; // key, primary; all to "+jump"
+        const wchar_t* text;
+        const wchar_t* expected;
+    };
+    const SCase cases[] = {
+        {"a key without a localised name",
+         {{"space", true}},
+         L"Jump: $KEY_JUMP$",
+         L"Jump: <BTN>\u00ACSPACE\u00AC</BTN>"},
+        {"a localised name, its blanks no-break",
+         {{"mouse_left", true}},
+         L"$KEY_JUMP$",
+         L"<BTN>\u00ACLEFT\u00ACMOUSE\u00AC</BTN>"},
+        {"unbound: the unassigned text, blanks kept", {}, L"$KEY_JUMP$", L"<BTN>\u00ACnot set\u00AC</BTN>"},
+        {"a first binding without the primary flag yields",
+         {{"j", false}, {"k", true}},
+         L"$KEY_JUMP$",
+         L"<BTN>\u00ACK\u00AC</BTN>"},
+        {"the first binding when it is primary",
+         {{"j", true}, {"k", true}},
+         L"$KEY_JUMP$",
+         L"<BTN>\u00ACJ\u00AC</BTN>"},
+        {"the movement keys' text, without tags", {{"space", true}}, L"Move $KEYS_MOVE$", L"Move W A S D"},
+        {"twice replaced twice",
+         {{"space", true}},
+         L"$KEY_JUMP$ or $KEY_JUMP$",
+         L"<BTN>\u00ACSPACE\u00AC</BTN> or <BTN>\u00ACSPACE\u00AC</BTN>"},
+        {"other text between dollars stays", {{"space", true}}, L"$5 and $KEY_NONE$", L"$5 and $KEY_NONE$"},
+        {"no dollar: unchanged", {{"space", true}}, L"KEY_JUMP", L"KEY_JUMP"},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        GClient.UnbindAll();
+        for (const auto& [key, primary] : c.binds)
+            ASSERT_TRUE(GClient.Bind(String(key), String("+jump"), primary));
+        EXPECT_EQ(Check(c.text), c.expected);
+    }
+}
+
+TEST_F(GameMenuKeyCodes, WithThePadInUseThePadsButtonsAndNoBinding)
+{
+    ASSERT_TRUE(GClient.Bind(String("space"), String("+jump"), true));
+    GInput.m_padActive = true;
+    TMap<UniString, UniString> pad;
+    GGamepadInput.GetKeysNames(pad);
+    const std::wstring jump = pad[GMenuGameKeyCodeJump].c_str();
+    const std::wstring move = pad[GMenuGameKeysMove].c_str();
+    EXPECT_EQ(Check(L"$KEY_JUMP$ / $KEYS_MOVE$"), jump + L" / " + move);
+    EXPECT_EQ(Check(L"no placeholder"), L"no placeholder");
+}
+
+TEST_F(GameMenuKeyCodes, AnyKeyDownIsAHeldKeyOrAPadButton)
+{
+    GClient.m_heldKeys.Clear();
+    GGamepadInput.m_anyButtonDown = false;
+    EXPECT_FALSE(GGameMenuManager.AnyKeyDown());
+    GClient.m_heldKeys.Insert(GClient.FindKeyCode(String("space")));
+    EXPECT_TRUE(GGameMenuManager.AnyKeyDown());
+    GClient.m_heldKeys.Clear();
+    GGamepadInput.m_anyButtonDown = true;
+    EXPECT_TRUE(GGameMenuManager.AnyKeyDown());
+    GGamepadInput.m_anyButtonDown = false;
+}
