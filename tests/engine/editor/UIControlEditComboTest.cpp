@@ -187,6 +187,23 @@ TEST_F(UIControlEditCombo, APickSetsTheTextTakesTheFocusAndRaisesEnter)
     combo->Destroy();
 }
 
+TEST_F(UIControlEditCombo, TheListOpensUnderTheLineEdit)
+{
+    TDynArray<UniString> texts;
+    texts.PushBack(UniString(L"alpha"));
+    Ptr<CUIControlEditCombo> combo(new CUIControlEditCombo(texts, UniString()));
+    Frame(*combo);
+    combo->m_combo->ListDropDown();
+    ASSERT_TRUE(combo->m_combo->IsOpen());
+    const Ptr<CUIWindow> list = combo->m_combo->m_dropDownWindow;
+    EXPECT_EQ(list->m_position.x, combo->m_lineEdit->m_renderPosition.x);
+    EXPECT_GT(list->m_position.y, combo->m_lineEdit->m_renderPosition.y);
+    EXPECT_GE(list->m_fixedWidth, combo->m_lineEdit->m_renderSize.x) << "as wide as the edit and the button";
+    combo->Destroy();
+    EXPECT_FALSE(combo->m_combo) << "the list closed with the composite";
+    CUIItem::PerformDestroy();
+}
+
 TEST_F(UIControlEditCombo, EnterAndAFocusLossCommitTheTypedText)
 {
     Ptr<CUIControlEditCombo> combo(new CUIControlEditCombo(UniString(), String()));
