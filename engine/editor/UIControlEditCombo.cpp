@@ -74,6 +74,8 @@ void SetReadOnlyWhenEmpty(CUIControl& control, bool readOnlyWhenEmpty, bool empt
 
 // --- The history ---
 
+CVar* GHistoryFindVar(const String& name) { return name.IsEmpty() ? nullptr : GVars.FindVar(name); }
+
 void GHistoryAdd(CVar& var, String value)
 {
     const TDynArray<String> entries = AddToHistory(var.GetValue(), value);
@@ -119,7 +121,7 @@ CUIControlEditCombo::CUIControlEditCombo(const UniString& initial, const String&
     : TUIComposite<CUIContainerOrder>(VALUE_TYPE_STRING, false, 0.0f, -1)
     , m_historyVariable(historyVariable)
 {
-    CVar* var = historyVariable.IsEmpty() ? nullptr : GVars.FindVar(historyVariable);
+    CVar* var = GHistoryFindVar(historyVariable);
     m_combo = var ? GHistoryCreateCombo(*var, this, false) : Ptr<CUIControlComboBox>(new CUIControlComboBox(initial));
     Init(initial);
 }
@@ -222,10 +224,8 @@ void CUIControlEditCombo::OnReadOnlyChanged()
 
 void CUIControlEditCombo::AddHistory(const UniString& value, bool select)
 {
-    if (m_historyVariable.IsEmpty() || GetAsString().IsEmpty())
-        return;
-    CVar* var = GVars.FindVar(m_historyVariable);
-    if (!var)
+    CVar* var = GHistoryFindVar(m_historyVariable);
+    if (!var || GetAsString().IsEmpty())
         return;
     GHistorySetOpened(*var, value.ToString(), Ptr<CUIControl>(m_combo));
     if (select)

@@ -34,6 +34,9 @@
 class CUIControlEditCombo;
 class CVar;
 
+// The history variable of that name; null for an empty name or a missing
+// variable.
+CVar* GHistoryFindVar(const String& name);
 // Puts the value in front of the history in var (written even when var is
 // read-only); an empty value only rewrites the cleaned list.
 void GHistoryAdd(CVar& var, String value);

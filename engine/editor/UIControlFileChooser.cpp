@@ -5,7 +5,6 @@
 
 #include "core/files/FileSystem.h"
 #include "engine/console/CVar.h"
-#include "engine/console/Vars.h"
 #include "engine/editor/UIControlEditCombo.h"
 #include "engine/editor/UIDialogFile.h"
 #include "engine/ui/UIControlLineEdit.h"
@@ -34,8 +33,6 @@ Ptr<CUIControlButton> MakeImageButton(const char* image, const char* readOnlyIma
     button->SetObserver(observer);
     return button;
 }
-
-CVar* FindHistory(const String& name) { return name.IsEmpty() ? nullptr : GVars.FindVar(name); }
 
 TDynArray<String> OneRoot(const String& root)
 {
@@ -80,7 +77,7 @@ void CUIControlFileChooser::Init(String historyVariable, TDynArray<String>& root
     m_hideLockedPart = hideLockedPart;
     m_allowNewName = allowNewName;
     m_clearWanted = clearButton;
-    CVar* history = FindHistory(m_historyVariable);
+    CVar* history = GHistoryFindVar(m_historyVariable);
     for (String& root : m_roots)
         root = CFileSystem::CheckDirectoryPath(root);
 
@@ -185,7 +182,7 @@ void CUIControlFileChooser::OnControlValueChanged(Ptr<CUIControl> source)
         Store(UniString());
     else if (m_pathField && source == m_pathField)
     {
-        CVar* history = FindHistory(m_historyVariable);
+        CVar* history = GHistoryFindVar(m_historyVariable);
         if (!history)
             return;
         const UniString text = m_pathField->GetAsString();

@@ -4,7 +4,6 @@
 
 #include "core/files/FileSystem.h"
 #include "engine/console/CVar.h"
-#include "engine/console/Vars.h"
 #include "engine/editor/UIControlEditCombo.h"
 #include "engine/render/Render.h"
 #include "engine/ui/UIContainerGrid.h"
@@ -75,7 +74,6 @@ Vec4 OnScreen(Vec4 v)
     return v;
 }
 
-CVar* FindHistory(const String& name) { return name.IsEmpty() ? nullptr : GVars.FindVar(name); }
 } // namespace
 
 CUIDialogFile::CUIDialogFile(Ptr<CUIWindow> parent, CType type, bool lockDirectories, bool hideLockedPart, String mask,
@@ -166,7 +164,7 @@ void CUIDialogFile::Init()
         grid->Add(Ptr<CUIItem>(m_nameEdit), row, 0, 1, 2, UniString(), NoGridSpacing);
         grid->AllowRowExpand(row++, false);
     }
-    if (CVar* history = FindHistory(m_historyVarName))
+    if (CVar* history = GHistoryFindVar(m_historyVarName))
     {
         m_historyCombo = GHistoryCreateCombo(*history, this, true);
         grid->Add(Ptr<CUIItem>(m_historyCombo), row, 0, 1, 2, UniString(L"History"), NoGridSpacing);
@@ -279,7 +277,7 @@ void CUIDialogFile::OnHistoryPicked()
     const String picked = m_historyCombo->GetAsSimpleString();
     if (picked.IsEmpty())
         return;
-    CVar* history = FindHistory(m_historyVarName);
+    CVar* history = GHistoryFindVar(m_historyVarName);
     if (!history)
         return;
     String path = picked;
@@ -321,7 +319,7 @@ void CUIDialogFile::OnOk()
         else
             m_observer->OnDialogDirectorySelected(result);
     }
-    if (CVar* history = FindHistory(m_historyVarName))
+    if (CVar* history = GHistoryFindVar(m_historyVarName))
         GHistorySetOpened(*history, result, Ptr<CUIControl>());
     DestroyLater();
 }

@@ -17,7 +17,6 @@ namespace
 {
 using UIHistory = UICompositeFixture;
 using UIControlEditCombo = UICompositeFixture;
-constexpr int Enter = 13;
 
 CVar& History() { return VEditorMaterialsTextureLast; }
 std::string HistoryText() { return History().GetValue().c_str(); }

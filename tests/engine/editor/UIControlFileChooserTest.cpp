@@ -20,22 +20,22 @@ extern CVar VEditorMaterialsTextureLast;
 namespace
 {
 using UIControlFileChooser = UICompositeFixture;
-const char* const Data = "\\game\\data";
-const char* const Prefs = "\\game\\prefs";
+const char* const DataRoot = "\\game\\data";
+const char* const PrefsRoot = "\\game\\prefs";
 
 // The property grid's chooser: one root, the history, locked and hidden,
 // the clear button.
 Ptr<CUIControlFileChooser> GridChooser(bool openButton = false)
 {
-    return Ptr<CUIControlFileChooser>(new CUIControlFileChooser(VEditorMaterialsTextureLast.GetName(), String(Data),
+    return Ptr<CUIControlFileChooser>(new CUIControlFileChooser(VEditorMaterialsTextureLast.GetName(), String(DataRoot),
                                                                 true, true, StringStar, false, true, openButton));
 }
 
 Ptr<CUIControlFileChooser> TwoRootsChooser()
 {
     TDynArray<String> roots;
-    roots.PushBack(String(Data));
-    roots.PushBack(String(Prefs));
+    roots.PushBack(String(DataRoot));
+    roots.PushBack(String(PrefsRoot));
     return Ptr<CUIControlFileChooser>(
         new CUIControlFileChooser(VEditorMaterialsTextureLast.GetName(), roots, true, StringStar, true, true, false));
 }
@@ -131,7 +131,7 @@ TEST_F(UIControlFileChooser, TheDisplayRemovesTheFirstRootItHolds)
     const SCase cases[] = {
         {false, "\\game\\data\\maps\\x.dds", "maps\\x.dds"},
         {false, "\\x\\game\\data\\y\\game\\data\\z.dds", "\\xyz.dds"}, // every occurrence
-        {false, "\\GAME\\Data\\x.dds", "\\GAME\\Data\\x.dds"},         // other letter case: in full
+        {false, "\\GAME\\DataRoot\\x.dds", "\\GAME\\DataRoot\\x.dds"}, // other letter case: in full
         {false, "maps\\x.dds", "maps\\x.dds"},
         {true, "\\game\\prefs\\a.cfg", "a.cfg"},
         {true, "\\game\\data\\x\\game\\prefs\\a.cfg", "x\\game\\prefs\\a.cfg"}, // only the first root found
@@ -149,7 +149,7 @@ TEST_F(UIControlFileChooser, TheDisplayRemovesTheFirstRootItHolds)
     }
     // Without the lock option nothing is removed.
     Ptr<CUIControlFileChooser> unlocked(
-        new CUIControlFileChooser(String(Data), false, false, StringStar, false, false, false));
+        new CUIControlFileChooser(String(DataRoot), false, false, StringStar, false, false, false));
     unlocked->RawSetString(UniString(L"\\game\\data\\x.dds"));
     Frame(*unlocked);
     EXPECT_EQ(Shown(*unlocked), "\\game\\data\\x.dds");
@@ -218,7 +218,7 @@ TEST_F(UIControlFileChooser, ReadOnlyAndBackReturnsBrowseAndClearAtTheRowsEnd)
 TEST_F(UIControlFileChooser, WithoutAHistoryThePathFieldStaysReadOnly)
 {
     Ptr<CUIControlFileChooser> chooser(
-        new CUIControlFileChooser(String(Data), true, true, StringStar, false, true, false));
+        new CUIControlFileChooser(String(DataRoot), true, true, StringStar, false, true, false));
     ASSERT_NE(dynamic_cast<CUIControlLineEdit*>(chooser->m_pathField.Get()), nullptr);
     EXPECT_TRUE(chooser->m_pathField->m_readOnly);
     chooser->SetReadOnly(true);
@@ -230,8 +230,8 @@ TEST_F(UIControlFileChooser, WithoutAHistoryThePathFieldStaysReadOnly)
     EXPECT_EQ(m_counter.m_changes, 0) << "the field's changes are ignored";
     EXPECT_TRUE(chooser->GetAsString().IsEmpty());
 
-    Ptr<CUIControlFileChooser> missing(
-        new CUIControlFileChooser(String("no_such_history"), String(Data), true, true, StringStar, false, true, false));
+    Ptr<CUIControlFileChooser> missing(new CUIControlFileChooser(String("no_such_history"), String(DataRoot), true,
+                                                                 true, StringStar, false, true, false));
     EXPECT_NE(dynamic_cast<CUIControlLineEdit*>(missing->m_pathField.Get()), nullptr) << "a missing variable";
     EXPECT_STREQ(missing->m_historyVariable.c_str(), "no_such_history");
     chooser->Destroy();

@@ -22,7 +22,6 @@ extern CVar VEditorWindowFileChooser;
 namespace
 {
 using UIDialogFile = UICompositeFixture;
-constexpr int Enter = 13, DoubleClick = 165;
 
 // Writes every report as "file <id> '<path>'", "directory '<path>'" or
 // "cancel <id>".
@@ -299,7 +298,7 @@ TEST_F(UIDialogFile, TheDirectoryDialogEntersDirectoriesAndChoosesWhereItIs)
     EXPECT_FALSE(dialog->m_nameEdit);
     dialog->m_filesList->SetValuesList(Strings({"\\game\\data\\maps\\", "\\game\\data\\a.txt"}));
     dialog->m_directoryNames.Insert(String("\\game\\data\\maps\\"));
-    for (int key : {Enter, DoubleClick})
+    for (int key : {Enter, KeyDoubleClick})
     {
         SCOPED_TRACE(key);
         dialog->m_filesList->SetValue(UniString(L"\\game\\data\\a.txt"));

@@ -139,6 +139,8 @@ TEST_F(PropertyValueControls, AFileStringGetsAChooserOverTheDataFolder)
     EXPECT_TRUE(chooser->m_clearButton);
     EXPECT_FALSE(chooser->m_openButton);
     EXPECT_EQ(control->GetAsString(), UniString(L"textures/grass.dds"));
+    // A composite: its children and it hold each other until Destroy.
+    control->Destroy();
 
     Ptr<CUIControl> edit = CreateControl(m_properties[uint32_t(Index("string"))], &m_probe.m_string);
     EXPECT_STREQ(edit->GetClassName(), "CUIControlLineEdit");
