@@ -2,11 +2,17 @@
 #include "engine/editor/UISampleEditorControls.h"
 
 #include "core/base/String.h"
+#include "core/files/FileSystem.h"
 #include "core/base/UniString.h"
+#include "engine/console/CVar.h"
+#include "engine/editor/UIControlEditCombo.h"
+#include "engine/editor/UIControlFileChooser.h"
 #include "engine/editor/UIControlLineEditWithSlider.h"
 #include "engine/ui/UIContainerOrder.h"
 
 #include <cstdint>
+
+extern CVar VEditorMaterialsTextureLast;
 
 namespace
 {
@@ -14,6 +20,7 @@ namespace
 float GSampleEditorFloat = 2.5f;
 int32_t GSampleEditorInt = 40;
 uint32_t GSampleEditorUnsigned = 128;
+String GSampleEditorFile;
 
 Ptr<CUIControlLineEditWithSlider> SampleEditorRow(CUIControl::EValueType type, float minimum, float maximum,
                                                   bool vertical, const char* id, CUIItemObserver* observer)
@@ -41,5 +48,17 @@ Ptr<CUIContainer> SampleEditorControls(CUIItemObserver* observer)
     content->Add(Ptr<CUIItem>(real), UniString(L"Float"), -1, false);
     content->Add(Ptr<CUIItem>(whole), UniString(L"Integer"), -1, false);
     content->Add(Ptr<CUIItem>(count), UniString(L"Unsigned"), -1, false);
+    // A path typed or picked from the history, and a file below the data
+    // folder as the property grid chooses one.
+    Ptr<CUIControlEditCombo> recent(new CUIControlEditCombo(UniString(), VEditorMaterialsTextureLast.GetName()));
+    recent->SetId(String("editor combo"));
+    recent->SetObserver(observer);
+    Ptr<CUIControlFileChooser> file(new CUIControlFileChooser(
+        VEditorMaterialsTextureLast.GetName(), GFileSystem.GetDataFolder(), true, true, StringStar, true, true, false));
+    file->Bind(&GSampleEditorFile);
+    file->SetId(String("editor file"));
+    file->SetObserver(observer);
+    content->Add(Ptr<CUIItem>(recent), UniString(L"Recent"), -1, false);
+    content->Add(Ptr<CUIItem>(file), UniString(L"File"), -1, false);
     return Ptr<CUIContainer>(content);
 }

@@ -3,7 +3,10 @@
 // with slider over 0 to 10, a signed one over 0 to 100 with its slider under
 // the line edit, and an unsigned one over 0 to 255, each bound to a value of
 // its own and named by its id ("editor float", "editor int", "editor
-// unsigned") to the observer, which hears their changes.
+// unsigned") to the observer, which hears their changes; then the edit combo
+// "editor combo" over the history "e_material_texture_last" and the file
+// chooser "editor file" over the data folder with that history (locked, the
+// folder hidden, new names allowed, a clear button).
 //
 // Thread-safety: main thread (the console's commands).
 

@@ -100,17 +100,3 @@ void CUIControlVector::Render(Vec2 position, Vec2 size, Rect*)
         parts.PushBack(edit->GetAsString());
     RenderValueLine(*this, position, size, UniString::Join(UniString(L" "), parts));
 }
-
-// --- File chooser ---
-
-CUIControlFileChooser::CUIControlFileChooser(const String& historyVariable, const String& root, bool, bool,
-                                             const String& filter, bool, bool, bool)
-    : CUIControl(VALUE_TYPE_STRING)
-    , m_historyVariable(historyVariable)
-    , m_root(root)
-    , m_filter(filter)
-{
-}
-
-bool CUIControlFileChooser::PrecalculateSize() { return PrecalculateValueLineSize(*this); }
-void CUIControlFileChooser::Render(Vec2 position, Vec2 size, Rect*) { RenderValueLine(*this, position, size); }

@@ -1,12 +1,11 @@
 #pragma once
 // Stand-in for the editor's value controls not built yet, under the real
-// names and constructors: the vector edit (its components real line edits
+// name and constructor: the vector edit (its components real line edits
 // with slider, engine/editor/UIControlLineEditWithSlider.h, which this
-// header brings to its includers) and the file chooser. Each keeps its
-// construction arguments, binds like a line edit (the vector edit binds its
-// components) and draws its value as one line; none has the real
-// composite's parts on screen or its input. The editor controls subsystem
-// replaces this file.
+// header brings to its includers). It keeps its construction arguments,
+// binds its components and draws their values as one line; it has not the
+// real composite's parts on screen or its input. The editor controls
+// subsystem replaces this file.
 //
 // Thread-safety: main thread only.
 
@@ -68,23 +67,4 @@ public:
 
 private:
     void BindComponents(float* first, int count);
-};
-
-// A path edit with a browse button that opens the file dialog under the
-// root folder; the console variable named by historyVariable keeps the
-// paths chosen.
-class CUIControlFileChooser : public CUIControl
-{
-public:
-    CUIControlFileChooser(const String& historyVariable, const String& root, bool, bool, const String& filter, bool,
-                          bool, bool);
-
-    const char* GetClassName() const override { return "CUIControlFileChooser"; }
-    String GetControlType() override { return String(); }
-    bool PrecalculateSize() override;
-    void Render(Vec2 position, Vec2 size, Rect* clip) override;
-
-    String m_historyVariable;
-    String m_root;
-    String m_filter;
 };

@@ -28,6 +28,7 @@
 
 class CUIControl;
 class CUIDialogContainer;
+class CUIDialogFile;
 class CUIDialogQuestion;
 class CUIDialogValue;
 class CUIItem;
@@ -117,6 +118,21 @@ public:
                                            const String& selected, const TDynArray<TPair<String, String>>& items,
                                            bool comboBox, CUIDialogObserver* observer, int visibleRows,
                                            Ptr<CUIWindowSkin> skin);
+
+    // The file dialog (engine/editor/UIDialogFile.h): over one directory,
+    // over a list of roots, or over one directory with a history; and the
+    // directory dialog, with a history.
+    static Ptr<CUIDialogFile> ChooseFile(Ptr<CUIWindow> parent, String defaultPath, String mask, bool allowNewName,
+                                         String directory, bool lockDirectories, bool hideLockedPart,
+                                         CUIDialogObserver* observer);
+    static Ptr<CUIDialogFile> ChooseFile(Ptr<CUIWindow> parent, String defaultPath, String mask, bool allowNewName,
+                                         TDynArray<String> roots, bool hideLockedPart, CUIDialogObserver* observer);
+    static Ptr<CUIDialogFile> ChooseFile(Ptr<CUIWindow> parent, String historyVariable, String defaultPath, String mask,
+                                         bool allowNewName, String directory, bool lockDirectories, bool hideLockedPart,
+                                         CUIDialogObserver* observer);
+    static Ptr<CUIDialogFile> ChooseDirectory(Ptr<CUIWindow> parent, String historyVariable, String defaultPath,
+                                              String directory, bool lockDirectories, bool hideLockedPart,
+                                              CUIDialogObserver* observer);
 
     // Dialogs constructed and not yet closed or deleted.
     static inline int32_t m_dialogsActive = 0;

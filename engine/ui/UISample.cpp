@@ -7,6 +7,7 @@
 
 #include "core/log/Log.h"
 #include "engine/editor/UISampleEditorControls.h"
+#include "engine/console/CVar.h"
 #include "engine/console/Commands.h"
 #include "engine/console/Globals.h"
 #include "engine/ui/UIClipboard.h"
@@ -31,6 +32,8 @@
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
+
+extern CVar VEditorMaterialsTextureLast;
 
 namespace
 {
@@ -466,4 +469,6 @@ void LogUISampleLayout()
     }
     GLogSystem.PrintF(nullptr, LOG_INFO, "UI sample: quality setting '%s'\n", GUISampleQuality.c_str());
     GLogSystem.PrintF(nullptr, LOG_INFO, "UI sample: dialogs open %d\n", CUIDialogs::m_dialogsActive);
+    GLogSystem.PrintF(nullptr, LOG_INFO, "UI sample: history '%s' '%s'\n",
+                      VEditorMaterialsTextureLast.GetName().c_str(), VEditorMaterialsTextureLast.GetValue().c_str());
 }

@@ -3,12 +3,18 @@
 // game-run tests.
 #include "engine/ui/UISample.h"
 
+#include "core/files/FileSystem.h"
 #include "core/log/Log.h"
+#include "core/system/SystemPaths.h"
+#include "engine/console/CVar.h"
+#include "engine/editor/UIDialogFile.h"
 #include "engine/editor/UIDialogValue.h"
 #include "engine/ui/UIControlLabel.h"
 #include "engine/ui/UIDialogContainer.h"
 #include "engine/ui/UIDialogQuestion.h"
 #include "engine/ui/UIWindowSkin.h"
+
+extern CVar VEditorMaterialsTextureLast;
 
 namespace
 {
@@ -44,6 +50,14 @@ public:
     {
         GLogSystem.PrintF(nullptr, LOG_INFO, "UI sample: dialog %d value changed '%s'\n", dialogId,
                           control->GetAsSimpleString().c_str());
+    }
+    void OnDialogFileSelected(int dialogId, String path) override
+    {
+        GLogSystem.PrintF(nullptr, LOG_INFO, "UI sample: dialog %d file '%s'\n", dialogId, path.c_str());
+    }
+    void OnDialogDirectorySelected(String path) override
+    {
+        GLogSystem.PrintF(nullptr, LOG_INFO, "UI sample: dialog directory '%s'\n", path.c_str());
     }
 };
 CUISampleDialogObserver GUISampleDialogObserver;
@@ -87,6 +101,33 @@ Ptr<CUIDialogValue> OpenSampleValueDialog(const String& kind)
     return Ptr<CUIDialogValue>();
 }
 
+String SamplePreferenceFolder()
+{
+    char folder[1024];
+    QZSys::GetPrefPath(folder, sizeof(folder));
+    return String(folder);
+}
+
+// The file dialog of that kind, or null: every one locked inside the data
+// or the preference folder.
+Ptr<CUIDialogFile> OpenSampleFileDialog(const String& kind)
+{
+    const Ptr<CUIWindow> parent;
+    if (kind == String("file"))
+        return CUIDialogs::ChooseFile(parent, VEditorMaterialsTextureLast.GetName(), String(), StringStar, true,
+                                      GFileSystem.GetDataFolder(), true, true, &GUISampleDialogObserver);
+    if (kind == String("file_roots"))
+    {
+        TDynArray<String> roots;
+        roots.PushBack(GFileSystem.GetDataFolder());
+        roots.PushBack(SamplePreferenceFolder());
+        return CUIDialogs::ChooseFile(parent, String(), StringStar, true, roots, true, &GUISampleDialogObserver);
+    }
+    if (kind == String("directory"))
+        return CUIDialogs::ChooseDirectory(parent, String(), String(), SamplePreferenceFolder(), true, false,
+                                           &GUISampleDialogObserver);
+    return Ptr<CUIDialogFile>();
+}
 } // namespace
 
 bool OpenUISampleDialog(const String& kind, int dialogId)
@@ -94,6 +135,11 @@ bool OpenUISampleDialog(const String& kind, int dialogId)
     if (Ptr<CUIDialogValue> value = OpenSampleValueDialog(kind))
     {
         value->m_dialogId = dialogId;
+        return true;
+    }
+    if (Ptr<CUIDialogFile> file = OpenSampleFileDialog(kind))
+    {
+        file->m_dialogId = dialogId;
         return true;
     }
     Ptr<CUIDialogContainer> opened;

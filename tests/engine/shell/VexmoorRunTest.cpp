@@ -2632,8 +2632,9 @@ TEST_F(VexmoorRun, TheUserServiceNamesTheFirstProfileKeepsAchievementsAndAdoptsT
 // answers 1 and the layout typed next lists no dialog; the one-answer
 // question is answered by Enter on its focused button (an arrow first, which
 // switches the stacked menus to the keyboard); the container shows
-// its label above "Ok" and "Cancel", and a click on "Cancel" answers 1.
-// Each step is read back from the log lines it adds, which X delivers in
+// its label above "Ok" and "Cancel", and a click on "Cancel" answers 1;
+// the file dialog takes a typed name, reports it below the data folder,
+// records it in the history and, dragged, opens there again. Each step is read back from the log lines it adds, which X delivers in
 // order.
 TEST_F(VexmoorRun, EditorRunAnswersTheSampleDialogs)
 {
@@ -2784,8 +2785,47 @@ TEST_F(VexmoorRun, EditorRunAnswersTheSampleDialogs)
     xdo("mousemove " + std::to_string(int(cancel.x + cancel.w / 2)) + " " +
         std::to_string(int(cancel.y + cancel.h / 2)) + " click 1");
     ASSERT_FALSE(waitFrom(from, "UI sample: dialog -1 answer 1").empty()) << Log();
+
+    // The file dialog: 400 wide; a name typed into its edit and Ok report
+    // the path below the data folder and record it in the history; dragged
+    // by its caption, the next dialog opens where this one was left.
+    console("ui_sample dialog file 3");
+    step = drawnLayout();
+    const SRect dialog = rect(step, "UI sample: window 'Choose file' at (");
+    const SRect name = rect(step, "UI sample: item CUIControlLineEdit '' at (");
+    ASSERT_GT(name.w, 0.0f) << step;
+    EXPECT_EQ(dialog.w, 400.0f);
+    xdo("mousemove " + std::to_string(int(name.x + 10)) + " " + std::to_string(int(name.y + name.h / 2)) + " click 1");
+    xdo("type 'scripts\\init.nut'");
+    const int dragX = int(dialog.x + 40), dragY = int(dialog.y + dialog.caption / 2);
+    xdo("mousemove " + std::to_string(dragX) + " " + std::to_string(dragY) + " mousedown 1");
+    xdo("mousemove " + std::to_string(dragX + 30) + " " + std::to_string(dragY + 20));
+    xdo("mousemove " + std::to_string(dragX + 60) + " " + std::to_string(dragY + 40) + " mouseup 1");
+    step = drawnLayout();
+    const SRect moved = rect(step, "UI sample: window 'Choose file' at (");
+    EXPECT_EQ(moved.x, dialog.x + 60) << step;
+    EXPECT_EQ(moved.y, dialog.y + 40) << step;
+    const SRect fileOk = rect(step, "UI sample: item CUIControlButton 'Ok' at (");
+    ASSERT_GT(fileOk.w, 0.0f) << step;
+    from = Log().size();
+    xdo("mousemove " + std::to_string(int(fileOk.x + fileOk.w / 2)) + " " +
+        std::to_string(int(fileOk.y + fileOk.h / 2)) + " click 1");
+    ASSERT_FALSE(waitFrom(from, "UI sample: dialog 3 file 'scripts\\init.nut'").empty()) << Log();
+    step = drawnLayout();
+    EXPECT_NE(step.find("UI sample: history 'e_material_texture_last' 'scripts\\init.nut"), std::string::npos) << step;
+    console("ui_sample dialog file");
+    step = drawnLayout();
+    const SRect again = rect(step, "UI sample: window 'Choose file' at (");
+    EXPECT_EQ(again.x, moved.x) << step;
+    EXPECT_EQ(again.y, moved.y) << step;
+    const SRect fileCancel = rect(step, "UI sample: item CUIControlButton 'Cancel' at (");
+    from = Log().size();
+    xdo("mousemove " + std::to_string(int(fileCancel.x + fileCancel.w / 2)) + " " +
+        std::to_string(int(fileCancel.y + fileCancel.h / 2)) + " click 1");
+    ASSERT_FALSE(waitFrom(from, "UI sample: dialog -1 cancel").empty()) << Log();
     console("quit");
     EXPECT_EQ(Wait(game, "run.out"), 0) << ReadFile(Path("run.out"));
     ExpectInOrder(Log(), {"UI sample: dialog 4 answer 1", "UI sample: dialogs open 0", "UI sample: dialog -1 answer 0",
-                          "UI sample: window 'Sample container' at (", "UI sample: dialog -1 answer 1"});
+                          "UI sample: window 'Sample container' at (", "UI sample: dialog -1 answer 1",
+                          "UI sample: dialog 3 file 'scripts\\init.nut'", "UI sample: dialog -1 cancel"});
 }

@@ -1,6 +1,7 @@
 // The value control each reflected value gets from its property's flags,
 // and its binding to the value.
 #include "core/files/FileSystem.h"
+#include "engine/editor/UIControlFileChooser.h"
 #include "engine/ui/EditorValueControlsStandIn.h"
 #include "engine/ui/UIPropertyValueControls.h"
 #include "engine/ui/ColorHDR.h"
@@ -127,10 +128,19 @@ TEST_F(PropertyValueControls, AFileStringGetsAChooserOverTheDataFolder)
     Ptr<CUIControl> control = CreateControl(m_properties[uint32_t(Index("file"))], &m_probe.m_file);
     auto* chooser = dynamic_cast<CUIControlFileChooser*>(control.Get());
     ASSERT_NE(chooser, nullptr);
-    EXPECT_STREQ(chooser->m_filter.c_str(), "*");
+    EXPECT_STREQ(chooser->m_mask.c_str(), "*");
     EXPECT_STREQ(chooser->m_historyVariable.c_str(), "e_material_texture_last");
-    EXPECT_EQ(chooser->m_root, GFileSystem.GetDataFolder());
+    ASSERT_EQ(chooser->m_roots.Count(), 1u);
+    EXPECT_EQ(chooser->m_roots[0], GFileSystem.GetDataFolder() + "\\");
+    EXPECT_TRUE(chooser->m_lockDirectories);
+    EXPECT_TRUE(chooser->m_hideLockedPart);
+    EXPECT_FALSE(chooser->m_allowNewName);
+    EXPECT_TRUE(chooser->m_clearWanted);
+    EXPECT_TRUE(chooser->m_clearButton);
+    EXPECT_FALSE(chooser->m_openButton);
     EXPECT_EQ(control->GetAsString(), UniString(L"textures/grass.dds"));
+    // A composite: its children and it hold each other until Destroy.
+    control->Destroy();
 
     Ptr<CUIControl> edit = CreateControl(m_properties[uint32_t(Index("string"))], &m_probe.m_string);
     EXPECT_STREQ(edit->GetClassName(), "CUIControlLineEdit");

@@ -1,0 +1,221 @@
+// The file chooser: its row of path field and buttons, the dialog it opens,
+// the root-relative display and the values that the dialog, the clear
+// button and the history combo bring.
+#include "engine/editor/UIControlFileChooser.h"
+
+#include "core/files/FileSystem.h"
+#include "engine/console/CVar.h"
+#include "engine/editor/UIControlEditCombo.h"
+#include "engine/editor/UIDialogFile.h"
+#include "engine/ui/UIControlLineEdit.h"
+#include "engine/ui/UIForms.h"
+
+#include <cstring>
+
+namespace
+{
+// The path field fills its column and is centred vertically.
+constexpr int AlignPathField = EUA_FillHorizontal | EUA_Middle;
+// Centred vertically, the horizontal part the grid's default.
+constexpr int AlignCentredVertically = EUA_Middle;
+constexpr int AlignDefault = -1;
+constexpr int NextPosition = -1;
+constexpr float ButtonPadding = 2.0f;
+// The browse button's width limit, in heights of its font.
+constexpr int32_t BrowseMaxWidth = 3;
+
+Ptr<CUIControlButton> MakeImageButton(const char* image, const char* readOnlyImage, CUIItemObserver* observer)
+{
+    Ptr<CUIControlButton> button(new CUIControlButton(UniString(), false));
+    button->SetImage(String(image), String(readOnlyImage), String());
+    button->m_margin = ButtonPadding;
+    button->m_customMargin = true;
+    button->SetObserver(observer);
+    return button;
+}
+
+TDynArray<String> OneRoot(const String& root)
+{
+    TDynArray<String> roots;
+    roots.PushBack(root);
+    return roots;
+}
+} // namespace
+
+CUIControlFileChooser::CUIControlFileChooser(String root, bool lockDirectories, bool hideLockedPart, String mask,
+                                             bool allowNewName, bool clearButton, bool openButton)
+    : TUIComposite<CUIContainerOrder>(VALUE_TYPE_STRING, false, 0.0f, -1)
+{
+    TDynArray<String> roots = OneRoot(root);
+    Init(String(), roots, lockDirectories, hideLockedPart, mask, allowNewName, clearButton, openButton);
+}
+
+CUIControlFileChooser::CUIControlFileChooser(String historyVariable, String root, bool lockDirectories,
+                                             bool hideLockedPart, String mask, bool allowNewName, bool clearButton,
+                                             bool openButton)
+    : TUIComposite<CUIContainerOrder>(VALUE_TYPE_STRING, false, 0.0f, -1)
+{
+    TDynArray<String> roots = OneRoot(root);
+    Init(historyVariable, roots, lockDirectories, hideLockedPart, mask, allowNewName, clearButton, openButton);
+}
+
+CUIControlFileChooser::CUIControlFileChooser(String historyVariable, TDynArray<String>& roots, bool hideLockedPart,
+                                             String mask, bool allowNewName, bool clearButton, bool openButton)
+    : TUIComposite<CUIContainerOrder>(VALUE_TYPE_STRING, false, 0.0f, -1)
+{
+    Init(historyVariable, roots, true, hideLockedPart, mask, allowNewName, clearButton, openButton);
+}
+
+void CUIControlFileChooser::Init(String historyVariable, TDynArray<String>& roots, bool lockDirectories,
+                                 bool hideLockedPart, String mask, bool allowNewName, bool clearButton, bool openButton)
+{
+    m_inputWhenReadOnly = true;
+    m_historyVariable = historyVariable;
+    m_roots = roots;
+    m_mask = mask;
+    m_lockDirectories = lockDirectories;
+    m_hideLockedPart = hideLockedPart;
+    m_allowNewName = allowNewName;
+    m_clearWanted = clearButton;
+    CVar* history = GHistoryFindVar(m_historyVariable);
+    for (String& root : m_roots)
+        root = CFileSystem::CheckDirectoryPath(root);
+
+    const float spacing = CUIForms::DefaultSpacing(GetSkin());
+    if (m_columnGap != spacing || m_rowGap != 0.0f)
+    {
+        m_columnGap = spacing;
+        m_rowGap = 0.0f;
+        SetNewVersion();
+    }
+
+    if (history)
+        m_pathField = GHistoryCreateCombo(*history, this, true);
+    else
+    {
+        m_pathField = new CUIControlLineEdit(UniString(), -1);
+        m_pathField->SetReadOnly(true);
+    }
+    m_browseButton = MakeImageButton("icon_find", "icon_find_ro", this);
+    if (m_browseButton->m_maxWidth != BrowseMaxWidth)
+    {
+        m_browseButton->m_maxWidth = BrowseMaxWidth;
+        m_browseButton->SetNewVersion();
+    }
+    Add(Ptr<CUIItem>(m_pathField), UniString(), NextPosition, AlignPathField, true);
+    Add(Ptr<CUIItem>(m_browseButton), UniString(), NextPosition, AlignDefault, false);
+    if (clearButton)
+    {
+        m_clearButton = MakeImageButton("icon_trash", "icon_trash_ro", this);
+        Add(Ptr<CUIItem>(m_clearButton), UniString(), NextPosition, AlignCentredVertically, false);
+    }
+    if (openButton)
+    {
+        m_openButton = MakeImageButton("icon_open", "icon_open_ro", this);
+        Add(Ptr<CUIItem>(m_openButton), UniString(), NextPosition, AlignDefault, false);
+    }
+}
+
+void CUIControlFileChooser::Destroy()
+{
+    if (CUIItem::m_destroyed)
+        return;
+    const Ptr<CUIItem> self(static_cast<CUIContainer*>(this));
+    TUIComposite::Destroy();
+    // Buttons taken out of the row while read-only are no children.
+    for (CUIControl* child :
+         {static_cast<CUIControl*>(m_browseButton.Get()), m_pathField.Get(),
+          static_cast<CUIControl*>(m_clearButton.Get()), static_cast<CUIControl*>(m_openButton.Get())})
+        if (child && !child->m_destroyed)
+            child->Destroy();
+    m_browseButton = nullptr;
+    m_pathField = nullptr;
+    m_clearButton = nullptr;
+    m_openButton = nullptr;
+}
+
+String CUIControlFileChooser::DisplayText()
+{
+    const String value = GetAsSimpleString();
+    if (!m_lockDirectories)
+        return value;
+    for (const String& root : m_roots)
+        if (std::strstr(value.c_str(), root.c_str()))
+            return value.ReplaceF(root, StringEmpty, 0);
+    return value;
+}
+
+void CUIControlFileChooser::Render(Vec2 position, Vec2 size, Rect* clip)
+{
+    RefreshValue();
+    if (m_pathField)
+        m_pathField->SetValue(UniString::FromString(DisplayText()));
+    const bool empty = GetAsString().IsEmpty();
+    for (CUIControlButton* button : {m_openButton.Get(), m_clearButton.Get()})
+        if (button)
+            button->SetReadOnly(empty);
+    CUIContainerGrid::Render(position, size, clip);
+}
+
+void CUIControlFileChooser::Store(const UniString& value)
+{
+    RawSetString(value);
+    CUIControl::ValueChanged();
+}
+
+void CUIControlFileChooser::OnControlValueChanged(Ptr<CUIControl> source)
+{
+    if (!source)
+        return;
+    if (m_browseButton && source == Ptr<CUIControl>(m_browseButton))
+    {
+        // The dialog lives as its own modal window and answers through
+        // OnDialogFileSelected.
+        if (m_roots.Count() == 1)
+            CUIDialogs::ChooseFile(GetWindow(), m_historyVariable, GetAsSimpleString(), m_mask, m_allowNewName,
+                                   m_roots[0], m_lockDirectories, m_hideLockedPart, this);
+        else
+            CUIDialogs::ChooseFile(GetWindow(), GetAsSimpleString(), m_mask, m_allowNewName, m_roots, m_hideLockedPart,
+                                   this);
+    }
+    else if (m_clearButton && source == Ptr<CUIControl>(m_clearButton))
+        Store(UniString());
+    else if (m_pathField && source == m_pathField)
+    {
+        CVar* history = GHistoryFindVar(m_historyVariable);
+        if (!history)
+            return;
+        const UniString text = m_pathField->GetAsString();
+        GHistorySetOpened(*history, text.ToString(), m_pathField);
+        Store(text);
+    }
+    // The open button has no action of its own.
+}
+
+void CUIControlFileChooser::OnDialogFileSelected(int, String path) { Store(UniString::FromString(path)); }
+
+void CUIControlFileChooser::OnDialogValueChanged(int, Ptr<CUIControl> control)
+{
+    if (control)
+        Store(control->GetAsString());
+}
+
+void CUIControlFileChooser::OnHintSet() { PassHint({m_browseButton.Get(), m_pathField.Get()}); }
+
+void CUIControlFileChooser::OnReadOnlyChanged()
+{
+    if (!m_pathField)
+        return;
+    const bool plainEdit = dynamic_cast<CUIControlLineEdit*>(m_pathField.Get()) != nullptr;
+    m_pathField->SetReadOnly(CUIItem::m_readOnly || plainEdit);
+    for (CUIControlButton* button : {m_browseButton.Get(), m_clearButton.Get()})
+    {
+        if (!button)
+            continue;
+        const Ptr<CUIItem> item(button);
+        if (CUIItem::m_readOnly && HasChild(item))
+            Remove(item);
+        else if (!CUIItem::m_readOnly && !HasChild(item))
+            Add(item, AlignDefault, NextPosition, false);
+    }
+}
