@@ -9,7 +9,6 @@
 
 namespace
 {
-const wchar_t* const ComponentCaptions[] = {L"X", L"Y", L"Z", L"W"};
 // Width of a least form's box, in the font's widest glyphs.
 constexpr float ValueLineChars = 8.0f;
 } // namespace
@@ -40,65 +39,6 @@ bool PrecalculateValueLineSize(CUIControl& control)
     control.m_preferredSize = size;
     control.m_minSize = size;
     return true;
-}
-
-// --- Vector edit ---
-
-CUIControlVector::CUIControlVector(int count, int width, bool vertical, int decimals, bool copyPaste, bool sliders,
-                                   const Vec2* ranges)
-    : CUIControl(ValueTypeNone)
-    , m_count(count)
-    , m_width(width)
-    , m_vertical(vertical)
-    , m_decimals(decimals)
-    , m_copyPaste(copyPaste)
-    , m_sliders(sliders)
-{
-    for (int i = 0; i < count; ++i)
-    {
-        Ptr<CUIControl> edit;
-        if (sliders)
-            edit = new CUIControlLineEditWithSlider(VALUE_TYPE_FLOAT, 0.0f, ranges[i].x, ranges[i].y, false, width,
-                                                    decimals, false);
-        else
-            edit = new CUIControlLineEdit(VALUE_TYPE_FLOAT, width, decimals);
-        edit->m_hint = UniString(ComponentCaptions[i]);
-        m_edits.PushBack(edit);
-    }
-}
-
-void CUIControlVector::Destroy()
-{
-    const Ptr<CUIItem> self(this);
-    CUIControl::Destroy();
-    for (const Ptr<CUIControl>& edit : m_edits)
-        edit->Destroy();
-}
-
-String CUIControlVector::GetControlType() { return GUIControlTypeVector; }
-
-void CUIControlVector::BindComponents(float* first, int count)
-{
-    m_components = count == m_count ? first : nullptr;
-    OnBind();
-}
-
-void CUIControlVector::OnBind()
-{
-    if (!m_components)
-        return;
-    for (int i = 0; i < m_count; ++i)
-        m_edits[i]->Bind(m_components + i);
-}
-
-bool CUIControlVector::PrecalculateSize() { return PrecalculateValueLineSize(*this); }
-
-void CUIControlVector::Render(Vec2 position, Vec2 size, Rect*)
-{
-    TDynArray<UniString> parts;
-    for (const Ptr<CUIControl>& edit : m_edits)
-        parts.PushBack(edit->GetAsString());
-    RenderValueLine(*this, position, size, UniString::Join(UniString(L" "), parts));
 }
 
 // --- File chooser ---

@@ -1,12 +1,11 @@
 #pragma once
 // Stand-in for the editor's value controls not built yet, under the real
-// names and constructors: the vector edit (its components real line edits
-// with slider, engine/editor/UIControlLineEditWithSlider.h, which this
-// header brings to its includers) and the file chooser. Each keeps its
-// construction arguments, binds like a line edit (the vector edit binds its
-// components) and draws its value as one line; none has the real
-// composite's parts on screen or its input. The editor controls subsystem
-// replaces this file.
+// names and constructors: the file chooser (the line edit with slider,
+// engine/editor/UIControlLineEditWithSlider.h, comes with this header to
+// its includers). It keeps its construction arguments, binds like a line
+// edit and draws its value as one line; it has not the real composite's
+// parts on screen or its input. The editor controls subsystem replaces
+// this file.
 //
 // Thread-safety: main thread only.
 
@@ -30,45 +29,6 @@ void RenderValueLine(CUIControl& control, const Vec2& position, const Vec2& size
 void RenderValueLine(CUIControl& control, const Vec2& position, const Vec2& size, const UniString& text);
 // The least forms' size pass: one line of a few glyphs.
 bool PrecalculateValueLineSize(CUIControl& control);
-
-// One float edit per component ("X", "Y", "Z", "W"), each with a slider
-// when asked; pointed at an outside vector, it binds every component.
-class CUIControlVector : public CUIControl
-{
-public:
-    // ranges: one (minimum, maximum) pair per component, read only with
-    // sliders.
-    CUIControlVector(int count, int width, bool vertical, int decimals, bool copyPaste, bool sliders,
-                     const Vec2* ranges);
-
-    // Destroys the component edits too.
-    void Destroy() override;
-    const char* GetClassName() const override { return "CUIControlVector"; }
-    String GetControlType() override;
-    bool PrecalculateSize() override;
-    void Render(Vec2 position, Vec2 size, Rect* clip) override;
-
-    using CUIControl::Bind;
-    using CUIControl::OnBind;
-    // Points the edit at the vector; the count of components must match.
-    void Bind(Vec2* vector) { BindComponents(&vector->x, 2); }
-    void Bind(Vec3* vector) { BindComponents(&vector->x, 3); }
-    void Bind(Vec4* vector) { BindComponents(&vector->x, 4); }
-    // Binds each component's edit (and slider) to its component.
-    void OnBind();
-
-    int32_t m_count;
-    int32_t m_width;
-    bool m_vertical;
-    int32_t m_decimals;
-    bool m_copyPaste;
-    bool m_sliders;
-    float* m_components = nullptr; // the bound vector's first component; not owned
-    TDynArray<Ptr<CUIControl>> m_edits;
-
-private:
-    void BindComponents(float* first, int count);
-};
 
 // A path edit with a browse button that opens the file dialog under the
 // root folder; the console variable named by historyVariable keeps the

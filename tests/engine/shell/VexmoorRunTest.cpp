@@ -2209,7 +2209,7 @@ TEST_F(VexmoorRun, SampleSwatchPicksAColourInItsDialogAndTheTreeShowsItsLeaf)
     const auto centre = [](const SLoggedRect& r) { return std::make_pair(r.x + r.w / 2, r.y + r.h / 2); };
     const std::string swatchLine = "UI sample: item CUIControlColor 'colour' at (";
     const std::string dialogLine = "UI sample: window 'Pick color' at (";
-    const std::string pickerLine = "UI sample: item CUIControlColorPicker '";
+    const std::string pickerLine = "UI sample: item CUIControlColorCircle '";
     const auto count = [](const std::string& text, const std::string& line)
     {
         size_t n = 0;
@@ -2226,7 +2226,7 @@ TEST_F(VexmoorRun, SampleSwatchPicksAColourInItsDialogAndTheTreeShowsItsLeaf)
         const size_t next = text.find("UI sample: window '", at + 1);
         return text.substr(at, next == std::string::npos ? std::string::npos : next - at);
     };
-    // The picker's rectangle in a layout (its caption is its value).
+    // The picker's wheel's rectangle in a layout (its caption is its value).
     const auto picker = [&](const std::string& text)
     {
         const std::string dialog = inDialog(text);
