@@ -41,6 +41,10 @@ void LogUISampleLayout();
 // <id> cancel": "value_text" (the text "abc", at most 16 letters, empty
 // refused), "value_number" (the float 1.5, no range), "value_range" (the
 // float 0.5 in 0 to 1), "value_list" and "value_combo" (three keys with
-// captions, "b" selected). False, and a warning logged, for another kind.
+// captions, "b" selected); or a colour dialog, its reports logged as "UI
+// sample: dialog <id> colour changing 0xAARRGGBB x <intensity>" and "...
+// colour changed ...": "colour" (0x80FF0000 at intensity 2, alpha and HDR
+// shown) and "colour_ldr" (0xFF2080C0, no alpha row, no HDR). False, and a
+// warning logged, for another kind.
 class String;
 bool OpenUISampleDialog(const String& kind, int dialogId);

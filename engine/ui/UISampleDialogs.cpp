@@ -4,6 +4,7 @@
 #include "engine/ui/UISample.h"
 
 #include "core/log/Log.h"
+#include "engine/editor/UIDialogColor.h"
 #include "engine/editor/UIDialogValue.h"
 #include "engine/ui/UIControlLabel.h"
 #include "engine/ui/UIDialogContainer.h"
@@ -44,6 +45,16 @@ public:
     {
         GLogSystem.PrintF(nullptr, LOG_INFO, "UI sample: dialog %d value changed '%s'\n", dialogId,
                           control->GetAsSimpleString().c_str());
+    }
+    void OnDialogColorChanging(int dialogId, const ColorHDR& colour) override
+    {
+        GLogSystem.PrintF(nullptr, LOG_INFO, "UI sample: dialog %d colour changing 0x%08X x %g\n", dialogId,
+                          colour.m_color, double(colour.m_intensity));
+    }
+    void OnDialogColorChanged(int dialogId, const ColorHDR& colour) override
+    {
+        GLogSystem.PrintF(nullptr, LOG_INFO, "UI sample: dialog %d colour changed 0x%08X x %g\n", dialogId,
+                          colour.m_color, double(colour.m_intensity));
     }
 };
 CUISampleDialogObserver GUISampleDialogObserver;
@@ -94,6 +105,15 @@ bool OpenUISampleDialog(const String& kind, int dialogId)
     if (Ptr<CUIDialogValue> value = OpenSampleValueDialog(kind))
     {
         value->m_dialogId = dialogId;
+        return true;
+    }
+    if (kind == String("colour") || kind == String("colour_ldr"))
+    {
+        const bool hdr = kind == String("colour");
+        Ptr<CUIWindow> colour = CUIDialogs::ChooseColor(Ptr<CUIWindow>(), UniString(L"Sample colour"),
+                                                        hdr ? ColorHDR(0x80FF0000u, 2.0f) : ColorHDR(0xFF2080C0u, 1.0f),
+                                                        hdr, hdr, &GUISampleDialogObserver);
+        static_cast<CUIDialogColor*>(colour.Get())->m_dialogId = dialogId;
         return true;
     }
     Ptr<CUIDialogContainer> opened;
