@@ -124,10 +124,7 @@ void CUIControlColorPicker::RefreshChannels(bool rgb, bool hsl)
     m_refreshing = true;
     if (rgb)
     {
-        m_channels[Alpha] = Byte(value, 24);
-        m_channels[Red] = Byte(value, 16);
-        m_channels[Green] = Byte(value, 8);
-        m_channels[Blue] = Byte(value, 0);
+        TakeBytes();
         if (m_html)
             m_html->SetValue(UniString::PrintfToString(L"#%06X", value & ColourMask));
     }
@@ -141,6 +138,15 @@ void CUIControlColorPicker::RefreshChannels(bool rgb, bool hsl)
     }
     RefreshSwatch();
     m_refreshing = outer;
+}
+
+void CUIControlColorPicker::TakeBytes()
+{
+    const unsigned value = Value();
+    m_channels[Alpha] = Byte(value, 24);
+    m_channels[Red] = Byte(value, 16);
+    m_channels[Green] = Byte(value, 8);
+    m_channels[Blue] = Byte(value, 0);
 }
 
 void CUIControlColorPicker::RefreshSwatch()
@@ -178,7 +184,10 @@ void CUIControlColorPicker::OnControlValueChanged(Ptr<CUIControl> child)
     {
         value = (m_channels[Alpha] & 0xFFu) << 24 | (m_channels[Red] & 0xFFu) << 16 | (m_channels[Green] & 0xFFu) << 8 |
                 (m_channels[Blue] & 0xFFu);
-        RefreshChannels(false, true);
+        // The html text too: a second report of the same edit (a slider's
+        // release) finds the last seen colour current, so the next Render
+        // would not bring it into step.
+        RefreshChannels(true, true);
     }
     else if (Is(child, m_rows[Hue].Get()) || Is(child, m_rows[Saturation].Get()) || Is(child, m_rows[Lightness].Get()))
     {
@@ -203,6 +212,8 @@ void CUIControlColorPicker::OnControlValueChanged(Ptr<CUIControl> child)
     else if (Is(child, m_html.Get()))
     {
         value = (m_html->GetAsString().ToColor() & ColourMask) | (previous & AlphaMask);
+        // The rows now (the typed text stays as typed), for the same reason.
+        TakeBytes();
         RefreshChannels(false, true);
     }
     ValueChanged();

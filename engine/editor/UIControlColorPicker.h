@@ -93,6 +93,8 @@ public:
     };
 
 private:
+    // Red, green, blue and alpha from the value's bytes.
+    void TakeBytes();
     void RefreshSwatch();
     // The channels the picker writes into its own children are not edits.
     bool m_refreshing = false;

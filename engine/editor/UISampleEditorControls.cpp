@@ -61,11 +61,14 @@ public:
 };
 CSampleVectorObserver GSampleVectorObserver;
 
+// With sliders the components stand one under another, so that the row
+// fits the window.
 template <class TVector>
 Ptr<CUIControlVector> SampleVector(int count, bool sliders, TVector* bound, const char* id)
 {
     const Vec2 ranges[] = {Vec2(-10.0f, 10.0f), Vec2(-10.0f, 10.0f), Vec2(-10.0f, 10.0f)};
-    Ptr<CUIControlVector> vector(new CUIControlVector(count, 6, false, -1, true, sliders, sliders ? ranges : nullptr));
+    Ptr<CUIControlVector> vector(
+        new CUIControlVector(count, 4, sliders, -1, true, sliders, sliders ? ranges : nullptr));
     vector->Bind(bound);
     vector->SetId(String(id));
     vector->SetObserver(&GSampleVectorObserver);
@@ -73,7 +76,8 @@ Ptr<CUIControlVector> SampleVector(int count, bool sliders, TVector* bound, cons
 }
 
 // Two Vec3 rows (the first with sliders over -10 to 10), a Vec2 row, a full
-// picker with alpha and HDR and a simple picker with a label under it.
+// picker with alpha and HDR and a simple picker with a label under it (the
+// pickers without a caption: they need the window's width).
 void AddSampleVectorsAndPickers(CUIContainerOrder& content)
 {
     content.Add(Ptr<CUIItem>(SampleVector(3, true, &GSampleEditorVector, "editor vector")), UniString(L"Vector"), -1,
@@ -86,7 +90,7 @@ void AddSampleVectorsAndPickers(CUIContainerOrder& content)
     picker->Bind(&GSampleEditorColour);
     picker->SetId(String("editor colour"));
     picker->SetObserver(&GSampleVectorObserver);
-    content.Add(Ptr<CUIItem>(picker), UniString(L"Colour"), -1, false);
+    content.Add(Ptr<CUIItem>(picker), UniString(), -1, false);
 
     Ptr<CUIControlLabel> note(new CUIControlLabel(UniString(L"Circle and alpha"), 0u, 1, -1, true));
     Ptr<CUIControlColorPickerSimple> simple(
@@ -94,7 +98,7 @@ void AddSampleVectorsAndPickers(CUIContainerOrder& content)
     simple->Bind(&GSampleEditorSimpleColour);
     simple->SetId(String("editor simple colour"));
     simple->SetObserver(&GSampleVectorObserver);
-    content.Add(Ptr<CUIItem>(simple), UniString(L"Simple"), -1, false);
+    content.Add(Ptr<CUIItem>(simple), UniString(), -1, false);
 }
 } // namespace
 

@@ -138,6 +138,38 @@ TEST_F(UIControlColorPicker, EveryEditSetsTheColourAndKeepsTheAlphaWhereItHasNon
     }
 }
 
+// A slider reports its press and its release: the second report finds the
+// value it saw already, yet every child shows the colour afterwards.
+TEST_F(UIControlColorPicker, AnEditReportedTwiceStillBringsEveryChildIntoStep)
+{
+    struct SCase
+    {
+        int child; // a row, or -1 for the html field
+        unsigned start;
+        const wchar_t* typed;
+    };
+    const SCase cases[] = {
+        {Picker::Blue, 0xC04080FFu, L"0"}, {Picker::Red, 0xC0FF8000u, L"64"}, {-1, 0xC04080FFu, L"#408000"}};
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.child);
+        Ptr<Picker> picker = Make(true, false, c.start);
+        Frame(*picker, Vec2(600, 300));
+        const Ptr<CUIControl> from =
+            c.child < 0 ? Ptr<CUIControl>(picker->m_html) : Ptr<CUIControl>(picker->m_rows[c.child]);
+        if (c.child < 0)
+            picker->m_html->SetValue(UniString(c.typed));
+        else
+            Type(*picker->m_rows[c.child], c.typed);
+        picker->OnControlValueChanged(from);
+        Frame(*picker, Vec2(600, 300));
+        EXPECT_EQ(picker->Value(), 0xC0408000u);
+        EXPECT_EQ(Html(*picker), "#408000");
+        EXPECT_EQ(Channels(*picker), (std::vector<unsigned>{0x40, 0x80, 0x00, 64, 255, 128, 0xC0}));
+        EXPECT_EQ(picker->m_swatch->m_backgroundColor, 0xC0408000u);
+    }
+}
+
 TEST_F(UIControlColorPicker, ACirclePickTakesTheCirclesColour)
 {
     Ptr<Picker> picker = Make(true, false, 0x80FF0000u);
