@@ -12,21 +12,21 @@
 
 namespace
 {
-constexpr float ChannelMax = 255.0f;
-constexpr int RowWidthChars = 4;
-constexpr int HtmlWidthChars = 8;
-constexpr float SwatchPadding = 5.0f;
-constexpr float IntensityMin = 1.0f, IntensityMax = 10.0f;
-constexpr int AlignTop = EUA_Top, AlignBottom = EUA_Bottom;
-constexpr unsigned AlphaMask = 0xFF000000u, ColourMask = 0x00FFFFFFu;
+constexpr float PickerChannelMax = 255.0f;
+constexpr int PickerRowChars = 4;
+constexpr int PickerHtmlChars = 8;
+constexpr float PickerSwatchPadding = 5.0f;
+constexpr float PickerIntensityMin = 1.0f, PickerIntensityMax = 10.0f;
+constexpr int PickerAlignTop = EUA_Top, PickerAlignBottom = EUA_Bottom;
+constexpr unsigned PickerAlphaMask = 0xFF000000u, PickerColourMask = 0x00FFFFFFu;
 
-unsigned Byte(unsigned colour, int shift) { return (colour >> shift) & 0xFFu; }
+unsigned ChannelByte(unsigned colour, int shift) { return (colour >> shift) & 0xFFu; }
 
 // A component in 0 ... 1 as a row value in 0 ... 255.
-unsigned ToRow(float component) { return unsigned(component * ChannelMax + 0.5f); }
+unsigned ChannelToRow(float component) { return unsigned(component * PickerChannelMax + 0.5f); }
 
 // The label that shows the colour as a box inside its padding.
-Ptr<CUIControlLabel> MakeSwatch(float padding)
+Ptr<CUIControlLabel> MakePickerSwatch(float padding)
 {
     Ptr<CUIControlLabel> swatch(new CUIControlLabel(UniString(), 0u, 1, -1, true));
     swatch->m_checkerBackground = true;
@@ -35,32 +35,32 @@ Ptr<CUIControlLabel> MakeSwatch(float padding)
 }
 
 // Points the circle at the picker's value variable.
-void BindCircle(CUIControlColorCircle& circle, uint32_t* value)
+void BindPickerCircle(CUIControlColorCircle& circle, uint32_t* value)
 {
     circle.UnBind(false);
     circle.m_uintValue = value;
     circle.OnBind(CUIControl::VALUE_TYPE_UINT);
 }
 
-Ptr<CUIControlLineEditWithSlider> MakeRow(CUIControl::EValueType type, float value, float minimum, float maximum,
-                                          CUIItemObserver* observer)
+Ptr<CUIControlLineEditWithSlider> MakePickerRow(CUIControl::EValueType type, float value, float minimum, float maximum,
+                                                CUIItemObserver* observer)
 {
     Ptr<CUIControlLineEditWithSlider> row(
-        new CUIControlLineEditWithSlider(type, value, minimum, maximum, false, RowWidthChars, -1, false));
+        new CUIControlLineEditWithSlider(type, value, minimum, maximum, false, PickerRowChars, -1, false));
     row->SetObserver(observer);
     row->m_focusFrame = 0;
     return row;
 }
 
 // The hint, replaced only when it differs, then the child's own notice.
-void PassHint(CUIControl& child, const UniString& hint)
+void PassPickerHint(CUIControl& child, const UniString& hint)
 {
     if (child.m_hint != hint)
         child.m_hint = hint;
     child.OnHintSet();
 }
 
-bool Is(const Ptr<CUIControl>& control, CUIControl* child) { return child && control.Get() == child; }
+bool IsChild(const Ptr<CUIControl>& control, CUIControl* child) { return child && control.Get() == child; }
 } // namespace
 
 // --- Full picker ---
@@ -75,25 +75,25 @@ CUIControlColorPicker::CUIControlColorPicker(bool alpha, bool hdr, const ColorHD
     m_rowGap = 0.0f;
 
     m_circle = new CUIControlColorCircle(colour.m_color);
-    BindCircle(*m_circle, m_uintValue);
+    BindPickerCircle(*m_circle, m_uintValue);
 
     for (int channel = Red; channel <= Lightness; ++channel)
     {
-        m_rows[channel] = MakeRow(VALUE_TYPE_UINT, 0.0f, 0.0f, ChannelMax, this);
+        m_rows[channel] = MakePickerRow(VALUE_TYPE_UINT, 0.0f, 0.0f, PickerChannelMax, this);
         m_rows[channel]->Bind(&m_channels[channel]);
     }
-    m_html = new CUIControlLineEdit(VALUE_TYPE_STRING, HtmlWidthChars, -1);
+    m_html = new CUIControlLineEdit(VALUE_TYPE_STRING, PickerHtmlChars, -1);
     m_html->SetObserver(this);
     m_circle->SetObserver(this);
-    m_swatch = MakeSwatch(SwatchPadding);
+    m_swatch = MakePickerSwatch(PickerSwatchPadding);
     if (hdr)
     {
-        m_rows[Intensity] = MakeRow(VALUE_TYPE_FLOAT, 1.0f, IntensityMin, IntensityMax, this);
+        m_rows[Intensity] = MakePickerRow(VALUE_TYPE_FLOAT, 1.0f, PickerIntensityMin, PickerIntensityMax, this);
         m_rows[Intensity]->Bind(&m_intensity);
     }
     if (alpha)
     {
-        m_rows[Alpha] = MakeRow(VALUE_TYPE_UINT, 0.0f, 0.0f, ChannelMax, this);
+        m_rows[Alpha] = MakePickerRow(VALUE_TYPE_UINT, 0.0f, 0.0f, PickerChannelMax, this);
         m_rows[Alpha]->Bind(&m_channels[Alpha]);
     }
 
@@ -126,15 +126,15 @@ void CUIControlColorPicker::RefreshChannels(bool rgb, bool hsl)
     {
         TakeBytes();
         if (m_html)
-            m_html->SetValue(UniString::PrintfToString(L"#%06X", value & ColourMask));
+            m_html->SetValue(UniString::PrintfToString(L"#%06X", value & PickerColourMask));
     }
     if (hsl)
     {
         float hue = 0.0f, saturation = 0.0f, lightness = 0.0f;
         CUIForms::RGB2HSL(value, hue, saturation, lightness);
-        m_channels[Hue] = ToRow(hue);
-        m_channels[Saturation] = ToRow(saturation);
-        m_channels[Lightness] = ToRow(lightness);
+        m_channels[Hue] = ChannelToRow(hue);
+        m_channels[Saturation] = ChannelToRow(saturation);
+        m_channels[Lightness] = ChannelToRow(lightness);
     }
     RefreshSwatch();
     m_refreshing = outer;
@@ -143,10 +143,10 @@ void CUIControlColorPicker::RefreshChannels(bool rgb, bool hsl)
 void CUIControlColorPicker::TakeBytes()
 {
     const unsigned value = Value();
-    m_channels[Alpha] = Byte(value, 24);
-    m_channels[Red] = Byte(value, 16);
-    m_channels[Green] = Byte(value, 8);
-    m_channels[Blue] = Byte(value, 0);
+    m_channels[Alpha] = ChannelByte(value, 24);
+    m_channels[Red] = ChannelByte(value, 16);
+    m_channels[Green] = ChannelByte(value, 8);
+    m_channels[Blue] = ChannelByte(value, 0);
 }
 
 void CUIControlColorPicker::RefreshSwatch()
@@ -157,16 +157,17 @@ void CUIControlColorPicker::RefreshSwatch()
     if (m_hdr)
     {
         const unsigned c = m_lastColor;
-        const float scaled[4] = {float(Byte(c, 24)) / ChannelMax, float(Byte(c, 16)) * m_intensity / ChannelMax,
-                                 float(Byte(c, 8)) * m_intensity / ChannelMax,
-                                 float(Byte(c, 0)) * m_intensity / ChannelMax};
+        const float scaled[4] = {float(ChannelByte(c, 24)) / PickerChannelMax,
+                                 float(ChannelByte(c, 16)) * m_intensity / PickerChannelMax,
+                                 float(ChannelByte(c, 8)) * m_intensity / PickerChannelMax,
+                                 float(ChannelByte(c, 0)) * m_intensity / PickerChannelMax};
         shown = 0;
         for (float channel : scaled)
         {
             // nearbyint rounds ties to even in the default rounding mode;
             // NaN (an intensity of NaN) clamps to 0.
             const float clamped = std::isnan(channel) ? 0.0f : std::clamp(channel, 0.0f, 1.0f);
-            shown = (shown << 8) | unsigned(std::nearbyint(clamped * ChannelMax));
+            shown = (shown << 8) | unsigned(std::nearbyint(clamped * PickerChannelMax));
         }
     }
     m_swatch->SetBackgroundColor(shown);
@@ -179,8 +180,8 @@ void CUIControlColorPicker::OnControlValueChanged(Ptr<CUIControl> child)
     m_lastColor = Value();
     const unsigned previous = Value();
     unsigned& value = *m_uintValue;
-    if (Is(child, m_rows[Red].Get()) || Is(child, m_rows[Green].Get()) || Is(child, m_rows[Blue].Get()) ||
-        Is(child, m_rows[Alpha].Get()))
+    if (IsChild(child, m_rows[Red].Get()) || IsChild(child, m_rows[Green].Get()) ||
+        IsChild(child, m_rows[Blue].Get()) || IsChild(child, m_rows[Alpha].Get()))
     {
         value = (m_channels[Alpha] & 0xFFu) << 24 | (m_channels[Red] & 0xFFu) << 16 | (m_channels[Green] & 0xFFu) << 8 |
                 (m_channels[Blue] & 0xFFu);
@@ -189,29 +190,30 @@ void CUIControlColorPicker::OnControlValueChanged(Ptr<CUIControl> child)
         // would not bring it into step.
         RefreshChannels(true, true);
     }
-    else if (Is(child, m_rows[Hue].Get()) || Is(child, m_rows[Saturation].Get()) || Is(child, m_rows[Lightness].Get()))
+    else if (IsChild(child, m_rows[Hue].Get()) || IsChild(child, m_rows[Saturation].Get()) ||
+             IsChild(child, m_rows[Lightness].Get()))
     {
-        const float hue = float(m_channels[Hue]) / ChannelMax;
-        const float saturation = float(m_channels[Saturation]) / ChannelMax;
-        const float lightness = float(m_channels[Lightness]) / ChannelMax;
-        value = (CUIForms::HSL2RGB(hue, saturation, lightness) & ColourMask) | (previous & AlphaMask);
+        const float hue = float(m_channels[Hue]) / PickerChannelMax;
+        const float saturation = float(m_channels[Saturation]) / PickerChannelMax;
+        const float lightness = float(m_channels[Lightness]) / PickerChannelMax;
+        value = (CUIForms::HSL2RGB(hue, saturation, lightness) & PickerColourMask) | (previous & PickerAlphaMask);
         m_refreshing = true;
         m_circle->SetColorHSL(value, hue, saturation, lightness);
         m_refreshing = false;
         RefreshChannels(true, false);
     }
-    else if (Is(child, m_rows[Intensity].Get()))
+    else if (IsChild(child, m_rows[Intensity].Get()))
         RefreshSwatch();
-    else if (Is(child, m_circle.Get()))
+    else if (IsChild(child, m_circle.Get()))
     {
         uint32_t picked = 0;
         if (m_circle->GetValueToUInt(picked, false))
             value = picked;
         RefreshChannels(true, true);
     }
-    else if (Is(child, m_html.Get()))
+    else if (IsChild(child, m_html.Get()))
     {
-        value = (m_html->GetAsString().ToColor() & ColourMask) | (previous & AlphaMask);
+        value = (m_html->GetAsString().ToColor() & PickerColourMask) | (previous & PickerAlphaMask);
         // The rows now (the typed text stays as typed), for the same reason.
         TakeBytes();
         RefreshChannels(false, true);
@@ -233,7 +235,7 @@ void CUIControlColorPicker::Render(Vec2 position, Vec2 size, Rect* clip)
 void CUIControlColorPicker::OnBind(EValueType type)
 {
     if (type == VALUE_TYPE_UINT && m_circle)
-        BindCircle(*m_circle, m_uintValue);
+        BindPickerCircle(*m_circle, m_uintValue);
 }
 
 void CUIControlColorPicker::OnHintSet()
@@ -256,7 +258,7 @@ void CUIControlColorPicker::OnHintSet()
     };
     for (const SChildHint& hint : children)
         if (hint.m_child)
-            PassHint(*hint.m_child, m_hint + UniString(hint.m_suffix));
+            PassPickerHint(*hint.m_child, m_hint + UniString(hint.m_suffix));
 }
 
 void CUIControlColorPicker::OnReadOnlyChanged()
@@ -305,25 +307,25 @@ CUIControlColorPickerSimple::CUIControlColorPickerSimple(const ColorHDR& colour,
 
     m_circle = new CUIControlColorCircle(colour.m_color);
     m_circle->SetObserver(this);
-    BindCircle(*m_circle, m_uintValue);
-    m_alphaSlider = new CUIControlSlider(VALUE_TYPE_INT, 0.0f, 0.0f, ChannelMax);
+    BindPickerCircle(*m_circle, m_uintValue);
+    m_alphaSlider = new CUIControlSlider(VALUE_TYPE_INT, 0.0f, 0.0f, PickerChannelMax);
     m_alphaSlider->SetObserver(this);
-    m_swatch = MakeSwatch(spacing);
+    m_swatch = MakePickerSwatch(spacing);
 
     if (extra)
     {
-        Add(Ptr<CUIItem>(m_circle), 0, 0, 3, 1, UniString(), AlignTop);
+        Add(Ptr<CUIItem>(m_circle), 0, 0, 3, 1, UniString(), PickerAlignTop);
         Add(Ptr<CUIItem>(m_swatch), 0, 1, 1, 1, UniString(), -1);
         Add(Ptr<CUIItem>(m_alphaSlider), 1, 1, 1, 1, UniString(L"Alpha"), -1);
-        Add(extra, 2, 1, 1, 1, UniString(), AlignBottom);
+        Add(extra, 2, 1, 1, 1, UniString(), PickerAlignBottom);
         AllowRowExpand(0, false);
         AllowRowExpand(1, false);
     }
     else
     {
         Add(Ptr<CUIItem>(m_circle), 0, 0, 2, 1, UniString(), -1);
-        Add(Ptr<CUIItem>(m_swatch), 0, 1, 1, 1, UniString(), AlignTop);
-        Add(Ptr<CUIItem>(m_alphaSlider), 1, 1, 1, 1, UniString(L"Alpha"), AlignBottom);
+        Add(Ptr<CUIItem>(m_swatch), 0, 1, 1, 1, UniString(), PickerAlignTop);
+        Add(Ptr<CUIItem>(m_alphaSlider), 1, 1, 1, 1, UniString(L"Alpha"), PickerAlignBottom);
     }
     AllowColumnExpand(0, false);
 
@@ -338,10 +340,10 @@ CUIControlColorPickerSimple::CUIControlColorPickerSimple(const ColorHDR& colour,
 void CUIControlColorPickerSimple::TakeBytes()
 {
     const unsigned value = Value();
-    m_alphaValue = int32_t(Byte(value, 24));
-    m_red = int32_t(Byte(value, 16));
-    m_green = int32_t(Byte(value, 8));
-    m_blue = int32_t(Byte(value, 0));
+    m_alphaValue = int32_t(ChannelByte(value, 24));
+    m_red = int32_t(ChannelByte(value, 16));
+    m_green = int32_t(ChannelByte(value, 8));
+    m_blue = int32_t(ChannelByte(value, 0));
 }
 
 void CUIControlColorPickerSimple::RefreshChannels()
@@ -355,14 +357,14 @@ void CUIControlColorPickerSimple::OnControlValueChanged(Ptr<CUIControl> child)
     if (m_refreshing)
         return;
     m_lastColor = Value();
-    if (Is(child, m_alphaSlider.Get()))
+    if (IsChild(child, m_alphaSlider.Get()))
     {
         int32_t alpha = 0;
         m_alphaSlider->GetValueToInt(alpha, false);
         *m_uintValue =
             (unsigned(alpha) & 0xFFu) << 24 | unsigned(m_red) << 16 | unsigned(m_green) << 8 | unsigned(m_blue);
     }
-    else if (Is(child, m_circle.Get()))
+    else if (IsChild(child, m_circle.Get()))
     {
         uint32_t picked = 0;
         if (m_circle->GetValueToUInt(picked, false))
@@ -393,7 +395,7 @@ void CUIControlColorPickerSimple::Render(Vec2 position, Vec2 size, Rect* clip)
 void CUIControlColorPickerSimple::OnBind(EValueType type)
 {
     if (type == VALUE_TYPE_UINT && m_circle)
-        BindCircle(*m_circle, m_uintValue);
+        BindPickerCircle(*m_circle, m_uintValue);
 }
 
 void CUIControlColorPickerSimple::OnReadOnlyChanged()

@@ -11,16 +11,16 @@ namespace
 {
 const char* const VectorDataType = "Vector";
 // The second cell-label colour: the first one's alpha scaled by this.
-constexpr float SecondLabelAlpha = 0.7f;
+constexpr float VectorSecondLabelAlpha = 0.7f;
 
-void BindFloat(CUIControl& control, float* component)
+void BindVectorComponent(CUIControl& control, float* component)
 {
     control.UnBind(false);
     control.m_floatValue = component;
     control.OnBind(CUIControl::VALUE_TYPE_FLOAT);
 }
 
-bool IsVector(const Ptr<CUIClipboardData>& data) { return data && data->GetDataType() == VectorDataType; }
+bool HoldsVector(const Ptr<CUIClipboardData>& data) { return data && data->GetDataType() == VectorDataType; }
 } // namespace
 
 String CUIClipboardDataVector::GetDataType() { return String(VectorDataType); }
@@ -151,9 +151,9 @@ void CUIControlVector::OnBind()
         CUIControlSlider* slider = m_sliders.Empty() ? nullptr : m_sliders[uint32_t(i)].Get();
         if (i < bound)
         {
-            BindFloat(edit, components + i);
+            BindVectorComponent(edit, components + i);
             if (slider)
-                BindFloat(*slider, components + i);
+                BindVectorComponent(*slider, components + i);
         }
         else if (components)
         {
@@ -220,7 +220,7 @@ void CUIControlVector::Copy()
 void CUIControlVector::Paste()
 {
     const Ptr<CUIClipboardData> data = GUIFormsManager.m_clipboardData;
-    if (!IsVector(data))
+    if (!HoldsVector(data))
     {
         m_pasteButton->SetReadOnly(true);
         return;
@@ -249,7 +249,7 @@ void CUIControlVector::OnControlValueChanged(Ptr<CUIControl> control)
 void CUIControlVector::OnClipboardDataChanged(Ptr<CUIClipboardData> data)
 {
     if (m_pasteButton)
-        m_pasteButton->SetReadOnly(!IsVector(data));
+        m_pasteButton->SetReadOnly(!HoldsVector(data));
 }
 
 void CUIControlVector::SetLabels(const UniString& x, const UniString& y, const UniString& z, const UniString& w)
@@ -285,7 +285,7 @@ void CUIControlVector::OnReadOnlyChanged()
 void CUIControlVector::ApplyLabelColors()
 {
     const unsigned first = GetSkinColor(CUIItem::m_readOnly ? GUIWindowColorPrimaryRO : GUIWindowColorPrimary);
-    const unsigned alpha = unsigned(float(first >> 24) * SecondLabelAlpha + 0.5f);
+    const unsigned alpha = unsigned(float(first >> 24) * VectorSecondLabelAlpha + 0.5f);
     m_colorPrimary = first;
     m_colorPrimaryReadOnly = (first & 0x00FFFFFFu) | (alpha << 24);
 }

@@ -8,7 +8,7 @@
 namespace
 {
 // Right-aligned, at the bottom.
-constexpr int AlignRightBottom = EUA_Right | EUA_Bottom;
+constexpr int ColourDialogButtonsAlign = EUA_Right | EUA_Bottom;
 } // namespace
 
 CUIDialogColor::CUIDialogColor(Ptr<CUIWindow> parent, const UniString& caption, const ColorHDR& colour, bool alpha,
@@ -37,7 +37,7 @@ CUIDialogColor::CUIDialogColor(Ptr<CUIWindow> parent, const UniString& caption, 
     buttons->Add(Ptr<CUIItem>(m_okButton), UniString(), -1, true);
     m_cancelButton->SetObserver(this);
     m_okButton->SetObserver(this);
-    column->Add(Ptr<CUIItem>(buttons), UniString(), AlignRightBottom, true);
+    column->Add(Ptr<CUIItem>(buttons), UniString(), ColourDialogButtonsAlign, true);
     column->AllowRowExpand(1, false);
 }
 

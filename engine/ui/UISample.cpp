@@ -72,7 +72,7 @@ constexpr unsigned SampleCurveColour = 0xFFFFD040u;
 // The editor controls' window, at the right: wide enough for a
 // slider beside each line edit.
 constexpr float SampleEditorWidth = 360.0f;
-constexpr float SampleEditorHeight = 700.0f;
+constexpr float SampleEditorHeight = 420.0f;
 
 // The menu bar's entries.
 enum ESampleMenu
@@ -414,7 +414,8 @@ bool UISampleCommand(CCommands::ECommandCall mode, const TDynArray<String>& args
         OpenSampleWindow(L"Editor controls", CUIForms::AlignRight | CUIForms::AlignMiddle,
                          SampleEditorControls(&GUISampleControlObserver), CUIWindow::DefaultFlags);
     editor->SetFixedWidth(SampleEditorWidth);
-    // Within the screen: the controls scroll.
+    // Clear of the second window above it and the menu bar below it on a
+    // small screen: the controls scroll.
     editor->SetFixedHeight(SampleEditorHeight);
     first->SetFocus(true, true);
     // The default button holds the focus, not the window's first control.

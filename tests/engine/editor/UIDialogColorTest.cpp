@@ -16,7 +16,7 @@
 namespace
 {
 using UIDialogColor = UICompositeFixture;
-constexpr int Escape = 27;
+constexpr int EscapeKey = 27;
 
 // Writes every report as "<id> changing 0xAARRGGBB x <intensity>" or
 // "<id> changed ...".
@@ -36,7 +36,7 @@ public:
     std::vector<std::string> m_reports;
 };
 
-Ptr<CUIDialogColor> Open(CUIDialogObserver* observer, bool alpha = true, bool hdr = true)
+Ptr<CUIDialogColor> OpenColourDialog(CUIDialogObserver* observer, bool alpha = true, bool hdr = true)
 {
     Ptr<CUIWindow> window = CUIDialogs::ChooseColor(Ptr<CUIWindow>(), UniString(L"Colour"), ColorHDR(0x80FF0000u, 2.0f),
                                                     alpha, hdr, observer);
@@ -46,7 +46,7 @@ Ptr<CUIDialogColor> Open(CUIDialogObserver* observer, bool alpha = true, bool hd
     return dialog;
 }
 
-void Press(CUIDialogColor& dialog, const Ptr<CUIControlButton>& button)
+void PressButton(CUIDialogColor& dialog, const Ptr<CUIControlButton>& button)
 {
     dialog.OnControlValueChanged(Ptr<CUIControl>(button));
 }
@@ -54,7 +54,7 @@ void Press(CUIDialogColor& dialog, const Ptr<CUIControlButton>& button)
 TEST_F(UIDialogColor, TheWindowIsModalWithATitleBarAndCancelLeftOfOkAtTheBottomRight)
 {
     const int before = CUIDialogs::m_dialogsActive;
-    Ptr<CUIDialogColor> dialog = Open(nullptr, false, true);
+    Ptr<CUIDialogColor> dialog = OpenColourDialog(nullptr, false, true);
     ASSERT_TRUE(dialog);
     EXPECT_EQ(CUIDialogs::m_dialogsActive, before + 1);
     EXPECT_STREQ(dialog->GetClassName(), "CUIDialogColor");
@@ -107,14 +107,14 @@ TEST_F(UIDialogColor, ReportsComeInOrderAndTheCountFallsOnTheAnswer)
         SCOPED_TRACE(c.what);
         CColourReports reports;
         const int before = CUIDialogs::m_dialogsActive;
-        Ptr<CUIDialogColor> dialog = Open(&reports);
+        Ptr<CUIDialogColor> dialog = OpenColourDialog(&reports);
         if (c.red)
         {
             Frame(*dialog->m_picker, Vec2(600, 300));
             dialog->m_picker->m_rows[CUIControlColorPicker::Red]->m_lineEdit->SetValue(UniString(c.red));
             Frame(*dialog->m_picker, Vec2(600, 300));
         }
-        Press(*dialog, c.ok ? dialog->m_okButton : dialog->m_cancelButton);
+        PressButton(*dialog, c.ok ? dialog->m_okButton : dialog->m_cancelButton);
         EXPECT_EQ(reports.m_reports, c.reports);
         EXPECT_EQ(CUIDialogs::m_dialogsActive, before);
         EXPECT_TRUE(dialog->m_closed);
@@ -129,9 +129,9 @@ TEST_F(UIDialogColor, EscapeDoesNotAnswerAndADialogDestroyedUnansweredReportsNot
 {
     CColourReports reports;
     const int before = CUIDialogs::m_dialogsActive;
-    Ptr<CUIDialogColor> dialog = Open(&reports);
-    dialog->OnKeyEvent(Escape, true);
-    dialog->OnKeyEvent(Escape, false);
+    Ptr<CUIDialogColor> dialog = OpenColourDialog(&reports);
+    dialog->OnKeyEvent(EscapeKey, true);
+    dialog->OnKeyEvent(EscapeKey, false);
     EXPECT_FALSE(dialog->m_closed);
     EXPECT_FALSE(dialog->IsDestroyLater());
     EXPECT_TRUE(reports.m_reports.empty());
@@ -154,8 +154,8 @@ TEST_F(UIDialogColor, ANullObserverStillLetsTheButtonsClose)
     for (bool ok : {true, false})
     {
         SCOPED_TRACE(ok);
-        Ptr<CUIDialogColor> dialog = Open(nullptr);
-        Press(*dialog, ok ? dialog->m_okButton : dialog->m_cancelButton);
+        Ptr<CUIDialogColor> dialog = OpenColourDialog(nullptr);
+        PressButton(*dialog, ok ? dialog->m_okButton : dialog->m_cancelButton);
         EXPECT_TRUE(dialog->m_closed);
         EXPECT_TRUE(dialog->IsDestroyLater());
         CUIItem::PerformDestroy();

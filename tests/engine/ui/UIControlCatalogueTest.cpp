@@ -230,9 +230,9 @@ TEST_F(ControlCatalogue, TheKindNamesAreThoseOtherCodeComparesWith)
     EXPECT_EQ(picker->GetControlType(), GUIControlTypeColorPicker);
     EXPECT_EQ(vector->GetControlType(), GUIControlTypeVector);
     EXPECT_EQ(slider->GetControlType(), GUIControlTypeLineEditWithSlider);
-    // The picker's wheel and the composite's children hold them until they
-    // are destroyed.
+    // The composites' children hold them until they are destroyed.
     picker->Destroy();
+    vector->Destroy();
     slider->Destroy();
 }
 
