@@ -4,11 +4,16 @@
 #include "core/base/String.h"
 #include "core/files/FileSystem.h"
 #include "core/base/UniString.h"
+#include "core/log/Log.h"
 #include "engine/console/CVar.h"
+#include "engine/editor/UIControlColorPicker.h"
 #include "engine/editor/UIControlEditCombo.h"
 #include "engine/editor/UIControlFileChooser.h"
 #include "engine/editor/UIControlLineEditWithSlider.h"
+#include "engine/editor/UIControlVector.h"
 #include "engine/ui/UIContainerOrder.h"
+#include "engine/ui/UIControlLabel.h"
+#include "engine/ui/UIItemObserver.h"
 
 #include <cstdint>
 
@@ -30,6 +35,77 @@ Ptr<CUIControlLineEditWithSlider> SampleEditorRow(CUIControl::EValueType type, f
     row->SetId(String(id));
     row->SetObserver(observer);
     return row;
+}
+
+// --- Vectors and colour pickers ---
+
+Vec3 GSampleEditorVector(1.0f, -2.5f, 4.0f);
+Vec3 GSampleEditorVectorCopy(0.0f, 0.0f, 0.0f);
+Vec2 GSampleEditorPair(0.5f, 0.25f);
+uint32_t GSampleEditorColour = 0xC04080FFu;
+uint32_t GSampleEditorSimpleColour = 0xFF20C040u;
+
+// Logs the vectors' components and the pickers' colours (their values are
+// not one number the shared observer could print).
+class CSampleVectorObserver final : public CUIItemObserver
+{
+public:
+    void OnControlValueChanged(Ptr<CUIControl> control) override
+    {
+        const char* id = control->m_id.c_str();
+        if (const CUIControlVector* vector = dynamic_cast<const CUIControlVector*>(control.Get()))
+        {
+            const String value = vector->m_vec2   ? String::FromVec(*vector->m_vec2)
+                                 : vector->m_vec3 ? String::FromVec(*vector->m_vec3)
+                                                  : String::FromVec(*vector->m_vec4);
+            GLogSystem.PrintF(nullptr, LOG_INFO, "UI sample: value of '%s': %s\n", id, value.c_str());
+            return;
+        }
+        uint32_t colour = 0;
+        control->GetValueToUInt(colour, false);
+        GLogSystem.PrintF(nullptr, LOG_INFO, "UI sample: value of '%s': 0x%08X\n", id, colour);
+    }
+};
+CSampleVectorObserver GSampleVectorObserver;
+
+// With sliders the components stand one under another, so that the row
+// fits the window.
+template <class TVector>
+Ptr<CUIControlVector> SampleVector(int count, bool sliders, TVector* bound, const char* id)
+{
+    const Vec2 ranges[] = {Vec2(-10.0f, 10.0f), Vec2(-10.0f, 10.0f), Vec2(-10.0f, 10.0f)};
+    Ptr<CUIControlVector> vector(
+        new CUIControlVector(count, 4, sliders, -1, true, sliders, sliders ? ranges : nullptr));
+    vector->Bind(bound);
+    vector->SetId(String(id));
+    vector->SetObserver(&GSampleVectorObserver);
+    return vector;
+}
+
+// Two Vec3 rows (the first with sliders over -10 to 10), a Vec2 row, a full
+// picker with alpha and HDR and a simple picker with a label under it (the
+// pickers without a caption: they need the window's width).
+void AddSampleVectorsAndPickers(CUIContainerOrder& content)
+{
+    content.Add(Ptr<CUIItem>(SampleVector(3, true, &GSampleEditorVector, "editor vector")), UniString(L"Vector"), -1,
+                false);
+    content.Add(Ptr<CUIItem>(SampleVector(3, false, &GSampleEditorVectorCopy, "editor vector copy")),
+                UniString(L"Copy to"), -1, false);
+    content.Add(Ptr<CUIItem>(SampleVector(2, false, &GSampleEditorPair, "editor pair")), UniString(L"Pair"), -1, false);
+
+    Ptr<CUIControlColorPicker> picker(new CUIControlColorPicker(true, true, ColorHDR(GSampleEditorColour, 1.5f)));
+    picker->Bind(&GSampleEditorColour);
+    picker->SetId(String("editor colour"));
+    picker->SetObserver(&GSampleVectorObserver);
+    content.Add(Ptr<CUIItem>(picker), UniString(), -1, false);
+
+    Ptr<CUIControlLabel> note(new CUIControlLabel(UniString(L"Circle and alpha"), 0u, 1, -1, true));
+    Ptr<CUIControlColorPickerSimple> simple(
+        new CUIControlColorPickerSimple(ColorHDR(GSampleEditorSimpleColour, 1.0f), Ptr<CUIItem>(note)));
+    simple->Bind(&GSampleEditorSimpleColour);
+    simple->SetId(String("editor simple colour"));
+    simple->SetObserver(&GSampleVectorObserver);
+    content.Add(Ptr<CUIItem>(simple), UniString(), -1, false);
 }
 } // namespace
 
@@ -60,5 +136,6 @@ Ptr<CUIContainer> SampleEditorControls(CUIItemObserver* observer)
     file->SetObserver(observer);
     content->Add(Ptr<CUIItem>(recent), UniString(L"Recent"), -1, false);
     content->Add(Ptr<CUIItem>(file), UniString(L"File"), -1, false);
+    AddSampleVectorsAndPickers(*content);
     return Ptr<CUIContainer>(content);
 }

@@ -6,7 +6,11 @@
 // unsigned") to the observer, which hears their changes; then the edit combo
 // "editor combo" over the history "e_material_texture_last" and the file
 // chooser "editor file" over the data folder with that history (locked, the
-// folder hidden, new names allowed, a clear button).
+// folder hidden, new names allowed, a clear button). Under them two
+// Vec3 vector controls (the first with sliders over -10 to 10), a Vec2 one,
+// a full colour picker (alpha and HDR) and a simple one with a label under
+// it; these log their own values ("editor vector", "editor vector copy",
+// "editor pair", "editor colour", "editor simple colour").
 //
 // Thread-safety: main thread (the console's commands).
 

@@ -71,6 +71,11 @@ public:
     bool m_closed = false; // counted out of m_dialogsActive
 
 protected:
+    // The dialog's window torn down, then the focus back to the parent
+    // window unless that is being destroyed too; the parent let go. The
+    // caller holds a reference to the window: the forms manager may hold
+    // the last one, which the tear-down drops.
+    static void DestroyWindow(CUIWindow& window, Ptr<CUIWindow>& parent);
     // Leaves the count unless OnClose did. Dialogs are deleted through their
     // window's reference count, never through this base.
     ~CUIDialog();
@@ -79,8 +84,8 @@ protected:
 class CUIDialogs
 {
 public:
-    // The colour dialog, a least form for now (UIChooseDialogsStandIn.h):
-    // it keeps its arguments, opens nothing and answers null.
+    // The colour dialog: a full colour picker above Cancel and Ok
+    // (engine/editor/UIDialogColor.h).
     static Ptr<CUIWindow> ChooseColor(Ptr<CUIWindow> parent, const UniString& caption, const ColorHDR& colour,
                                       bool alphaRow, bool intensityRow, CUIDialogObserver* observer);
     // The container dialog: the content above up to three answers (empty

@@ -75,6 +75,7 @@ constexpr unsigned SampleCurveColour = 0xFFFFD040u;
 // The editor controls' window, at the right: wide enough for a
 // slider beside each line edit.
 constexpr float SampleEditorWidth = 360.0f;
+constexpr float SampleEditorHeight = 420.0f;
 
 // The menu bar's entries.
 enum ESampleMenu
@@ -412,9 +413,13 @@ bool UISampleCommand(CCommands::ECommandCall mode, const TDynArray<String>& args
     // Tall enough for the tree's three rows.
     OpenSampleWindow(L"UI sample 3", CUIForms::AlignMiddle, SampleColourContent(), CUIWindow::DefaultFlags)
         ->SetFixedHeight(SampleColourHeight);
-    OpenSampleWindow(L"Editor controls", CUIForms::AlignRight | CUIForms::AlignMiddle,
-                     SampleEditorControls(&GUISampleControlObserver), CUIWindow::DefaultFlags)
-        ->SetFixedWidth(SampleEditorWidth);
+    const Ptr<CUIWindow> editor =
+        OpenSampleWindow(L"Editor controls", CUIForms::AlignRight | CUIForms::AlignMiddle,
+                         SampleEditorControls(&GUISampleControlObserver), CUIWindow::DefaultFlags);
+    editor->SetFixedWidth(SampleEditorWidth);
+    // Clear of the second window above it and the menu bar below it on a
+    // small screen: the controls scroll.
+    editor->SetFixedHeight(SampleEditorHeight);
     first->SetFocus(true, true);
     // The default button holds the focus, not the window's first control.
     ok->SetGlobalFocus();

@@ -47,6 +47,10 @@ void LogUISampleLayout();
 // '<path>'" and "... cancel": "file" (over the data folder, locked, the
 // folder hidden, new names allowed, the history "e_material_texture_last"),
 // "file_roots" (the data and preference folders) and "directory" (the
-// preference folder, locked). False, and a warning logged, for another kind.
+// preference folder, locked); or a colour dialog, its reports logged as "UI
+// sample: dialog <id> colour changing 0xAARRGGBB x <intensity>" and "...
+// colour changed ...": "colour" (0x80FF0000 at intensity 2, alpha and HDR
+// shown) and "colour_ldr" (0xFF2080C0, no alpha row, no HDR). False, and a
+// warning logged, for another kind.
 class String;
 bool OpenUISampleDialog(const String& kind, int dialogId);

@@ -7,6 +7,7 @@
 #include "core/log/Log.h"
 #include "core/system/SystemPaths.h"
 #include "engine/console/CVar.h"
+#include "engine/editor/UIDialogColor.h"
 #include "engine/editor/UIDialogFile.h"
 #include "engine/editor/UIDialogValue.h"
 #include "engine/ui/UIControlLabel.h"
@@ -58,6 +59,16 @@ public:
     void OnDialogDirectorySelected(String path) override
     {
         GLogSystem.PrintF(nullptr, LOG_INFO, "UI sample: dialog directory '%s'\n", path.c_str());
+    }
+    void OnDialogColorChanging(int dialogId, const ColorHDR& colour) override
+    {
+        GLogSystem.PrintF(nullptr, LOG_INFO, "UI sample: dialog %d colour changing 0x%08X x %g\n", dialogId,
+                          colour.m_color, double(colour.m_intensity));
+    }
+    void OnDialogColorChanged(int dialogId, const ColorHDR& colour) override
+    {
+        GLogSystem.PrintF(nullptr, LOG_INFO, "UI sample: dialog %d colour changed 0x%08X x %g\n", dialogId,
+                          colour.m_color, double(colour.m_intensity));
     }
 };
 CUISampleDialogObserver GUISampleDialogObserver;
@@ -140,6 +151,15 @@ bool OpenUISampleDialog(const String& kind, int dialogId)
     if (Ptr<CUIDialogFile> file = OpenSampleFileDialog(kind))
     {
         file->m_dialogId = dialogId;
+        return true;
+    }
+    if (kind == String("colour") || kind == String("colour_ldr"))
+    {
+        const bool hdr = kind == String("colour");
+        Ptr<CUIWindow> colour = CUIDialogs::ChooseColor(Ptr<CUIWindow>(), UniString(L"Sample colour"),
+                                                        hdr ? ColorHDR(0x80FF0000u, 2.0f) : ColorHDR(0xFF2080C0u, 1.0f),
+                                                        hdr, hdr, &GUISampleDialogObserver);
+        static_cast<CUIDialogColor*>(colour.Get())->m_dialogId = dialogId;
         return true;
     }
     Ptr<CUIDialogContainer> opened;

@@ -2303,7 +2303,7 @@ TEST_F(VexmoorRun, SampleSwatchPicksAColourInItsDialogAndTheTreeShowsItsLeaf)
     const auto centre = [](const SLoggedRect& r) { return std::make_pair(r.x + r.w / 2, r.y + r.h / 2); };
     const std::string swatchLine = "UI sample: item CUIControlColor 'colour' at (";
     const std::string dialogLine = "UI sample: window 'Pick color' at (";
-    const std::string pickerLine = "UI sample: item CUIControlColorPicker '";
+    const std::string pickerLine = "UI sample: item CUIControlColorCircle '";
     const auto count = [](const std::string& text, const std::string& line)
     {
         size_t n = 0;
@@ -2320,7 +2320,7 @@ TEST_F(VexmoorRun, SampleSwatchPicksAColourInItsDialogAndTheTreeShowsItsLeaf)
         const size_t next = text.find("UI sample: window '", at + 1);
         return text.substr(at, next == std::string::npos ? std::string::npos : next - at);
     };
-    // The picker's rectangle in a layout (its caption is its value).
+    // The picker's wheel's rectangle in a layout (its caption is its value).
     const auto picker = [&](const std::string& text)
     {
         const std::string dialog = inDialog(text);
@@ -2383,10 +2383,20 @@ TEST_F(VexmoorRun, SampleSwatchPicksAColourInItsDialogAndTheTreeShowsItsLeaf)
     EXPECT_TRUE(square[0] > 0x60 && square[1] < 0x30)
         << "the square's red half-way to black at the centre: " << int(square[0]) << " " << int(square[1]);
 
-    const char* picked = "UI sample: value of 'colour': 0xFF80FF00";
+    // A pick right of the centre is yellow-green, about 0xFF80FF00 (the
+    // wheel's radius in whole pixels moves the hue a little).
+    const std::string valueLine = "UI sample: value of 'colour': 0x";
     const char* restored = "UI sample: value of 'colour': 0xFFFF0000";
+    const size_t beforePick = Log().size();
     click(cx + 0.85f * r, cy);
-    ASSERT_TRUE(WaitForLog(game, picked)) << Log();
+    ASSERT_TRUE(WaitForLog(game, (valueLine + "FF").c_str())) << Log();
+    const std::string pickLog = Log();
+    const size_t at = pickLog.find(valueLine, beforePick);
+    ASSERT_NE(at, std::string::npos) << pickLog;
+    const std::string picked = pickLog.substr(at, valueLine.size() + 8);
+    const unsigned pickedColour = unsigned(std::stoul(picked.substr(valueLine.size()), nullptr, 16));
+    EXPECT_EQ(pickedColour & 0xFF00FFFFu, 0xFF00FF00u) << picked;
+    EXPECT_NEAR(double((pickedColour >> 16) & 0xFFu), 128.0, 8.0) << picked;
     step = layout();
     const SLoggedRect cancel = LoggedRect(inDialog(step), "UI sample: item CUIControlButton 'Cancel' at (");
     ASSERT_GT(cancel.w, 0.0f) << step;
@@ -2411,7 +2421,7 @@ TEST_F(VexmoorRun, SampleSwatchPicksAColourInItsDialogAndTheTreeShowsItsLeaf)
     const std::string log = Log();
     EXPECT_EQ(count(log, picked), 3u) << "the first pick, the second and the closing after Ok\n" << log;
     EXPECT_EQ(count(log, restored), 1u) << log;
-    ExpectInOrder(log, {picked, restored, picked, picked});
+    ExpectInOrder(log, {picked.c_str(), restored, picked.c_str(), picked.c_str()});
 
     // The tree's rows, each drawn one below the other.
     float y = -1;
