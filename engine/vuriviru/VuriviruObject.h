@@ -323,6 +323,8 @@ public:
         bool operator()(const CVuriviruObjectPtr& a, const CVuriviruObjectPtr& b) const { return a.Get() < b.Get(); }
     };
     using TNodeSet = TSet<CVuriviruObjectPtr, TaggedAllocator<MEMTAG_SET>, SNodeLess>;
+    // Nodes in the order a walk met them, without references of their own.
+    using TNodeList = TDynArray<CVuriviruObject*, TaggedAllocator<MEMTAG_DYNARRAY>>;
     // The centre and the size of the polygon's bounding rectangle, worked
     // out once per frame (CheckRect). Without points: (0, 0) and
     // (-199999.8, -199999.8).
@@ -334,6 +336,9 @@ public:
     // Adds every visible node of the subtree whose box holds the point; a
     // hidden node hides its subtree.
     void CheckMousePosition(const Vec2& point, TNodeSet& hits);
+    // The same nodes appended to a list in draw order; the list is valid
+    // while the tree is left unchanged.
+    void CheckMousePosition(const Vec2& point, TNodeList& hits);
     // m_stereoDepth from a ray along the active camera's view, from its near
     // point up to 10 units out: the distance to the first hit, 10 without
     // one, 0 without a stereo camera.
