@@ -44,17 +44,6 @@ void SortNodes(CVuriviruObject::TNodeList& nodes)
     nodes.Resize(static_cast<uint32_t>(std::unique(nodes.begin(), nodes.end()) - nodes.begin()));
 }
 
-// Whether the nodes, each once, are the set's.
-bool SameNodes(const CVuriviruObject::TNodeList& nodes, const CVuriviruObject::TNodeSet& set)
-{
-    if (nodes.Count() != set.Count())
-        return false;
-    for (CVuriviruObject* node : nodes)
-        if (!set.Contains(CVuriviruObjectPtr(node)))
-            return false;
-    return true;
-}
-
 Vec2 WindowToVuriviru(const Vec2& position)
 {
     return Vec2(position.x, static_cast<float>(GRender.m_renderHeight) - position.y);
@@ -98,7 +87,7 @@ bool CVuriviruManager::CPlaying::CheckMouse(const Vec2& position, bool moved)
     hits.Clear();
     object->CheckMousePosition(position, hits);
     SortNodes(hits);
-    if (!SameNodes(hits, m_hovered))
+    if (!m_hovered.Holds(hits))
         ChangeHovered(hits);
     const bool any = !hits.Empty();
     GVuriviruManager.m_hitList = static_cast<CVuriviruObject::TNodeList&&>(hits);

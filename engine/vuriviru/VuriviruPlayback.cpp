@@ -573,8 +573,8 @@ void CVuriviruObject::CheckMousePosition(const Vec2& point, TNodeList& hits)
         return;
     if (BoxHolds(point))
         hits.PushBack(this);
-    for (int32_t number : m_childOrder)
-        GetChild(number)->CheckMousePosition(point, hits);
+    for (const auto& child : m_children)
+        child.second->CheckMousePosition(point, hits);
     if (m_absolute.m_external)
         m_absolute.m_external->CheckMousePosition(point, hits);
 }
