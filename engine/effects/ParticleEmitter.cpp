@@ -221,7 +221,14 @@ Matrix CEntityParticleEmitter::WorldMatrix() const
 }
 
 // --- Entity operations ---
-void CEntityParticleEmitter::Attach(CWorld* world) { CEntityRenderable::Attach(world); }
+void CEntityParticleEmitter::Attach(CWorld* world)
+{
+    CEntityRenderable::Attach(world);
+    // The post-tick and post-transform answers hang on the render-scene
+    // entry, which comes after the world's first look at them.
+    PostTickListUpdate();
+    PostTransformTickListUpdate();
+}
 
 void CEntityParticleEmitter::Detach(CWorld* world)
 {

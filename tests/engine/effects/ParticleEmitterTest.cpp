@@ -325,7 +325,14 @@ TEST_F(ParticleEmitter, SlavesSpawnAtEachMasterParticleWithinTheirCap)
     }
     master.m_isMaster = true;
     EXPECT_EQ(master.UsePostTransformTick(), 1);
-    EXPECT_EQ(Emitter().UsePostTransformTick(), 2);
+    master.PostTransformTickListUpdate();
+    EXPECT_NE(master.m_postTransformPrepareSlot, -1) << "serial, before the jobs";
+    EXPECT_EQ(master.m_postTransformParallelSlot, -1);
+    // An attached emitter ticks in the jobs and after physics.
+    CEntityParticleEmitter& other = Emitter();
+    EXPECT_EQ(other.UsePostTransformTick(), 2);
+    EXPECT_NE(other.m_postTransformParallelSlot, -1);
+    EXPECT_NE(other.m_postTickSlot, -1);
     CEntityParticleEmitter detached;
     EXPECT_EQ(detached.UsePostTransformTick(), 0);
 }
