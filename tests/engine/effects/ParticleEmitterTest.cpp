@@ -409,6 +409,42 @@ TEST_F(ParticleEmitter, VelocitySignShapesAndColour)
     EXPECT_NEAR(colour.At(0).m_intensity, 2.0f, 0.01f);
 }
 
+TEST_F(ParticleEmitter, PhysicsFractionCastsAFreshRayForEveryFourthParticle)
+{
+    // Twelve particles falling through z = 0, the floor cached under each
+    // one's trace: those that read the cache bounce, those that cast a
+    // fresh ray find nothing in the empty physics world and fall on.
+    CEntityParticleEmitter& e = Emitter(12, 10.0f);
+    e.SetPhysics(0.25f);
+    ASSERT_EQ(e.m_historyCount, 1u);
+    for (int i = 0; i < 12; ++i)
+    {
+        ASSERT_TRUE(e.SpawnParticle(Matrix::Identity()));
+        Particle& p = e.At(uint32_t(i));
+        p.m_position = Vec3(0.5f * float(i), 0.0f, 0.05f);
+        p.History()[0] = p.m_position;
+        p.m_velocity = Vec3(0.0f, 0.0f, -3.0f);
+        bool existed = false;
+        e.m_physics.m_traceCache.Insert(e.m_physics.TraceHash(p.m_position, Vec3(0.0f, 0.0f, -1.0f)),
+                                        Vec4(0.0f, 0.0f, 1.0f, 0.0f), existed);
+    }
+    e.UpdateProperties(0, 12, 0.1f);
+    for (uint32_t i = 0; i < 12; ++i)
+    {
+        const bool fresh = i % 4 == 0;
+        EXPECT_EQ(e.At(i).m_velocity.z < 0.0f, fresh) << i;
+        EXPECT_EQ(e.At(i).m_position.z < 0.0f, fresh) << i;
+    }
+    // In the emitter's space no particle meets the physics world, cached
+    // floor or not.
+    e.m_worldSpace = 0;
+    Particle& p = e.At(1);
+    p.m_position = p.History()[0] = Vec3(0.5f, 0.0f, 0.05f);
+    p.m_velocity = Vec3(0.0f, 0.0f, -3.0f);
+    e.UpdateProperties(1, 2, 0.1f);
+    EXPECT_LT(p.m_velocity.z, 0.0f);
+}
+
 TEST_F(ParticleEmitter, UnseenEmittersRestAndDropTheirTraceCache)
 {
     CEntityParticleEmitter& e = Emitter(4, 10.0f);
