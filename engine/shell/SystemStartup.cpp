@@ -213,6 +213,7 @@ void CSystem::InitDrawingServices()
     CEntityLightning::InitGeometry();
     GParticleLightManager.Init();
     GWorldEffects.Install(ParticleWorldEffects());
+    static CCommandsFx fxCommands; // fx_dump_stats
     CParticleRender::Init(98304, 1024, 1024);
     CDecalRender::Init(65536);
     CInstanceRenderer::m_streamId =
