@@ -3,9 +3,11 @@
 # sample data packed beside it (build/default/game/data/data0.bin), loading
 # the sample level through its start-up command file (-autoexec:, "map
 # levels/sample"). With a display the game runs until it is quit. Without one
-# it runs under a virtual X server and then also takes a screenshot and
-# quits, so the command ends; the log of the run is printed at the end, then
-# the screenshot's path.
+# it runs under a virtual X server and runs the effects' debug script once
+# the level is in, which names the level's effects, takes a reference shot
+# with their drawing off and then the shot with it on, and quits, so the
+# command ends; the log of the run is printed at the end, then the last
+# screenshot's path.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/setup.sh
@@ -20,7 +22,7 @@ if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
   printf 'map levels/sample\n' >"$autoexec"
   build/default/game/vexmoor "-autoexec:$autoexec" "$@"
 else
-  printf 'map levels/sample\nscreenshot\nquit\n' >"$autoexec"
+  printf 'map levels/sample\nsqrun effects\n' >"$autoexec"
   # No sound card either: SDL's dummy audio driver plays the sound unheard.
   SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}" DBUS_SESSION_BUS_ADDRESS=disabled: xvfb-run -a build/default/game/vexmoor "-autoexec:$autoexec" "$@"
 fi

@@ -1,11 +1,10 @@
 #pragma once
 // Stand-in for the visual effects until they are built: the start, stop and
 // per-frame calls of lens flares, foliage, particles, decals, water,
-// lightning, flares and the instance renderer, under the real names, the
-// fields of a particle record that particle lights read, and the lens-flare
+// lightning, flares and the instance renderer, under the real names, and the lens-flare
 // graphs the scene lens flare uses (by name, with use counts and textures).
-// The least particle emitter and flare entities, being entities, stand above
-// this library in engine/world/WorldStandIn.h.
+// The least flare entity, being an entity, stands above this library in
+// engine/world/WorldStandIn.h; the particle emitter is ParticleEmitter.h.
 // The world tick's calls (particle events, water, rain map, flamethrower) and
 // the map's foliage load and reset and rain-map clear do nothing but record
 // their names in GStandInCalls (the foliage keeps the map name it loaded).
@@ -47,16 +46,6 @@ class CTextureRes;
 CTextureRes* LensFlareTextureOf(const String& name);
 // Drops the reference and forgets the texture.
 void ReleaseLensFlareTexture(CTextureRes*& texture);
-
-// A particle as its emitter keeps it; emitters hand arrays of records
-// longer than this, so readers step by the emitter's stride.
-struct Particle
-{
-    uint8_t m_flags = 0; // bit 0: alive and emitting light
-    float m_size = 0.0f;
-    uint32_t m_color = 0;                 // 0xAARRGGBB
-    Vec3 m_position = {0.0f, 0.0f, 0.0f}; // emitter-local or world
-};
 
 // An element of a lens-flare graph: its texture (held while the graph is in
 // use) and whether it is seen from a position.
@@ -332,6 +321,9 @@ public:
     static void Clear() { GStandInCalls.Record("CRainMap::Clear"); }
     // No rain falls until the rain map is built.
     static bool IsRaining(const Vec3&) { return false; }
+    // Where a rain emitter's streak starts, its direction and fall distance;
+    // refused (false, outputs untouched) until the rain map is built.
+    bool GetRainStreakParams(const Vec3&, const Vec3&, bool, float, Vec3&, Vec3&, float&) const { return false; }
 
     // What scripts set; Load, UpdateRainDir and UpdateBBoxWS record their
     // names. The direction falls along pitch (radians, down from the

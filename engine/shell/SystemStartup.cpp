@@ -14,6 +14,7 @@
 #include "engine/console/CVar.h"
 #include "engine/console/Console.h"
 #include "engine/effects/EffectsStandIn.h"
+#include "engine/effects/ParticleEmitter.h"
 #include "engine/input/Client.h"
 #include "engine/input/GamepadInput.h"
 #include "engine/input/Input.h"
@@ -42,6 +43,7 @@
 #include "platform/steam/SteamTextures.h"
 #include "platform/steam/UsersSteam.h"
 #include "engine/shell/LoadingScreen.h"
+#include "engine/world/WorldEffects.h"
 #include "engine/shell/PlayGo.h"
 #include "engine/resource/MaterialBuffers.h"
 #include "engine/shell/SettingObservers.h"
@@ -210,6 +212,8 @@ void CSystem::InitDrawingServices()
         GRender.CreateStream(VertexFormatFlare, FlareVertices, 6, FlareIndices, true, false, "flare");
     CEntityLightning::InitGeometry();
     GParticleLightManager.Init();
+    GWorldEffects.Install(ParticleWorldEffects());
+    static CCommandsFx fxCommands; // fx_dump_stats
     CParticleRender::Init(98304, 1024, 1024);
     CDecalRender::Init(65536);
     CInstanceRenderer::m_streamId =

@@ -1,10 +1,10 @@
 #pragma once
 // Stand-ins for the parts of the world that are not built yet, under the real
-// names: the least lightning, particle emitter, flare and rain box
+// names: the least lightning, flare and rain box
 // entities (entities of their kind that keep what scripts give them and draw
 // nothing; their own operations, which the effects will carry out, record
-// their names in GStandInCalls; the emitter and the flare also hold the
-// statics the world tick and the shell use), and what the world's render gathering writes until
+// their names in GStandInCalls; the flare also holds the
+// statics the shell uses), and what the world's render gathering writes until
 // the world's maps exist: drawables a caller sets with their constants and
 // records placed into the world (IWorldLevel, the tests' own), written by
 // CWorld::GatherStandInScene. The bodies are in WorldStandIn.cpp. The
@@ -121,156 +121,6 @@ public:
     float m_movingTexturePerMeter = 0.0f;
     float m_movingTextureSpeed = 0.0f;
     float m_softnessStartDistance = 0.0f;
-};
-
-class CEntityParticleEmitter : public CEntity
-{
-public:
-    static constexpr uint32_t ENTITY_TYPE = TYPE_PARTICLE_EMITTER;
-
-    CEntityParticleEmitter();
-    // Delivers the particle events of the frame.
-    static void FireParticleEvents();
-    // The agent ids whose emitters died in the frame; the world tick reports
-    // and empties them.
-    static inline TDynArray<int> m_particleDeadEvents;
-
-    // The parameters the scripts' accessors set, and the particle storage.
-    int m_particlesLimit = 0;
-    int m_particlesCapacity = 0;
-    int m_particlesAlive = 0;
-    bool m_created = false;
-    bool m_paused = false;
-    bool m_isMaster = false;
-    bool m_fadeoutRequested = false;
-    unsigned m_masterEmitterId = 0;
-    uint32_t m_eventFlags = 0;
-    float m_softnessStartDistance = 0.0f; // 1 / d^2
-    Vec4 m_colorBase{1.0f, 1.0f, 1.0f, 1.0f};
-    Vec4 m_colorRandomness{0.0f, 0.0f, 0.0f, 0.0f};
-    float m_velocityConeMin = 0.0f; // radians
-    float m_velocityConeMax = 0.0f;
-    Vec3 m_rotationSpeedMin{0.0f, 0.0f, 0.0f};
-    Vec3 m_rotationSpeedMax{0.0f, 0.0f, 0.0f};
-    float m_lightingAmount = 0.0f;
-    float m_lightingFactor = 1.0f;
-    float m_screenSizeClamp = 0.0f;
-
-    bool m_emitterLooped = false;
-    bool m_emitterAlwaysSimulate = false;
-    float m_emitterWarmUp = 0.0f;
-    float m_emitterTime = 0.0f;
-    unsigned m_emitterType = 0; // 3: rain
-    float m_emitterRotationSpeed = 0.0f;
-    int m_trailsNum = 0;
-    float m_trailSegmentLength = 0.0f;
-    int m_trailSegmentPerTexture = 0;
-    bool m_trailSegmentFadeOut = false;
-    float m_trailFadeOutDistance = 0.0f;
-    bool m_localBoxFixed = false;
-    Vec3 m_localBoxMin{0.0f, 0.0f, 0.0f};
-    Vec3 m_localBoxMax{0.0f, 0.0f, 0.0f};
-    int m_spawnType = 0;
-    float m_spawnStartTime = 0.0f;
-    float m_spawnStartTimeRandomness = 0.0f;
-    float m_spawnMultiplier = 1.0f;
-    bool m_useGlobalSpawnMultiplier = false;
-    float m_spawnBoxSize[6] = {};
-    float m_spawnBoxSizeMin[6] = {};
-    float m_spawnTraceLength = 0.0f;
-    int m_alignVelocity = 0;
-    Vec3 m_velocityLocalMin{0.0f, 0.0f, 0.0f};
-    Vec3 m_velocityLocalMax{0.0f, 0.0f, 0.0f};
-    float m_speedMultiplier = 1.0f;
-    float m_speedRandomness = 0.0f;
-    float m_velocityDirection = 0.0f;
-    float m_velocityDamping = 0.0f;
-    float m_windForceMultiplier = 0.0f;
-    Vec3 m_rotationMin{0.0f, 0.0f, 0.0f}; // radians
-    Vec3 m_rotationMax{0.0f, 0.0f, 0.0f};
-    float m_luminanceRandomness = 0.0f;
-    float m_alphaMultiplier = 1.0f;
-    Vec2 m_referencePoint{0.0f, 0.0f};
-    float m_sizeMultiplier = 1.0f;
-    float m_sizeRandomness = 0.0f;
-    float m_aspect = 1.0f;
-    Vec2 m_lifeTime{0.0f, 0.0f};
-    Vec3 m_acceleration{0.0f, 0.0f, 0.0f};
-    Vec3 m_localAcceleration{0.0f, 0.0f, 0.0f};
-    Vec2 m_motionDeformScale{0.0f, 0.0f};
-    Vec2 m_motionDeformVelocity{0.0f, 0.0f};
-    int m_worldSpace = 0;
-    int m_sorted = 0;
-    float m_zSortOffset = 0.0f;
-    bool m_refractionNoDiffuse = false;
-    float m_refractionScale = 0.0f;
-    bool m_offscreenEnable = false;
-    bool m_onWeapon[2] = {false, false};
-    bool m_groupPlayer = false;
-    float m_rainMapZOffset = 0.0f;
-    bool m_rainIsSplash = false;
-    float m_maxDistanceOffset = 0.0f;
-    int m_alignParticle = 0;
-    Vec2 m_textureFlip{0.0f, 0.0f};
-    bool m_lightingParams[3] = {false, false, false};
-    float m_animationFPS = 0.0f;
-    unsigned m_animationSets = 0;
-    bool m_animationInitialRandomness = false;
-    bool m_physicsUseTraceCache = false;
-    bool m_physicsKillOnHit = false;
-    float m_physicsKillOnSpeed = 0.0f;
-    float m_physicsEventOnHit = 0.0f;
-    Vec2 m_physicsBounciness{0.0f, 0.0f};
-    float m_physicsBouncinessBaseSize = 0.0f;
-    float m_lights = 0.0f;
-    Vec3 m_lightsParams{0.0f, 0.0f, 0.0f};
-    Vec2 m_lightsIntensityFlicker{0.0f, 0.0f};
-    bool m_useFog = false;
-
-    // Allocates the particle storage (a capacity of 0 counts as 4).
-    void Create();
-    // The storage made anew, every live particle dropped, the pre-tick list
-    // membership updated.
-    void Reset();
-    // What the parameters derive; the effect recomputes it, the least form
-    // records the call.
-    void UpdateRainEmitter();
-    void UpdateHistory();
-    void UpdateSpawnSubBoxes(bool all);
-    void UpdateSpawnTimeCurrent();
-
-    // The effect's own operations (curves by their text, resources by name,
-    // spawning, lights); the least form records each call, and the argument
-    // lists of the two longest.
-    void SetVisible(bool visible) override;
-    void SpawnParticlesOnLine(float x0, float y0, float z0, float x1, float y1, float z1, float a, float b, float c,
-                              float d, float e);
-    void SetEmitterTintCurve(const char* curve);
-    void SetEmitterTintPowerCurve(const char* curve);
-    void SetSpawnBurstCountMinMax(float min, float max);
-    void SetSpawnPathId(int id);
-    void SetSpawnCurve(const char* curve);
-    void SetSpawnMultiplierInternal(float rate);
-    // Drops the queued single-particle-dead events of this emitter's agent.
-    void DestroyParticleEvents() const;
-    void SetSpeedCurve(const char* curve);
-    void SetColorCurve(const char* curve);
-    void SetSizeCurve(const char* curve);
-    void SetFadeOutStartEnd(float start, float end);
-    void SetMaxDistance(float full, float gone);
-    void SetBlendMode(int mode);
-    void SetGeometry(const char* name);
-    void SetTextureDiffuse(const char* name);
-    void SetTextureNormal(const char* name);
-    void SetLight(unsigned index, float r1, float g1, float b1, float r2, float g2, float b2, float intensity,
-                  float elevation, float azimuth);
-    void SetSpecular(float intensity, float exponent, float r, float g, float b, bool followLight);
-    void SetAnimationFrames(unsigned frames);
-    void SetPhysics(float fraction);
-
-    float m_spawnLineArguments[11] = {};
-    unsigned m_lightIndex = 0;
-    float m_lightArguments[9] = {};
 };
 
 class CEntityFlare : public CEntity

@@ -1,6 +1,7 @@
 #include "squirrel/bind/EffectAccessors.h"
 
 #include "engine/effects/EffectsStandIn.h"
+#include "engine/effects/ParticleEmitter.h"
 #include "engine/physics/PhysicsContactInfo.h"
 #include "engine/shell/System.h"
 #include "engine/world/Entity.h"
@@ -262,12 +263,7 @@ struct SFlamethrowerClass
 
 namespace CEffectAccessors
 {
-void SetParticlesMax(CEntityParticleEmitter* emitter, int count)
-{
-    emitter->m_particlesLimit = count > 0 ? count : 1;
-    emitter->m_particlesCapacity = (emitter->m_particlesLimit + 3) / 4 * 4;
-    emitter->Reset();
-}
+void SetParticlesMax(CEntityParticleEmitter* emitter, int count) { emitter->SetParticlesMax(count); }
 
 void SetColorBase(CEntityParticleEmitter* emitter, unsigned colour) { emitter->m_colorBase = ColourOf(colour); }
 
@@ -307,8 +303,8 @@ TScriptMethodRows EmitterAccessors()
         {"SetRotationSpeedZ", &AddMethodRow<E, &SThen<&SetRotationSpeed<2>, &RainEmitter>::Call, LiveEmitter>},
         {"SetLighting", &AddMethodRow<E, &SetLighting, LiveEmitter>},
         {"SetScreenSizeClamp", &AddMethodRow<E, &SetScreenSizeClamp, LiveEmitter>},
-        {"SetWaterEnterFireEvent", &AddMethodRow<E, &SetEventFlag<2u>, LiveEmitter>},
-        {"SetSingleParticleDeadFireEvent", &AddMethodRow<E, &SetEventFlag<4u>, LiveEmitter>},
+        {"SetWaterEnterFireEvent", &AddMethodRow<E, &SetEventFlag<E::EVENT_WATER_ENTER>, LiveEmitter>},
+        {"SetSingleParticleDeadFireEvent", &AddMethodRow<E, &SetEventFlag<E::EVENT_SINGLE_DEAD>, LiveEmitter>},
         {"SetEmitterLooped", &AddMethodRow<E, &Store<&E::m_emitterLooped>, LiveEmitter>},
         {"SetEmitterAlwaysSimulate", &AddMethodRow<E, &Store<&E::m_emitterAlwaysSimulate>, LiveEmitter>},
         {"SetEmitterWarmUp", &AddMethodRow<E, &Store<&E::m_emitterWarmUp>, LiveEmitter>},

@@ -58,6 +58,14 @@
     ]
     // The lights, crates and humanoid placed (entities), which Unload deletes.
     m_scene = []
+    // The effects in the camera's view: a fountain of sparks, additive, whose
+    // sparks light the floor around it (a quarter of them carry a light).
+    Effects = {
+        fountain = { Position = [0.5, 7.5, 0], Max = 64, Rate = 30, Cone = 20, Speed = 4, Life = [1, 1.5],
+                     Size = 0.15, Lights = 0.25 }
+    }
+    // The emitters placed, by their name in Effects; Unload deletes them.
+    m_effects = {}
     // Breakable physics systems (kit file and mesh of the same path, under
     // data/meshes/systems), each placed by a physics system controller of
     // its own agent id: a shootable crate and a hinged door in front of the
@@ -108,6 +116,7 @@
         PlaceScene();
         PlaceSystems();
         PlacePool();
+        PlaceEffects();
         PlaceAudioVolume();
         local player = ::CAgent.Create(Player.Id, 3); // the player creature
         ::CAgent.Add2World(player, Player.Position[0], Player.Position[1], Player.Position[2]);
@@ -134,6 +143,9 @@
         foreach (entity in m_scene)
             ::CEntity.Delete(entity);
         m_scene = [];
+        foreach (name, emitter in m_effects)
+            ::CEntity.Delete(emitter);
+        m_effects = {};
         foreach (controller in m_systems)
             ::CPhysicsSystemController.DetachFromWorld(controller);
         m_systems = [];
@@ -172,6 +184,35 @@
         local w = 1.0 + y;
         local n = sqrt(w * w + z * z + x * x);
         return [w / n, -z / n, 0.0, x / n];
+    }
+
+    // Places the effects of Effects, each kept in m_effects under its name.
+    function PlaceEffects()
+    {
+        local fountain = Effects.fountain;
+        local emitter = ::CEntityParticleEmitter.CreateEmptyEmitter(0);
+        emitter.SetParticlesMax(fountain.Max);
+        emitter.SetEmitterTime(1.0);
+        emitter.SetEmitterLooped(true);
+        emitter.SetSpawnMultiplierInternal(fountain.Rate);
+        emitter.SetVelocityConeMin(0);
+        emitter.SetVelocityConeMax(fountain.Cone);
+        emitter.SetVelocityDirection(1);
+        emitter.SetAlignVelocity(1);
+        emitter.SetVelocityLocalMin(0, 0, 1);
+        emitter.SetVelocityLocalMax(0, 0, 1);
+        emitter.SetSpeedMultiplier(fountain.Speed);
+        emitter.SetAcceleration(0, 0, -9.81);
+        emitter.SetLifeTime(fountain.Life[0], fountain.Life[1]);
+        emitter.SetSizeMultiplier(fountain.Size);
+        emitter.SetColorBase(0xFFFFB040);
+        emitter.SetBlendMode(1);
+        emitter.SetLights(fountain.Lights);
+        emitter.SetLightsParams(8.0, 2.0, 0.2);
+        emitter.Create();
+        emitter.SetPosition(fountain.Position[0], fountain.Position[1], fountain.Position[2]);
+        m_effects.fountain <- emitter;
+        print("level effects: " + m_effects.len() + " emitter(s)\n");
     }
 
     // Sets the sun and places the lights, the crates and the humanoid into

@@ -1392,17 +1392,22 @@ TEST_F(VexmoorRun, ClassesScriptCountsTheMethodsScriptsSee)
 // sample level): an emitter and a light are set up through their accessors,
 // the player's speed set through the console reads back through its
 // console variable, the sample Vuriviru file starts under two ids and stops,
-// and a name leaving the vuriviru folder starts nothing.
+// and a name leaving the vuriviru folder starts nothing. The level's fountain
+// is placed; with the effects drawn, the floor around it (its box projected
+// with the sample camera) is brighter than in the reference shot taken with
+// them off, and nothing else grows darker.
 TEST_F(VexmoorRun, EffectsScriptSetsUpEffectsReadsTheConsoleAndStartsVuriviruByName)
 {
     WriteText("effects.cfg", "map levels/sample\nsqrun effects\n");
     EXPECT_EQ(Wait(StartGame("run.out", true, "effects.cfg"), "run.out"), 0) << ReadFile(Path("run.out"));
     const std::string log = Log();
     ExpectInOrder(log,
-                  {"level levels/sample: state full, player 1", "effects: emitter made yes", "effects: light made yes",
+                  {"level effects: 1 emitter(s)", "level levels/sample: state full, player 1",
+                   "effects: emitter made yes", "effects: light made yes",
                    "effects: console ran yes, speed reads 3.0", "effects: vuriviru started ",
                    "effects: vuriviru stopped yes and yes", "Refused vuriviru file name: ../vx/hud/sample_hud",
-                   "effects: refused start gives -1", "effects: quitting", "LogSystem closed"});
+                   "effects: refused start gives -1", "effects: fountain placed", "Screenshot written: ",
+                   "Screenshot written: ", "effects: quitting", "LogSystem closed"});
     int first = -1;
     int second = -1;
     const size_t started = log.find("effects: vuriviru started ");
@@ -1411,6 +1416,41 @@ TEST_F(VexmoorRun, EffectsScriptSetsUpEffectsReadsTheConsoleAndStartsVuriviruByN
     EXPECT_GE(first, 0);
     EXPECT_GT(second, first) << "each start takes the next id";
     EXPECT_EQ(log.find("Problem running squirrel call"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Particle vertex buffer too small"), std::string::npos) << log;
+
+    // The reference shot (effects off), then the shot with them.
+    const size_t fountain = log.find("effects: fountain placed");
+    const std::string off = ScreenshotPath(log, fountain);
+    const std::string on = ScreenshotPath(log, log.find("Screenshot written: ", fountain) + 1);
+    SPicture reference;
+    SPicture drawn;
+    ASSERT_TRUE(reference.Read(off)) << off;
+    ASSERT_TRUE(drawn.Read(on)) << on;
+    ASSERT_EQ(reference.width, drawn.width);
+    ASSERT_EQ(reference.height, drawn.height);
+    // The fountain at (0.5, 7.5, 0) seen from (0, -9, 5) towards (0, 0, 0.5)
+    // with a vertical field of 60 degrees: the camera's right is +x, its up
+    // (0, 0.447, 0.894) and its forward (0, 0.894, -0.447).
+    const float depth = 16.5f * 0.8944f + 5.0f * 0.4472f;
+    const float up = 16.5f * 0.4472f - 5.0f * 0.8944f;
+    const float tanHalf = 0.57735f;
+    const float aspect = float(drawn.width) / float(drawn.height);
+    const int cx = int((0.5f + 0.5f / depth / (tanHalf * aspect) * 0.5f) * float(drawn.width));
+    const int cy = int((0.5f - up / depth / tanHalf * 0.5f) * float(drawn.height));
+    const int half = int(drawn.width / 10);
+    unsigned brighter = 0;
+    unsigned darker = 0;
+    for (int y = std::max(0, cy - half); y < std::min(int(drawn.height), cy + half); ++y)
+        for (int x = std::max(0, cx - half); x < std::min(int(drawn.width), cx + half); ++x)
+        {
+            const unsigned char* a = reference.At(size_t(x), size_t(y));
+            const unsigned char* b = drawn.At(size_t(x), size_t(y));
+            const int change = (int(b[0]) + b[1] + b[2]) - (int(a[0]) + a[1] + a[2]);
+            brighter += change > 60 ? 1u : 0u;
+            darker += change < -60 ? 1u : 0u;
+        }
+    EXPECT_GE(brighter, 400u) << "the sparks light the floor around the fountain at " << cx << ", " << cy;
+    EXPECT_LE(darker, 20u);
 }
 
 // Special entities from a script ("sqrun special" on the sample level): a
