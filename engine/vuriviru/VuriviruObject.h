@@ -564,10 +564,13 @@ private:
     // markup, lines and measures, redone only when an input changed.
     // TextLayoutChanged: the font family rewritten, and whether an input
     // changed (then the new inputs are kept, with the font and its scale);
-    // LayOutTextLines: the rest, once the slot shows the text texture.
+    // LayOutTextLines: the rest, once the slot shows the text texture;
+    // PlaceTextInTexture: the text's share of the text texture, from the
+    // slot's size and the texture's (empty while the texture has none).
     bool TextLayoutChanged(const CTexture& slot);
     void SearchFontSize(float reference);
     void LayOutTextLines(CTexture& slot);
+    void PlaceTextInTexture(const CTexture& slot);
     void SetTextPrintf(const String& key, const String* parameters, int count);
     // --- Timeline helpers (VuriviruPlayback.cpp) ---
     // The tree's top node, through m_parent.

@@ -281,11 +281,17 @@ void CVuriviruObject::LayOutTextLines(CTexture& slot)
     const float lines = lineHeight > 0.0f ? height / lineHeight + 0.499f : 0.0f;
     state.m_textLineCount = lines < 2147483520.0f ? static_cast<int32_t>(lines) : 0;
     slot.m_size = Vec2(size.x, extra + height);
+    PlaceTextInTexture(slot);
+}
+
+void CVuriviruObject::PlaceTextInTexture(const CTexture& slot)
+{
+    CAbsoluteInfo& state = m_absolute;
     const float textureWidth = slot.m_res ? static_cast<float>(slot.m_res->GetWidth()) : 0.0f;
     const float textureHeight = slot.m_res ? static_cast<float>(slot.m_res->GetHeight()) : 0.0f;
     state.m_textExtent[0] = 0.0f;
     state.m_textExtent[1] = 0.0f;
     // Without the text texture (not made yet) the text has no share of it.
-    state.m_textExtent[2] = textureWidth > 0.0f ? size.x / textureWidth : 0.0f;
-    state.m_textExtent[3] = textureHeight > 0.0f ? (extra + height) / textureHeight : 0.0f;
+    state.m_textExtent[2] = textureWidth > 0.0f ? slot.m_size.x / textureWidth : 0.0f;
+    state.m_textExtent[3] = textureHeight > 0.0f ? slot.m_size.y / textureHeight : 0.0f;
 }

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -221,6 +222,35 @@ TEST_F(VuriviruTextLayout, WithoutTheTextTextureTheTextsShareOfItIsEmpty)
     EXPECT_EQ(State().m_textExtent[2], 0.0f);
     EXPECT_EQ(State().m_textExtent[3], 0.0f);
     EXPECT_EQ(State().m_textLineCount, 1);
+}
+
+// A screen started before the render side has sized the text texture (the
+// loading screen) lays its text out against no size; once the texture has
+// its size, the text takes its share of it and the node's sprite rectangle
+// shows it from the next frame on, without a new layout.
+TEST_F(VuriviruTextLayout, TheTextTakesItsShareOnceTheTextTextureHasItsSize)
+{
+    m_node->text = UniString(L"ABC");
+    Advance();
+    const CVuriviruObject::CTexture& sprite = State().m_sprite;
+    ASSERT_TRUE(sprite.ShowsDynamicTexture());
+    const uint16_t texture = sprite.m_res->GetRenderObjectIndex();
+    const STextureInfo sized = m_render.m_textureInfo.at(texture);
+
+    m_node->text = UniString(L"ABCD");
+    m_render.m_textureInfo.erase(texture);
+    Advance();
+    ASSERT_EQ(State().m_textRevision, 1);
+    EXPECT_EQ(State().m_textExtent[2], 0.0f) << "no size, no share";
+
+    m_render.m_textureInfo[texture] = sized;
+    Advance();
+    EXPECT_EQ(State().m_textRevision, 1) << "the layout stands";
+    EXPECT_FLOAT_EQ(State().m_textExtent[2], 40.0f / TextureWidth);
+    EXPECT_FLOAT_EQ(State().m_textExtent[3], 20.0f / TextureHeight);
+    Advance(); // the rectangle is placed before the slot is refreshed
+    EXPECT_FLOAT_EQ(sprite.m_uvRightBottom.x, 40.0f / TextureWidth);
+    EXPECT_FLOAT_EQ(std::max(sprite.m_uvLeftTop.y, sprite.m_uvRightBottom.y), 20.0f / TextureHeight);
 }
 
 TEST_F(VuriviruTextLayout, TheMeasuresSizeTheSlot)
