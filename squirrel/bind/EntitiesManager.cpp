@@ -22,6 +22,7 @@
 #include "engine/world/TransformManager.h"
 #include "engine/world/World.h"
 #include "engine/vuriviru/EntityVuriviru.h"
+#include "engine/effects/EntityFlare.h"
 #include "engine/world/WorldStandIn.h"
 #include "squirrel/host/ScriptInterface.h"
 #include "squirrel/bind/EntitiesManagerShared.h"

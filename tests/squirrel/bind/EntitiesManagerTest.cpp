@@ -11,6 +11,7 @@
 #include "engine/world/EntitySkinnedMesh.h"
 #include "engine/world/EntityStaticMesh.h"
 #include "engine/vuriviru/EntityVuriviru.h"
+#include "engine/effects/EntityFlare.h"
 #include "engine/world/WorldStandIn.h"
 #include "engine/world/WorldVars.h"
 #include "squirrel/bind/EntitiesManager.h"
