@@ -314,7 +314,7 @@ unsigned CEntityFlare::VolumetricShaderFlags() const
 
 void CEntityFlare::GatherRenderListPerChunk(unsigned short, unsigned short passFlags, const Box&) const
 {
-    if (!(passFlags & MainViewFlag) || !VDrawFlares.GetInt() != 0 || !IsVisible())
+    if (!(passFlags & MainViewFlag) || VDrawFlares.GetInt() == 0 || !IsVisible())
         return;
     const CEntityCamera* camera = Camera();
     if (!camera)

@@ -103,8 +103,6 @@ public:
     unsigned VolumetricShaderFlags() const;
     unsigned VolumetricShaderMode() const;
 
-    float m_parameter = 0.0f; // the value its creator was given
-
     CTextureRes* m_texture = nullptr;
     float m_width = 1.0f;
     float m_height = 1.0f;

@@ -200,11 +200,11 @@ CEntityVuriviru* CreateVuriviru(const char* fileName, const char* meshName, cons
     return entity;
 }
 
-CEntityFlare* CreateFlare(int alwaysVisibleLevel, float parameter)
+CEntityFlare* CreateFlare(int alwaysVisibleLevel, float visibilityDistance)
 {
     auto* flare = new CEntityFlare();
     flare->m_alwaysVisibleLevel = static_cast<uint8_t>(alwaysVisibleLevel);
-    flare->m_parameter = parameter;
+    flare->m_distanceVisibility = visibilityDistance;
     Attach(flare);
     return flare;
 }

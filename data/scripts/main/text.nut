@@ -1,3 +1,18 @@
+// Stored objects as script text. Their vectors are instances of Vector (the
+// script object serializer makes them without a constructor call).
+class Vector
+{
+    X = 0.0;
+    Y = 0.0;
+    Z = 0.0;
+    constructor(x, y, z)
+    {
+        X = x;
+        Y = y;
+        Z = z;
+    }
+}
+
 // q_Common.TextSerialize(value, path, header): writes value as script text
 // that evaluates back to it ("return <value>;"), after the header, into the
 // file at path; whether the file was written. Tables, arrays, strings,

@@ -54,9 +54,9 @@ protected:
         m_previousAllocator = OpenScriptHostWithRootTable();
         GClassManager.Init();
         CLensFlareManager::RegisterClasses();
-        ASSERT_TRUE(GSquirrel.RunCode("class Vector { X = 0.0; Y = 0.0; Z = 0.0;"
-                                      " constructor(x = 0.0, y = 0.0, z = 0.0) { X = x; Y = y; Z = z; } }"
-                                      " ::q_Common <- {};"));
+        // The game's script form of stored objects: Vector and the text writer.
+        ASSERT_TRUE(GSquirrel.RunCode("::q_Common <- {};"));
+        ASSERT_TRUE(GSquirrel.RunScript(IRONVALE_TEXT_SCRIPT, true));
         AddTexture("atlas", "data/textures/atlas.dds");
         AddTexture("streak", "data/textures/streak.dds");
         GRender.GetCurrentRenderList().Reset();
@@ -322,7 +322,7 @@ TEST_F(LensFlares, AnElementFadesWithTheCameraDistance)
         float m_distance;
         bool m_visible;
         float m_color;
-    } cases[] = {{0.0f, true, 2.0f}, {5.0f, true, 2.0f}, {6.0f, true, 1.0f},
+    } cases[] = {{0.0f, true, 2.0f}, {5.0f, true, 2.0f},  {6.0f, true, 1.0f},
                  {6.5f, true, 0.5f}, {7.0f, false, 0.0f}, {9.0f, false, 0.0f}};
     for (const auto& c : cases)
     {
@@ -386,7 +386,6 @@ TEST_F(LensFlares, TextureNamesLabelsAndDeletion)
 
 TEST_F(LensFlares, SaveAllWritesAFileThatLoadsTheSameDefinitions)
 {
-    ASSERT_TRUE(GSquirrel.RunScript(IRONVALE_TEXT_SCRIPT, true));
     Reload(kSample);
     const auto stored = []
     {
