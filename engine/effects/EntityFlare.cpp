@@ -1,6 +1,7 @@
 #include "engine/effects/EntityFlare.h"
 
 #include "core/log/Log.h"
+#include "engine/effects/EffectTextures.h"
 #include "engine/effects/LensFlares.h"
 #include "engine/render/Render.h"
 #include "engine/render/RenderList.h"
@@ -57,22 +58,13 @@ void DistanceParams(float a, float b, float c, float d, float& nearStart, float&
     farRate = d > c + 0.1f ? -1.0f / (d - c) : -10.0f;
 }
 
-void Release(CTextureRes*& texture)
-{
-    if (texture)
-        texture->RemoveRef(0);
-    texture = nullptr;
-}
-
 // The texture for the file-name part of the name; none for no name.
 void SetTextureOf(CTextureRes*& texture, const char* name)
 {
-    Release(texture);
+    ReleaseTexture(texture);
     if (name && *name)
         texture = GTexRes.GetRes(String(name).GetFilenameFromPath(), 0);
 }
-
-uint16_t IdOf(const CTextureRes* texture) { return texture ? texture->GetRenderObjectIndex() : 0; }
 
 uint32_t PackColor(const Vec4& color)
 {
@@ -91,10 +83,10 @@ CEntityFlare::CEntityFlare()
 
 CEntityFlare::~CEntityFlare()
 {
-    Release(m_texture);
-    Release(m_volumetricTexture);
+    ReleaseTexture(m_texture);
+    ReleaseTexture(m_volumetricTexture);
     for (SNoiseLayer& layer : m_noise)
-        Release(layer.m_texture);
+        ReleaseTexture(layer.m_texture);
     if (CLensFlareGraph* graph = GLensFlareManager.GetFlare(m_lensFlareName))
         graph->RemoveRef();
 }
@@ -281,7 +273,7 @@ void CEntityFlare::FillRecord(CFlareObject& record, const Vec3& position, const 
     record.m_angle = m_rotation;
     record.m_color = m_color;
     record.m_vertexParam = m_intensity + m_animValue;
-    record.m_texture = IdOf(m_texture);
+    record.m_texture = TextureIdOf(m_texture);
     record.m_occlusionQueryKey = m_flareId;
     record.m_additive = m_fadeColor ? 1 : 0;
     record.m_ownAxes = m_blockRotation ? 1 : 0;
@@ -436,9 +428,9 @@ void CEntityFlare::GatherVolumetric() const
     fragment.m_count = QuadIndexCount;
     fragment.m_bounds = bounds;
     fragment.m_sortBias = m_volumetricSortOffset;
-    fragment.m_textures[0] = IdOf(m_volumetricTexture);
-    fragment.m_textures[1] = IdOf(m_noise[0].m_texture);
-    fragment.m_textures[2] = IdOf(m_noise[1].m_texture);
+    fragment.m_textures[0] = TextureIdOf(m_volumetricTexture);
+    fragment.m_textures[1] = TextureIdOf(m_noise[0].m_texture);
+    fragment.m_textures[2] = TextureIdOf(m_noise[1].m_texture);
     fragment.m_cullMask = m_groupPlayer ? CullMaskPlayer : CullMaskCamera;
     fragment.m_blendState = m_volumetricBlendState;
     fragment.m_rasterizerState = RS_SOLID_CULL_NONE;

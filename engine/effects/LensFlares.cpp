@@ -1,6 +1,7 @@
 #include "engine/effects/LensFlares.h"
 
 #include "core/log/Log.h"
+#include "engine/effects/EffectTextures.h"
 #include "engine/reflection/ClassManager.h"
 #include "engine/reflection/ObjectSerializerScript.h"
 #include "engine/reflection/PropertyList.h"
@@ -27,15 +28,6 @@ CTextureRes* TextureOf(const String& name)
 {
     return name.IsEmpty() ? nullptr : GTexRes.GetRes(name.GetFilenameNoExtFromPath(), 0);
 }
-
-void Release(CTextureRes*& texture)
-{
-    if (texture)
-        texture->RemoveRef(0);
-    texture = nullptr;
-}
-
-uint16_t IdOf(const CTextureRes* texture) { return texture ? texture->GetRenderObjectIndex() : 0; }
 
 Vec3 CameraPosition()
 {
@@ -90,11 +82,11 @@ void CLensFlareElementBase::OnPropertyChangedInEditor(void* member, int)
 
 void CLensFlareElementBase::CreateTexture()
 {
-    Release(m_texture);
+    ReleaseTexture(m_texture);
     m_texture = TextureOf(m_customTexture);
 }
 
-void CLensFlareElementBase::DestroyTexture() { Release(m_texture); }
+void CLensFlareElementBase::DestroyTexture() { ReleaseTexture(m_texture); }
 
 void CLensFlareElementBase::Copy(const CLensFlareElementBase* other)
 {
@@ -107,7 +99,7 @@ void CLensFlareElementBase::Copy(const CLensFlareElementBase* other)
     m_glowStrength = other->m_glowStrength;
     if (other->m_texture != m_texture)
     {
-        Release(m_texture);
+        ReleaseTexture(m_texture);
         m_texture = other->m_texture;
         if (m_texture)
             m_texture->AddRef(true, 0);
@@ -119,7 +111,7 @@ uint32_t CLensFlareElementBase::GetFlags() const { return m_texture ? FLAG_CUSTO
 
 void CLensFlareElementBase::Gather(CLensFlarePart& part, const Vec3&, uint16_t atlasTexture) const
 {
-    part.m_texture = m_texture ? IdOf(m_texture) : atlasTexture;
+    part.m_texture = m_texture ? TextureIdOf(m_texture) : atlasTexture;
     part.m_frame = m_imageIndex;
     part.m_halfSize = m_size;
     const float glow = m_useGlow ? m_glowStrength : 1.0f;
@@ -305,11 +297,11 @@ void CLensFlareGraph::RemoveRef()
 
 void CLensFlareGraph::CreateTexture()
 {
-    Release(m_textureRes);
+    ReleaseTexture(m_textureRes);
     m_textureRes = TextureOf(m_texture);
 }
 
-void CLensFlareGraph::DestroyTexture() { Release(m_textureRes); }
+void CLensFlareGraph::DestroyTexture() { ReleaseTexture(m_textureRes); }
 
 void CLensFlareGraph::CreateAllTextures()
 {
@@ -344,7 +336,7 @@ int CLensFlareGraph::Gather(const char*, const Vec3& lightPosition, float intens
     instance.m_axisScale = m_length;
     instance.m_atlasColumns = static_cast<uint32_t>(std::max(1, m_layoutWidth));
     instance.m_atlasRows = std::max(1, m_layoutHeight);
-    const uint16_t atlas = IdOf(m_textureRes);
+    const uint16_t atlas = TextureIdOf(m_textureRes);
     for (const CGraphItem* block : m_blocks)
     {
         const auto* element = static_cast<const CLensFlareElementBase*>(block);
