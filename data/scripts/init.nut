@@ -22,6 +22,7 @@ function ReportProgress(fraction)
             m_params.append(vargv[i]);
     }
 };
+dofile(SCRIPT_PATH + "main/text.nut");
 
 dofile(SCRIPT_PATH + "main/profile.nut");
 dofile(SCRIPT_PATH + "main/world.nut");

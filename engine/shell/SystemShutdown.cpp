@@ -10,6 +10,7 @@
 #include "engine/console/CVar.h"
 #include "engine/console/Vars.h"
 #include "engine/effects/EffectsStandIn.h"
+#include "engine/effects/LensFlares.h"
 #include "engine/input/Client.h"
 #include "engine/input/GamepadInput.h"
 #include "engine/input/Input.h"
@@ -47,6 +48,7 @@
 #include "engine/shell/ShellWorldHost.h"
 #include "engine/world/LevelCamera.h"
 #include "engine/world/World.h"
+#include "engine/effects/EntityFlare.h"
 #include "engine/world/WorldStandIn.h"
 #include "core/packages/AsyncReader.h"
 #include "squirrel/bind/AgentManager.h"
@@ -99,7 +101,8 @@ void CSystem::Shutdown()
     CBlendTreeFactory::Shutdown();
     GVideoPlayer.Shutdown();
     GSceneParams.Shutdown();
-    CLensFlareManager::Shutdown();
+    GLensFlareDefinitions = nullptr;
+    GLensFlareManager.Shutdown();
     CFoliageManager::Shutdown();
 
     // The physics system controllers that scripts still hold give their

@@ -14,6 +14,7 @@
 #include "engine/console/CVar.h"
 #include "engine/console/Console.h"
 #include "engine/effects/EffectsStandIn.h"
+#include "engine/effects/LensFlares.h"
 #include "engine/effects/ParticleEmitter.h"
 #include "engine/input/Client.h"
 #include "engine/input/GamepadInput.h"
@@ -72,6 +73,7 @@
 #include "engine/world/World.h"
 #include "engine/world/WorldAnimIKHost.h"
 #include "engine/world/WorldHost.h"
+#include "engine/effects/EntityFlare.h"
 #include "engine/world/WorldStandIn.h"
 #include "squirrel/bind/ScriptWorld.h"
 #include "squirrel/host/ScriptCall.h"
@@ -272,6 +274,8 @@ bool CSystem::Init()
     m_loadingScreenId = -1;
     GClassManager.Init();
     CSectorGraph::RegisterClasses();
+    CLensFlareManager::RegisterClasses();
+    GLensFlareDefinitions = &GLensFlareManager;
     GLogSystem.PrintF(nullptr, LOG_INFO, "CSystem::Init() --begin\n");
 
     InitFolders();

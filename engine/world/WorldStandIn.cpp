@@ -82,31 +82,10 @@ Vec3 CEntityLightning::GetRandFromCone(float x, float y, float z, float minAngle
 #define IRONVALE_RECORDED(Class, Name, Parameters) \
     void Class::Name Parameters { GStandInCalls.Record(#Class "::" #Name); }
 
-IRONVALE_RECORDED(CEntityFlare, SetTexture, (const char*))
-IRONVALE_RECORDED(CEntityFlare, SetVolumetricTexture, (const char*))
-IRONVALE_RECORDED(CEntityFlare, SetVolumetricNoiseTexture, (int, const char*))
-IRONVALE_RECORDED(CEntityFlare, SetParams, (float, float, float, float, bool, float, unsigned))
-IRONVALE_RECORDED(CEntityFlare, SetVolumetricSize, (float, float))
-IRONVALE_RECORDED(CEntityFlare, SetVolumetricParams, (float, float))
-IRONVALE_RECORDED(CEntityFlare, SetDistanceParams, (float, float, float, float))
-IRONVALE_RECORDED(CEntityFlare, SetAngleParams, (float, float))
-IRONVALE_RECORDED(CEntityFlare, SetScreenCenterOffParams, (float, float))
-IRONVALE_RECORDED(CEntityFlare, SetVolumetricDistanceParams, (float, float, float, float))
-IRONVALE_RECORDED(CEntityFlare, SetVolumetricNoiseParams, (int, float, float, float, float, float, bool, bool))
-IRONVALE_RECORDED(CEntityFlare, SetColor, (float, float, float, float))
-IRONVALE_RECORDED(CEntityFlare, SetVolumetricColor, (float, float, float, float))
-IRONVALE_RECORDED(CEntityFlare, SetVolumetricBlendMode, (int))
-IRONVALE_RECORDED(CEntityFlare, SetLensFlareParams, (const char*, float))
-
 IRONVALE_RECORDED(CEntityRainBox, SetSplashTexture, (const char*))
 IRONVALE_RECORDED(CEntityRainBox, SetFallTexture, (const char*))
 
 #undef IRONVALE_RECORDED
-
-CEntityFlare::CEntityFlare()
-    : CEntity(TYPE_FLARE)
-{
-}
 
 CEntityRainBox::CEntityRainBox()
     : CEntity(TYPE_RAIN_BOX)

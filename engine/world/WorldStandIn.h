@@ -1,10 +1,9 @@
 #pragma once
 // Stand-ins for the parts of the world that are not built yet, under the real
-// names: the least lightning, flare and rain box
-// entities (entities of their kind that keep what scripts give them and draw
-// nothing; their own operations, which the effects will carry out, record
-// their names in GStandInCalls; the flare also holds the
-// statics the shell uses), and what the world's render gathering writes until
+// names: the least lightning and rain box entities (entities of their kind
+// that keep what scripts give them and draw nothing; their own operations,
+// which the effects will carry out, record their names in GStandInCalls),
+// and what the world's render gathering writes until
 // the world's maps exist: drawables a caller sets with their constants and
 // records placed into the world (IWorldLevel, the tests' own), written by
 // CWorld::GatherStandInScene. The bodies are in WorldStandIn.cpp. The
@@ -121,48 +120,6 @@ public:
     float m_movingTexturePerMeter = 0.0f;
     float m_movingTextureSpeed = 0.0f;
     float m_softnessStartDistance = 0.0f;
-};
-
-class CEntityFlare : public CEntity
-{
-public:
-    static constexpr uint32_t ENTITY_TYPE = TYPE_FLARE;
-
-    CEntityFlare();
-    // The float its creator is given.
-    float m_parameter = 0.0f;
-    static inline unsigned short m_geometryStreamId = 0;
-
-    // The parameters the scripts' accessors set.
-    float m_occlusionFadeSpeed = 0.0f;
-    bool m_blockRotation = false;
-    bool m_groupPlayer = false;
-    bool m_volumetricBlockRotation = false;
-    float m_sortOffset = 0.0f;
-    float m_volumetricSortOffset = 0.0f;
-    int m_animType = 0;
-    float m_animParams[2] = {0.0f, 0.0f};
-    float m_animTime = 0.0f; // seconds into the animation
-
-    // The flare's textures and the settings its drawing derives from them;
-    // the least form records each call.
-    void SetTexture(const char* name);
-    void SetVolumetricTexture(const char* name);
-    void SetVolumetricNoiseTexture(int layer, const char* name);
-    void SetParams(float width, float height, float rotation, float cameraOffset, bool fadeColour, float softness,
-                   unsigned occlusionSize);
-    void SetVolumetricSize(float width, float height);
-    void SetVolumetricParams(float offset, float softness);
-    void SetDistanceParams(float nearStart, float nearEnd, float farStart, float farEnd);
-    void SetAngleParams(float start, float end);
-    void SetScreenCenterOffParams(float start, float end);
-    void SetVolumetricDistanceParams(float nearStart, float nearEnd, float farStart, float farEnd);
-    void SetVolumetricNoiseParams(int layer, float scaleU, float scaleV, float speed, float angle, float angle2,
-                                  bool additive, bool randomStart);
-    void SetColor(float r, float g, float b, float intensity);
-    void SetVolumetricColor(float r, float g, float b, float intensity);
-    void SetVolumetricBlendMode(int mode);
-    void SetLensFlareParams(const char* name, float intensity);
 };
 
 class CEntityRainBox : public CEntity

@@ -12,6 +12,7 @@
 #include "engine/world/EntitySkinnedMesh.h"
 #include "engine/world/World.h"
 #include "engine/vuriviru/EntityVuriviru.h"
+#include "engine/effects/EntityFlare.h"
 #include "engine/world/WorldStandIn.h"
 #include "squirrel/bind/EntitiesManager.h"
 #include "squirrel/bind/EntityClassRows.h"
@@ -234,19 +235,6 @@ void SetAreaModifierName(CEntityEnvMap* envMap, const char* name)
 }
 
 // --- Flare ---
-void SetOcclusionFadeSpeed(CEntityFlare* flare, float speed)
-{
-    flare->m_occlusionFadeSpeed = speed > 0.99f ? 100.0f : speed;
-}
-void SetAnimParams(CEntityFlare* flare, int type, float a, float b)
-{
-    flare->m_animType = type;
-    flare->m_animParams[0] = a;
-    flare->m_animParams[1] = b;
-    if (type == 0)
-        flare->m_animTime = 0.0f;
-    flare->PostTransformTickListUpdate();
-}
 
 // --- Rain box ---
 template <auto CEntityRainBox::*Field, int Axis>
@@ -502,13 +490,13 @@ TScriptMethodRows FlareAccessors()
     using Fl = CEntityFlare;
     constexpr auto LiveFlare = LiveEffect<Fl>;
     static constexpr SScriptMethodRow rows[] = {
-        {"SetOcclusionFadeSpeed", &AddMethodRow<Fl, &SetOcclusionFadeSpeed, LiveFlare>},
+        {"SetOcclusionFadeSpeed", &AddMethodRow<Fl, &Fl::SetOcclusionFadeSpeed, LiveFlare>},
         {"SetBlockRotation", &AddMethodRow<Fl, &Store<&Fl::m_blockRotation>, LiveFlare>},
         {"SetGroupPlayer", &AddMethodRow<Fl, &Store<&Fl::m_groupPlayer>, LiveFlare>},
         {"SetVolumetricBlockRotation", &AddMethodRow<Fl, &Store<&Fl::m_volumetricBlockRotation>, LiveFlare>},
         {"SetSortOffset", &AddMethodRow<Fl, &Store<&Fl::m_sortOffset>, LiveFlare>},
         {"SetVolumetricSortOffset", &AddMethodRow<Fl, &Store<&Fl::m_volumetricSortOffset>, LiveFlare>},
-        {"SetAnimParams", &AddMethodRow<Fl, &SetAnimParams, LiveFlare>},
+        {"SetAnimParams", &AddMethodRow<Fl, &Fl::SetAnimParams, LiveFlare>},
     };
     return rows;
 }

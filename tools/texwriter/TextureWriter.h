@@ -32,6 +32,11 @@ std::vector<uint8_t> ImageDDS(unsigned width, unsigned height, const std::vector
 // encoded.
 std::vector<uint8_t> GradientPNG(unsigned width, unsigned height, SColour top, SColour bottom);
 
+// The texels of a strip of cells of cellSize x cellSize, left to right, each
+// the colour times a radial strength (alpha too, so premultiplied): a soft disc for a single cell (opaque at the
+// centre, clear at the rim), else glow rings of growing radius, one a cell
+// (clear inside and outside the ring). Its size goes to width and height.
+std::vector<SColour> GlowTexels(unsigned cellSize, unsigned cells, SColour colour, unsigned& width, unsigned& height);
 // One tile of a tiled texture: the atlas entry's name and the tile's colour.
 struct STile
 {

@@ -43,6 +43,14 @@
         { Type = "spot", Position = [0.5, 1.5, 4], Direction = [0, 0.2, -1], Range = 6, Inner = 1,
           Angles = [20, 30], Colour = [1, 1, 0.9], Intensity = 3, Specular = 1 }
     ]
+    // A flare at the spot light: its soft disc with an occlusion test, a
+    // soft light shaft hanging down from it, and the lens flare
+    // "sample_flare" (gameplay/const/LensFlareDefinitions.nut).
+    Flares = [
+        { Position = [0.5, 1.5, 4], Texture = "flare_disc", Size = 0.6, Occlusion = 16, Colour = [1, 0.95, 0.85],
+          Intensity = 2, Distances = [0, 0.5, 100, 200], Shaft = { Texture = "flare_disc", Size = [0.35, 1.5],
+          Colour = [1, 0.95, 0.8], Intensity = 0.6 }, LensFlare = "sample_flare" }
+    ]
     // The crates: one riding the conveyor, two on the floor.
     Props = [
         { Mesh = "data\\meshes\\crate", Position = [-5, 0, 0.6], Yaw = 0 },
@@ -114,6 +122,7 @@
         ::QAreaLoader.LoadAreaGeometryDelayed(Sections, States, InitialState, "", "");
         ::QAreaLoader.FinalizeMapLoad();
         PlaceScene();
+        PlaceFlares();
         PlaceSystems();
         PlacePool();
         PlaceEffects();
@@ -267,6 +276,33 @@
             characters++;
         }
         print("level scene: sun, " + Lights.len() + " lights, " + props + " crates, " + characters + " humanoid(s)\n");
+    }
+
+    // The flares, kept in m_scene. Their Y axis points down, along which the
+    // shaft hangs.
+    function PlaceFlares()
+    {
+        foreach (f in Flares)
+        {
+            // Gathered in every frame at any distance (level 1, -2): its box
+            // follows the camera, and its own fades hide it far away.
+            local flare = ::CEntityFlare.CreateFlare(1, -2.0);
+            flare.SetPosition(f.Position[0], f.Position[1], f.Position[2]);
+            flare.SetOrientation(0.0, -1.0, 0.0, 0.0);
+            flare.SetTexture(f.Texture);
+            flare.SetParams(f.Size, f.Size, 0.0, 0.0, true, 0.0, f.Occlusion);
+            flare.SetColor(f.Colour[0], f.Colour[1], f.Colour[2], f.Intensity);
+            flare.SetDistanceParams(f.Distances[0], f.Distances[1], f.Distances[2], f.Distances[3]);
+            local shaft = f.Shaft;
+            flare.SetVolumetricTexture(shaft.Texture);
+            flare.SetVolumetricSize(shaft.Size[0], shaft.Size[1]);
+            flare.SetVolumetricParams(0.0, 0.5);
+            flare.SetVolumetricColor(shaft.Colour[0], shaft.Colour[1], shaft.Colour[2], shaft.Intensity);
+            flare.SetVolumetricDistanceParams(0.0, 1.0, f.Distances[2], f.Distances[3]);
+            flare.SetLensFlareParams(f.LensFlare, 1.0);
+            m_scene.append(flare);
+            print("level flares: flare " + flare.GetId() + " with " + f.LensFlare + "\n");
+        }
     }
 
     // The audio volume with its sound, which it owns and destroys with it.

@@ -18,6 +18,7 @@
 #include "engine/world/EntityEnvMap.h"
 #include "engine/world/EntityOccluder.h"
 #include "engine/vuriviru/EntityVuriviru.h"
+#include "engine/effects/EntityFlare.h"
 #include "engine/world/WorldStandIn.h"
 #include "tests/support/TestWorld.h"
 #include "core/files/FileSystem.h"
@@ -995,13 +996,13 @@ TEST_F(ScriptEffects, FlareFadeSpeedAndAnimationRestart)
         ASSERT_TRUE(Run("f.SetOcclusionFadeSpeed(" + std::to_string(c.given) + ");"));
         EXPECT_FLOAT_EQ(flare->m_occlusionFadeSpeed, c.stored) << c.given;
     }
-    flare->m_animTime = 3.0f;
+    flare->m_animValue = 3.0f;
     ASSERT_TRUE(Run("f.SetAnimParams(1, 1, 2);"));
-    EXPECT_EQ(flare->m_animTime, 3.0f) << "a running animation keeps its time";
+    EXPECT_EQ(flare->m_animValue, 3.0f) << "a running animation keeps its value";
     ASSERT_TRUE(Run("f.SetAnimParams(0, 1, 2);"));
-    EXPECT_EQ(flare->m_animTime, 0.0f);
-    EXPECT_EQ(flare->m_animParams[0], 1.0f);
-    EXPECT_EQ(flare->m_animParams[1], 2.0f);
+    EXPECT_EQ(flare->m_animValue, 0.0f);
+    EXPECT_EQ(flare->m_animSpeed, 1.0f);
+    EXPECT_EQ(flare->m_animAmplitude, 2.0f);
 }
 
 TEST_F(ScriptEffects, FlamethrowerNodesAndShutdown)

@@ -12,6 +12,8 @@
 #include "engine/world/EntityMirror.h"
 #include "engine/world/EntityOccluder.h"
 #include "engine/world/EntityStaticMesh.h"
+#include "engine/effects/EntityFlare.h"
+#include "engine/effects/LensFlares.h"
 #include "engine/world/WorldStandIn.h"
 #include "tests/squirrel/bind/ScriptClassesFixture.h"
 #include "tests/support/TestWorld.h"
@@ -31,7 +33,7 @@ protected:
     void TearDown() override
     {
         GStandInCalls.Stop();
-        CLensFlareManager::Shutdown();
+        GLensFlareManager.Shutdown();
         ScriptClassesTest::TearDown();
     }
 
@@ -632,9 +634,6 @@ TEST_F(EffectEntityClassesTest, EffectOperationsReachTheEffect)
         {"bolt.SetTexture(\"fx/bolt.dds\")", "CEntityLightning::SetTexture"},
         {"bolt.SetCurve(3)", "CEntityLightning::SetCurve"},
         {"bolt.SetEndPosition(1, 2, 3)", "CEntityLightning::BaseCurveChanged"},
-        {"flare.SetParams(1, 1, 90, 0, true, 2, 8)", "CEntityFlare::SetParams"},
-        {"flare.SetVolumetricNoiseParams(1, 1, 1, 1, 10, 20, true, true)", "CEntityFlare::SetVolumetricNoiseParams"},
-        {"flare.SetLensFlareParams(\"sun\", 0.5)", "CEntityFlare::SetLensFlareParams"},
         {"rain.SetFallTexture(\"fx/rain.dds\")", "CEntityRainBox::SetFallTexture"},
     };
     for (const auto& row : cases)
@@ -646,6 +645,19 @@ TEST_F(EffectEntityClassesTest, EffectOperationsReachTheEffect)
     }
     auto* bolt = Entity<CEntityLightning>("bolt");
     EXPECT_FLOAT_EQ(bolt->m_endPosition.y, 2.0f);
+
+    // The flare's setters reach the flare whole.
+    ASSERT_TRUE(Run("flare.SetParams(1, 1, 90, 0, true, 2, 8);"
+                    "flare.SetVolumetricNoiseParams(1, 1, 1, 1, 10, 20, true, true);"
+                    "flare.SetLensFlareParams(\"sun\", 0.5);"));
+    const auto* flare = Entity<CEntityFlare>("flare");
+    EXPECT_FLOAT_EQ(flare->m_rotation, 1.5707964f);
+    EXPECT_EQ(flare->m_occlusionSize, 8u);
+    EXPECT_FLOAT_EQ(flare->m_softness, 0.25f);
+    EXPECT_TRUE(flare->m_noise[1].m_additive);
+    EXPECT_TRUE(flare->m_noise[1].m_randomStart);
+    EXPECT_STREQ(flare->m_lensFlareName.c_str(), "sun");
+    EXPECT_EQ(flare->m_lensFlareIntensity, 0.0f) << "no definition of that name";
 
     // The emitter's operations reach it with every argument: the visible
     // flag, the specular and physics settings, the line of particles (from
@@ -717,15 +729,16 @@ TEST_F(EffectEntityClassesTest, RandomDirectionOfTheConeFromTheClass)
 // first, those without a texture skipped; an unknown name appends nothing.
 TEST_F(EffectEntityClassesTest, LensFlareTextureNamesAreAppended)
 {
-    CLensFlareElement ring;
-    ring.m_textureName = "data/textures/fx/flare_ring.dds";
-    CLensFlareElement bare;
-    CLensFlareElement streak;
-    streak.m_textureName = "fx\\streak.png";
-    CLensFlareGraph sun;
-    sun.m_textureName = "data/textures/fx/sun_core.dds";
-    sun.m_elements = {&ring, &bare, &streak};
-    CLensFlareManager::Register("sun", &sun);
+    auto* ring = new CLensFlareElement();
+    ring->m_customTexture = "data/textures/fx/flare_ring.dds";
+    auto* streak = new CLensFlareElementStatic();
+    streak->m_customTexture = "fx\\streak.png";
+    auto* sun = new CLensFlareGraph();
+    sun->m_texture = "data/textures/fx/sun_core.dds";
+    sun->m_blocks.PushBack(ring);
+    sun->m_blocks.PushBack(new CLensFlareElement());
+    sun->m_blocks.PushBack(streak);
+    GLensFlareManager.AddFlare("sun", sun);
 
     ASSERT_TRUE(Run("names <- [\"kept\"]; CEntityFlare.GetLensFlareTextureArray(\"sun\", names);"
                     "other <- [\"kept\"]; CEntityFlare.GetLensFlareTextureArray(\"moon\", other);"));
