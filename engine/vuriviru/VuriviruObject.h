@@ -188,6 +188,8 @@ public:
         bool m_textFromParent = false;
         float m_textWrapWidth = 0.0f;
         int32_t m_textRevision = -1;
+        // The localisation table's revision the layout looked its text up in.
+        uint32_t m_textTableRevision = 0;
         bool m_textSpecial = false;
         int32_t m_textPlacement = 0;
         // --- Video and the cached rectangle ---

@@ -4,6 +4,7 @@
 // size the slot and place the text in the shared text texture. Nothing is
 // redone while the layout's inputs stay as they were.
 
+#include "core/localisation/LocStringTable.h"
 #include "engine/console/CVar.h"
 #include "engine/render/Render.h"
 #include "engine/resource/TextureRes.h"
@@ -167,8 +168,11 @@ bool CVuriviruObject::TextLayoutChanged(const CTexture& slot)
         font.Find(written.c_str(), written.Length(), 0) >= 0)
         text_font = text_font.ReplaceF(written, family, 0);
 
-    if (state.m_text == state.m_textBuilt && slot.ShowsDynamicTexture() && text_font == state.m_textFont &&
-        reference == state.m_textAutoScale && text_align == state.m_textAlign &&
+    // A text laid out before its language's table was read (the loading
+    // screen starts before the language is chosen) is looked up again.
+    const uint32_t table = GLocStringTable.Revision();
+    if (state.m_text == state.m_textBuilt && table == state.m_textTableRevision && slot.ShowsDynamicTexture() &&
+        text_font == state.m_textFont && reference == state.m_textAutoScale && text_align == state.m_textAlign &&
         text_auto_split == state.m_textAutoSplit && text_from_parent == state.m_textFromParent &&
         text_border == state.m_textBorder && text_lines_gap_mult == state.m_textLinesGap &&
         text_small_br == (state.m_textPlacement != 0) && (!text_auto_split || state.m_size.x == state.m_textWrapWidth))
@@ -177,6 +181,7 @@ bool CVuriviruObject::TextLayoutChanged(const CTexture& slot)
     ++state.m_textRevision;
     state.m_textAlign = text_align;
     state.m_textBuilt = state.m_text;
+    state.m_textTableRevision = table;
     state.m_textFont = text_font;
     state.m_textAutoSplit = text_auto_split;
     state.m_textAutoScale = reference;

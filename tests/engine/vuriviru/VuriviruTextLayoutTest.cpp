@@ -3,12 +3,14 @@
 // break-anywhere lines, the no-break markers, the measures, and the node's
 // size from them in the state. Letters are 10 pixels wide, the space and
 // the no-break marker 5; the font "vx_sN" is N pixels high.
+#include "core/localisation/LocStringTable.h"
 #include "engine/console/CVar.h"
 #include "engine/render/Render.h"
 #include "engine/resource/FontRes.h"
 #include "engine/resource/ResourceManagers.h"
 #include "engine/vuriviru/VuriviruManager.h"
 #include "game/GlobalNames.h"
+#include "tests/core/localisation/LocFiles.h"
 #include "tests/engine/resource/FakeResourceRender.h"
 #include "tests/engine/resource/FontTestSupport.h"
 #include "tests/engine/resource/LooseTextures.h"
@@ -43,7 +45,7 @@ FontWriter::SFontFile FixtureFont(const std::string& name, uint16_t height)
 constexpr float TextureWidth = 1024.0f;
 constexpr float TextureHeight = 512.0f;
 
-class VuriviruTextLayout : public TFakeRenderTest<::testing::Test>
+class VuriviruTextLayout : public TFakeRenderTest<CLocFilesTest>
 {
 protected:
     void SetUp() override
@@ -120,6 +122,24 @@ TEST_F(VuriviruTextLayout, AnUnchangedTextIsNotLaidOutAgain)
     Advance();
     EXPECT_EQ(State().m_textRevision, 1);
     EXPECT_EQ(State().m_textPlacement, 1) << "top, taken with the new layout";
+}
+
+TEST_F(VuriviruTextLayout, AKeyLaidOutBeforeItsTableIsReadIsLookedUpAgain)
+{
+    GLocStringTable.Clear();
+    m_node->text = UniString(L"LOC:HINT");
+    Advance();
+    ASSERT_EQ(Units(State().m_textPrepared), L"HINT") << "no table yet: the key itself";
+    SetFile("layout_text", L"AddString(HINT, \"JUMP\")\n");
+    ASSERT_TRUE(GLocStringTable.ReadFile(String("layout_text")));
+    Advance();
+    EXPECT_EQ(Units(State().m_textPrepared), L"JUMP");
+    const int32_t revision = State().m_textRevision;
+    Advance();
+    EXPECT_EQ(State().m_textRevision, revision) << "an unchanged table lays nothing out again";
+    GLocStringTable.Clear();
+    Advance();
+    EXPECT_EQ(Units(State().m_textPrepared), L"HINT") << "the table emptied";
 }
 
 TEST_F(VuriviruTextLayout, TheLanguagesFontFamilyReplacesTheDefaultOne)
