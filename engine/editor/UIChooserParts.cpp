@@ -11,6 +11,7 @@
 namespace
 {
 constexpr float ButtonPadding = 2.0f;
+constexpr int AlignField = EUA_FillHorizontal | EUA_Middle;
 constexpr int AlignDefault = -1;
 constexpr int NextPosition = -1;
 } // namespace
@@ -58,6 +59,30 @@ Ptr<CUIControl> GChooserNameField(CVar* history, CUIItemObserver* observer, cons
             GHistorySetOpened(*history, field->GetAsString().ToString(), field);
     }
     return field;
+}
+
+void GChooserAddFieldAndBrowse(CUIContainerOrder& row, const Ptr<CUIControl>& field,
+                               const Ptr<CUIControlButton>& browse)
+{
+    row.Add(Ptr<CUIItem>(field), UniString(), NextPosition, AlignField, true);
+    row.Add(Ptr<CUIItem>(browse), UniString(), NextPosition, AlignDefault, false);
+}
+
+void GChooserShow(CUIControl& chooser, CUIControl* field, const UniString& shown,
+                  std::initializer_list<CUIControlButton*> valueButtons)
+{
+    if (field)
+        field->SetValue(shown);
+    const bool empty = chooser.GetAsString().IsEmpty();
+    for (CUIControlButton* button : valueButtons)
+        if (button)
+            button->SetReadOnly(empty);
+}
+
+void GChooserStore(CUIControl& chooser, const UniString& value)
+{
+    chooser.RawSetString(value);
+    chooser.ValueChanged();
 }
 
 void GChooserReadOnlyChanged(CUIContainerOrder& row, bool readOnly, CUIControl& field,

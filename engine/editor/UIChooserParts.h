@@ -32,6 +32,17 @@ Ptr<CUIControl> GChooserField(CVar* history, CUIItemObserver* observer, bool lin
 // owned, so the field hears it only afterwards: a report to it now would
 // take and drop the first reference to it.
 Ptr<CUIControl> GChooserNameField(CVar* history, CUIItemObserver* observer, const String& name);
+// The field first (filling its column, centred vertically, the only
+// expandable column), then the browse button with the default alignment.
+void GChooserAddFieldAndBrowse(CUIContainerOrder& row, const Ptr<CUIControl>& field,
+                               const Ptr<CUIControlButton>& browse);
+// Every frame, once the value is re-read from its binding: the shown text
+// into the field (which reports only a change), and each of the buttons
+// read-only exactly while the value is empty.
+void GChooserShow(CUIControl& chooser, CUIControl* field, const UniString& shown,
+                  std::initializer_list<CUIControlButton*> valueButtons);
+// The chooser's value set and reported.
+void GChooserStore(CUIControl& chooser, const UniString& value);
 // The field read-only with the row, and always when it is a plain line
 // edit; the buttons out of the row while read-only, back at its end (in
 // the given order, default alignment) when editable.

@@ -13,10 +13,7 @@
 
 namespace
 {
-// The path field fills its column and is centred vertically.
-constexpr int AlignPathField = EUA_FillHorizontal | EUA_Middle;
 constexpr int AlignCentredVertically = EUA_Middle;
-constexpr int AlignDefault = -1;
 constexpr int NextPosition = -1;
 // The browse button's width limit, in heights of its font.
 constexpr int32_t BrowseMaxWidth = 3;
@@ -59,8 +56,7 @@ void CUIControlDirectoryChooser::Init(String historyVariable, String root, bool 
         m_browseButton->m_maxWidth = BrowseMaxWidth;
         m_browseButton->SetNewVersion();
     }
-    Add(Ptr<CUIItem>(m_pathField), UniString(), NextPosition, AlignPathField, true);
-    Add(Ptr<CUIItem>(m_browseButton), UniString(), NextPosition, AlignDefault, false);
+    GChooserAddFieldAndBrowse(*this, m_pathField, m_browseButton);
     if (clearButton)
     {
         m_clearButton = GChooserImageButton("icon_trash", "icon_trash_ro", this);
@@ -91,18 +87,11 @@ String CUIControlDirectoryChooser::DisplayText()
 void CUIControlDirectoryChooser::Render(Vec2 position, Vec2 size, Rect* clip)
 {
     RefreshValue();
-    if (m_pathField)
-        m_pathField->SetValue(UniString::FromString(DisplayText()));
-    if (m_clearButton)
-        m_clearButton->SetReadOnly(GetAsString().IsEmpty());
+    GChooserShow(*this, m_pathField.Get(), UniString::FromString(DisplayText()), {m_clearButton.Get()});
     CUIContainerGrid::Render(position, size, clip);
 }
 
-void CUIControlDirectoryChooser::Store(const UniString& value)
-{
-    RawSetString(value);
-    CUIControl::ValueChanged();
-}
+void CUIControlDirectoryChooser::Store(const UniString& value) { GChooserStore(*this, value); }
 
 void CUIControlDirectoryChooser::OnControlValueChanged(Ptr<CUIControl> source)
 {

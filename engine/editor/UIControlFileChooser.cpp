@@ -15,8 +15,6 @@
 
 namespace
 {
-// The path field fills its column and is centred vertically.
-constexpr int AlignPathField = EUA_FillHorizontal | EUA_Middle;
 // Centred vertically, the horizontal part the grid's default.
 constexpr int AlignCentredVertically = EUA_Middle;
 constexpr int AlignDefault = -1;
@@ -79,8 +77,7 @@ void CUIControlFileChooser::Init(String historyVariable, TDynArray<String>& root
         m_browseButton->m_maxWidth = BrowseMaxWidth;
         m_browseButton->SetNewVersion();
     }
-    Add(Ptr<CUIItem>(m_pathField), UniString(), NextPosition, AlignPathField, true);
-    Add(Ptr<CUIItem>(m_browseButton), UniString(), NextPosition, AlignDefault, false);
+    GChooserAddFieldAndBrowse(*this, m_pathField, m_browseButton);
     if (clearButton)
     {
         m_clearButton = GChooserImageButton("icon_trash", "icon_trash_ro", this);
@@ -121,20 +118,12 @@ String CUIControlFileChooser::DisplayText()
 void CUIControlFileChooser::Render(Vec2 position, Vec2 size, Rect* clip)
 {
     RefreshValue();
-    if (m_pathField)
-        m_pathField->SetValue(UniString::FromString(DisplayText()));
-    const bool empty = GetAsString().IsEmpty();
-    for (CUIControlButton* button : {m_openButton.Get(), m_clearButton.Get()})
-        if (button)
-            button->SetReadOnly(empty);
+    GChooserShow(*this, m_pathField.Get(), UniString::FromString(DisplayText()),
+                 {m_openButton.Get(), m_clearButton.Get()});
     CUIContainerGrid::Render(position, size, clip);
 }
 
-void CUIControlFileChooser::Store(const UniString& value)
-{
-    RawSetString(value);
-    CUIControl::ValueChanged();
-}
+void CUIControlFileChooser::Store(const UniString& value) { GChooserStore(*this, value); }
 
 void CUIControlFileChooser::OnControlValueChanged(Ptr<CUIControl> source)
 {

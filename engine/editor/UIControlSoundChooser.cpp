@@ -10,9 +10,7 @@
 
 namespace
 {
-constexpr int AlignNameField = EUA_FillHorizontal | EUA_Middle;
 constexpr int AlignCentredVertically = EUA_Middle;
-constexpr int AlignDefault = -1;
 constexpr int NextPosition = -1;
 } // namespace
 
@@ -33,8 +31,7 @@ void CUIControlSoundChooser::Init(String name, String historyVariable)
 
     m_nameField = GChooserNameField(history, this, name);
     m_browseButton = GChooserImageButton("icon_find", "icon_find_ro", this);
-    Add(Ptr<CUIItem>(m_nameField), UniString(), NextPosition, AlignNameField, true);
-    Add(Ptr<CUIItem>(m_browseButton), UniString(), NextPosition, AlignDefault, false);
+    GChooserAddFieldAndBrowse(*this, m_nameField, m_browseButton);
     m_clearButton = GChooserImageButton("icon_trash", "icon_trash_ro", this);
     Add(Ptr<CUIItem>(m_clearButton), UniString(), NextPosition, AlignCentredVertically, false);
 }
@@ -54,18 +51,11 @@ void CUIControlSoundChooser::Destroy()
 void CUIControlSoundChooser::Render(Vec2 position, Vec2 size, Rect* clip)
 {
     RefreshValue();
-    if (m_nameField)
-        m_nameField->SetValue(GetAsString());
-    if (m_clearButton)
-        m_clearButton->SetReadOnly(GetAsString().IsEmpty());
+    GChooserShow(*this, m_nameField.Get(), GetAsString(), {m_clearButton.Get()});
     CUIContainerGrid::Render(position, size, clip);
 }
 
-void CUIControlSoundChooser::Store(const UniString& value)
-{
-    RawSetString(value);
-    CUIControl::ValueChanged();
-}
+void CUIControlSoundChooser::Store(const UniString& value) { GChooserStore(*this, value); }
 
 void CUIControlSoundChooser::OnControlValueChanged(Ptr<CUIControl> source)
 {

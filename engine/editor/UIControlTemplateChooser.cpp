@@ -12,7 +12,6 @@
 
 namespace
 {
-constexpr int AlignNameField = EUA_FillHorizontal | EUA_Middle;
 constexpr int AlignDefault = -1;
 constexpr int NextPosition = -1;
 } // namespace
@@ -34,8 +33,7 @@ void CUIControlTemplateChooser::Init(String name, String historyVariable, bool o
 
     m_nameField = GChooserNameField(history, this, name);
     m_browseButton = GChooserImageButton("icon_find", "icon_find_ro", this);
-    Add(Ptr<CUIItem>(m_nameField), UniString(), NextPosition, AlignNameField, true);
-    Add(Ptr<CUIItem>(m_browseButton), UniString(), NextPosition, AlignDefault, false);
+    GChooserAddFieldAndBrowse(*this, m_nameField, m_browseButton);
     if (openButton)
     {
         m_openButton = GChooserImageButton("icon_open", "icon_open_ro", this);
@@ -58,18 +56,11 @@ void CUIControlTemplateChooser::Destroy()
 void CUIControlTemplateChooser::Render(Vec2 position, Vec2 size, Rect* clip)
 {
     RefreshValue();
-    if (m_nameField)
-        m_nameField->SetValue(GetAsString());
-    if (m_openButton)
-        m_openButton->SetReadOnly(GetAsString().IsEmpty());
+    GChooserShow(*this, m_nameField.Get(), GetAsString(), {m_openButton.Get()});
     CUIContainerGrid::Render(position, size, clip);
 }
 
-void CUIControlTemplateChooser::Store(const UniString& value)
-{
-    RawSetString(value);
-    CUIControl::ValueChanged();
-}
+void CUIControlTemplateChooser::Store(const UniString& value) { GChooserStore(*this, value); }
 
 void CUIControlTemplateChooser::TemplateSelected(String name) { Store(UniString::FromString(name)); }
 

@@ -182,7 +182,9 @@ TEST_F(UIDialogChooseSound, APreselectedNameIsActiveAndVisible)
         Ptr<CHookedDialog> dialog = Open(CHOOSE_SOUND_EVENT, c.selected, false, nullptr);
         EXPECT_EQ(dialog->m_tree->m_activeRow, c.active ? Row(*dialog, c.selected) : -1);
         if (c.active)
+        {
             EXPECT_EQ(dialog->m_tree->m_scrollToRow, dialog->m_tree->m_activeRow) << "scrolled into view";
+        }
         EXPECT_EQ(dialog->m_okButton->m_readOnly, !c.okEnabled);
         dialog->Destroy();
     }
@@ -286,7 +288,9 @@ TEST_F(UIDialogChooseSound, NamesFromOutsideBuildATreeWithoutError)
         for (const auto& [path, row] : dialog->m_nameToIndex)
             EXPECT_STREQ(dialog->m_indexToName[row].c_str(), path.c_str());
         if (*c.pick)
+        {
             EXPECT_FALSE(dialog->m_okButton->m_readOnly);
+        }
         dialog->Destroy();
     }
 }
