@@ -10,17 +10,15 @@
 
 namespace
 {
-constexpr float ButtonPadding = 2.0f;
-constexpr int AlignField = EUA_FillHorizontal | EUA_Middle;
-constexpr int AlignDefault = -1;
-constexpr int NextPosition = -1;
+constexpr float ChooserButtonPadding = 2.0f;
+constexpr int ChooserAlignField = EUA_FillHorizontal | EUA_Middle;
 } // namespace
 
 Ptr<CUIControlButton> GChooserImageButton(const char* image, const char* readOnlyImage, CUIItemObserver* observer)
 {
     Ptr<CUIControlButton> button(new CUIControlButton(UniString(), false));
     button->SetImage(String(image), String(readOnlyImage), String());
-    button->m_margin = ButtonPadding;
+    button->m_margin = ChooserButtonPadding;
     button->m_customMargin = true;
     button->SetObserver(observer);
     return button;
@@ -64,8 +62,8 @@ Ptr<CUIControl> GChooserNameField(CVar* history, CUIItemObserver* observer, cons
 void GChooserAddFieldAndBrowse(CUIContainerOrder& row, const Ptr<CUIControl>& field,
                                const Ptr<CUIControlButton>& browse)
 {
-    row.Add(Ptr<CUIItem>(field), UniString(), NextPosition, AlignField, true);
-    row.Add(Ptr<CUIItem>(browse), UniString(), NextPosition, AlignDefault, false);
+    row.Add(Ptr<CUIItem>(field), UniString(), UIChooserRow::NextPosition, ChooserAlignField, true);
+    row.Add(Ptr<CUIItem>(browse), UniString(), UIChooserRow::NextPosition, UIChooserRow::AlignDefault, false);
 }
 
 void GChooserShow(CUIControl& chooser, CUIControl* field, const UniString& shown,
@@ -98,7 +96,7 @@ void GChooserReadOnlyChanged(CUIContainerOrder& row, bool readOnly, CUIControl& 
         if (readOnly && row.HasChild(item))
             row.Remove(item);
         else if (!readOnly && !row.HasChild(item))
-            row.Add(item, AlignDefault, NextPosition, false);
+            row.Add(item, UIChooserRow::AlignDefault, UIChooserRow::NextPosition, false);
     }
 }
 

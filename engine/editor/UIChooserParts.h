@@ -12,7 +12,19 @@
 #include "engine/ui/UIContainerOrder.h"
 #include "engine/ui/UIControlButton.h"
 
+#include <cstdint>
 #include <initializer_list>
+
+// The row's cells: the grid's default alignment, centred vertically (the
+// horizontal part the default), the next free position, and the browse
+// button's width limit in heights of its font.
+namespace UIChooserRow
+{
+constexpr int AlignDefault = -1;
+constexpr int AlignCentredVertically = EUA_Middle;
+constexpr int NextPosition = -1;
+constexpr int32_t BrowseMaxWidth = 3;
+} // namespace UIChooserRow
 
 class CUIControl;
 class CUIItemObserver;

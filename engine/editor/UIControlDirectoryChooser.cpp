@@ -11,14 +11,6 @@
 
 #include <cstring>
 
-namespace
-{
-constexpr int AlignCentredVertically = EUA_Middle;
-constexpr int NextPosition = -1;
-// The browse button's width limit, in heights of its font.
-constexpr int32_t BrowseMaxWidth = 3;
-} // namespace
-
 CUIControlDirectoryChooser::CUIControlDirectoryChooser(String historyVariable, String root, bool lockDirectories,
                                                        bool hideLockedPart, bool clearButton)
     : TUIComposite<CUIContainerOrder>(VALUE_TYPE_STRING, false, 0.0f, -1)
@@ -51,16 +43,17 @@ void CUIControlDirectoryChooser::Init(String historyVariable, String root, bool 
         history->ForceSet(RewriteHistory(history->GetValue()));
     m_pathField = GChooserField(history, this, false);
     m_browseButton = GChooserImageButton("icon_find", "icon_find_ro", this);
-    if (m_browseButton->m_maxWidth != BrowseMaxWidth)
+    if (m_browseButton->m_maxWidth != UIChooserRow::BrowseMaxWidth)
     {
-        m_browseButton->m_maxWidth = BrowseMaxWidth;
+        m_browseButton->m_maxWidth = UIChooserRow::BrowseMaxWidth;
         m_browseButton->SetNewVersion();
     }
     GChooserAddFieldAndBrowse(*this, m_pathField, m_browseButton);
     if (clearButton)
     {
         m_clearButton = GChooserImageButton("icon_trash", "icon_trash_ro", this);
-        Add(Ptr<CUIItem>(m_clearButton), UniString(), NextPosition, AlignCentredVertically, false);
+        Add(Ptr<CUIItem>(m_clearButton), UniString(), UIChooserRow::NextPosition, UIChooserRow::AlignCentredVertically,
+            false);
     }
 }
 

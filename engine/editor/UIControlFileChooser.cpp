@@ -15,12 +15,6 @@
 
 namespace
 {
-// Centred vertically, the horizontal part the grid's default.
-constexpr int AlignCentredVertically = EUA_Middle;
-constexpr int AlignDefault = -1;
-constexpr int NextPosition = -1;
-// The browse button's width limit, in heights of its font.
-constexpr int32_t BrowseMaxWidth = 3;
 
 TDynArray<String> OneRoot(const String& root)
 {
@@ -72,21 +66,22 @@ void CUIControlFileChooser::Init(String historyVariable, TDynArray<String>& root
     GChooserSetSpacing(*this);
     m_pathField = GChooserField(history, this, false);
     m_browseButton = GChooserImageButton("icon_find", "icon_find_ro", this);
-    if (m_browseButton->m_maxWidth != BrowseMaxWidth)
+    if (m_browseButton->m_maxWidth != UIChooserRow::BrowseMaxWidth)
     {
-        m_browseButton->m_maxWidth = BrowseMaxWidth;
+        m_browseButton->m_maxWidth = UIChooserRow::BrowseMaxWidth;
         m_browseButton->SetNewVersion();
     }
     GChooserAddFieldAndBrowse(*this, m_pathField, m_browseButton);
     if (clearButton)
     {
         m_clearButton = GChooserImageButton("icon_trash", "icon_trash_ro", this);
-        Add(Ptr<CUIItem>(m_clearButton), UniString(), NextPosition, AlignCentredVertically, false);
+        Add(Ptr<CUIItem>(m_clearButton), UniString(), UIChooserRow::NextPosition, UIChooserRow::AlignCentredVertically,
+            false);
     }
     if (openButton)
     {
         m_openButton = GChooserImageButton("icon_open", "icon_open_ro", this);
-        Add(Ptr<CUIItem>(m_openButton), UniString(), NextPosition, AlignDefault, false);
+        Add(Ptr<CUIItem>(m_openButton), UniString(), UIChooserRow::NextPosition, UIChooserRow::AlignDefault, false);
     }
 }
 

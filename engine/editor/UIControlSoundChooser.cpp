@@ -8,12 +8,6 @@
 #include "engine/editor/UIControlEditCombo.h"
 #include "engine/editor/UIDialogChooseSound.h"
 
-namespace
-{
-constexpr int AlignCentredVertically = EUA_Middle;
-constexpr int NextPosition = -1;
-} // namespace
-
 CUIControlSoundChooser::CUIControlSoundChooser(EUIChooseSoundType type, String name, String historyVariable)
     : TUIComposite<CUIContainerOrder>(VALUE_TYPE_STRING, false, 0.0f, -1)
     , m_type(type)
@@ -33,7 +27,8 @@ void CUIControlSoundChooser::Init(String name, String historyVariable)
     m_browseButton = GChooserImageButton("icon_find", "icon_find_ro", this);
     GChooserAddFieldAndBrowse(*this, m_nameField, m_browseButton);
     m_clearButton = GChooserImageButton("icon_trash", "icon_trash_ro", this);
-    Add(Ptr<CUIItem>(m_clearButton), UniString(), NextPosition, AlignCentredVertically, false);
+    Add(Ptr<CUIItem>(m_clearButton), UniString(), UIChooserRow::NextPosition, UIChooserRow::AlignCentredVertically,
+        false);
 }
 
 void CUIControlSoundChooser::Destroy()

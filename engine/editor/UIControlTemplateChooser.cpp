@@ -10,12 +10,6 @@
 #include "squirrel/host/ScriptCall.h"
 #include "squirrel/host/ScriptInterface.h"
 
-namespace
-{
-constexpr int AlignDefault = -1;
-constexpr int NextPosition = -1;
-} // namespace
-
 CUIControlTemplateChooser::CUIControlTemplateChooser(String name, String historyVariable, bool openButton, String extra)
     : TUIComposite<CUIContainerOrder>(VALUE_TYPE_STRING, false, 0.0f, -1)
 {
@@ -37,7 +31,7 @@ void CUIControlTemplateChooser::Init(String name, String historyVariable, bool o
     if (openButton)
     {
         m_openButton = GChooserImageButton("icon_open", "icon_open_ro", this);
-        Add(Ptr<CUIItem>(m_openButton), UniString(), NextPosition, AlignDefault, false);
+        Add(Ptr<CUIItem>(m_openButton), UniString(), UIChooserRow::NextPosition, UIChooserRow::AlignDefault, false);
     }
 }
 

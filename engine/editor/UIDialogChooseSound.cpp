@@ -8,12 +8,12 @@
 
 namespace
 {
-constexpr float DialogWidth = 300.0f;
-constexpr float DialogHeight = 500.0f;
+constexpr float SoundDialogWidth = 300.0f;
+constexpr float SoundDialogHeight = 500.0f;
 // The window's default for the caption's minimum length.
-constexpr int CaptionMinimum = 20;
-constexpr int SortAscending = 1;
-constexpr int AlignDefault = -1;
+constexpr int SoundDialogCaptionMinimum = 20;
+constexpr int SoundDialogSortAscending = 1;
+constexpr int SoundDialogAlign = -1;
 } // namespace
 
 CUIDialogChooseSound::CUIDialogChooseSound(Ptr<CUIWindow> parent, EChooseType type, String selected, bool allowClear,
@@ -24,26 +24,26 @@ CUIDialogChooseSound::CUIDialogChooseSound(Ptr<CUIWindow> parent, EChooseType ty
 {
     Ptr<CUIContainerOrder> column(new CUIContainerOrder(true, -1.0f));
     SetContainer(Ptr<CUIContainer>(column));
-    SetFixedWidth(DialogWidth);
-    SetFixedHeight(DialogHeight);
+    SetFixedWidth(SoundDialogWidth);
+    SetFixedHeight(SoundDialogHeight);
     m_flags &= ~(WINDOW_MINIMIZE_BOX | WINDOW_CLOSE_BOX);
 
     m_tree = new CUIContainerTree(-1.0f);
     m_tree->m_treeObserver = this;
-    m_tree->SetSort(0, SortAscending);
-    column->Add(Ptr<CUIItem>(m_tree), UniString(), AlignDefault, true);
+    m_tree->SetSort(0, SoundDialogSortAscending);
+    column->Add(Ptr<CUIItem>(m_tree), UniString(), SoundDialogAlign, true);
 
     if (type == CHOOSE_SOUND_REVERB)
     {
         if (GSoundEngine)
             GSoundEngine->GetAllReverbList(m_names);
-        SetCaption(UniString(L"Choose reverb"), CaptionMinimum);
+        SetCaption(UniString(L"Choose reverb"), SoundDialogCaptionMinimum);
     }
     else if (type == CHOOSE_SOUND_EVENT)
     {
         if (GSoundEngine)
             GSoundEngine->GetAllEventList(m_names);
-        SetCaption(UniString(L"Choose sound"), CaptionMinimum);
+        SetCaption(UniString(L"Choose sound"), SoundDialogCaptionMinimum);
     }
     m_tree->AddItems(m_names, String("/"), m_indexToName, &m_nameToIndex, false);
 
@@ -51,7 +51,7 @@ CUIDialogChooseSound::CUIDialogChooseSound(Ptr<CUIWindow> parent, EChooseType ty
     {
         Ptr<CUIControlButton> button(new CUIControlButton(UniString(caption), false));
         button->SetObserver(this);
-        column->Add(Ptr<CUIItem>(button), UniString(), AlignDefault, false);
+        column->Add(Ptr<CUIItem>(button), UniString(), SoundDialogAlign, false);
         return button;
     };
     m_okButton = addButton(L"Ok");

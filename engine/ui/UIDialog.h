@@ -37,8 +37,9 @@ class CUIWindow;
 class CUIWindowSkin;
 class ColorHDR;
 
-// The lists the sound choice dialog shows.
-enum EUIChooseSoundType
+// The lists the sound choice dialog shows; other values (an int underneath)
+// list nothing.
+enum EUIChooseSoundType : int
 {
     CHOOSE_SOUND_EVENT = 0,
     CHOOSE_SOUND_REVERB = 1,

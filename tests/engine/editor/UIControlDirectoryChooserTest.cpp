@@ -19,26 +19,29 @@ extern CVar VEditorMaterialsTextureLast;
 namespace
 {
 using UIControlDirectoryChooser = UICompositeFixture;
-const char* const DataRoot = "\\game\\data";
+const char* const DirectoryRoot = "\\game\\data";
 
-Ptr<CUIControlDirectoryChooser> HistoryChooser(bool lock = true)
+Ptr<CUIControlDirectoryChooser> DirectoryHistoryChooser(bool lock = true)
 {
     return Ptr<CUIControlDirectoryChooser>(
-        new CUIControlDirectoryChooser(VEditorMaterialsTextureLast.GetName(), String(DataRoot), lock, true, true));
+        new CUIControlDirectoryChooser(VEditorMaterialsTextureLast.GetName(), String(DirectoryRoot), lock, true, true));
 }
 
-Ptr<CUIControlDirectoryChooser> PlainChooser()
+Ptr<CUIControlDirectoryChooser> PlainDirectoryChooser()
 {
     return Ptr<CUIControlDirectoryChooser>(
-        new CUIControlDirectoryChooser(String(), String(DataRoot), true, true, true));
+        new CUIControlDirectoryChooser(String(), String(DirectoryRoot), true, true, true));
 }
 
-void Press(CUIControlDirectoryChooser& chooser, const Ptr<CUIControlButton>& button)
+void PressDirectory(CUIControlDirectoryChooser& chooser, const Ptr<CUIControlButton>& button)
 {
     chooser.OnControlValueChanged(Ptr<CUIControl>(button));
 }
 
-std::string Shown(CUIControlDirectoryChooser& chooser) { return chooser.m_pathField->GetAsSimpleString().c_str(); }
+std::string ShownDirectory(CUIControlDirectoryChooser& chooser)
+{
+    return chooser.m_pathField->GetAsSimpleString().c_str();
+}
 
 TEST_F(UIControlDirectoryChooser, TheHistoryIsRewrittenAtConstruction)
 {
@@ -57,22 +60,22 @@ TEST_F(UIControlDirectoryChooser, TheHistoryIsRewrittenAtConstruction)
     {
         SCOPED_TRACE(c.before);
         VEditorMaterialsTextureLast.ForceSet(String(c.before));
-        Ptr<CUIControlDirectoryChooser> chooser = HistoryChooser();
+        Ptr<CUIControlDirectoryChooser> chooser = DirectoryHistoryChooser();
         EXPECT_STREQ(VEditorMaterialsTextureLast.GetValue().c_str(), c.after);
         chooser->Destroy();
     }
-    PlainChooser()->Destroy();
+    PlainDirectoryChooser()->Destroy();
 }
 
 TEST_F(UIControlDirectoryChooser, BrowseOpensTheDirectoryDialogAndItsAnswerIsStored)
 {
     VEditorMaterialsTextureLast.ForceSet(String("maps\\"));
-    Ptr<CUIControlDirectoryChooser> chooser = HistoryChooser();
+    Ptr<CUIControlDirectoryChooser> chooser = DirectoryHistoryChooser();
     String bound("maps\\");
     chooser->Bind(&bound);
     chooser->SetObserver(&m_counter);
     EXPECT_STREQ(chooser->m_root.c_str(), "\\game\\data\\");
-    Press(*chooser, chooser->m_browseButton);
+    PressDirectory(*chooser, chooser->m_browseButton);
     Ptr<CUIDialogFile> dialog;
     for (const Ptr<CUIWindow>& window : GUIFormsManager.m_windows)
         if (auto* found = dynamic_cast<CUIDialogFile*>(window.Get()); found && !found->m_destroyed)
@@ -87,7 +90,7 @@ TEST_F(UIControlDirectoryChooser, BrowseOpensTheDirectoryDialogAndItsAnswerIsSto
     chooser->OnDialogDirectorySelected(String("\\Other\\Dir\\"));
     EXPECT_STREQ(bound.c_str(), "\\Other\\Dir\\") << "stored unchanged";
     EXPECT_EQ(m_counter.m_changes, 1);
-    Press(*chooser, chooser->m_clearButton);
+    PressDirectory(*chooser, chooser->m_clearButton);
     EXPECT_TRUE(bound.IsEmpty());
     EXPECT_EQ(m_counter.m_changes, 2);
     chooser->Destroy();
@@ -111,10 +114,10 @@ TEST_F(UIControlDirectoryChooser, TheDisplayRemovesEveryOccurrenceOfTheRoot)
     {
         SCOPED_TRACE(c.value);
         Ptr<CUIControlDirectoryChooser> chooser(
-            new CUIControlDirectoryChooser(String(), String(DataRoot), c.lock, false, false));
+            new CUIControlDirectoryChooser(String(), String(DirectoryRoot), c.lock, false, false));
         chooser->RawSetString(UniString::FromString(String(c.value)));
         Frame(*chooser);
-        EXPECT_EQ(Shown(*chooser), c.shown);
+        EXPECT_EQ(ShownDirectory(*chooser), c.shown);
         EXPECT_STREQ(chooser->GetAsSimpleString().c_str(), c.value) << "the display alone keeps the value";
         chooser->Destroy();
     }
@@ -123,14 +126,14 @@ TEST_F(UIControlDirectoryChooser, TheDisplayRemovesEveryOccurrenceOfTheRoot)
 TEST_F(UIControlDirectoryChooser, AValueSetFromOutsideComesBackRootRelativeThroughTheHistory)
 {
     VEditorMaterialsTextureLast.ForceSet(String("old\\"));
-    Ptr<CUIControlDirectoryChooser> chooser = HistoryChooser();
+    Ptr<CUIControlDirectoryChooser> chooser = DirectoryHistoryChooser();
     String bound;
     chooser->Bind(&bound);
     chooser->SetObserver(&m_counter);
     chooser->OnDialogDirectorySelected(String("\\game\\data\\maps\\"));
     EXPECT_EQ(m_counter.m_changes, 1);
     Frame(*chooser);
-    EXPECT_EQ(Shown(*chooser), "maps\\");
+    EXPECT_EQ(ShownDirectory(*chooser), "maps\\");
     EXPECT_EQ(m_counter.m_changes, 2) << "the combo's report is a second change";
     EXPECT_STREQ(bound.c_str(), "maps\\");
     EXPECT_STREQ(VEditorMaterialsTextureLast.GetValue().c_str(), "maps\\,old\\");
@@ -141,7 +144,7 @@ TEST_F(UIControlDirectoryChooser, AValueSetFromOutsideComesBackRootRelativeThrou
 
 TEST_F(UIControlDirectoryChooser, WithoutAHistoryThePathFieldStaysReadOnly)
 {
-    Ptr<CUIControlDirectoryChooser> chooser = PlainChooser();
+    Ptr<CUIControlDirectoryChooser> chooser = PlainDirectoryChooser();
     ASSERT_NE(dynamic_cast<CUIControlLineEdit*>(chooser->m_pathField.Get()), nullptr);
     EXPECT_TRUE(chooser->m_pathField->m_readOnly);
     chooser->SetReadOnly(true);
@@ -158,7 +161,7 @@ TEST_F(UIControlDirectoryChooser, WithoutAHistoryThePathFieldStaysReadOnly)
 TEST_F(UIControlDirectoryChooser, AnEmptyHistoryGivesAReadOnlyComboUntilTheReadOnlyFlagChanges)
 {
     VEditorMaterialsTextureLast.ForceSet(String());
-    Ptr<CUIControlDirectoryChooser> chooser = HistoryChooser();
+    Ptr<CUIControlDirectoryChooser> chooser = DirectoryHistoryChooser();
     ASSERT_NE(dynamic_cast<CUIControlComboBox*>(chooser->m_pathField.Get()), nullptr);
     EXPECT_TRUE(chooser->m_pathField->m_readOnly);
     chooser->SetReadOnly(true);
@@ -169,7 +172,7 @@ TEST_F(UIControlDirectoryChooser, AnEmptyHistoryGivesAReadOnlyComboUntilTheReadO
 
 TEST_F(UIControlDirectoryChooser, TheClearButtonIsReadOnlyWhileTheValueIsEmpty)
 {
-    Ptr<CUIControlDirectoryChooser> chooser = PlainChooser();
+    Ptr<CUIControlDirectoryChooser> chooser = PlainDirectoryChooser();
     Frame(*chooser);
     EXPECT_TRUE(chooser->m_clearButton->m_readOnly);
     EXPECT_FALSE(chooser->m_browseButton->m_readOnly);
@@ -181,7 +184,7 @@ TEST_F(UIControlDirectoryChooser, TheClearButtonIsReadOnlyWhileTheValueIsEmpty)
 
 TEST_F(UIControlDirectoryChooser, ReadOnlyAndBackReturnsBrowseAndClearAtTheRowsEnd)
 {
-    Ptr<CUIControlDirectoryChooser> chooser = PlainChooser();
+    Ptr<CUIControlDirectoryChooser> chooser = PlainDirectoryChooser();
     const auto cell = [&](const Ptr<CUIControlButton>& button)
     { return chooser->m_childExtraInfo.Find(Ptr<CUIItem>(button)); };
     EXPECT_EQ(cell(chooser->m_clearButton)->second.m_align, CUIContainerGrid::NormaliseAlign(EUA_Middle));

@@ -19,7 +19,7 @@ namespace
 {
 using UIControlSoundChooser = UICompositeFixture;
 
-Ptr<CUIDialogChooseSound> OpenDialog()
+Ptr<CUIDialogChooseSound> OpenSoundDialog()
 {
     for (const Ptr<CUIWindow>& window : GUIFormsManager.m_windows)
         if (auto* dialog = dynamic_cast<CUIDialogChooseSound*>(window.Get()); dialog && !dialog->m_destroyed)
@@ -27,7 +27,7 @@ Ptr<CUIDialogChooseSound> OpenDialog()
     return Ptr<CUIDialogChooseSound>();
 }
 
-void Press(CUIControlSoundChooser& chooser, const Ptr<CUIControlButton>& button)
+void PressSound(CUIControlSoundChooser& chooser, const Ptr<CUIControlButton>& button)
 {
     chooser.OnControlValueChanged(Ptr<CUIControl>(button));
 }
@@ -42,8 +42,8 @@ TEST_F(UIControlSoundChooser, BrowseOpensTheDialogOfItsKindAndTheFocusComesBack)
         Ptr<CUIControlSoundChooser> chooser(new CUIControlSoundChooser(type, String("gui/gui/x"), String()));
         auto* column = dynamic_cast<CUIContainerOrder*>(window->m_container.Get());
         column->Add(Ptr<CUIItem>(static_cast<CUIContainer*>(chooser.Get())), UniString(), -1, false);
-        Press(*chooser, chooser->m_browseButton);
-        Ptr<CUIDialogChooseSound> dialog = OpenDialog();
+        PressSound(*chooser, chooser->m_browseButton);
+        Ptr<CUIDialogChooseSound> dialog = OpenSoundDialog();
         ASSERT_TRUE(dialog);
         EXPECT_FALSE(dialog->m_clearButton);
         EXPECT_EQ(dialog->m_caption, UniString(type == CHOOSE_SOUND_EVENT ? L"Choose sound" : L"Choose reverb"));
@@ -70,7 +70,7 @@ TEST_F(UIControlSoundChooser, TheDialogsNameIsStoredUncheckedAndClearEmptiesIt)
     Frame(*chooser);
     EXPECT_FALSE(chooser->m_clearButton->m_readOnly);
     EXPECT_STREQ(chooser->m_nameField->GetAsSimpleString().c_str(), "no/such/event");
-    Press(*chooser, chooser->m_clearButton);
+    PressSound(*chooser, chooser->m_clearButton);
     EXPECT_TRUE(bound.IsEmpty());
     EXPECT_EQ(m_counter.m_changes, 2);
     chooser->Destroy();
