@@ -34,6 +34,8 @@ dofile(SCRIPT_PATH + "levels/sample.nut");
 ::q_World <- CWorld();
 ::q_Templates <- {
     function GetCurrentLevelName() { return ::q_World.m_levelName; }
+    // The script file of a template, or null; the sample data has one.
+    function GetTemplateFile(name) { return name == "sample" ? "scripts/levels/sample.nut" : null; }
 };
 ::q_menuManager <- CMenuStack();
 

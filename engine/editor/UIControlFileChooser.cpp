@@ -5,6 +5,7 @@
 
 #include "core/files/FileSystem.h"
 #include "engine/console/CVar.h"
+#include "engine/editor/UIChooserParts.h"
 #include "engine/editor/UIControlEditCombo.h"
 #include "engine/editor/UIDialogFile.h"
 #include "engine/ui/UIControlLineEdit.h"
@@ -14,25 +15,6 @@
 
 namespace
 {
-// The path field fills its column and is centred vertically.
-constexpr int AlignPathField = EUA_FillHorizontal | EUA_Middle;
-// Centred vertically, the horizontal part the grid's default.
-constexpr int AlignCentredVertically = EUA_Middle;
-constexpr int AlignDefault = -1;
-constexpr int NextPosition = -1;
-constexpr float ButtonPadding = 2.0f;
-// The browse button's width limit, in heights of its font.
-constexpr int32_t BrowseMaxWidth = 3;
-
-Ptr<CUIControlButton> MakeImageButton(const char* image, const char* readOnlyImage, CUIItemObserver* observer)
-{
-    Ptr<CUIControlButton> button(new CUIControlButton(UniString(), false));
-    button->SetImage(String(image), String(readOnlyImage), String());
-    button->m_margin = ButtonPadding;
-    button->m_customMargin = true;
-    button->SetObserver(observer);
-    return button;
-}
 
 TDynArray<String> OneRoot(const String& root)
 {
@@ -81,38 +63,25 @@ void CUIControlFileChooser::Init(String historyVariable, TDynArray<String>& root
     for (String& root : m_roots)
         root = CFileSystem::CheckDirectoryPath(root);
 
-    const float spacing = CUIForms::DefaultSpacing(GetSkin());
-    if (m_columnGap != spacing || m_rowGap != 0.0f)
+    GChooserSetSpacing(*this);
+    m_pathField = GChooserField(history, this, false);
+    m_browseButton = GChooserImageButton("icon_find", "icon_find_ro", this);
+    if (m_browseButton->m_maxWidth != UIChooserRow::BrowseMaxWidth)
     {
-        m_columnGap = spacing;
-        m_rowGap = 0.0f;
-        SetNewVersion();
-    }
-
-    if (history)
-        m_pathField = GHistoryCreateCombo(*history, this, true);
-    else
-    {
-        m_pathField = new CUIControlLineEdit(UniString(), -1);
-        m_pathField->SetReadOnly(true);
-    }
-    m_browseButton = MakeImageButton("icon_find", "icon_find_ro", this);
-    if (m_browseButton->m_maxWidth != BrowseMaxWidth)
-    {
-        m_browseButton->m_maxWidth = BrowseMaxWidth;
+        m_browseButton->m_maxWidth = UIChooserRow::BrowseMaxWidth;
         m_browseButton->SetNewVersion();
     }
-    Add(Ptr<CUIItem>(m_pathField), UniString(), NextPosition, AlignPathField, true);
-    Add(Ptr<CUIItem>(m_browseButton), UniString(), NextPosition, AlignDefault, false);
+    GChooserAddFieldAndBrowse(*this, m_pathField, m_browseButton);
     if (clearButton)
     {
-        m_clearButton = MakeImageButton("icon_trash", "icon_trash_ro", this);
-        Add(Ptr<CUIItem>(m_clearButton), UniString(), NextPosition, AlignCentredVertically, false);
+        m_clearButton = GChooserImageButton("icon_trash", "icon_trash_ro", this);
+        Add(Ptr<CUIItem>(m_clearButton), UniString(), UIChooserRow::NextPosition, UIChooserRow::AlignCentredVertically,
+            false);
     }
     if (openButton)
     {
-        m_openButton = MakeImageButton("icon_open", "icon_open_ro", this);
-        Add(Ptr<CUIItem>(m_openButton), UniString(), NextPosition, AlignDefault, false);
+        m_openButton = GChooserImageButton("icon_open", "icon_open_ro", this);
+        Add(Ptr<CUIItem>(m_openButton), UniString(), UIChooserRow::NextPosition, UIChooserRow::AlignDefault, false);
     }
 }
 
@@ -123,11 +92,7 @@ void CUIControlFileChooser::Destroy()
     const Ptr<CUIItem> self(static_cast<CUIContainer*>(this));
     TUIComposite::Destroy();
     // Buttons taken out of the row while read-only are no children.
-    for (CUIControl* child :
-         {static_cast<CUIControl*>(m_browseButton.Get()), m_pathField.Get(),
-          static_cast<CUIControl*>(m_clearButton.Get()), static_cast<CUIControl*>(m_openButton.Get())})
-        if (child && !child->m_destroyed)
-            child->Destroy();
+    GChooserDestroyChildren({m_browseButton.Get(), m_pathField.Get(), m_clearButton.Get(), m_openButton.Get()});
     m_browseButton = nullptr;
     m_pathField = nullptr;
     m_clearButton = nullptr;
@@ -148,20 +113,12 @@ String CUIControlFileChooser::DisplayText()
 void CUIControlFileChooser::Render(Vec2 position, Vec2 size, Rect* clip)
 {
     RefreshValue();
-    if (m_pathField)
-        m_pathField->SetValue(UniString::FromString(DisplayText()));
-    const bool empty = GetAsString().IsEmpty();
-    for (CUIControlButton* button : {m_openButton.Get(), m_clearButton.Get()})
-        if (button)
-            button->SetReadOnly(empty);
+    GChooserShow(*this, m_pathField.Get(), UniString::FromString(DisplayText()),
+                 {m_openButton.Get(), m_clearButton.Get()});
     CUIContainerGrid::Render(position, size, clip);
 }
 
-void CUIControlFileChooser::Store(const UniString& value)
-{
-    RawSetString(value);
-    CUIControl::ValueChanged();
-}
+void CUIControlFileChooser::Store(const UniString& value) { GChooserStore(*this, value); }
 
 void CUIControlFileChooser::OnControlValueChanged(Ptr<CUIControl> source)
 {
@@ -182,12 +139,9 @@ void CUIControlFileChooser::OnControlValueChanged(Ptr<CUIControl> source)
         Store(UniString());
     else if (m_pathField && source == m_pathField)
     {
-        CVar* history = GHistoryFindVar(m_historyVariable);
-        if (!history)
-            return;
-        const UniString text = m_pathField->GetAsString();
-        GHistorySetOpened(*history, text.ToString(), m_pathField);
-        Store(text);
+        UniString text;
+        if (GChooserFieldPicked(m_historyVariable, m_pathField, text))
+            Store(text);
     }
     // The open button has no action of its own.
 }
@@ -204,18 +158,6 @@ void CUIControlFileChooser::OnHintSet() { PassHint({m_browseButton.Get(), m_path
 
 void CUIControlFileChooser::OnReadOnlyChanged()
 {
-    if (!m_pathField)
-        return;
-    const bool plainEdit = dynamic_cast<CUIControlLineEdit*>(m_pathField.Get()) != nullptr;
-    m_pathField->SetReadOnly(CUIItem::m_readOnly || plainEdit);
-    for (CUIControlButton* button : {m_browseButton.Get(), m_clearButton.Get()})
-    {
-        if (!button)
-            continue;
-        const Ptr<CUIItem> item(button);
-        if (CUIItem::m_readOnly && HasChild(item))
-            Remove(item);
-        else if (!CUIItem::m_readOnly && !HasChild(item))
-            Add(item, AlignDefault, NextPosition, false);
-    }
+    if (m_pathField)
+        GChooserReadOnlyChanged(*this, CUIItem::m_readOnly, *m_pathField, {m_browseButton.Get(), m_clearButton.Get()});
 }

@@ -7,9 +7,12 @@
 #include "core/log/Log.h"
 #include "engine/console/CVar.h"
 #include "engine/editor/UIControlColorPicker.h"
+#include "engine/editor/UIControlDirectoryChooser.h"
 #include "engine/editor/UIControlEditCombo.h"
 #include "engine/editor/UIControlFileChooser.h"
 #include "engine/editor/UIControlLineEditWithSlider.h"
+#include "engine/editor/UIControlSoundChooser.h"
+#include "engine/editor/UIControlTemplateChooser.h"
 #include "engine/editor/UIControlVector.h"
 #include "engine/ui/UIContainerOrder.h"
 #include "engine/ui/UIControlLabel.h"
@@ -107,6 +110,45 @@ void AddSampleVectorsAndPickers(CUIContainerOrder& content)
     simple->SetObserver(&GSampleVectorObserver);
     content.Add(Ptr<CUIItem>(simple), UniString(), -1, false);
 }
+// --- The directory, template and sound choosers ---
+
+String GSampleEditorDirectory("scripts\\");
+String GSampleEditorTemplate("sample");
+String GSampleEditorMissingTemplate("nosuch");
+String GSampleEditorSound;
+String GSampleEditorReverb;
+
+// Binds control to value and lets the sample's observer log it under id.
+template <class TChooser>
+Ptr<CUIItem> SampleChooser(TChooser* chooser, String* value, const char* id, CUIItemObserver* observer)
+{
+    chooser->Bind(value);
+    chooser->SetId(String(id));
+    chooser->SetObserver(observer);
+    return Ptr<CUIItem>(static_cast<CUIContainer*>(chooser));
+}
+
+void AddSampleChoosers(CUIContainerOrder& content, CUIItemObserver* observer)
+{
+    // No history: its rewrite would reach the texture history the file
+    // chooser shares.
+    content.Add(SampleChooser(new CUIControlDirectoryChooser(String(), GFileSystem.GetDataFolder(), true, true, true),
+                              &GSampleEditorDirectory, "editor directory", observer),
+                UniString(L"Directory"), -1, false);
+    content.Add(SampleChooser(new CUIControlTemplateChooser(GSampleEditorTemplate, String(), true, String()),
+                              &GSampleEditorTemplate, "editor template", observer),
+                UniString(L"Template"), -1, false);
+    content.Add(SampleChooser(new CUIControlTemplateChooser(GSampleEditorMissingTemplate, String(), true, String()),
+                              &GSampleEditorMissingTemplate, "editor missing template", observer),
+                UniString(L"No template"), -1, false);
+    content.Add(SampleChooser(new CUIControlSoundChooser(CHOOSE_SOUND_EVENT, GSampleEditorSound, String()),
+                              &GSampleEditorSound, "editor sound", observer),
+                UniString(L"Sound"), -1, false);
+    content.Add(SampleChooser(new CUIControlSoundChooser(CHOOSE_SOUND_REVERB, GSampleEditorReverb, String()),
+                              &GSampleEditorReverb, "editor reverb", observer),
+                UniString(L"Reverb"), -1, false);
+}
+
 } // namespace
 
 Ptr<CUIContainer> SampleEditorControls(CUIItemObserver* observer)
@@ -137,5 +179,6 @@ Ptr<CUIContainer> SampleEditorControls(CUIItemObserver* observer)
     content->Add(Ptr<CUIItem>(recent), UniString(L"Recent"), -1, false);
     content->Add(Ptr<CUIItem>(file), UniString(L"File"), -1, false);
     AddSampleVectorsAndPickers(*content);
+    AddSampleChoosers(*content, observer);
     return Ptr<CUIContainer>(content);
 }

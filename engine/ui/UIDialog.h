@@ -27,6 +27,7 @@
 #include <cstdint>
 
 class CUIControl;
+class CUIDialogChooseSound;
 class CUIDialogContainer;
 class CUIDialogFile;
 class CUIDialogQuestion;
@@ -35,6 +36,14 @@ class CUIItem;
 class CUIWindow;
 class CUIWindowSkin;
 class ColorHDR;
+
+// The lists the sound choice dialog shows; other values (an int underneath)
+// list nothing.
+enum EUIChooseSoundType : int
+{
+    CHOOSE_SOUND_EVENT = 0,
+    CHOOSE_SOUND_REVERB = 1,
+};
 
 // Hears the dialogs' results; every operation is empty by default.
 class CUIDialogObserver
@@ -138,6 +147,11 @@ public:
     static Ptr<CUIDialogFile> ChooseDirectory(Ptr<CUIWindow> parent, String historyVariable, String defaultPath,
                                               String directory, bool lockDirectories, bool hideLockedPart,
                                               CUIDialogObserver* observer);
+
+    // The sound choice dialog over the sound events or the reverb presets
+    // (engine/editor/UIDialogChooseSound.h).
+    static Ptr<CUIDialogChooseSound> ChooseSound(Ptr<CUIWindow> parent, EUIChooseSoundType type, String selected,
+                                                 bool allowClear, CUIDialogObserver* observer);
 
     // Dialogs constructed and not yet closed or deleted.
     static inline int32_t m_dialogsActive = 0;

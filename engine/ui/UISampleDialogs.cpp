@@ -7,6 +7,8 @@
 #include "core/log/Log.h"
 #include "core/system/SystemPaths.h"
 #include "engine/console/CVar.h"
+#include "engine/sound/SoundEngine.h"
+#include "engine/editor/UIDialogChooseSound.h"
 #include "engine/editor/UIDialogColor.h"
 #include "engine/editor/UIDialogFile.h"
 #include "engine/editor/UIDialogValue.h"
@@ -59,6 +61,10 @@ public:
     void OnDialogDirectorySelected(String path) override
     {
         GLogSystem.PrintF(nullptr, LOG_INFO, "UI sample: dialog directory '%s'\n", path.c_str());
+    }
+    void OnDialogSoundSelected(int dialogId, String name) override
+    {
+        GLogSystem.PrintF(nullptr, LOG_INFO, "UI sample: dialog %d sound '%s'\n", dialogId, name.c_str());
     }
     void OnDialogColorChanging(int dialogId, const ColorHDR& colour) override
     {
@@ -151,6 +157,20 @@ bool OpenUISampleDialog(const String& kind, int dialogId)
     if (Ptr<CUIDialogFile> file = OpenSampleFileDialog(kind))
     {
         file->m_dialogId = dialogId;
+        return true;
+    }
+    if (kind == String("sound") || kind == String("reverb"))
+    {
+        // The events with the first one preselected and "Clear"; the reverb
+        // presets plain.
+        const bool events = kind == String("sound");
+        TDynArray<String> names;
+        if (events && GSoundEngine)
+            GSoundEngine->GetAllEventList(names);
+        const String selected = names.Empty() ? String() : names[0];
+        CUIDialogs::ChooseSound(Ptr<CUIWindow>(), events ? CHOOSE_SOUND_EVENT : CHOOSE_SOUND_REVERB, selected, events,
+                                &GUISampleDialogObserver)
+            ->m_dialogId = dialogId;
         return true;
     }
     if (kind == String("colour") || kind == String("colour_ldr"))

@@ -647,6 +647,11 @@ TEST_F(DataScripts, EntryScriptsDefineWhatTheStartUpCalls)
     }
     EXPECT_EQ(levels, (std::vector<std::string>{"levels/sample", "l01_harbour", "l02_foundry"}));
     EXPECT_EQ(Call(Root("q_Templates"), "GetCurrentLevelName").GetType(), CScriptObject::TYPE_STRING);
+    // The one template with a file of its own.
+    const auto templateFile = [&](const char* name)
+    { return CScriptCallObject(Root("q_Templates")).CallMethod("GetTemplateFile").Argument(name).ReturnValue(); };
+    EXPECT_STREQ(templateFile("sample").GetString(), "scripts/levels/sample.nut");
+    EXPECT_TRUE(templateFile("nosuch").IsNull());
     CScriptCallObject(Root("q_Common")).CallMethod("ExternalSetParams").Argument("a").Argument("b");
     EXPECT_EQ(Root("q_Common").GetSubElement("m_params").GetSize(), 2);
 
