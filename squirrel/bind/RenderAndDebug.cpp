@@ -5,7 +5,7 @@
 #include "core/log/MessageBox.h"
 #include "core/system/SystemThread.h"
 #include "core/system/Timer.h"
-#include "engine/devtools/SquirrelTreeWindowStandIn.h"
+#include "engine/devtools/SquirrelTreeWindow.h"
 #include "engine/devtools/SquirrelValueTweaker.h"
 #include "engine/render/Render.h"
 #include "engine/render/SortGroups.h"
