@@ -51,9 +51,9 @@ CSquirrelTreeWindow::CSquirrelTreeWindow(const char* caption)
 {
     Ptr<CUIContainerGrid> grid(new CUIContainerGrid(1.0f, -1));
     grid->AllowRowExpand(0, false);
-    Ptr<CUIControlLineEdit> search(new CUIControlLineEdit(CUIControl::VALUE_TYPE_STRING, -1, -1));
-    search->Bind(&m_searchText);
-    grid->Add(Ptr<CUIItem>(search), 0, 0, 1, 1, UniString(), -1);
+    m_search = new CUIControlLineEdit(CUIControl::VALUE_TYPE_STRING, -1, -1);
+    m_search->Bind(&m_searchText);
+    grid->Add(Ptr<CUIItem>(m_search), 0, 0, 1, 1, UniString(), -1);
     int column = 1;
     for (const SButton& spec : GTreeWindowButtons)
     {

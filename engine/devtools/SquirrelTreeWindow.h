@@ -23,6 +23,7 @@
 #include <cstdint>
 
 class CUIControlButton;
+class CUIControlLineEdit;
 class CUIControlTree;
 class CUIWindow;
 
@@ -60,9 +61,9 @@ public:
     String m_searchText;
     Ptr<CUIWindow> m_window;
     Ptr<CUIControlTree> m_tree;
+    Ptr<CUIControlLineEdit> m_search;           // the field bound to m_searchText
+    TDynArray<Ptr<CUIControlButton>> m_buttons; // in their columns' order
 
 private:
     void QuickLookNear();
-
-    TDynArray<Ptr<CUIControlButton>> m_buttons;
 };
