@@ -110,9 +110,11 @@ void CSquirrelTreeWindow::SetCaption(const char* text, int item)
 
 void CSquirrelTreeWindow::RemoveItem(int item)
 {
-    if (!m_tree)
+    if (!m_tree || m_removing)
         return;
+    m_removing = true;
     m_tree->m_tree->RemoveItem(item, true);
+    m_removing = false;
     m_tree->m_tree->SetNewVersion();
 }
 
@@ -128,6 +130,8 @@ void CSquirrelTreeWindow::Toggle()
 
 void CSquirrelTreeWindow::OnControlValueChanged(Ptr<CUIControl> control)
 {
+    if (m_removing)
+        return;
     const String& id = control->m_id;
     const char* search = m_searchText.c_str();
     if (id == StringEmpty || id == String("clear"))

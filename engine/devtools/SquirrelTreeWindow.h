@@ -66,4 +66,9 @@ public:
 
 private:
     void QuickLookNear();
+
+    // Set while the script's RemoveItem runs: the selection it clears is no
+    // user's, and calling the script back then would let it remove items
+    // under the removal in progress.
+    bool m_removing = false;
 };

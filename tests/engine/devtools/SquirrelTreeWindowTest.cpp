@@ -149,6 +149,29 @@ TEST_F(SquirrelTreeWindow, SelectingCallsNoneAndOpeningOrClosingCallsUpdateOnce)
     EXPECT_EQ(Calls(), (std::vector<std::string>{"update", "update"}));
 }
 
+// The script's own removal of the selected item clears the selection: that
+// calls no QuickLook, so a script that refills the tree on "QuickLookNone"
+// cannot remove items under the removal in progress.
+TEST_F(SquirrelTreeWindow, RemovingTheSelectedItemCallsTheScriptNotAgain)
+{
+    ASSERT_TRUE(
+        GSquirrel.RunCode("::lookTree <- CSquirrelTreeWindow(\"Scripts\");"
+                          "::root <- ::lookTree.AddRootItem(\"root\");"
+                          "::child <- ::lookTree.AddSubItem(\"child\", ::root);"
+                          "::lookTree.AddSubItem(\"grandchild\", ::child);"
+                          "::other <- ::lookTree.AddRootItem(\"other\");"
+                          "::lookWorld.QuickLookNone = function() {"
+                          "  Note(\"none\"); ::lookTree.RemoveItem(::root); ::lookTree.RemoveItem(::other); }"));
+    auto* window = static_cast<CSquirrelTreeWindow*>(ScriptValue("::lookTree").GetInstanceUp(nullptr));
+    ASSERT_NE(window, nullptr);
+    CUIControlSimpleTree& tree = *window->m_tree->m_tree;
+    tree.SetValue(int32_t(ScriptValue("::child").GetInt())); // the user's selection: one call
+    EXPECT_EQ(Calls(), std::vector<std::string>{"none"});
+    EXPECT_EQ(tree.m_items.Count(), 0u) << "the script removed everything";
+    EXPECT_EQ(*window->m_tree->m_intValue, -1);
+    ASSERT_TRUE(GSquirrel.RunCode("::lookTree <- null;"));
+}
+
 TEST_F(SquirrelTreeWindow, ItemsAndVisibility)
 {
     CSquirrelTreeWindow& window = Make();
