@@ -13,6 +13,8 @@
 #include "engine/editor/UIControlLineEditWithSlider.h"
 #include "engine/editor/UIControlSoundChooser.h"
 #include "engine/editor/UIControlTemplateChooser.h"
+#include "engine/editor/UIControlTextArea.h"
+#include "engine/editor/UIControlTree.h"
 #include "engine/editor/UIControlVector.h"
 #include "engine/ui/UIContainerOrder.h"
 #include "engine/ui/UIControlLabel.h"
@@ -149,6 +151,29 @@ void AddSampleChoosers(CUIContainerOrder& content, CUIItemObserver* observer)
                 UniString(L"Reverb"), -1, false);
 }
 
+// --- The text area and the tree ---
+
+String GSampleEditorNotes("Notes");
+
+// A text area of 4 rows of 30 columns bound to a text, and a tree of three
+// nested items; the observer hears the text at the focus loss and the
+// selected item's id.
+void AddSampleTextAreaAndTree(CUIContainerOrder& content, CUIItemObserver* observer)
+{
+    Ptr<CUIControlTextArea> notes(new CUIControlTextArea(4, 30));
+    notes->Bind(&GSampleEditorNotes);
+    notes->SetId(String("editor notes"));
+    notes->SetObserver(observer);
+    content.Add(Ptr<CUIItem>(static_cast<CUIContainer*>(notes.Get())), UniString(L"Notes"), -1, false);
+
+    Ptr<CUIControlTree> tree(new CUIControlTree);
+    const int32_t level = tree->AddItem(String("level"), -1);
+    const int32_t room = tree->AddItem(String("room"), level);
+    tree->AddItem(String("crate"), room);
+    tree->SetId(String("editor tree"));
+    tree->SetObserver(observer);
+    content.Add(Ptr<CUIItem>(static_cast<CUIContainer*>(tree.Get())), UniString(L"Tree"), -1, false);
+}
 } // namespace
 
 Ptr<CUIContainer> SampleEditorControls(CUIItemObserver* observer)
@@ -180,5 +205,6 @@ Ptr<CUIContainer> SampleEditorControls(CUIItemObserver* observer)
     content->Add(Ptr<CUIItem>(file), UniString(L"File"), -1, false);
     AddSampleVectorsAndPickers(*content);
     AddSampleChoosers(*content, observer);
+    AddSampleTextAreaAndTree(*content, observer);
     return Ptr<CUIContainer>(content);
 }

@@ -10,7 +10,9 @@
 // Vec3 vector controls (the first with sliders over -10 to 10), a Vec2 one,
 // a full colour picker (alpha and HDR) and a simple one with a label under
 // it; these log their own values ("editor vector", "editor vector copy",
-// "editor pair", "editor colour", "editor simple colour").
+// "editor pair", "editor colour", "editor simple colour"). Last a text area
+// of 4 rows of 30 columns ("editor notes", bound to a text) and a tree of
+// three nested items ("editor tree"), both heard by the observer.
 //
 // Thread-safety: main thread (the console's commands).
 

@@ -6,7 +6,7 @@
 #include "engine/ui/UIControlProperties.h"
 #include "engine/ui/UIControlLineEdit.h"
 #include "engine/ui/UIControlListBox.h"
-#include "engine/ui/EditorTextAreaStandIn.h"
+#include "engine/editor/UIControlTextArea.h"
 #include "engine/ui/ColorHDR.h"
 #include "engine/ui/UIControlCheckBox.h"
 #include "engine/ui/UIControlColor.h"

@@ -227,6 +227,8 @@ TEST_F(DataSet, PackageHoldsTheStagedFilesCompressedUnderLowerCaseNames)
         "data\\scriptsbin\\gameplay\\debug\\soundtone.nut",
         "data\\scriptsbin\\gameplay\\debug\\special.nut",
         "data\\scriptsbin\\gameplay\\debug\\spot.nut",
+        "data\\scriptsbin\\gameplay\\debug\\tree.nut",
+        "data\\scriptsbin\\gameplay\\debug\\tweak.nut",
         "data\\scriptsbin\\gameplay\\debug\\walk.nut",
         "data\\scriptsbin\\gameplay\\debug\\zone.nut",
         "data\\scriptsbin\\init.nut",

@@ -2158,8 +2158,8 @@ TEST_F(VexmoorRun, SampleLabelsAndButtonsAnswerClicksTabAndHover)
     ASSERT_TRUE(WaitForLog(game, "UI sample: window 'UI sample 2' destroyed")) << Log();
 
     // The value controls below the buttons, as a user drives them; the
-    // slider and the line edit by their ids, since the editor controls'
-    // window holds line edits and sliders too.
+    // slider, the line edit and the text area by their ids, since the editor
+    // controls' window holds those too.
     const auto valueControl = [](const std::string& text, const char* className, const char* id = "") -> SItem
     {
         SItem found;
@@ -2177,7 +2177,7 @@ TEST_F(VexmoorRun, SampleLabelsAndButtonsAnswerClicksTabAndHover)
     const SItem check = valueControl(step, "CUIControlCheckBox");
     const SItem slider = valueControl(step, "CUIControlSlider", "slider");
     const SItem number = valueControl(step, "CUIControlLineEdit", "number");
-    const SItem notes = valueControl(step, "CUIControlTextArea");
+    const SItem notes = valueControl(step, "CUIControlTextArea", "text");
     ASSERT_GT(check.w, 0.0f) << step;
     ASSERT_GT(notes.w, 0.0f) << step;
     xdo("mousemove " + at(check) + " click 1");

@@ -4,7 +4,7 @@
 // class's teardown: what Destroy gives back and the order in which the
 // destructor releases the members.
 #include "engine/resource/TextureRes.h"
-#include "engine/ui/EditorTextAreaStandIn.h"
+#include "engine/editor/UIControlTextArea.h"
 #include "engine/editor/UIControlVector.h"
 #include "engine/editor/UIControlLineEditWithSlider.h"
 #include "engine/ui/UIControlButton.h"
