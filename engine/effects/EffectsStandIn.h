@@ -1,6 +1,6 @@
 #pragma once
 // Stand-in for the visual effects until they are built: the start, stop and
-// per-frame calls of lens flares, foliage, particles, decals, water,
+// per-frame calls of lens flares, foliage, decals, water,
 // lightning, flares and the instance renderer, under the real names, and the lens-flare
 // graphs the scene lens flare uses (by name, with use counts and textures).
 // The least flare entity, being an entity, stands above this library in
@@ -121,13 +121,6 @@ public:
     static void Load(const String& mapName);
     static void Reset();
     static inline String m_mapName; // of the last Load; empty after Reset
-};
-
-class CParticleRender
-{
-public:
-    static void Init(unsigned, unsigned, unsigned) {}
-    static void Shutdown() {}
 };
 
 class CDecalRender
