@@ -14,6 +14,8 @@
 
 CParticleRender GParticleRender;
 
+static_assert(SP_ParticleNormalWS == 77 && SP_ParticleFogVolumeParams == 82, "the particle constants are 77 to 82");
+
 namespace
 {
 constexpr unsigned LongStripSegments = 1024;
@@ -261,5 +263,54 @@ void CParticleRender::DrawMT(CFragmentListMT& list, const CEntityParticleEmitter
     f.m_count = 3 * triangles;
     f.m_geometry = m_streamId;
     f.m_shader = m_shaderIds[variant];
-    (void)normal;
+    const uint16_t shader = f.m_shader;
+
+    // The lighting terms: no gathered light (L zero, D one) until the world's
+    // particle lighting is asked for.
+    const Vec4 gathered(0.0f, 0.0f, 0.0f, 0.0f), direct(1.0f, 1.0f, 1.0f, 1.0f);
+    const bool soft = e.m_softnessStartDistance != 0.0f;
+    const bool lightCube = (variant & 256) != 0;
+    const bool lit = (variant & 6) == 2;
+    const bool spec = (variant & 8) != 0;
+    if (!(soft || lit || spec || refraction || lightCube))
+        return;
+    f.m_constBlock = list.BeginConstBlock(shader);
+    const float amount = e.m_lightingAmount;
+    if (lightCube || spec)
+    {
+        const Vec4 plane(normal.x, normal.y, normal.z, 0.0f);
+        list.SetConst(SP_ParticleNormalWS, &plane, sizeof(plane));
+    }
+    if (soft || refraction)
+    {
+        const Vec4 softRefraction(e.m_softnessStartDistance, 0.0f, e.m_refractionScale,
+                                  m_viewportRatio * e.m_refractionScale);
+        list.SetConst(SP_ParticleSoftRefraction, &softRefraction, sizeof(softRefraction));
+    }
+    if (spec)
+    {
+        const Vec3 colour =
+            e.m_specularFollowLight
+                ? Vec3(gathered.x * direct.x, gathered.y * direct.y, gathered.z * direct.z) * e.m_specularIntensity
+                : e.m_specularColor; // stored times the intensity
+        const Vec4 specular(colour.x, colour.y, colour.z, e.m_specularExponent);
+        list.SetConst(SP_ParticleSpecularColorExp, &specular, sizeof(specular));
+    }
+    if (lit)
+    {
+        const Vec4 colour =
+            Vec4(gathered.x * direct.x, gathered.y * direct.y, gathered.z * direct.z, gathered.w * direct.w) * amount +
+            Vec4(1.0f - amount, 1.0f - amount, 1.0f - amount, 1.0f - amount);
+        list.SetConst(SP_ParticleLightingColor, &colour, sizeof(colour));
+    }
+    if (lit && lightCube)
+    {
+        Vec4 cube[6];
+        for (int i = 0; i < 6; ++i)
+            cube[i] = Vec4(e.m_diffuseLightCube[i].x * direct.x, e.m_diffuseLightCube[i].y * direct.y,
+                           e.m_diffuseLightCube[i].z * direct.z, e.m_diffuseLightCube[i].w * direct.w) *
+                      amount;
+        list.SetConst(SP_ParticleDiffuseLightCube, cube, sizeof(cube));
+    }
+    list.EndConstBlock();
 }

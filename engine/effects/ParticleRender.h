@@ -80,6 +80,7 @@ public:
     uint16_t m_shaderIds[VariantCount] = {}; // 0 until the variants are loaded
     // Where the camera is; DrawMT takes the world's camera when it has one.
     SParticleCamera m_camera;
+    float m_viewportRatio = 1.0f; // viewport height / width
     // Emitters cut to one block, warned once.
     std::atomic<bool> m_blockWarned{false};
 

@@ -10,6 +10,7 @@
 #include "engine/effects/ParticleVars.h"
 #include "engine/render/GeometryObject.h"
 #include "engine/render/RenderList.h"
+#include "engine/resource/ShaderReflection.h"
 #include "engine/world/TransformManager.h"
 #include "engine/world/World.h"
 #include "engine/world/WorldHost.h"
@@ -21,6 +22,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <utility>
 #include <vector>
 
 namespace
@@ -617,5 +620,65 @@ TEST_F(ParticleRender, AnEmitterDrawsAtMostOneBlockWithOneWarning)
     const auto* v = reinterpret_cast<const ParticleVertex*>(m_stream.m_backData->Data()) + 2 * 4 * 1024;
     EXPECT_FLOAT_EQ(v[0].m_position.x, 1023.0f - 0.5f);
     EXPECT_FLOAT_EQ(v[4 * 1023].m_position.x, -0.5f);
+}
+
+// Every particle shader lays the six constants out back to back from 0.
+const CShaderReflection* ParticleShader(unsigned short id)
+{
+    static const CShaderReflection layout = []
+    {
+        CShaderReflection r;
+        r.m_constantBufferSize = 176;
+        const std::pair<EShaderParam, uint16_t> offsets[] = {
+            {SP_ParticleNormalWS, 0},       {SP_ParticleSoftRefraction, 16},   {SP_ParticleSpecularColorExp, 32},
+            {SP_ParticleLightingColor, 48}, {SP_ParticleDiffuseLightCube, 64}, {SP_ParticleFogVolumeParams, 160}};
+        for (const auto& [param, offset] : offsets)
+            r.m_constants.PushBack({param, offset});
+        return r;
+    }();
+    return id != 0 ? &layout : nullptr;
+}
+
+TEST_F(ParticleRender, ConstantsOfSoftLitSpecularEmitters)
+{
+    CFragmentListMT::SetShaderLookup(&ParticleShader);
+    for (uint16_t& id : m_render.m_shaderIds)
+        id = 1;
+    CEntityParticleEmitter& e = Live(1);
+    e.m_softnessStartDistance = 0.25f;
+    e.m_lightingAmount = 0.5f;
+    e.m_lightingParams[2] = true;
+    e.m_diffuseLightCube[3] = Vec4(2.0f, 4.0f, 6.0f, 8.0f);
+    e.SetSpecular(2.0f, 30.0f, 0.5f, 1.0f, 1.5f, false);
+    m_render.DrawMT(m_list, e);
+    CFragmentListMT::SetShaderLookup(nullptr);
+    ASSERT_EQ(m_list.m_fragments.Count(), 1u);
+    const SFragmentObject& f = m_list.m_fragments[0];
+    auto read = [&](uint32_t offset)
+    {
+        Vec4 v;
+        std::memcpy(&v, m_list.m_constMemory + f.m_constBlock + offset, sizeof(v));
+        return v;
+    };
+    struct SCase
+    {
+        uint32_t m_offset;
+        Vec4 m_value;
+    };
+    const SCase cases[] = {
+        {0, Vec4(0.0f, 0.0f, 1.0f, 0.0f)},       // the camera's third axis
+        {16, Vec4(0.25f, 0.0f, 0.0f, 0.0f)},     // softness, no refraction
+        {32, Vec4(1.0f, 2.0f, 3.0f, 30.0f)},     // specular colour x intensity, exponent
+        {48, Vec4(0.5f, 0.5f, 0.5f, 0.5f)},      // no gathered light: 1 - amount
+        {64 + 48, Vec4(1.0f, 2.0f, 3.0f, 4.0f)}, // the fourth cube colour x amount
+    };
+    for (const SCase& c : cases)
+    {
+        const Vec4 v = read(c.m_offset);
+        EXPECT_FLOAT_EQ(v.x, c.m_value.x) << c.m_offset;
+        EXPECT_FLOAT_EQ(v.y, c.m_value.y) << c.m_offset;
+        EXPECT_FLOAT_EQ(v.z, c.m_value.z) << c.m_offset;
+        EXPECT_FLOAT_EQ(v.w, c.m_value.w) << c.m_offset;
+    }
 }
 } // namespace
