@@ -7,10 +7,16 @@
 #include "engine/render/GeometryObject.h"
 #include "engine/render/Render.h"
 #include "engine/render/RenderList.h"
+#include "engine/resource/ResourceManagers.h"
+#include "engine/resource/ShaderRes.h"
 #include "engine/resource/TextureRes.h"
+#include "engine/world/TransformManager.h"
+#include "engine/world/World.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <string>
 
 CParticleRender GParticleRender;
 
@@ -35,6 +41,8 @@ uint32_t PackTangent(const Vec3& t)
     auto byte = [](float c) { return uint32_t(std::lround(std::clamp((c + 1.0f) * 127.0f, 0.0f, 255.0f))); };
     return byte(t.x) | byte(t.y) << 8 | byte(t.z) << 16;
 }
+uint16_t RenderIndexOf(const CRenderingRes* res) { return res ? res->GetRenderObjectIndex() : 0; }
+
 // Quarter turns about Y and X, then none: the planes fixed to the emitter.
 Matrix AlignmentMatrix(int which)
 {
@@ -117,6 +125,20 @@ void CParticleRender::Init(unsigned vertexCapacity, unsigned meshInstanceCapacit
                                       false, "particle");
     m_meshStreamId =
         GRender.CreateStream(VF_MESH_INSTANCING, 4 * meshInstanceCapacity, 0, nullptr, true, false, "mesh particle");
+    m_stream = m_streamId != 0 ? &GRender.m_geometries[m_streamId] : nullptr;
+    for (unsigned v = 0; v < VariantCount; ++v)
+    {
+        CPath path;
+        const String name = VariantName(v);
+        for (const char* part = name.c_str(); *part != 0;)
+        {
+            const char* end = std::strstr(part, "//");
+            const std::string component = end ? std::string(part, end) : std::string(part);
+            path.PushBack(String(component.c_str()));
+            part = end ? end + 2 : part + component.size();
+        }
+        m_shaders[v] = GShaderRes.GetRes(path, 0);
+    }
 }
 
 void CParticleRender::Shutdown()
@@ -128,6 +150,28 @@ void CParticleRender::Shutdown()
         *id = 0;
     }
     m_stream = nullptr;
+    for (CShaderRes*& shader : m_shaders)
+    {
+        if (shader)
+            shader->RemoveRef(0);
+        shader = nullptr;
+    }
+}
+
+SParticleCamera CParticleRender::CameraMT() const
+{
+    const CEntity* camera = GWorld ? GWorld->GetCamera() : nullptr;
+    if (!camera || !GTransformManager || camera->m_transformId < 0)
+        return m_camera;
+    const Matrix m = GTransformManager->GetWorldMatrix(camera->m_transformId);
+    SParticleCamera c;
+    c.m_position = m.GetTranslation();
+    for (int i = 0; i < 3; ++i)
+    {
+        const Vec4 row = m.Row(i);
+        c.m_axes[i] = Vec3(row.x, row.y, row.z);
+    }
+    return c;
 }
 
 unsigned CParticleRender::DrawQuadsMT(const CEntityParticleEmitter& e, const SParticleCamera& camera,
@@ -210,11 +254,12 @@ void CParticleRender::DrawMT(CFragmentListMT& list, const CEntityParticleEmitter
     // Trails, ribbons and mesh particles are not drawn by this renderer yet.
     if (e.m_emitterType != 0 || e.m_trailsNum >= 2 || e.HasMeshParticles() || !m_stream || e.m_particlesAlive <= 0)
         return;
+    const SParticleCamera camera = CameraMT();
     const Box box = e.GetBoundingBox();
-    const float distance = box.Distance(m_camera.m_position);
+    const float distance = box.Distance(camera.m_position);
     const float fade =
         1.0f -
-        std::clamp(((m_camera.m_position - e.GetWorldPosition()).Length() - e.m_maxDistance + e.m_maxDistanceOffset) *
+        std::clamp(((camera.m_position - e.GetWorldPosition()).Length() - e.m_maxDistance + e.m_maxDistanceOffset) *
                        e.m_maxDistanceFactor,
                    0.0f, 1.0f);
     if (fade < 0.0001f)
@@ -241,7 +286,7 @@ void CParticleRender::DrawMT(CFragmentListMT& list, const CEntityParticleEmitter
     const bool lighting = e.m_lightingAmount > 0.01f;
     const bool specular = e.m_specularIntensity > 0.01f;
     Vec3 normal;
-    const unsigned skipped = DrawQuadsMT(e, m_camera, vertices, count, normal, distance, lighting || specular, fade);
+    const unsigned skipped = DrawQuadsMT(e, camera, vertices, count, normal, distance, lighting || specular, fade);
     m_stream->UnlockBuf(4 * skipped);
     const unsigned triangles = 2 * (count - skipped);
     if (triangles == 0)
@@ -262,7 +307,9 @@ void CParticleRender::DrawMT(CFragmentListMT& list, const CEntityParticleEmitter
     f.m_startIndex = m_firstIndex[0];
     f.m_count = 3 * triangles;
     f.m_geometry = m_streamId;
-    f.m_shader = m_shaderIds[variant];
+    f.m_shader = m_shaders[variant] ? RenderIndexOf(m_shaders[variant]) : m_shaderIds[variant];
+    f.m_textures[0] = RenderIndexOf(e.m_textureDiffuse);
+    f.m_textures[1] = RenderIndexOf(e.m_textureNormal);
     const uint16_t shader = f.m_shader;
 
     // The lighting terms: no gathered light (L zero, D one) until the world's

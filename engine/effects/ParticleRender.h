@@ -77,8 +77,11 @@ public:
     unsigned m_meshInstanceCapacity = 0;
     unsigned m_ribbonCount = 0;
     unsigned m_firstIndex[MaxTrailSegments + 1] = {};
-    uint16_t m_shaderIds[VariantCount] = {}; // 0 until the variants are loaded
-    // Where the camera is; DrawMT takes the world's camera when it has one.
+    CShaderRes* m_shaders[VariantCount] = {};
+    uint16_t m_shaderIds[VariantCount] = {}; // for variants without a shader resource
+    // The world camera's position and axes, else m_camera.
+    SParticleCamera CameraMT() const;
+    // Where the camera is when the world has none.
     SParticleCamera m_camera;
     float m_viewportRatio = 1.0f; // viewport height / width
     // Emitters cut to one block, warned once.

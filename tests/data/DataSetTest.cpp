@@ -254,6 +254,7 @@ TEST_F(DataSet, PackageHoldsTheStagedFilesCompressedUnderLowerCaseNames)
         "data\\textures\\crate.dds",
         "data\\textures\\door.dds",
         "data\\textures\\floor.dds",
+        "data\\textures\\fx\\spark.dds",
         "data\\textures\\humanoid_body.dds",
         "data\\textures\\humanoid_head.dds",
         "data\\textures\\ui\\atlas\\_ui_atlas.dds",
