@@ -604,7 +604,7 @@ TEST_F(ParticleRender, VariantsAndRefraction)
     EXPECT_EQ(m_list.m_fragments[0].m_blendState, 2u);
 }
 
-TEST_F(ParticleRender, AnEmitterDrawsAtMostOneBlockWithOneWarning)
+TEST_F(ParticleRender, AnEmitterDrawsAtMostOneBlockAndNothingWithoutRoom)
 {
     CWarningLog warnings;
     CEntityParticleEmitter& e = Live(1028);
@@ -614,6 +614,18 @@ TEST_F(ParticleRender, AnEmitterDrawsAtMostOneBlockWithOneWarning)
     ASSERT_EQ(m_list.m_fragments.Count(), 2u);
     EXPECT_EQ(m_list.m_fragments[0].m_count, 6u * 1024u);
     EXPECT_EQ(warnings.Count("draws only 1024"), 1);
+    // A stream without room drops the emitter's drawing for the frame.
+    CGeometryObject small;
+    small.m_stride = sizeof(ParticleVertex);
+    small.m_capacityBytes = 8 * sizeof(ParticleVertex);
+    small.CreateDynamicData();
+    CParticleRender render;
+    render.m_stream = &small;
+    render.m_vertexCapacity = 8;
+    render.DrawMT(m_list, Live(3));
+    small.DiscardCPUData();
+    EXPECT_EQ(m_list.m_fragments.Count(), 2u);
+    EXPECT_TRUE(warnings.Has("Particle vertex buffer too small! (wanted to lock 12 verts, max is 8)"));
     // Sorted emitters draw the newest first, never reading below particle 0.
     e.m_sorted = 1;
     m_render.DrawMT(m_list, e);
