@@ -1,9 +1,9 @@
 #pragma once
 // Stand-in for the visual effects until they are built: the start, stop and
-// per-frame calls of foliage, particles, decals, water, lightning and the
-// instance renderer, under the real names. The particle emitter is
-// ParticleEmitter.h; the lens flares and flare entities are
-// engine/effects/LensFlares.h and EntityFlare.h.
+// per-frame calls of foliage, decals, water, lightning and the instance
+// renderer, under the real names. The particle emitter and its renderer are
+// ParticleEmitter.h and ParticleRender.h; the lens flares and flare
+// entities are engine/effects/LensFlares.h and EntityFlare.h.
 // The world tick's calls (particle events, water, rain map, flamethrower) and
 // the map's foliage load and reset and rain-map clear do nothing but record
 // their names in GStandInCalls (the foliage keeps the map name it loaded).
@@ -50,13 +50,6 @@ public:
     static void Load(const String& mapName);
     static void Reset();
     static inline String m_mapName; // of the last Load; empty after Reset
-};
-
-class CParticleRender
-{
-public:
-    static void Init(unsigned, unsigned, unsigned) {}
-    static void Shutdown() {}
 };
 
 class CDecalRender

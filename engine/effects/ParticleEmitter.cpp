@@ -5,6 +5,7 @@
 #include "core/log/Log.h"
 #include "engine/console/CVar.h"
 #include "engine/console/Commands.h"
+#include "engine/effects/ParticleRender.h"
 #include "engine/effects/ParticleVars.h"
 #include "engine/movement/MoveAgent.h"
 #include "engine/render/ParticleLightManager.h"
@@ -552,7 +553,7 @@ Box CEntityParticleEmitter::GetBoundingBox() const
 }
 
 // --- Drawing ---
-void CEntityParticleEmitter::GatherRenderListPerChunkMT(CFragmentListMT&, unsigned short, unsigned short passFlags,
+void CEntityParticleEmitter::GatherRenderListPerChunkMT(CFragmentListMT& list, unsigned short, unsigned short passFlags,
                                                         const Box&) const
 {
     if ((passFlags & 1) == 0 || !m_visible || !(VDrawParticles.GetInt() != 0) || m_paused)
@@ -570,6 +571,7 @@ void CEntityParticleEmitter::GatherRenderListPerChunkMT(CFragmentListMT&, unsign
                                              uint32_t(m_particlesAlive), m_lightsParams.x, intensity, m_lightsParams.z,
                                              m_worldSpace ? nullptr : &m);
     }
+    GParticleRender.DrawMT(list, *this);
 }
 
 // --- Setters ---

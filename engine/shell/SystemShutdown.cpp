@@ -11,6 +11,7 @@
 #include "engine/console/Vars.h"
 #include "engine/effects/EffectsStandIn.h"
 #include "engine/effects/LensFlares.h"
+#include "engine/effects/ParticleRender.h"
 #include "engine/input/Client.h"
 #include "engine/input/GamepadInput.h"
 #include "engine/input/Input.h"
@@ -128,7 +129,7 @@ void CSystem::Shutdown()
 
     GRender.DiscardGeometry(CInstanceRenderer::m_streamId);
     CInstanceRenderer::m_streamId = 0;
-    CParticleRender::Shutdown();
+    GParticleRender.Shutdown();
     GFontRender.Shutdown();
     GFontRenderHost.Uninstall(ShellFontRenderHost());
     GLineRender.Shutdown();

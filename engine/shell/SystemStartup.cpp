@@ -15,6 +15,7 @@
 #include "engine/console/Console.h"
 #include "engine/effects/EffectsStandIn.h"
 #include "engine/effects/LensFlares.h"
+#include "engine/effects/ParticleRender.h"
 #include "engine/effects/ParticleEmitter.h"
 #include "engine/input/Client.h"
 #include "engine/input/GamepadInput.h"
@@ -216,7 +217,7 @@ void CSystem::InitDrawingServices()
     GParticleLightManager.Init();
     GWorldEffects.Install(ParticleWorldEffects());
     static CCommandsFx fxCommands; // fx_dump_stats
-    CParticleRender::Init(98304, 1024, 1024);
+    GParticleRender.Init(98304, 1024, 1024);
     CDecalRender::Init(65536);
     CInstanceRenderer::m_streamId =
         GRender.CreateStream(VertexFormatInstance, InstanceVertices, 0, nullptr, true, false, "instance");

@@ -54,6 +54,7 @@ const char* const Usage =
     "       texwrite 2d <path> <width>x<height> <colour RRGGBBAA>\n"
     "       texwrite info <path> <texture folder>...\n"
     "       texwrite tiles <path> <atlas path> <width>x<height> <columns> <name>=<colour RRGGBBAA>...\n"
+    "       texwrite disc <path> <size 1-256> <colour RRGGBBAA>\n"
     "       texwrite png <path> <width>x<height> <top colour RRGGBBAA> <bottom colour RRGGBBAA>\n"
     "       texwrite glow <path> <cell size 1-256> <cells> <colour RRGGBBAA>\n";
 // The largest side of a PNG picture.
@@ -242,18 +243,20 @@ int main(int argc, char** argv)
         return 2;
     }
     const bool cube = std::strcmp(argv[1], "cube") == 0;
+    const bool disc = std::strcmp(argv[1], "disc") == 0;
     unsigned size = 0, width = 0, height = 0;
     TextureWriter::SColour colour;
     const bool square = ParseSize(argv[3], size);
-    if ((!cube && std::strcmp(argv[1], "2d") != 0) || !ParseColour(argv[4], colour) ||
-        !(square || (!cube && ParseExtent(argv[3], width, height))))
+    if ((!cube && !disc && std::strcmp(argv[1], "2d") != 0) || !ParseColour(argv[4], colour) ||
+        !(square || (!cube && !disc && ParseExtent(argv[3], width, height))))
     {
         std::fprintf(stderr, "%s", Usage);
         return 2;
     }
     const std::vector<uint8_t> bytes =
-        square ? TextureWriter::SolidDDS(size, cube, colour)
-               : TextureWriter::ImageDDS(width, height, std::vector<TextureWriter::SColour>(width * height, colour));
+        disc     ? TextureWriter::ImageDDS(size, size, TextureWriter::DiscTexels(size, colour))
+        : square ? TextureWriter::SolidDDS(size, cube, colour)
+                 : TextureWriter::ImageDDS(width, height, std::vector<TextureWriter::SColour>(width * height, colour));
     if (!WriteWholeFile(FromLaunchFolder(argv[2]).c_str(), bytes.data(), bytes.size()))
     {
         std::fprintf(stderr, "texwrite: cannot write %s\n", argv[2]);

@@ -78,6 +78,20 @@ std::vector<uint8_t> ImageDDS(unsigned width, unsigned height, const std::vector
     return bytes;
 }
 
+std::vector<SColour> DiscTexels(unsigned size, SColour colour)
+{
+    std::vector<SColour> texels(std::size_t(size) * size, colour);
+    const float half = float(size) * 0.5f;
+    for (unsigned y = 0; y < size; ++y)
+        for (unsigned x = 0; x < size; ++x)
+        {
+            const float dx = (float(x) + 0.5f - half) / half, dy = (float(y) + 0.5f - half) / half;
+            const float falloff = std::max(0.0f, 1.0f - (dx * dx + dy * dy));
+            texels[std::size_t(y) * size + x].a = uint8_t(std::lround(float(colour.a) * falloff));
+        }
+    return texels;
+}
+
 std::vector<SColour> TileTexels(unsigned tileWidth, unsigned tileHeight, unsigned columns,
                                 const std::vector<STile>& tiles, unsigned& width, unsigned& height)
 {

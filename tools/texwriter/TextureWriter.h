@@ -27,6 +27,10 @@ std::vector<uint8_t> SolidDDS(unsigned size, bool cube, SColour colour);
 // missing texels are transparent black.
 std::vector<uint8_t> ImageDDS(unsigned width, unsigned height, const std::vector<SColour>& texels);
 
+// The texels of a size x size soft disc: the colour, its alpha falling
+// from full at the centre to zero at the edge (one minus the squared
+// distance from the centre, the radius being half the size).
+std::vector<SColour> DiscTexels(unsigned size, SColour colour);
 // A PNG file of a width x height picture (8-bit RGBA) whose rows blend from
 // top at the first row to bottom at the last; empty when it cannot be
 // encoded.

@@ -216,6 +216,7 @@
         emitter.SetSizeMultiplier(fountain.Size);
         emitter.SetColorBase(0xFFFFB040);
         emitter.SetBlendMode(1);
+        emitter.SetTextureDiffuse("textures/fx/spark");
         emitter.SetLights(fountain.Lights);
         emitter.SetLightsParams(8.0, 2.0, 0.2);
         emitter.Create();

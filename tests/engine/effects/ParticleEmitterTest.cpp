@@ -6,7 +6,11 @@
 #include "core/log/Log.h"
 #include "engine/console/Commands.h"
 #include "engine/effects/ParticleEmitter.h"
+#include "engine/effects/ParticleRender.h"
 #include "engine/effects/ParticleVars.h"
+#include "engine/render/GeometryObject.h"
+#include "engine/render/RenderList.h"
+#include "engine/resource/ShaderReflection.h"
 #include "engine/world/TransformManager.h"
 #include "engine/world/World.h"
 #include "engine/world/WorldHost.h"
@@ -18,6 +22,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <utility>
 #include <vector>
 
 namespace
@@ -480,5 +486,211 @@ TEST_F(ParticleEmitter, TheFxCommandRegistersForExecuteAndHelp)
     EXPECT_EQ(result.m_text, String("fx_dump_stats"));
     EXPECT_TRUE(GCommands.Execute(CCommands::eCommandCallExecute, args, result));
     GCommands.UnRegisterFunction(String("fx_dump_stats"));
+}
+} // namespace
+
+namespace
+{
+// The renderer over a CPU particle stream and a fragment list of its own.
+class ParticleRender : public ParticleEmitter
+{
+protected:
+    void SetUp() override
+    {
+        ParticleEmitter::SetUp();
+        m_stream.m_stride = sizeof(ParticleVertex);
+        m_stream.m_capacityBytes = 3 * 4096 * sizeof(ParticleVertex);
+        m_stream.CreateDynamicData();
+        m_render.m_stream = &m_stream;
+        m_render.BuildIndices(4, m_render.m_firstIndex);
+        m_render.m_camera.m_position = Vec3(0.0f, -10.0f, 0.0f);
+    }
+    void TearDown() override
+    {
+        m_stream.DiscardCPUData();
+        ParticleEmitter::TearDown();
+    }
+    // An emitter with n live particles at the origin, opaque, size 0.5.
+    CEntityParticleEmitter& Live(int n)
+    {
+        CEntityParticleEmitter& e = Emitter(n);
+        e.m_particlesAlive = n;
+        for (int i = 0; i < n; ++i)
+        {
+            e.At(uint32_t(i)).m_color = 0xFF808080u;
+            e.At(uint32_t(i)).m_size = 0.5f;
+            e.At(uint32_t(i)).m_position = Vec3(float(i), 0.0f, 0.0f);
+        }
+        return e;
+    }
+    unsigned LockedVertices() const { return unsigned(m_stream.m_backData->Count() / sizeof(ParticleVertex)); }
+
+    CGeometryObject m_stream;
+    CParticleRender m_render;
+    CFragmentListMT m_list;
+};
+
+TEST_F(ParticleRender, QuadIndicesAndTheFragmentOfThreeQuads)
+{
+    unsigned first[CParticleRender::MaxTrailSegments + 1];
+    const std::vector<uint16_t> indices = CParticleRender::BuildIndices(1024, first);
+    EXPECT_EQ(indices.size(), 841728u);
+    EXPECT_EQ((std::vector<uint16_t>(indices.begin(), indices.begin() + 12)),
+              (std::vector<uint16_t>{0, 1, 3, 0, 3, 2, 4, 5, 7, 4, 7, 6}));
+    // Trail strips of 2 segments own 6 vertices each.
+    EXPECT_EQ(first[1], 6u * 1024u);
+    EXPECT_EQ((std::vector<uint16_t>(indices.begin() + first[1] + 6, indices.begin() + first[1] + 15)),
+              (std::vector<uint16_t>{2, 3, 5, 2, 5, 4, 6, 7, 9}));
+    EXPECT_EQ(first[16], 816u * 1024u);
+
+    m_render.m_firstIndex[0] = 0;
+    m_render.DrawMT(m_list, Live(3));
+    EXPECT_EQ(LockedVertices(), 12u);
+    ASSERT_EQ(m_list.m_fragments.Count(), 1u);
+    const SFragmentObject& f = m_list.m_fragments[0];
+    EXPECT_EQ(f.m_count, 18u);
+    EXPECT_EQ(f.m_startIndex, 0u);
+    EXPECT_EQ(f.m_sortGroup, 27u);
+    EXPECT_EQ(f.m_cullMask, 1u);
+    EXPECT_EQ(f.m_depthStencilState, 34u);
+}
+
+TEST_F(ParticleRender, FadedParticlesBelowAlphaSevenAreSkipped)
+{
+    CEntityParticleEmitter& e = Live(3);
+    // A camera fade that halves every alpha.
+    e.m_fadeOutEnabled = true;
+    e.m_fadeOutFactor = 0.0f;
+    e.m_fadeOutOffset = 0.5f;
+    e.At(1).m_color = 0x0C808080u; // 12 · 0.5 = 6: skipped
+    e.At(2).m_color = 0x0E808080u; // 14 · 0.5 = 7: drawn
+    m_render.DrawMT(m_list, e);
+    ASSERT_EQ(m_list.m_fragments.Count(), 1u);
+    EXPECT_EQ(m_list.m_fragments[0].m_count, 12u);
+    EXPECT_EQ(LockedVertices(), 8u);
+    const auto* v = reinterpret_cast<const ParticleVertex*>(m_stream.m_backData->Data());
+    EXPECT_EQ(v[0].m_color, 0x80808080u);
+    EXPECT_EQ(v[4].m_color, 0x07808080u);
+}
+
+TEST_F(ParticleRender, VariantsAndRefraction)
+{
+    struct SCase
+    {
+        unsigned m_variant;
+        const char* m_name;
+    };
+    const SCase cases[] = {
+        {0, "particle_sprites"},
+        {81, "particle_sprites//BLEND_MODE_ADD//SOFT//FOG"},
+        {4 | 128, "particle_sprites//FOGVOLUME//REFRACTION"},
+        {6 | 8, "particle_sprites//PARTICLE_SPECULAR//REFRACTION_NO_DIFFUSE"},
+        {2 | 256 | 32, "particle_sprites//OFFSCREEN//PARTICLE_LIGHTING//PARTICLE_DIFFUSE"},
+        {256, "particle_sprites"},
+    };
+    for (const SCase& c : cases)
+        EXPECT_STREQ(CParticleRender::VariantName(c.m_variant).c_str(), c.m_name) << c.m_variant;
+
+    CEntityParticleEmitter& e = Live(2);
+    e.m_blendMode = 1;
+    e.m_softnessStartDistance = 4.0f;
+    EXPECT_EQ(CParticleRender::VariantOf(e), 81u);
+    e.m_refractionScale = 0.5f;
+    e.m_lightingAmount = 1.0f;
+    EXPECT_EQ(CParticleRender::VariantOf(e), 85u); // refraction wins over lighting
+    m_render.DrawMT(m_list, e);
+    ASSERT_EQ(m_list.m_fragments.Count(), 1u);
+    EXPECT_EQ(m_list.m_fragments[0].m_cullMask, 3u);
+    EXPECT_EQ(m_list.m_fragments[0].m_blendState, 2u);
+}
+
+TEST_F(ParticleRender, AnEmitterDrawsAtMostOneBlockAndNothingWithoutRoom)
+{
+    CWarningLog warnings;
+    CEntityParticleEmitter& e = Live(1028);
+    for (int frame = 0; frame < 2; ++frame)
+        m_render.DrawMT(m_list, e);
+    EXPECT_EQ(LockedVertices(), 2u * 4u * 1024u);
+    ASSERT_EQ(m_list.m_fragments.Count(), 2u);
+    EXPECT_EQ(m_list.m_fragments[0].m_count, 6u * 1024u);
+    EXPECT_EQ(warnings.Count("draws only 1024"), 1);
+    // A stream without room drops the emitter's drawing for the frame.
+    CGeometryObject small;
+    small.m_stride = sizeof(ParticleVertex);
+    small.m_capacityBytes = 8 * sizeof(ParticleVertex);
+    small.CreateDynamicData();
+    CParticleRender render;
+    render.m_stream = &small;
+    render.m_vertexCapacity = 8;
+    render.DrawMT(m_list, Live(3));
+    small.DiscardCPUData();
+    EXPECT_EQ(m_list.m_fragments.Count(), 2u);
+    EXPECT_TRUE(warnings.Has("Particle vertex buffer too small! (wanted to lock 12 verts, max is 8)"));
+    // Sorted emitters draw the newest first, never reading below particle 0.
+    e.m_sorted = 1;
+    m_render.DrawMT(m_list, e);
+    const auto* v = reinterpret_cast<const ParticleVertex*>(m_stream.m_backData->Data()) + 2 * 4 * 1024;
+    EXPECT_FLOAT_EQ(v[0].m_position.x, 1023.0f - 0.5f);
+    EXPECT_FLOAT_EQ(v[4 * 1023].m_position.x, -0.5f);
+}
+
+// Every particle shader lays the six constants out back to back from 0.
+const CShaderReflection* ParticleShader(unsigned short id)
+{
+    static const CShaderReflection layout = []
+    {
+        CShaderReflection r;
+        r.m_constantBufferSize = 176;
+        const std::pair<EShaderParam, uint16_t> offsets[] = {
+            {SP_ParticleNormalWS, 0},       {SP_ParticleSoftRefraction, 16},   {SP_ParticleSpecularColorExp, 32},
+            {SP_ParticleLightingColor, 48}, {SP_ParticleDiffuseLightCube, 64}, {SP_ParticleFogVolumeParams, 160}};
+        for (const auto& [param, offset] : offsets)
+            r.m_constants.PushBack({param, offset});
+        return r;
+    }();
+    return id != 0 ? &layout : nullptr;
+}
+
+TEST_F(ParticleRender, ConstantsOfSoftLitSpecularEmitters)
+{
+    CFragmentListMT::SetShaderLookup(&ParticleShader);
+    for (uint16_t& id : m_render.m_shaderIds)
+        id = 1;
+    CEntityParticleEmitter& e = Live(1);
+    e.m_softnessStartDistance = 0.25f;
+    e.m_lightingAmount = 0.5f;
+    e.m_lightingParams[2] = true;
+    e.m_diffuseLightCube[3] = Vec4(2.0f, 4.0f, 6.0f, 8.0f);
+    e.SetSpecular(2.0f, 30.0f, 0.5f, 1.0f, 1.5f, false);
+    m_render.DrawMT(m_list, e);
+    CFragmentListMT::SetShaderLookup(nullptr);
+    ASSERT_EQ(m_list.m_fragments.Count(), 1u);
+    const SFragmentObject& f = m_list.m_fragments[0];
+    auto read = [&](uint32_t offset)
+    {
+        Vec4 v;
+        std::memcpy(&v, m_list.m_constMemory + f.m_constBlock + offset, sizeof(v));
+        return v;
+    };
+    struct SCase
+    {
+        uint32_t m_offset;
+        Vec4 m_value;
+    };
+    const SCase cases[] = {
+        {0, Vec4(0.0f, 0.0f, 1.0f, 0.0f)},       // the camera's third axis
+        {16, Vec4(0.25f, 0.0f, 0.0f, 0.0f)},     // softness, no refraction
+        {32, Vec4(1.0f, 2.0f, 3.0f, 30.0f)},     // specular colour x intensity, exponent
+        {48, Vec4(0.5f, 0.5f, 0.5f, 0.5f)},      // no gathered light: 1 - amount
+        {64 + 48, Vec4(1.0f, 2.0f, 3.0f, 4.0f)}, // the fourth cube colour x amount
+    };
+    for (const SCase& c : cases)
+    {
+        const Vec4 v = read(c.m_offset);
+        EXPECT_FLOAT_EQ(v.x, c.m_value.x) << c.m_offset;
+        EXPECT_FLOAT_EQ(v.y, c.m_value.y) << c.m_offset;
+        EXPECT_FLOAT_EQ(v.z, c.m_value.z) << c.m_offset;
+        EXPECT_FLOAT_EQ(v.w, c.m_value.w) << c.m_offset;
+    }
 }
 } // namespace

@@ -63,6 +63,21 @@ namespace
 // description: width, height, depth 1, the levels, 2D or cube, BGRA.
 // A texture of given texels reads back row by row from the top, the texels
 // not given transparent black.
+// The soft disc keeps the colour and fades its alpha from the centre out to
+// nothing at the corners.
+TEST(TextureWriterImage, SoftDiscFadesFromTheCentre)
+{
+    const std::vector<TextureWriter::SColour> texels = TextureWriter::DiscTexels(4, {255, 200, 100, 200});
+    ASSERT_EQ(texels.size(), 16u);
+    const uint8_t alpha[16] = {0, 75, 75, 0, 75, 175, 175, 75, 75, 175, 175, 75, 0, 75, 75, 0};
+    for (unsigned i = 0; i < 16; ++i)
+    {
+        EXPECT_EQ(texels[i].a, alpha[i]) << i;
+        EXPECT_EQ(texels[i].r, 255);
+        EXPECT_EQ(texels[i].b, 100);
+    }
+}
+
 TEST(TextureWriterImage, DecoderReadsTheTexelsBack)
 {
     const std::vector<TextureWriter::SColour> texels = {{1, 2, 3, 4}, {5, 6, 7, 8}, {9, 10, 11, 12}};
