@@ -245,6 +245,8 @@ void CSquirrelValueTweaker::StopTweaking(const char* name, bool hideWhenEmpty)
             continue;
         m_rows[i].m_control->m_observers.Remove(static_cast<CUIItemObserver*>(this));
         static_cast<CUIContainerGrid*>(m_window->m_container.Get())->Remove(Ptr<CUIItem>(m_rows[i].m_control));
+        // A composite control holds itself until it is destroyed.
+        m_rows[i].m_control->Destroy();
         m_rows.RemoveAt(i);
         break;
     }
