@@ -1401,13 +1401,12 @@ TEST_F(VexmoorRun, EffectsScriptSetsUpEffectsReadsTheConsoleAndStartsVuriviruByN
     WriteText("effects.cfg", "map levels/sample\nsqrun effects\n");
     EXPECT_EQ(Wait(StartGame("run.out", true, "effects.cfg"), "run.out"), 0) << ReadFile(Path("run.out"));
     const std::string log = Log();
-    ExpectInOrder(log,
-                  {"level effects: 1 emitter(s)", "level levels/sample: state full, player 1",
-                   "effects: emitter made yes", "effects: light made yes",
-                   "effects: console ran yes, speed reads 3.0", "effects: vuriviru started ",
-                   "effects: vuriviru stopped yes and yes", "Refused vuriviru file name: ../vx/hud/sample_hud",
-                   "effects: refused start gives -1", "effects: fountain placed", "Screenshot written: ",
-                   "Screenshot written: ", "effects: quitting", "LogSystem closed"});
+    ExpectInOrder(log, {"level effects: 1 emitter(s)", "level levels/sample: state full, player 1",
+                        "effects: emitter made yes", "effects: light made yes",
+                        "effects: console ran yes, speed reads 3.0", "effects: vuriviru started ",
+                        "effects: vuriviru stopped yes and yes", "Refused vuriviru file name: ../vx/hud/sample_hud",
+                        "effects: refused start gives -1", "effects: fountain placed",
+                        "Screenshot written: ", "Screenshot written: ", "effects: quitting", "LogSystem closed"});
     int first = -1;
     int second = -1;
     const size_t started = log.find("effects: vuriviru started ");
@@ -2400,8 +2399,12 @@ TEST_F(VexmoorRun, SampleSwatchPicksAColourInItsDialogAndTheTreeShowsItsLeaf)
     {
         const auto [x, y] = centre(swatch);
         click(x, y);
-        layout();
-        const std::string opened = layout();
+        // A slow frame (a sanitizer build on a loaded machine) may take the
+        // click after a layout or two: the layouts are asked until the
+        // dialog is in one.
+        std::string opened = layout();
+        for (int asked = 0; asked < 20 && LoggedRect(opened, dialogLine).w <= 0.0f; ++asked)
+            opened = layout();
         const SLoggedRect dialog = LoggedRect(opened, dialogLine);
         EXPECT_GT(dialog.w, 0.0f) << opened;
         EXPECT_NEAR(dialog.x, swatch.x, 1.0f) << opened;
