@@ -38,6 +38,7 @@
 #include "core/system/Timer.h"
 #include "engine/console/CVar.h"
 #include "engine/console/Globals.h"
+#include "engine/devtools/UIScriptsProfiler.h"
 #include "engine/physics/PhysicsEngine.h"
 #include "game/GlobalNames.h"
 #include "game/GlobalVars.h"
@@ -158,7 +159,8 @@ IRONVALE_NAME_AT(145, String, GEventIdConsoleCursorBlink, "consoleCursorBlink")
 #undef IRONVALE_NAME
 
 // --- After the curves manager: menu names, then the shell's texts ---
-// Not yet: GScriptsProfilerPtr, before the menu names.
+// The open scripts profiler window (engine/devtools), before the menu names.
+IRONVALE_PRIORITY(148) Ptr<CUIScriptsProfiler> GScriptsProfilerPtr;
 #define IRONVALE_NAME(type, global, text) IRONVALE_NAME_AT(148, type, global, text)
 #include "game/GlobalNamesMenus.inc"
 #undef IRONVALE_NAME
