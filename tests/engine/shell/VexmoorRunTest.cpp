@@ -40,6 +40,7 @@
 #include <string>
 #include <thread>
 #include <vector>
+#include <strings.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -767,6 +768,68 @@ TEST_F(VexmoorRun, ScriptCrateAndBlockerStopThePlayerUntilDeleted)
 // engine takes, logs where it stands and quits. A second run over the same
 // folder reads the shape caches the first one wrote instead of writing them
 // again.
+// The textures report over the sample ("tex_report meshes,levels"): the
+// log runs from its begin to its end with the sample's counts, and the two
+// files in the program's folder list what the data build's textures and
+// thumbnails give: the textures without a thumbnail of their base name and
+// the thumbnails without a texture. "tex_report" alone runs no report.
+TEST_F(VexmoorRun, TexturesReportListsTheSampleTexturesAgainstItsThumbnails)
+{
+    namespace fs = std::filesystem;
+    WriteText("report.cfg", "tex_report meshes,levels\ntex_report\nquit\n");
+    EXPECT_EQ(Wait(StartGame("run.out", true, "report.cfg"), "run.out"), 0) << ReadFile(Path("run.out"));
+    const std::string log = Log();
+    ExpectInOrder(log, {"CreateTexturesReport --begin\n", "Scannig resources...\n", "  meshes...", "  levels...",
+                        "Scannig resources...done (found ", "Opening resources...\n", "Scaning thumbs...",
+                        "Scaning textures...\n", "Scaning textures...done (found ", "Writing output...\n",
+                        "  unused: ", "  missing: ", "Writing output...done\n", "CreateTexturesReport --end\n"});
+    size_t begins = 0;
+    for (size_t at = log.find("CreateTexturesReport --begin"); at != std::string::npos;
+         at = log.find("CreateTexturesReport --begin", at + 1))
+        ++begins;
+    EXPECT_EQ(begins, 1u) << "tex_report without a folder runs no report";
+
+    // The data build's outputs, by base name.
+    const auto names = [](const fs::path& folder, const std::vector<std::string>& extensions)
+    {
+        std::vector<std::string> found;
+        for (const auto& entry : fs::recursive_directory_iterator(folder))
+        {
+            const std::string extension = entry.path().extension().string();
+            if (entry.is_regular_file() &&
+                std::find(extensions.begin(), extensions.end(), extension) != extensions.end())
+                found.push_back(entry.path().stem().string());
+        }
+        return found;
+    };
+    const fs::path stage(DATA_STAGE_PATH);
+    const std::vector<std::string> textures = names(stage / "data" / "textures", {".dds", ".png", ".jpg"});
+    const std::vector<std::string> thumbs = names(stage / "data" / "thumbs", {".thumb"});
+    ASSERT_FALSE(textures.empty());
+    ASSERT_FALSE(thumbs.empty());
+    std::vector<std::string> unused, missing;
+    for (const std::string& name : textures)
+        if (std::find(thumbs.begin(), thumbs.end(), name) == thumbs.end())
+            unused.push_back("\\" + name + ".");
+    for (const std::string& name : thumbs)
+        if (std::find(textures.begin(), textures.end(), name) == textures.end() &&
+            std::find(missing.begin(), missing.end(), name) == missing.end())
+            missing.push_back(name);
+    const auto lines = [](std::vector<std::string> list)
+    {
+        std::sort(list.begin(), list.end(),
+                  [](const std::string& a, const std::string& b) { return strcasecmp(a.c_str(), b.c_str()) < 0; });
+        std::string text;
+        for (const std::string& line : list)
+            text += line + "\n";
+        return text;
+    };
+    EXPECT_EQ(ReadFile(Path("textures_unused.txt")), lines(unused));
+    EXPECT_EQ(ReadFile(Path("textures_missing.txt")), lines(missing));
+    EXPECT_NE(log.find("  unused: " + std::to_string(unused.size()) + "\n"), std::string::npos);
+    EXPECT_NE(log.find("Scaning textures...done (found " + std::to_string(textures.size()) + ")"), std::string::npos);
+}
+
 // The sample windows of "ui_sample": both registered and laid out, the
 // first centred in the logged safe region within its margins and focused,
 // the second at the region's top-right margin; shutdown destroys both.
