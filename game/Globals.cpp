@@ -38,7 +38,6 @@
 #include "core/system/Timer.h"
 #include "engine/console/CVar.h"
 #include "engine/console/Globals.h"
-#include "engine/devtools/UIScriptsProfiler.h"
 #include "engine/physics/PhysicsEngine.h"
 #include "game/GlobalNames.h"
 #include "game/GlobalVars.h"
@@ -159,8 +158,8 @@ IRONVALE_NAME_AT(145, String, GEventIdConsoleCursorBlink, "consoleCursorBlink")
 #undef IRONVALE_NAME
 
 // --- After the curves manager: menu names, then the shell's texts ---
-// The open scripts profiler window (engine/devtools), before the menu names.
-IRONVALE_PRIORITY(148) Ptr<CUIScriptsProfiler> GScriptsProfilerPtr;
+// GScriptsProfilerPtr, the open scripts profiler window, is built at this
+// priority in the developer tools' library, which this unit cannot link.
 #define IRONVALE_NAME(type, global, text) IRONVALE_NAME_AT(148, type, global, text)
 #include "game/GlobalNamesMenus.inc"
 #undef IRONVALE_NAME

@@ -95,6 +95,10 @@ bool ScriptsProfilerCommand(CCommands::ECommandCall mode, const TDynArray<String
 }
 } // namespace
 
+// Among the globals after the curves manager, before the menu names (see
+// game/Globals.cpp).
+__attribute__((init_priority(148))) Ptr<CUIScriptsProfiler> GScriptsProfilerPtr;
+
 // --- Identity of a function in the flat list ---
 
 bool CUIScriptsProfiler::SElem::operator<(const SElem& other) const
