@@ -80,9 +80,11 @@ protected:
         return root;
     }
 
+    // The window, with no script debugger (these tests run no script host).
     CUIScriptsProfiler& Open()
     {
         CUIScriptsProfiler::Open();
+        GScriptsProfilerPtr->m_debuggerConnected = [] { return false; };
         return *GScriptsProfilerPtr;
     }
     static void Toggle(const Ptr<CUIControlButton>& button) { button->OnKeyEvent(Enter, true); }
