@@ -17,6 +17,7 @@
 
 #include <cinttypes>
 #include <cstdio>
+#include <cwchar>
 #include <new>
 
 namespace
@@ -64,17 +65,10 @@ UniString CellText(const CUIContainerTree& tree, int row, int column)
     return control ? control->GetAsString() : UniString();
 }
 
-int64_t ReadInteger(const UniString& text)
-{
-    long long value = 0;
-    return std::sscanf(text.ToString().c_str(), "%lld", &value) == 1 ? value : 0;
-}
+// Base 10 after blanks and a sign; 0 when the text does not start so.
+int64_t ReadInteger(const UniString& text) { return std::wcstoll(text.c_str(), nullptr, 10); }
 
-float ReadFloat(const UniString& text)
-{
-    float value = 0.0f;
-    return std::sscanf(text.ToString().c_str(), "%f", &value) == 1 ? value : 0.0f;
-}
+float ReadFloat(const UniString& text) { return std::wcstof(text.c_str(), nullptr); }
 
 template <class T>
 int Order(T a, T b)
