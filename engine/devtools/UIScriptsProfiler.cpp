@@ -159,6 +159,9 @@ void CUIScriptsProfiler::Open()
 {
     if (!GScriptsProfilerPtr)
         new CUIScriptsProfiler;
+    // Its close box only hides it.
+    GScriptsProfilerPtr->SetVisible(true);
+    GScriptsProfilerPtr->SetMinimized(false);
     GScriptsProfilerPtr->SetFocus(true, true);
 }
 

@@ -11,8 +11,8 @@
 // inclusive time, the largest first.
 //
 // The one open window is GScriptsProfilerPtr: the constructor sets it, Destroy
-// clears it. The console command "s_scripts_profiler" opens it (or focuses
-// the open one). The window owns its sorter.
+// clears it. The console command "s_scripts_profiler" opens it (or shows
+// and focuses the open one). The window owns its sorter.
 //
 // Failure: with a script debugger connected "Start" logs a warning and is
 // released. This engine's profiler records nothing, so the tree stays empty
@@ -79,7 +79,8 @@ public:
     String FormatTime(int64_t ticks) const;
     bool ShowsTicks() const;
 
-    // Opens the window, or gives the open one the focus.
+    // Opens the window, or shows the open one again (its close box hides
+    // it) and gives it the focus.
     static void Open();
 
     Ptr<CUIContainerTree> m_tree;

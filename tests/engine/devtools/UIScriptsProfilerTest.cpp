@@ -179,10 +179,21 @@ TEST_F(ScriptsProfiler, TheCommandOpensTheWindowOnceAndFocusesIt)
     const Ptr<CUIScriptsProfiler> first = GScriptsProfilerPtr;
     ASSERT_TRUE(first);
     EXPECT_TRUE(first->m_hasFocus);
-    first->SetFocus(false, false);
-    ASSERT_TRUE(GCommands.Execute(String("s_scripts_profiler"), result));
-    EXPECT_EQ(GScriptsProfilerPtr, first) << "the open window, not a second";
-    EXPECT_TRUE(first->m_hasFocus);
+    // Closed by its box (hidden), or minimized: shown again.
+    for (bool minimize : {false, true})
+    {
+        SCOPED_TRACE(minimize ? "minimized" : "closed");
+        first->SetFocus(false, false);
+        if (minimize)
+            first->SetMinimized(true);
+        else
+            first->SetVisible(false);
+        ASSERT_TRUE(GCommands.Execute(String("s_scripts_profiler"), result));
+        EXPECT_EQ(GScriptsProfilerPtr, first) << "the open window, not a second";
+        EXPECT_TRUE(first->m_visible);
+        EXPECT_FALSE(first->m_minimized);
+        EXPECT_TRUE(first->m_hasFocus);
+    }
 }
 
 TEST_F(ScriptsProfiler, TimesInMillisecondsOrTicksAndSharesAgainstTheCaller)
