@@ -144,7 +144,7 @@ CUIScriptsProfiler::~CUIScriptsProfiler()
     // The tree may outlive the window in someone's hands: it must not keep
     // the sorter, which goes with the window.
     if (m_tree)
-        m_tree->SetSorter(nullptr);
+        m_tree->m_sorter = nullptr;
     m_tree = nullptr;
 }
 

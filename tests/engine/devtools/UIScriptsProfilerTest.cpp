@@ -167,8 +167,12 @@ TEST_F(ScriptsProfiler, TheWindowIsTheScreenLess200WithNineColumnsAndFourButtons
     window.FillTree();
     EXPECT_TRUE(window.m_tree->m_topRows.Empty());
 
+    // The sorter goes with the window, and a tree still held keeps none.
+    const Ptr<CUIContainerTree> tree = window.m_tree;
     window.Destroy();
     EXPECT_FALSE(GScriptsProfilerPtr);
+    CUIItem::PerformDestroy();
+    EXPECT_EQ(tree->m_sorter, nullptr);
 }
 
 TEST_F(ScriptsProfiler, TheCommandOpensTheWindowOnceAndFocusesIt)
