@@ -7,9 +7,8 @@
 // writes the same two files. Both are checked to write the same files, then
 // run interleaved (bench/support/PeerPair.h).
 //
-// The data folder is the one beside the starting folder (the file
-// system's); the bench makes it and removes it, and refuses to run where
-// one is already.
+// The data folder is the file system's, beside the bench executable; the
+// bench makes it and removes it, and refuses to run where one is already.
 
 #include "bench/support/PeerPair.h"
 #include "core/files/FileSystem.h"

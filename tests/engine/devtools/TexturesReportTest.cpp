@@ -28,9 +28,9 @@ namespace
 {
 namespace fs = std::filesystem;
 
-// The file system's data folder is the one beside the test's starting
-// folder, which every case of this executable shares: a case holds a lock
-// on it for its whole length, and removes only a folder it made itself.
+// The file system's data folder is the one beside the test executable,
+// which every case of this executable shares: a case holds a lock on it for
+// its whole length, and removes only a folder it made itself.
 class TexturesReportTest : public TFakeRenderTest<CResourceTest>
 {
 protected:
