@@ -13,6 +13,7 @@
 #include "core/system/Timer.h"
 #include "engine/blendtree/BlendTreeFactory.h"
 #include "engine/console/CVar.h"
+#include "engine/devtools/UIScriptsProfiler.h"
 #include "engine/effects/EffectsStandIn.h"
 #include "engine/effects/LensFlares.h"
 #include "engine/input/Client.h"
@@ -236,6 +237,7 @@ void CSystem::CoInit()
     if (VUIEnabled.GetInt() != 0)
         GUIFormsManager.SetActive(true);
     RegisterUISampleCommand();
+    RegisterScriptsProfilerCommand();
     GGameMenuManager.Init();
     if (GGameMenuManager.m_scriptMenuManager.IsNull())
     {
