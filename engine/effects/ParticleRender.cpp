@@ -7,6 +7,7 @@
 #include "engine/render/GeometryObject.h"
 #include "engine/render/Render.h"
 #include "engine/render/RenderList.h"
+#include "engine/render/SceneParams.h"
 #include "engine/resource/ResourceManagers.h"
 #include "engine/resource/ShaderRes.h"
 #include "engine/resource/TextureRes.h"
@@ -174,24 +175,54 @@ SParticleCamera CParticleRender::CameraMT() const
     return c;
 }
 
+void CParticleRender::QuadFrame(const CEntityParticleEmitter& e, const SParticleCamera& camera, Vec3 axes[3])
+{
+    const int align = e.m_alignParticle;
+    for (int i = 0; i < 3; ++i)
+        axes[i] = camera.m_axes[i];
+    if (align < 0 || align > 9)
+    {
+        axes[0] = axes[1] = axes[2] = Vec3(0.0f, 0.0f, 0.0f);
+        return;
+    }
+    if (align < 3 || align == 6)
+        return;
+    Matrix base = Matrix::Identity();
+    if (align <= 5)
+        base = e.WorldMatrix(); // a plane fixed to the emitter
+    else
+    {
+        // A plane that follows the scene's wind direction.
+        const Vec2 wind = GSceneParams.m_windDirection;
+        const Vec3 first(wind.x, wind.y, 0.0f);
+        Vec3 second(-wind.y, wind.x, 0.0f);
+        if (second.Length() > 1e-7f)
+            second = second * (1.0f / second.Length());
+        Vec3 third = Cross(first, second);
+        if (third.Length() > 1e-7f)
+            third = third * (1.0f / third.Length());
+        base.SetRow(0, Vec4(first.x, first.y, first.z, 0.0f));
+        base.SetRow(1, Vec4(second.x, second.y, second.z, 0.0f));
+        base.SetRow(2, Vec4(third.x, third.y, third.z, 0.0f));
+    }
+    const Matrix frame = AlignmentMatrix(align <= 5 ? align - 3 : align - 7) * base;
+    for (int i = 0; i < 3; ++i)
+    {
+        const Vec4 row = frame.Row(i);
+        axes[i] = Vec3(row.x, row.y, row.z);
+    }
+}
+
 unsigned CParticleRender::DrawQuadsMT(const CEntityParticleEmitter& e, const SParticleCamera& camera,
                                       ParticleVertex* vertices, unsigned count, Vec3& normal, float distance,
                                       bool wantTangents, float fade)
 {
     const Matrix world = e.WorldMatrix();
-    Vec3 right = camera.m_axes[0], up = camera.m_axes[1];
-    normal = camera.m_axes[2];
+    Vec3 axes[3];
+    QuadFrame(e, camera, axes);
+    const Vec3 right = axes[0], up = axes[1];
+    normal = axes[2];
     const int align = e.m_alignParticle;
-    if (align >= 3 && align <= 5)
-    {
-        // The quads lie in a plane fixed to the emitter.
-        const Matrix frame = AlignmentMatrix(align - 3) * world;
-        right = frame.TransformVector({1.0f, 0.0f, 0.0f});
-        up = frame.TransformVector({0.0f, 1.0f, 0.0f});
-        normal = frame.TransformVector({0.0f, 0.0f, 1.0f});
-    }
-    else if (align > 9 || align < 0)
-        right = up = normal = Vec3(0.0f, 0.0f, 0.0f);
 
     const bool cameraFade = e.m_fadeOutEnabled && e.m_fadeOutFactor * distance + e.m_fadeOutOffset < 1.0f;
     const float aspectH = e.m_textureDiffuse && e.m_textureDiffuse->GetHeight() != 0
@@ -202,6 +233,7 @@ unsigned CParticleRender::DrawQuadsMT(const CEntityParticleEmitter& e, const SPa
     const Vec2 ref = e.m_referencePoint;
     const float corners[4][2] = {
         {ref.x - 1, ref.y + 1}, {ref.x + 1, ref.y + 1}, {ref.x - 1, ref.y - 1}, {ref.x + 1, ref.y - 1}};
+    const Vec2 deformVelocity = e.m_motionDeformVelocity, deformScale = e.m_motionDeformScale;
 
     unsigned skipped = 0;
     ParticleVertex* out = vertices;
@@ -228,8 +260,39 @@ unsigned CParticleRender::DrawQuadsMT(const CEntityParticleEmitter& e, const SPa
             color = (color & 0x00FFFFFFu) | a << 24;
         }
 
-        const float w = p.m_size * e.m_aspect, h = p.m_size / aspectH;
-        const float c = std::cos(p.m_rotation.x), s = std::sin(p.m_rotation.x);
+        float w = p.m_size * e.m_aspect, h = p.m_size / aspectH;
+        float c = 1.0f, s = 0.0f;
+        if (align == 1 || align == 2 || align == 6)
+        {
+            // Turned in the camera's plane along the particle's motion on screen.
+            Vec3 motion = e.m_worldSpace ? p.m_velocity : world.TransformVector(p.m_velocity);
+            if (align == 6)
+                motion = e.m_historyCount > 0 ? position - p.History()[p.m_historyIndex % e.m_historyCount]
+                                              : Vec3(0.0f, 0.0f, 0.0f);
+            const Vec3 across = Cross(camera.m_position - position, motion);
+            const float x = Dot(across, right), y = Dot(across, up);
+            const float length = std::sqrt(x * x + y * y);
+            if (length > 0.0f)
+            {
+                c = x / length;
+                s = y / length;
+            }
+            if (align == 2)
+            {
+                // Slow particles keep their size, fast ones take the deform scales.
+                const float span = deformVelocity.y - deformVelocity.x;
+                const float over = across.Length() - deformVelocity.x;
+                const float k =
+                    1.0f - (span > 0.0f ? std::clamp(over / span, 0.0f, 1.0f) : (over > 0.0f ? 1.0f : 0.0f));
+                w *= (1.0f - deformScale.x) * k + deformScale.x;
+                h *= (1.0f - deformScale.y) * k + deformScale.y;
+            }
+        }
+        else
+        {
+            c = std::cos(p.m_rotation.x);
+            s = std::sin(p.m_rotation.x);
+        }
         const unsigned frames = n * m;
         const unsigned r = frames ? p.m_frame % frames : 0, block = frames ? p.m_frame / frames : 0;
         const float u0 = float(r % n + (block % sets) * n) * du;

@@ -62,6 +62,8 @@ public:
     static unsigned VariantOf(const CEntityParticleEmitter& emitter);
     // The emitter's fragment into the list; nothing when it draws nothing.
     void DrawMT(CFragmentListMT& list, const CEntityParticleEmitter& emitter);
+    // The quads' right, up and normal axes for the emitter's align mode.
+    static void QuadFrame(const CEntityParticleEmitter& emitter, const SParticleCamera& camera, Vec3 axes[3]);
     // Four vertices a drawn particle for the first count particles (newest
     // first when sorted); answers the particles skipped as faded out. normal
     // gets the quads' plane normal.

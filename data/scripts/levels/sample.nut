@@ -70,7 +70,10 @@
     // sparks light the floor around it (a quarter of them carry a light).
     Effects = {
         fountain = { Position = [0.5, 7.5, 0], Max = 64, Rate = 30, Cone = 20, Speed = 4, Life = [1, 1.5],
-                     Size = 0.15, Lights = 0.25 }
+                     Size = 0.15, Lights = 0.25,
+                     // Over each spark's life: grows to full size, then dwindles.
+                     SizeCurve = "<curve use_x_as_time='1'><node position='(0,0.5)'/><node position='(0.2,1)'/>"
+                                 + "<node position='(1,0.25)'/></curve>" }
     }
     // The emitters placed, by their name in Effects; Unload deletes them.
     m_effects = {}
@@ -214,6 +217,7 @@
         emitter.SetAcceleration(0, 0, -9.81);
         emitter.SetLifeTime(fountain.Life[0], fountain.Life[1]);
         emitter.SetSizeMultiplier(fountain.Size);
+        emitter.SetSizeCurve(fountain.SizeCurve);
         emitter.SetColorBase(0xFFFFB040);
         emitter.SetBlendMode(1);
         emitter.SetTextureDiffuse("textures/fx/spark");

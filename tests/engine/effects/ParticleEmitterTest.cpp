@@ -10,6 +10,7 @@
 #include "engine/effects/ParticleVars.h"
 #include "engine/render/GeometryObject.h"
 #include "engine/render/RenderList.h"
+#include "engine/render/SceneParams.h"
 #include "engine/resource/ShaderReflection.h"
 #include "engine/world/TransformManager.h"
 #include "engine/world/World.h"
@@ -632,6 +633,59 @@ TEST_F(ParticleRender, AnEmitterDrawsAtMostOneBlockAndNothingWithoutRoom)
     const auto* v = reinterpret_cast<const ParticleVertex*>(m_stream.m_backData->Data()) + 2 * 4 * 1024;
     EXPECT_FLOAT_EQ(v[0].m_position.x, 1023.0f - 0.5f);
     EXPECT_FLOAT_EQ(v[4 * 1023].m_position.x, -0.5f);
+}
+
+TEST_F(ParticleRender, AlignModesTurnAndStretchTheQuads)
+{
+    // One particle at the origin seen from (0, -10, 0), rising at 1 unit a
+    // second (a slow one at 0.05); the first corner, with the camera's axes
+    // x and y, lies at (-0.5, 0.5, 0) unturned.
+    const Vec3 saved = Vec3(GSceneParams.m_windDirection.x, GSceneParams.m_windDirection.y, 0.0f);
+    GSceneParams.m_windDirection = Vec2(0.0f, 1.0f);
+    struct SCase
+    {
+        int m_align;
+        float m_speed;
+        Vec3 m_corner;
+        Vec3 m_normal;
+    };
+    const SCase cases[] = {
+        {0, 1.0f, {-0.5f, 0.5f, 0.0f}, {0, 0, 1}},
+        {1, 1.0f, {0.5f, -0.5f, 0.0f}, {0, 0, 1}},   // turned half a circle by its motion on screen
+        {2, 1.0f, {0.5f, -1.0f, 0.0f}, {0, 0, 1}},   // and stretched twice along it when fast
+        {2, 0.05f, {0.5f, -0.5f, 0.0f}, {0, 0, 1}},  // slow: its own size
+        {6, 1.0f, {0.5f, -0.5f, 0.0f}, {0, 0, 1}},   // moved up from its history point
+        {3, 1.0f, {0.0f, 0.5f, -0.5f}, {-1, 0, 0}},  // a plane fixed to the emitter
+        {7, 1.0f, {-0.5f, 0.0f, -0.5f}, {0, -1, 0}}, // planes of the wind's frame
+        {9, 1.0f, {-0.5f, -0.5f, 0.0f}, {0, 0, 1}},
+        {10, 1.0f, {0.0f, 0.0f, 0.0f}, {0, 0, 0}}, // no such mode: nothing but the position
+    };
+    for (const SCase& c : cases)
+    {
+        CEntityParticleEmitter& e = Emitter(4);
+        e.m_alignParticle = c.m_align;
+        e.UpdateHistory();
+        ASSERT_TRUE(e.SpawnParticle(Matrix::Identity()));
+        Particle& p = e.At(0);
+        p.m_color = 0xFF808080u;
+        p.m_size = 0.5f;
+        p.m_position = Vec3(0.0f, 0.0f, 0.0f);
+        p.m_velocity = Vec3(0.0f, 0.0f, c.m_speed);
+        if (e.m_historyCount > 0)
+        {
+            p.m_historyIndex = 0;
+            p.History()[0] = Vec3(0.0f, 0.0f, -1.0f);
+        }
+        ParticleVertex v[4];
+        Vec3 normal;
+        ASSERT_EQ(CParticleRender::DrawQuadsMT(e, m_render.m_camera, v, 1, normal, 10.0f, false, 1.0f), 0u);
+        for (int axis = 0; axis < 3; ++axis)
+        {
+            EXPECT_NEAR(v[0].m_position[axis], c.m_corner[axis], 1e-4f) << c.m_align << " " << c.m_speed;
+            EXPECT_NEAR(normal[axis], c.m_normal[axis], 1e-4f) << c.m_align;
+        }
+    }
+    GSceneParams.m_windDirection = Vec2(saved.x, saved.y);
 }
 
 // Every particle shader lays the six constants out back to back from 0.
