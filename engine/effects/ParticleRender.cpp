@@ -42,6 +42,39 @@ uint32_t PackTangent(const Vec3& t)
     auto byte = [](float c) { return uint32_t(std::lround(std::clamp((c + 1.0f) * 127.0f, 0.0f, 255.0f))); };
     return byte(t.x) | byte(t.y) << 8 | byte(t.z) << 16;
 }
+// The particle's atlas frame: its first corner and its size in texture space.
+struct SFrameUV
+{
+    float m_u0, m_v0, m_du, m_dv;
+};
+SFrameUV FrameUV(const CEntityParticleEmitter& e, const Particle& p)
+{
+    const unsigned n = e.m_framesX, m = e.m_framesY, sets = std::max(1u, e.m_animationSets);
+    const unsigned frames = n * m;
+    const unsigned r = frames ? p.m_frame % frames : 0, block = frames ? p.m_frame / frames : 0;
+    const float du = 1.0f / float(sets * n), dv = 1.0f / float(sets * m);
+    return {float(r % n + (block % sets) * n) * du, float(r / n + (block / sets) * m) * dv, du, dv};
+}
+
+// Each colour byte (or only alpha) times the factor.
+uint32_t ScaleColour(uint32_t colour, float factor, bool allChannels)
+{
+    uint32_t out = 0;
+    for (int shift = 0; shift < 32; shift += 8)
+    {
+        const uint32_t channel = (colour >> shift) & 0xFFu;
+        const bool scaled = allChannels || shift == 24;
+        out |= (scaled ? uint32_t(std::lround(float(channel) * factor)) : channel) << shift;
+    }
+    return out;
+}
+
+Vec3 Unit(const Vec3& v, const Vec3& fallback)
+{
+    const float length = v.Length();
+    return length < 1e-7f ? fallback : v * (1.0f / length);
+}
+
 uint16_t RenderIndexOf(const CRenderingRes* res) { return res ? res->GetRenderObjectIndex() : 0; }
 
 // Quarter turns about Y and X, then none: the planes fixed to the emitter.
@@ -228,8 +261,6 @@ unsigned CParticleRender::DrawQuadsMT(const CEntityParticleEmitter& e, const SPa
     const float aspectH = e.m_textureDiffuse && e.m_textureDiffuse->GetHeight() != 0
                               ? float(e.m_textureDiffuse->GetWidth()) / float(e.m_textureDiffuse->GetHeight())
                               : 1.0f;
-    const unsigned n = e.m_framesX, m = e.m_framesY, sets = std::max(1u, e.m_animationSets);
-    const float du = 1.0f / float(sets * n), dv = 1.0f / float(sets * m);
     const Vec2 ref = e.m_referencePoint;
     const float corners[4][2] = {
         {ref.x - 1, ref.y + 1}, {ref.x + 1, ref.y + 1}, {ref.x - 1, ref.y - 1}, {ref.x + 1, ref.y - 1}};
@@ -293,10 +324,7 @@ unsigned CParticleRender::DrawQuadsMT(const CEntityParticleEmitter& e, const SPa
             c = std::cos(p.m_rotation.x);
             s = std::sin(p.m_rotation.x);
         }
-        const unsigned frames = n * m;
-        const unsigned r = frames ? p.m_frame % frames : 0, block = frames ? p.m_frame / frames : 0;
-        const float u0 = float(r % n + (block % sets) * n) * du;
-        const float v0 = float(r / n + (block / sets) * m) * dv;
+        const SFrameUV f = FrameUV(e, p);
         const float hf = float(p.m_flips & 1), vf = float((p.m_flips >> 1) & 1);
         const float uv[4][2] = {{hf, vf}, {1 - hf, vf}, {hf, 1 - vf}, {1 - hf, 1 - vf}};
         Vec3 corner[4];
@@ -307,15 +335,74 @@ unsigned CParticleRender::DrawQuadsMT(const CEntityParticleEmitter& e, const SPa
         }
         const uint32_t tangent = wantTangents ? PackTangent((corner[1] - corner[0]).Normalized()) : 0u;
         for (int q = 0; q < 4; ++q)
-            *out++ = {corner[q], color, u0 + uv[q][0] * du, v0 + uv[q][1] * dv, p.m_intensity, tangent};
+            *out++ = {corner[q], color, f.m_u0 + uv[q][0] * f.m_du, f.m_v0 + uv[q][1] * f.m_dv, p.m_intensity, tangent};
     }
     return skipped;
 }
 
+void CParticleRender::DrawTrailsMT(const CEntityParticleEmitter& e, const SParticleCamera& camera,
+                                   ParticleVertex* vertices, unsigned count, unsigned segments)
+{
+    const Matrix world = e.WorldMatrix();
+    const unsigned history = e.m_historyCount;
+    ParticleVertex* out = vertices;
+    for (unsigned k = 0; k < count; ++k)
+    {
+        const unsigned i = e.m_sorted ? count - 1 - k : k;
+        const Particle& p = e.At(i);
+        const SFrameUV f = FrameUV(e, p);
+        // From where the particle is back through its history, newest first.
+        auto point = [&](unsigned j)
+        {
+            if (j == 0)
+                return e.m_worldSpace ? p.m_position : world.TransformPoint(p.m_position);
+            return p.History()[(p.m_historyIndex + history - j) % history];
+        };
+        Vec3 side(p.m_size, 0.0f, 0.0f);
+        Vec3 here = point(0);
+        for (unsigned j = 0; j <= segments; ++j)
+        {
+            const Vec3 next = j < segments ? point(j + 1) : here;
+            if (j < segments)
+                side = Unit(Cross(camera.m_position - here, here - next), Vec3(1.0f, 0.0f, 0.0f)) * p.m_size;
+            const float v = f.m_v0 + float(j) * f.m_dv / float(segments);
+            *out++ = {here + side, p.m_color, f.m_u0, v, p.m_intensity, 0u};
+            *out++ = {here - side, p.m_color, f.m_u0 + f.m_du, v, p.m_intensity, 0u};
+            here = next;
+        }
+    }
+}
+
+void CParticleRender::DrawTrailMT(const CEntityParticleEmitter& e, const SParticleCamera& camera,
+                                  ParticleVertex* vertices, unsigned count)
+{
+    const Matrix world = e.WorldMatrix();
+    const Vec4 row = world.Row(0);
+    const Vec3 axis(row.x, row.y, row.z), origin = world.GetTranslation();
+    const Vec3 toCamera = camera.m_position - origin;
+    const Vec3 side = Unit(Cross(axis, toCamera), Vec3(1.0f, 0.0f, 0.0f));
+    const float spread = Cross(camera.m_position - (origin + axis), toCamera).Length();
+    const float viewFade = e.m_trailFadeOutDistance > 0.0f ? std::min(1.0f, spread / e.m_trailFadeOutDistance) : 1.0f;
+    const bool allChannels = e.m_blendMode != 0;
+    const int perTexture = e.m_trailSegmentPerTexture;
+    ParticleVertex* out = vertices;
+    for (unsigned i = 0; i < count; ++i)
+    {
+        const Particle& p = e.At(i);
+        const Vec3 position = e.m_worldSpace ? p.m_position : world.TransformPoint(p.m_position);
+        // The tail fades out, and the head too when asked.
+        const bool end = i == 0 || (i == count - 1 && e.m_trailSegmentFadeOut);
+        const uint32_t colour = ScaleColour(p.m_color, end ? 0.0f : viewFade, allChannels);
+        const float u = perTexture > 0 ? float(i + 1) / float(perTexture) : p.m_age;
+        const Vec3 offset = side * p.m_size;
+        *out++ = {position + offset, colour, u, 0.0f, p.m_intensity, 0u};
+        *out++ = {position - offset, colour, u, 1.0f, p.m_intensity, 0u};
+    }
+}
+
 void CParticleRender::DrawMT(CFragmentListMT& list, const CEntityParticleEmitter& e)
 {
-    // Trails, ribbons and mesh particles are not drawn by this renderer yet.
-    if (e.m_emitterType != 0 || e.m_trailsNum >= 2 || e.HasMeshParticles() || !m_stream || e.m_particlesAlive <= 0)
+    if (e.m_emitterType == 2 || !m_stream || e.m_particlesAlive <= 0)
         return;
     const SParticleCamera camera = CameraMT();
     const Box box = e.GetBoundingBox();
@@ -327,31 +414,60 @@ void CParticleRender::DrawMT(CFragmentListMT& list, const CEntityParticleEmitter
                    0.0f, 1.0f);
     if (fade < 0.0001f)
         return;
+    // Mesh particles are not drawn by this renderer yet.
+    if (e.HasMeshParticles())
+        return;
 
+    const bool ribbon = e.m_emitterType != 0;
+    const bool trails = !ribbon && e.m_trailsNum >= 2;
     unsigned count = unsigned(e.m_particlesAlive);
-    if (count > QuadsPerBlock)
+    // An emitter draws what one index block holds; the rest simulates undrawn.
+    const unsigned most = ribbon ? LongStripSegments + 1 : QuadsPerBlock;
+    if (count > most)
     {
-        // The index block holds no more; the rest simulates undrawn.
         if (!m_blockWarned.exchange(true))
-            GLogSystem.PrintF(nullptr, LOG_WARNING, "Particle emitter draws only %u of its %u particles\n",
-                              QuadsPerBlock, count);
-        count = QuadsPerBlock;
+            GLogSystem.PrintF(nullptr, LOG_WARNING, "Particle emitter draws only %u of its %u particles\n", most,
+                              count);
+        count = most;
     }
+    unsigned segments = 1;
+    if (trails)
+    {
+        const unsigned wanted = unsigned(e.m_trailsNum);
+        segments = std::min({wanted, MaxTrailSegments, e.m_historyCount});
+        if (wanted > MaxTrailSegments && !m_segmentsWarned.exchange(true))
+            GLogSystem.PrintF(nullptr, LOG_WARNING, "Particle emitter draws only %u of its %u trail segments\n",
+                              MaxTrailSegments, wanted);
+        if (segments == 0)
+            return;
+    }
+    if (ribbon && count < 2)
+        return;
+    const unsigned vertexCount = ribbon ? 2 * count : trails ? 2 * count * (segments + 1) : 4 * count;
+    unsigned triangles = ribbon ? 2 * count - 2 : trails ? 2 * count * segments : 2 * count;
+    const unsigned startIndex = ribbon ? m_firstIndex[MaxTrailSegments] : m_firstIndex[segments - 1];
+
     unsigned first = 0;
-    auto* vertices = reinterpret_cast<ParticleVertex*>(m_stream->TryLockBuf(4 * count, &first));
+    auto* vertices = reinterpret_cast<ParticleVertex*>(m_stream->TryLockBuf(vertexCount, &first));
     if (!vertices)
     {
         GLogSystem.PrintF(nullptr, LOG_WARNING,
-                          "Particle vertex buffer too small! (wanted to lock %d verts, max is %d)\n", int(4 * count),
+                          "Particle vertex buffer too small! (wanted to lock %d verts, max is %d)\n", int(vertexCount),
                           int(m_vertexCapacity));
         return;
     }
-    const bool lighting = e.m_lightingAmount > 0.01f;
-    const bool specular = e.m_specularIntensity > 0.01f;
-    Vec3 normal;
-    const unsigned skipped = DrawQuadsMT(e, camera, vertices, count, normal, distance, lighting || specular, fade);
+    const bool lighting = e.m_lightingAmount > 0.01f && e.m_trailsNum == 0;
+    const bool specular = e.m_specularIntensity > 0.01f && e.m_trailsNum == 0;
+    Vec3 normal = camera.m_axes[2];
+    unsigned skipped = 0;
+    if (ribbon)
+        DrawTrailMT(e, camera, vertices, count);
+    else if (trails)
+        DrawTrailsMT(e, camera, vertices, count, segments);
+    else
+        skipped = DrawQuadsMT(e, camera, vertices, count, normal, distance, lighting || specular, fade);
     m_stream->UnlockBuf(4 * skipped);
-    const unsigned triangles = 2 * (count - skipped);
+    triangles -= 2 * skipped;
     if (triangles == 0)
         return;
 
@@ -367,7 +483,7 @@ void CParticleRender::DrawMT(CFragmentListMT& list, const CEntityParticleEmitter
     f.m_sortGroup = e.m_onWeapon[1] ? 29 : 27;
     f.m_sortBias = e.m_zSortOffset;
     f.m_baseVertex = first;
-    f.m_startIndex = m_firstIndex[0];
+    f.m_startIndex = startIndex;
     f.m_count = 3 * triangles;
     f.m_geometry = m_streamId;
     f.m_shader = m_shaders[variant] ? RenderIndexOf(m_shaders[variant]) : m_shaderIds[variant];

@@ -1,14 +1,15 @@
 #pragma once
 // CParticleRender (global GParticleRender): turns an emitter's particles into
-// one draw fragment. DrawMT writes camera-facing or fixed quads into the
-// shared particle stream, picks one of the 512 particle_sprites variants and
+// one draw fragment. DrawMT writes camera-facing or fixed quads, trails or
+// one ribbon into the shared particle stream, picks one of the 512 particle_sprites variants and
 // adds the fragment to the gather job's list. The index buffer is static:
 // blocks of strips of 1 to 16 segments (the first block is the quad list)
 // and one long strip for ribbons.
 //
 // Failure: a full stream drops the emitter's drawing for the frame with a
-// warning. An emitter draws at most one block (QuadsPerBlock quads) with one
-// warning; the rest simulates undrawn.
+// warning. An emitter draws at most one block (QuadsPerBlock quads or trail
+// particles, 16 trail segments, the long strip's points) with one warning;
+// the rest simulates undrawn.
 //
 // Threads: Init and Shutdown on the main thread; DrawMT on gather-job
 // threads, one emitter per call, the stream handing out disjoint ranges.
@@ -71,6 +72,14 @@ public:
                                 ParticleVertex* vertices, unsigned count, Vec3& normal, float distance,
                                 bool wantTangents, float fade);
 
+    // Two vertices a point of each particle's trail, from where it is back
+    // through segments history points, for the first count particles.
+    static void DrawTrailsMT(const CEntityParticleEmitter& emitter, const SParticleCamera& camera,
+                             ParticleVertex* vertices, unsigned count, unsigned segments);
+    // One ribbon strip through the first count particles, two vertices each.
+    static void DrawTrailMT(const CEntityParticleEmitter& emitter, const SParticleCamera& camera,
+                            ParticleVertex* vertices, unsigned count);
+
     // The stream DrawMT writes; tests hand in their own.
     CGeometryObject* m_stream = nullptr;
     uint16_t m_streamId = 0;
@@ -86,8 +95,10 @@ public:
     // Where the camera is when the world has none.
     SParticleCamera m_camera;
     float m_viewportRatio = 1.0f; // viewport height / width
-    // Emitters cut to one block, warned once.
+    // Emitters cut to one block, and trails cut to the longest strip, each
+    // warned once.
     std::atomic<bool> m_blockWarned{false};
+    std::atomic<bool> m_segmentsWarned{false};
 
 private:
     std::vector<uint16_t> m_indices;

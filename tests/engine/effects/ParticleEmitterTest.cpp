@@ -688,6 +688,119 @@ TEST_F(ParticleRender, AlignModesTurnAndStretchTheQuads)
     GSceneParams.m_windDirection = Vec2(saved.x, saved.y);
 }
 
+TEST_F(ParticleRender, TrailsRunBackThroughTheirHistory)
+{
+    // Two particles with four history points: one rising to the origin from
+    // (0, 0, -4), one resting at (5, 0, 0) (no direction: a sideways x).
+    CEntityParticleEmitter& e = Live(2);
+    e.m_trailsNum = 4;
+    e.UpdateHistory();
+    e.m_particlesAlive = 2;
+    for (uint32_t i = 0; i < 2; ++i)
+    {
+        Particle& p = e.At(i);
+        p.m_color = 0xFF808080u;
+        p.m_size = 0.5f;
+        p.m_position = Vec3(5.0f * float(i), 0.0f, 0.0f);
+        p.m_historyIndex = 1; // slot 0 holds the newest, then 3, 2, 1
+        const float depth[4] = {1.0f, 4.0f, 3.0f, 2.0f};
+        for (uint32_t slot = 0; slot < 4; ++slot)
+            p.History()[slot] = i == 0 ? Vec3(0.0f, 0.0f, -depth[slot]) : p.m_position;
+    }
+    m_render.DrawMT(m_list, e);
+    EXPECT_EQ(LockedVertices(), 20u);
+    ASSERT_EQ(m_list.m_fragments.Count(), 1u);
+    EXPECT_EQ(m_list.m_fragments[0].m_count, 3u * 16u);
+    EXPECT_EQ(m_list.m_fragments[0].m_startIndex, m_render.m_firstIndex[3]);
+    const auto* v = reinterpret_cast<const ParticleVertex*>(m_stream.m_backData->Data());
+    struct SCase
+    {
+        unsigned m_vertex;
+        Vec3 m_position;
+        float m_u;
+        float m_v;
+    };
+    const SCase cases[] = {
+        {0, {-0.5f, 0.0f, 0.0f}, 0.0f, 0.0f},   {1, {0.5f, 0.0f, 0.0f}, 1.0f, 0.0f},
+        {2, {-0.5f, 0.0f, -1.0f}, 0.0f, 0.25f}, {8, {-0.5f, 0.0f, -4.0f}, 0.0f, 1.0f}, // the last reuses its side
+        {10, {5.5f, 0.0f, 0.0f}, 0.0f, 0.0f},
+    };
+    for (const SCase& c : cases)
+    {
+        for (int axis = 0; axis < 3; ++axis)
+            EXPECT_NEAR(v[c.m_vertex].m_position[axis], c.m_position[axis], 1e-5f) << c.m_vertex;
+        EXPECT_FLOAT_EQ(v[c.m_vertex].m_u, c.m_u) << c.m_vertex;
+        EXPECT_FLOAT_EQ(v[c.m_vertex].m_v, c.m_v) << c.m_vertex;
+        EXPECT_EQ(v[c.m_vertex].m_tangent, 0u) << c.m_vertex;
+    }
+
+    // Longer trails than the longest strip draw its sixteen segments, warned once.
+    CWarningLog warnings;
+    CEntityParticleEmitter& tall = Live(1);
+    tall.m_trailsNum = 20;
+    tall.UpdateHistory();
+    tall.m_particlesAlive = 1;
+    for (int frame = 0; frame < 2; ++frame)
+        m_render.DrawMT(m_list, tall);
+    EXPECT_EQ(LockedVertices(), 20u + 2u * 34u);
+    ASSERT_EQ(m_list.m_fragments.Count(), 3u);
+    EXPECT_EQ(m_list.m_fragments[2].m_startIndex, m_render.m_firstIndex[15]);
+    EXPECT_EQ(warnings.Count("draws only 16 of its 20 trail segments"), 1);
+}
+
+TEST_F(ParticleRender, RibbonsFadeTheirTailAndFollowTheView)
+{
+    // Five particles along x, seen from (0, -10, 0); a fade-out distance
+    // twice the view's spread halves the middle points.
+    struct SCase
+    {
+        int m_blendMode;
+        bool m_headFades;
+        uint32_t m_tail;
+        uint32_t m_middle;
+        uint32_t m_head;
+    };
+    const SCase cases[] = {
+        {0, false, 0x00808080u, 0x80808080u, 0x80808080u},
+        {1, true, 0x00000000u, 0x80404040u, 0x00000000u},
+    };
+    for (const SCase& c : cases)
+    {
+        CEntityParticleEmitter& e = Live(5);
+        e.m_emitterType = 1;
+        e.m_blendMode = uint8_t(c.m_blendMode);
+        e.m_trailSegmentFadeOut = c.m_headFades;
+        e.m_trailFadeOutDistance = 20.0f;
+        const unsigned before = LockedVertices();
+        m_list.m_fragments.Clear();
+        m_render.DrawMT(m_list, e);
+        EXPECT_EQ(LockedVertices() - before, 10u);
+        ASSERT_EQ(m_list.m_fragments.Count(), 1u);
+        EXPECT_EQ(m_list.m_fragments[0].m_count, 3u * 8u);
+        EXPECT_EQ(m_list.m_fragments[0].m_startIndex, m_render.m_firstIndex[16]);
+        const auto* v = reinterpret_cast<const ParticleVertex*>(m_stream.m_backData->Data()) + before;
+        EXPECT_EQ(v[0].m_color, c.m_tail) << c.m_blendMode;
+        EXPECT_EQ(v[1].m_color, c.m_tail) << c.m_blendMode;
+        EXPECT_EQ(v[4].m_color, c.m_middle) << c.m_blendMode;
+        EXPECT_EQ(v[9].m_color, c.m_head) << c.m_blendMode;
+        // Sideways to both the emitter's x and the view: along -z.
+        EXPECT_NEAR(v[0].m_position.z, -0.5f, 1e-5f);
+        EXPECT_NEAR(v[1].m_position.z, 0.5f, 1e-5f);
+        EXPECT_FLOAT_EQ(v[2].m_u, 0.5f); // a texture across four points
+        EXPECT_FLOAT_EQ(v[3].m_v, 1.0f);
+    }
+
+    // The long strip holds 1,025 points; the rest is not drawn.
+    CWarningLog warnings;
+    CEntityParticleEmitter& e = Live(1030);
+    e.m_emitterType = 1;
+    const unsigned before = LockedVertices();
+    m_render.DrawMT(m_list, e);
+    EXPECT_EQ(LockedVertices() - before, 2u * 1025u);
+    EXPECT_EQ(m_list.m_fragments[m_list.m_fragments.Count() - 1].m_count, 6u * 1024u);
+    EXPECT_EQ(warnings.Count("draws only 1025 of its 1030 particles"), 1);
+}
+
 // Every particle shader lays the six constants out back to back from 0.
 const CShaderReflection* ParticleShader(unsigned short id)
 {
