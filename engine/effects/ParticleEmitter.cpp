@@ -656,6 +656,24 @@ void CEntityParticleEmitter::SetGeometry(const char* name)
     if (!name || !*name)
         return;
     m_geometry = GGeomRes.GetRes(String(name), 0);
+    if (m_geometry)
+        m_meshRadius = MeshRadiusOf(*m_geometry);
+}
+
+float CEntityParticleEmitter::MeshRadiusOf(const CGeometryBaseRes& geometry)
+{
+    const ChunkArray& chunks = geometry.GetChunks();
+    const SGeometryRenderData& data = geometry.GetRenderData();
+    float radius = 0.0f;
+    for (uint32_t chunk = 0; chunk < chunks.Count() && chunk < data.m_chunks.Count(); ++chunk)
+    {
+        bool drawn = false;
+        for (const SGeometryChunkRenderData::SPass& pass : data.m_chunks[chunk].m_passes)
+            drawn = drawn || pass.m_sortGroup != 0;
+        if (drawn)
+            radius = std::max({radius, chunks[chunk].m_bounds.min.Length(), chunks[chunk].m_bounds.max.Length()});
+    }
+    return radius;
 }
 
 namespace

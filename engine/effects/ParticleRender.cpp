@@ -8,6 +8,11 @@
 #include "engine/render/Render.h"
 #include "engine/render/RenderList.h"
 #include "engine/render/SceneParams.h"
+#include "engine/render/SortGroups.h"
+#include "engine/effects/ParticleVars.h"
+#include "engine/console/CVar.h"
+#include "engine/resource/GeometryRes.h"
+#include "engine/resource/ShaderSelection.h"
 #include "engine/resource/ResourceManagers.h"
 #include "engine/resource/ShaderRes.h"
 #include "engine/resource/TextureRes.h"
@@ -160,6 +165,7 @@ void CParticleRender::Init(unsigned vertexCapacity, unsigned meshInstanceCapacit
     m_meshStreamId =
         GRender.CreateStream(VF_MESH_INSTANCING, 4 * meshInstanceCapacity, 0, nullptr, true, false, "mesh particle");
     m_stream = m_streamId != 0 ? &GRender.m_geometries[m_streamId] : nullptr;
+    m_meshStream = m_meshStreamId != 0 ? &GRender.m_geometries[m_meshStreamId] : nullptr;
     for (unsigned v = 0; v < VariantCount; ++v)
     {
         CPath path;
@@ -183,7 +189,7 @@ void CParticleRender::Shutdown()
             GRender.DiscardGeometry(*id);
         *id = 0;
     }
-    m_stream = nullptr;
+    m_stream = m_meshStream = nullptr;
     for (CShaderRes*& shader : m_shaders)
     {
         if (shader)
@@ -400,6 +406,171 @@ void CParticleRender::DrawTrailMT(const CEntityParticleEmitter& e, const SPartic
     }
 }
 
+ParticleInstancingVertex CParticleRender::MeshInstance(const CEntityParticleEmitter& e, const Particle& p,
+                                                       const Matrix& world)
+{
+    Vec3 axes[3];
+    if (e.m_alignParticle == 1)
+    {
+        // Along the motion, level sideways.
+        const float speed2 = p.m_velocity.LengthSq();
+        axes[0] = speed2 > 1e-5f ? p.m_velocity * (1.0f / std::sqrt(speed2)) : Vec3(0.0f, 0.0f, 0.0f);
+        const Vec3 side = Cross(axes[0], Vec3(0.0f, 0.0f, 1.0f));
+        axes[1] = side.LengthSq() > 1e-5f ? side * (1.0f / side.Length()) : Vec3(0.0f, 0.0f, 0.0f);
+        axes[2] = Cross(axes[0], axes[1]);
+    }
+    else
+    {
+        const Matrix turn = ParticleAnglesRotation(p.m_rotation).ToMatrix();
+        for (int i = 0; i < 3; ++i)
+        {
+            const Vec4 row = turn.Row(i);
+            axes[i] = Vec3(row.x, row.y, row.z);
+        }
+    }
+    Vec3 position = p.m_position;
+    for (Vec3& axis : axes)
+        axis = axis * p.m_size;
+    if (!e.m_worldSpace)
+    {
+        for (Vec3& axis : axes)
+            axis = world.TransformVector(axis);
+        position = world.TransformPoint(position);
+    }
+    ParticleInstancingVertex v;
+    for (int i = 0; i < 3; ++i)
+    {
+        v.m_rows[i][0] = axes[0][i];
+        v.m_rows[i][1] = axes[1][i];
+        v.m_rows[i][2] = axes[2][i];
+        v.m_rows[i][3] = position[i];
+    }
+    const float scale = p.m_intensity / 255.0f;
+    v.m_color[0] = float((p.m_color >> 16) & 0xFFu) * scale;
+    v.m_color[1] = float((p.m_color >> 8) & 0xFFu) * scale;
+    v.m_color[2] = float(p.m_color & 0xFFu) * scale;
+    v.m_color[3] = float(p.m_color >> 24) * scale;
+    return v;
+}
+
+void CParticleRender::DrawMeshesMT(CFragmentListMT& list, const CEntityParticleEmitter& e,
+                                   const SParticleCamera& camera)
+{
+    const CGeometryRes* geometry = e.m_geometry;
+    if (e.m_particlesAlive <= 0 || VDrawMeshParticles.GetInt() == 0 || !geometry || !m_meshStream)
+        return;
+    const SGeometryRenderData& data = geometry->GetRenderData();
+    if (geometry->GetChunks().Count() == 0 || data.m_chunks.Count() == 0)
+        return;
+    const CChunk& chunk = geometry->GetChunks()[0];
+    const SGeometryChunkRenderData& record = data.m_chunks[0];
+    const Matrix world = e.WorldMatrix();
+
+    // Depth along the camera's third axis: negative in front of it.
+    std::vector<std::pair<unsigned, float>>& order = m_sortArrays[list.m_index % 8];
+    const unsigned alive = unsigned(e.m_particlesAlive);
+    order.resize(alive);
+    for (unsigned i = 0; i < alive; ++i)
+    {
+        const Vec3 position = e.m_worldSpace ? e.At(i).m_position : world.TransformPoint(e.At(i).m_position);
+        order[i] = {i, Dot(position - camera.m_position, camera.m_axes[2])};
+    }
+    if (record.m_passes[SHADER_PASS_SCENE].m_sortGroup == SG_Translucent1)
+    {
+        auto deeper = [](const std::pair<unsigned, float>& a, const std::pair<unsigned, float>& b)
+        { return a.second > b.second; };
+        std::make_heap(order.begin(), order.end(), deeper);
+        std::sort_heap(order.begin(), order.end(), deeper);
+    }
+    const Vec3 reach(std::max(std::fabs(chunk.m_bounds.min.x), std::fabs(chunk.m_bounds.max.x)),
+                     std::max(std::fabs(chunk.m_bounds.min.y), std::fabs(chunk.m_bounds.max.y)),
+                     std::max(std::fabs(chunk.m_bounds.min.z), std::fabs(chunk.m_bounds.max.z)));
+    const float radius = reach.Length();
+    // Behind the camera by more than its size: not drawn.
+    unsigned drawn = 0;
+    for (const auto& entry : order)
+        if (entry.second <= e.At(entry.first).m_size * radius)
+            order[drawn++] = entry;
+    if (drawn == 0)
+        return;
+
+    unsigned first = 0;
+    auto* instances = reinterpret_cast<ParticleInstancingVertex*>(m_meshStream->TryLockBuf(drawn, &first));
+    if (!instances)
+    {
+        GLogSystem.PrintF(nullptr, LOG_WARNING,
+                          "Mesh particle instance vertex buffer too small! (wanted to lock %d verts, max is %d)\n",
+                          int(drawn), int(m_meshInstanceCapacity));
+        return;
+    }
+    Box box = Box::Empty();
+    const Vec3 centre = chunk.m_bounds.Center(), half = (chunk.m_bounds.max - chunk.m_bounds.min) * 0.5f;
+    for (unsigned k = 0; k < drawn; ++k)
+    {
+        const ParticleInstancingVertex v = MeshInstance(e, e.At(order[k].first), world);
+        instances[k] = v;
+        // The chunk's box carried by the instance: its centre moved, its
+        // half extents through the absolute axes.
+        for (int i = 0; i < 3; ++i)
+        {
+            const float* row = v.m_rows[i];
+            const float c = row[0] * centre.x + row[1] * centre.y + row[2] * centre.z + row[3];
+            const float h = std::fabs(row[0]) * half.x + std::fabs(row[1]) * half.y + std::fabs(row[2]) * half.z;
+            box.min[i] = std::min(box.min[i], c - h);
+            box.max[i] = std::max(box.max[i], c + h);
+        }
+    }
+    m_meshStream->UnlockBuf(0);
+
+    const CChunkMaterial* material =
+        geometry->GetChunkMaterials().Count() > 0 ? &geometry->GetChunkMaterials()[0] : nullptr;
+    const auto level = static_cast<EAlwaysVisibleLevel>(e.m_alwaysVisibleLevel);
+    for (unsigned pass = 0; pass < 3; ++pass)
+    {
+        const SGeometryChunkRenderData::SPass& state = record.m_passes[pass];
+        const bool forwardLit = (state.m_flags & SGeometryChunkRenderData::FlagForwardLit) != 0;
+        Vec4 lights[15] = {};
+        unsigned lightFlags = 0;
+        if (forwardLit && GWorld)
+            GWorld->GatherForwardLights(list.m_index, lightFlags, lights, box, level);
+        const uint16_t shader = record.m_shaders[2][pass][forwardLit ? (lightFlags & 3) : 0]; // the instanced variant
+        if (shader == 0)
+            continue;
+        SFragmentObject& f = *list.CreateFragment();
+        f.m_bounds = box;
+        f.m_sortGroup = state.m_sortGroup;
+        f.m_sortBias = record.m_sortOffset;
+        f.m_geometry = data.m_renderObjectIndex;
+        f.m_baseVertex = record.m_baseIndex;
+        f.m_startIndex = record.m_startIndex;
+        f.m_count = record.m_indexCount;
+        f.m_instanceGeometry = m_meshStreamId;
+        f.m_startInstance = first;
+        f.m_instanceCount = drawn;
+        f.m_shader = shader;
+        std::memcpy(f.m_textures, record.m_psTextures, sizeof(f.m_textures));
+        f.m_blendState = state.m_blendState;
+        f.m_depthStencilState = state.m_depthStencilState;
+        f.m_rasterizerState = state.m_rasterizerState;
+        f.m_cullMask = (state.m_flags & SGeometryChunkRenderData::FlagRefraction) | 1u;
+        const bool constants = material && material->m_shaderBind.m_constants.Count() > 0;
+        if (!constants && !forwardLit)
+            continue;
+        f.m_constBlock = list.BeginConstBlock(shader);
+        if (constants)
+            for (const CBParam& constant : material->m_shaderBind.m_constants)
+                list.SetConst(constant);
+        if (forwardLit)
+        {
+            const float strength = 1.0f;
+            list.SetConst(SP_FWDirectionalStrength, &strength, sizeof(strength));
+            if (lightFlags & 2)
+                list.SetConst(SP_FWLocalLightParams, lights, sizeof(lights));
+        }
+        list.EndConstBlock();
+    }
+}
+
 void CParticleRender::DrawMT(CFragmentListMT& list, const CEntityParticleEmitter& e)
 {
     if (e.m_emitterType == 2 || !m_stream || e.m_particlesAlive <= 0)
@@ -414,9 +585,11 @@ void CParticleRender::DrawMT(CFragmentListMT& list, const CEntityParticleEmitter
                    0.0f, 1.0f);
     if (fade < 0.0001f)
         return;
-    // Mesh particles are not drawn by this renderer yet.
     if (e.HasMeshParticles())
+    {
+        DrawMeshesMT(list, e, camera);
         return;
+    }
 
     const bool ribbon = e.m_emitterType != 0;
     const bool trails = !ribbon && e.m_trailsNum >= 2;

@@ -20,11 +20,14 @@
 
 #include <atomic>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 class CEntityParticleEmitter;
 class CFragmentListMT;
 class CGeometryObject;
+class Matrix;
+struct Particle;
 class CShaderRes;
 struct SFragmentObject;
 
@@ -80,8 +83,18 @@ public:
     static void DrawTrailMT(const CEntityParticleEmitter& emitter, const SParticleCamera& camera,
                             ParticleVertex* vertices, unsigned count);
 
+    // One instance a particle in front of the camera (nearest first in the
+    // sorted translucent group), one fragment a pass of the mesh's first
+    // chunk that has a shader.
+    void DrawMeshesMT(CFragmentListMT& list, const CEntityParticleEmitter& emitter, const SParticleCamera& camera);
+    // A mesh particle's instance: its axes times its size and its position,
+    // in world space.
+    static ParticleInstancingVertex MeshInstance(const CEntityParticleEmitter& emitter, const Particle& particle,
+                                                 const Matrix& world);
+
     // The stream DrawMT writes; tests hand in their own.
     CGeometryObject* m_stream = nullptr;
+    CGeometryObject* m_meshStream = nullptr;
     uint16_t m_streamId = 0;
     uint16_t m_meshStreamId = 0;
     unsigned m_vertexCapacity = 0;
@@ -99,6 +112,9 @@ public:
     // warned once.
     std::atomic<bool> m_blockWarned{false};
     std::atomic<bool> m_segmentsWarned{false};
+
+    // Mesh particles by depth, one array a fragment list of the render list.
+    std::vector<std::pair<unsigned, float>> m_sortArrays[8];
 
 private:
     std::vector<uint16_t> m_indices;

@@ -11,6 +11,8 @@
 #include "engine/render/GeometryObject.h"
 #include "engine/render/RenderList.h"
 #include "engine/render/SceneParams.h"
+#include "engine/render/SortGroups.h"
+#include "engine/resource/GeometryRes.h"
 #include "engine/resource/ShaderReflection.h"
 #include "engine/world/TransformManager.h"
 #include "engine/world/World.h"
@@ -799,6 +801,129 @@ TEST_F(ParticleRender, RibbonsFadeTheirTailAndFollowTheView)
     EXPECT_EQ(LockedVertices() - before, 2u * 1025u);
     EXPECT_EQ(m_list.m_fragments[m_list.m_fragments.Count() - 1].m_count, 6u * 1024u);
     EXPECT_EQ(warnings.Count("draws only 1025 of its 1030 particles"), 1);
+}
+
+// A mesh made in memory: chunk boxes and the render records of their passes.
+class CMemoryGeometry : public CGeometryRes
+{
+public:
+    CMemoryGeometry()
+        : CGeometryRes(CPath())
+    {
+    }
+    SGeometryChunkRenderData& AddChunk(const Box& bounds)
+    {
+        CChunk chunk;
+        chunk.m_bounds = bounds;
+        m_chunks.PushBack(chunk);
+        m_renderData.m_chunks.PushBack(SGeometryChunkRenderData());
+        return m_renderData.m_chunks[m_renderData.m_chunks.Count() - 1];
+    }
+    void SetRenderObject(uint16_t index) { m_renderData.m_renderObjectIndex = index; }
+};
+
+TEST_F(ParticleRender, MeshRadiusCountsTheDrawnChunks)
+{
+    CMemoryGeometry mesh;
+    EXPECT_EQ(CEntityParticleEmitter::MeshRadiusOf(mesh), 0.0f);
+    mesh.AddChunk(Box(Vec3(-1, -2, -2), Vec3(1, 1, 1))).m_passes[1].m_sortGroup = 5;
+    EXPECT_FLOAT_EQ(CEntityParticleEmitter::MeshRadiusOf(mesh), 3.0f); // the farther corner
+    mesh.AddChunk(Box(Vec3(0, 0, 0), Vec3(10, 0, 0)));                 // drawn in no pass
+    mesh.AddChunk(Box(Vec3(0, 0, 0), Vec3(0, 4, 0))).m_passes[5].m_sortGroup = 2;
+    EXPECT_FLOAT_EQ(CEntityParticleEmitter::MeshRadiusOf(mesh), 4.0f);
+}
+
+TEST_F(ParticleRender, MeshParticlesSortCullAndFillTheirPasses)
+{
+    // Seen along z from the fixture's camera (its third axis): depth is z.
+    CMemoryGeometry mesh;
+    mesh.SetRenderObject(3);
+    SGeometryChunkRenderData& record = mesh.AddChunk(Box(Vec3(-1, -1, -1), Vec3(1, 1, 1)));
+    record.m_startIndex = 6;
+    record.m_indexCount = 36;
+    record.m_passes[0] = {SG_Translucent1, 0, 4, 5, 0, 6};
+    record.m_shaders[2][0][0] = 11;     // the instanced shader
+    record.m_passes[1].m_sortGroup = 5; // no shader: no fragment
+    record.m_passes[2] = {8, SGeometryChunkRenderData::FlagRefraction, 1, 1, 0, 1};
+    record.m_shaders[2][2][0] = 12;
+    CGeometryObject instances;
+    instances.m_stride = sizeof(ParticleInstancingVertex);
+    instances.m_capacityBytes = 8 * sizeof(ParticleInstancingVertex);
+    instances.CreateDynamicData();
+    m_render.m_meshStream = &instances;
+    m_render.m_meshStreamId = 9;
+    m_render.m_meshInstanceCapacity = 2;
+
+    // Size 0.5 and a radius of sqrt 3: behind the camera by more than 0.87 is culled.
+    CEntityParticleEmitter& e = Live(4);
+    struct SRelease
+    {
+        CEntityParticleEmitter& e;
+        ~SRelease() { e.m_geometry = nullptr; }
+    } release{e};
+    e.m_geometry = &mesh;
+    const float depths[4] = {0.0f, -3.0f, 2.0f, 0.5f};
+    for (uint32_t i = 0; i < 4; ++i)
+        e.At(i).m_position.z = depths[i];
+    e.At(0).m_intensity = 2.0f;
+    m_render.DrawMT(m_list, e);
+    EXPECT_EQ(LockedVertices(), 0u) << "no quads";
+    ASSERT_EQ(m_list.m_fragments.Count(), 2u);
+    const SFragmentObject& scene = m_list.m_fragments[0];
+    EXPECT_EQ(scene.m_sortGroup, uint32_t(SG_Translucent1));
+    EXPECT_EQ(scene.m_shader, 11u);
+    EXPECT_EQ(scene.m_instanceCount, 3u);
+    EXPECT_EQ(scene.m_instanceGeometry, 9u);
+    EXPECT_EQ(scene.m_geometry, 3u);
+    EXPECT_EQ(scene.m_count, 36u);
+    EXPECT_EQ(scene.m_startIndex, 6u);
+    EXPECT_EQ(scene.m_cullMask, 1u);
+    EXPECT_EQ(scene.m_blendState, 4u);
+    EXPECT_EQ(scene.m_depthStencilState, 5u);
+    EXPECT_EQ(scene.m_rasterizerState, 6u);
+    EXPECT_EQ(scene.m_bounds, Box(Vec3(-0.5f, -0.5f, -3.5f), Vec3(3.5f, 0.5f, 1.0f)));
+    EXPECT_EQ(m_list.m_fragments[1].m_cullMask, 3u) << "a refracting pass";
+    EXPECT_EQ(m_list.m_fragments[1].m_shader, 12u);
+
+    // Nearest first: particles 3, 0 and 1, each its axes times its size.
+    const auto* v = reinterpret_cast<const ParticleInstancingVertex*>(instances.m_backData->Data());
+    const float order[3] = {3.0f, 0.0f, 1.0f};
+    for (int k = 0; k < 3; ++k)
+    {
+        EXPECT_FLOAT_EQ(v[k].m_rows[0][3], order[k]) << k;
+        EXPECT_FLOAT_EQ(v[k].m_rows[0][0], 0.5f) << k;
+        EXPECT_FLOAT_EQ(v[k].m_rows[1][1], 0.5f) << k;
+    }
+    EXPECT_FLOAT_EQ(v[1].m_color[0], 128.0f / 255.0f * 2.0f);
+    EXPECT_FLOAT_EQ(v[1].m_color[3], 2.0f);
+
+    // Aligned to its motion: along the velocity, level sideways.
+    e.m_alignParticle = 1;
+    e.At(0).m_velocity = Vec3(0.0f, 3.0f, 0.0f);
+    const ParticleInstancingVertex along = CParticleRender::MeshInstance(e, e.At(0), Matrix::Identity());
+    const float rows[3][3] = {{0.0f, 0.5f, 0.0f}, {0.5f, 0.0f, 0.0f}, {0.0f, 0.0f, -0.5f}};
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c)
+            EXPECT_NEAR(along.m_rows[r][c], rows[r][c], 1e-6f) << r << c;
+
+    // A full instance stream, or the switch off, draws nothing.
+    CWarningLog warnings;
+    m_list.m_fragments.Clear();
+    e.m_alignParticle = 0;
+    CGeometryObject small;
+    small.m_stride = sizeof(ParticleInstancingVertex);
+    small.m_capacityBytes = 2 * sizeof(ParticleInstancingVertex);
+    small.CreateDynamicData();
+    m_render.m_meshStream = &small;
+    m_render.DrawMT(m_list, e);
+    EXPECT_TRUE(warnings.Has("Mesh particle instance vertex buffer too small! (wanted to lock 3 verts, max is 2)"));
+    m_render.m_meshStream = &instances;
+    VDrawMeshParticles.Set(0);
+    m_render.DrawMT(m_list, e);
+    VDrawMeshParticles.Set(1);
+    EXPECT_EQ(m_list.m_fragments.Count(), 0u);
+    small.DiscardCPUData();
+    instances.DiscardCPUData();
 }
 
 // Every particle shader lays the six constants out back to back from 0.
