@@ -17,6 +17,7 @@
 #include "engine/resource/ShaderRes.h"
 #include "engine/resource/TextureRes.h"
 #include "engine/world/TransformManager.h"
+#include "engine/world/EntityFogVolume.h"
 #include "engine/world/World.h"
 
 #include <algorithm>
@@ -646,7 +647,15 @@ void CParticleRender::DrawMT(CFragmentListMT& list, const CEntityParticleEmitter
 
     const bool refraction = e.m_refractionScale > 0.0f;
     const bool offscreen = false; // offscreen drawing comes with its render target
-    const unsigned variant = VariantOf(e);
+    // The fog of the last fog volume crossed on the way to the box's centre.
+    Vec4 fog(1.0f, 1.0f, 1.0f, 1.0f);
+    const bool fogVolume = GWorld && GWorld->m_fogVolumes.Count() > 0 && VDrawFogVolumes.GetInt() != 0 && e.m_useFog;
+    if (fogVolume)
+        for (const CEntity* entity : GWorld->m_fogVolumes)
+            static_cast<const CEntityFogVolume*>(entity)->CalcForwardParams(fog, box.Center(), camera.m_position);
+    const unsigned variant = VariantOf(e) | (fogVolume ? 128u : 0u);
+    if (VShowParticles.GetInt() == 3)
+        return;
     SFragmentObject& f = *list.CreateFragment();
     f.m_bounds = box;
     f.m_cullMask = (refraction ? 3u : 1u) | (offscreen ? 4u : 0u);
@@ -664,15 +673,23 @@ void CParticleRender::DrawMT(CFragmentListMT& list, const CEntityParticleEmitter
     f.m_textures[1] = RenderIndexOf(e.m_textureNormal);
     const uint16_t shader = f.m_shader;
 
-    // The lighting terms: no gathered light (L zero, D one) until the world's
-    // particle lighting is asked for.
-    const Vec4 gathered(0.0f, 0.0f, 0.0f, 0.0f), direct(1.0f, 1.0f, 1.0f, 1.0f);
     const bool soft = e.m_softnessStartDistance != 0.0f;
     const bool lightCube = (variant & 256) != 0;
     const bool lit = (variant & 6) == 2;
     const bool spec = (variant & 8) != 0;
-    if (!(soft || lit || spec || refraction || lightCube))
+    if (!(soft || fogVolume || lit || spec || refraction || lightCube))
         return;
+    // The lighting terms: the lights reaching the emitter (added, and
+    // multiplied for negative lights), then the scene's particle ambient.
+    Vec4 gathered(0.0f, 0.0f, 0.0f, 0.0f), direct(1.0f, 1.0f, 1.0f, 1.0f);
+    if (e.m_lightingParams[1] && GWorld)
+    {
+        const Vec3 at = e.GetWorldPosition();
+        GWorld->GatherParticleLighting(list.m_index, Box(at - Vec3(1.0f, 1.0f, 1.0f), at + Vec3(1.0f, 1.0f, 1.0f)),
+                                       static_cast<EAlwaysVisibleLevel>(e.m_alwaysVisibleLevel), gathered, direct);
+    }
+    if (e.m_lightingParams[0] && e.m_alwaysVisibleLevel != 2)
+        gathered = gathered + GSceneParams.m_particleAmbientColor * e.m_lightingFactor;
     f.m_constBlock = list.BeginConstBlock(shader);
     const float amount = e.m_lightingAmount;
     if (lightCube || spec)
@@ -711,5 +728,7 @@ void CParticleRender::DrawMT(CFragmentListMT& list, const CEntityParticleEmitter
                       amount;
         list.SetConst(SP_ParticleDiffuseLightCube, cube, sizeof(cube));
     }
+    if (fogVolume)
+        list.SetConst(SP_ParticleFogVolumeParams, &fog, sizeof(fog));
     list.EndConstBlock();
 }

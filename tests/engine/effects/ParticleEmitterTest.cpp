@@ -14,9 +14,11 @@
 #include "engine/render/SortGroups.h"
 #include "engine/resource/GeometryRes.h"
 #include "engine/resource/ShaderReflection.h"
+#include "engine/world/EntityFogVolume.h"
 #include "engine/world/TransformManager.h"
 #include "engine/world/World.h"
 #include "engine/world/WorldHost.h"
+#include "tests/engine/world/EntityLightTestSupport.h"
 #include "tests/engine/world/WorldStepClock.h"
 #include "tests/support/GlobalStateTest.h"
 #include "tests/support/TestWorld.h"
@@ -984,5 +986,112 @@ TEST_F(ParticleRender, ConstantsOfSoftLitSpecularEmitters)
         EXPECT_FLOAT_EQ(v.z, c.m_value.z) << c.m_offset;
         EXPECT_FLOAT_EQ(v.w, c.m_value.w) << c.m_offset;
     }
+}
+TEST_F(ParticleRender, LightingGatherAndTheLastCrossedFogVolume)
+{
+    CFragmentListMT::SetShaderLookup(&ParticleShader);
+    for (unsigned v = 0; v < CParticleRender::VariantCount; ++v)
+        m_render.m_shaderIds[v] = uint16_t(v);
+    auto read = [&](const SFragmentObject& f, uint32_t offset)
+    {
+        Vec4 v;
+        std::memcpy(&v, m_list.m_constMemory + f.m_constBlock + offset, sizeof(v));
+        return v;
+    };
+
+    // Half lit: the scene's particle ambient, scaled, unless drawn at level 2.
+    const Vec4 ambient = GSceneParams.m_particleAmbientColor;
+    GSceneParams.m_particleAmbientColor = Vec4(0.5f, 1.0f, 1.5f, 0.0f);
+    const struct
+    {
+        bool m_ambient;
+        uint8_t m_level;
+        Vec4 m_colour;
+    } lighting[] = {
+        {true, 0, {1.0f, 1.5f, 2.0f, 0.5f}},
+        {true, 2, {0.5f, 0.5f, 0.5f, 0.5f}},
+        {false, 0, {0.5f, 0.5f, 0.5f, 0.5f}},
+    };
+    for (const auto& c : lighting)
+    {
+        CEntityParticleEmitter& e = Live(1);
+        e.m_useFog = false;
+        e.m_lightingAmount = 0.5f;
+        e.m_lightingFactor = 2.0f;
+        e.m_lightingParams[0] = c.m_ambient;
+        e.m_lightingParams[1] = true; // the empty world gathers no light
+        e.m_alwaysVisibleLevel = c.m_level;
+        m_list.m_fragments.Clear();
+        m_render.DrawMT(m_list, e);
+        ASSERT_EQ(m_list.m_fragments.Count(), 1u);
+        EXPECT_EQ(m_list.m_fragments[0].m_shader, 2u);
+        EXPECT_EQ(read(m_list.m_fragments[0], 48), c.m_colour) << c.m_ambient << int(c.m_level);
+    }
+    GSceneParams.m_particleAmbientColor = ambient;
+
+    // A light 2 units away reaches the box of half size 1 around the emitter.
+    CEntityLight light;
+    light.SetRange(8.0f, 0.0f);
+    light.SetIntensity(2.0f);
+    PlaceLight(light, Vec3(2.0f, 0.0f, 0.0f));
+    Vec4 add, multiply;
+    m_world->GatherParticleLighting(0, Box(Vec3(-1, -1, -1), Vec3(1, 1, 1)), EAVL_None, add, multiply);
+    ASSERT_GT(add.x, 0.0f);
+    CEntityParticleEmitter& lit = Live(1);
+    lit.m_useFog = false;
+    lit.m_lightingAmount = 0.5f;
+    lit.m_lightingParams[1] = true;
+    m_list.m_fragments.Clear();
+    m_render.DrawMT(m_list, lit);
+    light.Detach(m_world.Get());
+    ASSERT_EQ(m_list.m_fragments.Count(), 1u);
+    EXPECT_FLOAT_EQ(read(m_list.m_fragments[0], 48).x, add.x * 0.5f + 0.5f);
+
+    // Two fog volumes on the way from the camera, a third beside it: the
+    // later crossed one gives its colour and what passes its 2 units.
+    struct SFog
+    {
+        Vec3 m_position;
+        Vec3 m_colour;
+    };
+    const SFog fogs[] = {{{0, -5, 0}, {1, 0, 0}}, {{0, -3, 0}, {0, 1, 0}}, {{10, 0, 0}, {0, 0, 1}}};
+    std::vector<std::unique_ptr<CEntityFogVolume>> volumes;
+    for (const SFog& fog : fogs)
+    {
+        volumes.push_back(std::make_unique<CEntityFogVolume>());
+        CEntityFogVolume& v = *volumes.back();
+        v.Attach(m_world.Get());
+        v.SetLocalTransform(fog.m_position, Quaternion::Identity());
+        GTransformManager->UpdateResursive(v.m_transformId);
+        v.SetColor(fog.m_colour.x, fog.m_colour.y, fog.m_colour.z);
+        v.SetDensity(1.0f);
+    }
+    const struct
+    {
+        bool m_switch;
+        bool m_useFog;
+        unsigned m_variant;
+    } switches[] = {{true, true, 64 + 128}, {false, true, 64}, {true, false, 0}};
+    for (const auto& c : switches)
+    {
+        VDrawFogVolumes.ForceSet(c.m_switch ? 1 : 0);
+        CEntityParticleEmitter& e = Live(1);
+        e.m_useFog = c.m_useFog;
+        m_list.m_fragments.Clear();
+        m_render.DrawMT(m_list, e);
+        ASSERT_EQ(m_list.m_fragments.Count(), 1u);
+        const SFragmentObject& f = m_list.m_fragments[0];
+        EXPECT_EQ(f.m_shader, c.m_variant) << c.m_switch << c.m_useFog;
+        if (c.m_variant & 128)
+        {
+            const Vec4 fog = read(f, 160);
+            EXPECT_EQ(Vec3(fog.x, fog.y, fog.z), Vec3(0, 1, 0));
+            EXPECT_NEAR(fog.w, 0.25f, 1e-4f);
+        }
+    }
+    VDrawFogVolumes.ForceSet(0);
+    for (auto& v : volumes)
+        v->Detach(m_world.Get());
+    CFragmentListMT::SetShaderLookup(nullptr);
 }
 } // namespace
