@@ -97,6 +97,8 @@ void SetColourCurve(CCurveColorPtr& curve, const char* text)
     }
 }
 
+// Entries an emitter's trace cache holds before it grows.
+constexpr uint32_t TraceCacheEntries = 1024;
 // Seconds unseen after which an emitter lets its trace cache go.
 constexpr float ClearCacheDelay = 5.0f;
 
@@ -348,6 +350,9 @@ void CEntityParticleEmitter::PostTransformTickMT()
             return;
         }
     }
+    // Room for a good share of the traces from the start.
+    if (m_physicsUseTraceCache)
+        m_physics.m_traceCache.Reserve(TraceCacheEntries);
 
     const float dt = GetTimeDelta();
     AdvanceCycle(dt, true);

@@ -474,10 +474,17 @@ TEST_F(ParticleEmitter, UnseenEmittersRestAndDropTheirTraceCache)
         EXPECT_EQ(e.m_physics.GetTraceCacheCount(), now > 5.0f ? 0u : 1u) << tick;
     }
     EXPECT_EQ(CPhysicsParticles::m_traceCacheSize, size - 1);
-    // The exceptions: always-visible, or a ribbon.
+    EXPECT_EQ(e.m_physics.m_traceCache.Capacity(), 0u) << "no room made while unseen";
+    // The exceptions: always-visible, or a ribbon. A ticking emitter makes
+    // room for 1,024 traces, unless it uses no trace cache.
     e.m_alwaysVisibleLevel = 1;
     Tick(e);
     EXPECT_GT(e.At(0).m_age, 0.0f);
+    EXPECT_EQ(e.m_physics.m_traceCache.Capacity(), 1024u);
+    CEntityParticleEmitter& uncached = Emitter(4, 10.0f);
+    uncached.m_physicsUseTraceCache = false;
+    Tick(uncached);
+    EXPECT_EQ(uncached.m_physics.m_traceCache.Capacity(), 0u);
 }
 
 TEST_F(ParticleEmitter, TheFxCommandRegistersForExecuteAndHelp)
