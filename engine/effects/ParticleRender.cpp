@@ -24,6 +24,8 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <xmmintrin.h>
+#include <emmintrin.h>
 
 CParticleRender GParticleRender;
 
@@ -79,6 +81,59 @@ Vec3 Unit(const Vec3& v, const Vec3& fallback)
 {
     const float length = v.Length();
     return length < 1e-7f ? fallback : v * (1.0f / length);
+}
+
+// Four floats in one register, for the quads built four at a time.
+struct F4
+{
+    __m128 v;
+};
+F4 operator+(F4 a, F4 b) { return {_mm_add_ps(a.v, b.v)}; }
+F4 operator-(F4 a, F4 b) { return {_mm_sub_ps(a.v, b.v)}; }
+F4 operator*(F4 a, F4 b) { return {_mm_mul_ps(a.v, b.v)}; }
+F4 Splat(float f) { return {_mm_set1_ps(f)}; }
+F4 Load(const float (&a)[4]) { return {_mm_load_ps(a)}; }
+void Store(float (&a)[4], F4 x) { _mm_store_ps(a, x.v); }
+F4 Clamp(F4 x, F4 low, F4 high) { return {_mm_min_ps(_mm_max_ps(x.v, low.v), high.v)}; }
+F4 Sqrt(F4 x) { return {_mm_sqrt_ps(x.v)}; }
+// All bits set where a > b.
+F4 Greater(F4 a, F4 b) { return {_mm_cmpgt_ps(a.v, b.v)}; }
+// a where the mask is set, else b.
+F4 Select(F4 mask, F4 a, F4 b) { return {_mm_or_ps(_mm_and_ps(mask.v, a.v), _mm_andnot_ps(mask.v, b.v))}; }
+// The nearest whole number at or below x (|x| below 2^31).
+F4 Floor(F4 x)
+{
+    const __m128 t = _mm_cvtepi32_ps(_mm_cvttps_epi32(x.v));
+    return {_mm_sub_ps(t, _mm_and_ps(_mm_cmpgt_ps(t, x.v), _mm_set1_ps(1.0f)))};
+}
+// 1 / sqrt(x) from the estimate and one Newton step.
+F4 RSqrt(F4 x)
+{
+    const F4 r = {_mm_rsqrt_ps(x.v)};
+    return r * (Splat(1.5f) - Splat(0.5f) * x * r * r);
+}
+// Sine and cosine by polynomials on [-pi/2, pi/2], after bringing the angle
+// into [-pi, pi] and reflecting the outer quarters (cosine changes sign).
+void SinCos(F4 x, F4& sine, F4& cosine)
+{
+    constexpr float Pi = 3.14159265f, TwoPi = 6.28318531f, HalfPi = 1.57079633f;
+    const F4 y0 = x - Floor(x * Splat(1.0f / TwoPi) + Splat(0.5f)) * Splat(TwoPi);
+    const F4 high = Greater(y0, Splat(HalfPi)), low = Greater(Splat(-HalfPi), y0);
+    const F4 y = Select(high, Splat(Pi) - y0, Select(low, Splat(-Pi) - y0, y0));
+    const F4 y2 = y * y;
+    const F4 s =
+        y * (Splat(1.0f) +
+             y2 * (Splat(-1.0f / 6) +
+                   y2 * (Splat(1.0f / 120) +
+                         y2 * (Splat(-1.0f / 5040) + y2 * (Splat(1.0f / 362880) + y2 * Splat(-1.0f / 39916800))))));
+    const F4 c =
+        Splat(1.0f) +
+        y2 * (Splat(-0.5f) +
+              y2 * (Splat(1.0f / 24) +
+                    y2 * (Splat(-1.0f / 720) +
+                          y2 * (Splat(1.0f / 40320) + y2 * (Splat(-1.0f / 3628800) + y2 * Splat(1.0f / 479001600))))));
+    sine = s;
+    cosine = Select({_mm_or_ps(high.v, low.v)}, Splat(0.0f) - c, c);
 }
 
 uint16_t RenderIndexOf(const CRenderingRes* res) { return res ? res->GetRenderObjectIndex() : 0; }
@@ -260,11 +315,12 @@ unsigned CParticleRender::DrawQuadsMT(const CEntityParticleEmitter& e, const SPa
     const Matrix world = e.WorldMatrix();
     Vec3 axes[3];
     QuadFrame(e, camera, axes);
-    const Vec3 right = axes[0], up = axes[1];
     normal = axes[2];
     const int align = e.m_alignParticle;
+    const bool turnsWithMotion = align == 1 || align == 2 || align == 6;
 
     const bool cameraFade = e.m_fadeOutEnabled && e.m_fadeOutFactor * distance + e.m_fadeOutOffset < 1.0f;
+    const bool faded = cameraFade || fade < 1.0f;
     const float aspectH = e.m_textureDiffuse && e.m_textureDiffuse->GetHeight() != 0
                               ? float(e.m_textureDiffuse->GetWidth()) / float(e.m_textureDiffuse->GetHeight())
                               : 1.0f;
@@ -272,77 +328,136 @@ unsigned CParticleRender::DrawQuadsMT(const CEntityParticleEmitter& e, const SPa
     const float corners[4][2] = {
         {ref.x - 1, ref.y + 1}, {ref.x + 1, ref.y + 1}, {ref.x - 1, ref.y - 1}, {ref.x + 1, ref.y - 1}};
     const Vec2 deformVelocity = e.m_motionDeformVelocity, deformScale = e.m_motionDeformScale;
+    const float deformSpan = deformVelocity.y - deformVelocity.x;
+
+    const F4 right[3] = {Splat(axes[0].x), Splat(axes[0].y), Splat(axes[0].z)};
+    const F4 up[3] = {Splat(axes[1].x), Splat(axes[1].y), Splat(axes[1].z)};
+    const F4 eye[3] = {Splat(camera.m_position.x), Splat(camera.m_position.y), Splat(camera.m_position.z)};
+    const F4 zero = Splat(0.0f), one = Splat(1.0f);
 
     unsigned skipped = 0;
     ParticleVertex* out = vertices;
-    for (unsigned k = 0; k < count; ++k)
+    for (unsigned k = 0; k < count; k += 4)
     {
-        // Newest first when sorted; never below particle 0.
-        const unsigned i = e.m_sorted ? count - 1 - k : k;
-        const Particle& p = e.At(i);
-        const Vec3 position = e.m_worldSpace ? p.m_position : world.TransformPoint(p.m_position);
-
-        uint32_t color = p.m_color;
-        if (cameraFade || fade < 1.0f)
+        // Four particles a step in draw order (newest first when sorted).
+        // Lanes past the count repeat the last particle and write nothing,
+        // so nothing is read below particle 0 or past the count.
+        const unsigned lanes = std::min(4u, count - k);
+        const Particle* p[4];
+        alignas(16) float position[3][4], motion[3][4], size[4], angle[4], alpha[4];
+        for (unsigned j = 0; j < 4; ++j)
         {
-            float alpha = float(color >> 24);
-            if (cameraFade)
-                alpha *= std::clamp(e.m_fadeOutFactor * (camera.m_position - position).Length() + e.m_fadeOutOffset,
-                                    0.0f, 1.0f);
-            const uint32_t a = uint32_t(std::lround(alpha * fade));
-            if (a < 7)
+            const unsigned at = k + std::min(j, lanes - 1);
+            p[j] = &e.At(e.m_sorted ? count - 1 - at : at);
+            const Vec3 where = e.m_worldSpace ? p[j]->m_position : world.TransformPoint(p[j]->m_position);
+            Vec3 moved(0.0f, 0.0f, 0.0f);
+            if (align == 6)
+                moved = e.m_historyCount > 0 ? where - p[j]->History()[p[j]->m_historyIndex % e.m_historyCount]
+                                             : Vec3(0.0f, 0.0f, 0.0f);
+            else if (turnsWithMotion)
+                moved = e.m_worldSpace ? p[j]->m_velocity : world.TransformVector(p[j]->m_velocity);
+            for (int c = 0; c < 3; ++c)
             {
-                ++skipped;
-                continue;
+                position[c][j] = where[c];
+                motion[c][j] = moved[c];
             }
-            color = (color & 0x00FFFFFFu) | a << 24;
+            size[j] = p[j]->m_size;
+            angle[j] = p[j]->m_rotation.x;
+            alpha[j] = float(p[j]->m_color >> 24);
+        }
+        const F4 px = Load(position[0]), py = Load(position[1]), pz = Load(position[2]);
+
+        // Faded alpha, rounded; below 7 the particle is skipped.
+        alignas(16) float newAlpha[4];
+        if (faded)
+        {
+            F4 a = Load(alpha) * Splat(fade);
+            if (cameraFade)
+            {
+                const F4 dx = eye[0] - px, dy = eye[1] - py, dz = eye[2] - pz;
+                const F4 d = Sqrt(dx * dx + dy * dy + dz * dz);
+                a = a * Clamp(Splat(e.m_fadeOutFactor) * d + Splat(e.m_fadeOutOffset), zero, one);
+            }
+            Store(newAlpha, Floor(a + Splat(0.5f)));
         }
 
-        float w = p.m_size * e.m_aspect, h = p.m_size / aspectH;
-        float c = 1.0f, s = 0.0f;
-        if (align == 1 || align == 2 || align == 6)
+        F4 w = Load(size) * Splat(e.m_aspect), h = Load(size) * Splat(1.0f / aspectH);
+        F4 c, sn;
+        if (turnsWithMotion)
         {
-            // Turned in the camera's plane along the particle's motion on screen.
-            Vec3 motion = e.m_worldSpace ? p.m_velocity : world.TransformVector(p.m_velocity);
-            if (align == 6)
-                motion = e.m_historyCount > 0 ? position - p.History()[p.m_historyIndex % e.m_historyCount]
-                                              : Vec3(0.0f, 0.0f, 0.0f);
-            const Vec3 across = Cross(camera.m_position - position, motion);
-            const float x = Dot(across, right), y = Dot(across, up);
-            const float length = std::sqrt(x * x + y * y);
-            if (length > 0.0f)
-            {
-                c = x / length;
-                s = y / length;
-            }
+            // (camera - position) x motion, seen in the camera's plane.
+            const F4 dx = eye[0] - px, dy = eye[1] - py, dz = eye[2] - pz;
+            const F4 mx = Load(motion[0]), my = Load(motion[1]), mz = Load(motion[2]);
+            const F4 ax = dy * mz - dz * my, ay = dz * mx - dx * mz, az = dx * my - dy * mx;
+            const F4 x = ax * right[0] + ay * right[1] + az * right[2];
+            const F4 y = ax * up[0] + ay * up[1] + az * up[2];
+            const F4 length2 = x * x + y * y;
+            const F4 some = Greater(length2, Splat(1e-30f));
+            const F4 inverse = RSqrt(Select(some, length2, one));
+            c = Select(some, x * inverse, one);
+            sn = Select(some, y * inverse, zero);
             if (align == 2)
             {
                 // Slow particles keep their size, fast ones take the deform scales.
-                const float span = deformVelocity.y - deformVelocity.x;
-                const float over = across.Length() - deformVelocity.x;
-                const float k =
-                    1.0f - (span > 0.0f ? std::clamp(over / span, 0.0f, 1.0f) : (over > 0.0f ? 1.0f : 0.0f));
-                w *= (1.0f - deformScale.x) * k + deformScale.x;
-                h *= (1.0f - deformScale.y) * k + deformScale.y;
+                const F4 over = Sqrt(ax * ax + ay * ay + az * az) - Splat(deformVelocity.x);
+                const F4 t = deformSpan > 0.0f ? Clamp(over * Splat(1.0f / deformSpan), zero, one)
+                                               : Select(Greater(over, zero), one, zero);
+                const F4 slow = one - t;
+                w = w * ((one - Splat(deformScale.x)) * slow + Splat(deformScale.x));
+                h = h * ((one - Splat(deformScale.y)) * slow + Splat(deformScale.y));
             }
         }
         else
-        {
-            c = std::cos(p.m_rotation.x);
-            s = std::sin(p.m_rotation.x);
-        }
-        const SFrameUV f = FrameUV(e, p);
-        const float hf = float(p.m_flips & 1), vf = float((p.m_flips >> 1) & 1);
-        const float uv[4][2] = {{hf, vf}, {1 - hf, vf}, {hf, 1 - vf}, {1 - hf, 1 - vf}};
-        Vec3 corner[4];
+            SinCos(Load(angle), sn, c);
+
+        alignas(16) float corner[4][3][4];
+        const F4 wc = w * c, ws = w * sn, hc = h * c, hs = h * sn;
         for (int q = 0; q < 4; ++q)
         {
-            const float a = corners[q][0], b = corners[q][1];
-            corner[q] = position + right * (a * w * c - b * h * s) + up * (a * w * s + b * h * c);
+            const F4 a = Splat(corners[q][0]), b = Splat(corners[q][1]);
+            const F4 alongRight = a * wc - b * hs, alongUp = a * ws + b * hc;
+            Store(corner[q][0], px + right[0] * alongRight + up[0] * alongUp);
+            Store(corner[q][1], py + right[1] * alongRight + up[1] * alongUp);
+            Store(corner[q][2], pz + right[2] * alongRight + up[2] * alongUp);
         }
-        const uint32_t tangent = wantTangents ? PackTangent((corner[1] - corner[0]).Normalized()) : 0u;
-        for (int q = 0; q < 4; ++q)
-            *out++ = {corner[q], color, f.m_u0 + uv[q][0] * f.m_du, f.m_v0 + uv[q][1] * f.m_dv, p.m_intensity, tangent};
+        alignas(16) float tangent[3][4];
+        if (wantTangents)
+        {
+            // From the first corner to the second: along right · c + up · s.
+            const F4 tx = right[0] * wc + up[0] * ws, ty = right[1] * wc + up[1] * ws, tz = right[2] * wc + up[2] * ws;
+            const F4 length2 = tx * tx + ty * ty + tz * tz;
+            const F4 some = Greater(length2, Splat(kDegenerateLength * kDegenerateLength));
+            const F4 inverse = RSqrt(Select(some, length2, one));
+            Store(tangent[0], Select(some, tx * inverse, one));
+            Store(tangent[1], Select(some, ty * inverse, zero));
+            Store(tangent[2], Select(some, tz * inverse, zero));
+        }
+
+        for (unsigned j = 0; j < lanes; ++j)
+        {
+            uint32_t colour = p[j]->m_color;
+            if (faded)
+            {
+                const uint32_t a = uint32_t(newAlpha[j]);
+                if (a < 7)
+                {
+                    ++skipped;
+                    continue;
+                }
+                colour = (colour & 0x00FFFFFFu) | a << 24;
+            }
+            const SFrameUV f = FrameUV(e, *p[j]);
+            const float hf = float(p[j]->m_flips & 1), vf = float((p[j]->m_flips >> 1) & 1);
+            const float uv[4][2] = {{hf, vf}, {1 - hf, vf}, {hf, 1 - vf}, {1 - hf, 1 - vf}};
+            const uint32_t packed = wantTangents ? PackTangent(Vec3(tangent[0][j], tangent[1][j], tangent[2][j])) : 0u;
+            for (int q = 0; q < 4; ++q)
+                *out++ = {Vec3(corner[q][0][j], corner[q][1][j], corner[q][2][j]),
+                          colour,
+                          f.m_u0 + uv[q][0] * f.m_du,
+                          f.m_v0 + uv[q][1] * f.m_dv,
+                          p[j]->m_intensity,
+                          packed};
+        }
     }
     return skipped;
 }

@@ -935,6 +935,43 @@ TEST_F(ParticleRender, MeshParticlesSortCullAndFillTheirPasses)
     instances.DiscardCPUData();
 }
 
+TEST_F(ParticleRender, QuadsFourAtATimeMatchTheTurnOfEachParticle)
+{
+    // Nine turned particles: two full steps of four and one of a single
+    // particle, whose spare lanes write nothing past the 36 vertices.
+    const float angles[9] = {0.0f, 0.5f, 1.5707964f, 2.0f, 3.1415927f, -2.5f, 7.0f, -20.0f, 100.0f};
+    for (int sorted = 0; sorted < 2; ++sorted)
+    {
+        CEntityParticleEmitter& e = Live(9);
+        e.m_sorted = sorted;
+        e.SetSpecular(1.0f, 10.0f, 1, 1, 1, false);
+        for (uint32_t i = 0; i < 9; ++i)
+        {
+            e.At(i).m_rotation.x = angles[i];
+            e.At(i).m_size = 0.25f * float(i + 1);
+        }
+        ParticleVertex v[40];
+        std::memset(v, 0xAB, sizeof(v));
+        Vec3 normal;
+        ASSERT_EQ(CParticleRender::DrawQuadsMT(e, m_render.m_camera, v, 9, normal, 10.0f, true, 1.0f), 0u);
+        for (int extra = 36; extra < 40; ++extra)
+            EXPECT_EQ(v[extra].m_color, 0xABABABABu) << "past the quads";
+        for (uint32_t k = 0; k < 9; ++k)
+        {
+            const uint32_t i = sorted ? 8 - k : k;
+            const float c = std::cos(angles[i]), sn = std::sin(angles[i]), size = e.At(i).m_size;
+            // The first corner (-1, 1) about the particle, in the camera's x and y.
+            const float x = float(i) - size * c - size * sn, y = -size * sn + size * c;
+            EXPECT_NEAR(v[4 * k].m_position.x, x, 1e-5f) << sorted << " " << i;
+            EXPECT_NEAR(v[4 * k].m_position.y, y, 1e-5f) << sorted << " " << i;
+            // The tangent runs along (c, s).
+            const uint32_t t = v[4 * k].m_tangent;
+            EXPECT_NEAR(float(t & 0xFF) / 127.0f - 1.0f, c, 0.01f) << i;
+            EXPECT_NEAR(float((t >> 8) & 0xFF) / 127.0f - 1.0f, sn, 0.01f) << i;
+        }
+    }
+}
+
 // Every particle shader lays the six constants out back to back from 0.
 const CShaderReflection* ParticleShader(unsigned short id)
 {
