@@ -55,14 +55,29 @@ struct SFrameUV
 {
     float m_u0, m_v0, m_du, m_dv;
 };
-SFrameUV FrameUV(const CEntityParticleEmitter& e, const Particle& p)
+// The emitter's atlas: frames across and down, animation sets.
+struct SAtlas
 {
-    const unsigned n = e.m_framesX, m = e.m_framesY, sets = std::max(1u, e.m_animationSets);
-    const unsigned frames = n * m;
-    const unsigned r = frames ? p.m_frame % frames : 0, block = frames ? p.m_frame / frames : 0;
-    const float du = 1.0f / float(sets * n), dv = 1.0f / float(sets * m);
-    return {float(r % n + (block % sets) * n) * du, float(r / n + (block / sets) * m) * dv, du, dv};
-}
+    explicit SAtlas(const CEntityParticleEmitter& e)
+        : m_across(e.m_framesX)
+        , m_down(e.m_framesY)
+        , m_sets(std::max(1u, e.m_animationSets))
+        , m_frames(m_across * m_down)
+        , m_du(1.0f / float(m_sets * m_across))
+        , m_dv(1.0f / float(m_sets * m_down))
+    {
+    }
+    SFrameUV Of(const Particle& p) const
+    {
+        if (m_frames * m_sets == 1)
+            return {0.0f, 0.0f, m_du, m_dv};
+        const unsigned r = m_frames ? p.m_frame % m_frames : 0, block = m_frames ? p.m_frame / m_frames : 0;
+        return {float(r % m_across + (block % m_sets) * m_across) * m_du,
+                float(r / m_across + (block / m_sets) * m_down) * m_dv, m_du, m_dv};
+    }
+    unsigned m_across, m_down, m_sets, m_frames;
+    float m_du, m_dv;
+};
 
 // Each colour byte (or only alpha) times the factor.
 uint32_t ScaleColour(uint32_t colour, float factor, bool allChannels)
@@ -312,6 +327,7 @@ unsigned CParticleRender::DrawQuadsMT(const CEntityParticleEmitter& e, const SPa
                                       ParticleVertex* vertices, unsigned count, Vec3& normal, float distance,
                                       bool wantTangents, float fade)
 {
+    const SAtlas atlas(e);
     const Matrix world = e.WorldMatrix();
     Vec3 axes[3];
     QuadFrame(e, camera, axes);
@@ -446,7 +462,7 @@ unsigned CParticleRender::DrawQuadsMT(const CEntityParticleEmitter& e, const SPa
                 }
                 colour = (colour & 0x00FFFFFFu) | a << 24;
             }
-            const SFrameUV f = FrameUV(e, *p[j]);
+            const SFrameUV f = atlas.Of(*p[j]);
             const float hf = float(p[j]->m_flips & 1), vf = float((p[j]->m_flips >> 1) & 1);
             const float uv[4][2] = {{hf, vf}, {1 - hf, vf}, {hf, 1 - vf}, {1 - hf, 1 - vf}};
             const uint32_t packed = wantTangents ? PackTangent(Vec3(tangent[0][j], tangent[1][j], tangent[2][j])) : 0u;
@@ -465,6 +481,7 @@ unsigned CParticleRender::DrawQuadsMT(const CEntityParticleEmitter& e, const SPa
 void CParticleRender::DrawTrailsMT(const CEntityParticleEmitter& e, const SParticleCamera& camera,
                                    ParticleVertex* vertices, unsigned count, unsigned segments)
 {
+    const SAtlas atlas(e);
     const Matrix world = e.WorldMatrix();
     const unsigned history = e.m_historyCount;
     ParticleVertex* out = vertices;
@@ -472,7 +489,7 @@ void CParticleRender::DrawTrailsMT(const CEntityParticleEmitter& e, const SParti
     {
         const unsigned i = e.m_sorted ? count - 1 - k : k;
         const Particle& p = e.At(i);
-        const SFrameUV f = FrameUV(e, p);
+        const SFrameUV f = atlas.Of(p);
         // From where the particle is back through its history, newest first.
         auto point = [&](unsigned j)
         {
