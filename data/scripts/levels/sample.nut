@@ -71,9 +71,11 @@
     Effects = {
         fountain = { Position = [0.5, 7.5, 0], Max = 64, Rate = 30, Cone = 20, Speed = 4, Life = [1, 1.5],
                      Size = 0.15, Lights = 0.25,
-                     // Over each spark's life: grows to full size, then dwindles.
-                     SizeCurve = "<curve use_x_as_time='1'><node position='(0,0.5)'/><node position='(0.2,1)'/>"
-                                 + "<node position='(1,0.25)'/></curve>" }
+                     // Over each spark's life: full size at first, then dwindling (a spark
+                     // born small would leave the new fountain's box too small to be seen
+                     // from the camera, and an unseen emitter does not simulate).
+                     SizeCurve = "<curve use_x_as_time='1'><node position='(0,1)'/><node position='(0.4,0.8)'/>"
+                                 + "<node position='(1,0.2)'/></curve>" }
     }
     // The emitters placed, by their name in Effects; Unload deletes them.
     m_effects = {}
