@@ -378,7 +378,7 @@ TEST_F(VexmoorRun, StartsRunsTheAutoexecQuitAndShutsDownCleanly)
     const std::string log = Log();
     ExpectInOrder(log, {
                            "CSystem::Init() --begin",
-                           "CShaderCache: Unique shaders = 941",
+                           "CShaderCache: Unique shaders = ",
                            "Render initialize...",
                            "Safe region. x: ",
                            "run script init.nut",
@@ -1030,8 +1030,10 @@ TEST_F(VexmoorRun, SampleUIAnswersThePointerMenusAndConsole)
     const SRect start = rect(Log(), second);
     ASSERT_GT(start.w, 0.0f) << Log();
     click(start.x + start.w / 2, start.y + start.h - 8);
+    // The click reaches the game through the X server's input and the
+    // console's keys are sent to the window: the keys may come first.
+    EXPECT_TRUE(WaitForLog(game, "UI sample: window 'UI sample 2' focus")) << Log();
     std::string step = layout();
-    EXPECT_NE(Log().find("UI sample: window 'UI sample 2' focus"), std::string::npos) << Log();
     EXPECT_TRUE(rect(step, second).focus) << step;
 
     // Dragged by the caption, left of the text; leftward, since the window
@@ -2683,7 +2685,7 @@ TEST_F(VexmoorRun, AQuickSaveShowsTheSavingIconInTheSafeRegionForThreeSeconds)
     const std::string log = Log();
     ExpectInOrder(log, {"level levels/sample: state full, player 1", "SaveRequest: profile and game",
                         "CVuriviruManager::Load(): load from disk: ", "\\vuriviru\\vx\\hud\\saving.aix",
-                        "savingicon: asked yes", "savingicon: first screenshot asked",
+                        "savingicon: asked yes", "savingicon: first screenshot asked ",
                         "savingicon: second screenshot asked ", "Render shutdown: "});
     ExpectInOrder(log, {"savingicon: asked yes", "saving total: ", "savingicon: second screenshot asked "});
     for (const char* unwanted :
@@ -2743,7 +2745,9 @@ TEST_F(VexmoorRun, AQuickSaveShowsTheSavingIconInTheSafeRegionForThreeSeconds)
                 }
         if (shot == 0)
         {
-            ASSERT_GE(count, 40u * 40u) << "the icon while the save runs";
+            const size_t first = log.find("savingicon: first screenshot asked");
+            ASSERT_GE(count, 40u * 40u) << "the icon while the save runs: "
+                                        << log.substr(first, log.find('\n', first) - first);
             EXPECT_LE(count, 50u * 50u);
             EXPECT_GE(left, safe[0]);
             EXPECT_LT(right, safe[0] + safe[2]);

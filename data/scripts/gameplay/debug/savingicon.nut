@@ -1,7 +1,6 @@
 // "sqrun savingicon": a second after the level starts, makes a quick save
 // with the call the console's "quicksave" makes and asks "screenshot hud"
-// half a second of game time later, while the saving icon the request
-// started shows, faded in; once the save
+// once the saving icon the request started has faded in; once the save
 // has ended and 3.5 s of engine time have passed since the request (the icon
 // is up for 3 s), and half a second more for its fade-out, asks a second
 // one, and quits half a second later.
@@ -35,14 +34,27 @@ function WaitForIconEnd(asked, polls)
     });
 }
 
+// Once the icon has faded in (0.2 s of engine time): polled each frame, by
+// engine time, since the game time stands while the full pause holds and a
+// slow frame may hold much of it.
+function AskFirstScreenshot(asked)
+{
+    ::q_World.AddGlobalEvent(0.01, function() : (asked) {
+        local elapsed = ::QTimer.GetEngineTime() - asked;
+        if (elapsed < 0.3)
+        {
+            AskFirstScreenshot(asked);
+            return;
+        }
+        ::Console.Execute("screenshot hud");
+        print(format("savingicon: first screenshot asked %.3f %s\n", elapsed,
+                     ::QSaveGameSystem.IsOperating() ? "saving" : "saved"));
+    });
+}
+
 ::q_World.AddGlobalEvent(1.0, function() {
     local asked = ::QTimer.GetEngineTime();
     print("savingicon: asked " + (::q_World.TrySaveGame("checkpoint_manual", true, false) ? "yes" : "no") + "\n");
-    // Once the icon has faded in (0.2 s of engine time; the game time
-    // stands while the full pause holds).
-    ::q_World.AddGlobalEvent(0.5, function() {
-        ::Console.Execute("screenshot hud");
-        print("savingicon: first screenshot asked\n");
-    });
+    AskFirstScreenshot(asked);
     WaitForIconEnd(asked, 0);
 });
