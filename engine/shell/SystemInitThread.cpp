@@ -29,6 +29,7 @@
 #include "engine/sound/SoundEngine.h"
 #include "engine/ui/UIFormsManager.h"
 #include "engine/ui/UISample.h"
+#include "engine/devtools/FoliageEditor.h"
 #include "engine/video/VideoPlayer.h"
 #include "engine/visibility/SectorManager.h"
 #include "engine/vuriviru/VuriviruManager.h"
@@ -226,7 +227,7 @@ void CSystem::CoInit()
     RequestTimerReset();
 
     GSectorManager.Initialize();
-    CFoliageManager::Init();
+    GFoliageManager.Init();
     world->Init();
     GSquirrel.RunScript("gameplay/beginGame.nut", false, nullptr);
     if (CoInitStopped())
@@ -236,6 +237,7 @@ void CSystem::CoInit()
     if (VUIEnabled.GetInt() != 0)
         GUIFormsManager.SetActive(true);
     RegisterUISampleCommand();
+    RegisterFoliageEditorCommand();
     GGameMenuManager.Init();
     if (GGameMenuManager.m_scriptMenuManager.IsNull())
     {
