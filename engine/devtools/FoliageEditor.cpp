@@ -115,6 +115,8 @@ void CFoliageEditor::UpdateGraph()
     m_shownGraphReplacements = GFoliageManager.GetGraphReplacements();
     m_graphCanvas->SetGraph(GFoliageManager.GetFoliageGraph(), false);
     m_graphCanvas->ZoomAll();
+    // Nothing is selected in the graph shown: the grid shows the graph.
+    m_graphCanvas->NotifySelectionChanged();
 }
 
 void CFoliageEditor::RefreshIfReplaced()

@@ -56,7 +56,8 @@ public:
     void Destroy() override;
     void Render(Vec2 position, Vec2 size, Rect* clip) override;
 
-    // Empties the grid and shows the manager's current graph, fitted.
+    // Shows the manager's current graph, fitted, with nothing selected: the
+    // grid shows the graph.
     void UpdateGraph();
     void SetChanged(CGraph*) {}
     // The graph shown when the canvas does not own it; none otherwise.

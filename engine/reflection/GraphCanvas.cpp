@@ -167,6 +167,8 @@ bool CUIControlGraphCanvas::GetItemsExtent(Vec2& minimum, Vec2& maximum, int mas
 
 void CUIControlGraphCanvas::Fit(int mask)
 {
+    if (!m_drawn)
+        m_fitAtFirstDrawing = mask;
     Vec2 minimum, maximum;
     if (!GetItemsExtent(minimum, maximum, mask))
     {
@@ -371,6 +373,12 @@ bool CUIControlGraphCanvas::OnMouseMove(Vec2 position, Vec2 offsetFromPress)
 
 void CUIControlGraphCanvas::OnRender()
 {
+    if (!m_drawn)
+    {
+        m_drawn = true;
+        if (m_fitAtFirstDrawing >= 0)
+            Fit(m_fitAtFirstDrawing);
+    }
     GetGraph()->Render(*this);
     if (const CGraphItem* owner = m_stack.Back().m_owner)
         DrawText(OwnerLabelColour, WindowToCanvas(OwnerLabelPixel), owner->GetLabel().c_str(), false);

@@ -71,6 +71,8 @@ public:
     CGraph* GetGraph() const { return m_stack.Back().m_graph; }
     bool IsGraphOwned() const { return m_stack.Back().m_owned; }
 
+    // Fitting needs the control's size: asked before the control was ever
+    // drawn, it is done again at the first drawing.
     void ZoomAll() { Fit(0); }
     void ZoomFlagged(int mask) { Fit(mask); }
     // The positions' bounds of the renderable items sharing a flag bit with
@@ -96,6 +98,8 @@ public:
     Vec2 m_lastMousePosition{0.0f, 0.0f}; // control coordinates of the last press or move
     bool m_dragging = false;
     float m_lastReleaseTime = -1.0e9f; // engine time; the first release is no double click
+    bool m_drawn = false;              // OnRender ran once: the size is known
+    int m_fitAtFirstDrawing = -1;      // the mask of a fit asked before; -1 none
 
 private:
     void Fit(int mask);

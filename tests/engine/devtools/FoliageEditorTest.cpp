@@ -158,6 +158,7 @@ TEST_F(FoliageEditor, TheGlobalHoldsTheNewestEditorUntilItsDestroyed)
     OpenFoliageEditor(); // the command's opener: makes one, then focuses it
     CFoliageEditor* opened = GFoliageEditorPtr.Get();
     ASSERT_NE(opened, nullptr);
+    EXPECT_EQ(opened->m_properties->m_object, GFoliageManager.GetFoliageGraph()) << "nothing selected";
     OpenFoliageEditor();
     EXPECT_EQ(GFoliageEditorPtr.Get(), opened);
 }

@@ -265,6 +265,20 @@ TEST_F(GraphCanvas, FittingCentresTheItemsAndAnEmptyGraphGoesBackToTheStart)
     m_canvas->SetGraph(&m_graph, false);
 }
 
+TEST_F(GraphCanvas, AFitAskedBeforeTheFirstDrawingIsDoneAgainWithTheDrawnSize)
+{
+    m_b->m_position = Vec2(100, 50);
+    m_canvas->ZoomAll(); // the size is not known yet
+    StartFrame();
+    m_canvas->Render(Vec2(20, 10), Vec2(400, 300), nullptr);
+    EXPECT_EQ(m_canvas->m_zoom, 1.0f);
+    EXPECT_EQ(m_canvas->m_pan, Vec2(150, 125));
+
+    m_canvas->m_pan = Vec2(1, 2); // later drawings keep the view
+    m_canvas->Render(Vec2(20, 10), Vec2(400, 300), nullptr);
+    EXPECT_EQ(m_canvas->m_pan, Vec2(1, 2));
+}
+
 TEST_F(GraphCanvas, ZoomFlaggedFitsOnlyTheItemsSharingABit)
 {
     m_b->m_flags = 4;
