@@ -128,7 +128,7 @@ set(IRONVALE_TEST_SHUFFLE_SEED 4242 CACHE STRING "Seed of the shuffled order of 
 # Only the order changes; refresh the figures from a run's
 # Testing/Temporary/CTestCostData.txt when they drift.
 set(IRONVALE_LONG_TESTS
-  test_vexmoor_run 58
+  test_vexmoor_run 770
   test_engine_renderer_lighting_gl 24
   test_platform_havok 19
   test_engine_resource_skin_import 19
@@ -146,7 +146,8 @@ set(IRONVALE_LONG_TESTS
   test_core_memory_concurrency 6
   test_core_system_concurrency 5)
 
-# ironvale_test(name SOURCES ... [DEPS ...] [LABELS ...] [ENVIRONMENT ...]): a
+# ironvale_test(name SOURCES ... [DEPS ...] [LABELS ...] [ENVIRONMENT ...]
+# [SHARDS n]): a
 # GoogleTest executable; each test case becomes a CTest test, run with the
 # given VAR=value settings. Label "concurrency" marks the tests that also run
 # under ThreadSanitizer.
@@ -154,7 +155,7 @@ function(ironvale_test name)
   if(NOT IRONVALE_BUILD_TESTS OR IRONVALE_FUZZ)
     return()
   endif()
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;LABELS;ENVIRONMENT" ${ARGN})
+  cmake_parse_arguments(ARG "" "SHARDS" "SOURCES;DEPS;LABELS;ENVIRONMENT" ${ARGN})
   # A tree may build the tests of some folders only (see IRONVALE_TEST_FOLDERS).
   if(IRONVALE_TEST_FOLDERS)
     file(RELATIVE_PATH folder ${CMAKE_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR})
@@ -187,18 +188,37 @@ function(ironvale_test name)
     # Its cases run in an order shuffled with a fixed seed, so that a case
     # that depends on what another left behind fails; GoogleTest prints the
     # seed first, and ctest shows that output when the test fails.
-    add_test(NAME ${name} COMMAND ${name} --gtest_shuffle --gtest_random_seed=${IRONVALE_TEST_SHUFFLE_SEED})
-    # Labels pass as one quoted list: a test may carry several.
-    set_tests_properties(${name} PROPERTIES TIMEOUT 900 LABELS "${ARG_LABELS}")
-    if(ARG_ENVIRONMENT)
-      set_tests_properties(${name} PROPERTIES ENVIRONMENT "${ARG_ENVIRONMENT}")
+    # A long executable may run as SHARDS tests, each with its share of the
+    # cases (GoogleTest's sharding), so that both cores take part in it.
+    set(shards 1)
+    if(ARG_SHARDS)
+      set(shards ${ARG_SHARDS})
     endif()
+    set(cost 0)
     list(FIND IRONVALE_LONG_TESTS ${name} at)
     if(at GREATER -1)
       math(EXPR at "${at} + 1")
-      list(GET IRONVALE_LONG_TESTS ${at} seconds)
-      set_tests_properties(${name} PROPERTIES COST ${seconds})
+      list(GET IRONVALE_LONG_TESTS ${at} cost)
+      math(EXPR cost "(${cost} + ${shards} - 1) / ${shards}")
     endif()
+    math(EXPR last "${shards} - 1")
+    foreach(shard RANGE ${last})
+      set(test ${name})
+      set(environment ${ARG_ENVIRONMENT})
+      if(shards GREATER 1)
+        set(test ${name}_${shard})
+        list(APPEND environment GTEST_TOTAL_SHARDS=${shards} GTEST_SHARD_INDEX=${shard})
+      endif()
+      add_test(NAME ${test} COMMAND ${name} --gtest_shuffle --gtest_random_seed=${IRONVALE_TEST_SHUFFLE_SEED})
+      # Labels pass as one quoted list: a test may carry several.
+      set_tests_properties(${test} PROPERTIES TIMEOUT 900 LABELS "${ARG_LABELS}")
+      if(environment)
+        set_tests_properties(${test} PROPERTIES ENVIRONMENT "${environment}")
+      endif()
+      if(cost GREATER 0)
+        set_tests_properties(${test} PROPERTIES COST ${cost})
+      endif()
+    endforeach()
     return()
   endif()
   set(props TIMEOUT 300)

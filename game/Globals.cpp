@@ -158,7 +158,8 @@ IRONVALE_NAME_AT(145, String, GEventIdConsoleCursorBlink, "consoleCursorBlink")
 #undef IRONVALE_NAME
 
 // --- After the curves manager: menu names, then the shell's texts ---
-// Not yet: GScriptsProfilerPtr, before the menu names.
+// GScriptsProfilerPtr, the open scripts profiler window, is built at this
+// priority in the developer tools' library, which this unit cannot link.
 #define IRONVALE_NAME(type, global, text) IRONVALE_NAME_AT(148, type, global, text)
 #include "game/GlobalNamesMenus.inc"
 #undef IRONVALE_NAME

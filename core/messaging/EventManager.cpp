@@ -99,10 +99,46 @@ void CEventManager::DelayEventByTicks(unsigned ticks, String name, void* data, I
 
 // --- Cancelling ---
 
+// Removes, keeping the order of the rest, the events from index from on that
+// the predicate picks; the removed events go to removed.
+template <class TPredicate>
+static void TakeIf(CEventManager::CEventArray& events, uint32_t from, TPredicate picked,
+                   CEventManager::CEventArray& removed)
+{
+    uint32_t kept = from;
+    for (uint32_t i = from; i < events.Count(); ++i)
+    {
+        if (picked(events[i]))
+        {
+            removed.PushBack(std::move(events[i]));
+            continue;
+        }
+        if (kept != i)
+            events[kept] = std::move(events[i]);
+        ++kept;
+    }
+    while (events.Count() > kept)
+        events.PopBack();
+}
+
 void CEventManager::RemoveEventsWithData(void* data)
 {
-    if (data)
-        m_removedData.Insert(data);
+    if (!data)
+        return;
+    // Delayed events carrying it that the next tick collects are dropped then.
+    m_removedData.Insert(data);
+    // Events already queued, and those the running tick has still to deliver,
+    // go now: an event queued after this call may carry a new object at the
+    // same address, and is delivered. Names are released outside the lock.
+    const auto carries = [data](const CEventQueued& event) { return event.m_data == data; };
+    CEventArray removed;
+    if (QZSys::AtomicLoadRelaxed(&m_pending) != 0)
+    {
+        CMutex::CScopedLock lock(&m_mutex);
+        TakeIf(m_queued, 0, carries, removed);
+    }
+    if (m_inTick)
+        TakeIf(m_dispatch, m_dispatchNext, carries, removed);
 }
 
 void CEventManager::TakeTargeted(CEventArray& events, IEventListener* listener, CEventArray& removed)
@@ -193,31 +229,25 @@ static void MoveDueEntries(TMap<TKey, TEvents, CEventManager::Allocator>& delaye
     }
 }
 
-void CEventManager::CollectDue(float now)
+uint32_t CEventManager::CollectDue(float now)
 {
     for (CEventQueued& event : m_queued)
         m_dispatch.PushBack(std::move(event));
     m_queued.Clear();
+    const uint32_t immediate = m_dispatch.Count();
     MoveDueEntries(m_delayedByTime, now, m_dispatch);
     MoveDueEntries(m_delayedByTicks, GetTick(), m_dispatch);
     UpdatePending();
+    return immediate;
 }
 
-void CEventManager::DropRemovedData()
+void CEventManager::DropRemovedData(uint32_t from)
 {
     if (m_removedData.Empty())
         return;
-    uint32_t kept = 0;
-    for (uint32_t i = 0; i < m_dispatch.Count(); ++i)
-    {
-        if (m_removedData.Contains(m_dispatch[i].m_data))
-            continue;
-        if (kept != i)
-            m_dispatch[kept] = std::move(m_dispatch[i]);
-        ++kept;
-    }
-    while (m_dispatch.Count() > kept)
-        m_dispatch.PopBack();
+    CEventArray dropped;
+    TakeIf(
+        m_dispatch, from, [this](const CEventQueued& event) { return m_removedData.Contains(event.m_data); }, dropped);
 }
 
 void CEventManager::Deliver(const CEventQueued& event, float now)
@@ -242,13 +272,14 @@ void CEventManager::Tick()
     const float now = GGetEngineTime();
     if (QZSys::AtomicLoadRelaxed(&m_pending) != 0)
     {
+        uint32_t delayed = 0;
         {
             CMutex::CScopedLock lock(&m_mutex);
-            CollectDue(now);
+            delayed = CollectDue(now);
         }
         // Delivery runs without the lock, so listeners may queue new events
         // (they wait for the next tick).
-        DropRemovedData();
+        DropRemovedData(delayed);
         for (m_dispatchNext = 0; m_dispatchNext < m_dispatch.Count();)
         {
             const uint32_t index = m_dispatchNext++;

@@ -95,15 +95,17 @@ public:
 
     uint32_t GetTick() const;
 
-private:
     using CEventArray = TDynArray<CEventQueued, Allocator>;
+
+private:
     using CListenerSet = TSet<IEventListener*, Allocator>;
 
     void PostQueued(CEventQueued&& event);
-    // Moves the due events into m_dispatch; call under m_mutex.
-    void CollectDue(float now);
-    // Drops the collected events whose data is marked removed.
-    void DropRemovedData();
+    // Moves the due events into m_dispatch, the immediate ones first; returns
+    // their count. Call under m_mutex.
+    uint32_t CollectDue(float now);
+    // Drops the collected events from index from on whose data is marked removed.
+    void DropRemovedData(uint32_t from);
     void Deliver(const CEventQueued& event, float now);
     // Calls every listener of the name; true when one returned true.
     bool CallListeners(const String& name, void* data, int ticks, float seconds);

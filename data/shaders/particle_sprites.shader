@@ -9,8 +9,12 @@
 // squared view-depth distance between the two times the softness (x of
 // ParticleSoftRefraction, one over the squared start distance), the scene's
 // depth read from slot 15 (bound while translucents draw).
-// The lighting, specular, refraction, offscreen and fog defines draw the
-// sprite unlit, as without them.
+// PARTICLE_LIGHTING multiplies the colour by the light that reaches the
+// emitter (ParticleLightingColor). FOGVOLUME brings the colour towards the
+// colour of the fog volume the view crosses by what the fog lets through
+// (ParticleFogVolumeParams: colour, transmission); an additive sprite only
+// loses what the fog holds back. The specular, refraction, offscreen, fog
+// and diffuse-cube defines draw the sprite as without them.
 path particle_sprites
 variant particle_sprites//SOFT
 variant particle_sprites//PARTICLE_LIGHTING
@@ -364,10 +368,26 @@ dcl_output o0.xyzw, SV_Target0
 #ifdef SOFT
 dcl_constantbuffer cb0[19], GlobalCB
 dcl_variable cb0[0], ViewProj, float4[4]
-dcl_constantbuffer cb1[1], ObjectCB
+dcl_constantbuffer cb1[3], ObjectCB
+#else
+#ifdef PARTICLE_LIGHTING
+dcl_constantbuffer cb1[3], ObjectCB
+#else
+#ifdef FOGVOLUME
+dcl_constantbuffer cb1[3], ObjectCB
+#endif
+#endif
+#endif
+#ifdef SOFT
 dcl_variable cb1[0], ParticleSoftRefraction, float4
 dcl_sampler s1, PointClampSmp
 dcl_resource_texture2d t15, DepthTex
+#endif
+#ifdef PARTICLE_LIGHTING
+dcl_variable cb1[1], ParticleLightingColor, float4
+#endif
+#ifdef FOGVOLUME
+dcl_variable cb1[2], ParticleFogVolumeParams, float4
 #endif
 dcl_sampler s0, LinearClampSmp
 dcl_resource_texture2d t0, DiffuseTex
@@ -375,6 +395,9 @@ dcl_temps 2
 sample r0, v2.xy, t0, s0
 mul r0, r0, v1
 mul r0.xyz, r0.xyzx, v2.zzzz
+#ifdef PARTICLE_LIGHTING
+mul r0.xyz, r0.xyzx, cb1[1].xyzx
+#endif
 #ifdef SOFT
 // The view depths of the scene and of the sprite, as distances.
 mul r1.xy, v0.xyxx, cb0[16].xyxx
@@ -389,6 +412,15 @@ add r1.y, r1.y, -r1.z
 mul r1.y, r1.y, r1.y
 mul_sat r1.y, r1.y, cb1[0].x
 mul r0.w, r0.w, r1.y
+#endif
+#ifdef FOGVOLUME
+#ifdef BLEND_MODE_ADD
+mul r0.xyz, r0.xyzx, cb1[2].wwww
+#else
+// fog + (colour - fog) · transmission
+add r1.xyz, r0.xyzx, -cb1[2].xyzx
+mad r0.xyz, r1.xyzx, cb1[2].wwww, cb1[2].xyzx
+#endif
 #endif
 #ifdef BLEND_MODE_ADD
 mul r0.xyz, r0.xyzx, r0.wwww

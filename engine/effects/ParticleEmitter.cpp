@@ -97,6 +97,8 @@ void SetColourCurve(CCurveColorPtr& curve, const char* text)
     }
 }
 
+// Entries an emitter's trace cache holds before it grows.
+constexpr uint32_t TraceCacheEntries = 1024;
 // Seconds unseen after which an emitter lets its trace cache go.
 constexpr float ClearCacheDelay = 5.0f;
 
@@ -348,6 +350,9 @@ void CEntityParticleEmitter::PostTransformTickMT()
             return;
         }
     }
+    // Room for a good share of the traces from the start.
+    if (m_physicsUseTraceCache)
+        m_physics.m_traceCache.Reserve(TraceCacheEntries);
 
     const float dt = GetTimeDelta();
     AdvanceCycle(dt, true);
@@ -656,6 +661,24 @@ void CEntityParticleEmitter::SetGeometry(const char* name)
     if (!name || !*name)
         return;
     m_geometry = GGeomRes.GetRes(String(name), 0);
+    if (m_geometry)
+        m_meshRadius = MeshRadiusOf(*m_geometry);
+}
+
+float CEntityParticleEmitter::MeshRadiusOf(const CGeometryBaseRes& geometry)
+{
+    const ChunkArray& chunks = geometry.GetChunks();
+    const SGeometryRenderData& data = geometry.GetRenderData();
+    float radius = 0.0f;
+    for (uint32_t chunk = 0; chunk < chunks.Count() && chunk < data.m_chunks.Count(); ++chunk)
+    {
+        bool drawn = false;
+        for (const SGeometryChunkRenderData::SPass& pass : data.m_chunks[chunk].m_passes)
+            drawn = drawn || pass.m_sortGroup != 0;
+        if (drawn)
+            radius = std::max({radius, chunks[chunk].m_bounds.min.Length(), chunks[chunk].m_bounds.max.Length()});
+    }
+    return radius;
 }
 
 namespace

@@ -26,6 +26,7 @@
 #include "core/base/String.h"
 #include "core/math/Box.h"
 #include "core/math/Matrix.h"
+#include "core/math/Quaternion.h"
 #include "core/math/Vector.h"
 #include "core/system/Mutex.h"
 #include "engine/effects/Particle.h"
@@ -35,6 +36,7 @@
 
 #include <cstdint>
 
+class CGeometryBaseRes;
 class CGeometryRes;
 class CTextureRes;
 
@@ -155,7 +157,10 @@ public:
     void SetFadeOutStartEnd(float start, float end);
     void SetMaxDistance(float full, float gone);
     void SetBlendMode(int mode);
+    // Takes the mesh of mesh particles and its radius.
     void SetGeometry(const char* name);
+    // The largest corner distance of the chunks drawn in any pass.
+    static float MeshRadiusOf(const CGeometryBaseRes& geometry);
     void SetTextureDiffuse(const char* name);
     void SetTextureNormal(const char* name);
     void SetLight(unsigned index, float r1, float g1, float b1, float r2, float g2, float b2, float intensity,
@@ -351,6 +356,9 @@ uint32_t Next();
 // Next() · 2^-31, in [0, 1).
 float Uniform();
 } // namespace ParticleRandom
+
+// The rotation of a particle's three angles, from their half angles.
+Quaternion ParticleAnglesRotation(const Vec3& angles);
 
 class IWorldEffects;
 // What the world tick reaches of the emitters (the shell installs it).

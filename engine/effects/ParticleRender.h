@@ -1,14 +1,15 @@
 #pragma once
 // CParticleRender (global GParticleRender): turns an emitter's particles into
-// one draw fragment. DrawMT writes camera-facing or fixed quads into the
-// shared particle stream, picks one of the 512 particle_sprites variants and
+// one draw fragment. DrawMT writes camera-facing or fixed quads, trails or
+// one ribbon into the shared particle stream, picks one of the 512 particle_sprites variants and
 // adds the fragment to the gather job's list. The index buffer is static:
 // blocks of strips of 1 to 16 segments (the first block is the quad list)
 // and one long strip for ribbons.
 //
 // Failure: a full stream drops the emitter's drawing for the frame with a
-// warning. An emitter draws at most one block (QuadsPerBlock quads) with one
-// warning; the rest simulates undrawn.
+// warning. An emitter draws at most one block (QuadsPerBlock quads or trail
+// particles, 16 trail segments, the long strip's points) with one warning;
+// the rest simulates undrawn.
 //
 // Threads: Init and Shutdown on the main thread; DrawMT on gather-job
 // threads, one emitter per call, the stream handing out disjoint ranges.
@@ -19,11 +20,14 @@
 
 #include <atomic>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 class CEntityParticleEmitter;
 class CFragmentListMT;
 class CGeometryObject;
+class Matrix;
+struct Particle;
 class CShaderRes;
 struct SFragmentObject;
 
@@ -62,6 +66,8 @@ public:
     static unsigned VariantOf(const CEntityParticleEmitter& emitter);
     // The emitter's fragment into the list; nothing when it draws nothing.
     void DrawMT(CFragmentListMT& list, const CEntityParticleEmitter& emitter);
+    // The quads' right, up and normal axes for the emitter's align mode.
+    static void QuadFrame(const CEntityParticleEmitter& emitter, const SParticleCamera& camera, Vec3 axes[3]);
     // Four vertices a drawn particle for the first count particles (newest
     // first when sorted); answers the particles skipped as faded out. normal
     // gets the quads' plane normal.
@@ -69,8 +75,26 @@ public:
                                 ParticleVertex* vertices, unsigned count, Vec3& normal, float distance,
                                 bool wantTangents, float fade);
 
+    // Two vertices a point of each particle's trail, from where it is back
+    // through segments history points, for the first count particles.
+    static void DrawTrailsMT(const CEntityParticleEmitter& emitter, const SParticleCamera& camera,
+                             ParticleVertex* vertices, unsigned count, unsigned segments);
+    // One ribbon strip through the first count particles, two vertices each.
+    static void DrawTrailMT(const CEntityParticleEmitter& emitter, const SParticleCamera& camera,
+                            ParticleVertex* vertices, unsigned count);
+
+    // One instance a particle in front of the camera (nearest first in the
+    // sorted translucent group), one fragment a pass of the mesh's first
+    // chunk that has a shader.
+    void DrawMeshesMT(CFragmentListMT& list, const CEntityParticleEmitter& emitter, const SParticleCamera& camera);
+    // A mesh particle's instance: its axes times its size and its position,
+    // in world space.
+    static ParticleInstancingVertex MeshInstance(const CEntityParticleEmitter& emitter, const Particle& particle,
+                                                 const Matrix& world);
+
     // The stream DrawMT writes; tests hand in their own.
     CGeometryObject* m_stream = nullptr;
+    CGeometryObject* m_meshStream = nullptr;
     uint16_t m_streamId = 0;
     uint16_t m_meshStreamId = 0;
     unsigned m_vertexCapacity = 0;
@@ -84,8 +108,13 @@ public:
     // Where the camera is when the world has none.
     SParticleCamera m_camera;
     float m_viewportRatio = 1.0f; // viewport height / width
-    // Emitters cut to one block, warned once.
+    // Emitters cut to one block, and trails cut to the longest strip, each
+    // warned once.
     std::atomic<bool> m_blockWarned{false};
+    std::atomic<bool> m_segmentsWarned{false};
+
+    // Mesh particles by depth, one array a fragment list of the render list.
+    std::vector<std::pair<unsigned, float>> m_sortArrays[8];
 
 private:
     std::vector<uint16_t> m_indices;

@@ -79,14 +79,23 @@ Quaternion RotationOf(const Matrix& m)
     return q;
 }
 
-// A mesh particle's angles carried into world space by the spawn rotation.
-Vec3 AnglesInWorld(const Vec3& angles, const Matrix& m)
+} // namespace
+
+Quaternion ParticleAnglesRotation(const Vec3& angles)
 {
     const float cx = std::cos(angles.x * 0.5f), sx = std::sin(angles.x * 0.5f);
     const float cy = std::cos(angles.y * 0.5f), sy = std::sin(angles.y * 0.5f);
     const float cz = std::cos(angles.z * 0.5f), sz = std::sin(angles.z * 0.5f);
-    const Quaternion a(cx * cy * cz + sx * sy * sz, sx * cy * cz - cx * sy * sz, cx * sy * cz + sx * cy * sz,
-                       cx * cy * sz - sx * sy * cz);
+    return Quaternion(cx * cy * cz + sx * sy * sz, sx * cy * cz - cx * sy * sz, cx * sy * cz + sx * cy * sz,
+                      cx * cy * sz - sx * sy * cz);
+}
+
+namespace
+{
+// A mesh particle's angles carried into world space by the spawn rotation.
+Vec3 AnglesInWorld(const Vec3& angles, const Matrix& m)
+{
+    const Quaternion a = ParticleAnglesRotation(angles);
     const Quaternion b = RotationOf(m);
     // Hamilton product a · b.
     const Quaternion q(a.w * b.w - a.x * b.x - a.y * b.y - a.z * b.z, a.w * b.x + a.x * b.w + a.y * b.z - a.z * b.y,

@@ -2,7 +2,7 @@
 // "bind" alone lists them all and its help lists the syntax and every key
 // name; "tex_report" runs the textures report; "achievements" does nothing.
 #include "engine/console/Globals.h"
-#include "engine/devtools/TexturesReportStandIn.h"
+#include "engine/devtools/TexturesReport.h"
 #include "engine/input/Client.h"
 #include "engine/input/InputConsole.h"
 

@@ -37,6 +37,11 @@ public:
     ~TAATree() { Clear(); }
 
     uint32_t Count() const { return m_count; }
+    // Entries the block holds before it must grow.
+    uint32_t Capacity() const { return m_capacity; }
+    // Grows the block to hold at least capacity entries, contents kept;
+    // false, unchanged, when out of memory.
+    bool Reserve(uint32_t capacity) { return capacity <= m_capacity || Grow(capacity); }
     int32_t Root() const { return m_root; }
     const SNode& Node(int32_t index) const { return m_nodes[index]; }
 

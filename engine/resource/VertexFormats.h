@@ -166,7 +166,12 @@ struct ParticleInstancingVertex
                            {"TEXCOORD", 3, GPU_FORMAT_R32G32B32A32_FLOAT},
                            {"TEXCOORD", 4, GPU_FORMAT_R32G32B32A32_FLOAT},
                            {"TEXCOORD", 5, GPU_FORMAT_R32G32B32A32_FLOAT})
+
+    // Row i: (axis 1, axis 2, axis 3, translation) component i.
+    float m_rows[3][4];
+    float m_color[4]; // r, g, b, a times the intensity
 };
+static_assert(sizeof(ParticleInstancingVertex) == 64, "a mesh particle instance is 64 bytes");
 
 // A flare quad's vertex: world position, colour 0xAARRGGBB (seen by the
 // shader as red, green, blue, alpha), texture coordinates and the flare's

@@ -13,6 +13,8 @@
 #include "core/system/Timer.h"
 #include "engine/blendtree/BlendTreeFactory.h"
 #include "engine/console/CVar.h"
+#include "engine/devtools/FoliageEditor.h"
+#include "engine/devtools/UIScriptsProfiler.h"
 #include "engine/effects/EffectsStandIn.h"
 #include "engine/effects/LensFlares.h"
 #include "engine/input/Client.h"
@@ -29,7 +31,6 @@
 #include "engine/sound/SoundEngine.h"
 #include "engine/ui/UIFormsManager.h"
 #include "engine/ui/UISample.h"
-#include "engine/devtools/FoliageEditor.h"
 #include "engine/video/VideoPlayer.h"
 #include "engine/visibility/SectorManager.h"
 #include "engine/vuriviru/VuriviruManager.h"
@@ -237,6 +238,7 @@ void CSystem::CoInit()
     if (VUIEnabled.GetInt() != 0)
         GUIFormsManager.SetActive(true);
     RegisterUISampleCommand();
+    RegisterScriptsProfilerCommand();
     RegisterFoliageEditorCommand();
     GGameMenuManager.Init();
     if (GGameMenuManager.m_scriptMenuManager.IsNull())

@@ -3,7 +3,11 @@
 
 #include "engine/render/Render.h"
 #include "engine/render/RenderList.h"
+#include "core/math/Geometry3D.h"
 #include "engine/world/TransformManager.h"
+#include "engine/world/World.h"
+
+#include <algorithm>
 
 #include <cmath>
 
@@ -41,4 +45,23 @@ Box CEntityFogVolume::GetBoundingBox() const
     const Vec3 half =
         Abs(world.Row(0).Xyz()) * m_scale.x + Abs(world.Row(1).Xyz()) * m_scale.y + Abs(world.Row(2).Xyz()) * m_scale.z;
     return Box(centre - half, centre + half);
+}
+
+bool CEntityFogVolume::CalcForwardParams(Vec4& params, const Vec3& point) const
+{
+    const CEntity* camera = GWorld ? GWorld->GetCamera() : nullptr;
+    if (!camera || camera->m_transformId < 0 || !GTransformManager)
+        return false;
+    return CalcForwardParams(params, point, GTransformManager->GetWorldMatrix(camera->m_transformId).GetTranslation());
+}
+
+bool CEntityFogVolume::CalcForwardParams(Vec4& params, const Vec3& point, const Vec3& eye) const
+{
+    float entry = 0.0f, exit = 0.0f;
+    if (!Math::IntersectAABBLine3D(GetBoundingBox(), eye, point, entry, exit))
+        return false;
+    // Half the light is lost over 1 / density units of fog.
+    const float transmission = std::clamp(std::exp(-0.69315f * m_density * (exit - entry)), 0.0f, 1.0f);
+    params = Vec4(m_color.x, m_color.y, m_color.z, transmission);
+    return true;
 }

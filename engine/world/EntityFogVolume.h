@@ -44,6 +44,13 @@ public:
     void SetHeightFogStart(float start) { m_heightFogStart = start; }
     void SetHeightFogEnable(bool enable) { m_heightFogEnabled = enable; }
 
+    // The fog on the way from the eye (the world camera's position, or the
+    // one given) to the point: (colour, transmission through the part of
+    // the way inside the box) when the way crosses it; false, params
+    // unchanged, when it does not (or there is no camera).
+    bool CalcForwardParams(Vec4& params, const Vec3& point) const;
+    bool CalcForwardParams(Vec4& params, const Vec3& point, const Vec3& eye) const;
+
     // The entity's world matrix; the identity without a transform.
     const Matrix& GetWorldMatrix() const;
 

@@ -6,8 +6,8 @@
 // so that about a tenth die each step) and first give the same survivors.
 
 #include "engine/effects/ParticleEmitter.h"
-#include "engine/world/World.h"
 
+#include "bench/engine/effects/EmitterBenchWorld.h"
 #include "bench/support/PeerPair.h"
 
 #include <benchmark/benchmark.h>
@@ -24,25 +24,7 @@ constexpr int Emitters = 10;
 constexpr int Particles = 1000;
 constexpr float Step = 1.0f / 30.0f;
 
-// The world the emitters are entities of.
-struct SWorld
-{
-    SWorld()
-        : m_world(std::make_unique<CWorld>())
-    {
-        GWorld = m_world.get();
-        GTransformManager = &m_world->m_transformManager;
-    }
-    ~SWorld()
-    {
-        m_emitters.clear();
-        m_world.reset();
-        GWorld = nullptr;
-        GTransformManager = nullptr;
-    }
-    std::unique_ptr<CWorld> m_world;
-    std::vector<std::unique_ptr<CEntityParticleEmitter>> m_emitters;
-};
+using SWorld = SEmitterBenchWorld;
 
 // The subject: real emitters, their records restored before each step.
 class CEmitterStep

@@ -70,7 +70,12 @@
     // sparks light the floor around it (a quarter of them carry a light).
     Effects = {
         fountain = { Position = [0.5, 7.5, 0], Max = 64, Rate = 30, Cone = 20, Speed = 4, Life = [1, 1.5],
-                     Size = 0.15, Lights = 0.25 }
+                     Size = 0.15, Lights = 0.25,
+                     // Over each spark's life: full size at first, then dwindling (a spark
+                     // born small would leave the new fountain's box too small to be seen
+                     // from the camera, and an unseen emitter does not simulate).
+                     SizeCurve = "<curve use_x_as_time='1'><node position='(0,1)'/><node position='(0.4,0.8)'/>"
+                                 + "<node position='(1,0.2)'/></curve>" }
     }
     // The emitters placed, by their name in Effects; Unload deletes them.
     m_effects = {}
@@ -214,6 +219,7 @@
         emitter.SetAcceleration(0, 0, -9.81);
         emitter.SetLifeTime(fountain.Life[0], fountain.Life[1]);
         emitter.SetSizeMultiplier(fountain.Size);
+        emitter.SetSizeCurve(fountain.SizeCurve);
         emitter.SetColorBase(0xFFFFB040);
         emitter.SetBlendMode(1);
         emitter.SetTextureDiffuse("textures/fx/spark");

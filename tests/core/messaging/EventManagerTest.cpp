@@ -212,6 +212,47 @@ TEST_F(EventBus, RemovedDataDropsOnlyWhatTheNextTickCollects)
     EXPECT_EQ(m_journal[0].m_data, &p);
 }
 
+// An object that goes and a new one made at its address before the next tick:
+// the new one's event, queued after the mark, is delivered; the old one's is not.
+TEST_F(EventBus, RemovedDataSparesEventsQueuedAfterTheMark)
+{
+    CJournalListener a(m_journal, "a");
+    m_bus.RegisterListener("old", &a);
+    m_bus.RegisterListener("new", &a);
+    int p = 0, q = 0;
+    m_bus.AsyncEvent("old", &p);
+    m_bus.AsyncEvent("old", &q);
+    m_bus.RemoveEventsWithData(&p);
+    m_bus.AsyncEvent("new", &p);
+    m_bus.Tick();
+    ASSERT_EQ(m_journal.size(), 2u);
+    EXPECT_EQ(m_journal[0].m_data, &q);
+    EXPECT_EQ(m_journal[1].m_event, "new");
+    EXPECT_EQ(m_journal[1].m_data, &p);
+}
+
+// A listener that marks data while the tick delivers: the tick's later events
+// carrying it are not delivered (their object is gone), the others keep their order.
+TEST_F(EventBus, RemovedDataDuringDeliveryDropsTheTicksLaterEvents)
+{
+    CJournalListener a(m_journal, "a");
+    m_bus.RegisterListener("e", &a);
+    m_bus.RegisterListener("go", &a);
+    int p = 0, q = 0;
+    a.m_onEvent = [&](const String& event)
+    {
+        if (event == "go")
+            m_bus.RemoveEventsWithData(&p);
+    };
+    m_bus.AsyncEvent("e", &p);
+    m_bus.AsyncEvent("go", nullptr);
+    m_bus.AsyncEvent("e", &p);
+    m_bus.AsyncEvent("e", &q);
+    m_bus.DelayEventByTicks(0, "e", &p);
+    m_bus.Tick();
+    EXPECT_EQ(Delivered(), (Deliveries{"a:e", "a:go", "a:e"}));
+}
+
 TEST_F(EventBus, ClearListenerEventsDropsOnlyItsTargetedEvents)
 {
     CJournalListener a(m_journal, "a"), b(m_journal, "b");

@@ -10,10 +10,15 @@
 #include "engine/effects/ParticleVars.h"
 #include "engine/render/GeometryObject.h"
 #include "engine/render/RenderList.h"
+#include "engine/render/SceneParams.h"
+#include "engine/render/SortGroups.h"
+#include "engine/resource/GeometryRes.h"
 #include "engine/resource/ShaderReflection.h"
+#include "engine/world/EntityFogVolume.h"
 #include "engine/world/TransformManager.h"
 #include "engine/world/World.h"
 #include "engine/world/WorldHost.h"
+#include "tests/engine/world/EntityLightTestSupport.h"
 #include "tests/engine/world/WorldStepClock.h"
 #include "tests/support/GlobalStateTest.h"
 #include "tests/support/TestWorld.h"
@@ -469,10 +474,17 @@ TEST_F(ParticleEmitter, UnseenEmittersRestAndDropTheirTraceCache)
         EXPECT_EQ(e.m_physics.GetTraceCacheCount(), now > 5.0f ? 0u : 1u) << tick;
     }
     EXPECT_EQ(CPhysicsParticles::m_traceCacheSize, size - 1);
-    // The exceptions: always-visible, or a ribbon.
+    EXPECT_EQ(e.m_physics.m_traceCache.Capacity(), 0u) << "no room made while unseen";
+    // The exceptions: always-visible, or a ribbon. A ticking emitter makes
+    // room for 1,024 traces, unless it uses no trace cache.
     e.m_alwaysVisibleLevel = 1;
     Tick(e);
     EXPECT_GT(e.At(0).m_age, 0.0f);
+    EXPECT_EQ(e.m_physics.m_traceCache.Capacity(), 1024u);
+    CEntityParticleEmitter& uncached = Emitter(4, 10.0f);
+    uncached.m_physicsUseTraceCache = false;
+    Tick(uncached);
+    EXPECT_EQ(uncached.m_physics.m_traceCache.Capacity(), 0u);
 }
 
 TEST_F(ParticleEmitter, TheFxCommandRegistersForExecuteAndHelp)
@@ -634,6 +646,332 @@ TEST_F(ParticleRender, AnEmitterDrawsAtMostOneBlockAndNothingWithoutRoom)
     EXPECT_FLOAT_EQ(v[4 * 1023].m_position.x, -0.5f);
 }
 
+TEST_F(ParticleRender, AlignModesTurnAndStretchTheQuads)
+{
+    // One particle at the origin seen from (0, -10, 0), rising at 1 unit a
+    // second (a slow one at 0.05); the first corner, with the camera's axes
+    // x and y, lies at (-0.5, 0.5, 0) unturned.
+    const Vec3 saved = Vec3(GSceneParams.m_windDirection.x, GSceneParams.m_windDirection.y, 0.0f);
+    GSceneParams.m_windDirection = Vec2(0.0f, 1.0f);
+    struct SCase
+    {
+        int m_align;
+        float m_speed;
+        Vec3 m_corner;
+        Vec3 m_normal;
+    };
+    const SCase cases[] = {
+        {0, 1.0f, {-0.5f, 0.5f, 0.0f}, {0, 0, 1}},
+        {1, 1.0f, {0.5f, -0.5f, 0.0f}, {0, 0, 1}},   // turned half a circle by its motion on screen
+        {2, 1.0f, {0.5f, -1.0f, 0.0f}, {0, 0, 1}},   // and stretched twice along it when fast
+        {2, 0.05f, {0.5f, -0.5f, 0.0f}, {0, 0, 1}},  // slow: its own size
+        {6, 1.0f, {0.5f, -0.5f, 0.0f}, {0, 0, 1}},   // moved up from its history point
+        {3, 1.0f, {0.0f, 0.5f, -0.5f}, {-1, 0, 0}},  // a plane fixed to the emitter
+        {7, 1.0f, {-0.5f, 0.0f, -0.5f}, {0, -1, 0}}, // planes of the wind's frame
+        {9, 1.0f, {-0.5f, -0.5f, 0.0f}, {0, 0, 1}},
+        {10, 1.0f, {0.0f, 0.0f, 0.0f}, {0, 0, 0}}, // no such mode: nothing but the position
+    };
+    for (const SCase& c : cases)
+    {
+        CEntityParticleEmitter& e = Emitter(4);
+        e.m_alignParticle = c.m_align;
+        e.UpdateHistory();
+        ASSERT_TRUE(e.SpawnParticle(Matrix::Identity()));
+        Particle& p = e.At(0);
+        p.m_color = 0xFF808080u;
+        p.m_size = 0.5f;
+        p.m_position = Vec3(0.0f, 0.0f, 0.0f);
+        p.m_velocity = Vec3(0.0f, 0.0f, c.m_speed);
+        if (e.m_historyCount > 0)
+        {
+            p.m_historyIndex = 0;
+            p.History()[0] = Vec3(0.0f, 0.0f, -1.0f);
+        }
+        ParticleVertex v[4];
+        Vec3 normal;
+        ASSERT_EQ(CParticleRender::DrawQuadsMT(e, m_render.m_camera, v, 1, normal, 10.0f, false, 1.0f), 0u);
+        for (int axis = 0; axis < 3; ++axis)
+        {
+            EXPECT_NEAR(v[0].m_position[axis], c.m_corner[axis], 1e-4f) << c.m_align << " " << c.m_speed;
+            EXPECT_NEAR(normal[axis], c.m_normal[axis], 1e-4f) << c.m_align;
+        }
+    }
+    GSceneParams.m_windDirection = Vec2(saved.x, saved.y);
+}
+
+TEST_F(ParticleRender, TrailsRunBackThroughTheirHistory)
+{
+    // Two particles with four history points: one rising to the origin from
+    // (0, 0, -4), one resting at (5, 0, 0) (no direction: a sideways x).
+    CEntityParticleEmitter& e = Live(2);
+    e.m_trailsNum = 4;
+    e.UpdateHistory();
+    e.m_particlesAlive = 2;
+    for (uint32_t i = 0; i < 2; ++i)
+    {
+        Particle& p = e.At(i);
+        p.m_color = 0xFF808080u;
+        p.m_size = 0.5f;
+        p.m_position = Vec3(5.0f * float(i), 0.0f, 0.0f);
+        p.m_historyIndex = 1; // slot 0 holds the newest, then 3, 2, 1
+        const float depth[4] = {1.0f, 4.0f, 3.0f, 2.0f};
+        for (uint32_t slot = 0; slot < 4; ++slot)
+            p.History()[slot] = i == 0 ? Vec3(0.0f, 0.0f, -depth[slot]) : p.m_position;
+    }
+    m_render.DrawMT(m_list, e);
+    EXPECT_EQ(LockedVertices(), 20u);
+    ASSERT_EQ(m_list.m_fragments.Count(), 1u);
+    EXPECT_EQ(m_list.m_fragments[0].m_count, 3u * 16u);
+    EXPECT_EQ(m_list.m_fragments[0].m_startIndex, m_render.m_firstIndex[3]);
+    const auto* v = reinterpret_cast<const ParticleVertex*>(m_stream.m_backData->Data());
+    struct SCase
+    {
+        unsigned m_vertex;
+        Vec3 m_position;
+        float m_u;
+        float m_v;
+    };
+    const SCase cases[] = {
+        {0, {-0.5f, 0.0f, 0.0f}, 0.0f, 0.0f},   {1, {0.5f, 0.0f, 0.0f}, 1.0f, 0.0f},
+        {2, {-0.5f, 0.0f, -1.0f}, 0.0f, 0.25f}, {8, {-0.5f, 0.0f, -4.0f}, 0.0f, 1.0f}, // the last reuses its side
+        {10, {5.5f, 0.0f, 0.0f}, 0.0f, 0.0f},
+    };
+    for (const SCase& c : cases)
+    {
+        for (int axis = 0; axis < 3; ++axis)
+            EXPECT_NEAR(v[c.m_vertex].m_position[axis], c.m_position[axis], 1e-5f) << c.m_vertex;
+        EXPECT_FLOAT_EQ(v[c.m_vertex].m_u, c.m_u) << c.m_vertex;
+        EXPECT_FLOAT_EQ(v[c.m_vertex].m_v, c.m_v) << c.m_vertex;
+        EXPECT_EQ(v[c.m_vertex].m_tangent, 0u) << c.m_vertex;
+    }
+
+    // Longer trails than the longest strip draw its sixteen segments, warned once.
+    CWarningLog warnings;
+    CEntityParticleEmitter& tall = Live(1);
+    tall.m_trailsNum = 20;
+    tall.UpdateHistory();
+    tall.m_particlesAlive = 1;
+    for (int frame = 0; frame < 2; ++frame)
+        m_render.DrawMT(m_list, tall);
+    EXPECT_EQ(LockedVertices(), 20u + 2u * 34u);
+    ASSERT_EQ(m_list.m_fragments.Count(), 3u);
+    EXPECT_EQ(m_list.m_fragments[2].m_startIndex, m_render.m_firstIndex[15]);
+    EXPECT_EQ(warnings.Count("draws only 16 of its 20 trail segments"), 1);
+}
+
+TEST_F(ParticleRender, RibbonsFadeTheirTailAndFollowTheView)
+{
+    // Five particles along x, seen from (0, -10, 0); a fade-out distance
+    // twice the view's spread halves the middle points.
+    struct SCase
+    {
+        int m_blendMode;
+        bool m_headFades;
+        uint32_t m_tail;
+        uint32_t m_middle;
+        uint32_t m_head;
+    };
+    const SCase cases[] = {
+        {0, false, 0x00808080u, 0x80808080u, 0x80808080u},
+        {1, true, 0x00000000u, 0x80404040u, 0x00000000u},
+    };
+    for (const SCase& c : cases)
+    {
+        CEntityParticleEmitter& e = Live(5);
+        e.m_emitterType = 1;
+        e.m_blendMode = uint8_t(c.m_blendMode);
+        e.m_trailSegmentFadeOut = c.m_headFades;
+        e.m_trailFadeOutDistance = 20.0f;
+        const unsigned before = LockedVertices();
+        m_list.m_fragments.Clear();
+        m_render.DrawMT(m_list, e);
+        EXPECT_EQ(LockedVertices() - before, 10u);
+        ASSERT_EQ(m_list.m_fragments.Count(), 1u);
+        EXPECT_EQ(m_list.m_fragments[0].m_count, 3u * 8u);
+        EXPECT_EQ(m_list.m_fragments[0].m_startIndex, m_render.m_firstIndex[16]);
+        const auto* v = reinterpret_cast<const ParticleVertex*>(m_stream.m_backData->Data()) + before;
+        EXPECT_EQ(v[0].m_color, c.m_tail) << c.m_blendMode;
+        EXPECT_EQ(v[1].m_color, c.m_tail) << c.m_blendMode;
+        EXPECT_EQ(v[4].m_color, c.m_middle) << c.m_blendMode;
+        EXPECT_EQ(v[9].m_color, c.m_head) << c.m_blendMode;
+        // Sideways to both the emitter's x and the view: along -z.
+        EXPECT_NEAR(v[0].m_position.z, -0.5f, 1e-5f);
+        EXPECT_NEAR(v[1].m_position.z, 0.5f, 1e-5f);
+        EXPECT_FLOAT_EQ(v[2].m_u, 0.5f); // a texture across four points
+        EXPECT_FLOAT_EQ(v[3].m_v, 1.0f);
+    }
+
+    // The long strip holds 1,025 points; the rest is not drawn.
+    CWarningLog warnings;
+    CEntityParticleEmitter& e = Live(1030);
+    e.m_emitterType = 1;
+    const unsigned before = LockedVertices();
+    m_render.DrawMT(m_list, e);
+    EXPECT_EQ(LockedVertices() - before, 2u * 1025u);
+    EXPECT_EQ(m_list.m_fragments[m_list.m_fragments.Count() - 1].m_count, 6u * 1024u);
+    EXPECT_EQ(warnings.Count("draws only 1025 of its 1030 particles"), 1);
+}
+
+// A mesh made in memory: chunk boxes and the render records of their passes.
+class CMemoryGeometry : public CGeometryRes
+{
+public:
+    CMemoryGeometry()
+        : CGeometryRes(CPath())
+    {
+    }
+    SGeometryChunkRenderData& AddChunk(const Box& bounds)
+    {
+        CChunk chunk;
+        chunk.m_bounds = bounds;
+        m_chunks.PushBack(chunk);
+        m_renderData.m_chunks.PushBack(SGeometryChunkRenderData());
+        return m_renderData.m_chunks[m_renderData.m_chunks.Count() - 1];
+    }
+    void SetRenderObject(uint16_t index) { m_renderData.m_renderObjectIndex = index; }
+};
+
+TEST_F(ParticleRender, MeshRadiusCountsTheDrawnChunks)
+{
+    CMemoryGeometry mesh;
+    EXPECT_EQ(CEntityParticleEmitter::MeshRadiusOf(mesh), 0.0f);
+    mesh.AddChunk(Box(Vec3(-1, -2, -2), Vec3(1, 1, 1))).m_passes[1].m_sortGroup = 5;
+    EXPECT_FLOAT_EQ(CEntityParticleEmitter::MeshRadiusOf(mesh), 3.0f); // the farther corner
+    mesh.AddChunk(Box(Vec3(0, 0, 0), Vec3(10, 0, 0)));                 // drawn in no pass
+    mesh.AddChunk(Box(Vec3(0, 0, 0), Vec3(0, 4, 0))).m_passes[5].m_sortGroup = 2;
+    EXPECT_FLOAT_EQ(CEntityParticleEmitter::MeshRadiusOf(mesh), 4.0f);
+}
+
+TEST_F(ParticleRender, MeshParticlesSortCullAndFillTheirPasses)
+{
+    // Seen along z from the fixture's camera (its third axis): depth is z.
+    CMemoryGeometry mesh;
+    mesh.SetRenderObject(3);
+    SGeometryChunkRenderData& record = mesh.AddChunk(Box(Vec3(-1, -1, -1), Vec3(1, 1, 1)));
+    record.m_startIndex = 6;
+    record.m_indexCount = 36;
+    record.m_passes[0] = {SG_Translucent1, 0, 4, 5, 0, 6};
+    record.m_shaders[2][0][0] = 11;     // the instanced shader
+    record.m_passes[1].m_sortGroup = 5; // no shader: no fragment
+    record.m_passes[2] = {8, SGeometryChunkRenderData::FlagRefraction, 1, 1, 0, 1};
+    record.m_shaders[2][2][0] = 12;
+    CGeometryObject instances;
+    instances.m_stride = sizeof(ParticleInstancingVertex);
+    instances.m_capacityBytes = 8 * sizeof(ParticleInstancingVertex);
+    instances.CreateDynamicData();
+    m_render.m_meshStream = &instances;
+    m_render.m_meshStreamId = 9;
+    m_render.m_meshInstanceCapacity = 2;
+
+    // Size 0.5 and a radius of sqrt 3: behind the camera by more than 0.87 is culled.
+    CEntityParticleEmitter& e = Live(4);
+    struct SRelease
+    {
+        CEntityParticleEmitter& e;
+        ~SRelease() { e.m_geometry = nullptr; }
+    } release{e};
+    e.m_geometry = &mesh;
+    const float depths[4] = {0.0f, -3.0f, 2.0f, 0.5f};
+    for (uint32_t i = 0; i < 4; ++i)
+        e.At(i).m_position.z = depths[i];
+    e.At(0).m_intensity = 2.0f;
+    m_render.DrawMT(m_list, e);
+    EXPECT_EQ(LockedVertices(), 0u) << "no quads";
+    ASSERT_EQ(m_list.m_fragments.Count(), 2u);
+    const SFragmentObject& scene = m_list.m_fragments[0];
+    EXPECT_EQ(scene.m_sortGroup, uint32_t(SG_Translucent1));
+    EXPECT_EQ(scene.m_shader, 11u);
+    EXPECT_EQ(scene.m_instanceCount, 3u);
+    EXPECT_EQ(scene.m_instanceGeometry, 9u);
+    EXPECT_EQ(scene.m_geometry, 3u);
+    EXPECT_EQ(scene.m_count, 36u);
+    EXPECT_EQ(scene.m_startIndex, 6u);
+    EXPECT_EQ(scene.m_cullMask, 1u);
+    EXPECT_EQ(scene.m_blendState, 4u);
+    EXPECT_EQ(scene.m_depthStencilState, 5u);
+    EXPECT_EQ(scene.m_rasterizerState, 6u);
+    EXPECT_EQ(scene.m_bounds, Box(Vec3(-0.5f, -0.5f, -3.5f), Vec3(3.5f, 0.5f, 1.0f)));
+    EXPECT_EQ(m_list.m_fragments[1].m_cullMask, 3u) << "a refracting pass";
+    EXPECT_EQ(m_list.m_fragments[1].m_shader, 12u);
+
+    // Nearest first: particles 3, 0 and 1, each its axes times its size.
+    const auto* v = reinterpret_cast<const ParticleInstancingVertex*>(instances.m_backData->Data());
+    const float order[3] = {3.0f, 0.0f, 1.0f};
+    for (int k = 0; k < 3; ++k)
+    {
+        EXPECT_FLOAT_EQ(v[k].m_rows[0][3], order[k]) << k;
+        EXPECT_FLOAT_EQ(v[k].m_rows[0][0], 0.5f) << k;
+        EXPECT_FLOAT_EQ(v[k].m_rows[1][1], 0.5f) << k;
+    }
+    EXPECT_FLOAT_EQ(v[1].m_color[0], 128.0f / 255.0f * 2.0f);
+    EXPECT_FLOAT_EQ(v[1].m_color[3], 2.0f);
+
+    // Aligned to its motion: along the velocity, level sideways.
+    e.m_alignParticle = 1;
+    e.At(0).m_velocity = Vec3(0.0f, 3.0f, 0.0f);
+    const ParticleInstancingVertex along = CParticleRender::MeshInstance(e, e.At(0), Matrix::Identity());
+    const float rows[3][3] = {{0.0f, 0.5f, 0.0f}, {0.5f, 0.0f, 0.0f}, {0.0f, 0.0f, -0.5f}};
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c)
+            EXPECT_NEAR(along.m_rows[r][c], rows[r][c], 1e-6f) << r << c;
+
+    // A full instance stream, or the switch off, draws nothing.
+    CWarningLog warnings;
+    m_list.m_fragments.Clear();
+    e.m_alignParticle = 0;
+    CGeometryObject small;
+    small.m_stride = sizeof(ParticleInstancingVertex);
+    small.m_capacityBytes = 2 * sizeof(ParticleInstancingVertex);
+    small.CreateDynamicData();
+    m_render.m_meshStream = &small;
+    m_render.DrawMT(m_list, e);
+    EXPECT_TRUE(warnings.Has("Mesh particle instance vertex buffer too small! (wanted to lock 3 verts, max is 2)"));
+    m_render.m_meshStream = &instances;
+    VDrawMeshParticles.Set(0);
+    m_render.DrawMT(m_list, e);
+    VDrawMeshParticles.Set(1);
+    EXPECT_EQ(m_list.m_fragments.Count(), 0u);
+    small.DiscardCPUData();
+    instances.DiscardCPUData();
+}
+
+TEST_F(ParticleRender, QuadsFourAtATimeMatchTheTurnOfEachParticle)
+{
+    // Nine turned particles: two full steps of four and one of a single
+    // particle, whose spare lanes write nothing past the 36 vertices.
+    const float angles[9] = {0.0f, 0.5f, 1.5707964f, 2.0f, 3.1415927f, -2.5f, 7.0f, -20.0f, 100.0f};
+    for (int sorted = 0; sorted < 2; ++sorted)
+    {
+        CEntityParticleEmitter& e = Live(9);
+        e.m_sorted = sorted;
+        e.SetSpecular(1.0f, 10.0f, 1, 1, 1, false);
+        for (uint32_t i = 0; i < 9; ++i)
+        {
+            e.At(i).m_rotation.x = angles[i];
+            e.At(i).m_size = 0.25f * float(i + 1);
+        }
+        ParticleVertex v[40];
+        std::memset(v, 0xAB, sizeof(v));
+        Vec3 normal;
+        ASSERT_EQ(CParticleRender::DrawQuadsMT(e, m_render.m_camera, v, 9, normal, 10.0f, true, 1.0f), 0u);
+        for (int extra = 36; extra < 40; ++extra)
+            EXPECT_EQ(v[extra].m_color, 0xABABABABu) << "past the quads";
+        for (uint32_t k = 0; k < 9; ++k)
+        {
+            const uint32_t i = sorted ? 8 - k : k;
+            const float c = std::cos(angles[i]), sn = std::sin(angles[i]), size = e.At(i).m_size;
+            // The first corner (-1, 1) about the particle, in the camera's x and y.
+            const float x = float(i) - size * c - size * sn, y = -size * sn + size * c;
+            EXPECT_NEAR(v[4 * k].m_position.x, x, 1e-5f) << sorted << " " << i;
+            EXPECT_NEAR(v[4 * k].m_position.y, y, 1e-5f) << sorted << " " << i;
+            // The tangent runs along (c, s).
+            const uint32_t t = v[4 * k].m_tangent;
+            EXPECT_NEAR(float(t & 0xFF) / 127.0f - 1.0f, c, 0.01f) << i;
+            EXPECT_NEAR(float((t >> 8) & 0xFF) / 127.0f - 1.0f, sn, 0.01f) << i;
+        }
+    }
+}
+
 // Every particle shader lays the six constants out back to back from 0.
 const CShaderReflection* ParticleShader(unsigned short id)
 {
@@ -692,5 +1030,112 @@ TEST_F(ParticleRender, ConstantsOfSoftLitSpecularEmitters)
         EXPECT_FLOAT_EQ(v.z, c.m_value.z) << c.m_offset;
         EXPECT_FLOAT_EQ(v.w, c.m_value.w) << c.m_offset;
     }
+}
+TEST_F(ParticleRender, LightingGatherAndTheLastCrossedFogVolume)
+{
+    CFragmentListMT::SetShaderLookup(&ParticleShader);
+    for (unsigned v = 0; v < CParticleRender::VariantCount; ++v)
+        m_render.m_shaderIds[v] = uint16_t(v);
+    auto read = [&](const SFragmentObject& f, uint32_t offset)
+    {
+        Vec4 v;
+        std::memcpy(&v, m_list.m_constMemory + f.m_constBlock + offset, sizeof(v));
+        return v;
+    };
+
+    // Half lit: the scene's particle ambient, scaled, unless drawn at level 2.
+    const Vec4 ambient = GSceneParams.m_particleAmbientColor;
+    GSceneParams.m_particleAmbientColor = Vec4(0.5f, 1.0f, 1.5f, 0.0f);
+    const struct
+    {
+        bool m_ambient;
+        uint8_t m_level;
+        Vec4 m_colour;
+    } lighting[] = {
+        {true, 0, {1.0f, 1.5f, 2.0f, 0.5f}},
+        {true, 2, {0.5f, 0.5f, 0.5f, 0.5f}},
+        {false, 0, {0.5f, 0.5f, 0.5f, 0.5f}},
+    };
+    for (const auto& c : lighting)
+    {
+        CEntityParticleEmitter& e = Live(1);
+        e.m_useFog = false;
+        e.m_lightingAmount = 0.5f;
+        e.m_lightingFactor = 2.0f;
+        e.m_lightingParams[0] = c.m_ambient;
+        e.m_lightingParams[1] = true; // the empty world gathers no light
+        e.m_alwaysVisibleLevel = c.m_level;
+        m_list.m_fragments.Clear();
+        m_render.DrawMT(m_list, e);
+        ASSERT_EQ(m_list.m_fragments.Count(), 1u);
+        EXPECT_EQ(m_list.m_fragments[0].m_shader, 2u);
+        EXPECT_EQ(read(m_list.m_fragments[0], 48), c.m_colour) << c.m_ambient << int(c.m_level);
+    }
+    GSceneParams.m_particleAmbientColor = ambient;
+
+    // A light 2 units away reaches the box of half size 1 around the emitter.
+    CEntityLight light;
+    light.SetRange(8.0f, 0.0f);
+    light.SetIntensity(2.0f);
+    PlaceLight(light, Vec3(2.0f, 0.0f, 0.0f));
+    Vec4 add, multiply;
+    m_world->GatherParticleLighting(0, Box(Vec3(-1, -1, -1), Vec3(1, 1, 1)), EAVL_None, add, multiply);
+    ASSERT_GT(add.x, 0.0f);
+    CEntityParticleEmitter& lit = Live(1);
+    lit.m_useFog = false;
+    lit.m_lightingAmount = 0.5f;
+    lit.m_lightingParams[1] = true;
+    m_list.m_fragments.Clear();
+    m_render.DrawMT(m_list, lit);
+    light.Detach(m_world.Get());
+    ASSERT_EQ(m_list.m_fragments.Count(), 1u);
+    EXPECT_FLOAT_EQ(read(m_list.m_fragments[0], 48).x, add.x * 0.5f + 0.5f);
+
+    // Two fog volumes on the way from the camera, a third beside it: the
+    // later crossed one gives its colour and what passes its 2 units.
+    struct SFog
+    {
+        Vec3 m_position;
+        Vec3 m_colour;
+    };
+    const SFog fogs[] = {{{0, -5, 0}, {1, 0, 0}}, {{0, -3, 0}, {0, 1, 0}}, {{10, 0, 0}, {0, 0, 1}}};
+    std::vector<std::unique_ptr<CEntityFogVolume>> volumes;
+    for (const SFog& fog : fogs)
+    {
+        volumes.push_back(std::make_unique<CEntityFogVolume>());
+        CEntityFogVolume& v = *volumes.back();
+        v.Attach(m_world.Get());
+        v.SetLocalTransform(fog.m_position, Quaternion::Identity());
+        GTransformManager->UpdateResursive(v.m_transformId);
+        v.SetColor(fog.m_colour.x, fog.m_colour.y, fog.m_colour.z);
+        v.SetDensity(1.0f);
+    }
+    const struct
+    {
+        bool m_switch;
+        bool m_useFog;
+        unsigned m_variant;
+    } switches[] = {{true, true, 64 + 128}, {false, true, 64}, {true, false, 0}};
+    for (const auto& c : switches)
+    {
+        VDrawFogVolumes.ForceSet(c.m_switch ? 1 : 0);
+        CEntityParticleEmitter& e = Live(1);
+        e.m_useFog = c.m_useFog;
+        m_list.m_fragments.Clear();
+        m_render.DrawMT(m_list, e);
+        ASSERT_EQ(m_list.m_fragments.Count(), 1u);
+        const SFragmentObject& f = m_list.m_fragments[0];
+        EXPECT_EQ(f.m_shader, c.m_variant) << c.m_switch << c.m_useFog;
+        if (c.m_variant & 128)
+        {
+            const Vec4 fog = read(f, 160);
+            EXPECT_EQ(Vec3(fog.x, fog.y, fog.z), Vec3(0, 1, 0));
+            EXPECT_NEAR(fog.w, 0.25f, 1e-4f);
+        }
+    }
+    VDrawFogVolumes.ForceSet(0);
+    for (auto& v : volumes)
+        v->Detach(m_world.Get());
+    CFragmentListMT::SetShaderLookup(nullptr);
 }
 } // namespace

@@ -4,6 +4,7 @@
 #include "engine/console/Console.h"
 #include "engine/shell/System.h"
 #include "tests/engine/input/InputScriptFixture.h"
+#include "tests/support/WarningLog.h"
 
 namespace
 {
@@ -126,7 +127,9 @@ TEST_F(GameplayCommands, BindCommandFillsSlotsAndRejectsUnknownKeys)
     EXPECT_STREQ(result.m_text.c_str(), "Unknown key code: nokey");
     EXPECT_TRUE(Exec("bind")) << "the listing goes to the console";
     EXPECT_TRUE(Exec("achievements"));
+    CWarningLog report(LOG_ERROR);
     EXPECT_FALSE(Exec("tex_report"));
+    EXPECT_FALSE(report.Has("CreateTexturesReport")) << "no report without a folder";
 }
 
 bool ConsoleHasLine(const char* text)

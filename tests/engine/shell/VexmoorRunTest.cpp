@@ -40,6 +40,7 @@
 #include <string>
 #include <thread>
 #include <vector>
+#include <strings.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -767,6 +768,142 @@ TEST_F(VexmoorRun, ScriptCrateAndBlockerStopThePlayerUntilDeleted)
 // engine takes, logs where it stands and quits. A second run over the same
 // folder reads the shape caches the first one wrote instead of writing them
 // again.
+// The textures report over the sample ("tex_report meshes,levels"): the
+// log runs from its begin to its end with the sample's counts, and the two
+// files in the program's folder list what the data build's textures and
+// thumbnails give: the textures without a thumbnail of their base name and
+// the thumbnails without a texture. "tex_report" alone runs no report.
+TEST_F(VexmoorRun, TexturesReportListsTheSampleTexturesAgainstItsThumbnails)
+{
+    namespace fs = std::filesystem;
+    WriteText("report.cfg", "tex_report meshes,levels\ntex_report\nquit\n");
+    EXPECT_EQ(Wait(StartGame("run.out", true, "report.cfg"), "run.out"), 0) << ReadFile(Path("run.out"));
+    const std::string log = Log();
+    ExpectInOrder(log, {"CreateTexturesReport --begin\n", "Scannig resources...\n", "  meshes...", "  levels...",
+                        "Scannig resources...done (found ", "Opening resources...\n", "Scaning thumbs...",
+                        "Scaning textures...\n", "Scaning textures...done (found ", "Writing output...\n",
+                        "  unused: ", "  missing: ", "Writing output...done\n", "CreateTexturesReport --end\n"});
+    size_t begins = 0;
+    for (size_t at = log.find("CreateTexturesReport --begin"); at != std::string::npos;
+         at = log.find("CreateTexturesReport --begin", at + 1))
+        ++begins;
+    EXPECT_EQ(begins, 1u) << "tex_report without a folder runs no report";
+
+    // The data build's outputs, by base name.
+    const auto names = [](const fs::path& folder, const std::vector<std::string>& extensions)
+    {
+        std::vector<std::string> found;
+        for (const auto& entry : fs::recursive_directory_iterator(folder))
+        {
+            const std::string extension = entry.path().extension().string();
+            if (entry.is_regular_file() &&
+                std::find(extensions.begin(), extensions.end(), extension) != extensions.end())
+                found.push_back(entry.path().stem().string());
+        }
+        return found;
+    };
+    const fs::path stage(DATA_STAGE_PATH);
+    const std::vector<std::string> textures = names(stage / "data" / "textures", {".dds", ".png", ".jpg"});
+    const std::vector<std::string> thumbs = names(stage / "data" / "thumbs", {".thumb"});
+    ASSERT_FALSE(textures.empty());
+    ASSERT_FALSE(thumbs.empty());
+    std::vector<std::string> unused, missing;
+    for (const std::string& name : textures)
+        if (std::find(thumbs.begin(), thumbs.end(), name) == thumbs.end())
+            unused.push_back("\\" + name + ".");
+    for (const std::string& name : thumbs)
+        if (std::find(textures.begin(), textures.end(), name) == textures.end() &&
+            std::find(missing.begin(), missing.end(), name) == missing.end())
+            missing.push_back(name);
+    const auto lines = [](std::vector<std::string> list)
+    {
+        std::sort(list.begin(), list.end(),
+                  [](const std::string& a, const std::string& b) { return strcasecmp(a.c_str(), b.c_str()) < 0; });
+        std::string text;
+        for (const std::string& line : list)
+            text += line + "\n";
+        return text;
+    };
+    EXPECT_EQ(ReadFile(Path("textures_unused.txt")), lines(unused));
+    EXPECT_EQ(ReadFile(Path("textures_missing.txt")), lines(missing));
+    EXPECT_NE(log.find("  unused: " + std::to_string(unused.size()) + "\n"), std::string::npos);
+    EXPECT_NE(log.find("Scaning textures...done (found " + std::to_string(textures.size()) + ")"), std::string::npos);
+}
+
+// The scripts profiler window tried as a new user would, on the small
+// screen (xdotool): "s_scripts_profiler" opens it the screen less 200 pixels
+// each way, with the nine column captions and the four buttons in the
+// layout's lines and the picture; clicks on "Flat" and "Ticks" turn their
+// captions to "Tree" and "Milliseconds", and the tree stays empty (nothing
+// is recorded in this engine): its body is one colour in the picture.
+TEST_F(VexmoorRun, ScriptsProfilerWindowShowsItsColumnsAndSwitchesItsModes)
+{
+    if (std::system("command -v xdotool > /dev/null 2>&1") != 0)
+        GTEST_SKIP() << "xdotool is not installed (tools/setup.sh installs it)";
+    WriteText("profiler.cfg", "s_scripts_profiler\nui_sample layout\n");
+    const pid_t game = StartGame("run.out", true, "profiler.cfg");
+    ASSERT_TRUE(WaitForLog(game, "UI sample: item CUIControlButton 'function'")) << Log();
+    const std::string window = GameWindow(game);
+    ASSERT_FALSE(window.empty());
+    SPicture shot;
+    ASSERT_TRUE(Screenshot(game, window, shot)) << Log();
+    // Drawn once: the layout holds the rectangles from here on.
+    const std::string last = "UI sample: item CUIControlButton 'function'";
+    std::string step = Console(game, window, "ui_sample layout", last);
+    struct SRect
+    {
+        float x = -1, y = -1, w = -1, h = -1;
+    };
+    const auto rect = [](const std::string& text, const std::string& start) -> SRect
+    {
+        SRect found;
+        const size_t at = text.rfind(start);
+        if (at != std::string::npos)
+            std::sscanf(text.c_str() + at + start.size(), "%f, %f) size %f x %f", &found.x, &found.y, &found.w,
+                        &found.h);
+        return found;
+    };
+    const auto button = [&](const std::string& text, const char* caption)
+    { return rect(text, std::string("UI sample: item CUIControlButton '") + caption + "' at ("); };
+    const SRect frame = rect(step, "UI sample: window 'Scripts Profiler' at (");
+    EXPECT_EQ(frame.w, float(shot.width) - 200.0f) << step;
+    EXPECT_EQ(frame.h, float(shot.height) - 200.0f) << step;
+    for (const char* caption : {"function", "line", "source", "calls", "inclusive", "%", "peak", "exclusive", "Start",
+                                "Clear", "Flat", "Ticks"})
+        EXPECT_NE(step.find(std::string("UI sample: item CUIControlButton '") + caption), std::string::npos)
+            << caption << "\n"
+            << step;
+
+    const SRect header = button(step, "function"), start = button(step, "Start");
+    ASSERT_GT(header.w, 0.0f) << step;
+    ASSERT_GT(start.w, 0.0f) << step;
+    const auto at = [](const SRect& r)
+    { return std::to_string(int(r.x + r.w / 2)) + " " + std::to_string(int(r.y + r.h / 2)); };
+    Xdo("mousemove " + at(button(step, "Flat")) + " click 1");
+    Xdo("mousemove " + at(button(step, "Ticks")) + " click 1");
+    step = Console(game, window, "ui_sample layout", last);
+    EXPECT_GT(button(step, "Tree").w, 0.0f) << step;
+    EXPECT_GT(button(step, "Milliseconds").w, 0.0f) << step;
+    EXPECT_EQ(button(step, "Flat").w, -1.0f) << step;
+    EXPECT_EQ(button(step, "Ticks").w, -1.0f) << step;
+
+    // The tree's body, between its header and the buttons, holds no row.
+    ASSERT_TRUE(Screenshot(game, window, shot)) << Log();
+    const int left = int(header.x) + 4, right = int(frame.x + frame.w) - 40;
+    const int top = int(header.y + header.h) + 8, bottom = int(start.y) - 24;
+    ASSERT_LT(left, right);
+    ASSERT_LT(top, bottom);
+    const unsigned char* body = shot.At(size_t(left), size_t(top));
+    const unsigned bodyColour = unsigned(body[0]) << 16 | unsigned(body[1]) << 8 | body[2];
+    for (int y = top; y <= bottom; y += 6)
+        for (int x = left; x <= right; x += 6)
+            ASSERT_TRUE(NearColour(shot.At(size_t(x), size_t(y)), bodyColour, 8)) << x << "," << y;
+    Keys(window, "ctrl+grave");
+    Xdo("type quit");
+    Keys(window, "Return");
+    EXPECT_EQ(Wait(game, "run.out"), 0) << ReadFile(Path("run.out"));
+}
+
 // The sample windows of "ui_sample": both registered and laid out, the
 // first centred in the logged safe region within its margins and focused,
 // the second at the region's top-right margin; shutdown destroys both.

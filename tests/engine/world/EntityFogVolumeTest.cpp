@@ -1,6 +1,7 @@
 // The fog-volume entity in a test world: its world box from scale and
 // transform, its record in the frame's render list for the main view only,
-// and its place in the render scene and the world's fog-volume list.
+// its place in the render scene and the world's fog-volume list, and the fog
+// it puts on a view ray.
 #include "core/math/Quaternion.h"
 #include "engine/render/Render.h"
 #include "engine/render/RenderList.h"
@@ -126,5 +127,42 @@ TEST_F(EntityFogVolume, DefaultsAndItsPlaceInTheSceneAndTheWorldsList)
     fog.Detach(m_world.Get());
     EXPECT_EQ(m_world->m_fogVolumes.Count(), 0u);
     EXPECT_EQ(fog.m_renderSceneId, CVisGrid::None);
+}
+TEST_F(EntityFogVolume, ForwardParamsAreTheFogAlongTheWayThroughTheBox)
+{
+    // A box of 2 units at the origin that halves the light over each unit.
+    const std::unique_ptr<CEntityFogVolume> fog = Placed(Vec3(0, 0, 0));
+    fog->SetColor(0.2f, 0.4f, 0.6f);
+    fog->SetDensity(1.0f);
+    const struct
+    {
+        const char* name;
+        Vec3 eye;
+        Vec3 point;
+        bool crosses;
+        float transmission;
+    } cases[] = {
+        {"through", {0, -10, 0}, {0, 10, 0}, true, 0.25f},
+        {"to a point inside: the whole box counts", {0, -10, 0}, {0, 0.5f, 0}, true, 0.25f},
+        {"from inside", {0, 0, 0}, {0, 10, 0}, true, 0.5f},
+        {"short of the box", {0, -10, 0}, {0, -5, 0}, false, 0.0f},
+        {"beside it", {5, -10, 0}, {5, 10, 0}, false, 0.0f},
+    };
+    for (const auto& c : cases)
+    {
+        Vec4 params(9.0f, 9.0f, 9.0f, 9.0f);
+        EXPECT_EQ(fog->CalcForwardParams(params, c.point, c.eye), c.crosses) << c.name;
+        if (!c.crosses)
+        {
+            EXPECT_EQ(params, Vec4(9.0f, 9.0f, 9.0f, 9.0f)) << c.name;
+            continue;
+        }
+        EXPECT_FLOAT_EQ(params.x, 0.2f) << c.name;
+        EXPECT_FLOAT_EQ(params.z, 0.6f) << c.name;
+        EXPECT_NEAR(params.w, c.transmission, 1e-4f) << c.name;
+    }
+    Vec4 params;
+    EXPECT_FALSE(fog->CalcForwardParams(params, Vec3(0, 10, 0))) << "no camera";
+    fog->Detach(m_world.Get());
 }
 } // namespace EntityFogVolumeTest
