@@ -11,20 +11,6 @@
 #include <cmath>
 #include <functional>
 
-// --- Foliage ---
-
-void CFoliageManager::Load(const String& mapName)
-{
-    GStandInCalls.Record("CFoliageManager::Load");
-    m_mapName = mapName;
-}
-
-void CFoliageManager::Reset()
-{
-    GStandInCalls.Record("CFoliageManager::Reset");
-    m_mapName = String();
-}
-
 // --- Decals ---
 
 void CDecalInfo::SetDirection(float x, float y, float z)

@@ -5,8 +5,8 @@
 // ParticleEmitter.h and ParticleRender.h; the lens flares and flare
 // entities are engine/effects/LensFlares.h and EntityFlare.h.
 // The world tick's calls (particle events, water, rain map, flamethrower) and
-// the map's foliage load and reset and rain-map clear do nothing but record
-// their names in GStandInCalls (the foliage keeps the map name it loaded).
+// the rain-map clear do nothing but record their names in GStandInCalls; the
+// foliage's graph and file are engine/effects/FoliageStandIn.h.
 // The water renderer (GWaterRenderer) answers the physics water: enabled
 // flag, a flat water level, the water volumes' particle areas.
 // The decal description (CDecalInfo) is the whole record that scripts fill.
@@ -24,6 +24,7 @@
 #include "core/base/String.h"
 #include "core/log/StandInCalls.h"
 #include "core/math/Vector.h"
+#include "engine/effects/FoliageStandIn.h"
 #include "engine/jobs/Job.h"
 
 #include <cstdint>
@@ -40,17 +41,6 @@ class CPhysicsContactInfo;
 class CFragmentListMT;
 class CPhysicsWaterPhantom;
 class CTextureRes;
-
-class CFoliageManager
-{
-public:
-    static void Init() {}
-    static void Shutdown() {}
-    // Would read the map's foliage file.
-    static void Load(const String& mapName);
-    static void Reset();
-    static inline String m_mapName; // of the last Load; empty after Reset
-};
 
 class CDecalRender
 {

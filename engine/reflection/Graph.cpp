@@ -15,7 +15,15 @@ const TDynArray<CProperty> kNoProperties;
 struct CPlainBlock final : CGraphBlock
 {
 };
+
+// Draws nothing until the toolkit installs its drawing.
+struct CNoGraphDrawing final : IGraphDrawing
+{
+};
+CNoGraphDrawing GNoGraphDrawing;
 } // namespace
+
+constinit TInstalledService<IGraphDrawing> GGraphDrawing{GNoGraphDrawing};
 
 const Vec2 CGraphBlock::HALF_SIZE = {30.0f, 20.0f};
 const Vec2 CGraphConnection::ARROW_SIZE = {6.0f, 10.0f};
@@ -31,6 +39,24 @@ Vec2 CGraphBlock::GetHalfSize(const Vec2& textSize) const
 {
     return {std::max(HALF_SIZE.x, textSize.x * 0.5f + 5.0f), HALF_SIZE.y};
 }
+
+void CGraphBlock::Render(CUIControlCanvas& canvas) { GGraphDrawing.Get().RenderBlock(*this, canvas); }
+
+bool CGraphBlock::IsPointInside(CUIControlCanvas& canvas, const Vec2& point) const
+{
+    return GGraphDrawing.Get().IsPointInsideBlock(*this, canvas, point);
+}
+
+void CGraphConnection::Render(CUIControlCanvas& canvas) { GGraphDrawing.Get().RenderConnection(*this, canvas); }
+
+bool CGraphConnection::IsPointInside(CUIControlCanvas&, const Vec2& point) const
+{
+    constexpr float RadiusSquared = 20.0f * 20.0f;
+    const Vec2 d = point - m_position;
+    return d.x * d.x + d.y * d.y <= RadiusSquared;
+}
+
+Vec2 CGraphConnection::ArrowSizeAt(float zoom) { return ARROW_SIZE / std::max(zoom, 0.125f); }
 
 void CGraphConnection::SetPositionMiddle()
 {

@@ -13,9 +13,16 @@
 // A plain graph, block or connection has no registered description; its
 // GetProperties answers an empty list.
 //
+// Drawing and hit tests go through a canvas control of the toolkit, which
+// stands above this library: the toolkit installs the plain block's and
+// connection's drawing into GGraphDrawing (InstallGraphDrawing of
+// engine/reflection/GraphCanvas.h, which defines CGraph::Render). Until it
+// does, items draw nothing and a block contains no point.
+//
 // Threads: a graph and its items belong to one thread at a time.
 
 #include "core/base/DynArray.h"
+#include "core/base/InstalledService.h"
 #include "core/base/String.h"
 #include "core/math/Vector.h"
 #include "engine/reflection/RTTIObject.h"
@@ -23,6 +30,23 @@
 #include <cstdint>
 
 class CGraph;
+class CGraphBlock;
+class CGraphConnection;
+class CUIControlCanvas;
+
+// The drawing of the plain block and connection, which the toolkit plugs in.
+class IGraphDrawing
+{
+public:
+    virtual void RenderBlock(const CGraphBlock&, CUIControlCanvas&) {}
+    virtual bool IsPointInsideBlock(const CGraphBlock&, CUIControlCanvas&, const Vec2&) { return false; }
+    virtual void RenderConnection(const CGraphConnection&, CUIControlCanvas&) {}
+
+protected:
+    ~IGraphDrawing() = default;
+};
+
+extern TInstalledService<IGraphDrawing> GGraphDrawing;
 
 class CGraphItem : public CObject
 {
@@ -54,6 +78,9 @@ public:
     virtual bool AllowDelete() const { return false; }
     virtual bool IsRenderable() const { return true; }
     virtual void Move(const Vec2& delta) { m_position = m_position + delta; }
+    virtual void Render(CUIControlCanvas& canvas) = 0;
+    // The point in canvas units.
+    virtual bool IsPointInside(CUIControlCanvas& canvas, const Vec2& point) const = 0;
 
     Vec2 m_position = {0.0f, 0.0f}; // canvas units: a block's centre, a connection's middle
     uint8_t m_flags = 0;
@@ -68,6 +95,10 @@ public:
     uint32_t GetBodyColor() const override { return 0xFF7F7F7F; }
     bool IsBlock() const override { return true; }
     bool IsConnection() const override { return false; }
+    // The body, outlined white when selected, with the label on top.
+    void Render(CUIControlCanvas& canvas) override;
+    // Within the body, edges included.
+    bool IsPointInside(CUIControlCanvas& canvas, const Vec2& point) const override;
 
     // (max(30, text width x 0.5 + 5), 20) for a label of that size.
     Vec2 GetHalfSize(const Vec2& textSize) const;
@@ -82,7 +113,13 @@ public:
     uint32_t GetBodyColor() const override { return 0xFF7F7F7F; }
     bool IsBlock() const override { return false; }
     bool IsConnection() const override { return true; }
+    // The curve or line from its blocks with an arrow, the circle, the label.
+    void Render(CUIControlCanvas& canvas) override;
+    // Within 20 units of the position.
+    bool IsPointInside(CUIControlCanvas& canvas, const Vec2& point) const override;
 
+    // The arrow in canvas units at a zoom: its screen size down to zoom 0.125.
+    static Vec2 ArrowSizeAt(float zoom);
     // The middle of the two blocks' positions; nothing unless both are set.
     void SetPositionMiddle();
 
@@ -107,6 +144,8 @@ public:
 
     // Deletes every connection, then every block, and empties both arrays.
     void DeleteAll();
+    // The renderable connections, then the renderable blocks, in array order.
+    void Render(CUIControlCanvas& canvas);
 
     TDynArray<CGraphItem*> m_blocks;      // owned, saved with the graph
     TDynArray<CGraphItem*> m_connections; // owned, not saved

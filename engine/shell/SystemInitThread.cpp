@@ -13,6 +13,7 @@
 #include "core/system/Timer.h"
 #include "engine/blendtree/BlendTreeFactory.h"
 #include "engine/console/CVar.h"
+#include "engine/devtools/FoliageEditor.h"
 #include "engine/devtools/UIScriptsProfiler.h"
 #include "engine/effects/EffectsStandIn.h"
 #include "engine/effects/LensFlares.h"
@@ -227,7 +228,7 @@ void CSystem::CoInit()
     RequestTimerReset();
 
     GSectorManager.Initialize();
-    CFoliageManager::Init();
+    GFoliageManager.Init();
     world->Init();
     GSquirrel.RunScript("gameplay/beginGame.nut", false, nullptr);
     if (CoInitStopped())
@@ -238,6 +239,7 @@ void CSystem::CoInit()
         GUIFormsManager.SetActive(true);
     RegisterUISampleCommand();
     RegisterScriptsProfilerCommand();
+    RegisterFoliageEditorCommand();
     GGameMenuManager.Init();
     if (GGameMenuManager.m_scriptMenuManager.IsNull())
     {

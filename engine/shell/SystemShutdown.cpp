@@ -9,6 +9,7 @@
 #include "engine/console/Console.h"
 #include "engine/console/CVar.h"
 #include "engine/console/Vars.h"
+#include "engine/devtools/FoliageEditor.h"
 #include "engine/effects/EffectsStandIn.h"
 #include "engine/effects/LensFlares.h"
 #include "engine/effects/ParticleRender.h"
@@ -104,7 +105,8 @@ void CSystem::Shutdown()
     GSceneParams.Shutdown();
     GLensFlareDefinitions = nullptr;
     GLensFlareManager.Shutdown();
-    CFoliageManager::Shutdown();
+    GFoliageEditorPtr = nullptr; // the forms manager closes its window
+    GFoliageManager.Shutdown();
 
     // The physics system controllers that scripts still hold give their
     // geometry back while the managers live.

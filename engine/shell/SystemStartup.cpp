@@ -276,6 +276,7 @@ bool CSystem::Init()
     GClassManager.Init();
     CSectorGraph::RegisterClasses();
     CLensFlareManager::RegisterClasses();
+    CFoliageManager::RegisterClasses();
     GLensFlareDefinitions = &GLensFlareManager;
     GLogSystem.PrintF(nullptr, LOG_INFO, "CSystem::Init() --begin\n");
 

@@ -3023,3 +3023,132 @@ TEST_F(VexmoorRun, EditorRunAnswersTheSampleDialogs)
                           "UI sample: window 'Sample container' at (", "UI sample: dialog -1 answer 1",
                           "UI sample: dialog 3 file 'scripts\\init.nut'", "UI sample: dialog -1 cancel"});
 }
+
+// The foliage editor tried as a new user would, by the pointer and the
+// keyboard of the small screen (xdotool), over the sample level: opened by
+// e_foliage_editor it shows the level's graph with the graph's "spawnGeometry"
+// and "seed" in the grid; "Add element" adds a block at the canvas's centre,
+// which a click selects (the grid shows its 12 properties, the densities as
+// line edits with sliders, the position and the scales as vector controls);
+// "Clone element" adds a second block 15 right and down; a click on the clone
+// and del ask, Escape keeps both blocks, del again and Enter on the focused
+// "Yes" leave one; "Add element" and "Save all" write the level's foliage
+// file with two elements, which a second run's editor shows. The blocks are
+// counted by the canvas pixels off its background in the screenshots.
+TEST_F(VexmoorRun, FoliageEditorEditsAndSavesTheSampleLevelsFoliage)
+{
+    if (std::system("command -v xdotool > /dev/null 2>&1") != 0)
+        GTEST_SKIP() << "xdotool is not installed (tools/setup.sh installs it)";
+    WriteText("foliage.cfg", "map levels/sample\ne_foliage_editor\nui_sample layout\n");
+    pid_t game = StartGame("run.out", true, "foliage.cfg");
+    ASSERT_TRUE(WaitForLog(game, "UI sample: item CUIControlButton 'Compute'")) << Log();
+    std::string window = GameWindow(game);
+    ASSERT_FALSE(window.empty());
+    const std::string done = "UI sample: dialogs open";
+    // A layout typed once a frame has drawn since the last: its lines.
+    const auto layout = [&]
+    {
+        Console(game, window, "ui_sample layout", done);
+        return Console(game, window, "ui_sample layout", done);
+    };
+    const auto click = [&](float x, float y)
+    { Xdo("mousemove " + std::to_string(int(x)) + " " + std::to_string(int(y)) + " click 1"); };
+    const auto press = [&](const SLoggedRect& r) { click(r.x + r.w / 2, r.y + r.h / 2); };
+    const auto quit = [&]
+    {
+        Keys(window, "ctrl+grave");
+        Xdo("type 'quit'");
+        Keys(window, "Return ctrl+grave");
+        return Wait(game, "run.out");
+    };
+    const auto count = [](const std::string& text, const std::string& line)
+    {
+        size_t n = 0;
+        for (size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1))
+            ++n;
+        return n;
+    };
+    SLoggedRect canvas;
+    // The canvas pixels away from its background colour (its top-left).
+    const auto blockPixels = [&]() -> int
+    {
+        SPicture shot;
+        if (!Screenshot(game, window, shot))
+            return -1;
+        const unsigned char* background = shot.At(size_t(canvas.x + 2), size_t(canvas.y + 2));
+        int n = 0;
+        for (int y = int(canvas.y) + 2; y < int(canvas.y + canvas.h) - 2; ++y)
+            for (int x = int(canvas.x) + 2; x < int(canvas.x + canvas.w) - 2; ++x)
+            {
+                const unsigned char* p = shot.At(size_t(x), size_t(y));
+                n += std::abs(p[0] - background[0]) + std::abs(p[1] - background[1]) + std::abs(p[2] - background[2]) >
+                     60;
+            }
+        return n;
+    };
+
+    std::string step = layout();
+    canvas = LoggedRect(step, "UI sample: item CUIControlGraphCanvas '' at (");
+    const SLoggedRect add = LoggedRect(step, "UI sample: item CUIControlButton 'Add element' at (");
+    const SLoggedRect clone = LoggedRect(step, "UI sample: item CUIControlButton 'Clone element' at (");
+    const SLoggedRect save = LoggedRect(step, "UI sample: item CUIControlButton 'Save all' at (");
+    ASSERT_GT(canvas.w, 0.0f) << step;
+    EXPECT_NE(step.find("UI sample: item CUIControlLabel '  spawnGeometry'"), std::string::npos) << step;
+    EXPECT_NE(step.find("UI sample: item CUIControlLabel '  seed'"), std::string::npos) << step;
+    EXPECT_EQ(blockPixels(), 0) << "the sample level has no foliage file yet";
+
+    press(add);
+    const float cx = canvas.x + canvas.w / 2, cy = canvas.y + canvas.h / 2; // one block, fitted
+    click(cx, cy);
+    step = layout();
+    step = step.substr(step.rfind("UI sample: window 'Foliage Editor'"));
+    EXPECT_EQ(count(step, "UI sample: item CUIControlLabel '  "), 12u) << step;
+    EXPECT_EQ(count(step, "UI sample: item CUIControlLineEditWithSlider "), 2u) << step;
+    EXPECT_EQ(count(step, "UI sample: item CUIControlVector "), 3u) << step;
+    const int one = blockPixels();
+    EXPECT_GT(one, 1000);
+
+    press(clone);
+    layout();
+    const int two = blockPixels();
+    EXPECT_GT(two, one + 200) << "a second block 15 right and down";
+    // Below the first block's bottom edge, inside the clone.
+    const auto deleteClone = [&](const std::string& answer)
+    {
+        click(cx + 15, cy + 28);
+        Keys(window, "Delete");
+        step = layout();
+        EXPECT_NE(step.find("UI sample: dialogs open 1"), std::string::npos) << step;
+        // The first navigation key switches the stacked menus to the
+        // keyboard; Left keeps the focus on "Yes".
+        Keys(window, answer);
+        return layout();
+    };
+    step = deleteClone("Escape");
+    EXPECT_NE(step.find("UI sample: dialogs open 0"), std::string::npos) << step;
+    EXPECT_NEAR(blockPixels(), two, two / 20) << "Escape keeps both";
+    step = deleteClone("Left Return");
+    EXPECT_NE(step.find("UI sample: dialogs open 0"), std::string::npos) << step;
+    EXPECT_NEAR(blockPixels(), one, one / 20) << "Enter on Yes deletes the clone";
+
+    press(add);
+    press(save);
+    layout();
+    EXPECT_EQ(quit(), 0) << ReadFile(Path("run.out"));
+    const std::string saved = ReadFile(Path("data/levels/sample/sample.fol"));
+    EXPECT_EQ(saved.substr(0, 4), "CObj");
+    EXPECT_EQ(count(saved, "CFoliageElement"), 2u);
+
+    // A second run shows what was saved: both blocks at the default place,
+    // one over the other (its labels may not be drawn yet).
+    std::filesystem::remove(Path("home/Quillmark/Vexmoor/log.txt"));
+    game = StartGame("run.out", true, "foliage.cfg");
+    ASSERT_TRUE(WaitForLog(game, "UI sample: item CUIControlButton 'Compute'")) << Log();
+    window = GameWindow(game);
+    ASSERT_FALSE(window.empty());
+    layout();
+    const int shown = blockPixels();
+    EXPECT_GT(shown, one / 2);
+    EXPECT_LT(shown, (one + two) / 2);
+    EXPECT_EQ(quit(), 0) << ReadFile(Path("run.out"));
+}

@@ -191,7 +191,7 @@ TEST_F(WorldMapTest, LoadMapMakesOneSolidLevelMeshInStateAll)
     EXPECT_TRUE(State("*")->m_waterEnabled);
     EXPECT_EQ(World().m_currentMapState, String("*"));
     EXPECT_TRUE(World().IsWaterEnabledInCurrentMapState());
-    EXPECT_EQ(CFoliageManager::m_mapName, String(Floor));
+    EXPECT_EQ(GFoliageManager.m_levelName, String(Floor));
 }
 
 TEST_F(WorldMapTest, LoadMapDelayedReadsSectionsAndStatesFromScript)
@@ -206,7 +206,7 @@ TEST_F(WorldMapTest, LoadMapDelayedReadsSectionsAndStatesFromScript)
                 "start");
 
     EXPECT_EQ(World().GetMapName(), String("data/meshes/meshes"));
-    EXPECT_EQ(CFoliageManager::m_mapName, String("data/meshes/meshes"));
+    EXPECT_EQ(GFoliageManager.m_levelName, String("data/meshes/meshes"));
     ASSERT_EQ(World().GetLevelMeshes().Count(), 3u);
     const struct
     {
