@@ -234,13 +234,13 @@ TEST_F(EntityFlare, AVisibleFlareAddsItsRecord)
     ASSERT_EQ(Frame().m_flares.Count(), 1u);
     const CFlareObject& record = Frame().m_flares[0];
     EXPECT_EQ(record.m_position.y, 0.0f);
-    EXPECT_EQ(record.m_size[0], 2.0f);
-    EXPECT_EQ(record.m_size[1], 3.0f);
-    EXPECT_FLOAT_EQ(record.m_angle, 1.5707964f);
+    EXPECT_EQ(record.m_width, 2.0f);
+    EXPECT_EQ(record.m_height, 3.0f);
+    EXPECT_FLOAT_EQ(record.m_rotation, 1.5707964f);
     EXPECT_EQ(record.m_cameraOffset, 0.5f);
-    EXPECT_EQ(record.m_vertexParam, 2.0f);
+    EXPECT_EQ(record.m_intensity, 2.0f);
     EXPECT_EQ(record.m_texture, GTexRes.FindRes(CProbeRes::MakePath("disc"))->GetRenderObjectIndex());
-    EXPECT_EQ(record.m_occlusionQueryKey, flare.m_flareId);
+    EXPECT_EQ(record.m_flareId, flare.m_flareId);
     // Seen head-on from 10: the far fade (10 - 100) / -100 = 0.9.
     EXPECT_FLOAT_EQ(record.m_color.x, 0.45f);
     EXPECT_FLOAT_EQ(record.m_color.w, 0.9f);
@@ -276,7 +276,7 @@ TEST_F(EntityFlare, FadesScaleTheColourOrTheAlpha)
     EXPECT_EQ(record.m_color.x, 1.0f);
     EXPECT_EQ(record.m_color.w, 0.5f);
     EXPECT_EQ(record.m_softness, 0.25f);
-    EXPECT_EQ(record.m_additive, 0);
+    EXPECT_EQ(record.m_fadeColor, 0);
 }
 
 TEST_F(EntityFlare, TheVolumetricQuadsShaderAndFade)

@@ -195,13 +195,13 @@ protected:
     {
         CFlareObject flare;
         flare.m_position = Vec3(1.0f, 0.5f, -10.0f);
-        flare.m_size[0] = 0.5f;
-        flare.m_size[1] = 0.25f;
+        flare.m_width = 0.5f;
+        flare.m_height = 0.25f;
         flare.m_color = Vec4(1.0f, 0.6f, 0.2f, 0.8f);
-        flare.m_vertexParam = 0.75f;
-        flare.m_sortBias = 2.5f;
+        flare.m_intensity = 0.75f;
+        flare.m_sortOffset = 2.5f;
         flare.m_texture = 5;
-        flare.m_occlusionQueryKey = 4242;
+        flare.m_flareId = 4242;
         flare.m_occlusionFadeSpeed = 1.0f;
         flare.m_lensFlare = 0;
         return flare;
@@ -217,7 +217,7 @@ protected:
         {
             int index = 0;
             CLensFlareObject* lensFlare = List().CreateLensFlare(index);
-            lensFlare->m_visibility = 0.7f;
+            lensFlare->m_intensityFactor = 0.7f;
         }
     }
 
@@ -306,17 +306,17 @@ TEST_F(RenderFlaresGL, EachKindOfFlareGetsItsFragments)
         CFlareObject flare = Flare();
         flare.m_texture = c.texture;
         flare.m_occlusionSize = c.occlusionSize;
-        flare.m_additive = c.additive;
-        flare.m_weaponOnly = c.weaponOnly;
+        flare.m_fadeColor = c.additive;
+        flare.m_groupPlayer = c.weaponOnly;
         flare.m_softness = c.softness;
-        flare.m_occlusionQueryKey = ++key;
+        flare.m_flareId = ++key;
         AddFlare(flare);
 
         GRender.ClearFlareFragments();
         GRender.CreateFlareFragments();
 
         EXPECT_TRUE(List().m_flares.Empty()) << "a second preparation makes no flare again";
-        EXPECT_FLOAT_EQ(List().m_lensFlares[0].m_visibility, c.visibility);
+        EXPECT_FLOAT_EQ(List().m_lensFlares[0].m_intensityFactor, c.visibility);
         const auto& fragments = Fragments().m_fragments;
         ASSERT_EQ(fragments.Count(), 1 + c.fragments);
         EXPECT_EQ(fragments[0].m_baseVertex, 777u);
@@ -419,7 +419,7 @@ TEST_F(RenderFlaresGL, VisibilityFadesAdditiveFlaresWholeAndBlendedOnesByAlpha)
         SCOPED_TRACE(c.name);
         List().Reset();
         CFlareObject flare = Flare();
-        flare.m_additive = c.additive;
+        flare.m_fadeColor = c.additive;
         flare.m_color = c.color;
         FlareVertex vertices[5] = {};
         FlareVertex* cursor = vertices;
@@ -452,7 +452,7 @@ TEST_F(RenderFlaresGL, OcclusionResultsFadeTheFlareInFrameByFrame)
         List().m_frameDelta = 0.016f;
         CFlareObject flare = Flare();
         flare.m_occlusionSize = 8;
-        flare.m_occlusionQueryKey = ++key;
+        flare.m_flareId = ++key;
         Fragments().CreateFragment()->m_baseVertex = 777;
         float expected = 0.0f; // a slot handed out anew starts invisible
         for (int frame = 0; frame < 4; ++frame)
@@ -463,7 +463,7 @@ TEST_F(RenderFlaresGL, OcclusionResultsFadeTheFlareInFrameByFrame)
             GRender.ClearFlareFragments();
             GRender.CreateFlareFragments();
             List().m_flareVertexCount = 0;
-            EXPECT_NEAR(List().m_lensFlares[0].m_visibility, expected, 0.02f);
+            EXPECT_NEAR(List().m_lensFlares[0].m_intensityFactor, expected, 0.02f);
             // Each preparation replaces the flare's two fragments.
             const auto& fragments = Fragments().m_fragments;
             ASSERT_EQ(fragments.Count(), 3u);
@@ -502,7 +502,7 @@ TEST_F(RenderFlaresGL, StreamsAndSlotsThatRunOutLogAndDrawNoFlare)
         EXPECT_EQ(Fragments().m_fragments.Count(), 0u);
         EXPECT_EQ(List().m_flareState[0], -1);
         EXPECT_EQ(List().m_flares.Count(), 1u) << "the flares stay for a later try";
-        EXPECT_FLOAT_EQ(List().m_lensFlares[0].m_visibility, 0.7f);
+        EXPECT_FLOAT_EQ(List().m_lensFlares[0].m_intensityFactor, 0.7f);
     }
     {
         SCOPED_TRACE("occlusion slots");
@@ -513,7 +513,7 @@ TEST_F(RenderFlaresGL, StreamsAndSlotsThatRunOutLogAndDrawNoFlare)
         CLogCapture log;
         CFlareObject flare = Flare();
         flare.m_occlusionSize = 8;
-        flare.m_occlusionQueryKey = 60000;
+        flare.m_flareId = 60000;
         AddFlare(flare);
         GRender.CreateFlareFragments();
         EXPECT_NE(log.m_text.find("No flare occlusion queries left\n"), std::string::npos) << log.m_text;
@@ -522,7 +522,7 @@ TEST_F(RenderFlaresGL, StreamsAndSlotsThatRunOutLogAndDrawNoFlare)
         EXPECT_EQ(Fragments().m_fragments[0].m_sortGroup, uint32_t(SG_Translucent3));
         EXPECT_EQ(Fragments().m_fragments[0].m_baseVertex, 0u);
         EXPECT_EQ(FlareVertices()[0].m_color >> 24, 0u);
-        EXPECT_EQ(List().m_lensFlares[0].m_visibility, 0.0f);
+        EXPECT_EQ(List().m_lensFlares[0].m_intensityFactor, 0.0f);
         GRender.m_frameCounter += 3;
     }
     {
@@ -574,9 +574,9 @@ TEST_F(RenderFlaresGL, AFlareQuadShowsItsTextureTimesItsColour)
         List().Reset();
         CFlareObject flare = Flare();
         flare.m_position = Vec3(0.0f, 0.0f, -10.0f);
-        flare.m_size[0] = flare.m_size[1] = 1.0f;
+        flare.m_width = flare.m_height = 1.0f;
         flare.m_texture = id;
-        flare.m_additive = c.additive;
+        flare.m_fadeColor = c.additive;
         flare.m_color = c.color;
         flare.m_softness = c.softness;
         flare.m_cameraOffset = 0.0f;
@@ -639,19 +639,19 @@ protected:
         const float z = behind ? 10.0f : -10.0f;
         lensFlare.m_position = Vec3(x * 10.0f, y * 10.0f, z);
         lensFlare.m_intensity = intensity;
-        lensFlare.m_visibility = visibility;
-        lensFlare.m_atlasColumns = 4;
-        lensFlare.m_atlasRows = 2;
-        lensFlare.m_axisScale = 1.0f;
+        lensFlare.m_intensityFactor = visibility;
+        lensFlare.m_layoutWidth = 4;
+        lensFlare.m_layoutHeight = 2;
+        lensFlare.m_length = 1.0f;
         return static_cast<uint32_t>(index);
     }
 
     static CLensFlarePart Part(uint32_t lensFlare, uint16_t texture)
     {
         CLensFlarePart part;
-        part.m_lensFlare = lensFlare;
+        part.m_instance = lensFlare;
         part.m_texture = texture;
-        part.m_halfSize = 0.1f;
+        part.m_size = 0.1f;
         part.m_color[0] = 1.0f;
         part.m_color[1] = 0.5f;
         part.m_color[2] = 0.2f;
@@ -684,7 +684,7 @@ TEST_F(RenderLensFlaresGL, PartsOfOneTextureShareAFragmentPerLayer)
     EXPECT_EQ(LensFlareVertices().size(), 30u);
 
     // Prepared again with nothing visible: no fragment and no base vertex.
-    List().m_lensFlares[l].m_visibility = 0.0f;
+    List().m_lensFlares[l].m_intensityFactor = 0.0f;
     GRender.PrepareLensFlares();
     EXPECT_TRUE(GRender.m_lensFlareFragmentsGlowMask.Empty());
     EXPECT_EQ(GRender.m_lensFlareBaseVertex, -1);
@@ -701,7 +701,7 @@ TEST_F(RenderLensFlaresGL, EachVisiblePartGetsSixVerticesAroundItsPlace)
         Vec2 light;
         bool behind;
         float visibility;
-        uint8_t screenSpace;
+        bool directional;
         uint32_t fixedPosition, flags, frame;
         Vec2 placement;
         Vec2 fadeCenter;
@@ -834,16 +834,16 @@ TEST_F(RenderLensFlaresGL, EachVisiblePartGetsSixVerticesAroundItsPlace)
         SCOPED_TRACE(c.name);
         List().Reset();
         const uint32_t l = AddLensFlare(c.light.x, c.light.y, 2.0f, c.visibility, c.behind);
-        List().m_lensFlares[l].m_screenSpace = c.screenSpace;
+        List().m_lensFlares[l].m_directional = c.directional;
         CLensFlarePart part = Part(l, 4);
-        part.m_fixedPosition = c.fixedPosition;
+        part.m_kind = c.fixedPosition;
         part.m_flags = c.flags;
-        part.m_frame = c.frame;
-        part.m_placement[0] = c.placement.x;
-        part.m_placement[1] = c.placement.y;
-        part.m_fadeCenter[0] = c.fadeCenter.x;
-        part.m_fadeCenter[1] = c.fadeCenter.y;
-        part.m_fadeRadius = c.fadeRadius;
+        part.m_imageIndex = c.frame;
+        part.m_position[0] = c.placement.x;
+        part.m_position[1] = c.placement.y;
+        part.m_refFlarePosition[0] = c.fadeCenter.x;
+        part.m_refFlarePosition[1] = c.fadeCenter.y;
+        part.m_flareDistance = c.fadeRadius;
         *List().CreateLensFlarePartOverlay() = part;
         GRender.PrepareLensFlares();
         if (!c.drawn)
@@ -1031,10 +1031,10 @@ TEST_F(RenderLensFlaresGL, AnOverlayPartShowsItsTextureUprightInPlace)
 
     const uint32_t l = AddLensFlare(0.0f, 0.0f, 1.0f, 1.0f);
     CLensFlarePart part = Part(l, id);
-    part.m_fixedPosition = 1;
-    part.m_placement[0] = 0.5f;  // right of the centre
-    part.m_placement[1] = -0.5f; // the upper half of the picture
-    part.m_halfSize = 0.2f;
+    part.m_kind = 1;
+    part.m_position[0] = 0.5f;  // right of the centre
+    part.m_position[1] = -0.5f; // the upper half of the picture
+    part.m_size = 0.2f;
     part.m_color[0] = part.m_color[1] = part.m_color[2] = 1.0f;
     *List().CreateLensFlarePartOverlay() = part;
     GRender.PrepareLensFlares();
@@ -1079,9 +1079,9 @@ TEST_F(RenderLensFlaresGL, AGlowMaskShowsTheGlowDrawnAtItsPlace)
     const auto part = [&](float x, float y)
     {
         CLensFlarePart p = Part(l, id);
-        p.m_fixedPosition = 1;
-        p.m_placement[0] = x;
-        p.m_placement[1] = y;
+        p.m_kind = 1;
+        p.m_position[0] = x;
+        p.m_position[1] = y;
         p.m_color[0] = p.m_color[1] = p.m_color[2] = 1.0f;
         return p;
     };
