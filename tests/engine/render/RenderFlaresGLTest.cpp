@@ -246,6 +246,57 @@ protected:
         return static_cast<uint16_t>(GRender.m_textures.Count() - 1);
     }
 
+    // A square flare of half size 1 straight ahead, 10 units away.
+    static CFlareObject CentredFlare(uint16_t texture, const Vec4& color, float intensity)
+    {
+        List().Reset();
+        CFlareObject flare = Flare();
+        flare.m_position = Vec3(0.0f, 0.0f, -10.0f);
+        flare.m_width = flare.m_height = 1.0f;
+        flare.m_texture = texture;
+        flare.m_color = color;
+        flare.m_intensity = intensity;
+        flare.m_cameraOffset = 0.0f;
+        return flare;
+    }
+
+    // Adds the flare and makes its one fragment.
+    static void AddCentredFlare(const CFlareObject& flare)
+    {
+        AddFlare(flare);
+        GRender.CreateFlareFragments();
+        ASSERT_EQ(Fragments().m_fragments.Count(), 1u);
+    }
+
+    // Draws fragment 0 of the read list over a black target whose depth is
+    // sceneDepth and reads the target back.
+    static std::vector<float> DrawFirstFragment(float sceneDepth)
+    {
+        const ESortGroup group = static_cast<ESortGroup>(Fragments().m_fragments[0].m_sortGroup);
+        GRender.m_sortLists[group].Clear();
+        GRender.m_sortLists[group].PushBack(SFragmentId::Make(0, 0));
+        GRender.SetRenderTargets(RT_Compose, RT_None, RT_DepthStencil, false);
+        GGFXDriver.SetViewport(0, 0, Width, Height);
+        GGFXDriver.ClearTargets(7, Vec4(0.0f, 0.0f, 0.0f, 1.0f), sceneDepth, 0);
+        GRender.SetGlobalCB(ESE_Left, ERV_Camera);
+        GRender.SetDepthReadTexture(15, ESE_Left);
+        GRender.DrawSortList(group, 0, 1, ESE_Left, 1);
+        GRender.m_sortLists[group].Clear();
+        GGFXDriver.UnbindPSTexture(15);
+        std::vector<float> pixels = ReadBoundTarget();
+        GGFXDriver.SetTargets(nullptr, nullptr, nullptr, false);
+        return pixels;
+    }
+
+    // The pixel of the middle column at device height y: row (0.5 - 0.5 y) H
+    // of the target (y up).
+    static Vec4 PixelAt(const std::vector<float>& pixels, float y)
+    {
+        const size_t row = size_t((0.5f - 0.5f * y) * Height);
+        const float* p = &pixels[(row * Width + Width / 2) * 4];
+        return Vec4(p[0], p[1], p[2], p[3]);
+    }
+
     // The bound colour target's pixels as floats, rows from the bottom.
     static std::vector<float> ReadBoundTarget()
     {
@@ -556,61 +607,90 @@ TEST_F(RenderFlaresGL, AFlareQuadShowsItsTextureTimesItsColour)
         const char* name;
         uint8_t additive;
         Vec4 color;
+        float intensity;
         float softness;
         float sceneDepth;  // the depth buffer's value behind the flare
         float top, bottom; // red above the centre, green below
     } cases[] = {
-        {"blended", 0, {0.5f, 1.0f, 1.0f, 1.0f}, 0.0f, 1.0f, 0.5f, 1.0f},
-        {"blended, half alpha", 0, {1.0f, 1.0f, 1.0f, 0.5f}, 0.0f, 1.0f, 0.5f, 0.5f},
-        {"additive, weighted by alpha", 1, {1.0f, 0.5f, 1.0f, 0.5f}, 0.0f, 1.0f, 0.5f, 0.25f},
-        {"soft before a far scene", 0, {1.0f, 1.0f, 1.0f, 1.0f}, 1.0f, 1.0f, 1.0f, 1.0f},
+        {"blended", 0, {0.5f, 1.0f, 1.0f, 1.0f}, 1.0f, 0.0f, 1.0f, 0.5f, 1.0f},
+        {"blended, half alpha", 0, {1.0f, 1.0f, 1.0f, 0.5f}, 1.0f, 0.0f, 1.0f, 0.5f, 0.5f},
+        {"additive, weighted by alpha", 1, {1.0f, 0.5f, 1.0f, 0.5f}, 1.0f, 0.0f, 1.0f, 0.5f, 0.25f},
+        {"the intensity scales the colour", 0, {1.0f, 1.0f, 1.0f, 1.0f}, 0.25f, 0.0f, 1.0f, 0.25f, 0.25f},
+        {"soft before a far scene", 0, {1.0f, 1.0f, 1.0f, 1.0f}, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f},
         // Half the softness behind the flare: half of it shows.
-        {"soft just before the scene", 0, {1.0f, 1.0f, 1.0f, 1.0f}, 2.0f, windowDepth(11.0f), 0.5f, 0.5f},
-        {"soft, additive", 1, {1.0f, 1.0f, 1.0f, 1.0f}, 2.0f, windowDepth(11.0f), 0.5f, 0.5f},
+        {"soft just before the scene", 0, {1.0f, 1.0f, 1.0f, 1.0f}, 1.0f, 2.0f, windowDepth(11.0f), 0.5f, 0.5f},
+        {"soft, additive", 1, {1.0f, 1.0f, 1.0f, 1.0f}, 1.0f, 2.0f, windowDepth(11.0f), 0.5f, 0.5f},
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);
-        List().Reset();
-        CFlareObject flare = Flare();
-        flare.m_position = Vec3(0.0f, 0.0f, -10.0f);
-        flare.m_width = flare.m_height = 1.0f;
-        flare.m_texture = id;
+        CFlareObject flare = CentredFlare(id, c.color, c.intensity);
         flare.m_fadeColor = c.additive;
-        flare.m_color = c.color;
         flare.m_softness = c.softness;
-        flare.m_cameraOffset = 0.0f;
-        AddFlare(flare);
-        GRender.CreateFlareFragments();
-        ASSERT_EQ(Fragments().m_fragments.Count(), 1u);
-        const ESortGroup group = static_cast<ESortGroup>(Fragments().m_fragments[0].m_sortGroup);
-        GRender.m_sortLists[group].Clear();
-        GRender.m_sortLists[group].PushBack(SFragmentId::Make(0, 0));
-
-        GRender.SetRenderTargets(RT_Compose, RT_None, RT_DepthStencil, false);
-        GGFXDriver.SetViewport(0, 0, Width, Height);
-        GGFXDriver.ClearTargets(7, Vec4(0.0f, 0.0f, 0.0f, 1.0f), c.sceneDepth, 0);
-        GRender.SetGlobalCB(ESE_Left, ERV_Camera);
-        GRender.SetDepthReadTexture(15, ESE_Left);
-        GRender.DrawSortList(group, 0, 1, ESE_Left, 1);
-        GRender.m_sortLists[group].Clear();
-        GGFXDriver.UnbindPSTexture(15);
-
-        const std::vector<float> pixels = ReadBoundTarget();
-        GGFXDriver.SetTargets(nullptr, nullptr, nullptr, false);
-        // Row (0.5 - 0.5 y) H of the target holds device height y (y up).
-        const auto at = [&](float y)
-        {
-            const size_t row = size_t((0.5f - 0.5f * y) * Height);
-            const float* p = &pixels[(row * Width + Width / 2) * 4];
-            return Vec4(p[0], p[1], p[2], p[3]);
-        };
-        const Vec4 top = at(0.05f), bottom = at(-0.05f), outside = at(0.3f);
+        AddCentredFlare(flare);
+        const std::vector<float> pixels = DrawFirstFragment(c.sceneDepth);
+        const Vec4 top = PixelAt(pixels, 0.05f), bottom = PixelAt(pixels, -0.05f), outside = PixelAt(pixels, 0.3f);
         EXPECT_NEAR(top.x, c.top, 0.02f);
         EXPECT_NEAR(top.y, 0.0f, 0.02f);
         EXPECT_NEAR(bottom.y, c.bottom, 0.02f);
         EXPECT_NEAR(bottom.x, 0.0f, 0.02f);
         EXPECT_EQ(outside.x + outside.y + outside.z, 0.0f);
+    }
+}
+
+// The volumetric programs: a noise layer multiplies the quad's colour, or
+// with its add define adds its colour tinted by the vertex colour; each layer
+// reads its texture at the quad's coordinates scaled and offset by its row
+// of FlareNoiseUVMulAdd (here scaled to a point, so the offset picks the
+// texel); the multiplying family fades the colour towards white by alpha.
+TEST_F(RenderFlaresGL, AVolumetricQuadShowsItsNoiseLayersAndBlendFamily)
+{
+    const uint32_t texels[2] = {0xFF0000FFu, 0xFF00FF00u}; // red row, then green row
+    const uint16_t id = AddTexture(texels, 1, 2);
+    const uint32_t noiseTexels[2] = {0xFF404040u, 0xFF808080u}; // a dark texel, then a grey one
+    const uint16_t noise = AddTexture(noiseTexels, 2, 1);
+    const float dark = 64.0f / 255.0f;
+    const float grey = 128.0f / 255.0f;
+    const struct
+    {
+        const char* path;
+        Vec4 color;
+        float layerU[2]; // the U offset of each layer: 0.25 the dark texel, 0.75 the grey one
+        Vec3 top;        // the red half of the quad
+    } cases[] = {
+        {"flare//BLEND_MODE_BLEND//NOISE", {1.0f, 1.0f, 1.0f, 1.0f}, {0.75f, 0.25f}, {grey, 0.0f, 0.0f}},
+        {"flare//BLEND_MODE_BLEND//NOISE2", {1.0f, 1.0f, 1.0f, 1.0f}, {0.75f, 0.25f}, {dark, 0.0f, 0.0f}},
+        {"flare//BLEND_MODE_BLEND//NOISE//NOISE2", {1.0f, 1.0f, 1.0f, 1.0f}, {0.75f, 0.75f}, {grey * grey, 0.0f, 0.0f}},
+        {"flare//BLEND_MODE_BLEND//NOISE//NOISE_ADD",
+         {0.5f, 0.5f, 0.5f, 1.0f},
+         {0.75f, 0.25f},
+         {0.5f + 0.5f * grey, 0.5f * grey, 0.5f * grey}},
+        {"flare//BLEND_MODE_BLEND//NOISE2//NOISE2_ADD",
+         {0.5f, 0.5f, 0.5f, 1.0f},
+         {0.75f, 0.25f},
+         {0.5f + 0.5f * dark, 0.5f * dark, 0.5f * dark}},
+        {"flare//BLEND_MODE_MUL", {1.0f, 1.0f, 1.0f, 0.5f}, {0.0f, 0.0f}, {1.0f, 0.5f, 0.5f}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.path);
+        AddCentredFlare(CentredFlare(id, c.color, 1.0f));
+        // The quad as the flare entity makes it, drawn without blending.
+        SFragmentObject& fragment = Fragments().m_fragments[0];
+        fragment.m_shader = ShaderIdOf(c.path);
+        ASSERT_NE(fragment.m_shader, 0) << "missing from the sample shaders";
+        fragment.m_blendState = BS_OPAQUE;
+        fragment.m_textures[1] = noise;
+        fragment.m_textures[2] = noise;
+        const Vec4 layers[2] = {{0.0f, 0.0f, c.layerU[0], 0.5f}, {0.0f, 0.0f, c.layerU[1], 0.5f}};
+        fragment.m_constBlock = Fragments().BeginConstBlock(fragment.m_shader);
+        Fragments().SetConst(SP_FlareNoiseUVMulAdd, layers, sizeof(layers));
+        Fragments().EndConstBlock();
+
+        const Vec4 top = PixelAt(DrawFirstFragment(1.0f), 0.05f);
+        EXPECT_NEAR(top.x, c.top.x, 0.02f);
+        EXPECT_NEAR(top.y, c.top.y, 0.02f);
+        EXPECT_NEAR(top.z, c.top.z, 0.02f);
     }
 }
 
