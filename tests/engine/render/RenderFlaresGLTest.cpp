@@ -638,6 +638,24 @@ TEST_F(RenderFlaresGL, AFlareQuadShowsItsTextureTimesItsColour)
     }
 }
 
+// Every program the flare entity's volumetric quad may ask for (the three
+// blend families, soft or not, each mix of the noise defines) is in the
+// sample shaders and links on the device.
+TEST_F(RenderFlaresGL, EveryVolumetricProgramLinks)
+{
+    const char* const modes[3] = {"BLEND_MODE_BLEND", "BLEND_MODE_ADD", "BLEND_MODE_MUL"};
+    const char* const noise[4] = {"//NOISE", "//NOISE_ADD", "//NOISE2", "//NOISE2_ADD"};
+    for (const char* mode : modes)
+        for (unsigned soft = 0; soft < 2; ++soft)
+            for (unsigned bits = 0; bits < 16; ++bits)
+            {
+                std::string path = std::string("flare//") + mode + (soft ? "//SOFT" : "");
+                for (unsigned i = 0; i < 4; ++i)
+                    path += (bits >> i & 1) ? noise[i] : "";
+                EXPECT_NE(ProgramOf(path.c_str()), nullptr) << path;
+            }
+}
+
 // The volumetric programs: a noise layer multiplies the quad's colour, or
 // with its add define adds its colour tinted by the vertex colour; each layer
 // reads its texture at the quad's coordinates scaled and offset by its row
