@@ -1,6 +1,7 @@
 #include "engine/effects/EntityFlare.h"
 
 #include "core/log/Log.h"
+#include "core/math/Matrix.h"
 #include "engine/effects/EffectTextures.h"
 #include "engine/effects/LensFlares.h"
 #include "engine/render/Render.h"
@@ -13,6 +14,7 @@
 #include "engine/resource/ResourceManagers.h"
 #include "engine/resource/ResourceSystem.h"
 #include "engine/resource/VertexFormats.h"
+#include "engine/visibility/LineRender.h"
 #include "engine/world/EntityCamera.h"
 #include "engine/world/TransformManager.h"
 #include "engine/world/World.h"
@@ -39,6 +41,12 @@ constexpr unsigned OptionNoise = 4;
 constexpr unsigned OptionNoiseAdd = 8;
 constexpr unsigned OptionNoise2 = 16;
 constexpr unsigned OptionNoise2Add = 32;
+// Debug drawing ("r_show_flares", "r_show_box_flare", "r_show_box").
+constexpr uint32_t DebugColorOccluded = 0xFF00FF00;
+constexpr uint32_t DebugColorPlain = 0xFF0000FF;
+constexpr uint32_t DebugColorVolumetric = 0xFFFF0000;
+constexpr uint32_t DebugColorBox = 0xFFFF0000;
+constexpr float DebugLineAlpha = 0.25f;
 
 std::atomic<uint32_t> s_nextFlareId{0};
 
@@ -73,6 +81,15 @@ uint32_t PackColor(const Vec4& color)
 }
 
 const CEntityCamera* Camera() { return GWorld ? GWorld->GetCamera() : nullptr; }
+
+// A debug quad of the line renderer at a quarter of the colour's alpha.
+void DrawDebugQuad(uint32_t color, Vec4* corners)
+{
+    const float alphaScale = GLineRender.m_alphaScale;
+    GLineRender.m_alphaScale = alphaScale * DebugLineAlpha;
+    GLineRender.DrawQuad3D(color, corners, nullptr, SG_Translucent1);
+    GLineRender.m_alphaScale = alphaScale;
+}
 } // namespace
 
 CEntityFlare::CEntityFlare()
@@ -264,20 +281,20 @@ void CEntityFlare::FillRecord(CFlareObject& record, const Vec3& position, const 
     record.m_axisY = axisY;
     record.m_axisZ = axisZ;
     record.m_axisX = axisX;
-    record.m_size[0] = m_width;
-    record.m_size[1] = m_height;
+    record.m_width = m_width;
+    record.m_height = m_height;
     record.m_cameraOffset = m_cameraOffset;
-    record.m_sortBias = m_sortOffset;
+    record.m_sortOffset = m_sortOffset;
     record.m_occlusionSize = m_occlusionSize;
     record.m_occlusionFadeSpeed = m_occlusionFadeSpeed;
-    record.m_angle = m_rotation;
+    record.m_rotation = m_rotation;
     record.m_color = m_color;
-    record.m_vertexParam = m_intensity + m_animValue;
+    record.m_intensity = m_intensity + m_animValue;
     record.m_texture = TextureIdOf(m_texture);
-    record.m_occlusionQueryKey = m_flareId;
-    record.m_additive = m_fadeColor ? 1 : 0;
-    record.m_ownAxes = m_blockRotation ? 1 : 0;
-    record.m_weaponOnly = m_groupPlayer ? 1 : 0;
+    record.m_flareId = m_flareId;
+    record.m_fadeColor = m_fadeColor ? 1 : 0;
+    record.m_blockRotation = m_blockRotation ? 1 : 0;
+    record.m_groupPlayer = m_groupPlayer ? 1 : 0;
     record.m_softness = m_occlusionSize != 0 ? 0.0f : m_softness;
     record.m_lensFlare = -1;
     if (m_fadeColor)
@@ -313,17 +330,22 @@ void CEntityFlare::GatherRenderListPerChunk(unsigned short, unsigned short passF
         return;
     if (m_volumetricTexture && VDrawVolumetricFlares.GetInt() != 0)
         GatherVolumetric();
-    if (!m_texture)
-        return;
+    if (m_texture)
+        GatherBillboard(*camera);
+    if (VShowBoxFlare.GetInt() != 0 || VShowBox.GetInt() != 0)
+        GLineRender.DrawBox(static_cast<int>(DebugColorBox), GetBoundingBox(), SG_Translucent1);
+}
 
+void CEntityFlare::GatherBillboard(const CEntityCamera& camera) const
+{
     const Matrix& world = m_transformId != -1 && GTransformManager ? GTransformManager->GetWorldMatrix(m_transformId)
                                                                    : Matrix::s_identityMat;
     const Vec3 p = world.GetTranslation();
     const Vec3 axisX = world.Row(0).Xyz();
     const Vec3 axisY = world.Row(1).Xyz();
     const Vec3 axisZ = world.Row(2).Xyz();
-    const Vec4 clip = camera->GetViewProj().Transform(Vec4(p, 1.0f));
-    Vec3 dir = camera->GetWorldPosition() - p;
+    const Vec4 clip = camera.GetViewProj().Transform(Vec4(p, 1.0f));
+    Vec3 dir = camera.GetWorldPosition() - p;
     float dist = dir.Length();
     if (dist > 1e-7f)
         dir = dir * (1.0f / dist);
@@ -348,6 +370,15 @@ void CEntityFlare::GatherRenderListPerChunk(unsigned short, unsigned short passF
     }
     if (record.m_texture != 0)
         list.m_flareVertexCount += m_occlusionSize != 0 ? 8 : 4;
+    if (VShowFlares.GetInt() != 0)
+    {
+        Matrix invView;
+        Math::MatInverseFull(&invView, camera.GetView());
+        Vec4 corners[4];
+        RUtils::FlareBillboard(corners, p, record, invView, camera.GetViewProj(), camera.GetInvViewProj(),
+                               GRender.m_renderWidth, GRender.m_renderHeight);
+        DrawDebugQuad(m_occlusionSize != 0 ? DebugColorOccluded : DebugColorPlain, corners);
+    }
 }
 
 void CEntityFlare::GatherVolumetric() const
@@ -447,6 +478,13 @@ void CEntityFlare::GatherVolumetric() const
         if (soft)
             fragments.SetConst(SP_SoftnessDistanceParam, &m_volumetricSoftness, sizeof(float));
         fragments.EndConstBlock();
+    }
+    if (VShowFlares.GetInt() != 0)
+    {
+        Vec4 debugCorners[4];
+        for (unsigned i = 0; i < 4; ++i)
+            debugCorners[i] = Vec4(corners[i], 1.0f);
+        DrawDebugQuad(DebugColorVolumetric, debugCorners);
     }
 }
 

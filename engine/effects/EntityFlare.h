@@ -22,6 +22,7 @@
 
 #include <cstdint>
 
+class CEntityCamera;
 class CTextureRes;
 struct CFlareObject;
 
@@ -151,5 +152,7 @@ public:
     int32_t m_agent = -1;
 
 private:
+    // The billboard's fades, record, lens flare and debug quad.
+    void GatherBillboard(const CEntityCamera& camera) const;
     void GatherVolumetric() const;
 };

@@ -112,16 +112,16 @@ uint32_t CLensFlareElementBase::GetFlags() const { return m_texture ? FLAG_CUSTO
 void CLensFlareElementBase::Gather(CLensFlarePart& part, const Vec3&, uint16_t atlasTexture) const
 {
     part.m_texture = m_texture ? TextureIdOf(m_texture) : atlasTexture;
-    part.m_frame = m_imageIndex;
-    part.m_halfSize = m_size;
+    part.m_imageIndex = m_imageIndex;
+    part.m_size = m_size;
     const float glow = m_useGlow ? m_glowStrength : 1.0f;
     part.m_color[0] = m_color.x * glow;
     part.m_color[1] = m_color.y * glow;
     part.m_color[2] = m_color.z * glow;
     part.m_flags = GetFlags();
-    part.m_fixedPosition = 0;
-    part.m_placement[0] = 0.0f;
-    part.m_placement[1] = 0.0f;
+    part.m_kind = CLensFlarePart::KIND_AXIS;
+    part.m_position[0] = 0.0f;
+    part.m_position[1] = 0.0f;
 }
 
 void CLensFlareElement::FillProperties(TDynArray<CProperty>& properties)
@@ -167,9 +167,9 @@ uint32_t CLensFlareElement::GetFlags() const
 void CLensFlareElement::Gather(CLensFlarePart& part, const Vec3& lightPosition, uint16_t atlasTexture) const
 {
     CLensFlareElementBase::Gather(part, lightPosition, atlasTexture);
-    part.m_fixedPosition = 0;
-    part.m_placement[0] = m_position;
-    part.m_placement[1] = 0.0f;
+    part.m_kind = CLensFlarePart::KIND_AXIS;
+    part.m_position[0] = m_position;
+    part.m_position[1] = 0.0f;
     if (m_useFlareFadeOut)
     {
         const float fade = CalcFadeOut(lightPosition);
@@ -239,12 +239,12 @@ uint32_t CLensFlareElementStatic::GetFlags() const
 void CLensFlareElementStatic::Gather(CLensFlarePart& part, const Vec3& lightPosition, uint16_t atlasTexture) const
 {
     CLensFlareElementBase::Gather(part, lightPosition, atlasTexture);
-    part.m_fixedPosition = 1;
-    part.m_placement[0] = m_position.x;
-    part.m_placement[1] = m_position.y;
-    part.m_fadeCenter[0] = m_refFlarePosition.x;
-    part.m_fadeCenter[1] = m_refFlarePosition.y;
-    part.m_fadeRadius = m_flareDistance;
+    part.m_kind = CLensFlarePart::KIND_STATIC;
+    part.m_position[0] = m_position.x;
+    part.m_position[1] = m_position.y;
+    part.m_refFlarePosition[0] = m_refFlarePosition.x;
+    part.m_refFlarePosition[1] = m_refFlarePosition.y;
+    part.m_flareDistance = m_flareDistance;
 }
 
 // --- Graph ---
@@ -331,11 +331,12 @@ int CLensFlareGraph::Gather(const char*, const Vec3& lightPosition, float intens
     int index = 0;
     CLensFlareObject& instance = *list.CreateLensFlare(index);
     instance.m_position = lightPosition;
-    instance.m_screenSpace = directional ? 1 : 0;
-    instance.m_intensity = intensity * 1.0f;
-    instance.m_axisScale = m_length;
-    instance.m_atlasColumns = static_cast<uint32_t>(std::max(1, m_layoutWidth));
-    instance.m_atlasRows = std::max(1, m_layoutHeight);
+    instance.m_directional = directional;
+    instance.m_intensity = intensity;
+    instance.m_intensityFactor = 1.0f;
+    instance.m_length = m_length;
+    instance.m_layoutWidth = static_cast<uint32_t>(std::max(1, m_layoutWidth));
+    instance.m_layoutHeight = static_cast<uint32_t>(std::max(1, m_layoutHeight));
     const uint16_t atlas = TextureIdOf(m_textureRes);
     for (const CGraphItem* block : m_blocks)
     {
@@ -345,7 +346,7 @@ int CLensFlareGraph::Gather(const char*, const Vec3& lightPosition, float intens
         CLensFlarePart* part = element->m_glowSource ? list.CreateLensFlarePartGlowSource()
                                : element->m_useGlow  ? list.CreateLensFlarePartGlowMask()
                                                      : list.CreateLensFlarePartOverlay();
-        part->m_lensFlare = static_cast<uint32_t>(index);
+        part->m_instance = static_cast<uint32_t>(index);
         element->Gather(*part, lightPosition, atlas);
     }
     return index;

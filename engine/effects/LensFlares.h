@@ -24,6 +24,7 @@
 #include "core/base/String.h"
 #include "core/math/Vector.h"
 #include "engine/reflection/Graph.h"
+#include "engine/render/FlareRecords.h"
 #include "engine/render/LensFlareDefinitions.h"
 
 #include <cstdint>
@@ -31,17 +32,14 @@
 class CClassDescription;
 class CScriptObject;
 class CTextureRes;
-struct CLensFlarePart;
 
 class CLensFlareElementBase : public CGraphBlock
 {
 public:
-    enum : uint32_t
-    {
-        FLAG_ROTATE = 1,
-        FLAG_POSITION_MODIFIER = 2,
-        FLAG_CUSTOM_TEXTURE = 4,
-    };
+    // The part flags (GetFlags).
+    static constexpr uint32_t FLAG_ROTATE = CLensFlarePart::FLAG_ROTATE;
+    static constexpr uint32_t FLAG_POSITION_MODIFIER = CLensFlarePart::FLAG_POSITION_MODIFIER;
+    static constexpr uint32_t FLAG_CUSTOM_TEXTURE = CLensFlarePart::FLAG_CUSTOM_TEXTURE;
 
     static inline CClassDescription* s_classDesc = nullptr;
     // editorPos, customTexture, imageIndex, size, color, glowSource, useGlow,

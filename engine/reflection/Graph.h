@@ -127,6 +127,42 @@ public:
     CGraphBlock* m_to = nullptr;
 };
 
+// The items of a graph's array seen as the class a derived graph keeps in
+// it (that graph guarantees the class).
+template <class T>
+class TGraphItems
+{
+public:
+    class Iterator
+    {
+    public:
+        explicit Iterator(CGraphItem* const* item)
+            : m_item(item)
+        {
+        }
+        T* operator*() const { return static_cast<T*>(*m_item); }
+        Iterator& operator++()
+        {
+            ++m_item;
+            return *this;
+        }
+        bool operator!=(const Iterator& other) const { return m_item != other.m_item; }
+
+    private:
+        CGraphItem* const* m_item;
+    };
+
+    explicit TGraphItems(const TDynArray<CGraphItem*>& items)
+        : m_items(items)
+    {
+    }
+    Iterator begin() const { return Iterator(m_items.Data()); }
+    Iterator end() const { return Iterator(m_items.Data() + m_items.Count()); }
+
+private:
+    const TDynArray<CGraphItem*>& m_items;
+};
+
 class CGraph : public CObject
 {
 public:

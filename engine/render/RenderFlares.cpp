@@ -46,10 +46,6 @@ constexpr unsigned FlareQuadVertexCount = 4;
 constexpr unsigned FlareQuadIndexCount = 6;
 constexpr unsigned LensFlarePartVertexCount = 6;
 
-constexpr uint32_t LensFlarePartTurned = 1;
-constexpr uint32_t LensFlarePartDistanceFade = 2;
-constexpr uint32_t LensFlarePartWholeTexture = 4;
-
 // Fragment flag: frustum-culled and measured for texture streaming.
 constexpr uint32_t FlareFragmentCulled = 1;
 constexpr uint32_t FlareCullMaskCamera = 1;
@@ -156,7 +152,7 @@ void CRender::CreateFlareFragments()
         const float visibility = DrawFlareOcclusionQuad(&vertices, count, position, flare);
         DrawFlareQuad(&vertices, count, position, visibility, flare);
         if (flare.m_lensFlare >= 0 && static_cast<uint32_t>(flare.m_lensFlare) < list.m_lensFlares.Count())
-            list.m_lensFlares[static_cast<uint32_t>(flare.m_lensFlare)].m_visibility = visibility;
+            list.m_lensFlares[static_cast<uint32_t>(flare.m_lensFlare)].m_intensityFactor = visibility;
     }
     if (!list.m_flares.Empty())
         list.m_flares.Clear();
@@ -170,7 +166,7 @@ float CRender::DrawFlareOcclusionQuad(FlareVertex** vertices, unsigned& vertexCo
 {
     if (flare.m_occlusionSize == 0)
         return 1.0f;
-    SOcclusionQueryDesc* query = GOcclusionQueryManager.Get(flare.m_occlusionQueryKey);
+    SOcclusionQueryDesc* query = GOcclusionQueryManager.Get(flare.m_flareId);
     if (!query)
     {
         GLogSystem.PrintF(nullptr, LOG_WARNING, "No flare occlusion queries left\n");
@@ -215,7 +211,7 @@ float CRender::DrawFlareOcclusionQuad(FlareVertex** vertices, unsigned& vertexCo
 void CRender::DrawFlareQuad(FlareVertex** vertices, unsigned& vertexCount, const Vec3& position, float visibility,
                             const CFlareObject& flare)
 {
-    const float r = std::max(flare.m_size[0], flare.m_size[1]);
+    const float r = std::max(flare.m_width, flare.m_height);
     const SRenderView& camera = m_frameState.m_views[ERV_Camera];
     Vec4 corners[4];
     RUtils::FlareBillboard(corners, position, flare, camera.m_invView, camera.m_viewProj[ESM_Right],
@@ -223,7 +219,7 @@ void CRender::DrawFlareQuad(FlareVertex** vertices, unsigned& vertexCount, const
 
     // Additive flares fade to black, blended ones to transparent.
     Vec4 color = flare.m_color;
-    if (flare.m_additive)
+    if (flare.m_fadeColor)
         color = Vec4(color.x * visibility, color.y * visibility, color.z * visibility, color.w * visibility);
     else
         color.w *= visibility;
@@ -235,7 +231,7 @@ void CRender::DrawFlareQuad(FlareVertex** vertices, unsigned& vertexCount, const
         out[i].m_position = Vec3(corners[i].x, corners[i].y, corners[i].z);
         out[i].m_color = packed;
         out[i].m_uv = uvs[i];
-        out[i].m_param = flare.m_vertexParam;
+        out[i].m_param = flare.m_intensity;
     }
 
     const bool occluded = flare.m_occlusionSize != 0;
@@ -246,16 +242,16 @@ void CRender::DrawFlareQuad(FlareVertex** vertices, unsigned& vertexCount, const
     fragment.m_rasterizerState = RS_SOLID_CULL_BACK;
     fragment.m_flags = FlareFragmentCulled;
     fragment.m_bounds = Box(position - Vec3(r, r, r), position + Vec3(r, r, r));
-    fragment.m_blendState = flare.m_additive ? BS_ADD_RGB : BS_ALPHA_RGB;
+    fragment.m_blendState = flare.m_fadeColor ? BS_ADD_RGB : BS_ALPHA_RGB;
     fragment.m_sortGroup = occluded ? SG_Translucent3 : SG_Translucent1;
     fragment.m_depthStencilState = occluded ? DSS_35 : DSS_34;
-    fragment.m_sortBias = flare.m_sortBias;
+    fragment.m_sortBias = flare.m_sortOffset;
     fragment.m_baseVertex = vertexCount;
     fragment.m_startIndex = 0;
     fragment.m_count = FlareQuadIndexCount;
-    fragment.m_cullMask = flare.m_weaponOnly ? FlareCullMaskWeapon : FlareCullMaskCamera;
+    fragment.m_cullMask = flare.m_groupPlayer ? FlareCullMaskWeapon : FlareCullMaskCamera;
     fragment.m_geometry = m_flareQuadStream;
-    fragment.m_shader = FlareShaderId(GResourceSystem.m_flareShaders[flare.m_additive ? 1 : 0][options]);
+    fragment.m_shader = FlareShaderId(GResourceSystem.m_flareShaders[flare.m_fadeColor ? 1 : 0][options]);
     fragment.m_textures[0] = flare.m_texture;
     if (soft)
     {
@@ -275,7 +271,7 @@ void CRender::PrepareLensFlares()
     const SRenderView& camera = m_frameState.m_views[ERV_Camera];
     for (CLensFlareObject& lensFlare : list.m_lensFlares)
     {
-        if (lensFlare.m_screenSpace)
+        if (lensFlare.m_directional)
         {
             lensFlare.m_screenPos = Vec4(0.0f, 0.0f, 0.0f, 1.0f);
             continue;
@@ -338,23 +334,23 @@ void CRender::PrepareLensFlareParts(LensFlareVertex* out, CRenderList::TRecordAr
     CLensFlareFragment* current = nullptr;
     for (const CLensFlarePart& part : parts)
     {
-        const CLensFlareObject& lensFlare = list.m_lensFlares[part.m_lensFlare];
+        const CLensFlareObject& lensFlare = list.m_lensFlares[part.m_instance];
         const float sx = lensFlare.m_screenPos.x;
         const float sy = lensFlare.m_screenPos.y;
-        const float strength = lensFlare.m_intensity * lensFlare.m_visibility;
+        const float strength = lensFlare.m_intensity * lensFlare.m_intensityFactor;
         if (strength <= LensFlareStrengthMin || lensFlare.m_screenPos.w <= 0.0f)
             continue;
         const float r = std::sqrt(sx * sx + sy * sy);
         const Vec2 d = r > LensFlareAxisMin ? Vec2(sx / r, sy / r) : Vec2(0.0f, 1.0f);
 
         float uLeft = 0.0f, vTop = 0.0f, uRight = 1.0f, vBottom = 1.0f;
-        if (!(part.m_flags & LensFlarePartWholeTexture))
+        if (!(part.m_flags & CLensFlarePart::FLAG_CUSTOM_TEXTURE))
         {
-            const uint32_t columns = lensFlare.m_atlasColumns;
+            const uint32_t columns = lensFlare.m_layoutWidth;
             const float fc = static_cast<float>(columns);
-            const float fr = static_cast<float>(lensFlare.m_atlasRows);
-            const float column = static_cast<float>(part.m_frame % columns);
-            const float row = static_cast<float>(part.m_frame / columns);
+            const float fr = static_cast<float>(lensFlare.m_layoutHeight);
+            const float column = static_cast<float>(part.m_imageIndex % columns);
+            const float row = static_cast<float>(part.m_imageIndex / columns);
             uLeft = column / fc;
             vTop = row / fr;
             uRight = (column + 1.0f) / fc;
@@ -362,12 +358,12 @@ void CRender::PrepareLensFlareParts(LensFlareVertex* out, CRenderList::TRecordAr
         }
 
         float scale = strength;
-        if (part.m_flags & LensFlarePartDistanceFade)
+        if (part.m_flags & CLensFlarePart::FLAG_POSITION_MODIFIER)
         {
-            const float dx = part.m_fadeCenter[0] - sx;
-            const float dy = part.m_fadeCenter[1] - sy;
+            const float dx = part.m_refFlarePosition[0] - sx;
+            const float dy = part.m_refFlarePosition[1] - sy;
             scale *= std::max(0.0f, 1.0f - std::sqrt(dx * dx + dy * dy) /
-                                               std::max(part.m_fadeRadius, LensFlareFadeRadiusMin));
+                                               std::max(part.m_flareDistance, LensFlareFadeRadiusMin));
         }
         const Vec3 color(part.m_color[0] * scale, part.m_color[1] * scale, part.m_color[2] * scale);
 
@@ -383,10 +379,11 @@ void CRender::PrepareLensFlareParts(LensFlareVertex* out, CRenderList::TRecordAr
 
         // The axis runs from the light (placement 0) through the centre
         // (placement 1 / axisScale).
-        const Vec2 centre = part.m_fixedPosition ? Vec2(part.m_placement[0], part.m_placement[1])
-                                                 : Vec2(sx, sy) * (1.0f - part.m_placement[0] * lensFlare.m_axisScale);
-        const Vec2 axis = (part.m_flags & LensFlarePartTurned) ? d : Vec2(0.0f, 1.0f);
-        const float h = part.m_halfSize;
+        const Vec2 centre = part.m_kind == CLensFlarePart::KIND_STATIC
+                                ? Vec2(part.m_position[0], part.m_position[1])
+                                : Vec2(sx, sy) * (1.0f - part.m_position[0] * lensFlare.m_length);
+        const Vec2 axis = (part.m_flags & CLensFlarePart::FLAG_ROTATE) ? d : Vec2(0.0f, 1.0f);
+        const float h = part.m_size;
         const float local[4][2] = {{-h, -h}, {h, -h}, {h, h}, {-h, h}};
         // The local corner -y is the picture's upper side (y down), where
         // the frame's top row goes.

@@ -175,36 +175,34 @@ CFogVolumeObject* CRenderList::CreateFogVolume()
     return &m_fogVolumes.Back();
 }
 
-CFlareObject* CRenderList::CreateFlare()
+namespace
 {
-    m_flares.PushBack(CFlareObject());
-    return &m_flares.Back();
+// Appends a record built in place, growing as PushBack does: copying a
+// built temporary in stalls on its narrow stores, a cost a frame of many
+// flares and lens-flare parts feels.
+template <class T>
+T* AppendRecord(CRenderList::TRecordArray<T>& records)
+{
+    if (records.Count() == records.Capacity())
+        records.Reserve(2 * records.Count() + 2);
+    records.Resize(records.Count() + 1);
+    return &records.Back();
 }
+} // namespace
+
+CFlareObject* CRenderList::CreateFlare() { return AppendRecord(m_flares); }
 
 CLensFlareObject* CRenderList::CreateLensFlare(int& index)
 {
     index = static_cast<int>(m_lensFlares.Count());
-    m_lensFlares.PushBack(CLensFlareObject());
-    return &m_lensFlares.Back();
+    return AppendRecord(m_lensFlares);
 }
 
-CLensFlarePart* CRenderList::CreateLensFlarePartGlowSource()
-{
-    m_lensFlarePartsGlowSource.PushBack(CLensFlarePart());
-    return &m_lensFlarePartsGlowSource.Back();
-}
+CLensFlarePart* CRenderList::CreateLensFlarePartGlowSource() { return AppendRecord(m_lensFlarePartsGlowSource); }
 
-CLensFlarePart* CRenderList::CreateLensFlarePartGlowMask()
-{
-    m_lensFlarePartsGlowMask.PushBack(CLensFlarePart());
-    return &m_lensFlarePartsGlowMask.Back();
-}
+CLensFlarePart* CRenderList::CreateLensFlarePartGlowMask() { return AppendRecord(m_lensFlarePartsGlowMask); }
 
-CLensFlarePart* CRenderList::CreateLensFlarePartOverlay()
-{
-    m_lensFlarePartsOverlay.PushBack(CLensFlarePart());
-    return &m_lensFlarePartsOverlay.Back();
-}
+CLensFlarePart* CRenderList::CreateLensFlarePartOverlay() { return AppendRecord(m_lensFlarePartsOverlay); }
 
 CVuriviruFragmentGroup* CRenderList::CreateVuriviruFragmentGroup(unsigned& index)
 {

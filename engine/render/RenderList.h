@@ -35,6 +35,7 @@
 #include "core/messaging/Pipe.h"
 #include "core/system/Mutex.h"
 #include "core/system/Semaphore.h"
+#include "engine/render/FlareRecords.h"
 #include "engine/render/RenderRecordsStandIn.h"
 #include "engine/render/SceneRenderParams.h"
 #include "engine/resource/ShaderParams.h"

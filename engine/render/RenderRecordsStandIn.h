@@ -1,7 +1,7 @@
 #pragma once
 // Stand-in for the render-list records of subsystems that are not built yet:
-// rain boxes, fog volumes, flares, lens flares and their parts and lights
-// (the Vuriviru groups are VuriviruGroups.h). Each holds
+// rain boxes, fog volumes and lights (the Vuriviru groups are
+// VuriviruGroups.h, the flares' FlareRecords.h). Each holds
 // only what the renderer reads or sets so far; the subsystems that write and
 // draw these records replace each one with its full layout.
 
@@ -31,60 +31,6 @@ struct CFogVolumeObject
     float m_maxVal = 0.0f; // largest fog amount
     float m_heightFogStart = 0.0f;
     bool m_heightFogEnabled = false;
-};
-
-// A flare as its entity gathers it.
-struct CFlareObject
-{
-    Vec3 m_position = {0.0f, 0.0f, 0.0f};
-    Vec3 m_axisY = {0.0f, 1.0f, 0.0f};
-    Vec3 m_axisZ = {0.0f, 0.0f, 1.0f};
-    Vec3 m_axisX = {1.0f, 0.0f, 0.0f};
-    float m_size[2] = {}; // half sizes of the quad
-    float m_cameraOffset = 0.0f;
-    float m_sortBias = 0.0f;
-    uint32_t m_occlusionSize = 0; // pixels; 0: a world-space flare without occlusion test
-    float m_occlusionFadeSpeed = 0.0f;
-    float m_angle = 0.0f; // radians
-    Vec4 m_color = {1.0f, 1.0f, 1.0f, 1.0f};
-    float m_vertexParam = 0.0f;
-    uint16_t m_texture = 0; // 0: not drawn
-    uint32_t m_occlusionQueryKey = 0;
-    uint8_t m_additive = 0;
-    uint8_t m_ownAxes = 0; // spans the flare's own X and Z axes instead of facing the camera
-    uint8_t m_weaponOnly = 0;
-    float m_softness = 0.0f;
-    int32_t m_lensFlare = -1;
-};
-
-// A lens flare as its graph gathers it.
-struct CLensFlareObject
-{
-    Vec3 m_position = {0.0f, 0.0f, 0.0f};        // world
-    Vec4 m_screenPos = {0.0f, 0.0f, 0.0f, 0.0f}; // x / w, y / w, z, w; written by the renderer
-    uint32_t m_atlasColumns = 1;
-    int32_t m_atlasRows = 1;
-    float m_axisScale = 1.0f;
-    float m_intensity = 0.0f;
-    float m_visibility = 0.0f; // the driving flare's occlusion result
-    uint8_t m_screenSpace = 0; // sits at the screen centre
-    uint8_t m_pad[3] = {};
-};
-
-// One part of a lens flare (glow source, glow mask or overlay).
-struct CLensFlarePart
-{
-    uint32_t m_lensFlare = 0;     // index into the list's lens flares
-    uint32_t m_fixedPosition = 0; // non-zero: placement is a screen position
-    uint32_t m_frame = 0;         // atlas frame
-    float m_halfSize = 0.0f;
-    float m_placement[2] = {}; // position on the flare axis (x), or the screen position
-    float m_color[3] = {};
-    uint16_t m_texture = 0;
-    uint8_t m_pad[2] = {};
-    uint32_t m_flags = 0; // 1 turned along the axis, 2 distance fade, 4 whole texture
-    float m_fadeCenter[2] = {};
-    float m_fadeRadius = 0.0f;
 };
 
 // A light as the visible-light gather writes it (one per visible light).

@@ -1,7 +1,7 @@
 #include "engine/render/RenderUtils.h"
 
 #include "engine/console/CVar.h"
-#include "engine/render/RenderRecordsStandIn.h"
+#include "engine/render/FlareRecords.h"
 #include "engine/render/RenderVars.h"
 
 #include <algorithm>
@@ -108,14 +108,14 @@ void RUtils::Billboard(Vec4* out, float angle, Vec2 size, Vec3 centre, unsigned 
 void RUtils::FlareBillboard(Vec4* out, const Vec3& position, const CFlareObject& flare, const Matrix& invView,
                             const Matrix& viewProj, const Matrix& invViewProj, unsigned width, unsigned height)
 {
-    const Vec2 size(flare.m_size[0], flare.m_size[1]);
+    const Vec2 size(flare.m_width, flare.m_height);
     if (flare.m_occlusionSize != 0)
     {
         // Screen-space flare: a screen quad around the projected point, each
         // corner taken back into the world at the point's depth.
         const Vec4 clip = viewProj.Transform(Vec4(position, 1.0f));
         const Vec3 centre = clip.Xyz() / clip.w;
-        ScreenQuadCorners(out, flare.m_angle, size, centre, width, height);
+        ScreenQuadCorners(out, flare.m_rotation, size, centre, width, height);
         for (unsigned i = 0; i < 4; ++i)
         {
             const Vec4 world = invViewProj.Transform(Vec4(out[i].Xyz(), 1.0f));
@@ -124,9 +124,9 @@ void RUtils::FlareBillboard(Vec4* out, const Vec3& position, const CFlareObject&
         return;
     }
     // World-space flare: spans its own axes or faces the camera.
-    const Vec3 a1 = flare.m_ownAxes ? -flare.m_axisX : invView.Row(0).Xyz();
-    const Vec3 a2 = flare.m_ownAxes ? flare.m_axisZ : invView.Row(1).Xyz();
-    const float angle = flare.m_angle;
+    const Vec3 a1 = flare.m_blockRotation ? -flare.m_axisX : invView.Row(0).Xyz();
+    const Vec3 a2 = flare.m_blockRotation ? flare.m_axisZ : invView.Row(1).Xyz();
+    const float angle = flare.m_rotation;
     const Vec3 e1 = a1 * (std::cos(angle) * size.x) + a2 * (std::sin(angle) * size.y);
     const Vec3 e2 = a1 * (std::cos(angle + HalfPi) * size.x) + a2 * (std::sin(angle + HalfPi) * size.y);
     QuadCorners(out, position, e1, e2);

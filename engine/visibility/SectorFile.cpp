@@ -92,7 +92,7 @@ uint16_t PositionIn(const CSectorIntersection* slot)
 
 void ForgetIntersections(CSectorGraph& graph)
 {
-    for (CSector* sector : graph.m_blocks)
+    for (CSector* sector : graph.Sectors())
     {
         if (sector->IsRegular())
             sector->AsRegular()->m_intersections.Clear();
@@ -104,24 +104,24 @@ void ForgetIntersections(CSectorGraph& graph)
 bool ResolveIntersections(CSectorGraph& graph)
 {
     const uint32_t count = graph.m_blocks.Count();
-    for (CSector* sector : graph.m_blocks)
+    for (CSector* sector : graph.Sectors())
     {
         if (!sector->IsRegular())
             continue;
         for (const CSectorIntersection* slot : sector->AsRegular()->m_intersections)
         {
             const uint16_t position = PositionIn(slot);
-            if (position >= count || !IsIntersection(graph.m_blocks[position]))
+            if (position >= count || !IsIntersection(graph.Sector(position)))
                 return Fail("sector %s lists sector %u, which is not an intersection sector of the file",
                             sector->m_name.c_str(), unsigned(position));
         }
     }
-    for (CSector* sector : graph.m_blocks)
+    for (CSector* sector : graph.Sectors())
     {
         if (!sector->IsRegular())
             continue;
         for (CSectorIntersection*& slot : sector->AsRegular()->m_intersections)
-            slot = static_cast<CSectorIntersection*>(graph.m_blocks[PositionIn(slot)]);
+            slot = static_cast<CSectorIntersection*>(graph.Sector(PositionIn(slot)));
     }
     return true;
 }
@@ -172,13 +172,13 @@ bool CSectorSerializer_ver_1::SerializeGraph(CFileWriterContainer& writer, const
         return false;
     for (uint32_t i = 1; i < graph.m_blocks.Count(); ++i)
     {
-        const CSector& sector = *graph.m_blocks[i];
+        const CSector& sector = *graph.Sector(i);
         if (!WriteString(writer, sector.GetSectorType()) || !SerializeSector(writer, sector))
             return false;
     }
     if (!WriteTag(writer, "conn") || !Write(writer, uint32_t(graph.m_connections.Count())))
         return false;
-    for (const CSectorConnection* connection : graph.m_connections)
+    for (const CSectorConnection* connection : graph.Connections())
     {
         if (!SerializeConnection(writer, *connection))
             return false;
@@ -280,7 +280,7 @@ bool CSectorSerializer_ver_1::SerializeConnection(CFileWriterContainer& writer,
 {
     if (!connection.m_source || !connection.m_target)
         return Fail("a connection without both ends cannot be written");
-    return Write(writer, connection.m_editorPos.x) && Write(writer, connection.m_editorPos.y) &&
+    return Write(writer, connection.m_position.x) && Write(writer, connection.m_position.y) &&
            Write(writer, connection.m_source->m_index) && Write(writer, connection.m_target->m_index);
 }
 
@@ -298,13 +298,13 @@ bool CSectorSerializer_ver_1::DeserializeConnection(CFileReaderContainer& reader
     if (source == 0 || target == 0 || source >= count || target >= count)
         return Fail("connection record %u joins sectors %u and %u, not two sectors of the file", number,
                     unsigned(source), unsigned(target));
-    if (!graph.m_blocks[source]->IsRegular())
+    if (!graph.Sector(source)->IsRegular())
         return Fail("connection record %u starts at sector %s, which is not a regular sector", number,
-                    graph.m_blocks[source]->m_name.c_str());
+                    graph.Sector(source)->m_name.c_str());
 
-    connection.m_editorPos = Vec2(x, y);
-    connection.m_source = graph.m_blocks[source];
-    connection.m_target = graph.m_blocks[target];
+    connection.m_position = Vec2(x, y);
+    connection.m_source = graph.Sector(source);
+    connection.m_target = graph.Sector(target);
     connection.UpdateSource();
     return true;
 }
@@ -312,8 +312,8 @@ bool CSectorSerializer_ver_1::DeserializeConnection(CFileReaderContainer& reader
 bool CSectorSerializer_ver_1::SerializeSectorHead(CFileWriterContainer& writer, const CSector& sector)
 {
     const Box& box = sector.m_box;
-    return WriteString(writer, sector.m_name) && Write(writer, sector.m_editorPos.x) &&
-           Write(writer, sector.m_editorPos.y) && Write(writer, box.min.x) && Write(writer, box.min.y) &&
+    return WriteString(writer, sector.m_name) && Write(writer, sector.m_position.x) &&
+           Write(writer, sector.m_position.y) && Write(writer, box.min.x) && Write(writer, box.min.y) &&
            Write(writer, box.min.z) && Write(writer, box.max.x) && Write(writer, box.max.y) &&
            Write(writer, box.max.z) && Write(writer, sector.m_index);
 }
@@ -321,8 +321,8 @@ bool CSectorSerializer_ver_1::SerializeSectorHead(CFileWriterContainer& writer, 
 bool CSectorSerializer_ver_1::DeserializeSectorHead(CFileReaderContainer& reader, CSector& sector)
 {
     Box& box = sector.m_box;
-    return ReadString(reader, sector.m_name) && Read(reader, sector.m_editorPos.x) &&
-           Read(reader, sector.m_editorPos.y) && Read(reader, box.min.x) && Read(reader, box.min.y) &&
+    return ReadString(reader, sector.m_name) && Read(reader, sector.m_position.x) &&
+           Read(reader, sector.m_position.y) && Read(reader, box.min.x) && Read(reader, box.min.y) &&
            Read(reader, box.min.z) && Read(reader, box.max.x) && Read(reader, box.max.y) && Read(reader, box.max.z) &&
            Read(reader, sector.m_index);
 }

@@ -56,27 +56,19 @@ bool NameLess(const String& a, const String& b)
 }
 } // namespace
 
-void CSectorRegular::FillProperties(TDynArray<CProperty>& properties)
+void CSector::FillProperties(TDynArray<CProperty>& properties)
 {
-    AppendProperty<CSectorRegular, Vec2>(properties, "Vec2", "editorPos", &CSectorRegular::m_editorPos,
-                                         PROPERTY_READ_ONLY);
-    AppendProperty<CSectorRegular, String>(properties, "String", "name", &CSectorRegular::m_name, PROPERTY_READ_ONLY);
-    AppendProperty<CSectorRegular, int32_t>(properties, "Int", "priority", &CSectorRegular::m_priority, 0);
-    AppendProperty<CSectorRegular, bool>(properties, "Bool", "noIntersections", &CSectorRegular::m_noIntersections, 0);
-}
-
-void CSectorIntersection::FillProperties(TDynArray<CProperty>& properties)
-{
-    AppendProperty<CSectorIntersection, Vec2>(properties, "Vec2", "editorPos", &CSectorIntersection::m_editorPos,
-                                              PROPERTY_READ_ONLY);
+    CGraphItem::FillProperties(properties);
+    // Every sector class lays the name out alike; the probe is a concrete one.
     AppendProperty<CSectorIntersection, String>(properties, "String", "name", &CSectorIntersection::m_name,
                                                 PROPERTY_READ_ONLY);
 }
 
-void CSectorConnection::FillProperties(TDynArray<CProperty>& properties)
+void CSectorRegular::FillProperties(TDynArray<CProperty>& properties)
 {
-    AppendProperty<CSectorConnection, Vec2>(properties, "Vec2", "editorPos", &CSectorConnection::m_editorPos,
-                                            PROPERTY_READ_ONLY);
+    CSector::FillProperties(properties);
+    AppendProperty<CSectorRegular, int32_t>(properties, "Int", "priority", &CSectorRegular::m_priority, 0);
+    AppendProperty<CSectorRegular, bool>(properties, "Bool", "noIntersections", &CSectorRegular::m_noIntersections, 0);
 }
 
 void CSectorGraph::RegisterClasses()
@@ -104,8 +96,8 @@ CSector* CSector::CreateSector(const String& type)
 
 uint32_t CSector::GetBodyColor() const
 {
-    if (m_flags & FLAG_VISIBLE)
-        return (m_flags & FLAG_CURRENT) ? COLOR_CURRENT : COLOR_VISIBLE;
+    if (m_sectorFlags & FLAG_VISIBLE)
+        return (m_sectorFlags & FLAG_CURRENT) ? COLOR_CURRENT : COLOR_VISIBLE;
     return COLOR_DEFAULT;
 }
 
@@ -169,24 +161,26 @@ CSectorConnection::~CSectorConnection()
 
 void CSectorConnection::UpdateSource()
 {
+    // The graph base's ends, which a canvas draws between, follow.
+    m_from = m_source;
+    m_to = m_target;
     if (m_source != nullptr && m_source->IsRegular())
         m_source->AsRegular()->m_linkedSectors.PushBack(m_target);
 }
 
 void CSectorConnection::SetPositionMiddle()
 {
-    if (m_source == nullptr || m_target == nullptr)
-        return;
-    m_editorPos = Vec2((m_source->m_editorPos.x + m_target->m_editorPos.x) * 0.5f,
-                       (m_source->m_editorPos.y + m_target->m_editorPos.y) * 0.5f);
+    m_from = m_source;
+    m_to = m_target;
+    CGraphConnection::SetPositionMiddle();
 }
 
 bool CSectorConnection::AllowDelete() const { return m_target != nullptr && m_target->IsRegular(); }
 
 uint32_t CSectorConnection::GetBodyColor() const
 {
-    const bool lit = m_source != nullptr && m_target != nullptr && (m_source->m_flags & CSector::FLAG_CURRENT) &&
-                     (m_target->m_flags & CSector::FLAG_VISIBLE);
+    const bool lit = m_source != nullptr && m_target != nullptr && (m_source->m_sectorFlags & CSector::FLAG_CURRENT) &&
+                     (m_target->m_sectorFlags & CSector::FLAG_VISIBLE);
     return lit ? CSector::COLOR_VISIBLE : CSector::COLOR_DEFAULT;
 }
 
@@ -199,19 +193,10 @@ CSectorGraph::CSectorGraph()
     UpdateNumSectors();
 }
 
-CSectorGraph::~CSectorGraph()
-{
-    // Connections first: they unlink themselves from their sources.
-    for (CSectorConnection* connection : m_connections)
-        delete connection;
-    for (CSector* sector : m_blocks)
-        delete sector;
-}
-
 void CSectorGraph::UpdateNumSectors()
 {
     uint32_t count = 0;
-    while (count < m_blocks.Count() && m_blocks[count]->IsRegular())
+    while (count < m_blocks.Count() && Sector(count)->IsRegular())
         ++count;
     m_numSectors = count;
 }
@@ -220,8 +205,8 @@ CSector* CSectorGraph::FindSectorByName(const String& name) const
 {
     for (uint32_t i = 1; i < m_numSectors; ++i)
     {
-        if (m_blocks[i]->m_name == name)
-            return m_blocks[i];
+        if (Sector(i)->m_name == name)
+            return Sector(i);
     }
     return nullptr;
 }
@@ -230,8 +215,8 @@ CSector* CSectorGraph::FindSectorByPos(const Vec3& p) const
 {
     for (uint32_t i = 1; i < m_numSectors; ++i)
     {
-        if (m_blocks[i]->PointInside(p))
-            return m_blocks[i];
+        if (Sector(i)->PointInside(p))
+            return Sector(i);
     }
     return nullptr;
 }
@@ -240,7 +225,7 @@ uint16_t CSectorGraph::InsertObject(const Box& b) const
 {
     for (uint32_t i = 1; i < m_numSectors; ++i)
     {
-        CSectorRegular* sector = m_blocks[i]->AsRegular();
+        CSectorRegular* sector = Sector(i)->AsRegular();
         if (!Contains(sector->m_box, b))
             continue;
         for (const CSectorIntersection* intersection : sector->m_intersections)
@@ -260,14 +245,14 @@ uint16_t CSectorGraph::UpdateObject(const Box& b, uint16_t sector) const
 
 Box CSectorGraph::GetSectorBox(uint16_t sector) const
 {
-    return sector < m_blocks.Count() ? m_blocks[sector]->m_box : Box::Empty();
+    return sector < m_blocks.Count() ? Sector(sector)->m_box : Box::Empty();
 }
 
 void CSectorGraph::GetSectorDefs(TDynArray<SSectorDef>& out) const
 {
     for (uint32_t i = 1; i < m_blocks.Count(); ++i)
     {
-        const CSector* sector = m_blocks[i];
+        const CSector* sector = Sector(i);
         if (sector->IsRegular())
             out.PushBack(SSectorDef{sector->m_name, Matrix::Identity(), sector->m_box});
     }
@@ -278,12 +263,12 @@ void CSectorGraph::Sort()
     if (m_numSectors > 2)
     {
         std::stable_sort(m_blocks.Data() + 1, m_blocks.Data() + m_numSectors,
-                         [](CSector* a, CSector* b)
+                         [](CGraphItem* itemA, CGraphItem* itemB)
                          {
-                             const int32_t pa = a->AsRegular()->m_priority;
-                             const int32_t pb = b->AsRegular()->m_priority;
-                             if (pa != pb)
-                                 return pa > pb;
+                             const auto* a = static_cast<CSectorRegular*>(itemA);
+                             const auto* b = static_cast<CSectorRegular*>(itemB);
+                             if (a->m_priority != b->m_priority)
+                                 return a->m_priority > b->m_priority;
                              return NameLess(a->m_name, b->m_name);
                          });
     }
@@ -293,7 +278,7 @@ void CSectorGraph::Sort()
 void CSectorGraph::Renumber()
 {
     for (uint32_t i = 0; i < m_blocks.Count(); ++i)
-        m_blocks[i]->m_index = static_cast<uint16_t>(i);
+        Sector(i)->m_index = static_cast<uint16_t>(i);
 }
 
 void CSectorGraph::AddSector(const String& name, const Matrix& transform, const Box& box)
@@ -305,7 +290,7 @@ void CSectorGraph::AddSector(const String& name, const Matrix& transform, const 
         sector->m_index = static_cast<uint16_t>(m_blocks.Count());
         m_blocks.PushBack(sector);
         UpdateNumSectors();
-        sector->m_editorPos = Vec2(20.0f * transform(3, 0), -20.0f * transform(3, 1));
+        sector->m_position = Vec2(20.0f * transform(3, 0), -20.0f * transform(3, 1));
         sector->m_name = name;
     }
 
@@ -345,12 +330,12 @@ uint32_t CSectorGraph::CreateIntersections()
     const uint32_t firstIndex = m_blocks.Count();
     for (uint32_t ia = 1; ia < m_numSectors; ++ia)
     {
-        CSectorRegular* a = m_blocks[ia]->AsRegular();
+        CSectorRegular* a = Sector(ia)->AsRegular();
         if (a->m_noIntersections)
             continue;
         for (uint32_t ib = ia + 1; ib < m_numSectors; ++ib)
         {
-            CSectorRegular* b = m_blocks[ib]->AsRegular();
+            CSectorRegular* b = Sector(ib)->AsRegular();
             if (b->m_noIntersections)
                 continue;
             const Box overlap(Vec3(std::max(a->m_box.min.x, b->m_box.min.x), std::max(a->m_box.min.y, b->m_box.min.y),
@@ -364,8 +349,8 @@ uint32_t CSectorGraph::CreateIntersections()
             intersection->m_box = overlap;
             intersection->m_index = static_cast<uint16_t>(firstIndex + made.Count());
             intersection->m_name = a->m_name + " x " + b->m_name;
-            intersection->m_editorPos = Vec2((a->m_editorPos.x + b->m_editorPos.x) * 0.5f,
-                                             (a->m_editorPos.y + b->m_editorPos.y) * 0.5f + 5.0f * kBlockHalfHeight);
+            intersection->m_position = Vec2((a->m_position.x + b->m_position.x) * 0.5f,
+                                            (a->m_position.y + b->m_position.y) * 0.5f + 5.0f * kBlockHalfHeight);
             made.PushBack(intersection);
 
             auto link = [&](CSectorRegular* from)
@@ -379,7 +364,7 @@ uint32_t CSectorGraph::CreateIntersections()
             link(b);
             for (uint32_t ic = 1; ic < m_numSectors; ++ic)
             {
-                CSectorRegular* c = m_blocks[ic]->AsRegular();
+                CSectorRegular* c = Sector(ic)->AsRegular();
                 if (ic == ia || ic == ib || c->m_noIntersections || !Overlaps(c->m_box, overlap))
                     continue;
                 link(c);
@@ -397,23 +382,23 @@ void CSectorGraph::Regeneration(const TDynArray<SSectorDef>& defs)
     {
         String m_source;
         String m_target;
-        Vec2 m_editorPos;
+        Vec2 m_position;
     };
     TDynArray<SKeptLink> keptLinks;
-    for (const CSectorConnection* connection : m_connections)
+    for (const CSectorConnection* connection : Connections())
     {
         if (connection->m_source != nullptr && connection->m_target != nullptr && connection->m_target->IsRegular())
             keptLinks.PushBack(
-                SKeptLink{connection->m_source->m_name, connection->m_target->m_name, connection->m_editorPos});
+                SKeptLink{connection->m_source->m_name, connection->m_target->m_name, connection->m_position});
     }
-    for (CSectorConnection* connection : m_connections)
+    for (CSectorConnection* connection : Connections())
         delete connection;
     m_connections.Clear();
 
     std::map<std::string, Vec2> keptIntersections;
     for (uint32_t i = m_blocks.Count(); i-- > 1;)
     {
-        CSector* sector = m_blocks[i];
+        CSector* sector = Sector(i);
         bool keep = false;
         if (sector->IsRegular())
         {
@@ -422,7 +407,7 @@ void CSectorGraph::Regeneration(const TDynArray<SSectorDef>& defs)
         }
         else
         {
-            keptIntersections[sector->m_name.c_str()] = sector->m_editorPos;
+            keptIntersections[sector->m_name.c_str()] = sector->m_position;
         }
         if (keep)
         {
@@ -452,16 +437,16 @@ void CSectorGraph::Regeneration(const TDynArray<SSectorDef>& defs)
         if (source == nullptr || target == nullptr)
             continue;
         CSectorConnection* connection = new CSectorConnection(source, target);
-        connection->m_editorPos = link.m_editorPos;
+        connection->m_position = link.m_position;
         m_connections.PushBack(connection);
     }
 
     const uint32_t made = CreateIntersections();
     for (uint32_t i = m_numSectors; i < m_blocks.Count(); ++i)
     {
-        const auto kept = keptIntersections.find(m_blocks[i]->m_name.c_str());
+        const auto kept = keptIntersections.find(Sector(i)->m_name.c_str());
         if (kept != keptIntersections.end())
-            m_blocks[i]->m_editorPos = kept->second;
+            Sector(i)->m_position = kept->second;
     }
 
     GLogSystem.PrintF(nullptr, LOG_INFO, "Sector graph regeneration: %d intersections created\n", int(made));
@@ -472,9 +457,9 @@ void CSectorGraph::DebugRender() const
     const int level = VVisShowSector.GetInt();
     if (level < 1)
         return;
-    for (const CSector* sector : m_blocks)
+    for (const CSector* sector : Sectors())
     {
-        if (level >= 2 || (sector->m_selected & 1))
+        if (level >= 2 || (sector->m_flags & CGraphItem::FLAG_SELECTED))
             sector->DebugRender();
     }
 }

@@ -13,7 +13,8 @@
 //
 // Sectors, connections and the graph are described classes, so an editor can
 // show and change their properties; CSectorGraph::RegisterClasses adds them
-// to the class registry.
+// to the class registry. They are the blocks, connections and graph of the
+// node-graph base (engine/reflection/Graph.h): the graph owns both arrays.
 //
 // Single-threaded: the main thread changes the graph while no job reads the
 // grids' sectors.
@@ -23,7 +24,7 @@
 #include "core/math/Box.h"
 #include "core/math/Matrix.h"
 #include "core/math/Vector.h"
-#include "engine/reflection/RTTIObject.h"
+#include "engine/reflection/Graph.h"
 
 #include <cstdint>
 #include <memory>
@@ -36,7 +37,7 @@ class CSectorIntersection;
 
 class CClassDescription;
 
-class CSector : public CObject
+class CSector : public CGraphBlock
 {
 public:
     static const String SECTOR_TYPE_REGULAR;      // "reg"
@@ -45,11 +46,15 @@ public:
     static constexpr uint32_t COLOR_VISIBLE = 0xFF55FFF7;
     static constexpr uint32_t COLOR_DEFAULT = 0xFF7F7F7F;
 
+    // m_sectorFlags.
     enum : uint8_t
     {
         FLAG_VISIBLE = 1,
         FLAG_CURRENT = 2,
     };
+
+    // editorPos and name, read-only (the list of an intersection).
+    static void FillProperties(TDynArray<CProperty>& properties);
 
     CSector() = default;
     CSector(const CSector&) = delete;
@@ -66,8 +71,8 @@ public:
     virtual bool HasConnection(const CSector* sector) const = 0;
     virtual String GetSectorType() const = 0;
 
-    const String& GetLabel() const { return m_name; }
-    uint32_t GetBodyColor() const;
+    String GetLabel() const override { return m_name; }
+    uint32_t GetBodyColor() const override;
     bool IsRegular() const { return GetSectorType() == SECTOR_TYPE_REGULAR; }
     // p within the box, bounds included.
     bool PointInside(const Vec3& p) const;
@@ -76,12 +81,10 @@ public:
     // Edges and faces of the box; nothing for an empty box.
     void DebugRender() const;
 
-    Vec2 m_editorPos = {0.0f, 0.0f};
-    uint8_t m_selected = 0; // bit 0: selected in the editor
     Box m_box = Box::Empty();
     String m_name;
     uint16_t m_index = 0xFFFF;
-    uint8_t m_flags = 0;
+    uint8_t m_sectorFlags = 0;
 };
 
 class CSectorRegular : public CSector
@@ -111,8 +114,6 @@ class CSectorIntersection : public CSector
 {
 public:
     static inline CClassDescription* s_classDesc = nullptr;
-    // editorPos and name, read-only.
-    static void FillProperties(TDynArray<CProperty>& properties);
 
     const char* GetClassName() const override { return "CSectorIntersection"; }
     const TDynArray<CProperty>* GetProperties() const override;
@@ -123,12 +124,10 @@ public:
 
 // Makes target visible from source: while it exists, target is in source's
 // m_linkedSectors.
-class CSectorConnection : public CObject
+class CSectorConnection : public CGraphConnection
 {
 public:
     static inline CClassDescription* s_classDesc = nullptr;
-    // editorPos, read-only.
-    static void FillProperties(TDynArray<CProperty>& properties);
 
     CSectorConnection() = default;
     CSectorConnection(CSector* source, CSector* target);
@@ -144,16 +143,14 @@ public:
     void UpdateSource();
     // Puts the connection half way between its ends' editor positions.
     void SetPositionMiddle();
-    bool AllowDelete() const;
-    uint32_t GetBodyColor() const;
+    bool AllowDelete() const override;
+    uint32_t GetBodyColor() const override;
 
-    Vec2 m_editorPos = {0.0f, 0.0f};
-    uint8_t m_selected = 0;
     CSector* m_source = nullptr;
     CSector* m_target = nullptr;
 };
 
-class CSectorGraph : public CObject
+class CSectorGraph : public CGraph
 {
 public:
     static inline CClassDescription* s_classDesc = nullptr;
@@ -171,13 +168,21 @@ public:
     CSectorGraph();
     CSectorGraph(const CSectorGraph&) = delete;
     CSectorGraph& operator=(const CSectorGraph&) = delete;
-    ~CSectorGraph() override;
+    ~CSectorGraph() override = default;
 
     const char* GetClassName() const override { return "CSectorGraph"; }
     const TDynArray<CProperty>* GetProperties() const override;
 
     void UpdateNumSectors();
-    CSector* GetGlobalSector() const { return m_blocks[0]; }
+    CSector* GetGlobalSector() const { return Sector(0); }
+    // The blocks and connections as the sector classes they are.
+    CSector* Sector(uint32_t index) const { return static_cast<CSector*>(m_blocks[index]); }
+    CSectorConnection* Connection(uint32_t index) const
+    {
+        return static_cast<CSectorConnection*>(m_connections[index]);
+    }
+    TGraphItems<CSector> Sectors() const { return TGraphItems<CSector>(m_blocks); }
+    TGraphItems<CSectorConnection> Connections() const { return TGraphItems<CSectorConnection>(m_connections); }
     // Among the regular sectors after the global one; null if none.
     CSector* FindSectorByName(const String& name) const;
     CSector* FindSectorByPos(const Vec3& p) const;
@@ -208,8 +213,8 @@ public:
     void DebugRender() const;
 
     // --- Sector file (engine/visibility/SectorFile.h) ---
-    using CObject::Deserialize;
-    using CObject::Serialize;
+    using CGraph::Deserialize;
+    using CGraph::Serialize;
     // The file in the current version; false when a write fails.
     bool Serialize(CFileWriterContainer& writer) const;
     // Into a graph that holds only the global sector; sorted afterwards.
@@ -219,9 +224,10 @@ public:
     // The reader of a version (1 or 2); null, logged, for any other.
     static std::unique_ptr<ISectorSerializer> CreateSerializer(unsigned version);
 
-    TDynArray<CSector*> m_blocks;                // owned
-    TDynArray<CSectorConnection*> m_connections; // owned
     uint32_t m_numSectors = 0;
+
+protected:
+    bool AcceptsBlock(const CGraphItem& item) const override { return dynamic_cast<const CSector*>(&item) != nullptr; }
 
 private:
     void Renumber();

@@ -129,12 +129,12 @@ void CSectorManager::UpdateCameraPosition(const Vec3& eye)
 
     for (uint32_t i = 0; i < count && i < m_graph->m_blocks.Count(); ++i)
     {
-        CSector* sector = m_graph->m_blocks[i];
-        sector->m_flags = 0;
+        CSector* sector = m_graph->Sector(i);
+        sector->m_sectorFlags = 0;
         if (m_visibleSectors.GetIndex(i))
-            sector->m_flags |= CSector::FLAG_VISIBLE;
+            sector->m_sectorFlags |= CSector::FLAG_VISIBLE;
         if (sector == m_cameraSector)
-            sector->m_flags |= CSector::FLAG_CURRENT;
+            sector->m_sectorFlags |= CSector::FLAG_CURRENT;
     }
 }
 

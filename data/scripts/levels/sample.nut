@@ -295,7 +295,8 @@
             // follows the camera, and its own fades hide it far away.
             local flare = ::CEntityFlare.CreateFlare(1, -2.0);
             flare.SetPosition(f.Position[0], f.Position[1], f.Position[2]);
-            flare.SetOrientation(0.0, -1.0, 0.0, 0.0);
+            local q = RotationOntoY([0, 0, -1]);
+            flare.SetOrientation(q[0], q[1], q[2], q[3]);
             flare.SetTexture(f.Texture);
             flare.SetParams(f.Size, f.Size, 0.0, 0.0, true, 0.0, f.Occlusion);
             flare.SetColor(f.Colour[0], f.Colour[1], f.Colour[2], f.Intensity);

@@ -9,6 +9,7 @@
 #include "engine/render/SceneParams.h"
 #include "engine/resource/ResourceManagers.h"
 #include "engine/world/EntityCamera.h"
+#include "engine/visibility/LineRender.h"
 #include "engine/world/WorldHost.h"
 #include "game/GlobalVars.h"
 #include "tests/engine/resource/ResourceTestSupport.h"
@@ -18,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -234,13 +236,13 @@ TEST_F(EntityFlare, AVisibleFlareAddsItsRecord)
     ASSERT_EQ(Frame().m_flares.Count(), 1u);
     const CFlareObject& record = Frame().m_flares[0];
     EXPECT_EQ(record.m_position.y, 0.0f);
-    EXPECT_EQ(record.m_size[0], 2.0f);
-    EXPECT_EQ(record.m_size[1], 3.0f);
-    EXPECT_FLOAT_EQ(record.m_angle, 1.5707964f);
+    EXPECT_EQ(record.m_width, 2.0f);
+    EXPECT_EQ(record.m_height, 3.0f);
+    EXPECT_FLOAT_EQ(record.m_rotation, 1.5707964f);
     EXPECT_EQ(record.m_cameraOffset, 0.5f);
-    EXPECT_EQ(record.m_vertexParam, 2.0f);
+    EXPECT_EQ(record.m_intensity, 2.0f);
     EXPECT_EQ(record.m_texture, GTexRes.FindRes(CProbeRes::MakePath("disc"))->GetRenderObjectIndex());
-    EXPECT_EQ(record.m_occlusionQueryKey, flare.m_flareId);
+    EXPECT_EQ(record.m_flareId, flare.m_flareId);
     // Seen head-on from 10: the far fade (10 - 100) / -100 = 0.9.
     EXPECT_FLOAT_EQ(record.m_color.x, 0.45f);
     EXPECT_FLOAT_EQ(record.m_color.w, 0.9f);
@@ -263,6 +265,82 @@ TEST_F(EntityFlare, AVisibleFlareAddsItsRecord)
     EXPECT_EQ(Frame().m_flares.Count(), 2u);
 }
 
+// "r_show_flares" outlines the billboard (green with an occlusion test, blue
+// without) and the volumetric quad (red), "r_show_box_flare" and "r_show_box"
+// the box, each in the translucent group at a quarter of the alpha.
+TEST_F(EntityFlare, DebugSwitchesDrawTheQuadsAndTheBox)
+{
+    GLineRender = CLineRender();
+    GLineRender.Init(256);
+    ASSERT_NE(GLineRender.GetGeometry(), nullptr);
+    const uint16_t quadIndices[6] = {0, 1, 2, 0, 2, 3};
+    CEntityFlare::m_geometryStreamId = GRender.CreateStream(VF_FLARE, 64, 6, quadIndices, true, false, "flare");
+    // Its Y axis up: the shaft faces the camera.
+    CEntityFlare& flare = Place(Vec3(0.0f, 0.0f, 0.0f), Quaternion::FromAxisAngle(Vec3(1, 0, 0), 1.5707964f));
+    flare.SetTexture("disc");
+    flare.SetDistanceParams(0.0f, 0.5f, 100.0f, 200.0f);
+    flare.SetVolumetricTexture("shaft");
+    flare.SetVolumetricDistanceParams(0.0f, 0.5f, 100.0f, 200.0f);
+    flare.SetAngleParams(90.0f, 90.0f);
+
+    const struct
+    {
+        const char* name;
+        CVar* var;
+        unsigned occlusionSize;
+        std::map<uint32_t, unsigned> colours; // debug vertices by colour without alpha
+    } cases[] = {
+        {"none", nullptr, 0, {}},
+        {"flares", &VShowFlares, 0, {{0x0000FF, 6}, {0xFF0000, 6}}},
+        {"flares, occlusion test", &VShowFlares, 16, {{0x00FF00, 6}, {0xFF0000, 6}}},
+        {"flare boxes", &VShowBoxFlare, 0, {{0xFF0000, 24}}},
+        {"boxes", &VShowBox, 0, {{0xFF0000, 24}}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Frame().Reset();
+        GLineRender.GetGeometry()->Restart();
+        flare.SetParams(1.0f, 1.0f, 0.0f, 0.0f, true, 0.0f, c.occlusionSize);
+        if (c.var)
+            c.var->ForceSet(1);
+        flare.GatherRenderListPerChunk(0, 1, Box::Empty());
+        if (c.var)
+            c.var->ForceSet(0);
+        ASSERT_EQ(Frame().m_flares.Count(), 1u);
+        std::map<uint32_t, unsigned> colours;
+        const CFragmentListMT& fragments = Frame().m_fragmentLists[0];
+        const auto* vertices = reinterpret_cast<const UtilVertex*>(GLineRender.GetGeometry()->m_backData->Data());
+        for (const SFragmentObject& f : fragments.m_fragments)
+        {
+            if (f.m_geometry != GLineRender.m_streamId)
+                continue;
+            EXPECT_EQ(f.m_sortGroup, SG_Translucent1);
+            for (unsigned v = 0; v < f.m_count; ++v)
+            {
+                const uint32_t colour = vertices[f.m_baseVertex + v].m_color;
+                colours[colour & 0xFFFFFF] += 1;
+                if (f.m_count == 6)
+                {
+                    EXPECT_EQ(colour >> 24, 64u) << "a quarter of the alpha";
+                }
+            }
+        }
+        EXPECT_EQ(colours, c.colours);
+    }
+    Frame().Reset();
+    GLineRender.Shutdown();
+    GLineRender = CLineRender();
+    GRender.DiscardGeometry(CEntityFlare::m_geometryStreamId);
+    CEntityFlare::m_geometryStreamId = 0;
+    // The releases the write list's pipes hold, run as the render job would.
+    std::swap(GRender.m_writeListIndex, GRender.m_readListIndex);
+    GRender.ProcessPreDrawCmdBuf();
+    GRender.ProcessPostDrawCmdBuf();
+    GRender.GetReadList().Reset();
+    std::swap(GRender.m_writeListIndex, GRender.m_readListIndex);
+}
+
 TEST_F(EntityFlare, FadesScaleTheColourOrTheAlpha)
 {
     CEntityFlare flare;
@@ -276,7 +354,7 @@ TEST_F(EntityFlare, FadesScaleTheColourOrTheAlpha)
     EXPECT_EQ(record.m_color.x, 1.0f);
     EXPECT_EQ(record.m_color.w, 0.5f);
     EXPECT_EQ(record.m_softness, 0.25f);
-    EXPECT_EQ(record.m_additive, 0);
+    EXPECT_EQ(record.m_fadeColor, 0);
 }
 
 TEST_F(EntityFlare, TheVolumetricQuadsShaderAndFade)

@@ -273,11 +273,14 @@ TEST_F(LensFlares, GatherWritesTheInstanceAndAPartPerVisibleElement)
     const CLensFlareObject& instance = List().m_lensFlares[0];
     EXPECT_EQ(instance.m_position.z, 3.0f);
     EXPECT_EQ(instance.m_intensity, 0.5f);
-    EXPECT_EQ(instance.m_axisScale, 1.5f);
-    EXPECT_EQ(instance.m_atlasColumns, 2u);
-    EXPECT_EQ(instance.m_atlasRows, 1) << "layoutHeight 0 is gathered as 1";
-    EXPECT_EQ(instance.m_screenSpace, 0);
-    EXPECT_EQ(List().m_lensFlares[1].m_screenSpace, 1);
+    EXPECT_EQ(instance.m_length, 1.5f);
+    EXPECT_EQ(instance.m_layoutWidth, 2u);
+    EXPECT_EQ(instance.m_layoutHeight, 1u) << "layoutHeight 0 is gathered as 1";
+    EXPECT_FALSE(instance.m_directional);
+    EXPECT_TRUE(List().m_lensFlares[1].m_directional);
+    // The second factor starts at 1: the sun's lens flare, which no flare's
+    // occlusion result drives, shows at its intensity.
+    EXPECT_EQ(List().m_lensFlares[1].m_intensityFactor, 1.0f);
 
     // glowSource wins over useGlow; each list holds one part per instance.
     ASSERT_EQ(List().m_lensFlarePartsGlowSource.Count(), 2u);
@@ -285,25 +288,25 @@ TEST_F(LensFlares, GatherWritesTheInstanceAndAPartPerVisibleElement)
     ASSERT_EQ(List().m_lensFlarePartsOverlay.Count(), 2u);
     const CLensFlarePart& source = List().m_lensFlarePartsGlowSource[0];
     EXPECT_EQ(source.m_texture, Registered("atlas")->GetRenderObjectIndex());
-    EXPECT_EQ(source.m_frame, 1u);
+    EXPECT_EQ(source.m_imageIndex, 1u);
     EXPECT_EQ(source.m_color[0], 3.0f);
-    EXPECT_EQ(List().m_lensFlarePartsGlowSource[1].m_lensFlare, 1u);
+    EXPECT_EQ(List().m_lensFlarePartsGlowSource[1].m_instance, 1u);
 
     const CLensFlarePart& user = List().m_lensFlarePartsGlowMask[0];
     EXPECT_EQ(user.m_texture, Registered("streak")->GetRenderObjectIndex());
     EXPECT_EQ(user.m_color[0], 1.0f) << "glowStrength 2 doubles the colour";
     EXPECT_EQ(user.m_color[1], 0.5f);
     EXPECT_EQ(user.m_color[2], 2.0f);
-    EXPECT_EQ(user.m_fixedPosition, 0u);
-    EXPECT_EQ(user.m_placement[0], -0.5f);
+    EXPECT_EQ(user.m_kind, 0u);
+    EXPECT_EQ(user.m_position[0], -0.5f);
     EXPECT_EQ(user.m_flags, CLensFlareElementBase::FLAG_ROTATE | CLensFlareElementBase::FLAG_CUSTOM_TEXTURE);
 
     const CLensFlarePart& fixed = List().m_lensFlarePartsOverlay[0];
-    EXPECT_EQ(fixed.m_fixedPosition, 1u);
-    EXPECT_EQ(fixed.m_placement[0], 0.25f);
-    EXPECT_EQ(fixed.m_placement[1], -0.5f);
-    EXPECT_EQ(fixed.m_fadeCenter[0], 1.0f);
-    EXPECT_EQ(fixed.m_fadeRadius, 2.0f);
+    EXPECT_EQ(fixed.m_kind, 1u);
+    EXPECT_EQ(fixed.m_position[0], 0.25f);
+    EXPECT_EQ(fixed.m_position[1], -0.5f);
+    EXPECT_EQ(fixed.m_refFlarePosition[0], 1.0f);
+    EXPECT_EQ(fixed.m_flareDistance, 2.0f);
     EXPECT_EQ(fixed.m_flags, CLensFlareElementBase::FLAG_POSITION_MODIFIER);
     graph.RemoveRef();
 }
@@ -343,12 +346,12 @@ TEST_F(LensFlares, AnElementFadesWithTheCameraDistance)
     // Other elements are always seen; a plain one's part sits at (0, 0).
     CLensFlareElementBase plain;
     CLensFlarePart part;
-    part.m_placement[0] = 9.0f;
-    part.m_fixedPosition = 9;
+    part.m_position[0] = 9.0f;
+    part.m_kind = 9;
     plain.Gather(part, {100.0f, 0.0f, 0.0f}, 7);
     EXPECT_TRUE(plain.IsElementVisilble({100.0f, 0.0f, 0.0f}));
-    EXPECT_EQ(part.m_fixedPosition, 0u);
-    EXPECT_EQ(part.m_placement[0], 0.0f);
+    EXPECT_EQ(part.m_kind, 0u);
+    EXPECT_EQ(part.m_position[0], 0.0f);
     EXPECT_EQ(part.m_texture, 7) << "the atlas";
 }
 

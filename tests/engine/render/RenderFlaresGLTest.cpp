@@ -195,13 +195,13 @@ protected:
     {
         CFlareObject flare;
         flare.m_position = Vec3(1.0f, 0.5f, -10.0f);
-        flare.m_size[0] = 0.5f;
-        flare.m_size[1] = 0.25f;
+        flare.m_width = 0.5f;
+        flare.m_height = 0.25f;
         flare.m_color = Vec4(1.0f, 0.6f, 0.2f, 0.8f);
-        flare.m_vertexParam = 0.75f;
-        flare.m_sortBias = 2.5f;
+        flare.m_intensity = 0.75f;
+        flare.m_sortOffset = 2.5f;
         flare.m_texture = 5;
-        flare.m_occlusionQueryKey = 4242;
+        flare.m_flareId = 4242;
         flare.m_occlusionFadeSpeed = 1.0f;
         flare.m_lensFlare = 0;
         return flare;
@@ -217,7 +217,7 @@ protected:
         {
             int index = 0;
             CLensFlareObject* lensFlare = List().CreateLensFlare(index);
-            lensFlare->m_visibility = 0.7f;
+            lensFlare->m_intensityFactor = 0.7f;
         }
     }
 
@@ -244,6 +244,57 @@ protected:
                                          width * height * 4);
         GRender.m_textures.EmplaceBack().m_view = m_textureWrappers.back()->GetTexture();
         return static_cast<uint16_t>(GRender.m_textures.Count() - 1);
+    }
+
+    // A square flare of half size 1 straight ahead, 10 units away.
+    static CFlareObject CentredFlare(uint16_t texture, const Vec4& color, float intensity)
+    {
+        List().Reset();
+        CFlareObject flare = Flare();
+        flare.m_position = Vec3(0.0f, 0.0f, -10.0f);
+        flare.m_width = flare.m_height = 1.0f;
+        flare.m_texture = texture;
+        flare.m_color = color;
+        flare.m_intensity = intensity;
+        flare.m_cameraOffset = 0.0f;
+        return flare;
+    }
+
+    // Adds the flare and makes its one fragment.
+    static void AddCentredFlare(const CFlareObject& flare)
+    {
+        AddFlare(flare);
+        GRender.CreateFlareFragments();
+        ASSERT_EQ(Fragments().m_fragments.Count(), 1u);
+    }
+
+    // Draws fragment 0 of the read list over a black target whose depth is
+    // sceneDepth and reads the target back.
+    static std::vector<float> DrawFirstFragment(float sceneDepth)
+    {
+        const ESortGroup group = static_cast<ESortGroup>(Fragments().m_fragments[0].m_sortGroup);
+        GRender.m_sortLists[group].Clear();
+        GRender.m_sortLists[group].PushBack(SFragmentId::Make(0, 0));
+        GRender.SetRenderTargets(RT_Compose, RT_None, RT_DepthStencil, false);
+        GGFXDriver.SetViewport(0, 0, Width, Height);
+        GGFXDriver.ClearTargets(7, Vec4(0.0f, 0.0f, 0.0f, 1.0f), sceneDepth, 0);
+        GRender.SetGlobalCB(ESE_Left, ERV_Camera);
+        GRender.SetDepthReadTexture(15, ESE_Left);
+        GRender.DrawSortList(group, 0, 1, ESE_Left, 1);
+        GRender.m_sortLists[group].Clear();
+        GGFXDriver.UnbindPSTexture(15);
+        std::vector<float> pixels = ReadBoundTarget();
+        GGFXDriver.SetTargets(nullptr, nullptr, nullptr, false);
+        return pixels;
+    }
+
+    // The pixel of the middle column at device height y: row (0.5 - 0.5 y) H
+    // of the target (y up).
+    static Vec4 PixelAt(const std::vector<float>& pixels, float y)
+    {
+        const size_t row = size_t((0.5f - 0.5f * y) * Height);
+        const float* p = &pixels[(row * Width + Width / 2) * 4];
+        return Vec4(p[0], p[1], p[2], p[3]);
     }
 
     // The bound colour target's pixels as floats, rows from the bottom.
@@ -306,17 +357,17 @@ TEST_F(RenderFlaresGL, EachKindOfFlareGetsItsFragments)
         CFlareObject flare = Flare();
         flare.m_texture = c.texture;
         flare.m_occlusionSize = c.occlusionSize;
-        flare.m_additive = c.additive;
-        flare.m_weaponOnly = c.weaponOnly;
+        flare.m_fadeColor = c.additive;
+        flare.m_groupPlayer = c.weaponOnly;
         flare.m_softness = c.softness;
-        flare.m_occlusionQueryKey = ++key;
+        flare.m_flareId = ++key;
         AddFlare(flare);
 
         GRender.ClearFlareFragments();
         GRender.CreateFlareFragments();
 
         EXPECT_TRUE(List().m_flares.Empty()) << "a second preparation makes no flare again";
-        EXPECT_FLOAT_EQ(List().m_lensFlares[0].m_visibility, c.visibility);
+        EXPECT_FLOAT_EQ(List().m_lensFlares[0].m_intensityFactor, c.visibility);
         const auto& fragments = Fragments().m_fragments;
         ASSERT_EQ(fragments.Count(), 1 + c.fragments);
         EXPECT_EQ(fragments[0].m_baseVertex, 777u);
@@ -419,7 +470,7 @@ TEST_F(RenderFlaresGL, VisibilityFadesAdditiveFlaresWholeAndBlendedOnesByAlpha)
         SCOPED_TRACE(c.name);
         List().Reset();
         CFlareObject flare = Flare();
-        flare.m_additive = c.additive;
+        flare.m_fadeColor = c.additive;
         flare.m_color = c.color;
         FlareVertex vertices[5] = {};
         FlareVertex* cursor = vertices;
@@ -452,7 +503,7 @@ TEST_F(RenderFlaresGL, OcclusionResultsFadeTheFlareInFrameByFrame)
         List().m_frameDelta = 0.016f;
         CFlareObject flare = Flare();
         flare.m_occlusionSize = 8;
-        flare.m_occlusionQueryKey = ++key;
+        flare.m_flareId = ++key;
         Fragments().CreateFragment()->m_baseVertex = 777;
         float expected = 0.0f; // a slot handed out anew starts invisible
         for (int frame = 0; frame < 4; ++frame)
@@ -463,7 +514,7 @@ TEST_F(RenderFlaresGL, OcclusionResultsFadeTheFlareInFrameByFrame)
             GRender.ClearFlareFragments();
             GRender.CreateFlareFragments();
             List().m_flareVertexCount = 0;
-            EXPECT_NEAR(List().m_lensFlares[0].m_visibility, expected, 0.02f);
+            EXPECT_NEAR(List().m_lensFlares[0].m_intensityFactor, expected, 0.02f);
             // Each preparation replaces the flare's two fragments.
             const auto& fragments = Fragments().m_fragments;
             ASSERT_EQ(fragments.Count(), 3u);
@@ -502,7 +553,7 @@ TEST_F(RenderFlaresGL, StreamsAndSlotsThatRunOutLogAndDrawNoFlare)
         EXPECT_EQ(Fragments().m_fragments.Count(), 0u);
         EXPECT_EQ(List().m_flareState[0], -1);
         EXPECT_EQ(List().m_flares.Count(), 1u) << "the flares stay for a later try";
-        EXPECT_FLOAT_EQ(List().m_lensFlares[0].m_visibility, 0.7f);
+        EXPECT_FLOAT_EQ(List().m_lensFlares[0].m_intensityFactor, 0.7f);
     }
     {
         SCOPED_TRACE("occlusion slots");
@@ -513,7 +564,7 @@ TEST_F(RenderFlaresGL, StreamsAndSlotsThatRunOutLogAndDrawNoFlare)
         CLogCapture log;
         CFlareObject flare = Flare();
         flare.m_occlusionSize = 8;
-        flare.m_occlusionQueryKey = 60000;
+        flare.m_flareId = 60000;
         AddFlare(flare);
         GRender.CreateFlareFragments();
         EXPECT_NE(log.m_text.find("No flare occlusion queries left\n"), std::string::npos) << log.m_text;
@@ -522,7 +573,7 @@ TEST_F(RenderFlaresGL, StreamsAndSlotsThatRunOutLogAndDrawNoFlare)
         EXPECT_EQ(Fragments().m_fragments[0].m_sortGroup, uint32_t(SG_Translucent3));
         EXPECT_EQ(Fragments().m_fragments[0].m_baseVertex, 0u);
         EXPECT_EQ(FlareVertices()[0].m_color >> 24, 0u);
-        EXPECT_EQ(List().m_lensFlares[0].m_visibility, 0.0f);
+        EXPECT_EQ(List().m_lensFlares[0].m_intensityFactor, 0.0f);
         GRender.m_frameCounter += 3;
     }
     {
@@ -556,61 +607,108 @@ TEST_F(RenderFlaresGL, AFlareQuadShowsItsTextureTimesItsColour)
         const char* name;
         uint8_t additive;
         Vec4 color;
+        float intensity;
         float softness;
         float sceneDepth;  // the depth buffer's value behind the flare
         float top, bottom; // red above the centre, green below
     } cases[] = {
-        {"blended", 0, {0.5f, 1.0f, 1.0f, 1.0f}, 0.0f, 1.0f, 0.5f, 1.0f},
-        {"blended, half alpha", 0, {1.0f, 1.0f, 1.0f, 0.5f}, 0.0f, 1.0f, 0.5f, 0.5f},
-        {"additive, weighted by alpha", 1, {1.0f, 0.5f, 1.0f, 0.5f}, 0.0f, 1.0f, 0.5f, 0.25f},
-        {"soft before a far scene", 0, {1.0f, 1.0f, 1.0f, 1.0f}, 1.0f, 1.0f, 1.0f, 1.0f},
+        {"blended", 0, {0.5f, 1.0f, 1.0f, 1.0f}, 1.0f, 0.0f, 1.0f, 0.5f, 1.0f},
+        {"blended, half alpha", 0, {1.0f, 1.0f, 1.0f, 0.5f}, 1.0f, 0.0f, 1.0f, 0.5f, 0.5f},
+        {"additive, weighted by alpha", 1, {1.0f, 0.5f, 1.0f, 0.5f}, 1.0f, 0.0f, 1.0f, 0.5f, 0.25f},
+        {"the intensity scales the colour", 0, {1.0f, 1.0f, 1.0f, 1.0f}, 0.25f, 0.0f, 1.0f, 0.25f, 0.25f},
+        {"soft before a far scene", 0, {1.0f, 1.0f, 1.0f, 1.0f}, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f},
         // Half the softness behind the flare: half of it shows.
-        {"soft just before the scene", 0, {1.0f, 1.0f, 1.0f, 1.0f}, 2.0f, windowDepth(11.0f), 0.5f, 0.5f},
-        {"soft, additive", 1, {1.0f, 1.0f, 1.0f, 1.0f}, 2.0f, windowDepth(11.0f), 0.5f, 0.5f},
+        {"soft just before the scene", 0, {1.0f, 1.0f, 1.0f, 1.0f}, 1.0f, 2.0f, windowDepth(11.0f), 0.5f, 0.5f},
+        {"soft, additive", 1, {1.0f, 1.0f, 1.0f, 1.0f}, 1.0f, 2.0f, windowDepth(11.0f), 0.5f, 0.5f},
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);
-        List().Reset();
-        CFlareObject flare = Flare();
-        flare.m_position = Vec3(0.0f, 0.0f, -10.0f);
-        flare.m_size[0] = flare.m_size[1] = 1.0f;
-        flare.m_texture = id;
-        flare.m_additive = c.additive;
-        flare.m_color = c.color;
+        CFlareObject flare = CentredFlare(id, c.color, c.intensity);
+        flare.m_fadeColor = c.additive;
         flare.m_softness = c.softness;
-        flare.m_cameraOffset = 0.0f;
-        AddFlare(flare);
-        GRender.CreateFlareFragments();
-        ASSERT_EQ(Fragments().m_fragments.Count(), 1u);
-        const ESortGroup group = static_cast<ESortGroup>(Fragments().m_fragments[0].m_sortGroup);
-        GRender.m_sortLists[group].Clear();
-        GRender.m_sortLists[group].PushBack(SFragmentId::Make(0, 0));
-
-        GRender.SetRenderTargets(RT_Compose, RT_None, RT_DepthStencil, false);
-        GGFXDriver.SetViewport(0, 0, Width, Height);
-        GGFXDriver.ClearTargets(7, Vec4(0.0f, 0.0f, 0.0f, 1.0f), c.sceneDepth, 0);
-        GRender.SetGlobalCB(ESE_Left, ERV_Camera);
-        GRender.SetDepthReadTexture(15, ESE_Left);
-        GRender.DrawSortList(group, 0, 1, ESE_Left, 1);
-        GRender.m_sortLists[group].Clear();
-        GGFXDriver.UnbindPSTexture(15);
-
-        const std::vector<float> pixels = ReadBoundTarget();
-        GGFXDriver.SetTargets(nullptr, nullptr, nullptr, false);
-        // Row (0.5 - 0.5 y) H of the target holds device height y (y up).
-        const auto at = [&](float y)
-        {
-            const size_t row = size_t((0.5f - 0.5f * y) * Height);
-            const float* p = &pixels[(row * Width + Width / 2) * 4];
-            return Vec4(p[0], p[1], p[2], p[3]);
-        };
-        const Vec4 top = at(0.05f), bottom = at(-0.05f), outside = at(0.3f);
+        AddCentredFlare(flare);
+        const std::vector<float> pixels = DrawFirstFragment(c.sceneDepth);
+        const Vec4 top = PixelAt(pixels, 0.05f), bottom = PixelAt(pixels, -0.05f), outside = PixelAt(pixels, 0.3f);
         EXPECT_NEAR(top.x, c.top, 0.02f);
         EXPECT_NEAR(top.y, 0.0f, 0.02f);
         EXPECT_NEAR(bottom.y, c.bottom, 0.02f);
         EXPECT_NEAR(bottom.x, 0.0f, 0.02f);
         EXPECT_EQ(outside.x + outside.y + outside.z, 0.0f);
+    }
+}
+
+// Every program the flare entity's volumetric quad may ask for (the three
+// blend families, soft or not, each mix of the noise defines) is in the
+// sample shaders and links on the device.
+TEST_F(RenderFlaresGL, EveryVolumetricProgramLinks)
+{
+    const char* const modes[3] = {"BLEND_MODE_BLEND", "BLEND_MODE_ADD", "BLEND_MODE_MUL"};
+    const char* const noise[4] = {"//NOISE", "//NOISE_ADD", "//NOISE2", "//NOISE2_ADD"};
+    for (const char* mode : modes)
+        for (unsigned soft = 0; soft < 2; ++soft)
+            for (unsigned bits = 0; bits < 16; ++bits)
+            {
+                std::string path = std::string("flare//") + mode + (soft ? "//SOFT" : "");
+                for (unsigned i = 0; i < 4; ++i)
+                    path += (bits >> i & 1) ? noise[i] : "";
+                EXPECT_NE(ProgramOf(path.c_str()), nullptr) << path;
+            }
+}
+
+// The volumetric programs: a noise layer multiplies the quad's colour, or
+// with its add define adds its colour tinted by the vertex colour; each layer
+// reads its texture at the quad's coordinates scaled and offset by its row
+// of FlareNoiseUVMulAdd (here scaled to a point, so the offset picks the
+// texel); the multiplying family fades the colour towards white by alpha.
+TEST_F(RenderFlaresGL, AVolumetricQuadShowsItsNoiseLayersAndBlendFamily)
+{
+    const uint32_t texels[2] = {0xFF0000FFu, 0xFF00FF00u}; // red row, then green row
+    const uint16_t id = AddTexture(texels, 1, 2);
+    const uint32_t noiseTexels[2] = {0xFF404040u, 0xFF808080u}; // a dark texel, then a grey one
+    const uint16_t noise = AddTexture(noiseTexels, 2, 1);
+    const float dark = 64.0f / 255.0f;
+    const float grey = 128.0f / 255.0f;
+    const struct
+    {
+        const char* path;
+        Vec4 color;
+        float layerU[2]; // the U offset of each layer: 0.25 the dark texel, 0.75 the grey one
+        Vec3 top;        // the red half of the quad
+    } cases[] = {
+        {"flare//BLEND_MODE_BLEND//NOISE", {1.0f, 1.0f, 1.0f, 1.0f}, {0.75f, 0.25f}, {grey, 0.0f, 0.0f}},
+        {"flare//BLEND_MODE_BLEND//NOISE2", {1.0f, 1.0f, 1.0f, 1.0f}, {0.75f, 0.25f}, {dark, 0.0f, 0.0f}},
+        {"flare//BLEND_MODE_BLEND//NOISE//NOISE2", {1.0f, 1.0f, 1.0f, 1.0f}, {0.75f, 0.75f}, {grey * grey, 0.0f, 0.0f}},
+        {"flare//BLEND_MODE_BLEND//NOISE//NOISE_ADD",
+         {0.5f, 0.5f, 0.5f, 1.0f},
+         {0.75f, 0.25f},
+         {0.5f + 0.5f * grey, 0.5f * grey, 0.5f * grey}},
+        {"flare//BLEND_MODE_BLEND//NOISE2//NOISE2_ADD",
+         {0.5f, 0.5f, 0.5f, 1.0f},
+         {0.75f, 0.25f},
+         {0.5f + 0.5f * dark, 0.5f * dark, 0.5f * dark}},
+        {"flare//BLEND_MODE_MUL", {1.0f, 1.0f, 1.0f, 0.5f}, {0.0f, 0.0f}, {1.0f, 0.5f, 0.5f}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.path);
+        AddCentredFlare(CentredFlare(id, c.color, 1.0f));
+        // The quad as the flare entity makes it, drawn without blending.
+        SFragmentObject& fragment = Fragments().m_fragments[0];
+        fragment.m_shader = ShaderIdOf(c.path);
+        ASSERT_NE(fragment.m_shader, 0) << "missing from the sample shaders";
+        fragment.m_blendState = BS_OPAQUE;
+        fragment.m_textures[1] = noise;
+        fragment.m_textures[2] = noise;
+        const Vec4 layers[2] = {{0.0f, 0.0f, c.layerU[0], 0.5f}, {0.0f, 0.0f, c.layerU[1], 0.5f}};
+        fragment.m_constBlock = Fragments().BeginConstBlock(fragment.m_shader);
+        Fragments().SetConst(SP_FlareNoiseUVMulAdd, layers, sizeof(layers));
+        Fragments().EndConstBlock();
+
+        const Vec4 top = PixelAt(DrawFirstFragment(1.0f), 0.05f);
+        EXPECT_NEAR(top.x, c.top.x, 0.02f);
+        EXPECT_NEAR(top.y, c.top.y, 0.02f);
+        EXPECT_NEAR(top.z, c.top.z, 0.02f);
     }
 }
 
@@ -639,19 +737,19 @@ protected:
         const float z = behind ? 10.0f : -10.0f;
         lensFlare.m_position = Vec3(x * 10.0f, y * 10.0f, z);
         lensFlare.m_intensity = intensity;
-        lensFlare.m_visibility = visibility;
-        lensFlare.m_atlasColumns = 4;
-        lensFlare.m_atlasRows = 2;
-        lensFlare.m_axisScale = 1.0f;
+        lensFlare.m_intensityFactor = visibility;
+        lensFlare.m_layoutWidth = 4;
+        lensFlare.m_layoutHeight = 2;
+        lensFlare.m_length = 1.0f;
         return static_cast<uint32_t>(index);
     }
 
     static CLensFlarePart Part(uint32_t lensFlare, uint16_t texture)
     {
         CLensFlarePart part;
-        part.m_lensFlare = lensFlare;
+        part.m_instance = lensFlare;
         part.m_texture = texture;
-        part.m_halfSize = 0.1f;
+        part.m_size = 0.1f;
         part.m_color[0] = 1.0f;
         part.m_color[1] = 0.5f;
         part.m_color[2] = 0.2f;
@@ -684,7 +782,7 @@ TEST_F(RenderLensFlaresGL, PartsOfOneTextureShareAFragmentPerLayer)
     EXPECT_EQ(LensFlareVertices().size(), 30u);
 
     // Prepared again with nothing visible: no fragment and no base vertex.
-    List().m_lensFlares[l].m_visibility = 0.0f;
+    List().m_lensFlares[l].m_intensityFactor = 0.0f;
     GRender.PrepareLensFlares();
     EXPECT_TRUE(GRender.m_lensFlareFragmentsGlowMask.Empty());
     EXPECT_EQ(GRender.m_lensFlareBaseVertex, -1);
@@ -701,7 +799,7 @@ TEST_F(RenderLensFlaresGL, EachVisiblePartGetsSixVerticesAroundItsPlace)
         Vec2 light;
         bool behind;
         float visibility;
-        uint8_t screenSpace;
+        bool directional;
         uint32_t fixedPosition, flags, frame;
         Vec2 placement;
         Vec2 fadeCenter;
@@ -834,16 +932,16 @@ TEST_F(RenderLensFlaresGL, EachVisiblePartGetsSixVerticesAroundItsPlace)
         SCOPED_TRACE(c.name);
         List().Reset();
         const uint32_t l = AddLensFlare(c.light.x, c.light.y, 2.0f, c.visibility, c.behind);
-        List().m_lensFlares[l].m_screenSpace = c.screenSpace;
+        List().m_lensFlares[l].m_directional = c.directional;
         CLensFlarePart part = Part(l, 4);
-        part.m_fixedPosition = c.fixedPosition;
+        part.m_kind = c.fixedPosition;
         part.m_flags = c.flags;
-        part.m_frame = c.frame;
-        part.m_placement[0] = c.placement.x;
-        part.m_placement[1] = c.placement.y;
-        part.m_fadeCenter[0] = c.fadeCenter.x;
-        part.m_fadeCenter[1] = c.fadeCenter.y;
-        part.m_fadeRadius = c.fadeRadius;
+        part.m_imageIndex = c.frame;
+        part.m_position[0] = c.placement.x;
+        part.m_position[1] = c.placement.y;
+        part.m_refFlarePosition[0] = c.fadeCenter.x;
+        part.m_refFlarePosition[1] = c.fadeCenter.y;
+        part.m_flareDistance = c.fadeRadius;
         *List().CreateLensFlarePartOverlay() = part;
         GRender.PrepareLensFlares();
         if (!c.drawn)
@@ -1031,10 +1129,10 @@ TEST_F(RenderLensFlaresGL, AnOverlayPartShowsItsTextureUprightInPlace)
 
     const uint32_t l = AddLensFlare(0.0f, 0.0f, 1.0f, 1.0f);
     CLensFlarePart part = Part(l, id);
-    part.m_fixedPosition = 1;
-    part.m_placement[0] = 0.5f;  // right of the centre
-    part.m_placement[1] = -0.5f; // the upper half of the picture
-    part.m_halfSize = 0.2f;
+    part.m_kind = 1;
+    part.m_position[0] = 0.5f;  // right of the centre
+    part.m_position[1] = -0.5f; // the upper half of the picture
+    part.m_size = 0.2f;
     part.m_color[0] = part.m_color[1] = part.m_color[2] = 1.0f;
     *List().CreateLensFlarePartOverlay() = part;
     GRender.PrepareLensFlares();
@@ -1079,9 +1177,9 @@ TEST_F(RenderLensFlaresGL, AGlowMaskShowsTheGlowDrawnAtItsPlace)
     const auto part = [&](float x, float y)
     {
         CLensFlarePart p = Part(l, id);
-        p.m_fixedPosition = 1;
-        p.m_placement[0] = x;
-        p.m_placement[1] = y;
+        p.m_kind = 1;
+        p.m_position[0] = x;
+        p.m_position[1] = y;
         p.m_color[0] = p.m_color[1] = p.m_color[2] = 1.0f;
         return p;
     };

@@ -67,7 +67,7 @@ TEST_F(RenderFlares, LensFlarePartsSortByTextureInPlace)
         {
             CLensFlarePart part;
             part.m_texture = textures[i];
-            part.m_frame = static_cast<uint32_t>(i);
+            part.m_imageIndex = static_cast<uint32_t>(i);
             parts.PushBack(part);
         }
         GRender.SortLensFlareParts(parts);
@@ -78,8 +78,8 @@ TEST_F(RenderFlares, LensFlarePartsSortByTextureInPlace)
         for (const CLensFlarePart& part : parts)
         {
             got.push_back(part.m_texture);
-            frames.push_back(part.m_frame);
-            EXPECT_EQ(part.m_texture, textures[part.m_frame]) << "a part kept its own fields";
+            frames.push_back(part.m_imageIndex);
+            EXPECT_EQ(part.m_texture, textures[part.m_imageIndex]) << "a part kept its own fields";
         }
         EXPECT_EQ(got, sorted);
         std::sort(frames.begin(), frames.end());

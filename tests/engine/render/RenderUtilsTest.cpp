@@ -3,7 +3,7 @@
 // and flare quads, the cull flip and the stereo shift.
 #include "core/math/Matrix.h"
 #include "engine/console/CVar.h"
-#include "engine/render/RenderRecordsStandIn.h"
+#include "engine/render/FlareRecords.h"
 #include "engine/render/RenderUtils.h"
 #include "engine/render/RenderVars.h"
 #include "tests/support/GlobalStateTest.h"
@@ -235,8 +235,8 @@ Matrix CameraToWorld() { return Matrix{{0, 0, -1, 0, 0, 1, 0, 0, 1, 0, 0, 0, 1, 
 TEST(RenderUtils, WorldFlareSpansTheCameraOrItsOwnAxes)
 {
     CFlareObject flare;
-    flare.m_size[0] = 2.0f;
-    flare.m_size[1] = 0.5f;
+    flare.m_width = 2.0f;
+    flare.m_height = 0.5f;
     flare.m_axisX = {0, 1, 0};
     flare.m_axisZ = {1, 0, 0};
     const Vec3 position(10, 0, -4);
@@ -255,8 +255,8 @@ TEST(RenderUtils, WorldFlareSpansTheCameraOrItsOwnAxes)
     for (const SCase& c : cases)
     {
         SCOPED_TRACE(testing::Message() << "own axes " << int(c.ownAxes) << " angle " << c.angle);
-        flare.m_ownAxes = c.ownAxes;
-        flare.m_angle = c.angle;
+        flare.m_blockRotation = c.ownAxes;
+        flare.m_rotation = c.angle;
         const Vec3 expected[4] = {position + c.e1 - c.e2, position + c.e1 + c.e2, position - c.e1 + c.e2,
                                   position - c.e1 - c.e2};
         Vec4 out[4];
@@ -280,17 +280,17 @@ TEST(RenderUtils, ScreenFlareProjectsOntoTheBillboardAroundItsPoint)
 
     CFlareObject flare;
     flare.m_occlusionSize = 16;
-    flare.m_size[0] = 1.5f;
-    flare.m_size[1] = 0.75f;
-    flare.m_angle = 0.4f;
-    flare.m_ownAxes = 1;            // ignored on screen
+    flare.m_width = 1.5f;
+    flare.m_height = 0.75f;
+    flare.m_rotation = 0.4f;
+    flare.m_blockRotation = 1;      // ignored on screen
     const Vec3 position(-20, 3, 4); // ahead of the camera
     const Vec4 clip = viewProj.Transform(Vec4(position, 1.0f));
     ASSERT_GT(clip.w, 0.0f);
     const Vec3 centre = clip.Xyz() / clip.w;
 
     Vec4 expected[4];
-    RUtils::Billboard(expected, flare.m_angle, Vec2(1.5f, 0.75f), centre, 1280, 720);
+    RUtils::Billboard(expected, flare.m_rotation, Vec2(1.5f, 0.75f), centre, 1280, 720);
     Vec4 out[4];
     RUtils::FlareBillboard(out, position, flare, CameraToWorld(), viewProj, invViewProj, 1280, 720);
     for (int i = 0; i < 4; ++i)

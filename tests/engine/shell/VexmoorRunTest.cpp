@@ -1534,7 +1534,8 @@ TEST_F(VexmoorRun, ClassesScriptCountsTheMethodsScriptsSee)
 // and a name leaving the vuriviru folder starts nothing. The level's fountain
 // is placed; with the effects drawn, the floor around it (its box projected
 // with the sample camera) is brighter than in the reference shot taken with
-// them off, and nothing else grows darker.
+// them off, and nothing else grows darker. The level's flare is named with
+// its lens flare, and its spot light glows in the shot.
 TEST_F(VexmoorRun, EffectsScriptSetsUpEffectsReadsTheConsoleAndStartsVuriviruByName)
 {
     WriteText("effects.cfg", "map levels/sample\nsqrun effects\n");
@@ -1544,8 +1545,16 @@ TEST_F(VexmoorRun, EffectsScriptSetsUpEffectsReadsTheConsoleAndStartsVuriviruByN
                         "effects: emitter made yes", "effects: light made yes",
                         "effects: console ran yes, speed reads 3.0", "effects: vuriviru started ",
                         "effects: vuriviru stopped yes and yes", "Refused vuriviru file name: ../vx/hud/sample_hud",
-                        "effects: refused start gives -1", "effects: fountain placed",
+                        "effects: refused start gives -1", "effects: fountain placed", "effects: flare ",
                         "Screenshot written: ", "Screenshot written: ", "effects: quitting", "LogSystem closed"});
+    const size_t flareLine = log.find("effects: flare ");
+    ASSERT_NE(flareLine, std::string::npos) << log;
+    int flareId = -1;
+    char lensFlare[32] = {};
+    ASSERT_EQ(std::sscanf(log.c_str() + flareLine, "effects: flare %d with %31s", &flareId, lensFlare), 2) << log;
+    EXPECT_GT(flareId, 0);
+    EXPECT_STREQ(lensFlare, "sample_flare");
+    EXPECT_EQ(log.find("Flare vertex buffer too small"), std::string::npos) << log;
     int first = -1;
     int second = -1;
     const size_t started = log.find("effects: vuriviru started ");
@@ -1589,6 +1598,25 @@ TEST_F(VexmoorRun, EffectsScriptSetsUpEffectsReadsTheConsoleAndStartsVuriviruByN
         }
     EXPECT_GE(brighter, 400u) << "the sparks light the floor around the fountain at " << cx << ", " << cy;
     EXPECT_LE(darker, 20u);
+
+    // The flare at the spot light (0.5, 1.5, 4) glows: around its projected
+    // point the drawn shot is brighter than the reference.
+    SLevel level;
+    std::string error;
+    ASSERT_TRUE(ReadSampleLevelScript(level, error)) << error;
+    const SWorldSceneCamera camera = CSampleLevel::MakeCamera(level.m_camera, aspect);
+    const Vec4 clip = (camera.m_view * camera.m_projection).Transform(Vec4(0.5f, 1.5f, 4.0f, 1.0f));
+    const int fx = int((clip.x / clip.w * 0.5f + 0.5f) * float(drawn.width));
+    const int fy = int((0.5f - clip.y / clip.w * 0.5f) * float(drawn.height));
+    unsigned glowing = 0;
+    for (int y = std::max(0, fy - 4); y <= std::min(int(drawn.height) - 1, fy + 4); ++y)
+        for (int x = std::max(0, fx - 4); x <= std::min(int(drawn.width) - 1, fx + 4); ++x)
+        {
+            const unsigned char* a = reference.At(size_t(x), size_t(y));
+            const unsigned char* b = drawn.At(size_t(x), size_t(y));
+            glowing += (int(b[0]) + b[1] + b[2]) - (int(a[0]) + a[1] + a[2]) > 150 ? 1u : 0u;
+        }
+    EXPECT_GE(glowing, 60u) << "the flare glows at " << fx << ", " << fy;
 }
 
 // Special entities from a script ("sqrun special" on the sample level): a

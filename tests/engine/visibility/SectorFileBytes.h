@@ -114,11 +114,11 @@ inline std::string DescribeSectorGraph(const CSectorGraph& graph)
     std::string out = "sectors " + std::to_string(graph.m_numSectors) + "\n";
     for (uint32_t i = 0; i < graph.m_blocks.Count(); ++i)
     {
-        const CSector* sector = graph.m_blocks[i];
+        const CSector* sector = graph.Sector(i);
         const Box& b = sector->m_box;
         out += std::to_string(i) + "=" + std::to_string(sector->m_index) + " " + sector->GetSectorType().c_str() +
-               " '" + sector->m_name.c_str() + "' @" + number(sector->m_editorPos.x) + "," +
-               number(sector->m_editorPos.y) + " [" + number(b.min.x) + " " + number(b.min.y) + " " + number(b.min.z) +
+               " '" + sector->m_name.c_str() + "' @" + number(sector->m_position.x) + "," +
+               number(sector->m_position.y) + " [" + number(b.min.x) + " " + number(b.min.y) + " " + number(b.min.z) +
                " .. " + number(b.max.x) + " " + number(b.max.y) + " " + number(b.max.z) + "]";
         if (sector->IsRegular())
         {
@@ -133,9 +133,9 @@ inline std::string DescribeSectorGraph(const CSectorGraph& graph)
         }
         out += "\n";
     }
-    for (const CSectorConnection* connection : graph.m_connections)
+    for (const CSectorConnection* connection : graph.Connections())
         out += std::string("'") + connection->m_source->m_name.c_str() + "' -> '" +
-               connection->m_target->m_name.c_str() + "' @" + number(connection->m_editorPos.x) + "," +
-               number(connection->m_editorPos.y) + "\n";
+               connection->m_target->m_name.c_str() + "' @" + number(connection->m_position.x) + "," +
+               number(connection->m_position.y) + "\n";
     return out;
 }

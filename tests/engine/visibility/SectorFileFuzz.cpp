@@ -18,7 +18,7 @@ namespace
 {
 bool InGraph(const CSectorGraph& graph, const CSector* sector)
 {
-    return sector && sector->m_index < graph.m_blocks.Count() && graph.m_blocks[sector->m_index] == sector;
+    return sector && sector->m_index < graph.m_blocks.Count() && graph.Sector(sector->m_index) == sector;
 }
 
 void Check(bool condition)
@@ -32,7 +32,7 @@ void CheckGraph(const CSectorGraph& graph)
     Check(graph.m_numSectors >= 1 && graph.m_numSectors <= graph.m_blocks.Count());
     for (uint32_t i = 0; i < graph.m_blocks.Count(); ++i)
     {
-        const CSector* sector = graph.m_blocks[i];
+        const CSector* sector = graph.Sector(i);
         Check(sector->m_index == i);
         if (i < graph.m_numSectors)
             Check(sector->IsRegular());
@@ -44,7 +44,7 @@ void CheckGraph(const CSectorGraph& graph)
         for (const CSector* linked : regular->m_linkedSectors)
             Check(InGraph(graph, linked));
     }
-    for (const CSectorConnection* connection : graph.m_connections)
+    for (const CSectorConnection* connection : graph.Connections())
         Check(InGraph(graph, connection->m_source) && connection->m_source->IsRegular() &&
               InGraph(graph, connection->m_target));
 }

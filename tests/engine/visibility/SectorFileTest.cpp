@@ -55,7 +55,7 @@ void BuildLevel(CSectorGraph& graph)
         CSectorRegular* sector = graph.FindSectorByName(String(def.m_name))->AsRegular();
         sector->m_priority = def.m_priority;
         sector->m_noIntersections = def.m_noIntersections;
-        sector->m_editorPos = Vec2(float(def.m_priority) * 13.5f, -2.25f * float(sector->m_name.Length()));
+        sector->m_position = Vec2(float(def.m_priority) * 13.5f, -2.25f * float(sector->m_name.Length()));
     }
     TDynArray<CSectorGraph::SSectorDef> own;
     graph.GetSectorDefs(own);
@@ -63,9 +63,9 @@ void BuildLevel(CSectorGraph& graph)
 
     CSectorConnection* link =
         new CSectorConnection(graph.FindSectorByName(String("cellar")), graph.FindSectorByName(String("hall")));
-    link->m_editorPos = Vec2(-40.5f, 3.0f);
+    link->m_position = Vec2(-40.5f, 3.0f);
     graph.m_connections.PushBack(link);
-    graph.m_blocks[graph.m_numSectors]->m_editorPos = Vec2(99.0f, 101.5f);
+    graph.Sector(graph.m_numSectors)->m_position = Vec2(99.0f, 101.5f);
 }
 
 // Writes and reads an in-memory file through the manager's Load.
@@ -120,7 +120,7 @@ TEST(SectorFile, VersionTwoRoundTripKeepsEverythingTheFileHolds)
         ASSERT_TRUE(ReadSectorGraph(read, bytes, preload));
         EXPECT_EQ(DescribeSectorGraph(read), described);
         for (uint32_t i = 0; i < read.m_blocks.Count(); ++i)
-            EXPECT_EQ(read.m_blocks[i]->m_index, i);
+            EXPECT_EQ(read.Sector(i)->m_index, i);
         // Objects find the same sectors, and the file writes back the same.
         EXPECT_EQ(read.InsertObject(SectorBox(9, 9, 1, 10, 10, 2)), graph.InsertObject(SectorBox(9, 9, 1, 10, 10, 2)));
         EXPECT_EQ(WriteSectorGraph(read), bytes);
@@ -260,7 +260,7 @@ TEST_F(SectorFileManager, DamagedFilesFailWithTheirMessageAndLeaveOnlyTheGlobalS
                 EXPECT_EQ(graph.m_blocks.Count(), 1u);
             }
             // No list is left holding a file position in place of a sector.
-            for (const CSector* sector : graph.m_blocks)
+            for (const CSector* sector : graph.Sectors())
             {
                 if (!sector->IsRegular())
                     continue;

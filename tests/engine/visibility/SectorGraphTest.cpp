@@ -2,13 +2,16 @@
 
 #include "engine/console/CVar.h"
 #include "engine/reflection/ClassManager.h"
+#include "engine/reflection/ObjectSerializerScript.h"
 #include "tests/core/log/LogTestSupport.h"
 #include "tests/engine/visibility/LineRenderFixture.h"
+#include "tests/squirrel/host/ScriptHostFixture.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -49,15 +52,9 @@ void Build(CSectorGraph& graph, const std::vector<SSector>& sectors)
     graph.Regeneration(own);
 }
 
-std::vector<std::string> Names(const TDynArray<CSector*>& sectors)
-{
-    std::vector<std::string> out;
-    for (const CSector* sector : sectors)
-        out.push_back(sector->m_name.c_str());
-    return out;
-}
-
-std::vector<std::string> Names(const TDynArray<CSectorIntersection*>& sectors)
+// The names of a list of sectors (an array of them, or a graph's Sectors()).
+template <class TSectors>
+std::vector<std::string> Names(const TSectors& sectors)
 {
     std::vector<std::string> out;
     for (const CSector* sector : sectors)
@@ -69,9 +66,9 @@ std::string Fault(const CSectorGraph& graph)
 {
     for (uint32_t i = 0; i < graph.m_blocks.Count(); ++i)
     {
-        if (graph.m_blocks[i]->m_index != i)
+        if (graph.Sector(i)->m_index != i)
             return "index of entry " + std::to_string(i);
-        if ((i < graph.m_numSectors) != graph.m_blocks[i]->IsRegular())
+        if ((i < graph.m_numSectors) != graph.Sector(i)->IsRegular())
             return "type of entry " + std::to_string(i);
     }
     return "";
@@ -144,7 +141,7 @@ TEST(SectorGraph, SortsByPriorityThenNameBytesAsSigned)
     {
         CSectorGraph graph;
         Build(graph, c.m_sectors);
-        EXPECT_EQ(Names(graph.m_blocks), c.m_order) << c.m_what;
+        EXPECT_EQ(Names(graph.Sectors()), c.m_order) << c.m_what;
         EXPECT_EQ(Fault(graph), "") << c.m_what;
     }
 }
@@ -158,7 +155,7 @@ TEST(SectorGraph, PlacesObjectsInTheFirstHoldingSectorAndItsIntersections)
                   {"A", MakeBox(0, 0, 0, 10, 10, 10), 2},
                   {"C", MakeBox(100, 0, 0, 110, 10, 10), 1},
                   {"low", MakeBox(-1000, -1000, -1000, 1000, 1000, 1000), -5, true}});
-    ASSERT_EQ(Names(graph.m_blocks), (std::vector<std::string>{"null", "A", "B", "C", "low", "A x B"}));
+    ASSERT_EQ(Names(graph.Sectors()), (std::vector<std::string>{"null", "A", "B", "C", "low", "A x B"}));
 
     struct SCase
     {
@@ -177,7 +174,7 @@ TEST(SectorGraph, PlacesObjectsInTheFirstHoldingSectorAndItsIntersections)
         {"outside everything", MakeBox(5000, 0, 0, 5001, 1, 1), "null"},
     };
     for (const SCase& c : cases)
-        EXPECT_EQ(std::string(graph.m_blocks[graph.InsertObject(c.m_box)]->m_name.c_str()), c.m_sector) << c.m_what;
+        EXPECT_EQ(std::string(graph.Sector(graph.InsertObject(c.m_box))->m_name.c_str()), c.m_sector) << c.m_what;
 
     // Kept while inside, even where a sector of higher priority holds it too.
     const uint16_t b = Regular(graph, "B")->m_index;
@@ -199,15 +196,15 @@ TEST(SectorGraph, IntersectionsOfTouchingOverlappingAndExcludedSectors)
                   {"R", MakeBox(3, 3, 3, 6, 6, 6)},
                   {"S", MakeBox(-10, 0, 0, 0, 10, 10)},
                   {"N", MakeBox(-100, -100, -100, 100, 100, 100), 0, true}});
-    ASSERT_EQ(Names(graph.m_blocks),
+    ASSERT_EQ(Names(graph.Sectors()),
               (std::vector<std::string>{"null", "N", "P", "Q", "R", "S", "P x Q", "P x R", "P x S", "Q x R"}));
     EXPECT_EQ(Fault(graph), "");
 
     const CSectorGraph& g = graph;
-    EXPECT_EQ(g.m_blocks[6]->m_box, MakeBox(4, 4, 4, 10, 10, 10));
-    EXPECT_EQ(g.m_blocks[7]->m_box, MakeBox(3, 3, 3, 6, 6, 6));
-    EXPECT_EQ(g.m_blocks[8]->m_box, MakeBox(0, 0, 0, 0, 10, 10)); // zero thickness in x
-    EXPECT_EQ(g.m_blocks[9]->m_box, MakeBox(4, 4, 4, 6, 6, 6));
+    EXPECT_EQ(g.Sector(6)->m_box, MakeBox(4, 4, 4, 10, 10, 10));
+    EXPECT_EQ(g.Sector(7)->m_box, MakeBox(3, 3, 3, 6, 6, 6));
+    EXPECT_EQ(g.Sector(8)->m_box, MakeBox(0, 0, 0, 0, 10, 10)); // zero thickness in x
+    EXPECT_EQ(g.Sector(9)->m_box, MakeBox(4, 4, 4, 6, 6, 6));
 
     // Each intersection is linked from both its sectors and from every other
     // taking part that touches it; S touches only its own.
@@ -219,12 +216,12 @@ TEST(SectorGraph, IntersectionsOfTouchingOverlappingAndExcludedSectors)
     EXPECT_TRUE(Regular(g, "N")->m_linkedSectors.Empty());
     EXPECT_EQ(Names(Regular(g, "Q")->m_linkedSectors), Names(Regular(g, "Q")->m_intersections));
     EXPECT_EQ(g.m_connections.Count(), 11u);
-    for (const CSectorConnection* connection : g.m_connections)
+    for (const CSectorConnection* connection : g.Connections())
     {
         EXPECT_TRUE(connection->m_source->IsRegular());
         EXPECT_FALSE(connection->AllowDelete());
-        EXPECT_EQ(connection->m_editorPos.x,
-                  (connection->m_source->m_editorPos.x + connection->m_target->m_editorPos.x) / 2);
+        EXPECT_EQ(connection->m_position.x,
+                  (connection->m_source->m_position.x + connection->m_target->m_position.x) / 2);
     }
 
     // An object in the overlap of all three goes to the first intersection
@@ -247,43 +244,43 @@ TEST(SectorGraph, RegenerationKeepsLinksAndEditorPositions)
     CSectorRegular* room = Regular(graph, "room");
     ASSERT_NE(room, nullptr);
     EXPECT_EQ(room->m_box, MakeBox(1, 2, -1, 3, 4, 1));
-    EXPECT_EQ(room->m_editorPos.x, 40.0f);
-    EXPECT_EQ(room->m_editorPos.y, -60.0f);
+    EXPECT_EQ(room->m_position.x, 40.0f);
+    EXPECT_EQ(room->m_position.y, -60.0f);
     ASSERT_EQ(graph.m_blocks.Count(), 5u);
-    CSector* intersection = graph.m_blocks[4];
+    CSector* intersection = graph.Sector(4);
     EXPECT_EQ(std::string(intersection->m_name.c_str()), "room x hall");
-    EXPECT_EQ(intersection->m_editorPos.y, (room->m_editorPos.y + Regular(graph, "hall")->m_editorPos.y) / 2 + 100);
+    EXPECT_EQ(intersection->m_position.y, (room->m_position.y + Regular(graph, "hall")->m_position.y) / 2 + 100);
 
     // The designer links the sectors and moves blocks on the canvas.
     graph.m_connections.PushBack(new CSectorConnection(Regular(graph, "hall"), Regular(graph, "yard")));
     graph.m_connections.PushBack(new CSectorConnection(Regular(graph, "yard"), Regular(graph, "room")));
-    graph.m_connections.Back()->m_editorPos = Vec2(7, 8);
-    room->m_editorPos = Vec2(-5, -6);
-    intersection->m_editorPos = Vec2(300, 400);
+    graph.m_connections.Back()->m_position = Vec2(7, 8);
+    room->m_position = Vec2(-5, -6);
+    intersection->m_position = Vec2(300, 400);
     Regular(graph, "yard")->m_priority = 9;
 
     TDynArray<CSectorGraph::SSectorDef> own;
     graph.GetSectorDefs(own);
     graph.Regeneration(own);
-    EXPECT_EQ(Names(graph.m_blocks), (std::vector<std::string>{"null", "yard", "hall", "room", "hall x room"}));
+    EXPECT_EQ(Names(graph.Sectors()), (std::vector<std::string>{"null", "yard", "hall", "room", "hall x room"}));
     EXPECT_EQ(Fault(graph), "");
-    EXPECT_EQ(Regular(graph, "room")->m_editorPos.x, -5.0f);
+    EXPECT_EQ(Regular(graph, "room")->m_position.x, -5.0f);
     EXPECT_EQ(Names(Regular(graph, "hall")->m_linkedSectors), (std::vector<std::string>{"yard", "hall x room"}));
     EXPECT_EQ(Names(Regular(graph, "yard")->m_linkedSectors), (std::vector<std::string>{"room"}));
     EXPECT_EQ(graph.m_connections.Count(), 4u);
-    EXPECT_EQ(graph.m_connections[1]->m_editorPos.x, 7.0f);
+    EXPECT_EQ(graph.Connection(1)->m_position.x, 7.0f);
 
     // The intersection's name follows the new order; one of the same name
     // gets its place back.
-    graph.m_blocks[4]->m_editorPos = Vec2(11, 12);
+    graph.Sector(4)->m_position = Vec2(11, 12);
     graph.Regeneration(own);
-    EXPECT_EQ(graph.m_blocks[4]->m_editorPos.x, 11.0f);
-    EXPECT_EQ(graph.m_blocks[4]->m_editorPos.y, 12.0f);
+    EXPECT_EQ(graph.Sector(4)->m_position.x, 11.0f);
+    EXPECT_EQ(graph.Sector(4)->m_position.y, 12.0f);
 
     // A sector left out drops the links to and from it.
     own.RemoveAt(2); // yard
     graph.Regeneration(own);
-    EXPECT_EQ(Names(graph.m_blocks), (std::vector<std::string>{"null", "hall", "room", "hall x room"}));
+    EXPECT_EQ(Names(graph.Sectors()), (std::vector<std::string>{"null", "hall", "room", "hall x room"}));
     EXPECT_EQ(Names(Regular(graph, "hall")->m_linkedSectors), (std::vector<std::string>{"hall x room"}));
     EXPECT_EQ(graph.m_connections.Count(), 2u);
 
@@ -293,7 +290,7 @@ TEST(SectorGraph, RegenerationKeepsLinksAndEditorPositions)
     ASSERT_EQ(log.m_messages.size(), 1u);
     EXPECT_EQ(log.m_messages[0].m_priority, LOG_INFO);
     EXPECT_EQ(log.m_messages[0].m_text, "Sector graph regeneration: 0 intersections created\n");
-    EXPECT_EQ(Names(graph.m_blocks), (std::vector<std::string>{"null"}));
+    EXPECT_EQ(Names(graph.Sectors()), (std::vector<std::string>{"null"}));
     EXPECT_EQ(graph.m_numSectors, 1u);
     EXPECT_EQ(graph.m_connections.Count(), 0u);
     EXPECT_EQ(graph.InsertObject(kUnit), 0);
@@ -312,7 +309,7 @@ TEST(SectorGraph, RotatedSectorGetsTheBoxAroundIt)
     {
         CScopedRecordingLog log;
         graph.AddSector(String("turned"), turn, MakeBox(0, 0, 0, 4, 2, 2));
-        EXPECT_EQ(graph.m_blocks[1]->m_box, MakeBox(-2, 0, 5, 0, 4, 7));
+        EXPECT_EQ(graph.Sector(1)->m_box, MakeBox(-2, 0, 5, 0, 4, 7));
         ASSERT_EQ(log.m_messages.size(), 1u);
         EXPECT_EQ(log.m_messages[0].m_priority, LOG_WARNING);
         EXPECT_EQ(log.m_messages[0].m_text, "Sector turned not aligned to worldspace, expanding bounding box!\n");
@@ -320,13 +317,13 @@ TEST(SectorGraph, RotatedSectorGetsTheBoxAroundIt)
 
     // Found again by name: only the box changes; an aligned transform warns
     // of nothing.
-    graph.m_blocks[1]->m_editorPos = Vec2(1, 1);
+    graph.Sector(1)->m_position = Vec2(1, 1);
     CScopedRecordingLog log;
     graph.AddSector(String("turned"), Matrix::Identity(), kUnit);
     EXPECT_TRUE(log.m_messages.empty());
     EXPECT_EQ(graph.m_blocks.Count(), 2u);
-    EXPECT_EQ(graph.m_blocks[1]->m_box, kUnit);
-    EXPECT_EQ(graph.m_blocks[1]->m_editorPos.x, 1.0f);
+    EXPECT_EQ(graph.Sector(1)->m_box, kUnit);
+    EXPECT_EQ(graph.Sector(1)->m_position.x, 1.0f);
 }
 
 TEST(SectorGraph, ConnectionUnlinksOnlyTheFirstOccurrence)
@@ -371,8 +368,8 @@ TEST(SectorGraph, BodyColoursFollowTheVisibleAndCurrentFlags)
     };
     for (const SCase& c : cases)
     {
-        a->m_flags = c.m_aFlags;
-        b->m_flags = c.m_bFlags;
+        a->m_sectorFlags = c.m_aFlags;
+        b->m_sectorFlags = c.m_bFlags;
         EXPECT_EQ(a->GetBodyColor(), c.m_a) << int(c.m_aFlags) << " " << int(c.m_bFlags);
         EXPECT_EQ(b->GetBodyColor(), c.m_b) << int(c.m_aFlags) << " " << int(c.m_bFlags);
         EXPECT_EQ(link.GetBodyColor(), c.m_link) << int(c.m_aFlags) << " " << int(c.m_bFlags);
@@ -393,8 +390,8 @@ TEST_F(SectorGraphDraw, LevelsDrawSelectedOrAllSectorsButNeverTheGlobalOne)
 {
     CSectorGraph graph;
     Build(graph, {{"a", MakeBox(0, 0, 0, 1, 1, 1)}, {"b", MakeBox(5, 0, 0, 6, 1, 1)}});
-    Regular(graph, "b")->m_selected = 1;
-    graph.GetGlobalSector()->m_selected = 1;
+    Regular(graph, "b")->m_flags = CGraphItem::FLAG_SELECTED;
+    graph.GetGlobalSector()->m_flags = CGraphItem::FLAG_SELECTED;
 
     struct SCase
     {
@@ -427,6 +424,16 @@ TEST_F(SectorGraphDraw, LevelsDrawSelectedOrAllSectorsButNeverTheGlobalOne)
     }
 }
 
+// Empties the class registry and forgets the sector classes' descriptions.
+void ShutDownSectorClasses()
+{
+    GClassManager.Shutdown();
+    CSectorRegular::s_classDesc = nullptr;
+    CSectorIntersection::s_classDesc = nullptr;
+    CSectorConnection::s_classDesc = nullptr;
+    CSectorGraph::s_classDesc = nullptr;
+}
+
 class SectorGraphClasses : public ::testing::Test
 {
 protected:
@@ -435,14 +442,7 @@ protected:
         GClassManager.Init();
         CSectorGraph::RegisterClasses();
     }
-    void TearDown() override
-    {
-        GClassManager.Shutdown();
-        CSectorRegular::s_classDesc = nullptr;
-        CSectorIntersection::s_classDesc = nullptr;
-        CSectorConnection::s_classDesc = nullptr;
-        CSectorGraph::s_classDesc = nullptr;
-    }
+    void TearDown() override { ShutDownSectorClasses(); }
 };
 
 TEST_F(SectorGraphClasses, RegistryMakesEachClassWithItsEditableProperties)
@@ -497,5 +497,83 @@ TEST_F(SectorGraphClasses, RegistryMakesEachClassWithItsEditableProperties)
     EXPECT_TRUE(a->m_noIntersections);
     EXPECT_EQ(static_cast<String*>(properties[1].GetMember(static_cast<CObject*>(a)))->c_str(), std::string("a"));
     const Vec2* pos = static_cast<Vec2*>(properties[0].GetMember(static_cast<CObject*>(a)));
-    EXPECT_EQ(pos, &a->m_editorPos);
+    EXPECT_EQ(pos, &a->m_position);
+}
+
+// Sectors and connections are the items of the node-graph base: sectors are
+// blocks labelled with their names, connections lead from their source to
+// their target, and the graph deletes both arrays with itself.
+TEST(SectorGraphItems, SectorsAreBlocksAndConnectionsLeadFromSourceToTarget)
+{
+    auto graph = std::make_unique<CSectorGraph>();
+    Build(*graph, {{"hall", MakeBox(0, 0, 0, 1, 1, 1)}, {"yard", MakeBox(5, 0, 0, 6, 1, 1)}});
+    CSectorRegular* hall = Regular(*graph, "hall");
+    CSectorRegular* yard = Regular(*graph, "yard");
+    EXPECT_TRUE(hall->IsBlock());
+    EXPECT_FALSE(hall->IsConnection());
+    EXPECT_EQ(std::string(hall->GetLabel().c_str()), "hall");
+
+    hall->m_position = Vec2(0, 10);
+    yard->m_position = Vec2(20, 30);
+    auto* link = new CSectorConnection(hall, yard);
+    graph->m_connections.PushBack(link);
+    EXPECT_TRUE(link->IsConnection());
+    EXPECT_EQ(link->m_from, hall);
+    EXPECT_EQ(link->m_to, yard);
+    link->SetPositionMiddle();
+    EXPECT_EQ(link->m_position.x, 10.0f);
+    EXPECT_EQ(link->m_position.y, 20.0f);
+    EXPECT_TRUE(hall->HasConnection(yard));
+    EXPECT_EQ(graph->Connection(0), link);
+
+    // The connection unlinks itself before the sectors go.
+    graph->DeleteAll();
+    EXPECT_EQ(graph->m_blocks.Count(), 0u);
+    EXPECT_EQ(graph->m_connections.Count(), 0u);
+}
+
+// A sector graph loaded through an object serializer keeps only sectors: a
+// registered block of another graph, or a connection, is logged and skipped.
+class SectorGraphLoad : public ScriptHostTest
+{
+protected:
+    // A block of some other graph.
+    class COtherBlock final : public CGraphBlock
+    {
+    public:
+        const char* GetClassName() const override { return "COtherBlock"; }
+    };
+
+    void SetUp() override
+    {
+        ScriptHostTest::SetUp();
+        GClassManager.Init();
+        CSectorGraph::RegisterClasses();
+        GClassManager.RegisterDescribedClass<COtherBlock>("COtherBlock");
+        ASSERT_TRUE(RunScript("class Vector { X = 0.0; Y = 0.0; Z = 0.0 }")) << LastError();
+    }
+    void TearDown() override
+    {
+        ShutDownSectorClasses();
+        ScriptHostTest::TearDown();
+    }
+};
+
+TEST_F(SectorGraphLoad, OnlySectorsJoinTheGraph)
+{
+    ASSERT_TRUE(RunScript("t <- { Blocks = [ { className = \"CSectorRegular\" }, { className = \"COtherBlock\" }, "
+                          "{ className = \"CSectorConnection\" }, { className = \"CSectorIntersection\" } ] }"))
+        << LastError();
+    CScriptObject table = Root("t");
+    CObjectSerializerScript reader(table);
+    CSectorGraph graph;
+    graph.Deserialize(reader);
+    ASSERT_EQ(graph.m_blocks.Count(), 3u) << "the global sector and the two sectors";
+    EXPECT_TRUE(graph.Sector(1)->IsRegular());
+    EXPECT_FALSE(graph.Sector(2)->IsRegular());
+    std::string errors;
+    for (const CLogRecorder::SLine& line : m_log.m_lines)
+        errors += line.priority == LOG_ERROR ? line.text : "";
+    EXPECT_EQ(errors, "CGraph::Deserialize class 'COtherBlock' is no block of CSectorGraph, skipping\n"
+                      "CGraph::Deserialize class 'CSectorConnection' is no block of CSectorGraph, skipping\n");
 }

@@ -34,7 +34,7 @@ TDynArray<CSectorGraph::SSectorDef> Defs(const std::vector<std::pair<const char*
 
 std::string NameOf(uint16_t sector)
 {
-    return sector < GSectorManager.m_graph->m_blocks.Count() ? GSectorManager.m_graph->m_blocks[sector]->m_name.c_str()
+    return sector < GSectorManager.m_graph->m_blocks.Count() ? GSectorManager.m_graph->Sector(sector)->m_name.c_str()
                                                              : "?";
 }
 
@@ -226,11 +226,12 @@ TEST_F(SectorManagerTest, CameraSectorAndTheSectorsVisibleFromIt)
             EXPECT_EQ(GSectorManager.m_cameraSector, nullptr);
         }
         EXPECT_EQ(VisibleNames(), c.m_visible);
-        for (const CSector* sector : GSectorManager.m_graph->m_blocks)
+        for (const CSector* sector : GSectorManager.m_graph->Sectors())
         {
-            EXPECT_EQ((sector->m_flags & CSector::FLAG_VISIBLE) != 0, c.m_visible.count(sector->m_name.c_str()) == 1)
+            EXPECT_EQ((sector->m_sectorFlags & CSector::FLAG_VISIBLE) != 0,
+                      c.m_visible.count(sector->m_name.c_str()) == 1)
                 << sector->m_name.c_str();
-            EXPECT_EQ((sector->m_flags & CSector::FLAG_CURRENT) != 0, sector == GSectorManager.m_cameraSector)
+            EXPECT_EQ((sector->m_sectorFlags & CSector::FLAG_CURRENT) != 0, sector == GSectorManager.m_cameraSector)
                 << sector->m_name.c_str();
         }
     }
@@ -297,8 +298,8 @@ TEST_F(SectorManagerTest, RegenerationGivesTheRenderScenesObjectsTheirNewSectors
     // Edits in the property grid: B first, then B without intersections;
     // other members change nothing.
     CSectorRegular* b = Find("B");
-    b->m_editorPos = Vec2(5, 5);
-    b->OnPropertyChangedInEditor(&b->m_editorPos, -1);
+    b->m_position = Vec2(5, 5);
+    b->OnPropertyChangedInEditor(&b->m_position, -1);
     EXPECT_NE(GSectorManager.m_cameraSector, nullptr);
     b->m_priority = 10;
     b->OnPropertyChangedInEditor(&b->m_priority, -1);

@@ -1,9 +1,9 @@
 // "sqrun effects": builds a particle emitter and a light through their
 // accessors, sets the player's speed through the console and reads it back
 // as a console variable, starts the sample Vuriviru file twice and stops it.
-// Two seconds of game time later it names each effect the level placed,
-// takes a reference shot with the effects' drawing off and, a fifth of a
-// second later, the shot with it on, then quits.
+// Two seconds of game time later it names each effect and flare the level
+// placed, takes a reference shot with the effects' and flares' drawing off
+// and, a fifth of a second later, the shot with it on, then quits.
 
 local emitter = ::CEntityParticleEmitter.CreateEmptyEmitter(0);
 emitter.SetParticlesMax(5);
@@ -40,10 +40,18 @@ print(format("effects: refused start gives %d\n", ::CVuriviru.Start("../vx/hud/s
 ::q_World.AddGlobalEvent(2.0, function() {
     foreach (name, emitter in ::q_SampleLevel.m_effects)
         print(format("effects: %s %s\n", name, ::CEntityParticleEmitter.IsNull(emitter) ? "missing" : "placed"));
+    local flares = [];
+    foreach (entity in ::q_SampleLevel.m_scene)
+        if (entity instanceof ::CEntityFlare)
+            flares.append(entity);
+    foreach (i, flare in flares)
+        print(format("effects: flare %d with %s\n", flare.GetId(), ::q_SampleLevel.Flares[i].LensFlare));
     ::Console.Execute("r_draw_particles 0");
+    ::Console.Execute("r_draw_flares 0");
     ::Console.Execute("screenshot");
     ::q_World.AddGlobalEvent(0.2, function() {
         ::Console.Execute("r_draw_particles 1");
+        ::Console.Execute("r_draw_flares 1");
         ::Console.Execute("screenshot");
         ::q_World.AddGlobalEvent(0.2, function() {
             print("effects: quitting\n");
