@@ -1,9 +1,12 @@
 // "sqrun effects": builds a particle emitter and a light through their
 // accessors, sets the player's speed through the console and reads it back
 // as a console variable, starts the sample Vuriviru file twice and stops it.
-// Two seconds of game time later it names each effect the level placed,
-// takes a reference shot with the effects' drawing off and, a fifth of a
-// second later, the shot with it on, then quits.
+// Two seconds of game time later it names each effect the level placed and
+// counts its lightning bolts, takes a reference shot with the effects'
+// drawing off (particles and lightning) and, a fifth of a second later, the
+// shot with it on, then quits. The flickering bolt's shows and hides reach
+// its agent through AgentEvent, which logs them and hands every event on to
+// the handler it replaces.
 
 local emitter = ::CEntityParticleEmitter.CreateEmptyEmitter(0);
 emitter.SetParticlesMax(5);
@@ -37,13 +40,30 @@ print(format("effects: vuriviru stopped %s and %s\n", ::CVuriviru.Stop(first) ? 
              ::CVuriviru.Stop(second) ? "yes" : "no"));
 print(format("effects: refused start gives %d\n", ::CVuriviru.Start("../vx/hud/sample_hud", 1.0, false)));
 
+local agentEvent = ::AgentEvent;
+::AgentEvent <- function(agent, event, ...) : (agentEvent) {
+    if (event == EAgentEvents.LIGHTNING_VISIBILITY_CHANGED)
+        print(format("effects: lightning of agent %d, bolt %d %s (extra id %d)\n", agent, vargv[0],
+                     vargv[1] ? "hidden" : "shown", vargv[2]));
+    local call = [this, agent, event];
+    for (local i = 0; i < vargc; ++i)
+        call.append(vargv[i]);
+    agentEvent.acall(call);
+};
+
 ::q_World.AddGlobalEvent(2.0, function() {
     foreach (name, emitter in ::q_SampleLevel.m_effects)
         print(format("effects: %s %s\n", name, ::CEntityParticleEmitter.IsNull(emitter) ? "missing" : "placed"));
+    local bolts = 0;
+    foreach (name, lightning in ::q_SampleLevel.m_lightnings)
+        bolts += ::CEntityLightning.IsNull(lightning) ? 0 : 1;
+    print(format("effects: lightning %d bolts\n", bolts));
     ::Console.Execute("r_draw_particles 0");
+    ::Console.Execute("g_enable_lightnings 0");
     ::Console.Execute("screenshot");
     ::q_World.AddGlobalEvent(0.2, function() {
         ::Console.Execute("r_draw_particles 1");
+        ::Console.Execute("g_enable_lightnings 1");
         ::Console.Execute("screenshot");
         ::q_World.AddGlobalEvent(0.2, function() {
             print("effects: quitting\n");
