@@ -306,6 +306,7 @@ void CEntityLightning::CLightning::WriteQuads(unsigned points, int fade, const V
     int record = -1;
     unsigned quadsLeft = 0;
     float segmentLength = 0.0f, running = 0.0f, u0 = 0.0f, lambda = 1.0f;
+    uint8_t beamColour[4] = {0, 0, 0, 0}; // of the record's tile weight, the same over its quads
     for (unsigned p = 1; p < points; ++p)
     {
         const float length = strip.m_distance[p];
@@ -329,15 +330,17 @@ void CEntityLightning::CLightning::WriteQuads(unsigned points, int fade, const V
                 }
                 running = 0.0f;
                 u0 = 0.0f;
+                const CSegment& s = m_segments[record];
+                const int w = FallingWeight(s.m_tileTimer, s.m_showTime, s.m_tileLimit);
+                beamColour[0] = uint8_t(((255 - w) * fade) >> 8);
+                beamColour[1] = beamColour[2] = uint8_t((w * fade) >> 8);
             }
             lambda = 1.0f + std::floor(along / o.m_segmentLengthScale);
             const Vec3 edge = strip.m_side[p] * (o.m_segmentWidth * widthFactor);
             running += length;
             const float u1 = segmentLength > 0.0f ? running / segmentLength * 0.5f : 0.5f;
             const CSegment& s = m_segments[record];
-            const int w = FallingWeight(s.m_tileTimer, s.m_showTime, s.m_tileLimit);
-            const uint8_t colour[4] = {uint8_t(((255 - w) * fade) >> 8), uint8_t((w * fade) >> 8),
-                                       uint8_t((w * fade) >> 8), 0};
+            const uint8_t(&colour)[4] = beamColour;
             const Vec2& pt = s.m_previousTile;
             const Vec2& ct = s.m_currentTile;
             const Vec4& band = o.m_bandColor[1];
