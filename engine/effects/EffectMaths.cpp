@@ -33,6 +33,8 @@ Vec3 TiltAxis(const Vec3& v) { return NormalisedIfLong(Cross(Cross(v, SmallestAx
 Vec3 Turned(const Vec3& v, const Vec3& axis, float angle) { return Quaternion::FromAxisAngle(axis, angle).Rotate(v); }
 } // namespace
 
+float GetRandInRange(const Vec2& range) { return ParticleRandom::Uniform() * (range.y - range.x) + range.x; }
+
 Vec3 GetRandOrto(const Vec3& v)
 {
     const Vec3 reference = Turned(v, TiltAxis(v), QuarterTurn);

@@ -8,6 +8,9 @@
 #include "core/math/Quaternion.h"
 #include "core/math/Vector.h"
 
+// A draw in [range.x, range.y) (the minimum and maximum of a setting).
+float GetRandInRange(const Vec2& range);
+
 // A unit vector perpendicular to the unit vector v at an azimuth drawn over
 // the full circle (one draw).
 Vec3 GetRandOrto(const Vec3& v);

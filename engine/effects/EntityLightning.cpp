@@ -35,10 +35,6 @@ constexpr uint32_t DebugBoxColour = 0xFFFF0000u;
 const char* const BandNames[3] = {"Background", "Beam", "Arms"};
 const Vec3 UnitScale(1.0f, 1.0f, 1.0f);
 
-// A draw in [low, high).
-float Draw(float low, float high) { return ParticleRandom::Uniform() * (high - low) + low; }
-float Draw(const Vec2& range) { return Draw(range.x, range.y); }
-
 Vec3 Lerp(const Vec3& a, const Vec3& b, float u) { return a + (b - a) * u; }
 
 // Both ends of a template pair key (X the minimum, Y the maximum).
@@ -239,11 +235,11 @@ void CEntityLightning::CLightning::StartEndCycle(CBoltNode& node, bool start)
     tangent.m_current = tangent.m_origin =
         GetRandFromCone(normal.Normalized(), 0.0f, start ? o.m_startMaxCone : o.m_endMaxCone) * length;
 
-    const float speed = Draw(start ? o.m_startMoveSpeed : o.m_endMoveSpeed);
+    const float speed = GetRandInRange(start ? o.m_startMoveSpeed : o.m_endMoveSpeed);
     if (speed > TinySpeed)
     {
         node.m_glideTime = (node.m_glideTarget - node.m_glideStart).Length() / speed;
-        node.m_cycleTime = Draw(o.m_segmentNotMoveTime) + node.m_glideTime;
+        node.m_cycleTime = GetRandInRange(o.m_segmentNotMoveTime) + node.m_glideTime;
     }
     node.m_cycleTimer = 0.0f;
 }
@@ -260,8 +256,8 @@ void CEntityLightning::CLightning::StartInnerCycle(CBoltNode& node, unsigned k)
     node.m_restPoint = p;
     const float g = ParticleRandom::Uniform() - 0.5f + 0.5f * std::sin(0.1f * v + m_time);
     node.m_glideTarget = p + node.m_sideDirection * (o.m_segmentMaxMoveDist * g);
-    node.m_glideTime = Draw(o.m_segmentMoveTime);
-    node.m_cycleTime = Draw(o.m_segmentNotMoveTime) + node.m_glideTime;
+    node.m_glideTime = GetRandInRange(o.m_segmentMoveTime);
+    node.m_cycleTime = GetRandInRange(o.m_segmentNotMoveTime) + node.m_glideTime;
     node.m_cycleTimer = 0.0f;
 }
 
@@ -274,8 +270,8 @@ void CEntityLightning::CLightning::SegmentStep(int s, float dt)
         segment.m_previousTile = segment.m_currentTile.x < 0.0f ? GetRandSegmentUV() : segment.m_currentTile;
         segment.m_currentTile = GetRandSegmentUV();
         segment.m_tileTimer = 0.0f;
-        segment.m_showTime = Draw(m_owner->m_segmentShowTime);
-        segment.m_tileLimit = segment.m_showTime + Draw(m_owner->m_segmentBlendTime);
+        segment.m_showTime = GetRandInRange(m_owner->m_segmentShowTime);
+        segment.m_tileLimit = segment.m_showTime + GetRandInRange(m_owner->m_segmentBlendTime);
     }
     segment.m_jitterTimer += dt;
     if (segment.m_jitterTimer >= segment.m_jitterLimit)
@@ -305,7 +301,7 @@ void CEntityLightning::CLightning::StepArms(float dt)
         if (m_timeToNextArm > 0.0f)
             m_pendingArms += static_cast<int>(m_armTimer / m_timeToNextArm);
         m_armTimer = 0.0f;
-        m_timeToNextArm = Draw(o.m_armTimeBetween);
+        m_timeToNextArm = GetRandInRange(o.m_armTimeBetween);
     }
 }
 
@@ -319,8 +315,8 @@ void CEntityLightning::CLightning::Step(float dt)
     {
         m_hidden = false;
         m_dutyTimer = 0.0f;
-        m_visibleDuration = Draw(o.m_visibleTime);
-        m_periodEnd = m_visibleDuration + Draw(o.m_hiddenTime);
+        m_visibleDuration = GetRandInRange(o.m_visibleTime);
+        m_periodEnd = m_visibleDuration + GetRandInRange(o.m_hiddenTime);
     }
     else
         m_hidden = m_dutyTimer >= m_visibleDuration;

@@ -51,8 +51,6 @@ struct SStripPoints
 };
 SStripPoints s_strip;
 
-float Draw(const Vec2& range) { return ParticleRandom::Uniform() * (range.y - range.x) + range.x; }
-
 Vec3 Bezier(const Vec3& a, const Vec3& aHandle, const Vec3& bHandle, const Vec3& b, float t)
 {
     const float u = 1.0f - t;
@@ -247,15 +245,15 @@ void CEntityLightning::CLightning::SpawnArms(unsigned points)
         CArm arm;
         arm.m_uv = GetRandArmUV();
         arm.m_age = 0.0f;
-        arm.m_lifeTime = Draw(o.m_armLifeTime);
-        arm.m_endTime = arm.m_lifeTime + Draw(o.m_armBlendOutTime);
+        arm.m_lifeTime = GetRandInRange(o.m_armLifeTime);
+        arm.m_endTime = arm.m_lifeTime + GetRandInRange(o.m_armBlendOutTime);
         const float span = float(points - 1);
         const int i0 = int(std::floor(o.m_armPosition.x * span));
         const int i1 = int(std::floor(o.m_armPosition.y * span));
         const int index = i0 + int(std::floor(ParticleRandom::Uniform() * float(i1 - i0 + 1)));
         // Ranges outside 0..1 stay on the strip.
         arm.m_stripPoint = std::clamp(index, 0, int(points - 1));
-        arm.m_scale = Draw(o.m_armScale);
+        arm.m_scale = GetRandInRange(o.m_armScale);
         const unsigned at = unsigned(std::max(arm.m_stripPoint, 1));
         const Vec3 d = (strip.m_point[at] - strip.m_point[at - 1]).Normalized();
         arm.m_direction = GetRandFromCone(GetRandOrto(d), o.m_armAngle.x, o.m_armAngle.y);
