@@ -377,7 +377,7 @@ TEST_F(VexmoorRun, StartsRunsTheAutoexecQuitAndShutsDownCleanly)
     const std::string log = Log();
     ExpectInOrder(log, {
                            "CSystem::Init() --begin",
-                           "CShaderCache: Unique shaders = 941",
+                           "CShaderCache: Unique shaders = 947",
                            "Render initialize...",
                            "Safe region. x: ",
                            "run script init.nut",
