@@ -154,7 +154,7 @@ public:
         TDynArray<int> m_segmentFx;
 
     private:
-        // A new cycle of node k (LightningNodes in EntityLightning.cpp).
+        // A new cycle of an end node or of inner node k.
         void StartEndCycle(CBoltNode& node, bool start);
         void StartInnerCycle(CBoltNode& node, unsigned k);
         void StepArms(float dt);
@@ -313,5 +313,6 @@ private:
     void UpdateBandColours();
 };
 
-// The render scene's call, installed over the world's hook by the shell.
+// What the render scene tells a lightning of its visibility (nothing it
+// acts on); the shell installs it as the world's GLightningUpdateable.
 void SetLightningUpdateable(CEntity& lightning, bool updateable);
