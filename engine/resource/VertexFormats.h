@@ -210,6 +210,12 @@ struct LightningVertex
     IRONVALE_VERTEX_FORMAT("decl\\DECL_NAME=Lightning", {"POSITION", 0, GPU_FORMAT_R32G32B32_FLOAT},
                            {"COLOR", 0, GPU_FORMAT_B8G8R8A8_UNORM}, {"TEXCOORD", 0, GPU_FORMAT_R32G32B32A32_FLOAT},
                            {"TEXCOORD", 1, GPU_FORMAT_R32G32B32A32_FLOAT})
+
+    Vec3 m_position;
+    uint8_t m_color[4]; // in element order
+    Vec4 m_uv;          // two UV pairs
+    Vec4 m_bandColor;
 };
+static_assert(sizeof(LightningVertex) == 48, "a lightning vertex is 48 bytes");
 
 #undef IRONVALE_VERTEX_FORMAT

@@ -51,7 +51,8 @@
 #include "engine/world/LevelCamera.h"
 #include "engine/world/World.h"
 #include "engine/effects/EntityFlare.h"
-#include "engine/world/WorldStandIn.h"
+#include "engine/effects/EntityLightning.h"
+#include "engine/world/WorldEffects.h"
 #include "core/packages/AsyncReader.h"
 #include "squirrel/bind/AgentManager.h"
 #include "squirrel/bind/CollisionPhantoms.h"
@@ -147,6 +148,7 @@ void CSystem::Shutdown()
     GResourceSystem.Shutdown();
     GRender.DiscardGeometry(CEntityFlare::m_geometryStreamId);
     CEntityLightning::FreeGeometry();
+    GLightningUpdateable.Reset();
     GParticleLightManager.Shutdown();
     GMaterialBufferManager.Shutdown();
 

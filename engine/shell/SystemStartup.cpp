@@ -75,7 +75,7 @@
 #include "engine/world/WorldAnimIKHost.h"
 #include "engine/world/WorldHost.h"
 #include "engine/effects/EntityFlare.h"
-#include "engine/world/WorldStandIn.h"
+#include "engine/effects/EntityLightning.h"
 #include "squirrel/bind/ScriptWorld.h"
 #include "squirrel/host/ScriptCall.h"
 #include "squirrel/host/ScriptInterface.h"
@@ -214,6 +214,7 @@ void CSystem::InitDrawingServices()
     CEntityFlare::m_geometryStreamId =
         GRender.CreateStream(VertexFormatFlare, FlareVertices, 6, FlareIndices, true, false, "flare");
     CEntityLightning::InitGeometry();
+    GLightningUpdateable.Install(SetLightningUpdateable);
     GParticleLightManager.Init();
     GWorldEffects.Install(ParticleWorldEffects());
     static CCommandsFx fxCommands; // fx_dump_stats

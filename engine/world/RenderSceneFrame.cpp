@@ -9,6 +9,7 @@
 #include "engine/jobs/JobSystem.h"
 #include "engine/render/SceneParams.h"
 #include "engine/world/World.h"
+#include "engine/world/WorldEffects.h"
 #include "squirrel/host/ScriptCall.h"
 #include "squirrel/host/ScriptInterface.h"
 #include "squirrel/host/ScriptStrings.h"
@@ -296,7 +297,7 @@ bool CRenderScene::FilterVisibilityEventsByEntity(CEntity* entity, bool enable)
         m_eventEntities.ClearIndex(id);
     const bool visible = m_visibleEntities.GetIndex(id);
     if (entity->m_type & CEntity::TYPE_LIGHTNING)
-        static_cast<CEntityLightning*>(entity)->SetUpdateable(visible);
+        GLightningUpdateable.Get()(*entity, visible);
     return visible;
 }
 
@@ -336,7 +337,7 @@ void CRenderScene::FireVisiblityEvents()
             if (agent == -1)
                 GLogSystem.PrintF(nullptr, LOG_WARNING, "EntityVisibleEvent, no agent\n");
             else if (entity->m_type & CEntity::TYPE_LIGHTNING)
-                static_cast<CEntityLightning*>(entity)->SetUpdateable(true);
+                GLightningUpdateable.Get()(*entity, true);
             else if (!GSquirrel.m_world.IsNull())
                 CScriptCallObject(GSquirrel.m_world)
                     .CallMethod(GSQStr_EntityVisibleEvent)

@@ -19,3 +19,10 @@ CWorldEffectsNone GWorldEffectsNone;
 } // namespace
 
 constinit TInstalledService<IWorldEffects> GWorldEffects{GWorldEffectsNone};
+
+namespace
+{
+void LightningUpdateableNone(CEntity&, bool) {}
+} // namespace
+
+constinit TInstalledService<TLightningUpdateable> GLightningUpdateable{LightningUpdateableNone};

@@ -26,3 +26,10 @@ protected:
 // The installed effects, else the default.
 extern TInstalledService<IWorldEffects> GWorldEffects;
 inline IWorldEffects& WorldEffects() { return GWorldEffects.Get(); }
+
+// What the render scene tells a lightning entity (of the lightning type) of
+// its visibility. The effects' own is installed by the shell; the default
+// does nothing, as the lightning's own does.
+class CEntity;
+using TLightningUpdateable = void(CEntity& lightning, bool updateable);
+extern TInstalledService<TLightningUpdateable> GLightningUpdateable;

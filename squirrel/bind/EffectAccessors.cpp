@@ -13,6 +13,7 @@
 #include "engine/world/World.h"
 #include "engine/vuriviru/EntityVuriviru.h"
 #include "engine/effects/EntityFlare.h"
+#include "engine/effects/EntityLightning.h"
 #include "engine/world/WorldStandIn.h"
 #include "squirrel/bind/EntitiesManager.h"
 #include "squirrel/bind/EntityClassRows.h"
@@ -163,16 +164,6 @@ void SetEventFlag(CEntityParticleEmitter* emitter, bool on)
 }
 
 // --- Lightning ---
-CEntityLightning::SLightning* LightningAt(CEntityLightning* lightning, int index)
-{
-    return index >= 0 && static_cast<uint32_t>(index) < lightning->m_lightnings.Count()
-               ? &lightning->m_lightnings[index]
-               : nullptr;
-}
-void SetLightningsNumber(CEntityLightning* lightning, int count)
-{
-    lightning->m_lightnings.Resize(count > 0 ? static_cast<uint32_t>(count) : 0u);
-}
 void SetEndPositionEntity(CEntityLightning* lightning, int id, int bone)
 {
     const CEntity* entity = GWorld && id != -1 ? GWorld->GetEntity(id) : nullptr;
@@ -184,32 +175,6 @@ void SetEndPosTrace(CEntityLightning* lightning, bool trace, bool fromStart)
 {
     lightning->m_endFxTraceGeometry = trace;
     lightning->m_endFxTraceGeometryFromStart = fromStart;
-}
-template <int CEntityLightning::SLightning::*Field>
-void SetFx(CEntityLightning* lightning, int index, int effect)
-{
-    if (CEntityLightning::SLightning* one = LightningAt(lightning, index))
-        one->*Field = effect;
-}
-template <int CEntityLightning::SLightning::*Field>
-void ClearFx(CEntityLightning* lightning, int index)
-{
-    SetFx<Field>(lightning, index, 0);
-}
-void AddSegmentFx(CEntityLightning* lightning, int index, int effect)
-{
-    if (CEntityLightning::SLightning* one = LightningAt(lightning, index))
-        one->m_segmentFx.PushBack(effect);
-}
-void ClearSegmentFx(CEntityLightning* lightning, int index)
-{
-    if (CEntityLightning::SLightning* one = LightningAt(lightning, index))
-        one->m_segmentFx.Clear();
-}
-bool IsHidden(CEntityLightning* lightning, int index)
-{
-    const CEntityLightning::SLightning* one = LightningAt(lightning, index);
-    return one && one->m_hidden;
 }
 
 // --- Occluder ---
@@ -260,14 +225,7 @@ void SetSoftnessStartDistance(CEntityParticleEmitter* emitter, float distance)
     emitter->m_softnessStartDistance = distance < 0.0001f ? 0.0f : 1.0f / (distance * distance);
 }
 
-int GetSegmentFxCount(CEntityLightning* lightning, int index)
-{
-    const CEntityLightning::SLightning* one = LightningAt(lightning, index);
-    if (!one)
-        return 0;
-    const uint32_t points = one->m_points.Count();
-    return points < 2 ? 0 : static_cast<int>((points - 2) / static_cast<uint32_t>(lightning->m_segmentFxGap + 1));
-}
+int GetSegmentFxCount(CEntityLightning* lightning, int index) { return lightning->GetSegmentFxCount(index); }
 } // namespace CEffectAccessors
 
 TScriptMethodRows EmitterAccessors()
@@ -380,18 +338,18 @@ TScriptMethodRows LightningAccessors()
     using L = CEntityLightning;
     constexpr auto LiveLightning = LiveEffect<L>;
     static constexpr SScriptMethodRow rows[] = {
-        {"SetLightningsNumber", &AddMethodRow<L, &SetLightningsNumber, LiveLightning>},
+        {"SetLightningsNumber", &AddMethodRow<L, &Store<&L::m_lightningsNumber>, LiveLightning>},
         {"SetSegmentFxGap", &AddMethodRow<L, &Store<&L::m_segmentFxGap>, LiveLightning>},
         {"SetActive", &AddMethodRow<L, &Store<&L::m_active>, LiveLightning>},
         {"SetExtraId", &AddMethodRow<L, &Store<&L::m_extraId>, LiveLightning>},
-        {"SetStartFx", &AddMethodRow<L, &SetFx<&L::SLightning::m_startFx>, LiveLightning>},
-        {"SetEndFx", &AddMethodRow<L, &SetFx<&L::SLightning::m_endFx>, LiveLightning>},
-        {"ClearStartFx", &AddMethodRow<L, &ClearFx<&L::SLightning::m_startFx>, LiveLightning>},
-        {"ClearEndFx", &AddMethodRow<L, &ClearFx<&L::SLightning::m_endFx>, LiveLightning>},
-        {"AddSegmentFx", &AddMethodRow<L, &AddSegmentFx, LiveLightning>},
-        {"ClearSegmentFx", &AddMethodRow<L, &ClearSegmentFx, LiveLightning>},
+        {"SetStartFx", &AddMethodRow<L, &L::SetStartFx, LiveLightning>},
+        {"SetEndFx", &AddMethodRow<L, &L::SetEndFx, LiveLightning>},
+        {"ClearStartFx", &AddMethodRow<L, &L::ClearStartFx, LiveLightning>},
+        {"ClearEndFx", &AddMethodRow<L, &L::ClearEndFx, LiveLightning>},
+        {"AddSegmentFx", &AddMethodRow<L, &L::AddSegmentFx, LiveLightning>},
+        {"ClearSegmentFx", &AddMethodRow<L, &L::ClearSegmentFx, LiveLightning>},
         {"GetSegmentFxCount", &AddMethodRow<L, &CEffectAccessors::GetSegmentFxCount, LiveLightning>},
-        {"IsHidden", &AddMethodRow<L, &IsHidden, LiveLightning>},
+        {"IsHidden", &AddMethodRow<L, &L::IsHidden, LiveLightning>},
         {"SetFxGlobalPosition", &AddMethodRow<L, &Store<&L::m_fxGlobalPosition>, LiveLightning>},
         {"SetEndPositionEntity", &AddMethodRow<L, &SetEndPositionEntity, LiveLightning>},
         {"SetRenderBlended", &AddMethodRow<L, &Store<&L::m_renderBlended>, LiveLightning>},

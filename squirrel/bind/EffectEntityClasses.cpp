@@ -20,6 +20,7 @@
 #include "engine/world/EntitySkinnedMesh.h"
 #include "engine/world/World.h"
 #include "engine/effects/EntityFlare.h"
+#include "engine/effects/EntityLightning.h"
 #include "engine/world/WorldStandIn.h"
 #include "squirrel/bind/EffectAccessors.h"
 #include "squirrel/bind/EntitiesManager.h"

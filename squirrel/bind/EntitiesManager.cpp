@@ -24,6 +24,7 @@
 #include "engine/vuriviru/EntityVuriviru.h"
 #include "engine/effects/EntityFlare.h"
 #include "engine/effects/ParticleEmitter.h"
+#include "engine/effects/EntityLightning.h"
 #include "engine/world/WorldStandIn.h"
 #include "squirrel/host/ScriptInterface.h"
 #include "squirrel/bind/EntitiesManagerShared.h"

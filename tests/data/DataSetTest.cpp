@@ -259,6 +259,7 @@ TEST_F(DataSet, PackageHoldsTheStagedFilesCompressedUnderLowerCaseNames)
         "data\\textures\\door.dds",
         "data\\textures\\flare_disc.dds",
         "data\\textures\\floor.dds",
+        "data\\textures\\fx\\lightning.dds",
         "data\\textures\\fx\\spark.dds",
         "data\\textures\\humanoid_body.dds",
         "data\\textures\\humanoid_head.dds",

@@ -7,6 +7,10 @@
 //     texwrite tiles <path> <atlas path> <width>x<height> <columns> <name>=<colour RRGGBBAA>...
 //     texwrite png <path> <width>x<height> <top colour RRGGBBAA> <bottom colour RRGGBBAA>
 //     texwrite glow <path> <cell size 1-256> <cells> <colour RRGGBBAA>
+//     texwrite lightning <path> <size 10-256> <colour RRGGBBAA>
+//
+// lightning writes the three bands of a lightning texture (background glow,
+// 2 x 2 beam tiles, five arm tiles), premultiplied like the glow.
 //
 // glow writes a strip of square cells of the colour times a radial strength
 // (premultiplied alpha): one
@@ -56,7 +60,8 @@ const char* const Usage =
     "       texwrite tiles <path> <atlas path> <width>x<height> <columns> <name>=<colour RRGGBBAA>...\n"
     "       texwrite disc <path> <size 1-256> <colour RRGGBBAA>\n"
     "       texwrite png <path> <width>x<height> <top colour RRGGBBAA> <bottom colour RRGGBBAA>\n"
-    "       texwrite glow <path> <cell size 1-256> <cells> <colour RRGGBBAA>\n";
+    "       texwrite glow <path> <cell size 1-256> <cells> <colour RRGGBBAA>\n"
+    "       texwrite lightning <path> <size 10-256> <colour RRGGBBAA>\n";
 // The largest side of a PNG picture.
 const long MAX_PICTURE_SIDE = 4096;
 
@@ -225,10 +230,31 @@ int WriteGlow(int argc, char** argv)
     }
     return 0;
 }
+// The three bands of a lightning texture.
+int WriteLightning(int argc, char** argv)
+{
+    unsigned size = 0;
+    TextureWriter::SColour colour;
+    if (argc != 5 || !ParseSize(argv[3], size) || size < 10 || !ParseColour(argv[4], colour))
+    {
+        std::fprintf(stderr, "%s", Usage);
+        return 2;
+    }
+    const std::vector<uint8_t> bytes =
+        TextureWriter::ImageDDS(size, size, TextureWriter::LightningTexels(size, colour));
+    if (!WriteWholeFile(FromLaunchFolder(argv[2]).c_str(), bytes.data(), bytes.size()))
+    {
+        std::fprintf(stderr, "texwrite: cannot write %s\n", argv[2]);
+        return 1;
+    }
+    return 0;
+}
 } // namespace
 
 int main(int argc, char** argv)
 {
+    if (argc >= 2 && std::strcmp(argv[1], "lightning") == 0)
+        return WriteLightning(argc, argv);
     if (argc >= 2 && std::strcmp(argv[1], "glow") == 0)
         return WriteGlow(argc, argv);
     if (argc >= 2 && std::strcmp(argv[1], "png") == 0)

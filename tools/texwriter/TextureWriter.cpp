@@ -235,4 +235,54 @@ std::vector<SColour> GlowTexels(unsigned cellSize, unsigned cells, SColour colou
     }
     return texels;
 }
+std::vector<SColour> LightningTexels(unsigned size, SColour colour)
+{
+    constexpr float Pi2 = 6.2831855f;
+    std::vector<SColour> texels(static_cast<size_t>(size) * size);
+    for (unsigned y = 0; y < size; ++y)
+    {
+        const float v = (static_cast<float>(y) + 0.5f) / static_cast<float>(size);
+        for (unsigned x = 0; x < size; ++x)
+        {
+            const float u = (static_cast<float>(x) + 0.5f) / static_cast<float>(size);
+            float strength = 0.0f;
+            if (v < 0.2f)
+            {
+                // The background: brightest along the band's middle, in three
+                // waves across the width so that it repeats seamlessly.
+                const float across = 1.0f - std::fabs(v / 0.2f * 2.0f - 1.0f);
+                strength = across * across * (0.6f + 0.4f * std::sin(Pi2 * 3.0f * u));
+            }
+            else if (v < 0.6f)
+            {
+                // The beam: tile (column, row) of the 2 x 2 grid, its core
+                // wandering about the tile's middle row.
+                const int column = u < 0.5f ? 0 : 1;
+                const int row = v < 0.4f ? 0 : 1;
+                const float tu = (u - 0.5f * static_cast<float>(column)) * 2.0f;
+                const float tv = (v - 0.2f - 0.2f * static_cast<float>(row)) / 0.2f * 2.0f - 1.0f;
+                const float phase = static_cast<float>(column * 2 + row) * 1.7f;
+                const float core = 0.3f * std::sin(Pi2 * tu + phase) + 0.15f * std::sin(Pi2 * 3.0f * tu + 2.0f * phase);
+                const float near = std::max(0.0f, 1.0f - std::fabs(tv - core) / 0.5f);
+                strength = near * near * std::sin(3.1415927f * tu) * 0.5f + near * near * 0.5f;
+            }
+            else
+            {
+                // An arm: tile k of five, from its left edge to its tip.
+                const int tile = std::min(4, static_cast<int>(u * 5.0f));
+                const float tu = u * 5.0f - static_cast<float>(tile);
+                const float tv = (v - 0.6f) / 0.4f * 2.0f - 1.0f;
+                const float bend = 0.4f * tu * std::sin(static_cast<float>(tile) * 1.3f + 3.0f * tu);
+                const float near = std::max(0.0f, 1.0f - std::fabs(tv - bend) / 0.2f);
+                strength = near * near * (1.0f - tu);
+            }
+            strength = std::clamp(strength, 0.0f, 1.0f);
+            const auto scaled = [strength](uint8_t channel)
+            { return static_cast<uint8_t>(std::lround(strength * static_cast<float>(channel))); };
+            texels[static_cast<size_t>(y) * size + x] = {scaled(colour.r), scaled(colour.g), scaled(colour.b),
+                                                         scaled(colour.a)};
+        }
+    }
+    return texels;
+}
 } // namespace TextureWriter

@@ -41,6 +41,13 @@ std::vector<uint8_t> GradientPNG(unsigned width, unsigned height, SColour top, S
 // centre, clear at the rim), else glow rings of growing radius, one a cell
 // (clear inside and outside the ring). Its size goes to width and height.
 std::vector<SColour> GlowTexels(unsigned cellSize, unsigned cells, SColour colour, unsigned& width, unsigned& height);
+// The texels of a size x size lightning texture of three bands, top to
+// bottom (premultiplied like the glow): a soft glow that repeats across the
+// width (the top fifth, the background), four bolt tiles in a 2 x 2 grid
+// (the next two fifths, the beam: a thin jagged core along each tile) and
+// five arm tiles across the width (the last two fifths: a branch from the
+// tile's left edge, fading towards its right). The size is at least 10.
+std::vector<SColour> LightningTexels(unsigned size, SColour colour);
 // One tile of a tiled texture: the atlas entry's name and the tile's colour.
 struct STile
 {

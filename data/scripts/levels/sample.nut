@@ -79,6 +79,37 @@
     }
     // The emitters placed, by their name in Effects; Unload deletes them.
     m_effects = {}
+    // Lightning in the camera's view, from the top of the characters'
+    // blocker: a steady bolt with arms down to the floor, and a flickering
+    // one whose agent hears each time it shows or hides. Each is a
+    // lightning template (every key it needs: missing keys read as 0) with
+    // its ends, handles and agent.
+    Lightnings = {
+        steady = { Start = [-7, 5, 2], End = [-4.5, 8, 0], Arc = 1.5, Agent = -1,
+                   Template = { texture = "textures/fx/lightning", BackgroundTexture = true, BeamTexture = true,
+                                ArmsTexture = true, lightningsNumber = 1, endRadius = 0.3,
+                                endMoveSpeed = { X = 2, Y = 4 }, visibleTime = { X = 1, Y = 1 },
+                                hiddenTime = { X = 0, Y = 0 }, armPosition = { X = 0.1, Y = 0.9 },
+                                armTimeBetween = { X = 0.05, Y = 0.15 }, armSize = 0.4,
+                                armLifeTime = { X = 0.1, Y = 0.2 }, armBlendOutTime = { X = 0.1, Y = 0.1 },
+                                armScale = { X = 0.5, Y = 1 }, armAngle = { X = 0.6, Y = 1.2 },
+                                segmentWidth = 0.06, segmentWidthScaleAtStart = 1, segmentLength = 0.5,
+                                segmentLengthScale = 2, segmentMaxMoveDist = 0.15,
+                                segmentMoveTime = { X = 0.02, Y = 0.05 }, segmentNotMoveTime = { X = 0.05, Y = 0.15 },
+                                segmentShowTime = { X = 0.02, Y = 0.05 }, segmentBlendTime = { X = 0.05, Y = 0.1 },
+                                movingTexWidth = 0.25, movingTexturePerMeter = 0.5, movingTextureSpeed = 1 } },
+        flicker = { Start = [-7, 5, 2], End = [-5.5, 6.5, 0], Arc = 1, Agent = 106,
+                    Template = { texture = "textures/fx/lightning", BackgroundTexture = false, BeamTexture = true,
+                                 ArmsTexture = false, lightningsNumber = 1, endRadius = 0.2,
+                                 endMoveSpeed = { X = 2, Y = 4 }, visibleTime = { X = 0.2, Y = 0.4 },
+                                 hiddenTime = { X = 0.1, Y = 0.3 }, blendOutTime = 0.05, segmentWidth = 0.04,
+                                 segmentWidthScaleAtStart = 1, segmentLength = 0.4, segmentLengthScale = 2,
+                                 segmentMaxMoveDist = 0.2, segmentMoveTime = { X = 0.02, Y = 0.05 },
+                                 segmentNotMoveTime = { X = 0.05, Y = 0.15 }, segmentShowTime = { X = 0.02, Y = 0.05 },
+                                 segmentBlendTime = { X = 0.05, Y = 0.1 } } }
+    }
+    // The lightning placed, by their name in Lightnings; Unload deletes them.
+    m_lightnings = {}
     // Breakable physics systems (kit file and mesh of the same path, under
     // data/meshes/systems), each placed by a physics system controller of
     // its own agent id: a shootable crate and a hinged door in front of the
@@ -131,6 +162,7 @@
         PlaceSystems();
         PlacePool();
         PlaceEffects();
+        PlaceLightnings();
         PlaceAudioVolume();
         local player = ::CAgent.Create(Player.Id, 3); // the player creature
         ::CAgent.Add2World(player, Player.Position[0], Player.Position[1], Player.Position[2]);
@@ -160,6 +192,9 @@
         foreach (name, emitter in m_effects)
             ::CEntity.Delete(emitter);
         m_effects = {};
+        foreach (name, lightning in m_lightnings)
+            ::CEntity.Delete(lightning);
+        m_lightnings = {};
         foreach (controller in m_systems)
             ::CPhysicsSystemController.DetachFromWorld(controller);
         m_systems = [];
@@ -229,6 +264,31 @@
         emitter.SetPosition(fountain.Position[0], fountain.Position[1], fountain.Position[2]);
         m_effects.fountain <- emitter;
         print("level effects: " + m_effects.len() + " emitter(s)\n");
+    }
+
+    // Places the lightning of Lightnings, each kept in m_lightnings under its
+    // name; both handles point up (Arc), so that the bolt arcs over the
+    // blocker's edge and comes down onto the floor.
+    function PlaceLightnings()
+    {
+        foreach (name, l in Lightnings)
+        {
+            local bolt = ::CEntityLightning.CreateLightning();
+            ::CEntityLightning.SetTemplate(bolt, l.Template);
+            bolt.SetStartPosition(l.Start[0], l.Start[1], l.Start[2]);
+            bolt.SetEndPosition(l.End[0], l.End[1], l.End[2]);
+            bolt.SetStartNormal(0.0, 0.0, l.Arc);
+            bolt.SetEndNormal(0.0, 0.0, l.Arc);
+            if (l.Agent != -1)
+            {
+                bolt.SetAgent(l.Agent);
+                bolt.SetExtraId(1);
+            }
+            bolt.Create();
+            bolt.SetActive(true);
+            m_lightnings[name] <- bolt;
+        }
+        print("level lightning: " + m_lightnings.len() + " placed\n");
     }
 
     // Sets the sun and places the lights, the crates and the humanoid into

@@ -1535,18 +1535,22 @@ TEST_F(VexmoorRun, ClassesScriptCountsTheMethodsScriptsSee)
 // is placed; with the effects drawn, the floor around it (its box projected
 // with the sample camera) is brighter than in the reference shot taken with
 // them off, and nothing else grows darker. The level's flare is named with
-// its lens flare, and its spot light glows in the shot.
+// its lens flare, and its spot light glows in the shot. Both bolts of
+// lightning are placed, the flickering one tells its agent when it shows or
+// hides, and the steady one brightens its arc from the characters' blocker
+// to the floor.
 TEST_F(VexmoorRun, EffectsScriptSetsUpEffectsReadsTheConsoleAndStartsVuriviruByName)
 {
     WriteText("effects.cfg", "map levels/sample\nsqrun effects\n");
     EXPECT_EQ(Wait(StartGame("run.out", true, "effects.cfg"), "run.out"), 0) << ReadFile(Path("run.out"));
     const std::string log = Log();
-    ExpectInOrder(log, {"level effects: 1 emitter(s)", "level levels/sample: state full, player 1",
-                        "effects: emitter made yes", "effects: light made yes",
-                        "effects: console ran yes, speed reads 3.0", "effects: vuriviru started ",
-                        "effects: vuriviru stopped yes and yes", "Refused vuriviru file name: ../vx/hud/sample_hud",
-                        "effects: refused start gives -1", "effects: fountain placed", "effects: flare ",
-                        "Screenshot written: ", "Screenshot written: ", "effects: quitting", "LogSystem closed"});
+    ExpectInOrder(log,
+                  {"level effects: 1 emitter(s)", "level levels/sample: state full, player 1",
+                   "effects: emitter made yes", "effects: light made yes", "effects: console ran yes, speed reads 3.0",
+                   "effects: vuriviru started ", "effects: vuriviru stopped yes and yes",
+                   "Refused vuriviru file name: ../vx/hud/sample_hud", "effects: refused start gives -1",
+                   "effects: fountain placed", "effects: flare ", "effects: lightning 2 bolts",
+                   "Screenshot written: ", "Screenshot written: ", "effects: quitting", "LogSystem closed"});
     const size_t flareLine = log.find("effects: flare ");
     ASSERT_NE(flareLine, std::string::npos) << log;
     int flareId = -1;
@@ -1555,6 +1559,7 @@ TEST_F(VexmoorRun, EffectsScriptSetsUpEffectsReadsTheConsoleAndStartsVuriviruByN
     EXPECT_GT(flareId, 0);
     EXPECT_STREQ(lensFlare, "sample_flare");
     EXPECT_EQ(log.find("Flare vertex buffer too small"), std::string::npos) << log;
+    EXPECT_NE(log.find("effects: lightning of agent 106, bolt 0 "), std::string::npos) << log;
     int first = -1;
     int second = -1;
     const size_t started = log.find("effects: vuriviru started ");
@@ -1617,6 +1622,36 @@ TEST_F(VexmoorRun, EffectsScriptSetsUpEffectsReadsTheConsoleAndStartsVuriviruByN
             glowing += (int(b[0]) + b[1] + b[2]) - (int(a[0]) + a[1] + a[2]) > 150 ? 1u : 0u;
         }
     EXPECT_GE(glowing, 60u) << "the flare glows at " << fx << ", " << fy;
+
+    // The steady bolt's arc: from (-7, 5, 2) to (-4.5, 8, 0), both handles
+    // 1.5 up. Along its middle, each sampled point has a brighter pixel
+    // near it (the nodes wander a little about the arc).
+    const Vec3 start(-7.0f, 5.0f, 2.0f), end(-4.5f, 8.0f, 0.0f), handle(0.0f, 0.0f, 1.5f);
+    unsigned lit = 0;
+    const unsigned samples = 9;
+    for (unsigned i = 0; i < samples; ++i)
+    {
+        const float t = 0.1f + 0.1f * float(i);
+        const float u = 1.0f - t;
+        const Vec3 p = start * (u * u * u) + (start + handle) * (3.0f * u * u * t) +
+                       (end + handle) * (3.0f * u * t * t) + end * (t * t * t);
+        const float pDepth = (p.y + 9.0f) * 0.8944f - (p.z - 5.0f) * 0.4472f;
+        const float pUp = (p.y + 9.0f) * 0.4472f + (p.z - 5.0f) * 0.8944f;
+        const int px = int((0.5f + p.x / pDepth / (tanHalf * aspect) * 0.5f) * float(drawn.width));
+        const int py = int((0.5f - pUp / pDepth / tanHalf * 0.5f) * float(drawn.height));
+        const int near = int(drawn.width / 80);
+        bool found = false;
+        for (int y = std::max(0, py - near); y < std::min(int(drawn.height), py + near) && !found; ++y)
+            for (int x = std::max(0, px - near); x < std::min(int(drawn.width), px + near) && !found; ++x)
+            {
+                const unsigned char* a = reference.At(size_t(x), size_t(y));
+                const unsigned char* b = drawn.At(size_t(x), size_t(y));
+                found = (int(b[0]) + b[1] + b[2]) - (int(a[0]) + a[1] + a[2]) > 60;
+            }
+        lit += found ? 1u : 0u;
+    }
+    EXPECT_GE(lit, samples - 2) << "the steady bolt brightens its arc";
+    EXPECT_EQ(log.find("Lightning vertex buffer too small"), std::string::npos) << log;
 }
 
 // Special entities from a script ("sqrun special" on the sample level): a

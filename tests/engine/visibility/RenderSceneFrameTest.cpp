@@ -5,6 +5,7 @@
 // records its calls.
 #include "engine/jobs/JobSystem.h"
 #include "engine/render/SceneParams.h"
+#include "engine/world/WorldEffects.h"
 #include "squirrel/host/ScriptInterface.h"
 #include "tests/engine/visibility/RenderSceneFrameFixture.h"
 #include "tests/squirrel/host/ScriptHostFixture.h"
@@ -13,6 +14,8 @@
 
 #include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 extern CVar VVisLock;
 
@@ -22,17 +25,22 @@ using FrameTest::CFrameScene;
 using FrameTest::CRecordingEntity;
 using Gathers = std::set<std::tuple<int, int, int>>;
 
-// A lightning entity that has an agent.
-class CAgentLightning : public CEntityLightning
+// An entity of the lightning kind that has an agent.
+class CAgentLightning : public CEntity
 {
 public:
     explicit CAgentLightning(int agent)
-        : m_agent(agent)
+        : CEntity(TYPE_LIGHTNING)
+        , m_agent(agent)
     {
     }
     int GetAgent() const override { return m_agent; }
     int m_agent;
 };
+
+// What the render scene tells lightning entities, through the world's hook.
+std::vector<std::pair<int, bool>> s_updateable;
+void RecordUpdateable(CEntity& lightning, bool updateable) { s_updateable.emplace_back(lightning.GetId(), updateable); }
 
 Box Shifted(const Box& box, const Vec3& by) { return Box(box.min + by, box.max + by); }
 
@@ -406,16 +414,21 @@ TEST_F(RenderSceneFrame, EventsOncePerChangeWithTheAgentForCameraVisibilityOnly)
     const Box noAgentBox = f.CubeAt(0, -4, 20);
     const uint16_t noAgentIndex = Add(noAgent, noAgentBox);
     const uint16_t lightIndex = Scene().AddLight(&light, 0, f.CubeAt(0, 0, 40), -1.0f, EAVL_None);
+    s_updateable.clear();
+    GLightningUpdateable.Install(RecordUpdateable);
     for (CEntity* e : {(CEntity*)&mover, (CEntity*)&stays, (CEntity*)&lightning, (CEntity*)&above, (CEntity*)&noAgent,
                        (CEntity*)&light})
         EXPECT_FALSE(Scene().FilterVisibilityEventsByEntity(e, true));
     const std::string noAgentLine = "EntityVisibleEvent, no agent\n";
 
+    // The lightning hears of its visibility through the hook, not the script.
     f.Frame();
+    GLightningUpdateable.Reset();
     EXPECT_TRUE(f.VisibleIds(Scene().m_cascadeVisibleObjects).count(above.GetId()));
     EXPECT_FALSE(f.VisibleIds(Scene().m_visibleObjects).count(above.GetId()));
     EXPECT_TRUE(f.VisibleIds(Scene().m_visibleObjects).count(lightning.GetId()));
     EXPECT_EQ(TakeEvents(), "7+ 8+ 12+ ");
+    EXPECT_EQ(s_updateable, (std::vector<std::pair<int, bool>>{{lightning.GetId(), false}, {lightning.GetId(), true}}));
     EXPECT_EQ(m_log.Count(noAgentLine), 1);
     EXPECT_TRUE(Scene().FilterVisibilityEventsByEntity(&mover, true));
 

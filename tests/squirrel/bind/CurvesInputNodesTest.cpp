@@ -19,6 +19,7 @@
 #include "engine/world/EntityOccluder.h"
 #include "engine/vuriviru/EntityVuriviru.h"
 #include "engine/effects/EntityFlare.h"
+#include "engine/effects/EntityLightning.h"
 #include "engine/world/WorldStandIn.h"
 #include "tests/support/TestWorld.h"
 #include "core/files/FileSystem.h"
@@ -526,12 +527,15 @@ TEST_F(ScriptEffects, SegmentEffectsFitAlongTheLightningAndIndicesOutOfRangeDoNo
     auto* lightning = new CEntityLightning();
     lightning->Attach(GWorld);
     Put("l", lightning);
-    ASSERT_TRUE(Run("l.SetLightningsNumber(2); l.SetSegmentFxGap(1);"));
-    lightning->m_lightnings[0].m_points.Resize(12);
+    // 13 nodes: a path of 12 units (1.5 times the 8 between the ends) at a
+    // unit a node.
+    ASSERT_TRUE(Run("l.SetLightningsNumber(2); l.SetSegmentFxGap(1); l.SetSegmentLength(1);"
+                    "l.SetEndPosition(8, 0, 0); l.Create();"));
+    ASSERT_EQ(lightning->m_lightnings[0]->m_nodes.Count(), 13u);
     EXPECT_EQ(ScriptValue("l.GetSegmentFxCount(0)").GetInt(), 5);
     ASSERT_TRUE(Run("l.AddSegmentFx(0, 7); l.ClearSegmentFx(0); l.AddSegmentFx(0, 8); l.AddSegmentFx(0, 9);"
                     "l.AddSegmentFx(2, 1); l.SetStartFx(5, 3); l.ClearEndFx(-1);"));
-    EXPECT_EQ(lightning->m_lightnings[0].m_segmentFx.Count(), 2u);
+    EXPECT_EQ(lightning->m_lightnings[0]->m_segmentFx.Count(), 2u);
     EXPECT_EQ(ScriptValue("l.GetSegmentFxCount(2)").GetInt(), 0);
     EXPECT_FALSE(ScriptValue("l.IsHidden(9)").GetBool());
 }

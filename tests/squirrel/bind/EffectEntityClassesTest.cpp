@@ -14,6 +14,7 @@
 #include "engine/world/EntityStaticMesh.h"
 #include "engine/effects/EntityFlare.h"
 #include "engine/effects/LensFlares.h"
+#include "engine/effects/EntityLightning.h"
 #include "engine/world/WorldStandIn.h"
 #include "tests/squirrel/bind/ScriptClassesFixture.h"
 #include "tests/support/TestWorld.h"
@@ -556,11 +557,11 @@ TEST_F(EffectEntityClassesTest, CommonRowsReachTheEntity)
     ASSERT_TRUE(Run("CEntityLightning.SetTemplate(CEntityLightning.Null(), {}); CEntityLightning.SetTemplate(fog, {});"
                     "CEntityLightning.Delete(CEntityLightning.Null()); CEntityFogVolume.Delete(CPPVec(1, 2, 3));"
                     "CEntityCable.SetTemplate(bolt, {}); CEntityCable.Delete(null);"));
-    EXPECT_EQ(bolt->m_templateSets, 0);
+    EXPECT_EQ(bolt->m_lightningsNumber, 1) << "no template reached it";
     EXPECT_EQ(m_world->GetEntityTableSize(), entities);
     EXPECT_NE(m_world->GetEntity(bolt->GetId()), nullptr);
     ASSERT_TRUE(Run("CEntityLightning.SetTemplate(bolt, { lightningsNumber = 2 });"));
-    EXPECT_EQ(bolt->m_templateSets, 1);
+    EXPECT_EQ(bolt->m_lightningsNumber, 2);
     const int fogId = fog->GetId();
     ASSERT_TRUE(Run("CEntityFogVolume.Delete(fog);"));
     EXPECT_EQ(m_world->GetEntity(fogId), nullptr);
@@ -570,14 +571,11 @@ TEST_F(EffectEntityClassesTest, CommonRowsReachTheEntity)
 // The same name on several classes reaches each class's own target.
 TEST_F(EffectEntityClassesTest, NamesSharedByClassesReachEachClassesOwnTarget)
 {
-    GStandInCalls.Start();
     ASSERT_TRUE(Run("bolt <- CEntityLightning.CreateLightning(); bolt.SetVisibilityEvents(true);"));
     EXPECT_TRUE(Entity<CEntityLightning>("bolt")->m_visibilityEvents);
-    EXPECT_EQ(GStandInCalls.Calls(), std::vector<std::string>{"CEntityLightning::SetVisibilityEvents"});
     // The plain entity's SetVisibilityEvents is the entities manager's.
-    GStandInCalls.Start();
     ASSERT_TRUE(Run("CEntity.SetVisibilityEvents(bolt, false);"));
-    EXPECT_FALSE(HasName(GStandInCalls.Calls(), "CEntityLightning::SetVisibilityEvents"));
+    EXPECT_TRUE(Entity<CEntityLightning>("bolt")->m_visibilityEvents);
 
     // Create rebuilds a cable along its curve; on the Vuriviru class it makes
     // a new entity, also when called through an instance.
@@ -628,12 +626,6 @@ TEST_F(EffectEntityClassesTest, EffectOperationsReachTheEffect)
         const char* m_call;
         const char* m_recorded;
     } cases[] = {
-        {"bolt.Create()", "CEntityLightning::Create"},
-        {"bolt.CurveChanged()", "CEntityLightning::CurveChanged"},
-        {"bolt.BaseCurveChanged()", "CEntityLightning::BaseCurveChanged"},
-        {"bolt.SetTexture(\"fx/bolt.dds\")", "CEntityLightning::SetTexture"},
-        {"bolt.SetCurve(3)", "CEntityLightning::SetCurve"},
-        {"bolt.SetEndPosition(1, 2, 3)", "CEntityLightning::BaseCurveChanged"},
         {"rain.SetFallTexture(\"fx/rain.dds\")", "CEntityRainBox::SetFallTexture"},
     };
     for (const auto& row : cases)
@@ -643,8 +635,17 @@ TEST_F(EffectEntityClassesTest, EffectOperationsReachTheEffect)
         ASSERT_TRUE(Run(std::string(row.m_call) + ";"));
         EXPECT_TRUE(HasName(GStandInCalls.Calls(), row.m_recorded));
     }
+    // The lightning's: built from its settings, its path moved, its curve
+    // taken only when it is a 3D curve.
     auto* bolt = Entity<CEntityLightning>("bolt");
+    ASSERT_TRUE(Run("bolt.SetLightningsNumber(2); bolt.SetSegmentLength(1); bolt.SetEndPosition(4, 0, 0);"
+                    "bolt.Create(); bolt.SetEndPosition(1, 2, 3); bolt.SetCurve(3); bolt.CurveChanged();"
+                    "bolt.BaseCurveChanged();"));
     EXPECT_FLOAT_EQ(bolt->m_endPosition.y, 2.0f);
+    ASSERT_EQ(bolt->m_lightnings.Count(), 2u);
+    EXPECT_EQ(bolt->m_lightnings[1]->m_nodes.Count(), 7u) << "6 units of path, a node a unit";
+    EXPECT_FLOAT_EQ(bolt->m_lightnings[1]->m_nodes[6].m_restPoint.y, 2.0f) << "the end moved";
+    EXPECT_FALSE(bolt->m_curve) << "no 3D curve under id 3";
 
     // The flare's setters reach the flare whole.
     ASSERT_TRUE(Run("flare.SetParams(1, 1, 90, 0, true, 2, 8);"

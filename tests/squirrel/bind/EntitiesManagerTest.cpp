@@ -12,6 +12,7 @@
 #include "engine/world/EntityStaticMesh.h"
 #include "engine/vuriviru/EntityVuriviru.h"
 #include "engine/effects/EntityFlare.h"
+#include "engine/effects/EntityLightning.h"
 #include "engine/world/WorldStandIn.h"
 #include "engine/world/WorldVars.h"
 #include "squirrel/bind/EntitiesManager.h"
@@ -279,7 +280,7 @@ TEST_F(EntitiesManagerTest, EffectEntitiesAreCreatedAttachedAndFoundByTheirClass
     // What the creators and the template setter store.
     ASSERT_TRUE(Run("flare <- CEntityFlare.CreateFlare(2, 0.5); v <- CEntityVuriviru.Create(\"hud\", \"m\", \"s\", "
                     "true, 2); bolt <- CEntityLightning.CreateLightning(); CEntityLightning.SetTemplate(bolt, "
-                    "{ Segments = 3 }); CEntityLightning.SetTemplate(flare, { Segments = 4 });"));
+                    "{ lightningsNumber = 3 }); CEntityLightning.SetTemplate(flare, { lightningsNumber = 4 });"));
     const auto* flare = static_cast<const CEntityFlare*>(Result("r = flare;").GetInstanceUp(nullptr));
     ASSERT_NE(flare, nullptr);
     EXPECT_EQ(flare->m_alwaysVisibleLevel, 2);
@@ -291,7 +292,7 @@ TEST_F(EntitiesManagerTest, EffectEntitiesAreCreatedAttachedAndFoundByTheirClass
     EXPECT_EQ(vuriviru->m_alwaysVisibleLevel, 2);
     const auto* bolt = static_cast<const CEntityLightning*>(Result("r = bolt;").GetInstanceUp(nullptr));
     ASSERT_NE(bolt, nullptr);
-    EXPECT_EQ(bolt->m_templateSets, 1);
+    EXPECT_EQ(bolt->m_lightningsNumber, 3);
 
     // The world's camera, from the classes that carry GetCamera.
     auto* camera = new CEntityCamera();

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <cstdlib>
 #include <lodepng.h>
 #include <memory>
@@ -237,4 +239,46 @@ TEST(TextureWriterGlow, DiscAndRingsOfGrowingRadius)
         EXPECT_GT(brightest, previous) << "ring " << cell << " lies further out";
         previous = brightest;
     }
+}
+
+// The lightning texture's bands: the background glows along its middle row
+// across the whole width, each beam tile has a bright core and clear rows,
+// and the arms fade from the tile's left edge to its tip.
+TEST(TextureWriterLightning, ThreeBandsOfGlowBoltsAndArms)
+{
+    const TextureWriter::SColour colour{200, 220, 255, 255};
+    const unsigned size = 100;
+    const std::vector<TextureWriter::SColour> t = TextureWriter::LightningTexels(size, colour);
+    ASSERT_EQ(t.size(), size_t(size) * size);
+    const auto at = [&t](unsigned x, unsigned y) { return t[size_t(y) * size + x]; };
+    for (unsigned x = 0; x < size; x += 9)
+    {
+        EXPECT_GT(at(x, 10).a, 40) << "the background's middle row, column " << x;
+        EXPECT_LT(at(x, 0).a, at(x, 10).a) << "its edge is dimmer";
+    }
+    for (unsigned tile = 0; tile < 4; ++tile)
+    {
+        const unsigned left = 50 * (tile % 2), top = 20 + 20 * (tile / 2);
+        uint8_t brightest = 0, clearest = 255;
+        for (unsigned y = top; y < top + 20; ++y)
+        {
+            brightest = std::max(brightest, at(left + 25, y).a);
+            clearest = std::min(clearest, at(left + 25, y).a);
+        }
+        EXPECT_GT(brightest, 150) << "beam tile " << tile;
+        EXPECT_LT(clearest, brightest / 4) << "beam tile " << tile;
+    }
+    for (unsigned arm = 0; arm < 5; ++arm)
+    {
+        uint8_t base = 0, tip = 0;
+        for (unsigned y = 60; y < 100; ++y)
+        {
+            base = std::max(base, at(20 * arm + 1, y).a);
+            tip = std::max(tip, at(20 * arm + 18, y).a);
+        }
+        EXPECT_GT(base, 150) << "arm " << arm;
+        EXPECT_LT(tip, base / 4) << "arm " << arm;
+    }
+    for (const TextureWriter::SColour& texel : t)
+        ASSERT_NEAR(texel.r, texel.a * 200.0 / 255.0, 1.0) << "premultiplied";
 }

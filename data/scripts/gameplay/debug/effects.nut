@@ -2,8 +2,11 @@
 // accessors, sets the player's speed through the console and reads it back
 // as a console variable, starts the sample Vuriviru file twice and stops it.
 // Two seconds of game time later it names each effect and flare the level
-// placed, takes a reference shot with the effects' and flares' drawing off
-// and, a fifth of a second later, the shot with it on, then quits.
+// placed and counts its lightning bolts, takes a reference shot with the
+// effects' and flares' drawing off (particles, flares and lightning) and, a
+// fifth of a second later, the shot with it on, then quits. The flickering
+// bolt's shows and hides reach its agent through AgentEvent, which logs them
+// and hands every event on to the handler it replaces.
 
 local emitter = ::CEntityParticleEmitter.CreateEmptyEmitter(0);
 emitter.SetParticlesMax(5);
@@ -37,6 +40,17 @@ print(format("effects: vuriviru stopped %s and %s\n", ::CVuriviru.Stop(first) ? 
              ::CVuriviru.Stop(second) ? "yes" : "no"));
 print(format("effects: refused start gives %d\n", ::CVuriviru.Start("../vx/hud/sample_hud", 1.0, false)));
 
+local agentEvent = ::AgentEvent;
+::AgentEvent <- function(agent, event, ...) : (agentEvent) {
+    if (event == EAgentEvents.LIGHTNING_VISIBILITY_CHANGED)
+        print(format("effects: lightning of agent %d, bolt %d %s (extra id %d)\n", agent, vargv[0],
+                     vargv[1] ? "hidden" : "shown", vargv[2]));
+    local call = [this, agent, event];
+    for (local i = 0; i < vargc; ++i)
+        call.append(vargv[i]);
+    agentEvent.acall(call);
+};
+
 ::q_World.AddGlobalEvent(2.0, function() {
     foreach (name, emitter in ::q_SampleLevel.m_effects)
         print(format("effects: %s %s\n", name, ::CEntityParticleEmitter.IsNull(emitter) ? "missing" : "placed"));
@@ -46,12 +60,18 @@ print(format("effects: refused start gives %d\n", ::CVuriviru.Start("../vx/hud/s
             flares.append(entity);
     foreach (i, flare in flares)
         print(format("effects: flare %d with %s\n", flare.GetId(), ::q_SampleLevel.Flares[i].LensFlare));
+    local bolts = 0;
+    foreach (name, lightning in ::q_SampleLevel.m_lightnings)
+        bolts += ::CEntityLightning.IsNull(lightning) ? 0 : 1;
+    print(format("effects: lightning %d bolts\n", bolts));
     ::Console.Execute("r_draw_particles 0");
     ::Console.Execute("r_draw_flares 0");
+    ::Console.Execute("g_enable_lightnings 0");
     ::Console.Execute("screenshot");
     ::q_World.AddGlobalEvent(0.2, function() {
         ::Console.Execute("r_draw_particles 1");
         ::Console.Execute("r_draw_flares 1");
+        ::Console.Execute("g_enable_lightnings 1");
         ::Console.Execute("screenshot");
         ::q_World.AddGlobalEvent(0.2, function() {
             print("effects: quitting\n");
