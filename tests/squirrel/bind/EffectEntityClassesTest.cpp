@@ -6,6 +6,7 @@
 #include "core/log/StandInCalls.h"
 #include "engine/effects/EffectsStandIn.h"
 #include "engine/effects/ParticleEmitter.h"
+#include "engine/resource/ResourceManagers.h"
 #include "engine/vuriviru/EntityVuriviru.h"
 #include "engine/world/EntityCable.h"
 #include "engine/world/EntityFogVolume.h"
@@ -35,6 +36,8 @@ protected:
     {
         GStandInCalls.Stop();
         GLensFlareManager.Shutdown();
+        // The Vuriviru entities' meshes, looked up by name, stay cached.
+        GGeomRes.Shutdown();
         ScriptClassesTest::TearDown();
     }
 
