@@ -156,9 +156,12 @@ TEST_F(GameMenuManagerTest, StartAsksForTheShowAnimationOrShowsAtOnce)
         SCOPED_TRACE(c.id);
         EXPECT_EQ(GGameMenuManager.Start(Id(c.id), 4), c.result);
         EXPECT_EQ(TakeLog(), c.log);
-        EXPECT_EQ(GGameMenuManager.m_startingMenu, Id(c.id));
+        // The ids without an animation reach the factory at once, which
+        // waits for a menu on the stack; "exit" asks even without one.
+        EXPECT_EQ(GGameMenuManager.m_startingMenu, Id(c.id) == GMenuGameIdExit ? String() : Id(c.id));
         EXPECT_EQ(GGameMenuManager.m_startingMenuParam, 4);
     }
+    CUIItem::PerformDestroy();
 }
 
 TEST_F(GameMenuManagerTest, DrawMenuLevelIsTheScriptsUnlessTheVariableSetsOne)
