@@ -91,7 +91,7 @@ IMenuWindow* BuildWindow(const String& id, int param)
 bool CGameMenuManager::ShowAnimReady()
 {
     const Ptr<CUIWindow> top = GUIFormsManager.TopWindow();
-    if (top && top->m_animateClose && (top->m_closing || top->IsDestroyLater()))
+    if (top && top.Get() != m_windowBeingDestroyed && top->m_animateClose && (top->m_closing || top->IsDestroyLater()))
     {
         top->m_observer = this;
         return false;
@@ -189,10 +189,15 @@ void CGameMenuManager::ShowPendingNotice()
     m_pendingInfoText = UniString();
 }
 
-void CGameMenuManager::OnWindowDestroyed(Ptr<CUIWindow>)
+void CGameMenuManager::OnWindowDestroyed(Ptr<CUIWindow> window)
 {
-    if (!m_startingMenu.IsEmpty())
-        ShowAnimReady();
+    // The window is still registered while it tells its observer.
+    window->m_observer = nullptr;
+    if (m_startingMenu.IsEmpty())
+        return;
+    m_windowBeingDestroyed = window.Get();
+    ShowAnimReady();
+    m_windowBeingDestroyed = nullptr;
 }
 
 void CGameMenuManager::SaveProfileOfGame(bool survivalScore)

@@ -269,7 +269,8 @@ public:
     Ptr<CUIWindow> m_currentWindow;
     String m_currentMenu;
     String m_focusReturnMenu;
-    UniString m_pendingInfoText; // shown, already localised, over the next window or question
+    CUIWindow* m_windowBeingDestroyed = nullptr; // not owned; while it reports its end
+    UniString m_pendingInfoText;                 // shown, already localised, over the next window or question
     float m_benchmarkResults[3] = {};
     int m_lastFloatingMessage = 0;
     std::vector<std::string> m_scriptCalls;
