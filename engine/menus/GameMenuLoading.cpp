@@ -13,6 +13,7 @@
 #include "engine/menus/GameMenuManager.h"
 #include "engine/world/World.h"
 #include "engine/world/WorldHost.h"
+#include "squirrel/host/ScriptCall.h"
 
 class CGameMenuManager::CLoadingThread : public CThread
 {
@@ -51,7 +52,12 @@ private:
 void CGameMenuManager::Tick()
 {
     if (m_loadRequest != LoadKindMapState || m_loadingFinalized)
+    {
+        // No load runs: the menu script's frame.
+        if (m_loadingFinalized && !m_scriptMenuManager.IsNull())
+            CScriptCallObject(m_scriptMenuManager).CallMethod("Tick");
         return;
+    }
     CMutex::CScopedLock lock(&m_loadingMutex);
     if (!m_loadingThreadDone)
         return;

@@ -65,7 +65,6 @@ CGameMenuMain::CGameMenuMain()
     manager.ClearMessages(true);
     TDynArray<CSaveSystem::CSave> saves;
     GSaveSystem.GetSaves(saves, false, CSaveSystem::eCountSavesOnly);
-    m_vuriviruName = String("vx\\menu\\window_1x1") + manager.m_windowVuriviruSuffix;
 
     auto row = [this](const char* key, const String& id)
     { return AddItemSubMenu(Text(key), id, -1, false, -1, String()); };

@@ -136,7 +136,8 @@ public:
     UniString MessageCheckKeyCodes(UniString text) const;
 
     // --- The map-state switch (GameMenuLoading.cpp) ---
-    // Ends a map-state switch whose loading thread is done.
+    // Ends a map-state switch whose loading thread is done; without a load,
+    // runs the menu script's Tick.
     void Tick();
     // Called by the world when its sections must change: refused while any
     // load is pending or running. gatherOnce: the first loading frame also

@@ -18,17 +18,11 @@ void AddRow(CGameMenu& menu, const char* captionKey, const String& menuId)
 {
     menu.AddItemSubMenu(Text(captionKey), menuId, -1, false, -1, String());
 }
-
-void NameFrame(CUIWindow& window, const char* frame)
-{
-    window.m_vuriviruName = String(frame) + GGameMenuManager.m_windowVuriviruSuffix;
-}
 } // namespace
 
 CGameMenuCaptionAndBack::CGameMenuCaptionAndBack(const char* captionKey, int menuParameter)
     : CGameMenu(Text(captionKey), menuParameter)
 {
-    NameFrame(*this, "vx\\menu\\window_3x1");
     AddRow(*this, "UI_menu_back", GMenuGameIdBack);
     Show();
 }
@@ -60,7 +54,6 @@ CGameMenuLevelCompleted::CGameMenuLevelCompleted(int mode)
 CGameMenuOptions::CGameMenuOptions()
     : CGameMenu(Text("UI_menu_options"), 1)
 {
-    NameFrame(*this, "vx\\menu\\window_3x1");
     AddRow(*this, "UI_menu_options_game", GMenuGameIdOptionsGame);
     AddRow(*this, "UI_menu_options_video", GMenuGameIdOptionsVideo);
     AddRow(*this, "UI_menu_options_audio", GMenuGameIdOptionsAudio);
@@ -72,7 +65,6 @@ CGameMenuOptions::CGameMenuOptions()
 CGameMenuNewGame::CGameMenuNewGame()
     : CGameMenu(Text("UI_menu_new_game"), 1)
 {
-    NameFrame(*this, "vx\\menu\\window_3x1");
     AddRow(*this, "UI_menu_new_campaign", GMenuGameIdNewCampaign);
     const int continueRow =
         AddItemSubMenu(Text("UI_menu_continue_game"), GMenuGameIdLoadGamePlus, -1, false, -1, String());
@@ -85,7 +77,6 @@ CGameMenuNewGame::CGameMenuNewGame()
 CGameMenuExtras::CGameMenuExtras()
     : CGameMenu(Text("UI_menu_extras"), 0)
 {
-    NameFrame(*this, "vx\\menu\\window_3x1");
     const CVar* mods = GVars.FindVar(String("g_mods_enabled"));
     if (mods && mods->GetInt() != 0)
         AddRow(*this, "UI_menu_mods", GMenuGameIdMods);
@@ -102,7 +93,6 @@ CGameMenuOptionsBase::CGameMenuOptionsBase(const char* captionKey)
     m_flags &= ~(WINDOW_MOVABLE | WINDOW_MINIMIZE_BOX | WINDOW_CLOSE_BOX | WINDOW_RESIZABLE);
     m_flags |= WINDOW_KEEP_FOCUS;
     SetSkin(GGameMenuManager.m_skin);
-    NameFrame(*this, "vx\\menu\\window_3x1");
     Ptr<CUIContainerOrder> column(new CUIContainerOrder(true));
     Ptr<CUIControlButton> back(
         new CUIControlButton(GUIMenuButtonCaptionMargin + Text("UI_menu_back") + GUIMenuButtonCaptionMargin, false));

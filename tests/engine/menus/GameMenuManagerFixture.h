@@ -111,6 +111,7 @@ inline const char* const MenuStackScript = R"(
         function ClearQueuedEvents() { ::log.push("ClearQueuedEvents"); }
         function StartHideAnim(all) { ::log.push("StartHideAnim " + all); }
         function StartShowAnim(id, flag) { ::log.push("StartShowAnim " + id + " " + flag); }
+        function Tick() {}
     };
 )";
 
