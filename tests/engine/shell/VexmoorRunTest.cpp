@@ -682,6 +682,70 @@ TEST_F(VexmoorRun, StartPromptIsPhotographedThenTheMainMenuIsPushed)
     EXPECT_FALSE(ScreenshotPath(log).empty()) << log;
 }
 
+// The title menu as a new player meets it, by the keyboard of the small
+// screen (xdotool): the start prompt waits for a key; the key brings the
+// main menu, which "sqrun menus" reports and photographs: its caption over
+// eight text rows, Resume and Load greyed (their text darker than the
+// others') while there are no saves. Down to Exit and Return push "exit"
+// and show the exit question (photographed too); Return on it quits with
+// exit code 0.
+TEST_F(VexmoorRun, TheMainMenuAnswersTheKeyboardAndAsksBeforeQuitting)
+{
+    if (std::system("command -v xdotool > /dev/null 2>&1") != 0)
+        GTEST_SKIP() << "xdotool is not installed (tools/setup.sh installs it)";
+    m_switches.clear();
+    WriteText("menus.cfg", "sqrun menus\n");
+    const pid_t game = StartGame("run.out", true, "menus.cfg");
+    ASSERT_TRUE(WaitForLog(game, "CSystem::InitFinalize")) << Log();
+    const std::string window = GameWindow(game);
+    ASSERT_FALSE(window.empty());
+    EXPECT_EQ(Log().find("menu push main"), std::string::npos) << "the prompt waits";
+    Keys(window, "space");
+    ASSERT_TRUE(WaitForLog(game, "playthrough: main")) << Log();
+    const size_t menuShown = Log().find("playthrough: main");
+    ASSERT_TRUE(WaitForLog(game, "Screenshot written: ")) << Log();
+    SPicture shot;
+    ASSERT_TRUE(shot.Read(ScreenshotPath(Log(), menuShown))) << Log();
+    // Bands of text down the middle of the screen: the whitest channel
+    // minimum of each; the buttons' fill stays below the threshold.
+    std::vector<int> bands;
+    bool inBand = false;
+    for (size_t y = 0; y < shot.height; ++y)
+    {
+        int whiteness = 0;
+        for (size_t x = shot.width * 38 / 100; x < shot.width * 62 / 100; ++x)
+        {
+            const unsigned char* p = shot.At(x, y);
+            whiteness = std::max(whiteness, int(std::min({p[0], p[1], p[2]})));
+        }
+        if (whiteness > 40 && !inBand)
+            bands.push_back(whiteness);
+        else if (whiteness > 40)
+            bands.back() = std::max(bands.back(), whiteness);
+        inBand = whiteness > 40;
+    }
+    ASSERT_EQ(bands.size(), 8u) << "caption, New, Resume, Load, Profile, Options, Extras, Exit";
+    for (size_t row : {1u, 4u, 5u, 6u, 7u})
+    {
+        EXPECT_LT(bands[2] * 2, bands[row]) << "Resume is greyed";
+        EXPECT_LT(bands[3] * 2, bands[row]) << "Load is greyed";
+    }
+    // The first arrow switches the menu to the keyboard; then past the
+    // greyed rows to Exit.
+    Keys(window, "Down Down Down Down Down Return");
+    ASSERT_TRUE(WaitForLog(game, "playthrough: exit")) << Log();
+    const size_t asked = Log().find("playthrough: exit");
+    const auto limit = std::chrono::steady_clock::now() + RunLimit;
+    while (ScreenshotPath(Log(), asked).empty() && std::chrono::steady_clock::now() < limit)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_TRUE(shot.Read(ScreenshotPath(Log(), asked))) << Log();
+    Keys(window, "Return");
+    EXPECT_EQ(Wait(game, "run.out"), 0) << ReadFile(Path("run.out"));
+    ExpectInOrder(
+        Log(), {"menu push main 0", "playthrough: main", "menu push exit 0", "playthrough: exit", "Render shutdown: "});
+    EXPECT_EQ(Log().find("Problem running squirrel call"), std::string::npos) << Log();
+}
+
 namespace
 {
 // The position and game time a debug script logged for the stage
