@@ -3,9 +3,10 @@
 # sample data packed beside it (build/default/game/data/data0.bin), loading
 # the sample level through its start-up command file (-autoexec:, "map
 # levels/sample"). With a display the game runs until it is quit. Without one
-# it runs under a virtual X server and then also takes a screenshot and
-# quits, so the command ends; the log of the run is printed at the end, then
-# the screenshot's path.
+# it runs under a virtual X server: the start prompt is photographed and
+# answered by itself, "sqrun menus" photographs the main menu, then the level
+# is loaded, photographed and the game quits, so the command ends; the log of
+# the run is printed at the end, then the screenshots' paths.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/setup.sh
@@ -20,15 +21,15 @@ if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
   printf 'map levels/sample\n' >"$autoexec"
   build/default/game/vexmoor "-autoexec:$autoexec" "$@"
 else
-  printf 'map levels/sample\nscreenshot\nquit\n' >"$autoexec"
+  printf 'sqrun menus\nmap levels/sample\nscreenshot\nquit\n' >"$autoexec"
   # No sound card either: SDL's dummy audio driver plays the sound unheard.
-  SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}" DBUS_SESSION_BUS_ADDRESS=disabled: xvfb-run -a build/default/game/vexmoor "-autoexec:$autoexec" "$@"
+  SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}" DBUS_SESSION_BUS_ADDRESS=disabled: xvfb-run -a build/default/game/vexmoor \
+    "-autoexec:$autoexec" -set:d_screenshot_start_prompt=1 -set:d_auto_start_menu=1 "$@"
 fi
 echo "== $log"
 cat "$log"
 # The engine writes paths with backslashes; the file is at the same path
 # with slashes.
-shot=$(sed -n 's/^.*Screenshot written: //p' "$log" | tail -n 1 | tr '\\' '/')
-if [ -n "$shot" ]; then
+sed -n 's/^.*Screenshot written: //p' "$log" | tr '\\' '/' | while IFS= read -r shot; do
   echo "== screenshot: $shot"
-fi
+done

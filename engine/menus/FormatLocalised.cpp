@@ -5,6 +5,8 @@
 
 #include <string>
 
+UniString LocalisedText(const char* key) { return GLocStringTable.GetString(String(key)); }
+
 UniString FormatLocalised(const String& key, std::initializer_list<CLocalisedArgument> arguments)
 {
     return FormatLocalisedText(GLocStringTable.GetString(key), key, arguments);

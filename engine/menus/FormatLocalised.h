@@ -33,6 +33,8 @@ public:
     UniString m_text;
 };
 
+// The localised text of the key.
+UniString LocalisedText(const char* key);
 // The text of key with the arguments put in; the raw text when they do not
 // fit its conversions.
 UniString FormatLocalised(const String& key, std::initializer_list<CLocalisedArgument> arguments);

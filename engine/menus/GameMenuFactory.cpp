@@ -2,6 +2,7 @@
 #include "core/localisation/LocStringTable.h"
 #include "core/log/Log.h"
 #include "core/messaging/EventManager.h"
+#include "engine/menus/FormatLocalised.h"
 #include "engine/menus/GameMenuManager.h"
 #include "engine/save/SaveSystem.h"
 #include "engine/shell/System.h"
@@ -17,8 +18,6 @@ namespace
 {
 // The exit question's frame stays below every other window animation.
 constexpr float ExitQuestionZIndex = -100000.0f;
-
-UniString Text(const char* key) { return GLocStringTable.GetString(String(key)); }
 
 CScriptObject ScriptUser() { return GSquirrel.m_world.GetSubElement("qm_User"); }
 
@@ -174,8 +173,9 @@ bool CGameMenuManager::ShowAnimReady()
 
 void CGameMenuManager::Ask(const char* textKey, const char* firstKey, const char* secondKey, int dialogId)
 {
-    Ptr<CUIDialogQuestion> question = CUIDialogs::Question(Ptr<CUIItem>(), UniString(), Text(textKey), Text(firstKey),
-                                                           Text(secondKey), this, m_skin, Ptr<CUIItem>());
+    Ptr<CUIDialogQuestion> question =
+        CUIDialogs::Question(Ptr<CUIItem>(), UniString(), LocalisedText(textKey), LocalisedText(firstKey),
+                             LocalisedText(secondKey), this, m_skin, Ptr<CUIItem>());
     if (question)
         question->m_dialogId = dialogId;
 }
@@ -184,8 +184,8 @@ void CGameMenuManager::ShowPendingNotice()
 {
     if (m_pendingInfoText.IsEmpty())
         return;
-    CUIDialogs::Question(Ptr<CUIItem>(m_currentWindow), UniString(), m_pendingInfoText, Text("UI_label_ok"), nullptr,
-                         m_skin, Ptr<CUIItem>());
+    CUIDialogs::Question(Ptr<CUIItem>(m_currentWindow), UniString(), m_pendingInfoText, LocalisedText("UI_label_ok"),
+                         nullptr, m_skin, Ptr<CUIItem>());
     m_pendingInfoText = UniString();
 }
 

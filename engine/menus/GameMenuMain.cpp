@@ -32,8 +32,6 @@ const String EventRefreshResumeLoad("refresh_resume_load");
 // The least caption width in characters after the prefix.
 constexpr int CaptionChars = 20;
 
-UniString Text(const char* key) { return GLocStringTable.GetString(String(key)); }
-
 bool ProfileActive() { return !GSaveSystem.m_activeProfile.IsEmpty(); }
 
 bool ProfileExists(const String& name)
@@ -67,7 +65,7 @@ CGameMenuMain::CGameMenuMain()
     GSaveSystem.GetSaves(saves, false, CSaveSystem::eCountSavesOnly);
 
     auto row = [this](const char* key, const String& id)
-    { return AddItemSubMenu(Text(key), id, -1, false, -1, String()); };
+    { return AddItemSubMenu(LocalisedText(key), id, -1, false, -1, String()); };
     row("UI_menu_new_game", GMenuGameIdNewGame);
     m_itemResumeGame = row("UI_menu_resume_game", GMenuGameIdResumeGame);
     m_itemLoadGame = row("UI_menu_load_game", GMenuGameIdLoadGame);
@@ -93,7 +91,7 @@ CGameMenuMain::CGameMenuMain()
     }
     if (!ProfileActive())
     {
-        SetCaption(Text("UI_label_no_profile"), CaptionChars);
+        SetCaption(LocalisedText("UI_label_no_profile"), CaptionChars);
         SetWaiting(true);
         PostToSelf(WaitDelay, "profile");
     }
@@ -138,7 +136,7 @@ void CGameMenuMain::SetWaiting(bool waiting) { SetReadOnly(waiting); }
 
 void CGameMenuMain::WriteCaption(const char* prefixKey)
 {
-    const UniString prefix = Text(prefixKey);
+    const UniString prefix = LocalisedText(prefixKey);
     SetCaption(prefix + Upper(UniString::FromString(GSaveSystem.m_activeProfile)),
                static_cast<int>(prefix.Length()) + CaptionChars);
 }
@@ -192,7 +190,7 @@ void CGameMenuMain::OnExternalProfile()
     {
         if (!m_questionRetrieving)
             m_questionRetrieving =
-                CUIDialogs::Question(Ptr<CUIItem>(this), UniString(), Text("UI_label_steam_retriving_data"),
+                CUIDialogs::Question(Ptr<CUIItem>(this), UniString(), LocalisedText("UI_label_steam_retriving_data"),
                                      UniString(), this, m_skin, Ptr<CUIItem>());
         PostToSelf(PollDelay, "external_profile");
         return;
@@ -204,8 +202,8 @@ void CGameMenuMain::OnExternalProfile()
     }
     if (status == 3)
     {
-        CUIDialogs::Question(Ptr<CUIItem>(this), UniString(), Text("UI_label_steam_error"), Text("UI_label_ok"),
-                             nullptr, m_skin, Ptr<CUIItem>());
+        CUIDialogs::Question(Ptr<CUIItem>(this), UniString(), LocalisedText("UI_label_steam_error"),
+                             LocalisedText("UI_label_ok"), nullptr, m_skin, Ptr<CUIItem>());
         SetWaiting(false);
         return;
     }
@@ -222,16 +220,16 @@ void CGameMenuMain::OnProfile()
         return;
     IUsers& users = UsersService();
     Ptr<CUIDialogValue> prompt =
-        CUIDialogs::ChooseValue(Ptr<CUIWindow>(this), UniString(), Text("UI_question_profile_name"),
+        CUIDialogs::ChooseValue(Ptr<CUIWindow>(this), UniString(), LocalisedText("UI_question_profile_name"),
                                 CUIControl::VALUE_TYPE_STRING, users.GetUserName(-1), this, m_skin);
     if (!prompt)
         return;
-    prompt->SetButtonsCaptions(Text("UI_label_ok"), Text("UI_label_cancel"));
+    prompt->SetButtonsCaptions(LocalisedText("UI_label_ok"), LocalisedText("UI_label_cancel"));
     if (users.IsUsingExternalProfile(-1))
     {
         Ptr<CUIControlCheckBox> linked(new CUIControlCheckBox(true));
         linked->SetReadOnly(true);
-        prompt->AddExtraControl(Ptr<CUIItem>(linked), Text("UI_label_steam_profile"), -1, false);
+        prompt->AddExtraControl(Ptr<CUIItem>(linked), LocalisedText("UI_label_steam_profile"), -1, false);
     }
     prompt->m_escapeCancels = false;
     if (prompt->m_cancelButton)
@@ -256,7 +254,7 @@ void CGameMenuMain::OnDialogValueChanged(int, Ptr<CUIControl> control)
     }
     CUIDialogs::Question(Ptr<CUIItem>(this), UniString(),
                          FormatLocalised(String("UI_info_profile_create_error"), {UniString::FromString(name)}),
-                         Text("UI_label_ok"), this, m_skin, Ptr<CUIItem>());
+                         LocalisedText("UI_label_ok"), this, m_skin, Ptr<CUIItem>());
 }
 
 void CGameMenuMain::OnDialogAnswer(int, int) { ProcessEvent(EventProfile, nullptr, 0, 0.0f); }
@@ -267,15 +265,15 @@ void CGameMenuMain::OnMessage()
     if (m_queuedMainMenuMessage == -1)
         return;
     if (m_queuedMainMenuMessage == 1)
-        CUIDialogs::Question(Ptr<CUIItem>(this), UniString(), Text("UI_info_continue"), Text("UI_label_ok"), nullptr,
-                             m_skin, Ptr<CUIItem>());
+        CUIDialogs::Question(Ptr<CUIItem>(this), UniString(), LocalisedText("UI_info_continue"),
+                             LocalisedText("UI_label_ok"), nullptr, m_skin, Ptr<CUIItem>());
     m_queuedMainMenuMessage = -1;
 }
 
 void CGameMenuMain::OnRefreshResumeLoad()
 {
     GSaveSystem.ForceCountSaves(false);
-    const UniString prefix = Text("UI_prefix_profile");
+    const UniString prefix = LocalisedText("UI_prefix_profile");
     SetCaption(prefix + UsersService().GetShortDisplayUserName(-1), static_cast<int>(prefix.Length()) + CaptionChars);
     RefreshButtons();
 }

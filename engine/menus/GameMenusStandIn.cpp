@@ -5,6 +5,7 @@
 #include "core/localisation/LocStringTable.h"
 #include "engine/console/CVar.h"
 #include "engine/console/Vars.h"
+#include "engine/menus/FormatLocalised.h"
 #include "engine/menus/GameMenuManager.h"
 #include "engine/save/SaveSystem.h"
 #include "engine/ui/UIControlButton.h"
@@ -12,16 +13,14 @@
 
 namespace
 {
-UniString Text(const char* key) { return GLocStringTable.GetString(String(key)); }
-
 void AddRow(CGameMenu& menu, const char* captionKey, const String& menuId)
 {
-    menu.AddItemSubMenu(Text(captionKey), menuId, -1, false, -1, String());
+    menu.AddItemSubMenu(LocalisedText(captionKey), menuId, -1, false, -1, String());
 }
 } // namespace
 
 CGameMenuCaptionAndBack::CGameMenuCaptionAndBack(const char* captionKey, int menuParameter)
-    : CGameMenu(Text(captionKey), menuParameter)
+    : CGameMenu(LocalisedText(captionKey), menuParameter)
 {
     AddRow(*this, "UI_menu_back", GMenuGameIdBack);
     Show();
@@ -52,7 +51,7 @@ CGameMenuLevelCompleted::CGameMenuLevelCompleted(int mode)
 }
 
 CGameMenuOptions::CGameMenuOptions()
-    : CGameMenu(Text("UI_menu_options"), 1)
+    : CGameMenu(LocalisedText("UI_menu_options"), 1)
 {
     AddRow(*this, "UI_menu_options_game", GMenuGameIdOptionsGame);
     AddRow(*this, "UI_menu_options_video", GMenuGameIdOptionsVideo);
@@ -63,11 +62,11 @@ CGameMenuOptions::CGameMenuOptions()
 }
 
 CGameMenuNewGame::CGameMenuNewGame()
-    : CGameMenu(Text("UI_menu_new_game"), 1)
+    : CGameMenu(LocalisedText("UI_menu_new_game"), 1)
 {
     AddRow(*this, "UI_menu_new_campaign", GMenuGameIdNewCampaign);
     const int continueRow =
-        AddItemSubMenu(Text("UI_menu_continue_game"), GMenuGameIdLoadGamePlus, -1, false, -1, String());
+        AddItemSubMenu(LocalisedText("UI_menu_continue_game"), GMenuGameIdLoadGamePlus, -1, false, -1, String());
     m_items.Find(continueRow)->second.m_disabled = GSaveSystem.CountSaves(true) == 0;
     AddRow(*this, "UI_menu_new_survival", GMenuGameIdNewSurvival);
     AddRow(*this, "UI_menu_back", GMenuGameIdBack);
@@ -75,7 +74,7 @@ CGameMenuNewGame::CGameMenuNewGame()
 }
 
 CGameMenuExtras::CGameMenuExtras()
-    : CGameMenu(Text("UI_menu_extras"), 0)
+    : CGameMenu(LocalisedText("UI_menu_extras"), 0)
 {
     const CVar* mods = GVars.FindVar(String("g_mods_enabled"));
     if (mods && mods->GetInt() != 0)
@@ -88,14 +87,14 @@ CGameMenuExtras::CGameMenuExtras()
 }
 
 CGameMenuOptionsBase::CGameMenuOptionsBase(const char* captionKey)
-    : IMenuWindow(Text(captionKey))
+    : IMenuWindow(LocalisedText(captionKey))
 {
     m_flags &= ~(WINDOW_MOVABLE | WINDOW_MINIMIZE_BOX | WINDOW_CLOSE_BOX | WINDOW_RESIZABLE);
     m_flags |= WINDOW_KEEP_FOCUS;
     SetSkin(GGameMenuManager.m_skin);
     Ptr<CUIContainerOrder> column(new CUIContainerOrder(true));
-    Ptr<CUIControlButton> back(
-        new CUIControlButton(GUIMenuButtonCaptionMargin + Text("UI_menu_back") + GUIMenuButtonCaptionMargin, false));
+    Ptr<CUIControlButton> back(new CUIControlButton(
+        GUIMenuButtonCaptionMargin + LocalisedText("UI_menu_back") + GUIMenuButtonCaptionMargin, false));
     back->m_style = GUISkinStyleButtonMenu;
     back->m_minWidth = CGameMenu::DefaultMinWidth;
     back->SetObserver(this);

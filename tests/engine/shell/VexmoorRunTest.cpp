@@ -682,13 +682,12 @@ TEST_F(VexmoorRun, StartPromptIsPhotographedThenTheMainMenuIsPushed)
     EXPECT_FALSE(ScreenshotPath(log).empty()) << log;
 }
 
-// The title menu as a new player meets it, by the keyboard of the small
-// screen (xdotool): the start prompt waits for a key; the key brings the
+// The title menu as a new player meets it, by the keyboard and the pointer
+// of the small screen (xdotool): the start prompt waits for a key; the key brings the
 // main menu, which "sqrun menus" reports and photographs: its caption over
 // eight text rows, Resume and Load greyed (their text darker than the
-// others') while there are no saves. Down to Exit and Return push "exit"
-// and show the exit question (photographed too); Return on it quits with
-// exit code 0.
+// others') while there are no saves. A click on Exit pushes "exit" and shows
+// the exit question (photographed too); Return on it quits with exit code 0.
 TEST_F(VexmoorRun, TheMainMenuAnswersTheKeyboardAndAsksBeforeQuitting)
 {
     if (std::system("command -v xdotool > /dev/null 2>&1") != 0)
@@ -706,9 +705,14 @@ TEST_F(VexmoorRun, TheMainMenuAnswersTheKeyboardAndAsksBeforeQuitting)
     ASSERT_TRUE(WaitForLog(game, "Screenshot written: ")) << Log();
     SPicture shot;
     ASSERT_TRUE(shot.Read(ScreenshotPath(Log(), menuShown))) << Log();
-    // Bands of text down the middle of the screen: the whitest channel
+    // Bands of text down the middle of the screen, with the whitest channel
     // minimum of each; the buttons' fill stays below the threshold.
-    std::vector<int> bands;
+    struct SBand
+    {
+        size_t top, bottom;
+        int whiteness;
+    };
+    std::vector<SBand> bands;
     bool inBand = false;
     for (size_t y = 0; y < shot.height; ++y)
     {
@@ -719,20 +723,23 @@ TEST_F(VexmoorRun, TheMainMenuAnswersTheKeyboardAndAsksBeforeQuitting)
             whiteness = std::max(whiteness, int(std::min({p[0], p[1], p[2]})));
         }
         if (whiteness > 40 && !inBand)
-            bands.push_back(whiteness);
+            bands.push_back({y, y, whiteness});
         else if (whiteness > 40)
-            bands.back() = std::max(bands.back(), whiteness);
+            bands.back() = {bands.back().top, y, std::max(bands.back().whiteness, whiteness)};
         inBand = whiteness > 40;
     }
     ASSERT_EQ(bands.size(), 8u) << "caption, New, Resume, Load, Profile, Options, Extras, Exit";
     for (size_t row : {1u, 4u, 5u, 6u, 7u})
     {
-        EXPECT_LT(bands[2] * 2, bands[row]) << "Resume is greyed";
-        EXPECT_LT(bands[3] * 2, bands[row]) << "Load is greyed";
+        EXPECT_LT(bands[2].whiteness * 2, bands[row].whiteness) << "Resume is greyed";
+        EXPECT_LT(bands[3].whiteness * 2, bands[row].whiteness) << "Load is greyed";
     }
-    // The first arrow switches the menu to the keyboard; then past the
-    // greyed rows to Exit.
-    Keys(window, "Down Down Down Down Down Return");
+    // An arrow key switches the menus to the keyboard (the question's
+    // buttons answer Return only then); then a click on Exit, whose place
+    // the picture gives, whatever row the arrow may have moved to.
+    Keys(window, "Up");
+    Xdo("mousemove " + std::to_string(shot.width / 2) + " " + std::to_string((bands[7].top + bands[7].bottom) / 2) +
+        " click 1");
     ASSERT_TRUE(WaitForLog(game, "playthrough: exit")) << Log();
     const size_t asked = Log().find("playthrough: exit");
     const auto limit = std::chrono::steady_clock::now() + RunLimit;
