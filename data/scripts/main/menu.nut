@@ -30,14 +30,20 @@ class CMenuStack
     }
     // The ids the engine answers with a question or an action over the
     // shown window: popping one shows nothing anew.
-    static s_overWindow = ["exit", "return_to_main", "restart_level", "resume_game", "credits_video"];
+    function IsOverWindow(id)
+    {
+        foreach (other in ["exit", "return_to_main", "restart_level", "resume_game", "credits_video"])
+            if (other == id)
+                return true;
+        return false;
+    }
 
     function Pop()
     {
         local popped = m_stack.len() > 0 ? m_stack.pop() : null;
         if (popped != null)
             print(format("menu pop %s\n", popped));
-        if (popped != null && s_overWindow.find(popped) != null)
+        if (popped != null && IsOverWindow(popped))
             return;
         if (m_stack.len() > 0 && HasMenuApi())
             ::QMenu.Start(Top(), 0);
