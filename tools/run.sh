@@ -5,8 +5,10 @@
 # levels/sample"). With a display the game runs until it is quit. Without one
 # it runs under a virtual X server: the start prompt is photographed and
 # answered by itself, "sqrun menus" photographs the main menu, then the level
-# is loaded, photographed and the game quits, so the command ends; the log of
-# the run is printed at the end, then the screenshots' paths.
+# is loaded and the effects' debug script runs once it is in, which names the
+# level's effects, takes a reference shot with their drawing off and then the
+# shot with it on, and quits, so the command ends; the log of the run is
+# printed at the end, then the screenshots' paths.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/setup.sh
@@ -21,7 +23,7 @@ if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
   printf 'map levels/sample\n' >"$autoexec"
   build/default/game/vexmoor "-autoexec:$autoexec" "$@"
 else
-  printf 'sqrun menus\nmap levels/sample\nscreenshot\nquit\n' >"$autoexec"
+  printf 'sqrun menus\nmap levels/sample\nsqrun effects\n' >"$autoexec"
   # No sound card either: SDL's dummy audio driver plays the sound unheard.
   SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}" DBUS_SESSION_BUS_ADDRESS=disabled: xvfb-run -a build/default/game/vexmoor \
     "-autoexec:$autoexec" -set:d_screenshot_start_prompt=1 -set:d_auto_start_menu=1 "$@"

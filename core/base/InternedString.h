@@ -11,10 +11,13 @@
 // or destroyed.
 //
 // Thread safety: any thread may create, copy and release values. Every
-// lookup and change of the table and every count change happens under
+// lookup and change of the table, every reference the table hands out and
+// every release that may be a container's last happen under
 // GRefCountedObjectMutex (recursive), so a text cannot be found by one thread
-// while another deletes its container. The text of a container never
-// changes, so reading it needs no lock while a reference is held.
+// while another deletes its container; copying a value and releasing one
+// that is not the last are single atomic count changes without the lock
+// (PtrGuardianAtomicCount). The text of a container never changes, so
+// reading it needs no lock while a reference is held.
 //
 // TDerived is the concrete string class, which every operation returns.
 
@@ -93,6 +96,11 @@ public:
     // text is new (count 0; the caller's Ptr takes the first reference). Call
     // with GRefCountedObjectMutex held.
     static CStringContainer* FindOrCreate(const TBuffer& buffer);
+    // Sets found to the value holding the buffer's text and returns true
+    // when some value holds that text already; otherwise false, found
+    // unchanged and nothing interned. A text that is not interned is the key
+    // of no map of values, so a lookup of it can stop here.
+    static bool FindInterned(const TBuffer& buffer, TDerived& found);
     // Interns the empty text; made once, for the kind's empty constant.
     static TDerived CreateEmptyString();
     // Exit only, from the kind's shutdown guard: marks the table torn down,
@@ -189,5 +197,5 @@ protected:
 private:
     void Intern(const TBuffer& buffer);
 
-    Ptr<CStringContainer, PtrGuardianMultiThreadsSafe> m_container;
+    Ptr<CStringContainer, PtrGuardianAtomicCount> m_container;
 };

@@ -64,6 +64,17 @@ TInternedString<TChar, TBuffer, TDerived>::FindOrCreate(const TBuffer& buffer)
 }
 
 template <class TChar, class TBuffer, class TDerived>
+bool TInternedString<TChar, TBuffer, TDerived>::FindInterned(const TBuffer& buffer, TDerived& found)
+{
+    CMutex::CScopedLock lock(&GRefCountedObjectMutex);
+    CStringContainer* container = m_allStrings.Find(buffer);
+    if (!container)
+        return false;
+    found.m_container = container;
+    return true;
+}
+
+template <class TChar, class TBuffer, class TDerived>
 TDerived TInternedString<TChar, TBuffer, TDerived>::CreateEmptyString()
 {
     return TDerived(TBuffer());

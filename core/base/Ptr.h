@@ -1,14 +1,18 @@
 #pragma once
 // Ptr: the intrusive smart pointer over CRefCountedObject. The guardian decides
 // whether count changes happen under GRefCountedObjectMutex
-// (PtrGuardianMultiThreadsSafe) or without a lock, for objects that only one
-// thread ever touches (PtrGuardianMultiThreadsUnsafe).
+// (PtrGuardianMultiThreadsSafe), as atomic operations that take the mutex only
+// where an object may appear or go (PtrGuardianAtomicCount), or without a
+// lock, for objects that only one thread ever touches
+// (PtrGuardianMultiThreadsUnsafe). Every Ptr to one object uses the same
+// guardian.
 //
 // The count lives in the CRefCountedObject part of the object, also when that
 // base is virtual. A Ptr value itself is not thread-safe: two threads must
 // not assign the same Ptr without a lock of their own.
 
 #include "core/base/RefCounted.h"
+#include "core/system/Atomic.h"
 #include "core/system/Mutex.h"
 
 #include <type_traits>
@@ -26,6 +30,19 @@ struct PtrGuardianMultiThreadsSafe
         {
         }
     };
+};
+
+// For objects that a table under GRefCountedObjectMutex hands out (the
+// interned strings' containers): a reference made from a raw pointer, as a
+// lookup makes it, and a release that may be the last still run under the
+// mutex, so that no object is found while it is being deleted. Copying a held
+// reference and dropping one that is not the last are single atomic
+// operations without the mutex: neither can raise the count from 0 or bring
+// it to 0.
+struct PtrGuardianAtomicCount
+{
+    using CGuard = PtrGuardianMultiThreadsSafe::CGuard;
+    static constexpr bool CountsAtomically = true;
 };
 
 struct PtrGuardianMultiThreadsUnsafe
@@ -59,8 +76,10 @@ public:
     }
 
     Ptr(const Ptr& other)
-        : Ptr(other.m_object)
+        : m_object(other.m_object)
     {
+        if (m_object)
+            AddHeldRef(m_object);
     }
 
     // Takes over the other's reference: no count change.
@@ -80,13 +99,10 @@ public:
     virtual ~Ptr()
     {
         if (m_object)
-        {
-            typename TGuardian::CGuard guard;
-            Release(m_object);
-        }
+            Drop(m_object);
     }
 
-    Ptr& operator=(const Ptr& other) { return Assign(other.m_object); }
+    Ptr& operator=(const Ptr& other) { return AssignHeld(other.m_object); }
     Ptr& operator=(T* object) { return Assign(object); }
 
     Ptr& operator=(Ptr&& other) noexcept
@@ -97,10 +113,7 @@ public:
             m_object = other.m_object;
             other.m_object = nullptr;
             if (old)
-            {
-                typename TGuardian::CGuard guard;
-                Release(old);
-            }
+                Drop(old);
         }
         return *this;
     }
@@ -126,15 +139,80 @@ public:
     bool operator==(const T* object) const { return m_object == object; }
 
 private:
-    static void AddRef(T* object) { ++static_cast<CRefCountedObject*>(object)->m_refCount; }
+    static constexpr bool CountsAtomically = requires { TGuardian::CountsAtomically; };
+
+    static int32_t& CountOf(T* object) { return static_cast<CRefCountedObject*>(object)->m_refCount; }
+
+    // Call with the guardian's lock held.
+    static void AddRef(T* object)
+    {
+        if constexpr (CountsAtomically)
+            QZSys::AtomicIncrement32(&CountOf(object));
+        else
+            ++CountOf(object);
+    }
+
+    // One more reference to an object that another Ptr holds.
+    static void AddHeldRef(T* object)
+    {
+        if constexpr (CountsAtomically)
+            QZSys::AtomicIncrement32(&CountOf(object));
+        else
+        {
+            typename TGuardian::CGuard guard;
+            AddRef(object);
+        }
+    }
 
     // Drops one reference; the last one calls OnDelete and deletes the object
-    // while the guardian's lock is still held.
+    // while the guardian's lock is still held. Call with that lock held.
     static void Release(T* object)
     {
-        CRefCountedObject* base = static_cast<CRefCountedObject*>(object);
-        if (--base->m_refCount == 0)
-            base->DeleteReleased();
+        if constexpr (CountsAtomically)
+        {
+            if (QZSys::AtomicDecrement32(&CountOf(object)) == 1)
+                static_cast<CRefCountedObject*>(object)->DeleteReleased();
+        }
+        else if (--CountOf(object) == 0)
+            static_cast<CRefCountedObject*>(object)->DeleteReleased();
+    }
+
+    // Release, taking the lock itself; with atomic counts only when this may
+    // be the last reference.
+    static void Drop(T* object)
+    {
+        if constexpr (CountsAtomically)
+        {
+            int32_t count = QZSys::AtomicLoadRelaxed(&CountOf(object));
+            while (count > 1)
+            {
+                const int32_t seen = QZSys::AtomicCompareExchange32(&CountOf(object), count, count - 1);
+                if (seen == count)
+                    return;
+                count = seen;
+            }
+        }
+        typename TGuardian::CGuard guard;
+        Release(object);
+    }
+
+    // Assign for an object that another Ptr holds.
+    Ptr& AssignHeld(T* object)
+    {
+        if constexpr (!CountsAtomically)
+            return Assign(object);
+        else
+        {
+            if (object == m_object)
+                return *this;
+            if (object)
+                AddHeldRef(object);
+            T* old = m_object;
+            m_object = object;
+            if (old)
+                Drop(old);
+            return *this;
+        }
     }
 
     // The new object is counted before the old one is released, so an object

@@ -67,6 +67,7 @@ void CLocStringTable::Clear()
     m_upperMap.Clear();
     m_lettersLower = UniStringEmpty;
     m_lettersUpper = UniStringEmpty;
+    Changed();
 }
 
 bool CLocStringTable::ReadFile(const String& name)
@@ -75,7 +76,10 @@ bool CLocStringTable::ReadFile(const String& name)
     {
         CLocStringParser parser(m_strings);
         if (!parser.ReadFile(name))
+        {
+            Changed();
             return false;
+        }
     }
     m_loaded = true;
     m_lettersLower = m_strings[String("UI_letters_lowercase")];
@@ -85,6 +89,7 @@ bool CLocStringTable::ReadFile(const String& name)
     // Letters without an upper-case partner stay unmapped.
     for (int i = 0; i < m_lettersLower.Length() && i < m_lettersUpper.Length(); ++i)
         m_upperMap[lower[i]] = upper[i];
+    Changed();
     return true;
 }
 

@@ -13,6 +13,9 @@
 #include "core/base/String.h"
 #include "core/base/UniString.h"
 
+#include <atomic>
+#include <cstdint>
+
 class CLocStringTable
 {
 public:
@@ -48,7 +51,13 @@ public:
     // True after a successful ReadFile; read directly by other subsystems.
     bool m_loaded = false;
 
+    // Grows with every Clear and at the end of every ReadFile, so a text
+    // looked up earlier can tell that the table has changed since.
+    uint32_t Revision() const { return m_revision.load(std::memory_order_acquire); }
+
 private:
+    void Changed() { m_revision.fetch_add(1, std::memory_order_release); }
+
     UniString MissingKeyText(const String& key) const;
 
     TMap<String, UniString> m_strings;
@@ -57,6 +66,7 @@ private:
     UniString m_lettersUpper;
     TMap<UniString, UniString> m_replacements; // find, replace by; fixed
     TMap<wchar_t, wchar_t> m_upperMap;
+    std::atomic<uint32_t> m_revision{0};
 };
 
 extern CLocStringTable GLocStringTable;

@@ -22,6 +22,7 @@ function ReportProgress(fraction)
             m_params.append(vargv[i]);
     }
 };
+dofile(SCRIPT_PATH + "main/text.nut");
 
 dofile(SCRIPT_PATH + "main/profile.nut");
 dofile(SCRIPT_PATH + "main/world.nut");
@@ -33,6 +34,8 @@ dofile(SCRIPT_PATH + "levels/sample.nut");
 ::q_World <- CWorld();
 ::q_Templates <- {
     function GetCurrentLevelName() { return ::q_World.m_levelName; }
+    // The script file of a template, or null; the sample data has one.
+    function GetTemplateFile(name) { return name == "sample" ? "scripts/levels/sample.nut" : null; }
 };
 ::q_menuManager <- CMenuStack();
 

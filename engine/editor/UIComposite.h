@@ -29,6 +29,7 @@
 #include "engine/ui/UIItemObserver.h"
 
 #include <cstdint>
+#include <initializer_list>
 
 template <class TContainer>
 class TUIComposite : public TContainer, public CUIControl, public CUIItemObserver
@@ -75,6 +76,17 @@ public:
     void PostRender(Vec2 position, Vec2 size, Rect* clip) override { CUIItem::PostRender(position, size, clip); }
 
 protected:
+    // The composite's hint into each child, in order (a child's own hint
+    // replaced only when it differs), each then told with OnHintSet.
+    void PassHint(std::initializer_list<CUIControl*> children)
+    {
+        for (CUIControl* child : children)
+        {
+            if (child->m_hint != CUIControl::m_hint)
+                child->m_hint = CUIControl::m_hint;
+            child->OnHintSet();
+        }
+    }
     // The composite's own observers hear that a child changed the shared
     // value, with the composite as the control; ValueChanged is not run (the
     // child has written the shared storage already).

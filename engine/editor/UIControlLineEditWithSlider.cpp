@@ -109,15 +109,7 @@ void CUIControlLineEditWithSlider::OnBind(EValueType type)
     BindChild(*m_lineEdit, type);
 }
 
-void CUIControlLineEditWithSlider::OnHintSet()
-{
-    for (CUIControl* child : {static_cast<CUIControl*>(m_slider.Get()), static_cast<CUIControl*>(m_lineEdit.Get())})
-    {
-        if (child->m_hint != m_hint)
-            child->m_hint = m_hint;
-        child->OnHintSet();
-    }
-}
+void CUIControlLineEditWithSlider::OnHintSet() { PassHint({m_slider.Get(), m_lineEdit.Get()}); }
 
 void CUIControlLineEditWithSlider::OnReadOnlyChanged()
 {

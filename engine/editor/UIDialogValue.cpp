@@ -159,17 +159,12 @@ void CUIDialogValue::Init(const UniString& caption, Ptr<CUIWindowSkin> skin, boo
 
 void CUIDialogValue::Destroy()
 {
-    // The forms manager may hold the last reference, which the window's
-    // tear-down drops.
     const Ptr<CUIItem> self(this);
     // Let go first: the line edit reports the end of an edit when the
     // window's tear-down takes its focus, and a dialog that is gone tells
     // its observer nothing more.
     m_dialogObserver = nullptr;
-    CUIWindow::Destroy();
-    if (m_parent && !m_parent->CUIItem::m_destroyed)
-        m_parent->SetFocus(true, true);
-    m_parent = nullptr;
+    DestroyWindow(*this, m_parent);
     m_cancelButton = nullptr;
     m_okButton = nullptr;
     m_control = nullptr;

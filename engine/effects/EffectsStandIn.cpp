@@ -1,5 +1,4 @@
-// The visual effects, until they are built: the lens-flare graphs and their
-// textures, the foliage's map name, the skinned decals with their spawn jobs,
+// The visual effects, until they are built: the foliage's map name, the skinned decals with their spawn jobs,
 // the water renderer's level and particle areas, and the flamethrower.
 #include "engine/effects/EffectsStandIn.h"
 
@@ -11,70 +10,6 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
-
-CTextureRes* LensFlareTextureOf(const String& name) { return name.IsEmpty() ? nullptr : GTexRes.GetRes(name, 0); }
-
-void ReleaseLensFlareTexture(CTextureRes*& texture)
-{
-    if (texture)
-        texture->RemoveRef(0);
-    texture = nullptr;
-}
-
-// --- Lens flares ---
-
-int CLensFlareGraph::Gather(const char* name, const Vec3& position, float intensity, bool flag)
-{
-    m_gatherCalls.push_back({String(name ? name : ""), position, intensity, flag});
-    return 0;
-}
-
-CLensFlareGraph* CLensFlareManager::Find(const String& name)
-{
-    const auto it = Graphs().find(name.c_str());
-    return it == Graphs().end() ? nullptr : it->second;
-}
-
-void CLensFlareManager::AddUse(CLensFlareGraph& graph)
-{
-    if (graph.m_useCount++ != 0)
-        return;
-    graph.CreateTexture();
-    for (CLensFlareElement* element : graph.m_elements)
-        element->CreateTexture();
-}
-
-void CLensFlareManager::ReleaseUse(CLensFlareGraph& graph)
-{
-    if (graph.m_useCount == 0 || --graph.m_useCount != 0)
-        return;
-    graph.ReleaseTexture();
-    for (CLensFlareElement* element : graph.m_elements)
-        element->ReleaseTexture();
-}
-
-TDynArray<String> CLensFlareManager::GetLensFlareTextureNames(const char* name)
-{
-    TDynArray<String> names;
-    const CLensFlareGraph* graph = Find(String(name ? name : ""));
-    if (!graph)
-        return names;
-    const auto add = [&names](const String& texture)
-    {
-        if (!texture.IsEmpty())
-            names.PushBack(texture.GetFilenameNoExtFromPath());
-    };
-    add(graph->m_textureName);
-    for (const CLensFlareElement* element : graph->m_elements)
-        add(element->m_textureName);
-    return names;
-}
-
-std::map<std::string, CLensFlareGraph*>& CLensFlareManager::Graphs()
-{
-    static std::map<std::string, CLensFlareGraph*> graphs;
-    return graphs;
-}
 
 // --- Foliage ---
 

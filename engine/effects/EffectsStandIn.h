@@ -1,11 +1,9 @@
 #pragma once
 // Stand-in for the visual effects until they are built: the start, stop and
-// per-frame calls of lens flares, foliage, particles, decals, water,
-// lightning, flares and the instance renderer, under the real names, the
-// fields of a particle record that particle lights read, and the lens-flare
-// graphs the scene lens flare uses (by name, with use counts and textures).
-// The least particle emitter and flare entities, being entities, stand above
-// this library in engine/world/WorldStandIn.h.
+// per-frame calls of foliage, decals, water, lightning and the instance
+// renderer, under the real names. The particle emitter and its renderer are
+// ParticleEmitter.h and ParticleRender.h; the lens flares and flare
+// entities are engine/effects/LensFlares.h and EntityFlare.h.
 // The world tick's calls (particle events, water, rain map, flamethrower) and
 // the map's foliage load and reset and rain-map clear do nothing but record
 // their names in GStandInCalls (the foliage keeps the map name it loaded).
@@ -43,86 +41,6 @@ class CFragmentListMT;
 class CPhysicsWaterPhantom;
 class CTextureRes;
 
-// A lens flare's texture by name with one reference; none for no name.
-CTextureRes* LensFlareTextureOf(const String& name);
-// Drops the reference and forgets the texture.
-void ReleaseLensFlareTexture(CTextureRes*& texture);
-
-// A particle as its emitter keeps it; emitters hand arrays of records
-// longer than this, so readers step by the emitter's stride.
-struct Particle
-{
-    uint8_t m_flags = 0; // bit 0: alive and emitting light
-    float m_size = 0.0f;
-    uint32_t m_color = 0;                 // 0xAARRGGBB
-    Vec3 m_position = {0.0f, 0.0f, 0.0f}; // emitter-local or world
-};
-
-// An element of a lens-flare graph: its texture (held while the graph is in
-// use) and whether it is seen from a position.
-class CLensFlareElement
-{
-public:
-    virtual ~CLensFlareElement() = default;
-    virtual bool IsElementVisilble(const Vec3&) { return m_visible; }
-    void CreateTexture() { m_texture = LensFlareTextureOf(m_textureName); }
-    void ReleaseTexture() { ReleaseLensFlareTexture(m_texture); }
-
-    String m_textureName;
-    CTextureRes* m_texture = nullptr;
-    bool m_visible = true;
-};
-
-// A lens-flare graph: its own texture and its elements. Gather records the
-// calls it gets (the render list's lens-flare records come with the effects).
-class CLensFlareGraph
-{
-public:
-    struct SGatherCall
-    {
-        String m_name;
-        Vec3 m_position;
-        float m_intensity;
-        bool m_flag;
-    };
-
-    void CreateTexture() { m_texture = LensFlareTextureOf(m_textureName); }
-    void ReleaseTexture() { ReleaseLensFlareTexture(m_texture); }
-    // The lens-flare index of this frame's record.
-    int Gather(const char* name, const Vec3& position, float intensity, bool flag);
-
-    String m_textureName;
-    CTextureRes* m_texture = nullptr;
-    std::vector<CLensFlareElement*> m_elements; // not owned
-    unsigned m_useCount = 0;
-    std::vector<SGatherCall> m_gatherCalls;
-};
-
-// The lens-flare graphs by name (registered, not owned) with their use
-// counts: the first use loads the textures of the graph and its elements,
-// the last release frees them.
-class CLensFlareManager
-{
-public:
-    static void Init() {}
-    static void Shutdown() { Graphs().clear(); }
-
-    static void Register(const String& name, CLensFlareGraph* graph) { Graphs()[name.c_str()] = graph; }
-    static void Unregister(const String& name) { Graphs().erase(name.c_str()); }
-    static CLensFlareGraph* Find(const String& name);
-    static void AddUse(CLensFlareGraph& graph);
-    // A graph without uses is left alone.
-    static void ReleaseUse(CLensFlareGraph& graph);
-    // The file names, without folder and extension, of the graph's own
-    // texture and then of its elements' textures, skipping those without
-    // one; none for a name that has no graph. Scripts receive them as an
-    // array (CEntityFlare.GetLensFlareTextureArray).
-    static TDynArray<String> GetLensFlareTextureNames(const char* name);
-
-private:
-    static std::map<std::string, CLensFlareGraph*>& Graphs();
-};
-
 class CFoliageManager
 {
 public:
@@ -132,13 +50,6 @@ public:
     static void Load(const String& mapName);
     static void Reset();
     static inline String m_mapName; // of the last Load; empty after Reset
-};
-
-class CParticleRender
-{
-public:
-    static void Init(unsigned, unsigned, unsigned) {}
-    static void Shutdown() {}
 };
 
 class CDecalRender
@@ -332,6 +243,9 @@ public:
     static void Clear() { GStandInCalls.Record("CRainMap::Clear"); }
     // No rain falls until the rain map is built.
     static bool IsRaining(const Vec3&) { return false; }
+    // Where a rain emitter's streak starts, its direction and fall distance;
+    // refused (false, outputs untouched) until the rain map is built.
+    bool GetRainStreakParams(const Vec3&, const Vec3&, bool, float, Vec3&, Vec3&, float&) const { return false; }
 
     // What scripts set; Load, UpdateRainDir and UpdateBBoxWS record their
     // names. The direction falls along pitch (radians, down from the

@@ -4,8 +4,9 @@
 // digits are their lower-case ASCII values, the other named keys mostly 128
 // and up); 107 codes have names, which configuration files, the console and
 // the options menu use. The client keeps one state record and one binding
-// record per code, the name map, the controls-menu action table and the
-// lookup from press commands to keys. One instance exists, GClient.
+// record per code, the name map, the controls-menu action table, the lookup
+// from press commands to keys and the index from every bound command to its
+// slots. One instance exists, GClient.
 //
 // Bindings: each key has, for each of the eight modifier sets (1 shift,
 // 2 alt, 4 ctrl), a press slot (run on the key going down; its release runs
@@ -164,7 +165,8 @@ public:
     // Empties every slot holding command (not the empty text).
     void UnbindCommand(String command);
     // Appends one entry per key and modifier set holding command in any slot,
-    // by key code, then set.
+    // by key code, then set. A command other than the empty one is looked up
+    // in m_commandSlots, not searched for.
     void FindBind(String command, TDynArray<CKeyBind>& out) const;
     // Sets out[binding key] for every bound slot of every named key and, with
     // unbound, unbound[binding key] for every empty one; clears neither.
@@ -243,6 +245,8 @@ public:
     int m_lookSuppressFrames = 0;
 
     CKeyState m_keyStates[KeyCount];
+    // Changed only by Bind, UnbindAll and UnbindCommand, which keep
+    // m_commandSlots.
     CBindInfo m_binds[KeyCount];
     TMap<String, int> m_keyCodes;
     TDynArray<CKeyInfo> m_actions;
@@ -250,6 +254,17 @@ public:
     TMap<String, TDynArray<int>> m_commandKeys;
 
 private:
+    // Every command other than the empty one to the slots of m_binds holding
+    // it in any kind, as code * ModifierSetCount + set, ascending: FindBind's
+    // order.
+    TMap<String, TDynArray<int>> m_commandSlots;
+
+    // m_commandSlots after command left, or came into, one slot of the key
+    // and set.
+    void ForgetCommandSlot(const String& command, int code, int set);
+    void RememberCommandSlot(const String& command, int code, int set);
+    // FindBind's entry for the key and set.
+    void AppendBind(TDynArray<CKeyBind>& out, int code, int set) const;
     // The key name of a binding key without kind character, and its set.
     static String ParseBindingKey(const String& key, int& modifiers);
     String BindingKeyOf(const CKeyBind& bind) const;

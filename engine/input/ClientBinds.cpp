@@ -100,14 +100,46 @@ bool CClient::Bind(String key, String command, bool primary)
     if (code < 0)
         return false;
     m_binds[code].m_primary = primary;
-    SlotsOf(m_binds[code], slot)[modifiers] = command;
+    String& bound = SlotsOf(m_binds[code], slot)[modifiers];
+    const String replaced = bound;
+    bound = command;
+    ForgetCommandSlot(replaced, code, modifiers);
+    RememberCommandSlot(command, code, modifiers);
     return true;
+}
+
+void CClient::ForgetCommandSlot(const String& command, int code, int set)
+{
+    const CBindInfo& bind = m_binds[code];
+    if (command.IsEmpty() || bind.m_press[set] == command || bind.m_release[set] == command ||
+        bind.m_plain[set] == command)
+        return;
+    auto* entry = m_commandSlots.Find(command);
+    if (!entry)
+        return;
+    entry->second.Remove(code * ModifierSetCount + set);
+    if (entry->second.Empty())
+        m_commandSlots.Erase(command);
+}
+
+void CClient::RememberCommandSlot(const String& command, int code, int set)
+{
+    if (command.IsEmpty())
+        return;
+    TDynArray<int>& slots = m_commandSlots[command];
+    const int slot = code * ModifierSetCount + set;
+    uint32_t at = 0;
+    while (at < slots.Count() && slots[at] < slot)
+        ++at;
+    if (at == slots.Count() || slots[at] != slot)
+        slots.InsertAt(at, slot);
 }
 
 void CClient::UnbindAll()
 {
     for (CBindInfo& bind : m_binds)
         bind.Unbind();
+    m_commandSlots.Clear();
 }
 
 void CClient::UnbindCommand(String command)
@@ -126,19 +158,37 @@ void CClient::UnbindCommand(String command)
             }
         }
     }
+    m_commandSlots.Erase(command);
 }
 
 void CClient::FindBind(String command, TDynArray<CKeyBind>& out) const
 {
+    if (!command.IsEmpty())
+    {
+        if (const auto* entry = m_commandSlots.Find(command))
+        {
+            for (int slot : entry->second)
+                AppendBind(out, slot / ModifierSetCount, slot % ModifierSetCount);
+        }
+        return;
+    }
+    // The empty command, in nearly every slot, has no entry of its own.
     for (int code = 0; code < KeyCount; ++code)
     {
         const CBindInfo& bind = m_binds[code];
         for (int set = 0; set < ModifierSetCount; ++set)
         {
-            if (bind.m_press[set] == command || bind.m_release[set] == command || bind.m_plain[set] == command)
-                out.PushBack({code, KeyModifiersPrefix(set) + m_keyStates[code].m_name, bind.m_primary, set});
+            if (bind.m_press[set].IsEmpty() || bind.m_release[set].IsEmpty() || bind.m_plain[set].IsEmpty())
+                AppendBind(out, code, set);
         }
     }
+}
+
+void CClient::AppendBind(TDynArray<CKeyBind>& out, int code, int set) const
+{
+    // Without modifiers the display name is the key's name itself.
+    const String& name = m_keyStates[code].m_name;
+    out.PushBack({code, set == 0 ? name : KeyModifiersPrefix(set) + name, m_binds[code].m_primary, set});
 }
 
 void CClient::GetAllBindings(TMap<String, CCommandBind>& out, TMap<String, bool>* unbound) const

@@ -1,8 +1,16 @@
 // Key placeholders in texts: "$KEY_JUMP$" and its siblings become the name
 // of the key bound to the action, between the button tags, or the pad's
-// button while the pad is in use; "$KEYS_MOVE$" the movement keys' text. No
-// placeholder contains another and no replacement holds one, so the order of
-// the replacements does not change the result.
+// button while the pad is in use; "$KEYS_MOVE$" the movement keys' text.
+//
+// The keyboard's replacements are made in one pass over the text's "$"
+// signs: two neighbouring signs around a placeholder's name are that
+// placeholder. This gives what replacing placeholder after placeholder
+// through the whole text gives, as long as no two placeholders share a sign
+// and every replacement is inert: it holds no "$" and a character that no
+// placeholder name has, so it can neither form a placeholder nor join the
+// texts around it into one. Texts where that does not hold (made-up texts
+// only) are replaced placeholder after placeholder, in the order of
+// m_keyCodes.
 #include "core/localisation/LocStringTable.h"
 #include "engine/input/Client.h"
 #include "engine/input/GamepadInput.h"
@@ -10,12 +18,50 @@
 #include "engine/menus/GameMenuManager.h"
 #include "game/GlobalNames.h"
 
+#include <algorithm>
+#include <array>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <utility>
 
 namespace
 {
+struct SKeyCode
+{
+    const UniString* placeholder;
+    const char* command;
+};
+
+// m_keyCodes' entries, in the order the manager fills them.
+const SKeyCode KeyCodes[] = {
+    {&GMenuGameKeyCodeJump, "+jump"},
+    {&GMenuGameKeyCodeReload, "+weapon_reload"},
+    {&GMenuGameKeyCodeCrouch, "+crouch"},
+    {&GMenuGameKeyCodeMoveForward, "+move_forward"},
+    {&GMenuGameKeyCodeMoveBackward, "+move_back"},
+    {&GMenuGameKeyCodeMoveLeft, "+move_left"},
+    {&GMenuGameKeyCodeMoveRight, "+move_right"},
+    {&GMenuGameKeyCodeAttackPrimary, "+attack"},
+    {&GMenuGameKeyCodeAttackSecondary, "+attack2"},
+    {&GMenuGameKeyCodeSprint, "+sprint"},
+    {&GMenuGameKeyCodeIngameStatus, "ingame_status"},
+    {&GMenuGameKeyCodeUse, "+use"},
+    {&GMenuGameKeyCodeUpgrades, "menu_upgrades"},
+    {&GMenuGameKeyCodeZoom, "+zoom"},
+    {&GMenuGameKeyCodeFastAttack, "fast_attack"},
+    {&GMenuGameKeyCodeFlashlight, "flashlight_toggle"},
+    {&GMenuGameKeyCodeWeapon1, "select_weapon 1"},
+    {&GMenuGameKeyCodeWeapon2, "select_weapon 2"},
+    {&GMenuGameKeyCodeWeapon3, "select_weapon 3"},
+    {&GMenuGameKeyCodeWeapon4, "select_weapon 4"},
+    {&GMenuGameKeyCodeWeapon5, "select_weapon 5"},
+    {&GMenuGameKeyCodeWeapon6, "select_weapon 6"},
+    {&GMenuGameKeyCodeWeapon7, "select_weapon 7"},
+    {&GMenuGameKeyCodeWeapon8, "select_weapon 8"},
+    {&GMenuGameKeyCodeWeapon9, "select_weapon 9"},
+};
+
 std::wstring_view View(const UniString& text) { return {text.c_str(), static_cast<size_t>(text.Length())}; }
 
 bool Contains(const UniString& text, const UniString& part)
@@ -23,81 +69,166 @@ bool Contains(const UniString& text, const UniString& part)
     return View(text).find(View(part)) != std::wstring_view::npos;
 }
 
-// The letters a to z made capitals, as the text buffers' ToUpper does; with
-// blanks, each blank becomes the no-break blank.
-void AppendUpper(std::wstring& out, std::wstring_view text, bool noBreak)
+// The letters a to z made capitals, as the text buffers' ToUpper does, and
+// each blank the no-break blank.
+wchar_t UpperNoBreak(wchar_t c)
 {
-    const wchar_t nbsp = UniStringNBSP.c_str()[0];
+    return c >= L'a' && c <= L'z' ? static_cast<wchar_t>(c - L'a' + L'A') : c == L' ' ? UniStringNBSP.c_str()[0] : c;
+}
+
+void AppendUpper(std::wstring& out, std::wstring_view text)
+{
     for (wchar_t c : text)
-        out += c >= L'a' && c <= L'z' ? static_cast<wchar_t>(c - L'a' + L'A') : noBreak && c == L' ' ? nbsp : c;
+        out += UpperNoBreak(c);
+}
+
+// A key name the same way. Seven-bit names widen byte for byte, as
+// UniString::FromString widens them, without interning a text.
+void AppendKeyName(std::wstring& out, const String& key)
+{
+    const std::string_view bytes(key.c_str(), static_cast<size_t>(key.Length()));
+    if (std::any_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; }))
+    {
+        AppendUpper(out, View(UniString::FromString(key)));
+        return;
+    }
+    for (char c : bytes)
+        out += UpperNoBreak(static_cast<wchar_t>(c));
 }
 
 // The button text of the command's first binding, the primary one first:
 // the key's localised name or its own, in capitals; the unassigned text
-// when nothing is bound. Built in one buffer: a text is interned once.
-UniString ButtonText(const UniString& command)
+// when nothing is bound.
+void AppendButtonText(std::wstring& out, const String& command)
 {
+    static const String UnassignedName("UI_keyname_unassigned");
+    static const String KeyNamePrefix("UI_keyname_");
     TDynArray<CKeyBind> binds;
-    GClient.FindBind(command.ToString(), binds);
+    GClient.FindBind(command, binds);
     const std::wstring_view nbsp = View(UniStringNBSP);
-    std::wstring text(View(GVuriviruTextTagButtonOpen));
-    text += nbsp;
+    out += View(GVuriviruTextTagButtonOpen);
+    out += nbsp;
     if (binds.Count() == 0)
-        text += View(GLocStringTable.GetString(String("UI_keyname_unassigned")));
+        out += View(GLocStringTable.GetString(UnassignedName));
     else
     {
         if (binds.Count() >= 2 && !binds[0].m_primary)
             std::swap(binds[0], binds[1]);
         const String& key = binds[0].m_name;
-        const String localised = String("UI_keyname_") + key;
-        if (GLocStringTable.HasString(localised))
-            AppendUpper(text, View(GLocStringTable.GetString(localised)), true);
+        // For a key without a localised name that key is no interned text,
+        // and making one only to find it missing would cost the most.
+        String localised = StringEmpty;
+        if (String::FindInterned(KeyNamePrefix.GetBuffer() + key.GetBuffer(), localised) &&
+            GLocStringTable.HasString(localised))
+            AppendUpper(out, View(GLocStringTable.GetString(localised)));
         else
-            AppendUpper(text, View(UniString::FromString(key)), true);
+            AppendKeyName(out, key);
     }
-    text += nbsp;
-    text += View(GVuriviruTextTagButtonClose);
-    return UniString(text.c_str());
+    out += nbsp;
+    out += View(GVuriviruTextTagButtonClose);
+}
+
+// A placeholder and its command as a String; the movement keys' one has
+// none.
+struct SPlaceholder
+{
+    std::wstring_view name; // without the "$" signs
+    String command;
+};
+
+// "$KEYS_MOVE$" and the table's placeholders, by name.
+const std::array<SPlaceholder, std::size(KeyCodes) + 1>& Placeholders()
+{
+    static const auto placeholders = []
+    {
+        const auto name = [](const UniString& placeholder)
+        { return View(placeholder).substr(1, placeholder.Length() - 2); };
+        std::array<SPlaceholder, std::size(KeyCodes) + 1> all;
+        all[0] = {name(GMenuGameKeysMove), StringEmpty};
+        for (size_t i = 0; i < std::size(KeyCodes); ++i)
+            all[i + 1] = {name(*KeyCodes[i].placeholder), String(KeyCodes[i].command)};
+        std::sort(all.begin(), all.end(), [](const SPlaceholder& a, const SPlaceholder& b) { return a.name < b.name; });
+        return all;
+    }();
+    return placeholders;
+}
+
+const SPlaceholder* FindPlaceholder(std::wstring_view name)
+{
+    const auto& all = Placeholders();
+    static const auto [shortest, longest] =
+        std::minmax_element(all.begin(), all.end(),
+                            [](const SPlaceholder& a, const SPlaceholder& b) { return a.name.size() < b.name.size(); });
+    // Most texts between two signs are no name: too long.
+    if (name.size() < shortest->name.size() || name.size() > longest->name.size())
+        return nullptr;
+    const auto found = std::lower_bound(all.begin(), all.end(), name,
+                                        [](const SPlaceholder& a, std::wstring_view b) { return a.name < b; });
+    return found != all.end() && found->name == name ? &*found : nullptr;
+}
+
+// No "$" and a character outside the placeholder names' capitals, digits
+// and underscores.
+bool IsInert(std::wstring_view text)
+{
+    bool outside = false;
+    for (wchar_t c : text)
+    {
+        if (c == L'$')
+            return false;
+        outside = outside || !((c >= L'A' && c <= L'Z') || (c >= L'0' && c <= L'9') || c == L'_');
+    }
+    return outside;
+}
+
+// Replaces text in one pass from its first "$" at first; false, text
+// unchanged, where that might differ from replacing placeholder after
+// placeholder.
+bool ReplaceInOnePass(UniString& text, size_t first)
+{
+    static const String KeysMoveName("UI_keys_move");
+    const std::wstring_view view = View(text);
+    std::wstring replaced;
+    replaced.reserve(2 * view.size());
+    size_t copied = 0;
+    bool afterPlaceholder = false;
+    for (size_t at = first, next; (next = view.find(L'$', at + 1)) != std::wstring_view::npos; at = next)
+    {
+        const SPlaceholder* placeholder = FindPlaceholder(view.substr(at + 1, next - at - 1));
+        if (placeholder && afterPlaceholder)
+            return false;
+        afterPlaceholder = placeholder != nullptr;
+        if (!placeholder)
+            continue;
+        replaced.append(view, copied, at - copied);
+        const size_t start = replaced.size();
+        if (placeholder->command.IsEmpty())
+            replaced += View(GLocStringTable.GetString(KeysMoveName));
+        else
+            AppendButtonText(replaced, placeholder->command);
+        if (!IsInert(std::wstring_view(replaced).substr(start)))
+            return false;
+        copied = next + 1;
+    }
+    if (copied == 0)
+        return true;
+    replaced.append(view, copied);
+    text = UniString(CUniStringBuffer(replaced.data(), static_cast<int>(replaced.size())));
+    return true;
 }
 } // namespace
 
 void CGameMenuManager::FillKeyCodes()
 {
-    const std::pair<const UniString*, const char*> codes[] = {
-        {&GMenuGameKeyCodeJump, "+jump"},
-        {&GMenuGameKeyCodeReload, "+weapon_reload"},
-        {&GMenuGameKeyCodeCrouch, "+crouch"},
-        {&GMenuGameKeyCodeMoveForward, "+move_forward"},
-        {&GMenuGameKeyCodeMoveBackward, "+move_back"},
-        {&GMenuGameKeyCodeMoveLeft, "+move_left"},
-        {&GMenuGameKeyCodeMoveRight, "+move_right"},
-        {&GMenuGameKeyCodeAttackPrimary, "+attack"},
-        {&GMenuGameKeyCodeAttackSecondary, "+attack2"},
-        {&GMenuGameKeyCodeSprint, "+sprint"},
-        {&GMenuGameKeyCodeIngameStatus, "ingame_status"},
-        {&GMenuGameKeyCodeUse, "+use"},
-        {&GMenuGameKeyCodeUpgrades, "menu_upgrades"},
-        {&GMenuGameKeyCodeZoom, "+zoom"},
-        {&GMenuGameKeyCodeFastAttack, "fast_attack"},
-        {&GMenuGameKeyCodeFlashlight, "flashlight_toggle"},
-        {&GMenuGameKeyCodeWeapon1, "select_weapon 1"},
-        {&GMenuGameKeyCodeWeapon2, "select_weapon 2"},
-        {&GMenuGameKeyCodeWeapon3, "select_weapon 3"},
-        {&GMenuGameKeyCodeWeapon4, "select_weapon 4"},
-        {&GMenuGameKeyCodeWeapon5, "select_weapon 5"},
-        {&GMenuGameKeyCodeWeapon6, "select_weapon 6"},
-        {&GMenuGameKeyCodeWeapon7, "select_weapon 7"},
-        {&GMenuGameKeyCodeWeapon8, "select_weapon 8"},
-        {&GMenuGameKeyCodeWeapon9, "select_weapon 9"},
-    };
-    for (const auto& [placeholder, command] : codes)
+    for (const auto& [placeholder, command] : KeyCodes)
         m_keyCodes[*placeholder] = UniString::FromString(command);
 }
 
 UniString CGameMenuManager::MessageCheckKeyCodes(UniString text) const
 {
     // A text without placeholders costs one character search.
-    if (View(text).find(L'$') == std::wstring_view::npos)
+    const size_t first = View(text).find(L'$');
+    if (first == std::wstring_view::npos)
         return text;
     if (GInput.m_padActive)
     {
@@ -107,6 +238,8 @@ UniString CGameMenuManager::MessageCheckKeyCodes(UniString text) const
             text.Replace(placeholder, name, 0);
         return text;
     }
+    if (ReplaceInOnePass(text, first))
+        return text;
     text.Replace(GMenuGameKeysMove, GLocStringTable.GetString(String("UI_keys_move")), 0);
     for (const auto& [placeholder, command] : m_keyCodes)
     {
@@ -117,7 +250,9 @@ UniString CGameMenuManager::MessageCheckKeyCodes(UniString text) const
             text.Replace(placeholder, UniStringEmpty, 0);
             continue;
         }
-        text.Replace(placeholder, ButtonText(command), 0);
+        std::wstring button;
+        AppendButtonText(button, command.ToString());
+        text.Replace(placeholder, UniString(button.c_str()), 0);
     }
     return text;
 }

@@ -14,7 +14,7 @@
 // is added atomically. Init and Shutdown run on the main thread.
 
 #include "core/math/Matrix.h"
-#include "engine/effects/EffectsStandIn.h"
+#include "engine/effects/Particle.h"
 
 #include <cstdint>
 

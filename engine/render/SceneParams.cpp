@@ -3,7 +3,7 @@
 
 #include "core/log/Log.h"
 #include "engine/console/CVar.h"
-#include "engine/effects/EffectsStandIn.h"
+#include "engine/render/LensFlareDefinitions.h"
 #include "engine/render/RenderLocal.h"
 #include "engine/render/RenderHost.h"
 #include "engine/render/RenderVars.h"
@@ -102,6 +102,12 @@ void CopyLook(SSceneRenderParams& out, const CSceneParams& from)
     out.m_vignetteStart = from.m_vignetteStart;
     out.m_vignetteEnd = from.m_vignetteEnd;
 }
+// The installed definition of that name; none while no definitions are
+// installed.
+CLensFlareGraph* LensFlareOf(const String& name)
+{
+    return GLensFlareDefinitions ? GLensFlareDefinitions->GetFlare(name) : nullptr;
+}
 } // namespace
 
 CSceneParams::CSceneParams() = default;
@@ -115,8 +121,8 @@ void CSceneParams::Shutdown()
     ReleaseTexture(m_sunShaftBillboardTexture);
     ReleaseTexture(m_colorGradingLUT);
     m_sunIntensityCurve = nullptr;
-    if (CLensFlareGraph* graph = CLensFlareManager::Find(m_lensFlareName))
-        CLensFlareManager::ReleaseUse(*graph);
+    if (CLensFlareGraph* graph = LensFlareOf(m_lensFlareName))
+        GLensFlareDefinitions->RemoveRef(*graph);
 }
 
 void CSceneParams::Tick()
@@ -271,18 +277,10 @@ void CSceneParams::GatherRenderList(bool neutral) const
 
     if (m_lensFlareIntensity <= 0.0f)
         return;
-    CLensFlareGraph* graph = CLensFlareManager::Find(m_lensFlareName);
-    if (!graph)
-        return;
+    CLensFlareGraph* graph = LensFlareOf(m_lensFlareName);
     const Vec3 origin = {0.0f, 0.0f, 0.0f};
-    for (CLensFlareElement* element : graph->m_elements)
-    {
-        if (element->IsElementVisilble(origin))
-        {
-            graph->Gather("", origin, m_lensFlareIntensity, true);
-            break;
-        }
-    }
+    if (graph && GLensFlareDefinitions->TryGather(*graph, origin))
+        GLensFlareDefinitions->Gather(*graph, "", origin, m_lensFlareIntensity, true);
 }
 
 void CSceneParams::ResetGameplayParams()
@@ -473,16 +471,16 @@ void CSceneParams::SetNoiseProperties(bool enabled, float a, float b)
 
 void CSceneParams::SetLensFlareParams(const char* name, float intensity)
 {
-    CLensFlareGraph* previous = CLensFlareManager::Find(m_lensFlareName);
+    CLensFlareGraph* previous = LensFlareOf(m_lensFlareName);
     m_lensFlareName = String(name ? name : "");
     m_lensFlareIntensity = intensity;
-    CLensFlareGraph* graph = m_lensFlareName.IsEmpty() ? nullptr : CLensFlareManager::Find(m_lensFlareName);
+    CLensFlareGraph* graph = m_lensFlareName.IsEmpty() ? nullptr : LensFlareOf(m_lensFlareName);
     if (graph)
-        CLensFlareManager::AddUse(*graph);
+        GLensFlareDefinitions->AddRef(*graph);
     else
         m_lensFlareIntensity = 0.0f;
     if (previous && previous != graph)
-        CLensFlareManager::ReleaseUse(*previous);
+        GLensFlareDefinitions->RemoveRef(*previous);
 }
 
 void CSceneParams::SetBlinkColor2(bool override, const Vec3& color)

@@ -149,7 +149,15 @@ struct ParticleVertex
     IRONVALE_VERTEX_FORMAT("decl\\DECL_NAME=Particle", {"POSITION", 0, GPU_FORMAT_R32G32B32_FLOAT},
                            {"COLOR", 0, GPU_FORMAT_B8G8R8A8_UNORM}, {"TEXCOORD", 0, GPU_FORMAT_R32G32B32_FLOAT},
                            {"BINORMAL", 0, GPU_FORMAT_R8G8B8A8_UNORM})
+
+    Vec3 m_position;  // world space
+    uint32_t m_color; // 0xAARRGGBB
+    float m_u;
+    float m_v;
+    float m_intensity;  // the colour's HDR multiplier (third texture coordinate)
+    uint32_t m_tangent; // bytes x, y, z of the quad's first axis; 0 unless lit
 };
+static_assert(sizeof(ParticleVertex) == 32, "a particle vertex is 32 bytes");
 
 // The instance stream drawn with MeshVertex geometry.
 struct ParticleInstancingVertex

@@ -31,6 +31,7 @@ public:
     void SetFullPause() override { GSystem.SetFullPause(true); }
     void ClearFullPause() override { GSystem.ClearFullPause(); }
     void Recorder_OnChangeMapState(const String& state) override { GSystem.Recorder_OnChangeMapState(state); }
+    float GetTimeMultiplier() const override { return GSystem.GetTimeMultiplier(); }
 };
 
 class CShellScriptWorld : public IScriptWorld

@@ -14,6 +14,7 @@
 #include "engine/blendtree/BlendTreeFactory.h"
 #include "engine/console/CVar.h"
 #include "engine/effects/EffectsStandIn.h"
+#include "engine/effects/LensFlares.h"
 #include "engine/input/Client.h"
 #include "engine/menus/GameMenuManager.h"
 #include "engine/render/Render.h"
@@ -220,7 +221,7 @@ void CSystem::CoInit()
         VLanguage.ForceSet("EN");
     RefreshLanguage(true);
     ApplyCommandLineSettings();
-    CLensFlareManager::Init();
+    GLensFlareManager.Init();
     // The main thread's loading loop owns the clock meanwhile.
     RequestTimerReset();
 

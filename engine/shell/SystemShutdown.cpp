@@ -10,6 +10,8 @@
 #include "engine/console/CVar.h"
 #include "engine/console/Vars.h"
 #include "engine/effects/EffectsStandIn.h"
+#include "engine/effects/LensFlares.h"
+#include "engine/effects/ParticleRender.h"
 #include "engine/input/Client.h"
 #include "engine/input/GamepadInput.h"
 #include "engine/input/Input.h"
@@ -47,6 +49,7 @@
 #include "engine/shell/ShellWorldHost.h"
 #include "engine/world/LevelCamera.h"
 #include "engine/world/World.h"
+#include "engine/effects/EntityFlare.h"
 #include "engine/world/WorldStandIn.h"
 #include "core/packages/AsyncReader.h"
 #include "squirrel/bind/AgentManager.h"
@@ -99,7 +102,8 @@ void CSystem::Shutdown()
     CBlendTreeFactory::Shutdown();
     GVideoPlayer.Shutdown();
     GSceneParams.Shutdown();
-    CLensFlareManager::Shutdown();
+    GLensFlareDefinitions = nullptr;
+    GLensFlareManager.Shutdown();
     CFoliageManager::Shutdown();
 
     // The physics system controllers that scripts still hold give their
@@ -125,7 +129,7 @@ void CSystem::Shutdown()
 
     GRender.DiscardGeometry(CInstanceRenderer::m_streamId);
     CInstanceRenderer::m_streamId = 0;
-    CParticleRender::Shutdown();
+    GParticleRender.Shutdown();
     GFontRender.Shutdown();
     GFontRenderHost.Uninstall(ShellFontRenderHost());
     GLineRender.Shutdown();

@@ -14,6 +14,9 @@
 #include "engine/console/CVar.h"
 #include "engine/console/Console.h"
 #include "engine/effects/EffectsStandIn.h"
+#include "engine/effects/LensFlares.h"
+#include "engine/effects/ParticleRender.h"
+#include "engine/effects/ParticleEmitter.h"
 #include "engine/input/Client.h"
 #include "engine/input/GamepadInput.h"
 #include "engine/input/Input.h"
@@ -42,6 +45,7 @@
 #include "platform/steam/SteamTextures.h"
 #include "platform/steam/UsersSteam.h"
 #include "engine/shell/LoadingScreen.h"
+#include "engine/world/WorldEffects.h"
 #include "engine/shell/PlayGo.h"
 #include "engine/resource/MaterialBuffers.h"
 #include "engine/shell/SettingObservers.h"
@@ -70,6 +74,7 @@
 #include "engine/world/World.h"
 #include "engine/world/WorldAnimIKHost.h"
 #include "engine/world/WorldHost.h"
+#include "engine/effects/EntityFlare.h"
 #include "engine/world/WorldStandIn.h"
 #include "squirrel/bind/ScriptWorld.h"
 #include "squirrel/host/ScriptCall.h"
@@ -210,7 +215,9 @@ void CSystem::InitDrawingServices()
         GRender.CreateStream(VertexFormatFlare, FlareVertices, 6, FlareIndices, true, false, "flare");
     CEntityLightning::InitGeometry();
     GParticleLightManager.Init();
-    CParticleRender::Init(98304, 1024, 1024);
+    GWorldEffects.Install(ParticleWorldEffects());
+    static CCommandsFx fxCommands; // fx_dump_stats
+    GParticleRender.Init(98304, 1024, 1024);
     CDecalRender::Init(65536);
     CInstanceRenderer::m_streamId =
         GRender.CreateStream(VertexFormatInstance, InstanceVertices, 0, nullptr, true, false, "instance");
@@ -268,6 +275,8 @@ bool CSystem::Init()
     m_loadingScreenId = -1;
     GClassManager.Init();
     CSectorGraph::RegisterClasses();
+    CLensFlareManager::RegisterClasses();
+    GLensFlareDefinitions = &GLensFlareManager;
     GLogSystem.PrintF(nullptr, LOG_INFO, "CSystem::Init() --begin\n");
 
     InitFolders();

@@ -12,7 +12,7 @@
 #include "engine/console/CVar.h"
 #include "engine/render/Render.h"
 #include "engine/render/SortGroups.h"
-#include "engine/ui/EditorControlsStandIn.h"
+#include "engine/ui/UIDialogQuestion.h"
 #include "engine/ui/UIForms.h"
 #include "engine/ui/UIWindowSkin.h"
 #include "game/GlobalNames.h"

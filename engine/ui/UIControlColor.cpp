@@ -5,7 +5,7 @@
 // does not open it again in the same frame.
 #include "engine/ui/UIControlColor.h"
 
-#include "engine/ui/EditorControlsStandIn.h"
+#include "engine/editor/UIControlColorPicker.h"
 #include "engine/ui/UIContainerOrder.h"
 #include "engine/ui/UIControlButton.h"
 #include "engine/ui/UIForms.h"

@@ -12,7 +12,6 @@
 #include "engine/ui/UIControlCatalogue.h"
 #include "engine/ui/UIPropertyValueControls.h"
 #include "engine/ui/ColorHDR.h"
-#include "engine/ui/EditorControlsStandIn.h"
 #include "engine/ui/UIControlCheckBox.h"
 #include "engine/ui/UIControlColor.h"
 #include "engine/ui/UIControlColorCircle.h"

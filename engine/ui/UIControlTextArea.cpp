@@ -6,7 +6,7 @@
 #include "engine/input/Client.h"
 #include "engine/shell/Clipboard.h"
 #include "engine/shell/System.h"
-#include "engine/ui/EditorTextAreaStandIn.h"
+#include "engine/editor/UIControlTextArea.h"
 #include "engine/ui/UIControlKeys.h"
 #include "engine/ui/UIControlValueLook.h"
 #include "engine/ui/UIFormsDrawing.h"

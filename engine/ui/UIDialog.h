@@ -27,13 +27,23 @@
 #include <cstdint>
 
 class CUIControl;
+class CUIDialogChooseSound;
 class CUIDialogContainer;
+class CUIDialogFile;
 class CUIDialogQuestion;
 class CUIDialogValue;
 class CUIItem;
 class CUIWindow;
 class CUIWindowSkin;
 class ColorHDR;
+
+// The lists the sound choice dialog shows; other values (an int underneath)
+// list nothing.
+enum EUIChooseSoundType : int
+{
+    CHOOSE_SOUND_EVENT = 0,
+    CHOOSE_SOUND_REVERB = 1,
+};
 
 // Hears the dialogs' results; every operation is empty by default.
 class CUIDialogObserver
@@ -70,6 +80,11 @@ public:
     bool m_closed = false; // counted out of m_dialogsActive
 
 protected:
+    // The dialog's window torn down, then the focus back to the parent
+    // window unless that is being destroyed too; the parent let go. The
+    // caller holds a reference to the window: the forms manager may hold
+    // the last one, which the tear-down drops.
+    static void DestroyWindow(CUIWindow& window, Ptr<CUIWindow>& parent);
     // Leaves the count unless OnClose did. Dialogs are deleted through their
     // window's reference count, never through this base.
     ~CUIDialog();
@@ -78,8 +93,8 @@ protected:
 class CUIDialogs
 {
 public:
-    // The colour dialog, a least form for now (UIChooseDialogsStandIn.h):
-    // it keeps its arguments, opens nothing and answers null.
+    // The colour dialog: a full colour picker above Cancel and Ok
+    // (engine/editor/UIDialogColor.h).
     static Ptr<CUIWindow> ChooseColor(Ptr<CUIWindow> parent, const UniString& caption, const ColorHDR& colour,
                                       bool alphaRow, bool intensityRow, CUIDialogObserver* observer);
     // The container dialog: the content above up to three answers (empty
@@ -117,6 +132,26 @@ public:
                                            const String& selected, const TDynArray<TPair<String, String>>& items,
                                            bool comboBox, CUIDialogObserver* observer, int visibleRows,
                                            Ptr<CUIWindowSkin> skin);
+
+    // The file dialog (engine/editor/UIDialogFile.h): over one directory,
+    // over a list of roots, or over one directory with a history; and the
+    // directory dialog, with a history.
+    static Ptr<CUIDialogFile> ChooseFile(Ptr<CUIWindow> parent, String defaultPath, String mask, bool allowNewName,
+                                         String directory, bool lockDirectories, bool hideLockedPart,
+                                         CUIDialogObserver* observer);
+    static Ptr<CUIDialogFile> ChooseFile(Ptr<CUIWindow> parent, String defaultPath, String mask, bool allowNewName,
+                                         TDynArray<String> roots, bool hideLockedPart, CUIDialogObserver* observer);
+    static Ptr<CUIDialogFile> ChooseFile(Ptr<CUIWindow> parent, String historyVariable, String defaultPath, String mask,
+                                         bool allowNewName, String directory, bool lockDirectories, bool hideLockedPart,
+                                         CUIDialogObserver* observer);
+    static Ptr<CUIDialogFile> ChooseDirectory(Ptr<CUIWindow> parent, String historyVariable, String defaultPath,
+                                              String directory, bool lockDirectories, bool hideLockedPart,
+                                              CUIDialogObserver* observer);
+
+    // The sound choice dialog over the sound events or the reverb presets
+    // (engine/editor/UIDialogChooseSound.h).
+    static Ptr<CUIDialogChooseSound> ChooseSound(Ptr<CUIWindow> parent, EUIChooseSoundType type, String selected,
+                                                 bool allowClear, CUIDialogObserver* observer);
 
     // Dialogs constructed and not yet closed or deleted.
     static inline int32_t m_dialogsActive = 0;

@@ -4,14 +4,15 @@
 
 #include "core/files/FileSystem.h"
 #include "engine/console/CVar.h"
+#include "engine/editor/UIControlFileChooser.h"
 #include "engine/reflection/RTTIProperty.h"
-#include "engine/ui/EditorValueControlsStandIn.h"
+#include "engine/editor/UIControlVector.h"
+#include "engine/editor/UIControlLineEditWithSlider.h"
 #include "engine/ui/UIControlButton.h"
 #include "engine/ui/UIControlLabel.h"
 #include "engine/ui/UIControlLineEdit.h"
 #include "engine/ui/UIControlListBox.h"
 #include "engine/ui/ColorHDR.h"
-#include "engine/ui/EditorControlsStandIn.h"
 #include "engine/ui/UIControlCheckBox.h"
 #include "engine/ui/UIControlColor.h"
 #include "engine/ui/UIControlColorCircle.h"
@@ -105,7 +106,7 @@ Ptr<CUIControl> CreateControl<String>(const CProperty& property, String* value)
     Ptr<CUIControl> control;
     if (HasFlag(property, PROPERTY_FILE))
         control = new CUIControlFileChooser(VEditorMaterialsTextureLast.GetName(), GFileSystem.GetDataFolder(), true,
-                                            true, String("*"), false, true, false);
+                                            true, StringStar, false, true, false);
     else
         control = new CUIControlLineEdit(UniString(), -1);
     control->Bind(value);

@@ -7,6 +7,7 @@
 
 #include "core/log/Log.h"
 #include "engine/editor/UISampleEditorControls.h"
+#include "engine/console/CVar.h"
 #include "engine/console/Commands.h"
 #include "engine/console/Globals.h"
 #include "engine/ui/UIClipboard.h"
@@ -31,6 +32,8 @@
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
+
+extern CVar VEditorMaterialsTextureLast;
 
 namespace
 {
@@ -72,6 +75,7 @@ constexpr unsigned SampleCurveColour = 0xFFFFD040u;
 // The editor controls' window, at the right: wide enough for a
 // slider beside each line edit.
 constexpr float SampleEditorWidth = 360.0f;
+constexpr float SampleEditorHeight = 420.0f;
 
 // The menu bar's entries.
 enum ESampleMenu
@@ -409,9 +413,13 @@ bool UISampleCommand(CCommands::ECommandCall mode, const TDynArray<String>& args
     // Tall enough for the tree's three rows.
     OpenSampleWindow(L"UI sample 3", CUIForms::AlignMiddle, SampleColourContent(), CUIWindow::DefaultFlags)
         ->SetFixedHeight(SampleColourHeight);
-    OpenSampleWindow(L"Editor controls", CUIForms::AlignRight | CUIForms::AlignMiddle,
-                     SampleEditorControls(&GUISampleControlObserver), CUIWindow::DefaultFlags)
-        ->SetFixedWidth(SampleEditorWidth);
+    const Ptr<CUIWindow> editor =
+        OpenSampleWindow(L"Editor controls", CUIForms::AlignRight | CUIForms::AlignMiddle,
+                         SampleEditorControls(&GUISampleControlObserver), CUIWindow::DefaultFlags);
+    editor->SetFixedWidth(SampleEditorWidth);
+    // Clear of the second window above it and the menu bar below it on a
+    // small screen: the controls scroll.
+    editor->SetFixedHeight(SampleEditorHeight);
     first->SetFocus(true, true);
     // The default button holds the focus, not the window's first control.
     ok->SetGlobalFocus();
@@ -466,4 +474,6 @@ void LogUISampleLayout()
     }
     GLogSystem.PrintF(nullptr, LOG_INFO, "UI sample: quality setting '%s'\n", GUISampleQuality.c_str());
     GLogSystem.PrintF(nullptr, LOG_INFO, "UI sample: dialogs open %d\n", CUIDialogs::m_dialogsActive);
+    GLogSystem.PrintF(nullptr, LOG_INFO, "UI sample: history '%s' '%s'\n",
+                      VEditorMaterialsTextureLast.GetName().c_str(), VEditorMaterialsTextureLast.GetValue().c_str());
 }

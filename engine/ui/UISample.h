@@ -12,7 +12,7 @@
 // "colour" (red at intensity 2, so marked "HDR"), a canvas of outlined
 // rectangles, a circle and a curve with an arrow, and a tree of three rows
 // opened down to the deepest); "Editor controls", at the right, with
-// the line edits with slider of engine/editor/UISampleEditorControls.h) and
+// the editor controls of engine/editor/UISampleEditorControls.h) and
 // follows their destruction in the log. The
 // controls log "UI sample: clicked '<caption>'", "UI sample: value of '<id or
 // caption>': <value>" (the swatch's as 0xAARRGGBB) and "UI sample: list of
@@ -30,7 +30,8 @@ void RegisterUISampleCommand();
 // <class> '<id, caption or hint>' at (x, y) size w x h" as last drawn (the
 // swatch's coloured area, the canvas's area), " focus" added for the
 // focused one; then "UI sample: quality setting '<value>'" and last "UI
-// sample: dialogs open <count>".
+// sample: dialogs open <count>" and "UI sample: history
+// 'e_material_texture_last' '<value>'".
 void LogUISampleLayout();
 // "ui_sample dialog <kind> [id]": opens one sample dialog, its answers
 // logged as "UI sample: dialog <id> answer <answer>": "question" (Yes and No
@@ -41,6 +42,15 @@ void LogUISampleLayout();
 // <id> cancel": "value_text" (the text "abc", at most 16 letters, empty
 // refused), "value_number" (the float 1.5, no range), "value_range" (the
 // float 0.5 in 0 to 1), "value_list" and "value_combo" (three keys with
-// captions, "b" selected). False, and a warning logged, for another kind.
+// captions, "b" selected); or a file dialog, its reports logged as "UI
+// sample: dialog <id> file '<path>'", "UI sample: dialog directory
+// '<path>'" and "... cancel": "file" (over the data folder, locked, the
+// folder hidden, new names allowed, the history "e_material_texture_last"),
+// "file_roots" (the data and preference folders) and "directory" (the
+// preference folder, locked); or a colour dialog, its reports logged as "UI
+// sample: dialog <id> colour changing 0xAARRGGBB x <intensity>" and "...
+// colour changed ...": "colour" (0x80FF0000 at intensity 2, alpha and HDR
+// shown) and "colour_ldr" (0xFF2080C0, no alpha row, no HDR). False, and a
+// warning logged, for another kind.
 class String;
 bool OpenUISampleDialog(const String& kind, int dialogId);

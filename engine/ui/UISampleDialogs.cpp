@@ -3,12 +3,21 @@
 // game-run tests.
 #include "engine/ui/UISample.h"
 
+#include "core/files/FileSystem.h"
 #include "core/log/Log.h"
+#include "core/system/SystemPaths.h"
+#include "engine/console/CVar.h"
+#include "engine/sound/SoundEngine.h"
+#include "engine/editor/UIDialogChooseSound.h"
+#include "engine/editor/UIDialogColor.h"
+#include "engine/editor/UIDialogFile.h"
 #include "engine/editor/UIDialogValue.h"
 #include "engine/ui/UIControlLabel.h"
 #include "engine/ui/UIDialogContainer.h"
 #include "engine/ui/UIDialogQuestion.h"
 #include "engine/ui/UIWindowSkin.h"
+
+extern CVar VEditorMaterialsTextureLast;
 
 namespace
 {
@@ -44,6 +53,28 @@ public:
     {
         GLogSystem.PrintF(nullptr, LOG_INFO, "UI sample: dialog %d value changed '%s'\n", dialogId,
                           control->GetAsSimpleString().c_str());
+    }
+    void OnDialogFileSelected(int dialogId, String path) override
+    {
+        GLogSystem.PrintF(nullptr, LOG_INFO, "UI sample: dialog %d file '%s'\n", dialogId, path.c_str());
+    }
+    void OnDialogDirectorySelected(String path) override
+    {
+        GLogSystem.PrintF(nullptr, LOG_INFO, "UI sample: dialog directory '%s'\n", path.c_str());
+    }
+    void OnDialogSoundSelected(int dialogId, String name) override
+    {
+        GLogSystem.PrintF(nullptr, LOG_INFO, "UI sample: dialog %d sound '%s'\n", dialogId, name.c_str());
+    }
+    void OnDialogColorChanging(int dialogId, const ColorHDR& colour) override
+    {
+        GLogSystem.PrintF(nullptr, LOG_INFO, "UI sample: dialog %d colour changing 0x%08X x %g\n", dialogId,
+                          colour.m_color, double(colour.m_intensity));
+    }
+    void OnDialogColorChanged(int dialogId, const ColorHDR& colour) override
+    {
+        GLogSystem.PrintF(nullptr, LOG_INFO, "UI sample: dialog %d colour changed 0x%08X x %g\n", dialogId,
+                          colour.m_color, double(colour.m_intensity));
     }
 };
 CUISampleDialogObserver GUISampleDialogObserver;
@@ -87,6 +118,33 @@ Ptr<CUIDialogValue> OpenSampleValueDialog(const String& kind)
     return Ptr<CUIDialogValue>();
 }
 
+String SamplePreferenceFolder()
+{
+    char folder[1024];
+    QZSys::GetPrefPath(folder, sizeof(folder));
+    return String(folder);
+}
+
+// The file dialog of that kind, or null: every one locked inside the data
+// or the preference folder.
+Ptr<CUIDialogFile> OpenSampleFileDialog(const String& kind)
+{
+    const Ptr<CUIWindow> parent;
+    if (kind == String("file"))
+        return CUIDialogs::ChooseFile(parent, VEditorMaterialsTextureLast.GetName(), String(), StringStar, true,
+                                      GFileSystem.GetDataFolder(), true, true, &GUISampleDialogObserver);
+    if (kind == String("file_roots"))
+    {
+        TDynArray<String> roots;
+        roots.PushBack(GFileSystem.GetDataFolder());
+        roots.PushBack(SamplePreferenceFolder());
+        return CUIDialogs::ChooseFile(parent, String(), StringStar, true, roots, true, &GUISampleDialogObserver);
+    }
+    if (kind == String("directory"))
+        return CUIDialogs::ChooseDirectory(parent, String(), String(), SamplePreferenceFolder(), true, false,
+                                           &GUISampleDialogObserver);
+    return Ptr<CUIDialogFile>();
+}
 } // namespace
 
 bool OpenUISampleDialog(const String& kind, int dialogId)
@@ -94,6 +152,34 @@ bool OpenUISampleDialog(const String& kind, int dialogId)
     if (Ptr<CUIDialogValue> value = OpenSampleValueDialog(kind))
     {
         value->m_dialogId = dialogId;
+        return true;
+    }
+    if (Ptr<CUIDialogFile> file = OpenSampleFileDialog(kind))
+    {
+        file->m_dialogId = dialogId;
+        return true;
+    }
+    if (kind == String("sound") || kind == String("reverb"))
+    {
+        // The events with the first one preselected and "Clear"; the reverb
+        // presets plain.
+        const bool events = kind == String("sound");
+        TDynArray<String> names;
+        if (events && GSoundEngine)
+            GSoundEngine->GetAllEventList(names);
+        const String selected = names.Empty() ? String() : names[0];
+        CUIDialogs::ChooseSound(Ptr<CUIWindow>(), events ? CHOOSE_SOUND_EVENT : CHOOSE_SOUND_REVERB, selected, events,
+                                &GUISampleDialogObserver)
+            ->m_dialogId = dialogId;
+        return true;
+    }
+    if (kind == String("colour") || kind == String("colour_ldr"))
+    {
+        const bool hdr = kind == String("colour");
+        Ptr<CUIWindow> colour = CUIDialogs::ChooseColor(Ptr<CUIWindow>(), UniString(L"Sample colour"),
+                                                        hdr ? ColorHDR(0x80FF0000u, 2.0f) : ColorHDR(0xFF2080C0u, 1.0f),
+                                                        hdr, hdr, &GUISampleDialogObserver);
+        static_cast<CUIDialogColor*>(colour.Get())->m_dialogId = dialogId;
         return true;
     }
     Ptr<CUIDialogContainer> opened;

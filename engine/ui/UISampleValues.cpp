@@ -2,7 +2,7 @@
 #include "engine/ui/UISampleValues.h"
 
 #include "core/log/Log.h"
-#include "engine/ui/EditorTextAreaStandIn.h"
+#include "engine/editor/UIControlTextArea.h"
 #include "engine/ui/UIContainerOrder.h"
 #include "engine/ui/UIControlCheckBox.h"
 #include "engine/ui/UIControlLineEdit.h"

@@ -1,7 +1,7 @@
 // Fitting a line of text to a width (see UITextFitting.h).
 #include "engine/ui/UITextFitting.h"
+#include "engine/ui/UIDialogQuestion.h"
 
-#include "engine/ui/EditorControlsStandIn.h"
 #include "engine/vuriviru/FontRender.h"
 
 #include <algorithm>

@@ -3,6 +3,7 @@
 #include "core/log/Log.h"
 #include "engine/console/CVar.h"
 #include "engine/reflection/ClassManager.h"
+#include "engine/reflection/PropertyList.h"
 #include "engine/visibility/LineRender.h"
 #include "engine/visibility/SectorManager.h"
 
@@ -37,20 +38,6 @@ bool Overlaps(const Box& a, const Box& b)
 
 // Byte by byte with signed bytes, so the order does not depend on the
 // platform's char or on the locale.
-// Appends the property of member, its offset taken from the object's start
-// (its CObject part).
-template <class TClass, class TMember>
-void AddProperty(TDynArray<CProperty>& properties, const char* typeName, const char* name, TMember TClass::*member,
-                 unsigned flags)
-{
-    static const TClass probe;
-    const auto offset =
-        static_cast<unsigned long long>(reinterpret_cast<const char*>(&(probe.*member)) -
-                                        reinterpret_cast<const char*>(static_cast<const CObject*>(&probe)));
-    properties.PushBack(CProperty());
-    properties.Back().Set(GClassManager.FindType(String(typeName)), String(name), offset, nullptr, flags);
-}
-
 const TDynArray<CProperty>* PropertiesOf(const CClassDescription* description)
 {
     return description ? description->GetProperties() : nullptr;
@@ -71,25 +58,25 @@ bool NameLess(const String& a, const String& b)
 
 void CSectorRegular::FillProperties(TDynArray<CProperty>& properties)
 {
-    AddProperty<CSectorRegular, Vec2>(properties, "Vec2", "editorPos", &CSectorRegular::m_editorPos,
-                                      PROPERTY_READ_ONLY);
-    AddProperty<CSectorRegular, String>(properties, "String", "name", &CSectorRegular::m_name, PROPERTY_READ_ONLY);
-    AddProperty<CSectorRegular, int32_t>(properties, "Int", "priority", &CSectorRegular::m_priority, 0);
-    AddProperty<CSectorRegular, bool>(properties, "Bool", "noIntersections", &CSectorRegular::m_noIntersections, 0);
+    AppendProperty<CSectorRegular, Vec2>(properties, "Vec2", "editorPos", &CSectorRegular::m_editorPos,
+                                         PROPERTY_READ_ONLY);
+    AppendProperty<CSectorRegular, String>(properties, "String", "name", &CSectorRegular::m_name, PROPERTY_READ_ONLY);
+    AppendProperty<CSectorRegular, int32_t>(properties, "Int", "priority", &CSectorRegular::m_priority, 0);
+    AppendProperty<CSectorRegular, bool>(properties, "Bool", "noIntersections", &CSectorRegular::m_noIntersections, 0);
 }
 
 void CSectorIntersection::FillProperties(TDynArray<CProperty>& properties)
 {
-    AddProperty<CSectorIntersection, Vec2>(properties, "Vec2", "editorPos", &CSectorIntersection::m_editorPos,
-                                           PROPERTY_READ_ONLY);
-    AddProperty<CSectorIntersection, String>(properties, "String", "name", &CSectorIntersection::m_name,
-                                             PROPERTY_READ_ONLY);
+    AppendProperty<CSectorIntersection, Vec2>(properties, "Vec2", "editorPos", &CSectorIntersection::m_editorPos,
+                                              PROPERTY_READ_ONLY);
+    AppendProperty<CSectorIntersection, String>(properties, "String", "name", &CSectorIntersection::m_name,
+                                                PROPERTY_READ_ONLY);
 }
 
 void CSectorConnection::FillProperties(TDynArray<CProperty>& properties)
 {
-    AddProperty<CSectorConnection, Vec2>(properties, "Vec2", "editorPos", &CSectorConnection::m_editorPos,
-                                         PROPERTY_READ_ONLY);
+    AppendProperty<CSectorConnection, Vec2>(properties, "Vec2", "editorPos", &CSectorConnection::m_editorPos,
+                                            PROPERTY_READ_ONLY);
 }
 
 void CSectorGraph::RegisterClasses()

@@ -147,6 +147,7 @@ void CVuriviruObject::CAbsoluteInfo::CopyText(const CAbsoluteInfo& other)
     m_textRevision = other.m_textRevision;
     m_text = other.m_text;
     m_textBuilt = other.m_textBuilt;
+    m_textTableRevision = other.m_textTableRevision;
     m_textPrepared = other.m_textPrepared;
     m_textFont = other.m_textFont;
     m_textBorder = other.m_textBorder;

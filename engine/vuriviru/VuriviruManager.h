@@ -101,6 +101,10 @@ public:
         bool m_drawInVideo = false;
         IVuriviruEntity* m_entity = nullptr;
         int m_squirrelId = -1; // the script object that receives the events
+        // Beside the fields the hover check reads, so that the check of a
+        // record touches little of it.
+        CVuriviruObject::TNodeSet m_hovered;
+        CVuriviruObject::TNodeSet m_pressed[2];
         float m_zIndex = 0.0f;
         // The root placement record handed to the object at every advance.
         CVuriviruObject::CAbsoluteInfo m_placement;
@@ -116,8 +120,6 @@ public:
         bool m_soundEnabled = false;
         float m_soundRange = -1.0f; // not above 0: the sound's own
         TSounds m_sounds;           // ids of the sound events started for it
-        CVuriviruObject::TNodeSet m_hovered;
-        CVuriviruObject::TNodeSet m_pressed[2];
 
         // --- Input (VuriviruManagerInput.cpp) ---
         // The hover check at a point of the object's space: "mouse_moved"
@@ -137,6 +139,11 @@ public:
         void KeyEvent(int key, bool down);
         // Whether the record shows on an entity whose cursor is on it.
         bool HasEntityCursor() const;
+
+    private:
+        // "mouse_hover_in" and "mouse_hover_out" from m_hovered to the hits
+        // (ascending, each once), which m_hovered then takes.
+        void ChangeHovered(const CVuriviruObject::TNodeList& hits);
     };
 
     // An object fading out before it is destroyed.
@@ -406,10 +413,30 @@ private:
         int m_id;
         CPlaying* m_record;
     };
-    using TWalk = TDynArray<SWalkEntry, TAllocator>;
-    TWalk WalkRecords() const;
+    using TWalkEntries = TDynArray<SWalkEntry, TAllocator>;
+    // A walk's entries and the modification counters of m_byId and
+    // m_playing they were read at: while both stand, the entries are what a
+    // new reading would give, and the next walk takes them as they are.
+    struct SWalk
+    {
+        TWalkEntries m_entries;
+        bool m_read = false;
+        uint32_t m_byIdCounter = 0;
+        uint32_t m_playingCounter = 0;
+    };
+    // Lends m_walk out, read anew unless it still stands; a nested walk
+    // finds m_walk empty and reads its own. EndWalk gives it back.
+    SWalk BeginWalk();
+    void EndWalk(SWalk&& walk);
+    void ReadWalk(TWalkEntries& entries) const;
+    // Whether the entries are what ReadWalk gives now (checked trees).
+    bool ReadsTheSame(const TWalkEntries& entries) const;
     CPlaying* Walked(const SWalkEntry& entry, uint32_t released) const;
+    SWalk m_walk;
 
+    // The hover check's list of hits, kept between checks for its storage;
+    // lent out like m_walk.
+    CVuriviruObject::TNodeList m_hitList;
     const TEvents* m_delivering = nullptr; // the events SendEvents is delivering
     TIds m_tickIds;                        // the ids the tick walks, taken before it walks them
 };

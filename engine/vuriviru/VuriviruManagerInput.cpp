@@ -6,8 +6,10 @@
 
 #include "engine/vuriviru/VuriviruManager.h"
 
+#include "core/log/Assert.h"
 #include "engine/render/Render.h"
 
+#include <algorithm>
 #include <cfloat>
 
 namespace
@@ -35,6 +37,13 @@ bool IsNavigationKey(int key)
     }
 }
 
+// Puts the nodes in the order of the node sets (by address), each once.
+void SortNodes(CVuriviruObject::TNodeList& nodes)
+{
+    std::sort(nodes.begin(), nodes.end());
+    nodes.Resize(static_cast<uint32_t>(std::unique(nodes.begin(), nodes.end()) - nodes.begin()));
+}
+
 Vec2 WindowToVuriviru(const Vec2& position)
 {
     return Vec2(position.x, static_cast<float>(GRender.m_renderHeight) - position.y);
@@ -52,8 +61,6 @@ bool CVuriviruManager::CPlaying::HasEntityCursor() const
 bool CVuriviruManager::CPlaying::CheckMouse(const Vec2& position, bool moved)
 {
     static const String MouseMoved("mouse_moved");
-    static const String HoverIn("mouse_hover_in");
-    static const String HoverOut("mouse_hover_out");
     if (m_squirrelId == -1 || m_isPaused || !m_object)
         return false;
     // The scripts called below may release this record; the object keeps
@@ -75,16 +82,32 @@ bool CVuriviruManager::CPlaying::CheckMouse(const Vec2& position, bool moved)
         if (gone())
             return false;
     }
-    CVuriviruObject::TNodeSet hits;
+    // From here on no script runs: the hits stay valid while they are read.
+    CVuriviruObject::TNodeList hits(static_cast<CVuriviruObject::TNodeList&&>(GVuriviruManager.m_hitList));
+    hits.Clear();
     object->CheckMousePosition(position, hits);
-    for (const CVuriviruObjectPtr& node : hits)
+    SortNodes(hits);
+    if (!m_hovered.Holds(hits))
+        ChangeHovered(hits);
+    const bool any = !hits.Empty();
+    GVuriviruManager.m_hitList = static_cast<CVuriviruObject::TNodeList&&>(hits);
+    return any;
+}
+
+void CVuriviruManager::CPlaying::ChangeHovered(const CVuriviruObject::TNodeList& hits)
+{
+    static const String HoverIn("mouse_hover_in");
+    static const String HoverOut("mouse_hover_out");
+    CVuriviruObject::TNodeSet hovered;
+    for (CVuriviruObject* node : hits)
+        hovered.Insert(CVuriviruObjectPtr(node));
+    for (const CVuriviruObjectPtr& node : hovered)
         if (!m_hovered.Contains(node))
             GVuriviruManager.SendEvent(*this, node, HoverIn, 0);
     for (const CVuriviruObjectPtr& node : m_hovered)
-        if (!hits.Contains(node))
+        if (!hovered.Contains(node))
             GVuriviruManager.SendEvent(*this, node, HoverOut, 0);
-    m_hovered = static_cast<CVuriviruObject::TNodeSet&&>(hits);
-    return !m_hovered.Empty();
+    m_hovered = static_cast<CVuriviruObject::TNodeSet&&>(hovered);
 }
 
 bool CVuriviruManager::CPlaying::MouseClicked(const Vec2& position, int key, bool down)
@@ -142,17 +165,48 @@ bool CVuriviruManager::KeyUsable(int key) const
     return false;
 }
 
-CVuriviruManager::TWalk CVuriviruManager::WalkRecords() const
+void CVuriviruManager::ReadWalk(TWalkEntries& entries) const
 {
-    TWalk walk;
+    entries.Clear();
+    entries.Reserve(m_byId.Count());
     for (const auto& entry : m_byId)
     {
         const auto* found = m_playing.Find(entry.second);
         if (found)
-            walk.PushBack(SWalkEntry{entry.first, found->second});
+            entries.PushBack(SWalkEntry{entry.first, found->second});
     }
+}
+
+bool CVuriviruManager::ReadsTheSame(const TWalkEntries& entries) const
+{
+    TWalkEntries now;
+    ReadWalk(now);
+    if (now.Count() != entries.Count())
+        return false;
+    for (uint32_t i = 0; i < now.Count(); ++i)
+        if (now[i].m_id != entries[i].m_id || now[i].m_record != entries[i].m_record)
+            return false;
+    return true;
+}
+
+CVuriviruManager::SWalk CVuriviruManager::BeginWalk()
+{
+    SWalk walk(static_cast<SWalk&&>(m_walk));
+    m_walk.m_read = false;
+    const uint32_t byIdCounter = m_byId.ModificationCounter();
+    const uint32_t playingCounter = m_playing.ModificationCounter();
+    if (!walk.m_read || walk.m_byIdCounter != byIdCounter || walk.m_playingCounter != playingCounter)
+    {
+        ReadWalk(walk.m_entries);
+        walk.m_read = true;
+        walk.m_byIdCounter = byIdCounter;
+        walk.m_playingCounter = playingCounter;
+    }
+    IRONVALE_ASSERT(ReadsTheSame(walk.m_entries));
     return walk;
 }
+
+void CVuriviruManager::EndWalk(SWalk&& walk) { m_walk = static_cast<SWalk&&>(walk); }
 
 CVuriviruManager::CPlaying* CVuriviruManager::Walked(const SWalkEntry& entry, uint32_t released) const
 {
@@ -164,28 +218,31 @@ CVuriviruManager::CPlaying* CVuriviruManager::Walked(const SWalkEntry& entry, ui
 
 bool CVuriviruManager::KeyEvent(int key, bool down)
 {
-    const TWalk walk = WalkRecords();
+    SWalk walk = BeginWalk();
     const uint32_t released = m_releasedRecords;
     bool taken = false;
     if (key == KeyMouseLeft || key == KeyMouseRight)
     {
         const Vec2 position = MouseInVuriviruSpace();
-        for (const SWalkEntry& entry : walk)
+        for (const SWalkEntry& entry : walk.m_entries)
         {
             CPlaying* record = Walked(entry, released);
             if (record && !record->m_isPaused && record->MouseClicked(position, key, down))
                 taken = true;
         }
-        return taken;
     }
-    for (const SWalkEntry& entry : walk)
+    else
     {
-        CPlaying* record = Walked(entry, released);
-        if (!record || record->m_isPaused || !record->m_captureKeys)
-            continue;
-        record->KeyEvent(key, down);
-        taken = true;
+        for (const SWalkEntry& entry : walk.m_entries)
+        {
+            CPlaying* record = Walked(entry, released);
+            if (!record || record->m_isPaused || !record->m_captureKeys)
+                continue;
+            record->KeyEvent(key, down);
+            taken = true;
+        }
     }
+    EndWalk(static_cast<SWalk&&>(walk));
     return taken;
 }
 
@@ -202,14 +259,15 @@ bool CVuriviruManager::KeyEvent(int id, int key, bool down)
 bool CVuriviruManager::MouseMove(const Vec2& position)
 {
     const Vec2 at = WindowToVuriviru(position);
-    const TWalk walk = WalkRecords();
+    SWalk walk = BeginWalk();
     const uint32_t released = m_releasedRecords;
-    for (const SWalkEntry& entry : walk)
+    for (const SWalkEntry& entry : walk.m_entries)
     {
         CPlaying* record = Walked(entry, released);
         if (record && !record->m_entity)
             record->CheckMouse(at, true);
     }
+    EndWalk(static_cast<SWalk&&>(walk));
     return false;
 }
 

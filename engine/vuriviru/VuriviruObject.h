@@ -30,6 +30,7 @@
 #include "core/base/Ptr.h"
 #include "core/base/RefCounted.h"
 #include "core/base/Set.h"
+#include "core/base/SortedArray.h"
 #include "core/base/String.h"
 #include "core/base/UniString.h"
 #include "core/files/FileDataSimpleXMLNode.h"
@@ -187,6 +188,8 @@ public:
         bool m_textFromParent = false;
         float m_textWrapWidth = 0.0f;
         int32_t m_textRevision = -1;
+        // The localisation table's revision the layout looked its text up in.
+        uint32_t m_textTableRevision = 0;
         bool m_textSpecial = false;
         int32_t m_textPlacement = 0;
         // --- Video and the cached rectangle ---
@@ -322,7 +325,50 @@ public:
     {
         bool operator()(const CVuriviruObjectPtr& a, const CVuriviruObjectPtr& b) const { return a.Get() < b.Get(); }
     };
-    using TNodeSet = TSet<CVuriviruObjectPtr, TaggedAllocator<MEMTAG_SET>, SNodeLess>;
+    // Nodes in the order a walk met them, without references of their own.
+    using TNodeList = TDynArray<CVuriviruObject*, TaggedAllocator<MEMTAG_DYNARRAY>>;
+    // Nodes ordered by address, each once and held by a reference: an array
+    // searched by halving, so that a lookup reads none of the nodes. Not to
+    // be changed while it is walked.
+    class CNodeSet
+    {
+    public:
+        // True when the node was not there before.
+        bool Insert(const CVuriviruObjectPtr& node) { return m_nodes.Insert(node) != m_nodes.end(); }
+        // The set's reference to the node, or null.
+        const CVuriviruObjectPtr* Find(const CVuriviruObject* node) const
+        {
+            const uint32_t at = m_nodes.LowerBound(node, SByAddress());
+            return at < m_nodes.Count() && m_nodes[at].Get() == node ? &m_nodes[at] : nullptr;
+        }
+        const CVuriviruObjectPtr* Find(const CVuriviruObjectPtr& node) const { return Find(node.Get()); }
+        bool Contains(const CVuriviruObject* node) const { return Find(node) != nullptr; }
+        bool Contains(const CVuriviruObjectPtr& node) const { return Find(node.Get()) != nullptr; }
+        // Whether the set holds exactly these nodes, given ascending and
+        // each once.
+        bool Holds(const TNodeList& nodes) const
+        {
+            if (nodes.Count() != m_nodes.Count())
+                return false;
+            for (uint32_t i = 0; i < nodes.Count(); ++i)
+                if (m_nodes[i].Get() != nodes[i])
+                    return false;
+            return true;
+        }
+        uint32_t Count() const { return m_nodes.Count(); }
+        bool Empty() const { return m_nodes.Empty(); }
+        void Clear() { m_nodes.Clear(); }
+        const CVuriviruObjectPtr* begin() const { return m_nodes.begin(); }
+        const CVuriviruObjectPtr* end() const { return m_nodes.end(); }
+
+    private:
+        struct SByAddress
+        {
+            bool operator()(const CVuriviruObjectPtr& a, const CVuriviruObject* b) const { return a.Get() < b; }
+        };
+        TSortedArray<CVuriviruObjectPtr, SNodeLess, true, TaggedAllocator<MEMTAG_SET>> m_nodes;
+    };
+    using TNodeSet = CNodeSet;
     // The centre and the size of the polygon's bounding rectangle, worked
     // out once per frame (CheckRect). Without points: (0, 0) and
     // (-199999.8, -199999.8).
@@ -334,6 +380,9 @@ public:
     // Adds every visible node of the subtree whose box holds the point; a
     // hidden node hides its subtree.
     void CheckMousePosition(const Vec2& point, TNodeSet& hits);
+    // The same nodes appended to a list, children in the order of their
+    // numbers; the list is valid while the tree is left unchanged.
+    void CheckMousePosition(const Vec2& point, TNodeList& hits);
     // m_stereoDepth from a ray along the active camera's view, from its near
     // point up to 10 units out: the distance to the first hit, 10 without
     // one, 0 without a stereo camera.
@@ -517,10 +566,13 @@ private:
     // markup, lines and measures, redone only when an input changed.
     // TextLayoutChanged: the font family rewritten, and whether an input
     // changed (then the new inputs are kept, with the font and its scale);
-    // LayOutTextLines: the rest, once the slot shows the text texture.
+    // LayOutTextLines: the rest, once the slot shows the text texture;
+    // PlaceTextInTexture: the text's share of the text texture, from the
+    // slot's size and the texture's (empty while the texture has none).
     bool TextLayoutChanged(const CTexture& slot);
     void SearchFontSize(float reference);
     void LayOutTextLines(CTexture& slot);
+    void PlaceTextInTexture(const CTexture& slot);
     void SetTextPrintf(const String& key, const String* parameters, int count);
     // --- Timeline helpers (VuriviruPlayback.cpp) ---
     // The tree's top node, through m_parent.

@@ -561,12 +561,20 @@ bool CVuriviruObject::IsHovered() const
 
 void CVuriviruObject::CheckMousePosition(const Vec2& point, TNodeSet& hits)
 {
+    TNodeList list;
+    CheckMousePosition(point, list);
+    for (CVuriviruObject* node : list)
+        hits.Insert(CVuriviruObjectPtr(node));
+}
+
+void CVuriviruObject::CheckMousePosition(const Vec2& point, TNodeList& hits)
+{
     if (!IsVisible())
         return;
     if (BoxHolds(point))
-        hits.Insert(CVuriviruObjectPtr(this));
-    for (int32_t number : m_childOrder)
-        GetChild(number)->CheckMousePosition(point, hits);
+        hits.PushBack(this);
+    for (const auto& child : m_children)
+        child.second->CheckMousePosition(point, hits);
     if (m_absolute.m_external)
         m_absolute.m_external->CheckMousePosition(point, hits);
 }

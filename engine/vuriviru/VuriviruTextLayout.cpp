@@ -4,6 +4,7 @@
 // size the slot and place the text in the shared text texture. Nothing is
 // redone while the layout's inputs stay as they were.
 
+#include "core/localisation/LocStringTable.h"
 #include "engine/console/CVar.h"
 #include "engine/render/Render.h"
 #include "engine/resource/TextureRes.h"
@@ -167,8 +168,11 @@ bool CVuriviruObject::TextLayoutChanged(const CTexture& slot)
         font.Find(written.c_str(), written.Length(), 0) >= 0)
         text_font = text_font.ReplaceF(written, family, 0);
 
-    if (state.m_text == state.m_textBuilt && slot.ShowsDynamicTexture() && text_font == state.m_textFont &&
-        reference == state.m_textAutoScale && text_align == state.m_textAlign &&
+    // A text laid out before its language's table was read (the loading
+    // screen starts before the language is chosen) is looked up again.
+    const uint32_t table = GLocStringTable.Revision();
+    if (state.m_text == state.m_textBuilt && table == state.m_textTableRevision && slot.ShowsDynamicTexture() &&
+        text_font == state.m_textFont && reference == state.m_textAutoScale && text_align == state.m_textAlign &&
         text_auto_split == state.m_textAutoSplit && text_from_parent == state.m_textFromParent &&
         text_border == state.m_textBorder && text_lines_gap_mult == state.m_textLinesGap &&
         text_small_br == (state.m_textPlacement != 0) && (!text_auto_split || state.m_size.x == state.m_textWrapWidth))
@@ -177,6 +181,7 @@ bool CVuriviruObject::TextLayoutChanged(const CTexture& slot)
     ++state.m_textRevision;
     state.m_textAlign = text_align;
     state.m_textBuilt = state.m_text;
+    state.m_textTableRevision = table;
     state.m_textFont = text_font;
     state.m_textAutoSplit = text_auto_split;
     state.m_textAutoScale = reference;
@@ -281,11 +286,17 @@ void CVuriviruObject::LayOutTextLines(CTexture& slot)
     const float lines = lineHeight > 0.0f ? height / lineHeight + 0.499f : 0.0f;
     state.m_textLineCount = lines < 2147483520.0f ? static_cast<int32_t>(lines) : 0;
     slot.m_size = Vec2(size.x, extra + height);
+    PlaceTextInTexture(slot);
+}
+
+void CVuriviruObject::PlaceTextInTexture(const CTexture& slot)
+{
+    CAbsoluteInfo& state = m_absolute;
     const float textureWidth = slot.m_res ? static_cast<float>(slot.m_res->GetWidth()) : 0.0f;
     const float textureHeight = slot.m_res ? static_cast<float>(slot.m_res->GetHeight()) : 0.0f;
     state.m_textExtent[0] = 0.0f;
     state.m_textExtent[1] = 0.0f;
     // Without the text texture (not made yet) the text has no share of it.
-    state.m_textExtent[2] = textureWidth > 0.0f ? size.x / textureWidth : 0.0f;
-    state.m_textExtent[3] = textureHeight > 0.0f ? (extra + height) / textureHeight : 0.0f;
+    state.m_textExtent[2] = textureWidth > 0.0f ? slot.m_size.x / textureWidth : 0.0f;
+    state.m_textExtent[3] = textureHeight > 0.0f ? slot.m_size.y / textureHeight : 0.0f;
 }

@@ -59,6 +59,13 @@ void CVuriviruObject::CreateTexture(CTexture& slot, const CVuriviruAtlasPtr& atl
                 }
                 LayOutTextLines(slot);
             }
+            else if (m_absolute.m_textExtent[2] == 0.0f && slot.m_size.x > 0.0f)
+            {
+                // Laid out before the render side had made the text
+                // texture (a screen started early in the start-up): the
+                // text takes its share once the texture has its size.
+                PlaceTextInTexture(slot);
+            }
         }
         else if (mainSlot && !video_filename.IsEmpty())
         {

@@ -38,6 +38,8 @@ public:
     virtual void ClearFullPause() {}
     // Tells the input recorder about a map-state request.
     virtual void Recorder_OnChangeMapState(const String&) {}
+    // The factor by which game time runs faster than real time.
+    virtual float GetTimeMultiplier() const { return 1.0f; }
 
 protected:
     ~IWorldHost() = default;

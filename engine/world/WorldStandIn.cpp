@@ -79,117 +79,13 @@ Vec3 CEntityLightning::GetRandFromCone(float x, float y, float z, float minAngle
     return Quaternion::FromAxisAngle(v, azimuth).Rotate(Quaternion::FromAxisAngle(tilt, angle).Rotate(v));
 }
 
-CEntityParticleEmitter::CEntityParticleEmitter()
-    : CEntity(TYPE_PARTICLE_EMITTER)
-{
-}
-
-void CEntityParticleEmitter::FireParticleEvents()
-{
-    GStandInCalls.Record("CEntityParticleEmitter::FireParticleEvents");
-}
-
-void CEntityParticleEmitter::Create()
-{
-    if (m_particlesCapacity == 0)
-        m_particlesCapacity = 4;
-    m_created = true;
-}
-
-void CEntityParticleEmitter::Reset()
-{
-    if (m_particlesCapacity == 0)
-        m_particlesCapacity = 4;
-    m_particlesAlive = 0;
-    PreTickListUpdate();
-}
-
-void CEntityParticleEmitter::UpdateRainEmitter() { GStandInCalls.Record("CEntityParticleEmitter::UpdateRainEmitter"); }
-void CEntityParticleEmitter::UpdateHistory() { GStandInCalls.Record("CEntityParticleEmitter::UpdateHistory"); }
-void CEntityParticleEmitter::UpdateSpawnSubBoxes(bool)
-{
-    GStandInCalls.Record("CEntityParticleEmitter::UpdateSpawnSubBoxes");
-}
-void CEntityParticleEmitter::UpdateSpawnTimeCurrent()
-{
-    GStandInCalls.Record("CEntityParticleEmitter::UpdateSpawnTimeCurrent");
-}
-
-void CEntityParticleEmitter::SetVisible(bool visible)
-{
-    GStandInCalls.Record("CEntityParticleEmitter::SetVisible");
-    CEntity::SetVisible(visible);
-}
-
-void CEntityParticleEmitter::SpawnParticlesOnLine(float x0, float y0, float z0, float x1, float y1, float z1, float a,
-                                                  float b, float c, float d, float e)
-{
-    const float arguments[11] = {x0, y0, z0, x1, y1, z1, a, b, c, d, e};
-    std::copy(arguments, arguments + 11, m_spawnLineArguments);
-    GStandInCalls.Record("CEntityParticleEmitter::SpawnParticlesOnLine");
-}
-
-void CEntityParticleEmitter::SetLight(unsigned index, float r1, float g1, float b1, float r2, float g2, float b2,
-                                      float intensity, float elevation, float azimuth)
-{
-    m_lightIndex = index;
-    const float arguments[9] = {r1, g1, b1, r2, g2, b2, intensity, elevation, azimuth};
-    std::copy(arguments, arguments + 9, m_lightArguments);
-    GStandInCalls.Record("CEntityParticleEmitter::SetLight");
-}
-
 #define IRONVALE_RECORDED(Class, Name, Parameters) \
     void Class::Name Parameters { GStandInCalls.Record(#Class "::" #Name); }
-
-IRONVALE_RECORDED(CEntityParticleEmitter, SetEmitterTintCurve, (const char*))
-IRONVALE_RECORDED(CEntityParticleEmitter, SetEmitterTintPowerCurve, (const char*))
-IRONVALE_RECORDED(CEntityParticleEmitter, SetSpawnBurstCountMinMax, (float, float))
-IRONVALE_RECORDED(CEntityParticleEmitter, SetSpawnPathId, (int))
-IRONVALE_RECORDED(CEntityParticleEmitter, SetSpawnCurve, (const char*))
-IRONVALE_RECORDED(CEntityParticleEmitter, SetSpawnMultiplierInternal, (float))
-IRONVALE_RECORDED(CEntityParticleEmitter, SetSpeedCurve, (const char*))
-IRONVALE_RECORDED(CEntityParticleEmitter, SetColorCurve, (const char*))
-IRONVALE_RECORDED(CEntityParticleEmitter, SetSizeCurve, (const char*))
-IRONVALE_RECORDED(CEntityParticleEmitter, SetFadeOutStartEnd, (float, float))
-IRONVALE_RECORDED(CEntityParticleEmitter, SetMaxDistance, (float, float))
-IRONVALE_RECORDED(CEntityParticleEmitter, SetBlendMode, (int))
-IRONVALE_RECORDED(CEntityParticleEmitter, SetGeometry, (const char*))
-IRONVALE_RECORDED(CEntityParticleEmitter, SetTextureDiffuse, (const char*))
-IRONVALE_RECORDED(CEntityParticleEmitter, SetTextureNormal, (const char*))
-IRONVALE_RECORDED(CEntityParticleEmitter, SetSpecular, (float, float, float, float, float, bool))
-IRONVALE_RECORDED(CEntityParticleEmitter, SetAnimationFrames, (unsigned))
-IRONVALE_RECORDED(CEntityParticleEmitter, SetPhysics, (float))
-
-void CEntityParticleEmitter::DestroyParticleEvents() const
-{
-    GStandInCalls.Record("CEntityParticleEmitter::DestroyParticleEvents");
-}
-
-IRONVALE_RECORDED(CEntityFlare, SetTexture, (const char*))
-IRONVALE_RECORDED(CEntityFlare, SetVolumetricTexture, (const char*))
-IRONVALE_RECORDED(CEntityFlare, SetVolumetricNoiseTexture, (int, const char*))
-IRONVALE_RECORDED(CEntityFlare, SetParams, (float, float, float, float, bool, float, unsigned))
-IRONVALE_RECORDED(CEntityFlare, SetVolumetricSize, (float, float))
-IRONVALE_RECORDED(CEntityFlare, SetVolumetricParams, (float, float))
-IRONVALE_RECORDED(CEntityFlare, SetDistanceParams, (float, float, float, float))
-IRONVALE_RECORDED(CEntityFlare, SetAngleParams, (float, float))
-IRONVALE_RECORDED(CEntityFlare, SetScreenCenterOffParams, (float, float))
-IRONVALE_RECORDED(CEntityFlare, SetVolumetricDistanceParams, (float, float, float, float))
-IRONVALE_RECORDED(CEntityFlare, SetVolumetricNoiseParams, (int, float, float, float, float, float, bool, bool))
-IRONVALE_RECORDED(CEntityFlare, SetColor, (float, float, float, float))
-IRONVALE_RECORDED(CEntityFlare, SetVolumetricColor, (float, float, float, float))
-IRONVALE_RECORDED(CEntityFlare, SetVolumetricBlendMode, (int))
-IRONVALE_RECORDED(CEntityFlare, SetLensFlareParams, (const char*, float))
 
 IRONVALE_RECORDED(CEntityRainBox, SetSplashTexture, (const char*))
 IRONVALE_RECORDED(CEntityRainBox, SetFallTexture, (const char*))
 
 #undef IRONVALE_RECORDED
-
-CEntityFlare::CEntityFlare()
-    : CEntity(TYPE_FLARE)
-{
-}
 
 CEntityRainBox::CEntityRainBox()
     : CEntity(TYPE_RAIN_BOX)

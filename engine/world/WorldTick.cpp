@@ -24,6 +24,7 @@
 #include "engine/world/EntityMesh.h"
 #include "engine/world/EntityMirror.h"
 #include "engine/world/World.h"
+#include "engine/world/WorldEffects.h"
 #include "engine/world/WorldHost.h"
 #include "engine/world/WorldManagers.h"
 #include "engine/world/WorldStandIn.h"
@@ -261,7 +262,7 @@ void CWorld::Tick(float delta)
     RunPreTickJobs(*this);
     TickList(m_preTickMain, &CEntity::PrePhysicsTick);
 
-    CEntityParticleEmitter::FireParticleEvents();
+    WorldEffects().FireParticleEvents();
     CAnimationEventsHandler::ProcessEvents();
     CWaterRenderer::Update();
     WorldAgentsManager().PrePhysicsTick();
@@ -302,7 +303,7 @@ void CWorld::Tick(float delta)
     GJobSystem.PushJob(&soundJob, TickJobPriority, JOB_GROUP_SOUND_UPDATE);
     m_renderScene.Merge();
     m_renderScene.RunUpdateVisibilityJobs();
-    CEntityParticleEmitter::m_particleDeadEvents.Clear();
+    WorldEffects().ParticleDeadEvents().Clear();
     GCurvesManager.UpdateDirtyCurves();
     TickList(m_postTransformPrepare, &CEntity::PostTransformTick);
     CPostTransformJobs postTransformJobs(m_postTransformParallel);
@@ -315,9 +316,9 @@ void CWorld::Tick(float delta)
     if (GSoundEngine)
         GSoundEngine->PostTransformTick();
     CSoundEngine::UnmarkForWrite();
-    for (uint32_t i = 0; i < CEntityParticleEmitter::m_particleDeadEvents.Count() && CMoveAgent::CanSendScriptEvents();
-         ++i)
-        CMoveAgent::ScriptEvent(CEntityParticleEmitter::m_particleDeadEvents[i], PARTICLES_DEAD);
+    const TDynArray<int>& deadEmitters = WorldEffects().ParticleDeadEvents();
+    for (uint32_t i = 0; i < deadEmitters.Count() && CMoveAgent::CanSendScriptEvents(); ++i)
+        CMoveAgent::ScriptEvent(deadEmitters[i], PARTICLES_DEAD);
     postTransformJobs.Destroy();
 
     m_physicsWorld.PostTransformTick();

@@ -1,6 +1,7 @@
 #include "squirrel/bind/EffectAccessors.h"
 
 #include "engine/effects/EffectsStandIn.h"
+#include "engine/effects/ParticleEmitter.h"
 #include "engine/physics/PhysicsContactInfo.h"
 #include "engine/shell/System.h"
 #include "engine/world/Entity.h"
@@ -11,6 +12,7 @@
 #include "engine/world/EntitySkinnedMesh.h"
 #include "engine/world/World.h"
 #include "engine/vuriviru/EntityVuriviru.h"
+#include "engine/effects/EntityFlare.h"
 #include "engine/world/WorldStandIn.h"
 #include "squirrel/bind/EntitiesManager.h"
 #include "squirrel/bind/EntityClassRows.h"
@@ -233,19 +235,6 @@ void SetAreaModifierName(CEntityEnvMap* envMap, const char* name)
 }
 
 // --- Flare ---
-void SetOcclusionFadeSpeed(CEntityFlare* flare, float speed)
-{
-    flare->m_occlusionFadeSpeed = speed > 0.99f ? 100.0f : speed;
-}
-void SetAnimParams(CEntityFlare* flare, int type, float a, float b)
-{
-    flare->m_animType = type;
-    flare->m_animParams[0] = a;
-    flare->m_animParams[1] = b;
-    if (type == 0)
-        flare->m_animTime = 0.0f;
-    flare->PostTransformTickListUpdate();
-}
 
 // --- Rain box ---
 template <auto CEntityRainBox::*Field, int Axis>
@@ -262,12 +251,7 @@ struct SFlamethrowerClass
 
 namespace CEffectAccessors
 {
-void SetParticlesMax(CEntityParticleEmitter* emitter, int count)
-{
-    emitter->m_particlesLimit = count > 0 ? count : 1;
-    emitter->m_particlesCapacity = (emitter->m_particlesLimit + 3) / 4 * 4;
-    emitter->Reset();
-}
+void SetParticlesMax(CEntityParticleEmitter* emitter, int count) { emitter->SetParticlesMax(count); }
 
 void SetColorBase(CEntityParticleEmitter* emitter, unsigned colour) { emitter->m_colorBase = ColourOf(colour); }
 
@@ -307,8 +291,8 @@ TScriptMethodRows EmitterAccessors()
         {"SetRotationSpeedZ", &AddMethodRow<E, &SThen<&SetRotationSpeed<2>, &RainEmitter>::Call, LiveEmitter>},
         {"SetLighting", &AddMethodRow<E, &SetLighting, LiveEmitter>},
         {"SetScreenSizeClamp", &AddMethodRow<E, &SetScreenSizeClamp, LiveEmitter>},
-        {"SetWaterEnterFireEvent", &AddMethodRow<E, &SetEventFlag<2u>, LiveEmitter>},
-        {"SetSingleParticleDeadFireEvent", &AddMethodRow<E, &SetEventFlag<4u>, LiveEmitter>},
+        {"SetWaterEnterFireEvent", &AddMethodRow<E, &SetEventFlag<E::EVENT_WATER_ENTER>, LiveEmitter>},
+        {"SetSingleParticleDeadFireEvent", &AddMethodRow<E, &SetEventFlag<E::EVENT_SINGLE_DEAD>, LiveEmitter>},
         {"SetEmitterLooped", &AddMethodRow<E, &Store<&E::m_emitterLooped>, LiveEmitter>},
         {"SetEmitterAlwaysSimulate", &AddMethodRow<E, &Store<&E::m_emitterAlwaysSimulate>, LiveEmitter>},
         {"SetEmitterWarmUp", &AddMethodRow<E, &Store<&E::m_emitterWarmUp>, LiveEmitter>},
@@ -506,13 +490,13 @@ TScriptMethodRows FlareAccessors()
     using Fl = CEntityFlare;
     constexpr auto LiveFlare = LiveEffect<Fl>;
     static constexpr SScriptMethodRow rows[] = {
-        {"SetOcclusionFadeSpeed", &AddMethodRow<Fl, &SetOcclusionFadeSpeed, LiveFlare>},
+        {"SetOcclusionFadeSpeed", &AddMethodRow<Fl, &Fl::SetOcclusionFadeSpeed, LiveFlare>},
         {"SetBlockRotation", &AddMethodRow<Fl, &Store<&Fl::m_blockRotation>, LiveFlare>},
         {"SetGroupPlayer", &AddMethodRow<Fl, &Store<&Fl::m_groupPlayer>, LiveFlare>},
         {"SetVolumetricBlockRotation", &AddMethodRow<Fl, &Store<&Fl::m_volumetricBlockRotation>, LiveFlare>},
         {"SetSortOffset", &AddMethodRow<Fl, &Store<&Fl::m_sortOffset>, LiveFlare>},
         {"SetVolumetricSortOffset", &AddMethodRow<Fl, &Store<&Fl::m_volumetricSortOffset>, LiveFlare>},
-        {"SetAnimParams", &AddMethodRow<Fl, &SetAnimParams, LiveFlare>},
+        {"SetAnimParams", &AddMethodRow<Fl, &Fl::SetAnimParams, LiveFlare>},
     };
     return rows;
 }

@@ -9,6 +9,8 @@
 // Instance methods need a receiver of the class whose entity the world's
 // table still holds (EntityClassRows.h).
 #include "engine/effects/EffectsStandIn.h"
+#include "engine/effects/LensFlares.h"
+#include "engine/effects/ParticleEmitter.h"
 #include "engine/vuriviru/EntityVuriviru.h"
 #include "engine/world/EntityCable.h"
 #include "engine/world/EntityEnvMap.h"
@@ -17,6 +19,7 @@
 #include "engine/world/EntityOccluder.h"
 #include "engine/world/EntitySkinnedMesh.h"
 #include "engine/world/World.h"
+#include "engine/effects/EntityFlare.h"
 #include "engine/world/WorldStandIn.h"
 #include "squirrel/bind/EffectAccessors.h"
 #include "squirrel/bind/EntitiesManager.h"
@@ -175,8 +178,7 @@ void GetLensFlareTextureArray(const char* name, CScriptObject array)
 {
     if (array.GetSqType() != OT_ARRAY)
         return;
-    for (const String& texture : CLensFlareManager::GetLensFlareTextureNames(name))
-        array.ArrayPush(CScriptObject(texture.c_str()));
+    CLensFlareManager::GetLensFlareTextureArray(name, array);
 }
 
 using Fl = CEntityFlare;

@@ -22,6 +22,8 @@
 #include "engine/world/TransformManager.h"
 #include "engine/world/World.h"
 #include "engine/vuriviru/EntityVuriviru.h"
+#include "engine/effects/EntityFlare.h"
+#include "engine/effects/ParticleEmitter.h"
 #include "engine/world/WorldStandIn.h"
 #include "squirrel/host/ScriptInterface.h"
 #include "squirrel/bind/EntitiesManagerShared.h"
@@ -199,11 +201,11 @@ CEntityVuriviru* CreateVuriviru(const char* fileName, const char* meshName, cons
     return entity;
 }
 
-CEntityFlare* CreateFlare(int alwaysVisibleLevel, float parameter)
+CEntityFlare* CreateFlare(int alwaysVisibleLevel, float visibilityDistance)
 {
     auto* flare = new CEntityFlare();
     flare->m_alwaysVisibleLevel = static_cast<uint8_t>(alwaysVisibleLevel);
-    flare->m_parameter = parameter;
+    flare->m_distanceVisibility = visibilityDistance;
     Attach(flare);
     return flare;
 }

@@ -59,7 +59,7 @@ CEntitySkinnedMesh* CreateSkinnedMesh(const char* skeletonName, const char* mesh
 CEntityLight* CreateLight(int alwaysVisibleLevel, float parameter);
 CEntityVuriviru* CreateVuriviru(const char* fileName, const char* meshName, const char* surfaceName, bool flag,
                                 int alwaysVisibleLevel);
-CEntityFlare* CreateFlare(int alwaysVisibleLevel, float parameter);
+CEntityFlare* CreateFlare(int alwaysVisibleLevel, float visibilityDistance);
 // Not attached: the script attaches it.
 CEntityParticleEmitter* CreateParticleEmitter(int alwaysVisibleLevel);
 CEntity* CreateDummy();

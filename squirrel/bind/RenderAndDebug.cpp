@@ -5,8 +5,8 @@
 #include "core/log/MessageBox.h"
 #include "core/system/SystemThread.h"
 #include "core/system/Timer.h"
-#include "engine/devtools/SquirrelTreeWindowStandIn.h"
-#include "engine/devtools/SquirrelValueTweakerStandIn.h"
+#include "engine/devtools/SquirrelTreeWindow.h"
+#include "engine/devtools/SquirrelValueTweaker.h"
 #include "engine/render/Render.h"
 #include "engine/render/SortGroups.h"
 #include "engine/shell/System.h"
@@ -39,20 +39,13 @@ CEntityCamera* Camera() { return GWorld ? GWorld->GetCamera() : nullptr; }
 
 CSquirrelValueTweaker* Tweaker() { return GSquirrel.m_impl ? GSquirrel.m_impl->GetValueTweaker() : nullptr; }
 
-void Offer(CSquirrelVar variable)
+void Offer(const CSquirrelVar& variable)
 {
     if (CSquirrelValueTweaker* tweaker = Tweaker())
         tweaker->TweakVar(variable);
 }
 
-CSquirrelVar Variable(const char* name, CSquirrelVar::EKind kind, const CScriptObject& callback)
-{
-    CSquirrelVar variable;
-    variable.m_kind = kind;
-    variable.m_name = name ? name : "";
-    variable.m_callback = callback;
-    return variable;
-}
+String Name(const char* name) { return String(name ? name : ""); }
 
 CSquirrelVar* Tweaked(const char* name)
 {
@@ -203,72 +196,51 @@ unsigned long CDebug::DebugGetCurrentThreadId() { return static_cast<unsigned lo
 
 void CDebug::TweakInt(const char* name, int value, CScriptObject callback)
 {
-    CSquirrelVar variable = Variable(name, CSquirrelVar::KIND_INT, callback);
-    variable.m_int = value;
-    Offer(variable);
+    Offer(CSquirrelVar(Name(name), int32_t(value), callback));
 }
 
 void CDebug::TweakFloat(const char* name, float value, CScriptObject callback)
 {
-    CSquirrelVar variable = Variable(name, CSquirrelVar::KIND_FLOAT, callback);
-    variable.m_float = value;
-    Offer(variable);
+    Offer(CSquirrelVar(Name(name), value, callback));
 }
 
 void CDebug::TweakVec(const char* name, float x, float y, float z, CScriptObject callback)
 {
-    CSquirrelVar variable = Variable(name, CSquirrelVar::KIND_VECTOR, callback);
-    variable.m_vector = Vec3(x, y, z);
-    Offer(variable);
+    Offer(CSquirrelVar(Name(name), Vec3(x, y, z), callback));
 }
 
 void CDebug::TweakFloatBoundings(const char* name, float value, float minimum, float maximum, CScriptObject callback)
 {
-    CSquirrelVar variable = Variable(name, CSquirrelVar::KIND_FLOAT, callback);
-    variable.m_float = value;
-    variable.m_bounded = true;
-    variable.m_min = minimum;
-    variable.m_max = maximum;
-    Offer(variable);
+    Offer(CSquirrelVar(Name(name), value, minimum, maximum, callback));
 }
 
 void CDebug::TweakIntBoundings(const char* name, int value, int minimum, int maximum, CScriptObject callback)
 {
-    CSquirrelVar variable = Variable(name, CSquirrelVar::KIND_INT, callback);
-    variable.m_int = value;
-    variable.m_bounded = true;
-    variable.m_min = static_cast<float>(minimum);
-    variable.m_max = static_cast<float>(maximum);
-    Offer(variable);
+    Offer(CSquirrelVar(Name(name), int32_t(value), int32_t(minimum), int32_t(maximum), callback));
 }
 
 void CDebug::TweakVecBoundings(const char* name, float x, float y, float z, float minimum, float maximum,
                                CScriptObject callback)
 {
-    CSquirrelVar variable = Variable(name, CSquirrelVar::KIND_VECTOR, callback);
-    variable.m_vector = Vec3(x, y, z);
-    variable.m_bounded = true;
-    variable.m_min = minimum;
-    variable.m_max = maximum;
-    Offer(variable);
+    Offer(CSquirrelVar(Name(name), Vec3(x, y, z), minimum, maximum, callback));
 }
 
 int CDebug::GetTweakInt(const char* name)
 {
     const CSquirrelVar* variable = Tweaked(name);
-    return variable ? variable->m_int : 0;
+    return variable ? variable->GetInt() : 0;
 }
 
 float CDebug::GetTweakFloat(const char* name)
 {
     const CSquirrelVar* variable = Tweaked(name);
-    return variable ? variable->m_float : 0.0f;
+    return variable ? variable->GetFloat() : 0.0f;
 }
 
 Vec3 CDebug::GetTweakVec(const char* name)
 {
     const CSquirrelVar* variable = Tweaked(name);
-    return variable ? variable->m_vector : Vec3(0.0f, 0.0f, 0.0f);
+    return variable ? variable->GetVec() : Vec3(0.0f, 0.0f, 0.0f);
 }
 
 void CDebug::StopTweaking(const char* name)

@@ -35,13 +35,29 @@
 #include "squirrel/bind/VuriviruManager.h"
 #include "squirrel/bind/VuriviruObjectAccessors.h"
 #include "squirrel/host/ScriptInterface.h"
+#include "squirrel/host/SquirrelImpl.h"
+#include "engine/devtools/SquirrelValueTweaker.h"
 
 namespace
 {
-// Installs GSquirrelBindRegistration as the script host's registration.
+// The developer tools' tweaker for the host that the script API serves.
+class CValueTweakerMaker final : public IValueTweakerMaker
+{
+public:
+    CSquirrelValueTweaker* Make() override { return new CSquirrelValueTweaker; }
+    void Delete(CSquirrelValueTweaker* tweaker) override { delete tweaker; }
+};
+CValueTweakerMaker GValueTweakerMakerOfTheTools;
+
+// Installs GSquirrelBindRegistration as the script host's registration, and
+// the tools' tweaker maker with it.
 struct SSquirrelBindRegistrationInstaller
 {
-    SSquirrelBindRegistrationInstaller() { GScriptRegistration.Install(GSquirrelBindRegistration); }
+    SSquirrelBindRegistrationInstaller()
+    {
+        GScriptRegistration.Install(GSquirrelBindRegistration);
+        GValueTweakerMaker.Install(GValueTweakerMakerOfTheTools);
+    }
 };
 } // namespace
 

@@ -4,7 +4,6 @@
 
 #include "core/files/FileSystem.h"
 #include "core/log/Log.h"
-#include "engine/devtools/SquirrelValueTweakerStandIn.h"
 #include "external/squirrel/sqstdlib/sqstdaux.h"
 #include "external/squirrel/sqstdlib/sqstdblob.h"
 #include "external/squirrel/sqstdlib/sqstdio.h"
@@ -60,6 +59,19 @@ void sqcompilererrorhandler(HSQUIRRELVM, const SQChar* description, const SQChar
                       static_cast<long long>(line), static_cast<long long>(column), description);
 }
 
+namespace
+{
+class CNoValueTweakerMaker final : public IValueTweakerMaker
+{
+public:
+    CSquirrelValueTweaker* Make() override { return nullptr; }
+    void Delete(CSquirrelValueTweaker*) override {}
+};
+CNoValueTweakerMaker GNoValueTweakerMaker;
+} // namespace
+
+constinit TInstalledService<IValueTweakerMaker> GValueTweakerMaker{GNoValueTweakerMaker};
+
 CSquirrelImpl::CSquirrelImpl()
 {
     GSquirrelFileTables = &m_fileTables;
@@ -68,8 +80,10 @@ CSquirrelImpl::CSquirrelImpl()
 
 CSquirrelImpl::~CSquirrelImpl()
 {
-    delete m_valueTweaker;
+    CSquirrelValueTweaker* tweaker = m_valueTweaker;
     m_valueTweaker = nullptr;
+    if (tweaker)
+        GValueTweakerMaker.Get().Delete(tweaker);
     SqShutdown();
     if (GSquirrelFileTables == &m_fileTables)
         GSquirrelFileTables = nullptr;
@@ -106,7 +120,7 @@ void CSquirrelImpl::Init(unsigned) {}
 CSquirrelValueTweaker* CSquirrelImpl::GetValueTweaker()
 {
     if (!m_valueTweaker)
-        m_valueTweaker = new CSquirrelValueTweaker;
+        m_valueTweaker = GValueTweakerMaker.Get().Make();
     return m_valueTweaker;
 }
 

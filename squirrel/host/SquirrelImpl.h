@@ -12,11 +12,27 @@
 //
 // Threads: only the thread that currently runs the VM.
 
+#include "core/base/InstalledService.h"
 #include "external/squirrel/include/squirrel.h"
 #include "squirrel/files/SquirrelFileTables.h"
 
 class CScriptObject;
 class CSquirrelValueTweaker;
+
+// Makes and deletes the host's value tweaker, which the developer tools
+// own; the script API's registration installs theirs where it is linked.
+// The default makes none, so GetValueTweaker answers null.
+class IValueTweakerMaker
+{
+public:
+    virtual CSquirrelValueTweaker* Make() = 0;
+    virtual void Delete(CSquirrelValueTweaker* tweaker) = 0;
+
+protected:
+    ~IValueTweakerMaker() = default;
+};
+
+extern TInstalledService<IValueTweakerMaker> GValueTweakerMaker;
 
 class CSquirrelImpl
 {
@@ -39,7 +55,8 @@ public:
     // Does nothing; called after the per-frame calls.
     void Tick() {}
     bool IsDebuggerConnected() const { return false; }
-    // The tweaker window, created on first call.
+    // The tweaker window, made on first call by the installed maker (null
+    // without one); deleted before the VM closes.
     CSquirrelValueTweaker* GetValueTweaker();
 
     // The VM-opening and VM-closing steps on their own.

@@ -203,6 +203,7 @@ TEST_F(DataSet, PackageHoldsTheStagedFilesCompressedUnderLowerCaseNames)
         "data\\scriptsbin\\blendtrees\\player.nut",
         "data\\scriptsbin\\blendtrees\\stationary_gun.nut",
         "data\\scriptsbin\\gameplay\\begingame.nut",
+        "data\\scriptsbin\\gameplay\\const\\lensflaredefinitions.nut",
         "data\\scriptsbin\\gameplay\\cutscenes\\intro.nut",
         "data\\scriptsbin\\gameplay\\debug\\achievements.nut",
         "data\\scriptsbin\\gameplay\\debug\\audiosync.nut",
@@ -227,12 +228,15 @@ TEST_F(DataSet, PackageHoldsTheStagedFilesCompressedUnderLowerCaseNames)
         "data\\scriptsbin\\gameplay\\debug\\soundtone.nut",
         "data\\scriptsbin\\gameplay\\debug\\special.nut",
         "data\\scriptsbin\\gameplay\\debug\\spot.nut",
+        "data\\scriptsbin\\gameplay\\debug\\tree.nut",
+        "data\\scriptsbin\\gameplay\\debug\\tweak.nut",
         "data\\scriptsbin\\gameplay\\debug\\walk.nut",
         "data\\scriptsbin\\gameplay\\debug\\zone.nut",
         "data\\scriptsbin\\init.nut",
         "data\\scriptsbin\\levels\\sample.nut",
         "data\\scriptsbin\\main\\menu.nut",
         "data\\scriptsbin\\main\\profile.nut",
+        "data\\scriptsbin\\main\\text.nut",
         "data\\scriptsbin\\main\\world.nut",
         "data\\sound\\global.fev",
         "data\\sound\\global.fsb\\ambience.ogg",
@@ -254,11 +258,24 @@ TEST_F(DataSet, PackageHoldsTheStagedFilesCompressedUnderLowerCaseNames)
         "data\\textures\\conveyor.dds",
         "data\\textures\\crate.dds",
         "data\\textures\\door.dds",
+        "data\\textures\\flare_disc.dds",
         "data\\textures\\floor.dds",
+        "data\\textures\\fx\\spark.dds",
         "data\\textures\\humanoid_body.dds",
         "data\\textures\\humanoid_head.dds",
+        "data\\textures\\lensflare_rings.dds",
         "data\\textures\\ui\\atlas\\_ui_atlas.dds",
         "data\\textures\\ui\\atlas\\ui.hat",
+        "data\\textures\\ui\\editor\\icon_copy.dds",
+        "data\\textures\\ui\\editor\\icon_copy_ro.dds",
+        "data\\textures\\ui\\editor\\icon_find.dds",
+        "data\\textures\\ui\\editor\\icon_find_ro.dds",
+        "data\\textures\\ui\\editor\\icon_open.dds",
+        "data\\textures\\ui\\editor\\icon_open_ro.dds",
+        "data\\textures\\ui\\editor\\icon_paste.dds",
+        "data\\textures\\ui\\editor\\icon_paste_ro.dds",
+        "data\\textures\\ui\\editor\\icon_trash.dds",
+        "data\\textures\\ui\\editor\\icon_trash_ro.dds",
         "data\\textures\\ui\\sample\\picture.dds",
         "data\\textures\\wall.dds",
         "data\\thumbs\\_ui_atlas.thumb",
@@ -272,6 +289,16 @@ TEST_F(DataSet, PackageHoldsTheStagedFilesCompressedUnderLowerCaseNames)
         "data\\thumbs\\generic_0.thumb",
         "data\\thumbs\\humanoid_body.thumb",
         "data\\thumbs\\humanoid_head.thumb",
+        "data\\thumbs\\icon_copy.thumb",
+        "data\\thumbs\\icon_copy_ro.thumb",
+        "data\\thumbs\\icon_find.thumb",
+        "data\\thumbs\\icon_find_ro.thumb",
+        "data\\thumbs\\icon_open.thumb",
+        "data\\thumbs\\icon_open_ro.thumb",
+        "data\\thumbs\\icon_paste.thumb",
+        "data\\thumbs\\icon_paste_ro.thumb",
+        "data\\thumbs\\icon_trash.thumb",
+        "data\\thumbs\\icon_trash_ro.thumb",
         "data\\thumbs\\info.cache",
         "data\\thumbs\\picture.thumb",
         "data\\thumbs\\wall.thumb",
@@ -624,6 +651,11 @@ TEST_F(DataScripts, EntryScriptsDefineWhatTheStartUpCalls)
     }
     EXPECT_EQ(levels, (std::vector<std::string>{"levels/sample", "l01_harbour", "l02_foundry"}));
     EXPECT_EQ(Call(Root("q_Templates"), "GetCurrentLevelName").GetType(), CScriptObject::TYPE_STRING);
+    // The one template with a file of its own.
+    const auto templateFile = [&](const char* name)
+    { return CScriptCallObject(Root("q_Templates")).CallMethod("GetTemplateFile").Argument(name).ReturnValue(); };
+    EXPECT_STREQ(templateFile("sample").GetString(), "scripts/levels/sample.nut");
+    EXPECT_TRUE(templateFile("nosuch").IsNull());
     CScriptCallObject(Root("q_Common")).CallMethod("ExternalSetParams").Argument("a").Argument("b");
     EXPECT_EQ(Root("q_Common").GetSubElement("m_params").GetSize(), 2);
 

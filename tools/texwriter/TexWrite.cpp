@@ -6,6 +6,12 @@
 //     texwrite info <path> <texture folder>...
 //     texwrite tiles <path> <atlas path> <width>x<height> <columns> <name>=<colour RRGGBBAA>...
 //     texwrite png <path> <width>x<height> <top colour RRGGBBAA> <bottom colour RRGGBBAA>
+//     texwrite glow <path> <cell size 1-256> <cells> <colour RRGGBBAA>
+//
+// glow writes a strip of square cells of the colour times a radial strength
+// (premultiplied alpha): one
+// cell is a soft disc, more are glow rings of growing radius (a lens-flare
+// atlas, one ring a cell); the strip is at most 256 wide.
 //
 // png writes a PNG picture (each side 1-4096) whose rows blend from the top
 // colour to the bottom one: the save system's stand-in level shots.
@@ -48,7 +54,9 @@ const char* const Usage =
     "       texwrite 2d <path> <width>x<height> <colour RRGGBBAA>\n"
     "       texwrite info <path> <texture folder>...\n"
     "       texwrite tiles <path> <atlas path> <width>x<height> <columns> <name>=<colour RRGGBBAA>...\n"
-    "       texwrite png <path> <width>x<height> <top colour RRGGBBAA> <bottom colour RRGGBBAA>\n";
+    "       texwrite disc <path> <size 1-256> <colour RRGGBBAA>\n"
+    "       texwrite png <path> <width>x<height> <top colour RRGGBBAA> <bottom colour RRGGBBAA>\n"
+    "       texwrite glow <path> <cell size 1-256> <cells> <colour RRGGBBAA>\n";
 // The largest side of a PNG picture.
 const long MAX_PICTURE_SIDE = 4096;
 
@@ -194,10 +202,35 @@ int WritePicture(int argc, char** argv)
     }
     return 0;
 }
+
+// A soft disc, or a strip of glow rings.
+int WriteGlow(int argc, char** argv)
+{
+    unsigned cellSize = 0, cells = 0;
+    TextureWriter::SColour colour;
+    if (argc != 6 || !ParseSize(argv[3], cellSize) || !ParseSize(argv[4], cells) || cellSize * cells > 256 ||
+        !ParseColour(argv[5], colour))
+    {
+        std::fprintf(stderr, "%s", Usage);
+        return 2;
+    }
+    unsigned width = 0, height = 0;
+    const std::vector<TextureWriter::SColour> texels =
+        TextureWriter::GlowTexels(cellSize, cells, colour, width, height);
+    const std::vector<uint8_t> bytes = TextureWriter::ImageDDS(width, height, texels);
+    if (!WriteWholeFile(FromLaunchFolder(argv[2]).c_str(), bytes.data(), bytes.size()))
+    {
+        std::fprintf(stderr, "texwrite: cannot write %s\n", argv[2]);
+        return 1;
+    }
+    return 0;
+}
 } // namespace
 
 int main(int argc, char** argv)
 {
+    if (argc >= 2 && std::strcmp(argv[1], "glow") == 0)
+        return WriteGlow(argc, argv);
     if (argc >= 2 && std::strcmp(argv[1], "png") == 0)
         return WritePicture(argc, argv);
     if (argc >= 3 && std::strcmp(argv[1], "info") == 0)
@@ -210,18 +243,20 @@ int main(int argc, char** argv)
         return 2;
     }
     const bool cube = std::strcmp(argv[1], "cube") == 0;
+    const bool disc = std::strcmp(argv[1], "disc") == 0;
     unsigned size = 0, width = 0, height = 0;
     TextureWriter::SColour colour;
     const bool square = ParseSize(argv[3], size);
-    if ((!cube && std::strcmp(argv[1], "2d") != 0) || !ParseColour(argv[4], colour) ||
-        !(square || (!cube && ParseExtent(argv[3], width, height))))
+    if ((!cube && !disc && std::strcmp(argv[1], "2d") != 0) || !ParseColour(argv[4], colour) ||
+        !(square || (!cube && !disc && ParseExtent(argv[3], width, height))))
     {
         std::fprintf(stderr, "%s", Usage);
         return 2;
     }
     const std::vector<uint8_t> bytes =
-        square ? TextureWriter::SolidDDS(size, cube, colour)
-               : TextureWriter::ImageDDS(width, height, std::vector<TextureWriter::SColour>(width * height, colour));
+        disc     ? TextureWriter::ImageDDS(size, size, TextureWriter::DiscTexels(size, colour))
+        : square ? TextureWriter::SolidDDS(size, cube, colour)
+                 : TextureWriter::ImageDDS(width, height, std::vector<TextureWriter::SColour>(width * height, colour));
     if (!WriteWholeFile(FromLaunchFolder(argv[2]).c_str(), bytes.data(), bytes.size()))
     {
         std::fprintf(stderr, "texwrite: cannot write %s\n", argv[2]);

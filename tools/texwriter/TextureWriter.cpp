@@ -5,6 +5,7 @@
 #include "engine/resource/Image.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdlib>
 #include <lodepng.h>
@@ -75,6 +76,20 @@ std::vector<uint8_t> ImageDDS(unsigned width, unsigned height, const std::vector
     for (size_t texel = 0; texel < size_t(width) * height; ++texel)
         PutTexel(bytes, texel < texels.size() ? texels[texel] : SColour{0, 0, 0, 0});
     return bytes;
+}
+
+std::vector<SColour> DiscTexels(unsigned size, SColour colour)
+{
+    std::vector<SColour> texels(std::size_t(size) * size, colour);
+    const float half = float(size) * 0.5f;
+    for (unsigned y = 0; y < size; ++y)
+        for (unsigned x = 0; x < size; ++x)
+        {
+            const float dx = (float(x) + 0.5f - half) / half, dy = (float(y) + 0.5f - half) / half;
+            const float falloff = std::max(0.0f, 1.0f - (dx * dx + dy * dy));
+            texels[std::size_t(y) * size + x].a = uint8_t(std::lround(float(colour.a) * falloff));
+        }
+    return texels;
 }
 
 std::vector<SColour> TileTexels(unsigned tileWidth, unsigned tileHeight, unsigned columns,
@@ -185,5 +200,39 @@ std::vector<uint8_t> GradientPNG(unsigned width, unsigned height, SColour top, S
     std::vector<uint8_t> bytes(png, png + size);
     std::free(png);
     return bytes;
+}
+std::vector<SColour> GlowTexels(unsigned cellSize, unsigned cells, SColour colour, unsigned& width, unsigned& height)
+{
+    width = cellSize * cells;
+    height = cellSize;
+    std::vector<SColour> texels(static_cast<size_t>(width) * height, colour);
+    constexpr float RingWidth = 0.15f;
+    for (unsigned y = 0; y < height; ++y)
+    {
+        for (unsigned x = 0; x < width; ++x)
+        {
+            const unsigned cell = x / cellSize;
+            // The texel's centre in the cell, -1 to 1 across.
+            const float u = (static_cast<float>(x % cellSize) + 0.5f) / static_cast<float>(cellSize) * 2.0f - 1.0f;
+            const float v = (static_cast<float>(y) + 0.5f) / static_cast<float>(cellSize) * 2.0f - 1.0f;
+            const float r = std::sqrt(u * u + v * v);
+            float strength = 0.0f;
+            if (cells == 1)
+                strength = std::max(0.0f, 1.0f - r);
+            else
+            {
+                const float ring = 0.3f + 0.6f * static_cast<float>(cell) / static_cast<float>(cells - 1);
+                strength = std::max(0.0f, 1.0f - std::fabs(r - ring) / RingWidth);
+            }
+            strength = r < 1.0f ? strength * strength : 0.0f; // nothing beyond the cell's rim
+            // Premultiplied, so that additive drawing that ignores alpha
+            // shows the same shape.
+            SColour& texel = texels[static_cast<size_t>(y) * width + x];
+            const auto scaled = [strength](uint8_t channel)
+            { return static_cast<uint8_t>(std::lround(strength * static_cast<float>(channel))); };
+            texel = {scaled(colour.r), scaled(colour.g), scaled(colour.b), scaled(colour.a)};
+        }
+    }
+    return texels;
 }
 } // namespace TextureWriter

@@ -27,11 +27,20 @@ std::vector<uint8_t> SolidDDS(unsigned size, bool cube, SColour colour);
 // missing texels are transparent black.
 std::vector<uint8_t> ImageDDS(unsigned width, unsigned height, const std::vector<SColour>& texels);
 
+// The texels of a size x size soft disc: the colour, its alpha falling
+// from full at the centre to zero at the edge (one minus the squared
+// distance from the centre, the radius being half the size).
+std::vector<SColour> DiscTexels(unsigned size, SColour colour);
 // A PNG file of a width x height picture (8-bit RGBA) whose rows blend from
 // top at the first row to bottom at the last; empty when it cannot be
 // encoded.
 std::vector<uint8_t> GradientPNG(unsigned width, unsigned height, SColour top, SColour bottom);
 
+// The texels of a strip of cells of cellSize x cellSize, left to right, each
+// the colour times a radial strength (alpha too, so premultiplied): a soft disc for a single cell (opaque at the
+// centre, clear at the rim), else glow rings of growing radius, one a cell
+// (clear inside and outside the ring). Its size goes to width and height.
+std::vector<SColour> GlowTexels(unsigned cellSize, unsigned cells, SColour colour, unsigned& width, unsigned& height);
 // One tile of a tiled texture: the atlas entry's name and the tile's colour.
 struct STile
 {

@@ -50,10 +50,6 @@ CVuriviruObjectPtr BuildLoadingMenu()
 {
     CVuriviruObjectPtr root = NewRoot("loading_menu");
 
-    CVuriviruObjectPtr background = AddNode(*root, "background");
-    background->sprite = String("loading_back");
-    background->timeline_length = -1.0f;
-
     CVuriviruObjectPtr progress = AddNode(*root, "progress_all");
     progress->sprite = String("loading_bar");
     progress->timeline_length = -1.0f;
@@ -64,6 +60,9 @@ CVuriviruObjectPtr BuildLoadingMenu()
     CVuriviruObjectPtr prompt = AddNode(*root, "press_any_key_to_start");
     prompt->timeline_length = 2.0f;
     prompt->timeline_loop = true;
+    // Started when loading ends, at the root's time then: shown also while
+    // the root's looping second has not reached that time again.
+    prompt->timeline_visible_before_start = true;
     prompt->text = UniString(L"Press any key to start");
     prompt->text_font = String("vx_24");
     prompt->base_size = Vec2(0.6f, 0.05f);
@@ -77,6 +76,11 @@ CVuriviruObjectPtr BuildLoadingMenu()
     hint->text_font = String("vx_20");
     hint->base_size = Vec2(0.6f, 0.04f);
     SetCurve(*hint, hint->position, {{0.5f, 0.87f}});
+
+    // The last child is drawn first: the background under the items above.
+    CVuriviruObjectPtr background = AddNode(*root, "background");
+    background->sprite = String("loading_back");
+    background->timeline_length = -1.0f;
     return root;
 }
 

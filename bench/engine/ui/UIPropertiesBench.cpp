@@ -13,7 +13,6 @@
 #include "engine/ui/UIControlLineEdit.h"
 #include "engine/ui/UIControlListBox.h"
 #include "engine/ui/ColorHDR.h"
-#include "engine/ui/EditorControlsStandIn.h"
 #include "engine/ui/UIControlCheckBox.h"
 #include "engine/ui/UIControlColor.h"
 #include "engine/ui/UIControlColorCircle.h"

@@ -209,11 +209,12 @@ void BM_HoverOf200RecordsAgainstAPlainRectangleTest(benchmark::State& state)
     const Vec2 mouse(330.0f, 720.0f - 310.0f); // a window point, y down
     const Vec2 point(mouse.x, 720.0f - mouse.y);
     const auto subject = [&] { benchmark::DoNotOptimize(GVuriviruManager.MouseMove(mouse)); };
+    std::vector<CVuriviruObject*> hits;
     const auto peer = [&]
     {
         for (SPeerScreen& screen : peers)
         {
-            std::vector<CVuriviruObject*> hits;
+            hits.clear();
             for (CVuriviruObject* node : screen.m_nodes)
                 if (node->IsVisible() && Holds(*node, point))
                     hits.push_back(node);

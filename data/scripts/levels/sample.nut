@@ -43,6 +43,14 @@
         { Type = "spot", Position = [0.5, 1.5, 4], Direction = [0, 0.2, -1], Range = 6, Inner = 1,
           Angles = [20, 30], Colour = [1, 1, 0.9], Intensity = 3, Specular = 1 }
     ]
+    // A flare at the spot light: its soft disc with an occlusion test, a
+    // soft light shaft hanging down from it, and the lens flare
+    // "sample_flare" (gameplay/const/LensFlareDefinitions.nut).
+    Flares = [
+        { Position = [0.5, 1.5, 4], Texture = "flare_disc", Size = 0.6, Occlusion = 16, Colour = [1, 0.95, 0.85],
+          Intensity = 2, Distances = [0, 0.5, 100, 200], Shaft = { Texture = "flare_disc", Size = [0.35, 1.5],
+          Colour = [1, 0.95, 0.8], Intensity = 0.6 }, LensFlare = "sample_flare" }
+    ]
     // The crates: one riding the conveyor, two on the floor.
     Props = [
         { Mesh = "data\\meshes\\crate", Position = [-5, 0, 0.6], Yaw = 0 },
@@ -58,6 +66,14 @@
     ]
     // The lights, crates and humanoid placed (entities), which Unload deletes.
     m_scene = []
+    // The effects in the camera's view: a fountain of sparks, additive, whose
+    // sparks light the floor around it (a quarter of them carry a light).
+    Effects = {
+        fountain = { Position = [0.5, 7.5, 0], Max = 64, Rate = 30, Cone = 20, Speed = 4, Life = [1, 1.5],
+                     Size = 0.15, Lights = 0.25 }
+    }
+    // The emitters placed, by their name in Effects; Unload deletes them.
+    m_effects = {}
     // Breakable physics systems (kit file and mesh of the same path, under
     // data/meshes/systems), each placed by a physics system controller of
     // its own agent id: a shootable crate and a hinged door in front of the
@@ -106,8 +122,10 @@
         ::QAreaLoader.LoadAreaGeometryDelayed(Sections, States, InitialState, "", "");
         ::QAreaLoader.FinalizeMapLoad();
         PlaceScene();
+        PlaceFlares();
         PlaceSystems();
         PlacePool();
+        PlaceEffects();
         PlaceAudioVolume();
         local player = ::CAgent.Create(Player.Id, 3); // the player creature
         ::CAgent.Add2World(player, Player.Position[0], Player.Position[1], Player.Position[2]);
@@ -134,6 +152,9 @@
         foreach (entity in m_scene)
             ::CEntity.Delete(entity);
         m_scene = [];
+        foreach (name, emitter in m_effects)
+            ::CEntity.Delete(emitter);
+        m_effects = {};
         foreach (controller in m_systems)
             ::CPhysicsSystemController.DetachFromWorld(controller);
         m_systems = [];
@@ -172,6 +193,36 @@
         local w = 1.0 + y;
         local n = sqrt(w * w + z * z + x * x);
         return [w / n, -z / n, 0.0, x / n];
+    }
+
+    // Places the effects of Effects, each kept in m_effects under its name.
+    function PlaceEffects()
+    {
+        local fountain = Effects.fountain;
+        local emitter = ::CEntityParticleEmitter.CreateEmptyEmitter(0);
+        emitter.SetParticlesMax(fountain.Max);
+        emitter.SetEmitterTime(1.0);
+        emitter.SetEmitterLooped(true);
+        emitter.SetSpawnMultiplierInternal(fountain.Rate);
+        emitter.SetVelocityConeMin(0);
+        emitter.SetVelocityConeMax(fountain.Cone);
+        emitter.SetVelocityDirection(1);
+        emitter.SetAlignVelocity(1);
+        emitter.SetVelocityLocalMin(0, 0, 1);
+        emitter.SetVelocityLocalMax(0, 0, 1);
+        emitter.SetSpeedMultiplier(fountain.Speed);
+        emitter.SetAcceleration(0, 0, -9.81);
+        emitter.SetLifeTime(fountain.Life[0], fountain.Life[1]);
+        emitter.SetSizeMultiplier(fountain.Size);
+        emitter.SetColorBase(0xFFFFB040);
+        emitter.SetBlendMode(1);
+        emitter.SetTextureDiffuse("textures/fx/spark");
+        emitter.SetLights(fountain.Lights);
+        emitter.SetLightsParams(8.0, 2.0, 0.2);
+        emitter.Create();
+        emitter.SetPosition(fountain.Position[0], fountain.Position[1], fountain.Position[2]);
+        m_effects.fountain <- emitter;
+        print("level effects: " + m_effects.len() + " emitter(s)\n");
     }
 
     // Sets the sun and places the lights, the crates and the humanoid into
@@ -226,6 +277,33 @@
             characters++;
         }
         print("level scene: sun, " + Lights.len() + " lights, " + props + " crates, " + characters + " humanoid(s)\n");
+    }
+
+    // The flares, kept in m_scene. Their Y axis points down, along which the
+    // shaft hangs.
+    function PlaceFlares()
+    {
+        foreach (f in Flares)
+        {
+            // Gathered in every frame at any distance (level 1, -2): its box
+            // follows the camera, and its own fades hide it far away.
+            local flare = ::CEntityFlare.CreateFlare(1, -2.0);
+            flare.SetPosition(f.Position[0], f.Position[1], f.Position[2]);
+            flare.SetOrientation(0.0, -1.0, 0.0, 0.0);
+            flare.SetTexture(f.Texture);
+            flare.SetParams(f.Size, f.Size, 0.0, 0.0, true, 0.0, f.Occlusion);
+            flare.SetColor(f.Colour[0], f.Colour[1], f.Colour[2], f.Intensity);
+            flare.SetDistanceParams(f.Distances[0], f.Distances[1], f.Distances[2], f.Distances[3]);
+            local shaft = f.Shaft;
+            flare.SetVolumetricTexture(shaft.Texture);
+            flare.SetVolumetricSize(shaft.Size[0], shaft.Size[1]);
+            flare.SetVolumetricParams(0.0, 0.5);
+            flare.SetVolumetricColor(shaft.Colour[0], shaft.Colour[1], shaft.Colour[2], shaft.Intensity);
+            flare.SetVolumetricDistanceParams(0.0, 1.0, f.Distances[2], f.Distances[3]);
+            flare.SetLensFlareParams(f.LensFlare, 1.0);
+            m_scene.append(flare);
+            print("level flares: flare " + flare.GetId() + " with " + f.LensFlare + "\n");
+        }
     }
 
     // The audio volume with its sound, which it owns and destroys with it.

@@ -73,6 +73,8 @@ class CWorld
     m_events = null; // [due time, closure] pairs
     m_quickSaves = 0; // quick saves accepted this run
     m_agents = null; // agent id to the script object that hears its damage and events
+    m_treeWindow = null; // the script tree window "sqrun tree" opens
+    m_treeItems = null;  // its root item ids
 
     constructor()
     {
@@ -200,6 +202,81 @@ class CWorld
     function PausedUpdate() {}
     function PostPhysics() {}
     function CameraDependentUpdate() {}
+
+    // --- The script tree window's quick looks, over the level's placed
+    // objects (its scene entities) ---
+
+    // [name, entity] of every placed object of the loaded level.
+    function QuickLookObjects()
+    {
+        local found = [];
+        if (!("q_Level" in ::getroottable()) || ::q_Level == null || !("m_scene" in ::q_Level))
+            return found;
+        foreach (entity in ::q_Level.m_scene)
+            found.append(["object " + entity.GetId(), entity]);
+        return found;
+    }
+    // The tree holds exactly these objects, each with its position under it.
+    function QuickLookShow(what, objects)
+    {
+        print("QuickLook " + what + ": " + objects.len() + " object(s)\n");
+        if (m_treeWindow == null)
+            return;
+        if (m_treeItems != null)
+            foreach (item in m_treeItems)
+                m_treeWindow.RemoveItem(item);
+        m_treeItems = [];
+        foreach (object in objects)
+        {
+            local item = m_treeWindow.AddRootItem(object[0]);
+            local p = object[1].GetPosition();
+            m_treeWindow.AddSubItem(format("at %.2f %.2f %.2f", p.X, p.Y, p.Z), item);
+            m_treeItems.append(item);
+        }
+    }
+    function QuickLook() { QuickLookShow("all", QuickLookObjects()); }
+    function QuickLookNone() { QuickLookShow("none", []); }
+    function QuickLookById(id)
+    {
+        local found = [];
+        foreach (object in QuickLookObjects())
+            if (object[1].GetId() == id)
+                found.append(object);
+        QuickLookShow("id " + id, found);
+    }
+    // The objects whose names hold the text.
+    function QuickLookNamed(text)
+    {
+        local found = [];
+        foreach (object in QuickLookObjects())
+            if (object[0].find(text) != null)
+                found.append(object);
+        return found;
+    }
+    function QuickLookByName(text) { QuickLookShow("name '" + text + "'", QuickLookNamed(text)); }
+    // The objects keep no tags: a tag finds what a name would.
+    function QuickLookByTag(text) { QuickLookShow("tag '" + text + "'", QuickLookNamed(text)); }
+    function QuickLookNear(x, y, z, range)
+    {
+        local found = [];
+        foreach (object in QuickLookObjects())
+        {
+            local p = object[1].GetPosition();
+            local dx = p.X - x, dy = p.Y - y, dz = p.Z - z;
+            if (dx * dx + dy * dy + dz * dz <= range * range)
+                found.append(object);
+        }
+        QuickLookShow(format("near %.2f %.2f %.2f", x, y, z), found);
+    }
+    function QuickLookUpdate()
+    {
+        local open = 0;
+        if (m_treeWindow != null && m_treeItems != null)
+            foreach (item in m_treeItems)
+                if (m_treeWindow.IsItemOpen(item))
+                    open++;
+        print("QuickLookUpdate: " + open + " open\n");
+    }
 }
 
 // The difficulty as the engine asks for it.

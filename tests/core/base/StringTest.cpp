@@ -52,6 +52,23 @@ TEST(String, LastReleaseTakesTheTextOutOfTheTable)
     EXPECT_EQ(TableEntry<String>("interning-released-text"), again.GetContainer());
 }
 
+TEST(String, FindInternedFindsOnlyHeldTextsAndInternsNothing)
+{
+    String found("interning-not-replaced");
+    EXPECT_FALSE(String::FindInterned(CStringBuffer("interning-never-made"), found));
+    EXPECT_STREQ(found.c_str(), "interning-not-replaced");
+    EXPECT_EQ(TableEntry<String>("interning-never-made"), nullptr);
+    {
+        const String held("interning-held-text");
+        ASSERT_TRUE(String::FindInterned(CStringBuffer("interning-held-text"), found));
+        EXPECT_EQ(found, held);
+        EXPECT_EQ(held.GetContainer()->GetRefCount(), 2);
+    }
+    found = StringEmpty;
+    EXPECT_EQ(TableEntry<String>("interning-held-text"), nullptr);
+    EXPECT_FALSE(String::FindInterned(CStringBuffer("interning-held-text"), found));
+}
+
 TEST(String, TextsEqualInTheirFirst128BytesShareABucketAndStayDistinct)
 {
     const std::string prefix(128, 'p');

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -111,6 +112,83 @@ TEST_F(CClientTest, FindBindListsKeysBySetWithDisplayNames)
         EXPECT_EQ(found[i].m_key, expected[i].key);
         EXPECT_STREQ(found[i].m_name.c_str(), expected[i].name);
         EXPECT_EQ(found[i].m_primary, expected[i].primary);
+    }
+}
+
+namespace
+{
+// FindBind's entries as text, one per line: key, set, display name,
+// primary flag.
+std::string BindsText(const TDynArray<CKeyBind>& binds)
+{
+    std::string text;
+    for (const CKeyBind& bind : binds)
+        text += std::to_string(bind.m_key) + " " + std::to_string(bind.m_modifiers) + " " + bind.m_name.c_str() +
+                (bind.m_primary ? " primary\n" : "\n");
+    return text;
+}
+
+// What FindBind must answer, read from the slots themselves.
+std::string ScannedBindsText(const String& command)
+{
+    TDynArray<CKeyBind> binds;
+    for (int code = 0; code < CClient::KeyCount; ++code)
+    {
+        const CClient::CBindInfo& bind = GClient.m_binds[code];
+        for (int set = 0; set < CClient::ModifierSetCount; ++set)
+        {
+            if (bind.m_press[set] == command || bind.m_release[set] == command || bind.m_plain[set] == command)
+                binds.PushBack(
+                    {code, CClient::KeyModifiersPrefix(set) + GClient.m_keyStates[code].m_name, bind.m_primary, set});
+        }
+    }
+    return BindsText(binds);
+}
+} // namespace
+
+// Every way of changing bindings, one after the other: after each, FindBind
+// of every command involved (and of the empty one) lists what the slots hold.
+TEST_F(CClientTest, FindBindFollowsEveryChangeOfTheBindings)
+{
+    const struct
+    {
+        const char* name;
+        std::function<void()> change;
+    } steps[] = {
+        {"a press slot", [] { GClient.Bind(String("+mouse_left"), String("+attack"), true); }},
+        {"the release slot of the same key and set",
+         [] { GClient.Bind(String("-mouse_left"), String("+attack"), true); }},
+        {"the press slot taken by another command", [] { GClient.Bind(String("+mouse_left"), String("+use"), false); }},
+        {"the last slot of the key and set taken",
+         [] { GClient.Bind(String("-mouse_left"), String("-attack"), true); }},
+        {"other sets and a lower key",
+         []
+         {
+             GClient.Bind(String("+ctrl+alt+k"), String("+attack"), true);
+             GClient.Bind(String("shift+k"), String("+attack"), false);
+             GClient.Bind(String("j"), String("+attack"), true);
+             GClient.Bind(String("k"), String("+use"), true);
+         }},
+        {"a slot bound twice to the same command", [] { GClient.Bind(String("j"), String("+attack"), false); }},
+        {"a slot emptied", [] { GClient.Bind(String("j"), StringEmpty, true); }},
+        {"an unknown key", [] { GClient.Bind(String("+nokey"), String("+attack"), true); }},
+        {"a command unbound", [] { GClient.UnbindCommand(String("+attack")); }},
+        {"the action table's default keys", [] { GClient.RefreshBindings(); }},
+        {"a binding line", [] { RunLine("bind +f5 +use 0"); }},
+        {"everything unbound", [] { GClient.UnbindAll(); }},
+        {"bound again after that", [] { GClient.Bind(String("+alt+mouse_left"), String("+attack"), true); }},
+    };
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE(step.name);
+        step.change();
+        for (const char* command : {"+attack", "-attack", "+use", "+jump", "never bound", ""})
+        {
+            SCOPED_TRACE(command);
+            TDynArray<CKeyBind> found;
+            GClient.FindBind(String(command), found);
+            EXPECT_EQ(BindsText(found), ScannedBindsText(String(command)));
+        }
     }
 }
 

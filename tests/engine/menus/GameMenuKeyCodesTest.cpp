@@ -105,3 +105,29 @@ TEST_F(GameMenuKeyCodes, AnyKeyDownIsAHeldKeyOrAPadButton)
     EXPECT_TRUE(GGameMenuManager.AnyKeyDown());
     GGamepadInput.m_anyButtonDown = false;
 }
+
+// Placeholders that share a "$", or a replacement that joins the texts
+// around it into a placeholder: each placeholder is still replaced in turn,
+// through the whole text.
+TEST_F(GameMenuKeyCodes, ReplacementsThatMeetAreMadeInTurn)
+{
+    ASSERT_TRUE(GClient.Bind(String("space"), String("+jump"), true));
+    const struct
+    {
+        const char* name;
+        const wchar_t* keysMove;
+        const wchar_t* text;
+        const wchar_t* expected;
+    } cases[] = {
+        {"a sign shared by the same placeholder twice", L"W A S D", L"$KEY_JUMP$KEY_JUMP$ and $KEY_JUMP$",
+         L"<BTN>\u00ACSPACE\u00AC</BTN>KEY_JUMP$ and <BTN>\u00ACSPACE\u00AC</BTN>"},
+        {"the movement keys' text completing a placeholder", L"JU", L"$KEY_$KEYS_MOVE$MP$",
+         L"<BTN>\u00ACSPACE\u00AC</BTN>"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        SetTexts({{"UI_keys_move", c.keysMove}});
+        EXPECT_EQ(Check(c.text), c.expected);
+    }
+}

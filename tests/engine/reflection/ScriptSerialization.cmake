@@ -2,6 +2,7 @@
 ironvale_test(test_engine_reflection_script
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/ScriptSerializerTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/GraphTest.cpp
     ${CMAKE_SOURCE_DIR}/tests/squirrel/host/ScriptHostFixture.cpp
     ${CMAKE_SOURCE_DIR}/tests/external/squirrel/ScriptMachine.cpp
     ${CMAKE_SOURCE_DIR}/tests/external/squirrel/SqApiFixture.cpp

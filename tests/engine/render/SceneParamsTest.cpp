@@ -5,7 +5,7 @@
 #include "engine/render/SceneParams.h"
 
 #include "engine/console/CVar.h"
-#include "engine/effects/EffectsStandIn.h"
+#include "engine/render/LensFlareDefinitions.h"
 #include "engine/render/Render.h"
 #include "engine/render/RenderHost.h"
 #include "engine/render/RenderVars.h"
@@ -17,8 +17,51 @@
 
 #include <cmath>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
+
+// The renderer holds lens-flare definitions only by pointer; this test's own
+// definition counts references and records gathers.
+class CLensFlareGraph
+{
+public:
+    struct SGatherCall
+    {
+        String m_name;
+        Vec3 m_position;
+        float m_intensity;
+        bool m_directional;
+    };
+
+    int m_refs = 0;
+    bool m_seen = true; // whether an element is seen
+    std::vector<SGatherCall> m_gathers;
+};
+
+namespace
+{
+class CLensFlareDefinitionsProbe final : public ILensFlareDefinitions
+{
+public:
+    CLensFlareGraph* GetFlare(const String& name) const override
+    {
+        const auto found = m_flares.find(name.c_str());
+        return found == m_flares.end() ? nullptr : found->second;
+    }
+    void AddRef(CLensFlareGraph& graph) override { ++graph.m_refs; }
+    void RemoveRef(CLensFlareGraph& graph) override { --graph.m_refs; }
+    bool TryGather(const CLensFlareGraph& graph, const Vec3&) const override { return graph.m_seen; }
+    int Gather(const CLensFlareGraph& graph, const char* name, const Vec3& position, float intensity,
+               bool directional) const override
+    {
+        const_cast<CLensFlareGraph&>(graph).m_gathers.push_back({String(name), position, intensity, directional});
+        return 0;
+    }
+
+    std::map<std::string, CLensFlareGraph*> m_flares;
+};
+} // namespace
 
 namespace SceneParamsTest
 {
@@ -74,7 +117,6 @@ protected:
     {
         m_params.Shutdown();
         m_params.m_sunIntensityCurve = nullptr;
-        CLensFlareManager::Shutdown();
         List().m_sceneParams = m_saved;
         List().m_clearBorders = m_savedBorders;
         GTexRes.Shutdown();
@@ -589,85 +631,78 @@ protected:
     void SetUp() override
     {
         SceneParams::SetUp();
-        m_sun.m_textureName = String("flare");
-        m_ring.m_textureName = String("ring");
-        m_sun.m_elements = {&m_hidden, &m_ring};
-        m_hidden.m_visible = false;
-        CLensFlareManager::Register(String("sun"), &m_sun);
-        CLensFlareManager::Register(String("moon"), &m_moon);
+        m_definitions.m_flares["sun"] = &m_sun;
+        m_definitions.m_flares["moon"] = &m_moon;
+        GLensFlareDefinitions = &m_definitions;
+    }
+
+    void TearDown() override
+    {
+        SceneParams::TearDown();
+        GLensFlareDefinitions = nullptr;
     }
 
     CLensFlareGraph m_sun;
     CLensFlareGraph m_moon;
-    CLensFlareElement m_hidden;
-    CLensFlareElement m_ring;
+    CLensFlareDefinitionsProbe m_definitions;
 };
 
-TEST_F(SceneLensFlare, UsesLoadTexturesOnceAndTheLastReleaseFreesThem)
+TEST_F(SceneLensFlare, HoldsOneReferenceOnTheNamedDefinition)
 {
     m_params.SetLensFlareParams("sun", 0.5f);
-    EXPECT_EQ(m_sun.m_useCount, 1u);
-    ASSERT_NE(m_sun.m_texture, nullptr);
-    EXPECT_EQ(m_sun.m_texture, Registered("flare"));
-    EXPECT_EQ(m_ring.m_texture, Registered("ring"));
-    EXPECT_EQ(m_hidden.m_texture, nullptr) << "an element without a texture name";
-
+    EXPECT_EQ(m_sun.m_refs, 1);
     m_params.SetLensFlareParams("sun", 0.5f);
-    EXPECT_EQ(m_sun.m_useCount, 2u);
-    EXPECT_EQ(Registered("flare")->GetRefCount(), 1) << "loaded on the first use only";
+    EXPECT_EQ(m_sun.m_refs, 2) << "the same name again takes one more";
 
     m_params.SetLensFlareParams("moon", 0.5f);
-    EXPECT_EQ(m_sun.m_useCount, 1u);
-    EXPECT_EQ(m_moon.m_useCount, 1u);
-    EXPECT_NE(m_sun.m_texture, nullptr) << "one use is left";
+    EXPECT_EQ(m_sun.m_refs, 1);
+    EXPECT_EQ(m_moon.m_refs, 1);
 
-    // Back to "sun" (moon's only use goes), then two releases: shutdown and
-    // a switch to a name no graph has.
+    // Back to "sun" (moon's only reference goes), then two releases:
+    // shutdown and a switch to a name no definition has.
     m_params.SetLensFlareParams("sun", 0.5f);
-    EXPECT_EQ(m_sun.m_useCount, 2u);
-    EXPECT_EQ(m_moon.m_useCount, 0u);
+    EXPECT_EQ(m_sun.m_refs, 2);
+    EXPECT_EQ(m_moon.m_refs, 0);
     m_params.Shutdown();
-    EXPECT_EQ(m_sun.m_useCount, 1u);
-    EXPECT_NE(m_sun.m_texture, nullptr);
+    EXPECT_EQ(m_sun.m_refs, 1);
     m_params.SetLensFlareParams("unknown", 2.0f);
-    EXPECT_EQ(m_params.m_lensFlareIntensity, 0.0f) << "an unknown graph turns the flare off";
-    EXPECT_EQ(m_sun.m_useCount, 0u);
-    EXPECT_EQ(m_sun.m_texture, nullptr);
-    EXPECT_EQ(m_ring.m_texture, nullptr);
-    EXPECT_EQ(Registered("flare")->GetRefCount(), 0);
-    EXPECT_EQ(Registered("ring")->GetRefCount(), 0);
+    EXPECT_EQ(m_params.m_lensFlareIntensity, 0.0f) << "an unknown definition turns the flare off";
+    EXPECT_EQ(m_sun.m_refs, 0);
+
+    // Without installed definitions there is nothing to hold.
+    GLensFlareDefinitions = nullptr;
+    m_params.SetLensFlareParams("sun", 1.0f);
+    EXPECT_EQ(m_params.m_lensFlareIntensity, 0.0f);
+    EXPECT_EQ(m_sun.m_refs, 0);
 }
 
-TEST_F(SceneLensFlare, GatherCallsTheGraphOnceWhenAnElementIsSeen)
+TEST_F(SceneLensFlare, GatherCallsTheDefinitionOnceWhenAnElementIsSeen)
 {
     const auto gathered = [&](bool neutral)
     {
-        m_sun.m_gatherCalls.clear();
+        m_sun.m_gathers.clear();
         Gather(neutral);
-        return m_sun.m_gatherCalls.size();
+        return m_sun.m_gathers.size();
     };
     m_params.SetLensFlareParams("sun", 0.75f);
     ASSERT_EQ(gathered(false), 1u);
-    const CLensFlareGraph::SGatherCall& call = m_sun.m_gatherCalls[0];
+    const CLensFlareGraph::SGatherCall& call = m_sun.m_gathers[0];
     EXPECT_STREQ(call.m_name.c_str(), "");
     EXPECT_EQ(call.m_position.x, 0.0f);
     EXPECT_EQ(call.m_position.z, 0.0f);
     EXPECT_EQ(call.m_intensity, 0.75f);
-    EXPECT_TRUE(call.m_flag);
+    EXPECT_TRUE(call.m_directional);
 
-    m_hidden.m_visible = true;
-    EXPECT_EQ(gathered(false), 1u) << "stops at the first visible element";
     EXPECT_EQ(gathered(true), 0u) << "neutral frames have no lens flare";
-    m_hidden.m_visible = m_ring.m_visible = false;
-    EXPECT_EQ(gathered(false), 0u);
-    m_ring.m_visible = true;
+    m_sun.m_seen = false;
+    EXPECT_EQ(gathered(false), 0u) << "no element seen from the origin";
+    m_sun.m_seen = true;
     m_params.m_lensFlareIntensity = 0.0f;
     EXPECT_EQ(gathered(false), 0u);
 
     m_params.m_lensFlareIntensity = 1.0f;
     m_params.Shutdown();
-    EXPECT_EQ(m_sun.m_useCount, 0u) << "shutdown gives its use back";
-    EXPECT_EQ(m_sun.m_texture, nullptr);
+    EXPECT_EQ(m_sun.m_refs, 0) << "shutdown gives its reference back";
 }
 
 // --- Gameplay depth of field ---------------------------------------------------------

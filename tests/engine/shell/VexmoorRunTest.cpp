@@ -377,7 +377,7 @@ TEST_F(VexmoorRun, StartsRunsTheAutoexecQuitAndShutsDownCleanly)
     const std::string log = Log();
     ExpectInOrder(log, {
                            "CSystem::Init() --begin",
-                           "CShaderCache: Unique shaders = 937",
+                           "CShaderCache: Unique shaders = 941",
                            "Render initialize...",
                            "Safe region. x: ",
                            "run script init.nut",
@@ -1463,17 +1463,21 @@ TEST_F(VexmoorRun, ClassesScriptCountsTheMethodsScriptsSee)
 // sample level): an emitter and a light are set up through their accessors,
 // the player's speed set through the console reads back through its
 // console variable, the sample Vuriviru file starts under two ids and stops,
-// and a name leaving the vuriviru folder starts nothing.
+// and a name leaving the vuriviru folder starts nothing. The level's fountain
+// is placed; with the effects drawn, the floor around it (its box projected
+// with the sample camera) is brighter than in the reference shot taken with
+// them off, and nothing else grows darker.
 TEST_F(VexmoorRun, EffectsScriptSetsUpEffectsReadsTheConsoleAndStartsVuriviruByName)
 {
     WriteText("effects.cfg", "map levels/sample\nsqrun effects\n");
     EXPECT_EQ(Wait(StartGame("run.out", true, "effects.cfg"), "run.out"), 0) << ReadFile(Path("run.out"));
     const std::string log = Log();
-    ExpectInOrder(log,
-                  {"level levels/sample: state full, player 1", "effects: emitter made yes", "effects: light made yes",
-                   "effects: console ran yes, speed reads 3.0", "effects: vuriviru started ",
-                   "effects: vuriviru stopped yes and yes", "Refused vuriviru file name: ../vx/hud/sample_hud",
-                   "effects: refused start gives -1", "effects: quitting", "LogSystem closed"});
+    ExpectInOrder(log, {"level effects: 1 emitter(s)", "level levels/sample: state full, player 1",
+                        "effects: emitter made yes", "effects: light made yes",
+                        "effects: console ran yes, speed reads 3.0", "effects: vuriviru started ",
+                        "effects: vuriviru stopped yes and yes", "Refused vuriviru file name: ../vx/hud/sample_hud",
+                        "effects: refused start gives -1", "effects: fountain placed",
+                        "Screenshot written: ", "Screenshot written: ", "effects: quitting", "LogSystem closed"});
     int first = -1;
     int second = -1;
     const size_t started = log.find("effects: vuriviru started ");
@@ -1482,6 +1486,41 @@ TEST_F(VexmoorRun, EffectsScriptSetsUpEffectsReadsTheConsoleAndStartsVuriviruByN
     EXPECT_GE(first, 0);
     EXPECT_GT(second, first) << "each start takes the next id";
     EXPECT_EQ(log.find("Problem running squirrel call"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Particle vertex buffer too small"), std::string::npos) << log;
+
+    // The reference shot (effects off), then the shot with them.
+    const size_t fountain = log.find("effects: fountain placed");
+    const std::string off = ScreenshotPath(log, fountain);
+    const std::string on = ScreenshotPath(log, log.find("Screenshot written: ", fountain) + 1);
+    SPicture reference;
+    SPicture drawn;
+    ASSERT_TRUE(reference.Read(off)) << off;
+    ASSERT_TRUE(drawn.Read(on)) << on;
+    ASSERT_EQ(reference.width, drawn.width);
+    ASSERT_EQ(reference.height, drawn.height);
+    // The fountain at (0.5, 7.5, 0) seen from (0, -9, 5) towards (0, 0, 0.5)
+    // with a vertical field of 60 degrees: the camera's right is +x, its up
+    // (0, 0.447, 0.894) and its forward (0, 0.894, -0.447).
+    const float depth = 16.5f * 0.8944f + 5.0f * 0.4472f;
+    const float up = 16.5f * 0.4472f - 5.0f * 0.8944f;
+    const float tanHalf = 0.57735f;
+    const float aspect = float(drawn.width) / float(drawn.height);
+    const int cx = int((0.5f + 0.5f / depth / (tanHalf * aspect) * 0.5f) * float(drawn.width));
+    const int cy = int((0.5f - up / depth / tanHalf * 0.5f) * float(drawn.height));
+    const int half = int(drawn.width / 10);
+    unsigned brighter = 0;
+    unsigned darker = 0;
+    for (int y = std::max(0, cy - half); y < std::min(int(drawn.height), cy + half); ++y)
+        for (int x = std::max(0, cx - half); x < std::min(int(drawn.width), cx + half); ++x)
+        {
+            const unsigned char* a = reference.At(size_t(x), size_t(y));
+            const unsigned char* b = drawn.At(size_t(x), size_t(y));
+            const int change = (int(b[0]) + b[1] + b[2]) - (int(a[0]) + a[1] + a[2]);
+            brighter += change > 60 ? 1u : 0u;
+            darker += change < -60 ? 1u : 0u;
+        }
+    EXPECT_GE(brighter, 400u) << "the sparks light the floor around the fountain at " << cx << ", " << cy;
+    EXPECT_LE(darker, 20u);
 }
 
 // Special entities from a script ("sqrun special" on the sample level): a
@@ -2189,8 +2228,8 @@ TEST_F(VexmoorRun, SampleLabelsAndButtonsAnswerClicksTabAndHover)
     ASSERT_TRUE(WaitForLog(game, "UI sample: window 'UI sample 2' destroyed")) << Log();
 
     // The value controls below the buttons, as a user drives them; the
-    // slider and the line edit by their ids, since the editor controls'
-    // window holds line edits and sliders too.
+    // slider, the line edit and the text area by their ids, since the editor
+    // controls' window holds those too.
     const auto valueControl = [](const std::string& text, const char* className, const char* id = "") -> SItem
     {
         SItem found;
@@ -2208,7 +2247,7 @@ TEST_F(VexmoorRun, SampleLabelsAndButtonsAnswerClicksTabAndHover)
     const SItem check = valueControl(step, "CUIControlCheckBox");
     const SItem slider = valueControl(step, "CUIControlSlider", "slider");
     const SItem number = valueControl(step, "CUIControlLineEdit", "number");
-    const SItem notes = valueControl(step, "CUIControlTextArea");
+    const SItem notes = valueControl(step, "CUIControlTextArea", "text");
     ASSERT_GT(check.w, 0.0f) << step;
     ASSERT_GT(notes.w, 0.0f) << step;
     xdo("mousemove " + at(check) + " click 1");
@@ -2374,7 +2413,7 @@ TEST_F(VexmoorRun, SampleSwatchPicksAColourInItsDialogAndTheTreeShowsItsLeaf)
     const auto centre = [](const SLoggedRect& r) { return std::make_pair(r.x + r.w / 2, r.y + r.h / 2); };
     const std::string swatchLine = "UI sample: item CUIControlColor 'colour' at (";
     const std::string dialogLine = "UI sample: window 'Pick color' at (";
-    const std::string pickerLine = "UI sample: item CUIControlColorPicker '";
+    const std::string pickerLine = "UI sample: item CUIControlColorCircle '";
     const auto count = [](const std::string& text, const std::string& line)
     {
         size_t n = 0;
@@ -2391,7 +2430,7 @@ TEST_F(VexmoorRun, SampleSwatchPicksAColourInItsDialogAndTheTreeShowsItsLeaf)
         const size_t next = text.find("UI sample: window '", at + 1);
         return text.substr(at, next == std::string::npos ? std::string::npos : next - at);
     };
-    // The picker's rectangle in a layout (its caption is its value).
+    // The picker's wheel's rectangle in a layout (its caption is its value).
     const auto picker = [&](const std::string& text)
     {
         const std::string dialog = inDialog(text);
@@ -2431,8 +2470,12 @@ TEST_F(VexmoorRun, SampleSwatchPicksAColourInItsDialogAndTheTreeShowsItsLeaf)
     {
         const auto [x, y] = centre(swatch);
         click(x, y);
-        layout();
-        const std::string opened = layout();
+        // A slow frame (a sanitizer build on a loaded machine) may take the
+        // click after a layout or two: the layouts are asked until the
+        // dialog is in one.
+        std::string opened = layout();
+        for (int asked = 0; asked < 20 && LoggedRect(opened, dialogLine).w <= 0.0f; ++asked)
+            opened = layout();
         const SLoggedRect dialog = LoggedRect(opened, dialogLine);
         EXPECT_GT(dialog.w, 0.0f) << opened;
         EXPECT_NEAR(dialog.x, swatch.x, 1.0f) << opened;
@@ -2454,10 +2497,20 @@ TEST_F(VexmoorRun, SampleSwatchPicksAColourInItsDialogAndTheTreeShowsItsLeaf)
     EXPECT_TRUE(square[0] > 0x60 && square[1] < 0x30)
         << "the square's red half-way to black at the centre: " << int(square[0]) << " " << int(square[1]);
 
-    const char* picked = "UI sample: value of 'colour': 0xFF80FF00";
+    // A pick right of the centre is yellow-green, about 0xFF80FF00 (the
+    // wheel's radius in whole pixels moves the hue a little).
+    const std::string valueLine = "UI sample: value of 'colour': 0x";
     const char* restored = "UI sample: value of 'colour': 0xFFFF0000";
+    const size_t beforePick = Log().size();
     click(cx + 0.85f * r, cy);
-    ASSERT_TRUE(WaitForLog(game, picked)) << Log();
+    ASSERT_TRUE(WaitForLog(game, (valueLine + "FF").c_str())) << Log();
+    const std::string pickLog = Log();
+    const size_t at = pickLog.find(valueLine, beforePick);
+    ASSERT_NE(at, std::string::npos) << pickLog;
+    const std::string picked = pickLog.substr(at, valueLine.size() + 8);
+    const unsigned pickedColour = unsigned(std::stoul(picked.substr(valueLine.size()), nullptr, 16));
+    EXPECT_EQ(pickedColour & 0xFF00FFFFu, 0xFF00FF00u) << picked;
+    EXPECT_NEAR(double((pickedColour >> 16) & 0xFFu), 128.0, 8.0) << picked;
     step = layout();
     const SLoggedRect cancel = LoggedRect(inDialog(step), "UI sample: item CUIControlButton 'Cancel' at (");
     ASSERT_GT(cancel.w, 0.0f) << step;
@@ -2482,7 +2535,7 @@ TEST_F(VexmoorRun, SampleSwatchPicksAColourInItsDialogAndTheTreeShowsItsLeaf)
     const std::string log = Log();
     EXPECT_EQ(count(log, picked), 3u) << "the first pick, the second and the closing after Ok\n" << log;
     EXPECT_EQ(count(log, restored), 1u) << log;
-    ExpectInOrder(log, {picked, restored, picked, picked});
+    ExpectInOrder(log, {picked.c_str(), restored, picked.c_str(), picked.c_str()});
 
     // The tree's rows, each drawn one below the other.
     float y = -1;
@@ -2703,8 +2756,9 @@ TEST_F(VexmoorRun, TheUserServiceNamesTheFirstProfileKeepsAchievementsAndAdoptsT
 // answers 1 and the layout typed next lists no dialog; the one-answer
 // question is answered by Enter on its focused button (an arrow first, which
 // switches the stacked menus to the keyboard); the container shows
-// its label above "Ok" and "Cancel", and a click on "Cancel" answers 1.
-// Each step is read back from the log lines it adds, which X delivers in
+// its label above "Ok" and "Cancel", and a click on "Cancel" answers 1;
+// the file dialog takes a typed name, reports it below the data folder,
+// records it in the history and, dragged, opens there again. Each step is read back from the log lines it adds, which X delivers in
 // order.
 TEST_F(VexmoorRun, EditorRunAnswersTheSampleDialogs)
 {
@@ -2855,8 +2909,47 @@ TEST_F(VexmoorRun, EditorRunAnswersTheSampleDialogs)
     xdo("mousemove " + std::to_string(int(cancel.x + cancel.w / 2)) + " " +
         std::to_string(int(cancel.y + cancel.h / 2)) + " click 1");
     ASSERT_FALSE(waitFrom(from, "UI sample: dialog -1 answer 1").empty()) << Log();
+
+    // The file dialog: 400 wide; a name typed into its edit and Ok report
+    // the path below the data folder and record it in the history; dragged
+    // by its caption, the next dialog opens where this one was left.
+    console("ui_sample dialog file 3");
+    step = drawnLayout();
+    const SRect dialog = rect(step, "UI sample: window 'Choose file' at (");
+    const SRect name = rect(step, "UI sample: item CUIControlLineEdit '' at (");
+    ASSERT_GT(name.w, 0.0f) << step;
+    EXPECT_EQ(dialog.w, 400.0f);
+    xdo("mousemove " + std::to_string(int(name.x + 10)) + " " + std::to_string(int(name.y + name.h / 2)) + " click 1");
+    xdo("type 'scripts\\init.nut'");
+    const int dragX = int(dialog.x + 40), dragY = int(dialog.y + dialog.caption / 2);
+    xdo("mousemove " + std::to_string(dragX) + " " + std::to_string(dragY) + " mousedown 1");
+    xdo("mousemove " + std::to_string(dragX + 30) + " " + std::to_string(dragY + 20));
+    xdo("mousemove " + std::to_string(dragX + 60) + " " + std::to_string(dragY + 40) + " mouseup 1");
+    step = drawnLayout();
+    const SRect moved = rect(step, "UI sample: window 'Choose file' at (");
+    EXPECT_EQ(moved.x, dialog.x + 60) << step;
+    EXPECT_EQ(moved.y, dialog.y + 40) << step;
+    const SRect fileOk = rect(step, "UI sample: item CUIControlButton 'Ok' at (");
+    ASSERT_GT(fileOk.w, 0.0f) << step;
+    from = Log().size();
+    xdo("mousemove " + std::to_string(int(fileOk.x + fileOk.w / 2)) + " " +
+        std::to_string(int(fileOk.y + fileOk.h / 2)) + " click 1");
+    ASSERT_FALSE(waitFrom(from, "UI sample: dialog 3 file 'scripts\\init.nut'").empty()) << Log();
+    step = drawnLayout();
+    EXPECT_NE(step.find("UI sample: history 'e_material_texture_last' 'scripts\\init.nut"), std::string::npos) << step;
+    console("ui_sample dialog file");
+    step = drawnLayout();
+    const SRect again = rect(step, "UI sample: window 'Choose file' at (");
+    EXPECT_EQ(again.x, moved.x) << step;
+    EXPECT_EQ(again.y, moved.y) << step;
+    const SRect fileCancel = rect(step, "UI sample: item CUIControlButton 'Cancel' at (");
+    from = Log().size();
+    xdo("mousemove " + std::to_string(int(fileCancel.x + fileCancel.w / 2)) + " " +
+        std::to_string(int(fileCancel.y + fileCancel.h / 2)) + " click 1");
+    ASSERT_FALSE(waitFrom(from, "UI sample: dialog -1 cancel").empty()) << Log();
     console("quit");
     EXPECT_EQ(Wait(game, "run.out"), 0) << ReadFile(Path("run.out"));
     ExpectInOrder(Log(), {"UI sample: dialog 4 answer 1", "UI sample: dialogs open 0", "UI sample: dialog -1 answer 0",
-                          "UI sample: window 'Sample container' at (", "UI sample: dialog -1 answer 1"});
+                          "UI sample: window 'Sample container' at (", "UI sample: dialog -1 answer 1",
+                          "UI sample: dialog 3 file 'scripts\\init.nut'", "UI sample: dialog -1 cancel"});
 }

@@ -23,26 +23,12 @@
 #include <unistd.h>
 #include <vector>
 
-class SoundEngineTest : public CGlobalStateTest
+// Sound projects written with the sound writer into the file system's
+// in-memory files under "data/sound/", where the engine reads them through
+// its file callbacks; Remove takes them away again.
+class CSoundTestFiles
 {
-protected:
-    void SetUp() override
-    {
-        CGlobalStateTest::SetUp();
-        SoundEventsTesting::SetDriverFacts(&m_facts);
-        GSoundEngine = new CSoundEngine;
-    }
-    void TearDown() override
-    {
-        SoundEventsTesting::StopRecording();
-        delete GSoundEngine;
-        GSoundEngine = nullptr;
-        SoundEventsTesting::SetDriverFacts(nullptr);
-        for (const std::string& path : m_virtualFiles)
-            GFileSystem.RemoveVirtualFile(String(path.c_str()));
-        CGlobalStateTest::TearDown();
-    }
-
+public:
     // Writes project as "data/sound/<file>" with its sounds, in memory.
     void InstallProject(const SoundProjectFile::SProject& project, const std::vector<SoundWriter::SSoundData>& sounds,
                         const std::string& file)
@@ -58,26 +44,14 @@ protected:
         ASSERT_TRUE(SoundWriter::WriteSampleSounds(folder.string()));
         InstallFolder(folder);
     }
-
-    // A project named name with one group "group" and one event "event".
-    static SoundProjectFile::SProject OneEventProject(const char* name)
+    void Remove()
     {
-        SoundProjectFile::SProject project = SoundWriter::MakeProject(name, name);
-        const uint32_t group = SoundWriter::AddGroup(project, "group");
-        SoundWriter::AddEvent(project, "event", group, 0, static_cast<int>(SoundWriter::AddSound(project, "s.ogg")));
-        return project;
-    }
-    static std::vector<SoundWriter::SSoundData> OneSound() { return {SoundWriter::Silence(64)}; }
-    // A new instance bound to name (the name stays even when binding fails).
-    static CSoundInstance* BoundInstance(const char* name)
-    {
-        auto* instance = new CSoundInstance();
-        instance->Init(name, false);
-        return instance;
+        for (const std::string& path : m_paths)
+            GFileSystem.RemoveVirtualFile(String(path.c_str()));
+        m_paths.clear();
     }
 
-    SoundEventsTesting::SDriverFacts m_facts;
-    std::vector<std::string> m_virtualFiles;
+    std::vector<std::string> m_paths;
 
 private:
     // An empty folder of this process's own (tests of this fixture may run
@@ -101,8 +75,56 @@ private:
             const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
             const std::string path = "data/sound/" + std::filesystem::relative(entry.path(), folder).generic_string();
             GFileSystem.SetVirtualFile(String(path.c_str()), bytes.data(), static_cast<uint32_t>(bytes.size()));
-            m_virtualFiles.push_back(path);
+            m_paths.push_back(path);
         }
         std::filesystem::remove_all(folder);
     }
+};
+
+class SoundEngineTest : public CGlobalStateTest
+{
+protected:
+    void SetUp() override
+    {
+        CGlobalStateTest::SetUp();
+        SoundEventsTesting::SetDriverFacts(&m_facts);
+        GSoundEngine = new CSoundEngine;
+    }
+    void TearDown() override
+    {
+        SoundEventsTesting::StopRecording();
+        delete GSoundEngine;
+        GSoundEngine = nullptr;
+        SoundEventsTesting::SetDriverFacts(nullptr);
+        m_files.Remove();
+        CGlobalStateTest::TearDown();
+    }
+
+    void InstallProject(const SoundProjectFile::SProject& project, const std::vector<SoundWriter::SSoundData>& sounds,
+                        const std::string& file)
+    {
+        m_files.InstallProject(project, sounds, file);
+    }
+    void InstallSampleSounds() { m_files.InstallSampleSounds(); }
+
+    // A project named name with one group "group" and one event "event".
+    static SoundProjectFile::SProject OneEventProject(const char* name)
+    {
+        SoundProjectFile::SProject project = SoundWriter::MakeProject(name, name);
+        const uint32_t group = SoundWriter::AddGroup(project, "group");
+        SoundWriter::AddEvent(project, "event", group, 0, static_cast<int>(SoundWriter::AddSound(project, "s.ogg")));
+        return project;
+    }
+    static std::vector<SoundWriter::SSoundData> OneSound() { return {SoundWriter::Silence(64)}; }
+    // A new instance bound to name (the name stays even when binding fails).
+    static CSoundInstance* BoundInstance(const char* name)
+    {
+        auto* instance = new CSoundInstance();
+        instance->Init(name, false);
+        return instance;
+    }
+
+    SoundEventsTesting::SDriverFacts m_facts;
+    CSoundTestFiles m_files;
+    std::vector<std::string>& m_virtualFiles = m_files.m_paths;
 };

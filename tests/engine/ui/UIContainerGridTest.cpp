@@ -2,9 +2,9 @@
 // size pass over items and labels, shrinking and sharing spare space, item
 // sizes and alignment, labels and dots drawn through the font stand-in's
 // record, visibility of cells while drawing, and lists built by appending.
-#include "engine/ui/EditorControlsStandIn.h"
 #include "engine/ui/UIContainerGrid.h"
 #include "engine/ui/UIContainerOrder.h"
+#include "engine/ui/UIDialogQuestion.h"
 #include "tests/engine/ui/UITestItems.h"
 #include "tests/engine/visibility/LineRenderFixture.h"
 #include "tests/support/WarningLog.h"

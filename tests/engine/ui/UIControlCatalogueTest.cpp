@@ -4,8 +4,9 @@
 // class's teardown: what Destroy gives back and the order in which the
 // destructor releases the members.
 #include "engine/resource/TextureRes.h"
-#include "engine/ui/EditorTextAreaStandIn.h"
-#include "engine/ui/EditorValueControlsStandIn.h"
+#include "engine/editor/UIControlTextArea.h"
+#include "engine/editor/UIControlVector.h"
+#include "engine/editor/UIControlLineEditWithSlider.h"
 #include "engine/ui/UIControlButton.h"
 #include "engine/ui/UIControlCatalogue.h"
 #include "engine/ui/UIControlLabel.h"
@@ -13,7 +14,7 @@
 #include "engine/ui/UIControlLineEdit.h"
 #include "engine/ui/UIControlListBox.h"
 #include "engine/ui/ColorHDR.h"
-#include "engine/ui/EditorControlsStandIn.h"
+#include "engine/editor/UIControlColorPicker.h"
 #include "engine/ui/UIControlCheckBox.h"
 #include "engine/ui/UIControlColor.h"
 #include "engine/ui/UIControlColorCircle.h"
@@ -229,9 +230,9 @@ TEST_F(ControlCatalogue, TheKindNamesAreThoseOtherCodeComparesWith)
     EXPECT_EQ(picker->GetControlType(), GUIControlTypeColorPicker);
     EXPECT_EQ(vector->GetControlType(), GUIControlTypeVector);
     EXPECT_EQ(slider->GetControlType(), GUIControlTypeLineEditWithSlider);
-    // The picker's wheel and the composite's children hold them until they
-    // are destroyed.
+    // The composites' children hold them until they are destroyed.
     picker->Destroy();
+    vector->Destroy();
     slider->Destroy();
 }
 
@@ -318,8 +319,8 @@ TEST_F(ControlCatalogue, DestroyingTheColourSwatchOnlyForgetsItsDialog)
     Ptr<CPlainItem> parent(new CPlainItem());
     swatch->SetParent(Ptr<CUIItem>(parent));
     swatch->m_dialogWindow = RecordingWindow("window");
-    // A picker's wheel holds it until the picker is destroyed, as its dialog
-    // does at closing.
+    // A picker's children hold it until the picker is destroyed, as its
+    // dialog does at closing.
     Ptr<CUIControlColorPicker> picker(new TRecording<CUIControlColorPicker>("picker", false, false, ColorHDR::Black));
     swatch->m_picker = picker;
     swatch->m_cancelButton = new TRecording<CUIControlButton>("cancel", UniString(L"Cancel"), false);
@@ -349,12 +350,12 @@ TEST_F(ControlCatalogue, DestructorsReleaseTheOwnedMembersInTheirOrder)
     {
         Ptr<CUIControlColor> swatch(new CUIControlColor(false, true, ColorHDR::Black, -1));
         swatch->m_dialogWindow = RecordingWindow("window");
-        // The picker's place in the order: its wheel lets it go at once.
+        // The picker's place in the order: torn down, its children let it
+        // go at once.
         Ptr<CUIControlColorPicker> picker(
             new TRecording<CUIControlColorPicker>("picker", false, false, ColorHDR::Black));
         swatch->m_picker = picker;
-        picker->m_circle->Destroy();
-        picker->m_circle = nullptr;
+        picker->Destroy();
         picker = nullptr;
         swatch->m_cancelButton = new TRecording<CUIControlButton>("cancel", UniString(L"Cancel"), false);
         swatch->m_okButton = new TRecording<CUIControlButton>("ok", UniString(L"Ok"), false);

@@ -7,7 +7,7 @@
 #include "engine/editor/UIControlLineEditWithSlider.h"
 #include "engine/editor/UIDialogValue.h"
 #include "engine/reflection/Curves.h"
-#include "engine/ui/UIChooseDialogsStandIn.h"
+#include "engine/editor/UIDialogColor.h"
 #include "engine/ui/UIControlColorCurve.h"
 #include "engine/ui/UIControlSlider.h"
 #include "engine/ui/UIControlIndicators.h"
@@ -37,18 +37,29 @@ protected:
     static constexpr float X = 100, Y = 50, W = 210, H = 74;
     static constexpr float AlphaBarY = 75, ColourBarY = 98, ColourMarkerY = 118;
 
-    void SetUp() override
-    {
-        UIValueControlFixture::SetUp();
-        GLastChooseDialog = SChooseDialogCall();
-    }
     void TearDown() override
     {
+        for (const Ptr<CUIWindow>& dialog : ColourDialogs())
+            dialog->Destroy();
         for (const Ptr<CHookedColorCurve>& bar : m_bars)
             bar->Destroy();
         m_bars.clear();
-        GLastChooseDialog = SChooseDialogCall();
         UIValueControlFixture::TearDown();
+    }
+    // The colour dialogs open (not answered).
+    static std::vector<Ptr<CUIWindow>> ColourDialogs()
+    {
+        std::vector<Ptr<CUIWindow>> open;
+        for (const Ptr<CUIWindow>& registered : GUIFormsManager.m_windows)
+            if (dynamic_cast<CUIDialogColor*>(registered.Get()) && !registered->IsDestroyLater())
+                open.push_back(registered);
+        return open;
+    }
+    // The one colour dialog open, or null.
+    static CUIDialogColor* ColourDialog()
+    {
+        const std::vector<Ptr<CUIWindow>> open = ColourDialogs();
+        return open.size() == 1 ? dynamic_cast<CUIDialogColor*>(open[0].Get()) : nullptr;
     }
 
     Ptr<CHookedColorCurve> Bar()
@@ -193,13 +204,16 @@ TEST_F(UIControlColorCurve, AnHdrPointIsMarkedAndOpensTheColourDialogAtItsIntens
         EXPECT_TRUE(Press(*bar, 205, ColourMarkerY));
         EXPECT_EQ(bar->m_heard, std::vector<int>{point->m_id});
         EXPECT_TRUE(DoubleClick(*bar, 205, ColourMarkerY));
-        EXPECT_EQ(GLastChooseDialog.m_kind, SChooseDialogCall::Color);
-        EXPECT_EQ(GLastChooseDialog.m_caption, UniString(L"Pick color"));
-        EXPECT_EQ(GLastChooseDialog.m_colour.m_color, c.m_packed);
-        EXPECT_FLOAT_EQ(GLastChooseDialog.m_colour.m_intensity, c.m_intensity);
-        EXPECT_FALSE(GLastChooseDialog.m_alphaRow);
-        EXPECT_TRUE(GLastChooseDialog.m_intensityRow);
-        EXPECT_EQ(GLastChooseDialog.m_observer, static_cast<CUIDialogObserver*>(bar.Get()));
+        CUIDialogColor* dialog = ColourDialog();
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->m_caption, UniString(L"Pick color"));
+        EXPECT_EQ(dialog->m_startColor.m_color, c.m_packed);
+        EXPECT_FLOAT_EQ(dialog->m_startColor.m_intensity, c.m_intensity);
+        EXPECT_EQ(dialog->m_picker->Value(), c.m_packed);
+        EXPECT_FALSE(dialog->m_picker->m_alpha);
+        EXPECT_TRUE(dialog->m_picker->m_hdr);
+        EXPECT_EQ(dialog->m_dialogObserver, static_cast<CUIDialogObserver*>(bar.Get()));
+        dialog->Destroy();
     }
 }
 
@@ -210,7 +224,7 @@ TEST_F(UIControlColorCurve, AnAlphaPointOpensTheValueDialogOverZeroToOne)
     Frame(*bar);
     EXPECT_TRUE(Press(*bar, 205, 55));
     EXPECT_TRUE(DoubleClick(*bar, 205, 55));
-    EXPECT_EQ(GLastChooseDialog.m_kind, SChooseDialogCall::None) << "no colour dialog for an alpha point";
+    EXPECT_TRUE(ColourDialogs().empty()) << "no colour dialog for an alpha point";
     Ptr<CUIDialogValue> dialog;
     for (const Ptr<CUIWindow>& registered : GUIFormsManager.m_windows)
         if (CUIDialogValue* value = dynamic_cast<CUIDialogValue*>(registered.Get()))
@@ -306,9 +320,9 @@ TEST_F(UIControlColorCurve, AfterTheDialogAnswersTheMarkerStaysOutlinedButIsNotC
     Press(*bar, 205, ColourMarkerY);
     DoubleClick(*bar, 205, ColourMarkerY);
     // Cancelled: the colour it opened with, then the end.
-    const ColorHDR opened = GLastChooseDialog.m_colour;
-    bar->OnDialogColorChanging(0, opened);
-    bar->OnDialogColorChanged(0, opened);
+    CUIDialogColor* dialog = ColourDialog();
+    ASSERT_NE(dialog, nullptr);
+    dialog->OnControlValueChanged(Ptr<CUIControl>(dialog->m_cancelButton));
     ExpectNear(point->m_color, Vec3(2.0f, 128.0f / 255.0f, 128.0f / 255.0f));
     EXPECT_FALSE(bar->m_current);
     EXPECT_EQ(bar->m_currentId, point->m_id);
@@ -317,11 +331,10 @@ TEST_F(UIControlColorCurve, AfterTheDialogAnswersTheMarkerStaysOutlinedButIsNotC
     EXPECT_NE(std::find(drawn.begin(), drawn.end(), "lines 10 FFFFFFFF 200,109 210,124"), drawn.end())
         << "outlined as current";
 
-    GLastChooseDialog = SChooseDialogCall();
     EXPECT_FALSE(bar->OnKeyEvent(KeyDel, true));
     EXPECT_FALSE(DoubleClick(*bar, 205, ColourMarkerY));
     EXPECT_EQ(bar->m_colorPoints.Count(), 1u);
-    EXPECT_EQ(GLastChooseDialog.m_kind, SChooseDialogCall::None);
+    EXPECT_TRUE(ColourDialogs().empty());
     bar->OnDialogColorChanging(0, ColorHDR(0xFF000000u, 1.0f));
     ExpectNear(point->m_color, Vec3(2.0f, 128.0f / 255.0f, 128.0f / 255.0f)); // no current point to change
 

@@ -5,7 +5,7 @@
 // cancelled, kept, refused while open or just closed, and closed with the
 // swatch. The swatch is drawn 120 x 46 at (100, 100): its area starts at
 // (103, 103), 114 x 40.
-#include "engine/ui/EditorControlsStandIn.h"
+#include "engine/editor/UIControlColorPicker.h"
 #include "engine/ui/UIContainerOrder.h"
 #include "engine/ui/UIControlButton.h"
 #include "engine/ui/UIControlColor.h"

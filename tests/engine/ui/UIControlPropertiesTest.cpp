@@ -2,9 +2,9 @@
 // their controls, the array buttons, the calls the object hears, the
 // enumerations by member size, rebuilding, and the click whose rebuild
 // releases the clicked button.
-#include "engine/ui/EditorValueControlsStandIn.h"
+#include "engine/editor/UIControlVector.h"
+#include "engine/editor/UIControlLineEditWithSlider.h"
 #include "engine/ui/ColorHDR.h"
-#include "engine/ui/EditorControlsStandIn.h"
 #include "engine/ui/UIControlCheckBox.h"
 #include "engine/ui/UIControlColor.h"
 #include "engine/ui/UIControlColorCircle.h"

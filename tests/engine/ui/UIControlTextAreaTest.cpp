@@ -6,7 +6,7 @@
 // shortened under a selection, and copies through SDL's clipboard under its
 // dummy video driver.
 #include "engine/shell/Clipboard.h"
-#include "engine/ui/EditorTextAreaStandIn.h"
+#include "engine/editor/UIControlTextArea.h"
 #include "engine/ui/UIControlTextArea.h"
 #include "tests/engine/ui/UIValueControlFixture.h"
 
@@ -224,9 +224,26 @@ TEST_F(UIControlTextArea, AClickGoesToTheNearerBoundaryAndBelowTheLinesNowhere)
     EXPECT_EQ((SPosition{area->m_selEndColumn, area->m_selEndLine}), (SPosition{4, 1}));
 }
 
+// The owner that keeps the last rectangle its inner area asked to show.
+class CShownRecorder : public CUIControlTextArea
+{
+public:
+    CShownRecorder()
+        : CUIControlTextArea(3, 16)
+    {
+    }
+    void EnsureChildVisible(const Vec2& position, const Vec2& size, bool, bool) override
+    {
+        m_shownPosition = position;
+        m_shownSize = size;
+    }
+    Vec2 m_shownPosition{0.0f, 0.0f};
+    Vec2 m_shownSize{0.0f, 0.0f};
+};
+
 TEST_F(UIControlTextArea, TheOwnersRectangleFollowsTheCaret)
 {
-    Ptr<CUIControlTextArea> owner(new CUIControlTextArea);
+    Ptr<CShownRecorder> owner(new CShownRecorder);
     const Ptr<CUIControlNoScrollTextArea> area = owner->m_textArea; // held past the owner's end
     area->RawSetString(UniString(L"abc\ndefgh"));
     area->TextValueChanged();

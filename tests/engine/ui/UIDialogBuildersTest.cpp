@@ -1,6 +1,6 @@
 // The short question forms (answers, Escape, the one report and the modal
 // count).
-#include "engine/ui/EditorControlsStandIn.h"
+#include "engine/ui/UIDialogQuestion.h"
 #include "tests/engine/ui/UIDialogTestSupport.h"
 #include "tests/engine/ui/UITestItems.h"
 

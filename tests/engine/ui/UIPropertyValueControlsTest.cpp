@@ -1,10 +1,11 @@
 // The value control each reflected value gets from its property's flags,
 // and its binding to the value.
 #include "core/files/FileSystem.h"
-#include "engine/ui/EditorValueControlsStandIn.h"
+#include "engine/editor/UIControlFileChooser.h"
+#include "engine/editor/UIControlVector.h"
+#include "engine/editor/UIControlLineEditWithSlider.h"
 #include "engine/ui/UIPropertyValueControls.h"
 #include "engine/ui/ColorHDR.h"
-#include "engine/ui/EditorControlsStandIn.h"
 #include "engine/ui/UIControlCheckBox.h"
 #include "engine/ui/UIControlColor.h"
 #include "engine/ui/UIControlColorCircle.h"
@@ -58,20 +59,22 @@ TEST_F(PropertyValueControls, AVectorGetsAnEditPerComponentWithSlidersWhenRanged
     auto* vector = dynamic_cast<CUIControlVector*>(control.Get());
     ASSERT_NE(vector, nullptr);
     EXPECT_EQ(vector->m_count, 2);
-    EXPECT_EQ(vector->m_width, 6);
-    EXPECT_TRUE(vector->m_copyPaste);
-    EXPECT_TRUE(vector->m_sliders);
+    EXPECT_EQ(vector->m_vec2, &m_probe.m_vec2);
+    EXPECT_EQ(vector->m_vec3, nullptr);
+    EXPECT_EQ(vector->m_vec4, nullptr);
+    EXPECT_TRUE(vector->m_copyButton);
+    EXPECT_TRUE(vector->m_pasteButton);
+    ASSERT_EQ(vector->m_sliders.Count(), 2u);
     const float shown[] = {0.5f, -0.5f};
     for (uint32_t i = 0; i < 2; ++i)
     {
         SCOPED_TRACE(i);
-        auto* component = dynamic_cast<CUIControlLineEditWithSlider*>(vector->m_edits[i].Get());
-        ASSERT_NE(component, nullptr);
-        EXPECT_EQ(component->m_slider->m_min, -1.5f);
-        EXPECT_EQ(component->m_slider->m_max, 1.5f);
-        EXPECT_EQ(component->GetAsString(), UniString::PrintfToString(L"%g", double(shown[i])));
+        EXPECT_EQ(vector->m_edits[i]->m_widthChars, 6);
+        EXPECT_EQ(vector->m_sliders[i]->m_min, -1.5f);
+        EXPECT_EQ(vector->m_sliders[i]->m_max, 1.5f);
+        EXPECT_EQ(vector->m_edits[i]->GetAsString(), UniString::PrintfToString(L"%g", double(shown[i])));
     }
-    vector->m_edits[1]->SetValueToFloat(1.25f);
+    vector->m_edits[1]->SetValue(UniString(L"1.25"));
     EXPECT_EQ(m_probe.m_vec2.y, 1.25f);
     control->Destroy();
 
@@ -79,9 +82,9 @@ TEST_F(PropertyValueControls, AVectorGetsAnEditPerComponentWithSlidersWhenRanged
     auto* three = dynamic_cast<CUIControlVector*>(plain.Get());
     ASSERT_NE(three, nullptr);
     EXPECT_EQ(three->m_count, 3);
-    EXPECT_FALSE(three->m_sliders);
-    EXPECT_STREQ(three->m_edits[2]->GetClassName(), "CUIControlLineEdit");
+    EXPECT_TRUE(three->m_sliders.Empty());
     EXPECT_EQ(three->m_edits[2]->GetAsString(), UniString(L"3"));
+    plain->Destroy();
 }
 
 TEST_F(PropertyValueControls, AColourGetsASwatchWithAlphaForFourComponentsWhateverTheRange)
@@ -127,10 +130,19 @@ TEST_F(PropertyValueControls, AFileStringGetsAChooserOverTheDataFolder)
     Ptr<CUIControl> control = CreateControl(m_properties[uint32_t(Index("file"))], &m_probe.m_file);
     auto* chooser = dynamic_cast<CUIControlFileChooser*>(control.Get());
     ASSERT_NE(chooser, nullptr);
-    EXPECT_STREQ(chooser->m_filter.c_str(), "*");
+    EXPECT_STREQ(chooser->m_mask.c_str(), "*");
     EXPECT_STREQ(chooser->m_historyVariable.c_str(), "e_material_texture_last");
-    EXPECT_EQ(chooser->m_root, GFileSystem.GetDataFolder());
+    ASSERT_EQ(chooser->m_roots.Count(), 1u);
+    EXPECT_EQ(chooser->m_roots[0], GFileSystem.GetDataFolder() + "\\");
+    EXPECT_TRUE(chooser->m_lockDirectories);
+    EXPECT_TRUE(chooser->m_hideLockedPart);
+    EXPECT_FALSE(chooser->m_allowNewName);
+    EXPECT_TRUE(chooser->m_clearWanted);
+    EXPECT_TRUE(chooser->m_clearButton);
+    EXPECT_FALSE(chooser->m_openButton);
     EXPECT_EQ(control->GetAsString(), UniString(L"textures/grass.dds"));
+    // A composite: its children and it hold each other until Destroy.
+    control->Destroy();
 
     Ptr<CUIControl> edit = CreateControl(m_properties[uint32_t(Index("string"))], &m_probe.m_string);
     EXPECT_STREQ(edit->GetClassName(), "CUIControlLineEdit");

@@ -18,7 +18,7 @@
 #include "engine/shell/System.h"
 #include "engine/ui/UIControlLineEdit.h"
 #include "engine/ui/UIControlTextArea.h"
-#include "engine/ui/EditorTextAreaStandIn.h"
+#include "engine/editor/UIControlTextArea.h"
 #include "engine/ui/UIFormsManager.h"
 #include "engine/visibility/LineRender.h"
 #include "tests/support/TestFont.h"
@@ -132,7 +132,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size == 0 || size > MaxInput)
         return 0;
     Ptr<CUIControlLineEdit> edit = MakeEdit(data[0]);
-    Ptr<CUIControlTextArea> owner(new CUIControlTextArea);
+    Ptr<CUIControlTextArea> owner(new CUIControlTextArea(3, 16));
     CUIControlNoScrollTextArea& area = *owner->m_textArea;
     const Vec2 at(100.0f, 100.0f);
     for (size_t i = 1; i < size;)

@@ -4,7 +4,7 @@
 // scale and font steps of MatchFont.
 #include "engine/console/CVar.h"
 #include "engine/resource/ResourceVars.h"
-#include "engine/ui/EditorControlsStandIn.h"
+#include "engine/ui/UIDialogQuestion.h"
 #include "engine/ui/UITextFitting.h"
 #include "engine/ui/UIVars.h"
 #include "tests/support/GlobalStateTest.h"

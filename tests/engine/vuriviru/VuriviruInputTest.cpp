@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -259,4 +260,72 @@ TEST_F(VuriviruInputTest, AHandlerStoppingRecordsDuringAMoveEndsTheWalk)
                                                   "3 thirdA mouse_hover_in 0"}));
     EXPECT_EQ(GVuriviruManager.m_byId.Count(), 1u);
     EXPECT_TRUE(GVuriviruManager.FindPlaying(third));
+}
+
+TEST_F(VuriviruInputTest, HoverFollowsTheTreeUnderAStillCursor)
+{
+    struct SCase
+    {
+        const char* name;
+        std::function<void(const CVuriviruObjectPtr& root, const CVuriviruObjectPtr& a)> change;
+        std::vector<std::string> events;
+    };
+    const std::string moved = "5 menu mouse_moved 0";
+    const SCase cases[] = {
+        {"a hovered node taken from the tree",
+         [](const CVuriviruObjectPtr& root, const CVuriviruObjectPtr& a) { root->DeleteChild(a); },
+         {moved, "5 menuA mouse_hover_out 0"}},
+        {"another node in its place",
+         [](const CVuriviruObjectPtr& root, const CVuriviruObjectPtr& a)
+         {
+             root->DeleteChild(a);
+             Place(root->CreateItem(String("menuC")), Vec2(100, 100), Vec2(20, 20));
+         },
+         {moved, "5 menuC mouse_hover_in 0", "5 menuA mouse_hover_out 0"}},
+        {"a hovered node hidden",
+         [](const CVuriviruObjectPtr&, const CVuriviruObjectPtr& a) { a->visible = false; },
+         {moved, "5 menuA mouse_hover_out 0"}},
+        {"nothing changed", [](const CVuriviruObjectPtr&, const CVuriviruObjectPtr&) {}, {moved}},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const int id = StartScreen("menu", 5);
+        const CVuriviruObjectPtr root = GVuriviruManager.GetById(id);
+        GVuriviruManager.MouseMove(Vec2(95, 500));
+        EXPECT_EQ(Events(), (std::vector<std::string>{moved, "5 menuA mouse_hover_in 0"}));
+        c.change(root, root->FindItem(String("menuA"), false));
+        GVuriviruManager.MouseMove(Vec2(95, 500));
+        EXPECT_EQ(Events(), c.events);
+        GVuriviruManager.Stop(id, 0.0f);
+    }
+}
+
+TEST_F(VuriviruInputTest, EachWalkTakesTheRecordsOfItsTime)
+{
+    const auto moves = [&]
+    {
+        GVuriviruManager.MouseMove(Vec2(400, 100));
+        std::vector<std::string> lines;
+        for (const std::string& line : Events())
+            if (line.find("mouse_moved") != std::string::npos)
+                lines.push_back(line);
+        return lines;
+    };
+    const int first = StartScreen("first", 1);
+    EXPECT_EQ(moves(), std::vector<std::string>{"1 first mouse_moved 0"});
+    const int second = StartScreen("second", 2);
+    EXPECT_EQ(moves(), (std::vector<std::string>{"1 first mouse_moved 0", "2 second mouse_moved 0"}));
+    // Started again, the first plays under its new id only, after the second.
+    const int again = GVuriviruManager.Start(GVuriviruManager.GetById(first), 0.0f, 0.0f, false, false);
+    EXPECT_GT(again, second);
+    EXPECT_EQ(moves(), (std::vector<std::string>{"2 second mouse_moved 0", "1 first mouse_moved 0"}));
+    GVuriviruManager.Stop(second, 0.0f);
+    EXPECT_EQ(moves(), std::vector<std::string>{"1 first mouse_moved 0"});
+    GVuriviruManager.SetCaptureKeys(again, true);
+    EXPECT_TRUE(GVuriviruManager.KeyEvent(13, true)) << "the keys walk the same records";
+    EXPECT_EQ(Events(), std::vector<std::string>{"1 first key_down 13"});
+    GVuriviruManager.Stop(again, 0.0f);
+    EXPECT_EQ(moves(), std::vector<std::string>{});
+    EXPECT_FALSE(GVuriviruManager.KeyEvent(13, true));
 }

@@ -1,7 +1,8 @@
 // The sample trees of the sample data: each is saved, read back equal and
 // saved again to the same bytes; the loading screen starts through the
-// manager with the nodes the shell drives; the saving icon is a square the
-// player can see in the bottom right of the screen.
+// manager with the nodes the shell drives, its background under them; the
+// saving icon is a square the player can see in the bottom right of the
+// screen.
 
 #include "engine/render/Render.h"
 #include "engine/resource/ResourceManagers.h"
@@ -18,6 +19,7 @@
 #include <sstream>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace
 {
@@ -92,6 +94,34 @@ TEST_F(VuriviruSamples, TheLoadingScreenHoldsWhatTheShellDrives)
     progress->visible = false;
     EXPECT_FALSE(screen->FindItem(String("progress_all"), true));
     EXPECT_TRUE(GVuriviruManager.Load(PathOf("loading_menu"))->FindItem(String("progress_all"), true));
+}
+
+// A parent draws its last child first, so the loading screen's background
+// is its last child: under the bar and the texts, not over them.
+TEST_F(VuriviruSamples, TheLoadingScreensBackgroundLiesUnderItsItems)
+{
+    CTreeGuard screen(GVuriviruManager.Load(PathOf("loading_menu.aix"))->Copy());
+    const std::vector<std::string> order = DrawOrder(*screen.Get());
+    ASSERT_EQ(order.size(), 4u);
+    EXPECT_EQ(order.back(), "background");
+}
+
+// The start prompt, started as the shell starts it when loading ends, stays
+// on the screen through the root's loops.
+TEST_F(VuriviruSamples, TheStartPromptStaysShownOnceStarted)
+{
+    const int screenId = StartSample("loading_menu", 0.2f, 0.0f, true, true);
+    const CVuriviruObjectPtr screen = GVuriviruManager.GetById(screenId);
+    ASSERT_TRUE(screen);
+    AdvanceManager(0.6f);
+    const CVuriviruObjectPtr prompt = screen->FindItem(String("press_any_key_to_start"), true);
+    ASSERT_TRUE(prompt);
+    prompt->ForceStart(0.0f, 1.0f, false);
+    for (int frame = 1; frame <= 30; ++frame)
+    {
+        AdvanceManager(0.1f);
+        EXPECT_TRUE(prompt->IsVisible()) << "at frame " << frame;
+    }
 }
 
 // Started as a save starts it, over a 1280 x 720 screen (its safe region):

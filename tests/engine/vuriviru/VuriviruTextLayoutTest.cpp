@@ -3,12 +3,14 @@
 // break-anywhere lines, the no-break markers, the measures, and the node's
 // size from them in the state. Letters are 10 pixels wide, the space and
 // the no-break marker 5; the font "vx_sN" is N pixels high.
+#include "core/localisation/LocStringTable.h"
 #include "engine/console/CVar.h"
 #include "engine/render/Render.h"
 #include "engine/resource/FontRes.h"
 #include "engine/resource/ResourceManagers.h"
 #include "engine/vuriviru/VuriviruManager.h"
 #include "game/GlobalNames.h"
+#include "tests/core/localisation/LocFiles.h"
 #include "tests/engine/resource/FakeResourceRender.h"
 #include "tests/engine/resource/FontTestSupport.h"
 #include "tests/engine/resource/LooseTextures.h"
@@ -16,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -42,7 +45,7 @@ FontWriter::SFontFile FixtureFont(const std::string& name, uint16_t height)
 constexpr float TextureWidth = 1024.0f;
 constexpr float TextureHeight = 512.0f;
 
-class VuriviruTextLayout : public TFakeRenderTest<::testing::Test>
+class VuriviruTextLayout : public TFakeRenderTest<CLocFilesTest>
 {
 protected:
     void SetUp() override
@@ -119,6 +122,24 @@ TEST_F(VuriviruTextLayout, AnUnchangedTextIsNotLaidOutAgain)
     Advance();
     EXPECT_EQ(State().m_textRevision, 1);
     EXPECT_EQ(State().m_textPlacement, 1) << "top, taken with the new layout";
+}
+
+TEST_F(VuriviruTextLayout, AKeyLaidOutBeforeItsTableIsReadIsLookedUpAgain)
+{
+    GLocStringTable.Clear();
+    m_node->text = UniString(L"LOC:HINT");
+    Advance();
+    ASSERT_EQ(Units(State().m_textPrepared), L"HINT") << "no table yet: the key itself";
+    SetFile("layout_text", L"AddString(HINT, \"JUMP\")\n");
+    ASSERT_TRUE(GLocStringTable.ReadFile(String("layout_text")));
+    Advance();
+    EXPECT_EQ(Units(State().m_textPrepared), L"JUMP");
+    const int32_t revision = State().m_textRevision;
+    Advance();
+    EXPECT_EQ(State().m_textRevision, revision) << "an unchanged table lays nothing out again";
+    GLocStringTable.Clear();
+    Advance();
+    EXPECT_EQ(Units(State().m_textPrepared), L"HINT") << "the table emptied";
 }
 
 TEST_F(VuriviruTextLayout, TheLanguagesFontFamilyReplacesTheDefaultOne)
@@ -221,6 +242,35 @@ TEST_F(VuriviruTextLayout, WithoutTheTextTextureTheTextsShareOfItIsEmpty)
     EXPECT_EQ(State().m_textExtent[2], 0.0f);
     EXPECT_EQ(State().m_textExtent[3], 0.0f);
     EXPECT_EQ(State().m_textLineCount, 1);
+}
+
+// A screen started before the render side has sized the text texture (the
+// loading screen) lays its text out against no size; once the texture has
+// its size, the text takes its share of it and the node's sprite rectangle
+// shows it from the next frame on, without a new layout.
+TEST_F(VuriviruTextLayout, TheTextTakesItsShareOnceTheTextTextureHasItsSize)
+{
+    m_node->text = UniString(L"ABC");
+    Advance();
+    const CVuriviruObject::CTexture& sprite = State().m_sprite;
+    ASSERT_TRUE(sprite.ShowsDynamicTexture());
+    const uint16_t texture = sprite.m_res->GetRenderObjectIndex();
+    const STextureInfo sized = m_render.m_textureInfo.at(texture);
+
+    m_node->text = UniString(L"ABCD");
+    m_render.m_textureInfo.erase(texture);
+    Advance();
+    ASSERT_EQ(State().m_textRevision, 1);
+    EXPECT_EQ(State().m_textExtent[2], 0.0f) << "no size, no share";
+
+    m_render.m_textureInfo[texture] = sized;
+    Advance();
+    EXPECT_EQ(State().m_textRevision, 1) << "the layout stands";
+    EXPECT_FLOAT_EQ(State().m_textExtent[2], 40.0f / TextureWidth);
+    EXPECT_FLOAT_EQ(State().m_textExtent[3], 20.0f / TextureHeight);
+    Advance(); // the rectangle is placed before the slot is refreshed
+    EXPECT_FLOAT_EQ(sprite.m_uvRightBottom.x, 40.0f / TextureWidth);
+    EXPECT_FLOAT_EQ(std::max(sprite.m_uvLeftTop.y, sprite.m_uvRightBottom.y), 20.0f / TextureHeight);
 }
 
 TEST_F(VuriviruTextLayout, TheMeasuresSizeTheSlot)

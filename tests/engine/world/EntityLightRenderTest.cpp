@@ -14,6 +14,7 @@
 #include "engine/world/WorldVars.h"
 #include "tests/engine/world/EntityLightTestSupport.h"
 #include "tests/engine/world/EntityStaticMeshRenderSupport.h"
+#include "tests/support/TestCamera.h"
 #include "tests/support/TestWorld.h"
 
 #include <gtest/gtest.h>
@@ -92,19 +93,7 @@ protected:
     static CRenderList& Frame() { return GRender.GetCurrentRenderList(); }
 
     // The camera at p looking along +y.
-    void LookFrom(const Vec3& p)
-    {
-        SLevelCamera level;
-        level.m_position = p;
-        level.m_target = p + Vec3(0.0f, 1.0f, 0.0f);
-        level.m_fov = 60.0f;
-        const SWorldSceneCamera camera = CSampleLevel::MakeCamera(level, 1.0f);
-        m_camera.m_view = camera.m_view;
-        m_camera.m_matrices[CAMERA_MODE_WORLD][CEntityCamera::MATRIX_VIEW_PROJ][CEntityCamera::VARIANT_CENTRE] =
-            camera.m_view * camera.m_projection;
-        m_camera.m_position = p;
-        m_camera.m_nearZ = camera.m_nearZ;
-    }
+    void LookFrom(const Vec3& p) { LookAlongY(m_camera, p); }
 
     // A light of the type with no distance limit, placed.
     std::unique_ptr<CEntityLight> MakeLight(uint32_t type, const Vec3& p, float range,

@@ -19,6 +19,7 @@
 #include "platform/havok/KitShapes.h"
 #include "engine/vuriviru/VuriviruManager.h"
 #include "engine/world/World.h"
+#include "engine/world/WorldEffects.h"
 #include "engine/world/WorldHost.h"
 #include "engine/world/WorldStandIn.h"
 #include "engine/world/WorldManagers.h"
@@ -336,7 +337,7 @@ protected:
         GWorldAgentsManager.Install(m_agentsManager);
         GWorldHost.Install(m_host);
         GJobSystem.SetPushObserver(&m_jobs);
-        CEntityParticleEmitter::m_particleDeadEvents.Clear();
+        WorldEffects().ParticleDeadEvents().Clear();
         GVuriviruHost.Install(m_vuriviruHost);
         m_vuriviruId = GVuriviruManager.Start(m_vuriviru, 0.0f, 0.0f, false, false);
         GVuriviruManager.SetSquirrelId(m_vuriviruId, 1);
@@ -365,7 +366,7 @@ protected:
             (*m_world)->DetachAgent(&m_agent);
             m_world.reset();
         }
-        CEntityParticleEmitter::m_particleDeadEvents.Clear();
+        WorldEffects().ParticleDeadEvents().Clear();
         SetScriptHostRootTable(CScriptObject());
         CloseScriptHost(m_previousAllocator);
         GLogSystem.UnTraceLog(&m_log);
@@ -447,7 +448,7 @@ TEST_F(WorldTick, TickRunsEveryStageInOrderAndWaitsWhereItMust)
 {
     CTickEntity* a = Add(NAMED_A, 7, true, 7);
     ActivateRecordingPath();
-    CEntityParticleEmitter::m_particleDeadEvents.PushBack(3); // dropped before the tick reports
+    WorldEffects().ParticleDeadEvents().PushBack(3); // dropped before the tick reports
     // The physics stages show in what the entities see: the steps are
     // planned before the pre-physics ticks and run before the post-physics
     // ones; a body queued in a post-transform tick enters the kit world by
@@ -488,7 +489,7 @@ TEST_F(WorldTick, TickRunsEveryStageInOrderAndWaitsWhereItMust)
         // list's, in the first tick only.
         if (++postTransformTicks == 2)
         {
-            CEntityParticleEmitter::m_particleDeadEvents.PushBack(7);
+            WorldEffects().ParticleDeadEvents().PushBack(7);
             physics.AddEntity(body);
         }
     };

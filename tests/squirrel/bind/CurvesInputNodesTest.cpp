@@ -14,9 +14,11 @@
 #include "engine/vuriviru/VuriviruObject.h"
 #include "engine/vuriviru/VuriviruManager.h"
 #include "engine/effects/EffectsStandIn.h"
+#include "engine/effects/ParticleEmitter.h"
 #include "engine/world/EntityEnvMap.h"
 #include "engine/world/EntityOccluder.h"
 #include "engine/vuriviru/EntityVuriviru.h"
+#include "engine/effects/EntityFlare.h"
 #include "engine/world/WorldStandIn.h"
 #include "tests/support/TestWorld.h"
 #include "core/files/FileSystem.h"
@@ -654,9 +656,9 @@ TEST_F(ScriptEffects, EmitterSettersStoreTheirArgumentsIntoTheirParameters)
         {"SetUseFog(true)", [](const E& e) { return Of(e.m_useFog); }, {1}},
         {"SetPaused(true)", [](const E& e) { return Of(e.m_paused); }, {1}},
         {"RequestFadeout(true)", [](const E& e) { return Of(e.m_fadeoutRequested); }, {1}},
-        {"SetWaterEnterFireEvent(true)", [](const E& e) { return Of(float(e.m_eventFlags)); }, {2}},
-        {"SetSingleParticleDeadFireEvent(true)", [](const E& e) { return Of(float(e.m_eventFlags)); }, {6}},
-        {"SetWaterEnterFireEvent(false)", [](const E& e) { return Of(float(e.m_eventFlags)); }, {4}},
+        {"SetWaterEnterFireEvent(true)", [](const E& e) { return Of(float(e.m_eventFlags)); }, {1}},
+        {"SetSingleParticleDeadFireEvent(true)", [](const E& e) { return Of(float(e.m_eventFlags)); }, {3}},
+        {"SetWaterEnterFireEvent(false)", [](const E& e) { return Of(float(e.m_eventFlags)); }, {2}},
     };
     for (const auto& c : cases)
     {
@@ -671,45 +673,48 @@ TEST_F(ScriptEffects, EmitterSettersStoreTheirArgumentsIntoTheirParameters)
 
 TEST_F(ScriptEffects, EmitterSettersRefreshWhatDerivesFromThem)
 {
-    ASSERT_TRUE(Run("e <- CEntityParticleEmitter.CreateEmptyEmitter(0); e.Create();"));
-    const std::string rain = "CEntityParticleEmitter::UpdateRainEmitter";
-    const std::string history = "CEntityParticleEmitter::UpdateHistory";
-    const std::string boxes = "CEntityParticleEmitter::UpdateSpawnSubBoxes";
-    const std::string spawnTime = "CEntityParticleEmitter::UpdateSpawnTimeCurrent";
+    // A rain emitter: the setters of what rain must not have are undone by
+    // the rain refresh; trails and the align mode refresh the history, the
+    // spawn sizes and type the sub-boxes, the start time its current value.
+    ASSERT_TRUE(Run("e <- CEntityParticleEmitter.CreateEmptyEmitter(0); e.Create(); e.SetSpawnType(3);"));
+    auto* emitter = Native<CEntityParticleEmitter>("e");
+    ASSERT_NE(emitter, nullptr);
+    using E = CEntityParticleEmitter;
     const struct
     {
         const char* call;
-        std::vector<std::string> refreshed;
+        std::function<bool(const E&)> refreshed;
     } cases[] = {
-        {"SetEmitterType(3)", {rain}},
-        {"SetVelocityLocalMin(0, 0, 1)", {rain}},
-        {"SetVelocityLocalMax(0, 0, 2)", {rain}},
-        {"SetVelocityDirection(1)", {rain}},
-        {"SetVelocityDamping(0.5)", {rain}},
-        {"SetAcceleration(0, 0, -1)", {rain}},
-        {"SetRotationSpeedX(1, 2)", {rain}},
-        {"SetRotationSpeedZ(1, 2)", {rain}},
-        {"SetVelocityConeMin(10)", {rain}},
-        {"SetVelocityConeMax(20)", {rain}},
-        {"SetTrailsNum(2)", {history}},
-        {"SetAlignParticle(1)", {history}},
-        {"SetSpawnType(1)", {boxes}},
-        {"SetSpawnBoxSize(1, 1, 1, 1, 1, 1)", {boxes}},
-        {"SetSpawnBoxSizeMin(0, 0, 0, 0, 0, 0)", {boxes}},
-        {"SetSpawnStartTime(1)", {spawnTime}},
-        {"SetSpawnStartTimeRandomness(1)", {spawnTime}},
-        {"SetRotationX(1, 2)", {}},
-        {"SetLocalAcceleration(0, 0, 1)", {}},
-        {"SetSpawnMultiplier(2)", {}},
+        {"SetVelocityLocalMin(1, 1, 1)", [](const E& e) { return e.m_velocityLocalMin == Vec3(0.0f, 0.0f, 1.0f); }},
+        {"SetVelocityLocalMax(1, 1, 2)", [](const E& e) { return e.m_velocityLocalMax == Vec3(0.0f, 0.0f, 2.0f); }},
+        {"SetVelocityDirection(1)", [](const E& e) { return e.m_velocityDirection == 0.0f; }},
+        {"SetVelocityDamping(0.5)", [](const E& e) { return e.m_velocityDamping == 0.0f; }},
+        {"SetAcceleration(0, 0, -1)", [](const E& e) { return e.m_acceleration == Vec3(0.0f, 0.0f, 0.0f); }},
+        {"SetRotationSpeedX(1, 2)", [](const E& e) { return e.m_rotationSpeedMax.x == 0.0f; }},
+        {"SetRotationSpeedZ(1, 2)", [](const E& e) { return e.m_rotationSpeedMax.z == 0.0f; }},
+        {"SetVelocityConeMin(10)", [](const E& e) { return e.m_velocityConeMin == 0.0f; }},
+        {"SetVelocityConeMax(20)", [](const E& e) { return e.m_velocityConeMax == 0.0f; }},
+        {"SetEmitterType(1)", [](const E& e) { return e.m_emitterType == 1 && e.m_velocityConeMax == 0.0f; }},
+        {"SetTrailsNum(2)", [](const E& e) { return e.m_historyCount == 2; }},
+        {"SetTrailsNum(0); e.SetAlignParticle(6)", [](const E& e) { return e.m_historyCount == 1; }},
+        {"SetSpawnType(0); e.SetSpawnBoxSize(2, 2, 2, 0, 0, 0)",
+         [](const E& e) { return e.m_subBoxCount == 1 && e.m_outerSize == Vec3(2.0f, 2.0f, 2.0f); }},
+        {"SetSpawnBoxSizeMin(1, 1, 1, 0, 0, 0)", [](const E& e) { return e.m_subBoxCount == 6; }},
+        {"SetSpawnType(1)", [](const E& e) { return e.m_subBoxCount == 0; }},
+        {"SetSpawnStartTime(0.5)", [](const E& e) { return e.m_spawnTimeCurrent == 0.5f; }},
+        {"SetSpawnStartTimeRandomness(0.25)",
+         [](const E& e) { return e.m_spawnTimeCurrent >= 0.25f && e.m_spawnTimeCurrent <= 0.75f; }},
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.call);
-        GStandInCalls.Start();
         ASSERT_TRUE(Run(std::string("e.") + c.call + ";"));
-        GStandInCalls.Stop();
-        EXPECT_EQ(GStandInCalls.Calls(), c.refreshed);
+        EXPECT_TRUE(c.refreshed(*emitter));
     }
+    // Settings that derive nothing are stored as given.
+    ASSERT_TRUE(Run("e.SetSpawnType(3); e.SetRotationX(90, 180); e.SetLocalAcceleration(0, 0, 1);"));
+    EXPECT_NEAR(emitter->m_rotationMax.x, 3.1415927f, 1e-5f);
+    EXPECT_EQ(emitter->m_localAcceleration, Vec3(0.0f, 0.0f, 1.0f));
 }
 
 TEST_F(ScriptEffects, TheTraceCacheNeedsTheLargeAddressSpace)
@@ -991,13 +996,13 @@ TEST_F(ScriptEffects, FlareFadeSpeedAndAnimationRestart)
         ASSERT_TRUE(Run("f.SetOcclusionFadeSpeed(" + std::to_string(c.given) + ");"));
         EXPECT_FLOAT_EQ(flare->m_occlusionFadeSpeed, c.stored) << c.given;
     }
-    flare->m_animTime = 3.0f;
+    flare->m_animValue = 3.0f;
     ASSERT_TRUE(Run("f.SetAnimParams(1, 1, 2);"));
-    EXPECT_EQ(flare->m_animTime, 3.0f) << "a running animation keeps its time";
+    EXPECT_EQ(flare->m_animValue, 3.0f) << "a running animation keeps its value";
     ASSERT_TRUE(Run("f.SetAnimParams(0, 1, 2);"));
-    EXPECT_EQ(flare->m_animTime, 0.0f);
-    EXPECT_EQ(flare->m_animParams[0], 1.0f);
-    EXPECT_EQ(flare->m_animParams[1], 2.0f);
+    EXPECT_EQ(flare->m_animValue, 0.0f);
+    EXPECT_EQ(flare->m_animSpeed, 1.0f);
+    EXPECT_EQ(flare->m_animAmplitude, 2.0f);
 }
 
 TEST_F(ScriptEffects, FlamethrowerNodesAndShutdown)

@@ -3,7 +3,10 @@
 // targets; a CSquirrelTreeWindow made with its caption owns one window,
 // which the last release deletes once.
 #include "core/system/SystemThread.h"
-#include "engine/devtools/SquirrelTreeWindowStandIn.h"
+#include "engine/devtools/SquirrelTreeWindow.h"
+#include "engine/editor/UIControlTree.h"
+#include "engine/ui/UIFormsManager.h"
+#include "engine/ui/UIWindow.h"
 #include "tests/squirrel/bind/ScriptClassesFixture.h"
 
 #include <gtest/gtest.h>
@@ -77,36 +80,38 @@ TEST_F(DebugClassesTest, RenamedRowsReachTheirTargets)
 
 TEST_F(DebugClassesTest, ATreeWindowIsMadeWithItsCaptionAndDeletedByTheLastRelease)
 {
-    const int before = CSquirrelTreeWindow::s_windowCount;
     ASSERT_TRUE(Run("::tree <- CSquirrelTreeWindow(\"Scene\"); ::alias <- ::tree;"));
-    EXPECT_EQ(CSquirrelTreeWindow::s_windowCount, before + 1);
     const CSquirrelTreeWindow* window = NativeOf<CSquirrelTreeWindow>("::tree");
     ASSERT_NE(window, nullptr);
-    EXPECT_EQ(window->GetCaption(), "Scene");
+    ASSERT_TRUE(window->m_window);
+    const Ptr<CUIWindow> shown = window->m_window;
+    EXPECT_EQ(std::wstring(shown->m_caption.c_str()), L"Scene");
 
     // The methods work on the window made for the instance.
-    EXPECT_FALSE(ScriptValue("::tree.IsVisible()").GetBool());
-    ASSERT_TRUE(Run("::root <- ::tree.AddRootItem(\"agents\"); ::leaf <- ::tree.AddSubItem(\"npc\", ::root);"
-                    "::tree.SetCaption(\"npc 3\", ::leaf);"));
+    EXPECT_TRUE(ScriptValue("::tree.IsVisible()").GetBool()) << "shown at once";
+    ASSERT_TRUE(Run("::tree.Toggle(); ::root <- ::tree.AddRootItem(\"agents\");"
+                    "::leaf <- ::tree.AddSubItem(\"npc\", ::root); ::tree.SetCaption(\"npc 3\", ::leaf);"));
     EXPECT_TRUE(ScriptValue("::tree.IsVisible()").GetBool()) << "a root item shows the window";
-    EXPECT_EQ(window->GetItemCaption(ScriptValue("::leaf").GetInt()), "npc 3");
+    CUIControlSimpleTree& items = *window->m_tree->m_tree;
+    const int32_t leaf = ScriptValue("::leaf").GetInt();
+    EXPECT_EQ(std::string(items.m_items[leaf].m_caption.c_str()), "npc 3");
     EXPECT_FALSE(ScriptValue("::tree.IsItemOpen(::root)").GetBool());
     ASSERT_TRUE(Run("::tree.RemoveItem(::root); ::tree.Toggle();"));
-    EXPECT_FALSE(window->IsItem(ScriptValue("::leaf").GetInt())) << "a sub-item goes with its parent";
+    EXPECT_EQ(items.GetItemDepth(leaf), -1) << "a sub-item goes with its parent";
     EXPECT_FALSE(window->IsVisible());
 
     ASSERT_TRUE(Run("::tree <- null;"));
-    EXPECT_EQ(CSquirrelTreeWindow::s_windowCount, before + 1) << "another reference holds it";
+    EXPECT_FALSE(shown->m_destroyed) << "another reference holds it";
     ASSERT_TRUE(Run("::alias <- null;"));
-    EXPECT_EQ(CSquirrelTreeWindow::s_windowCount, before);
+    EXPECT_TRUE(shown->m_destroyed) << "the deleted native object took its window down";
 }
 
 TEST_F(DebugClassesTest, ATreeWindowNeedsACaption)
 {
-    const int before = CSquirrelTreeWindow::s_windowCount;
+    const uint32_t before = GUIFormsManager.m_windows.Count();
     for (const char* call : {"CSquirrelTreeWindow()", "CSquirrelTreeWindow(3)", "CSquirrelTreeWindow(\"a\", \"b\")"})
         EXPECT_EQ(Error(std::string("local w = ") + call + ";"), "Invalid CSquirrelTreeWindow Constructor arguments")
             << call;
-    EXPECT_EQ(CSquirrelTreeWindow::s_windowCount, before);
+    EXPECT_EQ(GUIFormsManager.m_windows.Count(), before) << "no window made";
 }
 } // namespace

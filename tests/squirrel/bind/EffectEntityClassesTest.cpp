@@ -5,12 +5,15 @@
 // operations reach the effects (seen through their record of calls).
 #include "core/log/StandInCalls.h"
 #include "engine/effects/EffectsStandIn.h"
+#include "engine/effects/ParticleEmitter.h"
 #include "engine/vuriviru/EntityVuriviru.h"
 #include "engine/world/EntityCable.h"
 #include "engine/world/EntityFogVolume.h"
 #include "engine/world/EntityMirror.h"
 #include "engine/world/EntityOccluder.h"
 #include "engine/world/EntityStaticMesh.h"
+#include "engine/effects/EntityFlare.h"
+#include "engine/effects/LensFlares.h"
 #include "engine/world/WorldStandIn.h"
 #include "tests/squirrel/bind/ScriptClassesFixture.h"
 #include "tests/support/TestWorld.h"
@@ -30,7 +33,7 @@ protected:
     void TearDown() override
     {
         GStandInCalls.Stop();
-        CLensFlareManager::Shutdown();
+        GLensFlareManager.Shutdown();
         ScriptClassesTest::TearDown();
     }
 
@@ -610,7 +613,7 @@ TEST_F(EffectEntityClassesTest, NamesSharedByClassesReachEachClassesOwnTarget)
     EXPECT_EQ(emitter->m_alwaysVisibleLevel, 1);
     ASSERT_TRUE(Run("emitter.Create();"));
     EXPECT_TRUE(emitter->IsAttached());
-    EXPECT_TRUE(emitter->m_created);
+    EXPECT_NE(emitter->m_particleData, nullptr) << "its records exist";
 }
 
 // The effects' own operations reach the effect with every argument.
@@ -631,17 +634,6 @@ TEST_F(EffectEntityClassesTest, EffectOperationsReachTheEffect)
         {"bolt.SetTexture(\"fx/bolt.dds\")", "CEntityLightning::SetTexture"},
         {"bolt.SetCurve(3)", "CEntityLightning::SetCurve"},
         {"bolt.SetEndPosition(1, 2, 3)", "CEntityLightning::BaseCurveChanged"},
-        {"emitter.SetVisible(false)", "CEntityParticleEmitter::SetVisible"},
-        {"emitter.SetSpawnCurve(\"(0,1)\")", "CEntityParticleEmitter::SetSpawnCurve"},
-        {"emitter.SetColorCurve(\"(0,1)\")", "CEntityParticleEmitter::SetColorCurve"},
-        {"emitter.SetGeometry(\"rock\")", "CEntityParticleEmitter::SetGeometry"},
-        {"emitter.SetTextureDiffuse(\"fx/smoke.dds\")", "CEntityParticleEmitter::SetTextureDiffuse"},
-        {"emitter.SetSpecular(1, 60, 1, 1, 1, true)", "CEntityParticleEmitter::SetSpecular"},
-        {"emitter.SetPhysics(0.5)", "CEntityParticleEmitter::SetPhysics"},
-        {"emitter.DestroyParticleEvents()", "CEntityParticleEmitter::DestroyParticleEvents"},
-        {"flare.SetParams(1, 1, 90, 0, true, 2, 8)", "CEntityFlare::SetParams"},
-        {"flare.SetVolumetricNoiseParams(1, 1, 1, 1, 10, 20, true, true)", "CEntityFlare::SetVolumetricNoiseParams"},
-        {"flare.SetLensFlareParams(\"sun\", 0.5)", "CEntityFlare::SetLensFlareParams"},
         {"rain.SetFallTexture(\"fx/rain.dds\")", "CEntityRainBox::SetFallTexture"},
     };
     for (const auto& row : cases)
@@ -654,15 +646,38 @@ TEST_F(EffectEntityClassesTest, EffectOperationsReachTheEffect)
     auto* bolt = Entity<CEntityLightning>("bolt");
     EXPECT_FLOAT_EQ(bolt->m_endPosition.y, 2.0f);
 
-    // The two longest argument lists arrive whole.
-    ASSERT_TRUE(Run("emitter.SpawnParticlesOnLine(1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11);"
+    // The flare's setters reach the flare whole.
+    ASSERT_TRUE(Run("flare.SetParams(1, 1, 90, 0, true, 2, 8);"
+                    "flare.SetVolumetricNoiseParams(1, 1, 1, 1, 10, 20, true, true);"
+                    "flare.SetLensFlareParams(\"sun\", 0.5);"));
+    const auto* flare = Entity<CEntityFlare>("flare");
+    EXPECT_FLOAT_EQ(flare->m_rotation, 1.5707964f);
+    EXPECT_EQ(flare->m_occlusionSize, 8u);
+    EXPECT_FLOAT_EQ(flare->m_softness, 0.25f);
+    EXPECT_TRUE(flare->m_noise[1].m_additive);
+    EXPECT_TRUE(flare->m_noise[1].m_randomStart);
+    EXPECT_STREQ(flare->m_lensFlareName.c_str(), "sun");
+    EXPECT_EQ(flare->m_lensFlareIntensity, 0.0f) << "no definition of that name";
+
+    // The emitter's operations reach it with every argument: the visible
+    // flag, the specular and physics settings, the line of particles (from
+    // (0, 0, 0) to (10, 0, 0) a unit apart, the newest a tenth of the way
+    // from the end) and a light's front colour times its intensity.
+    ASSERT_TRUE(Run("emitter.Create(); emitter.SetVisible(false); emitter.SetSpecular(2, 30, 1, 0.5, 0, true);"
+                    "emitter.SetPhysics(0.5); emitter.SetParticlesMax(3); emitter.SetTrailSegmentLength(1);"
+                    "emitter.SetSpeedMultiplier(0); emitter.SetAcceleration(0, 0, 0);"
+                    "emitter.SpawnParticlesOnLine(1, 0, 0, 0, 10, 0, 0, 0, 0, 0, 1);"
                     "emitter.SetLight(1, 0.1, 0.2, 0.3, 0.4, 0.5, 0.6, 2, 45, 90);"));
     const auto* emitter = Entity<CEntityParticleEmitter>("emitter");
-    EXPECT_EQ(std::vector<float>(emitter->m_spawnLineArguments, emitter->m_spawnLineArguments + 11),
-              std::vector<float>({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}));
-    EXPECT_EQ(emitter->m_lightIndex, 1u);
-    EXPECT_FLOAT_EQ(emitter->m_lightArguments[0], 0.1f);
-    EXPECT_FLOAT_EQ(emitter->m_lightArguments[8], 90.0f);
+    EXPECT_FALSE(emitter->IsVisible());
+    EXPECT_EQ(emitter->m_specularColor, Vec3(2.0f, 1.0f, 0.0f));
+    EXPECT_EQ(emitter->m_specularExponent, 30.0f);
+    EXPECT_TRUE(emitter->m_specularFollowLight);
+    EXPECT_EQ(emitter->m_physicsFraction, 0.5f);
+    ASSERT_EQ(emitter->m_particlesAlive, 3);
+    EXPECT_NEAR(emitter->At(2).m_position.x, 9.0f, 1e-4f);
+    EXPECT_NEAR(emitter->m_lightFront[1].x, 0.2f, 1e-6f);
+    EXPECT_NEAR(emitter->m_lightBack[1].z, 1.2f, 1e-6f);
 
     // The Vuriviru entity without its object plays nothing, without its
     // mesh draws on none; its sort groups.
@@ -714,15 +729,16 @@ TEST_F(EffectEntityClassesTest, RandomDirectionOfTheConeFromTheClass)
 // first, those without a texture skipped; an unknown name appends nothing.
 TEST_F(EffectEntityClassesTest, LensFlareTextureNamesAreAppended)
 {
-    CLensFlareElement ring;
-    ring.m_textureName = "data/textures/fx/flare_ring.dds";
-    CLensFlareElement bare;
-    CLensFlareElement streak;
-    streak.m_textureName = "fx\\streak.png";
-    CLensFlareGraph sun;
-    sun.m_textureName = "data/textures/fx/sun_core.dds";
-    sun.m_elements = {&ring, &bare, &streak};
-    CLensFlareManager::Register("sun", &sun);
+    auto* ring = new CLensFlareElement();
+    ring->m_customTexture = "data/textures/fx/flare_ring.dds";
+    auto* streak = new CLensFlareElementStatic();
+    streak->m_customTexture = "fx\\streak.png";
+    auto* sun = new CLensFlareGraph();
+    sun->m_texture = "data/textures/fx/sun_core.dds";
+    sun->m_blocks.PushBack(ring);
+    sun->m_blocks.PushBack(new CLensFlareElement());
+    sun->m_blocks.PushBack(streak);
+    GLensFlareManager.AddFlare("sun", sun);
 
     ASSERT_TRUE(Run("names <- [\"kept\"]; CEntityFlare.GetLensFlareTextureArray(\"sun\", names);"
                     "other <- [\"kept\"]; CEntityFlare.GetLensFlareTextureArray(\"moon\", other);"));

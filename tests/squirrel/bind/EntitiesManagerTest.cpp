@@ -11,6 +11,7 @@
 #include "engine/world/EntitySkinnedMesh.h"
 #include "engine/world/EntityStaticMesh.h"
 #include "engine/vuriviru/EntityVuriviru.h"
+#include "engine/effects/EntityFlare.h"
 #include "engine/world/WorldStandIn.h"
 #include "engine/world/WorldVars.h"
 #include "squirrel/bind/EntitiesManager.h"
@@ -282,7 +283,7 @@ TEST_F(EntitiesManagerTest, EffectEntitiesAreCreatedAttachedAndFoundByTheirClass
     const auto* flare = static_cast<const CEntityFlare*>(Result("r = flare;").GetInstanceUp(nullptr));
     ASSERT_NE(flare, nullptr);
     EXPECT_EQ(flare->m_alwaysVisibleLevel, 2);
-    EXPECT_FLOAT_EQ(flare->m_parameter, 0.5f);
+    EXPECT_FLOAT_EQ(flare->m_distanceVisibility, 0.5f) << "the flare's visibility distance";
     const auto* vuriviru = static_cast<const CEntityVuriviru*>(Result("r = v;").GetInstanceUp(nullptr));
     ASSERT_NE(vuriviru, nullptr);
     EXPECT_EQ(std::string(vuriviru->m_meshName.c_str()) + vuriviru->m_surfaceName.c_str(), "ms");

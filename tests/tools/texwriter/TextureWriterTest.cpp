@@ -63,6 +63,21 @@ namespace
 // description: width, height, depth 1, the levels, 2D or cube, BGRA.
 // A texture of given texels reads back row by row from the top, the texels
 // not given transparent black.
+// The soft disc keeps the colour and fades its alpha from the centre out to
+// nothing at the corners.
+TEST(TextureWriterImage, SoftDiscFadesFromTheCentre)
+{
+    const std::vector<TextureWriter::SColour> texels = TextureWriter::DiscTexels(4, {255, 200, 100, 200});
+    ASSERT_EQ(texels.size(), 16u);
+    const uint8_t alpha[16] = {0, 75, 75, 0, 75, 175, 175, 75, 75, 175, 175, 75, 0, 75, 75, 0};
+    for (unsigned i = 0; i < 16; ++i)
+    {
+        EXPECT_EQ(texels[i].a, alpha[i]) << i;
+        EXPECT_EQ(texels[i].r, 255);
+        EXPECT_EQ(texels[i].b, 100);
+    }
+}
+
 TEST(TextureWriterImage, DecoderReadsTheTexelsBack)
 {
     const std::vector<TextureWriter::SColour> texels = {{1, 2, 3, 4}, {5, 6, 7, 8}, {9, 10, 11, 12}};
@@ -188,4 +203,38 @@ TEST(TextureWriterPicture, RowsBlendFromTheTopColourToTheBottomOne)
     EXPECT_EQ(texel(10, 128)[1], 100);
     EXPECT_GT(texel(10, 128)[0], texel(10, 200)[0]);
     std::free(rgba);
+}
+
+// A single cell is a disc, opaque at the centre and clear at the rim; a strip
+// is rings, each cell clear at its centre and brightest at a radius that
+// grows from cell to cell.
+TEST(TextureWriterGlow, DiscAndRingsOfGrowingRadius)
+{
+    const TextureWriter::SColour colour{255, 200, 100, 255};
+    unsigned width = 0, height = 0;
+    const std::vector<TextureWriter::SColour> disc = TextureWriter::GlowTexels(16, 1, colour, width, height);
+    ASSERT_EQ(width, 16u);
+    ASSERT_EQ(height, 16u);
+    EXPECT_GT(disc[8 * 16 + 8].a, 200);
+    EXPECT_EQ(disc[0].a, 0) << "the corner lies beyond the rim";
+    EXPECT_GT(disc[8 * 16 + 8].r, 200);
+    EXPECT_EQ(disc[0].r, 0) << "premultiplied: black where clear";
+
+    const std::vector<TextureWriter::SColour> rings = TextureWriter::GlowTexels(32, 4, colour, width, height);
+    ASSERT_EQ(width, 128u);
+    ASSERT_EQ(height, 32u);
+    // The brightest texel along each cell's middle row, right of its centre.
+    unsigned previous = 0;
+    for (unsigned cell = 0; cell < 4; ++cell)
+    {
+        const size_t row = 16 * width + cell * 32;
+        EXPECT_EQ(rings[row + 16].a, 0) << "clear inside ring " << cell;
+        unsigned brightest = 16;
+        for (unsigned x = 16; x < 32; ++x)
+            if (rings[row + x].a > rings[row + brightest].a)
+                brightest = x;
+        EXPECT_GT(rings[row + brightest].a, 128) << cell;
+        EXPECT_GT(brightest, previous) << "ring " << cell << " lies further out";
+        previous = brightest;
+    }
 }

@@ -1,7 +1,9 @@
 // "sqrun effects": builds a particle emitter and a light through their
 // accessors, sets the player's speed through the console and reads it back
-// as a console variable, starts the sample Vuriviru file twice and stops it,
-// then quits.
+// as a console variable, starts the sample Vuriviru file twice and stops it.
+// Two seconds of game time later it names each effect the level placed,
+// takes a reference shot with the effects' drawing off and, a fifth of a
+// second later, the shot with it on, then quits.
 
 local emitter = ::CEntityParticleEmitter.CreateEmptyEmitter(0);
 emitter.SetParticlesMax(5);
@@ -35,7 +37,17 @@ print(format("effects: vuriviru stopped %s and %s\n", ::CVuriviru.Stop(first) ? 
              ::CVuriviru.Stop(second) ? "yes" : "no"));
 print(format("effects: refused start gives %d\n", ::CVuriviru.Start("../vx/hud/sample_hud", 1.0, false)));
 
-::q_World.AddGlobalEvent(1.0, function() {
-    print("effects: quitting\n");
-    ::Console.Execute("quit");
+::q_World.AddGlobalEvent(2.0, function() {
+    foreach (name, emitter in ::q_SampleLevel.m_effects)
+        print(format("effects: %s %s\n", name, ::CEntityParticleEmitter.IsNull(emitter) ? "missing" : "placed"));
+    ::Console.Execute("r_draw_particles 0");
+    ::Console.Execute("screenshot");
+    ::q_World.AddGlobalEvent(0.2, function() {
+        ::Console.Execute("r_draw_particles 1");
+        ::Console.Execute("screenshot");
+        ::q_World.AddGlobalEvent(0.2, function() {
+            print("effects: quitting\n");
+            ::Console.Execute("quit");
+        });
+    });
 });

@@ -1,0 +1,116 @@
+// The directory chooser: its row of path field and buttons, the history's
+// rewrite, the dialog it opens, the root-relative display and the values
+// that the dialog, the clear button and the history combo bring.
+#include "engine/editor/UIControlDirectoryChooser.h"
+
+#include "core/files/FileSystem.h"
+#include "engine/console/CVar.h"
+#include "engine/editor/UIChooserParts.h"
+#include "engine/editor/UIControlEditCombo.h"
+#include "engine/editor/UIDialogFile.h"
+
+#include <cstring>
+
+CUIControlDirectoryChooser::CUIControlDirectoryChooser(String historyVariable, String root, bool lockDirectories,
+                                                       bool hideLockedPart, bool clearButton)
+    : TUIComposite<CUIContainerOrder>(VALUE_TYPE_STRING, false, 0.0f, -1)
+{
+    Init(historyVariable, root, lockDirectories, hideLockedPart, clearButton);
+}
+
+String CUIControlDirectoryChooser::RewriteHistory(const String& text)
+{
+    // Each step over the whole text: the comma's new backslash doubles one
+    // already there, and the last step collapses it again.
+    return text.ReplaceF(String("\""), String("\\"), 0)
+        .ReplaceF(String(","), String("\\,"), 0)
+        .ReplaceF(String("\\\\"), String("\\"), 0);
+}
+
+void CUIControlDirectoryChooser::Init(String historyVariable, String root, bool lockDirectories, bool hideLockedPart,
+                                      bool clearButton)
+{
+    m_inputWhenReadOnly = true;
+    m_lockDirectories = lockDirectories;
+    m_hideLockedPart = hideLockedPart;
+    m_clearWanted = clearButton;
+    m_historyVariable = historyVariable;
+    CVar* history = GHistoryFindVar(m_historyVariable);
+    m_root = CFileSystem::CheckDirectoryPath(root);
+    GChooserSetSpacing(*this);
+
+    if (history)
+        history->ForceSet(RewriteHistory(history->GetValue()));
+    m_pathField = GChooserField(history, this, false);
+    m_browseButton = GChooserImageButton("icon_find", "icon_find_ro", this);
+    if (m_browseButton->m_maxWidth != UIChooserRow::BrowseMaxWidth)
+    {
+        m_browseButton->m_maxWidth = UIChooserRow::BrowseMaxWidth;
+        m_browseButton->SetNewVersion();
+    }
+    GChooserAddFieldAndBrowse(*this, m_pathField, m_browseButton);
+    if (clearButton)
+    {
+        m_clearButton = GChooserImageButton("icon_trash", "icon_trash_ro", this);
+        Add(Ptr<CUIItem>(m_clearButton), UniString(), UIChooserRow::NextPosition, UIChooserRow::AlignCentredVertically,
+            false);
+    }
+}
+
+void CUIControlDirectoryChooser::Destroy()
+{
+    if (CUIItem::m_destroyed)
+        return;
+    const Ptr<CUIItem> self(static_cast<CUIContainer*>(this));
+    TUIComposite::Destroy();
+    GChooserDestroyChildren({m_browseButton.Get(), m_pathField.Get(), m_clearButton.Get()});
+    m_browseButton = nullptr;
+    m_pathField = nullptr;
+    m_clearButton = nullptr;
+}
+
+String CUIControlDirectoryChooser::DisplayText()
+{
+    const String value = GetAsSimpleString();
+    if (m_lockDirectories && std::strstr(value.c_str(), m_root.c_str()))
+        return value.ReplaceF(m_root, StringEmpty, 0);
+    return value;
+}
+
+void CUIControlDirectoryChooser::Render(Vec2 position, Vec2 size, Rect* clip)
+{
+    RefreshValue();
+    GChooserShow(*this, m_pathField.Get(), UniString::FromString(DisplayText()), {m_clearButton.Get()});
+    CUIContainerGrid::Render(position, size, clip);
+}
+
+void CUIControlDirectoryChooser::Store(const UniString& value) { GChooserStore(*this, value); }
+
+void CUIControlDirectoryChooser::OnControlValueChanged(Ptr<CUIControl> source)
+{
+    if (!source)
+        return;
+    if (m_browseButton && source == Ptr<CUIControl>(m_browseButton))
+        // The dialog lives as its own modal window and answers through
+        // OnDialogDirectorySelected.
+        CUIDialogs::ChooseDirectory(GetWindow(), m_historyVariable, GetAsSimpleString(), m_root, m_lockDirectories,
+                                    m_hideLockedPart, this);
+    else if (m_clearButton && source == Ptr<CUIControl>(m_clearButton))
+        Store(UniString());
+    else if (m_pathField && source == m_pathField)
+    {
+        UniString text;
+        if (GChooserFieldPicked(m_historyVariable, m_pathField, text))
+            Store(text);
+    }
+}
+
+void CUIControlDirectoryChooser::OnDialogDirectorySelected(String path) { Store(UniString::FromString(path)); }
+
+void CUIControlDirectoryChooser::OnHintSet() { PassHint({m_browseButton.Get(), m_pathField.Get()}); }
+
+void CUIControlDirectoryChooser::OnReadOnlyChanged()
+{
+    if (m_pathField)
+        GChooserReadOnlyChanged(*this, CUIItem::m_readOnly, *m_pathField, {m_browseButton.Get(), m_clearButton.Get()});
+}

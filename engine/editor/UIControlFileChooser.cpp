@@ -1,0 +1,163 @@
+// The file chooser: its row of path field and buttons, the dialog it opens,
+// the root-relative display and the values that the dialog, the clear
+// button and the history combo bring.
+#include "engine/editor/UIControlFileChooser.h"
+
+#include "core/files/FileSystem.h"
+#include "engine/console/CVar.h"
+#include "engine/editor/UIChooserParts.h"
+#include "engine/editor/UIControlEditCombo.h"
+#include "engine/editor/UIDialogFile.h"
+#include "engine/ui/UIControlLineEdit.h"
+#include "engine/ui/UIForms.h"
+
+#include <cstring>
+
+namespace
+{
+
+TDynArray<String> OneRoot(const String& root)
+{
+    TDynArray<String> roots;
+    roots.PushBack(root);
+    return roots;
+}
+} // namespace
+
+CUIControlFileChooser::CUIControlFileChooser(String root, bool lockDirectories, bool hideLockedPart, String mask,
+                                             bool allowNewName, bool clearButton, bool openButton)
+    : TUIComposite<CUIContainerOrder>(VALUE_TYPE_STRING, false, 0.0f, -1)
+{
+    TDynArray<String> roots = OneRoot(root);
+    Init(String(), roots, lockDirectories, hideLockedPart, mask, allowNewName, clearButton, openButton);
+}
+
+CUIControlFileChooser::CUIControlFileChooser(String historyVariable, String root, bool lockDirectories,
+                                             bool hideLockedPart, String mask, bool allowNewName, bool clearButton,
+                                             bool openButton)
+    : TUIComposite<CUIContainerOrder>(VALUE_TYPE_STRING, false, 0.0f, -1)
+{
+    TDynArray<String> roots = OneRoot(root);
+    Init(historyVariable, roots, lockDirectories, hideLockedPart, mask, allowNewName, clearButton, openButton);
+}
+
+CUIControlFileChooser::CUIControlFileChooser(String historyVariable, TDynArray<String>& roots, bool hideLockedPart,
+                                             String mask, bool allowNewName, bool clearButton, bool openButton)
+    : TUIComposite<CUIContainerOrder>(VALUE_TYPE_STRING, false, 0.0f, -1)
+{
+    Init(historyVariable, roots, true, hideLockedPart, mask, allowNewName, clearButton, openButton);
+}
+
+void CUIControlFileChooser::Init(String historyVariable, TDynArray<String>& roots, bool lockDirectories,
+                                 bool hideLockedPart, String mask, bool allowNewName, bool clearButton, bool openButton)
+{
+    m_inputWhenReadOnly = true;
+    m_historyVariable = historyVariable;
+    m_roots = roots;
+    m_mask = mask;
+    m_lockDirectories = lockDirectories;
+    m_hideLockedPart = hideLockedPart;
+    m_allowNewName = allowNewName;
+    m_clearWanted = clearButton;
+    CVar* history = GHistoryFindVar(m_historyVariable);
+    for (String& root : m_roots)
+        root = CFileSystem::CheckDirectoryPath(root);
+
+    GChooserSetSpacing(*this);
+    m_pathField = GChooserField(history, this, false);
+    m_browseButton = GChooserImageButton("icon_find", "icon_find_ro", this);
+    if (m_browseButton->m_maxWidth != UIChooserRow::BrowseMaxWidth)
+    {
+        m_browseButton->m_maxWidth = UIChooserRow::BrowseMaxWidth;
+        m_browseButton->SetNewVersion();
+    }
+    GChooserAddFieldAndBrowse(*this, m_pathField, m_browseButton);
+    if (clearButton)
+    {
+        m_clearButton = GChooserImageButton("icon_trash", "icon_trash_ro", this);
+        Add(Ptr<CUIItem>(m_clearButton), UniString(), UIChooserRow::NextPosition, UIChooserRow::AlignCentredVertically,
+            false);
+    }
+    if (openButton)
+    {
+        m_openButton = GChooserImageButton("icon_open", "icon_open_ro", this);
+        Add(Ptr<CUIItem>(m_openButton), UniString(), UIChooserRow::NextPosition, UIChooserRow::AlignDefault, false);
+    }
+}
+
+void CUIControlFileChooser::Destroy()
+{
+    if (CUIItem::m_destroyed)
+        return;
+    const Ptr<CUIItem> self(static_cast<CUIContainer*>(this));
+    TUIComposite::Destroy();
+    // Buttons taken out of the row while read-only are no children.
+    GChooserDestroyChildren({m_browseButton.Get(), m_pathField.Get(), m_clearButton.Get(), m_openButton.Get()});
+    m_browseButton = nullptr;
+    m_pathField = nullptr;
+    m_clearButton = nullptr;
+    m_openButton = nullptr;
+}
+
+String CUIControlFileChooser::DisplayText()
+{
+    const String value = GetAsSimpleString();
+    if (!m_lockDirectories)
+        return value;
+    for (const String& root : m_roots)
+        if (std::strstr(value.c_str(), root.c_str()))
+            return value.ReplaceF(root, StringEmpty, 0);
+    return value;
+}
+
+void CUIControlFileChooser::Render(Vec2 position, Vec2 size, Rect* clip)
+{
+    RefreshValue();
+    GChooserShow(*this, m_pathField.Get(), UniString::FromString(DisplayText()),
+                 {m_openButton.Get(), m_clearButton.Get()});
+    CUIContainerGrid::Render(position, size, clip);
+}
+
+void CUIControlFileChooser::Store(const UniString& value) { GChooserStore(*this, value); }
+
+void CUIControlFileChooser::OnControlValueChanged(Ptr<CUIControl> source)
+{
+    if (!source)
+        return;
+    if (m_browseButton && source == Ptr<CUIControl>(m_browseButton))
+    {
+        // The dialog lives as its own modal window and answers through
+        // OnDialogFileSelected.
+        if (m_roots.Count() == 1)
+            CUIDialogs::ChooseFile(GetWindow(), m_historyVariable, GetAsSimpleString(), m_mask, m_allowNewName,
+                                   m_roots[0], m_lockDirectories, m_hideLockedPart, this);
+        else
+            CUIDialogs::ChooseFile(GetWindow(), GetAsSimpleString(), m_mask, m_allowNewName, m_roots, m_hideLockedPart,
+                                   this);
+    }
+    else if (m_clearButton && source == Ptr<CUIControl>(m_clearButton))
+        Store(UniString());
+    else if (m_pathField && source == m_pathField)
+    {
+        UniString text;
+        if (GChooserFieldPicked(m_historyVariable, m_pathField, text))
+            Store(text);
+    }
+    // The open button has no action of its own.
+}
+
+void CUIControlFileChooser::OnDialogFileSelected(int, String path) { Store(UniString::FromString(path)); }
+
+void CUIControlFileChooser::OnDialogValueChanged(int, Ptr<CUIControl> control)
+{
+    if (control)
+        Store(control->GetAsString());
+}
+
+void CUIControlFileChooser::OnHintSet() { PassHint({m_browseButton.Get(), m_pathField.Get()}); }
+
+void CUIControlFileChooser::OnReadOnlyChanged()
+{
+    if (m_pathField)
+        GChooserReadOnlyChanged(*this, CUIItem::m_readOnly, *m_pathField, {m_browseButton.Get(), m_clearButton.Get()});
+}

@@ -1,0 +1,97 @@
+// The template chooser: its row of name field and buttons, the open
+// button's look-up in the scripts and the values that the name field and
+// TemplateSelected bring.
+#include "engine/editor/UIControlTemplateChooser.h"
+
+#include "core/log/Log.h"
+#include "engine/console/CVar.h"
+#include "engine/editor/UIChooserParts.h"
+#include "engine/editor/UIControlEditCombo.h"
+#include "squirrel/host/ScriptCall.h"
+#include "squirrel/host/ScriptInterface.h"
+
+CUIControlTemplateChooser::CUIControlTemplateChooser(String name, String historyVariable, bool openButton, String extra)
+    : TUIComposite<CUIContainerOrder>(VALUE_TYPE_STRING, false, 0.0f, -1)
+{
+    Init(name, historyVariable, openButton, extra);
+}
+
+void CUIControlTemplateChooser::Init(String name, String historyVariable, bool openButton, String extra)
+{
+    m_extra = extra;
+    m_inputWhenReadOnly = true;
+    RawSetString(UniString::FromString(name));
+    m_historyVariable = historyVariable;
+    CVar* history = GHistoryFindVar(m_historyVariable);
+    GChooserSetSpacing(*this);
+
+    m_nameField = GChooserNameField(history, this, name);
+    m_browseButton = GChooserImageButton("icon_find", "icon_find_ro", this);
+    GChooserAddFieldAndBrowse(*this, m_nameField, m_browseButton);
+    if (openButton)
+    {
+        m_openButton = GChooserImageButton("icon_open", "icon_open_ro", this);
+        Add(Ptr<CUIItem>(m_openButton), UniString(), UIChooserRow::NextPosition, UIChooserRow::AlignDefault, false);
+    }
+}
+
+void CUIControlTemplateChooser::Destroy()
+{
+    if (CUIItem::m_destroyed)
+        return;
+    const Ptr<CUIItem> self(static_cast<CUIContainer*>(this));
+    TUIComposite::Destroy();
+    GChooserDestroyChildren({m_browseButton.Get(), m_nameField.Get(), m_openButton.Get()});
+    m_browseButton = nullptr;
+    m_nameField = nullptr;
+    m_openButton = nullptr;
+}
+
+void CUIControlTemplateChooser::Render(Vec2 position, Vec2 size, Rect* clip)
+{
+    RefreshValue();
+    GChooserShow(*this, m_nameField.Get(), GetAsString(), {m_openButton.Get()});
+    CUIContainerGrid::Render(position, size, clip);
+}
+
+void CUIControlTemplateChooser::Store(const UniString& value) { GChooserStore(*this, value); }
+
+void CUIControlTemplateChooser::TemplateSelected(String name) { Store(UniString::FromString(name)); }
+
+void CUIControlTemplateChooser::LookUpFile(const String& name)
+{
+    // A failing call (no q_Templates, no GetTemplateFile) is logged by the
+    // script host and answers null.
+    CScriptCallObject templates(GSquirrel.m_rootTable.GetSubElement("q_Templates"));
+    const CScriptObject file = templates.CallMethod("GetTemplateFile").Argument(name.c_str()).ReturnValue();
+    if (file.IsNull())
+        GLogSystem.PrintF(nullptr, LOG_ERROR, "Cannot find file for template: %s\n", name.c_str());
+}
+
+void CUIControlTemplateChooser::OnControlValueChanged(Ptr<CUIControl> source)
+{
+    if (!source)
+        return;
+    if (m_openButton && source == Ptr<CUIControl>(m_openButton))
+    {
+        // The field's text, which Render keeps equal to the value.
+        const String name = m_nameField->GetAsSimpleString();
+        if (!name.IsEmpty())
+            LookUpFile(name);
+    }
+    else if (m_nameField && source == m_nameField)
+    {
+        UniString text;
+        if (GChooserFieldPicked(m_historyVariable, m_nameField, text))
+            Store(text);
+    }
+    // The browse button has no action of its own.
+}
+
+void CUIControlTemplateChooser::OnHintSet() { PassHint({m_browseButton.Get(), m_nameField.Get()}); }
+
+void CUIControlTemplateChooser::OnReadOnlyChanged()
+{
+    if (m_nameField)
+        GChooserReadOnlyChanged(*this, CUIItem::m_readOnly, *m_nameField, {m_browseButton.Get()});
+}

@@ -1,0 +1,696 @@
+// The particle emitter: storage and settings, the cycle and warm-up, the
+// death events, spawning (burst, rate, master and slave, on a line, the
+// velocity sign, hollow boxes, colours) and the tick-list answers with the
+// unseen emitter's rules. Randomness is seeded; the world's clocks are the
+// test's own.
+#include "core/log/Log.h"
+#include "engine/console/Commands.h"
+#include "engine/effects/ParticleEmitter.h"
+#include "engine/effects/ParticleRender.h"
+#include "engine/effects/ParticleVars.h"
+#include "engine/render/GeometryObject.h"
+#include "engine/render/RenderList.h"
+#include "engine/resource/ShaderReflection.h"
+#include "engine/world/TransformManager.h"
+#include "engine/world/World.h"
+#include "engine/world/WorldHost.h"
+#include "tests/engine/world/WorldStepClock.h"
+#include "tests/support/GlobalStateTest.h"
+#include "tests/support/TestWorld.h"
+#include "tests/support/WarningLog.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <utility>
+#include <vector>
+
+namespace
+{
+class ParticleEmitter : public CGlobalStateTest
+{
+protected:
+    void SetUp() override
+    {
+        CGlobalStateTest::SetUp();
+        m_clocks.m_delta = 0.25f;
+        GWorldHost.Install(m_clocks);
+        ParticleRandom::Seed(7);
+    }
+    void TearDown() override
+    {
+        CEntityParticleEmitter::FireParticleEvents();
+        CEntityParticleEmitter::m_particleDeadEvents.Clear();
+        GWorldHost.Reset();
+        CGlobalStateTest::TearDown();
+    }
+    // An attached emitter that simulates unseen, particles living exactly
+    // `life` seconds, no motion and no randomness unless a test sets it.
+    CEntityParticleEmitter& Emitter(int max = 16, float life = 1.0f)
+    {
+        auto* e = new CEntityParticleEmitter();
+        m_emitters.emplace_back(e);
+        e->Attach(m_world.Get());
+        e->m_emitterAlwaysSimulate = true;
+        e->m_lifeTime = Vec2(life, life);
+        e->m_speedMultiplier = 0.0f;
+        e->m_speedRandomness = 0.0f;
+        e->m_sizeRandomness = 0.0f;
+        e->m_colorRandomness = Vec4(0.0f, 0.0f, 0.0f, 0.0f);
+        e->m_acceleration = Vec3(0.0f, 0.0f, 0.0f);
+        e->m_velocityDamping = 0.0f;
+        e->m_velocityConeMax = 0.0f;
+        e->SetParticlesMax(max);
+        e->Create();
+        return *e;
+    }
+    void Tick(CEntityParticleEmitter& e)
+    {
+        e.PostTransformTickMT();
+        m_clocks.m_gameTime += m_clocks.m_delta;
+    }
+
+    CTestWorld m_world;
+    CWorldStepClock m_clocks;
+    struct SDetach
+    {
+        void operator()(CEntityParticleEmitter* e) const
+        {
+            if (e->IsAttached())
+                e->Detach(GWorld);
+            delete e;
+        }
+    };
+    std::vector<std::unique_ptr<CEntityParticleEmitter, SDetach>> m_emitters;
+};
+
+TEST_F(ParticleEmitter, StorageAndSettings)
+{
+    CEntityParticleEmitter& e = Emitter();
+    const struct
+    {
+        int max;
+        int limit;
+        int records;
+    } sizes[] = {{0, 1, 4}, {6, 6, 8}, {8, 8, 8}, {-2, 1, 4}};
+    for (const auto& c : sizes)
+    {
+        e.SetParticlesMax(c.max);
+        EXPECT_EQ(e.m_particlesLimit, c.limit) << c.max;
+        EXPECT_EQ(e.m_particlesCapacity, c.records) << c.max;
+        EXPECT_EQ(e.m_particlesAlive, 0) << c.max;
+    }
+
+    const struct
+    {
+        unsigned frames;
+        uint8_t across;
+        uint8_t down;
+    } atlases[] = {{9, 16, 1}, {4, 4, 4}, {1, 1, 1}};
+    for (const auto& c : atlases)
+    {
+        e.SetAnimationFrames(c.frames);
+        EXPECT_EQ(e.m_framesX, c.across) << c.frames;
+        EXPECT_EQ(e.m_framesY, c.down) << c.frames;
+    }
+
+    // Light 2 does not exist; light 1 from straight above lights the top face.
+    e.SetLight(2, 1, 1, 1, 1, 1, 1, 5, 0, 0);
+    for (const Vec4& face : e.m_diffuseLightCube)
+        EXPECT_EQ(face, Vec4(0.0f, 0.0f, 0.0f, 0.0f));
+    e.SetLight(1, 1, 0.5f, 0, 0, 0, 1, 2, 90, 0);
+    EXPECT_NEAR(e.m_diffuseLightCube[4].x, 2.0f, 1e-5f);
+    EXPECT_NEAR(e.m_diffuseLightCube[4].y, 1.0f, 1e-5f);
+    EXPECT_NEAR(e.m_diffuseLightCube[5].z, 2.0f, 1e-5f) << "the back colour lights the bottom";
+    EXPECT_NEAR(e.m_diffuseLightCube[0].x, 0.0f, 1e-5f);
+}
+
+TEST_F(ParticleEmitter, TrailsThatKeepTheHistoryCountKeepTheParticles)
+{
+    CEntityParticleEmitter& e = Emitter();
+    e.m_trailsNum = 2;
+    e.UpdateHistory();
+    EXPECT_EQ(e.m_historyCount, 2u);
+    EXPECT_EQ(e.m_stride, sizeof(Particle) + 2 * sizeof(Vec3));
+    EXPECT_EQ(e.m_historyBoxes.Count(), 2u);
+    ASSERT_TRUE(e.SpawnParticle(Matrix::Identity()));
+    e.UpdateHistory();
+    EXPECT_EQ(e.m_particlesAlive, 1) << "the same count does not reset";
+    e.m_trailsNum = 3;
+    e.UpdateHistory();
+    EXPECT_EQ(e.m_particlesAlive, 0);
+    EXPECT_EQ(e.m_historyCount, 3u);
+}
+
+TEST_F(ParticleEmitter, CycleSpawningAndWarmUp)
+{
+    // No emitter time, no particles, whatever the rate.
+    CEntityParticleEmitter& idle = Emitter();
+    idle.SetSpawnMultiplierInternal(100.0f);
+    for (int i = 0; i < 4; ++i)
+        Tick(idle);
+    EXPECT_EQ(idle.m_particlesAlive, 0);
+
+    // Warm-up runs trunc(seconds × time multiplier × fps) steps of 1 / fps.
+    VPhysicsParticlesWarmUpFPS.Set(30);
+    m_clocks.m_timeMultiplier = 2.0f;
+    m_clocks.m_delta = 0.0f;
+    CEntityParticleEmitter& warm = Emitter();
+    warm.m_emitterTime = 100.0f;
+    warm.m_emitterWarmUp = 0.51f; // 30.6 steps
+    warm.SetSpawnMultiplierInternal(1.0f);
+    Tick(warm);
+    EXPECT_TRUE(warm.m_warmedUp);
+    EXPECT_NEAR(warm.m_cyclePosition, 30.0f / 30.0f / 100.0f, 1e-6f);
+    Tick(warm);
+    EXPECT_NEAR(warm.m_cyclePosition, 0.01f, 1e-6f) << "once only";
+}
+
+TEST_F(ParticleEmitter, FadeOutReportsDeadOncePerTickAfterTheLastParticle)
+{
+    CEntityParticleEmitter& e = Emitter(4, 0.5f);
+    e.SetAgent(42);
+    e.m_fadeoutRequested = true;
+    ASSERT_TRUE(e.SpawnParticle(Matrix::Identity()));
+    // 0.25 s ticks: alive after the first, gone in the second.
+    const uint32_t expected[] = {0, 1, 1, 1};
+    for (uint32_t tick = 0; tick < 4; ++tick)
+    {
+        CEntityParticleEmitter::m_particleDeadEvents.Clear();
+        Tick(e);
+        EXPECT_EQ(CEntityParticleEmitter::m_particleDeadEvents.Count(), expected[tick]) << tick;
+        if (CEntityParticleEmitter::m_particleDeadEvents.Count() == 1)
+            EXPECT_EQ(CEntityParticleEmitter::m_particleDeadEvents[0], 42);
+    }
+    EXPECT_TRUE(e.IsDead());
+}
+
+TEST_F(ParticleEmitter, SingleDeadEventsAreCappedAWarningAFrameAndInWorldSpace)
+{
+    CEntityParticleEmitter& e = Emitter(32, 0.25f);
+    e.SetAgent(7);
+    e.m_eventFlags |= CEntityParticleEmitter::EVENT_SINGLE_DEAD;
+    e.m_worldSpace = 0;
+    e.SetLocalPosition(Vec3(10.0f, 0.0f, 0.0f));
+    e.SetLocalRotation(Quaternion::FromAxisAngle(Vec3(0.0f, 0.0f, 1.0f), 1.5707964f));
+    GTransformManager->UpdateResursive(e.m_transformId);
+    for (int i = 0; i < 25; ++i)
+        ASSERT_TRUE(e.SpawnParticle(Matrix::Identity()));
+    e.At(0).m_position = Vec3(1.0f, 0.0f, 0.0f);
+    e.At(0).m_velocity = Vec3(2.0f, 0.0f, 0.0f);
+    e.At(1).m_flags |= Particle::FLAG_NO_DEAD_EVENT;
+
+    GLogSystem.SetFrameNumber(100);
+    {
+        CWarningLog log;
+        e.SimulateParticles(0, 25, 0.0f);
+        for (int i = 0; i < 25; ++i)
+            e.At(uint32_t(i)).m_age = 1.0f;
+        e.DeleteParticles();
+        ASSERT_TRUE(e.SpawnParticle(Matrix::Identity()));
+        e.At(0).m_age = 1.0f;
+        e.DeleteParticles(); // the same frame: no second warning
+        EXPECT_EQ(log.m_lines, std::vector<std::string>({"s_singleParticleDeadList size large, skipping event\n"}));
+    }
+    const TDynArray<CEntityParticleEmitter::SDeadEvent> events = CEntityParticleEmitter::PendingSingleDeadEvents();
+    ASSERT_EQ(events.Count(), CEntityParticleEmitter::MaxSingleDeadEvents);
+    EXPECT_EQ(events[0].m_agentId, 7);
+    const Quaternion turn = e.GetWorldRotation();
+    const Vec3 position = turn.Rotate(Vec3(1.0f, 0.0f, 0.0f)) + Vec3(10.0f, 0.0f, 0.0f);
+    const Vec3 velocity = turn.Rotate(Vec3(2.0f, 0.0f, 0.0f));
+    for (int axis = 0; axis < 3; ++axis)
+    {
+        EXPECT_NEAR(events[0].m_position[axis], position[axis], 1e-5f) << "in world space";
+        EXPECT_NEAR(events[0].m_velocity[axis], velocity[axis], 1e-5f) << "turned, not moved";
+    }
+    EXPECT_NEAR(std::fabs(events[0].m_position.y), 1.0f, 1e-5f);
+
+    // A new frame warns again; detaching drops the emitter's events.
+    GLogSystem.SetFrameNumber(101);
+    {
+        CWarningLog log;
+        ASSERT_TRUE(e.SpawnParticle(Matrix::Identity()));
+        e.At(0).m_age = 1.0f;
+        e.DeleteParticles();
+        EXPECT_EQ(log.m_lines.size(), 1u);
+    }
+    e.Detach(m_world.Get());
+    EXPECT_EQ(CEntityParticleEmitter::PendingSingleDeadEvents().Count(), 0u);
+}
+
+TEST_F(ParticleEmitter, DeletionKeepsOrderUnlessAdditive)
+{
+    // Particles 0..5 marked by their size; 1, 2 and 5 dead.
+    const struct
+    {
+        int blendMode;
+        std::vector<float> kept;
+    } cases[] = {{0, {0, 3, 4}}, {1, {0, 4, 3}}};
+    for (const auto& c : cases)
+    {
+        CEntityParticleEmitter& e = Emitter(8);
+        e.SetBlendMode(c.blendMode);
+        for (int i = 0; i < 6; ++i)
+        {
+            ASSERT_TRUE(e.SpawnParticle(Matrix::Identity()));
+            e.At(uint32_t(i)).m_size = float(i);
+            e.At(uint32_t(i)).m_age = i == 1 || i == 2 || i == 5 ? 1.0f : 0.5f;
+        }
+        e.DeleteParticles();
+        std::vector<float> kept;
+        for (int i = 0; i < e.m_particlesAlive; ++i)
+            kept.push_back(e.At(uint32_t(i)).m_size);
+        EXPECT_EQ(kept, c.kept) << c.blendMode;
+    }
+}
+
+TEST_F(ParticleEmitter, BurstAndRateSpawning)
+{
+    // A burst of 3 at rate 1 once a cycle, after the start time.
+    CEntityParticleEmitter& burst = Emitter(16, 100.0f);
+    burst.m_emitterTime = 1.0f;
+    burst.m_spawnStartTime = 0.5f;
+    burst.UpdateSpawnTimeCurrent();
+    burst.SetSpawnBurstCountMinMax(3.0f, 3.0f);
+    burst.SetSpawnMultiplierInternal(1.0f);
+    // Cycle positions 0.25, 0.5, 0.75, 0 (wrapped), 0.25, 0.5.
+    const int alive[] = {0, 3, 3, 3, 3, 6};
+    for (int tick = 0; tick < 6; ++tick)
+    {
+        Tick(burst);
+        EXPECT_EQ(burst.m_particlesAlive, alive[tick]) << tick;
+    }
+
+    // Rate 10 over 0.25 s: 2 particles, 0.05 s kept.
+    CEntityParticleEmitter& rate = Emitter(16, 100.0f);
+    rate.m_emitterTime = 10.0f;
+    rate.SetSpawnMultiplierInternal(10.0f);
+    rate.SpawnParticles(0.25f);
+    EXPECT_EQ(rate.m_particlesAlive, 2);
+    EXPECT_NEAR(rate.m_spawnAccumulator, 0.05f, 1e-6f);
+    // Pre-simulated by (i + 0.5) · dt / k.
+    EXPECT_NEAR(rate.At(0).m_age, 0.0625f / 100.0f, 1e-7f);
+    EXPECT_NEAR(rate.At(1).m_age, 0.1875f / 100.0f, 1e-7f);
+
+    // A full emitter keeps its accumulator.
+    CEntityParticleEmitter& full = Emitter(1, 100.0f);
+    full.m_emitterTime = 10.0f;
+    full.SetSpawnMultiplierInternal(10.0f);
+    full.SpawnParticles(0.25f);
+    const float kept = full.m_spawnAccumulator;
+    full.SpawnParticles(0.25f);
+    EXPECT_EQ(full.m_particlesAlive, 1);
+    EXPECT_EQ(full.m_spawnAccumulator, kept);
+}
+
+TEST_F(ParticleEmitter, SlavesSpawnAtEachMasterParticleWithinTheirCap)
+{
+    CEntityParticleEmitter& master = Emitter(8, 100.0f);
+    for (int i = 0; i < 4; ++i)
+    {
+        ASSERT_TRUE(master.SpawnParticle(Matrix::Identity()));
+        master.At(uint32_t(i)).m_position = Vec3(float(i), 0.0f, 0.0f);
+    }
+    const struct
+    {
+        int cap;
+        int alive;
+    } cases[] = {{16, 8}, {6, 4}, {3, 0}};
+    for (const auto& c : cases)
+    {
+        CEntityParticleEmitter& slave = Emitter(c.cap, 100.0f);
+        slave.m_masterEmitterId = unsigned(master.GetId());
+        slave.m_emitterTime = 10.0f;
+        slave.SetSpawnBurstCountMinMax(2.0f, 2.0f);
+        slave.SetSpawnMultiplierInternal(1.0f);
+        slave.SpawnParticles(0.25f);
+        ASSERT_EQ(slave.m_particlesAlive, c.alive) << c.cap;
+        for (int i = 0; i < c.alive; ++i)
+            EXPECT_EQ(slave.At(uint32_t(i)).m_position.x, float(i / (c.alive / 4))) << c.cap << " " << i;
+    }
+    master.m_isMaster = true;
+    EXPECT_EQ(master.UsePostTransformTick(), 1);
+    master.PostTransformTickListUpdate();
+    EXPECT_NE(master.m_postTransformPrepareSlot, -1) << "serial, before the jobs";
+    EXPECT_EQ(master.m_postTransformParallelSlot, -1);
+    // An attached emitter ticks in the jobs and after physics.
+    CEntityParticleEmitter& other = Emitter();
+    EXPECT_EQ(other.UsePostTransformTick(), 2);
+    EXPECT_NE(other.m_postTransformParallelSlot, -1);
+    EXPECT_NE(other.m_postTickSlot, -1);
+    CEntityParticleEmitter detached;
+    EXPECT_EQ(detached.UsePostTransformTick(), 0);
+}
+
+TEST_F(ParticleEmitter, SpawnOnLinePlacesTheNewestNearTheEnd)
+{
+    CEntityParticleEmitter& e = Emitter(3, 1.0f);
+    e.SpawnParticlesOnLine(1.0f, 0, 0, 0, 10, 0, 0, 0, 0, 0, 1);
+    EXPECT_EQ(e.m_particlesAlive, 0) << "no segment length";
+    e.m_trailSegmentLength = 1.0f;
+    e.SpawnParticlesOnLine(1.0f, 0, 0, 0, 10, 0, 0, 0, 0, 0, 1);
+    ASSERT_EQ(e.m_particlesAlive, 3);
+    const float at[] = {7.0f, 8.0f, 9.0f};
+    const float age[] = {0.3f, 0.2f, 0.1f};
+    for (uint32_t i = 0; i < 3; ++i)
+    {
+        EXPECT_NEAR(e.At(i).m_position.x, at[i], 1e-4f) << i;
+        EXPECT_NEAR(e.At(i).m_age, age[i], 1e-4f) << i;
+    }
+}
+
+TEST_F(ParticleEmitter, VelocitySignShapesAndColour)
+{
+    const struct
+    {
+        float direction;
+        float x;
+    } signs[] = {{0.0f, -1.0f}, {1.0f, 1.0f}};
+    for (const auto& c : signs)
+    {
+        CEntityParticleEmitter& e = Emitter();
+        e.m_speedMultiplier = 1.0f;
+        e.m_velocityDirection = c.direction;
+        e.UpdateSpawnSubBoxes(true); // a point: the direction is +x
+        for (int i = 0; i < 4; ++i)
+        {
+            ASSERT_TRUE(e.SpawnParticle(Matrix::Identity()));
+            {
+                const Vec3 v = e.At(uint32_t(i)).m_velocity;
+                EXPECT_NEAR(v.x, c.x, 1e-6f) << c.direction;
+                EXPECT_NEAR(v.y * v.y + v.z * v.z, 0.0f, 1e-12f) << c.direction;
+            }
+        }
+    }
+
+    // A hollow box: six slabs weighted by their volumes.
+    CEntityParticleEmitter& box = Emitter();
+    const float outer[6] = {2, 2, 2, 0, 0, 0};
+    const float inner[6] = {1, 1, 1, 0, 0, 0};
+    std::copy(outer, outer + 6, box.m_spawnBoxSize);
+    std::copy(inner, inner + 6, box.m_spawnBoxSizeMin);
+    box.UpdateSpawnSubBoxes(true);
+    ASSERT_EQ(box.m_subBoxCount, 6u);
+    const float weights[6] = {2.0f / 7, 2.0f / 7, 1.0f / 7, 1.0f / 7, 0.5f / 7, 0.5f / 7};
+    for (uint32_t i = 0; i < 6; ++i)
+        EXPECT_NEAR(box.m_subBoxWeights[i], weights[i], 1e-6f) << i;
+    EXPECT_EQ(box.m_subBoxes[2], Box(Vec3(-1, 1, -2), Vec3(1, 2, 2)));
+    EXPECT_EQ(box.m_subBoxes[4], Box(Vec3(-1, -1, 1), Vec3(1, 1, 2)));
+    for (int i = 0; i < 16; ++i)
+    {
+        ASSERT_TRUE(box.SpawnParticle(Matrix::Identity()));
+        const Vec3 p = box.At(uint32_t(i)).m_position;
+        const float a = std::fmax(std::fabs(p.x), std::fmax(std::fabs(p.y), std::fabs(p.z)));
+        EXPECT_GE(a, 1.0f) << "outside the inner box";
+        EXPECT_LE(a, 2.0f);
+    }
+
+    // A colour of (2, 1, 0.5): RGB over its largest channel, the intensity 2.
+    CEntityParticleEmitter& colour = Emitter();
+    colour.m_colorBase = Vec4(2.0f, 1.0f, 0.5f, 1.0f);
+    ASSERT_TRUE(colour.SpawnParticle(Matrix::Identity()));
+    colour.UpdateProperties(0, 1, 0.0f);
+    EXPECT_EQ(colour.At(0).m_color & 0xFFFFFFu, 0xFF8040u);
+    EXPECT_NEAR(colour.At(0).m_intensity, 2.0f, 0.01f);
+}
+
+TEST_F(ParticleEmitter, PhysicsFractionCastsAFreshRayForEveryFourthParticle)
+{
+    // Twelve particles falling through z = 0, the floor cached under each
+    // one's trace: those that read the cache bounce, those that cast a
+    // fresh ray find nothing in the empty physics world and fall on.
+    CEntityParticleEmitter& e = Emitter(12, 10.0f);
+    e.SetPhysics(0.25f);
+    ASSERT_EQ(e.m_historyCount, 1u);
+    for (int i = 0; i < 12; ++i)
+    {
+        ASSERT_TRUE(e.SpawnParticle(Matrix::Identity()));
+        Particle& p = e.At(uint32_t(i));
+        p.m_position = Vec3(0.5f * float(i), 0.0f, 0.05f);
+        p.History()[0] = p.m_position;
+        p.m_velocity = Vec3(0.0f, 0.0f, -3.0f);
+        bool existed = false;
+        e.m_physics.m_traceCache.Insert(e.m_physics.TraceHash(p.m_position, Vec3(0.0f, 0.0f, -1.0f)),
+                                        Vec4(0.0f, 0.0f, 1.0f, 0.0f), existed);
+    }
+    e.UpdateProperties(0, 12, 0.1f);
+    for (uint32_t i = 0; i < 12; ++i)
+    {
+        const bool fresh = i % 4 == 0;
+        EXPECT_EQ(e.At(i).m_velocity.z < 0.0f, fresh) << i;
+        EXPECT_EQ(e.At(i).m_position.z < 0.0f, fresh) << i;
+    }
+    // In the emitter's space no particle meets the physics world, cached
+    // floor or not.
+    e.m_worldSpace = 0;
+    Particle& p = e.At(1);
+    p.m_position = p.History()[0] = Vec3(0.5f, 0.0f, 0.05f);
+    p.m_velocity = Vec3(0.0f, 0.0f, -3.0f);
+    e.UpdateProperties(1, 2, 0.1f);
+    EXPECT_LT(p.m_velocity.z, 0.0f);
+}
+
+TEST_F(ParticleEmitter, UnseenEmittersRestAndDropTheirTraceCache)
+{
+    CEntityParticleEmitter& e = Emitter(4, 10.0f);
+    e.m_emitterAlwaysSimulate = false;
+    ASSERT_TRUE(e.SpawnParticle(Matrix::Identity()));
+    bool existed = false;
+    e.m_physics.m_traceCache.Insert(1u, Vec4(0.0f, 0.0f, 1.0f, 0.0f), existed);
+    ++CPhysicsParticles::m_traceCacheSize;
+    const uint32_t size = CPhysicsParticles::m_traceCacheSize;
+    // Never seen: no simulation; the cache goes once 5 s have passed.
+    for (int tick = 0; tick < 24; ++tick)
+    {
+        const float now = m_clocks.m_gameTime;
+        Tick(e);
+        EXPECT_EQ(e.At(0).m_age, 0.0f) << tick;
+        EXPECT_EQ(e.m_physics.GetTraceCacheCount(), now > 5.0f ? 0u : 1u) << tick;
+    }
+    EXPECT_EQ(CPhysicsParticles::m_traceCacheSize, size - 1);
+    // The exceptions: always-visible, or a ribbon.
+    e.m_alwaysVisibleLevel = 1;
+    Tick(e);
+    EXPECT_GT(e.At(0).m_age, 0.0f);
+}
+
+TEST_F(ParticleEmitter, TheFxCommandRegistersForExecuteAndHelp)
+{
+    GCommands.UnRegisterFunction(String("fx_dump_stats"));
+    CCommandsFx commands;
+    CCommands::CCommandCallReturn result;
+    TDynArray<String> args;
+    args.PushBack(String("fx_dump_stats"));
+    EXPECT_TRUE(GCommands.Execute(CCommands::eCommandCallHelp, args, result));
+    EXPECT_EQ(result.m_text, String("fx_dump_stats"));
+    EXPECT_TRUE(GCommands.Execute(CCommands::eCommandCallExecute, args, result));
+    GCommands.UnRegisterFunction(String("fx_dump_stats"));
+}
+} // namespace
+
+namespace
+{
+// The renderer over a CPU particle stream and a fragment list of its own.
+class ParticleRender : public ParticleEmitter
+{
+protected:
+    void SetUp() override
+    {
+        ParticleEmitter::SetUp();
+        m_stream.m_stride = sizeof(ParticleVertex);
+        m_stream.m_capacityBytes = 3 * 4096 * sizeof(ParticleVertex);
+        m_stream.CreateDynamicData();
+        m_render.m_stream = &m_stream;
+        m_render.BuildIndices(4, m_render.m_firstIndex);
+        m_render.m_camera.m_position = Vec3(0.0f, -10.0f, 0.0f);
+    }
+    void TearDown() override
+    {
+        m_stream.DiscardCPUData();
+        ParticleEmitter::TearDown();
+    }
+    // An emitter with n live particles at the origin, opaque, size 0.5.
+    CEntityParticleEmitter& Live(int n)
+    {
+        CEntityParticleEmitter& e = Emitter(n);
+        e.m_particlesAlive = n;
+        for (int i = 0; i < n; ++i)
+        {
+            e.At(uint32_t(i)).m_color = 0xFF808080u;
+            e.At(uint32_t(i)).m_size = 0.5f;
+            e.At(uint32_t(i)).m_position = Vec3(float(i), 0.0f, 0.0f);
+        }
+        return e;
+    }
+    unsigned LockedVertices() const { return unsigned(m_stream.m_backData->Count() / sizeof(ParticleVertex)); }
+
+    CGeometryObject m_stream;
+    CParticleRender m_render;
+    CFragmentListMT m_list;
+};
+
+TEST_F(ParticleRender, QuadIndicesAndTheFragmentOfThreeQuads)
+{
+    unsigned first[CParticleRender::MaxTrailSegments + 1];
+    const std::vector<uint16_t> indices = CParticleRender::BuildIndices(1024, first);
+    EXPECT_EQ(indices.size(), 841728u);
+    EXPECT_EQ((std::vector<uint16_t>(indices.begin(), indices.begin() + 12)),
+              (std::vector<uint16_t>{0, 1, 3, 0, 3, 2, 4, 5, 7, 4, 7, 6}));
+    // Trail strips of 2 segments own 6 vertices each.
+    EXPECT_EQ(first[1], 6u * 1024u);
+    EXPECT_EQ((std::vector<uint16_t>(indices.begin() + first[1] + 6, indices.begin() + first[1] + 15)),
+              (std::vector<uint16_t>{2, 3, 5, 2, 5, 4, 6, 7, 9}));
+    EXPECT_EQ(first[16], 816u * 1024u);
+
+    m_render.m_firstIndex[0] = 0;
+    m_render.DrawMT(m_list, Live(3));
+    EXPECT_EQ(LockedVertices(), 12u);
+    ASSERT_EQ(m_list.m_fragments.Count(), 1u);
+    const SFragmentObject& f = m_list.m_fragments[0];
+    EXPECT_EQ(f.m_count, 18u);
+    EXPECT_EQ(f.m_startIndex, 0u);
+    EXPECT_EQ(f.m_sortGroup, 27u);
+    EXPECT_EQ(f.m_cullMask, 1u);
+    EXPECT_EQ(f.m_depthStencilState, 34u);
+}
+
+TEST_F(ParticleRender, FadedParticlesBelowAlphaSevenAreSkipped)
+{
+    CEntityParticleEmitter& e = Live(3);
+    // A camera fade that halves every alpha.
+    e.m_fadeOutEnabled = true;
+    e.m_fadeOutFactor = 0.0f;
+    e.m_fadeOutOffset = 0.5f;
+    e.At(1).m_color = 0x0C808080u; // 12 · 0.5 = 6: skipped
+    e.At(2).m_color = 0x0E808080u; // 14 · 0.5 = 7: drawn
+    m_render.DrawMT(m_list, e);
+    ASSERT_EQ(m_list.m_fragments.Count(), 1u);
+    EXPECT_EQ(m_list.m_fragments[0].m_count, 12u);
+    EXPECT_EQ(LockedVertices(), 8u);
+    const auto* v = reinterpret_cast<const ParticleVertex*>(m_stream.m_backData->Data());
+    EXPECT_EQ(v[0].m_color, 0x80808080u);
+    EXPECT_EQ(v[4].m_color, 0x07808080u);
+}
+
+TEST_F(ParticleRender, VariantsAndRefraction)
+{
+    struct SCase
+    {
+        unsigned m_variant;
+        const char* m_name;
+    };
+    const SCase cases[] = {
+        {0, "particle_sprites"},
+        {81, "particle_sprites//BLEND_MODE_ADD//SOFT//FOG"},
+        {4 | 128, "particle_sprites//FOGVOLUME//REFRACTION"},
+        {6 | 8, "particle_sprites//PARTICLE_SPECULAR//REFRACTION_NO_DIFFUSE"},
+        {2 | 256 | 32, "particle_sprites//OFFSCREEN//PARTICLE_LIGHTING//PARTICLE_DIFFUSE"},
+        {256, "particle_sprites"},
+    };
+    for (const SCase& c : cases)
+        EXPECT_STREQ(CParticleRender::VariantName(c.m_variant).c_str(), c.m_name) << c.m_variant;
+
+    CEntityParticleEmitter& e = Live(2);
+    e.m_blendMode = 1;
+    e.m_softnessStartDistance = 4.0f;
+    EXPECT_EQ(CParticleRender::VariantOf(e), 81u);
+    e.m_refractionScale = 0.5f;
+    e.m_lightingAmount = 1.0f;
+    EXPECT_EQ(CParticleRender::VariantOf(e), 85u); // refraction wins over lighting
+    m_render.DrawMT(m_list, e);
+    ASSERT_EQ(m_list.m_fragments.Count(), 1u);
+    EXPECT_EQ(m_list.m_fragments[0].m_cullMask, 3u);
+    EXPECT_EQ(m_list.m_fragments[0].m_blendState, 2u);
+}
+
+TEST_F(ParticleRender, AnEmitterDrawsAtMostOneBlockAndNothingWithoutRoom)
+{
+    CWarningLog warnings;
+    CEntityParticleEmitter& e = Live(1028);
+    for (int frame = 0; frame < 2; ++frame)
+        m_render.DrawMT(m_list, e);
+    EXPECT_EQ(LockedVertices(), 2u * 4u * 1024u);
+    ASSERT_EQ(m_list.m_fragments.Count(), 2u);
+    EXPECT_EQ(m_list.m_fragments[0].m_count, 6u * 1024u);
+    EXPECT_EQ(warnings.Count("draws only 1024"), 1);
+    // A stream without room drops the emitter's drawing for the frame.
+    CGeometryObject small;
+    small.m_stride = sizeof(ParticleVertex);
+    small.m_capacityBytes = 8 * sizeof(ParticleVertex);
+    small.CreateDynamicData();
+    CParticleRender render;
+    render.m_stream = &small;
+    render.m_vertexCapacity = 8;
+    render.DrawMT(m_list, Live(3));
+    small.DiscardCPUData();
+    EXPECT_EQ(m_list.m_fragments.Count(), 2u);
+    EXPECT_TRUE(warnings.Has("Particle vertex buffer too small! (wanted to lock 12 verts, max is 8)"));
+    // Sorted emitters draw the newest first, never reading below particle 0.
+    e.m_sorted = 1;
+    m_render.DrawMT(m_list, e);
+    const auto* v = reinterpret_cast<const ParticleVertex*>(m_stream.m_backData->Data()) + 2 * 4 * 1024;
+    EXPECT_FLOAT_EQ(v[0].m_position.x, 1023.0f - 0.5f);
+    EXPECT_FLOAT_EQ(v[4 * 1023].m_position.x, -0.5f);
+}
+
+// Every particle shader lays the six constants out back to back from 0.
+const CShaderReflection* ParticleShader(unsigned short id)
+{
+    static const CShaderReflection layout = []
+    {
+        CShaderReflection r;
+        r.m_constantBufferSize = 176;
+        const std::pair<EShaderParam, uint16_t> offsets[] = {
+            {SP_ParticleNormalWS, 0},       {SP_ParticleSoftRefraction, 16},   {SP_ParticleSpecularColorExp, 32},
+            {SP_ParticleLightingColor, 48}, {SP_ParticleDiffuseLightCube, 64}, {SP_ParticleFogVolumeParams, 160}};
+        for (const auto& [param, offset] : offsets)
+            r.m_constants.PushBack({param, offset});
+        return r;
+    }();
+    return id != 0 ? &layout : nullptr;
+}
+
+TEST_F(ParticleRender, ConstantsOfSoftLitSpecularEmitters)
+{
+    CFragmentListMT::SetShaderLookup(&ParticleShader);
+    for (uint16_t& id : m_render.m_shaderIds)
+        id = 1;
+    CEntityParticleEmitter& e = Live(1);
+    e.m_softnessStartDistance = 0.25f;
+    e.m_lightingAmount = 0.5f;
+    e.m_lightingParams[2] = true;
+    e.m_diffuseLightCube[3] = Vec4(2.0f, 4.0f, 6.0f, 8.0f);
+    e.SetSpecular(2.0f, 30.0f, 0.5f, 1.0f, 1.5f, false);
+    m_render.DrawMT(m_list, e);
+    CFragmentListMT::SetShaderLookup(nullptr);
+    ASSERT_EQ(m_list.m_fragments.Count(), 1u);
+    const SFragmentObject& f = m_list.m_fragments[0];
+    auto read = [&](uint32_t offset)
+    {
+        Vec4 v;
+        std::memcpy(&v, m_list.m_constMemory + f.m_constBlock + offset, sizeof(v));
+        return v;
+    };
+    struct SCase
+    {
+        uint32_t m_offset;
+        Vec4 m_value;
+    };
+    const SCase cases[] = {
+        {0, Vec4(0.0f, 0.0f, 1.0f, 0.0f)},       // the camera's third axis
+        {16, Vec4(0.25f, 0.0f, 0.0f, 0.0f)},     // softness, no refraction
+        {32, Vec4(1.0f, 2.0f, 3.0f, 30.0f)},     // specular colour x intensity, exponent
+        {48, Vec4(0.5f, 0.5f, 0.5f, 0.5f)},      // no gathered light: 1 - amount
+        {64 + 48, Vec4(1.0f, 2.0f, 3.0f, 4.0f)}, // the fourth cube colour x amount
+    };
+    for (const SCase& c : cases)
+    {
+        const Vec4 v = read(c.m_offset);
+        EXPECT_FLOAT_EQ(v.x, c.m_value.x) << c.m_offset;
+        EXPECT_FLOAT_EQ(v.y, c.m_value.y) << c.m_offset;
+        EXPECT_FLOAT_EQ(v.z, c.m_value.z) << c.m_offset;
+        EXPECT_FLOAT_EQ(v.w, c.m_value.w) << c.m_offset;
+    }
+}
+} // namespace
