@@ -1932,25 +1932,26 @@ TEST_F(VexmoorRun, SampleHudIsNotDrawnWithVuriviruDrawingOff)
 }
 
 // The sample window's labels and buttons tried as a new user would, by the
-// pointer and the keyboard of the small screen (xdotool): with the main
-// menu stacked, Tab is left to the menus and the arrow keys walk Ok,
-// Toggle, Close, on to the check box below and back (the list of rows and
-// the quality chooser stand above the buttons); a click on "Ok" logs
-// one click, a press on it released outside none; resting on "Ok" for over
-// a second shows the hint box; "Close" removes the second window. Below
-// the buttons a click on the check box logs 1 and shows its mark, a drag of
-// the slider's knob logs rising values that the percentage follows, "250"
-// typed into the number edit becomes 100 on Enter (Tab is the menus'), and
-// "ab", Enter, "cd" in the text area are logged as two lines when the focus
-// leaves, the digits and lines seen in the screenshot. The screenshot also
-// shows the centred picture, the progress fill over 60 % of its bar and the
-// buttons' bevels, light left and top, darker right and bottom. Each step is read
-// back from the layout typed after it ("ui_sample layout" logs the
-// focusable controls as last drawn).
+// pointer and the keyboard of the small screen (xdotool), with no title menu:
+// Tab walks Ok, Toggle, Close, on to the check box below, and Shift+Tab back,
+// while the arrows (the game menus' keys) move nothing (the list of rows and
+// the quality chooser stand above the buttons); a click on "Ok" logs one click,
+// a press on it released outside none; resting on "Ok" for over a second shows
+// the hint box; "Close" removes the second window. Below the buttons a click on
+// the check box logs 1 and shows its mark, a drag of the slider's knob logs
+// rising values that the percentage follows, "250" typed into the number edit
+// becomes 100 on Enter, and "ab", Enter, "cd" in the text area are logged as
+// two lines when the focus leaves, the digits and lines seen in the screenshot.
+// The screenshot also shows the centred picture, the progress fill over 60 % of
+// its bar and the buttons' bevels, light left and top, darker right and bottom.
+// Each step is read back from the layout typed after it ("ui_sample layout"
+// logs the focusable controls as last drawn).
 TEST_F(VexmoorRun, SampleLabelsAndButtonsAnswerClicksTabAndHover)
 {
     if (std::system("command -v xdotool > /dev/null 2>&1") != 0)
         GTEST_SKIP() << "xdotool is not installed (tools/setup.sh installs it)";
+    // The sample's windows alone: no title menu over them.
+    m_switches += " -set:d_disable_main_menu=1";
     WriteText("controls.cfg", "ui_sample\nui_sample layout\n");
     const pid_t game = StartGame("run.out", true, "controls.cfg");
     ASSERT_TRUE(WaitForLog(game, "UI sample: item CUIControlButton 'Close'")) << Log();
@@ -2103,20 +2104,17 @@ TEST_F(VexmoorRun, SampleLabelsAndButtonsAnswerClicksTabAndHover)
     }
     EXPECT_TRUE(hint) << "the hint box";
 
-    // The main menu stands on the game menus' stack: Tab is the menus', and
-    // the arrows move the focus once the first has switched to keyboard
-    // navigation.
-    keys("Tab");
-    EXPECT_EQ(focused(layout()), "Ok");
-    keys("Right");
-    EXPECT_EQ(focused(layout()), "Ok");
-    // Past "Close" the check box below the buttons has it; left comes back.
-    for (const auto& [key, next] : {std::pair{"Right", "Toggle"}, std::pair{"Right", "Close"},
-                                    std::pair{"Right", "none"}, std::pair{"Left", "Close"}})
+    // No game menu is open: Tab and Shift+Tab walk the focus order (past
+    // "Close" the check box below the buttons has it), and the arrows, which
+    // are the game menus', leave the focus where it is.
+    for (const auto& [key, next] :
+         {std::pair{"Tab", "Toggle"}, std::pair{"Tab", "Close"}, std::pair{"Tab", "none"},
+          std::pair{"shift+Tab", "Close"}, std::pair{"Right", "Close"}, std::pair{"Left", "Close"},
+          std::pair{"Down", "Close"}, std::pair{"shift+Tab", "Toggle"}, std::pair{"shift+Tab", "Ok"}})
     {
         keys(key);
         step = layout();
-        EXPECT_EQ(focused(step), next) << step;
+        EXPECT_EQ(focused(step), next) << key << "\n" << step;
     }
 
     xdo("mousemove " + at(ok) + " click 1");
