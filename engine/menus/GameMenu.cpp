@@ -77,7 +77,8 @@ int CGameMenu::AddItemSubMenu(const UniString& caption, const String& menuId, in
                               const String& style)
 {
     const int32_t id = static_cast<int32_t>(m_items.Count());
-    CItem row;
+    // Filled in place: a row holds five texts, each costly to copy.
+    CItem& row = m_items[id];
     row.m_type = 0;
     row.m_caption = caption;
     row.m_menuId = menuId;
@@ -85,7 +86,6 @@ int CGameMenu::AddItemSubMenu(const UniString& caption, const String& menuId, in
     row.m_grow = grow;
     row.m_minWidth = minWidth;
     row.m_style = style;
-    m_items.Insert(id, row);
     return id;
 }
 
@@ -99,13 +99,12 @@ int CGameMenu::AddItemCommand(const UniString& caption, const String& command, i
 int CGameMenu::AddItemCustom(Ptr<CUIItem> item, int align, bool grow, const UniString& label)
 {
     const int32_t id = static_cast<int32_t>(m_items.Count());
-    CItem row;
+    CItem& row = m_items[id];
     row.m_type = 1;
     row.m_control = item;
     row.m_label = label;
     row.m_align = align;
     row.m_grow = grow;
-    m_items.Insert(id, row);
     return id;
 }
 

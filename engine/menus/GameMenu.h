@@ -70,14 +70,16 @@ public:
     class CItem
     {
     public:
+        // The texts start as copies of the empty constants: a copy takes no
+        // lock, where a default-made text looks the empty text up.
         int32_t m_type = 0; // 0: a button row Create builds, 1: a custom row
-        UniString m_caption;
-        String m_menuId; // empty: none; "__back": one menu back
-        String m_command;
-        UniString m_label;
+        UniString m_caption = UniStringEmpty;
+        String m_menuId = StringEmpty; // empty: none; "__back": one menu back
+        String m_command = StringEmpty;
+        UniString m_label = UniStringEmpty;
         Ptr<CUIItem> m_control;
         bool m_disabled = false;
-        String m_style; // empty: "button_menu"
+        String m_style = StringEmpty; // empty: "button_menu"
         bool m_grow = false;
         int32_t m_align = -1;
         int32_t m_minWidth = -1; // font heights; -1: DefaultMinWidth
