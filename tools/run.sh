@@ -4,8 +4,8 @@
 # the sample level through its start-up command file (-autoexec:, "map
 # levels/sample"). With a display the game runs until it is quit. Without one
 # it runs under a virtual X server: the start prompt is photographed and
-# answered by itself, "sqrun menus" photographs the main menu, then the level
-# is loaded and the effects' debug script runs once it is in, which names the
+# answered by itself, "sqrun menus" photographs the main menu, then loads the
+# level and runs the effects' debug script once it is in, which names the
 # level's effects, takes a reference shot with their drawing off and then the
 # shot with it on, and quits, so the command ends; the log of the run is
 # printed at the end, then the screenshots' paths.
@@ -23,7 +23,8 @@ if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
   printf 'map levels/sample\n' >"$autoexec"
   build/default/game/vexmoor "-autoexec:$autoexec" "$@"
 else
-  printf 'sqrun menus\nmap levels/sample\nsqrun effects\n' >"$autoexec"
+  # The level waits until the main menu has been photographed.
+  printf 'sqrun menus "map levels/sample; sqrun effects"\n' >"$autoexec"
   # No sound card either: SDL's dummy audio driver plays the sound unheard.
   SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}" DBUS_SESSION_BUS_ADDRESS=disabled: xvfb-run -a build/default/game/vexmoor \
     "-autoexec:$autoexec" -set:d_screenshot_start_prompt=1 -set:d_auto_start_menu=1 "$@"

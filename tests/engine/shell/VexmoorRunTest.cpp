@@ -664,21 +664,27 @@ TEST_F(VexmoorRun, LostDisplayEndsTheGameAndLeavesTheInstanceLockFree)
     ExpectInOrder(Log(), {"CSystem::InitFinalize", "Executing commands from quit.cfg", "Render shutdown: "});
 }
 
-// The start as a new user sees it: the menu skin is sized for the screen
-// after the manager's Init, the start prompt is photographed with every
-// texture in before the automatic start answers it, and the script stack
-// then pushes the main menu; no skin texture is missing.
+// The start as a new user sees it, with tools/run.sh's start-up line: the
+// menu skin is sized for the screen after the manager's Init, the start
+// prompt is photographed with every texture in before the automatic start
+// answers it, and the script stack then pushes the main menu, which "sqrun
+// menus" photographs before it runs the commands it was given: the level
+// loads, then the game quits. No skin texture is missing.
 TEST_F(VexmoorRun, StartPromptIsPhotographedThenTheMainMenuIsPushed)
 {
     m_switches += " -set:d_screenshot_start_prompt=1";
-    EXPECT_EQ(RunGame(), 0) << ReadFile(Path("run.out"));
+    WriteText("start.cfg", "sqrun menus \"map levels/sample; quit\"\n");
+    EXPECT_EQ(Wait(StartGame("run.out", true, "start.cfg"), "run.out"), 0) << ReadFile(Path("run.out"));
     const std::string log = Log();
     ExpectInOrder(log, {"CSystem::Init() --end", "Menu skin: screen height ", "CSystem::InitFinalize",
                         "CSystem: start prompt photographed", "Screenshot written: ", "menu push main 0",
-                        "Executing commands from quit.cfg", "Render shutdown: "});
+                        "Executing commands from start.cfg", "playthrough: main", "Screenshot written: ",
+                        "menus: then map levels/sample; quit", "level levels/sample: state full", "Render shutdown: "});
     for (const char* unwanted :
          {"cannot open texture", "cannot create atlas", "Problem running squirrel call", "no such writable variable"})
         EXPECT_EQ(log.find(unwanted), std::string::npos) << unwanted << "\n" << log;
+    EXPECT_FALSE(ScreenshotPath(log).empty()) << log;
+    EXPECT_FALSE(ScreenshotPath(log, log.find("playthrough: main")).empty()) << "the main menu's" << log;
     EXPECT_FALSE(ScreenshotPath(log).empty()) << log;
 }
 
@@ -706,28 +712,39 @@ TEST_F(VexmoorRun, TheMainMenuAnswersTheKeyboardAndAsksBeforeQuitting)
     SPicture shot;
     ASSERT_TRUE(shot.Read(ScreenshotPath(Log(), menuShown))) << Log();
     // Bands of text down the middle of the screen, with the whitest channel
-    // minimum of each; the buttons' fill stays below the threshold.
+    // minimum of each; the buttons' fill stays below the threshold. The
+    // start prompt may still be fading out above the menu: its bands, lit
+    // beside the menu's column too, are passed over.
     struct SBand
     {
         size_t top, bottom;
         int whiteness;
+        bool beside;
     };
-    std::vector<SBand> bands;
-    bool inBand = false;
-    for (size_t y = 0; y < shot.height; ++y)
+    const auto whitest = [&](size_t y, size_t from, size_t to)
     {
         int whiteness = 0;
-        for (size_t x = shot.width * 38 / 100; x < shot.width * 62 / 100; ++x)
+        for (size_t x = shot.width * from / 100; x < shot.width * to / 100; ++x)
         {
             const unsigned char* p = shot.At(x, y);
             whiteness = std::max(whiteness, int(std::min({p[0], p[1], p[2]})));
         }
-        if (whiteness > 40 && !inBand)
-            bands.push_back({y, y, whiteness});
-        else if (whiteness > 40)
-            bands.back() = {bands.back().top, y, std::max(bands.back().whiteness, whiteness)};
-        inBand = whiteness > 40;
+        return whiteness;
+    };
+    std::vector<SBand> lit;
+    bool inBand = false;
+    for (size_t y = 0; y < shot.height; ++y)
+    {
+        const int whiteness = whitest(y, 38, 62);
+        const bool beside = std::max(whitest(y, 10, 38), whitest(y, 62, 90)) > 40;
+        if ((whiteness > 40 || beside) && !inBand)
+            lit.push_back({y, y, whiteness, beside});
+        else if (whiteness > 40 || beside)
+            lit.back() = {lit.back().top, y, std::max(lit.back().whiteness, whiteness), lit.back().beside || beside};
+        inBand = whiteness > 40 || beside;
     }
+    std::vector<SBand> bands;
+    std::copy_if(lit.begin(), lit.end(), std::back_inserter(bands), [](const SBand& band) { return !band.beside; });
     ASSERT_EQ(bands.size(), 8u) << "caption, New, Resume, Load, Profile, Options, Extras, Exit";
     for (size_t row : {1u, 4u, 5u, 6u, 7u})
     {
