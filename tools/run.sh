@@ -3,11 +3,12 @@
 # sample data packed beside it (build/default/game/data/data0.bin), loading
 # the sample level through its start-up command file (-autoexec:, "map
 # levels/sample"). With a display the game runs until it is quit. Without one
-# it runs under a virtual X server and runs the effects' debug script once
-# the level is in, which names the level's effects, takes a reference shot
-# with their drawing off and then the shot with it on, and quits, so the
-# command ends; the log of the run is printed at the end, then the last
-# screenshot's path.
+# it runs under a virtual X server: the start prompt is photographed and
+# answered by itself, "sqrun menus" photographs the main menu, then loads the
+# level and runs the effects' debug script once it is in, which names the
+# level's effects, takes a reference shot with their drawing off and then the
+# shot with it on, and quits, so the command ends; the log of the run is
+# printed at the end, then the screenshots' paths.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/setup.sh
@@ -22,15 +23,16 @@ if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
   printf 'map levels/sample\n' >"$autoexec"
   build/default/game/vexmoor "-autoexec:$autoexec" "$@"
 else
-  printf 'map levels/sample\nsqrun effects\n' >"$autoexec"
+  # The level waits until the main menu has been photographed.
+  printf 'sqrun menus "map levels/sample; sqrun effects"\n' >"$autoexec"
   # No sound card either: SDL's dummy audio driver plays the sound unheard.
-  SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}" DBUS_SESSION_BUS_ADDRESS=disabled: xvfb-run -a build/default/game/vexmoor "-autoexec:$autoexec" "$@"
+  SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}" DBUS_SESSION_BUS_ADDRESS=disabled: xvfb-run -a build/default/game/vexmoor \
+    "-autoexec:$autoexec" -set:d_screenshot_start_prompt=1 -set:d_auto_start_menu=1 "$@"
 fi
 echo "== $log"
 cat "$log"
 # The engine writes paths with backslashes; the file is at the same path
 # with slashes.
-shot=$(sed -n 's/^.*Screenshot written: //p' "$log" | tail -n 1 | tr '\\' '/')
-if [ -n "$shot" ]; then
+sed -n 's/^.*Screenshot written: //p' "$log" | tr '\\' '/' | while IFS= read -r shot; do
   echo "== screenshot: $shot"
-fi
+done

@@ -135,6 +135,9 @@ TDerived TInternedString<TChar, TBuffer, TDerived>::ReplaceF(const TDerived& fin
 template <class TChar, class TBuffer, class TDerived>
 bool TInternedString<TChar, TBuffer, TDerived>::Replace(const TDerived& find, const TDerived& replace, int start)
 {
+    // Nothing to replace: no copy of the text either.
+    if (find.IsEmpty() || GetBuffer().Find(find.c_str(), find.Length(), start) < 0)
+        return false;
     TDerived result = ReplaceF(find, replace, start);
     const bool changed = result != *this;
     *this = result;

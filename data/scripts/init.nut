@@ -41,7 +41,8 @@ dofile(SCRIPT_PATH + "levels/sample.nut");
 
 // "map <name>": the loaded level lets go of what it placed, then the level
 // script <name>.nut runs, which sets ::q_Level to its level table (a fresh
-// one, which knows nothing of the last load), and that level loads.
+// one, which knows nothing of the last load), and that level loads; the
+// menus shown close.
 function LoadMap(name)
 {
     print("load map " + name + "\n");
@@ -63,6 +64,8 @@ function LoadMap(name)
         return;
     }
     ::q_World.m_levelName = name;
+    // The level comes into play: the menus close, as a load's warm-up does.
+    ::q_menuManager.Clear(false, false);
     ::q_Level.Load();
 }
 

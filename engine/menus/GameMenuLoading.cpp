@@ -11,8 +11,10 @@
 #include "core/system/Thread.h"
 #include "core/system/ThreadAttr.h"
 #include "engine/menus/GameMenuManager.h"
+#include "engine/save/SaveSystem.h"
 #include "engine/world/World.h"
 #include "engine/world/WorldHost.h"
+#include "squirrel/host/ScriptCall.h"
 
 class CGameMenuManager::CLoadingThread : public CThread
 {
@@ -51,7 +53,13 @@ private:
 void CGameMenuManager::Tick()
 {
     if (m_loadRequest != LoadKindMapState || m_loadingFinalized)
+    {
+        // No load runs: the menu script's frame, unless a save is being
+        // written, whose thread runs the scripts while the game pauses.
+        if (m_loadingFinalized && !m_scriptMenuManager.IsNull() && !GSaveSystem.IsSaving())
+            CScriptCallObject(m_scriptMenuManager).CallMethod("Tick");
         return;
+    }
     CMutex::CScopedLock lock(&m_loadingMutex);
     if (!m_loadingThreadDone)
         return;

@@ -73,15 +73,14 @@ bool ShowsWithFlagZero(const String& id)
                         &GMenuGameIdNewGamePlus, &GMenuGameIdInGame, &GMenuGameIdOptions, &GMenuGameIdExtras,
                         &GMenuGameIdCheats, &GMenuGameIdMovies, &GMenuGameIdMain, &GMenuGameIdChangeProfile});
 }
+} // namespace
 
-// Whether a level is loaded: the script world's area.
-bool AreaLoaded()
+bool CGameMenuManager::AreaLoaded()
 {
     if (GSquirrel.m_world.IsNull())
         return false;
     return !CScriptCallObject(GSquirrel.m_world).CallMethod(GSQStr_GetArea).ReturnValue().IsNull();
 }
-} // namespace
 
 CGameMenuManager GGameMenuManager;
 
@@ -129,8 +128,6 @@ bool CGameMenuManager::Push(String id, int param)
 
 bool CGameMenuManager::PushToScript(String id, int param)
 {
-    if (id == GMenuGameIdMain)
-        MakeFirstProfile();
     if (id == GMenuGameIdInGame)
     {
         bool accepted = false;
@@ -229,10 +226,25 @@ void CGameMenuManager::Clear(bool flag)
         CScriptCallObject(m_scriptMenuManager).CallMethod(GSQStr_Clear).Argument(false).Argument(flag);
 }
 
-void CGameMenuManager::Reset(bool, bool)
+void CGameMenuManager::Reset(bool immediate, bool cancelOptions)
 {
     if (m_currentWindow)
     {
+        if (immediate)
+        {
+            m_currentWindow->m_vuriviruFadeOut = 0.0f;
+            m_currentWindow->m_animateClose = false;
+            m_currentWindow->m_playSounds = false;
+        }
+        else
+            m_currentWindow->m_animateClose = true;
+        if (auto* page = dynamic_cast<CGameMenuOptionsBase*>(m_currentWindow.Get()))
+        {
+            if (cancelOptions)
+                page->Cancel();
+            else
+                page->Ok();
+        }
         m_currentWindow->SetReadOnly(true);
         m_focusReturnMenu = m_currentMenu;
         m_currentWindow->DestroyLater();
@@ -292,8 +304,6 @@ void CGameMenuManager::SetCurrentMenuWindowPosition(float x, float y)
         GVuriviruManager.SetPosition(m_currentWindow->m_vuriviruId, x / width, y / height);
 }
 
-void CGameMenuManager::QueueMainMenuMessage(int message) { CGameMenuMain::m_queuedMainMenuMessage = message; }
-
 int CGameMenuManager::GetDrawMenuLevel() const
 {
     const int forced = VDebugDrawMenuLevel.GetInt();
@@ -318,25 +328,6 @@ UniString CGameMenuManager::DifficultyName(int level)
     return GLocStringTable.GetString(String::PrintfToString("UI_difficulty_%d", level));
 }
 
-void CGameMenuManager::MakeFirstProfile()
-{
-    if (!GSaveSystem.m_activeProfile.IsEmpty())
-        return;
-    const UniString userName = GUsers.GetUserName(-1);
-    if (userName.IsEmpty())
-        return;
-    const String profile = String::FromLocString(MakeAcceptableProfileName(userName, false));
-    if (profile.IsEmpty())
-        return;
-    CSaveSystem::ProfileList profiles;
-    GSaveSystem.GetProfiles(profiles, true);
-    bool exists = false;
-    for (uint32_t i = 0; i < profiles.Count() && !exists; ++i)
-        exists = profiles[i].m_name == String(profile.GetBuffer().ToLower().Data());
-    if (exists || GSaveSystem.CreateProfile(profile, false))
-        GSaveSystem.SetActiveProfile(profile, false, true);
-}
-
 void CGameMenuManager::SetAchievement(const String& name, int tier, bool unlocked)
 {
     const int user = GUsers.GetCurrentUserId();
@@ -347,20 +338,4 @@ void CGameMenuManager::SetAchievement(const String& name, int tier, bool unlocke
     }
     for (int t = 0; t <= tier && t <= 3; ++t)
         GUsers.SetAchievementUnlocked((name + String::PrintfToString("_tier%d", t)).c_str(), unlocked, user);
-}
-
-UniString MakeAcceptableProfileName(const UniString& name, bool)
-{
-    // The table upper-cases its texts for a capital-only font, so the list
-    // is compared in lower case too.
-    std::wstring allowed(GLocStringTable.GetString(String("UI_profile_allowed_chars")).c_str());
-    for (wchar_t& c : allowed)
-        c = static_cast<wchar_t>(std::towlower(c));
-    std::wstring kept;
-    for (const wchar_t* c = name.c_str(); *c && kept.size() < MaxProfileNameLength; ++c)
-    {
-        if (allowed.find(static_cast<wchar_t>(std::towlower(*c))) != std::wstring::npos)
-            kept.push_back(*c);
-    }
-    return UniString(kept.c_str());
 }

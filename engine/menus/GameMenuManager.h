@@ -36,7 +36,9 @@
 #include "core/log/StandInCalls.h"
 #include "core/messaging/EventListener.h"
 #include "core/system/Mutex.h"
+#include "engine/menus/GameMenuMain.h"
 #include "engine/menus/GameMenuManagerState.h"
+#include "engine/menus/GameMenusStandIn.h"
 #include "engine/ui/UIDialog.h"
 #include "engine/ui/UIItemObserver.h"
 #include "engine/ui/UIWindow.h"
@@ -101,7 +103,14 @@ public:
     void Reset(bool immediate, bool cancelOptions);
     bool Start(String id, int param);
     bool HideAnimReady();
-    bool ShowAnimReady() { return true; }
+    // The window factory: builds the window of m_startingMenu, or asks the
+    // exit, return-to-main and restart questions, or resumes the latest
+    // save (GameMenuFactory.cpp).
+    bool ShowAnimReady();
+    // The answers to the questions.
+    void OnDialogAnswer(int dialogId, int answer) override;
+    // A closing window the factory waited for is gone: build now.
+    void OnWindowDestroyed(Ptr<CUIWindow> window) override;
     void SetCurrentMenu(String id, Ptr<CUIWindow> window);
     void SetCurrentMenuWindowPosition(float x, float y);
     void SetCurrentMenuWindowVuriviruSuffix(String suffix) { m_windowVuriviruSuffix = suffix; }
@@ -111,7 +120,7 @@ public:
         m_windowFadeOut = fadeOut;
     }
     void SetCurrentMenuWindowVuriviruReverseOnDestroy(bool reverse) { m_windowVuriviruReverseOnDestroy = reverse; }
-    void QueueMainMenuMessage(int message);
+    void QueueMainMenuMessage(int message) { CGameMenuMain::m_queuedMainMenuMessage = message; }
     void SetDrawMenuLevel(int level) { m_drawMenuLevel = level; }
     // d_draw_menu_level when not 0, else the script's level.
     int GetDrawMenuLevel() const;
@@ -127,7 +136,8 @@ public:
     UniString MessageCheckKeyCodes(UniString text) const;
 
     // --- The map-state switch (GameMenuLoading.cpp) ---
-    // Ends a map-state switch whose loading thread is done.
+    // Ends a map-state switch whose loading thread is done; without a load,
+    // runs the menu script's Tick.
     void Tick();
     // Called by the world when its sections must change: refused while any
     // load is pending or running. gatherOnce: the first loading frame also
@@ -260,6 +270,8 @@ public:
     Ptr<CUIWindow> m_currentWindow;
     String m_currentMenu;
     String m_focusReturnMenu;
+    CUIWindow* m_windowBeingDestroyed = nullptr; // not owned; while it reports its end
+    UniString m_pendingInfoText;                 // shown, already localised, over the next window or question
     float m_benchmarkResults[3] = {};
     int m_lastFloatingMessage = 0;
     std::vector<std::string> m_scriptCalls;
@@ -276,8 +288,6 @@ private:
     bool PushInGame(int param, bool& accepted);
     // Push's last steps: to the script at once, or after the hide animation.
     bool PushToScript(String id, int param);
-    // The main menu's first start: a profile from the user's name.
-    void MakeFirstProfile();
     void FillKeyCodes();
     void BuildSkin();
     // Ten sounds, fifteen colours and 22 styles of the menu skin.
@@ -296,33 +306,35 @@ private:
         RecordCall("%s(%s, %s)", name, String::FromLocString(text).c_str(), objective.c_str());
     }
     void SetAchievement(const String& name, int tier, bool unlocked);
+
+public:
+    // Whether a level is loaded: the script world's area.
+    static bool AreaLoaded();
+
+private:
+    // The factory's question: the texts of the keys, its dialog id.
+    void Ask(const char* textKey, const char* firstKey, const char* secondKey, int dialogId);
+    // The notice the profile system left, over the current window.
+    void ShowPendingNotice();
+    void Refocus(const String& menu);
+    // "UpdateProfile" on the script user, then the profile saved at once.
+    void SaveProfileOfGame(bool survivalScore);
 };
 
 // Copies ui_font_vertical_shift into the menu skin.
 void OnMenuManagerVarChanged(String name, CVar* var);
 
-// The level-completed menu's delayed initial save, which the menu requests
-// later; the main menu's queued message. The menu manager keeps them.
-class CGameMenuLevelCompleted
-{
-public:
-    static inline String m_delayedSaveLevelName;
-    static inline String m_delayedSaveCheckpoint;
-    static inline bool m_delayedSaveIsUberfinalSafe = false;
-    static inline bool m_delayedSave = false;
-};
-
-class CGameMenuMain
-{
-public:
-    static inline int m_queuedMainMenuMessage = 0;
-};
-
-// A name from outside the game made usable as a profile name: the
-// characters whose lower-case form the localised "UI_profile_allowed_chars"
-// lists (compared in lower case), their case kept, at most
-// MaxProfileNameLength of them. Only the profile mode (false) is built.
+// A name from outside the game made usable. Profile mode (false): the
+// characters whose lower-case form is both in the localised
+// "UI_profile_allowed_chars" and among the letters, digits, "_", "-" and
+// blank (the name becomes a folder), their case kept, at most
+// MaxProfileNameLength of them. Display mode (true): every character, "?"
+// for one the skin's body font lacks, cut to MaxDisplayNameLength with "...".
 constexpr size_t MaxProfileNameLength = 16;
+constexpr size_t MaxDisplayNameLength = 40;
 UniString MakeAcceptableProfileName(const UniString& name, bool displayMode);
+// The characters a typed profile name may hold: the localised list, lower
+// case, within the same safe set.
+UniString ProfileNameAllowedChars();
 
 extern CGameMenuManager GGameMenuManager;

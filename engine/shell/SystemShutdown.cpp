@@ -126,6 +126,9 @@ void CSystem::Shutdown()
 
     GConsole.Shutdown();
     GUIFormsManager.Shutdown();
+    // Windows left to destroy (a menu a level load closed in the last frame)
+    // go while their skins' atlases can still release their textures.
+    CUIItem::PerformDestroy();
     CDecalRender::Shutdown();
     CWaterRenderer::Shutdown();
     GVuriviruRender.Shutdown();

@@ -218,6 +218,7 @@ TEST_F(DataSet, PackageHoldsTheStagedFilesCompressedUnderLowerCaseNames)
         "data\\scriptsbin\\gameplay\\debug\\level.nut",
         "data\\scriptsbin\\gameplay\\debug\\loadback.nut",
         "data\\scriptsbin\\gameplay\\debug\\managers.nut",
+        "data\\scriptsbin\\gameplay\\debug\\menus.nut",
         "data\\scriptsbin\\gameplay\\debug\\npcwalk.nut",
         "data\\scriptsbin\\gameplay\\debug\\obstacles.nut",
         "data\\scriptsbin\\gameplay\\debug\\quicksave.nut",

@@ -1,6 +1,8 @@
 // The menu stack the engine's menu manager keeps in script. Menus show and
 // hide without animations: each request is answered at once through QMenu.
 // Every push and pop is printed ("menu push main 0", "menu pop options").
+// Each frame Tick tells ::q_Common.m_observer, when a debug script set one,
+// of a new top id.
 
 class CMenuStack
 {
@@ -8,12 +10,13 @@ class CMenuStack
     m_hidden = true;
     m_playing = false;
     m_introStarted = false;
+    m_observedTop = "";
 
     constructor() { m_stack = []; }
 
     function HasMenuApi() { return "QMenu" in ::getroottable(); }
 
-    function Init() { Clear(false, false); }
+    function Init() { m_stack.clear(); m_hidden = true; }
     function InitReady() { return true; }
     function StartInitAnimation() { m_introStarted = true; }
 
@@ -25,10 +28,23 @@ class CMenuStack
             ::QMenu.Start(id, param);
         return true;
     }
+    // The ids the engine answers with a question or an action over the
+    // shown window: popping one shows nothing anew.
+    function IsOverWindow(id)
+    {
+        foreach (other in ["exit", "return_to_main", "restart_level", "resume_game", "credits_video"])
+            if (other == id)
+                return true;
+        return false;
+    }
+
     function Pop()
     {
-        if (m_stack.len() > 0)
-            print(format("menu pop %s\n", m_stack.pop()));
+        local popped = m_stack.len() > 0 ? m_stack.pop() : null;
+        if (popped != null)
+            print(format("menu pop %s\n", popped));
+        if (popped != null && IsOverWindow(popped))
+            return;
         if (m_stack.len() > 0 && HasMenuApi())
             ::QMenu.Start(Top(), 0);
     }
@@ -38,6 +54,8 @@ class CMenuStack
     function Clear(a, flag)
     {
         m_stack.clear();
+        if (HasMenuApi())
+            ::QMenu.Reset(true);
         m_hidden = true;
     }
 
@@ -57,5 +75,13 @@ class CMenuStack
         if (HasMenuApi())
             ::QMenu.ShowAnimReady();
     }
-    function Tick() {}
+    function Tick()
+    {
+        local top = Top();
+        if (top == m_observedTop)
+            return;
+        m_observedTop = top;
+        if ("m_observer" in ::q_Common && ::q_Common.m_observer != null)
+            ::q_Common.m_observer(top);
+    }
 }

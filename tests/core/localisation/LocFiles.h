@@ -6,36 +6,12 @@
 #include "core/base/UniString.h"
 #include "core/files/FileSystem.h"
 #include "core/localisation/LocStringParser.h"
+#include "tests/core/localisation/LocFileBytes.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
-
-// The bytes of text in UTF-16 little-endian, surrogate pairs for code points
-// above the Basic Multilingual Plane.
-inline std::string Utf16(const std::wstring& text)
-{
-    std::string bytes;
-    auto unit = [&bytes](unsigned value)
-    {
-        bytes += static_cast<char>(value & 0xFF);
-        bytes += static_cast<char>(value >> 8);
-    };
-    for (wchar_t c : text)
-    {
-        const unsigned code = static_cast<unsigned>(c);
-        if (code >= 0x10000)
-        {
-            unit(0xD800 + ((code - 0x10000) >> 10));
-            unit(0xDC00 + ((code - 0x10000) & 0x3FF));
-        }
-        else
-            unit(code);
-    }
-    return bytes;
-}
-
 
 class CLocFilesTest : public ::testing::Test
 {

@@ -18,6 +18,7 @@
 #include "engine/vuriviru/VuriviruManager.h"
 #include "game/GlobalVars.h"
 #include "squirrel/host/ScriptInterface.h"
+#include "tests/core/localisation/LocFileBytes.h"
 #include "tests/squirrel/bind/ManagersFixture.h"
 
 #include <string>
@@ -111,6 +112,7 @@ inline const char* const MenuStackScript = R"(
         function ClearQueuedEvents() { ::log.push("ClearQueuedEvents"); }
         function StartHideAnim(all) { ::log.push("StartHideAnim " + all); }
         function StartShowAnim(id, flag) { ::log.push("StartShowAnim " + id + " " + flag); }
+        function Tick() {}
     };
 )";
 
@@ -175,21 +177,7 @@ protected:
     // The localisation table holds these texts, and only these.
     void SetTexts(const std::vector<std::pair<const char*, const wchar_t*>>& texts)
     {
-        std::wstring source;
-        for (const auto& [key, text] : texts)
-        {
-            source += L"AddString(";
-            source += std::wstring(key, key + std::char_traits<char>::length(key));
-            source += L", \"";
-            source += text;
-            source += L"\") ";
-        }
-        std::string bytes = "\xFF\xFE";
-        for (wchar_t c : source)
-        {
-            bytes += static_cast<char>(c & 0xFF);
-            bytes += static_cast<char>((c >> 8) & 0xFF);
-        }
+        const std::string bytes = LocFileBytes(texts);
         m_locPath = StringUniFilesDirectory + "menukeys.uni";
         ASSERT_TRUE(GFileSystem.SetVirtualFile(m_locPath, bytes.data(), static_cast<uint32_t>(bytes.size())));
         GLocStringTable.Clear();

@@ -1,6 +1,7 @@
 // The native side of the script-owned menu stack: the queue before Init, the
-// refusals, the "ingame" rules, the hide-then-push switch, Start and the
-// draw-menu level.
+// refusals, the "ingame" rules, the hide-then-push switch, Start, the
+// draw-menu level and the script's frame.
+#include "engine/save/SaveSystem.h"
 #include "engine/ui/UIContainerOrder.h"
 #include "engine/ui/UIWindow.h"
 #include "game/GlobalNames.h"
@@ -156,9 +157,12 @@ TEST_F(GameMenuManagerTest, StartAsksForTheShowAnimationOrShowsAtOnce)
         SCOPED_TRACE(c.id);
         EXPECT_EQ(GGameMenuManager.Start(Id(c.id), 4), c.result);
         EXPECT_EQ(TakeLog(), c.log);
-        EXPECT_EQ(GGameMenuManager.m_startingMenu, Id(c.id));
+        // The ids without an animation reach the factory at once, which
+        // waits for a menu on the stack; "exit" asks even without one.
+        EXPECT_EQ(GGameMenuManager.m_startingMenu, Id(c.id) == GMenuGameIdExit ? String() : Id(c.id));
         EXPECT_EQ(GGameMenuManager.m_startingMenuParam, 4);
     }
+    CUIItem::PerformDestroy();
 }
 
 TEST_F(GameMenuManagerTest, DrawMenuLevelIsTheScriptsUnlessTheVariableSetsOne)
@@ -177,4 +181,17 @@ TEST_F(GameMenuManagerTest, DrawMenuLevelIsTheScriptsUnlessTheVariableSetsOne)
     }
     // Read-only: the fixture does not put it back.
     VDebugDrawMenuLevel.ForceSet(0);
+}
+
+// The script's frame runs each tick, but not while a save is being written:
+// the saving thread runs the scripts then.
+TEST_F(GameMenuManagerTest, TheScriptsFrameWaitsWhileASaveIsWritten)
+{
+    ASSERT_TRUE(Run("::q_menuManager.Tick <- function() { ::log.push(\"Tick\"); };"));
+    for (const bool saving : {false, true, false})
+    {
+        GSaveSystem.m_isSaving = saving;
+        GGameMenuManager.Tick();
+        EXPECT_EQ(TakeLog(), saving ? "" : "Tick") << saving;
+    }
 }

@@ -665,22 +665,110 @@ TEST_F(VexmoorRun, LostDisplayEndsTheGameAndLeavesTheInstanceLockFree)
     ExpectInOrder(Log(), {"CSystem::InitFinalize", "Executing commands from quit.cfg", "Render shutdown: "});
 }
 
-// The start as a new user sees it: the menu skin is sized for the screen
-// after the manager's Init, the start prompt is photographed with every
-// texture in before the automatic start answers it, and the script stack
-// then pushes the main menu; no skin texture is missing.
+// The start as a new user sees it, with tools/run.sh's start-up line: the
+// menu skin is sized for the screen after the manager's Init, the start
+// prompt is photographed with every texture in before the automatic start
+// answers it, and the script stack then pushes the main menu, which "sqrun
+// menus" photographs before it runs the commands it was given: the level
+// loads, then the game quits. No skin texture is missing.
 TEST_F(VexmoorRun, StartPromptIsPhotographedThenTheMainMenuIsPushed)
 {
     m_switches += " -set:d_screenshot_start_prompt=1";
-    EXPECT_EQ(RunGame(), 0) << ReadFile(Path("run.out"));
+    WriteText("start.cfg", "sqrun menus \"map levels/sample; quit\"\n");
+    EXPECT_EQ(Wait(StartGame("run.out", true, "start.cfg"), "run.out"), 0) << ReadFile(Path("run.out"));
     const std::string log = Log();
     ExpectInOrder(log, {"CSystem::Init() --end", "Menu skin: screen height ", "CSystem::InitFinalize",
                         "CSystem: start prompt photographed", "Screenshot written: ", "menu push main 0",
-                        "Executing commands from quit.cfg", "Render shutdown: "});
+                        "Executing commands from start.cfg", "playthrough: main", "Screenshot written: ",
+                        "menus: then map levels/sample; quit", "level levels/sample: state full", "Render shutdown: "});
     for (const char* unwanted :
          {"cannot open texture", "cannot create atlas", "Problem running squirrel call", "no such writable variable"})
         EXPECT_EQ(log.find(unwanted), std::string::npos) << unwanted << "\n" << log;
     EXPECT_FALSE(ScreenshotPath(log).empty()) << log;
+    EXPECT_FALSE(ScreenshotPath(log, log.find("playthrough: main")).empty()) << "the main menu's" << log;
+    EXPECT_FALSE(ScreenshotPath(log).empty()) << log;
+}
+
+// The title menu as a new player meets it, by the keyboard and the pointer
+// of the small screen (xdotool): the start prompt waits for a key; the key brings the
+// main menu, which "sqrun menus" reports and photographs: its caption over
+// eight text rows, Resume and Load greyed (their text darker than the
+// others') while there are no saves. A click on Exit pushes "exit" and shows
+// the exit question (photographed too); Return on it quits with exit code 0.
+TEST_F(VexmoorRun, TheMainMenuAnswersTheKeyboardAndAsksBeforeQuitting)
+{
+    if (std::system("command -v xdotool > /dev/null 2>&1") != 0)
+        GTEST_SKIP() << "xdotool is not installed (tools/setup.sh installs it)";
+    m_switches.clear();
+    WriteText("menus.cfg", "sqrun menus\n");
+    const pid_t game = StartGame("run.out", true, "menus.cfg");
+    ASSERT_TRUE(WaitForLog(game, "CSystem::InitFinalize")) << Log();
+    const std::string window = GameWindow(game);
+    ASSERT_FALSE(window.empty());
+    EXPECT_EQ(Log().find("menu push main"), std::string::npos) << "the prompt waits";
+    Keys(window, "space");
+    ASSERT_TRUE(WaitForLog(game, "playthrough: main")) << Log();
+    const size_t menuShown = Log().find("playthrough: main");
+    ASSERT_TRUE(WaitForLog(game, "Screenshot written: ")) << Log();
+    SPicture shot;
+    ASSERT_TRUE(shot.Read(ScreenshotPath(Log(), menuShown))) << Log();
+    // Bands of text down the middle of the screen, with the whitest channel
+    // minimum of each; the buttons' fill stays below the threshold. The
+    // start prompt may still be fading out above the menu: its bands, lit
+    // beside the menu's column too, are passed over.
+    struct SBand
+    {
+        size_t top, bottom;
+        int whiteness;
+        bool beside;
+    };
+    const auto whitest = [&](size_t y, size_t from, size_t to)
+    {
+        int whiteness = 0;
+        for (size_t x = shot.width * from / 100; x < shot.width * to / 100; ++x)
+        {
+            const unsigned char* p = shot.At(x, y);
+            whiteness = std::max(whiteness, int(std::min({p[0], p[1], p[2]})));
+        }
+        return whiteness;
+    };
+    std::vector<SBand> lit;
+    bool inBand = false;
+    for (size_t y = 0; y < shot.height; ++y)
+    {
+        const int whiteness = whitest(y, 38, 62);
+        const bool beside = std::max(whitest(y, 10, 38), whitest(y, 62, 90)) > 40;
+        if ((whiteness > 40 || beside) && !inBand)
+            lit.push_back({y, y, whiteness, beside});
+        else if (whiteness > 40 || beside)
+            lit.back() = {lit.back().top, y, std::max(lit.back().whiteness, whiteness), lit.back().beside || beside};
+        inBand = whiteness > 40 || beside;
+    }
+    std::vector<SBand> bands;
+    std::copy_if(lit.begin(), lit.end(), std::back_inserter(bands), [](const SBand& band) { return !band.beside; });
+    ASSERT_EQ(bands.size(), 8u) << "caption, New, Resume, Load, Profile, Options, Extras, Exit";
+    for (size_t row : {1u, 4u, 5u, 6u, 7u})
+    {
+        EXPECT_LT(bands[2].whiteness * 2, bands[row].whiteness) << "Resume is greyed";
+        EXPECT_LT(bands[3].whiteness * 2, bands[row].whiteness) << "Load is greyed";
+    }
+    // An arrow key switches the menus to the keyboard (the question's
+    // buttons answer Return only then); then a click on Exit, whose place
+    // the picture gives, whatever row the arrow may have moved to.
+    Keys(window, "Up");
+    Xdo("mousemove " + std::to_string(shot.width / 2) + " " + std::to_string((bands[7].top + bands[7].bottom) / 2) +
+        " click 1");
+    ASSERT_TRUE(WaitForLog(game, "playthrough: exit")) << Log();
+    const size_t asked = Log().find("playthrough: exit");
+    const auto limit = std::chrono::steady_clock::now() + RunLimit;
+    while (ScreenshotPath(Log(), asked).empty() && std::chrono::steady_clock::now() < limit)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_TRUE(shot.Read(ScreenshotPath(Log(), asked))) << Log();
+    Keys(window, "Return");
+    EXPECT_EQ(Wait(game, "run.out"), 0) << ReadFile(Path("run.out"));
+    ExpectInOrder(
+        Log(), {"menu push main 0", "playthrough: main", "menu push exit 0", "playthrough: exit", "Render shutdown: "});
+    EXPECT_EQ(Log().find("Problem running squirrel call"), std::string::npos) << Log();
 }
 
 namespace
@@ -2063,25 +2151,26 @@ TEST_F(VexmoorRun, SampleHudIsNotDrawnWithVuriviruDrawingOff)
 }
 
 // The sample window's labels and buttons tried as a new user would, by the
-// pointer and the keyboard of the small screen (xdotool): with the main
-// menu stacked, Tab is left to the menus and the arrow keys walk Ok,
-// Toggle, Close, on to the check box below and back (the list of rows and
-// the quality chooser stand above the buttons); a click on "Ok" logs
-// one click, a press on it released outside none; resting on "Ok" for over
-// a second shows the hint box; "Close" removes the second window. Below
-// the buttons a click on the check box logs 1 and shows its mark, a drag of
-// the slider's knob logs rising values that the percentage follows, "250"
-// typed into the number edit becomes 100 on Enter (Tab is the menus'), and
-// "ab", Enter, "cd" in the text area are logged as two lines when the focus
-// leaves, the digits and lines seen in the screenshot. The screenshot also
-// shows the centred picture, the progress fill over 60 % of its bar and the
-// buttons' bevels, light left and top, darker right and bottom. Each step is read
-// back from the layout typed after it ("ui_sample layout" logs the
-// focusable controls as last drawn).
+// pointer and the keyboard of the small screen (xdotool), with no title menu:
+// Tab walks Ok, Toggle, Close, on to the check box below, and Shift+Tab back,
+// while the arrows (the game menus' keys) move nothing (the list of rows and
+// the quality chooser stand above the buttons); a click on "Ok" logs one click,
+// a press on it released outside none; resting on "Ok" for over a second shows
+// the hint box; "Close" removes the second window. Below the buttons a click on
+// the check box logs 1 and shows its mark, a drag of the slider's knob logs
+// rising values that the percentage follows, "250" typed into the number edit
+// becomes 100 on Enter, and "ab", Enter, "cd" in the text area are logged as
+// two lines when the focus leaves, the digits and lines seen in the screenshot.
+// The screenshot also shows the centred picture, the progress fill over 60 % of
+// its bar and the buttons' bevels, light left and top, darker right and bottom.
+// Each step is read back from the layout typed after it ("ui_sample layout"
+// logs the focusable controls as last drawn).
 TEST_F(VexmoorRun, SampleLabelsAndButtonsAnswerClicksTabAndHover)
 {
     if (std::system("command -v xdotool > /dev/null 2>&1") != 0)
         GTEST_SKIP() << "xdotool is not installed (tools/setup.sh installs it)";
+    // The sample's windows alone: no title menu over them.
+    m_switches += " -set:d_disable_main_menu=1";
     WriteText("controls.cfg", "ui_sample\nui_sample layout\n");
     const pid_t game = StartGame("run.out", true, "controls.cfg");
     ASSERT_TRUE(WaitForLog(game, "UI sample: item CUIControlButton 'Close'")) << Log();
@@ -2234,20 +2323,17 @@ TEST_F(VexmoorRun, SampleLabelsAndButtonsAnswerClicksTabAndHover)
     }
     EXPECT_TRUE(hint) << "the hint box";
 
-    // The main menu stands on the game menus' stack: Tab is the menus', and
-    // the arrows move the focus once the first has switched to keyboard
-    // navigation.
-    keys("Tab");
-    EXPECT_EQ(focused(layout()), "Ok");
-    keys("Right");
-    EXPECT_EQ(focused(layout()), "Ok");
-    // Past "Close" the check box below the buttons has it; left comes back.
-    for (const auto& [key, next] : {std::pair{"Right", "Toggle"}, std::pair{"Right", "Close"},
-                                    std::pair{"Right", "none"}, std::pair{"Left", "Close"}})
+    // No game menu is open: Tab and Shift+Tab walk the focus order (past
+    // "Close" the check box below the buttons has it), and the arrows, which
+    // are the game menus', leave the focus where it is.
+    for (const auto& [key, next] :
+         {std::pair{"Tab", "Toggle"}, std::pair{"Tab", "Close"}, std::pair{"Tab", "none"},
+          std::pair{"shift+Tab", "Close"}, std::pair{"Right", "Close"}, std::pair{"Left", "Close"},
+          std::pair{"Down", "Close"}, std::pair{"shift+Tab", "Toggle"}, std::pair{"shift+Tab", "Ok"}})
     {
         keys(key);
         step = layout();
-        EXPECT_EQ(focused(step), next) << step;
+        EXPECT_EQ(focused(step), next) << key << "\n" << step;
     }
 
     xdo("mousemove " + at(ok) + " click 1");

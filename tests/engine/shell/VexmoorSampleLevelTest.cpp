@@ -139,11 +139,12 @@ TEST_F(VexmoorSampleLevel, TheLightsLightTheFloorWithinTheirReach)
     ASSERT_TRUE(m_display.Start(ScreenWidth, ScreenHeight, Path("xvfb.out"), Path("screen")))
         << ReadFile(Path("xvfb.out"));
     // As the display wrapper of the OpenGL tests sets it: no desktop bus, the
-    // GL driver's leak suppressions.
+    // GL driver's leak suppressions. The start prompt answers itself, so that
+    // the start-up file runs.
     m_game = Run("cd '" + m_folder + "' && exec env DISPLAY=" + m_display.Name() +
                  " DBUS_SESSION_BUS_ADDRESS=disabled: LSAN_OPTIONS=suppressions='" GL_LEAKS_SUPPRESSIONS "'" +
                  " XDG_RUNTIME_DIR='" + Path("home") + "' SDL_AUDIODRIVER=dummy XDG_DATA_HOME='" + Path("home") +
-                 "' ./vexmoor -autoexec:map.cfg > run.out 2>&1");
+                 "' ./vexmoor -autoexec:map.cfg -set:d_auto_start_menu=1 > run.out 2>&1");
     ASSERT_TRUE(WaitForLog("level scene: sun, 3 lights, 3 crates, 1 humanoid(s)")) << Log();
 
     // Where the camera shows the probes, for the screen's aspect.

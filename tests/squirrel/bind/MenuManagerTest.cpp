@@ -39,7 +39,7 @@ protected:
         GLocStringTable.Clear();
         GFileSystem.RemoveVirtualFile(m_locPath);
         GGameMenuManager.m_scriptCalls.clear();
-        CGameMenuMain::m_queuedMainMenuMessage = 0;
+        CGameMenuMain::m_queuedMainMenuMessage = -1;
         ScriptManagersTest::TearDown();
     }
 

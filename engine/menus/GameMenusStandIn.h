@@ -1,0 +1,141 @@
+#pragma once
+// Stand-in for the menu windows of the game menus, the options menus and the
+// game pages until they are built, under the real names: each is a
+// CGameMenu with its caption and a back row, but the options hub (its four
+// page rows), the new game menu (its rows without the hero question), the
+// extras menu (its rows) and the level-completed menu (which keeps its
+// mode). The options pages derive from CGameMenuOptionsBase, whose Ok and
+// Cancel the menu manager calls when it resets the page; here they only
+// count. Each constructor leaves its window shown and focused.
+//
+// Thread-safety: main thread only.
+
+#include "core/base/String.h"
+#include "engine/menus/GameMenu.h"
+
+// The window with the caption of key, a back row, shown.
+class CGameMenuCaptionAndBack : public CGameMenu
+{
+public:
+    CGameMenuCaptionAndBack(const char* captionKey, int menuParameter = 1);
+};
+
+#define IRONVALE_LEAST_MENU(Name, key)          \
+    class Name : public CGameMenuCaptionAndBack \
+    {                                           \
+    public:                                     \
+        Name()                                  \
+            : CGameMenuCaptionAndBack(key)      \
+        {                                       \
+        }                                       \
+    };
+
+IRONVALE_LEAST_MENU(CGameMenuLevelSelect, "UI_menu_level_select")
+IRONVALE_LEAST_MENU(CGameMenuNewCampaign, "UI_menu_new_campaign")
+IRONVALE_LEAST_MENU(CGameMenuNewSurvival, "UI_menu_new_survival")
+IRONVALE_LEAST_MENU(CGameMenuNewGamePlus, "UI_menu_new_game_plus")
+IRONVALE_LEAST_MENU(CGameMenuInGame, "UI_menu_ingame")
+IRONVALE_LEAST_MENU(CGameMenuLeaderboard, "UI_menu_leaderboard")
+IRONVALE_LEAST_MENU(CGameMenuChangeProfile, "UI_menu_profile_change")
+IRONVALE_LEAST_MENU(CGameMenuAchievements, "UI_menu_achievements")
+IRONVALE_LEAST_MENU(CGameMenuHints, "UI_menu_hints")
+IRONVALE_LEAST_MENU(CGameMenuObjectives, "UI_menu_objectives")
+IRONVALE_LEAST_MENU(CGameMenuPDA, "UI_menu_pda")
+IRONVALE_LEAST_MENU(CGameMenuDeath, "UI_menu_death")
+IRONVALE_LEAST_MENU(CGameMenuMods, "UI_menu_mods")
+IRONVALE_LEAST_MENU(CGameMenuCheats, "UI_menu_cheats")
+IRONVALE_LEAST_MENU(CGameMenuMovies, "UI_menu_movies")
+IRONVALE_LEAST_MENU(CGameMenuArtbook, "UI_menu_artbook")
+
+#undef IRONVALE_LEAST_MENU
+
+// The profile screen; the push parameter is kept.
+class CGameMenuProfile : public CGameMenuCaptionAndBack
+{
+public:
+    explicit CGameMenuProfile(int param);
+    int m_param;
+};
+
+// The load menu; plus: the saves of the finished campaign.
+class CGameMenuLoad : public CGameMenuCaptionAndBack
+{
+public:
+    explicit CGameMenuLoad(bool plus);
+    bool m_plus;
+};
+
+class CGameMenuCredits : public CGameMenuCaptionAndBack
+{
+public:
+    explicit CGameMenuCredits(int param);
+    int m_param;
+};
+
+// -1: benchmark results, -2: in-game statistics, else the id of the
+// movement agent whose level was completed. The delayed initial save that
+// the scripts ask of it is kept here.
+class CGameMenuLevelCompleted : public CGameMenuCaptionAndBack
+{
+public:
+    explicit CGameMenuLevelCompleted(int mode);
+    int m_mode;
+
+    static inline String m_delayedSaveLevelName;
+    static inline String m_delayedSaveCheckpoint;
+    static inline bool m_delayedSaveIsUberfinalSafe = false;
+    static inline bool m_delayedSave = false;
+};
+
+// The hub: game, video, audio and controls pages, then back.
+class CGameMenuOptions : public CGameMenu
+{
+public:
+    CGameMenuOptions();
+};
+
+class CGameMenuNewGame : public CGameMenu
+{
+public:
+    CGameMenuNewGame();
+};
+
+class CGameMenuExtras : public CGameMenu
+{
+public:
+    CGameMenuExtras();
+};
+
+// The base of the options pages: Ok keeps the page's settings, Cancel puts
+// them back. Here a page has its caption and a back row.
+class CGameMenuOptionsBase : public IMenuWindow, public CUIItemObserver
+{
+public:
+    explicit CGameMenuOptionsBase(const char* captionKey);
+    virtual void Ok() { ++m_oks; }
+    virtual void Cancel() { ++m_cancels; }
+    void OnControlValueChanged(Ptr<CUIControl> control) override;
+
+    Ptr<CUIControl> m_backButton;
+    int m_oks = 0;
+    int m_cancels = 0;
+};
+
+#define IRONVALE_LEAST_PAGE(Name, key)       \
+    class Name : public CGameMenuOptionsBase \
+    {                                        \
+    public:                                  \
+        Name()                               \
+            : CGameMenuOptionsBase(key)      \
+        {                                    \
+        }                                    \
+    };
+
+IRONVALE_LEAST_PAGE(CGameMenuOptionsGame, "UI_menu_options_game")
+IRONVALE_LEAST_PAGE(CGameMenuOptionsGraphics, "UI_menu_options_video")
+IRONVALE_LEAST_PAGE(CGameMenuOptionsAudio, "UI_menu_options_audio")
+IRONVALE_LEAST_PAGE(CGameMenuOptionsControls, "UI_menu_options_controls")
+IRONVALE_LEAST_PAGE(CGameMenuOptionsControlsKeys, "UI_menu_options_controls_keys")
+IRONVALE_LEAST_PAGE(CGameMenuOptionsControlsPad, "UI_menu_options_controls_pad")
+
+#undef IRONVALE_LEAST_PAGE
