@@ -24,30 +24,15 @@ void CUIControlSoundChooser::Init(String name, String historyVariable)
     GChooserSetSpacing(*this);
 
     m_nameField = GChooserNameField(history, this, name);
-    m_browseButton = GChooserImageButton("icon_find", "icon_find_ro", this);
-    GChooserAddFieldAndBrowse(*this, m_nameField, m_browseButton);
-    m_clearButton = GChooserImageButton("icon_trash", "icon_trash_ro", this);
-    Add(Ptr<CUIItem>(m_clearButton), UniString(), UIChooserRow::NextPosition, UIChooserRow::AlignCentredVertically,
-        false);
+    m_browseButton = GChooserAddBrowseRow(*this, m_nameField, this, false);
+    m_clearButton = GChooserAddClearButton(*this, this);
 }
 
-void CUIControlSoundChooser::Destroy()
-{
-    if (CUIItem::m_destroyed)
-        return;
-    const Ptr<CUIItem> self(static_cast<CUIContainer*>(this));
-    TUIComposite::Destroy();
-    GChooserDestroyChildren({m_browseButton.Get(), m_nameField.Get(), m_clearButton.Get()});
-    m_browseButton = nullptr;
-    m_nameField = nullptr;
-    m_clearButton = nullptr;
-}
+void CUIControlSoundChooser::Destroy() { GChooserDestroy(*this, m_browseButton, m_nameField, m_clearButton); }
 
 void CUIControlSoundChooser::Render(Vec2 position, Vec2 size, Rect* clip)
 {
-    RefreshValue();
-    GChooserShow(*this, m_nameField.Get(), GetAsString(), {m_clearButton.Get()});
-    CUIContainerGrid::Render(position, size, clip);
+    GChooserRender(*this, m_nameField.Get(), GetAsString(), {m_clearButton.Get()}, position, size, clip);
 }
 
 void CUIControlSoundChooser::Store(const UniString& value) { GChooserStore(*this, value); }

@@ -26,32 +26,16 @@ void CUIControlTemplateChooser::Init(String name, String historyVariable, bool o
     GChooserSetSpacing(*this);
 
     m_nameField = GChooserNameField(history, this, name);
-    m_browseButton = GChooserImageButton("icon_find", "icon_find_ro", this);
-    GChooserAddFieldAndBrowse(*this, m_nameField, m_browseButton);
+    m_browseButton = GChooserAddBrowseRow(*this, m_nameField, this, false);
     if (openButton)
-    {
-        m_openButton = GChooserImageButton("icon_open", "icon_open_ro", this);
-        Add(Ptr<CUIItem>(m_openButton), UniString(), UIChooserRow::NextPosition, UIChooserRow::AlignDefault, false);
-    }
+        m_openButton = GChooserAddOpenButton(*this, this);
 }
 
-void CUIControlTemplateChooser::Destroy()
-{
-    if (CUIItem::m_destroyed)
-        return;
-    const Ptr<CUIItem> self(static_cast<CUIContainer*>(this));
-    TUIComposite::Destroy();
-    GChooserDestroyChildren({m_browseButton.Get(), m_nameField.Get(), m_openButton.Get()});
-    m_browseButton = nullptr;
-    m_nameField = nullptr;
-    m_openButton = nullptr;
-}
+void CUIControlTemplateChooser::Destroy() { GChooserDestroy(*this, m_browseButton, m_nameField, m_openButton); }
 
 void CUIControlTemplateChooser::Render(Vec2 position, Vec2 size, Rect* clip)
 {
-    RefreshValue();
-    GChooserShow(*this, m_nameField.Get(), GetAsString(), {m_openButton.Get()});
-    CUIContainerGrid::Render(position, size, clip);
+    GChooserRender(*this, m_nameField.Get(), GetAsString(), {m_openButton.Get()}, position, size, clip);
 }
 
 void CUIControlTemplateChooser::Store(const UniString& value) { GChooserStore(*this, value); }
