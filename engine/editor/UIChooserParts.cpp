@@ -149,6 +149,22 @@ bool GChooserFieldPicked(const String& historyVariable, const Ptr<CUIControl>& f
     return true;
 }
 
+bool GChooserClearOrPick(CUIControl& chooser, const Ptr<CUIControl>& source, const Ptr<CUIControlButton>& clear,
+                         const Ptr<CUIControl>& field, const String& historyVariable)
+{
+    if (clear && source == Ptr<CUIControl>(clear))
+    {
+        GChooserStore(chooser, UniString());
+        return true;
+    }
+    if (!field || !(source == field))
+        return false;
+    UniString text;
+    if (GChooserFieldPicked(historyVariable, field, text))
+        GChooserStore(chooser, text);
+    return true;
+}
+
 void GChooserDestroyChildren(std::initializer_list<CUIControl*> children)
 {
     for (CUIControl* child : children)

@@ -33,6 +33,8 @@ class CUIControl;
 class CUIItemObserver;
 class CVar;
 
+CVar* GHistoryFindVar(const String& name);
+
 // An image button without a caption, padding 2, heard by observer.
 Ptr<CUIControlButton> GChooserImageButton(const char* image, const char* readOnlyImage, CUIItemObserver* observer);
 // The skin's spacing between the row's columns, none between rows.
@@ -51,6 +53,11 @@ Ptr<CUIControl> GChooserNameField(CVar* history, CUIItemObserver* observer, cons
 // expandable column), then the browse button with the default alignment.
 void GChooserAddFieldAndBrowse(CUIContainerOrder& row, const Ptr<CUIControl>& field,
                                const Ptr<CUIControlButton>& browse);
+// The clear button's press (the value emptied and reported) or a change of
+// the field (its text stored as GChooserFieldPicked gives it); false for
+// any other source.
+bool GChooserClearOrPick(CUIControl& chooser, const Ptr<CUIControl>& source, const Ptr<CUIControlButton>& clear,
+                         const Ptr<CUIControl>& field, const String& historyVariable);
 // Each of the children not yet destroyed (buttons taken out of the row
 // are no children of it) torn down.
 void GChooserDestroyChildren(std::initializer_list<CUIControl*> children);
@@ -110,4 +117,17 @@ void GChooserRender(TChooser& chooser, CUIControl* field, const UniString& shown
     chooser.RefreshValue();
     GChooserShow(chooser, field, shown, valueButtons);
     chooser.CUIContainerGrid::Render(position, size, clip);
+}
+// A name chooser's row begun (the template and sound choosers): input taken
+// while read-only, the name as the value, the history variable kept, the
+// name field (GChooserNameField) and the browse button.
+template <class TChooser>
+void GChooserBeginNameRow(TChooser& chooser, const String& name, const String& historyVariable)
+{
+    chooser.m_inputWhenReadOnly = true;
+    chooser.RawSetString(UniString::FromString(name));
+    chooser.m_historyVariable = historyVariable;
+    GChooserSetSpacing(chooser);
+    chooser.m_nameField = GChooserNameField(GHistoryFindVar(historyVariable), &chooser, name);
+    chooser.m_browseButton = GChooserAddBrowseRow(chooser, chooser.m_nameField, &chooser, false);
 }

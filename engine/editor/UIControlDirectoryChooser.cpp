@@ -69,14 +69,8 @@ void CUIControlDirectoryChooser::OnControlValueChanged(Ptr<CUIControl> source)
         // OnDialogDirectorySelected.
         CUIDialogs::ChooseDirectory(GetWindow(), m_historyVariable, GetAsSimpleString(), m_root, m_lockDirectories,
                                     m_hideLockedPart, this);
-    else if (m_clearButton && source == Ptr<CUIControl>(m_clearButton))
-        Store(UniString());
-    else if (m_pathField && source == m_pathField)
-    {
-        UniString text;
-        if (GChooserFieldPicked(m_historyVariable, m_pathField, text))
-            Store(text);
-    }
+    else
+        GChooserClearOrPick(*this, source, m_clearButton, m_pathField, m_historyVariable);
 }
 
 void CUIControlDirectoryChooser::OnDialogDirectorySelected(String path) { Store(UniString::FromString(path)); }

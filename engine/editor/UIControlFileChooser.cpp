@@ -103,14 +103,8 @@ void CUIControlFileChooser::OnControlValueChanged(Ptr<CUIControl> source)
             CUIDialogs::ChooseFile(GetWindow(), GetAsSimpleString(), m_mask, m_allowNewName, m_roots, m_hideLockedPart,
                                    this);
     }
-    else if (m_clearButton && source == Ptr<CUIControl>(m_clearButton))
-        Store(UniString());
-    else if (m_pathField && source == m_pathField)
-    {
-        UniString text;
-        if (GChooserFieldPicked(m_historyVariable, m_pathField, text))
-            Store(text);
-    }
+    else
+        GChooserClearOrPick(*this, source, m_clearButton, m_pathField, m_historyVariable);
     // The open button has no action of its own.
 }
 

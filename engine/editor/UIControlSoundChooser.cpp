@@ -17,14 +17,7 @@ CUIControlSoundChooser::CUIControlSoundChooser(EUIChooseSoundType type, String n
 
 void CUIControlSoundChooser::Init(String name, String historyVariable)
 {
-    m_inputWhenReadOnly = true;
-    RawSetString(UniString::FromString(name));
-    m_historyVariable = historyVariable;
-    CVar* history = GHistoryFindVar(m_historyVariable);
-    GChooserSetSpacing(*this);
-
-    m_nameField = GChooserNameField(history, this, name);
-    m_browseButton = GChooserAddBrowseRow(*this, m_nameField, this, false);
+    GChooserBeginNameRow(*this, name, historyVariable);
     m_clearButton = GChooserAddClearButton(*this, this);
 }
 
@@ -45,14 +38,8 @@ void CUIControlSoundChooser::OnControlValueChanged(Ptr<CUIControl> source)
         // The dialog lives as its own modal window and answers through
         // OnDialogSoundSelected.
         CUIDialogs::ChooseSound(GetWindow(), m_type, m_nameField->GetAsSimpleString(), false, this);
-    else if (m_clearButton && source == Ptr<CUIControl>(m_clearButton))
-        Store(UniString());
-    else if (m_nameField && source == m_nameField)
-    {
-        UniString text;
-        if (GChooserFieldPicked(m_historyVariable, m_nameField, text))
-            Store(text);
-    }
+    else
+        GChooserClearOrPick(*this, source, m_clearButton, m_nameField, m_historyVariable);
 }
 
 void CUIControlSoundChooser::OnDialogSoundSelected(int, String name) { Store(UniString::FromString(name)); }

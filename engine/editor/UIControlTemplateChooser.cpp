@@ -19,14 +19,7 @@ CUIControlTemplateChooser::CUIControlTemplateChooser(String name, String history
 void CUIControlTemplateChooser::Init(String name, String historyVariable, bool openButton, String extra)
 {
     m_extra = extra;
-    m_inputWhenReadOnly = true;
-    RawSetString(UniString::FromString(name));
-    m_historyVariable = historyVariable;
-    CVar* history = GHistoryFindVar(m_historyVariable);
-    GChooserSetSpacing(*this);
-
-    m_nameField = GChooserNameField(history, this, name);
-    m_browseButton = GChooserAddBrowseRow(*this, m_nameField, this, false);
+    GChooserBeginNameRow(*this, name, historyVariable);
     if (openButton)
         m_openButton = GChooserAddOpenButton(*this, this);
 }
@@ -63,12 +56,8 @@ void CUIControlTemplateChooser::OnControlValueChanged(Ptr<CUIControl> source)
         if (!name.IsEmpty())
             LookUpFile(name);
     }
-    else if (m_nameField && source == m_nameField)
-    {
-        UniString text;
-        if (GChooserFieldPicked(m_historyVariable, m_nameField, text))
-            Store(text);
-    }
+    else
+        GChooserClearOrPick(*this, source, Ptr<CUIControlButton>(), m_nameField, m_historyVariable);
     // The browse button has no action of its own.
 }
 
