@@ -8,6 +8,8 @@
 #include "engine/ui/UIForms.h"
 #include "engine/ui/UIWindowSkin.h"
 
+#include <cstring>
+
 namespace
 {
 constexpr float ChooserButtonPadding = 2.0f;
@@ -66,6 +68,33 @@ void GChooserAddFieldAndBrowse(CUIContainerOrder& row, const Ptr<CUIControl>& fi
     row.Add(Ptr<CUIItem>(browse), UniString(), UIChooserRow::NextPosition, UIChooserRow::AlignDefault, false);
 }
 
+Ptr<CUIControlButton> GChooserAddBrowseRow(CUIContainerOrder& row, const Ptr<CUIControl>& field,
+                                           CUIItemObserver* observer, bool limitWidth)
+{
+    Ptr<CUIControlButton> browse = GChooserImageButton("icon_find", "icon_find_ro", observer);
+    if (limitWidth && browse->m_maxWidth != UIChooserRow::BrowseMaxWidth)
+    {
+        browse->m_maxWidth = UIChooserRow::BrowseMaxWidth;
+        browse->SetNewVersion();
+    }
+    GChooserAddFieldAndBrowse(row, field, browse);
+    return browse;
+}
+
+Ptr<CUIControlButton> GChooserAddClearButton(CUIContainerOrder& row, CUIItemObserver* observer)
+{
+    Ptr<CUIControlButton> clear = GChooserImageButton("icon_trash", "icon_trash_ro", observer);
+    row.Add(Ptr<CUIItem>(clear), UniString(), UIChooserRow::NextPosition, UIChooserRow::AlignCentredVertically, false);
+    return clear;
+}
+
+Ptr<CUIControlButton> GChooserAddOpenButton(CUIContainerOrder& row, CUIItemObserver* observer)
+{
+    Ptr<CUIControlButton> open = GChooserImageButton("icon_open", "icon_open_ro", observer);
+    row.Add(Ptr<CUIItem>(open), UniString(), UIChooserRow::NextPosition, UIChooserRow::AlignDefault, false);
+    return open;
+}
+
 void GChooserShow(CUIControl& chooser, CUIControl* field, const UniString& shown,
                   std::initializer_list<CUIControlButton*> valueButtons)
 {
@@ -75,6 +104,16 @@ void GChooserShow(CUIControl& chooser, CUIControl* field, const UniString& shown
     for (CUIControlButton* button : valueButtons)
         if (button)
             button->SetReadOnly(empty);
+}
+
+String GChooserWithoutRoot(const String& path, const String* roots, uint32_t count, bool lock)
+{
+    if (!lock)
+        return path;
+    for (uint32_t i = 0; i < count; ++i)
+        if (std::strstr(path.c_str(), roots[i].c_str()))
+            return path.ReplaceF(roots[i], StringEmpty, 0);
+    return path;
 }
 
 void GChooserStore(CUIControl& chooser, const UniString& value)
@@ -107,6 +146,22 @@ bool GChooserFieldPicked(const String& historyVariable, const Ptr<CUIControl>& f
         return false;
     text = field->GetAsString();
     GHistorySetOpened(*history, text.ToString(), field);
+    return true;
+}
+
+bool GChooserClearOrPick(CUIControl& chooser, const Ptr<CUIControl>& source, const Ptr<CUIControlButton>& clear,
+                         const Ptr<CUIControl>& field, const String& historyVariable)
+{
+    if (clear && source == Ptr<CUIControl>(clear))
+    {
+        GChooserStore(chooser, UniString());
+        return true;
+    }
+    if (!field || !(source == field))
+        return false;
+    UniString text;
+    if (GChooserFieldPicked(historyVariable, field, text))
+        GChooserStore(chooser, text);
     return true;
 }
 

@@ -9,8 +9,6 @@
 #include "engine/editor/UIControlEditCombo.h"
 #include "engine/editor/UIDialogFile.h"
 
-#include <cstring>
-
 CUIControlDirectoryChooser::CUIControlDirectoryChooser(String historyVariable, String root, bool lockDirectories,
                                                        bool hideLockedPart, bool clearButton)
     : TUIComposite<CUIContainerOrder>(VALUE_TYPE_STRING, false, 0.0f, -1)
@@ -42,46 +40,22 @@ void CUIControlDirectoryChooser::Init(String historyVariable, String root, bool 
     if (history)
         history->ForceSet(RewriteHistory(history->GetValue()));
     m_pathField = GChooserField(history, this, false);
-    m_browseButton = GChooserImageButton("icon_find", "icon_find_ro", this);
-    if (m_browseButton->m_maxWidth != UIChooserRow::BrowseMaxWidth)
-    {
-        m_browseButton->m_maxWidth = UIChooserRow::BrowseMaxWidth;
-        m_browseButton->SetNewVersion();
-    }
-    GChooserAddFieldAndBrowse(*this, m_pathField, m_browseButton);
+    m_browseButton = GChooserAddBrowseRow(*this, m_pathField, this, true);
     if (clearButton)
-    {
-        m_clearButton = GChooserImageButton("icon_trash", "icon_trash_ro", this);
-        Add(Ptr<CUIItem>(m_clearButton), UniString(), UIChooserRow::NextPosition, UIChooserRow::AlignCentredVertically,
-            false);
-    }
+        m_clearButton = GChooserAddClearButton(*this, this);
 }
 
-void CUIControlDirectoryChooser::Destroy()
-{
-    if (CUIItem::m_destroyed)
-        return;
-    const Ptr<CUIItem> self(static_cast<CUIContainer*>(this));
-    TUIComposite::Destroy();
-    GChooserDestroyChildren({m_browseButton.Get(), m_pathField.Get(), m_clearButton.Get()});
-    m_browseButton = nullptr;
-    m_pathField = nullptr;
-    m_clearButton = nullptr;
-}
+void CUIControlDirectoryChooser::Destroy() { GChooserDestroy(*this, m_browseButton, m_pathField, m_clearButton); }
 
 String CUIControlDirectoryChooser::DisplayText()
 {
-    const String value = GetAsSimpleString();
-    if (m_lockDirectories && std::strstr(value.c_str(), m_root.c_str()))
-        return value.ReplaceF(m_root, StringEmpty, 0);
-    return value;
+    return GChooserWithoutRoot(GetAsSimpleString(), &m_root, 1, m_lockDirectories);
 }
 
 void CUIControlDirectoryChooser::Render(Vec2 position, Vec2 size, Rect* clip)
 {
-    RefreshValue();
-    GChooserShow(*this, m_pathField.Get(), UniString::FromString(DisplayText()), {m_clearButton.Get()});
-    CUIContainerGrid::Render(position, size, clip);
+    GChooserRender(*this, m_pathField.Get(), UniString::FromString(DisplayText()), {m_clearButton.Get()}, position,
+                   size, clip);
 }
 
 void CUIControlDirectoryChooser::Store(const UniString& value) { GChooserStore(*this, value); }
@@ -95,14 +69,8 @@ void CUIControlDirectoryChooser::OnControlValueChanged(Ptr<CUIControl> source)
         // OnDialogDirectorySelected.
         CUIDialogs::ChooseDirectory(GetWindow(), m_historyVariable, GetAsSimpleString(), m_root, m_lockDirectories,
                                     m_hideLockedPart, this);
-    else if (m_clearButton && source == Ptr<CUIControl>(m_clearButton))
-        Store(UniString());
-    else if (m_pathField && source == m_pathField)
-    {
-        UniString text;
-        if (GChooserFieldPicked(m_historyVariable, m_pathField, text))
-            Store(text);
-    }
+    else
+        GChooserClearOrPick(*this, source, m_clearButton, m_pathField, m_historyVariable);
 }
 
 void CUIControlDirectoryChooser::OnDialogDirectorySelected(String path) { Store(UniString::FromString(path)); }

@@ -11,8 +11,6 @@
 #include "engine/ui/UIControlLineEdit.h"
 #include "engine/ui/UIForms.h"
 
-#include <cstring>
-
 namespace
 {
 
@@ -65,57 +63,27 @@ void CUIControlFileChooser::Init(String historyVariable, TDynArray<String>& root
 
     GChooserSetSpacing(*this);
     m_pathField = GChooserField(history, this, false);
-    m_browseButton = GChooserImageButton("icon_find", "icon_find_ro", this);
-    if (m_browseButton->m_maxWidth != UIChooserRow::BrowseMaxWidth)
-    {
-        m_browseButton->m_maxWidth = UIChooserRow::BrowseMaxWidth;
-        m_browseButton->SetNewVersion();
-    }
-    GChooserAddFieldAndBrowse(*this, m_pathField, m_browseButton);
+    m_browseButton = GChooserAddBrowseRow(*this, m_pathField, this, true);
     if (clearButton)
-    {
-        m_clearButton = GChooserImageButton("icon_trash", "icon_trash_ro", this);
-        Add(Ptr<CUIItem>(m_clearButton), UniString(), UIChooserRow::NextPosition, UIChooserRow::AlignCentredVertically,
-            false);
-    }
+        m_clearButton = GChooserAddClearButton(*this, this);
     if (openButton)
-    {
-        m_openButton = GChooserImageButton("icon_open", "icon_open_ro", this);
-        Add(Ptr<CUIItem>(m_openButton), UniString(), UIChooserRow::NextPosition, UIChooserRow::AlignDefault, false);
-    }
+        m_openButton = GChooserAddOpenButton(*this, this);
 }
 
 void CUIControlFileChooser::Destroy()
 {
-    if (CUIItem::m_destroyed)
-        return;
-    const Ptr<CUIItem> self(static_cast<CUIContainer*>(this));
-    TUIComposite::Destroy();
-    // Buttons taken out of the row while read-only are no children.
-    GChooserDestroyChildren({m_browseButton.Get(), m_pathField.Get(), m_clearButton.Get(), m_openButton.Get()});
-    m_browseButton = nullptr;
-    m_pathField = nullptr;
-    m_clearButton = nullptr;
-    m_openButton = nullptr;
+    GChooserDestroy(*this, m_browseButton, m_pathField, m_clearButton, m_openButton);
 }
 
 String CUIControlFileChooser::DisplayText()
 {
-    const String value = GetAsSimpleString();
-    if (!m_lockDirectories)
-        return value;
-    for (const String& root : m_roots)
-        if (std::strstr(value.c_str(), root.c_str()))
-            return value.ReplaceF(root, StringEmpty, 0);
-    return value;
+    return GChooserWithoutRoot(GetAsSimpleString(), m_roots.Data(), m_roots.Count(), m_lockDirectories);
 }
 
 void CUIControlFileChooser::Render(Vec2 position, Vec2 size, Rect* clip)
 {
-    RefreshValue();
-    GChooserShow(*this, m_pathField.Get(), UniString::FromString(DisplayText()),
-                 {m_openButton.Get(), m_clearButton.Get()});
-    CUIContainerGrid::Render(position, size, clip);
+    GChooserRender(*this, m_pathField.Get(), UniString::FromString(DisplayText()),
+                   {m_openButton.Get(), m_clearButton.Get()}, position, size, clip);
 }
 
 void CUIControlFileChooser::Store(const UniString& value) { GChooserStore(*this, value); }
@@ -135,14 +103,8 @@ void CUIControlFileChooser::OnControlValueChanged(Ptr<CUIControl> source)
             CUIDialogs::ChooseFile(GetWindow(), GetAsSimpleString(), m_mask, m_allowNewName, m_roots, m_hideLockedPart,
                                    this);
     }
-    else if (m_clearButton && source == Ptr<CUIControl>(m_clearButton))
-        Store(UniString());
-    else if (m_pathField && source == m_pathField)
-    {
-        UniString text;
-        if (GChooserFieldPicked(m_historyVariable, m_pathField, text))
-            Store(text);
-    }
+    else
+        GChooserClearOrPick(*this, source, m_clearButton, m_pathField, m_historyVariable);
     // The open button has no action of its own.
 }
 

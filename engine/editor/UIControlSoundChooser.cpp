@@ -17,37 +17,15 @@ CUIControlSoundChooser::CUIControlSoundChooser(EUIChooseSoundType type, String n
 
 void CUIControlSoundChooser::Init(String name, String historyVariable)
 {
-    m_inputWhenReadOnly = true;
-    RawSetString(UniString::FromString(name));
-    m_historyVariable = historyVariable;
-    CVar* history = GHistoryFindVar(m_historyVariable);
-    GChooserSetSpacing(*this);
-
-    m_nameField = GChooserNameField(history, this, name);
-    m_browseButton = GChooserImageButton("icon_find", "icon_find_ro", this);
-    GChooserAddFieldAndBrowse(*this, m_nameField, m_browseButton);
-    m_clearButton = GChooserImageButton("icon_trash", "icon_trash_ro", this);
-    Add(Ptr<CUIItem>(m_clearButton), UniString(), UIChooserRow::NextPosition, UIChooserRow::AlignCentredVertically,
-        false);
+    GChooserBeginNameRow(*this, name, historyVariable);
+    m_clearButton = GChooserAddClearButton(*this, this);
 }
 
-void CUIControlSoundChooser::Destroy()
-{
-    if (CUIItem::m_destroyed)
-        return;
-    const Ptr<CUIItem> self(static_cast<CUIContainer*>(this));
-    TUIComposite::Destroy();
-    GChooserDestroyChildren({m_browseButton.Get(), m_nameField.Get(), m_clearButton.Get()});
-    m_browseButton = nullptr;
-    m_nameField = nullptr;
-    m_clearButton = nullptr;
-}
+void CUIControlSoundChooser::Destroy() { GChooserDestroy(*this, m_browseButton, m_nameField, m_clearButton); }
 
 void CUIControlSoundChooser::Render(Vec2 position, Vec2 size, Rect* clip)
 {
-    RefreshValue();
-    GChooserShow(*this, m_nameField.Get(), GetAsString(), {m_clearButton.Get()});
-    CUIContainerGrid::Render(position, size, clip);
+    GChooserRender(*this, m_nameField.Get(), GetAsString(), {m_clearButton.Get()}, position, size, clip);
 }
 
 void CUIControlSoundChooser::Store(const UniString& value) { GChooserStore(*this, value); }
@@ -60,14 +38,8 @@ void CUIControlSoundChooser::OnControlValueChanged(Ptr<CUIControl> source)
         // The dialog lives as its own modal window and answers through
         // OnDialogSoundSelected.
         CUIDialogs::ChooseSound(GetWindow(), m_type, m_nameField->GetAsSimpleString(), false, this);
-    else if (m_clearButton && source == Ptr<CUIControl>(m_clearButton))
-        Store(UniString());
-    else if (m_nameField && source == m_nameField)
-    {
-        UniString text;
-        if (GChooserFieldPicked(m_historyVariable, m_nameField, text))
-            Store(text);
-    }
+    else
+        GChooserClearOrPick(*this, source, m_clearButton, m_nameField, m_historyVariable);
 }
 
 void CUIControlSoundChooser::OnDialogSoundSelected(int, String name) { Store(UniString::FromString(name)); }

@@ -19,39 +19,16 @@ CUIControlTemplateChooser::CUIControlTemplateChooser(String name, String history
 void CUIControlTemplateChooser::Init(String name, String historyVariable, bool openButton, String extra)
 {
     m_extra = extra;
-    m_inputWhenReadOnly = true;
-    RawSetString(UniString::FromString(name));
-    m_historyVariable = historyVariable;
-    CVar* history = GHistoryFindVar(m_historyVariable);
-    GChooserSetSpacing(*this);
-
-    m_nameField = GChooserNameField(history, this, name);
-    m_browseButton = GChooserImageButton("icon_find", "icon_find_ro", this);
-    GChooserAddFieldAndBrowse(*this, m_nameField, m_browseButton);
+    GChooserBeginNameRow(*this, name, historyVariable);
     if (openButton)
-    {
-        m_openButton = GChooserImageButton("icon_open", "icon_open_ro", this);
-        Add(Ptr<CUIItem>(m_openButton), UniString(), UIChooserRow::NextPosition, UIChooserRow::AlignDefault, false);
-    }
+        m_openButton = GChooserAddOpenButton(*this, this);
 }
 
-void CUIControlTemplateChooser::Destroy()
-{
-    if (CUIItem::m_destroyed)
-        return;
-    const Ptr<CUIItem> self(static_cast<CUIContainer*>(this));
-    TUIComposite::Destroy();
-    GChooserDestroyChildren({m_browseButton.Get(), m_nameField.Get(), m_openButton.Get()});
-    m_browseButton = nullptr;
-    m_nameField = nullptr;
-    m_openButton = nullptr;
-}
+void CUIControlTemplateChooser::Destroy() { GChooserDestroy(*this, m_browseButton, m_nameField, m_openButton); }
 
 void CUIControlTemplateChooser::Render(Vec2 position, Vec2 size, Rect* clip)
 {
-    RefreshValue();
-    GChooserShow(*this, m_nameField.Get(), GetAsString(), {m_openButton.Get()});
-    CUIContainerGrid::Render(position, size, clip);
+    GChooserRender(*this, m_nameField.Get(), GetAsString(), {m_openButton.Get()}, position, size, clip);
 }
 
 void CUIControlTemplateChooser::Store(const UniString& value) { GChooserStore(*this, value); }
@@ -79,12 +56,8 @@ void CUIControlTemplateChooser::OnControlValueChanged(Ptr<CUIControl> source)
         if (!name.IsEmpty())
             LookUpFile(name);
     }
-    else if (m_nameField && source == m_nameField)
-    {
-        UniString text;
-        if (GChooserFieldPicked(m_historyVariable, m_nameField, text))
-            Store(text);
-    }
+    else
+        GChooserClearOrPick(*this, source, Ptr<CUIControlButton>(), m_nameField, m_historyVariable);
     // The browse button has no action of its own.
 }
 

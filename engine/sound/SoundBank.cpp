@@ -208,6 +208,10 @@ bool CSoundEngine::GetAllEventList(TDynArray<String>& names)
         int count = 0;
         if (!project || project->getNumEvents(&count) != FMOD::OK || count <= 0)
             continue;
+        // One project's name for all its events: asked once, not per event.
+        FMOD::EventProjectInfo info{};
+        if (project->getInfo(&info) != FMOD::OK)
+            continue;
         for (int i = 0; i < count; ++i)
         {
             FMOD::Event* event = nullptr;
@@ -228,9 +232,6 @@ bool CSoundEngine::GetAllEventList(TDynArray<String>& names)
                 if (group->getParentGroup(&group) != FMOD::OK)
                     return false;
             }
-            FMOD::EventProjectInfo info{};
-            if (project->getInfo(&info) != FMOD::OK)
-                continue;
             names.PushBack(String::PrintfToString("%s/%s", info.name, full.c_str()));
         }
     }

@@ -109,7 +109,12 @@ void CUIControlSimpleTree::RemoveItem(int32_t id, bool removeFromParent)
     // map may have moved it.
     for (uint32_t i = 0; Find(id) && i < Find(id)->m_childIds.Count(); ++i)
         RemoveItem(Find(id)->m_childIds[i], false);
-    const int32_t parent = Find(id)->m_parentId;
+    // A child's removal may tell the observers of a cleared selection, and
+    // one of them may have removed this item (or an ancestor) meanwhile.
+    const CItem* item = Find(id);
+    if (!item)
+        return;
+    const int32_t parent = item->m_parentId;
     if (removeFromParent)
     {
         if (CItem* above = Find(parent))

@@ -72,9 +72,16 @@ bool CUIControlSlider::SetValue(float value)
 {
     if (CurrentValue() == value || m_readOnly)
         return false;
-    CUIControl::SetValue(Clamp(value));
-    ValueChanged();
+    StoreOnce(Clamp(value));
     return true;
+}
+
+void CUIControlSlider::StoreOnce(float value)
+{
+    // The store tells the observers of a change itself; a value the clamp
+    // left where it was is told here, so each call is heard exactly once.
+    if (!CUIControl::SetValue(value))
+        ValueChanged();
 }
 
 // --- Input ---
@@ -113,8 +120,7 @@ bool CUIControlSlider::OnMouseMove(Vec2 position, Vec2 offsetFromPress)
         return true;
     const float p =
         std::clamp(m_dragOrigin + offsetFromPress.x - m_buttonSize * 0.5f, 0.0f, std::max(m_trackLength, 0.0f));
-    CUIControl::SetValue(ValueAt(p));
-    ValueChanged();
+    StoreOnce(ValueAt(p));
     return true;
 }
 

@@ -40,8 +40,8 @@ public:
 
     using CUIControl::SetValue;
     // False when the value already equals the (unclamped) argument or the
-    // slider is read-only; else stores it clamped and notifies once more
-    // after the store's own notice.
+    // slider is read-only; else stores it clamped, the observers told once
+    // (also when the clamp left the value where it was).
     bool SetValue(float value);
     // The current value: the first storage of float, int, unsigned, bool,
     // text.
@@ -61,6 +61,8 @@ public:
 
 private:
     float Clamp(float value) const;
+    // The value stored (already clamped), the observers told once.
+    void StoreOnce(float value);
     // The value at a distance p from the track's start; m_min when the
     // track or the range has no length.
     float ValueAt(float p) const;

@@ -8,19 +8,15 @@
 // limited every tick.
 
 #include "bench/support/PeerPair.h"
-#include "core/files/FileSystem.h"
 #include "engine/sound/SoundEngine.h"
 #include "engine/sound/SoundInstance.h"
 #include "platform/soundevent/SoundEvents.h"
+#include "tests/support/SoundProjectFiles.h"
 #include "tools/soundwriter/SoundWriter.h"
 
 #include <benchmark/benchmark.h>
 
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace
@@ -52,19 +48,7 @@ void InstallProject()
         managed.m_maxDistance = 20.0f;
         managed.m_properties.push_back({"managed", "1"});
     }
-    const std::filesystem::path folder =
-        std::filesystem::temp_directory_path() / ("sound_tick_bench_" + std::to_string(getpid()));
-    SoundWriter::WriteProject(project, {SoundWriter::Tone(440.0f, 0.5f, 0.5f)}, folder.string(), "global.fev");
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
-    {
-        if (!entry.is_regular_file())
-            continue;
-        std::ifstream in(entry.path(), std::ios::binary);
-        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        const std::string path = "data/sound/" + std::filesystem::relative(entry.path(), folder).generic_string();
-        GFileSystem.SetVirtualFile(String(path.c_str()), bytes.data(), static_cast<uint32_t>(bytes.size()));
-    }
-    std::filesystem::remove_all(folder);
+    SoundProjectFiles::Install(project, {SoundWriter::Tone(440.0f, 0.5f, 0.5f)}, "global.fev");
 }
 
 void SoundTickWith200Instances(benchmark::State& state)

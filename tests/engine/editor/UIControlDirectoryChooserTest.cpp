@@ -115,10 +115,7 @@ TEST_F(UIControlDirectoryChooser, TheDisplayRemovesEveryOccurrenceOfTheRoot)
         SCOPED_TRACE(c.value);
         Ptr<CUIControlDirectoryChooser> chooser(
             new CUIControlDirectoryChooser(String(), String(DirectoryRoot), c.lock, false, false));
-        chooser->RawSetString(UniString::FromString(String(c.value)));
-        Frame(*chooser);
-        EXPECT_EQ(ShownDirectory(*chooser), c.shown);
-        EXPECT_STREQ(chooser->GetAsSimpleString().c_str(), c.value) << "the display alone keeps the value";
+        ExpectShownKeepingTheValue(*chooser, *chooser->m_pathField, c.value, c.shown);
         chooser->Destroy();
     }
 }
@@ -145,16 +142,7 @@ TEST_F(UIControlDirectoryChooser, AValueSetFromOutsideComesBackRootRelativeThrou
 TEST_F(UIControlDirectoryChooser, WithoutAHistoryThePathFieldStaysReadOnly)
 {
     Ptr<CUIControlDirectoryChooser> chooser = PlainDirectoryChooser();
-    ASSERT_NE(dynamic_cast<CUIControlLineEdit*>(chooser->m_pathField.Get()), nullptr);
-    EXPECT_TRUE(chooser->m_pathField->m_readOnly);
-    chooser->SetReadOnly(true);
-    chooser->SetReadOnly(false);
-    EXPECT_TRUE(chooser->m_pathField->m_readOnly);
-    chooser->SetObserver(&m_counter);
-    chooser->m_pathField->SetValue(UniString(L"typed\\"));
-    chooser->OnControlValueChanged(chooser->m_pathField);
-    EXPECT_EQ(m_counter.m_changes, 0) << "the field's changes are ignored";
-    EXPECT_TRUE(chooser->GetAsString().IsEmpty());
+    ExpectAReadOnlyPlainField(*chooser, chooser->m_pathField);
     chooser->Destroy();
 }
 

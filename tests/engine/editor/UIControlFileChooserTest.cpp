@@ -141,18 +141,13 @@ TEST_F(UIControlFileChooser, TheDisplayRemovesTheFirstRootItHolds)
         SCOPED_TRACE(c.value);
         Ptr<CUIControlFileChooser> chooser = c.twoRoots ? TwoRootsChooser() : GridChooser();
         chooser->m_historyVariable = String(); // the combo's report is another test's
-        chooser->RawSetString(UniString::FromString(String(c.value)));
-        Frame(*chooser);
-        EXPECT_EQ(Shown(*chooser), c.shown);
-        EXPECT_STREQ(chooser->GetAsSimpleString().c_str(), c.value) << "the display alone keeps the value";
+        ExpectShownKeepingTheValue(*chooser, *chooser->m_pathField, c.value, c.shown);
         chooser->Destroy();
     }
     // Without the lock option nothing is removed.
     Ptr<CUIControlFileChooser> unlocked(
         new CUIControlFileChooser(String(DataRoot), false, false, StringStar, false, false, false));
-    unlocked->RawSetString(UniString(L"\\game\\data\\x.dds"));
-    Frame(*unlocked);
-    EXPECT_EQ(Shown(*unlocked), "\\game\\data\\x.dds");
+    ExpectShownKeepingTheValue(*unlocked, *unlocked->m_pathField, "\\game\\data\\x.dds", "\\game\\data\\x.dds");
     unlocked->Destroy();
 }
 
@@ -219,16 +214,7 @@ TEST_F(UIControlFileChooser, WithoutAHistoryThePathFieldStaysReadOnly)
 {
     Ptr<CUIControlFileChooser> chooser(
         new CUIControlFileChooser(String(DataRoot), true, true, StringStar, false, true, false));
-    ASSERT_NE(dynamic_cast<CUIControlLineEdit*>(chooser->m_pathField.Get()), nullptr);
-    EXPECT_TRUE(chooser->m_pathField->m_readOnly);
-    chooser->SetReadOnly(true);
-    chooser->SetReadOnly(false);
-    EXPECT_TRUE(chooser->m_pathField->m_readOnly);
-    chooser->SetObserver(&m_counter);
-    chooser->m_pathField->SetValue(UniString(L"typed.dds"));
-    chooser->OnControlValueChanged(chooser->m_pathField);
-    EXPECT_EQ(m_counter.m_changes, 0) << "the field's changes are ignored";
-    EXPECT_TRUE(chooser->GetAsString().IsEmpty());
+    ExpectAReadOnlyPlainField(*chooser, chooser->m_pathField);
 
     Ptr<CUIControlFileChooser> missing(new CUIControlFileChooser(String("no_such_history"), String(DataRoot), true,
                                                                  true, StringStar, false, true, false));

@@ -4,6 +4,8 @@
 // edited, the read-only flag and the hint passed on once, and both outlines.
 #include "engine/editor/UIControlTextArea.h"
 #include "engine/editor/UIControlTree.h"
+#include "engine/ui/UIContainerOrder.h"
+#include "engine/ui/UIControlButton.h"
 #include "tests/engine/editor/UICompositeTestSupport.h"
 #include "tests/support/TestFont.h"
 
@@ -234,5 +236,34 @@ TEST_F(UIControlTree, BothDrawTheirOutlinesLastInTheUIGroupUnderTheClip)
     }
     tree->Destroy();
     area->Destroy();
+}
+} // namespace
+
+namespace
+{
+// A click on the tree's root caption, given to the column that holds the
+// tree below taller rows, scrolled to its end or not: the point in the
+// column's own frame is the one the tree was drawn at.
+TEST_F(UIControlTree, AClickThroughAScrolledColumnSelectsTheRowUnderThePointer)
+{
+    for (const bool scrolled : {false, true})
+    {
+        SCOPED_TRACE(scrolled ? "scrolled" : "unscrolled");
+        Ptr<CUIContainerOrder> column(new CUIContainerOrder);
+        for (int i = 0; i < 6; ++i)
+            column->Add(Ptr<CUIItem>(new CUIControlButton(UniString(L"filler"), false)), UniString(), -1, false);
+        Ptr<CUIControlTree> tree(new CUIControlTree);
+        const int32_t root = tree->AddItem(String("a long root caption"), -1);
+        column->Add(Ptr<CUIItem>(static_cast<CUIContainer*>(tree.Get())), UniString(), -1, false);
+        const Vec2 size(scrolled ? 150 : 400, scrolled ? 120 : 600);
+        Frame(*column, size);
+        column->m_scrollFraction = scrolled ? Vec2(1.0f, 1.0f) : Vec2(0.0f, 0.0f);
+        Frame(*column, size);
+        const Vec2 at = InParent(*column, *tree->m_tree, Vec2(60, 6 + 5));
+        EXPECT_TRUE(column->OnMouseClicked(at, true));
+        column->OnMouseClicked(at, false);
+        EXPECT_EQ(*tree->m_intValue, root) << "clicked at " << at.x << ", " << at.y;
+        column->Destroy();
+    }
 }
 } // namespace

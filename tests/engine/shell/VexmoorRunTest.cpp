@@ -177,6 +177,22 @@ constexpr auto RunLimit = std::chrono::seconds(90);
 // checked down to three such frames less.
 constexpr float CommandFramesLost = 3.0f * 0.0667f;
 
+// A measure of the sample font "generic" (the console's and the default
+// skin's), read from the font the package holds; 0 when it is missing.
+template <class TMeasure>
+float MeasureSampleFont(TMeasure measure)
+{
+    const std::string font = ReadFile(SAMPLE_FONT_PATH);
+    if (font.empty())
+        return 0.0f;
+    GFileSystem.SetVirtualFile(String("data/fonts_unicode/generic.fnt"), font.data(), uint32_t(font.size()));
+    const float size = measure();
+    GFontRender.UnloadFonts();
+    GFontRes.Shutdown();
+    GFileSystem.RemoveVirtualFile(String("data/fonts_unicode/generic.fnt"));
+    return size;
+}
+
 // The exit code of the game, or a failure when it ended by a signal or hung.
 int ExitCode(int status, const std::string& output)
 {
@@ -359,6 +375,14 @@ protected:
                shot.Read(ScreenshotPath(Log(), from));
     }
 
+    // A layout typed once a frame has drawn since the last: its lines (empty
+    // when the game ended first).
+    std::string DrawnLayout(pid_t game, const std::string& window)
+    {
+        Console(game, window, "ui_sample layout", "UI sample: dialogs open");
+        return Console(game, window, "ui_sample layout", "UI sample: dialogs open");
+    }
+
     std::vector<pid_t> m_started;
 
     static CVirtualDisplay* s_smallScreen;
@@ -527,13 +551,7 @@ TEST_F(VexmoorRun, TheStatisticsRowShowsItsGlyphsInTheWholeScreen)
 
     // "fps: %6.2f": eleven characters of the monospaced font, whatever the
     // digits.
-    const std::string font = ReadFile(SAMPLE_FONT_PATH);
-    ASSERT_FALSE(font.empty()) << SAMPLE_FONT_PATH;
-    GFileSystem.SetVirtualFile(String("data/fonts_unicode/generic.fnt"), font.data(), uint32_t(font.size()));
-    const float size = GFontRender.GetSize("fps:   9.99", String("generic"));
-    GFontRender.UnloadFonts();
-    GFontRes.Shutdown();
-    GFileSystem.RemoveVirtualFile(String("data/fonts_unicode/generic.fnt"));
+    const float size = MeasureSampleFont([] { return GFontRender.GetSize("fps:   9.99", String("generic")); });
     EXPECT_GT(size, 0.0f);
     EXPECT_NEAR(float(right - left + 1), size, 2.0f) << "from " << left << " to " << right;
     EXPECT_GT(left, int(SmallScreenWidth - 2 * size)) << "at the right";
@@ -3300,4 +3318,217 @@ TEST_F(VexmoorRun, FoliageEditorEditsAndSavesTheSampleLevelsFoliage)
     EXPECT_GT(shown, one / 2);
     EXPECT_LT(shown, (one + two) / 2);
     EXPECT_EQ(quit(), 0) << ReadFile(Path("run.out"));
+
+namespace
+{
+// The lines of one window's part of a layout, from its window line to the
+// next window's; empty when the window is not in it.
+std::string WindowLines(const std::string& layout, const std::string& caption)
+{
+    const size_t at = layout.rfind("UI sample: window '" + caption + "' at (");
+    if (at == std::string::npos)
+        return std::string();
+    const size_t next = layout.find("UI sample: window '", at + 1);
+    return layout.substr(at, next == std::string::npos ? std::string::npos : next - at);
+}
+
+// The focusable buttons of a chooser in a layout, in the row's order: the
+// lines after the chooser's own up to the next control that is no part of it.
+std::vector<SLoggedRect> ChooserButtons(const std::string& layout, const std::string& id)
+{
+    std::vector<SLoggedRect> buttons;
+    const size_t at = layout.rfind("Chooser '" + id + "' at (");
+    if (at == std::string::npos)
+        return buttons;
+    std::istringstream lines(layout.substr(layout.find('\n', at) + 1));
+    const std::string button = "UI sample: item CUIControlButton '' at (";
+    for (std::string line; std::getline(lines, line);)
+    {
+        if (line.find(button) != std::string::npos)
+            buttons.push_back(LoggedRect(line, button));
+        else if (line.find("UI sample: item CUIControlLineEdit '") == std::string::npos)
+            break;
+    }
+    return buttons;
+}
+} // namespace
+
+// The editor run's choosers tried as a new user would, by the pointer and
+// the keyboard of the small screen (xdotool), with the sample's event
+// projects loaded (a debug script loads gui and music beside global). The
+// sound dialog (dialog 6) opens 300 x 500 with the projects' folders drawn;
+// a click on a folder's marker opens it, "gui" then "gui/gui", and a click
+// on "console-in" and Ok report its full name. The reverb dialog lists the
+// sample preset. In "Editor controls", scrolled to the choosers: the open
+// button of the "sample" template logs nothing, that of "nosuch" the error
+// line; the sound chooser's browse opens the dialog, whose pick and Ok set
+// its value and give the focus back to the window; the directory
+// chooser's browse shows the directory dialog, whose Ok with nothing
+// selected keeps "scripts\". Each step waits for the log lines it adds.
+TEST_F(VexmoorRun, EditorRunChoosesSoundsTemplatesAndADirectory)
+{
+    if (std::system("command -v xdotool > /dev/null 2>&1") != 0)
+        GTEST_SKIP() << "xdotool is not installed (tools/setup.sh installs it)";
+    std::filesystem::create_directories(Path("data/scriptsbin/gameplay/debug"));
+    WriteDataFile("scriptsbin/gameplay/debug/samplebanks.nut",
+                  "::CSoundEngine.LoadSoundBank(\"data/sound/gui.fev\", false);\n"
+                  "::CSoundEngine.LoadSoundBank(\"data/sound/music.fev\", false);\n");
+    WriteText("choosers.cfg", "sqrun samplebanks\n");
+    const pid_t game = StartGame("run.out", true, "choosers.cfg");
+    ASSERT_TRUE(WaitForLog(game, "Sound: loaded data/sound/music.fev")) << Log();
+    const std::string window = GameWindow(game);
+    ASSERT_FALSE(window.empty());
+    // The tree's folder markers are two glyphs of the skin's font wide.
+    const float glyph = MeasureSampleFont([] { return GFontRender.GetFontMaxWidth(String("generic")); });
+    ASSERT_GT(glyph, 0.0f);
+    const auto click = [&](float x, float y)
+    { Xdo("mousemove " + std::to_string(int(x)) + " " + std::to_string(int(y)) + " click 1"); };
+    const auto clickCentre = [&](const SLoggedRect& r) { click(r.x + r.w / 2, r.y + r.h / 2); };
+    const std::string label = "UI sample: item CUIControlLabel '";
+    const auto row = [&](const std::string& text, const std::string& caption)
+    { return LoggedRect(text, label + caption + "' at ("); };
+    // Layouts until one holds the line (a slow frame may take a click after
+    // a layout or two); the last one asked.
+    const auto layoutWith = [&](const std::string& line)
+    {
+        std::string step = DrawnLayout(game, window);
+        for (int asked = 0; asked < 20 && step.find(line) == std::string::npos && !step.empty(); ++asked)
+            step = DrawnLayout(game, window);
+        EXPECT_NE(step.find(line), std::string::npos) << line << "\n" << step;
+        return step;
+    };
+    // A folder row opened by its marker, after the indent of its caption.
+    const auto openFolder = [&](const std::string& dialog, const std::string& caption, const std::string& child)
+    {
+        const SLoggedRect folder = row(WindowLines(DrawnLayout(game, window), dialog), caption);
+        ASSERT_GT(folder.w, 0.0f) << caption << "\n" << Log();
+        const size_t indent = caption.find_first_not_of(' ') - 2;
+        click(folder.x + (float(indent) + 1.0f) * glyph, folder.y + folder.h / 2);
+        layoutWith(label + child + "' at (");
+    };
+    // In the sound dialog: the event found through its folders, then Ok.
+    const auto pick = [&](const std::string& caption, const char* reported)
+    {
+        openFolder("Choose sound", "  gui", "    gui");
+        openFolder("Choose sound", "    gui", "      " + caption);
+        clickCentre(row(WindowLines(DrawnLayout(game, window), "Choose sound"), "      " + caption));
+        const std::string step = WindowLines(layoutWith(label + "      " + caption + "' at ("), "Choose sound");
+        const SLoggedRect ok = LoggedRect(step, "UI sample: item CUIControlButton 'Ok' at (");
+        ASSERT_GT(ok.w, 0.0f) << step;
+        clickCentre(ok);
+        ASSERT_TRUE(WaitForLog(game, reported)) << Log();
+    };
+
+    // The sound dialog: 300 x 500, the three projects' folders drawn.
+    Console(game, window, "ui_sample dialog sound 6", "UI sample: dialogs open");
+    std::string step = WindowLines(DrawnLayout(game, window), "Choose sound");
+    const SLoggedRect dialog = LoggedRect(step, "UI sample: window 'Choose sound' at (");
+    EXPECT_EQ(dialog.w, 300.0f) << step;
+    EXPECT_EQ(dialog.h, 500.0f) << step;
+    SPicture shot;
+    ASSERT_TRUE(Screenshot(game, window, shot)) << Log();
+    for (const char* project : {"  global", "  gui", "  music"})
+    {
+        const SLoggedRect folder = row(step, project);
+        ASSERT_GT(folder.w, 0.0f) << project << "\n" << step;
+        int lit = 0;
+        for (int y = int(folder.y); y < int(folder.y + folder.h); ++y)
+            for (int x = int(folder.x); x < int(folder.x + folder.w); ++x)
+                lit += shot.At(size_t(x), size_t(y))[1] > 128;
+        EXPECT_GT(lit, 20) << "the glyphs of " << project;
+    }
+    pick("console-in", "UI sample: dialog 6 sound 'gui/gui/console-in'");
+
+    // The reverb dialog: the sample preset, chosen.
+    Console(game, window, "ui_sample dialog reverb 7", "UI sample: dialogs open");
+    step = WindowLines(DrawnLayout(game, window), "Choose reverb");
+    const SLoggedRect hall = row(step, "  sample_hall");
+    ASSERT_GT(hall.w, 0.0f) << step;
+    clickCentre(hall);
+    step = WindowLines(layoutWith("UI sample: item CUIControlButton 'Ok' at ("), "Choose reverb");
+    clickCentre(LoggedRect(step, "UI sample: item CUIControlButton 'Ok' at ("));
+    ASSERT_TRUE(WaitForLog(game, "UI sample: dialog 7 sound 'sample_hall'")) << Log();
+
+    // The editor controls, scrolled by the wheel until the last chooser is
+    // drawn inside the window.
+    Console(game, window, "ui_sample", "UI sample: window 'Editor controls'");
+    step = DrawnLayout(game, window);
+    const SLoggedRect editor = LoggedRect(step, "UI sample: window 'Editor controls' at (");
+    ASSERT_GT(editor.w, 0.0f) << step;
+    const auto inside = [&](const SLoggedRect& r)
+    {
+        return r.x >= editor.x && r.y >= editor.y + 20.0f && r.x + r.w <= editor.x + editor.w - 16.0f &&
+               r.y + r.h <= editor.y + editor.h - 16.0f;
+    };
+    const auto rowShown = [&](const SLoggedRect& r)
+    { return r.w > 0.0f && r.y >= editor.y + 20.0f && r.y + r.h <= editor.y + editor.h - 16.0f; };
+    const std::string reverbLine = "UI sample: item CUIControlSoundChooser 'editor reverb' at (";
+    click(editor.x + editor.w / 2, editor.y + 8.0f);
+    for (int turned = 0; turned < 40 && !rowShown(LoggedRect(step, reverbLine)) && !step.empty(); ++turned)
+    {
+        Xdo("mousemove " + std::to_string(int(editor.x + editor.w / 2)) + " " +
+            std::to_string(int(editor.y + editor.h / 2)) + " click 5");
+        step = DrawnLayout(game, window);
+    }
+    ASSERT_TRUE(rowShown(LoggedRect(step, reverbLine))) << WindowLines(step, "Editor controls");
+    // A chooser's button pressed: when it lies beyond the window's right
+    // edge, the field is clicked and Tab moves the focus (and the view) to
+    // it first.
+    const auto press = [&](const std::string& id, size_t index)
+    {
+        for (int tried = 0; tried < 10; ++tried)
+        {
+            const std::string text = DrawnLayout(game, window);
+            const std::vector<SLoggedRect> buttons = ChooserButtons(text, id);
+            ASSERT_GT(buttons.size(), index) << id << "\n" << text;
+            if (inside(buttons[index]))
+            {
+                clickCentre(buttons[index]);
+                return;
+            }
+            const SLoggedRect chooser = LoggedRect(text, "Chooser '" + id + "' at (");
+            click(std::max(chooser.x, editor.x) + 8.0f, chooser.y + chooser.h / 2);
+            std::string tabs = "Tab";
+            for (size_t i = 0; i < index; ++i)
+                tabs += " Tab";
+            Keys(window, tabs);
+        }
+        ADD_FAILURE() << "the button of " << id << " stays outside the window\n" << Log();
+    };
+
+    press("editor template", 1);
+    press("editor missing template", 1);
+    ASSERT_TRUE(WaitForLog(game, "Cannot find file for template: nosuch")) << Log();
+
+    press("editor sound", 0);
+    layoutWith("UI sample: window 'Choose sound' at (");
+    pick("console-out", "UI sample: value of 'editor sound': gui/gui/console-out");
+    layoutWith("UI sample: window 'Editor controls' at (");
+    EXPECT_NE(WindowLines(DrawnLayout(game, window), "Editor controls").find("inset 6 focus"), std::string::npos)
+        << "the focus back in the chooser's window";
+
+    press("editor directory", 0);
+    step = WindowLines(layoutWith("UI sample: window 'Choose directory' at ("), "Choose directory");
+    const SLoggedRect directory = LoggedRect(step, "UI sample: window 'Choose directory' at (");
+    const SLoggedRect directoryOk = LoggedRect(step, "UI sample: item CUIControlButton 'Ok' at (");
+    ASSERT_GT(directoryOk.w, 0.0f) << step;
+    ASSERT_TRUE(Screenshot(game, window, shot)) << Log();
+    int captionGlyphs = 0;
+    for (int y = int(directory.y) + 2; y < int(directory.y) + 24; ++y)
+        for (int x = int(directory.x) + 4; x < int(directory.x + directory.w / 2); ++x)
+            captionGlyphs += shot.At(size_t(x), size_t(y))[1] > 128;
+    EXPECT_GT(captionGlyphs, 20) << "the dialog's caption drawn";
+    clickCentre(directoryOk);
+    ASSERT_TRUE(WaitForLog(game, "UI sample: value of 'editor directory': scripts\\")) << Log();
+
+    Keys(window, "ctrl+grave");
+    Xdo("type quit");
+    Keys(window, "Return");
+    EXPECT_EQ(Wait(game, "run.out"), 0) << ReadFile(Path("run.out"));
+    const std::string log = Log();
+    EXPECT_EQ(log.find("Cannot find file for template: sample"), std::string::npos) << log;
+    ExpectInOrder(log,
+                  {"UI sample: dialog 6 sound 'gui/gui/console-in'", "UI sample: dialog 7 sound 'sample_hall'",
+                   "Cannot find file for template: nosuch", "UI sample: value of 'editor sound': gui/gui/console-out",
+                   "UI sample: value of 'editor directory': scripts\\"});
 }

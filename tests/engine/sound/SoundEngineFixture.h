@@ -11,6 +11,7 @@
 #include "engine/sound/SoundInstance.h"
 #include "platform/soundevent/SoundEvents.h"
 #include "tests/support/GlobalStateTest.h"
+#include "tests/support/SoundProjectFiles.h"
 #include "tools/soundwriter/SampleSounds.h"
 #include "tools/soundwriter/SoundWriter.h"
 
@@ -65,20 +66,7 @@ private:
     }
     // Every file of folder as the in-memory file "data/sound/<its path>";
     // the folder goes.
-    void InstallFolder(const std::filesystem::path& folder)
-    {
-        for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
-        {
-            if (!entry.is_regular_file())
-                continue;
-            std::ifstream in(entry.path(), std::ios::binary);
-            const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-            const std::string path = "data/sound/" + std::filesystem::relative(entry.path(), folder).generic_string();
-            GFileSystem.SetVirtualFile(String(path.c_str()), bytes.data(), static_cast<uint32_t>(bytes.size()));
-            m_paths.push_back(path);
-        }
-        std::filesystem::remove_all(folder);
-    }
+    void InstallFolder(const std::filesystem::path& folder) { SoundProjectFiles::InstallFolder(folder, &m_paths); }
 };
 
 class SoundEngineTest : public CGlobalStateTest

@@ -161,6 +161,51 @@ TEST_F(UIControlSimpleTree, RemovingTakesTheSubtreeAndClearsASelectedDescendantO
     }
 }
 
+// An owner that, told the selection went, removes the item whose removal
+// cleared it (or any other item) from within the notice.
+class CRemovingObserver : public CUIItemObserver
+{
+public:
+    void OnControlValueChanged(Ptr<CUIControl> control) override
+    {
+        if (m_remove == -1)
+            return;
+        const int32_t id = m_remove;
+        m_remove = -1;
+        static_cast<CUIControlSimpleTree*>(control.Get())->RemoveItem(id, true);
+    }
+    int32_t m_remove = -1;
+};
+
+TEST_F(UIControlSimpleTree, AnItemRemovedByTheNoticeOfItsOwnRemovalEndsTheRemovalQuietly)
+{
+    struct SCase
+    {
+        const char* m_name;
+        bool m_removeTop; // else the removed item itself
+    };
+    for (const SCase& c : {SCase{"the item itself", false}, SCase{"its parent", true}})
+    {
+        SCOPED_TRACE(c.m_name);
+        Ptr<CUIControlSimpleTree> tree = Tree();
+        CRemovingObserver owner;
+        tree->SetObserver(&owner);
+        const int32_t top = tree->AddItem(String("top"), -1);
+        const int32_t middle = tree->AddItem(String("middle"), top);
+        const int32_t bottom = tree->AddItem(String("bottom"), middle);
+        tree->SetValue(bottom);
+        owner.m_remove = c.m_removeTop ? top : middle;
+        tree->RemoveItem(middle, true);
+        EXPECT_EQ(tree->GetItemDepth(middle), -1);
+        EXPECT_EQ(tree->GetItemDepth(bottom), -1);
+        EXPECT_EQ(tree->GetItemDepth(top), c.m_removeTop ? -1 : 0);
+        EXPECT_EQ(tree->Selected(), -1);
+        if (!c.m_removeTop)
+            EXPECT_TRUE(tree->m_items[top].m_childIds.Empty());
+        tree->m_observers.Clear(); // the owner goes before the tree
+    }
+}
+
 TEST_F(UIControlSimpleTree, AnIdLeftInItsParentsListIsSkippedAndDroppedByTheNextLayout)
 {
     Ptr<CUIControlSimpleTree> tree = Tree();

@@ -48,14 +48,14 @@ TEST_F(UIControlSlider, ArrowsStepByAShareOfTheRangeOrOnTheGrid)
     const auto Float = CUIControl::VALUE_TYPE_FLOAT;
     const auto Int = CUIControl::VALUE_TYPE_INT;
     const SCase cases[] = {
-        {"a twentieth", Float, -1, 0.5f, KeyRight, false, 0.55f, 2},
-        {"a hundredth", Float, -1, 0.5f, KeyRight, true, 0.51f, 2},
-        {"left", Float, -1, 0.5f, KeyLeft, false, 0.45f, 2},
+        {"a twentieth", Float, -1, 0.5f, KeyRight, false, 0.55f, 1},
+        {"a hundredth", Float, -1, 0.5f, KeyRight, true, 0.51f, 1},
+        {"left", Float, -1, 0.5f, KeyLeft, false, 0.45f, 1},
         {"at the end", Float, -1, 1.0f, KeyRight, false, 1.0f, 1},
-        {"grid right", Float, 0.05f, 0.52f, KeyRight, false, 0.55f, 2},
-        {"grid left", Float, 0.05f, 0.52f, KeyLeft, false, 0.45f, 2},
-        {"five steps right", Float, 0.05f, 0.52f, KeyRight, true, 0.75f, 2},
-        {"five steps left", Float, 0.05f, 0.52f, KeyLeft, true, 0.25f, 2},
+        {"grid right", Float, 0.05f, 0.52f, KeyRight, false, 0.55f, 1},
+        {"grid left", Float, 0.05f, 0.52f, KeyLeft, false, 0.45f, 1},
+        {"five steps right", Float, 0.05f, 0.52f, KeyRight, true, 0.75f, 1},
+        {"five steps left", Float, 0.05f, 0.52f, KeyLeft, true, 0.25f, 1},
     };
     for (const SCase& c : cases)
     {
@@ -65,7 +65,7 @@ TEST_F(UIControlSlider, ArrowsStepByAShareOfTheRangeOrOnTheGrid)
         Hold(KeyShift, c.shift);
         EXPECT_TRUE(slider->OnKeyEvent(c.key, true));
         EXPECT_NEAR(slider->CurrentValue(), c.expected, 1e-6f);
-        EXPECT_EQ(m_counter.m_changes, c.notices) << "twice for a change, once when clamped to where it was";
+        EXPECT_EQ(m_counter.m_changes, c.notices) << "once for a change, once when clamped to where it was";
         EXPECT_TRUE(slider->OnKeyEvent(c.key, false)) << "releases are taken";
         EXPECT_TRUE(slider->OnKeyEvent('x', true));
         EXPECT_EQ(m_counter.m_changes, c.notices);
@@ -77,8 +77,8 @@ TEST_F(UIControlSlider, ArrowsStepByAShareOfTheRangeOrOnTheGrid)
         int32_t expected;
         int notices;
     };
-    // 3.5 becomes 4 in the int; 3.1 becomes 3 again, told once.
-    for (const SIntCase& c : {SIntCase{false, 4, 2}, SIntCase{true, 3, 1}})
+    // 3.5 becomes 4 in the int; 3.1 becomes 3 again; each told once.
+    for (const SIntCase& c : {SIntCase{false, 4, 1}, SIntCase{true, 3, 1}})
     {
         m_counter.m_changes = 0;
         Ptr<CUIControlSlider> slider = Slider(Int, 3.9f, 0, 10);
@@ -104,8 +104,10 @@ TEST_F(UIControlSlider, AClickOnTheTrackSetsTheValueThereAndDragsOn)
     Frame(*slider);
     EXPECT_TRUE(slider->m_dragging) << "no second press";
     EXPECT_FLOAT_EQ(slider->m_buttonCentre, 10 + 135);
+    const int beforeDrag = m_counter.m_changes;
     EXPECT_TRUE(slider->OnMouseMove(Vec2(163, 13), Vec2(18, 0)));
     EXPECT_FLOAT_EQ(slider->CurrentValue(), 0.85f);
+    EXPECT_EQ(m_counter.m_changes, beforeDrag + 1) << "a dragged change told once";
     EXPECT_TRUE(slider->OnMouseMove(Vec2(600, 13), Vec2(500, 0)));
     EXPECT_FLOAT_EQ(slider->CurrentValue(), 1.0f) << "the drag stops at the track's end";
     Hold(KeyMouseLeft, false);
