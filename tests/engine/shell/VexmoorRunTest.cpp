@@ -3318,6 +3318,7 @@ TEST_F(VexmoorRun, FoliageEditorEditsAndSavesTheSampleLevelsFoliage)
     EXPECT_GT(shown, one / 2);
     EXPECT_LT(shown, (one + two) / 2);
     EXPECT_EQ(quit(), 0) << ReadFile(Path("run.out"));
+}
 
 namespace
 {
