@@ -3421,8 +3421,9 @@ TEST_F(VexmoorRun, EditorRunChoosesSoundsTemplatesAndADirectory)
     };
 
     // The sound dialog: 300 x 500, the three projects' folders drawn.
-    Console(game, window, "ui_sample dialog sound 6", "UI sample: dialogs open");
-    std::string step = WindowLines(DrawnLayout(game, window), "Choose sound");
+    // Opening a dialog logs nothing: the layouts tell when it is up.
+    Console(game, window, "ui_sample dialog sound 6", "");
+    std::string step = WindowLines(layoutWith("UI sample: window 'Choose sound' at ("), "Choose sound");
     const SLoggedRect dialog = LoggedRect(step, "UI sample: window 'Choose sound' at (");
     EXPECT_EQ(dialog.w, 300.0f) << step;
     EXPECT_EQ(dialog.h, 500.0f) << step;
@@ -3441,8 +3442,8 @@ TEST_F(VexmoorRun, EditorRunChoosesSoundsTemplatesAndADirectory)
     pick("console-in", "UI sample: dialog 6 sound 'gui/gui/console-in'");
 
     // The reverb dialog: the sample preset, chosen.
-    Console(game, window, "ui_sample dialog reverb 7", "UI sample: dialogs open");
-    step = WindowLines(DrawnLayout(game, window), "Choose reverb");
+    Console(game, window, "ui_sample dialog reverb 7", "");
+    step = WindowLines(layoutWith("UI sample: window 'Choose reverb' at ("), "Choose reverb");
     const SLoggedRect hall = row(step, "  sample_hall");
     ASSERT_GT(hall.w, 0.0f) << step;
     clickCentre(hall);
