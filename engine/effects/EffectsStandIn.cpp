@@ -13,21 +13,6 @@
 
 // --- Decals ---
 
-void CDecalInfo::SetDirection(float x, float y, float z)
-{
-    m_upX = x;
-    m_upY = y;
-    m_upZ = z;
-    m_randomizeRotation = false;
-}
-
-void SDecalCommon::Setup(const CDecalInfo& info, const Vec3& direction)
-{
-    m_sizeX = info.m_sizeX;
-    m_sizeY = info.m_sizeY;
-    m_direction = direction;
-}
-
 CJobSpawnSkinnedDecal::~CJobSpawnSkinnedDecal()
 {
     if (m_resource)
@@ -36,6 +21,7 @@ CJobSpawnSkinnedDecal::~CJobSpawnSkinnedDecal()
 
 CSkinnedDecal::~CSkinnedDecal()
 {
+    m_common.Release();
     if (!m_job)
         return;
     GJobSystem.WaitActive(m_job);

@@ -9,7 +9,6 @@
 // foliage's graph and file are engine/effects/FoliageStandIn.h.
 // The water renderer (GWaterRenderer) answers the physics water: enabled
 // flag, a flat water level, the water volumes' particle areas.
-// The decal description (CDecalInfo) is the whole record that scripts fill.
 // The decal manager deletes (records) and draws (nothing) an entity's decals,
 // records clones, and keeps the skinned decals scheduled with their spawn
 // jobs (whose work, the decal's triangles, comes with the effects), so the
@@ -24,6 +23,7 @@
 #include "core/base/String.h"
 #include "core/log/StandInCalls.h"
 #include "core/math/Vector.h"
+#include "engine/effects/DecalInfo.h"
 #include "engine/effects/FoliageStandIn.h"
 #include "engine/jobs/Job.h"
 
@@ -42,60 +42,15 @@ class CFragmentListMT;
 class CPhysicsWaterPhantom;
 class CTextureRes;
 
+class CEntityDecal;
+
 class CDecalRender
 {
 public:
     static void Init(unsigned) {}
     static void Shutdown() {}
-};
-
-// How a decal looks and is placed: the description scripts fill (their
-// CDecalInfo) and hand to the decal spawns. The members lie in this order.
-class CDecalInfo
-{
-public:
-    const char* GetNameAsChar() const { return m_name.c_str(); }
-    void SetName(const char* name) { m_name = String(name ? name : ""); }
-    void SetEnvMap(const char* envMap) { m_envMap = String(envMap ? envMap : ""); }
-    // A fixed up direction: the decal is no longer turned at random.
-    void SetDirection(float x, float y, float z);
-
-    String m_name;
-    String m_envMap;
-    float m_sizeX = 0.1f;
-    float m_sizeY = 0.1f;
-    float m_imageSizeX = 0.1f;
-    float m_imageSizeY = 0.1f;
-    float m_centerX = 0.5f;
-    float m_centerY = 0.5f;
-    float m_alphaTestRefVal = 0.04f;
-    float m_envMapMultiplier = 1.0f;
-    int m_envMapSource = 0;
-    float m_emissiveMultiplier = 1.0f;
-    float m_emissiveBlendOutTime = 2.5f;
-    float m_emissiveBlendOutDelay = 0.0f;
-    float m_animationTime = 1.0f;
-    float m_animationExponent = 1.0f;
-    float m_upX = 0.0f;
-    float m_upY = 0.0f;
-    float m_upZ = 1.0f;
-    int m_type = 0; // EDecalType
-    bool m_randomizeRotation = true;
-    bool m_useNormal = true;
-    bool m_ignoreEmissive = true;
-    bool m_randomHorizontalFlip = false;
-    bool m_useAngleFadeOut = true;
-    bool m_DecalGenerateBloodFootsteps = false;
-};
-
-// What every decal keeps of its info and the direction it was shot along.
-struct SDecalCommon
-{
-    void Setup(const CDecalInfo& info, const Vec3& direction);
-
-    float m_sizeX = 0.0f;
-    float m_sizeY = 0.0f;
-    Vec3 m_direction = {0.0f, 0.0f, 0.0f};
+    // Draws nothing until the decal renderer is built.
+    static void DrawMT(CFragmentListMT&, const CEntityDecal*, float) {}
 };
 
 class CSkinnedDecal;

@@ -690,8 +690,10 @@ TEST_F(EntitySkinnedMesh, ADecalsJobGetsTheBonesAroundTheHitTheShownChunksAndThe
         EXPECT_EQ(job.m_decal, &decal);
         EXPECT_EQ(job.GetState(), JOB_STATE_SUBMITTED);
         EXPECT_EQ(job.GetGroup(), JOB_GROUP_NONE);
-        EXPECT_EQ(decal.m_common.m_sizeX, 0.3f);
-        EXPECT_TRUE(decal.m_common.m_direction == direction);
+        // The shared state comes from the description: 0.3 wide over an
+        // image 0.1 wide.
+        EXPECT_FLOAT_EQ(decal.m_common.m_uvScaleScroll.x, 3.0f);
+        EXPECT_FLOAT_EQ(decal.m_common.m_uvScaleScroll.y, 4.0f);
         EXPECT_EQ(job.m_sizeX, 0.3f);
         EXPECT_EQ(job.m_sizeY, 0.4f);
         EXPECT_EQ(job.m_centerX, 0.25f);
