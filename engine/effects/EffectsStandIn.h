@@ -9,14 +9,12 @@
 // foliage's graph and file are engine/effects/FoliageStandIn.h.
 // The water renderer (GWaterRenderer) answers the physics water: enabled
 // flag, a flat water level, the water volumes' particle areas.
-// The decal manager deletes (records) and draws (nothing) an entity's decals,
-// records clones, and keeps the skinned decals scheduled with their spawn
-// jobs (whose work, the decal's triangles, comes with the effects), so the
-// jobs' records can be read; a decal's job is waited for before it goes.
+// The skinned decals' spawn job keeps what the mesh gives it; its work, the
+// decal's triangles, comes with the effects (it finds none yet).
 // The visual effects replace this file and EffectsStandIn.cpp.
 //
-// Threads: the world tick makes its calls on the main thread; the decal
-// manager's store and the water renderer belong to the main thread.
+// Threads: the world tick makes its calls on the main thread; the water
+// renderer belongs to the main thread.
 
 #include "core/base/BitSet.h"
 #include "core/base/DynArray.h"
@@ -24,6 +22,7 @@
 #include "core/log/StandInCalls.h"
 #include "core/math/Vector.h"
 #include "engine/effects/DecalInfo.h"
+#include "engine/effects/DecalManager.h"
 #include "engine/effects/FoliageStandIn.h"
 #include "engine/jobs/Job.h"
 
@@ -82,53 +81,6 @@ public:
     TDynArray<uint8_t> m_skinningMatrices; // bone count x 48 bytes, packed
 };
 
-// A decal on a skinned mesh; it owns its spawn job.
-class CSkinnedDecal
-{
-public:
-    ~CSkinnedDecal();
-
-    SDecalCommon m_common;
-    CJobSpawnSkinnedDecal* m_job = nullptr;
-};
-
-class CDecalManager
-{
-public:
-    struct SScheduled
-    {
-        const CEntity* m_entity;
-        uint16_t m_id;
-        std::unique_ptr<CSkinnedDecal> m_decal;
-    };
-
-    static void Update() {}
-    static void Shutdown() { Scheduled().clear(); }
-    // False while the budget is used up and the last decal is still being
-    // processed; tests set s_full.
-    static bool CanSpawnDecal() { return !s_full; }
-    // Takes the decal over; its id.
-    static uint16_t ScheduleDecalSpawn(const CEntity* entity, CSkinnedDecal* decal);
-    // Records its name.
-    static void CloneDecals(const CEntity*, const CEntity*) { GStandInCalls.Record("CDecalManager::CloneDecals"); }
-    // Forgets the entity's decals; records its name.
-    static void DeleteDecals(const CEntity* entity);
-    // The entity's decals into a gather job's list, skinned by the constant
-    // buffer; a gather job calls it, so it records nothing.
-    static void DrawDecalsMT(CFragmentListMT&, const CEntity*, uint16_t) {}
-    // A command with one value to a skinned mesh's decal; recorded, and
-    // answered with the value (no decal understands a command yet).
-    float Command1F(const CEntity*, int, const char*, float value)
-    {
-        GStandInCalls.Record("CDecalManager::Command1F");
-        return value;
-    }
-
-    static std::vector<SScheduled>& Scheduled();
-    static inline bool s_full = false;
-    static inline uint16_t s_nextId = 0;
-};
-
 // The water renderer. Its frame calls record their names; what the physics
 // water asks of it works: the enabled flag (off: nothing draws water yet),
 // the water level (a flat sea at m_level with the normal up until the waves
@@ -178,7 +130,6 @@ private:
 };
 
 extern CWaterRenderer GWaterRenderer;
-inline CDecalManager GDecalManager;
 
 class CRainMap
 {

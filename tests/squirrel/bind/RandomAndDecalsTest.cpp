@@ -158,6 +158,10 @@ TEST_F(RandomAndDecalsTest, SkinnedMeshDecalsAnswerZeroAndCommandsNeedASkinnedMe
     EXPECT_EQ(CDecal::Spawn(&info, &hit), 0u);
     EXPECT_FLOAT_EQ(CDecal::Command1F(mesh, 0, "fade", 0.5f), -1.0f);
     EXPECT_FLOAT_EQ(CDecal::Command1F(nullptr, 0, "fade", 0.5f), -1.0f);
-    EXPECT_NE(CDecal::Command1F(skinned, 0, "fade", 0.5f), -1.0f);
+    // A skinned mesh's command reaches its decal through the manager.
+    const uint16_t id = GDecalManager.ScheduleDecalSpawn(skinned, new CSkinnedDecal());
+    EXPECT_FLOAT_EQ(CDecal::Command1F(skinned, id, "PauseAnimation", 1.0f), 1.0f);
+    EXPECT_TRUE(GDecalManager.FindDecals(skinned)->m_first->m_common.m_animationPaused);
+    GDecalManager.Shutdown();
     EXPECT_EQ(CDecal::SpawnFromPosForSkinnedMesh(mesh, &info, CScriptObject(), CScriptObject(), 0), -1);
 }
