@@ -21,19 +21,81 @@
 // counters and block references are guarded by the arena's mutex. Shutdown
 // and the removal of a decal whose job may still run wait for that job.
 
+#include "core/base/BitSet.h"
 #include "core/base/DynArray.h"
 #include "core/system/Mutex.h"
 #include "engine/effects/DecalInfo.h"
+#include "engine/jobs/Job.h"
 #include "engine/resource/VertexFormats.h"
 
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <unordered_set>
 
+class CAnimSkinnedMeshRes;
 class CEntity;
 class CFragmentListMT;
-class CJobSpawnSkinnedDecal;
+class CSkinnedDecal;
+
+// Builds a skinned decal's triangles on a job worker from the mesh's data
+// as it was when the decal was asked for: breadth first over the triangle
+// adjacency from the triangle nearest the hit, on every shown chunk whose
+// material takes decals, keeping the mesh's bone weights. It holds one
+// reference to the resource until its search ends. Its output (320 KB)
+// lives with the job. Process fails when no triangle is found.
+class CJobSpawnSkinnedDecal final : public IJob
+{
+public:
+    static constexpr uint32_t MAX_VERTICES = 10000;
+    // The search stops once the output holds this many vertices.
+    static constexpr uint32_t FULL_VERTICES = MAX_VERTICES - 2;
+
+    ~CJobSpawnSkinnedDecal() override;
+    bool Process() override;
+    const char* GetName() const override { return "CJobSpawnSkinnedDecal"; }
+    uint32_t GetColor() const override { return 0xFFFF0000u; }
+
+    // The triangle of the island nearest the hit among the bones' faces,
+    // or -1.
+    int FindHitTriangleForChunk(uint32_t chunk, uint32_t island) const;
+    // Appends the triangles reached from start; false when the output is
+    // full.
+    bool GetDecalTrianglesForChunk(uint32_t chunk, uint32_t start);
+    Vec3 GetSkinnedPosition(const SkinnedVertex& v) const;
+    Vec3 GetSkinnedNormal(const SkinnedVertex& v) const;
+    // Frees the matrices and releases the resource.
+    void DeleteSpawnInfo();
+
+    CSkinnedDecal* m_decal = nullptr;
+    float m_sizeX = 0.0f;
+    float m_sizeY = 0.0f;
+    float m_centerX = 0.0f;
+    float m_centerY = 0.0f;
+    Vec3 m_position = {0.0f, 0.0f, 0.0f};  // the hit, world space
+    Vec3 m_direction = {0.0f, 0.0f, 0.0f}; // the hit normal
+    Vec3 m_up = {0.0f, 0.0f, 0.0f};
+    bool m_randomHorizontalFlip = false;
+    bool m_useAngleFadeOut = false;
+    TDynArray<int> m_bones;  // animation bones the decal may cover
+    CBitSet m_visibleChunks; // one bit per chunk of the resource
+    CAnimSkinnedMeshRes* m_resource = nullptr;
+    uint32_t m_boneCount = 0;
+    TDynArray<uint8_t> m_skinningMatrices; // bone count x 48 bytes, packed
+
+private:
+    bool Inside(const Vec3& p) const;
+    Vec3 Skin(const SkinnedVertex& v, const Vec3& p, float w) const;
+
+    // The search's frame: world space to decal space, the texture axes.
+    Vec3 m_axisX{0, 0, 0}, m_axisY{0, 0, 0}, m_origin{0, 0, 0};
+    Vec3 m_axisU{0, 0, 0}, m_axisV{0, 0, 0};
+    Vec3 m_extents{0, 0, 0};
+    std::unordered_set<uint32_t> m_visited;
+    uint32_t m_outputCount = 0;
+    SkinnedVertex m_output[MAX_VERTICES];
+};
 
 // The first slot of an arena block.
 struct SDecalDataHeader

@@ -13,12 +13,6 @@
 
 // --- Decals ---
 
-CJobSpawnSkinnedDecal::~CJobSpawnSkinnedDecal()
-{
-    if (m_resource)
-        m_resource->RemoveRef(0);
-}
-
 // --- Water ---
 
 CWaterRenderer GWaterRenderer;

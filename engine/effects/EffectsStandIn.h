@@ -9,8 +9,6 @@
 // foliage's graph and file are engine/effects/FoliageStandIn.h.
 // The water renderer (GWaterRenderer) answers the physics water: enabled
 // flag, a flat water level, the water volumes' particle areas.
-// The skinned decals' spawn job keeps what the mesh gives it; its work, the
-// decal's triangles, comes with the effects (it finds none yet).
 // The visual effects replace this file and EffectsStandIn.cpp.
 //
 // Threads: the world tick makes its calls on the main thread; the water
@@ -53,33 +51,6 @@ public:
 };
 
 class CSkinnedDecal;
-
-// Builds a skinned decal's triangles from the mesh's data as it was when the
-// decal was asked for; it holds one reference to the resource.
-class CJobSpawnSkinnedDecal final : public IJob
-{
-public:
-    ~CJobSpawnSkinnedDecal() override;
-    bool Process() override { return true; }
-    const char* GetName() const override { return "CJobSpawnSkinnedDecal"; }
-    uint32_t GetColor() const override { return 0; }
-
-    CSkinnedDecal* m_decal = nullptr;
-    float m_sizeX = 0.0f;
-    float m_sizeY = 0.0f;
-    float m_centerX = 0.0f;
-    float m_centerY = 0.0f;
-    Vec3 m_position = {0.0f, 0.0f, 0.0f};
-    Vec3 m_direction = {0.0f, 0.0f, 0.0f};
-    Vec3 m_up = {0.0f, 0.0f, 0.0f};
-    bool m_randomHorizontalFlip = false;
-    bool m_useAngleFadeOut = false;
-    TDynArray<int> m_bones;  // animation bones the decal may cover
-    CBitSet m_visibleChunks; // one bit per chunk of the resource
-    CAnimSkinnedMeshRes* m_resource = nullptr;
-    uint32_t m_boneCount = 0;
-    TDynArray<uint8_t> m_skinningMatrices; // bone count x 48 bytes, packed
-};
 
 // The water renderer. Its frame calls record their names; what the physics
 // water asks of it works: the enabled flag (off: nothing draws water yet),
