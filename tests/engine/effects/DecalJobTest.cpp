@@ -1,10 +1,12 @@
 // The skinned decal's spawn job over flat grid meshes: a decal smaller than
 // the hit triangle keeps that one triangle, a large one stops at the vertex
 // limit with its warning and leaves later chunks empty, chunks hidden or
-// without decals get nothing, and a search that finds nothing fails.
+// without decals get nothing, and a search that finds nothing fails; the
+// job on a worker hands its vertices over while another thread draws.
 #include "core/base/ByteStream.h"
 #include "core/math/HalfFloat.h"
 #include "engine/effects/DecalManager.h"
+#include "engine/jobs/JobSystem.h"
 #include "engine/resource/SkinnedMeshRes.h"
 #include "tests/engine/resource/SkinnedMeshFiles.h"
 #include "tests/engine/resource/SkinnedMeshTestSupport.h"
@@ -13,7 +15,9 @@
 
 #include <cstring>
 #include <memory>
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -196,5 +200,41 @@ TEST_F(DecalJobTest, HiddenForbiddingOrFarChunksGiveNothing)
         GDecalManager.Shutdown();
         m_mesh.reset();
     }
+}
+TEST_F(DecalJobTest, TheJobHandsItsVerticesOverWhileAnotherThreadDraws)
+{
+    MakeGrid(1, 4, 0.25f, {true});
+    CJobSpawnSkinnedDecal* job = Job(Vec3(0.5f, 0.5f, 0.0f), 0.3f, 1);
+    CSkinnedDecal* decal = job->m_decal;
+    const SkinnedVertex old[3] = {};
+    decal->CopyVertices(old, 3); // replaced by the job's
+    GJobSystem.Init();
+    std::atomic<bool> done{false};
+    // The renderer's side of the hand-over: draw only while no update runs.
+    std::thread drawer(
+        [&]
+        {
+            while (!done.load())
+            {
+                decal->m_drawing.exchange(1);
+                if (decal->m_updating.load() == 0 && decal->m_vertexCount > 0)
+                {
+                    volatile uint32_t normal = decal->m_vertices[decal->m_vertexCount - 1].m_normal;
+                    (void)normal;
+                }
+                decal->m_drawing.exchange(0);
+                std::this_thread::yield();
+            }
+        });
+    GJobSystem.PushJob(job, JOB_PRIORITY_LOWEST, JOB_GROUP_NONE);
+    GJobSystem.WaitActive(job);
+    done.store(true);
+    drawer.join();
+    GJobSystem.Shutdown();
+    EXPECT_EQ(job->GetState(), JOB_STATE_DONE);
+    EXPECT_GT(decal->m_vertexCount, 3u);
+    EXPECT_EQ(decal->m_vertices[0].m_normal, NormalUp);
+    GDecalManager.Update(0.0f);
+    EXPECT_EQ(decal->m_job, nullptr);
 }
 } // namespace
