@@ -166,11 +166,16 @@ TEST_F(DecalManagerTest, DumpInfoReportsTheArena)
 TEST_F(DecalManagerTest, ShutdownWaitsForAQueuedJob)
 {
     const uint32_t freeRecords = GDecalManager.GetFreeRecords();
+    GJobSystem.Init();
     CSkinnedDecal* decal = Spawn(Mesh(0), true);
     CJobSpawnSkinnedDecal* job = decal->m_job;
     job->m_decal = decal;
     GJobSystem.PushJob(job, JOB_PRIORITY_LOWEST, JOB_GROUP_NONE);
+    // The job is queued or running on a worker: the decal and its job go
+    // only once it is done.
     GDecalManager.Shutdown();
+    GJobSystem.WaitActive(JOB_GROUP_NONE);
+    GJobSystem.Shutdown();
     EXPECT_EQ(GDecalManager.GetCount(), 0);
     EXPECT_EQ(GDecalManager.FindDecals(Mesh(0)), nullptr);
     EXPECT_EQ(GDecalManager.GetFreeRecords(), freeRecords);
