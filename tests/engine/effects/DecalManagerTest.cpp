@@ -105,6 +105,20 @@ TEST_F(DecalManagerTest, ClonesShareTheVertexBlockAndOutliveTheirSource)
     EXPECT_EQ(GDecalManager.GetMemory().GetFreeBlocks(), freeBlocks - 1);
 }
 
+TEST_F(DecalManagerTest, AFullBudgetClonesNothingWhileItsOldestStillBuilds)
+{
+    Spawn(Mesh(2), true);
+    SpawnBuilt(Mesh(0));
+    for (int i = 2; i < CDecalManager::MAX_DECALS; ++i)
+        Spawn(Mesh(2));
+    CWarningLog log;
+    GDecalManager.CloneDecals(Mesh(0), Mesh(1));
+    EXPECT_EQ(log.m_lines,
+              std::vector<std::string>{"CDecalManager::CloneDecals last decal spawn in progress, cannot clone\n"});
+    EXPECT_EQ(GDecalManager.FindDecals(Mesh(1))->m_count, 0);
+    EXPECT_EQ(GDecalManager.GetCount(), CDecalManager::MAX_DECALS);
+}
+
 TEST_F(DecalManagerTest, AMeshThatLeftLosesItsDecalOnceTheJobIsDone)
 {
     CSkinnedDecal* building = Spawn(Mesh(0), true);
