@@ -13,57 +13,6 @@
 
 // --- Decals ---
 
-void CDecalInfo::SetDirection(float x, float y, float z)
-{
-    m_upX = x;
-    m_upY = y;
-    m_upZ = z;
-    m_randomizeRotation = false;
-}
-
-void SDecalCommon::Setup(const CDecalInfo& info, const Vec3& direction)
-{
-    m_sizeX = info.m_sizeX;
-    m_sizeY = info.m_sizeY;
-    m_direction = direction;
-}
-
-CJobSpawnSkinnedDecal::~CJobSpawnSkinnedDecal()
-{
-    if (m_resource)
-        m_resource->RemoveRef(0);
-}
-
-CSkinnedDecal::~CSkinnedDecal()
-{
-    if (!m_job)
-        return;
-    GJobSystem.WaitActive(m_job);
-    delete m_job;
-}
-
-uint16_t CDecalManager::ScheduleDecalSpawn(const CEntity* entity, CSkinnedDecal* decal)
-{
-    const uint16_t id = s_nextId++;
-    Scheduled().push_back({entity, id, std::unique_ptr<CSkinnedDecal>(decal)});
-    return id;
-}
-
-void CDecalManager::DeleteDecals(const CEntity* entity)
-{
-    GStandInCalls.Record("CDecalManager::DeleteDecals");
-    std::vector<SScheduled>& all = Scheduled();
-    for (size_t i = all.size(); i-- > 0;)
-        if (all[i].m_entity == entity)
-            all.erase(all.begin() + static_cast<std::ptrdiff_t>(i));
-}
-
-std::vector<CDecalManager::SScheduled>& CDecalManager::Scheduled()
-{
-    static std::vector<SScheduled> scheduled;
-    return scheduled;
-}
-
 // --- Water ---
 
 CWaterRenderer GWaterRenderer;

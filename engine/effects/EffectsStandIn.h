@@ -9,21 +9,18 @@
 // foliage's graph and file are engine/effects/FoliageStandIn.h.
 // The water renderer (GWaterRenderer) answers the physics water: enabled
 // flag, a flat water level, the water volumes' particle areas.
-// The decal description (CDecalInfo) is the whole record that scripts fill.
-// The decal manager deletes (records) and draws (nothing) an entity's decals,
-// records clones, and keeps the skinned decals scheduled with their spawn
-// jobs (whose work, the decal's triangles, comes with the effects), so the
-// jobs' records can be read; a decal's job is waited for before it goes.
 // The visual effects replace this file and EffectsStandIn.cpp.
 //
-// Threads: the world tick makes its calls on the main thread; the decal
-// manager's store and the water renderer belong to the main thread.
+// Threads: the world tick makes its calls on the main thread; the water
+// renderer belongs to the main thread.
 
 #include "core/base/BitSet.h"
 #include "core/base/DynArray.h"
 #include "core/base/String.h"
 #include "core/log/StandInCalls.h"
 #include "core/math/Vector.h"
+#include "engine/effects/DecalInfo.h"
+#include "engine/effects/DecalManager.h"
 #include "engine/effects/FoliageStandIn.h"
 #include "engine/jobs/Job.h"
 
@@ -42,137 +39,18 @@ class CFragmentListMT;
 class CPhysicsWaterPhantom;
 class CTextureRes;
 
+class CEntityDecal;
+
 class CDecalRender
 {
 public:
     static void Init(unsigned) {}
     static void Shutdown() {}
-};
-
-// How a decal looks and is placed: the description scripts fill (their
-// CDecalInfo) and hand to the decal spawns. The members lie in this order.
-class CDecalInfo
-{
-public:
-    const char* GetNameAsChar() const { return m_name.c_str(); }
-    void SetName(const char* name) { m_name = String(name ? name : ""); }
-    void SetEnvMap(const char* envMap) { m_envMap = String(envMap ? envMap : ""); }
-    // A fixed up direction: the decal is no longer turned at random.
-    void SetDirection(float x, float y, float z);
-
-    String m_name;
-    String m_envMap;
-    float m_sizeX = 0.1f;
-    float m_sizeY = 0.1f;
-    float m_imageSizeX = 0.1f;
-    float m_imageSizeY = 0.1f;
-    float m_centerX = 0.5f;
-    float m_centerY = 0.5f;
-    float m_alphaTestRefVal = 0.04f;
-    float m_envMapMultiplier = 1.0f;
-    int m_envMapSource = 0;
-    float m_emissiveMultiplier = 1.0f;
-    float m_emissiveBlendOutTime = 2.5f;
-    float m_emissiveBlendOutDelay = 0.0f;
-    float m_animationTime = 1.0f;
-    float m_animationExponent = 1.0f;
-    float m_upX = 0.0f;
-    float m_upY = 0.0f;
-    float m_upZ = 1.0f;
-    int m_type = 0; // EDecalType
-    bool m_randomizeRotation = true;
-    bool m_useNormal = true;
-    bool m_ignoreEmissive = true;
-    bool m_randomHorizontalFlip = false;
-    bool m_useAngleFadeOut = true;
-    bool m_DecalGenerateBloodFootsteps = false;
-};
-
-// What every decal keeps of its info and the direction it was shot along.
-struct SDecalCommon
-{
-    void Setup(const CDecalInfo& info, const Vec3& direction);
-
-    float m_sizeX = 0.0f;
-    float m_sizeY = 0.0f;
-    Vec3 m_direction = {0.0f, 0.0f, 0.0f};
+    // Draws nothing until the decal renderer is built.
+    static void DrawMT(CFragmentListMT&, const CEntityDecal*, float) {}
 };
 
 class CSkinnedDecal;
-
-// Builds a skinned decal's triangles from the mesh's data as it was when the
-// decal was asked for; it holds one reference to the resource.
-class CJobSpawnSkinnedDecal final : public IJob
-{
-public:
-    ~CJobSpawnSkinnedDecal() override;
-    bool Process() override { return true; }
-    const char* GetName() const override { return "CJobSpawnSkinnedDecal"; }
-    uint32_t GetColor() const override { return 0; }
-
-    CSkinnedDecal* m_decal = nullptr;
-    float m_sizeX = 0.0f;
-    float m_sizeY = 0.0f;
-    float m_centerX = 0.0f;
-    float m_centerY = 0.0f;
-    Vec3 m_position = {0.0f, 0.0f, 0.0f};
-    Vec3 m_direction = {0.0f, 0.0f, 0.0f};
-    Vec3 m_up = {0.0f, 0.0f, 0.0f};
-    bool m_randomHorizontalFlip = false;
-    bool m_useAngleFadeOut = false;
-    TDynArray<int> m_bones;  // animation bones the decal may cover
-    CBitSet m_visibleChunks; // one bit per chunk of the resource
-    CAnimSkinnedMeshRes* m_resource = nullptr;
-    uint32_t m_boneCount = 0;
-    TDynArray<uint8_t> m_skinningMatrices; // bone count x 48 bytes, packed
-};
-
-// A decal on a skinned mesh; it owns its spawn job.
-class CSkinnedDecal
-{
-public:
-    ~CSkinnedDecal();
-
-    SDecalCommon m_common;
-    CJobSpawnSkinnedDecal* m_job = nullptr;
-};
-
-class CDecalManager
-{
-public:
-    struct SScheduled
-    {
-        const CEntity* m_entity;
-        uint16_t m_id;
-        std::unique_ptr<CSkinnedDecal> m_decal;
-    };
-
-    static void Update() {}
-    static void Shutdown() { Scheduled().clear(); }
-    // False while the budget is used up and the last decal is still being
-    // processed; tests set s_full.
-    static bool CanSpawnDecal() { return !s_full; }
-    // Takes the decal over; its id.
-    static uint16_t ScheduleDecalSpawn(const CEntity* entity, CSkinnedDecal* decal);
-    // Records its name.
-    static void CloneDecals(const CEntity*, const CEntity*) { GStandInCalls.Record("CDecalManager::CloneDecals"); }
-    // Forgets the entity's decals; records its name.
-    static void DeleteDecals(const CEntity* entity);
-    // The entity's decals into a gather job's list, skinned by the constant
-    // buffer; a gather job calls it, so it records nothing.
-    static void DrawDecalsMT(CFragmentListMT&, const CEntity*, uint16_t) {}
-    // A command with one value to a skinned mesh's decal; recorded, and
-    // answered with the value (no decal understands a command yet).
-    float Command1F(const CEntity*, int, const char*, float value)
-    {
-        GStandInCalls.Record("CDecalManager::Command1F");
-        return value;
-    }
-
-    static std::vector<SScheduled>& Scheduled();
-    static inline bool s_full = false;
-    static inline uint16_t s_nextId = 0;
-};
 
 // The water renderer. Its frame calls record their names; what the physics
 // water asks of it works: the enabled flag (off: nothing draws water yet),
@@ -223,7 +101,6 @@ private:
 };
 
 extern CWaterRenderer GWaterRenderer;
-inline CDecalManager GDecalManager;
 
 class CRainMap
 {

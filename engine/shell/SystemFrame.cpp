@@ -196,7 +196,7 @@ void CSystem::TickWorldAndGather()
     CUIItem::PerformDestroy();
     if (GetInitStage() >= 4)
         m_recorder.Update();
-    CDecalManager::Update();
+    GDecalManager.Update(m_gameDelta);
     GSceneParams.GatherRenderList(view > 0);
     if (GWorld)
         GWorld->RunGatherRenderListJobs(view, true);

@@ -165,7 +165,7 @@ void CSystem::Shutdown()
     Packages::Async::Shutdown();
     GJobSystem.Shutdown();
 
-    CDecalManager::Shutdown();
+    GDecalManager.Shutdown();
     GPhysicsEngine.Shutdown();
     GGamepadInput.Shutdown();
     GInput.Shutdown();

@@ -239,7 +239,7 @@ void CEntitySkinnedMesh::Detach(CWorld* world)
             if (part.m_entity && part.m_entity->IsAttached())
                 part.m_entity->Detach(world);
     }
-    CDecalManager::DeleteDecals(this);
+    GDecalManager.DeleteDecals(this);
     CEntityMesh::UnregisterOutline(this);
     CEntityRenderable::Detach(world);
 }

@@ -47,7 +47,7 @@ Vec3 ApplyPacked(const float* record, const Vec3& v, float w)
 
 int CEntitySkinnedMesh::SpawnDecal(const CDecalInfo& info, const Vec3& position, const Vec3& direction, int ragdollBone)
 {
-    if (!CDecalManager::CanSpawnDecal())
+    if (!GDecalManager.CanSpawnDecal())
     {
         GLogSystem.PrintF(nullptr, LOG_WARNING,
                           "Cannot spawn decal: max deacls reached and last decal still not processed\n");
@@ -116,7 +116,7 @@ int CEntitySkinnedMesh::SpawnDecal(const CDecalInfo& info, const Vec3& position,
     }
     decal->m_common.Setup(info, direction);
     GJobSystem.PushJob(job, JOB_PRIORITY_LOWEST, JOB_GROUP_NONE);
-    return CDecalManager::ScheduleDecalSpawn(this, decal);
+    return GDecalManager.ScheduleDecalSpawn(this, decal);
 }
 
 void CEntitySkinnedMesh::GetSkinnedTBN(const SkinnedVertex& vertex, Vec3& position, Vec3& tangent, Vec3& bitangent,

@@ -385,7 +385,7 @@ CEntitySkinnedMesh* CEntitySkinnedMesh::CreatePart(uint8_t subRagdollId)
     part->m_dissolveParams = m_dissolveParams;
     part->m_autoDissolveStarted = m_autoDissolveStarted;
     part->SetAgent(m_agent);
-    CDecalManager::CloneDecals(this, part);
+    GDecalManager.CloneDecals(this, part);
     return part;
 }
 

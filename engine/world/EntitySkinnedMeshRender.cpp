@@ -160,7 +160,7 @@ void CEntitySkinnedMesh::GatherRenderListPerChunkMT(CFragmentListMT& list, unsig
     if (flags & 1)
     {
         if (VDrawDecalsSkinned.GetInt() != 0)
-            CDecalManager::DrawDecalsMT(list, this, m_constantBufferId);
+            GDecalManager.DrawDecalsMT(list, this, m_constantBufferId);
         const float fade = GetChunkDistanceVisibility(nullptr, box, EVM_Camera);
         if (fade > 0.0f)
         {

@@ -3,8 +3,8 @@
 #include "core/log/Log.h"
 #include "core/math/Random.h"
 #include "engine/effects/EffectsStandIn.h"
+#include "engine/effects/EntityDecal.h"
 #include "engine/physics/PhysicsContactInfo.h"
-#include "engine/world/EntityDecalStandIn.h"
 #include "engine/world/EntitySkinnedMesh.h"
 #include "engine/world/World.h"
 #include "squirrel/bind/EntitiesManager.h"
@@ -111,7 +111,7 @@ unsigned Spawn(CDecalInfo* info, CPhysicsContactInfo* contact)
         GLogSystem.PrintF(nullptr, LOG_WARNING, "ERROR: decal sizeY %s = 0\n", info->m_name.c_str());
         return 0;
     }
-    if (!CEntityDecal::CanSpawn(*info, *contact))
+    if (!CEntityDecal::CanSpawn(*contact))
         return 0;
     auto* decal = new CEntityDecal();
     if (decal->Spawn(*info, *contact))

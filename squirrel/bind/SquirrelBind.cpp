@@ -178,7 +178,7 @@ void WorldDeletePendingEntities()
     if (!GWorld)
         return;
     GWorld->DeletePendingEntities();
-    GDecalManager.Update();
+    GDecalManager.Update(0.0f);
 }
 
 } // namespace SquirrelBind

@@ -1645,18 +1645,31 @@ TEST_F(VexmoorRun, ClassesScriptCountsTheMethodsScriptsSee)
 // lightning are placed, the flickering one tells its agent when it shows or
 // hides, and the steady one brightens its arc from the characters' blocker
 // to the floor.
+// Shots leave a decal on the north wall and one on the humanoid.
 TEST_F(VexmoorRun, EffectsScriptSetsUpEffectsReadsTheConsoleAndStartsVuriviruByName)
 {
     WriteText("effects.cfg", "map levels/sample\nsqrun effects\n");
     EXPECT_EQ(Wait(StartGame("run.out", true, "effects.cfg"), "run.out"), 0) << ReadFile(Path("run.out"));
     const std::string log = Log();
-    ExpectInOrder(log,
-                  {"level effects: 1 emitter(s)", "level levels/sample: state full, player 1",
-                   "effects: emitter made yes", "effects: light made yes", "effects: console ran yes, speed reads 3.0",
-                   "effects: vuriviru started ", "effects: vuriviru stopped yes and yes",
-                   "Refused vuriviru file name: ../vx/hud/sample_hud", "effects: refused start gives -1",
-                   "effects: fountain placed", "effects: flare ", "effects: lightning 2 bolts",
-                   "Screenshot written: ", "Screenshot written: ", "effects: quitting", "LogSystem closed"});
+    ExpectInOrder(log, {"level effects: 1 emitter(s)", "level levels/sample: state full, player 1",
+                        "effects: emitter made yes", "effects: light made yes",
+                        "effects: console ran yes, speed reads 3.0", "effects: vuriviru started ",
+                        "effects: vuriviru stopped yes and yes", "Refused vuriviru file name: ../vx/hud/sample_hud",
+                        "effects: refused start gives -1", "effects: fountain placed", "effects: flare ",
+                        "effects: lightning 2 bolts", "effects: wall decal ", "effects: humanoid decal ",
+                        "Screenshot written: ", "Screenshot written: ", "effects: quitting", "LogSystem closed"});
+    // The shots leave a world decal on the north wall (an entity id) and a
+    // skinned one on the humanoid (a decal id, not -1).
+    const size_t wallLine = log.find("effects: wall decal ");
+    const size_t humanoidLine = log.find("effects: humanoid decal ");
+    ASSERT_NE(wallLine, std::string::npos) << log;
+    ASSERT_NE(humanoidLine, std::string::npos) << log;
+    int wallDecal = 0;
+    int humanoidDecal = -1;
+    ASSERT_EQ(std::sscanf(log.c_str() + wallLine, "effects: wall decal %d", &wallDecal), 1);
+    ASSERT_EQ(std::sscanf(log.c_str() + humanoidLine, "effects: humanoid decal %d", &humanoidDecal), 1);
+    EXPECT_GT(wallDecal, 0) << log;
+    EXPECT_GE(humanoidDecal, 0) << log;
     const size_t flareLine = log.find("effects: flare ");
     ASSERT_NE(flareLine, std::string::npos) << log;
     int flareId = -1;
@@ -1675,6 +1688,7 @@ TEST_F(VexmoorRun, EffectsScriptSetsUpEffectsReadsTheConsoleAndStartsVuriviruByN
     EXPECT_GT(second, first) << "each start takes the next id";
     EXPECT_EQ(log.find("Problem running squirrel call"), std::string::npos) << log;
     EXPECT_EQ(log.find("Particle vertex buffer too small"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Decal vertex buffer too small"), std::string::npos) << log;
 
     // The reference shot (effects off), then the shot with them.
     const size_t fountain = log.find("effects: fountain placed");

@@ -9,6 +9,7 @@
 #include "engine/animation/AnimatedSkeleton.h"
 #include "tests/engine/animation/BlendTreeControllerRecorder.h"
 #include "engine/effects/EffectsStandIn.h"
+#include "engine/jobs/JobSystem.h"
 #include "engine/physics/PhysicsCollisionFilter.h"
 #include "engine/physics/PhysicsObjectStatic.h"
 #include "engine/physics/PhysicsRagdoll.h"
@@ -85,7 +86,7 @@ protected:
     void TearDown() override
     {
         TakePreDraw();
-        CDecalManager::Shutdown();
+        GDecalManager.Shutdown();
         m_world.reset();
         GHavokRes.Shutdown();
         CResourceTest::TearDown();
@@ -436,12 +437,14 @@ TEST_F(EntitySkinnedMesh, AnAttachmentAnswersItsTransformUnderTheMesh)
     EXPECT_EQ(mesh->GetAttachment(String("foot")), nullptr);
     EXPECT_EQ(mesh->GetAttachmentForBoneTransformId(0), -1) << "without a ragdoll";
 
-    GStandInCalls.Start();
+    GDecalManager.ScheduleDecalSpawn(mesh, new CSkinnedDecal());
     mesh->Detach(World());
-    GStandInCalls.Stop();
     EXPECT_EQ(mesh->GetAttachmentTransformId(String("bone2")), -1) << "detached with the mesh";
-    const std::vector<std::string> calls = GStandInCalls.Calls();
-    EXPECT_NE(std::find(calls.begin(), calls.end(), "CDecalManager::DeleteDecals"), calls.end());
+    const CDecalManager::SDecals* decals = GDecalManager.FindDecals(mesh);
+    ASSERT_NE(decals, nullptr);
+    EXPECT_EQ(decals->m_count, 0) << "its decals went with it";
+    EXPECT_TRUE(decals->m_meshDeleted);
+    GDecalManager.Update(0.0f);
     delete mesh;
 }
 
@@ -622,6 +625,19 @@ TEST_F(EntitySkinnedMesh, ThePrepareStepTakesTheRagdollsPoseOncePerTransformUpda
 }
 // Attached figures with or without the ragdoll drawing the hand-made
 // resource; chunk 1 takes no decals.
+// The decal budget used up, the oldest decal still waiting for its job.
+const int s_budgetOwner = 0; // stands for a mesh; the manager keeps only its address
+void FillDecalBudget()
+{
+    for (int i = 0; i < CDecalManager::MAX_DECALS; ++i)
+    {
+        auto* decal = new CSkinnedDecal();
+        if (i == 0)
+            decal->m_job = new CJobSpawnSkinnedDecal();
+        GDecalManager.ScheduleDecalSpawn(reinterpret_cast<const CEntity*>(&s_budgetOwner), decal);
+    }
+}
+
 struct SDecalFigure
 {
     explicit SDecalFigure(CWorld* world)
@@ -680,18 +696,21 @@ TEST_F(EntitySkinnedMesh, ADecalsJobGetsTheBonesAroundTheHitTheShownChunksAndThe
         const Vec3 direction(0.0f, -1.0f, 0.0f);
         const int id = mesh->SpawnDecal(info, position, direction, 1);
         ASSERT_NE(id, -1);
-        ASSERT_EQ(CDecalManager::Scheduled().size(), 1u);
-        const CDecalManager::SScheduled& scheduled = CDecalManager::Scheduled().back();
-        EXPECT_EQ(scheduled.m_entity, mesh);
-        EXPECT_EQ(scheduled.m_id, id);
-        const CSkinnedDecal& decal = *scheduled.m_decal;
+        ASSERT_EQ(GDecalManager.GetCount(), 1);
+        const CDecalManager::SDecals* scheduled = GDecalManager.FindDecals(mesh);
+        ASSERT_NE(scheduled, nullptr);
+        const CSkinnedDecal& decal = *scheduled->m_last;
+        EXPECT_EQ(decal.m_mesh, mesh);
+        EXPECT_EQ(decal.m_id, id);
         ASSERT_NE(decal.m_job, nullptr);
         const CJobSpawnSkinnedDecal& job = *decal.m_job;
         EXPECT_EQ(job.m_decal, &decal);
         EXPECT_EQ(job.GetState(), JOB_STATE_SUBMITTED);
         EXPECT_EQ(job.GetGroup(), JOB_GROUP_NONE);
-        EXPECT_EQ(decal.m_common.m_sizeX, 0.3f);
-        EXPECT_TRUE(decal.m_common.m_direction == direction);
+        // The shared state comes from the description: 0.3 wide over an
+        // image 0.1 wide.
+        EXPECT_FLOAT_EQ(decal.m_common.m_uvScaleScroll.x, 3.0f);
+        EXPECT_FLOAT_EQ(decal.m_common.m_uvScaleScroll.y, 4.0f);
         EXPECT_EQ(job.m_sizeX, 0.3f);
         EXPECT_EQ(job.m_sizeY, 0.4f);
         EXPECT_EQ(job.m_centerX, 0.25f);
@@ -718,7 +737,7 @@ TEST_F(EntitySkinnedMesh, ADecalsJobGetsTheBonesAroundTheHitTheShownChunksAndThe
         // A random up vector draws three values in [-1, 1).
         info.m_randomizeRotation = true;
         ASSERT_NE(mesh->SpawnDecal(info, position, direction, 1), -1);
-        const Vec3 up = CDecalManager::Scheduled().back().m_decal->m_job->m_up;
+        const Vec3 up = GDecalManager.FindDecals(mesh)->m_last->m_job->m_up;
         for (float v : {up.x, up.y, up.z})
         {
             EXPECT_GE(v, -1.0f);
@@ -726,8 +745,11 @@ TEST_F(EntitySkinnedMesh, ADecalsJobGetsTheBonesAroundTheHitTheShownChunksAndThe
         }
         EXPECT_FALSE(up == Vec3(0.0f, 1.0f, 0.0f));
 
-        mesh->Detach(World()); // deletes its decals with their jobs
-        EXPECT_TRUE(CDecalManager::Scheduled().empty());
+        for (CSkinnedDecal* d = GDecalManager.FindDecals(mesh)->m_first; d; d = d->m_next)
+            GJobSystem.WaitActive(d->m_job);
+        mesh->Detach(World()); // its decals go in the manager's next update
+        GDecalManager.Update(0.0f);
+        EXPECT_EQ(GDecalManager.GetCount(), 0);
         EXPECT_EQ(figure.resource.m_references, 1);
         mesh->Attach(World());
     }
@@ -747,7 +769,7 @@ TEST_F(EntitySkinnedMesh, ADecalIsRefusedWhereNothingCanTakeIt)
         void (*setUp)(CSkinnedProbe&, CSkinnedResource&);
         const char* warning;
     } cases[] = {
-        {"the manager is full", true, 1, [](CSkinnedProbe&, CSkinnedResource&) { CDecalManager::s_full = true; }, full},
+        {"the manager is full", true, 1, [](CSkinnedProbe&, CSkinnedResource&) { FillDecalBudget(); }, full},
         {"every chunk hidden", true, 1, [](CSkinnedProbe& m, CSkinnedResource&) { m.HideAllChunks(false); }, nullptr},
         {"only a chunk without decals shown", true, 1,
          [](CSkinnedProbe& m, CSkinnedResource&)
@@ -770,9 +792,9 @@ TEST_F(EntitySkinnedMesh, ADecalIsRefusedWhereNothingCanTakeIt)
             CSkinnedProbe* mesh = figure.Make(c.ragdoll);
             c.setUp(*mesh, figure.resource);
             EXPECT_EQ(mesh->SpawnDecal(CDecalInfo(), Vec3(0, 0, 0), Vec3(0, 0, -1), c.bone), -1);
-            EXPECT_TRUE(CDecalManager::Scheduled().empty());
+            EXPECT_EQ(GDecalManager.GetCount() % CDecalManager::MAX_DECALS, 0) << "nothing scheduled";
             EXPECT_EQ(figure.resource.m_references, 1);
-            CDecalManager::s_full = false;
+            GDecalManager.Shutdown();
         }
         const std::vector<std::string> logged = Logged(LOG_WARNING);
         std::vector<std::string> expected;
@@ -1162,15 +1184,15 @@ TEST_F(EntitySkinnedMeshState, DetachingAPartTellsTheAgentsHeldAtItsAttachmentsF
     hat->SetAgent(9);
     GTransformManager->SetParent(hat->m_transformId, part->GetSkeleton()->GetAttachmentTransformId(4u));
 
+    GDecalManager.ScheduleDecalSpawn(part, new CSkinnedDecal());
     GStandInCalls.Start();
     EXPECT_TRUE(mesh->DetachDisjoinedPart(part->GetId()));
     GStandInCalls.Stop();
     const std::vector<std::string> calls = GStandInCalls.Calls();
-    const auto event = std::find(calls.begin(), calls.end(), "CMoveAgent::ScriptEvent");
-    const auto leaves = std::find(calls.begin(), calls.end(), "CDecalManager::DeleteDecals");
-    ASSERT_NE(event, calls.end());
-    ASSERT_NE(leaves, calls.end());
-    EXPECT_LT(event, leaves) << "told before the part leaves the world";
+    ASSERT_NE(std::find(calls.begin(), calls.end(), "CMoveAgent::ScriptEvent"), calls.end());
+    ASSERT_NE(GDecalManager.FindDecals(part), nullptr);
+    EXPECT_EQ(GDecalManager.FindDecals(part)->m_count, 0) << "the part's decals left with it";
+    EXPECT_TRUE(GDecalManager.FindDecals(part)->m_meshDeleted);
     EXPECT_EQ(std::count(calls.begin(), calls.end(), "CMoveAgent::ScriptEvent"), 1);
     const CScriptObject events = GSquirrel.m_rootTable.GetSubElement("AgentEvents");
     ASSERT_EQ(events.GetSize(), 1);

@@ -95,7 +95,7 @@ protected:
         // Nothing draws the meshes' buffer commands here.
         GRender.GetCurrentRenderList().m_preDrawPipe.Reset();
         GRender.GetCurrentRenderList().m_postDrawPipe.Reset();
-        CDecalManager::Shutdown();
+        GDecalManager.Shutdown();
         GHavokRes.Shutdown();
         CResourceTest::TearDown();
     }

@@ -4,8 +4,8 @@
 // classes own, and the out-of-range and missing cases give empty strings.
 #include "core/math/Random.h"
 #include "engine/effects/EffectsStandIn.h"
+#include "engine/effects/EntityDecal.h"
 #include "engine/physics/PhysicsContactInfo.h"
-#include "engine/world/EntityDecalStandIn.h"
 #include "engine/world/EntityStaticMesh.h"
 #include "squirrel/bind/RandomAndDecals.h"
 #include "tests/squirrel/bind/ScriptClassesFixture.h"
@@ -118,8 +118,9 @@ TEST_F(FileClassesTest, ADecalInfoTakesNoArgumentAndItsVariablesWriteTheRecord)
 }
 
 // QDecal.Spawn reads the size that the script set: 0 is refused with the
-// size error, a positive one places a decal. A QDecal instance's methods do
-// what the class's do, and making one changes nothing.
+// size error, a positive one passes (a contact on no chunk then takes no
+// decal). A QDecal instance's methods do what the class's do, and making one
+// changes nothing.
 TEST_F(FileClassesTest, SpawnReadsTheSizeSetThroughTheVariable)
 {
     CTestWorld world;
@@ -140,12 +141,16 @@ TEST_F(FileClassesTest, SpawnReadsTheSizeSetThroughTheVariable)
     }
     ASSERT_TRUE(Run("::decal <- QDecal();"));
     EXPECT_EQ(world->GetEntityTableSize(), slots) << "the instance made nothing";
+    {
+        CWarningLog log;
+        EXPECT_EQ(ScriptValue("::decal.Spawn(::info, ::contact)").GetInt(), 0);
+        EXPECT_EQ(log.m_lines, std::vector<std::string>{"ERROR: decal sizeX blood = 0\n"}) << "the instance's Spawn";
+    }
     ASSERT_TRUE(Run("::info.m_sizeX = 0.5;"));
-    const int id = ScriptValue("::decal.Spawn(::info, ::contact)").GetInt();
-    ASSERT_NE(id, 0);
-    auto* decal = static_cast<CEntityDecal*>(world->GetEntity(id));
-    ASSERT_NE(decal, nullptr);
-    EXPECT_EQ(decal->m_name, String("blood"));
+    CWarningLog log;
+    EXPECT_EQ(ScriptValue("::decal.Spawn(::info, ::contact)").GetInt(), 0);
+    EXPECT_EQ(log.m_lines, std::vector<std::string>{}) << "the size passes";
+    EXPECT_EQ(world->GetEntityTableSize(), slots);
 }
 
 TEST_F(FileClassesTest, RandomNamesReachTheirGenerators)

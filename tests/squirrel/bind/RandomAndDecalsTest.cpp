@@ -2,8 +2,8 @@
 // tilt axis, and decals on world geometry and skinned meshes with their size
 // errors and removal.
 #include "engine/effects/EffectsStandIn.h"
+#include "engine/effects/EntityDecal.h"
 #include "engine/physics/PhysicsContactInfo.h"
-#include "engine/world/EntityDecalStandIn.h"
 #include "engine/world/EntitySkinnedMesh.h"
 #include "engine/world/EntityStaticMesh.h"
 #include "squirrel/bind/RandomAndDecals.h"
@@ -107,20 +107,34 @@ TEST_F(RandomAndDecalsTest, WorldDecalsSizeErrorsAndRemoval)
         EXPECT_EQ(world->GetEntityTableSize(), slots);
     }
 
+    // A contact on no chunk takes no decal, and no entity is left.
     CDecalInfo info;
     info.m_name = String("scorch");
     CPhysicsContactInfo hit = contact;
-    const unsigned fading = CDecal::Spawn(&info, &hit);
-    const unsigned removed = CDecal::Spawn(&info, &hit);
-    ASSERT_NE(fading, 0u);
-    auto* decal = static_cast<CEntityDecal*>(world->GetEntity(static_cast<int>(fading)));
-    ASSERT_NE(decal, nullptr);
-    EXPECT_EQ(decal->m_name, String("scorch"));
+    EXPECT_EQ(CDecal::Spawn(&info, &hit), 0u);
+    EXPECT_EQ(world->GetEntityTableSize(), slots);
+
+    // Two decals cut from a quad facing up and put in the world.
+    TDynArray<Vec3> quad;
+    for (const Vec3& p :
+         {Vec3(-1, -1, 0), Vec3(1, -1, 0), Vec3(1, 1, 0), Vec3(-1, -1, 0), Vec3(1, 1, 0), Vec3(-1, 1, 0)})
+        quad.PushBack(p);
+    auto place = [&]()
+    {
+        auto* decal = new CEntityDecal();
+        const Matrix frame = CEntityDecal::PlaceFrame(info, Vec3(0, 0, 0), Vec3(0, 0, 1));
+        EXPECT_TRUE(decal->CutTriangles(info, frame, Matrix::Identity(), quad));
+        decal->Attach(world.Get());
+        return decal;
+    };
+    CEntityDecal* decal = place();
+    const unsigned fading = unsigned(decal->GetId());
+    const unsigned removed = unsigned(place()->GetId());
 
     CDecal::Destroy(fading, 2.0f);
     EXPECT_EQ(world->GetEntity(static_cast<int>(fading)), decal);
-    EXPECT_TRUE(decal->m_fading);
-    EXPECT_FLOAT_EQ(decal->m_fadeTime, 2.0f);
+    decal->Tick(1.0f);
+    EXPECT_FLOAT_EQ(decal->GetCommon().m_alpha, 0.5f) << "half of the two seconds' fade";
     CDecal::Destroy(removed, 0.0f);
     EXPECT_EQ(world->GetEntity(static_cast<int>(removed)), nullptr);
     // Ids that name no decal are ignored.
@@ -128,11 +142,6 @@ TEST_F(RandomAndDecalsTest, WorldDecalsSizeErrorsAndRemoval)
     EXPECT_EQ(world->GetEntity(mesh->GetId()), mesh);
     CDecal::Destroy(9999, 0.0f);
 
-    // A failed placement takes its entity away again.
-    CEntityDecal::s_spawnSucceeds = false;
-    EXPECT_EQ(CDecal::Spawn(&info, &hit), 0u);
-    CEntityDecal::s_spawnSucceeds = true;
-    EXPECT_EQ(world->GetEntity(static_cast<int>(world->GetEntityTableSize()) - 1), nullptr);
     // Other owner kinds make nothing; neither do null records from scripts.
     CPhysicsContactInfo emitter = Contact(mesh, CPhysicsEntityInfo::OWNER_PARTICLE_EMITTER);
     EXPECT_EQ(CDecal::Spawn(&info, &emitter), 0u);
@@ -149,6 +158,10 @@ TEST_F(RandomAndDecalsTest, SkinnedMeshDecalsAnswerZeroAndCommandsNeedASkinnedMe
     EXPECT_EQ(CDecal::Spawn(&info, &hit), 0u);
     EXPECT_FLOAT_EQ(CDecal::Command1F(mesh, 0, "fade", 0.5f), -1.0f);
     EXPECT_FLOAT_EQ(CDecal::Command1F(nullptr, 0, "fade", 0.5f), -1.0f);
-    EXPECT_NE(CDecal::Command1F(skinned, 0, "fade", 0.5f), -1.0f);
+    // A skinned mesh's command reaches its decal through the manager.
+    const uint16_t id = GDecalManager.ScheduleDecalSpawn(skinned, new CSkinnedDecal());
+    EXPECT_FLOAT_EQ(CDecal::Command1F(skinned, id, "PauseAnimation", 1.0f), 1.0f);
+    EXPECT_TRUE(GDecalManager.FindDecals(skinned)->m_first->m_common.m_animationPaused);
+    GDecalManager.Shutdown();
     EXPECT_EQ(CDecal::SpawnFromPosForSkinnedMesh(mesh, &info, CScriptObject(), CScriptObject(), 0), -1);
 }

@@ -2,11 +2,13 @@
 // accessors, sets the player's speed through the console and reads it back
 // as a console variable, starts the sample Vuriviru file twice and stops it.
 // Two seconds of game time later it names each effect and flare the level
-// placed and counts its lightning bolts, takes a reference shot with the
-// effects' and flares' drawing off (particles, flares and lightning) and, a
-// fifth of a second later, the shot with it on, then quits. The flickering
-// bolt's shows and hides reach its agent through AgentEvent, which logs them
-// and hands every event on to the handler it replaces.
+// placed and counts its lightning bolts, shoots a decal onto the north
+// wall's face and one onto the humanoid's chest and logs their ids, takes a
+// reference shot with the effects' and flares' drawing off (particles, flares
+// and lightning) and, a fifth of a second later, the shot with it on, then
+// quits. The flickering bolt's shows and hides reach its agent through
+// AgentEvent, which logs them and hands every event on to the handler it
+// replaces.
 
 local emitter = ::CEntityParticleEmitter.CreateEmptyEmitter(0);
 emitter.SetParticlesMax(5);
@@ -64,6 +66,20 @@ local agentEvent = ::AgentEvent;
     foreach (name, lightning in ::q_SampleLevel.m_lightnings)
         bolts += ::CEntityLightning.IsNull(lightning) ? 0 : 1;
     print(format("effects: lightning %d bolts\n", bolts));
+    local mark = ::CDecalInfo();
+    mark.SetName("decals/sample");
+    mark.m_sizeX = 1.2;
+    mark.m_sizeY = 1.2;
+    mark.SetDirection(0.0, 0.0, 1.0);
+    local wall = ::QPhysic.Trace(-3.0, 8.0, 0.8, -3.0, 20.0, 0.8, EPhysicsLayer.All_LevelGeometry, true);
+    print(format("effects: wall decal %d\n", wall.Hit ? ::QDecal.Spawn(mark, wall) : 0));
+    foreach (entity in ::q_SampleLevel.m_scene)
+        if (entity instanceof ::CEntitySkinnedMesh)
+        {
+            local chest = { X = -2.0, Y = 3.35, Z = 1.35 };
+            local facing = { X = 0.0, Y = -1.0, Z = 0.0 };
+            print(format("effects: humanoid decal %d\n", ::QDecal.SpawnFromPosForSkinnedMesh(entity, mark, chest, facing, 1)));
+        }
     ::Console.Execute("r_draw_particles 0");
     ::Console.Execute("r_draw_flares 0");
     ::Console.Execute("g_enable_lightnings 0");

@@ -1,0 +1,94 @@
+#pragma once
+// CEntityDecal: a world decal, a mark laid over a static mesh entity where a
+// trace hit it. Its triangles are cut once, at spawn, out of the hit
+// entity's collision triangles around the hit (those facing the hit normal
+// within the 0.7 cosine, clipped to the decal's box) and kept in the hit
+// entity's local space; the decal then hangs below that entity and follows
+// it. Texture coordinates come from the projection; the tangent space gives
+// the shaders the decal's axes.
+//
+// Lifecycle: Spawn attaches it to the world below the hit entity; Destroy
+// with a positive time fades the alpha out (the decal stays at alpha 0 until
+// destroyed), with none detaches it at once. Hiding the parent (or its hit
+// sub-mesh) hides the decal for good: alpha never rises again.
+//
+// Failure: CanSpawn refuses a contact without a chunk or on a chunk whose
+// material forbids decals; Spawn answers false when no triangle survives,
+// and the caller destroys the entity. Nothing is reported.
+//
+// Threads: Spawn, Destroy and the destructor on the main thread;
+// PostTransformTickMT in the post-transform jobs (own fields, read-only
+// parent state); GatherRenderListPerChunkMT and GetBoundingBox on the
+// render-list jobs, reading only.
+
+#include "core/base/DynArray.h"
+#include "core/math/Box.h"
+#include "core/math/Matrix.h"
+#include "core/math/Vector.h"
+#include "engine/effects/DecalInfo.h"
+#include "engine/resource/VertexFormats.h"
+#include "engine/world/EntityRenderable.h"
+
+#include <cstdint>
+
+class CPhysicsContactInfo;
+
+class CEntityDecal : public CEntityRenderable
+{
+public:
+    static constexpr uint32_t ENTITY_TYPE = TYPE_DECAL;
+    // Below this cosine between a triangle's normal and the decal's, the
+    // triangle gets nothing.
+    static constexpr float MinFacing = 0.7f;
+
+    CEntityDecal();
+    ~CEntityDecal() override;
+
+    // Whether a decal may be made on the contact's chunk.
+    static bool CanSpawn(const CPhysicsContactInfo& contact);
+    // Builds the decal on the contact's static mesh entity; on true it is in
+    // the world below that entity.
+    bool Spawn(const CDecalInfo& info, const CPhysicsContactInfo& contact);
+    // time > 0: fade out over time seconds; else out of the world at once.
+    void Destroy(float time);
+
+    // The steps of Spawn without the world: the decal's frame at the hit
+    // (its rows X, Y, normal, origin; random up when the description says
+    // so), and the cut of triangles (in the parent's local space, three
+    // points each) that fills the projection, the tangent space, the
+    // vertices and the local box. False when no vertex results.
+    static Matrix PlaceFrame(const CDecalInfo& info, const Vec3& position, const Vec3& normal);
+    bool CutTriangles(const CDecalInfo& info, const Matrix& frame, const Matrix& parentWorld,
+                      const TDynArray<Vec3>& triangles);
+
+    void GetTris(unsigned& triangleCount, const UtilVertex*& vertices) const;
+    void GetProjection(Matrix& out) const { out = m_projection; }
+    void GetTangentSpace(Matrix& out) const { out = m_tangentSpace; }
+    const SDecalCommon& GetCommon() const { return m_common; }
+    SDecalCommon& GetCommon() { return m_common; }
+    const Box& GetLocalBox() const { return m_localBox; }
+    int GetParentId() const { return m_parentId; }
+    int GetMeshIndex() const { return m_meshIndex; }
+
+    // --- Entity operations ---
+    int UsePostTransformTick() override;
+    void PostTransformTick() override {}
+    void PostTransformTickMT() override;
+    // One step of the post-transform tick over dt seconds.
+    void Tick(float dt);
+    void GatherRenderListPerChunkMT(CFragmentListMT& list, unsigned short chunk, unsigned short passFlags,
+                                    const Box& box) const override;
+    Box GetBoundingBox() const override;
+
+private:
+    const Matrix& WorldMatrix() const;
+
+    TDynArray<UtilVertex> m_vertices; // three per triangle, parent's local space
+    Matrix m_projection = Matrix::Identity();
+    Matrix m_tangentSpace = Matrix::Identity();
+    SDecalCommon m_common;
+    Box m_localBox = Box::Empty();
+    int m_parentId = 0;
+    int m_meshIndex = -1;
+    float m_fadeOutRate = 0.0f;
+};
