@@ -30,7 +30,15 @@ float Decode(uint64_t packed, int shift)
     return static_cast<float>(SignExtend(packed >> shift)) / CQuadTree::POSITIONS_PER_METRE;
 }
 
-int32_t FloorDiv(float value, float size) { return static_cast<int32_t>(std::floor(value / size)); }
+// Block and cell numbers stay well inside 32 bits, whatever a file or a
+// camera says.
+constexpr int32_t MaxBlocks = 1 << 16;
+constexpr float MaxCells = float(MaxBlocks) * CQuadTree::CELLS_PER_SIDE * 4.0f;
+
+int32_t FloorDiv(float value, float size)
+{
+    return static_cast<int32_t>(std::clamp(std::floor(value / size), -MaxCells, MaxCells));
+}
 
 // The cell of a position in whole-grid cell coordinates.
 int32_t CellOf(float value, int32_t origin)
@@ -294,11 +302,9 @@ void CQuadTree::Traverse(STraverseParams& params, ParticleInstancingVertex* vert
     const int32_t cellsX = m_width * CELLS_PER_SIDE;
     const int32_t cellsY = m_height * CELLS_PER_SIDE;
     const int32_t x0 = std::clamp(CellOf(minX, m_originX), 0, cellsX - 1);
-    const int32_t x1 =
-        std::clamp(static_cast<int32_t>(std::ceil(maxX / CELL_SIZE)) - m_originX * CELLS_PER_SIDE, 0, cellsX - 1);
+    const int32_t x1 = std::clamp(-FloorDiv(-maxX, CELL_SIZE) - m_originX * CELLS_PER_SIDE, 0, cellsX - 1);
     const int32_t y0 = std::clamp(CellOf(minY, m_originY), 0, cellsY - 1);
-    const int32_t y1 =
-        std::clamp(static_cast<int32_t>(std::ceil(maxY / CELL_SIZE)) - m_originY * CELLS_PER_SIDE, 0, cellsY - 1);
+    const int32_t y1 = std::clamp(-FloorDiv(-maxY, CELL_SIZE) - m_originY * CELLS_PER_SIDE, 0, cellsY - 1);
     // The player's cell, floored like the instances' cells.
     const int32_t playerX = CellOf(params.m_playerPosition.x, m_originX);
     const int32_t playerY = CellOf(params.m_playerPosition.y, m_originY);
@@ -420,8 +426,8 @@ bool CQuadTree::IsConsistent() const
 {
     if (m_width < 0 || m_height < 0 || int64_t(m_width) * m_height != int64_t(m_blocks.Count()))
         return false;
-    // Cell coordinates must stay within 32 bits in Traverse.
-    if (int64_t(m_width) * CELLS_PER_SIDE > INT32_MAX || int64_t(m_height) * CELLS_PER_SIDE > INT32_MAX)
+    if (m_width > MaxBlocks || m_height > MaxBlocks || std::abs(m_originX) > MaxBlocks ||
+        std::abs(m_originY) > MaxBlocks)
         return false;
     for (int32_t first : m_blocks)
         if (first < -1 || (first >= 0 && int64_t(first) + CELLS_PER_BLOCK > int64_t(m_cells.Count())))

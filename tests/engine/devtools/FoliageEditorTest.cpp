@@ -11,6 +11,7 @@
 #include "engine/effects/FoliageManager.h"
 #include "engine/reflection/ClassManager.h"
 #include "engine/reflection/GraphCanvas.h"
+#include "engine/resource/ResourceManagers.h"
 #include "engine/ui/UIContainerGrid.h"
 #include "engine/ui/UIControlButton.h"
 #include "engine/ui/UIControlComboBox.h"
@@ -50,6 +51,7 @@ protected:
         GFoliageEditorPtr = nullptr;
         GFoliageManager.Shutdown();
         GFoliageManager.m_levelName = String();
+        GGeomRes.Shutdown(); // the meshes Compute and the entities asked for
         GClassManager.Shutdown();
         GStandInCalls.Stop();
         UIValueControlFixture::TearDown();

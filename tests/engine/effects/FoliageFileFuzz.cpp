@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -17,6 +18,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         GClassManager.Init();
         CFoliageManager::RegisterClasses();
         GFoliageManager.Init();
+        std::atexit(
+            []
+            {
+                GFoliageManager.Shutdown();
+                GClassManager.Shutdown();
+            });
         return true;
     }();
     (void)ready;

@@ -230,6 +230,7 @@ TEST(FoliageGrid, ADamagedFormLeavesAnEmptyTreeThatDrawsNothing)
         {"cell range past the objects", [&](std::vector<uint8_t>& b) { put(b, cellsAt + 4, 2); }},
         {"LOD 1 range past its objects", [&](std::vector<uint8_t>& b) { put(b, cellsAt + 12, 1); }},
         {"negative range start", [&](std::vector<uint8_t>& b) { put(b, cellsAt, -5); }},
+        {"origin past the grid's reach", [&](std::vector<uint8_t>& b) { put(b, 8, 0x7FFFFFF); }},
     };
     for (const SCase& c : cases)
     {
