@@ -106,7 +106,11 @@ String CFoliageElement::GetLabel() const { return String::PrintfToString("Geomet
 
 uint32_t CFoliageElement::GetBodyColor() const
 {
-    return (MurmurHash2(m_spawnMesh.c_str(), m_spawnMesh.Length(), BodyColourSeed) & BodyColourMask) | Opaque;
+    // The characters, with the seed mixed with the stored length (the
+    // terminator counted): the hash itself mixes in the characters' length.
+    const uint32_t length = m_spawnMesh.Length();
+    const uint32_t seed = BodyColourSeed ^ (length + 1) ^ length;
+    return (MurmurHash2(m_spawnMesh.c_str(), length, seed) & BodyColourMask) | Opaque;
 }
 
 void CFoliageElement::Copy(const CFoliageElementBase* other)

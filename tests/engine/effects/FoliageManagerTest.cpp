@@ -290,4 +290,21 @@ TEST_F(FoliageManager, TheElementsPropertiesHaveTheirDefaults)
     EXPECT_EQ(graphProperties[1].m_name, String("seed"));
     EXPECT_EQ(Graph().m_seed, 0x12345678);
 }
+
+TEST_F(FoliageManager, ElementsOnOneSpawnMeshShareTheirColour)
+{
+    struct SCase
+    {
+        const char* m_spawnMesh;
+        uint32_t m_colour;
+    } const cases[] = {{"*", 0xFF203040}, {"lawn", 0xFF603010}};
+    for (const SCase& c : cases)
+    {
+        CFoliageElement a, b;
+        a.m_spawnMesh = b.m_spawnMesh = c.m_spawnMesh;
+        b.m_geometry = "data/meshes/bush";
+        EXPECT_EQ(a.GetBodyColor(), c.m_colour) << c.m_spawnMesh;
+        EXPECT_EQ(b.GetBodyColor(), c.m_colour) << c.m_spawnMesh;
+    }
+}
 } // namespace
