@@ -6,7 +6,7 @@
 // entities are engine/effects/LensFlares.h and EntityFlare.h.
 // The world tick's calls (particle events, water, rain map, flamethrower) and
 // the rain-map clear do nothing but record their names in GStandInCalls; the
-// foliage's graph and file are engine/effects/FoliageStandIn.h.
+// foliage is engine/effects/FoliageManager.h.
 // The water renderer (GWaterRenderer) answers the physics water: enabled
 // flag, a flat water level, the water volumes' particle areas.
 // The visual effects replace this file and EffectsStandIn.cpp.
@@ -21,7 +21,6 @@
 #include "core/math/Vector.h"
 #include "engine/effects/DecalInfo.h"
 #include "engine/effects/DecalManager.h"
-#include "engine/effects/FoliageStandIn.h"
 #include "engine/jobs/Job.h"
 
 #include <cstdint>

@@ -14,6 +14,8 @@
 #include "core/base/String.h"
 #include "engine/reflection/RTTIProperty.h"
 
+#include <cstdint>
+
 class CObject;
 
 class IObjectSerializer
@@ -40,6 +42,9 @@ public:
     virtual void ReadInt32(int& value) = 0;
     virtual void WriteBinaryData(const void* data, unsigned int size) = 0;
     virtual void ReadBinaryData(void* data, unsigned int size) = 0;
+    // While reading: how many bytes the source still holds, so that a reader
+    // can bound the counts it reads; UINT32_MAX when the source cannot tell.
+    virtual uint32_t GetReadBytesLeft() const { return UINT32_MAX; }
 
     // --- Brackets around children ---
     virtual void WriteArrayBegin(const String& name, int count) = 0;

@@ -72,6 +72,8 @@ public:
     void ReadInt32(int& value) override;
     void WriteBinaryData(const void* data, unsigned int size) override;
     void ReadBinaryData(void* data, unsigned int size) override;
+    // 0 unless reading.
+    uint32_t GetReadBytesLeft() const override { return IsReading() ? BytesLeft() : 0; }
     void WriteArrayBegin(const String& name, int count) override;
     void WriteArrayEnd() override {}
     void WriteTableBegin(const String& name) override;

@@ -16,6 +16,7 @@
 #include "engine/devtools/FoliageEditor.h"
 #include "engine/devtools/UIScriptsProfiler.h"
 #include "engine/effects/EffectsStandIn.h"
+#include "engine/effects/FoliageManager.h"
 #include "engine/effects/LensFlares.h"
 #include "engine/input/Client.h"
 #include "engine/menus/GameMenuManager.h"

@@ -11,6 +11,7 @@
 #include "engine/console/Vars.h"
 #include "engine/devtools/FoliageEditor.h"
 #include "engine/effects/EffectsStandIn.h"
+#include "engine/effects/FoliageManager.h"
 #include "engine/effects/LensFlares.h"
 #include "engine/effects/ParticleRender.h"
 #include "engine/input/Client.h"

@@ -14,6 +14,7 @@
 #include "engine/console/CVar.h"
 #include "engine/console/Console.h"
 #include "engine/effects/EffectsStandIn.h"
+#include "engine/effects/FoliageManager.h"
 #include "engine/effects/LensFlares.h"
 #include "engine/effects/ParticleRender.h"
 #include "engine/effects/ParticleEmitter.h"
@@ -46,6 +47,7 @@
 #include "platform/steam/UsersSteam.h"
 #include "engine/shell/LoadingScreen.h"
 #include "engine/world/WorldEffects.h"
+#include "engine/world/WorldFoliage.h"
 #include "engine/shell/PlayGo.h"
 #include "engine/resource/MaterialBuffers.h"
 #include "engine/shell/SettingObservers.h"
@@ -217,6 +219,7 @@ void CSystem::InitDrawingServices()
     GLightningUpdateable.Install(SetLightningUpdateable);
     GParticleLightManager.Init();
     GWorldEffects.Install(ParticleWorldEffects());
+    GWorldFoliage.Install(FoliageWorldHook());
     static CCommandsFx fxCommands; // fx_dump_stats
     GParticleRender.Init(98304, 1024, 1024);
     CDecalRender::Init(65536);

@@ -11,6 +11,7 @@
 #include "engine/resource/ResourceManagers.h"
 #include "engine/visibility/SectorManager.h"
 #include "engine/world/EntityStaticMesh.h"
+#include "engine/world/WorldFoliage.h"
 #include "engine/world/World.h"
 #include "engine/world/WorldHost.h"
 #include "engine/world/WorldManagers.h"
@@ -128,7 +129,7 @@ void CWorld::LoadMap(const String& name)
     GErrorSystem_SetLevelName(name.c_str(), "");
     m_mapName = name;
     GSectorManager.Load(m_mapName);
-    GFoliageManager.Load(m_mapName);
+    WorldFoliage().Load(m_mapName);
     m_mapSections.PushBack(m_mapName);
     InsertState(m_mapStates, StateNone, 0, false);
     InsertState(m_mapStates, StateAll, AllSections, true);
@@ -155,7 +156,7 @@ void CWorld::LoadMapDelayed(const CScriptObject& sections, const CScriptObject& 
     m_mapName = MapNameOfSection(m_mapSections[0]);
     GErrorSystem_SetLevelName(m_mapName.c_str(), "");
     GSectorManager.Load(sectorName && sectorName[0] ? String(sectorName) : m_mapName);
-    GFoliageManager.Load(foliageName && foliageName[0] ? String(foliageName) : m_mapName);
+    WorldFoliage().Load(foliageName && foliageName[0] ? String(foliageName) : m_mapName);
     InsertState(m_mapStates, StateNone, 0, false);
     InsertState(m_mapStates, StateAll, AllSections, true);
 
@@ -304,7 +305,7 @@ void CWorld::UnloadMap()
     m_renderScene.ClearBSP();
     CRainMap::Clear();
     GSectorManager.Reset();
-    GFoliageManager.Reset();
+    WorldFoliage().Reset();
     m_renderScene.UpdateSectors();
     m_localMirror = nullptr;
     m_globalMirror = nullptr;

@@ -8,9 +8,10 @@
 
 #include "core/files/FileSystem.h"
 #include "core/log/StandInCalls.h"
-#include "engine/effects/FoliageStandIn.h"
+#include "engine/effects/FoliageManager.h"
 #include "engine/reflection/ClassManager.h"
 #include "engine/reflection/GraphCanvas.h"
+#include "engine/resource/ResourceManagers.h"
 #include "engine/ui/UIContainerGrid.h"
 #include "engine/ui/UIControlButton.h"
 #include "engine/ui/UIControlComboBox.h"
@@ -50,6 +51,7 @@ protected:
         GFoliageEditorPtr = nullptr;
         GFoliageManager.Shutdown();
         GFoliageManager.m_levelName = String();
+        GGeomRes.Shutdown(); // the meshes Compute and the entities asked for
         GClassManager.Shutdown();
         GStandInCalls.Stop();
         UIValueControlFixture::TearDown();
@@ -319,8 +321,11 @@ TEST_F(FoliageEditor, SaveAllNeedsALoadedMapAndComputeAsksTheManager)
     GFoliageManager.Load(level);
     CFoliageEditor& editor = Open();
     editor.OnControlClicked(Ptr<CUIControl>(editor.m_addElement));
-    editor.OnControlClicked(Ptr<CUIControl>(editor.m_compute));
-    EXPECT_EQ(GStandInCalls.Calls().back(), "CFoliageManager::Compute");
+    {
+        CWarningLog log(LOG_ERROR);
+        editor.OnControlClicked(Ptr<CUIControl>(editor.m_compute)); // the graph names no spawn geometry
+        EXPECT_TRUE(log.HasLine("CFoliageGraph::Compute: cannot load spawn geometry ''!\n"));
+    }
 
     editor.OnControlClicked(Ptr<CUIControl>(editor.m_saveAll)); // no map loaded: nothing
     EXPECT_FALSE(GFoliageManager.Load(level));

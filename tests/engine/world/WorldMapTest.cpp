@@ -9,6 +9,7 @@
 #include "engine/physics/PhysicsObjectStatic.h"
 #include "engine/world/EntityStaticMesh.h"
 #include "engine/world/World.h"
+#include "engine/world/WorldFoliage.h"
 #include "engine/world/WorldHost.h"
 #include "squirrel/host/ScriptInterface.h"
 #include "squirrel/host/ScriptObject.h"
@@ -191,7 +192,7 @@ TEST_F(WorldMapTest, LoadMapMakesOneSolidLevelMeshInStateAll)
     EXPECT_TRUE(State("*")->m_waterEnabled);
     EXPECT_EQ(World().m_currentMapState, String("*"));
     EXPECT_TRUE(World().IsWaterEnabledInCurrentMapState());
-    EXPECT_EQ(GFoliageManager.m_levelName, String(Floor));
+    EXPECT_EQ(GWorldFoliageNone.m_levelName, String(Floor));
 }
 
 TEST_F(WorldMapTest, LoadMapDelayedReadsSectionsAndStatesFromScript)
@@ -206,7 +207,7 @@ TEST_F(WorldMapTest, LoadMapDelayedReadsSectionsAndStatesFromScript)
                 "start");
 
     EXPECT_EQ(World().GetMapName(), String("data/meshes/meshes"));
-    EXPECT_EQ(GFoliageManager.m_levelName, String("data/meshes/meshes"));
+    EXPECT_EQ(GWorldFoliageNone.m_levelName, String("data/meshes/meshes"));
     ASSERT_EQ(World().GetLevelMeshes().Count(), 3u);
     const struct
     {
