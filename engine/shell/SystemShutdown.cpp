@@ -13,6 +13,7 @@
 #include "engine/effects/EffectsStandIn.h"
 #include "engine/effects/LensFlares.h"
 #include "engine/effects/ParticleRender.h"
+#include "engine/effects/WaterRenderer.h"
 #include "engine/input/Client.h"
 #include "engine/input/GamepadInput.h"
 #include "engine/input/Input.h"
@@ -126,7 +127,7 @@ void CSystem::Shutdown()
     GConsole.Shutdown();
     GUIFormsManager.Shutdown();
     CDecalRender::Shutdown();
-    CWaterRenderer::Shutdown();
+    GWaterRenderer.Shutdown();
     GVuriviruRender.Shutdown();
 
     GRender.DiscardGeometry(CInstanceRenderer::m_streamId);

@@ -17,6 +17,7 @@
 #include "engine/effects/LensFlares.h"
 #include "engine/effects/ParticleRender.h"
 #include "engine/effects/ParticleEmitter.h"
+#include "engine/effects/WaterRenderer.h"
 #include "engine/input/Client.h"
 #include "engine/input/GamepadInput.h"
 #include "engine/input/Input.h"
@@ -46,6 +47,7 @@
 #include "platform/steam/UsersSteam.h"
 #include "engine/shell/LoadingScreen.h"
 #include "engine/world/WorldEffects.h"
+#include "engine/world/WorldWater.h"
 #include "engine/shell/PlayGo.h"
 #include "engine/resource/MaterialBuffers.h"
 #include "engine/shell/SettingObservers.h"
@@ -216,6 +218,7 @@ void CSystem::InitDrawingServices()
     CEntityLightning::InitGeometry();
     GParticleLightManager.Init();
     GWorldEffects.Install(ParticleWorldEffects());
+    GWorldWater.Install(WaterRendererWorldWater());
     static CCommandsFx fxCommands; // fx_dump_stats
     GParticleRender.Init(98304, 1024, 1024);
     CDecalRender::Init(65536);

@@ -4,7 +4,7 @@
 // owners of moving bodies re-evaluate their tick lists; a loaded static mesh
 // answers its chunks' material names; water volumes with surface effects
 // file their boxes with the water renderer and read its water level.
-#include "engine/effects/EffectsStandIn.h"
+#include "engine/effects/WaterRenderer.h"
 #include "engine/movement/MoveAgent.h"
 #include "engine/physics/PhysicsUserData.h"
 #include "engine/physics/PhysicsWorld.h"
@@ -268,7 +268,8 @@ TEST(ShellPhysicsWorldHost, WaterVolumesWithSurfaceEffectsUseTheWaterRenderer)
     ShellPhysicsWorldHost().GetWaterLevelParams(point, normal);
     EXPECT_EQ(point, Vec3(1, 2, 0.25f));
     EXPECT_EQ(normal, Vec3(0, 0, 1));
-    GWaterRenderer = CWaterRenderer();
+    GWaterRenderer.m_enabled = false;
+    GWaterRenderer.m_level = 0.0f;
     EXPECT_FALSE(ShellPhysicsWorldHost().IsWaterRendererEnabled());
     GPhysicsWorldHost.Reset();
 }
