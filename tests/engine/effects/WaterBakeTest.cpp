@@ -3,6 +3,7 @@
 // it writes and its answer when they cannot be written.
 #include "engine/effects/WaterBake.h"
 
+#include "engine/resource/GeometryRes.h"
 #include "engine/world/WorldVars.h"
 #include "tests/support/GlobalStateTest.h"
 #include "tests/support/WarningLog.h"
@@ -162,6 +163,26 @@ TEST_F(WaterBakeTest, WritesTheRawDataAndTheMetadata)
               "[Mesh]\r\nName = \"Mesh01\"\r\nChunkStart = 0\r\nChunkCount = 1\r\nChildNum = 0\r\n" +
                   bounds + "[Chunk]\r\nBaseIndex = 0\r\nStartIndex = 0\r\nPrimCount = 33336\r\n" + bounds +
                   "Material = \"water_ss\"\r\n");
+}
+
+TEST_F(WaterBakeTest, TheGeometryResourceLoadsTheBakedPair)
+{
+    CJobGenerateWater job = MakeJob((m_folder / "water").string());
+    job.Process();
+    CPath path;
+    path.Set(((m_folder / "water").string() + "(cpu)").c_str());
+    CWarningLog log(LOG_ERROR);
+    auto* geometry = new CGeometryRes(path);
+    geometry->AddRef(false, 0);
+    EXPECT_TRUE(geometry->IsMetaLoaded());
+    EXPECT_TRUE(log.m_lines.empty()) << log.m_lines[0];
+    EXPECT_EQ(geometry->GetVertexFormat(), VF_WATER);
+    ASSERT_EQ(geometry->GetNumChunks(), 1u);
+    EXPECT_EQ(geometry->GetNumTris(0), 33336u);
+    EXPECT_EQ(geometry->GetChunkMaterialName(0, 0), String("water_ss"));
+    ASSERT_EQ(geometry->GetRawDataSize(), 957600u + 200016u);
+    EXPECT_EQ(std::memcmp(geometry->GetRawData(), job.GetVertices(), 957600), 0);
+    geometry->RemoveRef(0);
 }
 
 TEST_F(WaterBakeTest, AFailedWriteIsLoggedAndStillAnswersTrue)
