@@ -3,7 +3,16 @@
 #include "core/log/Log.h"
 #include "engine/console/CVar.h"
 #include "engine/effects/WaterBake.h"
+#include "engine/render/Render.h"
+#include "engine/render/RenderList.h"
 #include "engine/render/RenderVars.h"
+#include "engine/render/SortGroups.h"
+#include "engine/resource/ShaderParams.h"
+#include "engine/resource/ShaderRes.h"
+#include "engine/resource/TextureRes.h"
+#include "engine/visibility/LineRender.h"
+#include "engine/visibility/VisGrid.h"
+#include "engine/vuriviru/FontRender.h"
 #include "engine/resource/GeometryRes.h"
 #include "engine/resource/MaterialRes.h"
 #include "engine/resource/ResourceManagers.h"
@@ -335,9 +344,84 @@ void CWaterRenderer::GatherRenderList()
         DebugDrawParticles();
 }
 
-void CWaterRenderer::DrawPass(int, const Matrix&) {}
+void CWaterRenderer::DrawPass(int pass, const Matrix& constants)
+{
+    if (!m_geometry || m_geometry->GetChunkMaterials().Count() == 0)
+        return;
+    const CChunkMaterial& chunk = m_geometry->GetChunkMaterials()[0];
+    if (chunk.m_sortGroups[pass] == 0)
+        return;
+    CFragmentListMT& list = GRender.GetCurrentRenderList().m_fragmentLists[0];
+    const float amplitude = GetMaxAmplitude();
+    const Box bounds(Vec3(-10000.0f, -10000.0f, m_level - amplitude), Vec3(10000.0f, 10000.0f, m_level + amplitude));
 
-void CWaterRenderer::DebugDrawParticles() const {}
+    const bool forwardLit = (chunk.m_passFlags[pass] & 4) != 0;
+    unsigned lightFlags = 0;
+    Vec4 lights[15] = {};
+    if (forwardLit && GWorld)
+    {
+        const float reach = 33.6f;
+        const Box near(Vec3(m_particleCentre.x - reach, m_particleCentre.y - reach, m_level - 5.0f),
+                       Vec3(m_particleCentre.x + reach, m_particleCentre.y + reach, m_level + 5.0f));
+        GWorld->GatherForwardLights(list.m_index, lightFlags, lights, near, EAVL_None);
+    }
+    const CShaderRes* shader = chunk.m_shaders[0][pass][forwardLit ? (lightFlags & 3) : 0];
+
+    SFragmentObject& fragment = *list.CreateFragment();
+    fragment.m_flags = (chunk.m_passFlags[pass] & 2) | 1;
+    fragment.m_bounds = bounds;
+    fragment.m_geometry = m_geometry->GetRenderObjectIndex();
+    fragment.m_baseVertex = 0;
+    fragment.m_startIndex = 0;
+    fragment.m_count = 3 * m_geometry->GetNumTris(0);
+    fragment.m_sortBias = chunk.m_material ? chunk.m_material->m_sortOffset : 0.0f;
+    fragment.m_sortGroup = chunk.m_sortGroups[pass];
+    fragment.m_shader = shader ? shader->GetRenderObjectIndex() : 0;
+    fragment.m_blendState = chunk.m_blendStates[pass];
+    fragment.m_rasterizerState = chunk.m_rasterizerStates[pass];
+    fragment.m_depthStencilState = chunk.m_depthStencilStates[pass];
+    const CShaderBind& bind = chunk.m_shaderBind;
+    fragment.m_vertexTexture = bind.m_vsTexture ? bind.m_vsTexture->GetRenderObjectIndex() : 0;
+    for (unsigned slot = 0; slot < CShaderBind::PixelSlotCount; ++slot)
+        fragment.m_textures[slot] = bind.m_psTextures[slot] ? bind.m_psTextures[slot]->GetRenderObjectIndex() : 0;
+
+    fragment.m_constBlock = list.BeginConstBlock(fragment.m_shader);
+    list.SetConst(SP_ObjectToWorld, constants.m, 48);
+    for (const CBParam& param : bind.m_constants)
+        list.SetConst(param);
+    if (forwardLit)
+    {
+        const float strength = 0.5f;
+        list.SetConst(SP_FWDirectionalStrength, &strength, sizeof(strength));
+    }
+    if (lightFlags & 2)
+        list.SetConst(SP_FWLocalLightParams, lights, sizeof(lights));
+    list.EndConstBlock();
+}
+
+void CWaterRenderer::DebugDrawParticles() const
+{
+    static const uint32_t colours[4] = {0xff808080u, 0xffff0000u, 0xff008000u, 0xff0000ffu};
+    const auto colourOf = [](int32_t state) { return colours[state >= 0 && state < 4 ? state : 0]; };
+    const auto at = [](const Vec3& position)
+    {
+        Matrix m = Matrix::Identity();
+        m.SetRow(3, Vec4(position.x, position.y, position.z, 1.0f));
+        return m;
+    };
+    for (const SWaterParticle& particle : m_particles)
+        GLineRender.DrawElipsoid(int(colourOf(particle.m_state)), Vec3(0.2f, 0.2f, 0.2f), at(particle.m_position),
+                                 SG_ComposeMaterial);
+    static const String font("generic");
+    for (const SWaterParticle& particle : m_customParticles)
+    {
+        const uint32_t colour = colourOf(particle.m_state);
+        GLineRender.DrawElipsoid(int(colour), Vec3(0.1f, 0.1f, 0.1f), at(particle.m_position), SG_ComposeMaterial);
+        const String label = String::PrintfToString("%u", unsigned(particle.m_id));
+        GFontRender.Print3D(particle.m_position, colour, label.c_str(), font, CFontRender::FONT_FLAG_PIXEL_SNAP,
+                            Vec2(0.0f, 0.0f), SG_HUD3);
+    }
+}
 
 void CWaterRenderer::Update()
 {
