@@ -1,6 +1,6 @@
 #pragma once
 // Stand-in for the visual effects until they are built: the start, stop and
-// per-frame calls of foliage, decals, water, lightning and the instance
+// per-frame calls of foliage, decals, lightning and the instance
 // renderer, under the real names. The particle emitter and its renderer are
 // ParticleEmitter.h and ParticleRender.h; the lens flares and flare
 // entities are engine/effects/LensFlares.h and EntityFlare.h.

@@ -183,6 +183,7 @@ TEST_F(WaterBakeTest, TheGeometryResourceLoadsTheBakedPair)
     ASSERT_EQ(geometry->GetRawDataSize(), 957600u + 200016u);
     EXPECT_EQ(std::memcmp(geometry->GetRawData(), job.GetVertices(), 957600), 0);
     geometry->RemoveRef(0);
+    delete geometry; // not a manager's
 }
 
 TEST_F(WaterBakeTest, AFailedWriteIsLoggedAndStillAnswersTrue)

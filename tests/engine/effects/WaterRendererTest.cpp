@@ -7,6 +7,7 @@
 #include "engine/console/CVar.h"
 #include "engine/render/RenderVars.h"
 #include "engine/resource/MaterialRes.h"
+#include "engine/resource/ResourceManagers.h"
 #include "tests/support/GlobalStateTest.h"
 #include "tests/support/TestCamera.h"
 #include "tests/support/TestWorld.h"
@@ -449,5 +450,6 @@ TEST_F(WaterRendererTest, AMissingMeshIsLoggedAndDrawsNothing)
     EXPECT_TRUE(log.Has("Water geometry load error, levels/nowhere\\water\\water\n"));
     m_water.SetWaterParams(false, 0.5f, "water_ss", Vec3(0.005f, 0.005f, 0), Vec3(3, 3, 0));
     EXPECT_EQ(m_water.m_geometryPath, String(""));
+    GGeomRes.Shutdown(); // frees the failed mesh the manager keeps
 }
 } // namespace
