@@ -65,11 +65,11 @@
 // (GBlendTreeFactory, engine/blendtree; empty once its Shutdown has run),
 // the font remap table (GFontRemapTable, engine/resource) and the font
 // renderer (GFontRender, engine/vuriviru, compiled into engine/visibility),
-// the video player (GVideoPlayer, engine/video).
+// the video player (GVideoPlayer, engine/video), the water renderer
+// (GWaterRenderer, engine/effects).
 // Not yet: GVuriviruRender, GDecalManager, GFoliageManager,
 // GIKBlockersManager, GAnimConstraintMgr, GDecalRender,
-// GLensFlareManager, GParticleLightManager, GAnimationCache,
-// GWaterRenderer.
+// GLensFlareManager, GParticleLightManager, GAnimationCache.
 
 // --- Counter frequency: 0 until its turn, then read once ---
 uint64_t GTimer = 0;

@@ -1,5 +1,4 @@
-// The visual effects, until they are built: the foliage's map name, the skinned decals with their spawn jobs,
-// the water renderer's level and particle areas, and the flamethrower.
+// The visual effects, until they are built: the rain map and the flamethrower.
 #include "engine/effects/EffectsStandIn.h"
 
 #include "engine/jobs/JobSystem.h"
@@ -13,54 +12,11 @@
 
 // --- Decals ---
 
-// --- Water ---
-
-CWaterRenderer GWaterRenderer;
-
-void CWaterRenderer::SetWaterParams(bool enabled, float level, const char* material, const Vec3& a, const Vec3& b)
-{
-    m_enabled = enabled;
-    m_level = level;
-    m_material = material ? material : "";
-    m_params[0] = a;
-    m_params[1] = b;
-}
-
 void CRainMap::UpdateRainDir()
 {
     const float horizontal = std::cos(m_pitch);
     m_direction = Vec3(horizontal * std::cos(m_yaw), horizontal * std::sin(m_yaw), -std::sin(m_pitch));
     GStandInCalls.Record("CRainMap::UpdateRainDir");
-}
-
-void CWaterRenderer::GetWaterLevelParams(Vec3& point, Vec3& normal) const
-{
-    point.z = m_level;
-    normal = Vec3(0.0f, 0.0f, 1.0f);
-}
-
-void CWaterRenderer::RegisterWaterPhantom(const CPhysicsWaterPhantom* owner, const Vec3& min, const Vec3& max)
-{
-    const uint32_t at = AreaIndex(owner);
-    if (at < m_particleAreas.Count() && m_particleAreas[at].m_owner == owner)
-        m_particleAreas[at] = {owner, min, max};
-    else
-        m_particleAreas.InsertAt(at, SParticleArea{owner, min, max});
-}
-
-void CWaterRenderer::UnregisterWaterPhantom(const CPhysicsWaterPhantom* owner)
-{
-    const uint32_t at = AreaIndex(owner);
-    if (at < m_particleAreas.Count() && m_particleAreas[at].m_owner == owner)
-        m_particleAreas.RemoveAt(at);
-}
-
-uint32_t CWaterRenderer::AreaIndex(const CPhysicsWaterPhantom* owner) const
-{
-    const SParticleArea* at = std::lower_bound(m_particleAreas.begin(), m_particleAreas.end(), owner,
-                                               [](const SParticleArea& area, const CPhysicsWaterPhantom* key)
-                                               { return std::less<const CPhysicsWaterPhantom*>()(area.m_owner, key); });
-    return uint32_t(at - m_particleAreas.begin());
 }
 
 // --- Flamethrower ---

@@ -1,18 +1,15 @@
 #pragma once
 // Stand-in for the visual effects until they are built: the start, stop and
-// per-frame calls of foliage, decals, water, lightning and the instance
-// renderer, under the real names. The particle emitter and its renderer are
+// per-frame calls of the decal drawing, the rain map, the flamethrower and
+// the instance renderer, under the real names. The particle emitter and its renderer are
 // ParticleEmitter.h and ParticleRender.h; the lens flares and flare
 // entities are engine/effects/LensFlares.h and EntityFlare.h.
-// The world tick's calls (particle events, water, rain map, flamethrower) and
+// The world tick's calls (particle events, rain map, flamethrower) and
 // the rain-map clear do nothing but record their names in GStandInCalls; the
 // foliage is engine/effects/FoliageManager.h.
-// The water renderer (GWaterRenderer) answers the physics water: enabled
-// flag, a flat water level, the water volumes' particle areas.
 // The visual effects replace this file and EffectsStandIn.cpp.
 //
-// Threads: the world tick makes its calls on the main thread; the water
-// renderer belongs to the main thread.
+// Threads: the world tick makes its calls on the main thread.
 
 #include "core/base/BitSet.h"
 #include "core/base/DynArray.h"
@@ -35,7 +32,6 @@ class CEntityParticleEmitter;
 class CEntitySkinnedMesh;
 class CPhysicsContactInfo;
 class CFragmentListMT;
-class CPhysicsWaterPhantom;
 class CTextureRes;
 
 class CEntityDecal;
@@ -51,55 +47,6 @@ public:
 
 class CSkinnedDecal;
 
-// The water renderer. Its frame calls record their names; what the physics
-// water asks of it works: the enabled flag (off: nothing draws water yet),
-// the water level (a flat sea at m_level with the normal up until the waves
-// come) and the water particle areas, a sorted array keyed by the owner.
-class CWaterRenderer
-{
-public:
-    struct SParticleArea
-    {
-        const CPhysicsWaterPhantom* m_owner;
-        Vec3 m_min;
-        Vec3 m_max;
-    };
-
-    static void Update() { GStandInCalls.Record("CWaterRenderer::Update"); }
-    static void GatherRenderList() { GStandInCalls.Record("CWaterRenderer::GatherRenderList"); }
-    static void Shutdown() {}
-
-    bool IsEnabled() const { return m_enabled; }
-    // point's Z becomes the water height at its X and Y; normal the unit
-    // wave normal there.
-    void GetWaterLevelParams(Vec3& point, Vec3& normal) const;
-
-    // An owner filed again gets the new box.
-    void RegisterWaterPhantom(const CPhysicsWaterPhantom* owner, const Vec3& min, const Vec3& max);
-    // An owner not filed is left alone.
-    void UnregisterWaterPhantom(const CPhysicsWaterPhantom* owner);
-    const TDynArray<SParticleArea>& GetParticleAreas() const { return m_particleAreas; }
-
-    // What scripts set: the flag, the level, the material and two vectors
-    // are kept; the particle calls are recorded.
-    void SetWaterParams(bool enabled, float level, const char* material, const Vec3& a, const Vec3& b);
-    void SetWaterParticleParams(bool, float, float) { GStandInCalls.Record("CWaterRenderer::SetWaterParticleParams"); }
-    void AddCustomParticle(int, const Vec3&) { GStandInCalls.Record("CWaterRenderer::AddCustomParticle"); }
-    void RemoveCustomParticle(int) { GStandInCalls.Record("CWaterRenderer::RemoveCustomParticle"); }
-
-    bool m_enabled = false;
-    float m_level = 0.0f;
-    String m_material;
-    Vec3 m_params[2] = {{0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}};
-
-private:
-    // Where the owner is or would go.
-    uint32_t AreaIndex(const CPhysicsWaterPhantom* owner) const;
-
-    TDynArray<SParticleArea> m_particleAreas; // ascending owners
-};
-
-extern CWaterRenderer GWaterRenderer;
 
 class CRainMap
 {

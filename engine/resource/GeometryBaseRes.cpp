@@ -94,8 +94,13 @@ bool CGeometryBaseRes::ReadMeta(uint32_t& numIndices, uint32_t& numVertices, Chu
     auto reader = GFileSystem.OpenFileForRead(GetFileName(METABIN_EXT), true);
     if (!reader->GetFile()->IsValid())
     {
-        GLogSystem.PrintF(nullptr, LOG_ERROR, "Binary meta data for mesh '%s' is missing!\n", path.c_str());
-        return false;
+        auto text = GFileSystem.OpenFileForRead(GetFileName(META_EXT), true);
+        if (!text->GetFile()->IsValid())
+        {
+            GLogSystem.PrintF(nullptr, LOG_ERROR, "Binary meta data for mesh '%s' is missing!\n", path.c_str());
+            return false;
+        }
+        return ReadTextMeta(*text, numIndices, numVertices, chunks, chunkMaterials, meshes, vertexFormat);
     }
     if (!ReadMeta(*reader, numIndices, numVertices, chunks, chunkMaterials, meshes, vertexFormat))
     {
@@ -105,12 +110,42 @@ bool CGeometryBaseRes::ReadMeta(uint32_t& numIndices, uint32_t& numVertices, Chu
     return true;
 }
 
+bool CGeometryBaseRes::ReadTextMeta(IByteSource& file, uint32_t& numIndices, uint32_t& numVertices, ChunkArray& chunks,
+                                    ChunkMaterialArray& chunkMaterials, MeshArray& meshes, EVertexFormat& vertexFormat)
+{
+    SGeometryMeta meta;
+    const uint64_t size = file.GetBytesLeft();
+    TDynArray<char> text;
+    bool read = size <= MaxTextMetaBytes;
+    if (read)
+    {
+        text.Resize(uint32_t(size));
+        read =
+            file.Read(text.Data(), uint32_t(size)) == uint32_t(size) && ReadMetaText(text.Data(), text.Count(), meta);
+    }
+    if (!read)
+    {
+        GLogSystem.PrintF(nullptr, LOG_ERROR, "Text meta data for mesh '%s' is damaged!\n",
+                          GetPath().AsString().c_str());
+        return false;
+    }
+    TakeMeta(meta, numIndices, numVertices, chunks, chunkMaterials, meshes, vertexFormat);
+    return true;
+}
+
 bool CGeometryBaseRes::ReadMeta(IByteSource& source, uint32_t& numIndices, uint32_t& numVertices, ChunkArray& chunks,
                                 ChunkMaterialArray& chunkMaterials, MeshArray& meshes, EVertexFormat& vertexFormat)
 {
     SGeometryMeta meta;
     if (!ReadMetabin(source, meta))
         return false;
+    TakeMeta(meta, numIndices, numVertices, chunks, chunkMaterials, meshes, vertexFormat);
+    return true;
+}
+
+void CGeometryBaseRes::TakeMeta(SGeometryMeta& meta, uint32_t& numIndices, uint32_t& numVertices, ChunkArray& chunks,
+                                ChunkMaterialArray& chunkMaterials, MeshArray& meshes, EVertexFormat& vertexFormat)
+{
     if (!meta.m_setNames.Empty())
     {
         DestroyMaterialSets();
@@ -123,7 +158,6 @@ bool CGeometryBaseRes::ReadMeta(IByteSource& source, uint32_t& numIndices, uint3
     chunkMaterials = std::move(meta.m_chunkMaterials);
     meshes = std::move(meta.m_meshes);
     vertexFormat = meta.m_vertexFormat;
-    return true;
 }
 
 void CGeometryBaseRes::DestroyMeta(MeshArray* meshes)

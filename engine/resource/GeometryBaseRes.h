@@ -63,9 +63,12 @@ public:
     // the places are then left as they were.
     bool ReadMeta(uint32_t& numIndices, uint32_t& numVertices, ChunkArray& chunks, ChunkMaterialArray& chunkMaterials,
                   MeshArray& meshes, EVertexFormat& vertexFormat);
+    // Without a "<path>.metabin" the text form "<path>.meta" is read instead
+    // (ReadMetaText, at most MaxTextMetaBytes of it; a damaged one is logged).
     // The same from a byte source; false without a log line.
     bool ReadMeta(IByteSource& source, uint32_t& numIndices, uint32_t& numVertices, ChunkArray& chunks,
                   ChunkMaterialArray& chunkMaterials, MeshArray& meshes, EVertexFormat& vertexFormat);
+    static constexpr uint32_t MaxTextMetaBytes = 16u << 20;
     // Empties the chunks and the chunk materials, zeroes the counts and, when
     // meshes is not null, empties that array. The set names stay.
     void DestroyMeta(MeshArray* meshes);
@@ -152,4 +155,10 @@ private:
     };
     static SLoadName SplitLoadName(const CPath& path);
     explicit CGeometryBaseRes(const SLoadName& name);
+
+    bool ReadTextMeta(IByteSource& file, uint32_t& numIndices, uint32_t& numVertices, ChunkArray& chunks,
+                      ChunkMaterialArray& chunkMaterials, MeshArray& meshes, EVertexFormat& vertexFormat);
+    // Moves what was read into the places given (and the set names, if any).
+    void TakeMeta(SGeometryMeta& meta, uint32_t& numIndices, uint32_t& numVertices, ChunkArray& chunks,
+                  ChunkMaterialArray& chunkMaterials, MeshArray& meshes, EVertexFormat& vertexFormat);
 };

@@ -4,7 +4,12 @@
 #include "core/base/StringBuffer.h"
 #include "engine/resource/ResourceBytes.h"
 
+#include <cerrno>
+#include <cmath>
 #include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
 #include <utility>
 
 void CChunkMaterial::SetFlags(unsigned char value)
@@ -138,6 +143,218 @@ bool ReadMetabin(IByteSource& source, SGeometryMeta& meta)
 {
     SGeometryMeta read;
     if (!source.IsValid() || !ReadMetaBody(source, read))
+        return false;
+    meta = std::move(read);
+    return true;
+}
+
+namespace
+{
+std::string_view Trim(std::string_view text)
+{
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
+        text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r'))
+        text.remove_suffix(1);
+    return text;
+}
+
+// A whole unsigned decimal of at most 32 bits.
+bool ParseUnsigned(std::string_view text, uint32_t& value)
+{
+    if (text.empty() || text.size() > 10)
+        return false;
+    uint64_t v = 0;
+    for (char c : text)
+    {
+        if (c < '0' || c > '9')
+            return false;
+        v = v * 10 + uint64_t(c - '0');
+    }
+    if (v > UINT32_MAX)
+        return false;
+    value = static_cast<uint32_t>(v);
+    return true;
+}
+
+// A double-quoted text without quotes inside.
+bool ParseQuoted(std::string_view text, String& value)
+{
+    if (text.size() < 2 || text.front() != '"' || text.back() != '"' || text.size() - 2 > MetaBytes::MaxStringLength)
+        return false;
+    const std::string_view inner = text.substr(1, text.size() - 2);
+    if (inner.find('"') != std::string_view::npos)
+        return false;
+    value = String(std::string(inner).c_str());
+    return true;
+}
+
+// "( x, y, z )( x, y, z )" of finite floats.
+bool ParseBounds(std::string_view text, Box& box)
+{
+    float v[6];
+    const std::string copy(text);
+    const char* at = copy.c_str();
+    for (int i = 0; i < 6; ++i)
+    {
+        const char open = i % 3 == 0 ? '(' : ',';
+        while (*at == ' ')
+            ++at;
+        if (*at != open)
+            return false;
+        ++at;
+        char* end = nullptr;
+        errno = 0;
+        v[i] = std::strtof(at, &end);
+        if (end == at || errno != 0 || !std::isfinite(v[i]))
+            return false;
+        at = end;
+        if (i % 3 == 2)
+        {
+            while (*at == ' ')
+                ++at;
+            if (*at != ')')
+                return false;
+            ++at;
+        }
+    }
+    while (*at == ' ')
+        ++at;
+    if (*at != 0)
+        return false;
+    box = Box(Vec3(v[0], v[1], v[2]), Vec3(v[3], v[4], v[5]));
+    return true;
+}
+
+enum class ETextSection
+{
+    None,
+    Geometry,
+    Mesh,
+    Chunk,
+    Other,
+};
+
+bool ReadTextLine(ETextSection section, std::string_view key, std::string_view value, uint32_t& meshCount,
+                  SGeometryMeta& meta)
+{
+    uint32_t format = 0;
+    switch (section)
+    {
+        case ETextSection::Geometry:
+            if (key == "Meshes")
+                return ParseUnsigned(value, meshCount) && meshCount <= MaxTextRecords;
+            if (key == "Vertices")
+                return ParseUnsigned(value, meta.m_numVertices);
+            if (key == "Indices")
+                return ParseUnsigned(value, meta.m_numIndices);
+            if (key == "VertexFormat")
+            {
+                if (!ParseUnsigned(value, format) || format >= VF_COUNT)
+                    return false;
+                meta.m_vertexFormat = static_cast<EVertexFormat>(format);
+            }
+            return true;
+        case ETextSection::Mesh:
+        {
+            CMesh& mesh = meta.m_meshes[meta.m_meshes.Count() - 1];
+            if (key == "Name")
+                return ParseQuoted(value, mesh.m_name);
+            if (key == "ChunkStart")
+                return ParseUnsigned(value, mesh.m_chunkStart);
+            if (key == "ChunkCount")
+                return ParseUnsigned(value, mesh.m_chunkCount);
+            if (key == "ChildNum")
+                return ParseUnsigned(value, mesh.m_childNum);
+            if (key == "Bounds")
+                return ParseBounds(value, mesh.m_bounds);
+            return true;
+        }
+        case ETextSection::Chunk:
+        {
+            CChunk& chunk = meta.m_chunks[meta.m_chunks.Count() - 1];
+            if (key == "BaseIndex")
+                return ParseUnsigned(value, chunk.m_baseIndex);
+            if (key == "StartIndex")
+                return ParseUnsigned(value, chunk.m_startIndex);
+            if (key == "PrimCount")
+                return ParseUnsigned(value, chunk.m_primCount);
+            if (key == "Bounds")
+                return ParseBounds(value, chunk.m_bounds);
+            if (key == "Material")
+            {
+                String name;
+                if (!ParseQuoted(value, name))
+                    return false;
+                meta.m_chunkMaterials[meta.m_chunkMaterials.Count() - 1].m_stringParams.Insert(String("Material"),
+                                                                                               name);
+            }
+            return true;
+        }
+        case ETextSection::Other: return true;
+        case ETextSection::None: break;
+    }
+    return false; // a key before any section
+}
+
+bool ReadMetaTextBody(std::string_view text, SGeometryMeta& meta)
+{
+    ETextSection section = ETextSection::None;
+    bool sawGeometry = false;
+    uint32_t meshCount = 0;
+    while (!text.empty())
+    {
+        const size_t end = text.find('\n');
+        const std::string_view line = Trim(text.substr(0, end));
+        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+        if (line.empty())
+            continue;
+        if (line.front() == '[')
+        {
+            if (line == "[Geometry]")
+            {
+                section = ETextSection::Geometry;
+                sawGeometry = true;
+            }
+            else if (line == "[Mesh]")
+            {
+                if (meta.m_meshes.Count() >= meshCount)
+                    return false;
+                section = ETextSection::Mesh;
+                meta.m_meshes.Resize(meta.m_meshes.Count() + 1);
+            }
+            else if (line == "[Chunk]")
+            {
+                if (meta.m_chunks.Count() >= MaxTextRecords)
+                    return false;
+                section = ETextSection::Chunk;
+                meta.m_chunks.Resize(meta.m_chunks.Count() + 1);
+                meta.m_chunkMaterials.Resize(meta.m_chunkMaterials.Count() + 1);
+            }
+            else if (line.back() == ']')
+            {
+                section = ETextSection::Other;
+            }
+            else
+            {
+                return false;
+            }
+            continue;
+        }
+        const size_t equals = line.find('=');
+        if (equals == std::string_view::npos)
+            return false;
+        if (!ReadTextLine(section, Trim(line.substr(0, equals)), Trim(line.substr(equals + 1)), meshCount, meta))
+            return false;
+    }
+    return sawGeometry && IsConsistent(meta);
+}
+} // namespace
+
+bool ReadMetaText(const char* text, size_t length, SGeometryMeta& meta)
+{
+    SGeometryMeta read;
+    if (!text || !ReadMetaTextBody(std::string_view(text, length), read))
         return false;
     meta = std::move(read);
     return true;

@@ -107,6 +107,16 @@ struct SGeometryMeta
 // checked against the bytes left before anything is allocated.
 bool ReadMetabin(IByteSource& source, SGeometryMeta& meta);
 
+// Reads the text form of the metadata ("<path>.meta", lines ending in "\r\n"
+// or "\n"): a [Geometry] section (Meshes, Vertices, Indices, VertexFormat),
+// then [Mesh] sections (Name, ChunkStart, ChunkCount, ChildNum, Bounds) and
+// [Chunk] sections (BaseIndex, StartIndex, PrimCount, Bounds, Material, one
+// chunk material each). Unknown keys are ignored; a malformed line or value,
+// more meshes than Meshes says, more than MaxTextRecords chunks or ranges
+// outside the counts refuse the whole text, meta untouched.
+bool ReadMetaText(const char* text, size_t length, SGeometryMeta& meta);
+inline constexpr uint32_t MaxTextRecords = 65536;
+
 // Pieces of the binary metadata forms, shared by the static and the skinned
 // mesh's metadata readers. Each either takes all its bytes or answers false.
 namespace MetaBytes

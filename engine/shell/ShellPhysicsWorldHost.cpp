@@ -1,7 +1,7 @@
 #include "engine/shell/ShellPhysicsWorldHost.h"
 
 #include "core/log/Log.h"
-#include "engine/effects/EffectsStandIn.h"
+#include "engine/effects/WaterRenderer.h"
 #include "engine/movement/AgentsManager.h"
 #include "engine/movement/MoveAgent.h"
 #include "engine/physics/PhysicsWorldHost.h"

@@ -14,6 +14,7 @@
 #include "engine/effects/FoliageManager.h"
 #include "engine/effects/LensFlares.h"
 #include "engine/effects/ParticleRender.h"
+#include "engine/effects/WaterRenderer.h"
 #include "engine/input/Client.h"
 #include "engine/input/GamepadInput.h"
 #include "engine/input/Input.h"
@@ -131,7 +132,7 @@ void CSystem::Shutdown()
     // go while their skins' atlases can still release their textures.
     CUIItem::PerformDestroy();
     CDecalRender::Shutdown();
-    CWaterRenderer::Shutdown();
+    GWaterRenderer.Shutdown();
     GVuriviruRender.Shutdown();
 
     GRender.DiscardGeometry(CInstanceRenderer::m_streamId);

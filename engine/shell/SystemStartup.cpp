@@ -18,6 +18,7 @@
 #include "engine/effects/LensFlares.h"
 #include "engine/effects/ParticleRender.h"
 #include "engine/effects/ParticleEmitter.h"
+#include "engine/effects/WaterRenderer.h"
 #include "engine/input/Client.h"
 #include "engine/input/GamepadInput.h"
 #include "engine/input/Input.h"
@@ -48,6 +49,7 @@
 #include "engine/shell/LoadingScreen.h"
 #include "engine/world/WorldEffects.h"
 #include "engine/world/WorldFoliage.h"
+#include "engine/world/WorldWater.h"
 #include "engine/shell/PlayGo.h"
 #include "engine/resource/MaterialBuffers.h"
 #include "engine/shell/SettingObservers.h"
@@ -220,6 +222,7 @@ void CSystem::InitDrawingServices()
     GParticleLightManager.Init();
     GWorldEffects.Install(ParticleWorldEffects());
     GWorldFoliage.Install(FoliageWorldHook());
+    GWorldWater.Install(WaterRendererWorldWater());
     static CCommandsFx fxCommands; // fx_dump_stats
     GParticleRender.Init(98304, 1024, 1024);
     CDecalRender::Init(65536);

@@ -19,6 +19,7 @@
 #include "engine/world/EntityLight.h"
 #include "engine/world/EntityMesh.h"
 #include "engine/world/EntityMirror.h"
+#include "engine/world/WorldWater.h"
 
 #include <climits>
 #include <cstdlib>
@@ -96,7 +97,7 @@ void CWorld::RunGatherRenderListJobs(int mode, bool)
     {
         UpdateVisibleFogVolumes();
         CRainMap::GatherRenderList();
-        CWaterRenderer::GatherRenderList();
+        WorldWater().GatherRenderList();
         const CEntityMirror* mirror = GetEffectiveMirror();
         list.m_mirrorColorMultiplier = mirror ? mirror->GetColorMultiplier() : 1.0f;
         list.m_mirrorMode = static_cast<uint32_t>(m_mirrorMode);

@@ -25,6 +25,7 @@
 #include "engine/world/EntityMirror.h"
 #include "engine/world/World.h"
 #include "engine/world/WorldEffects.h"
+#include "engine/world/WorldWater.h"
 #include "engine/world/WorldHost.h"
 #include "engine/world/WorldManagers.h"
 #include "engine/world/WorldStandIn.h"
@@ -264,7 +265,7 @@ void CWorld::Tick(float delta)
 
     WorldEffects().FireParticleEvents();
     CAnimationEventsHandler::ProcessEvents();
-    CWaterRenderer::Update();
+    WorldWater().Update();
     WorldAgentsManager().PrePhysicsTick();
 
     m_physicsWorld.Tick();

@@ -5,6 +5,7 @@
 #include "core/base/String.h"
 #include "core/math/Vector.h"
 #include "engine/effects/EffectsStandIn.h"
+#include "engine/effects/WaterRenderer.h"
 #include "engine/render/SceneParams.h"
 #include "engine/world/EntityCamera.h"
 #include "engine/world/World.h"

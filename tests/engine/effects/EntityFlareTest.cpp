@@ -10,11 +10,11 @@
 #include "engine/resource/ResourceManagers.h"
 #include "engine/world/EntityCamera.h"
 #include "engine/visibility/LineRender.h"
-#include "engine/world/WorldHost.h"
 #include "game/GlobalVars.h"
 #include "tests/engine/resource/ResourceTestSupport.h"
 #include "tests/support/TestCamera.h"
 #include "tests/support/TestWorld.h"
+#include "tests/support/TestWorldClocks.h"
 
 #include <gtest/gtest.h>
 
@@ -26,15 +26,6 @@
 
 namespace
 {
-
-class CClocks final : public IWorldHost
-{
-public:
-    SWorldClocks GetClocks() const override { return {m_delta, m_delta, m_time, m_time}; }
-    void Unpause(uint32_t) override {}
-    float m_time = 0.0f;
-    float m_delta = 0.0f;
-};
 
 // A world whose camera stands at (0, -10, 0) looking along +y (60 degrees, a
 // square 1000 x 1000 screen), the textures "disc" and "shaft", and an empty
@@ -86,7 +77,7 @@ protected:
 
     CTestWorld m_world;
     CEntityCamera m_camera;
-    CClocks m_clocks;
+    CTestWorldClocks m_clocks;
     std::vector<std::unique_ptr<CEntityFlare>> m_flares;
     uint32_t m_savedWidth = 0;
     uint32_t m_savedHeight = 0;

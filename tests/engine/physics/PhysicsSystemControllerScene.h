@@ -23,6 +23,7 @@
 #include "engine/world/WorldHost.h"
 #include "platform/havok/KitRootLevelContainer.h"
 #include "tests/engine/world/SampleMapScene.h"
+#include "tests/support/TestWorldClocks.h"
 #include "tools/kitwriter/KitWriter.h"
 #include "tools/meshwriter/SystemMeshes.h"
 
@@ -33,14 +34,7 @@
 #include <vector>
 
 // A game clock the test sets.
-class CControllerTestClock final : public IWorldHost
-{
-public:
-    SWorldClocks GetClocks() const override { return {m_delta, m_delta, m_time, m_time}; }
-    void Unpause(uint32_t) override {}
-    float m_delta = 0.0f;
-    float m_time = 0.0f;
-};
+using CControllerTestClock = CTestWorldClocks;
 
 class CPhysicsSystemControllerScene : public CSampleMapScene
 {

@@ -185,3 +185,90 @@ TEST(GeometryMeta, SetNamesGiveTheSetCount)
         }
     }
 }
+
+namespace
+{
+// The text form as the water bake writes it, with a second chunk.
+const std::string TextMeta = "[Geometry]\r\nMeshes = 1\r\nVertices = 40\r\nIndices = 30\r\nVertexFormat = 1\r\n"
+                             "[Mesh]\r\nName = \"Mesh01\"\r\nChunkStart = 0\r\nChunkCount = 2\r\nChildNum = 0\r\n"
+                             "Bounds = ( -500.000000, -500.000000, -5.000000 )( 500.000000, 500.000000, 5.000000 )\r\n"
+                             "[Chunk]\r\nBaseIndex = 0\r\nStartIndex = 0\r\nPrimCount = 8\r\n"
+                             "Bounds = ( -1.5, -2, -3 )( 4, 5, 6 )\r\nMaterial = \"water_ss\"\r\n"
+                             "[Chunk]\nBaseIndex = 4\nStartIndex = 24\nPrimCount = 2\nMaterial = \"foam\"\n";
+
+std::string Replaced(const std::string& from, const std::string& to)
+{
+    std::string text = TextMeta;
+    const size_t at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    return at == std::string::npos ? text : text.replace(at, from.size(), to);
+}
+} // namespace
+
+TEST(GeometryMeta, TextFormReadsTheBakedLayout)
+{
+    SGeometryMeta meta;
+    ASSERT_TRUE(ReadMetaText(TextMeta.data(), TextMeta.size(), meta));
+    EXPECT_EQ(meta.m_numVertices, 40u);
+    EXPECT_EQ(meta.m_numIndices, 30u);
+    EXPECT_EQ(meta.m_vertexFormat, VF_WATER);
+    ASSERT_EQ(meta.m_meshes.Count(), 1u);
+    EXPECT_EQ(meta.m_meshes[0].m_name, String("Mesh01"));
+    EXPECT_EQ(meta.m_meshes[0].m_chunkCount, 2u);
+    EXPECT_EQ(meta.m_meshes[0].m_bounds.min, Vec3(-500, -500, -5));
+    EXPECT_EQ(meta.m_meshes[0].m_bounds.max, Vec3(500, 500, 5));
+    ASSERT_EQ(meta.m_chunks.Count(), 2u);
+    ASSERT_EQ(meta.m_chunkMaterials.Count(), 2u);
+    EXPECT_EQ(meta.m_chunks[0].m_primCount, 8u);
+    EXPECT_EQ(meta.m_chunks[0].m_bounds.min, Vec3(-1.5f, -2, -3));
+    EXPECT_EQ(meta.m_chunks[1].m_baseIndex, 4u);
+    EXPECT_EQ(meta.m_chunks[1].m_startIndex, 24u);
+    EXPECT_EQ(meta.m_chunkMaterials[0].m_stringParams.Find(String("Material"))->second, String("water_ss"));
+    EXPECT_EQ(meta.m_chunkMaterials[1].m_stringParams.Find(String("Material"))->second, String("foam"));
+
+    // Unknown keys and sections are passed over.
+    const std::string extra =
+        Replaced("ChildNum = 0\r\n", "ChildNum = 0\r\nColour = red\r\n[Notes]\r\nAny = thing\r\n[Mesh]\r\n");
+    EXPECT_FALSE(ReadMetaText(extra.data(), extra.size(), meta)) << "a second mesh beyond Meshes";
+    const std::string unknown =
+        Replaced("ChildNum = 0\r\n", "ChildNum = 0\r\nColour = red\r\n[Notes]\r\nAny = thing\r\n");
+    EXPECT_TRUE(ReadMetaText(unknown.data(), unknown.size(), meta));
+}
+
+TEST(GeometryMeta, DamagedTextIsRefusedWithoutTouchingThePlaces)
+{
+    const std::vector<std::string> damaged = {
+        "",
+        Replaced("[Geometry]\r\n", ""),                         // keys before any section
+        Replaced("Meshes = 1", "Meshes = 0"),                   // more meshes than it says
+        Replaced("Meshes = 1", "Meshes = 70000"),               // too many to say
+        Replaced("Indices = 30", "Indices = 29"),               // a chunk past the indices
+        Replaced("StartIndex = 24", "StartIndex = 4294967295"), // no wrap-around
+        Replaced("StartIndex = 24", "StartIndex = 4294967296"), // too large for 32 bits
+        Replaced("ChunkCount = 2", "ChunkCount = 3"),           // a mesh past the chunks
+        Replaced("VertexFormat = 1", "VertexFormat = 99"),      // no such format
+        Replaced("Vertices = 40", "Vertices = -40"),
+        Replaced("Vertices = 40", "Vertices = 40x"),
+        Replaced("Vertices = 40", "Vertices ="),
+        Replaced("Vertices = 40", "Vertices 40"), // no equals sign
+        Replaced("\"Mesh01\"", "Mesh01"),         // a name without quotes
+        Replaced("\"Mesh01\"", "\"Mesh\"01\""),
+        Replaced("( -1.5, -2, -3 )( 4, 5, 6 )", "( -1.5, -2, -3 )( 4, 5 )"),
+        Replaced("( -1.5, -2, -3 )( 4, 5, 6 )", "( -1.5, -2, nan )( 4, 5, 6 )"),
+        Replaced("( -1.5, -2, -3 )( 4, 5, 6 )", "( -1.5, -2, -3 )( 4, 5, 6 ) x"),
+        Replaced("( -1.5, -2, -3 )( 4, 5, 6 )", "( 1e39, -2, -3 )( 4, 5, 6 )"),
+        Replaced("[Chunk]\nBaseIndex", "[Chunk\nBaseIndex"), // an unclosed section
+    };
+    for (size_t i = 0; i < damaged.size(); ++i)
+    {
+        SCOPED_TRACE(i);
+        SGeometryMeta meta;
+        meta.m_numIndices = 7;
+        meta.m_chunks.Resize(3);
+        EXPECT_FALSE(ReadMetaText(damaged[i].data(), damaged[i].size(), meta));
+        EXPECT_EQ(meta.m_numIndices, 7u);
+        EXPECT_EQ(meta.m_chunks.Count(), 3u);
+    }
+    SGeometryMeta meta;
+    EXPECT_FALSE(ReadMetaText(nullptr, 0, meta));
+}

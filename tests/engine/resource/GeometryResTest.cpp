@@ -376,3 +376,45 @@ TEST_F(GeometryRes, LogStatsPadsThePathToColumn90)
         EXPECT_EQ(expected, m_recorder.m_messages[0].m_text);
     }
 }
+
+TEST_F(GeometryRes, TextMetadataStandsInForAMissingBinaryOne)
+{
+    const std::string text =
+        "[Geometry]\r\nMeshes = 1\r\nVertices = 4\r\nIndices = 6\r\nVertexFormat = 1\r\n"
+        "[Mesh]\r\nName = \"Mesh01\"\r\nChunkStart = 0\r\nChunkCount = 1\r\nChildNum = 0\r\n"
+        "[Chunk]\r\nBaseIndex = 0\r\nStartIndex = 0\r\nPrimCount = 2\r\nMaterial = \"water_ss\"\r\n";
+    struct SCase
+    {
+        const char* name;
+        std::string meta;
+        bool loaded;
+    };
+    const SCase cases[] = {{"data\\meshes\\sea", text, true},
+                           {"data\\meshes\\torn", text.substr(0, text.size() - 30), false}};
+    for (const SCase& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        m_recorder.m_messages.clear();
+        AddFile(std::string(test.name) + ".meta", test.meta);
+        CGeometryRes* geometry = Get(test.name);
+        ASSERT_NE(nullptr, geometry);
+        EXPECT_EQ(test.loaded, geometry->IsMetaLoaded());
+        const std::vector<std::string> errors = Logged(LOG_ERROR);
+        if (test.loaded)
+        {
+            EXPECT_TRUE(errors.empty());
+            ASSERT_EQ(1u, geometry->GetNumChunks());
+            EXPECT_EQ(VF_WATER, geometry->GetVertexFormat());
+            EXPECT_EQ(String("water_ss"), geometry->GetChunkMaterialName(0, 0));
+        }
+        else
+        {
+            ASSERT_EQ(1u, errors.size());
+            EXPECT_EQ("Text meta data for mesh '" + std::string(geometry->GetPath().AsString().c_str()) +
+                          "' is damaged!\n",
+                      errors[0]);
+            EXPECT_EQ(0u, geometry->GetNumChunks());
+        }
+        geometry->RemoveRef(0);
+    }
+}

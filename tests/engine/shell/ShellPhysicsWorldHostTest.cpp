@@ -4,7 +4,7 @@
 // owners of moving bodies re-evaluate their tick lists; a loaded static mesh
 // answers its chunks' material names; water volumes with surface effects
 // file their boxes with the water renderer and read its water level.
-#include "engine/effects/EffectsStandIn.h"
+#include "engine/effects/WaterRenderer.h"
 #include "engine/movement/MoveAgent.h"
 #include "engine/physics/PhysicsUserData.h"
 #include "engine/physics/PhysicsWorld.h"
@@ -268,7 +268,15 @@ TEST(ShellPhysicsWorldHost, WaterVolumesWithSurfaceEffectsUseTheWaterRenderer)
     ShellPhysicsWorldHost().GetWaterLevelParams(point, normal);
     EXPECT_EQ(point, Vec3(1, 2, 0.25f));
     EXPECT_EQ(normal, Vec3(0, 0, 1));
-    GWaterRenderer = CWaterRenderer();
+    // The renderer's waves: a crest along X at x = pi / 2 (the clock at 0).
+    GWaterRenderer.m_waves[0] = Vec4(1.0f, 0.0f, 0.0f, 0.5f);
+    point = Vec3(1.5707964f, 2, 3);
+    ShellPhysicsWorldHost().GetWaterLevelParams(point, normal);
+    EXPECT_NEAR(point.z, 0.75f, 1e-6f);
+    EXPECT_NEAR(normal.x, 0.0f, 1e-6f);
+    GWaterRenderer.m_waves[0] = Vec4(0.0f, 0.0f, 0.0f, 0.0f);
+    GWaterRenderer.m_enabled = false;
+    GWaterRenderer.m_level = 0.0f;
     EXPECT_FALSE(ShellPhysicsWorldHost().IsWaterRendererEnabled());
     GPhysicsWorldHost.Reset();
 }
