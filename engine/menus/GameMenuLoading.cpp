@@ -394,6 +394,7 @@ bool CGameMenuManager::RequestLoad(bool pause)
     GSystem.BlockEvents(true);
 
     m_loadingAnimTime = 0.0f;
+    DropLoadingScreen();
     const CVuriviruObjectPtr file = GVuriviruManager.Load(String(LoadingScreenFile));
     m_loadingVuriviru = file ? file->Copy() : CVuriviruObjectPtr();
     if (!m_loadingVuriviru)
@@ -611,6 +612,7 @@ void CGameMenuManager::UndoCancelledLoad()
     }
     Push(String("main"), 0);
     m_levelDownloadDone = false;
+    DropLoadingScreen();
     GSaveSystem.CancelLoading();
     m_loadRequest = LoadNone;
 }
@@ -831,7 +833,10 @@ void CGameMenuManager::ForceStopLoading()
         JoinLoadingThread();
     }
     if (m_loadingFinalized && m_loadRequest == LoadNone)
+    {
+        DropLoadingScreen();
         return;
+    }
     {
         CMutex::CScopedLock lock(&m_loadingMutex);
         m_loadingState = LoadingNone;
@@ -840,5 +845,13 @@ void CGameMenuManager::ForceStopLoading()
     }
     m_loadingFinalized = true;
     m_loadRequest = LoadNone;
+    DropLoadingScreen();
+}
+
+void CGameMenuManager::DropLoadingScreen()
+{
+    // The tree's nodes hold their parents: only Destroy frees them.
+    if (m_loadingVuriviru)
+        m_loadingVuriviru->Destroy();
     m_loadingVuriviru = CVuriviruObjectPtr();
 }

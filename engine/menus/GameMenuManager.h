@@ -352,6 +352,7 @@ private:
     // The warm-up, the start of the level and the prompt.
     void WarmupStep(float dt);
     void LevelNotFound();
+    void DropLoadingScreen();
     // An open dialog or a window being left refuses every push.
     bool PushRefused() const;
     // Push's "ingame" rules; true when they decided, the result in accepted.
