@@ -28,6 +28,7 @@
 #include "engine/video/VideoPlayer.h"
 #include "engine/vuriviru/VuriviruManager.h"
 #include "engine/world/World.h"
+#include "engine/world/WorldHost.h"
 #include "game/GlobalNames.h"
 #include "game/GlobalVars.h"
 #include "squirrel/host/ScriptCall.h"
@@ -370,8 +371,8 @@ void CGameMenuManager::RequestMapStateChange(bool gatherOnce, int value)
     m_loadRequest = LoadMapState;
     m_loadingPhase = 0;
     m_mapStateChangeMode = gatherOnce ? 1 : 2;
-    GSystem.SetFullPause(true);
-    GSystem.Pause(LoadingPauseReason);
+    WorldHost().SetFullPause();
+    WorldHost().Pause(LoadingPauseReason);
     if (GSoundEngine)
         GSoundEngine->SetLoadingState(4);
     GSystem.BlockEvents(true);
@@ -424,8 +425,8 @@ bool CGameMenuManager::RequestLoad(bool pause)
 
     if (pause)
     {
-        GSystem.SetFullPause(true);
-        GSystem.Pause(LoadingPauseReason);
+        WorldHost().SetFullPause();
+        WorldHost().Pause(LoadingPauseReason);
     }
     m_loadingPeakCount = 0;
     m_loadingFinalized = false;
@@ -544,7 +545,7 @@ void CGameMenuManager::LoadingStep()
     const int left = GSystem.ResourcesLeftToLoad();
     if (m_loadingThreadDone && left == 0)
     {
-        GSystem.ClearFullPause();
+        WorldHost().ClearFullPause();
         JoinLoadingThread();
         if (m_loadRequest == LoadScriptScreen)
         {
@@ -567,7 +568,7 @@ void CGameMenuManager::LoadingStep()
     }
     if (m_loadingThreadDone && left > 0)
     {
-        GSystem.ClearFullPause();
+        WorldHost().ClearFullPause();
         m_loadingPeakCount = std::max(m_loadingPeakCount, left);
         const float p =
             0.75f + 0.2f * static_cast<float>(m_loadingPeakCount - left) / static_cast<float>(m_loadingPeakCount);
@@ -593,7 +594,7 @@ void CGameMenuManager::JoinLoadingThread()
 
 void CGameMenuManager::UndoCancelledLoad()
 {
-    GSystem.ClearFullPause();
+    WorldHost().ClearFullPause();
     JoinLoadingThread();
     if (GSoundEngine)
         GSoundEngine->SetLoadingState(0);
@@ -625,7 +626,7 @@ void CGameMenuManager::WarmupStep(float dt)
         m_loadingProgress = 0.0f;
         m_loadingWarmupTime = kind == LoadWorldNormalSave ? 0.01f : 2.0f;
         GLogSystem.PrintF(nullptr, LOG_INFO, "LOADING: warmup started: %.1fs\n", m_loadingWarmupTime);
-        GSystem.Unpause(LoadingPauseReason);
+        WorldHost().Unpause(LoadingPauseReason);
         if (GSoundEngine)
             GSoundEngine->SetLoadingState(2);
         m_loadingState = LoadingWarmup;
@@ -678,7 +679,7 @@ void CGameMenuManager::WarmupStep(float dt)
         else
         {
             CallArea(ScriptArea(), "LoadingWarmupEnded");
-            GSystem.Unpause(LoadingPauseReason);
+            WorldHost().Unpause(LoadingPauseReason);
         }
         if (kind != LoadWorldNormalSave)
             return;
@@ -710,7 +711,7 @@ void CGameMenuManager::WarmupStep(float dt)
     GLogSystem.PrintF(nullptr, LOG_INFO, ">> LOADING: game started Squirrel --begin, script area warmup\n");
     CallArea(ScriptArea(), m_loadingCompletion == 1 ? "LoadingIsCompletedNormalSave" : "LoadingIsCompleted");
     GLogSystem.PrintF(nullptr, LOG_INFO, ">> LOADING: game started Squirrel --end\n");
-    GSystem.Pause(LoadingPauseReason);
+    WorldHost().Pause(LoadingPauseReason);
     GSystem.BlockEvents(false);
     const float seconds =
         static_cast<float>(QZSys::GetTSCValue() - m_loadRequestStamp) / static_cast<float>(QZSys::GetTSCFrequency());
@@ -756,7 +757,7 @@ void CGameMenuManager::LoadingFinalize()
     GSystem.m_inputSeen = true;
     GLogSystem.PrintF(nullptr, LOG_INFO, "LOADING: LoadingFinalize %d, m_levelStartsWithChapter=%i\n", m_loadingState,
                       m_levelStartsWithChapter ? 1 : 0);
-    GSystem.Unpause(LoadingPauseReason);
+    WorldHost().Unpause(LoadingPauseReason);
     ShowItem(m_loadingVuriviru, "press_any_key_to_continue", false);
     ShowItem(m_loadingVuriviru, "loading_left", false);
     ShowItem(m_loadingVuriviru, "bg_images_container", false);
@@ -820,7 +821,7 @@ void CGameMenuManager::MapStateChangeFinalize()
     m_mapStateValue = -1;
     if (!keep)
     {
-        GSystem.Unpause(LoadingPauseReason);
+        WorldHost().Unpause(LoadingPauseReason);
         GSystem.BlockEvents(false);
     }
 }

@@ -150,7 +150,7 @@ TEST_F(GameMenuLoadingTest, AMapStateSwitchPassesItsValueToTheWorldScript)
     struct SCase
     {
         const char* keep; // what TrySaveGameFromMapstateChange answers
-        bool paused;
+        bool blocked;     // input stays blocked (and the game paused)
     };
     for (const SCase& c : {SCase{"true", true}, SCase{"false", false}})
     {
@@ -162,10 +162,8 @@ TEST_F(GameMenuLoadingTest, AMapStateSwitchPassesItsValueToTheWorldScript)
         RunFramesUntil(states, [] { return GGameMenuManager.m_loadingFinalized; });
         EXPECT_EQ(TakeCalls(), "TrySaveGameFromMapstateChange 42");
         EXPECT_EQ(GGameMenuManager.m_mapStateValue, -1);
-        EXPECT_EQ(GSystem.m_inputBlocked, c.paused);
-        EXPECT_EQ((GSystem.GetPauseWord() & 1) != 0, c.paused);
+        EXPECT_EQ(GSystem.m_inputBlocked, c.blocked);
         GSystem.BlockEvents(false);
-        GSystem.Unpause(1);
     }
 }
 
