@@ -26,7 +26,7 @@
 // Threads: main thread, but Init (the "Init" thread, while the main thread
 // may push: m_pendingPushes is under m_pendingLock and m_initialized is
 // published only once the queue is drained) and the loading thread of a
-// map-state switch (the state part's m_loadingMutex).
+// load request (the state part's m_loadingMutex; GameMenuLoading.cpp).
 
 #include "core/base/DynArray.h"
 #include "core/base/Map.h"
