@@ -20,6 +20,7 @@
 #include "core/system/ThreadAttr.h"
 #include "core/system/Timer.h"
 #include "engine/menus/GameMenuManager.h"
+#include "engine/render/Render.h"
 #include "engine/save/SaveSystem.h"
 #include "engine/shell/LoadingScreen.h"
 #include "engine/shell/PlayGo.h"
@@ -302,7 +303,10 @@ bool CGameMenuManager::MainPhaseMove(bool inlineLoad)
     m_loadingPhase = next;
     // Inline, a wait for the streaming keeps the screen drawn.
     if (inlineLoad && next == phase)
+    {
         LoadingTick(m_loadingProgress, m_loadingProgressTarget);
+        CThread::Sleep(1);
+    }
     return true;
 }
 
@@ -390,6 +394,7 @@ void CGameMenuManager::RequestMapStateChange(bool gatherOnce, int value)
 bool CGameMenuManager::RequestLoad(bool pause)
 {
     m_loadRequestStamp = QZSys::GetTSCValue();
+    m_loadingTickStamp = m_loadRequestStamp;
     GLogSystem.PrintF(nullptr, LOG_INFO, "RequestLoad (%i)\n", m_loadRequest);
     ClearMessages(true);
     GSystem.BlockEvents(true);
@@ -475,6 +480,7 @@ void CGameMenuManager::LoadingTick(float progress, float target)
     m_loadingAnimTime += elapsed;
     SetProgressBarPosition(m_loadingVuriviru, std::max(0.01f, progress), m_progressBarPosition, false);
     m_loadingVuriviru->Render(1.0f);
+    GRender.DrawScene(false);
 }
 
 void CGameMenuManager::SetProgressBarPosition(const Ptr<CVuriviruObject>&, float position, float& shown, bool)
