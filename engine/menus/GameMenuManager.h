@@ -26,7 +26,7 @@
 // Threads: main thread, but Init (the "Init" thread, while the main thread
 // may push: m_pendingPushes is under m_pendingLock and m_initialized is
 // published only once the queue is drained) and the loading thread of a
-// map-state switch (the state part's m_loadingMutex).
+// load request (the state part's m_loadingMutex; GameMenuLoading.cpp).
 
 #include "core/base/DynArray.h"
 #include "core/base/Map.h"
@@ -43,6 +43,7 @@
 #include "engine/ui/UIItemObserver.h"
 #include "engine/ui/UIWindow.h"
 #include "engine/ui/UIWindowSkin.h"
+#include "engine/vuriviru/VuriviruObject.h"
 
 #include <atomic>
 #include <cstdarg>
@@ -59,7 +60,7 @@ class CGameMenuManager : public CUIDialogObserver,
                          public CGameMenuManagerState
 {
 public:
-    // The loading thread of a map-state switch.
+    // The "Loading" thread of a load request (GameMenuLoading.cpp).
     class CLoadingThread;
 
     // One row of the font metrics table, by falling screen height.
@@ -135,15 +136,63 @@ public:
     // the bound keys, or of the pad's buttons while the pad is in use.
     UniString MessageCheckKeyCodes(UniString text) const;
 
-    // --- The map-state switch (GameMenuLoading.cpp) ---
-    // Ends a map-state switch whose loading thread is done; without a load,
-    // runs the menu script's Tick.
+    // --- Loads (GameMenuLoading.cpp) ---
+    // The request kinds of m_loadRequest.
+    enum ELoadRequest : int
+    {
+        LoadNone = 0,
+        LoadMap = 1,
+        LoadWorld = 2,
+        LoadWorldNormalSave = 3,
+        LoadScriptScreen = 4,
+        LoadRestart = 5,
+        LoadMapState = 6,
+        LoadCancelled = 7,
+    };
+    // The loading states of m_loadingState.
+    enum EMenuLoadingState : int
+    {
+        LoadingNone = 0,
+        LoadingRequested = 1,
+        LoadingRunning = 2,
+        LoadingWarmup = 3,
+        LoadingWarmupDone = 5,
+        LoadingStarted = 6,
+        LoadingWaitKey = 7,
+    };
+    // While a load is in progress, the loading step; otherwise the menu
+    // script's Tick.
     void Tick();
+    // Each request is refused (false, nothing changed) while another is
+    // pending or running.
+    bool RequestLoadMap();
+    bool RequestLoadWorld(bool fullSave);
+    bool LoadingStart(bool pause);
+    float LoadingStop(bool unused);
+    void RequestRestartMap() override;
     // Called by the world when its sections must change: refused while any
     // load is pending or running. gatherOnce: the first loading frame also
     // gathers the world once (mode 1, else 2); value is kept for the end.
     void RequestMapStateChange(bool gatherOnce, int value);
+    // The common start of kinds 1 to 5: the screen, the pauses, the thread.
+    // False when s_disable_loading_thread ran the phases here instead.
+    bool RequestLoad(bool pause);
+    // Progress from the scripts; target -1 for none.
+    void LoadingTick(float progress, float target);
+    void SetLoadingLevelName(const String& name) { m_loadingLevelName = name; }
+    void SetLoadingVideo(const String& name) { m_loadingVideo = name; }
+    void SetLevelStartsWithChapter(bool chapter) { m_levelStartsWithChapter = chapter; }
+    void SetLoadingState(int state)
+    {
+        CMutex::CScopedLock lock(&m_loadingMutex);
+        m_loadingState = state;
+    }
+    void LoadingFinalize() override;
     void MapStateChangeFinalize();
+    // Asks a running loading thread to stop, waits for it and ends the load.
+    void ForceStopLoading();
+    // Moves the shown value forward only.
+    void SetProgressBarPosition(const Ptr<CVuriviruObject>& screen, float position, float& shown, bool) override;
     void Render() {}
 
     // --- Kept until their menus exist ---
@@ -151,12 +200,6 @@ public:
     static UniString DifficultyName(int level);
     bool IsSurvival() const override { return m_survival; }
     int GetCurrentDifficulty() const override { return m_currentDifficulty; }
-    void RequestRestartMap() override { ++m_restartRequests; }
-    void LoadingFinalize() override
-    {
-        ++m_finalizeCount;
-        m_keyNavigation = m_padNavigation = false;
-    }
     void VideoSkipKey(bool) override {}
     // A video the player was asked to play and mark as seen: recorded.
     void VideoPlayed(const String& name) override { m_playedVideos.PushBack(name); }
@@ -223,16 +266,6 @@ public:
         m_benchmarkResults[2] = maximum;
         RecordCall("BenchmarkCompleted(%.2f, %.2f, %.2f)", average, minimum, maximum);
     }
-    void LoadingStart(bool flag) { RecordCall("LoadingStart(%d)", flag); }
-    void LoadingTick(float first, float second) { RecordCall("LoadingTick(%.2f, %.2f)", first, second); }
-    float LoadingStop(bool flag)
-    {
-        RecordCall("LoadingStop(%d)", flag);
-        return 0.0f;
-    }
-    void SetLoadingLevelName(const String& name) { RecordCall("SetLoadingLevelName(%s)", name.c_str()); }
-    void RequestLoadWorld(bool flag) { RecordCall("RequestLoadWorld(%d)", flag); }
-    void RequestLoadMap() { RecordCall("RequestLoadMap()"); }
     bool PlayVideo(const String& name, float start, bool a, bool b, bool c, bool d, int value, bool e, int scaling,
                    float volume)
     {
@@ -277,11 +310,49 @@ public:
     std::vector<std::string> m_scriptCalls;
     bool m_survival = false;
     int m_currentDifficulty = 0; // of the playthrough, 0 to 4
-    int m_restartRequests = 0;
-    int m_finalizeCount = 0;
+    int m_restartRequests = 0;   // RequestRestartMap calls, accepted or not
+    int m_finalizeCount = 0;     // LoadingFinalize calls that ended a load
+
+    // The load in progress (GameMenuLoading.cpp). Under m_loadingMutex: the
+    // state part's m_loadingState, and m_loadingPhase, m_loadingThreadDone,
+    // the progress values, m_loadRequest's writes by the thread and the
+    // installation flags.
+    int m_loadingPhase = 0;                  // 0 to 12, moved in turns by the thread and the step
+    float m_loadingProgress = 0.0f;          // shown, 0 to 1
+    float m_loadingProgressConfirmed = 0.0f; // reported, or reached by the streaming
+    float m_loadingProgressTarget = -1.0f;   // where the shown value creeps to; -1 none
+    float m_loadingWarmupTime = 0.0f;        // seconds of warm-up left
+    int m_loadingCompletion = 0;             // 0 "LoadingIsCompleted", 1 "...NormalSave"
+    bool m_loadingStopRequested = false;     // the script closed its loading screen
+    int m_loadingPeakCount = 0;              // most resources seen loading after the thread
+    String m_loadingLevelName;
+    bool m_levelDownloadPending = false;
+    bool m_levelDownloadDone = false;
+    float m_progressBarPosition = 0.0f; // what the bar shows; forward only
+    uint64_t m_loadRequestStamp = 0;    // processor ticks at the request
+    uint64_t m_loadingTickStamp = 0;    // of the last redraw without a thread
+    float m_loadingAnimTime = 0.0f;
+    CVuriviruObjectPtr m_loadingVuriviru; // private copy of the loading screen; null none
+    bool m_levelCompletedShown = false;
+    String m_loadingFailedCall; // the thread's continuation that returned nothing
+    // The loading frames of the current load and the longest, for the log.
+    unsigned m_loadingFrames = 0;
+    float m_longestLoadingFrame = 0.0f;
     TDynArray<String> m_playedVideos; // VideoPlayed names, in order
 
 private:
+    // The loading step, once a frame while a load is in progress.
+    void LoadingStep();
+    // The main thread's move of the current phase (true when it has one);
+    // inline, a wait redraws the screen.
+    bool MainPhaseMove(bool inlineLoad);
+    bool LoadPending();
+    void JoinLoadingThread();
+    void UndoCancelledLoad();
+    // The warm-up, the start of the level and the prompt.
+    void WarmupStep(float dt);
+    void LevelNotFound();
+    void DropLoadingScreen();
     // An open dialog or a window being left refuses every push.
     bool PushRefused() const;
     // Push's "ingame" rules; true when they decided, the result in accepted.

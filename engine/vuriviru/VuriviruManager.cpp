@@ -62,6 +62,13 @@ void CVuriviruManager::Shutdown()
         delete entry.second;
     }
     m_playing.Clear();
+    // Trees still fading out are the manager's to destroy.
+    for (auto& entry : m_blendOut)
+    {
+        if (entry.second.m_object)
+            entry.second.m_object->Destroy();
+    }
+    m_blendOut.Clear();
 }
 
 CVuriviruObjectPtr CVuriviruManager::Load(String path)

@@ -149,6 +149,8 @@ protected:
     static void ResetManager()
     {
         CGameMenuManager& m = GGameMenuManager;
+        // A load a test asked for (a restart question's answer) ends here.
+        m.ForceStopLoading();
         m.m_scriptMenuManager = CScriptObject();
         m.m_stackBound = false;
         m.m_initialized = false;

@@ -4,6 +4,7 @@
 #include "core/files/FileSystem.h"
 #include "core/localisation/LocStringParser.h"
 #include "core/localisation/LocStringTable.h"
+#include "core/system/Thread.h"
 #include "engine/menus/GameMenuManager.h"
 #include "tests/squirrel/bind/ManagersFixture.h"
 #include "tests/support/WarningLog.h"
@@ -62,8 +63,21 @@ TEST_F(MenuManagerTest, SubtitlesAreMessagesAndTheLoadingTickHasNoSecondValue)
     EXPECT_NE(message[0].find(", 0, 5, )"), std::string::npos) << message[0];
     EXPECT_EQ(Calls("QMenu.AddSubtitle(\"Door\", 5, 99);"), message);
 
-    EXPECT_EQ(Calls("QMenu.LoadingTick(0.5);"), std::vector<std::string>{"LoadingTick(0.50, -1.00)"});
-    EXPECT_EQ(Calls("QMenu.LoadingTickProgress(0.5, 0.25);"), std::vector<std::string>{"LoadingTick(0.50, 0.25)"});
+    // While a loading thread runs the ticks keep their values; the one-value
+    // tick gives no target.
+    struct CIdleThread : CThread
+    {
+        void ThreadFunction() override {}
+    } idle;
+    GGameMenuManager.m_loadingThread = &idle;
+    ASSERT_TRUE(Run("QMenu.LoadingTickProgress(0.5, 0.25);"));
+    EXPECT_FLOAT_EQ(GGameMenuManager.m_loadingProgress, 0.5f);
+    EXPECT_FLOAT_EQ(GGameMenuManager.m_loadingProgressTarget, 0.25f);
+    ASSERT_TRUE(Run("QMenu.LoadingTick(0.6);"));
+    EXPECT_FLOAT_EQ(GGameMenuManager.m_loadingProgress, 0.6f);
+    EXPECT_FLOAT_EQ(GGameMenuManager.m_loadingProgressTarget, -1.0f);
+    GGameMenuManager.m_loadingThread = nullptr;
+    GGameMenuManager.m_loadingProgress = GGameMenuManager.m_loadingProgressConfirmed = 0.0f;
     // Reset starts the script stack's hide animation.
     ASSERT_TRUE(Run("::hide <- \"\"; ::stack <- { function ClearQueuedEvents() { ::hide += \"clear \"; }, "
                     "function StartHideAnim(all) { ::hide += \"hide \" + all; } };"));
