@@ -163,7 +163,7 @@ TEST_F(VuriviruManagerTest, UsedTexturesOfAMissingFileEmptyTheList)
     EXPECT_EQ(GVuriviruManager.m_usedTextures.Count(), 0u);
 }
 
-TEST_F(VuriviruManagerTest, ShutdownEmptiesAllButTheBlendOutsAndStopsListening)
+TEST_F(VuriviruManagerTest, ShutdownEmptiesAllDestroysTheBlendOutsAndStopsListening)
 {
     AddTree("screen");
     const int id = GVuriviruManager.StartFile(String("screen"), 0.0f, 0.0f, false, false);
@@ -177,7 +177,7 @@ TEST_F(VuriviruManagerTest, ShutdownEmptiesAllButTheBlendOutsAndStopsListening)
     EXPECT_EQ(GVuriviruManager.m_templates.Count(), 0u);
     EXPECT_EQ(GVuriviruManager.m_atlases.Count(), 0u);
     EXPECT_EQ(GVuriviruManager.m_events.Count(), 0u);
-    EXPECT_EQ(GVuriviruManager.m_blendOut.Count(), 1u);
+    EXPECT_EQ(GVuriviruManager.m_blendOut.Count(), 0u) << "trees fading out are destroyed, not leaked";
     GVuriviruManager.SendEvents();
     EXPECT_TRUE(m_host.m_events.empty()) << "queued events are dropped";
 
@@ -186,7 +186,6 @@ TEST_F(VuriviruManagerTest, ShutdownEmptiesAllButTheBlendOutsAndStopsListening)
     GEventManager.SyncEvent(GEventViewportResized, nullptr);
     EXPECT_EQ(Record(later).m_placement.m_size, Vec2(300.0f, 200.0f)) << "no longer listening";
     GEventManager.RegisterListener(GEventViewportResized, &GVuriviruManager);
-    GVuriviruManager.m_blendOut.begin()->second.m_object->Destroy();
 }
 
 // --- Playing set and control ---
