@@ -77,13 +77,6 @@ void CWaterRenderer::SetWaterParams(bool enabled, float level, const char* mater
     m_params[1] = b;
 }
 
-void CRainMap::UpdateRainDir()
-{
-    const float horizontal = std::cos(m_pitch);
-    m_direction = Vec3(horizontal * std::cos(m_yaw), horizontal * std::sin(m_yaw), -std::sin(m_pitch));
-    GStandInCalls.Record("CRainMap::UpdateRainDir");
-}
-
 void CWaterRenderer::GetWaterLevelParams(Vec3& point, Vec3& normal) const
 {
     point.z = m_level;

@@ -4,9 +4,9 @@
 // renderer, under the real names. The particle emitter and its renderer are
 // ParticleEmitter.h and ParticleRender.h; the lens flares and flare
 // entities are engine/effects/LensFlares.h and EntityFlare.h.
-// The world tick's calls (particle events, water, rain map, flamethrower) and
-// the rain-map clear do nothing but record their names in GStandInCalls; the
-// foliage's graph and file are engine/effects/FoliageStandIn.h.
+// The world tick's water calls do nothing but record their names in
+// GStandInCalls; the rain map is engine/effects/RainMap.h; the foliage's
+// graph and file are engine/effects/FoliageStandIn.h.
 // The water renderer (GWaterRenderer) answers the physics water: enabled
 // flag, a flat water level, the water volumes' particle areas.
 // The decal description (CDecalInfo) is the whole record that scripts fill.
@@ -225,39 +225,6 @@ private:
 extern CWaterRenderer GWaterRenderer;
 inline CDecalManager GDecalManager;
 
-class CRainMap
-{
-public:
-    static void PreTransformTick() { GStandInCalls.Record("CRainMap::PreTransformTick"); }
-    static void GatherRenderList() { GStandInCalls.Record("CRainMap::GatherRenderList"); }
-    static void Clear() { GStandInCalls.Record("CRainMap::Clear"); }
-    // No rain falls until the rain map is built.
-    static bool IsRaining(const Vec3&) { return false; }
-    // Where a rain emitter's streak starts, its direction and fall distance;
-    // refused (false, outputs untouched) until the rain map is built.
-    bool GetRainStreakParams(const Vec3&, const Vec3&, bool, float, Vec3&, Vec3&, float&) const { return false; }
-
-    // What scripts set; Load, UpdateRainDir and UpdateBBoxWS record their
-    // names. The direction falls along pitch (radians, down from the
-    // horizon) turned by yaw about Z.
-    void SetRainFXID(unsigned id) { m_rainFxId = id; }
-    void SetRainSplashFXID(unsigned id) { m_rainSplashFxId = id; }
-    void Load() { GStandInCalls.Record("CRainMap::Load"); }
-    void UpdateRainDir();
-    void UpdateBBoxWS() { GStandInCalls.Record("CRainMap::UpdateBBoxWS"); }
-
-    bool m_enabled = false;
-    bool m_rainMapUsed = false;
-    float m_height = 0.0f;
-    float m_pitch = 0.0f;
-    float m_yaw = 0.0f;
-    Vec3 m_direction = {0.0f, 0.0f, -1.0f};
-    Vec3 m_boxMin = {0.0f, 0.0f, 0.0f};
-    Vec3 m_boxMax = {0.0f, 0.0f, 0.0f};
-    unsigned m_rainFxId = 0;
-    unsigned m_rainSplashFxId = 0;
-};
-inline CRainMap GRainMap;
 
 // The flamethrower effect, one for the whole game. The static functions
 // work on that one object: InitializeS records its name; the flame's

@@ -5,8 +5,10 @@
 #include "core/log/Log.h"
 #include "engine/console/CVar.h"
 #include "engine/console/Commands.h"
+#include "engine/effects/EffectsStandIn.h"
 #include "engine/effects/ParticleRender.h"
 #include "engine/effects/ParticleVars.h"
+#include "engine/effects/RainMap.h"
 #include "engine/movement/MoveAgent.h"
 #include "engine/render/ParticleLightManager.h"
 #include "engine/render/RenderVars.h"
@@ -761,6 +763,10 @@ class CParticleWorldEffects : public IWorldEffects
 public:
     void FireParticleEvents() override { CEntityParticleEmitter::FireParticleEvents(); }
     TDynArray<int>& ParticleDeadEvents() override { return CEntityParticleEmitter::m_particleDeadEvents; }
+    void RainPreTransformTick() override { GRainMap.PreTransformTick(); }
+    void RainGatherRenderList() override { GRainMap.GatherRenderList(); }
+    void RainClear() override { GRainMap.Clear(); }
+    void FlamethrowerUpdate() override { CFlamethrower::GetInstance()->Update(); }
 };
 } // namespace
 
