@@ -1,9 +1,8 @@
 // The visual effects, until they are built: the foliage's map name, the skinned decals with their spawn jobs,
-// the water renderer's level and particle areas, and the flamethrower.
+// the water renderer's level and particle areas.
 #include "engine/effects/EffectsStandIn.h"
 
 #include "engine/jobs/JobSystem.h"
-#include "engine/physics/PhysicsContactInfo.h"
 #include "engine/resource/ResourceManagers.h"
 #include "engine/resource/SkinnedMeshRes.h"
 
@@ -105,30 +104,4 @@ uint32_t CWaterRenderer::AreaIndex(const CPhysicsWaterPhantom* owner) const
                                                [](const SParticleArea& area, const CPhysicsWaterPhantom* key)
                                                { return std::less<const CPhysicsWaterPhantom*>()(area.m_owner, key); });
     return uint32_t(at - m_particleAreas.begin());
-}
-
-// --- Flamethrower ---
-
-CFlamethrower* CFlamethrower::GetInstance()
-{
-    static CFlamethrower instance;
-    return &instance;
-}
-
-void CFlamethrower::InitializeS(CEntitySkinnedMesh*, CEntityParticleEmitter*, int, float, float, float)
-{
-    GStandInCalls.Record("CFlamethrower::InitializeS");
-}
-
-Vec3 CFlamethrower::GetPositionGlobal(int index)
-{
-    const TDynArray<Vec3>& nodes = GetInstance()->m_nodes;
-    return index >= 0 && static_cast<unsigned>(index) < nodes.Count() ? nodes[static_cast<unsigned>(index)]
-                                                                      : Vec3(0.0f, 0.0f, 0.0f);
-}
-
-CPhysicsContactInfo CFlamethrower::TraceS(Vec3&, Vec3&)
-{
-    GStandInCalls.Record("CFlamethrower::TraceS");
-    return CPhysicsContactInfo();
 }

@@ -35,9 +35,6 @@
 
 class CAnimSkinnedMeshRes;
 class CEntity;
-class CEntityParticleEmitter;
-class CEntitySkinnedMesh;
-class CPhysicsContactInfo;
 class CFragmentListMT;
 class CPhysicsWaterPhantom;
 class CTextureRes;
@@ -224,30 +221,6 @@ private:
 
 extern CWaterRenderer GWaterRenderer;
 inline CDecalManager GDecalManager;
-
-
-// The flamethrower effect, one for the whole game. The static functions
-// work on that one object: InitializeS records its name; the flame's
-// nodes are read as they are (zero past the last); TraceS records its name
-// and answers a miss, leaving both vectors alone.
-class CFlamethrower
-{
-public:
-    static CFlamethrower* GetInstance();
-    void Update() { GStandInCalls.Record("CFlamethrower::Update"); }
-    // Forgets the flame nodes.
-    void Shutdown() { m_nodes.Clear(); }
-
-    static void InitializeS(CEntitySkinnedMesh* mesh, CEntityParticleEmitter* emitter, int, float, float, float);
-    static void ShutdownS() { GetInstance()->Shutdown(); }
-    static Vec3 StartPosS() { return GetPositionGlobal(0); }
-    static int GetSize() { return static_cast<int>(GetInstance()->m_nodes.Count()); }
-    static Vec3 GetPositionGlobal(int index);
-    static CPhysicsContactInfo TraceS(Vec3& position, Vec3& direction);
-
-    // The flame nodes' global positions.
-    TDynArray<Vec3> m_nodes;
-};
 
 class CInstanceRenderer
 {

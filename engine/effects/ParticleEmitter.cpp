@@ -5,7 +5,7 @@
 #include "core/log/Log.h"
 #include "engine/console/CVar.h"
 #include "engine/console/Commands.h"
-#include "engine/effects/EffectsStandIn.h"
+#include "engine/effects/Flamethrower.h"
 #include "engine/effects/ParticleRender.h"
 #include "engine/effects/ParticleVars.h"
 #include "engine/effects/RainMap.h"
