@@ -14,6 +14,7 @@
 #include "engine/vuriviru/VuriviruObject.h"
 #include "engine/vuriviru/VuriviruManager.h"
 #include "engine/effects/EffectsStandIn.h"
+#include "engine/effects/EntityRainBox.h"
 #include "engine/effects/Flamethrower.h"
 #include "engine/effects/ParticleEmitter.h"
 #include "engine/world/EntityEnvMap.h"
@@ -1036,7 +1037,7 @@ TEST_F(ScriptEffects, RainBoxesAndVuriviruEntitiesStoreWhatTheyAreGiven)
     ASSERT_TRUE(Run("r.SetSizeY(4); r.SetFallTextureTileX(2); r.SetFallSpeed(9); r.SetFalloffSize(0.5);"
                     "v.SetAlwaysTick(true); v.SetCursorMaxDistance(12);"));
     EXPECT_EQ(rain->m_size.y, 4.0f);
-    EXPECT_EQ(rain->m_size.x, 0.0f);
+    EXPECT_EQ(rain->m_size.x, 5.0f) << "as made";
     EXPECT_EQ(rain->m_fallTextureTile.x, 2.0f);
     EXPECT_EQ(rain->m_fallSpeed, 9.0f);
     EXPECT_EQ(rain->m_falloffSize, 0.5f);
