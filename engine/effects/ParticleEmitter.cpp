@@ -112,11 +112,23 @@ bool FxDumpStats(CCommands::ECommandCall mode, const TDynArray<String>&, CComman
         GWorld->DumpFxStats();
     return true;
 }
+
+// Bakes the loaded level's rain map and saves it next to the level.
+bool RainMapGenerate(CCommands::ECommandCall mode, const TDynArray<String>&, CCommands::CCommandCallReturn& result)
+{
+    if (mode == CCommands::eCommandCallHelp)
+        result.m_text = String("rain_map_generate");
+    else
+        GRainMap.Generate();
+    return true;
+}
 } // namespace
 
 CCommandsFx::CCommandsFx()
 {
     GCommands.RegisterFunction(String("fx_dump_stats"), &FxDumpStats,
+                               CCommands::eCommandCallExecute | CCommands::eCommandCallHelp);
+    GCommands.RegisterFunction(String("rain_map_generate"), &RainMapGenerate,
                                CCommands::eCommandCallExecute | CCommands::eCommandCallHelp);
 }
 

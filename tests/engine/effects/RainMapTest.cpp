@@ -6,6 +6,7 @@
 
 #include "core/files/FileSystem.h"
 #include "engine/console/CVar.h"
+#include "engine/console/Commands.h"
 #include "engine/effects/ParticleEmitter.h"
 #include "engine/physics/PhysicsUserData.h"
 #include "engine/world/EntityCamera.h"
@@ -112,6 +113,26 @@ TEST_F(RainMap, GenerateWritesTheFileThatLoadTakesBack)
     EXPECT_EQ(loaded.GetCellCountX(), 21u);
     EXPECT_EQ(loaded.GetCellCountY(), 21u);
     EXPECT_EQ(loaded.m_cells.Count(), 441u);
+}
+
+TEST_F(RainMap, TheConsoleCommandBakesTheLoadedLevel)
+{
+    GCommands.UnRegisterFunction(String("rain_map_generate"));
+    GCommands.UnRegisterFunction(String("fx_dump_stats"));
+    CCommandsFx commands;
+    CCommands::CCommandCallReturn result;
+    TDynArray<String> args;
+    args.PushBack(String("rain_map_generate"));
+    EXPECT_TRUE(GCommands.Execute(CCommands::eCommandCallHelp, args, result));
+    EXPECT_EQ(result.m_text, String("rain_map_generate"));
+
+    const CRainMap saved = GRainMap;
+    Settings(GRainMap, TenBox);
+    EXPECT_TRUE(GCommands.Execute(CCommands::eCommandCallExecute, args, result));
+    EXPECT_EQ(FileBytes().size(), 926u);
+    GRainMap = saved;
+    GCommands.UnRegisterFunction(String("rain_map_generate"));
+    GCommands.UnRegisterFunction(String("fx_dump_stats"));
 }
 
 TEST_F(RainMap, ProgressDotsAndUnusedMaps)
