@@ -5,8 +5,10 @@
 #include "core/log/Log.h"
 #include "engine/console/CVar.h"
 #include "engine/console/Commands.h"
+#include "engine/effects/Flamethrower.h"
 #include "engine/effects/ParticleRender.h"
 #include "engine/effects/ParticleVars.h"
+#include "engine/effects/RainMap.h"
 #include "engine/movement/MoveAgent.h"
 #include "engine/render/ParticleLightManager.h"
 #include "engine/render/RenderVars.h"
@@ -110,11 +112,23 @@ bool FxDumpStats(CCommands::ECommandCall mode, const TDynArray<String>&, CComman
         GWorld->DumpFxStats();
     return true;
 }
+
+// Bakes the loaded level's rain map and saves it next to the level.
+bool RainMapGenerate(CCommands::ECommandCall mode, const TDynArray<String>&, CCommands::CCommandCallReturn& result)
+{
+    if (mode == CCommands::eCommandCallHelp)
+        result.m_text = String("rain_map_generate");
+    else
+        GRainMap.Generate();
+    return true;
+}
 } // namespace
 
 CCommandsFx::CCommandsFx()
 {
     GCommands.RegisterFunction(String("fx_dump_stats"), &FxDumpStats,
+                               CCommands::eCommandCallExecute | CCommands::eCommandCallHelp);
+    GCommands.RegisterFunction(String("rain_map_generate"), &RainMapGenerate,
                                CCommands::eCommandCallExecute | CCommands::eCommandCallHelp);
 }
 
@@ -761,6 +775,10 @@ class CParticleWorldEffects : public IWorldEffects
 public:
     void FireParticleEvents() override { CEntityParticleEmitter::FireParticleEvents(); }
     TDynArray<int>& ParticleDeadEvents() override { return CEntityParticleEmitter::m_particleDeadEvents; }
+    void RainPreTransformTick() override { GRainMap.PreTransformTick(); }
+    void RainGatherRenderList() override { GRainMap.GatherRenderList(); }
+    void RainClear() override { GRainMap.Clear(); }
+    void FlamethrowerUpdate() override { CFlamethrower::GetInstance()->Update(); }
 };
 } // namespace
 

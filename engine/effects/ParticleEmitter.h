@@ -339,8 +339,9 @@ private:
     void CopyPhysicsSettings();
 };
 
-// The effects' console command fx_dump_stats (execute and help); making one
-// registers it.
+// The effects' console commands fx_dump_stats and rain_map_generate (the
+// loaded level's rain map baked and saved), for execute and help; making one
+// registers them.
 class CCommandsFx
 {
 public:

@@ -4,6 +4,7 @@
 #include "engine/effects/EffectsStandIn.h"
 #include "engine/effects/ParticleEmitter.h"
 #include "engine/effects/ParticleVars.h"
+#include "engine/effects/RainMap.h"
 #include "engine/world/TransformManager.h"
 #include "engine/world/World.h"
 

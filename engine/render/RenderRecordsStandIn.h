@@ -1,7 +1,8 @@
 #pragma once
 // Stand-in for the render-list records of subsystems that are not built yet:
-// rain boxes, fog volumes and lights (the Vuriviru groups are
-// VuriviruGroups.h, the flares' FlareRecords.h). Each holds
+// fog volumes and lights (the Vuriviru groups are VuriviruGroups.h, the
+// flares' FlareRecords.h); the rain box's record is here in its full layout.
+// Each stand-in record holds
 // only what the renderer reads or sets so far; the subsystems that write and
 // draw these records replace each one with its full layout.
 
@@ -12,12 +13,24 @@
 
 #include <cstdint>
 
-// A rain box as the rain effect gathers it: its two textures stream at the
-// box's own distance.
+// A rain box as its entity gathers it: the unit box [-1, 1] mapped to the
+// world (m_box), the entity's world matrix, the camera's distance to the box
+// (0 inside; its two textures stream at it), the splash and fall textures'
+// render ids (0: none), the fall's and splash's look and the half extents.
 struct CRainBoxObject
 {
-    uint16_t m_textures[2] = {};
+    Matrix m_box = Matrix::Identity();
+    Matrix m_world = Matrix::Identity();
     float m_distance = 0.0f;
+    uint16_t m_textures[2] = {}; // splash, fall
+    float m_splashIntensity = 0.0f;
+    float m_fallIntensity = 0.0f;
+    float m_fallSpeed = 0.0f;
+    float m_falloffSize = 0.0f;
+    Vec2 m_fallTextureTile = {0.0f, 0.0f};
+    Vec2 m_splashTextureTile = {0.0f, 0.0f};
+    Vec3 m_size = {0.0f, 0.0f, 0.0f};
+    bool m_cameraInside = false; // within 0.6 of the box
 };
 
 // A fog volume as its entity gathers it: a box of local fog, from -scale to

@@ -223,7 +223,7 @@ void CSystem::InitDrawingServices()
     GWorldEffects.Install(ParticleWorldEffects());
     GWorldFoliage.Install(FoliageWorldHook());
     GWorldWater.Install(WaterRendererWorldWater());
-    static CCommandsFx fxCommands; // fx_dump_stats
+    static CCommandsFx fxCommands; // fx_dump_stats, rain_map_generate
     GParticleRender.Init(98304, 1024, 1024);
     CDecalRender::Init(65536);
     CInstanceRenderer::m_streamId =

@@ -10,6 +10,10 @@ class CWorldEffectsNone : public IWorldEffects
 public:
     void FireParticleEvents() override { GStandInCalls.Record("CEntityParticleEmitter::FireParticleEvents"); }
     TDynArray<int>& ParticleDeadEvents() override { return m_deadEvents; }
+    void RainPreTransformTick() override { GStandInCalls.Record("CRainMap::PreTransformTick"); }
+    void RainGatherRenderList() override { GStandInCalls.Record("CRainMap::GatherRenderList"); }
+    void RainClear() override { GStandInCalls.Record("CRainMap::Clear"); }
+    void FlamethrowerUpdate() override { GStandInCalls.Record("CFlamethrower::Update"); }
 
 private:
     TDynArray<int> m_deadEvents;

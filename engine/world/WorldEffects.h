@@ -1,11 +1,12 @@
 #pragma once
 // IWorldEffects: what the world tick needs of the visual effects, which stand
 // above the world: the particle emitters' single-particle-dead events (sent
-// after the pre-tick jobs) and the agent ids of the emitters that reported
+// after the pre-tick jobs), the agent ids of the emitters that reported
 // themselves dead during the post-transform phase (emptied before it, sent
-// PARTICLES_DEAD after it). The shell installs the effects' own in
-// CSystem::Init; without it the world sees a default that only records the
-// firing of the events in GStandInCalls and keeps the ids it is given.
+// PARTICLES_DEAD after it), the rain map's tick, debug drawing and clear (on
+// map unload) and the flamethrower's update. The shell installs the effects'
+// own in CSystem::Init; without it the world sees a default that only
+// records each call's name in GStandInCalls and keeps the ids it is given.
 //
 // Thread-safety: main thread, except that emitters add dead ids from the
 // post-transform jobs through the effects' own locks.
@@ -18,6 +19,10 @@ class IWorldEffects
 public:
     virtual void FireParticleEvents() = 0;
     virtual TDynArray<int>& ParticleDeadEvents() = 0;
+    virtual void RainPreTransformTick() = 0;
+    virtual void RainGatherRenderList() = 0;
+    virtual void RainClear() = 0;
+    virtual void FlamethrowerUpdate() = 0;
 
 protected:
     ~IWorldEffects() = default;

@@ -9,6 +9,7 @@
 #include "engine/world/World.h"
 
 #include "engine/effects/EffectsStandIn.h"
+#include "engine/world/WorldEffects.h"
 #include "engine/console/CVar.h"
 #include "engine/render/Render.h"
 #include "engine/render/RenderList.h"
@@ -96,7 +97,7 @@ void CWorld::RunGatherRenderListJobs(int mode, bool)
     else
     {
         UpdateVisibleFogVolumes();
-        CRainMap::GatherRenderList();
+        WorldEffects().RainGatherRenderList();
         WorldWater().GatherRenderList();
         const CEntityMirror* mirror = GetEffectiveMirror();
         list.m_mirrorColorMultiplier = mirror ? mirror->GetColorMultiplier() : 1.0f;

@@ -5,6 +5,7 @@
 #include "core/log/Log.h"
 #include "core/log/MessageBox.h"
 #include "engine/effects/EffectsStandIn.h"
+#include "engine/world/WorldEffects.h"
 #include "engine/physics/PhysicsObjectStatic.h"
 #include "engine/physics/PhysicsUserData.h"
 #include "engine/resource/GeometryRes.h"
@@ -303,7 +304,7 @@ void CWorld::UnloadMap()
 
     m_physicsWorld.Reset();
     m_renderScene.ClearBSP();
-    CRainMap::Clear();
+    WorldEffects().RainClear();
     GSectorManager.Reset();
     WorldFoliage().Reset();
     m_renderScene.UpdateSectors();

@@ -2,7 +2,6 @@
 // world, which the world's gather writes until the world's maps exist.
 #include "engine/world/WorldStandIn.h"
 
-#include "core/log/StandInCalls.h"
 #include "core/math/Quaternion.h"
 #include "engine/render/Render.h"
 #include "engine/visibility/RenderScene.h"
@@ -12,19 +11,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-
-#define IRONVALE_RECORDED(Class, Name, Parameters) \
-    void Class::Name Parameters { GStandInCalls.Record(#Class "::" #Name); }
-
-IRONVALE_RECORDED(CEntityRainBox, SetSplashTexture, (const char*))
-IRONVALE_RECORDED(CEntityRainBox, SetFallTexture, (const char*))
-
-#undef IRONVALE_RECORDED
-
-CEntityRainBox::CEntityRainBox()
-    : CEntity(TYPE_RAIN_BOX)
-{
-}
 
 namespace
 {

@@ -1,9 +1,6 @@
 #pragma once
 // Stand-ins for the parts of the world that are not built yet, under the real
-// names: the least rain box entity (an entity of its kind that keeps what
-// scripts give it and draws nothing; its own operations, which the effects
-// will carry out, record their names in GStandInCalls),
-// and what the world's render gathering writes until
+// names: what the world's render gathering writes until
 // the world's maps exist: drawables a caller sets with their constants and
 // records placed into the world (IWorldLevel, the tests' own), written by
 // CWorld::GatherStandInScene. The bodies are in WorldStandIn.cpp. The
@@ -23,27 +20,6 @@ class CFragmentListMT;
 class CScriptObject;
 class CRenderList;
 class CTextureRes;
-
-class CEntityRainBox : public CEntity
-{
-public:
-    static constexpr uint32_t ENTITY_TYPE = TYPE_RAIN_BOX;
-
-    CEntityRainBox();
-
-    // The parameters the scripts' accessors set.
-    float m_splashIntensity = 0.0f;
-    float m_fallIntensity = 0.0f;
-    float m_fallSpeed = 0.0f;
-    Vec2 m_fallTextureTile{1.0f, 1.0f};
-    Vec2 m_splashTextureTile{1.0f, 1.0f};
-    Vec3 m_size{0.0f, 0.0f, 0.0f};
-    float m_falloffSize = 0.0f;
-
-    // The textures by name; the least form records each call.
-    void SetSplashTexture(const char* name);
-    void SetFallTexture(const char* name);
-};
 
 // A camera as a level describes it to the world's camera.
 struct SWorldSceneCamera

@@ -281,14 +281,14 @@ void CWorld::Tick(float delta)
     WorldAgentsManager().PostPhysicsTick();
     if (ScriptHostOpen())
         GSquirrel.PostPhysicsTick();
-    CRainMap::PreTransformTick();
+    WorldEffects().RainPreTransformTick();
 
     // The mirror, the views, the occluders and the transform hierarchy.
     m_renderScene.MarkForWrite();
     UpdateMirror(WorldHost().GetClocks().m_realDelta);
     UpdateViewsAndTransforms(*this);
     m_renderScene.UnmarkForWrite();
-    CFlamethrower::GetInstance()->Update();
+    WorldEffects().FlamethrowerUpdate();
     if (ScriptHostOpen())
         GSquirrel.CameraDependentTick();
     m_transformManager.TransformTick();

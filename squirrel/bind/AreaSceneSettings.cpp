@@ -5,6 +5,7 @@
 #include "core/base/String.h"
 #include "core/math/Vector.h"
 #include "engine/effects/EffectsStandIn.h"
+#include "engine/effects/RainMap.h"
 #include "engine/effects/WaterRenderer.h"
 #include "engine/render/SceneParams.h"
 #include "engine/world/EntityCamera.h"
@@ -187,8 +188,7 @@ void SetRainYaw(float degrees)
 }
 void SetRainBoxMinMax(float minX, float maxX, float minY, float maxY, float minZ, float maxZ)
 {
-    GRainMap.m_boxMin = Vec3(minX, minY, minZ);
-    GRainMap.m_boxMax = Vec3(maxX, maxY, maxZ);
+    GRainMap.m_userBox = Box(Vec3(minX, minY, minZ), Vec3(maxX, maxY, maxZ));
     GRainMap.UpdateBBoxWS();
 }
 

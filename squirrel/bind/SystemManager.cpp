@@ -1,7 +1,7 @@
 #include "squirrel/bind/SystemManager.h"
 
 #include "core/files/FileSystem.h"
-#include "engine/effects/EffectsStandIn.h"
+#include "engine/effects/RainMap.h"
 #include "engine/input/GamepadInput.h"
 #include "engine/shell/System.h"
 #include "engine/world/EntityCamera.h"
@@ -66,7 +66,7 @@ bool AllowAutoAim() { return GGamepadInput.AllowAutoAim(); }
 bool IsRaining()
 {
     const CEntityCamera* camera = GWorld ? GWorld->GetCamera() : nullptr;
-    return camera && CRainMap::IsRaining(camera->GetWorldPosition());
+    return camera && GRainMap.IsRaining(camera->GetWorldPosition());
 }
 
 void UpdateUserActionTime()

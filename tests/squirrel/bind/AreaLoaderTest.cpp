@@ -3,6 +3,7 @@
 // placement, the start logged; and its scene settings as the scene
 // parameters, the rain map and the camera store them.
 #include "engine/effects/EffectsStandIn.h"
+#include "engine/effects/RainMap.h"
 #include "engine/movement/AgentsManager.h"
 #include "engine/movement/FlyerZone.h"
 #include "engine/render/SceneParams.h"
@@ -199,20 +200,21 @@ TEST_F(SceneSettingsTest, ColoursAndValuesAreStoredScaled)
 
 TEST_F(SceneSettingsTest, RainDirectionAndBox)
 {
-    GStandInCalls.Start();
+    // Degrees become radians and the rain turns with them: upright with no
+    // angles, tilted toward -Y by the pitch about X.
+    ASSERT_TRUE(Run("QAreaLoader.SetRainPitch(0); QAreaLoader.SetRainYaw(0);"));
+    EXPECT_NEAR(GRainMap.m_direction.x, 0.0f, 1e-6f);
+    EXPECT_NEAR(GRainMap.m_direction.y, 0.0f, 1e-6f);
+    EXPECT_NEAR(GRainMap.m_direction.z, -1.0f, 1e-6f);
     ASSERT_TRUE(Run("QAreaLoader.SetRainPitch(90);"));
     EXPECT_NEAR(GRainMap.m_pitch, 1.5708f, 1e-4f);
-    EXPECT_NEAR(GRainMap.m_direction.z, -1.0f, 1e-6f);
+    EXPECT_NEAR(GRainMap.m_direction.y, -1.0f, 1e-6f);
+    EXPECT_NEAR(GRainMap.m_direction.z, 0.0f, 1e-6f);
 
+    // Without level geometry the rain box is the scripts' box.
     ASSERT_TRUE(Run("QAreaLoader.SetRainBoxMinMax(0, 10, 1, 11, 2, 12);"));
-    EXPECT_EQ(GRainMap.m_boxMin.x, 0.0f);
-    EXPECT_EQ(GRainMap.m_boxMin.y, 1.0f);
-    EXPECT_EQ(GRainMap.m_boxMin.z, 2.0f);
-    EXPECT_EQ(GRainMap.m_boxMax.x, 10.0f);
-    EXPECT_EQ(GRainMap.m_boxMax.y, 11.0f);
-    EXPECT_EQ(GRainMap.m_boxMax.z, 12.0f);
-    GStandInCalls.Stop();
-    EXPECT_EQ(GStandInCalls.Calls(), (std::vector<std::string>{"CRainMap::UpdateRainDir", "CRainMap::UpdateBBoxWS"}));
+    EXPECT_EQ(GRainMap.m_userBox, Box(Vec3(0, 1, 2), Vec3(10, 11, 12)));
+    EXPECT_EQ(GRainMap.m_rainBox, Box(Vec3(0, 1, 2), Vec3(10, 11, 12)));
 }
 
 TEST_F(SceneSettingsTest, ShadowSoftnessChangesNothing)

@@ -14,6 +14,8 @@
 #include "engine/vuriviru/VuriviruObject.h"
 #include "engine/vuriviru/VuriviruManager.h"
 #include "engine/effects/EffectsStandIn.h"
+#include "engine/effects/EntityRainBox.h"
+#include "engine/effects/Flamethrower.h"
 #include "engine/effects/ParticleEmitter.h"
 #include "engine/world/EntityEnvMap.h"
 #include "engine/world/EntityOccluder.h"
@@ -1012,8 +1014,9 @@ TEST_F(ScriptEffects, FlareFadeSpeedAndAnimationRestart)
 TEST_F(ScriptEffects, FlamethrowerNodesAndShutdown)
 {
     CFlamethrower& flamethrower = *CFlamethrower::GetInstance();
-    flamethrower.m_nodes.PushBack(Vec3(1.0f, 2.0f, 3.0f));
-    flamethrower.m_nodes.PushBack(Vec3(4.0f, 5.0f, 6.0f));
+    const Vec3 zero(0.0f, 0.0f, 0.0f);
+    flamethrower.m_nodes.PushBack({zero, zero, zero, Vec3(1.0f, 2.0f, 3.0f), zero});
+    flamethrower.m_nodes.PushBack({zero, zero, zero, Vec3(4.0f, 5.0f, 6.0f), zero});
     EXPECT_EQ(ScriptValue("CFlamethrower.GetSize()").GetInt(), 2);
     EXPECT_EQ(ScriptValue("CFlamethrower.StartPos().Y").GetFloat(), 2.0f);
     EXPECT_EQ(ScriptValue("CFlamethrower.GetPositionGlobal(1).Z").GetFloat(), 6.0f);
@@ -1034,7 +1037,7 @@ TEST_F(ScriptEffects, RainBoxesAndVuriviruEntitiesStoreWhatTheyAreGiven)
     ASSERT_TRUE(Run("r.SetSizeY(4); r.SetFallTextureTileX(2); r.SetFallSpeed(9); r.SetFalloffSize(0.5);"
                     "v.SetAlwaysTick(true); v.SetCursorMaxDistance(12);"));
     EXPECT_EQ(rain->m_size.y, 4.0f);
-    EXPECT_EQ(rain->m_size.x, 0.0f);
+    EXPECT_EQ(rain->m_size.x, 5.0f) << "as made";
     EXPECT_EQ(rain->m_fallTextureTile.x, 2.0f);
     EXPECT_EQ(rain->m_fallSpeed, 9.0f);
     EXPECT_EQ(rain->m_falloffSize, 0.5f);

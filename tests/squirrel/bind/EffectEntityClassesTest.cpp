@@ -5,6 +5,7 @@
 // operations reach the effects (seen through their record of calls).
 #include "core/log/StandInCalls.h"
 #include "engine/effects/EffectsStandIn.h"
+#include "engine/effects/EntityRainBox.h"
 #include "engine/effects/ParticleEmitter.h"
 #include "engine/resource/ResourceManagers.h"
 #include "engine/vuriviru/EntityVuriviru.h"
@@ -468,11 +469,6 @@ const struct
     {"CEntityFlare", "CEntityFlare.CreateFlare(0, 10.0)"},
 };
 
-bool HasName(const std::vector<std::string>& names, const std::string& name)
-{
-    return std::find(names.begin(), names.end(), name) != names.end();
-}
-
 // A class holds CEntity's methods, each of its own rows in the place of the
 // inherited one of that name, then its new rows in their order.
 TEST_F(EffectEntityClassesTest, EachClassHoldsExactlyItsMethodsInOrder)
@@ -624,20 +620,12 @@ TEST_F(EffectEntityClassesTest, EffectOperationsReachTheEffect)
                     "CEntityParticleEmitter.CreateEmptyEmitter(0); flare <- CEntityFlare.CreateFlare(0, 1.0);"
                     "rain <- CEntityRainBox.CreateRainBox(); v <- CEntityVuriviru.Create(\"hud\", \"m\", \"s\","
                     " false, 0);"));
-    const struct
-    {
-        const char* m_call;
-        const char* m_recorded;
-    } cases[] = {
-        {"rain.SetFallTexture(\"fx/rain.dds\")", "CEntityRainBox::SetFallTexture"},
-    };
-    for (const auto& row : cases)
-    {
-        SCOPED_TRACE(row.m_call);
-        GStandInCalls.Start();
-        ASSERT_TRUE(Run(std::string(row.m_call) + ";"));
-        EXPECT_TRUE(HasName(GStandInCalls.Calls(), row.m_recorded));
-    }
+    // The rain box's: a texture of no file here leaves none, as an empty name
+    // does (the references are the rain box tests' own).
+    auto* rain = Entity<CEntityRainBox>("rain");
+    ASSERT_TRUE(Run("rain.SetFallTexture(\"fx/rain.dds\"); rain.SetSplashTexture(\"\");"));
+    EXPECT_EQ(rain->m_fallTexture, nullptr);
+    EXPECT_EQ(rain->m_splashTexture, nullptr);
     // The lightning's: built from its settings, its path moved, its curve
     // taken only when it is a 3D curve.
     auto* bolt = Entity<CEntityLightning>("bolt");

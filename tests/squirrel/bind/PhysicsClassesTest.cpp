@@ -7,6 +7,7 @@
 #include "core/log/StandInCalls.h"
 #include "engine/animation/IKBlockersManager.h"
 #include "engine/effects/EffectsStandIn.h"
+#include "engine/effects/Flamethrower.h"
 #include "engine/input/Client.h"
 #include "engine/movement/AgentsManager.h"
 #include "engine/physics/PhysicsContactInfo.h"
@@ -213,7 +214,6 @@ TEST_F(ContactClassTest, HitWrittenByScriptsIsTheNativeFlag)
 // constructor; the flamethrower's cast takes two vectors.
 TEST_F(PhysicsClassesTest, CastsGiveIndependentContacts)
 {
-    GStandInCalls.Start();
     for (const char* cast :
          {"QPhysic.Trace(0, 0, 0, 1, 0, 0, 8, false)", "CFlamethrower.Trace(CPPVec(0, 0, 0), CPPVec(1, 0, 0))",
           "QPhysic.TraceWater(0, 0, 0, 1, 0, 0, false)", "QPhysic.GetTraceMultiContactInfo(0)"})
@@ -229,8 +229,6 @@ TEST_F(PhysicsClassesTest, CastsGiveIndependentContacts)
         ASSERT_TRUE(Run("::first.Hit = true;"));
         EXPECT_FALSE(second->m_hit);
     }
-    GStandInCalls.Stop();
-    EXPECT_EQ(GStandInCalls.Calls(), (std::vector<std::string>{"CFlamethrower::TraceS", "CFlamethrower::TraceS"}));
     EXPECT_EQ(Error("CFlamethrower.Trace({ X = 0, Y = 0, Z = 0 }, CPPVec(1, 0, 0));"), "Invalid Instance Type");
 }
 
@@ -239,20 +237,18 @@ TEST_F(PhysicsClassesTest, TheFlamethrowerWorksOnTheClassObject)
     CTestWorld world;
     CEntitySkinnedMesh mesh;
     CFlamethrower& flame = *CFlamethrower::GetInstance();
-    flame.m_nodes.PushBack(Vec3(1.0f, 2.0f, 3.0f));
-    flame.m_nodes.PushBack(Vec3(4.0f, 5.0f, 6.0f));
-    GStandInCalls.Start();
+    // A detached mesh lies at the origin: the chain runs up +Y, 1 m a segment.
     ASSERT_TRUE(Run("CFlamethrower.Initialize(CEntitySkinnedMesh.GetById(" + std::to_string(mesh.GetId()) +
-                    "), null, 1, 2.0, 3.0, 4.0);"));
-    GStandInCalls.Stop();
-    EXPECT_EQ(GStandInCalls.Calls(), std::vector<std::string>{"CFlamethrower::InitializeS"});
-    EXPECT_EQ(ScriptValue("CFlamethrower.GetSize()").GetInt(), 2);
+                    "), null, 3, 2.0, 3.0, 4.0);"));
+    EXPECT_EQ(flame.m_mesh, &mesh);
+    EXPECT_EQ(ScriptValue("CFlamethrower.GetSize()").GetInt(), 3);
     EXPECT_TRUE(ScriptValue("CFlamethrower.StartPos() instanceof CPPVec").GetBool());
-    EXPECT_EQ(ScriptValue("CFlamethrower.StartPos().Z").GetFloat(), 3.0f);
-    EXPECT_EQ(ScriptValue("CFlamethrower.GetPositionGlobal(1).Y").GetFloat(), 5.0f);
+    EXPECT_EQ(ScriptValue("CFlamethrower.StartPos().Y").GetFloat(), 0.0f);
+    EXPECT_EQ(ScriptValue("CFlamethrower.GetPositionGlobal(2).Y").GetFloat(), 2.0f);
     EXPECT_EQ(ScriptValue("CFlamethrower.GetPositionGlobal(-1).X").GetFloat(), 0.0f);
     ASSERT_TRUE(Run("CFlamethrower.Shutdown();"));
     EXPECT_EQ(flame.m_nodes.Count(), 0u);
+    EXPECT_EQ(flame.m_mesh, nullptr);
 }
 
 TEST_F(PhysicsClassesTest, ABoneMapObjectEntersTheMapOnRegisterAndGoesWithItsInstance)
