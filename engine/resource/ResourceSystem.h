@@ -111,6 +111,7 @@ public:
     // --- System textures and shaders: one reference each, read directly by
     // the renderer. Indices as SystemResources.cpp builds them.
     static constexpr unsigned SystemTextureCount = 16;
+    static constexpr unsigned SystemTextureBlackCube = 12; // "black_cube", the blank environment map
     static constexpr unsigned DeferredLightKinds = 7;
     static constexpr unsigned DeferredLightSubtypes = 4;
     static constexpr unsigned DeferredLightOptions = 64;

@@ -21,11 +21,10 @@
 
 namespace
 {
-constexpr unsigned BlankEnvMapTexture = 12; // the system texture "black_cube"
 constexpr uint8_t CubeTextureType = 3;
 constexpr float NoClipBoxReach = 1000.0f;
 constexpr int ClipBoxPriority = 1000000;
-constexpr float DegreesToRadians = 0.017453292f;
+constexpr float EnvMapDegreesToRadians = 0.017453292f;
 
 // The cube-shot request of the renderer's pre-draw pipe: the path in a
 // zero-filled field, the face size and three flags, each 1.
@@ -162,14 +161,14 @@ void CEntityEnvMap::SetEnvMapName(const char* name)
         GLogSystem.PrintF(nullptr, LOG_ERROR, "Non env map texture, forcing blank env map\n");
     if (m_texture)
         m_texture->RemoveRef(0);
-    m_texture = GResourceSystem.m_systemTextures[BlankEnvMapTexture];
+    m_texture = GResourceSystem.m_systemTextures[CResourceSystem::SystemTextureBlackCube];
     if (m_texture)
         m_texture->AddRef(true, 0);
 }
 
 void CEntityEnvMap::SetClipBoxAngle(float x, float y, float z)
 {
-    m_clipBoxAngles = Vec3(x * DegreesToRadians, y * DegreesToRadians, z * DegreesToRadians);
+    m_clipBoxAngles = Vec3(x * EnvMapDegreesToRadians, y * EnvMapDegreesToRadians, z * EnvMapDegreesToRadians);
 }
 
 void CEntityEnvMap::UpdateClipBox()

@@ -21,7 +21,6 @@ namespace
 constexpr float DegreesToRadians = 0.017453292f;
 // System textures standing in for a projector of the wrong kind.
 constexpr unsigned BlankDiffuseTexture = 9; // "blank_d"
-constexpr unsigned BlankEnvMapTexture = 12; // "black_cube", the blank environment map
 constexpr uint8_t TextureType2D = 2;
 constexpr uint8_t TextureTypeCube = 3;
 
@@ -276,7 +275,7 @@ void CEntityLight::SetProjectorTex(const char* name)
         GLogSystem.PrintF(nullptr, LOG_ERROR,
                           "Point light MUST have a CUBE projector texture '%s'. Forcing blank env map\n", file.c_str());
         ReleaseTexture(texture);
-        texture = TakeSystemTexture(BlankEnvMapTexture);
+        texture = TakeSystemTexture(CResourceSystem::SystemTextureBlackCube);
     }
     else if (m_lightType == LIGHT_SPOT && kind != TextureType2D)
     {

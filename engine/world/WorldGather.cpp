@@ -28,7 +28,6 @@
 
 namespace
 {
-constexpr uint32_t BlackCubeTexture = 12; // the system texture "black_cube"
 constexpr unsigned ForwardLightSlots = 4;
 constexpr unsigned ParticleLights = 8;
 
@@ -151,7 +150,7 @@ void CWorld::UpdateVisibleFogVolumes()
 
 const CTextureRes* CWorld::GatherEnvMap(unsigned thread, const Box& box, EAlwaysVisibleLevel level) const
 {
-    const CTextureRes* const blackCube = GResourceSystem.m_systemTextures[BlackCubeTexture];
+    const CTextureRes* const blackCube = GResourceSystem.m_systemTextures[CResourceSystem::SystemTextureBlackCube];
     const TDynArray<uint16_t>& ids = Candidates(m_renderScene, thread, box, level, false);
     int bestPriority = INT_MIN;
     const CTextureRes* best = nullptr;
