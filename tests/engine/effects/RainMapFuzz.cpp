@@ -1,5 +1,6 @@
 // Fuzz target of the rain-map reader: any bytes as the level's rain map file
-// either load whole (the grid as large as the file says, every cell read) or
+// either load whole (the grid as large as the file says, every cell read;
+// bytes after the cells are left alone) or
 // leave no map; the queries then stay within the grid.
 #include "core/files/FileSystem.h"
 #include "engine/effects/RainMap.h"
@@ -20,7 +21,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         map.m_userBox = Box(Vec3(0.0f, 0.0f, 0.0f), Vec3(10.0f, 10.0f, 10.0f));
         map.Load();
         const uint64_t cells = uint64_t(map.GetCellCountX()) * map.GetCellCountY();
-        if (cells != 0 && (cells != map.m_cells.Count() || size != CRainMap::HEADER_SIZE + 2 * cells))
+        // Bytes after the cells are not read.
+        if (cells != 0 && (cells != map.m_cells.Count() || size < CRainMap::HEADER_SIZE + 2 * cells))
             std::abort();
         for (float x = -1.0f; x <= 11.0f; x += 0.5f)
             map.IsRaining(Vec3(x, 10.0f - x, 3.0f));

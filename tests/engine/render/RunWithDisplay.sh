@@ -13,18 +13,21 @@ export TSAN_OPTIONS="${TSAN_OPTIONS:+$TSAN_OPTIONS:}suppressions=$(dirname "$sup
 # LeakSanitizer stops every thread for its exit check; now and then its
 # tracer itself crashes on a thread of the GL driver that is just ending
 # ("LeakSanitizer has encountered a fatal error"), whatever the program did.
-# Such a run says nothing about the program, so it is run once more; any
-# other failure, a leak report among them, stands.
+# Such a run says nothing about the program, so it is run again (at most
+# three runs in all; a loaded machine can hit it twice); any other failure, a
+# leak report among them, stands.
 run() {
   output=$(mktemp)
   "$@" >"$output" 2>&1
   result=$?
-  if [ $result -ne 0 ] && grep -q "LeakSanitizer has encountered a fatal error" "$output"; then
+  tries=1
+  while [ $result -ne 0 ] && [ $tries -lt 3 ] && grep -q "LeakSanitizer has encountered a fatal error" "$output"; do
     cat "$output"
     echo "== LeakSanitizer's tracer failed; running the program again" >&2
     "$@" >"$output" 2>&1
     result=$?
-  fi
+    tries=$((tries + 1))
+  done
   cat "$output"
   rm -f "$output"
   return $result

@@ -3513,8 +3513,16 @@ TEST_F(VexmoorRun, EditorRunChoosesSoundsTemplatesAndADirectory)
     };
 
     press("editor template", 1);
-    press("editor missing template", 1);
-    ASSERT_TRUE(WaitForLog(game, "Cannot find file for template: nosuch")) << Log();
+    // A slow frame may take the click before the layout it was aimed by is
+    // drawn: the button is pressed again until the open is logged.
+    const std::string missing = "Cannot find file for template: nosuch";
+    for (int tried = 0; tried < 5 && Log().find(missing) == std::string::npos; ++tried)
+    {
+        press("editor missing template", 1);
+        for (int asked = 0; asked < 3 && Log().find(missing) == std::string::npos; ++asked)
+            DrawnLayout(game, window);
+    }
+    ASSERT_NE(Log().find(missing), std::string::npos) << Log();
 
     press("editor sound", 0);
     layoutWith("UI sample: window 'Choose sound' at (");
