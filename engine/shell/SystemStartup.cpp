@@ -177,7 +177,7 @@ void CSystem::ApplyCommandLineSettings()
         const std::string text = setting.c_str();
         const size_t equals = text.find('=');
         CVar* variable = equals == std::string::npos ? nullptr : GVars.FindVar(String(text.substr(0, equals).c_str()));
-        if (!variable || !variable->Set(String(text.substr(equals + 1).c_str())))
+        if (!variable || !GSaveSystem.SetForThisRun(*variable, String(text.substr(equals + 1).c_str())))
             GLogSystem.PrintF(nullptr, LOG_WARNING, "-set:%s: no such writable variable, skipped\n", text.c_str());
     }
 }

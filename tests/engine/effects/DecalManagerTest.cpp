@@ -54,10 +54,13 @@ protected:
 TEST_F(DecalManagerTest, TheBudgetRemovesTheOldestAndFadesTheTenAfterIt)
 {
     const uint32_t freeRecords = GDecalManager.GetFreeRecords();
-    for (int i = 0; i <= CDecalManager::MAX_DECALS; ++i)
+    // Ids count on across the cases, so the second decal's is taken here.
+    Spawn(Mesh(0));
+    const uint16_t secondId = Spawn(Mesh(1))->m_id;
+    for (int i = 2; i <= CDecalManager::MAX_DECALS; ++i)
         Spawn(Mesh(i % 2));
     EXPECT_EQ(GDecalManager.GetCount(), CDecalManager::MAX_DECALS);
-    EXPECT_EQ(GDecalManager.GetOldest()->m_id, 1) << "decal 0 made room";
+    EXPECT_EQ(GDecalManager.GetOldest()->m_id, secondId) << "decal 0 made room";
     EXPECT_EQ(GDecalManager.GetFreeRecords(), freeRecords - CDecalManager::MAX_DECALS);
     GDecalManager.Update(0.0f);
     const CSkinnedDecal* decal = GDecalManager.GetOldest();

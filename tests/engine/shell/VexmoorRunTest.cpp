@@ -3364,6 +3364,9 @@ std::vector<SLoggedRect> ChooserButtons(const std::string& layout, const std::st
         else if (line.find("UI sample: item CUIControlLineEdit '") == std::string::npos)
             break;
     }
+    // The layout lists a row's controls in no particular order: the row's
+    // own is left to right (browse first, then the button at the row's end).
+    std::sort(buttons.begin(), buttons.end(), [](const SLoggedRect& a, const SLoggedRect& b) { return a.x < b.x; });
     return buttons;
 }
 } // namespace
@@ -3513,16 +3516,8 @@ TEST_F(VexmoorRun, EditorRunChoosesSoundsTemplatesAndADirectory)
     };
 
     press("editor template", 1);
-    // A slow frame may take the click before the layout it was aimed by is
-    // drawn: the button is pressed again until the open is logged.
-    const std::string missing = "Cannot find file for template: nosuch";
-    for (int tried = 0; tried < 5 && Log().find(missing) == std::string::npos; ++tried)
-    {
-        press("editor missing template", 1);
-        for (int asked = 0; asked < 3 && Log().find(missing) == std::string::npos; ++asked)
-            DrawnLayout(game, window);
-    }
-    ASSERT_NE(Log().find(missing), std::string::npos) << Log();
+    press("editor missing template", 1);
+    ASSERT_TRUE(WaitForLog(game, "Cannot find file for template: nosuch")) << Log();
 
     press("editor sound", 0);
     layoutWith("UI sample: window 'Choose sound' at (");
