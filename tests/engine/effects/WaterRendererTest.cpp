@@ -25,6 +25,7 @@
 #include "tests/support/TestWorld.h"
 #include "tests/support/TestWorldClocks.h"
 #include "tests/support/WarningLog.h"
+#include "tests/support/RenderPipes.h"
 
 #include <gtest/gtest.h>
 
@@ -622,14 +623,7 @@ TEST_F(WaterRendererDrawTest, DebugDrawingColoursByStateAndPrintsTheCustomIds)
     GFontRender.m_recording = false;
     GFontRender.m_printed.Clear();
     Fragments().Reset();
-    GLineRender.Shutdown();
-    GLineRender = CLineRender();
-    // The releases the write list's pipes hold, run as the render job would.
-    std::swap(GRender.m_writeListIndex, GRender.m_readListIndex);
-    GRender.ProcessPreDrawCmdBuf();
-    GRender.ProcessPostDrawCmdBuf();
-    GRender.GetReadList().Reset();
-    std::swap(GRender.m_writeListIndex, GRender.m_readListIndex);
+    ShutdownLineRender();
 }
 
 TEST_F(WaterRendererTest, TheRandomTrackersFreezeWhileCustomParticlesGoOn)
