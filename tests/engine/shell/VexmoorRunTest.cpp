@@ -1645,7 +1645,8 @@ TEST_F(VexmoorRun, ClassesScriptCountsTheMethodsScriptsSee)
 // lightning are placed, the flickering one tells its agent when it shows or
 // hides, and the steady one brightens its arc from the characters' blocker
 // to the floor.
-// Shots leave a decal on the north wall and one on the humanoid.
+// Shots leave a decal on the north wall and one on the humanoid. The sea
+// beyond the walls is drawn and wakes the buoy's object.
 TEST_F(VexmoorRun, EffectsScriptSetsUpEffectsReadsTheConsoleAndStartsVuriviruByName)
 {
     WriteText("effects.cfg", "map levels/sample\nsqrun effects\n");
@@ -1772,6 +1773,34 @@ TEST_F(VexmoorRun, EffectsScriptSetsUpEffectsReadsTheConsoleAndStartsVuriviruByN
     }
     EXPECT_GE(lit, samples - 2) << "the steady bolt brightens its arc";
     EXPECT_EQ(log.find("Lightning vertex buffer too small"), std::string::npos) << log;
+
+    // The sea: its mesh loads, a crest wakes the buoy's object before the
+    // two seconds are up, and beyond the north wall, at (0, 30, 0), the shot
+    // shows the sea's blue where the sky is black; the floor inside the
+    // walls hides it (a grey floor point stays grey), and the far plane ends
+    // the sea below the horizon (the top row stays black).
+    EXPECT_EQ(log.find("Water geometry load error"), std::string::npos) << log;
+    const size_t woke = log.find("effects: wave woke 7");
+    EXPECT_NE(woke, std::string::npos) << log;
+    EXPECT_LT(woke, fountain) << log;
+    const auto pixelOf = [&](const Vec3& p)
+    {
+        const Vec4 c = (camera.m_view * camera.m_projection).Transform(Vec4(p.x, p.y, p.z, 1.0f));
+        return std::pair<int, int>(int((c.x / c.w * 0.5f + 0.5f) * float(drawn.width)),
+                                   int((0.5f - c.y / c.w * 0.5f) * float(drawn.height)));
+    };
+    const auto [seaX, seaY] = pixelOf(Vec3(0.0f, 30.0f, 0.0f));
+    ASSERT_GE(seaY, 1);
+    const unsigned char* sea = drawn.At(size_t(seaX), size_t(seaY));
+    EXPECT_GT(int(sea[2]), int(sea[0]) + 40)
+        << "the sea at " << seaX << ", " << seaY << " is " << int(sea[0]) << " " << int(sea[1]) << " " << int(sea[2]);
+    EXPECT_GT(int(sea[1]), int(sea[0]) + 25);
+    const auto [floorX, floorY] = pixelOf(Vec3(-4.0f, 8.0f, 0.0f));
+    const unsigned char* ground = drawn.At(size_t(floorX), size_t(floorY));
+    EXPECT_GE(int(ground[0]), int(ground[2])) << "the floor at " << floorX << ", " << floorY << " is " << int(ground[0])
+                                              << " " << int(ground[1]) << " " << int(ground[2]);
+    const unsigned char* sky = drawn.At(drawn.width / 2, 0);
+    EXPECT_LT(int(sky[0]) + sky[1] + sky[2], 30);
 }
 
 // Special entities from a script ("sqrun special" on the sample level): a
