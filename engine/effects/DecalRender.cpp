@@ -70,13 +70,6 @@ uint8_t* LockVertices(uint16_t stream, unsigned count, unsigned capacity, unsign
 
 void UnlockVertices(uint16_t stream) { GRender.m_geometries[stream].UnlockBuf(0); }
 
-void SetMatrix(CFragmentListMT& list, EShaderParam param, const Matrix& m)
-{
-    Vec4 columns[3];
-    CDecalRender::MatrixColumns(m, columns);
-    list.SetConst(param, columns, sizeof(columns));
-}
-
 void SetVec4(CFragmentListMT& list, EShaderParam param, const Vec4& value)
 {
     list.SetConst(param, &value, sizeof(value));
@@ -115,9 +108,12 @@ struct CDecalRender::SDraw
     uint16_t m_boneBuffer = 0;
     uint8_t m_normalDepthStencil = NormalDepthStencil;
     float m_alpha = 1.0f;
-    const Matrix* m_objectToWorld = nullptr; // world decals
-    const Matrix* m_projection = nullptr;
-    const Matrix* m_tangentSpace = nullptr;
+    // World decals: ObjectToWorld, DecalProjection and DecalTBN as their
+    // parameters hold them, worked out once for both fragments.
+    bool m_matrices = false;
+    Vec4 m_objectToWorld[3];
+    Vec4 m_projection[3];
+    Vec4 m_tangentSpace[3];
     float m_dissolveAlpha = 0.0f; // skinned decals: the batch's dissolve alpha - 1
     const CTextureRes* m_envMap = nullptr;
     bool m_usedMirror = false;
@@ -291,12 +287,12 @@ void CDecalRender::PushFragments(CFragmentListMT& list, const SDraw& draw) const
             f.m_textures[EnvMapSlot] = RenderIndexOf(draw.m_envMap);
         }
         f.m_constBlock = list.BeginConstBlock(f.m_shader);
-        if (draw.m_objectToWorld)
-            SetMatrix(list, SP_ObjectToWorld, *draw.m_objectToWorld);
-        if (draw.m_projection)
-            SetMatrix(list, SP_DecalProjection, *draw.m_projection);
-        if (draw.m_tangentSpace)
-            SetMatrix(list, SP_DecalTBN, *draw.m_tangentSpace);
+        if (draw.m_matrices)
+        {
+            list.SetConst(SP_ObjectToWorld, draw.m_objectToWorld, sizeof(draw.m_objectToWorld));
+            list.SetConst(SP_DecalProjection, draw.m_projection, sizeof(draw.m_projection));
+            list.SetConst(SP_DecalTBN, draw.m_tangentSpace, sizeof(draw.m_tangentSpace));
+        }
         if (scroll)
             SetVec4(list, SP_DecalUVScaleScroll, common.m_uvScaleScroll);
         if (draw.m_skinned)
@@ -347,9 +343,10 @@ void CDecalRender::DrawMT(CFragmentListMT& list, const CEntityDecal* decal, floa
     draw.m_count = count;
     draw.m_sortKey = WorldSortKey(decal->GetId(), common.m_type);
     draw.m_alpha = visibility * common.m_alpha;
-    draw.m_objectToWorld = &world;
-    draw.m_projection = &projection;
-    draw.m_tangentSpace = &tangentSpace;
+    draw.m_matrices = true;
+    MatrixColumns(world, draw.m_objectToWorld);
+    MatrixColumns(projection, draw.m_projection);
+    MatrixColumns(tangentSpace, draw.m_tangentSpace);
     PushFragments(list, draw);
 }
 

@@ -17,6 +17,7 @@
 #include "engine/resource/ShaderRes.h"
 #include "engine/resource/TextureRes.h"
 #include "engine/world/EntityMirror.h"
+#include "tests/engine/effects/DecalTestSupport.h"
 #include "tests/engine/world/EntitySkinnedMeshTestSupport.h"
 #include "tests/support/TestWorld.h"
 #include "tests/support/WarningLog.h"
@@ -30,6 +31,8 @@
 
 namespace
 {
+using DecalTest::ExpectVec4;
+using DecalTest::Wall;
 using SkinnedMeshTest::CSkinnedProbe;
 using SkinnedMeshTest::CSkinnedResource;
 
@@ -81,29 +84,11 @@ public:
     }
 };
 
-// A wall in the plane y = 5 facing -Y.
-TDynArray<Vec3> Wall()
-{
-    TDynArray<Vec3> soup;
-    for (const Vec3& p :
-         {Vec3(-10, 5, -10), Vec3(10, 5, -10), Vec3(10, 5, 10), Vec3(-10, 5, -10), Vec3(10, 5, 10), Vec3(-10, 5, 10)})
-        soup.PushBack(p);
-    return soup;
-}
-
 Vec4 Read4(const CFragmentListMT& list, const SFragmentObject& f, uint16_t offset)
 {
     Vec4 value;
     std::memcpy(&value, list.m_constMemory + f.m_constBlock + offset, sizeof(value));
     return value;
-}
-
-void ExpectVec4(const Vec4& a, const Vec4& b)
-{
-    EXPECT_FLOAT_EQ(a.x, b.x);
-    EXPECT_FLOAT_EQ(a.y, b.y);
-    EXPECT_FLOAT_EQ(a.z, b.z);
-    EXPECT_FLOAT_EQ(a.w, b.w);
 }
 
 class DecalRenderTest : public testing::Test
