@@ -55,8 +55,8 @@ uint16_t RenderIndexOf(const CRenderingRes* res) { return res ? res->GetRenderOb
 
 int TypeIndex(int type) { return std::clamp(type, 0, int(CDecalRender::TypeCount) - 1); }
 
-// The stream's range of count vertices holding data, or null (with the
-// warning) when the stream lacks the room.
+// Room for count vertices in the stream, held (with the stream's lock)
+// until UnlockVertices; null, with the warning, when the stream lacks it.
 uint8_t* LockVertices(uint16_t stream, unsigned count, unsigned capacity, unsigned& first)
 {
     uint8_t* room = nullptr;
