@@ -31,6 +31,13 @@ std::vector<uint8_t> ImageDDS(unsigned width, unsigned height, const std::vector
 // from full at the centre to zero at the edge (one minus the squared
 // distance from the centre, the radius being half the size).
 std::vector<SColour> DiscTexels(unsigned size, SColour colour);
+// The texels of a size x size decal mark and of its normal map: the colour
+// over a disc, its alpha full to 0.7 of the radius and falling to zero at
+// the rim; the normals of a dome over the same disc (flat outside it), in
+// tangent space (x to the right, y down the rows, z out of the picture),
+// encoded 0.5 n + 0.5.
+std::vector<SColour> DecalTexels(unsigned size, SColour colour);
+std::vector<SColour> DecalNormalTexels(unsigned size);
 // A PNG file of a width x height picture (8-bit RGBA) whose rows blend from
 // top at the first row to bottom at the last; empty when it cannot be
 // encoded.

@@ -1645,8 +1645,9 @@ TEST_F(VexmoorRun, ClassesScriptCountsTheMethodsScriptsSee)
 // lightning are placed, the flickering one tells its agent when it shows or
 // hides, and the steady one brightens its arc from the characters' blocker
 // to the floor.
-// Shots leave a decal on the north wall and one on the humanoid. The sea
-// beyond the walls is drawn and wakes the buoy's object.
+// Shots leave a decal on the north wall and one on the humanoid, whose
+// glowing mark covers the wall's and the chest's points in the shot drawn
+// with decals. The sea beyond the walls is drawn and wakes the buoy's object.
 TEST_F(VexmoorRun, EffectsScriptSetsUpEffectsReadsTheConsoleAndStartsVuriviruByName)
 {
     WriteText("effects.cfg", "map levels/sample\nsqrun effects\n");
@@ -1801,6 +1802,33 @@ TEST_F(VexmoorRun, EffectsScriptSetsUpEffectsReadsTheConsoleAndStartsVuriviruByN
                                               << " " << int(ground[1]) << " " << int(ground[2]);
     const unsigned char* sky = drawn.At(drawn.width / 2, 0);
     EXPECT_LT(int(sky[0]) + sky[1] + sky[2], 30);
+
+    // The decals' glowing red mark, drawn only in the second shot: on the
+    // north wall's face at (-3, 10, 0.8), where the trace met it, and on the
+    // humanoid's chest at (-2, 3.35, 1.35). The skinned decal's job reported
+    // its triangles.
+    const size_t built = log.find("Decal mem size ");
+    ASSERT_NE(built, std::string::npos) << log;
+    int decalBytes = 0;
+    int decalTriangles = 0;
+    ASSERT_EQ(std::sscanf(log.c_str() + built, "Decal mem size %d, tris %d", &decalBytes, &decalTriangles), 2);
+    EXPECT_GT(decalTriangles, 0);
+    const auto reddish = [](const unsigned char* p) { return p[0] > p[1] + 60 && p[0] > p[2] + 60; };
+    for (const Vec3& mark : {Vec3(-3.0f, 10.0f, 0.8f), Vec3(-2.0f, 3.35f, 1.35f)})
+    {
+        SCOPED_TRACE(testing::Message() << "mark at " << mark.x << ", " << mark.y << ", " << mark.z);
+        const auto [mx, my] = pixelOf(mark);
+        unsigned marked = 0;
+        unsigned before = 0;
+        for (int y = std::max(0, my - 3); y <= std::min(int(drawn.height) - 1, my + 3); ++y)
+            for (int x = std::max(0, mx - 3); x <= std::min(int(drawn.width) - 1, mx + 3); ++x)
+            {
+                marked += reddish(drawn.At(size_t(x), size_t(y))) ? 1u : 0u;
+                before += reddish(reference.At(size_t(x), size_t(y))) ? 1u : 0u;
+            }
+        EXPECT_GE(marked, 45u) << "the mark covers its point at " << mx << ", " << my;
+        EXPECT_EQ(before, 0u) << "the reference shows wall and body";
+    }
 }
 
 // Special entities from a script ("sqrun special" on the sample level): a
