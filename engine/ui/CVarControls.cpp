@@ -147,8 +147,9 @@ void CVar::SetValueToControl(Ptr<CUIControl> control) const
         return;
     const bool readOnly = control->m_readOnly;
     control->SetReadOnly(false);
+    // The colour's bits as they stand: a swatch holds an unsigned value.
     if ((m_info.m_type == eTypeColor || m_info.m_type == eTypeColorAlpha) && !IsColourSwatchCombo(control))
-        control->SetValue(int32_t(m_intValue));
+        control->SetValue(uint32_t(m_intValue));
     else
         control->SetValue(UniString::FromString(m_value));
     control->SetReadOnly(readOnly);
