@@ -189,7 +189,7 @@ void CGameMenuOptionsBase::CreateOptionSetCombo()
         const auto* set = m_optionSets.Find(name);
         if (!set)
             continue;
-        entries.PushBack(TPair<UniString, UniString>(name, name));
+        entries.PushBack(TPair<UniString, UniString>{name, name});
         if (selected)
             continue;
         bool matches = true;
@@ -207,7 +207,7 @@ void CGameMenuOptionsBase::CreateOptionSetCombo()
             selected = true;
         }
     }
-    entries.PushBack(TPair<UniString, UniString>(UniString(), LocalisedText("UI_option_quality_custom")));
+    entries.PushBack(TPair<UniString, UniString>{UniString(), LocalisedText("UI_option_quality_custom")});
     m_optionSetCombo = Ptr<CUIControlComboBox>(new CUIControlComboBox(entries, selection));
     m_optionSetCombo->SetMinWidth(ComboWidthFraction * float(GRender.m_outputHeight));
     m_optionSetCombo->SetFixedSize(true);

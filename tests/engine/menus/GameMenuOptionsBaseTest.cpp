@@ -27,8 +27,8 @@ CVar VOptionSession(String("to_session"), String("0"), 0, Flag());
 CVar VOptionSessionFull(String("to_session_full"), String("0"), 0, Flag());
 CVar VOptionRestart(String("to_restart"), String("0"), 0, Flag());
 CVar VOptionChoice(String("to_choice"), String("a"), 0,
-                   CVar::CVarInformation("choice", TPair<String, String>(String("a"), String("A")),
-                                         TPair<String, String>(String("b"), String("B"))));
+                   CVar::CVarInformation("choice", TPair<String, String>{String("a"), String("A")},
+                                         TPair<String, String>{String("b"), String("B")}));
 
 CVar* const TestVars[] = {&VOptionInstant,     &VOptionDeferred, &VOptionSession,
                           &VOptionSessionFull, &VOptionRestart,  &VOptionChoice};

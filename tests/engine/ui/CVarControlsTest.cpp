@@ -86,8 +86,8 @@ TEST_F(CVarControls, TheSideBySideEditIsCentredAndTheStyleSetsItsNumbers)
 TEST_F(CVarControls, AChoiceBoxIsWideAndItsRefreshTakesTheNewChoices)
 {
     CVar var(String("tv_control_choices"), String("b"), 0,
-             CVar::CVarInformation("Choices", TPair<String, String>(String("a"), String("A")),
-                                   TPair<String, String>(String("b"), String("B"))));
+             CVar::CVarInformation("Choices", TPair<String, String>{String("a"), String("A")},
+                                   TPair<String, String>{String("b"), String("B")}));
     Ptr<CUIControlComboBox> combo(var.CreateControl(false, 0));
     ASSERT_TRUE(combo);
     EXPECT_EQ(combo->GetAsString(), UniString(L"b"));
@@ -96,7 +96,7 @@ TEST_F(CVarControls, AChoiceBoxIsWideAndItsRefreshTakesTheNewChoices)
 
     CVar::ChoiceList five;
     for (const wchar_t* value : {L"a", L"c", L"d", L"e", L"f"})
-        five.PushBack(TPair<UniString, UniString>(UniString(value), UniString(value)));
+        five.PushBack(TPair<UniString, UniString>{UniString(value), UniString(value)});
     var.SetInformation(CVar::CVarInformation(UniString(L"Choices"), five));
     var.RefreshControl(Ptr<CUIControl>(combo));
     EXPECT_EQ(combo->m_entries.Count(), 5u);
