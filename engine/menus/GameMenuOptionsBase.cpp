@@ -865,6 +865,10 @@ void CGameMenuOptionsBase::UpdateKeepChangesCountdown()
 
 bool CGameMenuOptionsBase::ProcessEvent(String name, void*, int, float)
 {
+    // A page torn down already (its listener goes with the object) answers
+    // nothing: no notice over a window that is gone.
+    if (CUIItem::m_destroyed || CUIWindow::m_destroyed)
+        return true;
     if (name == GEventNameFocusPrevious)
     {
         CGameMenuManager& manager = GGameMenuManager;

@@ -517,5 +517,8 @@ TEST_F(GameMenuOptionsBase, OneNoPadNoticeAtATime)
     ASSERT_EQ(Open<CUIDialogQuestion>().size(), 1u);
     EXPECT_EQ(Open<CUIDialogQuestion>()[0]->m_message, UniString(L"<UI_label_no_pad>"));
     EXPECT_FALSE(page->ProcessEvent(String("another_event"), nullptr, 0, 0.0f));
+    CloseAllWindows();
+    EXPECT_TRUE(page->ProcessEvent(GNoPadConnected, nullptr, 0, 0.0f)) << "swallowed after Destroy";
+    EXPECT_TRUE(Open<CUIDialogQuestion>().empty());
 }
 } // namespace
