@@ -98,6 +98,7 @@ void CSystem::Shutdown()
     GSaveSystem.Cleanup();
 
     GGameMenuManager.Shutdown();
+    CGameMenuOptionsBase::ReleaseNoPadNotice();
     GSquirrel.Shutdown();
     GSquirrelProfiler.Shutdown();
     GInputVuriviru.Uninstall(GVuriviruManager);
