@@ -761,6 +761,20 @@ Ptr<CUIDialogQuestion> CGameMenuOptionsBase::OpenNotice(int id, const char* mess
                       this);
 }
 
+void CGameMenuOptionsBase::EndAfterDialog()
+{
+    if (m_saveAfterDialog)
+    {
+        SaveChanges();
+        SaveConfig();
+    }
+    CheckButtons();
+    if (m_closeAfterDialog)
+        Close();
+    else
+        CheckOptionsSets();
+}
+
 void CGameMenuOptionsBase::OnDialogAnswer(int id, int answer)
 {
     switch (id)
@@ -784,18 +798,7 @@ void CGameMenuOptionsBase::OnDialogAnswer(int id, int answer)
                 if (m_restartNeeded)
                     OpenNotice(DialogRestartNeeded, "UI_info_changes_requires_restart");
                 else
-                {
-                    if (m_saveAfterDialog)
-                    {
-                        SaveChanges();
-                        SaveConfig();
-                    }
-                    CheckButtons();
-                    if (m_closeAfterDialog)
-                        Close();
-                    else
-                        CheckOptionsSets();
-                }
+                    EndAfterDialog();
             }
             m_keepChangesQuestion = nullptr;
             break;
@@ -803,18 +806,7 @@ void CGameMenuOptionsBase::OnDialogAnswer(int id, int answer)
             if (m_closeAfterDialog)
                 Close();
             break;
-        case DialogRestartNeeded:
-            if (m_saveAfterDialog)
-            {
-                SaveChanges();
-                SaveConfig();
-            }
-            CheckButtons();
-            if (m_closeAfterDialog)
-                Close();
-            else
-                CheckOptionsSets();
-            break;
+        case DialogRestartNeeded: EndAfterDialog(); break;
         default: break;
     }
 }

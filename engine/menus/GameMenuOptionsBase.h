@@ -230,6 +230,9 @@ private:
     void CreateOptionSetCombo();
     Ptr<CUIControlButton> MakeButton(const char* key, bool readOnly);
     void SaveConfig();
+    // After the last question's answer: the changes saved when asked, the
+    // buttons checked, then the page closed or its option sets checked.
+    void EndAfterDialog();
 
     TDynArray<Ptr<CUIDialogQuestion>> m_dialogs; // opened by the page, until it is destroyed
     bool m_keepChangesFormatChecked = false;
