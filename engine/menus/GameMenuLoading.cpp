@@ -758,6 +758,9 @@ void CGameMenuManager::UndoCancelledLoad()
     {
         CScriptCallObject(world).CallMethod("StopGame");
         CScriptCallObject(world).CallMethod("Release");
+        if (GWorld)
+            for (CWorld::TEntityArray& list : GWorld->m_tickListUpdates)
+                list.Clear();
         CScriptCallObject(world).CallMethod("Initialize");
     }
     Push(String("main"), 0);
