@@ -8,8 +8,9 @@ function ReportProgress(fraction)
     print(format("init: progress %d%%\n", (fraction * 100 + 0.5).tointeger()));
 }
 
-// Level names in playing order; the first one starts a new game.
-::q_levels <- ["levels/sample", "l01_harbour", "l02_foundry"];
+// Level names in playing order, each a level script at the scripts' root;
+// the first one starts a new game.
+::q_levels <- ["sample", "sample_open"];
 
 ::q_Common <- {
     m_params = []
@@ -28,6 +29,7 @@ dofile(SCRIPT_PATH + "main/profile.nut");
 dofile(SCRIPT_PATH + "main/world.nut");
 ReportProgress(0.4);
 dofile(SCRIPT_PATH + "main/menu.nut");
+dofile(SCRIPT_PATH + "main/loading.nut");
 ReportProgress(0.8);
 dofile(SCRIPT_PATH + "levels/sample.nut");
 

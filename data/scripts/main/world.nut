@@ -59,6 +59,9 @@ class CUser
     function IsAimingAtEnemy() { return false; }
     function HasWeaponCircle() { return false; }
     function GetAutoAimCurrent() { return null; }
+    // The sample plays no cutscene; the game pauses itself only in play.
+    function IsCutscenePlaying() { return false; }
+    function AllowAutoPause() { return IsPlayerActive(); }
     function AllowAutoAim(a, b) { return false; }
 }
 
@@ -199,7 +202,12 @@ class CWorld
         m_events = waiting;
     }
     function WarmupUpdate(delta) {}
-    function PausedUpdate() {}
+    // Each paused frame; a debug script may watch them.
+    function PausedUpdate()
+    {
+        if ("m_pausedObserver" in ::q_Common && ::q_Common.m_pausedObserver != null)
+            ::q_Common.m_pausedObserver();
+    }
     function PostPhysics() {}
     function CameraDependentUpdate() {}
 

@@ -456,6 +456,26 @@ TEST_F(VexmoorRun, StartsRunsTheAutoexecQuitAndShutsDownCleanly)
 // floor under the first point light brighter than the far corner that only
 // the sun reaches, which is lit too but not washed out, and black above the
 // level.
+namespace
+{
+// The brightest channel of the picture where the sample level's start-up
+// camera sees the point.
+unsigned SeenBrightness(const SPicture& picture, const SLevel& level, const Vec3& world)
+{
+    const unsigned width = picture.width, height = picture.height;
+    const SWorldSceneCamera camera = CSampleLevel::MakeCamera(level.m_camera, static_cast<float>(width) / height);
+    const Vec4 clip = (camera.m_view * camera.m_projection).Transform(Vec4(world, 1.0f));
+    const unsigned x = std::min(width - 1, unsigned((clip.x / clip.w * 0.5f + 0.5f) * width));
+    const unsigned y = std::min(height - 1, unsigned((0.5f - clip.y / clip.w * 0.5f) * height));
+    const unsigned char* pixel = picture.At(x, y);
+    return std::max({pixel[0], pixel[1], pixel[2]});
+}
+
+// The floor under the first point light, and far beyond every local light.
+const Vec3 LitFloor(-3.0f, -2.0f, 0.0f);
+const Vec3 SunlitFloor(7.0f, 7.0f, 0.0f);
+} // namespace
+
 TEST_F(VexmoorRun, ScreenshotBeforeQuitShowsTheLitSampleLevel)
 {
     WriteText("shot.cfg", "map levels/sample\nscreenshot\nquit\n");
@@ -470,27 +490,17 @@ TEST_F(VexmoorRun, ScreenshotBeforeQuitShowsTheLitSampleLevel)
 
     SPicture picture;
     ASSERT_TRUE(picture.Read(path)) << path;
-    const unsigned width = picture.width, height = picture.height;
+    const unsigned width = picture.width;
     const unsigned char* const pixels = picture.rgba.data();
     ASSERT_GT(width, 0u);
-    ASSERT_GT(height, 0u);
+    ASSERT_GT(picture.height, 0u);
 
     // Where the camera shows the probes, for the picture's aspect.
     SLevel level;
     std::string error;
     ASSERT_TRUE(ReadSampleLevelScript(level, error)) << error;
-    const SWorldSceneCamera camera = CSampleLevel::MakeCamera(level.m_camera, static_cast<float>(width) / height);
-    const Matrix viewProj = camera.m_view * camera.m_projection;
-    const auto brightness = [&](const Vec3& world)
-    {
-        const Vec4 clip = viewProj.Transform(Vec4(world, 1.0f));
-        const unsigned x = std::min(width - 1, unsigned((clip.x / clip.w * 0.5f + 0.5f) * width));
-        const unsigned y = std::min(height - 1, unsigned((0.5f - clip.y / clip.w * 0.5f) * height));
-        const unsigned char* pixel = pixels + (size_t(y) * width + x) * 4;
-        return std::max({pixel[0], pixel[1], pixel[2]});
-    };
-    const unsigned lit = brightness(Vec3(-3.0f, -2.0f, 0.0f)); // under the first point light
-    const unsigned dark = brightness(Vec3(7.0f, 7.0f, 0.0f));  // beyond every local light: the sun alone
+    const unsigned lit = SeenBrightness(picture, level, LitFloor);
+    const unsigned dark = SeenBrightness(picture, level, SunlitFloor); // the sun alone
     EXPECT_GT(dark, 8u) << "the sunlit floor beyond every local light\n" << log;
     EXPECT_GT(lit, dark + 8u) << "the floor under the first point light";
     // Tone mapping, glow and grain keep the range: the sunlit floor is no
@@ -705,6 +715,80 @@ TEST_F(VexmoorRun, StartPromptIsPhotographedThenTheMainMenuIsPushed)
     EXPECT_FALSE(ScreenshotPath(log).empty()) << log;
     EXPECT_FALSE(ScreenshotPath(log, log.find("playthrough: main")).empty()) << "the main menu's" << log;
     EXPECT_FALSE(ScreenshotPath(log).empty()) << log;
+}
+
+// A new game as a new player starts it: "sqrun menus" answers the main
+// menu with "start_level 1 1", whose push loads the second level through
+// the loading screen: the request, the four phases on the "Loading" thread,
+// the warm-up (the loading screen photographed) and the start; once the
+// prompt waits for a key it is photographed too; a key (xdotool) ends the
+// load, half a second into play the level is photographed, and "quit" ends
+// the run. The lit floor under the first point light tells the level's
+// picture from the prompt's, whose screen hides the level.
+TEST_F(VexmoorRun, ANewGameLoadsItsLevelThroughTheLoadingScreenAndStartsOnAKey)
+{
+    if (std::system("command -v xdotool > /dev/null 2>&1") != 0)
+        GTEST_SKIP() << "xdotool is not installed (tools/setup.sh installs it)";
+    WriteText("newgame.cfg", "sqrun menus \"start_level 1 1\" quit\n");
+    const pid_t game = StartGame("run.out", true, "newgame.cfg");
+    ASSERT_TRUE(WaitForLog(game, "playthrough: prompt")) << Log();
+    const size_t prompted = Log().find("playthrough: prompt");
+    const auto limit = std::chrono::steady_clock::now() + RunLimit;
+    while (ScreenshotPath(Log(), prompted).empty() && waitpid(game, nullptr, WNOHANG) == 0 &&
+           std::chrono::steady_clock::now() < limit)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const std::string promptShot = ScreenshotPath(Log(), prompted);
+    ASSERT_FALSE(promptShot.empty()) << Log();
+    EXPECT_EQ(Log().find("LOADING: LoadingFinalize"), std::string::npos) << "the prompt waits for a key";
+    const std::string window = GameWindow(game);
+    ASSERT_FALSE(window.empty());
+    Keys(window, "space");
+    EXPECT_EQ(Wait(game, "run.out"), 0) << ReadFile(Path("run.out"));
+    const std::string log = Log();
+    ExpectInOrder(log, {"playthrough: main",
+                        "menus: then start_level 1 1",
+                        "menu push new_game 2",
+                        "RequestLoad (1)",
+                        "load: LoadMapInternal sample_open on Loading",
+                        "load: LoadMapInternalCont sample_open on Loading",
+                        "load: LoadMapInternalCont2 sample_open on Loading",
+                        "level sample_open: state open",
+                        "load: LoadMapInternalCont3 sample_open on Loading",
+                        "LOADING: warmup started: 2.0s",
+                        "area sample_open: LoadingWarmup",
+                        "playthrough: loading",
+                        "Screenshot written: ",
+                        "area sample_open: LoadingWarmupEnded",
+                        "area sample_open: InitTime",
+                        "area sample_open: LoadingIsCompleted",
+                        "LOADING: ",
+                        "playthrough: prompt",
+                        "Screenshot written: ",
+                        "LOADING: LoadingFinalize 7, m_levelStartsWithChapter=0",
+                        "playthrough: level",
+                        "menus: then quit",
+                        "Screenshot written: ",
+                        "Render shutdown: "});
+    unsigned frames = 0;
+    const size_t line = log.rfind("LOADING: ", log.find(" loading frames, longest "));
+    ASSERT_NE(line, std::string::npos) << log;
+    ASSERT_EQ(std::sscanf(log.c_str() + line, "LOADING: %u loading frames", &frames), 1) << log;
+    EXPECT_GE(frames, 6u) << log;
+    for (const char* unwanted : {"Problem running squirrel call", "LOADING FAILED", "uncached texture",
+                                 "FAILED to load texture data (data\\textures\\a_hud"})
+        EXPECT_EQ(log.find(unwanted), std::string::npos) << unwanted << "\n" << log;
+
+    SLevel level;
+    std::string error;
+    ASSERT_TRUE(ReadSampleLevelScript(level, error)) << error;
+    SPicture prompt, played;
+    ASSERT_TRUE(prompt.Read(promptShot)) << promptShot;
+    ASSERT_TRUE(played.Read(ScreenshotPath(log, log.find("playthrough: level")))) << log;
+    EXPECT_GT(SeenBrightness(played, level, LitFloor), SeenBrightness(played, level, SunlitFloor) + 8u)
+        << "the level's lit floor";
+    EXPECT_LE(SeenBrightness(prompt, level, LitFloor), SeenBrightness(prompt, level, SunlitFloor) + 8u)
+        << "the loading screen over the level";
+    EXPECT_FALSE(ScreenshotPath(log, log.find("playthrough: loading")).empty()) << log;
 }
 
 // The title menu as a new player meets it, by the keyboard and the pointer
