@@ -297,6 +297,9 @@ TEST_F(GameMenuTickTest, TheCursorIsLockedInPlayAndFreedByAMenu)
         GGameMenuManager.Tick();
         EXPECT_EQ(GInput.m_mouse.m_cursorLocked, c.locked);
         ASSERT_TRUE(Run("::stack.clear();"));
+        if (GGameMenuManager.m_currentWindow)
+            GGameMenuManager.m_currentWindow->Destroy();
+        CUIItem::PerformDestroy();
         GGameMenuManager.m_currentWindow = Ptr<CUIWindow>();
     }
 }
