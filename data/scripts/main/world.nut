@@ -169,6 +169,19 @@ class CWorld
         return true;
     }
 
+    // A restart loads the current level again through the loading screen,
+    // with the phases of a new game's load (main/loading.nut).
+    function RestartGame(flag)
+    {
+        ::q_Common.m_loadingLevel = m_levelName;
+        ::LoadMapInternal();
+    }
+    function RestartGameCont() { return ::LoadMapInternalCont(); }
+    function RestartGameCont2() { return ::LoadMapInternalCont2(); }
+    function RestartGameCont3() { ::LoadMapInternalCont3(); }
+    // The sample saves nothing when its map state changes: the game goes on.
+    function TrySaveGameFromMapstateChange(value) { return false; }
+
     // The player's facing as the level placed it (the agents tell no
     // orientation).
     function PlayerYaw()
