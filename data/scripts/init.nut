@@ -65,7 +65,11 @@ function LoadMap(name)
         print("load map " + name + ": the level script set no level\n");
         return;
     }
-    ::q_World.m_levelName = name;
+    // The level's name is its short name, as a new game's load names it.
+    local level = name;
+    for (local at = level.find("/"); at != null; at = level.find("/"))
+        level = level.slice(at + 1);
+    ::q_World.m_levelName = level;
     // The level comes into play: the menus close, as a load's warm-up does.
     ::q_menuManager.Clear(false, false);
     ::q_Level.Load();

@@ -12,6 +12,7 @@
 #include "engine/save/SaveSystem.h"
 #include "engine/shell/System.h"
 #include "engine/ui/UIForms.h"
+#include "engine/ui/UIFormsManager.h"
 #include "game/GlobalNames.h"
 #include "game/GlobalVars.h"
 #include "platform/steam/UsersSteam.h"
@@ -152,7 +153,9 @@ void CGameMenuManager::PulseFocus()
 
 void CGameMenuManager::LockCursor()
 {
-    bool lock = Size() == 0;
+    // A window of the forms manager shown in play (a tool's) wants the
+    // pointer as a menu does.
+    bool lock = Size() == 0 && GUIFormsManager.m_shownWindows.Empty();
     if (!lock && Top() == GMenuGameIdLevelCompleted)
     {
         // The in-game statistics page keeps the game's cursor.

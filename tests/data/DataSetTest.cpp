@@ -143,7 +143,7 @@ TEST_F(DataSet, PackageHoldsTheStagedFilesCompressedUnderLowerCaseNames)
         "data\\files_list_header.cache",
         "data\\initial_shots\\finalshot.png",
         "data\\initial_shots\\finalshot_small.png",
-        "data\\initial_shots\\initialshot_levels\\sample.png",
+        "data\\initial_shots\\initialshot_sample.png",
         "data\\levels\\sample\\blockers.metabin",
         "data\\levels\\sample\\blockers.qzm",
         "data\\levels\\sample\\ceiling.metabin",

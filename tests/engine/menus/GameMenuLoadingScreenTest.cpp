@@ -43,6 +43,8 @@ protected:
     }
     void TearDown() override
     {
+        // The thread reads the installation flags: it ends first.
+        GGameMenuManager.ForceStopLoading();
         GMenuLevelInstall.Uninstall(m_install);
         for (const std::string& path : m_files)
             GFileSystem.RemoveVirtualFile(String(path.c_str()));

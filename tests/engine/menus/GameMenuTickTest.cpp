@@ -4,6 +4,7 @@
 // ::cutscene and ::allowPause).
 #include "engine/input/Input.h"
 #include "engine/shell/System.h"
+#include "engine/ui/UIFormsManager.h"
 #include "engine/ui/UIWindowSkin.h"
 #include "game/GlobalVars.h"
 #include "platform/steam/UsersSteam.h"
@@ -265,25 +266,28 @@ TEST_F(GameMenuTickTest, TheOverlayPausesOnlyAnUnpausedGame)
 }
 
 // Play locks the cursor once start-up is done; a menu frees it, except the
-// in-game statistics page (or the level-completed menu before its window).
+// in-game statistics page (or the level-completed menu before its window),
+// and so does a tool's window shown in play.
 TEST_F(GameMenuTickTest, TheCursorIsLockedInPlayAndFreedByAMenu)
 {
     struct SCase
     {
         const char* name;
         const char* top;
-        int windowMode; // of a level-completed window; 0 none
+        int windowMode;  // of a level-completed window; 0 none
+        bool toolWindow; // a window of the forms manager shown
         int stage;
         bool before;
         bool locked;
     };
     const SCase cases[] = {
-        {"play", "", 0, 5, false, true},
-        {"play during start-up: unchanged", "", 0, 4, false, false},
-        {"a menu", "ingame", 0, 5, true, false},
-        {"statistics page", "level_completed", -2, 5, false, true},
-        {"level completed, another mode", "level_completed", 3, 5, true, false},
-        {"level completed before its window", "level_completed", 0, 5, false, true},
+        {"play", "", 0, false, 5, false, true},
+        {"play during start-up: unchanged", "", 0, false, 4, false, false},
+        {"a menu", "ingame", 0, false, 5, true, false},
+        {"statistics page", "level_completed", -2, false, 5, false, true},
+        {"level completed, another mode", "level_completed", 3, false, 5, true, false},
+        {"level completed before its window", "level_completed", 0, false, 5, false, true},
+        {"a tool's window in play", "", 0, true, 5, true, false},
     };
     for (const SCase& c : cases)
     {
@@ -293,9 +297,17 @@ TEST_F(GameMenuTickTest, TheCursorIsLockedInPlayAndFreedByAMenu)
             ASSERT_TRUE(Run((std::string("::stack.push(\"") + c.top + "\");").c_str()));
         if (c.windowMode != 0)
             GGameMenuManager.m_currentWindow = Ptr<CUIWindow>(new CGameMenuLevelCompleted(c.windowMode));
+        const Ptr<CUIWindow> tool(c.toolWindow ? new CUIWindow(UniString(L"tool")) : nullptr);
+        if (tool)
+            GUIFormsManager.m_shownWindows.Insert(tool);
         GSystem.SetInitStage(c.stage);
         GGameMenuManager.Tick();
         EXPECT_EQ(GInput.m_mouse.m_cursorLocked, c.locked);
+        if (tool)
+        {
+            GUIFormsManager.m_shownWindows.Erase(tool);
+            tool->Destroy();
+        }
         ASSERT_TRUE(Run("::stack.clear();"));
         if (GGameMenuManager.m_currentWindow)
             GGameMenuManager.m_currentWindow->Destroy();
