@@ -225,9 +225,7 @@ bool CGameMenuManager::CLoadingThread::WaitForInstall(CGameMenuManager& manager,
 {
     {
         CMutex::CScopedLock lock(&manager.m_loadingMutex);
-        const CVuriviruObjectPtr& screen = manager.m_loadingVuriviru;
-        if (!screen || !manager.m_levelDownloadPending || !screen->FindItem(String("playgo_downloading"), false) ||
-            !screen->FindItem(String("hints"), false))
+        if (!manager.m_installScreen || !manager.m_levelDownloadPending)
             return true;
         manager.m_installCancelPressed = false;
     }
@@ -512,6 +510,10 @@ bool CGameMenuManager::RequestLoad(bool pause)
         return false;
     }
     CMutex::CScopedLock lock(&m_loadingMutex);
+    // The thread never walks the screen's tree (its handles count
+    // unguarded): whether it can show the installation is known here.
+    m_installScreen = m_loadingVuriviru && m_loadingVuriviru->FindItem(String("playgo_downloading"), false) &&
+                      m_loadingVuriviru->FindItem(String("hints"), false);
     m_loadingState = LoadingRequested;
     m_loadingThreadDone = false;
     m_loadingThread = new CLoadingThread(*this);

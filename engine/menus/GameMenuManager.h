@@ -357,7 +357,8 @@ public:
     String m_loadingLevelName;
     bool m_levelDownloadPending = false;
     bool m_levelDownloadDone = false;
-    bool m_installCancelPressed = false;                  // the frame saw the pad's B during the wait
+    bool m_installCancelPressed = false; // the frame saw the pad's B during the wait
+    bool m_installScreen = false;        // the screen shows the installation (download items and hints)
     CVuriviruObject::CAbsoluteInfo m_loadingVuriviruInfo; // the screen over the viewport
     float m_progressBarPosition = 0.0f;                   // what the bar shows; forward only
     uint64_t m_loadRequestStamp = 0;                      // processor ticks at the request
