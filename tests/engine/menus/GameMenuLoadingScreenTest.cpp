@@ -36,8 +36,12 @@ protected:
     void SetUp() override
     {
         GameMenuLoadingTest::SetUp();
-        // The screen's textures never load in a test: no wait for them.
+        // The screen's textures never load in a test: no wait for them, and
+        // the renderer's counts of the requests it never serves go back after.
         VLoadStreamingLock.ForceSet("0");
+        m_renderCounts[0] = GRender.m_pendingCreateCount;
+        m_renderCounts[1] = GRender.m_pendingReleaseCount;
+        m_renderCounts[2] = GRender.m_streamingOpCount;
         GGameMenuManager.SetLoadingLevelName(String("sample"));
         GGameMenuManager.m_loadingVideo = String();
     }
@@ -57,6 +61,9 @@ protected:
         GGameMenuManager.m_videoMode = 0;
         GRender.GetCurrentRenderList().m_preDrawPipe.Reset();
         VLoadStreamingLock.ForceSet("1");
+        GRender.m_pendingCreateCount = m_renderCounts[0];
+        GRender.m_pendingReleaseCount = m_renderCounts[1];
+        GRender.m_streamingOpCount = m_renderCounts[2];
         GameMenuLoadingTest::TearDown();
     }
     void AddFile(const std::string& path)
@@ -80,6 +87,7 @@ protected:
     static bool Shown(const char* name) { return Item(name)->visible; }
 
     CInstallDouble m_install;
+    int32_t m_renderCounts[3] = {};
     std::vector<std::string> m_files;
     std::vector<std::string> m_textures;
 };
