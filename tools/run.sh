@@ -4,11 +4,14 @@
 # the sample level through its start-up command file (-autoexec:, "map
 # levels/sample"). With a display the game runs until it is quit. Without one
 # it runs under a virtual X server: the start prompt is photographed and
-# answered by itself, "sqrun menus" photographs the main menu, then loads the
-# level and runs the effects' debug script once it is in, which names the
-# level's effects, takes a reference shot with their drawing off and then the
-# shot with it on, and quits, so the command ends; the log of the run is
-# printed at the end, then the screenshots' paths.
+# answered by itself, "sqrun menus" photographs the main menu, then starts a
+# new game on the first level ("start_level 0 1"), which loads through the
+# loading screen (photographed while the world warms up) and starts without
+# waiting for a key (d_auto_start_level); half a second into play the level
+# is photographed and the effects' debug script runs, which names the level's
+# effects, takes a reference shot with their drawing off and then the shot
+# with it on, and quits, so the command ends; the log of the run is printed
+# at the end, then the screenshots' paths.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/setup.sh
@@ -23,11 +26,11 @@ if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
   printf 'map levels/sample\n' >"$autoexec"
   build/default/game/vexmoor "-autoexec:$autoexec" "$@"
 else
-  # The level waits until the main menu has been photographed.
-  printf 'sqrun menus "map levels/sample; sqrun effects"\n' >"$autoexec"
+  # The new game waits until the main menu has been photographed.
+  printf 'sqrun menus "start_level 0 1" "sqrun effects"\n' >"$autoexec"
   # No sound card either: SDL's dummy audio driver plays the sound unheard.
   SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}" DBUS_SESSION_BUS_ADDRESS=disabled: xvfb-run -a build/default/game/vexmoor \
-    "-autoexec:$autoexec" -set:d_screenshot_start_prompt=1 -set:d_auto_start_menu=1 "$@"
+    "-autoexec:$autoexec" -set:d_screenshot_start_prompt=1 -set:d_auto_start_menu=1 -set:d_auto_start_level=1 "$@"
 fi
 echo "== $log"
 cat "$log"

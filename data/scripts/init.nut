@@ -8,8 +8,9 @@ function ReportProgress(fraction)
     print(format("init: progress %d%%\n", (fraction * 100 + 0.5).tointeger()));
 }
 
-// Level names in playing order; the first one starts a new game.
-::q_levels <- ["levels/sample", "l01_harbour", "l02_foundry"];
+// Level names in playing order, each a level script at the scripts' root;
+// the first one starts a new game.
+::q_levels <- ["sample", "sample_open"];
 
 ::q_Common <- {
     m_params = []
@@ -28,6 +29,7 @@ dofile(SCRIPT_PATH + "main/profile.nut");
 dofile(SCRIPT_PATH + "main/world.nut");
 ReportProgress(0.4);
 dofile(SCRIPT_PATH + "main/menu.nut");
+dofile(SCRIPT_PATH + "main/loading.nut");
 ReportProgress(0.8);
 dofile(SCRIPT_PATH + "levels/sample.nut");
 
@@ -63,7 +65,11 @@ function LoadMap(name)
         print("load map " + name + ": the level script set no level\n");
         return;
     }
-    ::q_World.m_levelName = name;
+    // The level's name is its short name, as a new game's load names it.
+    local level = name;
+    for (local at = level.find("/"); at != null; at = level.find("/"))
+        level = level.slice(at + 1);
+    ::q_World.m_levelName = level;
     // The level comes into play: the menus close, as a load's warm-up does.
     ::q_menuManager.Clear(false, false);
     ::q_Level.Load();

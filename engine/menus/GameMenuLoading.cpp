@@ -19,13 +19,17 @@
 #include "core/system/Thread.h"
 #include "core/system/ThreadAttr.h"
 #include "core/system/Timer.h"
+#include "engine/input/GamepadInput.h"
 #include "engine/menus/GameMenuManager.h"
+#include "engine/menus/GameMenuScript.h"
 #include "engine/render/Render.h"
 #include "engine/save/SaveSystem.h"
 #include "engine/shell/LoadingScreen.h"
 #include "engine/shell/PlayGo.h"
 #include "engine/shell/System.h"
 #include "engine/sound/SoundEngine.h"
+#include "engine/render/VideoPlayerRender.h"
+#include "engine/resource/ResourceManagers.h"
 #include "engine/video/VideoPlayer.h"
 #include "engine/vuriviru/VuriviruManager.h"
 #include "engine/world/World.h"
@@ -36,6 +40,8 @@
 #include "squirrel/host/ScriptInterface.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <initializer_list>
 
 namespace
 {
@@ -68,36 +74,11 @@ CScriptObject PhaseObject(int kind)
     return kind == CGameMenuManager::LoadMap ? GSquirrel.m_rootTable : GSquirrel.m_world;
 }
 
-CScriptObject ScriptWorld()
-{
-    return GSquirrel.m_rootTable.IsNull() ? CScriptObject() : GSquirrel.m_rootTable.GetSubElement("q_World");
-}
-
-CScriptObject ScriptArea()
-{
-    const CScriptObject world = ScriptWorld();
-    if (world.IsNull())
-        return CScriptObject();
-    return CScriptCallObject(world).CallMethod("GetArea").ReturnValue();
-}
-
 // An area method that the level script may leave out.
 void CallArea(const CScriptObject& area, const char* method)
 {
     if (!area.IsNull())
         CScriptCallObject(area).CallMethod(method);
-}
-
-// A script result read as a condition: a true boolean or a non-zero number.
-bool IsTrue(const CScriptObject& value)
-{
-    switch (value.GetType())
-    {
-        case CScriptObject::TYPE_BOOL: return value.GetBool();
-        case CScriptObject::TYPE_INTEGER:
-        case CScriptObject::TYPE_FLOAT: return value.GetInt() != 0;
-        default: return false;
-    }
 }
 
 String CurrentMapState() { return GWorld ? GWorld->m_currentMapState : String(); }
@@ -106,6 +87,18 @@ void ShowItem(const CVuriviruObjectPtr& screen, const char* item, bool visible)
 {
     SetLoadingScreenItemVisible(screen, item, visible);
 }
+
+// The item's alpha test reference becomes these keys.
+void SetAlphaTestKeys(CVuriviruObject& item, std::initializer_list<Vec2> keys)
+{
+    item.CheckCurve(item.alpha_test_ref);
+    item.alpha_test_ref->Clear();
+    for (const Vec2& key : keys)
+        item.alpha_test_ref->AddNode(key, false, -1.0f);
+}
+
+// The generic loading video n.
+String GenericLoadingVideo(int n) { return String::PrintfToString("data\\cs\\loading_%d.bik", n); }
 
 // Adds dt's creep to the shown progress, towards the target.
 void Creep(float& shown, float confirmed, float target, float dt)
@@ -141,6 +134,9 @@ protected:
     }
 
 private:
+    // Waits while the level installs; false when the player cancelled with
+    // the pad's B (the load becomes a cancel) or a stop was asked.
+    static bool WaitForInstall(CGameMenuManager& manager, CThread* thread);
     // One thread phase; true when the phase loop ends.
     static bool ThreadPhase(CGameMenuManager& manager, int kind, int phase);
     static void SetPhase(CGameMenuManager& manager, int phase)
@@ -208,7 +204,8 @@ bool CGameMenuManager::CLoadingThread::ThreadPhase(CGameMenuManager& manager, in
             }
             CScriptInterface::CompactMemory();
             SetPhase(manager,
-                     IsTrue(CScriptCallObject(PhaseObject(kind)).CallMethod(methods[2]).ReturnValue()) ? 7 : 9);
+                     MenuScript::IsTrue(CScriptCallObject(PhaseObject(kind)).CallMethod(methods[2]).ReturnValue()) ? 7
+                                                                                                                   : 9);
             return false;
         case 9:
             SetPhase(manager, 12);
@@ -224,9 +221,40 @@ bool CGameMenuManager::CLoadingThread::ThreadPhase(CGameMenuManager& manager, in
     }
 }
 
+bool CGameMenuManager::CLoadingThread::WaitForInstall(CGameMenuManager& manager, CThread* thread)
+{
+    {
+        CMutex::CScopedLock lock(&manager.m_loadingMutex);
+        if (!manager.m_installScreen || !manager.m_levelDownloadPending)
+            return true;
+        manager.m_installCancelPressed = false;
+    }
+    while (!thread->IsStopRequested())
+    {
+        Sleep(50);
+        CMutex::CScopedLock lock(&manager.m_loadingMutex);
+        manager.m_levelDownloadPending = !LevelInstall().IsLevelAvailable(manager.m_loadingLevelName);
+        if (manager.m_installCancelPressed)
+        {
+            manager.m_loadingThreadDone = true;
+            manager.m_loadRequest = LoadCancelled;
+            manager.m_loadingPhase = 0;
+            return false;
+        }
+        if (!manager.m_levelDownloadPending)
+        {
+            manager.m_levelDownloadDone = true;
+            return true;
+        }
+    }
+    return false;
+}
+
 void CGameMenuManager::CLoadingThread::RunBody(CGameMenuManager& manager, CThread* thread)
 {
     const auto stopped = [thread] { return thread && thread->IsStopRequested(); };
+    if (thread && !WaitForInstall(manager, thread))
+        return;
     GPlayGo.SetSpeedSuspended();
     // The phases run only once the frame loop draws loading frames.
     while (thread && !stopped())
@@ -308,6 +336,31 @@ bool CGameMenuManager::MainPhaseMove(bool inlineLoad)
         CThread::Sleep(1);
     }
     return true;
+}
+
+IMenuLevelInstall GDefaultMenuLevelInstall;
+
+bool IMenuLevelInstall::IsLevelAvailable(const String& name) const { return GPlayGo.IsLevelAvailable(name); }
+
+void IMenuLevelInstall::FetchLevelProgress(const String& name, uint64_t& done, uint64_t& total) const
+{
+    GPlayGo.FetchLevelProgress(name, done, total);
+}
+
+bool IMenuLevelInstall::CancelPressed()
+{
+    GGamepadInput.Update(false);
+    return GGamepadInput.IsKeyDown(eGamepadB, 0) && !GGamepadInput.IsKeyDown(eGamepadB, 1);
+}
+
+void CGameMenuManager::SetLoadingLevelName(const String& name)
+{
+    m_loadingLevelName = name;
+    if (!name.IsEmpty() && !LevelInstall().IsLevelAvailable(name))
+    {
+        CMutex::CScopedLock lock(&m_loadingMutex);
+        m_levelDownloadPending = true;
+    }
 }
 
 bool CGameMenuManager::LoadPending()
@@ -406,7 +459,15 @@ bool CGameMenuManager::RequestLoad(bool pause)
     if (!m_loadingVuriviru)
         GLogSystem.PrintF(nullptr, LOG_WARNING, "LOADING: no loading screen\n");
     else
+    {
+        // Placed over the whole viewport, at its start.
+        m_loadingVuriviru->clip_children = false;
+        m_loadingVuriviruInfo.m_started = true;
+        m_loadingVuriviruInfo.m_scale = Vec2(1.0f, 1.0f);
+        CVuriviruManager::SetViewportState(m_loadingVuriviruInfo);
         m_loadingVuriviru->Reset(true);
+        m_loadingVuriviru->SetDelta(false, 0.0f, m_loadingVuriviruInfo, CVuriviruAtlasPtr());
+    }
     m_progressBarPosition = 0.0f;
     SetProgressBarPosition(m_loadingVuriviru, 0.01f, m_progressBarPosition, false);
     m_loadingFrames = 0;
@@ -421,12 +482,9 @@ bool CGameMenuManager::RequestLoad(bool pause)
         m_loadingProgressConfirmed = 0.0f;
         m_loadingProgressTarget = 0.01f;
     }
-    m_videoMode = 0;
     // The prompt comes only once the level has started.
     ShowItem(m_loadingVuriviru, "press_any_key_to_continue", false);
-    const bool images = m_loadRequest != LoadScriptScreen;
-    ShowItem(m_loadingVuriviru, "bg_images", images);
-    ShowItem(m_loadingVuriviru, "hints", images);
+    ChooseLoadingBackground();
 
     if (pause)
     {
@@ -452,6 +510,10 @@ bool CGameMenuManager::RequestLoad(bool pause)
         return false;
     }
     CMutex::CScopedLock lock(&m_loadingMutex);
+    // The thread never walks the screen's tree (its handles count
+    // unguarded): whether it can show the installation is known here.
+    m_installScreen = m_loadingVuriviru && m_loadingVuriviru->FindItem(String("playgo_downloading"), false) &&
+                      m_loadingVuriviru->FindItem(String("hints"), false);
     m_loadingState = LoadingRequested;
     m_loadingThreadDone = false;
     m_loadingThread = new CLoadingThread(*this);
@@ -478,28 +540,76 @@ void CGameMenuManager::LoadingTick(float progress, float target)
         return;
     m_loadingTickStamp = now;
     m_loadingAnimTime += elapsed;
+    m_loadingVuriviru->SetDelta(false, m_loadingAnimTime, m_loadingVuriviruInfo, CVuriviruAtlasPtr());
     SetProgressBarPosition(m_loadingVuriviru, std::max(0.01f, progress), m_progressBarPosition, false);
     m_loadingVuriviru->Render(1.0f);
     GRender.DrawScene(false);
 }
 
-void CGameMenuManager::SetProgressBarPosition(const Ptr<CVuriviruObject>&, float position, float& shown, bool)
+void CGameMenuManager::SetProgressBarPosition(const Ptr<CVuriviruObject>& screen, float position, float& shown, bool)
 {
-    if (position > shown)
-        shown = position;
+    if (position <= shown)
+        return;
+    shown = position;
+    if (!screen)
+        return;
+    // The fill and the indicator are cut by their alpha test.
+    if (const CVuriviruObjectPtr fill = screen->FindItem(String("progress"), false))
+        SetAlphaTestKeys(*fill, {Vec2(0.0f, 1.0f - position)});
+    if (const CVuriviruObjectPtr indicator = screen->FindItem(String("progress_indicator"), false))
+        SetAlphaTestKeys(*indicator, {Vec2(0.0f, 1.0f), Vec2(1.0f, 1.0f - position)});
 }
 
-void CGameMenuManager::Tick()
+bool CGameMenuManager::PlayLoadingVideo(const String& file, bool levelVideo)
 {
-    if (m_loadingFinalized)
+    if (file.IsEmpty())
+        return false;
+    SVideoOptionsPlay options;
+    options.SetFileName(file.c_str());
+    options.m_loopVideo = !levelVideo;
+    options.m_loopOnLastFrame = levelVideo;
+    options.m_doFirstFrame = false;
+    options.m_alphaPlane = true;
+    options.m_resetAlpha = true;
+    options.m_markAsPlayed = levelVideo;
+    return GVideoPlayer.Play(m_menuVideoId, options);
+}
+
+void CGameMenuManager::ChooseLoadingBackground()
+{
+    if (PlayLoadingVideo(m_loadingVideo, true))
     {
-        // No load runs: the menu script's frame, unless a save is being
-        // written, whose thread runs the scripts while the game pauses.
-        if (!m_scriptMenuManager.IsNull() && !GSaveSystem.IsSaving())
-            CScriptCallObject(m_scriptMenuManager).CallMethod("Tick");
+        ShowItem(m_loadingVuriviru, "bg_images", false);
+        ShowItem(m_loadingVuriviru, "hints", false);
+        ShowItem(m_loadingVuriviru, "progress_all", false);
+        m_videoMode = 1;
         return;
     }
-    LoadingStep();
+    if (PlayLoadingVideo(GenericLoadingVideo(0), false))
+    {
+        ShowItem(m_loadingVuriviru, "bg_images", false);
+        ShowItem(m_loadingVuriviru, "hints", false);
+        m_videoMode = 2;
+        return;
+    }
+    m_videoMode = 0;
+    const bool images = m_loadRequest != LoadScriptScreen;
+    ShowItem(m_loadingVuriviru, "bg_images", images);
+    ShowItem(m_loadingVuriviru, "hints", images);
+    if (!images || !m_loadingVuriviru)
+        return;
+    const CVuriviruObjectPtr group = m_loadingVuriviru->FindItem(String("bg_images"), false);
+    for (int i = 0; i < 3 && group; ++i)
+    {
+        const String name = String::PrintfToString("a_hud_loading_image_%s_%d", m_loadingLevelName.c_str(), i);
+        CTextureRes* texture = GTexRes.GetRes(name, 0);
+        if (!texture)
+            continue;
+        if (!GTexRes.IsDefaultRes(texture))
+            if (const CVuriviruObjectPtr image = group->FindItem(String::PrintfToString("bg_image_%i", i), false))
+                image->sprite = name;
+        texture->RemoveRef(0);
+    }
 }
 
 void CGameMenuManager::LoadingStep()
@@ -516,17 +626,39 @@ void CGameMenuManager::LoadingStep()
     if (m_loadingVuriviru)
     {
         m_loadingAnimTime += dt;
+        m_loadingVuriviru->SetDelta(false, m_loadingAnimTime, m_loadingVuriviruInfo, CVuriviruAtlasPtr());
         Creep(m_loadingProgress, m_loadingProgressConfirmed, m_loadingProgressTarget, dt);
+        const CVuriviruObjectPtr hints = m_loadingVuriviru->FindItem(String("hints"), false);
         if (m_levelDownloadDone)
         {
             m_progressBarPosition = 0.0f;
             m_levelDownloadDone = false;
             ShowItem(m_loadingVuriviru, "playgo_downloading", false);
             ShowItem(m_loadingVuriviru, "playgo_skip_hint", false);
-            if (!GVideoPlayer.IsVideoPlaying(m_menuVideoId))
-                ShowItem(m_loadingVuriviru, "hints", true);
+            if (hints && !GVideoPlayer.IsVideoPlaying(m_menuVideoId))
+            {
+                hints->ForceStop();
+                hints->ForceStart(0.0f, 1.0f, false);
+                hints->visible = true;
+            }
         }
-        SetProgressBarPosition(m_loadingVuriviru, 0.01f + 0.74f * m_loadingProgress, m_progressBarPosition, false);
+        if (m_levelDownloadPending)
+        {
+            // The pad is read here, on the frame's thread; the wait takes B.
+            if (LevelInstall().CancelPressed())
+                m_installCancelPressed = true;
+            uint64_t done = 0;
+            uint64_t total = 0;
+            LevelInstall().FetchLevelProgress(m_loadingLevelName, done, total);
+            SetProgressBarPosition(m_loadingVuriviru,
+                                   total == 0 ? 0.0f : static_cast<float>(static_cast<double>(done) / total),
+                                   m_progressBarPosition, false);
+            ShowItem(m_loadingVuriviru, "playgo_downloading", true);
+            ShowItem(m_loadingVuriviru, "playgo_skip_hint", true);
+            ShowItem(m_loadingVuriviru, "hints", false);
+        }
+        else
+            SetProgressBarPosition(m_loadingVuriviru, 0.01f + 0.74f * m_loadingProgress, m_progressBarPosition, false);
         m_loadingVuriviru->Render(1.0f);
     }
 
@@ -572,6 +704,19 @@ void CGameMenuManager::LoadingStep()
         WarmupStep(dt);
         return;
     }
+    if (m_videoMode == 1 && m_loadingVuriviru && !GVideoPlayer.IsVideoPlaying(m_menuVideoId))
+    {
+        // The level's own video ended before the load: the generic one.
+        if (PlayLoadingVideo(GenericLoadingVideo(std::rand() % 5), false))
+            m_videoMode = 2;
+        else
+        {
+            ShowItem(m_loadingVuriviru, "bg_images", true);
+            ShowItem(m_loadingVuriviru, "press_any_key_to_continue", false);
+            m_videoMode = 0;
+        }
+        ShowItem(m_loadingVuriviru, "hints", true);
+    }
     if (m_loadingThreadDone && left > 0)
     {
         WorldHost().ClearFullPause();
@@ -610,11 +755,14 @@ void CGameMenuManager::UndoCancelledLoad()
     m_loadingState = LoadingNone;
     m_loadingThreadDone = false;
     Clear(true);
-    const CScriptObject world = ScriptWorld();
+    const CScriptObject world = MenuScript::World();
     if (!world.IsNull() && !world.IsNull("qm_Area"))
     {
         CScriptCallObject(world).CallMethod("StopGame");
         CScriptCallObject(world).CallMethod("Release");
+        if (GWorld)
+            for (CWorld::TEntityArray& list : GWorld->m_tickListUpdates)
+                list.Clear();
         CScriptCallObject(world).CallMethod("Initialize");
     }
     Push(String("main"), 0);
@@ -639,7 +787,7 @@ void CGameMenuManager::WarmupStep(float dt)
         Clear(false);
         if (!IsScriptKind(kind))
             return;
-        if (ScriptArea().IsNull())
+        if (MenuScript::Area().IsNull())
         {
             LevelNotFound();
             return;
@@ -651,7 +799,7 @@ void CGameMenuManager::WarmupStep(float dt)
             GWorld->SetLoadGameWarmup(true);
         }
         else
-            CallArea(ScriptArea(), "LoadingWarmup");
+            CallArea(MenuScript::Area(), "LoadingWarmup");
         GLogSystem.PrintF(nullptr, LOG_INFO, "LOADING: warmup Squirrel --end\n");
         return;
     }
@@ -684,7 +832,7 @@ void CGameMenuManager::WarmupStep(float dt)
             GWorld->EndWarmup();
         else
         {
-            CallArea(ScriptArea(), "LoadingWarmupEnded");
+            CallArea(MenuScript::Area(), "LoadingWarmupEnded");
             WorldHost().Unpause(LoadingPauseReason);
         }
         if (kind != LoadWorldNormalSave)
@@ -693,7 +841,7 @@ void CGameMenuManager::WarmupStep(float dt)
 
     if (m_loadingState == LoadingWarmupDone)
     {
-        const CScriptObject area = ScriptArea();
+        const CScriptObject area = MenuScript::Area();
         if (area.IsNull())
         {
             LevelNotFound();
@@ -715,7 +863,7 @@ void CGameMenuManager::WarmupStep(float dt)
         return;
     }
     GLogSystem.PrintF(nullptr, LOG_INFO, ">> LOADING: game started Squirrel --begin, script area warmup\n");
-    CallArea(ScriptArea(), m_loadingCompletion == 1 ? "LoadingIsCompletedNormalSave" : "LoadingIsCompleted");
+    CallArea(MenuScript::Area(), m_loadingCompletion == 1 ? "LoadingIsCompletedNormalSave" : "LoadingIsCompleted");
     GLogSystem.PrintF(nullptr, LOG_INFO, ">> LOADING: game started Squirrel --end\n");
     WorldHost().Pause(LoadingPauseReason);
     GSystem.BlockEvents(false);
@@ -820,10 +968,10 @@ void CGameMenuManager::MapStateChangeFinalize()
         GSoundEngine->SetLoadingState(0);
     bool keep = false;
     if (!GSquirrel.m_world.IsNull())
-        keep = IsTrue(CScriptCallObject(GSquirrel.m_world)
-                          .CallMethod("TrySaveGameFromMapstateChange")
-                          .Argument(m_mapStateValue)
-                          .ReturnValue());
+        keep = MenuScript::IsTrue(CScriptCallObject(GSquirrel.m_world)
+                                      .CallMethod("TrySaveGameFromMapstateChange")
+                                      .Argument(m_mapStateValue)
+                                      .ReturnValue());
     m_mapStateValue = -1;
     if (!keep)
     {

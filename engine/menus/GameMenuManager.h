@@ -29,6 +29,7 @@
 // load request (the state part's m_loadingMutex; GameMenuLoading.cpp).
 
 #include "core/base/DynArray.h"
+#include "core/base/InstalledService.h"
 #include "core/base/Map.h"
 #include "core/base/Ptr.h"
 #include "core/base/String.h"
@@ -53,6 +54,23 @@
 
 class CVar;
 class CVuriviruObject;
+
+// What the loading screen's installation wait asks: the chunked install
+// (the shell's stub reports every level installed) and the pad's cancel
+// button. Tests install their own in GMenuLevelInstall.
+class IMenuLevelInstall
+{
+public:
+    virtual ~IMenuLevelInstall() = default;
+    // Any thread.
+    virtual bool IsLevelAvailable(const String& name) const;
+    virtual void FetchLevelProgress(const String& name, uint64_t& done, uint64_t& total) const;
+    // Gamepad B went down since the last reading; main thread (it reads the pad).
+    virtual bool CancelPressed();
+};
+extern IMenuLevelInstall GDefaultMenuLevelInstall;
+inline constinit TInstalledService<IMenuLevelInstall> GMenuLevelInstall{GDefaultMenuLevelInstall};
+inline IMenuLevelInstall& LevelInstall() { return GMenuLevelInstall.Get(); }
 
 class CGameMenuManager : public CUIDialogObserver,
                          public IEventListener,
@@ -160,8 +178,10 @@ public:
         LoadingStarted = 6,
         LoadingWaitKey = 7,
     };
-    // While a load is in progress, the loading step; otherwise the menu
-    // script's Tick.
+    // Once a frame (GameMenuTick.cpp): while a load is in progress only the
+    // loading step; otherwise the menu video, the menu script, the skin's
+    // shadow and focus pulse, the overlay and automatic pauses, the queued
+    // events and the cursor lock.
     void Tick();
     // Each request is refused (false, nothing changed) while another is
     // pending or running.
@@ -179,7 +199,8 @@ public:
     bool RequestLoad(bool pause);
     // Progress from the scripts; target -1 for none.
     void LoadingTick(float progress, float target);
-    void SetLoadingLevelName(const String& name) { m_loadingLevelName = name; }
+    // A level not yet installed makes the next load wait for it.
+    void SetLoadingLevelName(const String& name);
     void SetLoadingVideo(const String& name) { m_loadingVideo = name; }
     void SetLevelStartsWithChapter(bool chapter) { m_levelStartsWithChapter = chapter; }
     void SetLoadingState(int state)
@@ -200,9 +221,25 @@ public:
     static UniString DifficultyName(int level);
     bool IsSurvival() const override { return m_survival; }
     int GetCurrentDifficulty() const override { return m_currentDifficulty; }
-    void VideoSkipKey(bool) override {}
-    // A video the player was asked to play and mark as seen: recorded.
-    void VideoPlayed(const String& name) override { m_playedVideos.PushBack(name); }
+
+    // --- Menu videos (GameMenuVideo.cpp) ---
+    // Plays "data\cs\" + name on the menu instance; false during a load or
+    // when the player refuses. skipLock: negative no letterbox and no skip,
+    // else seconds of real time before a held key may skip.
+    bool PlayVideo(const String& name, float skipLock, bool loop, bool holdLastFrame, bool blockInput, bool pauseGame,
+                   int agentId, bool duckSound, int scaling, float stereoDepth);
+    // Stores name without ".bik" for the script and pushes "play_video".
+    void PushPlayVideo(const String& name);
+    // Each listed file with a "video_title_" text goes to the profile.
+    void VideoPlayed(const String& file) override;
+    // A key or button held or released while a video plays.
+    void VideoSkipKey(bool down) override;
+    // Stops the instance (only drops queued input inside the skip lock); the
+    // next frame's video step ends the video state.
+    void StopVideo();
+    // Ends the video state: the pause, the ducking, the input block, the
+    // letterbox, then the agent's "VideoStopped" and "VideoDone".
+    void HandleVideoStop();
 
     // What the scripts ask of the menus: messages, loading screens and
     // videos. Nothing is shown yet: each call is recorded as one line in
@@ -266,14 +303,6 @@ public:
         m_benchmarkResults[2] = maximum;
         RecordCall("BenchmarkCompleted(%.2f, %.2f, %.2f)", average, minimum, maximum);
     }
-    bool PlayVideo(const String& name, float start, bool a, bool b, bool c, bool d, int value, bool e, int scaling,
-                   float volume)
-    {
-        RecordCall("PlayVideo(%s, %.2f, %d, %d, %d, %d, %d, %d, %d, %.2f)", name.c_str(), start, a, b, c, d, value, e,
-                   scaling, volume);
-        return false;
-    }
-    void StopVideo() { RecordCall("StopVideo()"); }
 
     // --- Fields (the menu stack's and the skin's; the shared ones are the
     // state part's) ---
@@ -328,9 +357,12 @@ public:
     String m_loadingLevelName;
     bool m_levelDownloadPending = false;
     bool m_levelDownloadDone = false;
-    float m_progressBarPosition = 0.0f; // what the bar shows; forward only
-    uint64_t m_loadRequestStamp = 0;    // processor ticks at the request
-    uint64_t m_loadingTickStamp = 0;    // of the last redraw without a thread
+    bool m_installCancelPressed = false; // the frame saw the pad's B during the wait
+    bool m_installScreen = false;        // the screen shows the installation (download items and hints)
+    CVuriviruObject::CAbsoluteInfo m_loadingVuriviruInfo; // the screen over the viewport
+    float m_progressBarPosition = 0.0f;                   // what the bar shows; forward only
+    uint64_t m_loadRequestStamp = 0;                      // processor ticks at the request
+    uint64_t m_loadingTickStamp = 0;                      // of the last redraw without a thread
     float m_loadingAnimTime = 0.0f;
     CVuriviruObjectPtr m_loadingVuriviru; // private copy of the loading screen; null none
     bool m_levelCompletedShown = false;
@@ -338,9 +370,31 @@ public:
     // The loading frames of the current load and the longest, for the log.
     unsigned m_loadingFrames = 0;
     float m_longestLoadingFrame = 0.0f;
-    TDynArray<String> m_playedVideos; // VideoPlayed names, in order
+    // The frame's own state (GameMenuTick.cpp): the shadow's wander step and
+    // the overlay as last seen.
+    float m_shadowTime = 0.0f;
+    float m_shadowInterval = 0.0f;
+    Vec2 m_shadowFrom{0.0f, 0.0f};
+    Vec2 m_shadowTo{0.0f, 0.0f};
+    bool m_externalInterfaceUp = false;
+    // The menu video (GameMenuVideo.cpp).
+    int m_videoLoopCount = 0;
+    int m_videoAgentId = -1; // told of loops and the end; -1 none
+    bool m_videoBlocksInput = false;
+    bool m_videoPausesGame = false;
+    float m_videoSkipHeldSince = 0.0f; // real time the skip key went down; 0 none
+    int m_letterboxId = -1;
 
 private:
+    // The frame's parts (GameMenuTick.cpp).
+    bool AutoPauseDue(bool cutscene, bool noArea) const;
+    void WanderShadow(float dt);
+    void PulseFocus();
+    void LockCursor();
+    // The menu video's part of the frame (GameMenuVideo.cpp).
+    void VideoStep(float dt);
+    CVuriviruObjectPtr LetterboxItem(const char* name) const;
+    static void SendVideoEvent(int agent, const char* event);
     // The loading step, once a frame while a load is in progress.
     void LoadingStep();
     // The main thread's move of the current phase (true when it has one);
@@ -352,6 +406,11 @@ private:
     // The warm-up, the start of the level and the prompt.
     void WarmupStep(float dt);
     void LevelNotFound();
+    // The level's video (held on its last frame, marked as played) or a
+    // generic one (looping) on the menu instance; false when it does not start.
+    bool PlayLoadingVideo(const String& file, bool levelVideo);
+    // A request's screen: the level's video, the generic one, else images.
+    void ChooseLoadingBackground();
     void DropLoadingScreen();
     // An open dialog or a window being left refuses every push.
     bool PushRefused() const;

@@ -137,12 +137,13 @@ TEST_F(DataSet, PackageHoldsTheStagedFilesCompressedUnderLowerCaseNames)
         "data\\cs\\intro.info",
         "data\\cs\\intro.lst",
         "data\\cs\\intro.ogv",
+        "data\\cs\\loading_0.ogv",
         "data\\cutscenes\\intro\\animations\\fadein.hkt",
         "data\\files_list_data.cache",
         "data\\files_list_header.cache",
         "data\\initial_shots\\finalshot.png",
         "data\\initial_shots\\finalshot_small.png",
-        "data\\initial_shots\\initialshot_levels\\sample.png",
+        "data\\initial_shots\\initialshot_sample.png",
         "data\\levels\\sample\\blockers.metabin",
         "data\\levels\\sample\\blockers.qzm",
         "data\\levels\\sample\\ceiling.metabin",
@@ -237,10 +238,13 @@ TEST_F(DataSet, PackageHoldsTheStagedFilesCompressedUnderLowerCaseNames)
         "data\\scriptsbin\\gameplay\\debug\\zone.nut",
         "data\\scriptsbin\\init.nut",
         "data\\scriptsbin\\levels\\sample.nut",
+        "data\\scriptsbin\\main\\loading.nut",
         "data\\scriptsbin\\main\\menu.nut",
         "data\\scriptsbin\\main\\profile.nut",
         "data\\scriptsbin\\main\\text.nut",
         "data\\scriptsbin\\main\\world.nut",
+        "data\\scriptsbin\\sample.nut",
+        "data\\scriptsbin\\sample_open.nut",
         "data\\sound\\global.fev",
         "data\\sound\\global.fsb\\ambience.ogg",
         "data\\sound\\global.fsb\\footstep.ogg",
@@ -252,6 +256,7 @@ TEST_F(DataSet, PackageHoldsTheStagedFilesCompressedUnderLowerCaseNames)
         "data\\sound\\gui.fsb\\console_out.ogg",
         "data\\sound\\music.fev",
         "data\\sound\\music.fsb\\credits.ogg",
+        "data\\textures\\a_hud_loading_image_sample_0.dds",
         "data\\textures\\black.dds",
         "data\\textures\\black_cube.dds",
         "data\\textures\\blank_d.dds",
@@ -286,6 +291,7 @@ TEST_F(DataSet, PackageHoldsTheStagedFilesCompressedUnderLowerCaseNames)
         "data\\textures\\ui\\sample\\picture.dds",
         "data\\textures\\wall.dds",
         "data\\thumbs\\_ui_atlas.thumb",
+        "data\\thumbs\\a_hud_loading_image_sample_0.thumb",
         "data\\thumbs\\blocker.thumb",
         "data\\thumbs\\brick.thumb",
         "data\\thumbs\\console.thumb",
@@ -312,10 +318,12 @@ TEST_F(DataSet, PackageHoldsTheStagedFilesCompressedUnderLowerCaseNames)
         "data\\vuriviru\\sample.aix",
         "data\\vuriviru\\sample_hud.aix",
         "data\\vuriviru\\sample_hud_corner.aix",
+        "data\\vuriviru\\vx\\hud\\loading.aix",
         "data\\vuriviru\\vx\\hud\\loading_menu.aix",
         "data\\vuriviru\\vx\\hud\\sample_hud.aix",
         "data\\vuriviru\\vx\\hud\\sample_screen.aix",
         "data\\vuriviru\\vx\\hud\\saving.aix",
+        "data\\vuriviru\\vx\\letterbox_video.aix",
         "data\\vuriviru\\vx\\menu\\window_1x1.aix",
         "data\\vuriviru\\vx\\menu\\window_3x2.aix",
     };
@@ -658,7 +666,7 @@ TEST_F(DataScripts, EntryScriptsDefineWhatTheStartUpCalls)
         while (level.Next())
             levels.push_back(level.m_value.GetString());
     }
-    EXPECT_EQ(levels, (std::vector<std::string>{"levels/sample", "l01_harbour", "l02_foundry"}));
+    EXPECT_EQ(levels, (std::vector<std::string>{"sample", "sample_open"}));
     EXPECT_EQ(Call(Root("q_Templates"), "GetCurrentLevelName").GetType(), CScriptObject::TYPE_STRING);
     // The one template with a file of its own.
     const auto templateFile = [&](const char* name)
@@ -689,7 +697,7 @@ TEST_F(DataScripts, EntryScriptsDefineWhatTheStartUpCalls)
     GSquirrel.CameraDependentTick();
 
     ASSERT_TRUE(GSquirrel.RunScript("gameplay/beginGame.nut", false));
-    EXPECT_TRUE(Printed("begin game: 3 levels, first levels/sample"));
+    EXPECT_TRUE(Printed("begin game: 2 levels, first sample"));
     for (const CLogRecorder::SLine& line : m_log.m_lines)
         EXPECT_LT(line.priority, LOG_WARNING) << line.text;
 }

@@ -1,6 +1,7 @@
 // The menu stack the engine's menu manager keeps in script. Menus show and
 // hide without animations: each request is answered at once through QMenu.
-// Every push and pop is printed ("menu push main 0", "menu pop options").
+// Every push and pop is printed ("menu push main 0", "menu pop options"); a
+// new game's push loads its level (main/loading.nut).
 // Each frame Tick tells ::q_Common.m_observer, when a debug script set one,
 // of a new top id.
 
@@ -23,6 +24,10 @@ class CMenuStack
     function Push(id, param)
     {
         print(format("menu push %s %d\n", id, param));
+        // A new game from level p (1 on, the last for a larger one) loads it
+        // through the loading screen; its menu shows nothing.
+        if (id == "new_game" && param > 0 && HasMenuApi())
+            return ::StartLevelLoad(::q_levels[(param < ::q_levels.len() ? param : ::q_levels.len()) - 1]);
         m_stack.append(id);
         if (HasMenuApi())
             ::QMenu.Start(id, param);
@@ -63,6 +68,7 @@ class CMenuStack
     function SetPlaying(playing) { m_playing = playing; }
     function IsAnimHidden() { return m_hidden; }
     function ClearQueuedEvents() {}
+    function UpdateQueuedEvents() {}
     function StartHideAnim(flag)
     {
         m_hidden = true;

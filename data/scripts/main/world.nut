@@ -59,6 +59,9 @@ class CUser
     function IsAimingAtEnemy() { return false; }
     function HasWeaponCircle() { return false; }
     function GetAutoAimCurrent() { return null; }
+    // The sample plays no cutscene; the game pauses itself only in play.
+    function IsCutscenePlaying() { return false; }
+    function AllowAutoPause() { return IsPlayerActive(); }
     function AllowAutoAim(a, b) { return false; }
 }
 
@@ -167,6 +170,19 @@ class CWorld
         return true;
     }
 
+    // A restart loads the current level again through the loading screen,
+    // with the phases of a new game's load (main/loading.nut).
+    function RestartGame(flag)
+    {
+        ::q_Common.m_loadingLevel = m_levelName;
+        ::LoadMapInternal();
+    }
+    function RestartGameCont() { return ::LoadMapInternalCont(); }
+    function RestartGameCont2() { return ::LoadMapInternalCont2(); }
+    function RestartGameCont3() { ::LoadMapInternalCont3(); }
+    // The sample saves nothing when its map state changes: the game goes on.
+    function TrySaveGameFromMapstateChange(value) { return false; }
+
     // The player's facing as the level placed it (the agents tell no
     // orientation).
     function PlayerYaw()
@@ -200,7 +216,12 @@ class CWorld
         m_events = waiting;
     }
     function WarmupUpdate(delta) {}
-    function PausedUpdate() {}
+    // Each paused frame; a debug script may watch them.
+    function PausedUpdate()
+    {
+        if ("m_pausedObserver" in ::q_Common && ::q_Common.m_pausedObserver != null)
+            ::q_Common.m_pausedObserver();
+    }
     function PostPhysics() {}
     function CameraDependentUpdate() {}
 

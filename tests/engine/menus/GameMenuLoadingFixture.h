@@ -55,9 +55,13 @@ inline const char* const LoadingScriptFake = R"(
 
 // The loading screen's items the loads show and hide.
 inline const char* const LoadingScreenXml = R"(<object id="loading" timeline_length="1">
-  <object id="bg_images" timeline_length="-1"><object id="bg_image_0" timeline_length="-1" /></object>
+  <object id="bg_images" timeline_length="-1"><object id="bg_image_0" timeline_length="-1" />
+    <object id="bg_image_1" timeline_length="-1" /></object>
   <object id="hints" timeline_length="-1" />
-  <object id="progress_all" timeline_length="-1"><object id="progress" timeline_length="-1" /></object>
+  <object id="progress_all" timeline_length="-1"><object id="progress" timeline_length="-1" />
+    <object id="progress_indicator" timeline_length="-1" /></object>
+  <object id="playgo_downloading" timeline_length="-1" visible="0" />
+  <object id="playgo_skip_hint" timeline_length="-1" visible="0" />
   <object id="press_any_key_to_continue" timeline_length="-1" />
   <object id="loading_left" timeline_length="-1" />
 </object>

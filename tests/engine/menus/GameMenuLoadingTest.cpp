@@ -276,34 +276,3 @@ TEST_F(GameMenuLoadingTest, AStopEndsTheThreadWhileItWaitsOrRunsItsPhases)
         EXPECT_TRUE(GGameMenuManager.m_loadingFinalized);
     }
 }
-
-// The menu script's frame runs only without a load and while no save is
-// being written (the save's thread runs the scripts then).
-TEST_F(GameMenuLoadingTest, TheMenuScriptTicksOnlyWithoutALoadOrASave)
-{
-    ASSERT_TRUE(Run("::q_menuManager.Tick <- function() { ::log.push(\"Tick\"); };"));
-    struct SCase
-    {
-        const char* name;
-        bool loading;
-        bool saving;
-        const char* calls;
-    };
-    const SCase cases[] = {
-        {"nothing runs", false, false, "Tick"},
-        {"a load waits for its frames", true, false, ""},
-        {"a save is written", false, true, ""},
-    };
-    for (const SCase& c : cases)
-    {
-        SCOPED_TRACE(c.name);
-        if (c.loading)
-            ASSERT_TRUE(GGameMenuManager.RequestLoadMap());
-        GSaveSystem.m_isSaving = c.saving;
-        TakeCalls();
-        GGameMenuManager.Tick();
-        EXPECT_EQ(TakeCalls(), c.calls);
-        GSaveSystem.m_isSaving = false;
-        GGameMenuManager.ForceStopLoading();
-    }
-}

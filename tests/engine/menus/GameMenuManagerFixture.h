@@ -113,6 +113,7 @@ inline const char* const MenuStackScript = R"(
         function StartHideAnim(all) { ::log.push("StartHideAnim " + all); }
         function StartShowAnim(id, flag) { ::log.push("StartShowAnim " + id + " " + flag); }
         function Tick() {}
+        function UpdateQueuedEvents() {}
     };
 )";
 

@@ -456,6 +456,26 @@ TEST_F(VexmoorRun, StartsRunsTheAutoexecQuitAndShutsDownCleanly)
 // floor under the first point light brighter than the far corner that only
 // the sun reaches, which is lit too but not washed out, and black above the
 // level.
+namespace
+{
+// The brightest channel of the picture where the sample level's start-up
+// camera sees the point.
+unsigned SeenBrightness(const SPicture& picture, const SLevel& level, const Vec3& world)
+{
+    const unsigned width = picture.width, height = picture.height;
+    const SWorldSceneCamera camera = CSampleLevel::MakeCamera(level.m_camera, static_cast<float>(width) / height);
+    const Vec4 clip = (camera.m_view * camera.m_projection).Transform(Vec4(world, 1.0f));
+    const unsigned x = std::min(width - 1, unsigned((clip.x / clip.w * 0.5f + 0.5f) * width));
+    const unsigned y = std::min(height - 1, unsigned((0.5f - clip.y / clip.w * 0.5f) * height));
+    const unsigned char* pixel = picture.At(x, y);
+    return std::max({pixel[0], pixel[1], pixel[2]});
+}
+
+// The floor under the first point light, and far beyond every local light.
+const Vec3 LitFloor(-3.0f, -2.0f, 0.0f);
+const Vec3 SunlitFloor(7.0f, 7.0f, 0.0f);
+} // namespace
+
 TEST_F(VexmoorRun, ScreenshotBeforeQuitShowsTheLitSampleLevel)
 {
     WriteText("shot.cfg", "map levels/sample\nscreenshot\nquit\n");
@@ -470,27 +490,17 @@ TEST_F(VexmoorRun, ScreenshotBeforeQuitShowsTheLitSampleLevel)
 
     SPicture picture;
     ASSERT_TRUE(picture.Read(path)) << path;
-    const unsigned width = picture.width, height = picture.height;
+    const unsigned width = picture.width;
     const unsigned char* const pixels = picture.rgba.data();
     ASSERT_GT(width, 0u);
-    ASSERT_GT(height, 0u);
+    ASSERT_GT(picture.height, 0u);
 
     // Where the camera shows the probes, for the picture's aspect.
     SLevel level;
     std::string error;
     ASSERT_TRUE(ReadSampleLevelScript(level, error)) << error;
-    const SWorldSceneCamera camera = CSampleLevel::MakeCamera(level.m_camera, static_cast<float>(width) / height);
-    const Matrix viewProj = camera.m_view * camera.m_projection;
-    const auto brightness = [&](const Vec3& world)
-    {
-        const Vec4 clip = viewProj.Transform(Vec4(world, 1.0f));
-        const unsigned x = std::min(width - 1, unsigned((clip.x / clip.w * 0.5f + 0.5f) * width));
-        const unsigned y = std::min(height - 1, unsigned((0.5f - clip.y / clip.w * 0.5f) * height));
-        const unsigned char* pixel = pixels + (size_t(y) * width + x) * 4;
-        return std::max({pixel[0], pixel[1], pixel[2]});
-    };
-    const unsigned lit = brightness(Vec3(-3.0f, -2.0f, 0.0f)); // under the first point light
-    const unsigned dark = brightness(Vec3(7.0f, 7.0f, 0.0f));  // beyond every local light: the sun alone
+    const unsigned lit = SeenBrightness(picture, level, LitFloor);
+    const unsigned dark = SeenBrightness(picture, level, SunlitFloor); // the sun alone
     EXPECT_GT(dark, 8u) << "the sunlit floor beyond every local light\n" << log;
     EXPECT_GT(lit, dark + 8u) << "the floor under the first point light";
     // Tone mapping, glow and grain keep the range: the sunlit floor is no
@@ -698,13 +708,87 @@ TEST_F(VexmoorRun, StartPromptIsPhotographedThenTheMainMenuIsPushed)
     ExpectInOrder(log, {"CSystem::Init() --end", "Menu skin: screen height ", "CSystem::InitFinalize",
                         "CSystem: start prompt photographed", "Screenshot written: ", "menu push main 0",
                         "Executing commands from start.cfg", "playthrough: main", "Screenshot written: ",
-                        "menus: then map levels/sample; quit", "level levels/sample: state full", "Render shutdown: "});
+                        "menus: then map levels/sample; quit", "level sample: state full", "Render shutdown: "});
     for (const char* unwanted :
          {"cannot open texture", "cannot create atlas", "Problem running squirrel call", "no such writable variable"})
         EXPECT_EQ(log.find(unwanted), std::string::npos) << unwanted << "\n" << log;
     EXPECT_FALSE(ScreenshotPath(log).empty()) << log;
     EXPECT_FALSE(ScreenshotPath(log, log.find("playthrough: main")).empty()) << "the main menu's" << log;
     EXPECT_FALSE(ScreenshotPath(log).empty()) << log;
+}
+
+// A new game as a new player starts it: "sqrun menus" answers the main
+// menu with "start_level 1 1", whose push loads the second level through
+// the loading screen: the request, the four phases on the "Loading" thread,
+// the warm-up (the loading screen photographed) and the start; once the
+// prompt waits for a key it is photographed too; a key (xdotool) ends the
+// load, half a second into play the level is photographed, and "quit" ends
+// the run. The lit floor under the first point light tells the level's
+// picture from the prompt's, whose screen hides the level.
+TEST_F(VexmoorRun, ANewGameLoadsItsLevelThroughTheLoadingScreenAndStartsOnAKey)
+{
+    if (std::system("command -v xdotool > /dev/null 2>&1") != 0)
+        GTEST_SKIP() << "xdotool is not installed (tools/setup.sh installs it)";
+    WriteText("newgame.cfg", "sqrun menus \"start_level 1 1\" quit\n");
+    const pid_t game = StartGame("run.out", true, "newgame.cfg");
+    ASSERT_TRUE(WaitForLog(game, "playthrough: prompt")) << Log();
+    const size_t prompted = Log().find("playthrough: prompt");
+    const auto limit = std::chrono::steady_clock::now() + RunLimit;
+    while (ScreenshotPath(Log(), prompted).empty() && waitpid(game, nullptr, WNOHANG) == 0 &&
+           std::chrono::steady_clock::now() < limit)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const std::string promptShot = ScreenshotPath(Log(), prompted);
+    ASSERT_FALSE(promptShot.empty()) << Log();
+    EXPECT_EQ(Log().find("LOADING: LoadingFinalize"), std::string::npos) << "the prompt waits for a key";
+    const std::string window = GameWindow(game);
+    ASSERT_FALSE(window.empty());
+    Keys(window, "space");
+    EXPECT_EQ(Wait(game, "run.out"), 0) << ReadFile(Path("run.out"));
+    const std::string log = Log();
+    ExpectInOrder(log, {"playthrough: main",
+                        "menus: then start_level 1 1",
+                        "menu push new_game 2",
+                        "RequestLoad (1)",
+                        "load: LoadMapInternal sample_open on Loading",
+                        "load: LoadMapInternalCont sample_open on Loading",
+                        "load: LoadMapInternalCont2 sample_open on Loading",
+                        "level sample_open: state open",
+                        "load: LoadMapInternalCont3 sample_open on Loading",
+                        "LOADING: warmup started: 2.0s",
+                        "area sample_open: LoadingWarmup",
+                        "playthrough: loading",
+                        "Screenshot written: ",
+                        "area sample_open: LoadingWarmupEnded",
+                        "area sample_open: InitTime",
+                        "area sample_open: LoadingIsCompleted",
+                        "LOADING: ",
+                        "playthrough: prompt",
+                        "Screenshot written: ",
+                        "LOADING: LoadingFinalize 7, m_levelStartsWithChapter=0",
+                        "playthrough: level",
+                        "menus: then quit",
+                        "Screenshot written: ",
+                        "Render shutdown: "});
+    unsigned frames = 0;
+    const size_t line = log.rfind("LOADING: ", log.find(" loading frames, longest "));
+    ASSERT_NE(line, std::string::npos) << log;
+    ASSERT_EQ(std::sscanf(log.c_str() + line, "LOADING: %u loading frames", &frames), 1) << log;
+    EXPECT_GE(frames, 6u) << log;
+    for (const char* unwanted : {"Problem running squirrel call", "LOADING FAILED", "uncached texture",
+                                 "FAILED to load texture data (data\\textures\\a_hud"})
+        EXPECT_EQ(log.find(unwanted), std::string::npos) << unwanted << "\n" << log;
+
+    SLevel level;
+    std::string error;
+    ASSERT_TRUE(ReadSampleLevelScript(level, error)) << error;
+    SPicture prompt, played;
+    ASSERT_TRUE(prompt.Read(promptShot)) << promptShot;
+    ASSERT_TRUE(played.Read(ScreenshotPath(log, log.find("playthrough: level")))) << log;
+    EXPECT_GT(SeenBrightness(played, level, LitFloor), SeenBrightness(played, level, SunlitFloor) + 8u)
+        << "the level's lit floor";
+    EXPECT_LE(SeenBrightness(prompt, level, LitFloor), SeenBrightness(prompt, level, SunlitFloor) + 8u)
+        << "the loading screen over the level";
+    EXPECT_FALSE(ScreenshotPath(log, log.find("playthrough: loading")).empty()) << log;
 }
 
 // The title menu as a new player meets it, by the keyboard and the pointer
@@ -821,7 +905,7 @@ TEST_F(VexmoorRun, SpotScriptsNpcSpotsThePlayerAndLosesItOutOfRange)
     WriteText("spot.cfg", "map levels/sample\nsqrun spot\n");
     EXPECT_EQ(Wait(StartGame("run.out", true, "spot.cfg"), "run.out"), 0) << ReadFile(Path("run.out"));
     const std::string log = Log();
-    ExpectInOrder(log, {"Executing commands from spot.cfg", "level levels/sample: state full, player 1",
+    ExpectInOrder(log, {"Executing commands from spot.cfg", "level sample: state full, player 1",
                         "spot: npc 500 at -9 9 watching 1", "spot: AGENT_SPOTTED 1", "spot: npc moved to 9 9",
                         "spot: AGENT_VANISHED 1", "Render shutdown: "});
     const float made = LoggedTime(log, "spot: npc 500 at -9 9 watching 1");
@@ -848,7 +932,7 @@ TEST_F(VexmoorRun, ScriptCrateAndBlockerStopThePlayerUntilDeleted)
     WriteText("obstacles.cfg", "map levels/sample\nsqrun obstacles\n");
     EXPECT_EQ(Wait(StartGame("run.out", true, "obstacles.cfg"), "run.out"), 0) << ReadFile(Path("run.out"));
     const std::string log = Log();
-    ExpectInOrder(log, {"level levels/sample: state full, player 1", "obstacles: start at",
+    ExpectInOrder(log, {"level sample: state full, player 1", "obstacles: start at",
                         "obstacles: crate on screen", "Screenshot written", "obstacles: crate at",
                         "obstacles: blocker at", "obstacles: ramp at", "LogSystem closed"});
     EXPECT_EQ(log.find("Problem running squirrel call"), std::string::npos) << log;
@@ -1237,7 +1321,7 @@ TEST_F(VexmoorRun, MapAndWalkScriptLoadTheSampleLevelAndWalkThePlayer)
                             "Loaded geom and phys data\\levels\\sample\\conveyor",
                             "Loaded geom and phys data\\levels\\sample\\blockers",
                             "level scene: sun, 3 lights, 3 crates, 1 humanoid(s)",
-                            "level levels/sample: state full, player 1",
+                            "level sample: state full, player 1",
                             "Area started",
                             "zone: made 1",
                             "walk: start at",
@@ -1385,7 +1469,7 @@ TEST_F(VexmoorRun, AToneDrivesTheFrameClockUntilItEndsThenTheNormalClockReturns)
     ASSERT_EQ(Wait(StartGame("run.out", true, "audiosync.cfg"), "run.out"), 0) << ReadFile(Path("run.out"));
     const std::string log = Log();
     ExpectInOrder(log,
-                  {"level levels/sample: state full, player 1", "audiosync: following true, tone ", " playing true",
+                  {"level sample: state full, player 1", "audiosync: following true, tone ", " playing true",
                    "audiosync: game ", "audiosync: tone ended at game ", "audiosync: stop after the end false",
                    "audiosync: normal clock game ", "audiosync: quitting", "LogSystem closed"});
     EXPECT_EQ(log.find("Problem running squirrel call"), std::string::npos) << log;
@@ -1518,8 +1602,8 @@ TEST_F(VexmoorRun, AQuickSaveOnTheSampleLevelIsWrittenWithItsLevelShot)
     WriteText("save.cfg", "map levels/sample\nsqrun quicksave\n");
     EXPECT_EQ(Wait(StartGame("run.out", true, "save.cfg"), "run.out"), 0) << ReadFile(Path("run.out"));
     std::string log = Log();
-    ExpectInOrder(log, {"level levels/sample: state full, player 1", "SaveRequest: profile and game",
-                        "quicksave: asked yes", "profile save: written", "world save: levels/sample written",
+    ExpectInOrder(log, {"level sample: state full, player 1", "SaveRequest: profile and game",
+                        "quicksave: asked yes", "profile save: written", "world save: sample written",
                         "saving total: ", "quicksave: written", "SaveRequest: profile", "LogSystem closed"});
     EXPECT_EQ(log.find("Problem running squirrel call"), std::string::npos) << log;
     EXPECT_EQ(log.find("Cannot write save file"), std::string::npos) << log;
@@ -1536,7 +1620,7 @@ TEST_F(VexmoorRun, AQuickSaveOnTheSampleLevelIsWrittenWithItsLevelShot)
     const std::string archive = Path(profile + "save_quicksavex1xax0x1.bin");
     std::string meta, bytes;
     ASSERT_TRUE(ReadArchiveEntry(archive, "meta", meta));
-    for (const char* property : {"level=\"levels/sample\"", "checkpoint=\"checkpoint_manual\"", "difficulty=\"1\""})
+    for (const char* property : {"level=\"sample\"", "checkpoint=\"checkpoint_manual\"", "difficulty=\"1\""})
         EXPECT_NE(meta.find(property), std::string::npos) << meta;
     ASSERT_TRUE(ReadArchiveEntry(archive, "screenshot", bytes));
     ASSERT_EQ(bytes.size(), size_t(512 * 256 * 4));
@@ -1575,7 +1659,7 @@ TEST_F(VexmoorRun, CrouchScriptCrouchesWalksAtHalfSpeedAndStandsUp)
     WriteText("crouch.cfg", "map levels/sample\nsqrun crouch\n");
     EXPECT_EQ(Wait(StartGame("run.out", true, "crouch.cfg"), "run.out"), 0) << ReadFile(Path("run.out"));
     const std::string log = Log();
-    ExpectInOrder(log, {"Executing commands from crouch.cfg", "level levels/sample: state full, player 1",
+    ExpectInOrder(log, {"Executing commands from crouch.cfg", "level sample: state full, player 1",
                         "crouch: start at", "crouch: CrouchPressed", "crouch: crouched at", "crouch: walked at",
                         "crouch: CrouchReleased", "crouch: stood at", "Render shutdown: "});
     for (const char* event : {"crouch: CrouchPressed", "crouch: CrouchReleased"})
@@ -1607,7 +1691,7 @@ TEST_F(VexmoorRun, ManagersScriptSavesLoadsRequestsAQuickSaveAndEndsWithBenchmar
     WriteText("managers.cfg", "map levels/sample\nsqrun managers\n");
     EXPECT_EQ(Wait(StartGame("run.out", true, "managers.cfg"), "run.out"), 0) << ReadFile(Path("run.out"));
     const std::string log = Log();
-    ExpectInOrder(log, {"level levels/sample: state full, player 1", "managers: saved yes",
+    ExpectInOrder(log, {"level sample: state full, player 1", "managers: saved yes",
                         "managers: loaded equal yes", "SaveRequest: profile and game",
                         "managers: quick save requested yes", "managers: world empty yes", "LogSystem closed"});
     EXPECT_EQ(log.find("Problem running squirrel call"), std::string::npos) << log;
@@ -1626,7 +1710,7 @@ TEST_F(VexmoorRun, ClassesScriptCountsTheMethodsScriptsSee)
     EXPECT_EQ(Wait(StartGame("run.out", true, "classes.cfg"), "run.out"), 0) << ReadFile(Path("run.out"));
     const std::string log = Log();
     ExpectInOrder(log,
-                  {"init: world and templates registered", "level levels/sample: state full, player 1",
+                  {"init: world and templates registered", "level sample: state full, player 1",
                    "classes: QSystem has 26 methods", "classes: QMenu has 48 methods", "classes: Debug has 35 methods",
                    "classes: QAreaLoader has 104 methods", "classes: root table registers the world no",
                    "classes: tree window visible yes", "classes: quitting", "LogSystem closed"});
@@ -1653,7 +1737,7 @@ TEST_F(VexmoorRun, EffectsScriptSetsUpEffectsReadsTheConsoleAndStartsVuriviruByN
     WriteText("effects.cfg", "map levels/sample\nsqrun effects\n");
     EXPECT_EQ(Wait(StartGame("run.out", true, "effects.cfg"), "run.out"), 0) << ReadFile(Path("run.out"));
     const std::string log = Log();
-    ExpectInOrder(log, {"level effects: 1 emitter(s)", "level levels/sample: state full, player 1",
+    ExpectInOrder(log, {"level effects: 1 emitter(s)", "level sample: state full, player 1",
                         "effects: emitter made yes", "effects: light made yes",
                         "effects: console ran yes, speed reads 3.0", "effects: vuriviru started ",
                         "effects: vuriviru stopped yes and yes", "Refused vuriviru file name: ../vx/hud/sample_hud",
@@ -1841,7 +1925,7 @@ TEST_F(VexmoorRun, SpecialEntitiesScriptFindsEachEntityByItsOwnClassOnly)
     WriteText("special.cfg", "map levels/sample\nsqrun special\n");
     EXPECT_EQ(Wait(StartGame("run.out", true, "special.cfg"), "run.out"), 0) << ReadFile(Path("run.out"));
     const std::string log = Log();
-    ExpectInOrder(log, {"level levels/sample: state full, player 1", "special: cable id ", "special: mirror id ",
+    ExpectInOrder(log, {"level sample: state full, player 1", "special: cable id ", "special: mirror id ",
                         "special: fog volume id ", "special: occluder id ", "special: floor below the player at ",
                         "special: deleted, cable lookup null", "special: quitting", "LogSystem closed"});
     EXPECT_EQ(log.find("Problem running squirrel call"), std::string::npos) << log;
@@ -1879,7 +1963,7 @@ TEST_F(VexmoorRun, LevelScriptLoadsNavigationTracesTheFloorAndFindsASafeSpot)
     WriteText("level.cfg", "map levels/sample\nsqrun level\n");
     EXPECT_EQ(Wait(StartGame("run.out", true, "level.cfg"), "run.out"), 0) << ReadFile(Path("run.out"));
     const std::string log = Log();
-    ExpectInOrder(log, {"load map levels/sample", "level levels/sample: state full, player 1", "Area started",
+    ExpectInOrder(log, {"load map levels/sample", "level sample: state full, player 1", "Area started",
                         "level: sun and fog set", "level: floor below the player", "level: safe position from",
                         "LogSystem closed"});
     EXPECT_EQ(log.find("Couldn't load navigation mesh"), std::string::npos) << log;
@@ -1916,7 +2000,7 @@ TEST_F(VexmoorRun, CustomAgentMovedEastReportsTheEastWallAndStopsThere)
     WriteText("custom.cfg", "map levels/sample\nsqrun custom\n");
     EXPECT_EQ(Wait(StartGame("run.out", true, "custom.cfg"), "run.out"), 0) << ReadFile(Path("run.out"));
     const std::string log = Log();
-    ExpectInOrder(log, {"level levels/sample: state full, player 1", "custom: agent 600 at 6 0 1",
+    ExpectInOrder(log, {"level sample: state full, player 1", "custom: agent 600 at 6 0 1",
                         "custom: COLLIDE at ", "custom: stopped at ", "Render shutdown: "});
     float hit[4] = {}, stopped[4] = {};
     ASSERT_TRUE(LoggedPosition(log, "custom", "COLLIDE", hit)) << log;
@@ -1944,7 +2028,7 @@ TEST_F(VexmoorRun, FlyersIdleInTheirZonesAndFollowAZonePathWhileAStrandedOneRepo
     WriteText("flyers.cfg", "map levels/sample\nsqrun flyers\n");
     EXPECT_EQ(Wait(StartGame("run.out", true, "flyers.cfg"), "run.out"), 0) << ReadFile(Path("run.out"));
     const std::string log = Log();
-    ExpectInOrder(log, {"level levels/sample: state full, player 1", "flyers: zones ", "flyers: idle start at",
+    ExpectInOrder(log, {"level sample: state full, player 1", "flyers: zones ", "flyers: idle start at",
                         "flyers: stranded FlyerHitEnviroment at", "flyers: idle at", "flyers: path to ",
                         "flyers: MOVE_COMPLETED at", "Screenshot written", "flyers: stranded sent",
                         "flyers: stranded end at", "Render shutdown: "});
@@ -2011,9 +2095,9 @@ TEST_F(VexmoorRun, AQuickSaveLoadsBackAfterARestartAndADamagedOneIsRefused)
         EXPECT_EQ(Wait(StartGame("run.out", true, "save.cfg"), "run.out"), 0) << ReadFile(Path("run.out"));
         const std::string log = Log();
         ExpectInOrder(log,
-                      {"level levels/sample: state full, player 1", "savewalk: at ", "SaveRequest: profile and game",
-                       "world save: levels/sample written at ", "saving total: ", "savewalk: saved"});
-        ASSERT_TRUE(position(log, "world save: levels/sample written at ", saved)) << log;
+                      {"level sample: state full, player 1", "savewalk: at ", "SaveRequest: profile and game",
+                       "world save: sample written at ", "saving total: ", "savewalk: saved"});
+        ASSERT_TRUE(position(log, "world save: sample written at ", saved)) << log;
         // Walked off the start (-9, -6) along y = -6.
         EXPECT_GT(saved.x, -9.0f + 1.0f) << log;
         EXPECT_NEAR(saved.y, -6.0f, 0.1f);
@@ -2028,16 +2112,16 @@ TEST_F(VexmoorRun, AQuickSaveLoadsBackAfterARestartAndADamagedOneIsRefused)
         const std::string log = Log();
         const std::string loading = "Load game: " + gameSave;
         ExpectInOrder(log, {"loadback: quickload", loading.c_str(), "Loaded geom and phys data\\levels\\sample\\floor",
-                            "level levels/sample: state full, player 1", "world load: levels/sample at ",
-                            "loadback: level 'levels/sample' player at ", "Screenshot written: "});
+                            "level sample: state full, player 1", "world load: sample at ",
+                            "loadback: level 'sample' player at ", "Screenshot written: "});
         EXPECT_EQ(log.find("Cannot load save"), std::string::npos) << log;
         Vec3 loaded(0.0f, 0.0f, 0.0f);
-        ASSERT_TRUE(position(log, "world load: levels/sample at ", loaded)) << log;
+        ASSERT_TRUE(position(log, "world load: sample at ", loaded)) << log;
         EXPECT_NEAR(loaded.x, saved.x, 0.01f);
         EXPECT_NEAR(loaded.y, saved.y, 0.01f);
         EXPECT_NEAR(loaded.z, saved.z, 0.01f);
         Vec3 standing(0.0f, 0.0f, 0.0f);
-        ASSERT_TRUE(position(log, "loadback: level 'levels/sample' player at ", standing)) << log;
+        ASSERT_TRUE(position(log, "loadback: level 'sample' player at ", standing)) << log;
         EXPECT_NEAR(standing.x, saved.x, 0.5f) << "the player stays where the save put it";
 
         // The level seen from there: neither black nor uniform.
@@ -2105,7 +2189,7 @@ TEST_F(VexmoorRun, TheCrosshairPointsAtAnInWorldScreen)
     WriteText("screen.cfg", "map levels/sample\nsqrun screen\n");
     EXPECT_EQ(Wait(StartGame("run.out", true, "screen.cfg"), "run.out"), 0) << ReadFile(Path("run.out"));
     const std::string log = Log();
-    ExpectInOrder(log, {"level levels/sample: state full, player 1", "screen: started ",
+    ExpectInOrder(log, {"level sample: state full, player 1", "screen: started ",
                         "EntityVuriviruActiveChanged 1 true", "screen: event mouse_hover_in button_right",
                         "screen: at the screen, cursor 0.700 0.700 1.000",
                         "Screenshot written: ", "EntityVuriviruActiveChanged 1 false",
@@ -2144,7 +2228,7 @@ TEST_F(VexmoorRun, SampleHudShowsOverTheLitLevel)
     // The whole screen, as the statistics row needs it.
     EXPECT_EQ(Wait(StartGame("run.out", true, "hud.cfg", WrapperDisplay), "run.out"), 0) << ReadFile(Path("run.out"));
     const std::string log = Log();
-    ExpectInOrder(log, {"level levels/sample: state full, player 1",
+    ExpectInOrder(log, {"level sample: state full, player 1",
                         "CVuriviruManager::Load(): load from disk: ", "\\vuriviru\\sample_hud.aix", "hud: started ",
                         "hud: screenshot asked", "Screenshot written: ", "Render shutdown: "});
     for (const char* unwanted : {"[Vuriviru]", "Vuriviru vertex buffer too small", "Error while loading vuriviru",
@@ -2869,7 +2953,7 @@ TEST_F(VexmoorRun, ScriptedNpcWalksAcrossTheBlockerAndAnExplosionDamagesOnlyWhat
     WriteText("npcwalk.cfg", "map levels/sample\nsqrun npcwalk\n");
     EXPECT_EQ(Wait(StartGame("run.out", true, "npcwalk.cfg"), "run.out"), 0) << ReadFile(Path("run.out"));
     const std::string log = Log();
-    ExpectInOrder(log, {"level levels/sample: state full, player 1", "npcwalk: npc 700 made, tree spawned",
+    ExpectInOrder(log, {"level sample: state full, player 1", "npcwalk: npc 700 made, tree spawned",
                         "npcwalk: npc 701 made, tree spawned", "npcwalk: move ordered 0.000",
                         "Sound layers: global/sample/footstep on layer 1", "npcwalk: MOVE_COMPLETED at",
                         "npcwalk: explosion at", "npcwalk: damage 700 ", "npcwalk: explosion done",
@@ -2898,7 +2982,7 @@ TEST_F(VexmoorRun, ADebugScriptSpawnsACrateMovesAnAgentAndBreaksTheCrateSystem)
     WriteText("breakcrate.cfg", "map levels/sample\nsqrun breakcrate\n");
     EXPECT_EQ(Wait(StartGame("run.out", true, "breakcrate.cfg"), "run.out"), 0) << ReadFile(Path("run.out"));
     const std::string log = Log();
-    ExpectInOrder(log, {"level levels/sample: state full, player 1", "breakcrate: crate mesh made",
+    ExpectInOrder(log, {"level sample: state full, player 1", "breakcrate: crate mesh made",
                         "breakcrate: npc 720 moved to 8.500 4.500 0.000", "breakcrate: break success true changed true",
                         "Screenshot written", "Render shutdown: "});
     for (const char* absent : {"Problem running squirrel call", "breakcrate: no crate mesh"})
@@ -2921,7 +3005,7 @@ TEST_F(VexmoorRun, AQuickSaveShowsTheSavingIconInTheSafeRegionForThreeSeconds)
     WriteText("savingicon.cfg", "map levels/sample\nsqrun savingicon\n");
     EXPECT_EQ(Wait(StartGame("run.out", true, "savingicon.cfg"), "run.out"), 0) << ReadFile(Path("run.out"));
     const std::string log = Log();
-    ExpectInOrder(log, {"level levels/sample: state full, player 1", "SaveRequest: profile and game",
+    ExpectInOrder(log, {"level sample: state full, player 1", "SaveRequest: profile and game",
                         "CVuriviruManager::Load(): load from disk: ", "\\vuriviru\\vx\\hud\\saving.aix",
                         "savingicon: asked yes", "savingicon: first screenshot asked ",
                         "savingicon: second screenshot asked ", "Render shutdown: "});
@@ -3015,7 +3099,7 @@ TEST_F(VexmoorRun, TheUserServiceNamesTheFirstProfileKeepsAchievementsAndAdoptsT
         EXPECT_EQ(Wait(StartGame("run.out", true, "achievements.cfg"), "run.out"), 0) << ReadFile(Path("run.out"));
         const std::string log = Log();
         ExpectInOrder(log, {"User service started: user alice, language english", "profile created: alice",
-                            "level levels/sample: state full", "achievements: ACH_FIRST_STEPS and ACH_SURVIVOR"});
+                            "level sample: state full", "achievements: ACH_FIRST_STEPS and ACH_SURVIVOR"});
         EXPECT_EQ(log.find("Problem running squirrel call"), std::string::npos) << log;
         const std::string user = ReadText(service + "user.cfg");
         EXPECT_NE(user.find("name = alice"), std::string::npos) << user;

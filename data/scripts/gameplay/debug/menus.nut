@@ -1,4 +1,5 @@
-// "sqrun menus [commands]": watches the menus as a player walks through them.
+// "sqrun menus [commands [after-level commands]]": watches the menus as a
+// player walks through them.
 // On each new top menu id it prints "playthrough: <id>" and photographs the
 // screen with the HUD ("screenshot hud"). An empty stack is not photographed.
 // The optional word (quoted, ";" between several commands) is run once the
@@ -31,6 +32,43 @@
     if (watch.then != null)
         ::q_menuManager.m_observedTop = "";
 };
+// A load through the loading screen: the screen is photographed once the
+// world warms up ("playthrough: loading"), the key prompt three paused
+// frames after the level started ("playthrough: prompt"), and the level
+// half a second of play after the prompt was answered ("playthrough:
+// level", without the HUD); then the second optional word's commands run.
+::q_Common.m_menusWatch.afterLevel <- ::q_Common.m_params.len() > 1 ? ::q_Common.m_params[1] : null;
+::q_Common.m_menusWatch.promptFrames <- -1;
+::q_Common.m_loadObserver = function(stage) {
+    local watch = ::q_Common.m_menusWatch;
+    if (stage == "LoadingWarmup")
+    {
+        print("playthrough: loading\n");
+        ::Console.Execute("screenshot hud");
+    }
+    else if (stage == "LoadingIsCompleted" || stage == "LoadingIsCompletedNormalSave")
+    {
+        watch.promptFrames = 3;
+        ::q_World.AddGlobalEvent(0.5, function() : (watch) {
+            print("playthrough: level\n");
+            ::Console.Execute("screenshot");
+            if (watch.afterLevel != null)
+            {
+                print("menus: then " + watch.afterLevel + "\n");
+                ::Console.Execute(watch.afterLevel);
+            }
+        });
+    }
+};
+::q_Common.m_pausedObserver <- function() {
+    local watch = ::q_Common.m_menusWatch;
+    if (watch.promptFrames < 0 || --watch.promptFrames > 0)
+        return;
+    watch.promptFrames = -1;
+    print("playthrough: prompt\n");
+    ::Console.Execute("screenshot hud");
+};
+
 // The menu shown already is reported at the next frame too.
 ::q_menuManager.m_observedTop = "";
 print("menus: watching\n");

@@ -1,0 +1,88 @@
+// Loads of a level through the loading screen (a new game): "StartLevelLoad"
+// asks QMenu for it; the engine then calls the root's LoadMapInternal and
+// its continuations on the "Loading" thread, in turns with the main thread's
+// waits for the streaming, and the loaded level's area object hears the
+// warm-up and the start on the main thread. Each phase is printed with the
+// thread it ran on ("load: LoadMapInternal sample on Loading").
+
+::q_Common.m_mainThread <- ::Debug.GetCurrentThreadId();
+::q_Common.m_loadingLevel <- "";
+// Told of each stage of the area (a debug script may set it).
+::q_Common.m_loadObserver <- null;
+
+function LoadingPhase(name)
+{
+    local thread = ::Debug.GetCurrentThreadId() == ::q_Common.m_mainThread ? "main" : "Loading";
+    print(format("load: %s %s on %s\n", name, ::q_Common.m_loadingLevel, thread));
+}
+
+// Starts the load of the level script <name>.nut at the scripts' root;
+// false while another load runs.
+function StartLevelLoad(name)
+{
+    ::q_Common.m_loadingLevel = name;
+    ::QMenu.SetLoadingLevelName(name);
+    return ::QMenu.RequestLoadMap();
+}
+
+// The loaded level goes.
+function LoadMapInternal()
+{
+    LoadingPhase("LoadMapInternal");
+    ::q_World.Initialize();
+}
+
+// The level script sets ::q_Level: 2 goes on to its load, 0 (no level)
+// ends the phases, and the load ends with the level not found.
+function LoadMapInternalCont()
+{
+    LoadingPhase("LoadMapInternalCont");
+    ::q_Level <- null;
+    try
+    {
+        dofile(SCRIPT_PATH + ::q_Common.m_loadingLevel + ".nut");
+    }
+    catch (error)
+    {
+        print("load: no level script " + ::q_Common.m_loadingLevel + " (" + error + ")\n");
+    }
+    ::QMenu.LoadingTickProgress(0.2, 0.5);
+    return ::q_Level == null ? 0 : 2;
+}
+
+// The level loads; 1: the main thread waits for its streaming.
+function LoadMapInternalCont2()
+{
+    LoadingPhase("LoadMapInternalCont2");
+    ::q_World.m_levelName = ::q_Common.m_loadingLevel;
+    ::q_Level.Load();
+    ::QMenu.LoadingTickProgress(0.8, 1.0);
+    return 1;
+}
+
+// The level is in: its area answers the engine from now on.
+function LoadMapInternalCont3()
+{
+    LoadingPhase("LoadMapInternalCont3");
+    ::q_World.qm_Area = CArea(::q_World.m_levelName);
+}
+
+// The loaded level's area as the loads see it.
+class CArea
+{
+    m_name = "";
+
+    constructor(name) { m_name = name; }
+
+    function Tell(stage)
+    {
+        print("area " + m_name + ": " + stage + "\n");
+        if (::q_Common.m_loadObserver != null)
+            ::q_Common.m_loadObserver(stage);
+    }
+    function LoadingWarmup() { Tell("LoadingWarmup"); }
+    function LoadingWarmupEnded() { Tell("LoadingWarmupEnded"); }
+    function InitTime() { Tell("InitTime"); }
+    function LoadingIsCompleted() { Tell("LoadingIsCompleted"); }
+    function LoadingIsCompletedNormalSave() { Tell("LoadingIsCompletedNormalSave"); }
+}
