@@ -1,10 +1,10 @@
 #pragma once
 // Stand-in for the visual effects until they are built: the start, stop and
-// per-frame calls of the decal drawing and the instance renderer, under the
-// real names. The particle emitter and its renderer are ParticleEmitter.h and
-// ParticleRender.h; the lens flares and flare entities are LensFlares.h and
+// per-frame calls of the decal drawing, under the real names. The particle
+// emitter and its renderer are ParticleEmitter.h and ParticleRender.h; the lens flares and flare entities are LensFlares.h and
 // EntityFlare.h; the rain map is RainMap.h, the flamethrower Flamethrower.h,
-// the foliage FoliageManager.h, the water WaterRenderer.h.
+// the foliage FoliageManager.h and InstanceRenderer.h, the water
+// WaterRenderer.h.
 // The visual effects replace this file and EffectsStandIn.cpp.
 //
 // Threads: the world tick makes its calls on the main thread.
@@ -44,22 +44,3 @@ public:
 };
 
 class CSkinnedDecal;
-
-
-class CInstanceRenderer
-{
-public:
-    static void GatherFoliageBegin() {}
-    static inline unsigned short m_streamId = 0;
-    static inline unsigned m_counters[4] = {};
-
-    // The player's position, which the instances fade around; recorded.
-    void SetPlayerPosition(const Vec3& position)
-    {
-        m_playerPosition = position;
-        ++m_playerPositionSets;
-    }
-    Vec3 m_playerPosition{0.0f, 0.0f, 0.0f};
-    int m_playerPositionSets = 0;
-};
-inline CInstanceRenderer GInstanceRenderer;

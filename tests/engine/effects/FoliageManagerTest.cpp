@@ -27,21 +27,6 @@ using namespace FoliageTest;
 constexpr const char* Level = "data/levels/test/test";
 constexpr const char* Spawn = "data/levels/test/spawn";
 
-// A square of ground of 2·half metres centred on (x, y), facing up, at full density.
-MeshWriter::SMeshData Ground(const char* name, float half, float x, float y)
-{
-    MeshWriter::SMeshData mesh = MeshWriter::MakePlane(name, half, "ground");
-    auto toGround = [](float* p) { std::swap(p[1], p[2]); };
-    for (MeshVertex& vertex : mesh.vertices)
-        toGround(vertex.m_position);
-    for (MeshWriter::SChunk& chunk : mesh.chunks)
-        toGround(chunk.bounds.min), toGround(chunk.bounds.max);
-    for (MeshWriter::SMesh& part : mesh.meshes)
-        toGround(part.bounds.min), toGround(part.bounds.max);
-    MeshWriter::Translate(mesh, x, y, 0.0f);
-    return mesh;
-}
-
 class FoliageManager : public TGlobalStateTest<>
 {
 protected:
