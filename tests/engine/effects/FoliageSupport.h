@@ -5,7 +5,6 @@
 // and a spawn geometry made of triangles in memory.
 
 #include "core/base/ByteStream.h"
-#include "core/math/HalfFloat.h"
 #include "core/math/Matrix.h"
 #include "engine/effects/QuadTree.h"
 #include "engine/reflection/ObjectSerializer.h"
@@ -66,13 +65,7 @@ inline CQuadTree::SObject Instance(const Vec3& p, bool lod1 = false)
 {
     CQuadTree::SObject object{};
     const float rows[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
-    Half4 packed[3];
-    for (int k = 0; k < 3; ++k)
-        packed[k].Set3(rows[k]);
-    std::memcpy(object.m_row0, &packed[0], 6);
-    std::memcpy(object.m_row1, &packed[1], 6);
-    std::memcpy(object.m_row2, &packed[2], 6);
-    object.m_one = 0x3C00;
+    object.SetRows(rows);
     object.m_lod1 = lod1 ? 1 : 0;
     CQuadTree::PackPosition(p, object.m_position);
     return object;
