@@ -42,7 +42,8 @@ protected:
         ASSERT_TRUE(MeshWriter::WriteMeshFiles(MeshWriter::MakeBox("tuft", 0.5f, "grass"), "data/meshes/tuft"));
         ASSERT_TRUE(MeshWriter::WriteMeshFiles(MeshWriter::MakeBox("bush", 2.0f, "leaf"), "data/meshes/bush"));
         ASSERT_TRUE(MeshWriter::WriteMeshFiles(
-            MeshWriter::Combine({Ground("lawn", 4.0f, 4.0f, 4.0f), Ground("moss", 2.0f, -10.0f, 2.0f)}), Spawn));
+            MeshWriter::Combine({GroundMesh("lawn", 4.0f, 4.0f, 4.0f), GroundMesh("moss", 2.0f, -10.0f, 2.0f)}),
+            Spawn));
         GClassManager.Init();
         CFoliageManager::RegisterClasses();
         GFoliageManager.Init();

@@ -1,7 +1,8 @@
 // The foliage instance renderer over hand-made batches and grids in a test
 // world with a camera looking along +y: when no gather starts, the range
-// factor, the names of the meshes under the player, a full stream, and a
-// computation on another thread while the gather job runs.
+// factor, the names of the meshes under the player, a full stream, a graph
+// replaced before its job ran, and a computation on another thread while
+// the gather job runs.
 #include "engine/effects/FoliageManager.h"
 #include "engine/effects/InstanceRenderer.h"
 #include "engine/jobs/JobSystem.h"
@@ -232,6 +233,24 @@ TEST_F(FoliageRenderer, AFullStreamDropsTheLaterBatchesForTheFrame)
     EXPECT_EQ(GInstanceRenderer.m_counters[CInstanceRenderer::COUNTER_GATHERS], 2u);
 }
 
+// A level loaded or reset on the loading thread replaces the graph while
+// the frame's job still waits in the queue: the job reads nothing of the
+// deleted graph and the names stay empty.
+TEST_F(FoliageRenderer, AGraphReplacedBeforeTheJobRunsIsNotRead)
+{
+    const Vec3 player(3.0f, 5.0f, 0.0f);
+    AddBatch("data/meshes/tuft", {player});
+    GInstanceRenderer.SetPlayerPosition(player);
+    Stream().Restart();
+    GInstanceRenderer.GatherRenderListBegin();
+    ASSERT_NE(GInstanceRenderer.m_job, nullptr);
+    GFoliageManager.Reset(); // no worker runs the queued job before the wait
+    GInstanceRenderer.GatherRenderListEnd();
+    EXPECT_EQ(GInstanceRenderer.m_counters[CInstanceRenderer::COUNTER_INSTANCES], 0u);
+    EXPECT_STREQ(GInstanceRenderer.GetFoliageMaterial(), "");
+    EXPECT_TRUE(Stream().m_backData->Empty());
+}
+
 // The manager's mutex: a computation on another thread while the job runs
 // on a worker finishes, and the next gather draws what it computed.
 class FoliageRendererThreads : public FoliageRenderer
@@ -248,7 +267,7 @@ protected:
         m_previousFolder = std::filesystem::current_path();
         std::filesystem::current_path(m_folder);
         ASSERT_TRUE(MeshWriter::WriteMeshFiles(MeshWriter::MakeBox("tuft", 0.25f, "grass"), "data/meshes/tuft"));
-        ASSERT_TRUE(MeshWriter::WriteMeshFiles(Ground("lawn", 6.0f, 2.0f, 4.0f), "data/levels/test/spawn"));
+        ASSERT_TRUE(MeshWriter::WriteMeshFiles(GroundMesh("lawn", 6.0f, 2.0f, 4.0f), "data/levels/test/spawn"));
         GJobSystem.Init();
     }
     void TearDown() override

@@ -93,7 +93,7 @@ inline CQuadTree::STraverseParams LookAlongY(const Vec3& eye, float range, EFoli
 }
 
 // A square of ground of 2·half metres centred on (x, y), facing up, at full density.
-inline MeshWriter::SMeshData Ground(const char* name, float half, float x, float y)
+inline MeshWriter::SMeshData GroundMesh(const char* name, float half, float x, float y)
 {
     MeshWriter::SMeshData mesh = MeshWriter::MakePlane(name, half, "ground");
     auto toGround = [](float* p) { std::swap(p[1], p[2]); };
