@@ -20,6 +20,12 @@
 // fragment does not carry. The matrices are the constant buffer object the
 // fragment names, bound as SkinnedVSCB: three rows per bone, laid out as
 // ObjectToWorld (world = (pos, 1) . row), for up to 114 bones.
+//
+// INSTANCING draws one mesh many times from the instance stream: each
+// instance's three rows (TEXCOORD2 to 4, laid out as ObjectToWorld) take the
+// place of ObjectToWorld, and its colour (TEXCOORD5) carries its fade. With
+// DISSOLVE the instance's first colour channel is how far it has dissolved:
+// the mesh shrinks toward its origin by that much, so that it is gone at 1.
 path opaque
 variant opaque//ONLY_NORMALS
 variant opaque//ONLY_NORMALS//NO_LIGHTING
@@ -28,6 +34,10 @@ variant opaque//SKINNED
 variant opaque//ONLY_NORMALS//SKINNED
 variant opaque//ONLY_NORMALS//SKINNED//NO_LIGHTING
 variant opaque//SKINNED//NO_LIGHTING
+variant opaque//INSTANCING
+variant opaque//ONLY_NORMALS//INSTANCING
+variant opaque//DISSOLVE//INSTANCING
+variant opaque//ONLY_NORMALS//DISSOLVE//INSTANCING
 
 vs_4_0
 dcl_input v0.xyz, POSITION0
@@ -68,12 +78,28 @@ mad r3, v5.wwww, cb2[r0.w + 0], r3
 mad r4, v5.wwww, cb2[r0.w + 1], r4
 mad r5, v5.wwww, cb2[r0.w + 2], r5
 #else
+#ifdef INSTANCING
+dcl_input v6.xyzw, TEXCOORD2
+dcl_input v7.xyzw, TEXCOORD3
+dcl_input v8.xyzw, TEXCOORD4
+dcl_input v9.xyzw, TEXCOORD5
+dcl_temps 6
+mov r3, v6
+mov r4, v7
+mov r5, v8
+#else
 dcl_temps 6
 mov r3, cb1[0]
 mov r4, cb1[1]
 mov r5, cb1[2]
 #endif
+#endif
+#ifdef DISSOLVE
+mad r1.w, v9.x, l(-1.0), l(1.0)
+mul r1.xyz, v0.xyzx, r1.wwww
+#else
 mov r1.xyz, v0.xyzx
+#endif
 mov r1.w, l(1.0)
 dp4 r0.x, r1, r3
 dp4 r0.y, r1, r4

@@ -1,3 +1,3 @@
 // The visual effects, until they are built: nothing is left here but the
-// header's inline stand-in (the instance renderer).
+// header, which no longer holds a stand-in.
 #include "engine/effects/EffectsStandIn.h"

@@ -1,10 +1,12 @@
 #pragma once
-// Stand-in for the visual effects until they are built: the per-frame calls
-// of the instance renderer, under the real names. The particle emitter and
-// its renderer are ParticleEmitter.h and ParticleRender.h; the decals
-// DecalInfo.h, EntityDecal.h, DecalManager.h and DecalRender.h; the lens flares and flare entities are LensFlares.h and
+// Nothing of the visual effects stands in here any more: this header only
+// gathers, for its old includers, the headers of the effects that replaced
+// it. The particle emitter and its renderer are ParticleEmitter.h and
+// ParticleRender.h; the decals DecalInfo.h, EntityDecal.h, DecalManager.h
+// and DecalRender.h; the lens flares and flare entities are LensFlares.h and
 // EntityFlare.h; the rain map is RainMap.h, the flamethrower Flamethrower.h,
-// the foliage FoliageManager.h, the water WaterRenderer.h.
+// the foliage FoliageManager.h and InstanceRenderer.h, the water
+// WaterRenderer.h.
 // The visual effects replace this file and EffectsStandIn.cpp.
 //
 // Threads: the world tick makes its calls on the main thread.
@@ -32,20 +34,3 @@ class CPhysicsContactInfo;
 class CFragmentListMT;
 class CTextureRes;
 
-class CInstanceRenderer
-{
-public:
-    static void GatherFoliageBegin() {}
-    static inline unsigned short m_streamId = 0;
-    static inline unsigned m_counters[4] = {};
-
-    // The player's position, which the instances fade around; recorded.
-    void SetPlayerPosition(const Vec3& position)
-    {
-        m_playerPosition = position;
-        ++m_playerPositionSets;
-    }
-    Vec3 m_playerPosition{0.0f, 0.0f, 0.0f};
-    int m_playerPositionSets = 0;
-};
-inline CInstanceRenderer GInstanceRenderer;

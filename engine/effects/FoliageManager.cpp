@@ -7,6 +7,7 @@
 #include "core/base/Sort.h"
 #include "core/files/FileSystem.h"
 #include "core/log/Log.h"
+#include "engine/effects/InstanceRenderer.h"
 #include "engine/reflection/ClassManager.h"
 #include "engine/reflection/ObjectSerializer.h"
 #include "engine/reflection/ObjectSerializerBinaryFile.h"
@@ -54,12 +55,14 @@ bool SameKey(const CFoliageGraph::SBatch& a, const CFoliageGraph::SBatch& b)
            a.m_rangeLOD1 == b.m_rangeLOD1 && a.m_shaderBinding == b.m_shaderBinding;
 }
 
-// The manager as the world's map loading sees it.
+// The manager as the world's map loading sees it, and the renderer as the
+// player's movement does.
 class CFoliageWorldHook final : public IWorldFoliage
 {
 public:
     bool Load(const String& levelName) override { return GFoliageManager.Load(levelName); }
     void Reset() override { GFoliageManager.Reset(); }
+    void SetPlayerPosition(const Vec3& position) override { GInstanceRenderer.SetPlayerPosition(position); }
 };
 
 CFoliageWorldHook GFoliageWorldHook;

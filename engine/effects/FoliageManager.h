@@ -194,6 +194,7 @@ private:
 
 extern CFoliageManager GFoliageManager;
 
-// The manager as the world's map loading sees it, for the shell to install.
+// The manager as the world's map loading sees it (and the instance renderer
+// as the player's movement does), for the shell to install.
 class IWorldFoliage;
 IWorldFoliage& FoliageWorldHook();

@@ -2,7 +2,6 @@
 // above into half-metre cells of density, height and normal, and the seeded
 // placement of an element's instances over that field.
 #include "core/log/Log.h"
-#include "core/math/HalfFloat.h"
 #include "engine/effects/FoliageManager.h"
 #include "engine/resource/GeometryRes.h"
 
@@ -353,15 +352,9 @@ void CFoliageGraph::AddVegetation(const CFoliageElement* element, int& seed, con
                     ++skipped;
                     continue;
                 }
-                Half4 packed[3];
-                for (int k = 0; k < 3; ++k)
-                    packed[k].Set3(rows[k]);
-                std::memcpy(object.m_row0, &packed[0], sizeof(object.m_row0));
-                std::memcpy(object.m_row1, &packed[1], sizeof(object.m_row1));
-                std::memcpy(object.m_row2, &packed[2], sizeof(object.m_row2));
+                object.SetRows(rows);
                 object.m_batchIndex = static_cast<int16_t>(element->m_batchIndex);
                 object.m_lod1 = lod1 ? 1 : 0;
-                object.m_one = packed[2].w;
                 objects.PushBack(object);
             }
         }

@@ -105,6 +105,17 @@ void CQuadTree::SObject::GetRows(float rows[3][3]) const
             rows[row][column] = Half4::HalfToFloat(halves[row][column]);
 }
 
+void CQuadTree::SObject::SetRows(const float rows[3][3])
+{
+    Half4 packed[3];
+    for (int k = 0; k < 3; ++k)
+        packed[k].Set3(rows[k]);
+    std::memcpy(m_row0, &packed[0], sizeof(m_row0));
+    std::memcpy(m_row1, &packed[1], sizeof(m_row1));
+    std::memcpy(m_row2, &packed[2], sizeof(m_row2));
+    m_one = packed[2].w;
+}
+
 Vec3 CQuadTree::SObject::GetPosition() const
 {
     return {Decode(m_position, 2 * PositionBits), Decode(m_position, PositionBits), Decode(m_position, 0)};

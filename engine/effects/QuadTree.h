@@ -72,6 +72,8 @@ public:
 
         // The rows of the rotation-and-scale matrix, row-major.
         void GetRows(float rows[3][3]) const;
+        // Packs the rows as halves, with the 1.0 after them.
+        void SetRows(const float rows[3][3]);
         Vec3 GetPosition() const;
     };
     static_assert(sizeof(SObject) == 32, "an instance is its 32-byte file record");

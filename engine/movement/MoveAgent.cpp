@@ -4,7 +4,6 @@
 
 #include "core/log/StandInCalls.h"
 #include "engine/animation/AnimatedSkeleton.h"
-#include "engine/effects/EffectsStandIn.h"
 #include "engine/movement/AgentsManager.h"
 #include "engine/physics/PhysicsContactInfo.h"
 #include "engine/physics/PhysicsLayers.h"
@@ -14,6 +13,7 @@
 #include "engine/sound/SoundInstance.h"
 #include "engine/world/EntitySkinnedMesh.h"
 #include "engine/world/World.h"
+#include "engine/world/WorldFoliage.h"
 #include "squirrel/host/ScriptInterface.h"
 #include "squirrel/host/ScriptStrings.h"
 #include "squirrel/host/SquirrelVM.h"
@@ -163,7 +163,7 @@ void CMoveAgent::PostPhysicsTick()
         CSoundEngine::UnmarkForWrite();
     }
     if (m_collisionFlags & COLLISION_IS_PLAYER)
-        GInstanceRenderer.SetPlayerPosition(m_position);
+        WorldFoliage().SetPlayerPosition(m_position);
 }
 
 Quaternion CMoveAgent::GetYawOrientation() const

@@ -1,7 +1,8 @@
 // The driver's vertex input and draw calls. Non-instanced draws use the
 // vertex array of the vertex buffer; instanced draws use the driver's own
 // array, on which the per-vertex declaration is applied once and the
-// per-instance one at every draw (its offset picks the first instance).
+// per-instance one at every draw (its offset picks the first instance),
+// switched off again after the draw.
 // Indices are 16-bit.
 #include "engine/render/GFXDriverOpenGL.h"
 
@@ -94,4 +95,16 @@ void CGFXDriverOpenGL::DrawIndexedInstanced(unsigned indexCount, unsigned startI
     UpdateIndexBuffer();
     glDrawElementsInstancedBaseVertex(m_primitiveMode, static_cast<GLsizei>(indexCount), GL_UNSIGNED_SHORT,
                                       IndexOffset(startIndex), static_cast<GLsizei>(instanceCount), baseVertex);
+    // The own array is left with no array enabled and no divisor: a later
+    // draw on it with attributes of its own (a quad) would otherwise read
+    // the mesh's and the instances' arrays past their ends. The next
+    // instanced draw applies both declarations again.
+    const int32_t count = vertexDecl->m_count + instanceDecl->m_count;
+    for (int32_t location = 0; location < count; ++location)
+    {
+        glVertexAttribDivisorARB(static_cast<GLuint>(location), 0);
+        glDisableVertexAttribArray(static_cast<GLuint>(location));
+    }
+    m_enabledAttributes = 0;
+    m_appliedDecl = nullptr;
 }

@@ -383,7 +383,7 @@ void CGeometryBaseRes::UpdateRenderData()
     const uint32_t chunkCount = m_chunks.Count();
     m_renderData.m_chunkCount = chunkCount;
     m_renderData.m_renderObjectIndex = GetRenderObjectIndex();
-    m_renderData.m_instanceRenderObjectIndex = 0; // no instance renderer yet
+    m_renderData.m_instanceRenderObjectIndex = SGeometryRenderData::s_instanceStream;
     m_renderData.m_chunks.Resize(m_chunkMaterials.Count());
 
     for (uint32_t i = 0; i < m_chunkMaterials.Count() && chunkCount > 0; ++i)

@@ -50,5 +50,8 @@ struct SGeometryRenderData
     uint32_t m_chunkCount = 0;
     uint16_t m_renderObjectIndex = 0;
     uint16_t m_instanceRenderObjectIndex = 0;
+    // The instance renderer's per-instance stream, which every geometry's
+    // instanced chunks draw with; 0 until the renderer made it.
+    static inline uint16_t s_instanceStream = 0;
     TDynArray<SGeometryChunkRenderData, TaggedAllocator<MEMTAG_RENDER>> m_chunks;
 };

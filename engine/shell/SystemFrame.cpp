@@ -10,6 +10,7 @@
 #include "engine/console/CVar.h"
 #include "engine/console/Console.h"
 #include "engine/effects/EffectsStandIn.h"
+#include "engine/effects/InstanceRenderer.h"
 #include "engine/input/Client.h"
 #include "engine/input/Input.h"
 #include "engine/menus/GameMenuManager.h"
@@ -188,8 +189,8 @@ void CSystem::TickWorldAndGather()
     }
 
     const int view = GGameMenuManager.GetDrawMenuLevel();
-    if (view != 2 && VDrawFoliage.GetInt() != 0)
-        CInstanceRenderer::GatherFoliageBegin();
+    if (view != 2)
+        GInstanceRenderer.GatherRenderListBegin();
     GVuriviruManager.Tick();
     for (CTextureRes* texture : GTexRes.GetAutoTickList())
         texture->Tick(m_gameTime);
@@ -272,6 +273,7 @@ void CSystem::RenderScene(int view)
     }
     if (GWorld)
         GWorld->WaitForGatherRenderListJobs(view, !(m_pauseWord & FullPause)); // no events in a full pause
+    GInstanceRenderer.GatherRenderListEnd();
     CSoundEngine::MarkForWrite();
     GGameMenuManager.m_padNavigation = GInput.m_padActive;
     GGameMenuManager.Tick();

@@ -13,6 +13,7 @@
 #include "engine/effects/DecalRender.h"
 #include "engine/effects/EffectsStandIn.h"
 #include "engine/effects/FoliageManager.h"
+#include "engine/effects/InstanceRenderer.h"
 #include "engine/effects/LensFlares.h"
 #include "engine/effects/ParticleRender.h"
 #include "engine/effects/WaterRenderer.h"
@@ -137,8 +138,7 @@ void CSystem::Shutdown()
     GWaterRenderer.Shutdown();
     GVuriviruRender.Shutdown();
 
-    GRender.DiscardGeometry(CInstanceRenderer::m_streamId);
-    CInstanceRenderer::m_streamId = 0;
+    GInstanceRenderer.Shutdown();
     GParticleRender.Shutdown();
     GFontRender.Shutdown();
     GFontRenderHost.Uninstall(ShellFontRenderHost());

@@ -16,6 +16,7 @@
 #include "engine/effects/DecalRender.h"
 #include "engine/effects/EffectsStandIn.h"
 #include "engine/effects/FoliageManager.h"
+#include "engine/effects/InstanceRenderer.h"
 #include "engine/effects/LensFlares.h"
 #include "engine/effects/ParticleRender.h"
 #include "engine/effects/ParticleEmitter.h"
@@ -99,9 +100,7 @@ constexpr const char* LoadingScreenFile = "vx\\hud\\loading_menu.aix";
 constexpr const char* IntroPlaylist = "data\\cs\\intro.lst";
 constexpr unsigned LineRenderEntries = 0x19000;
 constexpr unsigned FlareVertices = 8192;
-constexpr unsigned InstanceVertices = 8192;
 constexpr EVertexFormat VertexFormatFlare = VF_FLARE;
-constexpr EVertexFormat VertexFormatInstance = VF_MESH_INSTANCING;
 const unsigned short FlareIndices[6] = {0, 1, 2, 0, 2, 3};
 
 // The sound engine's calls into the script root object.
@@ -227,10 +226,7 @@ void CSystem::InitDrawingServices()
     static CCommandsFx fxCommands; // fx_dump_stats, rain_map_generate
     GParticleRender.Init(98304, 1024, 1024);
     GDecalRender.Init(65536);
-    CInstanceRenderer::m_streamId =
-        GRender.CreateStream(VertexFormatInstance, InstanceVertices, 0, nullptr, true, false, "instance");
-    for (unsigned& counter : CInstanceRenderer::m_counters)
-        counter = 0;
+    GInstanceRenderer.Init();
     GConsole.PostRenderInit();
     GVuriviruRender.Init(0x3000);
     GVuriviruHost.Install(ShellVuriviruHost());

@@ -276,7 +276,6 @@ void CRenderScene::DebugGatherRenderListForIndexArray(const CVisGrid& grid, bool
 
 void CRenderScene::WaitForGatherRenderListJobs()
 {
-    // The instance renderer's foliage gather has no end step to wait for yet.
     GJobSystem.WaitActive(JOB_GROUP_GATHER_RENDER_LIST);
     m_gatherJobs.Clear();
 }

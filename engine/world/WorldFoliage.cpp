@@ -15,5 +15,11 @@ void CWorldFoliageNone::Reset()
     m_levelName = String();
 }
 
+void CWorldFoliageNone::SetPlayerPosition(const Vec3& position)
+{
+    m_playerPosition = position;
+    ++m_playerPositionSets;
+}
+
 CWorldFoliageNone GWorldFoliageNone;
 constinit TInstalledService<IWorldFoliage> GWorldFoliage{GWorldFoliageNone};

@@ -2,6 +2,7 @@
 
 #include "core/log/Log.h"
 #include "core/math/Vector.h"
+#include "engine/effects/InstanceRenderer.h"
 #include "engine/sound/SoundEngine.h"
 #include "engine/sound/SoundInstance.h"
 #include "platform/soundevent/SoundEvents.h"
@@ -197,8 +198,7 @@ void SetCombatMusicActive(bool active)
         GSoundEngine->SetCombatMusicActive(active);
 }
 
-// The foliage renderer has no entries until the foliage is built.
-const char* GetFoliageMaterial() { return ""; }
+const char* GetFoliageMaterial() { return GInstanceRenderer.GetFoliageMaterial(); }
 
 CSoundInstance* Init(const char* name, float x, float y, float z)
 {

@@ -1,14 +1,16 @@
 // meshwrite: writes a simple mesh as the engine's mesh files.
 //
-//     meshwrite box|plane|screen <path without extension> <half size> <material>
+//     meshwrite box|plane|screen|tuft <path without extension> <half size> <material>
 //     meshwrite level <folder>
 //     meshwrite system crate|wall|door|platform|animated <path without extension>
 //     meshwrite water <path without extension> <material>
 //
 // Writes "<path>.metabin" and "<path>.qzm"; the mesh and its one chunk are
 // named after the shape ("Box", "Plane", "screen": a screen's surface is
-// looked up by that name; the half size is its half width). The level form writes the sample
-// level's sections into the folder, a file pair each (SampleLevelMeshes.h);
+// looked up by that name; the half size is its half width; "Tuft", two
+// crossed quads). The level form writes the sample level's sections into the
+// folder, a file pair each, and the ground its foliage grows on,
+// "foliage_spawn" (SampleLevelMeshes.h);
 // the system form a sample breakable system's mesh, a sub-mesh per body
 // (SystemMeshes.h). The water form bakes the open water's ring grid with the
 // engine's own bake (WaterBake.h) for a far plane of 3000 m, the default
@@ -46,10 +48,11 @@ constexpr float MinHalfSize = 0.001f;
 constexpr float MaxHalfSize = 10000.0f;
 constexpr size_t MaxMaterialLength = CFileReaderContainer::MaxStringLength;
 
-const char* const Usage = "usage: meshwrite box|plane|screen <path> <half size 0.001-10000> <material, 1-65536 bytes>\n"
-                          "       meshwrite level <folder>\n"
-                          "       meshwrite system crate|wall|door|platform|animated <path>\n"
-                          "       meshwrite water <path> <material, 1-65536 bytes>\n";
+const char* const Usage =
+    "usage: meshwrite box|plane|screen|tuft <path> <half size 0.001-10000> <material, 1-65536 bytes>\n"
+    "       meshwrite level <folder>\n"
+    "       meshwrite system crate|wall|door|platform|animated <path>\n"
+    "       meshwrite water <path> <material, 1-65536 bytes>\n";
 constexpr float WaterFarZ = 3000.0f;
 
 // The half size, when the text is all of one number in range.
@@ -91,7 +94,8 @@ int main(int argc, char** argv)
 {
     if (argc == 3 && std::string(argv[1]) == "level")
     {
-        if (!MeshWriter::WriteLevelSections(MeshWriter::MakeSampleLevelSections(), argv[2]))
+        if (!MeshWriter::WriteLevelSections(MeshWriter::MakeSampleLevelSections(), argv[2]) ||
+            !MeshWriter::WriteMeshFiles(MeshWriter::MakeSampleFoliageSpawn(), std::string(argv[2]) + "/foliage_spawn"))
         {
             std::fprintf(stderr, "meshwrite: cannot write the level's sections into %s\n", argv[2]);
             return 1;
@@ -132,9 +136,9 @@ int main(int argc, char** argv)
     const std::string shape = argv[1];
     const std::string material = argv[4];
     float halfSize = 0.0f;
-    if (shape != "box" && shape != "plane" && shape != "screen")
+    if (shape != "box" && shape != "plane" && shape != "screen" && shape != "tuft")
     {
-        std::fprintf(stderr, "meshwrite: expected box, plane or screen, not \"%s\"\n%s", argv[1], Usage);
+        std::fprintf(stderr, "meshwrite: expected box, plane, screen or tuft, not \"%s\"\n%s", argv[1], Usage);
         return 2;
     }
     if (!ParseHalfSize(argv[3], halfSize))
@@ -151,6 +155,7 @@ int main(int argc, char** argv)
     }
     const MeshWriter::SMeshData mesh = shape == "box"     ? MeshWriter::MakeBox("Box", halfSize, material)
                                        : shape == "plane" ? MeshWriter::MakePlane("Plane", halfSize, material)
+                                       : shape == "tuft"  ? MeshWriter::MakeTuft("Tuft", halfSize, material)
                                                           : MeshWriter::MakeScreen("screen", halfSize, material);
     if (!MeshWriter::WriteMeshFiles(mesh, argv[2]))
     {

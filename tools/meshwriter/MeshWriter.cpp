@@ -163,6 +163,20 @@ SMeshData MakePlane(const std::string& name, float halfSize, const std::string& 
     return mesh;
 }
 
+SMeshData MakeTuft(const std::string& name, float halfSize, const std::string& material)
+{
+    const float h = halfSize, top = 2.0f * halfSize;
+    SMeshData mesh = SingleChunk(name, {{-h, -h, 0}, {h, h, top}}, material);
+    const float alongX[4][3] = {{-h, 0, 0}, {h, 0, 0}, {h, 0, top}, {-h, 0, top}};
+    const float facingY[3] = {0, -1, 0};
+    AddQuad(mesh, alongX, facingY);
+    const float alongY[4][3] = {{0, h, 0}, {0, -h, 0}, {0, -h, top}, {0, h, top}};
+    const float facingX[3] = {-1, 0, 0};
+    AddQuad(mesh, alongY, facingX);
+    FinishSingleChunk(mesh);
+    return mesh;
+}
+
 SMeshData MakeScreen(const std::string& name, float halfWidth, const std::string& material)
 {
     const float w = halfWidth, h = halfWidth * 0.5f;

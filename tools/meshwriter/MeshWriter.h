@@ -82,6 +82,11 @@ SMeshData MakeBox(const std::string& name, float halfSize, const std::string& ma
 // A square in the XZ plane facing +Y: 4 vertices, 2 triangles.
 SMeshData MakePlane(const std::string& name, float halfSize, const std::string& material);
 
+// A tuft, Z up: two upright quads of 2·halfSize × 2·halfSize crossed at its
+// axis, one in the XZ plane and one in the YZ plane, standing on z = 0 (8
+// vertices, 4 triangles), for foliage drawn from both sides.
+SMeshData MakeTuft(const std::string& name, float halfSize, const std::string& material);
+
 // A screen, Z up: a quad of 2·halfWidth × halfWidth in the XZ plane facing
 // -Y, u from 0 at its left (-x) to 1 at its right, v from 0 at its top to 1
 // at its bottom (4 vertices, 2 triangles).

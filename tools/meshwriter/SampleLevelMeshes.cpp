@@ -74,6 +74,48 @@ std::vector<SLevelSection> MakeSampleLevelSections()
     return sections;
 }
 
+SMeshData MakeSampleFoliageSpawn()
+{
+    constexpr int Columns = 3, Rows = 4; // 1 m squares
+    constexpr float X0 = 7.0f, Y0 = -8.0f;
+    SMeshData mesh;
+    SChunk chunk;
+    chunk.name = "Grass";
+    chunk.bounds = {{X0, Y0, 0.0f}, {X0 + Columns, Y0 + Rows, 0.0f}};
+    const float up[3] = {0, 0, 1};
+    for (int row = 0; row <= Rows; ++row)
+        for (int column = 0; column <= Columns; ++column)
+        {
+            const float position[3] = {X0 + float(column), Y0 + float(row), 0.0f};
+            const float uv[2] = {float(column) / Columns, float(row) / Rows};
+            MeshVertex vertex = MakeVertex(position, up, uv);
+            const bool border = row == 0 || row == Rows || column == 0 || column == Columns;
+            vertex.m_color = 0xFF0000FFu | (border ? 0u : 0xFFu << 8); // red, green (the density), blue, alpha
+            mesh.vertices.push_back(vertex);
+        }
+    for (int row = 0; row < Rows; ++row)
+        for (int column = 0; column < Columns; ++column)
+        {
+            const auto corner = static_cast<uint16_t>(row * (Columns + 1) + column);
+            const auto above = static_cast<uint16_t>(corner + Columns + 1);
+            for (uint16_t index :
+                 {corner, uint16_t(corner + 1), uint16_t(above + 1), corner, uint16_t(above + 1), above})
+                mesh.indices.push_back(index);
+        }
+    chunk.primCount = static_cast<uint32_t>(mesh.indices.size() / 3);
+    chunk.numVertices = static_cast<uint32_t>(mesh.vertices.size());
+    mesh.chunks.push_back(chunk);
+    SChunkMaterial material;
+    material.textParams.emplace_back("Material", "floor");
+    mesh.materials.push_back(material);
+    SMesh record;
+    record.name = chunk.name;
+    record.bounds = chunk.bounds;
+    record.chunkCount = 1;
+    mesh.meshes.push_back(record);
+    return mesh;
+}
+
 bool WriteLevelSections(const std::vector<SLevelSection>& sections, const std::string& folder)
 {
     for (const SLevelSection& section : sections)

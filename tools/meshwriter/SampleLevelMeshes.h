@@ -31,6 +31,11 @@ struct SLevelSection
 // The sections in the level's order: floor, ramp, steps, ceiling, walls,
 // conveyor, blockers.
 std::vector<SLevelSection> MakeSampleLevelSections();
+// The ground the sample level's foliage grows on, over the floor's
+// south-east corner (x 7 to 10, y -8 to -4, z 0, facing up): a grid of 1 m
+// squares in one mesh "Grass" whose vertices carry the density in their
+// green byte, 255 inside and 0 on the border.
+SMeshData MakeSampleFoliageSpawn();
 // Writes each section as "<folder>/<name>.metabin" and "<folder>/<name>.qzm".
 bool WriteLevelSections(const std::vector<SLevelSection>& sections, const std::string& folder);
 } // namespace MeshWriter

@@ -27,21 +27,6 @@ using namespace FoliageTest;
 constexpr const char* Level = "data/levels/test/test";
 constexpr const char* Spawn = "data/levels/test/spawn";
 
-// A square of ground of 2·half metres centred on (x, y), facing up, at full density.
-MeshWriter::SMeshData Ground(const char* name, float half, float x, float y)
-{
-    MeshWriter::SMeshData mesh = MeshWriter::MakePlane(name, half, "ground");
-    auto toGround = [](float* p) { std::swap(p[1], p[2]); };
-    for (MeshVertex& vertex : mesh.vertices)
-        toGround(vertex.m_position);
-    for (MeshWriter::SChunk& chunk : mesh.chunks)
-        toGround(chunk.bounds.min), toGround(chunk.bounds.max);
-    for (MeshWriter::SMesh& part : mesh.meshes)
-        toGround(part.bounds.min), toGround(part.bounds.max);
-    MeshWriter::Translate(mesh, x, y, 0.0f);
-    return mesh;
-}
-
 class FoliageManager : public TGlobalStateTest<>
 {
 protected:
@@ -57,7 +42,8 @@ protected:
         ASSERT_TRUE(MeshWriter::WriteMeshFiles(MeshWriter::MakeBox("tuft", 0.5f, "grass"), "data/meshes/tuft"));
         ASSERT_TRUE(MeshWriter::WriteMeshFiles(MeshWriter::MakeBox("bush", 2.0f, "leaf"), "data/meshes/bush"));
         ASSERT_TRUE(MeshWriter::WriteMeshFiles(
-            MeshWriter::Combine({Ground("lawn", 4.0f, 4.0f, 4.0f), Ground("moss", 2.0f, -10.0f, 2.0f)}), Spawn));
+            MeshWriter::Combine({GroundMesh("lawn", 4.0f, 4.0f, 4.0f), GroundMesh("moss", 2.0f, -10.0f, 2.0f)}),
+            Spawn));
         GClassManager.Init();
         CFoliageManager::RegisterClasses();
         GFoliageManager.Init();

@@ -1,16 +1,17 @@
 #pragma once
 // The foliage tests' fixtures: a byte serializer holding what a grid writes
 // (and reading it back with its bytes left), instances placed by hand, a
-// camera looking along +y, and a spawn geometry made of triangles in memory.
+// camera looking along +y, a square of ground written by the mesh writer,
+// and a spawn geometry made of triangles in memory.
 
 #include "core/base/ByteStream.h"
-#include "core/math/HalfFloat.h"
 #include "core/math/Matrix.h"
 #include "engine/effects/QuadTree.h"
 #include "engine/reflection/ObjectSerializer.h"
 #include "engine/resource/GeometryRes.h"
 #include "engine/world/LevelCamera.h"
 #include "tests/engine/world/EntityMeshTestSupport.h"
+#include "tools/meshwriter/MeshWriter.h"
 
 #include <algorithm>
 #include <cstring>
@@ -64,13 +65,7 @@ inline CQuadTree::SObject Instance(const Vec3& p, bool lod1 = false)
 {
     CQuadTree::SObject object{};
     const float rows[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
-    Half4 packed[3];
-    for (int k = 0; k < 3; ++k)
-        packed[k].Set3(rows[k]);
-    std::memcpy(object.m_row0, &packed[0], 6);
-    std::memcpy(object.m_row1, &packed[1], 6);
-    std::memcpy(object.m_row2, &packed[2], 6);
-    object.m_one = 0x3C00;
+    object.SetRows(rows);
     object.m_lod1 = lod1 ? 1 : 0;
     CQuadTree::PackPosition(p, object.m_position);
     return object;
@@ -95,6 +90,21 @@ inline CQuadTree::STraverseParams LookAlongY(const Vec3& eye, float range, EFoli
     params.m_playerPosition = Vec3(-1000, -1000, -1000);
     params.m_nearBatches.Reserve(1);
     return params;
+}
+
+// A square of ground of 2·half metres centred on (x, y), facing up, at full density.
+inline MeshWriter::SMeshData GroundMesh(const char* name, float half, float x, float y)
+{
+    MeshWriter::SMeshData mesh = MeshWriter::MakePlane(name, half, "ground");
+    auto toGround = [](float* p) { std::swap(p[1], p[2]); };
+    for (MeshVertex& vertex : mesh.vertices)
+        toGround(vertex.m_position);
+    for (MeshWriter::SChunk& chunk : mesh.chunks)
+        toGround(chunk.bounds.min), toGround(chunk.bounds.max);
+    for (MeshWriter::SMesh& part : mesh.meshes)
+        toGround(part.bounds.min), toGround(part.bounds.max);
+    MeshWriter::Translate(mesh, x, y, 0.0f);
+    return mesh;
 }
 
 inline SIMDBox EmptyBounds() { return SIMDBox(Box::Empty()); }

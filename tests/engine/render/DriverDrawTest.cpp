@@ -170,11 +170,16 @@ TEST_F(DriverDraw, InstancedDrawStartsAtItsFirstInstanceAndDropsLeftoverAttribut
     GGFXDriver.SetVertexBuffers(quad, &instances);
     GGFXDriver.DrawIndexedInstanced(6, 0, 0, 1, 2);
     EXPECT_EQ(Columns(), ".xx.");
+    // After the draw the own array holds no enabled array and no divisor: a
+    // later draw on it reads neither the mesh's nor the instances' arrays.
     for (GLuint location = 0; location < 10; ++location)
     {
         GLint enabled = 0;
+        GLint divisor = 0;
         glGetVertexAttribiv(location, GL_VERTEX_ATTRIB_ARRAY_ENABLED, &enabled);
-        EXPECT_EQ(enabled != 0, location < 5) << "attribute " << location;
+        glGetVertexAttribiv(location, GL_VERTEX_ATTRIB_ARRAY_DIVISOR, &divisor);
+        EXPECT_EQ(enabled, 0) << "attribute " << location;
+        EXPECT_EQ(divisor, 0) << "attribute " << location;
     }
 
     // After the own array is invalidated the next instanced draw sets it up again.

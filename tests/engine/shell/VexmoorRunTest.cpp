@@ -1331,6 +1331,7 @@ TEST_F(VexmoorRun, MapAndWalkScriptLoadTheSampleLevelAndWalkThePlayer)
                             "walk: walked at",
                             "Sound: reverb 'sample_hall' at room 0",
                             "walk: stopped at",
+                            "walk: foliage under the player: tuft",
                             "Render shutdown: ",
                             "LogSystem closed"});
         // The level's sections load once, through its script; the zone
@@ -1370,7 +1371,8 @@ TEST_F(VexmoorRun, MapAndWalkScriptLoadTheSampleLevelAndWalkThePlayer)
         EXPECT_GT(walked[2], 0.2f) << "up the ramp";
         // Two more seconds: over the ramp's end and against the wall, a
         // radius (0.4) short of its face, back on the floor (the longest
-        // frames a loaded machine gives leave it a few centimetres nearer).
+        // frames a loaded machine gives leave it a few centimetres nearer),
+        // in the level's grass: the sound scripts hear the tuft underfoot.
         EXPECT_NEAR(stopped[0], 10.0f - 0.4f, 0.1f);
         EXPECT_NEAR(stopped[2], 0.0f, 0.05f);
 
@@ -1732,6 +1734,8 @@ TEST_F(VexmoorRun, ClassesScriptCountsTheMethodsScriptsSee)
 // Shots leave a decal on the north wall and one on the humanoid, whose
 // glowing mark covers the wall's and the chest's points in the shot drawn
 // with decals. The sea beyond the walls is drawn and wakes the buoy's object.
+// From above the floor's south-east corner the foliage renderer draws the
+// sample's grass in one batch, which greens the shot against its reference.
 TEST_F(VexmoorRun, EffectsScriptSetsUpEffectsReadsTheConsoleAndStartsVuriviruByName)
 {
     WriteText("effects.cfg", "map levels/sample\nsqrun effects\n");
@@ -1743,7 +1747,8 @@ TEST_F(VexmoorRun, EffectsScriptSetsUpEffectsReadsTheConsoleAndStartsVuriviruByN
                         "effects: vuriviru stopped yes and yes", "Refused vuriviru file name: ../vx/hud/sample_hud",
                         "effects: refused start gives -1", "effects: fountain placed", "effects: flare ",
                         "effects: lightning 2 bolts", "effects: wall decal ", "effects: humanoid decal ",
-                        "Screenshot written: ", "Screenshot written: ", "effects: quitting", "LogSystem closed"});
+                        "Screenshot written: ", "Screenshot written: ", "foliage: ", "Screenshot written: ",
+                        "Screenshot written: ", "effects: quitting", "LogSystem closed"});
     // The shots leave a world decal on the north wall (an entity id) and a
     // skinned one on the humanoid (a decal id, not -1).
     const size_t wallLine = log.find("effects: wall decal ");
@@ -1913,6 +1918,29 @@ TEST_F(VexmoorRun, EffectsScriptSetsUpEffectsReadsTheConsoleAndStartsVuriviruByN
         EXPECT_GE(marked, 45u) << "the mark covers its point at " << mx << ", " << my;
         EXPECT_EQ(before, 0u) << "the reference shows wall and body";
     }
+
+    // Over the floor's south-east corner the sample's grass is drawn in one
+    // batch: the shot with it is greener than the reference without it.
+    const size_t foliageLine = log.find("foliage: ");
+    unsigned instances = 0, batches = 0;
+    ASSERT_EQ(std::sscanf(log.c_str() + foliageLine, "foliage: %u instances in %u batch", &instances, &batches), 2)
+        << log;
+    EXPECT_GE(instances, 10u) << "most of the patch's tufts are in view";
+    EXPECT_EQ(batches, 1u);
+    SPicture bare;
+    SPicture grown;
+    const std::string bareShot = ScreenshotPath(log, foliageLine);
+    const std::string grownShot = ScreenshotPath(log, log.find("Screenshot written: ", foliageLine) + 1);
+    ASSERT_TRUE(bare.Read(bareShot)) << bareShot;
+    ASSERT_TRUE(grown.Read(grownShot)) << grownShot;
+    ASSERT_EQ(bare.width, grown.width);
+    // Greenness: how far green stands above the mean of red and blue.
+    const auto greenness = [](const unsigned char* p) { return 2 * int(p[1]) - int(p[0]) - int(p[2]); };
+    unsigned greener = 0;
+    for (size_t y = 0; y < grown.height; ++y)
+        for (size_t x = 0; x < grown.width; ++x)
+            greener += greenness(grown.At(x, y)) - greenness(bare.At(x, y)) > 40 ? 1u : 0u;
+    EXPECT_GE(greener, 5000u) << "the tufts show in " << grownShot;
 }
 
 // Special entities from a script ("sqrun special" on the sample level): a
@@ -3349,10 +3377,11 @@ TEST_F(VexmoorRun, EditorRunAnswersTheSampleDialogs)
 // The foliage editor tried as a new user would, by the pointer and the
 // keyboard of the small screen (xdotool), over the sample level: opened by
 // e_foliage_editor it shows the level's graph with the graph's "spawnGeometry"
-// and "seed" in the grid; "Add element" adds a block at the canvas's centre,
-// which a click selects (the grid shows its 12 properties, the densities as
-// line edits with sliders, the position and the scales as vector controls);
-// "Clone element" adds a second block 15 right and down; a click on the clone
+// and "seed" in the grid and the sample's tuft element as a block fitted at
+// the canvas's centre, which a click selects (the grid shows its 12
+// properties, the densities as line edits with sliders, the position and the
+// scales as vector controls); "Clone element" adds a second block 15 right
+// and down; a click on the clone
 // and del ask, Escape keeps both blocks, del again and Enter on the focused
 // "Yes" leave one; "Add element" and "Save all" write the level's foliage
 // file with two elements, which a second run's editor shows. The blocks are
@@ -3417,10 +3446,7 @@ TEST_F(VexmoorRun, FoliageEditorEditsAndSavesTheSampleLevelsFoliage)
     ASSERT_GT(canvas.w, 0.0f) << step;
     EXPECT_NE(step.find("UI sample: item CUIControlLabel '  spawnGeometry'"), std::string::npos) << step;
     EXPECT_NE(step.find("UI sample: item CUIControlLabel '  seed'"), std::string::npos) << step;
-    EXPECT_EQ(blockPixels(), 0) << "the sample level has no foliage file yet";
-
-    press(add);
-    const float cx = canvas.x + canvas.w / 2, cy = canvas.y + canvas.h / 2; // one block, fitted
+    const float cx = canvas.x + canvas.w / 2, cy = canvas.y + canvas.h / 2; // the tuft's block, fitted
     click(cx, cy);
     step = layout();
     step = step.substr(step.rfind("UI sample: window 'Foliage Editor'"));

@@ -6,7 +6,6 @@
 // listed order, the creature registry, the zones a move reports and the
 // physics-system and physics-trigger ids it does not know.
 #include "core/log/Log.h"
-#include "engine/effects/EffectsStandIn.h"
 #include "engine/movement/FlyerMoveBehavior.h"
 #include "engine/movement/NPCMoveBehavior.h"
 #include "engine/movement/PlayerMoveBehavior.h"
@@ -16,6 +15,7 @@
 #include "engine/movement/MoveAgent.h"
 #include "engine/movement/MovementBehavior.h"
 #include "engine/world/Entity.h"
+#include "engine/world/WorldFoliage.h"
 #include "tests/engine/world/MovementFixture.h"
 #include "tests/support/WarningLog.h"
 
@@ -306,11 +306,11 @@ TEST_F(Movement, AgentKeepsItsFlagsShapePlacementAndAttachments)
          {
              CMoveAgent& player = Spawned(5, 3, Vec3(2.0f, 3.0f, 4.0f));
              CMoveAgent& npc = Spawned(6, 5, Vec3(7.0f, 7.0f, 7.0f));
-             const int before = GInstanceRenderer.m_playerPositionSets;
+             const int before = GWorldFoliageNone.m_playerPositionSets;
              player.PostPhysicsTick();
              npc.PostPhysicsTick();
-             EXPECT_EQ(GInstanceRenderer.m_playerPositionSets, before + 1);
-             EXPECT_EQ(GInstanceRenderer.m_playerPosition.y, 3.0f);
+             EXPECT_EQ(GWorldFoliageNone.m_playerPositionSets, before + 1);
+             EXPECT_EQ(GWorldFoliageNone.m_playerPosition.y, 3.0f);
          }},
     };
     for (const auto& c : cases)

@@ -87,11 +87,14 @@ void ExpectOutwardInsideBounds(const MeshWriter::SMeshData& mesh, const std::str
 
 TEST(MeshWriter, ShapesWindOutwardInsideTheirBounds)
 {
-    const MeshWriter::SMeshData shapes[] = {
-        MeshWriter::MakeBox("Box", 0.5f, "m"), MeshWriter::MakePlane("Plane", 2.0f, "m"),
-        MeshWriter::MakeSlab("Slab", 3.0f, 2.0f, 0.5f, "m"), MeshWriter::MakeRamp("Ramp", 1.0f, 4.0f, 1.0f, "m"),
-        MeshWriter::MakeSteps("Steps", 3, 1.0f, 0.3f, 0.2f, "m")};
-    const size_t triangles[] = {12, 2, 12, 2, 12};
+    const MeshWriter::SMeshData shapes[] = {MeshWriter::MakeBox("Box", 0.5f, "m"),
+                                            MeshWriter::MakePlane("Plane", 2.0f, "m"),
+                                            MeshWriter::MakeSlab("Slab", 3.0f, 2.0f, 0.5f, "m"),
+                                            MeshWriter::MakeRamp("Ramp", 1.0f, 4.0f, 1.0f, "m"),
+                                            MeshWriter::MakeSteps("Steps", 3, 1.0f, 0.3f, 0.2f, "m"),
+                                            MeshWriter::MakeTuft("Tuft", 0.25f, "m"),
+                                            MeshWriter::MakeSampleFoliageSpawn()};
+    const size_t triangles[] = {12, 2, 12, 2, 12, 4, 24};
     for (size_t s = 0; s < std::size(shapes); ++s)
     {
         const MeshWriter::SMeshData& mesh = shapes[s];
@@ -389,6 +392,8 @@ TEST_F(MeshWrite, LevelFormWritesEverySectionIntoTheFolder)
             << section.name;
         EXPECT_TRUE(Exists("level/" + section.name + ".qzm")) << section.name;
     }
+    const std::vector<uint8_t> spawn = MeshWriter::WriteMetabin(MeshWriter::MakeSampleFoliageSpawn());
+    EXPECT_EQ(std::string(spawn.begin(), spawn.end()), ReadText("level/foliage_spawn.metabin"));
     EXPECT_EQ(Run({"level", Path("missing")}), 1);
     EXPECT_NE(ReadText("errors.txt").find("cannot write the level's sections"), std::string::npos);
     EXPECT_EQ(Run({"level"}), 2);

@@ -5,9 +5,13 @@
 // placed and counts its lightning bolts, shoots a decal onto the north
 // wall's face and one onto the humanoid's chest and logs their ids (and,
 // with d_decals on, the skinned decal's size once built), takes a reference
-// shot with the effects' and flares' drawing off (particles, flares,
-// lightning and decals) and, a fifth of a second later, the shot with it on,
-// then quits. The flickering bolt's shows and hides reach its agent through
+// shot with the effects', flares', decals' and foliage's drawing off
+// (particles, flares, lightning, decals and foliage) and, a fifth of a
+// second later, the shot with it on. Then it moves the camera over the
+// grass of the floor's south-east corner, has the foliage renderer log what
+// it draws there (r_foliage_stats) and takes a reference shot with the
+// foliage off and one with it on, then quits. The flickering bolt's shows
+// and hides reach its agent through
 // AgentEvent, which logs them and hands every event on to the handler it
 // replaces.
 
@@ -91,16 +95,30 @@ local agentEvent = ::AgentEvent;
     ::Console.Execute("r_draw_flares 0");
     ::Console.Execute("g_enable_lightnings 0");
     ::Console.Execute("r_draw_decals 0");
+    ::Console.Execute("r_draw_foliage 0");
     ::Console.Execute("screenshot");
     ::q_World.AddGlobalEvent(0.2, function() {
         ::Console.Execute("r_draw_particles 1");
         ::Console.Execute("r_draw_flares 1");
         ::Console.Execute("g_enable_lightnings 1");
         ::Console.Execute("r_draw_decals 1");
+        ::Console.Execute("r_draw_foliage 1");
         ::Console.Execute("screenshot");
         ::q_World.AddGlobalEvent(0.2, function() {
-            print("effects: quitting\n");
-            ::Console.Execute("quit");
+            ::CEntity.GetCamera().SetPosition(8.5, -9.5, 3.0);
+            ::q_World.AddGlobalEvent(0.2, function() {
+                ::Console.Execute("r_foliage_stats");
+                ::Console.Execute("r_draw_foliage 0");
+                ::Console.Execute("screenshot");
+                ::q_World.AddGlobalEvent(0.2, function() {
+                    ::Console.Execute("r_draw_foliage 1");
+                    ::Console.Execute("screenshot");
+                    ::q_World.AddGlobalEvent(0.2, function() {
+                        print("effects: quitting\n");
+                        ::Console.Execute("quit");
+                    });
+                });
+            });
         });
     });
 });

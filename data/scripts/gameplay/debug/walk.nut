@@ -2,7 +2,8 @@
 // commands, the camera at its eyes, and logs where it is and the world's
 // game time: standing still for a second, after two seconds of walking
 // forward (the events come due at the first frame past their time), and
-// after two more (against a wall by then), then quits.
+// after two more (against a wall by then, in the grass of the level's
+// foliage, whose mesh the sound scripts hear underfoot), then quits.
 
 local id = ::q_World.qm_User.GetPlayerId();
 if (id == null)
@@ -41,6 +42,7 @@ FollowWithCamera(id);
 });
 ::q_World.AddGlobalEvent(5.0, function() : (id) {
     LogPosition(id, "stopped");
+    print(format("walk: foliage under the player: %s\n", ::CSoundEngine.GetFoliageMaterial()));
     ::Console.Execute("-move_forward");
     ::Console.Execute("quit");
 });
