@@ -308,9 +308,8 @@ bool CRainMap::GetRainStreakParams(const Vec3& position, const Vec3& radii, bool
     const float r = radii.x + float(double(std::rand()) * scale) * (radii.y - radii.x);
     const float t = std::max(0.0f, offsetZ + (position.z - m_rainBox.min.z) / -d.z);
     const float gx = position.x + d.x * t, gy = position.y + d.y * t;
-    int ix = 0, iy = 0, unused = 0;
-    PosWSToHeightMapPos(ix, unused, gx + std::cos(a) * r, 0.0f);
-    PosWSToHeightMapPos(unused, iy, 0.0f, gy + std::sin(a) * r);
+    int ix = 0, iy = 0;
+    PosWSToHeightMapPos(ix, iy, gx + std::cos(a) * r, gy + std::sin(a) * r);
     float cx = 0.0f, cy = 0.0f;
     HeightMapPosToPosWS(cx, cy, ix, iy);
     offset = Vec3(cx - d.x * t - position.x, cy - d.y * t - position.y, 0.0f);
