@@ -179,7 +179,8 @@ void CRainMap::Generate()
                 const CEntityStaticMesh* mesh = static_cast<const CEntityStaticMesh*>(owner);
                 const CPhysicsObject* object = mesh->GetPhysicsObject();
                 const bool body = object && object->GetHavokRigidBody();
-                if (Blocks(contact.m_entity.m_ownerKind, mesh->m_rainMapState, body, body ? object->GetMass() : 1.0f))
+                const float mass = body ? object->GetHavokRigidBody()->getMotion()->getMass() : 1.0f;
+                if (Blocks(contact.m_entity.m_ownerKind, mesh->m_rainMapState, body, mass))
                     top = std::max(top, contact.m_position.z);
             }
             contacts.Resize(0);
