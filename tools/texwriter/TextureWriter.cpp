@@ -92,6 +92,29 @@ std::vector<SColour> DiscTexels(unsigned size, SColour colour)
     return texels;
 }
 
+std::vector<SColour> StreakTexels(unsigned size, unsigned count, SColour colour)
+{
+    SColour clear = colour;
+    clear.a = 0;
+    std::vector<SColour> texels(std::size_t(size) * size, clear);
+    if (count == 0)
+        return texels;
+    const unsigned length = std::max(1u, size * 3 / 4);
+    for (unsigned k = 0; k < count; ++k)
+    {
+        const unsigned x = count == 1 ? size / 2 : (k * size / count) % size;
+        // Staggered by a step coprime to most sizes, so neighbours differ.
+        const unsigned top = count == 1 ? (size - length) / 2 : (k * 7 * size / 16) % size;
+        for (unsigned i = 0; i < length; ++i)
+        {
+            const float t = (float(i) + 0.5f) / float(length);
+            const float strength = 1.0f - std::fabs(2.0f * t - 1.0f);
+            texels[std::size_t((top + i) % size) * size + x].a = uint8_t(std::lround(float(colour.a) * strength));
+        }
+    }
+    return texels;
+}
+
 std::vector<SColour> TileTexels(unsigned tileWidth, unsigned tileHeight, unsigned columns,
                                 const std::vector<STile>& tiles, unsigned& width, unsigned& height)
 {

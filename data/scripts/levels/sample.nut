@@ -137,6 +137,24 @@
              AngularDrag = 1, Crate = { Name = "crate", Id = 106, Position = [7.5, 7, 1.8], Yaw = 15 } }
     m_pool = null
 
+    // Rain over the open floor, kept off by the low ceiling: the rain map
+    // levels/sample/sample.rainmap, baked from the sections with these
+    // settings (a box over the floor up to the ceiling, 5 degrees off the
+    // vertical both ways), and two groups that follow the camera, one holding
+    // the rain streaks, the other the splashes on the floor. The rain box by
+    // the north wall keeps its own rain and splashes.
+    Rain = { Box = [-10, 10, -10, 10, -1, 6], Pitch = 5, Yaw = 5, Height = 20,
+             Streaks = { Max = 600, Rate = 400, Radii = [0.5, 9], Speed = 12, Size = 0.04, Colour = 0xA0C8D2FF,
+                         Texture = "textures/fx/rain" },
+             Splashes = { Max = 120, Rate = 120, Radii = [0.5, 7], Life = [0.2, 0.3], Size = 0.12,
+                          Colour = 0x80D0DCFF, Texture = "textures/fx/rain_splash" } }
+    RainBoxes = [
+        { Position = [5, 8.5, 1.5], Size = [1, 1, 1.5], Fall = "textures/fx/rain_fall",
+          Splash = "textures/fx/rain_splash", FallSpeed = 6, Falloff = 0.4, FallTile = [1, 0.5], SplashTile = [1, 1] }
+    ]
+    // The rain's groups and emitters and the rain boxes; Unload deletes them.
+    m_rain = []
+
     // On the floor west of the low ceiling, in line with the ramp, facing
     // east (up the ramp): Yaw turns left from north.
     Player = { Id = 1, Position = [-9, -6, 0], Yaw = -90 }
@@ -163,6 +181,7 @@
         PlacePool();
         PlaceEffects();
         PlaceLightnings();
+        PlaceRain();
         PlaceAudioVolume();
         local player = ::CAgent.Create(Player.Id, 3); // the player creature
         ::CAgent.Add2World(player, Player.Position[0], Player.Position[1], Player.Position[2]);
@@ -195,6 +214,10 @@
         foreach (name, lightning in m_lightnings)
             ::CEntity.Delete(lightning);
         m_lightnings = {};
+        // The emitters before the groups that hold them.
+        for (local i = m_rain.len() - 1; i >= 0; --i)
+            ::CEntity.Delete(m_rain[i]);
+        m_rain = [];
         foreach (controller in m_systems)
             ::CPhysicsSystemController.DetachFromWorld(controller);
         m_systems = [];
@@ -264,6 +287,70 @@
         emitter.SetPosition(fountain.Position[0], fountain.Position[1], fountain.Position[2]);
         m_effects.fountain <- emitter;
         print("level effects: " + m_effects.len() + " emitter(s)\n");
+    }
+
+    // A rain emitter of Rain (streaks or splashes) under a group of its own,
+    // which the rain map moves over the camera; both go to m_rain. Both are
+    // drawn whatever the camera sees (level 1): their particles fall around it.
+    function PlaceRainEmitter(settings, splash, life)
+    {
+        local group = ::CEntity.CreateDummy();
+        local emitter = ::CEntityParticleEmitter.CreateEmptyEmitter(1);
+        emitter.SetSpawnType(3); // rain: placed by the rain map
+        emitter.SetRainIsSplash(splash);
+        emitter.SetParticlesMax(settings.Max);
+        emitter.SetEmitterTime(1.0);
+        emitter.SetEmitterLooped(true);
+        emitter.SetSpawnMultiplierInternal(settings.Rate);
+        emitter.SetSpawnBoxSize(settings.Radii[0], settings.Radii[1], 0, 0, 0, 0);
+        emitter.SetSpeedMultiplier(splash ? 0.0 : settings.Speed);
+        emitter.SetAlignVelocity(splash ? 0 : 1);
+        emitter.SetLifeTime(life[0], life[1]);
+        emitter.SetSizeMultiplier(settings.Size);
+        emitter.SetColorBase(settings.Colour);
+        emitter.SetTextureDiffuse(settings.Texture);
+        emitter.SetWorldSpace(true);
+        emitter.Create();
+        emitter.SetParent(group);
+        m_rain.append(group);
+        m_rain.append(emitter);
+        return group;
+    }
+
+    // The rain of Rain and the rain boxes of RainBoxes.
+    function PlaceRain()
+    {
+        local b = Rain.Box;
+        ::QAreaLoader.SetRainMapUsed(true);
+        ::QAreaLoader.SetRainEnabled(true);
+        ::QAreaLoader.SetRainBoxMinMax(b[0], b[1], b[2], b[3], b[4], b[5]);
+        ::QAreaLoader.SetRainPitch(Rain.Pitch);
+        ::QAreaLoader.SetRainYaw(Rain.Yaw);
+        ::QAreaLoader.SetRainHeight(Rain.Height);
+        ::QAreaLoader.RainMapLoad();
+        local streaks = PlaceRainEmitter(Rain.Streaks, false, [1, 1]);
+        local splashes = PlaceRainEmitter(Rain.Splashes, true, Rain.Splashes.Life);
+        ::QAreaLoader.SetRainFXID(streaks.GetId());
+        ::QAreaLoader.SetRainSplashFXID(splashes.GetId());
+        foreach (r in RainBoxes)
+        {
+            local box = ::CEntityRainBox.CreateRainBox();
+            box.SetPosition(r.Position[0], r.Position[1], r.Position[2]);
+            box.SetSizeX(r.Size[0]);
+            box.SetSizeY(r.Size[1]);
+            box.SetSizeZ(r.Size[2]);
+            box.SetFallTexture(r.Fall);
+            box.SetSplashTexture(r.Splash);
+            box.SetFallSpeed(r.FallSpeed);
+            box.SetFalloffSize(r.Falloff);
+            box.SetFallTextureTileX(r.FallTile[0]);
+            box.SetFallTextureTileY(r.FallTile[1]);
+            box.SetSplashTextureTileX(r.SplashTile[0]);
+            box.SetSplashTextureTileY(r.SplashTile[1]);
+            m_rain.append(box);
+        }
+        print("level rain: groups " + streaks.GetId() + " and " + splashes.GetId() + ", " + RainBoxes.len()
+              + " rain box(es)\n");
     }
 
     // Places the lightning of Lightnings, each kept in m_lightnings under its
