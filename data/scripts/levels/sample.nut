@@ -144,10 +144,11 @@
     // the rain streaks, the other the splashes on the floor. The rain box by
     // the north wall keeps its own rain and splashes.
     Rain = { Box = [-10, 10, -10, 10, -1, 6], Pitch = 5, Yaw = 5, Height = 20,
-             Streaks = { Max = 600, Rate = 400, Radii = [0.5, 9], Speed = 12, Size = 0.04, Colour = 0xA0C8D2FF,
-                         Texture = "textures/fx/rain" },
-             Splashes = { Max = 120, Rate = 120, Radii = [0.5, 7], Life = [0.2, 0.3], Size = 0.12,
-                          Colour = 0x80D0DCFF, Texture = "textures/fx/rain_splash" } }
+             // A streak's quad is Size long along its fall and Size x Aspect across.
+             Streaks = { Max = 1500, Rate = 1200, Radii = [0.5, 9], Speed = 12, Size = 0.5, Aspect = 0.08,
+                         Colour = 0xA0FFFFFF, Texture = "textures/fx/rain" },
+             Splashes = { Max = 120, Rate = 120, Radii = [0.5, 7], Life = [0.2, 0.3], Size = 0.12, Aspect = 1,
+                          Colour = 0x80FFFFFF, Texture = "textures/fx/rain_splash" } }
     RainBoxes = [
         { Position = [5, 8.5, 1.5], Size = [1, 1, 1.5], Fall = "textures/fx/rain_fall",
           Splash = "textures/fx/rain_splash", FallSpeed = 6, Falloff = 0.4, FallTile = [1, 0.5], SplashTile = [1, 1] }
@@ -307,6 +308,7 @@
         emitter.SetAlignVelocity(splash ? 0 : 1);
         emitter.SetLifeTime(life[0], life[1]);
         emitter.SetSizeMultiplier(settings.Size);
+        emitter.SetAspect(settings.Aspect);
         emitter.SetColorBase(settings.Colour);
         emitter.SetTextureDiffuse(settings.Texture);
         emitter.SetWorldSpace(true);

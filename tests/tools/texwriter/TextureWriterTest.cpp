@@ -82,43 +82,40 @@ TEST(TextureWriterImage, SoftDiscFadesFromTheCentre)
     }
 }
 
-// One streak stands in the middle column, brightest half-way down it; more
-// are spread one per size / count columns, each as long, wrapping at the
-// bottom; the rest is clear.
-TEST(TextureWriterImage, RainStreaksFadeAtBothEnds)
+// Streaks spread one per size / count columns, each three quarters of the
+// size long, wrapping at the bottom; the rest is clear. A single streak
+// fills the width, brightest in its middle, fading to its ends and sides.
+TEST(TextureWriterImage, RainStreaksFadeAtTheirEnds)
 {
     const TextureWriter::SColour colour{200, 210, 255, 200};
-    const struct
+    const std::vector<TextureWriter::SColour> spread = TextureWriter::StreakTexels(16, 4, colour);
+    ASSERT_EQ(spread.size(), 256u);
+    for (unsigned x = 0; x < 16; ++x)
     {
-        unsigned size, count;
-        std::vector<unsigned> columns; // the lit columns
-    } cases[] = {{8, 1, {4}}, {16, 4, {0, 4, 8, 12}}};
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE(c.count);
-        const std::vector<TextureWriter::SColour> texels = TextureWriter::StreakTexels(c.size, c.count, colour);
-        ASSERT_EQ(texels.size(), size_t(c.size) * c.size);
-        for (unsigned x = 0; x < c.size; ++x)
+        unsigned lit = 0, brightest = 0;
+        for (unsigned y = 0; y < 16; ++y)
         {
-            unsigned lit = 0, brightest = 0;
-            for (unsigned y = 0; y < c.size; ++y)
-            {
-                const TextureWriter::SColour& t = texels[size_t(y) * c.size + x];
-                EXPECT_EQ(t.b, 255);
-                lit += t.a != 0 ? 1 : 0;
-                brightest = std::max<unsigned>(brightest, t.a);
-            }
-            const bool streak = std::find(c.columns.begin(), c.columns.end(), x) != c.columns.end();
-            EXPECT_EQ(lit, streak ? c.size * 3 / 4 : 0u) << x;
-            if (streak)
-                EXPECT_GT(brightest, 150u) << x;
+            EXPECT_EQ(spread[y * 16 + x].b, 255);
+            lit += spread[y * 16 + x].a != 0 ? 1 : 0;
+            brightest = std::max<unsigned>(brightest, spread[y * 16 + x].a);
         }
+        const bool streak = x % 4 == 0;
+        EXPECT_EQ(lit, streak ? 12u : 0u) << x;
+        if (streak)
+            EXPECT_GT(brightest, 150u) << x;
     }
-    // The single streak: rows 1 to 6 of 8, faint at the ends, full between.
+
+    // The single streak: rows 1 to 6 of 8, faint at the ends and sides.
     const std::vector<TextureWriter::SColour> one = TextureWriter::StreakTexels(8, 1, colour);
-    EXPECT_EQ(one[0 * 8 + 4].a, 0);
-    EXPECT_LT(one[1 * 8 + 4].a, one[3 * 8 + 4].a);
-    EXPECT_EQ(one[7 * 8 + 4].a, 0);
+    ASSERT_EQ(one.size(), 64u);
+    for (unsigned x = 0; x < 8; ++x)
+    {
+        EXPECT_EQ(one[0 * 8 + x].a, 0) << x;
+        EXPECT_EQ(one[7 * 8 + x].a, 0) << x;
+    }
+    EXPECT_LT(one[1 * 8 + 4].a, one[3 * 8 + 4].a) << "fading to the ends";
+    EXPECT_LT(one[3 * 8 + 0].a, one[3 * 8 + 4].a) << "fading to the sides";
+    EXPECT_GT(one[3 * 8 + 3].a, 100);
 }
 
 TEST(TextureWriterImage, DecoderReadsTheTexelsBack)
