@@ -2,7 +2,8 @@
 // data/levels/sample, written by meshwrite's level form), its states, and
 // what stands in it besides the sections: the camera, the sun, the lights,
 // the crates, the humanoid, the breakable physics systems, a pool of water
-// with a crate floating in it and the player.
+// with a crate floating in it, the rain with a rain box, a flame jet and the
+// player.
 // Z up, metres, degrees. Load() loads the navigation data and the geometry
 // in its initial state, sets the sun, places the lights, crates and the
 // humanoid, the systems, fills the pool and places the player, whom the
@@ -155,6 +156,15 @@
     ]
     // The rain's groups and emitters and the rain boxes; Unload deletes them.
     m_rain = []
+    // A flame jet in front of the north wall, pointing north at it: the rig
+    // of nine bones (meshes/flamejet) bent by the
+    // flamethrower into a lagging jet of eight nodes, 3.5 m long, its sparks'
+    // emitter spawning along the jet's path; it swings slowly from side to
+    // side, Swing degrees either way over Period seconds.
+    FlameJet = { Mesh = "data\\meshes\\flamejet", Position = [-3, 8, 1.2], Nodes = 8, Length = 3.5, Lag = [1.5, 2],
+                 Swing = 25, Period = 4, Max = 200, Rate = 120, Life = [0.4, 0.7], Size = 0.12 }
+    // The jet's mesh and its emitter; Unload deletes them.
+    m_flameJet = []
 
     // On the floor west of the low ceiling, in line with the ramp, facing
     // east (up the ramp): Yaw turns left from north.
@@ -183,6 +193,7 @@
         PlaceEffects();
         PlaceLightnings();
         PlaceRain();
+        PlaceFlameJet();
         PlaceAudioVolume();
         local player = ::CAgent.Create(Player.Id, 3); // the player creature
         ::CAgent.Add2World(player, Player.Position[0], Player.Position[1], Player.Position[2]);
@@ -219,6 +230,10 @@
         for (local i = m_rain.len() - 1; i >= 0; --i)
             ::CEntity.Delete(m_rain[i]);
         m_rain = [];
+        ::CFlamethrower.Shutdown();
+        for (local i = m_flameJet.len() - 1; i >= 0; --i)
+            ::CEntity.Delete(m_flameJet[i]);
+        m_flameJet = [];
         foreach (controller in m_systems)
             ::CPhysicsSystemController.DetachFromWorld(controller);
         m_systems = [];
@@ -317,6 +332,50 @@
         m_rain.append(group);
         m_rain.append(emitter);
         return group;
+    }
+
+    // The flame jet of FlameJet, swinging until Unload takes it.
+    function PlaceFlameJet()
+    {
+        local j = FlameJet;
+        local mesh = ::CEntitySkinnedMesh.CreateMesh(j.Mesh, j.Mesh, "", "");
+        if (mesh == null || ::CEntity.IsNull(mesh))
+        {
+            print("level flame jet: none, its mesh does not load\n");
+            return;
+        }
+        mesh.SetPosition(j.Position[0], j.Position[1], j.Position[2]);
+        mesh.ShowAllChunks();
+        local emitter = ::CEntityParticleEmitter.CreateEmptyEmitter(1);
+        emitter.SetSpawnType(5); // along the spawn path, which the flamethrower lays
+        emitter.SetParticlesMax(j.Max);
+        emitter.SetEmitterTime(1.0);
+        emitter.SetEmitterLooped(true);
+        emitter.SetSpawnMultiplierInternal(j.Rate);
+        emitter.SetLifeTime(j.Life[0], j.Life[1]);
+        emitter.SetSizeMultiplier(j.Size);
+        emitter.SetColorBase(0xFFFF8A30);
+        emitter.SetBlendMode(1);
+        emitter.SetTextureDiffuse("textures/fx/spark");
+        emitter.SetWorldSpace(true);
+        emitter.Create();
+        emitter.SetParent(mesh);
+        m_flameJet = [mesh, emitter];
+        ::CFlamethrower.Initialize(mesh, emitter, j.Nodes, j.Length, j.Lag[0], j.Lag[1]);
+        SwingFlameJet(mesh, 0.0);
+        print("level flame jet: " + ::CFlamethrower.GetSize() + " nodes\n");
+    }
+
+    // Turns the jet to its swing at time t and again a little later, while
+    // the jet placed is still this one.
+    function SwingFlameJet(mesh, t)
+    {
+        if (m_flameJet.len() == 0 || m_flameJet[0] != mesh)
+            return;
+        local q = YawRotation(FlameJet.Swing * sin(2.0 * PI * t / FlameJet.Period));
+        mesh.SetOrientation(q[0], q[1], q[2], q[3]);
+        local level = this;
+        ::q_World.AddGlobalEvent(0.05, function() : (level, mesh, t) { level.SwingFlameJet(mesh, t + 0.05); });
     }
 
     // The rain of Rain and the rain boxes of RainBoxes.

@@ -1809,6 +1809,28 @@ TEST_F(VexmoorRun, EffectsScriptSetsUpEffectsReadsTheConsoleAndStartsVuriviruByN
     };
     EXPECT_GE(changedIn(Vec3(-3.0f, -5.0f, 0.0f), Vec3(0.0f, -2.0f, 0.0f), 30), 200u) << "the rain over the open floor";
     EXPECT_GE(changedIn(Vec3(4.0f, 7.5f, 0.0f), Vec3(6.0f, 9.5f, 3.0f), 30), 300u) << "the rain box's streaks";
+
+    // The flame jet from (-3, 8, 1.2) reaches the north wall and its trace
+    // meets it; its sparks brighten the shot along the jet.
+    const size_t jetLine = log.find("effects: flame jet of ");
+    ASSERT_NE(jetLine, std::string::npos) << log;
+    int jetNodes = 0;
+    Vec3 tip, hitAt;
+    ASSERT_EQ(std::sscanf(log.c_str() + jetLine,
+                          "effects: flame jet of %d nodes ends at (%f, %f, %f), its trace hits at (%f, %f, %f)",
+                          &jetNodes, &tip.x, &tip.y, &tip.z, &hitAt.x, &hitAt.y, &hitAt.z),
+              7)
+        << log.substr(jetLine, 120);
+    EXPECT_EQ(jetNodes, 8);
+    EXPECT_NEAR(hitAt.y, 10.0f, 0.1f) << "on the north wall's face";
+    unsigned sparked = 0;
+    const Vec3 nozzle(-3.0f, 8.0f, 1.2f);
+    for (const float t : {0.3f, 0.5f, 0.7f})
+    {
+        const Vec3 p = nozzle + (tip - nozzle) * t;
+        sparked += changedIn(p - Vec3(0.3f, 0.3f, 0.3f), p + Vec3(0.3f, 0.3f, 0.3f), 60) > 0 ? 1u : 0u;
+    }
+    EXPECT_GE(sparked, 2u) << "the sparks along the jet";
 }
 
 // Special entities from a script ("sqrun special" on the sample level): a

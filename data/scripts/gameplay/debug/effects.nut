@@ -9,6 +9,7 @@
 // quits. The flickering bolt's shows and hides reach its agent through
 // AgentEvent, which logs them and hands every event on to the handler it
 // replaces.
+// It logs where the flame jet ends and what its trace meets.
 // The reference shot has the rain paused and the rain boxes off as well;
 // after the shots, before quitting, the camera visits floor points under
 // the low ceiling and in the open and the rain map tells whether it rains
@@ -112,6 +113,12 @@ function RainChecks(done)
     foreach (name, lightning in ::q_SampleLevel.m_lightnings)
         bolts += ::CEntityLightning.IsNull(lightning) ? 0 : 1;
     print(format("effects: lightning %d bolts\n", bolts));
+    local nodes = ::CFlamethrower.GetSize();
+    local tip = ::CFlamethrower.GetPositionGlobal(nodes - 1);
+    local flame = ::CFlamethrower.Trace(::CPPVec(0.0, 0.0, 0.0), ::CPPVec(0.0, 0.0, 0.0));
+    local hit = flame.Hit ? ::CPhysicsContactInfo.HitPos(flame) : null;
+    print(format("effects: flame jet of %d nodes ends at (%.1f, %.1f, %.1f), its trace %s\n", nodes, tip.X, tip.Y,
+                 tip.Z, hit != null ? format("hits at (%.1f, %.1f, %.1f)", hit.X, hit.Y, hit.Z) : "hits nothing"));
     local mark = ::CDecalInfo();
     mark.SetName("decals/sample");
     mark.m_sizeX = 1.2;
