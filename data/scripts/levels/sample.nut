@@ -162,7 +162,7 @@
     // emitter spawning along the jet's path; it swings slowly from side to
     // side, Swing degrees either way over Period seconds.
     FlameJet = { Mesh = "data\\meshes\\flamejet", Position = [-3, 8, 1.2], Nodes = 8, Length = 3.5, Lag = [1.5, 2],
-                 Swing = 25, Period = 4, Max = 200, Rate = 120, Life = [0.4, 0.7], Size = 0.12 }
+                 Swing = 25, Period = 4, Max = 200, Rate = 160, Life = [0.4, 0.7], Speed = 6, Size = 0.15 }
     // The jet's mesh and its emitter; Unload deletes them.
     m_flameJet = []
 
@@ -347,7 +347,14 @@
         mesh.SetPosition(j.Position[0], j.Position[1], j.Position[2]);
         mesh.ShowAllChunks();
         local emitter = ::CEntityParticleEmitter.CreateEmptyEmitter(1);
-        emitter.SetSpawnType(5); // along the spawn path, which the flamethrower lays
+        // Following the spawn path the flamethrower lays (in the mesh's space,
+        // the emitter's parent): each spark runs along it at its speed.
+        emitter.SetSpawnType(5);
+        emitter.SetVelocityDirection(1);
+        emitter.SetAlignVelocity(1);
+        emitter.SetVelocityLocalMin(1, 0, 0);
+        emitter.SetVelocityLocalMax(1, 0, 0);
+        emitter.SetSpeedMultiplier(j.Speed);
         emitter.SetParticlesMax(j.Max);
         emitter.SetEmitterTime(1.0);
         emitter.SetEmitterLooped(true);
@@ -357,7 +364,7 @@
         emitter.SetColorBase(0xFFFF8A30);
         emitter.SetBlendMode(1);
         emitter.SetTextureDiffuse("textures/fx/spark");
-        emitter.SetWorldSpace(true);
+        emitter.SetWorldSpace(false);
         emitter.Create();
         emitter.SetParent(mesh);
         m_flameJet = [mesh, emitter];

@@ -1811,7 +1811,8 @@ TEST_F(VexmoorRun, EffectsScriptSetsUpEffectsReadsTheConsoleAndStartsVuriviruByN
     EXPECT_GE(changedIn(Vec3(4.0f, 7.5f, 0.0f), Vec3(6.0f, 9.5f, 3.0f), 30), 300u) << "the rain box's streaks";
 
     // The flame jet from (-3, 8, 1.2) reaches the north wall and its trace
-    // meets it; its sparks brighten the shot along the jet.
+    // meets it; its orange sparks (not the white rain) warm the shot along
+    // the first half of the jet, where they run.
     const size_t jetLine = log.find("effects: flame jet of ");
     ASSERT_NE(jetLine, std::string::npos) << log;
     int jetNodes = 0;
@@ -1825,10 +1826,22 @@ TEST_F(VexmoorRun, EffectsScriptSetsUpEffectsReadsTheConsoleAndStartsVuriviruByN
     EXPECT_NEAR(hitAt.y, 10.0f, 0.1f) << "on the north wall's face";
     unsigned sparked = 0;
     const Vec3 nozzle(-3.0f, 8.0f, 1.2f);
-    for (const float t : {0.3f, 0.5f, 0.7f})
+    for (const float t : {0.1f, 0.25f, 0.4f})
     {
         const Vec3 p = nozzle + (tip - nozzle) * t;
-        sparked += changedIn(p - Vec3(0.3f, 0.3f, 0.3f), p + Vec3(0.3f, 0.3f, 0.3f), 60) > 0 ? 1u : 0u;
+        const Vec4 c = (camera.m_view * camera.m_projection).Transform(Vec4(p, 1.0f));
+        const int px = int((c.x / c.w * 0.5f + 0.5f) * float(drawn.width));
+        const int py = int((0.5f - c.y / c.w * 0.5f) * float(drawn.height));
+        const int near = int(drawn.width / 80);
+        bool warmer = false;
+        for (int y = std::max(0, py - near); y < std::min(int(drawn.height), py + near) && !warmer; ++y)
+            for (int x = std::max(0, px - near); x < std::min(int(drawn.width), px + near) && !warmer; ++x)
+            {
+                const unsigned char* a = reference.At(size_t(x), size_t(y));
+                const unsigned char* b = drawn.At(size_t(x), size_t(y));
+                warmer = int(b[0]) - a[0] > 60 && int(b[0]) - a[0] > (int(b[2]) - a[2]) + 40;
+            }
+        sparked += warmer ? 1u : 0u;
     }
     EXPECT_GE(sparked, 2u) << "the sparks along the jet";
 }
