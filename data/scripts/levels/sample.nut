@@ -156,12 +156,13 @@
     ]
     // The rain's groups and emitters and the rain boxes; Unload deletes them.
     m_rain = []
-    // A flame jet in front of the north wall, pointing north at it: the rig
+    // A flame jet in front of the north wall, pointing north at it, clear of
+    // the fountain (so that it moves nothing around it between two shots): the rig
     // of nine bones (meshes/flamejet) bent by the
     // flamethrower into a lagging jet of eight nodes, 3.5 m long, its sparks'
     // emitter spawning along the jet's path; it swings slowly from side to
     // side, Swing degrees either way over Period seconds.
-    FlameJet = { Mesh = "data\\meshes\\flamejet", Position = [-3, 8, 1.2], Nodes = 8, Length = 3.5, Lag = [1.5, 2],
+    FlameJet = { Mesh = "data\\meshes\\flamejet", Position = [-5.5, 8, 1.2], Nodes = 8, Length = 3.5, Lag = [1.5, 2],
                  Swing = 25, Period = 4, Max = 200, Rate = 160, Life = [0.4, 0.7], Speed = 6, Size = 0.15 }
     // The jet's mesh and its emitter; Unload deletes them.
     m_flameJet = []

@@ -1810,7 +1810,7 @@ TEST_F(VexmoorRun, EffectsScriptSetsUpEffectsReadsTheConsoleAndStartsVuriviruByN
     EXPECT_GE(changedIn(Vec3(-3.0f, -5.0f, 0.0f), Vec3(0.0f, -2.0f, 0.0f), 30), 200u) << "the rain over the open floor";
     EXPECT_GE(changedIn(Vec3(4.0f, 7.5f, 0.0f), Vec3(6.0f, 9.5f, 3.0f), 30), 300u) << "the rain box's streaks";
 
-    // The flame jet from (-3, 8, 1.2) reaches the north wall and its trace
+    // The flame jet from (-5.5, 8, 1.2) reaches the north wall and its trace
     // meets it; its orange sparks (not the white rain) warm the shot along
     // the first half of the jet, where they run.
     const size_t jetLine = log.find("effects: flame jet of ");
@@ -1825,7 +1825,7 @@ TEST_F(VexmoorRun, EffectsScriptSetsUpEffectsReadsTheConsoleAndStartsVuriviruByN
     EXPECT_EQ(jetNodes, 8);
     EXPECT_NEAR(hitAt.y, 10.0f, 0.1f) << "on the north wall's face";
     unsigned sparked = 0;
-    const Vec3 nozzle(-3.0f, 8.0f, 1.2f);
+    const Vec3 nozzle(-5.5f, 8.0f, 1.2f);
     for (const float t : {0.1f, 0.25f, 0.4f})
     {
         const Vec3 p = nozzle + (tip - nozzle) * t;
