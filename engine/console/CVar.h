@@ -18,10 +18,12 @@
 
 #include "core/base/DynArray.h"
 #include "core/base/Pair.h"
+#include "core/base/Ptr.h"
 #include "core/base/String.h"
 #include "core/base/UniString.h"
 
 class CScriptObject;
+class CUIControl;
 
 class CVar
 {
@@ -142,6 +144,21 @@ public:
     // script host (squirrel/host/CVarScriptValue.cpp), which the console sits
     // below; needs the script VM.
     CScriptObject GetPChar() const;
+
+    // --- Edit controls: defined with the UI toolkit (engine/ui/CVarControls.cpp),
+    // which the console sits below; none of them changes the variable ---
+    // A new control for the type, range and choices, showing the value.
+    // withHint: the stacked line edit with slider and the description as the
+    // hint; style of a ranged float: 0 two decimals, 1 a percentage, 4 a
+    // slider alone (without hint).
+    Ptr<CUIControl> CreateControl(bool withHint, int style) const;
+    // A choice variable's combo box takes the current choices.
+    void RefreshControl(Ptr<CUIControl> control) const;
+    // The control's value as this variable's value text.
+    String GetValueFromControl(Ptr<CUIControl> control) const;
+    // Shows the value in the control, also a read-only one (the flag is put
+    // back after).
+    void SetValueToControl(Ptr<CUIControl> control) const;
 
 private:
     float ApplyStep(float value) const;

@@ -11,8 +11,6 @@
 
 namespace
 {
-// The preloaded system texture "black_cube" in the resource system's table.
-constexpr unsigned BlackCubeTexture = 12;
 // Times below this count as this, so that no rate divides by zero.
 constexpr float MinTime = 0.001f;
 
@@ -28,7 +26,7 @@ CTextureRes* FindTexture(const String& name)
 
 CTextureRes* BlackCube()
 {
-    CTextureRes* texture = GResourceSystem.m_systemTextures[BlackCubeTexture];
+    CTextureRes* texture = GResourceSystem.m_systemTextures[CResourceSystem::SystemTextureBlackCube];
     if (texture)
         texture->AddRef(true, 0);
     return texture;

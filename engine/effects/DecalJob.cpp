@@ -9,6 +9,8 @@
 // the mesh.
 #include "core/log/Log.h"
 #include "core/math/HalfFloat.h"
+#include "core/system/Timer.h"
+#include "engine/console/CVar.h"
 #include "engine/effects/DecalManager.h"
 #include "engine/resource/SkinnedMeshRes.h"
 #include "engine/resource/TextureRes.h"
@@ -19,6 +21,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+
+extern CVar VDebugDecals; // "d_decals": each built skinned decal's size and time
 
 namespace
 {
@@ -214,6 +218,7 @@ bool CJobSpawnSkinnedDecal::GetDecalTrianglesForChunk(uint32_t chunk, uint32_t s
 
 bool CJobSpawnSkinnedDecal::Process()
 {
+    const uint64_t started = QZSys::GetTSCValue();
     const Vec3& n = m_direction;
     m_axisX = NormalizedOrSame(Cross(m_up, n));
     m_axisY = NormalizedOrSame(Cross(n, m_axisX));
@@ -256,5 +261,11 @@ bool CJobSpawnSkinnedDecal::Process()
     if (m_outputCount == 0 || !m_decal)
         return false;
     m_decal->CopyVertices(m_output, m_outputCount);
+    if (VDebugDecals.GetInt() != 0)
+    {
+        const double ms = double(QZSys::GetTSCValue() - started) * 1000.0 / double(QZSys::GetTSCFrequency());
+        GLogSystem.PrintF(nullptr, LOG_INFO, "Decal mem size %d, tris %d, created in %.2f ms\n",
+                          int(m_decal->GetMemSize()), int(m_outputCount / 3), ms);
+    }
     return true;
 }

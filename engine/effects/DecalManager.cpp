@@ -8,7 +8,6 @@
 #include "engine/effects/DecalManager.h"
 
 #include "core/log/Log.h"
-#include "engine/effects/EffectsStandIn.h"
 #include "engine/jobs/JobSystem.h"
 
 #include <algorithm>
@@ -23,7 +22,11 @@ namespace
 {
 // Alpha steps of the ten oldest decals at a full budget.
 constexpr float FadeSteps = 10.0f;
+
+void DrawNoSkinnedDecal(CFragmentListMT&, const CEntity*, uint16_t, CSkinnedDecal*) {}
 } // namespace
+
+constinit TInstalledService<FDrawSkinnedDecal> GSkinnedDecalDrawer{DrawNoSkinnedDecal};
 
 // --- CDecalMemory ---
 
@@ -365,6 +368,23 @@ void CDecalManager::Update(float dt)
             entry = m_decals.erase(entry);
         else
             ++entry;
+    }
+}
+
+void CDecalManager::DrawDecalsMT(CFragmentListMT& list, const CEntity* mesh, uint16_t boneBuffer) const
+{
+    const SDecals* decals = FindDecals(mesh);
+    if (!decals)
+        return;
+    FDrawSkinnedDecal& draw = GSkinnedDecalDrawer.Get();
+    for (CSkinnedDecal* decal = decals->m_first; decal; decal = decal->m_next)
+    {
+        if (decal->m_job)
+            continue;
+        decal->m_drawing.exchange(1);
+        if (decal->m_updating.load() == 0)
+            draw(list, mesh, boneBuffer, decal);
+        decal->m_drawing.exchange(0);
     }
 }
 

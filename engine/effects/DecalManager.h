@@ -23,6 +23,7 @@
 
 #include "core/base/BitSet.h"
 #include "core/base/DynArray.h"
+#include "core/base/InstalledService.h"
 #include "core/system/Mutex.h"
 #include "engine/effects/DecalInfo.h"
 #include "engine/jobs/Job.h"
@@ -191,6 +192,12 @@ public:
     std::atomic<int32_t> m_drawing{0};  // 1 while a render-list thread draws
 };
 
+// Draws one built skinned decal of the mesh with the mesh's bone buffer:
+// the decal renderer, above the world, installs it; the default draws
+// nothing.
+using FDrawSkinnedDecal = void(CFragmentListMT& list, const CEntity* mesh, uint16_t boneBuffer, CSkinnedDecal* decal);
+extern TInstalledService<FDrawSkinnedDecal> GSkinnedDecalDrawer;
+
 class CDecalManager
 {
 public:
@@ -219,9 +226,10 @@ public:
     // The mesh leaves the world: its built decals go now, the others in
     // Update once their jobs are finished.
     void DeleteDecals(const CEntity* mesh);
-    // Hands the mesh's built decals to the decal renderer; nothing is drawn
-    // until the renderer exists.
-    void DrawDecalsMT(CFragmentListMT&, const CEntity*, uint16_t) const {}
+    // Hands the mesh's built decals to the installed skinned-decal drawing
+    // (render-list jobs, while the main thread leaves the lists alone): a
+    // decal is drawn only while its job is not replacing its vertices.
+    void DrawDecalsMT(CFragmentListMT& list, const CEntity* mesh, uint16_t boneBuffer) const;
     float Command1F(const CEntity* mesh, int id, const char* command, float value);
     // Once a frame (dt the frame's step), and with dt 0 after the world
     // deletes its pending entities.

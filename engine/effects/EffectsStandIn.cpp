@@ -1,3 +1,3 @@
 // The visual effects, until they are built: nothing is left here but the
-// header's inline stand-ins (the decal drawing and the instance renderer).
+// header's inline stand-in (the instance renderer).
 #include "engine/effects/EffectsStandIn.h"

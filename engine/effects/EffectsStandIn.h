@@ -1,8 +1,8 @@
 #pragma once
-// Stand-in for the visual effects until they are built: the start, stop and
-// per-frame calls of the decal drawing and the instance renderer, under the
-// real names. The particle emitter and its renderer are ParticleEmitter.h and
-// ParticleRender.h; the lens flares and flare entities are LensFlares.h and
+// Stand-in for the visual effects until they are built: the per-frame calls
+// of the instance renderer, under the real names. The particle emitter and
+// its renderer are ParticleEmitter.h and ParticleRender.h; the decals
+// DecalInfo.h, EntityDecal.h, DecalManager.h and DecalRender.h; the lens flares and flare entities are LensFlares.h and
 // EntityFlare.h; the rain map is RainMap.h, the flamethrower Flamethrower.h,
 // the foliage FoliageManager.h, the water WaterRenderer.h.
 // The visual effects replace this file and EffectsStandIn.cpp.
@@ -31,20 +31,6 @@ class CEntitySkinnedMesh;
 class CPhysicsContactInfo;
 class CFragmentListMT;
 class CTextureRes;
-
-class CEntityDecal;
-
-class CDecalRender
-{
-public:
-    static void Init(unsigned) {}
-    static void Shutdown() {}
-    // Draws nothing until the decal renderer is built.
-    static void DrawMT(CFragmentListMT&, const CEntityDecal*, float) {}
-};
-
-class CSkinnedDecal;
-
 
 class CInstanceRenderer
 {

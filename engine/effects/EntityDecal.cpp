@@ -9,7 +9,7 @@
 
 #include "core/math/ConvexPolygon.h"
 #include "core/math/Frustum.h"
-#include "engine/effects/EffectsStandIn.h"
+#include "engine/effects/DecalRender.h"
 #include "engine/physics/PhysicsContactInfo.h"
 #include "engine/physics/PhysicsObject.h"
 #include "engine/physics/PhysicsObjectDynamic.h"
@@ -229,5 +229,5 @@ void CEntityDecal::GatherRenderListPerChunkMT(CFragmentListMT& list, unsigned sh
         return;
     const float visibility = GetChunkDistanceVisibility(nullptr, box, EVM_Decals);
     if (visibility > 0.0f)
-        CDecalRender::DrawMT(list, this, visibility);
+        GDecalRender.DrawMT(list, this, visibility);
 }

@@ -79,10 +79,10 @@ public:
     void GatherRenderListPerChunkMT(CFragmentListMT& list, unsigned short chunk, unsigned short passFlags,
                                     const Box& box) const override;
     Box GetBoundingBox() const override;
-
-private:
+    // The entity's world matrix (the parent's while attached below it).
     const Matrix& WorldMatrix() const;
 
+private:
     TDynArray<UtilVertex> m_vertices; // three per triangle, parent's local space
     Matrix m_projection = Matrix::Identity();
     Matrix m_tangentSpace = Matrix::Identity();

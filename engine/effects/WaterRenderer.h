@@ -105,6 +105,10 @@ public:
     // --- Per frame ---
     void Update();
     void GatherRenderList();
+    // One fragment of the mesh's first chunk for a pass, on the current
+    // render list's main fragment list; none when the chunk takes no part
+    // in the pass (sort group 0).
+    void DrawPass(int pass, const Matrix& constants);
     // The particle centre in front of the camera; false without a camera.
     bool UpdatePosition();
     // The constants' rows for the current centre.
@@ -161,6 +165,7 @@ public:
     bool m_particlesEnabled = false;
     float m_delayMinimum = 0.0f;
     float m_delayMaximum = 1.0f;
+    CGeometryRes* m_geometry = nullptr; // one reference held
 
 private:
     void UpdateParticles();
@@ -168,9 +173,7 @@ private:
     float RestTime() const;
     // The height of the surface at the particle, sampled; the particle keeps it.
     float Sample(SWaterParticle& particle) const;
-    void DrawPass(int pass, const Matrix& constants);
 
-    CGeometryRes* m_geometry = nullptr;
     TDynArray<SWaterParticle> m_particles;
     TDynArray<SWaterParticle> m_customParticles; // ascending ids
     TDynArray<SParticleArea> m_particleAreas;    // ascending keys

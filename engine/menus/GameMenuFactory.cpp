@@ -4,6 +4,8 @@
 #include "core/messaging/EventManager.h"
 #include "engine/menus/FormatLocalised.h"
 #include "engine/menus/GameMenuManager.h"
+#include "engine/menus/GameMenuOptions.h"
+#include "engine/menus/GameMenuOptionsAudio.h"
 #include "engine/save/SaveSystem.h"
 #include "engine/shell/System.h"
 #include "engine/ui/UIDialogQuestion.h"

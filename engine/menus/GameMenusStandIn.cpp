@@ -50,17 +50,6 @@ CGameMenuLevelCompleted::CGameMenuLevelCompleted(int mode)
 {
 }
 
-CGameMenuOptions::CGameMenuOptions()
-    : CGameMenu(LocalisedText("UI_menu_options"), 1)
-{
-    AddRow(*this, "UI_menu_options_game", GMenuGameIdOptionsGame);
-    AddRow(*this, "UI_menu_options_video", GMenuGameIdOptionsVideo);
-    AddRow(*this, "UI_menu_options_audio", GMenuGameIdOptionsAudio);
-    AddRow(*this, "UI_menu_options_controls", GMenuGameIdOptionsControls);
-    AddRow(*this, "UI_menu_back", GMenuGameIdBack);
-    Show();
-}
-
 CGameMenuNewGame::CGameMenuNewGame()
     : CGameMenu(LocalisedText("UI_menu_new_game"), 1)
 {
@@ -84,33 +73,4 @@ CGameMenuExtras::CGameMenuExtras()
     AddRow(*this, "UI_menu_credits", GMenuGameIdCredits);
     AddRow(*this, "UI_menu_back", GMenuGameIdBack);
     Show();
-}
-
-CGameMenuOptionsBase::CGameMenuOptionsBase(const char* captionKey)
-    : IMenuWindow(LocalisedText(captionKey))
-{
-    m_flags &= ~(WINDOW_MOVABLE | WINDOW_MINIMIZE_BOX | WINDOW_CLOSE_BOX | WINDOW_RESIZABLE);
-    m_flags |= WINDOW_KEEP_FOCUS;
-    SetSkin(GGameMenuManager.m_skin);
-    Ptr<CUIContainerOrder> column(new CUIContainerOrder(true));
-    Ptr<CUIControlButton> back(new CUIControlButton(
-        GUIMenuButtonCaptionMargin + LocalisedText("UI_menu_back") + GUIMenuButtonCaptionMargin, false));
-    back->m_style = GUISkinStyleButtonMenu;
-    back->m_minWidth = CGameMenu::DefaultMinWidth;
-    back->SetObserver(this);
-    m_backButton = Ptr<CUIControl>(back);
-    column->Add(Ptr<CUIItem>(back), UniString(), -1, false);
-    SetContainer(Ptr<CUIContainer>(column));
-    SetVisible(true);
-    SetFocus(true, true);
-}
-
-void CGameMenuOptionsBase::OnControlValueChanged(Ptr<CUIControl> control)
-{
-    if (control != m_backButton || m_readOnly)
-        return;
-    GGameMenuManager.Pop(false);
-    SetReadOnly(true);
-    GGameMenuManager.m_focusReturnMenu = GGameMenuManager.m_currentMenu;
-    DestroyLater();
 }

@@ -1,17 +1,18 @@
 #pragma once
-// Stand-in for the menu windows of the game menus, the options menus and the
+// Stand-in for the menu windows of the game menus, the options pages and the
 // game pages until they are built, under the real names: each is a
-// CGameMenu with its caption and a back row, but the options hub (its four
-// page rows), the new game menu (its rows without the hero question), the
-// extras menu (its rows) and the level-completed menu (which keeps its
-// mode). The options pages derive from CGameMenuOptionsBase, whose Ok and
-// Cancel the menu manager calls when it resets the page; here they only
-// count. Each constructor leaves its window shown and focused.
+// CGameMenu with its caption and a back row, but the new game menu (its
+// rows without the hero question), the extras menu (its rows) and the
+// level-completed menu (which keeps its mode). The options pages not built
+// yet are pages of the real CGameMenuOptionsBase without rows. Each
+// constructor leaves its window shown and focused.
 //
 // Thread-safety: main thread only.
 
 #include "core/base/String.h"
+#include "engine/menus/FormatLocalised.h"
 #include "engine/menus/GameMenu.h"
+#include "engine/menus/GameMenuOptionsBase.h"
 
 // The window with the caption of key, a back row, shown.
 class CGameMenuCaptionAndBack : public CGameMenu
@@ -87,13 +88,6 @@ public:
     static inline bool m_delayedSave = false;
 };
 
-// The hub: game, video, audio and controls pages, then back.
-class CGameMenuOptions : public CGameMenu
-{
-public:
-    CGameMenuOptions();
-};
-
 class CGameMenuNewGame : public CGameMenu
 {
 public:
@@ -106,34 +100,21 @@ public:
     CGameMenuExtras();
 };
 
-// The base of the options pages: Ok keeps the page's settings, Cancel puts
-// them back. Here a page has its caption and a back row.
-class CGameMenuOptionsBase : public IMenuWindow, public CUIItemObserver
-{
-public:
-    explicit CGameMenuOptionsBase(const char* captionKey);
-    virtual void Ok() { ++m_oks; }
-    virtual void Cancel() { ++m_cancels; }
-    void OnControlValueChanged(Ptr<CUIControl> control) override;
-
-    Ptr<CUIControl> m_backButton;
-    int m_oks = 0;
-    int m_cancels = 0;
-};
-
-#define IRONVALE_LEAST_PAGE(Name, key)       \
-    class Name : public CGameMenuOptionsBase \
-    {                                        \
-    public:                                  \
-        Name()                               \
-            : CGameMenuOptionsBase(key)      \
-        {                                    \
-        }                                    \
+// The options pages not built yet: the real base with their captions and
+// no rows (Default, OK and Cancel only).
+#define IRONVALE_LEAST_PAGE(Name, key)                 \
+    class Name : public CGameMenuOptionsBase           \
+    {                                                  \
+    public:                                            \
+        Name()                                         \
+            : CGameMenuOptionsBase(LocalisedText(key)) \
+        {                                              \
+            Show();                                    \
+        }                                              \
     };
 
 IRONVALE_LEAST_PAGE(CGameMenuOptionsGame, "UI_menu_options_game")
 IRONVALE_LEAST_PAGE(CGameMenuOptionsGraphics, "UI_menu_options_video")
-IRONVALE_LEAST_PAGE(CGameMenuOptionsAudio, "UI_menu_options_audio")
 IRONVALE_LEAST_PAGE(CGameMenuOptionsControls, "UI_menu_options_controls")
 IRONVALE_LEAST_PAGE(CGameMenuOptionsControlsKeys, "UI_menu_options_controls_keys")
 IRONVALE_LEAST_PAGE(CGameMenuOptionsControlsPad, "UI_menu_options_controls_pad")

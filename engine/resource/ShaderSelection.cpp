@@ -453,6 +453,9 @@ const SFamily Families[] = {
     {"water", FAMILY_WATER, WaterRecipes},
     {"water_opaque", FAMILY_WATER_OPAQUE, WaterOpaqueRecipes},
     {"water_mask", FAMILY_WATER_MASK, WaterMaskRecipes},
+    // The open water's own shader (the water renderer's mesh): drawn as the
+    // opaque water is, in the normal and compose passes.
+    {"water_ss", FAMILY_WATER_OPAQUE, WaterOpaqueRecipes},
 };
 
 // The path followed by one more define.

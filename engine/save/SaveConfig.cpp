@@ -79,6 +79,15 @@ void CSaveSystem::CopyDefaults()
     SaveSystemHost().GetAllBindings(m_defaultBinds, nullptr);
 }
 
+bool CSaveSystem::SetForThisRun(CVar& variable, const String& text)
+{
+    const String replaced = variable.GetValue();
+    if (!variable.Set(text))
+        return false;
+    m_runOnlyVars[variable.GetName()] = {replaced, variable.GetValue()};
+    return true;
+}
+
 void CSaveSystem::GetConfigFiles(TDynArray<String>& files) const
 {
     files.PushBack(m_configFileName);
@@ -101,7 +110,14 @@ bool CSaveSystem::SaveConfigToBuffer(char* config, uint32_t configCapacity, uint
         if (variable.GetFlags() & (CVar::eFlagReadOnly | CVar::eFlagNotStored))
             continue;
         const TPair<String, String>& captured = m_defaultVars[it->first];
-        if (!variable.Compare(captured.second))
+        const auto* runOnly = m_runOnlyVars.Find(it->first);
+        if (runOnly && variable.GetValue() == runOnly->second.second)
+        {
+            // Both texts are the variable's own forms: equal texts, equal values.
+            if (runOnly->second.first != captured.second)
+                configText.Append(CVars::ConfigLine(it->first, runOnly->second.first));
+        }
+        else if (!variable.Compare(captured.second))
             configText.Append(CVars::ConfigLine(it->first, variable.GetValue()));
         if (!variable.CompareDefault(captured.first))
             configText.Append(CVars::ConfigLine(GVarDefaultPrefix + it->first, variable.GetDefault()));

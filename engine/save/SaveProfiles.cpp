@@ -444,6 +444,17 @@ bool CSaveSystem::SwitchConfiguration(bool checkRestart)
         result = false;
     }
     ExecuteProfileConfigFiles();
+    // The settings for this run outlast a change of profile; what the new
+    // profile's configuration gave is what its file keeps.
+    for (TMap<String, TPair<String, String>>::iterator it(m_runOnlyVars); !it.IsEnd(); ++it)
+    {
+        CVar* variable = GVars.FindVar(it->first);
+        const auto* before = recorded.Find(it->first);
+        if (!variable || !before || before->second != it->second.second)
+            continue;
+        it->second.first = variable->GetValue();
+        variable->Set(it->second.second);
+    }
 
     if (result && checkRestart)
     {

@@ -64,6 +64,7 @@
 #include <cstdint>
 
 class CFileDataSimpleXMLNode;
+class CVar;
 class CSaveArchiveReader;
 class IUsers;
 
@@ -216,6 +217,11 @@ public:
     // Captures the start state: every writable variable's default and value,
     // and every non-empty binding.
     void CopyDefaults();
+    // Sets the variable to text for this run only (the command line's
+    // settings): while it still holds that value, "config.cfg" keeps the
+    // value it replaced, so the setting does not outlive the run. False when
+    // the variable refuses the text.
+    bool SetForThisRun(CVar& variable, const String& text);
     // Appends "config.cfg", then "binds.cfg".
     void GetConfigFiles(TDynArray<String>& files) const;
     // "data\binds.cfg" for "binds.cfg"; empty for any other name.
@@ -480,6 +486,8 @@ public:
     TMap<String, TPair<String, String>> m_defaultVars;
     // The non-empty bindings when CopyDefaults ran.
     TMap<String, CCommandBind> m_defaultBinds;
+    // Per variable set by SetForThisRun: (the value it replaced, the run's value).
+    TMap<String, TPair<String, String>> m_runOnlyVars;
     String m_configFileName;
     String m_bindsFileName;
     String m_defaultBindsPath;

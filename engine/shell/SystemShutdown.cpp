@@ -10,6 +10,7 @@
 #include "engine/console/CVar.h"
 #include "engine/console/Vars.h"
 #include "engine/devtools/FoliageEditor.h"
+#include "engine/effects/DecalRender.h"
 #include "engine/effects/EffectsStandIn.h"
 #include "engine/effects/FoliageManager.h"
 #include "engine/effects/LensFlares.h"
@@ -97,6 +98,7 @@ void CSystem::Shutdown()
     GSaveSystem.Cleanup();
 
     GGameMenuManager.Shutdown();
+    CGameMenuOptionsBase::ReleaseNoPadNotice();
     GSquirrel.Shutdown();
     GSquirrelProfiler.Shutdown();
     GInputVuriviru.Uninstall(GVuriviruManager);
@@ -131,7 +133,7 @@ void CSystem::Shutdown()
     // Windows left to destroy (a menu a level load closed in the last frame)
     // go while their skins' atlases can still release their textures.
     CUIItem::PerformDestroy();
-    CDecalRender::Shutdown();
+    GDecalRender.Shutdown();
     GWaterRenderer.Shutdown();
     GVuriviruRender.Shutdown();
 

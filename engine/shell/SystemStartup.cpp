@@ -13,6 +13,7 @@
 #include "engine/animation/AnimationHost.h"
 #include "engine/console/CVar.h"
 #include "engine/console/Console.h"
+#include "engine/effects/DecalRender.h"
 #include "engine/effects/EffectsStandIn.h"
 #include "engine/effects/FoliageManager.h"
 #include "engine/effects/LensFlares.h"
@@ -177,7 +178,7 @@ void CSystem::ApplyCommandLineSettings()
         const std::string text = setting.c_str();
         const size_t equals = text.find('=');
         CVar* variable = equals == std::string::npos ? nullptr : GVars.FindVar(String(text.substr(0, equals).c_str()));
-        if (!variable || !variable->Set(String(text.substr(equals + 1).c_str())))
+        if (!variable || !GSaveSystem.SetForThisRun(*variable, String(text.substr(equals + 1).c_str())))
             GLogSystem.PrintF(nullptr, LOG_WARNING, "-set:%s: no such writable variable, skipped\n", text.c_str());
     }
 }
@@ -225,7 +226,7 @@ void CSystem::InitDrawingServices()
     GWorldWater.Install(WaterRendererWorldWater());
     static CCommandsFx fxCommands; // fx_dump_stats, rain_map_generate
     GParticleRender.Init(98304, 1024, 1024);
-    CDecalRender::Init(65536);
+    GDecalRender.Init(65536);
     CInstanceRenderer::m_streamId =
         GRender.CreateStream(VertexFormatInstance, InstanceVertices, 0, nullptr, true, false, "instance");
     for (unsigned& counter : CInstanceRenderer::m_counters)

@@ -47,14 +47,10 @@ public:
     void SetDraw(int, bool) override {}
     float PlayingAlpha(int id) override { return GVuriviruManager.GetById(id) ? 1.0f : 0.0f; }
     float ElementAlpha(const CVuriviruObjectPtr& element) override { return element->m_absolute.m_alpha; }
-    Vec2 GetRectPosition(const CVuriviruObjectPtr& element) override
-    {
-        return (element->m_absolute.m_rectMin + element->m_absolute.m_rectMax) * 0.5f;
-    }
-    Vec2 GetRectSize(const CVuriviruObjectPtr& element) override
-    {
-        return element->m_absolute.m_rectMax - element->m_absolute.m_rectMin;
-    }
+    // The element's corners of this frame: its rectangle is brought up to
+    // date first.
+    Vec2 GetRectPosition(const CVuriviruObjectPtr& element) override { return element->GetRectPosition(); }
+    Vec2 GetRectSize(const CVuriviruObjectPtr& element) override { return element->GetRectSize(); }
     void ForceStartReversed(const CVuriviruObjectPtr& element, float speed) override
     {
         element->ForceStart(element->m_delta, speed, true);

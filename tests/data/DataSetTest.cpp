@@ -206,6 +206,7 @@ TEST_F(DataSet, PackageHoldsTheStagedFilesCompressedUnderLowerCaseNames)
         "data\\scriptsbin\\gameplay\\const\\lensflaredefinitions.nut",
         "data\\scriptsbin\\gameplay\\cutscenes\\intro.nut",
         "data\\scriptsbin\\gameplay\\debug\\achievements.nut",
+        "data\\scriptsbin\\gameplay\\debug\\audio.nut",
         "data\\scriptsbin\\gameplay\\debug\\audiosync.nut",
         "data\\scriptsbin\\gameplay\\debug\\breakcrate.nut",
         "data\\scriptsbin\\gameplay\\debug\\classes.nut",
@@ -310,6 +311,8 @@ TEST_F(DataSet, PackageHoldsTheStagedFilesCompressedUnderLowerCaseNames)
         "data\\vuriviru\\vx\\hud\\sample_hud.aix",
         "data\\vuriviru\\vx\\hud\\sample_screen.aix",
         "data\\vuriviru\\vx\\hud\\saving.aix",
+        "data\\vuriviru\\vx\\menu\\window_1x1.aix",
+        "data\\vuriviru\\vx\\menu\\window_3x2.aix",
     };
     // The sample fonts: each font file with its pages, numbered from 0 (how
     // many a size takes is the rasteriser's business).

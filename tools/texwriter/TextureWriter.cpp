@@ -92,6 +92,54 @@ std::vector<SColour> DiscTexels(unsigned size, SColour colour)
     return texels;
 }
 
+namespace
+{
+// The full part of a decal mark, in radii; its alpha falls to zero beyond.
+constexpr float DecalCore = 0.7f;
+// How far the dome's normals lean at the rim.
+constexpr float DecalBump = 0.5f;
+
+// (x, y) of the texel's centre from the texture's centre, in radii.
+void FromCentre(unsigned size, unsigned x, unsigned y, float& dx, float& dy)
+{
+    const float half = float(size) * 0.5f;
+    dx = (float(x) + 0.5f - half) / half;
+    dy = (float(y) + 0.5f - half) / half;
+}
+
+uint8_t Encode(float c) { return uint8_t(std::lround(std::clamp(c * 0.5f + 0.5f, 0.0f, 1.0f) * 255.0f)); }
+} // namespace
+
+std::vector<SColour> DecalTexels(unsigned size, SColour colour)
+{
+    std::vector<SColour> texels(std::size_t(size) * size, colour);
+    for (unsigned y = 0; y < size; ++y)
+        for (unsigned x = 0; x < size; ++x)
+        {
+            float dx = 0.0f, dy = 0.0f;
+            FromCentre(size, x, y, dx, dy);
+            const float rim = std::clamp((1.0f - std::sqrt(dx * dx + dy * dy)) / (1.0f - DecalCore), 0.0f, 1.0f);
+            texels[std::size_t(y) * size + x].a = uint8_t(std::lround(float(colour.a) * rim));
+        }
+    return texels;
+}
+
+std::vector<SColour> DecalNormalTexels(unsigned size)
+{
+    std::vector<SColour> texels(std::size_t(size) * size);
+    for (unsigned y = 0; y < size; ++y)
+        for (unsigned x = 0; x < size; ++x)
+        {
+            float dx = 0.0f, dy = 0.0f;
+            FromCentre(size, x, y, dx, dy);
+            const bool inside = dx * dx + dy * dy < 1.0f;
+            const float nx = inside ? dx * DecalBump : 0.0f, ny = inside ? dy * DecalBump : 0.0f;
+            const float length = std::sqrt(nx * nx + ny * ny + 1.0f);
+            texels[std::size_t(y) * size + x] = {Encode(nx / length), Encode(ny / length), Encode(1.0f / length), 255};
+        }
+    return texels;
+}
+
 std::vector<SColour> StreakTexels(unsigned size, unsigned count, SColour colour)
 {
     SColour clear = colour;

@@ -38,6 +38,13 @@ std::vector<SColour> DiscTexels(unsigned size, SColour colour);
 // across the columns (every size / count columns) at staggered heights,
 // wrapping, so that the texture tiles. The rest is the colour, clear.
 std::vector<SColour> StreakTexels(unsigned size, unsigned count, SColour colour);
+// The texels of a size x size decal mark and of its normal map: the colour
+// over a disc, its alpha full to 0.7 of the radius and falling to zero at
+// the rim; the normals of a dome over the same disc (flat outside it), in
+// tangent space (x to the right, y down the rows, z out of the picture),
+// encoded 0.5 n + 0.5.
+std::vector<SColour> DecalTexels(unsigned size, SColour colour);
+std::vector<SColour> DecalNormalTexels(unsigned size);
 // A PNG file of a width x height picture (8-bit RGBA) whose rows blend from
 // top at the first row to bottom at the last; empty when it cannot be
 // encoded.

@@ -9,6 +9,8 @@ namespace
 {
 // The UI atlas of the sample data, whose tiles the sample trees show.
 const String UiAtlas("ui\\atlas\\ui.hat");
+// How long a menu window's closing plays, in seconds.
+constexpr float MenuWindowFade = 0.1f;
 
 // A value curve through the keys (x time, y value), timed by x.
 void SetCurve(CVuriviruObject& node, CVuriviruCurvePtr& curve, std::initializer_list<Vec2> keys)
@@ -157,6 +159,25 @@ CVuriviruObjectPtr BuildSavingIcon()
     return root;
 }
 
+CVuriviruObjectPtr BuildMenuWindow(const char* name, const Vec2& size)
+{
+    CVuriviruObjectPtr root = NewRoot(name);
+    root->atlas = String();
+    // Played once and kept: the window stays as long as it is open.
+    root->timeline_length = MenuWindowFade;
+    root->timeline_loop = false;
+    root->timeline_keep_final_visible = 1;
+    // The window places and sizes itself by this element's rectangle, shown
+    // at once and kept; its closing plays the element's quarter second
+    // backwards, at whose start the window goes.
+    CVuriviruObjectPtr window = AddNode(*root, "window");
+    window->timeline_length = MenuWindowFade;
+    window->timeline_keep_final_visible = 1;
+    window->base_size = size;
+    SetCurve(*window, window->position, {{0.5f, 0.5f}});
+    return root;
+}
+
 bool WriteSampleVuriviru(const String& folder)
 {
     const String hud = folder + "/vuriviru/vx/hud/";
@@ -164,5 +185,9 @@ bool WriteSampleVuriviru(const String& folder)
     const bool menu = SaveTree(BuildLoadingMenu(), hud + "loading_menu.aix");
     const bool sample = SaveTree(BuildSampleHud(), hud + "sample_hud.aix");
     const bool saving = SaveTree(BuildSavingIcon(), hud + "saving.aix");
-    return menu && sample && saving;
+    const String windows = folder + "/vuriviru/vx/menu/";
+    GFileSystem.CreateDirectory(windows);
+    const bool hub = SaveTree(BuildMenuWindow("window_1x1", Vec2(0.3f, 0.52f)), windows + "window_1x1.aix");
+    const bool page = SaveTree(BuildMenuWindow("window_3x2", Vec2(0.72f, 0.62f)), windows + "window_3x2.aix");
+    return menu && sample && saving && hub && page;
 }

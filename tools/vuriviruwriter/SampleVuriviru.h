@@ -13,7 +13,12 @@ CVuriviruObjectPtr BuildSampleHud();
 // the bottom right corner.
 CVuriviruObjectPtr BuildSavingIcon();
 
+// A menu window's animation: one element "window", centred, of the given
+// size (fractions of the screen), whose rectangle the window takes.
+CVuriviruObjectPtr BuildMenuWindow(const char* name, const Vec2& size);
+
 // Saves the three under folder as vuriviru/vx/hud/loading_menu.aix,
-// vuriviru/vx/hud/sample_hud.aix and vuriviru/vx/hud/saving.aix; false when one cannot be
-// written.
+// vuriviru/vx/hud/sample_hud.aix and vuriviru/vx/hud/saving.aix, and the
+// options hub's and pages' windows as vuriviru/vx/menu/window_1x1.aix and
+// window_3x2.aix; false when one cannot be written.
 bool WriteSampleVuriviru(const String& folder);

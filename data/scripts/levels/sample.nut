@@ -2,14 +2,29 @@
 // data/levels/sample, written by meshwrite's level form), its states, and
 // what stands in it besides the sections: the camera, the sun, the lights,
 // the crates, the humanoid, the breakable physics systems, a pool of water
-// with a crate floating in it, the rain with a rain box, a flame jet and the
-// player.
+// with a crate floating in it, the sea around the walls, the rain with a rain
+// box, a flame jet and the player.
 // Z up, metres, degrees. Load() loads the navigation data and the geometry
 // in its initial state, sets the sun, places the lights, crates and the
 // humanoid, the systems, fills the pool and places the player, whom the
 // input client then controls; Unload() takes all of it out again, and Load()
 // unloads first, so a reload stands as the first load did. The camera stays
 // where the game puts it at start-up (Camera) until a behaviour drives one.
+
+// The sea's buoy: the first crest that passes it wakes it, once.
+::CSampleBuoy <- class
+{
+    m_id = 0;
+    m_active = false;
+
+    constructor(id) { m_id = id; }
+    function IsActive() { return m_active; }
+    function Activate()
+    {
+        m_active = true;
+        print("effects: wave woke " + m_id + "\n");
+    }
+};
 
 ::q_SampleLevel <- {
     Sections = [
@@ -137,6 +152,13 @@
     Pool = { Id = 105, Position = [7.5, 7, 0.6], HalfExtents = [1.5, 1.5, 0.6], Density = -0.25, LinearDrag = 12,
              AngularDrag = 1, Crate = { Name = "crate", Id = 106, Position = [7.5, 7, 1.8], Yaw = 15 } }
     m_pool = null
+    // The sea, the water renderer's open water (the ring grid baked into
+    // levels/sample/water) 5 cm under the floor's top: the floor hides it
+    // inside the walls, beyond them it reaches the camera's far plane. Its
+    // waves come from the material water_ss. A crest passing the buoy, in
+    // the sea just north of the wall, wakes the buoy's script object.
+    Sea = { Level = -0.05, Material = "water_ss", TextureScales = [[0.005, 0.005, 0], [3, 3, 0]],
+            Buoy = { Id = 7, Position = [0, 14, 0] } }
 
     // Rain over the open floor, kept off by the low ceiling: the rain map
     // levels/sample/sample.rainmap, baked from the sections with these
@@ -191,6 +213,7 @@
         PlaceFlares();
         PlaceSystems();
         PlacePool();
+        PlaceSea();
         PlaceEffects();
         PlaceLightnings();
         PlaceRain();
@@ -244,6 +267,7 @@
         if (m_pool != null)
             ::CPhysicsWater.DestroyPhantom(m_pool);
         m_pool = null;
+        RemoveSea();
         ::QAreaLoader.BeginShutdown();
         ::QAreaLoader.UnloadAreaGeometry();
         ::QAreaLoader.UnloadNavigation();
@@ -620,6 +644,27 @@
             volumes += HoldsVolume(::CPhysicsWater.GetPhantom(id)) ? 1 : 0;
         print("level pool: water volume " + m_pool + ", surface at " + (p[2] + h[2]) + ", " + Pool.Crate.Name + " "
               + crate.GetEntitiesCount() + " dropped in; " + volumes + " water volume(s) in the world\n");
+    }
+
+    function Vector(v) { return { X = v[0], Y = v[1], Z = v[2] }; }
+
+    // Turns the sea on and sets its buoy in it, whose script object the
+    // world finds by id.
+    function PlaceSea()
+    {
+        ::QAreaLoader.SetWaterParams(true, Sea.Level, Sea.Material, Vector(Sea.TextureScales[0]),
+                                     Vector(Sea.TextureScales[1]));
+        ::QAreaLoader.AddWaterCustomParticle(Sea.Buoy.Id, Vector(Sea.Buoy.Position));
+        ::q_World.m_agents[Sea.Buoy.Id] <- ::CSampleBuoy(Sea.Buoy.Id);
+    }
+
+    function RemoveSea()
+    {
+        ::QAreaLoader.RemoveWaterCustomParticle(Sea.Buoy.Id);
+        if (Sea.Buoy.Id in ::q_World.m_agents)
+            delete ::q_World.m_agents[Sea.Buoy.Id];
+        ::QAreaLoader.SetWaterParams(false, Sea.Level, Sea.Material, Vector(Sea.TextureScales[0]),
+                                     Vector(Sea.TextureScales[1]));
     }
 
     // Moves the lift's pinned controller up at speed for seconds, then down

@@ -72,7 +72,7 @@ class CWorld
     m_time = 0.0;
     m_events = null; // [due time, closure] pairs
     m_quickSaves = 0; // quick saves accepted this run
-    m_agents = null; // agent id to the script object that hears its damage and events
+    m_agents = null; // agent id to the script object that hears its damage and events (or a level's object by its id)
     m_treeWindow = null; // the script tree window "sqrun tree" opens
     m_treeItems = null;  // its root item ids
 
@@ -98,7 +98,8 @@ class CWorld
     function Release() { Initialize(); }
     function StopGame() { Initialize(); }
     function GetArea() { return qm_Area; }
-    // The script object of an agent id; null for an agent without one.
+    // The script object of an agent id, or of a level's object that the
+    // engine wakes by id (the sea's buoy); null for an id without one.
     function GetById(id) { return id in m_agents ? m_agents[id] : null; }
     function SetPaused(paused) { m_paused = paused; }
     function SetDifficulty(level) { m_difficulty = level; }

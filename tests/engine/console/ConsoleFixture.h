@@ -15,6 +15,7 @@
 #include "engine/vuriviru/FontRender.h"
 #include "tests/support/GlobalStateTest.h"
 #include "tests/support/TestFont.h"
+#include "tests/support/RenderPipes.h"
 
 #include <gtest/gtest.h>
 
@@ -51,14 +52,7 @@ protected:
     {
         GConsole.Shutdown();
         DropLineBatches();
-        GLineRender.Shutdown();
-        GLineRender = CLineRender();
-        // Runs the stream's release as the render job would.
-        std::swap(GRender.m_writeListIndex, GRender.m_readListIndex);
-        GRender.ProcessPreDrawCmdBuf();
-        GRender.ProcessPostDrawCmdBuf();
-        GRender.GetReadList().Reset();
-        std::swap(GRender.m_writeListIndex, GRender.m_readListIndex);
+        ShutdownLineRender();
         GClient.m_keyStates[KeyCtrl].m_down = false;
         GFontRender.m_recording = false;
         GFontRender.m_printed.Clear();

@@ -5,6 +5,7 @@
 
 #include "engine/resource/ResourceManagers.h"
 #include "engine/resource/ResourceSystem.h"
+#include "tests/engine/effects/DecalTestSupport.h"
 #include "tests/engine/resource/ResourceTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -16,13 +17,7 @@ namespace
 {
 constexpr unsigned BlackCubeSlot = 12;
 
-void ExpectVec4(const Vec4& actual, const Vec4& expected)
-{
-    EXPECT_FLOAT_EQ(actual.x, expected.x);
-    EXPECT_FLOAT_EQ(actual.y, expected.y);
-    EXPECT_FLOAT_EQ(actual.z, expected.z);
-    EXPECT_FLOAT_EQ(actual.w, expected.w);
-}
+using DecalTest::ExpectVec4;
 
 TEST(DecalInfo, SetDirectionFixesTheUpDirection)
 {

@@ -3,12 +3,10 @@
 // limit with its warning and leaves later chunks empty, chunks hidden or
 // without decals get nothing, and a search that finds nothing fails; the
 // job on a worker hands its vertices over while another thread draws.
-#include "core/base/ByteStream.h"
 #include "core/math/HalfFloat.h"
 #include "engine/effects/DecalManager.h"
 #include "engine/jobs/JobSystem.h"
-#include "engine/resource/SkinnedMeshRes.h"
-#include "tests/engine/resource/SkinnedMeshFiles.h"
+#include "tests/engine/effects/DecalGridMesh.h"
 #include "tests/engine/resource/SkinnedMeshTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -22,34 +20,8 @@
 
 namespace
 {
-// The packed normal +Z.
-constexpr uint32_t NormalUp = 511u | 511u << 10 | 1023u << 20;
-
-SkinnedVertex Vertex(float x, float y)
-{
-    SkinnedVertex vertex{};
-    const float position[3] = {x, y, 0.0f};
-    Half4 packed;
-    packed.Set3(position);
-    std::memcpy(vertex.m_position, &packed, sizeof(packed));
-    vertex.m_normal = NormalUp;
-    vertex.m_color = 0xFFFFFFFFu;
-    vertex.m_weights[0] = 255;
-    return vertex;
-}
-
-// The resource with chunk materials of its own.
-class CGridRes : public CAnimSkinnedMeshRes
-{
-public:
-    using CAnimSkinnedMeshRes::CAnimSkinnedMeshRes;
-    void AllowDecals(const std::vector<bool>& allowed)
-    {
-        m_chunkMaterials.Resize(uint32_t(allowed.size()));
-        for (uint32_t i = 0; i < allowed.size(); ++i)
-            m_chunkMaterials[i].m_decalsAllowed = allowed[i];
-    }
-};
+using DecalGrid::CGridRes;
+using DecalGrid::NormalUp;
 
 class DecalJobTest : public CSkinnedMeshTest
 {
@@ -65,42 +37,9 @@ protected:
     // origin, all on bone 0, one after the other in the index list.
     void MakeGrid(uint32_t chunks, uint32_t side, float cell, const std::vector<bool>& allowed)
     {
-        std::vector<SkinnedVertex> vertices;
-        std::vector<uint16_t> indices;
-        SkinnedMeshFiles::SMeta meta;
-        meta.bones.assign(1, Matrix::Identity());
-        for (uint32_t c = 0; c < chunks; ++c)
-        {
-            SkinnedMeshFiles::SChunk chunk;
-            chunk.startIndex = uint32_t(indices.size());
-            chunk.baseIndex = uint32_t(vertices.size());
-            for (uint32_t y = 0; y <= side; ++y)
-                for (uint32_t x = 0; x <= side; ++x)
-                    vertices.push_back(Vertex(float(x) * cell, float(y) * cell));
-            for (uint32_t y = 0; y < side; ++y)
-                for (uint32_t x = 0; x < side; ++x)
-                {
-                    const uint16_t a = uint16_t(y * (side + 1) + x), b = uint16_t(a + 1), d = uint16_t(a + side + 1),
-                                   e = uint16_t(d + 1);
-                    for (uint16_t i : {a, b, e, a, e, d})
-                        indices.push_back(i);
-                }
-            chunk.primCount = 2 * side * side;
-            chunk.numVertices = (side + 1) * (side + 1);
-            meta.chunks.push_back(chunk);
-        }
-        meta.numVertices = uint32_t(vertices.size());
-        meta.numIndices = uint32_t(indices.size());
+        ASSERT_EQ(allowed.size(), chunks);
         m_mesh = std::make_unique<CGridRes>(SkinTestPath(OnDisk("grid")));
-        const SkinnedMeshFiles::Bytes metaBytes = SkinnedMeshFiles::WriteMeta(meta);
-        CBufferByteSource metaSource(metaBytes.data(), uint32_t(metaBytes.size()));
-        ASSERT_TRUE(m_mesh->LoadMeta(metaSource));
-        const SkinnedMeshFiles::Bytes skinBytes = SkinnedMeshFiles::WriteSkin(vertices, indices);
-        CBufferByteSource skinSource(skinBytes.data(), uint32_t(skinBytes.size()));
-        ASSERT_TRUE(m_mesh->LoadSkin(skinSource));
-        m_mesh->ComputeAdjency();
-        m_mesh->CreateBoneToFaceMapping();
-        m_mesh->AllowDecals(allowed);
+        ASSERT_TRUE(DecalGrid::Make(*m_mesh, side, side, cell, allowed));
     }
 
     // A job for a decal of the size at the hit, every chunk shown; the
@@ -110,23 +49,7 @@ protected:
         auto* decal = new CSkinnedDecal();
         auto* job = new CJobSpawnSkinnedDecal();
         decal->m_job = job;
-        job->m_decal = decal;
-        job->m_sizeX = job->m_sizeY = size;
-        job->m_centerX = job->m_centerY = 0.5f;
-        job->m_position = hit;
-        job->m_direction = Vec3(0, 0, 1);
-        job->m_up = Vec3(0, 1, 0);
-        job->m_useAngleFadeOut = true;
-        job->m_bones.PushBack(0);
-        job->m_visibleChunks.Reserve(chunks);
-        for (uint32_t i = 0; i < chunks; ++i)
-            job->m_visibleChunks.SetIndex(i);
-        m_mesh->AddRef(false, 0);
-        job->m_resource = m_mesh.get();
-        job->m_boneCount = 1;
-        const float identity[12] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0};
-        job->m_skinningMatrices.Resize(sizeof(identity));
-        std::memcpy(job->m_skinningMatrices.Data(), identity, sizeof(identity));
+        DecalGrid::SetUpJob(*job, decal, *m_mesh, hit, size, chunks);
         GDecalManager.ScheduleDecalSpawn(reinterpret_cast<const CEntity*>(this), decal);
         return job;
     }

@@ -54,10 +54,12 @@ protected:
 TEST_F(DecalManagerTest, TheBudgetRemovesTheOldestAndFadesTheTenAfterIt)
 {
     const uint32_t freeRecords = GDecalManager.GetFreeRecords();
-    for (int i = 0; i <= CDecalManager::MAX_DECALS; ++i)
+    // Ids run on from earlier tests: the first decal's id is the base.
+    const uint16_t first = Spawn(Mesh(0))->m_id;
+    for (int i = 1; i <= CDecalManager::MAX_DECALS; ++i)
         Spawn(Mesh(i % 2));
     EXPECT_EQ(GDecalManager.GetCount(), CDecalManager::MAX_DECALS);
-    EXPECT_EQ(GDecalManager.GetOldest()->m_id, 1) << "decal 0 made room";
+    EXPECT_EQ(GDecalManager.GetOldest()->m_id, uint16_t(first + 1)) << "the first decal made room";
     EXPECT_EQ(GDecalManager.GetFreeRecords(), freeRecords - CDecalManager::MAX_DECALS);
     GDecalManager.Update(0.0f);
     const CSkinnedDecal* decal = GDecalManager.GetOldest();

@@ -4,6 +4,7 @@
 // the fades of Destroy.
 #include "engine/effects/EntityDecal.h"
 
+#include "tests/engine/effects/DecalTestSupport.h"
 #include "tests/support/TestWorld.h"
 
 #include <gtest/gtest.h>
@@ -14,25 +15,12 @@
 
 namespace
 {
-// A wall in the plane y = 5 facing -Y, x and z from -10 to 10.
-constexpr float WallY = 5.0f;
+using DecalTest::Soup;
+using DecalTest::Wall;
+using DecalTest::WallY;
+
 const Vec3 WallNormal(0.0f, -1.0f, 0.0f);
 const Vec3 Hit(1.0f, WallY, 2.0f);
-
-TDynArray<Vec3> Soup(std::initializer_list<Vec3> points)
-{
-    TDynArray<Vec3> soup;
-    for (const Vec3& p : points)
-        soup.PushBack(p);
-    return soup;
-}
-
-// Two triangles of the wall, wound to face -Y.
-TDynArray<Vec3> Wall()
-{
-    return Soup({Vec3(-10, WallY, -10), Vec3(10, WallY, -10), Vec3(10, WallY, 10), Vec3(-10, WallY, -10),
-                 Vec3(10, WallY, 10), Vec3(-10, WallY, 10)});
-}
 
 CDecalInfo Upright()
 {

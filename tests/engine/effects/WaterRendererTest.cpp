@@ -1,24 +1,41 @@
 // The water renderer: the waves read from the material, the surface and its
 // normal against a double-precision reference, the constants that follow the
-// camera, the crest trackers with their script calls, the custom particles
-// and the particle areas.
+// camera, the two passes' fragments with their constants and forward lights,
+// the crest trackers with their script calls and their debug drawing, the
+// custom particles and the particle areas.
 #include "engine/effects/WaterRenderer.h"
 
 #include "engine/console/CVar.h"
+#include "engine/render/Render.h"
+#include "engine/render/RenderList.h"
 #include "engine/render/RenderVars.h"
+#include "engine/render/SortGroups.h"
+#include "engine/resource/GeometryRes.h"
 #include "engine/resource/MaterialRes.h"
 #include "engine/resource/ResourceManagers.h"
+#include "engine/resource/ShaderReflection.h"
+#include "engine/resource/ShaderRes.h"
+#include "engine/resource/ShaderSelection.h"
+#include "engine/visibility/LineRender.h"
+#include "engine/vuriviru/FontRender.h"
+#include "engine/world/EntityLight.h"
+#include "tests/engine/world/EntityLightTestSupport.h"
 #include "tests/support/GlobalStateTest.h"
 #include "tests/support/TestCamera.h"
 #include "tests/support/TestWorld.h"
 #include "tests/support/TestWorldClocks.h"
 #include "tests/support/WarningLog.h"
+#include "tests/support/RenderPipes.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <map>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace
@@ -290,6 +307,323 @@ TEST_F(WaterRendererTest, TheConstantsFollowTheSnappedCentre)
     }
     m_world->m_camera = nullptr;
     EXPECT_FALSE(m_water.UpdatePosition());
+}
+
+// The baked mesh as the renderer reads it, made by hand: one chunk of the
+// whole grid's triangles whose material (sort offset 0.25) binds
+// fWaterGeomWave0, with shader ids 10 + 4 pass + light sub-variant, render
+// states by pass and a vertex and a pixel texture. The mesh counts the
+// references given back instead of unloading.
+class CWaterMesh final : public CGeometryRes
+{
+public:
+    CWaterMesh()
+        : CGeometryRes(MeshPath())
+        , m_material(MakeMaterial({}, nullptr))
+    {
+        CChunk chunk;
+        chunk.m_primCount = 33336;
+        m_chunks.PushBack(chunk);
+        m_chunkMaterials.PushBack(CChunkMaterial());
+        CChunkMaterial& material = m_chunkMaterials[0];
+        m_material->m_sortOffset = 0.25f;
+        material.m_material = m_material.get();
+        material.m_shaderBind.m_constants.PushBack(CBParam{Vec4(0.5f, 0.25f, 3.0f, 0.02f), SP_fWaterGeomWave0});
+        for (unsigned pass = 0; pass < 2; ++pass)
+        {
+            material.m_blendStates[pass] = uint8_t(40 + pass);
+            material.m_rasterizerStates[pass] = uint8_t(50 + pass);
+            material.m_depthStencilStates[pass] = uint8_t(60 + pass);
+            for (unsigned light = 0; light < 4; ++light)
+            {
+                m_shaders.push_back(std::make_unique<CShaderRes>(MeshPath()));
+                m_shaders.back()->SetRenderObjectIndex(uint16_t(10 + 4 * pass + light));
+                material.m_shaders[0][pass][light] = m_shaders.back().get();
+            }
+        }
+        m_vertexTexture.SetRenderObjectIndex(3);
+        m_pixelTexture.SetRenderObjectIndex(11);
+        material.m_shaderBind.m_vsTexture = &m_vertexTexture;
+        material.m_shaderBind.m_psTextures[2] = &m_pixelTexture;
+        m_metaLoaded = true;
+        SetRenderObjectIndex(9);
+    }
+    ~CWaterMesh() override
+    {
+        CChunkMaterial& material = m_chunkMaterials[0];
+        material.m_shaderBind.m_vsTexture = nullptr;
+        material.m_shaderBind.m_psTextures[2] = nullptr;
+        material.m_material = nullptr;
+    }
+    int RemoveRef(unsigned int) override { return --m_references; }
+
+    CChunkMaterial& Chunk() { return m_chunkMaterials[0]; }
+
+    int m_references = 1;
+
+private:
+    static CPath MeshPath()
+    {
+        CPath path;
+        path.Set("data/levels/test/water/water");
+        return path;
+    }
+
+    std::unique_ptr<CMaterialRes> m_material;
+    std::vector<std::unique_ptr<CShaderRes>> m_shaders;
+    CTextureRes m_vertexTexture{MeshPath()};
+    CTextureRes m_pixelTexture{MeshPath()};
+};
+
+// The renderer drawing the hand-made mesh, with one constant layout for
+// every shader id: ObjectToWorld at 0, fWaterGeomWave0 at 48,
+// FWDirectionalStrength at 64 and FWLocalLightParams at 80.
+class WaterRendererDrawTest : public WaterRendererTest
+{
+protected:
+    void SetUp() override
+    {
+        WaterRendererTest::SetUp();
+        m_shader.m_constantBufferSize = 320;
+        m_shader.m_constants.PushBack({SP_ObjectToWorld, 0});
+        m_shader.m_constants.PushBack({SP_fWaterGeomWave0, 48});
+        m_shader.m_constants.PushBack({SP_FWDirectionalStrength, 64});
+        m_shader.m_constants.PushBack({SP_FWLocalLightParams, 80});
+        s_shader = &m_shader;
+        CFragmentListMT::SetShaderLookup(&FindShader);
+        m_mesh.Chunk().m_sortGroups[0] = 8;
+        m_mesh.Chunk().m_sortGroups[1] = 17;
+        m_water.m_geometry = &m_mesh;
+        m_water.m_waves[0] = Vec4(1.0f, 0.0f, 1.0f, 0.1f);
+        m_water.m_waves[1] = Vec4(0.0f, 1.0f, 1.0f, 0.05f);
+        m_water.m_textureScale0 = Vec3(0.005f, 0.01f, 0.5f);
+        m_water.m_textureScale1 = Vec3(3.0f, 2.0f, 0.25f);
+        m_savedDraw = VDrawWaterSS.GetInt();
+        Fragments().Reset();
+    }
+    void TearDown() override
+    {
+        Fragments().Reset();
+        GRender.GetCurrentRenderList().m_sceneParams.m_ambientCubeEnabled = 0;
+        VDrawWaterSS.ForceSet(m_savedDraw);
+        m_water.m_geometry = nullptr;
+        CFragmentListMT::SetShaderLookup(nullptr);
+        s_shader = nullptr;
+        WaterRendererTest::TearDown();
+    }
+
+    static CFragmentListMT& Fragments() { return GRender.GetCurrentRenderList().m_fragmentLists[0]; }
+    static std::vector<float> Floats(const SFragmentObject& fragment, uint32_t offset, uint32_t count)
+    {
+        std::vector<float> values(count);
+        std::memcpy(values.data(), Fragments().m_constMemory + fragment.m_constBlock + offset, count * sizeof(float));
+        return values;
+    }
+    static std::vector<float> Floats(const Vec4& v) { return {v.x, v.y, v.z, v.w}; }
+
+    CWaterMesh m_mesh;
+    int m_savedDraw = 1;
+
+private:
+    static const CShaderReflection* FindShader(unsigned short id) { return id != 0 ? s_shader : nullptr; }
+
+    CShaderReflection m_shader;
+    static inline CShaderReflection* s_shader = nullptr;
+};
+
+TEST_F(WaterRendererDrawTest, EachPassTheChunkTakesPartInAddsOneFragmentWithTheWaterConstants)
+{
+    struct SCase
+    {
+        const char* m_name;
+        uint32_t m_groups[2];
+        std::vector<uint32_t> m_drawn; // the fragments' sort groups
+        bool m_drawSwitch = true;
+        bool m_enabled = true;
+        bool m_mapStateWater = true;
+        bool m_camera = true;
+    };
+    const SCase cases[] = {
+        {"both passes", {8, 17}, {8, 17}},
+        {"the chunk takes no part in pass 1", {8, 0}, {8}},
+        {"nor in pass 0", {0, 17}, {17}},
+        {"r_draw_water_ss 0", {8, 17}, {}, false},
+        {"disabled", {8, 17}, {}, true, false},
+        {"a map state without water", {8, 17}, {}, true, true, false},
+        {"no camera", {8, 17}, {}, true, true, true, false},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.m_name);
+        Fragments().Reset();
+        m_mesh.Chunk().m_sortGroups[0] = c.m_groups[0];
+        m_mesh.Chunk().m_sortGroups[1] = c.m_groups[1];
+        VDrawWaterSS.ForceSet(c.m_drawSwitch ? 1 : 0);
+        m_water.m_enabled = c.m_enabled;
+        m_world->m_currentMapState = String(c.m_mapStateWater ? "sea" : "dry");
+        m_world->m_camera = c.m_camera ? &m_camera : nullptr;
+        m_water.GatherRenderList();
+        std::vector<uint32_t> drawn;
+        for (const SFragmentObject& fragment : Fragments().m_fragments)
+            drawn.push_back(fragment.m_sortGroup);
+        EXPECT_EQ(drawn, c.m_drawn);
+    }
+
+    // Both passes' fragments in full: the plane's bounds over the waves, the
+    // grid's triangles, the chunk's shader, states and textures, and the
+    // constants' rows 0 to 2 followed by the material's parameters.
+    m_world->m_camera = &m_camera;
+    LookAlongY(m_camera, Vec3(2.5f, -10.0f, 5.0f));
+    m_mesh.Chunk().m_sortGroups[1] = 17;
+    Fragments().Reset();
+    m_water.GatherRenderList();
+    ASSERT_EQ(Fragments().m_fragments.Count(), 2u);
+    const Matrix constants = m_water.BuildConstants();
+    EXPECT_EQ(m_water.m_snappedX, 2);
+    EXPECT_EQ(m_water.m_snappedY, 14);
+    for (unsigned pass = 0; pass < 2; ++pass)
+    {
+        SCOPED_TRACE(pass);
+        const SFragmentObject& fragment = Fragments().m_fragments[pass];
+        EXPECT_EQ(fragment.m_flags, 1u);
+        EXPECT_EQ(fragment.m_bounds.min, Vec3(-10000.0f, -10000.0f, 1.0f - 0.15f));
+        EXPECT_EQ(fragment.m_bounds.max, Vec3(10000.0f, 10000.0f, 1.0f + 0.15f));
+        EXPECT_EQ(fragment.m_geometry, 9);
+        EXPECT_EQ(fragment.m_startIndex, 0u);
+        EXPECT_EQ(fragment.m_count, 100008u);
+        EXPECT_EQ(fragment.m_sortBias, 0.25f);
+        EXPECT_EQ(fragment.m_shader, 10 + 4 * pass);
+        EXPECT_EQ(fragment.m_blendState, 40 + pass);
+        EXPECT_EQ(fragment.m_rasterizerState, 50 + pass);
+        EXPECT_EQ(fragment.m_depthStencilState, 60 + pass);
+        EXPECT_EQ(fragment.m_vertexTexture, 3);
+        EXPECT_EQ(fragment.m_textures[2], 11);
+        EXPECT_EQ(fragment.m_textures[0], 0);
+        for (int row = 0; row < 3; ++row)
+            EXPECT_EQ(Floats(fragment, 16 * row, 4), Floats(constants.Row(row))) << "row " << row;
+        EXPECT_EQ(Floats(fragment, 48, 4), Floats(Vec4(0.5f, 0.25f, 3.0f, 0.02f)));
+    }
+}
+
+TEST_F(WaterRendererDrawTest, AForwardLitPassGathersTheLightsAroundTheCentre)
+{
+    CChunkMaterial& chunk = m_mesh.Chunk();
+    chunk.m_passFlags[0] = PASS_FLAG_FORWARD_LIT | PASS_FLAG_REFRACTION;
+    chunk.m_sortGroups[1] = 0;
+    GRender.GetCurrentRenderList().m_sceneParams.m_ambientCubeEnabled = 1;
+    ASSERT_TRUE(m_water.UpdatePosition()); // centre (0, 14) at level 1
+
+    struct SCase
+    {
+        const char* m_name;
+        std::optional<Vec3> m_light;
+        uint16_t m_shader; // sub-variant: ambient cube, and local lights with a light in reach
+    };
+    const SCase cases[] = {
+        {"no light", std::nullopt, 10 + 1},
+        {"a light 30 m along the sea from the centre", Vec3(30.0f, 14.0f, 1.0f), 10 + 3},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.m_name);
+        std::unique_ptr<CEntityLight> light;
+        if (c.m_light)
+        {
+            light = std::make_unique<CEntityLight>();
+            light->SetRange(4.0f, 0.0f);
+            light->SetIntensity(2.0f);
+            PlaceLight(*light, *c.m_light);
+        }
+        Fragments().Reset();
+        m_water.GatherRenderList();
+        ASSERT_EQ(Fragments().m_fragments.Count(), 1u);
+        const SFragmentObject& fragment = Fragments().m_fragments[0];
+        EXPECT_EQ(fragment.m_flags, 3u) << "the refraction bit and drawn";
+        EXPECT_EQ(fragment.m_shader, c.m_shader);
+        EXPECT_EQ(Floats(fragment, 64, 1), std::vector<float>{0.5f});
+        if (c.m_light)
+        {
+            // The lights as the world gathers them for the sea's box.
+            unsigned flags = 0;
+            Vec4 expected[15];
+            const Box reach(Vec3(-33.6f, 14.0f - 33.6f, 1.0f - 5.0f), Vec3(33.6f, 14.0f + 33.6f, 1.0f + 5.0f));
+            m_world->GatherForwardLights(0, flags, expected, reach, EAVL_None);
+            ASSERT_EQ(flags, 3u);
+            std::vector<float> values;
+            for (const Vec4& v : expected)
+                for (float f : Floats(v))
+                    values.push_back(f);
+            EXPECT_EQ(Floats(fragment, 80, 60), values);
+            EXPECT_NE(values[0], 0.0f) << "a light was written";
+        }
+    }
+}
+
+// r_draw_water_ss_particles 2: a sphere of 0.2 m at each of the 32 trackers
+// in its state's colour and one of 0.1 m at each custom particle with its id
+// printed there in the same colour, the spheres in the compose group and the
+// labels in the 3D HUD group.
+TEST_F(WaterRendererDrawTest, DebugDrawingColoursByStateAndPrintsTheCustomIds)
+{
+    GLineRender = CLineRender();
+    GLineRender.Init(16384);
+    ASSERT_NE(GLineRender.GetGeometry(), nullptr);
+    GFontRender.m_recording = true;
+    m_water.m_geometry = nullptr; // the spheres alone
+    m_water.SetWaterParticleParams(true, 0.5f, 1.0f);
+    TDynArray<CWaterRenderer::SWaterParticle>& trackers = m_water.GetParticles();
+    for (uint32_t i = 0; i < trackers.Count(); ++i)
+        trackers[i].m_state = int32_t(i % 4);
+    m_water.AddCustomParticle(7, Vec3(1.0f, 2.0f, 0.0f));
+    m_water.AddCustomParticle(12, Vec3(-3.0f, 4.0f, 0.0f)); // both rising (state 1)
+
+    for (int setting : {1, 2})
+    {
+        SCOPED_TRACE(setting);
+        Fragments().Reset();
+        GLineRender.GetGeometry()->Restart();
+        GFontRender.m_printed.Clear();
+        VDrawWaterSSParticles.ForceSet(setting);
+        m_water.GatherRenderList();
+        // In the compose group, by colour and radius (in tenths of a metre:
+        // the spheres' vertices are about their centre).
+        std::map<std::pair<uint32_t, int>, unsigned> spheres;
+        const auto* vertices = reinterpret_cast<const UtilVertex*>(GLineRender.GetGeometry()->m_backData->Data());
+        for (const SFragmentObject& f : Fragments().m_fragments)
+        {
+            // The line renderer adds a companion fragment of its own to each.
+            if (f.m_geometry != GLineRender.m_streamId || f.m_sortGroup != SG_ComposeMaterial)
+                continue;
+            float radius = 0.0f;
+            for (unsigned v = 0; v < f.m_count; ++v)
+                radius = std::max(radius, vertices[f.m_baseVertex + v].m_pos.Length());
+            spheres[{vertices[f.m_baseVertex].m_color, int(std::lround(radius * 10.0f))}] += 1;
+        }
+        using SSpheres = std::map<std::pair<uint32_t, int>, unsigned>;
+        const SSpheres expected = setting == 2 ? SSpheres{{{0xff808080u, 2}, 8},
+                                                          {{0xffff0000u, 2}, 8},
+                                                          {{0xffff0000u, 1}, 2},
+                                                          {{0xff008000u, 2}, 8},
+                                                          {{0xff0000ffu, 2}, 8}}
+                                               : SSpheres{};
+        EXPECT_EQ(spheres, expected);
+        ASSERT_EQ(GFontRender.m_printed.Count(), setting == 2 ? 2u : 0u);
+        for (uint32_t i = 0; i < GFontRender.m_printed.Count(); ++i)
+        {
+            const CFontRender::SPrinted& label = GFontRender.m_printed[i];
+            const CWaterRenderer::SWaterParticle& particle = m_water.GetCustomParticles()[i];
+            EXPECT_EQ(label.m_text, String(std::to_string(particle.m_id).c_str()));
+            EXPECT_TRUE(label.m_world);
+            EXPECT_EQ(label.m_worldPosition, particle.m_position);
+            EXPECT_EQ(label.m_colour, 0xffff0000u);
+            EXPECT_EQ(label.m_font, String("generic"));
+            EXPECT_EQ(label.m_group, int(SG_HUD3));
+        }
+    }
+    GFontRender.m_recording = false;
+    GFontRender.m_printed.Clear();
+    Fragments().Reset();
+    ShutdownLineRender();
 }
 
 TEST_F(WaterRendererTest, TheRandomTrackersFreezeWhileCustomParticlesGoOn)

@@ -1,6 +1,8 @@
 // The menu window factory: a window for every menu id, the wait for a
 // closing window, the questions and their answers, the resume and the
 // pending notice.
+#include "engine/menus/GameMenuOptions.h"
+#include "engine/menus/GameMenuOptionsAudio.h"
 #include "engine/save/SaveSystem.h"
 #include "tests/engine/menus/GameMenuWindowsFixture.h"
 #include "tests/support/WarningLog.h"

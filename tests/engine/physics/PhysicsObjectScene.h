@@ -10,12 +10,15 @@
 #include "engine/physics/PhysicsEngine.h"
 #include "engine/physics/PhysicsObject.h"
 #include "engine/physics/PhysicsObjectOwner.h"
+#include "engine/physics/PhysicsWater.h"
+#include "engine/physics/PhysicsWaterPhantom.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "platform/havok/KitBody.h"
 #include "platform/havok/KitShapes.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <vector>
 
@@ -128,6 +131,32 @@ public:
         shape->removeReference();
         m_bodies.push_back(body);
         m_world.AddEntity(body);
+        return body;
+    }
+
+    // A solid box crate (on the layer of movable props) with the buoyancy
+    // properties the physics resource loader gives movable bodies: its
+    // volume, the square of its longest side, no water tag yet; in the world
+    // at once.
+    hkpRigidBody* AddCrate(const Vec3& position, const Vec3& half, float mass)
+    {
+        hkpRigidBody* body = AddBox(hkVector4f(half.x, half.y, half.z), hkVector4f(position.x, position.y, position.z),
+                                    EPL_LevelDynamicLowRes);
+        body->setMass(mass);
+        hkMatrix3f inertia; // of a solid box
+        inertia.setIdentity();
+        inertia(0, 0) = mass * (half.y * half.y + half.z * half.z) / 3.0f;
+        inertia(1, 1) = mass * (half.x * half.x + half.z * half.z) / 3.0f;
+        inertia(2, 2) = mass * (half.x * half.x + half.y * half.y) / 3.0f;
+        body->setInertiaLocal(inertia);
+        const float longestSide = 2.0f * std::max({half.x, half.y, half.z});
+        hkpPropertyValue volume, lever;
+        volume.setReal(CPhysicsWaterPhantom::ComputeVolume(body->getShape()));
+        lever.setReal(longestSide * longestSide);
+        body->addProperty(CPhysicsWater::PROPERTY_VOLUME, volume);
+        body->addProperty(CPhysicsWater::PROPERTY_SIZE_LEVER, lever);
+        body->addProperty(CPhysicsWater::PROPERTY_WATER_TAG, hkpPropertyValue(0));
+        m_world.PostTransformTick();
         return body;
     }
 

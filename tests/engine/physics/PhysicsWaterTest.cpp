@@ -77,29 +77,9 @@ protected:
         GPhysicsWorldHost.Reset();
     }
 
-    // A solid box crate (on the layer of movable props) with the buoyancy properties the physics
-    // resource loader gives movable bodies: its volume, the square of its
-    // longest side, no water tag yet.
     hkpRigidBody* Crate(const Vec3& position, const Vec3& half = Vec3(0.5f, 0.5f, 0.5f), float mass = 500.0f)
     {
-        hkpRigidBody* body = AddBox(hkVector4f(half.x, half.y, half.z), hkVector4f(position.x, position.y, position.z),
-                                    EPL_LevelDynamicLowRes);
-        body->setMass(mass);
-        hkMatrix3f inertia; // of a solid box
-        inertia.setIdentity();
-        inertia(0, 0) = mass * (half.y * half.y + half.z * half.z) / 3.0f;
-        inertia(1, 1) = mass * (half.x * half.x + half.z * half.z) / 3.0f;
-        inertia(2, 2) = mass * (half.x * half.x + half.y * half.y) / 3.0f;
-        body->setInertiaLocal(inertia);
-        const float longestSide = 2.0f * std::max({half.x, half.y, half.z});
-        hkpPropertyValue volume, lever;
-        volume.setReal(CPhysicsWaterPhantom::ComputeVolume(body->getShape()));
-        lever.setReal(longestSide * longestSide);
-        body->addProperty(CPhysicsWater::PROPERTY_VOLUME, volume);
-        body->addProperty(CPhysicsWater::PROPERTY_SIZE_LEVER, lever);
-        body->addProperty(CPhysicsWater::PROPERTY_WATER_TAG, hkpPropertyValue(0));
-        m_world.PostTransformTick();
-        return body;
+        return m_scene.AddCrate(position, half, mass);
     }
 
     // A 10 x 10 x 10 volume whose surface is z = 0.

@@ -155,6 +155,11 @@ TEST_F(ShaderSelectionLog, OtherFamiliesAndUnknownNames)
                      {10, 18, 0, 0, 0, 0},
                      {22, 27, 0, 0, 3, 0},
                      {1, 2, 0, 0, 0, 2}});
+    ExpectSelection("open water, lit, as the opaque water", Input("water_ss", Lit, {"USE_WATER_GEOM_WAVE_2"}),
+                    {{"water_ss/ONLY_NORMALS/USE_WATER_GEOM_WAVE_2", "water_ss/USE_WATER_GEOM_WAVE_2", "", "", "", ""},
+                     {8, 17, 0, 0, 0, 0},
+                     {9, 24, 0, 0, 3, 0},
+                     {1, 2, 0, 0, 0, 2}});
     ExpectSelection("water mask", Input("water_mask", 0, {"IGNORED"}),
                     {{"water_mask", "", "", "", "", ""}, {26, 0, 0, 0, 0, 0}, {23, 5, 0, 0, 3, 0}, {0, 2, 0, 0, 0, 2}});
 

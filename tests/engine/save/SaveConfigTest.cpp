@@ -68,6 +68,7 @@ TEST_F(SaveConfig, FilesHoldOnlyTheDifferencesFromTheStartState)
     auto set = [](const char* name, const char* value) { GVars.FindVar(String(name))->ForceSet(value); };
     auto bind = [](const char* key, const char* command, bool primary)
     { GClient.Bind(String(key), String(command), primary); };
+    std::unique_ptr<CSaveSystem> save; // a fresh one per case
     const SConfigCase cases[] = {
         {"value changed", [&] { set("r_vsync", "1"); }, [&] { set("r_vsync", "0"); }, "r_vsync \"0\"\r\n", ""},
         {"changed and back", nullptr,
@@ -105,23 +106,39 @@ TEST_F(SaveConfig, FilesHoldOnlyTheDifferencesFromTheStartState)
         {"new binding with its flag set", nullptr, [&] { bind("b", "use", true); }, "", "bind b \"use\"\r\n"},
         {"default binding kept", [&] { bind("c", "crouch", true); }, nullptr, "", ""},
         {"nothing changed", nullptr, nullptr, "", ""},
+        // The command line's settings last one run.
+        {"set for this run", nullptr, [&] { save->SetForThisRun(m_text, String("b")); }, "", ""},
+        {"set for this run over the profile's value", nullptr,
+         [&]
+         {
+             set("test_save_text", "p");
+             save->SetForThisRun(m_text, String("b"));
+         },
+         "test_save_text \"p\"\r\n", ""},
+        {"set for this run, then changed in it", nullptr,
+         [&]
+         {
+             save->SetForThisRun(m_text, String("b"));
+             set("test_save_text", "c");
+         },
+         "test_save_text \"c\"\r\n", ""},
     };
     for (const SConfigCase& c : cases)
     {
         SCOPED_TRACE(c.name);
-        CSaveSystem save;
+        save = std::make_unique<CSaveSystem>();
         GClient.UnbindAll();
         m_text.ForceSet("a");
         m_text.SetDefaultValue(String("a"));
         m_float.ForceSet("0.5");
         if (c.beforeCapture)
             c.beforeCapture();
-        save.CopyDefaults();
+        save->CopyDefaults();
         if (c.afterCapture)
             c.afterCapture();
         std::filesystem::remove(Path("profile/config.cfg"));
         std::filesystem::remove(Path("profile/binds.cfg"));
-        ASSERT_TRUE(save.SaveConfigToFileAux(ProfileFolder()));
+        ASSERT_TRUE(save->SaveConfigToFileAux(ProfileFolder()));
         ASSERT_TRUE(Exists("profile/config.cfg") && Exists("profile/binds.cfg"));
         EXPECT_EQ(ReadText("profile/config.cfg"), c.config);
         EXPECT_EQ(ReadText("profile/binds.cfg"), c.binds);

@@ -667,4 +667,20 @@ TEST_F(Profiles, StatisticsHoldExactlyTheFourteenKeys)
     }
 }
 
+// A setting for this run (the command line's) holds across a change of
+// profile, and the profile's file keeps the profile's own value.
+TEST_F(Profiles, ASettingForThisRunOutlastsAProfileChangeAndStaysOutOfItsFile)
+{
+    MakeProfile("bob", Data("return {ok = true}"));
+    WriteText(Profile("bob") + "/config.cfg", "test_profile_bound \"2\"\r\n");
+    WriteText(Profile("bob") + "/binds.cfg", "");
+    m_save.m_profilesDirectory = String((GamePath("local") + "\\profiles").c_str());
+    Init();
+    ASSERT_TRUE(m_save.SetForThisRun(m_bound, String("5")));
+    ASSERT_TRUE(m_save.SetActiveProfile(String("bob"), true, false));
+    EXPECT_EQ(m_bound.GetInt(), 5);
+    ASSERT_TRUE(m_save.SaveConfigToFileAux(StringEmpty));
+    EXPECT_EQ(ReadText(Profile("bob") + "/config.cfg"), "test_profile_bound \"2\"\r\n");
+}
+
 } // namespace

@@ -1645,9 +1645,12 @@ TEST_F(VexmoorRun, ClassesScriptCountsTheMethodsScriptsSee)
 // lightning are placed, the flickering one tells its agent when it shows or
 // hides, and the steady one brightens its arc from the characters' blocker
 // to the floor.
-// Shots leave a decal on the north wall and one on the humanoid.
+// Shots leave a decal on the north wall and one on the humanoid, whose
+// glowing mark covers the wall's and the chest's points in the shot drawn
+// with decals. The sea beyond the walls is drawn and wakes the buoy's object.
 // Rain falls on the open floor, not under the low ceiling (the camera visits
-// floor points and asks), and the rain box by the north wall shows streaks.
+// floor points and asks), and the rain box by the north wall shows streaks;
+// the flame jet's trace meets the north wall and its sparks run along it.
 TEST_F(VexmoorRun, EffectsScriptSetsUpEffectsReadsTheConsoleAndStartsVuriviruByName)
 {
     WriteText("effects.cfg", "map levels/sample\nsqrun effects\n");
@@ -1844,6 +1847,61 @@ TEST_F(VexmoorRun, EffectsScriptSetsUpEffectsReadsTheConsoleAndStartsVuriviruByN
         sparked += warmer ? 1u : 0u;
     }
     EXPECT_GE(sparked, 2u) << "the sparks along the jet";
+
+    // The sea: its mesh loads, a crest wakes the buoy's object before the
+    // two seconds are up, and beyond the north wall, at (0, 30, 0), the shot
+    // shows the sea's blue where the sky is black; the floor inside the
+    // walls hides it (a grey floor point stays grey), and the far plane ends
+    // the sea below the horizon (the top row stays black).
+    EXPECT_EQ(log.find("Water geometry load error"), std::string::npos) << log;
+    const size_t woke = log.find("effects: wave woke 7");
+    EXPECT_NE(woke, std::string::npos) << log;
+    EXPECT_LT(woke, fountain) << log;
+    const auto pixelOf = [&](const Vec3& p)
+    {
+        const Vec4 c = (camera.m_view * camera.m_projection).Transform(Vec4(p.x, p.y, p.z, 1.0f));
+        return std::pair<int, int>(int((c.x / c.w * 0.5f + 0.5f) * float(drawn.width)),
+                                   int((0.5f - c.y / c.w * 0.5f) * float(drawn.height)));
+    };
+    const auto [seaX, seaY] = pixelOf(Vec3(0.0f, 30.0f, 0.0f));
+    ASSERT_GE(seaY, 1);
+    const unsigned char* sea = drawn.At(size_t(seaX), size_t(seaY));
+    EXPECT_GT(int(sea[2]), int(sea[0]) + 40)
+        << "the sea at " << seaX << ", " << seaY << " is " << int(sea[0]) << " " << int(sea[1]) << " " << int(sea[2]);
+    EXPECT_GT(int(sea[1]), int(sea[0]) + 25);
+    const auto [floorX, floorY] = pixelOf(Vec3(-4.0f, 8.0f, 0.0f));
+    const unsigned char* ground = drawn.At(size_t(floorX), size_t(floorY));
+    EXPECT_GE(int(ground[0]), int(ground[2])) << "the floor at " << floorX << ", " << floorY << " is " << int(ground[0])
+                                              << " " << int(ground[1]) << " " << int(ground[2]);
+    const unsigned char* sky = drawn.At(drawn.width / 2, 0);
+    EXPECT_LT(int(sky[0]) + sky[1] + sky[2], 30);
+
+    // The decals' glowing red mark, drawn only in the second shot: on the
+    // north wall's face at (-3, 10, 0.8), where the trace met it, and on the
+    // humanoid's chest at (-2, 3.35, 1.35). The skinned decal's job reported
+    // its triangles.
+    const size_t built = log.find("Decal mem size ");
+    ASSERT_NE(built, std::string::npos) << log;
+    int decalBytes = 0;
+    int decalTriangles = 0;
+    ASSERT_EQ(std::sscanf(log.c_str() + built, "Decal mem size %d, tris %d", &decalBytes, &decalTriangles), 2);
+    EXPECT_GT(decalTriangles, 0);
+    const auto reddish = [](const unsigned char* p) { return p[0] > p[1] + 60 && p[0] > p[2] + 60; };
+    for (const Vec3& mark : {Vec3(-3.0f, 10.0f, 0.8f), Vec3(-2.0f, 3.35f, 1.35f)})
+    {
+        SCOPED_TRACE(testing::Message() << "mark at " << mark.x << ", " << mark.y << ", " << mark.z);
+        const auto [mx, my] = pixelOf(mark);
+        unsigned marked = 0;
+        unsigned before = 0;
+        for (int y = std::max(0, my - 3); y <= std::min(int(drawn.height) - 1, my + 3); ++y)
+            for (int x = std::max(0, mx - 3); x <= std::min(int(drawn.width) - 1, mx + 3); ++x)
+            {
+                marked += reddish(drawn.At(size_t(x), size_t(y))) ? 1u : 0u;
+                before += reddish(reference.At(size_t(x), size_t(y))) ? 1u : 0u;
+            }
+        EXPECT_GE(marked, 45u) << "the mark covers its point at " << mx << ", " << my;
+        EXPECT_EQ(before, 0u) << "the reference shows wall and body";
+    }
 }
 
 // Special entities from a script ("sqrun special" on the sample level): a
@@ -3436,6 +3494,9 @@ std::vector<SLoggedRect> ChooserButtons(const std::string& layout, const std::st
         else if (line.find("UI sample: item CUIControlLineEdit '") == std::string::npos)
             break;
     }
+    // The layout lists a row's controls in no particular order: the row's
+    // own is left to right (browse first, then the button at the row's end).
+    std::sort(buttons.begin(), buttons.end(), [](const SLoggedRect& a, const SLoggedRect& b) { return a.x < b.x; });
     return buttons;
 }
 } // namespace
@@ -3585,16 +3646,8 @@ TEST_F(VexmoorRun, EditorRunChoosesSoundsTemplatesAndADirectory)
     };
 
     press("editor template", 1);
-    // A slow frame may take the click before the layout it was aimed by is
-    // drawn: the button is pressed again until the open is logged.
-    const std::string missing = "Cannot find file for template: nosuch";
-    for (int tried = 0; tried < 5 && Log().find(missing) == std::string::npos; ++tried)
-    {
-        press("editor missing template", 1);
-        for (int asked = 0; asked < 3 && Log().find(missing) == std::string::npos; ++asked)
-            DrawnLayout(game, window);
-    }
-    ASSERT_NE(Log().find(missing), std::string::npos) << Log();
+    press("editor missing template", 1);
+    ASSERT_TRUE(WaitForLog(game, "Cannot find file for template: nosuch")) << Log();
 
     press("editor sound", 0);
     layoutWith("UI sample: window 'Choose sound' at (");
@@ -3627,4 +3680,208 @@ TEST_F(VexmoorRun, EditorRunChoosesSoundsTemplatesAndADirectory)
                   {"UI sample: dialog 6 sound 'gui/gui/console-in'", "UI sample: dialog 7 sound 'sample_hall'",
                    "Cannot find file for template: nosuch", "UI sample: value of 'editor sound': gui/gui/console-out",
                    "UI sample: value of 'editor directory': scripts\\"});
+}
+
+namespace
+{
+// The runs of pixels along a line of the picture (a column at x when
+// vertical, else a row at y) that the predicate holds for: (first, last).
+template <class FPixel>
+std::vector<std::pair<size_t, size_t>> PixelRuns(const SPicture& shot, size_t at, bool vertical, FPixel holds)
+{
+    std::vector<std::pair<size_t, size_t>> runs;
+    const size_t length = vertical ? shot.height : shot.width;
+    bool inside = false;
+    for (size_t i = 0; i < length; ++i)
+    {
+        const unsigned char* p = vertical ? shot.At(at, i) : shot.At(i, at);
+        const bool lit = holds(p);
+        if (lit && !inside)
+            runs.push_back({i, i});
+        else if (lit)
+            runs.back().second = i;
+        inside = lit;
+    }
+    return runs;
+}
+
+// The menu skin's fills: an enabled button (greyed ones are darker), a
+// slider's bar and an empty check box.
+bool ButtonFill(const unsigned char* p) { return p[0] >= 110 && p[0] > 2 * p[1] && p[0] > 2 * p[2]; }
+bool SliderBar(const unsigned char* p) { return p[0] >= 110 && p[0] < 150 && p[1] >= 80 && p[1] < 110; }
+bool CheckBoxFill(const unsigned char* p) { return p[0] >= 25 && p[0] < 60 && p[1] < 30 && p[0] > 2 * p[1]; }
+size_t Middle(const std::pair<size_t, size_t>& run) { return (run.first + run.second) / 2; }
+} // namespace
+
+// The options as a new player meets them, by the pointer of the small
+// screen: the main menu's Options button opens the hub (its five buttons
+// photographed), its Audio button the audio page (three volume sliders);
+// two volumes moved and OK pressed pop the page and write both volumes into
+// the profile's configuration. The next start executes that file, "sqrun
+// audio" logs the kept values and the page shows them as the first run left
+// them; the force-stereo switch then rebuilds the sound engine once.
+TEST_F(VexmoorRun, TheAudioPageKeepsTwoVolumesInTheProfileAndForcedStereoRebuildsTheSoundOnce)
+{
+    if (std::system("command -v xdotool > /dev/null 2>&1") != 0)
+        GTEST_SKIP() << "xdotool is not installed (tools/setup.sh installs it)";
+    const auto click = [](size_t x, size_t y)
+    { Xdo("mousemove " + std::to_string(x) + " " + std::to_string(y) + " click 1"); };
+    // Photographs until the picture passes the test (a window appears once
+    // the one before has played its closing).
+    const auto photographUntil = [&](pid_t game, const std::string& window, SPicture& shot, auto shows)
+    {
+        const auto limit = std::chrono::steady_clock::now() + RunLimit;
+        while (std::chrono::steady_clock::now() < limit)
+        {
+            if (!Screenshot(game, window, shot))
+                return false;
+            if (shows(shot))
+                return true;
+        }
+        return false;
+    };
+    const auto sliders = [](const SPicture& shot) { return PixelRuns(shot, shot.width * 60 / 100, true, SliderBar); };
+    // The music and voice rows' number boxes left of their sliders, as
+    // drawn (the first row's box may hold the focus and its caret).
+    const auto numbers = [&](const SPicture& shot)
+    {
+        std::vector<unsigned char> pixels;
+        const auto rows = sliders(shot);
+        for (size_t r = 1; r < rows.size(); ++r)
+        {
+            const auto& row = rows[r];
+            const auto bar = PixelRuns(shot, Middle(row), false, SliderBar);
+            for (size_t y = row.first; y <= row.second; ++y)
+                for (size_t x = bar.front().first * 3 / 4; x < bar.front().first; ++x)
+                    pixels.insert(pixels.end(), shot.At(x, y), shot.At(x, y) + 3);
+        }
+        return pixels;
+    };
+    // From the main menu to the audio page: the hub's and the page's
+    // pictures.
+    const auto openAudioPage = [&](pid_t game, const std::string& window, SPicture& hub, SPicture& page)
+    {
+        ASSERT_TRUE(WaitForLog(game, "playthrough: main")) << Log();
+        SPicture menu;
+        ASSERT_TRUE(photographUntil(game, window, menu,
+                                    [](const SPicture& shot)
+                                    { return PixelRuns(shot, shot.width * 43 / 100, true, ButtonFill).size() == 5; }))
+            << "New, Profile, Options, Extras and Exit; Resume and Load greyed\n"
+            << Log();
+        const auto menuRows = PixelRuns(menu, menu.width * 43 / 100, true, ButtonFill);
+        click(menu.width / 2, Middle(menuRows[2]));
+        ASSERT_TRUE(WaitForLog(game, "playthrough: options")) << Log();
+        ASSERT_TRUE(photographUntil(game, window, hub,
+                                    [](const SPicture& shot)
+                                    { return PixelRuns(shot, shot.width * 40 / 100, true, ButtonFill).size() == 5; }))
+            << "Game, Video, Audio, Controls and Back\n"
+            << Log();
+        click(hub.width / 2, Middle(PixelRuns(hub, hub.width * 40 / 100, true, ButtonFill)[2]));
+        ASSERT_TRUE(WaitForLog(game, "playthrough: options/audio")) << Log();
+        ASSERT_TRUE(
+            photographUntil(game, window, page, [&](const SPicture& shot) { return sliders(shot).size() == 3; }))
+            << "the volume, music and voice sliders\n"
+            << Log();
+    };
+
+    WriteText("options.cfg", "sqrun menus\n");
+    pid_t game = StartGame("run.out", true, "options.cfg");
+    ASSERT_TRUE(WaitForLog(game, "CSystem::InitFinalize")) << Log();
+    std::string window = GameWindow(game);
+    ASSERT_FALSE(window.empty());
+    SPicture hub, page;
+    openAudioPage(game, window, hub, page);
+    if (HasFatalFailure())
+        return;
+    const std::vector<unsigned char> defaults = numbers(page);
+    const auto rows = sliders(page);
+    const auto volume = PixelRuns(page, Middle(rows[0]), false, SliderBar).front();
+    const auto music = PixelRuns(page, Middle(rows[1]), false, SliderBar).front();
+    click(volume.first + (volume.second - volume.first) * 6 / 10, Middle(rows[0]));
+    click(music.first + (music.second - music.first) * 4 / 10, Middle(rows[1]));
+    // OK, in the middle of the bar under the rows, takes a press once the
+    // volumes have changed.
+    SPicture edited;
+    const auto okButton = [&](const SPicture& shot)
+    {
+        const auto buttons = PixelRuns(shot, shot.width / 2, true, ButtonFill);
+        return !buttons.empty() && buttons.back().first > rows.back().second ? buttons.back()
+                                                                             : std::pair<size_t, size_t>(0, 0);
+    };
+    ASSERT_TRUE(photographUntil(game, window, edited,
+                                [&](const SPicture& shot)
+                                { return okButton(shot).second != 0 && numbers(shot) != defaults; }))
+        << Log();
+    const std::vector<unsigned char> kept = numbers(edited);
+    click(edited.width / 2, Middle(okButton(edited)));
+    ASSERT_TRUE(WaitForLog(game, "menu pop options/audio")) << Log();
+    Keys(window, "ctrl+grave");
+    Xdo("type quit");
+    Keys(window, "Return");
+    EXPECT_EQ(Wait(game, "run.out"), 0) << ReadFile(Path("run.out"));
+    const std::string first = Log();
+    ExpectInOrder(first,
+                  {"playthrough: main", "menu push options 0", "playthrough: options", "menu push options/audio 0",
+                   "playthrough: options/audio", "menu pop options/audio", "Render shutdown: "});
+    EXPECT_EQ(first.find("Cannot start window vuriviru"), std::string::npos) << first;
+    const std::string config = ReadFile(Path("Vexmoor DX11/profiles/player/config.cfg"));
+    float volumeKept = 0.0f, musicKept = 0.0f;
+    const size_t volumeLine = config.find("s_sound_volume \"");
+    const size_t musicLine = config.find("s_sound_musicvolume \"");
+    ASSERT_NE(volumeLine, std::string::npos) << config;
+    ASSERT_NE(musicLine, std::string::npos) << config;
+    ASSERT_EQ(std::sscanf(config.c_str() + volumeLine, "s_sound_volume \"%f\"", &volumeKept), 1) << config;
+    ASSERT_EQ(std::sscanf(config.c_str() + musicLine, "s_sound_musicvolume \"%f\"", &musicKept), 1) << config;
+    EXPECT_NEAR(volumeKept, 0.6f, 0.05f) << config;
+    EXPECT_NEAR(musicKept, 0.4f, 0.05f) << config;
+
+    // The second start, on the same preference folder.
+    std::filesystem::remove(Path("home/Quillmark/Vexmoor/log.txt"));
+    WriteText("second.cfg", "sqrun audio\nsqrun menus\n");
+    game = StartGame("run2.out", true, "second.cfg");
+    ASSERT_TRUE(WaitForLog(game, "audio: s_sound_forcestereo")) << Log();
+    window = GameWindow(game);
+    ASSERT_FALSE(window.empty());
+    std::string second = Log();
+    ExpectInOrder(second, {"profiles\\player\\config.cfg...", "audio: s_sound_volume "});
+    float volumeRead = 0.0f, musicRead = 0.0f;
+    EXPECT_EQ(
+        std::sscanf(second.c_str() + second.find("audio: s_sound_volume "), "audio: s_sound_volume %f", &volumeRead),
+        1);
+    EXPECT_EQ(std::sscanf(second.c_str() + second.find("audio: s_sound_musicvolume "), "audio: s_sound_musicvolume %f",
+                          &musicRead),
+              1);
+    EXPECT_FLOAT_EQ(volumeRead, volumeKept) << second;
+    EXPECT_FLOAT_EQ(musicRead, musicKept) << second;
+    openAudioPage(game, window, hub, page);
+    if (HasFatalFailure())
+        return;
+    EXPECT_TRUE(numbers(page) == kept) << "the page shows the numbers the first run left";
+
+    // Force stereo: the check box under the sliders, a row further down.
+    const auto again = sliders(page);
+    const size_t switchRow = Middle(again[2]) + (Middle(again[1]) - Middle(again[0]));
+    const auto boxes = PixelRuns(page, switchRow, false, CheckBoxFill);
+    ASSERT_FALSE(boxes.empty()) << "the force-stereo check box";
+    const auto rebuilds = [&]
+    {
+        int count = 0;
+        const std::string log = Log();
+        for (size_t at = log.find("Sound: driver "); at != std::string::npos; at = log.find("Sound: driver ", at + 1))
+            ++count;
+        return count;
+    };
+    EXPECT_EQ(rebuilds(), 1) << "the start's sound engine";
+    click(Middle(boxes.front()), switchRow);
+    const auto limit = std::chrono::steady_clock::now() + RunLimit;
+    while (rebuilds() < 2 && std::chrono::steady_clock::now() < limit)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(rebuilds(), 2) << Log();
+    Keys(window, "ctrl+grave");
+    Xdo("type quit");
+    Keys(window, "Return");
+    EXPECT_EQ(Wait(game, "run2.out"), 0) << ReadFile(Path("run2.out"));
+    second = Log();
+    EXPECT_EQ(rebuilds(), 2) << "once: " << second;
+    ExpectInOrder(second, {"playthrough: options/audio", "Sound: driver ", "Render shutdown: "});
 }

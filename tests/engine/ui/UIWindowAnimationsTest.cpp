@@ -31,3 +31,24 @@ TEST_F(UIWindowAnimationsInput, AFormsButtonAndMovesReachTheTreeOfItsId)
     EXPECT_EQ(m_host.m_events,
               (std::vector<std::string>{"4 menu mouse_moved 0", "4 menu mouse_hover_in 0", "4 menu mouse_down 0"}));
 }
+
+// A window takes its place and size from its element's corners of this
+// frame, also before anything else has asked for the element's rectangle.
+TEST_F(UIWindowAnimationsInput, AnElementsRectangleIsItsCornersOfThisFrame)
+{
+    AddTree("menu");
+    const int id = GVuriviruManager.StartFile(String("menu"), 0.0f, 0.0f, false, false);
+    const CVuriviruObjectPtr root = GVuriviruManager.GetById(id);
+    ASSERT_TRUE(root);
+    root->m_absolute.m_points.Clear();
+    for (const Vec2& corner : {Vec2(10, 20), Vec2(50, 20), Vec2(50, 80), Vec2(10, 80)})
+    {
+        CVuriviruPoint point;
+        point.x = corner.x;
+        point.y = corner.y;
+        root->m_absolute.m_points.PushBack(point);
+    }
+    IUIWindowAnimations& animations = UIWindowAnimations();
+    EXPECT_EQ(animations.GetRectPosition(root), Vec2(30, 50));
+    EXPECT_EQ(animations.GetRectSize(root), Vec2(40, 60));
+}

@@ -8,6 +8,7 @@
 #include "engine/resource/ShaderParams.h"
 #include "engine/resource/ShaderRes.h"
 #include "game/GlobalNames.h"
+#include "tests/support/RenderPipes.h"
 
 #include <cstring>
 #include <filesystem>
@@ -46,17 +47,6 @@ public:
 const bool GShaderResRegistered = (::testing::AddGlobalTestEnvironment(new CShaderResEnvironment), true);
 
 CFragmentListMT& ListZero() { return GRender.GetCurrentRenderList().m_fragmentLists[0]; }
-
-// Runs the messages the write list's pipes hold, as the render job would,
-// without drawing: the releases of the stream and the shader objects.
-void RunPipes()
-{
-    std::swap(GRender.m_writeListIndex, GRender.m_readListIndex);
-    GRender.ProcessPreDrawCmdBuf();
-    GRender.ProcessPostDrawCmdBuf();
-    GRender.GetReadList().Reset();
-    std::swap(GRender.m_writeListIndex, GRender.m_readListIndex);
-}
 } // namespace
 
 void LineRenderFixture::SetUp()
@@ -71,9 +61,8 @@ void LineRenderFixture::SetUp()
 void LineRenderFixture::TearDown()
 {
     NewFrame();
-    GLineRender.Shutdown();
-    GLineRender = CLineRender();
-    RunPipes();
+    // The releases of the stream and the shader objects.
+    ShutdownLineRender();
 }
 
 unsigned LineRenderFixture::FragmentCount() const { return ListZero().m_fragments.Count(); }

@@ -9,6 +9,7 @@
 #include "engine/render/Render.h"
 #include "engine/render/RenderList.h"
 #include "engine/visibility/LineRender.h"
+#include "tests/support/RenderPipes.h"
 
 #include <gtest/gtest.h>
 
@@ -87,14 +88,8 @@ protected:
     {
         m_jobs.Shutdown();
         ListZero().Reset();
-        GLineRender.Shutdown();
-        GLineRender = CLineRender();
-        // The stream's and the variants' releases, run as the render job would.
-        std::swap(GRender.m_writeListIndex, GRender.m_readListIndex);
-        GRender.ProcessPreDrawCmdBuf();
-        GRender.ProcessPostDrawCmdBuf();
-        GRender.GetReadList().Reset();
-        std::swap(GRender.m_writeListIndex, GRender.m_readListIndex);
+        // The stream's and the variants' releases.
+        ShutdownLineRender();
     }
 
     static CFragmentListMT& ListZero() { return GRender.GetCurrentRenderList().m_fragmentLists[0]; }

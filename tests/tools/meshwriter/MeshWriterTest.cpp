@@ -409,6 +409,43 @@ TEST_F(MeshWrite, SystemFormWritesTheSystemsMesh)
     EXPECT_EQ(Run({"system", "crate", Path("missing/crate")}), 1);
 }
 
+// The water form: the open water's ring grid as the engine's bake writes it
+// for a far plane of 3000 m (the skirt 10 m beyond it), under the material
+// named; a file it cannot write fails the command.
+TEST_F(MeshWrite, WaterFormBakesTheRingGridToTheFarPlane)
+{
+    ASSERT_EQ(Run({"water", Path("water"), "water_ss"}), 0) << ReadText("errors.txt");
+    const std::string raw = ReadText("water.qzm");
+    ASSERT_EQ(raw.size(), 1157632u);
+    EXPECT_EQ(raw.substr(0, 4), "QZM ");
+    float reach = 0.0f;
+    for (size_t v = 0; v < 34200; ++v)
+    {
+        float xy[2];
+        std::memcpy(xy, raw.data() + 16 + 28 * v, sizeof(xy));
+        reach = std::max(reach, std::sqrt(xy[0] * xy[0] + xy[1] * xy[1]));
+    }
+    EXPECT_NEAR(reach, 3010.0f, 0.01f);
+    const std::string meta = ReadText("water.meta");
+    EXPECT_NE(meta.find("Vertices = 34200\r\n"), std::string::npos) << meta;
+    EXPECT_NE(meta.find("Material = \"water_ss\"\r\n"), std::string::npos) << meta;
+
+    // A folder (not empty) where a file belongs: the bake cannot write it.
+    for (const char* blocked : {"water.qzm", "water.meta"})
+    {
+        std::filesystem::remove(Path(blocked));
+        std::filesystem::create_directories(Path(blocked) + "/inside");
+        EXPECT_EQ(Run({"water", Path("water"), "water_ss"}), 1) << blocked;
+        EXPECT_NE(ReadText("errors.txt").find("cannot write " + Path(blocked)), std::string::npos)
+            << ReadText("errors.txt");
+        std::filesystem::remove_all(Path(blocked));
+    }
+
+    EXPECT_EQ(Run({"water", Path("water"), ""}), 2);
+    EXPECT_NE(ReadText("errors.txt").find("material name must be 1 to 65536 bytes long"), std::string::npos);
+    EXPECT_EQ(Run({"water", Path("water")}), 2);
+}
+
 TEST_F(MeshWrite, RefusesSizesAndNamesTheMeshCannotHold)
 {
     const struct

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-
 #include <cmath>
 
 #include <cstdlib>
@@ -116,6 +115,39 @@ TEST(TextureWriterImage, RainStreaksFadeAtTheirEnds)
     EXPECT_LT(one[1 * 8 + 4].a, one[3 * 8 + 4].a) << "fading to the ends";
     EXPECT_LT(one[3 * 8 + 0].a, one[3 * 8 + 4].a) << "fading to the sides";
     EXPECT_GT(one[3 * 8 + 3].a, 100);
+}
+
+// The decal mark is opaque at its centre and clear at the corners; its
+// normal map is flat there and leans outwards on the dome.
+TEST(TextureWriterImage, DecalMarkAndItsDome)
+{
+    const std::vector<TextureWriter::SColour> mark = TextureWriter::DecalTexels(10, {192, 40, 40, 255});
+    const std::vector<TextureWriter::SColour> normals = TextureWriter::DecalNormalTexels(10);
+    ASSERT_EQ(mark.size(), 100u);
+    ASSERT_EQ(normals.size(), 100u);
+    const struct
+    {
+        unsigned x, y;
+        uint8_t alpha;
+        int nx, ny; // sign of the normal's leaning
+    } cases[] = {
+        {5, 5, 255, 1, 1}, // just right of and below the centre
+        {0, 0, 0, 0, 0},   // a corner: outside the disc
+        {9, 5, 80, 1, 1},  // near the right rim
+        {0, 4, 80, -1, -1},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.x << ", " << c.y);
+        const TextureWriter::SColour& m = mark[c.y * 10 + c.x];
+        EXPECT_EQ(m.r, 192);
+        EXPECT_NEAR(m.a, c.alpha, 2);
+        const TextureWriter::SColour& n = normals[c.y * 10 + c.x];
+        EXPECT_EQ(n.a, 255);
+        EXPECT_EQ(n.r > 128 ? 1 : n.r < 127 ? -1 : 0, c.nx);
+        EXPECT_EQ(n.g > 128 ? 1 : n.g < 127 ? -1 : 0, c.ny);
+        EXPECT_GT(n.b, 200) << "facing out";
+    }
 }
 
 TEST(TextureWriterImage, DecoderReadsTheTexelsBack)

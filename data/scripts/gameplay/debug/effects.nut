@@ -3,10 +3,11 @@
 // as a console variable, starts the sample Vuriviru file twice and stops it.
 // Two seconds of game time later it names each effect and flare the level
 // placed and counts its lightning bolts, shoots a decal onto the north
-// wall's face and one onto the humanoid's chest and logs their ids, takes a
-// reference shot with the effects' and flares' drawing off (particles, flares
-// and lightning) and, a fifth of a second later, the shot with it on, then
-// quits. The flickering bolt's shows and hides reach its agent through
+// wall's face and one onto the humanoid's chest and logs their ids (and,
+// with d_decals on, the skinned decal's size once built), takes a reference
+// shot with the effects' and flares' drawing off (particles, flares,
+// lightning and decals) and, a fifth of a second later, the shot with it on,
+// then quits. The flickering bolt's shows and hides reach its agent through
 // AgentEvent, which logs them and hands every event on to the handler it
 // replaces.
 // It logs where the flame jet ends and what its trace meets.
@@ -119,11 +120,17 @@ function RainChecks(done)
     local hit = flame.Hit ? ::CPhysicsContactInfo.HitPos(flame) : null;
     print(format("effects: flame jet of %d nodes ends at (%.1f, %.1f, %.1f), its trace %s\n", nodes, tip.X, tip.Y,
                  tip.Z, hit != null ? format("hits at (%.1f, %.1f, %.1f)", hit.X, hit.Y, hit.Z) : "hits nothing"));
+    // The skinned decal's job logs its size once it has run.
+    ::Console.Execute("d_decals 1");
     local mark = ::CDecalInfo();
     mark.SetName("decals/sample");
     mark.m_sizeX = 1.2;
     mark.m_sizeY = 1.2;
     mark.SetDirection(0.0, 0.0, 1.0);
+    // The mark glows, so it shows on the unlit north wall, and keeps its glow
+    // past the shots.
+    mark.m_ignoreEmissive = false;
+    mark.m_emissiveBlendOutDelay = 10.0;
     local wall = ::QPhysic.Trace(-3.0, 8.0, 0.8, -3.0, 20.0, 0.8, EPhysicsLayer.All_LevelGeometry, true);
     print(format("effects: wall decal %d\n", wall.Hit ? ::QDecal.Spawn(mark, wall) : 0));
     foreach (entity in ::q_SampleLevel.m_scene)
@@ -138,6 +145,7 @@ function RainChecks(done)
     ::Console.Execute("g_enable_lightnings 0");
     ::Console.Execute("r_rain_enable 0");
     ::Console.Execute("r_rain_boxes 0");
+    ::Console.Execute("r_draw_decals 0");
     ::Console.Execute("screenshot");
     ::q_World.AddGlobalEvent(0.2, function() {
         ::Console.Execute("r_draw_particles 1");
@@ -145,6 +153,7 @@ function RainChecks(done)
         ::Console.Execute("g_enable_lightnings 1");
         ::Console.Execute("r_rain_enable 1");
         ::Console.Execute("r_rain_boxes 1");
+        ::Console.Execute("r_draw_decals 1");
         ::Console.Execute("screenshot");
         ::q_World.AddGlobalEvent(0.2, function() {
             RainChecks(function() {
