@@ -63,7 +63,10 @@ void CEntityRainBox::GatherRenderListPerChunk(unsigned short, unsigned short pas
                                 ? GTransformManager->GetInverseWorldMatrix(m_transformId)
                                 : Matrix::s_identityMat;
     const Vec3 eye = inverse.TransformPoint(camera ? camera->GetWorldPosition() : world.GetTranslation());
-    record.m_distance = Box(-m_size, m_size).Distance(eye);
+    // The distance to the box [-size, size] around the entity's origin.
+    const Vec3 outside =
+        Max(Vec3(std::fabs(eye.x), std::fabs(eye.y), std::fabs(eye.z)) - m_size, Vec3(0.0f, 0.0f, 0.0f));
+    record.m_distance = outside.Length();
     record.m_cameraInside = record.m_distance <= CAMERA_INSIDE_DISTANCE;
 }
 

@@ -10,15 +10,18 @@
 #include "engine/world/EntityCamera.h"
 #include "engine/world/EntityStaticMesh.h"
 #include "engine/world/TransformManager.h"
+#include "engine/visibility/LineRender.h"
 #include "engine/world/World.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 
-extern CVar VRainEnable; // "r_rain_enable"
-extern CVar VRainLock;   // "r_rain_lock"
+extern CVar VRainEnable;  // "r_rain_enable"
+extern CVar VRainLock;    // "r_rain_lock"
+extern CVar VShowRainMap; // "r_show_rain_map"
 
 CRainMap GRainMap;
 
@@ -36,6 +39,14 @@ struct SHeader
 static_assert(sizeof(SHeader) == CRainMap::HEADER_SIZE, "the file's header");
 
 String MapPath() { return GWorld ? GWorld->GetMapName() : String(); }
+
+// The debug drawing: its colour, the window of cells around the camera, the
+// length of each cell's mark and the rain box's alpha factor.
+constexpr uint32_t DebugColour = 0xFFFF00FFu;
+constexpr int DebugWindowHalf = 50;
+constexpr int DebugWindowSize = 100;
+constexpr float DebugMarkLength = 0.2f;
+constexpr float DebugBoxAlpha = 0.3f;
 } // namespace
 
 CRainMap::CRainMap() { Clear(); }
@@ -168,7 +179,8 @@ void CRainMap::Generate()
                 const CEntityStaticMesh* mesh = static_cast<const CEntityStaticMesh*>(owner);
                 const CPhysicsObject* object = mesh->GetPhysicsObject();
                 const bool body = object && object->GetHavokRigidBody();
-                if (Blocks(contact.m_entity.m_ownerKind, mesh->m_rainMapState, body, body ? object->GetMass() : 1.0f))
+                const float mass = body ? object->GetHavokRigidBody()->getMotion()->getMass() : 1.0f;
+                if (Blocks(contact.m_entity.m_ownerKind, mesh->m_rainMapState, body, mass))
                     top = std::max(top, contact.m_position.z);
             }
             contacts.Resize(0);
@@ -297,9 +309,8 @@ bool CRainMap::GetRainStreakParams(const Vec3& position, const Vec3& radii, bool
     const float r = radii.x + float(double(std::rand()) * scale) * (radii.y - radii.x);
     const float t = std::max(0.0f, offsetZ + (position.z - m_rainBox.min.z) / -d.z);
     const float gx = position.x + d.x * t, gy = position.y + d.y * t;
-    int ix = 0, iy = 0, unused = 0;
-    PosWSToHeightMapPos(ix, unused, gx + std::cos(a) * r, 0.0f);
-    PosWSToHeightMapPos(unused, iy, 0.0f, gy + std::sin(a) * r);
+    int ix = 0, iy = 0;
+    PosWSToHeightMapPos(ix, iy, gx + std::cos(a) * r, gy + std::sin(a) * r);
     float cx = 0.0f, cy = 0.0f;
     HeightMapPosToPosWS(cx, cy, ix, iy);
     offset = Vec3(cx - d.x * t - position.x, cy - d.y * t - position.y, 0.0f);
@@ -355,4 +366,41 @@ void CRainMap::PreTransformTick()
         m_rainEmitter->SetLocalPosition(eye + Vec3(0.0f, 0.0f, m_height * 0.5f));
     if (m_splashEmitter)
         m_splashEmitter->SetLocalPosition(eye + Vec3(0.0f, 0.0f, m_splashHeight * 0.5f));
+}
+
+void CRainMap::GatherRenderList() const
+{
+    if (VShowRainMap.GetInt() == 0 || m_cellCountX == 0 || m_cellCountY == 0)
+        return;
+    const CEntity* camera = GWorld ? static_cast<const CEntity*>(GWorld->GetCamera()) : nullptr;
+    const Vec3 eye = camera ? camera->GetWorldPosition() : Vec3(0.0f, 0.0f, 0.0f);
+    int cx = 0, cy = 0;
+    PosWSToHeightMapPos(cx, cy, eye.x, eye.y);
+    const int w = int(m_cellCountX), h = int(m_cellCountY);
+    const int i0 = std::clamp(cx - DebugWindowHalf, 0, w), j0 = std::clamp(cy - DebugWindowHalf, 0, h);
+    const int i1 = std::clamp(i0 + DebugWindowSize, 0, w), j1 = std::clamp(j0 + DebugWindowSize, 0, h);
+    const unsigned cells = unsigned((i1 - i0) * (j1 - j0));
+    if (cells != 0)
+        if (UtilVertex* v = GLineRender.Lock(2 * cells, SG_ComposeMaterial, PT_LINE_LIST, nullptr, nullptr,
+                                             BS_ALPHA_RGB, 0.0f, nullptr))
+        {
+            for (int j = j0; j < j1; ++j)
+                for (int i = i0; i < i1; ++i)
+                {
+                    float x = 0.0f, y = 0.0f;
+                    HeightMapPosToPosWS(x, y, i, j);
+                    const Vec3 p = Vec3(x, y, m_rainBox.min.z) - m_direction * CellDepth(uint32_t(i), uint32_t(j));
+                    for (const Vec3& end : {p, p - m_direction * DebugMarkLength})
+                    {
+                        v->m_pos = end;
+                        v->m_color = DebugColour;
+                        v->m_uv = Vec2(0.0f, 0.0f);
+                        ++v;
+                    }
+                }
+            GLineRender.Unlock();
+        }
+    GLineRender.m_alphaScale = DebugBoxAlpha;
+    GLineRender.DrawFilledBox(int(DebugColour), m_rainBox, SG_ComposeMaterial);
+    GLineRender.m_alphaScale = 1.0f;
 }

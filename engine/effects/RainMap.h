@@ -58,7 +58,10 @@ public:
     static void PauseRainEmitter(CEntity* entity, bool pause);
 
     void PreTransformTick();
-    void GatherRenderList() const {}
+    // While r_show_rain_map is on: a short line up the rain from each cell's
+    // blocking surface (a window of at most 100 x 100 cells around the
+    // camera) and the rain box, filled and faint.
+    void GatherRenderList() const;
 
     // What a contact of the bake makes of the blocking height: a static mesh
     // of rain map state 2 always blocks, of state 0 only with a fixed body of

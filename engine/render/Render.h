@@ -728,6 +728,18 @@ public:
     TDynArray<CLensFlareFragment>& m_lensFlareFragmentsOverlay;
     int32_t m_lensFlareBaseVertex = -1; // -1: no lens-flare vertex this frame
 
+    // ===== Rain boxes (RenderRainBoxes.cpp) =====
+    void InitRainBoxBuffer();
+    void DestroyRainBoxBuffer();
+    // Writes every rain box's faces of the read list, farthest first.
+    void PrepareRainBoxes();
+    // The rain boxes' faces, at the start of the translucents.
+    void DrawRainBoxes();
+
+    uint16_t m_rainBoxStream = 0;
+    TDynArray<uint32_t> m_rainBoxOrder; // record indices, farthest first
+    int32_t m_rainBoxBaseVertex = -1;   // -1: no rain-box vertex this frame
+
     // ===== Vuriviru hooks of sort-list drawing (RenderVuriviru.cpp) =====
     // Each restores the bound targets and the global buffer before it
     // returns. The video's frame, or pink when it does not play, into

@@ -165,7 +165,12 @@ void CRenderList::UnlockFragmentList(const CFragmentListMT& list)
 
 CRainBoxObject* CRenderList::CreateRainBox()
 {
-    m_rainBoxes.PushBack(CRainBoxObject());
+    // Made in place (a record holds two matrices), the array growing as PushBack
+    // grows it.
+    const uint32_t count = m_rainBoxes.Count();
+    if (count == m_rainBoxes.Capacity())
+        m_rainBoxes.Reserve(2 * count + 2);
+    m_rainBoxes.Resize(count + 1);
     return &m_rainBoxes.Back();
 }
 

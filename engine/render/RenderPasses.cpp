@@ -170,6 +170,7 @@ void CRender::DrawTranslucents(uint32_t flags, EStereoEye eye)
     const bool weapon = (flags & FlagWeapon) != 0;
     const uint32_t mask = weapon ? AllCullBits : 1u;
     auto draw = [&](ESortGroup g, uint32_t m) { DrawSortList(g, 0, m_sortLists[g].Count(), eye, m); };
+    DrawRainBoxes();
     draw(SG_Translucent1, mask);
     SetGlobalCB(eye, ERV_Weapon);
     if (VDrawTranslucentsGun.GetInt() != 0 && weapon)

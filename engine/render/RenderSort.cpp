@@ -138,6 +138,7 @@ void CRender::PrepareFragments()
     UpdateAnimatedTextureRemap();
     PrepareLightFragments();
     PrepareLensFlares();
+    PrepareRainBoxes();
     if (VSort.GetInt() == 0)
         return;
 

@@ -206,7 +206,10 @@ void CRender::SetMode(bool firstTime)
     GOcclusionQueryManager.Init();
     InitCommonResources();
     if (firstTime)
+    {
         InitFlareBuffer();
+        InitRainBoxBuffer();
+    }
     ComputeSafeRegion();
 }
 

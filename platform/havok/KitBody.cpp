@@ -236,7 +236,9 @@ void hkpEntity::removeEntityActivationListener(hkpEntityActivationListener* list
 
 // ---- motion
 
-hkReal hkpMotion::getMass() const { return m_body->getMass(); }
+// A fixed motion has no finite mass and reports 0, whatever mass its body
+// keeps for a later change of motion type.
+hkReal hkpMotion::getMass() const { return m_type == MOTION_FIXED ? 0.0f : m_body->getMass(); }
 
 void hkpMotion::approxTransformAt(hkTime time, hkTransformf& transformOut) const
 {

@@ -259,6 +259,7 @@ public:
     };
 
     MotionType getType() const { return m_type; }
+    // The body's mass; 0 for a fixed motion.
     hkReal getMass() const;
     // The pose at a time of the body's world: the last step's pose moved on
     // (or back) by the body's velocities.

@@ -6,7 +6,7 @@
 //              humanoid_chain|crate|
 //              wall|door|platform|animated|cutscene_rig|cutscene_fadein|
 //              camera|camera_idle|camera_shake_blast|camera_shake_rumble|
-//              camera_roll_left|camera_roll_right|camera_bob <path>
+//              camera_roll_left|camera_roll_right|camera_bob|flamejet <path>
 //
 // Writes the file at path as it is given (data names kit files ".hkt"); the
 // fixtures are those of tools/kitwriter/KitWriter.h.

@@ -412,6 +412,7 @@ const std::vector<std::string>& FixtureNames()
                                                    "camera_roll_left",
                                                    "camera_roll_right",
                                                    "camera_bob",
+                                                   "flamejet",
                                                    "gun",
                                                    "gun_idle",
                                                    "gun_mount",

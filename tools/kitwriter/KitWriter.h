@@ -89,6 +89,8 @@ bool WriteKitFile(const hkRootLevelContainer& container, const std::string& path
 //               joints at the spine, neck, shoulders, wrists and hips,
 //               limited hinges at the elbows, knees and ankles, and mappers
 //               to and from the skeleton "Humanoid".
+//   "flamejet"  the flame jet's rig (MakeFlameJet below): nine bones in a
+//               chain along +y, a thin box along each segment.
 //   "bigmesh"   a skeleton "Grid" (root, tip) and one mesh of two flat grid
 //               sections of 40,960 and 25,600 vertices (66,560 in all), each
 //               one 16-bit triangle list counting from its own first vertex,
@@ -320,6 +322,14 @@ struct SSceneFile
 hkResource* MakeSceneFile(const SSceneFile& file);
 // The scene file of the "humanoid" fixture.
 SSceneFile MakeHumanoid();
+// The flame jet's rig: a skeleton "FlameJet" of a root and FlameJetBones - 1
+// bones "jet1", "jet2", ... in a chain along +y (jet1 on the root, each
+// further one FlameJetSegment on), and one thin box a segment, each bound
+// to the segment's first bone, in the section of material "flamejet" on the
+// node "FlameJetMesh".
+constexpr int FlameJetBones = 9;
+constexpr float FlameJetSegment = 0.5f;
+SSceneFile MakeFlameJet();
 // The scene fixtures of MakeFixture; null for another name.
 hkResource* MakeSceneFixture(const std::string& name);
 

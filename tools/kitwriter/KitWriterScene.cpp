@@ -424,6 +424,32 @@ SSceneFile MakeHumanoid()
     return file;
 }
 
+SSceneFile MakeFlameJet()
+{
+    SSceneFile file;
+    file.skeleton = "FlameJet";
+    file.bones = {{"root", -1, {0, 0, 0}}};
+    for (int i = 1; i < FlameJetBones; ++i)
+        file.bones.push_back({"jet" + std::to_string(i), i - 1, {0, i == 1 ? 0.0f : FlameJetSegment, 0}});
+    // A thin box along each segment, on the segment's first bone.
+    SSceneSection flame;
+    flame.material = "flamejet";
+    flame.stages = {{1, "textures\\flamejet.dds"}};
+    for (int i = 1; i < FlameJetBones; ++i)
+    {
+        const float centre[3] = {0, (float(i) - 0.5f) * FlameJetSegment, 0};
+        const float half[3] = {0.03f, FlameJetSegment * 0.5f, 0.03f};
+        AddSceneBox(flame, centre, half, i);
+    }
+    file.skins.push_back({"FlameJetMesh", {flame}, {}});
+    const float reach = FlameJetSegment * float(FlameJetBones - 1);
+    for (float y : {0.0f, reach})
+        for (float z : {-0.05f, 0.05f})
+            for (float x : {-0.05f, 0.05f})
+                file.boundingPoints.push_back({x, y, z});
+    return file;
+}
+
 hkResource* MakeSceneFixture(const std::string& name)
 {
     if (name == "humanoid")
@@ -434,6 +460,8 @@ hkResource* MakeSceneFixture(const std::string& name)
     }
     if (name == "bigmesh")
         return MakeSceneFile(MakeBigMesh());
+    if (name == "flamejet")
+        return MakeSceneFile(MakeFlameJet());
     if (name == "twobindings")
         return MakeSceneFile(MakeTwoBindings());
     if (name == "index32" || name == "indexstrip")

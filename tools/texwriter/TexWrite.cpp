@@ -8,11 +8,16 @@
 //     texwrite png <path> <width>x<height> <top colour RRGGBBAA> <bottom colour RRGGBBAA>
 //     texwrite glow <path> <cell size 1-256> <cells> <colour RRGGBBAA>
 //     texwrite lightning <path> <size 10-256> <colour RRGGBBAA>
+//     texwrite streaks <path> <size 4-256> <count 1-256> <colour RRGGBBAA>
 //     texwrite decal <path> <size 1-256> <colour RRGGBBAA>
 //
 // decal writes a decal's diffuse texture <path>_d.dds, the colour over a disc
 // whose alpha falls off at the rim, the same as its emissive texture
 // <path>_e.dds, and its normal map <path>_n.dds, a dome over the same disc.
+//
+// streaks writes falling rain: one soft streak filling the width (a rain
+// particle's), or count of them, one texel wide, spread across a texture
+// that tiles (a rain box's fall).
 //
 // lightning writes the three bands of a lightning texture (background glow,
 // 2 x 2 beam tiles, five arm tiles), premultiplied like the glow.
@@ -67,7 +72,8 @@ const char* const Usage =
     "       texwrite png <path> <width>x<height> <top colour RRGGBBAA> <bottom colour RRGGBBAA>\n"
     "       texwrite glow <path> <cell size 1-256> <cells> <colour RRGGBBAA>\n"
     "       texwrite lightning <path> <size 10-256> <colour RRGGBBAA>\n"
-    "       texwrite decal <path> <size 1-256> <colour RRGGBBAA>\n";
+    "       texwrite decal <path> <size 1-256> <colour RRGGBBAA>\n"
+    "       texwrite streaks <path> <size 4-256> <count 1-256> <colour RRGGBBAA>\n";
 // The largest side of a PNG picture.
 const long MAX_PICTURE_SIDE = 4096;
 
@@ -283,10 +289,32 @@ int WriteDecal(int argc, char** argv)
     }
     return 0;
 }
+// One rain streak, or a tiling texture of them.
+int WriteStreaks(int argc, char** argv)
+{
+    unsigned size = 0, count = 0;
+    TextureWriter::SColour colour;
+    if (argc != 6 || !ParseSize(argv[3], size) || size < 4 || !ParseSize(argv[4], count) ||
+        !ParseColour(argv[5], colour))
+    {
+        std::fprintf(stderr, "%s", Usage);
+        return 2;
+    }
+    const std::vector<uint8_t> bytes =
+        TextureWriter::ImageDDS(size, size, TextureWriter::StreakTexels(size, count, colour));
+    if (!WriteWholeFile(FromLaunchFolder(argv[2]).c_str(), bytes.data(), bytes.size()))
+    {
+        std::fprintf(stderr, "texwrite: cannot write %s\n", argv[2]);
+        return 1;
+    }
+    return 0;
+}
 } // namespace
 
 int main(int argc, char** argv)
 {
+    if (argc >= 2 && std::strcmp(argv[1], "streaks") == 0)
+        return WriteStreaks(argc, argv);
     if (argc >= 2 && std::strcmp(argv[1], "decal") == 0)
         return WriteDecal(argc, argv);
     if (argc >= 2 && std::strcmp(argv[1], "lightning") == 0)

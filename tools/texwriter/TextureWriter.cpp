@@ -140,6 +140,42 @@ std::vector<SColour> DecalNormalTexels(unsigned size)
     return texels;
 }
 
+std::vector<SColour> StreakTexels(unsigned size, unsigned count, SColour colour)
+{
+    SColour clear = colour;
+    clear.a = 0;
+    std::vector<SColour> texels(std::size_t(size) * size, clear);
+    if (count == 0)
+        return texels;
+    const unsigned length = std::max(1u, size * 3 / 4);
+    if (count == 1)
+    {
+        // One soft streak over the whole width, for a narrow quad.
+        const unsigned top = (size - length) / 2;
+        for (unsigned i = 0; i < length; ++i)
+            for (unsigned x = 0; x < size; ++x)
+            {
+                const float along = 1.0f - std::fabs(2.0f * (float(i) + 0.5f) / float(length) - 1.0f);
+                const float across = 1.0f - std::fabs(2.0f * (float(x) + 0.5f) / float(size) - 1.0f);
+                texels[std::size_t(top + i) * size + x].a = uint8_t(std::lround(float(colour.a) * along * across));
+            }
+        return texels;
+    }
+    for (unsigned k = 0; k < count; ++k)
+    {
+        const unsigned x = (k * size / count) % size;
+        // Staggered by a step coprime to most sizes, so neighbours differ.
+        const unsigned top = (k * 7 * size / 16) % size;
+        for (unsigned i = 0; i < length; ++i)
+        {
+            const float t = (float(i) + 0.5f) / float(length);
+            const float strength = 1.0f - std::fabs(2.0f * t - 1.0f);
+            texels[std::size_t((top + i) % size) * size + x].a = uint8_t(std::lround(float(colour.a) * strength));
+        }
+    }
+    return texels;
+}
+
 std::vector<SColour> TileTexels(unsigned tileWidth, unsigned tileHeight, unsigned columns,
                                 const std::vector<STile>& tiles, unsigned& width, unsigned& height)
 {

@@ -31,6 +31,13 @@ std::vector<uint8_t> ImageDDS(unsigned width, unsigned height, const std::vector
 // from full at the centre to zero at the edge (one minus the squared
 // distance from the centre, the radius being half the size).
 std::vector<SColour> DiscTexels(unsigned size, SColour colour);
+// The texels of a size x size texture of falling rain: count streaks, three
+// quarters of the size long, each one's alpha highest in its middle and
+// falling to zero at both ends. One streak fills the width, fading to its
+// sides too (for a narrow particle quad); more are one texel wide, spread
+// across the columns (every size / count columns) at staggered heights,
+// wrapping, so that the texture tiles. The rest is the colour, clear.
+std::vector<SColour> StreakTexels(unsigned size, unsigned count, SColour colour);
 // The texels of a size x size decal mark and of its normal map: the colour
 // over a disc, its alpha full to 0.7 of the radius and falling to zero at
 // the rim; the normals of a dome over the same disc (flat outside it), in

@@ -2,7 +2,8 @@
 // data/levels/sample, written by meshwrite's level form), its states, and
 // what stands in it besides the sections: the camera, the sun, the lights,
 // the crates, the humanoid, the breakable physics systems, a pool of water
-// with a crate floating in it, the sea around the walls and the player.
+// with a crate floating in it, the sea around the walls, the rain with a rain
+// box, a flame jet and the player.
 // Z up, metres, degrees. Load() loads the navigation data and the geometry
 // in its initial state, sets the sun, places the lights, crates and the
 // humanoid, the systems, fills the pool and places the player, whom the
@@ -159,6 +160,35 @@
     Sea = { Level = -0.05, Material = "water_ss", TextureScales = [[0.005, 0.005, 0], [3, 3, 0]],
             Buoy = { Id = 7, Position = [0, 14, 0] } }
 
+    // Rain over the open floor, kept off by the low ceiling: the rain map
+    // levels/sample/sample.rainmap, baked from the sections with these
+    // settings (a box over the floor up to the ceiling, 5 degrees off the
+    // vertical both ways), and two groups that follow the camera, one holding
+    // the rain streaks, the other the splashes on the floor. The rain box by
+    // the north wall keeps its own rain and splashes.
+    Rain = { Box = [-10, 10, -10, 10, -1, 6], Pitch = 5, Yaw = 5, Height = 20,
+             // A streak's quad is Size long along its fall and Size x Aspect across.
+             Streaks = { Max = 1500, Rate = 1200, Radii = [0.5, 9], Speed = 12, Size = 0.5, Aspect = 0.08,
+                         Colour = 0xA0FFFFFF, Texture = "textures/fx/rain" },
+             Splashes = { Max = 120, Rate = 120, Radii = [0.5, 7], Life = [0.2, 0.3], Size = 0.12, Aspect = 1,
+                          Colour = 0x80FFFFFF, Texture = "textures/fx/rain_splash" } }
+    RainBoxes = [
+        { Position = [5, 8.5, 1.5], Size = [1, 1, 1.5], Fall = "textures/fx/rain_fall",
+          Splash = "textures/fx/rain_splash", FallSpeed = 6, Falloff = 0.4, FallTile = [1, 0.5], SplashTile = [1, 1] }
+    ]
+    // The rain's groups and emitters and the rain boxes; Unload deletes them.
+    m_rain = []
+    // A flame jet in front of the north wall, pointing north at it, clear of
+    // the fountain (so that it moves nothing around it between two shots): the rig
+    // of nine bones (meshes/flamejet) bent by the
+    // flamethrower into a lagging jet of eight nodes, 3.5 m long, its sparks'
+    // emitter spawning along the jet's path; it swings slowly from side to
+    // side, Swing degrees either way over Period seconds.
+    FlameJet = { Mesh = "data\\meshes\\flamejet", Position = [-5.5, 8, 1.2], Nodes = 8, Length = 3.5, Lag = [1.5, 2],
+                 Swing = 25, Period = 4, Max = 200, Rate = 160, Life = [0.4, 0.7], Speed = 6, Size = 0.15 }
+    // The jet's mesh and its emitter; Unload deletes them.
+    m_flameJet = []
+
     // On the floor west of the low ceiling, in line with the ramp, facing
     // east (up the ramp): Yaw turns left from north.
     Player = { Id = 1, Position = [-9, -6, 0], Yaw = -90 }
@@ -186,6 +216,8 @@
         PlaceSea();
         PlaceEffects();
         PlaceLightnings();
+        PlaceRain();
+        PlaceFlameJet();
         PlaceAudioVolume();
         local player = ::CAgent.Create(Player.Id, 3); // the player creature
         ::CAgent.Add2World(player, Player.Position[0], Player.Position[1], Player.Position[2]);
@@ -218,6 +250,14 @@
         foreach (name, lightning in m_lightnings)
             ::CEntity.Delete(lightning);
         m_lightnings = {};
+        // The emitters before the groups that hold them.
+        for (local i = m_rain.len() - 1; i >= 0; --i)
+            ::CEntity.Delete(m_rain[i]);
+        m_rain = [];
+        ::CFlamethrower.Shutdown();
+        for (local i = m_flameJet.len() - 1; i >= 0; --i)
+            ::CEntity.Delete(m_flameJet[i]);
+        m_flameJet = [];
         foreach (controller in m_systems)
             ::CPhysicsSystemController.DetachFromWorld(controller);
         m_systems = [];
@@ -288,6 +328,122 @@
         emitter.SetPosition(fountain.Position[0], fountain.Position[1], fountain.Position[2]);
         m_effects.fountain <- emitter;
         print("level effects: " + m_effects.len() + " emitter(s)\n");
+    }
+
+    // A rain emitter of Rain (streaks or splashes) under a group of its own,
+    // which the rain map moves over the camera; both go to m_rain. Both are
+    // drawn whatever the camera sees (level 1): their particles fall around it.
+    function PlaceRainEmitter(settings, splash, life)
+    {
+        local group = ::CEntity.CreateDummy();
+        local emitter = ::CEntityParticleEmitter.CreateEmptyEmitter(1);
+        emitter.SetSpawnType(3); // rain: placed by the rain map
+        emitter.SetRainIsSplash(splash);
+        emitter.SetParticlesMax(settings.Max);
+        emitter.SetEmitterTime(1.0);
+        emitter.SetEmitterLooped(true);
+        emitter.SetSpawnMultiplierInternal(settings.Rate);
+        emitter.SetSpawnBoxSize(settings.Radii[0], settings.Radii[1], 0, 0, 0, 0);
+        emitter.SetSpeedMultiplier(splash ? 0.0 : settings.Speed);
+        emitter.SetAlignVelocity(splash ? 0 : 1);
+        emitter.SetLifeTime(life[0], life[1]);
+        emitter.SetSizeMultiplier(settings.Size);
+        emitter.SetAspect(settings.Aspect);
+        emitter.SetColorBase(settings.Colour);
+        emitter.SetTextureDiffuse(settings.Texture);
+        emitter.SetWorldSpace(true);
+        emitter.Create();
+        emitter.SetParent(group);
+        m_rain.append(group);
+        m_rain.append(emitter);
+        return group;
+    }
+
+    // The flame jet of FlameJet, swinging until Unload takes it.
+    function PlaceFlameJet()
+    {
+        local j = FlameJet;
+        local mesh = ::CEntitySkinnedMesh.CreateMesh(j.Mesh, j.Mesh, "", "");
+        if (mesh == null || ::CEntity.IsNull(mesh))
+        {
+            print("level flame jet: none, its mesh does not load\n");
+            return;
+        }
+        mesh.SetPosition(j.Position[0], j.Position[1], j.Position[2]);
+        mesh.ShowAllChunks();
+        local emitter = ::CEntityParticleEmitter.CreateEmptyEmitter(1);
+        // Following the spawn path the flamethrower lays (in the mesh's space,
+        // the emitter's parent): each spark runs along it at its speed.
+        emitter.SetSpawnType(5);
+        emitter.SetVelocityDirection(1);
+        emitter.SetAlignVelocity(1);
+        emitter.SetVelocityLocalMin(1, 0, 0);
+        emitter.SetVelocityLocalMax(1, 0, 0);
+        emitter.SetSpeedMultiplier(j.Speed);
+        emitter.SetParticlesMax(j.Max);
+        emitter.SetEmitterTime(1.0);
+        emitter.SetEmitterLooped(true);
+        emitter.SetSpawnMultiplierInternal(j.Rate);
+        emitter.SetLifeTime(j.Life[0], j.Life[1]);
+        emitter.SetSizeMultiplier(j.Size);
+        emitter.SetColorBase(0xFFFF8A30);
+        emitter.SetBlendMode(1);
+        emitter.SetTextureDiffuse("textures/fx/spark");
+        emitter.SetWorldSpace(false);
+        emitter.Create();
+        emitter.SetParent(mesh);
+        m_flameJet = [mesh, emitter];
+        ::CFlamethrower.Initialize(mesh, emitter, j.Nodes, j.Length, j.Lag[0], j.Lag[1]);
+        SwingFlameJet(mesh, 0.0);
+        print("level flame jet: " + ::CFlamethrower.GetSize() + " nodes\n");
+    }
+
+    // Turns the jet to its swing at time t and again a little later, while
+    // the jet placed is still this one.
+    function SwingFlameJet(mesh, t)
+    {
+        if (m_flameJet.len() == 0 || m_flameJet[0] != mesh)
+            return;
+        local q = YawRotation(FlameJet.Swing * sin(2.0 * PI * t / FlameJet.Period));
+        mesh.SetOrientation(q[0], q[1], q[2], q[3]);
+        local level = this;
+        ::q_World.AddGlobalEvent(0.05, function() : (level, mesh, t) { level.SwingFlameJet(mesh, t + 0.05); });
+    }
+
+    // The rain of Rain and the rain boxes of RainBoxes.
+    function PlaceRain()
+    {
+        local b = Rain.Box;
+        ::QAreaLoader.SetRainMapUsed(true);
+        ::QAreaLoader.SetRainEnabled(true);
+        ::QAreaLoader.SetRainBoxMinMax(b[0], b[1], b[2], b[3], b[4], b[5]);
+        ::QAreaLoader.SetRainPitch(Rain.Pitch);
+        ::QAreaLoader.SetRainYaw(Rain.Yaw);
+        ::QAreaLoader.SetRainHeight(Rain.Height);
+        ::QAreaLoader.RainMapLoad();
+        local streaks = PlaceRainEmitter(Rain.Streaks, false, [1, 1]);
+        local splashes = PlaceRainEmitter(Rain.Splashes, true, Rain.Splashes.Life);
+        ::QAreaLoader.SetRainFXID(streaks.GetId());
+        ::QAreaLoader.SetRainSplashFXID(splashes.GetId());
+        foreach (r in RainBoxes)
+        {
+            local box = ::CEntityRainBox.CreateRainBox();
+            box.SetPosition(r.Position[0], r.Position[1], r.Position[2]);
+            box.SetSizeX(r.Size[0]);
+            box.SetSizeY(r.Size[1]);
+            box.SetSizeZ(r.Size[2]);
+            box.SetFallTexture(r.Fall);
+            box.SetSplashTexture(r.Splash);
+            box.SetFallSpeed(r.FallSpeed);
+            box.SetFalloffSize(r.Falloff);
+            box.SetFallTextureTileX(r.FallTile[0]);
+            box.SetFallTextureTileY(r.FallTile[1]);
+            box.SetSplashTextureTileX(r.SplashTile[0]);
+            box.SetSplashTextureTileY(r.SplashTile[1]);
+            m_rain.append(box);
+        }
+        print("level rain: groups " + streaks.GetId() + " and " + splashes.GetId() + ", " + RainBoxes.len()
+              + " rain box(es)\n");
     }
 
     // Places the lightning of Lightnings, each kept in m_lightnings under its

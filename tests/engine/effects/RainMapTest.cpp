@@ -9,6 +9,9 @@
 #include "engine/console/Commands.h"
 #include "engine/effects/ParticleEmitter.h"
 #include "engine/physics/PhysicsUserData.h"
+#include "engine/render/GeometryObject.h"
+#include "engine/render/Render.h"
+#include "engine/visibility/LineRender.h"
 #include "engine/world/EntityCamera.h"
 #include "engine/world/World.h"
 #include "tests/support/GlobalStateTest.h"
@@ -24,6 +27,7 @@
 
 extern CVar VRainEnable;
 extern CVar VRainLock;
+extern CVar VShowRainMap;
 
 namespace
 {
@@ -376,6 +380,78 @@ TEST_F(RainMap, WhichContactsBlockRain)
     for (const auto& c : cases)
         EXPECT_EQ(CRainMap::Blocks(c.kind, c.state, c.body, c.mass), c.blocks)
             << c.kind << " " << c.state << " " << c.body << " " << c.mass;
+}
+
+// "r_show_rain_map" marks each cell of a window of at most 100 x 100 around
+// the camera with a line up the rain from its blocking surface, then fills
+// the rain box at 0.3 of its alpha.
+TEST_F(RainMap, DebugDrawingMarksTheCellsAroundTheCamera)
+{
+    GLineRender = CLineRender();
+    GLineRender.Init(25000);
+    ASSERT_NE(GLineRender.GetGeometry(), nullptr);
+    m_world->SpawnCamera();
+    CEntityCamera* camera = m_world->GetCamera();
+    const struct
+    {
+        const char* name;
+        bool on;
+        uint32_t cells; // each way, over a box of 0.5 m per cell
+        Vec3 eye;
+        unsigned lineVertices;
+    } cases[] = {
+        {"off", false, 21, Vec3(5, 5, 1), 0},
+        {"the whole small map", true, 21, Vec3(5, 5, 1), 2 * 441},
+        {"a window in the middle", true, 151, Vec3(37, 37, 1), 2 * 100 * 100},
+        {"a window at the corner", true, 151, Vec3(-20, 0, 1), 2 * 100 * 100},
+        {"the far edge cuts it", true, 151, Vec3(74, 37, 1), 2 * 52 * 100},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CRainMap map;
+        HandMade(map, 32768);
+        map.m_rainBox = Box(Vec3(0, 0, 0), Vec3(0.5f * float(c.cells - 1), 0.5f * float(c.cells - 1), 10));
+        map.m_cellCountX = map.m_cellCountY = c.cells;
+        map.m_cells.Resize(c.cells * c.cells);
+        for (uint16_t& cell : map.m_cells)
+            cell = 32768;
+        camera->m_position = c.eye;
+        GRender.GetCurrentRenderList().Reset();
+        GLineRender.GetGeometry()->Restart();
+        VShowRainMap.ForceSet(c.on ? 1 : 0);
+        map.GatherRenderList();
+        VShowRainMap.ForceSet(0);
+
+        unsigned lines = 0, faces = 0;
+        const auto* vertices = reinterpret_cast<const UtilVertex*>(GLineRender.GetGeometry()->m_backData->Data());
+        for (const SFragmentObject& f : GRender.GetCurrentRenderList().m_fragmentLists[0].m_fragments)
+        {
+            if (f.m_geometry != GLineRender.m_streamId || f.m_sortGroup != SG_ComposeMaterial)
+                continue;
+            const UtilVertex* v = vertices + f.m_baseVertex;
+            if (f.m_count == 36)
+            {
+                faces += f.m_count;
+                EXPECT_EQ(v->m_color, 0x4DFF00FFu) << "the box at 0.3 of the alpha";
+                continue;
+            }
+            lines += f.m_count;
+            for (unsigned i = 0; i + 1 < f.m_count; i += 2)
+            {
+                ASSERT_NEAR(v[i].m_pos.z, 5.0f, 1e-3f) << "on the roof";
+                ASSERT_NEAR(v[i + 1].m_pos.z, 5.2f, 1e-3f) << "0.2 up the rain";
+                ASSERT_EQ(v[i].m_color, 0xFFFF00FFu);
+            }
+        }
+        EXPECT_EQ(lines, c.lineVertices);
+        EXPECT_EQ(faces, c.on ? 36u : 0u);
+        EXPECT_EQ(GLineRender.m_alphaScale, 1.0f);
+    }
+    GRender.GetCurrentRenderList().Reset();
+    GLineRender.Shutdown();
+    GLineRender = CLineRender();
+    m_world->DespawnCamera();
 }
 
 TEST_F(RainMap, EmitterGroupsPauseAndFollowTheCamera)

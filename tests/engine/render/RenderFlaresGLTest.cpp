@@ -20,6 +20,7 @@
 #include "tests/engine/render/GLCallCounter.h"
 #include "tests/engine/render/RendererGLEnvironment.h"
 #include "tests/engine/render/SampleShaders.h"
+#include "tests/engine/render/TestTextureObjects.h"
 #include "tests/support/GlobalStateTest.h"
 
 #include <GL/glew.h>
@@ -175,12 +176,7 @@ protected:
             GRender.m_lensFlareFragmentsOverlay.Clear();
             GRender.m_frameState = m_savedFrame;
             GGFXDriver.SetTargets(nullptr, nullptr, nullptr, false);
-            for (auto& wrapper : m_textureWrappers)
-            {
-                GRender.m_textures.PopBack();
-                wrapper->Destroy();
-            }
-            m_textureWrappers.clear();
+            m_textures.Clear();
             m_shaders.reset();
             m_grab.reset();
         }
@@ -239,11 +235,7 @@ protected:
     // until the test ends.
     uint16_t AddTexture(const uint32_t* texels, unsigned width, unsigned height)
     {
-        m_textureWrappers.push_back(std::make_unique<CTextureWrapperOpenGL>());
-        m_textureWrappers.back()->Create(width, height, GPU_FORMAT_R8G8B8A8_UNORM, texels, width * 4,
-                                         width * height * 4);
-        GRender.m_textures.EmplaceBack().m_view = m_textureWrappers.back()->GetTexture();
-        return static_cast<uint16_t>(GRender.m_textures.Count() - 1);
+        return m_textures.Add(texels, width, height);
     }
 
     // A square flare of half size 1 straight ahead, 10 units away.
@@ -298,19 +290,12 @@ protected:
     }
 
     // The bound colour target's pixels as floats, rows from the bottom.
-    static std::vector<float> ReadBoundTarget()
-    {
-        std::vector<float> pixels(size_t(Width) * Height * 4);
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(0, 0, Width, Height, GL_RGBA, GL_FLOAT, pixels.data());
-        glPixelStorei(GL_PACK_ALIGNMENT, 4);
-        return pixels;
-    }
+    static std::vector<float> ReadBoundTarget() { return ReadBoundTargetFloats(Width, Height); }
 
     std::unique_ptr<CGLContextGrab> m_grab;
     std::unique_ptr<CFlareShaders> m_shaders;
     CFrameState m_savedFrame;
-    std::vector<std::unique_ptr<CTextureWrapperOpenGL>> m_textureWrappers;
+    CTestTextureObjects m_textures;
 };
 
 TEST_F(RenderFlaresGL, EachKindOfFlareGetsItsFragments)

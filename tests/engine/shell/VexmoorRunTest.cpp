@@ -1736,6 +1736,9 @@ TEST_F(VexmoorRun, ClassesScriptCountsTheMethodsScriptsSee)
 // with decals. The sea beyond the walls is drawn and wakes the buoy's object.
 // From above the floor's south-east corner the foliage renderer draws the
 // sample's grass in one batch, which greens the shot against its reference.
+// Rain falls on the open floor, not under the low ceiling (the camera visits
+// floor points and asks), and the rain box by the north wall shows streaks;
+// the flame jet's trace meets the north wall and its sparks run along it.
 TEST_F(VexmoorRun, EffectsScriptSetsUpEffectsReadsTheConsoleAndStartsVuriviruByName)
 {
     WriteText("effects.cfg", "map levels/sample\nsqrun effects\n");
@@ -1863,6 +1866,76 @@ TEST_F(VexmoorRun, EffectsScriptSetsUpEffectsReadsTheConsoleAndStartsVuriviruByN
     }
     EXPECT_GE(lit, samples - 2) << "the steady bolt brightens its arc";
     EXPECT_EQ(log.find("Lightning vertex buffer too small"), std::string::npos) << log;
+
+    // Rain: the level's rain map loads; the low ceiling keeps the rain off
+    // the floor under it and none of the open floor is dry. The reference
+    // shot had the rain paused and the rain boxes off: with them, the open
+    // floor in front of the camera (x -3..0, y -5..-2) and the rain box by
+    // the north wall show their streaks.
+    ExpectInOrder(log, {"Loading rain map", "level rain: groups ", "Screenshot written: ", "Screenshot written: ",
+                        "effects: raining under the ceiling no, in the open yes",
+                        "effects: floor raining under the roof 0 of 16, in the open 32 of 32", "effects: quitting"});
+    EXPECT_EQ(log.find("Rain map not found"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Rain map invalid"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Rain box vertex buffer too small"), std::string::npos) << log;
+    const auto changedIn = [&](const Vec3& low, const Vec3& high, int threshold)
+    {
+        int x0 = int(drawn.width), y0 = int(drawn.height), x1 = 0, y1 = 0;
+        for (int corner = 0; corner < 8; ++corner)
+        {
+            const Vec3 p((corner & 1) ? high.x : low.x, (corner & 2) ? high.y : low.y, (corner & 4) ? high.z : low.z);
+            const Vec4 c = (camera.m_view * camera.m_projection).Transform(Vec4(p, 1.0f));
+            const int px = int((c.x / c.w * 0.5f + 0.5f) * float(drawn.width));
+            const int py = int((0.5f - c.y / c.w * 0.5f) * float(drawn.height));
+            x0 = std::min(x0, px), y0 = std::min(y0, py), x1 = std::max(x1, px), y1 = std::max(y1, py);
+        }
+        unsigned changed = 0;
+        for (int y = std::max(0, y0); y < std::min(int(drawn.height), y1); ++y)
+            for (int x = std::max(0, x0); x < std::min(int(drawn.width), x1); ++x)
+            {
+                const unsigned char* a = reference.At(size_t(x), size_t(y));
+                const unsigned char* b = drawn.At(size_t(x), size_t(y));
+                changed += std::abs((int(b[0]) + b[1] + b[2]) - (int(a[0]) + a[1] + a[2])) > threshold ? 1u : 0u;
+            }
+        return changed;
+    };
+    EXPECT_GE(changedIn(Vec3(-3.0f, -5.0f, 0.0f), Vec3(0.0f, -2.0f, 0.0f), 30), 200u) << "the rain over the open floor";
+    EXPECT_GE(changedIn(Vec3(4.0f, 7.5f, 0.0f), Vec3(6.0f, 9.5f, 3.0f), 30), 300u) << "the rain box's streaks";
+
+    // The flame jet from (-5.5, 8, 1.2) reaches the north wall and its trace
+    // meets it; its orange sparks (not the white rain) warm the shot along
+    // the first half of the jet, where they run.
+    const size_t jetLine = log.find("effects: flame jet of ");
+    ASSERT_NE(jetLine, std::string::npos) << log;
+    int jetNodes = 0;
+    Vec3 tip, hitAt;
+    ASSERT_EQ(std::sscanf(log.c_str() + jetLine,
+                          "effects: flame jet of %d nodes ends at (%f, %f, %f), its trace hits at (%f, %f, %f)",
+                          &jetNodes, &tip.x, &tip.y, &tip.z, &hitAt.x, &hitAt.y, &hitAt.z),
+              7)
+        << log.substr(jetLine, 120);
+    EXPECT_EQ(jetNodes, 8);
+    EXPECT_NEAR(hitAt.y, 10.0f, 0.1f) << "on the north wall's face";
+    unsigned sparked = 0;
+    const Vec3 nozzle(-5.5f, 8.0f, 1.2f);
+    for (const float t : {0.1f, 0.25f, 0.4f})
+    {
+        const Vec3 p = nozzle + (tip - nozzle) * t;
+        const Vec4 c = (camera.m_view * camera.m_projection).Transform(Vec4(p, 1.0f));
+        const int px = int((c.x / c.w * 0.5f + 0.5f) * float(drawn.width));
+        const int py = int((0.5f - c.y / c.w * 0.5f) * float(drawn.height));
+        const int near = int(drawn.width / 80);
+        bool warmer = false;
+        for (int y = std::max(0, py - near); y < std::min(int(drawn.height), py + near) && !warmer; ++y)
+            for (int x = std::max(0, px - near); x < std::min(int(drawn.width), px + near) && !warmer; ++x)
+            {
+                const unsigned char* a = reference.At(size_t(x), size_t(y));
+                const unsigned char* b = drawn.At(size_t(x), size_t(y));
+                warmer = int(b[0]) - a[0] > 60 && int(b[0]) - a[0] > (int(b[2]) - a[2]) + 40;
+            }
+        sparked += warmer ? 1u : 0u;
+    }
+    EXPECT_GE(sparked, 2u) << "the sparks along the jet";
 
     // The sea: its mesh loads, a crest wakes the buoy's object before the
     // two seconds are up, and beyond the north wall, at (0, 30, 0), the shot

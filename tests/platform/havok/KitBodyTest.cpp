@@ -83,6 +83,8 @@ TEST_F(KitBody, MotionTypesMoveAsTheyShould)
         EXPECT_EQ(position(2) < -0.1f, c.falls) << int(c.motion);
         EXPECT_EQ(position(0) > 0.1f, c.moves) << int(c.motion);
         EXPECT_EQ(scene.m_body->getRotation().getAngle() > 0.1f, c.turns) << int(c.motion);
+        EXPECT_EQ(scene.m_body->getMotion()->getMass(), c.motion == hkpMotion::MOTION_FIXED ? 0.0f : 1.0f)
+            << "the motion's mass: none when fixed " << int(c.motion);
         if (c.motion == hkpMotion::MOTION_KEYFRAMED)
         {
             EXPECT_NEAR(position(0), 0.5f, 1e-4f) << "a keyframed body moves by its own velocity";

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include <cstdlib>
@@ -78,6 +79,42 @@ TEST(TextureWriterImage, SoftDiscFadesFromTheCentre)
         EXPECT_EQ(texels[i].r, 255);
         EXPECT_EQ(texels[i].b, 100);
     }
+}
+
+// Streaks spread one per size / count columns, each three quarters of the
+// size long, wrapping at the bottom; the rest is clear. A single streak
+// fills the width, brightest in its middle, fading to its ends and sides.
+TEST(TextureWriterImage, RainStreaksFadeAtTheirEnds)
+{
+    const TextureWriter::SColour colour{200, 210, 255, 200};
+    const std::vector<TextureWriter::SColour> spread = TextureWriter::StreakTexels(16, 4, colour);
+    ASSERT_EQ(spread.size(), 256u);
+    for (unsigned x = 0; x < 16; ++x)
+    {
+        unsigned lit = 0, brightest = 0;
+        for (unsigned y = 0; y < 16; ++y)
+        {
+            EXPECT_EQ(spread[y * 16 + x].b, 255);
+            lit += spread[y * 16 + x].a != 0 ? 1 : 0;
+            brightest = std::max<unsigned>(brightest, spread[y * 16 + x].a);
+        }
+        const bool streak = x % 4 == 0;
+        EXPECT_EQ(lit, streak ? 12u : 0u) << x;
+        if (streak)
+            EXPECT_GT(brightest, 150u) << x;
+    }
+
+    // The single streak: rows 1 to 6 of 8, faint at the ends and sides.
+    const std::vector<TextureWriter::SColour> one = TextureWriter::StreakTexels(8, 1, colour);
+    ASSERT_EQ(one.size(), 64u);
+    for (unsigned x = 0; x < 8; ++x)
+    {
+        EXPECT_EQ(one[0 * 8 + x].a, 0) << x;
+        EXPECT_EQ(one[7 * 8 + x].a, 0) << x;
+    }
+    EXPECT_LT(one[1 * 8 + 4].a, one[3 * 8 + 4].a) << "fading to the ends";
+    EXPECT_LT(one[3 * 8 + 0].a, one[3 * 8 + 4].a) << "fading to the sides";
+    EXPECT_GT(one[3 * 8 + 3].a, 100);
 }
 
 // The decal mark is opaque at its centre and clear at the corners; its

@@ -14,6 +14,11 @@
 // and hides reach its agent through
 // AgentEvent, which logs them and hands every event on to the handler it
 // replaces.
+// It logs where the flame jet ends and what its trace meets.
+// The reference shot has the rain paused and the rain boxes off as well;
+// after the shots, before quitting, the camera visits floor points under
+// the low ceiling and in the open and the rain map tells whether it rains
+// on each (QSystem.IsRaining, at the camera).
 
 local emitter = ::CEntityParticleEmitter.CreateEmptyEmitter(0);
 emitter.SetParticlesMax(5);
@@ -58,6 +63,48 @@ local agentEvent = ::AgentEvent;
     agentEvent.acall(call);
 };
 
+// The rain at each point in turn (the camera moved there and one tick given
+// to it), then done(answers).
+function RainAt(points, answers, done)
+{
+    if (answers.len() == points.len())
+    {
+        done(answers);
+        return;
+    }
+    local p = points[answers.len()];
+    ::CEntity.GetCamera().SetPosition(p[0], p[1], p[2]);
+    ::q_World.AddGlobalEvent(0.05, function() : (points, answers, done) {
+        answers.append(::QSystem.IsRaining());
+        RainAt(points, answers, done);
+    });
+}
+
+// Under the ceiling and in the open, then a 1 m grid of floor points under
+// the roof (x, y within -7.5..-4.5) and one in the open (x -3..0, y -9..-2).
+function RainChecks(done)
+{
+    local points = [[-6.0, -6.0, 0.5], [0.0, -3.0, 0.5]];
+    for (local x = -7.5; x <= -4.5; x += 1.0)
+        for (local y = -7.5; y <= -4.5; y += 1.0)
+            points.append([x, y, 0.1]);
+    for (local x = -3.0; x <= 0.0; x += 1.0)
+        for (local y = -9.0; y <= -2.0; y += 1.0)
+            points.append([x, y, 0.1]);
+    RainAt(points, [], function(answers) : (done) {
+        print(format("effects: raining under the ceiling %s, in the open %s\n", answers[0] ? "yes" : "no",
+                     answers[1] ? "yes" : "no"));
+        local roof = 0, open = 0;
+        for (local i = 2; i < 18; ++i)
+            roof += answers[i] ? 1 : 0;
+        for (local i = 18; i < answers.len(); ++i)
+            open += answers[i] ? 1 : 0;
+        print(format("effects: floor raining under the roof %d of 16, in the open %d of %d\n", roof, open,
+                     answers.len() - 18));
+        done();
+    });
+}
+
 ::q_World.AddGlobalEvent(2.0, function() {
     foreach (name, emitter in ::q_SampleLevel.m_effects)
         print(format("effects: %s %s\n", name, ::CEntityParticleEmitter.IsNull(emitter) ? "missing" : "placed"));
@@ -71,6 +118,12 @@ local agentEvent = ::AgentEvent;
     foreach (name, lightning in ::q_SampleLevel.m_lightnings)
         bolts += ::CEntityLightning.IsNull(lightning) ? 0 : 1;
     print(format("effects: lightning %d bolts\n", bolts));
+    local nodes = ::CFlamethrower.GetSize();
+    local tip = ::CFlamethrower.GetPositionGlobal(nodes - 1);
+    local flame = ::CFlamethrower.Trace(::CPPVec(0.0, 0.0, 0.0), ::CPPVec(0.0, 0.0, 0.0));
+    local hit = flame.Hit ? ::CPhysicsContactInfo.HitPos(flame) : null;
+    print(format("effects: flame jet of %d nodes ends at (%.1f, %.1f, %.1f), its trace %s\n", nodes, tip.X, tip.Y,
+                 tip.Z, hit != null ? format("hits at (%.1f, %.1f, %.1f)", hit.X, hit.Y, hit.Z) : "hits nothing"));
     // The skinned decal's job logs its size once it has run.
     ::Console.Execute("d_decals 1");
     local mark = ::CDecalInfo();
@@ -94,6 +147,8 @@ local agentEvent = ::AgentEvent;
     ::Console.Execute("r_draw_particles 0");
     ::Console.Execute("r_draw_flares 0");
     ::Console.Execute("g_enable_lightnings 0");
+    ::Console.Execute("r_rain_enable 0");
+    ::Console.Execute("r_rain_boxes 0");
     ::Console.Execute("r_draw_decals 0");
     ::Console.Execute("r_draw_foliage 0");
     ::Console.Execute("screenshot");
@@ -101,6 +156,8 @@ local agentEvent = ::AgentEvent;
         ::Console.Execute("r_draw_particles 1");
         ::Console.Execute("r_draw_flares 1");
         ::Console.Execute("g_enable_lightnings 1");
+        ::Console.Execute("r_rain_enable 1");
+        ::Console.Execute("r_rain_boxes 1");
         ::Console.Execute("r_draw_decals 1");
         ::Console.Execute("r_draw_foliage 1");
         ::Console.Execute("screenshot");
@@ -114,8 +171,10 @@ local agentEvent = ::AgentEvent;
                     ::Console.Execute("r_draw_foliage 1");
                     ::Console.Execute("screenshot");
                     ::q_World.AddGlobalEvent(0.2, function() {
-                        print("effects: quitting\n");
-                        ::Console.Execute("quit");
+                        RainChecks(function() {
+                            print("effects: quitting\n");
+                            ::Console.Execute("quit");
+                        });
                     });
                 });
             });
