@@ -110,6 +110,7 @@ void CRender::DrawScene(bool realTime)
         m_geometries[m_frameGeometries[i]].PreRender();
     ToggleRenderFrame();
     GJobSystem.PushJob(&m_renderJob, JOB_PRIORITY_RENDER, JOB_GROUP_RENDER);
+    RenderHost().OnRenderListStarted();
 }
 
 void CRender::ToggleRenderFrame()

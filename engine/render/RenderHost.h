@@ -33,6 +33,11 @@ public:
     virtual float GetSafeRegionRatio() const = 0;
     // The window was made or reconfigured: input re-reads it.
     virtual void OnWindowUpdated() = 0;
+    // A new render list was begun (after each frame's draw): what every
+    // list shows, such as the statistics row, is added to it here, so that
+    // frames drawn in the middle of a frame (the screenshot's wait for
+    // textures) carry it too.
+    virtual void OnRenderListStarted() {}
 };
 
 // The installed host, else a neutral one.

@@ -22,6 +22,7 @@ public:
     bool IsSafeMode() const override { return GSystem.m_safeMode; }
     float GetSafeRegionRatio() const override { return GSystem.m_safeRegionRatio; }
     void OnWindowUpdated() override { GInput.UpdateWindow(); }
+    void OnRenderListStarted() override { GSystem.DrawStatistics(); }
 };
 } // namespace
 

@@ -157,6 +157,9 @@ public:
     void SetSafeRegionRatio(float ratio);
     bool ShowSystemSafeRegionSettings() { return false; }
     void OnSystemSafeRegionSettingsClose() {}
+    // The statistics row (frame rate, memory) printed into the render list
+    // just begun; the render host calls it at the start of every list.
+    void DrawStatistics();
     void RenderScene(int view);
     bool IsMainThread() const;
     bool IsEditorEnabled() const { return false; }
@@ -297,7 +300,6 @@ private:
     void TickWorldAndGather();
     void UpdateFrameRate();
     void ApplySafeRegion();
-    void DrawStatistics();
     bool BackgroundLoadFrame();
     float AudioSyncFactor();
     void ChooseCursor();

@@ -118,7 +118,6 @@ bool CSystem::BackgroundLoadFrame()
         if (GGameMenuManager.m_loadingState == 1)
             GGameMenuManager.m_loadingState = 2;
     }
-    DrawStatistics();
     EventLoop();
     TickTimer();
     CRenderList& list = GRender.GetCurrentRenderList();
@@ -260,10 +259,7 @@ void CSystem::Frame()
 
 void CSystem::RenderScene(int view)
 {
-    // The statistics row goes into the list with the frame's other 2D
-    // layers: printed earlier, a draw within the frame (the screenshot's
-    // wait for textures) would take it away from the frame's own picture.
-    DrawStatistics();
+    // The statistics row was added when this frame's list began.
     // The 2D layers draw while the world's render-list jobs run.
     if (GetInitStage() >= 4)
     {

@@ -17,6 +17,7 @@
 #include <cmath>
 #include <memory>
 #include <thread>
+#include <vector>
 
 namespace
 {
@@ -351,6 +352,9 @@ public:
     bool IsSafeMode() const override { return false; }
     float GetSafeRegionRatio() const override { return 1.0f; }
     void OnWindowUpdated() override {}
+    // The list that was the write list when each new list was announced.
+    void OnRenderListStarted() override { m_started.push_back(&GRender.GetCurrentRenderList()); }
+    std::vector<const CRenderList*> m_started;
 };
 
 // A pre-draw message that the render side reads and ignores.
@@ -518,6 +522,28 @@ TEST_F(RenderFrameJobs, DrawSceneStoresTheClocksIntoTheListItHandsOver)
         EXPECT_FLOAT_EQ(handed.m_frameDelta, c.frameDelta);
         EXPECT_FLOAT_EQ(handed.m_realTime, 20.0f);
         EXPECT_FLOAT_EQ(handed.m_realDelta, 0.25f);
+    }
+}
+
+// Every hand-off, a frame's own or one drawn in the middle of a frame (the
+// screenshot's wait), tells the host once that the new write list has
+// begun, after the swap: what the host adds then shows in the list drawn
+// next.
+TEST_F(RenderFrameJobs, EachHandOffAnnouncesTheNewWriteList)
+{
+    for (const bool midFrame : {false, true})
+    {
+        SCOPED_TRACE(midFrame ? "a frame drawn within a frame" : "a frame's own");
+        m_host.m_started.clear();
+        CRenderList& handed = GRender.GetCurrentRenderList();
+        if (midFrame)
+            GRender.RenderThreadSync(false);
+        else
+            GRender.DrawScene(false);
+        GJobSystem.WaitPumpMessages(JOB_GROUP_RENDER);
+        ASSERT_EQ(m_host.m_started.size(), 1u);
+        EXPECT_EQ(m_host.m_started[0], &GRender.GetCurrentRenderList());
+        EXPECT_NE(m_host.m_started[0], &handed);
     }
 }
 
