@@ -63,6 +63,7 @@ TEST_F(CVarControls, TheTypeRangeAndStyleChooseTheControl)
         if (c.shown)
             EXPECT_EQ(std::string(control->GetAsSimpleString().c_str()), c.shown);
         EXPECT_EQ(control->m_hint == UniString(L"A test setting"), c.withHint);
+        control->Destroy(); // composite controls hold their parts until then
     }
 }
 
@@ -81,6 +82,8 @@ TEST_F(CVarControls, TheSideBySideEditIsCentredAndTheStyleSetsItsNumbers)
     ASSERT_TRUE(decimals);
     EXPECT_FALSE(decimals->m_lineEdit->m_showPercent);
     EXPECT_EQ(decimals->m_lineEdit->m_decimals, 2);
+    shown->Destroy();
+    decimals->Destroy();
 }
 
 TEST_F(CVarControls, AChoiceBoxIsWideAndItsRefreshTakesTheNewChoices)
@@ -108,6 +111,7 @@ TEST_F(CVarControls, AChoiceBoxIsWideAndItsRefreshTakesTheNewChoices)
     CVar text(String("tv_control_text"), String("x"), 0, Info(CVar::eTypeText));
     text.RefreshControl(Ptr<CUIControl>(combo));
     EXPECT_EQ(combo->m_entries.Count(), 5u);
+    combo->Destroy();
 }
 
 TEST_F(CVarControls, ColoursReadBackAsHexWithTheAlphaRule)
@@ -131,12 +135,14 @@ TEST_F(CVarControls, ColoursReadBackAsHexWithTheAlphaRule)
         ASSERT_TRUE(control);
         control->SetValue(uint32_t(c.stored));
         EXPECT_EQ(std::string(var.GetValueFromControl(control).c_str()), c.text);
+        control->Destroy();
     }
     // A colour combo box in swatch mode gives its text as it stands.
     CVar swatch(String("tv_control_swatch"), String("0"), 0, Info(CVar::eTypeColor));
     Ptr<CUIControlComboBox> combo(new CUIControlComboBox(UniString(L"0x11223344")));
     combo->m_colorValues = true;
     EXPECT_EQ(std::string(swatch.GetValueFromControl(Ptr<CUIControl>(combo)).c_str()), "0x11223344");
+    combo->Destroy();
 }
 
 TEST_F(CVarControls, AValueShownInAReadOnlyControlLeavesItReadOnly)
@@ -156,5 +162,7 @@ TEST_F(CVarControls, AValueShownInAReadOnlyControlLeavesItReadOnly)
     swatch->SetValue(uint32_t(0));
     colour.SetValueToControl(swatch);
     EXPECT_EQ(std::string(colour.GetValueFromControl(swatch).c_str()), "0xFF00FF00");
+    control->Destroy();
+    swatch->Destroy();
 }
 } // namespace
