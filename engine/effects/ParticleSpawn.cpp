@@ -1,7 +1,6 @@
 // The particle emitter's spawning: how many particles a tick brings, the
 // spawn shapes and sub-boxes, and where and how each new particle starts.
 #include "engine/console/CVar.h"
-#include "engine/effects/EffectsStandIn.h"
 #include "engine/effects/ParticleEmitter.h"
 #include "engine/effects/ParticleVars.h"
 #include "engine/effects/RainMap.h"

@@ -9,7 +9,7 @@
 #include "core/system/SystemThread.h"
 #include "engine/console/CVar.h"
 #include "engine/console/Console.h"
-#include "engine/effects/EffectsStandIn.h"
+#include "engine/effects/DecalManager.h"
 #include "engine/effects/InstanceRenderer.h"
 #include "engine/input/Client.h"
 #include "engine/input/Input.h"

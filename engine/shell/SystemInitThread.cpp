@@ -15,7 +15,6 @@
 #include "engine/console/CVar.h"
 #include "engine/devtools/FoliageEditor.h"
 #include "engine/devtools/UIScriptsProfiler.h"
-#include "engine/effects/EffectsStandIn.h"
 #include "engine/effects/FoliageManager.h"
 #include "engine/effects/LensFlares.h"
 #include "engine/input/Client.h"

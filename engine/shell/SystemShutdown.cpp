@@ -11,7 +11,7 @@
 #include "engine/console/Vars.h"
 #include "engine/devtools/FoliageEditor.h"
 #include "engine/effects/DecalRender.h"
-#include "engine/effects/EffectsStandIn.h"
+#include "engine/effects/DecalManager.h"
 #include "engine/effects/FoliageManager.h"
 #include "engine/effects/InstanceRenderer.h"
 #include "engine/effects/LensFlares.h"

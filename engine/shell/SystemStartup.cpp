@@ -14,7 +14,6 @@
 #include "engine/console/CVar.h"
 #include "engine/console/Console.h"
 #include "engine/effects/DecalRender.h"
-#include "engine/effects/EffectsStandIn.h"
 #include "engine/effects/FoliageManager.h"
 #include "engine/effects/InstanceRenderer.h"
 #include "engine/effects/LensFlares.h"

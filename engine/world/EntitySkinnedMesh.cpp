@@ -5,7 +5,7 @@
 
 #include "core/log/Log.h"
 #include "engine/animation/AnimatedSkeleton.h"
-#include "engine/effects/EffectsStandIn.h"
+#include "engine/effects/DecalManager.h"
 #include "engine/physics/PhysicsContactListener.h"
 #include "engine/physics/PhysicsConversions.h"
 #include "engine/physics/PhysicsObject.h"

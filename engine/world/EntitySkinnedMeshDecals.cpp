@@ -5,7 +5,7 @@
 #include "core/log/Log.h"
 #include "core/math/HalfFloat.h"
 #include "core/math/Random.h"
-#include "engine/effects/EffectsStandIn.h"
+#include "engine/effects/DecalManager.h"
 #include "engine/jobs/JobSystem.h"
 #include "engine/physics/PhysicsRagdoll.h"
 #include "engine/resource/SkinnedMeshRes.h"

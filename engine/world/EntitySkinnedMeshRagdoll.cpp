@@ -5,7 +5,7 @@
 // the new sub-ragdoll and move the bone attachments' entities to it; and
 // how parts are found and taken out of the world.
 #include "engine/animation/AnimatedSkeleton.h"
-#include "engine/effects/EffectsStandIn.h"
+#include "engine/effects/DecalManager.h"
 #include "engine/movement/MoveAgent.h"
 #include "engine/physics/PhysicsRagdoll.h"
 #include "engine/physics/PhysicsSubRagdoll.h"

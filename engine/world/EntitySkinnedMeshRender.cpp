@@ -4,7 +4,7 @@
 // world matrix; while r_merge_dips is on, a chunk whose range continues the
 // last fragment's joins its draw when both draw alike (one batch of the
 // resource, equal constants, one base vertex).
-#include "engine/effects/EffectsStandIn.h"
+#include "engine/effects/DecalManager.h"
 #include "engine/render/RenderList.h"
 #include "engine/render/RenderVars.h"
 #include "engine/render/SortGroups.h"

@@ -8,7 +8,6 @@
 // nothing changes while the gather jobs run.
 #include "engine/world/World.h"
 
-#include "engine/effects/EffectsStandIn.h"
 #include "engine/world/WorldEffects.h"
 #include "engine/console/CVar.h"
 #include "engine/render/Render.h"

@@ -4,7 +4,6 @@
 // geometry cache and the developer's meshes placed before the camera.
 #include "core/log/Log.h"
 #include "core/log/MessageBox.h"
-#include "engine/effects/EffectsStandIn.h"
 #include "engine/world/WorldEffects.h"
 #include "engine/physics/PhysicsObjectStatic.h"
 #include "engine/physics/PhysicsUserData.h"

@@ -9,7 +9,6 @@
 #include "core/log/Assert.h"
 #include "engine/animation/AnimPathManager.h"
 #include "engine/animation/AnimationEvents.h"
-#include "engine/effects/EffectsStandIn.h"
 #include "engine/jobs/JobSystem.h"
 #include "engine/movement/AgentsDeferredDestroys.h"
 #include "engine/movement/MoveAgent.h"

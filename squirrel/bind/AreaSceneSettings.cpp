@@ -4,7 +4,6 @@
 
 #include "core/base/String.h"
 #include "core/math/Vector.h"
-#include "engine/effects/EffectsStandIn.h"
 #include "engine/effects/RainMap.h"
 #include "engine/effects/WaterRenderer.h"
 #include "engine/render/SceneParams.h"

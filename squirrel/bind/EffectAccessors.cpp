@@ -1,6 +1,5 @@
 #include "squirrel/bind/EffectAccessors.h"
 
-#include "engine/effects/EffectsStandIn.h"
 #include "engine/effects/EntityRainBox.h"
 #include "engine/effects/Flamethrower.h"
 #include "engine/effects/ParticleEmitter.h"

@@ -8,7 +8,6 @@
 //
 // Instance methods need a receiver of the class whose entity the world's
 // table still holds (EntityClassRows.h).
-#include "engine/effects/EffectsStandIn.h"
 #include "engine/effects/EntityRainBox.h"
 #include "engine/effects/LensFlares.h"
 #include "engine/effects/ParticleEmitter.h"

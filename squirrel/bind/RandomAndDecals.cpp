@@ -2,7 +2,7 @@
 
 #include "core/log/Log.h"
 #include "core/math/Random.h"
-#include "engine/effects/EffectsStandIn.h"
+#include "engine/effects/DecalManager.h"
 #include "engine/effects/EntityDecal.h"
 #include "engine/physics/PhysicsContactInfo.h"
 #include "engine/world/EntitySkinnedMesh.h"

@@ -7,7 +7,7 @@
 #include "engine/physics/PhysicsWaterScript.h"
 #include "engine/world/TriggerZoneScript.h"
 #include "engine/world/World.h"
-#include "engine/effects/EffectsStandIn.h"
+#include "engine/effects/DecalManager.h"
 #include "squirrel/bind/AgentManager.h"
 #include "squirrel/bind/AnimationManagers.h"
 #include "squirrel/bind/AreaLoader.h"

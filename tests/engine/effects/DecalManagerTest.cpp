@@ -4,7 +4,6 @@
 // arena's report and shutdown with a job still queued.
 #include "engine/effects/DecalManager.h"
 
-#include "engine/effects/EffectsStandIn.h"
 #include "engine/jobs/JobSystem.h"
 #include "tests/support/WarningLog.h"
 

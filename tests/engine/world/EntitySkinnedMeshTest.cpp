@@ -8,7 +8,7 @@
 #include "core/messaging/Pipe.h"
 #include "engine/animation/AnimatedSkeleton.h"
 #include "tests/engine/animation/BlendTreeControllerRecorder.h"
-#include "engine/effects/EffectsStandIn.h"
+#include "engine/effects/DecalManager.h"
 #include "engine/jobs/JobSystem.h"
 #include "engine/physics/PhysicsCollisionFilter.h"
 #include "engine/physics/PhysicsObjectStatic.h"

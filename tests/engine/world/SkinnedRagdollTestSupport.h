@@ -9,7 +9,7 @@
 //
 // Threads: the test's thread.
 
-#include "engine/effects/EffectsStandIn.h"
+#include "engine/effects/DecalManager.h"
 #include "engine/render/Render.h"
 #include "engine/render/RenderList.h"
 #include "engine/resource/HavokRes.h"

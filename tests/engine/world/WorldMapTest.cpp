@@ -4,7 +4,6 @@
 // thread under the system's full pause, the failed section's empty entry,
 // the precache notifications and the geometry cache.
 #include "core/log/StandInCalls.h"
-#include "engine/effects/EffectsStandIn.h"
 #include "engine/menus/GameMenuManager.h"
 #include "engine/physics/PhysicsObjectStatic.h"
 #include "engine/world/EntityStaticMesh.h"

@@ -12,7 +12,6 @@
 #include "engine/jobs/JobSystem.h"
 #include "engine/movement/AgentsManager.h"
 #include "engine/sound/SoundEngine.h"
-#include "engine/effects/EffectsStandIn.h"
 #include "engine/world/Entity.h"
 #include "engine/world/EntitySkinnedMesh.h"
 #include "platform/havok/KitBody.h"

@@ -13,7 +13,6 @@
 #include "engine/resource/ResourceManagers.h"
 #include "engine/vuriviru/VuriviruObject.h"
 #include "engine/vuriviru/VuriviruManager.h"
-#include "engine/effects/EffectsStandIn.h"
 #include "engine/effects/EntityRainBox.h"
 #include "engine/effects/Flamethrower.h"
 #include "engine/effects/ParticleEmitter.h"

@@ -4,7 +4,6 @@
 // alike on several classes reach each class's own target; the effects' own
 // operations reach the effects (seen through their record of calls).
 #include "core/log/StandInCalls.h"
-#include "engine/effects/EffectsStandIn.h"
 #include "engine/effects/EntityRainBox.h"
 #include "engine/effects/ParticleEmitter.h"
 #include "engine/resource/ResourceManagers.h"

@@ -6,7 +6,6 @@
 // and the manager-like classes work on the class object with vectors.
 #include "core/log/StandInCalls.h"
 #include "engine/animation/IKBlockersManager.h"
-#include "engine/effects/EffectsStandIn.h"
 #include "engine/effects/Flamethrower.h"
 #include "engine/input/Client.h"
 #include "engine/movement/AgentsManager.h"

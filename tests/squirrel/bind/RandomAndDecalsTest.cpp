@@ -1,7 +1,7 @@
 // QRandom and QDecal: closed ranges, the direction around a normal and its
 // tilt axis, and decals on world geometry and skinned meshes with their size
 // errors and removal.
-#include "engine/effects/EffectsStandIn.h"
+#include "engine/effects/DecalManager.h"
 #include "engine/effects/EntityDecal.h"
 #include "engine/physics/PhysicsContactInfo.h"
 #include "engine/world/EntitySkinnedMesh.h"
