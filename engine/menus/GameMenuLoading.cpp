@@ -723,13 +723,17 @@ void CGameMenuManager::LoadingStep()
         m_loadingPeakCount = std::max(m_loadingPeakCount, left);
         const float p =
             0.75f + 0.2f * static_cast<float>(m_loadingPeakCount - left) / static_cast<float>(m_loadingPeakCount);
+        // Only a share or a creep moves the bar: the thread's own progress
+        // (0 to 1) does not fill it while resources still load.
         if (p > m_loadingProgress)
         {
             m_loadingProgress = m_loadingProgressConfirmed = p;
             m_loadingProgressTarget = p + 0.2f / static_cast<float>(m_loadingPeakCount);
         }
-        else
+        else if (m_loadingProgressTarget > m_loadingProgress)
             Creep(m_loadingProgress, m_loadingProgressConfirmed, m_loadingProgressTarget, dt);
+        else
+            return;
         SetProgressBarPosition(m_loadingVuriviru, m_loadingProgress, m_progressBarPosition, false);
     }
 }

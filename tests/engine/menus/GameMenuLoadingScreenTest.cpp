@@ -193,6 +193,88 @@ TEST_F(GameMenuLoadingScreenTest, TheBarMovesForwardOnlyAndCutsItsItemsByAlphaTe
     EXPECT_NEAR(fill(0.0f), 0.6f, 1e-5f);
 }
 
+// The bar's three stretches, one frame each (the frame time is 0.5 s): 0.01
+// to 0.75 with the thread's progress; 0.75 to 0.95 by the share of the peak
+// count that has loaded since the thread ended, a progress already past the
+// share creeping on and the thread's full progress not filling the bar; 0.75
+// to 1.0 over the 2 s warm-up, a bar already past creeping by 0.01 a second.
+TEST_F(GameMenuLoadingScreenTest, TheBarFillsItsThreeStretches)
+{
+    enum EStretch
+    {
+        Phases,
+        Streaming,
+        Warmup
+    };
+    struct SCase
+    {
+        const char* name;
+        EStretch stretch;
+        float progress, target; // before the frame; the confirmed part is the progress
+        int peak, left;         // the peak count and what is left to load
+        float warmupLeft;       // after the frame
+        float bar;
+        float newTarget; // after the frame, for the streaming stretch
+    };
+    const SCase cases[] = {
+        {"the thread at 0", Phases, 0.0f, 0.0f, 0, 0, 0.0f, 0.01f, 0.0f},
+        {"the thread at 0.5", Phases, 0.5f, 0.5f, 0, 0, 0.0f, 0.38f, 0.0f},
+        {"the thread at 1", Phases, 1.0f, 1.0f, 0, 0, 0.0f, 0.75f, 0.0f},
+        {"4 left raise the peak to 4", Streaming, 0.0f, 0.0f, 0, 4, 0.0f, 0.75f, 0.8f},
+        {"2 of 4 left", Streaming, 0.75f, 0.8f, 4, 2, 0.0f, 0.85f, 0.9f},
+        {"1 of 4 left", Streaming, 0.85f, 0.9f, 4, 1, 0.0f, 0.9f, 0.95f},
+        // Past the share: the screen's creep and the stretch's, 0.0075 each.
+        {"1 of 4 left, the progress past it", Streaming, 0.9f, 0.95f, 4, 1, 0.0f, 0.915f, 0.95f},
+        {"2 of 4 left after the thread's full progress", Streaming, 1.0f, 1.0f, 4, 2, 0.0f, 0.75f, 1.0f},
+        {"more than 2 s left", Warmup, 0.0f, 0.0f, 0, 0, 2.5f, 0.75f, 0.0f},
+        {"2 s left", Warmup, 0.0f, 0.0f, 0, 0, 2.0f, 0.75f, 0.0f},
+        {"1 s left", Warmup, 0.0f, 0.0f, 0, 0, 1.0f, 0.875f, 0.0f},
+        {"1 s left, the bar past it", Warmup, 0.9f, 0.9f, 0, 0, 1.0f, 0.905f, 0.0f},
+        {"none left", Warmup, 0.0f, 0.0f, 0, 0, 0.0f, 1.0f, 0.0f},
+    };
+    const float dt = GSystem.m_engineDelta;
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        // Without the thread the phases run in the request and the step goes
+        // on to the streaming and the warm-up; with it, the thread waits for
+        // the frame loop and the step ends after the screen.
+        VDisableLoadingThread.ForceSet(c.stretch == Phases ? "0" : "1");
+        GGameMenuManager.RequestLoadMap();
+        if (c.stretch == Warmup)
+        {
+            GGameMenuManager.Tick();
+            EXPECT_EQ(GGameMenuManager.GetLoadingState(), 3);
+        }
+        {
+            CMutex::CScopedLock lock(&GGameMenuManager.m_loadingMutex);
+            EXPECT_EQ(GGameMenuManager.m_loadingThreadDone, c.stretch != Phases);
+            GGameMenuManager.m_loadingProgress = GGameMenuManager.m_loadingProgressConfirmed = c.progress;
+            GGameMenuManager.m_loadingProgressTarget = c.target;
+            GGameMenuManager.m_loadingPeakCount = c.peak;
+            GGameMenuManager.m_loadingWarmupTime = c.warmupLeft + dt;
+            GGameMenuManager.m_progressBarPosition = 0.0f;
+        }
+        if (c.stretch == Streaming)
+        {
+            VLoadStreamingLock.ForceSet("1");
+            GRender.m_pendingCreateCount = c.left;
+        }
+        GGameMenuManager.Tick();
+        VLoadStreamingLock.ForceSet("0");
+        GRender.m_pendingCreateCount = m_renderCounts[0];
+        EXPECT_NEAR(GGameMenuManager.m_progressBarPosition, c.bar, 1e-5f);
+        EXPECT_NEAR(Item("progress")->alpha_test_ref->GetValue(0.0f, Vec2(1.0f, 1.0f)).y, 1.0f - c.bar, 1e-5f);
+        if (c.stretch == Streaming)
+        {
+            EXPECT_EQ(GGameMenuManager.m_loadingPeakCount, 4);
+            EXPECT_NEAR(GGameMenuManager.m_loadingProgressTarget, c.newTarget, 1e-5f);
+        }
+        GGameMenuManager.ForceStopLoading();
+    }
+    VDisableLoadingThread.ForceSet("0");
+}
+
 // While the level installs the bar shows its share and the download items
 // replace the hints; once installed the bar starts again and the load goes
 // on; the pad's B cancels: the level script is shut down and the main menu
