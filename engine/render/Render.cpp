@@ -108,9 +108,13 @@ void CRender::DrawScene(bool realTime)
         VideoModeRestart(false);
     for (uint32_t i = 0; i < m_frameGeometries.Count(); ++i)
         m_geometries[m_frameGeometries[i]].PreRender();
+    const bool last = list.m_lastFrame != 0;
     ToggleRenderFrame();
     GJobSystem.PushJob(&m_renderJob, JOB_PRIORITY_RENDER, JOB_GROUP_RENDER);
-    RenderHost().OnRenderListStarted();
+    // After the last frame nothing is drawn any more (what the host would
+    // add may already be shut down).
+    if (!last)
+        RenderHost().OnRenderListStarted();
 }
 
 void CRender::ToggleRenderFrame()

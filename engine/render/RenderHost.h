@@ -36,7 +36,7 @@ public:
     // A new render list was begun (after each frame's draw): what every
     // list shows, such as the statistics row, is added to it here, so that
     // frames drawn in the middle of a frame (the screenshot's wait for
-    // textures) carry it too.
+    // textures) carry it too. Not called after the last frame.
     virtual void OnRenderListStarted() {}
 };
 

@@ -22,7 +22,12 @@ public:
     bool IsSafeMode() const override { return GSystem.m_safeMode; }
     float GetSafeRegionRatio() const override { return GSystem.m_safeRegionRatio; }
     void OnWindowUpdated() override { GInput.UpdateWindow(); }
-    void OnRenderListStarted() override { GSystem.DrawStatistics(); }
+    // The statistics row, once the 2D layers draw (their fonts are up).
+    void OnRenderListStarted() override
+    {
+        if (GSystem.GetInitStage() >= 4)
+            GSystem.DrawStatistics();
+    }
 };
 } // namespace
 

@@ -545,6 +545,13 @@ TEST_F(RenderFrameJobs, EachHandOffAnnouncesTheNewWriteList)
         EXPECT_EQ(m_host.m_started[0], &GRender.GetCurrentRenderList());
         EXPECT_NE(m_host.m_started[0], &handed);
     }
+    // After the last frame nothing is announced: the host's parts may be gone.
+    m_host.m_started.clear();
+    GRender.GetCurrentRenderList().m_lastFrame = 1;
+    GRender.DrawScene(false);
+    GJobSystem.WaitPumpMessages(JOB_GROUP_RENDER);
+    EXPECT_TRUE(m_host.m_started.empty());
+    GRender.GetReadList().m_lastFrame = 0;
 }
 
 // The main thread and another poster keep writing command messages while
