@@ -111,12 +111,13 @@ TEST_F(GameMenuTickTest, TheMenuScriptRunsOnlyWithoutALoadAndStopsAtTheFullPause
         GSaveSystem.m_isSaving = c.saving;
         GSystem.m_pauseWord = c.pause;
         GGameMenuManager.m_keyNavigation = true;
-        GGameMenuManager.m_skin->m_colors[String("Focus")] = 0x80112233u;
+        // An alpha below the pulse's least (55), so any pulse changes it.
+        GGameMenuManager.m_skin->m_colors[String("Focus")] = 0x10112233u;
         TakeCalls();
         GGameMenuManager.Tick();
         EXPECT_EQ(TakeCalls(), c.calls);
         // The focus pulse runs in every frame without a load.
-        EXPECT_EQ(Color("Focus") == 0x80112233u, c.loading);
+        EXPECT_EQ(Color("Focus") == 0x10112233u, c.loading);
         GSaveSystem.m_isSaving = false;
         GSystem.m_pauseWord = 0;
         GGameMenuManager.ForceStopLoading();
