@@ -85,7 +85,7 @@ public:
     void ChangeId(int id);
 
     int GetId() const { return m_id; }
-    unsigned GetBehaviorType() const { return m_behavior ? m_behavior->GetType() : 0; }
+    unsigned GetBehaviorType() const { return m_behavior ? static_cast<unsigned>(m_behavior->GetType()) : 0u; }
     CMovementBehavior* GetBehavior() const { return m_behavior; }
     CEntity* GetEntity() const { return m_entity; }
     bool GetIsUpdateable() const { return m_isUpdateable; }
