@@ -3552,7 +3552,10 @@ TEST_F(VexmoorRun, FoliageEditorEditsAndSavesTheSampleLevelsFoliage)
     EXPECT_NE(step.find("UI sample: dialogs open 0"), std::string::npos) << step;
     EXPECT_NEAR(blockPixels(), one, one / 20) << "Enter on Yes deletes the clone";
 
+    // A frame between the presses: two clicks within one slow frame would
+    // reach the canvas as one.
     press(add);
+    layout();
     press(save);
     layout();
     EXPECT_EQ(quit(), 0) << ReadFile(Path("run.out"));
