@@ -31,6 +31,8 @@ public:
     // thread keeps it while no other thread waits.
     void ReleaseContext(bool keep);
     bool IsContextCurrent() const;
+    // Whether another thread is inside GrabContext, waiting for the owner.
+    bool HasWaiters() { return SDL_AtomicGet(&m_waiters) > 0; }
 
     // False when SDL could not make the context.
     bool IsValid() const { return m_context != nullptr; }

@@ -63,6 +63,7 @@ struct SCubeShotState;
 // The render side's own types (RenderLocal.h and the headers it includes).
 struct SRenderLocal;
 class CRenderJob;
+class GLContext;
 class CShaderObject;
 class CTextureObject;
 class CConstantBufferObject;
@@ -246,6 +247,7 @@ public:
     void UploadTexturePixels(SAsyncTextureOp& op, unsigned width, unsigned height, const void* pixels,
                              unsigned size) override;
     void UploadTextureFile(SAsyncTextureOp& op, const void* file, unsigned size) override;
+    void EndUploadRound() override;
     void DestroyUploads(SAsyncGeometryOp& op) override;
     void DestroyUploads(SAsyncTextureOp& op) override;
     void OnGeometryOpCompleted(SAsyncGeometryOp& op) override;
@@ -408,8 +410,16 @@ public:
     // Paths of released objects whose load still occupies a loader slot: the
     // loader reads them until the render job collects the slot. Render job only.
     TDynArray<String> m_retiredLoadPaths;
+    // The loader's hold of the context over a round of uploads (null when it
+    // holds none) and when the hold began. Loader thread only.
+    GLContext* m_uploadContext = nullptr;
+    uint64_t m_uploadHoldStart = 0;
 
 private:
+    // Before an upload of the loader: keeps its hold of the context, or takes
+    // one (handing the context on first when a hold has lasted long enough
+    // and another thread waits).
+    void HoldContextForUpload();
     // Keeps a released object's path alive while a loader slot serves its
     // index (texture or geometry slots).
     void RetireLoadPath(bool texture, unsigned short id, const String& path);

@@ -12,7 +12,9 @@
 
 #include "core/files/FileSystem.h"
 #include "core/log/Log.h"
+#include "core/system/Timer.h"
 #include "engine/render/GFXDriverOpenGL.h"
+#include "engine/render/GLContext.h"
 #include "engine/resource/GeometryRes.h"
 #include "engine/resource/SkinnedMeshRes.h"
 #include "engine/resource/GPUFormat.h"
@@ -531,25 +533,61 @@ STextureUpload& TextureUpload(SAsyncTextureOp& op)
 }
 } // namespace
 
+// The uploads of one loader round share one hold of the context: taken and
+// given back per upload, the context went to the waiting render job after
+// each, so the loader made one upload a frame (a start with 170 small
+// textures took 170 frames). A hold hands the context on after
+// UploadHoldSeconds when another thread waits, so a round of large textures
+// delays a frame by about that much at most.
+constexpr double UploadHoldSeconds = 0.004;
+
+void CRender::HoldContextForUpload()
+{
+    GLContext* context = GGFXDriver.GetContext();
+    if (m_uploadContext && m_uploadContext == context)
+    {
+        const double held = static_cast<double>(QZSys::GetTSCValue() - m_uploadHoldStart) /
+                            static_cast<double>(QZSys::GetTSCFrequency());
+        if (held < UploadHoldSeconds || !context->HasWaiters())
+            return;
+    }
+    EndUploadRound();
+    if (!context)
+        return;
+    context->GrabContext();
+    m_uploadContext = context;
+    m_uploadHoldStart = QZSys::GetTSCValue();
+}
+
+void CRender::EndUploadRound()
+{
+    if (GLContext* context = std::exchange(m_uploadContext, nullptr))
+        context->ReleaseContext(false);
+}
+
 void CRender::UploadVertices(SAsyncGeometryOp& op, const void* vertices)
 {
+    HoldContextForUpload();
     GeometryUpload(op).m_vertexBuffer.Create(vertices, op.m_vertexBytes, static_cast<EVertexFormat>(op.m_vertexFormat),
                                              op.m_vertexStride, false);
 }
 
 void CRender::UploadIndices(SAsyncGeometryOp& op, const uint16_t* indices)
 {
+    HoldContextForUpload();
     GeometryUpload(op).m_indexBuffer.Create(indices, op.m_indexBytes);
 }
 
 void CRender::UploadTexturePixels(SAsyncTextureOp& op, unsigned width, unsigned height, const void* pixels,
                                   unsigned size)
 {
+    HoldContextForUpload();
     TextureUpload(op).m_texture.Create(width, height, GPU_FORMAT_R8G8B8A8_UNORM, pixels, width * 4, size);
 }
 
 void CRender::UploadTextureFile(SAsyncTextureOp& op, const void* file, unsigned size)
 {
+    HoldContextForUpload();
     TextureUpload(op).m_texture.CreateFromFileInMem(file, size, op.m_mipSkip);
 }
 

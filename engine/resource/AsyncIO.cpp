@@ -150,6 +150,7 @@ void CAsyncIO::Update()
            (VAsyncIOEnableTextureStreaming.GetInt() != 0 && FetchTextureStreamOp()))
     {
     }
+    ResourceRender().EndUploadRound();
 }
 
 void CAsyncIO::Pause()

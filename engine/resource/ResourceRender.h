@@ -92,6 +92,9 @@ public:
                                      unsigned size) = 0;
     // A texture file read whole, without op.m_mipSkip of its largest levels.
     virtual void UploadTextureFile(SAsyncTextureOp& op, const void* file, unsigned size) = 0;
+    // The end of one round of the loader's uploads: the uploads of a round
+    // may share what they need of the render side (its context) until here.
+    virtual void EndUploadRound() = 0;
     // Destroys what was uploaded for the operation (a cancelled load, half a
     // mesh) and leaves op.m_upload null.
     virtual void DestroyUploads(SAsyncGeometryOp& op) = 0;
@@ -136,6 +139,7 @@ public:
     void UploadIndices(SAsyncGeometryOp&, const uint16_t*) override {}
     void UploadTexturePixels(SAsyncTextureOp&, unsigned, unsigned, const void*, unsigned) override {}
     void UploadTextureFile(SAsyncTextureOp&, const void*, unsigned) override {}
+    void EndUploadRound() override {}
     void DestroyUploads(SAsyncGeometryOp&) override {}
     void DestroyUploads(SAsyncTextureOp&) override {}
     void OnGeometryOpCompleted(SAsyncGeometryOp&) override {}
