@@ -29,9 +29,9 @@
 
 namespace
 {
-const String EventExternalProfile("external_profile");
-const Vec2 NoSizeLimit(99999.0f, 99999.0f);
-constexpr unsigned White = 0xFFFFFFFFu;
+const String ProfileEventExternal("external_profile");
+const Vec2 ProfileNoSizeLimit(99999.0f, 99999.0f);
+constexpr unsigned ProfileWhite = 0xFFFFFFFFu;
 // The whole width of the caption decorations: only their height is bounded.
 constexpr float DecorationWidth = 99999.9f;
 // Statistics below this are printed in full.
@@ -48,7 +48,7 @@ constexpr int SurvivalSpacerRow = 0;
 
 Ptr<CUIControlLabel> TextLabel(const UniString& text)
 {
-    return Ptr<CUIControlLabel>(new CUIControlLabel(text, String(), NoSizeLimit, White, String()));
+    return Ptr<CUIControlLabel>(new CUIControlLabel(text, String(), ProfileNoSizeLimit, ProfileWhite, String()));
 }
 
 // No text, no height: only its width, a fraction of the screen height.
@@ -131,7 +131,7 @@ int ScriptNumber(const CScriptObject& value)
 
 UniString Fraction(int value, int maximum) { return UniString::PrintfToString(L"%i / %i", value, maximum); }
 
-CScriptObject ScriptUser() { return MenuScript::World().GetSubElement("qm_User"); }
+CScriptObject ProfileScriptUser() { return MenuScript::World().GetSubElement("qm_User"); }
 
 // --- The pages' rows ---
 
@@ -221,7 +221,7 @@ CGameMenuProfile::CGameMenuProfile(int pushParameter)
     const bool withProfiles = pushParameter == 0 && users.IsInternalProfileChangeAllowed(-1);
     CGameMenuManager& manager = GGameMenuManager;
     if (manager.Bottom() == GMenuGameIdInGame)
-        CScriptCallObject(ScriptUser()).CallMethod("UpdateProfile").ReturnValue();
+        CScriptCallObject(ProfileScriptUser()).CallMethod("UpdateProfile").ReturnValue();
     m_vuriviruName = String("vx\\menu\\window_3x2") + manager.m_windowVuriviruSuffix;
 
     const float spacing = CUIForms::DefaultSpacing(m_skin);
@@ -265,7 +265,7 @@ CGameMenuProfile::CGameMenuProfile(int pushParameter)
         users.LoadFromExternalProfile(-1);
         SetReadOnly(true);
         const float delay = manager.m_windowVuriviruSuffix.IsEmpty() ? PollDelay : FirstPollDelayAnimated;
-        GEventManager.DelayEventByTime(delay, EventExternalProfile, nullptr, this);
+        GEventManager.DelayEventByTime(delay, ProfileEventExternal, nullptr, this);
     }
     else
         GEventManager.DelayEventByTicks(1, String(), nullptr, this);
@@ -353,7 +353,7 @@ bool CGameMenuProfile::ProcessEvent(String name, void* data, int ticks, float se
 {
     if (CGameMenu::ProcessEvent(name, data, ticks, seconds))
         return true;
-    if (name == EventExternalProfile)
+    if (name == ProfileEventExternal)
     {
         PollExternalProfile();
         return true;
@@ -375,7 +375,7 @@ void CGameMenuProfile::PollExternalProfile()
             m_questionRetrieving =
                 CUIDialogs::Question(Ptr<CUIItem>(this), UniString(), LocalisedText("UI_label_steam_retriving_data"),
                                      UniString(), nullptr, m_skin, Ptr<CUIItem>());
-        GEventManager.DelayEventByTime(PollDelay, EventExternalProfile, nullptr, this);
+        GEventManager.DelayEventByTime(PollDelay, ProfileEventExternal, nullptr, this);
         return;
     }
     if (status == 2)
@@ -420,14 +420,14 @@ void CGameMenuProfile::BuildPages()
     const Vec2 iconBox(2.0f * h, 2.0f * h);
     const String atlas = VUITexturesAtlas.GetValue();
     const auto icon = [&](const char* image)
-    { return Ptr<CUIItem>(new CUIControlLabel(UniString(), String(image), iconBox, White, atlas)); };
+    { return Ptr<CUIItem>(new CUIControlLabel(UniString(), String(image), iconBox, ProfileWhite, atlas)); };
     const String textFont = m_skin ? m_skin->m_font : String();
     const String hugeFont = m_skin ? m_skin->m_font2 : String();
     const float spacing = CUIForms::DefaultSpacing(m_skin);
 
     CSaveSystem::ProfileStats stats;
     GSaveSystem.GetProfileStats(stats);
-    const CScriptObject user = ScriptUser();
+    const CScriptObject user = ProfileScriptUser();
     const CScriptObject profile = user.GetSubElement("qm_Profile");
 
     // The total points over two columns of statistics.
@@ -517,7 +517,7 @@ Ptr<CUIContainerOrder> CreateCaption(const UniString& caption, const String& fon
     const auto decoration = [h](const char* image)
     {
         return Ptr<CUIControlLabel>(
-            new CUIControlLabel(UniString(), String(image), Vec2(DecorationWidth, h), White, String()));
+            new CUIControlLabel(UniString(), String(image), Vec2(DecorationWidth, h), ProfileWhite, String()));
     };
     Ptr<CUIControlLabel> left = decoration("ui_caption_left");
     Ptr<CUIControlLabel> right = decoration("ui_caption_right");

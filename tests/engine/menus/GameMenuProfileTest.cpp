@@ -23,7 +23,7 @@ namespace
 // The user service as the profile screen asks it; Load and Save are
 // recorded in the script log, so their order against the script's calls
 // shows.
-class CTestUsers : public CUsersSteam
+class CProfileTestUsers : public CUsersSteam
 {
 public:
     bool IsInternalProfileChangeAllowed(int) const override { return m_changeAllowed; }
@@ -204,7 +204,7 @@ protected:
 
     CTestFont m_textFont{"vx_24", 24, 10};
     CTestFont m_hugeFont{"vx_30", 30, 12};
-    CTestUsers m_users;
+    CProfileTestUsers m_users;
     bool m_external = false;
     bool m_exchanged = false;
 };
