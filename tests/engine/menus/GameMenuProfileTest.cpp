@@ -690,6 +690,8 @@ TEST_F(GameMenuProfile, ACaptionRowIsThreeLabelsWithDecorationsAsHighAsTheFont)
             EXPECT_LE(label->m_imageBox.y, 24.0f);
             EXPECT_EQ(bool(label->m_atlas), atlas[0] != 0);
         }
+        // A row in no window is the caller's to destroy.
+        row->Destroy();
     }
 }
 } // namespace
