@@ -260,7 +260,7 @@ CGameMenuProfile::CGameMenuProfile(int pushParameter)
 
     if (users.IsUsingExternalProfile(-1))
     {
-        // Stored only once the service's values have come back (EndLoad).
+        // Stored only once the service's values have come back (BuildPages).
         m_storeAfterLoad = MenuScript::Area().IsNull();
         users.LoadFromExternalProfile(-1);
         SetReadOnly(true);
