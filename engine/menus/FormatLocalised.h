@@ -2,7 +2,8 @@
 // Localised texts used as printf formats. A translation is outside input:
 // its conversions must be the ones the caller passes. FormatLocalised walks
 // the text itself (no printf) and fills in only "%d" and "%i" from integer
-// arguments and "%s" and "%ls" from wide texts, in order, with "%%" as a
+// arguments (with an optional zero flag and a width of up to two digits, as
+// in "%02i") and "%s" and "%ls" from wide texts, in order, with "%%" as a
 // percent sign; any other conversion, or a count or kind that differs from
 // the arguments, shows the text unformatted and logs one warning naming the
 // key.

@@ -8,6 +8,7 @@
 #include "engine/console/CVar.h"
 #include "engine/menus/FormatLocalised.h"
 #include "engine/menus/GameMenuManager.h"
+#include "engine/menus/GameMenuProfile.h"
 #include "engine/render/Render.h"
 #include "engine/save/SaveSystem.h"
 #include "engine/shell/System.h"
@@ -230,11 +231,7 @@ void CGameMenuOptionsBase::CreateRow(COrder& row, CUIContainerOrder& rows, int& 
         if (row.item)
             rows.Add(row.item, row.caption, row.align, row.expand);
         else if (!row.caption.IsEmpty())
-        {
-            Ptr<CUIControlLabel> caption = PlainLabel(row.caption);
-            caption->SetFont(GetSkinFont());
-            rows.Add(Ptr<CUIItem>(caption), UniString(), CentredAlign, false);
-        }
+            rows.Add(Ptr<CUIItem>(CreateCaption(row.caption, GetSkinFont())), UniString(), CentredAlign, false);
         return;
     }
     CVarInfo* info = FindVar(row.var);

@@ -26,12 +26,6 @@ CGameMenuCaptionAndBack::CGameMenuCaptionAndBack(const char* captionKey, int men
     Show();
 }
 
-CGameMenuProfile::CGameMenuProfile(int param)
-    : CGameMenuCaptionAndBack("UI_menu_profile")
-    , m_param(param)
-{
-}
-
 CGameMenuLoad::CGameMenuLoad(bool plus)
     : CGameMenuCaptionAndBack(plus ? "UI_menu_continue_game" : "UI_menu_load_game")
     , m_plus(plus)

@@ -50,14 +50,6 @@ IRONVALE_LEAST_MENU(CGameMenuArtbook, "UI_menu_artbook")
 
 #undef IRONVALE_LEAST_MENU
 
-// The profile screen; the push parameter is kept.
-class CGameMenuProfile : public CGameMenuCaptionAndBack
-{
-public:
-    explicit CGameMenuProfile(int param);
-    int m_param;
-};
-
 // The load menu; plus: the saves of the finished campaign.
 class CGameMenuLoad : public CGameMenuCaptionAndBack
 {

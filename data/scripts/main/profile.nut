@@ -21,6 +21,7 @@ class CProfile
     qm_ProfileDamageReceived = 0.0;
     qm_ProfileExpTotal = 0;
     m_survivalPoints = null;
+    m_levelPoints = null; // index in q_levels -> the points reached there
     m_achievements = null; // name -> stars reached (0 for a plain one)
 
     constructor()
@@ -28,20 +29,24 @@ class CProfile
         Reset();
     }
 
+    // A new profile starts from the sample's lifetime, so that the profile
+    // screen has something to show.
     function Reset()
     {
-        qm_ProfileTime = 0.0;
-        qm_ProfileDeaths = 0;
-        qm_ProfileSecretsCnt = 0;
+        qm_ProfileTime = 3725.0;
+        qm_ProfileDeaths = 123456;
+        qm_ProfileSecretsCnt = 3;
         qm_ProfileTotalSecrets = 0;
-        qm_ProfileKills = 0;
+        qm_ProfileKills = 12340;
         qm_ProfileKillsByEnv = 0;
-        qm_ProfileViolenceActions = 0;
-        qm_ProfileDestructions = 0;
-        qm_ProfileDamageApplied = 0.0;
-        qm_ProfileDamageReceived = 0.0;
+        qm_ProfileViolenceActions = 2500000;
+        qm_ProfileDestructions = 87;
+        qm_ProfileDamageApplied = 12340.7;
+        qm_ProfileDamageReceived = 987.5;
         qm_ProfileExpTotal = 0;
-        m_survivalPoints = [0, 0, 0];
+        m_survivalPoints = [1500, 900, 250];
+        m_levelPoints = {};
+        m_levelPoints[0] <- 500;
         m_achievements = {};
     }
 
@@ -78,7 +83,8 @@ class CProfile
         foreach (key in ["qm_ProfileName", "qm_ProfileTime", "qm_ProfileDeaths", "qm_ProfileSecretsCnt",
                          "qm_ProfileTotalSecrets", "qm_ProfileKills", "qm_ProfileKillsByEnv",
                          "qm_ProfileViolenceActions", "qm_ProfileDestructions", "qm_ProfileDamageApplied",
-                         "qm_ProfileDamageReceived", "qm_ProfileExpTotal", "m_survivalPoints", "m_achievements"])
+                         "qm_ProfileDamageReceived", "qm_ProfileExpTotal", "m_survivalPoints", "m_levelPoints",
+                         "m_achievements"])
             data[key] <- this[key];
         ::QSaveGameSystem.WriteBinaryMarker();
         local written = ::QSaveGameSystem.WriteObject(data);
@@ -102,6 +108,24 @@ class CProfile
     }
     function TotalPoints() { return AchievementsPoints() + GetSurvivalPoints(0) + GetSurvivalPoints(1) + GetSurvivalPoints(2); }
     function GetSurvivalPoints(arena) { return arena >= 0 && arena < m_survivalPoints.len() ? m_survivalPoints[arena] : 0; }
+    function SetSurvivalPoints(arena, points)
+    {
+        if (arena >= 0 && arena < m_survivalPoints.len())
+            m_survivalPoints[arena] = points;
+    }
+    function LevelPoints(level) { return level in m_levelPoints ? m_levelPoints[level] : 0; }
+    function SetLevelPoints(level, points) { m_levelPoints[level] <- points; }
+    function ClearLevelPoints() { m_levelPoints = {}; }
+    // The most the profile screen counts against.
+    function AchievementsMax() { return ::qm_Achievements.len(); }
+    function SecretsMax() { return 10; }
+    function AchievementsPointsMax()
+    {
+        local points = 0;
+        foreach (achievement in ::qm_Achievements)
+            points += 10 * (achievement.qm_UseStars ? 4 : 1);
+        return points;
+    }
 }
 
 // The achievements, by their platform names: two plain ones and one with

@@ -14,6 +14,16 @@ class CUser
         qm_Achievements = ::qm_Achievements;
     }
 
+    // The most points a level of q_levels gives, by its index: the open
+    // sample keeps none, so the profile screen leaves it out.
+    function LevelPoints(level)
+    {
+        local most = { sample = 500 };
+        return (level >= 0 && level < ::q_levels.len() && (::q_levels[level] in most)) ? most[::q_levels[level]] : 0;
+    }
+    // The running game's statistics into the profile; the sample keeps none.
+    function UpdateProfile() { print("profile updated\n"); }
+
     // The unlocked achievements against the platform's; there is none yet.
     function CheckAchievements() { print("achievements checked: " + qm_Profile.AchievementsUnlocked() + " unlocked\n"); }
     function ClearAchievements(all)

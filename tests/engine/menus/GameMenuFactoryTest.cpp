@@ -3,6 +3,7 @@
 // pending notice.
 #include "engine/menus/GameMenuOptions.h"
 #include "engine/menus/GameMenuOptionsAudio.h"
+#include "engine/menus/GameMenuProfile.h"
 #include "engine/save/SaveSystem.h"
 #include "tests/engine/menus/GameMenuWindowsFixture.h"
 #include "tests/support/WarningLog.h"
@@ -93,8 +94,9 @@ TEST_F(GameMenuFactory, EveryWindowIdBuildsItsClassWithItsArgument)
         {"profile", 5,
          [](CUIWindow* w)
          {
+             // A non-zero push parameter leaves the profiles button out.
              auto* m = dynamic_cast<CGameMenuProfile*>(w);
-             return m && m->m_param == 5;
+             return m && !m->m_buttonProfiles && m->m_buttonBack;
          }},
         {"level_select", 0, is((CGameMenuLevelSelect*)nullptr)},
         {"new_campaign", 0, is((CGameMenuNewCampaign*)nullptr)},

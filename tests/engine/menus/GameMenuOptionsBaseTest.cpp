@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -520,5 +521,37 @@ TEST_F(GameMenuOptionsBase, OneNoPadNoticeAtATime)
     CloseAllWindows();
     EXPECT_TRUE(page->ProcessEvent(GNoPadConnected, nullptr, 0, 0.0f)) << "swallowed after Destroy";
     EXPECT_TRUE(Open<CUIDialogQuestion>().empty());
+}
+} // namespace
+
+namespace
+{
+TEST_F(GameMenuOptionsBase, ACaptionRowIsTheDecoratedCaptionCentred)
+{
+    Ptr<CTestPage> page(new CTestPage({}, false));
+    page->AddCaption(UniString(L"Section"));
+    page->AddCaption(UniString());
+    page->AddVar(VOptionInstant, String("to_instant"), false, CGameMenuOptionsBase::EVT_Instant, 0, Ptr<CUIControl>(),
+                 -1, false);
+    page->Show();
+    auto* rows = dynamic_cast<CUIContainerOrder*>(page->m_contentItem.Get());
+    ASSERT_NE(rows, nullptr);
+    EXPECT_EQ(rows->m_childExtraInfo.Count(), 2u) << "an empty caption adds no row";
+    CUIContainerOrder* caption = nullptr;
+    for (const auto& cell : rows->m_childExtraInfo)
+    {
+        if (cell.second.m_row == 0)
+        {
+            caption = dynamic_cast<CUIContainerOrder*>(cell.first.Get());
+            EXPECT_EQ(cell.second.m_align & 0x1FF, int(EUA_Center));
+        }
+    }
+    ASSERT_NE(caption, nullptr);
+    ASSERT_EQ(caption->m_childExtraInfo.Count(), 3u);
+    std::vector<std::string> images;
+    for (const auto& cell : caption->m_childExtraInfo)
+        images.push_back(dynamic_cast<CUIControlLabel*>(cell.first.Get())->m_imageNames[0].c_str());
+    std::sort(images.begin(), images.end());
+    EXPECT_EQ(images, (std::vector<std::string>{"", "ui_caption_left", "ui_caption_right"}));
 }
 } // namespace

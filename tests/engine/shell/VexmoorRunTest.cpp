@@ -24,6 +24,7 @@
 #include <gtest/gtest.h>
 #include <lodepng.h>
 #include <minizip/unzip.h>
+#include <minizip/zip.h>
 
 #include <algorithm>
 #include <chrono>
@@ -3997,4 +3998,184 @@ TEST_F(VexmoorRun, TheAudioPageKeepsTwoVolumesInTheProfileAndForcedStereoRebuild
     second = Log();
     EXPECT_EQ(rebuilds(), 2) << "once: " << second;
     ExpectInOrder(second, {"playthrough: options/audio", "Sound: driver ", "Render shutdown: "});
+}
+
+namespace
+{
+// The archive rewritten with the text from replaced by to in its entry
+// name (every other entry as it was); false when it cannot be.
+bool ReplaceInArchiveEntry(const std::string& archive, const char* name, const std::string& from, const std::string& to)
+{
+    std::vector<std::pair<std::string, std::string>> entries;
+    unzFile in = unzOpen(archive.c_str());
+    if (!in)
+        return false;
+    bool read = unzGoToFirstFile(in) == UNZ_OK;
+    while (read)
+    {
+        char entry[256] = {};
+        unz_file_info info;
+        read = unzGetCurrentFileInfo(in, &info, entry, sizeof(entry) - 1, nullptr, 0, nullptr, 0) == UNZ_OK &&
+               unzOpenCurrentFile(in) == UNZ_OK;
+        if (!read)
+            break;
+        std::string bytes(info.uncompressed_size, '\0');
+        read = unzReadCurrentFile(in, bytes.data(), unsigned(bytes.size())) == int(bytes.size());
+        read = unzCloseCurrentFile(in) == UNZ_OK && read;
+        entries.emplace_back(entry, bytes);
+        const int next = unzGoToNextFile(in);
+        if (next == UNZ_END_OF_LIST_OF_FILE)
+            break;
+        read = read && next == UNZ_OK;
+    }
+    unzClose(in);
+    bool replaced = false;
+    for (auto& [entry, bytes] : entries)
+    {
+        const size_t at = bytes.find(from);
+        if (entry == name && at != std::string::npos)
+        {
+            bytes.replace(at, from.size(), to);
+            replaced = true;
+        }
+    }
+    if (!read || !replaced)
+        return false;
+    zipFile out = zipOpen(archive.c_str(), APPEND_STATUS_CREATE);
+    bool written = out != nullptr;
+    for (const auto& [entry, bytes] : entries)
+        written = written &&
+                  zipOpenNewFileInZip(out, entry.c_str(), nullptr, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
+                                      Z_DEFAULT_COMPRESSION) == ZIP_OK &&
+                  zipWriteInFileInZip(out, bytes.data(), unsigned(bytes.size())) == ZIP_OK &&
+                  zipCloseFileInZip(out) == ZIP_OK;
+    return out && zipClose(out, nullptr) == ZIP_OK && written;
+}
+} // namespace
+
+// The profile screen as a new player opens it from the title menu by the
+// keyboard (xdotool; the first arrow only switches the menus to the keys):
+// "sqrun menus" reports it ("playthrough: profile"); a shot of the screen
+// once its pages are built shows the caption and, between it and the button
+// row, the text rows of the total, the ten statistics in their two columns,
+// the mission points with the sample level, and the survival caption.
+// Escape goes back to the title menu with the Profile row focused, so
+// Return opens the profile again. The second run finds the profile linked
+// to the local user: the caption takes the account prefix, the leaderboard
+// button is offered, and the pages come once the profile has loaded.
+TEST_F(VexmoorRun, TheProfileScreenShowsTheStatisticsOfTheLocalAndTheLinkedProfile)
+{
+    if (std::system("command -v xdotool > /dev/null 2>&1") != 0)
+        GTEST_SKIP() << "xdotool is not installed (tools/setup.sh installs it)";
+    m_switches.clear();
+    WriteText("menus.cfg", "sqrun menus\n");
+    // The rows of white text across the middle of the picture, top to
+    // bottom; the red bars and the coloured icons stay below the threshold.
+    const auto textBands = [](const SPicture& shot)
+    {
+        std::vector<std::pair<size_t, size_t>> bands;
+        bool inBand = false;
+        for (size_t y = 0; y < shot.height; ++y)
+        {
+            bool lit = false;
+            for (size_t x = shot.width * 15 / 100; x < shot.width * 85 / 100 && !lit; ++x)
+            {
+                const unsigned char* p = shot.At(x, y);
+                lit = std::min({p[0], p[1], p[2]}) > 150;
+            }
+            if (lit && !inBand)
+                bands.emplace_back(y, y);
+            else if (lit)
+                bands.back().second = y;
+            inBand = lit;
+        }
+        return bands;
+    };
+    // Opens the profile screen from the title menu; false when it did not
+    // come. shot: the screen once the pages are built (a frame after the
+    // screen came, well before the console's shot).
+    const auto openProfile = [&](pid_t game, const std::string& window, SPicture& shot)
+    {
+        if (!WaitForLog(game, "CSystem::InitFinalize"))
+            return false;
+        Keys(window, "space");
+        if (!WaitForLog(game, "playthrough: main"))
+            return false;
+        Keys(window, "Down Down Return");
+        if (!WaitForLog(game, "playthrough: profile"))
+            return false;
+        // The observer's shot first, then the console's.
+        const size_t shown = Log().find("playthrough: profile");
+        const auto limit = std::chrono::steady_clock::now() + RunLimit;
+        while (ScreenshotPath(Log(), shown).empty())
+        {
+            if (waitpid(game, nullptr, WNOHANG) != 0 || std::chrono::steady_clock::now() > limit)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return Screenshot(game, window, shot);
+    };
+    const auto quit = [&](pid_t game, const std::string& window, const char* output)
+    {
+        Keys(window, "ctrl+grave");
+        Xdo("type quit");
+        Keys(window, "Return");
+        EXPECT_EQ(Wait(game, output), 0) << ReadFile(Path(output));
+    };
+    {
+        SCOPED_TRACE("local profile");
+        const pid_t game = StartGame("run.out", true, "menus.cfg");
+        const std::string window = GameWindow(game);
+        ASSERT_FALSE(window.empty());
+        SPicture shot;
+        ASSERT_TRUE(openProfile(game, window, shot)) << Log();
+        const auto bands = textBands(shot);
+        // Caption; total, five statistics rows, mission caption, the sample
+        // level, survival caption (the arenas may be scrolled out of view);
+        // the buttons.
+        ASSERT_GE(bands.size(), 10u) << "caption, pages and buttons";
+        EXPECT_LT(bands.front().second, shot.height / 3) << "the caption at the top";
+        EXPECT_GT(bands.back().first, shot.height * 2 / 3) << "the button row at the bottom";
+        EXPECT_GE(bands.size() - 2, 8u) << "the pages' rows between caption and buttons";
+        const size_t shown = Log().find("playthrough: profile");
+        Keys(window, "Escape");
+        ASSERT_TRUE(WaitForLog(game, "menu pop profile")) << Log();
+        const auto limit = std::chrono::steady_clock::now() + RunLimit;
+        while (Log().find("playthrough: main", shown) == std::string::npos && std::chrono::steady_clock::now() < limit)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        const size_t back = Log().find("playthrough: main", shown);
+        ASSERT_NE(back, std::string::npos) << Log();
+        while (ScreenshotPath(Log(), back).empty() && std::chrono::steady_clock::now() < limit)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        EXPECT_TRUE(shot.Read(ScreenshotPath(Log(), back))) << "the title menu photographed";
+        // The Profile row has the focus: Return opens the profile again.
+        Keys(window, "Return");
+        while (Log().find("playthrough: profile", back) == std::string::npos &&
+               std::chrono::steady_clock::now() < limit)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        EXPECT_NE(Log().find("menu push profile 0", back), std::string::npos) << Log();
+        quit(game, window, "run.out");
+        const std::string log = Log();
+        ExpectInOrder(log, {"profile created: player", "playthrough: main", "menu push profile 0",
+                            "playthrough: profile", "menu pop profile", "playthrough: main", "Render shutdown: "});
+        EXPECT_EQ(log.find("Show leaderboards!"), std::string::npos) << "not linked";
+        EXPECT_EQ(log.find("Problem running squirrel call"), std::string::npos) << log;
+    }
+    {
+        SCOPED_TRACE("linked profile");
+        ASSERT_TRUE(ReplaceInArchiveEntry(Path("Vexmoor DX11/profiles/player/profile.bin"), "meta", "steam=\"0\"",
+                                          "steam=\"1\""));
+        const pid_t game = StartGame("run2.out", true, "menus.cfg");
+        const std::string window = GameWindow(game);
+        ASSERT_FALSE(window.empty());
+        SPicture shot;
+        ASSERT_TRUE(openProfile(game, window, shot)) << Log();
+        const auto bands = textBands(shot);
+        ASSERT_GE(bands.size(), 10u) << "caption, pages and buttons once the profile loaded";
+        quit(game, window, "run2.out");
+        const std::string log = Log();
+        ExpectInOrder(log, {"CSaveSystem::Init() profile=player\n", "playthrough: profile", "Render shutdown: "});
+        EXPECT_NE(log.find("Show leaderboards!"), std::string::npos) << "signed in with the linked profile";
+        EXPECT_EQ(log.find("Problem running squirrel call"), std::string::npos) << log;
+    }
 }
