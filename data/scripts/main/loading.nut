@@ -25,6 +25,25 @@ function StartLevelLoad(name)
     return ::QMenu.RequestLoadMap();
 }
 
+// A survival arena's level script: "map <arena>" runs it on the main thread,
+// and it hands the arena to the loading screen (true: the load is asked
+// for); the load runs it again on its own thread, where the arena becomes
+// the level: the sample map without its ceiling, with the player's survival
+// controller set.
+function SurvivalArena(name)
+{
+    if (::Debug.GetCurrentThreadId() == ::q_Common.m_mainThread)
+    {
+        ::StartLevelLoad(name);
+        return true;
+    }
+    dofile(SCRIPT_PATH + "levels/sample.nut");
+    ::q_Level.InitialState = "open";
+    ::q_World.qm_User.m_survivalController = { arena = name };
+    print("level " + name + ": survival\n");
+    return false;
+}
+
 // The loaded level goes.
 function LoadMapInternal()
 {
