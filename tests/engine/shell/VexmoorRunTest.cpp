@@ -3997,8 +3997,9 @@ TEST_F(VexmoorRun, TheAudioPageKeepsTwoVolumesInTheProfileAndForcedStereoRebuild
 }
 
 // A new game as a new player picks it by the keyboard (xdotool): a key at
-// the prompt, Return on New game, Return on New campaign, Down and Return on
-// the second difficulty: the campaign's second level loads through the
+// the prompt, Return on New game (after the arrow key that switches the
+// menus to the keyboard), Return on New campaign, Down and Return on the
+// second difficulty: the campaign's second level loads through the
 // loading screen and starts on a key. "sqrun menus" photographs each window,
 // the loading screen and the level, then quits. A second start goes through
 // New survival to its first arena, which hands itself to the loading screen.
@@ -4031,6 +4032,9 @@ TEST_F(VexmoorRun, ANewCampaignAndASurvivalArenaStartFromTheMenusByTheKeyboard)
         for (const auto& [menu, keys] : steps)
         {
             EXPECT_FALSE(photographed(game, menu).empty()) << menu << "\n" << Log();
+            // The observer's commands after the first window mark that
+            // window as taking input.
+            EXPECT_TRUE(WaitForLog(game, "menus: then ")) << Log();
             Keys(window, keys);
         }
         EXPECT_FALSE(photographed(game, "playthrough: loading").empty()) << Log();
@@ -4041,7 +4045,9 @@ TEST_F(VexmoorRun, ANewCampaignAndASurvivalArenaStartFromTheMenusByTheKeyboard)
         return Log();
     };
 
-    const std::string campaign = play("run.out", {{"playthrough: main", "Return"},
+    // The first arrow key switches the menus to the keyboard; on the new
+    // game menu Down passes over the greyed Continue.
+    const std::string campaign = play("run.out", {{"playthrough: main", "Down Return"},
                                                   {"playthrough: new_game", "Return"},
                                                   {"playthrough: new_campaign", "Down Return"}});
     ExpectInOrder(campaign, {"playthrough: main", "menu push new_game 0", "playthrough: new_game",
@@ -4049,18 +4055,21 @@ TEST_F(VexmoorRun, ANewCampaignAndASurvivalArenaStartFromTheMenusByTheKeyboard)
                              "RequestLoad (1)", "load: LoadMapInternalCont sample_open on Loading",
                              "level sample_open: state open", "playthrough: loading", "playthrough: prompt",
                              "playthrough: level", "menus: then quit", "Render shutdown: "});
-    for (const char* unwanted : {"Problem running squirrel call", "LOADING FAILED", "Unknown function: "})
-        EXPECT_EQ(campaign.find(unwanted), std::string::npos) << unwanted << "\n" << campaign;
+    const auto expectNone = [](const std::string& log, std::initializer_list<const char*> unwanted)
+    {
+        for (const char* line : unwanted)
+            EXPECT_EQ(log.find(line), std::string::npos) << line << "\n" << log;
+    };
+    expectNone(campaign, {"Problem running squirrel call", "LOADING FAILED", "Unknown function: "});
 
     std::filesystem::remove(Path("home/Quillmark/Vexmoor/log.txt"));
-    const std::string survival = play("run2.out", {{"playthrough: main", "Return"},
+    const std::string survival = play("run2.out", {{"playthrough: main", "Down Return"},
                                                    {"playthrough: new_game", "Down Return"},
                                                    {"playthrough: new_survival", "Down Return"}});
     ExpectInOrder(survival, {"playthrough: new_game", "menu push new_survival 0", "playthrough: new_survival",
-                             "load map arena_3", "load map arena_3: through the loading screen", "RequestLoad (1)",
+                             "load map arena_3", "RequestLoad (1)", "load map arena_3: through the loading screen",
                              "load: LoadMapInternalCont arena_3 on Loading", "level arena_3: survival",
                              "level arena_3: state open", "playthrough: loading", "playthrough: prompt",
                              "playthrough: level", "Render shutdown: "});
-    for (const char* unwanted : {"Problem running squirrel call", "LOADING FAILED", "set no level"})
-        EXPECT_EQ(survival.find(unwanted), std::string::npos) << unwanted << "\n" << survival;
+    expectNone(survival, {"Problem running squirrel call", "LOADING FAILED", "set no level"});
 }
