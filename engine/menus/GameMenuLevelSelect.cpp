@@ -18,7 +18,7 @@
 namespace
 {
 // No separator or spacer.
-constexpr int NoSeparator = 0;
+constexpr int LevelSelectSeparatorKind = 0;
 
 UniString DecimalText(int value) { return UniString::FromString(String::PrintfToString("%d", value)); }
 
@@ -37,7 +37,7 @@ TUIValueCaptions LevelEntries()
 } // namespace
 
 CGameMenuLevelSelect::CGameMenuLevelSelect()
-    : CGameMenu(UniString(L"Select level"), NoSeparator)
+    : CGameMenu(UniString(L"Select level"), LevelSelectSeparatorKind)
 {
     m_vuriviruName = String("vx\\menu\\window_1x1") + GGameMenuManager.m_windowVuriviruSuffix;
     const TUIValueCaptions levels = LevelEntries();

@@ -9,11 +9,11 @@
 namespace
 {
 // A spacer goes before the last row, the back button.
-constexpr int SpacerBeforeLast = 1;
+constexpr int CampaignSeparatorKind = 1;
 } // namespace
 
 CGameMenuNewCampaign::CGameMenuNewCampaign()
-    : CGameMenu(LocalisedText("UI_menu_new_campaign"), SpacerBeforeLast)
+    : CGameMenu(LocalisedText("UI_menu_new_campaign"), CampaignSeparatorKind)
 {
     m_vuriviruName = String("vx\\menu\\window_1x1") + GGameMenuManager.m_windowVuriviruSuffix;
     for (int difficulty = 0; difficulty <= HighestDifficulty; ++difficulty)

@@ -18,7 +18,7 @@
 namespace
 {
 // A spacer goes before the last row, the back button.
-constexpr int SpacerBeforeLast = 1;
+constexpr int SurvivalSeparatorKind = 1;
 
 // The arenas in the order the choice shows them: map name, caption key.
 constexpr const char* Arenas[][2] = {
@@ -29,7 +29,7 @@ constexpr const char* Arenas[][2] = {
 } // namespace
 
 CGameMenuNewSurvival::CGameMenuNewSurvival()
-    : CGameMenu(LocalisedText("UI_menu_new_survival"), SpacerBeforeLast)
+    : CGameMenu(LocalisedText("UI_menu_new_survival"), SurvivalSeparatorKind)
 {
     m_vuriviruName = String("vx\\menu\\window_1x1") + GGameMenuManager.m_windowVuriviruSuffix;
     for (const auto& arena : Arenas)
