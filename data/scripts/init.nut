@@ -44,20 +44,29 @@ dofile(SCRIPT_PATH + "levels/sample.nut");
 // "map <name>": the loaded level lets go of what it placed, then the level
 // script <name>.nut runs, which sets ::q_Level to its level table (a fresh
 // one, which knows nothing of the last load), and that level loads; the
-// menus shown close.
+// menus shown close. A level script that returns true has handed its level
+// to the loading screen instead.
 function LoadMap(name)
 {
     print("load map " + name + "\n");
     if ("q_Level" in ::getroottable() && ::q_Level != null && "Unload" in ::q_Level)
         ::q_Level.Unload();
     ::q_Level <- null;
+    local handedOver = false;
     try
     {
-        dofile(SCRIPT_PATH + name + ".nut");
+        handedOver = dofile(SCRIPT_PATH + name + ".nut") == true;
     }
     catch (error)
     {
         print("load map " + name + ": no level script (" + error + ")\n");
+        return;
+    }
+    // A level that loads through the loading screen (a survival arena) has
+    // asked for that load itself.
+    if (handedOver)
+    {
+        print("load map " + name + ": through the loading screen\n");
         return;
     }
     if (::q_Level == null)

@@ -31,9 +31,6 @@ public:
         }                                       \
     };
 
-IRONVALE_LEAST_MENU(CGameMenuLevelSelect, "UI_menu_level_select")
-IRONVALE_LEAST_MENU(CGameMenuNewCampaign, "UI_menu_new_campaign")
-IRONVALE_LEAST_MENU(CGameMenuNewSurvival, "UI_menu_new_survival")
 IRONVALE_LEAST_MENU(CGameMenuNewGamePlus, "UI_menu_new_game_plus")
 IRONVALE_LEAST_MENU(CGameMenuInGame, "UI_menu_ingame")
 IRONVALE_LEAST_MENU(CGameMenuLeaderboard, "UI_menu_leaderboard")

@@ -10,7 +10,11 @@
 
 #include <cmath>
 
-CUIItem::~CUIItem() = default;
+CUIItem::~CUIItem()
+{
+    if (m_deletingHook)
+        m_deletingHook(this);
+}
 
 void CUIItem::Destroy()
 {

@@ -129,6 +129,9 @@ public:
     // Calls Destroy on every queued item and drops it from the queue; run
     // once per frame by the frame loop and once more at shutdown.
     static void PerformDestroy();
+    // Test seam: told of every item as its destructor reaches this base
+    // (null: nobody), so that a test sees in which order an owner lets go.
+    static inline void (*m_deletingHook)(CUIItem* item) = nullptr;
 
     // --- Focus, parent and skin ---
     // Sets or clears the focus flag with notifications; an item whose

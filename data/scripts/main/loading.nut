@@ -7,6 +7,8 @@
 
 ::q_Common.m_mainThread <- ::Debug.GetCurrentThreadId();
 ::q_Common.m_loadingLevel <- "";
+// True while the load runs the level script of the level it loads.
+::q_Common.m_runningLevelScript <- false;
 // Told of each stage of the area (a debug script may set it).
 ::q_Common.m_loadObserver <- null;
 
@@ -25,6 +27,24 @@ function StartLevelLoad(name)
     return ::QMenu.RequestLoadMap();
 }
 
+// A survival arena's level script: "map <arena>" runs it, and it hands the
+// arena to the loading screen (true: the load is asked for); the load runs
+// it again, and there the arena becomes the level: the sample map without
+// its ceiling, with the player's survival controller set.
+function SurvivalArena(name)
+{
+    if (!::q_Common.m_runningLevelScript)
+    {
+        ::StartLevelLoad(name);
+        return true;
+    }
+    dofile(SCRIPT_PATH + "levels/sample.nut");
+    ::q_Level.InitialState = "open";
+    ::q_World.qm_User.m_survivalController = { arena = name };
+    print("level " + name + ": survival\n");
+    return false;
+}
+
 // The loaded level goes.
 function LoadMapInternal()
 {
@@ -38,6 +58,7 @@ function LoadMapInternalCont()
 {
     LoadingPhase("LoadMapInternalCont");
     ::q_Level <- null;
+    ::q_Common.m_runningLevelScript = true;
     try
     {
         dofile(SCRIPT_PATH + ::q_Common.m_loadingLevel + ".nut");
@@ -46,6 +67,7 @@ function LoadMapInternalCont()
     {
         print("load: no level script " + ::q_Common.m_loadingLevel + " (" + error + ")\n");
     }
+    ::q_Common.m_runningLevelScript = false;
     ::QMenu.LoadingTickProgress(0.2, 0.5);
     return ::q_Level == null ? 0 : 2;
 }

@@ -7,6 +7,7 @@ class CUser
     m_playerId = null;
     qm_Profile = null;
     qm_Achievements = null;
+    m_survivalController = null; // set while a survival arena is played
 
     constructor()
     {
@@ -49,6 +50,7 @@ class CUser
     // The crosshair came onto an in-world Vuriviru screen (true) or left it.
     function EntityVuriviruActiveChanged(id, active) { print("EntityVuriviruActiveChanged " + id + " " + active + "\n"); }
 
+    function GetSurvivalController() { return m_survivalController; }
     function SetPlayer(id) { m_playerId = id; }
     function GetPlayerId() { return m_playerId; }
     function IsPlayerActive() { return m_playerId != null; }
@@ -103,6 +105,7 @@ class CWorld
             ::q_Level.Unload();
         qm_Area = null;
         qm_User.SetPlayer(null);
+        qm_User.m_survivalController = null;
         m_levelName = "";
         m_time = 0.0;
         m_events.clear();

@@ -4179,3 +4179,81 @@ TEST_F(VexmoorRun, TheProfileScreenShowsTheStatisticsOfTheLocalAndTheLinkedProfi
         EXPECT_EQ(log.find("Problem running squirrel call"), std::string::npos) << log;
     }
 }
+
+// A new game as a new player picks it by the keyboard (xdotool): a key at
+// the prompt, Return on New game (after the arrow key that switches the
+// menus to the keyboard), Return on New campaign, Down and Return on the
+// second difficulty: the campaign's second level loads through the
+// loading screen and starts on a key. "sqrun menus" photographs each window,
+// the loading screen and the level, then quits. A second start goes through
+// New survival to its first arena, which hands itself to the loading screen.
+TEST_F(VexmoorRun, ANewCampaignAndASurvivalArenaStartFromTheMenusByTheKeyboard)
+{
+    if (std::system("command -v xdotool > /dev/null 2>&1") != 0)
+        GTEST_SKIP() << "xdotool is not installed (tools/setup.sh installs it)";
+    m_switches.clear();
+    WriteText("menus.cfg", "sqrun menus \"\" quit\n");
+    // Waits for the line, then for the screenshot written after it.
+    const auto photographed = [&](pid_t game, const char* line)
+    {
+        if (!WaitForLog(game, line))
+            return std::string();
+        const size_t from = Log().find(line);
+        const auto limit = std::chrono::steady_clock::now() + RunLimit;
+        while (ScreenshotPath(Log(), from).empty() && waitpid(game, nullptr, WNOHANG) == 0 &&
+               std::chrono::steady_clock::now() < limit)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        return ScreenshotPath(Log(), from);
+    };
+    // Through the menus named, a key sequence on each; then the prompt's key.
+    const auto play = [&](const char* out, std::initializer_list<std::pair<const char*, const char*>> steps)
+    {
+        const pid_t game = StartGame(out, true, "menus.cfg");
+        EXPECT_TRUE(WaitForLog(game, "CSystem::InitFinalize")) << Log();
+        const std::string window = GameWindow(game);
+        EXPECT_FALSE(window.empty());
+        Keys(window, "space");
+        for (const auto& [menu, keys] : steps)
+        {
+            EXPECT_FALSE(photographed(game, menu).empty()) << menu << "\n" << Log();
+            // The observer's commands after the first window mark that
+            // window as taking input.
+            EXPECT_TRUE(WaitForLog(game, "menus: then ")) << Log();
+            Keys(window, keys);
+        }
+        EXPECT_FALSE(photographed(game, "playthrough: loading").empty()) << Log();
+        EXPECT_FALSE(photographed(game, "playthrough: prompt").empty()) << Log();
+        Keys(window, "space");
+        EXPECT_EQ(Wait(game, out), 0) << ReadFile(Path(out));
+        EXPECT_FALSE(ScreenshotPath(Log(), Log().find("playthrough: level")).empty()) << Log();
+        return Log();
+    };
+
+    // The first arrow key switches the menus to the keyboard; on the new
+    // game menu Down passes over the greyed Continue.
+    const std::string campaign = play("run.out", {{"playthrough: main", "Down Return"},
+                                                  {"playthrough: new_game", "Return"},
+                                                  {"playthrough: new_campaign", "Down Return"}});
+    ExpectInOrder(campaign, {"playthrough: main", "menu push new_game 0", "playthrough: new_game",
+                             "menu push new_campaign 0", "playthrough: new_campaign", "menu push new_game 2",
+                             "RequestLoad (1)", "load: LoadMapInternalCont sample_open on Loading",
+                             "level sample_open: state open", "playthrough: loading", "playthrough: prompt",
+                             "playthrough: level", "menus: then quit", "Render shutdown: "});
+    const auto expectNone = [](const std::string& log, std::initializer_list<const char*> unwanted)
+    {
+        for (const char* line : unwanted)
+            EXPECT_EQ(log.find(line), std::string::npos) << line << "\n" << log;
+    };
+    expectNone(campaign, {"Problem running squirrel call", "LOADING FAILED", "Unknown function: "});
+
+    std::filesystem::remove(Path("home/Quillmark/Vexmoor/log.txt"));
+    const std::string survival = play("run2.out", {{"playthrough: main", "Down Return"},
+                                                   {"playthrough: new_game", "Down Return"},
+                                                   {"playthrough: new_survival", "Down Return"}});
+    ExpectInOrder(survival, {"playthrough: new_game", "menu push new_survival 0", "playthrough: new_survival",
+                             "load map arena_3", "RequestLoad (1)", "load map arena_3: through the loading screen",
+                             "load: LoadMapInternalCont arena_3 on Loading", "level arena_3: survival",
+                             "level arena_3: state open", "playthrough: loading", "playthrough: prompt",
+                             "playthrough: level", "Render shutdown: "});
+    expectNone(survival, {"Problem running squirrel call", "LOADING FAILED", "set no level"});
+}

@@ -1,0 +1,2 @@
+// Survival arena 3: the sample map in its open state, played as survival.
+return ::SurvivalArena("arena_3");
