@@ -14,6 +14,7 @@
 #include "engine/shell/System.h"
 #include "engine/sound/SoundEngine.h"
 #include "engine/ui/SplitToLinesStandIn.h"
+#include "engine/ui/UIContainer.h"
 #include "engine/ui/UIDialogQuestion.h"
 #include "engine/ui/UIForms.h"
 #include "engine/visibility/LineRender.h"
@@ -191,8 +192,9 @@ void CGameMenuManager::RenderFloatingMessage(CFloatingMessage& message, CVurivir
         std::swap(left, right);
     if (top > bottom)
         std::swap(top, bottom);
-    const Rect box{left, top, right, bottom};
-    GLineRender.SetScissorTest(&box);
+    // The line renderer counts the scissor's rows as the drawing calls do:
+    // the window rectangle is handed over turned, as the UI's clips are.
+    CUIContainer::SetScissor(Rect{left, top, right, bottom});
     const float textLeft = centre.x - size.x / 2.0f;
     const float textTop = centre.y + size.y / 2.0f;
 
