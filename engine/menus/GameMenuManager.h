@@ -485,7 +485,7 @@ private:
     // Ten sounds, fifteen colours and 22 styles of the menu skin.
     void FillSkinTables();
     // The skin's font of large texts, in which messages are laid out.
-    String HugeFont() const;
+    const String& HugeFont() const;
     // Render's parts (GameMenuRender.cpp).
     void BriefingStep();
     void FloatingMessagesStep(float dt);

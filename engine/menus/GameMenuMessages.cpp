@@ -28,13 +28,17 @@ void CGameMenuManager::CMessage::OnShown() const
         ScriptEvent(m_agentId, GAMEPLAY, String("MessageShown"));
 }
 
-String CGameMenuManager::HugeFont() const { return m_skin ? m_skin->m_font2 : String("vx_36"); }
+const String& CGameMenuManager::HugeFont() const
+{
+    static const String WithoutSkin("vx_36");
+    return m_skin ? m_skin->m_font2 : WithoutSkin;
+}
 
 void CGameMenuManager::PushMessage(const UniString& text, EMessageType type, int agentId, const String&)
 {
     static int id = 0;
     const float width = 0.7f * static_cast<float>(GRender.m_renderHeight);
-    const String font = HugeFont();
+    const String& font = HugeFont();
     TDynArray<UniString> lines;
     for (const UniString& part : SplitAtLineFeeds(MessageCheckKeyCodes(text)))
         SplitToLines(part, width, font, lines);

@@ -359,7 +359,8 @@ void CGameMenuManager::MessagesStep(float dt)
     unsigned colour = 0xFFFFFFFFu;
     if (m_skin)
     {
-        if (const auto* primary = m_skin->m_colors.Find(String("Primary")))
+        static const String Primary("Primary");
+        if (const auto* primary = m_skin->m_colors.Find(Primary))
             colour = primary->second;
     }
     DrawMessages(dt, shift, colour);
@@ -469,7 +470,7 @@ void CGameMenuManager::MessageSubStep(float s, float& shift)
 void CGameMenuManager::DrawMessages(float dt, float shift, unsigned colour)
 {
     const float baseY = MessageBaseLine * static_cast<float>(GRender.m_windowHeight);
-    const String font = HugeFont();
+    const String& font = HugeFont();
     for (int k = 0; k < MessageSlotCount; ++k)
     {
         CMessageSlot& slot = m_messageSlots[k];
