@@ -7,6 +7,7 @@
 #include "core/files/FileSystem.h"
 #include "engine/render/RenderList.h"
 #include "tests/engine/menus/GameMenuMessagesFixture.h"
+#include "tests/engine/sound/SoundEngineFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -207,5 +208,66 @@ TEST_F(GameMenuFloating, TheLoadingScreenStopsEverythingAndClearsTheSurround)
     EXPECT_EQ(m.m_messages.Count(), 1u);
     EXPECT_EQ(m.m_briefings[0].m_floatingId, -1);
     GRender.GetCurrentRenderList().m_clearSurroundMonitors = 0;
+}
+
+// The same with the sound engine over the sample projects (no device: the
+// driver's facts are the test's), the gui and VO banks loaded.
+class GameMenuVoiceOver : public GameMenuFloating
+{
+protected:
+    void SetUp() override
+    {
+        GameMenuFloating::SetUp();
+        SoundEventsTesting::SetDriverFacts(&m_facts);
+        GSoundEngine = new CSoundEngine;
+        m_files.InstallSampleSounds();
+        ASSERT_TRUE(GSoundEngine->Init());
+        ASSERT_TRUE(GSoundEngine->LoadBank(String("data/sound/gui.fev"), true));
+        ASSERT_TRUE(GSoundEngine->LoadBank(String("data/sound/vo.fev"), true));
+    }
+    void TearDown() override
+    {
+        delete GSoundEngine;
+        GSoundEngine = nullptr;
+        SoundEventsTesting::SetDriverFacts(nullptr);
+        m_files.Remove();
+        GameMenuFloating::TearDown();
+    }
+
+    SoundEventsTesting::SDriverFacts m_facts;
+    CSoundTestFiles m_files;
+};
+
+TEST_F(GameMenuVoiceOver, ABriefingWithAVoiceClosesASecondAfterTheVoiceAndPlaysItsChimes)
+{
+    CGameMenuManager& m = GGameMenuManager;
+    const uint32_t before = GSoundEngine->GetInstanceCount();
+    m.PushBriefing(String("sample_floating"), UniString(L"a voice"), String(), false, 8);
+    Frame(0.02f);
+    EXPECT_GT(GSoundEngine->GetInstanceCount(), before) << "the fade-in chime";
+    Frame(0.02f);
+    const int floating = m.m_briefings[0].m_floatingId;
+    ASSERT_NE(Floating(floating), nullptr);
+    EXPECT_FLOAT_EQ(Floating(floating)->m_time, 0.0f);
+    EXPECT_EQ(Floating(floating)->m_voice, String("VO/strings/sample_floating"));
+    // While the voice plays the briefing stays, however long.
+    for (int i = 0; i < 50; ++i)
+        Frame(0.05f);
+    ASSERT_TRUE(GSoundEngine->IsPlayingSoundByName("VO/strings/sample_floating", true));
+    EXPECT_NE(m.m_briefings[0].m_vuriviruId, -1);
+    GSoundEngine->StopAllSounds(true, nullptr);
+    Frame(0.05f);
+    const float ended = GSystem.m_gameTime;
+    ASSERT_TRUE(FramesUntil(0.05f, 100, [&] { return m.m_briefings[0].m_vuriviruId == -1; }));
+    EXPECT_NEAR(GSystem.m_gameTime - ended, 1.0f, 0.06f);
+    EXPECT_EQ(Events(), "8 19 BriefingEnd");
+}
+
+// A floating message without a voice-over keeps its reading time.
+TEST_F(GameMenuVoiceOver, WithoutAVoiceTheReadingTimeStays)
+{
+    const int id = Show(L"one two", 100.0f);
+    EXPECT_FLOAT_EQ(GGameMenuManager.FloatingMessageTime(id), 2.5f);
+    EXPECT_TRUE(Floating(id)->m_voice.IsEmpty());
 }
 } // namespace
