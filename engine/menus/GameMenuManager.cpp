@@ -318,24 +318,3 @@ void CGameMenuManager::Shutdown()
     m_currentWindow = Ptr<CUIWindow>();
     m_scriptMenuManager = CScriptObject();
 }
-
-// --- Kept until their menus exist ---
-
-UniString CGameMenuManager::DifficultyName(int level)
-{
-    if (level < 0 || level > 4)
-        return UniString();
-    return GLocStringTable.GetString(String::PrintfToString("UI_difficulty_%d", level));
-}
-
-void CGameMenuManager::SetAchievement(const String& name, int tier, bool unlocked)
-{
-    const int user = GUsers.GetCurrentUserId();
-    if (tier < 0)
-    {
-        GUsers.SetAchievementUnlocked(name.c_str(), unlocked, user);
-        return;
-    }
-    for (int t = 0; t <= tier && t <= 3; ++t)
-        GUsers.SetAchievementUnlocked((name + String::PrintfToString("_tier%d", t)).c_str(), unlocked, user);
-}

@@ -214,13 +214,6 @@ public:
     void ForceStopLoading();
     // Moves the shown value forward only.
     void SetProgressBarPosition(const Ptr<CVuriviruObject>& screen, float position, float& shown, bool) override;
-    void Render() {}
-
-    // --- Kept until their menus exist ---
-    // The localised name of a difficulty level 0 to 4; empty for others.
-    static UniString DifficultyName(int level);
-    bool IsSurvival() const override { return m_survival; }
-    int GetCurrentDifficulty() const override { return m_currentDifficulty; }
 
     // --- Menu videos (GameMenuVideo.cpp) ---
     // Plays "data\cs\" + name on the menu instance; false during a load or
@@ -241,68 +234,125 @@ public:
     // letterbox, then the agent's "VideoStopped" and "VideoDone".
     void HandleVideoStop();
 
-    // What the scripts ask of the menus: messages, loading screens and
-    // videos. Nothing is shown yet: each call is recorded as one line in
-    // m_scriptCalls (its name and arguments).
-    void PushMessage(const UniString& text, int type, int time, const String& extra)
+    // --- Messages, hints, floating messages and briefings
+    // (GameMenuMessages.cpp; drawn by Render, GameMenuRender.cpp) ---
+    enum EMessageType : int
     {
-        RecordCall("PushMessage(%s, %d, %d, %s)", String::FromLocString(text).c_str(), type, time, extra.c_str());
-    }
-    void AddHint(const UniString& text, int time)
+        EMT_Message = 0,
+        EMT_Hint = 1,
+        EMT_LevelUp = 2,
+    };
+    // One display line: wrapped and trimmed, the stack's spacing after it
+    // (1.5 on a message's last line, 1.1 before), the agent told when it has
+    // been typed (-1 none; only a message's last line carries it).
+    class CMessage
     {
-        RecordCall("AddHint(%s, %d)", String::FromLocString(text).c_str(), time);
-    }
-    void PushBriefing(const String& key, const UniString& text, const String& name, bool flag, int value)
+    public:
+        UniString m_text;
+        float m_spacing = 0.0f;
+        int m_agentId = -1;
+        EMessageType m_type = EMT_Message;
+        // Tells the line's agent "MessageShown", unless a save is written.
+        void OnShown() const;
+    };
+    // One of the ten places on screen; an empty text is a free slot. While
+    // its line is typed m_age is the typing timer.
+    class CMessageSlot : public CMessage
     {
-        RecordCall("PushBriefing(%s, %s, %s, %d, %d)", key.c_str(), String::FromLocString(text).c_str(), name.c_str(),
-                   flag, value);
-    }
-    // There are no messages to clear yet.
-    void ClearMessages(bool) {}
-    int CreateFloatingMessage(const String& key, const UniString& text, int time)
+    public:
+        float m_age = 0.0f;
+        float m_showTime = 0.0f; // fully visible this long, then a fade of 0.3 s
+        float m_x = 0.0f;        // left edge, window pixels
+        float m_y = 0.0f;        // offset from the newest line (0, older lines above)
+    };
+    // A text typed into the "text" item of a playing Vuriviru object.
+    class CFloatingMessage
     {
-        RecordCall("CreateFloatingMessage(%s, %s, %d)", key.c_str(), String::FromLocString(text).c_str(), time);
-        return ++m_lastFloatingMessage;
-    }
-    float FloatingMessageTime(int id)
+    public:
+        int m_id = 0;
+        UniString m_text;
+        String m_key;                 // names the voice-over "VO/strings/" + key
+        TDynArray<UniString> m_lines; // wrapped on the first visible frame
+        int m_typedLine = 0;
+        int m_typedChar = 0;
+        float m_typeTimer = 0.0f;
+        float m_scrollWait = 0.0f;
+        int m_firstLine = 0;
+        float m_scrollOffset = 0.0f;
+        int m_vuriviruId = -1;
+        String m_font;
+        float m_time = 10.0f; // display time: a reading time, 0 while a voice-over plays
+        bool m_scrolling = false;
+        float m_scrollAnim = 0.0f;
+        bool m_paused = false;
+        bool m_briefing = false; // shows a briefing: it goes before every other
+        String m_voice;
+        float m_voiceEndTime = -1.0f; // game clock when the voice was found ended
+    };
+    // A floating message that waits for a quiet moment in "vx\hud\briefing".
+    class CBriefing
     {
-        RecordCall("FloatingMessageTime(%d)", id);
-        return 0.0f;
-    }
-    void PauseFloatingMessage(int id, bool paused) { RecordCall("PauseFloatingMessage(%d, %d)", id, paused); }
-    void DeleteFloatingMessage(int id) { RecordCall("DeleteFloatingMessage(%d)", id); }
-    void ObjectiveAdded(const UniString& text, const String& name) { RecordObjective("ObjectiveAdded", text, name); }
-    void ObjectiveChanged(const UniString& text, const String& name)
-    {
-        RecordObjective("ObjectiveChanged", text, name);
-    }
-    void ObjectiveRemoved(const UniString& text, const String& name)
-    {
-        RecordObjective("ObjectiveRemoved", text, name);
-    }
-    // The achievement (tier below 0) or its tiers 0 to min(tier, 3) unlocked
-    // or locked with the user service; recorded as well.
-    void AchievementUnlocked(const String& name, const String& second, int tier, bool flag)
-    {
-        RecordCall("AchievementUnlocked(%s, %s, %d, %d)", name.c_str(), second.c_str(), tier, flag);
-        SetAchievement(name, tier, true);
-    }
-    void AchievementLocked(const String& name, int tier)
-    {
-        RecordCall("AchievementLocked(%s, %d)", name.c_str(), tier);
-        SetAchievement(name, tier, false);
-    }
-    void LevelCompleted(int value) { RecordCall("LevelCompleted(%d)", value); }
-    void LevelUp(int value) { RecordCall("LevelUp(%d)", value); }
-    void SecretFound() { RecordCall("SecretFound()"); }
-    // Keeps the rates for the level-completed menu.
-    void BenchmarkCompleted(float average, float minimum, float maximum)
-    {
-        m_benchmarkResults[0] = average;
-        m_benchmarkResults[1] = minimum;
-        m_benchmarkResults[2] = maximum;
-        RecordCall("BenchmarkCompleted(%.2f, %.2f, %.2f)", average, minimum, maximum);
-    }
+    public:
+        int m_floatingId = -1;
+        int m_vuriviruId = -1;
+        String m_key;
+        UniString m_text;
+        String m_extra;           // kept, not read
+        float m_startTime = 0.0f; // when it appeared, later when it began to close
+        int m_agentId = -1;       // told "BriefingEnd"; -1 none
+        bool m_hint = false;      // hint sounds; closes at once while hints are off
+    };
+    static constexpr int MessageSlotCount = 10;
+
+    // The text as lines (at every line feed, then wrapped to 0.7 times the
+    // viewport height in the skin's huge font), queued in order.
+    void PushMessage(const UniString& text, EMessageType type, int agentId, const String& tag);
+    // The localised "UI_prefix_hint" and the text, unless g_enable_hints is 0.
+    void AddHint(const UniString& text, int agentId);
+    // The localised "UI_msg_level_up"; the level is not used.
+    void LevelUp(int level);
+    // r_show_grid to 0; the floating messages and briefings go (their
+    // Vuriviru stopped at once); with all also the queued and shown lines.
+    void ClearMessages(bool all);
+    // A line queued, a shown line younger than minAge, or more than maxCount
+    // shown lines.
+    bool HasMessages(float minAge, int maxCount) const;
+    // Ids 0, 1, 2, ... for the process's life.
+    int CreateFloatingMessage(const String& key, const UniString& text, int vuriviruId);
+    void DeleteFloatingMessage(int) {}
+    // 0 for an unknown id.
+    float FloatingMessageTime(int id) const;
+    void PauseFloatingMessage(int id, bool pause);
+    void PushBriefing(const String& key, const UniString& text, const String& extra, bool hint, int agentId);
+    // The achievement (tier below 0) or its tiers 0 to min(tier, 3), in
+    // order, unlocked or locked with the user service.
+    void AchievementUnlocked(const String& name, const String& text, int tier, bool flag);
+    void AchievementLocked(const String& name, int tier);
+    // Once an ordinary frame, after the tick: advances and draws the
+    // briefing, the floating messages and the message lines (nothing while
+    // the loading screen is up).
+    void Render();
+
+    // --- Game state and result hooks (GameMenuResults.cpp) ---
+    // The localised name of a difficulty level 0 to 4; empty for others.
+    static UniString DifficultyName(int level);
+    // Asked of the script user "qm_User" of "q_World".
+    bool IsSurvival() const override;
+    int GetCurrentDifficulty() const override;
+    // The stack cleared, floating messages and briefings gone (lines kept),
+    // "level_completed" pushed with the agent.
+    void LevelCompleted(int agentId);
+    // Everything cleared but the stack; the rates kept; "level_completed" -1.
+    void BenchmarkCompleted(float average, float minimum, float maximum);
+    // Opens the in-game statistics (-2) over a running level, or closes them.
+    void ToggleInGameStats();
+    // "AgentEvent"(agent, event, text) of the script world, unless a save is written.
+    static void ScriptEvent(int agentId, unsigned event, const String& text);
+    void SecretFound() {}
+    void ObjectiveAdded(const UniString&, const String&) {}
+    void ObjectiveChanged(const UniString&, const String&) {}
+    void ObjectiveRemoved(const UniString&, const String&) {}
+    void CreateSurvivalInfo() {}
 
     // --- Fields (the menu stack's and the skin's; the shared ones are the
     // state part's) ---
@@ -334,11 +384,9 @@ public:
     String m_focusReturnMenu;
     CUIWindow* m_windowBeingDestroyed = nullptr; // not owned; while it reports its end
     UniString m_pendingInfoText;                 // shown, already localised, over the next window or question
-    float m_benchmarkResults[3] = {};
-    int m_lastFloatingMessage = 0;
-    std::vector<std::string> m_scriptCalls;
-    bool m_survival = false;
-    int m_currentDifficulty = 0; // of the playthrough, 0 to 4
+    float m_benchmarkFpsAvg = 0.0f;
+    float m_benchmarkFpsMin = 0.0f;
+    float m_benchmarkFpsMax = 0.0f;
     int m_restartRequests = 0;   // RequestRestartMap calls, accepted or not
     int m_finalizeCount = 0;     // LoadingFinalize calls that ended a load
 
@@ -384,6 +432,20 @@ public:
     bool m_videoPausesGame = false;
     float m_videoSkipHeldSince = 0.0f; // real time the skip key went down; 0 none
     int m_letterboxId = -1;
+    // The message lines' display (GameMenuRender.cpp): 0 idle, 1 typing
+    // slot 0, 2 moving the stack up.
+    float m_msgPhaseTime = 0.0f; // runs at twice the time while moving
+    float m_msgShiftDuration = -1.0f;
+    int m_msgState = 0;
+    int m_msgCharIndex = 0; // typed so far; negative: the wait before the first
+    int m_msgCharLimit = 0; // where the cursor after the last character ends
+    float m_msgCharInterval = 0.0f;
+    float m_msgBlinkTime = 0.4f;
+    float m_msgBlinkPeriod = 0.4f;
+    CMessageSlot m_messageSlots[MessageSlotCount]; // 0 the newest
+    TMap<int, CMessage> m_messages;                // queued, by ascending id
+    TMap<int, CFloatingMessage> m_floatingMessages;
+    TDynArray<CBriefing> m_briefings; // 0 is the current one
 
 private:
     // The frame's parts (GameMenuTick.cpp).
@@ -422,19 +484,24 @@ private:
     void BuildSkin();
     // Ten sounds, fifteen colours and 22 styles of the menu skin.
     void FillSkinTables();
-    void RecordCall(const char* format, ...) __attribute__((format(printf, 2, 3)))
-    {
-        char line[512];
-        va_list arguments;
-        va_start(arguments, format);
-        std::vsnprintf(line, sizeof(line), format, arguments);
-        va_end(arguments);
-        m_scriptCalls.emplace_back(line);
-    }
-    void RecordObjective(const char* name, const UniString& text, const String& objective)
-    {
-        RecordCall("%s(%s, %s)", name, String::FromLocString(text).c_str(), objective.c_str());
-    }
+    // The skin's font of large texts, in which messages are laid out.
+    const String& HugeFont() const;
+    // Render's parts (GameMenuRender.cpp).
+    void BriefingStep();
+    void FloatingMessagesStep(float dt);
+    void RenderFloatingMessage(CFloatingMessage& message, CVuriviruObject& root, CVuriviruObject& text, float step);
+    // The lines wrapped into the box, the font shrunk until they fit (at
+    // most six sizes), the reading time or the voice-over.
+    void LayOutFloatingMessage(CFloatingMessage& message, float width, float height, int& lastVisible);
+    void ScrollFloatingMessage(CFloatingMessage& message, int lastVisible, float lineHeight, float step);
+    void MessagesStep(float dt);
+    // One step of at most 0.03 s of the lines' display; shift is the stack's
+    // rise while it moves.
+    void MessageSubStep(float s, float& shift);
+    void DrawMessages(float dt, float shift, unsigned colour);
+    void StartMessageMove();
+    // A value of the C library's generator scaled into [0, 1).
+    static float RandomUnit();
     void SetAchievement(const String& name, int tier, bool unlocked);
 
 public:

@@ -318,6 +318,7 @@ void CGameMenuManager::ApplyScreenHeight(float height)
     }
     skin.m_windowSpacing.y = skin.m_windowSpacing.x * WindowPaddingYFactor;
     skin.m_containerSpacing = skin.m_spacing * ItemSpacingFactor;
+    const int oldHugeSize = GetFontSize(skin.m_font2);
     const int size = SearchMenuFontSize(base, GetFontSize(skin.m_font), height * VUIFontScale.GetFloat());
     skin.m_font = FontName(base, size);
     skin.m_font2 = FontName(base, ClampMenuFontSize(size + 4));
@@ -330,6 +331,10 @@ void CGameMenuManager::ApplyScreenHeight(float height)
         GMenuFontHeight.Get()(*font);
     GUIFormsManager.UpdateCursor();
     GEventManager.AsyncEvent(GEventSkinChanged, m_skin.Get(), nullptr);
+    // The floating messages move by as many sizes as the huge font did.
+    const int delta = GetFontSize(skin.m_font2) - oldHugeSize;
+    for (auto& entry : m_floatingMessages)
+        entry.second.m_font = FontName(base, ClampMenuFontSize(GetFontSize(entry.second.m_font) + delta));
     GLogSystem.PrintF(nullptr, LOG_INFO, "Menu skin: screen height %d, fonts %s %s %s %s %s %s\n",
                       static_cast<int>(height), skin.m_font.c_str(), skin.m_font2.c_str(), skin.m_captionFont.c_str(),
                       skin.m_font4.c_str(), skin.m_font5.c_str(), skin.m_hintFont.c_str());

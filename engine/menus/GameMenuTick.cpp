@@ -22,9 +22,6 @@
 
 namespace
 {
-// A value of the standard generator scaled into [0, 1).
-float RandomUnit() { return static_cast<float>(std::rand()) * 4.656612873e-10f; }
-
 // The real time, with the part of this frame since the last timer tick.
 float PulseTime()
 {
@@ -45,6 +42,8 @@ unsigned TowardsWhite(unsigned base, float s)
     return CUIForms::HSL2RGB(h0 + (h1 - h0) * s, s0 + (s1 - s0) * s, l0 + (l1 - l0) * s);
 }
 } // namespace
+
+float CGameMenuManager::RandomUnit() { return static_cast<float>(std::rand()) * 4.656612873e-10f; }
 
 void CGameMenuManager::Tick()
 {

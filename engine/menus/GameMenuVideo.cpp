@@ -174,8 +174,7 @@ void CGameMenuManager::StopVideo()
 
 void CGameMenuManager::SendVideoEvent(int agent, const char* event)
 {
-    if (!GSaveSystem.IsSaving() && CMoveAgent::CanSendScriptEvents())
-        CMoveAgent::ScriptEvent(agent, AgentEventGameplay).Argument(event);
+    ScriptEvent(agent, AgentEventGameplay, String(event));
 }
 
 void CGameMenuManager::HandleVideoStop()

@@ -22,7 +22,10 @@ struct SMenuClass
 };
 } // namespace
 
-void AddMessage(const char* key, int time) { GGameMenuManager.PushMessage(TextOfKey(key), 0, time, String()); }
+void AddMessage(const char* key, int time)
+{
+    GGameMenuManager.PushMessage(TextOfKey(key), CGameMenuManager::EMT_Message, time, String());
+}
 void AddSubtitle(const char* key, int time, unsigned) { AddMessage(key, time); }
 void AddHint(const char* key, int time) { GGameMenuManager.AddHint(TextOfKey(key), time); }
 

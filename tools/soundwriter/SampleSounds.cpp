@@ -74,7 +74,26 @@ bool WriteGui(const std::string& folder)
     const uint32_t group = AddGroup(project, "gui");
     AddEvent(project, "console-in", group, category, static_cast<int>(AddSound(project, "console_in.ogg")));
     AddEvent(project, "console-out", group, category, static_cast<int>(AddSound(project, "console_out.ogg")));
-    return WriteProject(project, {Click(0.5f), NoiseBurst(0.3f, 0.15f, 7)}, folder, "gui.fev");
+    // The chimes of hint and message briefings as they appear and go.
+    AddEvent(project, "hint_fade_in_2D", group, category, static_cast<int>(AddSound(project, "hint_in.ogg")));
+    AddEvent(project, "hint_fade_out_2D", group, category, static_cast<int>(AddSound(project, "hint_out.ogg")));
+    AddEvent(project, "message_fade_in_2D", group, category, static_cast<int>(AddSound(project, "message_in.ogg")));
+    AddEvent(project, "message_fade_out_2D", group, category, static_cast<int>(AddSound(project, "message_out.ogg")));
+    return WriteProject(project,
+                        {Click(0.5f), NoiseBurst(0.3f, 0.15f, 7), Tone(880.0f, 0.2f, 0.15f), Tone(660.0f, 0.2f, 0.15f),
+                         Tone(587.0f, 0.2f, 0.15f), Tone(440.0f, 0.2f, 0.15f)},
+                        folder, "gui.fev");
+}
+
+// The voice-overs of localised texts, "VO/strings/<key>": one for the
+// sample floating message, so that its display time is the voice's.
+bool WriteVoiceOvers(const std::string& folder)
+{
+    SoundProjectFile::SProject project = MakeProject("VO", "vo");
+    const uint32_t category = AddCategory(project, "guiVO");
+    const uint32_t group = AddGroup(project, "strings");
+    AddEvent(project, "sample_floating", group, category, static_cast<int>(AddSound(project, "sample_floating.ogg")));
+    return WriteProject(project, {Tone(330.0f, 0.2f, 2.0f)}, folder, "vo.fev");
 }
 
 bool WriteMusic(const std::string& folder)
@@ -91,6 +110,6 @@ bool WriteMusic(const std::string& folder)
 
 bool WriteSampleSounds(const std::string& folder)
 {
-    return WriteGlobal(folder) && WriteGui(folder) && WriteMusic(folder);
+    return WriteGlobal(folder) && WriteGui(folder) && WriteMusic(folder) && WriteVoiceOvers(folder);
 }
 } // namespace SoundWriter

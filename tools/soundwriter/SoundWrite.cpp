@@ -2,7 +2,7 @@
 //
 //     soundwrite sample <folder>
 //
-// Writes global.fev, gui.fev and music.fev into the folder (the data's
+// Writes global.fev, gui.fev, music.fev and vo.fev into the folder (the data's
 // "sound" folder), each project's sounds in "<wave bank>.fsb/" beside it
 // (SampleSounds.h).
 //

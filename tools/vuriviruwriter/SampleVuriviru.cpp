@@ -178,6 +178,33 @@ CVuriviruObjectPtr BuildMenuWindow(const char* name, const Vec2& size)
     return root;
 }
 
+CVuriviruObjectPtr BuildTextFrame(const char* name, const Vec2& size, const Vec2& position)
+{
+    // Its looping second keeps it shown until it is stopped.
+    CVuriviruObjectPtr root = NewRoot(name);
+    const auto place = [&](CVuriviruObjectPtr& node, const Vec2& at)
+    {
+        node->timeline_length = -1.0f;
+        SetCurve(*node, node->position, {{at.x, at.y}});
+    };
+    CVuriviruObjectPtr text = AddNode(*root, "text");
+    text->base_size = size;
+    place(text, position);
+    // The more-text mark under the box, hidden until the text scrolls.
+    CVuriviruObjectPtr arrows = AddNode(*root, "arrows");
+    arrows->sprite = String("loading_bar");
+    arrows->base_size = Vec2(0.03f, 0.01f);
+    arrows->visible = false;
+    place(arrows, Vec2(position.x, position.y + size.y * 0.5f + 0.02f));
+    // Drawn first: the box under the text.
+    CVuriviruObjectPtr back = AddNode(*root, "back");
+    back->sprite = String("loading_back");
+    back->base_size = size + Vec2(0.04f, 0.04f);
+    place(back, position);
+    SetCurve(*back, back->alpha, {{0.0f, 0.7f}});
+    return root;
+}
+
 bool WriteSampleVuriviru(const String& folder)
 {
     const String hud = folder + "/vuriviru/vx/hud/";
@@ -185,9 +212,13 @@ bool WriteSampleVuriviru(const String& folder)
     const bool menu = SaveTree(BuildLoadingMenu(), hud + "loading_menu.aix");
     const bool sample = SaveTree(BuildSampleHud(), hud + "sample_hud.aix");
     const bool saving = SaveTree(BuildSavingIcon(), hud + "saving.aix");
+    const bool briefing =
+        SaveTree(BuildTextFrame("briefing", Vec2(0.5f, 0.2f), Vec2(0.5f, 0.7f)), hud + "briefing.aix");
+    const bool floating =
+        SaveTree(BuildTextFrame("floating", Vec2(0.4f, 0.08f), Vec2(0.5f, 0.45f)), hud + "floating.aix");
     const String windows = folder + "/vuriviru/vx/menu/";
     GFileSystem.CreateDirectory(windows);
     const bool hub = SaveTree(BuildMenuWindow("window_1x1", Vec2(0.3f, 0.52f)), windows + "window_1x1.aix");
     const bool page = SaveTree(BuildMenuWindow("window_3x2", Vec2(0.72f, 0.62f)), windows + "window_3x2.aix");
-    return menu && sample && saving && hub && page;
+    return menu && sample && saving && briefing && floating && hub && page;
 }

@@ -17,8 +17,15 @@ CVuriviruObjectPtr BuildSavingIcon();
 // size (fractions of the screen), whose rectangle the window takes.
 CVuriviruObjectPtr BuildMenuWindow(const char* name, const Vec2& size);
 
+// A box for a floating message: its "text" item of the given size at the
+// position (fractions of the screen) over a dark back, and the hidden
+// "arrows" mark under it; shown until it is stopped.
+CVuriviruObjectPtr BuildTextFrame(const char* name, const Vec2& size, const Vec2& position);
+
 // Saves the three under folder as vuriviru/vx/hud/loading_menu.aix,
-// vuriviru/vx/hud/sample_hud.aix and vuriviru/vx/hud/saving.aix, and the
+// vuriviru/vx/hud/sample_hud.aix and vuriviru/vx/hud/saving.aix, the
+// briefing's and the scripts' text frames as vuriviru/vx/hud/briefing.aix and
+// floating.aix, and the
 // options hub's and pages' windows as vuriviru/vx/menu/window_1x1.aix and
 // window_3x2.aix; false when one cannot be written.
 bool WriteSampleVuriviru(const String& folder);

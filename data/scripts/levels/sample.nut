@@ -684,6 +684,10 @@
 // The engine hands agent events to the root table's AgentEvent(agent, event,
 // arguments...): the pool's agent gets "ObjectEnteredPhantom" when the crate
 // falls in. The level acts on none of them; without a handler of the game's
-// own, it takes them quietly.
+// own, it prints the gameplay events with their text ("agent 3:
+// MessageShown") and takes the others quietly.
 if (!("AgentEvent" in ::getroottable()))
-    ::AgentEvent <- function(agent, event, ...) {};
+    ::AgentEvent <- function(agent, event, ...) {
+        if (event == EAgentEvents.GAMEPLAY && vargc > 0)
+            print(format("agent %d: %s\n", agent, vargv[0].tostring()));
+    };

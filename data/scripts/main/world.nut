@@ -74,6 +74,11 @@ class CUser
     // The sample plays no cutscene; the game pauses itself only in play.
     function IsCutscenePlaying() { return false; }
     function AllowAutoPause() { return IsPlayerActive(); }
+    // Briefings come whenever the message lines are quiet.
+    function AllowBriefing() { return true; }
+    function GetPlaythroughDifficulty() { return ::q_World.GetDifficulty(); }
+    // The sample has no survival mode.
+    function GetSurvivalController() { return null; }
     function AllowAutoAim(a, b) { return false; }
 }
 

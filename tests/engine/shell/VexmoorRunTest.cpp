@@ -4257,3 +4257,69 @@ TEST_F(VexmoorRun, ANewCampaignAndASurvivalArenaStartFromTheMenusByTheKeyboard)
                              "playthrough: level", "Render shutdown: "});
     expectNone(survival, {"Problem running squirrel call", "LOADING FAILED", "set no level"});
 }
+
+// Script messages as a new player meets them: a new game ("sqrun menus",
+// "start_level 1 1") is started on a key at the prompt, and "sqrun messages"
+// queues, a second into play, a hint naming the jump key, a two-line message
+// for the player's agent, a floating message and a briefing for the agent.
+// The agent hears "MessageShown" once the lines are typed (photographed with
+// the HUD: white text in the band around 0.82 of the height, which the
+// level's own picture lacks there), then the briefing comes when the lines
+// have faded (photographed: its cyan text in its box in the upper half), and
+// its "BriefingEnd" completes the level, which pushes the results window.
+TEST_F(VexmoorRun, ScriptMessagesTypeOutOverTheLevelThenABriefingEndsAndTheLevelIsCompleted)
+{
+    if (std::system("command -v xdotool > /dev/null 2>&1") != 0)
+        GTEST_SKIP() << "xdotool is not installed (tools/setup.sh installs it)";
+    WriteText("messages.cfg", "sqrun menus \"start_level 1 1\"\nsqrun messages\n");
+    const pid_t game = StartGame("run.out", true, "messages.cfg");
+    ASSERT_TRUE(WaitForLog(game, "playthrough: prompt")) << Log();
+    const size_t prompted = Log().find("playthrough: prompt");
+    const auto limit = std::chrono::steady_clock::now() + RunLimit;
+    while (ScreenshotPath(Log(), prompted).empty() && waitpid(game, nullptr, WNOHANG) == 0 &&
+           std::chrono::steady_clock::now() < limit)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const std::string window = GameWindow(game);
+    ASSERT_FALSE(window.empty());
+    Keys(window, "space");
+    EXPECT_EQ(Wait(game, "run.out"), 0) << ReadFile(Path("run.out"));
+    const std::string log = Log();
+    int agent = -1, floating = -1, frame = -1;
+    const size_t queued = log.find("messages: queued for agent ");
+    ASSERT_NE(queued, std::string::npos) << log;
+    ASSERT_EQ(std::sscanf(log.c_str() + queued, "messages: queued for agent %d, floating %d in %d", &agent, &floating,
+                          &frame),
+              3)
+        << log;
+    EXPECT_NE(frame, -1) << "the floating message's frame starts";
+    const std::string shown = "agent " + std::to_string(agent) + ": MessageShown";
+    const std::string ended = "agent " + std::to_string(agent) + ": BriefingEnd";
+    const std::string results = "menu push level_completed " + std::to_string(agent);
+    ExpectInOrder(log, {"messages: watching", "playthrough: prompt", "playthrough: level", "messages: queued",
+                        shown.c_str(), "messages: lines typed", "Screenshot written: ", "messages: briefing shown",
+                        "Screenshot written: ", ended.c_str(), results.c_str(), "Render shutdown: "});
+    for (const char* unwanted : {"Problem running squirrel call", "Error while loading vuriviru"})
+        EXPECT_EQ(log.find(unwanted), std::string::npos) << unwanted << "\n" << log;
+
+    SPicture level, lines, briefing;
+    ASSERT_TRUE(level.Read(ScreenshotPath(log, log.find("playthrough: level")))) << log;
+    ASSERT_TRUE(lines.Read(ScreenshotPath(log, log.find("messages: lines typed")))) << log;
+    ASSERT_TRUE(briefing.Read(ScreenshotPath(log, log.find("messages: briefing shown")))) << log;
+    const auto count = [](const SPicture& picture, double top, double bottom, double left, double right, auto wanted)
+    {
+        int found = 0;
+        for (size_t y = size_t(top * picture.height); y < size_t(bottom * picture.height); ++y)
+            for (size_t x = size_t(left * picture.width); x < size_t(right * picture.width); ++x)
+                found += wanted(picture.At(x, y)) ? 1 : 0;
+        return found;
+    };
+    const auto white = [](const unsigned char* p) { return p[0] > 200 && p[1] > 200 && p[2] > 200; };
+    // The message's two lines from 0.82 of the height down, the hint's above.
+    const int linesText = count(lines, 0.72, 0.9, 0.2, 0.8, white);
+    EXPECT_GT(linesText, count(level, 0.72, 0.9, 0.2, 0.8, white) + 300) << "the typed lines";
+    // The briefing's box takes the middle half of the width from 0.2 to 0.4
+    // of the height: its text is the frame's cyan.
+    const auto cyan = [](const unsigned char* p) { return p[0] < 120 && p[1] > 150 && p[2] > 170; };
+    EXPECT_GT(count(briefing, 0.18, 0.42, 0.25, 0.75, cyan), 200) << "the briefing's text";
+    EXPECT_LT(count(level, 0.18, 0.42, 0.25, 0.75, cyan), 50) << "the level alone";
+}

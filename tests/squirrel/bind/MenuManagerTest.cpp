@@ -1,4 +1,4 @@
-// QMenu as scripts see it: subtitles as messages, the loading tick's second
+// QMenu as scripts see it: subtitles as messages, briefings with their key, the loading tick's second
 // value, localised-text tests and reading times, the status line logged with its key, and the
 // answers that need no menu.
 #include "core/files/FileSystem.h"
@@ -22,7 +22,7 @@ protected:
     void SetUp() override
     {
         ScriptManagersTest::SetUp();
-        GGameMenuManager.m_scriptCalls.clear();
+        GGameMenuManager.ClearMessages(true);
         // Texts: one with words, one empty.
         const wchar_t* text = L"AddString(Door, \"the door\") AddString(Blank, \"\")";
         std::string bytes = "\xFF\xFE";
@@ -39,16 +39,22 @@ protected:
     {
         GLocStringTable.Clear();
         GFileSystem.RemoveVirtualFile(m_locPath);
-        GGameMenuManager.m_scriptCalls.clear();
+        GGameMenuManager.ClearMessages(true);
+        GGameMenuManager.m_pendingPushes.Clear();
         CGameMenuMain::m_queuedMainMenuMessage = -1;
         ScriptManagersTest::TearDown();
     }
 
-    static std::vector<std::string> Calls(const std::string& code)
+    // The texts, types and agents of the queued lines, then the queue emptied.
+    static std::vector<std::string> Queued(const std::string& code)
     {
-        GGameMenuManager.m_scriptCalls.clear();
         EXPECT_TRUE(Run(code)) << code;
-        return GGameMenuManager.m_scriptCalls;
+        std::vector<std::string> lines;
+        for (const auto& entry : GGameMenuManager.m_messages)
+            lines.push_back(std::string(String::FromLocString(entry.second.m_text).c_str()) + " " +
+                            std::to_string(entry.second.m_type) + " " + std::to_string(entry.second.m_agentId));
+        GGameMenuManager.ClearMessages(true);
+        return lines;
     }
 
     String m_locPath;
@@ -57,11 +63,9 @@ protected:
 
 TEST_F(MenuManagerTest, SubtitlesAreMessagesAndTheLoadingTickHasNoSecondValue)
 {
-    const std::vector<std::string> message = Calls("QMenu.AddMessage(\"Door\", 5);");
-    ASSERT_EQ(message.size(), 1u);
-    EXPECT_EQ(message[0].rfind("PushMessage(", 0), 0u) << message[0];
-    EXPECT_NE(message[0].find(", 0, 5, )"), std::string::npos) << message[0];
-    EXPECT_EQ(Calls("QMenu.AddSubtitle(\"Door\", 5, 99);"), message);
+    const std::vector<std::string> message = Queued("QMenu.AddMessage(\"Door\", 5);");
+    EXPECT_EQ(message, std::vector<std::string>{"the door 0 5"});
+    EXPECT_EQ(Queued("QMenu.AddSubtitle(\"Door\", 5, 99);"), message);
 
     // While a loading thread runs the ticks keep their values; the one-value
     // tick gives no target.
@@ -82,13 +86,18 @@ TEST_F(MenuManagerTest, SubtitlesAreMessagesAndTheLoadingTickHasNoSecondValue)
     ASSERT_TRUE(Run("::hide <- \"\"; ::stack <- { function ClearQueuedEvents() { ::hide += \"clear \"; }, "
                     "function StartHideAnim(all) { ::hide += \"hide \" + all; } };"));
     GGameMenuManager.m_scriptMenuManager = ScriptValue("::stack");
-    EXPECT_TRUE(Calls("QMenu.Reset(true);").empty());
+    ASSERT_TRUE(Run("QMenu.Reset(true);"));
     EXPECT_EQ(ScriptValue("::hide").GetText(), String("clear hide true"));
     GGameMenuManager.m_scriptMenuManager = CScriptObject();
     // The briefing carries the key and its text.
-    const std::vector<std::string> briefing = Calls("QMenu.AddBriefing(\"Door\", \"intro\", true, 2);");
-    ASSERT_EQ(briefing.size(), 1u);
-    EXPECT_EQ(briefing[0].rfind("PushBriefing(Door, ", 0), 0u) << briefing[0];
+    ASSERT_TRUE(Run("QMenu.AddBriefing(\"Door\", \"intro\", true, 2);"));
+    ASSERT_EQ(GGameMenuManager.m_briefings.Count(), 1u);
+    const CGameMenuManager::CBriefing& briefing = GGameMenuManager.m_briefings[0];
+    EXPECT_EQ(briefing.m_key, String("Door"));
+    EXPECT_EQ(briefing.m_text, UniString(L"the door"));
+    EXPECT_EQ(briefing.m_extra, String("intro"));
+    EXPECT_TRUE(briefing.m_hint);
+    EXPECT_EQ(briefing.m_agentId, 2);
 }
 
 TEST_F(MenuManagerTest, LocalisedTextTestsAndReadingTimes)
@@ -134,6 +143,6 @@ TEST_F(MenuManagerTest, StatusLineNamesTheKeyAndOtherAnswers)
     GGameMenuManager.m_waitingForAnyKey = false;
 
     ASSERT_TRUE(Run("QMenu.BenchmarkCompleted(59.5, 30, 144.25);"));
-    EXPECT_FLOAT_EQ(GGameMenuManager.m_benchmarkResults[2], 144.25f);
+    EXPECT_FLOAT_EQ(GGameMenuManager.m_benchmarkFpsMax, 144.25f);
     EXPECT_EQ(ScriptValue("QMenu.GetVideoToPlay()").GetText(), String(""));
 }

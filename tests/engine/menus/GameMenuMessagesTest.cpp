@@ -1,0 +1,395 @@
+// Message lines: their queue, show times, the typing's sub-steps, the stack's
+// move, where they print, what pauses them and the agent's "MessageShown";
+// hints, level-up notices, clearing and HasMessages; floating-message ids;
+// achievements by tier; the difficulty and result hooks.
+#include "engine/menus/GameMenusStandIn.h"
+#include "platform/steam/UsersSteam.h"
+#include "tests/engine/menus/GameMenuMessagesFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace
+{
+using GameMenuLines = GameMenuMessagesTest;
+
+UniString Repeat(wchar_t c, int n) { return UniString(std::wstring(static_cast<size_t>(n), c).c_str()); }
+
+TEST_F(GameMenuLines, ShowTimeFollowsTheLineAndTheOneBeforeIt)
+{
+    CGameMenuManager& m = GGameMenuManager;
+    const UniString fifty = Repeat(L'a', 50);
+    const UniString ten = Repeat(L'b', 10);
+    m.PushMessage(fifty, CGameMenuManager::EMT_Message, -1, String());
+    m.PushMessage(ten, CGameMenuManager::EMT_Message, -1, String());
+    ASSERT_TRUE(FramesUntil(0.02f, 2000, [&] { return Slot(0).m_text == ten; }));
+    EXPECT_FLOAT_EQ(Slot(0).m_showTime, 4.0f);
+    EXPECT_EQ(Slot(1).m_text, fifty);
+    EXPECT_FLOAT_EQ(Slot(1).m_showTime, 4.0f);
+
+    // A lone short line: the least show time.
+    ResetMessages();
+    m.PushMessage(ten, CGameMenuManager::EMT_Message, -1, String());
+    ASSERT_TRUE(FramesUntil(0.02f, 10, [&] { return Slot(0).m_text == ten; }));
+    EXPECT_FLOAT_EQ(Slot(0).m_showTime, 3.0f);
+}
+
+TEST_F(GameMenuLines, AFrameRunsInSubStepsOfAtMostThreeHundredths)
+{
+    // A blink period below one sub-step: every 0.03 step resets the phase,
+    // the last step of 0.01 is what remains.
+    CGameMenuManager& m = GGameMenuManager;
+    m.m_msgBlinkPeriod = 0.025f;
+    m.m_msgBlinkTime = 0.0f;
+    Frame(0.1f);
+    EXPECT_NEAR(m.m_msgBlinkTime, 0.01f, 1e-5f);
+    EXPECT_NEAR(m.m_msgPhaseTime, 0.1f, 1e-5f);
+}
+
+TEST_F(GameMenuLines, TheStackMovesInAQuarterOfTheSpacingTimesPointSixSeconds)
+{
+    struct SCase
+    {
+        float spacing;
+        float moving; // seconds after which it still moves
+        float done;   // and after which it has moved
+    };
+    for (const SCase& c : {SCase{1.5f, 0.2f, 0.25f}, SCase{1.1f, 0.15f, 0.175f}})
+    {
+        SCOPED_TRACE(c.spacing);
+        ResetMessages();
+        CGameMenuManager& m = GGameMenuManager;
+        m.m_messageSlots[0].m_text = UniString(L"older");
+        m.m_messageSlots[0].m_spacing = c.spacing;
+        m.m_messageSlots[0].m_showTime = 100.0f;
+        m.m_messages[1000].m_text = UniString(L"next");
+        m.m_messages[1000].m_spacing = 1.5f;
+        Frame(0.001f); // idle with a line waiting: the move starts
+        ASSERT_EQ(m.m_msgState, 2);
+        float elapsed = 0.0f;
+        while (elapsed + 0.0125f < c.moving)
+        {
+            Frame(0.0125f);
+            elapsed += 0.0125f;
+        }
+        EXPECT_EQ(m.m_msgState, 2) << elapsed;
+        while (elapsed < c.done)
+        {
+            Frame(0.0125f);
+            elapsed += 0.0125f;
+        }
+        EXPECT_NE(m.m_msgState, 2) << elapsed;
+        EXPECT_EQ(Slot(1).m_text, UniString(L"older"));
+    }
+}
+
+TEST_F(GameMenuLines, LinesPrintAtTheBaseLineSnappedInTheHudGroup)
+{
+    GFontRender.m_recording = true;
+    GGameMenuManager.PushMessage(UniString(L"hello"), CGameMenuManager::EMT_Message, -1, String());
+    ASSERT_TRUE(FramesUntil(0.05f, 200, AllTyped));
+    GFontRender.m_printed.Clear();
+    Frame(0.05f);
+    ASSERT_EQ(GFontRender.m_printed.Count(), 1u);
+    const CFontRender::SPrinted& line = GFontRender.m_printed[0];
+    EXPECT_EQ(line.m_text, String("hello"));
+    EXPECT_EQ(line.m_flags, 1);
+    EXPECT_EQ(line.m_group, 39);
+    EXPECT_FLOAT_EQ(line.m_scale, 1.0f);
+    EXPECT_FLOAT_EQ(line.m_position.y, 720.0f - std::floor(0.82f * 720.0f));
+    EXPECT_FLOAT_EQ(line.m_position.x, 640.0f); // centred: the text measures 0
+}
+
+TEST_F(GameMenuLines, ALongMessageQueuesEveryLineAndTenShowTheNewest)
+{
+    CGameMenuManager& m = GGameMenuManager;
+    std::wstring text;
+    for (int i = 1; i <= 25; ++i)
+        text += (i > 1 ? L"\n" : L"") + std::to_wstring(i);
+    m.PushMessage(UniString(text.c_str()), CGameMenuManager::EMT_Message, 4, String());
+    ASSERT_EQ(m.m_messages.Count(), 25u);
+    int lastSpacing = 0;
+    for (const auto& entry : m.m_messages)
+        lastSpacing += entry.second.m_spacing == 1.5f ? 1 : 0;
+    EXPECT_EQ(lastSpacing, 1);
+    EXPECT_EQ(m.m_messages.begin()->second.m_agentId, -1);
+
+    // The lines are held on screen so that only the stack drops them.
+    int most = 0;
+    ASSERT_TRUE(FramesUntil(0.05f, 5000,
+                            [&]
+                            {
+                                int shown = 0;
+                                for (CGameMenuManager::CMessageSlot& slot : m.m_messageSlots)
+                                {
+                                    slot.m_showTime = 1000.0f;
+                                    shown += slot.m_text.IsEmpty() ? 0 : 1;
+                                }
+                                most = std::max(most, shown);
+                                return AllTyped();
+                            }));
+    EXPECT_EQ(most, 10);
+    for (int k = 0; k < 10; ++k)
+        EXPECT_EQ(Text(Slot(k).m_text), std::to_string(25 - k)) << k;
+    EXPECT_EQ(Events(), "4 19 MessageShown");
+}
+
+TEST_F(GameMenuLines, PausedNothingTypesOrAgesButOverTheResultsWindowEngineTimeDrives)
+{
+    CGameMenuManager& m = GGameMenuManager;
+    m.PushMessage(UniString(L"first"), CGameMenuManager::EMT_Message, -1, String());
+    m.PushMessage(UniString(L"second"), CGameMenuManager::EMT_Message, -1, String());
+    ASSERT_TRUE(FramesUntil(0.02f, 500, [&] { return m.m_msgState == 1 && m.m_msgCharIndex > 0; }));
+    const int typed = m.m_msgCharIndex;
+    const float age = Slot(0).m_age;
+    GSystem.m_pauseWord = 1;
+    GFontRender.m_recording = true;
+    for (int i = 0; i < 20; ++i)
+        Frame(0.05f);
+    EXPECT_EQ(m.m_msgCharIndex, typed);
+    EXPECT_FLOAT_EQ(Slot(0).m_age, age);
+    EXPECT_EQ(GFontRender.m_printed.Count(), 0u);
+
+    m.m_levelCompletedShown = true;
+    ASSERT_TRUE(FramesUntil(0.05f, 500, AllTyped));
+    EXPECT_EQ(Slot(0).m_text, UniString(L"second"));
+    EXPECT_NE(GFontRender.m_printed.Count(), 0u);
+}
+
+TEST_F(GameMenuLines, TheLastLinesAgentHearsMessageShownButNotWhileASaveIsWritten)
+{
+    CGameMenuManager& m = GGameMenuManager;
+    m.PushMessage(UniString(L"one\ntwo"), CGameMenuManager::EMT_Message, 12, String());
+    ASSERT_TRUE(FramesUntil(0.05f, 500, AllTyped));
+    EXPECT_EQ(Events(), "12 19 MessageShown");
+
+    GSaveSystem.m_isSaving = true;
+    m.PushMessage(UniString(L"three"), CGameMenuManager::EMT_Message, 12, String());
+    ASSERT_TRUE(FramesUntil(0.05f, 500, AllTyped));
+    EXPECT_EQ(Events(), "");
+}
+
+TEST_F(GameMenuLines, HintsLevelUpAndClearing)
+{
+    SetTexts({{"UI_prefix_hint", L"Hint: "}, {"UI_msg_level_up", L"Level up!"}});
+    CGameMenuManager& m = GGameMenuManager;
+    VEnableHints.ForceSet(0);
+    m.AddHint(UniString(L"jump"), 3);
+    EXPECT_TRUE(m.m_messages.Empty());
+    VEnableHints.ForceSet(1);
+    m.AddHint(UniString(L"jump"), 3);
+    ASSERT_EQ(m.m_messages.Count(), 1u);
+    EXPECT_EQ(m.m_messages.begin()->second.m_text, UniString(L"Hint: jump"));
+    EXPECT_EQ(m.m_messages.begin()->second.m_type, CGameMenuManager::EMT_Hint);
+    EXPECT_EQ(m.m_messages.begin()->second.m_agentId, 3);
+
+    m.ClearMessages(true);
+    m.LevelUp(7);
+    m.LevelUp(0);
+    ASSERT_EQ(m.m_messages.Count(), 2u);
+    for (const auto& entry : m.m_messages)
+    {
+        EXPECT_EQ(entry.second.m_text, UniString(L"Level up!"));
+        EXPECT_EQ(entry.second.m_type, CGameMenuManager::EMT_LevelUp);
+        EXPECT_EQ(entry.second.m_agentId, -1);
+    }
+
+    // Without all the lines stay; floating messages and briefings go.
+    m.m_messageSlots[3].m_text = UniString(L"shown");
+    m.CreateFloatingMessage(String("key"), UniString(L"text"), -1);
+    m.PushBriefing(String("key"), UniString(L"text"), String(), false, -1);
+    VShowGrid.ForceSet(2);
+    m.ClearMessages(false);
+    EXPECT_EQ(m.m_messages.Count(), 2u);
+    EXPECT_EQ(Slot(3).m_text, UniString(L"shown"));
+    EXPECT_TRUE(m.m_floatingMessages.Empty());
+    EXPECT_TRUE(m.m_briefings.Empty());
+    EXPECT_EQ(VShowGrid.GetInt(), 0);
+    m.ClearMessages(true);
+    EXPECT_TRUE(m.m_messages.Empty());
+    EXPECT_TRUE(Slot(3).m_text.IsEmpty());
+}
+
+TEST_F(GameMenuLines, HasMessagesCountsOldLinesAndAnyYoungOne)
+{
+    struct SCase
+    {
+        int lines;
+        float age;
+        bool queued;
+        float minAge;
+        int maxCount;
+        bool has;
+    };
+    for (const SCase& c : {SCase{4, 2.5f, false, 2.0f, 3, true}, SCase{3, 2.5f, false, 2.0f, 3, false},
+                           SCase{1, 1.0f, false, 2.0f, 3, true}, SCase{1, 9.0f, false, 0.5f, 0, true},
+                           SCase{0, 0.0f, true, 0.5f, 0, true}, SCase{0, 0.0f, false, 0.5f, 0, false}})
+    {
+        SCOPED_TRACE(::testing::Message() << c.lines << " lines of age " << c.age << (c.queued ? " queued" : ""));
+        ResetMessages();
+        CGameMenuManager& m = GGameMenuManager;
+        for (int k = 0; k < c.lines; ++k)
+        {
+            m.m_messageSlots[k * 2].m_text = UniString(L"line");
+            m.m_messageSlots[k * 2].m_age = c.age;
+        }
+        if (c.queued)
+            m.m_messages[0].m_text = UniString(L"waiting");
+        EXPECT_EQ(m.HasMessages(c.minAge, c.maxCount), c.has);
+    }
+}
+
+TEST_F(GameMenuLines, FloatingMessageIdsGoOnAcrossClearing)
+{
+    CGameMenuManager& m = GGameMenuManager;
+    const int first = m.CreateFloatingMessage(String("a"), UniString(L"x"), -1);
+    m.ClearMessages(true);
+    const int second = m.CreateFloatingMessage(String("b"), UniString(L"y"), -1);
+    const int third = m.CreateFloatingMessage(String("c"), UniString(L"z"), -1);
+    EXPECT_EQ(second, first + 1);
+    EXPECT_EQ(third, first + 2);
+    EXPECT_FLOAT_EQ(m.FloatingMessageTime(third), 10.0f);
+    EXPECT_FLOAT_EQ(m.FloatingMessageTime(first), 0.0f);
+    m.PauseFloatingMessage(second, true);
+    m.PauseFloatingMessage(first, true); // gone: ignored
+    EXPECT_TRUE(m.m_floatingMessages.Find(second)->second.m_paused);
+    m.DeleteFloatingMessage(second);
+    EXPECT_NE(m.m_floatingMessages.Find(second), nullptr);
+}
+
+// Records the achievements set, in order.
+class CAchievementUsers : public CUsersSteam
+{
+public:
+    void SetAchievementUnlocked(const char* name, bool unlocked, int) override
+    {
+        m_calls.push_back(std::string(unlocked ? "+" : "-") + name);
+    }
+    std::vector<std::string> m_calls;
+};
+
+TEST_F(GameMenuLines, AchievementsByTier)
+{
+    struct SCase
+    {
+        int tier;
+        std::vector<std::string> names;
+    };
+    for (const SCase& c : {SCase{-1, {"a"}}, SCase{0, {"a_tier0"}}, SCase{2, {"a_tier0", "a_tier1", "a_tier2"}},
+                           SCase{9, {"a_tier0", "a_tier1", "a_tier2", "a_tier3"}}})
+    {
+        SCOPED_TRACE(c.tier);
+        CAchievementUsers users;
+        GUsersService.Install(users);
+        GGameMenuManager.AchievementUnlocked(String("a"), String("text"), c.tier, true);
+        GGameMenuManager.AchievementLocked(String("a"), c.tier);
+        GUsersService.Uninstall(users);
+        std::vector<std::string> expected;
+        for (const std::string& name : c.names)
+            expected.push_back("+" + name);
+        for (const std::string& name : c.names)
+            expected.push_back("-" + name);
+        EXPECT_EQ(users.m_calls, expected);
+        EXPECT_TRUE(GGameMenuManager.m_messages.Empty());
+    }
+}
+
+using GameMenuResults = GameMenuMessagesTest;
+
+TEST_F(GameMenuResults, DifficultyNamesAndTheUsersAnswers)
+{
+    SetTexts({{"UI_difficulty_0", L"Easy"},
+              {"UI_difficulty_1", L"Normal"},
+              {"UI_difficulty_2", L"Hard"},
+              {"UI_difficulty_3", L"Brutal"},
+              {"UI_difficulty_4", L"Insane"}});
+    const wchar_t* const names[] = {L"Easy", L"Normal", L"Hard", L"Brutal", L"Insane"};
+    for (int level = 0; level < 5; ++level)
+        EXPECT_EQ(CGameMenuManager::DifficultyName(level), UniString(names[level])) << level;
+    EXPECT_TRUE(CGameMenuManager::DifficultyName(-1).IsEmpty());
+    EXPECT_TRUE(CGameMenuManager::DifficultyName(5).IsEmpty());
+
+    EXPECT_EQ(GGameMenuManager.GetCurrentDifficulty(), 3);
+    EXPECT_FALSE(GGameMenuManager.IsSurvival());
+    ASSERT_TRUE(Run("::difficulty <- 1; ::survival <- {};"));
+    EXPECT_EQ(GGameMenuManager.GetCurrentDifficulty(), 1);
+    EXPECT_TRUE(GGameMenuManager.IsSurvival());
+}
+
+TEST_F(GameMenuResults, LevelAndBenchmarkResultsOpenTheResultsWindow)
+{
+    CGameMenuManager& m = GGameMenuManager;
+    ASSERT_TRUE(Run("::stack.push(\"ingame\");"));
+    m.m_messageSlots[0].m_text = UniString(L"kept");
+    m.m_messages[0].m_text = UniString(L"queued");
+    m.CreateFloatingMessage(String("a"), UniString(L"x"), -1);
+    m.PushBriefing(String("a"), UniString(L"x"), String(), false, -1);
+    TakeLog();
+    m.LevelCompleted(7);
+    EXPECT_EQ(TakeLog(), "Clear;Push level_completed 7");
+    EXPECT_EQ(Slot(0).m_text, UniString(L"kept"));
+    EXPECT_EQ(m.m_messages.Count(), 1u);
+    EXPECT_TRUE(m.m_floatingMessages.Empty());
+    EXPECT_TRUE(m.m_briefings.Empty());
+
+    m.BenchmarkCompleted(59.5f, 30.0f, 144.25f);
+    EXPECT_EQ(TakeLog(), "Push level_completed -1");
+    EXPECT_TRUE(Slot(0).m_text.IsEmpty());
+    EXPECT_TRUE(m.m_messages.Empty());
+    EXPECT_FLOAT_EQ(m.m_benchmarkFpsAvg, 59.5f);
+    EXPECT_FLOAT_EQ(m.m_benchmarkFpsMin, 30.0f);
+    EXPECT_FLOAT_EQ(m.m_benchmarkFpsMax, 144.25f);
+}
+
+TEST_F(GameMenuResults, TheStatisticsToggleOpensOverARunningLevelAndClosesOnlyItsOwnWindow)
+{
+    struct SCase
+    {
+        const char* name;
+        const char* top;
+        int windowMode; // 0: no window
+        bool area;
+        bool hostUp;
+        const char* log;
+    };
+    const SCase cases[] = {
+        {"in play", "", 0, true, true, "Push level_completed -2"},
+        {"no level", "", 0, false, true, ""},
+        {"a menu open", "ingame", 0, true, true, ""},
+        {"before the script host", "", 0, true, false, ""},
+        {"its own page", "level_completed", -2, true, true, "Clear"},
+        {"a completed level", "level_completed", 7, true, true, ""},
+        {"benchmark results", "level_completed", -1, true, true, ""},
+    };
+    const bool initialized = GSquirrel.m_initialized;
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        if (*c.top)
+            ASSERT_TRUE(Run(std::string("::stack.push(\"") + c.top + "\");"));
+        ASSERT_TRUE(Run(c.area ? "::world.qm_Area <- ::loadedArea;" : "::world.qm_Area <- null;"));
+        GSquirrel.m_initialized = c.hostUp;
+        if (c.windowMode != 0)
+            GGameMenuManager.m_currentWindow = Ptr<CUIWindow>(new CGameMenuLevelCompleted(c.windowMode));
+        TakeLog();
+        GGameMenuManager.ToggleInGameStats();
+        EXPECT_EQ(TakeLog(), c.log);
+        ASSERT_TRUE(Run("::stack.clear();"));
+        if (GGameMenuManager.m_currentWindow)
+            GGameMenuManager.m_currentWindow->Destroy();
+        CUIItem::PerformDestroy();
+        GGameMenuManager.m_currentWindow = Ptr<CUIWindow>();
+    }
+    GSquirrel.m_initialized = initialized;
+}
+
+TEST_F(GameMenuResults, ScriptEventsAreDroppedWhileASaveIsWritten)
+{
+    CGameMenuManager::ScriptEvent(5, 19, String("Hello"));
+    EXPECT_EQ(Events(), "5 19 Hello");
+    GSaveSystem.m_isSaving = true;
+    CGameMenuManager::ScriptEvent(5, 19, String("Hello"));
+    EXPECT_EQ(Events(), "");
+}
+} // namespace
