@@ -6,6 +6,7 @@
 #include "engine/menus/GameMenuManager.h"
 #include "engine/menus/GameMenuOptions.h"
 #include "engine/menus/GameMenuOptionsAudio.h"
+#include "engine/menus/GameMenuOptionsGraphics.h"
 #include "engine/save/SaveSystem.h"
 #include "engine/shell/System.h"
 #include "engine/ui/UIDialogQuestion.h"

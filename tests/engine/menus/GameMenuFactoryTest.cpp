@@ -3,6 +3,7 @@
 // pending notice.
 #include "engine/menus/GameMenuOptions.h"
 #include "engine/menus/GameMenuOptionsAudio.h"
+#include "engine/menus/GameMenuOptionsGraphics.h"
 #include "engine/save/SaveSystem.h"
 #include "tests/engine/menus/GameMenuWindowsFixture.h"
 #include "tests/support/WarningLog.h"
