@@ -1,15 +1,26 @@
 // Text line splitting by words or anywhere (see SplitToLines.h).
+//
+// The remainder is walked in one wide buffer; only the lines become
+// strings. Each line's cut is CutToLength's answer, found without measuring
+// the whole remainder: a window twice the last line's length is measured
+// first, doubled while it still fits, and the halving search then runs
+// inside it. Prefix widths grow with their length, so a window that does
+// not fit holds the same longest fitting prefix as the whole remainder.
 #include "engine/ui/SplitToLines.h"
 
 #include "engine/ui/UITextFitting.h"
 #include "game/GlobalVars.h"
 
+#include <algorithm>
+#include <string>
 #include <string_view>
 
 namespace
 {
 constexpr wchar_t Blank = L' ';
 constexpr wchar_t LineBreak = L'\n';
+// The first window, before any line was cut.
+constexpr int FirstWindow = 32;
 
 bool SplitsAnywhere(const String& font)
 {
@@ -18,74 +29,126 @@ bool SplitsAnywhere(const String& font)
     return std::string_view(font.c_str()).starts_with(VUIFont.GetValue().c_str());
 }
 
-// The longest prefix of rest that fits, but never empty: a width below one
-// glyph still moves on by a character.
-UniString Cut(const UniString& rest, float width, const String& font)
+// Trimmed as UniString::Trim trims: every code up to 32 at both ends.
+bool IsSpace(wchar_t c) { return static_cast<uint32_t>(c) <= 32; }
+
+class CLineCutter
 {
-    UniString cut = CutToLength(rest, width, font);
-    if (cut.IsEmpty())
-        cut = rest.SubString(0, 1);
-    return cut;
+public:
+    CLineCutter(float width, const String& font)
+        : m_width(width)
+        , m_font(font)
+    {
+    }
+
+    // The length of the longest prefix of text[0, length) that fits, as
+    // CutToLength cuts it (the whole text with one pixel to spare), but at
+    // least one character: a width below one glyph still moves on.
+    int Cut(const wchar_t* text, int length)
+    {
+        int window = std::clamp(m_window, 1, length);
+        for (;;)
+        {
+            if (window >= length)
+            {
+                window = length;
+                if (m_width >= Measure(text, length) - 1.0f)
+                    return Cutting(length);
+                break;
+            }
+            if (Measure(text, window) - 1.0f > m_width)
+                break;
+            window *= 2;
+        }
+        return Cutting(std::max(FindMaxLength(text, m_width, m_font, 0, window), 1));
+    }
+
+private:
+    int Cutting(int length)
+    {
+        m_window = 2 * length + 2;
+        return length;
+    }
+    float Measure(const wchar_t* text, int length)
+    {
+        m_prefix.assign(text, size_t(length));
+        return GUITextMeasure.Get()(m_prefix.c_str(), m_font);
+    }
+
+    float m_width;
+    const String& m_font;
+    int m_window = FirstWindow;
+    std::wstring m_prefix;
+};
+
+void PushTrimmed(const std::wstring& text, size_t from, size_t to, TDynArray<UniString>& lines)
+{
+    while (from < to && IsSpace(text[from]))
+        ++from;
+    while (to > from && IsSpace(text[to - 1]))
+        --to;
+    lines.PushBack(UniString(text.substr(from, to - from).c_str()));
 }
 
-void SplitWords(UniString rest, float width, const String& font, TDynArray<UniString>& lines)
+void SplitWords(const std::wstring& text, float width, const String& font, TDynArray<UniString>& lines)
 {
-    while (!rest.IsEmpty())
+    CLineCutter cutter(width, font);
+    size_t start = 0;
+    size_t end = text.size();
+    while (start < end)
     {
-        UniString cut = Cut(rest, width, font);
-        if (cut.Length() >= rest.Length())
-            rest = UniString();
-        else
+        const wchar_t* rest = text.c_str() + start;
+        const int length = int(end - start);
+        int n = cutter.Cut(rest, length);
+        if (n >= length)
         {
-            const wchar_t* text = rest.c_str();
-            int n = cut.Length();
-            for (int i = 0; i < n; ++i)
+            // The whole remainder fits: its line breaks stay inside.
+            PushTrimmed(text, start, end, lines);
+            break;
+        }
+        n = int(std::find(rest, rest + n, LineBreak) - rest);
+        const wchar_t next = rest[n];
+        if (next != LineBreak && next != Blank && n > 0)
+        {
+            // Index 0 is never a break: a line holds at least its first
+            // character.
+            for (int s = n - 1; s >= 1; --s)
             {
-                if (text[i] == LineBreak)
+                if (rest[s] == Blank)
                 {
-                    n = i;
+                    n = s;
                     break;
                 }
             }
-            const wchar_t next = text[n];
-            if (next != LineBreak && next != Blank && n > 0)
-            {
-                // Index 0 is never a break: a line holds at least its first
-                // character.
-                for (int s = n - 1; s >= 1; --s)
-                {
-                    if (text[s] == Blank)
-                    {
-                        n = s;
-                        break;
-                    }
-                }
-            }
-            cut = rest.SubString(0, n);
-            rest = rest.SubString(n, -1).Trim();
         }
-        lines.PushBack(cut.Trim());
+        PushTrimmed(text, start, start + size_t(n), lines);
+        // The remainder, trimmed at both ends.
+        start += size_t(n);
+        while (start < end && IsSpace(text[start]))
+            ++start;
+        while (end > start && IsSpace(text[end - 1]))
+            --end;
     }
 }
 
-void SplitAnywhere(UniString text, float width, const String& font, TDynArray<UniString>& lines)
+void SplitAnywhere(std::wstring text, float width, const String& font, TDynArray<UniString>& lines)
 {
-    text.Replace(UniStringNewLine, UniString(), 0);
-    while (!text.IsEmpty())
+    text.erase(std::remove(text.begin(), text.end(), LineBreak), text.end());
+    CLineCutter cutter(width, font);
+    for (size_t start = 0; start < text.size();)
     {
-        const UniString cut = Cut(text, width, font);
-        lines.PushBack(cut);
-        if (cut.Length() >= text.Length())
-            break;
-        text = text.SubString(cut.Length(), -1);
+        const size_t n = size_t(cutter.Cut(text.c_str() + start, int(text.size() - start)));
+        lines.PushBack(UniString(text.substr(start, n).c_str()));
+        start += n;
     }
 }
 } // namespace
 
 void SplitToLines(UniString text, float width, String font, TDynArray<UniString>& lines)
 {
+    const std::wstring wide(text.c_str(), size_t(text.Length()));
     if (SplitsAnywhere(font))
-        SplitAnywhere(text, width, font, lines);
+        SplitAnywhere(wide, width, font, lines);
     else
-        SplitWords(text, width, font, lines);
+        SplitWords(wide, width, font, lines);
 }
