@@ -34,8 +34,9 @@ UniString SplitToWidth(UniString text, float width, String font);
 class CGameMenuOptionsGraphics : public CGameMenuOptionsBase
 {
 public:
-    // The picture's sort group over the page, and below an open dialog.
-    static constexpr ESortGroup PictureSortGroup = SG_HUD5;
+    // The picture's sort group over the page (the last HUD group that draws
+    // textures), and below an open dialog (the UI's own).
+    static constexpr ESortGroup PictureSortGroup = SG_HUD4;
     static constexpr ESortGroup PictureSortGroupUnderDialog = SG_HUD3;
 
     // Built, shown and focused.

@@ -316,7 +316,6 @@ TEST_F(DataSet, PackageHoldsTheStagedFilesCompressedUnderLowerCaseNames)
         "data\\thumbs\\door.thumb",
         "data\\thumbs\\flamejet.thumb",
         "data\\thumbs\\floor.thumb",
-        "data\\thumbs\\gamma_test.thumb",
         "data\\thumbs\\generic_0.thumb",
         "data\\thumbs\\grass.thumb",
         "data\\thumbs\\humanoid_body.thumb",

@@ -440,12 +440,12 @@ TEST_F(GameMenuOptionsGraphicsPage, ThePictureDrawsUnderAnOpenDialog)
 {
     Ptr<CGameMenuOptionsGraphics> page(new CGameMenuOptionsGraphics);
     page->FitGammaPicture();
-    EXPECT_EQ(page->m_gammaTestLabel->m_imageSortGroup, SG_HUD5);
+    EXPECT_EQ(page->m_gammaTestLabel->m_imageSortGroup, CGameMenuOptionsGraphics::PictureSortGroup);
     Edit(*page, VShadowsQuality, L"0");
     Press(*page, page->m_applyButton);
     ASSERT_NE(CUIDialogs::m_dialogsActive, 0);
     page->FitGammaPicture();
-    EXPECT_EQ(page->m_gammaTestLabel->m_imageSortGroup, SG_HUD3);
+    EXPECT_EQ(page->m_gammaTestLabel->m_imageSortGroup, CGameMenuOptionsGraphics::PictureSortGroupUnderDialog);
     page->OnDialogAnswer(CGameMenuOptionsBase::DialogKeepChanges, 0);
     page->m_keepChangesQuestion = nullptr;
     CloseAllWindows();
