@@ -21,12 +21,12 @@
 namespace
 {
 constexpr float NoWidth = 1e-7f;
-constexpr unsigned White = 0xFFFFFFFFu;
+constexpr unsigned LabelColour = 0xFFFFFFFFu;
 // The picture is as wide as the row allows and as tall as its proportions
 // make it; before the first fitting it shows nothing.
 constexpr float PictureHeightLimit = 9999.0f;
 constexpr float FittedPictureHeightLimit = 9999.9f;
-const Vec2 NoSizeLimit(99999.0f, 99999.0f);
+const Vec2 TextSizeLimit(99999.0f, 99999.0f);
 // The picture and text rows are left-aligned.
 constexpr int LeftAlign = 1;
 
@@ -137,13 +137,14 @@ void CGameMenuOptionsGraphics::AddRows()
 
     const Ptr<CUIWindowSkin> skin = m_skin;
     m_gammaTestLabel = Ptr<CUIControlLabel>(
-        new CUIControlLabel(UniString(), String("gamma_test"), Vec2(0.0f, PictureHeightLimit), White, String()));
+        new CUIControlLabel(UniString(), String("gamma_test"), Vec2(0.0f, PictureHeightLimit), LabelColour, String()));
     m_gammaTestLabel->m_imageFrame = true;
     m_gammaTestLabel->m_imageSortGroup = PictureSortGroup;
     m_gammaTestLabel->m_stretchImage = true;
     m_gammaTestLabel->SetMargin(skin ? skin->m_padding : 0.0f);
     AddControl(UniStringSpace, Ptr<CUIItem>(m_gammaTestLabel), LeftAlign, false);
-    m_gammaInfoLabel = Ptr<CUIControlLabel>(new CUIControlLabel(UniString(), String(), NoSizeLimit, White, String()));
+    m_gammaInfoLabel =
+        Ptr<CUIControlLabel>(new CUIControlLabel(UniString(), String(), TextSizeLimit, LabelColour, String()));
     m_gammaInfoLabel->SetFont(skin ? skin->m_font5 : String());
     AddControl(UniStringSpace, Ptr<CUIItem>(m_gammaInfoLabel), LeftAlign, false);
 
