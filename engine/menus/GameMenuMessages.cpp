@@ -6,7 +6,7 @@
 #include "engine/menus/GameMenuManager.h"
 #include "engine/movement/AgentEvents.h"
 #include "engine/render/Render.h"
-#include "engine/ui/SplitToLinesStandIn.h"
+#include "engine/ui/SplitToLines.h"
 #include "engine/vuriviru/VuriviruManager.h"
 #include "game/GlobalVars.h"
 #include "platform/steam/UsersSteam.h"

@@ -137,7 +137,7 @@ public:
     // True when nothing needed a dialog.
     bool Apply();
     // False when the old session could not be restored (notice open).
-    bool Undo();
+    virtual bool Undo();
     // What the menu manager's reset calls: apply and save; never closes.
     void Ok();
     bool Cancel();

@@ -13,7 +13,7 @@
 #include "engine/render/SortGroups.h"
 #include "engine/shell/System.h"
 #include "engine/sound/SoundEngine.h"
-#include "engine/ui/SplitToLinesStandIn.h"
+#include "engine/ui/SplitToLines.h"
 #include "engine/ui/UIContainer.h"
 #include "engine/ui/UIDialogQuestion.h"
 #include "engine/ui/UIForms.h"

@@ -5,7 +5,7 @@
 #include "engine/console/CVar.h"
 #include "engine/render/Render.h"
 #include "engine/resource/ResourceVars.h"
-#include "engine/ui/SplitToLinesStandIn.h"
+#include "engine/ui/SplitToLines.h"
 #include "engine/ui/UIVars.h"
 #include "engine/ui/UIWindowSkin.h"
 #include "engine/vuriviru/FontRender.h"

@@ -6,7 +6,7 @@
 #include "engine/render/Render.h"
 #include "engine/render/SortGroups.h"
 #include "engine/shell/System.h"
-#include "engine/ui/SplitToLinesStandIn.h"
+#include "engine/ui/SplitToLines.h"
 #include "engine/ui/UIForms.h"
 #include "engine/ui/UIFormsDrawing.h"
 #include "engine/ui/UIFormsManager.h"
@@ -17,6 +17,7 @@
 #include "engine/ui/UIWindowSkin.h"
 #include "engine/visibility/LineRender.h"
 #include "engine/vuriviru/FontRender.h"
+#include "engine/vuriviru/VuriviruText.h"
 #include "game/GlobalNames.h"
 
 #include <cmath>
@@ -208,15 +209,18 @@ void CUIFormsManager::SetHint(UniString text, float delay, Vec2 position)
 
     UniString prepared = UIMenus().MessageCheckKeyCodes(text);
     m_hintTags.Clear();
-    GPrepareTextSpecial(prepared, 0, m_hintTags, false);
+    bool hasButton = false;
+    prepared = GPrepareTextSpecial(prepared, 0, m_hintTags, hasButton);
     const float width = 0.56f * static_cast<float>(GRender.m_outputHeight);
+    TDynArray<UniString> pieces;
+    prepared.Split(UniStringNewLine, pieces);
     TDynArray<UniString> lines;
-    for (const std::wstring& piece : SplitAtCharacter(prepared.c_str(), L'\n'))
+    for (const UniString& piece : pieces)
     {
-        if (piece.empty())
+        if (piece.IsEmpty())
             lines.PushBack(UniString());
         else
-            SplitToLines(UniString(piece.c_str()), width, m_hintFont, lines);
+            SplitToLines(piece, width, m_hintFont, lines);
     }
     std::wstring joined;
     for (uint32_t i = 0; i < lines.Count(); ++i)

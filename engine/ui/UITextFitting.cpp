@@ -15,9 +15,9 @@ float FontRenderMeasure(const wchar_t* text, const String& font) { return GFontR
 
 float Measure(const UniString& text, const String& font) { return GUITextMeasure.Get()(text.c_str(), font); }
 
-float MeasurePrefix(const UniString& text, int length, const String& font)
+float MeasurePrefix(const wchar_t* text, int length, const String& font)
 {
-    const std::wstring prefix(text.c_str(), static_cast<size_t>(std::clamp(length, 0, text.Length())));
+    const std::wstring prefix(text, static_cast<size_t>(std::max(length, 0)));
     return GUITextMeasure.Get()(prefix.c_str(), font);
 }
 } // namespace
@@ -25,6 +25,13 @@ float MeasurePrefix(const UniString& text, int length, const String& font)
 constinit TInstalledService<UITextMeasure> GUITextMeasure{FontRenderMeasure};
 
 int FindMaxLength(UniString text, float width, String font, int low, int high)
+{
+    if (low == high)
+        return high;
+    return FindMaxLength(text.c_str(), width, font, low, std::min(high, text.Length()));
+}
+
+int FindMaxLength(const wchar_t* text, float width, const String& font, int low, int high)
 {
     while (low != high)
     {

@@ -19,6 +19,8 @@ extern TInstalledService<UITextMeasure> GUITextMeasure;
 // The longest prefix length in [low, high] that fits width; low = high
 // answers high unmeasured.
 int FindMaxLength(UniString text, float width, String font, int low, int high);
+// The same over raw text, of which only the first high characters are read.
+int FindMaxLength(const wchar_t* text, float width, const String& font, int low, int high);
 // The text itself when it fits (with one pixel to spare), else its longest
 // fitting prefix.
 UniString CutToLength(UniString text, float width, String font);

@@ -297,6 +297,7 @@ TEST_F(DataSet, PackageHoldsTheStagedFilesCompressedUnderLowerCaseNames)
         "data\\textures\\fx\\rain_fall.dds",
         "data\\textures\\fx\\rain_splash.dds",
         "data\\textures\\fx\\spark.dds",
+        "data\\textures\\gamma_test.dds",
         "data\\textures\\grass.dds",
         "data\\textures\\humanoid_body.dds",
         "data\\textures\\humanoid_head.dds",

@@ -10,6 +10,10 @@
 //     texwrite lightning <path> <size 10-256> <colour RRGGBBAA>
 //     texwrite streaks <path> <size 4-256> <count 1-256> <colour RRGGBBAA>
 //     texwrite decal <path> <size 1-256> <colour RRGGBBAA>
+//     texwrite pattern <path> <pattern name> <width>x<height>   (each 1-1024)
+//
+// pattern writes a picture drawn by a named pattern of the writer's
+// (TextureWriter::PatternTexels): "gamma_test", the options' gamma ramp.
 //
 // decal writes a decal's diffuse texture <path>_d.dds, the colour over a disc
 // whose alpha falls off at the rim, the same as its emissive texture
@@ -73,7 +77,8 @@ const char* const Usage =
     "       texwrite glow <path> <cell size 1-256> <cells> <colour RRGGBBAA>\n"
     "       texwrite lightning <path> <size 10-256> <colour RRGGBBAA>\n"
     "       texwrite decal <path> <size 1-256> <colour RRGGBBAA>\n"
-    "       texwrite streaks <path> <size 4-256> <count 1-256> <colour RRGGBBAA>\n";
+    "       texwrite streaks <path> <size 4-256> <count 1-256> <colour RRGGBBAA>\n"
+    "       texwrite pattern <path> <pattern name> <width>x<height>\n";
 // The largest side of a PNG picture.
 const long MAX_PICTURE_SIDE = 4096;
 
@@ -311,8 +316,31 @@ int WriteStreaks(int argc, char** argv)
 }
 } // namespace
 
+// A picture of a named pattern.
+int WritePattern(int argc, char** argv)
+{
+    constexpr long LargestPatternSide = 1024;
+    unsigned width = 0, height = 0;
+    std::vector<TextureWriter::SColour> texels;
+    if (argc != 5 || !ParseExtent(argv[4], width, height, LargestPatternSide) ||
+        !TextureWriter::PatternTexels(argv[3], width, height, texels))
+    {
+        std::fprintf(stderr, "%s", Usage);
+        return 2;
+    }
+    const std::vector<uint8_t> bytes = TextureWriter::ImageDDS(width, height, texels);
+    if (!WriteWholeFile(FromLaunchFolder(argv[2]).c_str(), bytes.data(), bytes.size()))
+    {
+        std::fprintf(stderr, "texwrite: cannot write %s\n", argv[2]);
+        return 1;
+    }
+    return 0;
+}
+
 int main(int argc, char** argv)
 {
+    if (argc >= 2 && std::strcmp(argv[1], "pattern") == 0)
+        return WritePattern(argc, argv);
     if (argc >= 2 && std::strcmp(argv[1], "streaks") == 0)
         return WriteStreaks(argc, argv);
     if (argc >= 2 && std::strcmp(argv[1], "decal") == 0)

@@ -369,4 +369,39 @@ std::vector<SColour> LightningTexels(unsigned size, SColour colour)
     }
     return texels;
 }
+
+namespace
+{
+constexpr unsigned GammaSteps = 16;
+constexpr uint8_t GammaFrameGrey = 128;
+
+std::vector<SColour> GammaTestTexels(unsigned width, unsigned height)
+{
+    const unsigned frame = std::max(1u, height / 8);
+    std::vector<SColour> texels(size_t(width) * height, SColour{GammaFrameGrey, GammaFrameGrey, GammaFrameGrey, 255});
+    if (width <= 2 * frame || height <= 2 * frame)
+        return texels;
+    const unsigned inner = width - 2 * frame;
+    for (unsigned y = frame; y < height - frame; ++y)
+    {
+        for (unsigned x = frame; x < width - frame; ++x)
+        {
+            const unsigned step = std::min(GammaSteps - 1, (x - frame) * GammaSteps / inner);
+            const uint8_t grey = static_cast<uint8_t>(step * 255 / (GammaSteps - 1));
+            texels[size_t(y) * width + x] = SColour{grey, grey, grey, 255};
+        }
+    }
+    return texels;
+}
+} // namespace
+
+bool PatternTexels(const std::string& name, unsigned width, unsigned height, std::vector<SColour>& texels)
+{
+    if (name == "gamma_test")
+    {
+        texels = GammaTestTexels(width, height);
+        return true;
+    }
+    return false;
+}
 } // namespace TextureWriter

@@ -103,4 +103,10 @@ std::vector<uint8_t> InfoCache(const std::vector<SInfoEntry>& entries);
 // file the decoder refuses and for any pixel format but 32-bit BGRA (the
 // only one the cache entries name).
 bool DescribeTexture(const std::vector<uint8_t>& file, SInfoEntry& entry);
+
+// The texels of a width x height picture drawn by the named pattern, row by
+// row from the top; false, texels untouched, for a name no pattern has.
+// "gamma_test": a grey ramp of 16 steps from black (left) to white (right)
+// inside a mid-grey frame an eighth of the height wide (at least one texel).
+bool PatternTexels(const std::string& name, unsigned width, unsigned height, std::vector<SColour>& texels);
 } // namespace TextureWriter

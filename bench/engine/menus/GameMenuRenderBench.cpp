@@ -10,7 +10,7 @@
 #include "engine/menus/GameMenuManager.h"
 #include "engine/render/Render.h"
 #include "engine/shell/System.h"
-#include "engine/ui/SplitToLinesStandIn.h"
+#include "engine/ui/SplitToLines.h"
 #include "engine/ui/UIForms.h"
 #include "engine/vuriviru/FontRender.h"
 #include "engine/vuriviru/VuriviruManager.h"

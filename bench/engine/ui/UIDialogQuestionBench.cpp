@@ -9,7 +9,7 @@
 #include "engine/console/CVar.h"
 #include "engine/render/Render.h"
 #include "engine/resource/ResourceVars.h"
-#include "engine/ui/SplitToLinesStandIn.h"
+#include "engine/ui/SplitToLines.h"
 #include "engine/ui/UIDialogQuestion.h"
 #include "engine/ui/UIFormsManager.h"
 #include "engine/ui/UIVars.h"

@@ -6,6 +6,7 @@
 #include "engine/menus/GameMenuNewSurvival.h"
 #include "engine/menus/GameMenuOptions.h"
 #include "engine/menus/GameMenuOptionsAudio.h"
+#include "engine/menus/GameMenuOptionsGraphics.h"
 #include "engine/menus/GameMenuProfile.h"
 #include "engine/save/SaveSystem.h"
 #include "tests/engine/menus/GameMenuWindowsFixture.h"

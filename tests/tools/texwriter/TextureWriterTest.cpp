@@ -352,3 +352,35 @@ TEST(TextureWriterLightning, ThreeBandsOfGlowBoltsAndArms)
     for (const TextureWriter::SColour& texel : t)
         ASSERT_NEAR(texel.r, texel.a * 200.0 / 255.0, 1.0) << "premultiplied";
 }
+
+TEST(TextureWriterPattern, TheGammaTestIsSixteenGreyStepsInAMidGreyFrame)
+{
+    std::vector<TextureWriter::SColour> t;
+    ASSERT_TRUE(TextureWriter::PatternTexels("gamma_test", 256, 64, t));
+    ASSERT_EQ(t.size(), 256u * 64u);
+    const auto at = [&](unsigned x, unsigned y) { return t[size_t(y) * 256 + x]; };
+    for (const auto& corner : {at(0, 0), at(255, 63), at(100, 3), at(3, 30)})
+    {
+        EXPECT_EQ(corner.r, 128);
+        EXPECT_EQ(corner.a, 255);
+    }
+    EXPECT_EQ(at(8, 32).r, 0);
+    EXPECT_EQ(at(247, 32).r, 255);
+    std::vector<uint8_t> greys;
+    for (unsigned x = 8; x < 248; ++x)
+    {
+        const TextureWriter::SColour c = at(x, 32);
+        EXPECT_TRUE(c.r == c.g && c.g == c.b);
+        if (greys.empty() || greys.back() != c.r)
+            greys.push_back(c.r);
+    }
+    EXPECT_EQ(greys.size(), 16u);
+    EXPECT_TRUE(std::is_sorted(greys.begin(), greys.end()));
+}
+
+TEST(TextureWriterPattern, AnUnknownNameDrawsNothing)
+{
+    std::vector<TextureWriter::SColour> t(3);
+    EXPECT_FALSE(TextureWriter::PatternTexels("no_such_pattern", 16, 16, t));
+    EXPECT_EQ(t.size(), 3u);
+}

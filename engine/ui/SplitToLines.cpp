@@ -1,0 +1,154 @@
+// Text line splitting by words or anywhere (see SplitToLines.h).
+//
+// The remainder is walked in one wide buffer; only the lines become
+// strings. Each line's cut is CutToLength's answer, found without measuring
+// the whole remainder: a window twice the last line's length is measured
+// first, doubled while it still fits, and the halving search then runs
+// inside it. Prefix widths grow with their length, so a window that does
+// not fit holds the same longest fitting prefix as the whole remainder.
+#include "engine/ui/SplitToLines.h"
+
+#include "engine/ui/UITextFitting.h"
+#include "game/GlobalVars.h"
+
+#include <algorithm>
+#include <string>
+#include <string_view>
+
+namespace
+{
+constexpr wchar_t Blank = L' ';
+constexpr wchar_t LineBreak = L'\n';
+// The first window, before any line was cut.
+constexpr int FirstWindow = 32;
+
+bool SplitsAnywhere(const String& font)
+{
+    if (VLanguageSentenceSplitAnywhere.GetInt() == 0)
+        return false;
+    return std::string_view(font.c_str()).starts_with(VUIFont.GetValue().c_str());
+}
+
+// Trimmed as UniString::Trim trims: every code up to 32 at both ends.
+bool IsSpace(wchar_t c) { return static_cast<uint32_t>(c) <= 32; }
+
+class CLineCutter
+{
+public:
+    CLineCutter(float width, const String& font)
+        : m_width(width)
+        , m_font(font)
+    {
+    }
+
+    // The length of the longest prefix of text[0, length) that fits, as
+    // CutToLength cuts it (the whole text with one pixel to spare), but at
+    // least one character: a width below one glyph still moves on.
+    int Cut(const wchar_t* text, int length)
+    {
+        int window = std::clamp(m_window, 1, length);
+        for (;;)
+        {
+            if (window >= length)
+            {
+                window = length;
+                if (m_width >= Measure(text, length) - 1.0f)
+                    return Cutting(length);
+                break;
+            }
+            if (Measure(text, window) - 1.0f > m_width)
+                break;
+            window *= 2;
+        }
+        return Cutting(std::max(FindMaxLength(text, m_width, m_font, 0, window), 1));
+    }
+
+private:
+    int Cutting(int length)
+    {
+        m_window = 2 * length + 2;
+        return length;
+    }
+    float Measure(const wchar_t* text, int length)
+    {
+        m_prefix.assign(text, size_t(length));
+        return GUITextMeasure.Get()(m_prefix.c_str(), m_font);
+    }
+
+    float m_width;
+    const String& m_font;
+    int m_window = FirstWindow;
+    std::wstring m_prefix;
+};
+
+void PushTrimmed(const std::wstring& text, size_t from, size_t to, TDynArray<UniString>& lines)
+{
+    while (from < to && IsSpace(text[from]))
+        ++from;
+    while (to > from && IsSpace(text[to - 1]))
+        --to;
+    lines.PushBack(UniString(text.substr(from, to - from).c_str()));
+}
+
+void SplitWords(const std::wstring& text, float width, const String& font, TDynArray<UniString>& lines)
+{
+    CLineCutter cutter(width, font);
+    size_t start = 0;
+    size_t end = text.size();
+    while (start < end)
+    {
+        const wchar_t* rest = text.c_str() + start;
+        const int length = int(end - start);
+        int n = cutter.Cut(rest, length);
+        if (n >= length)
+        {
+            // The whole remainder fits: its line breaks stay inside.
+            PushTrimmed(text, start, end, lines);
+            break;
+        }
+        n = int(std::find(rest, rest + n, LineBreak) - rest);
+        const wchar_t next = rest[n];
+        if (next != LineBreak && next != Blank && n > 0)
+        {
+            // Index 0 is never a break: a line holds at least its first
+            // character.
+            for (int s = n - 1; s >= 1; --s)
+            {
+                if (rest[s] == Blank)
+                {
+                    n = s;
+                    break;
+                }
+            }
+        }
+        PushTrimmed(text, start, start + size_t(n), lines);
+        // The remainder, trimmed at both ends.
+        start += size_t(n);
+        while (start < end && IsSpace(text[start]))
+            ++start;
+        while (end > start && IsSpace(text[end - 1]))
+            --end;
+    }
+}
+
+void SplitAnywhere(std::wstring text, float width, const String& font, TDynArray<UniString>& lines)
+{
+    text.erase(std::remove(text.begin(), text.end(), LineBreak), text.end());
+    CLineCutter cutter(width, font);
+    for (size_t start = 0; start < text.size();)
+    {
+        const size_t n = size_t(cutter.Cut(text.c_str() + start, int(text.size() - start)));
+        lines.PushBack(UniString(text.substr(start, n).c_str()));
+        start += n;
+    }
+}
+} // namespace
+
+void SplitToLines(UniString text, float width, String font, TDynArray<UniString>& lines)
+{
+    const std::wstring wide(text.c_str(), size_t(text.Length()));
+    if (SplitsAnywhere(font))
+        SplitAnywhere(wide, width, font, lines);
+    else
+        SplitWords(wide, width, font, lines);
+}
