@@ -2326,7 +2326,9 @@ TEST_F(VexmoorRun, TheCrosshairPointsAtAnInWorldScreen)
 // right.
 TEST_F(VexmoorRun, SampleHudShowsOverTheLitLevel)
 {
-    WriteText("hud.cfg", "r_show_fps 1\nmap levels/sample\nsqrun hud\n");
+    // Without the level's particles and flares: rain streaks and glows are
+    // as white as the HUD's text and would land in its boxes.
+    WriteText("hud.cfg", "r_show_fps 1\nr_draw_particles 0\nr_draw_flares 0\nmap levels/sample\nsqrun hud\n");
     // The whole screen, as the statistics row needs it.
     EXPECT_EQ(Wait(StartGame("run.out", true, "hud.cfg", WrapperDisplay), "run.out"), 0) << ReadFile(Path("run.out"));
     const std::string log = Log();
@@ -2407,7 +2409,7 @@ TEST_F(VexmoorRun, SampleHudShowsOverTheLitLevel)
 // neither its frame nor its title over the level.
 TEST_F(VexmoorRun, SampleHudIsNotDrawnWithVuriviruDrawingOff)
 {
-    WriteText("hud.cfg", "r_draw_vuriviru 0\nmap levels/sample\nsqrun hud\n");
+    WriteText("hud.cfg", "r_draw_vuriviru 0\nr_draw_particles 0\nr_draw_flares 0\nmap levels/sample\nsqrun hud\n");
     EXPECT_EQ(Wait(StartGame("run.out", true, "hud.cfg", WrapperDisplay), "run.out"), 0) << ReadFile(Path("run.out"));
     const std::string log = Log();
     ExpectInOrder(log, {"hud: started ", "hud: screenshot asked", "Screenshot written: "});
