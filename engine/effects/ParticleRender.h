@@ -26,7 +26,7 @@
 class CEntityParticleEmitter;
 class CFragmentListMT;
 class CGeometryObject;
-class Matrix;
+struct Matrix;
 struct Particle;
 class CShaderRes;
 struct SFragmentObject;
