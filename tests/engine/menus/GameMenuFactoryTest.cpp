@@ -3,6 +3,9 @@
 // pending notice.
 #include "engine/menus/GameMenuOptions.h"
 #include "engine/menus/GameMenuOptionsAudio.h"
+#include "engine/menus/GameMenuOptionsControls.h"
+#include "engine/menus/GameMenuOptionsControlsKeys.h"
+#include "engine/menus/GameMenuOptionsControlsPad.h"
 #include "engine/save/SaveSystem.h"
 #include "tests/engine/menus/GameMenuWindowsFixture.h"
 #include "tests/support/WarningLog.h"
