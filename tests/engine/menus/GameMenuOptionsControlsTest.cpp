@@ -476,8 +476,6 @@ TEST_F(KeyBindingsTest, TheGridShowsEveryRowsBoundKeys)
 
 TEST_F(KeyBindingsTest, ACatchEndsAsItsKeySays)
 {
-    const int jump = Row("+jump");
-    const int forward = Row("+move_forward");
     enum EAnswer
     {
         None,
@@ -511,6 +509,8 @@ TEST_F(KeyBindingsTest, ACatchEndsAsItsKeySays)
         SCOPED_TRACE(c.name);
         GClient.UnbindAll();
         Ptr<CGameMenuOptionsControlsKeys> page(new CGameMenuOptionsControlsKeys);
+        const int jump = Row("+jump");
+        const int forward = Row("+move_forward");
         Click(*page, jump, c.slot);
         EXPECT_EQ(GClient.m_catchKey, page.Get());
         CUIDialogQuestion* press = Question(CGameMenuOptionsControlsKeys::DialogPressKey);
@@ -626,8 +626,10 @@ TEST_F(KeyBindingsTest, DefaultAndOkLeaveExactlyTheShownKeysBound)
 
 TEST_F(KeyBindingsTest, ASecondKeyComesBackInItsColumnAndMovingAKeyBackIsNoChange)
 {
+    GClient.RefreshBindings();
     const int jump = Row("+jump");
     const int forward = Row("+move_forward");
+    GClient.UnbindAll();
     {
         Ptr<CGameMenuOptionsControlsKeys> page(new CGameMenuOptionsControlsKeys);
         Click(*page, jump, 1);
