@@ -28,13 +28,12 @@ Ptr<CUIControlButton> SubPageButton(const char* key, CUIItemObserver* observer)
     button->SetObserver(observer);
     return button;
 }
+} // namespace
 
-// Every AddVar of the page: caption key, instant, no companion.
 void AddInstantVar(CGameMenuOptionsBase& page, CVar& var, const char* key)
 {
     page.AddVar(var, String(key), false, CGameMenuOptionsBase::EVT_Instant, 0, Ptr<CUIControl>(), -1, false);
 }
-} // namespace
 
 CGameMenuOptionsControls::CGameMenuOptionsControls()
     : CGameMenuOptionsBase(LocalisedText("UI_menu_label_options_controls"))

@@ -37,3 +37,6 @@ public:
 // the text at position.x. The line hangs half the skin font's height below
 // position.y, also when a smaller font is used.
 void PrintText(UniString text, unsigned colour, Vec2 position, bool leftAligned);
+
+// A row of the controls pages: caption key, instant, no companion.
+void AddInstantVar(CGameMenuOptionsBase& page, CVar& var, const char* key);

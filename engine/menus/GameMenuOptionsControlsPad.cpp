@@ -62,10 +62,6 @@ unsigned PrimaryColour()
     return skin ? skin->GetColor(GUIWindowColorPrimary) : 0u;
 }
 
-void AddInstantVar(CGameMenuOptionsBase& page, CVar& var, const char* key)
-{
-    page.AddVar(var, String(key), false, CGameMenuOptionsBase::EVT_Instant, 0, Ptr<CUIControl>(), -1, false);
-}
 } // namespace
 
 CPadLayout::CPadLayout()

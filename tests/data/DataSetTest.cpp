@@ -229,6 +229,7 @@ TEST_F(DataSet, PackageHoldsTheStagedFilesCompressedUnderLowerCaseNames)
         "data\\scriptsbin\\gameplay\\debug\\effects.nut",
         "data\\scriptsbin\\gameplay\\debug\\flyers.nut",
         "data\\scriptsbin\\gameplay\\debug\\hud.nut",
+        "data\\scriptsbin\\gameplay\\debug\\keys.nut",
         "data\\scriptsbin\\gameplay\\debug\\level.nut",
         "data\\scriptsbin\\gameplay\\debug\\loadback.nut",
         "data\\scriptsbin\\gameplay\\debug\\managers.nut",
