@@ -162,7 +162,8 @@ public:
     // may also be named "backslash", as binding lines write it.
     bool Bind(String key, String command, bool primary);
     void UnbindAll();
-    // Empties every slot holding command (not the empty text).
+    // Empties every slot holding command (not the empty text): the slots
+    // m_commandSlots holds for it.
     void UnbindCommand(String command);
     // Appends one entry per key and modifier set holding command in any slot,
     // by key code, then set. A command other than the empty one is looked up

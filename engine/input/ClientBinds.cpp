@@ -146,16 +146,19 @@ void CClient::UnbindCommand(String command)
 {
     if (command.IsEmpty())
         return;
-    for (CBindInfo& bind : m_binds)
+    // Only the key and modifier sets the index holds for the command are
+    // looked at, not the whole table.
+    const auto* entry = m_commandSlots.Find(command);
+    if (!entry)
+        return;
+    for (int at : entry->second)
     {
+        CBindInfo& bind = m_binds[at / ModifierSetCount];
         for (ESlot slot : {eSlotPress, eSlotRelease, eSlotPlain})
         {
-            String* slots = SlotsOf(bind, slot);
-            for (int set = 0; set < ModifierSetCount; ++set)
-            {
-                if (slots[set] == command)
-                    slots[set] = StringEmpty;
-            }
+            String& bound = SlotsOf(bind, slot)[at % ModifierSetCount];
+            if (bound == command)
+                bound = StringEmpty;
         }
     }
     m_commandSlots.Erase(command);
@@ -249,9 +252,22 @@ bool CClient::SaveBindingsToFile(Ptr<CFileWriterContainer, PtrGuardianMultiThrea
 void CClient::RefreshCommandToKey()
 {
     m_commandKeys.Clear();
+    // Most slots in a row hold the same text (mostly none): the map is
+    // searched only when the text changes, and nothing is inserted between
+    // a search and the appends it answers.
+    const String* last = nullptr;
+    TDynArray<int>* keys = nullptr;
     for (int code = 0; code < KeyCount; ++code)
     {
         for (int set = 0; set < ModifierSetCount; ++set)
-            m_commandKeys[m_binds[code].m_press[set]].PushBack(code);
+        {
+            const String& command = m_binds[code].m_press[set];
+            if (!last || !(command == *last))
+            {
+                keys = &m_commandKeys[command];
+                last = &command;
+            }
+            keys->PushBack(code);
+        }
     }
 }

@@ -48,6 +48,8 @@ void CGamepadInput::Init()
     Update(true);
     VPadLookCurve.Observe(OnPadLookCurveChanged);
     OnPadLookCurveChanged(VPadLookCurve.GetName(), &VPadLookCurve);
+    VDebugVirtualGamepad.Observe([](String, CVar* variable) { SDLSetVirtualController(variable->GetInt() != 0); });
+    SDLSetVirtualController(VDebugVirtualGamepad.GetInt() != 0);
 }
 
 void CGamepadInput::OnPadLookCurveChanged(String, CVar* variable)

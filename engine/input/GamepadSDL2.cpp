@@ -278,6 +278,24 @@ void SDLControllerInit()
     g_sdlControllerEnabled = true;
 }
 
+void SDLSetVirtualController(bool attached)
+{
+    int device = -1;
+    for (int index = 0; index < SDL_NumJoysticks() && device < 0; ++index)
+        if (SDL_JoystickIsVirtual(index))
+            device = index;
+    if (attached == (device >= 0))
+        return;
+    if (!attached)
+    {
+        SDL_JoystickDetachVirtual(device);
+        return;
+    }
+    if (SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX, SDL_CONTROLLER_BUTTON_MAX,
+                                  0) < 0)
+        SDLReportError(__FILE__, __LINE__, "SDL_JoystickAttachVirtual", SDL_GetError());
+}
+
 void SDLControllerShutdown()
 {
     for (int slot = 0; slot < SDLControllerSlotCount; ++slot)

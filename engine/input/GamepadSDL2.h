@@ -81,6 +81,10 @@ uint8_t SDLControllerGetButton(SDL_GameControllerButton button, int index);
 int16_t SDLControllerGetAxis(SDL_GameControllerAxis axis, int index);
 void SDLControllerInit();
 void SDLControllerShutdown();
+// Attaches or detaches one of SDL's virtual game controllers, so that a run
+// without a pad (a headless one) can show what a player with a pad sees. SDL
+// announces it through the usual device events.
+void SDLSetVirtualController(bool attached);
 void CreateOrUpdateHapticEffect(int slot, SDL_HapticEffect& effect);
 void SDLHapticSetRumble(uint16_t large, uint16_t small, int index);
 void SDLReportError(const char* file, unsigned line, const char* context, const char* message);

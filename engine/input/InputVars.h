@@ -28,3 +28,4 @@ extern CVar VPadLookSpeedX;             // "s_pad_look_speed_x", float
 extern CVar VPadLookSpeedY;             // "s_pad_look_speed_y", float
 extern CVar VPadLookCurve;              // "s_pad_look_curve", text (a curve)
 extern CVar VUIPadIconSpaces;           // "ui_pad_icon_spaces", int
+extern CVar VDebugVirtualGamepad;       // "d_virtual_gamepad", bool

@@ -103,8 +103,5 @@ public:
     };
 
 IRONVALE_LEAST_PAGE(CGameMenuOptionsGame, "UI_menu_options_game")
-IRONVALE_LEAST_PAGE(CGameMenuOptionsControls, "UI_menu_options_controls")
-IRONVALE_LEAST_PAGE(CGameMenuOptionsControlsKeys, "UI_menu_options_controls_keys")
-IRONVALE_LEAST_PAGE(CGameMenuOptionsControlsPad, "UI_menu_options_controls_pad")
 
 #undef IRONVALE_LEAST_PAGE

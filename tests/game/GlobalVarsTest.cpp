@@ -105,7 +105,7 @@ bool CommandRegistered(const String& name)
 
 TEST(GlobalVars, EveryVariableMatchesItsRow)
 {
-    ASSERT_EQ(std::size(kExpected), 575u);
+    ASSERT_EQ(std::size(kExpected), 576u);
     for (const SExpectedVar& row : kExpected)
     {
         SCOPED_TRACE(row.name);

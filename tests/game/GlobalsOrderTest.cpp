@@ -68,7 +68,7 @@ bool EarlierGroupsAlive(int stage)
     if (stage == 142)
         ok = ok && RegisteredVariables() == 0 && GVars.FindVar(String("r_fov")) == nullptr;
     if (stage >= 144)
-        ok = ok && RegisteredVariables() == 575 && VFov.GetInt() == 65;
+        ok = ok && RegisteredVariables() == 576 && VFov.GetInt() == 65;
     if (stage >= 147)
         ok = ok && GVuriviruEventChildFinished == String("child_finished") && !CCurvesManager::IsTornDown();
     if (stage >= 149)

@@ -14,6 +14,11 @@
 //
 // pattern writes a picture drawn by a named pattern of the writer's
 // (TextureWriter::PatternTexels): "gamma_test", the options' gamma ramp.
+//     texwrite pad <path> <width>x<height> <colour RRGGBBAA>
+//
+// pad writes the gamepad picture of the gamepad layout page (each side
+// 16-256): the pad's outline and controls in the colour, with lines to the
+// points where the page writes the controls' actions.
 //
 // decal writes a decal's diffuse texture <path>_d.dds, the colour over a disc
 // whose alpha falls off at the rim, the same as its emissive texture
@@ -78,7 +83,8 @@ const char* const Usage =
     "       texwrite lightning <path> <size 10-256> <colour RRGGBBAA>\n"
     "       texwrite decal <path> <size 1-256> <colour RRGGBBAA>\n"
     "       texwrite streaks <path> <size 4-256> <count 1-256> <colour RRGGBBAA>\n"
-    "       texwrite pattern <path> <pattern name> <width>x<height>\n";
+    "       texwrite pattern <path> <pattern name> <width>x<height>\n"
+    "       texwrite pad <path> <width>x<height> <colour RRGGBBAA>\n";
 // The largest side of a PNG picture.
 const long MAX_PICTURE_SIDE = 4096;
 
@@ -314,6 +320,25 @@ int WriteStreaks(int argc, char** argv)
     }
     return 0;
 }
+// The gamepad picture of the gamepad layout page.
+int WritePadLayout(int argc, char** argv)
+{
+    unsigned width = 0, height = 0;
+    TextureWriter::SColour colour;
+    if (argc != 5 || !ParseExtent(argv[3], width, height) || width < 16 || height < 16 || !ParseColour(argv[4], colour))
+    {
+        std::fprintf(stderr, "%s", Usage);
+        return 2;
+    }
+    const std::vector<uint8_t> bytes =
+        TextureWriter::ImageDDS(width, height, TextureWriter::PadLayoutTexels(width, height, colour));
+    if (!WriteWholeFile(FromLaunchFolder(argv[2]).c_str(), bytes.data(), bytes.size()))
+    {
+        std::fprintf(stderr, "texwrite: cannot write %s\n", argv[2]);
+        return 1;
+    }
+    return 0;
+}
 } // namespace
 
 // A picture of a named pattern.
@@ -341,6 +366,8 @@ int main(int argc, char** argv)
 {
     if (argc >= 2 && std::strcmp(argv[1], "pattern") == 0)
         return WritePattern(argc, argv);
+    if (argc >= 2 && std::strcmp(argv[1], "pad") == 0)
+        return WritePadLayout(argc, argv);
     if (argc >= 2 && std::strcmp(argv[1], "streaks") == 0)
         return WriteStreaks(argc, argv);
     if (argc >= 2 && std::strcmp(argv[1], "decal") == 0)

@@ -405,3 +405,111 @@ bool PatternTexels(const std::string& name, unsigned width, unsigned height, std
     return false;
 }
 } // namespace TextureWriter
+
+namespace TextureWriter
+{
+namespace
+{
+// A point in fractions of the picture from its centre: x of the width to
+// the right, y of the height upward.
+struct SPadPoint
+{
+    float x;
+    float y;
+};
+
+// A control of the pad and the label heights its lines lead to (0: none).
+struct SPadControl
+{
+    SPadPoint at;
+    float radius; // of the height; 0: a bar (trigger or bumper)
+    bool ring;    // a stick
+    float labels[2];
+};
+
+// Where the line of a label ends, short of the text.
+constexpr float PadLineEnd = 0.31f;
+constexpr float PadLineWidth = 1.2f; // pixels
+
+const SPadControl PadControls[] = {
+    {{0.14f, 0.395f}, 0.0f, false, {0.395f, 0.0f}},     // right trigger
+    {{0.14f, 0.275f}, 0.0f, false, {0.275f, 0.0f}},     // right bumper
+    {{0.05f, 0.12f}, 0.025f, false, {0.18f, 0.0f}},     // start
+    {{0.15f, 0.14f}, 0.035f, false, {0.10f, 0.0f}},     // Y
+    {{0.19f, 0.06f}, 0.035f, false, {0.02f, 0.0f}},     // B
+    {{0.15f, -0.02f}, 0.035f, false, {-0.05f, 0.0f}},   // A
+    {{0.11f, 0.06f}, 0.035f, false, {-0.13f, 0.0f}},    // X
+    {{0.07f, -0.12f}, 0.06f, true, {-0.21f, -0.445f}},  // right stick, its push
+    {{-0.14f, 0.395f}, 0.0f, false, {0.395f, 0.0f}},    // left trigger
+    {{-0.14f, 0.275f}, 0.0f, false, {0.275f, 0.0f}},    // left bumper
+    {{-0.05f, 0.12f}, 0.025f, false, {0.18f, 0.0f}},    // back
+    {{-0.15f, 0.06f}, 0.06f, true, {0.08f, -0.01f}},    // left stick, its push
+    {{-0.07f, -0.07f}, 0.022f, false, {-0.11f, 0.0f}},  // pad up
+    {{-0.11f, -0.12f}, 0.022f, false, {-0.185f, 0.0f}}, // pad left
+    {{-0.07f, -0.17f}, 0.022f, false, {-0.26f, 0.0f}},  // pad down
+    {{-0.03f, -0.12f}, 0.022f, false, {-0.445f, 0.0f}}, // pad right
+};
+
+float SegmentDistance(float px, float py, float ax, float ay, float bx, float by)
+{
+    const float dx = bx - ax, dy = by - ay;
+    const float length = dx * dx + dy * dy;
+    const float t = length > 0.0f ? std::clamp(((px - ax) * dx + (py - ay) * dy) / length, 0.0f, 1.0f) : 0.0f;
+    const float ex = px - (ax + t * dx), ey = py - (ay + t * dy);
+    return std::sqrt(ex * ex + ey * ey);
+}
+} // namespace
+
+std::vector<SColour> PadLayoutTexels(unsigned width, unsigned height, SColour colour)
+{
+    const float w = float(width), h = float(height);
+    // Texel centres in pixels from the picture's centre, y upward.
+    auto pixel = [&](SPadPoint p) { return SPadPoint{p.x * w, p.y * h}; };
+    std::vector<SColour> texels(std::size_t(width) * height, SColour{colour.r, colour.g, colour.b, 0});
+    for (unsigned ty = 0; ty < height; ++ty)
+        for (unsigned tx = 0; tx < width; ++tx)
+        {
+            const float px = float(tx) + 0.5f - 0.5f * w, py = 0.5f * h - (float(ty) + 0.5f);
+            // The body: the outline of a rounded box (a superellipse).
+            const float bx = px / (0.24f * w), by = (py - 0.05f) / (0.3f * h);
+            const float body = std::pow(bx * bx * bx * bx + by * by * by * by, 0.25f);
+            float distance = std::fabs(body - 1.0f) * 0.3f * h;
+            bool filled = false;
+            for (const SPadControl& control : PadControls)
+            {
+                const SPadPoint c = pixel(control.at);
+                if (control.radius == 0.0f)
+                {
+                    // A bar 0.1 of the width wide and 0.06 of the height tall, outlined.
+                    const float hx = 0.05f * w, hy = 0.03f * h;
+                    const float ox = std::fabs(px - c.x) - hx, oy = std::fabs(py - c.y) - hy;
+                    const float outside =
+                        std::sqrt(std::max(ox, 0.0f) * std::max(ox, 0.0f) + std::max(oy, 0.0f) * std::max(oy, 0.0f));
+                    distance = std::min(distance, outside > 0.0f ? outside : -std::max(ox, oy));
+                }
+                else
+                {
+                    const float r = control.radius * h;
+                    const float d = std::sqrt((px - c.x) * (px - c.x) + (py - c.y) * (py - c.y));
+                    if (control.ring)
+                        distance = std::min(distance, std::fabs(d - r));
+                    else if (d <= r)
+                        filled = true;
+                    else
+                        distance = std::min(distance, d - r);
+                }
+                const float side = control.at.x < 0.0f ? -1.0f : 1.0f;
+                for (float label : control.labels)
+                {
+                    if (label == 0.0f)
+                        continue;
+                    const SPadPoint end = pixel({side * PadLineEnd, label});
+                    distance = std::min(distance, SegmentDistance(px, py, c.x, c.y, end.x, end.y));
+                }
+            }
+            const float coverage = filled ? 1.0f : std::clamp(PadLineWidth - distance, 0.0f, 1.0f);
+            texels[std::size_t(ty) * width + tx].a = uint8_t(std::lround(float(colour.a) * coverage));
+        }
+    return texels;
+}
+} // namespace TextureWriter

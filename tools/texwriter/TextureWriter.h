@@ -110,3 +110,13 @@ bool DescribeTexture(const std::vector<uint8_t>& file, SInfoEntry& entry);
 // inside a mid-grey frame an eighth of the height wide (at least one texel).
 bool PatternTexels(const std::string& name, unsigned width, unsigned height, std::vector<SColour>& texels);
 } // namespace TextureWriter
+
+namespace TextureWriter
+{
+// The texels of a width x height picture of a gamepad in the colour on
+// clear texels, its controls joined by lines to the points where the
+// gamepad layout page writes their actions: the left column ends at 0.325
+// of the width left of the centre, the right one starts 0.33 right of it,
+// each label at its own height (fractions of the height above the centre).
+std::vector<SColour> PadLayoutTexels(unsigned width, unsigned height, SColour colour);
+} // namespace TextureWriter

@@ -4325,3 +4325,191 @@ TEST_F(VexmoorRun, ScriptMessagesTypeOutOverTheLevelThenABriefingEndsAndTheLevel
     EXPECT_GT(count(briefing, 0.18, 0.42, 0.25, 0.75, cyan), 200) << "the briefing's text";
     EXPECT_LT(count(level, 0.18, 0.42, 0.25, 0.75, cyan), 50) << "the level alone";
 }
+
+// The controls as a new player meets them, by the pointer and the keyboard
+// of the small screen: main menu, Options, Controls (without a pad its
+// gamepad rows are greyed), Keys; the first key of "attack" clicked, "j"
+// pressed and OK clicked write the new binding into the profile's binds.cfg
+// in place of the left mouse button. A virtual gamepad plugged in then
+// (d_virtual_gamepad) makes the gamepad layout button usable, which opens
+// the pad page (photographed). The next start loads the sample level, where
+// "sqrun keys" sees j start an attack and the left mouse button do nothing.
+TEST_F(VexmoorRun, ARebindFromTheKeysPageIsKeptInTheProfileAndWorksInTheNextGame)
+{
+    if (std::system("command -v xdotool > /dev/null 2>&1") != 0)
+        GTEST_SKIP() << "xdotool is not installed (tools/setup.sh installs it)";
+    if (std::system("command -v xwd > /dev/null 2>&1 && command -v convert > /dev/null 2>&1") != 0)
+        GTEST_SKIP() << "xwd or ImageMagick's convert is not installed";
+    const auto click = [](size_t x, size_t y)
+    { Xdo("mousemove " + std::to_string(x) + " " + std::to_string(y) + " click 1"); };
+    const auto photographUntil = [&](pid_t game, const std::string& window, SPicture& shot, auto shows)
+    {
+        const auto limit = std::chrono::steady_clock::now() + RunLimit;
+        while (std::chrono::steady_clock::now() < limit)
+        {
+            if (!Screenshot(game, window, shot))
+                return false;
+            if (shows(shot))
+                return true;
+        }
+        return false;
+    };
+    const auto waitForLogFrom = [&](pid_t game, size_t from, const char* text)
+    {
+        const auto limit = std::chrono::steady_clock::now() + RunLimit;
+        while (Log().find(text, from) == std::string::npos)
+        {
+            if (waitpid(game, nullptr, WNOHANG) != 0 || std::chrono::steady_clock::now() > limit)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return true;
+    };
+    // The enabled buttons across a column, taller than a line of greyed text.
+    const auto buttons = [](const SPicture& shot, size_t percent)
+    {
+        auto runs = PixelRuns(shot, shot.width * percent / 100, true, ButtonFill);
+        runs.erase(
+            std::remove_if(runs.begin(), runs.end(), [](const auto& run) { return run.second - run.first < 14; }),
+            runs.end());
+        return runs;
+    };
+    // The gamepad layout button, right of its label, left of its text:
+    // enabled only with a pad.
+    const auto padButton = [&](const SPicture& shot) { return buttons(shot, 38); };
+    // From the main menu to the controls page; its picture.
+    const auto openControls = [&](pid_t game, const std::string& window, SPicture& page)
+    {
+        ASSERT_TRUE(WaitForLog(game, "playthrough: main")) << Log();
+        SPicture menu, hub;
+        ASSERT_TRUE(photographUntil(game, window, menu,
+                                    [](const SPicture& shot)
+                                    { return PixelRuns(shot, shot.width * 43 / 100, true, ButtonFill).size() == 5; }))
+            << Log();
+        click(menu.width / 2, Middle(PixelRuns(menu, menu.width * 43 / 100, true, ButtonFill)[2]));
+        ASSERT_TRUE(WaitForLog(game, "playthrough: options")) << Log();
+        ASSERT_TRUE(photographUntil(game, window, hub,
+                                    [](const SPicture& shot)
+                                    { return PixelRuns(shot, shot.width * 40 / 100, true, ButtonFill).size() == 5; }))
+            << Log();
+        click(hub.width / 2, Middle(PixelRuns(hub, hub.width * 40 / 100, true, ButtonFill)[3]));
+        ASSERT_TRUE(WaitForLog(game, "playthrough: options/controls")) << Log();
+        // The keys button, first in the bar, is the only button under the
+        // rows' labels (left of its text).
+        ASSERT_TRUE(photographUntil(game, window, page,
+                                    [&](const SPicture& shot)
+                                    { return buttons(shot, 28).size() == 1 && padButton(shot).empty(); }))
+            << "the pad rows greyed\n"
+            << Log();
+    };
+
+    WriteText("options.cfg", "sqrun menus\n");
+    pid_t game = StartGame("run.out", true, "options.cfg");
+    ASSERT_TRUE(WaitForLog(game, "CSystem::InitFinalize")) << Log();
+    std::string window = GameWindow(game);
+    ASSERT_FALSE(window.empty());
+    SPicture controls;
+    openControls(game, window, controls);
+    if (HasFatalFailure())
+        return;
+    click(controls.width * 28 / 100, Middle(buttons(controls, 28)[0]));
+    ASSERT_TRUE(WaitForLog(game, "playthrough: options/controls/keys")) << Log();
+    // The first key column, left of the keys' names: attack, second attack,
+    // quick attack, ...
+    const auto keys = [&](const SPicture& shot) { return buttons(shot, 44); };
+    SPicture page;
+    ASSERT_TRUE(photographUntil(game, window, page, [&](const SPicture& shot) { return keys(shot).size() >= 7; }))
+        << Log();
+    const auto rows = keys(page);
+    // The screen as X shows it: while the page catches a key, a console
+    // line (the game's screenshot) would be caught.
+    const auto capture = [&](SPicture& shot)
+    {
+        return std::system(
+                   ("xwd -root -display " + SmallScreen() + " | convert xwd:- '" + Path("screen.png") + "'").c_str()) ==
+                   0 &&
+               shot.Read(Path("screen.png"));
+    };
+    // The pointer over the key, then a still picture: the console the last
+    // screenshot used has gone and the key shows its hover.
+    Xdo("mousemove " + std::to_string(page.width * 44 / 100) + " " + std::to_string(Middle(rows[0])));
+    SPicture before, catching;
+    ASSERT_TRUE(capture(catching));
+    const auto settled = std::chrono::steady_clock::now() + RunLimit;
+    do
+    {
+        before = catching;
+        ASSERT_TRUE(capture(catching));
+    } while (catching.rgba != before.rgba && std::chrono::steady_clock::now() < settled);
+    // The click starts the catch (the press-a-key question shows); the key
+    // pressed then ends it.
+    Xdo("click 1");
+    const auto limit = std::chrono::steady_clock::now() + RunLimit;
+    while (capture(catching) && catching.rgba == before.rgba && std::chrono::steady_clock::now() < limit)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_TRUE(catching.rgba != before.rgba) << "the press-a-key question\n" << Log();
+    Keys(window, "j");
+    const auto okButton = [&](const SPicture& shot)
+    {
+        // Left of its text.
+        const auto column = buttons(shot, 46);
+        return !column.empty() && column.back().first > rows.back().second ? column.back()
+                                                                           : std::pair<size_t, size_t>(0, 0);
+    };
+    SPicture edited;
+    ASSERT_TRUE(photographUntil(game, window, edited, [&](const SPicture& shot) { return okButton(shot).second != 0; }))
+        << Log();
+    click(edited.width * 46 / 100, Middle(okButton(edited)));
+    ASSERT_TRUE(WaitForLog(game, "menu pop options/controls/keys")) << Log();
+    // A pad plugged in (SDL's virtual one) makes the controls page's pad
+    // rows usable; its layout button opens the pad page (photographed).
+    Console(game, window, "d_virtual_gamepad 1", "Gamepad connected");
+    ASSERT_TRUE(photographUntil(game, window, controls, [&](const SPicture& shot) { return !padButton(shot).empty(); }))
+        << "the pad rows usable\n"
+        << Log();
+    click(controls.width * 38 / 100, Middle(padButton(controls)[0]));
+    ASSERT_TRUE(WaitForLog(game, "playthrough: options/controls/pad")) << Log();
+    ASSERT_TRUE(waitForLogFrom(game, Log().find("playthrough: options/controls/pad"), "Screenshot written: ")) << Log();
+    Keys(window, "ctrl+grave");
+    Xdo("type quit");
+    Keys(window, "Return");
+    EXPECT_EQ(Wait(game, "run.out"), 0) << ReadFile(Path("run.out"));
+    const std::string first = Log();
+    ExpectInOrder(first,
+                  {"playthrough: options/controls", "menu push options/controls/keys 0",
+                   "playthrough: options/controls/keys", "menu pop options/controls/keys", "Gamepad connected",
+                   "menu push options/controls/pad 0", "playthrough: options/controls/pad", "Render shutdown: "});
+    const std::string binds = ReadFile(Path("Vexmoor DX11/profiles/player/binds.cfg"));
+    EXPECT_NE(binds.find("bind +j \"+attack\"\r\n"), std::string::npos) << binds;
+    EXPECT_NE(binds.find("bind -j \"-attack\"\r\n"), std::string::npos) << binds;
+    EXPECT_EQ(binds.find("bind +mouse_left "), std::string::npos) << binds;
+    EXPECT_EQ(binds.find("bind -mouse_left "), std::string::npos) << binds;
+
+    // The second start, on the same preference folder: the sample level,
+    // where j attacks and the left mouse button, pressed before a walk, does
+    // not.
+    std::filesystem::remove(Path("home/Quillmark/Vexmoor/log.txt"));
+    WriteText("level.cfg", "map levels/sample\nsqrun keys\n");
+    game = StartGame("run2.out", true, "level.cfg");
+    ASSERT_TRUE(WaitForLog(game, "keys: ready")) << Log();
+    window = GameWindow(game);
+    ASSERT_FALSE(window.empty());
+    Xdo("windowfocus --sync " + window);
+    Xdo("keydown j");
+    EXPECT_TRUE(WaitForLog(game, "keys: fire 1, 1 fires")) << Log();
+    Xdo("keyup j");
+    Xdo("mousemove " + std::to_string(SmallScreenWidth / 2) + " " + std::to_string(SmallScreenHeight / 2) +
+        " mousedown 1");
+    Xdo("keydown w");
+    EXPECT_TRUE(WaitForLog(game, "keys: walking, ")) << Log();
+    Xdo("keyup w");
+    Xdo("mouseup 1");
+    Keys(window, "ctrl+grave");
+    Xdo("type quit");
+    Keys(window, "Return");
+    EXPECT_EQ(Wait(game, "run2.out"), 0) << ReadFile(Path("run2.out"));
+    const std::string second = Log();
+    ExpectInOrder(second, {"profiles\\player\\binds.cfg", "keys: ready", "keys: fire 1, 1 fires 0 jumps",
+                           "keys: walking, 1 fires 0 jumps", "Render shutdown: "});
+    EXPECT_EQ(second.find("Problem running squirrel call"), std::string::npos) << second;
+}

@@ -1,0 +1,262 @@
+// The key bindings page: the grid of the action table, catching keys, the
+// overwrite question, defaults and the bindings made from the edits.
+#include "engine/menus/GameMenuOptionsControlsKeys.h"
+
+#include "core/localisation/LocStringTable.h"
+#include "engine/menus/FormatLocalised.h"
+#include "engine/menus/GameMenuManager.h"
+#include "engine/menus/GameMenuProfile.h"
+#include "engine/render/Render.h"
+#include "engine/ui/UIContainerGrid.h"
+#include "engine/ui/UIContainerOrder.h"
+#include "engine/ui/UIControlButton.h"
+#include "engine/ui/UIControlLabel.h"
+#include "engine/ui/UIDialogQuestion.h"
+#include "engine/ui/UIForms.h"
+#include "game/GlobalNames.h"
+
+namespace
+{
+constexpr int CaptionAlign = 2;
+constexpr float LabelWidthFraction = 0.5f; // of the viewport height
+constexpr int32_t KeyButtonMinWidth = 8;
+constexpr int Escape = 27;
+
+bool IsHeading(const CClient::CKeyInfo& row) { return row.m_commands[0].IsEmpty(); }
+
+String KeyName(int key) { return key >= 0 && key < CClient::KeyCount ? GClient.m_keyStates[key].m_name : StringEmpty; }
+
+Ptr<CUIControlButton> KeyButton(const String& key, CUIItemObserver* observer)
+{
+    Ptr<CUIControlButton> button(new CUIControlButton(CGameMenuOptionsControlsKeys::ButtonName(key), false));
+    button->m_minWidth = KeyButtonMinWidth;
+    button->SetObserver(observer);
+    return button;
+}
+
+// The press binding of the key to the press command and, where the action
+// has one, its release binding to the release command.
+void BindAction(const CClient::CKeyInfo& row, const String& key, bool primary)
+{
+    if (key.IsEmpty())
+        return;
+    GClient.Bind(StringPlus + key, row.m_commands[0], primary);
+    if (!row.m_commands[1].IsEmpty())
+        GClient.Bind(StringMinus + key, row.m_commands[1], primary);
+}
+} // namespace
+
+CGameMenuOptionsControlsKeys::CGameMenuOptionsControlsKeys()
+    : CGameMenuOptionsBase(LocalisedText("UI_menu_label_options_controls_keys"))
+{
+    m_vuriviruName = String("vx\\menu\\window_3x2") + GGameMenuManager.m_windowVuriviruSuffix;
+    Ptr<CUIContainerGrid> grid(new CUIContainerGrid(0.0f, -1));
+    grid->m_columnGap = CUIForms::DefaultSpacing(m_skin);
+    grid->m_rowGap = grid->m_columnGap;
+    grid->m_allowHorizontalScroll = false;
+    m_pageItem = Ptr<CUIItem>(grid);
+
+    GClient.RefreshBindings();
+    const String font = m_skin ? m_skin->m_font : String();
+    const float labelWidth = LabelWidthFraction * float(GRender.m_outputHeight);
+    for (uint32_t i = 0; i < GClient.m_actions.Count(); ++i)
+    {
+        const CClient::CKeyInfo& row = GClient.m_actions[i];
+        const int r = int(i);
+        if (IsHeading(row))
+        {
+            grid->Add(Ptr<CUIItem>(CreateCaption(row.m_label, font)), r, 0, 1, 3, UniString(), CaptionAlign);
+            continue;
+        }
+        Ptr<CUIControlLabel> label(
+            new CUIControlLabel(row.m_label, String(), Vec2(99999.0f, 99999.0f), 0xFFFFFFFFu, String()));
+        label->m_fixedWidth = labelWidth;
+        label->m_fitFont = true;
+        grid->Add(Ptr<CUIItem>(label), r, 0, UniString(), -1);
+        CBindButtons& buttons = m_bindButtons[r];
+        for (int slot = 0; slot < 2; ++slot)
+        {
+            buttons.m_buttons[slot] = KeyButton(row.m_boundKeys[slot], this);
+            grid->Add(Ptr<CUIItem>(buttons.m_buttons[slot]), r, 1 + slot, UniString(), -1);
+            m_buttonSlots.Insert(Ptr<CUIControl>(buttons.m_buttons[slot]), 2 * r + slot);
+        }
+    }
+    Show();
+}
+
+CGameMenuOptionsControlsKeys::~CGameMenuOptionsControlsKeys()
+{
+    if (GClient.m_catchKey == this)
+        GClient.m_catchKey = nullptr;
+    m_bindButtons.Clear();
+    m_pressKeyQuestion = nullptr;
+    m_buttonSlots.Clear();
+}
+
+UniString CGameMenuOptionsControlsKeys::ButtonName(String keyName)
+{
+    const String key = String("UI_keyname_") + keyName;
+    if (GLocStringTable.HasString(key))
+        return UniString(GLocStringTable.GetString(key).GetBuffer().ToUpper());
+    return UniString::FromString(String(keyName.GetBuffer().ToUpper()));
+}
+
+void CGameMenuOptionsControlsKeys::Destroy()
+{
+    // The question goes with the page's other dialogs.
+    if (GClient.m_catchKey == this)
+        GClient.m_catchKey = nullptr;
+    m_pressKeyQuestion = nullptr;
+    CGameMenuOptionsBase::Destroy();
+}
+
+void CGameMenuOptionsControlsKeys::OnControlValueChanged(Ptr<CUIControl> control)
+{
+    const auto* slot = m_buttonSlots.Find(control);
+    if (!slot)
+    {
+        CGameMenuOptionsBase::OnControlValueChanged(control);
+        return;
+    }
+    m_catchAction = slot->second / 2;
+    m_catchSlot = slot->second % 2;
+    GClient.m_catchKey = this;
+    const UniString label = GClient.m_actions[uint32_t(m_catchAction)].m_label;
+    if (m_pressKeyQuestion)
+        m_pressKeyQuestion->DestroyLater();
+    m_pressKeyQuestion =
+        OpenDialog(DialogPressKey, Ptr<CUIItem>(control), FormatLocalised(String("UI_question_bind_key"), {label}),
+                   UniString(), UniString(), this);
+}
+
+bool CGameMenuOptionsControlsKeys::OnCatchKeyPressed(int key, int)
+{
+    if (key != Escape)
+    {
+        const String name = KeyName(key);
+        if (name.IsEmpty())
+            return false;
+        int holder = -1;
+        for (uint32_t i = 0; i < GClient.m_actions.Count() && holder < 0; ++i)
+        {
+            const CClient::CKeyInfo& row = GClient.m_actions[i];
+            if (int(i) != m_catchAction && (row.m_keys[0] == name || row.m_keys[1] == name))
+                holder = int(i);
+        }
+        if (holder < 0)
+            KeyBind(key);
+        else
+        {
+            m_pendingKey = key;
+            const Ptr<CUIControlButton> button = m_bindButtons[m_catchAction].m_buttons[m_catchSlot];
+            const UniString text = FormatLocalised(String("UI_question_bind_key_overwrite"),
+                                                   {ButtonName(name), GClient.m_actions[uint32_t(holder)].m_label,
+                                                    GClient.m_actions[uint32_t(m_catchAction)].m_label});
+            OpenDialog(DialogOverwrite, Ptr<CUIItem>(button), text, LocalisedText("UI_label_ok"),
+                       LocalisedText("UI_label_cancel"), this);
+        }
+    }
+    EndCatch();
+    return true;
+}
+
+void CGameMenuOptionsControlsKeys::EndCatch()
+{
+    if (m_pressKeyQuestion)
+    {
+        // Counted out now: the menus take input again at once.
+        m_pressKeyQuestion->OnClose();
+        m_pressKeyQuestion->DestroyLater();
+    }
+    m_pressKeyQuestion = nullptr;
+    if (GClient.m_catchKey == this)
+        GClient.m_catchKey = nullptr;
+}
+
+void CGameMenuOptionsControlsKeys::KeyBind(int key)
+{
+    const String name = KeyName(key);
+    for (uint32_t i = 0; i < GClient.m_actions.Count(); ++i)
+    {
+        CClient::CKeyInfo& row = GClient.m_actions[i];
+        for (int slot = 0; slot < 2; ++slot)
+        {
+            if (row.m_keys[slot] != name)
+                continue;
+            row.m_keys[slot] = StringEmpty;
+            if (const auto* buttons = m_bindButtons.Find(int(i)))
+                buttons->second.m_buttons[slot]->SetCaption(UniString());
+        }
+    }
+    if (m_catchAction >= 0 && uint32_t(m_catchAction) < GClient.m_actions.Count())
+    {
+        GClient.m_actions[uint32_t(m_catchAction)].m_keys[m_catchSlot] = name;
+        if (const auto* buttons = m_bindButtons.Find(m_catchAction))
+            buttons->second.m_buttons[m_catchSlot]->SetCaption(ButtonName(name));
+    }
+    CheckButtons();
+}
+
+void CGameMenuOptionsControlsKeys::OnDialogAnswer(int id, int answer)
+{
+    CGameMenuOptionsBase::OnDialogAnswer(id, answer);
+    if (id == DialogOverwrite && answer == 0)
+        KeyBind(m_pendingKey);
+}
+
+bool CGameMenuOptionsControlsKeys::IsChanged()
+{
+    for (const CClient::CKeyInfo& row : GClient.m_actions)
+    {
+        if (row.m_keys[0] != row.m_boundKeys[0] || row.m_keys[1] != row.m_boundKeys[1])
+            return true;
+    }
+    return false;
+}
+
+bool CGameMenuOptionsControlsKeys::IsDefault()
+{
+    for (const CClient::CKeyInfo& row : GClient.m_actions)
+    {
+        if (row.m_keys[0] != row.m_defaultKeys[0] || row.m_keys[1] != row.m_defaultKeys[1])
+            return false;
+    }
+    return true;
+}
+
+void CGameMenuOptionsControlsKeys::SetDefault()
+{
+    for (uint32_t i = 0; i < GClient.m_actions.Count(); ++i)
+    {
+        CClient::CKeyInfo& row = GClient.m_actions[i];
+        if (IsHeading(row))
+            continue;
+        for (int slot = 0; slot < 2; ++slot)
+        {
+            row.m_keys[slot] = row.m_defaultKeys[slot];
+            if (const auto* buttons = m_bindButtons.Find(int(i)))
+                buttons->second.m_buttons[slot]->SetCaption(ButtonName(row.m_keys[slot]));
+        }
+    }
+}
+
+void CGameMenuOptionsControlsKeys::SaveChanges()
+{
+    CGameMenuOptionsBase::SaveChanges();
+    for (const CClient::CKeyInfo& row : GClient.m_actions)
+    {
+        for (const String& command : row.m_commands)
+        {
+            if (!command.IsEmpty())
+                GClient.UnbindCommand(command);
+        }
+    }
+    for (const CClient::CKeyInfo& row : GClient.m_actions)
+    {
+        if (IsHeading(row))
+            continue;
+        BindAction(row, row.m_keys[0], true);
+        BindAction(row, row.m_keys[1], false);
+    }
+    GClient.RefreshCommandToKey();
+}
