@@ -5,7 +5,9 @@
 // warm-up and the start on the main thread. Each phase is printed with the
 // thread it ran on ("load: LoadMapInternal sample on Loading").
 
-::q_Common.m_mainThread <- ::Debug.GetCurrentThreadId();
+// The main thread, taken when a load is asked for (this file runs on the
+// start-up's own thread, whose id a later thread may be given again).
+::q_Common.m_mainThread <- null;
 ::q_Common.m_loadingLevel <- "";
 // True while the load runs the level script of the level it loads.
 ::q_Common.m_runningLevelScript <- false;
@@ -23,6 +25,7 @@ function LoadingPhase(name)
 function StartLevelLoad(name)
 {
     ::q_Common.m_loadingLevel = name;
+    ::q_Common.m_mainThread = ::Debug.GetCurrentThreadId();
     ::QMenu.SetLoadingLevelName(name);
     return ::QMenu.RequestLoadMap();
 }
