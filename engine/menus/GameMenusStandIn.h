@@ -31,8 +31,6 @@ public:
         }                                       \
     };
 
-IRONVALE_LEAST_MENU(CGameMenuNewGamePlus, "UI_menu_new_game_plus")
-IRONVALE_LEAST_MENU(CGameMenuInGame, "UI_menu_ingame")
 IRONVALE_LEAST_MENU(CGameMenuLeaderboard, "UI_menu_leaderboard")
 IRONVALE_LEAST_MENU(CGameMenuChangeProfile, "UI_menu_profile_change")
 IRONVALE_LEAST_MENU(CGameMenuAchievements, "UI_menu_achievements")
