@@ -45,14 +45,6 @@ IRONVALE_LEAST_MENU(CGameMenuArtbook, "UI_menu_artbook")
 
 #undef IRONVALE_LEAST_MENU
 
-// The load menu; plus: the saves of the finished campaign.
-class CGameMenuLoad : public CGameMenuCaptionAndBack
-{
-public:
-    explicit CGameMenuLoad(bool plus);
-    bool m_plus;
-};
-
 class CGameMenuCredits : public CGameMenuCaptionAndBack
 {
 public:

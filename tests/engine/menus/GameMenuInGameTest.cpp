@@ -14,13 +14,6 @@
 
 namespace
 {
-// The variables a start forces, set to values no start gives.
-void ResetStartVars()
-{
-    VGameDifficulty.ForceSet(9);
-    VEnableArrow.ForceSet(1);
-}
-
 // The world's answers the window asks for, and the user's save request.
 const char* const InGameScript = R"(
     ::quickSave <- true;
@@ -42,6 +35,8 @@ protected:
         GameMenuNewGameTest::SetUp();
         ASSERT_TRUE(Run(InGameScript));
         m_saveCount = GSaveSystem.m_saveCount;
+        m_saveCountPlus = GSaveSystem.m_saveCountPlus;
+        GSaveSystem.m_saveCountPlus = 0;
         m_cheats = VDebugEnableCheatsMenu.GetInt();
         GSaveSystem.m_saveCount = 2;
         GGameMenuManager.m_benchmarkMode = false;
@@ -67,12 +62,14 @@ protected:
     {
         VDebugEnableCheatsMenu.ForceSet(m_cheats);
         GSaveSystem.m_saveCount = m_saveCount;
+        GSaveSystem.m_saveCountPlus = m_saveCountPlus;
         GGameMenuManager.m_benchmarkMode = false;
         GGameMenuManager.SetLoadingState(0);
         GameMenuNewGameTest::TearDown();
     }
 
     int32_t m_saveCount = 0;
+    int32_t m_saveCountPlus = 0;
     int m_cheats = 0;
 };
 
