@@ -8,6 +8,7 @@
 #include "engine/console/Globals.h"
 #include "engine/menus/FormatLocalised.h"
 #include "engine/menus/GameMenuManager.h"
+#include "engine/menus/GameMenuScript.h"
 #include "engine/ui/UIControlButton.h"
 #include "engine/ui/UIControlComboBox.h"
 #include "game/GlobalNames.h"
@@ -54,10 +55,7 @@ CGameMenuNewSurvival::~CGameMenuNewSurvival() = default;
 void CGameMenuNewSurvival::Start(int difficulty)
 {
     m_started = true;
-    CScriptCallObject(GetScriptHostRootTable())
-        .SubElement(GSQStr_q_World)
-        .CallMethod(GSQStr_SetDifficulty)
-        .Argument(difficulty);
+    MenuScript::SetWorldDifficulty(difficulty);
     VGameDifficulty.ForceSet(difficulty);
     VEnableArrow.ForceSet(0);
     GCommands.Execute(GCommandMap + StringSpace + m_arenaCombo->GetAsSimpleString(), CCommands::eCommandCallExecute);

@@ -4,6 +4,7 @@
 
 #include "squirrel/host/ScriptCall.h"
 #include "squirrel/host/ScriptInterface.h"
+#include "squirrel/host/ScriptStrings.h"
 
 namespace MenuScript
 {
@@ -39,5 +40,13 @@ inline bool AskUser(const CScriptObject& owner, const char* method)
     if (owner.IsNull() || owner.IsNull("qm_User"))
         return false;
     return IsTrue(CScriptCallObject(owner.GetSubElement("qm_User")).CallMethod(method).ReturnValue());
+}
+// "SetDifficulty" of "q_World"; a missing world or method is logged by the call.
+inline void SetWorldDifficulty(int difficulty)
+{
+    CScriptCallObject(GetScriptHostRootTable())
+        .SubElement(GSQStr_q_World)
+        .CallMethod(GSQStr_SetDifficulty)
+        .Argument(difficulty);
 }
 } // namespace MenuScript

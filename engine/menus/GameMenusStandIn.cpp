@@ -26,12 +26,6 @@ CGameMenuCaptionAndBack::CGameMenuCaptionAndBack(const char* captionKey, int men
     Show();
 }
 
-CGameMenuLoad::CGameMenuLoad(bool plus)
-    : CGameMenuCaptionAndBack(plus ? "UI_menu_continue_game" : "UI_menu_load_game")
-    , m_plus(plus)
-{
-}
-
 CGameMenuCredits::CGameMenuCredits(int param)
     : CGameMenuCaptionAndBack("UI_menu_credits")
     , m_param(param)

@@ -31,8 +31,6 @@ public:
         }                                       \
     };
 
-IRONVALE_LEAST_MENU(CGameMenuNewGamePlus, "UI_menu_new_game_plus")
-IRONVALE_LEAST_MENU(CGameMenuInGame, "UI_menu_ingame")
 IRONVALE_LEAST_MENU(CGameMenuLeaderboard, "UI_menu_leaderboard")
 IRONVALE_LEAST_MENU(CGameMenuChangeProfile, "UI_menu_profile_change")
 IRONVALE_LEAST_MENU(CGameMenuAchievements, "UI_menu_achievements")
@@ -46,14 +44,6 @@ IRONVALE_LEAST_MENU(CGameMenuMovies, "UI_menu_movies")
 IRONVALE_LEAST_MENU(CGameMenuArtbook, "UI_menu_artbook")
 
 #undef IRONVALE_LEAST_MENU
-
-// The load menu; plus: the saves of the finished campaign.
-class CGameMenuLoad : public CGameMenuCaptionAndBack
-{
-public:
-    explicit CGameMenuLoad(bool plus);
-    bool m_plus;
-};
 
 class CGameMenuCredits : public CGameMenuCaptionAndBack
 {

@@ -185,18 +185,19 @@ void CSaveSystem::GetSaveFromNameAux(String text, TDynArray<CSave>& list, bool f
         list.PushBack(save);
 }
 
-void CSaveSystem::DeleteSave(String name)
+bool CSaveSystem::DeleteSave(String name)
 {
     if (!IsSafeName(name))
     {
         GLogSystem.PrintF(nullptr, LOG_ERROR, "DeleteSave: '%s' is not a save name\n", name.c_str());
-        return;
+        return false;
     }
     MountSaveDataDirRO();
     m_saveCount = -1;
     m_saveCountPlus = -1;
     const String folder = GetActiveProfileDirectory();
-    if (!folder.IsEmpty())
-        GFileSystem.RemoveFile(folder + StringBackSlash + name + "." + m_saveExtension);
+    const bool removed =
+        !folder.IsEmpty() && GFileSystem.RemoveFile(folder + StringBackSlash + name + "." + m_saveExtension);
     UMountSaveDataDir();
+    return removed;
 }

@@ -424,8 +424,9 @@ public:
     // Withdraws every screenshot GetSavesAux published.
     void ClearSaveVirtualFiles();
     // Deletes the active profile's save of that name (a file name only; a
-    // name with a separator, a drive or ".." is refused with one line).
-    void DeleteSave(String name);
+    // name with a separator, a drive or ".." is refused with one line);
+    // whether the archive was removed.
+    bool DeleteSave(String name);
     void UpdateSavesScreenshotAndTimestamp(TDynArray<CSave>&, bool, int, String) {}
     void EraseOldSaves() {}
 

@@ -50,8 +50,13 @@ class CMenuStack
             print(format("menu pop %s\n", popped));
         if (popped != null && IsOverWindow(popped))
             return;
-        if (m_stack.len() > 0 && HasMenuApi())
+        if (!HasMenuApi())
+            return;
+        // The last menu gone (back to the game): its window goes with it.
+        if (m_stack.len() > 0)
             ::QMenu.Start(Top(), 0);
+        else if (popped != null)
+            Clear(false, true);
     }
     function Top() { return m_stack.len() > 0 ? m_stack.top() : ""; }
     function Bottom() { return m_stack.len() > 0 ? m_stack[0] : ""; }

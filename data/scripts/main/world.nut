@@ -24,6 +24,14 @@ class CUser
     }
     // The running game's statistics into the profile; the sample keeps none.
     function UpdateProfile() { print("profile updated\n"); }
+    // A save asked for in the pause menu: a new save, not the quick save.
+    function SaveGameFromMenu()
+    {
+        local accepted = ::QSaveGameSystem.SaveGameAndProfileRequest("checkpoint_manual", false,
+                                                                     ::q_World.PlayerPosition());
+        print("save from menu: " + (accepted ? "asked" : "refused") + "\n");
+        return accepted;
+    }
 
     // The unlocked achievements against the platform's; there is none yet.
     function CheckAchievements() { print("achievements checked: " + qm_Profile.AchievementsUnlocked() + " unlocked\n"); }
@@ -123,6 +131,8 @@ class CWorld
     // engine wakes by id (the sea's buoy); null for an id without one.
     function GetById(id) { return id in m_agents ? m_agents[id] : null; }
     function SetPaused(paused) { m_paused = paused; }
+    // The pause menu may save while a level runs and no save is being written.
+    function IsQuickSavePossible() { return m_levelName != "" && !::QSaveGameSystem.IsOperating(); }
     function SetDifficulty(level) { m_difficulty = level; }
     function AddGlobalEvent(delay, closure) { m_events.append([m_time + delay, closure]); }
     function PurgeCache() {}

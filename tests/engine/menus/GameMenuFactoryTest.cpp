@@ -1,7 +1,10 @@
 // The menu window factory: a window for every menu id, the wait for a
 // closing window, the questions and their answers, the resume and the
 // pending notice.
+#include "engine/menus/GameMenuInGame.h"
 #include "engine/menus/GameMenuLevelSelect.h"
+#include "engine/menus/GameMenuLoad.h"
+#include "engine/menus/GameMenuNewGamePlus.h"
 #include "engine/menus/GameMenuNewCampaign.h"
 #include "engine/menus/GameMenuNewSurvival.h"
 #include "engine/menus/GameMenuOptions.h"
@@ -114,13 +117,13 @@ TEST_F(GameMenuFactory, EveryWindowIdBuildsItsClassWithItsArgument)
          [](CUIWindow* w)
          {
              auto* m = dynamic_cast<CGameMenuLoad*>(w);
-             return m && !m->m_plus;
+             return m && !m->m_finalSaves;
          }},
         {"load_game_plus", 3,
          [](CUIWindow* w)
          {
              auto* m = dynamic_cast<CGameMenuLoad*>(w);
-             return m && m->m_plus;
+             return m && m->m_finalSaves;
          }},
         {"leaderboard", 0, is((CGameMenuLeaderboard*)nullptr)},
         {"credits", 2,

@@ -67,6 +67,13 @@ protected:
             Run("::log.push(\"" + std::string(name.c_str()) + " " + std::to_string(variable->GetInt()) + "\");"));
     }
 
+    // The variables a start forces, set to values no start gives.
+    static void ResetStartVars()
+    {
+        VGameDifficulty.ForceSet(9);
+        VEnableArrow.ForceSet(1);
+    }
+
     // The localised text as the windows show it.
     static UniString Text(const char* key) { return GLocStringTable.GetString(String(key)); }
     // A row button's caption: the text between the base's margins.

@@ -47,13 +47,6 @@ bool ReturnOnRow(CGameMenu& window, int row)
     return taken;
 }
 
-// The variables a start forces, set to values no start gives.
-void ResetStartVars()
-{
-    VGameDifficulty.ForceSet(9);
-    VEnableArrow.ForceSet(1);
-}
-
 TEST_F(GameMenuNewCampaignWindow, FourDifficultiesASpacerAndBackTheFirstFocused)
 {
     ASSERT_TRUE(Run("::stack <- [\"main\", \"new_game\", \"new_campaign\"];"));

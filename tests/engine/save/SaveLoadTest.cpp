@@ -344,7 +344,7 @@ TEST_F(Loads, NamesThatAreNoFileNamesAreRefused)
         CWarningLog log(LOG_WARNING | LOG_ERROR | LOG_INFO);
         EXPECT_FALSE(GSaveSystem.Load(String(name), false));
         EXPECT_TRUE(log.Has("is not a save name"));
-        GSaveSystem.DeleteSave(String(name));
+        EXPECT_FALSE(GSaveSystem.DeleteSave(String(name)));
         EXPECT_TRUE(Exists("local/profiles/outside.bin"));
     }
     EXPECT_TRUE(Calls().empty());
@@ -424,7 +424,8 @@ TEST_F(Loads, CountsAreListedAgainOnlyAfterAChange)
     EXPECT_EQ(GSaveSystem.CountSaves(true), 0);
     EXPECT_EQ(GSaveSystem.CountSaves(false), 2);
     EXPECT_EQ(GSaveSystem.m_listings, listings + 1);
-    GSaveSystem.DeleteSave(String("save_a"));
+    EXPECT_TRUE(GSaveSystem.DeleteSave(String("save_a")));
+    EXPECT_FALSE(GSaveSystem.DeleteSave(String("save_a"))) << "gone already";
     EXPECT_FALSE(Exists("local/profiles/player/save_a.bin"));
     EXPECT_TRUE(Exists("local/profiles/player/save_b.bin"));
     EXPECT_EQ(GSaveSystem.CountSaves(false), 1);
