@@ -32,12 +32,6 @@ CGameMenuLoad::CGameMenuLoad(bool plus)
 {
 }
 
-CGameMenuCredits::CGameMenuCredits(int param)
-    : CGameMenuCaptionAndBack("UI_menu_credits")
-    , m_param(param)
-{
-}
-
 CGameMenuLevelCompleted::CGameMenuLevelCompleted(int mode)
     : CGameMenuCaptionAndBack("UI_menu_level_completed")
     , m_mode(mode)
