@@ -2,8 +2,12 @@
 // reveal, scroll and start over of the ordinary credits on a stepped engine
 // clock, the band of the final credits and its fades.
 #include "engine/menus/GameMenuCredits.h"
+#include "engine/sound/SoundEngine.h"
+#include "engine/sound/SoundInstance.h"
+#include "engine/sound/SoundVars.h"
 #include "engine/ui/UIDialogQuestion.h"
 #include "tests/engine/menus/GameMenuNewGameFixture.h"
+#include "tests/engine/sound/SoundEngineFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -277,4 +281,107 @@ TEST_F(GameMenuCreditsTest, TheFinalCreditsAreABandAcrossTheScreen)
     EXPECT_FLOAT_EQ(w->m_list->m_scrollFraction.y, 0.0f);
 }
 
+} // namespace
+
+namespace
+{
+// Escape and the pad's back key pop the ordinary credits; with the top id
+// "credits_final" the base keeps the window.
+TEST_F(GameMenuCreditsTest, EscapeAndPadBackPopUnlessTheTopIsTheFinalCredits)
+{
+    struct SCase
+    {
+        const char* top;
+        int key;
+        const char* log;
+    };
+    const SCase cases[] = {
+        {"credits", CGameMenu::KeyEscape, "Pop"},
+        {"credits", CGameMenu::KeyPadBack, "Pop"},
+        {"credits_final", CGameMenu::KeyEscape, ""},
+    };
+    SetCredits(L"a");
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.top) + " " + std::to_string(c.key));
+        ASSERT_TRUE(Run(std::string("::stack <- [\"main\", \"extras\", \"") + c.top + "\"];"));
+        TakeLog();
+        Ptr<CGameMenuCredits> w(new CGameMenuCredits(std::string(c.top) == "credits" ? 0 : 1));
+        EXPECT_TRUE(w->OnKeyEvent(c.key, true));
+        EXPECT_EQ(TakeLog(), c.log);
+        w->m_animateClose = false;
+        w->Destroy();
+    }
+}
+
+// The same with the sound engine over the sample projects (no device: the
+// driver's facts are the test's), the music bank loaded.
+class GameMenuCreditsSound : public GameMenuCreditsTest
+{
+protected:
+    void SetUp() override
+    {
+        GameMenuCreditsTest::SetUp();
+        SoundEventsTesting::SetDriverFacts(&m_facts);
+        GSoundEngine = new CSoundEngine;
+        m_files.InstallSampleSounds();
+        ASSERT_TRUE(GSoundEngine->Init());
+        ASSERT_TRUE(GSoundEngine->LoadBank(String("data/sound/music.fev"), true));
+    }
+    void TearDown() override
+    {
+        delete GSoundEngine;
+        GSoundEngine = nullptr;
+        SoundEventsTesting::SetDriverFacts(nullptr);
+        m_files.Remove();
+        GameMenuCreditsTest::TearDown();
+    }
+
+    static bool MusicPaused()
+    {
+        FMOD::EventCategory* category = nullptr;
+        bool paused = false;
+        EXPECT_EQ(GSoundEngine->GetEventSystem()->getCategory("music", &category), FMOD::OK);
+        if (category)
+            category->getPaused(&paused);
+        return paused;
+    }
+    static const CSoundInstance* Music()
+    {
+        for (const CSoundInstance* instance : GSoundEngine->GetInstances())
+        {
+            if (instance->GetEventName() == String("music/menu/credits"))
+                return instance;
+        }
+        return nullptr;
+    }
+
+    SoundEventsTesting::SDriverFacts m_facts;
+    CSoundTestFiles m_files;
+};
+
+TEST_F(GameMenuCreditsSound, TheOrdinaryCreditsPauseTheMusicAndPlayTheirOwnUntilDestroy)
+{
+    SetCredits(L"a");
+    ASSERT_FALSE(MusicPaused());
+    Ptr<CGameMenuCredits> w(new CGameMenuCredits(0));
+    EXPECT_TRUE(MusicPaused());
+    ASSERT_NE(Music(), nullptr);
+    EXPECT_FLOAT_EQ(Music()->GetVolume(), VMusicVolume.GetFloat());
+    w->m_animateClose = false;
+    w->Destroy();
+    EXPECT_FALSE(MusicPaused());
+    EXPECT_FALSE(GSoundEngine->IsPlayingSoundByName("music/menu/credits", false));
+}
+
+TEST_F(GameMenuCreditsSound, TheFinalCreditsPauseTheMusicButPlayNone)
+{
+    SetCredits(L"a");
+    Ptr<CGameMenuCredits> w(new CGameMenuCredits(3));
+    EXPECT_TRUE(MusicPaused());
+    EXPECT_EQ(Music(), nullptr);
+    w->m_animateClose = false;
+    w->Destroy();
+    EXPECT_FALSE(MusicPaused());
+}
 } // namespace
