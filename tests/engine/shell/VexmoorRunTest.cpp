@@ -4326,7 +4326,7 @@ TEST_F(VexmoorRun, ScriptMessagesTypeOutOverTheLevelThenABriefingEndsAndTheLevel
 
 // The credits as a new player finds them, by the keyboard (xdotool): Extras
 // on the main menu, Credits on the extras menu. "sqrun credits" photographs
-// the first revealed rows two seconds after the window came up and again
+// the first revealed rows three seconds after the window came up and again
 // once the list scrolls; Escape returns to the extras menu and the console
 // quits. A second start runs "sqrun credits_final", which shows the final
 // credits and photographs their band at the right of the screen.
@@ -4392,11 +4392,11 @@ TEST_F(VexmoorRun, TheCreditsRevealAndScrollAndTheFinalCreditsRunAsABand)
                             "menu pop credits", "playthrough: extras", "Render shutdown: "});
         for (const char* unwanted : {"Problem running squirrel call", "Error while loading vuriviru"})
             EXPECT_EQ(log.find(unwanted), std::string::npos) << unwanted << "\n" << log;
-        // The heading is revealed first; once the list scrolls many more
-        // rows are shown.
-        const int first = white(revealed, 0.1, 0.9, 0.05, 0.95);
+        // Between the caption and the Back button: the heading is revealed
+        // first; once the list scrolls many more rows are shown.
+        const int first = white(revealed, 0.1, 0.9, 0.24, 0.7);
         EXPECT_GT(first, 100) << "the first rows";
-        EXPECT_GT(white(scrolled, 0.1, 0.9, 0.05, 0.95), first + 500) << "the rows revealed while scrolling";
+        EXPECT_GT(white(scrolled, 0.1, 0.9, 0.24, 0.7), first + 500) << "the rows revealed while scrolling";
     }
     {
         SCOPED_TRACE("final credits");

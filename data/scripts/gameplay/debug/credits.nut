@@ -1,5 +1,5 @@
 // "sqrun credits" (after "sqrun menus", whose observer it wraps): while the
-// credits are the top menu, photographs the screen with the HUD two seconds
+// credits are the top menu, photographs the screen with the HUD three seconds
 // of engine time after they came up ("credits: revealed") and again after
 // twenty seconds, once the list scrolls ("credits: scrolled"). Other menus
 // go to the wrapped observer as before. Loads the music bank, so that the
@@ -28,7 +28,7 @@
     if (watch.shots < 2)
         ::q_menuManager.m_observedTop = "";
     local elapsed = now - watch.since;
-    if (watch.shots == 0 && elapsed >= 2.0)
+    if (watch.shots == 0 && elapsed >= 3.0)
     {
         watch.shots = 1;
         print("credits: revealed\n");
