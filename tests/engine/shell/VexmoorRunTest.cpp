@@ -4334,7 +4334,6 @@ TEST_F(VexmoorRun, TheCreditsRevealAndScrollAndTheFinalCreditsRunAsABand)
 {
     if (std::system("command -v xdotool > /dev/null 2>&1") != 0)
         GTEST_SKIP() << "xdotool is not installed (tools/setup.sh installs it)";
-    m_switches.clear();
     const auto shotAfter = [&](pid_t game, const char* line)
     {
         if (!WaitForLog(game, line))
@@ -4360,16 +4359,19 @@ TEST_F(VexmoorRun, TheCreditsRevealAndScrollAndTheFinalCreditsRunAsABand)
     };
     {
         SCOPED_TRACE("ordinary credits");
-        WriteText("credits.cfg", "sqrun menus\nsqrun credits\n");
+        WriteText("credits.cfg", "sqrun menus \"\"\nsqrun credits\n");
         const pid_t game = StartGame("run.out", true, "credits.cfg");
         ASSERT_TRUE(WaitForLog(game, "CSystem::InitFinalize")) << Log();
         const std::string window = GameWindow(game);
         ASSERT_FALSE(window.empty());
-        Keys(window, "space");
         ASSERT_FALSE(shotAfter(game, "playthrough: main").empty()) << Log();
-        // The first arrow key switches the menus to the keyboard; Down passes
-        // over the greyed Resume and Load rows.
-        Keys(window, "Down Down Down Down Return");
+        // The observer's (empty) commands after the first window mark that
+        // window as taking input. The first arrow key switches the menus to
+        // the keyboard, or moves on when the pointer did already: the Up keys
+        // bring the focus back to New game either way (the rows do not wrap
+        // round); Down passes over the greyed Resume and Load rows.
+        ASSERT_TRUE(WaitForLog(game, "menus: then ")) << Log();
+        Keys(window, "Down Up Up Up Up Up Down Down Down Return");
         ASSERT_FALSE(shotAfter(game, "playthrough: extras").empty()) << Log();
         Keys(window, "Down Down Return");
         SPicture revealed, scrolled;
@@ -4401,8 +4403,6 @@ TEST_F(VexmoorRun, TheCreditsRevealAndScrollAndTheFinalCreditsRunAsABand)
     {
         SCOPED_TRACE("final credits");
         std::filesystem::remove(Path("home/Quillmark/Vexmoor/log.txt"));
-        // The final credits come without a key at the prompt.
-        m_switches = "-set:d_auto_start_menu=1";
         WriteText("final.cfg", "sqrun credits_final\n");
         const pid_t game = StartGame("run2.out", true, "final.cfg");
         SPicture band;
