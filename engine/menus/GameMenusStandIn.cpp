@@ -26,12 +26,6 @@ CGameMenuCaptionAndBack::CGameMenuCaptionAndBack(const char* captionKey, int men
     Show();
 }
 
-CGameMenuCredits::CGameMenuCredits(int param)
-    : CGameMenuCaptionAndBack("UI_menu_credits")
-    , m_param(param)
-{
-}
-
 CGameMenuLevelCompleted::CGameMenuLevelCompleted(int mode)
     : CGameMenuCaptionAndBack("UI_menu_level_completed")
     , m_mode(mode)

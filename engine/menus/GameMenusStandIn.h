@@ -45,13 +45,6 @@ IRONVALE_LEAST_MENU(CGameMenuArtbook, "UI_menu_artbook")
 
 #undef IRONVALE_LEAST_MENU
 
-class CGameMenuCredits : public CGameMenuCaptionAndBack
-{
-public:
-    explicit CGameMenuCredits(int param);
-    int m_param;
-};
-
 // -1: benchmark results, -2: in-game statistics, else the id of the
 // movement agent whose level was completed. The delayed initial save that
 // the scripts ask of it is kept here.

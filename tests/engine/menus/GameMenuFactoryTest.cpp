@@ -1,6 +1,7 @@
 // The menu window factory: a window for every menu id, the wait for a
 // closing window, the questions and their answers, the resume and the
 // pending notice.
+#include "engine/menus/GameMenuCredits.h"
 #include "engine/menus/GameMenuInGame.h"
 #include "engine/menus/GameMenuLevelSelect.h"
 #include "engine/menus/GameMenuLoad.h"
@@ -130,7 +131,7 @@ TEST_F(GameMenuFactory, EveryWindowIdBuildsItsClassWithItsArgument)
          [](CUIWindow* w)
          {
              auto* m = dynamic_cast<CGameMenuCredits*>(w);
-             return m && m->m_param == 2;
+             return m && m->m_final == 2;
          }},
         {"profile_change", 0, is((CGameMenuChangeProfile*)nullptr)},
         {"options", 0, is((CGameMenuOptions*)nullptr)},

@@ -1,6 +1,7 @@
 // The end of a menu window: what each class lets go of, in which order,
 // before its base; no event reaches a deleted window; the dialog
 // operations a window does not answer do nothing.
+#include "engine/menus/GameMenuCredits.h"
 #include "engine/menus/GameMenuLevelSelect.h"
 #include "engine/menus/GameMenuNewCampaign.h"
 #include "engine/menus/GameMenuNewSurvival.h"
@@ -109,6 +110,27 @@ TEST_F(GameMenuTeardown, EachClassReleasesItsOwnMembersInOrderBeforeItsBase)
              auto& select = dynamic_cast<CGameMenuLevelSelect&>(window);
              return std::vector<CUIItem*>{select.m_startButton.Get(), select.m_difficultyCombo.Get(),
                                           select.m_levelList.Get()};
+         }},
+        // The rows first to last (a two-column row: its container, the left
+        // label, the right one), then the list.
+        {"credits",
+         [this]
+         {
+             SetTexts({{"credits", L"a\\nb # c"}});
+             return new CGameMenuCredits(0);
+         },
+         [](CGameMenu& window)
+         {
+             auto& credits = dynamic_cast<CGameMenuCredits&>(window);
+             std::vector<CUIItem*> items;
+             for (const CGameMenuCredits::CItem& row : credits.m_items)
+             {
+                 if (row.m_label2)
+                     items.insert(items.end(), {row.m_item.Get(), row.m_label2.Get()});
+                 items.push_back(row.m_label.Get());
+             }
+             items.push_back(credits.m_list.Get());
+             return items;
          }},
     };
     for (const SCase& c : cases)

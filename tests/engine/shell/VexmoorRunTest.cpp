@@ -4513,3 +4513,96 @@ TEST_F(VexmoorRun, ARebindFromTheKeysPageIsKeptInTheProfileAndWorksInTheNextGame
                            "keys: walking, 1 fires 0 jumps", "Render shutdown: "});
     EXPECT_EQ(second.find("Problem running squirrel call"), std::string::npos) << second;
 }
+
+// The credits as a new player finds them, by the keyboard (xdotool): Extras
+// on the main menu, Credits on the extras menu. "sqrun credits" photographs
+// the first revealed rows three seconds after the window came up and again
+// once the list scrolls; Escape returns to the extras menu and the console
+// quits. A second start runs "sqrun credits_final", which shows the final
+// credits and photographs their band at the right of the screen.
+TEST_F(VexmoorRun, TheCreditsRevealAndScrollAndTheFinalCreditsRunAsABand)
+{
+    if (std::system("command -v xdotool > /dev/null 2>&1") != 0)
+        GTEST_SKIP() << "xdotool is not installed (tools/setup.sh installs it)";
+    const auto shotAfter = [&](pid_t game, const char* line)
+    {
+        if (!WaitForLog(game, line))
+            return std::string();
+        const size_t from = Log().find(line);
+        const auto limit = std::chrono::steady_clock::now() + RunLimit;
+        while (ScreenshotPath(Log(), from).empty() && waitpid(game, nullptr, WNOHANG) == 0 &&
+               std::chrono::steady_clock::now() < limit)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        return ScreenshotPath(Log(), from);
+    };
+    // Near-white pixels: the credits' text.
+    const auto white = [](const SPicture& picture, double left, double right, double top, double bottom)
+    {
+        int found = 0;
+        for (size_t y = size_t(top * picture.height); y < size_t(bottom * picture.height); ++y)
+            for (size_t x = size_t(left * picture.width); x < size_t(right * picture.width); ++x)
+            {
+                const unsigned char* p = picture.At(x, y);
+                found += p[0] > 200 && p[1] > 200 && p[2] > 200 ? 1 : 0;
+            }
+        return found;
+    };
+    {
+        SCOPED_TRACE("ordinary credits");
+        WriteText("credits.cfg", "sqrun menus \"\"\nsqrun credits\n");
+        const pid_t game = StartGame("run.out", true, "credits.cfg");
+        ASSERT_TRUE(WaitForLog(game, "CSystem::InitFinalize")) << Log();
+        const std::string window = GameWindow(game);
+        ASSERT_FALSE(window.empty());
+        ASSERT_FALSE(shotAfter(game, "playthrough: main").empty()) << Log();
+        // The observer's (empty) commands after the first window mark that
+        // window as taking input. The first arrow key switches the menus to
+        // the keyboard, or moves on when the pointer did already: the Up keys
+        // bring the focus back to New game either way (the rows do not wrap
+        // round); Down passes over the greyed Resume and Load rows.
+        ASSERT_TRUE(WaitForLog(game, "menus: then ")) << Log();
+        Keys(window, "Down Up Up Up Up Up Down Down Down Return");
+        ASSERT_FALSE(shotAfter(game, "playthrough: extras").empty()) << Log();
+        Keys(window, "Down Down Return");
+        SPicture revealed, scrolled;
+        ASSERT_TRUE(revealed.Read(shotAfter(game, "credits: revealed"))) << Log();
+        ASSERT_TRUE(scrolled.Read(shotAfter(game, "credits: scrolled"))) << Log();
+        Keys(window, "Escape");
+        ASSERT_TRUE(WaitForLog(game, "menu pop credits")) << Log();
+        const size_t popped = Log().find("menu pop credits");
+        const auto limit = std::chrono::steady_clock::now() + RunLimit;
+        while (Log().find("playthrough: extras", popped) == std::string::npos && waitpid(game, nullptr, WNOHANG) == 0 &&
+               std::chrono::steady_clock::now() < limit)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        Keys(window, "ctrl+grave");
+        Xdo("type quit");
+        Keys(window, "Return");
+        EXPECT_EQ(Wait(game, "run.out"), 0) << ReadFile(Path("run.out"));
+        const std::string log = Log();
+        ExpectInOrder(log, {"credits: watching", "playthrough: main", "menu push extras 0", "playthrough: extras",
+                            "menu push credits 0", "playthrough: credits", "credits: revealed", "credits: scrolled",
+                            "menu pop credits", "playthrough: extras", "Render shutdown: "});
+        for (const char* unwanted : {"Problem running squirrel call", "Error while loading vuriviru"})
+            EXPECT_EQ(log.find(unwanted), std::string::npos) << unwanted << "\n" << log;
+        // Between the caption and the Back button: the heading is revealed
+        // first; once the list scrolls many more rows are shown.
+        const int first = white(revealed, 0.1, 0.9, 0.24, 0.7);
+        EXPECT_GT(first, 100) << "the first rows";
+        EXPECT_GT(white(scrolled, 0.1, 0.9, 0.24, 0.7), first + 500) << "the rows revealed while scrolling";
+    }
+    {
+        SCOPED_TRACE("final credits");
+        std::filesystem::remove(Path("home/Quillmark/Vexmoor/log.txt"));
+        WriteText("final.cfg", "sqrun credits_final\n");
+        const pid_t game = StartGame("run2.out", true, "final.cfg");
+        SPicture band;
+        ASSERT_TRUE(band.Read(shotAfter(game, "credits_final: band"))) << Log();
+        EXPECT_EQ(Wait(game, "run2.out"), 0) << ReadFile(Path("run2.out"));
+        const std::string log = Log();
+        ExpectInOrder(log, {"menu push credits 1", "credits_final: shown", "credits_final: band", "Render shutdown: "});
+        EXPECT_EQ(log.find("Problem running squirrel call"), std::string::npos) << log;
+        // Right-aligned lines inside the band, nothing above its fade-out line.
+        EXPECT_GT(white(band, 0.75, 0.97, 0.22, 0.8), 300) << "the band's lines";
+        EXPECT_LT(white(band, 0.75, 1.0, 0.0, 0.2), 20) << "above the band";
+    }
+}

@@ -1,0 +1,44 @@
+// "sqrun credits" (after "sqrun menus", whose observer it wraps): while the
+// credits are the top menu, photographs the screen with the HUD three seconds
+// of engine time after they came up ("credits: revealed") and again after
+// twenty seconds, once the list scrolls ("credits: scrolled"). Other menus
+// go to the wrapped observer as before. Loads the music bank, so that the
+// credits play their music.
+
+::CSoundEngine.LoadSoundBank("data/sound/music.fev", true);
+
+::q_Common.m_creditsWatch <- { since = -1.0, shots = 0, inner = ::q_Common.m_observer };
+
+::q_Common.m_observer = function(top) {
+    local watch = ::q_Common.m_creditsWatch;
+    if (top != "credits")
+    {
+        watch.since = -1.0;
+        watch.shots = 0;
+        watch.inner(top);
+        return;
+    }
+    local now = ::QTimer.GetEngineTime();
+    if (watch.since < 0.0)
+    {
+        watch.since = now;
+        watch.inner(top);
+    }
+    // Called again next frame until both pictures are taken.
+    if (watch.shots < 2)
+        ::q_menuManager.m_observedTop = "";
+    local elapsed = now - watch.since;
+    if (watch.shots == 0 && elapsed >= 3.0)
+    {
+        watch.shots = 1;
+        print("credits: revealed\n");
+        ::Console.Execute("screenshot hud");
+    }
+    else if (watch.shots == 1 && elapsed >= 20.0)
+    {
+        watch.shots = 2;
+        print("credits: scrolled\n");
+        ::Console.Execute("screenshot hud");
+    }
+};
+print("credits: watching\n");
