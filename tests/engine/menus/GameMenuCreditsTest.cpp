@@ -32,12 +32,18 @@ protected:
         m_safe[3] = GRender.m_safeHeight;
         SetSafe(0, 0, 1280, 720);
         GUIFormsManager.SetActive(true);
+        // The clock from zero: its float sums then land where the cases
+        // expect them, whatever time the tests before left behind.
+        m_engineTime = GSystem.m_engineTime.load();
+        GSystem.m_engineTime.store(0.0f);
     }
     void TearDown() override
     {
+        GSystem.m_engineTime.store(m_engineTime);
         SetSafe(m_safe[0], m_safe[1], m_safe[2], m_safe[3]);
         GameMenuNewGameTest::TearDown();
     }
+    float m_engineTime = 0.0f;
     static void SetSafe(uint32_t x, uint32_t y, uint32_t w, uint32_t h)
     {
         GRender.m_safeX = x;
