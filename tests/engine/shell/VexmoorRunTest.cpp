@@ -376,6 +376,23 @@ protected:
                shot.Read(ScreenshotPath(Log(), from));
     }
 
+    // Photographs until the picture passes the test (a window appears once
+    // the one before has played its closing); false when the game ended or
+    // the guard ran out first.
+    template <class TShows>
+    bool PhotographUntil(pid_t game, const std::string& window, SPicture& shot, TShows shows)
+    {
+        const auto limit = std::chrono::steady_clock::now() + RunLimit;
+        while (std::chrono::steady_clock::now() < limit)
+        {
+            if (!Screenshot(game, window, shot))
+                return false;
+            if (shows(shot))
+                return true;
+        }
+        return false;
+    }
+
     // A layout typed once a frame has drawn since the last: its lines (empty
     // when the game ended first).
     std::string DrawnLayout(pid_t game, const std::string& window)
@@ -3842,20 +3859,6 @@ TEST_F(VexmoorRun, TheAudioPageKeepsTwoVolumesInTheProfileAndForcedStereoRebuild
         GTEST_SKIP() << "xdotool is not installed (tools/setup.sh installs it)";
     const auto click = [](size_t x, size_t y)
     { Xdo("mousemove " + std::to_string(x) + " " + std::to_string(y) + " click 1"); };
-    // Photographs until the picture passes the test (a window appears once
-    // the one before has played its closing).
-    const auto photographUntil = [&](pid_t game, const std::string& window, SPicture& shot, auto shows)
-    {
-        const auto limit = std::chrono::steady_clock::now() + RunLimit;
-        while (std::chrono::steady_clock::now() < limit)
-        {
-            if (!Screenshot(game, window, shot))
-                return false;
-            if (shows(shot))
-                return true;
-        }
-        return false;
-    };
     const auto sliders = [](const SPicture& shot) { return PixelRuns(shot, shot.width * 60 / 100, true, SliderBar); };
     // The music and voice rows' number boxes left of their sliders, as
     // drawn (the first row's box may hold the focus and its caret).
@@ -3879,7 +3882,7 @@ TEST_F(VexmoorRun, TheAudioPageKeepsTwoVolumesInTheProfileAndForcedStereoRebuild
     {
         ASSERT_TRUE(WaitForLog(game, "playthrough: main")) << Log();
         SPicture menu;
-        ASSERT_TRUE(photographUntil(game, window, menu,
+        ASSERT_TRUE(PhotographUntil(game, window, menu,
                                     [](const SPicture& shot)
                                     { return PixelRuns(shot, shot.width * 43 / 100, true, ButtonFill).size() == 5; }))
             << "New, Profile, Options, Extras and Exit; Resume and Load greyed\n"
@@ -3887,7 +3890,7 @@ TEST_F(VexmoorRun, TheAudioPageKeepsTwoVolumesInTheProfileAndForcedStereoRebuild
         const auto menuRows = PixelRuns(menu, menu.width * 43 / 100, true, ButtonFill);
         click(menu.width / 2, Middle(menuRows[2]));
         ASSERT_TRUE(WaitForLog(game, "playthrough: options")) << Log();
-        ASSERT_TRUE(photographUntil(game, window, hub,
+        ASSERT_TRUE(PhotographUntil(game, window, hub,
                                     [](const SPicture& shot)
                                     { return PixelRuns(shot, shot.width * 40 / 100, true, ButtonFill).size() == 5; }))
             << "Game, Video, Audio, Controls and Back\n"
@@ -3895,7 +3898,7 @@ TEST_F(VexmoorRun, TheAudioPageKeepsTwoVolumesInTheProfileAndForcedStereoRebuild
         click(hub.width / 2, Middle(PixelRuns(hub, hub.width * 40 / 100, true, ButtonFill)[2]));
         ASSERT_TRUE(WaitForLog(game, "playthrough: options/audio")) << Log();
         ASSERT_TRUE(
-            photographUntil(game, window, page, [&](const SPicture& shot) { return sliders(shot).size() == 3; }))
+            PhotographUntil(game, window, page, [&](const SPicture& shot) { return sliders(shot).size() == 3; }))
             << "the volume, music and voice sliders\n"
             << Log();
     };
@@ -3924,7 +3927,7 @@ TEST_F(VexmoorRun, TheAudioPageKeepsTwoVolumesInTheProfileAndForcedStereoRebuild
         return !buttons.empty() && buttons.back().first > rows.back().second ? buttons.back()
                                                                              : std::pair<size_t, size_t>(0, 0);
     };
-    ASSERT_TRUE(photographUntil(game, window, edited,
+    ASSERT_TRUE(PhotographUntil(game, window, edited,
                                 [&](const SPicture& shot)
                                 { return okButton(shot).second != 0 && numbers(shot) != defaults; }))
         << Log();
@@ -4342,18 +4345,6 @@ TEST_F(VexmoorRun, ARebindFromTheKeysPageIsKeptInTheProfileAndWorksInTheNextGame
         GTEST_SKIP() << "xwd or ImageMagick's convert is not installed";
     const auto click = [](size_t x, size_t y)
     { Xdo("mousemove " + std::to_string(x) + " " + std::to_string(y) + " click 1"); };
-    const auto photographUntil = [&](pid_t game, const std::string& window, SPicture& shot, auto shows)
-    {
-        const auto limit = std::chrono::steady_clock::now() + RunLimit;
-        while (std::chrono::steady_clock::now() < limit)
-        {
-            if (!Screenshot(game, window, shot))
-                return false;
-            if (shows(shot))
-                return true;
-        }
-        return false;
-    };
     const auto waitForLogFrom = [&](pid_t game, size_t from, const char* text)
     {
         const auto limit = std::chrono::steady_clock::now() + RunLimit;
@@ -4382,13 +4373,13 @@ TEST_F(VexmoorRun, ARebindFromTheKeysPageIsKeptInTheProfileAndWorksInTheNextGame
     {
         ASSERT_TRUE(WaitForLog(game, "playthrough: main")) << Log();
         SPicture menu, hub;
-        ASSERT_TRUE(photographUntil(game, window, menu,
+        ASSERT_TRUE(PhotographUntil(game, window, menu,
                                     [](const SPicture& shot)
                                     { return PixelRuns(shot, shot.width * 43 / 100, true, ButtonFill).size() == 5; }))
             << Log();
         click(menu.width / 2, Middle(PixelRuns(menu, menu.width * 43 / 100, true, ButtonFill)[2]));
         ASSERT_TRUE(WaitForLog(game, "playthrough: options")) << Log();
-        ASSERT_TRUE(photographUntil(game, window, hub,
+        ASSERT_TRUE(PhotographUntil(game, window, hub,
                                     [](const SPicture& shot)
                                     { return PixelRuns(shot, shot.width * 40 / 100, true, ButtonFill).size() == 5; }))
             << Log();
@@ -4396,7 +4387,7 @@ TEST_F(VexmoorRun, ARebindFromTheKeysPageIsKeptInTheProfileAndWorksInTheNextGame
         ASSERT_TRUE(WaitForLog(game, "playthrough: options/controls")) << Log();
         // The keys button, first in the bar, is the only button under the
         // rows' labels (left of its text).
-        ASSERT_TRUE(photographUntil(game, window, page,
+        ASSERT_TRUE(PhotographUntil(game, window, page,
                                     [&](const SPicture& shot)
                                     { return buttons(shot, 28).size() == 1 && padButton(shot).empty(); }))
             << "the pad rows greyed\n"
@@ -4418,7 +4409,7 @@ TEST_F(VexmoorRun, ARebindFromTheKeysPageIsKeptInTheProfileAndWorksInTheNextGame
     // quick attack, ...
     const auto keys = [&](const SPicture& shot) { return buttons(shot, 44); };
     SPicture page;
-    ASSERT_TRUE(photographUntil(game, window, page, [&](const SPicture& shot) { return keys(shot).size() >= 7; }))
+    ASSERT_TRUE(PhotographUntil(game, window, page, [&](const SPicture& shot) { return keys(shot).size() >= 7; }))
         << Log();
     const auto rows = keys(page);
     // The screen as X shows it: while the page catches a key, a console
@@ -4457,14 +4448,14 @@ TEST_F(VexmoorRun, ARebindFromTheKeysPageIsKeptInTheProfileAndWorksInTheNextGame
                                                                            : std::pair<size_t, size_t>(0, 0);
     };
     SPicture edited;
-    ASSERT_TRUE(photographUntil(game, window, edited, [&](const SPicture& shot) { return okButton(shot).second != 0; }))
+    ASSERT_TRUE(PhotographUntil(game, window, edited, [&](const SPicture& shot) { return okButton(shot).second != 0; }))
         << Log();
     click(edited.width * 46 / 100, Middle(okButton(edited)));
     ASSERT_TRUE(WaitForLog(game, "menu pop options/controls/keys")) << Log();
     // A pad plugged in (SDL's virtual one) makes the controls page's pad
     // rows usable; its layout button opens the pad page (photographed).
     Console(game, window, "d_virtual_gamepad 1", "Gamepad connected");
-    ASSERT_TRUE(photographUntil(game, window, controls, [&](const SPicture& shot) { return !padButton(shot).empty(); }))
+    ASSERT_TRUE(PhotographUntil(game, window, controls, [&](const SPicture& shot) { return !padButton(shot).empty(); }))
         << "the pad rows usable\n"
         << Log();
     click(controls.width * 38 / 100, Middle(padButton(controls)[0]));
