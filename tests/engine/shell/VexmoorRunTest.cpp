@@ -842,30 +842,44 @@ TEST_F(VexmoorRun, TheMainMenuAnswersTheKeyboardAndAsksBeforeQuitting)
         int whiteness;
         bool beside;
     };
-    const auto whitest = [&](size_t y, size_t from, size_t to)
+    const auto bandsOf = [](const SPicture& picture)
     {
-        int whiteness = 0;
-        for (size_t x = shot.width * from / 100; x < shot.width * to / 100; ++x)
+        const auto whitest = [&](size_t y, size_t from, size_t to)
         {
-            const unsigned char* p = shot.At(x, y);
-            whiteness = std::max(whiteness, int(std::min({p[0], p[1], p[2]})));
+            int whiteness = 0;
+            for (size_t x = picture.width * from / 100; x < picture.width * to / 100; ++x)
+            {
+                const unsigned char* p = picture.At(x, y);
+                whiteness = std::max(whiteness, int(std::min({p[0], p[1], p[2]})));
+            }
+            return whiteness;
+        };
+        std::vector<SBand> lit;
+        bool inBand = false;
+        for (size_t y = 0; y < picture.height; ++y)
+        {
+            const int whiteness = whitest(y, 38, 62);
+            const bool beside = std::max(whitest(y, 10, 38), whitest(y, 62, 90)) > 40;
+            if ((whiteness > 40 || beside) && !inBand)
+                lit.push_back({y, y, whiteness, beside});
+            else if (whiteness > 40 || beside)
+                lit.back() = {lit.back().top, y, std::max(lit.back().whiteness, whiteness),
+                              lit.back().beside || beside};
+            inBand = whiteness > 40 || beside;
         }
-        return whiteness;
+        std::vector<SBand> bands;
+        std::copy_if(lit.begin(), lit.end(), std::back_inserter(bands), [](const SBand& band) { return !band.beside; });
+        return bands;
     };
-    std::vector<SBand> lit;
-    bool inBand = false;
-    for (size_t y = 0; y < shot.height; ++y)
+    std::vector<SBand> bands = bandsOf(shot);
+    // The skin's images stream in after their grey placeholders, which read
+    // as text rows: on a slow start the menu is photographed again until
+    // they are in.
+    if (bands.size() != 8u)
     {
-        const int whiteness = whitest(y, 38, 62);
-        const bool beside = std::max(whitest(y, 10, 38), whitest(y, 62, 90)) > 40;
-        if ((whiteness > 40 || beside) && !inBand)
-            lit.push_back({y, y, whiteness, beside});
-        else if (whiteness > 40 || beside)
-            lit.back() = {lit.back().top, y, std::max(lit.back().whiteness, whiteness), lit.back().beside || beside};
-        inBand = whiteness > 40 || beside;
+        PhotographUntil(game, window, shot, [&](const SPicture& picture) { return bandsOf(picture).size() == 8u; });
+        bands = bandsOf(shot);
     }
-    std::vector<SBand> bands;
-    std::copy_if(lit.begin(), lit.end(), std::back_inserter(bands), [](const SBand& band) { return !band.beside; });
     ASSERT_EQ(bands.size(), 8u) << "caption, New, Resume, Load, Profile, Options, Extras, Exit";
     for (size_t row : {1u, 4u, 5u, 6u, 7u})
     {
@@ -2006,7 +2020,9 @@ TEST_F(VexmoorRun, EffectsScriptSetsUpEffectsReadsTheConsoleAndStartsVuriviruByN
                 marked += reddish(drawn.At(size_t(x), size_t(y))) ? 1u : 0u;
                 before += reddish(reference.At(size_t(x), size_t(y))) ? 1u : 0u;
             }
-        EXPECT_GE(marked, 45u) << "the mark covers its point at " << mx << ", " << my;
+        // Most of the square around the point: rain streaks falling in front
+        // of the mark may cover a few of its pixels.
+        EXPECT_GE(marked, 30u) << "the mark covers its point at " << mx << ", " << my;
         EXPECT_EQ(before, 0u) << "the reference shows wall and body";
     }
 
