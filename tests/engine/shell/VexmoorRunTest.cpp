@@ -315,11 +315,12 @@ protected:
         return ExitCode(status, ReadFile(Path(output)));
     }
 
-    // Waits until the log holds the text (false when the game ended first).
-    bool WaitForLog(pid_t pid, const char* text)
+    // Waits until the log holds the text at or after from (false when the
+    // game ended first).
+    bool WaitForLog(pid_t pid, const char* text, size_t from = 0)
     {
         const auto limit = std::chrono::steady_clock::now() + RunLimit;
-        while (Log().find(text) == std::string::npos)
+        while (Log().find(text, from) == std::string::npos)
         {
             if (waitpid(pid, nullptr, WNOHANG) != 0 || std::chrono::steady_clock::now() > limit)
                 return false;
@@ -4161,19 +4162,13 @@ TEST_F(VexmoorRun, TheProfileScreenShowsTheStatisticsOfTheLocalAndTheLinkedProfi
         const size_t shown = Log().find("playthrough: profile");
         Keys(window, "Escape");
         ASSERT_TRUE(WaitForLog(game, "menu pop profile")) << Log();
-        const auto limit = std::chrono::steady_clock::now() + RunLimit;
-        while (Log().find("playthrough: main", shown) == std::string::npos && std::chrono::steady_clock::now() < limit)
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        ASSERT_TRUE(WaitForLog(game, "playthrough: main", shown)) << Log();
         const size_t back = Log().find("playthrough: main", shown);
-        ASSERT_NE(back, std::string::npos) << Log();
-        while (ScreenshotPath(Log(), back).empty() && std::chrono::steady_clock::now() < limit)
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        EXPECT_TRUE(WaitForLog(game, "Screenshot written: ", back)) << Log();
         EXPECT_TRUE(shot.Read(ScreenshotPath(Log(), back))) << "the title menu photographed";
         // The Profile row has the focus: Return opens the profile again.
         Keys(window, "Return");
-        while (Log().find("playthrough: profile", back) == std::string::npos &&
-               std::chrono::steady_clock::now() < limit)
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        EXPECT_TRUE(WaitForLog(game, "playthrough: profile", back)) << Log();
         EXPECT_NE(Log().find("menu push profile 0", back), std::string::npos) << Log();
         quit(game, window, "run.out");
         const std::string log = Log();
@@ -4361,17 +4356,6 @@ TEST_F(VexmoorRun, ARebindFromTheKeysPageIsKeptInTheProfileAndWorksInTheNextGame
         GTEST_SKIP() << "xwd or ImageMagick's convert is not installed";
     const auto click = [](size_t x, size_t y)
     { Xdo("mousemove " + std::to_string(x) + " " + std::to_string(y) + " click 1"); };
-    const auto waitForLogFrom = [&](pid_t game, size_t from, const char* text)
-    {
-        const auto limit = std::chrono::steady_clock::now() + RunLimit;
-        while (Log().find(text, from) == std::string::npos)
-        {
-            if (waitpid(game, nullptr, WNOHANG) != 0 || std::chrono::steady_clock::now() > limit)
-                return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return true;
-    };
     // The enabled buttons across a column, taller than a line of greyed text.
     const auto buttons = [](const SPicture& shot, size_t percent)
     {
@@ -4476,7 +4460,7 @@ TEST_F(VexmoorRun, ARebindFromTheKeysPageIsKeptInTheProfileAndWorksInTheNextGame
         << Log();
     click(controls.width * 38 / 100, Middle(padButton(controls)[0]));
     ASSERT_TRUE(WaitForLog(game, "playthrough: options/controls/pad")) << Log();
-    ASSERT_TRUE(waitForLogFrom(game, Log().find("playthrough: options/controls/pad"), "Screenshot written: ")) << Log();
+    ASSERT_TRUE(WaitForLog(game, "Screenshot written: ", Log().find("playthrough: options/controls/pad"))) << Log();
     Keys(window, "ctrl+grave");
     Xdo("type quit");
     Keys(window, "Return");
