@@ -965,9 +965,9 @@ TEST_F(VexmoorRun, ScriptCrateAndBlockerStopThePlayerUntilDeleted)
     WriteText("obstacles.cfg", "map levels/sample\nsqrun obstacles\n");
     EXPECT_EQ(Wait(StartGame("run.out", true, "obstacles.cfg"), "run.out"), 0) << ReadFile(Path("run.out"));
     const std::string log = Log();
-    ExpectInOrder(log, {"level sample: state full, player 1", "obstacles: start at",
-                        "obstacles: crate on screen", "Screenshot written", "obstacles: crate at",
-                        "obstacles: blocker at", "obstacles: ramp at", "LogSystem closed"});
+    ExpectInOrder(log, {"level sample: state full, player 1", "obstacles: start at", "obstacles: crate on screen",
+                        "Screenshot written", "obstacles: crate at", "obstacles: blocker at", "obstacles: ramp at",
+                        "LogSystem closed"});
     EXPECT_EQ(log.find("Problem running squirrel call"), std::string::npos) << log;
     EXPECT_EQ(log.find("Unable to create"), std::string::npos) << log;
     float crate[4] = {}, blocker[4] = {}, ramp[4] = {};
@@ -1337,11 +1337,20 @@ TEST_F(VexmoorRun, SampleUIAnswersThePointerMenusAndConsole)
 TEST_F(VexmoorRun, MapAndWalkScriptLoadTheSampleLevelAndWalkThePlayer)
 {
     namespace fs = std::filesystem;
-    WriteText("walk.cfg", "map levels/sample\nsqrun zone\nsqrun walk\n");
-    std::vector<fs::file_time_type> cacheTimes;
-    for (int run = 0; run < 2; ++run)
+    // The write times of the level's shape caches, which its first load writes.
+    const auto cacheTimes = [this]
     {
-        SCOPED_TRACE(run == 0 ? "first run" : "second run");
+        std::vector<fs::file_time_type> times;
+        for (const char* section : {"floor", "ramp", "steps", "ceiling", "walls", "conveyor", "blockers"})
+        {
+            const std::string cache = Path(std::string("data/levels/sample/") + section + ".mopp");
+            EXPECT_TRUE(fs::exists(cache)) << cache;
+            times.push_back(fs::exists(cache) ? fs::last_write_time(cache) : fs::file_time_type());
+        }
+        return times;
+    };
+    WriteText("walk.cfg", "map levels/sample\nsqrun zone\nsqrun walk\n");
+    {
         EXPECT_EQ(Wait(StartGame("run.out", true, "walk.cfg"), "run.out"), 0) << ReadFile(Path("run.out"));
         const std::string log = Log();
         ExpectInOrder(log, {"Executing commands from walk.cfg",
@@ -1408,19 +1417,19 @@ TEST_F(VexmoorRun, MapAndWalkScriptLoadTheSampleLevelAndWalkThePlayer)
         // in the level's grass: the sound scripts hear the tuft underfoot.
         EXPECT_NEAR(stopped[0], 10.0f - 0.4f, 0.1f);
         EXPECT_NEAR(stopped[2], 0.0f, 0.05f);
-
-        std::vector<fs::file_time_type> times;
-        for (const char* section : {"floor", "ramp", "steps", "ceiling", "walls", "conveyor", "blockers"})
-        {
-            const std::string cache = Path(std::string("data/levels/sample/") + section + ".mopp");
-            ASSERT_TRUE(fs::exists(cache)) << cache;
-            times.push_back(fs::last_write_time(cache));
-        }
-        if (run == 0)
-            cacheTimes = times;
-        else
-            EXPECT_EQ(times, cacheTimes) << "the second run rewrote a shape cache";
     }
+    const std::vector<fs::file_time_type> written = cacheTimes();
+
+    // A second start loads the sections from the caches the first wrote and
+    // rewrites none; the walk has nothing more to show there.
+    WriteText("load.cfg", "map levels/sample\nquit\n");
+    EXPECT_EQ(Wait(StartGame("run.out", true, "load.cfg"), "run.out"), 0) << ReadFile(Path("run.out"));
+    const std::string log = Log();
+    ExpectInOrder(log, {"Executing commands from load.cfg", "load map levels/sample",
+                        "Loaded geom and phys data\\levels\\sample\\floor",
+                        "Loaded geom and phys data\\levels\\sample\\blockers", "Area started", "Render shutdown: "});
+    EXPECT_EQ(log.find("Failed to load"), std::string::npos) << log;
+    EXPECT_EQ(cacheTimes(), written) << "the second run rewrote a shape cache";
 }
 
 namespace
@@ -1503,10 +1512,9 @@ TEST_F(VexmoorRun, AToneDrivesTheFrameClockUntilItEndsThenTheNormalClockReturns)
     WriteText("audiosync.cfg", "map levels/sample\nsqrun audiosync\n");
     ASSERT_EQ(Wait(StartGame("run.out", true, "audiosync.cfg"), "run.out"), 0) << ReadFile(Path("run.out"));
     const std::string log = Log();
-    ExpectInOrder(log,
-                  {"level sample: state full, player 1", "audiosync: following true, tone ", " playing true",
-                   "audiosync: game ", "audiosync: tone ended at game ", "audiosync: stop after the end false",
-                   "audiosync: normal clock game ", "audiosync: quitting", "LogSystem closed"});
+    ExpectInOrder(log, {"level sample: state full, player 1", "audiosync: following true, tone ", " playing true",
+                        "audiosync: game ", "audiosync: tone ended at game ", "audiosync: stop after the end false",
+                        "audiosync: normal clock game ", "audiosync: quitting", "LogSystem closed"});
     EXPECT_EQ(log.find("Problem running squirrel call"), std::string::npos) << log;
 
     struct SReading
@@ -1637,9 +1645,9 @@ TEST_F(VexmoorRun, AQuickSaveOnTheSampleLevelIsWrittenWithItsLevelShot)
     WriteText("save.cfg", "map levels/sample\nsqrun quicksave\n");
     EXPECT_EQ(Wait(StartGame("run.out", true, "save.cfg"), "run.out"), 0) << ReadFile(Path("run.out"));
     std::string log = Log();
-    ExpectInOrder(log, {"level sample: state full, player 1", "SaveRequest: profile and game",
-                        "quicksave: asked yes", "profile save: written", "world save: sample written",
-                        "saving total: ", "quicksave: written", "SaveRequest: profile", "LogSystem closed"});
+    ExpectInOrder(log, {"level sample: state full, player 1", "SaveRequest: profile and game", "quicksave: asked yes",
+                        "profile save: written", "world save: sample written", "saving total: ", "quicksave: written",
+                        "SaveRequest: profile", "LogSystem closed"});
     EXPECT_EQ(log.find("Problem running squirrel call"), std::string::npos) << log;
     EXPECT_EQ(log.find("Cannot write save file"), std::string::npos) << log;
     EXPECT_EQ(log.find("Cannot take screenshot"), std::string::npos) << log;
@@ -1694,9 +1702,9 @@ TEST_F(VexmoorRun, CrouchScriptCrouchesWalksAtHalfSpeedAndStandsUp)
     WriteText("crouch.cfg", "map levels/sample\nsqrun crouch\n");
     EXPECT_EQ(Wait(StartGame("run.out", true, "crouch.cfg"), "run.out"), 0) << ReadFile(Path("run.out"));
     const std::string log = Log();
-    ExpectInOrder(log, {"Executing commands from crouch.cfg", "level sample: state full, player 1",
-                        "crouch: start at", "crouch: CrouchPressed", "crouch: crouched at", "crouch: walked at",
-                        "crouch: CrouchReleased", "crouch: stood at", "Render shutdown: "});
+    ExpectInOrder(log, {"Executing commands from crouch.cfg", "level sample: state full, player 1", "crouch: start at",
+                        "crouch: CrouchPressed", "crouch: crouched at", "crouch: walked at", "crouch: CrouchReleased",
+                        "crouch: stood at", "Render shutdown: "});
     for (const char* event : {"crouch: CrouchPressed", "crouch: CrouchReleased"})
         EXPECT_EQ(log.find(event, log.find(event) + 1), std::string::npos) << event << " once\n" << log;
     float crouched[4] = {}, walked[4] = {}, stood[4] = {};
@@ -1726,9 +1734,9 @@ TEST_F(VexmoorRun, ManagersScriptSavesLoadsRequestsAQuickSaveAndEndsWithBenchmar
     WriteText("managers.cfg", "map levels/sample\nsqrun managers\n");
     EXPECT_EQ(Wait(StartGame("run.out", true, "managers.cfg"), "run.out"), 0) << ReadFile(Path("run.out"));
     const std::string log = Log();
-    ExpectInOrder(log, {"level sample: state full, player 1", "managers: saved yes",
-                        "managers: loaded equal yes", "SaveRequest: profile and game",
-                        "managers: quick save requested yes", "managers: world empty yes", "LogSystem closed"});
+    ExpectInOrder(log, {"level sample: state full, player 1", "managers: saved yes", "managers: loaded equal yes",
+                        "SaveRequest: profile and game", "managers: quick save requested yes",
+                        "managers: world empty yes", "LogSystem closed"});
     EXPECT_EQ(log.find("Problem running squirrel call"), std::string::npos) << log;
     EXPECT_EQ(log.find("Some agents remain"), std::string::npos) << log;
     EXPECT_EQ(ReadFile(Path("benchmark_results.txt")),
@@ -1777,14 +1785,27 @@ TEST_F(VexmoorRun, EffectsScriptSetsUpEffectsReadsTheConsoleAndStartsVuriviruByN
     WriteText("effects.cfg", "map levels/sample\nsqrun effects\n");
     EXPECT_EQ(Wait(StartGame("run.out", true, "effects.cfg"), "run.out"), 0) << ReadFile(Path("run.out"));
     const std::string log = Log();
-    ExpectInOrder(log, {"level effects: 1 emitter(s)", "level sample: state full, player 1",
-                        "effects: emitter made yes", "effects: light made yes",
-                        "effects: console ran yes, speed reads 3.0", "effects: vuriviru started ",
-                        "effects: vuriviru stopped yes and yes", "Refused vuriviru file name: ../vx/hud/sample_hud",
-                        "effects: refused start gives -1", "effects: fountain placed", "effects: flare ",
-                        "effects: lightning 2 bolts", "effects: wall decal ", "effects: humanoid decal ",
-                        "Screenshot written: ", "Screenshot written: ", "foliage: ", "Screenshot written: ",
-                        "Screenshot written: ", "effects: quitting", "LogSystem closed"});
+    ExpectInOrder(log, {"level effects: 1 emitter(s)",
+                        "level sample: state full, player 1",
+                        "effects: emitter made yes",
+                        "effects: light made yes",
+                        "effects: console ran yes, speed reads 3.0",
+                        "effects: vuriviru started ",
+                        "effects: vuriviru stopped yes and yes",
+                        "Refused vuriviru file name: ../vx/hud/sample_hud",
+                        "effects: refused start gives -1",
+                        "effects: fountain placed",
+                        "effects: flare ",
+                        "effects: lightning 2 bolts",
+                        "effects: wall decal ",
+                        "effects: humanoid decal ",
+                        "Screenshot written: ",
+                        "Screenshot written: ",
+                        "foliage: ",
+                        "Screenshot written: ",
+                        "Screenshot written: ",
+                        "effects: quitting",
+                        "LogSystem closed"});
     // The shots leave a world decal on the north wall (an entity id) and a
     // skinned one on the humanoid (a decal id, not -1).
     const size_t wallLine = log.find("effects: wall decal ");
@@ -2136,8 +2157,8 @@ TEST_F(VexmoorRun, CustomAgentMovedEastReportsTheEastWallAndStopsThere)
     WriteText("custom.cfg", "map levels/sample\nsqrun custom\n");
     EXPECT_EQ(Wait(StartGame("run.out", true, "custom.cfg"), "run.out"), 0) << ReadFile(Path("run.out"));
     const std::string log = Log();
-    ExpectInOrder(log, {"level sample: state full, player 1", "custom: agent 600 at 6 0 1",
-                        "custom: COLLIDE at ", "custom: stopped at ", "Render shutdown: "});
+    ExpectInOrder(log, {"level sample: state full, player 1", "custom: agent 600 at 6 0 1", "custom: COLLIDE at ",
+                        "custom: stopped at ", "Render shutdown: "});
     float hit[4] = {}, stopped[4] = {};
     ASSERT_TRUE(LoggedPosition(log, "custom", "COLLIDE", hit)) << log;
     ASSERT_TRUE(LoggedPosition(log, "custom", "stopped", stopped)) << log;
@@ -2230,9 +2251,8 @@ TEST_F(VexmoorRun, AQuickSaveLoadsBackAfterARestartAndADamagedOneIsRefused)
         WriteText("save.cfg", "d_disable_main_menu 1\nmap levels/sample\nsqrun savewalk\n");
         EXPECT_EQ(Wait(StartGame("run.out", true, "save.cfg"), "run.out"), 0) << ReadFile(Path("run.out"));
         const std::string log = Log();
-        ExpectInOrder(log,
-                      {"level sample: state full, player 1", "savewalk: at ", "SaveRequest: profile and game",
-                       "world save: sample written at ", "saving total: ", "savewalk: saved"});
+        ExpectInOrder(log, {"level sample: state full, player 1", "savewalk: at ", "SaveRequest: profile and game",
+                            "world save: sample written at ", "saving total: ", "savewalk: saved"});
         ASSERT_TRUE(position(log, "world save: sample written at ", saved)) << log;
         // Walked off the start (-9, -6) along y = -6.
         EXPECT_GT(saved.x, -9.0f + 1.0f) << log;
@@ -2302,7 +2322,9 @@ TEST_F(VexmoorRun, AQuickSaveLoadsBackAfterARestartAndADamagedOneIsRefused)
         for (const auto& [name, bytes] : before)
         {
             if (name != "profile.bin" && name != "profile.binb" && name != "config.cfg" && name != "binds.cfg")
+            {
                 EXPECT_EQ(ReadText(profile + name), bytes) << name;
+            }
         }
         for (const auto& entry : std::filesystem::directory_iterator(Path(profile)))
             EXPECT_EQ(before.count(entry.path().filename().string()), 1u) << entry.path();
@@ -2325,9 +2347,8 @@ TEST_F(VexmoorRun, TheCrosshairPointsAtAnInWorldScreen)
     WriteText("screen.cfg", "map levels/sample\nsqrun screen\n");
     EXPECT_EQ(Wait(StartGame("run.out", true, "screen.cfg"), "run.out"), 0) << ReadFile(Path("run.out"));
     const std::string log = Log();
-    ExpectInOrder(log, {"level sample: state full, player 1", "screen: started ",
-                        "EntityVuriviruActiveChanged 1 true", "screen: event mouse_hover_in button_right",
-                        "screen: at the screen, cursor 0.700 0.700 1.000",
+    ExpectInOrder(log, {"level sample: state full, player 1", "screen: started ", "EntityVuriviruActiveChanged 1 true",
+                        "screen: event mouse_hover_in button_right", "screen: at the screen, cursor 0.700 0.700 1.000",
                         "Screenshot written: ", "EntityVuriviruActiveChanged 1 false",
                         "screen: event mouse_hover_out button_right", "screen: walked back"});
     EXPECT_EQ(log.find("mouse_hover_in button_left"), std::string::npos) << log;
