@@ -33,6 +33,16 @@ constexpr float kMaxForceDecay = 0.9f;      // a frame's decay beyond this
 constexpr float kLongFrameForceKeep = 0.1f; // keeps this share
 constexpr float kForceEndSpeedSq = 0.01f;   // a force slower than this, squared, ends
 constexpr float kMassFactor = 10.0f;
+
+// The ground traces' record, one a thread and kept: a new record would look
+// up its two empty material names under the reference counts' lock on every
+// trace. Its entity is cleared for each trace, as a new record's would be.
+CPhysicsContactInfo& GroundHitRecord()
+{
+    thread_local CPhysicsContactInfo record;
+    record.m_entity = CPhysicsEntityInfo();
+    return record;
+}
 } // namespace
 
 CNPCPhysicsCharacter::CNPCPhysicsCharacter(COwner* owner, float radius, float height, float mass)
@@ -46,7 +56,7 @@ float CNPCPhysicsCharacter::RigidBodyMass() const { return kMassFactor * m_mass;
 
 void CNPCPhysicsCharacter::TraceStandingGround(const Vec3& position)
 {
-    CPhysicsContactInfo hit;
+    CPhysicsContactInfo& hit = GroundHitRecord();
     if (!GPhysicsWorld->Trace(Vec4(position, 0.0f), Vec4(position - Vec3(0.0f, 0.0f, kGroundTraceDepth), 0.0f),
                               kGroundMask, hit, false))
         return;
@@ -62,8 +72,7 @@ void CNPCPhysicsCharacter::TraceStandingGround(const Vec3& position)
 
 bool CNPCPhysicsCharacter::TraceGround(const Vec3& from, const Vec3& to) const
 {
-    CPhysicsContactInfo hit;
-    return GPhysicsWorld->Trace(Vec4(from, 0.0f), Vec4(to, 0.0f), kGroundMask, hit, false);
+    return GPhysicsWorld->Trace(Vec4(from, 0.0f), Vec4(to, 0.0f), kGroundMask, GroundHitRecord(), false);
 }
 
 namespace

@@ -249,6 +249,9 @@ void CPhysicsConstraintListener::FireDeactivationEvents()
 void CPhysicsConstraintListener::Tick(float)
 {
     FireDeactivationEvents();
+    // Most frames track no moving constraint: no clock reading, no copy.
+    if (m_active.Empty())
+        return;
     const float now = RealTimeNow();
     const TDynArray<hkpConstraintInstance*> active(m_active);
     for (hkpConstraintInstance* c : active)

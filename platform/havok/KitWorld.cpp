@@ -568,6 +568,7 @@ hkBool hkpWorld::removeEntity(hkpEntity* entity)
         if (entity->getConstraint(i)->m_owner == this)
             removeConstraint(entity->getConstraint(i));
     m_bullet->removeRigidBody(static_cast<hkpRigidBody*>(entity)->m_bullet);
+    forgetLists(static_cast<hkpRigidBody*>(entity));
     if (static_cast<hkpRigidBody*>(entity)->getCharacterRigidBody())
         --m_characterBodies;
     IRONVALE_ASSERT(m_characterBodies >= 0);
@@ -598,13 +599,25 @@ void hkpWorld::insertBullet(hkpRigidBody* body)
         bullet->forceActivationState(DISABLE_DEACTIVATION);
     body->m_lists.clear();
     body->collectLists(body->getShape(), 0);
+    if (!body->m_lists.isEmpty())
+        ++m_listBodies;
     m_collided = false;
     markIslandsStale();
+}
+
+// A body leaving Bullet's world (for good, or to come back with its lists
+// collected again) no longer counts among the bodies with lists.
+void hkpWorld::forgetLists(hkpRigidBody* body)
+{
+    if (!body->m_lists.isEmpty())
+        --m_listBodies;
+    IRONVALE_ASSERT(m_listBodies >= 0);
 }
 
 void hkpWorld::reinsertBody(hkpRigidBody* body)
 {
     m_bullet->removeRigidBody(body->m_bullet);
+    forgetLists(body);
     insertBullet(body);
 }
 
@@ -612,6 +625,7 @@ void hkpWorld::replaceShape(hkpRigidBody* body, const hkpShape* shape)
 {
     reportEntity(body, false);
     m_bullet->removeRigidBody(body->m_bullet);
+    forgetLists(body);
     body->m_collidable.setShape(shape);
     body->m_bullet->setCollisionShape(hkKitBulletShape(shape));
     hkKitApplyWeldingFlag(body->m_bullet, shape);
@@ -821,6 +835,8 @@ void hkpWorld::refilterBody(hkpRigidBody* body)
 // the next collision half finds them again under the new words.
 bool hkpWorld::dropStaleListPairs()
 {
+    if (m_listBodies == 0)
+        return false;
     bool dropped = false;
     btOverlappingPairCache* pairs = m_bullet->getBroadphase()->getOverlappingPairCache();
     for (hkpEntity* entity : m_entities)

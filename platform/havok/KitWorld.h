@@ -260,6 +260,7 @@ private:
 
     bool isBeingDestroyed() const { return m_destroying; }
     void insertBullet(hkpRigidBody* body);
+    void forgetLists(hkpRigidBody* body);
     // A body's motion type changed: Bullet takes it out and in again, which
     // finds its pairs anew.
     void reinsertBody(hkpRigidBody* body);
@@ -315,6 +316,9 @@ private:
     // Entities here with contact listeners of their own: while none has any,
     // a contact's listeners are the world's, found without reading its bodies.
     int m_listeningEntities = 0;
+    // Bodies here whose shapes hold lists: while none does, no pair can go
+    // stale by a list's change.
+    int m_listBodies = 0;
     bool m_integrated = false; // an integration half waits for advanceTime
     bool m_destroying = false;
     std::recursive_mutex m_lock;

@@ -1,6 +1,9 @@
 // A large generated script compiled from source, against loading the same
 // script's compiled closure from a memory stream. Both produce the main
 // function's prototype; the ratio says what precompiling scripts saves.
+// Each alone, and the two timed against each other in alternating blocks
+// (PeerPair) after a check that the loaded prototype is the compiled one.
+#include "bench/support/PeerPair.h"
 #include "external/squirrel/squirrel/sqclosure.h"
 #include "external/squirrel/squirrel/sqstate.h"
 #include "external/squirrel/squirrel/sqvm.h"
@@ -10,6 +13,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstring>
 #include <string>
 
 namespace
@@ -71,22 +75,31 @@ void BM_CompileLargeScript(benchmark::State& state)
 }
 BENCHMARK(BM_CompileLargeScript)->Unit(benchmark::kMillisecond);
 
-void BM_LoadCompiledLargeScript(benchmark::State& state)
+// The large script compiled and its closure saved into `saved`; false, with
+// the benchmark ended with an error, when either fails.
+bool SaveCompiledLarge(benchmark::State& state, SQVM* vm, SMemoryStream& saved)
 {
-    SQVM* vm = SharedScriptMachine();
     SQObjectPtr proto;
     if (!CompileLarge(proto))
     {
         state.SkipWithError("the script does not compile");
-        return;
+        return false;
     }
     SQObjectPtr compiled(SQClosure::Create(vm->_sharedstate, _funcproto(proto)));
-    SMemoryStream saved;
     if (!_closure(compiled)->Save(vm, &saved, SMemoryStream::Write))
     {
         state.SkipWithError("the compiled closure does not save");
-        return;
+        return false;
     }
+    return true;
+}
+
+void BM_LoadCompiledLargeScript(benchmark::State& state)
+{
+    SQVM* vm = SharedScriptMachine();
+    SMemoryStream saved;
+    if (!SaveCompiledLarge(state, vm, saved))
+        return;
     for (auto _ : state)
     {
         saved.readPos = 0;
@@ -102,4 +115,50 @@ void BM_LoadCompiledLargeScript(benchmark::State& state)
     state.counters["stream_bytes"] = static_cast<double>(saved.bytes.size());
 }
 BENCHMARK(BM_LoadCompiledLargeScript)->Unit(benchmark::kMillisecond);
+
+// Whether two prototypes hold the same code: the same counts of
+// instructions, literals, functions, parameters and outer values, and the
+// same instructions.
+bool SameCode(const SQFunctionProto* a, const SQFunctionProto* b)
+{
+    if (a->_ninstructions != b->_ninstructions || a->_nliterals != b->_nliterals || a->_nfunctions != b->_nfunctions ||
+        a->_nparameters != b->_nparameters || a->_noutervalues != b->_noutervalues)
+        return false;
+    for (SQInteger i = 0; i < a->_ninstructions; ++i)
+        if (memcmp(&a->_instructions[i], &b->_instructions[i], sizeof(SQInstruction)) != 0)
+            return false;
+    return true;
+}
+
+void BM_LoadCompiledVsCompile(benchmark::State& state)
+{
+    SQVM* vm = SharedScriptMachine();
+    SMemoryStream saved;
+    if (!SaveCompiledLarge(state, vm, saved))
+        return;
+    bool loaded = true;
+    SQObjectPtr closure;
+    auto load = [&]
+    {
+        saved.readPos = 0;
+        closure.Null();
+        loaded = SQClosure::Load(vm, &saved, SMemoryStream::Read, closure) && loaded;
+    };
+    bool compiles = true;
+    SQObjectPtr again;
+    auto compile = [&]
+    {
+        again.Null();
+        compiles = CompileLarge(again) && compiles;
+    };
+    load();
+    compile();
+    if (!PeerPair::SameResult(state, loaded && compiles, "the script does not load or compile") ||
+        !PeerPair::SameResult(state, SameCode(_funcproto(_closure(closure)->_function), _funcproto(again)),
+                              "the loaded prototype's code"))
+        return;
+    PeerPair::Run(state, load, compile);
+    PeerPair::SameResult(state, loaded && compiles, "a load or a compile failed while timed");
+}
+BENCHMARK(BM_LoadCompiledVsCompile)->Unit(benchmark::kMillisecond);
 } // namespace

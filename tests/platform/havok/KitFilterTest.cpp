@@ -157,7 +157,7 @@ public:
             child->removeReference();
         m_list->setCollisionFilterInfo(0, word0);
         m_list->setCollisionFilterInfo(1, word1);
-        SKitScene::Add(m_world, SKitScene::MakeBody(m_list, hkVector4f(), hkpMotion::MOTION_FIXED));
+        m_ground = SKitScene::Add(m_world, SKitScene::MakeBody(m_list, hkVector4f(), hkpMotion::MOTION_FIXED));
         for (int i = 0; i < 2; ++i)
             m_boxes[i] = SKitScene::Add(m_world, SKitScene::MakeBox(hkVector4f(0.5f, 0.5f, 0.5f),
                                                                     hkVector4f(i == 0 ? -5.0f : 5.0f, 0.0f, 0.6f),
@@ -171,6 +171,7 @@ public:
 
     hkpWorld* m_world;
     hkpListShape* m_list;
+    hkpRigidBody* m_ground;
     hkpRigidBody* m_boxes[2];
 };
 
@@ -228,14 +229,33 @@ TEST_F(KitFilter, AMovingListsChildrenMeetByTheirOwnWordsOnListAndPlainGround)
 
 TEST_F(KitFilter, AChildStopsAtOnceWhenDisabledOrGivenAnotherWord)
 {
+    // What happens to the ground before its list changes: the world must
+    // still know that it holds a body with a list.
+    const auto nothing = [](CKitListGround&) {};
+    const auto outAndBack = [](CKitListGround& scene)
+    {
+        scene.m_ground->addReference();
+        scene.m_world->removeEntity(scene.m_ground);
+        scene.m_world->addEntity(scene.m_ground);
+        scene.m_ground->removeReference();
+    };
+    const auto keyframedAndBack = [](CKitListGround& scene)
+    {
+        scene.m_ground->setMotionType(hkpMotion::MOTION_KEYFRAMED);
+        scene.m_ground->setMotionType(hkpMotion::MOTION_FIXED);
+    };
+    const auto disable = [](hkpListShape* list) { list->disableChild(0); };
     struct SCase
     {
         const char* what;
+        void (*before)(CKitListGround&);
         void (*change)(hkpListShape*);
     };
     const SCase cases[] = {
-        {"disabled", [](hkpListShape* list) { list->disableChild(0); }},
-        {"new word", [](hkpListShape* list) { list->setCollisionFilterInfo(0, KitFilterWord(2)); }},
+        {"disabled", nothing, disable},
+        {"new word", nothing, [](hkpListShape* list) { list->setCollisionFilterInfo(0, KitFilterWord(2)); }},
+        {"disabled after the ground left the world and came back", outAndBack, disable},
+        {"disabled after the ground was keyframed and fixed again", keyframedAndBack, disable},
     };
     for (const SCase& c : cases)
     {
@@ -243,6 +263,9 @@ TEST_F(KitFilter, AChildStopsAtOnceWhenDisabledOrGivenAnotherWord)
         SKitScene::Step(scene.m_world, 60);
         ASSERT_NEAR(scene.m_boxes[0]->getPosition()(2), 0.5f, 0.02f);
 
+        c.before(scene);
+        SKitScene::Step(scene.m_world, 1);
+        ASSERT_NEAR(scene.m_boxes[0]->getPosition()(2), 0.5f, 0.02f) << c.what << ": the box still rests";
         c.change(scene.m_list);
         SKitScene::Step(scene.m_world, 1);
         EXPECT_LT(scene.m_boxes[0]->getLinearVelocity()(2), -0.1f) << c.what << ": the box falls in the next step";
