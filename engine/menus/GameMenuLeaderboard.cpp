@@ -18,17 +18,17 @@ namespace
 // The separator goes between the rows area and Back.
 constexpr int LeaderboardSeparatorKind = 2;
 // The widest caption sets a choice's width.
-constexpr int ComboMaxChars = 999;
-const String EventExternalProfile("external_profile");
+constexpr int LeaderboardComboChars = 999;
+const String LeaderboardPollEvent("external_profile");
 
-struct SBoardChoice
+struct SLeaderboardChoice
 {
     const char* value;
     const char* captionKey;
 };
 
 // The survival arenas stand in the reverse of the service's order.
-const SBoardChoice Boards[] = {
+const SLeaderboardChoice LeaderboardBoards[] = {
     {"Total Score", "UI_leaderboard_total_score"},
     {"Achievements Score", "UI_leaderboard_achievements_score"},
     {"Survival: Fortress", "UI_leaderboard_survival_name_3"},
@@ -36,22 +36,22 @@ const SBoardChoice Boards[] = {
     {"Survival: Cemetery", "UI_leaderboard_survival_name_1"},
 };
 
-Ptr<CUIControlLabel> EmptyLabel()
+Ptr<CUIControlLabel> LeaderboardSpacer()
 {
     return Ptr<CUIControlLabel>(
         new CUIControlLabel(UniString(), String(), Vec2(99999.0f, 99999.0f), 0xFFFFFFFFu, String()));
 }
 
-Ptr<CUIControlComboBox> Choice(const TUIValueCaptions& entries, const char* value, CUIItemObserver* observer)
+Ptr<CUIControlComboBox> LeaderboardChoice(const TUIValueCaptions& entries, const char* value, CUIItemObserver* observer)
 {
     Ptr<CUIControlComboBox> combo(new CUIControlComboBox(entries, UniString::FromString(value)));
     combo->SetObserver(observer);
-    combo->SetMaxChars(ComboMaxChars);
+    combo->SetMaxChars(LeaderboardComboChars);
     combo->SetFixedSize(true);
     return combo;
 }
 
-float FirstPollDelay()
+float LeaderboardFirstPollDelay()
 {
     return GGameMenuManager.m_windowVuriviruSuffix.IsEmpty() ? CGameMenuLeaderboard::RequestDelay
                                                              : CGameMenuLeaderboard::RequestDelayAnimated;
@@ -67,7 +67,7 @@ CGameMenuLeaderboard::CGameMenuLeaderboard()
     m_separatorGrows = false;
 
     m_entriesGrid = Ptr<CUIContainerGrid>(new CUIContainerGrid(0.0f, EUA_Top));
-    m_entriesGrid->Add(Ptr<CUIItem>(EmptyLabel()), 0, 0, UniString(), -1);
+    m_entriesGrid->Add(Ptr<CUIItem>(LeaderboardSpacer()), 0, 0, UniString(), -1);
     m_entriesGrid->m_allowVerticalScroll = true;
 
     TUIValueCaptions views;
@@ -75,18 +75,18 @@ CGameMenuLeaderboard::CGameMenuLeaderboard()
                                                FormatLocalised(String("UI_label_leaderboard_top"), {m_entriesCount})});
     views.PushBack(TPair<UniString, UniString>{UniString(L"1"), LocalisedText("UI_label_leaderboard_around")});
     views.PushBack(TPair<UniString, UniString>{UniString(L"2"), LocalisedText("UI_label_leaderboard_friends")});
-    m_viewCombo = Choice(views, "0", this);
+    m_viewCombo = LeaderboardChoice(views, "0", this);
 
     TUIValueCaptions boards;
-    for (const SBoardChoice& board : Boards)
+    for (const SLeaderboardChoice& board : LeaderboardBoards)
         boards.PushBack(
             TPair<UniString, UniString>{UniString::FromString(board.value), LocalisedText(board.captionKey)});
-    m_boardCombo = Choice(boards, Boards[0].value, this);
-    m_boardCombo->m_visibleRows = static_cast<int32_t>(sizeof(Boards) / sizeof(Boards[0]));
+    m_boardCombo = LeaderboardChoice(boards, LeaderboardBoards[0].value, this);
+    m_boardCombo->m_visibleRows = static_cast<int32_t>(sizeof(LeaderboardBoards) / sizeof(LeaderboardBoards[0]));
 
     Ptr<CUIContainerOrder> header(new CUIContainerOrder(false, 0.0f, EUA_FillHorizontal));
     header->Add(Ptr<CUIItem>(m_boardCombo), -1, -1, false);
-    header->Add(Ptr<CUIItem>(EmptyLabel()), UniString(), -1, true);
+    header->Add(Ptr<CUIItem>(LeaderboardSpacer()), UniString(), -1, true);
     header->Add(Ptr<CUIItem>(m_viewCombo), -1, -1, false);
 
     AddItemCustom(Ptr<CUIItem>(header), EUA_FillHorizontal, false, UniString());
@@ -98,7 +98,7 @@ CGameMenuLeaderboard::CGameMenuLeaderboard()
         m_rowsReady = 0;
         m_requestSent = 0;
         SetReadOnly(true);
-        Post(FirstPollDelay(), EventExternalProfile);
+        Post(LeaderboardFirstPollDelay(), LeaderboardPollEvent);
     }
     Create();
     SetVisible(true);
@@ -118,7 +118,7 @@ void CGameMenuLeaderboard::StartRequest(float delay)
     SetReadOnly(true);
     m_entries.Clear();
     m_rowsReady = 0;
-    Post(delay, EventExternalProfile);
+    Post(delay, LeaderboardPollEvent);
 }
 
 void CGameMenuLeaderboard::OnControlValueChanged(Ptr<CUIControl> control)
@@ -139,7 +139,7 @@ void CGameMenuLeaderboard::OnControlValueChanged(Ptr<CUIControl> control)
     {
         m_boardName = control->GetAsSimpleString();
         if (external)
-            StartRequest(FirstPollDelay());
+            StartRequest(LeaderboardFirstPollDelay());
     }
 }
 

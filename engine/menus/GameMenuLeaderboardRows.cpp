@@ -20,33 +20,33 @@
 
 namespace
 {
-const String EventPop("pop");
-const String EventExternalProfile("external_profile");
-const String EventRefresh("external_profile_refresh");
+const String LeaderboardPopEvent("pop");
+const String LeaderboardNextPollEvent("external_profile");
+const String LeaderboardRefreshEvent("external_profile_refresh");
 // The status line: centred at the top of its cell.
-constexpr int StatusAlign = EUA_Center | EUA_Top;
+constexpr int LeaderboardStatusAlign = EUA_Center | EUA_Top;
 // Of the skin font's height.
-constexpr float AvatarSize = 1.5f;
-constexpr float LabelPadding = 0.2f;
+constexpr float LeaderboardAvatarSize = 1.5f;
+constexpr float LeaderboardPadding = 0.2f;
 // The grid's columns.
-constexpr int RankColumn = 0;
-constexpr int AvatarColumn = 1;
-constexpr int NameColumn = 2;
-constexpr int ScoreColumn = 3;
+constexpr int LeaderboardRankColumn = 0;
+constexpr int LeaderboardAvatarColumn = 1;
+constexpr int LeaderboardNameColumn = 2;
+constexpr int LeaderboardScoreColumn = 3;
 
-Ptr<CUIControlLabel> TextLabel(const UniString& text)
+Ptr<CUIControlLabel> LeaderboardText(const UniString& text)
 {
     return Ptr<CUIControlLabel>(new CUIControlLabel(text, String(), Vec2(99999.0f, 99999.0f), 0xFFFFFFFFu, String()));
 }
 
-void AllowNumberColumnsExpand(CUIContainerGrid& grid, bool allow)
+void AllowLeaderboardNumberColumnsExpand(CUIContainerGrid& grid, bool allow)
 {
-    for (int column : {RankColumn, AvatarColumn, ScoreColumn})
+    for (int column : {LeaderboardRankColumn, LeaderboardAvatarColumn, LeaderboardScoreColumn})
         grid.AllowColumnExpand(column, allow);
 }
 
 // The entries of the table that rows may show: its count, within its room.
-int ShownEntries(const SBoardScores* table)
+int ShownLeaderboardEntries(const SBoardScores* table)
 {
     if (!table || table->m_count <= 0)
         return 0;
@@ -72,14 +72,14 @@ bool CGameMenuLeaderboard::ProcessEvent(String name, void* data, int ticks, floa
 {
     if (CGameMenu::ProcessEvent(name, data, ticks, seconds))
         return true;
-    if (name == EventPop)
+    if (name == LeaderboardPopEvent)
     {
         GGameMenuManager.Pop(false);
         m_messageShown = false;
     }
-    else if (name == EventExternalProfile)
+    else if (name == LeaderboardNextPollEvent)
         PollRequest();
-    else if (name == EventRefresh)
+    else if (name == LeaderboardRefreshEvent)
         RefreshRows();
     else
         RebuildRows();
@@ -97,7 +97,7 @@ void CGameMenuLeaderboard::PollRequest()
             m_question =
                 CUIDialogs::Question(Ptr<CUIItem>(this), UniString(), LocalisedText("UI_label_steam_retriving_data"),
                                      UniString(), nullptr, m_skin, Ptr<CUIItem>());
-        Post(PollDelay, EventExternalProfile);
+        Post(PollDelay, LeaderboardNextPollEvent);
         return;
     }
     if (m_requestSent == 1 && (state & StateFailed))
@@ -124,7 +124,7 @@ void CGameMenuLeaderboard::PollRequest()
             ShowFailure();
             return;
         }
-        Post(PollDelay, EventExternalProfile);
+        Post(PollDelay, LeaderboardNextPollEvent);
         return;
     }
     ProcessEvent(String(), nullptr, 0, 0.0f);
@@ -133,9 +133,9 @@ void CGameMenuLeaderboard::PollRequest()
 
 void CGameMenuLeaderboard::ShowStatusLine()
 {
-    AllowNumberColumnsExpand(*m_entriesGrid, true);
-    m_entriesGrid->Add(Ptr<CUIItem>(TextLabel(LocalisedText("UI_label_leaderboard_empty"))), 0, 0, UniString(),
-                       StatusAlign);
+    AllowLeaderboardNumberColumnsExpand(*m_entriesGrid, true);
+    m_entriesGrid->Add(Ptr<CUIItem>(LeaderboardText(LocalisedText("UI_label_leaderboard_empty"))), 0, 0, UniString(),
+                       LeaderboardStatusAlign);
 }
 
 void CGameMenuLeaderboard::ShowFailure()
@@ -172,12 +172,12 @@ void CGameMenuLeaderboard::RebuildRows()
         return;
     }
     const float h = GFontRender.GetFontHeight(m_skin ? m_skin->m_font : String());
-    AllowNumberColumnsExpand(*m_entriesGrid, false);
+    AllowLeaderboardNumberColumnsExpand(*m_entriesGrid, false);
     const SBoardScores* table = users.GetScores(m_boardName.c_str());
     // The player's own entry is told by the user's name; a nameless user
     // owns no entry.
     const UniString own = users.GetUserName(-1);
-    const int count = ShownEntries(table);
+    const int count = ShownLeaderboardEntries(table);
     m_entries.Clear();
     m_entries.Reserve(static_cast<uint32_t>(count));
     for (int i = 0; i < count; ++i)
@@ -200,21 +200,22 @@ void CGameMenuLeaderboard::AddRow(int row, const CBoardEntry& entry, bool own, u
     record.m_avatarHandle = handle;
     record.m_hasAvatar = users.HasHandleData(handle);
 
-    const float padding = LabelPadding * h;
-    Ptr<CUIControlLabel> rank = TextLabel(RankText(entry.m_rank));
+    const float padding = LeaderboardPadding * h;
+    Ptr<CUIControlLabel> rank = LeaderboardText(RankText(entry.m_rank));
     rank->m_align = EUA_Right;
-    Ptr<CUIControlLabel> name = TextLabel(MakeAcceptableProfileName(entry.m_name, true));
+    Ptr<CUIControlLabel> name = LeaderboardText(MakeAcceptableProfileName(entry.m_name, true));
     Ptr<CUIControlLabel> avatar(
-        new CUIControlLabel(users.GetImage(handle), true, Vec2(AvatarSize * h, AvatarSize * h)));
+        new CUIControlLabel(users.GetImage(handle), true, Vec2(LeaderboardAvatarSize * h, LeaderboardAvatarSize * h)));
     avatar->m_imageFrame = true;
-    Ptr<CUIControlLabel> score = TextLabel(ScoreText(entry.m_score));
+    Ptr<CUIControlLabel> score = LeaderboardText(ScoreText(entry.m_score));
     score->m_align = EUA_Right;
     record.m_nameLabel = name;
     record.m_avatarLabel = avatar;
 
     const unsigned colour = RowColour(primaryRO, own, row);
     const Ptr<CUIControlLabel> cells[] = {rank, avatar, name, score};
-    const int columns[] = {RankColumn, AvatarColumn, NameColumn, ScoreColumn};
+    const int columns[] = {LeaderboardRankColumn, LeaderboardAvatarColumn, LeaderboardNameColumn,
+                           LeaderboardScoreColumn};
     for (int i = 0; i < 4; ++i)
     {
         cells[i]->SetMargin(padding);
@@ -229,7 +230,7 @@ void CGameMenuLeaderboard::PostRefresh()
     if (m_refreshPosted)
         return;
     m_refreshPosted = true;
-    Post(RefreshDelay, EventRefresh);
+    Post(RefreshDelay, LeaderboardRefreshEvent);
 }
 
 void CGameMenuLeaderboard::RefreshRows()
@@ -239,7 +240,7 @@ void CGameMenuLeaderboard::RefreshRows()
         return;
     IUsers& users = UsersService();
     const SBoardScores* table = users.GetScores(m_boardName.c_str());
-    const int count = ShownEntries(table);
+    const int count = ShownLeaderboardEntries(table);
     for (int i = 0; i < count && i < static_cast<int>(m_entries.Count()); ++i)
     {
         const CBoardEntry& entry = table->m_entries[i];

@@ -28,17 +28,17 @@
 
 namespace
 {
-constexpr int Entries = SBoardScores::MaxEntries;
+constexpr int LeaderboardEntries = SBoardScores::MaxEntries;
 
 // A service whose boards are all downloaded, without avatar images.
-class CBenchUsers : public CUsersSteam
+class CLeaderboardBenchUsers : public CUsersSteam
 {
 public:
-    CBenchUsers()
+    CLeaderboardBenchUsers()
     {
         SBoardScores& table = m_boards[0];
-        table.m_count = Entries;
-        for (int i = 0; i < Entries; ++i)
+        table.m_count = LeaderboardEntries;
+        for (int i = 0; i < LeaderboardEntries; ++i)
         {
             CBoardEntry& entry = table.m_entries[i];
             entry.m_name = UniString::FromString(String::PrintfToString("Player number %d", i + 1));
@@ -54,9 +54,9 @@ public:
 };
 
 // The texts of a grid's cells, row by row.
-std::wstring CellsOf(CUIContainerGrid& grid)
+std::wstring LeaderboardCellsOf(CUIContainerGrid& grid)
 {
-    std::vector<std::wstring> cells(size_t(Entries) * 4);
+    std::vector<std::wstring> cells(size_t(LeaderboardEntries) * 4);
     for (const auto& cell : grid.m_childExtraInfo)
     {
         auto* label = dynamic_cast<CUIControlLabel*>(cell.first.Get());
@@ -71,7 +71,7 @@ std::wstring CellsOf(CUIContainerGrid& grid)
 }
 
 // The peer: the same 200 labels put into a grid directly.
-void AddLabels(CUIContainerGrid& grid, IUsers& users, unsigned primaryRO)
+void AddLeaderboardLabels(CUIContainerGrid& grid, IUsers& users, unsigned primaryRO)
 {
     grid.Clear(true);
     for (int column : {0, 1, 3})
@@ -126,7 +126,7 @@ public:
     }
     void Rebuild() { m_window->ProcessEvent(String(), nullptr, 0, 0.0f); }
     void Refresh() { m_window->ProcessEvent(String("external_profile_refresh"), nullptr, 0, 0.0f); }
-    void Peer() { AddLabels(*m_grid, m_users, m_window->GetSkinColor(GUIWindowColorPrimaryRO)); }
+    void Peer() { AddLeaderboardLabels(*m_grid, m_users, m_window->GetSkinColor(GUIWindowColorPrimaryRO)); }
 
     // The labels whose text, layout or image changes in a refresh.
     int TouchedByRefresh()
@@ -150,7 +150,7 @@ public:
         return touched;
     }
 
-    CBenchUsers m_users;
+    CLeaderboardBenchUsers m_users;
     Ptr<CGameMenuLeaderboard> m_window;
     Ptr<CUIContainerGrid> m_grid;
 };
@@ -161,8 +161,9 @@ void BM_LeaderboardRebuildAgainstLabelsIntoAGrid(benchmark::State& state)
     bench.Rebuild();
     bench.Peer();
     if (!PeerPair::SameResult(state,
-                              bench.m_window->m_entries.Count() == uint32_t(Entries) &&
-                                  CellsOf(*bench.m_window->m_entriesGrid) == CellsOf(*bench.m_grid),
+                              bench.m_window->m_entries.Count() == uint32_t(LeaderboardEntries) &&
+                                  LeaderboardCellsOf(*bench.m_window->m_entriesGrid) ==
+                                      LeaderboardCellsOf(*bench.m_grid),
                               "the 50 rows' texts"))
         return;
     PeerPair::Run(
