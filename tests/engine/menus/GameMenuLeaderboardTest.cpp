@@ -143,19 +143,9 @@ protected:
         GameMenuWindowsTest::TearDown();
     }
 
-    static std::string Text(CUIItem* item)
+    static CUIControlLabel* Label(CUIContainerGrid& grid, int row, int column)
     {
-        auto* control = dynamic_cast<CUIControl*>(item);
-        return control ? String::FromLocString(control->GetAsString()).c_str() : "(none)";
-    }
-    static CUIControlLabel* At(CUIContainerGrid& grid, int row, int column)
-    {
-        for (const auto& cell : grid.m_childExtraInfo)
-        {
-            if (cell.second.m_row == row && cell.second.m_column == column)
-                return dynamic_cast<CUIControlLabel*>(cell.first.Get());
-        }
-        return nullptr;
+        return dynamic_cast<CUIControlLabel*>(At(grid, row, column));
     }
     static std::vector<std::string> Captions(const CUIControlComboBox& combo)
     {
@@ -164,13 +154,6 @@ protected:
             captions.push_back(String::FromLocString(entry.first).c_str() + std::string("=") +
                                String::FromLocString(entry.second).c_str());
         return captions;
-    }
-    static std::vector<std::string> Questions()
-    {
-        std::vector<std::string> texts;
-        for (CUIDialogQuestion* question : Open<CUIDialogQuestion>())
-            texts.push_back(String::FromLocString(question->m_message).c_str());
-        return texts;
     }
     // As the player's choice: the choice tells its observer, the window.
     static void Choose(CUIControlComboBox& combo, const wchar_t* value)
@@ -268,17 +251,17 @@ TEST_F(GameMenuLeaderboard, ARequestWaitsBehindOneBoxAsksOneDownloadAndBuildsARo
     CUIContainerGrid& grid = *window->m_entriesGrid;
     EXPECT_EQ(grid.m_childExtraInfo.Count(), 12u);
     ASSERT_EQ(window->m_entries.Count(), 3u);
-    EXPECT_EQ(Text(At(grid, 1, 0)), " 7.  ");
-    EXPECT_EQ(Text(At(grid, 1, 3)), "  1200  ");
-    EXPECT_EQ(Text(At(grid, 0, 2)), "Marrow");
-    EXPECT_EQ(At(grid, 0, 0)->m_align, 4);
-    EXPECT_EQ(At(grid, 0, 3)->m_align, 4);
-    EXPECT_EQ(At(grid, 0, 2)->m_align, 1);
-    EXPECT_TRUE(At(grid, 0, 1)->m_imageFrame);
-    EXPECT_EQ(window->m_entries[2].m_nameLabel.Get(), At(grid, 2, 2));
-    EXPECT_EQ(window->m_entries[2].m_avatarLabel.Get(), At(grid, 2, 1));
+    EXPECT_EQ(Text(Label(grid, 1, 0)), " 7.  ");
+    EXPECT_EQ(Text(Label(grid, 1, 3)), "  1200  ");
+    EXPECT_EQ(Text(Label(grid, 0, 2)), "Marrow");
+    EXPECT_EQ(Label(grid, 0, 0)->m_align, 4);
+    EXPECT_EQ(Label(grid, 0, 3)->m_align, 4);
+    EXPECT_EQ(Label(grid, 0, 2)->m_align, 1);
+    EXPECT_TRUE(Label(grid, 0, 1)->m_imageFrame);
+    EXPECT_EQ(window->m_entries[2].m_nameLabel.Get(), Label(grid, 2, 2));
+    EXPECT_EQ(window->m_entries[2].m_avatarLabel.Get(), Label(grid, 2, 1));
     EXPECT_EQ(window->m_entries[2].m_avatarHandle, 23);
-    EXPECT_EQ(At(grid, 2, 1)->m_images[0].m_texture, m_users.m_textures[23].get());
+    EXPECT_EQ(Label(grid, 2, 1)->m_images[0].m_texture, m_users.m_textures[23].get());
     // Row 1 is the player's own.
     const unsigned colours[] = {0x307F3333u, 0x957F3301u, 0x307F3333u};
     for (int row = 0; row < 3; ++row)
@@ -286,7 +269,7 @@ TEST_F(GameMenuLeaderboard, ARequestWaitsBehindOneBoxAsksOneDownloadAndBuildsARo
         for (int column = 0; column < 4; ++column)
         {
             SCOPED_TRACE(std::to_string(row) + "," + std::to_string(column));
-            CUIControlLabel* label = At(grid, row, column);
+            CUIControlLabel* label = Label(grid, row, column);
             ASSERT_NE(label, nullptr);
             EXPECT_TRUE(label->m_drawBackground);
             EXPECT_EQ(label->m_backgroundColor, colours[row]);
@@ -363,14 +346,14 @@ TEST_F(GameMenuLeaderboard, AFailureShowsTheStatusLineAndOneMessageWhoseAnswerCl
     EXPECT_EQ(m_users.m_downloads.size(), 1u);
     CUIContainerGrid& grid = *window->m_entriesGrid;
     ASSERT_EQ(grid.m_childExtraInfo.Count(), 1u);
-    EXPECT_EQ(Text(At(grid, 0, 0)), "Empty");
+    EXPECT_EQ(Text(Label(grid, 0, 0)), "Empty");
     EXPECT_EQ(grid.m_childExtraInfo.begin()->second.m_align, 0x402);
     EXPECT_EQ(Questions(), std::vector<std::string>{"Platform error"});
     EXPECT_TRUE(window->m_messageShown);
     // A second failure while the message is up.
     window->ProcessEvent(String("external_profile"), nullptr, 0, 0.0f);
     EXPECT_EQ(Questions(), std::vector<std::string>{"Platform error"});
-    EXPECT_EQ(Text(At(*window->m_entriesGrid, 0, 0)), "Empty");
+    EXPECT_EQ(Text(Label(*window->m_entriesGrid, 0, 0)), "Empty");
     ASSERT_TRUE(Run("::stack.push(\"leaderboard\");"));
     TakeLog();
     window->OnDialogAnswer(-1, 0);
@@ -385,9 +368,9 @@ TEST_F(GameMenuLeaderboard, TheRefreshChangesOnlyWhatArrivedAndStopsWhileAReques
 {
     Ptr<CGameMenuLeaderboard> window = Shown();
     CUIContainerGrid& grid = *window->m_entriesGrid;
-    CUIControlLabel* rank = At(grid, 0, 0);
-    CUIControlLabel* avatar = At(grid, 0, 1);
-    CUIControlLabel* name = At(grid, 1, 2);
+    CUIControlLabel* rank = Label(grid, 0, 0);
+    CUIControlLabel* avatar = Label(grid, 0, 1);
+    CUIControlLabel* name = Label(grid, 1, 2);
     ASSERT_TRUE(rank && avatar && name);
     CTextureRes* first = avatar->m_images[0].m_texture;
     EXPECT_FALSE(window->m_entries[0].m_hasAvatar);
@@ -398,8 +381,8 @@ TEST_F(GameMenuLeaderboard, TheRefreshChangesOnlyWhatArrivedAndStopsWhileAReques
     m_users.SetScores("Total Score", {{L"Marrow", 5400, 1, 21}, {L"Renamed", 1200, 7, 22}, {L"Vesper", 300, 9, 23}});
     Tick(1.0f);
     EXPECT_TRUE(window->m_entries[0].m_hasAvatar);
-    EXPECT_EQ(At(grid, 0, 0), rank) << "no rebuild";
-    EXPECT_EQ(At(grid, 0, 1), avatar);
+    EXPECT_EQ(Label(grid, 0, 0), rank) << "no rebuild";
+    EXPECT_EQ(Label(grid, 0, 1), avatar);
     EXPECT_EQ(avatar->m_images[0].m_texture, first) << "the handle's texture set again";
     EXPECT_EQ(Text(name), "Renamed");
     EXPECT_EQ(window->m_entries[1].m_name, UniString(L"Renamed"));
@@ -426,13 +409,13 @@ TEST_F(GameMenuLeaderboard, AnyOtherEventRebuildsTheRowsFromTheCurrentTable)
     {
         SCOPED_TRACE(name);
         Ptr<CGameMenuLeaderboard> window = Shown();
-        CUIControlLabel* before = At(*window->m_entriesGrid, 0, 2);
+        CUIControlLabel* before = Label(*window->m_entriesGrid, 0, 2);
         m_users.SetScores("Total Score", {{L"Other", 10, 1, 0}});
         EXPECT_TRUE(window->ProcessEvent(String(name), nullptr, 0, 0.0f));
         CUIContainerGrid& grid = *window->m_entriesGrid;
         EXPECT_EQ(grid.m_childExtraInfo.Count(), 4u);
-        EXPECT_NE(At(grid, 0, 2), before);
-        EXPECT_EQ(Text(At(grid, 0, 2)), "Other");
+        EXPECT_NE(Label(grid, 0, 2), before);
+        EXPECT_EQ(Text(Label(grid, 0, 2)), "Other");
         EXPECT_EQ(window->m_entries.Count(), 1u);
         m_users.SetScores("Total Score", {{L"Marrow", 5400, 1, 21}, {L"Player", 1200, 7, 22}, {L"Vesper", 300, 9, 23}});
         CloseAllWindows();
@@ -442,7 +425,7 @@ TEST_F(GameMenuLeaderboard, AnyOtherEventRebuildsTheRowsFromTheCurrentTable)
     m_users.m_states = {0x01};
     window->ProcessEvent(String(), nullptr, 0, 0.0f);
     EXPECT_EQ(window->m_entriesGrid->m_childExtraInfo.Count(), 1u);
-    EXPECT_EQ(Text(At(*window->m_entriesGrid, 0, 0)), "Empty");
+    EXPECT_EQ(Text(Label(*window->m_entriesGrid, 0, 0)), "Empty");
 }
 
 TEST_F(GameMenuLeaderboard, MendedFaults)
@@ -455,7 +438,7 @@ TEST_F(GameMenuLeaderboard, MendedFaults)
         RunRequest(*window);
         EXPECT_EQ(m_users.m_downloads.size(), 1u);
         EXPECT_EQ(window->m_entriesGrid->m_childExtraInfo.Count(), 1u);
-        EXPECT_EQ(Text(At(*window->m_entriesGrid, 0, 0)), "Empty");
+        EXPECT_EQ(Text(Label(*window->m_entriesGrid, 0, 0)), "Empty");
         EXPECT_EQ(Questions(), std::vector<std::string>{"Platform error"});
         EXPECT_EQ(window->m_rowsReady, 0);
         EXPECT_FALSE(window->m_readOnly);
@@ -467,8 +450,8 @@ TEST_F(GameMenuLeaderboard, MendedFaults)
         m_users.m_userName = UniString();
         m_users.SetScores("Total Score", {{L"", 5, 1, 0}, {L"", 4, 2, 0}});
         Ptr<CGameMenuLeaderboard> window = Shown();
-        EXPECT_EQ(At(*window->m_entriesGrid, 0, 0)->m_backgroundColor, 0x307F3333u);
-        EXPECT_EQ(At(*window->m_entriesGrid, 1, 0)->m_backgroundColor, 0x007F3333u);
+        EXPECT_EQ(Label(*window->m_entriesGrid, 0, 0)->m_backgroundColor, 0x307F3333u);
+        EXPECT_EQ(Label(*window->m_entriesGrid, 1, 0)->m_backgroundColor, 0x007F3333u);
         CloseAllWindows();
         m_users.m_userName = UniString(L"Player");
     }
@@ -498,7 +481,7 @@ TEST_F(GameMenuLeaderboard, MendedFaults)
         SCOPED_TRACE("a score above 32 bits");
         m_users.SetScores("Total Score", {{L"Big", 3000000000LL, 1, 0}});
         Ptr<CGameMenuLeaderboard> window = Shown();
-        EXPECT_EQ(Text(At(*window->m_entriesGrid, 0, 3)), "  3000000000  ");
+        EXPECT_EQ(Text(Label(*window->m_entriesGrid, 0, 3)), "  3000000000  ");
     }
 }
 
