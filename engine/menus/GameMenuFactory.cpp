@@ -5,6 +5,7 @@
 #include "engine/menus/FormatLocalised.h"
 #include "engine/menus/GameMenuCredits.h"
 #include "engine/menus/GameMenuInGame.h"
+#include "engine/menus/GameMenuLeaderboard.h"
 #include "engine/menus/GameMenuLevelSelect.h"
 #include "engine/menus/GameMenuLoad.h"
 #include "engine/menus/GameMenuManager.h"

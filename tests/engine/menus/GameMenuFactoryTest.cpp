@@ -3,6 +3,7 @@
 // pending notice.
 #include "engine/menus/GameMenuCredits.h"
 #include "engine/menus/GameMenuInGame.h"
+#include "engine/menus/GameMenuLeaderboard.h"
 #include "engine/menus/GameMenuLevelSelect.h"
 #include "engine/menus/GameMenuLoad.h"
 #include "engine/menus/GameMenuNewGamePlus.h"

@@ -134,20 +134,6 @@ protected:
         GameMenuWindowsTest::TearDown();
     }
 
-    static std::string Text(CUIItem* item)
-    {
-        auto* control = dynamic_cast<CUIControl*>(item);
-        return control ? String::FromLocString(control->GetAsString()).c_str() : "(none)";
-    }
-    static CUIItem* At(CUIContainerGrid& grid, int row, int column)
-    {
-        for (const auto& cell : grid.m_childExtraInfo)
-        {
-            if (cell.second.m_row == row && cell.second.m_column == column)
-                return cell.first.Get();
-        }
-        return nullptr;
-    }
     static const CUIContainerGrid::CChildExtraInfo* Cell(CUIContainerGrid& grid, int row, int column)
     {
         for (const auto& cell : grid.m_childExtraInfo)
@@ -175,13 +161,6 @@ protected:
                 captions.push_back(Text(button));
         }
         return captions;
-    }
-    static std::vector<std::string> Questions()
-    {
-        std::vector<std::string> texts;
-        for (CUIDialogQuestion* question : Open<CUIDialogQuestion>())
-            texts.push_back(String::FromLocString(question->m_message).c_str());
-        return texts;
     }
     // Ticks until the pages are built, at most a few times; the ticks taken.
     static int TicksToBuild(CGameMenuProfile& screen)

@@ -2,12 +2,14 @@
 // before its base; no event reaches a deleted window; the dialog
 // operations a window does not answer do nothing.
 #include "engine/menus/GameMenuCredits.h"
+#include "engine/menus/GameMenuLeaderboard.h"
 #include "engine/menus/GameMenuLevelSelect.h"
 #include "engine/menus/GameMenuNewCampaign.h"
 #include "engine/menus/GameMenuNewSurvival.h"
 #include "engine/menus/GameMenuOptions.h"
 #include "engine/ui/ColorHDR.h"
 #include "engine/ui/UIControlComboBox.h"
+#include "engine/ui/UIControlLabel.h"
 #include "engine/ui/UIControlListBox.h"
 #include "engine/ui/UIDialogQuestion.h"
 #include "tests/engine/menus/GameMenuNewGameFixture.h"
@@ -130,6 +132,33 @@ TEST_F(GameMenuTeardown, EachClassReleasesItsOwnMembersInOrderBeforeItsBase)
                  items.push_back(row.m_label.Get());
              }
              items.push_back(credits.m_list.Get());
+             return items;
+         }},
+        // Its rows' records first to last (avatar, then name), then the
+        // choices and the grid; its wait box was never set.
+        {"leaderboard",
+         []
+         {
+             auto* window = new CGameMenuLeaderboard;
+             for (const wchar_t* name : {L"a", L"b"})
+             {
+                 CGameMenuLeaderboard::CEntry entry;
+                 entry.m_name = UniString(name);
+                 entry.m_nameLabel = Ptr<CUIControlLabel>(
+                     new CUIControlLabel(UniString(name), String(), Vec2(1.0f, 1.0f), 0xFFFFFFFFu, String()));
+                 entry.m_avatarLabel = Ptr<CUIControlLabel>(
+                     new CUIControlLabel(UniString(), String(), Vec2(1.0f, 1.0f), 0xFFFFFFFFu, String()));
+                 window->m_entries.PushBack(entry);
+             }
+             return window;
+         },
+         [](CGameMenu& window)
+         {
+             auto& board = dynamic_cast<CGameMenuLeaderboard&>(window);
+             std::vector<CUIItem*> items;
+             for (const CGameMenuLeaderboard::CEntry& entry : board.m_entries)
+                 items.insert(items.end(), {entry.m_avatarLabel.Get(), entry.m_nameLabel.Get()});
+             items.insert(items.end(), {board.m_boardCombo.Get(), board.m_viewCombo.Get(), board.m_entriesGrid.Get()});
              return items;
          }},
     };

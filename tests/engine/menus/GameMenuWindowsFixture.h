@@ -6,6 +6,7 @@
 
 #include "engine/menus/GameMenuManager.h"
 #include "engine/shell/System.h"
+#include "engine/ui/UIContainerGrid.h"
 #include "engine/ui/UIControlButton.h"
 #include "engine/ui/UIDialogQuestion.h"
 #include "engine/ui/UIFormsManager.h"
@@ -105,6 +106,31 @@ protected:
                 found.push_back(typed);
         }
         return found;
+    }
+
+    // A control's value as text; "(none)" for no control.
+    static std::string Text(CUIItem* item)
+    {
+        auto* control = dynamic_cast<CUIControl*>(item);
+        return control ? String::FromLocString(control->GetAsString()).c_str() : "(none)";
+    }
+    // The grid's item in the cell; null when the cell is empty.
+    static CUIItem* At(CUIContainerGrid& grid, int row, int column)
+    {
+        for (const auto& cell : grid.m_childExtraInfo)
+        {
+            if (cell.second.m_row == row && cell.second.m_column == column)
+                return cell.first.Get();
+        }
+        return nullptr;
+    }
+    // The messages of the question dialogs open now.
+    static std::vector<std::string> Questions()
+    {
+        std::vector<std::string> texts;
+        for (CUIDialogQuestion* question : Open<CUIDialogQuestion>())
+            texts.push_back(String::FromLocString(question->m_message).c_str());
+        return texts;
     }
 
     uint32_t m_pauseWord = 0;

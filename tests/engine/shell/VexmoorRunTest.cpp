@@ -4618,3 +4618,181 @@ TEST_F(VexmoorRun, TheCreditsRevealAndScrollAndTheFinalCreditsRunAsABand)
         EXPECT_LT(white(band, 0.75, 1.0, 0.0, 0.2), 20) << "above the band";
     }
 }
+
+namespace
+{
+// A zip archive of one entry; false when it cannot be written.
+bool WriteOneEntryArchive(const std::string& archive, const char* name, const std::string& bytes)
+{
+    zipFile out = zipOpen(archive.c_str(), APPEND_STATUS_CREATE);
+    if (!out)
+        return false;
+    const bool written = zipOpenNewFileInZip(out, name, nullptr, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
+                                             Z_DEFAULT_COMPRESSION) == ZIP_OK &&
+                         zipWriteInFileInZip(out, bytes.data(), unsigned(bytes.size())) == ZIP_OK &&
+                         zipCloseFileInZip(out) == ZIP_OK;
+    return zipClose(out, nullptr) == ZIP_OK && written;
+}
+
+// The leaderboard rows' backgrounds from the menu skin's read-only colour:
+// an even row's (alpha 0x30) and the player's own (alpha 0x95, orange).
+bool EvenRowFill(const unsigned char* p)
+{
+    return p[0] >= 15 && p[0] <= 35 && p[1] >= 5 && p[1] <= 15 && p[2] <= 15 && p[0] > p[1];
+}
+bool OwnRowFill(const unsigned char* p) { return p[0] >= 55 && p[0] <= 100 && p[1] >= 15 && p[1] <= 45 && p[2] <= 12; }
+bool ComboFill(const unsigned char* p) { return p[0] >= 30 && p[0] <= 100 && p[1] < 5 && p[2] < 5; }
+bool TextPixel(const unsigned char* p) { return std::min({p[0], p[1], p[2]}) > 150; }
+} // namespace
+
+// The leaderboards as a new player finds them, with the sample profile
+// linked to the local user and the user service's sample folder (the
+// total score board of the player and two invented names, one with an
+// avatar): "sqrun menus", then by xdotool a key at the prompt, Profile on
+// the main menu and, once the profile has loaded, Leaderboard. The rows of
+// the sample board are photographed: three rows in the rows' band (the
+// player's own second, in its own colour), four columns (rank, avatar,
+// name and score). The board choice, opened by the pointer, picks the
+// Fortress arena, whose board holds the player alone: the rows are built
+// anew. Escape goes back to the profile screen (photographed) with
+// Leaderboard focused, so Return opens the leaderboards again; the console
+// quits.
+TEST_F(VexmoorRun, TheLeaderboardsShowTheSampleBoardOfTheLinkedProfileAndAnArenasBoard)
+{
+    if (std::system("command -v xdotool > /dev/null 2>&1") != 0)
+        GTEST_SKIP() << "xdotool is not installed (tools/setup.sh installs it)";
+    namespace fs = std::filesystem;
+    m_switches.clear();
+    WriteText("menus.cfg", "sqrun menus\n");
+    fs::create_directories(Path("home/Quillmark/Vexmoor"));
+    fs::copy(USERSERVICE_SAMPLE_PATH, Path("home/Quillmark/Vexmoor/userservice"), fs::copy_options::recursive);
+    // A profile archive holding only its meta is a new profile.
+    const std::string profile = "Vexmoor DX11/profiles/player/";
+    fs::create_directories(Path(profile));
+    WriteText(profile + "config.cfg", "s_use_steam \"1\"\r\n");
+    ASSERT_TRUE(
+        WriteOneEntryArchive(Path(profile + "profile.bin"), "meta", "<meta steam=\"1\" timestamp=\"1767139200\" />\n"));
+    const auto click = [](size_t x, size_t y)
+    { Xdo("mousemove " + std::to_string(x) + " " + std::to_string(y) + " click 1"); };
+    // The rows' backgrounds down the middle of the picture.
+    const auto evenRows = [](const SPicture& shot) { return PixelRuns(shot, shot.width / 2, true, EvenRowFill); };
+    const auto ownRows = [](const SPicture& shot) { return PixelRuns(shot, shot.width / 2, true, OwnRowFill); };
+
+    const pid_t game = StartGame("run.out", true, "menus.cfg");
+    ASSERT_TRUE(WaitForLog(game, "CSystem::InitFinalize")) << Log();
+    const std::string window = GameWindow(game);
+    ASSERT_FALSE(window.empty());
+    Keys(window, "space");
+    ASSERT_TRUE(WaitForLog(game, "playthrough: main")) << Log();
+    Keys(window, "Down Down Return");
+    ASSERT_TRUE(WaitForLog(game, "playthrough: profile")) << Log();
+    // The linked profile loads first (its box, one line of text); its
+    // pages come after it, rows of text, with the first button focused.
+    SPicture shot;
+    ASSERT_TRUE(PhotographUntil(game, window, shot,
+                                [](const SPicture& picture)
+                                {
+                                    int bands = 0;
+                                    bool inBand = false;
+                                    for (size_t y = picture.height * 30 / 100; y < picture.height * 70 / 100; ++y)
+                                    {
+                                        bool lit = false;
+                                        for (size_t x = picture.width * 15 / 100; x < picture.width * 85 / 100 && !lit;
+                                             ++x)
+                                            lit = TextPixel(picture.At(x, y));
+                                        bands += lit && !inBand ? 1 : 0;
+                                        inBand = lit;
+                                    }
+                                    return bands >= 5;
+                                }))
+        << Log();
+    Keys(window, "Right Return");
+    ASSERT_TRUE(WaitForLog(game, "playthrough: leaderboard")) << Log();
+    SPicture rows;
+    ASSERT_TRUE(PhotographUntil(game, window, rows,
+                                [&](const SPicture& picture)
+                                { return evenRows(picture).size() == 2 && ownRows(picture).size() == 1; }))
+        << "the sample board's three rows\n"
+        << Log();
+    const auto even = evenRows(rows);
+    const auto own = ownRows(rows);
+    EXPECT_TRUE(even[0].second < own[0].first && own[0].second < even[1].first) << "the player's own row second";
+    // Across the first row: the rank, the avatar's framed picture, the name
+    // and the score, left to right; a column of text is the columns that
+    // hold text in the row, a gap of less than 20 pixels inside it.
+    const size_t y = Middle(even[0]);
+    std::vector<std::pair<size_t, size_t>> text;
+    for (size_t x = 0; x < rows.width; ++x)
+    {
+        bool lit = false;
+        for (size_t row = even[0].first; row <= even[0].second && !lit; ++row)
+            lit = TextPixel(rows.At(x, row));
+        if (!lit)
+            continue;
+        if (!text.empty() && x < text.back().second + 20)
+            text.back().second = x;
+        else
+            text.emplace_back(x, x);
+    }
+    ASSERT_EQ(text.size(), 3u) << "rank, name and score";
+    const auto avatar =
+        PixelRuns(rows, y, false, [](const unsigned char* p) { return bool(NearColour(p, 0x8A7060, 16)); });
+    ASSERT_FALSE(avatar.empty()) << "the avatar's frame";
+    EXPECT_TRUE(text[0].second < avatar.front().first && avatar.back().second <= text[1].first)
+        << "the avatar between rank and name";
+    EXPECT_GT(text[2].first, rows.width * 3 / 4) << "the score at the right";
+
+    // The board choice at the left of the header line, above the rows.
+    const auto combos = PixelRuns(rows, rows.width / 5, true, ComboFill);
+    ASSERT_FALSE(combos.empty());
+    ASSERT_LT(combos.front().second, even[0].first);
+    click(rows.width / 5, Middle(combos.front()));
+    // Its drop-down list over the rows: the five boards' lines.
+    const auto listLines = [&](const SPicture& picture)
+    {
+        std::vector<std::pair<size_t, size_t>> lines;
+        bool inLine = false;
+        for (size_t row = even[0].first; row < picture.height * 6 / 10; ++row)
+        {
+            bool lit = false;
+            for (size_t x = picture.width * 15 / 100; x < picture.width * 32 / 100 && !lit; ++x)
+                lit = TextPixel(picture.At(x, row));
+            if (lit && !inLine)
+                lines.emplace_back(row, row);
+            else if (lit)
+                lines.back().second = row;
+            inLine = lit;
+        }
+        return lines;
+    };
+    SPicture list;
+    ASSERT_TRUE(
+        PhotographUntil(game, window, list, [&](const SPicture& picture) { return listLines(picture).size() == 5; }))
+        << Log();
+    click(list.width / 5, Middle(listLines(list)[2]));
+    SPicture arena;
+    ASSERT_TRUE(PhotographUntil(game, window, arena,
+                                [&](const SPicture& picture)
+                                { return evenRows(picture).empty() && ownRows(picture).size() == 1; }))
+        << "the arena's board: the player alone\n"
+        << Log();
+
+    const size_t shown = Log().size();
+    Keys(window, "Escape");
+    ASSERT_TRUE(WaitForLog(game, "menu pop leaderboard", shown)) << Log();
+    ASSERT_TRUE(WaitForLog(game, "playthrough: profile", shown)) << Log();
+    const size_t back = Log().find("playthrough: profile", shown);
+    ASSERT_TRUE(WaitForLog(game, "Screenshot written: ", back)) << Log();
+    EXPECT_TRUE(shot.Read(ScreenshotPath(Log(), back))) << "the profile screen photographed";
+    Keys(window, "Return");
+    EXPECT_TRUE(WaitForLog(game, "playthrough: leaderboard", back)) << "Leaderboard focused\n" << Log();
+    Keys(window, "ctrl+grave");
+    Xdo("type quit");
+    Keys(window, "Return");
+    EXPECT_EQ(Wait(game, "run.out"), 0) << ReadFile(Path("run.out"));
+    const std::string log = Log();
+    ExpectInOrder(log, {"profile created: player", "Show leaderboards!", "menu push leaderboard 0",
+                        "playthrough: leaderboard", "menu pop leaderboard", "playthrough: profile",
+                        "menu push leaderboard 0", "Render shutdown: "});
+    EXPECT_EQ(log.find("Problem running squirrel call"), std::string::npos) << log;
+}
