@@ -418,6 +418,9 @@ TEST_F(GameMenuOptionsGamePage, APreviewWithAnAtlasCountsItsEntriesAndNotTheLoos
     Ptr<CGameMenuOptionsGame> page = OpenPage();
     ASSERT_TRUE(Preview(*page));
     ASSERT_TRUE(Preview(*page)->m_atlas);
+    // Drawn only once its label has placed it, not over the page wherever
+    // it was started.
+    EXPECT_FALSE(GVuriviruManager.FindPlaying(page->m_crosshairPreview->m_vuriviruId)->m_draw);
     auto* slider = dynamic_cast<CUIControlSlider*>(Control(*page, VHudCrosshairCustom).Get());
     ASSERT_NE(slider, nullptr);
     EXPECT_FLOAT_EQ(slider->m_max, 5.0f);
