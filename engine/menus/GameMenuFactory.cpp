@@ -19,6 +19,7 @@
 #include "engine/menus/GameMenuOptionsControls.h"
 #include "engine/menus/GameMenuOptionsControlsKeys.h"
 #include "engine/menus/GameMenuOptionsControlsPad.h"
+#include "engine/menus/GameMenuOptionsGame.h"
 #include "engine/save/SaveSystem.h"
 #include "engine/shell/System.h"
 #include "engine/ui/UIDialogQuestion.h"

@@ -8,6 +8,7 @@
 #include "core/messaging/EventManager.h"
 #include "engine/input/Client.h"
 #include "engine/input/GamepadInput.h"
+#include "engine/menus/GameMenuOptionsBase.h"
 #include "engine/render/Render.h"
 #include "engine/render/RenderVars.h"
 #include "engine/save/SaveSystem.h"
@@ -202,6 +203,10 @@ bool CGameMenuManager::PushInGame(int param, bool& accepted)
 
 void CGameMenuManager::Pop(bool)
 {
+    // The window of the menu that leaves hears it first; a question shown
+    // over it (exit, return to the main menu) leaves alone.
+    if (auto* window = dynamic_cast<IMenuWindow*>(m_currentWindow.Get()); window && Top() == m_currentMenu)
+        window->Deactivate();
     m_focusReturnMenu = m_currentMenu;
     CallStack(m_scriptMenuManager, GSQStr_Pop);
 }

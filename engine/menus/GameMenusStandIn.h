@@ -1,18 +1,15 @@
 #pragma once
-// Stand-in for the menu windows of the game menus, the options pages and the
-// game pages until they are built, under the real names: each is a
-// CGameMenu with its caption and a back row, but the new game menu (its
-// rows without the hero question), the extras menu (its rows) and the
-// level-completed menu (which keeps its mode). The options pages not built
-// yet are pages of the real CGameMenuOptionsBase without rows. Each
-// constructor leaves its window shown and focused.
+// Stand-in for the menu windows of the game menus and the game pages until
+// they are built, under the real names: each is a CGameMenu with its
+// caption and a back row, but the new game menu (its rows without the hero
+// question), the extras menu (its rows) and the level-completed menu (which
+// keeps its mode). Each constructor leaves its window shown and focused.
 //
 // Thread-safety: main thread only.
 
 #include "core/base/String.h"
 #include "engine/menus/FormatLocalised.h"
 #include "engine/menus/GameMenu.h"
-#include "engine/menus/GameMenuOptionsBase.h"
 
 // The window with the caption of key, a back row, shown.
 class CGameMenuCaptionAndBack : public CGameMenu
@@ -70,20 +67,3 @@ class CGameMenuExtras : public CGameMenu
 public:
     CGameMenuExtras();
 };
-
-// The options pages not built yet: the real base with their captions and
-// no rows (Default, OK and Cancel only).
-#define IRONVALE_LEAST_PAGE(Name, key)                 \
-    class Name : public CGameMenuOptionsBase           \
-    {                                                  \
-    public:                                            \
-        Name()                                         \
-            : CGameMenuOptionsBase(LocalisedText(key)) \
-        {                                              \
-            Show();                                    \
-        }                                              \
-    };
-
-IRONVALE_LEAST_PAGE(CGameMenuOptionsGame, "UI_menu_options_game")
-
-#undef IRONVALE_LEAST_PAGE

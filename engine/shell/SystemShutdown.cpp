@@ -22,6 +22,7 @@
 #include "engine/input/Input.h"
 #include "engine/jobs/JobSystem.h"
 #include "engine/menus/GameMenuManager.h"
+#include "engine/menus/GameMenuOptionsBase.h"
 #include "engine/physics/PhysicsEngine.h"
 #include "engine/physics/PhysicsShapeRes.h"
 #include "engine/physics/PhysicsSystemController.h"

@@ -25,6 +25,7 @@
 #include "engine/input/Input.h"
 #include "engine/jobs/JobSystem.h"
 #include "engine/menus/GameMenuManager.h"
+#include "engine/menus/GameMenuOptionsGame.h"
 #include "engine/physics/PhysicsEngine.h"
 #include "engine/physics/PhysicsDebugCollisions.h"
 #include "engine/physics/PhysicsWorldHost.h"
@@ -135,6 +136,8 @@ ISoundEngineScreen& ShellSoundEngineScreen()
     static CShellSoundEngineScreen screen;
     return screen;
 }
+// The game page loads a language chosen on it when it closes.
+bool RefreshMenuLanguage(bool force) { return GSystem.RefreshLanguage(force); }
 } // namespace
 
 void CSystem::PreInit()
@@ -307,6 +310,7 @@ bool CSystem::Init()
     GMatCache.Load();
     GRenderHost.Install(ShellRenderHost());
     GUIMenus.Install(ShellUIMenus());
+    GMenuLanguageRefresh.Install(RefreshMenuLanguage);
     GWorldHost.Install(ShellWorldHost());
     GAnimationHost.Install(ShellAnimationHost());
     GAnimIKHost.Install(WorldAnimIKHost());

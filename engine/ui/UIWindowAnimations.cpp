@@ -1,6 +1,7 @@
 // Window animations over the Vuriviru manager. The manager does not fade or
 // order its playing trees yet: a playing tree counts as fully faded in, and
-// the draw order, drawing and timing switches change nothing. An element's alpha and
+// the draw order and timing switches change nothing; the drawing switch is
+// the manager's (a label shows its tree only while the label is in view). An element's alpha and
 // rectangle are those its record accumulated. A form's left button and mouse
 // moves reach the playing tree of its id.
 #include "engine/ui/UIWindowAnimations.h"
@@ -44,7 +45,7 @@ public:
     void SetUseEngineTime(int, bool) override {}
     void SetDrawInVideo(int, bool) override {}
     void SetDrawInPause(int, bool) override {}
-    void SetDraw(int, bool) override {}
+    void SetDraw(int id, bool draw) override { GVuriviruManager.SetDraw(id, draw); }
     float PlayingAlpha(int id) override { return GVuriviruManager.GetById(id) ? 1.0f : 0.0f; }
     float ElementAlpha(const CVuriviruObjectPtr& element) override { return element->m_absolute.m_alpha; }
     // The element's corners of this frame: its rectangle is brought up to

@@ -356,6 +356,7 @@ TEST_F(DataSet, PackageHoldsTheStagedFilesCompressedUnderLowerCaseNames)
         "data\\vuriviru\\sample_hud.aix",
         "data\\vuriviru\\sample_hud_corner.aix",
         "data\\vuriviru\\vx\\hud\\briefing.aix",
+        "data\\vuriviru\\vx\\hud\\crosshair_custom.aix",
         "data\\vuriviru\\vx\\hud\\floating.aix",
         "data\\vuriviru\\vx\\hud\\loading.aix",
         "data\\vuriviru\\vx\\hud\\loading_menu.aix",

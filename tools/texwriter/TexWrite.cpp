@@ -4,7 +4,7 @@
 //     texwrite 2d|cube <path> <size 1-256> <colour RRGGBBAA>
 //     texwrite 2d <path> <width>x<height> <colour RRGGBBAA>   (each 1-256)
 //     texwrite info <path> <texture folder>...
-//     texwrite tiles <path> <atlas path> <width>x<height> <columns> <name>=<colour RRGGBBAA>...
+//     texwrite tiles <path> <atlas path> <width>x<height> <columns> <name>=<colour RRGGBBAA>|pattern:<name>...
 //     texwrite png <path> <width>x<height> <top colour RRGGBBAA> <bottom colour RRGGBBAA>
 //     texwrite glow <path> <cell size 1-256> <cells> <colour RRGGBBAA>
 //     texwrite lightning <path> <size 10-256> <colour RRGGBBAA>
@@ -42,7 +42,8 @@
 // tiles writes a texture of tiles of the given size (each side 1-256),
 // columns to a row, one per name in the order given, and the atlas
 // description (".hat") that names them. The texture's file name starts with
-// "_", which the description's texture line leaves out.
+// "_", which the description's texture line leaves out. A tile given as
+// "pattern:<name>" is drawn by that pattern instead of one colour.
 //
 // The colour is eight hexadecimal digits, red first ("000000FF" is opaque
 // black). The cache has an entry for each ".dds" file directly in the folders,
@@ -76,7 +77,7 @@ const char* const Usage =
     "usage: texwrite 2d|cube <path> <size 1-256> <colour RRGGBBAA>\n"
     "       texwrite 2d <path> <width>x<height> <colour RRGGBBAA>\n"
     "       texwrite info <path> <texture folder>...\n"
-    "       texwrite tiles <path> <atlas path> <width>x<height> <columns> <name>=<colour RRGGBBAA>...\n"
+    "       texwrite tiles <path> <atlas path> <width>x<height> <columns> <name>=<colour RRGGBBAA>|pattern:<name>...\n"
     "       texwrite disc <path> <size 1-256> <colour RRGGBBAA>\n"
     "       texwrite png <path> <width>x<height> <top colour RRGGBBAA> <bottom colour RRGGBBAA>\n"
     "       texwrite glow <path> <cell size 1-256> <cells> <colour RRGGBBAA>\n"
@@ -187,7 +188,18 @@ int WriteTiles(int argc, char** argv)
     {
         const char* equals = std::strchr(argv[arg], '=');
         TextureWriter::STile tile;
-        if (!equals || equals == argv[arg] || !ParseColour(equals + 1, tile.colour))
+        // "pattern:<name>" draws the tile by a pattern.
+        const char* const prefix = "pattern:";
+        std::vector<TextureWriter::SColour> probe;
+        bool valid = equals && equals != argv[arg];
+        if (valid && std::strncmp(equals + 1, prefix, std::strlen(prefix)) == 0)
+        {
+            tile.pattern = equals + 1 + std::strlen(prefix);
+            valid = TextureWriter::PatternTexels(tile.pattern, 1, 1, probe);
+        }
+        else
+            valid = valid && ParseColour(equals + 1, tile.colour);
+        if (!valid)
         {
             std::fprintf(stderr, "%s", Usage);
             return 2;

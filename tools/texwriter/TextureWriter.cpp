@@ -193,6 +193,12 @@ std::vector<SColour> TileTexels(unsigned tileWidth, unsigned tileHeight, unsigne
         for (unsigned y = top; y < top + tileHeight; ++y)
             for (unsigned x = left; x < left + tileWidth; ++x)
                 texels[size_t(y) * width + x] = tiles[i].colour;
+        std::vector<SColour> picture;
+        if (tiles[i].pattern.empty() || !PatternTexels(tiles[i].pattern, tileWidth, tileHeight, picture))
+            continue;
+        for (unsigned y = 0; y < tileHeight; ++y)
+            for (unsigned x = 0; x < tileWidth; ++x)
+                texels[size_t(top + y) * width + left + x] = picture[size_t(y) * tileWidth + x];
     }
     return texels;
 }
@@ -393,16 +399,82 @@ std::vector<SColour> GammaTestTexels(unsigned width, unsigned height)
     }
     return texels;
 }
+// A stroke of the crosshair pictures, in fractions of the picture (y down).
+struct SStroke
+{
+    float x0, y0, x1, y1;
+};
+
+float SegmentDistance(float x, float y, const SStroke& s)
+{
+    const float dx = s.x1 - s.x0, dy = s.y1 - s.y0;
+    const float length = dx * dx + dy * dy;
+    const float t = length > 0.0f ? std::clamp(((x - s.x0) * dx + (y - s.y0) * dy) / length, 0.0f, 1.0f) : 0.0f;
+    const float ex = x - (s.x0 + t * dx), ey = y - (s.y0 + t * dy);
+    return std::sqrt(ex * ex + ey * ey);
+}
+
+// White on clear: each texel covered as far as it lies within halfWidth of
+// a stroke (a stroke of one point is a dot), or of the ring of that radius
+// (0: none), with a one-texel soft edge.
+std::vector<SColour> CrosshairTexels(unsigned width, unsigned height, const std::vector<SStroke>& strokes,
+                                     float ringRadius, float halfWidth)
+{
+    std::vector<SColour> texels(size_t(width) * height, SColour{255, 255, 255, 0});
+    const float texel = 1.0f / static_cast<float>(std::min(width, height));
+    for (unsigned y = 0; y < height; ++y)
+    {
+        for (unsigned x = 0; x < width; ++x)
+        {
+            const float u = (static_cast<float>(x) + 0.5f) / static_cast<float>(width);
+            const float v = (static_cast<float>(y) + 0.5f) / static_cast<float>(height);
+            float distance = 2.0f;
+            for (const SStroke& stroke : strokes)
+                distance = std::min(distance, SegmentDistance(u, v, stroke));
+            if (ringRadius > 0.0f)
+                distance = std::min(distance, std::fabs(std::hypot(u - 0.5f, v - 0.5f) - ringRadius));
+            const float cover = std::clamp((halfWidth - distance) / texel + 0.5f, 0.0f, 1.0f);
+            texels[size_t(y) * width + x].a = static_cast<uint8_t>(std::lround(cover * 255.0f));
+        }
+    }
+    return texels;
+}
+
+// The crosshair preview's ground: dark slate with a lighter rim.
+std::vector<SColour> CrosshairGroundTexels(unsigned width, unsigned height)
+{
+    std::vector<SColour> texels(size_t(width) * height, SColour{40, 46, 54, 255});
+    for (unsigned y = 0; y < height; ++y)
+        for (unsigned x = 0; x < width; ++x)
+            if (x == 0 || y == 0 || x + 1 == width || y + 1 == height)
+                texels[size_t(y) * width + x] = SColour{84, 92, 104, 255};
+    return texels;
+}
 } // namespace
 
 bool PatternTexels(const std::string& name, unsigned width, unsigned height, std::vector<SColour>& texels)
 {
+    constexpr float Stroke = 0.07f;
     if (name == "gamma_test")
-    {
         texels = GammaTestTexels(width, height);
-        return true;
-    }
-    return false;
+    else if (name == "crosshair_cross")
+        texels = CrosshairTexels(width, height,
+                                 {{0.5f, 0.1f, 0.5f, 0.38f},
+                                  {0.5f, 0.62f, 0.5f, 0.9f},
+                                  {0.1f, 0.5f, 0.38f, 0.5f},
+                                  {0.62f, 0.5f, 0.9f, 0.5f}},
+                                 0.0f, Stroke);
+    else if (name == "crosshair_dot")
+        texels = CrosshairTexels(width, height, {{0.5f, 0.5f, 0.5f, 0.5f}}, 0.0f, 0.16f);
+    else if (name == "crosshair_circle")
+        texels = CrosshairTexels(width, height, {}, 0.32f, Stroke);
+    else if (name == "crosshair_chevron")
+        texels = CrosshairTexels(width, height, {{0.15f, 0.7f, 0.5f, 0.3f}, {0.5f, 0.3f, 0.85f, 0.7f}}, 0.0f, Stroke);
+    else if (name == "crosshair_ground")
+        texels = CrosshairGroundTexels(width, height);
+    else
+        return false;
+    return true;
 }
 } // namespace TextureWriter
 

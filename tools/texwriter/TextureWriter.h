@@ -62,11 +62,13 @@ std::vector<SColour> GlowTexels(unsigned cellSize, unsigned cells, SColour colou
 // five arm tiles across the width (the last two fifths: a branch from the
 // tile's left edge, fading towards its right). The size is at least 10.
 std::vector<SColour> LightningTexels(unsigned size, SColour colour);
-// One tile of a tiled texture: the atlas entry's name and the tile's colour.
+// One tile of a tiled texture: the atlas entry's name and the tile's
+// colour, or the named pattern (PatternTexels) drawn at the tile's size.
 struct STile
 {
     std::string name;
     SColour colour;
+    std::string pattern;
 };
 
 // The texels of a texture of tiles of tileWidth x tileHeight, columns to a
@@ -108,6 +110,10 @@ bool DescribeTexture(const std::vector<uint8_t>& file, SInfoEntry& entry);
 // row from the top; false, texels untouched, for a name no pattern has.
 // "gamma_test": a grey ramp of 16 steps from black (left) to white (right)
 // inside a mid-grey frame an eighth of the height wide (at least one texel).
+// "crosshair_cross", "crosshair_dot", "crosshair_circle" and
+// "crosshair_chevron": the crosshair's shapes, white on clear, inside a
+// tenth of the picture's side from each edge; "crosshair_ground": the
+// crosshair preview's opaque dark ground with a lighter rim.
 bool PatternTexels(const std::string& name, unsigned width, unsigned height, std::vector<SColour>& texels);
 } // namespace TextureWriter
 

@@ -133,7 +133,11 @@ class CWorld
     function SetPaused(paused) { m_paused = paused; }
     // The pause menu may save while a level runs and no save is being written.
     function IsQuickSavePossible() { return m_levelName != "" && !::QSaveGameSystem.IsOperating(); }
-    function SetDifficulty(level) { m_difficulty = level; }
+    function SetDifficulty(level)
+    {
+        m_difficulty = level;
+        print("world difficulty " + level + "\n");
+    }
     function AddGlobalEvent(delay, closure) { m_events.append([m_time + delay, closure]); }
     function PurgeCache() {}
     // An animation's properties as its clip is read: the sounds of its

@@ -16,6 +16,7 @@
 #include "engine/menus/GameMenuOptionsControls.h"
 #include "engine/menus/GameMenuOptionsControlsKeys.h"
 #include "engine/menus/GameMenuOptionsControlsPad.h"
+#include "engine/menus/GameMenuOptionsGame.h"
 #include "engine/save/SaveSystem.h"
 #include "tests/engine/menus/GameMenuWindowsFixture.h"
 #include "tests/support/WarningLog.h"

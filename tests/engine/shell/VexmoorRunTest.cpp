@@ -4796,3 +4796,301 @@ TEST_F(VexmoorRun, TheLeaderboardsShowTheSampleBoardOfTheLinkedProfileAndAnArena
                         "menu push leaderboard 0", "Render shutdown: "});
     EXPECT_EQ(log.find("Problem running squirrel call"), std::string::npos) << log;
 }
+
+namespace
+{
+// The game page's pixels on the small screen: the crosshair preview's frame
+// and the combo boxes' fill (a dropped-down list's rows, the highlighted one
+// lighter), the colour swatches white and red.
+bool PreviewFrame(const unsigned char* p)
+{
+    return std::abs(p[0] - 138) < 14 && std::abs(p[1] - 112) < 14 && std::abs(p[2] - 96) < 14;
+}
+bool GamePageComboFill(const unsigned char* p) { return p[0] >= 65 && p[0] < 95 && p[1] < 12 && p[2] < 12; }
+bool ListRow(const unsigned char* p)
+{
+    return GamePageComboFill(p) || (std::abs(p[0] - 126) < 14 && std::abs(p[1] - 68) < 14 && std::abs(p[2] - 69) < 14);
+}
+bool WhitePixel(const unsigned char* p) { return p[0] > 200 && p[1] > 200 && p[2] > 200; }
+bool RedPixel(const unsigned char* p) { return p[0] > 150 && p[1] < 80 && p[2] < 80; }
+bool PureRed(const unsigned char* p) { return p[0] > 230 && p[1] < 30 && p[2] < 30; }
+} // namespace
+
+// The game page as a new player meets it, by the pointer of the small
+// screen (X's own captures while a list is open: a console line would close
+// it): main menu, Options, Game ("playthrough: options/game"); the rows
+// scrolled down to the crosshair, its shape slider set to the last shape and
+// the red swatch chosen: the preview shows a red shape other than the white
+// cross it opened with. The language switched to Deutsch and OK: the page
+// closes, the language loads, and the rebuilt hub and the main menu read
+// otherwise; config.cfg holds the changes. A second start keeps them (the
+// German configuration runs at start), and a new campaign's level at
+// difficulty 1: Escape, Options, Game, the difficulty row (first) set to
+// the third entry, the question's OK, the page's OK: the world hears
+// "world difficulty 2" once, as the page closes.
+TEST_F(VexmoorRun, TheGamePageKeepsACustomCrosshairAndALanguageAndHandsADifficultyToTheWorld)
+{
+    if (std::system("command -v xdotool > /dev/null 2>&1") != 0)
+        GTEST_SKIP() << "xdotool is not installed (tools/setup.sh installs it)";
+    if (std::system("command -v xwd > /dev/null 2>&1 && command -v convert > /dev/null 2>&1") != 0)
+        GTEST_SKIP() << "xwd or ImageMagick's convert is not installed";
+    const auto click = [](size_t x, size_t y)
+    { Xdo("mousemove " + std::to_string(x) + " " + std::to_string(y) + " click 1"); };
+    const auto capture = [&](SPicture& shot)
+    {
+        return std::system(
+                   ("xwd -root -display " + SmallScreen() + " | convert xwd:- '" + Path("screen.png") + "'").c_str()) ==
+                   0 &&
+               shot.Read(Path("screen.png"));
+    };
+    // X captures until the picture passes the test; false when the guard ran out.
+    const auto captureUntil = [&](SPicture& shot, auto shows)
+    {
+        const auto limit = std::chrono::steady_clock::now() + RunLimit;
+        while (std::chrono::steady_clock::now() < limit)
+            if (capture(shot) && shows(shot))
+                return true;
+        return false;
+    };
+    const auto buttons = [](const SPicture& shot, size_t percent)
+    { return PixelRuns(shot, shot.width * percent / 100, true, ButtonFill); };
+    // The menu on top, photographed by "sqrun menus", until it shows that
+    // many buttons; the picture.
+    const auto menuShown = [&](pid_t game, const std::string& window, size_t count, SPicture& shot)
+    {
+        return PhotographUntil(game, window, shot,
+                               [&](const SPicture& picture) { return buttons(picture, 43).size() == count; });
+    };
+    // The rows under the pointer turned by the wheel.
+    const auto wheel = [](const SPicture& shot, int button, int turns)
+    {
+        std::string clicks;
+        for (int i = 0; i < turns; ++i)
+            clicks += " click " + std::to_string(button);
+        Xdo("mousemove " + std::to_string(shot.width * 40 / 100) + " " + std::to_string(shot.height / 2) + clicks);
+    };
+    // The preview's frame: (left, right) and (top, bottom).
+    const auto frame = [](const SPicture& shot)
+    {
+        const auto rows = PixelRuns(shot, shot.width * 47 / 100, true, PreviewFrame);
+        if (rows.empty() || rows.back().second - rows.back().first < 20)
+            return std::make_pair(std::make_pair(size_t(0), size_t(0)), std::make_pair(size_t(0), size_t(0)));
+        const auto columns = PixelRuns(shot, Middle(rows.back()), false, PreviewFrame);
+        return std::make_pair(std::make_pair(columns.front().first, columns.back().second), rows.back());
+    };
+    const auto countIn = [](const SPicture& shot, const auto& box, auto wanted)
+    {
+        int found = 0;
+        for (size_t y = box.second.first; y <= box.second.second; ++y)
+            for (size_t x = box.first.first; x <= box.first.second; ++x)
+                found += wanted(shot.At(x, y)) ? 1 : 0;
+        return found;
+    };
+    // The first combo box's list, dropped down under it: a click on its
+    // entry of that index of count.
+    const auto chooseFirstCombo = [&](size_t index, size_t count)
+    {
+        SPicture page, open;
+        ASSERT_TRUE(captureUntil(page, [](const SPicture& shot)
+                                 { return !PixelRuns(shot, shot.width * 58 / 100, true, GamePageComboFill).empty(); }));
+        const auto box = PixelRuns(page, page.width * 58 / 100, true, GamePageComboFill).front();
+        // The list right under the box, taller than a box beneath it.
+        const auto listOf = [&](const SPicture& shot)
+        {
+            for (const auto& run : PixelRuns(shot, shot.width * 58 / 100, true, ListRow))
+                if (run.first > box.second && run.first < box.second + 20 && run.second - run.first + 1 >= count * 15)
+                    return run;
+            return std::pair<size_t, size_t>(0, 0);
+        };
+        click(page.width * 58 / 100, Middle(box));
+        ASSERT_TRUE(captureUntil(open, [&](const SPicture& shot) { return listOf(shot).second != 0; }));
+        const auto list = listOf(open);
+        const size_t rowHeight = (list.second - list.first + 1) / count;
+        click(open.width * 58 / 100, list.first + rowHeight * index + rowHeight / 2);
+        Xdo("mousemove " + std::to_string(open.width - 10) + " 10");
+        SPicture closed;
+        ASSERT_TRUE(captureUntil(closed, [&](const SPicture& shot) { return listOf(shot).second == 0; }))
+            << "the list closed";
+    };
+
+    WriteText("options.cfg", "sqrun menus\n");
+    pid_t game = StartGame("run.out", true, "options.cfg");
+    ASSERT_TRUE(WaitForLog(game, "CSystem::InitFinalize")) << Log();
+    std::string window = GameWindow(game);
+    ASSERT_FALSE(window.empty());
+    ASSERT_TRUE(WaitForLog(game, "playthrough: main")) << Log();
+    SPicture mainBefore, hubBefore;
+    ASSERT_TRUE(menuShown(game, window, 5, mainBefore)) << Log();
+    click(mainBefore.width / 2, Middle(buttons(mainBefore, 43)[2]));
+    ASSERT_TRUE(WaitForLog(game, "playthrough: options")) << Log();
+    ASSERT_TRUE(
+        PhotographUntil(game, window, hubBefore, [&](const SPicture& shot) { return buttons(shot, 40).size() == 5; }))
+        << Log();
+    click(hubBefore.width / 2, Middle(buttons(hubBefore, 40)[0]));
+    ASSERT_TRUE(WaitForLog(game, "playthrough: options/game")) << Log();
+
+    // The crosshair block, scrolled into view: the preview with its white
+    // cross, the shape, size and opacity sliders beside it.
+    SPicture page;
+    // Cancel, right in the bar under the rows, is always usable.
+    const auto pageShown = [&](const SPicture& shot)
+    {
+        const auto cancel = buttons(shot, 62);
+        return !cancel.empty() && cancel.back().first > shot.height * 7 / 10;
+    };
+    ASSERT_TRUE(captureUntil(page, pageShown)) << Log();
+    // The wheel turns again until the block is in view (the page may take
+    // the first turns before it answers them).
+    ASSERT_TRUE(captureUntil(page,
+                             [&](const SPicture& shot)
+                             {
+                                 const auto box = frame(shot);
+                                 if (box.second.second != 0 && countIn(shot, box, WhitePixel) > 20)
+                                     return true;
+                                 wheel(shot, 5, 10);
+                                 return false;
+                             }))
+        << "the preview's white cross\n"
+        << Log();
+    const auto preview = frame(page);
+    std::vector<std::pair<size_t, size_t>> sliders;
+    for (const auto& run : PixelRuns(page, page.width * 75 / 100, true, SliderBar))
+        if (Middle(run) + 30 > preview.second.first && Middle(run) < preview.second.second + 30)
+            sliders.push_back(run);
+    ASSERT_EQ(sliders.size(), 3u) << "shape, size and opacity";
+    const auto shapeBar = PixelRuns(page, Middle(sliders[0]), false, SliderBar).back();
+    click(shapeBar.second - 2, Middle(sliders[0]));
+    // The colour box between the size and opacity sliders: its white swatch.
+    const size_t colourRow = (Middle(sliders[1]) + Middle(sliders[2])) / 2;
+    size_t swatch = 0;
+    for (const auto& run : PixelRuns(page, colourRow, false, WhitePixel))
+        if (run.first > preview.first.second && run.second - run.first >= 20 && swatch == 0)
+            swatch = Middle(run);
+    ASSERT_NE(swatch, 0u) << "the colour box";
+    click(swatch, colourRow);
+    SPicture swatches;
+    ASSERT_TRUE(
+        captureUntil(swatches, [&](const SPicture& shot) { return !PixelRuns(shot, swatch, true, PureRed).empty(); }))
+        << "the red swatch in the list\n"
+        << Log();
+    click(swatch, Middle(PixelRuns(swatches, swatch, true, PureRed).front()));
+    Xdo("mousemove " + std::to_string(page.width - 10) + " 10");
+    SPicture styled;
+    ASSERT_TRUE(
+        captureUntil(styled, [&](const SPicture& shot)
+                     { return countIn(shot, preview, RedPixel) > 20 && countIn(shot, preview, WhitePixel) < 5; }))
+        << "a red crosshair\n"
+        << Log();
+    // Another shape: most of its red lies where the cross was not.
+    int elsewhere = 0, red = 0;
+    for (size_t y = preview.second.first; y <= preview.second.second; ++y)
+        for (size_t x = preview.first.first; x <= preview.first.second; ++x)
+            if (RedPixel(styled.At(x, y)))
+            {
+                ++red;
+                elsewhere += WhitePixel(page.At(x, y)) ? 0 : 1;
+            }
+    EXPECT_GT(elsewhere * 2, red) << "the chosen shape";
+
+    // Up to the language: Deutsch, then OK.
+    wheel(page, 4, 12);
+    chooseFirstCombo(1, 2);
+    if (HasFatalFailure())
+        return;
+    SPicture chosen;
+    ASSERT_TRUE(captureUntil(chosen,
+                             [&](const SPicture& shot)
+                             {
+                                 const auto bar = buttons(shot, 50);
+                                 return !bar.empty() && bar.back().first > shot.height * 7 / 10;
+                             }))
+        << Log();
+    const size_t popFrom = Log().size();
+    click(chosen.width / 2, Middle(buttons(chosen, 50).back()));
+    ASSERT_TRUE(WaitForLog(game, "menu pop options/game", popFrom)) << Log();
+    ASSERT_TRUE(WaitForLog(game, "playthrough: options", Log().find("menu pop options/game", popFrom))) << Log();
+    SPicture hubAfter, mainAfter;
+    ASSERT_TRUE(
+        PhotographUntil(game, window, hubAfter, [&](const SPicture& shot) { return buttons(shot, 40).size() == 5; }))
+        << Log();
+    click(hubAfter.width / 2, Middle(buttons(hubAfter, 40)[4]));
+    ASSERT_TRUE(WaitForLog(game, "playthrough: main", Log().find("menu pop options/game", popFrom))) << Log();
+    ASSERT_TRUE(menuShown(game, window, 5, mainAfter)) << Log();
+    // The captions read otherwise: the buttons' text differs.
+    const auto textOf = [&](const SPicture& shot, const std::pair<size_t, size_t>& row)
+    {
+        std::vector<bool> lit;
+        for (size_t y = row.first; y <= row.second; ++y)
+            for (size_t x = shot.width * 35 / 100; x < shot.width * 65 / 100; ++x)
+                lit.push_back(WhitePixel(shot.At(x, y)));
+        return lit;
+    };
+    EXPECT_NE(textOf(hubAfter, buttons(hubAfter, 40)[0]), textOf(hubBefore, buttons(hubBefore, 40)[0]))
+        << "the hub's Game button";
+    EXPECT_NE(textOf(mainAfter, buttons(mainAfter, 43)[2]), textOf(mainBefore, buttons(mainBefore, 43)[2]))
+        << "the main menu's Options button";
+    Keys(window, "ctrl+grave");
+    Xdo("type quit");
+    Keys(window, "Return");
+    EXPECT_EQ(Wait(game, "run.out"), 0) << ReadFile(Path("run.out"));
+    const std::string first = Log();
+    ExpectInOrder(first, {"playthrough: main", "menu push options/game 0", "playthrough: options/game", "config_DE.cfg",
+                          "menu pop options/game", "playthrough: options", "playthrough: main", "Render shutdown: "});
+    const std::string config = ReadFile(Path("Vexmoor DX11/profiles/player/config.cfg"));
+    for (const char* line :
+         {"s_language \"DE\"", "s_hud_crosshair_custom \"4\"", "s_hud_crosshair_custom_color \"0xFFFF0000\""})
+        EXPECT_NE(config.find(line), std::string::npos) << line << "\n" << config;
+
+    // The second start, on the same preference folder: a new campaign's
+    // level at difficulty 1.
+    std::filesystem::remove(Path("home/Quillmark/Vexmoor/log.txt"));
+    WriteText("level.cfg", "sqrun menus \"start_level 1 1\"\n");
+    game = StartGame("run2.out", true, "level.cfg");
+    ASSERT_TRUE(WaitForLog(game, "playthrough: prompt")) << Log();
+    window = GameWindow(game);
+    ASSERT_FALSE(window.empty());
+    Keys(window, "space");
+    ASSERT_TRUE(WaitForLog(game, "playthrough: level")) << Log();
+    Keys(window, "Escape");
+    ASSERT_TRUE(WaitForLog(game, "playthrough: ingame")) << Log();
+    SPicture ingame, hub;
+    ASSERT_TRUE(menuShown(game, window, 6, ingame)) << "Load greyed\n" << Log();
+    click(ingame.width / 2, Middle(buttons(ingame, 43)[2]));
+    ASSERT_TRUE(WaitForLog(game, "playthrough: options")) << Log();
+    ASSERT_TRUE(PhotographUntil(game, window, hub, [&](const SPicture& shot) { return buttons(shot, 40).size() == 5; }))
+        << Log();
+    click(hub.width / 2, Middle(buttons(hub, 40)[0]));
+    ASSERT_TRUE(WaitForLog(game, "playthrough: options/game", Log().find("playthrough: options"))) << Log();
+    // Easy, Normal, Hard, Brutal: the third. The question comes a tick
+    // later; its first button is OK.
+    chooseFirstCombo(2, 4);
+    if (HasFatalFailure())
+        return;
+    SPicture asked;
+    // Its two buttons over the rows, left of the middle: OK over the page's OK.
+    ASSERT_TRUE(captureUntil(asked, [&](const SPicture& shot) { return buttons(shot, 45).size() >= 2; })) << Log();
+    click(asked.width * 45 / 100, Middle(buttons(asked, 45).front()));
+    SPicture answered;
+    ASSERT_TRUE(captureUntil(answered,
+                             [&](const SPicture& shot)
+                             {
+                                 const auto bar = buttons(shot, 45);
+                                 return bar.size() == 1 && bar.back().first > shot.height * 7 / 10;
+                             }))
+        << "the page's OK alone\n"
+        << Log();
+    EXPECT_EQ(Log().find("world difficulty 2"), std::string::npos) << "not before the page closes";
+    click(answered.width / 2, Middle(buttons(answered, 50).back()));
+    ASSERT_TRUE(WaitForLog(game, "menu pop options/game")) << Log();
+    Keys(window, "ctrl+grave");
+    Xdo("type quit");
+    Keys(window, "Return");
+    EXPECT_EQ(Wait(game, "run2.out"), 0) << ReadFile(Path("run2.out"));
+    const std::string second = Log();
+    ExpectInOrder(second,
+                  {"profiles\\player\\config.cfg", "config_DE.cfg", "world difficulty 1", "playthrough: level",
+                   "menu push options/game 0", "world difficulty 2", "menu pop options/game", "Render shutdown: "});
+    const size_t told = second.find("world difficulty 2");
+    EXPECT_EQ(second.find("world difficulty 2", told + 1), std::string::npos) << "once";
+    EXPECT_EQ(second.find("Problem running squirrel call"), std::string::npos) << second;
+}

@@ -384,3 +384,67 @@ TEST(TextureWriterPattern, AnUnknownNameDrawsNothing)
     EXPECT_FALSE(TextureWriter::PatternTexels("no_such_pattern", 16, 16, t));
     EXPECT_EQ(t.size(), 3u);
 }
+
+// The crosshair shapes at 32 x 32: white everywhere, clear along the edges,
+// opaque where each shape has its strokes and clear where it has none.
+TEST(TextureWriterPattern, TheCrosshairShapesAreWhiteOnClearInsideAMargin)
+{
+    struct SPoint
+    {
+        unsigned x, y;
+    };
+    struct SCase
+    {
+        const char* name;
+        SPoint opaque;
+        SPoint clear;
+    };
+    const SCase cases[] = {
+        {"crosshair_cross", {16, 6}, {16, 16}},    // an arm; the gap at the centre
+        {"crosshair_dot", {16, 16}, {16, 6}},      // the centre; around it
+        {"crosshair_circle", {16, 6}, {16, 16}},   // the ring; its middle
+        {"crosshair_chevron", {16, 10}, {16, 22}}, // the tip; below it
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::vector<TextureWriter::SColour> t;
+        ASSERT_TRUE(TextureWriter::PatternTexels(c.name, 32, 32, t));
+        ASSERT_EQ(t.size(), 32u * 32u);
+        const auto at = [&](unsigned x, unsigned y) { return t[size_t(y) * 32 + x]; };
+        for (unsigned i = 0; i < 32; ++i)
+        {
+            for (const TextureWriter::SColour& edge : {at(i, 0), at(i, 31), at(0, i), at(31, i)})
+                EXPECT_EQ(edge.a, 0) << i;
+        }
+        for (const TextureWriter::SColour& texel : t)
+            ASSERT_TRUE(texel.r == 255 && texel.g == 255 && texel.b == 255);
+        EXPECT_EQ(at(c.opaque.x, c.opaque.y).a, 255);
+        EXPECT_EQ(at(c.clear.x, c.clear.y).a, 0);
+    }
+}
+
+// A pattern tile is drawn at the tile's size in its place; a colour tile
+// beside it keeps its colour.
+TEST(TextureWriterTiles, APatternTileIsDrawnInItsPlace)
+{
+    const TextureWriter::SColour red{255, 0, 0, 255};
+    std::vector<TextureWriter::STile> tiles = {{"a", red}, {"b", red}};
+    tiles[1].pattern = "crosshair_dot";
+    unsigned width = 0, height = 0;
+    const std::vector<TextureWriter::SColour> texels = TextureWriter::TileTexels(16, 16, 2, tiles, width, height);
+    ASSERT_EQ(width, 32u);
+    ASSERT_EQ(height, 16u);
+    std::vector<TextureWriter::SColour> dot;
+    ASSERT_TRUE(TextureWriter::PatternTexels("crosshair_dot", 16, 16, dot));
+    for (unsigned y = 0; y < 16; ++y)
+    {
+        for (unsigned x = 0; x < 16; ++x)
+        {
+            const TextureWriter::SColour left = texels[size_t(y) * 32 + x];
+            const TextureWriter::SColour right = texels[size_t(y) * 32 + 16 + x];
+            ASSERT_TRUE(left.r == 255 && left.g == 0 && left.a == 255) << x << " " << y;
+            ASSERT_EQ(right.a, dot[size_t(y) * 16 + x].a) << x << " " << y;
+        }
+    }
+}
