@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
 namespace
 {
@@ -53,6 +54,7 @@ float Inverse(uint16_t size) { return size ? 1.0f / static_cast<float>(size) : 0
 CFontRes::CFontRes(const CPath& path)
     : CEngineRes(path)
 {
+    std::fill(std::begin(m_lowGlyphs), std::end(m_lowGlyphs), -1);
 }
 
 CFontRes::~CFontRes() = default;
@@ -106,6 +108,7 @@ void CFontRes::Unload()
     m_kerning = decltype(m_kerning)();
     m_glyphs = decltype(m_glyphs)();
     m_glyphIds = decltype(m_glyphIds)();
+    std::fill(std::begin(m_lowGlyphs), std::end(m_lowGlyphs), -1);
 }
 
 void CFontRes::ReleasePages()
@@ -153,6 +156,9 @@ void CFontRes::Load()
         const SBitmapFontChar& record = chars[i];
         m_glyphs[i] = SFontGlyph{record.id, MakeGlyphData(record, invWidth, invHeight), 0, 0};
         m_glyphIds[i] = record.id;
+        // The first of equal ids, as the search finds it.
+        if (record.id < LowCodes && m_lowGlyphs[record.id] < 0)
+            m_lowGlyphs[record.id] = static_cast<int32_t>(i);
         m_maxAdvance = std::max<int16_t>(m_maxAdvance, record.xadvance);
         if (record.id == FallbackChar || (record.id == SpaceChar && fallback < 0))
             fallback = static_cast<int>(i);
@@ -240,7 +246,7 @@ void CFontRes::LoadPages(const char* names, uint32_t size)
     }
 }
 
-const SFontGlyph* CFontRes::FindGlyph(unsigned code) const
+const SFontGlyph* CFontRes::SearchGlyph(unsigned code) const
 {
     // Halving over the dense ids touches fewer cache lines than over the glyphs.
     const uint32_t* ids = m_glyphIds.begin();
@@ -261,15 +267,3 @@ uint8_t CFontRes::GetPageFromChar(unsigned code) const
 }
 
 bool CFontRes::HasCharData(unsigned code) const { return FindGlyph(code) != nullptr; }
-
-const SFontGlyphData* CFontRes::GetCharData(unsigned code, short& kerningBegin, short& kerningEnd) const
-{
-    if (const SFontGlyph* glyph = FindGlyph(code))
-    {
-        kerningBegin = glyph->m_kerningBegin;
-        kerningEnd = glyph->m_kerningEnd;
-        return &glyph->m_data;
-    }
-    kerningBegin = kerningEnd = 0;
-    return &m_fallbackGlyph;
-}

@@ -4,10 +4,11 @@
 // remap table lists (FontRemapTable.h) is served by the file the table names
 // and carries its scale. On the first reference the font reads its file
 // (BitmapFont.h) into what the text renderer draws: a glyph table with
-// ready-made quads searched by halving, a fallback glyph for characters the
-// font lacks, 2-byte kerning runs and the page textures, which it holds as
-// dependencies. The last release through RemoveRef(int) frees the tables and
-// the pages; the next first reference loads again.
+// ready-made quads searched by halving (codes below 256 by a direct index),
+// a fallback glyph for characters the font lacks, 2-byte kerning runs and
+// the page textures, which it holds as dependencies. The last release
+// through RemoveRef(int) frees the tables and the pages; the next first
+// reference loads again.
 //
 // Glyph corners are in font pixels from the pen position, y upward (0 at the
 // top of the line, negative below), in the order top-left, top-right,
@@ -100,7 +101,17 @@ public:
     // --- Lookups by code point; a miss answers the fallback glyph ---
     uint8_t GetPageFromChar(unsigned code) const;
     bool HasCharData(unsigned code) const;
-    const SFontGlyphData* GetCharData(unsigned code, short& kerningBegin, short& kerningEnd) const;
+    const SFontGlyphData* GetCharData(unsigned code, short& kerningBegin, short& kerningEnd) const
+    {
+        if (const SFontGlyph* glyph = FindGlyph(code))
+        {
+            kerningBegin = glyph->m_kerningBegin;
+            kerningEnd = glyph->m_kerningEnd;
+            return &glyph->m_data;
+        }
+        kerningBegin = kerningEnd = 0;
+        return &m_fallbackGlyph;
+    }
     uint32_t GetKerningPairCount() const { return m_kerning.Count() / 2; }
 
     bool m_loaded = false;
@@ -117,12 +128,27 @@ public:
     uint16_t m_pageHeight = 0;
 
 private:
-    const SFontGlyph* FindGlyph(unsigned code) const;
+    // Measuring and printing look up every character: the codes below
+    // LowCodes are found inline.
+    const SFontGlyph* FindGlyph(unsigned code) const
+    {
+        if (code < LowCodes)
+        {
+            const int32_t index = m_lowGlyphs[code];
+            return index >= 0 ? &m_glyphs[static_cast<uint32_t>(index)] : nullptr;
+        }
+        return SearchGlyph(code);
+    }
     SFontGlyph* FindGlyph(unsigned code);
+    const SFontGlyph* SearchGlyph(unsigned code) const;
     void ReleasePages();
     void BuildKerning(const SBitmapFontKerningPair* pairs, uint32_t count, const String& path);
     void LoadPages(const char* names, uint32_t size);
 
     TDynArray<uint32_t, TaggedAllocator<MEMTAG_DYNARRAY>> m_glyphIds; // m_glyphs' code points, for the search
+    // The glyph index of each code below LowCodes, -1 for none: the common
+    // characters are found without the search.
+    static constexpr uint32_t LowCodes = 256;
+    int32_t m_lowGlyphs[LowCodes];
     CMutex m_loadLock; // held over a first reference's load and the last release
 };

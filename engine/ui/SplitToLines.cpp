@@ -2,13 +2,15 @@
 //
 // The remainder is walked in one wide buffer; only the lines become
 // strings. Each line's cut is CutToLength's answer, found without measuring
-// the whole remainder: a window twice the last line's length is measured
-// first, doubled while it still fits, and the halving search then runs
-// inside it. Prefix widths grow with their length, so a window that does
-// not fit holds the same longest fitting prefix as the whole remainder.
+// the whole remainder: prefixes are measured from the shortest up to the
+// first one too wide, and the halving search then runs below that one.
+// Prefix widths grow with their length, so it holds the same longest
+// fitting prefix as the whole remainder. The font renderer measures the
+// prefixes of a line in one walk, each step one glyph.
 #include "engine/ui/SplitToLines.h"
 
 #include "engine/ui/UITextFitting.h"
+#include "engine/vuriviru/FontRender.h"
 #include "game/GlobalVars.h"
 
 #include <algorithm>
@@ -19,8 +21,6 @@ namespace
 {
 constexpr wchar_t Blank = L' ';
 constexpr wchar_t LineBreak = L'\n';
-// The first window, before any line was cut.
-constexpr int FirstWindow = 32;
 
 bool SplitsAnywhere(const String& font)
 {
@@ -38,6 +38,8 @@ public:
     CLineCutter(float width, const String& font)
         : m_width(width)
         , m_font(font)
+        , m_measured(GUITextMeasure.IsInstalled())
+        , m_sizes(font)
     {
     }
 
@@ -46,38 +48,42 @@ public:
     // least one character: a width below one glyph still moves on.
     int Cut(const wchar_t* text, int length)
     {
-        int window = std::clamp(m_window, 1, length);
-        for (;;)
+        m_text = text;
+        if (!m_measured)
+            m_sizes.Start(text, size_t(length));
+        // Prefixes are measured up to the first one that, with the pixel to
+        // spare, is too wide: neither it nor the whole text then fits.
+        int over = 0; // the shortest prefix too wide
+        for (int prefix = 1; prefix <= length; ++prefix)
         {
-            if (window >= length)
-            {
-                window = length;
-                if (m_width >= Measure(text, length) - 1.0f)
-                    return Cutting(length);
+            const float measured = Measure(prefix);
+            if (over == 0 && measured > m_width)
+                over = prefix;
+            if (measured - 1.0f > m_width)
                 break;
-            }
-            if (Measure(text, window) - 1.0f > m_width)
-                break;
-            window *= 2;
+            if (prefix == length)
+                return length;
         }
-        return Cutting(std::max(FindMaxLength(text, m_width, m_font, 0, window), 1));
+        const auto measure = [this](int prefix) { return Measure(prefix); };
+        return std::max(FindMaxLengthBy(measure, m_width, 0, over), 1);
     }
 
 private:
-    int Cutting(int length)
+    // The font renderer's widths come from one walk over the line; an
+    // installed measure is asked for each prefix.
+    float Measure(int length)
     {
-        m_window = 2 * length + 2;
-        return length;
-    }
-    float Measure(const wchar_t* text, int length)
-    {
-        m_prefix.assign(text, size_t(length));
+        if (!m_measured)
+            return m_sizes.Size(size_t(length));
+        m_prefix.assign(m_text, size_t(length));
         return GUITextMeasure.Get()(m_prefix.c_str(), m_font);
     }
 
     float m_width;
     const String& m_font;
-    int m_window = FirstWindow;
+    bool m_measured;
+    CFontPrefixSizes m_sizes;
+    const wchar_t* m_text = nullptr;
     std::wstring m_prefix;
 };
 

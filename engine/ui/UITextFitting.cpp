@@ -33,20 +33,7 @@ int FindMaxLength(UniString text, float width, String font, int low, int high)
 
 int FindMaxLength(const wchar_t* text, float width, const String& font, int low, int high)
 {
-    while (low != high)
-    {
-        const int mid = low + (high - low) / 2;
-        const float measured = MeasurePrefix(text, mid, font);
-        if (high == low + 1)
-            return width >= measured ? low : high;
-        if (width == measured)
-            return mid;
-        if (width > measured)
-            low = mid;
-        else
-            high = mid;
-    }
-    return high;
+    return FindMaxLengthBy([&](int length) { return MeasurePrefix(text, length, font); }, width, low, high);
 }
 
 UniString CutToLength(UniString text, float width, String font)

@@ -21,6 +21,26 @@ extern TInstalledService<UITextMeasure> GUITextMeasure;
 int FindMaxLength(UniString text, float width, String font, int low, int high);
 // The same over raw text, of which only the first high characters are read.
 int FindMaxLength(const wchar_t* text, float width, const String& font, int low, int high);
+// The same search over prefixWidth(length), the width of a prefix however
+// it is measured.
+template <class FWidth>
+int FindMaxLengthBy(FWidth&& prefixWidth, float width, int low, int high)
+{
+    while (low != high)
+    {
+        const int mid = low + (high - low) / 2;
+        const float measured = prefixWidth(mid);
+        if (high == low + 1)
+            return width >= measured ? low : high;
+        if (width == measured)
+            return mid;
+        if (width > measured)
+            low = mid;
+        else
+            high = mid;
+    }
+    return high;
+}
 // The text itself when it fits (with one pixel to spare), else its longest
 // fitting prefix.
 UniString CutToLength(UniString text, float width, String font);

@@ -43,6 +43,7 @@
 #include "engine/resource/UIImageInfo.h"
 
 #include <cstdint>
+#include <vector>
 
 enum ESortGroup : uint32_t;
 class CFontRes;
@@ -217,3 +218,39 @@ private:
 };
 
 extern CFontRender GFontRender;
+
+// The widths of the prefixes of one line of wide text, each equal to what
+// GetSize answers for that prefix alone, found in one walk over the line
+// that goes only as far as the longest prefix asked for. A line fitted to
+// a width by halving measures many prefixes; measured one by one, each
+// would walk the line from its start.
+//
+// The font is looked up once; the text must outlive the walk. Not for use
+// while the font map is unloaded.
+class CFontPrefixSizes
+{
+public:
+    explicit CFontPrefixSizes(const String& font);
+    // Starts over on the first length characters of text.
+    void Start(const wchar_t* text, size_t length);
+    // The width of the first count characters (count <= length).
+    float Size(size_t count)
+    {
+        if (!m_res || count == 0)
+            return 0.0f;
+        if (count > m_sizes.size())
+            Walk(count);
+        return m_sizes[count - 1];
+    }
+
+private:
+    static constexpr size_t WalkAhead = 16;
+    void Walk(size_t count);
+
+    const CFontRes* m_res;
+    float m_advScale = 1.0f;
+    const wchar_t* m_text = nullptr;
+    size_t m_length = 0;
+    float m_pen = 0.0f;         // after the characters walked
+    std::vector<float> m_sizes; // m_sizes[i]: the first i + 1 characters' width
+};

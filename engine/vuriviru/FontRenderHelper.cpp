@@ -122,8 +122,8 @@ SScales ScalesOf(const CFontRes& res, const String& font, float scale)
 
 // The pen rule: the glyph of text[i] and how far it moves the pen.
 template <class TChar>
-const SFontGlyphData* Step(const CFontRes& font, const TChar* text, size_t i, size_t length, float advScale,
-                           float& move)
+inline const SFontGlyphData* Step(const CFontRes& font, const TChar* text, size_t i, size_t length, float advScale,
+                                  float& move)
 {
     short begin = 0, end = 0;
     const SFontGlyphData* glyph = font.GetCharData(ConvertChar(text[i]), begin, end);
@@ -144,10 +144,15 @@ const SFontGlyphData* Step(const CFontRes& font, const TChar* text, size_t i, si
     return glyph;
 }
 
+float AdvanceScale(const CFontRes& res, const String& font)
+{
+    return IsUIFont(font) ? res.m_scale * VUIFontRescaleKerning.GetFloat() : res.m_scale;
+}
+
 template <class TChar>
 float LineWidth(const CFontRes& res, const String& font, const TChar* text, size_t length)
 {
-    const float advScale = IsUIFont(font) ? res.m_scale * VUIFontRescaleKerning.GetFloat() : res.m_scale;
+    const float advScale = AdvanceScale(res, font);
     float pen = 0.0f;
     for (size_t i = 0; i < length; ++i)
     {
@@ -672,3 +677,42 @@ template float GetSize<wchar_t>(const wchar_t*, const String&);
 template Vec2 GetSizeMultiline<char>(const char*, const String&, int*);
 template Vec2 GetSizeMultiline<wchar_t>(const wchar_t*, const String&, int*);
 } // namespace FontRenderHelper
+
+CFontPrefixSizes::CFontPrefixSizes(const String& font)
+    : m_res(GFontRender.GetFontRes(font))
+{
+    if (m_res)
+        m_advScale = AdvanceScale(*m_res, font);
+}
+
+void CFontPrefixSizes::Start(const wchar_t* text, size_t length)
+{
+    m_text = text;
+    m_length = length;
+    m_pen = 0.0f;
+    m_sizes.clear();
+}
+
+void CFontPrefixSizes::Walk(size_t count)
+{
+    // A few characters further than asked, as the next prefix asked for is
+    // mostly one longer.
+    const size_t from = m_sizes.size();
+    const size_t to = std::min(m_length, std::max(count, from + WalkAhead));
+    m_sizes.resize(to);
+    // The pen sums the moves of the characters walked, each kerned with the
+    // character after it; a prefix ends with its last glyph's advance alone,
+    // as LineWidth ends a line.
+    const CFontRes& res = *m_res;
+    const float advScale = m_advScale;
+    float* sizes = m_sizes.data();
+    float pen = m_pen;
+    for (size_t i = from; i < to; ++i)
+    {
+        float move = 0.0f;
+        const SFontGlyphData* glyph = Step(res, m_text, i, m_length, advScale, move);
+        sizes[i] = pen + static_cast<float>(glyph->m_advance) * advScale;
+        pen += move;
+    }
+    m_pen = pen;
+}

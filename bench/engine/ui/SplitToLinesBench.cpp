@@ -2,8 +2,10 @@
 // of 2 to 9 letters, seeded) at 400 pixels in a UI font whose glyphs
 // advance 6 to 10 pixels, against a single-pass greedy wrap over the
 // glyph widths measured once beforehand, giving the same lines (checked
-// first), interleaved (bench/support/PeerPair.h). The subject measures
-// prefixes by halving, about log2 of the remainder's length a line.
+// first), interleaved (bench/support/PeerPair.h). Both sides append their
+// lines to an array of UniString, as callers receive them, so the ratio is
+// the measuring's: the subject walks the font renderer's glyphs and kerning
+// up to the first prefix too wide, then searches below it by halving.
 
 #include "bench/support/PeerPair.h"
 #include "core/files/FileSystem.h"
@@ -99,7 +101,7 @@ struct SSplitBench
     // that fits, moved back to its last blank, trimmed.
     void Peer()
     {
-        m_peerLines.clear();
+        m_peerLines.Clear();
         for (const std::wstring& text : m_paragraphs)
         {
             const size_t n = text.size();
@@ -144,16 +146,16 @@ struct SSplitBench
             ++from;
         while (to > from && Blank(text[to - 1]))
             --to;
-        m_peerLines.push_back(text.substr(from, to - from));
+        m_peerLines.PushBack(UniString(text.substr(from, to - from).c_str()));
     }
 
     bool Same() const
     {
-        if (m_lines.Count() != m_peerLines.size())
+        if (m_lines.Count() != m_peerLines.Count())
             return false;
         for (uint32_t i = 0; i < m_lines.Count(); ++i)
         {
-            if (m_peerLines[i] != m_lines[i].c_str())
+            if (m_peerLines[i] != m_lines[i])
                 return false;
         }
         return true;
@@ -165,7 +167,7 @@ struct SSplitBench
     float m_widths[128] = {};
     std::vector<float> m_suffix;
     TDynArray<UniString> m_lines;
-    std::vector<std::wstring> m_peerLines;
+    TDynArray<UniString> m_peerLines;
 };
 
 void BM_SplitToLinesParagraphs(benchmark::State& state)
@@ -175,7 +177,7 @@ void BM_SplitToLinesParagraphs(benchmark::State& state)
     bench.Peer();
     if (!PeerPair::SameResult(state, bench.Same() && bench.m_lines.Count() > Paragraphs,
                               std::to_string(bench.m_lines.Count()) + " lines against " +
-                                  std::to_string(bench.m_peerLines.size())))
+                                  std::to_string(bench.m_peerLines.Count())))
         return;
     state.counters["lines"] = static_cast<double>(bench.m_lines.Count());
     PeerPair::Run(

@@ -194,6 +194,36 @@ TEST_F(FontRes, LookupsFindSortedGlyphsAndMissTheFallbackPage)
     font->RemoveRef(0);
 }
 
+TEST_F(FontRes, LowAndHighCodesFindTheFirstOfEqualIdsAndNothingOnceFreed)
+{
+    FontWriter::SFontFile file = Font("codes", {});
+    // A low and a high id twice each, the file's first of each 3 wide.
+    file.chars = {Char(0x2014, 0, 0, 8, 12, 0, 0, 3, 0), Char(65, 0, 0, 8, 12, 0, 0, 3, 0),
+                  Char(65, 0, 0, 8, 12, 0, 0, 9, 0),     Char(0xFF, 0, 0, 8, 12, 0, 0, 4, 0),
+                  Char(0x100, 0, 0, 8, 12, 0, 0, 5, 0),  Char(0x2014, 0, 0, 8, 12, 0, 0, 9, 0)};
+    AddFont("codes", file);
+    CFontRes* font = GFontRes.GetRes(String("codes"), 0);
+    ASSERT_NE(font, nullptr);
+    const struct
+    {
+        unsigned code;
+        bool found;
+        int advance;
+    } cases[] = {{65, true, 3},  {0x2014, true, 3}, {0xFF, true, 4},  {0x100, true, 5},
+                 {66, false, 0}, {0xFE, false, 0},  {0x101, false, 0}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.code);
+        EXPECT_EQ(font->HasCharData(c.code), c.found);
+        short begin = 0, end = 0;
+        if (c.found)
+            EXPECT_EQ(font->GetCharData(c.code, begin, end)->m_advance, c.advance);
+    }
+    EXPECT_EQ(font->RemoveRef(0), 0);
+    for (const auto& c : cases)
+        EXPECT_FALSE(font->HasCharData(c.code)) << c.code << " once the tables are freed";
+}
+
 TEST_F(FontRes, ReferencesLoadAndTheLastReleaseFreesTablesAndPages)
 {
     AddFont("pages", Font("pages", {32, 65}, 2));

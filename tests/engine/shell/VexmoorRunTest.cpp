@@ -203,6 +203,15 @@ int ExitCode(int status, const std::string& output)
 }
 } // namespace
 
+namespace
+{
+// Picture helpers defined with the pointer-driven cases below.
+template <class FPixel>
+std::vector<std::pair<size_t, size_t>> PixelRuns(const SPicture& shot, size_t at, bool vertical, FPixel holds);
+bool ButtonFill(const unsigned char* p);
+size_t Middle(const std::pair<size_t, size_t>& run);
+} // namespace
+
 class VexmoorRun : public CTempFolderTest
 {
 protected:
@@ -392,6 +401,51 @@ protected:
                 return true;
         }
         return false;
+    }
+
+    // The small screen as the X server holds it, read back: no console line
+    // is typed, so keys sent next reach the menus.
+    bool GrabScreen(SPicture& shot) const
+    {
+        const std::string file = Path("screen.png");
+        return std::system(("xwd -root -display " + SmallScreen() + " | convert xwd:- '" + file + "'").c_str()) == 0 &&
+               shot.Read(file);
+    }
+    // PhotographUntil by grabbing the screen.
+    template <class TShows>
+    bool GrabUntil(pid_t game, SPicture& shot, TShows shows)
+    {
+        const auto limit = std::chrono::steady_clock::now() + RunLimit;
+        while (std::chrono::steady_clock::now() < limit)
+        {
+            if (waitpid(game, nullptr, WNOHANG) != 0 || !GrabScreen(shot))
+                return false;
+            if (shows(shot))
+                return true;
+        }
+        return false;
+    }
+
+    // From the main menu by the pointer: Options, then the hub's row (Game,
+    // Video, Audio, Controls, Back), until the page of that id shows.
+    void OpenOptionsPage(pid_t game, const std::string& window, size_t row, const std::string& id)
+    {
+        const auto click = [](size_t x, size_t y)
+        { Xdo("mousemove " + std::to_string(x) + " " + std::to_string(y) + " click 1"); };
+        ASSERT_TRUE(WaitForLog(game, "playthrough: main")) << Log();
+        SPicture menu, hub;
+        ASSERT_TRUE(PhotographUntil(game, window, menu,
+                                    [](const SPicture& shot)
+                                    { return PixelRuns(shot, shot.width * 43 / 100, true, ButtonFill).size() == 5; }))
+            << Log();
+        click(menu.width / 2, Middle(PixelRuns(menu, menu.width * 43 / 100, true, ButtonFill)[2]));
+        ASSERT_TRUE(WaitForLog(game, "playthrough: options")) << Log();
+        ASSERT_TRUE(PhotographUntil(game, window, hub,
+                                    [](const SPicture& shot)
+                                    { return PixelRuns(shot, shot.width * 40 / 100, true, ButtonFill).size() == 5; }))
+            << Log();
+        click(hub.width / 2, Middle(PixelRuns(hub, hub.width * 40 / 100, true, ButtonFill)[row]));
+        ASSERT_TRUE(WaitForLog(game, ("playthrough: " + id).c_str())) << Log();
     }
 
     // A layout typed once a frame has drawn since the last: its lines (empty
@@ -4392,20 +4446,9 @@ TEST_F(VexmoorRun, ARebindFromTheKeysPageIsKeptInTheProfileAndWorksInTheNextGame
     // From the main menu to the controls page; its picture.
     const auto openControls = [&](pid_t game, const std::string& window, SPicture& page)
     {
-        ASSERT_TRUE(WaitForLog(game, "playthrough: main")) << Log();
-        SPicture menu, hub;
-        ASSERT_TRUE(PhotographUntil(game, window, menu,
-                                    [](const SPicture& shot)
-                                    { return PixelRuns(shot, shot.width * 43 / 100, true, ButtonFill).size() == 5; }))
-            << Log();
-        click(menu.width / 2, Middle(PixelRuns(menu, menu.width * 43 / 100, true, ButtonFill)[2]));
-        ASSERT_TRUE(WaitForLog(game, "playthrough: options")) << Log();
-        ASSERT_TRUE(PhotographUntil(game, window, hub,
-                                    [](const SPicture& shot)
-                                    { return PixelRuns(shot, shot.width * 40 / 100, true, ButtonFill).size() == 5; }))
-            << Log();
-        click(hub.width / 2, Middle(PixelRuns(hub, hub.width * 40 / 100, true, ButtonFill)[3]));
-        ASSERT_TRUE(WaitForLog(game, "playthrough: options/controls")) << Log();
+        OpenOptionsPage(game, window, 3, "options/controls");
+        if (HasFatalFailure())
+            return;
         // The keys button, first in the bar, is the only button under the
         // rows' labels (left of its text).
         ASSERT_TRUE(PhotographUntil(game, window, page,
@@ -4435,13 +4478,7 @@ TEST_F(VexmoorRun, ARebindFromTheKeysPageIsKeptInTheProfileAndWorksInTheNextGame
     const auto rows = keys(page);
     // The screen as X shows it: while the page catches a key, a console
     // line (the game's screenshot) would be caught.
-    const auto capture = [&](SPicture& shot)
-    {
-        return std::system(
-                   ("xwd -root -display " + SmallScreen() + " | convert xwd:- '" + Path("screen.png") + "'").c_str()) ==
-                   0 &&
-               shot.Read(Path("screen.png"));
-    };
+    const auto capture = [&](SPicture& shot) { return GrabScreen(shot); };
     // The pointer over the key, then a still picture: the console the last
     // screenshot used has gone and the key shows its hover.
     Xdo("mousemove " + std::to_string(page.width * 44 / 100) + " " + std::to_string(Middle(rows[0])));
@@ -5093,4 +5130,158 @@ TEST_F(VexmoorRun, TheGamePageKeepsACustomCrosshairAndALanguageAndHandsADifficul
     const size_t told = second.find("world difficulty 2");
     EXPECT_EQ(second.find("world difficulty 2", told + 1), std::string::npos) << "once";
     EXPECT_EQ(second.find("Problem running squirrel call"), std::string::npos) << second;
+}
+
+// The video page as a new player meets it on the small screen: main menu,
+// Options, Video by the pointer, photographed with the gamma picture and
+// its wrapped hint under the gamma row; the overall quality row set to low
+// by the keys, Apply: the video restarts (its render targets are made
+// again) and the keep-changes question opens. Keep writes the
+// configuration, Escape closes the page. config.cfg holds the low values;
+// the second start shows the quality row as the first run left it.
+TEST_F(VexmoorRun, TheVideoPageKeepsTheLowPresetThroughTheVideoRestartAndTheNextStart)
+{
+    if (std::system("command -v xdotool > /dev/null 2>&1") != 0)
+        GTEST_SKIP() << "xdotool is not installed (tools/setup.sh installs it)";
+    if (std::system("command -v xwd > /dev/null 2>&1 && command -v convert > /dev/null 2>&1") != 0)
+        GTEST_SKIP() << "xwd or ImageMagick's convert is not installed";
+    const auto count = [](const std::string& text, const char* line)
+    {
+        int found = 0;
+        for (size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1))
+            ++found;
+        return found;
+    };
+    // The focused row once the rows have scrolled to the bottom, the last
+    // above the button bar: its value's text (the box's fill shows the
+    // focus).
+    const auto lastRow = [](const SPicture& shot)
+    {
+        std::vector<bool> text;
+        for (size_t y = shot.height * 64 / 100; y < shot.height * 68 / 100; ++y)
+            for (size_t x = shot.width * 35 / 100; x < shot.width * 80 / 100; ++x)
+                text.push_back(shot.At(x, y)[1] > 160);
+        return text;
+    };
+    // The question's buttons sit in the middle band; the page's own bar is
+    // lower down.
+    const auto questionShown = [](const SPicture& shot)
+    {
+        for (const auto& run : PixelRuns(shot, shot.width * 56 / 100, true, ButtonFill))
+            if (Middle(run) > shot.height * 40 / 100 && Middle(run) < shot.height * 65 / 100)
+                return true;
+        return false;
+    };
+    // The gamma ramp under the gamma row: 16 grey steps, dark on the left,
+    // bright on the right, at 0.42 of the height.
+    const auto rampShown = [](const SPicture& shot)
+    {
+        const size_t y = shot.height * 42 / 100;
+        const unsigned char* dark = shot.At(shot.width * 37 / 100, y);
+        const unsigned char* bright = shot.At(shot.width * 80 / 100, y);
+        return dark[0] < 40 && bright[0] > 200 && dark[0] == dark[1] && dark[1] == dark[2] && bright[0] == bright[1] &&
+               bright[1] == bright[2];
+    };
+    // Presses the key and waits until the screen shows it.
+    const auto press = [&](pid_t game, const std::string& window, const char* key, SPicture& shot)
+    {
+        const SPicture before = shot;
+        Keys(window, key);
+        return GrabUntil(game, shot, [&](const SPicture& now) { return now.rgba != before.rgba; });
+    };
+    // Main menu, Options and Video by the pointer; the page's picture once
+    // its ramp shows. The first arrow on the page switches it to the keys;
+    // eleven more take the focus down to the overall quality row: field of
+    // view and gamma (number and slider each), full screen, monitor, refresh
+    // rate, aspect, resolution, vertical sync, anti-aliasing.
+    const auto openVideoPage = [&](pid_t game, const std::string& window, SPicture& page, SPicture& quality)
+    {
+        OpenOptionsPage(game, window, 1, "options/video");
+        if (HasFatalFailure())
+            return;
+        ASSERT_TRUE(GrabUntil(game, page, rampShown)) << "the gamma picture\n" << Log();
+        quality = page;
+        for (int step = 0; step < 12; ++step)
+            ASSERT_TRUE(press(game, window, "Down", quality)) << step << "\n" << Log();
+        // Settled: two pictures alike.
+        SPicture before = quality;
+        ASSERT_TRUE(GrabUntil(game, quality,
+                              [&](const SPicture& shot)
+                              {
+                                  const bool still = shot.rgba == before.rgba;
+                                  before = shot;
+                                  return still;
+                              }))
+            << Log();
+    };
+
+    WriteText("options.cfg", "sqrun menus\n");
+    pid_t game = StartGame("run.out", true, "options.cfg");
+    ASSERT_TRUE(WaitForLog(game, "CSystem::InitFinalize")) << Log();
+    std::string window = GameWindow(game);
+    ASSERT_FALSE(window.empty());
+    SPicture page, custom;
+    openVideoPage(game, window, page, custom);
+    if (HasFatalFailure())
+        return;
+    {
+        // The ramp's hint wrapped below it: white text from 0.5 to 0.6 of
+        // the height.
+        int lit = 0;
+        for (size_t row = page.height * 50 / 100; row < page.height * 60 / 100; ++row)
+            for (size_t x = page.width * 35 / 100; x < page.width * 82 / 100; ++x)
+                lit += page.At(x, row)[0] > 200 ? 1 : 0;
+        EXPECT_GT(lit, 500) << "the gamma hint";
+    }
+    // One arrow sets the quality row from custom to low.
+    Keys(window, "Right");
+    SPicture low;
+    ASSERT_TRUE(GrabUntil(game, low, [&](const SPicture& shot) { return lastRow(shot) != lastRow(custom); })) << Log();
+    const size_t targets = Log().find("Render targets size: ");
+    ASSERT_NE(targets, std::string::npos) << Log();
+    ASSERT_EQ(count(Log(), "Render targets size: "), 1) << Log();
+    // Down leaves the locked quality rows for the button bar's Default;
+    // Apply is two to the right.
+    SPicture bar = low;
+    for (const char* key : {"Down", "Right", "Right"})
+        ASSERT_TRUE(press(game, window, key, bar)) << key << "\n" << Log();
+    Keys(window, "Return");
+    ASSERT_TRUE(WaitForLog(game, "Render targets size: ", targets + 1)) << "the video restart\n" << Log();
+    SPicture question;
+    ASSERT_TRUE(GrabUntil(game, question, questionShown)) << "the keep-changes question\n" << Log();
+    // Keep (the question's focused answer); once the question has gone,
+    // Escape closes the page.
+    Keys(window, "Return");
+    ASSERT_TRUE(GrabUntil(game, question, [&](const SPicture& shot) { return !questionShown(shot); })) << Log();
+    Keys(window, "Escape");
+    ASSERT_TRUE(WaitForLog(game, "menu pop options/video")) << Log();
+    Console(game, window, "quit", "Render shutdown: ");
+    EXPECT_EQ(Wait(game, "run.out"), 0) << ReadFile(Path("run.out"));
+    const std::string first = Log();
+    ExpectInOrder(
+        first, {"playthrough: main", "menu push options 0", "menu push options/video 0", "playthrough: options/video",
+                "Render targets size: ", "Render targets size: ", "menu pop options/video", "Render shutdown: "});
+    // Kept: the countdown did not put the start's values back.
+    EXPECT_EQ(count(first, "Render targets size: "), 2) << first;
+    // g_physics_quality 0 is its default, so it is not written.
+    const std::string config = ReadFile(Path("Vexmoor DX11/profiles/player/config.cfg"));
+    for (const char* line : {"r_particle_quality \"0\"", "r_shadows_quality \"0\"", "pp_quality \"0\"",
+                             "r_texture_quality \"2\"", "r_anisotropy \"0\"", "g_remains_quality \"0\"",
+                             "r_draw_mirror \"0\"", "r_ssao \"0\"", "r_foliage_quality \"0\""})
+        EXPECT_NE(config.find(std::string("\n") + line), std::string::npos) << line << "\n" << config;
+
+    // The second start, on the same preference folder.
+    std::filesystem::remove(Path("home/Quillmark/Vexmoor/log.txt"));
+    game = StartGame("run2.out", true, "options.cfg");
+    ASSERT_TRUE(WaitForLog(game, "CSystem::InitFinalize")) << Log();
+    window = GameWindow(game);
+    ASSERT_FALSE(window.empty());
+    SPicture again;
+    openVideoPage(game, window, page, again);
+    if (HasFatalFailure())
+        return;
+    EXPECT_EQ(lastRow(again), lastRow(low)) << "the quality row shows low\n" << Log();
+    Console(game, window, "quit", "Render shutdown: ");
+    EXPECT_EQ(Wait(game, "run2.out"), 0) << ReadFile(Path("run2.out"));
+    ExpectInOrder(Log(), {"profiles\\player\\config.cfg...", "playthrough: options/video", "Render shutdown: "});
 }

@@ -1,11 +1,17 @@
 // Line splitting over a measure of 10 pixels a character: the word mode's
 // breaks at blanks and line breaks, its trimming and cuts inside words; the
-// split-anywhere mode of the UI fonts; widths below one character.
+// split-anywhere mode of the UI fonts; widths below one character. Then
+// through the font renderer with kerning, against each line cut by
+// CutToLength.
+#include "core/files/FileSystem.h"
 #include "engine/console/CVar.h"
+#include "engine/resource/ResourceManagers.h"
 #include "engine/resource/ResourceVars.h"
 #include "engine/ui/SplitToLines.h"
 #include "engine/ui/UITextFitting.h"
+#include "engine/vuriviru/FontRender.h"
 #include "game/GlobalVars.h"
+#include "tests/engine/resource/FontTestSupport.h"
 #include "tests/support/GlobalStateTest.h"
 
 #include <gtest/gtest.h>
@@ -115,5 +121,112 @@ TEST_F(SplitToLinesTest, EveryWidthEndsWithAtMostOneLinePerCharacter)
             }
         }
     }
+}
+
+// A UI font of kerned pairs, uneven advances and a glyph narrower than one
+// pixel, measured by the font renderer itself.
+class SplitToLinesFontTest : public TGlobalStateTest<>
+{
+protected:
+    static constexpr const char* Path = "data/fonts_unicode/vx_kern.fnt";
+    void SetUp() override
+    {
+        TGlobalStateTest<>::SetUp();
+        VUIFont.ForceSet(String("vx"));
+        FontWriter::SFontFile font = FontTestSupport::Font("vx_kern", {});
+        for (uint32_t id = 0x20; id < 0x7F; ++id)
+            font.chars.push_back(FontTestSupport::Char(id, 0, 0, 8, 12, 0, 0, int16_t(3 + id % 7)));
+        font.chars.push_back(FontTestSupport::Char(0x2019, 0, 0, 1, 12, 0, 0, 0));
+        font.kerning = {{'A', 'V', -3}, {'V', 'A', -2}, {'T', 'o', -4}, {'o', ' ', 2}, {'W', 'a', -1}};
+        const std::vector<uint8_t> bytes = FontWriter::Write(font);
+        GFileSystem.SetVirtualFile(String(Path), reinterpret_cast<const char*>(bytes.data()),
+                                   static_cast<uint32_t>(bytes.size()));
+    }
+    void TearDown() override
+    {
+        VLanguageSentenceSplitAnywhere.ForceSet(0);
+        GFontRender.UnloadFonts();
+        GFontRes.Shutdown();
+        GFileSystem.RemoveVirtualFile(String(Path));
+        TGlobalStateTest<>::TearDown();
+    }
+
+    static bool Blank(wchar_t c) { return c <= 32; }
+    static std::wstring Trim(std::wstring text)
+    {
+        while (!text.empty() && Blank(text.back()))
+            text.pop_back();
+        size_t from = 0;
+        while (from < text.size() && Blank(text[from]))
+            ++from;
+        return text.substr(from);
+    }
+    // The word mode with every cut CutToLength's over the whole remainder.
+    static Lines Expected(std::wstring rest, float width, const String& font)
+    {
+        Lines lines;
+        while (!rest.empty())
+        {
+            std::wstring cut = CutToLength(UniString(rest.c_str()), width, font).c_str();
+            if (cut == rest)
+            {
+                lines.push_back(Trim(cut));
+                break;
+            }
+            cut = cut.substr(0, cut.find(L'\n'));
+            size_t n = std::max<size_t>(cut.size(), 1);
+            if (rest[n] != L'\n' && rest[n] != L' ')
+            {
+                for (size_t s = n - 1; s >= 1; --s)
+                {
+                    if (rest[s] == L' ')
+                    {
+                        n = s;
+                        break;
+                    }
+                }
+            }
+            lines.push_back(Trim(rest.substr(0, n)));
+            rest = Trim(rest.substr(n));
+        }
+        return lines;
+    }
+};
+
+TEST_F(SplitToLinesFontTest, TheFontRenderersWidthsCutWhereCutToLengthCuts)
+{
+    const String font("vx_kern");
+    const wchar_t* const texts[] = {
+        L"AVAVAV VAVA Tooo To To AVA WaWaWa",
+        L"Today we walk to the moor\nand back, AV AV\nTo",
+        L"abcdefghijklmnopqrstuvwxyz0123456789",
+        L"it\u2019s the fen\u2019s  edge   o o o o",
+    };
+    for (const wchar_t* text : texts)
+    {
+        for (float width = 4.0f; width < 200.0f; width += 3.5f)
+        {
+            SCOPED_TRACE(testing::Message() << '"' << text << "\" at " << width);
+            TDynArray<UniString> lines;
+            SplitToLines(UniString(text), width, font, lines);
+            Lines got;
+            for (const UniString& line : lines)
+                got.push_back(line.c_str());
+            EXPECT_EQ(got, Expected(text, width, font));
+        }
+    }
+    // The anywhere mode: each line the longest prefix of the rest that fits.
+    VLanguageSentenceSplitAnywhere.ForceSet(1);
+    const std::wstring text = L"AVAV To WaWa Tooo AVAV";
+    TDynArray<UniString> lines;
+    SplitToLines(UniString(text.c_str()), 30.0f, font, lines);
+    std::wstring rest = text;
+    for (const UniString& line : lines)
+    {
+        const std::wstring cut = CutToLength(UniString(rest.c_str()), 30.0f, font).c_str();
+        EXPECT_EQ(std::wstring(line.c_str()), cut);
+        rest = rest.substr(std::max<size_t>(cut.size(), 1));
+    }
+    EXPECT_TRUE(rest.empty());
 }
 } // namespace

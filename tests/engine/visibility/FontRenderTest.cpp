@@ -109,6 +109,27 @@ TEST_F(FontRender, SizesFollowThePenWithKerning)
     EXPECT_EQ(GFontRender.GetSize(L"A\U000100E9", String("kern")), 17.0f);
 }
 
+TEST_F(FontRender, PrefixSizesAreThePrefixesOwnSizesInAnyOrder)
+{
+    // Kerned pairs inside and at the end of prefixes, a missing glyph, a
+    // character past U+FFFF; at a remap scale whose sums round.
+    const std::wstring text = L"AVAAV\u00e9VWA\U000100E9AV";
+    for (float scale : {1.0f, 0.37f})
+    {
+        SCOPED_TRACE(scale);
+        GFontRender.GetFontRes(String("kern"))->m_scale = scale;
+        CFontPrefixSizes sizes(String("kern"));
+        sizes.Start(text.c_str(), text.size());
+        const size_t asked[] = {3, 1, 2, 3, text.size(), 5, 0, 4};
+        for (size_t count : asked)
+            EXPECT_EQ(sizes.Size(count), GFontRender.GetSize(text.substr(0, count).c_str(), String("kern"))) << count;
+        // Started over on a later part of the text.
+        sizes.Start(text.c_str() + 2, text.size() - 2);
+        for (size_t count = 1; count <= text.size() - 2; ++count)
+            EXPECT_EQ(sizes.Size(count), GFontRender.GetSize(text.substr(2, count).c_str(), String("kern"))) << count;
+    }
+}
+
 TEST_F(FontRender, AGlyphIsTwoTrianglesAtThePenInTheTextColour)
 {
     ASSERT_EQ(Print("AV"), 1u);
@@ -216,6 +237,9 @@ TEST_F(FontRender, WithoutAnyFontNothingIsDrawnAndSizesAreZero)
 {
     EXPECT_EQ(GFontRender.GetFontHeight(String("nothing")), 0.0f);
     EXPECT_EQ(GFontRender.GetSize("abc", String("nothing")), 0.0f);
+    CFontPrefixSizes sizes(String("nothing"));
+    sizes.Start(L"abc", 3);
+    EXPECT_EQ(sizes.Size(2), 0.0f);
     EXPECT_EQ(GFontRender.Print(Vec2(0.0f, 0.0f), 0xFFFFFFFFu, "abc", String("nothing"), CFontRender::FONT_FLAG_NONE,
                                 SG_HUD3, 1.0f, 0.0f, nullptr, 0),
               0u);
