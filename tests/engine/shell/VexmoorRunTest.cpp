@@ -276,12 +276,18 @@ protected:
         return "cd '" + m_folder + "' && exec env " +
                (runtimeFolder ? "XDG_RUNTIME_DIR='" + Path("home") + "'" : "-u XDG_RUNTIME_DIR") +
                (display.empty() ? "" : " DISPLAY=" + display) + " " + m_audio + " USER=" + m_user + " XDG_DATA_HOME='" +
-               Path("home") + "' ./vexmoor -autoexec:" + autoexec + " " + m_switches + " > " + output + " 2>&1";
+               Path("home") + "' ./vexmoor -autoexec:" + autoexec + " " + m_drawingSwitches + " " + m_switches + " > " +
+               output + " 2>&1";
     }
 
     // The further command-line switches of the games started: the start
     // prompt answers itself.
     std::string m_switches = "-set:d_auto_start_menu=1";
+
+    // Settings that make the software renderer's frames cheaper without a
+    // difference the checks could see: anisotropic filtering samples each
+    // texel many times over on the sample level's plain textures.
+    std::string m_drawingSwitches = "-set:r_anisotropy=0";
 
     // SDL's audio driver and its settings for the games started.
     std::string m_audio = "SDL_AUDIODRIVER=dummy";
@@ -5141,6 +5147,9 @@ TEST_F(VexmoorRun, TheGamePageKeepsACustomCrosshairAndALanguageAndHandsADifficul
 // the second start shows the quality row as the first run left it.
 TEST_F(VexmoorRun, TheVideoPageKeepsTheLowPresetThroughTheVideoRestartAndTheNextStart)
 {
+    // The low preset's anisotropy is among the values checked: the game
+    // starts at its own.
+    m_drawingSwitches.clear();
     if (std::system("command -v xdotool > /dev/null 2>&1") != 0)
         GTEST_SKIP() << "xdotool is not installed (tools/setup.sh installs it)";
     if (std::system("command -v xwd > /dev/null 2>&1 && command -v convert > /dev/null 2>&1") != 0)
