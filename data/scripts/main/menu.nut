@@ -38,6 +38,7 @@ class CMenuStack
         {
             m_pausedGame = true;
             ::QSystem.SetPaused(true);
+            print("menu: the game pauses\n");
         }
         m_stack.append(id);
         if (HasMenuApi())
@@ -63,6 +64,7 @@ class CMenuStack
             return;
         m_pausedGame = false;
         ::QSystem.SetPaused(false);
+        print("menu: the game resumes\n");
     }
 
     // The ids the engine answers with a question or an action over the
