@@ -41,15 +41,24 @@ int32_t ReadInt(const CFileDataSimpleXMLNode& root, const char* name)
 }
 
 // The raw level shot (rows from the picture's top, as the renderer hands
-// them over) as a PNG; empty when it cannot be encoded.
+// them over) as a PNG; empty when it cannot be encoded. The picture only
+// lives in memory while the saves are listed, so it is stored, not
+// compressed: compressing every listed save's shot was most of a listing.
 std::vector<unsigned char> RawShotToPNG(const char* raw)
 {
+    LodePNGState state;
+    lodepng_state_init(&state);
+    state.encoder.auto_convert = 0;
+    state.encoder.filter_strategy = LFS_ZERO;
+    state.encoder.zlibsettings.btype = 0;
+    state.encoder.zlibsettings.use_lz77 = 0;
     unsigned char* png = nullptr;
     size_t size = 0;
     std::vector<unsigned char> bytes;
-    if (lodepng_encode32(&png, &size, reinterpret_cast<const unsigned char*>(raw), CSaveSystem::LEVEL_SHOT_WIDTH,
-                         CSaveSystem::LEVEL_SHOT_HEIGHT) == 0)
+    if (lodepng_encode(&png, &size, reinterpret_cast<const unsigned char*>(raw), CSaveSystem::LEVEL_SHOT_WIDTH,
+                       CSaveSystem::LEVEL_SHOT_HEIGHT, &state) == 0)
         bytes.assign(png, png + size);
+    lodepng_state_cleanup(&state);
     std::free(png);
     return bytes;
 }

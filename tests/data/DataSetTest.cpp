@@ -365,6 +365,7 @@ TEST_F(DataSet, PackageHoldsTheStagedFilesCompressedUnderLowerCaseNames)
         "data\\vuriviru\\vx\\hud\\saving.aix",
         "data\\vuriviru\\vx\\letterbox_video.aix",
         "data\\vuriviru\\vx\\menu\\window_1x1.aix",
+        "data\\vuriviru\\vx\\menu\\window_3x1.aix",
         "data\\vuriviru\\vx\\menu\\window_3x2.aix",
     };
     // The sample fonts: each font file with its pages, numbered from 0 (how

@@ -220,5 +220,6 @@ bool WriteSampleVuriviru(const String& folder)
     GFileSystem.CreateDirectory(windows);
     const bool hub = SaveTree(BuildMenuWindow("window_1x1", Vec2(0.3f, 0.52f)), windows + "window_1x1.aix");
     const bool page = SaveTree(BuildMenuWindow("window_3x2", Vec2(0.72f, 0.62f)), windows + "window_3x2.aix");
-    return menu && sample && saving && briefing && floating && hub && page;
+    const bool dialog = SaveTree(BuildMenuWindow("window_3x1", Vec2(0.6f, 0.3f)), windows + "window_3x1.aix");
+    return menu && sample && saving && briefing && floating && hub && page && dialog;
 }

@@ -25,7 +25,8 @@ CVuriviruObjectPtr BuildTextFrame(const char* name, const Vec2& size, const Vec2
 // Saves the three under folder as vuriviru/vx/hud/loading_menu.aix,
 // vuriviru/vx/hud/sample_hud.aix and vuriviru/vx/hud/saving.aix, the
 // briefing's and the scripts' text frames as vuriviru/vx/hud/briefing.aix and
-// floating.aix, and the
+// floating.aix, the
 // options hub's and pages' windows as vuriviru/vx/menu/window_1x1.aix and
-// window_3x2.aix; false when one cannot be written.
+// window_3x2.aix, and the dialogs' window (questions, the wait box) as
+// window_3x1.aix; false when one cannot be written.
 bool WriteSampleVuriviru(const String& folder);

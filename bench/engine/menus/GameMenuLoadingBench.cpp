@@ -118,15 +118,8 @@ double P99(std::vector<double> frames)
 
 void SetUpScripts()
 {
-    BenchOpenScriptHost();
-    if (GSquirrel.m_rootTable.IsNull())
-    {
-        // The scripts' functions go into the root table, as the game's do.
-        sq_pushroottable(SquirrelVM::_VM);
-        GSquirrel.m_rootTable.GetFromStack(-1);
-        sq_poptop(SquirrelVM::_VM);
-        SetScriptHostRootTable(GSquirrel.m_rootTable);
-    }
+    // The scripts' functions go into the root table, as the game's do.
+    BenchOpenScriptHostWithRootTable();
     GSquirrel.RunCode(PhaseScript);
     CalibrateSpin();
     GSystem.m_engineDelta = 0.016f;

@@ -2,9 +2,9 @@
 // and with records, against minizip opening the same archives and reading
 // their "meta" entry alone. Before timing, the counts are checked, and a
 // second CountSaves is checked to list nothing.
+#include "bench/engine/save/SaveArchiveBytes.h"
 #include "bench/engine/save/SaveScriptData.h"
 #include "bench/support/PeerPair.h"
-#include "engine/save/SaveArchive.h"
 #include "engine/save/SaveSystem.h"
 
 #include <minizip/unzip.h>
@@ -21,21 +21,6 @@
 namespace
 {
 constexpr int SAVES = 50;
-
-// A save archive as the game writes one: meta, a bin of script data and a
-// raw level shot.
-std::string SaveArchive(int index, const std::string& bin, const std::string& shot)
-{
-    std::vector<char> work(CSaveSystem::ARCHIVE_BUFFER_SIZE);
-    CSaveArchiveWriter writer(work.data(), uint32_t(work.size()));
-    const std::string meta = "<meta checkpoint=\"cp\" difficulty=\"1\" level=\"levels/sample\" version=\"2.0\" "
-                             "timestamp=\"" +
-                             std::to_string(1700000000 + index) + "\"/>";
-    const bool written = writer.AddEntry(String("meta"), meta.data(), uint32_t(meta.size())) &&
-                         writer.AddEntry(String("bin"), bin.data(), uint32_t(bin.size())) &&
-                         writer.AddEntry(String("screenshot"), shot.data(), uint32_t(shot.size())) && writer.Finish();
-    return written ? std::string(work.data(), writer.Length()) : std::string();
-}
 
 // The plain side: each archive opened and its meta read, nothing parsed.
 int ReadMetas(const std::vector<std::string>& paths)
@@ -69,7 +54,7 @@ void BM_GetSavesAux(benchmark::State& state)
     for (int i = 0; i < SAVES; ++i)
     {
         paths.push_back((folder / "player" / ("save_bench" + std::to_string(i) + "x1xax0x1.bin")).string());
-        std::ofstream(paths.back(), std::ios::binary) << SaveArchive(i, bin, shot);
+        std::ofstream(paths.back(), std::ios::binary) << SaveArchiveBytes(i, bin, shot);
     }
     std::string gameFolder = folder.string();
     for (char& c : gameFolder)

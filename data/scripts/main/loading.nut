@@ -1,9 +1,10 @@
-// Loads of a level through the loading screen (a new game): "StartLevelLoad"
-// asks QMenu for it; the engine then calls the root's LoadMapInternal and
-// its continuations on the "Loading" thread, in turns with the main thread's
-// waits for the streaming, and the loaded level's area object hears the
-// warm-up and the start on the main thread. Each phase is printed with the
-// thread it ran on ("load: LoadMapInternal sample on Loading").
+// Loads of a level through the loading screen, a new game's or a save's:
+// "StartLevelLoad" and "StartSaveLoad" ask QMenu for them; the engine then
+// calls the root's LoadMapInternal (the world's LoadSaveGameInternal for a
+// save) and its continuations on the "Loading" thread, in turns with the
+// main thread's waits for the streaming, and the loaded level's area object
+// hears the warm-up and the start on the main thread. Each phase is printed
+// with the thread it ran on ("load: LoadMapInternal sample on Loading").
 
 // The main thread, taken when a load is asked for (this file runs on the
 // start-up's own thread, whose id a later thread may be given again).
@@ -20,14 +21,29 @@ function LoadingPhase(name)
     print(format("load: %s %s on %s\n", name, ::q_Common.m_loadingLevel, thread));
 }
 
-// Starts the load of the level script <name>.nut at the scripts' root;
-// false while another load runs.
-function StartLevelLoad(name)
+// The level a load is asked for.
+function NameLoadingLevel(name)
 {
     ::q_Common.m_loadingLevel = name;
     ::q_Common.m_mainThread = ::Debug.GetCurrentThreadId();
     ::QMenu.SetLoadingLevelName(name);
+}
+
+// Starts the load of the level script <name>.nut at the scripts' root;
+// false while another load runs.
+function StartLevelLoad(name)
+{
+    NameLoadingLevel(name);
     return ::QMenu.RequestLoadMap();
+}
+
+// Starts the load of a save's level through the loading screen (the
+// world's LoadSaveGameInternal phases, with the short warm-up of a normal
+// save).
+function StartSaveLoad(name)
+{
+    NameLoadingLevel(name);
+    ::QMenu.RequestLoadWorld(false);
 }
 
 // A survival arena's level script: "map <arena>" runs it, and it hands the

@@ -4,6 +4,9 @@
 // new game's push loads its level (main/loading.nut).
 // Each frame Tick tells ::q_Common.m_observer, when a debug script set one,
 // of a new top id.
+// A menu opened over a running level pauses the game until the stack is
+// empty again; "main" with parameter 1 (return to the main menu) ends the
+// running level first.
 
 class CMenuStack
 {
@@ -12,6 +15,7 @@ class CMenuStack
     m_playing = false;
     m_introStarted = false;
     m_observedTop = "";
+    m_pausedGame = false; // the stack paused the running level
 
     constructor() { m_stack = []; }
 
@@ -28,11 +32,41 @@ class CMenuStack
         // through the loading screen; its menu shows nothing.
         if (id == "new_game" && param > 0 && HasMenuApi())
             return ::StartLevelLoad(::q_levels[(param < ::q_levels.len() ? param : ::q_levels.len()) - 1]);
+        if (id == "main" && param == 1)
+            EndRunningLevel();
+        else if (m_stack.len() == 0 && ::q_World.m_levelName != "" && !m_pausedGame)
+        {
+            m_pausedGame = true;
+            ::QSystem.SetPaused(true);
+            print("menu: the game pauses\n");
+        }
         m_stack.append(id);
         if (HasMenuApi())
             ::QMenu.Start(id, param);
         return true;
     }
+    // The level goes with what it placed and its geometry (the world's
+    // Initialize unloads it); the stack under the main menu goes too.
+    function EndRunningLevel()
+    {
+        if (::q_World.m_levelName != "")
+        {
+            print("menu: the level " + ::q_World.m_levelName + " ends\n");
+            ::q_World.StopGame();
+            ::q_World.Release();
+        }
+        m_stack.clear();
+        Resume();
+    }
+    function Resume()
+    {
+        if (!m_pausedGame)
+            return;
+        m_pausedGame = false;
+        ::QSystem.SetPaused(false);
+        print("menu: the game resumes\n");
+    }
+
     // The ids the engine answers with a question or an action over the
     // shown window: popping one shows nothing anew.
     function IsOverWindow(id)
@@ -48,6 +82,8 @@ class CMenuStack
         local popped = m_stack.len() > 0 ? m_stack.pop() : null;
         if (popped != null)
             print(format("menu pop %s\n", popped));
+        if (m_stack.len() == 0)
+            Resume();
         if (popped != null && IsOverWindow(popped))
             return;
         if (!HasMenuApi())
@@ -64,6 +100,7 @@ class CMenuStack
     function Clear(a, flag)
     {
         m_stack.clear();
+        Resume();
         if (HasMenuApi())
             ::QMenu.Reset(true);
         m_hidden = true;

@@ -100,6 +100,7 @@ class CWorld
     m_time = 0.0;
     m_events = null; // [due time, closure] pairs
     m_quickSaves = 0; // quick saves accepted this run
+    m_loadedSave = null; // a save's value while its level loads
     m_agents = null; // agent id to the script object that hears its damage and events (or a level's object by its id)
     m_treeWindow = null; // the script tree window "sqrun tree" opens
     m_treeItems = null;  // its root item ids
@@ -167,27 +168,44 @@ class CWorld
                                                        time = m_time, difficulty = m_difficulty });
         print(format("world save: %s %s at %.3f %.3f %.3f\n", m_levelName, written ? "written" : "failed", at.X, at.Y,
                      at.Z));
+        if (written)
+            print(format("level %s: player at %.3f %.3f %.3f\n", m_levelName, at.X, at.Y, at.Z));
         return written;
     }
 
-    // A save's data back: the saved level is loaded through its level
-    // script, then the player is put where the save left it. The temporary
-    // files and states the engine registered for the load go when done.
+    // A save's data back: the saved level loads through the loading screen
+    // (the phases below, on the "Loading" thread), then the player is put
+    // where the save left it. The temporary files and states the engine
+    // registered for the load go at once: the sample keeps its data in the
+    // value.
     function LoadWorld(value, areaInitial)
     {
-        local loaded = ("level" in value) && ("position" in value) && LoadSavedLevel(value);
         ::QSaveGameSystem.DeleteTempSQBINfiles();
-        return loaded;
+        if (!("level" in value) || !("position" in value))
+            return false;
+        m_loadedSave = value;
+        ::StartSaveLoad(value.level);
+        return true;
+    }
+    function LoadSaveGameInternal() { ::LoadMapInternal(); }
+    function LoadSaveGameInternalCont() { return ::LoadMapInternalCont(); }
+    function LoadSaveGameInternalCont2() { return ::LoadMapInternalCont2(); }
+    function LoadSaveGameInternalCont3()
+    {
+        ::LoadMapInternalCont3();
+        local value = m_loadedSave;
+        m_loadedSave = null;
+        if (value != null)
+            PlaceSavedPlayer(value);
     }
 
-    function LoadSavedLevel(value)
+    function PlaceSavedPlayer(value)
     {
-        ::LoadMap(value.level);
         local id = qm_User.GetPlayerId();
         if (m_levelName != value.level || id == null)
         {
             print("world load: " + value.level + " not loaded\n");
-            return false;
+            return;
         }
         if ("time" in value)
             m_time = value.time;
@@ -199,7 +217,8 @@ class CWorld
         ::CAgent.SetPositionAndOrientationFast(id, { X = at.X, Y = at.Y, Z = at.Z },
                                                { W = cos(half), X = 0.0, Y = 0.0, Z = sin(half) });
         print(format("world load: %s at %.3f %.3f %.3f yaw %.1f\n", value.level, at.X, at.Y, at.Z, yaw));
-        return true;
+        local placed = PlayerPosition();
+        print(format("level %s: player at %.3f %.3f %.3f\n", value.level, placed.X, placed.Y, placed.Z));
     }
 
     // A restart loads the current level again through the loading screen,

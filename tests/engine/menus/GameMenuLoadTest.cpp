@@ -9,6 +9,7 @@
 #include "engine/ui/UIContainerOrder.h"
 #include "engine/ui/UIControlLabel.h"
 #include "tests/engine/menus/GameMenuNewGameFixture.h"
+#include "tests/engine/save/SaveArchiveTestSupport.h"
 #include "tests/support/WarningLog.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +17,8 @@
 #include <clocale>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -423,3 +426,52 @@ TEST_F(GameMenuLoadWindow, DestroyEmptiesTheButtonsAndQueuesTheWaitBox)
     EXPECT_TRUE(box->IsDestroyLater());
 }
 } // namespace
+
+// A real save archive in the test profile: the load window's Load and new
+// game plus's difficulty load it (the world's LoadWorld gets its data), the
+// stack is cleared and the window goes; nothing is logged as failed.
+TEST_F(GameMenuLoadWindow, ASaveInTheProfileLoadsFromTheWindowAndFromNewGamePlus)
+{
+    ASSERT_TRUE(
+        Run(R"(::world.LoadWorld <- function(value, initial) { ::log.push("LoadWorld " + value.x); return true; };)"));
+    std::filesystem::create_directories("profiles/tester");
+    std::ofstream("profiles/tester/good_save.bin", std::ios::binary) << BuildArchive(
+        {{"meta", "<meta difficulty=\"2\" level=\"a\" version=\"2.0\"/>"}, {"bin", "return { x = 7 }"}});
+    std::string folder = (std::filesystem::current_path() / "profiles").string();
+    std::replace(folder.begin(), folder.end(), '/', '\\');
+    const String profiles = GSaveSystem.m_profilesDirectory;
+    GSaveSystem.m_profilesDirectory = String(folder.c_str());
+    for (const bool plus : {false, true})
+    {
+        SCOPED_TRACE(plus ? "new game plus" : "load window");
+        ASSERT_TRUE(Run("::stack <- [\"main\", \"load_game\"];"));
+        ResetStartVars();
+        CWarningLog log(LOG_ERROR);
+        Ptr<CGameMenuLoad> load;
+        Ptr<CGameMenuNewGamePlus> newGamePlus;
+        TakeLog();
+        if (plus)
+        {
+            CGameMenuNewGamePlus::m_saveId = String("good_save");
+            newGamePlus = new CGameMenuNewGamePlus;
+            TakeLog();
+            newGamePlus->OnControlValueChanged(Ptr<CUIControl>(newGamePlus->m_difficultyButtons[3]));
+            EXPECT_EQ(TakeLog(), "SetDifficulty 3;g_difficulty 3;g_enable_arrow 0;LoadWorld 7;Clear");
+            EXPECT_TRUE(newGamePlus->IsDestroyLater());
+        }
+        else
+        {
+            load = new CGameMenuLoad(false);
+            ShowSaves(*load, {Save("good_save", "a", 2)});
+            TakeLog();
+            load->OnControlValueChanged(load->m_loadButtons[0]);
+            EXPECT_EQ(TakeLog(), "SetDifficulty 2;g_difficulty 2;LoadWorld 7;Clear");
+            EXPECT_TRUE(load->IsDestroyLater());
+        }
+        EXPECT_EQ(log.Count("Cannot load savegame!\n"), 0);
+        EXPECT_EQ(ScriptValue("::stack.len()").GetInt(), 0);
+        CloseAllWindows();
+    }
+    GSaveSystem.DeleteTempSQBINfiles();
+    GSaveSystem.m_profilesDirectory = profiles;
+}

@@ -2322,7 +2322,8 @@ TEST_F(VexmoorRun, AQuickSaveLoadsBackAfterARestartAndADamagedOneIsRefused)
     }
     {
         SCOPED_TRACE("run 2: the quick save loaded back");
-        WriteText("load.cfg", "sqrun loadback\n");
+        // The loaded level starts without waiting for a key.
+        WriteText("load.cfg", "d_auto_start_level 1\nsqrun loadback\n");
         EXPECT_EQ(Wait(StartGame("run.out", true, "load.cfg", WrapperDisplay), "run.out"), 0)
             << ReadFile(Path("run.out"));
         const std::string log = Log();
@@ -5293,4 +5294,218 @@ TEST_F(VexmoorRun, TheVideoPageKeepsTheLowPresetThroughTheVideoRestartAndTheNext
     Console(game, window, "quit", "Render shutdown: ");
     EXPECT_EQ(Wait(game, "run2.out"), 0) << ReadFile(Path("run2.out"));
     ExpectInOrder(Log(), {"profiles\\player\\config.cfg...", "playthrough: options/video", "Render shutdown: "});
+}
+
+// The whole game as a new user plays it on the small screen ("sqrun menus"
+// names and photographs each menu, the loading screen, the key prompt and
+// the level): the start prompt; New game, New campaign, Normal; the level
+// loads through the loading screen and starts on a key; the player walks
+// for a second; Escape opens the pause menu, whose Save writes a save into
+// the profile; Return to menu, Yes ends the level; the main menu's Load game
+// lists the save with its level shot; Load takes the loading screen again,
+// with a normal save's short warm-up, and a key puts the player where the
+// save left him; Escape, Return to menu, Yes, Exit and the exit question's
+// answer end the game with exit code 0. Rows are clicked where the picture
+// shows them (the first arrow key in the menus may only switch them to the
+// keyboard); the questions are answered by Return.
+TEST_F(VexmoorRun, TheGameIsPlayedThroughItsMenusFromTheStartPromptToTheExit)
+{
+    if (std::system("command -v xdotool > /dev/null 2>&1") != 0)
+        GTEST_SKIP() << "xdotool is not installed (tools/setup.sh installs it)";
+    const std::string profile = "Vexmoor DX11/profiles/player/";
+    m_switches = "-set:d_screenshot_start_prompt=1";
+    WriteText("play.cfg", "sqrun menus\n");
+    const pid_t game = StartGame("run.out", true, "play.cfg");
+    // The log's steps in order: each line from where the last one was seen,
+    // then the screenshot written after it, decoded.
+    size_t seen = 0;
+    const auto step = [&](const char* line)
+    {
+        SPicture shot;
+        if (!WaitForLog(game, line, seen))
+            return false;
+        seen = Log().find(line, seen);
+        if (!WaitForLog(game, "Screenshot written: ", seen))
+            return false;
+        const std::string path = ScreenshotPath(Log(), seen);
+        seen += std::strlen(line);
+        return shot.Read(path) && shot.width > 0;
+    };
+    std::string window;
+    // The red bars (buttons, greyed ones too, and the caption's bar) down
+    // the column at the given fraction of the width: their middles.
+    const auto bars = [](const SPicture& picture, size_t tenths, size_t from = 0)
+    {
+        std::vector<int> middles;
+        int start = -1;
+        for (size_t y = picture.height * from / 10; y < picture.height; ++y)
+        {
+            const unsigned char* p = picture.At(picture.width * tenths / 100, y);
+            const bool red = p[0] > 40 && p[0] > 2 * p[1] && p[0] > 2 * p[2];
+            if (red && start < 0)
+                start = int(y);
+            if (!red && start >= 0)
+            {
+                if (int(y) - start > 4)
+                    middles.push_back((start + int(y)) / 2);
+                start = -1;
+            }
+        }
+        return middles;
+    };
+    // Clicks the row-th bar once the window shows all of them.
+    const auto click = [&](size_t count, size_t row)
+    {
+        SPicture shot;
+        if (!PhotographUntil(game, window, shot, [&](const SPicture& p) { return bars(p, 42).size() == count; }))
+            return false;
+        Xdo("mousemove " + std::to_string(shot.width * 42 / 100) + " " + std::to_string(bars(shot, 42)[row]) +
+            " click 1 mousemove 0 0");
+        return true;
+    };
+    // The first navigation key the menus meet may only switch them to the
+    // keyboard: Return is pressed again, once, when a photographed frame
+    // later the line has not come.
+    const auto answer = [&](const char* line)
+    {
+        for (int pressed = 0; pressed < 2 && Log().find(line, seen) == std::string::npos; ++pressed)
+        {
+            Keys(window, "Return");
+            SPicture frame;
+            Screenshot(game, window, frame);
+        }
+    };
+
+    // The loading screen, its key prompt answered, the level.
+    const auto loaded = [&]()
+    {
+        if (!step("playthrough: loading") || !step("playthrough: prompt"))
+            return false;
+        Keys(window, "space");
+        return step("playthrough: level");
+    };
+    // The pause menu's Return to menu, Yes: the main menu.
+    const auto returnToMenu = [&]()
+    {
+        if (!click(8, 6) || !step("playthrough: return_to_main"))
+            return false;
+        answer("menu push main 1");
+        return step("playthrough: main");
+    };
+
+    ASSERT_TRUE(step("CSystem: start prompt photographed")) << Log();
+    window = GameWindow(game);
+    ASSERT_FALSE(window.empty());
+    Xdo("mousemove 0 0");
+    Keys(window, "x");
+    // Caption, New game, Resume and Load greyed, Profile, Options, Extras, Exit.
+    ASSERT_TRUE(step("playthrough: main")) << Log();
+    ASSERT_TRUE(click(8, 1)) << Log();
+    // Caption, New campaign, Continue greyed, New survival, Back.
+    ASSERT_TRUE(step("playthrough: new_game")) << Log();
+    ASSERT_TRUE(click(5, 1)) << Log();
+    // Caption, the four difficulties, Back.
+    ASSERT_TRUE(step("playthrough: new_campaign")) << Log();
+    ASSERT_TRUE(click(6, 2)) << Log();
+    ASSERT_TRUE(loaded()) << Log();
+    Xdo("windowfocus --sync " + window + " keydown w sleep 1 keyup w");
+    Keys(window, "Escape");
+    // Caption, Save, Load greyed, Restart, Options, Profile, Return to menu,
+    // Back to game.
+    ASSERT_TRUE(step("playthrough: ingame")) << Log();
+    ASSERT_TRUE(click(8, 1)) << Log();
+    ASSERT_TRUE(WaitForLog(game, "saving total: ", seen)) << Log();
+    bool written = false;
+    for (const auto& entry : std::filesystem::directory_iterator(Path(profile)))
+        written = written || entry.path().filename().string().rfind("save_", 0) == 0;
+    EXPECT_TRUE(written) << "a save archive in the profile folder";
+    // Resume and Load game now enabled.
+    ASSERT_TRUE(returnToMenu()) << Log();
+    ASSERT_TRUE(click(8, 3)) << Log();
+    ASSERT_TRUE(step("playthrough: load_game")) << Log();
+    // The save's row: its Load button, a red bar under the level shot at the
+    // left of the window, once the rows are built.
+    const auto loadButton = [](const SPicture& picture)
+    {
+        const size_t x = picture.width * 3 / 10;
+        for (size_t y = picture.height * 4 / 10; y < picture.height * 7 / 10; ++y)
+        {
+            const unsigned char* p = picture.At(x, y);
+            if (p[0] > 90 && p[0] > 2 * p[1] && p[0] > 2 * p[2])
+                return int(y) + 4;
+        }
+        return -1;
+    };
+    SPicture rows;
+    ASSERT_TRUE(PhotographUntil(game, window, rows, [&](const SPicture& p) { return loadButton(p) >= 0; })) << Log();
+    // The level shot above the button: a picture, neither blank nor uniform.
+    unsigned low = 255, high = 0;
+    for (size_t y = rows.height * 35 / 100; y < rows.height * 50 / 100; ++y)
+    {
+        const unsigned char* p = rows.At(rows.width * 3 / 10, y);
+        low = std::min(low, unsigned(p[1]));
+        high = std::max(high, unsigned(p[1]));
+    }
+    EXPECT_GT(high, low + 16u) << "the row's level shot";
+    Xdo("mousemove " + std::to_string(rows.width * 3 / 10) + " " + std::to_string(loadButton(rows)) +
+        " click 1 mousemove 0 0");
+    ASSERT_TRUE(loaded()) << Log();
+    Keys(window, "Escape");
+    // Load game enabled.
+    ASSERT_TRUE(step("playthrough: ingame")) << Log();
+    ASSERT_TRUE(returnToMenu()) << Log();
+    ASSERT_TRUE(click(8, 7)) << Log();
+    ASSERT_TRUE(step("playthrough: exit")) << Log();
+    answer("Render shutdown: ");
+    EXPECT_EQ(Wait(game, "run.out"), 0) << ReadFile(Path("run.out"));
+
+    const std::string log = Log();
+    ExpectInOrder(log, {"CSystem: start prompt photographed",
+                        "menu push main 0",
+                        "menu push new_game 0",
+                        "menu push new_campaign 0",
+                        "menu push new_game 2",
+                        "RequestLoad (1)",
+                        "load: LoadMapInternalCont sample_open on Loading",
+                        "LOADING: warmup started: 2.0s",
+                        " loading frames, longest ",
+                        "playthrough: level",
+                        "menu push ingame 0",
+                        "menu: the game pauses",
+                        "save from menu: asked",
+                        "level sample_open: player at ",
+                        "saving total: ",
+                        "menu push return_to_main 0",
+                        "menu push main 1",
+                        "menu: the level sample_open ends",
+                        "menu: the game resumes",
+                        "menu push load_game 0",
+                        "SaveRequest: profile",
+                        "Load game: ",
+                        "RequestLoad (3)",
+                        "load: LoadMapInternalCont sample_open on Loading",
+                        "world load: sample_open at ",
+                        "level sample_open: player at ",
+                        "LOADING: warmup started: 0.0s",
+                        "area sample_open: LoadingIsCompletedNormalSave",
+                        "playthrough: level",
+                        "menu push ingame 0",
+                        "menu push return_to_main 0",
+                        "menu push main 1",
+                        "menu push exit 0",
+                        "Render shutdown: "});
+    for (const char* unwanted : {"Problem running squirrel call", "LOADING FAILED", "Cannot start window vuriviru",
+                                 "Cannot load", "Error while loading"})
+        EXPECT_EQ(log.find(unwanted), std::string::npos) << unwanted << "\n" << log;
+    // Where the save put the player and where the load placed him.
+    const std::string at = "level sample_open: player at ";
+    Vec3 saved, placed;
+    const size_t first = log.find(at), second = log.find(at, first + 1);
+    ASSERT_NE(second, std::string::npos) << log;
+    ASSERT_EQ(std::sscanf(log.c_str() + first + at.size(), "%f %f %f", &saved.x, &saved.y, &saved.z), 3);
+    ASSERT_EQ(std::sscanf(log.c_str() + second + at.size(), "%f %f %f", &placed.x, &placed.y, &placed.z), 3);
+    EXPECT_GT(saved.x, -9.0f + 1.0f) << "walked off the start";
+    EXPECT_NEAR(placed.x, saved.x, 0.01f);
+    EXPECT_NEAR(placed.y, saved.y, 0.01f);
+    EXPECT_NEAR(placed.z, saved.z, 0.01f);
 }
