@@ -4597,3 +4597,142 @@ TEST_F(VexmoorRun, TheCreditsRevealAndScrollAndTheFinalCreditsRunAsABand)
         EXPECT_LT(white(band, 0.75, 1.0, 0.0, 0.2), 20) << "above the band";
     }
 }
+
+// Profiles as players who share the game meet them, by the keyboard and
+// the pointer (xdotool): main menu, Profile, Profiles (the list photographed
+// with its one row); Return moves on to Create and opens the name dialog;
+// "zed" is typed and OK clicked (the dialog opened empty, since the user's
+// name is taken, so Return does not confirm it): the list shows a second
+// row and Set active is usable (photographed); Set active clicked makes it
+// the active profile (greyed again). Back twice to the main menu
+// (photographed). The profile folder "zed" lies beside the first one, and
+// "profiles.cfg" names it active.
+TEST_F(VexmoorRun, AProfileCreatedInTheProfilesListBecomesActiveAndTheMainMenuNamesIt)
+{
+    if (std::system("command -v xdotool > /dev/null 2>&1") != 0)
+        GTEST_SKIP() << "xdotool is not installed (tools/setup.sh installs it)";
+    WriteText("profiles.cfg", "sqrun menus \"\"\n");
+    // Waits for the line at or after from, then for the screenshot after it.
+    const auto photographed = [&](pid_t game, const char* line, size_t from)
+    {
+        if (!WaitForLog(game, line, from))
+            return std::string();
+        const size_t at = Log().find(line, from);
+        const auto limit = std::chrono::steady_clock::now() + RunLimit;
+        while (ScreenshotPath(Log(), at).empty() && waitpid(game, nullptr, WNOHANG) == 0 &&
+               std::chrono::steady_clock::now() < limit)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        return ScreenshotPath(Log(), at);
+    };
+    // The bands of white text in a box of the picture (fractions of it).
+    const auto textBands = [](const SPicture& shot, double left, double right, double top, double bottom)
+    {
+        std::vector<std::pair<size_t, size_t>> bands;
+        bool inBand = false;
+        for (size_t y = size_t(top * shot.height); y < size_t(bottom * shot.height); ++y)
+        {
+            bool lit = false;
+            for (size_t x = size_t(left * shot.width); x < size_t(right * shot.width) && !lit; ++x)
+            {
+                const unsigned char* p = shot.At(x, y);
+                lit = std::min({p[0], p[1], p[2]}) > 150;
+            }
+            if (lit && !inBand)
+                bands.emplace_back(y, y);
+            else if (lit)
+                bands.back().second = y;
+            inBand = lit;
+        }
+        return bands;
+    };
+    // The names in the list, left of their descriptions.
+    const auto listRows = [&](const SPicture& shot) { return textBands(shot, 0.36, 0.55, 0.31, 0.42).size(); };
+    // The first usable button in a column below the middle of the screen.
+    const auto buttonBelowMiddle = [](const SPicture& shot, size_t percent, double bottom)
+    {
+        for (const auto& run : PixelRuns(shot, shot.width * percent / 100, true, ButtonFill))
+        {
+            if (run.first > shot.height / 2)
+                return run.first < size_t(bottom * shot.height) ? run : std::pair<size_t, size_t>(0, 0);
+        }
+        return std::pair<size_t, size_t>(0, 0);
+    };
+    const auto click = [](size_t x, size_t y)
+    { Xdo("mousemove " + std::to_string(x) + " " + std::to_string(y) + " click 1"); };
+    const pid_t game = StartGame("run.out", true, "profiles.cfg");
+    ASSERT_TRUE(WaitForLog(game, "CSystem::InitFinalize")) << Log();
+    const std::string window = GameWindow(game);
+    ASSERT_FALSE(window.empty());
+    SPicture firstMain, list, dialog, typed, created, lastMain;
+    ASSERT_TRUE(WaitForLog(game, "menus: then ")) << Log();
+    // The title menu drawn with its five usable rows takes keys.
+    ASSERT_TRUE(PhotographUntil(game, window, firstMain,
+                                [](const SPicture& shot)
+                                { return PixelRuns(shot, shot.width * 43 / 100, true, ButtonFill).size() == 5; }))
+        << Log();
+    // The first arrow key switches the menus to the keyboard, or moves on
+    // when the pointer did already: the Up keys bring the focus back to New
+    // game either way; Down passes over the greyed Resume and Load rows.
+    Keys(window, "Down Up Up Up Up Up Down Return");
+    ASSERT_TRUE(WaitForLog(game, "playthrough: profile\n")) << Log();
+    // The profiles button has the focus once the pages are built.
+    ASSERT_TRUE(WaitForLog(game, "Screenshot written: ", Log().find("playthrough: profile\n"))) << Log();
+    Keys(window, "Return");
+    ASSERT_TRUE(WaitForLog(game, "playthrough: profile_change")) << Log();
+    ASSERT_TRUE(PhotographUntil(game, window, list, [&](const SPicture& shot) { return listRows(shot) == 1; }))
+        << "the list with its one profile\n"
+        << Log();
+    // Return in the list moves on to Create (Set active is greyed).
+    Keys(window, "Return Return");
+    // The name dialog is wider than the window: its rows light the column
+    // left of the window.
+    const auto dialogOpen = [&](const SPicture& shot) { return !textBands(shot, 0.27, 0.3, 0.4, 0.5).empty(); };
+    ASSERT_TRUE(PhotographUntil(game, window, dialog, dialogOpen)) << Log();
+    Xdo("type zed");
+    // OK usable once the name is in.
+    ASSERT_TRUE(PhotographUntil(game, window, typed,
+                                [&](const SPicture& shot) { return buttonBelowMiddle(shot, 44, 0.6).second != 0; }))
+        << Log();
+    click(typed.width * 44 / 100, Middle(buttonBelowMiddle(typed, 44, 0.6)));
+    // The new profile highlighted: Set active usable.
+    ASSERT_TRUE(PhotographUntil(game, window, created,
+                                [&](const SPicture& shot)
+                                { return !dialogOpen(shot) && buttonBelowMiddle(shot, 37, 0.62).second != 0; }))
+        << Log();
+    EXPECT_EQ(listRows(created), 2u) << "the new profile's row";
+    click(created.width * 37 / 100, Middle(buttonBelowMiddle(created, 37, 0.62)));
+    ASSERT_TRUE(WaitForLog(game, "profile created: zed")) << Log();
+    // Active now: Set active greyed again (drawn after the settings the
+    // profile brought, which may restart the video).
+    SPicture activated;
+    ASSERT_TRUE(PhotographUntil(game, window, activated,
+                                [&](const SPicture& shot)
+                                { return buttonBelowMiddle(shot, 37, 0.62).second == 0 && listRows(shot) == 2; }))
+        << Log();
+    Keys(window, "Escape");
+    ASSERT_TRUE(WaitForLog(game, "menu pop profile_change")) << Log();
+    const size_t popped = Log().find("menu pop profile_change");
+    // The profile screen takes keys once it has been photographed.
+    ASSERT_FALSE(photographed(game, "playthrough: profile\n", popped).empty()) << Log();
+    Keys(window, "Escape");
+    ASSERT_TRUE(WaitForLog(game, "menu pop profile\n", popped)) << Log();
+    ASSERT_TRUE(lastMain.Read(photographed(game, "playthrough: main", Log().find("menu pop profile\n", popped))))
+        << Log();
+    Keys(window, "ctrl+grave");
+    Xdo("type quit");
+    Keys(window, "Return");
+    EXPECT_EQ(Wait(game, "run.out"), 0) << ReadFile(Path("run.out"));
+    const std::string log = Log();
+    ExpectInOrder(log, {"profile created: player", "playthrough: main", "menu push profile 0", "playthrough: profile",
+                        "menu push profile_change 0", "playthrough: profile_change", "profile created: zed",
+                        "menu pop profile_change", "playthrough: profile", "menu pop profile", "playthrough: main",
+                        "Render shutdown: "});
+    EXPECT_EQ(log.find("Problem running squirrel call"), std::string::npos) << log;
+    EXPECT_EQ(log.find("cannot create profile"), std::string::npos) << log;
+    EXPECT_TRUE(std::filesystem::exists(Path("Vexmoor DX11/profiles/player/profile.bin")));
+    EXPECT_TRUE(std::filesystem::exists(Path("Vexmoor DX11/profiles/zed/profile.bin")));
+    const std::string remembered = ReadFile(Path("Vexmoor DX11/profiles.cfg"));
+    EXPECT_NE(remembered.find("active_profile"), std::string::npos) << remembered;
+    EXPECT_NE(remembered.find("zed"), std::string::npos) << remembered;
+    EXPECT_EQ(remembered.find("player"), std::string::npos) << remembered;
+}
