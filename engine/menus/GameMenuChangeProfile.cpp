@@ -26,15 +26,15 @@
 
 namespace
 {
-const String EventExternalProfile("external_profile");
+const String ChangeProfileEvent("external_profile");
 
-bool UseSteam() { return VUseSteam.GetInt() == 1; }
+bool LinkingOn() { return VUseSteam.GetInt() == 1; }
 
-UniString Upper(const UniString& text) { return UniString(text.GetBuffer().ToUpper()); }
+UniString CaptionOf(const UniString& text) { return UniString(text.GetBuffer().ToUpper()); }
 
 // Letter case folded in every script the C library knows, so that names
 // differing only in case are one name whatever the save system folds.
-std::wstring Folded(const UniString& text)
+std::wstring CaseFolded(const UniString& text)
 {
     std::wstring folded(text.c_str());
     for (wchar_t& c : folded)
@@ -42,7 +42,7 @@ std::wstring Folded(const UniString& text)
     return folded;
 }
 
-Ptr<CUIControlButton> MakeButton(const char* key, bool readOnly, CUIItemObserver* observer)
+Ptr<CUIControlButton> ProfileButton(const char* key, bool readOnly, CUIItemObserver* observer)
 {
     Ptr<CUIControlButton> button(new CUIControlButton(LocalisedText(key), false));
     button->SetObserver(observer);
@@ -75,9 +75,9 @@ CGameMenuChangeProfile::CGameMenuChangeProfile()
     m_profilesList->SetObserver(this);
     AddItemCustom(Ptr<CUIItem>(m_profilesList), -1, true, UniString());
 
-    m_buttonCreate = MakeButton("UI_label_profile_create", false, this);
-    m_buttonDelete = MakeButton("UI_label_profile_delete", true, this);
-    m_buttonSetActive = MakeButton("UI_label_profile_set_active", true, this);
+    m_buttonCreate = ProfileButton("UI_label_profile_create", false, this);
+    m_buttonDelete = ProfileButton("UI_label_profile_delete", true, this);
+    m_buttonSetActive = ProfileButton("UI_label_profile_set_active", true, this);
     AddItemCustom(Ptr<CUIItem>(m_buttonSetActive), -1, false, UniString());
     AddItemCustom(Ptr<CUIItem>(m_buttonCreate), -1, false, UniString());
     AddItemCustom(Ptr<CUIItem>(m_buttonDelete), -1, false, UniString());
@@ -100,7 +100,7 @@ void CGameMenuChangeProfile::ReadProfiles()
     {
         m_hasExternalProfile = m_hasExternalProfile || profile.m_isSteam;
         const UniString value = UniString::FromString(profile.m_name);
-        m_profileEntries.PushBack(TPair<UniString, UniString>{value, Upper(value)});
+        m_profileEntries.PushBack(TPair<UniString, UniString>{value, CaptionOf(value)});
         DescribeEntry(value, profile.m_isSteam);
     }
 }
@@ -108,7 +108,7 @@ void CGameMenuChangeProfile::ReadProfiles()
 void CGameMenuChangeProfile::DescribeEntry(const UniString& value, bool external)
 {
     UniString description;
-    if (UseSteam())
+    if (LinkingOn())
         description = LocalisedText(external ? "UI_profile_info_steam" : "UI_profile_info_local");
     m_profilesList->SetValueDesc(value, description);
 }
@@ -123,10 +123,10 @@ String CGameMenuChangeProfile::Highlighted() { return m_profilesList->GetAsSimpl
 
 bool CGameMenuChangeProfile::IsListed(const UniString& name) const
 {
-    const std::wstring folded = Folded(name);
+    const std::wstring folded = CaseFolded(name);
     for (const TPair<UniString, UniString>& entry : m_profileEntries)
     {
-        if (Folded(entry.first) == folded)
+        if (CaseFolded(entry.first) == folded)
             return true;
     }
     return false;
@@ -179,7 +179,7 @@ bool CGameMenuChangeProfile::ProcessEvent(String name, void* data, int ticks, fl
 {
     if (CGameMenu::ProcessEvent(name, data, ticks, seconds))
         return true;
-    if (name != EventExternalProfile)
+    if (name != ChangeProfileEvent)
         return false;
     PollExternalProfile();
     return true;
@@ -194,7 +194,7 @@ void CGameMenuChangeProfile::PollExternalProfile()
             m_retrievingDialog =
                 CUIDialogs::Question(Ptr<CUIItem>(this), UniString(), LocalisedText("UI_label_steam_retriving_data"),
                                      UniString(), nullptr, m_skin, Ptr<CUIItem>());
-        GEventManager.DelayEventByTime(PollDelay, EventExternalProfile, nullptr, this);
+        GEventManager.DelayEventByTime(PollDelay, ChangeProfileEvent, nullptr, this);
         return;
     }
     if (status != 2)
@@ -239,7 +239,7 @@ void CGameMenuChangeProfile::SetActive()
     {
         OnControlValueChanged(Ptr<CUIControl>(m_profilesList));
         if (GSaveSystem.m_activeProfileIsExternal)
-            GEventManager.DelayEventByTime(PollDelay, EventExternalProfile, nullptr, this);
+            GEventManager.DelayEventByTime(PollDelay, ChangeProfileEvent, nullptr, this);
         return;
     }
     if (m_previousProfile.IsEmpty())
@@ -264,7 +264,7 @@ void CGameMenuChangeProfile::OpenNameDialog()
     if (!m_nameDialog)
         return;
     m_nameDialog->SetButtonsCaptions(LocalisedText("UI_label_ok"), LocalisedText("UI_label_cancel"));
-    if (UseSteam())
+    if (LinkingOn())
     {
         // One profile at most is linked to the user.
         m_externalProfileCheckBox = Ptr<CUIControlCheckBox>(new CUIControlCheckBox(false));
@@ -304,11 +304,11 @@ void CGameMenuChangeProfile::OnDialogValueChanged(int, Ptr<CUIControl> control)
     {
         if (m_nameDialog)
             m_nameDialog->m_keepOpen = true;
-        Message(FormatLocalised(String("UI_info_profile_exists"), {Upper(name)}), this);
+        Message(FormatLocalised(String("UI_info_profile_exists"), {CaptionOf(name)}), this);
         return;
     }
     bool external = false;
-    if (UseSteam() && m_externalProfileCheckBox)
+    if (LinkingOn() && m_externalProfileCheckBox)
         m_externalProfileCheckBox->GetValueToBool(external, false);
     // A name that does not convert whole would make a folder of another name.
     const String folder = String::FromLocString(name);
@@ -316,13 +316,13 @@ void CGameMenuChangeProfile::OnDialogValueChanged(int, Ptr<CUIControl> control)
     if (created)
     {
         m_hasExternalProfile = m_hasExternalProfile || external;
-        m_profileEntries.PushBack(TPair<UniString, UniString>{name, Upper(name)});
+        m_profileEntries.PushBack(TPair<UniString, UniString>{name, CaptionOf(name)});
         DescribeEntry(name, external);
         HeapSort(m_profileEntries.begin(), m_profileEntries.end(), GCompareLocStringPairLess());
         ShowEntries(name);
     }
     else
-        Message(FormatLocalised(String("UI_info_profile_create_error"), {Upper(name)}), this);
+        Message(FormatLocalised(String("UI_info_profile_create_error"), {CaptionOf(name)}), this);
     m_externalProfileCheckBox = Ptr<CUIControlCheckBox>();
     m_nameDialog = Ptr<CUIDialogValue>();
 }

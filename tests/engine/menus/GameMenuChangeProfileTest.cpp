@@ -54,7 +54,7 @@ public:
 };
 
 // The scripts' side of an activation: every profile is taken.
-const char* const ProfileScript = R"(
+const char* const ChangeProfileScript = R"(
     ::q_World <- {
         qm_User = {
             function CheckAchievements() {}
@@ -109,7 +109,7 @@ protected:
         GSaveSystem.m_activeProfile = String();
         GSaveSystem.m_activeProfileIsExternal = false;
         GUsersService.Install(m_users);
-        ASSERT_TRUE(Run(ProfileScript));
+        ASSERT_TRUE(Run(ChangeProfileScript));
         VUseSteam.ForceSet(0);
         SetTexts({{"UI_menu_profiles", L"Profiles"},
                   {"UI_menu_back", L"Back"},
