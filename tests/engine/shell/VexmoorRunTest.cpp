@@ -4607,7 +4607,7 @@ TEST_F(VexmoorRun, TheCreditsRevealAndScrollAndTheFinalCreditsRunAsABand)
 // the active profile (greyed again). Back twice to the main menu
 // (photographed). The profile folder "zed" lies beside the first one, and
 // "profiles.cfg" names it active.
-TEST_F(VexmoorRun, AProfileCreatedInTheProfilesListBecomesActiveAndTheMainMenuNamesIt)
+TEST_F(VexmoorRun, AProfileCreatedInTheProfilesListBecomesActiveAndIsRemembered)
 {
     if (std::system("command -v xdotool > /dev/null 2>&1") != 0)
         GTEST_SKIP() << "xdotool is not installed (tools/setup.sh installs it)";
