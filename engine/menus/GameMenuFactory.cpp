@@ -3,6 +3,7 @@
 #include "core/log/Log.h"
 #include "core/messaging/EventManager.h"
 #include "engine/menus/FormatLocalised.h"
+#include "engine/menus/GameMenuChangeProfile.h"
 #include "engine/menus/GameMenuCredits.h"
 #include "engine/menus/GameMenuInGame.h"
 #include "engine/menus/GameMenuLeaderboard.h"

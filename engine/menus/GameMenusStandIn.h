@@ -28,7 +28,6 @@ public:
         }                                       \
     };
 
-IRONVALE_LEAST_MENU(CGameMenuChangeProfile, "UI_menu_profile_change")
 IRONVALE_LEAST_MENU(CGameMenuAchievements, "UI_menu_achievements")
 IRONVALE_LEAST_MENU(CGameMenuHints, "UI_menu_hints")
 IRONVALE_LEAST_MENU(CGameMenuObjectives, "UI_menu_objectives")

@@ -1,7 +1,9 @@
 // Window animations over the Vuriviru manager. The manager does not fade or
 // order its playing trees yet: a playing tree counts as fully faded in, and
-// the draw order and timing switches change nothing; the drawing switch is
-// the manager's (a label shows its tree only while the label is in view). An element's alpha and
+// the draw order switch changes nothing; the drawing and timing switches are
+// the manager's (a label shows its tree only while the label is in view, and
+// windows play on the engine's clock, so a paused game does not hold a
+// closing window on screen). An element's alpha and
 // rectangle are those its record accumulated. A form's left button and mouse
 // moves reach the playing tree of its id.
 #include "engine/ui/UIWindowAnimations.h"
@@ -42,7 +44,7 @@ public:
     void Stop(int id, float fadeOut) override { GVuriviruManager.Stop(id, fadeOut); }
     CVuriviruObjectPtr GetById(int id) override { return GVuriviruManager.GetById(id); }
     void SetZIndex(int, float) override {}
-    void SetUseEngineTime(int, bool) override {}
+    void SetUseEngineTime(int id, bool engineTime) override { GVuriviruManager.SetUseEngineTime(id, engineTime); }
     void SetDrawInVideo(int, bool) override {}
     void SetDrawInPause(int, bool) override {}
     void SetDraw(int id, bool draw) override { GVuriviruManager.SetDraw(id, draw); }

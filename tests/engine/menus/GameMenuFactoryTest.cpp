@@ -1,6 +1,7 @@
 // The menu window factory: a window for every menu id, the wait for a
 // closing window, the questions and their answers, the resume and the
 // pending notice.
+#include "engine/menus/GameMenuChangeProfile.h"
 #include "engine/menus/GameMenuCredits.h"
 #include "engine/menus/GameMenuInGame.h"
 #include "engine/menus/GameMenuLeaderboard.h"

@@ -1,6 +1,7 @@
 // The end of a menu window: what each class lets go of, in which order,
 // before its base; no event reaches a deleted window; the dialog
 // operations a window does not answer do nothing.
+#include "engine/menus/GameMenuChangeProfile.h"
 #include "engine/menus/GameMenuCredits.h"
 #include "engine/menus/GameMenuLeaderboard.h"
 #include "engine/menus/GameMenuLevelSelect.h"
@@ -160,6 +161,14 @@ TEST_F(GameMenuTeardown, EachClassReleasesItsOwnMembersInOrderBeforeItsBase)
                  items.insert(items.end(), {entry.m_avatarLabel.Get(), entry.m_nameLabel.Get()});
              items.insert(items.end(), {board.m_boardCombo.Get(), board.m_viewCombo.Get(), board.m_entriesGrid.Get()});
              return items;
+         }},
+        // Its dialogs belong to the forms manager until they close.
+        {"change profile", [] { return new CGameMenuChangeProfile; },
+         [](CGameMenu& window)
+         {
+             auto& change = dynamic_cast<CGameMenuChangeProfile&>(window);
+             return std::vector<CUIItem*>{change.m_buttonDelete.Get(), change.m_buttonCreate.Get(),
+                                          change.m_buttonSetActive.Get(), change.m_profilesList.Get()};
          }},
     };
     for (const SCase& c : cases)
