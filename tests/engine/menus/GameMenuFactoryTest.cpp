@@ -1,12 +1,15 @@
 // The menu window factory: a window for every menu id, the wait for a
 // closing window, the questions and their answers, the resume and the
 // pending notice.
+#include "engine/menus/GameMenuCheats.h"
 #include "engine/menus/GameMenuCredits.h"
+#include "engine/menus/GameMenuDeath.h"
 #include "engine/menus/GameMenuInGame.h"
 #include "engine/menus/GameMenuLevelSelect.h"
 #include "engine/menus/GameMenuLoad.h"
 #include "engine/menus/GameMenuNewGamePlus.h"
 #include "engine/menus/GameMenuNewCampaign.h"
+#include "engine/menus/GameMenuNewGame.h"
 #include "engine/menus/GameMenuNewSurvival.h"
 #include "engine/menus/GameMenuOptions.h"
 #include "engine/menus/GameMenuOptionsAudio.h"
