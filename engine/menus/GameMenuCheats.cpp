@@ -43,7 +43,7 @@ constexpr SCheat Cheats[] = {
 
 void Append(TUIValueCaptions& rows, const String& line, const UniString& caption)
 {
-    rows.PushBack(TPair<UniString, UniString>(UniString::FromString(line), caption));
+    rows.PushBack(TPair<UniString, UniString>{UniString::FromString(line), caption});
 }
 
 // A level row's name must read back as the one word it is.
