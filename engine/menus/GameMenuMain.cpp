@@ -15,13 +15,13 @@
 #include "engine/ui/UIControlLineEdit.h"
 #include "engine/ui/UIDialogQuestion.h"
 #include "game/GlobalNames.h"
+#include "game/GlobalVars.h"
 #include "platform/steam/UsersSteam.h"
 
 #include <cwctype>
 #include <string>
 
-CVar VDebugEnableCheatsMenu(String("d_enable_cheats_menu"), String("0"), 0,
-                            CVar::CVarInformation("Enable cheats menu", CVar::eTypeInt));
+CVar& VDebugEnableCheatsMenu = VEnableCheatsMenu;
 
 namespace
 {

@@ -27,7 +27,8 @@
 class CUIDialogQuestion;
 class CVar;
 
-extern CVar VDebugEnableCheatsMenu; // "d_enable_cheats_menu"
+// "d_enable_cheats_menu", the read-only variable of the globals.
+extern CVar& VDebugEnableCheatsMenu;
 
 class CGameMenuMain : public CGameMenu, public CUIDialogObserver
 {

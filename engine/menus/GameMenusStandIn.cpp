@@ -32,18 +32,6 @@ CGameMenuLevelCompleted::CGameMenuLevelCompleted(int mode)
 {
 }
 
-CGameMenuNewGame::CGameMenuNewGame()
-    : CGameMenu(LocalisedText("UI_menu_new_game"), 1)
-{
-    AddRow(*this, "UI_menu_new_campaign", GMenuGameIdNewCampaign);
-    const int continueRow =
-        AddItemSubMenu(LocalisedText("UI_menu_continue_game"), GMenuGameIdLoadGamePlus, -1, false, -1, String());
-    m_items.Find(continueRow)->second.m_disabled = GSaveSystem.CountSaves(true) == 0;
-    AddRow(*this, "UI_menu_new_survival", GMenuGameIdNewSurvival);
-    AddRow(*this, "UI_menu_back", GMenuGameIdBack);
-    Show();
-}
-
 CGameMenuExtras::CGameMenuExtras()
     : CGameMenu(LocalisedText("UI_menu_extras"), 0)
 {

@@ -1,9 +1,9 @@
 #pragma once
 // Stand-in for the menu windows of the game menus and the game pages until
 // they are built, under the real names: each is a CGameMenu with its
-// caption and a back row, but the new game menu (its rows without the hero
-// question), the extras menu (its rows) and the level-completed menu (which
-// keeps its mode). Each constructor leaves its window shown and focused.
+// caption and a back row, but the extras menu (its rows) and the
+// level-completed menu (which keeps its mode). Each constructor leaves its
+// window shown and focused.
 //
 // Thread-safety: main thread only.
 
@@ -32,9 +32,7 @@ IRONVALE_LEAST_MENU(CGameMenuAchievements, "UI_menu_achievements")
 IRONVALE_LEAST_MENU(CGameMenuHints, "UI_menu_hints")
 IRONVALE_LEAST_MENU(CGameMenuObjectives, "UI_menu_objectives")
 IRONVALE_LEAST_MENU(CGameMenuPDA, "UI_menu_pda")
-IRONVALE_LEAST_MENU(CGameMenuDeath, "UI_menu_death")
 IRONVALE_LEAST_MENU(CGameMenuMods, "UI_menu_mods")
-IRONVALE_LEAST_MENU(CGameMenuCheats, "UI_menu_cheats")
 IRONVALE_LEAST_MENU(CGameMenuMovies, "UI_menu_movies")
 IRONVALE_LEAST_MENU(CGameMenuArtbook, "UI_menu_artbook")
 
@@ -53,12 +51,6 @@ public:
     static inline String m_delayedSaveCheckpoint;
     static inline bool m_delayedSaveIsUberfinalSafe = false;
     static inline bool m_delayedSave = false;
-};
-
-class CGameMenuNewGame : public CGameMenu
-{
-public:
-    CGameMenuNewGame();
 };
 
 class CGameMenuExtras : public CGameMenu

@@ -198,6 +198,12 @@
     AudioVolume = { Points = [[6.5, -8], [10, -8], [10, -4], [6.5, -4]], Height = 3,
                     Sound = "global/sample/ambience", Reverb = "sample_hall", Room = 0 }
     m_audioVolume = null
+    // A hazard in the south-west corner, off the player's way east: a
+    // trigger zone over the floor that kills the player walking into it
+    // (unless immortal); the death menu then asks how to go on. Corners
+    // (x, y) on the floor, 2 m high.
+    Hazard = { Points = [[-9.6, -9.6], [-8.4, -9.6], [-8.4, -8.6], [-9.6, -8.6]], Height = 2 }
+    m_hazard = null
 
     function Load()
     {
@@ -219,6 +225,7 @@
         PlaceRain();
         PlaceFlameJet();
         PlaceAudioVolume();
+        PlaceHazard();
         local player = ::CAgent.Create(Player.Id, 3); // the player creature
         ::CAgent.Add2World(player, Player.Position[0], Player.Position[1], Player.Position[2]);
         local half = Player.Yaw * PI / 360.0;
@@ -238,6 +245,7 @@
     function Unload()
     {
         ::CAgent.Delete(::CAgent.GetById(Player.Id));
+        RemoveHazard();
         if (m_audioVolume != null)
             ::CAudioVolume.Destroy(m_audioVolume);
         m_audioVolume = null;
@@ -570,6 +578,37 @@
         m_audioVolume.SetReverb(v.Reverb, v.Room, false);
         m_audioVolume.AddSound(sound);
         print("level audio volume: " + v.Points.len() + " corners, " + v.Sound + ", reverb " + v.Reverb + "\n");
+    }
+
+    // The hazard's zone, whose entering by the player is its death.
+    function PlaceHazard()
+    {
+        local zone = ::CTriggerZone.CreateNew(0, -1);
+        local origin = { X = 0.0, Y = 0.0, Z = 0.0 };
+        local facing = { W = 1.0, X = 0.0, Y = 0.0, Z = 0.0 };
+        foreach (point in Hazard.Points)
+            zone.ComputePoint(origin, facing, { X = point[0], Y = point[1], Z = 0.0 });
+        zone.SetHeight(Hazard.Height);
+        zone.PostConstruction();
+        m_hazard = zone.GetId();
+        local playerId = Player.Id;
+        ::q_TriggerEvents.m_zones[m_hazard] <- function(event, agent) : (playerId) {
+            if (event != 0 || agent != playerId || !::q_World.qm_User.Kill())
+                return;
+            print("level: the player died in the hazard\n");
+            ::q_menuManager.Push("death", 0);
+        };
+        print("level hazard: zone " + m_hazard + "\n");
+    }
+
+    function RemoveHazard()
+    {
+        if (m_hazard == null)
+            return;
+        if (m_hazard in ::q_TriggerEvents.m_zones)
+            delete ::q_TriggerEvents.m_zones[m_hazard];
+        ::CTriggerZone.Destroy(m_hazard);
+        m_hazard = null;
     }
 
     // Places the system (a member of Systems) by a controller of its own,

@@ -108,12 +108,45 @@ function LoadMapInternalCont3()
     ::q_World.qm_Area = CArea(::q_World.m_levelName);
 }
 
-// The loaded level's area as the loads see it.
+// The loaded level's area as the loads and the menus see it: its template
+// with the mission's objectives, hints and log entries (empty until the
+// level gives it some), which entries were read, and the level's
+// statistics and totals for the results.
 class CArea
 {
     m_name = "";
+    qm_Template = null;
+    m_readEntries = null; // log entry id -> true once read
 
-    constructor(name) { m_name = name; }
+    constructor(name)
+    {
+        m_name = name;
+        qm_Template = { MissionObjectives = [], Hints = [], MissionPDA = [] };
+        m_readEntries = {};
+    }
+
+    function SetPDAEntryRead(id) { m_readEntries[id] <- true; }
+    // The objective of that id, or null.
+    function GetObjective(id)
+    {
+        foreach (objective in qm_Template.MissionObjectives)
+            if ("qm_Id" in objective && objective.qm_Id == id)
+                return objective;
+        return null;
+    }
+
+    // What the player did here, and the most there is to find.
+    function GetPlayerStatistics()
+    {
+        local h = ::q_World.qm_User.m_holdings;
+        return { time = ::q_World.m_time, kills = h.kills, secrets = 0, money = h.money, exp = 0, expBonus = 0,
+                 powerPoints = h.powerPoints, deaths = ::q_World.qm_User.qm_Profile.m_playthroughDeaths };
+    }
+    function GetSecretsTotal() { return 3; }
+    function GetMoneyTotal() { return 1000; }
+    function GetExpTotal() { return 500; }
+    function GetExpBonusTotal() { return 100; }
+    function GetPowerPointsTotal() { return 10; }
 
     function Tell(stage)
     {

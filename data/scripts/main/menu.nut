@@ -3,7 +3,8 @@
 // Every push and pop is printed ("menu push main 0", "menu pop options"); a
 // new game's push loads its level (main/loading.nut).
 // Each frame Tick tells ::q_Common.m_observer, when a debug script set one,
-// of a new top id.
+// of a new top id, and calls ::q_Common.m_menuTick, when one is set, also
+// while the game is paused.
 // A menu opened over a running level pauses the game until the stack is
 // empty again; "main" with parameter 1 (return to the main menu) ends the
 // running level first.
@@ -125,6 +126,8 @@ class CMenuStack
     }
     function Tick()
     {
+        if ("m_menuTick" in ::q_Common && ::q_Common.m_menuTick != null)
+            ::q_Common.m_menuTick();
         local top = Top();
         if (top == m_observedTop)
             return;

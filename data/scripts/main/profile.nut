@@ -23,6 +23,9 @@ class CProfile
     m_survivalPoints = null;
     m_levelPoints = null; // index in q_levels -> the points reached there
     m_achievements = null; // name -> stars reached (0 for a plain one)
+    m_videos = null; // the titled videos seen, by their full names, in the order first seen
+    m_playthroughDeaths = 0; // deaths in the game being played
+    m_playthroughTime = 0.0; // seconds of its levels played
 
     constructor()
     {
@@ -48,6 +51,9 @@ class CProfile
         m_levelPoints = {};
         m_levelPoints[0] <- 500;
         m_achievements = {};
+        m_videos = [];
+        m_playthroughDeaths = 0;
+        m_playthroughTime = 0.0;
     }
 
     // A profile made a moment ago: everything starts afresh.
@@ -84,7 +90,7 @@ class CProfile
                          "qm_ProfileTotalSecrets", "qm_ProfileKills", "qm_ProfileKillsByEnv",
                          "qm_ProfileViolenceActions", "qm_ProfileDestructions", "qm_ProfileDamageApplied",
                          "qm_ProfileDamageReceived", "qm_ProfileExpTotal", "m_survivalPoints", "m_levelPoints",
-                         "m_achievements"])
+                         "m_achievements", "m_videos", "m_playthroughDeaths", "m_playthroughTime"])
             data[key] <- this[key];
         ::QSaveGameSystem.WriteBinaryMarker();
         local written = ::QSaveGameSystem.WriteObject(data);
@@ -116,6 +122,19 @@ class CProfile
     function LevelPoints(level) { return level in m_levelPoints ? m_levelPoints[level] : 0; }
     function SetLevelPoints(level, points) { m_levelPoints[level] <- points; }
     function ClearLevelPoints() { m_levelPoints = {}; }
+    // The videos seen; one seen again keeps its place.
+    function GetVideos() { return m_videos; }
+    function SetVideo(name)
+    {
+        foreach (seen in m_videos)
+            if (seen == name)
+                return;
+        m_videos.append(name);
+        print("video seen: " + name + "\n");
+    }
+    function GetPlaythroughtDeaths() { return m_playthroughDeaths; }
+    function GetPlaythroughtLevelTotalTime() { return m_playthroughTime; }
+
     // The most the profile screen counts against.
     function AchievementsMax() { return ::qm_Achievements.len(); }
     function SecretsMax() { return 10; }

@@ -8,12 +8,68 @@ class CUser
     qm_Profile = null;
     qm_Achievements = null;
     m_survivalController = null; // set while a survival arena is played
+    m_dead = false;
+    m_holdings = null; // what the player carries; the cheats add to it
 
     constructor()
     {
         qm_Profile = CProfile();
         qm_Achievements = ::qm_Achievements;
+        ResetHoldings();
     }
+
+    function ResetHoldings()
+    {
+        m_holdings = { immortal = false, weapons = ["katana"], upgrades = false, skills = false, powers = false,
+                       katana = 0, money = 0, skillPoints = 0, powerPoints = 0, ammo = 0, kills = 0 };
+    }
+
+    // The player died (the level's hazard): the death menu asks how to go on.
+    function IsPlayerDead() { return m_dead; }
+    function Kill()
+    {
+        if (m_dead || m_holdings.immortal)
+            return false;
+        m_dead = true;
+        qm_Profile.m_playthroughDeaths++;
+        print("player died\n");
+        return true;
+    }
+
+    // A cheat of the cheats page (gameplay/debug/<name>.nut) changes what
+    // the player holds.
+    function Cheat(name)
+    {
+        local h = m_holdings;
+        local cheats = {
+            imbad = function() : (h) { h.immortal = true; }
+            getallweapons = function() : (h) { h.weapons = ["katana", "pistol", "shotgun", "rifle"]; }
+            getallupgrades = function() : (h) { h.weapons = ["katana", "pistol", "shotgun", "rifle"]; h.upgrades = true; }
+            getallskills = function() : (h) { h.skills = true; }
+            getallpowers = function() : (h) { h.powers = true; }
+            add_katana1 = function() : (h) { h.katana = h.katana > 1 ? h.katana : 1; }
+            add_katana2 = function() : (h) { h.katana = h.katana > 2 ? h.katana : 2; }
+            add_slash = function() : (h) { h.katana = 3; }
+            addmoney = function() : (h) { h.money += 1000; }
+            addscrolls = function() : (h) { h.skillPoints += 10; }
+            addpoints = function() : (h) { h.powerPoints += 10; }
+            addammo = function() : (h) { h.ammo += 100; }
+            killall = function() : (h) { h.kills++; }
+        };
+        if (!(name in cheats))
+        {
+            print("cheat " + name + ": unknown\n");
+            return;
+        }
+        cheats[name]();
+        print("cheat " + name + "\n");
+    }
+
+    // The level's points as the level results count them: the sample's
+    // most, and as many reached.
+    function GetLevelTotalPoints() { return ::q_World.m_levelName == "" ? 0 : 250; }
+    function GetLevelTotalPointsMax() { return ::q_World.m_levelName == "" ? 0 : 500; }
+    function RecalculateLevelStats(flag) { print("level stats recalculated\n"); }
 
     // The most points a level of q_levels gives, by its index: the open
     // sample keeps none, so the profile screen leaves it out.
@@ -59,9 +115,14 @@ class CUser
     function EntityVuriviruActiveChanged(id, active) { print("EntityVuriviruActiveChanged " + id + " " + active + "\n"); }
 
     function GetSurvivalController() { return m_survivalController; }
-    function SetPlayer(id) { m_playerId = id; }
+    // A player placed anew lives.
+    function SetPlayer(id)
+    {
+        m_playerId = id;
+        m_dead = false;
+    }
     function GetPlayerId() { return m_playerId; }
-    function IsPlayerActive() { return m_playerId != null; }
+    function IsPlayerActive() { return m_playerId != null && !m_dead; }
     function BriefingPaused() { return false; }
     function ShowIngameStatus() {}
     function AllowUpgrades() { return false; }
@@ -256,6 +317,8 @@ class CWorld
     function Update(delta)
     {
         m_time += delta;
+        if (m_levelName != "")
+            qm_User.qm_Profile.m_playthroughTime += delta;
         local waiting = [];
         foreach (event in m_events)
         {
@@ -351,6 +414,17 @@ class CWorld
         print("QuickLookUpdate: " + open + " open\n");
     }
 }
+
+// Trigger zones tell their events here; a level hands each of its zones a
+// handler by the zone's id.
+::q_TriggerEvents <- {
+    m_zones = {}
+    function Event(zone, event, agent)
+    {
+        if (zone in m_zones)
+            m_zones[zone](event, agent);
+    }
+};
 
 // The difficulty as the engine asks for it.
 function GetDifficulty() { return ::q_World.GetDifficulty(); }

@@ -1413,29 +1413,19 @@ TEST_F(VexmoorRun, MapAndWalkScriptLoadTheSampleLevelAndWalkThePlayer)
     {
         EXPECT_EQ(Wait(StartGame("run.out", true, "walk.cfg"), "run.out"), 0) << ReadFile(Path("run.out"));
         const std::string log = Log();
-        ExpectInOrder(log, {"Executing commands from walk.cfg",
-                            "load map levels/sample",
-                            "Loaded geom and phys data\\levels\\sample\\floor",
-                            "Loaded geom and phys data\\levels\\sample\\ramp",
-                            "Loaded geom and phys data\\levels\\sample\\steps",
-                            "Loaded geom and phys data\\levels\\sample\\ceiling",
-                            "Loaded geom and phys data\\levels\\sample\\walls",
-                            "Loaded geom and phys data\\levels\\sample\\conveyor",
-                            "Loaded geom and phys data\\levels\\sample\\blockers",
-                            "level scene: sun, 3 lights, 3 crates, 1 humanoid(s)",
-                            "level sample: state full, player 1",
-                            "Area started",
-                            "zone: made 1",
-                            "walk: start at",
-                            "walk: standing at",
-                            "zone: ENTERED zone 1 agent 1",
-                            "zone: LEFT zone 1 agent 1",
-                            "walk: walked at",
-                            "Sound: reverb 'sample_hall' at room 0",
-                            "walk: stopped at",
-                            "walk: foliage under the player: tuft",
-                            "Render shutdown: ",
-                            "LogSystem closed"});
+        ExpectInOrder(
+            log,
+            {"Executing commands from walk.cfg", "load map levels/sample",
+             "Loaded geom and phys data\\levels\\sample\\floor", "Loaded geom and phys data\\levels\\sample\\ramp",
+             "Loaded geom and phys data\\levels\\sample\\steps", "Loaded geom and phys data\\levels\\sample\\ceiling",
+             "Loaded geom and phys data\\levels\\sample\\walls", "Loaded geom and phys data\\levels\\sample\\conveyor",
+             "Loaded geom and phys data\\levels\\sample\\blockers",
+             "level scene: sun, 3 lights, 3 crates, 1 humanoid(s)", "level sample: state full, player 1",
+             "Area started",
+             // Zone 1 is the level's own hazard.
+             "zone: made 2", "walk: start at", "walk: standing at", "zone: ENTERED zone 2 agent 1",
+             "zone: LEFT zone 2 agent 1", "walk: walked at", "Sound: reverb 'sample_hall' at room 0",
+             "walk: stopped at", "walk: foliage under the player: tuft", "Render shutdown: ", "LogSystem closed"});
         // The level's sections load once, through its script; the zone
         // across the path hears the player once each way.
         for (const char* event : {"Loaded geom and phys data\\levels\\sample\\floor", "zone: ENTERED", "zone: LEFT"})
@@ -5401,9 +5391,9 @@ TEST_F(VexmoorRun, TheGameIsPlayedThroughItsMenusFromTheStartPromptToTheExit)
     // Caption, New game, Resume and Load greyed, Profile, Options, Extras, Exit.
     ASSERT_TRUE(step("playthrough: main")) << Log();
     ASSERT_TRUE(click(8, 1)) << Log();
-    // Caption, New campaign, Continue greyed, New survival, Back.
+    // Caption, New campaign, Continue and Hero mode greyed, New survival, Back.
     ASSERT_TRUE(step("playthrough: new_game")) << Log();
-    ASSERT_TRUE(click(5, 1)) << Log();
+    ASSERT_TRUE(click(6, 1)) << Log();
     // Caption, the four difficulties, Back.
     ASSERT_TRUE(step("playthrough: new_campaign")) << Log();
     ASSERT_TRUE(click(6, 2)) << Log();
@@ -5508,4 +5498,221 @@ TEST_F(VexmoorRun, TheGameIsPlayedThroughItsMenusFromTheStartPromptToTheExit)
     EXPECT_NEAR(placed.x, saved.x, 0.01f);
     EXPECT_NEAR(placed.y, saved.y, 0.01f);
     EXPECT_NEAR(placed.z, saved.z, 0.01f);
+}
+
+// Death, the hero mode and the cheats as a new player meets them, in two
+// games. The first starts a new game ("sqrun menus", "start_level 0 1")
+// and "sqrun hazard" walks the player into the level's hazard: the death
+// menu comes up over the level (photographed: its red rows in the middle,
+// the lit level around them); Restart (Resume above it greyed without a
+// save) and the question's Yes load the level again. In the second, "sqrun
+// cheatmenus" turns the cheats rows and the hero mode on through the
+// variables' setters: the main menu shows one red row more (CHEATS); New
+// game, Hero mode and OK start the hero game ("start_level 1 4") at
+// difficulty 4; Escape opens the in-game menu, whose CHEATS row opens the
+// cheats page; arrows and Enter run IMMORTALITY, and Ups (the list wrapping
+// round from its first row) and Enter run SAFE REGION ON, the page staying
+// open (photographed: its list tall in the middle). Menu rows are clicked: where the keyboard's first arrow goes
+// depends on where the focus starts.
+TEST_F(VexmoorRun, TheDeathMenuRestartsTheLevelAndTheHeroGameAndCheatsRunFromTheMenus)
+{
+    if (std::system("command -v xdotool > /dev/null 2>&1") != 0)
+        GTEST_SKIP() << "xdotool is not installed (tools/setup.sh installs it)";
+    m_switches += " -set:d_auto_start_level=1";
+    // Where the main menu's narrower rows are clear of their captions.
+    constexpr double MainRowsOffset = 0.115;
+    // The screenshot written after the line logged at or after from.
+    const auto shotAfter = [&](pid_t game, const char* line, size_t from = 0)
+    {
+        if (!WaitForLog(game, line, from))
+            return std::string();
+        const size_t at = Log().find(line, from);
+        const auto limit = std::chrono::steady_clock::now() + RunLimit;
+        while (ScreenshotPath(Log(), at).empty() && waitpid(game, nullptr, WNOHANG) == 0 &&
+               std::chrono::steady_clock::now() < limit)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        return ScreenshotPath(Log(), at);
+    };
+    // Menu rows are red (greyed ones darker): the runs of such pixels down
+    // a column left of the middle, clear of the rows' captions, offset by a
+    // fraction of the height; each run's first and last line.
+    const auto red = [](const unsigned char* p) { return p[0] > 40 && p[0] > 2 * p[1] && p[0] > 2 * p[2]; };
+    const auto redRuns = [&](const SPicture& shot, double offset = 0.12)
+    {
+        const size_t x = shot.width / 2 - size_t(offset * shot.height);
+        std::vector<std::pair<size_t, size_t>> runs;
+        for (size_t y = 0; y < shot.height; ++y)
+        {
+            if (!red(shot.At(x, y)))
+                continue;
+            if (runs.empty() || runs.back().second + 1 != y)
+                runs.push_back({y, y});
+            else
+                runs.back().second = y;
+        }
+        return runs;
+    };
+    // A click on the row of that index (0 the caption's bar), then the
+    // pointer out of the way again.
+    const auto clickRow = [&](const std::string& window, const SPicture& shot, size_t row, double offset = 0.12)
+    {
+        const auto runs = redRuns(shot, offset);
+        ASSERT_LT(row, runs.size());
+        const size_t y = (runs[row].first + runs[row].second) / 2;
+        Xdo("windowfocus --sync " + window);
+        Xdo("mousemove " + std::to_string(shot.width / 2) + " " + std::to_string(y) + " click 1");
+        Xdo("mousemove 0 0");
+    };
+    // A click, left of the middle, on the first red run of after that none
+    // of before overlaps: the first answer of a question over a page.
+    const auto clickNewRun = [&](const std::string& window, const SPicture& before, const SPicture& after)
+    {
+        const auto old = redRuns(before);
+        for (const auto& run : redRuns(after))
+        {
+            bool overlaps = false;
+            for (const auto& other : old)
+                overlaps = overlaps || (run.first <= other.second && other.first <= run.second);
+            if (overlaps)
+                continue;
+            Xdo("windowfocus --sync " + window);
+            Xdo("mousemove " + std::to_string(after.width / 2 - size_t(0.12 * after.height)) + " " +
+                std::to_string((run.first + run.second) / 2) + " click 1");
+            Xdo("mousemove 0 0");
+            return;
+        }
+        ADD_FAILURE() << "no new row";
+    };
+    // Photographs once the line is logged until the page shows that many
+    // red runs (it fades in after the line).
+    const auto rowsShown = [&](pid_t game, const std::string& window, const char* line, size_t from, size_t rows,
+                               SPicture& shot, double offset = 0.12)
+    {
+        return WaitForLog(game, line, from) &&
+               PhotographUntil(game, window, shot,
+                               [&](const SPicture& picture) { return redRuns(picture, offset).size() == rows; });
+    };
+    const auto quit = [&](pid_t game, const std::string& window, const char* out)
+    {
+        Keys(window, "ctrl+grave");
+        Xdo("type quit");
+        Keys(window, "Return");
+        EXPECT_EQ(Wait(game, out), 0) << ReadFile(Path(out));
+    };
+    const auto expectNone = [](const std::string& log, std::initializer_list<const char*> unwanted)
+    {
+        for (const char* line : unwanted)
+            EXPECT_EQ(log.find(line), std::string::npos) << line << "\n" << log;
+    };
+    {
+        SCOPED_TRACE("death");
+        WriteText("death.cfg", "sqrun menus \"start_level 0 1\" \"sqrun hazard\"\n");
+        const pid_t game = StartGame("run.out", true, "death.cfg");
+        ASSERT_TRUE(WaitForLog(game, "CSystem::InitFinalize")) << Log();
+        const std::string window = GameWindow(game);
+        ASSERT_FALSE(window.empty());
+        // The pointer out of the way, so that it hovers no row.
+        Xdo("mousemove 0 0");
+        SPicture level, death;
+        ASSERT_TRUE(level.Read(shotAfter(game, "playthrough: level"))) << Log();
+        // The caption's bar and five rows, Exit below the spacer.
+        ASSERT_FALSE(shotAfter(game, "playthrough: death").empty()) << Log();
+        ASSERT_TRUE(rowsShown(game, window, "playthrough: death", 0, 6, death)) << Log();
+        // Restart is the second row under the caption's bar.
+        const size_t asked = Log().size();
+        clickRow(window, death, 2);
+        SPicture question;
+        ASSERT_TRUE(question.Read(shotAfter(game, "playthrough: restart_level", asked))) << Log();
+        // Yes, the question's first answer, stands in the page's spacer.
+        clickNewRun(window, death, question);
+        ASSERT_TRUE(WaitForLog(game, "hazard: done already", asked)) << Log();
+        quit(game, window, "run.out");
+        const std::string log = Log();
+        ExpectInOrder(log, {"level hazard: zone", "playthrough: level", "hazard: walking in", "player died",
+                            "level: the player died in the hazard", "menu push death 0", "hazard: stopped at",
+                            "playthrough: death", "menu push restart_level 0", "playthrough: restart_level",
+                            "RequestLoad", "load: LoadMapInternal sample on Loading", "level sample: state full",
+                            "playthrough: level", "hazard: done already", "Render shutdown: "});
+        expectNone(log, {"Problem running squirrel call", "LOADING FAILED", "menu pop death"});
+        // The level around the menu stays lit.
+        size_t lit = 0;
+        for (size_t y = 0; y < death.height; ++y)
+            for (size_t x = 0; x < death.width / 4; ++x)
+                lit += death.At(x, y)[0] + death.At(x, y)[1] + death.At(x, y)[2] > 150 ? 1 : 0;
+        EXPECT_GT(lit, size_t(death.width / 4) * death.height / 4) << "the level behind the menu";
+    }
+    {
+        SCOPED_TRACE("hero game and cheats");
+        std::filesystem::remove(Path("home/Quillmark/Vexmoor/log.txt"));
+        WriteText("cheats.cfg", "sqrun menus \"\"\nsqrun cheatmenus\n");
+        const pid_t game = StartGame("run2.out", true, "cheats.cfg");
+        ASSERT_TRUE(WaitForLog(game, "CSystem::InitFinalize")) << Log();
+        const std::string window = GameWindow(game);
+        ASSERT_FALSE(window.empty());
+        Xdo("mousemove 0 0");
+        SPicture main, newGame, asked, paused, cheats;
+        // The observer's commands after the first window mark that window as
+        // taking input. The caption's bar and eight rows: New game, Resume,
+        // Load, Profile, Options, Extras, CHEATS and Exit; the main menu's
+        // rows are narrower.
+        ASSERT_TRUE(WaitForLog(game, "menus: then ")) << Log();
+        ASSERT_TRUE(rowsShown(game, window, "playthrough: main", 0, 9, main, MainRowsOffset)) << Log();
+        clickRow(window, main, 1, MainRowsOffset);
+        ASSERT_FALSE(shotAfter(game, "playthrough: new_game").empty()) << Log();
+        ASSERT_TRUE(rowsShown(game, window, "playthrough: new_game", 0, 6, newGame)) << Log();
+        // Hero mode is the third row, below the greyed Continue.
+        clickRow(window, newGame, 3);
+        // The question over the page breaks its column of rows; OK, its
+        // first answer, stands in the page's spacer.
+        ASSERT_TRUE(PhotographUntil(
+            game, window, asked, [&](const SPicture& shot) { return redRuns(shot).size() != redRuns(newGame).size(); }))
+            << Log();
+        clickNewRun(window, newGame, asked);
+        ASSERT_FALSE(shotAfter(game, "playthrough: level").empty()) << Log();
+        Keys(window, "Escape");
+        ASSERT_FALSE(shotAfter(game, "playthrough: ingame").empty()) << Log();
+        ASSERT_TRUE(rowsShown(game, window, "playthrough: ingame", 0, 9, paused)) << Log();
+        // Save, Load (both greyed at difficulty 4 without a save), Restart,
+        // Options, Profile, then CHEATS.
+        clickRow(window, paused, 6);
+        ASSERT_FALSE(shotAfter(game, "playthrough: cheats").empty()) << Log();
+        // The list has the focus. The first arrow key switches the menus to
+        // the keyboard after the clicks, or chooses IMMORTALITY, the list's
+        // first row: Down, Up and Down end there either way (Up wraps round
+        // to the last row, or comes from none to it), and Enter runs it and
+        // moves the focus on to Back. From there Up goes back to the list,
+        // and five more (wrapping round past the level rows) and Enter run
+        // SAFE REGION ON.
+        const size_t page = Log().size();
+        Keys(window, "--delay 300 Down Up Down Return");
+        ASSERT_TRUE(WaitForLog(game, "cheat imbad", page)) << Log();
+        Keys(window, "--delay 300 Up Up Up Up Up Up Return");
+        ASSERT_TRUE(WaitForLog(game, "cheatmenus: r_safe_region 1", page)) << Log();
+        // The page is still open: its list's dark red fills most of the way
+        // from the caption's bar down to Back, a quarter of the height at
+        // least.
+        const auto listShown = [&](const SPicture& shot)
+        {
+            const auto runs = redRuns(shot);
+            if (runs.size() < 2 || runs.back().first < runs.front().second + shot.height / 4)
+                return false;
+            const size_t x = shot.width / 2 - size_t(0.12 * shot.height);
+            size_t reddish = 0;
+            for (size_t y = runs.front().second + 1; y < runs.back().first; ++y)
+                reddish += shot.At(x, y)[0] > shot.At(x, y)[1] + 15 ? 1 : 0;
+            return reddish * 10 > (runs.back().first - runs.front().second) * 6;
+        };
+        ASSERT_TRUE(Screenshot(game, window, cheats)) << Log();
+        EXPECT_TRUE(listShown(cheats));
+        quit(game, window, "run2.out");
+        const std::string log = Log();
+        ExpectInOrder(log, {"cheatmenus: d_enable_cheats_menu 1", "cheatmenus: d_force_enable_heroic 1",
+                            "cheatmenus: main built anew", "playthrough: main", "menu push new_game 0",
+                            "playthrough: new_game", "world difficulty 4", "menu push new_game 2",
+                            "level sample_open: state open", "playthrough: level", "menu push ingame 0",
+                            "playthrough: ingame", "menu push cheats 0", "playthrough: cheats",
+                            "run script gameplay/debug/imbad.nut", "cheat imbad", "cheatmenus: r_safe_region 1",
+                            "Render shutdown: "});
+        expectNone(log, {"Problem running squirrel call", "LOADING FAILED", "menu pop cheats", "Unknown function: "});
+    }
 }

@@ -1,0 +1,41 @@
+// "sqrun hazard" (after "sqrun menus", whose observer it wraps): sets the
+// player of the loaded level a step north of the level's hazard, facing
+// south into it, and walks it in; the walk ends when the death menu comes
+// up. Logs "hazard: walking in" and, at the death menu, "hazard: stopped"
+// with where the player stands. Once per run: run again (after a restart)
+// it logs "hazard: done already".
+
+if ("m_hazardWatch" in ::q_Common)
+{
+    print("hazard: done already\n");
+    return;
+}
+local id = ::q_World.qm_User.GetPlayerId();
+if (id == null)
+{
+    print("hazard: no player\n");
+    return;
+}
+
+local watch = { id = id, inner = "m_observer" in ::q_Common ? ::q_Common.m_observer : null };
+::q_Common.m_hazardWatch <- watch;
+::q_Common.m_observer <- function(top) : (watch) {
+    if (top == "death" && watch.id != null)
+    {
+        ::Console.Execute("-move_forward");
+        local position = { X = 0.0, Y = 0.0, Z = 0.0 };
+        ::CAgent.GetPositionFast(watch.id, position);
+        print(format("hazard: stopped at %.3f %.3f dead %s\n", position.X, position.Y,
+                     ::q_World.qm_User.IsPlayerDead() ? "yes" : "no"));
+        watch.id = null;
+    }
+    if (watch.inner != null)
+        watch.inner(top);
+};
+
+// Yaw 180: facing south (Yaw turns left from north).
+local half = 180.0 * PI / 360.0;
+::CAgent.SetPositionAndOrientationFast(id, { X = -9.0, Y = -7.8, Z = 0.0 },
+                                       { W = cos(half), X = 0.0, Y = 0.0, Z = sin(half) });
+print("hazard: walking in\n");
+::Console.Execute("+move_forward");
