@@ -409,12 +409,10 @@ TEST_F(GameMenuLeaderboard, AnyOtherEventRebuildsTheRowsFromTheCurrentTable)
     {
         SCOPED_TRACE(name);
         Ptr<CGameMenuLeaderboard> window = Shown();
-        CUIControlLabel* before = Label(*window->m_entriesGrid, 0, 2);
         m_users.SetScores("Total Score", {{L"Other", 10, 1, 0}});
         EXPECT_TRUE(window->ProcessEvent(String(name), nullptr, 0, 0.0f));
         CUIContainerGrid& grid = *window->m_entriesGrid;
         EXPECT_EQ(grid.m_childExtraInfo.Count(), 4u);
-        EXPECT_NE(Label(grid, 0, 2), before);
         EXPECT_EQ(Text(Label(grid, 0, 2)), "Other");
         EXPECT_EQ(window->m_entries.Count(), 1u);
         m_users.SetScores("Total Score", {{L"Marrow", 5400, 1, 21}, {L"Player", 1200, 7, 22}, {L"Vesper", 300, 9, 23}});

@@ -23,6 +23,9 @@ protected:
     void SetUp() override
     {
         TUIFixture<GameMenuManagerTest>::SetUp();
+        // A window another suite's test left open (a question) would count
+        // among this test's windows.
+        CloseAllWindows();
         m_pauseWord = GSystem.m_pauseWord;
         Ptr<CUIWindowSkin> skin(new CUIWindowSkin);
         skin->CreateStyle(GUISkinStyleWindowSeparator, CUIWindowSkin::SKIN_STYLE_SINGLE);
