@@ -58,6 +58,9 @@ protected:
     void SetUp() override
     {
         UIFrameFixture::SetUp();
+        // A button another suite's test left held would stop the hints that
+        // keyboard focus shows.
+        GUIFormsManager.m_leftButtonDown = false;
         GUIMenus.Install(m_menus);
         m_parent = Ptr<CScrollingContainer>(new CScrollingContainer);
         m_control = Ptr<CInputControl>(new CInputControl);
