@@ -34,7 +34,6 @@
 
 #include "core/base/DynArray.h"
 #include "core/base/String.h"
-#include "core/log/StandInCalls.h"
 #include "core/math/Matrix.h"
 #include "core/math/Quaternion.h"
 #include "core/math/Vector.h"

@@ -9,6 +9,7 @@
 #include "engine/input/Client.h"
 #include "engine/input/GamepadInput.h"
 #include "engine/menus/GameMenuOptionsBase.h"
+#include "engine/movement/MoveAgent.h"
 #include "engine/render/Render.h"
 #include "engine/render/RenderVars.h"
 #include "engine/save/SaveSystem.h"
@@ -36,7 +37,7 @@ public:
     {
         GGameMenuManager.RequestMapStateChange(gatherOnce, value);
     }
-    void SendEvents() override { CGameMenuManager::SendEvents(); }
+    void SendEvents() override { GGameMenuManager.SendEvents(); }
     int DrawLevel() const override { return GGameMenuManager.GetDrawMenuLevel(); }
     int Video() const override { return GGameMenuManager.m_videoMode; }
 };
@@ -316,6 +317,16 @@ int CGameMenuManager::GetDrawMenuLevel() const
 }
 
 bool CGameMenuManager::AnyKeyDown() const { return GClient.m_heldKeys.Count() != 0 || GGamepadInput.m_anyButtonDown; }
+
+void CGameMenuManager::SendEvents()
+{
+    for (uint32_t i = 0; i < m_queuedScriptEvents.Count(); ++i)
+    {
+        const SQueuedScriptEvent& queued = m_queuedScriptEvents[i];
+        CMoveAgent::ScriptEvent(queued.m_agentId, queued.m_event).Argument(queued.m_argument.c_str());
+    }
+    m_queuedScriptEvents.Clear();
+}
 
 void CGameMenuManager::Shutdown()
 {

@@ -34,7 +34,6 @@
 #include "core/base/Ptr.h"
 #include "core/base/String.h"
 #include "core/base/UniString.h"
-#include "core/log/StandInCalls.h"
 #include "core/messaging/EventListener.h"
 #include "core/system/Mutex.h"
 #include "engine/menus/GameMenuMain.h"
@@ -145,8 +144,18 @@ public:
     int GetDrawMenuLevel() const;
     // A key or mouse button held, or a pad button down.
     bool AnyKeyDown() const;
-    // Delivers the menus' queued script events; nothing queues any yet.
-    static void SendEvents() { GStandInCalls.Record("CGameMenuManager::SendEvents"); }
+    // An agent's script event waiting for the world's tick: agent id, event
+    // (EAgentEvents) and the text argument.
+    struct SQueuedScriptEvent
+    {
+        int m_agentId = 0;
+        unsigned m_event = 0;
+        String m_argument;
+    };
+    // Sends the queued script events in order and empties the queue (its
+    // storage stays). Nothing of the menus queues one: their own events go
+    // out at once, and the queue keeps the delivery for one that must wait.
+    void SendEvents();
     void Shutdown();
 
     // --- Key placeholders (GameMenuKeyCodes.cpp) ---
@@ -387,8 +396,8 @@ public:
     float m_benchmarkFpsAvg = 0.0f;
     float m_benchmarkFpsMin = 0.0f;
     float m_benchmarkFpsMax = 0.0f;
-    int m_restartRequests = 0;   // RequestRestartMap calls, accepted or not
-    int m_finalizeCount = 0;     // LoadingFinalize calls that ended a load
+    int m_restartRequests = 0; // RequestRestartMap calls, accepted or not
+    int m_finalizeCount = 0;   // LoadingFinalize calls that ended a load
 
     // The load in progress (GameMenuLoading.cpp). Under m_loadingMutex: the
     // state part's m_loadingState, and m_loadingPhase, m_loadingThreadDone,
@@ -445,7 +454,8 @@ public:
     CMessageSlot m_messageSlots[MessageSlotCount]; // 0 the newest
     TMap<int, CMessage> m_messages;                // queued, by ascending id
     TMap<int, CFloatingMessage> m_floatingMessages;
-    TDynArray<CBriefing> m_briefings; // 0 is the current one
+    TDynArray<CBriefing> m_briefings;                   // 0 is the current one
+    TDynArray<SQueuedScriptEvent> m_queuedScriptEvents; // main thread; sent by SendEvents
 
 private:
     // The frame's parts (GameMenuTick.cpp).

@@ -2,7 +2,6 @@
 // membership, its behaviour and entity, and its script events and sounds.
 #include "engine/movement/MoveAgent.h"
 
-#include "core/log/StandInCalls.h"
 #include "engine/animation/AnimatedSkeleton.h"
 #include "engine/movement/AgentsManager.h"
 #include "engine/physics/PhysicsContactInfo.h"
@@ -318,7 +317,6 @@ void CMoveAgent::SetContinuosMovement(bool enable)
 
 CScriptCall CMoveAgent::ScriptEvent(int agentId, unsigned event)
 {
-    GStandInCalls.Record("CMoveAgent::ScriptEvent");
     CScriptCallObject root(GetScriptHostRootTable());
     return root.CallMethod(GSQStr_AgentEvent).Argument(static_cast<unsigned>(agentId)).Argument(event);
 }

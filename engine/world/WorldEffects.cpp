@@ -1,19 +1,17 @@
 #include "engine/world/WorldEffects.h"
 
-#include "core/log/StandInCalls.h"
-
 namespace
 {
 // The effects as the world sees them before the shell installs them.
 class CWorldEffectsNone : public IWorldEffects
 {
 public:
-    void FireParticleEvents() override { GStandInCalls.Record("CEntityParticleEmitter::FireParticleEvents"); }
+    void FireParticleEvents() override {}
     TDynArray<int>& ParticleDeadEvents() override { return m_deadEvents; }
-    void RainPreTransformTick() override { GStandInCalls.Record("CRainMap::PreTransformTick"); }
-    void RainGatherRenderList() override { GStandInCalls.Record("CRainMap::GatherRenderList"); }
-    void RainClear() override { GStandInCalls.Record("CRainMap::Clear"); }
-    void FlamethrowerUpdate() override { GStandInCalls.Record("CFlamethrower::Update"); }
+    void RainPreTransformTick() override {}
+    void RainGatherRenderList() override {}
+    void RainClear() override {}
+    void FlamethrowerUpdate() override {}
 
 private:
     TDynArray<int> m_deadEvents;

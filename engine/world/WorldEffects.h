@@ -5,8 +5,8 @@
 // themselves dead during the post-transform phase (emptied before it, sent
 // PARTICLES_DEAD after it), the rain map's tick, debug drawing and clear (on
 // map unload) and the flamethrower's update. The shell installs the effects'
-// own in CSystem::Init; without it the world sees a default that only
-// records each call's name in GStandInCalls and keeps the ids it is given.
+// own in CSystem::Init; without it the world sees a default that does
+// nothing but keep the ids it is given.
 //
 // Thread-safety: main thread, except that emitters add dead ids from the
 // post-transform jobs through the effects' own locks.

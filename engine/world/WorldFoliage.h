@@ -4,7 +4,7 @@
 // the map unloads, and the player's position after each physics tick, which
 // the foliage renderer tests its instances against. The shell installs the foliage
 // manager's own; without it the world sees a default that keeps the level
-// name it was given and records the calls in GStandInCalls.
+// name it was given.
 //
 // Thread-safety: the thread that loads or unloads the map; the player's
 // position on the main thread.

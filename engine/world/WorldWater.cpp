@@ -1,15 +1,13 @@
 #include "engine/world/WorldWater.h"
 
-#include "core/log/StandInCalls.h"
-
 namespace
 {
 // The water as the world sees it before the shell installs it.
 class CWorldWaterNone : public IWorldWater
 {
 public:
-    void Update() override { GStandInCalls.Record("CWaterRenderer::Update"); }
-    void GatherRenderList() override { GStandInCalls.Record("CWaterRenderer::GatherRenderList"); }
+    void Update() override {}
+    void GatherRenderList() override {}
 };
 
 CWorldWaterNone GWorldWaterNone;

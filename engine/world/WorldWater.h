@@ -3,7 +3,7 @@
 // world: its tick (after the animation events, before the physics step) and
 // its gather with the main view's render lists. The shell installs the water
 // renderer's own in CSystem::Init; without it the world sees a default that
-// only records the calls in GStandInCalls.
+// does nothing.
 //
 // Thread-safety: main thread.
 

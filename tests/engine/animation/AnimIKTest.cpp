@@ -17,6 +17,7 @@
 #include "platform/havok/KitAnimation.h"
 #include "tests/engine/animation/AnimIKTestSupport.h"
 #include "tests/engine/animation/AnimationFileTestSupport.h"
+#include "tests/support/CallRecord.h"
 
 #include <gtest/gtest.h>
 
@@ -37,7 +38,7 @@ public:
         return Matrix::Translation(m_agent->GetPosition() + Vec3(0, 0, m_agent->GetVerticalOffset()));
     }
     float GetTimeDelta(const CEntity*) const override { return m_dt; }
-    void UpdateAgentPosition(CMoveAgent&, bool) override { GStandInCalls.Record("UpdateAgentPosition"); }
+    void UpdateAgentPosition(CMoveAgent&, bool) override { GCallRecord.Record("UpdateAgentPosition"); }
 
     CMoveAgent* m_agent = nullptr;
     float m_dt = 0.04f;
@@ -175,14 +176,14 @@ TEST_F(AnimIK, FootPlacementRunsAloneAndIKOffReturnsTheOffsetAtOnce)
 
     // Off by the console variable, then by the count: the offset is 0 after
     // the same sample, the blend factor kept.
-    GStandInCalls.Start();
+    GCallRecord.Start();
     VAnimIKEnabled.ForceSet(0);
     m_skeleton->IKEnable(true);
     Sample();
     EXPECT_EQ(m_agent.GetVerticalOffset(), 0.0f);
     EXPECT_EQ(m_skeleton->GetIKState()->m_blendFactor, 1.0f);
-    EXPECT_EQ(GStandInCalls.Calls(), std::vector<std::string>{"UpdateAgentPosition"});
-    GStandInCalls.Stop();
+    EXPECT_EQ(GCallRecord.Calls(), std::vector<std::string>{"UpdateAgentPosition"});
+    GCallRecord.Stop();
     VAnimIKEnabled.ForceSet(1);
     Sample();
     EXPECT_NEAR(m_agent.GetVerticalOffset(), -0.2f, 1e-4f);

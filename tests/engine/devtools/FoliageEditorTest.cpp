@@ -7,7 +7,7 @@
 #include "engine/devtools/FoliageEditor.h"
 
 #include "core/files/FileSystem.h"
-#include "core/log/StandInCalls.h"
+#include "tests/support/CallRecord.h"
 #include "engine/effects/FoliageManager.h"
 #include "engine/reflection/ClassManager.h"
 #include "engine/reflection/GraphCanvas.h"
@@ -42,7 +42,7 @@ protected:
         GClassManager.Init();
         CFoliageManager::RegisterClasses();
         GFoliageManager.Init();
-        GStandInCalls.Start();
+        GCallRecord.Start();
     }
     void TearDown() override
     {
@@ -53,7 +53,7 @@ protected:
         GFoliageManager.m_levelName = String();
         GGeomRes.Shutdown(); // the meshes Compute and the entities asked for
         GClassManager.Shutdown();
-        GStandInCalls.Stop();
+        GCallRecord.Stop();
         UIValueControlFixture::TearDown();
     }
 

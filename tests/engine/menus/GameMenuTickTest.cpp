@@ -6,6 +6,7 @@
 #include "engine/shell/System.h"
 #include "engine/ui/UIFormsManager.h"
 #include "engine/ui/UIWindowSkin.h"
+#include "engine/world/WorldManagers.h"
 #include "game/GlobalVars.h"
 #include "platform/steam/UsersSteam.h"
 #include "tests/engine/menus/GameMenuLoadingFixture.h"
@@ -315,4 +316,20 @@ TEST_F(GameMenuTickTest, TheCursorIsLockedInPlayAndFreedByAMenu)
         CUIItem::PerformDestroy();
         GGameMenuManager.m_currentWindow = Ptr<CUIWindow>();
     }
+}
+
+// The world's tick hands the queued agent events to the scripts in order,
+// each with its text, and the queue is empty afterwards.
+TEST_F(GameMenuTickTest, QueuedScriptEventsGoToTheScriptsInOrderOnce)
+{
+    ASSERT_TRUE(Run(R"(
+        function AgentEvent(id, event, text) { ::log.push("AgentEvent " + id + " " + event + " " + text); }
+    )"));
+    GGameMenuManager.m_queuedScriptEvents.PushBack({4, 19, String("first")});
+    GGameMenuManager.m_queuedScriptEvents.PushBack({2, 7, String("second")});
+    GWorldMenuManager.Get().SendEvents();
+    EXPECT_EQ(TakeCalls(), "AgentEvent 4 19 first;AgentEvent 2 7 second");
+    EXPECT_TRUE(GGameMenuManager.m_queuedScriptEvents.Empty());
+    GWorldMenuManager.Get().SendEvents();
+    EXPECT_EQ(TakeCalls(), "");
 }

@@ -3,7 +3,7 @@
 // switches, slow motion and the broadphase border.
 #include "engine/physics/PhysicsWorld.h"
 
-#include "core/log/StandInCalls.h"
+#include "tests/support/CallRecord.h"
 #include "engine/physics/PhysicsCollisionFilter.h"
 #include "engine/physics/PhysicsEngine.h"
 #include "engine/physics/PhysicsUserData.h"
@@ -47,7 +47,7 @@ public:
     CDebugPhysicsCollisions* GetDebugPhysicsCollisions() const override { return nullptr; }
     void AgentScriptEvent(int agent, unsigned event, const CAgentEventArgs&) override
     {
-        GStandInCalls.Record("AgentScriptEvent");
+        GCallRecord.Record("AgentScriptEvent");
         m_events.push_back({agent, event});
     }
 
@@ -141,14 +141,14 @@ TEST_F(PhysicsWorldTest, InitBuildsTheKitWorldAndShutdownReleasesEverything)
     m_world.m_totalSteps = 9;
     EXPECT_EQ(body->getReferenceCount(), 2);
     const unsigned water = m_world.m_water.CreateWater(CPhysicsWaterPhantomInfo{})->GetId();
-    GStandInCalls.Start();
+    GCallRecord.Start();
     m_world.Shutdown();
     EXPECT_EQ(body->getReferenceCount(), 1);
     EXPECT_EQ(m_world.m_world, nullptr);
     EXPECT_EQ(m_world.m_collisionFilter, nullptr);
     EXPECT_EQ(m_world.m_broadPhase, nullptr);
     EXPECT_EQ(m_world.m_water.GetWater(water), nullptr) << "the water is reset";
-    GStandInCalls.Stop();
+    GCallRecord.Stop();
     m_world.Init();
     EXPECT_EQ(m_world.m_totalSteps, 0u);
     EXPECT_EQ(m_world.m_world->getGravity().m_quad[2], -5.0f);
@@ -335,7 +335,7 @@ TEST_F(PhysicsWorldTest, ImpactsReachTheScriptsAfterTheStepThatMadeThem)
     m_world.AddEntity(floor);
     m_world.PostTransformTick();
 
-    GStandInCalls.Start();
+    GCallRecord.Start();
     bool reported = false;
     for (int frame = 0; frame < 60 && !reported; ++frame)
     {
@@ -344,8 +344,8 @@ TEST_F(PhysicsWorldTest, ImpactsReachTheScriptsAfterTheStepThatMadeThem)
         reported = !m_host.m_events.empty();
     }
     ASSERT_TRUE(reported);
-    const std::vector<std::string> calls = GStandInCalls.Calls();
-    GStandInCalls.Stop();
+    const std::vector<std::string> calls = GCallRecord.Calls();
+    GCallRecord.Stop();
     const auto first = std::find(calls.begin(), calls.end(), "AgentScriptEvent");
     EXPECT_TRUE(std::all_of(first, calls.end(), [](const std::string& call) { return call == "AgentScriptEvent"; }));
     EXPECT_EQ(m_host.m_events[0], std::make_pair(17, 12u)); // PHYSICS_COLLISION to the box's agent

@@ -2,7 +2,6 @@
 // every set and variant against the projection written out here, projection
 // and screen rays, stereo shift, the fade's alpha bytes, the mirrored view,
 // the skybox, the correction skeletons and what reaches the render list.
-#include "core/log/StandInCalls.h"
 #include "engine/animation/AnimatedSkeleton.h"
 #include "engine/menus/GameMenuManager.h"
 #include "engine/render/Render.h"

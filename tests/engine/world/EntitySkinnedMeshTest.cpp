@@ -373,11 +373,7 @@ TEST_F(EntitySkinnedMesh, ThePreTickAdvancesTheSkeletonUnlessAFreeRagdollHoldsIt
         skeleton->GetPose()->setToReferencePose();
         GTransformManager->SetLocalRotation(attachment, Quaternion::Identity());
         const float before = control->getLocalTime();
-        GStandInCalls.Start();
         mesh->PrePhysicsTick();
-        GStandInCalls.Stop();
-        // Tick, Sample, the constraints and the attachments: none is a stand-in.
-        EXPECT_TRUE(GStandInCalls.Calls().empty());
         EXPECT_NEAR(std::fabs(GTransformManager->GetLocalRotation(attachment).w), c.animated ? std::cos(0.5f) : 1.0f,
                     1e-5f)
             << "the attachment";
@@ -1185,15 +1181,10 @@ TEST_F(EntitySkinnedMeshState, DetachingAPartTellsTheAgentsHeldAtItsAttachmentsF
     GTransformManager->SetParent(hat->m_transformId, part->GetSkeleton()->GetAttachmentTransformId(4u));
 
     GDecalManager.ScheduleDecalSpawn(part, new CSkinnedDecal());
-    GStandInCalls.Start();
     EXPECT_TRUE(mesh->DetachDisjoinedPart(part->GetId()));
-    GStandInCalls.Stop();
-    const std::vector<std::string> calls = GStandInCalls.Calls();
-    ASSERT_NE(std::find(calls.begin(), calls.end(), "CMoveAgent::ScriptEvent"), calls.end());
     ASSERT_NE(GDecalManager.FindDecals(part), nullptr);
     EXPECT_EQ(GDecalManager.FindDecals(part)->m_count, 0) << "the part's decals left with it";
     EXPECT_TRUE(GDecalManager.FindDecals(part)->m_meshDeleted);
-    EXPECT_EQ(std::count(calls.begin(), calls.end(), "CMoveAgent::ScriptEvent"), 1);
     const CScriptObject events = GSquirrel.m_rootTable.GetSubElement("AgentEvents");
     ASSERT_EQ(events.GetSize(), 1);
     EXPECT_EQ(events.GetSubElement(0).GetInt(0), 9);

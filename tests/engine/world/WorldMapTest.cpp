@@ -3,11 +3,11 @@
 // states and their masks, the two-half switch run by the menus' loading
 // thread under the system's full pause, the failed section's empty entry,
 // the precache notifications and the geometry cache.
-#include "core/log/StandInCalls.h"
 #include "engine/menus/GameMenuManager.h"
 #include "engine/physics/PhysicsObjectStatic.h"
 #include "engine/world/EntityStaticMesh.h"
 #include "engine/world/World.h"
+#include "engine/world/WorldEffects.h"
 #include "engine/world/WorldFoliage.h"
 #include "engine/world/WorldHost.h"
 #include "squirrel/host/ScriptInterface.h"
@@ -16,6 +16,7 @@
 #include "tests/engine/physics/PhysicsShapeResTestSupport.h"
 #include "tests/engine/world/MapStateSwitchSupport.h"
 #include "tests/squirrel/host/ScriptHostFixture.h"
+#include "tests/support/CallRecord.h"
 #include "tests/support/TestWorld.h"
 
 #include <gtest/gtest.h>
@@ -93,12 +94,12 @@ protected:
         WriteMesh(MeshWriter::MakeSlab("Roof", 10.0f, 10.0f, 0.5f, "stone"), Roof);
         m_world = std::make_unique<CTestWorld>();
         GWorldHost.Install(m_host);
-        GStandInCalls.Start();
+        GCallRecord.Start();
     }
 
     void TearDown() override
     {
-        GStandInCalls.Stop();
+        GCallRecord.Stop();
         GWorldHost.Reset();
         m_world.reset();
         GGameMenuManager.m_loadRequest = 0;
@@ -409,14 +410,42 @@ TEST_F(WorldMapTest, PrecacheObjectsHearOfTheirStateByObjectOrTemplate)
     EXPECT_TRUE(State("*")->m_cached);
 }
 
+// The rain and the foliage as the world sees them, recording what an
+// unload asks of them.
+class CRecordingRain final : public IWorldEffects
+{
+public:
+    void FireParticleEvents() override {}
+    TDynArray<int>& ParticleDeadEvents() override { return m_deadEvents; }
+    void RainPreTransformTick() override {}
+    void RainGatherRenderList() override {}
+    void RainClear() override { GCallRecord.Record("rain.Clear"); }
+    void FlamethrowerUpdate() override {}
+
+private:
+    TDynArray<int> m_deadEvents;
+};
+
+class CRecordingFoliage final : public IWorldFoliage
+{
+public:
+    bool Load(const String&) override { return false; }
+    void Reset() override { GCallRecord.Record("foliage.Reset"); }
+    void SetPlayerPosition(const Vec3&) override {}
+};
+
 TEST_F(WorldMapTest, UnloadMapTakesTheSectionsAndKeepsStatesAndCache)
 {
+    CRecordingRain rain;
+    CRecordingFoliage foliage;
+    const TScopedInstall<IWorldEffects> installedRain(GWorldEffects, rain);
+    const TScopedInstall<IWorldFoliage> installedFoliage(GWorldFoliage, foliage);
     LoadDelayed(ThreeSections, "{ start = [0], rest = [1, 2] }", "start");
     ASSERT_TRUE(World().CacheMap(Script("[\"data\\\\meshes\\\\roof\"]")));
     EXPECT_EQ(World().ChangeMapStateRequest(String("rest"), false, 0), 2);
     RunSwitch();
     const int floorId = LevelMesh(0)->GetId();
-    GStandInCalls.Start();
+    GCallRecord.Start();
 
     World().UnloadMap();
     World().DeletePendingEntities();
@@ -431,7 +460,7 @@ TEST_F(WorldMapTest, UnloadMapTakesTheSectionsAndKeepsStatesAndCache)
     ASSERT_EQ(World().GetGeometryCache().Count(), 2u);
     EXPECT_EQ(World().GetGeometryCache().Find(String(Roof))->second->GetRefCount(), 1);
     EXPECT_FALSE(World().IsWaterEnabledInCurrentMapState()) << "no state of that name any more";
-    EXPECT_EQ(GStandInCalls.Calls(), (std::vector<std::string>{"CRainMap::Clear", "CFoliageManager::Reset"}));
+    EXPECT_EQ(GCallRecord.Calls(), (std::vector<std::string>{"rain.Clear", "foliage.Reset"}));
 }
 
 // A developer's mesh, placed a unit in front of the camera (along its local

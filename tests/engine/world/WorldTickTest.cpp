@@ -6,10 +6,10 @@
 //
 // No worker runs: a wait runs the queued jobs on the main thread, so a job's
 // work shows in the record at the wait that ran it.
-#include "core/log/StandInCalls.h"
 #include "engine/animation/AnimPathManager.h"
 #include "engine/animation/AnimationEvents.h"
 #include "engine/jobs/JobSystem.h"
+#include "engine/menus/GameMenuManager.h"
 #include "engine/movement/AgentsManager.h"
 #include "engine/sound/SoundEngine.h"
 #include "engine/world/Entity.h"
@@ -19,6 +19,7 @@
 #include "engine/vuriviru/VuriviruManager.h"
 #include "engine/world/World.h"
 #include "engine/world/WorldEffects.h"
+#include "engine/world/WorldWater.h"
 #include "engine/world/WorldHost.h"
 #include "engine/world/WorldStandIn.h"
 #include "engine/world/WorldManagers.h"
@@ -26,6 +27,7 @@
 #include "squirrel/host/ScriptInterface.h"
 #include "squirrel/host/SquirrelVM.h"
 #include "tests/squirrel/host/ScriptHostFixture.h"
+#include "tests/support/CallRecord.h"
 #include "tests/support/GlobalStateTest.h"
 #include "tests/support/TestWorld.h"
 
@@ -144,7 +146,7 @@ private:
     void Record(EHook hook, bool always = false) const
     {
         if (m_name != NAMED_QUIET || always)
-            GStandInCalls.Record(EntityHookNames[m_name][hook]);
+            GCallRecord.Record(EntityHookNames[m_name][hook]);
     }
     static void Run(const std::function<void()>& action)
     {
@@ -164,12 +166,12 @@ class CRecordingCamera : public CEntityCamera
 public:
     void TransformUpdateCamera() override
     {
-        GStandInCalls.Record("camera.TransformUpdateCamera");
+        GCallRecord.Record("camera.TransformUpdateCamera");
         CEntityCamera::TransformUpdateCamera();
     }
-    void PrePhysicsTick() override { GStandInCalls.Record("camera.PrePhysicsTick"); }
-    void PostPhysicsTick() override { GStandInCalls.Record("camera.PostPhysicsTick"); }
-    void PostTransformTick() override { GStandInCalls.Record("camera.PostTransformTick"); }
+    void PrePhysicsTick() override { GCallRecord.Record("camera.PrePhysicsTick"); }
+    void PostPhysicsTick() override { GCallRecord.Record("camera.PostPhysicsTick"); }
+    void PostTransformTick() override { GCallRecord.Record("camera.PostTransformTick"); }
 };
 
 class CRecordingBehavior : public CMovementBehavior
@@ -177,10 +179,10 @@ class CRecordingBehavior : public CMovementBehavior
 public:
     void Pin(bool pin, unsigned short reason) override
     {
-        GStandInCalls.Record(pin ? (reason == 2 ? "pin 2" : "pin") : (reason == 2 ? "unpin 2" : "unpin"));
+        GCallRecord.Record(pin ? (reason == 2 ? "pin 2" : "pin") : (reason == 2 ? "unpin 2" : "unpin"));
     }
-    void PrePhysicsTick() override { GStandInCalls.Record("agent.PrePhysicsTick"); }
-    void PostPhysicsTick() override { GStandInCalls.Record("agent.PostPhysicsTick"); }
+    void PrePhysicsTick() override { GCallRecord.Record("agent.PrePhysicsTick"); }
+    void PostPhysicsTick() override { GCallRecord.Record("agent.PostPhysicsTick"); }
 };
 
 // The agents manager as the world sees it, recording its ticks.
@@ -193,12 +195,12 @@ public:
     }
     void PrePhysicsTick() override
     {
-        GStandInCalls.Record("agents manager.PrePhysicsTick");
+        GCallRecord.Record("agents manager.PrePhysicsTick");
         m_real.PrePhysicsTick();
     }
     void PostPhysicsTick() override
     {
-        GStandInCalls.Record("agents manager.PostPhysicsTick");
+        GCallRecord.Record("agents manager.PostPhysicsTick");
         m_real.PostPhysicsTick();
     }
     CEntitiesMap& EntitiesMap() override { return m_real.EntitiesMap(); }
@@ -229,17 +231,17 @@ public:
         {
             const CPreTickJob& preTick = static_cast<const CPreTickJob&>(job);
             m_preTick.push_back({preTick.m_first, preTick.m_end});
-            GStandInCalls.Record(priority == JOB_PRIORITY_HIGHEST ? "push pre-tick job" : "push pre-tick job (!5)");
+            GCallRecord.Record(priority == JOB_PRIORITY_HIGHEST ? "push pre-tick job" : "push pre-tick job (!5)");
         }
         else if (group == JOB_GROUP_POST_TRANSFORM_TICK)
         {
             const PostTransformTickJob& postTransform = static_cast<const PostTransformTickJob&>(job);
             m_postTransform.push_back({postTransform.m_first, postTransform.m_end});
-            GStandInCalls.Record(priority == JOB_PRIORITY_HIGHEST ? "push post-transform job"
-                                                                  : "push post-transform job (!5)");
+            GCallRecord.Record(priority == JOB_PRIORITY_HIGHEST ? "push post-transform job"
+                                                                : "push post-transform job (!5)");
         }
         else if (group == JOB_GROUP_SOUND_UPDATE)
-            GStandInCalls.Record(priority == JOB_PRIORITY_HIGHEST ? "push sound job" : "push sound job (!5)");
+            GCallRecord.Record(priority == JOB_PRIORITY_HIGHEST ? "push sound job" : "push sound job (!5)");
     }
 
     std::vector<std::pair<uint32_t, uint32_t>> m_preTick;
@@ -252,7 +254,7 @@ class CRecordingHost : public IWorldHost
 {
 public:
     SWorldClocks GetClocks() const override { return m_clocks; }
-    void Unpause(uint32_t reasons) override { GStandInCalls.Record(reasons == 1 ? "Unpause 1" : "Unpause"); }
+    void Unpause(uint32_t reasons) override { GCallRecord.Record(reasons == 1 ? "Unpause 1" : "Unpause"); }
 
     SWorldClocks m_clocks;
 };
@@ -270,10 +272,10 @@ SQInteger RecordFromScript(HSQUIRRELVM vm)
     for (const char* known : ScriptTexts)
         if (text && std::string(text) == known)
         {
-            GStandInCalls.Record(known);
+            GCallRecord.Record(known);
             return 0;
         }
-    GStandInCalls.Record("unexpected script text");
+    GCallRecord.Record("unexpected script text");
     return 0;
 }
 
@@ -305,7 +307,45 @@ function AgentEvent(id, event) { Record("AgentEvent " + id + " " + event); }
 class CRecordingVuriviruHost final : public IVuriviruHost
 {
 public:
-    void SendScriptEvent(int, CVuriviruObject*, const String&, int) override { GStandInCalls.Record("Vuriviru event"); }
+    void SendScriptEvent(int, CVuriviruObject*, const String&, int) override { GCallRecord.Record("Vuriviru event"); }
+};
+
+// The services above the world, recording what the tick asks of them.
+class CRecordingWater final : public IWorldWater
+{
+public:
+    void Update() override { GCallRecord.Record("water.Update"); }
+    void GatherRenderList() override { GCallRecord.Record("water.GatherRenderList"); }
+};
+
+class CRecordingEffects final : public IWorldEffects
+{
+public:
+    void FireParticleEvents() override { GCallRecord.Record("effects.FireParticleEvents"); }
+    TDynArray<int>& ParticleDeadEvents() override { return m_deadEvents; }
+    void RainPreTransformTick() override { GCallRecord.Record("effects.RainPreTransformTick"); }
+    void RainGatherRenderList() override { GCallRecord.Record("effects.RainGatherRenderList"); }
+    void RainClear() override { GCallRecord.Record("effects.RainClear"); }
+    void FlamethrowerUpdate() override { GCallRecord.Record("effects.FlamethrowerUpdate"); }
+
+private:
+    TDynArray<int> m_deadEvents;
+};
+
+// The menus as the world sees them: no load, no menus, no video; their
+// events recorded and then sent by the menu manager itself.
+class CRecordingMenus final : public IWorldMenuManager
+{
+public:
+    int GetLoadingState() override { return 0; }
+    void RequestMapStateChange(bool, int) override {}
+    void SendEvents() override
+    {
+        GCallRecord.Record("menus.SendEvents");
+        GGameMenuManager.SendEvents();
+    }
+    int DrawLevel() const override { return 0; }
+    int Video() const override { return 0; }
 };
 
 class WorldTick : public CGlobalStateTest
@@ -336,7 +376,9 @@ protected:
         GWorldAgentsManager.Install(m_agentsManager);
         GWorldHost.Install(m_host);
         GJobSystem.SetPushObserver(&m_jobs);
-        WorldEffects().ParticleDeadEvents().Clear();
+        m_realWater = &GWorldWater.Install(m_water);
+        m_realEffects = &GWorldEffects.Install(m_effects);
+        m_realMenus = &GWorldMenuManager.Install(m_menus);
         GVuriviruHost.Install(m_vuriviruHost);
         m_vuriviruId = GVuriviruManager.Start(m_vuriviru, 0.0f, 0.0f, false, false);
         GVuriviruManager.SetSquirrelId(m_vuriviruId, 1);
@@ -352,7 +394,7 @@ protected:
     {
         if (m_pathId != 0)
             CAnimPathManager::Delete(m_pathId);
-        GStandInCalls.Stop();
+        GCallRecord.Stop();
         GVuriviruManager.Shutdown();
         GVuriviruHost.Uninstall(m_vuriviruHost);
         delete GSoundEngine;
@@ -365,7 +407,9 @@ protected:
             (*m_world)->DetachAgent(&m_agent);
             m_world.reset();
         }
-        WorldEffects().ParticleDeadEvents().Clear();
+        GWorldMenuManager.Install(*m_realMenus);
+        GWorldEffects.Install(*m_realEffects);
+        GWorldWater.Install(*m_realWater);
         SetScriptHostRootTable(CScriptObject());
         CloseScriptHost(m_previousAllocator);
         GLogSystem.UnTraceLog(&m_log);
@@ -400,10 +444,10 @@ protected:
     template <class TCall>
     std::vector<std::string> Recorded(TCall call)
     {
-        GStandInCalls.Start();
+        GCallRecord.Start();
         call();
-        GStandInCalls.Stop();
-        return GStandInCalls.Calls();
+        GCallRecord.Stop();
+        return GCallRecord.Calls();
     }
 
     // An active animated path left at its target: it completes, and so
@@ -435,6 +479,12 @@ protected:
     CMoveAgent m_agent;
     CRecordingHost m_host;
     CRecordingVuriviruHost m_vuriviruHost;
+    CRecordingWater m_water;
+    CRecordingEffects m_effects;
+    CRecordingMenus m_menus;
+    IWorldWater* m_realWater = nullptr;
+    IWorldEffects* m_realEffects = nullptr;
+    IWorldMenuManager* m_realMenus = nullptr;
     CVuriviruObjectPtr m_vuriviru{new CVuriviruObject(String("hud"))};
     int m_vuriviruId = -1;
     CTickJobObserver m_jobs;
@@ -495,7 +545,7 @@ TEST_F(WorldTick, TickRunsEveryStageInOrderAndWaitsWhereItMust)
 
     const std::vector<std::string> expected = {
         "Vuriviru event",
-        "CGameMenuManager::SendEvents",
+        "menus.SendEvents",
         "Update",
         "OnPathCompleted", // the path manager's walk
         "agent.PrePhysicsTick",
@@ -503,17 +553,17 @@ TEST_F(WorldTick, TickRunsEveryStageInOrderAndWaitsWhereItMust)
         "push pre-tick job",
         "a.PrePhysicsTickMT", // waited for before the main list
         "a.PrePhysicsTick",
-        "CEntityParticleEmitter::FireParticleEvents",
+        "effects.FireParticleEvents",
         "HandleAnimationEvent step",
-        "CWaterRenderer::Update",
+        "water.Update",
         "agents manager.PrePhysicsTick",
         "a.PostPhysicsTick",
         "agent.PostPhysicsTick",
         "agents manager.PostPhysicsTick",
         "PostPhysics",
-        "CRainMap::PreTransformTick",
+        "effects.RainPreTransformTick",
         "camera.TransformUpdateCamera",
-        "CFlamethrower::Update",
+        "effects.FlamethrowerUpdate",
         "CameraDependentUpdate",
         "a.TransformTick",
         "a.UsePreTick",
@@ -524,7 +574,6 @@ TEST_F(WorldTick, TickRunsEveryStageInOrderAndWaitsWhereItMust)
         "push post-transform job",
         "a.PostTransformTick", // the main list, before the post-transform jobs are waited for
         "a.PostTransformTickMT",
-        "CMoveAgent::ScriptEvent",
         "AgentEvent 7 20",
     };
     EXPECT_EQ(Recorded(
@@ -545,7 +594,7 @@ TEST_F(WorldTick, TickRunsEveryStageInOrderAndWaitsWhereItMust)
 
     // The next tick reports no dead emitter again.
     const std::vector<std::string> again = Recorded([&] { World().Tick(0.25f); });
-    EXPECT_EQ(Only(again, {"CMoveAgent::ScriptEvent"}).size(), 0u);
+    EXPECT_EQ(Only(again, {"AgentEvent 7 20"}).size(), 0u);
     m_agent.ControlEntity(nullptr);
 }
 
@@ -629,8 +678,8 @@ TEST_F(WorldTick, PausedTickReachesOnlyTheCameraAndMenuEntitiesOfTheMainLists)
     End(Add(NAMED_C, 4, true, 4));   // not at the menu level; destroyed while paused, deleted by the next Tick
 
     const std::vector<std::string> expected = {
-        "Vuriviru event",           "CGameMenuManager::SendEvents", "PausedUpdate",      "camera.PrePhysicsTick",
-        "a.PrePhysicsTick",         "camera.PostPhysicsTick",       "a.PostPhysicsTick", "camera.TransformUpdateCamera",
+        "Vuriviru event",           "menus.SendEvents",       "PausedUpdate",      "camera.PrePhysicsTick",
+        "a.PrePhysicsTick",         "camera.PostPhysicsTick", "a.PostPhysicsTick", "camera.TransformUpdateCamera",
         "a.TransformTick",
         "b.TransformTick", // in the paused list, though in no main list
         "camera.PostTransformTick", "a.PostTransformTick",
@@ -711,11 +760,11 @@ public:
     }
     void PrePhysicsTick() override
     {
-        GStandInCalls.Record(m_pre);
+        GCallRecord.Record(m_pre);
         if (m_onPre)
             m_onPre();
     }
-    void PostPhysicsTick() override { GStandInCalls.Record(m_post); }
+    void PostPhysicsTick() override { GCallRecord.Record(m_post); }
     const char* m_pre;
     const char* m_post;
     std::function<void()> m_onPre;
@@ -752,7 +801,7 @@ TEST_F(WorldTick, AgentsLeavingJoiningOrDeletedInAPassNeitherSkipNorRepeatAnothe
         if (!GAgentsManager.m_deferredDestroys.Defer(
                 [&]
                 {
-                    GStandInCalls.Record("deleted 23");
+                    GCallRecord.Record("deleted 23");
                     c.reset();
                 }))
             ADD_FAILURE() << "the pass defers deletions";

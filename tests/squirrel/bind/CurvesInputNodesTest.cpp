@@ -24,7 +24,6 @@
 #include "engine/world/WorldStandIn.h"
 #include "tests/support/TestWorld.h"
 #include "core/files/FileSystem.h"
-#include "core/log/StandInCalls.h"
 #include "engine/shell/System.h"
 #include "squirrel/host/ScriptInterface.h"
 #include "squirrel/host/SqPlusDispatch.h"

@@ -3,7 +3,6 @@
 // new rows in order; lookups answer only for their own kind; the rows named
 // alike on several classes reach each class's own target; the effects' own
 // operations reach the effects (seen through their record of calls).
-#include "core/log/StandInCalls.h"
 #include "engine/effects/EntityRainBox.h"
 #include "engine/effects/ParticleEmitter.h"
 #include "engine/resource/ResourceManagers.h"
@@ -34,7 +33,6 @@ class EffectEntityClassesTest : public ScriptClassesTest
 protected:
     void TearDown() override
     {
-        GStandInCalls.Stop();
         GLensFlareManager.Shutdown();
         // The Vuriviru entities' meshes, looked up by name, stay cached.
         GGeomRes.Shutdown();

@@ -4,7 +4,6 @@
 // (a view of its position, copies of its normal), casts give contacts of
 // their own, the bone map object enters the entities map on Register only,
 // and the manager-like classes work on the class object with vectors.
-#include "core/log/StandInCalls.h"
 #include "engine/animation/IKBlockersManager.h"
 #include "engine/effects/Flamethrower.h"
 #include "engine/input/Client.h"
