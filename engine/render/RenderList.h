@@ -36,7 +36,7 @@
 #include "core/system/Mutex.h"
 #include "core/system/Semaphore.h"
 #include "engine/render/FlareRecords.h"
-#include "engine/render/RenderRecordsStandIn.h"
+#include "engine/render/RenderRecords.h"
 #include "engine/render/SceneRenderParams.h"
 #include "engine/resource/ShaderParams.h"
 #include "engine/resource/ShaderReflection.h"

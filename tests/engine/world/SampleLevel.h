@@ -44,7 +44,7 @@
 #include "core/base/String.h"
 #include "core/math/Vector.h"
 #include "engine/render/RenderList.h"
-#include "engine/render/RenderRecordsStandIn.h"
+#include "engine/render/RenderRecords.h"
 #include "engine/render/SceneParams.h"
 #include "engine/resource/GeometryRes.h"
 #include "engine/resource/ResourceManagers.h"

@@ -1,10 +1,7 @@
 #pragma once
-// Stand-in for the render-list records of subsystems that are not built yet:
-// fog volumes and lights (the Vuriviru groups are VuriviruGroups.h, the
-// flares' FlareRecords.h); the rain box's record is here in its full layout.
-// Each stand-in record holds
-// only what the renderer reads or sets so far; the subsystems that write and
-// draw these records replace each one with its full layout.
+// The render list's records that the world's entities write and the
+// renderer reads: rain boxes, fog volumes and lights (the Vuriviru groups
+// are VuriviruGroups.h, the flares' FlareRecords.h).
 
 #include "core/math/Box.h"
 #include "core/math/Matrix.h"
