@@ -66,10 +66,13 @@
 // the font remap table (GFontRemapTable, engine/resource) and the font
 // renderer (GFontRender, engine/vuriviru, compiled into engine/visibility),
 // the video player (GVideoPlayer, engine/video), the water renderer
-// (GWaterRenderer, engine/effects).
-// Not yet: GVuriviruRender, GDecalManager, GFoliageManager,
-// GIKBlockersManager, GAnimConstraintMgr, GDecalRender,
-// GLensFlareManager, GParticleLightManager, GAnimationCache.
+// (GWaterRenderer, engine/effects), the Vuriviru renderer (GVuriviruRender,
+// engine/vuriviru), the decals, the foliage and the lens flares
+// (GDecalManager, GDecalRender, GFoliageManager, GLensFlareManager,
+// engine/effects), the IK blockers, the bone-constraint cache and the custom
+// animation cache (GIKBlockersManager, GAnimConstraintCache,
+// GAnimationCache, engine/animation) and the particle lights
+// (GParticleLightManager, engine/render).
 
 // --- Counter frequency: 0 until its turn, then read once ---
 uint64_t GTimer = 0;
