@@ -24,7 +24,7 @@ constexpr int BackAlign = 4;
 
 Ptr<CUIItem> LineLabel(const UniString& text)
 {
-    return Ptr<CUIItem>(new CUIControlLabel(text, String(), Vec2(99999.0f, 99999.0f), 0xFFFFFFFFu, String()));
+    return Ptr<CUIItem>(new CUIControlLabel(text, StringEmpty, Vec2(99999.0f, 99999.0f), 0xFFFFFFFFu, StringEmpty));
 }
 } // namespace
 
@@ -42,7 +42,7 @@ CGameMenuHints::CGameMenuHints()
     {
         Ptr<CUIControlLabel> none(
             new CUIControlLabel(UniString(L"[ NO HINTS ]"), GetSkinColor(GUIWindowColorPrimaryRO), 1, -1, true));
-        list->Add(Ptr<CUIItem>(none), UniString(), -1, true);
+        list->Add(Ptr<CUIItem>(none), UniStringEmpty, -1, true);
     }
     const String font = m_skin ? m_skin->m_font : String();
     const float width = HintWidthShare * static_cast<float>(GRender.m_renderHeight);
@@ -53,11 +53,11 @@ CGameMenuHints::CGameMenuHints()
             continue;
         // The newest hint comes first; a spacer stands before every other.
         if (i + 1 != ids.Count())
-            list->Add(LineLabel(UniString()), UniString(), -1, true);
+            list->Add(LineLabel(UniStringEmpty), UniStringEmpty, -1, true);
         TDynArray<UniString> lines;
         SplitToLines(text, width, font, lines);
         for (const UniString& line : lines)
-            list->Add(LineLabel(line), UniString(), -1, true);
+            list->Add(LineLabel(line), UniStringEmpty, -1, true);
     }
     AddItemCustom(Ptr<CUIItem>(list), -1, true, UniString());
     AddItemSubMenu(UniString(L"Back"), GMenuGameIdBack, BackAlign, false, BackMinWidth, String());

@@ -30,7 +30,7 @@ constexpr int TextColumn = 2;
 Ptr<CUIControlLabel> EmptyLabel()
 {
     return Ptr<CUIControlLabel>(
-        new CUIControlLabel(UniString(), String(), Vec2(99999.0f, 99999.0f), 0xFFFFFFFFu, String()));
+        new CUIControlLabel(UniStringEmpty, StringEmpty, Vec2(99999.0f, 99999.0f), 0xFFFFFFFFu, StringEmpty));
 }
 
 // The lines of text wrapped to width in font, each beginning with a blank.
@@ -38,8 +38,9 @@ Ptr<CUIControlLabel> WrappedLabel(const UniString& text, float width, const Stri
 {
     TDynArray<UniString> lines;
     SplitToLines(text, width, font, lines);
-    Ptr<CUIControlLabel> label(
-        new CUIControlLabel(UniString(L" ") + UniString::Join(UniString(L"\n "), lines), colour, 1, -1, true));
+    static const UniString Lead(L" ");
+    static const UniString Break(L"\n ");
+    Ptr<CUIControlLabel> label(new CUIControlLabel(Lead + UniString::Join(Break, lines), colour, 1, -1, true));
     label->SetMargin(0.0f);
     return label;
 }
@@ -86,7 +87,7 @@ CGameMenuObjectives::CGameMenuObjectives()
     {
         Ptr<CUIControlLabel> none(new CUIControlLabel(LocalisedText("UI_label_no_objectives"),
                                                       GetSkinColor(GUIWindowColorPrimaryRO), 1, -1, true));
-        m_list->Add(Ptr<CUIItem>(none), UniString(), -1, true);
+        m_list->Add(Ptr<CUIItem>(none), UniStringEmpty, -1, true);
     }
     AddItemCustom(Ptr<CUIItem>(m_list), -1, true, UniString());
 
@@ -98,7 +99,7 @@ CGameMenuObjectives::CGameMenuObjectives()
     m_back->SetObserver(this);
     m_back->m_fixedSize = true;
     m_back->m_style = GUISkinStyleButtonHeavy;
-    buttons->Add(Ptr<CUIItem>(m_back), UniString(), -1, true);
+    buttons->Add(Ptr<CUIItem>(m_back), UniStringEmpty, -1, true);
     AddItemCustom(Ptr<CUIItem>(buttons), EUA_Center, false, UniString());
     Show();
 }
@@ -111,7 +112,7 @@ void CGameMenuObjectives::AddObjective(const CMissionObjective& objective, Ptr<C
     {
         Ptr<CUIControlLabel> separator = EmptyLabel();
         separator->m_noHeightWhenEmpty = true;
-        list->Add(Ptr<CUIItem>(separator), UniString(), -1, true);
+        list->Add(Ptr<CUIItem>(separator), UniStringEmpty, -1, true);
     }
     Ptr<CUIContainerGrid> row(new CUIContainerGrid(0.0f, -1));
     row->m_columnGap = spacing;
@@ -120,8 +121,8 @@ void CGameMenuObjectives::AddObjective(const CMissionObjective& objective, Ptr<C
 
     // Each level steps in by a check box's width (the first font's height
     // and the padding on both sides) and the gap after it.
-    const String titleFont = m_skin ? m_skin->m_font4 : String();
-    const String descriptionFont = m_skin ? m_skin->m_font : String();
+    const String titleFont = m_skin ? m_skin->m_font4 : StringEmpty;
+    const String descriptionFont = m_skin ? m_skin->m_font : StringEmpty;
     const float padding = m_skin ? m_skin->m_padding : 0.0f;
     const float box = 2.0f * padding + GFontRender.GetFontHeight(descriptionFont);
     const float indent = level > 0 ? static_cast<float>(level) * box + static_cast<float>(level - 1) * spacing : 0.0f;
@@ -132,7 +133,7 @@ void CGameMenuObjectives::AddObjective(const CMissionObjective& objective, Ptr<C
         spacer->SetMargin(0.0f);
         spacer->m_fixedWidth = indent;
         spacer->m_minWidthIsPreferred = true;
-        row->Add(Ptr<CUIItem>(spacer), 0, IndentColumn, UniString(), -1);
+        row->Add(Ptr<CUIItem>(spacer), 0, IndentColumn, UniStringEmpty, -1);
         row->AllowColumnExpand(IndentColumn, false);
     }
 
@@ -142,7 +143,7 @@ void CGameMenuObjectives::AddObjective(const CMissionObjective& objective, Ptr<C
     check->SetReadOnly(true);
     check->m_customColor = true;
     check->m_color = colours.title;
-    row->Add(Ptr<CUIItem>(check), 0, CheckColumn, UniString(), -1);
+    row->Add(Ptr<CUIItem>(check), 0, CheckColumn, UniStringEmpty, -1);
 
     int textRow = 0;
     const UniString title = CLocStringId(objective.GetTitle()).Convert();
@@ -151,16 +152,16 @@ void CGameMenuObjectives::AddObjective(const CMissionObjective& objective, Ptr<C
         Ptr<CUIControlLabel> label = WrappedLabel(title, width, titleFont, colours.title);
         label->SetFont(titleFont);
         label->m_strikeThrough = status == CMissionObjective::StatusFailed;
-        row->Add(Ptr<CUIItem>(label), textRow++, TextColumn, UniString(), EUA_Middle);
+        row->Add(Ptr<CUIItem>(label), textRow++, TextColumn, UniStringEmpty, EUA_Middle);
     }
     if (status == CMissionObjective::StatusAvailable)
     {
         const UniString description = CLocStringId(objective.GetDescription()).Convert();
         if (!description.IsEmpty())
             row->Add(Ptr<CUIItem>(WrappedLabel(description, width, descriptionFont, colours.description)), textRow,
-                     TextColumn, UniString(), EUA_Middle);
+                     TextColumn, UniStringEmpty, EUA_Middle);
     }
-    list->Add(Ptr<CUIItem>(row), UniString(), -1, true);
+    list->Add(Ptr<CUIItem>(row), UniStringEmpty, -1, true);
     ++rows;
 
     CMissionObjective::TList subobjectives;
