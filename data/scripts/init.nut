@@ -30,6 +30,7 @@ dofile(SCRIPT_PATH + "main/world.nut");
 ReportProgress(0.4);
 dofile(SCRIPT_PATH + "main/menu.nut");
 dofile(SCRIPT_PATH + "main/loading.nut");
+dofile(SCRIPT_PATH + "main/objectives.nut");
 ReportProgress(0.8);
 dofile(SCRIPT_PATH + "levels/sample.nut");
 

@@ -109,9 +109,9 @@ function LoadMapInternalCont3()
 }
 
 // The loaded level's area as the loads and the menus see it: its template
-// with the mission's objectives, hints and log entries (empty until the
-// level gives it some), which entries were read, and the level's
-// statistics and totals for the results.
+// with the mission's objectives and hints (the sample's, main/objectives.nut)
+// and log entries (empty until the level gives it some), which entries were
+// read, and the level's statistics and totals for the results.
 class CArea
 {
     m_name = "";
@@ -123,16 +123,15 @@ class CArea
         m_name = name;
         qm_Template = { MissionObjectives = [], Hints = [], MissionPDA = [] };
         m_readEntries = {};
+        qm_Template.MissionObjectives = ::SampleMissionObjectives();
+        qm_Template.Hints = ::SampleHints();
     }
 
     function SetPDAEntryRead(id) { m_readEntries[id] <- true; }
     // The objective of that id, or null.
     function GetObjective(id)
     {
-        foreach (objective in qm_Template.MissionObjectives)
-            if ("qm_Id" in objective && objective.qm_Id == id)
-                return objective;
-        return null;
+        return id in qm_Template.MissionObjectives ? qm_Template.MissionObjectives[id] : null;
     }
 
     // What the player did here, and the most there is to find.

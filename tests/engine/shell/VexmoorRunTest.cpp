@@ -5710,3 +5710,109 @@ TEST_F(VexmoorRun, TheDeathMenuRestartsTheLevelAndTheHeroGameAndCheatsRunFromThe
         expectNone(log, {"Problem running squirrel call", "LOADING FAILED", "menu pop cheats", "Unknown function: "});
     }
 }
+
+TEST_F(VexmoorRun, TheObjectivesAndHintsKeysOpenTheirPagesOverTheLevel)
+{
+    if (std::system("command -v xdotool > /dev/null 2>&1") != 0)
+        GTEST_SKIP() << "xdotool is not installed (tools/setup.sh installs it)";
+    m_switches += " -set:d_auto_start_level=1";
+    WriteText("status.cfg", "sqrun menus \"start_level 0 1\"\n");
+    const pid_t game = StartGame("run.out", true, "status.cfg");
+    ASSERT_TRUE(WaitForLog(game, "CSystem::InitFinalize")) << Log();
+    const std::string window = GameWindow(game);
+    ASSERT_FALSE(window.empty());
+    Xdo("mousemove 0 0");
+    // The screenshot written after the line logged at or after from, read.
+    const auto shotAfter = [&](const char* line, size_t from, SPicture& shot)
+    {
+        if (!WaitForLog(game, line, from))
+            return false;
+        const size_t at = Log().find(line, from);
+        return WaitForLog(game, "Screenshot written: ", at) && shot.Read(ScreenshotPath(Log(), at));
+    };
+    // A page is shown once the red separator above its Back button runs
+    // across the middle, a quarter of the way up from the bottom.
+    const auto pageShown = [](const SPicture& shot)
+    {
+        const size_t y = shot.height * 73 / 100;
+        for (size_t x = shot.width / 5; x < shot.width * 4 / 5; ++x)
+        {
+            const unsigned char* p = shot.At(x, y);
+            if (p[0] < 40 || p[0] < 2 * p[1] || p[0] < 2 * p[2])
+                return false;
+        }
+        return true;
+    };
+    // The objectives' list stands left of the middle under the caption. The
+    // completed and failed objectives' boxes and titles and the failed
+    // titles' strokes are dark red (0x410001 under the window's shade): the
+    // runs of that colour along each row, the boxes' left edges (a box is a
+    // run as wide as a tenth to a twentieth of the height) and the longest
+    // run (a stroke through a title; letters make short runs).
+    const auto darkRed = [](const unsigned char* p)
+    { return p[0] >= 10 && p[0] < 110 && p[1] * 3 < p[0] && p[2] * 3 < p[0]; };
+    struct SList
+    {
+        std::vector<size_t> boxes;
+        size_t longest = 0;
+    };
+    const auto listOf = [&](const SPicture& shot)
+    {
+        SList list;
+        for (size_t y = shot.height / 4; y < shot.height * 13 / 20; ++y)
+        {
+            for (size_t x = shot.width / 10; x < shot.width / 2; ++x)
+            {
+                if (!darkRed(shot.At(x, y)))
+                    continue;
+                const size_t start = x;
+                while (x < shot.width / 2 && darkRed(shot.At(x, y)))
+                    ++x;
+                const size_t length = x - start;
+                list.longest = std::max(list.longest, length);
+                if (length >= shot.height / 40 && length <= shot.height / 18 &&
+                    std::find(list.boxes.begin(), list.boxes.end(), start) == list.boxes.end())
+                    list.boxes.push_back(start);
+            }
+        }
+        std::sort(list.boxes.begin(), list.boxes.end());
+        return list;
+    };
+    SPicture level, objectives, hints;
+    ASSERT_TRUE(shotAfter("playthrough: level", 0, level)) << Log();
+    size_t from = Log().size();
+    Keys(window, "o");
+    ASSERT_TRUE(shotAfter("playthrough: objectives", from, objectives)) << Log();
+    // The page fades in after the line.
+    ASSERT_TRUE(PhotographUntil(game, window, objectives, pageShown)) << Log();
+    const SList list = listOf(objectives);
+    EXPECT_LT(listOf(level).longest, objectives.height * 3 / 10) << "the level behind has no such stroke";
+    EXPECT_GE(list.longest, objectives.height * 3 / 10) << "a struck-through title";
+    // The completed main objective's box, and its completed subobjective's
+    // one box width further in.
+    ASSERT_FALSE(list.boxes.empty());
+    const size_t main = list.boxes.front();
+    EXPECT_NE(std::find_if(list.boxes.begin(), list.boxes.end(),
+                           [&](size_t x)
+                           { return x >= main + objectives.height / 50 && x <= main + objectives.height / 15; }),
+              list.boxes.end())
+        << "an indented box";
+    Keys(window, "Escape");
+    ASSERT_TRUE(WaitForLog(game, "menu pop objectives", from)) << Log();
+    from = Log().size();
+    Keys(window, "h");
+    ASSERT_TRUE(shotAfter("playthrough: hints", from, hints)) << Log();
+    ASSERT_TRUE(PhotographUntil(game, window, hints, pageShown)) << Log();
+    Keys(window, "Escape");
+    ASSERT_TRUE(WaitForLog(game, "menu pop hints", from)) << Log();
+    Keys(window, "ctrl+grave");
+    Xdo("type quit");
+    Keys(window, "Return");
+    EXPECT_EQ(Wait(game, "run.out"), 0) << ReadFile(Path("run.out"));
+    const std::string log = Log();
+    ExpectInOrder(log,
+                  {"playthrough: level", "menu push objectives 0", "playthrough: objectives", "menu pop objectives",
+                   "menu push hints 0", "playthrough: hints", "menu pop hints", "Render shutdown: "});
+    for (const char* unwanted : {"Problem running squirrel call", "status: ", "Mission objectives: "})
+        EXPECT_EQ(log.find(unwanted), std::string::npos) << unwanted << "\n" << log;
+}
