@@ -89,9 +89,15 @@ class CMenuStack
             return;
         if (!HasMenuApi())
             return;
-        // The last menu gone (back to the game): its window goes with it.
+        // The window shown goes first, closing as it does for a push (the
+        // back keys leave that to the stack), and the uncovered menu is
+        // built once it has gone. The last menu gone (back to the game):
+        // its window goes with it.
         if (m_stack.len() > 0)
+        {
+            ::QMenu.Reset(false);
             ::QMenu.Start(Top(), 0);
+        }
         else if (popped != null)
             Clear(false, true);
     }

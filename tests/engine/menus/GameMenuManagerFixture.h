@@ -4,8 +4,8 @@
 // records every call in ::log ("Push main 0;Pop;..."); the world object's
 // GetArea answers ::area. The manager is initialised (the stack bound, no
 // skin) unless a test starts it anew; an active profile keeps the main
-// menu's first-profile step away from the save folder. Everything is put
-// back after the test.
+// menu's first-profile step away from the save folder. Windows left open
+// are destroyed before and after the test; everything is put back after it.
 
 #include "core/localisation/LocStringTable.h"
 #include "core/localisation/LocStringParser.h"
@@ -14,6 +14,7 @@
 #include "engine/menus/GameMenuManager.h"
 #include "engine/save/SaveSystem.h"
 #include "engine/ui/UIDialog.h"
+#include "engine/ui/UIFormsManager.h"
 #include "engine/vuriviru/VuriviruAtlas.h"
 #include "engine/vuriviru/VuriviruManager.h"
 #include "game/GlobalVars.h"
@@ -149,6 +150,10 @@ protected:
     }
     static void ResetManager()
     {
+        // A window a test left open (a question the factory showed) would
+        // count among the next test's windows, and its dialog, closed
+        // later, would take the count of open dialogs below zero.
+        CloseAllWindows();
         CGameMenuManager& m = GGameMenuManager;
         // A load a test asked for (a restart question's answer) ends here.
         m.ForceStopLoading();
@@ -167,6 +172,21 @@ protected:
         m.m_drawMenuLevel = 0;
         m.m_skin = Ptr<CUIWindowSkin>();
         CUIDialogs::m_dialogsActive = 0;
+    }
+
+    // Destroys every window open now, at once.
+    static void CloseAllWindows()
+    {
+        GGameMenuManager.m_currentWindow = Ptr<CUIWindow>();
+        std::vector<Ptr<CUIWindow>> windows;
+        for (const Ptr<CUIWindow>& window : GUIFormsManager.m_windows)
+            windows.push_back(window);
+        for (Ptr<CUIWindow>& window : windows)
+        {
+            window->m_animateClose = false;
+            window->Destroy();
+        }
+        CUIItem::PerformDestroy();
     }
 
     // The script's calls since the last look, joined with ";"; then empties them.

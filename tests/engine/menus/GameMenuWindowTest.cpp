@@ -2,6 +2,7 @@
 // keys, the focus return and the no-pad notice.
 #include "engine/console/Commands.h"
 #include "engine/menus/GameMenu.h"
+#include "engine/menus/GameMenuOptions.h"
 #include "engine/ui/UIControlLabel.h"
 #include "tests/engine/menus/GameMenuWindowsFixture.h"
 
@@ -273,5 +274,46 @@ TEST_F(GameMenuWindow, OneNoPadNoticeAtATimeAndNothingAfterDestroy)
     EXPECT_EQ(Open<CUIDialogQuestion>().size(), 1u);
     menu->Destroy();
     EXPECT_TRUE(menu->ProcessEvent(GNoPadConnected, nullptr, 0, 0.0f)) << "swallowed";
+}
+
+// Over the sample game's menu stack: going back by either back key or by
+// the Back row, the window left goes, and the menu uncovered is built once
+// it has gone, focusing the row of the menu left.
+TEST_F(GameMenuWindow, GoingBackOverTheSampleStackLeavesTheWindowBeforeTheMenuBelowShows)
+{
+    struct SCase
+    {
+        const char* how;
+        int key; // 0: the Back row
+    };
+    const SCase cases[] = {{"Escape", 27}, {"pad B", 183}, {"Back row", 0}};
+    ASSERT_TRUE(GSquirrel.RunScript(IRONVALE_MENU_SCRIPT, true));
+    ASSERT_TRUE(Run("::q_World <- { m_levelName = \"\" };"));
+    ASSERT_TRUE(Run("::q_menuManager <- CMenuStack();"));
+    GGameMenuManager.m_scriptMenuManager = ScriptValue("::q_menuManager");
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.how);
+        ASSERT_TRUE(Run("::q_menuManager.m_stack = [\"options\", \"leaderboard\"];"
+                        "::q_menuManager.m_hidden = false;"));
+        Ptr<CGameMenu> left = MakeMenu(0, {"Back"}, "__back");
+        left->Show();
+        GGameMenuManager.SetCurrentMenu(String("leaderboard"), Ptr<CUIWindow>(left));
+        if (c.key)
+            EXPECT_TRUE(left->OnKeyEvent(c.key, true));
+        else
+            Press(*left, 0);
+        EXPECT_EQ(ScriptValue("::q_menuManager.Top()").GetText(), String("options"));
+        EXPECT_TRUE(left->m_readOnly);
+        EXPECT_TRUE(left->IsDestroyLater());
+        EXPECT_TRUE(Open<CGameMenuOptions>().empty()) << "built over the window left";
+        CUIItem::PerformDestroy();
+        const std::vector<CGameMenu*> open = Open<CGameMenu>();
+        ASSERT_EQ(open.size(), 1u);
+        EXPECT_NE(dynamic_cast<CGameMenuOptions*>(open[0]), nullptr);
+        EXPECT_EQ(GGameMenuManager.m_currentWindow.Get(), open[0]);
+        EXPECT_EQ(GGameMenuManager.m_focusReturnMenu, String("leaderboard"));
+        CloseAllWindows();
+    }
 }
 } // namespace

@@ -23,9 +23,6 @@ protected:
     void SetUp() override
     {
         TUIFixture<GameMenuManagerTest>::SetUp();
-        // A window another suite's test left open (a question) would count
-        // among this test's windows.
-        CloseAllWindows();
         m_pauseWord = GSystem.m_pauseWord;
         Ptr<CUIWindowSkin> skin(new CUIWindowSkin);
         skin->CreateStyle(GUISkinStyleWindowSeparator, CUIWindowSkin::SKIN_STYLE_SINGLE);
@@ -44,20 +41,6 @@ protected:
         GGameMenuManager.m_pendingInfoText = UniString();
         GSystem.m_pauseWord = m_pauseWord;
         TUIFixture<GameMenuManagerTest>::TearDown();
-    }
-
-    static void CloseAllWindows()
-    {
-        GGameMenuManager.m_currentWindow = Ptr<CUIWindow>();
-        std::vector<Ptr<CUIWindow>> windows;
-        for (const Ptr<CUIWindow>& window : GUIFormsManager.m_windows)
-            windows.push_back(window);
-        for (Ptr<CUIWindow>& window : windows)
-        {
-            window->m_animateClose = false;
-            window->Destroy();
-        }
-        CUIItem::PerformDestroy();
     }
 
     // One event-bus tick, the engine time moved on by seconds first.

@@ -3933,6 +3933,31 @@ bool ButtonFill(const unsigned char* p) { return p[0] >= 110 && p[0] > 2 * p[1] 
 bool SliderBar(const unsigned char* p) { return p[0] >= 110 && p[0] < 150 && p[1] >= 80 && p[1] < 110; }
 bool CheckBoxFill(const unsigned char* p) { return p[0] >= 25 && p[0] < 60 && p[1] < 30 && p[0] > 2 * p[1]; }
 size_t Middle(const std::pair<size_t, size_t>& run) { return (run.first + run.second) / 2; }
+
+// The bands of white text in a box of the picture (fractions of its width
+// and height), top to bottom; the red bars and the coloured icons stay
+// below the threshold.
+std::vector<std::pair<size_t, size_t>> TextBands(const SPicture& shot, double left, double right, double top,
+                                                 double bottom)
+{
+    std::vector<std::pair<size_t, size_t>> bands;
+    bool inBand = false;
+    for (size_t y = size_t(top * shot.height); y < size_t(bottom * shot.height); ++y)
+    {
+        bool lit = false;
+        for (size_t x = size_t(left * shot.width); x < size_t(right * shot.width) && !lit; ++x)
+        {
+            const unsigned char* p = shot.At(x, y);
+            lit = std::min({p[0], p[1], p[2]}) > 150;
+        }
+        if (lit && !inBand)
+            bands.emplace_back(y, y);
+        else if (lit)
+            bands.back().second = y;
+        inBand = lit;
+    }
+    return bands;
+}
 } // namespace
 
 // The options as a new player meets them, by the pointer of the small
@@ -4164,27 +4189,8 @@ TEST_F(VexmoorRun, TheProfileScreenShowsTheStatisticsOfTheLocalAndTheLinkedProfi
     m_switches.clear();
     WriteText("menus.cfg", "sqrun menus\n");
     // The rows of white text across the middle of the picture, top to
-    // bottom; the red bars and the coloured icons stay below the threshold.
-    const auto textBands = [](const SPicture& shot)
-    {
-        std::vector<std::pair<size_t, size_t>> bands;
-        bool inBand = false;
-        for (size_t y = 0; y < shot.height; ++y)
-        {
-            bool lit = false;
-            for (size_t x = shot.width * 15 / 100; x < shot.width * 85 / 100 && !lit; ++x)
-            {
-                const unsigned char* p = shot.At(x, y);
-                lit = std::min({p[0], p[1], p[2]}) > 150;
-            }
-            if (lit && !inBand)
-                bands.emplace_back(y, y);
-            else if (lit)
-                bands.back().second = y;
-            inBand = lit;
-        }
-        return bands;
-    };
+    // bottom.
+    const auto textBands = [](const SPicture& shot) { return TextBands(shot, 0.15, 0.85, 0.0, 1.0); };
     // Opens the profile screen from the title menu; false when it did not
     // come. shot: the screen once the pages are built (a frame after the
     // screen came, well before the console's shot).
@@ -5815,4 +5821,130 @@ TEST_F(VexmoorRun, TheObjectivesAndHintsKeysOpenTheirPagesOverTheLevel)
                    "menu push hints 0", "playthrough: hints", "menu pop hints", "Render shutdown: "});
     for (const char* unwanted : {"Problem running squirrel call", "status: ", "Mission objectives: "})
         EXPECT_EQ(log.find(unwanted), std::string::npos) << unwanted << "\n" << log;
+}
+
+// Profiles as players who share the game meet them ("sqrun menus"; the
+// pointer and the keyboard by xdotool): the main menu's Profile row, the
+// profile screen's Profiles button, the list with its one profile
+// (photographed). Create opens the name dialog empty, since the user's name
+// is taken, so that Return does not confirm it: "zed" typed and OK clicked
+// list the new profile, highlighted, Set active usable (photographed); Set
+// active makes it the active profile. Escape twice goes back through the
+// profile screen to the main menu, each window gone before the next shows:
+// the main menu is the one window left, its caption naming ZED
+// (photographed). The profile folder "zed" lies beside the first one, and
+// "profiles.cfg" names it active. Buttons are clicked where the console's
+// layout ("ui_sample layout") places them: the name dialog's lie over the
+// list's own rows.
+TEST_F(VexmoorRun, AProfileCreatedInTheProfilesListBecomesActiveAndTheMainMenuNamesIt)
+{
+    if (std::system("command -v xdotool > /dev/null 2>&1") != 0)
+        GTEST_SKIP() << "xdotool is not installed (tools/setup.sh installs it)";
+    WriteText("profiles.cfg", "sqrun menus \"\"\n");
+    const pid_t game = StartGame("run.out", true, "profiles.cfg");
+    ASSERT_TRUE(WaitForLog(game, "CSystem::InitFinalize")) << Log();
+    const std::string window = GameWindow(game);
+    ASSERT_FALSE(window.empty());
+    Xdo("mousemove 0 0");
+    // The layout typed until it passes the test; empty when the game ended
+    // or the guard ran out first.
+    const auto layoutUntil = [&](const std::function<bool(const std::string&)>& shows)
+    {
+        const auto limit = std::chrono::steady_clock::now() + RunLimit;
+        while (std::chrono::steady_clock::now() < limit)
+        {
+            const std::string layout = DrawnLayout(game, window);
+            if (layout.empty() || shows(layout))
+                return layout;
+        }
+        return std::string();
+    };
+    const auto has = [](const char* text)
+    { return [text](const std::string& layout) { return layout.find(text) != std::string::npos; }; };
+    const auto windows = [](const std::string& layout)
+    {
+        size_t count = 0;
+        for (size_t at = layout.find("UI sample: window '"); at != std::string::npos;
+             at = layout.find("UI sample: window '", at + 1))
+            ++count;
+        return count;
+    };
+    // A click in the middle of the usable button of that caption, once the
+    // layout lists it; then the pointer out of the way.
+    const auto click = [&](const std::string& caption)
+    {
+        const std::string line = "UI sample: item CUIControlButton '" + caption + "' at (";
+        const std::string layout = layoutUntil(has(line.c_str()));
+        const size_t at = layout.find(line);
+        ASSERT_NE(at, std::string::npos) << caption << "\n" << Log();
+        float x = 0.0f, y = 0.0f, width = 0.0f, height = 0.0f;
+        ASSERT_EQ(std::sscanf(layout.c_str() + at + line.size(), "%f, %f) size %f x %f", &x, &y, &width, &height), 4)
+            << layout;
+        Xdo("windowfocus --sync " + window);
+        Xdo("mousemove " + std::to_string(int(x + width / 2)) + " " + std::to_string(int(y + height / 2)) + " click 1");
+        Xdo("mousemove 0 0");
+    };
+    // The names in the list, left of their descriptions.
+    const auto listRows = [](const SPicture& shot) { return TextBands(shot, 0.36, 0.55, 0.31, 0.42).size(); };
+
+    SPicture main, list, created, lastMain;
+    ASSERT_TRUE(WaitForLog(game, "menus: then ")) << Log();
+    // The title menu drawn with its five usable rows.
+    ASSERT_TRUE(PhotographUntil(game, window, main,
+                                [](const SPicture& shot)
+                                { return PixelRuns(shot, shot.width * 43 / 100, true, ButtonFill).size() == 5; }))
+        << Log();
+    ASSERT_NO_FATAL_FAILURE(click("  PROFILE  "));
+    ASSERT_TRUE(WaitForLog(game, "playthrough: profile\n")) << Log();
+    ASSERT_NO_FATAL_FAILURE(click("  PROFILES  "));
+    ASSERT_TRUE(WaitForLog(game, "playthrough: profile_change")) << Log();
+    ASSERT_TRUE(PhotographUntil(game, window, list, [&](const SPicture& shot) { return listRows(shot) == 1; }))
+        << "the list with its one profile\n"
+        << Log();
+    ASSERT_NO_FATAL_FAILURE(click("CREATE"));
+    ASSERT_FALSE(layoutUntil(has("UI sample: item CUIControlLineEdit")).empty()) << "the name dialog\n" << Log();
+    Xdo("type zed");
+    // OK is usable once the name is in.
+    ASSERT_NO_FATAL_FAILURE(click("OK"));
+    // The new profile highlighted: Set active usable, the dialog gone.
+    ASSERT_FALSE(layoutUntil([&](const std::string& layout)
+                             { return has("'SET ACTIVE' at")(layout) && has("dialogs open 0")(layout); })
+                     .empty())
+        << Log();
+    ASSERT_TRUE(Screenshot(game, window, created)) << Log();
+    EXPECT_EQ(listRows(created), 2u) << "the new profile's row";
+    ASSERT_NO_FATAL_FAILURE(click("SET ACTIVE"));
+    ASSERT_TRUE(WaitForLog(game, "profile created: zed")) << Log();
+    // Active now: Set active read-only again (after the settings the
+    // profile brought, which may restart the video).
+    ASSERT_FALSE(layoutUntil([&](const std::string& layout)
+                             { return has("'CREATE' at")(layout) && !has("'SET ACTIVE' at")(layout); })
+                     .empty())
+        << Log();
+    Keys(window, "Escape");
+    ASSERT_TRUE(WaitForLog(game, "menu pop profile_change")) << Log();
+    const std::string profile = layoutUntil(has("'  PROFILES  ' at"));
+    EXPECT_EQ(windows(profile), 1u) << "the list gone before the profile screen shows\n" << profile;
+    Keys(window, "Escape");
+    ASSERT_TRUE(WaitForLog(game, "menu pop profile\n")) << Log();
+    const std::string last = layoutUntil(has("'  NEW GAME  ' at"));
+    ASSERT_EQ(windows(last), 1u) << "the main menu alone\n" << last;
+    const size_t caption = last.find("UI sample: window '");
+    EXPECT_NE(last.substr(caption, last.find('\n', caption) - caption).find("ZED'"), std::string::npos) << last;
+    ASSERT_TRUE(Screenshot(game, window, lastMain)) << Log();
+    Console(game, window, "quit", "Render shutdown: ");
+    EXPECT_EQ(Wait(game, "run.out"), 0) << ReadFile(Path("run.out"));
+    const std::string log = Log();
+    ExpectInOrder(log, {"profile created: player", "playthrough: main", "menu push profile 0", "playthrough: profile",
+                        "menu push profile_change 0", "playthrough: profile_change", "profile created: zed",
+                        "menu pop profile_change", "playthrough: profile", "menu pop profile", "playthrough: main",
+                        "Render shutdown: "});
+    EXPECT_EQ(log.find("Problem running squirrel call"), std::string::npos) << log;
+    EXPECT_EQ(log.find("cannot create profile"), std::string::npos) << log;
+    EXPECT_TRUE(std::filesystem::exists(Path("Vexmoor DX11/profiles/player/profile.bin")));
+    EXPECT_TRUE(std::filesystem::exists(Path("Vexmoor DX11/profiles/zed/profile.bin")));
+    const std::string remembered = ReadFile(Path("Vexmoor DX11/profiles.cfg"));
+    EXPECT_NE(remembered.find("active_profile"), std::string::npos) << remembered;
+    EXPECT_NE(remembered.find("zed"), std::string::npos) << remembered;
+    EXPECT_EQ(remembered.find("player"), std::string::npos) << remembered;
 }
