@@ -38,8 +38,8 @@ const char* const FirstFont = "mods_5";
 const char* const SecondFont = "mods_12";
 const char* const FourthFont = "mods_10";
 const char* const SixthFont = "mods_8";
-constexpr unsigned Primary = 0xFF00FF00u;
-constexpr unsigned PrimaryRO = 0xFF808080u;
+constexpr unsigned ModPrimary = 0xFF00FF00u;
+constexpr unsigned ModPrimaryRO = 0xFF808080u;
 
 // At a screen height of 720: 0.8 x 720 less "..." in the first font.
 constexpr float Width = 576.0f - 15.0f;
@@ -67,11 +67,11 @@ std::vector<std::string> Folders(const TDynArray<CGameMenuMods::CMod>& mods)
     return folders;
 }
 
-std::wstring Wide(const UniString& text) { return text.c_str(); }
+std::wstring ModText(const UniString& text) { return text.c_str(); }
 
 // The variables OK sets, each name logged as it is notified.
 std::vector<std::string> GNotified;
-void RecordVar(String name, CVar*) { GNotified.push_back(name.c_str()); }
+void RecordModsVar(String name, CVar*) { GNotified.push_back(name.c_str()); }
 
 class GameMenuModsTest : public GameMenuWindowsTest
 {
@@ -88,8 +88,8 @@ protected:
         skin.m_font2 = String(SecondFont);
         skin.m_font4 = String(FourthFont);
         skin.m_hintFont = String(SixthFont);
-        skin.m_colors[GUIWindowColorPrimary] = Primary;
-        skin.m_colors[GUIWindowColorPrimaryRO] = PrimaryRO;
+        skin.m_colors[GUIWindowColorPrimary] = ModPrimary;
+        skin.m_colors[GUIWindowColorPrimaryRO] = ModPrimaryRO;
         skin.m_padding = 3.0f;
         skin.CreateStyle(GUISkinStyleDialogSeparator, CUIWindowSkin::SKIN_STYLE_SINGLE);
         m_active = VModsActive.GetValue();
@@ -97,8 +97,8 @@ protected:
         VModsActive.ForceSet("");
         VModsOrder.ForceSet("");
         GNotified.clear();
-        VModsActive.Observe(&RecordVar);
-        VModsOrder.Observe(&RecordVar);
+        VModsActive.Observe(&RecordModsVar);
+        VModsOrder.Observe(&RecordModsVar);
         SetTexts({{"UI_menu_mods", L"Mods"},
                   {"UI_label_mods_disable_all", L"Disable all"},
                   {"UI_label_ok", L"OK"},
@@ -108,8 +108,8 @@ protected:
     }
     void TearDown() override
     {
-        VModsActive.StopObserve(&RecordVar);
-        VModsOrder.StopObserve(&RecordVar);
+        VModsActive.StopObserve(&RecordModsVar);
+        VModsOrder.StopObserve(&RecordModsVar);
         VModsActive.ForceSet(m_active);
         VModsOrder.ForceSet(m_order);
         GUITextMeasure.Reset();
@@ -245,7 +245,7 @@ TEST(GameMenuModsTexts, CaptionsAreInCapitalsCutToTheWidthWithDots)
     for (const SCase& c : cases)
     {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(Wide(CGameMenuMods::PrepareCaption(String(c.text.c_str()), String("sample_long.pack"), fit)),
+        EXPECT_EQ(ModText(CGameMenuMods::PrepareCaption(String(c.text.c_str()), String("sample_long.pack"), fit)),
                   c.caption);
     }
     GUITextMeasure.Reset();
@@ -277,7 +277,7 @@ TEST(GameMenuModsTexts, DescriptionsAreWrappedToFourLinesAndDotsAfterTheFourthWh
     for (const SCase& c : cases)
     {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(Wide(CGameMenuMods::PrepareInfo(String(c.text.c_str()), fit)), c.info);
+        EXPECT_EQ(ModText(CGameMenuMods::PrepareInfo(String(c.text.c_str()), fit)), c.info);
     }
     GUITextMeasure.Reset();
 }
@@ -303,7 +303,7 @@ TEST_F(GameMenuModsFiles, EachFolderIsAModWithItsNameWholeAndNamesWithASemicolon
     for (uint32_t i = 0; i < mods.Count(); ++i)
     {
         const bool plain = mods[i].m_folder == String("plain");
-        EXPECT_EQ(Wide(mods[i].m_caption), plain ? L"PLAIN" : L"PACKED");
+        EXPECT_EQ(ModText(mods[i].m_caption), plain ? L"PLAIN" : L"PACKED");
         EXPECT_EQ(mods[i].m_enabled, plain);
         EXPECT_TRUE(mods[i].m_info.IsEmpty());
     }
@@ -341,8 +341,8 @@ TEST_F(GameMenuModsFiles, DamagedFilesGiveWhatTheyHoldUpToTheLimitAndTheFirstZer
         TDynArray<CGameMenuMods::CMod> mods;
         CGameMenuMods::FindMods(String(Mods().c_str()), String(), Fit(), mods);
         ASSERT_EQ(mods.Count(), 1u);
-        EXPECT_EQ(Wide(mods[0].m_caption), c.caption);
-        EXPECT_EQ(Wide(mods[0].m_info), c.caption == L"MOD" ? L"" : c.caption);
+        EXPECT_EQ(ModText(mods[0].m_caption), c.caption);
+        EXPECT_EQ(ModText(mods[0].m_info), c.caption == L"MOD" ? L"" : c.caption);
     }
     // A file larger than the limit is read up to it: its end is never seen.
     AddMod("big");
@@ -353,7 +353,7 @@ TEST_F(GameMenuModsFiles, DamagedFilesGiveWhatTheyHoldUpToTheLimitAndTheFirstZer
     Write("big/info.txt", std::string(3 * CGameMenuMods::MaxTextFileBytes, 'a'));
     const String word = CGameMenuMods::ReadText(String((Mods() + "/big/info.txt").c_str()));
     const std::wstring wide(InfoChars, L'A');
-    EXPECT_EQ(Wide(CGameMenuMods::PrepareInfo(word, Fit())),
+    EXPECT_EQ(ModText(CGameMenuMods::PrepareInfo(word, Fit())),
               wide + L"\n" + wide + L"\n" + wide + L"\n" + wide + L"...");
 }
 
@@ -376,7 +376,7 @@ TEST_F(GameMenuModsPage, RowsShowCaptionsDescriptionsBoxesAndTheArrowsThatCanMov
         EXPECT_EQ(At(*grid, 1, 3), mod.m_infoLabel.Get());
         // Beta has no description: its caption takes both rows.
         EXPECT_EQ(grid->m_childExtraInfo.Find(Ptr<CUIItem>(mod.m_captionLabel))->second.m_rowSpan, r == 1 ? 2 : 1);
-        EXPECT_EQ(mod.m_captionLabel->m_textColor, r == 1 ? Primary : PrimaryRO);
+        EXPECT_EQ(mod.m_captionLabel->m_textColor, r == 1 ? ModPrimary : ModPrimaryRO);
         EXPECT_EQ(mod.m_captionLabel->m_font, String(SecondFont));
         EXPECT_EQ(mod.m_infoLabel->m_font, String(SixthFont));
         auto* up = dynamic_cast<CUIControlLabel*>(At(*grid, 0, 1));
@@ -391,7 +391,7 @@ TEST_F(GameMenuModsPage, RowsShowCaptionsDescriptionsBoxesAndTheArrowsThatCanMov
         EXPECT_EQ(up->AllowFocus(), r > 0);
         EXPECT_EQ(down->AllowFocus(), r < 2);
     }
-    EXPECT_EQ(Wide(page->m_mods[0].m_infoLabel->GetAsString()), L"FIRST");
+    EXPECT_EQ(ModText(page->m_mods[0].m_infoLabel->GetAsString()), L"FIRST");
     EXPECT_EQ(page->m_upIcons.Count(), 2u);
     EXPECT_EQ(page->m_downIcons.Count(), 2u);
     EXPECT_TRUE(page->m_okButton->m_readOnly);
@@ -480,7 +480,7 @@ TEST_F(GameMenuModsPage, ChangesUndoneMakeOkReadOnlyAgain)
     EXPECT_FALSE(page->m_okButton->m_readOnly);
     EXPECT_FALSE(page->m_disableAllButton->m_readOnly);
     EXPECT_EQ(page->m_active, String("b"));
-    EXPECT_EQ(page->m_mods[1].m_captionLabel->m_textColor, Primary);
+    EXPECT_EQ(page->m_mods[1].m_captionLabel->m_textColor, ModPrimary);
     box.SetValue(false);
     EXPECT_TRUE(page->m_okButton->m_readOnly);
     EXPECT_TRUE(page->m_disableAllButton->m_readOnly);
@@ -502,8 +502,8 @@ TEST_F(GameMenuModsPage, DisableAllUnchecksEveryBoxGreysEveryRowAndGreysItself)
     EXPECT_EQ(Shown(*page), (std::vector<std::string>{"ALPHA", "BETA", "C"}));
     for (uint32_t r = 0; r < 3; ++r)
     {
-        EXPECT_EQ(page->m_mods[r].m_captionLabel->m_textColor, PrimaryRO);
-        EXPECT_EQ(page->m_mods[r].m_infoLabel->m_textColor, PrimaryRO);
+        EXPECT_EQ(page->m_mods[r].m_captionLabel->m_textColor, ModPrimaryRO);
+        EXPECT_EQ(page->m_mods[r].m_infoLabel->m_textColor, ModPrimaryRO);
     }
     EXPECT_TRUE(page->m_disableAllButton->m_readOnly);
     EXPECT_EQ(page->m_active, String(""));
