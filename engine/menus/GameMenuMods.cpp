@@ -22,7 +22,7 @@ constexpr int ButtonRowAlign = EUA_Center;
 // A check box or an arrow: the cell's width, centred at its own height.
 constexpr int RowControlAlign = EUA_Middle;
 // A separator between rows: centred at its own width, at the top.
-constexpr int SeparatorAlign = EUA_Top | EUA_Center;
+constexpr int RowSeparatorAlign = EUA_Top | EUA_Center;
 // Shares of the screen height: an arrow's side, a separator's width.
 constexpr float IconShare = 0.03f;
 constexpr float SeparatorShare = 0.5f;
@@ -179,7 +179,7 @@ void CGameMenuMods::BuildRow(int row)
         separator->SetMargin(0.0f);
         separator->m_fixedWidth = SeparatorShare * ScreenHeight();
         separator->m_maxSize.x = separator->m_fixedWidth;
-        m_modsList->Add(Ptr<CUIItem>(separator), UniString(), SeparatorAlign, false);
+        m_modsList->Add(Ptr<CUIItem>(separator), UniString(), RowSeparatorAlign, false);
     }
 }
 

@@ -416,7 +416,15 @@ TEST_F(GameMenuModsPage, SeparatorsStandBetweenRowsOnlyWithTheDialogSeparatorSty
         for (const auto& cell : page->m_modsList->m_childExtraInfo)
             ordered[size_t(cell.second.m_row)] = cell.first.Get();
         for (CUIItem* item : ordered)
+        {
             items.push_back(dynamic_cast<CUIContainerGrid*>(item) ? "row" : item->m_style.c_str());
+            if (dynamic_cast<CUIContainerGrid*>(item))
+                continue;
+            // Half the screen's height wide, centred at the top of its row.
+            EXPECT_EQ(page->m_modsList->m_childExtraInfo.Find(Ptr<CUIItem>(item))->second.m_align,
+                      EUA_Top | EUA_Center);
+            EXPECT_EQ(dynamic_cast<CUIControlLabel*>(item)->m_fixedWidth, 360.0f);
+        }
         const std::vector<std::string> expected = styled ? std::vector<std::string>{"row", "dialog_separator", "row"}
                                                          : std::vector<std::string>{"row", "row"};
         EXPECT_EQ(items, expected);
