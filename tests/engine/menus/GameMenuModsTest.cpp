@@ -225,47 +225,46 @@ TEST(GameMenuModsOrder, TheListsNameTheFoldersFoundOnlyAndTheEnabledInListOrder)
 
 // --- The texts ---
 
-TEST(GameMenuModsTexts, CaptionsAreInCapitalsCutToTheWidthWithDots)
+// The texts measured as the page's fonts would be, a width per font.
+class GameMenuModsTexts : public ::testing::Test
 {
-    GUITextMeasure.Install(CountingMeasure);
-    const CGameMenuMods::STextFit fit{Width, String(FourthFont), String(SixthFont)};
-    struct SCase
+protected:
+    void SetUp() override { GUITextMeasure.Install(CountingMeasure); }
+    void TearDown() override { GUITextMeasure.Reset(); }
+
+    struct STextCase
     {
         const char* name;
         std::string text;
-        std::wstring caption;
+        std::wstring shown;
     };
-    const SCase cases[] = {
+    const CGameMenuMods::STextFit m_fit{Width, String(FourthFont), String(SixthFont)};
+};
+
+TEST_F(GameMenuModsTexts, CaptionsAreInCapitalsCutToTheWidthWithDots)
+{
+    const STextCase cases[] = {
         {"a line break kept", "My mod\n", L"MY MOD\n"},
         {"only a to z change", "\xe9t\xe9 \xdf 1z", L"\u00e9T\u00e9 \u00df 1Z"},
         {"the folder name without a text", "", L"SAMPLE_LONG.PACK"},
         {"as wide as fits", std::string(CaptionChars, 'w'), std::wstring(CaptionChars, L'W')},
         {"wider", std::string(CaptionChars + 1, 'w'), std::wstring(CaptionChars, L'W') + L"..."},
     };
-    for (const SCase& c : cases)
+    for (const STextCase& c : cases)
     {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(ModText(CGameMenuMods::PrepareCaption(String(c.text.c_str()), String("sample_long.pack"), fit)),
-                  c.caption);
+        EXPECT_EQ(ModText(CGameMenuMods::PrepareCaption(String(c.text.c_str()), String("sample_long.pack"), m_fit)),
+                  c.shown);
     }
-    GUITextMeasure.Reset();
 }
 
-TEST(GameMenuModsTexts, DescriptionsAreWrappedToFourLinesAndDotsAfterTheFourthWhenThereAreMore)
+TEST_F(GameMenuModsTexts, DescriptionsAreWrappedToFourLinesAndDotsAfterTheFourthWhenThereAreMore)
 {
-    GUITextMeasure.Install(CountingMeasure);
-    const CGameMenuMods::STextFit fit{Width, String(FourthFont), String(SixthFont)};
     const std::string line(InfoChars, 'x');
     const std::wstring wide(InfoChars, L'X');
     // One word of a line's width and one more, each a line of its own.
     const std::string lines = line + " " + line + " " + line;
-    struct SCase
-    {
-        const char* name;
-        std::string text;
-        std::wstring info;
-    };
-    const SCase cases[] = {
+    const STextCase cases[] = {
         {"empty", "", L""},
         {"only line breaks", "\n\n\n", L""},
         {"two lines", "Two\nlines", L"TWO\nLINES"},
@@ -274,12 +273,11 @@ TEST(GameMenuModsTexts, DescriptionsAreWrappedToFourLinesAndDotsAfterTheFourthWh
         {"one long word", std::string(5 * InfoChars, 'x'), wide + L"\n" + wide + L"\n" + wide + L"\n" + wide + L"..."},
         {"a carriage return trimmed off its line", "a\r\nb", L"A\nB"},
     };
-    for (const SCase& c : cases)
+    for (const STextCase& c : cases)
     {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(ModText(CGameMenuMods::PrepareInfo(String(c.text.c_str()), fit)), c.info);
+        EXPECT_EQ(ModText(CGameMenuMods::PrepareInfo(String(c.text.c_str()), m_fit)), c.shown);
     }
-    GUITextMeasure.Reset();
 }
 
 // --- The folders on disk ---
