@@ -13,6 +13,7 @@
 #include "engine/menus/GameMenuLevelSelect.h"
 #include "engine/menus/GameMenuLoad.h"
 #include "engine/menus/GameMenuManager.h"
+#include "engine/menus/GameMenuMods.h"
 #include "engine/menus/GameMenuNewCampaign.h"
 #include "engine/menus/GameMenuNewGame.h"
 #include "engine/menus/GameMenuNewGamePlus.h"

@@ -255,6 +255,7 @@ TEST_F(DataSet, PackageHoldsTheStagedFilesCompressedUnderLowerCaseNames)
         "data\\scriptsbin\\gameplay\\debug\\managers.nut",
         "data\\scriptsbin\\gameplay\\debug\\menus.nut",
         "data\\scriptsbin\\gameplay\\debug\\messages.nut",
+        "data\\scriptsbin\\gameplay\\debug\\mods.nut",
         "data\\scriptsbin\\gameplay\\debug\\npcwalk.nut",
         "data\\scriptsbin\\gameplay\\debug\\obstacles.nut",
         "data\\scriptsbin\\gameplay\\debug\\quicksave.nut",

@@ -472,6 +472,11 @@ bool PatternTexels(const std::string& name, unsigned width, unsigned height, std
         texels = CrosshairTexels(width, height, {{0.15f, 0.7f, 0.5f, 0.3f}, {0.5f, 0.3f, 0.85f, 0.7f}}, 0.0f, Stroke);
     else if (name == "crosshair_ground")
         texels = CrosshairGroundTexels(width, height);
+    // The mods list's arrows: a chevron pointing up or down.
+    else if (name == "arrow_up")
+        texels = CrosshairTexels(width, height, {{0.2f, 0.65f, 0.5f, 0.35f}, {0.5f, 0.35f, 0.8f, 0.65f}}, 0.0f, 0.1f);
+    else if (name == "arrow_down")
+        texels = CrosshairTexels(width, height, {{0.2f, 0.35f, 0.5f, 0.65f}, {0.5f, 0.65f, 0.8f, 0.35f}}, 0.0f, 0.1f);
     else
         return false;
     return true;

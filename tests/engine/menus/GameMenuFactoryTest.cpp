@@ -10,6 +10,7 @@
 #include "engine/menus/GameMenuLeaderboard.h"
 #include "engine/menus/GameMenuLevelSelect.h"
 #include "engine/menus/GameMenuLoad.h"
+#include "engine/menus/GameMenuMods.h"
 #include "engine/menus/GameMenuNewGamePlus.h"
 #include "engine/menus/GameMenuNewCampaign.h"
 #include "engine/menus/GameMenuNewGame.h"

@@ -5948,3 +5948,235 @@ TEST_F(VexmoorRun, AProfileCreatedInTheProfilesListBecomesActiveAndTheMainMenuNa
     EXPECT_NE(remembered.find("zed"), std::string::npos) << remembered;
     EXPECT_EQ(remembered.find("player"), std::string::npos) << remembered;
 }
+
+namespace
+{
+// The mods page's pieces as the menu skin draws them: a caption or
+// description in the read-only colour, and the white of an arrow or of an
+// enabled mod's texts.
+bool ReadOnlyText(const unsigned char* p) { return p[0] >= 100 && p[0] <= 150 && p[1] >= 35 && p[1] <= 65; }
+bool White(const unsigned char* p) { return std::min({p[0], p[1], p[2]}) > 200; }
+
+// The places on the mods page found in a picture: the check boxes' column
+// and their rows (centre lines), and where the texts begin.
+struct SModsLayout
+{
+    size_t boxLeft = 0;
+    size_t boxRight = 0;
+    std::vector<size_t> rows;
+    size_t textLeft = 0;
+
+    // From a picture of the page with no mod enabled; false when it shows
+    // no box or no text.
+    bool Find(const SPicture& shot)
+    {
+        boxLeft = shot.width;
+        boxRight = 0;
+        textLeft = shot.width;
+        // The texts' edges fade through the boxes' colour: boxes are looked
+        // for left of the texts only.
+        for (size_t y = shot.height * 3 / 10; y < shot.height * 7 / 10; ++y)
+            for (size_t x = 0; x < shot.width * 3 / 4; ++x)
+                if (ReadOnlyText(shot.At(x, y)))
+                    textLeft = std::min(textLeft, x);
+        for (size_t y = shot.height * 3 / 10; y < shot.height * 7 / 10; ++y)
+            for (size_t x = 0; x + 2 < textLeft; ++x)
+                if (CheckBoxFill(shot.At(x, y)))
+                {
+                    boxLeft = std::min(boxLeft, x);
+                    boxRight = std::max(boxRight, x);
+                }
+        if (boxRight < boxLeft || textLeft <= boxRight)
+            return false;
+        rows.clear();
+        for (const auto& run : PixelRuns(shot, (boxLeft + boxRight) / 2, true, CheckBoxFill))
+            if (run.second - run.first > 4)
+                rows.push_back(Middle(run));
+        return true;
+    }
+    // The white pixels between the boxes and the texts, around a row: its
+    // arrows.
+    std::vector<std::pair<size_t, size_t>> Arrow(const SPicture& shot, size_t row) const
+    {
+        const size_t reach = shot.height / 25;
+        size_t left = shot.width, right = 0, top = shot.height, bottom = 0;
+        for (size_t y = rows[row] - reach; y <= rows[row] + reach; ++y)
+            for (size_t x = boxRight + 1; x < textLeft; ++x)
+                if (White(shot.At(x, y)))
+                {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                }
+        if (right < left)
+            return {};
+        return {{left, right}, {top, bottom}};
+    }
+    // The white pixels of a row's texts (an enabled mod's).
+    size_t WhiteText(const SPicture& shot, size_t row) const
+    {
+        const size_t reach = shot.height / 20;
+        size_t white = 0;
+        for (size_t y = rows[row] - reach; y <= rows[row] + reach; ++y)
+            for (size_t x = textLeft; x < shot.width * 3 / 4; ++x)
+                white += White(shot.At(x, y)) ? 1 : 0;
+        return white;
+    }
+};
+} // namespace
+
+// The mods list as a new user finds it with the mods switched on
+// (-set:g_mods_enabled=1) and the sample mods beside the package: "sqrun
+// menus", then on the main menu "sqrun mods open" (which logs the stored
+// lists as the scripts read them) brings up the page of "mods"
+// (photographed): a dark check box for each mod, one white arrow on each
+// row, eight lines of text (sample_long's caption, its folder name, and
+// four lines of its description; sample_colours' caption and two lines). By
+// the pointer the second row's up arrow moves its mod first, its box
+// enables it (its texts turn white) and OK stores the choice; the profile's
+// config.cfg holds both lists once the game quits. The next start's script
+// reads both lists (GetVar) and its page shows the moved mod first and
+// enabled.
+TEST_F(VexmoorRun, TheModsListKeepsTheEnabledModAndItsOrderForTheNextStartAndTheScripts)
+{
+    if (std::system("command -v xdotool > /dev/null 2>&1") != 0)
+        GTEST_SKIP() << "xdotool is not installed (tools/setup.sh installs it)";
+    namespace fs = std::filesystem;
+    fs::copy(SAMPLE_MODS_PATH, Path("data/mods"), fs::copy_options::recursive);
+    // The page lists the folders in the disk's order.
+    std::vector<std::string> listed;
+    for (const auto& entry : fs::directory_iterator(Path("data/mods")))
+        if (entry.is_directory())
+            listed.push_back(entry.path().filename().string());
+    ASSERT_EQ(listed.size(), 2u);
+    const std::string active = listed[1];
+    const std::string order = listed[1] + ";" + listed[0];
+    m_switches += " -set:g_mods_enabled=1";
+    WriteText("mods.cfg", "sqrun menus \"sqrun mods open\"\n");
+    const auto click = [](const std::string& window, size_t x, size_t y)
+    {
+        Xdo("windowfocus --sync " + window);
+        Xdo("mousemove " + std::to_string(x) + " " + std::to_string(y) + " click 1");
+        Xdo("mousemove 0 0");
+    };
+    const auto quit = [&](pid_t game, const std::string& window, const char* out)
+    {
+        Keys(window, "ctrl+grave");
+        Xdo("type quit");
+        Keys(window, "Return");
+        EXPECT_EQ(Wait(game, out), 0) << ReadFile(Path(out));
+    };
+    const std::string config = "Vexmoor DX11/profiles/player/config.cfg";
+    // Starts the game until its mods page shows two rows and passes shows.
+    const auto open = [&](const char* out, pid_t& game, std::string& window, SPicture& page, SModsLayout& layout,
+                          const std::function<bool(const SPicture&)>& shows)
+    {
+        game = StartGame(out, true, "mods.cfg");
+        ASSERT_TRUE(WaitForLog(game, "CSystem::InitFinalize")) << Log();
+        window = GameWindow(game);
+        ASSERT_FALSE(window.empty());
+        Xdo("mousemove 0 0");
+        ASSERT_TRUE(WaitForLog(game, "playthrough: mods")) << Log();
+        ASSERT_TRUE(PhotographUntil(game, window, page,
+                                    [&](const SPicture& shot)
+                                    { return layout.Find(shot) && layout.rows.size() == 2 && shows(shot); }))
+            << Log();
+    };
+    {
+        SCOPED_TRACE("first start");
+        pid_t game = 0;
+        std::string window;
+        SPicture page;
+        SModsLayout layout;
+        open("run.out", game, window, page, layout, [](const SPicture&) { return true; });
+        if (HasFatalFailure())
+            return;
+        // Captions and descriptions: five lines of sample_long, three of
+        // sample_colours (bands of text rows; the underscore of a caption
+        // is too thin for a line).
+        std::vector<std::pair<size_t, size_t>> bands;
+        for (size_t y = layout.rows[0] - page.height / 8; y < layout.rows[1] + page.height / 8; ++y)
+        {
+            bool text = false;
+            for (size_t x = layout.textLeft; x < page.width * 3 / 4 && !text; ++x)
+                text = ReadOnlyText(page.At(x, y));
+            if (text && (bands.empty() || bands.back().second + 1 != y))
+                bands.push_back({y, y});
+            else if (text)
+                bands.back().second = y;
+        }
+        bands.erase(
+            std::remove_if(bands.begin(), bands.end(), [](const auto& band) { return band.second - band.first < 4; }),
+            bands.end());
+        EXPECT_EQ(bands.size(), 8u);
+        // The first row moves down only, the second up only: one arrow each.
+        ASSERT_EQ(layout.Arrow(page, 0).size(), 2u);
+        const auto up = layout.Arrow(page, 1);
+        ASSERT_EQ(up.size(), 2u);
+        EXPECT_LT(up[0].second, layout.Arrow(page, 0)[0].first) << "the up arrow stands left of the down arrow";
+        EXPECT_EQ(layout.WhiteText(page, 0) + layout.WhiteText(page, 1), 0u);
+
+        // OK, between Disable all and Cancel, turns usable with the first
+        // change, Disable all with the first mod enabled.
+        // Looked for along the buttons' top edge, above their captions.
+        const auto buttonsOn = [&](const SPicture& shot)
+        {
+            const auto rows = PixelRuns(shot, shot.width / 2, true, ButtonFill);
+            std::vector<std::pair<size_t, size_t>> buttons;
+            if (!rows.empty())
+                for (const auto& run : PixelRuns(shot, rows.back().first + 2, false, ButtonFill))
+                    if (run.second - run.first > 20)
+                        buttons.push_back(run);
+            return buttons;
+        };
+        click(window, Middle(up[0]), Middle(up[1]));
+        // The rows take the heights of the mods they show now.
+        SPicture moved;
+        ASSERT_TRUE(PhotographUntil(game, window, moved,
+                                    [&](const SPicture& shot) {
+                                        return buttonsOn(shot).size() == 2 && layout.Find(shot) &&
+                                               layout.rows.size() == 2;
+                                    }))
+            << Log();
+        click(window, (layout.boxLeft + layout.boxRight) / 2, layout.rows[0]);
+        SPicture enabled;
+        ASSERT_TRUE(PhotographUntil(game, window, enabled,
+                                    [&](const SPicture& shot) {
+                                        return layout.WhiteText(shot, 0) > 100 && layout.WhiteText(shot, 1) == 0 &&
+                                               buttonsOn(shot).size() == 3;
+                                    }))
+            << Log();
+        const auto buttonRows = PixelRuns(enabled, enabled.width / 2, true, ButtonFill);
+        const size_t poppedFrom = Log().size();
+        click(window, Middle(buttonsOn(enabled)[1]), Middle(buttonRows.back()));
+        ASSERT_TRUE(WaitForLog(game, "menu pop mods", poppedFrom)) << Log();
+        ASSERT_TRUE(WaitForLog(game, "playthrough: main", poppedFrom)) << Log();
+        quit(game, window, "run.out");
+        const std::string log = Log();
+        ExpectInOrder(log, {"mods: g_mods_active \n", "mods: g_mods_order \n", "mods: MODS_PATH data/mods/",
+                            "menu push mods 0", "playthrough: mods", "menu pop mods", "playthrough: main",
+                            "Render shutdown: "});
+        EXPECT_EQ(log.find("Problem running squirrel call"), std::string::npos) << log;
+        const std::string kept = ReadText(config);
+        EXPECT_NE(kept.find("g_mods_active \"" + active + "\""), std::string::npos) << kept;
+        EXPECT_NE(kept.find("g_mods_order \"" + order + "\""), std::string::npos) << kept;
+    }
+    {
+        SCOPED_TRACE("second start");
+        fs::remove(Path("home/Quillmark/Vexmoor/log.txt"));
+        pid_t game = 0;
+        std::string window;
+        SPicture page;
+        SModsLayout layout;
+        // The moved mod first and enabled.
+        open("run2.out", game, window, page, layout,
+             [&](const SPicture& shot) { return layout.WhiteText(shot, 0) > 100 && layout.WhiteText(shot, 1) == 0; });
+        if (HasFatalFailure())
+            return;
+        quit(game, window, "run2.out");
+        ExpectInOrder(Log(),
+                      {("mods: g_mods_active " + active + "\n").c_str(), ("mods: g_mods_order " + order + "\n").c_str(),
+                       "playthrough: mods", "Render shutdown: "});
+    }
+}

@@ -385,8 +385,9 @@ TEST(TextureWriterPattern, AnUnknownNameDrawsNothing)
     EXPECT_EQ(t.size(), 3u);
 }
 
-// The crosshair shapes at 32 x 32: white everywhere, clear along the edges,
-// opaque where each shape has its strokes and clear where it has none.
+// The crosshair shapes and the arrows at 32 x 32: white everywhere, clear
+// along the edges, opaque where each shape has its strokes and clear where
+// it has none.
 TEST(TextureWriterPattern, TheCrosshairShapesAreWhiteOnClearInsideAMargin)
 {
     struct SPoint
@@ -404,6 +405,8 @@ TEST(TextureWriterPattern, TheCrosshairShapesAreWhiteOnClearInsideAMargin)
         {"crosshair_dot", {16, 16}, {16, 6}},      // the centre; around it
         {"crosshair_circle", {16, 6}, {16, 16}},   // the ring; its middle
         {"crosshair_chevron", {16, 10}, {16, 22}}, // the tip; below it
+        {"arrow_up", {16, 11}, {16, 21}},          // the tip; below it
+        {"arrow_down", {16, 21}, {16, 11}},        // the tip; above it
     };
     for (const SCase& c : cases)
     {
