@@ -28,10 +28,8 @@ public:
         }                                       \
     };
 
-IRONVALE_LEAST_MENU(CGameMenuAchievements, "UI_menu_achievements")
 IRONVALE_LEAST_MENU(CGameMenuHints, "UI_menu_hints")
 IRONVALE_LEAST_MENU(CGameMenuObjectives, "UI_menu_objectives")
-IRONVALE_LEAST_MENU(CGameMenuPDA, "UI_menu_pda")
 IRONVALE_LEAST_MENU(CGameMenuMods, "UI_menu_mods")
 IRONVALE_LEAST_MENU(CGameMenuMovies, "UI_menu_movies")
 IRONVALE_LEAST_MENU(CGameMenuArtbook, "UI_menu_artbook")
