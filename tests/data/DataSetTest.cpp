@@ -264,6 +264,7 @@ TEST_F(DataSet, PackageHoldsTheStagedFilesCompressedUnderLowerCaseNames)
         "data\\scriptsbin\\gameplay\\debug\\soundtone.nut",
         "data\\scriptsbin\\gameplay\\debug\\special.nut",
         "data\\scriptsbin\\gameplay\\debug\\spot.nut",
+        "data\\scriptsbin\\gameplay\\debug\\status.nut",
         "data\\scriptsbin\\gameplay\\debug\\tree.nut",
         "data\\scriptsbin\\gameplay\\debug\\tweak.nut",
         "data\\scriptsbin\\gameplay\\debug\\walk.nut",
@@ -382,12 +383,12 @@ TEST_F(DataSet, PackageHoldsTheStagedFilesCompressedUnderLowerCaseNames)
         "data\\vuriviru\\vx\\hud\\sample_screen.aix",
         "data\\vuriviru\\vx\\hud\\saving.aix",
         "data\\vuriviru\\vx\\letterbox_video.aix",
-        "data\\vuriviru\\vx\\pda\\entry_01.aix",
-        "data\\vuriviru\\vx\\pda\\entry_02.aix",
-        "data\\vuriviru\\vx\\pda\\entry_03.aix",
         "data\\vuriviru\\vx\\menu\\window_1x1.aix",
         "data\\vuriviru\\vx\\menu\\window_3x1.aix",
         "data\\vuriviru\\vx\\menu\\window_3x2.aix",
+        "data\\vuriviru\\vx\\pda\\entry_01.aix",
+        "data\\vuriviru\\vx\\pda\\entry_02.aix",
+        "data\\vuriviru\\vx\\pda\\entry_03.aix",
     };
     // The sample fonts: each font file with its pages, numbered from 0 (how
     // many a size takes is the rasteriser's business).

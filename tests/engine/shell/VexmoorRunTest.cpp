@@ -3319,7 +3319,7 @@ TEST_F(VexmoorRun, TheUserServiceNamesTheFirstProfileKeepsAchievementsAndAdoptsT
     {
         SCOPED_TRACE("second run");
         EXPECT_EQ(RunGame(), 0) << ReadFile(Path("run.out"));
-        EXPECT_NE(Log().find("User service: 6 achievements registered, 3 unlocked"), std::string::npos) << Log();
+        EXPECT_NE(Log().find("User service: 7 achievements registered, 3 unlocked"), std::string::npos) << Log();
     }
     {
         SCOPED_TRACE("third run");

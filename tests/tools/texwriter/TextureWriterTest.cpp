@@ -385,7 +385,7 @@ TEST(TextureWriterPattern, AnUnknownNameDrawsNothing)
     EXPECT_EQ(t.size(), 3u);
 }
 
-// The crosshair shapes at 32 x 32: white everywhere, clear along the edges,
+// The crosshair and badge shapes at 32 x 32: white everywhere, clear along the edges,
 // opaque where each shape has its strokes and clear where it has none.
 TEST(TextureWriterPattern, TheCrosshairShapesAreWhiteOnClearInsideAMargin)
 {
@@ -404,6 +404,8 @@ TEST(TextureWriterPattern, TheCrosshairShapesAreWhiteOnClearInsideAMargin)
         {"crosshair_dot", {16, 16}, {16, 6}},      // the centre; around it
         {"crosshair_circle", {16, 6}, {16, 16}},   // the ring; its middle
         {"crosshair_chevron", {16, 10}, {16, 22}}, // the tip; below it
+        {"badge_ring", {16, 4}, {16, 16}},         // the ring; its middle
+        {"badge_star", {16, 5}, {16, 16}},         // the top point; the inner pentagon
     };
     for (const SCase& c : cases)
     {
