@@ -25,34 +25,35 @@
 
 namespace
 {
-const char* const EventExternalProfile = "external_profile";
-const char* const EventStart = "start";
+const char* const AchEventExternalProfile = "external_profile";
+const char* const AchEventStart = "start";
 // The list's rows and separators, then the back button.
-constexpr int AchievementsSeparatorKind = 2;
-constexpr int AlignTop = 1024;
-constexpr int AlignRight = 4;
-constexpr int AlignCentre = 2;
-constexpr int AlignBottomLeft = 4097;
-constexpr int TextCentredBothWays = 2050;
-constexpr unsigned White = 0xFFFFFFFFu;
+constexpr int AchSeparatorKind = 2;
+constexpr int AchAlignTop = 1024;
+constexpr int AchAlignRight = 4;
+constexpr int AchAlignCentre = 2;
+constexpr int AchAlignBottomLeft = 4097;
+constexpr int AchTextCentredBothWays = 2050;
+constexpr unsigned AchWhite = 0xFFFFFFFFu;
 // Shares of the viewport height: the icon's side, the description's width
 // and the progress bar's.
-constexpr float IconShare = 0.1f;
-constexpr float DescriptionShare = 0.85f;
-constexpr float ProgressShare = 0.4f;
+constexpr float AchIconShare = 0.1f;
+constexpr float AchDescriptionShare = 0.85f;
+constexpr float AchProgressShare = 0.4f;
 // The least fill of a bar that is not empty.
-constexpr float LeastBar = 0.03f;
+constexpr float AchLeastBar = 0.03f;
 
-UniString Text(const String& key) { return GLocStringTable.GetString(key); }
+UniString AchText(const String& key) { return GLocStringTable.GetString(key); }
 
-int ReadNumber(const String& text) { return static_cast<int>(std::strtol(text.c_str(), nullptr, 10)); }
+int AchReadNumber(const String& text) { return static_cast<int>(std::strtol(text.c_str(), nullptr, 10)); }
 
-Ptr<CUIControlLabel> EmptyLabel()
+Ptr<CUIControlLabel> AchEmptyLabel()
 {
-    return Ptr<CUIControlLabel>(new CUIControlLabel(UniString(), String(), Vec2(99999.0f, 99999.0f), White, String()));
+    return Ptr<CUIControlLabel>(
+        new CUIControlLabel(UniString(), String(), Vec2(99999.0f, 99999.0f), AchWhite, String()));
 }
 
-Ptr<CUIControlLabel> TextLabel(const UniString& text, unsigned colour, const String& font)
+Ptr<CUIControlLabel> AchTextLabel(const UniString& text, unsigned colour, const String& font)
 {
     Ptr<CUIControlLabel> label(new CUIControlLabel(text, colour, 1, -1, true));
     if (!font.IsEmpty())
@@ -62,7 +63,7 @@ Ptr<CUIControlLabel> TextLabel(const UniString& text, unsigned colour, const Str
 }
 
 // The element's text of a call; empty when the call fails or answers no text.
-String CallText(const CScriptObject& owner, const char* method, const String& id)
+String AchCallText(const CScriptObject& owner, const char* method, const String& id)
 {
     return GameScriptObjects::ReadText(GameScriptObjects::Call(owner, method, id.c_str()));
 }
@@ -71,12 +72,13 @@ String CallText(const CScriptObject& owner, const char* method, const String& id
 UniString AchievementPointsText(const String& points, const String& tier)
 {
     String before, after;
-    const UniString text = points.Split(String(","), before, after)
-                               ? FormatLocalised(String("ach_points_range"), {ReadNumber(before), ReadNumber(after)})
-                               : FormatLocalised(String("ach_points"), {ReadNumber(points)});
+    const UniString text =
+        points.Split(String(","), before, after)
+            ? FormatLocalised(String("ach_points_range"), {AchReadNumber(before), AchReadNumber(after)})
+            : FormatLocalised(String("ach_points"), {AchReadNumber(points)});
     if (tier.IsEmpty())
         return FormatLocalised(String("ach_points_without_tier"), {text});
-    return FormatLocalised(String("ach_points_with_tier"), {text, Text(tier)});
+    return FormatLocalised(String("ach_points_with_tier"), {text, AchText(tier)});
 }
 
 int AchievementProgressShown(int current, int total) { return current < 0 ? 0 : std::min(current, total); }
@@ -87,19 +89,19 @@ float AchievementProgressBar(int current, int total)
         return 0.0f;
     if (total == 0)
         return 1.0f;
-    return std::clamp(static_cast<float>(current) / static_cast<float>(total), LeastBar, 1.0f);
+    return std::clamp(static_cast<float>(current) / static_cast<float>(total), AchLeastBar, 1.0f);
 }
 
 CGameMenuAchievements::CGameMenuAchievements()
-    : CGameMenu(LocalisedText("UI_menu_achievements"), AchievementsSeparatorKind)
+    : CGameMenu(LocalisedText("UI_menu_achievements"), AchSeparatorKind)
 {
     CGameMenuManager& manager = GGameMenuManager;
     m_vuriviruName = String("vx\\menu\\window_3x2") + manager.m_windowVuriviruSuffix;
-    m_list = Ptr<CUIContainerOrder>(new CUIContainerOrder(true, 0.0f, AlignTop));
+    m_list = Ptr<CUIContainerOrder>(new CUIContainerOrder(true, 0.0f, AchAlignTop));
     m_list->m_rowGap = CUIForms::DefaultSpacing(m_skin);
     m_list->m_allowHorizontalScroll = false;
     AddItemCustom(Ptr<CUIItem>(m_list), -1, true, UniString());
-    AddItemSubMenu(LocalisedText("UI_label_back"), GMenuGameIdBack, AlignCentre, false, -1, GUISkinStyleButtonHeavy);
+    AddItemSubMenu(LocalisedText("UI_label_back"), GMenuGameIdBack, AchAlignCentre, false, -1, GUISkinStyleButtonHeavy);
 
     IUsers& users = UsersService();
     if (users.IsUsingExternalProfile(-1))
@@ -110,12 +112,12 @@ CGameMenuAchievements::CGameMenuAchievements()
         users.LoadFromExternalProfile(-1);
         SetReadOnly(true);
         const float delay = manager.m_windowVuriviruSuffix.IsEmpty() ? FirstPollDelay : FirstPollDelayAnimated;
-        GEventManager.DelayEventByTime(delay, String(EventExternalProfile), nullptr, this);
+        GEventManager.DelayEventByTime(delay, String(AchEventExternalProfile), nullptr, this);
     }
     else
     {
         m_ready = true;
-        GEventManager.DelayEventByTime(0.0f, String(EventStart), nullptr, this);
+        GEventManager.DelayEventByTime(0.0f, String(AchEventStart), nullptr, this);
     }
     Show();
 }
@@ -139,7 +141,7 @@ bool CGameMenuAchievements::ProcessEvent(String name, void* data, int ticks, flo
 {
     if (CGameMenu::ProcessEvent(name, data, ticks, seconds))
         return true;
-    if (name == String(EventExternalProfile))
+    if (name == String(AchEventExternalProfile))
         PollExternalProfile();
     else if (m_ready)
         BuildList();
@@ -155,7 +157,7 @@ void CGameMenuAchievements::PollExternalProfile()
             m_questionWaiting =
                 CUIDialogs::Question(Ptr<CUIItem>(this), UniString(), LocalisedText("UI_label_steam_retriving_data"),
                                      UniString(), nullptr, m_skin, Ptr<CUIItem>());
-        GEventManager.DelayEventByTime(PollDelay, String(EventExternalProfile), nullptr, this);
+        GEventManager.DelayEventByTime(PollDelay, String(AchEventExternalProfile), nullptr, this);
         return;
     }
     SetReadOnly(false);
@@ -167,7 +169,7 @@ void CGameMenuAchievements::PollExternalProfile()
     if (status == 2)
     {
         m_ready = true;
-        GEventManager.DelayEventByTime(BuildDelay, String(EventStart), nullptr, this);
+        GEventManager.DelayEventByTime(BuildDelay, String(AchEventStart), nullptr, this);
     }
     else
         CUIDialogs::Question(Ptr<CUIItem>(this), UniString(), LocalisedText("UI_label_steam_error"),
@@ -184,7 +186,7 @@ void CGameMenuAchievements::BuildList()
         return;
 
     const float height = static_cast<float>(GRender.m_outputHeight);
-    const float iconSide = IconShare * height;
+    const float iconSide = AchIconShare * height;
     const float spacing = CUIForms::DefaultSpacing(m_skin);
     const float padding = m_skin ? m_skin->m_padding : 0.0f;
     const String nameFont = m_skin ? m_skin->m_font2 : String();
@@ -198,7 +200,7 @@ void CGameMenuAchievements::BuildList()
     {
         if (!separators)
             return;
-        Ptr<CUIControlLabel> line = EmptyLabel();
+        Ptr<CUIControlLabel> line = AchEmptyLabel();
         line->m_style = GUISkinStyleWindowSeparator;
         line->SetMargin(0.0f);
         line->SetTextColor(colour);
@@ -219,43 +221,45 @@ void CGameMenuAchievements::BuildList()
         column->m_rowGap = 0.5f * spacing;
         Ptr<CUIContainerOrder> title(new CUIContainerOrder(false, 0.0f, -1));
         title->m_columnGap = spacing;
-        title->Add(Ptr<CUIItem>(TextLabel(Text(ReadText(Slot(achievement, "qm_Name"))), colour, nameFont)), -1, -1,
-                   true);
+        title->Add(Ptr<CUIItem>(AchTextLabel(AchText(ReadText(Slot(achievement, "qm_Name"))), colour, nameFont)), -1,
+                   -1, true);
         column->Add(Ptr<CUIItem>(title), -1, -1, false);
         const String picture = ReadText(Slot(achievement, "qm_Texture"));
 
         if (unlocked || ReadBool(Slot(achievement, "qm_ShowUnlockedDetails")))
         {
-            UniString description = Text(ReadText(Slot(achievement, "qm_Description")));
+            UniString description = AchText(ReadText(Slot(achievement, "qm_Description")));
             const CScriptObject parameter = Call(achievement, "GetParameter", 1);
             if (!parameter.IsNull())
                 description.Replace(GVuriviruTextParameter1, GetLocString(UniString::FromString(ReadText(parameter))),
                                     0);
-            column->Add(Ptr<CUIItem>(TextLabel(SplitToWidth(description, DescriptionShare * height, descriptionFont),
-                                               colour, descriptionFont)),
-                        -1, -1, false);
-            const UniString points = AchievementPointsText(CallText(user, "GetAchievementPoints", id),
-                                                           CallText(user, "GetAchievementTier", id));
-            title->Add(Ptr<CUIItem>(TextLabel(UniString(L" ") + points, colour, smallFont)), AlignRight, -1, false);
+            column->Add(
+                Ptr<CUIItem>(AchTextLabel(SplitToWidth(description, AchDescriptionShare * height, descriptionFont),
+                                          colour, descriptionFont)),
+                -1, -1, false);
+            const UniString points = AchievementPointsText(AchCallText(user, "GetAchievementPoints", id),
+                                                           AchCallText(user, "GetAchievementTier", id));
+            title->Add(Ptr<CUIItem>(AchTextLabel(UniString(L" ") + points, colour, smallFont)), AchAlignRight, -1,
+                       false);
             const CScriptObject progress = unlocked ? CScriptObject() : Call(achievement, "GetProgressDetails");
             if (!progress.IsNull())
             {
                 const int current = ReadInt(progress.GetSubElement(0));
                 const int total = ReadInt(progress.GetSubElement(1));
-                Ptr<CUIControlLabel> bar = TextLabel(
+                Ptr<CUIControlLabel> bar = AchTextLabel(
                     FormatLocalised(String("ach_progress"), {AchievementProgressShown(current, total), total}), colour,
                     smallFont);
                 bar->SetMargin(0.5f * padding);
-                bar->m_fixedWidth = ProgressShare * height;
+                bar->m_fixedWidth = AchProgressShare * height;
                 bar->m_minWidthIsPreferred = true;
-                bar->m_align = TextCentredBothWays;
+                bar->m_align = AchTextCentredBothWays;
                 bar->m_progress = AchievementProgressBar(current, total);
                 bar->m_progressInset = Vec2(padding, 0.5f * padding);
-                column->Add(Ptr<CUIItem>(bar), AlignBottomLeft, -1, true);
+                column->Add(Ptr<CUIItem>(bar), AchAlignBottomLeft, -1, true);
             }
         }
         else
-            column->Add(Ptr<CUIItem>(TextLabel(LocalisedText("UI_label_achiev_hidden"), colour, String())), -1, -1,
+            column->Add(Ptr<CUIItem>(AchTextLabel(LocalisedText("UI_label_achiev_hidden"), colour, String())), -1, -1,
                         false);
 
         Ptr<CUIContainerOrder> row(new CUIContainerOrder(false, 0.0f, -1));
@@ -266,8 +270,8 @@ void CGameMenuAchievements::BuildList()
             icon->SetImage(picture, 1);
         if (!atlas.IsEmpty())
             icon->SetAtlas(atlas);
-        row->Add(Ptr<CUIItem>(icon), AlignTop, -1, false);
-        row->Add(Ptr<CUIItem>(EmptyLabel()), -1, -1, false);
+        row->Add(Ptr<CUIItem>(icon), AchAlignTop, -1, false);
+        row->Add(Ptr<CUIItem>(AchEmptyLabel()), -1, -1, false);
         row->Add(Ptr<CUIItem>(column), -1, -1, true);
         m_list->Add(Ptr<CUIItem>(row), -1, -1, false);
 

@@ -24,30 +24,30 @@
 namespace
 {
 // The sounds of the log play in their menu form.
-const char* const MenuSoundSuffix = "_menu";
-constexpr int PagingButtonWidth = 5;
-constexpr int CloseButtonWidth = 7;
-constexpr int AlignTop = 1024;
-constexpr int AlignFillWidth = 8;
-constexpr int AlignRight = 4;
-constexpr int AlignCentre = 2;
-constexpr int TextCentred = 2;
+const char* const LogMenuSoundSuffix = "_menu";
+constexpr int LogPagingButtonWidth = 5;
+constexpr int LogCloseButtonWidth = 7;
+constexpr int LogAlignTop = 1024;
+constexpr int LogAlignFillWidth = 8;
+constexpr int LogAlignRight = 4;
+constexpr int LogAlignCentre = 2;
+constexpr int LogTextCentred = 2;
 // The page's separator comes before its last row.
-constexpr int PDASeparatorKind = 2;
+constexpr int LogSeparatorKind = 2;
 
-Ptr<CUIControlLabel> EmptyLabel()
+Ptr<CUIControlLabel> LogEmptyLabel()
 {
     return Ptr<CUIControlLabel>(
         new CUIControlLabel(UniString(), String(), Vec2(99999.0f, 99999.0f), 0xFFFFFFFFu, String()));
 }
 
-Ptr<CUIControlButton> PagingButton(const char* key)
+Ptr<CUIControlButton> LogPagingButton(const char* key)
 {
     return Ptr<CUIControlButton>(new CUIControlButton(LocalisedText(key), false));
 }
 
 // The voice-over's event, while its id still names it.
-FMOD::Event* VoiceOver(unsigned id)
+FMOD::Event* LogVoiceOver(unsigned id)
 {
     FMOD::EventSystem* system = GSoundEngine ? GSoundEngine->GetEventSystem() : nullptr;
     FMOD::Event* event = nullptr;
@@ -58,13 +58,13 @@ FMOD::Event* VoiceOver(unsigned id)
 } // namespace
 
 CGameMenuPDA::CGameMenuPDA()
-    : CGameMenu(UniString(), PDASeparatorKind)
+    : CGameMenu(UniString(), LogSeparatorKind)
 {
     ReadEntries();
     m_vuriviruName = String("vx\\menu\\window_3x2") + GGameMenuManager.m_windowVuriviruSuffix;
     const float spacing = CUIForms::DefaultSpacing(m_skin);
 
-    Ptr<CUIContainerOrder> column(new CUIContainerOrder(true, 0.0f, AlignTop));
+    Ptr<CUIContainerOrder> column(new CUIContainerOrder(true, 0.0f, LogAlignTop));
     column->m_rowGap = spacing;
     column->m_allowVerticalScroll = false;
     column->m_allowHorizontalScroll = false;
@@ -72,32 +72,32 @@ CGameMenuPDA::CGameMenuPDA()
 
     Ptr<CUIContainerOrder> paging(new CUIContainerOrder(false, 0.0f, -1));
     paging->m_columnGap = spacing;
-    m_buttonFirst = PagingButton("UI_label_pda_first");
-    m_buttonPrevious = PagingButton("UI_label_pda_prev");
-    m_buttonNext = PagingButton("UI_label_pda_next");
-    m_buttonLast = PagingButton("UI_label_pda_last");
-    m_info = EmptyLabel();
-    m_info->m_align = TextCentred;
+    m_buttonFirst = LogPagingButton("UI_label_pda_first");
+    m_buttonPrevious = LogPagingButton("UI_label_pda_prev");
+    m_buttonNext = LogPagingButton("UI_label_pda_next");
+    m_buttonLast = LogPagingButton("UI_label_pda_last");
+    m_info = LogEmptyLabel();
+    m_info->m_align = LogTextCentred;
     for (CUIControlButton* button :
          {m_buttonFirst.Get(), m_buttonPrevious.Get(), m_buttonNext.Get(), m_buttonLast.Get()})
     {
         button->SetObserver(this);
-        button->m_minWidth = PagingButtonWidth;
+        button->m_minWidth = LogPagingButtonWidth;
     }
     paging->Add(Ptr<CUIItem>(m_buttonFirst), -1, -1, false);
     paging->Add(Ptr<CUIItem>(m_buttonPrevious), -1, -1, false);
-    paging->Add(Ptr<CUIItem>(m_info), AlignFillWidth, -1, true);
+    paging->Add(Ptr<CUIItem>(m_info), LogAlignFillWidth, -1, true);
     paging->Add(Ptr<CUIItem>(m_buttonNext), -1, -1, false);
     paging->Add(Ptr<CUIItem>(m_buttonLast), -1, -1, false);
     column->Add(Ptr<CUIItem>(paging), -1, -1, false);
 
-    Ptr<CUIControlLabel> spacer = EmptyLabel();
+    Ptr<CUIControlLabel> spacer = LogEmptyLabel();
     spacer->m_noHeightWhenEmpty = true;
     column->Add(Ptr<CUIItem>(spacer), -1, -1, false);
 
     if (!m_entries.Empty())
     {
-        m_content = Ptr<CUIContainerGrid>(new CUIContainerGrid(0.0f, AlignTop));
+        m_content = Ptr<CUIContainerGrid>(new CUIContainerGrid(0.0f, LogAlignTop));
         m_content->m_columnGap = spacing;
         m_content->m_rowGap = spacing;
         column->Add(Ptr<CUIItem>(m_content), -1, -1, true);
@@ -109,16 +109,16 @@ CGameMenuPDA::CGameMenuPDA()
     {
         Ptr<CUIControlLabel> none(
             new CUIControlLabel(LocalisedText("UI_label_no_pda"), GetSkinColor(GUIWindowColorPrimaryRO), 1, -1, true));
-        column->Add(Ptr<CUIItem>(none), AlignCentre, -1, true);
+        column->Add(Ptr<CUIItem>(none), LogAlignCentre, -1, true);
         m_shown = -1;
     }
 
     Ptr<CUIContainerOrder> bottom(new CUIContainerOrder(false, 0.0f, -1));
     bottom->m_columnGap = spacing;
-    m_buttonClose = PagingButton("UI_label_pda_close");
+    m_buttonClose = LogPagingButton("UI_label_pda_close");
     m_buttonClose->SetObserver(this);
-    m_buttonClose->m_minWidth = CloseButtonWidth;
-    bottom->Add(Ptr<CUIItem>(m_buttonClose), AlignRight, -1, true);
+    m_buttonClose->m_minWidth = LogCloseButtonWidth;
+    bottom->Add(Ptr<CUIItem>(m_buttonClose), LogAlignRight, -1, true);
     AddItemCustom(Ptr<CUIItem>(bottom), -1, false, UniString());
 
     Show();
@@ -145,7 +145,7 @@ void CGameMenuPDA::ReadEntries()
 
 void CGameMenuPDA::StopEntry()
 {
-    if (FMOD::Event* voiceOver = VoiceOver(m_voiceOverId))
+    if (FMOD::Event* voiceOver = LogVoiceOver(m_voiceOverId))
         voiceOver->stop(false);
     m_voiceOverId = 0;
     if (m_vuriviruId != -1)
@@ -190,7 +190,7 @@ void CGameMenuPDA::ShowEntry(CEntry& entry)
     m_vuriviruId = vuriviru.StartFile(entry.m_vuriviruId, EntryFade, EntryZIndex, true, true);
     if (m_vuriviruId != -1)
     {
-        vuriviru.SetSoundSuffix(m_vuriviruId, String(MenuSoundSuffix));
+        vuriviru.SetSoundSuffix(m_vuriviruId, String(LogMenuSoundSuffix));
         vuriviru.SetUseEngineTime(m_vuriviruId, true);
         const float side = EntrySizeShare * static_cast<float>(GRender.m_safeHeight);
         vuriviru.SetSize(m_vuriviruId, side, side);
@@ -202,7 +202,7 @@ void CGameMenuPDA::ShowEntry(CEntry& entry)
     }
     if (entry.m_soundId.IsEmpty() || !GSoundEngine)
         return;
-    const String name = entry.m_soundId + String(MenuSoundSuffix);
+    const String name = entry.m_soundId + String(LogMenuSoundSuffix);
     CEntityCamera* camera = GWorld ? GWorld->GetCamera() : nullptr;
     Vec3 position = camera ? camera->GetWorldPosition() : Vec3(0.0f, 0.0f, 0.0f);
     CSoundInstance* voiceOver = GSoundEngine->PlayAndForget(name.c_str(), camera ? &position : nullptr, false, false);

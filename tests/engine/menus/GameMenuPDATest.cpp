@@ -4,6 +4,7 @@
 // over the sample sounds, stopped at every switch and when the page goes.
 #include "engine/menus/GameMenuPDA.h"
 #include "engine/render/Render.h"
+#include "engine/resource/ResourceManagers.h"
 #include "engine/ui/UIControlLabel.h"
 #include "platform/soundevent/SoundEvents.h"
 #include "tests/engine/menus/GameMenuWindowsFixture.h"
@@ -62,6 +63,8 @@ protected:
     {
         CloseAllWindows();
         GVuriviruManager.Shutdown();
+        // The entries' textures, which the playing Vuriviru asked for.
+        GTexRes.Shutdown();
         GRender.m_safeHeight = m_safeHeight;
         delete GSoundEngine;
         GSoundEngine = nullptr;
