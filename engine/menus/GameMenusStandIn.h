@@ -28,8 +28,6 @@ public:
         }                                       \
     };
 
-IRONVALE_LEAST_MENU(CGameMenuAchievements, "UI_menu_achievements")
-IRONVALE_LEAST_MENU(CGameMenuPDA, "UI_menu_pda")
 IRONVALE_LEAST_MENU(CGameMenuMovies, "UI_menu_movies")
 IRONVALE_LEAST_MENU(CGameMenuArtbook, "UI_menu_artbook")
 

@@ -296,6 +296,9 @@ TEST_F(DataSet, PackageHoldsTheStagedFilesCompressedUnderLowerCaseNames)
         "data\\sound\\music.fev",
         "data\\sound\\music.fsb\\credits.ogg",
         "data\\sound\\vo.fev",
+        "data\\sound\\vo.fsb\\entry_01.ogg",
+        "data\\sound\\vo.fsb\\entry_02.ogg",
+        "data\\sound\\vo.fsb\\entry_03.ogg",
         "data\\sound\\vo.fsb\\sample_floating.ogg",
         "data\\textures\\a_hud_loading_image_sample_0.dds",
         "data\\textures\\black.dds",
@@ -385,6 +388,9 @@ TEST_F(DataSet, PackageHoldsTheStagedFilesCompressedUnderLowerCaseNames)
         "data\\vuriviru\\vx\\menu\\window_1x1.aix",
         "data\\vuriviru\\vx\\menu\\window_3x1.aix",
         "data\\vuriviru\\vx\\menu\\window_3x2.aix",
+        "data\\vuriviru\\vx\\pda\\entry_01.aix",
+        "data\\vuriviru\\vx\\pda\\entry_02.aix",
+        "data\\vuriviru\\vx\\pda\\entry_03.aix",
     };
     // The sample fonts: each font file with its pages, numbered from 0 (how
     // many a size takes is the rasteriser's business).

@@ -93,7 +93,17 @@ bool WriteVoiceOvers(const std::string& folder)
     const uint32_t category = AddCategory(project, "guiVO");
     const uint32_t group = AddGroup(project, "strings");
     AddEvent(project, "sample_floating", group, category, static_cast<int>(AddSound(project, "sample_floating.ogg")));
-    return WriteProject(project, {Tone(330.0f, 0.2f, 2.0f)}, folder, "vo.fev");
+    // The mission log's entries, read in the menu: "VO/pda/entry_0N_menu",
+    // in the menus' own category, which a paused game leaves playing.
+    const uint32_t menu = AddCategory(project, "gui");
+    const uint32_t pda = AddGroup(project, "pda");
+    AddEvent(project, "entry_01_menu", pda, menu, static_cast<int>(AddSound(project, "entry_01.ogg")));
+    AddEvent(project, "entry_02_menu", pda, menu, static_cast<int>(AddSound(project, "entry_02.ogg")));
+    AddEvent(project, "entry_03_menu", pda, menu, static_cast<int>(AddSound(project, "entry_03.ogg")));
+    return WriteProject(project,
+                        {Tone(330.0f, 0.2f, 2.0f), Tone(523.0f, 0.2f, 1.5f), Tone(587.0f, 0.2f, 1.5f),
+                         Tone(659.0f, 0.2f, 1.5f)},
+                        folder, "vo.fev");
 }
 
 bool WriteMusic(const std::string& folder)

@@ -440,6 +440,23 @@ std::vector<SColour> CrosshairTexels(unsigned width, unsigned height, const std:
     return texels;
 }
 
+// A five-pointed star of that radius about the centre, its top point up:
+// each point joined to the next but one.
+std::vector<SStroke> StarStrokes(float radius)
+{
+    constexpr float Step = 2.0f * 3.14159265f / 5.0f;
+    float x[5], y[5];
+    for (int i = 0; i < 5; ++i)
+    {
+        x[i] = 0.5f + radius * std::sin(static_cast<float>(i) * Step);
+        y[i] = 0.5f - radius * std::cos(static_cast<float>(i) * Step);
+    }
+    std::vector<SStroke> strokes;
+    for (int i = 0; i < 5; ++i)
+        strokes.push_back({x[i], y[i], x[(i + 2) % 5], y[(i + 2) % 5]});
+    return strokes;
+}
+
 // The crosshair preview's ground: dark slate with a lighter rim.
 std::vector<SColour> CrosshairGroundTexels(unsigned width, unsigned height)
 {
@@ -477,6 +494,10 @@ bool PatternTexels(const std::string& name, unsigned width, unsigned height, std
         texels = CrosshairTexels(width, height, {{0.2f, 0.65f, 0.5f, 0.35f}, {0.5f, 0.35f, 0.8f, 0.65f}}, 0.0f, 0.1f);
     else if (name == "arrow_down")
         texels = CrosshairTexels(width, height, {{0.2f, 0.35f, 0.5f, 0.65f}, {0.5f, 0.65f, 0.8f, 0.35f}}, 0.0f, 0.1f);
+    else if (name == "badge_ring")
+        texels = CrosshairTexels(width, height, {}, 0.38f, 0.06f);
+    else if (name == "badge_star")
+        texels = CrosshairTexels(width, height, StarStrokes(0.38f), 0.0f, Stroke);
     else
         return false;
     return true;

@@ -113,7 +113,9 @@ bool DescribeTexture(const std::vector<uint8_t>& file, SInfoEntry& entry);
 // "crosshair_cross", "crosshair_dot", "crosshair_circle" and
 // "crosshair_chevron": the crosshair's shapes, white on clear, inside a
 // tenth of the picture's side from each edge; "crosshair_ground": the
-// crosshair preview's opaque dark ground with a lighter rim.
+// crosshair preview's opaque dark ground with a lighter rim; "badge_ring"
+// and "badge_star": a wide ring and a five-pointed star, white on clear in
+// the same margin, the achievements' pictures.
 bool PatternTexels(const std::string& name, unsigned width, unsigned height, std::vector<SColour>& texels);
 } // namespace TextureWriter
 

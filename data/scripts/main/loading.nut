@@ -14,6 +14,7 @@
 ::q_Common.m_runningLevelScript <- false;
 // Told of each stage of the area (a debug script may set it).
 ::q_Common.m_loadObserver <- null;
+::q_Common.m_voiceOversLoaded <- false;
 
 function LoadingPhase(name)
 {
@@ -24,6 +25,10 @@ function LoadingPhase(name)
 // The level a load is asked for.
 function NameLoadingLevel(name)
 {
+    // The mission log's voice-overs come with the first level, loaded here
+    // on the main thread.
+    if (!::q_Common.m_voiceOversLoaded)
+        ::q_Common.m_voiceOversLoaded = ::CSoundEngine.LoadSoundBank("data/sound/vo.fev", true);
     ::q_Common.m_loadingLevel = name;
     ::q_Common.m_mainThread = ::Debug.GetCurrentThreadId();
     ::QMenu.SetLoadingLevelName(name);
@@ -121,13 +126,20 @@ class CArea
     constructor(name)
     {
         m_name = name;
-        qm_Template = { MissionObjectives = [], Hints = [], MissionPDA = [] };
+        qm_Template = { MissionObjectives = [], Hints = [], MissionPDA = ::SampleMissionPDA() };
         m_readEntries = {};
         qm_Template.MissionObjectives = ::SampleMissionObjectives();
         qm_Template.Hints = ::SampleHints();
     }
 
-    function SetPDAEntryRead(id) { m_readEntries[id] <- true; }
+    function SetPDAEntryRead(id)
+    {
+        m_readEntries[id] <- true;
+        foreach (entry in qm_Template.MissionPDA)
+            if (entry.VuriviruId == id)
+                entry.Read = true;
+        print("pda: " + id + " read\n");
+    }
     // The objective of that id, or null.
     function GetObjective(id)
     {
@@ -158,4 +170,15 @@ class CArea
     function InitTime() { Tell("InitTime"); }
     function LoadingIsCompleted() { Tell("LoadingIsCompleted"); }
     function LoadingIsCompletedNormalSave() { Tell("LoadingIsCompletedNormalSave"); }
+}
+
+// The sample area's mission log: three entries, each a framed picture with
+// a line of text, read out by its voice-over ("<SoundId>_menu" in the VO
+// project), none read yet.
+function SampleMissionPDA()
+{
+    local entries = [];
+    foreach (n in ["01", "02", "03"])
+        entries.append({ VuriviruId = "vx\\pda\\entry_" + n, SoundId = "VO/pda/entry_" + n, Read = false });
+    return entries;
 }

@@ -147,11 +147,25 @@ class CProfile
     }
 }
 
-// The achievements, by their platform names: two plain ones and one with
-// stars, whose four tiers are platform achievements of their own
-// (ACH_SURVIVOR_tier0 to ACH_SURVIVOR_tier3).
+// The achievements, by their platform names, in the order the achievements
+// page lists them: one with stars, whose four tiers are platform
+// achievements of their own (ACH_SURVIVOR_tier0 to ACH_SURVIVOR_tier3),
+// and three plain ones: one that counts its progress, one hidden until it
+// is unlocked, and one that shows its details while locked. Each names its
+// localised texts and its picture in the UI atlas, and answers the page's
+// GetParameter (the text for "%1" in its description) and
+// GetProgressDetails ([current, total], or null for none).
+function Achievement(id, key, details, parameter = null, progress = null)
+{
+    return { qm_Id = id, qm_UseStars = id == "ACH_SURVIVOR", qm_Name = key + "_name", qm_Description = key + "_desc",
+             qm_Texture = "ach_" + key.slice(4), qm_ShowUnlockedDetails = details, m_parameter = parameter,
+             m_progress = progress,
+             function GetParameter(index) { return index == 1 ? m_parameter : null; }
+             function GetProgressDetails() { return m_progress; } };
+}
 ::qm_Achievements <- [
-    { qm_Id = "ACH_FIRST_STEPS", qm_UseStars = false },
-    { qm_Id = "ACH_EXPLORER", qm_UseStars = false },
-    { qm_Id = "ACH_SURVIVOR", qm_UseStars = true },
+    Achievement("ACH_SURVIVOR", "ach_survivor", true),
+    Achievement("ACH_EXPLORER", "ach_explorer", true, "LOC:ach_explorer_places", [3, 10]),
+    Achievement("ACH_SECRET", "ach_secret", false),
+    Achievement("ACH_FIRST_STEPS", "ach_first_steps", true),
 ];

@@ -103,6 +103,36 @@ class CUser
                 return true;
         return false;
     }
+    // The achievements page's questions: the table, whether one is
+    // unlocked, its points ("10"; a starred one "10,40" while locked, ten a
+    // tier, else those of its tiers as the profile counts them) and the
+    // localised key of a starred one's tier ("ach_tier_1" on; empty for
+    // none).
+    function GetAchievements() { return qm_Achievements; }
+    function IsAchievementUnlocked(name) { return name in qm_Profile.m_achievements; }
+    function IsStarred(name)
+    {
+        foreach (achievement in qm_Achievements)
+            if (achievement.qm_Id == name)
+                return achievement.qm_UseStars;
+        return false;
+    }
+    function GetAchievementPoints(name)
+    {
+        if (!IsStarred(name))
+            return "10";
+        if (!IsAchievementUnlocked(name))
+            return "10,40";
+        local stars = qm_Profile.m_achievements[name];
+        return (10 * (stars > 0 ? stars : 1)).tostring();
+    }
+    function GetAchievementTier(name)
+    {
+        if (!IsStarred(name) || !IsAchievementUnlocked(name))
+            return "";
+        local stars = qm_Profile.m_achievements[name];
+        return "ach_tier_" + (stars > 0 ? stars : 1);
+    }
     function AddAchievement(name, stars)
     {
         local known = IsAchievement(name);

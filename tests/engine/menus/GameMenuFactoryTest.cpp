@@ -1,6 +1,7 @@
 // The menu window factory: a window for every menu id, the wait for a
 // closing window, the questions and their answers, the resume and the
 // pending notice.
+#include "engine/menus/GameMenuAchievements.h"
 #include "engine/menus/GameMenuChangeProfile.h"
 #include "engine/menus/GameMenuCheats.h"
 #include "engine/menus/GameMenuCredits.h"
@@ -24,6 +25,7 @@
 #include "engine/menus/GameMenuOptionsControlsKeys.h"
 #include "engine/menus/GameMenuOptionsControlsPad.h"
 #include "engine/menus/GameMenuOptionsGame.h"
+#include "engine/menus/GameMenuPDA.h"
 #include "engine/save/SaveSystem.h"
 #include "tests/engine/menus/GameMenuWindowsFixture.h"
 #include "tests/support/WarningLog.h"

@@ -3319,7 +3319,7 @@ TEST_F(VexmoorRun, TheUserServiceNamesTheFirstProfileKeepsAchievementsAndAdoptsT
     {
         SCOPED_TRACE("second run");
         EXPECT_EQ(RunGame(), 0) << ReadFile(Path("run.out"));
-        EXPECT_NE(Log().find("User service: 6 achievements registered, 3 unlocked"), std::string::npos) << Log();
+        EXPECT_NE(Log().find("User service: 7 achievements registered, 3 unlocked"), std::string::npos) << Log();
     }
     {
         SCOPED_TRACE("third run");
@@ -6179,4 +6179,104 @@ TEST_F(VexmoorRun, TheModsListKeepsTheEnabledModAndItsOrderForTheNextStartAndThe
                       {("mods: g_mods_active " + active + "\n").c_str(), ("mods: g_mods_order " + order + "\n").c_str(),
                        "playthrough: mods", "Render shutdown: "});
     }
+}
+
+// The mission log and the achievements as a new player meets them over the
+// sample level, with the profile linked to the user service: a new game,
+// and the command of the l key opens the mission log on its third entry
+// (its paging row over the level); Previous, clicked, shows the second.
+// Both entries are told to the area once. Then the command of the i key
+// opens the achievements, which wait for the linked profile's load and list
+// the sample table: the four rows between their separators.
+TEST_F(VexmoorRun, TheMissionLogReadsItsEntriesAndTheAchievementsWaitForTheLinkedProfile)
+{
+    if (std::system("command -v xdotool > /dev/null 2>&1") != 0)
+        GTEST_SKIP() << "xdotool is not installed (tools/setup.sh installs it)";
+    namespace fs = std::filesystem;
+    m_switches += " -set:d_auto_start_level=1";
+    WriteText("log.cfg", "sqrun menus \"start_level 0 1\" \"sqrun achievements;sqrun status pda\"\n");
+    fs::create_directories(Path("home/Quillmark/Vexmoor"));
+    fs::copy(USERSERVICE_SAMPLE_PATH, Path("home/Quillmark/Vexmoor/userservice"), fs::copy_options::recursive);
+    const std::string profile = "Vexmoor DX11/profiles/player/";
+    fs::create_directories(Path(profile));
+    WriteText(profile + "config.cfg", "s_use_steam \"1\"\r\n");
+    ASSERT_TRUE(
+        WriteOneEntryArchive(Path(profile + "profile.bin"), "meta", "<meta steam=\"1\" timestamp=\"1767139200\" />\n"));
+    // The window's bars across its width (caption, separators), top to
+    // bottom: lines mostly dark red between a sixth and five sixths of the
+    // width, whatever the level behind shows.
+    const auto bars = [](const SPicture& picture)
+    {
+        int count = 0;
+        bool inBar = false;
+        for (size_t y = 0; y < picture.height; ++y)
+        {
+            size_t red = 0;
+            for (size_t x = picture.width / 6; x < picture.width * 5 / 6; ++x)
+            {
+                const unsigned char* p = picture.At(x, y);
+                red += p[0] > 40 && p[0] > 2 * p[1] && p[0] > 2 * p[2] ? 1 : 0;
+            }
+            const bool bar = red * 10 > (picture.width * 2 / 3) * 9;
+            count += bar && !inBar ? 1 : 0;
+            inBar = bar;
+        }
+        return count;
+    };
+    // The paging row at the top: First and Previous usable on the last
+    // entry (Next and Last greyed).
+    const auto pagingRow = [](const SPicture& picture, size_t& at)
+    {
+        for (at = picture.height / 10; at < picture.height / 3; ++at)
+        {
+            const auto runs = PixelRuns(picture, at, false, ButtonFill);
+            if (runs.size() == 2 && runs[1].second < picture.width / 2)
+                return runs;
+        }
+        return std::vector<std::pair<size_t, size_t>>();
+    };
+
+    const pid_t game = StartGame("run.out", true, "log.cfg");
+    ASSERT_TRUE(WaitForLog(game, "CSystem::InitFinalize")) << Log();
+    const std::string window = GameWindow(game);
+    ASSERT_FALSE(window.empty());
+    Xdo("mousemove 0 0");
+    ASSERT_TRUE(WaitForLog(game, "playthrough: pda")) << Log();
+    ASSERT_TRUE(WaitForLog(game, "pda: vx\\pda\\entry_03 read")) << Log();
+    SPicture pda;
+    size_t pagingAt = 0;
+    ASSERT_TRUE(PhotographUntil(game, window, pda,
+                                [&](const SPicture& picture)
+                                {
+                                    size_t at = 0;
+                                    return pagingRow(picture, at).size() == 2;
+                                }))
+        << Log();
+    const auto previous = pagingRow(pda, pagingAt)[1];
+    Xdo("windowfocus --sync " + window);
+    Xdo("mousemove " + std::to_string(Middle(previous)) + " " + std::to_string(pagingAt) + " click 1");
+    Xdo("mousemove 0 0");
+    ASSERT_TRUE(WaitForLog(game, "pda: vx\\pda\\entry_02 read")) << Log();
+    Keys(window, "Escape");
+    ASSERT_TRUE(WaitForLog(game, "menu pop pda")) << Log();
+
+    // The achievements over the level, after the page's own load of the
+    // linked profile: the caption's bar, the four rows' three separators
+    // and the one before Back.
+    ASSERT_FALSE(Console(game, window, "menu_achievements", "playthrough: achievements").empty()) << Log();
+    SPicture achievements;
+    const bool listed =
+        PhotographUntil(game, window, achievements, [&](const SPicture& picture) { return bars(picture) == 5; });
+    ASSERT_TRUE(listed) << Log();
+    Keys(window, "ctrl+grave");
+    Xdo("type quit");
+    Keys(window, "Return");
+    EXPECT_EQ(Wait(game, "run.out"), 0) << ReadFile(Path("run.out"));
+    const std::string log = Log();
+    ExpectInOrder(log, {"playthrough: level", "achievements: ACH_FIRST_STEPS and ACH_SURVIVOR", "menu push pda 0",
+                        "pda: vx\\pda\\entry_03 read", "pda: vx\\pda\\entry_02 read", "menu pop pda",
+                        "menu push achievements 0", "playthrough: achievements", "Render shutdown: "});
+    EXPECT_EQ(log.find("pda: vx\\pda\\entry_01 read"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Problem running squirrel call"), std::string::npos) << log;
+    EXPECT_EQ(log.find("does not fit its arguments"), std::string::npos) << log;
 }

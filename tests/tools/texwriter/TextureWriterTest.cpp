@@ -385,9 +385,9 @@ TEST(TextureWriterPattern, AnUnknownNameDrawsNothing)
     EXPECT_EQ(t.size(), 3u);
 }
 
-// The crosshair shapes and the arrows at 32 x 32: white everywhere, clear
-// along the edges, opaque where each shape has its strokes and clear where
-// it has none.
+// The crosshair and badge shapes and the arrows at 32 x 32: white
+// everywhere, clear along the edges, opaque where each shape has its strokes
+// and clear where it has none.
 TEST(TextureWriterPattern, TheCrosshairShapesAreWhiteOnClearInsideAMargin)
 {
     struct SPoint
@@ -407,6 +407,8 @@ TEST(TextureWriterPattern, TheCrosshairShapesAreWhiteOnClearInsideAMargin)
         {"crosshair_chevron", {16, 10}, {16, 22}}, // the tip; below it
         {"arrow_up", {16, 11}, {16, 21}},          // the tip; below it
         {"arrow_down", {16, 21}, {16, 11}},        // the tip; above it
+        {"badge_ring", {16, 4}, {16, 16}},         // the ring; its middle
+        {"badge_star", {16, 5}, {16, 16}},         // the top point; the inner pentagon
     };
     for (const SCase& c : cases)
     {
