@@ -19,6 +19,9 @@ using FMOD::Result;
 
 namespace
 {
+// The category above all others.
+constexpr const char* MasterCategory = "master";
+
 const SoundEventsTesting::SDriverFacts* GFacts = nullptr;
 bool GFirstInitDone = false;
 
@@ -668,20 +671,41 @@ Result EventSystem::getCategory(const char* name, EventCategory** category)
     return OK;
 }
 
+// The categories are enumerated below "master", which index -1 answers:
+// a caller walking every category (to pause the game's sounds, say) must
+// not reach the one above all others.
 Result EventSystem::getCategoryByIndex(int index, EventCategory** category)
 {
     CLayerEventSystem* system = Cast(this);
-    if (!category || index < 0 || index >= static_cast<int>(system->m_categories.size()))
+    if (!category)
         return ErrInvalidParam;
-    *category = system->m_categories[index];
-    return OK;
+    if (index == -1)
+    {
+        CLayerCategory* master = system->FindCategory(MasterCategory);
+        if (!master)
+            return ErrNotFound;
+        *category = master;
+        return OK;
+    }
+    for (CLayerCategory* found : system->m_categories)
+    {
+        if (found->m_name == MasterCategory)
+            continue;
+        if (index-- == 0)
+        {
+            *category = found;
+            return OK;
+        }
+    }
+    return ErrInvalidParam;
 }
 
 Result EventSystem::getNumCategories(int* count)
 {
     if (!count)
         return ErrInvalidParam;
-    *count = static_cast<int>(Cast(this)->m_categories.size());
+    const CLayerEventSystem* system = Cast(this);
+    *count = static_cast<int>(system->m_categories.size()) - (system->FindCategory(MasterCategory) ? 1 : 0);
     return OK;
 }
 

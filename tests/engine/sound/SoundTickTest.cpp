@@ -64,13 +64,19 @@ TEST_F(SoundTick, PausedGameModeTwicePlaysOnePausedGameEventAndPausesAllButMusic
     EXPECT_TRUE(GSoundEngine->GetPaused());
     FMOD::EventCategory* category = nullptr;
     bool paused = false;
-    for (const char* name : {"sfx", "music", "gui"})
+    for (const char* name : {"sfx", "music", "gui", "master"})
     {
         SCOPED_TRACE(name);
         GSoundEngine->GetEventSystem()->getCategory(name, &category);
         category->getPaused(&paused);
         EXPECT_EQ(paused, std::string(name) == "sfx");
     }
+    // The menus' sounds play on over the paused game.
+    CSoundInstance* click = Bind("gui");
+    ASSERT_TRUE(click->Play());
+    Tick();
+    EXPECT_GT(MixPeaks().first, 0.01f) << "a gui sound is heard while the game is paused";
+    delete click;
     GSoundEngine->SetGameMode(false);
     EXPECT_EQ(CountOf("global/category_ducking/gamepaused"), 0);
     EXPECT_FALSE(GSoundEngine->GetPaused());
