@@ -156,10 +156,12 @@ TEST_F(SoundSampleData, ProjectsHoldTheEventsAndCategoriesTheGameNames)
     for (const char* name : {"global/category_ducking/gamepaused", "global/category_ducking/gamepausedMovie",
                              "gui/gui/console-in", "gui/gui/console-out", "music/menu/credits"})
         EXPECT_NE(std::find(names.begin(), names.end(), name), names.end()) << name;
-    // The categories the engine names each have their volume entry.
-    for (const char* category : {"master", "music", "gui", "musiccombat", "guiVO", "cutscene", "hits", "player",
-                                 "footstep", "explosion", "ambient", "weapon"})
+    // The categories the engine names each have their volume entry; "master",
+    // above them all, is reached by its name alone.
+    for (const char* category : {"music", "gui", "musiccombat", "guiVO", "cutscene", "hits", "player", "footstep",
+                                 "explosion", "ambient", "weapon"})
         EXPECT_TRUE(GSoundEngine->GetCategoryUserVolumes().Find(String(category))) << category;
+    EXPECT_FALSE(GSoundEngine->GetCategoryUserVolumes().Find(String("master")));
     // The category rules sit on the ducking group.
     FMOD::EventGroup* ducking = nullptr;
     ASSERT_EQ(GSoundEngine->GetEventSystem()->getGroup("global/category_ducking", false, &ducking), FMOD::OK);
