@@ -46,8 +46,9 @@ TEST_F(SoundEngineInit, MakesTheCallsInOrderAndLoadsTheGlobalProjectLast)
     };
     EXPECT_EQ(InitCalls(), expected);
     EXPECT_TRUE(GSoundEngine->GetBank(String(CSoundEngine::GlobalProject)));
-    // One volume entry per category of the project.
-    EXPECT_EQ(GSoundEngine->GetCategoryUserVolumes().Count(), 1u);
+    // One volume entry per category of the project below "master", which it
+    // alone holds.
+    EXPECT_EQ(GSoundEngine->GetCategoryUserVolumes().Count(), 0u);
 }
 
 TEST_F(SoundEngineInit, RefusesAnEventSystemOlderThanItNeeds)
