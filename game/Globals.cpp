@@ -19,25 +19,27 @@
 //   128 GTimer (here)                 130 GEventManager
 //   132 the 525 script string constants
 //   134 event names of the shell and the clipboard (here)
-//   135 GPhysicsEngine (here)
+//   135 GPhysicsEngine (here); GParticleRender, GRainMap (engine/particles)
 //   136 GCommands, 137 GStringsBuffer 138 command names (here)
 //   140 GVars, 141 GVarDefaultPrefix  143 the console variables (here)
-//   145 console, UI and Vuriviru names (here)
+//   145 console, UI and Vuriviru names (here), GVuriviruManager
+//       (engine/vuriviru) among them
 //   146 GCurvesManager, GConsole, GUIFormsManager and GItemsToDestroyLater
 //   148 menu names and the shell's folders (here)
+//   150 GRender (engine/render)       152 __destroyer (here), the last
 // The numbers in between stay free, so that a check can stand between two
 // groups. Static objects without a priority come after all of these.
 //
-// Singletons of subsystems that are not part of the program yet have no
-// object here; a "Not yet:" line marks the place each one takes when its
-// subsystem arrives. Some stand outside this file: GPathfindManager and
-// GSquirrel come right after GEventManager (priority 131); GSquirrel closes
+// Objects of one priority in different libraries are built in link order.
+// Some stand outside this file: GPathfindManager and GSquirrel come right
+// after GEventManager (priority 131); GSquirrel closes
 // the script VM when destroyed, so it must come before the script strings.
 // The seven resource managers of engine/resource and GPhysicsShapeRes
 // (engine/physics) take priority 135.
 #include "core/system/Timer.h"
 #include "engine/console/CVar.h"
 #include "engine/console/Globals.h"
+#include "engine/console/Vars.h"
 #include "engine/physics/PhysicsEngine.h"
 #include "game/GlobalNames.h"
 #include "game/GlobalVars.h"
@@ -92,9 +94,9 @@ IRONVALE_PRIORITY(128) STimerReader GTimerReader;
 
 // GSystem is built at priority 135 in engine/shell/System.cpp, and so is
 // GVisualDebug in engine/visibility, GSteam in platform/steam; GClient, GInput
-// and GGamepadInput in engine/input.
-// Not yet: GParticleRender, GRainMap. They come after the script strings and
-// before GCommands (priority 135), as the physics engine does next.
+// and GGamepadInput in engine/input, and GParticleRender and GRainMap in the
+// particles' library (engine/effects): after the script strings, before
+// GCommands. None of them reads another at this priority when built.
 // --- The physics engine: built with nothing allocated; CSystem::PreInit
 // starts the kit ---
 IRONVALE_PRIORITY(135) CPhysicsEngine GPhysicsEngine;
@@ -155,8 +157,10 @@ IRONVALE_NAME_AT(145, String, GEventIdConsoleCursorBlink, "consoleCursorBlink")
 #include "game/GlobalNamesUI.inc"
 // GUIFormsManager, which subscribes to "GEventSkinChanged", and then
 // GItemsToDestroyLater follow at the next priority in the UI library.
-// Not yet: GVuriviruManager right before the Vuriviru names. Its destructor
-// runs its shutdown, so it needs a torn-down mark like the curves manager's.
+// GVuriviruManager is built at this priority in the Vuriviru library; it
+// reads none of these names. Its destructor runs its shutdown, after the
+// curves manager's: the curves its templates drop then leave that manager
+// alone (CCurvesManager::IsTornDown).
 #include "game/GlobalNamesVuriviru.inc"
 #undef IRONVALE_NAME
 
@@ -174,5 +178,9 @@ IRONVALE_PRIORITY(148) String GDirectoryLocal(StringEmpty);
 IRONVALE_PRIORITY(148) String GDirectoryLocalCache(StringEmpty);
 IRONVALE_PRIORITY(148) String GDirectoryLocalScreenshots(StringEmpty);
 
-// Not yet: GRender, then __destroyer (the console's teardown mark), last of
-// the unit.
+// GRender follows at priority 150 in the renderer's library, so it is
+// destroyed after every unprioritised static and before the globals above.
+
+// --- Last of the unit, and so destroyed first: marks GVars as being torn
+// down ---
+IRONVALE_PRIORITY(152) CVarsDestroyer __destroyer;

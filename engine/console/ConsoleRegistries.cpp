@@ -12,3 +12,5 @@ __attribute__((init_priority(136))) CCommands GCommands;
 __attribute__((init_priority(137))) String GStringsBuffer[1024];
 __attribute__((init_priority(140))) CVars GVars;
 __attribute__((init_priority(141))) const String GVarDefaultPrefix("default:");
+
+CVarsDestroyer::~CVarsDestroyer() { CVars::s_tornDown = true; }

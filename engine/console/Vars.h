@@ -67,7 +67,13 @@ public:
     void Register(CVar* variable);
     void Unregister(CVar* variable);
 
+    // Set when the globals' teardown begins (CVarsDestroyer).
+    static bool IsTornDown() { return s_tornDown; }
+
 private:
+    friend class CVarsDestroyer;
+    static inline bool s_tornDown = false;
+
     TMap<String, CVar*> m_vars;
     // The variables of m_vars by address.
     TSet<const CVar*> m_registered;
@@ -86,3 +92,11 @@ bool GVarsConsoleFunction(CCommands::ECommandCall mode, const TDynArray<String>&
 extern String GStringsBuffer[1024];
 extern CVars GVars;
 extern const String GVarDefaultPrefix; // "default:"
+
+// The last object of the globals unit, and so the first destroyed: marks
+// GVars as being torn down.
+class CVarsDestroyer
+{
+public:
+    ~CVarsDestroyer();
+};

@@ -27,7 +27,9 @@
 #include <xmmintrin.h>
 #include <emmintrin.h>
 
-CParticleRender GParticleRender;
+// With GSystem, after the script strings and before GCommands (the ladder is
+// in game/Globals.cpp).
+__attribute__((init_priority(135))) CParticleRender GParticleRender;
 
 static_assert(SP_ParticleNormalWS == 77 && SP_ParticleFogVolumeParams == 82, "the particle constants are 77 to 82");
 

@@ -23,7 +23,9 @@ extern CVar VRainEnable;  // "r_rain_enable"
 extern CVar VRainLock;    // "r_rain_lock"
 extern CVar VShowRainMap; // "r_show_rain_map"
 
-CRainMap GRainMap;
+// With GSystem, after the script strings and before GCommands (the ladder is
+// in game/Globals.cpp).
+__attribute__((init_priority(135))) CRainMap GRainMap;
 
 namespace
 {

@@ -22,7 +22,9 @@
 
 #include <utility>
 
-CRender GRender;
+// Built after the globals unit's menu names and folders, and so destroyed
+// after every unprioritised static (game/Globals.cpp holds the ladder).
+__attribute__((init_priority(150))) CRender GRender;
 
 namespace
 {

@@ -122,8 +122,6 @@ void CSystem::Shutdown()
     SquirrelBind::CPhysicsManager::DeleteScriptPhantoms();
     delete GStartupCamera;
     GStartupCamera = nullptr;
-    if (GWorld)
-        GWorld->m_level = nullptr;
     delete GWorld;
     GWorld = nullptr;
     GPhysicsWorld = nullptr;

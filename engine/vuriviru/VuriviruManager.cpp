@@ -15,7 +15,10 @@
 
 #include <string>
 
-CVuriviruManager GVuriviruManager;
+// With the UI and Vuriviru names, before the curves manager (the ladder is in
+// game/Globals.cpp): destroyed after it, so the curves its templates drop
+// leave the manager alone (CCurvesManager::IsTornDown).
+__attribute__((init_priority(145))) CVuriviruManager GVuriviruManager;
 
 int CVuriviruManager::m_uniquePlayingId = 0;
 

@@ -17,12 +17,23 @@
 // arguments; CLevelCamera is used on the main thread.
 
 #include "core/base/String.h"
+#include "core/math/Matrix.h"
 #include "core/math/Vector.h"
 #include "engine/world/EntityCamera.h"
 #include "engine/world/World.h"
 #include "squirrel/host/ScriptObject.h"
 
 #include <string>
+
+// A camera as a level describes it to the world's camera.
+struct SWorldSceneCamera
+{
+    Matrix m_view = Matrix::Identity();       // world to camera, looking along -z
+    Matrix m_projection = Matrix::Identity(); // camera to clip space, clip depth 0..1
+    float m_fov = 1.0f;                       // radians
+    float m_nearZ = 0.1f;
+    float m_farZ = 1000.0f;
+};
 
 struct SLevelCamera
 {

@@ -38,7 +38,6 @@
 #include "engine/world/Entity.h"
 #include "engine/world/EntityCamera.h"
 #include "engine/world/TransformManager.h"
-#include "engine/world/WorldStandIn.h"
 #include "engine/world/WorldTickJobs.h"
 
 #include <cstdint>
@@ -50,6 +49,7 @@ class CEntityStaticMesh;
 class CGeometryRes;
 class CMoveAgent;
 class CScriptObject;
+class CTextureRes;
 class CVar;
 
 class CWorld
@@ -413,13 +413,6 @@ public:
     Matrix m_cascadeMatrices[3] = {Matrix::Identity(), Matrix::Identity(), Matrix::Identity()};
     Matrix m_cascadeDrawMatrices[3] = {Matrix::Identity(), Matrix::Identity(), Matrix::Identity()};
     float m_cascadeRadii[4] = {};
-
-    // What the render gathering writes until the world's maps exist.
-    SWorldScene m_scene;            // main thread; gathered every frame
-    IWorldLevel* m_level = nullptr; // not owned; gathered after the scene's drawables
-    // Writes those two, and the fog-volume values no fog-volume entity sets
-    // yet (WorldStandIn.cpp).
-    void GatherStandInScene(CRenderList& list);
 
 private:
     // A static mesh entity of the path's whole mesh, not attached; null

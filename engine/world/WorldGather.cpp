@@ -1,6 +1,7 @@
-// The world's part of each render frame: the frame header, the gather
-// through the render scene (or of every attached entity on the main thread
-// below r_vis 2), the visible fog volumes, and the environment-map,
+// The world's part of each render frame: the frame header with the camera's
+// fog-volume values and the mirror's visible count, the gather through the
+// render scene (or of every attached entity on the main thread below r_vis
+// 2), the visible fog volumes, and the environment-map,
 // forward-light and particle-light queries of the gather jobs.
 //
 // The queries run on gather jobs at once. Each uses only the render scene's
@@ -87,6 +88,11 @@ void CWorld::RunGatherRenderListJobs(int mode, bool)
     for (uint32_t i = 0; i < 4; ++i)
         list.m_cascadeRadii[i] = m_cascadeRadii[i];
 
+    // No fog volume holds the camera's own fog: the camera's values say none.
+    list.m_cameraFogVolume = Vec4::ZERO;
+    list.m_cameraFogVolumeScalar = 0.0f;
+    list.m_fogVolumeFactor = 1.0f;
+    list.m_mirrorVisibleCount = 0;
     if (mode == 2)
     {
         m_visibleFogVolumes.Clear();
@@ -102,10 +108,14 @@ void CWorld::RunGatherRenderListJobs(int mode, bool)
         list.m_mirrorMode = static_cast<uint32_t>(m_mirrorMode);
         list.m_mirrorBlend = m_mirrorBlend;
         list.m_mirrorPlane = m_mirrorPlane;
+        // What the mirror view draws: the scene's mirror-visible objects, or
+        // below r_vis 2 every attached entity (gathered with the mirror bit).
+        if (IsMirrorEnabled())
+            list.m_mirrorVisibleCount =
+                VVis.GetInt() >= 2 ? m_renderScene.m_mirrorVisibleObjects.Count() : m_attached.Count();
     }
     for (uint32_t group = 0; group < 3; ++group)
         list.m_outlineAlpha[group] = CEntityMesh::s_outlineAlpha[group];
-    GatherStandInScene(list);
 
     if (VVis.GetInt() >= 2)
     {

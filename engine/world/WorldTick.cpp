@@ -27,7 +27,6 @@
 #include "engine/world/WorldWater.h"
 #include "engine/world/WorldHost.h"
 #include "engine/world/WorldManagers.h"
-#include "engine/world/WorldStandIn.h"
 #include "engine/world/WorldTickJobs.h"
 #include "squirrel/host/ScriptCall.h"
 #include "squirrel/host/ScriptInterface.h"

@@ -15,7 +15,6 @@
 #include "engine/vuriviru/EntityVuriviru.h"
 #include "engine/effects/EntityFlare.h"
 #include "engine/effects/EntityLightning.h"
-#include "engine/world/WorldStandIn.h"
 #include "squirrel/bind/EntitiesManager.h"
 #include "squirrel/bind/EntityClassRows.h"
 #include "engine/world/TriggerZoneScript.h"

@@ -21,7 +21,6 @@
 #include "engine/world/World.h"
 #include "engine/effects/EntityFlare.h"
 #include "engine/effects/EntityLightning.h"
-#include "engine/world/WorldStandIn.h"
 #include "squirrel/bind/EffectAccessors.h"
 #include "squirrel/bind/EntitiesManager.h"
 #include "squirrel/bind/EntityClassRows.h"

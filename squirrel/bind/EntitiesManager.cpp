@@ -25,7 +25,6 @@
 #include "engine/effects/EntityFlare.h"
 #include "engine/effects/ParticleEmitter.h"
 #include "engine/effects/EntityLightning.h"
-#include "engine/world/WorldStandIn.h"
 #include "squirrel/host/ScriptInterface.h"
 #include "squirrel/bind/EntitiesManagerShared.h"
 #include "squirrel/host/SqPlusDispatch.h"

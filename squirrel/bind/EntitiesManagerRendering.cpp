@@ -15,7 +15,6 @@
 #include "engine/world/EntityStaticMesh.h"
 #include "engine/world/World.h"
 #include "engine/vuriviru/EntityVuriviru.h"
-#include "engine/world/WorldStandIn.h"
 #include "squirrel/bind/EntitiesManagerShared.h"
 
 #include <cmath>

@@ -5,9 +5,14 @@
 // exits, and the last probe to go writes what the probes saw.
 #include "engine/console/Globals.h"
 #include "engine/console/Vars.h"
+#include "engine/effects/ParticleRender.h"
+#include "engine/effects/RainMap.h"
 #include "engine/reflection/Curves.h"
 #include "engine/reflection/CurvesManager.h"
+#include "engine/render/Render.h"
+#include "engine/resource/ResourceRender.h"
 #include "engine/resource/ShaderParams.h"
+#include "engine/vuriviru/VuriviruManager.h"
 #include "game/GlobalNames.h"
 #include "game/GlobalVars.h"
 
@@ -63,6 +68,11 @@ bool EarlierGroupsAlive(int stage)
     // The engine units' names and the shader parameter table come right
     // after the string constants.
     ok = ok && StringSHADOWS == String("DYNAMIC_SHADOWS") && ShaderParamDescArr[SP_MAX].m_name == String("__MAX__");
+    // The particle renderer and the rain map come with the physics engine,
+    // before the command names (their members' initial values show them
+    // built).
+    if (stage >= 139)
+        ok = ok && GParticleRender.m_viewportRatio == 1.0f && GRainMap.m_height == 20.0f;
     if (stage >= 142)
         ok = ok && GVarDefaultPrefix == String("default:");
     if (stage == 142)
@@ -70,10 +80,31 @@ bool EarlierGroupsAlive(int stage)
     if (stage >= 144)
         ok = ok && RegisteredVariables() == 576 && VFov.GetInt() == 65;
     if (stage >= 147)
-        ok = ok && GVuriviruEventChildFinished == String("child_finished") && !CCurvesManager::IsTornDown();
+        ok = ok && GVuriviruEventChildFinished == String("child_finished") && !CCurvesManager::IsTornDown() &&
+             GVuriviruManager.m_aspect == 1.0f;
     if (stage >= 149)
         ok = ok && GMenuGameIdCreditsFinal == String("credits_final") && GDirectoryLocalScreenshots == StringEmpty;
+    // The renderer, then the teardown mark; the mark is set only once
+    // teardown reaches it.
+    if (stage >= 151)
+        ok = ok && GRender.m_pendingReleases.Capacity() >= 1024 && &ResourceRender() == &GRender;
     return ok;
+}
+
+// What a probe at a stage expects gone when it is destroyed: everything
+// built at a higher priority that shows its end.
+bool LaterGroupsGone(int stage)
+{
+    switch (stage)
+    {
+        case 144: // the curves manager (146)
+            return CCurvesManager::IsTornDown();
+        case 149: // the renderer (150) and the teardown mark (152)
+            return CVars::IsTornDown() && &ResourceRender() != &GRender;
+        case 151: return CVars::IsTornDown();
+        case 153: return !CVars::IsTornDown();
+        default: return true;
+    }
 }
 
 template <int Stage>
@@ -82,8 +113,7 @@ struct SProbe
     SProbe() { GBuilt.Add(Stage, EarlierGroupsAlive(Stage)); }
     ~SProbe()
     {
-        // At 144 the curves manager (146) is already gone.
-        GTornDown.Add(Stage, EarlierGroupsAlive(Stage) && (Stage != 144 || CCurvesManager::IsTornDown()));
+        GTornDown.Add(Stage, EarlierGroupsAlive(Stage) && LaterGroupsGone(Stage));
         if (Stage == 139 && GTornDown.report)
             std::fprintf(stderr, "torn down:%s\n", GTornDown.text);
     }
@@ -93,7 +123,9 @@ __attribute__((init_priority(139))) SProbe<139> GProbeAfterCommandNames;
 __attribute__((init_priority(142))) SProbe<142> GProbeBeforeVariables;
 __attribute__((init_priority(144))) SProbe<144> GProbeAfterVariables;
 __attribute__((init_priority(147))) SProbe<147> GProbeAfterCurvesManager;
-__attribute__((init_priority(149))) SProbe<149> GProbeLast;
+__attribute__((init_priority(149))) SProbe<149> GProbeAfterMenuNames;
+__attribute__((init_priority(151))) SProbe<151> GProbeAfterRender;
+__attribute__((init_priority(153))) SProbe<153> GProbeLast;
 
 // A curve built before the curves manager, as the gamepad's look curve is,
 // and so destroyed after it. Under AddressSanitizer the manager's storage is
@@ -109,7 +141,10 @@ struct SEarlyCurve
 };
 __attribute__((init_priority(145))) SEarlyCurve GEarlyCurve;
 
-TEST(GlobalsOrder, GroupsAreBuiltInOrder) { EXPECT_STREQ(GBuilt.text, " 139:ok 142:ok 144:ok 147:ok 149:ok"); }
+TEST(GlobalsOrder, GroupsAreBuiltInOrder)
+{
+    EXPECT_STREQ(GBuilt.text, " 139:ok 142:ok 144:ok 147:ok 149:ok 151:ok 153:ok");
+}
 
 TEST(GlobalsOrder, TeardownIsTheExactReverse)
 {
@@ -121,7 +156,7 @@ TEST(GlobalsOrder, TeardownIsTheExactReverse)
             GTornDown.report = true;
             std::exit(0);
         },
-        testing::ExitedWithCode(0), "torn down: 149:ok 147:ok 144:ok 142:ok 139:ok\n");
+        testing::ExitedWithCode(0), "torn down: 153:ok 151:ok 149:ok 147:ok 144:ok 142:ok 139:ok\n");
 }
 
 TEST(GlobalsOrder, CurveOutlivingTheCurvesManagerLeavesItAlone)
@@ -135,7 +170,7 @@ TEST(GlobalsOrder, CurveOutlivingTheCurvesManagerLeavesItAlone)
             GTornDown.report = true;
             std::exit(0);
         },
-        testing::ExitedWithCode(0), "torn down: 149:ok 147:ok 144:ok 142:ok 139:ok\n");
+        testing::ExitedWithCode(0), "torn down: 153:ok 151:ok 149:ok 147:ok 144:ok 142:ok 139:ok\n");
 }
 
 } // namespace

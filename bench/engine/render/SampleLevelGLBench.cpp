@@ -227,7 +227,7 @@ void BM_SampleLevelShadowsVsNone(benchmark::State& state)
         for (CLightObject& spot : level.m_lights)
             spot.m_castsShadow = shadows == 2 ? 1 : 0;
     };
-    GBenchWorld->m_level = &level;
+    level.Place(*GBenchWorld);
 
     const auto drawFinished = []
     {
@@ -268,7 +268,7 @@ void BM_SampleLevelShadowsVsNone(benchmark::State& state)
         plainSide.Report(state, "peer");
     }
 
-    GBenchWorld->m_level = nullptr;
+    level.Remove(*GBenchWorld);
     DrawFrame();
     {
         CGLContextGrab grab;

@@ -1,6 +1,6 @@
 // A whole frame from the world to the back buffer: the world's gather writes
-// the camera and the drawables placed into it (with their constants) into the
-// write list, the render job files, sorts and draws it through the camera
+// the camera and the entities placed into it (their fragments with their
+// constants) into the write list, the render job files, sorts and draws it through the camera
 // view, and the overlay and console fragments land at their pixels.
 #include "core/math/Matrix.h"
 #include "engine/console/CVar.h"
@@ -15,6 +15,7 @@
 #include "tests/engine/render/RendererGLEnvironment.h"
 #include "tests/engine/render/SampleShaders.h"
 #include "tests/support/GlobalStateTest.h"
+#include "tests/support/TestDrawable.h"
 #include "tests/support/TestWorld.h"
 
 #include <gtest/gtest.h>
@@ -88,16 +89,19 @@ protected:
             m_indices[i] = static_cast<unsigned short>(4 * (i / 6) + quad[i % 6]);
         m_stream = GRender.CreateStream(VF_UTIL, MaxQuads * 4, MaxQuads * 6, m_indices, true, true, "scene quads");
         ASSERT_NE(m_stream, 0);
+        m_quads.Attach(m_world.Get());
     }
 
     void TearDown() override
     {
         if (m_stream != 0)
         {
-            m_world.m_scene.m_drawables.Clear();
+            m_quads.m_fragments.clear();
             GRender.DiscardGeometry(m_stream);
             DrawFrame();
         }
+        if (m_quads.IsAttached())
+            m_quads.Detach(m_world.Get());
         CGlobalStateTest::TearDown();
     }
 
@@ -116,27 +120,28 @@ protected:
         GRender.UploadStream(GRender.m_geometries[m_stream], vertices.data(), m_indices);
     }
 
-    // A drawable of quad i in the group, coloured by fColoring.
-    SWorldSceneDrawable Quad(unsigned i, ESortGroup group, const Vec4& colour) const
+    // A fragment of quad i in the group, coloured by fColoring.
+    STestFragment Quad(unsigned i, ESortGroup group, const Vec4& colour) const
     {
-        SWorldSceneDrawable drawable;
-        drawable.m_geometry = m_stream;
-        drawable.m_shader = m_colour;
-        drawable.m_sortGroup = group;
-        drawable.m_startIndex = 6 * i;
-        drawable.m_count = 6;
-        drawable.m_depthStencilState = 3; // no depth test: screen drawing
-        drawable.m_rasterizerState = 2;   // no culling
-        drawable.m_constants.PushBack(CBParam{colour, SP_fColoring});
-        return drawable;
+        STestFragment quad;
+        SFragmentObject& fragment = quad.m_fragment;
+        fragment.m_geometry = m_stream;
+        fragment.m_shader = m_colour;
+        fragment.m_sortGroup = group;
+        fragment.m_startIndex = 6 * i;
+        fragment.m_count = 6;
+        fragment.m_depthStencilState = 3; // no depth test: screen drawing
+        fragment.m_rasterizerState = 2;   // no culling
+        quad.m_constants.push_back({SP_fColoring, {colour.x, colour.y, colour.z, colour.w}});
+        return quad;
     }
 
     // One frame as the game makes it: the world's gather, the hand-off, the
     // render job.
     void DrawFrame(int menuLevel = 0)
     {
-        m_world.RunGatherRenderListJobs(menuLevel, true);
-        m_world.WaitForGatherRenderListJobs(menuLevel, true);
+        m_world->RunGatherRenderListJobs(menuLevel, true);
+        m_world->WaitForGatherRenderListJobs(menuLevel, true);
         GRender.DrawScene(false);
         GJobSystem.WaitPumpMessages(JOB_GROUP_RENDER);
     }
@@ -153,7 +158,8 @@ protected:
         return pixels;
     }
 
-    CWorld m_world;
+    CTestWorld m_world;
+    CTestDrawable m_quads; // the quads as one entity of the world
     uint16_t m_colour = 0;
     unsigned short m_stream = 0;
     unsigned short m_indices[MaxQuads * 6] = {};
@@ -184,9 +190,9 @@ void ExpectPixels(const std::vector<SPixel>& pixels, std::initializer_list<SProb
 TEST_F(RenderSceneGL, OverlayAndConsoleFragmentsLandAtTheirPixels)
 {
     SetQuads(LayeredQuads);
-    m_world.m_scene.m_drawables.PushBack(Quad(2, SG_Console, Vec4(0, 0, 1, 1)));
-    m_world.m_scene.m_drawables.PushBack(Quad(1, SG_Overlay2, Vec4(0, 1, 0, 1)));
-    m_world.m_scene.m_drawables.PushBack(Quad(0, SG_Overlay1, Vec4(1, 0, 0, 1)));
+    m_quads.m_fragments.push_back(Quad(2, SG_Console, Vec4(0, 0, 1, 1)));
+    m_quads.m_fragments.push_back(Quad(1, SG_Overlay2, Vec4(0, 1, 0, 1)));
+    m_quads.m_fragments.push_back(Quad(0, SG_Overlay1, Vec4(1, 0, 0, 1)));
     // Written in the opposite order of the passes: the groups order them.
     DrawFrame();
     ExpectPixels(ReadBackBuffer(), {
@@ -206,8 +212,8 @@ TEST_F(RenderSceneGL, OverlayAndConsoleFragmentsLandAtTheirPixels)
 TEST_F(RenderSceneGL, OverlayAndConsoleFollowTheirSwitches)
 {
     SetQuads({{-1.0f, 0.0f, 0.0f, 1.0f}, {0.0f, -1.0f, 1.0f, 0.0f}});
-    m_world.m_scene.m_drawables.PushBack(Quad(0, SG_Overlay1, Vec4(1, 0, 0, 1)));
-    m_world.m_scene.m_drawables.PushBack(Quad(1, SG_Console, Vec4(0, 0, 1, 1)));
+    m_quads.m_fragments.push_back(Quad(0, SG_Overlay1, Vec4(1, 0, 0, 1)));
+    m_quads.m_fragments.push_back(Quad(1, SG_Console, Vec4(0, 0, 1, 1)));
     struct SCase
     {
         int overlay, console;
@@ -224,16 +230,16 @@ TEST_F(RenderSceneGL, OverlayAndConsoleFollowTheirSwitches)
     }
 }
 
-// The scene is written anew into every frame's list: a drawable taken out
-// of the scene is gone from the next frame.
+// The entities are gathered anew into every frame's list: a fragment taken
+// out of the entity is gone from the next frame.
 TEST_F(RenderSceneGL, EveryFrameDrawsTheSceneAsItStands)
 {
     SetQuads({{-1.0f, -1.0f, 1.0f, 1.0f}});
-    m_world.m_scene.m_drawables.PushBack(Quad(0, SG_Console, Vec4(0, 1, 0, 1)));
+    m_quads.m_fragments.push_back(Quad(0, SG_Console, Vec4(0, 1, 0, 1)));
     DrawFrame();
     DrawFrame();
     ExpectPixels(ReadBackBuffer(), {{10, 10, Green}, {1270, 710, Green}});
-    m_world.m_scene.m_drawables.Clear();
+    m_quads.m_fragments.clear();
     DrawFrame();
     ExpectPixels(ReadBackBuffer(), {{10, 10, Black}, {1270, 710, Black}});
 }

@@ -432,13 +432,14 @@ protected:
         }
         m_level.m_geometry = m_box;
         m_level.m_shader = caster->GetRenderObjectIndex();
-        m_world->m_level = &m_level;
+        m_level.Place(*m_world);
         m_mapSize = GRender.m_renderTargets[RT_ShadowMap].GetWidth();
         ASSERT_GE(m_mapSize, 128u);
     }
     void TearDown() override
     {
-        m_world->m_level = nullptr;
+        if (m_level.IsAttached())
+            m_level.Remove(*m_world);
         for (auto& [slot, old] : m_shaderSlots)
             *slot = old;
         VShadowsFiltering.Set(m_filtering);

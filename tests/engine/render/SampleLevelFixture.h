@@ -1,6 +1,6 @@
 #pragma once
 // The sample level on the device for the renderer's OpenGL tests: a fixture
-// that places the level into a world stand-in and draws frames through the
+// that places the level into a test world and draws frames through the
 // game's frame, a target read back as floats, and a probe from world points
 // to target pixels.
 //

@@ -5,14 +5,16 @@
 // nothing from the camera) and light records naming their range, with a
 // spot-style map's matrices or a cube atlas tile.
 //
-// Thread-safety: the level gathers on the world's gather job; set it up on
-// the main thread between frames. The box mesh is made and destroyed with
+// Thread-safety: the level gathers on the world's light gather job; set it
+// up on the main thread between frames. The box mesh is made and destroyed with
 // the GL context grabbed.
 #include "core/math/Matrix.h"
 #include "core/math/Vector.h"
 #include "engine/render/Render.h"
-#include "tests/engine/world/SampleLevel.h"
+#include "engine/world/EntityLight.h"
 #include "engine/world/World.h"
+#include "tests/engine/world/SampleLevel.h"
+#include "tests/support/TestDrawable.h"
 
 #include <cmath>
 #include <cstring>
@@ -71,46 +73,68 @@ inline void DestroyStream(unsigned short id)
 }
 
 // Drawn beside the sample level: while m_lightsOn, the caster boxes in group
-// 44 and the lights, each naming all the boxes as its casters.
-class CShadowedLevel final : public IWorldLevel
+// 44 and the lights, each naming all the boxes as its casters. It is a light
+// of the world's light grid, so its records reach the frame from the light
+// gather as a light's own do: the boxes as casters numbered in the frame's
+// running caster count. Its box spans the level and it adds no light of its
+// own (no intensity) to what the forward lights gather.
+class CShadowedLevel final : public CEntityLight
 {
 public:
-    void GatherRenderList(CRenderList& list) override
+    CShadowedLevel()
+    {
+        m_distanceVisibility = NoDistanceLimit;
+        SetIntensity(0.0f);
+    }
+
+    // Into the world's light grid and out again.
+    void Place(CWorld& world)
+    {
+        Attach(&world);
+        Load();
+    }
+    void Remove(CWorld& world)
+    {
+        Unload();
+        Detach(&world);
+    }
+
+    Box GetBoundingBox() const override { return Box(Vec3(-50.0f, -50.0f, -50.0f), Vec3(50.0f, 50.0f, 50.0f)); }
+
+    void GatherRenderListPerChunkMT(CFragmentListMT& fragments, unsigned short, unsigned short,
+                                    const Box&) const override
     {
         if (!m_lightsOn)
             return;
-        CFragmentListMT& fragments = list.m_fragmentLists[0];
         for (const SCasterBox& box : m_boxes)
         {
             const float h = box.m_half;
-            const float objectToWorld[12] = {h, 0, 0, box.m_centre.x, 0, h, 0, box.m_centre.y, 0, 0, h, box.m_centre.z};
-            const uint32_t block = fragments.BeginConstBlock(m_shader);
-            if (fragments.m_currentShader)
-                std::memset(fragments.m_constMemory + block, 0, fragments.m_currentShader->m_constantBufferSize);
-            fragments.SetConst(SP_ObjectToWorld, objectToWorld, sizeof(objectToWorld));
-            fragments.EndConstBlock();
-            SFragmentObject& fragment = *fragments.CreateFragment();
+            STestFragment caster;
+            caster.m_constants.push_back(
+                {SP_ObjectToWorld, {h, 0, 0, box.m_centre.x, 0, h, 0, box.m_centre.y, 0, 0, h, box.m_centre.z}});
+            SFragmentObject& fragment = caster.m_fragment;
             const Vec3 reach(h, h, h);
             fragment.m_bounds = Box(box.m_centre - reach, box.m_centre + reach);
             fragment.m_sortGroup = SG_LocalShadowCasters;
             fragment.m_primType = PT_TRIANGLE_LIST;
             fragment.m_geometry = m_geometry;
             fragment.m_shader = m_shader;
-            fragment.m_baseVertex = 0;
-            fragment.m_startIndex = 0;
             fragment.m_count = 36;
             fragment.m_blendState = BS_OPAQUE;
             fragment.m_depthStencilState = DSS_0;
             fragment.m_rasterizerState = RS_SOLID_CULL_NONE;
             fragment.m_cullMask = 0x3F; // every cube face
-            fragment.m_constBlock = block;
+            WriteTestFragment(fragments, caster);
         }
+        CRenderList& frame = GRender.GetCurrentRenderList();
+        const uint32_t casters = static_cast<uint32_t>(m_boxes.size());
         for (CLightObject light : m_lights)
         {
-            light.m_shadowFirstFragment = 0;
-            light.m_shadowFragmentCount = light.m_castsShadow ? static_cast<uint32_t>(m_boxes.size()) : 0;
-            list.m_lights.PushBack(light);
+            light.m_shadowFirstFragment = frame.m_shadowCasterCount;
+            light.m_shadowFragmentCount = light.m_castsShadow ? casters : 0;
+            frame.m_lights.PushBack(light);
         }
+        frame.m_shadowCasterCount += casters;
     }
 
     bool m_lightsOn = false;

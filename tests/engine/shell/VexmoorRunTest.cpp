@@ -2157,6 +2157,20 @@ TEST_F(VexmoorRun, SpecialEntitiesScriptFindsEachEntityByItsOwnClassOnly)
     ASSERT_EQ(std::sscanf(log.c_str() + floor, "special: floor below the player at %f %f %f", &x, &y, &height), 3)
         << log;
     EXPECT_NEAR(height, 0.0f, 0.01f);
+
+    // The shot with the mirror as the world's mirror: its view, drawn before
+    // the camera's, leaves the level on screen, not its own cleared grey.
+    SPicture shot;
+    const std::string shotPath = ScreenshotPath(log, floor);
+    ASSERT_TRUE(shot.Read(shotPath)) << shotPath;
+    size_t grey = 0;
+    for (size_t row = 0; row < shot.height; ++row)
+        for (size_t column = 0; column < shot.width; ++column)
+        {
+            const unsigned char* p = shot.At(column, row);
+            grey += std::abs(int(p[0]) - 77) <= 2 && std::abs(int(p[1]) - 77) <= 2 && std::abs(int(p[2]) - 77) <= 2;
+        }
+    EXPECT_LT(grey, size_t(shot.width) * shot.height / 2) << shotPath;
 }
 
 // A level script's questions ("sqrun level" on the sample level): the level

@@ -1,5 +1,5 @@
-// The world's render gathering: the frame header, the two gather paths of
-// r_vis, the visible fog volumes, and the environment-map, forward-light and
+// The world's render gathering: the frame header (with the mirror view's
+// visible count), the two gather paths of r_vis, the visible fog volumes, and the environment-map, forward-light and
 // particle-light queries over lights and maps registered in the world's
 // render scene.
 #include "engine/render/Render.h"
@@ -7,6 +7,7 @@
 #include "engine/render/RenderVars.h"
 #include "engine/resource/ResourceSystem.h"
 #include "engine/world/EntityMesh.h"
+#include "engine/world/EntityMirror.h"
 #include "engine/world/World.h"
 #include "engine/world/WorldVars.h"
 #include "tests/engine/world/EntityLightTestSupport.h"
@@ -274,5 +275,66 @@ TEST_F(WorldGather, FogVolumesCountUnlessTheSceneDidNotSeeThem)
     scene.RemoveEntity(registered.m_renderSceneId, EAVL_None);
     for (CEntity* fog : {&alwaysVisible, &unregistered, &registered})
         fog->Detach(m_world.Get());
+}
+// The frame tells the mirror view whether it has anything to draw: the
+// objects the scene found in the mirror's view (every attached entity below
+// r_vis 2) while the world's mirror is enabled, none without a mirror, with
+// r_draw_mirror off and in menu frames.
+TEST_F(WorldGather, MirrorVisibleCountIsWhatTheEnabledMirrorSees)
+{
+    const int drawMirror = VDrawMirror.GetInt();
+    CRenderScene& scene = m_world->m_renderScene;
+    const Box box = BoxAround(Vec3(0.0f, 0.0f, 1.0f), 0.5f);
+    CEntity seen(CEntity::TYPE_DUMMY), alsoSeen(CEntity::TYPE_DUMMY);
+    for (CEntity* entity : {&seen, &alsoSeen})
+    {
+        entity->Attach(m_world.Get());
+        entity->m_renderSceneId = scene.AddEntity(entity, 0, box, -1.0f, EAVL_None);
+    }
+    CEntityMirror mirror;
+    mirror.Attach(m_world.Get());
+
+    struct SCase
+    {
+        const char* what;
+        bool mirror;
+        int drawMirror, vis, mode;
+        uint32_t visibleObjects, expected;
+    } cases[] = {
+        {"no mirror", false, 1, 2, 0, 2, 0},
+        {"a mirror seeing two objects", true, 1, 2, 0, 2, 2},
+        {"a mirror seeing nothing", true, 1, 2, 0, 0, 0},
+        {"r_draw_mirror 0", true, 0, 2, 0, 2, 0},
+        {"a menu frame", true, 1, 2, 2, 2, 0},
+        {"r_vis 1: the three attached entities", true, 1, 1, 0, 0, 3},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        VDrawMirror.Set(c.drawMirror);
+        VVis.Set(c.vis);
+        mirror.SetGlobal(c.mirror, false);
+        scene.m_mirrorVisibleObjects.Clear();
+        for (uint32_t i = 0; i < c.visibleObjects; ++i)
+            scene.m_mirrorVisibleObjects.PushBack(i == 0 ? seen.m_renderSceneId : alsoSeen.m_renderSceneId);
+        CRenderList& list = GRender.GetCurrentRenderList();
+        list.m_mirrorVisibleCount = 99;
+        m_world->RunGatherRenderListJobs(c.mode, true);
+        m_world->WaitForGatherRenderListJobs(c.mode, false);
+        EXPECT_EQ(list.m_mirrorVisibleCount, c.expected);
+        // No fog volume holds the camera.
+        EXPECT_EQ(list.m_cameraFogVolume, Vec4::ZERO);
+        EXPECT_EQ(list.m_cameraFogVolumeScalar, 0.0f);
+        EXPECT_EQ(list.m_fogVolumeFactor, 1.0f);
+    }
+    scene.m_mirrorVisibleObjects.Clear();
+    mirror.SetGlobal(false, false);
+    mirror.Detach(m_world.Get());
+    for (CEntity* entity : {&seen, &alsoSeen})
+    {
+        scene.RemoveEntity(entity->m_renderSceneId, EAVL_None);
+        entity->Detach(m_world.Get());
+    }
+    VDrawMirror.Set(drawMirror);
 }
 } // namespace

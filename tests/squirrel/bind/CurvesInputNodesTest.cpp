@@ -21,7 +21,6 @@
 #include "engine/vuriviru/EntityVuriviru.h"
 #include "engine/effects/EntityFlare.h"
 #include "engine/effects/EntityLightning.h"
-#include "engine/world/WorldStandIn.h"
 #include "tests/support/TestWorld.h"
 #include "core/files/FileSystem.h"
 #include "engine/shell/System.h"

@@ -15,7 +15,6 @@
 #include "engine/effects/EntityFlare.h"
 #include "engine/effects/LensFlares.h"
 #include "engine/effects/EntityLightning.h"
-#include "engine/world/WorldStandIn.h"
 #include "tests/squirrel/bind/ScriptClassesFixture.h"
 #include "tests/support/TestWorld.h"
 

@@ -13,7 +13,6 @@
 #include "engine/vuriviru/EntityVuriviru.h"
 #include "engine/effects/EntityFlare.h"
 #include "engine/effects/EntityLightning.h"
-#include "engine/world/WorldStandIn.h"
 #include "engine/world/WorldVars.h"
 #include "squirrel/bind/EntitiesManager.h"
 #include "squirrel/host/ScriptObject.h"

@@ -1,8 +1,8 @@
 // "sqrun special": makes a cable, a mirror, a fog volume and an occluder
 // through their script classes, logs each one's id and what the GetById of
 // each of the four classes answers for that id, casts a ray down from the
-// player and logs where it meets the floor, deletes what it made, takes a
-// screenshot and ends the run.
+// player and logs where it meets the floor, takes a screenshot with the
+// mirror as the world's mirror, deletes what it made and ends the run.
 
 local made = [
     { name = "cable", kind = ::CEntityCable, entity = ::CEntityCable.CreateCable() },
@@ -11,11 +11,12 @@ local made = [
     { name = "occluder", kind = ::CEntityOccluder, entity = ::CEntityOccluder.CreateOccluder() }
 ];
 
-// Set up as a level script would: placed, the mirror dimmed, the fog thin,
-// the occluder given one (unbuilt) square.
+// Set up as a level script would: placed, the mirror dimmed and the world's
+// mirror, the fog thin, the occluder given one (unbuilt) square.
 made[0].entity.SetPosition(2.0, 0.0, 1.0);
 made[1].entity.SetPosition(0.0, 3.0, 1.0);
 made[1].entity.SetColorMultiplier(0.5);
+made[1].entity.SetGlobal(true, false);
 made[2].entity.SetScale(2.0, 2.0, 1.0);
 made[2].entity.SetDensity(0.05);
 local convex = made[3].entity.AddConvex();
@@ -46,14 +47,18 @@ foreach (entry in made)
     else
         print("special: no floor below the player\n");
 
-    local cableId = made[0].entity.GetId();
-    foreach (entry in made)
-        entry.kind.Delete(entry.entity);
-    print(format("special: deleted, cable lookup %s\n",
-                 ::CEntityCable.IsNull(::CEntityCable.GetById(cableId)) ? "null" : "found"));
+    // The shot is of a frame drawn after this one: the entities stay until
+    // it is taken.
     ::Console.Execute("screenshot");
-    ::q_World.AddGlobalEvent(0.5, function() {
-        print("special: quitting\n");
-        ::Console.Execute("quit");
+    ::q_World.AddGlobalEvent(0.25, function() : (made) {
+        local cableId = made[0].entity.GetId();
+        foreach (entry in made)
+            entry.kind.Delete(entry.entity);
+        print(format("special: deleted, cable lookup %s\n",
+                     ::CEntityCable.IsNull(::CEntityCable.GetById(cableId)) ? "null" : "found"));
+        ::q_World.AddGlobalEvent(0.5, function() {
+            print("special: quitting\n");
+            ::Console.Execute("quit");
+        });
     });
 });
