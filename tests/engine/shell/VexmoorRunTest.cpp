@@ -2321,8 +2321,7 @@ TEST_F(VexmoorRun, AQuickSaveLoadsBackAfterARestartAndADamagedOneIsRefused)
         SCOPED_TRACE("run 2: the quick save loaded back");
         // The loaded level starts without waiting for a key.
         WriteText("load.cfg", "d_auto_start_level 1\nsqrun loadback\n");
-        EXPECT_EQ(Wait(StartGame("run.out", true, "load.cfg", WrapperDisplay), "run.out"), 0)
-            << ReadFile(Path("run.out"));
+        EXPECT_EQ(Wait(StartGame("run.out", true, "load.cfg"), "run.out"), 0) << ReadFile(Path("run.out"));
         const std::string log = Log();
         const std::string loading = "Load game: " + gameSave;
         ExpectInOrder(log, {"loadback: quickload", loading.c_str(), "Loaded geom and phys data\\levels\\sample\\floor",
@@ -2444,8 +2443,7 @@ TEST_F(VexmoorRun, SampleHudShowsOverTheLitLevel)
     // Without the level's particles and flares: rain streaks and glows are
     // as white as the HUD's text and would land in its boxes.
     WriteText("hud.cfg", "r_show_fps 1\nr_draw_particles 0\nr_draw_flares 0\nmap levels/sample\nsqrun hud\n");
-    // The whole screen, as the statistics row needs it.
-    EXPECT_EQ(Wait(StartGame("run.out", true, "hud.cfg", WrapperDisplay), "run.out"), 0) << ReadFile(Path("run.out"));
+    EXPECT_EQ(Wait(StartGame("run.out", true, "hud.cfg"), "run.out"), 0) << ReadFile(Path("run.out"));
     const std::string log = Log();
     ExpectInOrder(log, {"level sample: state full, player 1",
                         "CVuriviruManager::Load(): load from disk: ", "\\vuriviru\\sample_hud.aix", "hud: started ",
@@ -2525,7 +2523,7 @@ TEST_F(VexmoorRun, SampleHudShowsOverTheLitLevel)
 TEST_F(VexmoorRun, SampleHudIsNotDrawnWithVuriviruDrawingOff)
 {
     WriteText("hud.cfg", "r_draw_vuriviru 0\nr_draw_particles 0\nr_draw_flares 0\nmap levels/sample\nsqrun hud\n");
-    EXPECT_EQ(Wait(StartGame("run.out", true, "hud.cfg", WrapperDisplay), "run.out"), 0) << ReadFile(Path("run.out"));
+    EXPECT_EQ(Wait(StartGame("run.out", true, "hud.cfg"), "run.out"), 0) << ReadFile(Path("run.out"));
     const std::string log = Log();
     ExpectInOrder(log, {"hud: started ", "hud: screenshot asked", "Screenshot written: "});
     const std::string path = ScreenshotPath(log);
