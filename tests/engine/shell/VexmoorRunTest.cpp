@@ -286,8 +286,12 @@ protected:
 
     // Settings that make the software renderer's frames cheaper without a
     // difference the checks could see: anisotropic filtering samples each
-    // texel many times over on the sample level's plain textures.
-    std::string m_drawingSwitches = "-set:r_anisotropy=0";
+    // texel many times over on the sample level's plain textures. Ambient
+    // occlusion is a full-screen pass of every frame, the start's and the
+    // menus' too, which only pictures of the lit level show: the cases
+    // about the level's look keep it (KeepTheLevelsLook).
+    std::string m_drawingSwitches = "-set:r_anisotropy=0 -set:r_ssao=0";
+    void KeepTheLevelsLook() { m_drawingSwitches = "-set:r_anisotropy=0"; }
 
     // SDL's audio driver and its settings for the games started.
     std::string m_audio = "SDL_AUDIODRIVER=dummy";
@@ -557,6 +561,7 @@ const Vec3 SunlitFloor(7.0f, 7.0f, 0.0f);
 
 TEST_F(VexmoorRun, ScreenshotBeforeQuitShowsTheLitSampleLevel)
 {
+    KeepTheLevelsLook();
     WriteText("shot.cfg", "map levels/sample\nscreenshot\nquit\n");
     const pid_t game = StartGame("run.out", true, "shot.cfg", WrapperDisplay);
     EXPECT_EQ(Wait(game, "run.out"), 0) << ReadFile(Path("run.out"));
@@ -806,6 +811,7 @@ TEST_F(VexmoorRun, StartPromptIsPhotographedThenTheMainMenuIsPushed)
 // picture from the prompt's, whose screen hides the level.
 TEST_F(VexmoorRun, ANewGameLoadsItsLevelThroughTheLoadingScreenAndStartsOnAKey)
 {
+    KeepTheLevelsLook();
     if (std::system("command -v xdotool > /dev/null 2>&1") != 0)
         GTEST_SKIP() << "xdotool is not installed (tools/setup.sh installs it)";
     WriteText("newgame.cfg", "sqrun menus \"start_level 1 1\" quit\n");
@@ -1832,6 +1838,7 @@ TEST_F(VexmoorRun, ClassesScriptCountsTheMethodsScriptsSee)
 // the flame jet's trace meets the north wall and its sparks run along it.
 TEST_F(VexmoorRun, EffectsScriptSetsUpEffectsReadsTheConsoleAndStartsVuriviruByName)
 {
+    KeepTheLevelsLook();
     WriteText("effects.cfg", "map levels/sample\nsqrun effects\n");
     EXPECT_EQ(Wait(StartGame("run.out", true, "effects.cfg"), "run.out"), 0) << ReadFile(Path("run.out"));
     const std::string log = Log();
@@ -2328,8 +2335,7 @@ TEST_F(VexmoorRun, AQuickSaveLoadsBackAfterARestartAndADamagedOneIsRefused)
         SCOPED_TRACE("run 2: the quick save loaded back");
         // The loaded level starts without waiting for a key.
         WriteText("load.cfg", "d_auto_start_level 1\nsqrun loadback\n");
-        EXPECT_EQ(Wait(StartGame("run.out", true, "load.cfg", WrapperDisplay), "run.out"), 0)
-            << ReadFile(Path("run.out"));
+        EXPECT_EQ(Wait(StartGame("run.out", true, "load.cfg"), "run.out"), 0) << ReadFile(Path("run.out"));
         const std::string log = Log();
         const std::string loading = "Load game: " + gameSave;
         ExpectInOrder(log, {"loadback: quickload", loading.c_str(), "Loaded geom and phys data\\levels\\sample\\floor",
@@ -2409,6 +2415,7 @@ TEST_F(VexmoorRun, AQuickSaveLoadsBackAfterARestartAndADamagedOneIsRefused)
 // crosshair and the panel (blue) below it.
 TEST_F(VexmoorRun, TheCrosshairPointsAtAnInWorldScreen)
 {
+    KeepTheLevelsLook();
     WriteText("screen.cfg", "map levels/sample\nsqrun screen\n");
     EXPECT_EQ(Wait(StartGame("run.out", true, "screen.cfg"), "run.out"), 0) << ReadFile(Path("run.out"));
     const std::string log = Log();
@@ -2446,11 +2453,11 @@ TEST_F(VexmoorRun, TheCrosshairPointsAtAnInWorldScreen)
 // right.
 TEST_F(VexmoorRun, SampleHudShowsOverTheLitLevel)
 {
+    KeepTheLevelsLook();
     // Without the level's particles and flares: rain streaks and glows are
     // as white as the HUD's text and would land in its boxes.
     WriteText("hud.cfg", "r_show_fps 1\nr_draw_particles 0\nr_draw_flares 0\nmap levels/sample\nsqrun hud\n");
-    // The whole screen, as the statistics row needs it.
-    EXPECT_EQ(Wait(StartGame("run.out", true, "hud.cfg", WrapperDisplay), "run.out"), 0) << ReadFile(Path("run.out"));
+    EXPECT_EQ(Wait(StartGame("run.out", true, "hud.cfg"), "run.out"), 0) << ReadFile(Path("run.out"));
     const std::string log = Log();
     ExpectInOrder(log, {"level sample: state full, player 1",
                         "CVuriviruManager::Load(): load from disk: ", "\\vuriviru\\sample_hud.aix", "hud: started ",
@@ -2530,7 +2537,7 @@ TEST_F(VexmoorRun, SampleHudShowsOverTheLitLevel)
 TEST_F(VexmoorRun, SampleHudIsNotDrawnWithVuriviruDrawingOff)
 {
     WriteText("hud.cfg", "r_draw_vuriviru 0\nr_draw_particles 0\nr_draw_flares 0\nmap levels/sample\nsqrun hud\n");
-    EXPECT_EQ(Wait(StartGame("run.out", true, "hud.cfg", WrapperDisplay), "run.out"), 0) << ReadFile(Path("run.out"));
+    EXPECT_EQ(Wait(StartGame("run.out", true, "hud.cfg"), "run.out"), 0) << ReadFile(Path("run.out"));
     const std::string log = Log();
     ExpectInOrder(log, {"hud: started ", "hud: screenshot asked", "Screenshot written: "});
     const std::string path = ScreenshotPath(log);
