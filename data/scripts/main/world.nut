@@ -124,7 +124,9 @@ class CUser
     function GetPlayerId() { return m_playerId; }
     function IsPlayerActive() { return m_playerId != null && !m_dead; }
     function BriefingPaused() { return false; }
-    function ShowIngameStatus() {}
+    // The status key: the level's statistics over the running level, or
+    // away again.
+    function ShowIngameStatus() { ::QMenu.ToggleInGameStats(); }
     function AllowUpgrades() { return false; }
     function GetRecordingData() { return null; }
     // True when the script took the button; nothing is taken without a player.
@@ -146,8 +148,6 @@ class CUser
     // Briefings come whenever the message lines are quiet.
     function AllowBriefing() { return true; }
     function GetPlaythroughDifficulty() { return ::q_World.GetDifficulty(); }
-    // The sample has no survival mode.
-    function GetSurvivalController() { return null; }
     function AllowAutoAim(a, b) { return false; }
 }
 
