@@ -25,22 +25,20 @@
 
 namespace
 {
-using namespace GameScriptObjects;
-
-const Vec2 NoImage(99999.0f, 99999.0f);
-constexpr unsigned White = 0xFFFFFFFFu;
+const Vec2 ResultsNoImage(99999.0f, 99999.0f);
+constexpr unsigned ResultsWhite = 0xFFFFFFFFu;
 // The difficulties the survival restart offers.
-constexpr int SurvivalDifficulties = 4;
+constexpr int ResultsDifficulties = 4;
 // Of the output height: the lists' caption width and the spacers' widths.
-constexpr float ListLabelWidth = 0.2f;
-constexpr float BenchmarkSpacerWidth = 0.3f;
-constexpr float TotalsSpacerWidth = 0.4f;
+constexpr float ResultsListLabelWidth = 0.2f;
+constexpr float ResultsBenchmarkSpacerWidth = 0.3f;
+constexpr float ResultsTotalsSpacerWidth = 0.4f;
 // Alignment words of the layout.
-constexpr int ListCellAlign = EUA_Top;
-constexpr int TotalsAlign = EUA_Center | EUA_FillVertical;
-constexpr int ButtonRowCellAlign = EUA_Bottom;
+constexpr int ResultsListCellAlign = EUA_Top;
+constexpr int ResultsTotalsAlign = EUA_Center | EUA_FillVertical;
+constexpr int ResultsButtonRowCellAlign = EUA_Bottom;
 
-const char* CaptionKey(int parameter)
+const char* ResultsCaptionKey(int parameter)
 {
     switch (parameter)
     {
@@ -51,7 +49,7 @@ const char* CaptionKey(int parameter)
 }
 
 // A grid of the layout: no margin, its gaps the menu skin's spacing.
-Ptr<CUIContainerGrid> LayoutGrid(int cellAlign, float spacing)
+Ptr<CUIContainerGrid> ResultsLayoutGrid(int cellAlign, float spacing)
 {
     Ptr<CUIContainerGrid> grid(new CUIContainerGrid(0.0f, cellAlign));
     grid->m_columnGap = spacing;
@@ -60,39 +58,34 @@ Ptr<CUIContainerGrid> LayoutGrid(int cellAlign, float spacing)
 }
 
 // Empty, of a fixed width; no height while empty when asked.
-Ptr<CUIItem> Spacer(float fraction, bool noHeight)
+Ptr<CUIItem> ResultsSpacer(float fraction, bool noHeight)
 {
-    Ptr<CUIControlLabel> spacer(new CUIControlLabel(UniString(), String(), NoImage, White, String()));
+    Ptr<CUIControlLabel> spacer(new CUIControlLabel(UniString(), String(), ResultsNoImage, ResultsWhite, String()));
     spacer->m_fixedWidth = fraction * static_cast<float>(GRender.m_outputHeight);
     spacer->m_noHeightWhenEmpty = noHeight;
     return Ptr<CUIItem>(spacer);
 }
 
 // A list of the statistics: dot leaders, its captions within a width.
-Ptr<CUIContainerGrid> StatisticsList()
+Ptr<CUIContainerGrid> ResultsStatisticsList()
 {
-    Ptr<CUIContainerGrid> list(new CUIContainerGrid(0.0f, ListCellAlign));
+    Ptr<CUIContainerGrid> list(new CUIContainerGrid(0.0f, ResultsListCellAlign));
     list->m_labelDots = true;
-    list->m_maxLabelWidth = ListLabelWidth;
+    list->m_maxLabelWidth = ResultsListLabelWidth;
     return list;
 }
 
 // A list in the skin's second font with a spacer that keeps its width.
-Ptr<CUIContainerGrid> SpacedList(int cellAlign, float spacing, float spacerWidth, bool noHeight)
+Ptr<CUIContainerGrid> ResultsSpacedList(int cellAlign, float spacing, float spacerWidth, bool noHeight)
 {
-    Ptr<CUIContainerGrid> list = LayoutGrid(cellAlign, spacing);
+    Ptr<CUIContainerGrid> list = ResultsLayoutGrid(cellAlign, spacing);
     list->m_labelDots = true;
     list->m_labelSkinFont = true;
     list->AllowColumnExpand(0, false);
-    list->Add(Spacer(spacerWidth, noHeight), 0, 1, UniString(), -1);
+    list->Add(ResultsSpacer(spacerWidth, noHeight), 0, 1, UniString(), -1);
     return list;
 }
 
-void SetUsable(CUIItem* item)
-{
-    if (item && item->m_readOnly)
-        item->SetReadOnly(false);
-}
 } // namespace
 
 CGameMenuLevelCompleted::CGameMenuLevelCompleted(int parameter)
@@ -105,7 +98,7 @@ CGameMenuLevelCompleted::CGameMenuLevelCompleted(int parameter)
         GSystem.BlockEvents(false);
         manager.m_benchmarkMode = false;
     }
-    SetCaption(LocalisedText(CaptionKey(parameter)), 20);
+    SetCaption(LocalisedText(ResultsCaptionKey(parameter)), 20);
     if (m_lastSquirrelId != 0)
     {
         m_squirrelId = m_lastSquirrelId;
@@ -116,33 +109,33 @@ CGameMenuLevelCompleted::CGameMenuLevelCompleted(int parameter)
     const float spacing = CUIForms::DefaultSpacing(m_skin);
     const bool benchmark = m_squirrelId == BenchmarkView;
     const bool inGame = m_squirrelId == InGameView;
-    m_grid = LayoutGrid(ListCellAlign, spacing);
+    m_grid = ResultsLayoutGrid(ResultsListCellAlign, spacing);
     m_grid->m_allowHorizontalScroll = false;
     Ptr<CUIContainerGrid> left;
     Ptr<CUIContainerGrid> right;
     Ptr<CUIContainerGrid> benchmarkList;
     if (benchmark)
     {
-        benchmarkList = SpacedList(ListCellAlign, spacing, BenchmarkSpacerWidth, true);
+        benchmarkList = ResultsSpacedList(ResultsListCellAlign, spacing, ResultsBenchmarkSpacerWidth, true);
         m_grid->Add(Ptr<CUIItem>(benchmarkList), 1, 0, 1, 2, UniString(), EUA_Center);
     }
     else
     {
-        left = StatisticsList();
-        right = StatisticsList();
+        left = ResultsStatisticsList();
+        right = ResultsStatisticsList();
         m_grid->Add(Ptr<CUIItem>(left), 0, 0, UniString(), EUA_Center);
         m_grid->Add(Ptr<CUIItem>(right), 0, 1, UniString(), EUA_Center);
     }
-    Ptr<CUIContainerGrid> totals =
-        SpacedList(m_squirrelId < 0 ? -1 : ListCellAlign, spacing, TotalsSpacerWidth, m_squirrelId >= 0);
-    m_grid->Add(Ptr<CUIItem>(totals), benchmark ? 2 : 1, 0, 1, 2, UniString(), TotalsAlign);
+    Ptr<CUIContainerGrid> totals = ResultsSpacedList(m_squirrelId < 0 ? -1 : ResultsListCellAlign, spacing,
+                                                     ResultsTotalsSpacerWidth, m_squirrelId >= 0);
+    m_grid->Add(Ptr<CUIItem>(totals), benchmark ? 2 : 1, 0, 1, 2, UniString(), ResultsTotalsAlign);
     if (benchmark || inGame)
     {
         m_menuParameter = 0;
         m_separatorGrows = false;
     }
 
-    Ptr<CUIContainerOrder> buttons(new CUIContainerOrder(false, 0.0f, ButtonRowCellAlign));
+    Ptr<CUIContainerOrder> buttons(new CUIContainerOrder(false, 0.0f, ResultsButtonRowCellAlign));
     buttons->m_columnGap = spacing;
     const bool survival = manager.IsSurvival();
     if (survival)
@@ -178,7 +171,19 @@ CGameMenuLevelCompleted::CGameMenuLevelCompleted(int parameter)
 
 CGameMenuLevelCompleted::~CGameMenuLevelCompleted() = default;
 
-void CGameMenuLevelCompleted::Destroy() { CUIWindow::Destroy(); }
+// A window closed before "start" was never laid out: its rows are not in
+// its column yet, and would keep each other alive.
+void CGameMenuLevelCompleted::Destroy()
+{
+    CUIWindow::Destroy();
+    if (m_created || !CUIWindow::m_destroyed)
+        return;
+    for (auto& row : CGameMenu::m_items)
+    {
+        if (row.second.m_control)
+            row.second.m_control->Destroy();
+    }
+}
 
 void CGameMenuLevelCompleted::BuildButtons(Ptr<CUIContainerOrder> buttons, bool survival)
 {
@@ -208,11 +213,11 @@ void CGameMenuLevelCompleted::BuildButtons(Ptr<CUIContainerOrder> buttons, bool 
     if (survival)
     {
         TUIValueCaptions entries;
-        for (int level = 0; level < SurvivalDifficulties; ++level)
-            entries.PushBack(TPair<UniString, UniString>(UniString(CUniStringBuffer::FromInt(level)),
-                                                         CGameMenuManager::DifficultyName(level)));
+        for (int level = 0; level < ResultsDifficulties; ++level)
+            entries.PushBack(TPair<UniString, UniString>{UniString(CUniStringBuffer::FromInt(level)),
+                                                         CGameMenuManager::DifficultyName(level)});
         // A difficulty beyond the list (hero) preselects the nearest entry.
-        const int current = std::max(0, std::min(VGameDifficulty.GetInt(), SurvivalDifficulties - 1));
+        const int current = std::max(0, std::min(VGameDifficulty.GetInt(), ResultsDifficulties - 1));
         m_difficulty =
             Ptr<CUIControlComboBox>(new CUIControlComboBox(entries, UniString(CUniStringBuffer::FromInt(current))));
         m_difficulty->SetReadOnly(true);
@@ -223,7 +228,9 @@ void CGameMenuLevelCompleted::BuildButtons(Ptr<CUIContainerOrder> buttons, bool 
     else
     {
         const CScriptObject agent = CMoveAgent::GetScriptObject(m_squirrelId);
-        if (!ReadText(Slot(Slot(agent, "qm_Template"), "NextLevel")).IsEmpty())
+        if (!GameScriptObjects::ReadText(
+                 GameScriptObjects::Slot(GameScriptObjects::Slot(agent, "qm_Template"), "NextLevel"))
+                 .IsEmpty())
         {
             m_buttonContinue = make("UI_label_continue");
             m_buttonContinue->SetReadOnly(true);
@@ -249,17 +256,21 @@ void CGameMenuLevelCompleted::AddResultRows(CUIContainerGrid& left, CUIContainer
                                             bool survival)
 {
     const bool inGame = m_squirrelId == InGameView;
-    const CScriptObject user = User();
-    const CScriptObject area = WorldArea();
+    const CScriptObject user = GameScriptObjects::User();
+    const CScriptObject area = GameScriptObjects::WorldArea();
     if (inGame)
-        Call(user, "RecalculateLevelStats", true);
-    const CScriptObject stats = Call(area, "GetPlayerStatistics");
-    const CScriptObject profile = Profile();
-    const float deaths = static_cast<float>(ReadInt(Call(profile, "GetPlaythroughtDeaths")));
-    const float time = ReadFloat(Call(profile, "GetPlaythroughtLevelTotalTime"));
-    const auto stat = [&stats](const char* name) { return ReadFloat(Slot(stats, name)); };
-    const auto statInt = [&stats](const char* name) { return static_cast<float>(ReadInt(Slot(stats, name))); };
-    const auto total = [&area](const char* method) { return ReadFloat(Call(area, method)); };
+        GameScriptObjects::Call(user, "RecalculateLevelStats", true);
+    const CScriptObject stats = GameScriptObjects::Call(area, "GetPlayerStatistics");
+    const CScriptObject profile = GameScriptObjects::Profile();
+    const float deaths =
+        static_cast<float>(GameScriptObjects::ReadInt(GameScriptObjects::Call(profile, "GetPlaythroughtDeaths")));
+    const float time = GameScriptObjects::ReadFloat(GameScriptObjects::Call(profile, "GetPlaythroughtLevelTotalTime"));
+    const auto stat = [&stats](const char* name)
+    { return GameScriptObjects::ReadFloat(GameScriptObjects::Slot(stats, name)); };
+    const auto statInt = [&stats](const char* name)
+    { return static_cast<float>(GameScriptObjects::ReadInt(GameScriptObjects::Slot(stats, name))); };
+    const auto total = [&area](const char* method)
+    { return GameScriptObjects::ReadFloat(GameScriptObjects::Call(area, method)); };
 
     struct SRow
     {
@@ -278,10 +289,11 @@ void CGameMenuLevelCompleted::AddResultRows(CUIContainerGrid& left, CUIContainer
     };
     if (survival)
     {
-        const CScriptObject controller = Slot(Call(user, "GetSurvivalController"), "qm_Template");
+        const CScriptObject controller =
+            GameScriptObjects::Slot(GameScriptObjects::Call(user, "GetSurvivalController"), "qm_Template");
         const SRow rows[] = {
             {&right, 0, "survival_wave_completed", "hud_a_icon_06", ITEM_NUMBER,
-             ReadFloat(Slot(controller, "CurrentWave")), 0.0f},
+             GameScriptObjects::ReadFloat(GameScriptObjects::Slot(controller, "CurrentWave")), 0.0f},
             {&left, 0, "UI_label_stats_time", "hud_a_icon_01", ITEM_TIME, time, 0.0f},
             {&right, 1, "UI_label_stats_enemies", "hud_a_icon_09", ITEM_NUMBER, statInt("Kills"), 0.0f},
             {&left, 1, "UI_label_stats_exp_bonus_actions", "hud_a_icon_14", ITEM_NUMBER, stat("XPBonusActions"), 0.0f},
@@ -291,10 +303,11 @@ void CGameMenuLevelCompleted::AddResultRows(CUIContainerGrid& left, CUIContainer
         for (const SRow& r : rows)
             add(r);
         AddItemToShow(Ptr<CUIContainerGrid>(&totals), 1, LocalisedText("survival_total_score"), String("hud_a_icon_19"),
-                      ITEM_INTEGER, ReadFloat(Slot(controller, "SurvivalPoints")), 0.0f, true, false);
+                      ITEM_INTEGER, GameScriptObjects::ReadFloat(GameScriptObjects::Slot(controller, "SurvivalPoints")),
+                      0.0f, true, false);
         return;
     }
-    const float achievements = static_cast<float>(Slot(stats, "AchievementsUnlocked").GetSize());
+    const float achievements = static_cast<float>(GameScriptObjects::Slot(stats, "AchievementsUnlocked").GetSize());
     const SRow rows[] = {
         {&right, 0, "UI_label_stats_money", "hud_a_icon_08", ITEM_PERCENT, stat("Money"), total("GetMoneyTotal")},
         {&left, 0, "UI_label_stats_time", "hud_a_icon_01", ITEM_TIME, time, 0.0f},
@@ -306,7 +319,7 @@ void CGameMenuLevelCompleted::AddResultRows(CUIContainerGrid& left, CUIContainer
         {&right, 3, "UI_label_stats_achiev", "hud_a_icon_06", ITEM_NUMBER, achievements, 0.0f},
         {&left, 3, "UI_label_stats_exp_bonus_actions", "hud_a_icon_14", ITEM_NUMBER, stat("XPBonusActions"), 0.0f},
         {&right, 4, "UI_label_stats_secrets", "hud_a_icon_16", ITEM_FRACTION, statInt("Secrets"),
-         static_cast<float>(ReadInt(Call(area, "GetSecretsTotal")))},
+         static_cast<float>(GameScriptObjects::ReadInt(GameScriptObjects::Call(area, "GetSecretsTotal")))},
         {&left, 4, "UI_label_stats_exp_bonus", "hud_a_icon_15", ITEM_PERCENT, stat("XPBonus"),
          total("GetExpBonusTotal")},
         {&right, 5, "UI_label_stats_dmg_received", "hud_a_icon_12", ITEM_DECIMAL, statInt("DamageReceived"), 0.0f},
@@ -314,10 +327,11 @@ void CGameMenuLevelCompleted::AddResultRows(CUIContainerGrid& left, CUIContainer
     };
     for (const SRow& r : rows)
         add(r);
-    const float maximum = ReadFloat(Call(user, "GetLevelTotalPointsMax"));
+    const float maximum = GameScriptObjects::ReadFloat(GameScriptObjects::Call(user, "GetLevelTotalPointsMax"));
     if (maximum > 0.0f)
     {
-        const float points = inGame ? 0.0f : ReadFloat(Call(user, "GetLevelTotalPoints"));
+        const float points =
+            inGame ? 0.0f : GameScriptObjects::ReadFloat(GameScriptObjects::Call(user, "GetLevelTotalPoints"));
         AddItemToShow(Ptr<CUIContainerGrid>(&totals), 1, LocalisedText("UI_label_stats_mission_points"),
                       String("hud_a_icon_19"), ITEM_FRACTION, points, maximum, true, false);
     }
@@ -360,7 +374,7 @@ void CGameMenuLevelCompleted::OnControlValueChanged(Ptr<CUIControl> control)
         {
             int32_t level = 0;
             m_difficulty->GetValueToInt(level, false);
-            Call(World(), "SetDifficulty", level);
+            GameScriptObjects::Call(GameScriptObjects::World(), "SetDifficulty", level);
             VGameDifficulty.ForceSet(level);
         }
         manager.RequestRestartMap();

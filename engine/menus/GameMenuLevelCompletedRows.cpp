@@ -27,34 +27,34 @@
 
 namespace
 {
-const String EventStart("start");
-const String EventSave("save");
-const String EventReadOnly("readonly");
-const String EventRevealTick;
+const String ResultsEventStart("start");
+const String ResultsEventSave("save");
+const String ResultsEventReadOnly("readonly");
+const String ResultsEventRevealTick;
 
-const Vec2 NoImage(99999.0f, 99999.0f);
-constexpr unsigned White = 0xFFFFFFFFu;
-constexpr float BigIconScale = 1.2f;
-constexpr int ValueRightAlign = EUA_Right | EUA_Middle;
+const Vec2 ResultsRowNoImage(99999.0f, 99999.0f);
+constexpr unsigned ResultsRowWhite = 0xFFFFFFFFu;
+constexpr float ResultsBigIconScale = 1.2f;
+constexpr int ResultsValueRightAlign = EUA_Right | EUA_Middle;
 // Values from this on are written in the compact form, in steps of the base.
-constexpr float CompactFrom = 10000.0f;
-constexpr float CompactBase = 1000.0f;
+constexpr float ResultsCompactFrom = 10000.0f;
+constexpr float ResultsCompactBase = 1000.0f;
 // "start" waits while messages younger than this, or more than this many,
 // are on screen.
-constexpr float MessagesMinAge = 2.0f;
-constexpr int MessagesMaxCount = 2;
+constexpr float ResultsMessagesMinAge = 2.0f;
+constexpr int ResultsMessagesMaxCount = 2;
 
-void PlaySound(const char* name)
+void ResultsPlaySound(const char* name)
 {
     if (GSoundEngine)
         GSoundEngine->PlayAndForget(name, nullptr, false, false);
 }
 
-UniString Compact(float v)
+UniString ResultsCompact(float v)
 {
     wchar_t buffer[64];
     return UniString(
-        SprintfLocNumber(static_cast<int64_t>(v), buffer, sizeof(buffer) / sizeof(buffer[0]), CompactBase));
+        SprintfLocNumber(static_cast<int64_t>(v), buffer, sizeof(buffer) / sizeof(buffer[0]), ResultsCompactBase));
 }
 } // namespace
 
@@ -80,11 +80,12 @@ bool CGameMenuLevelCompleted::ValueText(EItemToShow type, float v, float maxValu
             return true;
         }
         case ITEM_NUMBER:
-            text = v < CompactFrom ? UniString(CUniStringBuffer::FromInt(static_cast<int>(v))) : Compact(v);
+            text =
+                v < ResultsCompactFrom ? UniString(CUniStringBuffer::FromInt(static_cast<int>(v))) : ResultsCompact(v);
             return true;
         case ITEM_INTEGER: text = UniString(CUniStringBuffer::FromInt(static_cast<int>(v))); return true;
         case ITEM_DECIMAL:
-            text = v < CompactFrom ? UniString(CUniStringBuffer::FromFloat(v, 1, false)) : Compact(v);
+            text = v < ResultsCompactFrom ? UniString(CUniStringBuffer::FromFloat(v, 1, false)) : ResultsCompact(v);
             return true;
         case ITEM_FRACTION:
         {
@@ -107,7 +108,7 @@ void CGameMenuLevelCompleted::CItemToShow::Refresh(float progress, bool show)
     {
         const bool appeared = !m_label->m_visible;
         if (appeared)
-            PlaySound("gui/gui/item-stats");
+            ResultsPlaySound("gui/gui/item-stats");
         const UniString shown = m_label->GetAsString();
         const float width = GFontRender.GetSize(shown.c_str(), m_font);
         if (width > m_maxWidth)
@@ -121,7 +122,7 @@ void CGameMenuLevelCompleted::CItemToShow::Refresh(float progress, bool show)
         if (shown != m_lastText)
         {
             if (!appeared)
-                PlaySound("gui/gui/select");
+                ResultsPlaySound("gui/gui/select");
             m_lastText = shown;
         }
     }
@@ -137,8 +138,8 @@ void CGameMenuLevelCompleted::AddItemToShow(Ptr<CUIContainerGrid> grid, int row,
     CItemToShow item;
     if (!icon.IsEmpty())
     {
-        Ptr<CUIControlLabel> image(
-            new CUIControlLabel(UniString(), icon, m_iconSize * (big ? BigIconScale : 1.0f), White, String()));
+        Ptr<CUIControlLabel> image(new CUIControlLabel(
+            UniString(), icon, m_iconSize * (big ? ResultsBigIconScale : 1.0f), ResultsRowWhite, String()));
         grid->Add(Ptr<CUIItem>(image), row, 0, UniString(), -1);
         image->m_visible = false;
         const String atlas = VUITexturesAtlas.GetValue();
@@ -146,7 +147,8 @@ void CGameMenuLevelCompleted::AddItemToShow(Ptr<CUIContainerGrid> grid, int row,
             image->SetAtlas(atlas);
         item.m_icon = Ptr<CUIControl>(image);
     }
-    Ptr<CUIControlLabel> label(new CUIControlLabel(UniString(), String(), NoImage, White, String()));
+    Ptr<CUIControlLabel> label(
+        new CUIControlLabel(UniString(), String(), ResultsRowNoImage, ResultsRowWhite, String()));
     label->m_maxWidthIsPreferred = true;
     if (big)
     {
@@ -155,10 +157,10 @@ void CGameMenuLevelCompleted::AddItemToShow(Ptr<CUIContainerGrid> grid, int row,
     }
     else
         item.m_font = m_skin ? m_skin->m_font : String();
-    label->m_textColor = White;
+    label->m_textColor = ResultsRowWhite;
     label->m_customTextColor = true;
     item.m_label = Ptr<CUIControl>(label);
-    grid->Add(Ptr<CUIItem>(label), row, 1, caption, big || rightAligned ? ValueRightAlign : -1);
+    grid->Add(Ptr<CUIItem>(label), row, 1, caption, big || rightAligned ? ResultsValueRightAlign : -1);
     item.m_type = type;
     item.m_value = value;
     item.m_maxValue = maxValue;
@@ -173,16 +175,16 @@ bool CGameMenuLevelCompleted::ProcessEvent(String name, void* data, int ticks, f
 {
     if (CGameMenu::ProcessEvent(name, data, ticks, seconds))
         return true;
-    if (name == EventStart)
+    if (name == ResultsEventStart)
         Start();
-    else if (name == EventSave)
+    else if (name == ResultsEventSave)
     {
         GSystem.SetFullPause(true);
         GSaveSystem.SaveRequest(eSaveDataProfileAndGame, false, true, m_delayedSaveLevelName,
                                 m_delayedSaveIsUberfinalSafe, m_delayedSaveCheckpoint, String(),
                                 Vec3(0.0f, 0.0f, 0.0f));
     }
-    else if (name == EventReadOnly)
+    else if (name == ResultsEventReadOnly)
         Unlock();
     else
         RevealTick();
@@ -192,19 +194,19 @@ bool CGameMenuLevelCompleted::ProcessEvent(String name, void* data, int ticks, f
 void CGameMenuLevelCompleted::Start()
 {
     auto* self = static_cast<IEventListener*>(this);
-    if (GGameMenuManager.HasMessages(MessagesMinAge, MessagesMaxCount))
+    if (GGameMenuManager.HasMessages(ResultsMessagesMinAge, ResultsMessagesMaxCount))
     {
-        GEventManager.DelayEventByTicks(0, EventStart, nullptr, self);
+        GEventManager.DelayEventByTicks(0, ResultsEventStart, nullptr, self);
         return;
     }
     Show();
     const bool survival = GGameMenuManager.IsSurvival();
     m_revealIndex = 0;
     m_revealStart = GGetEngineTime() + RevealDelay;
-    GEventManager.DelayEventByTime(RevealDelay, EventRevealTick, nullptr, self);
+    GEventManager.DelayEventByTime(RevealDelay, ResultsEventRevealTick, nullptr, self);
     if (!survival && m_delayedSave)
-        GEventManager.DelayEventByTime(SaveDelay, EventSave, nullptr, self);
-    GEventManager.DelayEventByTime(UnlockDelay, EventReadOnly, nullptr, self);
+        GEventManager.DelayEventByTime(SaveDelay, ResultsEventSave, nullptr, self);
+    GEventManager.DelayEventByTime(UnlockDelay, ResultsEventReadOnly, nullptr, self);
 }
 
 void CGameMenuLevelCompleted::Unlock()
@@ -238,5 +240,5 @@ void CGameMenuLevelCompleted::RevealTick()
         m_revealStart = t;
         m_revealIndex += 2;
     }
-    GEventManager.DelayEventByTime(RevealTickTime, EventRevealTick, nullptr, static_cast<IEventListener*>(this));
+    GEventManager.DelayEventByTime(RevealTickTime, ResultsEventRevealTick, nullptr, static_cast<IEventListener*>(this));
 }

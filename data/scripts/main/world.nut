@@ -125,8 +125,12 @@ class CUser
     function IsPlayerActive() { return m_playerId != null && !m_dead; }
     function BriefingPaused() { return false; }
     // The status key: the level's statistics over the running level, or
-    // away again.
-    function ShowIngameStatus() { ::QMenu.ToggleInGameStats(); }
+    // away again ("status: shown", "status: closed").
+    function ShowIngameStatus()
+    {
+        ::QMenu.ToggleInGameStats();
+        print("status: " + (::q_menuManager.Size() > 0 ? "shown" : "closed") + "\n");
+    }
     function AllowUpgrades() { return false; }
     function GetRecordingData() { return null; }
     // True when the script took the button; nothing is taken without a player.

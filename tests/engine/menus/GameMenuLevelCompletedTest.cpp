@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -241,6 +242,9 @@ protected:
     }
     void TearDown() override
     {
+        if (m_rows)
+            m_rows->Destroy();
+        m_rows = Ptr<CUIContainerGrid>();
         delete GSoundEngine;
         GSoundEngine = nullptr;
         SoundEventsTesting::SetDriverFacts(nullptr);
@@ -255,11 +259,13 @@ protected:
         return count;
     }
 
-    // The window's rows replaced by five of kinds that count up visibly.
-    static void FiveRows(CGameMenuLevelCompleted& w)
+    // The window's rows replaced by five of kinds that count up visibly, in
+    // a grid of the test's (destroyed with the test).
+    void FiveRows(CGameMenuLevelCompleted& w)
     {
         w.m_items.Clear();
-        Ptr<CUIContainerGrid> grid(new CUIContainerGrid(0.0f, -1));
+        m_rows = Ptr<CUIContainerGrid>(new CUIContainerGrid(0.0f, -1));
+        const Ptr<CUIContainerGrid>& grid = m_rows;
         using W = CGameMenuLevelCompleted;
         w.AddItemToShow(grid, 0, UniString(L"a"), String("hud_a_icon_01"), W::ITEM_NUMBER, 40.0f, 0.0f, false, false);
         w.AddItemToShow(grid, 1, UniString(L"b"), String(), W::ITEM_FRACTION, 4.0f, 4.0f, false, false);
@@ -270,6 +276,7 @@ protected:
 
     SoundEventsTesting::SDriverFacts m_facts;
     CSoundTestFiles m_files;
+    Ptr<CUIContainerGrid> m_rows;
 };
 
 TEST_F(GameMenuLevelCompletedSound, RowsRevealPairByPairWithTheirSoundsTheSaveAndTheUnlock)
@@ -280,8 +287,7 @@ TEST_F(GameMenuLevelCompletedSound, RowsRevealPairByPairWithTheirSoundsTheSaveAn
     for (const auto& row : w->m_items)
     {
         EXPECT_FALSE(row.m_label->m_visible);
-        if (row.m_icon)
-            EXPECT_FALSE(row.m_icon->m_visible);
+        EXPECT_TRUE(!row.m_icon || !row.m_icon->m_visible);
     }
     EXPECT_EQ(Texts(*w), (std::vector<std::string>{"40", "4 / 4", "120.0", "75%", "1000"})) << "built final";
     EXPECT_FALSE(w->m_visible);
@@ -329,8 +335,7 @@ TEST_F(GameMenuLevelCompletedSound, RowsRevealPairByPairWithTheirSoundsTheSaveAn
         if (unlockedAt < 0.0f && !w->m_buttonContinue->m_readOnly)
             unlockedAt = t;
         // Before the unlock every button waits.
-        if (t < 2.45f)
-            EXPECT_TRUE(w->m_buttonRestart->m_readOnly);
+        EXPECT_TRUE(t >= 2.45f || w->m_buttonRestart->m_readOnly) << t;
     }
     EXPECT_NEAR(appeared[0], 1.0f, 0.06f);
     EXPECT_NEAR(appeared[1], 1.0f, 0.06f);
@@ -395,8 +400,7 @@ TEST_F(GameMenuLevelCompletedSound, TheInGameStatisticsShowEverythingAtOnceSilen
     for (const auto& row : w->m_items)
     {
         EXPECT_TRUE(row.m_label->m_visible);
-        if (row.m_icon)
-            EXPECT_TRUE(row.m_icon->m_visible);
+        EXPECT_TRUE(!row.m_icon || row.m_icon->m_visible);
     }
     EXPECT_EQ(Texts(*w).back(), "0 / 500");
     EXPECT_TRUE(Buttons(*w).empty());
@@ -437,8 +441,7 @@ TEST_F(GameMenuLevelCompletedTest, LevelResultsRowsAndButtons)
         EXPECT_EQ(std::vector<std::string>(texts.begin(), texts.begin() + 12),
                   (std::vector<std::string>{"30%", "1:02:05", "3 / 5", "2", "25%", "3", "2", "4", "1 / 4", "25%",
                                             "45.0", "812.5"}));
-        if (c.rows == 13)
-            EXPECT_EQ(texts[12], "250 / 500");
+        EXPECT_TRUE(c.rows == 12 || texts[12] == "250 / 500") << texts.back();
         // The base's separator row sits between the statistics and the buttons.
         EXPECT_EQ(Column(*w).size(), 3u);
         Close(*w);
@@ -568,6 +571,29 @@ TEST_F(GameMenuLevelCompletedTest, ContinueFirstShowsEveryFigureThenTellsTheAgen
     EXPECT_TRUE(w->m_readOnly);
     EXPECT_TRUE(w->IsDestroyLater());
     EXPECT_EQ(GGameMenuManager.m_focusReturnMenu, String("level_completed"));
+}
+
+// The items whose destructors ran while a test watched.
+std::vector<CUIItem*> GDeleted;
+
+TEST_F(GameMenuLevelCompletedTest, AWindowClosedBeforeItsStartLetsGoOfItsRows)
+{
+    std::vector<CUIItem*> labels;
+    {
+        Ptr<CGameMenuLevelCompleted> w(new CGameMenuLevelCompleted(7));
+        for (const auto& row : w->m_items)
+        {
+            labels.push_back(row.m_label.Get());
+            if (row.m_icon)
+                labels.push_back(row.m_icon.Get());
+        }
+        GDeleted.clear();
+        CUIItem::m_deletingHook = [](CUIItem* item) { GDeleted.push_back(item); };
+        Close(*w);
+    }
+    CUIItem::m_deletingHook = nullptr;
+    for (CUIItem* label : labels)
+        EXPECT_NE(std::find(GDeleted.begin(), GDeleted.end(), label), GDeleted.end());
 }
 
 TEST_F(GameMenuLevelCompletedTest, ReturnToMainAsksNothing)

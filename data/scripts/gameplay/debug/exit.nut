@@ -2,8 +2,14 @@
 // player of the loaded level a step south of the level's exit, facing north
 // into it, and walks it in; the walk ends when the level results come up.
 // Logs "exit: walking in" and, at the results, "exit: stopped". The gui
-// sounds (the results' clicks) are loaded first.
+// sounds (the results' clicks) are loaded first. Once per run: run again
+// (after the level loads anew) it logs "exit: done already".
 
+if ("m_exitWatch" in ::q_Common)
+{
+    print("exit: done already\n");
+    return;
+}
 ::CSoundEngine.LoadSoundBank("data/sound/gui.fev", true);
 local id = ::q_World.qm_User.GetPlayerId();
 if (id == null)
@@ -13,6 +19,7 @@ if (id == null)
 }
 
 local watch = { id = id, inner = "m_observer" in ::q_Common ? ::q_Common.m_observer : null };
+::q_Common.m_exitWatch <- watch;
 ::q_Common.m_observer <- function(top) : (watch) {
     if (top == "level_completed" && watch.id != null)
     {
