@@ -215,6 +215,8 @@
     // On the floor west of the low ceiling, in line with the ramp, facing
     // east (up the ramp): Yaw turns left from north.
     Player = { Id = 1, Position = [-9, -6, 0], Yaw = -90 }
+    // Whether Load gave the player its script object (Unload takes it).
+    m_playerObject = false
     // An audio volume over the floor east of the ramp, where the player's
     // way ends: a drone heard near it and inside, and a hall's reverb
     // inside. Corners (x, y) on the floor, 3 m high.
@@ -265,6 +267,7 @@
         ::CAgent.MakePlayerControlable(player, true);
         ::q_World.qm_User.SetPlayer(Player.Id);
         ::q_World.m_agents[Player.Id] <- ::CSamplePlayer(Player.Id);
+        m_playerObject = true;
         print("level " + ::q_World.m_levelName + ": state " + ::QAreaLoader.GetCurrentMapStateName() + ", player "
               + Player.Id + "\n");
         ::QAreaLoader.AreaStarted();
@@ -276,8 +279,9 @@
     function Unload()
     {
         ::CAgent.Delete(::CAgent.GetById(Player.Id));
-        if (Player.Id in ::q_World.m_agents)
+        if (m_playerObject)
             delete ::q_World.m_agents[Player.Id];
+        m_playerObject = false;
         RemoveHazard();
         RemoveExit();
         if (m_audioVolume != null)

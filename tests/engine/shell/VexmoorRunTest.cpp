@@ -1422,9 +1422,9 @@ TEST_F(VexmoorRun, MapAndWalkScriptLoadTheSampleLevelAndWalkThePlayer)
              "Loaded geom and phys data\\levels\\sample\\blockers",
              "level scene: sun, 3 lights, 3 crates, 1 humanoid(s)", "level sample: state full, player 1",
              "Area started",
-             // Zone 1 is the level's own hazard.
-             "zone: made 2", "walk: start at", "walk: standing at", "zone: ENTERED zone 2 agent 1",
-             "zone: LEFT zone 2 agent 1", "walk: walked at", "Sound: reverb 'sample_hall' at room 0",
+             // Zones 1 and 2 are the level's own hazard and exit.
+             "zone: made 3", "walk: start at", "walk: standing at", "zone: ENTERED zone 3 agent 1",
+             "zone: LEFT zone 3 agent 1", "walk: walked at", "Sound: reverb 'sample_hall' at room 0",
              "walk: stopped at", "walk: foliage under the player: tuft", "Render shutdown: ", "LogSystem closed"});
         // The level's sections load once, through its script; the zone
         // across the path hears the player once each way.
@@ -1804,7 +1804,7 @@ TEST_F(VexmoorRun, ClassesScriptCountsTheMethodsScriptsSee)
     const std::string log = Log();
     ExpectInOrder(log,
                   {"init: world and templates registered", "level sample: state full, player 1",
-                   "classes: QSystem has 26 methods", "classes: QMenu has 48 methods", "classes: Debug has 35 methods",
+                   "classes: QSystem has 26 methods", "classes: QMenu has 49 methods", "classes: Debug has 35 methods",
                    "classes: QAreaLoader has 104 methods", "classes: root table registers the world no",
                    "classes: tree window visible yes", "classes: quitting", "LogSystem closed"});
     EXPECT_EQ(log.find("Problem running squirrel call"), std::string::npos) << log;
