@@ -149,7 +149,7 @@ bool CGameMenuManager::ShowAnimReady()
     if (id == GMenuGameIdExit)
     {
         auto* completed = dynamic_cast<CGameMenuLevelCompleted*>(m_currentWindow.Get());
-        if (Size() == 1 && Bottom() == GMenuGameIdLevelCompleted && completed && completed->m_mode == -2)
+        if (Size() == 1 && Bottom() == GMenuGameIdLevelCompleted && completed && completed->m_squirrelId == -2)
             Clear(true);
         if (Size() == 0)
             GSystem.Pause(LoadingPauseReason);

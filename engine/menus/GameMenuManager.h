@@ -38,6 +38,7 @@
 #include "core/system/Mutex.h"
 #include "engine/menus/GameMenuMain.h"
 #include "engine/menus/GameMenuManagerState.h"
+#include "engine/menus/GameMenuLevelCompleted.h"
 #include "engine/menus/GameMenusStandIn.h"
 #include "engine/ui/UIDialog.h"
 #include "engine/ui/UIItemObserver.h"

@@ -55,7 +55,7 @@ void CGameMenuManager::ToggleInGameStats()
     if (Size() == 1 && Top() == GMenuGameIdLevelCompleted)
     {
         const auto* completed = dynamic_cast<const CGameMenuLevelCompleted*>(m_currentWindow.Get());
-        if (completed && completed->m_mode == -2)
+        if (completed && completed->m_squirrelId == -2)
             Clear(false);
         return;
     }

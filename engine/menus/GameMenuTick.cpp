@@ -159,7 +159,7 @@ void CGameMenuManager::LockCursor()
     {
         // The in-game statistics page keeps the game's cursor.
         const auto* completed = dynamic_cast<const CGameMenuLevelCompleted*>(m_currentWindow.Get());
-        lock = !m_currentWindow || (completed && completed->m_mode == -2);
+        lock = !m_currentWindow || (completed && completed->m_squirrelId == -2);
     }
     if (!lock)
         GInput.SetCursorLocked(false, false);

@@ -26,12 +26,6 @@ CGameMenuCaptionAndBack::CGameMenuCaptionAndBack(const char* captionKey, int men
     Show();
 }
 
-CGameMenuLevelCompleted::CGameMenuLevelCompleted(int mode)
-    : CGameMenuCaptionAndBack("UI_menu_level_completed")
-    , m_mode(mode)
-{
-}
-
 CGameMenuExtras::CGameMenuExtras()
     : CGameMenu(LocalisedText("UI_menu_extras"), 0)
 {

@@ -1,9 +1,8 @@
 #pragma once
 // Stand-in for the menu windows of the game menus and the game pages until
 // they are built, under the real names: each is a CGameMenu with its
-// caption and a back row, but the extras menu (its rows) and the
-// level-completed menu (which keeps its mode). Each constructor leaves its
-// window shown and focused.
+// caption and a back row, but the extras menu (its rows). Each constructor
+// leaves its window shown and focused.
 //
 // Thread-safety: main thread only.
 
@@ -32,21 +31,6 @@ IRONVALE_LEAST_MENU(CGameMenuMovies, "UI_menu_movies")
 IRONVALE_LEAST_MENU(CGameMenuArtbook, "UI_menu_artbook")
 
 #undef IRONVALE_LEAST_MENU
-
-// -1: benchmark results, -2: in-game statistics, else the id of the
-// movement agent whose level was completed. The delayed initial save that
-// the scripts ask of it is kept here.
-class CGameMenuLevelCompleted : public CGameMenuCaptionAndBack
-{
-public:
-    explicit CGameMenuLevelCompleted(int mode);
-    int m_mode;
-
-    static inline String m_delayedSaveLevelName;
-    static inline String m_delayedSaveCheckpoint;
-    static inline bool m_delayedSaveIsUberfinalSafe = false;
-    static inline bool m_delayedSave = false;
-};
 
 class CGameMenuExtras : public CGameMenu
 {

@@ -74,6 +74,8 @@ void BenchmarkCompleted(float average, float minimum, float maximum)
     GGameMenuManager.BenchmarkCompleted(average, minimum, maximum);
 }
 
+void ToggleInGameStats() { GGameMenuManager.ToggleInGameStats(); }
+
 bool HasLocString(const char* key)
 {
     const String name = StringOf(key);
@@ -163,6 +165,7 @@ void Register()
         .StaticFunc(&LevelUp, "LevelUp")
         .StaticFunc(&LevelCompleted, "LevelCompleted")
         .StaticFunc(&BenchmarkCompleted, "BenchmarkCompleted")
+        .StaticFunc(&ToggleInGameStats, "ToggleInGameStats")
         .StaticFunc(&AchievementUnlocked, "AchievementUnlocked")
         .StaticFunc(&AchievementLocked, "AchievementLocked")
         .StaticFunc(&CreateFloatingMessage, "CreateFloatingMessage")

@@ -34,6 +34,8 @@ void LevelCompleted(int value);
 void LevelUp(int value);
 void SecretFound();
 void BenchmarkCompleted(float average, float minimum, float maximum);
+// The in-game statistics over the running level, or away again.
+void ToggleInGameStats();
 bool HasLocString(const char* key);
 // The seconds the key's text should stay on screen.
 float GetLocStringDefaultTime(const char* key);

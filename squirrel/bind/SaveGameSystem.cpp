@@ -4,6 +4,7 @@
 #include "engine/menus/GameMenuManager.h"
 #include "engine/movement/MoveAgent.h"
 #include "engine/reflection/BinaryStateSerializer.h"
+#include "engine/save/DelayedSave.h"
 #include "engine/save/SaveSystem.h"
 #include "engine/world/EntitySkinnedMesh.h"
 #include "engine/world/World.h"
@@ -53,30 +54,30 @@ uint32_t CSaveGameSystem::CSaveSquirrelWriter::Write(const void* bytes, uint32_t
 
 bool CSaveGameSystem::InitialSaveGameAndProfileRequest(const char* level, const char* checkpoint, bool finalSave)
 {
-    CGameMenuLevelCompleted::m_delayedSave = false;
+    GDelayedSave.m_requested = false;
     return GSaveSystem.SaveRequest(eSaveDataProfileAndGame, false, true, StringOf(level), finalSave,
                                    StringOf(checkpoint), String(), Origin);
 }
 
 bool CSaveGameSystem::InitialSaveGameAndProfileRequestDelayed(const char* level, const char* checkpoint, bool finalSave)
 {
-    CGameMenuLevelCompleted::m_delayedSaveLevelName = StringOf(level);
-    CGameMenuLevelCompleted::m_delayedSaveCheckpoint = StringOf(checkpoint);
-    CGameMenuLevelCompleted::m_delayedSaveIsUberfinalSafe = finalSave;
-    CGameMenuLevelCompleted::m_delayedSave = true;
+    GDelayedSave.m_levelName = StringOf(level);
+    GDelayedSave.m_checkpoint = StringOf(checkpoint);
+    GDelayedSave.m_isUberfinalSafe = finalSave;
+    GDelayedSave.m_requested = true;
     return true;
 }
 
 bool CSaveGameSystem::SaveGameAndProfileRequest(const char* checkpoint, bool quickSave, CScriptObject position)
 {
-    CGameMenuLevelCompleted::m_delayedSave = false;
+    GDelayedSave.m_requested = false;
     return GSaveSystem.SaveRequest(eSaveDataProfileAndGame, false, false, String(), false, StringOf(checkpoint),
                                    String(quickSave ? QUICK_SAVE_NAME : ""), position.GetVector());
 }
 
 bool CSaveGameSystem::SaveProfileRequest()
 {
-    CGameMenuLevelCompleted::m_delayedSave = false;
+    GDelayedSave.m_requested = false;
     return GSaveSystem.SaveRequest(eSaveDataProfile, true, false, String(), false, String(), String(), Origin);
 }
 

@@ -79,9 +79,12 @@ bool WriteGui(const std::string& folder)
     AddEvent(project, "hint_fade_out_2D", group, category, static_cast<int>(AddSound(project, "hint_out.ogg")));
     AddEvent(project, "message_fade_in_2D", group, category, static_cast<int>(AddSound(project, "message_in.ogg")));
     AddEvent(project, "message_fade_out_2D", group, category, static_cast<int>(AddSound(project, "message_out.ogg")));
+    // The level results: a row appearing, and each tick of its count-up.
+    AddEvent(project, "item-stats", group, category, static_cast<int>(AddSound(project, "item_stats.ogg")));
+    AddEvent(project, "select", group, category, static_cast<int>(AddSound(project, "select.ogg")));
     return WriteProject(project,
                         {Click(0.5f), NoiseBurst(0.3f, 0.15f, 7), Tone(880.0f, 0.2f, 0.15f), Tone(660.0f, 0.2f, 0.15f),
-                         Tone(587.0f, 0.2f, 0.15f), Tone(440.0f, 0.2f, 0.15f)},
+                         Tone(587.0f, 0.2f, 0.15f), Tone(440.0f, 0.2f, 0.15f), Click(0.4f), Click(0.2f)},
                         folder, "gui.fev");
 }
 

@@ -3,7 +3,7 @@
 // what stands in it besides the sections: the camera, the sun, the lights,
 // the crates, the humanoid, the breakable physics systems, a pool of water
 // with a crate floating in it, the sea around the walls, the rain with a rain
-// box, a flame jet and the player.
+// box, a flame jet, a hazard, the exit and the player.
 // Z up, metres, degrees. Load() loads the navigation data and the geometry
 // in its initial state, sets the sun, places the lights, crates and the
 // humanoid, the systems, fills the pool and places the player, whom the
@@ -23,6 +23,29 @@
     {
         m_active = true;
         print("effects: wave woke " + m_id + "\n");
+    }
+};
+
+// The player's script object: its template names the level that follows
+// this one (the sample again), and closing the level results starts it
+// through the loading screen.
+::CSamplePlayer <- class
+{
+    m_id = 0;
+    qm_Template = null;
+
+    constructor(id)
+    {
+        m_id = id;
+        qm_Template = { NextLevel = "sample" };
+    }
+    function AgentEvent(event, text)
+    {
+        if (event != EAgentEvents.GAMEPLAY || text != "OnLevelStatisticsClosed")
+            return;
+        print("level: on to " + qm_Template.NextLevel + "\n");
+        ::q_menuManager.Clear(0, true);
+        ::StartLevelLoad(qm_Template.NextLevel);
     }
 };
 
@@ -192,6 +215,8 @@
     // On the floor west of the low ceiling, in line with the ramp, facing
     // east (up the ramp): Yaw turns left from north.
     Player = { Id = 1, Position = [-9, -6, 0], Yaw = -90 }
+    // Whether Load gave the player its script object (Unload takes it).
+    m_playerObject = false
     // An audio volume over the floor east of the ramp, where the player's
     // way ends: a drone heard near it and inside, and a hall's reverb
     // inside. Corners (x, y) on the floor, 3 m high.
@@ -204,6 +229,12 @@
     // (x, y) on the floor, 2 m high.
     Hazard = { Points = [[-9.6, -9.6], [-8.4, -9.6], [-8.4, -8.6], [-9.6, -8.6]], Height = 2 }
     m_hazard = null
+    // The exit in the north-west corner, off the player's way east: a
+    // trigger zone that completes the level when the player walks into it,
+    // asking for the level's initial save once the results are on screen.
+    // Corners (x, y) on the floor, 2 m high.
+    Exit = { Points = [[-9.6, 8.6], [-8.4, 8.6], [-8.4, 9.6], [-9.6, 9.6]], Height = 2, Checkpoint = "exit" }
+    m_exit = null
 
     function Load()
     {
@@ -226,6 +257,7 @@
         PlaceFlameJet();
         PlaceAudioVolume();
         PlaceHazard();
+        PlaceExit();
         local player = ::CAgent.Create(Player.Id, 3); // the player creature
         ::CAgent.Add2World(player, Player.Position[0], Player.Position[1], Player.Position[2]);
         local half = Player.Yaw * PI / 360.0;
@@ -234,6 +266,8 @@
             { W = cos(half), X = 0.0, Y = 0.0, Z = sin(half) });
         ::CAgent.MakePlayerControlable(player, true);
         ::q_World.qm_User.SetPlayer(Player.Id);
+        ::q_World.m_agents[Player.Id] <- ::CSamplePlayer(Player.Id);
+        m_playerObject = true;
         print("level " + ::q_World.m_levelName + ": state " + ::QAreaLoader.GetCurrentMapStateName() + ", player "
               + Player.Id + "\n");
         ::QAreaLoader.AreaStarted();
@@ -245,7 +279,11 @@
     function Unload()
     {
         ::CAgent.Delete(::CAgent.GetById(Player.Id));
+        if (m_playerObject)
+            delete ::q_World.m_agents[Player.Id];
+        m_playerObject = false;
         RemoveHazard();
+        RemoveExit();
         if (m_audioVolume != null)
             ::CAudioVolume.Destroy(m_audioVolume);
         m_audioVolume = null;
@@ -583,32 +621,65 @@
     // The hazard's zone, whose entering by the player is its death.
     function PlaceHazard()
     {
-        local zone = ::CTriggerZone.CreateNew(0, -1);
-        local origin = { X = 0.0, Y = 0.0, Z = 0.0 };
-        local facing = { W = 1.0, X = 0.0, Y = 0.0, Z = 0.0 };
-        foreach (point in Hazard.Points)
-            zone.ComputePoint(origin, facing, { X = point[0], Y = point[1], Z = 0.0 });
-        zone.SetHeight(Hazard.Height);
-        zone.PostConstruction();
-        m_hazard = zone.GetId();
         local playerId = Player.Id;
-        ::q_TriggerEvents.m_zones[m_hazard] <- function(event, agent) : (playerId) {
+        m_hazard = PlaceZone(Hazard, function(event, agent) : (playerId) {
             if (event != 0 || agent != playerId || !::q_World.qm_User.Kill())
                 return;
             print("level: the player died in the hazard\n");
             ::q_menuManager.Push("death", 0);
-        };
+        });
         print("level hazard: zone " + m_hazard + "\n");
     }
 
     function RemoveHazard()
     {
-        if (m_hazard == null)
-            return;
-        if (m_hazard in ::q_TriggerEvents.m_zones)
-            delete ::q_TriggerEvents.m_zones[m_hazard];
-        ::CTriggerZone.Destroy(m_hazard);
+        RemoveZone(m_hazard);
         m_hazard = null;
+    }
+
+    // A zone over the floor between the corners, its events to handler.
+    function PlaceZone(zoneDefinition, handler)
+    {
+        local zone = ::CTriggerZone.CreateNew(0, -1);
+        local origin = { X = 0.0, Y = 0.0, Z = 0.0 };
+        local facing = { W = 1.0, X = 0.0, Y = 0.0, Z = 0.0 };
+        foreach (point in zoneDefinition.Points)
+            zone.ComputePoint(origin, facing, { X = point[0], Y = point[1], Z = 0.0 });
+        zone.SetHeight(zoneDefinition.Height);
+        zone.PostConstruction();
+        ::q_TriggerEvents.m_zones[zone.GetId()] <- handler;
+        return zone.GetId();
+    }
+    function RemoveZone(id)
+    {
+        if (id == null)
+            return;
+        if (id in ::q_TriggerEvents.m_zones)
+            delete ::q_TriggerEvents.m_zones[id];
+        ::CTriggerZone.Destroy(id);
+    }
+
+    // The exit's zone: the player entering it ends the level.
+    function PlaceExit()
+    {
+        local playerId = Player.Id;
+        local checkpoint = Exit.Checkpoint;
+        local exit = {};
+        exit.done <- false;
+        m_exit = PlaceZone(Exit, function(event, agent) : (playerId, checkpoint, exit) {
+            if (event != 0 || agent != playerId || exit.done || ::q_World.qm_User.IsPlayerDead())
+                return;
+            exit.done = true;
+            print("level: the player reached the exit\n");
+            ::QSaveGameSystem.InitialSaveGameAndProfileRequestDelayed(::q_World.m_levelName, checkpoint, false);
+            ::QMenu.LevelCompleted(playerId);
+        });
+        print("level exit: zone " + m_exit + "\n");
+    }
+    function RemoveExit()
+    {
+        RemoveZone(m_exit);
+        m_exit = null;
     }
 
     // Places the system (a member of Systems) by a controller of its own,
@@ -728,5 +799,10 @@
 if (!("AgentEvent" in ::getroottable()))
     ::AgentEvent <- function(agent, event, ...) {
         if (event == EAgentEvents.GAMEPLAY && vargc > 0)
+        {
             print(format("agent %d: %s\n", agent, vargv[0].tostring()));
+            local object = ::q_World.GetById(agent);
+            if (object != null && typeof object == "instance" && "AgentEvent" in object)
+                object.AgentEvent(event, vargv[0]);
+        }
     };

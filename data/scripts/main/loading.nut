@@ -54,7 +54,8 @@ function StartSaveLoad(name)
 // A survival arena's level script: "map <arena>" runs it, and it hands the
 // arena to the loading screen (true: the load is asked for); the load runs
 // it again, and there the arena becomes the level: the sample map without
-// its ceiling, with the player's survival controller set.
+// its ceiling, with the player's survival controller set (its template
+// holds the wave reached and the score).
 function SurvivalArena(name)
 {
     if (!::q_Common.m_runningLevelScript)
@@ -64,7 +65,7 @@ function SurvivalArena(name)
     }
     dofile(SCRIPT_PATH + "levels/sample.nut");
     ::q_Level.InitialState = "open";
-    ::q_World.qm_User.m_survivalController = { arena = name };
+    ::q_World.qm_User.m_survivalController = { arena = name, qm_Template = { CurrentWave = 0, SurvivalPoints = 0 } };
     print("level " + name + ": survival\n");
     return false;
 }
@@ -146,18 +147,19 @@ class CArea
         return id in qm_Template.MissionObjectives ? qm_Template.MissionObjectives[id] : null;
     }
 
-    // What the player did here, and the most there is to find.
+    // What the player did here, and the most there is to find: small fixed
+    // figures the level results count up.
     function GetPlayerStatistics()
     {
-        local h = ::q_World.qm_User.m_holdings;
-        return { time = ::q_World.m_time, kills = h.kills, secrets = 0, money = h.money, exp = 0, expBonus = 0,
-                 powerPoints = h.powerPoints, deaths = ::q_World.qm_User.qm_Profile.m_playthroughDeaths };
+        return { Money = 120.0, PowerPoints = 3.0, XP = 150.0, XPBonus = 20.0, XPBonusActions = 5.0,
+                 DamageApplied = 240.5, Kills = 3, Secrets = 1, DamageReceived = 35,
+                 AchievementsUnlocked = ["sample_first_steps"] };
     }
-    function GetSecretsTotal() { return 3; }
-    function GetMoneyTotal() { return 1000; }
-    function GetExpTotal() { return 500; }
-    function GetExpBonusTotal() { return 100; }
-    function GetPowerPointsTotal() { return 10; }
+    function GetSecretsTotal() { return 4; }
+    function GetMoneyTotal() { return 400.0; }
+    function GetExpTotal() { return 300.0; }
+    function GetExpBonusTotal() { return 50.0; }
+    function GetPowerPointsTotal() { return 5.0; }
 
     function Tell(stage)
     {

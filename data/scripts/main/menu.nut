@@ -5,8 +5,8 @@
 // Each frame Tick tells ::q_Common.m_observer, when a debug script set one,
 // of a new top id, and calls ::q_Common.m_menuTick, when one is set, also
 // while the game is paused.
-// A menu opened over a running level pauses the game until the stack is
-// empty again; "main" with parameter 1 (return to the main menu) ends the
+// A menu opened over a running level (but the in-game statistics) pauses
+// the game until the stack is empty again; "main" with parameter 1 (return to the main menu) ends the
 // running level first.
 
 class CMenuStack
@@ -35,7 +35,9 @@ class CMenuStack
             return ::StartLevelLoad(::q_levels[(param < ::q_levels.len() ? param : ::q_levels.len()) - 1]);
         if (id == "main" && param == 1)
             EndRunningLevel();
-        else if (m_stack.len() == 0 && ::q_World.m_levelName != "" && !m_pausedGame)
+        // The in-game statistics show over the running level.
+        else if (m_stack.len() == 0 && ::q_World.m_levelName != "" && !m_pausedGame &&
+                 !(id == "level_completed" && param == -2))
         {
             m_pausedGame = true;
             ::QSystem.SetPaused(true);

@@ -154,7 +154,13 @@ class CUser
     function GetPlayerId() { return m_playerId; }
     function IsPlayerActive() { return m_playerId != null && !m_dead; }
     function BriefingPaused() { return false; }
-    function ShowIngameStatus() {}
+    // The status key: the level's statistics over the running level, or
+    // away again ("status: shown", "status: closed").
+    function ShowIngameStatus()
+    {
+        ::QMenu.ToggleInGameStats();
+        print("status: " + (::q_menuManager.Size() > 0 ? "shown" : "closed") + "\n");
+    }
     function AllowUpgrades() { return false; }
     function GetRecordingData() { return null; }
     // True when the script took the button; nothing is taken without a player.
@@ -176,8 +182,6 @@ class CUser
     // Briefings come whenever the message lines are quiet.
     function AllowBriefing() { return true; }
     function GetPlaythroughDifficulty() { return ::q_World.GetDifficulty(); }
-    // The sample has no survival mode.
-    function GetSurvivalController() { return null; }
     function AllowAutoAim(a, b) { return false; }
 }
 

@@ -157,7 +157,7 @@ TEST_F(GameMenuFactory, EveryWindowIdBuildsItsClassWithItsArgument)
          [](CUIWindow* w)
          {
              auto* m = dynamic_cast<CGameMenuLevelCompleted*>(w);
-             return m && m->m_mode == -2;
+             return m && m->m_squirrelId == -2;
          }},
         {"achievements", 0, is((CGameMenuAchievements*)nullptr)},
         {"hints", 0, is((CGameMenuHints*)nullptr)},

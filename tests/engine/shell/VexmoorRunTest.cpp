@@ -1428,9 +1428,9 @@ TEST_F(VexmoorRun, MapAndWalkScriptLoadTheSampleLevelAndWalkThePlayer)
              "Loaded geom and phys data\\levels\\sample\\blockers",
              "level scene: sun, 3 lights, 3 crates, 1 humanoid(s)", "level sample: state full, player 1",
              "Area started",
-             // Zone 1 is the level's own hazard.
-             "zone: made 2", "walk: start at", "walk: standing at", "zone: ENTERED zone 2 agent 1",
-             "zone: LEFT zone 2 agent 1", "walk: walked at", "Sound: reverb 'sample_hall' at room 0",
+             // Zones 1 and 2 are the level's own hazard and exit.
+             "zone: made 3", "walk: start at", "walk: standing at", "zone: ENTERED zone 3 agent 1",
+             "zone: LEFT zone 3 agent 1", "walk: walked at", "Sound: reverb 'sample_hall' at room 0",
              "walk: stopped at", "walk: foliage under the player: tuft", "Render shutdown: ", "LogSystem closed"});
         // The level's sections load once, through its script; the zone
         // across the path hears the player once each way.
@@ -1810,7 +1810,7 @@ TEST_F(VexmoorRun, ClassesScriptCountsTheMethodsScriptsSee)
     const std::string log = Log();
     ExpectInOrder(log,
                   {"init: world and templates registered", "level sample: state full, player 1",
-                   "classes: QSystem has 26 methods", "classes: QMenu has 48 methods", "classes: Debug has 35 methods",
+                   "classes: QSystem has 26 methods", "classes: QMenu has 49 methods", "classes: Debug has 35 methods",
                    "classes: QAreaLoader has 104 methods", "classes: root table registers the world no",
                    "classes: tree window visible yes", "classes: quitting", "LogSystem closed"});
     EXPECT_EQ(log.find("Problem running squirrel call"), std::string::npos) << log;
@@ -6300,4 +6300,263 @@ TEST_F(VexmoorRun, TheMissionLogReadsItsEntriesAndTheAchievementsWaitForTheLinke
     EXPECT_EQ(log.find("pda: vx\\pda\\entry_01 read"), std::string::npos) << log;
     EXPECT_EQ(log.find("Problem running squirrel call"), std::string::npos) << log;
     EXPECT_EQ(log.find("does not fit its arguments"), std::string::npos) << log;
+}
+
+// The level results as a new user meets them: a new game's sample level,
+// whose exit a debug script walks the player into, counts its statistics
+// up under the caption's bar, makes the save the level asked for and then
+// unlocks its buttons (their captions turn from the read-only red to
+// white); Enter on continue shows every figure (a press after the reveal
+// closes at once), the next tells the player's agent and the level loads
+// again. Over the running level the status key shows the statistics and
+// takes them away. Benchmark results come up over the level, go to the
+// video options and back, and return to the main menu; from there a
+// survival arena, loaded and ended by its debug script, shows the survival
+// results.
+TEST_F(VexmoorRun, TheLevelResultsCountUpAfterTheExitAndTheStatisticsAndTheOtherViewsShow)
+{
+    if (std::system("command -v xdotool > /dev/null 2>&1") != 0)
+        GTEST_SKIP() << "xdotool is not installed (tools/setup.sh installs it)";
+    m_switches += " -set:d_auto_start_level=1";
+    const auto red = [](const unsigned char* p) { return p[0] > 40 && p[0] > 2 * p[1] && p[0] > 2 * p[2]; };
+    const auto white = [](const unsigned char* p) { return p[0] > 190 && p[1] > 190 && p[2] > 190; };
+    // The window's wide bars (its caption's, and its separator's in the
+    // level and survival results): bands of lines more than two thirds of
+    // whose pixels are red (a row of buttons has gaps).
+    const auto bars = [&](const SPicture& shot)
+    {
+        std::vector<std::pair<size_t, size_t>> bands;
+        for (size_t y = 0; y < shot.height; ++y)
+        {
+            size_t count = 0;
+            for (size_t x = 0; x < shot.width; ++x)
+                count += red(shot.At(x, y)) ? 1 : 0;
+            if (count * 3 < shot.width * 2)
+                continue;
+            if (bands.empty() || bands.back().second + 1 != y)
+                bands.push_back({y, y});
+            else
+                bands.back().second = y;
+        }
+        return bands;
+    };
+    const auto shown = [&](const SPicture& shot) { return !bars(shot).empty(); };
+    // White caption pixels inside the buttons below the last bar: pixels
+    // with red within a few pixels on both sides.
+    const auto usableCaptions = [&](const SPicture& shot)
+    {
+        const auto b = bars(shot);
+        if (b.empty())
+            return size_t(0);
+        size_t count = 0;
+        for (size_t y = b.back().second + 1; y < shot.height; ++y)
+            for (size_t x = 12; x + 12 < shot.width; ++x)
+            {
+                if (!white(shot.At(x, y)))
+                    continue;
+                bool left = false, right = false;
+                for (size_t d = 1; d <= 12; ++d)
+                {
+                    left = left || red(shot.At(x - d, y));
+                    right = right || red(shot.At(x + d, y));
+                }
+                count += left && right ? 1 : 0;
+            }
+        return count;
+    };
+    // The rows' icons shown: squares of the UI atlas's flat icon colours
+    // (the scene's lit colours never match them exactly), each counted once
+    // as a block of at least 6 x 6 pixels.
+    const auto icons = [&](const SPicture& shot)
+    {
+        static const unsigned palette[] = {0xC03030, 0x6C3483, 0xCA6F1E, 0x5D6D7E, 0x2E5EAA,
+                                           0x8A7060, 0x1ABC9C, 0x3A7D44, 0xD4A017};
+        const auto icon = [&](size_t x, size_t y)
+        {
+            const unsigned char* p = shot.At(x, y);
+            for (const unsigned colour : palette)
+                if (std::abs(int(p[0]) - int(colour >> 16)) <= 3 &&
+                    std::abs(int(p[1]) - int((colour >> 8) & 0xFF)) <= 3 &&
+                    std::abs(int(p[2]) - int(colour & 0xFF)) <= 3)
+                    return true;
+            return false;
+        };
+        std::vector<std::vector<bool>> seen(shot.height, std::vector<bool>(shot.width, false));
+        size_t count = 0;
+        for (size_t y = 0; y + 6 < shot.height; ++y)
+            for (size_t x = 0; x + 6 < shot.width; ++x)
+            {
+                if (seen[y][x])
+                    continue;
+                bool block = true;
+                for (size_t dy = 0; dy < 6 && block; ++dy)
+                    for (size_t dx = 0; dx < 6 && block; ++dx)
+                        block = icon(x + dx, y + dy);
+                if (!block)
+                    continue;
+                ++count;
+                // The whole square is one icon: mark its pixels.
+                size_t w = 0, h = 0;
+                while (x + w < shot.width && icon(x + w, y))
+                    ++w;
+                while (y + h < shot.height && icon(x, y + h))
+                    ++h;
+                for (size_t dy = 0; dy < h; ++dy)
+                    for (size_t dx = 0; dx < w; ++dx)
+                        seen[y + dy][x + dx] = true;
+            }
+        return count;
+    };
+    // The benchmark's three buttons: the lowest line crossing three red runs
+    // at least 30 pixels wide (a line of their margin below the captions,
+    // the buttons a few pixels apart); a click in the middle of the one of
+    // that index.
+    const auto clickButton = [&](const std::string& window, const SPicture& shot, size_t index)
+    {
+        std::vector<std::pair<size_t, size_t>> runs;
+        size_t row = shot.height;
+        while (row-- > 0)
+        {
+            runs.clear();
+            for (size_t x = 0; x < shot.width; ++x)
+            {
+                if (!red(shot.At(x, row)))
+                    continue;
+                if (!runs.empty() && x <= runs.back().second + 1)
+                    runs.back().second = x;
+                else
+                    runs.push_back({x, x});
+            }
+            std::erase_if(runs, [](const auto& run) { return run.second - run.first < 30; });
+            if (runs.size() == 3)
+                break;
+        }
+        ASSERT_EQ(runs.size(), 3u) << "no row of three buttons";
+        Xdo("windowfocus --sync " + window);
+        Xdo("mousemove " + std::to_string((runs[index].first + runs[index].second) / 2) + " " +
+            std::to_string(row - 4) + " click 1");
+        Xdo("mousemove 0 0");
+    };
+    // The observer photographs each new top menu; typing waits until that
+    // screenshot is written, as the game draws no frame meanwhile.
+    const auto observed = [&](pid_t game, const char* line, size_t from)
+    {
+        if (!WaitForLog(game, line, from))
+            return false;
+        return WaitForLog(game, "Screenshot written: ", Log().find(line, from));
+    };
+
+    WriteText("results.cfg", "sqrun menus \"start_level 0 1\" \"sqrun exit\"\n");
+    const pid_t game = StartGame("run.out", true, "results.cfg");
+    ASSERT_TRUE(WaitForLog(game, "CSystem::InitFinalize")) << Log();
+    const std::string window = GameWindow(game);
+    ASSERT_FALSE(window.empty());
+    Xdo("mousemove 0 0");
+
+    // The reveal: the window with its read-only buttons first, then the
+    // save, then the buttons usable.
+    ASSERT_TRUE(observed(game, "playthrough: level_completed", 0)) << Log();
+    const size_t completed = Log().find("playthrough: level_completed");
+    SPicture revealing, unlocked, all, statistics, benchmark, survival;
+    ASSERT_TRUE(GrabUntil(game, revealing, shown)) << Log();
+    Keys(window, "Left");
+    ASSERT_TRUE(WaitForLog(game, "SaveRequest: profile and game", completed)) << Log();
+    ASSERT_TRUE(GrabUntil(game, unlocked, [&](const SPicture& s) { return usableCaptions(s) > 20; })) << Log();
+    // Enter on continue shows every figure (unless the reveal ended first),
+    // the next press closes the window. A key while the buttons wait puts
+    // the menus on the keyboard (that first key does nothing else). No
+    // console is typed here: a press that closes starts the level's load.
+    const size_t before = Log().size();
+    const auto closed = [&] { return Log().find("OnLevelStatisticsClosed", before) != std::string::npos; };
+    Keys(window, "Return");
+    ASSERT_TRUE(GrabUntil(game, all, [&](const SPicture& s) { return closed() || icons(s) == 13; })) << Log();
+    if (!closed())
+    {
+        EXPECT_EQ(icons(all), 13u) << "twelve rows and the mission points";
+        Keys(window, "Return");
+    }
+    ASSERT_TRUE(WaitForLog(game, "agent 1: OnLevelStatisticsClosed", before)) << Log();
+    ASSERT_TRUE(WaitForLog(game, "exit: done already", before)) << Log();
+
+    // The status key over the running level, and again to close.
+    ASSERT_TRUE(observed(game, "playthrough: level\n", before)) << Log();
+    const size_t reloaded = Log().size();
+    Keys(window, "Tab");
+    ASSERT_TRUE(WaitForLog(game, "status: shown", reloaded)) << Log();
+    ASSERT_TRUE(observed(game, "playthrough: level_completed", reloaded)) << Log();
+    ASSERT_TRUE(GrabUntil(game, statistics, shown)) << Log();
+    EXPECT_EQ(icons(statistics), 13u) << "every row at once";
+    EXPECT_EQ(bars(statistics).size(), 1u) << "no separator, no buttons";
+    Keys(window, "Tab");
+    ASSERT_TRUE(WaitForLog(game, "status: closed", reloaded)) << Log();
+
+    // The benchmark results over the level: the video options and back, then
+    // the main menu.
+    const size_t bench = Log().size();
+    Console(game, window, "sqrun benchmarkresults", "benchmark: results");
+    ASSERT_TRUE(observed(game, "playthrough: level_completed", bench)) << Log();
+    const auto benchmarkShown = [&](const SPicture& s) { return icons(s) == 3 && usableCaptions(s) > 20; };
+    ASSERT_TRUE(GrabUntil(game, benchmark, benchmarkShown)) << Log();
+    // The delayed save asked for at the exit is made again (the window
+    // keeps the request); the game is paused while it is written.
+    ASSERT_TRUE(WaitForLog(game, "saving total", bench)) << Log();
+    clickButton(window, benchmark, 1);
+    ASSERT_TRUE(observed(game, "playthrough: options/video", bench)) << Log();
+    const size_t options = Log().find("playthrough: options/video", bench);
+    Keys(window, "Escape");
+    ASSERT_TRUE(observed(game, "playthrough: level_completed", options)) << Log();
+    ASSERT_TRUE(GrabUntil(game, benchmark, benchmarkShown)) << Log();
+    ASSERT_TRUE(WaitForLog(game, "saving total", options)) << Log();
+    clickButton(window, benchmark, 2);
+    ASSERT_TRUE(observed(game, "playthrough: main", options)) << Log();
+
+    // A survival arena, loaded and ended by its debug script (a console line
+    // that starts a load itself would lose the console's closing key to the
+    // loading frames).
+    const size_t arena = Log().size();
+    Console(game, window, "sqrun survivalend", "survival: loading arena_1");
+    ASSERT_TRUE(WaitForLog(game, "survival: ended", arena)) << Log();
+    ASSERT_TRUE(observed(game, "playthrough: level_completed", arena)) << Log();
+    ASSERT_TRUE(GrabUntil(game, survival, [&](const SPicture& s) { return icons(s) == 7; })) << Log();
+    Keys(window, "ctrl+grave");
+    Xdo("type quit");
+    Keys(window, "Return");
+    EXPECT_EQ(Wait(game, "run.out"), 0) << ReadFile(Path("run.out"));
+
+    const std::string log = Log();
+    ExpectInOrder(log, {"level exit: zone",
+                        "exit: walking in",
+                        "level: the player reached the exit",
+                        "menu push level_completed 1",
+                        "playthrough: level_completed",
+                        "SaveRequest: profile and game",
+                        "world save: sample written",
+                        "agent 1: OnLevelStatisticsClosed",
+                        "level: on to sample",
+                        "load: LoadMapInternal sample on Loading",
+                        "level sample: state full",
+                        "exit: done already",
+                        "menu push level_completed -2",
+                        "level stats recalculated",
+                        "status: shown",
+                        "status: closed",
+                        "benchmark: results",
+                        "menu push level_completed -1",
+                        "menu push options/video 0",
+                        "menu pop options/video",
+                        "playthrough: level_completed",
+                        "menu push return_to_main 1",
+                        "playthrough: main",
+                        "survival: loading arena_1",
+                        "level arena_1: survival",
+                        "survival: ended",
+                        "SaveRequest: profile",
+                        "playthrough: level_completed",
+                        "Render shutdown: "});
+    for (const char* unwanted : {"Problem running squirrel call", "LOADING FAILED", "does not fit its arguments"})
+        EXPECT_EQ(log.find(unwanted), std::string::npos) << unwanted << "\n" << log;
+    // The reveal's photograph shows fewer rows than the complete window;
+    // the benchmark shows its three.
+    EXPECT_LT(icons(revealing), 13u);
+    EXPECT_EQ(icons(benchmark), 3u);
 }

@@ -81,6 +81,7 @@ const SScriptClassMethods SystemClasses[] = {
       "LevelUp",
       "LevelCompleted",
       "BenchmarkCompleted",
+      "ToggleInGameStats",
       "AchievementUnlocked",
       "AchievementLocked",
       "CreateFloatingMessage",
