@@ -27,7 +27,7 @@ constexpr int RowSeparatorAlign = EUA_Top | EUA_Center;
 constexpr float IconShare = 0.03f;
 constexpr float SeparatorShare = 0.5f;
 // The cells of a row.
-constexpr int CheckColumn = 0, UpColumn = 1, DownColumn = 2, TextColumn = 3;
+constexpr int ModCheckColumn = 0, ModUpColumn = 1, ModDownColumn = 2, ModTextColumn = 3;
 // The keys that move a mod from its arrow: Enter, Space, the pad's accept.
 constexpr int MoveKeys[] = {13, 32, 182};
 
@@ -142,19 +142,19 @@ void CGameMenuMods::BuildRow(int row)
     const float margin = m_skin ? m_skin->m_padding : 0.0f;
     grid->m_columnGap = margin;
     grid->m_rowGap = margin;
-    for (const int column : {CheckColumn, UpColumn, DownColumn})
+    for (const int column : {ModCheckColumn, ModUpColumn, ModDownColumn})
         grid->AllowColumnExpand(column, false);
 
     mod.m_captionLabel = TextLabel(SkinFont(&CUIWindowSkin::m_font2));
-    grid->Add(Ptr<CUIItem>(mod.m_captionLabel), 0, TextColumn, 1, 1, UniString(), -1);
+    grid->Add(Ptr<CUIItem>(mod.m_captionLabel), 0, ModTextColumn, 1, 1, UniString(), -1);
     mod.m_infoLabel = TextLabel(SkinFont(&CUIWindowSkin::m_hintFont));
     mod.m_infoLabel->m_noHeightWhenEmpty = true;
-    grid->Add(Ptr<CUIItem>(mod.m_infoLabel), 1, TextColumn, 1, 1, UniString(), -1);
+    grid->Add(Ptr<CUIItem>(mod.m_infoLabel), 1, ModTextColumn, 1, 1, UniString(), -1);
 
     mod.m_checkBox = Ptr<CUIControlCheckBox>(new CUIControlCheckBox(false));
     mod.m_checkBox->SetObserver(this);
     m_checkBoxes.Insert(Ptr<CUIControl>(mod.m_checkBox), row);
-    grid->Add(Ptr<CUIItem>(mod.m_checkBox), 0, CheckColumn, 2, 1, UniString(), RowControlAlign);
+    grid->Add(Ptr<CUIItem>(mod.m_checkBox), 0, ModCheckColumn, 2, 1, UniString(), RowControlAlign);
 
     const auto arrow = [&](const char* image, bool active, int column, TControlRows& map, Ptr<CUIControlLabel>& slot)
     {
@@ -167,8 +167,8 @@ void CGameMenuMods::BuildRow(int row)
         }
         grid->Add(Ptr<CUIItem>(icon), 0, column, 2, 1, UniString(), RowControlAlign);
     };
-    arrow(UpIconImage, row > 0, UpColumn, m_upIcons, mod.m_upIcon);
-    arrow(DownIconImage, row < last, DownColumn, m_downIcons, mod.m_downIcon);
+    arrow(UpIconImage, row > 0, ModUpColumn, m_upIcons, mod.m_upIcon);
+    arrow(DownIconImage, row < last, ModDownColumn, m_downIcons, mod.m_downIcon);
 
     m_modsList->Add(Ptr<CUIItem>(grid), UniString(), -1, true);
     if (row < last && HasStyle(m_skin, GUISkinStyleDialogSeparator))

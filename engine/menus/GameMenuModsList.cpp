@@ -18,7 +18,7 @@
 namespace
 {
 // The share of the screen height a caption or a description line may take.
-constexpr float TextWidthShare = 0.8f;
+constexpr float ModTextWidthShare = 0.8f;
 // The description's text is wrapped this many characters at a time, more
 // while too few lines come out: the first lines of a long text do not
 // depend on its end.
@@ -111,7 +111,7 @@ void CGameMenuMods::CMod::Refresh()
 
 float CGameMenuMods::TextWidthLimit(float screenHeight, const String& font)
 {
-    return TextWidthShare * screenHeight - GUITextMeasure.Get()(UniString3Point.c_str(), font);
+    return ModTextWidthShare * screenHeight - GUITextMeasure.Get()(UniString3Point.c_str(), font);
 }
 
 String CGameMenuMods::ReadText(const String& path)
