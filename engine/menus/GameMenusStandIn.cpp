@@ -1,10 +1,7 @@
-// The least menu windows: captions, back rows and the few rows their menus
-// are known by.
+// The least menu windows: captions and back rows.
 #include "engine/menus/GameMenusStandIn.h"
 
 #include "core/localisation/LocStringTable.h"
-#include "engine/console/CVar.h"
-#include "engine/console/Vars.h"
 #include "engine/menus/FormatLocalised.h"
 #include "engine/menus/GameMenuManager.h"
 #include "engine/save/SaveSystem.h"
@@ -30,17 +27,4 @@ CGameMenuLevelCompleted::CGameMenuLevelCompleted(int mode)
     : CGameMenuCaptionAndBack("UI_menu_level_completed")
     , m_mode(mode)
 {
-}
-
-CGameMenuExtras::CGameMenuExtras()
-    : CGameMenu(LocalisedText("UI_menu_extras"), 0)
-{
-    const CVar* mods = GVars.FindVar(String("g_mods_enabled"));
-    if (mods && mods->GetInt() != 0)
-        AddRow(*this, "UI_menu_mods", GMenuGameIdMods);
-    AddRow(*this, "UI_menu_artbook", GMenuGameIdArtbook);
-    AddRow(*this, "UI_menu_movies", GMenuGameIdMovies);
-    AddRow(*this, "UI_menu_credits", GMenuGameIdCredits);
-    AddRow(*this, "UI_menu_back", GMenuGameIdBack);
-    Show();
 }

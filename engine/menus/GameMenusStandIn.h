@@ -1,9 +1,8 @@
 #pragma once
 // Stand-in for the menu windows of the game menus and the game pages until
 // they are built, under the real names: each is a CGameMenu with its
-// caption and a back row, but the extras menu (its rows) and the
-// level-completed menu (which keeps its mode). Each constructor leaves its
-// window shown and focused.
+// caption and a back row, but the level-completed menu keeps its mode. Each
+// constructor leaves its window shown and focused.
 //
 // Thread-safety: main thread only.
 
@@ -33,8 +32,6 @@ IRONVALE_LEAST_MENU(CGameMenuHints, "UI_menu_hints")
 IRONVALE_LEAST_MENU(CGameMenuObjectives, "UI_menu_objectives")
 IRONVALE_LEAST_MENU(CGameMenuPDA, "UI_menu_pda")
 IRONVALE_LEAST_MENU(CGameMenuMods, "UI_menu_mods")
-IRONVALE_LEAST_MENU(CGameMenuMovies, "UI_menu_movies")
-IRONVALE_LEAST_MENU(CGameMenuArtbook, "UI_menu_artbook")
 
 #undef IRONVALE_LEAST_MENU
 
@@ -51,10 +48,4 @@ public:
     static inline String m_delayedSaveCheckpoint;
     static inline bool m_delayedSaveIsUberfinalSafe = false;
     static inline bool m_delayedSave = false;
-};
-
-class CGameMenuExtras : public CGameMenu
-{
-public:
-    CGameMenuExtras();
 };

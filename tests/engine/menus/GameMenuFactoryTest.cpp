@@ -2,13 +2,16 @@
 // closing window, the questions and their answers, the resume and the
 // pending notice.
 #include "engine/menus/GameMenuChangeProfile.h"
+#include "engine/menus/GameMenuArtbook.h"
 #include "engine/menus/GameMenuCheats.h"
 #include "engine/menus/GameMenuCredits.h"
 #include "engine/menus/GameMenuDeath.h"
+#include "engine/menus/GameMenuExtras.h"
 #include "engine/menus/GameMenuInGame.h"
 #include "engine/menus/GameMenuLeaderboard.h"
 #include "engine/menus/GameMenuLevelSelect.h"
 #include "engine/menus/GameMenuLoad.h"
+#include "engine/menus/GameMenuMovies.h"
 #include "engine/menus/GameMenuNewGamePlus.h"
 #include "engine/menus/GameMenuNewCampaign.h"
 #include "engine/menus/GameMenuNewGame.h"
