@@ -228,6 +228,7 @@ public:
                              const String& name) override;
     void ReleaseTextureObject(uint16_t slot) override;
     const STextureInfo* FindTextureInfo(uint16_t slot) override;
+    bool IsTextureLoaded(uint16_t slot) override;
     void ShowTextureFrame(uint16_t slot, uint16_t frameSlot) override;
     bool FindShaderCode(const CPath& path, bool& usable) override;
     bool CreateShaderObject(CShaderRes& shader) override;

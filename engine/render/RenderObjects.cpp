@@ -407,6 +407,12 @@ const STextureInfo* CRender::FindTextureInfo(uint16_t slot)
     return object ? &object->m_textureInfo : nullptr;
 }
 
+bool CRender::IsTextureLoaded(uint16_t slot)
+{
+    const CTextureObject* object = FindTextureObject(slot);
+    return object && object->IsLoaded();
+}
+
 void CRender::ShowTextureFrame(uint16_t slot, uint16_t frameSlot)
 {
     const uint16_t ids[2] = {slot, frameSlot};

@@ -46,6 +46,9 @@ public:
     virtual void ReleaseTextureObject(uint16_t slot) = 0;
     // Size, levels, kind and format of the object in the slot; null without one.
     virtual const STextureInfo* FindTextureInfo(uint16_t slot) = 0;
+    // Whether the object in the slot holds its full texture, loaded and
+    // uploaded; false without an object.
+    virtual bool IsTextureLoaded(uint16_t slot) = 0;
     // Before the next frame is drawn, the animated texture's object shows the
     // image of the frame texture's object.
     virtual void ShowTextureFrame(uint16_t slot, uint16_t frameSlot) = 0;
@@ -114,6 +117,7 @@ public:
     void CreateTextureObject(CTextureRes&, const String&, int64_t, bool, const String&) override {}
     void ReleaseTextureObject(uint16_t) override {}
     const STextureInfo* FindTextureInfo(uint16_t) override { return nullptr; }
+    bool IsTextureLoaded(uint16_t) override { return false; }
     void ShowTextureFrame(uint16_t, uint16_t) override {}
 
     bool FindShaderCode(const CPath&, bool& usable) override

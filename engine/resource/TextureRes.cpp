@@ -231,3 +231,9 @@ bool CTextureRes::IsAlphaOnly() const
     const STextureInfo* info = TextureInfoOf(*this);
     return info && info->gpuFormat == GPU_FORMAT_A8_UNORM;
 }
+
+bool CTextureRes::IsLoaded() const
+{
+    const uint16_t slot = GetRenderObjectIndex();
+    return slot != 0 && ResourceRender().IsTextureLoaded(slot);
+}

@@ -36,6 +36,11 @@ public:
     // The texture file extensions the texture repository registers, ended by
     // a null entry.
     static inline const char* const TEXTURE_EXT[] = {".anim", ".dds", ".png", ".tga", ".jpg", nullptr};
+    // What the texture repository registers at start-up: those and
+    // ".jpgimage", the artbook's JPEG pictures (decoded by their content, as
+    // every texture file is), ended by a null entry.
+    static inline const char* const TEXTURE_REPO_EXT[] = {".anim", ".dds",      ".png", ".tga",
+                                                          ".jpg",  ".jpgimage", nullptr};
     // What a resolved path holds when it is an animated-texture description.
     static constexpr const char* TEXTURE_ANIM = ".anim";
     // The renderer's render targets that Vuriviru draws into, and "none".
@@ -65,6 +70,9 @@ public:
     unsigned GetWidth() const;
     unsigned GetHeight() const;
     bool IsAlphaOnly() const;
+    // Whether the texture object holds the full texture (a streamed or
+    // default picture shown meanwhile does not count); false without one.
+    bool IsLoaded() const;
 
     // Reads the description at path; an unreadable one changes nothing.
     void LoadAnimatedTexture(const String& path);

@@ -302,7 +302,7 @@ bool CSystem::Init()
     GUsersHost.Install(ShellUsersHost());
     InstallSteamTextures();
     GUsers.InitSteam();
-    GFileSystem.RegisterGlobalRepo(EGlobalRepo(0), CTextureRes::TEXTURE_EXT, GFileSystem.GetDataFolder());
+    GFileSystem.RegisterGlobalRepo(EGlobalRepo(0), CTextureRes::TEXTURE_REPO_EXT, GFileSystem.GetDataFolder());
     if (m_safeMode)
         SetSafeMode();
     GShaderCache.Load(nullptr, nullptr);

@@ -334,6 +334,9 @@ TEST_F(DataSet, PackageHoldsTheStagedFilesCompressedUnderLowerCaseNames)
         "data\\textures\\humanoid_head.dds",
         "data\\textures\\lensflare_rings.dds",
         "data\\textures\\pad_layout.dds",
+        "data\\textures\\ui\\artbook\\artbook_level_00_sketch.jpgimage",
+        "data\\textures\\ui\\artbook\\artbook_level_01_first.jpgimage",
+        "data\\textures\\ui\\artbook\\artbook_level_02_second.jpgimage",
         "data\\textures\\ui\\atlas\\_ui_atlas.dds",
         "data\\textures\\ui\\atlas\\ui.hat",
         "data\\textures\\ui\\editor\\icon_copy.dds",
@@ -396,6 +399,7 @@ TEST_F(DataSet, PackageHoldsTheStagedFilesCompressedUnderLowerCaseNames)
         "data\\vuriviru\\vx\\pda\\entry_01.aix",
         "data\\vuriviru\\vx\\pda\\entry_02.aix",
         "data\\vuriviru\\vx\\pda\\entry_03.aix",
+        "data\\vuriviru\\vx\\menu\\window_3x2_artbook.aix",
     };
     // The sample fonts: each font file with its pages, numbered from 0 (how
     // many a size takes is the rasteriser's business).

@@ -6,6 +6,7 @@
 //     texwrite info <path> <texture folder>...
 //     texwrite tiles <path> <atlas path> <width>x<height> <columns> <name>=<colour RRGGBBAA>|pattern:<name>...
 //     texwrite png <path> <width>x<height> <top colour RRGGBBAA> <bottom colour RRGGBBAA>
+//     texwrite jpg <path> <width>x<height> <top colour RRGGBBAA> <bottom colour RRGGBBAA> <page 1-9>
 //     texwrite glow <path> <cell size 1-256> <cells> <colour RRGGBBAA>
 //     texwrite lightning <path> <size 10-256> <colour RRGGBBAA>
 //     texwrite streaks <path> <size 4-256> <count 1-256> <colour RRGGBBAA>
@@ -37,7 +38,10 @@
 // atlas, one ring a cell); the strip is at most 256 wide.
 //
 // png writes a PNG picture (each side 1-4096) whose rows blend from the top
-// colour to the bottom one: the save system's stand-in level shots.
+// colour to the bottom one: the save system's stand-in level shots. jpg
+// writes the same blend as a JPEG stream (alpha dropped) with the page
+// number as that many white blocks across its middle: the artbook's
+// pictures, whatever their file's extension.
 //
 // tiles writes a texture of tiles of the given size (each side 1-256),
 // columns to a row, one per name in the order given, and the atlas
@@ -80,6 +84,7 @@ const char* const Usage =
     "       texwrite tiles <path> <atlas path> <width>x<height> <columns> <name>=<colour RRGGBBAA>|pattern:<name>...\n"
     "       texwrite disc <path> <size 1-256> <colour RRGGBBAA>\n"
     "       texwrite png <path> <width>x<height> <top colour RRGGBBAA> <bottom colour RRGGBBAA>\n"
+    "       texwrite jpg <path> <width>x<height> <top colour RRGGBBAA> <bottom colour RRGGBBAA> <page 1-9>\n"
     "       texwrite glow <path> <cell size 1-256> <cells> <colour RRGGBBAA>\n"
     "       texwrite lightning <path> <size 10-256> <colour RRGGBBAA>\n"
     "       texwrite decal <path> <size 1-256> <colour RRGGBBAA>\n"
@@ -243,6 +248,26 @@ int WritePicture(int argc, char** argv)
     return 0;
 }
 
+// A JPEG page picture of rows blended from the top colour to the bottom one.
+int WritePagePicture(int argc, char** argv)
+{
+    unsigned width = 0, height = 0, page = 0;
+    TextureWriter::SColour top, bottom;
+    if (argc != 7 || !ParseExtent(argv[3], width, height, MAX_PICTURE_SIDE) || !ParseColour(argv[4], top) ||
+        !ParseColour(argv[5], bottom) || !ParseSize(argv[6], page, 9))
+    {
+        std::fprintf(stderr, "%s", Usage);
+        return 2;
+    }
+    const std::vector<uint8_t> bytes = TextureWriter::PageJPEG(width, height, top, bottom, page);
+    if (bytes.empty() || !WriteWholeFile(FromLaunchFolder(argv[2]).c_str(), bytes.data(), bytes.size()))
+    {
+        std::fprintf(stderr, "texwrite: cannot write %s\n", argv[2]);
+        return 1;
+    }
+    return 0;
+}
+
 // A soft disc, or a strip of glow rings.
 int WriteGlow(int argc, char** argv)
 {
@@ -390,6 +415,8 @@ int main(int argc, char** argv)
         return WriteGlow(argc, argv);
     if (argc >= 2 && std::strcmp(argv[1], "png") == 0)
         return WritePicture(argc, argv);
+    if (argc >= 2 && std::strcmp(argv[1], "jpg") == 0)
+        return WritePagePicture(argc, argv);
     if (argc >= 3 && std::strcmp(argv[1], "info") == 0)
         return WriteInfoCache(argc, argv);
     if (argc >= 3 && std::strcmp(argv[1], "tiles") == 0)

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdlib>
 #include <lodepng.h>
+#include <turbojpeg.h>
 #include <memory>
 
 namespace TextureWriter
@@ -268,9 +269,13 @@ bool DescribeTexture(const std::vector<uint8_t>& file, SInfoEntry& entry)
 
 namespace TextureWriter
 {
-std::vector<uint8_t> GradientPNG(unsigned width, unsigned height, SColour top, SColour bottom)
+namespace
 {
-    std::vector<uint8_t> rgba(size_t(width) * height * 4);
+// Rows of channels bytes a texel (4: RGBA, 3: RGB) blending from top at
+// the first row to bottom at the last.
+std::vector<uint8_t> BlendedRows(unsigned width, unsigned height, SColour top, SColour bottom, unsigned channels)
+{
+    std::vector<uint8_t> texels(size_t(width) * height * channels);
     const auto blend = [](uint8_t from, uint8_t to, unsigned row, unsigned rows)
     { return static_cast<uint8_t>(rows < 2 ? from : (from * (rows - 1 - row) + to * row) / (rows - 1)); };
     for (unsigned row = 0; row < height; ++row)
@@ -278,8 +283,16 @@ std::vector<uint8_t> GradientPNG(unsigned width, unsigned height, SColour top, S
         const uint8_t texel[4] = {blend(top.r, bottom.r, row, height), blend(top.g, bottom.g, row, height),
                                   blend(top.b, bottom.b, row, height), blend(top.a, bottom.a, row, height)};
         for (unsigned column = 0; column < width; ++column)
-            std::copy(texel, texel + 4, rgba.begin() + static_cast<std::ptrdiff_t>((size_t(row) * width + column) * 4));
+            std::copy(texel, texel + channels,
+                      texels.begin() + static_cast<std::ptrdiff_t>((size_t(row) * width + column) * channels));
     }
+    return texels;
+}
+} // namespace
+
+std::vector<uint8_t> GradientPNG(unsigned width, unsigned height, SColour top, SColour bottom)
+{
+    std::vector<uint8_t> rgba = BlendedRows(width, height, top, bottom, 4);
     unsigned char* png = nullptr;
     size_t size = 0;
     if (lodepng_encode32(&png, &size, rgba.data(), width, height) != 0)
@@ -291,6 +304,34 @@ std::vector<uint8_t> GradientPNG(unsigned width, unsigned height, SColour top, S
     std::free(png);
     return bytes;
 }
+std::vector<uint8_t> PageJPEG(unsigned width, unsigned height, SColour top, SColour bottom, unsigned page)
+{
+    std::vector<uint8_t> rgb = BlendedRows(width, height, top, bottom, 3);
+    // Blocks an eleventh of the shorter side, a block apart, centred.
+    const unsigned block = std::max(1u, std::min(width, height) / 11);
+    const unsigned rowWidth = page * block * 2 - block;
+    const unsigned left = rowWidth < width ? (width - rowWidth) / 2 : 0;
+    const unsigned upper = height > block ? (height - block) / 2 : 0;
+    for (unsigned y = upper; y < upper + block && y < height; ++y)
+        for (unsigned x = left; x < left + rowWidth && x < width; ++x)
+            if ((x - left) / block % 2 == 0)
+                std::fill_n(rgb.begin() + static_cast<std::ptrdiff_t>((size_t(y) * width + x) * 3), 3, uint8_t(255));
+
+    tjhandle handle = tjInitCompress();
+    if (!handle)
+        return {};
+    unsigned char* jpeg = nullptr;
+    unsigned long size = 0;
+    const bool encoded = tjCompress2(handle, rgb.data(), static_cast<int>(width), 0, static_cast<int>(height), TJPF_RGB,
+                                     &jpeg, &size, TJSAMP_420, 90, 0) == 0;
+    std::vector<uint8_t> bytes;
+    if (encoded)
+        bytes.assign(jpeg, jpeg + size);
+    tjFree(jpeg);
+    tjDestroy(handle);
+    return bytes;
+}
+
 std::vector<SColour> GlowTexels(unsigned cellSize, unsigned cells, SColour colour, unsigned& width, unsigned& height)
 {
     width = cellSize * cells;

@@ -50,6 +50,12 @@ std::vector<SColour> DecalNormalTexels(unsigned size);
 // encoded.
 std::vector<uint8_t> GradientPNG(unsigned width, unsigned height, SColour top, SColour bottom);
 
+// A JPEG picture (quality 90) whose rows blend from the top colour to the
+// bottom one, with the page number shown as that many white blocks in a
+// row across its middle (page 1 to 9); empty when it cannot be encoded.
+// Alpha is dropped.
+std::vector<uint8_t> PageJPEG(unsigned width, unsigned height, SColour top, SColour bottom, unsigned page);
+
 // The texels of a strip of cells of cellSize x cellSize, left to right, each
 // the colour times a radial strength (alpha too, so premultiplied): a soft disc for a single cell (opaque at the
 // centre, clear at the rim), else glow rings of growing radius, one a cell

@@ -159,7 +159,7 @@ CVuriviruObjectPtr BuildSavingIcon()
     return root;
 }
 
-CVuriviruObjectPtr BuildMenuWindow(const char* name, const Vec2& size)
+CVuriviruObjectPtr BuildMenuWindow(const char* name, const Vec2& size, const Vec2& centre)
 {
     CVuriviruObjectPtr root = NewRoot(name);
     root->atlas = String();
@@ -174,7 +174,7 @@ CVuriviruObjectPtr BuildMenuWindow(const char* name, const Vec2& size)
     window->timeline_length = MenuWindowFade;
     window->timeline_keep_final_visible = 1;
     window->base_size = size;
-    SetCurve(*window, window->position, {{0.5f, 0.5f}});
+    SetCurve(*window, window->position, {centre});
     return root;
 }
 
@@ -221,5 +221,9 @@ bool WriteSampleVuriviru(const String& folder)
     const bool hub = SaveTree(BuildMenuWindow("window_1x1", Vec2(0.3f, 0.52f)), windows + "window_1x1.aix");
     const bool page = SaveTree(BuildMenuWindow("window_3x2", Vec2(0.72f, 0.62f)), windows + "window_3x2.aix");
     const bool dialog = SaveTree(BuildMenuWindow("window_3x1", Vec2(0.6f, 0.3f)), windows + "window_3x1.aix");
-    return menu && sample && saving && briefing && floating && hub && page && dialog;
+    // The artbook's pictures fill the screen: its window only holds the
+    // buttons, in the bottom right corner.
+    const bool artbook = SaveTree(BuildMenuWindow("window_3x2_artbook", Vec2(0.42f, 0.12f), Vec2(0.76f, 0.1f)),
+                                  windows + "window_3x2_artbook.aix");
+    return menu && sample && saving && briefing && floating && hub && page && dialog && artbook;
 }

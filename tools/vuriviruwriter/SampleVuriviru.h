@@ -13,9 +13,10 @@ CVuriviruObjectPtr BuildSampleHud();
 // the bottom right corner.
 CVuriviruObjectPtr BuildSavingIcon();
 
-// A menu window's animation: one element "window", centred, of the given
-// size (fractions of the screen), whose rectangle the window takes.
-CVuriviruObjectPtr BuildMenuWindow(const char* name, const Vec2& size);
+// A menu window's animation: one element "window" of the given size at the
+// given centre (fractions of the screen; centred by default), whose
+// rectangle the window takes.
+CVuriviruObjectPtr BuildMenuWindow(const char* name, const Vec2& size, const Vec2& centre = Vec2(0.5f, 0.5f));
 
 // A box for a floating message: its "text" item of the given size at the
 // position (fractions of the screen) over a dark back, and the hidden
@@ -27,6 +28,7 @@ CVuriviruObjectPtr BuildTextFrame(const char* name, const Vec2& size, const Vec2
 // briefing's and the scripts' text frames as vuriviru/vx/hud/briefing.aix and
 // floating.aix, the
 // options hub's and pages' windows as vuriviru/vx/menu/window_1x1.aix and
-// window_3x2.aix, and the dialogs' window (questions, the wait box) as
-// window_3x1.aix; false when one cannot be written.
+// window_3x2.aix, the artbook's button box in the bottom right corner as
+// window_3x2_artbook.aix, and the dialogs' window (questions, the wait box)
+// as window_3x1.aix; false when one cannot be written.
 bool WriteSampleVuriviru(const String& folder);

@@ -1,7 +1,8 @@
 // vuriviruwrite <folder>: writes the sample Vuriviru trees under the folder
 // (vuriviru/vx/hud/loading_menu.aix, sample_hud.aix, saving.aix, briefing.aix
-// and floating.aix, the menu windows vuriviru/vx/menu/window_1x1.aix and
-// window_3x2.aix, and the dialogs' window_3x1.aix).
+// and floating.aix, the menu windows vuriviru/vx/menu/window_1x1.aix,
+// window_3x2.aix and the artbook's window_3x2_artbook.aix, and the dialogs'
+// window_3x1.aix).
 
 #include "tools/vuriviruwriter/SampleVuriviru.h"
 

@@ -9,6 +9,9 @@
 // the game until the stack is empty again; "main" with parameter 1 (return to the main menu) ends the
 // running level first.
 
+// The agent id the menu videos report their end under; no agent has it.
+const MENU_VIDEO_AGENT = 9001;
+
 class CMenuStack
 {
     m_stack = null;
@@ -44,9 +47,51 @@ class CMenuStack
             print("menu: the game pauses\n");
         }
         m_stack.append(id);
-        if (HasMenuApi())
+        if (HasMenuApi() && id == "play_video")
+            PlayMenuVideo();
+        else if (HasMenuApi())
             ::QMenu.Start(id, param);
         return true;
+    }
+    function RestoreAgentEvent(handler)
+    {
+        if (handler != null)
+            ::AgentEvent <- handler;
+        else
+            delete ::AgentEvent;
+    }
+    // "play_video" shows no window: it plays the video the menus asked for
+    // and is popped when the video has ended, which shows the menu below
+    // again; a video that does not play is popped at once.
+    function PlayMenuVideo()
+    {
+        local name = ::QMenu.GetVideoToPlay();
+        local stack = this;
+        local agentEvent = ("AgentEvent" in ::getroottable()) ? ::AgentEvent : null;
+        ::AgentEvent <- function(agent, event, ...) : (agentEvent, stack) {
+            if (agent != MENU_VIDEO_AGENT)
+            {
+                if (agentEvent != null && vargc > 0)
+                    agentEvent(agent, event, vargv[0]);
+                else if (agentEvent != null)
+                    agentEvent(agent, event);
+                return;
+            }
+            if (vargc == 0 || vargv[0] != "VideoDone")
+                return;
+            stack.RestoreAgentEvent(agentEvent);
+            print("menu video ended\n");
+            if (stack.Top() == "play_video")
+                stack.Pop();
+        };
+        if (::QMenu.PlayVideo(name, 0.0, false, false, true, false, MENU_VIDEO_AGENT, false, 0, 0.0))
+        {
+            print("menu video: " + name + "\n");
+            return;
+        }
+        RestoreAgentEvent(agentEvent);
+        print("menu video: cannot play " + name + "\n");
+        Pop();
     }
     // The level goes with what it placed and its geometry (the world's
     // Initialize unloads it); the stack under the main menu goes too.

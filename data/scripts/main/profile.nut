@@ -122,8 +122,15 @@ class CProfile
     function LevelPoints(level) { return level in m_levelPoints ? m_levelPoints[level] : 0; }
     function SetLevelPoints(level, points) { m_levelPoints[level] <- points; }
     function ClearLevelPoints() { m_levelPoints = {}; }
-    // The videos seen; one seen again keeps its place.
-    function GetVideos() { return m_videos; }
+    // The videos seen, as a table keyed by their names (the movies page
+    // reads the keys); one seen again keeps its place in m_videos.
+    function GetVideos()
+    {
+        local seen = {};
+        foreach (name in m_videos)
+            seen[name] <- true;
+        return seen;
+    }
     function SetVideo(name)
     {
         foreach (seen in m_videos)

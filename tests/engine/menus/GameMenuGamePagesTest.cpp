@@ -254,16 +254,6 @@ TEST_F(GameMenuNewGamePage, EscapeAndBackPopTheStack)
     }
 }
 
-// "line=caption" of each row.
-std::vector<std::string> Rows(const TUIValueCaptions& rows)
-{
-    std::vector<std::string> texts;
-    for (const auto& row : rows)
-        texts.push_back(std::string(String::FromLocString(row.first).c_str()) + "=" +
-                        String::FromLocString(row.second).c_str());
-    return texts;
-}
-
 const std::vector<std::string> PlainRows = {"r_safe_region 1=SAFE REGION ON", "r_safe_region 0=SAFE REGION OFF",
                                             "map l01=MAP L01", "map l02=MAP L02", "map test=MAP TEST"};
 
@@ -271,7 +261,7 @@ TEST_F(GameMenuCheatsPage, WithoutAnAreaOnlyTheSafeRegionTheLevelsAndTheTestMap)
 {
     Ptr<CGameMenuCheats> page(new CGameMenuCheats);
     EXPECT_EQ(page->m_caption, UniString(L"CHEATS"));
-    EXPECT_EQ(Rows(page->m_list->m_entries), PlainRows);
+    EXPECT_EQ(ValueCaptions(page->m_list->m_entries), PlainRows);
     EXPECT_TRUE(page->m_list->GetAsString().IsEmpty()) << "no row chosen";
     const std::vector<CUIItem*> column = Column(*page);
     ASSERT_EQ(column.size(), 2u) << "no spacer";
@@ -283,7 +273,7 @@ TEST_F(GameMenuCheatsPage, WithoutAnAreaOnlyTheSafeRegionTheLevelsAndTheTestMap)
 TEST_F(GameMenuCheatsPage, WithAnAreaThirteenCheatsComeFirst)
 {
     ASSERT_TRUE(Run("::area <- ::loadedArea;"));
-    const std::vector<std::string> rows = Rows(CGameMenuCheats::Rows());
+    const std::vector<std::string> rows = ValueCaptions(CGameMenuCheats::Rows());
     ASSERT_EQ(rows.size(), 13u + PlainRows.size());
     EXPECT_EQ(rows.front(), "sqrun imbad=IMMORTALITY");
     EXPECT_EQ(rows[7], "sqrun add_slash=KATANA UPGRADE 3");
@@ -329,11 +319,12 @@ TEST_F(GameMenuCheatsPage, ALevelNameThatIsNotOneWordIsLeftOutWithALogLine)
 {
     ASSERT_TRUE(Run(R"(::q_levels <- ["l01", "x;quit", "a b", "q\"t", 5, "l02"];)"));
     CWarningLog log;
-    EXPECT_EQ(Rows(CGameMenuCheats::Rows()), PlainRows);
+    EXPECT_EQ(ValueCaptions(CGameMenuCheats::Rows()), PlainRows);
     EXPECT_EQ(log.Count("left out of the map rows"), 4);
     EXPECT_TRUE(log.Has("'x;quit'"));
 
     ASSERT_TRUE(Run("delete ::q_levels;"));
-    EXPECT_EQ(Rows(CGameMenuCheats::Rows()), (std::vector<std::string>{PlainRows[0], PlainRows[1], PlainRows.back()}));
+    EXPECT_EQ(ValueCaptions(CGameMenuCheats::Rows()),
+              (std::vector<std::string>{PlainRows[0], PlainRows[1], PlainRows.back()}));
 }
 } // namespace

@@ -2,7 +2,7 @@
 // move, where they print, what pauses them and the agent's "MessageShown";
 // hints, level-up notices, clearing and HasMessages; floating-message ids;
 // achievements by tier; the difficulty and result hooks.
-#include "engine/menus/GameMenusStandIn.h"
+#include "engine/menus/GameMenuLevelCompleted.h"
 #include "platform/steam/UsersSteam.h"
 #include "tests/engine/menus/GameMenuMessagesFixture.h"
 

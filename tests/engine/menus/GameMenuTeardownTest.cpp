@@ -3,6 +3,7 @@
 // operations a window does not answer do nothing.
 #include "engine/menus/GameMenuChangeProfile.h"
 #include "engine/menus/GameMenuCredits.h"
+#include "engine/menus/GameMenuExtras.h"
 #include "engine/menus/GameMenuLeaderboard.h"
 #include "engine/menus/GameMenuLevelSelect.h"
 #include "engine/menus/GameMenuNewCampaign.h"

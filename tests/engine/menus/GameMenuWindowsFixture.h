@@ -8,6 +8,7 @@
 #include "engine/shell/System.h"
 #include "engine/ui/UIContainerGrid.h"
 #include "engine/ui/UIControlButton.h"
+#include "engine/ui/UIControlListBox.h"
 #include "engine/ui/UIDialogQuestion.h"
 #include "engine/ui/UIFormsManager.h"
 #include "game/GlobalNames.h"
@@ -109,6 +110,15 @@ protected:
                 return cell.first.Get();
         }
         return nullptr;
+    }
+    // "value=caption" of each row of a list.
+    static std::vector<std::string> ValueCaptions(const TUIValueCaptions& rows)
+    {
+        std::vector<std::string> texts;
+        for (const auto& row : rows)
+            texts.push_back(std::string(String::FromLocString(row.first).c_str()) + "=" +
+                            String::FromLocString(row.second).c_str());
+        return texts;
     }
     // The messages of the question dialogs open now.
     static std::vector<std::string> Questions()

@@ -4,6 +4,7 @@
 #include "engine/resource/SDLLodePNG.h"
 #include "tests/core/log/LogTestSupport.h"
 #include "tests/engine/resource/ImageTestSupport.h"
+#include "tools/texwriter/TextureWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -282,3 +283,38 @@ TEST(SDLLodePNG, ReadsAFileIntoASurfaceOwningItsPixels)
     SDL_FreeSurface(surface);
     EXPECT_EQ(SDL_LodePNG(path.c_str()), nullptr);
 }
+
+namespace
+{
+// The artbook's pictures as the texture writer makes them: a JPEG stream
+// whatever the file's extension, told by its content; a file cut short or
+// empty decodes to nothing, so its texture keeps the default picture.
+TEST_F(ImageJPEG, PagePicturesDecodeByContentAndDamagedCopiesDoNot)
+{
+    const std::vector<uint8_t> bytes = TextureWriter::PageJPEG(90, 60, TextureWriter::SColour{20, 40, 200, 255},
+                                                               TextureWriter::SColour{20, 40, 200, 255}, 3);
+    const std::string page(bytes.begin(), bytes.end());
+    ImagePtr image = Decode(page);
+    ASSERT_NE(image, nullptr);
+    ASSERT_EQ(image->levelCount, 1u);
+    EXPECT_EQ(image->levels[0].width, 90u);
+    EXPECT_EQ(image->levels[0].height, 60u);
+    // Three white blocks across the middle row, blue between and around.
+    const std::string pixels = LevelBytes(image->levels[0]);
+    const auto white = [&](size_t x) { return static_cast<unsigned char>(pixels[(30 * 90 + x) * 3]) > 200; };
+    std::string row;
+    for (size_t x = 0; x < 90; x += 2)
+        row += white(x) ? '#' : '.';
+    size_t blocks = 0;
+    for (size_t i = 0; i < row.size(); ++i)
+        blocks += row[i] == '#' && (i == 0 || row[i - 1] == '.') ? 1 : 0;
+    EXPECT_EQ(blocks, 3u) << row;
+    EXPECT_FALSE(white(1)) << "the blend at the edge";
+
+    for (const std::string& damaged : {page.substr(0, page.size() / 2), std::string()})
+    {
+        SCOPED_TRACE(damaged.size());
+        EXPECT_EQ(Decode(damaged), nullptr);
+    }
+}
+} // namespace

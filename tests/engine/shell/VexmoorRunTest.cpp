@@ -6560,3 +6560,130 @@ TEST_F(VexmoorRun, TheLevelResultsCountUpAfterTheExitAndTheStatisticsAndTheOther
     EXPECT_LT(icons(revealing), 13u);
     EXPECT_EQ(icons(benchmark), 3u);
 }
+
+// The extras as a new player meets them: the main menu's Extras; the
+// artbook shows the first of its two unlocked pictures (of three) over the
+// whole screen, the page counter's box at the bottom left and the buttons at
+// the bottom right; Next shows the second picture, Back the extras again
+// without the picture; Movies, Enter on the intro: play_video plays the
+// intro through the menu video player and is popped when it ends, and the
+// movies page is built again. Rows and buttons are clicked where the
+// picture shows them; the first key in the menus may only switch them to
+// the keyboard, so an arrow key that keeps the list's one row goes first.
+TEST_F(VexmoorRun, TheExtrasShowTheArtbooksPicturesAndPlayTheIntroFromTheMovies)
+{
+    if (std::system("command -v xdotool > /dev/null 2>&1") != 0)
+        GTEST_SKIP() << "xdotool is not installed (tools/setup.sh installs it)";
+    WriteText("extras.cfg", "sqrun menus\n");
+    const pid_t game = StartGame("run.out", true, "extras.cfg");
+    ASSERT_TRUE(WaitForLog(game, "playthrough: main")) << Log();
+    const std::string window = GameWindow(game);
+    ASSERT_FALSE(window.empty());
+    Xdo("mousemove 0 0");
+    const auto red = [](const unsigned char* p) { return p[0] > 40 && p[0] > 2 * p[1] && p[0] > 2 * p[2]; };
+    // The red runs (menu rows, greyed ones too, and the caption's bar) down
+    // the column at x, or across the row at y: first and last pixel of each.
+    const auto runs = [&](const SPicture& shot, size_t at, bool down)
+    {
+        std::vector<std::pair<size_t, size_t>> found;
+        const size_t length = down ? shot.height : shot.width;
+        for (size_t i = 0; i < length; ++i)
+        {
+            if (!red(down ? shot.At(unsigned(at), unsigned(i)) : shot.At(unsigned(i), unsigned(at))))
+                continue;
+            if (found.empty() || found.back().second + 1 != i)
+                found.push_back({i, i});
+            else
+                found.back().second = i;
+        }
+        return found;
+    };
+    const auto rows = [&](const SPicture& shot) { return runs(shot, shot.width * 42 / 100, true); };
+    // Clicks the row once the page shows that many red runs.
+    const auto clickRow = [&](size_t count, size_t row)
+    {
+        SPicture shot;
+        if (!PhotographUntil(game, window, shot, [&](const SPicture& p) { return rows(p).size() == count; }))
+            return false;
+        const std::pair<size_t, size_t> bar = rows(shot)[row];
+        Xdo("mousemove " + std::to_string(shot.width * 42 / 100) + " " + std::to_string((bar.first + bar.second) / 2) +
+            " click 1 mousemove 0 0");
+        return true;
+    };
+    // A picture fills the screen: blue (the first) or red (the second) a
+    // quarter down the middle, with the counter's dark box at the bottom
+    // left.
+    const auto picture = [](const SPicture& shot, bool blue)
+    {
+        const unsigned char* p = shot.At(shot.width / 2, shot.height / 4);
+        const unsigned char* box = shot.At(20, shot.height - 12);
+        const unsigned char* above = shot.At(20, shot.height - 60);
+        const bool coloured = blue ? p[2] > p[0] + 40 : p[0] > p[2] + 40;
+        return coloured && box[0] + box[1] + box[2] + 60 < above[0] + above[1] + above[2];
+    };
+    // The middles of the artbook's three buttons, left to right: the red
+    // runs across the top of the red run at the bottom of the column at nine
+    // tenths of the width, above the captions.
+    const auto buttons = [&](const SPicture& shot)
+    {
+        std::vector<std::pair<size_t, size_t>> middles;
+        const auto down = runs(shot, shot.width * 9 / 10, true);
+        if (down.empty() || down.back().first < shot.height / 2 || down.back().second < down.back().first + 8)
+            return middles;
+        const size_t top = down.back().first + 2;
+        for (const auto& run : runs(shot, top, false))
+        {
+            if (run.second > run.first + 10)
+                middles.push_back({(run.first + run.second) / 2, (down.back().first + down.back().second) / 2});
+        }
+        return middles;
+    };
+    const auto click = [](const std::pair<size_t, size_t>& at)
+    { Xdo("mousemove " + std::to_string(at.first) + " " + std::to_string(at.second) + " click 1 mousemove 0 0"); };
+
+    // Caption, New game, Resume and Load greyed, Profile, Options, Extras, Exit.
+    ASSERT_TRUE(clickRow(8, 6)) << Log();
+    ASSERT_TRUE(WaitForLog(game, "playthrough: extras")) << Log();
+    // Caption, Artbook, Movies, Credits, Back.
+    ASSERT_TRUE(clickRow(5, 1)) << Log();
+    ASSERT_TRUE(WaitForLog(game, "playthrough: artbook")) << Log();
+    SPicture first, second, extras;
+    ASSERT_TRUE(PhotographUntil(game, window, first,
+                                [&](const SPicture& shot) { return picture(shot, true) && buttons(shot).size() == 3; }))
+        << Log();
+    click(buttons(first)[2]);
+    ASSERT_TRUE(PhotographUntil(game, window, second, [&](const SPicture& shot) { return picture(shot, false); }))
+        << Log();
+    const size_t back = Log().size();
+    click(buttons(second)[0]);
+    ASSERT_TRUE(WaitForLog(game, "playthrough: extras", back)) << Log();
+    // The page is gone with the stack's pop: nothing but the menu is drawn.
+    ASSERT_TRUE(PhotographUntil(game, window, extras, [&](const SPicture& shot) { return rows(shot).size() == 5; }))
+        << Log();
+    const unsigned char* behind = extras.At(extras.width / 2, extras.height / 12);
+    EXPECT_LT(behind[0] + behind[1] + behind[2], 30) << "the artbook's picture is not left behind the menu";
+    ASSERT_TRUE(clickRow(5, 2)) << Log();
+    ASSERT_TRUE(WaitForLog(game, "playthrough: movies", back)) << Log();
+    // The list has the focus and one row: the arrows stay on the intro.
+    Keys(window, "--delay 300 Down Down Return");
+    SPicture frame;
+    ASSERT_TRUE(WaitForLog(game, "menu video ended", back)) << Log();
+    const size_t ended = Log().find("menu video ended", back);
+    ASSERT_TRUE(WaitForLog(game, "playthrough: movies", ended)) << Log();
+    // The page shown again (its caption's bar and Back) takes the keys.
+    ASSERT_TRUE(GrabUntil(game, frame, [&](const SPicture& shot) { return rows(shot).size() >= 2; })) << Log();
+
+    Keys(window, "ctrl+grave");
+    Xdo("type quit");
+    Keys(window, "Return");
+    EXPECT_EQ(Wait(game, "run.out"), 0) << ReadFile(Path("run.out"));
+    const std::string log = Log();
+    ExpectInOrder(log, {"menu push extras 0", "playthrough: extras", "menu push artbook 0",
+                        "Found [3] entries in pack files", "playthrough: artbook", "menu pop artbook",
+                        "playthrough: extras", "menu push movies 0", "playthrough: movies", "menu push play_video 0",
+                        "video seen: intro.ogv", "menu video: intro", "Creating video textures menu",
+                        "menu video ended", "menu pop play_video", "playthrough: movies", "Render shutdown: "});
+    for (const char* unwanted : {"Problem running squirrel call", "menu video: cannot play",
+                                 "Cannot start window vuriviru", "Texture 'artbook"})
+        EXPECT_EQ(log.find(unwanted), std::string::npos) << unwanted << "\n" << log;
+}
