@@ -29,7 +29,7 @@ namespace
 // No spacer or separator row.
 constexpr int ArtbookSeparatorKind = 0;
 // The button row's cell: the bottom right corner, its own size.
-constexpr int ButtonRowAlign = 4100;
+constexpr int ArtbookButtonRowAlign = 4100;
 // The counter box's opacity, out of 255.
 constexpr float CounterBoxAlpha = 119.0f;
 // Below this the loading line is not drawn.
@@ -62,7 +62,7 @@ CGameMenuArtbook::CGameMenuArtbook()
     m_loadingText = LocalisedText("UI_info_loading_please_wait");
 
     Ptr<CUIContainerOrder> row(new CUIContainerOrder(false, -1.0f, -1));
-    AddItemCustom(Ptr<CUIItem>(row), ButtonRowAlign, false, UniString());
+    AddItemCustom(Ptr<CUIItem>(row), ArtbookButtonRowAlign, false, UniString());
     const auto button = [this](const char* captionKey)
     {
         Ptr<CUIControlButton> made(new CUIControlButton(LocalisedText(captionKey), false));
