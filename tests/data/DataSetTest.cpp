@@ -396,10 +396,10 @@ TEST_F(DataSet, PackageHoldsTheStagedFilesCompressedUnderLowerCaseNames)
         "data\\vuriviru\\vx\\menu\\window_1x1.aix",
         "data\\vuriviru\\vx\\menu\\window_3x1.aix",
         "data\\vuriviru\\vx\\menu\\window_3x2.aix",
+        "data\\vuriviru\\vx\\menu\\window_3x2_artbook.aix",
         "data\\vuriviru\\vx\\pda\\entry_01.aix",
         "data\\vuriviru\\vx\\pda\\entry_02.aix",
         "data\\vuriviru\\vx\\pda\\entry_03.aix",
-        "data\\vuriviru\\vx\\menu\\window_3x2_artbook.aix",
     };
     // The sample fonts: each font file with its pages, numbered from 0 (how
     // many a size takes is the rasteriser's business).

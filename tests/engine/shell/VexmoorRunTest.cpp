@@ -413,6 +413,41 @@ protected:
         return false;
     }
 
+    // The red runs (menu rows, greyed ones too, and the caption's bar) down
+    // the column at x, or across the row at y: first and last pixel of each.
+    static std::vector<std::pair<size_t, size_t>> RedRuns(const SPicture& shot, size_t at, bool down)
+    {
+        const auto red = [](const unsigned char* p) { return p[0] > 40 && p[0] > 2 * p[1] && p[0] > 2 * p[2]; };
+        std::vector<std::pair<size_t, size_t>> found;
+        const size_t length = down ? shot.height : shot.width;
+        for (size_t i = 0; i < length; ++i)
+        {
+            if (!red(down ? shot.At(unsigned(at), unsigned(i)) : shot.At(unsigned(i), unsigned(at))))
+                continue;
+            if (found.empty() || found.back().second + 1 != i)
+                found.push_back({i, i});
+            else
+                found.back().second = i;
+        }
+        return found;
+    }
+    // A menu's red runs down the column at 42% of the width.
+    static std::vector<std::pair<size_t, size_t>> MenuRows(const SPicture& shot)
+    {
+        return RedRuns(shot, shot.width * 42 / 100, true);
+    }
+    // Clicks run row of a menu page once it shows that many red runs.
+    bool ClickMenuRow(pid_t game, const std::string& window, size_t count, size_t row)
+    {
+        SPicture shot;
+        if (!PhotographUntil(game, window, shot, [&](const SPicture& p) { return MenuRows(p).size() == count; }))
+            return false;
+        const std::pair<size_t, size_t> bar = MenuRows(shot)[row];
+        Xdo("mousemove " + std::to_string(shot.width * 42 / 100) + " " + std::to_string((bar.first + bar.second) / 2) +
+            " click 1 mousemove 0 0");
+        return true;
+    }
+
     // The small screen as the X server holds it, read back: no console line
     // is typed, so keys sent next reach the menus.
     bool GrabScreen(SPicture& shot) const
@@ -6049,9 +6084,9 @@ struct SModsLayout
 
 // The mods list as a new user finds it with the mods switched on
 // (-set:g_mods_enabled=1) and the sample mods beside the package: "sqrun
-// menus", then on the main menu "sqrun mods open" (which logs the stored
-// lists as the scripts read them) brings up the page of "mods"
-// (photographed): a dark check box for each mod, one white arrow on each
+// menus", then on the main menu "sqrun mods" (which logs the stored lists as
+// the scripts read them); Extras, whose first row is then Mods, and Mods
+// bring up the page of "mods" (photographed): a dark check box for each mod, one white arrow on each
 // row, eight lines of text (sample_long's caption, its folder name, and
 // four lines of its description; sample_colours' caption and two lines). By
 // the pointer the second row's up arrow moves its mod first, its box
@@ -6074,7 +6109,7 @@ TEST_F(VexmoorRun, TheModsListKeepsTheEnabledModAndItsOrderForTheNextStartAndThe
     const std::string active = listed[1];
     const std::string order = listed[1] + ";" + listed[0];
     m_switches += " -set:g_mods_enabled=1";
-    WriteText("mods.cfg", "sqrun menus \"sqrun mods open\"\n");
+    WriteText("mods.cfg", "sqrun menus \"sqrun mods\"\n");
     const auto click = [](const std::string& window, size_t x, size_t y)
     {
         Xdo("windowfocus --sync " + window);
@@ -6098,6 +6133,11 @@ TEST_F(VexmoorRun, TheModsListKeepsTheEnabledModAndItsOrderForTheNextStartAndThe
         window = GameWindow(game);
         ASSERT_FALSE(window.empty());
         Xdo("mousemove 0 0");
+        // The main menu's Extras, then the extras' first row.
+        ASSERT_TRUE(WaitForLog(game, "playthrough: main")) << Log();
+        ASSERT_TRUE(ClickMenuRow(game, window, 8, 6)) << Log();
+        ASSERT_TRUE(WaitForLog(game, "playthrough: extras")) << Log();
+        ASSERT_TRUE(ClickMenuRow(game, window, 6, 1)) << Log();
         ASSERT_TRUE(WaitForLog(game, "playthrough: mods")) << Log();
         ASSERT_TRUE(PhotographUntil(game, window, page,
                                     [&](const SPicture& shot)
@@ -6580,36 +6620,9 @@ TEST_F(VexmoorRun, TheExtrasShowTheArtbooksPicturesAndPlayTheIntroFromTheMovies)
     const std::string window = GameWindow(game);
     ASSERT_FALSE(window.empty());
     Xdo("mousemove 0 0");
-    const auto red = [](const unsigned char* p) { return p[0] > 40 && p[0] > 2 * p[1] && p[0] > 2 * p[2]; };
-    // The red runs (menu rows, greyed ones too, and the caption's bar) down
-    // the column at x, or across the row at y: first and last pixel of each.
-    const auto runs = [&](const SPicture& shot, size_t at, bool down)
-    {
-        std::vector<std::pair<size_t, size_t>> found;
-        const size_t length = down ? shot.height : shot.width;
-        for (size_t i = 0; i < length; ++i)
-        {
-            if (!red(down ? shot.At(unsigned(at), unsigned(i)) : shot.At(unsigned(i), unsigned(at))))
-                continue;
-            if (found.empty() || found.back().second + 1 != i)
-                found.push_back({i, i});
-            else
-                found.back().second = i;
-        }
-        return found;
-    };
-    const auto rows = [&](const SPicture& shot) { return runs(shot, shot.width * 42 / 100, true); };
-    // Clicks the row once the page shows that many red runs.
-    const auto clickRow = [&](size_t count, size_t row)
-    {
-        SPicture shot;
-        if (!PhotographUntil(game, window, shot, [&](const SPicture& p) { return rows(p).size() == count; }))
-            return false;
-        const std::pair<size_t, size_t> bar = rows(shot)[row];
-        Xdo("mousemove " + std::to_string(shot.width * 42 / 100) + " " + std::to_string((bar.first + bar.second) / 2) +
-            " click 1 mousemove 0 0");
-        return true;
-    };
+    const auto runs = [](const SPicture& shot, size_t at, bool down) { return RedRuns(shot, at, down); };
+    const auto rows = [](const SPicture& shot) { return MenuRows(shot); };
+    const auto clickRow = [&](size_t count, size_t row) { return ClickMenuRow(game, window, count, row); };
     // A picture fills the screen: blue (the first) or red (the second) a
     // quarter down the middle, with the counter's dark box at the bottom
     // left.
