@@ -6212,12 +6212,12 @@ TEST_F(VexmoorRun, TheModsListKeepsTheEnabledModAndItsOrderForTheNextStartAndThe
         const size_t poppedFrom = Log().size();
         click(window, Middle(buttonsOn(enabled)[1]), Middle(buttonRows.back()));
         ASSERT_TRUE(WaitForLog(game, "menu pop mods", poppedFrom)) << Log();
-        ASSERT_TRUE(WaitForLog(game, "playthrough: main", poppedFrom)) << Log();
+        ASSERT_TRUE(WaitForLog(game, "playthrough: extras", poppedFrom)) << Log();
         quit(game, window, "run.out");
         const std::string log = Log();
         ExpectInOrder(log, {"mods: g_mods_active \n", "mods: g_mods_order \n", "mods: MODS_PATH data/mods/",
-                            "menu push mods 0", "playthrough: mods", "menu pop mods", "playthrough: main",
-                            "Render shutdown: "});
+                            "menu push extras 0", "playthrough: extras", "menu push mods 0", "playthrough: mods",
+                            "menu pop mods", "playthrough: extras", "Render shutdown: "});
         EXPECT_EQ(log.find("Problem running squirrel call"), std::string::npos) << log;
         const std::string kept = ReadText(config);
         EXPECT_NE(kept.find("g_mods_active \"" + active + "\""), std::string::npos) << kept;
