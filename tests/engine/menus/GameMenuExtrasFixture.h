@@ -118,6 +118,9 @@ protected:
             GFileSystem.RemoveVirtualFile(String(("data\\textures\\ui\\artbook\\" + name + ".jpgimage").c_str()));
         }
         std::filesystem::remove_all(m_folder);
+        // The pictures' textures the pages took stay in the manager once
+        // given back: each test leaves it empty.
+        GTexRes.Shutdown();
         m_lines.TearDown();
         TFakeRenderTest<GameMenuWindowsTest, CArtbookRender>::TearDown();
     }
