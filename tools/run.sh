@@ -1,17 +1,18 @@
 #!/usr/bin/env bash
 # Sets the machine up, builds the optimised tree and runs the game over the
-# sample data packed beside it (build/default/game/data/data0.bin), loading
-# the sample level through its start-up command file (-autoexec:, "map
-# levels/sample"). With a display the game runs until it is quit. Without one
-# it runs under a virtual X server: the start prompt is photographed and
-# answered by itself, "sqrun menus" photographs the main menu, then starts a
-# new game on the first level ("start_level 0 1"), which loads through the
-# loading screen (photographed while the world warms up) and starts without
-# waiting for a key (d_auto_start_level); half a second into play the level
-# is photographed and the effects' debug script runs, which names the level's
-# effects, takes a reference shot with their drawing off and then the shot
-# with it on, and quits, so the command ends; the log of the run is printed
-# at the end, then the screenshots' paths.
+# sample data packed beside it (build/default/game/data/data0.bin). With a
+# display the game shows its main menu and runs until it is quit. Without one
+# it runs under a virtual X server, driven by its start-up command file
+# (-autoexec:): the start prompt is photographed and answered by itself,
+# "sqrun menus" photographs the main menu, then starts a new game on the
+# first level ("start_level 0 1"), which loads through the loading screen
+# (photographed while the world warms up) and starts without waiting for a
+# key (d_auto_start_level); half a second into play the level is
+# photographed and "sqrun tour" walks the player, quick saves, walks on,
+# quick loads and says whether the player stands where the save left it,
+# opens the in-game menu (photographed), closes it, photographs the level
+# with the sample HUD and quits, so the command ends; the log of the run is
+# printed at the end, then the screenshots' paths.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/setup.sh
@@ -20,14 +21,13 @@ cmake --preset default >/dev/null
 cmake --build --preset default -j "$(nproc)" --target vexmoor data_package
 
 log="${XDG_DATA_HOME:-$HOME/.local/share}/Quillmark/Vexmoor/log.txt"
-autoexec=$(mktemp --suffix=.cfg)
-trap 'rm -f "$autoexec"' EXIT
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
-  printf 'map levels/sample\n' >"$autoexec"
-  build/default/game/vexmoor "-autoexec:$autoexec" "$@"
+  build/default/game/vexmoor "$@"
 else
+  autoexec=$(mktemp --suffix=.cfg)
+  trap 'rm -f "$autoexec"' EXIT
   # The new game waits until the main menu has been photographed.
-  printf 'sqrun menus "start_level 0 1" "sqrun effects"\n' >"$autoexec"
+  printf 'sqrun menus "start_level 0 1" "sqrun tour"\n' >"$autoexec"
   # No sound card either: SDL's dummy audio driver plays the sound unheard.
   SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}" DBUS_SESSION_BUS_ADDRESS=disabled: xvfb-run -a build/default/game/vexmoor \
     "-autoexec:$autoexec" -set:d_screenshot_start_prompt=1 -set:d_auto_start_menu=1 -set:d_auto_start_level=1 "$@"
