@@ -1,6 +1,6 @@
 // The grid container and the ordered container: cells and their keys, the
 // size pass over items and labels, shrinking and sharing spare space, item
-// sizes and alignment, labels and dots drawn through the font stand-in's
+// sizes and alignment, labels and dots drawn through the font renderer's
 // record, visibility of cells while drawing, and lists built by appending.
 #include "engine/ui/UIContainerGrid.h"
 #include "engine/ui/UIContainerOrder.h"
