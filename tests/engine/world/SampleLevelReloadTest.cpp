@@ -5,11 +5,7 @@
 // the world holds the same entities, water volumes, physics systems and
 // agents after each.
 #include "engine/physics/PhysicsWater.h"
-#include "engine/shell/ShellWorldHost.h"
-#include "squirrel/bind/AgentManager.h"
-#include "squirrel/bind/ScriptWorld.h"
-#include "squirrel/bind/SquirrelBind.h"
-#include "tests/engine/physics/PhysicsSystemControllerScene.h"
+#include "tests/engine/world/SampleLevelGameScripts.h"
 #include "tests/support/WarningLog.h"
 
 #include <gtest/gtest.h>
@@ -20,7 +16,7 @@
 
 namespace
 {
-class SampleLevelReloadTest : public CPhysicsSystemControllerScene
+class SampleLevelReloadTest : public CSampleLevelGameScripts
 {
 public:
     // What stands in the world: entities (all, attached), water volumes,
@@ -37,27 +33,6 @@ public:
     };
 
 protected:
-    void SetUp() override
-    {
-        CPhysicsSystemControllerScene::SetUp();
-        GScriptWorld.Install(ShellScriptWorld());
-        SquirrelBind::Bind2Squirrel();
-        const std::string scripts = std::string(IRONVALE_SOURCE_DATA) + "/scripts/";
-        ASSERT_TRUE(
-            GSquirrel.RunCode(("::SCRIPT_PATH <- \"" + scripts + "\"; dofile(SCRIPT_PATH + \"init.nut\");").c_str()));
-    }
-    void TearDown() override
-    {
-        if (!GSquirrel.m_world.IsNull())
-            CScriptCallObject(GSquirrel.m_world).CallMethod("Release");
-        GSquirrel.RunCode("::q_Level <- null; ::q_SampleLevel <- null; ::q_World <- null;");
-        GSquirrel.m_world = CScriptObject();
-        GSquirrel.m_templatesManager = CScriptObject();
-        SquirrelBind::CAgentManager::DeleteScriptAgents();
-        GScriptWorld.Reset();
-        CPhysicsSystemControllerScene::TearDown();
-    }
-
     SWorldContents Contents() const
     {
         SWorldContents contents;
@@ -73,11 +48,6 @@ protected:
             contents.systems.push_back(system.first);
         contents.agents = World().GetAgentsCount();
         return contents;
-    }
-
-    static void LoadMap(const char* name)
-    {
-        CScriptCallObject(GSquirrel.m_rootTable).CallMethod("LoadMap").Argument(name);
     }
 };
 
