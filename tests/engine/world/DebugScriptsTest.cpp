@@ -63,8 +63,8 @@ const std::vector<SDebugRun> Runs = {
     {"status", {}},        {"status", {"objectives"}},
     {"status", {"hints"}}, {"status", {"pda"}},
     {"survivalend", {}},   {"tree", {}},
-    {"tweak", {}},         {"walk", {}},
-    {"zone", {}},
+    {"tour", {}},          {"tweak", {}},
+    {"walk", {}},          {"zone", {}},
 };
 
 // Scripts that only the running game can run, with the reason.
