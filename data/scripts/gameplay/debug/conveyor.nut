@@ -41,7 +41,6 @@ function ConveyorCheck(id, state)
     else if (state.stage == 1 && p[1] >= -0.2)
     {
         ::Console.Execute("-move_forward");
-        ::Console.Execute("g_player_speed 6.6"); // its default
         LogConveyorPosition("stepped on", p);
         state.stage = 2;
         state.due = p[3] + 0.5;
@@ -61,6 +60,7 @@ function ConveyorCheck(id, state)
         print(format("conveyor: carried %.3f m along x and %.3f across in %.3f s, at %.3f m/s\n", p[0] - from[0],
                      p[1] - from[1], time, (p[0] - from[0]) / time));
         state.stage = 4;
+        ::Console.Execute("g_player_speed 6.6"); // its default
         ::Console.Execute("quit");
     }
 }
