@@ -6601,28 +6601,44 @@ TEST_F(VexmoorRun, TheLevelResultsCountUpAfterTheExitAndTheStatisticsAndTheOther
     EXPECT_EQ(icons(benchmark), 3u);
 }
 
-// The extras as a new player meets them: the main menu's Extras; the
-// artbook shows the first of its two unlocked pictures (of three) over the
-// whole screen, the page counter's box at the bottom left and the buttons at
-// the bottom right; Next shows the second picture, Back the extras again
-// without the picture; Movies, Enter on the intro: play_video plays the
-// intro through the menu video player and is popped when it ends, and the
-// movies page is built again. Rows and buttons are clicked where the
-// picture shows them; the first key in the menus may only switch them to
-// the keyboard, so an arrow key that keeps the list's one row goes first.
+// The extras as a new player meets them after the sample level: a new
+// game, whose exit a debug script walks the player into; the level results'
+// Return to main menu, clicked once the buttons are usable; then the main
+// menu's Extras. The artbook shows the first of its two unlocked pictures
+// (of three) over the whole screen, the page counter's box at the bottom
+// left and the buttons at the bottom right; Next shows the second, the
+// played level's picture, which the profile's points for that level
+// unlock; Back shows the extras again without the picture. Movies, Enter on
+// the intro: play_video plays the intro through the menu video player and
+// is popped when it ends, and the movies page is built again. Rows and
+// buttons are clicked where the picture shows them; the first key in the
+// menus may only switch them to the keyboard, so an arrow key that keeps
+// the list's one row goes first.
 TEST_F(VexmoorRun, TheExtrasShowTheArtbooksPicturesAndPlayTheIntroFromTheMovies)
 {
     if (std::system("command -v xdotool > /dev/null 2>&1") != 0)
         GTEST_SKIP() << "xdotool is not installed (tools/setup.sh installs it)";
-    WriteText("extras.cfg", "sqrun menus\n");
+    m_switches += " -set:d_auto_start_level=1";
+    WriteText("extras.cfg", "sqrun menus \"start_level 0 1\" \"sqrun exit\"\n");
     const pid_t game = StartGame("run.out", true, "extras.cfg");
-    ASSERT_TRUE(WaitForLog(game, "playthrough: main")) << Log();
+    ASSERT_TRUE(WaitForLog(game, "CSystem::InitFinalize")) << Log();
     const std::string window = GameWindow(game);
     ASSERT_FALSE(window.empty());
     Xdo("mousemove 0 0");
-    const auto runs = [](const SPicture& shot, size_t at, bool down) { return RedRuns(shot, at, down); };
-    const auto rows = [](const SPicture& shot) { return MenuRows(shot); };
-    const auto clickRow = [&](size_t count, size_t row) { return ClickMenuRow(game, window, count, row); };
+    // The results' buttons once usable (restart, return to main menu,
+    // continue): the lowest line across three runs of a usable button's fill
+    // (the read-only ones are darker).
+    const auto resultsButtons = [](const SPicture& shot, size_t& line)
+    {
+        for (line = shot.height; line-- > shot.height / 2;)
+        {
+            auto found = PixelRuns(shot, line, false, ButtonFill);
+            std::erase_if(found, [](const auto& run) { return run.second - run.first < 30; });
+            if (found.size() == 3)
+                return found;
+        }
+        return std::vector<std::pair<size_t, size_t>>();
+    };
     // A picture fills the screen: blue (the first) or red (the second) a
     // quarter down the middle, with the counter's dark box at the bottom
     // left.
@@ -6640,11 +6656,11 @@ TEST_F(VexmoorRun, TheExtrasShowTheArtbooksPicturesAndPlayTheIntroFromTheMovies)
     const auto buttons = [&](const SPicture& shot)
     {
         std::vector<std::pair<size_t, size_t>> middles;
-        const auto down = runs(shot, shot.width * 9 / 10, true);
+        const auto down = RedRuns(shot, shot.width * 9 / 10, true);
         if (down.empty() || down.back().first < shot.height / 2 || down.back().second < down.back().first + 8)
             return middles;
         const size_t top = down.back().first + 2;
-        for (const auto& run : runs(shot, top, false))
+        for (const auto& run : RedRuns(shot, top, false))
         {
             if (run.second > run.first + 10)
                 middles.push_back({(run.first + run.second) / 2, (down.back().first + down.back().second) / 2});
@@ -6654,11 +6670,20 @@ TEST_F(VexmoorRun, TheExtrasShowTheArtbooksPicturesAndPlayTheIntroFromTheMovies)
     const auto click = [](const std::pair<size_t, size_t>& at)
     { Xdo("mousemove " + std::to_string(at.first) + " " + std::to_string(at.second) + " click 1 mousemove 0 0"); };
 
+    // The level's exit, its results and their return to the main menu.
+    ASSERT_TRUE(WaitForLog(game, "playthrough: level_completed")) << Log();
+    SPicture results;
+    size_t line = 0;
+    ASSERT_TRUE(GrabUntil(game, results, [&](const SPicture& shot) { return resultsButtons(shot, line).size() == 3; }))
+        << Log();
+    const size_t completed = Log().size();
+    click({Middle(resultsButtons(results, line)[1]), line});
+    ASSERT_TRUE(WaitForLog(game, "playthrough: main", completed)) << Log();
     // Caption, New game, Resume and Load greyed, Profile, Options, Extras, Exit.
-    ASSERT_TRUE(clickRow(8, 6)) << Log();
+    ASSERT_TRUE(ClickMenuRow(game, window, 8, 6)) << Log();
     ASSERT_TRUE(WaitForLog(game, "playthrough: extras")) << Log();
     // Caption, Artbook, Movies, Credits, Back.
-    ASSERT_TRUE(clickRow(5, 1)) << Log();
+    ASSERT_TRUE(ClickMenuRow(game, window, 5, 1)) << Log();
     ASSERT_TRUE(WaitForLog(game, "playthrough: artbook")) << Log();
     SPicture first, second, extras;
     ASSERT_TRUE(PhotographUntil(game, window, first,
@@ -6671,11 +6696,11 @@ TEST_F(VexmoorRun, TheExtrasShowTheArtbooksPicturesAndPlayTheIntroFromTheMovies)
     click(buttons(second)[0]);
     ASSERT_TRUE(WaitForLog(game, "playthrough: extras", back)) << Log();
     // The page is gone with the stack's pop: nothing but the menu is drawn.
-    ASSERT_TRUE(PhotographUntil(game, window, extras, [&](const SPicture& shot) { return rows(shot).size() == 5; }))
+    ASSERT_TRUE(PhotographUntil(game, window, extras, [](const SPicture& shot) { return MenuRows(shot).size() == 5; }))
         << Log();
     const unsigned char* behind = extras.At(extras.width / 2, extras.height / 12);
     EXPECT_LT(behind[0] + behind[1] + behind[2], 30) << "the artbook's picture is not left behind the menu";
-    ASSERT_TRUE(clickRow(5, 2)) << Log();
+    ASSERT_TRUE(ClickMenuRow(game, window, 5, 2)) << Log();
     ASSERT_TRUE(WaitForLog(game, "playthrough: movies", back)) << Log();
     // The list has the focus and one row: the arrows stay on the intro.
     Keys(window, "--delay 300 Down Down Return");
@@ -6684,18 +6709,36 @@ TEST_F(VexmoorRun, TheExtrasShowTheArtbooksPicturesAndPlayTheIntroFromTheMovies)
     const size_t ended = Log().find("menu video ended", back);
     ASSERT_TRUE(WaitForLog(game, "playthrough: movies", ended)) << Log();
     // The page shown again (its caption's bar and Back) takes the keys.
-    ASSERT_TRUE(GrabUntil(game, frame, [&](const SPicture& shot) { return rows(shot).size() >= 2; })) << Log();
+    ASSERT_TRUE(GrabUntil(game, frame, [](const SPicture& shot) { return MenuRows(shot).size() >= 2; })) << Log();
 
     Keys(window, "ctrl+grave");
     Xdo("type quit");
     Keys(window, "Return");
     EXPECT_EQ(Wait(game, "run.out"), 0) << ReadFile(Path("run.out"));
     const std::string log = Log();
-    ExpectInOrder(log, {"menu push extras 0", "playthrough: extras", "menu push artbook 0",
-                        "Found [3] entries in pack files", "playthrough: artbook", "menu pop artbook",
-                        "playthrough: extras", "menu push movies 0", "playthrough: movies", "menu push play_video 0",
-                        "video seen: intro.ogv", "menu video: intro", "Creating video textures menu",
-                        "menu video ended", "menu pop play_video", "playthrough: movies", "Render shutdown: "});
+    ExpectInOrder(log, {"exit: walking in",
+                        "level: the player reached the exit",
+                        "menu push level_completed 1",
+                        "playthrough: level_completed",
+                        "menu push return_to_main 1",
+                        "playthrough: main",
+                        "menu push extras 0",
+                        "playthrough: extras",
+                        "menu push artbook 0",
+                        "Found [3] entries in pack files",
+                        "playthrough: artbook",
+                        "menu pop artbook",
+                        "playthrough: extras",
+                        "menu push movies 0",
+                        "playthrough: movies",
+                        "menu push play_video 0",
+                        "video seen: intro.ogv",
+                        "menu video: intro",
+                        "Creating video textures menu",
+                        "menu video ended",
+                        "menu pop play_video",
+                        "playthrough: movies",
+                        "Render shutdown: "});
     for (const char* unwanted : {"Problem running squirrel call", "menu video: cannot play",
                                  "Cannot start window vuriviru", "Texture 'artbook"})
         EXPECT_EQ(log.find(unwanted), std::string::npos) << unwanted << "\n" << log;
