@@ -4750,9 +4750,9 @@ bool TextPixel(const unsigned char* p) { return std::min({p[0], p[1], p[2]}) > 1
 // player's own second, in its own colour), four columns (rank, avatar,
 // name and score). The board choice, opened by the pointer, picks the
 // Fortress arena, whose board holds the player alone: the rows are built
-// anew. Escape goes back to the profile screen (photographed) with
-// Leaderboard focused, so Return opens the leaderboards again; the console
-// quits.
+// anew. Escape goes back to the profile screen (photographed), which loads
+// the linked profile again; once its pages show, Leaderboard is focused, so
+// Return opens the leaderboards again; the console quits.
 TEST_F(VexmoorRun, TheLeaderboardsShowTheSampleBoardOfTheLinkedProfileAndAnArenasBoard)
 {
     if (std::system("command -v xdotool > /dev/null 2>&1") != 0)
@@ -4782,26 +4782,25 @@ TEST_F(VexmoorRun, TheLeaderboardsShowTheSampleBoardOfTheLinkedProfileAndAnArena
     ASSERT_TRUE(WaitForLog(game, "playthrough: main")) << Log();
     Keys(window, "Down Down Return");
     ASSERT_TRUE(WaitForLog(game, "playthrough: profile")) << Log();
-    // The linked profile loads first (its box, one line of text); its
-    // pages come after it, rows of text, with the first button focused.
+    // The linked profile loads first (its box, one line of text, the
+    // window read-only); its pages come after it, rows of text, with the
+    // window taking keys again and the first button focused.
+    const auto pagesShown = [](const SPicture& picture)
+    {
+        int bands = 0;
+        bool inBand = false;
+        for (size_t y = picture.height * 30 / 100; y < picture.height * 70 / 100; ++y)
+        {
+            bool lit = false;
+            for (size_t x = picture.width * 15 / 100; x < picture.width * 85 / 100 && !lit; ++x)
+                lit = TextPixel(picture.At(x, y));
+            bands += lit && !inBand ? 1 : 0;
+            inBand = lit;
+        }
+        return bands >= 5;
+    };
     SPicture shot;
-    ASSERT_TRUE(PhotographUntil(game, window, shot,
-                                [](const SPicture& picture)
-                                {
-                                    int bands = 0;
-                                    bool inBand = false;
-                                    for (size_t y = picture.height * 30 / 100; y < picture.height * 70 / 100; ++y)
-                                    {
-                                        bool lit = false;
-                                        for (size_t x = picture.width * 15 / 100; x < picture.width * 85 / 100 && !lit;
-                                             ++x)
-                                            lit = TextPixel(picture.At(x, y));
-                                        bands += lit && !inBand ? 1 : 0;
-                                        inBand = lit;
-                                    }
-                                    return bands >= 5;
-                                }))
-        << Log();
+    ASSERT_TRUE(PhotographUntil(game, window, shot, pagesShown)) << Log();
     Keys(window, "Right Return");
     ASSERT_TRUE(WaitForLog(game, "playthrough: leaderboard")) << Log();
     SPicture rows;
@@ -4880,6 +4879,19 @@ TEST_F(VexmoorRun, TheLeaderboardsShowTheSampleBoardOfTheLinkedProfileAndAnArena
     const size_t back = Log().find("playthrough: profile", shown);
     ASSERT_TRUE(WaitForLog(game, "Screenshot written: ", back)) << Log();
     EXPECT_TRUE(shot.Read(ScreenshotPath(Log(), back))) << "the profile screen photographed";
+    // The leaderboards' window may still be drawn while it closes, and the
+    // rebuilt screen loads the linked profile again: a key counts once its
+    // pages show. The screen is grabbed, so that no console line takes keys;
+    // the console still sliding away (its lines would pass for the pages')
+    // covers the top left corner, which the profile screen leaves black.
+    ASSERT_TRUE(GrabUntil(game, shot,
+                          [&](const SPicture& picture)
+                          {
+                              const unsigned char* corner = picture.At(4, 4);
+                              return corner[0] + corner[1] + corner[2] < 30 && pagesShown(picture);
+                          }))
+        << "the rebuilt profile screen\n"
+        << Log();
     Keys(window, "Return");
     EXPECT_TRUE(WaitForLog(game, "playthrough: leaderboard", back)) << "Leaderboard focused\n" << Log();
     Keys(window, "ctrl+grave");
