@@ -5277,12 +5277,20 @@ TEST_F(VexmoorRun, TheVideoPageKeepsTheLowPresetThroughTheVideoRestartAndTheNext
         quality = page;
         for (int step = 0; step < 12; ++step)
             ASSERT_TRUE(press(game, window, "Down", quality)) << step << "\n" << Log();
-        // Settled: two pictures alike.
+        // Settled: the focused box's fill pulses on every frame, so whole
+        // pictures are never alike for long, and the more the slower the
+        // game. A picture unlike the one before is a newer frame; the third
+        // such frame since the last key was drawn after the game had read
+        // that key. The last row's text, which the pulse leaves alone, is
+        // then alike in two newer frames.
         SPicture before = quality;
+        int frames = 0;
         ASSERT_TRUE(GrabUntil(game, quality,
                               [&](const SPicture& shot)
                               {
-                                  const bool still = shot.rgba == before.rgba;
+                                  if (shot.rgba == before.rgba)
+                                      return false;
+                                  const bool still = ++frames > 3 && lastRow(shot) == lastRow(before);
                                   before = shot;
                                   return still;
                               }))
