@@ -6266,7 +6266,8 @@ TEST_F(VexmoorRun, TheModsListKeepsTheEnabledModAndItsOrderForTheNextStartAndThe
 // sample level, with the profile linked to the user service: a new game,
 // and the command of the l key opens the mission log on its third entry
 // (its paging row over the level); Previous, clicked, shows the second.
-// Both entries are told to the area once. Then the command of the i key
+// Both entries are told to the area once; the third's voice-over is heard
+// while the log pauses the game. Then the command of the i key
 // opens the achievements, which wait for the linked profile's load and list
 // the sample table: the four rows between their separators.
 TEST_F(VexmoorRun, TheMissionLogReadsItsEntriesAndTheAchievementsWaitForTheLinkedProfile)
@@ -6275,6 +6276,10 @@ TEST_F(VexmoorRun, TheMissionLogReadsItsEntriesAndTheAchievementsWaitForTheLinke
         GTEST_SKIP() << "xdotool is not installed (tools/setup.sh installs it)";
     namespace fs = std::filesystem;
     m_switches += " -set:d_auto_start_level=1";
+    // What the game mixes, 16-bit stereo at 48 kHz, written by SDL's disk
+    // driver a few times faster than real time.
+    const std::string heard = Path("audio.raw");
+    m_audio = "SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE='" + heard + "' SDL_DISKAUDIODELAY=2";
     WriteText("log.cfg", "sqrun menus \"start_level 0 1\" \"sqrun achievements;sqrun status pda\"\n");
     fs::create_directories(Path("home/Quillmark/Vexmoor"));
     fs::copy(USERSERVICE_SAMPLE_PATH, Path("home/Quillmark/Vexmoor/userservice"), fs::copy_options::recursive);
@@ -6360,6 +6365,42 @@ TEST_F(VexmoorRun, TheMissionLogReadsItsEntriesAndTheAchievementsWaitForTheLinke
     EXPECT_EQ(log.find("pda: vx\\pda\\entry_01 read"), std::string::npos) << log;
     EXPECT_EQ(log.find("Problem running squirrel call"), std::string::npos) << log;
     EXPECT_EQ(log.find("does not fit its arguments"), std::string::npos) << log;
+
+    // The third entry's voice-over is heard while the log pauses the game:
+    // its tone (659 Hz for a second and a half, in the menus' category)
+    // holds most of the sound of at least ten tenths of a second in a row.
+    // The menus' chimes last a sixth of a second at most.
+    const auto longestTone = [](const std::string& file, double hertz)
+    {
+        constexpr size_t Window = 4800; // a tenth of a second
+        constexpr double Turn = 6.283185307179586;
+        const double coefficient = 2.0 * std::cos(Turn * hertz / 48000.0);
+        std::ifstream in(file, std::ios::binary);
+        std::vector<int16_t> frames(Window * 2);
+        int run = 0;
+        int longest = 0;
+        while (in.read(reinterpret_cast<char*>(frames.data()), std::streamsize(frames.size() * sizeof(int16_t))))
+        {
+            // The tone's part of the window's mean square (Goertzel's), 1 for
+            // the tone alone.
+            double s1 = 0.0, s2 = 0.0, energy = 0.0;
+            for (size_t i = 0; i < Window; ++i)
+            {
+                const double x = 0.5 * (double(frames[2 * i]) + frames[2 * i + 1]);
+                energy += x * x;
+                const double s0 = x + coefficient * s1 - s2;
+                s2 = s1;
+                s1 = s0;
+            }
+            const double tone = 2.0 * (s1 * s1 + s2 * s2 - coefficient * s1 * s2) / double(Window);
+            const bool loud = energy > 100.0 * 100.0 * Window;
+            run = loud && tone > 0.5 * energy ? run + 1 : 0;
+            longest = std::max(longest, run);
+        }
+        return longest;
+    };
+    EXPECT_GE(longestTone(heard, 659.0), 10) << "the third entry's voice-over";
+    std::filesystem::remove(heard);
 }
 
 // The level results as a new user meets them: a new game's sample level,
