@@ -4750,9 +4750,9 @@ bool TextPixel(const unsigned char* p) { return std::min({p[0], p[1], p[2]}) > 1
 // player's own second, in its own colour), four columns (rank, avatar,
 // name and score). The board choice, opened by the pointer, picks the
 // Fortress arena, whose board holds the player alone: the rows are built
-// anew. Escape goes back to the profile screen (photographed) with
-// Leaderboard focused, so Return opens the leaderboards again; the console
-// quits.
+// anew. Escape goes back to the profile screen (photographed), which loads
+// the linked profile again; once its pages show, Leaderboard is focused, so
+// Return opens the leaderboards again; the console quits.
 TEST_F(VexmoorRun, TheLeaderboardsShowTheSampleBoardOfTheLinkedProfileAndAnArenasBoard)
 {
     if (std::system("command -v xdotool > /dev/null 2>&1") != 0)
@@ -4782,26 +4782,25 @@ TEST_F(VexmoorRun, TheLeaderboardsShowTheSampleBoardOfTheLinkedProfileAndAnArena
     ASSERT_TRUE(WaitForLog(game, "playthrough: main")) << Log();
     Keys(window, "Down Down Return");
     ASSERT_TRUE(WaitForLog(game, "playthrough: profile")) << Log();
-    // The linked profile loads first (its box, one line of text); its
-    // pages come after it, rows of text, with the first button focused.
+    // The linked profile loads first (its box, one line of text, the
+    // window read-only); its pages come after it, rows of text, with the
+    // window taking keys again and the first button focused.
+    const auto pagesShown = [](const SPicture& picture)
+    {
+        int bands = 0;
+        bool inBand = false;
+        for (size_t y = picture.height * 30 / 100; y < picture.height * 70 / 100; ++y)
+        {
+            bool lit = false;
+            for (size_t x = picture.width * 15 / 100; x < picture.width * 85 / 100 && !lit; ++x)
+                lit = TextPixel(picture.At(x, y));
+            bands += lit && !inBand ? 1 : 0;
+            inBand = lit;
+        }
+        return bands >= 5;
+    };
     SPicture shot;
-    ASSERT_TRUE(PhotographUntil(game, window, shot,
-                                [](const SPicture& picture)
-                                {
-                                    int bands = 0;
-                                    bool inBand = false;
-                                    for (size_t y = picture.height * 30 / 100; y < picture.height * 70 / 100; ++y)
-                                    {
-                                        bool lit = false;
-                                        for (size_t x = picture.width * 15 / 100; x < picture.width * 85 / 100 && !lit;
-                                             ++x)
-                                            lit = TextPixel(picture.At(x, y));
-                                        bands += lit && !inBand ? 1 : 0;
-                                        inBand = lit;
-                                    }
-                                    return bands >= 5;
-                                }))
-        << Log();
+    ASSERT_TRUE(PhotographUntil(game, window, shot, pagesShown)) << Log();
     Keys(window, "Right Return");
     ASSERT_TRUE(WaitForLog(game, "playthrough: leaderboard")) << Log();
     SPicture rows;
@@ -4880,6 +4879,19 @@ TEST_F(VexmoorRun, TheLeaderboardsShowTheSampleBoardOfTheLinkedProfileAndAnArena
     const size_t back = Log().find("playthrough: profile", shown);
     ASSERT_TRUE(WaitForLog(game, "Screenshot written: ", back)) << Log();
     EXPECT_TRUE(shot.Read(ScreenshotPath(Log(), back))) << "the profile screen photographed";
+    // The leaderboards' window may still be drawn while it closes, and the
+    // rebuilt screen loads the linked profile again: a key counts once its
+    // pages show. The screen is grabbed, so that no console line takes keys;
+    // the console still sliding away (its lines would pass for the pages')
+    // covers the top left corner, which the profile screen leaves black.
+    ASSERT_TRUE(GrabUntil(game, shot,
+                          [&](const SPicture& picture)
+                          {
+                              const unsigned char* corner = picture.At(4, 4);
+                              return corner[0] + corner[1] + corner[2] < 30 && pagesShown(picture);
+                          }))
+        << "the rebuilt profile screen\n"
+        << Log();
     Keys(window, "Return");
     EXPECT_TRUE(WaitForLog(game, "playthrough: leaderboard", back)) << "Leaderboard focused\n" << Log();
     Keys(window, "ctrl+grave");
@@ -5265,12 +5277,20 @@ TEST_F(VexmoorRun, TheVideoPageKeepsTheLowPresetThroughTheVideoRestartAndTheNext
         quality = page;
         for (int step = 0; step < 12; ++step)
             ASSERT_TRUE(press(game, window, "Down", quality)) << step << "\n" << Log();
-        // Settled: two pictures alike.
+        // Settled: the focused box's fill pulses on every frame, so whole
+        // pictures are never alike for long, and the more the slower the
+        // game. A picture unlike the one before is a newer frame; the third
+        // such frame since the last key was drawn after the game had read
+        // that key. The last row's text, which the pulse leaves alone, is
+        // then alike in two newer frames.
         SPicture before = quality;
+        int frames = 0;
         ASSERT_TRUE(GrabUntil(game, quality,
                               [&](const SPicture& shot)
                               {
-                                  const bool still = shot.rgba == before.rgba;
+                                  if (shot.rgba == before.rgba)
+                                      return false;
+                                  const bool still = ++frames > 3 && lastRow(shot) == lastRow(before);
                                   before = shot;
                                   return still;
                               }))
@@ -6246,7 +6266,8 @@ TEST_F(VexmoorRun, TheModsListKeepsTheEnabledModAndItsOrderForTheNextStartAndThe
 // sample level, with the profile linked to the user service: a new game,
 // and the command of the l key opens the mission log on its third entry
 // (its paging row over the level); Previous, clicked, shows the second.
-// Both entries are told to the area once. Then the command of the i key
+// Both entries are told to the area once; the third's voice-over is heard
+// while the log pauses the game. Then the command of the i key
 // opens the achievements, which wait for the linked profile's load and list
 // the sample table: the four rows between their separators.
 TEST_F(VexmoorRun, TheMissionLogReadsItsEntriesAndTheAchievementsWaitForTheLinkedProfile)
@@ -6255,6 +6276,10 @@ TEST_F(VexmoorRun, TheMissionLogReadsItsEntriesAndTheAchievementsWaitForTheLinke
         GTEST_SKIP() << "xdotool is not installed (tools/setup.sh installs it)";
     namespace fs = std::filesystem;
     m_switches += " -set:d_auto_start_level=1";
+    // What the game mixes, 16-bit stereo at 48 kHz, written by SDL's disk
+    // driver a few times faster than real time.
+    const std::string heard = Path("audio.raw");
+    m_audio = "SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE='" + heard + "' SDL_DISKAUDIODELAY=2";
     WriteText("log.cfg", "sqrun menus \"start_level 0 1\" \"sqrun achievements;sqrun status pda\"\n");
     fs::create_directories(Path("home/Quillmark/Vexmoor"));
     fs::copy(USERSERVICE_SAMPLE_PATH, Path("home/Quillmark/Vexmoor/userservice"), fs::copy_options::recursive);
@@ -6340,6 +6365,42 @@ TEST_F(VexmoorRun, TheMissionLogReadsItsEntriesAndTheAchievementsWaitForTheLinke
     EXPECT_EQ(log.find("pda: vx\\pda\\entry_01 read"), std::string::npos) << log;
     EXPECT_EQ(log.find("Problem running squirrel call"), std::string::npos) << log;
     EXPECT_EQ(log.find("does not fit its arguments"), std::string::npos) << log;
+
+    // The third entry's voice-over is heard while the log pauses the game:
+    // its tone (659 Hz for a second and a half, in the menus' category)
+    // holds most of the sound of at least ten tenths of a second in a row.
+    // The menus' chimes last a sixth of a second at most.
+    const auto longestTone = [](const std::string& file, double hertz)
+    {
+        constexpr size_t Window = 4800; // a tenth of a second
+        constexpr double Turn = 6.283185307179586;
+        const double coefficient = 2.0 * std::cos(Turn * hertz / 48000.0);
+        std::ifstream in(file, std::ios::binary);
+        std::vector<int16_t> frames(Window * 2);
+        int run = 0;
+        int longest = 0;
+        while (in.read(reinterpret_cast<char*>(frames.data()), std::streamsize(frames.size() * sizeof(int16_t))))
+        {
+            // The tone's part of the window's mean square (Goertzel's), 1 for
+            // the tone alone.
+            double s1 = 0.0, s2 = 0.0, energy = 0.0;
+            for (size_t i = 0; i < Window; ++i)
+            {
+                const double x = 0.5 * (double(frames[2 * i]) + frames[2 * i + 1]);
+                energy += x * x;
+                const double s0 = x + coefficient * s1 - s2;
+                s2 = s1;
+                s1 = s0;
+            }
+            const double tone = 2.0 * (s1 * s1 + s2 * s2 - coefficient * s1 * s2) / double(Window);
+            const bool loud = energy > 100.0 * 100.0 * Window;
+            run = loud && tone > 0.5 * energy ? run + 1 : 0;
+            longest = std::max(longest, run);
+        }
+        return longest;
+    };
+    EXPECT_GE(longestTone(heard, 659.0), 10) << "the third entry's voice-over";
+    std::filesystem::remove(heard);
 }
 
 // The level results as a new user meets them: a new game's sample level,
@@ -6601,28 +6662,44 @@ TEST_F(VexmoorRun, TheLevelResultsCountUpAfterTheExitAndTheStatisticsAndTheOther
     EXPECT_EQ(icons(benchmark), 3u);
 }
 
-// The extras as a new player meets them: the main menu's Extras; the
-// artbook shows the first of its two unlocked pictures (of three) over the
-// whole screen, the page counter's box at the bottom left and the buttons at
-// the bottom right; Next shows the second picture, Back the extras again
-// without the picture; Movies, Enter on the intro: play_video plays the
-// intro through the menu video player and is popped when it ends, and the
-// movies page is built again. Rows and buttons are clicked where the
-// picture shows them; the first key in the menus may only switch them to
-// the keyboard, so an arrow key that keeps the list's one row goes first.
+// The extras as a new player meets them after the sample level: a new
+// game, whose exit a debug script walks the player into; the level results'
+// Return to main menu, clicked once the buttons are usable; then the main
+// menu's Extras. The artbook shows the first of its two unlocked pictures
+// (of three) over the whole screen, the page counter's box at the bottom
+// left and the buttons at the bottom right; Next shows the second, the
+// played level's picture, which the profile's points for that level
+// unlock; Back shows the extras again without the picture. Movies, Enter on
+// the intro: play_video plays the intro through the menu video player and
+// is popped when it ends, and the movies page is built again. Rows and
+// buttons are clicked where the picture shows them; the first key in the
+// menus may only switch them to the keyboard, so an arrow key that keeps
+// the list's one row goes first.
 TEST_F(VexmoorRun, TheExtrasShowTheArtbooksPicturesAndPlayTheIntroFromTheMovies)
 {
     if (std::system("command -v xdotool > /dev/null 2>&1") != 0)
         GTEST_SKIP() << "xdotool is not installed (tools/setup.sh installs it)";
-    WriteText("extras.cfg", "sqrun menus\n");
+    m_switches += " -set:d_auto_start_level=1";
+    WriteText("extras.cfg", "sqrun menus \"start_level 0 1\" \"sqrun exit\"\n");
     const pid_t game = StartGame("run.out", true, "extras.cfg");
-    ASSERT_TRUE(WaitForLog(game, "playthrough: main")) << Log();
+    ASSERT_TRUE(WaitForLog(game, "CSystem::InitFinalize")) << Log();
     const std::string window = GameWindow(game);
     ASSERT_FALSE(window.empty());
     Xdo("mousemove 0 0");
-    const auto runs = [](const SPicture& shot, size_t at, bool down) { return RedRuns(shot, at, down); };
-    const auto rows = [](const SPicture& shot) { return MenuRows(shot); };
-    const auto clickRow = [&](size_t count, size_t row) { return ClickMenuRow(game, window, count, row); };
+    // The results' buttons once usable (restart, return to main menu,
+    // continue): the lowest line across three runs of a usable button's fill
+    // (the read-only ones are darker).
+    const auto resultsButtons = [](const SPicture& shot, size_t& line)
+    {
+        for (line = shot.height; line-- > shot.height / 2;)
+        {
+            auto found = PixelRuns(shot, line, false, ButtonFill);
+            std::erase_if(found, [](const auto& run) { return run.second - run.first < 30; });
+            if (found.size() == 3)
+                return found;
+        }
+        return std::vector<std::pair<size_t, size_t>>();
+    };
     // A picture fills the screen: blue (the first) or red (the second) a
     // quarter down the middle, with the counter's dark box at the bottom
     // left.
@@ -6640,11 +6717,11 @@ TEST_F(VexmoorRun, TheExtrasShowTheArtbooksPicturesAndPlayTheIntroFromTheMovies)
     const auto buttons = [&](const SPicture& shot)
     {
         std::vector<std::pair<size_t, size_t>> middles;
-        const auto down = runs(shot, shot.width * 9 / 10, true);
+        const auto down = RedRuns(shot, shot.width * 9 / 10, true);
         if (down.empty() || down.back().first < shot.height / 2 || down.back().second < down.back().first + 8)
             return middles;
         const size_t top = down.back().first + 2;
-        for (const auto& run : runs(shot, top, false))
+        for (const auto& run : RedRuns(shot, top, false))
         {
             if (run.second > run.first + 10)
                 middles.push_back({(run.first + run.second) / 2, (down.back().first + down.back().second) / 2});
@@ -6654,11 +6731,20 @@ TEST_F(VexmoorRun, TheExtrasShowTheArtbooksPicturesAndPlayTheIntroFromTheMovies)
     const auto click = [](const std::pair<size_t, size_t>& at)
     { Xdo("mousemove " + std::to_string(at.first) + " " + std::to_string(at.second) + " click 1 mousemove 0 0"); };
 
+    // The level's exit, its results and their return to the main menu.
+    ASSERT_TRUE(WaitForLog(game, "playthrough: level_completed")) << Log();
+    SPicture results;
+    size_t line = 0;
+    ASSERT_TRUE(GrabUntil(game, results, [&](const SPicture& shot) { return resultsButtons(shot, line).size() == 3; }))
+        << Log();
+    const size_t completed = Log().size();
+    click({Middle(resultsButtons(results, line)[1]), line});
+    ASSERT_TRUE(WaitForLog(game, "playthrough: main", completed)) << Log();
     // Caption, New game, Resume and Load greyed, Profile, Options, Extras, Exit.
-    ASSERT_TRUE(clickRow(8, 6)) << Log();
+    ASSERT_TRUE(ClickMenuRow(game, window, 8, 6)) << Log();
     ASSERT_TRUE(WaitForLog(game, "playthrough: extras")) << Log();
     // Caption, Artbook, Movies, Credits, Back.
-    ASSERT_TRUE(clickRow(5, 1)) << Log();
+    ASSERT_TRUE(ClickMenuRow(game, window, 5, 1)) << Log();
     ASSERT_TRUE(WaitForLog(game, "playthrough: artbook")) << Log();
     SPicture first, second, extras;
     ASSERT_TRUE(PhotographUntil(game, window, first,
@@ -6671,11 +6757,11 @@ TEST_F(VexmoorRun, TheExtrasShowTheArtbooksPicturesAndPlayTheIntroFromTheMovies)
     click(buttons(second)[0]);
     ASSERT_TRUE(WaitForLog(game, "playthrough: extras", back)) << Log();
     // The page is gone with the stack's pop: nothing but the menu is drawn.
-    ASSERT_TRUE(PhotographUntil(game, window, extras, [&](const SPicture& shot) { return rows(shot).size() == 5; }))
+    ASSERT_TRUE(PhotographUntil(game, window, extras, [](const SPicture& shot) { return MenuRows(shot).size() == 5; }))
         << Log();
     const unsigned char* behind = extras.At(extras.width / 2, extras.height / 12);
     EXPECT_LT(behind[0] + behind[1] + behind[2], 30) << "the artbook's picture is not left behind the menu";
-    ASSERT_TRUE(clickRow(5, 2)) << Log();
+    ASSERT_TRUE(ClickMenuRow(game, window, 5, 2)) << Log();
     ASSERT_TRUE(WaitForLog(game, "playthrough: movies", back)) << Log();
     // The list has the focus and one row: the arrows stay on the intro.
     Keys(window, "--delay 300 Down Down Return");
@@ -6684,18 +6770,36 @@ TEST_F(VexmoorRun, TheExtrasShowTheArtbooksPicturesAndPlayTheIntroFromTheMovies)
     const size_t ended = Log().find("menu video ended", back);
     ASSERT_TRUE(WaitForLog(game, "playthrough: movies", ended)) << Log();
     // The page shown again (its caption's bar and Back) takes the keys.
-    ASSERT_TRUE(GrabUntil(game, frame, [&](const SPicture& shot) { return rows(shot).size() >= 2; })) << Log();
+    ASSERT_TRUE(GrabUntil(game, frame, [](const SPicture& shot) { return MenuRows(shot).size() >= 2; })) << Log();
 
     Keys(window, "ctrl+grave");
     Xdo("type quit");
     Keys(window, "Return");
     EXPECT_EQ(Wait(game, "run.out"), 0) << ReadFile(Path("run.out"));
     const std::string log = Log();
-    ExpectInOrder(log, {"menu push extras 0", "playthrough: extras", "menu push artbook 0",
-                        "Found [3] entries in pack files", "playthrough: artbook", "menu pop artbook",
-                        "playthrough: extras", "menu push movies 0", "playthrough: movies", "menu push play_video 0",
-                        "video seen: intro.ogv", "menu video: intro", "Creating video textures menu",
-                        "menu video ended", "menu pop play_video", "playthrough: movies", "Render shutdown: "});
+    ExpectInOrder(log, {"exit: walking in",
+                        "level: the player reached the exit",
+                        "menu push level_completed 1",
+                        "playthrough: level_completed",
+                        "menu push return_to_main 1",
+                        "playthrough: main",
+                        "menu push extras 0",
+                        "playthrough: extras",
+                        "menu push artbook 0",
+                        "Found [3] entries in pack files",
+                        "playthrough: artbook",
+                        "menu pop artbook",
+                        "playthrough: extras",
+                        "menu push movies 0",
+                        "playthrough: movies",
+                        "menu push play_video 0",
+                        "video seen: intro.ogv",
+                        "menu video: intro",
+                        "Creating video textures menu",
+                        "menu video ended",
+                        "menu pop play_video",
+                        "playthrough: movies",
+                        "Render shutdown: "});
     for (const char* unwanted : {"Problem running squirrel call", "menu video: cannot play",
                                  "Cannot start window vuriviru", "Texture 'artbook"})
         EXPECT_EQ(log.find(unwanted), std::string::npos) << unwanted << "\n" << log;
