@@ -761,8 +761,7 @@ hkpStepResult hkpWorld::advanceTime()
     m_integrated = false;
     reportContacts();
     reportBreaks();
-    reportBorder();
-    reportActivations();
+    reportBorderAndActivations();
     return HK_STEP_RESULT_SUCCESS;
 }
 
@@ -956,6 +955,9 @@ void hkpWorld::reportContacts()
 
     btDispatcher* dispatcher = m_bullet->getDispatcher();
     KitWorldCollisionListeners casts;
+    // Each pair's points, set afresh for every pair (made once: making them
+    // zeroes them).
+    hkContactPoint points[MANIFOLD_CACHE_SIZE];
     for (int m = 0; m < dispatcher->getNumManifolds(); ++m)
     {
         btPersistentManifold* manifold = dispatcher->getManifoldByIndexInternal(m);
@@ -973,7 +975,6 @@ void hkpWorld::reportContacts()
         if (listeners.getSize() == 0)
             continue;
 
-        hkContactPoint points[MANIFOLD_CACHE_SIZE];
         const int count = manifold->getNumContacts();
         for (int i = 0; i < count; ++i)
         {
@@ -1048,16 +1049,52 @@ void hkpWorld::reportConstraintRepaired(hkpConstraintInstance* constraint)
         listener->constraintRepairedCallback(event);
 }
 
-void hkpWorld::reportBorder()
+// Files the body under woke or slept when its activity is not what was last
+// reported.
+void hkpWorld::noteActivity(hkpRigidBody* body, hkArray<hkpEntity*>& woke, hkArray<hkpEntity*>& slept)
+{
+    const bool active = body->isActive();
+    if (active != body->m_wasActive)
+        (active ? woke : slept).pushBack(body);
+}
+
+// The border first, then the activity changes. One walk of the bodies finds
+// both; when the border is told of a body leaving, what it does may change
+// any body's activity, so the activity is looked at again after it.
+void hkpWorld::reportBorderAndActivations()
+{
+    hkArray<hkpEntity*> woke;
+    hkArray<hkpEntity*> slept;
+    if (reportBorder(woke, slept))
+    {
+        woke.clear();
+        slept.clear();
+        for (hkpEntity* entity : m_entities)
+            noteActivity(static_cast<hkpRigidBody*>(entity), woke, slept);
+    }
+    for (hkpEntity* entity : woke)
+        static_cast<hkpRigidBody*>(entity)->m_wasActive = true;
+    for (hkpEntity* entity : slept)
+        static_cast<hkpRigidBody*>(entity)->m_wasActive = false;
+    reportIslands(slept, false);
+    reportIslands(woke, true);
+}
+
+bool hkpWorld::reportBorder(hkArray<hkpEntity*>& woke, hkArray<hkpEntity*>& slept)
 {
     if (!m_border)
-        return;
+    {
+        for (hkpEntity* entity : m_entities)
+            noteActivity(static_cast<hkpRigidBody*>(entity), woke, slept);
+        return false;
+    }
     hkArray<hkpEntity*> leaving;
     const btVector3 low = hkKitToBullet(m_broadPhaseAabb.m_min);
     const btVector3 high = hkKitToBullet(m_broadPhaseAabb.m_max);
     for (hkpEntity* entity : m_entities)
     {
         hkpRigidBody* body = static_cast<hkpRigidBody*>(entity);
+        noteActivity(body, woke, slept);
         const btBroadphaseProxy* proxy = body->m_bullet->getBroadphaseHandle();
         if (!proxy || body->getMotionType() == hkpMotion::MOTION_FIXED)
             continue;
@@ -1070,6 +1107,8 @@ void hkpWorld::reportBorder()
         }
         body->m_outsideBorder = outside;
     }
+    if (leaving.isEmpty())
+        return false;
     hkpBroadPhaseBorder* border = m_border;
     border->addReference();
     for (hkpEntity* entity : leaving)
@@ -1078,22 +1117,7 @@ void hkpWorld::reportBorder()
         entity->removeReference();
     }
     border->removeReference();
-}
-
-void hkpWorld::reportActivations()
-{
-    hkArray<hkpEntity*> woke;
-    hkArray<hkpEntity*> slept;
-    for (hkpEntity* entity : m_entities)
-    {
-        hkpRigidBody* body = static_cast<hkpRigidBody*>(entity);
-        const bool active = body->isActive();
-        if (active != body->m_wasActive)
-            (active ? woke : slept).pushBack(entity);
-        body->m_wasActive = active;
-    }
-    reportIslands(slept, false);
-    reportIslands(woke, true);
+    return true;
 }
 
 // Entities whose activity changed, told to their own listeners one by one

@@ -242,17 +242,20 @@ public:
 
 TEST_F(KitListeners, ABodyLeavingTheBorderIsReportedOnceAndHandledByTheBehaviour)
 {
+    // A body the border fixes stops being active, which the step that found
+    // it leaving reports.
     struct SCase
     {
         hkpWorldCinfo::BroadPhaseBorderBehaviour behaviour;
         hkpMotion::MotionType motionAfter;
         bool inWorldAfter;
+        bool deactivatedOnLeaving;
     };
     const SCase cases[] = {
-        {hkpWorldCinfo::BROADPHASE_BORDER_FIX_ENTITY, hkpMotion::MOTION_FIXED, true},
-        {hkpWorldCinfo::BROADPHASE_BORDER_ASSERT, hkpMotion::MOTION_FIXED, true},
-        {hkpWorldCinfo::BROADPHASE_BORDER_REMOVE_ENTITY, hkpMotion::MOTION_DYNAMIC, false},
-        {hkpWorldCinfo::BROADPHASE_BORDER_DO_NOTHING, hkpMotion::MOTION_DYNAMIC, true},
+        {hkpWorldCinfo::BROADPHASE_BORDER_FIX_ENTITY, hkpMotion::MOTION_FIXED, true, true},
+        {hkpWorldCinfo::BROADPHASE_BORDER_ASSERT, hkpMotion::MOTION_FIXED, true, true},
+        {hkpWorldCinfo::BROADPHASE_BORDER_REMOVE_ENTITY, hkpMotion::MOTION_DYNAMIC, false, false},
+        {hkpWorldCinfo::BROADPHASE_BORDER_DO_NOTHING, hkpMotion::MOTION_DYNAMIC, true, false},
     };
     for (const SCase& c : cases)
     {
@@ -265,14 +268,27 @@ TEST_F(KitListeners, ABodyLeavingTheBorderIsReportedOnceAndHandledByTheBehaviour
         hkpRigidBody* box =
             SKitScene::MakeBox(hkVector4f(0.5f, 0.5f, 0.5f), hkVector4f(8.0f, 0.0f, 0.0f), hkpMotion::MOTION_DYNAMIC);
         world->addEntity(box);
+        CKitEntityLog log;
+        box->addEntityActivationListener(&log);
         box->setLinearVelocity(hkVector4f(12.0f, 0.0f, 0.0f));
         SKitScene::Step(world, 3);
         EXPECT_TRUE(border->m_left.empty()) << "still inside";
-        SKitScene::Step(world, 20);
+        int steps = 0;
+        while (border->m_left.empty() && steps < 20)
+        {
+            SKitScene::Step(world, 1);
+            ++steps;
+        }
+        const std::vector<CKitEntityLog::SEvent> onLeaving = c.deactivatedOnLeaving
+                                                                 ? std::vector<CKitEntityLog::SEvent>{{'d', box}}
+                                                                 : std::vector<CKitEntityLog::SEvent>{};
+        EXPECT_EQ(log.m_events, onLeaving) << c.behaviour;
+        SKitScene::Step(world, 20 - steps);
         ASSERT_EQ(border->m_left.size(), 1u) << c.behaviour;
         EXPECT_EQ(border->m_left[0], box);
         EXPECT_EQ(box->getMotionType(), c.motionAfter) << c.behaviour;
         EXPECT_EQ(box->getWorld() != nullptr, c.inWorldAfter) << c.behaviour;
+        box->removeEntityActivationListener(&log);
         box->removeReference();
         border->removeReference();
         world->removeReference();
