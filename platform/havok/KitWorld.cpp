@@ -168,24 +168,45 @@ btVector3 kitWorldPointVelocity(const btCollisionObject* object, const btVector3
     return body ? body->getVelocityInLocalPoint(point - body->getCenterOfMassPosition()) : btVector3(0, 0, 0);
 }
 
-// Which contact listeners are collision listeners, each asked once per
-// report (a step's report tells the same few listeners about every pair).
+// Which contact listeners are collision listeners and which of those take
+// process events, each asked once per report (a step's report tells the same
+// few listeners about every pair).
 class KitWorldCollisionListeners
 {
 public:
-    hkpCollisionListener* of(hkpContactListener* listener)
+    hkpCollisionListener* of(hkpContactListener* listener) { return m_collision[indexOf(listener)]; }
+    // The collision listener when it takes process events, else null.
+    hkpCollisionListener* processing(hkpContactListener* listener)
     {
-        const int at = m_listeners.indexOf(listener);
-        if (at >= 0)
-            return m_collision[at];
-        m_listeners.pushBack(listener);
-        m_collision.pushBack(dynamic_cast<hkpCollisionListener*>(listener));
-        return m_collision[m_collision.getSize() - 1];
+        const int at = indexOf(listener);
+        return m_process[at] ? m_collision[at] : nullptr;
+    }
+
+    template <class Listeners>
+    bool takeProcessEvents(const Listeners& listeners)
+    {
+        for (hkpContactListener* listener : listeners)
+            if (m_process[indexOf(listener)])
+                return true;
+        return false;
     }
 
 private:
+    int indexOf(hkpContactListener* listener)
+    {
+        const int at = m_listeners.indexOf(listener);
+        if (at >= 0)
+            return at;
+        hkpCollisionListener* collision = dynamic_cast<hkpCollisionListener*>(listener);
+        m_listeners.pushBack(listener);
+        m_collision.pushBack(collision);
+        m_process.pushBack(collision && collision->takesProcessEvents());
+        return m_listeners.getSize() - 1;
+    }
+
     hkKitFewFirst<hkpContactListener*, 8> m_listeners;
     hkKitFewFirst<hkpCollisionListener*, 8> m_collision;
+    hkKitFewFirst<bool, 8> m_process;
 };
 
 template <class Listeners, class Event, class Call>
@@ -975,13 +996,19 @@ void hkpWorld::reportContacts()
         if (listeners.getSize() == 0)
             continue;
 
+        // A pair's points are read for its process event, else only its new
+        // points.
+        const bool process = casts.takeProcessEvents(listeners);
         const int count = manifold->getNumContacts();
         for (int i = 0; i < count; ++i)
         {
             btManifoldPoint& point = manifold->getContactPoint(i);
+            const bool seen = point.m_userPersistentData != nullptr;
+            if (seen && !process)
+                continue;
             points[i].setPosition(hkKitFromBullet(point.getPositionWorldOnB()));
             points[i].setSeparatingNormal(hkKitFromBullet(point.m_normalWorldOnB), point.getDistance());
-            if (point.m_userPersistentData)
+            if (seen)
                 continue;
             KitWorldContactRecord* record = new KitWorldContactRecord{this, a, b, points[i]};
             point.m_userPersistentData = record;
@@ -1002,13 +1029,16 @@ void hkpWorld::reportContacts()
                                     l.contactPointConfirmedCallback(e);
                                 });
         }
-        hkpContactProcessEvent process;
-        process.m_collidableA = a;
-        process.m_collidableB = b;
-        process.m_contactPoints = points;
-        process.m_numContactPoints = count;
-        kitWorldTellContact(listeners, casts, process,
-                            [](hkpCollisionListener& l, hkpContactProcessEvent& e) { l.contactProcessCallback(e); });
+        if (!process)
+            continue;
+        hkpContactProcessEvent event;
+        event.m_collidableA = a;
+        event.m_collidableB = b;
+        event.m_contactPoints = points;
+        event.m_numContactPoints = count;
+        for (hkpContactListener* listener : listeners)
+            if (hkpCollisionListener* collision = casts.processing(listener))
+                collision->contactProcessCallback(event);
     }
 }
 
