@@ -38,6 +38,8 @@ public:
     };
 
     void contactPointConfirmedCallback(hkpContactPointConfirmedEvent& event) override;
+    // Impacts come from confirmed points alone.
+    bool takesProcessEvents() const override { return false; }
 
     // Delivers the records in arrival order and clears them (main thread).
     void FireEvents();

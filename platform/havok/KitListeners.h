@@ -109,6 +109,10 @@ public:
     virtual void contactPointRemovedCallback(hkpContactPointRemovedEvent&) {}
     virtual void contactProcessCallback(hkpContactProcessEvent&) {}
     virtual void contactPointConfirmedCallback(hkpContactPointConfirmedEvent&) {}
+    // Whether contactProcessCallback is to be called: a listener that does
+    // nothing with a step's points returns false, and the world's report
+    // leaves the points of pairs only such listeners hear unread.
+    virtual bool takesProcessEvents() const { return true; }
 };
 
 struct hkpConstraintBrokenEvent

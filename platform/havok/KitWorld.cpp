@@ -168,24 +168,45 @@ btVector3 kitWorldPointVelocity(const btCollisionObject* object, const btVector3
     return body ? body->getVelocityInLocalPoint(point - body->getCenterOfMassPosition()) : btVector3(0, 0, 0);
 }
 
-// Which contact listeners are collision listeners, each asked once per
-// report (a step's report tells the same few listeners about every pair).
+// Which contact listeners are collision listeners and which of those take
+// process events, each asked once per report (a step's report tells the same
+// few listeners about every pair).
 class KitWorldCollisionListeners
 {
 public:
-    hkpCollisionListener* of(hkpContactListener* listener)
+    hkpCollisionListener* of(hkpContactListener* listener) { return m_collision[indexOf(listener)]; }
+    // The collision listener when it takes process events, else null.
+    hkpCollisionListener* processing(hkpContactListener* listener)
     {
-        const int at = m_listeners.indexOf(listener);
-        if (at >= 0)
-            return m_collision[at];
-        m_listeners.pushBack(listener);
-        m_collision.pushBack(dynamic_cast<hkpCollisionListener*>(listener));
-        return m_collision[m_collision.getSize() - 1];
+        const int at = indexOf(listener);
+        return m_process[at] ? m_collision[at] : nullptr;
+    }
+
+    template <class Listeners>
+    bool takeProcessEvents(const Listeners& listeners)
+    {
+        for (hkpContactListener* listener : listeners)
+            if (m_process[indexOf(listener)])
+                return true;
+        return false;
     }
 
 private:
+    int indexOf(hkpContactListener* listener)
+    {
+        const int at = m_listeners.indexOf(listener);
+        if (at >= 0)
+            return at;
+        hkpCollisionListener* collision = dynamic_cast<hkpCollisionListener*>(listener);
+        m_listeners.pushBack(listener);
+        m_collision.pushBack(collision);
+        m_process.pushBack(collision && collision->takesProcessEvents());
+        return m_listeners.getSize() - 1;
+    }
+
     hkKitFewFirst<hkpContactListener*, 8> m_listeners;
     hkKitFewFirst<hkpCollisionListener*, 8> m_collision;
+    hkKitFewFirst<bool, 8> m_process;
 };
 
 template <class Listeners, class Event, class Call>
@@ -761,8 +782,7 @@ hkpStepResult hkpWorld::advanceTime()
     m_integrated = false;
     reportContacts();
     reportBreaks();
-    reportBorder();
-    reportActivations();
+    reportBorderAndActivations();
     return HK_STEP_RESULT_SUCCESS;
 }
 
@@ -956,6 +976,9 @@ void hkpWorld::reportContacts()
 
     btDispatcher* dispatcher = m_bullet->getDispatcher();
     KitWorldCollisionListeners casts;
+    // Each pair's points, set afresh for every pair (made once: making them
+    // zeroes them).
+    hkContactPoint points[MANIFOLD_CACHE_SIZE];
     for (int m = 0; m < dispatcher->getNumManifolds(); ++m)
     {
         btPersistentManifold* manifold = dispatcher->getManifoldByIndexInternal(m);
@@ -973,14 +996,19 @@ void hkpWorld::reportContacts()
         if (listeners.getSize() == 0)
             continue;
 
-        hkContactPoint points[MANIFOLD_CACHE_SIZE];
+        // A pair's points are read for its process event, else only its new
+        // points.
+        const bool process = casts.takeProcessEvents(listeners);
         const int count = manifold->getNumContacts();
         for (int i = 0; i < count; ++i)
         {
             btManifoldPoint& point = manifold->getContactPoint(i);
+            const bool seen = point.m_userPersistentData != nullptr;
+            if (seen && !process)
+                continue;
             points[i].setPosition(hkKitFromBullet(point.getPositionWorldOnB()));
             points[i].setSeparatingNormal(hkKitFromBullet(point.m_normalWorldOnB), point.getDistance());
-            if (point.m_userPersistentData)
+            if (seen)
                 continue;
             KitWorldContactRecord* record = new KitWorldContactRecord{this, a, b, points[i]};
             point.m_userPersistentData = record;
@@ -1001,13 +1029,16 @@ void hkpWorld::reportContacts()
                                     l.contactPointConfirmedCallback(e);
                                 });
         }
-        hkpContactProcessEvent process;
-        process.m_collidableA = a;
-        process.m_collidableB = b;
-        process.m_contactPoints = points;
-        process.m_numContactPoints = count;
-        kitWorldTellContact(listeners, casts, process,
-                            [](hkpCollisionListener& l, hkpContactProcessEvent& e) { l.contactProcessCallback(e); });
+        if (!process)
+            continue;
+        hkpContactProcessEvent event;
+        event.m_collidableA = a;
+        event.m_collidableB = b;
+        event.m_contactPoints = points;
+        event.m_numContactPoints = count;
+        for (hkpContactListener* listener : listeners)
+            if (hkpCollisionListener* collision = casts.processing(listener))
+                collision->contactProcessCallback(event);
     }
 }
 
@@ -1048,16 +1079,52 @@ void hkpWorld::reportConstraintRepaired(hkpConstraintInstance* constraint)
         listener->constraintRepairedCallback(event);
 }
 
-void hkpWorld::reportBorder()
+// Files the body under woke or slept when its activity is not what was last
+// reported.
+void hkpWorld::noteActivity(hkpRigidBody* body, hkArray<hkpEntity*>& woke, hkArray<hkpEntity*>& slept)
+{
+    const bool active = body->isActive();
+    if (active != body->m_wasActive)
+        (active ? woke : slept).pushBack(body);
+}
+
+// The border first, then the activity changes. One walk of the bodies finds
+// both; when the border is told of a body leaving, what it does may change
+// any body's activity, so the activity is looked at again after it.
+void hkpWorld::reportBorderAndActivations()
+{
+    hkArray<hkpEntity*> woke;
+    hkArray<hkpEntity*> slept;
+    if (reportBorder(woke, slept))
+    {
+        woke.clear();
+        slept.clear();
+        for (hkpEntity* entity : m_entities)
+            noteActivity(static_cast<hkpRigidBody*>(entity), woke, slept);
+    }
+    for (hkpEntity* entity : woke)
+        static_cast<hkpRigidBody*>(entity)->m_wasActive = true;
+    for (hkpEntity* entity : slept)
+        static_cast<hkpRigidBody*>(entity)->m_wasActive = false;
+    reportIslands(slept, false);
+    reportIslands(woke, true);
+}
+
+bool hkpWorld::reportBorder(hkArray<hkpEntity*>& woke, hkArray<hkpEntity*>& slept)
 {
     if (!m_border)
-        return;
+    {
+        for (hkpEntity* entity : m_entities)
+            noteActivity(static_cast<hkpRigidBody*>(entity), woke, slept);
+        return false;
+    }
     hkArray<hkpEntity*> leaving;
     const btVector3 low = hkKitToBullet(m_broadPhaseAabb.m_min);
     const btVector3 high = hkKitToBullet(m_broadPhaseAabb.m_max);
     for (hkpEntity* entity : m_entities)
     {
         hkpRigidBody* body = static_cast<hkpRigidBody*>(entity);
+        noteActivity(body, woke, slept);
         const btBroadphaseProxy* proxy = body->m_bullet->getBroadphaseHandle();
         if (!proxy || body->getMotionType() == hkpMotion::MOTION_FIXED)
             continue;
@@ -1070,6 +1137,8 @@ void hkpWorld::reportBorder()
         }
         body->m_outsideBorder = outside;
     }
+    if (leaving.isEmpty())
+        return false;
     hkpBroadPhaseBorder* border = m_border;
     border->addReference();
     for (hkpEntity* entity : leaving)
@@ -1078,22 +1147,7 @@ void hkpWorld::reportBorder()
         entity->removeReference();
     }
     border->removeReference();
-}
-
-void hkpWorld::reportActivations()
-{
-    hkArray<hkpEntity*> woke;
-    hkArray<hkpEntity*> slept;
-    for (hkpEntity* entity : m_entities)
-    {
-        hkpRigidBody* body = static_cast<hkpRigidBody*>(entity);
-        const bool active = body->isActive();
-        if (active != body->m_wasActive)
-            (active ? woke : slept).pushBack(entity);
-        body->m_wasActive = active;
-    }
-    reportIslands(slept, false);
-    reportIslands(woke, true);
+    return true;
 }
 
 // Entities whose activity changed, told to their own listeners one by one

@@ -279,8 +279,11 @@ private:
     void reportContactRemoved(hkpContactPointRemovedEvent& event);
     void reportContacts();
     void reportBreaks();
-    void reportBorder();
-    void reportActivations();
+    void reportBorderAndActivations();
+    // Tells the border of the bodies leaving it, gathering every body's
+    // activity change on the way; whether any left.
+    bool reportBorder(hkArray<hkpEntity*>& woke, hkArray<hkpEntity*>& slept);
+    static void noteActivity(hkpRigidBody* body, hkArray<hkpEntity*>& woke, hkArray<hkpEntity*>& slept);
     void reportIslands(const hkArray<hkpEntity*>& changed, bool active);
     int numberIslands(const hkArray<hkpEntity*>& entities, hkArray<int>& islandOf) const;
     void groupIslands(const hkArray<hkpEntity*>& entities, hkArray<hkpSimulationIsland>& islands) const;

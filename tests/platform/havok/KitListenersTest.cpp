@@ -5,6 +5,7 @@
 #include "tests/platform/havok/KitTestStart.h"
 #include "tests/platform/havok/KitWorldScene.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace
@@ -72,6 +73,67 @@ TEST_F(KitListeners, AnImpactIsConfirmedWithItsSpeedAlongTheNormal)
     EXPECT_EQ(log.m_removed, confirmed);
     world->removeContactListener(&log);
     world->removeReference();
+}
+
+// A listener that takes no process events hears every confirmed point, with
+// its place, normal and speed, and every removal, as one that takes them
+// does in the same scene; only the process events pass it by.
+TEST_F(KitListeners, AListenerTakingNoProcessEventsHearsTheSamePoints)
+{
+    class CPointsOnly : public CKitContactLog
+    {
+    public:
+        bool takesProcessEvents() const override { return false; }
+    };
+    struct SScene
+    {
+        hkpWorld* world = new hkpWorld(SKitScene::Cinfo());
+        std::vector<hkpRigidBody*> bodies;
+        explicit SScene(CKitContactLog& log)
+        {
+            world->addContactListener(&log);
+            bodies.push_back(SKitScene::AddGround(world));
+            for (int i = 0; i < 3; ++i)
+                bodies.push_back(SKitScene::Add(
+                    world, SKitScene::MakeBox(hkVector4f(0.5f, 0.5f, 0.5f),
+                                              hkVector4f(0.3f * hkReal(i), 0.0f, 0.6f + 1.1f * hkReal(i)),
+                                              hkpMotion::MOTION_DYNAMIC)));
+            SKitScene::Step(world, 90);
+            bodies[3]->setPosition(hkVector4f(0.0f, 0.0f, 50.0f));
+            SKitScene::Step(world, 1);
+            world->removeContactListener(&log);
+        }
+        ~SScene() { world->removeReference(); }
+        int indexOf(hkpRigidBody* body) const
+        {
+            return int(std::find(bodies.begin(), bodies.end(), body) - bodies.begin());
+        }
+    };
+    CPointsOnly pointsOnly;
+    CKitContactLog all;
+    const SScene withPointsOnly(pointsOnly);
+    const SScene withAll(all);
+
+    ASSERT_GT(all.m_confirmed.size(), 4u);
+    ASSERT_EQ(pointsOnly.m_confirmed.size(), all.m_confirmed.size());
+    for (size_t i = 0; i < all.m_confirmed.size(); ++i)
+    {
+        SCOPED_TRACE(i);
+        const CKitContactLog::SPoint& a = pointsOnly.m_confirmed[i];
+        const CKitContactLog::SPoint& b = all.m_confirmed[i];
+        EXPECT_EQ(withPointsOnly.indexOf(a.a), withAll.indexOf(b.a));
+        EXPECT_EQ(withPointsOnly.indexOf(a.b), withAll.indexOf(b.b));
+        EXPECT_EQ(a.projectedVelocity, b.projectedVelocity);
+        for (int k = 0; k < 4; ++k)
+        {
+            EXPECT_EQ(a.normal(k), b.normal(k));
+            EXPECT_EQ(a.position(k), b.position(k));
+        }
+    }
+    EXPECT_GT(all.m_removed, 0);
+    EXPECT_EQ(pointsOnly.m_removed, all.m_removed);
+    EXPECT_GT(all.m_processed, 90);
+    EXPECT_EQ(pointsOnly.m_processed, 0);
 }
 
 TEST_F(KitListeners, AnEntitysListenerHearsOnlyItsOwnContacts)
@@ -242,17 +304,20 @@ public:
 
 TEST_F(KitListeners, ABodyLeavingTheBorderIsReportedOnceAndHandledByTheBehaviour)
 {
+    // A body the border fixes stops being active, which the step that found
+    // it leaving reports.
     struct SCase
     {
         hkpWorldCinfo::BroadPhaseBorderBehaviour behaviour;
         hkpMotion::MotionType motionAfter;
         bool inWorldAfter;
+        bool deactivatedOnLeaving;
     };
     const SCase cases[] = {
-        {hkpWorldCinfo::BROADPHASE_BORDER_FIX_ENTITY, hkpMotion::MOTION_FIXED, true},
-        {hkpWorldCinfo::BROADPHASE_BORDER_ASSERT, hkpMotion::MOTION_FIXED, true},
-        {hkpWorldCinfo::BROADPHASE_BORDER_REMOVE_ENTITY, hkpMotion::MOTION_DYNAMIC, false},
-        {hkpWorldCinfo::BROADPHASE_BORDER_DO_NOTHING, hkpMotion::MOTION_DYNAMIC, true},
+        {hkpWorldCinfo::BROADPHASE_BORDER_FIX_ENTITY, hkpMotion::MOTION_FIXED, true, true},
+        {hkpWorldCinfo::BROADPHASE_BORDER_ASSERT, hkpMotion::MOTION_FIXED, true, true},
+        {hkpWorldCinfo::BROADPHASE_BORDER_REMOVE_ENTITY, hkpMotion::MOTION_DYNAMIC, false, false},
+        {hkpWorldCinfo::BROADPHASE_BORDER_DO_NOTHING, hkpMotion::MOTION_DYNAMIC, true, false},
     };
     for (const SCase& c : cases)
     {
@@ -265,14 +330,27 @@ TEST_F(KitListeners, ABodyLeavingTheBorderIsReportedOnceAndHandledByTheBehaviour
         hkpRigidBody* box =
             SKitScene::MakeBox(hkVector4f(0.5f, 0.5f, 0.5f), hkVector4f(8.0f, 0.0f, 0.0f), hkpMotion::MOTION_DYNAMIC);
         world->addEntity(box);
+        CKitEntityLog log;
+        box->addEntityActivationListener(&log);
         box->setLinearVelocity(hkVector4f(12.0f, 0.0f, 0.0f));
         SKitScene::Step(world, 3);
         EXPECT_TRUE(border->m_left.empty()) << "still inside";
-        SKitScene::Step(world, 20);
+        int steps = 0;
+        while (border->m_left.empty() && steps < 20)
+        {
+            SKitScene::Step(world, 1);
+            ++steps;
+        }
+        const std::vector<CKitEntityLog::SEvent> onLeaving = c.deactivatedOnLeaving
+                                                                 ? std::vector<CKitEntityLog::SEvent>{{'d', box}}
+                                                                 : std::vector<CKitEntityLog::SEvent>{};
+        EXPECT_EQ(log.m_events, onLeaving) << c.behaviour;
+        SKitScene::Step(world, 20 - steps);
         ASSERT_EQ(border->m_left.size(), 1u) << c.behaviour;
         EXPECT_EQ(border->m_left[0], box);
         EXPECT_EQ(box->getMotionType(), c.motionAfter) << c.behaviour;
         EXPECT_EQ(box->getWorld() != nullptr, c.inWorldAfter) << c.behaviour;
+        box->removeEntityActivationListener(&log);
         box->removeReference();
         border->removeReference();
         world->removeReference();
