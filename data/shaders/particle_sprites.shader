@@ -13,7 +13,9 @@
 // emitter (ParticleLightingColor). FOGVOLUME brings the colour towards the
 // colour of the fog volume the view crosses by what the fog lets through
 // (ParticleFogVolumeParams: colour, transmission); an additive sprite only
-// loses what the fog holds back. The specular, refraction, offscreen, fog
+// loses what the fog holds back. OFFSCREEN writes premultiplied colour for
+// the half-size target's blending (colour added, the scene behind faded by
+// alpha): an additive sprite fades nothing. The specular, refraction, fog
 // and diffuse-cube defines draw the sprite as without them.
 path particle_sprites
 variant particle_sprites//SOFT
@@ -424,6 +426,13 @@ mad r0.xyz, r1.xyzx, cb1[2].wwww, cb1[2].xyzx
 #endif
 #ifdef BLEND_MODE_ADD
 mul r0.xyz, r0.xyzx, r0.wwww
+#endif
+#ifdef OFFSCREEN
+#ifdef BLEND_MODE_ADD
+mov r0.w, l(0.0)
+#else
+mul r0.xyz, r0.xyzx, r0.wwww
+#endif
 #endif
 mov o0, r0
 ret

@@ -7,6 +7,7 @@
 #include "engine/render/GeometryObject.h"
 #include "engine/render/Render.h"
 #include "engine/render/RenderList.h"
+#include "engine/render/RenderStates.h"
 #include "engine/render/SceneParams.h"
 #include "engine/render/SortGroups.h"
 #include "engine/effects/ParticleVars.h"
@@ -36,6 +37,14 @@ static_assert(SP_ParticleNormalWS == 77 && SP_ParticleFogVolumeParams == 82, "th
 namespace
 {
 constexpr unsigned LongStripSegments = 1024;
+// The fragment's flags word: culled and measured, refraction refresh, drawn
+// into the half-size target.
+constexpr uint32_t FragmentMeasured = 1;
+constexpr uint32_t FragmentRefraction = 2;
+constexpr uint32_t FragmentHalfSize = 4;
+// The views a fragment is drawn in: the camera's, or the player's group.
+constexpr uint32_t CullMaskCamera = 1;
+constexpr uint32_t CullMaskPlayer = 2;
 
 // The defines in the order they follow the shader's name, with their bits.
 struct SDefine
@@ -687,7 +696,7 @@ void CParticleRender::DrawMeshesMT(CFragmentListMT& list, const CEntityParticleE
         f.m_blendState = state.m_blendState;
         f.m_depthStencilState = state.m_depthStencilState;
         f.m_rasterizerState = state.m_rasterizerState;
-        f.m_cullMask = (state.m_flags & SGeometryChunkRenderData::FlagRefraction) | 1u;
+        f.m_flags = (state.m_flags & SGeometryChunkRenderData::FlagRefraction) | FragmentMeasured;
         const bool constants = material && material->m_shaderBind.m_constants.Count() > 0;
         if (!constants && !forwardLit)
             continue;
@@ -780,21 +789,26 @@ void CParticleRender::DrawMT(CFragmentListMT& list, const CEntityParticleEmitter
         return;
 
     const bool refraction = e.m_refractionScale > 0.0f;
-    const bool offscreen = false; // offscreen drawing comes with its render target
+    // Near emitters that ask for it (or all, when forced) draw into the
+    // half-size offscreen target; refracting ones need the full-size scene.
+    const bool offscreen =
+        (VOffscreenForceOn.GetInt() != 0 || (e.m_offscreenEnable && distance < VOffscreenMinDistance.GetFloat())) &&
+        VOffscreenEnable.GetInt() != 0 && !refraction;
     // The fog of the last fog volume crossed on the way to the box's centre.
     Vec4 fog(1.0f, 1.0f, 1.0f, 1.0f);
     const bool fogVolume = GWorld && GWorld->m_fogVolumes.Count() > 0 && VDrawFogVolumes.GetInt() != 0 && e.m_useFog;
     if (fogVolume)
         for (const CEntity* entity : GWorld->m_fogVolumes)
             static_cast<const CEntityFogVolume*>(entity)->CalcForwardParams(fog, box.Center(), camera.m_position);
-    const unsigned variant = VariantOf(e) | (fogVolume ? 128u : 0u);
+    const unsigned variant = VariantOf(e) | (offscreen ? 32u : 0u) | (fogVolume ? 128u : 0u);
     if (VShowParticles.GetInt() == 3)
         return;
     SFragmentObject& f = *list.CreateFragment();
     f.m_bounds = box;
-    f.m_cullMask = (refraction ? 3u : 1u) | (offscreen ? 4u : 0u);
-    f.m_blendState = refraction ? 2 : e.m_blendState;
-    f.m_depthStencilState = e.m_onWeapon[0] || e.m_onWeapon[1] ? 6 : 34;
+    f.m_flags = (refraction ? FragmentRefraction : 0u) | (offscreen ? FragmentHalfSize : 0u) | FragmentMeasured;
+    f.m_cullMask = e.m_groupPlayer ? CullMaskPlayer : CullMaskCamera;
+    f.m_blendState = offscreen ? BS_PREMULTIPLIED_FADE_DEST_ALPHA : refraction ? 2 : e.m_blendState;
+    f.m_depthStencilState = offscreen || e.m_onWeapon[0] || e.m_onWeapon[1] ? 6 : 34;
     f.m_rasterizerState = 2;
     f.m_sortGroup = e.m_onWeapon[1] ? 29 : 27;
     f.m_sortBias = e.m_zSortOffset;

@@ -144,9 +144,7 @@ void CRender::Shutdown()
     for (uint32_t i = 0; i < m_geometries.Count(); ++i)
         if (m_geometries[i].m_flags.IsInUse())
             m_geometries[i].DiscardCPUData();
-    if (m_window)
-        SDL_HideWindow(m_window);
-    RenderHost().SetWindow(nullptr);
+    DestroyWindow();
     GLogSystem.PrintF(nullptr, LOG_INFO, "Render shutdown: %llu frames presented\n",
                       static_cast<unsigned long long>(GGFXDriver.GetPresentedFrameCount()));
     ShutdownD3D(true);

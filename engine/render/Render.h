@@ -268,6 +268,16 @@ public:
     void UpdateSafeRegion();
     void VideoModeRestart(bool);
     void ShutdownD3D(bool releaseAdapters);
+    // A full device reset: shaders and video textures go with the old
+    // context and come back on a new window and context, the restarting-video
+    // screen shown meanwhile. Textures and meshes already on the GPU are not
+    // uploaded again.
+    void RecreateDevice();
+    // "hud_restarting_video" over a black screen, presented once; nothing
+    // without the texture or a device.
+    void DrawVideoRestartScreen();
+    // Hides the window and hands it back; the driver's shutdown destroys it.
+    void DestroyWindow();
     void ReleaseAdapters();
     static uint32_t GetAspect(const SDeviceMode& mode);
     static uint32_t GetAspect(uint32_t width, uint32_t height);
@@ -818,6 +828,12 @@ private:
                      const CShaderRes* shader, EBlendState blend);
     // The spinning icon over the grey frame copy, when "vx_icon" is loaded.
     void DrawBackbufferCopyIcon();
+    // The simple shader's textured square, with constants of a screen
+    // rectangle and the rows of its transform.
+    void DrawScreenIcon(GLTexture* texture, const Vec4 (&constants)[5], EBlendState blend, ERasterizerState raster);
+    // The texture repository's file of that short name as a texture; an
+    // unreadable file leaves it empty.
+    static void LoadRepoTexture(CTextureWrapperOpenGL& texture, const char* name);
 };
 
 extern CRender GRender;

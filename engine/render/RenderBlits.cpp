@@ -267,12 +267,8 @@ void CRender::RenderBackbufferCopy()
 void CRender::DrawBackbufferCopyIcon()
 {
     const CTextureObject* object = FindSystemTextureObject(IconTextureIndex);
-    if (!object || !BindSystemShader(GResourceSystem.m_simpleShader))
+    if (!object)
         return;
-    GGFXDriver.SetPSTexture(0, object->m_view);
-    GGFXDriver.SetBlendState(BS_ALPHA);
-    GGFXDriver.SetRasterizerState(RS_SOLID_CULL_BACK);
-    GGFXDriver.SetDepthStencilState(DSS_3);
     const float t = GetReadList().m_realTime;
     const float c = std::cos(2.0f * t);
     const float s = std::sin(2.0f * t);
@@ -281,6 +277,17 @@ void CRender::DrawBackbufferCopyIcon()
         {-0.1f, -0.1f, 0.1f, 0.1f}, {c * k, -s, 0.0f, 0.0f},  {s * k, c, 0.0f, 0.0f},
         {0.0f, 0.0f, 1.0f, 0.0f},   {0.0f, 0.0f, 0.0f, 1.0f},
     };
+    DrawScreenIcon(object->m_view, constants, BS_ALPHA, RS_SOLID_CULL_BACK);
+}
+
+void CRender::DrawScreenIcon(GLTexture* texture, const Vec4 (&constants)[5], EBlendState blend, ERasterizerState raster)
+{
+    if (!BindSystemShader(GResourceSystem.m_simpleShader))
+        return;
+    GGFXDriver.SetPSTexture(0, texture);
+    GGFXDriver.SetBlendState(blend);
+    GGFXDriver.SetRasterizerState(raster);
+    GGFXDriver.SetDepthStencilState(DSS_3);
     GGFXDriver.SetConstantBuffer(CB_OBJECT, constants, sizeof(constants));
     // The screen quad, also when no screen rectangle was drawn before.
     GGFXDriver.SetVertexBuffers(m_fullScreenQuad, nullptr);

@@ -65,8 +65,9 @@ constexpr float FullScreenTriangle[3][4] = {{-3, 1, 0, 1}, {1, 1, 0, 1}, {1, -3,
 
 constexpr uint8_t NoneTextureType = 2;
 
-// The file's bytes as a texture; an unreadable file leaves it empty.
-void LoadDefaultTexture(CTextureWrapperOpenGL& texture, const char* name)
+} // namespace
+
+void CRender::LoadRepoTexture(CTextureWrapperOpenGL& texture, const char* name)
 {
     const String path = GFileSystem.GetRepoPath(GLOBAL_REPO_TEXTURE, String(name));
     if (path.IsEmpty())
@@ -82,7 +83,6 @@ void LoadDefaultTexture(CTextureWrapperOpenGL& texture, const char* name)
         return;
     texture.CreateFromFileInMem(data.Data(), size, 0);
 }
-} // namespace
 
 uint32_t CRender::ShadowMapSize(int setting)
 {
@@ -158,8 +158,8 @@ void CRender::DestroyRenderTargets()
 
 void CRender::InitCommonResources()
 {
-    LoadDefaultTexture(m_defaultTexture, "black");
-    LoadDefaultTexture(m_defaultCubeTexture, "black_cube");
+    LoadRepoTexture(m_defaultTexture, "black");
+    LoadRepoTexture(m_defaultCubeTexture, "black_cube");
 
     CTextureObject& none = m_textures[0];
     none.m_textureInfo.width = 1;

@@ -7,6 +7,7 @@
 
 #include "core/log/Log.h"
 #include "core/messaging/EventManager.h"
+#include "core/system/SystemThread.h"
 #include "engine/console/CVar.h"
 #include "engine/render/GFXDeviceStart.h"
 #include "engine/render/GFXDriverOpenGL.h"
@@ -14,6 +15,8 @@
 #include "engine/render/OcclusionQueryManager.h"
 #include "engine/render/RenderHost.h"
 #include "engine/render/RenderVars.h"
+#include "engine/render/VideoPlayerRender.h"
+#include "engine/resource/ResourceManagers.h"
 #include "engine/resource/ResourceVars.h"
 #include "engine/resource/SDLLodePNG.h"
 
@@ -26,6 +29,8 @@
 namespace
 {
 constexpr SRefreshRate DefaultRefreshRate = {60, 1};
+// The clear flags that clear the colour target only.
+constexpr unsigned ClearColourOnly = 1;
 } // namespace
 
 void CRender::UpdateAdapter()
@@ -297,6 +302,69 @@ void CRender::ShutdownD3D(bool releaseAdapters)
     m_window = nullptr; // the driver destroyed it with the context
     if (releaseAdapters)
         ReleaseAdapters();
+}
+
+void CRender::RecreateDevice()
+{
+    const bool pause = GAsyncIO.IsThreadCreated();
+    if (pause)
+        GAsyncIO.Pause();
+    GetVideoPlayerRender().Render_BeforeReset();
+    GShaderRes.UnloadAllInstant();
+    ShutdownD3D(false);
+    GGFXDriver.Init(m_adapters, m_startAdapter);
+    // The shutdown took the window with the context: a new window brings a
+    // new context before the mode is set on it.
+    InitWindow();
+    SetMode(false);
+    GShaderRes.LoadAll();
+    DrawVideoRestartScreen();
+    GetVideoPlayerRender().Render_AfterReset();
+    RenderHost().OnWindowUpdated();
+    if (!pause)
+        return;
+    GAsyncIO.Resume();
+    while (GetTexturesToLoad() > 0)
+    {
+        QZSys::Sleep(100);
+        GAsyncIO.TickCompletedOps();
+    }
+}
+
+void CRender::DrawVideoRestartScreen()
+{
+    GLContext* context = GGFXDriver.GetContext();
+    if (!context)
+        return;
+    CTextureWrapperOpenGL texture;
+    LoadRepoTexture(texture, "hud_restarting_video");
+    if (!texture.GetTexture())
+        return;
+    context->GrabContext();
+    CRenderTargetOpenGL& backBuffer = m_renderTargets[RT_BackBuffer];
+    GGFXDriver.BeginFrame(backBuffer);
+    SetRenderTargets(&backBuffer, nullptr, nullptr, false);
+    GGFXDriver.SetViewport(0, 0, m_renderWidth, m_renderHeight);
+    GGFXDriver.ClearTargets(ClearColourOnly, Vec4(0.0f, 0.0f, 0.0f, 1.0f), 1.0f, 0);
+    GGFXDriver.SetPSSamplerState(2, SS_LINEAR_WRAP);
+    // A square on screen: x scaled by the screen's height over its width.
+    const float k = static_cast<float>(m_renderHeight) / static_cast<float>(m_renderWidth);
+    const Vec4 constants[5] = {
+        {-0.1f, -0.1f, 0.1f, 0.1f}, {k, 0.0f, 0.0f, 0.0f},    {0.0f, 1.0f, 0.0f, 0.0f},
+        {0.0f, 0.0f, 1.0f, 0.0f},   {0.0f, 0.0f, 0.0f, 1.0f},
+    };
+    DrawScreenIcon(texture.GetTexture(), constants, BS_OPAQUE_RGB, RS_SOLID_CULL_BACK);
+    GGFXDriver.UnbindPSTexture(0);
+    GGFXDriver.EndFrame();
+    context->ReleaseContext(false);
+    texture.Destroy();
+}
+
+void CRender::DestroyWindow()
+{
+    if (m_window)
+        SDL_HideWindow(m_window);
+    RenderHost().SetWindow(nullptr);
 }
 
 void CRender::ReleaseAdapters() { GGFXDriver.ReleaseAdapetrs(m_adapters, m_videoModes); }

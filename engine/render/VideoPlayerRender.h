@@ -81,6 +81,11 @@ public:
         return false;
     }
 
+    // Around a re-creation of the graphics device: the player's textures
+    // go with the old device and are made again on the new one.
+    virtual void Render_BeforeReset() {}
+    virtual void Render_AfterReset() {}
+
     // The render lists have just changed sides.
     virtual void OnThreadSynch() {}
 };

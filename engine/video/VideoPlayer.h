@@ -86,8 +86,8 @@ public:
     bool Renderer_IsPaused() const;
     // Around a re-creation of the graphics device: the plane textures go
     // and come back, the instances keep their flag.
-    void Render_BeforeReset();
-    void Render_AfterReset();
+    void Render_BeforeReset() override;
+    void Render_AfterReset() override;
     // The lists have changed sides (both command mutexes held).
     void OnThreadSynch() override;
 

@@ -563,7 +563,8 @@ TEST_F(ParticleRender, QuadIndicesAndTheFragmentOfThreeQuads)
     EXPECT_EQ(f.m_count, 18u);
     EXPECT_EQ(f.m_startIndex, 0u);
     EXPECT_EQ(f.m_sortGroup, 27u);
-    EXPECT_EQ(f.m_cullMask, 1u);
+    EXPECT_EQ(f.m_flags, 1u);
+    EXPECT_EQ(f.m_cullMask, 1u) << "the camera's views";
     EXPECT_EQ(f.m_depthStencilState, 34u);
 }
 
@@ -612,7 +613,7 @@ TEST_F(ParticleRender, VariantsAndRefraction)
     EXPECT_EQ(CParticleRender::VariantOf(e), 85u); // refraction wins over lighting
     m_render.DrawMT(m_list, e);
     ASSERT_EQ(m_list.m_fragments.Count(), 1u);
-    EXPECT_EQ(m_list.m_fragments[0].m_cullMask, 3u);
+    EXPECT_EQ(m_list.m_fragments[0].m_flags, 3u) << "refreshes the refraction texture";
     EXPECT_EQ(m_list.m_fragments[0].m_blendState, 2u);
 }
 
@@ -886,12 +887,12 @@ TEST_F(ParticleRender, MeshParticlesSortCullAndFillTheirPasses)
     EXPECT_EQ(scene.m_geometry, 3u);
     EXPECT_EQ(scene.m_count, 36u);
     EXPECT_EQ(scene.m_startIndex, 6u);
-    EXPECT_EQ(scene.m_cullMask, 1u);
+    EXPECT_EQ(scene.m_flags, 1u);
     EXPECT_EQ(scene.m_blendState, 4u);
     EXPECT_EQ(scene.m_depthStencilState, 5u);
     EXPECT_EQ(scene.m_rasterizerState, 6u);
     EXPECT_EQ(scene.m_bounds, Box(Vec3(-0.5f, -0.5f, -3.5f), Vec3(3.5f, 0.5f, 1.0f)));
-    EXPECT_EQ(m_list.m_fragments[1].m_cullMask, 3u) << "a refracting pass";
+    EXPECT_EQ(m_list.m_fragments[1].m_flags, 3u) << "a refracting pass";
     EXPECT_EQ(m_list.m_fragments[1].m_shader, 12u);
 
     // Nearest first: particles 3, 0 and 1, each its axes times its size.
@@ -1136,6 +1137,79 @@ TEST_F(ParticleRender, LightingGatherAndTheLastCrossedFogVolume)
     VDrawFogVolumes.ForceSet(0);
     for (auto& v : volumes)
         v->Detach(m_world.Get());
+    CFragmentListMT::SetShaderLookup(nullptr);
+}
+
+TEST_F(ParticleRender, NearOrForcedEmittersDrawIntoTheHalfSizeTarget)
+{
+    CFragmentListMT::SetShaderLookup(&ParticleShader);
+    for (unsigned v = 0; v < CParticleRender::VariantCount; ++v)
+        m_render.m_shaderIds[v] = uint16_t(v);
+    // The camera stands 10 units from the emitter's box; the minimum
+    // distance is set on either side of that.
+    struct SCase
+    {
+        const char* m_name;
+        bool m_enable;
+        bool m_forced;
+        bool m_emitterAsks;
+        float m_minDistance;
+        float m_refraction;
+        bool m_offscreen;
+    };
+    const SCase cases[] = {
+        {"near, asked", true, false, true, 30.0f, 0.0f, true},
+        {"far, asked", true, false, true, 5.0f, 0.0f, false},
+        {"near, not asked", true, false, false, 30.0f, 0.0f, false},
+        {"forced, not asked, far", true, true, false, 5.0f, 0.0f, true},
+        {"disabled, near, asked", false, false, true, 30.0f, 0.0f, false},
+        {"disabled, forced", false, true, false, 30.0f, 0.0f, false},
+        {"forced but refracting", true, true, true, 30.0f, 0.5f, false},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.m_name);
+        VOffscreenEnable.ForceSet(c.m_enable ? 1 : 0);
+        VOffscreenForceOn.ForceSet(c.m_forced ? 1 : 0);
+        VOffscreenMinDistance.ForceSet(c.m_minDistance);
+        CEntityParticleEmitter& e = Live(1);
+        e.m_useFog = false;
+        e.m_blendMode = 1;
+        e.m_blendState = 9;
+        e.m_offscreenEnable = c.m_emitterAsks;
+        e.m_refractionScale = c.m_refraction;
+        ASSERT_LT(e.GetBoundingBox().Distance(m_render.m_camera.m_position), 30.0f);
+        ASSERT_GT(e.GetBoundingBox().Distance(m_render.m_camera.m_position), 5.0f);
+        m_list.m_fragments.Clear();
+        m_render.DrawMT(m_list, e);
+        ASSERT_EQ(m_list.m_fragments.Count(), 1u);
+        const SFragmentObject& f = m_list.m_fragments[0];
+        EXPECT_EQ((f.m_shader & 32u) != 0, c.m_offscreen) << "the OFFSCREEN variant";
+        EXPECT_EQ((f.m_flags & 4u) != 0, c.m_offscreen) << "the half-size pass bit";
+        EXPECT_EQ(f.m_flags & 1u, 1u);
+        if (c.m_offscreen)
+        {
+            EXPECT_EQ(f.m_shader, 16u | 32u);
+            EXPECT_EQ(f.m_blendState, 21u);
+            EXPECT_EQ(f.m_depthStencilState, 6u);
+        }
+        else
+        {
+            EXPECT_EQ(f.m_blendState, c.m_refraction > 0.0f ? 2u : 9u);
+            EXPECT_EQ(f.m_depthStencilState, 34u);
+        }
+    }
+    VOffscreenEnable.ForceSet(1);
+    VOffscreenForceOn.ForceSet(0);
+    VOffscreenMinDistance.ForceSet(30.0f);
+
+    // The player's group draws in the player's views only.
+    CEntityParticleEmitter& player = Live(1);
+    player.m_groupPlayer = true;
+    m_list.m_fragments.Clear();
+    m_render.DrawMT(m_list, player);
+    ASSERT_EQ(m_list.m_fragments.Count(), 1u);
+    EXPECT_EQ(m_list.m_fragments[0].m_cullMask, 2u);
     CFragmentListMT::SetShaderLookup(nullptr);
 }
 } // namespace

@@ -1,13 +1,19 @@
 // The window, device and video modes on the device started by CRender::Init.
 #include "core/log/Log.h"
+#include "core/files/FileSystem.h"
 #include "core/log/LogOutput.h"
 #include "engine/console/CVar.h"
 #include "engine/render/GFXDriverOpenGL.h"
+#include "engine/render/GLContext.h"
 #include "engine/render/GLObjects.h"
 #include "tests/support/RenderInternals.h"
 #include "engine/render/RenderVars.h"
+#include "engine/resource/ResourceSystem.h"
 #include "tests/engine/render/RendererGLEnvironment.h"
+#include "tests/engine/render/SampleShaders.h"
+#include "tests/engine/render/TestTextureObjects.h"
 #include "tests/support/GlobalStateTest.h"
+#include "tools/texwriter/TextureWriter.h"
 
 #include <GL/glew.h>
 #include <SDL.h>
@@ -277,5 +283,88 @@ TEST(RenderVideoWindowGL, NewWindowsFollowTheSettings)
     GRender.m_windowWidth = windowWidth;
     GRender.m_windowHeight = windowHeight;
     EXPECT_EQ(GGFXDriver.GetWindow(), first);
+}
+
+// Hiding the window hands it back to nobody; the window itself stays for the
+// driver's shutdown, and showing it again undoes the test.
+TEST(RenderVideoWindowGL, DestroyWindowHidesItAndClearsTheApplicationsHandle)
+{
+    REQUIRE_RENDERER();
+    CTestRenderHost& host = RendererGLEnvironment::Host();
+    SDL_Window* const window = GRender.m_window;
+    ASSERT_EQ(host.m_window, window);
+    GRender.DestroyWindow();
+    EXPECT_EQ(host.m_window, nullptr);
+    EXPECT_NE(SDL_GetWindowFlags(window) & SDL_WINDOW_HIDDEN, 0u);
+    EXPECT_EQ(GRender.m_window, window);
+    SDL_ShowWindow(window);
+    host.SetWindow(window);
+}
+
+// The restarting-video screen presents one frame only when its texture can
+// be read; a device reset brings a new window and context that draw frames.
+TEST(RenderVideoWindowGL, RecreatedDeviceShowsTheRestartScreenAndDrawsFrames)
+{
+    REQUIRE_RENDERER();
+    const String path("textures\\hud_restarting_video.dds");
+    CPath value;
+    value.Set(path);
+    GFileSystem.GetRepo(GLOBAL_REPO_TEXTURE).Insert(String("hud_restarting_video"), value);
+    uint64_t presented = GGFXDriver.GetPresentedFrameCount();
+    GRender.DrawVideoRestartScreen();
+    EXPECT_EQ(GGFXDriver.GetPresentedFrameCount(), presented) << "no file, nothing drawn";
+
+    const std::vector<uint8_t> bytes = TextureWriter::SolidDDS(4, false, TextureWriter::SColour{200, 60, 20, 255});
+    GFileSystem.SetVirtualFile(path, reinterpret_cast<const char*>(bytes.data()), static_cast<uint32_t>(bytes.size()));
+    SampleShaders::CScopedSlots shaders;
+    shaders.Install(&GResourceSystem.m_simpleShader, "simple");
+    if (!shaders.Complete())
+        GTEST_SKIP() << "no sample shaders in this tree";
+    presented = GGFXDriver.GetPresentedFrameCount();
+    GRender.DrawVideoRestartScreen();
+    EXPECT_EQ(GGFXDriver.GetPresentedFrameCount(), presented + 1);
+    // A square of a tenth of the screen's height in the middle of black:
+    // 4% of the height off the centre is inside it, 6% outside.
+    {
+        const unsigned width = GRender.m_renderWidth;
+        const unsigned height = GRender.m_renderHeight;
+        GLContext* context = GGFXDriver.GetContext();
+        context->GrabContext();
+        GGFXDriver.SetTargets(&GRender.m_renderTargets[RT_BackBuffer], nullptr, nullptr, false);
+        const std::vector<float> pixels = ReadBoundTargetFloats(width, height);
+        context->ReleaseContext(false);
+        const auto red = [&](int dx, int dy)
+        { return pixels[(size_t(int(height / 2) + dy) * width + size_t(int(width / 2) + dx)) * 4]; };
+        const int inside = int(0.04f * float(height));
+        const int outside = int(0.06f * float(height));
+        EXPECT_NEAR(red(0, 0), 200.0f / 255.0f, 0.02f);
+        EXPECT_NEAR(red(inside, 0), 200.0f / 255.0f, 0.02f);
+        EXPECT_NEAR(red(0, -inside), 200.0f / 255.0f, 0.02f);
+        EXPECT_EQ(red(outside, 0), 0.0f) << "the square is corrected for the screen's aspect";
+        EXPECT_EQ(red(0, outside), 0.0f);
+        EXPECT_EQ(pixels[0], 0.0f) << "cleared to black";
+    }
+
+    CTestRenderHost& host = RendererGLEnvironment::Host();
+    SDL_Window* const window = GRender.m_window;
+    const int updates = host.m_windowUpdates;
+    presented = GGFXDriver.GetPresentedFrameCount();
+    GRender.RecreateDevice();
+    GFileSystem.RemoveVirtualFile(path);
+    ASSERT_NE(GRender.m_window, nullptr);
+    ASSERT_NE(GGFXDriver.GetContext(), nullptr);
+    EXPECT_EQ(GGFXDriver.GetWindow(), GRender.m_window);
+    EXPECT_EQ(host.m_window, GRender.m_window) << "the application holds the new window";
+    EXPECT_NE(GRender.m_window, window);
+    EXPECT_EQ(host.m_windowUpdates, updates + 1) << "input re-reads the window";
+    EXPECT_EQ(GGFXDriver.GetPresentedFrameCount(), presented + 1) << "the restart screen";
+    ASSERT_NE(GRender.m_renderTargets[RT_BackBuffer].GetTexture(), nullptr);
+    EXPECT_EQ(GRender.m_renderTargets[RT_BackBuffer].GetTexture()->m_width, GRender.m_outputWidth);
+    EXPECT_NE(GRender.SystemShader(GResourceSystem.m_simpleShader), nullptr) << "shaders are loaded again";
+
+    // A whole frame on the new device.
+    GRender.ToggleRenderFrame();
+    GRender.DrawFrame();
+    EXPECT_EQ(GGFXDriver.GetPresentedFrameCount(), presented + 2);
 }
 } // namespace
