@@ -80,7 +80,7 @@ extern CVar VStereoConvergence;   // "r_stereo_convergence"
 extern CVar VStereoEyeSeparation; // "r_stereo_eye_separation"
 extern CVar VStereoSeparation;    // "r_stereo_separation"
 
-// The passes of later work, in their least form.
+// Switches of single passes and of the refraction copies (debugging).
 extern CVar VDrawOpaques;                   // "r_draw_opaques"
 extern CVar VDrawOpaquesSkyBox;             // "r_draw_opaques_skybox"
 extern CVar VDrawDecals;                    // "r_draw_decals"

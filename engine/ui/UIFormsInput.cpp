@@ -127,8 +127,10 @@ bool CUIFormsManager::KeyEvent(int key, bool down)
                     if (PosInsideRect(c, m_windowOrder[i]->m_position, m_windowOrder[i]->m_size))
                         hit = m_windowOrder[i];
                 }
+                // Focused without scrolling: the press goes on to the point
+                // it was aimed at, and the control under it takes the focus.
                 if (hit && hit != m_focusWindow)
-                    hit->SetFocus(true, true);
+                    hit->SetFocus(true, false);
                 if (!hit)
                 {
                     if (VUIForceWindowFocus.GetInt() != 0)

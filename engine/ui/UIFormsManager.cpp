@@ -71,6 +71,10 @@ void CUIFormsManager::Init()
         {GUIWindowColorPrimaryFocus, primary},
         {GUIWindowColorPrimaryRO, primaryRO},
         {GUIWindowColorButtonBorderRO, primaryRO},
+        // Unset, a read-only combo box's text and a read-only list box's
+        // rows would be drawn fully transparent.
+        {GUIWindowColorPrimaryROComboBox, primaryRO},
+        {GUIWindowColorPrimaryROListBox, primaryRO},
         {GUIWindowColorFocus, colour(VUIColorFocus)},
         {GUIWindowColorCursor, cursor},
         {GUIWindowColorSelection, (selectionAlpha << 24) | (cursor & 0x00FFFFFFu)},

@@ -137,8 +137,9 @@ public:
     // Sets or clears the focus flag with notifications; an item whose
     // AllowFocus is false can lose the focus but not gain it.
     bool SetFocus(bool focus, bool ensureVisible);
-    // Focuses the item and makes its window the focused window.
-    bool SetGlobalFocus();
+    // Focuses the item and makes its window the focused window; without
+    // ensureVisible no container scrolls to show it.
+    bool SetGlobalFocus(bool ensureVisible = true);
     // Moves the item from its old parent's child set to the new one's.
     void SetParent(Ptr<CUIItem> parent);
     // The skin of the item's window, or the forms manager's default skin.

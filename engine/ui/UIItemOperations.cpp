@@ -53,23 +53,23 @@ bool CUIItem::SetFocus(bool focus, bool ensureVisible)
     return true;
 }
 
-bool CUIItem::SetGlobalFocus()
+bool CUIItem::SetGlobalFocus(bool ensureVisible)
 {
     if (CUIWindow* window = dynamic_cast<CUIWindow*>(this))
-        return window->SetFocus(true, true);
+        return window->SetFocus(true, ensureVisible);
     if (!AllowFocus())
         return false;
     if (!m_hasFocus)
     {
         m_hasFocus = true;
-        if (m_parent && IsSingleControl())
+        if (m_parent && IsSingleControl() && ensureVisible)
             m_parent->EnsureChildVisible(m_layoutPosition, m_layoutSize, true, true);
-        OnGotFocus(true);
+        OnGotFocus(ensureVisible);
     }
     if (m_parent)
-        m_parent->ChildGotFocus(Ptr<CUIItem>(this), true);
+        m_parent->ChildGotFocus(Ptr<CUIItem>(this), ensureVisible);
     if (Ptr<CUIWindow> window = GetWindow())
-        window->SetFocus(true, true);
+        window->SetFocus(true, ensureVisible);
     return true;
 }
 

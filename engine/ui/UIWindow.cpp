@@ -217,7 +217,7 @@ bool CUIWindow::SetFocus(bool focus, bool ensureVisible)
         {
             const Ptr<CUIItem> remembered = m_focusedItem;
             m_focusedItem = nullptr;
-            remembered->SetGlobalFocus();
+            remembered->SetGlobalFocus(ensureVisible);
             // The content keeps the remembered child as its focused one; its
             // own flag comes back too, so that the next loss reaches the child.
             if (m_container && !m_container->m_hasFocus)

@@ -108,6 +108,10 @@ void CEntitiesMap::Shutdown()
 
 void CEntitiesMap::RegisterObject(CEntityMapObject* object)
 {
+    // Registered again (a script may): the old entries go first, so the
+    // object is listed once and its deletion leaves no entry behind.
+    if (object->m_map)
+        object->m_map->UnregisterObject(object);
     object->m_position = object->InternalGetEntityPosition();
     object->m_bbox = object->InternalGetBBox();
     m_releaseObjects = &CEntitiesMap::ReleaseObjects;

@@ -114,6 +114,8 @@ public:
     bool IsInitialized() const { return m_initialized; }
 
     // --- Objects ---
+    // An object already registered (here or with another map) leaves its
+    // old entries first.
     void RegisterObject(CEntityMapObject* object);
     void UnregisterObject(CEntityMapObject* object);
     // Caches the position and a fresh box and moves the object between the

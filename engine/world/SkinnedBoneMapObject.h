@@ -5,6 +5,11 @@
 // 1.75 s of game time once registered. A new object is not in the map: it
 // enters with Register and leaves with Unregister.
 //
+// The mesh is held by its id in the world's entity table (ids are never
+// reused), so a script may delete the mesh while the object is registered:
+// from then on the object names no entity, keeps the position it was last
+// filed at and has an empty box.
+//
 // Failure: without a ragdoll the object stands at the entity's centre of mass
 // with an empty box, which lists it in no cell.
 // Threads: main thread only.
@@ -18,7 +23,7 @@ class CSkinnedBoneMapObject : public CUpdateableEntityMapObject
 public:
     static constexpr float UpdateInterval = 1.75f;
 
-    // The entity is not owned and outlives the object's registration.
+    // The entity is not owned; a null one makes an object that names none.
     CSkinnedBoneMapObject(CEntitySkinnedMesh* entity, int bone);
 
     Vec3 InternalGetEntityPosition() const override;
@@ -32,6 +37,11 @@ public:
     int GetBoneId() const { return m_bone; }
 
 private:
+    // The mesh while the world still lists it under its id, else null.
+    CEntitySkinnedMesh* LiveMesh() const;
+
+    // Compared with the world's entry for m_entityId, never followed alone.
     CEntitySkinnedMesh* m_entity;
+    int m_entityId;
     int m_bone;
 };

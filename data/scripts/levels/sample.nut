@@ -223,6 +223,9 @@
     AudioVolume = { Points = [[6.5, -8], [10, -8], [10, -4], [6.5, -4]], Height = 3,
                     Sound = "global/sample/ambience", Reverb = "sample_hall", Room = 0 }
     m_audioVolume = null
+    // Set while a new sound engine replaces the old one (a speaker change):
+    // the volume went with the old engine and comes back on the new one.
+    m_audioVolumePurged = false
     // A hazard in the south-west corner, off the player's way east: a
     // trigger zone over the floor that kills the player walking into it
     // (unless immortal); the death menu then asks how to go on. Corners
@@ -287,6 +290,7 @@
         if (m_audioVolume != null)
             ::CAudioVolume.Destroy(m_audioVolume);
         m_audioVolume = null;
+        m_audioVolumePurged = false;
         foreach (entity in m_scene)
             ::CEntity.Delete(entity);
         m_scene = [];
@@ -597,6 +601,27 @@
             m_scene.append(flare);
             print("level flares: flare " + flare.GetId() + " with " + f.LensFlare + "\n");
         }
+    }
+
+    // Before the sound engine is replaced: the volume and its sound go while
+    // the old engine still runs (a new engine knows neither).
+    function PurgeCache()
+    {
+        if (m_audioVolume == null)
+            return;
+        ::CAudioVolume.Destroy(m_audioVolume);
+        m_audioVolume = null;
+        m_audioVolumePurged = true;
+        print("level audio volume: purged\n");
+    }
+
+    // On the new sound engine: the volume purged from the old one again.
+    function SoundInit()
+    {
+        if (!m_audioVolumePurged)
+            return;
+        m_audioVolumePurged = false;
+        PlaceAudioVolume();
     }
 
     // The audio volume with its sound, which it owns and destroys with it.

@@ -235,11 +235,18 @@ class CWorld
         print("world difficulty " + level + "\n");
     }
     function AddGlobalEvent(delay, closure) { m_events.append([m_time + delay, closure]); }
-    function PurgeCache() {}
+    // Around a new sound engine (a speaker change) the loaded level lets go
+    // of its sounds on the old engine and places them again on the new one.
+    function PurgeCache() { LevelSoundCall("PurgeCache"); }
     // An animation's properties as its clip is read: the sounds of its
     // events load when they first play, so nothing is kept ahead.
     function PrecacheAnimEvent(properties) {}
-    function SoundInit() {}
+    function SoundInit() { LevelSoundCall("SoundInit"); }
+    function LevelSoundCall(name)
+    {
+        if ("q_Level" in ::getroottable() && ::q_Level != null && name in ::q_Level)
+            ::q_Level[name]();
+    }
     function GetDifficulty() { return m_difficulty; }
 
     // A quick save of the game and the profile at the player's position.

@@ -4,8 +4,11 @@
 // edited, the read-only flag and the hint passed on once, and both outlines.
 #include "engine/editor/UIControlTextArea.h"
 #include "engine/editor/UIControlTree.h"
+#include "engine/input/Client.h"
 #include "engine/ui/UIContainerOrder.h"
 #include "engine/ui/UIControlButton.h"
+#include "engine/ui/UIFormsManager.h"
+#include "engine/ui/UIWindow.h"
 #include "tests/engine/editor/UICompositeTestSupport.h"
 #include "tests/support/TestFont.h"
 
@@ -265,5 +268,56 @@ TEST_F(UIControlTree, AClickThroughAScrolledColumnSelectsTheRowUnderThePointer)
         EXPECT_EQ(*tree->m_intValue, root) << "clicked at " << at.x << ", " << at.y;
         column->Destroy();
     }
+}
+} // namespace
+
+namespace
+{
+// The press of a user on the tree's root caption in a window that does not
+// hold the focus, its content scrolled to the tree or not: focusing the
+// window scrolls nothing away from under the pointer.
+TEST_F(UIControlTree, APressOnAnUnfocusedScrolledWindowSelectsTheRowUnderThePointer)
+{
+    const Vec2 savedPointer = GClient.m_mousePos;
+    GUIFormsManager.SetActive(true);
+    for (const bool scrolled : {false, true})
+    {
+        SCOPED_TRACE(scrolled ? "scrolled" : "unscrolled");
+        Ptr<CUIContainerOrder> column(new CUIContainerOrder);
+        for (int i = 0; i < 6; ++i)
+            column->Add(Ptr<CUIItem>(new CUIControlButton(UniString(L"filler"), false)), UniString(L"Row"), -1, false);
+        Ptr<CUIControlTree> tree(new CUIControlTree);
+        const int32_t root = tree->AddItem(String("a long root caption"), -1);
+        column->Add(Ptr<CUIItem>(static_cast<CUIContainer*>(tree.Get())), UniString(L"Tree"), -1, false);
+        Ptr<CUIWindow> window(new CUIWindow(Ptr<CUIContainer>(column), UniString(L"Editor"), -1, -1));
+        window->SetFixedWidth(400);
+        window->SetFixedHeight(scrolled ? 150 : 700);
+        window->m_autoPosition = false;
+        window->m_position = Vec2(50, 40);
+        window->SetVisible(true);
+        window->SetFocus(false, true);
+        for (int round = 0; round < 4; ++round)
+        {
+            window->PrecalculateSize();
+            if (!window->PreCalculate(window->m_size))
+                break;
+        }
+        column->m_scrollFraction = Vec2(0.0f, scrolled ? 1.0f : 0.0f);
+        StartFrame();
+        window->Render(Vec2(0, 0), Vec2(0, 0), nullptr);
+        ASSERT_EQ(column->m_verticalBarShown, scrolled);
+        ASSERT_NE(GUIFormsManager.m_focusWindow, window);
+
+        GClient.m_mousePos = tree->m_tree->m_renderPosition + Vec2(60, 6 + 5);
+        EXPECT_TRUE(GUIFormsManager.KeyEvent(164, true));
+        GUIFormsManager.KeyEvent(164, false);
+        EXPECT_EQ(GUIFormsManager.m_focusWindow, window);
+        EXPECT_EQ(column->m_scrollFraction.y, scrolled ? 1.0f : 0.0f);
+        EXPECT_EQ(*tree->m_intValue, root) << "pressed at " << GClient.m_mousePos.x << ", " << GClient.m_mousePos.y;
+        window->SetVisible(false);
+        window->Destroy();
+    }
+    GUIFormsManager.SetActive(false);
+    GClient.m_mousePos = savedPointer;
 }
 } // namespace

@@ -260,6 +260,23 @@ TEST_F(UIFormsManager, DefaultSkinSelectionIsTheCursorColourAtHalfAlpha)
     EXPECT_EQ(skin.m_font, String("generic"));
 }
 
+// Read-only text of every kind is drawn in the read-only colour, so a
+// read-only combo box or list box shows its text.
+TEST_F(UIFormsManager, DefaultSkinDrawsEveryReadOnlyTextInTheReadOnlyColour)
+{
+    VUIColorPrimaryRO.ForceSet("0xFF123456");
+    GUIFormsManager.Init();
+    CUIWindowSkin& skin = DefaultSkin();
+    for (const String* name :
+         {&GUIWindowColorPrimaryRO, &GUIWindowColorPrimaryROComboBox, &GUIWindowColorPrimaryROListBox})
+    {
+        SCOPED_TRACE(name->c_str());
+        EXPECT_EQ(skin.GetColor(*name), 0xFF123456u);
+    }
+    VUIColorPrimaryRO.ForceSet(VUIColorPrimaryRO.GetDefault());
+    GUIFormsManager.Init();
+}
+
 TEST_F(UIFormsManager, SkinChangedLaysOutOnlyTheWindowsOfThatSkin)
 {
     Ptr<CTestWindow> a = MakeWindow("A");

@@ -417,10 +417,12 @@ TEST_F(EntitiesMap, AnObjectDeletedWithoutUnregisterLeavesTheMap)
         const char* what;
         bool polled;
         bool shutDown; // the map shuts down before the object goes
+        bool twice;    // registered a second time, as a script may
     } cases[] = {
-        {"listed", false, false},
-        {"listed and polled", true, false},
-        {"polled after the map's shutdown", true, true},
+        {"listed", false, false, false},
+        {"listed and polled", true, false, false},
+        {"polled after the map's shutdown", true, true, false},
+        {"registered twice", true, false, true},
     };
     for (const auto& c : cases)
     {
@@ -430,6 +432,8 @@ TEST_F(EntitiesMap, AnObjectDeletedWithoutUnregisterLeavesTheMap)
         auto gone = std::make_unique<CProbeObject>(XYBox(1.0f, 1.0f, 20.0f, 2.0f), c.polled);
         m_map.RegisterObject(gone.get());
         m_map.RegisterObject(&stays);
+        if (c.twice)
+            m_map.RegisterObject(gone.get());
         if (c.shutDown)
             m_map.Shutdown();
         gone.reset();

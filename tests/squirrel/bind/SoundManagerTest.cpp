@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -305,4 +307,42 @@ TEST_F(SoundManagerTest, AudioVolumesFromScripts)
     EXPECT_EQ(ErrorOf("volume.SetVolume(0.5)"), "Invalid Instance Type");
     EXPECT_FALSE(ScriptValue("CAudioVolume.IsInside(volume, 5, 5, 2)").GetBool());
     ASSERT_TRUE(Run("CAudioVolume.Destroy(volume); CAudioVolume.Destroy(null);"));
+}
+
+// A speaker change replaces the sound engine: the sample level's volume and
+// its sound go with the old engine and are placed again on the new one,
+// ticked as before.
+TEST_F(SoundManagerTest, TheSampleLevelsAudioVolumeComesBackOnANewSoundEngine)
+{
+    std::ifstream file(std::string(IRONVALE_SOURCE_DATA) + "/scripts/levels/sample.nut", std::ios::binary);
+    const std::string level{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    ASSERT_FALSE(level.empty());
+    ASSERT_TRUE(Run(level));
+    // The fixture's project has no sample sounds or reverbs: the level
+    // carries some of its own.
+    ASSERT_TRUE(Run("::q_Level.AudioVolume.Sound = \"global/a/music\"; ::q_Level.AudioVolume.Reverb = \"hall\";"
+                    "::q_Level.PlaceAudioVolume();"));
+    ASSERT_EQ(GSoundEngine->GetAudioVolumes().Count(), 1u);
+
+    // The order of the replacement: the level's purge on the old engine, the
+    // new engine, then the level's sound start.
+    ASSERT_TRUE(Run("::q_Level.PurgeCache();"));
+    EXPECT_TRUE(GSoundEngine->GetAudioVolumes().Empty());
+    delete GSoundEngine;
+    GSoundEngine = new CSoundEngine;
+    ASSERT_TRUE(GSoundEngine->Init());
+    ASSERT_TRUE(Run("::q_Level.SoundInit();"));
+    ASSERT_EQ(GSoundEngine->GetAudioVolumes().Count(), 1u);
+    // Inside the volume its sound plays and its reverb is asked.
+    Tick(Vec3(8.0f, -6.0f, 1.0f));
+    Tick(Vec3(8.0f, -6.0f, 1.0f));
+    EXPECT_TRUE(ScriptValue("CSoundEngine.IsPlayingSoundByName(\"global/a/music\")").GetBool());
+    EXPECT_STREQ(GSoundEngine->GetCurrentReverbName().c_str(), "hall");
+
+    // A second start without a purge places nothing more; unloading takes
+    // the volume out.
+    ASSERT_TRUE(Run("::q_Level.SoundInit();"));
+    EXPECT_EQ(GSoundEngine->GetAudioVolumes().Count(), 1u);
+    ASSERT_TRUE(Run("::CAudioVolume.Destroy(::q_Level.m_audioVolume); ::q_Level.m_audioVolume = null;"));
+    EXPECT_TRUE(GSoundEngine->GetAudioVolumes().Empty());
 }

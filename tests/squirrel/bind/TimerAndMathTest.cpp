@@ -1,8 +1,10 @@
 // QMathCPP's plane angle, QTimer's microsecond conversion over counters that
 // would overflow a multiply-first conversion, and the bone map objects'
-// script class: a released object leaves the entities map.
+// script class: a released object leaves the entities map, and one whose mesh
+// a script deleted names no entity and reads nothing of it.
 #include "engine/movement/AgentsManager.h"
 #include "engine/world/EntitySkinnedMesh.h"
+#include "engine/world/World.h"
 #include "engine/world/WorldManagers.h"
 #include "squirrel/bind/TimerAndMath.h"
 #include "src/pathlib/PathfindManager.h"
@@ -82,5 +84,36 @@ TEST_F(TimerAndMathTest, AReleasedBoneMapObjectLeavesTheEntitiesMap)
     GAgentsManager.m_entitiesMap.Shutdown();
     GPathfindManager.UnloadArea();
     EXPECT_NE(Error("CSkinnedBoneMapObject(null, 1);"), "");
+}
+
+TEST_F(TimerAndMathTest, ABoneMapObjectWhoseMeshAScriptDeletedNamesNoEntity)
+{
+    CTestWorld world;
+    auto* mesh = new CEntitySkinnedMesh;
+    const std::string id = std::to_string(mesh->GetId());
+    GPathfindManager.CreateEmptyArea();
+    GAgentsManager.m_entitiesMap.Initialize();
+    ASSERT_TRUE(Run("::b <- CSkinnedBoneMapObject(CEntitySkinnedMesh.GetById(" + id + "), 2); ::b.Register();"));
+    const TDynArray<CEntityMapObject*>& polled = GAgentsManager.m_entitiesMap.GetUpdatedObjects();
+    ASSERT_EQ(polled.Count(), 1u);
+    EXPECT_EQ(polled[0]->InternalGetEntity(), mesh);
+    const Vec3 filed = polled[0]->GetCachedPosition();
+
+    ASSERT_TRUE(Run("CEntity.DeleteById(" + id + ");"));
+    GWorld->DeletePendingEntities();
+    // The map's poll and the queries' reads after the mesh is gone.
+    ASSERT_TRUE(Run("::b.Update(); ::b.Register();"));
+    ASSERT_EQ(polled.Count(), 1u);
+    EXPECT_EQ(polled[0]->InternalGetEntity(), nullptr);
+    EXPECT_TRUE(polled[0]->InternalGetBBox() == Box::Empty());
+    const Vec3 position = polled[0]->InternalGetEntityPosition();
+    EXPECT_EQ(position.x, filed.x);
+    EXPECT_EQ(position.y, filed.y);
+    EXPECT_EQ(position.z, filed.z);
+    EXPECT_EQ(ScriptValue("::b.GetBoneId()").GetInt(), 2);
+    ASSERT_TRUE(Run("::b = null;"));
+    EXPECT_EQ(polled.Count(), 0u);
+    GAgentsManager.m_entitiesMap.Shutdown();
+    GPathfindManager.UnloadArea();
 }
 } // namespace
