@@ -50,6 +50,12 @@ stage setup bash tools/setup.sh
 
 quiet() { "$@" >/dev/null; }
 
+# Mesa's software renderer starts a drawing thread for each processor of the
+# machine, whatever share of it the run has, and hands every frame's tiles to
+# them. Here every core already runs a test of its own, so the hand-overs only
+# cost: each program draws on its own thread (a choice set outside stands).
+export LP_NUM_THREADS="${LP_NUM_THREADS:-0}"
+
 # Each test executable runs as one CTest test here: starting a sanitized
 # process per test case cost more than the cases themselves.
 #

@@ -493,12 +493,17 @@ protected:
         ASSERT_TRUE(WaitForLog(game, ("playthrough: " + id).c_str())) << Log();
     }
 
+    // The line a layout ("ui_sample layout") ends with, after every
+    // window's: the log is read while the game writes it, so a layout is
+    // only read whole once this line is there.
+    static constexpr const char* LayoutEnd = "UI sample: history '";
+
     // A layout typed once a frame has drawn since the last: its lines (empty
     // when the game ended first).
     std::string DrawnLayout(pid_t game, const std::string& window)
     {
-        Console(game, window, "ui_sample layout", "UI sample: dialogs open");
-        return Console(game, window, "ui_sample layout", "UI sample: dialogs open");
+        Console(game, window, "ui_sample layout", LayoutEnd);
+        return Console(game, window, "ui_sample layout", LayoutEnd);
     }
 
     std::vector<pid_t> m_started;
@@ -1172,7 +1177,7 @@ TEST_F(VexmoorRun, ScriptsProfilerWindowShowsItsColumnsAndSwitchesItsModes)
     SPicture shot;
     ASSERT_TRUE(Screenshot(game, window, shot)) << Log();
     // Drawn once: the layout holds the rectangles from here on.
-    const std::string last = "UI sample: item CUIControlButton 'function'";
+    const std::string last = LayoutEnd;
     std::string step = Console(game, window, "ui_sample layout", last);
     struct SRect
     {
@@ -1319,7 +1324,8 @@ TEST_F(VexmoorRun, SampleUIAnswersThePointerMenusAndConsole)
             for (size_t at = log.find("UI sample: menu bar at"); at != std::string::npos;
                  at = log.find("UI sample: menu bar at", at + 1))
                 ++count;
-            if (count >= size_t(layouts) && log.find("UI sample: window 'UI sample' at", from) != std::string::npos)
+            if (count >= size_t(layouts) && log.find("UI sample: window 'UI sample' at", from) != std::string::npos &&
+                log.find(LayoutEnd, from) != std::string::npos)
                 return log.substr(from);
             if (waitpid(game, nullptr, WNOHANG) != 0 || std::chrono::steady_clock::now() > limit)
                 return std::string();
@@ -2620,8 +2626,8 @@ TEST_F(VexmoorRun, SampleLabelsAndButtonsAnswerClicksTabAndHover)
     // window), so that X keeps their order: a move after a closing key
     // never reaches the console.
     const auto keys = [&](const std::string& names) { Keys(window, names); };
-    // Types the layout and answers the log from it on, once the Close
-    // button's line of this layout is there.
+    // Types the layout and answers the log from it on, once this layout is
+    // there whole.
     int typed = 1;
     const auto layout = [&]() -> std::string
     {
@@ -2631,7 +2637,7 @@ TEST_F(VexmoorRun, SampleLabelsAndButtonsAnswerClicksTabAndHover)
         keys("Return ctrl+grave");
         ++typed;
         const auto limit = std::chrono::steady_clock::now() + RunLimit;
-        while (Log().find("UI sample: item CUIControlButton 'Close'", from) == std::string::npos)
+        while (Log().find(LayoutEnd, from) == std::string::npos)
         {
             if (waitpid(game, nullptr, WNOHANG) != 0 || std::chrono::steady_clock::now() > limit)
                 return std::string();
@@ -3062,8 +3068,7 @@ TEST_F(VexmoorRun, SampleSwatchPicksAColourInItsDialogAndTheTreeShowsItsLeaf)
     ASSERT_TRUE(WaitForLog(game, "UI sample: item CUIControlColor 'colour'")) << Log();
     const std::string window = GameWindow(game);
     ASSERT_FALSE(window.empty());
-    const auto layout = [&]
-    { return Console(game, window, "ui_sample layout", "UI sample: item CUIControlButton 'Close'"); };
+    const auto layout = [&] { return Console(game, window, "ui_sample layout", LayoutEnd); };
     const auto click = [&](float x, float y)
     { Xdo("mousemove " + std::to_string(int(x)) + " " + std::to_string(int(y)) + " click 1"); };
     const auto centre = [](const SLoggedRect& r) { return std::make_pair(r.x + r.w / 2, r.y + r.h / 2); };
@@ -3456,10 +3461,10 @@ TEST_F(VexmoorRun, EditorRunAnswersTheSampleDialogs)
     {
         size_t from = Log().size();
         console("ui_sample layout");
-        waitFrom(from, "UI sample: dialogs open");
+        waitFrom(from, LayoutEnd);
         from = Log().size();
         console("ui_sample layout");
-        return waitFrom(from, "UI sample: dialogs open");
+        return waitFrom(from, LayoutEnd);
     };
     struct SRect
     {
@@ -3633,7 +3638,7 @@ TEST_F(VexmoorRun, FoliageEditorEditsAndSavesTheSampleLevelsFoliage)
     ASSERT_TRUE(WaitForLog(game, "UI sample: item CUIControlButton 'Compute'")) << Log();
     std::string window = GameWindow(game);
     ASSERT_FALSE(window.empty());
-    const std::string done = "UI sample: dialogs open";
+    const std::string done = LayoutEnd;
     // A layout typed once a frame has drawn since the last: its lines.
     const auto layout = [&]
     {
