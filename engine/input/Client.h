@@ -100,6 +100,9 @@ public:
         bool m_down = false;
         int m_pressCount = 0;
         float m_repeatTime = 0.0f;
+        // Pressed since the last frame's work: that frame's delta ran before
+        // the press and does not count towards its repeat.
+        bool m_pressedThisFrame = false;
         String m_name;      // empty for unnamed codes
         int m_scanCode = 0; // SDL scancode of the last event; 0 mouse, -1 gamepad
         bool m_pressFired = false;

@@ -62,6 +62,7 @@ void CClient::ReleaseKeyBinding(CKeyState& state, int key, int modifiers)
 {
     state.m_pressCount = 0;
     state.m_repeatTime = 0.0f;
+    state.m_pressedThisFrame = false;
     if (!state.m_pressFired)
         return;
     const String(&slots)[ModifierSetCount] = m_binds[key].m_release;
@@ -146,7 +147,10 @@ bool CClient::KeyEvent(int key, bool pressed, int source)
         return true;
     }
     if (pressed)
+    {
         ++state.m_pressCount;
+        state.m_pressedThisFrame = state.m_pressedThisFrame || wasUp;
+    }
     else
         ReleaseKeyBinding(state, key, modifiers);
 
@@ -253,6 +257,13 @@ void CClient::RepeatHeldKeys(bool consoleOpen)
         CKeyState& state = m_keyStates[key];
         if (state.m_pressCount <= 0)
             continue;
+        // A tap after a long frame (a screenshot, a slow machine) must not
+        // repeat at once: the wait starts with the frame of the press.
+        if (state.m_pressedThisFrame)
+        {
+            state.m_pressedThisFrame = false;
+            continue;
+        }
         state.m_repeatTime += delta;
         if (state.m_repeatTime < (state.m_pressCount == 1 ? FirstRepeatDelay : NextRepeatDelay))
             continue;

@@ -76,6 +76,7 @@ void InputScriptTest::ResetClient()
         state.m_down = false;
         state.m_pressCount = 0;
         state.m_repeatTime = 0.0f;
+        state.m_pressedThisFrame = false;
         state.m_scanCode = 0;
         state.m_pressFired = false;
     }

@@ -230,7 +230,10 @@ TEST_F(KeyRouting, HeldPlainBindingRepeatsEveryHalfSecond)
     GClient.Bind(String("k"), String("probe plain"), true);
     Press("k", -1); // a pad key: SDL's keyboard state does not release it
     TakeProbes();
+    // The frame of the press: its delta ran before the press.
     GSystem.m_engineDelta = 0.3f;
+    GClient.Frame();
+    EXPECT_EQ(TakeProbes(), "");
     GClient.Frame();
     EXPECT_EQ(TakeProbes(), "");
     GClient.Frame();
@@ -243,6 +246,8 @@ TEST_F(KeyRouting, ArrowHeldInMenuQueuesKeyDownsEveryTwentiethAfterHalfSecond)
     Press("arrow_down", -1);
     GSystem.m_engineDelta = 0.5f;
     GClient.Frame();
+    EXPECT_EQ(GSystem.GetEvent().type, ESET_NONE) << "the frame of the press";
+    GClient.Frame();
     CSystemEvent event = GSystem.GetEvent();
     EXPECT_EQ(event.type, ESET_KEY);
     EXPECT_EQ(event.value, Code("arrow_down"));
@@ -252,6 +257,27 @@ TEST_F(KeyRouting, ArrowHeldInMenuQueuesKeyDownsEveryTwentiethAfterHalfSecond)
     GClient.Frame();
     EXPECT_EQ(GSystem.GetEvent().value, Code("arrow_down"));
     EXPECT_EQ(GSystem.GetEvent().type, ESET_NONE);
+}
+
+// A frame that took longer than the first repeat's wait (a screenshot, a
+// slow machine) ran before the keys of the next one: a tap whose release
+// comes a frame later is one step in a menu and one run of its plain
+// binding. Pad keys stand for keys still held in SDL's keyboard state.
+TEST_F(KeyRouting, ATapAfterALongFrameDoesNotRepeat)
+{
+    GameMenuState().Push(String("main"), 0);
+    GClient.Bind(String("k"), String("probe plain"), true);
+    for (const char* key : {"arrow_down", "k"})
+    {
+        SCOPED_TRACE(key);
+        TakeProbes();
+        GSystem.m_engineDelta = 0.8f;
+        Press(key, -1);
+        GClient.Frame();
+        EXPECT_EQ(GSystem.GetEvent().type, ESET_NONE) << "no repeated press";
+        Release(key, -1);
+        EXPECT_EQ(TakeProbes(), key == std::string("k") ? "plain;" : "");
+    }
 }
 
 TEST_F(KeyRouting, KeyReleasedWithoutFocusIsReleasedNextFrame)

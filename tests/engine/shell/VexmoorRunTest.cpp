@@ -4674,9 +4674,22 @@ TEST_F(VexmoorRun, TheCreditsRevealAndScrollAndTheFinalCreditsRunAsABand)
         // bring the focus back to New game either way (the rows do not wrap
         // round); Down passes over the greyed Resume and Load rows.
         ASSERT_TRUE(WaitForLog(game, "menus: then ")) << Log();
-        Keys(window, "Down Up Up Up Up Up Down Down Down Return");
+        // One key at a time, the screen grabbed in between: under load the X
+        // server may stamp a burst's events within a millisecond, and SDL
+        // then takes a release and the next press of that key for the key's
+        // auto-repeat (one step lost).
+        const auto walk = [&](std::initializer_list<const char*> keys)
+        {
+            SPicture screen;
+            for (const char* key : keys)
+            {
+                ASSERT_TRUE(GrabScreen(screen));
+                Keys(window, key);
+            }
+        };
+        walk({"Down", "Up", "Up", "Up", "Up", "Up", "Down", "Down", "Down", "Return"});
         ASSERT_FALSE(shotAfter(game, "playthrough: extras").empty()) << Log();
-        Keys(window, "Down Down Return");
+        walk({"Down", "Down", "Return"});
         SPicture revealed, scrolled;
         ASSERT_TRUE(revealed.Read(shotAfter(game, "credits: revealed"))) << Log();
         ASSERT_TRUE(scrolled.Read(shotAfter(game, "credits: scrolled"))) << Log();
