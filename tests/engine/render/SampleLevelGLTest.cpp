@@ -2,11 +2,15 @@
 // level text and material list of the sample data, its meshes made by the
 // mesh writer and its colours as textures, placed into the world stand-in,
 // whose gather writes the meshes' fragments and the lights' records; then
-// the normal pass, the deferred lights and the compose pass, read back.
+// the normal pass, the deferred lights and the compose pass, read back;
+// and the mirror view of a mirror placed in it.
 #include "tests/engine/render/SampleLevelFixture.h"
+
+#include "engine/world/EntityMirror.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <vector>
 
 namespace SampleLevelTest
@@ -81,5 +85,41 @@ TEST_F(SampleLevelGL, LightsLightTheGBufferWithinTheirReachOnly)
     EXPECT_GT(lit[2], 0.0f);
     const float* far = PixelOf(compose, probe.At(FloorFarCorner));
     EXPECT_EQ(Vec3(far[0], far[1], far[2]), Vec3(0, 0, 0));
+}
+
+// A mirror the world is forced to draw: its view, drawn before the camera's
+// with the materials' mirror pass, shows the level's meshes in the mirror
+// target, not only the target's clear grey.
+TEST_F(SampleLevelGL, AMirrorShowsTheLevelsMeshesInItsTarget)
+{
+    CEntityMirror mirror;
+    mirror.Attach(m_world.Get());
+    mirror.SetGlobal(true, true);
+    DrawFrame();
+    DrawFrame();
+
+    const CRenderTargetOpenGL& target = GRender.m_renderTargets[RT_MirrorColor];
+    const unsigned width = target.GetWidth(), height = target.GetHeight();
+    std::vector<unsigned char> pixels(size_t(width) * height * 4);
+    {
+        CGLContextGrab grab;
+        SRenderTargetState saved;
+        GGFXDriver.GetRenderTargetState(&saved);
+        GGFXDriver.SetTargets(&GRender.m_renderTargets[RT_MirrorColor], nullptr, nullptr, false);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        glPixelStorei(GL_PACK_ALIGNMENT, 4);
+        GGFXDriver.SetRenderTargetState(saved);
+    }
+    mirror.Detach(m_world.Get());
+    DrawFrame();
+
+    size_t drawn = 0;
+    for (size_t i = 0; i < size_t(width) * height; ++i)
+    {
+        const unsigned char* p = &pixels[4 * i];
+        drawn += std::abs(int(p[0]) - 77) > 2 || std::abs(int(p[1]) - 77) > 2 || std::abs(int(p[2]) - 77) > 2;
+    }
+    EXPECT_GT(drawn, size_t(width) * height / 10) << "of " << width * height << " mirror pixels";
 }
 } // namespace SampleLevelTest
