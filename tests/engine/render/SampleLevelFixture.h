@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 namespace SampleLevelTest
@@ -43,16 +44,17 @@ inline const bool GSampleLevelResourcesRegistered =
 constexpr unsigned Width = RendererGLEnvironment::Width;
 constexpr unsigned Height = RendererGLEnvironment::Height;
 
-// A target's pixels as floats, rows from the bottom.
-inline std::vector<float> ReadTarget(ERenderTargets target)
+// A target's pixels as floats, rows from the bottom: the render size, or
+// the size given (targets of their own size, such as the mirror's).
+inline std::vector<float> ReadTarget(ERenderTargets target, unsigned width = Width, unsigned height = Height)
 {
-    std::vector<float> pixels(size_t(Width) * Height * 4);
+    std::vector<float> pixels(size_t(width) * height * 4);
     CGLContextGrab grab;
     SRenderTargetState saved;
     GGFXDriver.GetRenderTargetState(&saved);
     GGFXDriver.SetTargets(&GRender.m_renderTargets[target], nullptr, nullptr, false);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, Width, Height, GL_RGBA, GL_FLOAT, pixels.data());
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_FLOAT, pixels.data());
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
     GGFXDriver.SetRenderTargetState(saved);
     return pixels;
@@ -95,10 +97,13 @@ protected:
     }
 
     // One frame as the shell makes it while the world is paused: the views
-    // and the visibility jobs, the gather and its wait, the render job.
-    void DrawFrame()
+    // and the visibility jobs, the gather and its wait, the render job; with
+    // a step run between the tick and the gather.
+    void DrawFrame(const std::function<void()>& afterTick = {})
     {
         m_world->PausedTick();
+        if (afterTick)
+            afterTick();
         m_world->RunGatherRenderListJobs(0, true);
         m_world->WaitForGatherRenderListJobs(0, true);
         GRender.DrawScene(false);

@@ -2,11 +2,16 @@
 // level text and material list of the sample data, its meshes made by the
 // mesh writer and its colours as textures, placed into the world stand-in,
 // whose gather writes the meshes' fragments and the lights' records; then
-// the normal pass, the deferred lights and the compose pass, read back.
+// the normal pass, the deferred lights and the compose pass, read back;
+// and the mirror view of a mirror placed in it and the outline mask of an
+// outlined crate.
 #include "tests/engine/render/SampleLevelFixture.h"
+
+#include "engine/world/EntityMirror.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 namespace SampleLevelTest
@@ -82,4 +87,50 @@ TEST_F(SampleLevelGL, LightsLightTheGBufferWithinTheirReachOnly)
     const float* far = PixelOf(compose, probe.At(FloorFarCorner));
     EXPECT_EQ(Vec3(far[0], far[1], far[2]), Vec3(0, 0, 0));
 }
+
+// A mirror the world is forced to draw: its view, drawn before the camera's
+// with the materials' mirror pass, shows the level's meshes in the mirror
+// target, not only the target's clear grey.
+TEST_F(SampleLevelGL, AMirrorShowsTheLevelsMeshesInItsTarget)
+{
+    CEntityMirror mirror;
+    mirror.Attach(m_world.Get());
+    mirror.SetGlobal(true, true);
+    DrawFrame();
+    DrawFrame();
+
+    const CRenderTargetOpenGL& target = GRender.m_renderTargets[RT_MirrorColor];
+    const unsigned width = target.GetWidth(), height = target.GetHeight();
+    const std::vector<float> pixels = ReadTarget(RT_MirrorColor, width, height);
+    mirror.Detach(m_world.Get());
+    DrawFrame();
+
+    size_t drawn = 0;
+    for (size_t i = 0; i < size_t(width) * height; ++i)
+    {
+        const float* p = &pixels[4 * i];
+        drawn += std::fabs(p[0] - 0.3f) > 0.01f || std::fabs(p[1] - 0.3f) > 0.01f || std::fabs(p[2] - 0.3f) > 0.01f;
+    }
+    EXPECT_GT(drawn, size_t(width) * height / 10) << "of " << width * height << " mirror pixels";
+}
+
+// An outlined crate draws itself with the materials' outline pass into the
+// outline mask: group 1's channel holds its silhouette, and the others stay
+// empty. The paused world's clock stands still, so the outline's strength
+// never grows and the tick ends it again: the crate is outlined between the
+// tick and the gather of the frame drawn.
+TEST_F(SampleLevelGL, AnOutlinedCrateMarksTheOutlineMaskInItsGroup)
+{
+    CEntityStaticMesh* crate = m_scene.m_level.GetMeshes()[1];
+    DrawFrame([crate] { crate->SetOutlineGroup(1, 0.0f); });
+    const std::vector<float> mask = ReadTarget(RT_Temp23);
+    DrawFrame();
+
+    const CProbe probe(*m_world->GetCamera());
+    const float* onCrate = PixelOf(mask, probe.At(CrateFront));
+    EXPECT_EQ(Vec3(onCrate[0], onCrate[1], onCrate[2]), Vec3(1, 0, 0)) << "the outlined crate's face";
+    const float* floor = PixelOf(mask, probe.At(FloorFarCorner));
+    EXPECT_EQ(Vec3(floor[0], floor[1], floor[2]), Vec3(0, 0, 0)) << "the floor, not outlined";
+}
+
 } // namespace SampleLevelTest

@@ -568,6 +568,139 @@ TEST(CachedShaderDraw, LocalLightsLightTheSurfaceTheyReach)
     ForgetTargets();
 }
 
+// The variants of one sample shader text.
+std::vector<shadercache::SShaderFile> SampleVariants(const char* name)
+{
+    std::ifstream file(std::string(SAMPLE_SHADERS) + "/" + name + ".shader");
+    std::stringstream text;
+    text << file.rdbuf();
+    std::vector<shadercache::SShaderFile> variants;
+    std::string error;
+    EXPECT_TRUE(shadercache::ReadShaderVariants(text.str(), variants, error)) << error;
+    return variants;
+}
+
+// A quad of mesh vertices covering the target at depth 0.5, with the stored
+// normal (1, 0, 0).
+constexpr unsigned QuadSize = 8;
+
+class CMeshQuad
+{
+public:
+    CMeshQuad()
+    {
+        // Mesh vertices: position, tangent, colour, normal (RGB10 A2), two
+        // half-float texture coordinates.
+        const uint32_t normalX = 1023u | 512u << 10 | 512u << 20;
+        MeshVertex quad[6] = {};
+        const float corners[6][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, -1}, {1, 1}, {-1, 1}};
+        for (unsigned i = 0; i < 6; ++i)
+        {
+            quad[i].m_position[0] = corners[i][0];
+            quad[i].m_position[1] = corners[i][1];
+            quad[i].m_position[2] = 0.5f;
+            quad[i].m_normal = normalX;
+        }
+        m_vertices.Create(quad, sizeof(quad), VF_MESH, sizeof(MeshVertex), false);
+    }
+    ~CMeshQuad() { m_vertices.Destroy(); }
+
+    // Draws the quad with the path's variant into the output, with the
+    // textures in their pixel slots and the global and object constants;
+    // the output's pixels, or none when the variant is missing.
+    std::vector<unsigned char> Draw(const std::vector<shadercache::SShaderFile>& variants, const char* path,
+                                    CRenderTargetOpenGL& output, const Vec4& clear, EBlendState blend,
+                                    const std::vector<std::pair<unsigned, CRenderTargetOpenGL*>>& textures,
+                                    const float (&global)[152], const float (&object)[4][4])
+    {
+        const auto variant = std::find_if(variants.begin(), variants.end(),
+                                          [&](const shadercache::SShaderFile& f) { return f.path == path; });
+        if (variant == variants.end())
+            return {};
+        CShaderBytecode program;
+        program.m_vertexData = variant->vertex.container.data();
+        program.m_vertexSize = static_cast<uint32_t>(variant->vertex.container.size());
+        program.m_pixelData = variant->pixel.container.data();
+        program.m_pixelSize = static_cast<uint32_t>(variant->pixel.container.size());
+        CShaderOpenGL shader;
+        shader.Create(program);
+        if (!shader.GetProgram())
+            return {};
+        ESamplerState samplerStates[CShaderOpenGL::TextureUnitCount];
+        for (unsigned unit = 0; unit < CShaderOpenGL::TextureUnitCount; ++unit)
+            samplerStates[unit] = static_cast<ESamplerState>(shader.GetSamplerStates()[unit]);
+
+        std::vector<unsigned char> pixels(QuadSize * QuadSize * 4, 0);
+        {
+            CGLContextGrab grab;
+            GGFXDriver.SetTargets(&output, nullptr, nullptr, false);
+            GGFXDriver.SetViewport(0, 0, QuadSize, QuadSize);
+            GGFXDriver.ClearTargets(1, clear, 1.0f, 0);
+            GGFXDriver.SetBlendState(blend);
+            GGFXDriver.SetDepthStencilState(DSS_3);
+            GGFXDriver.SetRasterizerState(RS_SOLID_CULL_NONE);
+            GGFXDriver.SetShaderInternal(shader.GetProgram(), samplerStates, CShaderOpenGL::TextureUnitCount);
+            for (const auto& [slot, texture] : textures)
+                GGFXDriver.SetPSTexture(slot, texture->GetTexture());
+            GGFXDriver.SetConstantBuffer(CB_GLOBAL, global, sizeof(global));
+            GGFXDriver.SetConstantBuffer(CB_OBJECT, object, sizeof(object));
+            GGFXDriver.SetPrimitiveType(PT_TRIANGLE_LIST);
+            GGFXDriver.SetVertexBuffers(m_vertices, nullptr);
+            GGFXDriver.Draw(6, 0);
+            unsigned char* out = pixels.data();
+            output.CopyToCPU(out, static_cast<int>(pixels.size()));
+            for (const auto& texture : textures)
+                GGFXDriver.UnbindPSTexture(texture.first);
+            GGFXDriver.SetTargets(nullptr, nullptr, nullptr, false);
+            GGFXDriver.InvalidateVertexArrayObject();
+            GGFXDriver.SetShaderInternal(nullptr, nullptr, 0);
+        }
+        shader.Destroy();
+        return pixels;
+    }
+
+private:
+    CVertexBufferOpenGL m_vertices;
+};
+
+// Fills each target with its colour.
+void Fill(const std::vector<std::pair<CRenderTargetOpenGL*, Vec4>>& fills)
+{
+    CGLContextGrab grab;
+    GGFXDriver.SetViewport(0, 0, QuadSize, QuadSize);
+    for (const auto& [target, colour] : fills)
+    {
+        GGFXDriver.SetTargets(target, nullptr, nullptr, false);
+        GGFXDriver.ClearTargets(1, colour, 1.0f, 0);
+    }
+    GGFXDriver.SetTargets(nullptr, nullptr, nullptr, false);
+}
+
+void ExpectEveryPixel(const std::vector<unsigned char>& pixels, const unsigned char (&expected)[4], const char* path)
+{
+    ASSERT_EQ(pixels.size(), size_t(QuadSize) * QuadSize * 4) << path << " did not draw";
+    for (unsigned i = 0; i < QuadSize * QuadSize; ++i)
+        for (unsigned channel = 0; channel < 4; ++channel)
+            ASSERT_NEAR(pixels[4 * i + channel], expected[channel], 2)
+                << path << ", pixel " << i << ", channel " << channel;
+}
+
+// Global constants: ViewProj the identity (stored transposed), the view's
+// rotation rows at 8-10, one output pixel at row 16.
+void BaseGlobals(float (&global)[152])
+{
+    std::fill(std::begin(global), std::end(global), 0.0f);
+    for (unsigned i = 0; i < 4; ++i)
+        global[4 * i + i] = 1.0f;
+    const float view[3][4] = {{0, 1, 0, 0}, {-1, 0, 0, 0}, {0, 0, 1, 0}};
+    std::memcpy(global + 8 * 4, view, sizeof(view));
+    global[16 * 4] = global[16 * 4 + 1] = 1.0f / QuadSize;
+}
+
+// ObjectToWorld: a quarter turn about z (x to y, so the stored normal faces
+// the world's +y); fEmissiveMultiplier (1, 2, 0).
+const float QuarterTurnObject[4][4] = {{0, -1, 0, 0}, {1, 0, 0, 0}, {0, 0, 1, 0}, {1.0f, 2.0f, 0.0f, 0}};
+
 // The sample opaque family's programs on a quad of mesh vertices. The
 // object's matrix turns its stored normal (1, 0, 0) to the world's +y and the
 // view turns that to +x, which the normal pass writes as (1, 0.5, 0.5). The
@@ -579,56 +712,17 @@ TEST(CachedShaderDraw, LocalLightsLightTheSurfaceTheyReach)
 TEST(CachedShaderDraw, OpaqueProgramsWriteNormalsAndComposeTheLight)
 {
     REQUIRE_GL_DEVICE();
-    std::ifstream file(std::string(SAMPLE_SHADERS) + "/opaque.shader");
-    std::stringstream text;
-    text << file.rdbuf();
-    std::vector<shadercache::SShaderFile> variants;
-    std::string error;
-    ASSERT_TRUE(shadercache::ReadShaderVariants(text.str(), variants, error)) << error;
-
-    constexpr unsigned Size = 8;
-    // Mesh vertices: position, tangent, colour, normal (RGB10 A2), two
-    // half-float texture coordinates.
-    const uint32_t normalX = 1023u | 512u << 10 | 512u << 20;
-    MeshVertex quad[6] = {};
-    const float corners[6][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, -1}, {1, 1}, {-1, 1}};
-    for (unsigned i = 0; i < 6; ++i)
-    {
-        quad[i].m_position[0] = corners[i][0];
-        quad[i].m_position[1] = corners[i][1];
-        quad[i].m_position[2] = 0.5f;
-        quad[i].m_normal = normalX;
-    }
-    CVertexBufferOpenGL vertices;
-    vertices.Create(quad, sizeof(quad), VF_MESH, sizeof(MeshVertex), false);
-
-    // Global constants: ViewProj the identity (stored transposed), the view's
-    // rotation rows at 8-10, one output pixel at row 16.
-    float global[152] = {};
-    for (unsigned i = 0; i < 4; ++i)
-        global[4 * i + i] = 1.0f;
-    const float view[3][4] = {{0, 1, 0, 0}, {-1, 0, 0, 0}, {0, 0, 1, 0}};
-    std::memcpy(global + 8 * 4, view, sizeof(view));
-    global[16 * 4] = global[16 * 4 + 1] = 1.0f / Size;
-    // ObjectToWorld: a quarter turn about z (x to y); fEmissiveMultiplier.
-    const float object[4][4] = {{0, -1, 0, 0}, {1, 0, 0, 0}, {0, 0, 1, 0}, {1.0f, 2.0f, 0.0f, 0}};
+    const std::vector<shadercache::SShaderFile> variants = SampleVariants("opaque");
+    float global[152];
+    BaseGlobals(global);
 
     CRenderTargetOpenGL diffuse, emissive, light, occlusion, output;
     for (CRenderTargetOpenGL* target : {&diffuse, &emissive, &light, &occlusion, &output})
-        target->Create(Size, Size, GPU_FORMAT_R8G8B8A8_UNORM, 1, 1);
-    {
-        CGLContextGrab grab;
-        GGFXDriver.SetViewport(0, 0, Size, Size);
-        const std::pair<CRenderTargetOpenGL*, Vec4> fills[] = {{&diffuse, Vec4(0.5f, 0.5f, 0.5f, 1.0f)},
-                                                               {&emissive, Vec4(0.2f, 0.2f, 0.2f, 1.0f)},
-                                                               {&light, Vec4(1.0f, 0.5f, 0.0f, 0.0f)},
-                                                               {&occlusion, Vec4(0.5f, 0.0f, 0.0f, 0.0f)}};
-        for (const auto& [target, colour] : fills)
-        {
-            GGFXDriver.SetTargets(target, nullptr, nullptr, false);
-            GGFXDriver.ClearTargets(1, colour, 1.0f, 0);
-        }
-    }
+        target->Create(QuadSize, QuadSize, GPU_FORMAT_R8G8B8A8_UNORM, 1, 1);
+    Fill({{&diffuse, Vec4(0.5f, 0.5f, 0.5f, 1.0f)},
+          {&emissive, Vec4(0.2f, 0.2f, 0.2f, 1.0f)},
+          {&light, Vec4(1.0f, 0.5f, 0.0f, 0.0f)},
+          {&occlusion, Vec4(0.5f, 0.0f, 0.0f, 0.0f)}});
 
     const struct
     {
@@ -640,58 +734,106 @@ TEST(CachedShaderDraw, OpaqueProgramsWriteNormalsAndComposeTheLight)
         {"opaque", {115, 134, 0, 255}},
         {"opaque//NO_LIGHTING", {179, 230, 128, 255}},
     };
-    for (const auto& c : cases)
     {
-        const auto variant = std::find_if(variants.begin(), variants.end(),
-                                          [&](const shadercache::SShaderFile& f) { return f.path == c.path; });
-        ASSERT_NE(variant, variants.end()) << c.path;
-        CShaderBytecode program;
-        program.m_vertexData = variant->vertex.container.data();
-        program.m_vertexSize = static_cast<uint32_t>(variant->vertex.container.size());
-        program.m_pixelData = variant->pixel.container.data();
-        program.m_pixelSize = static_cast<uint32_t>(variant->pixel.container.size());
-        CShaderOpenGL shader;
-        shader.Create(program);
-        ASSERT_NE(shader.GetProgram(), nullptr) << c.path;
-        ESamplerState samplerStates[CShaderOpenGL::TextureUnitCount];
-        for (unsigned unit = 0; unit < CShaderOpenGL::TextureUnitCount; ++unit)
-            samplerStates[unit] = static_cast<ESamplerState>(shader.GetSamplerStates()[unit]);
-
-        std::vector<unsigned char> pixels(Size * Size * 4, 0);
-        {
-            CGLContextGrab grab;
-            GGFXDriver.SetTargets(&output, nullptr, nullptr, false);
-            GGFXDriver.SetViewport(0, 0, Size, Size);
-            GGFXDriver.ClearTargets(1, Vec4(0, 0, 0, 0), 1.0f, 0);
-            GGFXDriver.SetBlendState(BS_OPAQUE);
-            GGFXDriver.SetDepthStencilState(DSS_3);
-            GGFXDriver.SetRasterizerState(RS_SOLID_CULL_NONE);
-            GGFXDriver.SetShaderInternal(shader.GetProgram(), samplerStates, CShaderOpenGL::TextureUnitCount);
-            GGFXDriver.SetPSTexture(0, diffuse.GetTexture());
-            GGFXDriver.SetPSTexture(1, emissive.GetTexture());
-            GGFXDriver.SetPSTexture(10, occlusion.GetTexture());
-            GGFXDriver.SetPSTexture(13, light.GetTexture());
-            GGFXDriver.SetConstantBuffer(CB_GLOBAL, global, sizeof(global));
-            GGFXDriver.SetConstantBuffer(CB_OBJECT, object, sizeof(object));
-            GGFXDriver.SetPrimitiveType(PT_TRIANGLE_LIST);
-            GGFXDriver.SetVertexBuffers(vertices, nullptr);
-            GGFXDriver.Draw(6, 0);
-            unsigned char* out = pixels.data();
-            output.CopyToCPU(out, static_cast<int>(pixels.size()));
-            for (unsigned slot : {0u, 1u, 10u, 13u})
-                GGFXDriver.UnbindPSTexture(slot);
-            GGFXDriver.SetTargets(nullptr, nullptr, nullptr, false);
-            GGFXDriver.InvalidateVertexArrayObject();
-            GGFXDriver.SetShaderInternal(nullptr, nullptr, 0);
-        }
-        for (unsigned i = 0; i < Size * Size; ++i)
-            for (unsigned channel = 0; channel < 4; ++channel)
-                ASSERT_NEAR(pixels[4 * i + channel], c.expected[channel], 2)
-                    << c.path << ", pixel " << i << ", channel " << channel;
-        shader.Destroy();
+        CMeshQuad quad;
+        for (const auto& c : cases)
+            ExpectEveryPixel(quad.Draw(variants, c.path, output, Vec4(0, 0, 0, 0), BS_OPAQUE,
+                                       {{0, &diffuse}, {1, &emissive}, {10, &occlusion}, {13, &light}}, global,
+                                       QuarterTurnObject),
+                             c.expected, c.path);
     }
-    vertices.Destroy();
     for (CRenderTargetOpenGL* target : {&diffuse, &emissive, &light, &occlusion, &output})
+        target->Destroy();
+    ForgetTargets();
+}
+
+// The outline program writes the outlined mesh into its group's channel of
+// the mask (blend state "max into green" for group 2; the clear keeps the
+// others): 1 where the scene's depth (slot 15) lies behind the mesh, the
+// occluded multiplier where it lies in front by more than the separation.
+// Depths are made linear by 1 / (d x -0.9 + 1): 1 m at 0, 10 m at 1, the
+// mesh (at depth 0.5) between them.
+TEST(CachedShaderDraw, OutlineProgramMarksTheMeshInItsGroupDimmedWhereOccluded)
+{
+    REQUIRE_GL_DEVICE();
+    const std::vector<shadercache::SShaderFile> variants = SampleVariants("outline");
+    float global[152];
+    BaseGlobals(global);
+    global[18 * 4 + 0] = -0.9f;
+    global[18 * 4 + 2] = 1.0f;
+    global[37 * 4 + 1] = 0.5f; // occluded multiplier
+    global[37 * 4 + 2] = 0.1f; // separation
+
+    CRenderTargetOpenGL depth, mask;
+    for (CRenderTargetOpenGL* target : {&depth, &mask})
+        target->Create(QuadSize, QuadSize, GPU_FORMAT_R8G8B8A8_UNORM, 1, 1);
+    const struct
+    {
+        const char* path;
+        float sceneDepth;
+        unsigned char expected[4];
+    } cases[] = {
+        {"outline", 1.0f, {0, 255, 0, 255}},
+        {"outline", 0.0f, {0, 128, 0, 255}},
+        {"outline//DISSOLVE", 1.0f, {0, 255, 0, 255}},
+    };
+    {
+        CMeshQuad quad;
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE(c.sceneDepth);
+            Fill({{&depth, Vec4(c.sceneDepth, c.sceneDepth, c.sceneDepth, 1.0f)}});
+            ExpectEveryPixel(quad.Draw(variants, c.path, mask, Vec4(0, 0, 0, 1), BS_MAX_G, {{15, &depth}}, global,
+                                       QuarterTurnObject),
+                             c.expected, c.path);
+        }
+    }
+    for (CRenderTargetOpenGL* target : {&depth, &mask})
+        target->Destroy();
+    ForgetTargets();
+}
+
+// The mirror program draws the mesh into the mirror's target lit without
+// light targets: the diffuse texture times the ambient colour plus the sun
+// by N.L, plus the emissive texture times fEmissiveMultiplier. The mesh's
+// normal faces the world's +y; the sun lies straight along it or behind it.
+TEST(CachedShaderDraw, MirrorProgramLightsTheMeshByTheAmbientAndTheSun)
+{
+    REQUIRE_GL_DEVICE();
+    const std::vector<shadercache::SShaderFile> variants = SampleVariants("mirrorMesh");
+    CRenderTargetOpenGL diffuse, emissive, mirror;
+    for (CRenderTargetOpenGL* target : {&diffuse, &emissive, &mirror})
+        target->Create(QuadSize, QuadSize, GPU_FORMAT_R8G8B8A8_UNORM, 1, 1);
+    Fill({{&diffuse, Vec4(0.5f, 0.5f, 0.5f, 1.0f)}, {&emissive, Vec4(0.2f, 0.2f, 0.2f, 1.0f)}});
+
+    const struct
+    {
+        const char* path;
+        float sunY;
+        unsigned char expected[4];
+    } cases[] = {
+        {"mirrorMesh", 1.0f, {179, 198, 64, 255}},
+        {"mirrorMesh", -1.0f, {115, 134, 0, 255}},
+        {"mirrorMesh//DISSOLVE", 1.0f, {179, 198, 64, 255}},
+    };
+    {
+        CMeshQuad quad;
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE(c.sunY);
+            float global[152];
+            BaseGlobals(global);
+            const float ambient[3] = {0.5f, 0.25f, 0.0f}, sun[3] = {0.5f, 0.5f, 0.5f};
+            std::memcpy(global + 27 * 4, ambient, sizeof(ambient));
+            std::memcpy(global + 28 * 4, sun, sizeof(sun));
+            global[30 * 4 + 1] = c.sunY;
+            // The mirror target's clear grey must not show through.
+            ExpectEveryPixel(quad.Draw(variants, c.path, mirror, Vec4(0.3f, 0.3f, 0.3f, 1.0f), BS_OPAQUE,
+                                       {{0, &diffuse}, {1, &emissive}}, global, QuarterTurnObject),
+                             c.expected, c.path);
+        }
+    }
+    for (CRenderTargetOpenGL* target : {&diffuse, &emissive, &mirror})
         target->Destroy();
     ForgetTargets();
 }

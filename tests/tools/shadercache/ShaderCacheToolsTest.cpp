@@ -397,11 +397,17 @@ TEST(ShaderFile, SampleShadersTranslateToValidGLSL)
         }
     }
     glsl.Check();
-    for (const char* path : {"blit", "blit//CLAMP_UV", "blit//GRAYSCALE", "screenshot", "screenshot//ANTIALIASED",
-                             "clear", "simple", "outlineDilate", "outlineCompose", "opaque", "opaque//ONLY_NORMALS",
-                             "deferredLight//POINT", "deferredLight//SPOTLIGHT//SUBTYPE_WRAPAROUND//CLIPBOX",
-                             "deferredLight//TUBE//MODULATOR", "deferredLight//ANGLETUBE//SUBTYPE_BIDIRECTIONAL",
-                             "deferredLight//DIRECTIONAL//AMBIENT_CUBE//DYNAMIC_SHADOWS//PROJECTOR"})
+    for (const char* path :
+         {"blit", "blit//CLAMP_UV", "blit//GRAYSCALE", "screenshot", "screenshot//ANTIALIASED", "clear", "simple",
+          "outlineDilate", "outlineCompose", "opaque", "opaque//ONLY_NORMALS", "deferredLight//POINT",
+          "deferredLight//SPOTLIGHT//SUBTYPE_WRAPAROUND//CLIPBOX", "deferredLight//TUBE//MODULATOR",
+          "deferredLight//ANGLETUBE//SUBTYPE_BIDIRECTIONAL",
+          "deferredLight//DIRECTIONAL//AMBIENT_CUBE//DYNAMIC_SHADOWS//PROJECTOR",
+          // The outline and mirror passes of the opaque family, plain, skinned,
+          // dissolving and instanced, with the defines in the order they are appended.
+          "outline", "outline//SKINNED", "outline//DISSOLVE", "outline//SKINNED//DISSOLVE_FROM_DIFFUSE", "mirrorMesh",
+          "mirrorMesh//SKINNED", "mirrorMesh//INSTANCING", "mirrorMesh//DISSOLVE_FROM_SCREEN_POSITION//INSTANCING",
+          "mirrorMesh//SKINNED//DISSOLVE"})
         EXPECT_NE(std::find(paths.begin(), paths.end(), path), paths.end()) << path;
 }
 
