@@ -316,6 +316,24 @@ TEST(RenderVideoWindowGL, RecreatedDeviceShowsTheRestartScreenAndDrawsFrames)
 
     const std::vector<uint8_t> bytes = TextureWriter::SolidDDS(4, false, TextureWriter::SColour{200, 60, 20, 255});
     GFileSystem.SetVirtualFile(path, reinterpret_cast<const char*>(bytes.data()), static_cast<uint32_t>(bytes.size()));
+    // The sample "simple" slot installed below is made on the first context:
+    // after the device is made again GL refuses its program and its release
+    // (GL_INVALID_VALUE). The tests after this one share the context and
+    // read its error flag, so it is cleared once the slot has gone.
+    struct SClearGLErrors
+    {
+        ~SClearGLErrors()
+        {
+            if (GLContext* context = GGFXDriver.GetContext())
+            {
+                context->GrabContext();
+                while (glGetError() != GL_NO_ERROR)
+                {
+                }
+                context->ReleaseContext(false);
+            }
+        }
+    } clearErrors;
     SampleShaders::CScopedSlots shaders;
     shaders.Install(&GResourceSystem.m_simpleShader, "simple");
     if (!shaders.Complete())
