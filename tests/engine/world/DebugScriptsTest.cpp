@@ -8,6 +8,7 @@
 // running game has (its sound engine playing the sample project) is listed
 // apart with the reason; its game-run case runs it. Every script of the
 // folder is in one list or the other.
+#include "engine/save/SaveSystem.h"
 #include "tests/engine/world/SampleLevelGameScripts.h"
 #include "tests/support/WarningLog.h"
 
@@ -15,10 +16,12 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <filesystem>
 #include <ostream>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -109,6 +112,14 @@ TEST_P(DebugScriptsTest, RunsOnTheSampleLevelWithoutAScriptError)
     ASSERT_TRUE(GSquirrel.RunScript(path.c_str(), true, nullptr)) << path;
     for (int frame = 0; frame < 150; ++frame)
         CScriptCallObject(GSquirrel.m_world).CallMethod("Update").Argument(0.1f);
+    // A save a script asked for ends on the saving thread, which the game's
+    // frames join: it is waited for here before the level goes.
+    for (int frame = 0; frame < 3000 && GSaveSystem.IsSaving(); ++frame)
+    {
+        GSaveSystem.Tick();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_FALSE(GSaveSystem.IsSaving()) << "the save a script asked for did not end";
 
     std::string errors;
     for (const std::string& line : log.m_lines)
