@@ -37,11 +37,6 @@ static_assert(SP_ParticleNormalWS == 77 && SP_ParticleFogVolumeParams == 82, "th
 namespace
 {
 constexpr unsigned LongStripSegments = 1024;
-// The fragment's flags word: culled and measured, refraction refresh, drawn
-// into the half-size target.
-constexpr uint32_t FragmentMeasured = 1;
-constexpr uint32_t FragmentRefraction = 2;
-constexpr uint32_t FragmentHalfSize = 4;
 // The views a fragment is drawn in: the camera's, or the player's group.
 constexpr uint32_t CullMaskCamera = 1;
 constexpr uint32_t CullMaskPlayer = 2;
@@ -696,7 +691,7 @@ void CParticleRender::DrawMeshesMT(CFragmentListMT& list, const CEntityParticleE
         f.m_blendState = state.m_blendState;
         f.m_depthStencilState = state.m_depthStencilState;
         f.m_rasterizerState = state.m_rasterizerState;
-        f.m_flags = (state.m_flags & SGeometryChunkRenderData::FlagRefraction) | FragmentMeasured;
+        f.m_flags = (state.m_flags & SGeometryChunkRenderData::FlagRefraction) | SFragmentObject::FlagMeasured;
         const bool constants = material && material->m_shaderBind.m_constants.Count() > 0;
         if (!constants && !forwardLit)
             continue;
@@ -805,7 +800,8 @@ void CParticleRender::DrawMT(CFragmentListMT& list, const CEntityParticleEmitter
         return;
     SFragmentObject& f = *list.CreateFragment();
     f.m_bounds = box;
-    f.m_flags = (refraction ? FragmentRefraction : 0u) | (offscreen ? FragmentHalfSize : 0u) | FragmentMeasured;
+    f.m_flags = (refraction ? SFragmentObject::FlagRefraction : 0u) | (offscreen ? SFragmentObject::FlagHalfSize : 0u) |
+                SFragmentObject::FlagMeasured;
     f.m_cullMask = e.m_groupPlayer ? CullMaskPlayer : CullMaskCamera;
     f.m_blendState = offscreen ? BS_PREMULTIPLIED_FADE_DEST_ALPHA : refraction ? 2 : e.m_blendState;
     f.m_depthStencilState = offscreen || e.m_onWeapon[0] || e.m_onWeapon[1] ? 6 : 34;

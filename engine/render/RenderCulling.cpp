@@ -25,8 +25,6 @@ namespace
 {
 namespace Culling
 {
-// Fragments with this flag are frustum-culled (r_vis 1) and measured for streaming.
-constexpr uint32_t FragmentFlagMeasured = 1;
 // Frustum-culling the fragments as they are filed.
 constexpr int VisCullFragments = 1;
 // Pending releases are dropped this many frames after they were queued.
@@ -89,7 +87,7 @@ void FileFragments(CRender& render, const CRenderList& list, const Frustum& frus
         for (uint32_t k = 0; k < fragments.Count(); ++k)
         {
             const SFragmentObject& fragment = fragments[k];
-            const bool measured = (fragment.m_flags & FragmentFlagMeasured) != 0;
+            const bool measured = (fragment.m_flags & SFragmentObject::FlagMeasured) != 0;
             bool visible = true;
             float d = 0.0f;
             // Shadow casters are culled per cascade later, never by the camera.

@@ -50,6 +50,11 @@ struct CBParam;
 // without one are the writer's to set (they start at 0).
 struct SFragmentObject
 {
+    // Bits of m_flags.
+    static constexpr uint32_t FlagMeasured = 1;   // culled and measured for streaming
+    static constexpr uint32_t FlagRefraction = 2; // refreshes the refraction texture first
+    static constexpr uint32_t FlagHalfSize = 4;   // drawn into the half-size offscreen target
+
     Box m_bounds;            // world box: culling, distance sorting, streaming distance
     float m_sortBias = 0.0f; // added to the distance when sorted by distance
     uint32_t m_sortGroup;    // ESortGroup: the pass list the fragment goes to
@@ -59,7 +64,7 @@ struct SFragmentObject
     uint32_t m_startIndex;
     uint32_t m_count;             // indices, or vertices without an index buffer
     uint32_t m_instanceCount = 0; // 0: not instanced
-    uint32_t m_flags = 0;         // 1 culled and measured for streaming, 2 refraction refresh, 4 half-size
+    uint32_t m_flags = 0;         // Flag* bits
     uint32_t m_cullMask = 1;      // EFragmentCullMask bits
     uint16_t m_geometry;
     uint16_t m_instanceGeometry = 0; // second vertex stream; 0 none

@@ -17,8 +17,6 @@
 
 namespace
 {
-constexpr uint32_t FlagRefraction = 2;
-constexpr uint32_t FlagHalfResolution = 4;
 // The pixel slot the half-resolution depth is read from.
 constexpr unsigned HalfDepthSlot = 13;
 // The position decoding's divisor of the half-size target and the full one.
@@ -35,7 +33,8 @@ constexpr uint32_t VuriviruTailBytes = 64;
 
 bool IsHalfResolution(const CRenderList& list, SFragmentId id)
 {
-    return (list.m_fragmentLists[id.ListIndex()].m_fragments[id.FragmentIndex()].m_flags & FlagHalfResolution) != 0;
+    return (list.m_fragmentLists[id.ListIndex()].m_fragments[id.FragmentIndex()].m_flags &
+            SFragmentObject::FlagHalfSize) != 0;
 }
 
 void GrowBox(Box& box, const Box& by)
@@ -127,7 +126,7 @@ void RunFragmentHooks(CRender& render, const CRenderList& list, const SFragmentO
                       EStereoEye eye, SPPVuriviruParams& params)
 {
     CFrameState& frame = render.m_frameState;
-    if (fragment.m_flags & FlagRefraction)
+    if (fragment.m_flags & SFragmentObject::FlagRefraction)
         render.UpdateRefractionTexture(g, eye, &fragment.m_bounds);
     if (fragment.m_vuriviruVideo != 0 && frame.m_vuriviruMarker != 0u - fragment.m_vuriviruVideo)
     {
@@ -264,7 +263,7 @@ void CRender::DrawSortList(ESortGroup g, unsigned first, unsigned n, EStereoEye 
         const SFragmentObject& fragment = fragments.m_fragments[id.FragmentIndex()];
         if (SkipsFragment(*this, fragment, mask))
             continue;
-        const bool half = (fragment.m_flags & FlagHalfResolution) != 0;
+        const bool half = (fragment.m_flags & SFragmentObject::FlagHalfSize) != 0;
         // A run whose last fragment was skipped ends before the next full-size one.
         if (!half && run.IsOpen())
             run.Close();
