@@ -8,11 +8,10 @@
 // the file cannot be written (message on standard error); 2 for a bad
 // command line.
 
+#include "tools/common/WholeFile.h"
 #include "tools/matcachewriter/MatCacheWriter.h"
 
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 int main(int argc, char** argv)
@@ -25,13 +24,12 @@ int main(int argc, char** argv)
     std::vector<MatCacheWriter::SMaterial> materials;
     for (int arg = 2; arg < argc; ++arg)
     {
-        std::ifstream file(argv[arg], std::ios::binary);
-        if (!file)
+        std::string text;
+        if (!ReadWholeFile(argv[arg], text))
         {
             std::fprintf(stderr, "matcachewrite: cannot read %s\n", argv[arg]);
             return 1;
         }
-        const std::string text{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
         std::string error;
         if (!MatCacheWriter::ReadMaterialList(text, materials, error))
         {

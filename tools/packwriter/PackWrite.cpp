@@ -41,6 +41,7 @@
 #include "core/packages/PackageWriter.h"
 #include "engine/jobs/JobSystem.h"
 #include "tools/common/LaunchFolder.h"
+#include "tools/common/WholeFile.h"
 
 #include <stdlib.h>
 #include <unistd.h>
@@ -49,7 +50,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -362,13 +362,6 @@ bool MakeLinks(const fs::path& folder, const std::vector<SEntry>& entries)
     return true;
 }
 
-bool ReadWhole(const fs::path& path, std::string& bytes)
-{
-    std::ifstream file(path, std::ios::binary);
-    bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-    return !file.bad();
-}
-
 // Mounts the written package and compares every entry with its file.
 bool ReadsBack(const char* packagePath, const std::vector<SEntry>& entries)
 {
@@ -380,7 +373,7 @@ bool ReadsBack(const char* packagePath, const std::vector<SEntry>& entries)
     for (uint32_t i = 0; i < entries.size(); ++i)
     {
         const Packages::PackageEntry& stored = package.entries[i];
-        if (std::string(stored.path.AsString().c_str()) != entries[i].name || !ReadWhole(entries[i].source, expected) ||
+        if (std::string(stored.path.AsString().c_str()) != entries[i].name || !ReadWholeFile(entries[i].source, expected) ||
             stored.size != expected.size())
             return false;
         read.resize(expected.size() + 1);

@@ -15,13 +15,12 @@
 
 #include "external/squirrel/include/squirrel.h"
 #include "squirrel/memory/SquirrelAllocator.h"
+#include "tools/common/WholeFile.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -70,10 +69,8 @@ bool ParseArguments(int argc, char** argv, SOptions& options)
 
 bool ReadWhole(const fs::path& path, std::string& text)
 {
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
+    if (!ReadWholeFile(path, text))
         return false;
-    text.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
     // A UTF-8 mark is not part of the source.
     if (text.compare(0, 3, "\xEF\xBB\xBF") == 0)
         text.erase(0, 3);

@@ -68,8 +68,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -157,8 +155,12 @@ int WriteInfoCache(int argc, char** argv)
     std::vector<TextureWriter::SInfoEntry> entries;
     for (const fs::path& file : files)
     {
-        std::ifstream in(file, std::ios::binary);
-        const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        std::vector<uint8_t> bytes;
+        if (!ReadWholeFile(file, bytes))
+        {
+            std::fprintf(stderr, "texwrite: cannot read %s\n", file.c_str());
+            return 1;
+        }
         TextureWriter::SInfoEntry entry;
         entry.name = file.stem().string();
         if (!TextureWriter::DescribeTexture(bytes, entry))
