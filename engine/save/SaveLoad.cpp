@@ -158,6 +158,11 @@ bool CSaveSystem::Load(String name, bool applyDifficulty)
     MountSaveDataDirSaveRO(name);
     const String path = GetActiveProfileDirectory() + StringBackSlash + ResolveSaveName(name) + "." + m_saveExtension;
     GLogSystem.PrintF(nullptr, LOG_INFO, "Load game: %s\n", path.c_str());
+    if (!GFileSystem.IsFileExisting(path))
+    {
+        UMountSaveDataDirSave();
+        return FailLoad(path, "no such save");
+    }
     CSaveArchiveReader archive(path);
     const bool loaded = LoadArchive(archive, path, applyDifficulty);
     UMountSaveDataDirSave();

@@ -278,7 +278,7 @@ TEST_F(Loads, OnlyTheSavesOwnTemporaryFilesInTheirOrderAreRegistered)
 
 // --- Damaged saves ---
 
-TEST_F(Loads, DamagedSavesAreRefusedWithTheirReasonAndLeaveNothing)
+TEST_F(Loads, MissingOrDamagedSavesAreRefusedWithTheirReasonAndLeaveNothing)
 {
     const SArchiveEntries good = {{"meta", Meta("version=\"2.0\"")},
                                   {"bindata", "states"},
@@ -304,8 +304,10 @@ TEST_F(Loads, DamagedSavesAreRefusedWithTheirReasonAndLeaveNothing)
         const char* name;
         std::string bytes;
         const char* reason;
+        bool onDisk = true;
     };
     const SCase cases[] = {
+        {"no file", "", "no such save", false},
         {"not a zip", "this is not an archive", "not a save archive"},
         {"cut", archive.substr(0, archive.size() / 2), "not a save archive"},
         {"a byte of bin flipped", FlipBinByte(withoutStates), "entry bin damaged"},
@@ -319,7 +321,10 @@ TEST_F(Loads, DamagedSavesAreRefusedWithTheirReasonAndLeaveNothing)
     for (const SCase& c : cases)
     {
         SCOPED_TRACE(c.name);
-        WriteSaveBytes("save_damaged", c.bytes);
+        if (c.onDisk)
+            WriteSaveBytes("save_damaged", c.bytes);
+        else
+            std::filesystem::remove(Path("local/profiles/player/save_damaged.bin"));
         CWarningLog log(LOG_WARNING | LOG_ERROR | LOG_INFO);
         EXPECT_FALSE(GSaveSystem.Load(String("save_damaged"), false));
         EXPECT_TRUE(log.Has("Load game: " + GameSaveFile("save_damaged")));
@@ -330,7 +335,11 @@ TEST_F(Loads, DamagedSavesAreRefusedWithTheirReasonAndLeaveNothing)
         EXPECT_EQ(GSaveSystem.GetBinaryDeserializer(), nullptr);
         EXPECT_EQ(GSaveSystem.m_tempSqbinCount, -1);
         EXPECT_FALSE(GFileSystem.IsFileExisting(GSaveSystem.GetTempSQBINPath(0)));
-        EXPECT_EQ(ReadText("local/profiles/player/save_damaged.bin"), c.bytes);
+        EXPECT_EQ(Exists("local/profiles/player/save_damaged.bin"), c.onDisk);
+        if (c.onDisk)
+        {
+            EXPECT_EQ(ReadText("local/profiles/player/save_damaged.bin"), c.bytes);
+        }
         EXPECT_EQ(ReadText("local/profiles/player/profile.bin"), "profile bytes");
     }
 }
