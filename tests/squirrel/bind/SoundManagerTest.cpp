@@ -311,13 +311,19 @@ TEST_F(SoundManagerTest, AudioVolumesFromScripts)
 
 // A speaker change replaces the sound engine: the sample level's volume and
 // its sound go with the old engine and are placed again on the new one,
-// ticked as before.
+// ticked as before. The engine tells the world script, which hands both calls
+// to the loaded level when it has them.
 TEST_F(SoundManagerTest, TheSampleLevelsAudioVolumeComesBackOnANewSoundEngine)
 {
-    std::ifstream file(std::string(IRONVALE_SOURCE_DATA) + "/scripts/levels/sample.nut", std::ios::binary);
-    const std::string level{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-    ASSERT_FALSE(level.empty());
-    ASSERT_TRUE(Run(level));
+    for (const char* script : {"/scripts/levels/sample.nut", "/scripts/main/world.nut"})
+    {
+        std::ifstream file(std::string(IRONVALE_SOURCE_DATA) + script, std::ios::binary);
+        const std::string text{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+        ASSERT_FALSE(text.empty()) << script;
+        ASSERT_TRUE(Run(text)) << script;
+    }
+    // The world without its constructor's user: only its forwarding is used.
+    ASSERT_TRUE(Run("::w <- CWorld.instance();"));
     // The fixture's project has no sample sounds or reverbs: the level
     // carries some of its own.
     ASSERT_TRUE(Run("::q_Level.AudioVolume.Sound = \"global/a/music\"; ::q_Level.AudioVolume.Reverb = \"hall\";"
@@ -326,12 +332,12 @@ TEST_F(SoundManagerTest, TheSampleLevelsAudioVolumeComesBackOnANewSoundEngine)
 
     // The order of the replacement: the level's purge on the old engine, the
     // new engine, then the level's sound start.
-    ASSERT_TRUE(Run("::q_Level.PurgeCache();"));
+    ASSERT_TRUE(Run("::w.PurgeCache();"));
     EXPECT_TRUE(GSoundEngine->GetAudioVolumes().Empty());
     delete GSoundEngine;
     GSoundEngine = new CSoundEngine;
     ASSERT_TRUE(GSoundEngine->Init());
-    ASSERT_TRUE(Run("::q_Level.SoundInit();"));
+    ASSERT_TRUE(Run("::w.SoundInit();"));
     ASSERT_EQ(GSoundEngine->GetAudioVolumes().Count(), 1u);
     // Inside the volume its sound plays and its reverb is asked.
     Tick(Vec3(8.0f, -6.0f, 1.0f));
@@ -344,5 +350,14 @@ TEST_F(SoundManagerTest, TheSampleLevelsAudioVolumeComesBackOnANewSoundEngine)
     ASSERT_TRUE(Run("::q_Level.SoundInit();"));
     EXPECT_EQ(GSoundEngine->GetAudioVolumes().Count(), 1u);
     ASSERT_TRUE(Run("::CAudioVolume.Destroy(::q_Level.m_audioVolume); ::q_Level.m_audioVolume = null;"));
+    EXPECT_TRUE(GSoundEngine->GetAudioVolumes().Empty());
+
+    // A level without the calls, and no level: the world's calls do nothing.
+    for (const char* level : {"::q_Level = { m_name = \"bare\" };", "::q_Level = null;"})
+    {
+        SCOPED_TRACE(level);
+        ASSERT_TRUE(Run(level));
+        ASSERT_TRUE(Run("::w.PurgeCache(); ::w.SoundInit();"));
+    }
     EXPECT_TRUE(GSoundEngine->GetAudioVolumes().Empty());
 }
