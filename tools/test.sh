@@ -94,7 +94,7 @@ background() {
     # The tests' output goes to a JUnit file too (the last tree's concurrency
     # tests rewrite LastTest.log meanwhile): the fuzz rates are read there.
     ctest --preset "$preset" -j "$jobs" -LE concurrency --no-tests=ignore \
-      --output-junit "$PWD/build/$preset/Testing/background.xml" --test-output-size-passed 65536 >>"$log" 2>&1 ||
+      --output-junit "$PWD/build/$preset/Testing/background.xml" --test-output-size-passed 1048576 >>"$log" 2>&1 ||
       status=$?
     awk -v b="$begin" -v e="$(date +%s.%N)" -v n="$preset tests" \
       'BEGIN { printf "%-30s %7.1f s (in the background)", n, e - b }' >"$log.time"
