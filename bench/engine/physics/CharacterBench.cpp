@@ -3,15 +3,17 @@
 // frame by frame through the physics world (each one's pre-physics tick
 // with its support check and ground trace, the step, its post-physics
 // tick), timed in alternating blocks (PeerPair) against plain Bullet
-// capsules of the same size on the same welded triangles, never rotating
-// and never asleep, given the same horizontal velocities before every step
-// and doing the same contact work: each capsule's closest points within the
-// support distance and its ground ray every frame, and in the step, for a
-// capsule's pair that Bullet's pass finds no point of, the pair's closest
-// points within the breaking threshold kept in a gap manifold, as the
-// layer's character bodies keep them; steep points are made horizontal
-// before the solve. Both must walk the same paths: over the lead-in every
-// character moves as its capsule does.
+// capsules of the same size and the same contact-breaking threshold (that
+// of a character's shape, about its feet) on the same welded triangles,
+// never rotating and never asleep, given the same horizontal velocities
+// before every step and doing the same contact work: each capsule's closest
+// points within the support distance and its ground ray every frame, and in
+// the step, for a capsule's pair that Bullet's pass finds no point of, the
+// pair's closest points within the breaking threshold kept in a gap
+// manifold, as the layer's character bodies keep them; steep points are
+// made horizontal before the solve. Both must have the same threshold and
+// walk the same paths: over the lead-in every character moves as its
+// capsule does.
 
 #include "bench/engine/physics/PhysicsBenchHost.h"
 #include "bench/engine/physics/PhysicsBenchKit.h"
@@ -21,6 +23,7 @@
 #include "engine/physics/NPCPhysicsCharacter.h"
 #include "engine/physics/PhysicsLayers.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "platform/havok/KitBridgeBullet.h"
 
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
@@ -104,6 +107,11 @@ public:
             npc->PostPhysicsTick();
     }
     Vec3 Feet(size_t i) const { return m_npcs[i]->GetWorldPosition(); }
+    // The contact-breaking threshold of the first character's shape.
+    btScalar BreakingThreshold() const
+    {
+        return hkKitBulletShape(m_npcs.front()->GetListShape())->getContactBreakingThreshold(gContactBreakingThreshold);
+    }
 
 private:
     CBenchPhysicsHost& m_host;
@@ -134,6 +142,25 @@ struct SBenchBoxOverlaps : btBroadphaseAabbCallback
     }
 };
 
+// A capsule whose contact-breaking threshold is a character's. Bullet works
+// the threshold out from a shape's bounds about the body's origin, and a
+// character's origin is at its feet, its capsule placed above them in its
+// list: its passes keep and look for points that much farther out than
+// those of a capsule about its own centre.
+struct SFeetCapsule : btCapsuleShapeZ
+{
+    SFeetCapsule(btScalar radius, btScalar height, btScalar centreAboveFeet)
+        : btCapsuleShapeZ(radius, height)
+        , m_centreAboveFeet(centreAboveFeet)
+    {
+    }
+    btScalar getAngularMotionDisc() const override
+    {
+        return btCapsuleShapeZ::getAngularMotionDisc() + m_centreAboveFeet;
+    }
+    btScalar m_centreAboveFeet;
+};
+
 // Plain Bullet capsules walking the level with a character body's contact
 // work.
 class CBenchPlainCapsules
@@ -144,7 +171,7 @@ public:
         , m_world(&m_dispatcher, &m_broadphase, &m_solver, &m_configuration)
         , m_sections(level, m_world)
         // The capsule spans the feet to the head: its centre half the height up.
-        , m_shape(kRadius, kHeight - 2.0f * kRadius)
+        , m_shape(kRadius, kHeight - 2.0f * kRadius, 0.5f * kHeight)
     {
         // A supported character gets no gravity: its owner sets its velocity.
         m_world.setGravity(btVector3(0, 0, 0));
@@ -208,6 +235,7 @@ public:
         return Vec3(centre.x(), centre.y(), centre.z() - 0.5f * kHeight);
     }
     int64_t SupportPointsSeen() const { return m_supportPoints + m_groundHits; }
+    btScalar BreakingThreshold() const { return m_shape.getContactBreakingThreshold(gContactBreakingThreshold); }
 
 private:
     struct SGap
@@ -340,7 +368,7 @@ private:
     SFlatteningSolver m_solver;
     btDiscreteDynamicsWorld m_world;
     CBenchBulletSampleLevel m_sections;
-    btCapsuleShapeZ m_shape;
+    SFeetCapsule m_shape;
     std::vector<std::unique_ptr<btRigidBody>> m_bodies;
     std::map<std::pair<btCollisionObject*, btCollisionObject*>, SGap> m_gaps;
     float m_time = 0.0f;
@@ -414,8 +442,14 @@ void BenchNPCCharactersVsPlainCapsules(benchmark::State& state)
                 npcs.Frame();
                 capsules.Frame();
             }
-            std::string where;
-            if (PeerPair::SameResult(state, SamePaths(npcs, npcsFrom, capsules, capsulesFrom, count, where), where))
+            std::string where = "the characters' contact-breaking threshold is " +
+                                std::to_string(npcs.BreakingThreshold()) + ", the capsules' " +
+                                std::to_string(capsules.BreakingThreshold());
+            const bool sameThreshold = npcs.BreakingThreshold() == capsules.BreakingThreshold();
+            if (sameThreshold)
+                where.clear();
+            if (PeerPair::SameResult(
+                    state, sameThreshold && SamePaths(npcs, npcsFrom, capsules, capsulesFrom, count, where), where))
             {
                 PeerPair::Run(
                     state, [&] { npcs.Frame(); }, [&] { capsules.Frame(); }, kBenchRepeats);
