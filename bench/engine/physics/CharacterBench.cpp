@@ -7,7 +7,8 @@
 // of a character's shape, about its feet) on the same welded triangles,
 // never rotating and never asleep, given the same horizontal velocities
 // before every step and doing the same contact work: each capsule's closest
-// points within the support distance and its ground ray every frame, and in
+// points within the support distance and its ground ray every frame, both
+// against the level alone (characters pass through each other), and in
 // the step, for a capsule's pair that Bullet's pass finds no point of, the
 // pair's closest points within the breaking threshold kept in a gap
 // manifold, as the layer's character bodies keep them; steep points are
@@ -267,8 +268,8 @@ private:
 
     bool IsCapsule(const btCollisionObject* object) const { return object->getCollisionShape() == &m_shape; }
 
-    // The closest points within the support distance of everything whose
-    // box meets the capsule's grown by it.
+    // The closest points within the support distance of every other body
+    // whose box meets the capsule's grown by it.
     int SupportPoints(btRigidBody& body)
     {
         btVector3 low, high;
@@ -278,8 +279,10 @@ private:
         m_broadphase.aabbTest(low - grow, high + grow, overlaps);
         SBenchClosestPoints points;
         points.m_closestDistanceThreshold = kSupportDistance;
+        // Other capsules are passed through, as a character's support check
+        // passes through other characters.
         for (btCollisionObject* other : overlaps.m_objects)
-            if (other != &body)
+            if (!IsCapsule(other))
                 m_world.contactPairTest(&body, other, points);
         return points.m_points;
     }
@@ -288,7 +291,9 @@ private:
     {
         const btVector3 feet = body.getWorldTransform().getOrigin() - btVector3(0, 0, 0.5f * kHeight);
         const btVector3 below = feet - btVector3(0, 0, kGroundTraceDepth);
+        // The level only, as an NPC's ground trace sees no characters.
         btCollisionWorld::ClosestRayResultCallback closest(feet, below);
+        closest.m_collisionFilterMask = btBroadphaseProxy::AllFilter & ~kCapsuleGroup;
         m_world.rayTest(feet, below, closest);
         return closest.hasHit();
     }
