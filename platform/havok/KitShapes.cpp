@@ -216,6 +216,27 @@ private:
     Disc m_disc;
 };
 
+// A mesh tree as a list child: Bullet's compounds take a mesh tree only
+// through a scaled shape. At unit scale, scaling each triangle and the box
+// it is looked for in changes no number, so the tree is walked directly.
+class KitShapesListTree final : public btScaledBvhTriangleMeshShape
+{
+public:
+    explicit KitShapesListTree(btBvhTriangleMeshShape* tree)
+        : btScaledBvhTriangleMeshShape(tree, btVector3(1, 1, 1))
+    {
+    }
+
+    void processAllTriangles(btTriangleCallback* callback, const btVector3& min, const btVector3& max) const override
+    {
+        const btVector3& scale = getLocalScaling();
+        if (scale.x() == 1.0f && scale.y() == 1.0f && scale.z() == 1.0f)
+            getChildShape()->processAllTriangles(callback, min, max);
+        else
+            btScaledBvhTriangleMeshShape::processAllTriangles(callback, min, max);
+    }
+};
+
 btCollisionShape* kitShapesHull(const hkArray<hkVector4f>& vertices, hkReal radius)
 {
     btConvexHullShape* hull = new btConvexHullShape();
@@ -726,6 +747,6 @@ btCollisionShape* hkpMoppBvTreeShape::createBulletChild(btTransform& placement) 
     if (own->getShapeType() == EMPTY_SHAPE_PROXYTYPE)
         return new btEmptyShape();
     if (m_collection->getType() == hkcdShapeType::EXTENDED_MESH)
-        return new btScaledBvhTriangleMeshShape(static_cast<btBvhTriangleMeshShape*>(own), btVector3(1, 1, 1));
+        return new KitShapesListTree(static_cast<btBvhTriangleMeshShape*>(own));
     return hkpShape::createBulletChild(placement);
 }

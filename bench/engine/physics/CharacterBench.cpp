@@ -3,15 +3,18 @@
 // frame by frame through the physics world (each one's pre-physics tick
 // with its support check and ground trace, the step, its post-physics
 // tick), timed in alternating blocks (PeerPair) against plain Bullet
-// capsules of the same size on the same welded triangles, never rotating
-// and never asleep, given the same horizontal velocities before every step
-// and doing the same contact work: each capsule's closest points within the
-// support distance and its ground ray every frame, and in the step, for a
-// capsule's pair that Bullet's pass finds no point of, the pair's closest
-// points within the breaking threshold kept in a gap manifold, as the
-// layer's character bodies keep them; steep points are made horizontal
-// before the solve. Both must walk the same paths: over the lead-in every
-// character moves as its capsule does.
+// capsules of the same size and the same contact-breaking threshold (that
+// of a character's shape, about its feet) on the same welded triangles,
+// never rotating and never asleep, given the same horizontal velocities
+// before every step and doing the same contact work: each capsule's closest
+// points within the support distance and its ground ray every frame, both
+// against the level alone (characters pass through each other), and in
+// the step, for a capsule's pair that Bullet's pass finds no point of, the
+// pair's closest points within the breaking threshold kept in a gap
+// manifold, as the layer's character bodies keep them; steep points are
+// made horizontal before the solve. Both must have the same threshold and
+// walk the same paths: over the lead-in every character moves as its
+// capsule does.
 
 #include "bench/engine/physics/PhysicsBenchHost.h"
 #include "bench/engine/physics/PhysicsBenchKit.h"
@@ -21,6 +24,7 @@
 #include "engine/physics/NPCPhysicsCharacter.h"
 #include "engine/physics/PhysicsLayers.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "platform/havok/KitBridgeBullet.h"
 
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
@@ -104,6 +108,11 @@ public:
             npc->PostPhysicsTick();
     }
     Vec3 Feet(size_t i) const { return m_npcs[i]->GetWorldPosition(); }
+    // The contact-breaking threshold of the first character's shape.
+    btScalar BreakingThreshold() const
+    {
+        return hkKitBulletShape(m_npcs.front()->GetListShape())->getContactBreakingThreshold(gContactBreakingThreshold);
+    }
 
 private:
     CBenchPhysicsHost& m_host;
@@ -134,6 +143,25 @@ struct SBenchBoxOverlaps : btBroadphaseAabbCallback
     }
 };
 
+// A capsule whose contact-breaking threshold is a character's. Bullet works
+// the threshold out from a shape's bounds about the body's origin, and a
+// character's origin is at its feet, its capsule placed above them in its
+// list: its passes keep and look for points that much farther out than
+// those of a capsule about its own centre.
+struct SFeetCapsule : btCapsuleShapeZ
+{
+    SFeetCapsule(btScalar radius, btScalar height, btScalar centreAboveFeet)
+        : btCapsuleShapeZ(radius, height)
+        , m_centreAboveFeet(centreAboveFeet)
+    {
+    }
+    btScalar getAngularMotionDisc() const override
+    {
+        return btCapsuleShapeZ::getAngularMotionDisc() + m_centreAboveFeet;
+    }
+    btScalar m_centreAboveFeet;
+};
+
 // Plain Bullet capsules walking the level with a character body's contact
 // work.
 class CBenchPlainCapsules
@@ -144,7 +172,7 @@ public:
         , m_world(&m_dispatcher, &m_broadphase, &m_solver, &m_configuration)
         , m_sections(level, m_world)
         // The capsule spans the feet to the head: its centre half the height up.
-        , m_shape(kRadius, kHeight - 2.0f * kRadius)
+        , m_shape(kRadius, kHeight - 2.0f * kRadius, 0.5f * kHeight)
     {
         // A supported character gets no gravity: its owner sets its velocity.
         m_world.setGravity(btVector3(0, 0, 0));
@@ -208,6 +236,7 @@ public:
         return Vec3(centre.x(), centre.y(), centre.z() - 0.5f * kHeight);
     }
     int64_t SupportPointsSeen() const { return m_supportPoints + m_groundHits; }
+    btScalar BreakingThreshold() const { return m_shape.getContactBreakingThreshold(gContactBreakingThreshold); }
 
 private:
     struct SGap
@@ -239,8 +268,8 @@ private:
 
     bool IsCapsule(const btCollisionObject* object) const { return object->getCollisionShape() == &m_shape; }
 
-    // The closest points within the support distance of everything whose
-    // box meets the capsule's grown by it.
+    // The closest points within the support distance of every other body
+    // whose box meets the capsule's grown by it.
     int SupportPoints(btRigidBody& body)
     {
         btVector3 low, high;
@@ -250,8 +279,10 @@ private:
         m_broadphase.aabbTest(low - grow, high + grow, overlaps);
         SBenchClosestPoints points;
         points.m_closestDistanceThreshold = kSupportDistance;
+        // Other capsules are passed through, as a character's support check
+        // passes through other characters.
         for (btCollisionObject* other : overlaps.m_objects)
-            if (other != &body)
+            if (!IsCapsule(other))
                 m_world.contactPairTest(&body, other, points);
         return points.m_points;
     }
@@ -260,7 +291,9 @@ private:
     {
         const btVector3 feet = body.getWorldTransform().getOrigin() - btVector3(0, 0, 0.5f * kHeight);
         const btVector3 below = feet - btVector3(0, 0, kGroundTraceDepth);
+        // The level only, as an NPC's ground trace sees no characters.
         btCollisionWorld::ClosestRayResultCallback closest(feet, below);
+        closest.m_collisionFilterMask = btBroadphaseProxy::AllFilter & ~kCapsuleGroup;
         m_world.rayTest(feet, below, closest);
         return closest.hasHit();
     }
@@ -340,7 +373,7 @@ private:
     SFlatteningSolver m_solver;
     btDiscreteDynamicsWorld m_world;
     CBenchBulletSampleLevel m_sections;
-    btCapsuleShapeZ m_shape;
+    SFeetCapsule m_shape;
     std::vector<std::unique_ptr<btRigidBody>> m_bodies;
     std::map<std::pair<btCollisionObject*, btCollisionObject*>, SGap> m_gaps;
     float m_time = 0.0f;
@@ -414,8 +447,14 @@ void BenchNPCCharactersVsPlainCapsules(benchmark::State& state)
                 npcs.Frame();
                 capsules.Frame();
             }
-            std::string where;
-            if (PeerPair::SameResult(state, SamePaths(npcs, npcsFrom, capsules, capsulesFrom, count, where), where))
+            std::string where = "the characters' contact-breaking threshold is " +
+                                std::to_string(npcs.BreakingThreshold()) + ", the capsules' " +
+                                std::to_string(capsules.BreakingThreshold());
+            const bool sameThreshold = npcs.BreakingThreshold() == capsules.BreakingThreshold();
+            if (sameThreshold)
+                where.clear();
+            if (PeerPair::SameResult(
+                    state, sameThreshold && SamePaths(npcs, npcsFrom, capsules, capsulesFrom, count, where), where))
             {
                 PeerPair::Run(
                     state, [&] { npcs.Frame(); }, [&] { capsules.Frame(); }, kBenchRepeats);
