@@ -248,12 +248,16 @@ uint16_t CBinTreeLeafNode::FindTriangle(const Vec2& p, float minZ, float maxZ, C
 
 uint16_t CBinTreeLeafNode::InternalFindTriangle(const Vec2& p, float minZ, float maxZ, CNavmesh* mesh)
 {
+    // Every point lookup of the mesh scans a leaf: its arrays read directly.
+    const Vec3* const vertices = mesh->GetVertices();
+    const CNavmesh::CTriangleVertexes* const triangles = mesh->GetTriangles();
     for (uint32_t i = 0; i < m_count; ++i)
     {
         const uint16_t triangle = m_triangles[i];
-        const Vec3 c0 = BinTreeCorner(mesh, triangle, 0);
-        const Vec3 c1 = BinTreeCorner(mesh, triangle, 1);
-        const Vec3 c2 = BinTreeCorner(mesh, triangle, 2);
+        const uint16_t* const corners = triangles[triangle].m_vertex;
+        const Vec3& c0 = vertices[corners[0]];
+        const Vec3& c1 = vertices[corners[1]];
+        const Vec3& c2 = vertices[corners[2]];
         if (!Math::IsPointInsideTriangle2D(p, {c0.x, c0.y}, {c1.x, c1.y}, {c2.x, c2.y}))
             continue;
         if ((c0.z <= minZ && c1.z <= minZ && c2.z <= minZ) || (c0.z >= maxZ && c1.z >= maxZ && c2.z >= maxZ))
