@@ -65,17 +65,20 @@ bool IsLineSegmentsCrossing2D(const Vec2& a, const Vec2& b, const Vec2& c, const
     return IsLineSegmentsCrossing2D(a, b, c, d, t);
 }
 
+// Written on the components rather than through Vec2's operators: the
+// navigation mesh's thick line walks call this once per edge they reach, and
+// in unoptimised builds every operator is a call of its own.
 void ClosestPointsOnTwoSegments2D(const Vec2& p0, const Vec2& p1, const Vec2& q0, const Vec2& q1, Vec2& onP, Vec2& onQ)
 {
     constexpr float kSmall = 1e-7f;
-    const Vec2 u = p1 - p0;
-    const Vec2 v = q1 - q0;
-    const Vec2 w = p0 - q0;
-    const float a = Dot(u, u);
-    const float b = Dot(u, v);
-    const float c = Dot(v, v);
-    const float d = Dot(u, w);
-    const float e = Dot(v, w);
+    const float ux = p1.x - p0.x, uy = p1.y - p0.y;
+    const float vx = q1.x - q0.x, vy = q1.y - q0.y;
+    const float wx = p0.x - q0.x, wy = p0.y - q0.y;
+    const float a = ux * ux + uy * uy;
+    const float b = ux * vx + uy * vy;
+    const float c = vx * vx + vy * vy;
+    const float d = ux * wx + uy * wy;
+    const float e = vx * wx + vy * wy;
     const float D = a * c - b * b;
 
     // Parameters as fractions sN / sD along P and tN / tD along Q.
@@ -137,15 +140,18 @@ void ClosestPointsOnTwoSegments2D(const Vec2& p0, const Vec2& p1, const Vec2& q0
 
     const float sc = std::fabs(sN) < kSmall ? 0.0f : sN / sD;
     const float tc = std::fabs(tN) < kSmall ? 0.0f : tN / tD;
-    onP = p0 + u * sc;
-    onQ = q0 + v * tc;
+    onP.x = p0.x + ux * sc;
+    onP.y = p0.y + uy * sc;
+    onQ.x = q0.x + vx * tc;
+    onQ.y = q0.y + vy * tc;
 }
 
 float DistanceLineSegments2D(const Vec2& p0, const Vec2& p1, const Vec2& q0, const Vec2& q1)
 {
     Vec2 onP, onQ;
     ClosestPointsOnTwoSegments2D(p0, p1, q0, q1, onP, onQ);
-    return (onP - onQ).Length();
+    const float dx = onP.x - onQ.x, dy = onP.y - onQ.y;
+    return std::sqrt(dx * dx + dy * dy);
 }
 
 bool LineSegmentIntersectAARect2D(const Vec2& rectMin, const Vec2& rectMax, const Vec2& s, const Vec2& e)
@@ -183,9 +189,12 @@ bool LineSegmentIntersectAARect2D(const Vec2& rectMin, const Vec2& rectMax, cons
 
 bool IsPointInsideTriangle2D(const Vec2& p, const Vec2& a, const Vec2& b, const Vec2& c)
 {
-    const float s1 = Cross(b - a, p - a);
-    const float s2 = Cross(c - b, p - b);
-    const float s3 = Cross(a - c, p - c);
+    // Each sign is Cross(next - corner, p - corner), written on the
+    // components: the triangle lookups of the navigation mesh call this per
+    // triangle of a leaf.
+    const float s1 = (b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x);
+    const float s2 = (c.x - b.x) * (p.y - b.y) - (c.y - b.y) * (p.x - b.x);
+    const float s3 = (a.x - c.x) * (p.y - c.y) - (a.y - c.y) * (p.x - c.x);
     // A point on line A-B (s1 exactly 0) is judged by the other two signs
     // alone, so that edge A-B and the corners A and B count as inside for
     // clockwise triangles too.

@@ -44,8 +44,14 @@ struct SScannedWindow
 // CacheSize); empty slots are not counted.
 struct SCountedWindow
 {
-    std::vector<uint8_t> m_counts;
+    std::vector<uint8_t> m_storage;
+    uint8_t* m_counts = nullptr; // m_storage's: the lookups are the inner loop
 
+    void Reset(size_t vertices)
+    {
+        m_storage.assign(vertices, 0);
+        m_counts = m_storage.data();
+    }
     bool Contains(const uint32_t*, const uint32_t*, uint32_t vertex) const { return m_counts[vertex] != 0; }
     // The window dropped its oldest entry and appended vertex.
     void Slide(uint32_t dropped, uint32_t vertex)
@@ -237,11 +243,12 @@ uint32_t PickFewestAlive(const std::vector<uint32_t>& distinct, const SAdjacency
     return best;
 }
 
-void RemoveFinished(std::vector<uint32_t>& touched, std::vector<uint32_t>& distinct, const SAdjacency& adjacency,
+// Takes the vertices of touched left without an alive triangle out of the
+// sorted distinct list. A vertex touched twice is simply not found again, so
+// touched needs no sorting first.
+void RemoveFinished(const std::vector<uint32_t>& touched, std::vector<uint32_t>& distinct, const SAdjacency& adjacency,
                     const signed char* alive)
 {
-    std::sort(touched.begin(), touched.end(), LessUnsigned);
-    touched.erase(std::unique(touched.begin(), touched.end()), touched.end());
     for (uint32_t vertex : touched)
     {
         if (AliveCount(adjacency, alive, vertex) != 0)
@@ -296,9 +303,13 @@ void VertexCacheOptimizer(const uint32_t* indices, uint32_t len, VertexCacheOpti
     SAdjacency adjacency;
     adjacency.Build(indices, len, maxIndex);
     std::vector<signed char> alive(len, 1);
-    std::vector<uint32_t> distinct(indices, indices + indexCount);
-    std::sort(distinct.begin(), distinct.end(), LessUnsigned);
-    distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
+    // The vertices the triangles name, ascending: those with a triangle.
+    std::vector<uint32_t> distinct;
+    for (uint32_t vertex = 0; vertex <= maxIndex; ++vertex)
+    {
+        if (adjacency.Count(vertex) != 0)
+            distinct.push_back(vertex);
+    }
 
     // A fan appends at most three vertices per triangle.
     uint32_t stackBuffer[CacheBufferSize];
@@ -313,7 +324,7 @@ void VertexCacheOptimizer(const uint32_t* indices, uint32_t len, VertexCacheOpti
     }
     std::fill(cacheBuffer, cacheBuffer + CacheSize, EmptySlot);
     SCountedWindow window;
-    window.m_counts.assign(static_cast<size_t>(maxIndex) + 1, 0);
+    window.Reset(static_cast<size_t>(maxIndex) + 1);
 
     std::vector<uint32_t> ordered(indexCount, EmptySlot);
     uint32_t* cursor = ordered.data();

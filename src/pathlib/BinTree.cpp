@@ -21,28 +21,31 @@ Vec3 BinTreeCorner(const CNavmesh* mesh, uint16_t triangle, int corner)
     return mesh->GetVertices()[mesh->GetTriangles()[triangle][corner]];
 }
 
+// On the components: building the tree boxes every triangle once per level.
 Box BinTreeTriangleBox(const CNavmesh* mesh, uint16_t triangle)
 {
+    const Vec3* const vertices = mesh->GetVertices();
+    const uint16_t* const corners = mesh->GetTriangles()[triangle].m_vertex;
     Box box = Box::Empty();
     for (int corner = 0; corner < 3; ++corner)
     {
-        const Vec3 v = BinTreeCorner(mesh, triangle, corner);
-        for (int axis = 0; axis < 3; ++axis)
-        {
-            box.min[axis] = v[axis] < box.min[axis] ? v[axis] : box.min[axis];
-            box.max[axis] = v[axis] > box.max[axis] ? v[axis] : box.max[axis];
-        }
+        const Vec3& v = vertices[corners[corner]];
+        box.min.x = v.x < box.min.x ? v.x : box.min.x;
+        box.min.y = v.y < box.min.y ? v.y : box.min.y;
+        box.min.z = v.z < box.min.z ? v.z : box.min.z;
+        box.max.x = v.x > box.max.x ? v.x : box.max.x;
+        box.max.y = v.y > box.max.y ? v.y : box.max.y;
+        box.max.z = v.z > box.max.z ? v.z : box.max.z;
     }
     return box;
 }
 
-// Inclusive: boxes that only touch overlap.
+// Inclusive: boxes that only touch overlap. On the components, as the boxes
+// of the triangles: every level of the build tests each triangle's box.
 bool BinTreeBoxesOverlap(const Box& a, const Box& b)
 {
-    for (int axis = 0; axis < 3; ++axis)
-        if (!(a.min[axis] <= b.max[axis] && b.min[axis] <= a.max[axis]))
-            return false;
-    return true;
+    return (a.min.x <= b.max.x && b.min.x <= a.max.x) && (a.min.y <= b.max.y && b.min.y <= a.max.y) &&
+           (a.min.z <= b.max.z && b.min.z <= a.max.z);
 }
 
 bool BinTreeBoxInside(const Box& inner, const Box& outer)
@@ -51,6 +54,25 @@ bool BinTreeBoxInside(const Box& inner, const Box& outer)
         if (!(inner.min[axis] >= outer.min[axis] && inner.max[axis] <= outer.max[axis]))
             return false;
     return true;
+}
+
+// Sorts a list in the comperator's order, each triangle's key worked out once
+// instead of at every comparison: the same comparisons, so the same order.
+void BinTreeSort(TDynArray<uint16_t>& list, const BinTreeComperator& order)
+{
+    struct SKeyed
+    {
+        float m_sum;
+        uint16_t m_triangle;
+    };
+    TDynArray<SKeyed> keyed;
+    keyed.Reserve(list.Count());
+    for (uint16_t triangle : list)
+        keyed.PushBack(SKeyed{order.Sum(triangle), triangle});
+    HeapSort(keyed.begin(), keyed.end(),
+             [&order](const SKeyed& a, const SKeyed& b) { return order.Before(a.m_sum, b.m_sum); });
+    for (uint32_t i = 0; i < keyed.Count(); ++i)
+        list[i] = keyed[i].m_triangle;
 }
 
 // One axis's candidate split of a triangle list.
@@ -68,7 +90,7 @@ SBinTreeSplit BinTreeTrySplit(CBinTree::TrianglesInput& input, uint32_t axis)
 {
     TDynArray<uint16_t>& list = input.m_triangleList;
     const uint32_t n = list.Count();
-    HeapSort(list.begin(), list.end(), BinTreeComperator(input.m_navmesh, axis, true));
+    BinTreeSort(list, BinTreeComperator(input.m_navmesh, axis, true));
 
     SBinTreeSplit split;
     float sum = 0.0f;
@@ -127,15 +149,12 @@ BinTreeComperator::BinTreeComperator(const CNavmesh* mesh, uint32_t axis, bool a
 {
 }
 
+// Read straight from the mesh's arrays: the sorts call this twice per comparison.
 float BinTreeComperator::Sum(uint16_t triangle) const
 {
-    return BinTreeCorner(m_mesh, triangle, 0)[m_axis] + BinTreeCorner(m_mesh, triangle, 1)[m_axis] +
-           BinTreeCorner(m_mesh, triangle, 2)[m_axis];
-}
-
-bool BinTreeComperator::operator()(uint16_t a, uint16_t b) const
-{
-    return m_ascending ? Sum(a) < Sum(b) : Sum(a) > Sum(b);
+    const Vec3* const vertices = m_mesh->GetVertices();
+    const uint16_t* const corners = m_mesh->GetTriangles()[triangle].m_vertex;
+    return (&vertices[corners[0]].x)[m_axis] + (&vertices[corners[1]].x)[m_axis] + (&vertices[corners[2]].x)[m_axis];
 }
 
 // --- Building ---
@@ -234,7 +253,7 @@ CBinTreeLeafNode::CBinTreeLeafNode(TrianglesInput& input)
     , m_triangles(m_count ? new uint16_t[m_count] : nullptr)
 {
     TDynArray<uint16_t>& list = input.m_triangleList;
-    HeapSort(list.begin(), list.end(), BinTreeComperator(input.m_navmesh, 2, false));
+    BinTreeSort(list, BinTreeComperator(input.m_navmesh, 2, false));
     for (uint32_t i = 0; i < m_count; ++i)
         m_triangles[i] = list[i];
 }
@@ -248,12 +267,16 @@ uint16_t CBinTreeLeafNode::FindTriangle(const Vec2& p, float minZ, float maxZ, C
 
 uint16_t CBinTreeLeafNode::InternalFindTriangle(const Vec2& p, float minZ, float maxZ, CNavmesh* mesh)
 {
+    // Every point lookup of the mesh scans a leaf: its arrays read directly.
+    const Vec3* const vertices = mesh->GetVertices();
+    const CNavmesh::CTriangleVertexes* const triangles = mesh->GetTriangles();
     for (uint32_t i = 0; i < m_count; ++i)
     {
         const uint16_t triangle = m_triangles[i];
-        const Vec3 c0 = BinTreeCorner(mesh, triangle, 0);
-        const Vec3 c1 = BinTreeCorner(mesh, triangle, 1);
-        const Vec3 c2 = BinTreeCorner(mesh, triangle, 2);
+        const uint16_t* const corners = triangles[triangle].m_vertex;
+        const Vec3& c0 = vertices[corners[0]];
+        const Vec3& c1 = vertices[corners[1]];
+        const Vec3& c2 = vertices[corners[2]];
         if (!Math::IsPointInsideTriangle2D(p, {c0.x, c0.y}, {c1.x, c1.y}, {c2.x, c2.y}))
             continue;
         if ((c0.z <= minZ && c1.z <= minZ && c2.z <= minZ) || (c0.z >= maxZ && c1.z >= maxZ && c2.z >= maxZ))

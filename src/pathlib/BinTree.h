@@ -33,11 +33,13 @@ class BinTreeComperator
 public:
     BinTreeComperator(const CNavmesh* mesh, uint32_t axis, bool ascending);
 
-    bool operator()(uint16_t a, uint16_t b) const;
+    bool operator()(uint16_t a, uint16_t b) const { return Before(Sum(a), Sum(b)); }
+
+    // The key, and the order on keys: a sort may work each key out once.
+    float Sum(uint16_t triangle) const;
+    bool Before(float a, float b) const { return m_ascending ? a < b : a > b; }
 
 private:
-    float Sum(uint16_t triangle) const;
-
     const CNavmesh* m_mesh;
     uint32_t m_axis;
     bool m_ascending;

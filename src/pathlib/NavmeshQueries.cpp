@@ -131,13 +131,18 @@ bool CNavmesh::FloodTriangles(u16 start, TVisitor& visitor)
     {
         const u16 t = m_searchStack.Back();
         m_searchStack.PopBack();
+        // The triangle's rows read once: every query of the mesh floods.
+        const u16* const neighbours = m_neighbours[t].m_triangle;
+        const u16* const corners = m_triangles[t].m_vertex;
         for (int i = 0; i < 3 && !stopped; ++i)
         {
-            const u16 neighbour = m_neighbours[t][i];
+            const u16 neighbour = neighbours[i];
             if (neighbour != INVALID_TRIANGLE && m_triangleStamps[neighbour] == stamp)
                 continue;
-            const Vec2 from = NavmeshFlat(m_vertices[m_triangles[t][i]]);
-            const Vec2 to = NavmeshFlat(m_vertices[m_triangles[t][(i + 1) % 3]]);
+            const Vec3& fromCorner = m_vertices[corners[i]];
+            const Vec3& toCorner = m_vertices[corners[i == 2 ? 0 : i + 1]];
+            const Vec2 from(fromCorner.x, fromCorner.y);
+            const Vec2 to(toCorner.x, toCorner.y);
             if (!visitor.EdgePasses(t, i, from, to))
                 continue;
             if (neighbour == INVALID_TRIANGLE)

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <map>
 #include <sstream>
+#include <utility>
 
 namespace shadercache
 {
@@ -239,8 +241,13 @@ bool SameSharedBuffers(const SShaderFile& file, std::string& error)
     return true;
 }
 
+// Programs assembled while reading one file, by first line and text: most
+// variants of a file share one of their two programs, assembled once.
+using CAssembledPrograms = std::map<std::pair<int, std::string>, shaderasm::AssembledShader>;
+
 // The programs of a preprocessed text; the head has been read already.
-bool ReadPrograms(const std::string& text, const std::string& path, SShaderFile& out, std::string& error)
+bool ReadPrograms(const std::string& text, const std::string& path, SShaderFile& out, std::string& error,
+                  CAssembledPrograms& assembled)
 {
     std::istringstream lines(text);
     std::string line;
@@ -260,7 +267,13 @@ bool ReadPrograms(const std::string& text, const std::string& path, SShaderFile&
     for (const SProgramText& program : programs)
     {
         shaderasm::AssembledShader shader;
-        if (!shaderasm::AssembleShaderText(program.text, shader, error, program.firstLine))
+        std::pair<int, std::string> key(program.firstLine, program.text);
+        const auto known = assembled.find(key);
+        if (known != assembled.end())
+            shader = known->second;
+        else if (shaderasm::AssembleShaderText(program.text, shader, error, program.firstLine))
+            assembled.emplace(std::move(key), shader);
+        else
             return false;
         const bool vertex = shader.shaderType == VERTEX_SHADER;
         if (vertex ? haveVertex : havePixel)
@@ -389,11 +402,12 @@ bool ReadShaderVariants(const std::string& text, std::vector<SShaderFile>& out, 
     if (!ReadPaths(text, paths, error))
         return false;
     std::vector<SShaderFile> result(paths.size());
+    CAssembledPrograms assembled;
     for (size_t i = 0; i < paths.size(); i++)
     {
         std::string variantText;
         const bool ok = PreprocessShaderText(text, PathDefines(paths[i]), variantText, error) &&
-                        ReadPrograms(variantText, paths[i], result[i], error);
+                        ReadPrograms(variantText, paths[i], result[i], error, assembled);
         if (!ok)
         {
             if (i > 0)
@@ -411,7 +425,8 @@ bool ReadShaderFile(const std::string& text, SShaderFile& out, std::string& erro
     std::string variantText;
     if (!ReadPaths(text, paths, error) || !PreprocessShaderText(text, PathDefines(paths[0]), variantText, error))
         return false;
-    return ReadPrograms(variantText, paths[0], out, error);
+    CAssembledPrograms assembled;
+    return ReadPrograms(variantText, paths[0], out, error, assembled);
 }
 
 bool MakeCacheBlock(const shaderasm::AssembledShader& shader, EShaderType stage, CLookupStringTable& strings,

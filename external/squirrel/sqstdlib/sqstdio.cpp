@@ -66,36 +66,61 @@ SQInteger file_write(SQUserPointer file, SQUserPointer buffer, SQInteger size)
 
 // --- Character feeds of the loader -------------------------------------------
 // Each gives the lexer the next character code, or 0 at the end of the file.
+// The lexer asks for one character at a time; the feeds take the file's bytes
+// from a block read through the hooks, as each read looks the file up.
 
 namespace
 {
 
-bool ReadByte(SQUserPointer file, unsigned char* byte) { return sqstd_fread(byte, 1, 1, file) == 1; }
+struct SFeedSource
+{
+    SQUserPointer file;
+    SQInteger at = 0;
+    SQInteger filled = 0;
+    unsigned char block[4096];
+};
 
-SQInteger FeedPlainBytes(SQUserPointer file)
+bool ReadByte(SQUserPointer feed, unsigned char* byte)
+{
+    SFeedSource& source = *static_cast<SFeedSource*>(feed);
+    if (source.at == source.filled)
+    {
+        source.at = 0;
+        source.filled = sqstd_fread(source.block, 1, sizeof(source.block), source.file);
+        if (source.filled <= 0)
+        {
+            source.filled = 0;
+            return false;
+        }
+    }
+    *byte = source.block[source.at++];
+    return true;
+}
+
+SQInteger FeedPlainBytes(SQUserPointer feed)
 {
     unsigned char c;
-    return ReadByte(file, &c) ? static_cast<signed char>(c) : 0;
+    return ReadByte(feed, &c) ? static_cast<signed char>(c) : 0;
 }
 
 // One 2-byte unit; only its low-order byte reaches the lexer.
-SQInteger FeedUcs2(SQUserPointer file, int lowByte)
+SQInteger FeedUcs2(SQUserPointer feed, int lowByte)
 {
     unsigned char unit[2];
-    if (sqstd_fread(unit, 1, 2, file) != 2)
+    if (!ReadByte(feed, &unit[0]) || !ReadByte(feed, &unit[1]))
         return 0;
     return static_cast<signed char>(unit[lowByte]);
 }
 
-SQInteger FeedUcs2BigEndian(SQUserPointer file) { return FeedUcs2(file, 1); }
+SQInteger FeedUcs2BigEndian(SQUserPointer feed) { return FeedUcs2(feed, 1); }
 
-SQInteger FeedUcs2LittleEndian(SQUserPointer file) { return FeedUcs2(file, 0); }
+SQInteger FeedUcs2LittleEndian(SQUserPointer feed) { return FeedUcs2(feed, 0); }
 
 // A whole code point; a continuation byte in lead position ends the input.
-SQInteger FeedUtf8(SQUserPointer file)
+SQInteger FeedUtf8(SQUserPointer feed)
 {
     unsigned char lead;
-    if (!ReadByte(file, &lead))
+    if (!ReadByte(feed, &lead))
         return 0;
     if (lead < 0x80)
         return lead;
@@ -121,7 +146,7 @@ SQInteger FeedUtf8(SQUserPointer file)
     for (int i = 0; i < following; ++i)
     {
         unsigned char next;
-        if (!ReadByte(file, &next))
+        if (!ReadByte(feed, &next))
             return 0;
         code = code * 64 + (next & 0x3F);
     }
@@ -151,7 +176,7 @@ SQRESULT sqstd_loadfile(HSQUIRRELVM v, const SQChar* filename, SQBool printerror
     if (got == 2 && mark[0] == 0xEF && mark[1] == 0xBB)
     {
         unsigned char third;
-        if (!ReadByte(file, &third))
+        if (sqstd_fread(&third, 1, 1, file) != 1)
         {
             sqstd_fclose(file);
             return sq_throwerror(v, "io error");
@@ -170,7 +195,9 @@ SQRESULT sqstd_loadfile(HSQUIRRELVM v, const SQChar* filename, SQBool printerror
     else
         sqstd_fseek(file, 0, SQ_SEEK_SET);
 
-    const SQRESULT result = sq_compile(v, feed, file, filename, printerror);
+    SFeedSource source;
+    source.file = file;
+    const SQRESULT result = sq_compile(v, feed, &source, filename, printerror);
     sqstd_fclose(file);
     return result >= 0 ? SQ_OK : SQ_ERROR;
 }

@@ -65,6 +65,12 @@ TEST_F(SqStdIoTest, LoaderDetectsTheSourceEncoding)
         {"ucs2 little endian", "\xFF\xFEr\0e\0t\0u\0r\0n\0 \0\x35\0"s, "5"},
         {"ucs2 big endian", "\xFE\xFF\0r\0e\0t\0u\0r\0n\0 \0\x36"s, "6"},
         {"ucs2 high byte dropped", "\xFF\xFEr\x01\x65\x02t\x03u\0r\0n\0 \0\x35\x04"s, "5"},
+        // The loader reads a file in blocks of 4096 bytes: a two-byte code
+        // whose first byte ends the first block.
+        {"utf8 code across the first block's end",
+         "\xEF\xBB\xBFreturn \""s + std::string(4087, 'a') + "\xC3\xA9\".len()", "4088"},
+        {"plain bytes across the first block's end", "return \""s + std::string(4087, 'a') + "\xC3\xA9\".len()",
+         "4089"},
     };
     for (const SLoadCase& c : cases)
         EXPECT_EQ(LoadAndRun(MemoryFile("enc.nut", c.bytes)), c.expected) << c.name;
