@@ -14,7 +14,9 @@
 
 #include "platform/havok/KitBase.h"
 
+#include <cstring>
 #include <new>
+#include <type_traits>
 #include <utility>
 
 template <class T>
@@ -130,6 +132,15 @@ public:
     void setSize(int size)
     {
         reserve(size);
+        // Byte buffers grow and shrink by whole reads: one step, not one
+        // call per element.
+        if constexpr (std::is_trivially_default_constructible_v<T> && std::is_trivially_destructible_v<T>)
+        {
+            if (m_size < size)
+                std::memset(static_cast<void*>(m_data + m_size), 0, sizeof(T) * static_cast<size_t>(size - m_size));
+            m_size = size;
+            return;
+        }
         while (m_size < size)
             new (m_data + m_size++) T();
         while (m_size > size)

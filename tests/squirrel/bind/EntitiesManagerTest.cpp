@@ -232,7 +232,9 @@ TEST_F(EntitiesManagerTest, CreationStoresItsAttributesAndAttaches)
         EXPECT_TRUE(light->IsAttached());
         EXPECT_EQ(log.m_lines.size(), row.logged ? 1u : 0u) << row.level;
         if (row.logged)
+        {
             EXPECT_EQ(log.m_lines[0], "AlwaysVisible level EAVL_Normal is invalid for light");
+        }
         log.m_lines.clear();
     }
 
