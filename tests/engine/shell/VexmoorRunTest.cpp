@@ -276,13 +276,18 @@ protected:
         return "cd '" + m_folder + "' && exec env " +
                (runtimeFolder ? "XDG_RUNTIME_DIR='" + Path("home") + "'" : "-u XDG_RUNTIME_DIR") +
                (display.empty() ? "" : " DISPLAY=" + display) + " " + m_audio + " USER=" + m_user + " XDG_DATA_HOME='" +
-               Path("home") + "' ./vexmoor -autoexec:" + autoexec + " " + m_drawingSwitches + " " + m_switches + " > " +
-               output + " 2>&1";
+               Path("home") + "' ./vexmoor -autoexec:" + autoexec + " " + m_pacing + " " + m_drawingSwitches + " " +
+               m_switches + " > " + output + " 2>&1";
     }
 
     // The further command-line switches of the games started: the start
     // prompt answers itself.
     std::string m_switches = "-set:d_auto_start_menu=1";
+
+    // A pause of 60 ms before each frame: the menus' and the waits' frames,
+    // quicker than the game's step, would only draw the same picture again.
+    // Kept apart from m_switches, which some cases clear.
+    std::string m_pacing = "-set:d_frame_delay=60";
 
     // Settings that make the software renderer's frames cheaper without a
     // difference the checks could see: anisotropic filtering samples each
@@ -456,6 +461,28 @@ protected:
         return std::system(("xwd -root -display " + SmallScreen() + " | convert xwd:- '" + file + "'").c_str()) == 0 &&
                shot.Read(file);
     }
+    // A drag by the pointer of the small screen: pressed at the first point,
+    // moved through the others and released at the last. The game reads
+    // where the pointer is once a frame, not where each event left it: a
+    // press and the moves after it taken by one frame would read as a press
+    // where the pointer ended. So after the press and each move, seen waits
+    // until a frame has taken it (a layout typed after it is logged: X
+    // delivers the events in order).
+    template <class FSeen>
+    static void Drag(const std::vector<std::pair<int, int>>& points, FSeen seen)
+    {
+        const auto to = [](const std::pair<int, int>& p)
+        { return "mousemove " + std::to_string(p.first) + " " + std::to_string(p.second); };
+        Xdo(to(points.front()) + " mousedown 1");
+        seen();
+        for (size_t i = 1; i < points.size(); ++i)
+        {
+            Xdo(to(points[i]));
+            seen();
+        }
+        Xdo("mouseup 1");
+    }
+
     // PhotographUntil by grabbing the screen.
     template <class TShows>
     bool GrabUntil(pid_t game, SPicture& shot, TShows shows)
@@ -1369,9 +1396,8 @@ TEST_F(VexmoorRun, SampleUIAnswersThePointerMenusAndConsole)
     // Dragged by the caption, left of the text; leftward, since the window
     // stands at the right margin and its boxes must stay on the screen.
     const float grabX = start.x + 4, grabY = start.y + start.caption / 2;
-    xdo("mousemove " + std::to_string(int(grabX)) + " " + std::to_string(int(grabY)) + " mousedown 1");
-    xdo("mousemove " + std::to_string(int(grabX - 60)) + " " + std::to_string(int(grabY + 30)));
-    xdo("mousemove " + std::to_string(int(grabX - 120)) + " " + std::to_string(int(grabY + 60)) + " mouseup 1");
+    Drag({{int(grabX), int(grabY)}, {int(grabX - 60), int(grabY + 30)}, {int(grabX - 120), int(grabY + 60)}},
+         [&] { layout(); });
     step = layout();
     const SRect moved = rect(step, second);
     EXPECT_EQ(moved.x, start.x - 120) << step;
@@ -2918,10 +2944,10 @@ TEST_F(VexmoorRun, SampleLabelsAndButtonsAnswerClicksTabAndHover)
     // of the width less the button.
     const float knob = slider.x + (slider.h - 6) / 2 + (slider.w - (slider.h - 6)) * 0.5f;
     const int knobY = int(slider.y + slider.h / 2);
-    xdo("mousemove " + std::to_string(int(knob)) + " " + std::to_string(knobY) + " mousedown 1");
-    for (int dx = 10; dx <= 50; dx += 10)
-        xdo("mousemove " + std::to_string(int(knob) + dx) + " " + std::to_string(knobY));
-    xdo("mouseup 1");
+    std::vector<std::pair<int, int>> path;
+    for (int dx = 0; dx <= 50; dx += 10)
+        path.push_back({int(knob) + dx, knobY});
+    Drag(path, [&] { layout(); });
     layout();
     xdo("mousemove " + at(number) + " click 1");
     layout();
@@ -3585,9 +3611,13 @@ TEST_F(VexmoorRun, EditorRunAnswersTheSampleDialogs)
     xdo("mousemove " + std::to_string(int(name.x + 10)) + " " + std::to_string(int(name.y + name.h / 2)) + " click 1");
     xdo("type 'scripts\\init.nut'");
     const int dragX = int(dialog.x + 40), dragY = int(dialog.y + dialog.caption / 2);
-    xdo("mousemove " + std::to_string(dragX) + " " + std::to_string(dragY) + " mousedown 1");
-    xdo("mousemove " + std::to_string(dragX + 30) + " " + std::to_string(dragY + 20));
-    xdo("mousemove " + std::to_string(dragX + 60) + " " + std::to_string(dragY + 40) + " mouseup 1");
+    Drag({{dragX, dragY}, {dragX + 30, dragY + 20}, {dragX + 60, dragY + 40}},
+         [&]
+         {
+             const size_t pressed = Log().size();
+             console("ui_sample layout");
+             waitFrom(pressed, LayoutEnd);
+         });
     step = drawnLayout();
     const SRect moved = rect(step, "UI sample: window 'Choose file' at (");
     EXPECT_EQ(moved.x, dialog.x + 60) << step;
