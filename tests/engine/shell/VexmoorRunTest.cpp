@@ -403,14 +403,18 @@ protected:
 
     // Photographs until the picture passes the test (a window appears once
     // the one before has played its closing); false when the game ended or
-    // the guard ran out first.
+    // the guard ran out first. The game's shot draws the frame many times
+    // over: it is typed once the screen as the X server holds it passes the
+    // test, and the shot itself must pass it too (the screen may show a
+    // frame before the state the test waits for, or the console sliding).
     template <class TShows>
     bool PhotographUntil(pid_t game, const std::string& window, SPicture& shot, TShows shows)
     {
         const auto limit = std::chrono::steady_clock::now() + RunLimit;
         while (std::chrono::steady_clock::now() < limit)
         {
-            if (!Screenshot(game, window, shot))
+            SPicture screen;
+            if (!GrabUntil(game, screen, shows) || !Screenshot(game, window, shot))
                 return false;
             if (shows(shot))
                 return true;
@@ -457,9 +461,25 @@ protected:
     // is typed, so keys sent next reach the menus.
     bool GrabScreen(SPicture& shot) const
     {
-        const std::string file = Path("screen.png");
-        return std::system(("xwd -root -display " + SmallScreen() + " | convert xwd:- '" + file + "'").c_str()) == 0 &&
-               shot.Read(file);
+        const std::string file = Path("screen.xwd");
+        SScreenCapture screen;
+        if (std::system(("xwd -root -display " + SmallScreen() + " -out '" + file + "'").c_str()) != 0 ||
+            !screen.Read(file))
+            return false;
+        shot.width = screen.width;
+        shot.height = screen.height;
+        shot.rgba.resize(size_t(shot.width) * shot.height * 4);
+        for (unsigned y = 0; y < shot.height; ++y)
+            for (unsigned x = 0; x < shot.width; ++x)
+            {
+                const uint8_t* from = screen.At(x, y);
+                unsigned char* to = shot.rgba.data() + (size_t(y) * shot.width + x) * 4;
+                to[0] = from[2];
+                to[1] = from[1];
+                to[2] = from[0];
+                to[3] = 255;
+            }
+        return true;
     }
     // A drag by the pointer of the small screen: pressed at the first point,
     // moved through the others and released at the last. The game reads
@@ -4108,7 +4128,7 @@ TEST_F(VexmoorRun, TheAudioPageKeepsTwoVolumesInTheProfileAndForcedStereoRebuild
             << Log();
     };
 
-    WriteText("options.cfg", "sqrun menus\n");
+    WriteText("options.cfg", "sqrun menus unphotographed\n");
     pid_t game = StartGame("run.out", true, "options.cfg");
     ASSERT_TRUE(WaitForLog(game, "CSystem::InitFinalize")) << Log();
     std::string window = GameWindow(game);
@@ -4161,7 +4181,7 @@ TEST_F(VexmoorRun, TheAudioPageKeepsTwoVolumesInTheProfileAndForcedStereoRebuild
 
     // The second start, on the same preference folder.
     std::filesystem::remove(Path("home/Quillmark/Vexmoor/log.txt"));
-    WriteText("second.cfg", "sqrun audio\nsqrun menus\n");
+    WriteText("second.cfg", "sqrun audio\nsqrun menus unphotographed\n");
     game = StartGame("run2.out", true, "second.cfg");
     ASSERT_TRUE(WaitForLog(game, "audio: s_sound_forcestereo")) << Log();
     window = GameWindow(game);
@@ -5010,8 +5030,8 @@ TEST_F(VexmoorRun, TheGamePageKeepsACustomCrosshairAndALanguageAndHandsADifficul
     };
     const auto buttons = [](const SPicture& shot, size_t percent)
     { return PixelRuns(shot, shot.width * percent / 100, true, ButtonFill); };
-    // The menu on top, photographed by "sqrun menus", until it shows that
-    // many buttons; the picture.
+    // The menu on top, photographed until it shows that many buttons; the
+    // picture.
     const auto menuShown = [&](pid_t game, const std::string& window, size_t count, SPicture& shot)
     {
         return PhotographUntil(game, window, shot,
@@ -5069,7 +5089,7 @@ TEST_F(VexmoorRun, TheGamePageKeepsACustomCrosshairAndALanguageAndHandsADifficul
             << "the list closed";
     };
 
-    WriteText("options.cfg", "sqrun menus\n");
+    WriteText("options.cfg", "sqrun menus unphotographed\n");
     pid_t game = StartGame("run.out", true, "options.cfg");
     ASSERT_TRUE(WaitForLog(game, "CSystem::InitFinalize")) << Log();
     std::string window = GameWindow(game);
@@ -5345,7 +5365,7 @@ TEST_F(VexmoorRun, TheVideoPageKeepsTheLowPresetThroughTheVideoRestartAndTheNext
             << Log();
     };
 
-    WriteText("options.cfg", "sqrun menus\n");
+    WriteText("options.cfg", "sqrun menus unphotographed\n");
     pid_t game = StartGame("run.out", true, "options.cfg");
     ASSERT_TRUE(WaitForLog(game, "CSystem::InitFinalize")) << Log();
     std::string window = GameWindow(game);
@@ -5964,7 +5984,7 @@ TEST_F(VexmoorRun, AProfileCreatedInTheProfilesListBecomesActiveAndTheMainMenuNa
 {
     if (std::system("command -v xdotool > /dev/null 2>&1") != 0)
         GTEST_SKIP() << "xdotool is not installed (tools/setup.sh installs it)";
-    WriteText("profiles.cfg", "sqrun menus \"\"\n");
+    WriteText("profiles.cfg", "sqrun menus unphotographed \"\"\n");
     const pid_t game = StartGame("run.out", true, "profiles.cfg");
     ASSERT_TRUE(WaitForLog(game, "CSystem::InitFinalize")) << Log();
     const std::string window = GameWindow(game);
@@ -6328,7 +6348,7 @@ TEST_F(VexmoorRun, TheMissionLogReadsItsEntriesAndTheAchievementsWaitForTheLinke
     // driver a few times faster than real time.
     const std::string heard = Path("audio.raw");
     m_audio = "SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE='" + heard + "' SDL_DISKAUDIODELAY=2";
-    WriteText("log.cfg", "sqrun menus \"start_level 0 1\" \"sqrun achievements;sqrun status pda\"\n");
+    WriteText("log.cfg", "sqrun menus unphotographed \"start_level 0 1\" \"sqrun achievements;sqrun status pda\"\n");
     fs::create_directories(Path("home/Quillmark/Vexmoor"));
     fs::copy(USERSERVICE_SAMPLE_PATH, Path("home/Quillmark/Vexmoor/userservice"), fs::copy_options::recursive);
     const std::string profile = "Vexmoor DX11/profiles/player/";
@@ -6586,16 +6606,9 @@ TEST_F(VexmoorRun, TheLevelResultsCountUpAfterTheExitAndTheStatisticsAndTheOther
             std::to_string(row - 4) + " click 1");
         Xdo("mousemove 0 0");
     };
-    // The observer photographs each new top menu; typing waits until that
-    // screenshot is written, as the game draws no frame meanwhile.
-    const auto observed = [&](pid_t game, const char* line, size_t from)
-    {
-        if (!WaitForLog(game, line, from))
-            return false;
-        return WaitForLog(game, "Screenshot written: ", Log().find(line, from));
-    };
-
-    WriteText("results.cfg", "sqrun menus \"start_level 0 1\" \"sqrun exit\"\n");
+    // The observer names each new top menu; the screen is grabbed, so it
+    // takes no photographs.
+    WriteText("results.cfg", "sqrun menus unphotographed \"start_level 0 1\" \"sqrun exit\"\n");
     const pid_t game = StartGame("run.out", true, "results.cfg");
     ASSERT_TRUE(WaitForLog(game, "CSystem::InitFinalize")) << Log();
     const std::string window = GameWindow(game);
@@ -6604,7 +6617,7 @@ TEST_F(VexmoorRun, TheLevelResultsCountUpAfterTheExitAndTheStatisticsAndTheOther
 
     // The reveal: the window with its read-only buttons first, then the
     // save, then the buttons usable.
-    ASSERT_TRUE(observed(game, "playthrough: level_completed", 0)) << Log();
+    ASSERT_TRUE(WaitForLog(game, "playthrough: level_completed", 0)) << Log();
     const size_t completed = Log().find("playthrough: level_completed");
     SPicture revealing, unlocked, all, statistics, benchmark, survival;
     ASSERT_TRUE(GrabUntil(game, revealing, shown)) << Log();
@@ -6628,11 +6641,11 @@ TEST_F(VexmoorRun, TheLevelResultsCountUpAfterTheExitAndTheStatisticsAndTheOther
     ASSERT_TRUE(WaitForLog(game, "exit: done already", before)) << Log();
 
     // The status key over the running level, and again to close.
-    ASSERT_TRUE(observed(game, "playthrough: level\n", before)) << Log();
+    ASSERT_TRUE(WaitForLog(game, "playthrough: level\n", before)) << Log();
     const size_t reloaded = Log().size();
     Keys(window, "Tab");
     ASSERT_TRUE(WaitForLog(game, "status: shown", reloaded)) << Log();
-    ASSERT_TRUE(observed(game, "playthrough: level_completed", reloaded)) << Log();
+    ASSERT_TRUE(WaitForLog(game, "playthrough: level_completed", reloaded)) << Log();
     ASSERT_TRUE(GrabUntil(game, statistics, shown)) << Log();
     EXPECT_EQ(icons(statistics), 13u) << "every row at once";
     EXPECT_EQ(bars(statistics).size(), 1u) << "no separator, no buttons";
@@ -6643,21 +6656,21 @@ TEST_F(VexmoorRun, TheLevelResultsCountUpAfterTheExitAndTheStatisticsAndTheOther
     // the main menu.
     const size_t bench = Log().size();
     Console(game, window, "sqrun benchmarkresults", "benchmark: results");
-    ASSERT_TRUE(observed(game, "playthrough: level_completed", bench)) << Log();
+    ASSERT_TRUE(WaitForLog(game, "playthrough: level_completed", bench)) << Log();
     const auto benchmarkShown = [&](const SPicture& s) { return icons(s) == 3 && usableCaptions(s) > 20; };
     ASSERT_TRUE(GrabUntil(game, benchmark, benchmarkShown)) << Log();
     // The delayed save asked for at the exit is made again (the window
     // keeps the request); the game is paused while it is written.
     ASSERT_TRUE(WaitForLog(game, "saving total", bench)) << Log();
     clickButton(window, benchmark, 1);
-    ASSERT_TRUE(observed(game, "playthrough: options/video", bench)) << Log();
+    ASSERT_TRUE(WaitForLog(game, "playthrough: options/video", bench)) << Log();
     const size_t options = Log().find("playthrough: options/video", bench);
     Keys(window, "Escape");
-    ASSERT_TRUE(observed(game, "playthrough: level_completed", options)) << Log();
+    ASSERT_TRUE(WaitForLog(game, "playthrough: level_completed", options)) << Log();
     ASSERT_TRUE(GrabUntil(game, benchmark, benchmarkShown)) << Log();
     ASSERT_TRUE(WaitForLog(game, "saving total", options)) << Log();
     clickButton(window, benchmark, 2);
-    ASSERT_TRUE(observed(game, "playthrough: main", options)) << Log();
+    ASSERT_TRUE(WaitForLog(game, "playthrough: main", options)) << Log();
 
     // A survival arena, loaded and ended by its debug script (a console line
     // that starts a load itself would lose the console's closing key to the
@@ -6665,7 +6678,7 @@ TEST_F(VexmoorRun, TheLevelResultsCountUpAfterTheExitAndTheStatisticsAndTheOther
     const size_t arena = Log().size();
     Console(game, window, "sqrun survivalend", "survival: loading arena_1");
     ASSERT_TRUE(WaitForLog(game, "survival: ended", arena)) << Log();
-    ASSERT_TRUE(observed(game, "playthrough: level_completed", arena)) << Log();
+    ASSERT_TRUE(WaitForLog(game, "playthrough: level_completed", arena)) << Log();
     ASSERT_TRUE(GrabUntil(game, survival, [&](const SPicture& s) { return icons(s) == 7; })) << Log();
     Keys(window, "ctrl+grave");
     Xdo("type quit");
@@ -6728,7 +6741,8 @@ TEST_F(VexmoorRun, TheExtrasShowTheArtbooksPicturesAndPlayTheIntroFromTheMovies)
     if (std::system("command -v xdotool > /dev/null 2>&1") != 0)
         GTEST_SKIP() << "xdotool is not installed (tools/setup.sh installs it)";
     m_switches += " -set:d_auto_start_level=1";
-    WriteText("extras.cfg", "sqrun menus \"start_level 0 1\" \"sqrun exit\"\n");
+    // No photograph of the observer's is read.
+    WriteText("extras.cfg", "sqrun menus unphotographed \"start_level 0 1\" \"sqrun exit\"\n");
     const pid_t game = StartGame("run.out", true, "extras.cfg");
     ASSERT_TRUE(WaitForLog(game, "CSystem::InitFinalize")) << Log();
     const std::string window = GameWindow(game);
