@@ -5713,9 +5713,9 @@ TEST_F(VexmoorRun, TheDeathMenuRestartsTheLevelAndTheHeroGameAndCheatsRunFromThe
         Xdo("mousemove " + std::to_string(shot.width / 2) + " " + std::to_string(y) + " click 1");
         Xdo("mousemove 0 0");
     };
-    // A click, left of the middle, on the first red run of after that none
-    // of before overlaps: the first answer of a question over a page.
-    const auto clickNewRun = [&](const std::string& window, const SPicture& before, const SPicture& after)
+    // The first red run of after that none of before overlaps (the first
+    // answer of a question over a page); an empty run when there is none.
+    const auto newRun = [&](const SPicture& before, const SPicture& after)
     {
         const auto old = redRuns(before);
         for (const auto& run : redRuns(after))
@@ -5723,15 +5723,24 @@ TEST_F(VexmoorRun, TheDeathMenuRestartsTheLevelAndTheHeroGameAndCheatsRunFromThe
             bool overlaps = false;
             for (const auto& other : old)
                 overlaps = overlaps || (run.first <= other.second && other.first <= run.second);
-            if (overlaps)
-                continue;
-            Xdo("windowfocus --sync " + window);
-            Xdo("mousemove " + std::to_string(after.width / 2 - size_t(0.12 * after.height)) + " " +
-                std::to_string((run.first + run.second) / 2) + " click 1");
-            Xdo("mousemove 0 0");
+            if (!overlaps)
+                return run;
+        }
+        return std::pair<size_t, size_t>(0, 0);
+    };
+    // A click, left of the middle, on that run.
+    const auto clickNewRun = [&](const std::string& window, const SPicture& before, const SPicture& after)
+    {
+        const auto run = newRun(before, after);
+        if (run.second == 0)
+        {
+            ADD_FAILURE() << "no new row";
             return;
         }
-        ADD_FAILURE() << "no new row";
+        Xdo("windowfocus --sync " + window);
+        Xdo("mousemove " + std::to_string(after.width / 2 - size_t(0.12 * after.height)) + " " +
+            std::to_string((run.first + run.second) / 2) + " click 1");
+        Xdo("mousemove 0 0");
     };
     // Photographs once the line is logged until the page shows that many
     // red runs (it fades in after the line).
@@ -5773,6 +5782,11 @@ TEST_F(VexmoorRun, TheDeathMenuRestartsTheLevelAndTheHeroGameAndCheatsRunFromThe
         clickRow(window, death, 2);
         SPicture question;
         ASSERT_TRUE(question.Read(shotAfter(game, "playthrough: restart_level", asked))) << Log();
+        // The observer's picture may come before the question is drawn.
+        if (newRun(death, question).second == 0)
+            ASSERT_TRUE(PhotographUntil(game, window, question,
+                                        [&](const SPicture& shot) { return newRun(death, shot).second != 0; }))
+                << Log();
         // Yes, the question's first answer, stands in the page's spacer.
         clickNewRun(window, death, question);
         ASSERT_TRUE(WaitForLog(game, "hazard: done already", asked)) << Log();
@@ -5814,8 +5828,8 @@ TEST_F(VexmoorRun, TheDeathMenuRestartsTheLevelAndTheHeroGameAndCheatsRunFromThe
         clickRow(window, newGame, 3);
         // The question over the page breaks its column of rows; OK, its
         // first answer, stands in the page's spacer.
-        ASSERT_TRUE(PhotographUntil(
-            game, window, asked, [&](const SPicture& shot) { return redRuns(shot).size() != redRuns(newGame).size(); }))
+        ASSERT_TRUE(PhotographUntil(game, window, asked,
+                                    [&](const SPicture& shot) { return newRun(newGame, shot).second != 0; }))
             << Log();
         clickNewRun(window, newGame, asked);
         ASSERT_FALSE(shotAfter(game, "playthrough: level").empty()) << Log();
