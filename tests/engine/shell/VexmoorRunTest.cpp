@@ -276,13 +276,18 @@ protected:
         return "cd '" + m_folder + "' && exec env " +
                (runtimeFolder ? "XDG_RUNTIME_DIR='" + Path("home") + "'" : "-u XDG_RUNTIME_DIR") +
                (display.empty() ? "" : " DISPLAY=" + display) + " " + m_audio + " USER=" + m_user + " XDG_DATA_HOME='" +
-               Path("home") + "' ./vexmoor -autoexec:" + autoexec + " " + m_drawingSwitches + " " + m_switches + " > " +
-               output + " 2>&1";
+               Path("home") + "' ./vexmoor -autoexec:" + autoexec + " " + m_pacing + " " + m_drawingSwitches + " " +
+               m_switches + " > " + output + " 2>&1";
     }
 
     // The further command-line switches of the games started: the start
     // prompt answers itself.
     std::string m_switches = "-set:d_auto_start_menu=1";
+
+    // A pause of 60 ms before each frame: the menus' and the waits' frames,
+    // quicker than the game's step, would only draw the same picture again.
+    // Kept apart from m_switches, which some cases clear.
+    std::string m_pacing = "-set:d_frame_delay=60";
 
     // Settings that make the software renderer's frames cheaper without a
     // difference the checks could see: anisotropic filtering samples each
@@ -398,14 +403,18 @@ protected:
 
     // Photographs until the picture passes the test (a window appears once
     // the one before has played its closing); false when the game ended or
-    // the guard ran out first.
+    // the guard ran out first. The game's shot draws the frame many times
+    // over: it is typed once the screen as the X server holds it passes the
+    // test, and the shot itself must pass it too (the screen may show a
+    // frame before the state the test waits for, or the console sliding).
     template <class TShows>
     bool PhotographUntil(pid_t game, const std::string& window, SPicture& shot, TShows shows)
     {
         const auto limit = std::chrono::steady_clock::now() + RunLimit;
         while (std::chrono::steady_clock::now() < limit)
         {
-            if (!Screenshot(game, window, shot))
+            SPicture screen;
+            if (!GrabUntil(game, screen, shows) || !Screenshot(game, window, shot))
                 return false;
             if (shows(shot))
                 return true;
@@ -452,10 +461,48 @@ protected:
     // is typed, so keys sent next reach the menus.
     bool GrabScreen(SPicture& shot) const
     {
-        const std::string file = Path("screen.png");
-        return std::system(("xwd -root -display " + SmallScreen() + " | convert xwd:- '" + file + "'").c_str()) == 0 &&
-               shot.Read(file);
+        const std::string file = Path("screen.xwd");
+        SScreenCapture screen;
+        if (std::system(("xwd -root -display " + SmallScreen() + " -out '" + file + "'").c_str()) != 0 ||
+            !screen.Read(file))
+            return false;
+        shot.width = screen.width;
+        shot.height = screen.height;
+        shot.rgba.resize(size_t(shot.width) * shot.height * 4);
+        for (unsigned y = 0; y < shot.height; ++y)
+            for (unsigned x = 0; x < shot.width; ++x)
+            {
+                const uint8_t* from = screen.At(x, y);
+                unsigned char* to = shot.rgba.data() + (size_t(y) * shot.width + x) * 4;
+                to[0] = from[2];
+                to[1] = from[1];
+                to[2] = from[0];
+                to[3] = 255;
+            }
+        return true;
     }
+    // A drag by the pointer of the small screen: pressed at the first point,
+    // moved through the others and released at the last. The game reads
+    // where the pointer is once a frame, not where each event left it: a
+    // press and the moves after it taken by one frame would read as a press
+    // where the pointer ended. So after the press and each move, seen waits
+    // until a frame has taken it (a layout typed after it is logged: X
+    // delivers the events in order).
+    template <class FSeen>
+    static void Drag(const std::vector<std::pair<int, int>>& points, FSeen seen)
+    {
+        const auto to = [](const std::pair<int, int>& p)
+        { return "mousemove " + std::to_string(p.first) + " " + std::to_string(p.second); };
+        Xdo(to(points.front()) + " mousedown 1");
+        seen();
+        for (size_t i = 1; i < points.size(); ++i)
+        {
+            Xdo(to(points[i]));
+            seen();
+        }
+        Xdo("mouseup 1");
+    }
+
     // PhotographUntil by grabbing the screen.
     template <class TShows>
     bool GrabUntil(pid_t game, SPicture& shot, TShows shows)
@@ -1369,9 +1416,8 @@ TEST_F(VexmoorRun, SampleUIAnswersThePointerMenusAndConsole)
     // Dragged by the caption, left of the text; leftward, since the window
     // stands at the right margin and its boxes must stay on the screen.
     const float grabX = start.x + 4, grabY = start.y + start.caption / 2;
-    xdo("mousemove " + std::to_string(int(grabX)) + " " + std::to_string(int(grabY)) + " mousedown 1");
-    xdo("mousemove " + std::to_string(int(grabX - 60)) + " " + std::to_string(int(grabY + 30)));
-    xdo("mousemove " + std::to_string(int(grabX - 120)) + " " + std::to_string(int(grabY + 60)) + " mouseup 1");
+    Drag({{int(grabX), int(grabY)}, {int(grabX - 60), int(grabY + 30)}, {int(grabX - 120), int(grabY + 60)}},
+         [&] { layout(); });
     step = layout();
     const SRect moved = rect(step, second);
     EXPECT_EQ(moved.x, start.x - 120) << step;
@@ -2918,10 +2964,10 @@ TEST_F(VexmoorRun, SampleLabelsAndButtonsAnswerClicksTabAndHover)
     // of the width less the button.
     const float knob = slider.x + (slider.h - 6) / 2 + (slider.w - (slider.h - 6)) * 0.5f;
     const int knobY = int(slider.y + slider.h / 2);
-    xdo("mousemove " + std::to_string(int(knob)) + " " + std::to_string(knobY) + " mousedown 1");
-    for (int dx = 10; dx <= 50; dx += 10)
-        xdo("mousemove " + std::to_string(int(knob) + dx) + " " + std::to_string(knobY));
-    xdo("mouseup 1");
+    std::vector<std::pair<int, int>> path;
+    for (int dx = 0; dx <= 50; dx += 10)
+        path.push_back({int(knob) + dx, knobY});
+    Drag(path, [&] { layout(); });
     layout();
     xdo("mousemove " + at(number) + " click 1");
     layout();
@@ -3585,9 +3631,13 @@ TEST_F(VexmoorRun, EditorRunAnswersTheSampleDialogs)
     xdo("mousemove " + std::to_string(int(name.x + 10)) + " " + std::to_string(int(name.y + name.h / 2)) + " click 1");
     xdo("type 'scripts\\init.nut'");
     const int dragX = int(dialog.x + 40), dragY = int(dialog.y + dialog.caption / 2);
-    xdo("mousemove " + std::to_string(dragX) + " " + std::to_string(dragY) + " mousedown 1");
-    xdo("mousemove " + std::to_string(dragX + 30) + " " + std::to_string(dragY + 20));
-    xdo("mousemove " + std::to_string(dragX + 60) + " " + std::to_string(dragY + 40) + " mouseup 1");
+    Drag({{dragX, dragY}, {dragX + 30, dragY + 20}, {dragX + 60, dragY + 40}},
+         [&]
+         {
+             const size_t pressed = Log().size();
+             console("ui_sample layout");
+             waitFrom(pressed, LayoutEnd);
+         });
     step = drawnLayout();
     const SRect moved = rect(step, "UI sample: window 'Choose file' at (");
     EXPECT_EQ(moved.x, dialog.x + 60) << step;
@@ -4078,7 +4128,7 @@ TEST_F(VexmoorRun, TheAudioPageKeepsTwoVolumesInTheProfileAndForcedStereoRebuild
             << Log();
     };
 
-    WriteText("options.cfg", "sqrun menus\n");
+    WriteText("options.cfg", "sqrun menus unphotographed\n");
     pid_t game = StartGame("run.out", true, "options.cfg");
     ASSERT_TRUE(WaitForLog(game, "CSystem::InitFinalize")) << Log();
     std::string window = GameWindow(game);
@@ -4131,7 +4181,7 @@ TEST_F(VexmoorRun, TheAudioPageKeepsTwoVolumesInTheProfileAndForcedStereoRebuild
 
     // The second start, on the same preference folder.
     std::filesystem::remove(Path("home/Quillmark/Vexmoor/log.txt"));
-    WriteText("second.cfg", "sqrun audio\nsqrun menus\n");
+    WriteText("second.cfg", "sqrun audio\nsqrun menus unphotographed\n");
     game = StartGame("run2.out", true, "second.cfg");
     ASSERT_TRUE(WaitForLog(game, "audio: s_sound_forcestereo")) << Log();
     window = GameWindow(game);
@@ -4980,8 +5030,8 @@ TEST_F(VexmoorRun, TheGamePageKeepsACustomCrosshairAndALanguageAndHandsADifficul
     };
     const auto buttons = [](const SPicture& shot, size_t percent)
     { return PixelRuns(shot, shot.width * percent / 100, true, ButtonFill); };
-    // The menu on top, photographed by "sqrun menus", until it shows that
-    // many buttons; the picture.
+    // The menu on top, photographed until it shows that many buttons; the
+    // picture.
     const auto menuShown = [&](pid_t game, const std::string& window, size_t count, SPicture& shot)
     {
         return PhotographUntil(game, window, shot,
@@ -5039,7 +5089,7 @@ TEST_F(VexmoorRun, TheGamePageKeepsACustomCrosshairAndALanguageAndHandsADifficul
             << "the list closed";
     };
 
-    WriteText("options.cfg", "sqrun menus\n");
+    WriteText("options.cfg", "sqrun menus unphotographed\n");
     pid_t game = StartGame("run.out", true, "options.cfg");
     ASSERT_TRUE(WaitForLog(game, "CSystem::InitFinalize")) << Log();
     std::string window = GameWindow(game);
@@ -5315,7 +5365,7 @@ TEST_F(VexmoorRun, TheVideoPageKeepsTheLowPresetThroughTheVideoRestartAndTheNext
             << Log();
     };
 
-    WriteText("options.cfg", "sqrun menus\n");
+    WriteText("options.cfg", "sqrun menus unphotographed\n");
     pid_t game = StartGame("run.out", true, "options.cfg");
     ASSERT_TRUE(WaitForLog(game, "CSystem::InitFinalize")) << Log();
     std::string window = GameWindow(game);
@@ -5663,9 +5713,9 @@ TEST_F(VexmoorRun, TheDeathMenuRestartsTheLevelAndTheHeroGameAndCheatsRunFromThe
         Xdo("mousemove " + std::to_string(shot.width / 2) + " " + std::to_string(y) + " click 1");
         Xdo("mousemove 0 0");
     };
-    // A click, left of the middle, on the first red run of after that none
-    // of before overlaps: the first answer of a question over a page.
-    const auto clickNewRun = [&](const std::string& window, const SPicture& before, const SPicture& after)
+    // The first red run of after that none of before overlaps (the first
+    // answer of a question over a page); an empty run when there is none.
+    const auto newRun = [&](const SPicture& before, const SPicture& after)
     {
         const auto old = redRuns(before);
         for (const auto& run : redRuns(after))
@@ -5673,15 +5723,24 @@ TEST_F(VexmoorRun, TheDeathMenuRestartsTheLevelAndTheHeroGameAndCheatsRunFromThe
             bool overlaps = false;
             for (const auto& other : old)
                 overlaps = overlaps || (run.first <= other.second && other.first <= run.second);
-            if (overlaps)
-                continue;
-            Xdo("windowfocus --sync " + window);
-            Xdo("mousemove " + std::to_string(after.width / 2 - size_t(0.12 * after.height)) + " " +
-                std::to_string((run.first + run.second) / 2) + " click 1");
-            Xdo("mousemove 0 0");
+            if (!overlaps)
+                return run;
+        }
+        return std::pair<size_t, size_t>(0, 0);
+    };
+    // A click, left of the middle, on that run.
+    const auto clickNewRun = [&](const std::string& window, const SPicture& before, const SPicture& after)
+    {
+        const auto run = newRun(before, after);
+        if (run.second == 0)
+        {
+            ADD_FAILURE() << "no new row";
             return;
         }
-        ADD_FAILURE() << "no new row";
+        Xdo("windowfocus --sync " + window);
+        Xdo("mousemove " + std::to_string(after.width / 2 - size_t(0.12 * after.height)) + " " +
+            std::to_string((run.first + run.second) / 2) + " click 1");
+        Xdo("mousemove 0 0");
     };
     // Photographs once the line is logged until the page shows that many
     // red runs (it fades in after the line).
@@ -5723,6 +5782,11 @@ TEST_F(VexmoorRun, TheDeathMenuRestartsTheLevelAndTheHeroGameAndCheatsRunFromThe
         clickRow(window, death, 2);
         SPicture question;
         ASSERT_TRUE(question.Read(shotAfter(game, "playthrough: restart_level", asked))) << Log();
+        // The observer's picture may come before the question is drawn.
+        if (newRun(death, question).second == 0)
+            ASSERT_TRUE(PhotographUntil(game, window, question,
+                                        [&](const SPicture& shot) { return newRun(death, shot).second != 0; }))
+                << Log();
         // Yes, the question's first answer, stands in the page's spacer.
         clickNewRun(window, death, question);
         ASSERT_TRUE(WaitForLog(game, "hazard: done already", asked)) << Log();
@@ -5764,8 +5828,8 @@ TEST_F(VexmoorRun, TheDeathMenuRestartsTheLevelAndTheHeroGameAndCheatsRunFromThe
         clickRow(window, newGame, 3);
         // The question over the page breaks its column of rows; OK, its
         // first answer, stands in the page's spacer.
-        ASSERT_TRUE(PhotographUntil(
-            game, window, asked, [&](const SPicture& shot) { return redRuns(shot).size() != redRuns(newGame).size(); }))
+        ASSERT_TRUE(PhotographUntil(game, window, asked,
+                                    [&](const SPicture& shot) { return newRun(newGame, shot).second != 0; }))
             << Log();
         clickNewRun(window, newGame, asked);
         ASSERT_FALSE(shotAfter(game, "playthrough: level").empty()) << Log();
@@ -5934,7 +5998,7 @@ TEST_F(VexmoorRun, AProfileCreatedInTheProfilesListBecomesActiveAndTheMainMenuNa
 {
     if (std::system("command -v xdotool > /dev/null 2>&1") != 0)
         GTEST_SKIP() << "xdotool is not installed (tools/setup.sh installs it)";
-    WriteText("profiles.cfg", "sqrun menus \"\"\n");
+    WriteText("profiles.cfg", "sqrun menus unphotographed \"\"\n");
     const pid_t game = StartGame("run.out", true, "profiles.cfg");
     ASSERT_TRUE(WaitForLog(game, "CSystem::InitFinalize")) << Log();
     const std::string window = GameWindow(game);
@@ -6298,7 +6362,7 @@ TEST_F(VexmoorRun, TheMissionLogReadsItsEntriesAndTheAchievementsWaitForTheLinke
     // driver a few times faster than real time.
     const std::string heard = Path("audio.raw");
     m_audio = "SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE='" + heard + "' SDL_DISKAUDIODELAY=2";
-    WriteText("log.cfg", "sqrun menus \"start_level 0 1\" \"sqrun achievements;sqrun status pda\"\n");
+    WriteText("log.cfg", "sqrun menus unphotographed \"start_level 0 1\" \"sqrun achievements;sqrun status pda\"\n");
     fs::create_directories(Path("home/Quillmark/Vexmoor"));
     fs::copy(USERSERVICE_SAMPLE_PATH, Path("home/Quillmark/Vexmoor/userservice"), fs::copy_options::recursive);
     const std::string profile = "Vexmoor DX11/profiles/player/";
@@ -6556,16 +6620,9 @@ TEST_F(VexmoorRun, TheLevelResultsCountUpAfterTheExitAndTheStatisticsAndTheOther
             std::to_string(row - 4) + " click 1");
         Xdo("mousemove 0 0");
     };
-    // The observer photographs each new top menu; typing waits until that
-    // screenshot is written, as the game draws no frame meanwhile.
-    const auto observed = [&](pid_t game, const char* line, size_t from)
-    {
-        if (!WaitForLog(game, line, from))
-            return false;
-        return WaitForLog(game, "Screenshot written: ", Log().find(line, from));
-    };
-
-    WriteText("results.cfg", "sqrun menus \"start_level 0 1\" \"sqrun exit\"\n");
+    // The observer names each new top menu; the screen is grabbed, so it
+    // takes no photographs.
+    WriteText("results.cfg", "sqrun menus unphotographed \"start_level 0 1\" \"sqrun exit\"\n");
     const pid_t game = StartGame("run.out", true, "results.cfg");
     ASSERT_TRUE(WaitForLog(game, "CSystem::InitFinalize")) << Log();
     const std::string window = GameWindow(game);
@@ -6574,7 +6631,7 @@ TEST_F(VexmoorRun, TheLevelResultsCountUpAfterTheExitAndTheStatisticsAndTheOther
 
     // The reveal: the window with its read-only buttons first, then the
     // save, then the buttons usable.
-    ASSERT_TRUE(observed(game, "playthrough: level_completed", 0)) << Log();
+    ASSERT_TRUE(WaitForLog(game, "playthrough: level_completed", 0)) << Log();
     const size_t completed = Log().find("playthrough: level_completed");
     SPicture revealing, unlocked, all, statistics, benchmark, survival;
     ASSERT_TRUE(GrabUntil(game, revealing, shown)) << Log();
@@ -6598,11 +6655,11 @@ TEST_F(VexmoorRun, TheLevelResultsCountUpAfterTheExitAndTheStatisticsAndTheOther
     ASSERT_TRUE(WaitForLog(game, "exit: done already", before)) << Log();
 
     // The status key over the running level, and again to close.
-    ASSERT_TRUE(observed(game, "playthrough: level\n", before)) << Log();
+    ASSERT_TRUE(WaitForLog(game, "playthrough: level\n", before)) << Log();
     const size_t reloaded = Log().size();
     Keys(window, "Tab");
     ASSERT_TRUE(WaitForLog(game, "status: shown", reloaded)) << Log();
-    ASSERT_TRUE(observed(game, "playthrough: level_completed", reloaded)) << Log();
+    ASSERT_TRUE(WaitForLog(game, "playthrough: level_completed", reloaded)) << Log();
     ASSERT_TRUE(GrabUntil(game, statistics, shown)) << Log();
     EXPECT_EQ(icons(statistics), 13u) << "every row at once";
     EXPECT_EQ(bars(statistics).size(), 1u) << "no separator, no buttons";
@@ -6613,21 +6670,21 @@ TEST_F(VexmoorRun, TheLevelResultsCountUpAfterTheExitAndTheStatisticsAndTheOther
     // the main menu.
     const size_t bench = Log().size();
     Console(game, window, "sqrun benchmarkresults", "benchmark: results");
-    ASSERT_TRUE(observed(game, "playthrough: level_completed", bench)) << Log();
+    ASSERT_TRUE(WaitForLog(game, "playthrough: level_completed", bench)) << Log();
     const auto benchmarkShown = [&](const SPicture& s) { return icons(s) == 3 && usableCaptions(s) > 20; };
     ASSERT_TRUE(GrabUntil(game, benchmark, benchmarkShown)) << Log();
     // The delayed save asked for at the exit is made again (the window
     // keeps the request); the game is paused while it is written.
     ASSERT_TRUE(WaitForLog(game, "saving total", bench)) << Log();
     clickButton(window, benchmark, 1);
-    ASSERT_TRUE(observed(game, "playthrough: options/video", bench)) << Log();
+    ASSERT_TRUE(WaitForLog(game, "playthrough: options/video", bench)) << Log();
     const size_t options = Log().find("playthrough: options/video", bench);
     Keys(window, "Escape");
-    ASSERT_TRUE(observed(game, "playthrough: level_completed", options)) << Log();
+    ASSERT_TRUE(WaitForLog(game, "playthrough: level_completed", options)) << Log();
     ASSERT_TRUE(GrabUntil(game, benchmark, benchmarkShown)) << Log();
     ASSERT_TRUE(WaitForLog(game, "saving total", options)) << Log();
     clickButton(window, benchmark, 2);
-    ASSERT_TRUE(observed(game, "playthrough: main", options)) << Log();
+    ASSERT_TRUE(WaitForLog(game, "playthrough: main", options)) << Log();
 
     // A survival arena, loaded and ended by its debug script (a console line
     // that starts a load itself would lose the console's closing key to the
@@ -6635,7 +6692,7 @@ TEST_F(VexmoorRun, TheLevelResultsCountUpAfterTheExitAndTheStatisticsAndTheOther
     const size_t arena = Log().size();
     Console(game, window, "sqrun survivalend", "survival: loading arena_1");
     ASSERT_TRUE(WaitForLog(game, "survival: ended", arena)) << Log();
-    ASSERT_TRUE(observed(game, "playthrough: level_completed", arena)) << Log();
+    ASSERT_TRUE(WaitForLog(game, "playthrough: level_completed", arena)) << Log();
     ASSERT_TRUE(GrabUntil(game, survival, [&](const SPicture& s) { return icons(s) == 7; })) << Log();
     Keys(window, "ctrl+grave");
     Xdo("type quit");
@@ -6698,7 +6755,8 @@ TEST_F(VexmoorRun, TheExtrasShowTheArtbooksPicturesAndPlayTheIntroFromTheMovies)
     if (std::system("command -v xdotool > /dev/null 2>&1") != 0)
         GTEST_SKIP() << "xdotool is not installed (tools/setup.sh installs it)";
     m_switches += " -set:d_auto_start_level=1";
-    WriteText("extras.cfg", "sqrun menus \"start_level 0 1\" \"sqrun exit\"\n");
+    // No photograph of the observer's is read.
+    WriteText("extras.cfg", "sqrun menus unphotographed \"start_level 0 1\" \"sqrun exit\"\n");
     const pid_t game = StartGame("run.out", true, "extras.cfg");
     ASSERT_TRUE(WaitForLog(game, "CSystem::InitFinalize")) << Log();
     const std::string window = GameWindow(game);

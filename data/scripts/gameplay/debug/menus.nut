@@ -1,12 +1,24 @@
-// "sqrun menus [commands [after-level commands]]": watches the menus as a
-// player walks through them.
+// "sqrun menus [unphotographed] [commands [after-level commands]]": watches
+// the menus as a player walks through them.
 // On each new top menu id it prints "playthrough: <id>" and photographs the
 // screen with the HUD ("screenshot hud"). An empty stack is not photographed.
+// With the word "unphotographed" first it only prints the lines: each
+// photograph draws the frame many times over, which a watcher that reads
+// the screen itself has no use for.
 // The optional word (quoted, ";" between several commands) is run once the
 // first menu photographed has been drawn, two frames later; so a start-up
 // file can photograph the title menu before it loads a level.
 
-::q_Common.m_menusWatch <- { then = ::q_Common.m_params.len() > 0 ? ::q_Common.m_params[0] : null, shown = null, frames = 0 };
+local params = clone ::q_Common.m_params;
+local photographed = params.len() == 0 || params[0] != "unphotographed";
+if (!photographed)
+    params.remove(0);
+::q_Common.m_menusWatch <- { then = params.len() > 0 ? params[0] : null, shown = null, frames = 0 };
+// Photographs the screen the way the line's step says, unless unphotographed.
+::q_Common.m_menusWatch.photograph <- function(command) : (photographed) {
+    if (photographed)
+        ::Console.Execute(command);
+};
 
 ::q_Common.m_observer <- function(top) {
     local watch = ::q_Common.m_menusWatch;
@@ -28,7 +40,7 @@
     }
     watch.shown = top;
     print("playthrough: " + top + "\n");
-    ::Console.Execute("screenshot hud");
+    watch.photograph("screenshot hud");
     if (watch.then != null)
         ::q_menuManager.m_observedTop = "";
 };
@@ -37,21 +49,21 @@
 // frames after the level started ("playthrough: prompt"), and the level
 // half a second of play after the prompt was answered ("playthrough:
 // level", without the HUD); then the second optional word's commands run.
-::q_Common.m_menusWatch.afterLevel <- ::q_Common.m_params.len() > 1 ? ::q_Common.m_params[1] : null;
+::q_Common.m_menusWatch.afterLevel <- params.len() > 1 ? params[1] : null;
 ::q_Common.m_menusWatch.promptFrames <- -1;
 ::q_Common.m_loadObserver = function(stage) {
     local watch = ::q_Common.m_menusWatch;
     if (stage == "LoadingWarmup")
     {
         print("playthrough: loading\n");
-        ::Console.Execute("screenshot hud");
+        watch.photograph("screenshot hud");
     }
     else if (stage == "LoadingIsCompleted" || stage == "LoadingIsCompletedNormalSave")
     {
         watch.promptFrames = 3;
         ::q_World.AddGlobalEvent(0.5, function() : (watch) {
             print("playthrough: level\n");
-            ::Console.Execute("screenshot");
+            watch.photograph("screenshot");
             if (watch.afterLevel != null)
             {
                 print("menus: then " + watch.afterLevel + "\n");
@@ -66,7 +78,7 @@
         return;
     watch.promptFrames = -1;
     print("playthrough: prompt\n");
-    ::Console.Execute("screenshot hud");
+    watch.photograph("screenshot hud");
 };
 
 // The menu shown already is reported at the next frame too.
