@@ -2158,8 +2158,10 @@ TEST_F(VexmoorRun, EffectsScriptSetsUpEffectsReadsTheConsoleAndStartsVuriviruByN
     EXPECT_GT(int(sea[1]), int(sea[0]) + 25);
     const auto [floorX, floorY] = pixelOf(Vec3(-4.0f, 8.0f, 0.0f));
     const unsigned char* ground = drawn.At(size_t(floorX), size_t(floorY));
-    EXPECT_GE(int(ground[0]), int(ground[2])) << "the floor at " << floorX << ", " << floorY << " is " << int(ground[0])
-                                              << " " << int(ground[1]) << " " << int(ground[2]);
+    // Grey, not the sea's blue: the steady bolt ends half a metre away, and
+    // its flicker may tint the point a little blue in the frame shot.
+    EXPECT_LE(int(ground[2]), int(ground[0]) + 20) << "the floor at " << floorX << ", " << floorY << " is "
+                                                   << int(ground[0]) << " " << int(ground[1]) << " " << int(ground[2]);
     const unsigned char* sky = drawn.At(drawn.width / 2, 0);
     EXPECT_LT(int(sky[0]) + sky[1] + sky[2], 30);
 
