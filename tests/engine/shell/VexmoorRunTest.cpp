@@ -294,8 +294,11 @@ protected:
     // texel many times over on the sample level's plain textures. Ambient
     // occlusion is a full-screen pass of every frame, the start's and the
     // menus' too, which only pictures of the lit level show: the cases
-    // about the level's look keep it (KeepTheLevelsLook).
-    std::string m_drawingSwitches = "-set:r_anisotropy=0 -set:r_ssao=0";
+    // about the level's look keep it (KeepTheLevelsLook). So do the glow
+    // (four blur passes of every frame, the menus' included, where the
+    // black scene glows nothing) and the screen blur behind the menus over a
+    // paused level, the costliest pass of such a frame.
+    std::string m_drawingSwitches = "-set:r_anisotropy=0 -set:r_ssao=0 -set:pp_glow_enable=0 -set:pp_screen_blur_enable=0";
     void KeepTheLevelsLook() { m_drawingSwitches = "-set:r_anisotropy=0"; }
 
     // SDL's audio driver and its settings for the games started.
