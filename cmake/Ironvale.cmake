@@ -40,19 +40,20 @@ if(IRONVALE_SANITIZE)
   # needs for every pointer of the sanitizers' tables (a fifth of a test
   # executable), and each links about a fifth quicker.
   string(APPEND CMAKE_EXE_LINKER_FLAGS " -no-pie")
+  # The test code carries no undefined-behaviour checks: they are a fifth to
+  # a quarter of a test source's compile time under Clang (a test source:
+  # 4.6 s against 3.3 s with AddressSanitizer alone), a quarter under GCC, and
+  # the test code is most of the tree. The engine's libraries keep every
+  # check; the engine's inline functions and templates that a test source
+  # compiles for itself go without them there.
+  list(APPEND IRONVALE_TEST_COMPILE_OPTIONS -fno-sanitize=undefined)
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-    # Under GCC the test code carries no undefined-behaviour checks: with them
-    # it compiled a quarter slower (a large test source: 30.9 s against 25.1 s
-    # with AddressSanitizer alone), and the test code is most of the tree. The
-    # engine's libraries keep every check; the engine's inline functions and
-    # templates that a test source compiles for itself go without them there.
     # Nor does the test code carry line tables: a fifth of its compile time.
-    # Clang (the sanitize preset) compiles the whole tree with every check in
-    # about half GCC's time without them; that preset leaves the line tables
-    # out of the test code too (IRONVALE_TEST_COMPILE_OPTIONS -g0: 7-15% of a
-    # test source's compile time). A sanitizer's report then shows the test
-    # code's frames by function, the engine's with their lines.
-    list(APPEND IRONVALE_TEST_COMPILE_OPTIONS -fno-sanitize=undefined -g0)
+    # The sanitize preset (Clang) leaves them out of the test code too
+    # (IRONVALE_TEST_COMPILE_OPTIONS -g0: 7-15% of a test source's compile
+    # time). A sanitizer's report then shows the test code's frames by
+    # function, the engine's with their lines.
+    list(APPEND IRONVALE_TEST_COMPILE_OPTIONS -g0)
   endif()
 endif()
 if(IRONVALE_TSAN)

@@ -137,9 +137,26 @@ fuzz_rates() {
        }' "$log"
 }
 
+# A sanitizer's report in the output of a test program that passed: a report
+# raised while the program ends (LeakSanitizer's check stops its threads) can
+# leave the program's own exit code standing. The run fails on it, naming the
+# programs.
+sanitizer_reports() {
+  local log=build/sanitize/Testing/background.xml
+  [ -f "$log" ] || return 0
+  local found
+  found=$(awk '/<testcase name="/ { split($0, part, "\""); name = part[2] }
+               /==[0-9]+==ERROR: (AddressSanitizer|LeakSanitizer)|: runtime error: / { print name; next }' "$log" | sort -u)
+  [ -z "$found" ] && return 0
+  echo "== sanitizer reports in the output of programs that passed"
+  echo "$found"
+  return 1
+}
+
 # The sanitizer tree comes last: its tests are the most work (the game's run
 # among them), and ctest keeps both cores busy with them to the end.
 tree tsan
 tree default-ci
 tree sanitize last
 fuzz_rates
+sanitizer_reports

@@ -296,9 +296,11 @@ protected:
     // menus' too, which only pictures of the lit level show: the cases
     // about the level's look keep it (KeepTheLevelsLook). So do the glow
     // (four blur passes of every frame, the menus' included, where the
-    // black scene glows nothing) and the screen blur behind the menus over a
-    // paused level, the costliest pass of such a frame.
-    std::string m_drawingSwitches = "-set:r_anisotropy=0 -set:r_ssao=0 -set:pp_glow_enable=0 -set:pp_screen_blur_enable=0";
+    // black scene glows nothing), the screen blur behind the menus over a
+    // paused level, the costliest pass of such a frame, the shadow maps
+    // (cleared and drawn every frame, the menus' too) and the lens flares.
+    std::string m_drawingSwitches = "-set:r_anisotropy=0 -set:r_ssao=0 -set:pp_glow_enable=0 "
+                                    "-set:pp_screen_blur_enable=0 -set:r_shadows=0 -set:r_draw_lens_flares=0";
     void KeepTheLevelsLook() { m_drawingSwitches = "-set:r_anisotropy=0"; }
 
     // SDL's audio driver and its settings for the games started.
