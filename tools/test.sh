@@ -124,11 +124,14 @@ tree() {
   fi
 }
 
+# The sanitizer tree's background tests as JUnit, their output kept.
+sanitize_junit=build/sanitize/Testing/background.xml
+
 # One line per fuzz target from the sanitizer tree's test output: libFuzzer's
 # closing "Done N runs in S second(s)", seeds included, and the executions per
 # second.
 fuzz_rates() {
-  local log=build/sanitize/Testing/background.xml
+  local log=$sanitize_junit
   [ -f "$log" ] || return 0
   echo "== fuzz executions per second"
   awk '/<testcase name="/ { split($0, part, "\""); name = part[2]; sub(/^fuzz\./, "", name) }
@@ -142,7 +145,7 @@ fuzz_rates() {
 # leave the program's own exit code standing. The run fails on it, naming the
 # programs.
 sanitizer_reports() {
-  local log=build/sanitize/Testing/background.xml
+  local log=$sanitize_junit
   [ -f "$log" ] || return 0
   local found
   found=$(awk '/<testcase name="/ { split($0, part, "\""); name = part[2] }

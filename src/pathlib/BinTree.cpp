@@ -149,12 +149,13 @@ BinTreeComperator::BinTreeComperator(const CNavmesh* mesh, uint32_t axis, bool a
 {
 }
 
-// Read straight from the mesh's arrays: the sorts call this twice per comparison.
+// Read straight from the mesh's arrays, no corner copied.
 float BinTreeComperator::Sum(uint16_t triangle) const
 {
     const Vec3* const vertices = m_mesh->GetVertices();
     const uint16_t* const corners = m_mesh->GetTriangles()[triangle].m_vertex;
-    return (&vertices[corners[0]].x)[m_axis] + (&vertices[corners[1]].x)[m_axis] + (&vertices[corners[2]].x)[m_axis];
+    const int axis = static_cast<int>(m_axis);
+    return vertices[corners[0]][axis] + vertices[corners[1]][axis] + vertices[corners[2]][axis];
 }
 
 // --- Building ---

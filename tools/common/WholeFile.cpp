@@ -29,15 +29,9 @@ bool ReadInto(const std::filesystem::path& path, TBytes& bytes)
 }
 } // namespace
 
-bool ReadWholeFile(const std::filesystem::path& path, std::string& bytes)
-{
-    return ReadInto(path, bytes);
-}
+bool ReadWholeFile(const std::filesystem::path& path, std::string& bytes) { return ReadInto(path, bytes); }
 
-bool ReadWholeFile(const std::filesystem::path& path, std::vector<uint8_t>& bytes)
-{
-    return ReadInto(path, bytes);
-}
+bool ReadWholeFile(const std::filesystem::path& path, std::vector<uint8_t>& bytes) { return ReadInto(path, bytes); }
 
 bool WriteWholeFile(const char* path, const void* data, size_t size)
 {

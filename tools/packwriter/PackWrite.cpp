@@ -373,8 +373,8 @@ bool ReadsBack(const char* packagePath, const std::vector<SEntry>& entries)
     for (uint32_t i = 0; i < entries.size(); ++i)
     {
         const Packages::PackageEntry& stored = package.entries[i];
-        if (std::string(stored.path.AsString().c_str()) != entries[i].name || !ReadWholeFile(entries[i].source, expected) ||
-            stored.size != expected.size())
+        if (std::string(stored.path.AsString().c_str()) != entries[i].name ||
+            !ReadWholeFile(entries[i].source, expected) || stored.size != expected.size())
             return false;
         read.resize(expected.size() + 1);
         if (Packages::ReadFile(package, i, read.data(), stored.size, 0) != stored.size ||
