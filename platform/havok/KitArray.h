@@ -235,6 +235,11 @@ public:
         }
         m_more.pushBack(value);
     }
+    void clear()
+    {
+        m_numLocal = 0;
+        m_more.clear();
+    }
     // The index of the first element equal to value; -1.
     int indexOf(const T& value) const
     {

@@ -178,11 +178,6 @@ hkpPropertyValue hkpWorldObject::getProperty(hkUint32 key) const
 
 void hkKitTagCollisionObject(btCollisionObject* object, hkpWorldObject* owner) { object->setUserPointer(owner); }
 
-hkpWorldObject* hkKitWorldObjectOf(const btCollisionObject* object)
-{
-    return object ? static_cast<hkpWorldObject*>(object->getUserPointer()) : nullptr;
-}
-
 // ---- entity
 
 hkpEntity::~hkpEntity() = default;
@@ -290,7 +285,6 @@ void hkpMotion::applyTorque(hkReal deltaTime, const hkVector4f& torque)
 
 // ---- rigid body
 
-btRigidBody* hkKitBulletBody(const hkpRigidBody* body) { return body ? body->m_bullet : nullptr; }
 
 hkpRigidBody::hkpRigidBody(const hkpRigidBodyCinfo& info)
     : hkpEntity(BROAD_PHASE_ENTITY)
@@ -591,10 +585,7 @@ void hkpRigidBody::collectLists(const hkpShape* shape, int depth)
     }
 }
 
-bool hkpRigidBody::isActive() const
-{
-    return m_world && getMotionType() != hkpMotion::MOTION_FIXED && m_bullet->isActive();
-}
+bool hkpRigidBody::isActive() const { return hkKitBodyActive(this); }
 
 void hkpRigidBody::activate()
 {

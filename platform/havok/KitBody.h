@@ -425,6 +425,7 @@ public:
     void setMaxLinearVelocity(hkReal velocity) { m_maxLinearVelocity = velocity; }
     void setMaxAngularVelocity(hkReal velocity) { m_maxAngularVelocity = velocity; }
     const hkUFloat8& getMaxLinearVelocityStored() const { return m_maxLinearVelocity; }
+    const hkUFloat8& getMaxAngularVelocityStored() const { return m_maxAngularVelocity; }
     hkReal getFriction() const { return m_friction; }
     hkReal getRestitution() const { return m_restitution; }
     void setFriction(hkReal friction);
@@ -450,8 +451,10 @@ public:
     // The character body made over this body; null for other bodies.
     hkpCharacterRigidBody* getCharacterRigidBody() const { return m_characterBody; }
 
+    // Layer-private: the Bullet body behind this one (see KitBridgeBullet.h).
+    btRigidBody* getBulletBody() const { return m_bullet; }
+
 private:
-    friend btRigidBody* hkKitBulletBody(const hkpRigidBody* body);
     friend class hkpMotion;
     friend class hkpWorld;
     friend class hkpSurfaceVelocityUtil;

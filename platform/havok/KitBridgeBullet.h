@@ -54,7 +54,12 @@ const hkpShape* hkKitShapeOf(const btCollisionShape* shape);
 // The list and key of a list child's Bullet shape; false for other shapes.
 bool hkKitListChildOf(const btCollisionShape* shape, const hkpListShape*& list, hkpShapeKey& key);
 
-btRigidBody* hkKitBulletBody(const hkpRigidBody* body);
+inline btRigidBody* hkKitBulletBody(const hkpRigidBody* body) { return body ? body->getBulletBody() : nullptr; }
+// hkpRigidBody::isActive, without the virtual call.
+inline bool hkKitBodyActive(const hkpRigidBody* body)
+{
+    return body->getWorld() && body->getMotionType() != hkpMotion::MOTION_FIXED && body->getBulletBody()->isActive();
+}
 btTypedConstraint* hkKitBulletConstraint(const hkpConstraintInstance* constraint);
 // The shortest turn from one rotation to another as axis times angle (zero
 // when too small to give an axis).
@@ -89,7 +94,10 @@ void hkKitCloneMotors(hkpConstraintData* data);
 
 // Marks a Bullet collision object as the collidable of a kit world object.
 void hkKitTagCollisionObject(btCollisionObject* object, hkpWorldObject* owner);
-hkpWorldObject* hkKitWorldObjectOf(const btCollisionObject* object);
+inline hkpWorldObject* hkKitWorldObjectOf(const btCollisionObject* object)
+{
+    return object ? static_cast<hkpWorldObject*>(object->getUserPointer()) : nullptr;
+}
 
 // While it lives, Bullet's compound child-pair callbacks on this thread ask
 // the world's filter about list children of the pair (a, b), as they do in

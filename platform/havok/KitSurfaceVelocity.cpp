@@ -125,6 +125,8 @@ void hkpSurfaceVelocityUtil::contactPointCallback(const hkpContactPointEvent& ev
 
 void hkpSurfaceVelocityUtil::applyBeforeSolve(hkpWorld* world)
 {
+    if (!world->mayHoldListeningEntities())
+        return;
     bool any = false;
     for (hkpEntity* entity : world->getEntities())
         any = any || !static_cast<hkpRigidBody*>(entity)->m_surfaceVelocityUtils.isEmpty();

@@ -51,9 +51,18 @@ thread_local const btCollisionObject* tKitWorldPairA = nullptr;
 thread_local const btCollisionObject* tKitWorldPairB = nullptr;
 // Set while a world without character bodies finds its contacts.
 thread_local bool tKitWorldNoCharacters = false;
+// Set while a world without bodies whose shapes hold lists finds its
+// contacts: no pair holds a list child (phantoms collide with nothing), so
+// the child-pair filter has nothing to ask.
+thread_local bool tKitWorldNoLists = false;
 
 void kitWorldNearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info)
 {
+    if (tKitWorldNoLists && tKitWorldNoCharacters)
+    {
+        btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
+        return;
+    }
     const hkKitScopedChildPairFilter scope(static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject),
                                            static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject));
     if (tKitWorldNoCharacters || !hkKitCharacterPairCollision(pair, dispatcher, info))
@@ -366,6 +375,10 @@ protected:
 
     void integrateTransforms(btScalar timeStep) override
     {
+        // Most bodies share their caps: a stored cap is decoded when it
+        // differs from the last body's.
+        SDecodedCap linearCap;
+        SDecodedCap angularCap;
         for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i)
         {
             btRigidBody* body = m_nonStaticRigidBodies[i];
@@ -382,12 +395,28 @@ protected:
                 continue;
             }
             if (kit)
-                clampVelocities(*body, kit->getMaxLinearVelocity(), kit->getMaxAngularVelocity());
+                clampVelocities(*body, linearCap.of(kit->getMaxLinearVelocityStored()),
+                                angularCap.of(kit->getMaxAngularVelocityStored()));
         }
         btDiscreteDynamicsWorld::integrateTransforms(timeStep);
     }
 
 private:
+    struct SDecodedCap
+    {
+        hkUint8 m_code = 0;
+        hkReal m_value = hkUFloat8::getEncodedFloat(0);
+        hkReal of(const hkUFloat8& stored)
+        {
+            if (stored.m_value != m_code)
+            {
+                m_code = stored.m_value;
+                m_value = hkUFloat8::getEncodedFloat(m_code);
+            }
+            return m_value;
+        }
+    };
+
     // Bullet's integration caps a step's turn at a quarter of pi; a keyframed
     // body turns by all of its velocity (a hard key frame asks for a whole
     // turn in one step). Under the cap it is Bullet's own, bit for bit.
@@ -767,9 +796,12 @@ hkpStepResult hkpWorld::collide()
 {
     dropStaleListPairs();
     const bool wasWithout = tKitWorldNoCharacters;
+    const bool wasWithoutLists = tKitWorldNoLists;
     tKitWorldNoCharacters = m_characterBodies == 0;
+    tKitWorldNoLists = m_listBodies == 0;
     m_bullet->collideHalf(m_lastDeltaTime);
     tKitWorldNoCharacters = wasWithout;
+    tKitWorldNoLists = wasWithoutLists;
     m_collided = true;
     return HK_STEP_RESULT_SUCCESS;
 }
@@ -959,6 +991,43 @@ void hkpWorld::gatherContactListeners(const hkpCollidable* a, const hkpCollidabl
                     out.pushBack(listener);
 }
 
+namespace
+{
+// Whether the copy holds the listeners of the list, in order.
+template <class Copy>
+bool kitWorldSameListeners(const Copy& copy, const hkArray<hkpContactListener*>& listeners)
+{
+    if (copy.getSize() != listeners.getSize())
+        return false;
+    for (int i = 0; i < copy.getSize(); ++i)
+        if (copy[i] != listeners[i])
+            return false;
+    return true;
+}
+
+// Whether one of the manifold's first count points has not been reported.
+bool kitWorldHasNewPoint(const btPersistentManifold& manifold, int count)
+{
+    for (int i = 0; i < count; ++i)
+        if (!manifold.getContactPoint(i).m_userPersistentData)
+            return true;
+    return false;
+}
+
+// The collidables of the manifold's two kit objects; false when either side
+// is not a kit object.
+bool kitWorldCollidables(const btPersistentManifold& manifold, const hkpCollidable*& a, const hkpCollidable*& b)
+{
+    const hkpWorldObject* objectA = hkKitWorldObjectOf(manifold.getBody0());
+    const hkpWorldObject* objectB = hkKitWorldObjectOf(manifold.getBody1());
+    if (!objectA || !objectB)
+        return false;
+    a = objectA->getCollidable();
+    b = objectB->getCollidable();
+    return true;
+}
+} // namespace
+
 void hkpWorld::reportContactRemoved(hkpContactPointRemovedEvent& event)
 {
     ContactListeners listeners;
@@ -979,27 +1048,55 @@ void hkpWorld::reportContacts()
     // Each pair's points, set afresh for every pair (made once: making them
     // zeroes them).
     hkContactPoint points[MANIFOLD_CACHE_SIZE];
+    // While no body has listeners of its own, every pair is told the world's:
+    // one copy serves the pairs until a listener changes the world's list.
+    ContactListeners worldCopy;
+    bool worldCopyProcess = false;
+    bool worldCopyMade = false;
+    ContactListeners ownCopy; // a pair's own, made afresh for each pair
     for (int m = 0; m < dispatcher->getNumManifolds(); ++m)
     {
         btPersistentManifold* manifold = dispatcher->getManifoldByIndexInternal(m);
-        if (manifold->getNumContacts() == 0)
+        const int count = manifold->getNumContacts();
+        if (count == 0)
             continue;
-        const hkpWorldObject* objectA = hkKitWorldObjectOf(manifold->getBody0());
-        const hkpWorldObject* objectB = hkKitWorldObjectOf(manifold->getBody1());
-        if (!objectA || !objectB)
-            continue;
-        const hkpCollidable* a = objectA->getCollidable();
-        const hkpCollidable* b = objectB->getCollidable();
         // A copy: a listener may add or remove listeners.
-        ContactListeners listeners;
-        gatherContactListeners(a, b, listeners);
+        const ContactListeners* copy = &ownCopy;
+        bool process;
+        const hkpCollidable* a = nullptr;
+        const hkpCollidable* b = nullptr;
+        if (m_listeningEntities == 0)
+        {
+            if (!worldCopyMade || !kitWorldSameListeners(worldCopy, m_contactListeners))
+            {
+                worldCopy.clear();
+                gatherContactListeners(nullptr, nullptr, worldCopy); // no entity listens: the world's alone
+                worldCopyProcess = casts.takeProcessEvents(worldCopy);
+                worldCopyMade = true;
+            }
+            copy = &worldCopy;
+            process = worldCopyProcess;
+            // Without a process event, a pair whose points were all reported
+            // has nothing to tell: its bodies are not read.
+            if (!process && !kitWorldHasNewPoint(*manifold, count))
+                continue;
+            if (!kitWorldCollidables(*manifold, a, b))
+                continue;
+        }
+        else
+        {
+            if (!kitWorldCollidables(*manifold, a, b))
+                continue;
+            ownCopy.clear();
+            gatherContactListeners(a, b, ownCopy);
+            process = casts.takeProcessEvents(ownCopy);
+        }
+        const ContactListeners& listeners = *copy;
         if (listeners.getSize() == 0)
             continue;
 
         // A pair's points are read for its process event, else only its new
         // points.
-        const bool process = casts.takeProcessEvents(listeners);
-        const int count = manifold->getNumContacts();
         for (int i = 0; i < count; ++i)
         {
             btManifoldPoint& point = manifold->getContactPoint(i);
@@ -1083,7 +1180,7 @@ void hkpWorld::reportConstraintRepaired(hkpConstraintInstance* constraint)
 // reported.
 void hkpWorld::noteActivity(hkpRigidBody* body, hkArray<hkpEntity*>& woke, hkArray<hkpEntity*>& slept)
 {
-    const bool active = body->isActive();
+    const bool active = hkKitBodyActive(body);
     if (active != body->m_wasActive)
         (active ? woke : slept).pushBack(body);
 }
@@ -1248,7 +1345,7 @@ const hkArray<hkpSimulationIsland*>& hkpWorld::getActiveSimulationIslands() cons
     hkArray<hkpEntity*>& active = m_activeScratch;
     active.clear();
     for (hkpEntity* entity : m_entities)
-        if (entity->isActive())
+        if (hkKitBodyActive(static_cast<hkpRigidBody*>(entity)))
             active.pushBack(entity);
     hkArray<int>& islandOf = m_islandScratch;
     const int count = numberIslands(active, islandOf);

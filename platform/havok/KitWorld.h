@@ -227,6 +227,9 @@ public:
     // as they come and go; one whose character object went first still
     // counts until it leaves).
     bool mayHoldCharacterBodies() const { return m_characterBodies > 0; }
+    // Layer-private: whether an entity here has contact listeners of its own
+    // (a surface velocity util is one of its body's).
+    bool mayHoldListeningEntities() const { return m_listeningEntities > 0; }
 
     void lock() { m_lock.lock(); }
     void unlock() { m_lock.unlock(); }

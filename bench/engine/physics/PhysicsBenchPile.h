@@ -6,7 +6,8 @@
 // The engine's side runs PreTick, Tick and PostTick with one step each, with
 // every box reporting its impacts to a host that counts the events. Its kit
 // world keeps deactivation on, as the game does, so every box is woken
-// before each frame; the peer's boxes never sleep. When the floor is a
+// before each frame; so are the peer's, whose world keeps deactivation on
+// too (both sides do Bullet's activation bookkeeping). When the floor is a
 // welded mesh tree, the peer's mesh carries Bullet's internal-edge
 // information and corrects its contact points in the contact-added callback,
 // as the layer does.
@@ -124,11 +125,16 @@ public:
             body->setCollisionFlags(body->getCollisionFlags() | btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK);
         }
         for (const btVector3& p : boxes)
+        {
             m_world.Add(&m_box, 1.0f, p);
+            m_world.Bodies().back()->forceActivationState(ACTIVE_TAG);
+        }
     }
 
     void Step()
     {
+        for (size_t i = 1; i < m_world.Bodies().size(); ++i)
+            m_world.Bodies()[i]->activate();
         const ContactAddedCallback previous = gContactAddedCallback;
         gContactAddedCallback = BenchPlainWeldContact;
         m_world.Step(kPileStep);
