@@ -465,29 +465,31 @@ private:
     void applyBulletMassProperties();
     void applyBulletGravity();
 
+    // What the world reads of every body in every step first, side by side.
     hkpMotion m_motion;
     btRigidBody* m_bullet = nullptr;
-    hkReal m_mass;
-    hkMatrix3f m_inertia;
-    hkVector4f m_centerOfMass;
-    hkHalf m_linearDamping;
-    hkHalf m_angularDamping;
-    hkHalf m_gravityFactor;
     hkUFloat8 m_maxLinearVelocity;
     hkUFloat8 m_maxAngularVelocity;
-    hkReal m_friction;
-    hkReal m_restitution;
     // World-side state: leaving the border was reported; the activity the
     // last step left; the lists in the shape with the change counts seen.
+    bool m_outsideBorder = false;
+    bool m_wasActive = false;
     struct SeenList
     {
         const hkpListShape* m_list;
         hkUint32 m_changeCount;
     };
     void collectLists(const hkpShape* shape, int depth);
-    bool m_outsideBorder = false;
-    bool m_wasActive = false;
     hkArray<SeenList> m_lists;
+
+    hkReal m_mass;
+    hkMatrix3f m_inertia;
+    hkVector4f m_centerOfMass;
+    hkHalf m_linearDamping;
+    hkHalf m_angularDamping;
+    hkHalf m_gravityFactor;
+    hkReal m_friction;
+    hkReal m_restitution;
     // The surface velocity utils on this body, asked before each solve.
     hkArray<hkpSurfaceVelocityUtil*> m_surfaceVelocityUtils;
     // The character body this body is the body of; null for others.

@@ -55,11 +55,13 @@ const hkpShape* hkKitShapeOf(const btCollisionShape* shape);
 bool hkKitListChildOf(const btCollisionShape* shape, const hkpListShape*& list, hkpShapeKey& key);
 
 inline btRigidBody* hkKitBulletBody(const hkpRigidBody* body) { return body ? body->getBulletBody() : nullptr; }
-// hkpRigidBody::isActive, without the virtual call.
-inline bool hkKitBodyActive(const hkpRigidBody* body)
+// Whether a body known to be in a world is awake.
+inline bool hkKitBodyAwake(const hkpRigidBody* body)
 {
-    return body->getWorld() && body->getMotionType() != hkpMotion::MOTION_FIXED && body->getBulletBody()->isActive();
+    return body->getMotionType() != hkpMotion::MOTION_FIXED && body->getBulletBody()->isActive();
 }
+// hkpRigidBody::isActive, without the virtual call.
+inline bool hkKitBodyActive(const hkpRigidBody* body) { return body->getWorld() && hkKitBodyAwake(body); }
 btTypedConstraint* hkKitBulletConstraint(const hkpConstraintInstance* constraint);
 // The shortest turn from one rotation to another as axis times angle (zero
 // when too small to give an axis).

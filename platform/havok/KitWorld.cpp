@@ -38,12 +38,11 @@ constexpr int kKitWorldNoShape = 0x4b570203;
 constexpr int kKitWorldConstraintBodies = 0x4b570204;
 constexpr int kKitWorldBorderFix = 0x4b570205;
 
-hkpRigidBody* kitWorldBodyOf(const btCollisionObject* object)
+// The kit body behind a Bullet rigid body: each is a kit body's own, tagged
+// with it when made (phantoms are not rigid bodies).
+const hkpRigidBody* kitWorldBodyOf(const btRigidBody* body)
 {
-    hkpWorldObject* owner = hkKitWorldObjectOf(object);
-    if (!owner || owner->getCollidable()->getType() != hkpCollidable::BROAD_PHASE_ENTITY)
-        return nullptr;
-    return static_cast<hkpRigidBody*>(owner);
+    return static_cast<const hkpRigidBody*>(hkKitWorldObjectOf(body));
 }
 
 // The pair the dispatcher is working on, for the child-pair callbacks.
@@ -51,18 +50,8 @@ thread_local const btCollisionObject* tKitWorldPairA = nullptr;
 thread_local const btCollisionObject* tKitWorldPairB = nullptr;
 // Set while a world without character bodies finds its contacts.
 thread_local bool tKitWorldNoCharacters = false;
-// Set while a world without bodies whose shapes hold lists finds its
-// contacts: no pair holds a list child (phantoms collide with nothing), so
-// the child-pair filter has nothing to ask.
-thread_local bool tKitWorldNoLists = false;
-
 void kitWorldNearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info)
 {
-    if (tKitWorldNoLists && tKitWorldNoCharacters)
-    {
-        btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
-        return;
-    }
     const hkKitScopedChildPairFilter scope(static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject),
                                            static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject));
     if (tKitWorldNoCharacters || !hkKitCharacterPairCollision(pair, dispatcher, info))
@@ -323,6 +312,14 @@ public:
 
     // Whether the world holds character bodies; set before each solve.
     void setCharacters(bool characters) { m_solver.m_characters = characters; }
+    btCollisionDispatcher& collisionDispatcher() { return m_dispatcher; }
+
+    // Whether the pairs go straight to Bullet's own near callback; set
+    // before each collision half.
+    void setPlainPairs(bool plain)
+    {
+        m_dispatcher.setNearCallback(plain ? btCollisionDispatcher::defaultNearCallback : kitWorldNearCallback);
+    }
 
     // Bullet's step before solving; damping once per step.
     void collideHalf(btScalar timeStep)
@@ -384,7 +381,6 @@ protected:
             btRigidBody* body = m_nonStaticRigidBodies[i];
             if (!body->isActive())
                 continue;
-            const hkpRigidBody* kit = kitWorldBodyOf(body);
             if (body->isKinematicObject())
             {
                 btTransform moved;
@@ -394,7 +390,7 @@ protected:
                 body->setWorldTransform(moved);
                 continue;
             }
-            if (kit)
+            if (const hkpRigidBody* kit = kitWorldBodyOf(body))
                 clampVelocities(*body, linearCap.of(kit->getMaxLinearVelocityStored()),
                                 angularCap.of(kit->getMaxAngularVelocityStored()));
         }
@@ -558,8 +554,6 @@ hkpWorld::~hkpWorld()
         removeConstraint(m_constraints.back());
     while (!m_entities.isEmpty())
         removeEntity(m_entities.back());
-    for (hkpSimulationIsland* island : m_activeIslands)
-        delete island;
     if (m_border)
         m_border->removeReference();
     if (m_filter)
@@ -796,12 +790,13 @@ hkpStepResult hkpWorld::collide()
 {
     dropStaleListPairs();
     const bool wasWithout = tKitWorldNoCharacters;
-    const bool wasWithoutLists = tKitWorldNoLists;
     tKitWorldNoCharacters = m_characterBodies == 0;
-    tKitWorldNoLists = m_listBodies == 0;
+    // Without bodies whose shapes hold lists, no pair holds a list child
+    // (phantoms collide with nothing) nor a character: Bullet's own pair
+    // test is the whole of it.
+    m_bullet->setPlainPairs(m_listBodies == 0 && m_characterBodies == 0);
     m_bullet->collideHalf(m_lastDeltaTime);
     tKitWorldNoCharacters = wasWithout;
-    tKitWorldNoLists = wasWithoutLists;
     m_collided = true;
     return HK_STEP_RESULT_SUCCESS;
 }
@@ -1043,7 +1038,7 @@ void hkpWorld::reportContacts()
     if (m_contactListeners.isEmpty() && m_listeningEntities == 0)
         return;
 
-    btDispatcher* dispatcher = m_bullet->getDispatcher();
+    btCollisionDispatcher* dispatcher = &m_bullet->collisionDispatcher();
     KitWorldCollisionListeners casts;
     // Each pair's points, set afresh for every pair (made once: making them
     // zeroes them).
@@ -1054,9 +1049,11 @@ void hkpWorld::reportContacts()
     bool worldCopyProcess = false;
     bool worldCopyMade = false;
     ContactListeners ownCopy; // a pair's own, made afresh for each pair
-    for (int m = 0; m < dispatcher->getNumManifolds(); ++m)
+    // Asked again for every pair (a listener may add or remove bodies), of
+    // the dispatcher the world is made with, without the virtual calls.
+    for (int m = 0; m < dispatcher->btCollisionDispatcher::getNumManifolds(); ++m)
     {
-        btPersistentManifold* manifold = dispatcher->getManifoldByIndexInternal(m);
+        btPersistentManifold* manifold = dispatcher->btCollisionDispatcher::getManifoldByIndexInternal(m);
         const int count = manifold->getNumContacts();
         if (count == 0)
             continue;
@@ -1178,9 +1175,9 @@ void hkpWorld::reportConstraintRepaired(hkpConstraintInstance* constraint)
 
 // Files the body under woke or slept when its activity is not what was last
 // reported.
-void hkpWorld::noteActivity(hkpRigidBody* body, hkArray<hkpEntity*>& woke, hkArray<hkpEntity*>& slept)
+inline void hkpWorld::noteActivity(hkpRigidBody* body, hkArray<hkpEntity*>& woke, hkArray<hkpEntity*>& slept)
 {
-    const bool active = hkKitBodyActive(body);
+    const bool active = hkKitBodyAwake(body); // one of the world's entities
     if (active != body->m_wasActive)
         (active ? woke : slept).pushBack(body);
 }
@@ -1280,89 +1277,90 @@ void hkpWorld::reportIslands(const hkArray<hkpEntity*>& changed, bool active)
     }
 }
 
-// Numbers entities by Bullet island, in the order of each island's first
-// entity; bodies outside Bullet's islands (keyframed ones) are alone. Bullet's
-// tags are indices of its objects, so a table by tag finds each island at
-// once; the table is left all free again.
-int hkpWorld::numberIslands(const hkArray<hkpEntity*>& entities, hkArray<int>& islandOf) const
+// Island numbers by Bullet tag, given in the order the tags are first met;
+// bodies outside Bullet's islands (keyframed ones, tag < 0) are alone.
+// Bullet's tags are indices of its objects, so a table by tag finds each
+// island at once; endIslandNumbers leaves the table all free again.
+inline int hkpWorld::islandNumber(int tag, int& count) const
 {
     constexpr int kMostTableTag = 1 << 22; // beyond it (never seen), a search of the tags so far
+    if (tag < 0)
+        return count++;
+    if (tag >= kMostTableTag)
+        return farIslandNumber(tag, count);
     hkArray<int>& table = m_islandOfTag;
-    hkArray<int> farTags;
-    hkArray<int> farIslands;
-    islandOf.setSize(entities.getSize());
-    int count = 0;
-    for (int i = 0; i < entities.getSize(); ++i)
+    if (tag >= table.getSize())
+        table.setSize(tag + 1, -1);
+    if (table[tag] < 0)
     {
-        const int tag = static_cast<hkpRigidBody*>(entities[i])->m_bullet->getIslandTag();
-        if (tag < 0)
-        {
-            islandOf[i] = count++;
-            continue;
-        }
-        if (tag >= kMostTableTag)
-        {
-            const int at = farTags.indexOf(tag);
-            if (at < 0)
-            {
-                farTags.pushBack(tag);
-                farIslands.pushBack(count++);
-            }
-            islandOf[i] = farIslands[at < 0 ? farIslands.getSize() - 1 : at];
-            continue;
-        }
-        if (tag >= table.getSize())
-            table.setSize(tag + 1, -1);
-        if (table[tag] < 0)
-        {
-            table[tag] = count++;
-            m_islandTags.pushBack(tag);
-        }
-        islandOf[i] = table[tag];
+        table[tag] = count++;
+        m_islandTags.pushBack(tag);
     }
+    return table[tag];
+}
+
+int hkpWorld::farIslandNumber(int tag, int& count) const
+{
+    const int at = m_islandFarTags.indexOf(tag);
+    if (at >= 0)
+        return m_islandFarNumbers[at];
+    m_islandFarTags.pushBack(tag);
+    m_islandFarNumbers.pushBack(count);
+    return count++;
+}
+
+void hkpWorld::endIslandNumbers() const
+{
     for (int tag : m_islandTags)
-        table[tag] = -1;
+        m_islandOfTag[tag] = -1;
     m_islandTags.clear();
-    return count;
+    m_islandFarTags.clear();
+    m_islandFarNumbers.clear();
 }
 
 void hkpWorld::groupIslands(const hkArray<hkpEntity*>& entities, hkArray<hkpSimulationIsland>& islands) const
 {
-    hkArray<int> islandOf;
-    islands.setSize(numberIslands(entities, islandOf));
-    for (hkpSimulationIsland& island : islands)
-        island.m_world = const_cast<hkpWorld*>(this);
-    for (int i = 0; i < entities.getSize(); ++i)
-        islands[islandOf[i]].m_entities.pushBack(entities[i]);
+    int count = 0;
+    for (hkpEntity* entity : entities)
+    {
+        const int island = islandNumber(static_cast<hkpRigidBody*>(entity)->m_bullet->getIslandTag(), count);
+        if (island == islands.getSize())
+            islands.expandOne().m_world = const_cast<hkpWorld*>(this);
+        islands[island].m_entities.pushBack(entity);
+    }
+    endIslandNumbers();
 }
 
-// The kept islands are reused from step to step, with their arrays.
+// The kept islands are reused from step to step, with their arrays, side by
+// side in one block (which moves when it grows: the list is made anew). One
+// walk of the entities finds the awake ones and numbers their islands.
 const hkArray<hkpSimulationIsland*>& hkpWorld::getActiveSimulationIslands() const
 {
     if (!m_islandsStale)
         return m_activeIslands;
     m_islandsStale = false;
-    hkArray<hkpEntity*>& active = m_activeScratch;
-    active.clear();
+    int count = 0;
     for (hkpEntity* entity : m_entities)
-        if (hkKitBodyActive(static_cast<hkpRigidBody*>(entity)))
-            active.pushBack(entity);
-    hkArray<int>& islandOf = m_islandScratch;
-    const int count = numberIslands(active, islandOf);
-    while (m_activeIslands.getSize() > count)
     {
-        delete m_activeIslands.back();
-        m_activeIslands.popBack();
+        const hkpRigidBody* body = static_cast<const hkpRigidBody*>(entity);
+        if (!hkKitBodyAwake(body))
+            continue;
+        const int before = count;
+        const int island = islandNumber(body->m_bullet->getIslandTag(), count);
+        if (count != before) // the island's first entity
+        {
+            if (island == m_islandStore.getSize())
+                m_islandStore.expandOne();
+            hkpSimulationIsland& kept = m_islandStore[island];
+            kept.m_entities.clear();
+            kept.m_world = const_cast<hkpWorld*>(this);
+            kept.m_active = true;
+        }
+        m_islandStore[island].m_entities.pushBack(entity);
     }
-    while (m_activeIslands.getSize() < count)
-        m_activeIslands.pushBack(new hkpSimulationIsland());
-    for (hkpSimulationIsland* island : m_activeIslands)
-    {
-        island->m_entities.clear();
-        island->m_world = const_cast<hkpWorld*>(this);
-        island->m_active = true;
-    }
-    for (int i = 0; i < active.getSize(); ++i)
-        m_activeIslands[islandOf[i]]->m_entities.pushBack(active[i]);
+    endIslandNumbers();
+    m_activeIslands.setSize(count);
+    for (int i = 0; i < count; ++i)
+        m_activeIslands[i] = &m_islandStore[i];
     return m_activeIslands;
 }

@@ -288,7 +288,9 @@ private:
     bool reportBorder(hkArray<hkpEntity*>& woke, hkArray<hkpEntity*>& slept);
     static void noteActivity(hkpRigidBody* body, hkArray<hkpEntity*>& woke, hkArray<hkpEntity*>& slept);
     void reportIslands(const hkArray<hkpEntity*>& changed, bool active);
-    int numberIslands(const hkArray<hkpEntity*>& entities, hkArray<int>& islandOf) const;
+    int islandNumber(int tag, int& count) const;
+    int farIslandNumber(int tag, int& count) const;
+    void endIslandNumbers() const;
     void groupIslands(const hkArray<hkpEntity*>& entities, hkArray<hkpSimulationIsland>& islands) const;
     void reportConstraintBroken(hkpConstraintInstance* constraint, hkReal impulse);
     void reportConstraintRepaired(hkpConstraintInstance* constraint);
@@ -304,11 +306,12 @@ private:
     hkArray<hkpConstraintListener*> m_constraintListeners;
     hkArray<hkpIslandActivationListener*> m_islandListeners;
     hkArray<hkpEntityListener*> m_entityListeners;
-    mutable hkArray<hkpSimulationIsland*> m_activeIslands;
-    mutable hkArray<hkpEntity*> m_activeScratch; // what the active islands are built from
-    mutable hkArray<int> m_islandScratch;
+    mutable hkArray<hkpSimulationIsland*> m_activeIslands; // the first ones of the store
+    mutable hkArray<hkpSimulationIsland> m_islandStore;
     mutable hkArray<int> m_islandOfTag; // island numbers by Bullet tag while numbering, else -1
     mutable hkArray<int> m_islandTags;  // the tags given numbers while numbering
+    mutable hkArray<int> m_islandFarTags; // tags past the table while numbering, with their numbers
+    mutable hkArray<int> m_islandFarNumbers;
     mutable bool m_islandsStale = true;
     hkVector4f m_gravity;
     hkAabb m_broadPhaseAabb;
