@@ -194,12 +194,15 @@ TEST_F(KitFilter, AMovingListsChildrenMeetByTheirOwnWordsOnListAndPlainGround)
         bool listGround;
         hkUint32 lowerChild;
         hkReal restHeight;
+        int plainStepsFirst; // steps of the world before the body comes
     };
     const SCase cases[] = {
-        {"plain ground, both children meet it", false, KitFilterWord(1), 0.5f},
-        {"plain ground, the lower child passes", false, KitFilterWord(2), -1.0f},
-        {"list ground, both children meet it", true, KitFilterWord(1), 0.5f},
-        {"list ground, the lower child passes", true, KitFilterWord(2), -1.0f},
+        {"plain ground, both children meet it", false, KitFilterWord(1), 0.5f, 0},
+        {"plain ground, the lower child passes", false, KitFilterWord(2), -1.0f, 0},
+        {"list ground, both children meet it", true, KitFilterWord(1), 0.5f, 0},
+        {"list ground, the lower child passes", true, KitFilterWord(2), -1.0f, 0},
+        {"plain ground and a world stepped without lists first, the lower child passes", false, KitFilterWord(2),
+         -1.0f, 5},
     };
     for (const SCase& c : cases)
     {
@@ -209,6 +212,8 @@ TEST_F(KitFilter, AMovingListsChildrenMeetByTheirOwnWordsOnListAndPlainGround)
             scene.m_world->removeEntity(scene.m_world->getEntities()[0]);
             SKitScene::AddGround(scene.m_world, KitFilterWord(3));
         }
+        for (int i = 0; i < c.plainStepsFirst; ++i)
+            SKitScene::Step(scene.m_world, 1);
         hkpBoxShape* cube = new hkpBoxShape(hkVector4f(0.5f, 0.5f, 0.5f));
         const hkpShape* children[2] = {
             new hkpTransformShape(cube, hkTransformf::getIdentity()),

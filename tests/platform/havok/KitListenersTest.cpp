@@ -155,6 +155,71 @@ TEST_F(KitListeners, AnEntitysListenerHearsOnlyItsOwnContacts)
     world->removeReference();
 }
 
+// A world listener that adds another, or takes itself off, while it hears a
+// pair's first new point changes who hears the pairs reported after that
+// pair in the same step; the pair being told keeps its listeners.
+TEST_F(KitListeners, AListenerChangingTheWorldsListenersChangesWhoHearsTheNextPairs)
+{
+    class CChanging : public CKitContactLog
+    {
+    public:
+        void contactPointConfirmedCallback(hkpContactPointConfirmedEvent& event) override
+        {
+            CKitContactLog::contactPointConfirmedCallback(event);
+            if (m_confirmed.size() != 1)
+                return;
+            if (m_adds)
+                m_world->addContactListener(m_adds);
+            else
+                m_world->removeContactListener(this);
+        }
+        hkpWorld* m_world = nullptr;
+        hkpContactListener* m_adds = nullptr; // null: takes itself off
+    };
+    auto boxOf = [](const CKitContactLog::SPoint& point, hkpRigidBody* ground)
+    { return point.a == ground ? point.b : point.a; };
+
+    for (const bool adds : {true, false})
+    {
+        SCOPED_TRACE(adds ? "adds another" : "takes itself off");
+        hkpWorld* world = new hkpWorld(SKitScene::Cinfo());
+        hkpRigidBody* ground = SKitScene::AddGround(world);
+        // Side by side at one height: both land in the same step.
+        for (int i = 0; i < 2; ++i)
+            SKitScene::Add(world, SKitScene::MakeBox(hkVector4f(0.5f, 0.5f, 0.5f),
+                                                     hkVector4f(4.0f * hkReal(i) - 2.0f, 0.0f, 1.0f),
+                                                     hkpMotion::MOTION_DYNAMIC));
+        CChanging changing;
+        CKitContactLog added;
+        changing.m_world = world;
+        changing.m_adds = adds ? &added : nullptr;
+        world->addContactListener(&changing);
+        for (int step = 0; step < 60 && changing.m_confirmed.empty(); ++step)
+            SKitScene::Step(world, 1);
+        ASSERT_FALSE(changing.m_confirmed.empty());
+        hkpRigidBody* first = boxOf(changing.m_confirmed[0], ground);
+        if (adds)
+        {
+            // The other box's landing, told after the first pair, reaches both.
+            const auto other = [&](const CKitContactLog::SPoint& point) { return boxOf(point, ground) != first; };
+            EXPECT_TRUE(std::any_of(added.m_confirmed.begin(), added.m_confirmed.end(), other));
+            EXPECT_TRUE(std::any_of(changing.m_confirmed.begin(), changing.m_confirmed.end(), other));
+            EXPECT_FALSE(std::any_of(added.m_confirmed.begin(), added.m_confirmed.end(),
+                                     [&](const CKitContactLog::SPoint& point) { return !other(point); }));
+            world->removeContactListener(&added);
+            world->removeContactListener(&changing);
+        }
+        else
+        {
+            // It hears the rest of the first pair's points, not the other box.
+            EXPECT_GT(changing.m_confirmed.size(), 1u);
+            for (const CKitContactLog::SPoint& point : changing.m_confirmed)
+                EXPECT_EQ(boxOf(point, ground), first);
+        }
+        world->removeReference();
+    }
+}
+
 // The world finds an entity's own listeners only while it counts the
 // entity among those that have some: whichever order the listener and the
 // world come in, the listener hears exactly while both hold.
