@@ -22,6 +22,8 @@
 
 #include <BulletCollision/CollisionDispatch/btCollisionDispatcher.h>
 #include <BulletCollision/CollisionDispatch/btConvexConvexAlgorithm.h>
+#include <BulletCollision/CollisionDispatch/btCompoundCompoundCollisionAlgorithm.h>
+#include <BulletCollision/CollisionShapes/btCompoundShape.h>
 #include <BulletDynamics/ConstraintSolver/btSolverBody.h>
 #include <BulletDynamics/ConstraintSolver/btSolverConstraint.h>
 
@@ -168,8 +170,52 @@ int KitPointCount(btCollisionAlgorithm& algorithm, btManifoldArray& manifolds)
     return count;
 }
 
+// Compounds with more children than this are not looked at before their
+// passes.
+constexpr int kKitMostChildrenLookedAt = 4;
+
+// The compound of a shape with a tree and a few children, all convex; null
+// for any other shape.
+const btCompoundShape* KitFewConvexChildren(const btCollisionShape* shape)
+{
+    if (!shape->isCompound())
+        return nullptr;
+    const auto* compound = static_cast<const btCompoundShape*>(shape);
+    if (!compound->getDynamicAabbTree() || compound->getNumChildShapes() > kKitMostChildrenLookedAt)
+        return nullptr;
+    for (int i = 0; i < compound->getNumChildShapes(); ++i)
+        if (!compound->getChildShape(i)->isConvex())
+            return nullptr;
+    return compound;
+}
+
+// False when both shapes are compounds with trees and a few convex
+// children and the child pair hook turns down every pair of their
+// children: then Bullet's passes over the pair's trees meet no child pair
+// (characters whose layers pass through each other). True otherwise.
+bool KitSomeChildPairMeets(const btCollisionObjectWrapper* wrap0, const btCollisionObjectWrapper* wrap1)
+{
+    if (!gCompoundCompoundChildShapePairCallback)
+        return true;
+    const btCompoundShape* compound1 = KitFewConvexChildren(wrap1->getCollisionShape());
+    const btCompoundShape* compound0 = compound1 ? KitFewConvexChildren(wrap0->getCollisionShape()) : nullptr;
+    if (!compound0)
+        return true;
+    for (int i = 0; i < compound0->getNumChildShapes(); ++i)
+        for (int j = 0; j < compound1->getNumChildShapes(); ++j)
+            if (gCompoundCompoundChildShapePairCallback(compound0->getChildShape(i), compound1->getChildShape(j)))
+                return true;
+    return false;
+}
+
 // Bullet's algorithm of a pair of a character body and another body, with
 // the pair's gap manifold.
+//
+// While the child pair hook has turned down every child pair since the
+// algorithm was made, Bullet's contact pass holds no child algorithm and
+// would do nothing but walk the trees: it is left out, and so is the gap
+// pass, which would find no point. Once it has run, it runs every step, as
+// it then may hold points to keep or drop.
 class KitCharacterPairAlgorithm : public btCollisionAlgorithm
 {
 public:
@@ -191,7 +237,12 @@ public:
     void processCollision(const btCollisionObjectWrapper* wrap0, const btCollisionObjectWrapper* wrap1,
                           const btDispatcherInfo& info, btManifoldResult* result) override
     {
-        m_inner->processCollision(wrap0, wrap1, info, result);
+        const bool meets = KitSomeChildPairMeets(wrap0, wrap1);
+        if (meets || m_innerRan)
+        {
+            m_inner->processCollision(wrap0, wrap1, info, result);
+            m_innerRan = true;
+        }
         const bool moving = KitMovingCharacterOf(KitCharacterBodyOf(wrap0->getCollisionObject())) ||
                             KitMovingCharacterOf(KitCharacterBodyOf(wrap1->getCollisionObject()));
         if (!moving || KitPointCount(*m_inner, m_manifolds) > 0)
@@ -200,6 +251,8 @@ public:
             return;
         }
         m_gap->refreshContactPoints(m_gap->getBody0()->getWorldTransform(), m_gap->getBody1()->getWorldTransform());
+        if (!meets)
+            return;
         btCollisionAlgorithm* pass = m_dispatcher->findAlgorithm(wrap0, wrap1, nullptr, BT_CLOSEST_POINT_ALGORITHMS);
         if (!pass)
             return;
@@ -226,6 +279,7 @@ private:
     btCollisionAlgorithm* m_inner;
     btPersistentManifold* m_gap;
     btManifoldArray m_manifolds;
+    bool m_innerRan = false;
 };
 // The dispatcher's pool hands out blocks the size of Bullet's largest
 // algorithm and does not check the size asked for.

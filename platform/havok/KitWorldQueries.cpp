@@ -697,6 +697,88 @@ const hkpWorld* kqWorldOfPair(const hkpCollidable& a, const hkpCollidable& b)
     return nullptr;
 }
 
+// Whether a shape is a leaf whose Bullet points read back as the shape
+// itself: a convex primitive, no collection and no transform.
+bool kqIsConvexLeaf(const hkpShape* shape)
+{
+    switch (shape ? shape->getType() : hkcdShapeType::INVALID)
+    {
+        case hkcdShapeType::SPHERE:
+        case hkcdShapeType::CYLINDER:
+        case hkcdShapeType::BOX:
+        case hkcdShapeType::CAPSULE:
+        case hkcdShapeType::CONVEX_VERTICES: return true;
+        default: return false;
+    }
+}
+
+// Lists with more children than this are not looked at before the test.
+constexpr int kKqMostListedLeaves = 4;
+
+// The leaves of a collidable that is a convex leaf or a list of a few of
+// them, as the chains of its points end: the root, or one list child under
+// it (the chain a point's path [key] builds).
+class KqConvexLeaves
+{
+public:
+    // False for any other shape, whose leaves only Bullet's points tell.
+    bool read(const hkpCollidable& root)
+    {
+        const hkpShape* shape = root.getShape();
+        if (kqIsConvexLeaf(shape))
+        {
+            m_count = 1;
+            return true;
+        }
+        if (!shape || shape->getType() != hkcdShapeType::LIST)
+            return false;
+        m_list = shape->getContainer();
+        for (hkpShapeKey key = m_list->getFirstKey(); key != HK_INVALID_SHAPE_KEY; key = m_list->getNextKey(key))
+        {
+            const hkpShape* child = m_list->getChildShape(key);
+            if (m_count == kKqMostListedLeaves || !kqIsConvexLeaf(child))
+                return false;
+            m_children[m_count++] = hkpCdBody(child, key, &root);
+        }
+        return true;
+    }
+
+    int count() const { return m_count; }
+    const hkpCdBody& leaf(int i, const hkpCollidable& root) const { return m_list ? m_children[i] : root; }
+    // Whether leaf i's list child, if it has one, is enabled and the filter
+    // lets other meet it (KqChain::childrenAllowed of its chain).
+    bool allowed(int i, const hkpCollisionFilter* filter, const hkpCdBody& other) const
+    {
+        if (!m_list)
+            return true;
+        const hkpShapeKey key = m_children[i].getShapeKey();
+        return m_list->isChildEnabled(key) &&
+               (!filter || filter->isCollisionEnabled(other, m_children[i], *m_list, key));
+    }
+
+private:
+    const hkpShapeContainer* m_list = nullptr;
+    hkpCdBody m_children[kKqMostListedLeaves];
+    int m_count = 0;
+};
+
+// False when a and b are convex leaves or short lists of them and no pair
+// of their leaves passes the enable bits and the filter: every point of
+// their pair test would be dropped (two characters whose layers pass
+// through each other). True otherwise.
+bool kqSomeLeafPairAllowed(const hkpCollidable& a, const hkpCollidable& b, const hkpCollisionFilter* filter)
+{
+    KqConvexLeaves leavesB;
+    KqConvexLeaves leavesA;
+    if (!leavesB.read(b) || !leavesA.read(a))
+        return true;
+    for (int i = 0; i < leavesA.count(); ++i)
+        for (int j = 0; j < leavesB.count(); ++j)
+            if (leavesA.allowed(i, filter, leavesB.leaf(j, b)) && leavesB.allowed(j, filter, leavesA.leaf(i, a)))
+                return true;
+    return false;
+}
+
 // Runs Bullet's pair test of a and b and hands each pair of leaves that the
 // enable bits and the input's filter allow to report(leafA, leafB, point).
 template <class Report>
@@ -709,6 +791,8 @@ void kqForEachLeafPair(const hkpCollidable& a, const hkpCollidable& b, const hkp
     btCollisionObject* objectB = pairB.get();
     const hkpWorld* world = kqWorldOfPair(a, b);
     if (!objectA || !objectB || !world || !objectA->getCollisionShape() || !objectB->getCollisionShape())
+        return;
+    if (!kqSomeLeafPairAllowed(a, b, input.m_filter))
         return;
     KqPairPoints points(objectA, tolerance);
     {

@@ -365,15 +365,31 @@ TEST_F(KitQueries, PointQueriesKeepToTheInputFilterAndTheEnabledChildren)
         void (*setUp)(hkpGroupFilter*, hkpListShape*);
         int points;      // closest points: pairs of leaves within the tolerance
         int penetrating; // pairs that overlap
-        bool leftOnly;   // every point on the left child (key 0)
+        int onlyKey;     // the one child every point is on (-1: either)
     };
     const SCase cases[] = {
-        {"everything meets", [](hkpGroupFilter*, hkpListShape*) {}, 3, 2, false},
+        {"everything meets", [](hkpGroupFilter*, hkpListShape*) {}, 3, 2, -1},
         {"layer 2 does not meet layer 3", [](hkpGroupFilter* f, hkpListShape*) { f->disableCollisionsBetween(2, 3); },
-         1, 1, true},
-        {"right child disabled", [](hkpGroupFilter*, hkpListShape* l) { l->disableChild(1); }, 1, 1, true},
+         1, 1, 0},
+        {"layer 1 does not meet layer 3", [](hkpGroupFilter* f, hkpListShape*) { f->disableCollisionsBetween(1, 3); },
+         2, 1, 1},
+        {"neither child's layer meets layer 3",
+         [](hkpGroupFilter* f, hkpListShape*)
+         {
+             f->disableCollisionsBetween(1, 3);
+             f->disableCollisionsBetween(2, 3);
+         },
+         0, 0, -1},
+        {"right child disabled", [](hkpGroupFilter*, hkpListShape* l) { l->disableChild(1); }, 1, 1, 0},
+        {"right child disabled, layer 1 does not meet layer 3",
+         [](hkpGroupFilter* f, hkpListShape* l)
+         {
+             l->disableChild(1);
+             f->disableCollisionsBetween(1, 3);
+         },
+         0, 0, -1},
         {"whole body's layer refused", [](hkpGroupFilter* f, hkpListShape*) { f->disableCollisionsBetween(0, 3); }, 0,
-         0, false},
+         0, -1},
     };
     for (const SCase& c : cases)
     {
@@ -384,7 +400,7 @@ TEST_F(KitQueries, PointQueriesKeepToTheInputFilterAndTheEnabledChildren)
         for (const hkpRootCdPoint& point : points.getHits())
         {
             EXPECT_EQ(point.m_rootCollidableA, body->getCollidable()) << c.name;
-            EXPECT_TRUE(point.m_shapeKeyA == 0 || (point.m_shapeKeyA == 1 && !c.leftOnly)) << c.name;
+            EXPECT_TRUE(c.onlyKey < 0 ? point.m_shapeKeyA <= 1 : point.m_shapeKeyA == hkpShapeKey(c.onlyKey)) << c.name;
             EXPECT_TRUE(point.m_rootCollidableB == under->getCollidable() ||
                         point.m_rootCollidableB == beside->getCollidable())
                 << c.name;
@@ -401,7 +417,7 @@ TEST_F(KitQueries, PointQueriesKeepToTheInputFilterAndTheEnabledChildren)
         for (const hkpRootCdBodyPair& pair : pairs.getHits())
         {
             EXPECT_EQ(pair.m_rootCollidableB, under->getCollidable()) << c.name;
-            EXPECT_TRUE(pair.m_shapeKeyA == 0 || (pair.m_shapeKeyA == 1 && !c.leftOnly)) << c.name;
+            EXPECT_TRUE(c.onlyKey < 0 ? pair.m_shapeKeyA <= 1 : pair.m_shapeKeyA == hkpShapeKey(c.onlyKey)) << c.name;
         }
 
         filter->enableCollisionsUsingBitfield(0xffffffffu, 0xffffffffu);
