@@ -80,7 +80,9 @@ void KitFlattenSteepContacts(btPersistentManifold& manifold, const hkpCharacterR
     const btVector3 up = hkKitToBullet(character.m_up);
     const btCollisionObject* object = isBody0 ? manifold.getBody0() : manifold.getBody1();
     const btVector3 feet = object->getWorldTransform().getOrigin();
-    const btScalar stepHeight = character.m_unweldingHeightOffsetFactor * KitCharacterRadius(*object);
+    // Worked out at the first steep touch: most manifolds have none.
+    btScalar stepHeight = 0.0f;
+    bool stepHeightKnown = false;
     // Bullet's normal points from body 1 to body 0.
     const btScalar sign = isBody0 ? 1.0f : -1.0f;
     for (int i = 0; i < manifold.getNumContacts(); ++i)
@@ -93,6 +95,11 @@ void KitFlattenSteepContacts(btPersistentManifold& manifold, const hkpCharacterR
         const btVector3& onCharacter = isBody0 ? point.m_positionWorldOnA : point.m_positionWorldOnB;
         const btVector3& onOther = isBody0 ? point.m_positionWorldOnB : point.m_positionWorldOnA;
         const btCollisionObject& other = *(isBody0 ? manifold.getBody1() : manifold.getBody0());
+        if (!stepHeightKnown)
+        {
+            stepHeight = character.m_unweldingHeightOffsetFactor * KitCharacterRadius(*object);
+            stepHeightKnown = true;
+        }
         if ((onCharacter - feet).dot(up) <= stepHeight && !KitTouchIsOnFace(other, onOther, normal))
             continue;
         btVector3 flat = normal - up * cosine;
