@@ -18,9 +18,12 @@
 #include "platform/havok/KitQueriesBullet.h"
 
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
+#include <LinearMath/btAabbUtil2.h>
 
 #include <algorithm>
+#include <new>
 #include <optional>
+#include <type_traits>
 
 // Collectors.
 
@@ -368,19 +371,43 @@ void KqRayWalk::castConvex(const hkpShape* shape, const btTransform& toWorld, co
         report(body, hit.m_closestHitFraction, hit.m_normal);
 }
 
+// Whether the segment from a to b may hit a triangle within the box min to
+// max (a mesh's bounds): false only when the segment's own box stays clear
+// of it. The box is grown well beyond what the triangle test lets a hit
+// stray outside its triangle (a ten-thousandth of the triangle's size) and
+// what rounding moves it, so that a segment it keeps clear of hits nothing.
+bool kqRayMayMeetBox(const btVector3& a, const btVector3& b, const btVector3& min, const btVector3& max)
+{
+    const auto largest = [](const btVector3& v) { return btMax(btMax(btFabs(v.x()), btFabs(v.y())), btFabs(v.z())); };
+    const btScalar reach = btMax(btMax(largest(min), largest(max)), btMax(largest(a), largest(b)));
+    const btVector3 extent = max - min;
+    const btScalar grow =
+        1e-3f * (btFabs(extent.x()) + btFabs(extent.y()) + btFabs(extent.z())) + 1e-5f * reach + 1e-5f;
+    const btVector3 margin(grow, grow, grow);
+    btVector3 low = a;
+    btVector3 high = a;
+    low.setMin(b);
+    high.setMax(b);
+    return TestAabbAgainstAabb2(low, high, min - margin, max + margin);
+}
+
 void KqRayWalk::castMesh(const hkpExtendedMeshShape* mesh, const hkpShape* tree, const btTransform& toWorld,
                          const hkpCdBody& body)
 {
     const btTransform toLocal = toWorld.inverse();
     const btVector3 from = toLocal * m_from;
     const btVector3 to = toLocal * m_to;
-    KqTriangleHits hits(*this, mesh, toWorld, body, from, to);
     btCollisionShape* bullet = tree ? hkKitBulletShape(tree) : nullptr;
     if (bullet && bullet->getShapeType() == TRIANGLE_MESH_SHAPE_PROXYTYPE)
     {
-        static_cast<btBvhTriangleMeshShape*>(bullet)->performRaycast(&hits, from, to);
+        auto* triangles = static_cast<btBvhTriangleMeshShape*>(bullet);
+        if (!kqRayMayMeetBox(from, to, triangles->getLocalAabbMin(), triangles->getLocalAabbMax()))
+            return;
+        KqTriangleHits hits(*this, mesh, toWorld, body, from, to);
+        triangles->performRaycast(&hits, from, to);
         return;
     }
+    KqTriangleHits hits(*this, mesh, toWorld, body, from, to);
     if (btTriangleIndexVertexArray* triangles = hkKitBulletMesh(mesh))
     {
         const btVector3 everywhere(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT);
@@ -524,8 +551,7 @@ public:
 private:
     const hkpCdBody* push(const hkpShape* shape, hkpShapeKey key, const hkpCdBody* parent)
     {
-        m_bodies[m_count] = hkpCdBody(shape, key, parent);
-        return &m_bodies[m_count++];
+        return new (&m_bodies[m_count++].m_body) hkpCdBody(shape, key, parent);
     }
 
     struct Keyed
@@ -534,8 +560,16 @@ private:
         hkpShapeKey m_key;
         const hkpCdBody* m_body;
     };
+    // Room for one body, made only when pushed: a chain is made for every
+    // point of a query and most use two or three of its bodies.
+    union Slot
+    {
+        Slot() {}
+        hkpCdBody m_body;
+    };
+    static_assert(std::is_trivially_destructible_v<hkpCdBody>);
     // Each level may add a transform link and a keyed link.
-    hkpCdBody m_bodies[2 * HK_MAX_SHAPE_KEY_DEPTH + 2];
+    Slot m_bodies[2 * HK_MAX_SHAPE_KEY_DEPTH + 2];
     int m_count = 0;
     Keyed m_keyed[HK_MAX_SHAPE_KEY_DEPTH];
     int m_numKeyed = 0;

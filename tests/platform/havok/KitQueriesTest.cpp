@@ -3,11 +3,13 @@
 
 #include "tests/platform/havok/KitQueriesWorld.h"
 
+#include "platform/havok/KitBridgeBullet.h"
 #include "platform/havok/KitQueries.h"
 
 #include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
+#include <iomanip>
 #include <memory>
 #include <tuple>
 #include <utility>
@@ -220,6 +222,49 @@ TEST_F(KitMeshQueries, MeshHitsGiveTheKeyPathDownToSubpartAndTriangle)
         EXPECT_TRUE(output.m_normal.equals3(hkVector4f(0.0f, 0.0f, 1.0f))) << c.name;
         m_world->removeEntity(body);
     }
+}
+
+TEST_F(KitMeshQueries, RaysAtAMeshsRimHitWhatBulletsRayTestOfItsTrianglesHits)
+{
+    // Bullet's triangle test takes a hit a hair outside a triangle's edge
+    // (a ten-thousandth of its size). Rays just inside and outside the
+    // mesh's outer edges and corners, the mesh placed away from the origin
+    // in a list whose boxes (off the rays' way) take the body's bounds past
+    // the mesh's, hit where Bullet's own ray test of the mesh's tree hits,
+    // at the same fraction.
+    hkpMoppBvTreeShape* mesh = Mesh();
+    mesh->addReference();
+    const hkVector4f place(5.0f, 3.0f, 1.0f);
+    AddFixed(ListOf({BoxAt(3, 3, 5), mesh, BoxAt(-3, -3, 5)}), 0, place);
+    btCollisionObject plain;
+    plain.setCollisionShape(hkKitBulletShape(mesh));
+    plain.setWorldTransform(btTransform(btQuaternion::getIdentity(), hkKitToBullet(place)));
+    int hits = 0;
+    for (const hkReal offset : {-1e-3f, -1e-5f, 0.0f, 3e-5f, 1e-4f, 1.5e-4f, 3e-4f, 1e-3f, 1e-2f})
+        for (const auto& [x, y] : {std::pair{2.0f + offset, 0.5f}, std::pair{-0.5f, -2.0f - offset},
+                                   std::pair{2.0f + offset, 2.0f + offset}, std::pair{-2.0f - offset, 1.0f}})
+        {
+            SCOPED_TRACE(testing::Message() << "ray at " << std::setprecision(9) << x << ", " << y);
+            const hkpWorldRayCastInput input = Down(place(0) + x, place(1) + y);
+            hkpWorldRayCastOutput kit;
+            m_world->castRay(input, kit);
+            const btVector3 from = hkKitToBullet(input.m_from);
+            const btVector3 to = hkKitToBullet(input.m_to);
+            btCollisionWorld::ClosestRayResultCallback bullet(from, to);
+            btCollisionWorld::rayTestSingle(btTransform(btQuaternion::getIdentity(), from),
+                                            btTransform(btQuaternion::getIdentity(), to), &plain,
+                                            plain.getCollisionShape(), plain.getWorldTransform(), bullet);
+            EXPECT_EQ(kit.hasHit(), bullet.hasHit());
+            if (kit.hasHit() && bullet.hasHit())
+            {
+                EXPECT_EQ(kit.m_hitFraction, bullet.m_closestHitFraction);
+                ++hits;
+            }
+        }
+    // Some rays outside the rim hit and some do not.
+    EXPECT_GT(hits, 12);
+    EXPECT_LT(hits, 36);
+    mesh->removeReference();
 }
 
 TEST_F(KitMeshQueries, AllHitsOfAMeshComeOncePerTriangleCrossed)
