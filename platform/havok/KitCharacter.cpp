@@ -244,14 +244,18 @@ public:
     void processCollision(const btCollisionObjectWrapper* wrap0, const btCollisionObjectWrapper* wrap1,
                           const btDispatcherInfo& info, btManifoldResult* result) override
     {
-        const bool meets = KitSomeChildPairMeets(wrap0, wrap1);
+        hkpRigidBody* body0 = KitCharacterBodyOf(wrap0->getCollisionObject());
+        hkpRigidBody* body1 = KitCharacterBodyOf(wrap1->getCollisionObject());
+        // Only pairs of two character bodies are looked at: the shapes of
+        // the others (the level's) are left untouched here.
+        const bool meets = !body0 || !body1 || !body0->getCharacterRigidBody() || !body1->getCharacterRigidBody() ||
+                           KitSomeChildPairMeets(wrap0, wrap1);
         if (meets || m_innerRan)
         {
             m_inner->processCollision(wrap0, wrap1, info, result);
             m_innerRan = true;
         }
-        const bool moving = KitMovingCharacterOf(KitCharacterBodyOf(wrap0->getCollisionObject())) ||
-                            KitMovingCharacterOf(KitCharacterBodyOf(wrap1->getCollisionObject()));
+        const bool moving = KitMovingCharacterOf(body0) || KitMovingCharacterOf(body1);
         if (!moving || KitPointCount(*m_inner, m_manifolds) > 0)
         {
             m_dispatcher->clearManifold(m_gap);
