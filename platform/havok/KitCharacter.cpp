@@ -22,6 +22,8 @@
 
 #include <BulletCollision/CollisionDispatch/btCollisionDispatcher.h>
 #include <BulletCollision/CollisionDispatch/btConvexConvexAlgorithm.h>
+#include <BulletCollision/CollisionDispatch/btCompoundCompoundCollisionAlgorithm.h>
+#include <BulletCollision/CollisionShapes/btCompoundShape.h>
 #include <BulletDynamics/ConstraintSolver/btSolverBody.h>
 #include <BulletDynamics/ConstraintSolver/btSolverConstraint.h>
 
@@ -78,7 +80,9 @@ void KitFlattenSteepContacts(btPersistentManifold& manifold, const hkpCharacterR
     const btVector3 up = hkKitToBullet(character.m_up);
     const btCollisionObject* object = isBody0 ? manifold.getBody0() : manifold.getBody1();
     const btVector3 feet = object->getWorldTransform().getOrigin();
-    const btScalar stepHeight = character.m_unweldingHeightOffsetFactor * KitCharacterRadius(*object);
+    // Worked out at the first steep touch: most manifolds have none.
+    btScalar stepHeight = 0.0f;
+    bool stepHeightKnown = false;
     // Bullet's normal points from body 1 to body 0.
     const btScalar sign = isBody0 ? 1.0f : -1.0f;
     for (int i = 0; i < manifold.getNumContacts(); ++i)
@@ -91,6 +95,11 @@ void KitFlattenSteepContacts(btPersistentManifold& manifold, const hkpCharacterR
         const btVector3& onCharacter = isBody0 ? point.m_positionWorldOnA : point.m_positionWorldOnB;
         const btVector3& onOther = isBody0 ? point.m_positionWorldOnB : point.m_positionWorldOnA;
         const btCollisionObject& other = *(isBody0 ? manifold.getBody1() : manifold.getBody0());
+        if (!stepHeightKnown)
+        {
+            stepHeight = character.m_unweldingHeightOffsetFactor * KitCharacterRadius(*object);
+            stepHeightKnown = true;
+        }
         if ((onCharacter - feet).dot(up) <= stepHeight && !KitTouchIsOnFace(other, onOther, normal))
             continue;
         btVector3 flat = normal - up * cosine;
@@ -168,8 +177,52 @@ int KitPointCount(btCollisionAlgorithm& algorithm, btManifoldArray& manifolds)
     return count;
 }
 
+// Compounds with more children than this are not looked at before their
+// passes.
+constexpr int kKitMostChildrenLookedAt = 4;
+
+// The compound of a shape with a tree and a few children, all convex; null
+// for any other shape.
+const btCompoundShape* KitFewConvexChildren(const btCollisionShape* shape)
+{
+    if (!shape->isCompound())
+        return nullptr;
+    const auto* compound = static_cast<const btCompoundShape*>(shape);
+    if (!compound->getDynamicAabbTree() || compound->getNumChildShapes() > kKitMostChildrenLookedAt)
+        return nullptr;
+    for (int i = 0; i < compound->getNumChildShapes(); ++i)
+        if (!compound->getChildShape(i)->isConvex())
+            return nullptr;
+    return compound;
+}
+
+// False when both shapes are compounds with trees and a few convex
+// children and the child pair hook turns down every pair of their
+// children: then Bullet's passes over the pair's trees meet no child pair
+// (characters whose layers pass through each other). True otherwise.
+bool KitSomeChildPairMeets(const btCollisionObjectWrapper* wrap0, const btCollisionObjectWrapper* wrap1)
+{
+    if (!gCompoundCompoundChildShapePairCallback)
+        return true;
+    const btCompoundShape* compound1 = KitFewConvexChildren(wrap1->getCollisionShape());
+    const btCompoundShape* compound0 = compound1 ? KitFewConvexChildren(wrap0->getCollisionShape()) : nullptr;
+    if (!compound0)
+        return true;
+    for (int i = 0; i < compound0->getNumChildShapes(); ++i)
+        for (int j = 0; j < compound1->getNumChildShapes(); ++j)
+            if (gCompoundCompoundChildShapePairCallback(compound0->getChildShape(i), compound1->getChildShape(j)))
+                return true;
+    return false;
+}
+
 // Bullet's algorithm of a pair of a character body and another body, with
 // the pair's gap manifold.
+//
+// While the child pair hook has turned down every child pair since the
+// algorithm was made, Bullet's contact pass holds no child algorithm and
+// would do nothing but walk the trees: it is left out, and so is the gap
+// pass, which would find no point. Once it has run, it runs every step, as
+// it then may hold points to keep or drop.
 class KitCharacterPairAlgorithm : public btCollisionAlgorithm
 {
 public:
@@ -191,15 +244,26 @@ public:
     void processCollision(const btCollisionObjectWrapper* wrap0, const btCollisionObjectWrapper* wrap1,
                           const btDispatcherInfo& info, btManifoldResult* result) override
     {
-        m_inner->processCollision(wrap0, wrap1, info, result);
-        const bool moving = KitMovingCharacterOf(KitCharacterBodyOf(wrap0->getCollisionObject())) ||
-                            KitMovingCharacterOf(KitCharacterBodyOf(wrap1->getCollisionObject()));
+        hkpRigidBody* body0 = KitCharacterBodyOf(wrap0->getCollisionObject());
+        hkpRigidBody* body1 = KitCharacterBodyOf(wrap1->getCollisionObject());
+        // Only pairs of two character bodies are looked at: the shapes of
+        // the others (the level's) are left untouched here.
+        const bool meets = !body0 || !body1 || !body0->getCharacterRigidBody() || !body1->getCharacterRigidBody() ||
+                           KitSomeChildPairMeets(wrap0, wrap1);
+        if (meets || m_innerRan)
+        {
+            m_inner->processCollision(wrap0, wrap1, info, result);
+            m_innerRan = true;
+        }
+        const bool moving = KitMovingCharacterOf(body0) || KitMovingCharacterOf(body1);
         if (!moving || KitPointCount(*m_inner, m_manifolds) > 0)
         {
             m_dispatcher->clearManifold(m_gap);
             return;
         }
         m_gap->refreshContactPoints(m_gap->getBody0()->getWorldTransform(), m_gap->getBody1()->getWorldTransform());
+        if (!meets)
+            return;
         btCollisionAlgorithm* pass = m_dispatcher->findAlgorithm(wrap0, wrap1, nullptr, BT_CLOSEST_POINT_ALGORITHMS);
         if (!pass)
             return;
@@ -226,6 +290,7 @@ private:
     btCollisionAlgorithm* m_inner;
     btPersistentManifold* m_gap;
     btManifoldArray m_manifolds;
+    bool m_innerRan = false;
 };
 // The dispatcher's pool hands out blocks the size of Bullet's largest
 // algorithm and does not check the size asked for.

@@ -18,9 +18,12 @@
 #include "platform/havok/KitQueriesBullet.h"
 
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
+#include <LinearMath/btAabbUtil2.h>
 
 #include <algorithm>
+#include <new>
 #include <optional>
+#include <type_traits>
 
 // Collectors.
 
@@ -368,19 +371,43 @@ void KqRayWalk::castConvex(const hkpShape* shape, const btTransform& toWorld, co
         report(body, hit.m_closestHitFraction, hit.m_normal);
 }
 
+// Whether the segment from a to b may hit a triangle within the box min to
+// max (a mesh's bounds): false only when the segment's own box stays clear
+// of it. The box is grown well beyond what the triangle test lets a hit
+// stray outside its triangle (a ten-thousandth of the triangle's size) and
+// what rounding moves it, so that a segment it keeps clear of hits nothing.
+bool kqRayMayMeetBox(const btVector3& a, const btVector3& b, const btVector3& min, const btVector3& max)
+{
+    const auto largest = [](const btVector3& v) { return btMax(btMax(btFabs(v.x()), btFabs(v.y())), btFabs(v.z())); };
+    const btScalar reach = btMax(btMax(largest(min), largest(max)), btMax(largest(a), largest(b)));
+    const btVector3 extent = max - min;
+    const btScalar grow =
+        1e-3f * (btFabs(extent.x()) + btFabs(extent.y()) + btFabs(extent.z())) + 1e-5f * reach + 1e-5f;
+    const btVector3 margin(grow, grow, grow);
+    btVector3 low = a;
+    btVector3 high = a;
+    low.setMin(b);
+    high.setMax(b);
+    return TestAabbAgainstAabb2(low, high, min - margin, max + margin);
+}
+
 void KqRayWalk::castMesh(const hkpExtendedMeshShape* mesh, const hkpShape* tree, const btTransform& toWorld,
                          const hkpCdBody& body)
 {
     const btTransform toLocal = toWorld.inverse();
     const btVector3 from = toLocal * m_from;
     const btVector3 to = toLocal * m_to;
-    KqTriangleHits hits(*this, mesh, toWorld, body, from, to);
     btCollisionShape* bullet = tree ? hkKitBulletShape(tree) : nullptr;
     if (bullet && bullet->getShapeType() == TRIANGLE_MESH_SHAPE_PROXYTYPE)
     {
-        static_cast<btBvhTriangleMeshShape*>(bullet)->performRaycast(&hits, from, to);
+        auto* triangles = static_cast<btBvhTriangleMeshShape*>(bullet);
+        if (!kqRayMayMeetBox(from, to, triangles->getLocalAabbMin(), triangles->getLocalAabbMax()))
+            return;
+        KqTriangleHits hits(*this, mesh, toWorld, body, from, to);
+        triangles->performRaycast(&hits, from, to);
         return;
     }
+    KqTriangleHits hits(*this, mesh, toWorld, body, from, to);
     if (btTriangleIndexVertexArray* triangles = hkKitBulletMesh(mesh))
     {
         const btVector3 everywhere(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT);
@@ -524,8 +551,7 @@ public:
 private:
     const hkpCdBody* push(const hkpShape* shape, hkpShapeKey key, const hkpCdBody* parent)
     {
-        m_bodies[m_count] = hkpCdBody(shape, key, parent);
-        return &m_bodies[m_count++];
+        return new (&m_bodies[m_count++].m_body) hkpCdBody(shape, key, parent);
     }
 
     struct Keyed
@@ -534,8 +560,16 @@ private:
         hkpShapeKey m_key;
         const hkpCdBody* m_body;
     };
+    // Room for one body, made only when pushed: a chain is made for every
+    // point of a query and most use two or three of its bodies.
+    union Slot
+    {
+        Slot() {}
+        hkpCdBody m_body;
+    };
+    static_assert(std::is_trivially_destructible_v<hkpCdBody>);
     // Each level may add a transform link and a keyed link.
-    hkpCdBody m_bodies[2 * HK_MAX_SHAPE_KEY_DEPTH + 2];
+    Slot m_bodies[2 * HK_MAX_SHAPE_KEY_DEPTH + 2];
     int m_count = 0;
     Keyed m_keyed[HK_MAX_SHAPE_KEY_DEPTH];
     int m_numKeyed = 0;
@@ -697,6 +731,88 @@ const hkpWorld* kqWorldOfPair(const hkpCollidable& a, const hkpCollidable& b)
     return nullptr;
 }
 
+// Whether a shape is a leaf whose Bullet points read back as the shape
+// itself: a convex primitive, no collection and no transform.
+bool kqIsConvexLeaf(const hkpShape* shape)
+{
+    switch (shape ? shape->getType() : hkcdShapeType::INVALID)
+    {
+        case hkcdShapeType::SPHERE:
+        case hkcdShapeType::CYLINDER:
+        case hkcdShapeType::BOX:
+        case hkcdShapeType::CAPSULE:
+        case hkcdShapeType::CONVEX_VERTICES: return true;
+        default: return false;
+    }
+}
+
+// Lists with more children than this are not looked at before the test.
+constexpr int kKqMostListedLeaves = 4;
+
+// The leaves of a collidable that is a convex leaf or a list of a few of
+// them, as the chains of its points end: the root, or one list child under
+// it (the chain a point's path [key] builds).
+class KqConvexLeaves
+{
+public:
+    // False for any other shape, whose leaves only Bullet's points tell.
+    bool read(const hkpCollidable& root)
+    {
+        const hkpShape* shape = root.getShape();
+        if (kqIsConvexLeaf(shape))
+        {
+            m_count = 1;
+            return true;
+        }
+        if (!shape || shape->getType() != hkcdShapeType::LIST)
+            return false;
+        m_list = shape->getContainer();
+        for (hkpShapeKey key = m_list->getFirstKey(); key != HK_INVALID_SHAPE_KEY; key = m_list->getNextKey(key))
+        {
+            const hkpShape* child = m_list->getChildShape(key);
+            if (m_count == kKqMostListedLeaves || !kqIsConvexLeaf(child))
+                return false;
+            m_children[m_count++] = hkpCdBody(child, key, &root);
+        }
+        return true;
+    }
+
+    int count() const { return m_count; }
+    const hkpCdBody& leaf(int i, const hkpCollidable& root) const { return m_list ? m_children[i] : root; }
+    // Whether leaf i's list child, if it has one, is enabled and the filter
+    // lets other meet it (KqChain::childrenAllowed of its chain).
+    bool allowed(int i, const hkpCollisionFilter* filter, const hkpCdBody& other) const
+    {
+        if (!m_list)
+            return true;
+        const hkpShapeKey key = m_children[i].getShapeKey();
+        return m_list->isChildEnabled(key) &&
+               (!filter || filter->isCollisionEnabled(other, m_children[i], *m_list, key));
+    }
+
+private:
+    const hkpShapeContainer* m_list = nullptr;
+    hkpCdBody m_children[kKqMostListedLeaves];
+    int m_count = 0;
+};
+
+// False when a and b are convex leaves or short lists of them and no pair
+// of their leaves passes the enable bits and the filter: every point of
+// their pair test would be dropped (two characters whose layers pass
+// through each other). True otherwise.
+bool kqSomeLeafPairAllowed(const hkpCollidable& a, const hkpCollidable& b, const hkpCollisionFilter* filter)
+{
+    KqConvexLeaves leavesB;
+    KqConvexLeaves leavesA;
+    if (!leavesB.read(b) || !leavesA.read(a))
+        return true;
+    for (int i = 0; i < leavesA.count(); ++i)
+        for (int j = 0; j < leavesB.count(); ++j)
+            if (leavesA.allowed(i, filter, leavesB.leaf(j, b)) && leavesB.allowed(j, filter, leavesA.leaf(i, a)))
+                return true;
+    return false;
+}
+
 // Runs Bullet's pair test of a and b and hands each pair of leaves that the
 // enable bits and the input's filter allow to report(leafA, leafB, point).
 template <class Report>
@@ -709,6 +825,8 @@ void kqForEachLeafPair(const hkpCollidable& a, const hkpCollidable& b, const hkp
     btCollisionObject* objectB = pairB.get();
     const hkpWorld* world = kqWorldOfPair(a, b);
     if (!objectA || !objectB || !world || !objectA->getCollisionShape() || !objectB->getCollisionShape())
+        return;
+    if (!kqSomeLeafPairAllowed(a, b, input.m_filter))
         return;
     KqPairPoints points(objectA, tolerance);
     {

@@ -309,6 +309,104 @@ TEST_F(KitCharacter, ListChildrenMeetTheGroundByTheirOwnFilterWords)
     }
 }
 
+TEST_F(KitCharacter, TwoCharactersMeetWhileTheFilterLetsTheirChildrenMeet)
+{
+    // One walks into another standing in its way, both of one capsule on
+    // layer 1; the filter's answer for layer 1 against itself may change
+    // before they touch or after, with the bodies refiltered or not.
+    struct SCase
+    {
+        const char* what;
+        bool meetBefore;
+        int changeAt; // the step the answer changes before
+        bool meetAfter;
+        bool refilter;
+        bool passes;
+    };
+    const SCase cases[] = {
+        {"they meet throughout", true, 0, true, false, false},
+        {"they never meet", false, 0, false, false, true},
+        {"they meet from before they touch", false, 5, true, false, false},
+        {"they meet from before they touch, refiltered", false, 5, true, true, false},
+        {"they stop meeting once they touch, refiltered", true, 40, false, true, true},
+    };
+    const hkUint32 layer = hkpGroupFilter::calcFilterInfo(1);
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Reset();
+        hkpGroupFilter* filter = new hkpGroupFilter();
+        if (!c.meetBefore)
+            filter->disableCollisionsBetween(1, 1);
+        m_world->setCollisionFilter(filter);
+        SKitScene::AddGround(m_world);
+        hkpCharacterRigidBody* walker = AddCharacter(hkVector4f(0, 0, 0), 60, 1000, layer);
+        hkpCharacterRigidBody* standing = AddCharacter(hkVector4f(1.2f, 0, 0), 60, 1000, layer);
+        for (int i = 0; i < 100; ++i)
+        {
+            if (i == c.changeAt && c.meetAfter != c.meetBefore)
+            {
+                if (c.meetAfter)
+                    filter->enableCollisionsBetween(1, 1);
+                else
+                    filter->disableCollisionsBetween(1, 1);
+                if (c.refilter)
+                    for (hkpCharacterRigidBody* character : {walker, standing})
+                        m_world->updateCollisionFilterOnEntity(character->getRigidBody(),
+                                                               HK_UPDATE_FILTER_ON_ENTITY_FULL_CHECK,
+                                                               HK_UPDATE_COLLECTION_FILTER_PROCESS_SHAPE_COLLECTIONS);
+            }
+            walker->setLinearVelocity(hkVector4f(2, 0, 0), kDt);
+            standing->setLinearVelocity(hkVector4f(), kDt);
+            m_world->stepDeltaTime(kDt);
+        }
+        const hkReal walkerX = walker->getPosition()(0);
+        const hkReal standingX = standing->getPosition()(0);
+        if (c.passes)
+            EXPECT_GT(walkerX, standingX + 2 * kRadius);
+        else
+            EXPECT_LT(walkerX, standingX - kRadius);
+        filter->removeReference();
+    }
+}
+
+TEST_F(KitCharacter, ContactsOfTwoCharactersGoAsTheyPartAfterTheFilterStoppedThem)
+{
+    // The walker meets the other at a slant, where their boxes overlap
+    // before they touch, so that Bullet's own pass makes their points. Told
+    // only by the filter that they no longer meet (no refilter), the pair
+    // makes no new points but still keeps and drops its old ones as Bullet
+    // does: they go as the walker steps aside, the boxes still overlapping.
+    hkpGroupFilter* filter = new hkpGroupFilter();
+    m_world->setCollisionFilter(filter);
+    SKitScene::AddGround(m_world);
+    const hkUint32 layer = hkpGroupFilter::calcFilterInfo(1);
+    hkpCharacterRigidBody* walker = AddCharacter(hkVector4f(0, 0, 0), 60, 1000, layer);
+    hkpCharacterRigidBody* standing = AddCharacter(hkVector4f(1.2f, 0.6f, 0), 60, 1000, layer);
+    CKitPointCount points;
+    walker->getRigidBody()->addContactListener(&points);
+    const auto drive = [&](const hkVector4f& velocity, int steps)
+    {
+        for (int i = 0; i < steps; ++i)
+        {
+            walker->setLinearVelocity(velocity, kDt);
+            standing->setLinearVelocity(hkVector4f(), kDt);
+            m_world->stepDeltaTime(kDt);
+        }
+    };
+    // The ground's points alone, then those of the other character too.
+    drive(hkVector4f(2, 0, 0), 5);
+    const int groundPoints = points.m_points;
+    for (int i = 0; i < 40 && points.m_points == groundPoints; ++i)
+        drive(hkVector4f(2, 0, 0), 1);
+    EXPECT_GT(points.m_points, groundPoints);
+    filter->disableCollisionsBetween(1, 1);
+    drive(hkVector4f(0, -1, 0), 6);
+    EXPECT_EQ(points.m_points, groundPoints);
+    walker->getRigidBody()->removeContactListener(&points);
+    filter->removeReference();
+}
+
 TEST_F(KitCharacter, DrivenAlongTheGroundItKeepsItsPaceAndNeitherTurnsNorSleeps)
 {
     SKitScene::AddGround(m_world);

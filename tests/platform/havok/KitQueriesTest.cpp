@@ -3,11 +3,13 @@
 
 #include "tests/platform/havok/KitQueriesWorld.h"
 
+#include "platform/havok/KitBridgeBullet.h"
 #include "platform/havok/KitQueries.h"
 
 #include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
+#include <iomanip>
 #include <memory>
 #include <tuple>
 #include <utility>
@@ -222,6 +224,49 @@ TEST_F(KitMeshQueries, MeshHitsGiveTheKeyPathDownToSubpartAndTriangle)
     }
 }
 
+TEST_F(KitMeshQueries, RaysAtAMeshsRimHitWhatBulletsRayTestOfItsTrianglesHits)
+{
+    // Bullet's triangle test takes a hit a hair outside a triangle's edge
+    // (a ten-thousandth of its size). Rays just inside and outside the
+    // mesh's outer edges and corners, the mesh placed away from the origin
+    // in a list whose boxes (off the rays' way) take the body's bounds past
+    // the mesh's, hit where Bullet's own ray test of the mesh's tree hits,
+    // at the same fraction.
+    hkpMoppBvTreeShape* mesh = Mesh();
+    mesh->addReference();
+    const hkVector4f place(5.0f, 3.0f, 1.0f);
+    AddFixed(ListOf({BoxAt(3, 3, 5), mesh, BoxAt(-3, -3, 5)}), 0, place);
+    btCollisionObject plain;
+    plain.setCollisionShape(hkKitBulletShape(mesh));
+    plain.setWorldTransform(btTransform(btQuaternion::getIdentity(), hkKitToBullet(place)));
+    int hits = 0;
+    for (const hkReal offset : {-1e-3f, -1e-5f, 0.0f, 3e-5f, 1e-4f, 1.5e-4f, 3e-4f, 1e-3f, 1e-2f})
+        for (const auto& [x, y] : {std::pair{2.0f + offset, 0.5f}, std::pair{-0.5f, -2.0f - offset},
+                                   std::pair{2.0f + offset, 2.0f + offset}, std::pair{-2.0f - offset, 1.0f}})
+        {
+            SCOPED_TRACE(testing::Message() << "ray at " << std::setprecision(9) << x << ", " << y);
+            const hkpWorldRayCastInput input = Down(place(0) + x, place(1) + y);
+            hkpWorldRayCastOutput kit;
+            m_world->castRay(input, kit);
+            const btVector3 from = hkKitToBullet(input.m_from);
+            const btVector3 to = hkKitToBullet(input.m_to);
+            btCollisionWorld::ClosestRayResultCallback bullet(from, to);
+            btCollisionWorld::rayTestSingle(btTransform(btQuaternion::getIdentity(), from),
+                                            btTransform(btQuaternion::getIdentity(), to), &plain,
+                                            plain.getCollisionShape(), plain.getWorldTransform(), bullet);
+            EXPECT_EQ(kit.hasHit(), bullet.hasHit());
+            if (kit.hasHit() && bullet.hasHit())
+            {
+                EXPECT_EQ(kit.m_hitFraction, bullet.m_closestHitFraction);
+                ++hits;
+            }
+        }
+    // Some rays outside the rim hit and some do not.
+    EXPECT_GT(hits, 12);
+    EXPECT_LT(hits, 36);
+    mesh->removeReference();
+}
+
 TEST_F(KitMeshQueries, AllHitsOfAMeshComeOncePerTriangleCrossed)
 {
     // Two copies of the mesh, one a unit above the other, in one list.
@@ -365,15 +410,31 @@ TEST_F(KitQueries, PointQueriesKeepToTheInputFilterAndTheEnabledChildren)
         void (*setUp)(hkpGroupFilter*, hkpListShape*);
         int points;      // closest points: pairs of leaves within the tolerance
         int penetrating; // pairs that overlap
-        bool leftOnly;   // every point on the left child (key 0)
+        int onlyKey;     // the one child every point is on (-1: either)
     };
     const SCase cases[] = {
-        {"everything meets", [](hkpGroupFilter*, hkpListShape*) {}, 3, 2, false},
+        {"everything meets", [](hkpGroupFilter*, hkpListShape*) {}, 3, 2, -1},
         {"layer 2 does not meet layer 3", [](hkpGroupFilter* f, hkpListShape*) { f->disableCollisionsBetween(2, 3); },
-         1, 1, true},
-        {"right child disabled", [](hkpGroupFilter*, hkpListShape* l) { l->disableChild(1); }, 1, 1, true},
+         1, 1, 0},
+        {"layer 1 does not meet layer 3", [](hkpGroupFilter* f, hkpListShape*) { f->disableCollisionsBetween(1, 3); },
+         2, 1, 1},
+        {"neither child's layer meets layer 3",
+         [](hkpGroupFilter* f, hkpListShape*)
+         {
+             f->disableCollisionsBetween(1, 3);
+             f->disableCollisionsBetween(2, 3);
+         },
+         0, 0, -1},
+        {"right child disabled", [](hkpGroupFilter*, hkpListShape* l) { l->disableChild(1); }, 1, 1, 0},
+        {"right child disabled, layer 1 does not meet layer 3",
+         [](hkpGroupFilter* f, hkpListShape* l)
+         {
+             l->disableChild(1);
+             f->disableCollisionsBetween(1, 3);
+         },
+         0, 0, -1},
         {"whole body's layer refused", [](hkpGroupFilter* f, hkpListShape*) { f->disableCollisionsBetween(0, 3); }, 0,
-         0, false},
+         0, -1},
     };
     for (const SCase& c : cases)
     {
@@ -384,7 +445,7 @@ TEST_F(KitQueries, PointQueriesKeepToTheInputFilterAndTheEnabledChildren)
         for (const hkpRootCdPoint& point : points.getHits())
         {
             EXPECT_EQ(point.m_rootCollidableA, body->getCollidable()) << c.name;
-            EXPECT_TRUE(point.m_shapeKeyA == 0 || (point.m_shapeKeyA == 1 && !c.leftOnly)) << c.name;
+            EXPECT_TRUE(c.onlyKey < 0 ? point.m_shapeKeyA <= 1 : point.m_shapeKeyA == hkpShapeKey(c.onlyKey)) << c.name;
             EXPECT_TRUE(point.m_rootCollidableB == under->getCollidable() ||
                         point.m_rootCollidableB == beside->getCollidable())
                 << c.name;
@@ -401,7 +462,7 @@ TEST_F(KitQueries, PointQueriesKeepToTheInputFilterAndTheEnabledChildren)
         for (const hkpRootCdBodyPair& pair : pairs.getHits())
         {
             EXPECT_EQ(pair.m_rootCollidableB, under->getCollidable()) << c.name;
-            EXPECT_TRUE(pair.m_shapeKeyA == 0 || (pair.m_shapeKeyA == 1 && !c.leftOnly)) << c.name;
+            EXPECT_TRUE(c.onlyKey < 0 ? pair.m_shapeKeyA <= 1 : pair.m_shapeKeyA == hkpShapeKey(c.onlyKey)) << c.name;
         }
 
         filter->enableCollisionsUsingBitfield(0xffffffffu, 0xffffffffu);
