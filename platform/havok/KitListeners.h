@@ -93,6 +93,8 @@ struct hkpCollisionEvent
     const hkpCollidable* m_collidableB = nullptr;
 };
 
+class hkpCollisionListener;
+
 class hkpContactListener
 {
 public:
@@ -100,11 +102,15 @@ public:
     virtual void collisionAddedCallback(const hkpCollisionEvent&) {}
     virtual void collisionRemovedCallback(const hkpCollisionEvent&) {}
     virtual ~hkpContactListener() = default;
+    // Layer-private: this listener as a collision listener, else null (the
+    // world's reports ask it of every listener they tell).
+    virtual hkpCollisionListener* asCollisionListener() { return nullptr; }
 };
 
 class hkpCollisionListener : public hkpContactListener
 {
 public:
+    hkpCollisionListener* asCollisionListener() override { return this; }
     virtual void contactPointAddedCallback(hkpContactPointAddedEvent&) {}
     virtual void contactPointRemovedCallback(hkpContactPointRemovedEvent&) {}
     virtual void contactProcessCallback(hkpContactProcessEvent&) {}

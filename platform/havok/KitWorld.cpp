@@ -166,18 +166,15 @@ btVector3 kitWorldPointVelocity(const btCollisionObject* object, const btVector3
     return body ? body->getVelocityInLocalPoint(point - body->getCenterOfMassPosition()) : btVector3(0, 0, 0);
 }
 
-// Which contact listeners are collision listeners and which of those take
-// process events, each asked once per report (a step's report tells the same
-// few listeners about every pair).
+// Which collision listeners take process events, each asked once per report
+// (a step's report tells the same few listeners about every pair).
 class KitWorldCollisionListeners
 {
 public:
-    hkpCollisionListener* of(hkpContactListener* listener) { return m_collision[indexOf(listener)]; }
     // The collision listener when it takes process events, else null.
     hkpCollisionListener* processing(hkpContactListener* listener)
     {
-        const int at = indexOf(listener);
-        return m_process[at] ? m_collision[at] : nullptr;
+        return m_process[indexOf(listener)] ? listener->asCollisionListener() : nullptr;
     }
 
     template <class Listeners>
@@ -195,23 +192,21 @@ private:
         const int at = m_listeners.indexOf(listener);
         if (at >= 0)
             return at;
-        hkpCollisionListener* collision = dynamic_cast<hkpCollisionListener*>(listener);
+        hkpCollisionListener* collision = listener->asCollisionListener();
         m_listeners.pushBack(listener);
-        m_collision.pushBack(collision);
         m_process.pushBack(collision && collision->takesProcessEvents());
         return m_listeners.getSize() - 1;
     }
 
     hkKitFewFirst<hkpContactListener*, 8> m_listeners;
-    hkKitFewFirst<hkpCollisionListener*, 8> m_collision;
     hkKitFewFirst<bool, 8> m_process;
 };
 
 template <class Listeners, class Event, class Call>
-void kitWorldTellContact(const Listeners& listeners, KitWorldCollisionListeners& casts, Event& event, Call call)
+void kitWorldTellContact(const Listeners& listeners, Event& event, Call call)
 {
     for (hkpContactListener* listener : listeners)
-        if (hkpCollisionListener* collision = casts.of(listener))
+        if (hkpCollisionListener* collision = listener->asCollisionListener())
             call(*collision, event);
 }
 } // namespace
@@ -1027,8 +1022,7 @@ void hkpWorld::reportContactRemoved(hkpContactPointRemovedEvent& event)
 {
     ContactListeners listeners;
     gatherContactListeners(event.m_collidableA, event.m_collidableB, listeners);
-    KitWorldCollisionListeners casts;
-    kitWorldTellContact(listeners, casts, event,
+    kitWorldTellContact(listeners, event,
                         [](hkpCollisionListener& l, hkpContactPointRemovedEvent& e)
                         { l.contactPointRemovedCallback(e); });
 }
@@ -1039,7 +1033,7 @@ void hkpWorld::reportContacts()
         return;
 
     btCollisionDispatcher* dispatcher = &m_bullet->collisionDispatcher();
-    KitWorldCollisionListeners casts;
+    KitWorldCollisionListeners takers;
     // Each pair's points, set afresh for every pair (made once: making them
     // zeroes them).
     hkContactPoint points[MANIFOLD_CACHE_SIZE];
@@ -1068,7 +1062,7 @@ void hkpWorld::reportContacts()
             {
                 worldCopy.clear();
                 gatherContactListeners(nullptr, nullptr, worldCopy); // no entity listens: the world's alone
-                worldCopyProcess = casts.takeProcessEvents(worldCopy);
+                worldCopyProcess = takers.takeProcessEvents(worldCopy);
                 worldCopyMade = true;
             }
             copy = &worldCopy;
@@ -1086,7 +1080,7 @@ void hkpWorld::reportContacts()
                 continue;
             ownCopy.clear();
             gatherContactListeners(a, b, ownCopy);
-            process = casts.takeProcessEvents(ownCopy);
+            process = takers.takeProcessEvents(ownCopy);
         }
         const ContactListeners& listeners = *copy;
         if (listeners.getSize() == 0)
@@ -1116,7 +1110,7 @@ void hkpWorld::reportContacts()
             event.m_projectedVelocity = (velocityA - velocityB).dot(point.m_normalWorldOnB);
             for (hkpContactListener* listener : listeners)
                 listener->contactPointCallback(event);
-            kitWorldTellContact(listeners, casts, event,
+            kitWorldTellContact(listeners, event,
                                 [](hkpCollisionListener& l, hkpContactPointConfirmedEvent& e)
                                 {
                                     l.contactPointAddedCallback(e);
@@ -1131,7 +1125,7 @@ void hkpWorld::reportContacts()
         event.m_contactPoints = points;
         event.m_numContactPoints = count;
         for (hkpContactListener* listener : listeners)
-            if (hkpCollisionListener* collision = casts.processing(listener))
+            if (hkpCollisionListener* collision = takers.processing(listener))
                 collision->contactProcessCallback(event);
     }
 }
