@@ -13,8 +13,8 @@
 // pair's closest points within the breaking threshold kept in a gap
 // manifold, as the layer's character bodies keep them; steep points are
 // made horizontal before the solve. Both must have the same threshold and
-// walk the same paths: over the lead-in every character moves as its
-// capsule does.
+// walk the same paths: over the lead-in and the timed frames every
+// character moves as its capsule does.
 
 #include "bench/engine/physics/PhysicsBenchHost.h"
 #include "bench/engine/physics/PhysicsBenchKit.h"
@@ -47,7 +47,9 @@ constexpr int kBenchPairs = 100;
 constexpr int kBenchRepeats = 5;
 constexpr float kRadius = 0.4f, kHeight = 1.8f, kMass = 70.0f;
 constexpr float kSpeed = 1.5f;
-constexpr float kTurnRate = 1.0f; // radians per second
+// Circles of half a metre's radius (the speed over the turn rate): the first
+// ten stay on the open floor for the whole run.
+constexpr float kTurnRate = 3.0f; // radians per second
 constexpr int kMostCharacters = 36;
 // The character body's support distance and the NPC's ground trace depth.
 constexpr float kSupportDistance = 0.1f;
@@ -58,7 +60,7 @@ const float kMaxSlopeCosine = std::cos(float(M_PI) / 3.0f);
 
 // The characters stand on a six by six grid 1.05 m apart in the open middle
 // of the floor, clear of the conveyor, the ramp, the steps and the blocker.
-Vec3 StartOf(int index) { return Vec3(-0.5f + 1.05f * float(index % 6), -3.5f + 1.05f * float(index / 6), 0.02f); }
+Vec3 StartOf(int index) { return Vec3(-0.5f + 1.05f * float(index % 6), -2.5f + 1.05f * float(index / 6), 0.02f); }
 
 // Each one circles, its heading turning with time from a phase of its own.
 Vec3 WantedOf(int index, float time)
@@ -458,7 +460,12 @@ void BenchNPCCharactersVsPlainCapsules(benchmark::State& state)
             {
                 PeerPair::Run(
                     state, [&] { npcs.Frame(); }, [&] { capsules.Frame(); }, kBenchRepeats);
-                state.SetItemsProcessed(int64_t(state.iterations()) * kBenchRepeats * count);
+                // Timed, both sides must still have walked the same paths
+                // (a capsule that climbs where a character stops does other
+                // contact work from then on).
+                const bool samePaths = SamePaths(npcs, npcsFrom, capsules, capsulesFrom, count, where);
+                if (PeerPair::SameResult(state, samePaths, "after the timed frames, " + where))
+                    state.SetItemsProcessed(int64_t(state.iterations()) * kBenchRepeats * count);
                 benchmark::DoNotOptimize(capsules.SupportPointsSeen());
             }
         }
@@ -467,6 +474,6 @@ void BenchNPCCharactersVsPlainCapsules(benchmark::State& state)
 }
 } // namespace
 
-// Ten walk the open floor; more reach the steps and the ramp, which a
-// character climbs and a plain capsule does not.
+// Ten circle on the open floor; more reach the conveyor, the blocker and the
+// steps, which a character climbs and a plain capsule does not.
 BENCHMARK(BenchNPCCharactersVsPlainCapsules)->Arg(10)->Iterations(kBenchPairs)->Unit(benchmark::kMicrosecond);
