@@ -118,6 +118,12 @@ private:
     const btCollisionObject* m_previousB;
 };
 
+// Whether a pair of leaves of two compounds' trees meets as Bullet's compound
+// pair algorithm tests them, placed by the wrappers' transforms and grown by
+// the threshold (both compounds must have trees).
+bool hkKitCompoundLeavesMeet(const btCollisionObjectWrapper* wrap0, const btCollisionObjectWrapper* wrap1,
+                             btScalar threshold);
+
 // The closest-point algorithms of the layer's worlds for compound against
 // compound: two compounds with trees are tested as Bullet's own algorithm
 // tests them, without the pair cache that algorithm builds for each query;

@@ -215,6 +215,44 @@ bool KitSomeChildPairMeets(const btCollisionObjectWrapper* wrap0, const btCollis
     return false;
 }
 
+// What the children of a compound with a tree all are: convex (a
+// character's list), meshes (a level section's list of mesh trees: concave
+// shapes that Bullet meets a convex one with by its convex-against-mesh
+// algorithm, which makes its manifold as it is made; not planes), or
+// neither (also any other shape). Read from the compound's own child
+// records, not from the children.
+enum class EKitListChildren
+{
+    Mixed,
+    Convex,
+    Meshes
+};
+
+bool KitMeshChild(int shapeType)
+{
+    return btBroadphaseProxy::isConcave(shapeType) && shapeType != STATIC_PLANE_PROXYTYPE;
+}
+
+EKitListChildren KitListChildren(const btCollisionShape* shape)
+{
+    if (!shape->isCompound() || !static_cast<const btCompoundShape*>(shape)->getDynamicAabbTree())
+        return EKitListChildren::Mixed;
+    const auto* compound = static_cast<const btCompoundShape*>(shape);
+    const int count = compound->getNumChildShapes();
+    if (count == 0)
+        return EKitListChildren::Mixed;
+    // Bullet hands the records out only through a non-const getter; read.
+    const btCompoundShapeChild* children = const_cast<btCompoundShape*>(compound)->getChildList();
+    const bool convex = btBroadphaseProxy::isConvex(children[0].m_childShapeType);
+    if (!convex && !KitMeshChild(children[0].m_childShapeType))
+        return EKitListChildren::Mixed;
+    for (int i = 1; i < count; ++i)
+        if (convex ? !btBroadphaseProxy::isConvex(children[i].m_childShapeType)
+                   : !KitMeshChild(children[i].m_childShapeType))
+            return EKitListChildren::Mixed;
+    return convex ? EKitListChildren::Convex : EKitListChildren::Meshes;
+}
+
 // Bullet's algorithm of a pair of a character body and another body, with
 // the pair's gap manifold.
 //
@@ -223,6 +261,13 @@ bool KitSomeChildPairMeets(const btCollisionObjectWrapper* wrap0, const btCollis
 // would do nothing but walk the trees: it is left out, and so is the gap
 // pass, which would find no point. Once it has run, it runs every step, as
 // it then may hold points to keep or drop.
+//
+// Between a list of convex shapes and a list of mesh trees (a character and
+// a level section), every child pair Bullet's contact pass keeps holds a
+// manifold of its own (convex against mesh): while the pass lists no
+// manifold it keeps no child pair, and a call in which no pair of the two
+// trees' leaves meets would do nothing. Such calls are left out (most steps
+// of a character walking clear of a section's other meshes).
 class KitCharacterPairAlgorithm : public btCollisionAlgorithm
 {
 public:
@@ -250,7 +295,7 @@ public:
         // the others (the level's) are left untouched here.
         const bool meets = !body0 || !body1 || !body0->getCharacterRigidBody() || !body1->getCharacterRigidBody() ||
                            KitSomeChildPairMeets(wrap0, wrap1);
-        if (meets || m_innerRan)
+        if ((meets || m_innerRan) && !innerIdle(wrap0, wrap1, result->m_closestPointDistanceThreshold))
         {
             m_inner->processCollision(wrap0, wrap1, info, result);
             m_innerRan = true;
@@ -287,6 +332,21 @@ public:
     }
 
 private:
+    // Whether Bullet's contact pass would do nothing in this call (above).
+    bool innerIdle(const btCollisionObjectWrapper* wrap0, const btCollisionObjectWrapper* wrap1,
+                   btScalar threshold)
+    {
+        const EKitListChildren children0 = KitListChildren(wrap0->getCollisionShape());
+        if (children0 == EKitListChildren::Mixed)
+            return false;
+        const EKitListChildren children1 = KitListChildren(wrap1->getCollisionShape());
+        if (children1 == EKitListChildren::Mixed || children1 == children0)
+            return false;
+        m_manifolds.resize(0);
+        m_inner->getAllContactManifolds(m_manifolds);
+        return m_manifolds.size() == 0 && !hkKitCompoundLeavesMeet(wrap0, wrap1, threshold);
+    }
+
     btCollisionAlgorithm* m_inner;
     btPersistentManifold* m_gap;
     btManifoldArray m_manifolds;

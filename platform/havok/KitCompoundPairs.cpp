@@ -22,6 +22,33 @@
 
 namespace
 {
+// Whether a rotation is exactly the identity: upright characters and level
+// sections are placed unrotated, and Bullet's sums with the identity's ones
+// and zeros give back the values they start from (but for the sign of an
+// exact zero, which no test of bounds tells apart).
+bool kitUnrotated(const btMatrix3x3& basis)
+{
+    return basis[0][0] == 1.0f && basis[1][1] == 1.0f && basis[2][2] == 1.0f && basis[0][1] == 0.0f &&
+           basis[0][2] == 0.0f && basis[1][0] == 0.0f && basis[1][2] == 0.0f && basis[2][0] == 0.0f &&
+           basis[2][1] == 0.0f;
+}
+
+// a * b, the values Bullet's product gives.
+btTransform kitTimes(const btTransform& a, const btTransform& b)
+{
+    if (kitUnrotated(a.getBasis()))
+        return btTransform(b.getBasis(), b.getOrigin() + a.getOrigin());
+    return a * b;
+}
+
+// a.inverse() * b, the values Bullet's product gives.
+btTransform kitRelative(const btTransform& a, const btTransform& b)
+{
+    if (kitUnrotated(a.getBasis()))
+        return btTransform(b.getBasis(), b.getOrigin() - a.getOrigin());
+    return a.inverse() * b;
+}
+
 // The nodes of one tree against those of the other placed by xform and
 // grown by the threshold, as Bullet's compound pair tests the two trees (the
 // same sums in the same order; the rotation's absolute value taken once).
@@ -30,16 +57,24 @@ class KitNodeTest
 public:
     KitNodeTest(const btTransform& xform, btScalar threshold)
         : m_xform(xform)
-        , m_absolute(xform.getBasis().absolute())
         , m_grow(threshold, threshold, threshold)
+        , m_moveOnly(kitUnrotated(xform.getBasis()))
     {
+        if (!m_moveOnly)
+            m_absolute = xform.getBasis().absolute();
     }
 
     // Whether node a meets node b of the other tree.
     bool meet(const btDbvtNode* a, const btDbvtNode* b) const
     {
         const btVector3 half = btScalar(0.5) * (b->volume.Maxs() - b->volume.Mins());
-        const btVector3 centre = m_xform(btScalar(0.5) * (b->volume.Maxs() + b->volume.Mins()));
+        const btVector3 middle = btScalar(0.5) * (b->volume.Maxs() + b->volume.Mins());
+        if (m_moveOnly)
+        {
+            const btVector3 centre = middle + m_xform.getOrigin();
+            return Intersect(a->volume, btDbvtVolume::FromMM(centre - half - m_grow, centre + half + m_grow));
+        }
+        const btVector3 centre = m_xform(middle);
         const btVector3 extent = half.dot3(m_absolute[0], m_absolute[1], m_absolute[2]);
         return Intersect(a->volume, btDbvtVolume::FromMM(centre - extent - m_grow, centre + extent + m_grow));
     }
@@ -48,6 +83,7 @@ private:
     btTransform m_xform;
     btMatrix3x3 m_absolute;
     btVector3 m_grow;
+    bool m_moveOnly;
 };
 
 // The pairs of tree nodes still to visit: a stack on the call's own
@@ -99,7 +135,7 @@ struct KitPlacedChild
             return;
         m_index = index;
         m_shape = compound.getChildShape(index);
-        m_place = world * compound.getChildTransform(index);
+        m_place = kitTimes(world, compound.getChildTransform(index));
         m_shape->getAabb(m_place, m_min, m_max);
         const btVector3 grow(threshold, threshold, threshold);
         m_min -= grow;
@@ -112,6 +148,52 @@ struct KitPlacedChild
     btVector3 m_min;
     btVector3 m_max;
 };
+
+// Walks the pairs of leaves of two compound trees that meet, as Bullet's
+// compound pair algorithm walks them (depth first, the last pair pushed
+// taken first; a pair is tested as it is pushed, so only meeting pairs are
+// stacked, and the same pairs are visited in the same order as testing
+// them when taken), calling leaves(child0, child1) for each until it
+// answers true. Returns whether one did.
+template <class FLeaves>
+bool kitWalkMeetingLeaves(const btDbvt& tree0, const btDbvt& tree1, const btCollisionObjectWrapper* wrap0,
+                          const btCollisionObjectWrapper* wrap1, btScalar threshold, FLeaves&& leaves)
+{
+    if (!tree0.m_root || !tree1.m_root)
+        return false;
+    const KitNodeTest test(kitRelative(wrap0->getWorldTransform(), wrap1->getWorldTransform()), threshold);
+    KitNodePairs pairs;
+    const auto push = [&](const btDbvtNode* a, const btDbvtNode* b)
+    {
+        if (test.meet(a, b))
+            pairs.push(a, b);
+    };
+    push(tree0.m_root, tree1.m_root);
+    while (!pairs.empty())
+    {
+        const auto [a, b] = pairs.pop();
+        if (a->isinternal() && b->isinternal())
+        {
+            push(a->childs[0], b->childs[0]);
+            push(a->childs[1], b->childs[0]);
+            push(a->childs[0], b->childs[1]);
+            push(a->childs[1], b->childs[1]);
+        }
+        else if (a->isinternal())
+        {
+            push(a->childs[0], b);
+            push(a->childs[1], b);
+        }
+        else if (b->isinternal())
+        {
+            push(a, b->childs[0]);
+            push(a, b->childs[1]);
+        }
+        else if (leaves(a->dataAsInt, b->dataAsInt))
+            return true;
+    }
+    return false;
+}
 
 class KitCompoundPairQuery final : public btCollisionAlgorithm
 {
@@ -173,44 +255,13 @@ private:
         const btDbvt* tree1 = static_cast<const btCompoundShape*>(wrap1->getCollisionShape())->getDynamicAabbTree();
         if (!tree0 || !tree1)
             return false;
-        if (!tree0->m_root || !tree1->m_root)
-            return true;
-        const btScalar threshold = result->m_closestPointDistanceThreshold;
-        const KitNodeTest test(wrap0->getWorldTransform().inverse() * wrap1->getWorldTransform(), threshold);
-        // Depth first, the last pair pushed taken first; a pair is tested as
-        // it is pushed, so only meeting pairs are stacked (the same pairs
-        // are visited in the same order as testing them when taken).
-        KitNodePairs pairs;
-        const auto push = [&](const btDbvtNode* a, const btDbvtNode* b)
-        {
-            if (test.meet(a, b))
-                pairs.push(a, b);
-        };
         KitPlacedChild placed0;
-        push(tree0->m_root, tree1->m_root);
-        while (!pairs.empty())
-        {
-            const auto [a, b] = pairs.pop();
-            if (a->isinternal() && b->isinternal())
-            {
-                push(a->childs[0], b->childs[0]);
-                push(a->childs[1], b->childs[0]);
-                push(a->childs[0], b->childs[1]);
-                push(a->childs[1], b->childs[1]);
-            }
-            else if (a->isinternal())
-            {
-                push(a->childs[0], b);
-                push(a->childs[1], b);
-            }
-            else if (b->isinternal())
-            {
-                push(a, b->childs[0]);
-                push(a, b->childs[1]);
-            }
-            else
-                processChildren(wrap0, wrap1, a->dataAsInt, b->dataAsInt, placed0, info, result);
-        }
+        kitWalkMeetingLeaves(*tree0, *tree1, wrap0, wrap1, result->m_closestPointDistanceThreshold,
+                             [&](int index0, int index1)
+                             {
+                                 processChildren(wrap0, wrap1, index0, index1, placed0, info, result);
+                                 return false;
+                             });
         return true;
     }
 
@@ -224,7 +275,7 @@ private:
         const btCollisionShape* child0 = placed0.m_shape;
         const btTransform& place0 = placed0.m_place;
         const btCollisionShape* child1 = compound1->getChildShape(index1);
-        const btTransform place1 = wrap1->getWorldTransform() * compound1->getChildTransform(index1);
+        const btTransform place1 = kitTimes(wrap1->getWorldTransform(), compound1->getChildTransform(index1));
         btVector3 min1, max1;
         child1->getAabb(place1, min1, max1);
         if (gCompoundCompoundChildShapePairCallback && !gCompoundCompoundChildShapePairCallback(child0, child1))
@@ -257,6 +308,14 @@ private:
 // algorithm and does not check the size asked for.
 static_assert(sizeof(KitCompoundPairQuery) <= sizeof(btCompoundCompoundCollisionAlgorithm));
 } // namespace
+
+bool hkKitCompoundLeavesMeet(const btCollisionObjectWrapper* wrap0, const btCollisionObjectWrapper* wrap1,
+                             btScalar threshold)
+{
+    const btDbvt* tree0 = static_cast<const btCompoundShape*>(wrap0->getCollisionShape())->getDynamicAabbTree();
+    const btDbvt* tree1 = static_cast<const btCompoundShape*>(wrap1->getCollisionShape())->getDynamicAabbTree();
+    return kitWalkMeetingLeaves(*tree0, *tree1, wrap0, wrap1, threshold, [](int, int) { return true; });
+}
 
 hkKitCompoundPairQueries::hkKitCompoundPairQueries(btCollisionAlgorithmCreateFunc* bullet)
     : m_bullet(bullet)

@@ -1,12 +1,15 @@
 // Kit shapes: type ids and boxes, list children and their keys, a list's
-// motion disc, mesh keys and subparts, and trees over meshes of few and of
-// many subparts.
+// motion disc, mesh keys and subparts, trees over meshes of few and of many
+// subparts, and the leaves of two lists' trees that meet.
 
 #include "platform/havok/KitBridgeBullet.h"
 #include "platform/havok/KitShapes.h"
 #include "tests/platform/havok/KitTestStart.h"
 #include "tests/platform/havok/KitWorldScene.h"
 
+#include <BulletCollision/CollisionDispatch/btCompoundCompoundCollisionAlgorithm.h>
+
+#include <random>
 #include <vector>
 
 namespace
@@ -264,5 +267,106 @@ TEST_F(KitShapes, ABoxDroppedOnAFlatTreeComesToRestAndSleeps)
             << "dropped from " << drop.height << " tilted " << drop.tiltDegrees;
         world->removeReference();
     }
+}
+
+// Whether Bullet's own compound pair algorithm reaches a pair of leaves of
+// the two trees: it asks the child pair hook about each pair it reaches.
+bool BulletReachesALeafPair(btCollisionDispatcher& dispatcher, const btCollisionObjectWrapper& a,
+                            const btCollisionObjectWrapper& b, btScalar threshold)
+{
+    static int s_reached;
+    s_reached = 0;
+    const btShapePairCallback previous = gCompoundCompoundChildShapePairCallback;
+    gCompoundCompoundChildShapePairCallback = [](const btCollisionShape*, const btCollisionShape*)
+    {
+        ++s_reached;
+        return false;
+    };
+    btCompoundCompoundCollisionAlgorithm::CreateFunc create;
+    btCollisionAlgorithmConstructionInfo info(&dispatcher, 0);
+    btCollisionAlgorithm* algorithm = create.CreateCollisionAlgorithm(info, &a, &b);
+    btManifoldResult result(&a, &b);
+    result.m_closestPointDistanceThreshold = threshold;
+    algorithm->processCollision(&a, &b, btDispatcherInfo(), &result);
+    algorithm->~btCollisionAlgorithm();
+    dispatcher.freeCollisionAlgorithm(algorithm);
+    gCompoundCompoundChildShapePairCallback = previous;
+    return s_reached > 0;
+}
+
+TEST_F(KitShapes, TwoListsLeavesMeetWhereBulletsCompoundPairReachesALeafPair)
+{
+    // A character's list (one capsule above the feet) and a section's list of
+    // four boxes standing apart, two levels of tree each side.
+    btCapsuleShapeZ capsule(0.4f, 1.0f);
+    btCompoundShape character;
+    character.addChildShape(btTransform(btQuaternion::getIdentity(), btVector3(0, 0, 0.9f)), &capsule);
+    btBoxShape block(btVector3(0.5f, 0.5f, 0.5f));
+    btCompoundShape section;
+    for (const btVector3& at : {btVector3(-3, 0, 0.5f), btVector3(3, 0, 0.5f), btVector3(0, -3, 0.5f),
+                                btVector3(0, 3, 0.5f)})
+        section.addChildShape(btTransform(btQuaternion::getIdentity(), at), &block);
+    btDefaultCollisionConfiguration configuration;
+    btCollisionDispatcher dispatcher(&configuration);
+    btCollisionObject characterObject;
+    characterObject.setCollisionShape(&character);
+    btCollisionObject sectionObject;
+    sectionObject.setCollisionShape(&section);
+
+    const auto both = [&](const btTransform& characterAt, const btTransform& sectionAt, btScalar threshold,
+                          bool& bullet, bool& leaves)
+    {
+        const btCollisionObjectWrapper a(nullptr, &character, &characterObject, characterAt, -1, -1);
+        const btCollisionObjectWrapper b(nullptr, &section, &sectionObject, sectionAt, -1, -1);
+        bullet = BulletReachesALeafPair(dispatcher, a, b, threshold);
+        leaves = hkKitCompoundLeavesMeet(&a, &b, threshold);
+    };
+    const btTransform identity = btTransform::getIdentity();
+    const auto feetAt = [](btScalar x, btScalar y, btScalar z)
+    { return btTransform(btQuaternion::getIdentity(), btVector3(x, y, z)); };
+
+    struct SCase
+    {
+        const char* what;
+        btTransform character;
+        btScalar threshold;
+        bool meet;
+    };
+    const SCase cases[] = {
+        {"in the middle, inside the section's bounds but clear of every box", feetAt(0, 0, 0), 0.0f, false},
+        {"against a box", feetAt(-2.3f, 0, 0), 0.0f, true},
+        {"a few centimetres from a box", feetAt(-2.05f, 0, 0), 0.0f, false},
+        {"a few centimetres from a box, within the threshold", feetAt(-2.05f, 0, 0), 0.1f, true},
+        {"far above", feetAt(-3, 0, 5), 0.1f, false},
+        {"turned, leaning into a box", btTransform(btQuaternion(btVector3(1, 1, 0).normalized(), 0.6f),
+                                                   btVector3(-2.1f, 0.3f, 0)),
+         0.0f, true},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        bool bullet = false, leaves = false;
+        both(c.character, identity, c.threshold, bullet, leaves);
+        EXPECT_EQ(bullet, c.meet);
+        EXPECT_EQ(leaves, c.meet);
+    }
+
+    // And wherever both lists stand, turned or not, near the boxes' faces.
+    std::mt19937 random(7);
+    std::uniform_real_distribution<float> place(-4.5f, 4.5f), height(-1.5f, 1.5f), angle(-0.5f, 0.5f);
+    int meetings = 0;
+    for (int i = 0; i < 2000; ++i)
+    {
+        const bool turned = i % 2 == 1;
+        const btQuaternion turn = turned ? btQuaternion(angle(random), angle(random), angle(random))
+                                         : btQuaternion::getIdentity();
+        const btTransform sectionAt = i % 4 < 2 ? identity : feetAt(0.25f, -0.5f, 0.125f);
+        bool bullet = false, leaves = false;
+        both(btTransform(turn, btVector3(place(random), place(random), height(random))), sectionAt,
+             i % 3 == 0 ? 0.05f : 0.0f, bullet, leaves);
+        ASSERT_EQ(leaves, bullet) << "placement " << i;
+        meetings += bullet ? 1 : 0;
+    }
+    EXPECT_GT(meetings, 200) << "the placements should meet the boxes often";
 }
 } // namespace
