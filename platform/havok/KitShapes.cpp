@@ -16,6 +16,7 @@
 #include <BulletCollision/CollisionShapes/btTriangleInfoMap.h>
 #include <BulletCollision/CollisionShapes/btScaledBvhTriangleMeshShape.h>
 
+#include <atomic>
 #include <cmath>
 
 namespace
@@ -490,7 +491,20 @@ void hkpListShape::setCollisionFilterInfo(hkpShapeKey key, hkUint32 filterInfo)
     if (key >= hkpShapeKey(m_children.getSize()) || m_children[int(key)].m_filterInfo == filterInfo)
         return;
     m_children[int(key)].m_filterInfo = filterInfo;
+    countChange();
+}
+
+namespace
+{
+std::atomic<hkUint32> gKitListChanges{0};
+} // namespace
+
+hkUint32 hkpListShape::getChangesOfAllLists() { return gKitListChanges.load(std::memory_order_relaxed); }
+
+void hkpListShape::countChange()
+{
     ++m_changeCount;
+    gKitListChanges.fetch_add(1, std::memory_order_relaxed);
 }
 
 void hkpListShape::enableChild(hkpShapeKey key) { setChildEnabled(key, true); }
@@ -509,7 +523,7 @@ void hkpListShape::setChildEnabled(hkpShapeKey key, bool enabled)
         m_children[int(key)].m_enabled == enabled)
         return;
     m_children[int(key)].m_enabled = enabled;
-    ++m_changeCount;
+    countChange();
     syncBulletChildren(key);
 }
 

@@ -278,6 +278,9 @@ public:
     // Goes up with every change of a filter word or enable bit, so that the
     // world can drop the contacts of the bodies that use the list.
     hkUint32 getChangeCount() const { return m_changeCount; }
+    // Goes up with every such change of any list: while it stands, no list's
+    // count has moved.
+    static hkUint32 getChangesOfAllLists();
 
 private:
     struct Child
@@ -290,6 +293,7 @@ private:
     // Bullet's compound holds the enabled children in key order: the ones
     // from key on are taken out and the enabled ones put back.
     void syncBulletChildren(hkpShapeKey from) const;
+    void countChange();
 
     hkArray<Child> m_children;
     ReferencePolicy m_policy;

@@ -879,6 +879,13 @@ bool hkpWorld::dropStaleListPairs()
 {
     if (m_listBodies == 0)
         return false;
+    // The bodies' counts were those of their lists after the last look (or
+    // when they came in or were refiltered): no list changed since, none is
+    // stale.
+    const hkUint32 changes = hkpListShape::getChangesOfAllLists();
+    if (changes == m_listChangesSeen)
+        return false;
+    m_listChangesSeen = changes;
     bool dropped = false;
     btOverlappingPairCache* pairs = m_bullet->getBroadphase()->getOverlappingPairCache();
     for (hkpEntity* entity : m_entities)

@@ -328,6 +328,7 @@ private:
     // Bodies here whose shapes hold lists: while none does, no pair can go
     // stale by a list's change.
     int m_listBodies = 0;
+    hkUint32 m_listChangesSeen = 0; // of all lists, at the last look for stale pairs
     bool m_integrated = false; // an integration half waits for advanceTime
     bool m_destroying = false;
     std::recursive_mutex m_lock;
