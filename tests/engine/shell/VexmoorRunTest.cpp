@@ -5791,9 +5791,11 @@ TEST_F(VexmoorRun, TheDeathMenuRestartsTheLevelAndTheHeroGameAndCheatsRunFromThe
         ASSERT_TRUE(question.Read(shotAfter(game, "playthrough: restart_level", asked))) << Log();
         // The observer's picture may come before the question is drawn.
         if (newRun(death, question).second == 0)
+        {
             ASSERT_TRUE(PhotographUntil(game, window, question,
                                         [&](const SPicture& shot) { return newRun(death, shot).second != 0; }))
                 << Log();
+        }
         // Yes, the question's first answer, stands in the page's spacer.
         clickNewRun(window, death, question);
         ASSERT_TRUE(WaitForLog(game, "hazard: done already", asked)) << Log();
