@@ -181,19 +181,49 @@ int KitPointCount(btCollisionAlgorithm& algorithm, btManifoldArray& manifolds)
 // passes.
 constexpr int kKitMostChildrenLookedAt = 4;
 
+// What the children of a compound with a tree all are: convex (a
+// character's list; an empty list counts as one), meshes (a level section's
+// list of mesh trees: concave shapes that Bullet meets a convex one with by
+// its convex-against-mesh algorithm, which makes its manifold as it is made;
+// not planes), or neither (also any other shape). Read from the compound's
+// own child records, not from the children.
+enum class EKitListChildren
+{
+    Mixed,
+    Convex,
+    Meshes
+};
+
+bool KitMeshChild(int shapeType)
+{
+    return btBroadphaseProxy::isConcave(shapeType) && shapeType != STATIC_PLANE_PROXYTYPE;
+}
+
+EKitListChildren KitListChildren(const btCollisionShape* shape)
+{
+    if (!shape->isCompound() || !static_cast<const btCompoundShape*>(shape)->getDynamicAabbTree())
+        return EKitListChildren::Mixed;
+    const auto* compound = static_cast<const btCompoundShape*>(shape);
+    // Bullet hands the records out only through a non-const getter; read.
+    const btCompoundShapeChild* children = const_cast<btCompoundShape*>(compound)->getChildList();
+    bool convex = true;
+    bool meshes = true;
+    for (int i = 0; i < compound->getNumChildShapes(); ++i)
+    {
+        convex = convex && btBroadphaseProxy::isConvex(children[i].m_childShapeType);
+        meshes = meshes && KitMeshChild(children[i].m_childShapeType);
+    }
+    return convex ? EKitListChildren::Convex : meshes ? EKitListChildren::Meshes : EKitListChildren::Mixed;
+}
+
 // The compound of a shape with a tree and a few children, all convex; null
 // for any other shape.
 const btCompoundShape* KitFewConvexChildren(const btCollisionShape* shape)
 {
-    if (!shape->isCompound())
+    if (KitListChildren(shape) != EKitListChildren::Convex)
         return nullptr;
     const auto* compound = static_cast<const btCompoundShape*>(shape);
-    if (!compound->getDynamicAabbTree() || compound->getNumChildShapes() > kKitMostChildrenLookedAt)
-        return nullptr;
-    for (int i = 0; i < compound->getNumChildShapes(); ++i)
-        if (!compound->getChildShape(i)->isConvex())
-            return nullptr;
-    return compound;
+    return compound->getNumChildShapes() <= kKitMostChildrenLookedAt ? compound : nullptr;
 }
 
 // False when both shapes are compounds with trees and a few convex
@@ -213,44 +243,6 @@ bool KitSomeChildPairMeets(const btCollisionObjectWrapper* wrap0, const btCollis
             if (gCompoundCompoundChildShapePairCallback(compound0->getChildShape(i), compound1->getChildShape(j)))
                 return true;
     return false;
-}
-
-// What the children of a compound with a tree all are: convex (a
-// character's list), meshes (a level section's list of mesh trees: concave
-// shapes that Bullet meets a convex one with by its convex-against-mesh
-// algorithm, which makes its manifold as it is made; not planes), or
-// neither (also any other shape). Read from the compound's own child
-// records, not from the children.
-enum class EKitListChildren
-{
-    Mixed,
-    Convex,
-    Meshes
-};
-
-bool KitMeshChild(int shapeType)
-{
-    return btBroadphaseProxy::isConcave(shapeType) && shapeType != STATIC_PLANE_PROXYTYPE;
-}
-
-EKitListChildren KitListChildren(const btCollisionShape* shape)
-{
-    if (!shape->isCompound() || !static_cast<const btCompoundShape*>(shape)->getDynamicAabbTree())
-        return EKitListChildren::Mixed;
-    const auto* compound = static_cast<const btCompoundShape*>(shape);
-    const int count = compound->getNumChildShapes();
-    if (count == 0)
-        return EKitListChildren::Mixed;
-    // Bullet hands the records out only through a non-const getter; read.
-    const btCompoundShapeChild* children = const_cast<btCompoundShape*>(compound)->getChildList();
-    const bool convex = btBroadphaseProxy::isConvex(children[0].m_childShapeType);
-    if (!convex && !KitMeshChild(children[0].m_childShapeType))
-        return EKitListChildren::Mixed;
-    for (int i = 1; i < count; ++i)
-        if (convex ? !btBroadphaseProxy::isConvex(children[i].m_childShapeType)
-                   : !KitMeshChild(children[i].m_childShapeType))
-            return EKitListChildren::Mixed;
-    return convex ? EKitListChildren::Convex : EKitListChildren::Meshes;
 }
 
 // Bullet's algorithm of a pair of a character body and another body, with

@@ -21,6 +21,9 @@
 
 namespace
 {
+// Changes of every list's filter words and enable bits (see
+// hkpListShape::getChangesOfAllLists).
+std::atomic<hkUint32> gKitListChanges{0};
 constexpr int kKitShapesBadIndexType = 0x4b570101;
 constexpr int kKitShapesCodeDoesNotFit = 0x4b570102;
 
@@ -493,11 +496,6 @@ void hkpListShape::setCollisionFilterInfo(hkpShapeKey key, hkUint32 filterInfo)
     m_children[int(key)].m_filterInfo = filterInfo;
     countChange();
 }
-
-namespace
-{
-std::atomic<hkUint32> gKitListChanges{0};
-} // namespace
 
 hkUint32 hkpListShape::getChangesOfAllLists() { return gKitListChanges.load(std::memory_order_relaxed); }
 
