@@ -73,6 +73,9 @@ public:
     // --- Execution ---
     bool Execute(String line, bool saveToHistory);
     bool CallExecute();
+    // Runs a trimmed line; a command's handed-back input line goes to
+    // newInputLine when there is one.
+    bool RunLine(const String& line, String* newInputLine);
     bool CallHelp();
     void SaveCommandToHistory(String line);
     static void ConsoleVarChanged(String name, CVar* var);

@@ -246,17 +246,24 @@ void CConsole::PrintCommandError(const String& text)
         PrintF(nullptr, eConsoleColorError, "%s\n", text.c_str());
 }
 
+// A line from a script or a file: what the player is typing (the input line,
+// its caret and the history being browsed) stays as it is.
 bool CConsole::Execute(String line, bool saveToHistory)
 {
-    m_inputLine = line;
     m_saveToHistory = saveToHistory;
-    return CallExecute();
+    return RunLine(line.Trim(), nullptr);
 }
 
+// The typed line: it is cleared, and a command may hand back the next one.
 bool CConsole::CallExecute()
 {
     const String line = m_inputLine.Trim();
-    m_inputLine = line;
+    m_inputLine = String();
+    return RunLine(line, &m_inputLine);
+}
+
+bool CConsole::RunLine(const String& line, String* newInputLine)
+{
     if (line.IsEmpty())
         return true;
     CCommands::CParsedLine commands;
@@ -264,7 +271,6 @@ bool CConsole::CallExecute()
     if (m_saveToHistory)
         SaveCommandToHistory(line);
     PrintF(nullptr, eConsoleColorCommand, "> %s\n", line.c_str());
-    m_inputLine = String();
     for (auto it = commands.begin(); it != commands.end(); ++it)
     {
         CCommands::CCommandCallReturn result;
@@ -273,8 +279,8 @@ bool CConsole::CallExecute()
             PrintCommandError(result.m_text);
             return false;
         }
-        if (!result.m_newInputLine.IsEmpty())
-            m_inputLine = result.m_newInputLine;
+        if (newInputLine && !result.m_newInputLine.IsEmpty())
+            *newInputLine = result.m_newInputLine;
         if (!result.m_text.IsEmpty())
             PrintF(nullptr, eConsoleColorNormal, "%s\n", result.m_text.c_str());
     }

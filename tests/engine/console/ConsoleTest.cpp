@@ -142,23 +142,33 @@ TEST_F(ConsoleTest, EnterEchoesRunsAndPrintsAnswersAndErrors)
         const char* line;
         bool ok;
         std::vector<std::string> lines; // output, current empty line last
-        const char* input;              // input line afterwards
     };
     const SCase cases[] = {
-        {"probe ok", true, {"> probe ok", "probe answered", ""}, ""},
-        {"probe fail", false, {"> probe fail", "probe failed", ""}, ""},
-        {"probe silent", false, {"> probe silent", "Unknown error", ""}, ""},
-        {"probe line", true, {"> probe line", ""}, "next line"},
-        {"no_such_command", false, {"> no_such_command", "Unknown function: no_such_command", ""}, ""},
-        {"  probe ok  ", true, {"> probe ok", "probe answered", ""}, ""},
-        {"   ", true, {}, ""},
+        {"probe ok", true, {"> probe ok", "probe answered", ""}},
+        {"probe fail", false, {"> probe fail", "probe failed", ""}},
+        {"probe silent", false, {"> probe silent", "Unknown error", ""}},
+        {"probe line", true, {"> probe line", ""}},
+        {"no_such_command", false, {"> no_such_command", "Unknown function: no_such_command", ""}},
+        {"  probe ok  ", true, {"> probe ok", "probe answered", ""}},
+        {"   ", true, {}},
     };
     for (const SCase& test : cases)
     {
+        // A script's line runs in the frame the player is typing a line of
+        // their own: the typed half line, its caret and the history browsed
+        // stay as they were.
         SetUp();
-        EXPECT_EQ(GConsole.Execute(String(test.line), true), test.ok) << test.line;
+        GConsole.SaveCommandToHistory(String("older"));
+        Open();
+        Type("scr");
+        Press(KeyArrowLeft);
+        EXPECT_EQ(GConsole.Execute(String(test.line), false), test.ok) << test.line;
         EXPECT_EQ(Lines(), test.lines) << test.line;
-        EXPECT_EQ(Input(), test.input) << test.line;
+        EXPECT_EQ(Input(), "scr") << test.line;
+        EXPECT_EQ(GConsole.m_cursor, 2) << test.line;
+        Type("een");
+        Press(KeyArrowUp);
+        EXPECT_EQ(Input(), "older") << test.line;
         TearDown();
     }
 

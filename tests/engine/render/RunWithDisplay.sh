@@ -13,21 +13,24 @@ export TSAN_OPTIONS="${TSAN_OPTIONS:+$TSAN_OPTIONS:}suppressions=$(dirname "$sup
 # LeakSanitizer stops every thread for its exit check; now and then its
 # tracer itself crashes on a thread of the GL driver that is just ending
 # ("LeakSanitizer has encountered a fatal error"), whatever the program did.
-# Such a run says nothing about the program, so it is run again (at most
-# three runs in all; a loaded machine can hit it twice); any other failure, a
-# leak report among them, stands.
+# Only then, and only when every case of the program passed before it, is the
+# program run once more, and the output says so: a run with a failed case
+# stands as it is, a leak report among them.
+tracer_failed_after_passing() {
+  grep -q "LeakSanitizer has encountered a fatal error" "$1" &&
+    grep -q '^\[  PASSED  \]' "$1" &&
+    ! grep -q '^\[  FAILED  \]' "$1"
+}
 run() {
   output=$(mktemp)
   "$@" >"$output" 2>&1
   result=$?
-  tries=1
-  while [ $result -ne 0 ] && [ $tries -lt 3 ] && grep -q "LeakSanitizer has encountered a fatal error" "$output"; do
+  if [ $result -ne 0 ] && tracer_failed_after_passing "$output"; then
     cat "$output"
-    echo "== LeakSanitizer's tracer failed; running the program again" >&2
+    echo "== RERUN: every case passed, then LeakSanitizer's tracer failed at exit; running the program once more" >&2
     "$@" >"$output" 2>&1
     result=$?
-    tries=$((tries + 1))
-  done
+  fi
   cat "$output"
   rm -f "$output"
   return $result

@@ -4305,7 +4305,8 @@ TEST_F(VexmoorRun, TheProfileScreenShowsTheStatisticsOfTheLocalAndTheLinkedProfi
     if (std::system("command -v xdotool > /dev/null 2>&1") != 0)
         GTEST_SKIP() << "xdotool is not installed (tools/setup.sh installs it)";
     m_switches.clear();
-    WriteText("menus.cfg", "sqrun menus\n");
+    // The observer's empty command marks the main menu as taking input.
+    WriteText("menus.cfg", "sqrun menus \"\"\n");
     // The rows of white text across the middle of the picture, top to
     // bottom.
     const auto textBands = [](const SPicture& shot) { return TextBands(shot, 0.15, 0.85, 0.0, 1.0); };
@@ -4317,7 +4318,7 @@ TEST_F(VexmoorRun, TheProfileScreenShowsTheStatisticsOfTheLocalAndTheLinkedProfi
         if (!WaitForLog(game, "CSystem::InitFinalize"))
             return false;
         Keys(window, "space");
-        if (!WaitForLog(game, "playthrough: main"))
+        if (!WaitForLog(game, "playthrough: main") || !WaitForLog(game, "menus: then "))
             return false;
         Keys(window, "Down Down Return");
         if (!WaitForLog(game, "playthrough: profile"))
@@ -4834,7 +4835,8 @@ TEST_F(VexmoorRun, TheLeaderboardsShowTheSampleBoardOfTheLinkedProfileAndAnArena
         GTEST_SKIP() << "xdotool is not installed (tools/setup.sh installs it)";
     namespace fs = std::filesystem;
     m_switches.clear();
-    WriteText("menus.cfg", "sqrun menus\n");
+    // The observer's empty command marks the main menu as taking input.
+    WriteText("menus.cfg", "sqrun menus \"\"\n");
     fs::create_directories(Path("home/Quillmark/Vexmoor"));
     fs::copy(USERSERVICE_SAMPLE_PATH, Path("home/Quillmark/Vexmoor/userservice"), fs::copy_options::recursive);
     // A profile archive holding only its meta is a new profile.
@@ -4855,6 +4857,7 @@ TEST_F(VexmoorRun, TheLeaderboardsShowTheSampleBoardOfTheLinkedProfileAndAnArena
     ASSERT_FALSE(window.empty());
     Keys(window, "space");
     ASSERT_TRUE(WaitForLog(game, "playthrough: main")) << Log();
+    ASSERT_TRUE(WaitForLog(game, "menus: then ")) << Log();
     Keys(window, "Down Down Return");
     ASSERT_TRUE(WaitForLog(game, "playthrough: profile")) << Log();
     // The linked profile loads first (its box, one line of text, the
@@ -6244,8 +6247,10 @@ TEST_F(VexmoorRun, TheModsListKeepsTheEnabledModAndItsOrderForTheNextStartAndThe
         window = GameWindow(game);
         ASSERT_FALSE(window.empty());
         Xdo("mousemove 0 0");
-        // The main menu's Extras, then the extras' first row.
+        // The main menu's Extras, then the extras' first row, once the
+        // observer's start-up command marks the menu as taking input.
         ASSERT_TRUE(WaitForLog(game, "playthrough: main")) << Log();
+        ASSERT_TRUE(WaitForLog(game, "menus: then ")) << Log();
         ASSERT_TRUE(ClickMenuRow(game, window, 8, 6)) << Log();
         ASSERT_TRUE(WaitForLog(game, "playthrough: extras")) << Log();
         ASSERT_TRUE(ClickMenuRow(game, window, 6, 1)) << Log();
