@@ -11,6 +11,7 @@
 #include "engine/ui/UIWindowSkin.h"
 #include "game/GlobalNames.h"
 
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -124,6 +125,12 @@ String CGameMenuMods::ReadText(const String& path)
     if (read <= 0)
         return String();
     bytes[size_t(read)] = '\0';
+    // A mod's texts are outside input: say once where one is cut short.
+    if (size > MaxTextFileBytes)
+        GLogSystem.PrintF(nullptr, LOG_WARNING, "Mods: %s is cut to its first %d bytes\n", path.c_str(),
+                          int(MaxTextFileBytes));
+    if (std::memchr(bytes.data(), '\0', size_t(read)))
+        GLogSystem.PrintF(nullptr, LOG_WARNING, "Mods: %s holds a zero byte; its text ends there\n", path.c_str());
     return String(bytes.data());
 }
 

@@ -323,12 +323,13 @@ TEST_F(GameMenuModsFiles, DamagedFilesGiveWhatTheyHoldUpToTheLimitAndTheFirstZer
         const char* name;
         std::string bytes;
         std::wstring caption;
+        bool zeroByte;
     };
     const SCase cases[] = {
-        {"empty", "", L"MOD"},
-        {"zero bytes", std::string("ab\0cd", 5), L"AB"},
-        {"a zero byte first", std::string("\0ab", 3), L"MOD"},
-        {"invalid sequences", "\xff\xfe\xc3(", L"\u00ff\u00fe\u00c3("},
+        {"empty", "", L"MOD", false},
+        {"zero bytes", std::string("ab\0cd", 5), L"AB", true},
+        {"a zero byte first", std::string("\0ab", 3), L"MOD", true},
+        {"invalid sequences", "\xff\xfe\xc3(", L"\u00ff\u00fe\u00c3(", false},
     };
     for (const SCase& c : cases)
     {
@@ -337,15 +338,22 @@ TEST_F(GameMenuModsFiles, DamagedFilesGiveWhatTheyHoldUpToTheLimitAndTheFirstZer
         Write("mod/caption.txt", c.bytes);
         Write("mod/info.txt", c.bytes);
         TDynArray<CGameMenuMods::CMod> mods;
+        CWarningLog log;
         CGameMenuMods::FindMods(String(Mods().c_str()), String(), Fit(), mods);
         ASSERT_EQ(mods.Count(), 1u);
         EXPECT_EQ(ModText(mods[0].m_caption), c.caption);
         EXPECT_EQ(ModText(mods[0].m_info), c.caption == L"MOD" ? L"" : c.caption);
+        // Each damaged file says so once.
+        EXPECT_EQ(log.Count("holds a zero byte; its text ends there"), c.zeroByte ? 2 : 0);
+        EXPECT_EQ(log.m_lines.size(), c.zeroByte ? 2u : 0u);
     }
     // A file larger than the limit is read up to it: its end is never seen.
     AddMod("big");
     Write("big/info.txt", std::string(CGameMenuMods::MaxTextFileBytes, 'a') + "b");
+    CWarningLog log;
     const String read = CGameMenuMods::ReadText(String((Mods() + "/big/info.txt").c_str()));
+    EXPECT_EQ(log.m_lines, std::vector<std::string>{"Mods: " + Mods() + "/big/info.txt is cut to its first " +
+                                                    std::to_string(CGameMenuMods::MaxTextFileBytes) + " bytes\n"});
     EXPECT_EQ(read.Length(), CGameMenuMods::MaxTextFileBytes);
     EXPECT_LT(read.GetBuffer().Find('b', 0), 0);
     Write("big/info.txt", std::string(3 * CGameMenuMods::MaxTextFileBytes, 'a'));
