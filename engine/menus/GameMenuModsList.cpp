@@ -1,6 +1,7 @@
 // The mods list's model: the mod entries, finding the folders, reading and
 // preparing their texts, the stored order and the two stored lists.
 #include "core/base/UniStringBuffer.h"
+#include "core/files/FileSearch.h"
 #include "core/files/FileSystem.h"
 #include "core/log/Log.h"
 #include "engine/menus/GameMenuManager.h"
@@ -171,6 +172,13 @@ void CGameMenuMods::FindMods(const String& modsFolder, const String& active, con
     const String listed = CFileSystem::CheckDirectoryPath(modsFolder);
     CFileSystem::CFileList folders;
     GFileSystem.FindDirectories(modsFolder, folders, false);
+    // Only real folders are mods: files, links (to folders outside or to
+    // themselves) and other entries are left out, each with a line.
+    TDynArray<String> others;
+    FindFilesSys(modsFolder, String("*"), others, nullptr, false);
+    for (const String& other : others)
+        GLogSystem.PrintF(nullptr, LOG_WARNING, "Mods: '%s' left out: not a folder (a file or a link)\n",
+                          CFileSystem::GetFullFileName(other).c_str());
     for (uint32_t i = 0; i < folders.Count(); ++i)
     {
         const String& path = folders[i];

@@ -284,20 +284,28 @@ TEST_F(GameMenuModsTexts, DescriptionsAreWrappedToFourLinesAndDotsAfterTheFourth
 
 using GameMenuModsFiles = GameMenuModsTest;
 
-TEST_F(GameMenuModsFiles, EachFolderIsAModWithItsNameWholeAndNamesWithASemicolonAreLeftOut)
+TEST_F(GameMenuModsFiles, EachFolderIsAModWithItsNameWholeAndWhatIsLeftOutSaysWhy)
 {
     AddMod("ui.pack", "Packed");
     AddMod("a;b", "Semicolon");
     AddMod("plain");
     Write("loose.txt", "not a mod");
+    // Links are not followed: one out of the folder, one to itself.
+    std::filesystem::create_directories(m_folder + "/elsewhere");
+    std::filesystem::create_directory_symlink(m_folder + "/elsewhere", Mods() + "/outside");
+    std::filesystem::create_symlink(Mods() + "/loop", Mods() + "/loop");
     TDynArray<CGameMenuMods::CMod> mods;
     CWarningLog log;
     CGameMenuMods::FindMods(String(Mods().c_str()), String("plain;x"), Fit(), mods);
     std::vector<std::string> found = Folders(mods);
     std::sort(found.begin(), found.end());
     EXPECT_EQ(found, (std::vector<std::string>{"plain", "ui.pack"}));
-    EXPECT_EQ(log.m_lines,
-              (std::vector<std::string>{"Mods: folder 'a;b' left out: a name with ';' cannot be stored\n"}));
+    std::vector<std::string> lines = log.m_lines;
+    std::sort(lines.begin(), lines.end());
+    EXPECT_EQ(lines, (std::vector<std::string>{"Mods: 'loop' left out: not a folder (a file or a link)\n",
+                                               "Mods: 'loose.txt' left out: not a folder (a file or a link)\n",
+                                               "Mods: 'outside' left out: not a folder (a file or a link)\n",
+                                               "Mods: folder 'a;b' left out: a name with ';' cannot be stored\n"}));
     for (uint32_t i = 0; i < mods.Count(); ++i)
     {
         const bool plain = mods[i].m_folder == String("plain");
