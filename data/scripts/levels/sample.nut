@@ -683,11 +683,11 @@
             local at = ZoneMiddle(this[marker.Zone]);
             local light = ::CEntityLight.Create(0, -2.0);
             light.SetLightType(0);
-            light.SetRange(3.0, 0.5);
+            light.SetRange(2.5, 0.5);
             light.SetColor(marker.Colour[0], marker.Colour[1], marker.Colour[2]);
-            light.SetIntensity(3.0);
+            light.SetIntensity(1.5);
             light.SetSpecularIntensity(1.0);
-            light.SetPosition(at[0], at[1], 1.2);
+            light.SetPosition(at[0], at[1], 2.0);
             m_markers.append(light);
             local sparks = ::CEntityParticleEmitter.CreateEmptyEmitter(0);
             sparks.SetParticlesMax(48);
@@ -763,6 +763,7 @@
                 return;
             exit.done = true;
             print("level: the player reached the exit\n");
+            ::q_World.qm_User.ReachedExit();
             ::QSaveGameSystem.InitialSaveGameAndProfileRequestDelayed(::q_World.m_levelName, checkpoint, false);
             ::QMenu.LevelCompleted(playerId);
         });

@@ -69,15 +69,17 @@ class CPlayerView
 
 // The HUD of play (vx/hud/sample_hud): shown while a level's player is
 // placed, its bar the player's health, its number the ammunition held, its
-// crosshair at the centre while the game's option shows one. The engine
-// draws it only while the game runs, so the menus' pause hides it.
+// crosshair at the centre while the game's option shows one. A menu over
+// the game hides it, paused or not (the level results), and it shows again
+// once the menus have closed.
 class CPlayHud
 {
     m_id = -1;
     m_health = null;
     m_ammo = null;
     m_crosshair = null;
-    m_shown = null; // what the items show: [health, ammo, crosshair]
+    m_root = null;
+    m_shown = null; // what the items show: [health, ammo, crosshair, the whole HUD]
 
     function IsShown() { return m_id != -1; }
     function Start()
@@ -92,10 +94,11 @@ class CPlayHud
             print("hud: none\n");
             return;
         }
+        m_root = root;
         m_health = root.FindItem("health");
         m_ammo = root.FindItem("ammo");
         m_crosshair = root.FindItem("crosshair");
-        m_shown = [null, null, null];
+        m_shown = [null, null, null, true];
         print("hud: shown " + m_id + "\n");
     }
     function Stop()
@@ -104,7 +107,7 @@ class CPlayHud
             return;
         ::CVuriviru.Stop(m_id);
         m_id = -1;
-        m_health = m_ammo = m_crosshair = null;
+        m_root = m_health = m_ammo = m_crosshair = null;
         print("hud: hidden\n");
     }
     function Update(user)
@@ -123,6 +126,13 @@ class CPlayHud
         {
             m_shown[1] = ammo;
             m_ammo.SetText(ammo.tostring());
+        }
+        // A menu over the running game (the level results) covers it.
+        local shown = ::q_menuManager.Size() == 0;
+        if (shown != m_shown[3])
+        {
+            m_shown[3] = shown;
+            ::CVuriviru.SetAlpha(m_id, shown ? 1.0 : 0.0);
         }
         local crosshair = ::CVar.GetVar("s_hud_crosshair").GetInt() != 0;
         if (crosshair != m_shown[2])
@@ -144,6 +154,7 @@ class CUser
     m_view = null;     // the player's view (CPlayerView)
     m_hud = null;      // the HUD of play (CPlayHud)
     m_health = 100.0;  // of MaxHealth
+    m_levelPoints = 0; // reached in the running level
 
     constructor()
     {
@@ -171,6 +182,7 @@ class CUser
         m_dead = true;
         m_health = 0.0;
         qm_Profile.m_playthroughDeaths++;
+        qm_Profile.qm_ProfileDeaths++;
         print("player died\n");
         return true;
     }
@@ -205,8 +217,10 @@ class CUser
     }
 
     // The level's points as the level results count them: the sample's
-    // most, and as many reached.
-    function GetLevelTotalPoints() { return ::q_World.m_levelName == "" ? 0 : 250; }
+    // most, and as many reached: the sample gives them all for reaching
+    // its exit (ReachedExit), none before.
+    function GetLevelTotalPoints() { return ::q_World.m_levelName == "" ? 0 : m_levelPoints; }
+    function ReachedExit() { m_levelPoints = GetLevelTotalPointsMax(); }
     function GetLevelTotalPointsMax() { return ::q_World.m_levelName == "" ? 0 : 500; }
     function RecalculateLevelStats(flag) { print("level stats recalculated\n"); }
 
@@ -290,6 +304,7 @@ class CUser
         m_playerId = id;
         m_dead = false;
         m_health = MaxHealth;
+        m_levelPoints = 0;
         m_view.Reset();
         if (id != null)
             m_hud.Start();
@@ -506,7 +521,10 @@ class CWorld
         qm_User.m_hud.Update(qm_User);
         m_time += delta;
         if (m_levelName != "")
+        {
             qm_User.qm_Profile.m_playthroughTime += delta;
+            qm_User.qm_Profile.qm_ProfileTime += delta;
+        }
         local waiting = [];
         foreach (event in m_events)
         {
@@ -521,6 +539,7 @@ class CWorld
     // Each paused frame; a debug script may watch them.
     function PausedUpdate()
     {
+        qm_User.m_hud.Update(qm_User);
         if ("m_pausedObserver" in ::q_Common && ::q_Common.m_pausedObserver != null)
             ::q_Common.m_pausedObserver();
     }

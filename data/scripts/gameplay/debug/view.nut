@@ -1,15 +1,19 @@
-// "sqrun view [quit]": plays the loaded level's player by the console's own
+// "sqrun view [save | restart] [quit]": plays the loaded level's player by
+// the console's own
 // commands (the ones the keys are bound to) and logs, at each step, where
 // the player's feet and the world's camera are and where the camera looks
 // ("view: <step> feet x y z camera x y z yaw Y pitch P player Y P time T",
 // degrees, yaw turning left from north, pitch up; the camera's read back
 // from the camera entity itself, then the player behaviour's own):
-// standing, after a second's walk forward, after a second's turn left,
+// standing, after a second's walk forward, after a short turn left,
 // after two seconds of looking up and three of looking down (the pitch at
 // its limits); the highest camera and the landing of a jump; crouched and
 // stood up again. A screenshot with the HUD is taken standing and after the
 // walk ("Screenshot written: "). Logs "view: done" last and, with "quit",
-// quits.
+// quits. With "save" it first makes the quick save, loads it back
+// ("quickload") and plays the loaded level ("view: loaded"); with
+// "restart" it restarts the level as the menus' restart does and plays the
+// restarted one ("view: restarted").
 
 local id = ::q_World.qm_User.GetPlayerId();
 if (id == null)
@@ -17,7 +21,10 @@ if (id == null)
     print("view: no player\n");
     return;
 }
-local quit = ::q_Common.m_params.len() > 0 && ::q_Common.m_params[0] == "quit";
+local words = {};
+foreach (word in ::q_Common.m_params)
+    words[word] <- true;
+local quit = "quit" in words;
 
 // Where the camera looks: its -Z axis in the world, from its rotation
 // (W, X, Y, Z as SetOrientation takes it: the active rotation's conjugate).
@@ -83,7 +90,7 @@ local steps = [
     [1.0, function() { ::Console.Execute("-move_forward"); }],
     [0.3, function() : (id) { LogView(id, "walked"); ::Console.Execute("screenshot hud"); }],
     [0.2, function() : (id) { LogView(id, "before turn"); ::Console.Execute("+rotate_left"); }],
-    [1.0, function() { ::Console.Execute("-rotate_left"); }],
+    [0.3, function() { ::Console.Execute("-rotate_left"); }],
     [0.2, function() : (id) { LogView(id, "turned"); ::Console.Execute("+look_up"); }],
     [2.0, function() { ::Console.Execute("-look_up"); }],
     [0.2, function() : (id) { LogView(id, "looked up"); ::Console.Execute("+look_down"); }],
@@ -103,4 +110,47 @@ local steps = [
             ::Console.Execute("quit");
     }]
 ];
-RunSteps(steps, 0);
+// A load through the loading screen empties the world's events: the steps
+// start half a second after the loaded level has.
+function AfterLoad(what, steps)
+{
+    ::q_Common.m_loadObserver = function(stage) : (what, steps) {
+        if (stage != "LoadingIsCompleted" && stage != "LoadingIsCompletedNormalSave")
+            return;
+        ::q_Common.m_loadObserver = null;
+        print("view: " + what + "\n");
+        ::q_World.AddGlobalEvent(0.5, function() : (steps) { RunSteps(steps, 0); });
+    };
+}
+
+// Polled every tenth of a second until the quick save has been written.
+function LoadOnceSaved(steps, polls)
+{
+    ::q_World.AddGlobalEvent(0.1, function() : (steps, polls) {
+        if (::q_World.m_quickSaves == 0 || ::QSaveGameSystem.IsOperating())
+        {
+            if (polls < 300)
+                LoadOnceSaved(steps, polls + 1);
+            else
+                print("view: no save\n");
+            return;
+        }
+        AfterLoad("loaded", steps);
+        ::Console.Execute("quickload");
+    });
+}
+
+if ("save" in words)
+{
+    ::q_World.AddGlobalEvent(0.5, function() : (steps) {
+        ::Console.Execute("quicksave");
+        LoadOnceSaved(steps, 0);
+    });
+}
+else if ("restart" in words)
+{
+    AfterLoad("restarted", steps);
+    ::q_menuManager.Push("restart_level", 1);
+}
+else
+    RunSteps(steps, 0);
