@@ -68,16 +68,9 @@ CVuriviruObjectPtr BuildLoadingMenu()
     prompt->text = UniString(L"Press any key to start");
     prompt->text_font = String("vx_24");
     prompt->base_size = Vec2(0.6f, 0.05f);
-    SetCurve(*prompt, prompt->position, {{0.5f, 0.8f}});
+    // Alone in the middle of the screen, a node's place without a position
+    // curve (the jump hint is among the loading screen's hints).
     SetCurve(*prompt, prompt->alpha, {{0.0f, 1.0f}, {0.5f, 0.25f}, {1.0f, 1.0f}});
-
-    // A hint that names the key bound to jumping.
-    CVuriviruObjectPtr hint = AddNode(*root, "hint_start");
-    hint->timeline_length = -1.0f;
-    hint->text = UniString(L"LOC:UI_hint_start");
-    hint->text_font = String("vx_20");
-    hint->base_size = Vec2(0.6f, 0.04f);
-    SetCurve(*hint, hint->position, {{0.5f, 0.87f}});
 
     // The last child is drawn first: the background under the items above.
     CVuriviruObjectPtr background = AddNode(*root, "background");
