@@ -220,7 +220,15 @@ class CUser
     // most, and as many reached: the sample gives them all for reaching
     // its exit (ReachedExit), none before.
     function GetLevelTotalPoints() { return ::q_World.m_levelName == "" ? 0 : m_levelPoints; }
-    function ReachedExit() { m_levelPoints = GetLevelTotalPointsMax(); }
+    // The profile keeps the best a level of q_levels gave (the artbook
+    // unlocks the pages of the levels that gave some).
+    function ReachedExit()
+    {
+        m_levelPoints = GetLevelTotalPointsMax();
+        foreach (index, name in ::q_levels)
+            if (name == ::q_World.m_levelName && qm_Profile.LevelPoints(index) < m_levelPoints)
+                qm_Profile.SetLevelPoints(index, m_levelPoints);
+    }
     function GetLevelTotalPointsMax() { return ::q_World.m_levelName == "" ? 0 : 500; }
     function RecalculateLevelStats(flag) { print("level stats recalculated\n"); }
 

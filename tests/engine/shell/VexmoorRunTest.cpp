@@ -2117,6 +2117,14 @@ TEST_F(VexmoorRun, EffectsScriptSetsUpEffectsReadsTheConsoleAndStartsVuriviruByN
                         "Screenshot written: ",
                         "effects: quitting",
                         "LogSystem closed"});
+    // Every emitter of the level is drawn whole, and what the script changed
+    // of the console's variables went back before the quit wrote the
+    // profile's configuration: the next start plays at the player's speed.
+    EXPECT_EQ(log.find("Particle emitter draws only"), std::string::npos) << log;
+    const std::string config = ReadFile(Path("Vexmoor DX11/profiles/player/config.cfg"));
+    EXPECT_FALSE(config.empty());
+    for (const char* changed : {"g_player_speed \"3\"", "d_decals \"1\""})
+        EXPECT_EQ(config.find(changed), std::string::npos) << changed << "\n" << config;
     // The shots leave a world decal on the north wall (an entity id) and a
     // skinned one on the humanoid (a decal id, not -1).
     const size_t wallLine = log.find("effects: wall decal ");
