@@ -35,7 +35,7 @@ if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
       if [ "$log" -nt "$stamp" ] && grep -aq 'OGL: Renderer - ' "$log" 2>/dev/null; then
         if grep -aqE 'OGL: Renderer - .*(llvmpipe|softpipe|Software Rasterizer)' "$log"; then
           echo "run.sh: OpenGL runs on Mesa's software renderer: expect 5-10 frames a second at the default" \
-            "settings, 15-34 with Options > Video > Quality set to Low."
+            "settings, 15-34 with Options > Video > Overall quality set to Low."
         fi
         break
       fi

@@ -8,8 +8,9 @@
 // in its initial state, sets the sun, places the lights, crates and the
 // humanoid, the systems, fills the pool and places the player, whom the
 // input client then controls; Unload() takes all of it out again, and Load()
-// unloads first, so a reload stands as the first load did. The camera stays
-// where the game puts it at start-up (Camera) until a behaviour drives one.
+// unloads first, so a reload stands as the first load did. In play the
+// world's camera rides at the player's eyes (main/world.nut's CPlayerView);
+// the level's Camera is where the game puts it at start-up, behind the menus.
 
 // The sea's buoy: the first crest that passes it wakes it, once.
 ::CSampleBuoy <- class
@@ -70,7 +71,8 @@
     Navigation = "data\\levels\\sample\\sample"
 
     // From the south wall, over the crates towards the steps: the camera the
-    // game starts with.
+    // game starts with, until a player is placed (and a script that holds
+    // the player's view at it, as the effects script does).
     Camera = { Position = [0, -9, 5], Target = [0, 0, 0.5], Fov = 60, Near = 0.1, Far = 100 }
     // High in the north, behind the crates: their shadows fall towards the camera.
     Sun = { Pitch = 50, Yaw = 160, Intensity = 1, Colour = [1, 0.95, 0.85] }
