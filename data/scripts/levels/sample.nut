@@ -233,24 +233,24 @@
     // A hazard in the south-east corner, beside the end of the player's way
     // east and far from its start: a trigger zone over the floor that kills
     // the player walking into it (unless immortal); the death menu then asks
-    // how to go on. Corners (x, y) on the floor, 2 m high; a red light and
-    // red sparks mark it (Markers).
+    // how to go on. Corners (x, y) on the floor, 2 m high; amber sparks mark
+    // it (Markers).
     Hazard = { Points = [[8.4, -9.6], [9.6, -9.6], [9.6, -8.6], [8.4, -8.6]], Height = 2 }
     m_hazard = null
     // The exit in the north-west corner, off the player's way east: a
     // trigger zone that completes the level when the player walks into it,
     // asking for the level's initial save once the results are on screen.
-    // Corners (x, y) on the floor, 2 m high; a green light and green sparks
-    // mark it.
+    // Corners (x, y) on the floor, 2 m high; green sparks mark it.
     Exit = { Points = [[-9.6, 8.6], [-8.4, 8.6], [-8.4, 9.6], [-9.6, 9.6]], Height = 2, Checkpoint = "exit" }
     m_exit = null
-    // What marks the zones, seen from afar: over each zone's middle a light
-    // of its colour and a column of sparks rising in it.
+    // What marks the zones, seen from afar: a column of sparks of its colour
+    // rising over each zone (no light: a light so near the floor would
+    // flood the view of a player standing in the zone).
     Markers = [
-        { Zone = "Hazard", Colour = [1, 0.15, 0.1], Sparks = 0xFFFF3020 },
-        { Zone = "Exit", Colour = [0.2, 1, 0.3], Sparks = 0xFF30FF50 }
+        { Zone = "Hazard", Sparks = 0xFFFFA030 },
+        { Zone = "Exit", Sparks = 0xFF30FF50 }
     ]
-    // The markers' lights and emitters; Unload deletes them.
+    // The markers' emitters; Unload deletes them.
     m_markers = []
 
     function Load()
@@ -683,14 +683,6 @@
         foreach (marker in Markers)
         {
             local at = ZoneMiddle(this[marker.Zone]);
-            local light = ::CEntityLight.Create(0, -2.0);
-            light.SetLightType(0);
-            light.SetRange(2.5, 0.5);
-            light.SetColor(marker.Colour[0], marker.Colour[1], marker.Colour[2]);
-            light.SetIntensity(1.5);
-            light.SetSpecularIntensity(1.0);
-            light.SetPosition(at[0], at[1], 2.0);
-            m_markers.append(light);
             local sparks = ::CEntityParticleEmitter.CreateEmptyEmitter(0);
             sparks.SetParticlesMax(48);
             sparks.SetEmitterTime(1.0);
@@ -701,7 +693,7 @@
             sparks.SetVelocityLocalMax(0, 0, 1);
             sparks.SetSpeedMultiplier(1.2);
             sparks.SetLifeTime(1.2, 1.8);
-            sparks.SetSizeMultiplier(0.12);
+            sparks.SetSizeMultiplier(0.18);
             sparks.SetColorBase(marker.Sparks);
             sparks.SetBlendMode(1);
             sparks.SetTextureDiffuse("textures/fx/spark");

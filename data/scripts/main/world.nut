@@ -20,6 +20,16 @@ class CPlayerView
     m_held = false;
 
     function Hold(held) { m_held = held; }
+    // No player: the camera goes back to the level's own (its Camera table),
+    // the menus' background, and a hold ends.
+    function ToLevelCamera()
+    {
+        m_held = false;
+        if (!("q_Level" in ::getroottable()) || ::q_Level == null || !("Camera" in ::q_Level))
+            return;
+        HoldAt(::q_Level.Camera.Position, ::q_Level.Camera.Target);
+        m_held = false;
+    }
     function IsHeld() { return m_held; }
     // Holds the view with the camera at position looking at target (arrays
     // of three numbers), as the level's own camera (its Camera table) does.
@@ -32,8 +42,12 @@ class CPlayerView
         camera.SetPosition(position[0], position[1], position[2]);
         camera.SetOrientation(q[0], q[1], q[2], q[3]);
     }
-    // A new player: the eyes start standing.
-    function Reset() { m_eyes = StandingEyes; }
+    // A new player: the eyes start standing, the view the player's.
+    function Reset()
+    {
+        m_eyes = StandingEyes;
+        m_held = false;
+    }
     function Update(id, delta)
     {
         if (m_held || id == null)
@@ -317,7 +331,10 @@ class CUser
         if (id != null)
             m_hud.Start();
         else
+        {
             m_hud.Stop();
+            m_view.ToLevelCamera();
+        }
     }
     function GetPlayerId() { return m_playerId; }
     function IsPlayerActive() { return m_playerId != null && !m_dead; }

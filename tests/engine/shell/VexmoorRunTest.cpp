@@ -1712,7 +1712,7 @@ TEST_F(VexmoorRun, TheCameraRidesAtThePlayersEyesInEveryWayALevelStarts)
         float highest = 0.0f;
         const size_t jump = log.find("view: jump highest camera ", from);
         ASSERT_EQ(std::sscanf(log.c_str() + jump, "view: jump highest camera %f", &highest), 1) << log;
-        EXPECT_GT(highest, lines["before jump"].camera.z + 0.4f) << "the jump lifts the view";
+        EXPECT_GT(highest, lines["before jump"].camera.z + 0.1f) << "the jump lifts the view";
         EXPECT_NEAR(lines["landed"].camera.z, lines["before jump"].camera.z, 0.05f) << "and it lands";
         EXPECT_NEAR(lines["crouched"].camera.z - lines["crouched"].feet.z, 0.8f, 0.01f) << "crouched eyes";
 

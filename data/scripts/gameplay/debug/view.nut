@@ -62,28 +62,45 @@ function RunSteps(steps, at)
     });
 }
 
-// The camera's height every frame for seconds, then its highest and the
-// last; then done.
+// The camera's height every frame until it has risen and come back down
+// to where it started (or for seconds at most), then its highest and the
+// landing; then done.
 function WatchJump(id, seconds, done)
 {
-    local watch = { highest = -1000.0, until = ::q_World.m_time + seconds };
+    local start = ::CEntity.GetCamera().GetWorldPosition().Z;
+    local watch = { highest = start, until = ::q_World.m_time + seconds };
     local frame = null;
-    frame = function() : (id, watch, done) {
+    frame = function() : (id, start, watch, done) {
         local z = ::CEntity.GetCamera().GetWorldPosition().Z;
         watch.highest = z > watch.highest ? z : watch.highest;
-        if (::q_World.m_time < watch.until)
+        local down = watch.highest > start + 0.05 && z < start + 0.01;
+        if (!down && ::q_World.m_time < watch.until)
         {
             ::q_World.AddGlobalEvent(0.01, ::q_Common.m_viewJumpFrame);
             return;
         }
         print(format("view: jump highest camera %.3f\n", watch.highest));
-        LogView(id, "landed");
-        done();
+        // A frame more on the floor before the landing is read.
+        ::q_World.AddGlobalEvent(0.2, function() : (id, done) {
+            LogView(id, "landed");
+            done();
+        });
     };
     ::q_Common.m_viewJumpFrame <- frame;
     ::q_World.AddGlobalEvent(0.01, frame);
 }
 
+// After the jump has landed.
+local landed = [
+    [0.3, function() { ::Console.Execute("+crouch"); }],
+    [0.8, function() : (id) { LogView(id, "crouched"); ::Console.Execute("-crouch"); }],
+    [0.8, function() : (id, quit) {
+        LogView(id, "stood");
+        print("view: done\n");
+        if (quit)
+            ::Console.Execute("quit");
+    }]
+];
 local steps = [
     [0.5, function() : (id) { LogView(id, "standing"); ::Console.Execute("screenshot hud"); }],
     [0.3, function() { ::Console.Execute("+move_forward"); }],
@@ -96,18 +113,13 @@ local steps = [
     [0.2, function() : (id) { LogView(id, "looked up"); ::Console.Execute("+look_down"); }],
     [3.0, function() { ::Console.Execute("-look_down"); }],
     [0.2, function() : (id) { LogView(id, "looked down"); }],
-    [1.2, function() : (id) {
+    [1.2, function() : (id, landed) {
         LogView(id, "before jump");
         ::Console.Execute("+jump");
-        WatchJump(id, 1.5, function() { ::Console.Execute("-jump"); });
-    }],
-    [1.8, function() { ::Console.Execute("+crouch"); }],
-    [0.8, function() : (id) { LogView(id, "crouched"); ::Console.Execute("-crouch"); }],
-    [0.8, function() : (id, quit) {
-        LogView(id, "stood");
-        print("view: done\n");
-        if (quit)
-            ::Console.Execute("quit");
+        WatchJump(id, 5.0, function() : (landed) {
+            ::Console.Execute("-jump");
+            RunSteps(landed, 0);
+        });
     }]
 ];
 // A load through the loading screen empties the world's events: the steps
