@@ -272,6 +272,7 @@ TEST_F(DataSet, PackageHoldsTheStagedFilesCompressedUnderLowerCaseNames)
         "data\\scriptsbin\\gameplay\\debug\\tour.nut",
         "data\\scriptsbin\\gameplay\\debug\\tree.nut",
         "data\\scriptsbin\\gameplay\\debug\\tweak.nut",
+        "data\\scriptsbin\\gameplay\\debug\\view.nut",
         "data\\scriptsbin\\gameplay\\debug\\walk.nut",
         "data\\scriptsbin\\gameplay\\debug\\zone.nut",
         "data\\scriptsbin\\init.nut",

@@ -2,6 +2,161 @@
 // the player's side of the input. The area is null; the player is active
 // (moves, jumps and crouches) once a level script has placed one.
 
+// The player's view: the world's camera rides at the player's eyes, turned
+// by the yaw and the aim pitch the player behaviour computes from the
+// mouse, the turn keys and the pad (the behaviour clamps the pitch). The
+// eyes ease down to the crouch's height and back up as the crouch capsule
+// comes and goes, and rise and fall with the character in a jump. Updated
+// after the physics step, before the camera's transform is taken, so the
+// frame shows where the player stands now. A script that places the camera
+// itself (a debug visit) holds the view meanwhile.
+class CPlayerView
+{
+    static StandingEyes = 1.6; // the standing capsule is 1.8 m high
+    static CrouchedEyes = 0.8; // the crouch capsule is 1.0 m high
+    static EyesRate = 2.4;     // metres a second: a crouch takes a third of a second
+    m_eyes = 1.6;
+    m_delta = 0.0;
+    m_held = false;
+
+    function Hold(held) { m_held = held; }
+    // No player: the camera goes back to the level's own (its Camera table),
+    // the menus' background, and a hold ends.
+    function ToLevelCamera()
+    {
+        m_held = false;
+        if (!("q_Level" in ::getroottable()) || ::q_Level == null || !("Camera" in ::q_Level))
+            return;
+        HoldAt(::q_Level.Camera.Position, ::q_Level.Camera.Target);
+        m_held = false;
+    }
+    function IsHeld() { return m_held; }
+    // Holds the view with the camera at position looking at target (arrays
+    // of three numbers), as the level's own camera (its Camera table) does.
+    function HoldAt(position, target)
+    {
+        m_held = true;
+        local dx = target[0] - position[0], dy = target[1] - position[1], dz = target[2] - position[2];
+        local q = Orientation(atan2(-dx, dy), atan2(dz, sqrt(dx * dx + dy * dy)));
+        local camera = ::CEntity.GetCamera();
+        camera.SetPosition(position[0], position[1], position[2]);
+        camera.SetOrientation(q[0], q[1], q[2], q[3]);
+    }
+    // A new player: the eyes start standing, the view the player's.
+    function Reset()
+    {
+        m_eyes = StandingEyes;
+        m_held = false;
+    }
+    function Update(id, delta)
+    {
+        if (m_held || id == null)
+            return;
+        local agent = ::CAgent.GetById(id);
+        if (agent == null || ::CAgent.IsNull(agent))
+            return;
+        local behavior = agent.GetCreatureBehavior();
+        local wanted = ::CAgent.IsPlayerCrouching(agent) ? CrouchedEyes : StandingEyes;
+        local step = EyesRate * delta;
+        m_eyes = wanted > m_eyes ? (m_eyes + step < wanted ? m_eyes + step : wanted)
+                                 : (m_eyes - step > wanted ? m_eyes - step : wanted);
+        local p = { X = 0.0, Y = 0.0, Z = 0.0 };
+        ::CAgent.GetPositionFast(id, p);
+        local q = Orientation(behavior.GetYawOrientation(), behavior.GetAimPitch());
+        local camera = ::CEntity.GetCamera();
+        camera.SetPosition(p.X, p.Y, p.Z + m_eyes);
+        camera.SetOrientation(q[0], q[1], q[2], q[3]);
+    }
+    // The camera's rotation (W, X, Y, Z) as SetOrientation takes it for a
+    // yaw about Z (left positive, 0 north) and a pitch (up positive): the
+    // camera looks along its -Z with +Y up, so a quarter turn about X
+    // levels it before the pitch.
+    function Orientation(yaw, pitch)
+    {
+        local a = 0.5 * (0.5 * PI + pitch), b = 0.5 * yaw;
+        local cx = cos(a), sx = sin(a), cz = cos(b), sz = sin(b);
+        return [cz * cx, -cz * sx, -sz * sx, -sz * cx];
+    }
+    // The eyes above the player's feet, metres.
+    function GetEyes() { return m_eyes; }
+}
+
+// The HUD of play (vx/hud/sample_hud): shown while a level's player is
+// placed, its bar the player's health, its number the ammunition held, its
+// crosshair at the centre while the game's option shows one. A menu over
+// the game hides it, paused or not (the level results), and it shows again
+// once the menus have closed.
+class CPlayHud
+{
+    m_id = -1;
+    m_health = null;
+    m_ammo = null;
+    m_crosshair = null;
+    m_root = null;
+    m_shown = null; // what the items show: [health, ammo, crosshair, the whole HUD]
+
+    function IsShown() { return m_id != -1; }
+    function Start()
+    {
+        if (m_id != -1)
+            return;
+        m_id = ::CVuriviru.Start("vx/hud/sample_hud", 1.0, false);
+        local root = m_id == -1 ? null : ::CVuriviruObject.GetById(m_id);
+        if (root == null)
+        {
+            m_id = -1;
+            print("hud: none\n");
+            return;
+        }
+        m_root = root;
+        m_health = root.FindItem("health");
+        m_ammo = root.FindItem("ammo");
+        m_crosshair = root.FindItem("crosshair");
+        m_shown = [null, null, null, true];
+        print("hud: shown " + m_id + "\n");
+    }
+    function Stop()
+    {
+        if (m_id == -1)
+            return;
+        ::CVuriviru.Stop(m_id);
+        m_id = -1;
+        m_root = m_health = m_ammo = m_crosshair = null;
+        print("hud: hidden\n");
+    }
+    function Update(user)
+    {
+        if (m_id == -1)
+            return;
+        local health = user.GetHealthFraction();
+        if (health != m_shown[0])
+        {
+            m_shown[0] = health;
+            m_health.SetScaleXY(health, 1.0);
+            print(format("hud: health %d%%\n", (health * 100 + 0.5).tointeger()));
+        }
+        local ammo = user.m_holdings.ammo;
+        if (ammo != m_shown[1])
+        {
+            m_shown[1] = ammo;
+            m_ammo.SetText(ammo.tostring());
+        }
+        // A menu over the running game (the level results) covers it.
+        local shown = ::q_menuManager.Size() == 0;
+        if (shown != m_shown[3])
+        {
+            m_shown[3] = shown;
+            ::CVuriviru.SetAlpha(m_id, shown ? 1.0 : 0.0);
+        }
+        local crosshair = ::CVar.GetVar("s_hud_crosshair").GetInt() != 0;
+        if (crosshair != m_shown[2])
+        {
+            m_shown[2] = crosshair;
+            m_crosshair.SetVisible(crosshair);
+        }
+    }
+}
+
 class CUser
 {
     m_playerId = null;
@@ -10,11 +165,17 @@ class CUser
     m_survivalController = null; // set while a survival arena is played
     m_dead = false;
     m_holdings = null; // what the player carries; the cheats add to it
+    m_view = null;     // the player's view (CPlayerView)
+    m_hud = null;      // the HUD of play (CPlayHud)
+    m_health = 100.0;  // of MaxHealth
+    m_levelPoints = 0; // reached in the running level
 
     constructor()
     {
         qm_Profile = CProfile();
         qm_Achievements = ::qm_Achievements;
+        m_view = CPlayerView();
+        m_hud = CPlayHud();
         ResetHoldings();
     }
 
@@ -24,6 +185,8 @@ class CUser
                        katana = 0, money = 0, skillPoints = 0, powerPoints = 0, ammo = 0, kills = 0 };
     }
 
+    static MaxHealth = 100.0;
+    function GetHealthFraction() { return m_health / MaxHealth; }
     // The player died (the level's hazard): the death menu asks how to go on.
     function IsPlayerDead() { return m_dead; }
     function Kill()
@@ -31,7 +194,9 @@ class CUser
         if (m_dead || m_holdings.immortal)
             return false;
         m_dead = true;
+        m_health = 0.0;
         qm_Profile.m_playthroughDeaths++;
+        qm_Profile.qm_ProfileDeaths++;
         print("player died\n");
         return true;
     }
@@ -66,8 +231,18 @@ class CUser
     }
 
     // The level's points as the level results count them: the sample's
-    // most, and as many reached.
-    function GetLevelTotalPoints() { return ::q_World.m_levelName == "" ? 0 : 250; }
+    // most, and as many reached: the sample gives them all for reaching
+    // its exit (ReachedExit), none before.
+    function GetLevelTotalPoints() { return ::q_World.m_levelName == "" ? 0 : m_levelPoints; }
+    // The profile keeps the best a level of q_levels gave (the artbook
+    // unlocks the pages of the levels that gave some).
+    function ReachedExit()
+    {
+        m_levelPoints = GetLevelTotalPointsMax();
+        foreach (index, name in ::q_levels)
+            if (name == ::q_World.m_levelName && qm_Profile.LevelPoints(index) < m_levelPoints)
+                qm_Profile.SetLevelPoints(index, m_levelPoints);
+    }
     function GetLevelTotalPointsMax() { return ::q_World.m_levelName == "" ? 0 : 500; }
     function RecalculateLevelStats(flag) { print("level stats recalculated\n"); }
 
@@ -150,6 +325,16 @@ class CUser
     {
         m_playerId = id;
         m_dead = false;
+        m_health = MaxHealth;
+        m_levelPoints = 0;
+        m_view.Reset();
+        if (id != null)
+            m_hud.Start();
+        else
+        {
+            m_hud.Stop();
+            m_view.ToLevelCamera();
+        }
     }
     function GetPlayerId() { return m_playerId; }
     function IsPlayerActive() { return m_playerId != null && !m_dead; }
@@ -357,9 +542,14 @@ class CWorld
     // Runs the global events that have come due.
     function Update(delta)
     {
+        qm_User.m_view.m_delta = delta;
+        qm_User.m_hud.Update(qm_User);
         m_time += delta;
         if (m_levelName != "")
+        {
             qm_User.qm_Profile.m_playthroughTime += delta;
+            qm_User.qm_Profile.qm_ProfileTime += delta;
+        }
         local waiting = [];
         foreach (event in m_events)
         {
@@ -374,10 +564,11 @@ class CWorld
     // Each paused frame; a debug script may watch them.
     function PausedUpdate()
     {
+        qm_User.m_hud.Update(qm_User);
         if ("m_pausedObserver" in ::q_Common && ::q_Common.m_pausedObserver != null)
             ::q_Common.m_pausedObserver();
     }
-    function PostPhysics() {}
+    function PostPhysics() { qm_User.m_view.Update(qm_User.GetPlayerId(), qm_User.m_view.m_delta); }
     function CameraDependentUpdate() {}
 
     // --- The script tree window's quick looks, over the level's placed

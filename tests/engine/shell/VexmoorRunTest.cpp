@@ -626,19 +626,19 @@ TEST_F(VexmoorRun, StartsRunsTheAutoexecQuitAndShutsDownCleanly)
 // The game's own picture, at the wrapper's full screen size: "map
 // levels/sample" loads the level through its script, then "screenshot" and
 // "quit" in the autoexec write the antialiased PNG before the run ends, and
-// its path is logged. Read back, seen from the start-up camera, it
-// shows the sample level lit through the whole post-processing chain: the
-// floor under the first point light brighter than the far corner that only
-// the sun reaches, which is lit too but not washed out, and black above the
-// level.
+// its path is logged. Read back, seen from the player's eyes where the level
+// places it, it shows the sample level lit through the whole
+// post-processing chain: the floor under the first point light brighter
+// than the far floor that only the sun reaches, which is lit too but not
+// washed out, and the underside of the low ceiling over the player darker
+// than that.
 namespace
 {
-// The brightest channel of the picture where the sample level's start-up
-// camera sees the point.
-unsigned SeenBrightness(const SPicture& picture, const SLevel& level, const Vec3& world)
+// The brightest channel of the picture where the camera sees the point.
+unsigned SeenBrightness(const SPicture& picture, const SLevelCamera& view, const Vec3& world)
 {
     const unsigned width = picture.width, height = picture.height;
-    const SWorldSceneCamera camera = CSampleLevel::MakeCamera(level.m_camera, static_cast<float>(width) / height);
+    const SWorldSceneCamera camera = CSampleLevel::MakeCamera(view, static_cast<float>(width) / height);
     const Vec4 clip = (camera.m_view * camera.m_projection).Transform(Vec4(world, 1.0f));
     const unsigned x = std::min(width - 1, unsigned((clip.x / clip.w * 0.5f + 0.5f) * width));
     const unsigned y = std::min(height - 1, unsigned((0.5f - clip.y / clip.w * 0.5f) * height));
@@ -646,9 +646,11 @@ unsigned SeenBrightness(const SPicture& picture, const SLevel& level, const Vec3
     return std::max({pixel[0], pixel[1], pixel[2]});
 }
 
-// The floor under the first point light, and far beyond every local light.
+// The floor under the first point light, and far beyond every local light
+// (in the sunlit open north of the player's blocker, clear of the steps,
+// the wall and the blocker between it and the player's start).
 const Vec3 LitFloor(-3.0f, -2.0f, 0.0f);
-const Vec3 SunlitFloor(7.0f, 7.0f, 0.0f);
+const Vec3 SunlitFloor(8.0f, 3.0f, 0.0f);
 } // namespace
 
 TEST_F(VexmoorRun, ScreenshotBeforeQuitShowsTheLitSampleLevel)
@@ -661,8 +663,9 @@ TEST_F(VexmoorRun, ScreenshotBeforeQuitShowsTheLitSampleLevel)
     ExpectInOrder(log, {"Executing commands from shot.cfg", "Screenshot written: ", "Render shutdown: "});
     const std::string path = ScreenshotPath(log);
     ASSERT_FALSE(path.empty()) << log;
-    // The first file of the folder, named after the camera at (0, -9, 5).
-    EXPECT_NE(path.find("/screenshots/screen_00 0 -899 500.png"), std::string::npos) << path;
+    // The first file of the folder, named after the camera at the player's
+    // eyes, (-9, -6, 1.6).
+    EXPECT_NE(path.find("/screenshots/screen_00 -899 -599 160.png"), std::string::npos) << path;
 
     SPicture picture;
     ASSERT_TRUE(picture.Read(path)) << path;
@@ -675,16 +678,17 @@ TEST_F(VexmoorRun, ScreenshotBeforeQuitShowsTheLitSampleLevel)
     SLevel level;
     std::string error;
     ASSERT_TRUE(ReadSampleLevelScript(level, error)) << error;
-    const unsigned lit = SeenBrightness(picture, level, LitFloor);
-    const unsigned dark = SeenBrightness(picture, level, SunlitFloor); // the sun alone
+    const SLevelCamera view = PlayerStartView(level);
+    const unsigned lit = SeenBrightness(picture, view, LitFloor);
+    const unsigned dark = SeenBrightness(picture, view, SunlitFloor); // the sun alone
     EXPECT_GT(dark, 8u) << "the sunlit floor beyond every local light\n" << log;
     EXPECT_GT(lit, dark + 8u) << "the floor under the first point light";
     // Tone mapping, glow and grain keep the range: the sunlit floor is no
-    // washed-out white, and the empty top of the picture, above the level,
-    // stays black.
+    // washed-out white, and the low ceiling's underside over the player,
+    // which no light reaches, stays darker.
     EXPECT_LT(dark, 200u) << "the sunlit floor beyond every local light";
     const unsigned char* top = pixels + (size_t(2) * width + width / 2) * 4;
-    EXPECT_LE(std::max({top[0], top[1], top[2]}), 8) << "above the level";
+    EXPECT_LT(std::max({top[0], top[1], top[2]}), dark) << "the ceiling over the player";
 }
 
 // The game prints with the sample fonts. The frame statistics' row
@@ -961,9 +965,11 @@ TEST_F(VexmoorRun, ANewGameLoadsItsLevelThroughTheLoadingScreenAndStartsOnAKey)
     SPicture prompt, played;
     ASSERT_TRUE(prompt.Read(promptShot)) << promptShot;
     ASSERT_TRUE(played.Read(ScreenshotPath(log, log.find("playthrough: level")))) << log;
-    EXPECT_GT(SeenBrightness(played, level, LitFloor), SeenBrightness(played, level, SunlitFloor) + 8u)
+    // Both from the player's eyes: the level is played from there.
+    const SLevelCamera view = PlayerStartView(level);
+    EXPECT_GT(SeenBrightness(played, view, LitFloor), SeenBrightness(played, view, SunlitFloor) + 8u)
         << "the level's lit floor";
-    EXPECT_LE(SeenBrightness(prompt, level, LitFloor), SeenBrightness(prompt, level, SunlitFloor) + 8u)
+    EXPECT_LE(SeenBrightness(prompt, view, LitFloor), SeenBrightness(prompt, view, SunlitFloor) + 8u)
         << "the loading screen over the level";
     EXPECT_FALSE(ScreenshotPath(log, log.find("playthrough: loading")).empty()) << log;
 }
@@ -1582,6 +1588,162 @@ TEST_F(VexmoorRun, MapAndWalkScriptLoadTheSampleLevelAndWalkThePlayer)
 
 namespace
 {
+// A line of "sqrun view": the feet, the camera and where it looks (read
+// back from the camera entity), the player behaviour's own yaw and pitch
+// and the game time, degrees and metres.
+struct SViewLine
+{
+    Vec3 feet{0.0f, 0.0f, 0.0f};
+    Vec3 camera{0.0f, 0.0f, 0.0f};
+    float yaw = 0.0f, pitch = 0.0f, playerYaw = 0.0f, playerPitch = 0.0f, time = 0.0f;
+};
+
+bool ReadViewLine(const std::string& log, const std::string& step, size_t from, SViewLine& line)
+{
+    const std::string marker = "view: " + step + " feet ";
+    const size_t at = log.find(marker, from);
+    return at != std::string::npos &&
+           std::sscanf(log.c_str() + at + marker.size(), "%f %f %f camera %f %f %f yaw %f pitch %f player %f %f time %f",
+                       &line.feet.x, &line.feet.y, &line.feet.z, &line.camera.x, &line.camera.y, &line.camera.z,
+                       &line.yaw, &line.pitch, &line.playerYaw, &line.playerPitch, &line.time) == 11;
+}
+
+// b - a in degrees, within -180..180.
+float TurnBetween(float a, float b)
+{
+    float d = std::fmod(b - a + 540.0f, 360.0f) - 180.0f;
+    return d;
+}
+} // namespace
+
+// The player's own view in every way a level starts, as a new user meets it:
+// a new game through the menus by the keyboard (New game, New campaign,
+// Normal), "map levels/sample", the quick save loaded back and a restart.
+// In each "sqrun view" plays the player by the commands its keys are bound
+// to. The world's camera stands at the player's eyes, 1.6 m over its feet,
+// and looks where the player behaviour's yaw and pitch say; after a walk it
+// has moved with the player and the picture (with the HUD: its crosshair at
+// the centre) has changed; a turn left turns the view left; the pitch stops
+// at its limit of 80 degrees either way; a jump lifts the view and brings it
+// back down; a crouch lowers the eyes to 0.8 m and standing brings them up.
+TEST_F(VexmoorRun, TheCameraRidesAtThePlayersEyesInEveryWayALevelStarts)
+{
+    if (std::system("command -v xdotool > /dev/null 2>&1") != 0)
+        GTEST_SKIP() << "xdotool is not installed (tools/setup.sh installs it)";
+    const std::string switches = m_switches;
+    struct SStart
+    {
+        const char* name;
+        const char* autoexec;
+        const char* loaded; // the line the view's steps follow
+        bool menus;
+    } starts[] = {
+        {"a new game through the menus", "sqrun menus \"\" \"sqrun view quit\"\n", "playthrough: level", true},
+        {"map", "map levels/sample\nsqrun view quit\n", "run script gameplay/debug/view.nut", false},
+        {"a loaded quick save", "map levels/sample\nsqrun view save quit\n", "view: loaded", false},
+        {"a restart", "map levels/sample\nsqrun view restart quit\n", "view: restarted", false},
+    };
+    for (const SStart& start : starts)
+    {
+        SCOPED_TRACE(start.name);
+        std::filesystem::remove_all(Path("Vexmoor DX11"));
+        std::filesystem::remove(Path("home/Quillmark/Vexmoor/log.txt"));
+        m_switches = start.menus ? std::string() : switches + " -set:d_auto_start_level=1";
+        WriteText("view.cfg", start.autoexec);
+        const pid_t game = StartGame("run.out", true, "view.cfg");
+        if (start.menus)
+        {
+            ASSERT_TRUE(WaitForLog(game, "CSystem::InitFinalize")) << Log();
+            const std::string window = GameWindow(game);
+            ASSERT_FALSE(window.empty());
+            Keys(window, "space");
+            // The first arrow key switches the menus to the keyboard; on the
+            // new game menu Down passes over the greyed Continue.
+            for (const auto& [menu, keys] : {std::pair<const char*, const char*>{"playthrough: main", "Down Return"},
+                                             {"playthrough: new_game", "Return"},
+                                             {"playthrough: new_campaign", "Down Return"}})
+            {
+                ASSERT_TRUE(WaitForLog(game, menu)) << Log();
+                ASSERT_TRUE(WaitForLog(game, "Screenshot written: ", Log().find(menu))) << Log();
+                ASSERT_TRUE(WaitForLog(game, "menus: then ")) << Log();
+                Keys(window, keys);
+            }
+            ASSERT_TRUE(WaitForLog(game, "playthrough: prompt")) << Log();
+            ASSERT_TRUE(WaitForLog(game, "Screenshot written: ", Log().find("playthrough: prompt"))) << Log();
+            Keys(window, "space");
+        }
+        EXPECT_EQ(Wait(game, "run.out"), 0) << ReadFile(Path("run.out"));
+        const std::string log = Log();
+        const size_t from = log.find(start.loaded);
+        ASSERT_NE(from, std::string::npos) << log;
+        ExpectInOrder(log.substr(from), {"view: standing", "Screenshot written: ", "view: walked",
+                                         "Screenshot written: ", "view: turned", "view: looked up",
+                                         "view: looked down", "view: jump highest camera ", "view: landed",
+                                         "view: crouched", "view: stood", "view: done"});
+        EXPECT_EQ(log.find("Problem running squirrel call"), std::string::npos) << log;
+
+        std::map<std::string, SViewLine> lines;
+        for (const char* step : {"standing", "walked", "before turn", "turned", "looked up", "looked down",
+                                 "before jump", "landed", "crouched", "stood"})
+            ASSERT_TRUE(ReadViewLine(log, step, from, lines[step])) << step << "\n" << log;
+        // Where the camera stands and looks is the player's eyes and look.
+        for (const auto& [step, line] : lines)
+        {
+            SCOPED_TRACE(step);
+            EXPECT_NEAR(line.camera.x, line.feet.x, 0.01f);
+            EXPECT_NEAR(line.camera.y, line.feet.y, 0.01f);
+            EXPECT_NEAR(TurnBetween(line.playerYaw, line.yaw), 0.0f, 0.5f);
+            EXPECT_NEAR(line.pitch, line.playerPitch, 0.5f);
+            if (step != "crouched")
+            {
+                EXPECT_NEAR(line.camera.z - line.feet.z, 1.6f, 0.01f) << "standing eyes";
+            }
+        }
+        const SViewLine& standing = lines["standing"];
+        const SViewLine& walked = lines["walked"];
+        EXPECT_GT(std::hypot(walked.camera.x - standing.camera.x, walked.camera.y - standing.camera.y), 2.0f)
+            << "the camera walked with the player";
+        // The keys turn at 90 degrees a second of the frame clock, which a
+        // slow machine runs ahead of the clamped game time: a left turn of
+        // some degrees, less than half a turn.
+        EXPECT_GT(TurnBetween(lines["before turn"].yaw, lines["turned"].yaw), 10.0f) << "turned left";
+        EXPECT_NEAR(lines["looked up"].pitch, 80.0f, 0.5f) << "the pitch's limit up";
+        EXPECT_NEAR(lines["looked down"].pitch, -80.0f, 0.5f) << "and down";
+        float highest = 0.0f;
+        const size_t jump = log.find("view: jump highest camera ", from);
+        ASSERT_EQ(std::sscanf(log.c_str() + jump, "view: jump highest camera %f", &highest), 1) << log;
+        EXPECT_GT(highest, lines["before jump"].camera.z + 0.1f) << "the jump lifts the view";
+        EXPECT_NEAR(lines["landed"].camera.z, lines["before jump"].camera.z, 0.05f) << "and it lands";
+        EXPECT_NEAR(lines["crouched"].camera.z - lines["crouched"].feet.z, 0.8f, 0.01f) << "crouched eyes";
+
+        // The two pictures differ over much of the screen, and each has the
+        // HUD's white cross around its centre (whose middle is open).
+        SPicture before, after;
+        ASSERT_TRUE(before.Read(ScreenshotPath(log, log.find("view: standing", from)))) << log;
+        ASSERT_TRUE(after.Read(ScreenshotPath(log, log.find("view: walked", from)))) << log;
+        ASSERT_EQ(before.width, after.width);
+        ASSERT_EQ(before.height, after.height);
+        size_t changed = 0;
+        for (size_t i = 0; i + 3 < before.rgba.size(); i += 4)
+            changed += std::abs(int(before.rgba[i]) - int(after.rgba[i])) +
+                               std::abs(int(before.rgba[i + 1]) - int(after.rgba[i + 1])) >
+                           40
+                           ? 1
+                           : 0;
+        EXPECT_GT(changed, before.rgba.size() / 4 / 10) << "a tenth of the pixels changed";
+        for (const SPicture* shot : {&before, &after})
+        {
+            size_t white = 0;
+            for (size_t y = shot->height / 2 - 12; y <= shot->height / 2 + 12; ++y)
+                for (size_t x = shot->width / 2 - 12; x <= shot->width / 2 + 12; ++x)
+                    white += NearColour(shot->At(x, y), 0xFFFFFF, 60) ? 1 : 0;
+            EXPECT_GE(white, 12u) << "the crosshair at the centre";
+        }
+    }
+}
+
+namespace
+{
 // The frame number of the log line holding text ("[<frame>][..."); -1 without it.
 int FrameOf(const std::string& log, const std::string& text)
 {
@@ -1955,6 +2117,14 @@ TEST_F(VexmoorRun, EffectsScriptSetsUpEffectsReadsTheConsoleAndStartsVuriviruByN
                         "Screenshot written: ",
                         "effects: quitting",
                         "LogSystem closed"});
+    // Every emitter of the level is drawn whole, and what the script changed
+    // of the console's variables went back before the quit wrote the
+    // profile's configuration: the next start plays at the player's speed.
+    EXPECT_EQ(log.find("Particle emitter draws only"), std::string::npos) << log;
+    const std::string config = ReadFile(Path("Vexmoor DX11/profiles/player/config.cfg"));
+    EXPECT_FALSE(config.empty());
+    for (const char* changed : {"g_player_speed \"3\"", "d_decals \"1\""})
+        EXPECT_EQ(config.find(changed), std::string::npos) << changed << "\n" << config;
     // The shots leave a world decal on the north wall (an entity id) and a
     // skinned one on the humanoid (a decal id, not -1).
     const size_t wallLine = log.find("effects: wall decal ");
@@ -2513,9 +2683,11 @@ TEST_F(VexmoorRun, TheCrosshairPointsAtAnInWorldScreen)
     WriteText("screen.cfg", "map levels/sample\nsqrun screen\n");
     EXPECT_EQ(Wait(StartGame("run.out", true, "screen.cfg"), "run.out"), 0) << ReadFile(Path("run.out"));
     const std::string log = Log();
-    ExpectInOrder(log, {"level sample: state full, player 1", "screen: started ", "EntityVuriviruActiveChanged 1 true",
-                        "screen: event mouse_hover_in button_right", "screen: at the screen, cursor 0.700 0.700 1.000",
-                        "Screenshot written: ", "EntityVuriviruActiveChanged 1 false",
+    // Vuriviru 1 is the HUD of play, shown with the player; the screen's is 2.
+    ExpectInOrder(log, {"hud: shown 1", "level sample: state full, player 1", "screen: started 2",
+                        "EntityVuriviruActiveChanged 2 true", "screen: event mouse_hover_in button_right",
+                        "screen: at the screen, cursor 0.700 0.700 1.000", "Screenshot written: ",
+                        "EntityVuriviruActiveChanged 2 false",
                         "screen: event mouse_hover_out button_right", "screen: walked back"});
     EXPECT_EQ(log.find("mouse_hover_in button_left"), std::string::npos) << log;
     for (const char* unwanted :

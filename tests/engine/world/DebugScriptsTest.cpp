@@ -67,7 +67,8 @@ const std::vector<SDebugRun> Runs = {
     {"status", {"hints"}}, {"status", {"pda"}},
     {"survivalend", {}},   {"tree", {}},
     {"tour", {}},          {"tweak", {}},
-    {"walk", {}},          {"zone", {}},
+    {"view", {}},          {"walk", {}},
+    {"zone", {}},
 };
 
 // Scripts that only the running game can run, with the reason.

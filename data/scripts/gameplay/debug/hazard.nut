@@ -33,9 +33,14 @@ local watch = { id = id, inner = "m_observer" in ::q_Common ? ::q_Common.m_obser
         watch.inner(top);
 };
 
-// Yaw 180: facing south (Yaw turns left from north).
+// Yaw 180: facing south (Yaw turns left from north), 0.8 m north of the
+// zone's north edge.
 local half = 180.0 * PI / 360.0;
-::CAgent.SetPositionAndOrientationFast(id, { X = -9.0, Y = -7.8, Z = 0.0 },
+local zone = ::q_Level.Hazard.Points;
+local north = zone[0][1];
+foreach (point in zone)
+    north = point[1] > north ? point[1] : north;
+::CAgent.SetPositionAndOrientationFast(id, { X = ::q_Level.ZoneMiddle(::q_Level.Hazard)[0], Y = north + 0.8, Z = 0.0 },
                                        { W = cos(half), X = 0.0, Y = 0.0, Z = sin(half) });
 print("hazard: walking in\n");
 ::Console.Execute("+move_forward");
