@@ -4,6 +4,7 @@
 // and the device SDL's dummy driver opens.
 
 #include "platform/soundevent/SoundEvents.h"
+#include "tests/support/SoundMeasures.h"
 #include "tools/soundwriter/SoundWriter.h"
 
 #include <gtest/gtest.h>
@@ -18,11 +19,14 @@
 
 namespace
 {
+using SoundMeasures::DecayTime;
+using SoundMeasures::PeakBetween;
+using SoundMeasures::Rate;
+
 constexpr float ToneFrequency = 1000.0f;
 constexpr float ToneAmplitude = 0.8f;
 constexpr float AuthoredVolume = 0.5f;
 constexpr int Frames = 4800; // 0.1 s
-constexpr int Rate = 48000;
 // Longer than the mixer's queue of stream buffers.
 constexpr float StreamSeconds = 1.5f;
 
@@ -33,40 +37,6 @@ std::vector<float> MixFor(FMOD::EventSystem* system, float seconds)
     std::vector<float> out(static_cast<size_t>(frames) * 2);
     SoundEventsMix(system, out.data(), frames);
     return out;
-}
-
-// The peak of both channels over [from, to) seconds of a stereo mix.
-float PeakBetween(const std::vector<float>& mix, float from, float to)
-{
-    float peak = 0.0f;
-    const auto end = std::min(mix.size(), static_cast<size_t>(to * Rate) * 2);
-    for (size_t i = static_cast<size_t>(from * Rate) * 2; i < end; ++i)
-        peak = std::max(peak, std::fabs(mix[i]));
-    return peak;
-}
-
-// The decay time of a stereo mix's tail, by backward integration of its
-// energy: three times the time it takes from -5 to -25 dB. Negative when
-// the tail never falls that far.
-float DecayTime(const std::vector<float>& mix)
-{
-    const size_t frames = mix.size() / 2;
-    std::vector<double> energy(frames + 1, 0.0);
-    for (size_t f = frames; f-- > 0;)
-        energy[f] = energy[f + 1] + mix[f * 2] * mix[f * 2] + mix[f * 2 + 1] * mix[f * 2 + 1];
-    if (energy[0] <= 0.0)
-        return -1.0f;
-    double at5 = -1.0;
-    double at25 = -1.0;
-    for (size_t f = 0; f < frames && at25 < 0.0; ++f)
-    {
-        const double level = 10.0 * std::log10(std::max(energy[f], 1e-30) / energy[0]);
-        if (at5 < 0.0 && level <= -5.0)
-            at5 = static_cast<double>(f) / Rate;
-        if (level <= -25.0)
-            at25 = static_cast<double>(f) / Rate;
-    }
-    return at5 >= 0.0 && at25 >= 0.0 ? static_cast<float>(3.0 * (at25 - at5)) : -1.0f;
 }
 
 // A large, diffuse room of decay: full room, late and early levels.
