@@ -143,12 +143,12 @@ bool CategoryPaused(const CLayerCategory* category)
 
 ALenum BufferFormat(int channels) { return channels == 2 ? AL_FORMAT_STEREO_FLOAT32 : AL_FORMAT_MONO_FLOAT32; }
 
-// frames of mono samples onto both channels of out.
-void Duplicate(const float* samples, size_t frames, LayerVector<float>& out)
+// frames of mono samples at the start of samples onto both channels, in
+// place (samples holds twice as many).
+void Duplicate(float* samples, size_t frames)
 {
-    out.resize(frames * 2);
     for (size_t f = frames; f-- > 0;)
-        out[f * 2] = out[f * 2 + 1] = samples[f];
+        samples[f * 2] = samples[f * 2 + 1] = samples[f];
 }
 
 // Decodes the next block of the stream into buffer; false when nothing is left.
@@ -156,7 +156,8 @@ bool FillBlock(SStreamVoice& stream, const SDecodedSound& sound, bool loop, ALui
 {
     if (stream.m_atEnd)
         return false;
-    stream.m_block.resize(static_cast<size_t>(StreamFrames) * sound.m_channels);
+    // Room for a mono block onto both channels.
+    stream.m_block.resize(static_cast<size_t>(StreamFrames) * 2);
     start = stream.m_next;
     long done = 0;
     while (done < StreamFrames)
@@ -178,7 +179,7 @@ bool FillBlock(SStreamVoice& stream, const SDecodedSound& sound, bool loop, ALui
     int channels = sound.m_channels;
     if (stream.m_frontPair && channels == 1)
     {
-        Duplicate(stream.m_block.data(), static_cast<size_t>(done), stream.m_block);
+        Duplicate(stream.m_block.data(), static_cast<size_t>(done));
         channels = 2;
     }
     alBufferData(buffer, BufferFormat(channels), stream.m_block.data(),
@@ -253,8 +254,9 @@ ALuint WholeBuffer(SDecodedSound& sound, bool frontPair)
         alGenBuffers(1, &buffer);
         if (both)
         {
-            LayerVector<float> samples;
-            Duplicate(sound.m_samples.data(), sound.Frames(), samples);
+            LayerVector<float> samples(sound.m_samples);
+            samples.resize(samples.size() * 2);
+            Duplicate(samples.data(), sound.Frames());
             alBufferData(buffer, AL_FORMAT_STEREO_FLOAT32, samples.data(),
                          static_cast<ALsizei>(samples.size() * sizeof(float)), sound.m_rate);
         }

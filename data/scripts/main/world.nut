@@ -24,6 +24,10 @@ class CUser
                        katana = 0, money = 0, skillPoints = 0, powerPoints = 0, ammo = 0, kills = 0 };
     }
 
+    // The player's jump and its landing from a height, heard as its own.
+    function OnJump(forward) { ::CSoundEngine.PlayAndForget("global/player/jump", 0.0, 0.0, 0.0); }
+    function OnLand(height) { ::CSoundEngine.PlayAndForget("global/player/land", 0.0, 0.0, 0.0); }
+
     // The player died (the level's hazard): the death menu asks how to go on.
     function IsPlayerDead() { return m_dead; }
     function Kill()
@@ -199,6 +203,8 @@ class CWorld
     m_agents = null; // agent id to the script object that hears its damage and events (or a level's object by its id)
     m_treeWindow = null; // the script tree window "sqrun tree" opens
     m_treeItems = null;  // its root item ids
+    m_stepFrom = null;   // where the player's last footstep was counted from
+    m_stepWalked = 0.0;  // metres walked since the last footstep
 
     constructor()
     {
@@ -369,6 +375,36 @@ class CWorld
                 waiting.append(event);
         }
         m_events = waiting;
+        Footsteps(delta);
+    }
+    // The player's footsteps: one each StepLength metres walked, at its
+    // feet; none while it stands, jumps or falls (rising or sinking fast).
+    StepLength = 0.8;
+    function Footsteps(delta)
+    {
+        local id = qm_User.GetPlayerId();
+        if (id == null || m_levelName == "" || delta <= 0.0)
+        {
+            m_stepFrom = null;
+            return;
+        }
+        local at = PlayerPosition();
+        local from = m_stepFrom;
+        m_stepFrom = at;
+        if (from == null)
+            return;
+        local dx = at.X - from.X;
+        local dy = at.Y - from.Y;
+        if (fabs(at.Z - from.Z) > 1.5 * delta)
+        {
+            m_stepWalked = 0.0;
+            return;
+        }
+        m_stepWalked += sqrt(dx * dx + dy * dy);
+        if (m_stepWalked < StepLength)
+            return;
+        m_stepWalked = 0.0;
+        ::CSoundEngine.PlayAndForget("global/sample/footstep", at.X, at.Y, at.Z);
     }
     function WarmupUpdate(delta) {}
     // Each paused frame; a debug script may watch them.

@@ -264,6 +264,8 @@ TEST_F(SoundEventMixer, AStreamPlaysToItsEndOrLoopsOnPastIt)
         ASSERT_TRUE(event);
         const std::vector<float> first = MixFor(m_system, StreamSeconds - 0.1f);
         EXPECT_NEAR(PeakBetween(first, StreamSeconds - 0.3f, StreamSeconds - 0.1f), ToneAmplitude, 0.03f);
+        // Block after block, the tone and nothing else.
+        EXPECT_LT(PeakBetween(first, 0.0f, StreamSeconds - 0.1f), ToneAmplitude + 0.03f);
         const std::vector<float> after = MixFor(m_system, 0.6f);
         unsigned state = 0;
         event->getState(&state);
