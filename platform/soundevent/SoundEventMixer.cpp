@@ -28,6 +28,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <mutex>
 
 using namespace SoundEvents;
 
@@ -59,6 +60,15 @@ ALCenum ChannelLayout(int channels)
 }
 } // namespace
 
+// The feed installed from outside (SoundEventsSetFeed), under GFeedLock.
+std::mutex GFeedLock;
+SoundEventsFeed GFeed = nullptr;
+int GFeedRate = 0;
+int GFeedChannels = 0;
+// The feed's queue: buffers of FeedFrames frames.
+constexpr int FeedBuffers = 3;
+constexpr int FeedFrames = 1024;
+
 class CLayerMixer
 {
 public:
@@ -71,6 +81,14 @@ public:
     bool m_reverbApplied = false;
     float m_listener[9] = {};
     bool m_listenerApplied = false;
+    // The feed's source, its buffers not queued and the format it plays.
+    ALuint m_feedSource = 0;
+    ALuint m_feedBuffers[FeedBuffers] = {};
+    LayerVector<ALuint> m_feedFree;
+    int m_feedRate = 0;
+    int m_feedChannels = 0;
+    LayerVector<int16_t> m_feedSamples;
+    LayerVector<float> m_feedBlock;
 };
 
 // The stream's decoder and its queue, oldest first.
@@ -509,8 +527,74 @@ void SyncEvent(CLayerMixer& mixer, CLayerEvent& event)
     }
 }
 
+// Stops the feed's source and takes its buffers back.
+void StopFeed(CLayerMixer& mixer)
+{
+    alSourceStop(mixer.m_feedSource);
+    alSourcei(mixer.m_feedSource, AL_BUFFER, 0);
+    mixer.m_feedFree.assign(mixer.m_feedBuffers, mixer.m_feedBuffers + FeedBuffers);
+}
+
+// Keeps the feed's queue full and its source playing.
+void SyncFeed(CLayerMixer& mixer)
+{
+    std::unique_lock<std::mutex> lock(GFeedLock);
+    const SoundEventsFeed feed = GFeed;
+    const int rate = GFeedRate;
+    const int channels = GFeedChannels;
+    if (!mixer.m_feedSource)
+    {
+        if (!feed)
+            return;
+        alGenSources(1, &mixer.m_feedSource);
+        alGenBuffers(FeedBuffers, mixer.m_feedBuffers);
+        alSourcei(mixer.m_feedSource, AL_SOURCE_RELATIVE, AL_TRUE);
+        alSourcei(mixer.m_feedSource, AL_DIRECT_CHANNELS_SOFT, AL_TRUE);
+        alSourcef(mixer.m_feedSource, AL_ROLLOFF_FACTOR, 0.0f);
+        mixer.m_feedFree.assign(mixer.m_feedBuffers, mixer.m_feedBuffers + FeedBuffers);
+    }
+    if (!feed || rate != mixer.m_feedRate || channels != mixer.m_feedChannels)
+    {
+        StopFeed(mixer);
+        mixer.m_feedRate = rate;
+        mixer.m_feedChannels = channels;
+        if (!feed)
+            return;
+    }
+    ALint processed = 0;
+    alGetSourcei(mixer.m_feedSource, AL_BUFFERS_PROCESSED, &processed);
+    for (; processed > 0; --processed)
+    {
+        ALuint buffer = 0;
+        alSourceUnqueueBuffers(mixer.m_feedSource, 1, &buffer);
+        mixer.m_feedFree.push_back(buffer);
+    }
+    mixer.m_feedSamples.resize(static_cast<size_t>(FeedFrames) * channels);
+    mixer.m_feedBlock.resize(static_cast<size_t>(FeedFrames) * 2);
+    while (!mixer.m_feedFree.empty())
+    {
+        feed(reinterpret_cast<uint8_t*>(mixer.m_feedSamples.data()),
+             static_cast<int>(mixer.m_feedSamples.size() * sizeof(int16_t)));
+        for (size_t i = 0; i < mixer.m_feedSamples.size(); ++i)
+            mixer.m_feedBlock[i] = mixer.m_feedSamples[i] / 32768.0f;
+        if (channels == 1)
+            Duplicate(mixer.m_feedBlock.data(), FeedFrames);
+        const ALuint buffer = mixer.m_feedFree.back();
+        mixer.m_feedFree.pop_back();
+        alBufferData(buffer, AL_FORMAT_STEREO_FLOAT32, mixer.m_feedBlock.data(),
+                     static_cast<ALsizei>(mixer.m_feedBlock.size() * sizeof(float)), rate);
+        alSourceQueueBuffers(mixer.m_feedSource, 1, &buffer);
+    }
+    lock.unlock();
+    ALint state = AL_INITIAL;
+    alGetSourcei(mixer.m_feedSource, AL_SOURCE_STATE, &state);
+    if (state != AL_PLAYING)
+        alSourcePlay(mixer.m_feedSource);
+}
+
 void Sync(CLayerEventSystem& system, CLayerMixer& mixer)
 {
+    SyncFeed(mixer);
     const FMOD::Vector& p = system.m_listenerPosition;
     const FMOD::Vector& f = system.m_listenerForward;
     const FMOD::Vector& u = system.m_listenerUp;
@@ -597,6 +681,12 @@ void CloseMixer(CLayerMixer* mixer)
             alDeleteEffects(1, &mixer->m_effect);
         if (mixer->m_filter)
             alDeleteFilters(1, &mixer->m_filter);
+        if (mixer->m_feedSource)
+        {
+            StopFeed(*mixer);
+            alDeleteSources(1, &mixer->m_feedSource);
+            alDeleteBuffers(FeedBuffers, mixer->m_feedBuffers);
+        }
     }
     alcDestroyContext(mixer->m_context);
     alcCloseDevice(mixer->m_device);
@@ -624,6 +714,19 @@ void ReleaseBuffer(CLayerEventSystem& system, SDecodedSound& sound)
     sound.m_buffer2D = 0;
 }
 } // namespace SoundEvents
+
+void SoundEventsSetFeed(SoundEventsFeed feed, int rate, int channels)
+{
+    std::lock_guard<std::mutex> lock(GFeedLock);
+    const bool usable = feed && rate >= 8000 && rate <= 192000 && (channels == 1 || channels == 2);
+    GFeed = usable ? feed : nullptr;
+    GFeedRate = usable ? rate : 0;
+    GFeedChannels = usable ? channels : 0;
+}
+
+void SoundEventsLockFeed() { GFeedLock.lock(); }
+
+void SoundEventsUnlockFeed() { GFeedLock.unlock(); }
 
 int SoundEventsOutputChannels(FMOD::EventSystem* handle)
 {

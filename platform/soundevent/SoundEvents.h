@@ -434,6 +434,17 @@ void SoundEventsMix(FMOD::EventSystem* system, float* out, int frames);
 // The output channel count SoundEventsMix writes for system.
 int SoundEventsOutputChannels(FMOD::EventSystem* system);
 
+// A sound fed from outside the events (the videos'): once installed, every
+// mixer asks feed for 16-bit interleaved samples (length bytes) of rate Hz
+// and channels channels (1 or 2) as it plays them, and mixes them onto the
+// front pair as they come (no volume of its own). The feed runs on the
+// mixing thread under the feed lock, which the feed's writers take too.
+// Null removes it.
+using SoundEventsFeed = void (*)(uint8_t* stream, int length);
+void SoundEventsSetFeed(SoundEventsFeed feed, int rate, int channels);
+void SoundEventsLockFeed();
+void SoundEventsUnlockFeed();
+
 // --- What tests pin ---
 namespace SoundEventsTesting
 {
