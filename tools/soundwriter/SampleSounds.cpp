@@ -146,7 +146,7 @@ bool WriteGlobal(const std::string& folder)
     // The sample level's audio volume: a low drone that the volume carries,
     // heard from its edge and all around inside, and the reverb it switches
     // to (a diffuse hall).
-    AddPlaced(project, "ambience", sample, ambient, "ambience.ogg", 3.0f, 20.0f);
+    AddPlaced(project, "ambience", sample, ambient, "ambience.ogg", 2.0f, 12.0f);
     SoundProjectFile::SReverbPreset hall;
     hall.m_name = "sample_hall";
     hall.m_properties.Environment = 10;
@@ -167,7 +167,7 @@ bool WriteGlobal(const std::string& folder)
     AddPlaced(project, "sparks", sample, ambient, "sparks.ogg", 2.0f, 25.0f);
     AddPlaced(project, "flamejet", sample, ambient, "flamejet.ogg", 2.0f, 25.0f);
     AddPlaced(project, "thunder", sample, ambient, "thunder.ogg", 3.0f, 60.0f);
-    AddPlaced(project, "rain", sample, ambient, "rain.ogg", 6.0f, 40.0f);
+    AddPlaced(project, "rain", sample, ambient, "rain.ogg", 4.0f, 30.0f);
     AddPlaced(project, "rainbox", sample, ambient, "rainbox.ogg", 1.5f, 15.0f);
     AddPlaced(project, "sea", sample, ambient, "sea.ogg", 8.0f, 80.0f);
     // The player's jump and landing, heard as its own (2D).
@@ -188,7 +188,7 @@ bool WriteGlobal(const std::string& folder)
         project,
         {Tone(110.0f, 0.05f, 1.0f), Tone(440.0f, 0.3f, 1.0f), Tone(660.0f, 0.2f, 3.0f),
          Melody({82.4f, 98.0f, 82.4f, 110.0f}, 1.0f, {165.0f, 196.0f, 247.0f}, 0.5f), Thump(90.0f, 0.6f, 0.15f, 11),
-         Rumble(6000.0f, 0.5f, 2.0f, 21, sparks),
+         Rumble(6000.0f, 1.2f, 2.0f, 21, sparks),
          Rumble(400.0f, 0.6f, 4.0f, 22, [](float t) { return 0.7f + 0.3f * std::sin(TwoPi * 0.5f * t); }),
          Rumble(150.0f, 0.9f, 4.0f, 23,
                 [](float t) {
@@ -198,7 +198,7 @@ bool WriteGlobal(const std::string& folder)
          Rumble(9000.0f, 0.3f, 2.0f, 24, [](float) { return 1.0f; }),
          Rumble(7000.0f, 0.4f, 2.0f, 25, [](float t) { return 0.8f + 0.2f * std::sin(TwoPi * 4.0f * t); }),
          Rumble(300.0f, 0.6f, 6.0f, 26, [](float t) { return 0.5f - 0.45f * std::cos(TwoPi * t / 6.0f); }),
-         Rumble(2500.0f, 0.6f, 0.3f, 27, [](float t) { return std::min(1.0f, t * 20.0f) * std::exp(-t * 8.0f); }),
+         Rumble(2500.0f, 2.4f, 0.3f, 27, [](float t) { return std::min(1.0f, t * 20.0f) * std::exp(-t * 8.0f); }),
          Thump(70.0f, 0.65f, 0.25f, 28)},
         folder, "global.fev");
 }

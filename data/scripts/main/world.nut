@@ -24,9 +24,8 @@ class CUser
                        katana = 0, money = 0, skillPoints = 0, powerPoints = 0, ammo = 0, kills = 0 };
     }
 
-    // The player's jump and its landing from a height, heard as its own.
+    // The player's jump, heard as its own (its landing: CWorld.Footsteps).
     function OnJump(forward) { ::CSoundEngine.PlayAndForget("global/player/jump", 0.0, 0.0, 0.0); }
-    function OnLand(height) { ::CSoundEngine.PlayAndForget("global/player/land", 0.0, 0.0, 0.0); }
 
     // The player died (the level's hazard): the death menu asks how to go on.
     function IsPlayerDead() { return m_dead; }
@@ -205,6 +204,7 @@ class CWorld
     m_treeItems = null;  // its root item ids
     m_stepFrom = null;   // where the player's last footstep was counted from
     m_stepWalked = 0.0;  // metres walked since the last footstep
+    m_falling = false;   // the player sank fast in the last frame
 
     constructor()
     {
@@ -379,7 +379,8 @@ class CWorld
     }
     // The player's footsteps: one each StepLength metres walked, at its
     // feet; none while it stands, jumps or falls (rising or sinking fast).
-    StepLength = 0.8;
+    // A fall that stops (a jump's or from a height) is a landing.
+    StepLength = 1.6;
     function Footsteps(delta)
     {
         local id = qm_User.GetPlayerId();
@@ -395,11 +396,16 @@ class CWorld
             return;
         local dx = at.X - from.X;
         local dy = at.Y - from.Y;
-        if (fabs(at.Z - from.Z) > 1.5 * delta)
+        local rise = (at.Z - from.Z) / delta;
+        local falling = m_falling;
+        m_falling = rise < -1.5;
+        if (fabs(rise) > 1.5)
         {
             m_stepWalked = 0.0;
             return;
         }
+        if (falling)
+            ::CSoundEngine.PlayAndForget("global/player/land", 0.0, 0.0, 0.0);
         m_stepWalked += sqrt(dx * dx + dy * dy);
         if (m_stepWalked < StepLength)
             return;
