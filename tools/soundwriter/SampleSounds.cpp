@@ -10,7 +10,7 @@ namespace SoundWriter
 {
 namespace
 {
-constexpr float TwoPi = 6.283185307179586f;
+constexpr float FullTurn = 6.283185307179586f;
 
 // A repeatable white noise sample in [-1, 1).
 float White(unsigned& state)
@@ -27,7 +27,7 @@ SSoundData Rumble(float cutoff, float amplitude, float seconds, unsigned seed, F
     SSoundData sound;
     const auto frames = static_cast<size_t>(seconds * SampleRate);
     sound.m_samples.resize(frames);
-    const float pole = std::exp(-TwoPi * cutoff / SampleRate);
+    const float pole = std::exp(-FullTurn * cutoff / SampleRate);
     // The low pass lowers white noise's level by about sqrt((1 - p) / (1 + p)).
     const float gain = amplitude * std::sqrt((1.0f + pole) / (1.0f - pole)) / 3.0f;
     unsigned state = seed;
@@ -53,7 +53,7 @@ SSoundData Thump(float frequency, float amplitude, float seconds, unsigned seed)
     for (size_t i = 0; i < frames; ++i)
     {
         const float t = static_cast<float>(i) / SampleRate;
-        phase += TwoPi * frequency * (1.0f - 0.4f * t / seconds) / SampleRate;
+        phase += FullTurn * frequency * (1.0f - 0.4f * t / seconds) / SampleRate;
         const float body = std::sin(phase) * std::exp(-t * 30.0f);
         const float scuff = White(state) * std::exp(-t * 60.0f) * 0.5f;
         sound.m_samples[i] = amplitude * (body + scuff) * std::min(1.0f, t * 2000.0f);
@@ -74,9 +74,9 @@ SSoundData Melody(const std::vector<float>& notes, float step, const float (&cho
         const auto note = static_cast<size_t>(t / step);
         const float within = t - static_cast<float>(note) * step;
         const float envelope = std::min(1.0f, within * 40.0f) * std::exp(-within * 2.5f);
-        float value = 0.5f * envelope * std::sin(TwoPi * notes[note] * t);
+        float value = 0.5f * envelope * std::sin(FullTurn * notes[note] * t);
         for (float tone : chord)
-            value += 0.15f * std::sin(TwoPi * tone * t);
+            value += 0.15f * std::sin(FullTurn * tone * t);
         sound.m_samples[i] = amplitude * value;
     }
     return sound;
@@ -182,22 +182,22 @@ bool WriteGlobal(const std::string& folder)
     const auto sparks = [&crackle](float t)
     {
         const float burst = White(crackle) > 0.995f ? 3.0f : 1.0f;
-        return (0.4f + 0.2f * std::sin(TwoPi * 3.0f * t)) * burst;
+        return (0.4f + 0.2f * std::sin(FullTurn * 3.0f * t)) * burst;
     };
     return WriteProject(
         project,
         {Tone(110.0f, 0.05f, 1.0f), Tone(440.0f, 0.3f, 1.0f), Tone(660.0f, 0.2f, 3.0f),
          Melody({82.4f, 98.0f, 82.4f, 110.0f}, 1.0f, {165.0f, 196.0f, 247.0f}, 0.5f), Thump(90.0f, 0.6f, 0.15f, 11),
          Rumble(6000.0f, 1.2f, 2.0f, 21, sparks),
-         Rumble(400.0f, 0.6f, 4.0f, 22, [](float t) { return 0.7f + 0.3f * std::sin(TwoPi * 0.5f * t); }),
+         Rumble(400.0f, 0.6f, 4.0f, 22, [](float t) { return 0.7f + 0.3f * std::sin(FullTurn * 0.5f * t); }),
          Rumble(150.0f, 0.9f, 4.0f, 23,
                 [](float t) {
                     return t < 0.1f ? t * 10.0f
-                                    : std::exp(-(t - 0.1f) * 1.2f) * (1.0f + 0.5f * std::sin(TwoPi * 2.0f * t));
+                                    : std::exp(-(t - 0.1f) * 1.2f) * (1.0f + 0.5f * std::sin(FullTurn * 2.0f * t));
                 }),
          Rumble(9000.0f, 0.3f, 2.0f, 24, [](float) { return 1.0f; }),
-         Rumble(7000.0f, 0.4f, 2.0f, 25, [](float t) { return 0.8f + 0.2f * std::sin(TwoPi * 4.0f * t); }),
-         Rumble(300.0f, 0.6f, 6.0f, 26, [](float t) { return 0.5f - 0.45f * std::cos(TwoPi * t / 6.0f); }),
+         Rumble(7000.0f, 0.4f, 2.0f, 25, [](float t) { return 0.8f + 0.2f * std::sin(FullTurn * 4.0f * t); }),
+         Rumble(300.0f, 0.6f, 6.0f, 26, [](float t) { return 0.5f - 0.45f * std::cos(FullTurn * t / 6.0f); }),
          Rumble(2500.0f, 2.4f, 0.3f, 27, [](float t) { return std::min(1.0f, t * 20.0f) * std::exp(-t * 8.0f); }),
          Thump(70.0f, 0.65f, 0.25f, 28)},
         folder, "global.fev");
