@@ -27,6 +27,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 
@@ -625,6 +626,10 @@ void Sync(CLayerEventSystem& system, CLayerMixer& mixer)
 
 CLayerMixer* OpenMixer(int channels)
 {
+    // Only the loopback device is used: OpenAL Soft is to load no playback
+    // backend (its first call would otherwise probe them all, PulseAudio's
+    // threads among them). A user's own choice stands.
+    setenv("ALSOFT_DRIVERS", "null", 0);
     ALCdevice* device = alcLoopbackOpenDeviceSOFT(nullptr);
     if (!device)
         return nullptr;
