@@ -161,6 +161,8 @@ bool WriteGlobal(const std::string& folder)
     // walker's feet.
     const uint32_t footstep = 8;
     AddPlaced(project, "footstep", sample, footstep, "footstep.ogg", 2.0f, 30.0f, false);
+    // A step in the level's grass: a brush of leaves.
+    AddPlaced(project, "footstep_grass", sample, footstep, "footstep_grass.ogg", 2.0f, 30.0f, false);
     // The level's effects, each heard from its place: the fountain's
     // sparks, the flame jet's roar, the lightning's thunder, the rain on
     // the floor and in the rain box, and the sea.
@@ -188,12 +190,14 @@ bool WriteGlobal(const std::string& folder)
         project,
         {Tone(110.0f, 0.05f, 1.0f), Tone(440.0f, 0.3f, 1.0f), Tone(660.0f, 0.2f, 3.0f),
          Melody({82.4f, 98.0f, 82.4f, 110.0f}, 1.0f, {165.0f, 196.0f, 247.0f}, 0.5f), Thump(90.0f, 0.6f, 0.15f, 11),
+         Rumble(3000.0f, 2.0f, 0.25f, 29, [](float t) { return std::min(1.0f, t * 100.0f) * std::exp(-t * 14.0f); }),
          Rumble(6000.0f, 1.2f, 2.0f, 21, sparks),
          Rumble(400.0f, 0.6f, 4.0f, 22, [](float t) { return 0.7f + 0.3f * std::sin(FullTurn * 0.5f * t); }),
          Rumble(150.0f, 0.9f, 4.0f, 23,
-                [](float t) {
-                    return t < 0.1f ? t * 10.0f
-                                    : std::exp(-(t - 0.1f) * 1.2f) * (1.0f + 0.5f * std::sin(FullTurn * 2.0f * t));
+                [](float t)
+                {
+                    const float crack = t < 0.1f ? t * 10.0f : std::exp(-(t - 0.1f) * 1.2f);
+                    return (0.35f + 0.65f * crack) * (1.0f + 0.5f * std::sin(FullTurn * 2.0f * t));
                 }),
          Rumble(9000.0f, 0.3f, 2.0f, 24, [](float) { return 1.0f; }),
          Rumble(7000.0f, 0.4f, 2.0f, 25, [](float t) { return 0.8f + 0.2f * std::sin(FullTurn * 4.0f * t); }),

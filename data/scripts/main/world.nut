@@ -378,7 +378,8 @@ class CWorld
         Footsteps(delta);
     }
     // The player's footsteps: one each StepLength metres walked, at its
-    // feet; none while it stands, jumps or falls (rising or sinking fast).
+    // feet, by what is underfoot; none while it stands, jumps or falls
+    // (rising or sinking fast).
     // A fall that stops (a jump's or from a height) is a landing.
     StepLength = 1.6;
     function Footsteps(delta)
@@ -410,7 +411,9 @@ class CWorld
         if (m_stepWalked < StepLength)
             return;
         m_stepWalked = 0.0;
-        ::CSoundEngine.PlayAndForget("global/sample/footstep", at.X, at.Y, at.Z);
+        // The foliage underfoot (the level's grass) or the floor.
+        local step = ::CSoundEngine.GetFoliageMaterial() == "" ? "footstep" : "footstep_grass";
+        ::CSoundEngine.PlayAndForget("global/sample/" + step, at.X, at.Y, at.Z);
     }
     function WarmupUpdate(delta) {}
     // Each paused frame; a debug script may watch them.

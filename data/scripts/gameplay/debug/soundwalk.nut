@@ -50,7 +50,7 @@ local steps = [
     function() : (id) { ::Console.Execute("-jump"); SoundWalkLog(id, "in the air"); },
     function() { SoundWalkListen("near the sparks", 0.5, 6.5, 1.0); },
     function() { SoundWalkListen("near the flame jet", -5.5, 9.0, 1.2); },
-    function() { SoundWalkListen("near the lightning", -7.0, 5.5, 1.0); },
+    function() { SoundWalkListen("near the lightning", -6.3, 6.2, 1.0); },
     function() { SoundWalkListen("far from the effects", -9.0, -9.0, 1.7); },
     function() { SoundWalkListen("inside the audio volume", 8.0, -6.0, 1.5); },
     function() { print("soundwalk: quitting\n"); ::Console.Execute("quit"); }
