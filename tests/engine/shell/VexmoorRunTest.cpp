@@ -3864,7 +3864,9 @@ TEST_F(VexmoorRun, EditorRunChoosesSoundsTemplatesAndADirectory)
                   "::CSoundEngine.LoadSoundBank(\"data/sound/music.fev\", false);\n");
     WriteText("choosers.cfg", "sqrun samplebanks\n");
     const pid_t game = StartGame("run.out", true, "choosers.cfg");
-    ASSERT_TRUE(WaitForLog(game, "Sound: loaded data/sound/music.fev")) << Log();
+    // The start loads gui and music itself: the script's run is the sign
+    // that the menus take keys.
+    ASSERT_TRUE(WaitForLog(game, "run script gameplay/debug/samplebanks.nut")) << Log();
     const std::string window = GameWindow(game);
     ASSERT_FALSE(window.empty());
     // The tree's folder markers are two glyphs of the skin's font wide.
