@@ -227,6 +227,19 @@
     AudioVolume = { Points = [[6.5, -8], [10, -8], [10, -4], [6.5, -4]], Height = 3,
                     Sound = "global/sample/ambience", Reverb = "sample_hall", Room = 0 }
     m_audioVolume = null
+    // The level's effects heard from their places: the fountain's sparks,
+    // the flame jet, the lightning's thunder, the rain over the open floor
+    // and in the rain box, and the sea off the north wall.
+    Sounds = [
+        { Sound = "global/sample/sparks", Position = [0.5, 7.5, 0.5] },
+        { Sound = "global/sample/flamejet", Position = [-5.5, 8, 1.2] },
+        { Sound = "global/sample/thunder", Position = [-6, 6.5, 1] },
+        { Sound = "global/sample/rain", Position = [0, 0, 1] },
+        { Sound = "global/sample/rainbox", Position = [5, 8.5, 1.5] },
+        { Sound = "global/sample/sea", Position = [0, 16, 0] }
+    ]
+    // The sound instances of Sounds; Unload deletes them.
+    m_sounds = []
     // Set while a new sound engine replaces the old one (a speaker change):
     // the volume went with the old engine and comes back on the new one.
     m_audioVolumePurged = false
@@ -273,6 +286,7 @@
         PlaceRain();
         PlaceFlameJet();
         PlaceAudioVolume();
+        PlaceSounds();
         PlaceHazard();
         PlaceExit();
         PlaceMarkers();
@@ -313,6 +327,7 @@
             ::CAudioVolume.Destroy(m_audioVolume);
         m_audioVolume = null;
         m_audioVolumePurged = false;
+        RemoveSounds();
         foreach (entity in m_scene)
             ::CEntity.Delete(entity);
         m_scene = [];
@@ -629,6 +644,7 @@
     // the old engine still runs (a new engine knows neither).
     function PurgeCache()
     {
+        RemoveSounds();
         if (m_audioVolume == null)
             return;
         ::CAudioVolume.Destroy(m_audioVolume);
@@ -640,6 +656,8 @@
     // On the new sound engine: the volume purged from the old one again.
     function SoundInit()
     {
+        if (m_sounds.len() == 0)
+            PlaceSounds();
         if (!m_audioVolumePurged)
             return;
         m_audioVolumePurged = false;
@@ -702,6 +720,28 @@
             m_markers.append(sparks);
         }
         print("level markers: " + Markers.len() + " zone(s) marked\n");
+    }
+
+    // The looping sounds of Sounds, each started at its place.
+    function PlaceSounds()
+    {
+        foreach (placed in Sounds)
+        {
+            local p = placed.Position;
+            local sound = ::CSoundInstance.Init(placed.Sound, p[0], p[1], p[2]);
+            if (::CSoundInstance.IsNull(sound))
+                continue;
+            ::CSoundInstance.PlayAtPos(sound, 0.0, false);
+            m_sounds.append(sound);
+        }
+        print("level sounds: " + m_sounds.len() + " placed\n");
+    }
+
+    function RemoveSounds()
+    {
+        foreach (sound in m_sounds)
+            ::CSoundInstance.Delete(sound);
+        m_sounds = [];
     }
 
     // The hazard's zone, whose entering by the player is its death.

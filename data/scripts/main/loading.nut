@@ -29,6 +29,7 @@ function NameLoadingLevel(name)
     // on the main thread.
     if (!::q_Common.m_voiceOversLoaded)
         ::q_Common.m_voiceOversLoaded = ::CSoundEngine.LoadSoundBank("data/sound/vo.fev", true);
+    MenuMusic(false);
     ::q_Common.m_loadingLevel = name;
     ::q_Common.m_mainThread = ::Debug.GetCurrentThreadId();
     ::QMenu.SetLoadingLevelName(name);

@@ -187,6 +187,10 @@ class CUser
 
     static MaxHealth = 100.0;
     function GetHealthFraction() { return m_health / MaxHealth; }
+
+    // The player's jump, heard as its own (its landing: CWorld.Footsteps).
+    function OnJump(forward) { ::CSoundEngine.PlayAndForget("global/player/jump", 0.0, 0.0, 0.0); }
+
     // The player died (the level's hazard): the death menu asks how to go on.
     function IsPlayerDead() { return m_dead; }
     function Kill()
@@ -384,6 +388,9 @@ class CWorld
     m_agents = null; // agent id to the script object that hears its damage and events (or a level's object by its id)
     m_treeWindow = null; // the script tree window "sqrun tree" opens
     m_treeItems = null;  // its root item ids
+    m_stepFrom = null;   // where the player's last footstep was counted from
+    m_stepWalked = 0.0;  // metres walked since the last footstep
+    m_falling = false;   // the player sank fast in the last frame
 
     constructor()
     {
@@ -559,6 +566,45 @@ class CWorld
                 waiting.append(event);
         }
         m_events = waiting;
+        Footsteps(delta);
+    }
+    // The player's footsteps: one each StepLength metres walked, at its
+    // feet, by what is underfoot; none while it stands, jumps or falls
+    // (rising or sinking fast).
+    // A fall that stops (a jump's or from a height) is a landing.
+    StepLength = 1.6;
+    function Footsteps(delta)
+    {
+        local id = qm_User.GetPlayerId();
+        if (id == null || m_levelName == "" || delta <= 0.0)
+        {
+            m_stepFrom = null;
+            return;
+        }
+        local at = PlayerPosition();
+        local from = m_stepFrom;
+        m_stepFrom = at;
+        if (from == null)
+            return;
+        local dx = at.X - from.X;
+        local dy = at.Y - from.Y;
+        local rise = (at.Z - from.Z) / delta;
+        local falling = m_falling;
+        m_falling = rise < -1.5;
+        if (fabs(rise) > 1.5)
+        {
+            m_stepWalked = 0.0;
+            return;
+        }
+        if (falling)
+            ::CSoundEngine.PlayAndForget("global/player/land", 0.0, 0.0, 0.0);
+        m_stepWalked += sqrt(dx * dx + dy * dy);
+        if (m_stepWalked < StepLength)
+            return;
+        m_stepWalked = 0.0;
+        // The foliage underfoot (the level's grass) or the floor.
+        local step = ::CSoundEngine.GetFoliageMaterial() == "" ? "footstep" : "footstep_grass";
+        ::CSoundEngine.PlayAndForget("global/sample/" + step, at.X, at.Y, at.Z);
     }
     function WarmupUpdate(delta) {}
     // Each paused frame; a debug script may watch them.

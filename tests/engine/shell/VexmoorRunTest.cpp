@@ -20,6 +20,7 @@
 #include "tests/engine/shell/SampleLevelScript.h"
 #include "tests/core/system/TempFolder.h"
 #include "tests/engine/shell/VirtualDisplay.h"
+#include "tests/support/SoundMeasures.h"
 
 #include <gtest/gtest.h>
 #include <lodepng.h>
@@ -4035,7 +4036,9 @@ TEST_F(VexmoorRun, EditorRunChoosesSoundsTemplatesAndADirectory)
                   "::CSoundEngine.LoadSoundBank(\"data/sound/music.fev\", false);\n");
     WriteText("choosers.cfg", "sqrun samplebanks\n");
     const pid_t game = StartGame("run.out", true, "choosers.cfg");
-    ASSERT_TRUE(WaitForLog(game, "Sound: loaded data/sound/music.fev")) << Log();
+    // The start loads gui and music itself: the script's run is the sign
+    // that the menus take keys.
+    ASSERT_TRUE(WaitForLog(game, "run script gameplay/debug/samplebanks.nut")) << Log();
     const std::string window = GameWindow(game);
     ASSERT_FALSE(window.empty());
     // The tree's folder markers are two glyphs of the skin's font wide.
@@ -7065,4 +7068,222 @@ TEST_F(VexmoorRun, TheExtrasShowTheArtbooksPicturesAndPlayTheIntroFromTheMovies)
     for (const char* unwanted : {"Problem running squirrel call", "menu video: cannot play",
                                  "Cannot start window vuriviru", "Texture 'artbook"})
         EXPECT_EQ(log.find(unwanted), std::string::npos) << unwanted << "\n" << log;
+}
+
+namespace
+{
+// What the game mixed as SDL's disk driver wrote it (16-bit stereo at
+// 48 kHz), read back as floats between two sizes of the file: the sizes a
+// case read at signs in the log, so that a stretch of the file is what was
+// heard between them. The driver is paced near real time
+// (SDL_DISKAUDIODELAY about one buffer's length), so that the file keeps up
+// with the game without racing ahead of it.
+const std::string PacedDiskAudio = "SDL_AUDIODRIVER=disk SDL_DISKAUDIODELAY=20 SDL_DISKAUDIOFILE=";
+
+uintmax_t RecordedBytes(const std::string& file)
+{
+    std::error_code error;
+    const uintmax_t size = std::filesystem::file_size(file, error);
+    return error ? 0 : size - size % 4;
+}
+
+std::vector<float> RecordedBetween(const std::string& file, uintmax_t from, uintmax_t to)
+{
+    std::vector<float> mix;
+    std::ifstream in(file, std::ios::binary);
+    if (!in || to <= from)
+        return mix;
+    in.seekg(static_cast<std::streamoff>(from));
+    std::vector<int16_t> samples((to - from) / 2);
+    in.read(reinterpret_cast<char*>(samples.data()), static_cast<std::streamsize>(samples.size() * 2));
+    samples.resize(static_cast<size_t>(in.gcount()) / 2);
+    mix.reserve(samples.size());
+    for (int16_t sample : samples)
+        mix.push_back(sample / 32768.0f);
+    return mix;
+}
+
+// The share of a frequency in the energy of frames of a stereo mix from
+// frame at on (Goertzel's), 1 for the tone alone; 0 for silence.
+double ToneShare(const std::vector<float>& mix, size_t at, size_t frames, double hertz)
+{
+    const double coefficient = 2.0 * std::cos(6.283185307179586 * hertz / SoundMeasures::Rate);
+    double s1 = 0.0, s2 = 0.0, energy = 0.0;
+    for (size_t f = at; f < at + frames && f * 2 + 1 < mix.size(); ++f)
+    {
+        const double x = 0.5 * (mix[f * 2] + mix[f * 2 + 1]);
+        energy += x * x;
+        const double s0 = x + coefficient * s1 - s2;
+        s2 = s1;
+        s1 = s0;
+    }
+    const double tone = 2.0 * (s1 * s1 + s2 * s2 - coefficient * s1 * s2) / double(frames);
+    return energy > 1e-9 ? tone / energy : 0.0;
+}
+
+// The longest run of tenths of a second in which the tone carries more
+// than share of a heard mix.
+int LongestTone(const std::vector<float>& mix, double hertz, double share)
+{
+    constexpr size_t Window = SoundMeasures::Rate / 10;
+    int run = 0;
+    int longest = 0;
+    for (size_t at = 0; (at + Window) * 2 <= mix.size(); at += Window)
+    {
+        const bool heard = SoundMeasures::PeakBetween(mix, float(at) / SoundMeasures::Rate,
+                                                      float(at + Window) / SoundMeasures::Rate) > 0.003f;
+        run = heard && ToneShare(mix, at, Window, hertz) > share ? run + 1 : 0;
+        longest = std::max(longest, run);
+    }
+    return longest;
+}
+
+// The bursts of a mix: 10 ms windows whose peak reaches level, each burst
+// counted once until the mix has stayed below it for 150 ms.
+int Bursts(const std::vector<float>& mix, float level)
+{
+    constexpr size_t Window = SoundMeasures::Rate / 100;
+    int bursts = 0;
+    int quiet = 15;
+    for (size_t at = 0; (at + Window) * 2 <= mix.size(); at += Window)
+    {
+        const bool loud = SoundMeasures::PeakBetween(mix, float(at) / SoundMeasures::Rate,
+                                                     float(at + Window) / SoundMeasures::Rate) >= level;
+        bursts += loud && quiet >= 15 ? 1 : 0;
+        quiet = loud ? 0 : quiet + 1;
+    }
+    return bursts;
+}
+
+// The root mean square of one channel of a mix (0 left, 1 right).
+float ChannelRms(const std::vector<float>& mix, int channel)
+{
+    double sum = 0.0;
+    for (size_t i = static_cast<size_t>(channel); i < mix.size(); i += 2)
+        sum += double(mix[i]) * mix[i];
+    return mix.size() < 2 ? 0.0f : static_cast<float>(std::sqrt(sum / double(mix.size() / 2)));
+}
+} // namespace
+
+// A new player's start, heard: the intro video's tone comes first; the
+// start prompt and the main menu carry the menus' music, above -30 dBFS in
+// every half second; Down and Return on the main menu's first button open
+// the new game menu with the button's chime (its upper tone, which the
+// music never plays) at the moment of the press, not before.
+TEST_F(VexmoorRun, TheIntroTheMenusMusicAndAMenuPressAreHeard)
+{
+    if (std::system("command -v xdotool > /dev/null 2>&1") != 0)
+        GTEST_SKIP() << "xdotool is not installed (tools/setup.sh installs it)";
+    const std::string heard = Path("heard.raw");
+    m_audio = PacedDiskAudio + "'" + heard + "'";
+    m_switches = "-set:d_screenshot_start_prompt=1";
+    // Until the file has grown to bytes (false when it stops short).
+    const auto recordedUpTo = [&heard](uintmax_t bytes)
+    {
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (RecordedBytes(heard) < bytes && std::chrono::steady_clock::now() < limit)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        return RecordedBytes(heard) >= bytes;
+    };
+    // Nothing to run after the start: the keys lead.
+    WriteText("keys.cfg", "\n");
+    const pid_t game = StartGame("run.out", true, "keys.cfg");
+    ASSERT_TRUE(WaitForLog(game, "CSystem: start prompt photographed")) << Log();
+    const uintmax_t prompt = RecordedBytes(heard);
+    const std::string window = GameWindow(game);
+    ASSERT_FALSE(window.empty());
+    Xdo("mousemove 0 0");
+    Keys(window, "x");
+    ASSERT_TRUE(WaitForLog(game, "menu push main 0")) << Log();
+    // The main menu as built; then its first button pressed.
+    ASSERT_TRUE(recordedUpTo(RecordedBytes(heard) + 4 * SoundMeasures::Rate)) << Log();
+    // The first arrow key takes the menus to the keyboard, on New game.
+    const uintmax_t press = RecordedBytes(heard);
+    Keys(window, "Down Return");
+    ASSERT_TRUE(WaitForLog(game, "menu push new_game 0")) << Log();
+    ASSERT_TRUE(recordedUpTo(RecordedBytes(heard) + 4 * SoundMeasures::Rate / 2));
+    const uintmax_t after = RecordedBytes(heard);
+    Keys(window, "ctrl+grave");
+    Xdo("type quit");
+    Keys(window, "Return");
+    EXPECT_EQ(Wait(game, "run.out"), 0) << ReadFile(Path("run.out"));
+
+    const std::vector<float> intro = RecordedBetween(heard, 0, prompt);
+    EXPECT_GE(LongestTone(intro, 440.0, 0.8), 5) << "the intro's tone alone for half a second";
+    const std::vector<float> menus = RecordedBetween(heard, prompt, press);
+    const float seconds = float(menus.size() / 2) / SoundMeasures::Rate;
+    ASSERT_GT(seconds, 1.0f);
+    for (float at = 0.5f; at + 0.5f <= seconds; at += 0.5f)
+        EXPECT_GT(SoundMeasures::Decibels(SoundMeasures::PeakBetween(menus, at, at + 0.5f)), -30.0f) << at;
+    // The chime's 990 Hz against the music's last second before the press.
+    const std::vector<float> before = RecordedBetween(heard, press - 4 * SoundMeasures::Rate, press);
+    const std::vector<float> chime = RecordedBetween(heard, press, after);
+    EXPECT_EQ(LongestTone(before, 990.0, 0.1), 0);
+    EXPECT_GE(LongestTone(chime, 990.0, 0.1), 1) << "the press's chime";
+    std::filesystem::remove(heard);
+}
+
+// The sample level as the player hears it ("sqrun soundwalk", the listener
+// at the player's eyes): standing still brings no footstep; walking brings
+// one each 1.6 m walked, as loud as a step under the listener is; the
+// fountain's sparks, the flame jet and the lightning are louder near them
+// than far from all of them; inside the level's audio volume its ambience
+// is in both channels alike.
+TEST_F(VexmoorRun, FootstepsTheLevelsEffectsAndItsAmbienceAreHeardWhereTheyAre)
+{
+    const std::string heard = Path("heard.raw");
+    m_audio = PacedDiskAudio + "'" + heard + "'";
+    WriteText("walk.cfg", "map levels/sample\nsqrun soundwalk\n");
+    const pid_t game = StartGame("run.out", true, "walk.cfg");
+    const char* const phases[] = {"soundwalk: standing",
+                                  "soundwalk: walking",
+                                  "soundwalk: stopped",
+                                  "soundwalk: jumping",
+                                  "soundwalk: listening near the sparks",
+                                  "soundwalk: listening near the flame jet",
+                                  "soundwalk: listening near the lightning",
+                                  "soundwalk: listening far from the effects",
+                                  "soundwalk: listening inside the audio volume",
+                                  "soundwalk: quitting"};
+    std::vector<uintmax_t> marks;
+    for (const char* phase : phases)
+    {
+        ASSERT_TRUE(WaitForLog(game, phase)) << Log();
+        marks.push_back(RecordedBytes(heard));
+    }
+    EXPECT_EQ(Wait(game, "run.out"), 0) << ReadFile(Path("run.out"));
+    const std::string log = Log();
+    // A phase's mix, less its first half second (a change is heard a block
+    // of the mixer after it is made).
+    const auto phase = [&](size_t index)
+    {
+        const uintmax_t skip = SoundMeasures::Rate * 4 / 2;
+        return RecordedBetween(heard, marks[index] + skip, marks[index + 1]);
+    };
+    float walking[4] = {}, stopped[4] = {};
+    ASSERT_TRUE(LoggedPosition(log, "soundwalk", "walking", walking)) << log;
+    ASSERT_TRUE(LoggedPosition(log, "soundwalk", "stopped", stopped)) << log;
+    const float walked = std::hypot(stopped[0] - walking[0], stopped[1] - walking[1]);
+    ASSERT_GT(walked, 3.2f) << log;
+
+    const std::vector<float> walk = RecordedBetween(heard, marks[1], marks[2]);
+    const float step = SoundMeasures::PeakBetween(walk, 0.0f, 1e6f);
+    EXPECT_GT(SoundMeasures::Decibels(step), -24.0f) << "a step under the listener";
+    const int steps = Bursts(walk, 0.5f * step);
+    EXPECT_GE(steps, static_cast<int>(walked / 1.6f) - 1) << walked << " m walked";
+    EXPECT_LE(steps, static_cast<int>(walked / 1.6f) + 1) << walked << " m walked";
+    EXPECT_EQ(Bursts(phase(0), 0.5f * step), 0) << "standing still";
+
+    const float far = ChannelRms(phase(7), 0) + ChannelRms(phase(7), 1);
+    for (size_t near : {4u, 5u, 6u})
+    {
+        const std::vector<float> mix = phase(near);
+        EXPECT_GT(ChannelRms(mix, 0) + ChannelRms(mix, 1), 2.0f * far) << phases[near];
+    }
+    const std::vector<float> inside = phase(8);
+    const float left = ChannelRms(inside, 0);
+    const float right = ChannelRms(inside, 1);
+    EXPECT_GT(SoundMeasures::Decibels(std::min(left, right)), -45.0f);
+    EXPECT_LT(std::fabs(SoundMeasures::Decibels(left) - SoundMeasures::Decibels(right)), 6.0f);
+    std::filesystem::remove(heard);
 }

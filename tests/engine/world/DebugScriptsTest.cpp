@@ -62,6 +62,7 @@ const std::vector<SDebugRun> Runs = {
     {"obstacles", {}},     {"quicksave", {}},
     {"savewalk", {}},      {"savingicon", {}},
     {"screen", {}},        {"soundtone", {}},
+    {"soundwalk", {}},
     {"special", {}},       {"spot", {}},
     {"status", {}},        {"status", {"objectives"}},
     {"status", {"hints"}}, {"status", {"pda"}},
