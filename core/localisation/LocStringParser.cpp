@@ -79,13 +79,23 @@ bool CLocStringParser::ReadOneFile(const String& name, bool overriding)
     m_overriding = overriding;
 
     m_file = GFileSystem.OpenFileForRead(m_currentPath, false);
+    m_line = 1;
+    // The whole table is refused for one file: say why, and where.
+    const char* refusal = nullptr;
     bool parsed = false;
-    if (m_file->GetFile()->IsValid())
-    {
-        uint8_t mark[2] = {};
-        parsed = m_file->Read(mark, 2) == 2 && mark[0] == 0xFF && mark[1] == 0xFE && ParseFile();
-    }
+    uint8_t mark[2] = {};
+    if (!m_file->GetFile()->IsValid())
+        refusal = "cannot be opened";
+    else if (m_file->Read(mark, 2) != 2 || mark[0] != 0xFF || mark[1] != 0xFE)
+        refusal = "is not UTF-16 little-endian text (no byte-order mark FF FE)";
+    else
+        parsed = ParseFile();
     m_file = nullptr;
+    if (refusal)
+        GLogSystem.PrintF(nullptr, LOG_ERROR, "%s: the localisation file %s\n", m_currentPath.c_str(), refusal);
+    else if (!parsed)
+        GLogSystem.PrintF(nullptr, LOG_ERROR, "%s(%u): the localisation file cannot be parsed on this line\n",
+                          m_currentPath.c_str(), m_line);
     return parsed;
 }
 
@@ -171,6 +181,8 @@ wchar_t CLocStringParser::ReadChar()
     if (m_endOfInput)
         return 0;
     const wchar_t unit = m_decoded[m_position++];
+    if (unit == L'\n')
+        ++m_line;
     if (m_position >= m_decoded.Count())
         DoBuffering();
     return unit;

@@ -152,4 +152,5 @@ private:
     // bytes read, and room for the 16-bit zero that ends the conversion.
     uint8_t m_raw[2 + ChunkBytes + 2];
     uint32_t m_carried = 0; // bytes held back at the start of m_raw (0 or 2)
+    uint32_t m_line = 1;    // the line of the current file that ReadChar is on
 };

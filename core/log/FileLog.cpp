@@ -89,6 +89,27 @@ void CFileLog::Write(const char* channel, eLogSystemPriority priority, const cha
     if (!m_file)
         return;
     const char* flag = GGetLogFlagString(priority);
+    if (WriteMessage(channel, flag, text, prefix) || m_file == stderr)
+        return;
+    Fail();
+    if (m_file)
+        WriteMessage(channel, flag, text, prefix);
+}
+
+void CFileLog::Fail()
+{
+    const int error = errno;
+    std::fprintf(stderr, "Cannot write %s in the preference folder (%s); %s\n", m_name, std::strerror(error),
+                 m_standardErrorAfterFailure ? "logging to standard error" : "no more lines go into it");
+    if (m_standardErrorAfterFailure)
+        UseStandardError();
+    else
+        Close();
+}
+
+bool CFileLog::WriteMessage(const char* channel, const char* flag, const char* text, const char* prefix)
+{
+    std::clearerr(m_file);
     if (m_atLineStart)
     {
         WriteHead(channel, flag, prefix, nullptr, 0);
@@ -120,5 +141,5 @@ void CFileLog::Write(const char* channel, eLogSystemPriority priority, const cha
         }
         Count(std::fprintf(m_file, "%s", piece));
     }
-    std::fflush(m_file);
+    return std::fflush(m_file) == 0 && !std::ferror(m_file);
 }

@@ -6,7 +6,9 @@
 // final line end leaves the line open; the next message continues it. The
 // file is flushed after every message so nothing is lost when the process dies.
 // An output whose file cannot be opened stays silent unless it is told to
-// write to standard error instead.
+// write to standard error instead. A write that fails (a full disk) is
+// reported once on standard error; then the output goes on there, or falls
+// silent when it is not the one that must reach someone.
 
 #include "core/log/LogOutput.h"
 
@@ -27,6 +29,9 @@ public:
     // Writes to standard error until the next Create (for a file that could
     // not be opened); standard error is never closed.
     void UseStandardError();
+    // Whether a failed write moves the output to standard error (true) or
+    // silences it (false, the default); kept across Create.
+    void SetStandardErrorAfterFailure(bool use) { m_standardErrorAfterFailure = use; }
 
     void Write(const char* channel, eLogSystemPriority priority, const char* text, const char* prefix) override;
 
@@ -40,6 +45,9 @@ public:
 private:
     // Writes the line head, then, when text is not null, the text and a line end.
     void WriteHead(const char* channel, const char* flag, const char* prefix, const char* text, int length);
+    // The message into the file; false when the file took it only in part.
+    bool WriteMessage(const char* channel, const char* flag, const char* text, const char* prefix);
+    void Fail();
     void Count(int written);
     void Close();
 
@@ -48,4 +56,5 @@ private:
     uint32_t m_bytesWritten = 0;
     bool m_atLineStart = true; // the next character written begins a line
     int m_openError = 0;
+    bool m_standardErrorAfterFailure = false;
 };

@@ -15,9 +15,6 @@ namespace
 {
 constexpr unsigned MainLogMask = LOG_DEBUG | LOG_INFO | LOG_WARNING | LOG_ERROR;
 constexpr unsigned ErrorLogMask = LOG_WARNING | LOG_ERROR;
-
-// Processor time is counted in microseconds on this platform.
-constexpr float ClockTicksPerSecond = 1000000.0f;
 } // namespace
 
 CLogSystem::~CLogSystem()
@@ -29,6 +26,7 @@ CLogSystem::~CLogSystem()
 void CLogSystem::Create()
 {
     QZSys::AtomicStoreRelaxed(&m_outputCount, 0u);
+    m_mainLog.SetStandardErrorAfterFailure(true);
     m_mainLog.Create(MainLogMask, "log.txt");
     m_errorLog.Create(ErrorLogMask, "log.error.txt");
     // Without its file the log still reaches someone; the error file's lines
@@ -37,7 +35,7 @@ void CLogSystem::Create()
     if (!m_mainLog.IsOpen())
         m_mainLog.UseStandardError();
     SetFrameNumber(0);
-    m_startClock = std::clock();
+    m_startTime = std::chrono::steady_clock::now();
     TraceLog(&m_mainLog);
     TraceLog(&m_errorLog);
 
@@ -153,7 +151,8 @@ void CLogSystem::PrintF(const char* channel, eLogSystemPriority priority, const 
     else if (priority == LOG_ERROR)
         QZSys::AtomicIncrement32(reinterpret_cast<int32_t*>(&m_errorCount));
 
-    const float elapsed = static_cast<float>(std::clock() - m_startClock) / ClockTicksPerSecond;
+    const float elapsed =
+        std::chrono::duration<float>(std::chrono::steady_clock::now() - m_startTime).count();
     char prefix[PrefixSize];
     FormatPrefix(prefix, GetFrameNumber(), elapsed);
 

@@ -1,7 +1,7 @@
 #pragma once
 // The engine's log. Every part of the system reports through GLogSystem: a
 // printf-style message with an optional channel and a priority. The log puts
-// the frame number and the processor time used since it was opened in front
+// the frame number and the wall-clock time since it was opened in front
 // of every line and hands the message to each attached output whose mask
 // takes the priority.
 //
@@ -25,7 +25,7 @@
 
 #include <cstdarg>
 #include <cstdint>
-#include <ctime>
+#include <chrono>
 
 class CLogSystem
 {
@@ -84,7 +84,8 @@ private:
     uint32_t m_outputCount = 0; // read by every logging thread, changed only while none logs
     CFileLog m_mainLog;         // "log.txt", mask 15
     CFileLog m_errorLog;        // "log.error.txt", mask 12
-    clock_t m_startClock = 0;
+    // Create's moment on the wall clock: the line heads show the time since.
+    std::chrono::steady_clock::time_point m_startTime;
     CMutex m_mutex;             // serialises writing to the outputs
     uint32_t m_frameNumber = 0; // written by atomic exchange, read by any thread
     // Messages from before the first Create: records of the priority bits

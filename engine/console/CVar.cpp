@@ -9,6 +9,7 @@
 #include "engine/console/Commands.h"
 #include "engine/console/Vars.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -150,6 +151,21 @@ void CVar::CheckValue(bool checkChoices)
             return;
     }
     ForceSet(m_info.m_choices.Empty() ? StringEmpty : String::FromLocString(m_info.m_choices[0].first));
+}
+
+void CVar::ClampToRange()
+{
+    const int type = m_info.m_type;
+    if (!m_info.HasRange() || (type != eTypeInt && type != eTypeFloat))
+        return;
+    const float value = m_floatValue;
+    const float clamped = !(value >= m_info.m_minimum) ? m_info.m_minimum : std::min(value, m_info.m_maximum);
+    if (clamped == value)
+        return;
+    if (type == eTypeInt)
+        ForceSet(static_cast<int>(clamped));
+    else
+        ForceSet(clamped);
 }
 
 void CVar::NotifyObservers()

@@ -53,7 +53,8 @@ public:
     using Observer = void (*)(String name, CVar* variable);
 
     // Description, type code, range, step and choices of a variable. A range
-    // exists only when neither end is -1; nothing clamps a value to it.
+    // exists only when neither end is -1; only configuration files clamp to
+    // it (ClampToRange).
     class CVarInformation
     {
     public:
@@ -120,6 +121,10 @@ public:
     // is not listed moves to the first choice (or the empty text). Does not
     // notify by itself.
     void CheckValue(bool checkChoices);
+    // An int or float variable with a range moves into it (NaN to the
+    // minimum); configuration files pass their values through this, so a
+    // damaged file cannot hand a reader a value its range rules out.
+    void ClampToRange();
     void NotifyObservers();
     // False when the function is already listed / not listed.
     bool Observe(Observer observer);

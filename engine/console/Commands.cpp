@@ -126,19 +126,21 @@ bool CCommands::ExecuteFileAsString(String text)
             continue;
         CParsedLine commands;
         ParseParameters(line, commands);
-        // Files never assign variables that are not stored.
+        // Files never assign variables that are not stored, and what they
+        // assign stays within the variable's range.
+        CVar* variable = nullptr;
         if (!commands.Empty())
         {
             CParsedLine::const_iterator first(commands);
             if (!first->second.Empty())
-            {
-                const CVar* variable = GVars.FindVar(first->second[0]);
-                if (variable && (variable->GetFlags() & CVar::eFlagNotStored))
-                    continue;
-            }
+                variable = GVars.FindVar(first->second[0]);
         }
+        if (variable && (variable->GetFlags() & CVar::eFlagNotStored))
+            continue;
         CCommandCallReturn ignored;
         ExecuteParsed(eCommandCallExecute, commands, ignored);
+        if (variable)
+            variable->ClampToRange();
     }
     return true;
 }

@@ -1,6 +1,7 @@
 // The mods list's model: the mod entries, finding the folders, reading and
 // preparing their texts, the stored order and the two stored lists.
 #include "core/base/UniStringBuffer.h"
+#include "core/files/FileSearch.h"
 #include "core/files/FileSystem.h"
 #include "core/log/Log.h"
 #include "engine/menus/GameMenuManager.h"
@@ -11,6 +12,7 @@
 #include "engine/ui/UIWindowSkin.h"
 #include "game/GlobalNames.h"
 
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -124,6 +126,12 @@ String CGameMenuMods::ReadText(const String& path)
     if (read <= 0)
         return String();
     bytes[size_t(read)] = '\0';
+    // A mod's texts are outside input: say once where one is cut short.
+    if (size > MaxTextFileBytes)
+        GLogSystem.PrintF(nullptr, LOG_WARNING, "Mods: %s is cut to its first %d bytes\n", path.c_str(),
+                          int(MaxTextFileBytes));
+    if (std::memchr(bytes.data(), '\0', size_t(read)))
+        GLogSystem.PrintF(nullptr, LOG_WARNING, "Mods: %s holds a zero byte; its text ends there\n", path.c_str());
     return String(bytes.data());
 }
 
@@ -164,6 +172,13 @@ void CGameMenuMods::FindMods(const String& modsFolder, const String& active, con
     const String listed = CFileSystem::CheckDirectoryPath(modsFolder);
     CFileSystem::CFileList folders;
     GFileSystem.FindDirectories(modsFolder, folders, false);
+    // Only real folders are mods: files, links (to folders outside or to
+    // themselves) and other entries are left out, each with a line.
+    TDynArray<String> others;
+    FindFilesSys(modsFolder, String("*"), others, nullptr, false);
+    for (const String& other : others)
+        GLogSystem.PrintF(nullptr, LOG_WARNING, "Mods: '%s' left out: not a folder (a file or a link)\n",
+                          CFileSystem::GetFullFileName(other).c_str());
     for (uint32_t i = 0; i < folders.Count(); ++i)
     {
         const String& path = folders[i];

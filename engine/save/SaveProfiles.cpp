@@ -169,7 +169,15 @@ void CSaveSystem::Init()
         for (uint32_t i = 0; i < profiles.Count() && !listed; ++i)
             listed = profiles[i].m_name == remembered;
         if (!listed)
+        {
+            if (!remembered.IsEmpty())
+                GLogSystem.PrintF(nullptr, LOG_WARNING,
+                                  "CSaveSystem::Init(): %s names the profile '%s' (%s); '%s' is used\n",
+                                  m_globalConfigFileName.c_str(), remembered.c_str(),
+                                  IsSafeName(remembered) ? "not a listed profile" : "not a folder name",
+                                  profiles[0].m_name.c_str());
             remembered = profiles[0].m_name;
+        }
         if (!remembered.IsEmpty())
             m_activeProfile = remembered;
     }

@@ -5,10 +5,11 @@
 // variables of other subsystems that the shell also reads are declared once,
 // in their owners' headers: engine/input/InputVars.h,
 // engine/resource/ResourceVars.h, engine/render/RenderVars.h,
-// engine/world/WorldVars.h, engine/physics/PhysicsVars.h, engine/sound/SoundVars.h
-// and engine/console/Globals.h.
+// engine/world/WorldVars.h, engine/physics/PhysicsVars.h, engine/sound/SoundVars.h,
+// engine/effects/ParticleVars.h and engine/console/Globals.h.
 
 #include "core/base/String.h"
+#include "engine/effects/ParticleVars.h"
 #include "engine/physics/PhysicsVars.h"
 #include "engine/render/RenderVars.h"
 #include "engine/sound/SoundVars.h"
@@ -33,9 +34,7 @@ extern CVar VDebugVideoPlayer;       // "d_video_player"
 extern CVar VDrawFoliage;            // "r_draw_foliage"
 extern CVar VLanguage;               // "s_language"
 extern CVar VPlayerSword;            // "g_player_sword"
-extern CVar VFXAA;                   // "r_fxaa"
 extern CVar VFoliageQuality;         // "r_foliage_quality"
-extern CVar VDrawMirror;             // "r_draw_mirror"
 extern CVar VShadowsQuality;         // "r_shadows_quality"
 extern CVar VRemainsQuality;         // "g_remains_quality"
 extern CVar VGamma;                  // "r_gamma"
@@ -51,25 +50,7 @@ extern CVar VRecorderFreq;           // "s_recorder_freq"
 // Photographs the start prompt before d_auto_start_menu may answer it.
 extern CVar VDebugScreenshotStartPrompt; // "d_screenshot_start_prompt"
 // Targets of the quality presets.
-extern CVar VShadowsSpot;                        // "r_shadows_spot"
-extern CVar VShadowsPoint;                       // "r_shadows_point"
-extern CVar VPPSunShaftsEnable;                  // "pp_sun_shafts_enable"
-extern CVar VPPGlowEnable;                       // "pp_glow_enable"
-extern CVar VDrawLensFlares;                     // "r_draw_lens_flares"
-extern CVar VPPSharpenEnable;                    // "pp_sharpen_enable"
-extern CVar VPPRadialBlurEnable;                 // "pp_radial_blur_enable"
-extern CVar VPPDofEnable;                        // "pp_dof_enable"
-extern CVar VDrawHUDRefraction;                  // "r_draw_hud_refraction"
-extern CVar VPPScreenBlurEnable;                 // "pp_screen_blur_enable"
-extern CVar VOffscreenEnable;                    // "r_offscreen_enable"
-extern CVar VPhysicsParticles;                   // "p_particles"
-extern CVar VPhysicsParticlesCache;              // "p_particles_cache", read-only
 extern CVar VPPDofTranslucents;                  // "pp_dof_translucents"
-extern CVar VParticleGlobalSpawnMultiplier;      // "r_particle_global_spawn_multiplier"
-extern CVar VAutodeleteMeshesMinTime;            // "g_autodelete_meshes_min_time"
-extern CVar VAutodeletePartsTime;                // "g_autodelete_parts_time"
-extern CVar VAutodeleteMeshesLimit;              // "g_autodelete_meshes_limit"
-extern CVar VAutodeleteMeshesLimit_Large;        // "g_autodelete_meshes_limit_large"
 extern CVar VAutodeleteSkinnedMeshes_MaxOnLevel; // "g_autodelete_skinned_meshes_max_onlevel"
 extern CVar VLODFoliage;                         // "r_lod_foliage"
 extern CVar VFoliageRangeMultiplier;             // "r_foliage_range_multiplier"

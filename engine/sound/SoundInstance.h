@@ -190,7 +190,7 @@ private:
     // follows success.
     bool StopEvent(bool immediately);
     void DestroyEntity();
-    void ApplyRollOff(float range);
+    bool ApplyRollOff(float range);
     bool SeekPending();
     void ReadDucking();
 

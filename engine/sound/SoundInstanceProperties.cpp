@@ -77,14 +77,17 @@ bool CSoundInstance::GetSoundProperties(CSoundInstanceProperties& properties)
     return volume == FMOD::OK;
 }
 
-// Writes range over the authored maximum distance as the handle's own.
-void CSoundInstance::ApplyRollOff(float range)
+// Writes range over the authored maximum distance as the handle's own. An
+// authored distance of 0 gives no ratio: nothing is written.
+bool CSoundInstance::ApplyRollOff(float range)
 {
     float authored = 0.0f;
     if (m_event->getPropertyByIndex(FMOD::EventProperty3DMaxDistance, &authored, false) != FMOD::OK)
-        return;
+        return false;
+    if (authored == 0.0f)
+        return false;
     float scale = range / authored;
-    m_event->setPropertyByIndex(FMOD::EventProperty3DMaxDistance, &scale, true);
+    return m_event->setPropertyByIndex(FMOD::EventProperty3DMaxDistance, &scale, true) == FMOD::OK;
 }
 
 bool CSoundInstance::SetSoundProperties(CSoundInstanceProperties& properties)
@@ -129,13 +132,7 @@ bool CSoundInstance::SetSoundProperties(CSoundInstanceProperties& properties)
 bool CSoundInstance::SetRollOffRange(float range)
 {
     m_properties.fRolloffRange = range;
-    if (!IsEventValid(false))
-        return false;
-    float authored = 0.0f;
-    if (m_event->getPropertyByIndex(FMOD::EventProperty3DMaxDistance, &authored, false) != FMOD::OK)
-        return false;
-    float scale = range / authored;
-    return m_event->setPropertyByIndex(FMOD::EventProperty3DMaxDistance, &scale, true) == FMOD::OK;
+    return IsEventValid(false) && ApplyRollOff(range);
 }
 
 bool CSoundInstance::SetMultichannelVolume(float a, float b, float, float)

@@ -48,8 +48,8 @@ int32_t TextToInt(const UniString& text)
     const long value = std::wcstol(text.c_str(), nullptr, 10);
     if (value > INT32_MAX)
         return INT32_MAX;
-    if (value < -INT32_MAX)
-        return -INT32_MAX;
+    if (value < INT32_MIN)
+        return INT32_MIN;
     return static_cast<int32_t>(value);
 }
 

@@ -420,7 +420,8 @@ void CUIControlLabel::PlaceAnimation(const Vec2& position, const Vec2& size, con
     object->CheckCurve(object->position);
     object->position->Clear();
     object->position->AddNode(n, false, false, false, zero, zero, -1.0f);
-    const Vec2 s = object->m_absolute.m_size;
+    // The object's own size, from pixels to screen units as the corners are.
+    const Vec2 s(object->m_absolute.m_size.x / w, object->m_absolute.m_size.y / h);
     object->CheckCurve(object->clipping);
     object->clipping->Clear();
     const Vec2 corners[4] = {Vec2(left, h - top), Vec2(right, h - top), Vec2(right, h - bottom),

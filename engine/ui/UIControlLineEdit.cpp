@@ -42,7 +42,21 @@ using UIControlKeys::ShiftHeld;
 int32_t ReadInt(const UniString& text)
 {
     const long value = std::wcstol(text.c_str(), nullptr, 10);
-    return static_cast<int32_t>(std::clamp<long>(value, -INT32_MAX, INT32_MAX));
+    return static_cast<int32_t>(std::clamp<long>(value, INT32_MIN, INT32_MAX));
+}
+
+// floor(value / 1%) as an int; NaN shows 0 and values past the int range
+// saturate (a setting read from a file may hold any number).
+int Percent(float value)
+{
+    const float percent = std::floor(value / PercentUnit);
+    if (std::isnan(percent))
+        return 0;
+    if (percent >= 2147483648.0f)
+        return INT32_MAX;
+    if (percent <= -2147483648.0f)
+        return INT32_MIN;
+    return static_cast<int>(percent);
 }
 
 float ReadFloat(const UniString& text) { return std::wcstof(text.c_str(), nullptr); }
@@ -514,8 +528,7 @@ UniString CUIControlLineEdit::ShownText(const UniString& text, bool focused) con
     if (m_showPercent && floatEdit && !text.IsEmpty())
     {
         // In 32-bit floats, then truncated: 0.5 shows as 50%.
-        const float percent = std::floor(ReadFloat(text) / PercentUnit);
-        shown = UniString(CUniStringBuffer::FromInt(static_cast<int>(percent))) + UniStringPercent;
+        shown = UniString(CUniStringBuffer::FromInt(Percent(ReadFloat(text)))) + UniStringPercent;
     }
     return shown;
 }

@@ -8,6 +8,7 @@
 
 #include "core/base/Path.h"
 #include "core/system/Mutex.h"
+#include "engine/reflection/CurveDebugLines.h"
 #include "engine/render/Render.h"
 #include "engine/render/RenderList.h"
 #include "engine/resource/ResourceManagers.h"
@@ -73,6 +74,15 @@ void WriteConstants(CFragmentListMT& list, SFragmentObject& fragment, const Matr
 }
 } // namespace
 
+namespace
+{
+// The curves' debug lines, drawn as this frame's 3D lines.
+void DrawCurveLine(uint32_t colour, const Vec3& from, const Vec3& to, int sortGroup)
+{
+    GLineRender.DrawLine3D(colour, from, to, static_cast<ESortGroup>(sortGroup));
+}
+} // namespace
+
 void CLineRender::Init(unsigned vertexCapacity)
 {
     m_alphaScale = 1.0f;
@@ -99,10 +109,15 @@ void CLineRender::Init(unsigned vertexCapacity)
                                               soft >= 1 ? "SOFT" : nullptr, soft == 2 ? "BLEND_MODE_ADD" : nullptr});
     }
     m_hudGammaShader = RequestShader("hudGamma", {});
+    // The curves sit below the line renderer: it plugs itself in.
+    if (this == &GLineRender)
+        SetCurveLineRenderer(DrawCurveLine);
 }
 
 void CLineRender::Shutdown()
 {
+    if (this == &GLineRender)
+        SetCurveLineRenderer(nullptr);
     for (CShaderRes*& shader : m_opaqueShaders)
         ReleaseShader(shader);
     for (CShaderRes*& shader : m_translucentShaders)

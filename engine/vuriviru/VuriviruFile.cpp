@@ -14,6 +14,8 @@
 #include "engine/vuriviru/VuriviruManager.h"
 #include "game/GlobalNames.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -83,7 +85,11 @@ float ReadNumber(const CFileDataSimpleXMLNode& element, const String& name, floa
 int32_t ReadInteger(const CFileDataSimpleXMLNode& element, const String& name, int32_t absent)
 {
     const String* text = Find(element, name);
-    return text ? static_cast<int32_t>(std::strtol(text->c_str(), nullptr, 10)) : absent;
+    if (!text)
+        return absent;
+    // strtol as a 32-bit long has it: past the range the value saturates.
+    const long value = std::strtol(text->c_str(), nullptr, 10);
+    return static_cast<int32_t>(std::clamp<long>(value, INT32_MIN, INT32_MAX));
 }
 
 // True unless the text is exactly "0".
@@ -176,17 +182,27 @@ String WriteText(const UniString& text)
 
 // --- Reading ---
 
-bool CVuriviruObject::SetXML(const CFileDataSimpleXMLNodePtr& element, const String& fileName)
+bool CVuriviruObject::SetXML(const CFileDataSimpleXMLNodePtr& element, const String& fileName, String* reason)
 {
-    return element && ReadTree(*element, fileName, 1);
+    return element && ReadTree(*element, fileName, 1, reason);
 }
 
-bool CVuriviruObject::ReadTree(const CFileDataSimpleXMLNode& element, const String& fileName, int level)
+bool CVuriviruObject::ReadTree(const CFileDataSimpleXMLNode& element, const String& fileName, int level,
+                               String* reason)
 {
     m_fileName = fileName;
     m_stereoDepth = 0.0f;
     DestroyChildren();
     ReadAttributes(element);
+    // A curve the element does not list is absent, also on a node read again.
+    for (const SFileCurve& kind : FileCurves)
+        this->*kind.m_member = nullptr;
+    const auto refuse = [&](const String& why)
+    {
+        if (reason)
+            *reason = why;
+        return false;
+    };
     for (const CFileDataSimpleXMLNodePtr& child : element.m_children)
     {
         if (child->m_name == GVuriviruElementCurve)
@@ -196,22 +212,31 @@ bool CVuriviruObject::ReadTree(const CFileDataSimpleXMLNode& element, const Stri
             for (const SFileCurve& candidate : FileCurves)
                 if (*candidate.m_name == curveName)
                     kind = &candidate;
-            if (!kind || !LoadCurve(this->*kind->m_member, child))
-                return false;
+            if (!kind)
+                return refuse(String::PrintfToString("object \"%s\" has an unknown curve \"%s\"", id.c_str(),
+                                                     curveName.c_str()));
+            if (!LoadCurve(this->*kind->m_member, child))
+                return refuse(String::PrintfToString("the curve \"%s\" of object \"%s\" cannot be read",
+                                                     curveName.c_str(), id.c_str()));
         }
         else if (child->m_name == GVuriviruElementObject && level < MaxFileDepth)
         {
             const CVuriviruObjectPtr node(new CVuriviruObject());
-            if (!node->ReadTree(*child, StringEmpty, level + 1))
+            if (!node->ReadTree(*child, StringEmpty, level + 1, reason))
             {
                 node->Destroy();
                 return false;
             }
             AddItem(node, true);
         }
+        else if (child->m_name == GVuriviruElementObject)
+        {
+            return refuse(String::PrintfToString("objects are nested deeper than %d levels", MaxFileDepth));
+        }
         else
         {
-            return false;
+            return refuse(String::PrintfToString("object \"%s\" holds an element <%s>, neither a curve nor an object",
+                                                 id.c_str(), child->m_name.c_str()));
         }
     }
     return true;

@@ -89,12 +89,17 @@ CVuriviruObjectPtr CVuriviruManager::Load(String path)
     const String file = CFileSystem::IsFullPath(path) ? path : GFileSystem.GetDataFolder() + "\\" + path;
     CFileDataSimpleXMLNodePtr root = GFileSystem.LoadSimpleXML(file);
     CVuriviruObjectPtr object(new CVuriviruObject());
-    const bool read = root && object->SetXML(root, path);
+    String reason;
+    const bool read = root && object->SetXML(root, path, &reason);
     if (root)
         root->Destroy();
     if (!read)
     {
         object->Destroy();
+        if (!root)
+            reason = GFileSystem.IsFileExisting(file) ? String("the file is empty or not well-formed XML")
+                                                      : String("the file does not exist");
+        GLogSystem.PrintF(nullptr, LOG_WARNING, "%s: %s\n", path.c_str(), reason.c_str());
         GLogSystem.PrintF(nullptr, LOG_ERROR, "Error while loading vuriviru: %s\n", path.c_str());
         return CVuriviruObjectPtr();
     }

@@ -14,10 +14,8 @@
 #include "engine/sound/SoundEngine.h"
 #include "engine/sound/SoundInstance.h"
 #include "engine/visibility/LineRender.h"
+#include "engine/vuriviru/VuriviruVars.h"
 #include "engine/vuriviru/VuriviruVideo.h"
-
-extern CVar VDrawVuriviru;  // "r_draw_vuriviru"
-extern CVar VDebugVuriviru; // "d_vuriviru"
 
 namespace
 {

@@ -417,10 +417,11 @@ public:
     // the first); a deeper element fails like any bad one.
     static constexpr int MaxFileDepth = 256;
     // Reads this node and its subtree from an object element: the children
-    // are replaced, curves the element lists are read in, the others kept.
-    // False at the first bad child element (what was read so far stays);
-    // fileName is the root's file, empty for children.
-    bool SetXML(const CFileDataSimpleXMLNodePtr& element, const String& fileName);
+    // are replaced, curves the element lists are read in, the others become
+    // null. False at the first bad child element (what was read so far
+    // stays), with why in reason when one is given; fileName is the root's
+    // file, empty for children.
+    bool SetXML(const CFileDataSimpleXMLNodePtr& element, const String& fileName, String* reason = nullptr);
     // Reads one curve element into one of the curve settings; a curve left
     // with no node, or with only the setting's neutral node, becomes null.
     bool LoadCurve(CVuriviruCurvePtr& curve, const CFileDataSimpleXMLNodePtr& element);
@@ -610,7 +611,7 @@ private:
     // Search without reference counting; only the result becomes a Ptr.
     CVuriviruObject* FindItemPlain(const String& name, bool visibleOnly);
     // SetXML and GetXML at a nesting level (1 for the root).
-    bool ReadTree(const CFileDataSimpleXMLNode& element, const String& fileName, int level);
+    bool ReadTree(const CFileDataSimpleXMLNode& element, const String& fileName, int level, String* reason);
     CFileDataSimpleXMLNodePtr WriteTree(int level) const;
     void ReadAttributes(const CFileDataSimpleXMLNode& element);
     void WriteAttributes(CFileDataSimpleXMLNode& element) const;

@@ -16,15 +16,11 @@
 #include "engine/resource/TextureRes.h"
 #include "engine/visibility/LineRender.h"
 #include "engine/vuriviru/VuriviruManager.h"
+#include "engine/vuriviru/VuriviruVars.h"
 
 #include <algorithm>
 #include <cmath>
 
-extern CVar VDrawVuriviru;          // "r_draw_vuriviru"
-extern CVar VVuriviruPPEnable;      // "r_vuriviru_pp_enable"
-extern CVar VVuriviruPPMinDistance; // "r_vuriviru_pp_min_distance"
-extern CVar VVuriviruForceRes;      // "r_vuriviru_force_res"
-extern CVar VShowBoxVuriviruChunks; // "r_show_box_vuriviru_chunks"
 
 CVuriviruRender GVuriviruRender;
 

@@ -98,7 +98,8 @@ void Row(TDefinition& definition, const char* name)
 }
 
 // Whether the zone given (or, called on an instance without one, the
-// instance) holds no object of T.
+// instance) holds no object of T. Registered unchecked ("*"): the static
+// form takes the zone or null, the member form nothing.
 template <class T>
 SQInteger IsNull(HSQUIRRELVM vm)
 {
@@ -134,7 +135,7 @@ void RegisterZone(TEffectPhysicsObjects effectPhysicsObjects)
         .StaticFunc(&DestroyTriggerZone, "Destroy")
         .StaticFunc(&GetAreaTrigger, "GetById")
         .StaticFunc(&GetAreaTriggerByScriptId, "GetAreaTriggerByScriptId");
-    zone.RawFunc(&IsNull<T>, "IsNull", nullptr);
+    zone.RawFunc(&IsNull<T>, "IsNull", "*");
     if (effectPhysicsObjects)
         zone.StaticFunc(effectPhysicsObjects, "EffectPhysicsObjects");
     Row<T, &T::PostConstruction>(zone, "PostConstruction");
@@ -161,7 +162,7 @@ void RegisterMoveable()
 {
     using M = CMoveableTriggerZone;
     SqPlus::SQClassDefNoConstructor<M, CAreaTrigger> moveable("CMoveableTriggerZone", "CTriggerZone");
-    moveable.RawFunc(&IsNull<M>, "IsNull", nullptr);
+    moveable.RawFunc(&IsNull<M>, "IsNull", "*");
     Row<M, &M::AsMoveable>(moveable, "AsMoveable");
     moveable.RawFunc(&ComputePointOfMoveable, "ComputePoint", ".");
     Row<M, &M::SetPosition>(moveable, "SetPosition");

@@ -46,18 +46,19 @@ bool IsKnown(TManager& manager, const T* resource)
     return false;
 }
 
+// The references that remain, or null when nothing was released.
 template <class T, class TManager>
-void Release(TManager& manager, T* resource)
+CScriptObject Release(TManager& manager, T* resource)
 {
     if (!resource)
-        return;
+        return CScriptObject();
     if (!IsKnown(manager, resource) || resource->GetScriptRefCount() <= 0)
     {
         GLogSystem.PrintF(nullptr, LOG_WARNING, "Removing a resource that no script holds\n");
-        return;
+        return CScriptObject();
     }
     resource->RemoveScriptRef();
-    resource->RemoveRef(0);
+    return CScriptObject(resource->RemoveRef(0));
 }
 
 // What follows the last '/' or '\'.
@@ -80,7 +81,7 @@ CTextureRes* CreateTexture(const char* path)
     return texture;
 }
 
-void RemoveTexture(CTextureRes* texture) { Release(GTexRes, texture); }
+CScriptObject RemoveTexture(CTextureRes* texture) { return Release(GTexRes, texture); }
 bool IsTextureNull(CTextureRes* texture) { return texture == nullptr; }
 
 CGeometryRes* CreateMesh(const char* path)
@@ -89,7 +90,7 @@ CGeometryRes* CreateMesh(const char* path)
     return Hold<CGeometryRes>(GGeomRes, path, path, "cannot create geom resource %s\n");
 }
 
-void RemoveMesh(CGeometryRes* mesh) { Release(GGeomRes, mesh); }
+CScriptObject RemoveMesh(CGeometryRes* mesh) { return Release(GGeomRes, mesh); }
 bool IsNull(CGeometryRes* mesh) { return mesh == nullptr; }
 
 CAnimSkinnedMeshRes* CreateSkinnedMesh(const char* path)
@@ -98,7 +99,7 @@ CAnimSkinnedMeshRes* CreateSkinnedMesh(const char* path)
     return Hold<CAnimSkinnedMeshRes>(GAnimSkinneshMeshRes, path, path, "cannot create skinned mesh resource %s\n");
 }
 
-void RemoveSkinnedMesh(CAnimSkinnedMeshRes* mesh) { Release(GAnimSkinneshMeshRes, mesh); }
+CScriptObject RemoveSkinnedMesh(CAnimSkinnedMeshRes* mesh) { return Release(GAnimSkinneshMeshRes, mesh); }
 bool IsSkinnedNull(CAnimSkinnedMeshRes* mesh) { return mesh == nullptr; }
 
 CHavokRes* CreateHavokRes(const char* path)
@@ -107,7 +108,7 @@ CHavokRes* CreateHavokRes(const char* path)
     return Hold<CHavokRes>(GHavokRes, path, path, "cannot create havok resource %s\n");
 }
 
-void RemoveHavokRes(CHavokRes* resource) { Release(GHavokRes, resource); }
+CScriptObject RemoveHavokRes(CHavokRes* resource) { return Release(GHavokRes, resource); }
 bool IsHavokResNull(CHavokRes* resource) { return resource == nullptr; }
 
 CPhysicsShapeRes* CreateMopp(const char* path)
@@ -121,7 +122,7 @@ CPhysicsShapeRes* CreateMopp(const char* path)
     return Hold<CPhysicsShapeRes>(GPhysicsShapeRes, path, path, "cannot create resource %s.mopp\n");
 }
 
-void RemoveMopp(CPhysicsShapeRes* shape) { Release(GPhysicsShapeRes, shape); }
+CScriptObject RemoveMopp(CPhysicsShapeRes* shape) { return Release(GPhysicsShapeRes, shape); }
 bool IsMoppNull(CPhysicsShapeRes* shape) { return shape == nullptr; }
 
 void Register()

@@ -3,7 +3,8 @@
 // the script classes named after the resources (CTextureRes, CGeometryRes,
 // CAnimSkinnedMeshRes, CHavokRes, CPhysicsShapeRes). A create asks the
 // kind's manager for the resource (one reference) and raises its script hold
-// count; a remove lowers the count and drops the reference.
+// count; a remove lowers the count, drops the reference and answers the
+// references that remain (null for a null resource).
 //
 // Textures are asked for by the last path component (after the last '/' or
 // '\'); a missing one warns and still answers the default texture, held. A
@@ -12,8 +13,11 @@
 //
 // Failure: a failed create warns with the full path and answers null. A
 // remove of a resource that no create holds (or that its manager no longer
-// has) warns and changes nothing, so counts never go below zero.
+// has) warns, changes nothing and answers null, so counts never go below
+// zero.
 // Threads: the thread that runs the VM.
+
+#include "squirrel/host/ScriptObject.h"
 
 class CAnimSkinnedMeshRes;
 class CGeometryRes;
@@ -26,19 +30,19 @@ namespace SquirrelBind
 namespace CCache
 {
 CTextureRes* CreateTexture(const char* path);
-void RemoveTexture(CTextureRes* texture);
+CScriptObject RemoveTexture(CTextureRes* texture);
 bool IsTextureNull(CTextureRes* texture);
 CGeometryRes* CreateMesh(const char* path);
-void RemoveMesh(CGeometryRes* mesh);
+CScriptObject RemoveMesh(CGeometryRes* mesh);
 bool IsNull(CGeometryRes* mesh);
 CAnimSkinnedMeshRes* CreateSkinnedMesh(const char* path);
-void RemoveSkinnedMesh(CAnimSkinnedMeshRes* mesh);
+CScriptObject RemoveSkinnedMesh(CAnimSkinnedMeshRes* mesh);
 bool IsSkinnedNull(CAnimSkinnedMeshRes* mesh);
 CHavokRes* CreateHavokRes(const char* path);
-void RemoveHavokRes(CHavokRes* resource);
+CScriptObject RemoveHavokRes(CHavokRes* resource);
 bool IsHavokResNull(CHavokRes* resource);
 CPhysicsShapeRes* CreateMopp(const char* path);
-void RemoveMopp(CPhysicsShapeRes* shape);
+CScriptObject RemoveMopp(CPhysicsShapeRes* shape);
 bool IsMoppNull(CPhysicsShapeRes* shape);
 
 // Registers the five resource script classes.

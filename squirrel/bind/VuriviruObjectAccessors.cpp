@@ -1,7 +1,10 @@
 #include "squirrel/bind/VuriviruObjectAccessors.h"
 
+#include "core/log/Log.h"
+#include "engine/console/CVar.h"
 #include "engine/reflection/Curves.h"
 #include "engine/vuriviru/VuriviruObject.h"
+#include "engine/vuriviru/VuriviruVars.h"
 #include "squirrel/bind/ScriptMethods.h"
 #include "squirrel/bind/ScriptText.h"
 #include "squirrel/bind/VuriviruManager.h"
@@ -24,8 +27,22 @@ void SetConstant(O* object, CVuriviruCurvePtr& curve, std::initializer_list<Vec2
         curve->AddNode(node, false, -1.0f);
 }
 
-O* FindItem(O* object, const char* name) { return object->FindItem(StringOf(name), false).Get(); }
-O* FindItemVisible(O* object, const char* name) { return object->FindItem(StringOf(name), true).Get(); }
+// With d_vuriviru above 3 a name that finds nothing is logged.
+O* Found(O* object, const char* name, bool visibleOnly, const char* missing)
+{
+    O* item = object->FindItem(StringOf(name), visibleOnly).Get();
+    if (!item && VDebugVuriviru.GetInt() > 3)
+        GLogSystem.PrintF(nullptr, LOG_ERROR, missing, TextOrEmpty(name));
+    return item;
+}
+O* FindItem(O* object, const char* name)
+{
+    return Found(object, name, false, "CVuriviruObject::FindItem4Squirrel: Cannot find item %s\n");
+}
+O* FindItemVisible(O* object, const char* name)
+{
+    return Found(object, name, true, "CVuriviruObject::FindItemVisible4Squirrel: Cannot find item %s\n");
+}
 O* CreateItem(O* object, const char* name) { return object->CreateItem(StringOf(name)).Get(); }
 bool DeleteChild(O* object, O* child)
 {

@@ -11,8 +11,11 @@
 #include <cstdlib>
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <iterator>
 #include <map>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -193,6 +196,33 @@ TEST(GlobalVars, SharedDescriptionsAndMultiLineTexts)
     EXPECT_NE(modes.back(), '\n');
     const std::string groups = Narrow(VDebugShowSpawngroupInfo.GetInformation().m_description);
     EXPECT_EQ(std::count(groups.begin(), groups.end(), '\n'), 3);
+}
+
+// Engine code finds each variable in one header, its owner's: a second
+// declaration elsewhere would let the two drift apart.
+TEST(GlobalVars, EachVariableIsDeclaredInOneHeader)
+{
+    const std::filesystem::path root(IRONVALE_SOURCE_ROOT);
+    const std::regex declaration(R"(^extern CVar (\w+);)");
+    std::map<std::string, std::vector<std::string>> headers;
+    for (const char* folder : {"core", "engine", "squirrel", "src", "platform", "game"})
+    {
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(root / folder))
+        {
+            if (entry.path().extension() != ".h")
+                continue;
+            std::ifstream in(entry.path());
+            for (std::string line; std::getline(in, line);)
+            {
+                std::smatch match;
+                if (std::regex_search(line, match, declaration))
+                    headers[match[1]].push_back(std::filesystem::relative(entry.path(), root).string());
+            }
+        }
+    }
+    ASSERT_GT(headers.count("VFXAA"), 0u) << "the headers were not found under " << root;
+    for (const auto& [name, found] : headers)
+        EXPECT_EQ(found.size(), 1u) << name << " in " << testing::PrintToString(found);
 }
 
 } // namespace

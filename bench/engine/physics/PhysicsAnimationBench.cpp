@@ -26,6 +26,7 @@
 #include "squirrel/host/ScriptInterface.h"
 #include "squirrel/memory/SquirrelAllocator.h"
 #include "tests/engine/animation/AnimationTestSupport.h"
+#include "tests/engine/physics/AnimatedSystemTree.h"
 #include "tests/support/TestWorld.h"
 #include "tools/kitwriter/KitWriter.h"
 #include "tools/meshwriter/SystemMeshes.h"
@@ -142,8 +143,7 @@ void BenchAnimationDataVsKinematic(benchmark::State& state)
     CMoveAgent agent(kAgent, 0);
     world->AttachAgent(&agent);
     {
-        CScriptObject definition = CScriptObject::CreateTable();
-        definition.Set("Class", 48);
+        const CScriptObject definition = AnimatedSystemTree();
         std::vector<std::unique_ptr<CPhysicsSystemController>> controllers;
         int driven = 0;
         for (int i = 0; i < count; ++i)

@@ -3,11 +3,14 @@
 // reads, and decoding across chunk boundaries.
 #include "core/localisation/LocStringParser.h"
 #include "tests/core/localisation/TestLocalisationSettings.h"
+#include "tests/support/WarningLog.h"
 
 #include <gtest/gtest.h>
 
 #include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -100,6 +103,27 @@ TEST_F(LocStringParserTest, LexicalAndSyntaxErrorsFailTheLoadKeepingEarlierEntri
         EXPECT_FALSE(Load("main")) << std::string(text, text + wcslen(text));
         EXPECT_EQ(Entry("K"), L"v");
         EXPECT_EQ(Entry("X"), L"<missing>");
+    }
+}
+
+TEST_F(LocStringParserTest, ARefusedFileIsLoggedOnceWithItsReasonAndLine)
+{
+    const std::string folder = "data\\localisation_unicode\\";
+    SetFile("syntax", L"AddString(K, \"v\")\n// two\n\nAddString(X 5)\nAddString(Y, \"y\")");
+    SetFile("lexical", L"AddString(K, \"multi\nline\")\nAddString(X, \"\\q\")");
+    SetRawFile("big", "\xFE\xFF" + Utf16(L"AddString(K, \"v\")"));
+    const std::pair<const char*, std::string> cases[] = {
+        {"syntax", folder + "syntax.uni(4): the localisation file cannot be parsed on this line\n"},
+        {"lexical", folder + "lexical.uni(3): the localisation file cannot be parsed on this line\n"},
+        {"big", folder + "big.uni: the localisation file is not UTF-16 little-endian text (no byte-order mark FF FE)\n"},
+        {"absent", folder + "absent.uni: the localisation file cannot be opened\n"},
+    };
+    for (const auto& [name, line] : cases)
+    {
+        SCOPED_TRACE(name);
+        CWarningLog log(LOG_WARNING | LOG_ERROR);
+        EXPECT_FALSE(Load(name));
+        EXPECT_EQ(log.m_lines, std::vector<std::string>{line});
     }
 }
 

@@ -11,6 +11,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <thread>
 #include <climits>
 #include <filesystem>
 #include <string>
@@ -116,6 +119,23 @@ TEST_F(LogFiles, LineHeadShowsFrameFlagAndChannel)
     EXPECT_EQ(lines[4].m_flag, "DBG");
     EXPECT_EQ(lines[4].m_channel, "");
     EXPECT_EQ(lines[4].m_text, "no channel");
+}
+
+TEST_F(LogFiles, LineHeadsShowTheWallClockSinceCreate)
+{
+    // An idle stretch: no processor time passes, wall-clock time does.
+    CreateLog();
+    const auto start = std::chrono::steady_clock::now();
+    std::this_thread::sleep_until(start + std::chrono::milliseconds(400));
+    m_log.PrintF(nullptr, LOG_INFO, "later\n");
+    const std::string text = PrefText("log.txt");
+    const size_t line = text.rfind("[INF] later");
+    ASSERT_NE(line, std::string::npos) << text;
+    const size_t head = text.rfind("][", line - 2); // between the frame and the time
+    int hours = 0, minutes = 0, seconds = 0, milliseconds = 0;
+    ASSERT_EQ(std::sscanf(text.c_str() + head, "][%d:%d:%d.%d]", &hours, &minutes, &seconds, &milliseconds), 4)
+        << text;
+    EXPECT_GE(((hours * 60 + minutes) * 60 + seconds) * 1000 + milliseconds, 400) << text;
 }
 
 // Messages in a row, on channel "ch" at priority 2, and the file lines they
@@ -265,6 +285,40 @@ TEST_F(LogFiles, WithoutItsFileTheMainLogWritesToStandardError)
     CreateLog();
     EXPECT_EQ(ReadLog("log.txt").size(), 3u);
     EXPECT_NE(fcntl(STDERR_FILENO, F_GETFD), -1);
+}
+
+TEST_F(LogFiles, AFailedWriteIsReportedOnceAndTheMainLogGoesOnOnStandardError)
+{
+    // Files that open but take nothing: a full disk.
+    std::filesystem::create_directories(PrefPath(""));
+    for (const char* name : {"log.txt", "log.error.txt"})
+        std::filesystem::create_symlink("/dev/full", PrefPath(name));
+    testing::internal::CaptureStderr();
+    CreateLog();
+    m_log.PrintF("ch", LOG_WARNING, "still seen\n");
+    m_log.PrintF(nullptr, LOG_ERROR, "an error\n");
+    m_log.Destroy();
+    const std::string written = testing::internal::GetCapturedStderr();
+
+    const auto count = [&written](const std::string& part)
+    {
+        int found = 0;
+        for (size_t at = written.find(part); at != std::string::npos; at = written.find(part, at + 1))
+            ++found;
+        return found;
+    };
+    EXPECT_EQ(count("Cannot write log.txt in the preference folder (No space left on device); logging to standard "
+                    "error\n"),
+              1)
+        << written;
+    EXPECT_EQ(count("Cannot write log.error.txt in the preference folder (No space left on device); no more lines "
+                    "go into it\n"),
+              1)
+        << written;
+    // Every line once, the one that failed included.
+    for (const char* line : {"[ERR] LogSystem start\n", "[WAR][ch] still seen\n", "[ERR] an error\n",
+                             "[ERR] LogSystem closed\n"})
+        EXPECT_EQ(count(line), 1) << line << "\n" << written;
 }
 
 TEST_F(LogFiles, CreateEmptiesOldFilesAndDeletesNumberedCopiesInTheWorkingFolder)

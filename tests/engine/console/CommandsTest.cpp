@@ -238,6 +238,33 @@ TEST_F(CCommandsTest, FileLinesAreTrimmedAndCommentsAndUnstoredVariablesSkipped)
     EXPECT_FALSE(GCommands.ExecuteFileAsString(StringEmpty));
 }
 
+TEST_F(CCommandsTest, FileValuesOfRangedVariablesAreClampedToTheRange)
+{
+    CVar volume(String("tc_volume"), String("0.25"), 0, CVar::CVarInformation("", CVar::eTypeFloat, 0.0f, 1.0f));
+    CVar count(String("tc_count"), String("4"), 0, CVar::CVarInformation("", CVar::eTypeInt, 2.0f, 8.0f));
+    CVar free(String("tc_free"), String0, 0, CVar::CVarInformation("", CVar::eTypeInt));
+    struct SCase
+    {
+        const char* line;
+        const CVar& variable;
+        const char* value;
+    };
+    const SCase cases[] = {
+        {"tc_volume 99999999", volume, "1"}, {"tc_volume -5", volume, "0"},     {"tc_volume nan", volume, "0"},
+        {"tc_volume 0.5", volume, "0.5"},    {"tc_count 100", count, "8"},      {"tc_count -99999999999", count, "2"},
+        {"tc_count 5", count, "5"},          {"tc_free 99999999", free, "99999999"},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.line);
+        EXPECT_TRUE(GCommands.ExecuteFileAsString(String(c.line)));
+        EXPECT_EQ(std::string(c.variable.GetValue().c_str()), c.value);
+    }
+    // Typed at the console the value stands as given.
+    GCommands.Execute(String("tc_volume 3"));
+    EXPECT_EQ(volume.GetFloat(), 3.0f);
+}
+
 TEST_F(CCommandsTest, ZeroByteEndsAFileWithAWarningNamingItsLine)
 {
     const char text[] = "tc_a 1\r\ntc_b 2 \0 tc_a 3\r\ntc_b 4\r\n";

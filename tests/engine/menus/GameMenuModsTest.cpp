@@ -284,20 +284,28 @@ TEST_F(GameMenuModsTexts, DescriptionsAreWrappedToFourLinesAndDotsAfterTheFourth
 
 using GameMenuModsFiles = GameMenuModsTest;
 
-TEST_F(GameMenuModsFiles, EachFolderIsAModWithItsNameWholeAndNamesWithASemicolonAreLeftOut)
+TEST_F(GameMenuModsFiles, EachFolderIsAModWithItsNameWholeAndWhatIsLeftOutSaysWhy)
 {
     AddMod("ui.pack", "Packed");
     AddMod("a;b", "Semicolon");
     AddMod("plain");
     Write("loose.txt", "not a mod");
+    // Links are not followed: one out of the folder, one to itself.
+    std::filesystem::create_directories(m_folder + "/elsewhere");
+    std::filesystem::create_directory_symlink(m_folder + "/elsewhere", Mods() + "/outside");
+    std::filesystem::create_symlink(Mods() + "/loop", Mods() + "/loop");
     TDynArray<CGameMenuMods::CMod> mods;
     CWarningLog log;
     CGameMenuMods::FindMods(String(Mods().c_str()), String("plain;x"), Fit(), mods);
     std::vector<std::string> found = Folders(mods);
     std::sort(found.begin(), found.end());
     EXPECT_EQ(found, (std::vector<std::string>{"plain", "ui.pack"}));
-    EXPECT_EQ(log.m_lines,
-              (std::vector<std::string>{"Mods: folder 'a;b' left out: a name with ';' cannot be stored\n"}));
+    std::vector<std::string> lines = log.m_lines;
+    std::sort(lines.begin(), lines.end());
+    EXPECT_EQ(lines, (std::vector<std::string>{"Mods: 'loop' left out: not a folder (a file or a link)\n",
+                                               "Mods: 'loose.txt' left out: not a folder (a file or a link)\n",
+                                               "Mods: 'outside' left out: not a folder (a file or a link)\n",
+                                               "Mods: folder 'a;b' left out: a name with ';' cannot be stored\n"}));
     for (uint32_t i = 0; i < mods.Count(); ++i)
     {
         const bool plain = mods[i].m_folder == String("plain");
@@ -323,12 +331,13 @@ TEST_F(GameMenuModsFiles, DamagedFilesGiveWhatTheyHoldUpToTheLimitAndTheFirstZer
         const char* name;
         std::string bytes;
         std::wstring caption;
+        bool zeroByte;
     };
     const SCase cases[] = {
-        {"empty", "", L"MOD"},
-        {"zero bytes", std::string("ab\0cd", 5), L"AB"},
-        {"a zero byte first", std::string("\0ab", 3), L"MOD"},
-        {"invalid sequences", "\xff\xfe\xc3(", L"\u00ff\u00fe\u00c3("},
+        {"empty", "", L"MOD", false},
+        {"zero bytes", std::string("ab\0cd", 5), L"AB", true},
+        {"a zero byte first", std::string("\0ab", 3), L"MOD", true},
+        {"invalid sequences", "\xff\xfe\xc3(", L"\u00ff\u00fe\u00c3(", false},
     };
     for (const SCase& c : cases)
     {
@@ -337,15 +346,22 @@ TEST_F(GameMenuModsFiles, DamagedFilesGiveWhatTheyHoldUpToTheLimitAndTheFirstZer
         Write("mod/caption.txt", c.bytes);
         Write("mod/info.txt", c.bytes);
         TDynArray<CGameMenuMods::CMod> mods;
+        CWarningLog log;
         CGameMenuMods::FindMods(String(Mods().c_str()), String(), Fit(), mods);
         ASSERT_EQ(mods.Count(), 1u);
         EXPECT_EQ(ModText(mods[0].m_caption), c.caption);
         EXPECT_EQ(ModText(mods[0].m_info), c.caption == L"MOD" ? L"" : c.caption);
+        // Each damaged file says so once.
+        EXPECT_EQ(log.Count("holds a zero byte; its text ends there"), c.zeroByte ? 2 : 0);
+        EXPECT_EQ(log.m_lines.size(), c.zeroByte ? 2u : 0u);
     }
     // A file larger than the limit is read up to it: its end is never seen.
     AddMod("big");
     Write("big/info.txt", std::string(CGameMenuMods::MaxTextFileBytes, 'a') + "b");
+    CWarningLog log;
     const String read = CGameMenuMods::ReadText(String((Mods() + "/big/info.txt").c_str()));
+    EXPECT_EQ(log.m_lines, std::vector<std::string>{"Mods: " + Mods() + "/big/info.txt is cut to its first " +
+                                                    std::to_string(CGameMenuMods::MaxTextFileBytes) + " bytes\n"});
     EXPECT_EQ(read.Length(), CGameMenuMods::MaxTextFileBytes);
     EXPECT_LT(read.GetBuffer().Find('b', 0), 0);
     Write("big/info.txt", std::string(3 * CGameMenuMods::MaxTextFileBytes, 'a'));

@@ -22,6 +22,7 @@
 #include "engine/world/StaticMeshPhysicsOwner.h"
 #include "engine/world/WorldHost.h"
 #include "platform/havok/KitRootLevelContainer.h"
+#include "tests/engine/physics/AnimatedSystemTree.h"
 #include "tests/engine/world/SampleMapScene.h"
 #include "tests/support/TestWorldClocks.h"
 #include "tools/kitwriter/KitWriter.h"
@@ -89,23 +90,6 @@ protected:
         GWorldHost.Reset();
         CSampleMapScene::TearDown();
         GPhysicsObjectOwner.Reset();
-    }
-
-    // An animated system's blend-tree table: "closed" (the default state)
-    // and "open" (looping); the clips need not load for the states to run.
-    static CScriptObject AnimatedSystemTree()
-    {
-        CScriptObject open = CScriptObject::CreateTable();
-        open.Set("Animation", "open");
-        open.Set("Loop", true);
-        CScriptObject animations = CScriptObject::CreateTable();
-        animations.Set("closed", "closed");
-        animations.SetValue("open", open);
-        CScriptObject tree = CScriptObject::CreateTable();
-        tree.Set("Class", 48);
-        tree.Set("DefaultState", "closed");
-        tree.SetValue("Animations", animations);
-        return tree;
     }
 
     // The data path of a sample system: its kit file and its mesh.

@@ -316,6 +316,7 @@ struct SStartCase
     const char* name;
     const char* globalConfig; // null: no profiles.cfg
     const char* active;
+    const char* warning = ""; // the one warning of the start, if any
 };
 
 void PrintTo(const SStartCase& c, std::ostream* out) { *out << c.name; }
@@ -329,13 +330,22 @@ TEST_P(StartUp, PicksTheRememberedOrTheFirstListedProfile)
     MakeProfile("anna", Data("return {ok = true}"));
     if (GetParam().globalConfig)
         WriteText("local/profiles.cfg", GetParam().globalConfig);
+    CWarningLog log(LOG_WARNING | LOG_ERROR);
     Init();
     EXPECT_STREQ(m_save.m_activeProfile.c_str(), GetParam().active);
+    const std::vector<std::string> warnings =
+        *GetParam().warning ? std::vector<std::string>{GetParam().warning} : std::vector<std::string>{};
+    EXPECT_EQ(log.m_lines, warnings);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, StartUp,
                          testing::Values(SStartCase{"remembered", "active_profile=anna\n", "anna"},
-                                         SStartCase{"missing_profile", "active_profile=zed\n", "anna"},
+                                         SStartCase{"missing_profile", "active_profile=zed\n", "anna",
+                                                    "CSaveSystem::Init(): profiles.cfg names the profile 'zed' (not a "
+                                                    "listed profile); 'anna' is used\n"},
+                                         SStartCase{"unsafe_profile", "active_profile=../anna\n", "anna",
+                                                    "CSaveSystem::Init(): profiles.cfg names the profile '../anna' "
+                                                    "(not a folder name); 'anna' is used\n"},
                                          SStartCase{"no_key", "other=1\n", "anna"},
                                          SStartCase{"no_file", nullptr, "anna"}),
                          [](const testing::TestParamInfo<SStartCase>& info) { return std::string(info.param.name); });

@@ -185,6 +185,7 @@ private:
             limited.m_properties.push_back({"managed", "1"});
         }
         add("tone3d", sfx, true, true);
+        add("point3d", sfx, true, true).m_maxDistance = 0.0f;
         add("weapon3d", category("weapon"), true, true);
         add("busy", sfx, true, false, 3);
         add("gui", category("gui"));

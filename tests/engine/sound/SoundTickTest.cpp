@@ -178,6 +178,14 @@ TEST_F(SoundProperties, ConeAndRollOffWrites)
     EXPECT_FLOAT_EQ(Property(instance, FMOD::EventProperty3DMaxDistance), 0.5f);
     EXPECT_EQ(instance->GetProperties().fRolloffRange, 20.0f);
     delete instance;
+    // An authored maximum distance of 0 gives no ratio to write.
+    CSoundInstance* point = Bind("point3d");
+    CSoundInstanceProperties pointProperties{-1, 30.0f, 60.0f, 0.2f, 20.0f};
+    EXPECT_TRUE(point->SetSoundProperties(pointProperties));
+    EXPECT_EQ(Property(point, FMOD::EventPropertyConeInside), 30.0f) << "the cone still written";
+    EXPECT_FALSE(point->SetRollOffRange(20.0f));
+    EXPECT_EQ(Property(point, FMOD::EventProperty3DMaxDistance), 1.0f) << "left as it was";
+    delete point;
 }
 
 TEST_F(SoundProperties, PlaybackPositionMarkersAndCutsceneLevels)

@@ -222,6 +222,13 @@ TEST_F(UIControlLabel, TheAnimationFollowsTheLabelAndHidesOutOfView)
     ASSERT_EQ(tree->clipping->m_nodes.Count(), 4u);
     EXPECT_NEAR(tree->clipping->m_nodes[0].m_value.x, 600.0f / 1280 - 0.5f, 1e-5f);
     EXPECT_NEAR(tree->clipping->m_nodes[2].m_value.y, (720.0f - 380) / 720 - 0.5f, 1e-5f);
+    // The object's own size (in pixels, 128 x 72: a tenth of the screen)
+    // moves the corners by half of it in screen units.
+    tree->m_absolute.m_size = Vec2(128.0f, 72.0f);
+    Draw(*label, Vec2(600, 340), Vec2(80, 40));
+    EXPECT_NEAR(tree->clipping->m_nodes[0].m_value.x, 600.0f / 1280 - 0.5f + 0.05f, 1e-5f);
+    EXPECT_NEAR(tree->clipping->m_nodes[2].m_value.y, (720.0f - 380) / 720 - 0.5f + 0.05f, 1e-5f);
+    tree->m_absolute.m_size = Vec2(0.0f, 0.0f);
 
     animations.m_record.clear();
     label->NotVisibleInContainer();

@@ -287,10 +287,14 @@ TEST_F(UIControlLineEdit, DisplayOnlyAndPercentLooks)
     EXPECT_FALSE(HasQuad(drawn, Focus));
     EXPECT_EQ(Printed(), std::vector<std::string>{"29%"});
     edit->m_hasFocus = false;
-    for (const auto& [value, shown] : {std::pair{L"0.57", "57%"}, std::pair{L"0.5", "50%"}, std::pair{L"1", "100%"}})
+    // Settings from files may hold any number: past the int range the
+    // percentage saturates, and NaN shows 0.
+    for (const auto& [value, shown] :
+         {std::pair{L"0.57", "57%"}, std::pair{L"0.5", "50%"}, std::pair{L"1", "100%"},
+          std::pair{L"99999999", "2147483647%"}, std::pair{L"-1e30", "-2147483648%"}, std::pair{L"nan", "0%"}})
     {
         edit->RawSetString(UniString(value));
-        Frame(*edit);
+        Frame(*edit, Vec2(4.0f * W, H)); // wide enough for the longest
         EXPECT_EQ(Printed(), std::vector<std::string>{shown});
     }
 }

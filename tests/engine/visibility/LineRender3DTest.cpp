@@ -2,6 +2,7 @@
 // batches each call makes (sort group, primitive, vertex count, blend state,
 // variant, the group-8 copy of group 17, ObjectToWorld), their colours
 // (scaled, raw, fixed, lit) and the vertices where a fault would show.
+#include "engine/reflection/CurveDebugLines.h"
 #include "tests/engine/visibility/LineRenderFixture.h"
 
 #include <algorithm>
@@ -129,6 +130,9 @@ TEST_F(LineRender3D, EachShapeMakesItsBatchesInTheirGroupsWithTheirVariants)
     uint32_t gizmo[6] = {1, 2, 3, 4, 5, 6};
     const SShapeCase cases[] = {
         {"DrawLine3D", [&] { r.DrawLine3D(~0u, Vec3::ZERO, Vec3::EX, SG_HUD3); }, {Lines(SG_HUD3, 2)}},
+        {"the curves' debug lines",
+         [&] { DrawCurveLine3D(~0u, Vec3::ZERO, Vec3::EX); },
+         {Lines(static_cast<ESortGroup>(kCurveDebugSortGroup), 2)}},
         {"DrawLines", [&] { r.DrawLines(~0u, Segments(3), SG_Translucent1); }, {Lines(SG_Translucent1, 6)}},
         {"DrawLines empty", [&] { r.DrawLines(~0u, Segments(0), SG_Translucent1); }, {}},
         {"DrawArrow3D", [&] { r.DrawArrow3D(~0u, Vec3::ZERO, Vec3::EX, SG_ComposeMaterial); }, {Opaque(10)}},

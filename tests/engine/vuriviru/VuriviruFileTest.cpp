@@ -13,10 +13,12 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 extern CVar VVuriviruAtlasEnabled;
@@ -267,6 +269,20 @@ TEST(VuriviruFileAttributes, ReadAsTheirKindsSay)
     }
 }
 
+TEST(VuriviruFileAttributes, IntegersPastThirtyTwoBitsSaturate)
+{
+    const std::pair<const char*, int32_t> cases[] = {
+        {"2147483647", INT32_MAX}, {"4294967296", INT32_MAX},  {"99999999999999999999", INT32_MAX},
+        {"-2147483648", INT32_MIN}, {"-4294967297", INT32_MIN}, {"12x", 12},
+    };
+    for (const auto& [text, value] : cases)
+    {
+        SCOPED_TRACE(text);
+        CTreeGuard node(ReadNode((std::string(R"~(<object text_max_lines=")~") + text + "\" />").c_str()));
+        EXPECT_EQ(node->text_max_lines, value);
+    }
+}
+
 TEST(VuriviruFileAttributes, WrittenOnlyWhenTheySaySomething)
 {
     struct SCase
@@ -423,8 +439,8 @@ TAttributeCases Curve(const char* name)
 #define MEMBER(member) [](const CVuriviruObject& o) { return Text(o.member); }
 #define MEMBERS(first, second) [](const CVuriviruObject& o) { return Text(o.first) + "/" + Text(o.second); }
 
-// Kept rows hold a value read before when the attribute is missing (curves
-// the element does not list are kept too); the others take the column read
+// Kept rows hold a value read before when the attribute is missing; the
+// others (curves the element does not list among them) take the column read
 // for "<object />".
 TEST(VuriviruFileAttributes, EveryMemberNewAfterAnEmptyElementAndByItsText)
 {
@@ -446,23 +462,23 @@ TEST(VuriviruFileAttributes, EveryMemberNewAfterAnEmptyElementAndByItsText)
          Name("base_position_vertical")},
         {"base_position_horizontal", MEMBER(base_position_horizontal), "center", "center", false,
          Name("base_position_horizontal")},
-        {"position", MEMBER(position), "null", "null", true, Curve("position")},
+        {"position", MEMBER(position), "null", "null", false, Curve("position")},
         {"keep_inside_viewport", MEMBER(keep_inside_viewport), "0", "0", false, StrictFlag("keep_inside_viewport")},
         {"inside_viewport_margin", MEMBER(inside_viewport_margin), "(0,0)", "(0,0)", true,
          Pair("inside_viewport_margin")},
-        {"speed", MEMBER(speed), "null", "null", true, Curve("speed")},
-        {"clipping", MEMBER(clipping), "null", "null", true, Curve("clipping")},
-        {"rotation", MEMBER(rotation), "null", "null", true, Curve("rotation")},
+        {"speed", MEMBER(speed), "null", "null", false, Curve("speed")},
+        {"clipping", MEMBER(clipping), "null", "null", false, Curve("clipping")},
+        {"rotation", MEMBER(rotation), "null", "null", false, Curve("rotation")},
         {"rotation_use_speed", MEMBER(rotation_use_speed), "0", "0", false, StrictFlag("rotation_use_speed")},
         {"rotation_relative_to_anchor", MEMBER(rotation_relative_to_anchor), "1", "1", false,
          Flag("rotation_relative_to_anchor")},
         {"scale_two_dimensions", MEMBER(scale_two_dimensions), "0", "0", false, Flag("scale_two_dimensions")},
-        {"scale", MEMBER(scale), "null", "null", true, Curve("scale")},
-        {"scale_y", MEMBER(scale_y), "null", "null", true, Curve("scale_y")},
-        {"alpha", MEMBER(alpha), "null", "null", true, Curve("alpha")},
-        {"alpha_test_ref", MEMBER(alpha_test_ref), "null", "null", true, Curve("alpha_test_ref")},
-        {"color", MEMBER(color), "null", "null", true, Curve("color")},
-        {"intensity", MEMBER(intensity), "null", "null", true, Curve("intensity")},
+        {"scale", MEMBER(scale), "null", "null", false, Curve("scale")},
+        {"scale_y", MEMBER(scale_y), "null", "null", false, Curve("scale_y")},
+        {"alpha", MEMBER(alpha), "null", "null", false, Curve("alpha")},
+        {"alpha_test_ref", MEMBER(alpha_test_ref), "null", "null", false, Curve("alpha_test_ref")},
+        {"color", MEMBER(color), "null", "null", false, Curve("color")},
+        {"intensity", MEMBER(intensity), "null", "null", false, Curve("intensity")},
         {"intensity_power", MEMBER(intensity_power), "1", "1", false, Number("intensity_power", "2.5")},
         {"color[0]", MEMBER(colors[0]), "FFFFFFFF", "FFFFFFFF", true, {{Attribute("color[0]", "FF0000"), "FFFF0000"}}},
         {"color[1]", MEMBER(colors[1]), "FFFFFFFF", "FFFFFFFF", true, {{Attribute("color[1]", "00FF00"), "FF00FF00"}}},
@@ -528,8 +544,8 @@ TEST(VuriviruFileAttributes, EveryMemberNewAfterAnEmptyElementAndByItsText)
          {{Attribute("visible", "false"), "1/1"}, {Attribute("visible", "0"), "0/0"}}},
         {"depth", MEMBER(depth), "0", "0", false, Number("depth", "10")},
         {"depth_border", MEMBER(depth_border), "0", "0", false, Flag("depth_border")},
-        {"uv_left_top", MEMBER(uv_left_top), "null", "null", true, Curve("uv_left_top")},
-        {"uv_right_bottom", MEMBER(uv_right_bottom), "null", "null", true, Curve("uv_right_bottom")},
+        {"uv_left_top", MEMBER(uv_left_top), "null", "null", false, Curve("uv_left_top")},
+        {"uv_right_bottom", MEMBER(uv_right_bottom), "null", "null", false, Curve("uv_right_bottom")},
         {"uv_mask", MEMBER(uv_mask), "0", "0", false, Number("uv_mask", "1")},
         {"link_uv_right_bottom_to_left_top", MEMBER(link_uv_right_bottom_to_left_top), "0", "0", false,
          Flag("link_uv_right_bottom_to_left_top")},
@@ -583,10 +599,10 @@ TEST(VuriviruFileAttributes, EveryMemberNewAfterAnEmptyElementAndByItsText)
          Flag("timeline_visible_before_start")},
         {"random_child_visible", MEMBER(random_child_visible), "0", "0", false, Flag("random_child_visible")},
         {"enable_postprocess", MEMBER(enable_postprocess), "0", "0", false, Flag("enable_postprocess")},
-        {"chromatc_aberration_x", MEMBER(chromatc_aberration_x), "null", "null", true, Curve("chromatc_aberration_x")},
-        {"chromatc_aberration_y", MEMBER(chromatc_aberration_y), "null", "null", true, Curve("chromatc_aberration_y")},
-        {"distortion_position", MEMBER(distortion_position), "null", "null", true, Curve("distortion_position")},
-        {"distortion_height", MEMBER(distortion_height), "null", "null", true, Curve("distortion_height")},
+        {"chromatc_aberration_x", MEMBER(chromatc_aberration_x), "null", "null", false, Curve("chromatc_aberration_x")},
+        {"chromatc_aberration_y", MEMBER(chromatc_aberration_y), "null", "null", false, Curve("chromatc_aberration_y")},
+        {"distortion_position", MEMBER(distortion_position), "null", "null", false, Curve("distortion_position")},
+        {"distortion_height", MEMBER(distortion_height), "null", "null", false, Curve("distortion_height")},
         {"distortion_amplitude",
          MEMBER(distortion_amplitude),
          "0",
@@ -609,7 +625,7 @@ TEST(VuriviruFileAttributes, EveryMemberNewAfterAnEmptyElementAndByItsText)
         {"sound1", MEMBER(sound1), "", "", false, Name("sound1")},
         {"sound0_delta", MEMBER(sound0_delta), "0", "0", true, {{Attribute("sound0_delta", "0.5"), "0.5"}}},
         {"sound1_delta", MEMBER(sound1_delta), "-1", "-1", true, {{Attribute("sound1_delta", "0.5"), "0.5"}}},
-        {"desaturation_strength", MEMBER(desaturation_strength), "null", "null", true, Curve("desaturation_strength")},
+        {"desaturation_strength", MEMBER(desaturation_strength), "null", "null", false, Curve("desaturation_strength")},
         {"desaturation_color",
          MEMBER(desaturation_color),
          "FFFFFFFF",
@@ -888,17 +904,25 @@ TEST_F(VuriviruManagerLoad, CachesTheTreeAndCopiesItForEachLoad)
     EXPECT_TRUE(cached->FindItem(String("bar"), false)->sprite.IsEmpty());
 }
 
-TEST_F(VuriviruManagerLoad, ADamagedFileLogsOneErrorAndLoadsNothing)
+TEST_F(VuriviruManagerLoad, ADamagedFileLogsWhyAndOneErrorAndLoadsNothing)
 {
-    WriteText(m_folder / "bad.aix", R"~(<object><sprite /></object>)~");
+    WriteText(m_folder / "bad.aix", R"~(<object id="p"><object id="c"><sprite /></object></object>)~");
+    WriteText(m_folder / "curve.aix", R"~(<object id="p"><curve id="alphas" /></object>)~");
     WriteText(m_folder / "broken.aix", R"~(<object id="x")~");
-    for (const char* name : {"bad.aix", "broken.aix", "missing.aix"})
+    const std::pair<const char*, const char*> cases[] = {
+        {"bad.aix", "object \"c\" holds an element <sprite>, neither a curve nor an object"},
+        {"curve.aix", "object \"p\" has an unknown curve \"alphas\""},
+        {"broken.aix", "the file is empty or not well-formed XML"},
+        {"missing.aix", "the file does not exist"},
+    };
+    for (const auto& [name, why] : cases)
     {
         SCOPED_TRACE(name);
         CWarningLog log(LOG_WARNING | LOG_ERROR);
         EXPECT_FALSE(GVuriviruManager.Load(PathOf(name)));
-        ASSERT_EQ(log.m_lines.size(), 1u);
-        EXPECT_EQ(log.m_lines[0], "Error while loading vuriviru: " + std::string(PathOf(name).c_str()) + "\n");
+        const std::string path = PathOf(name).c_str();
+        EXPECT_EQ(log.m_lines,
+                  (std::vector<std::string>{path + ": " + why + "\n", "Error while loading vuriviru: " + path + "\n"}));
         CTreeGuard node(MakeNode("kept"));
         EXPECT_FALSE(node->Load(PathOf(name)));
         EXPECT_STREQ(node->id.c_str(), "kept");

@@ -8,15 +8,13 @@
 
 #include "core/messaging/EventManager.h"
 #include "engine/render/RenderVars.h"
+#include "engine/vuriviru/VuriviruVars.h"
 #include "engine/vuriviru/VuriviruVideo.h"
 #include "tests/core/math/MathTestSupport.h"
 #include "tests/engine/vuriviru/VuriviruManagerFixture.h"
 #include "tests/engine/vuriviru/VuriviruTestTree.h"
 #include "tests/support/GlobalStateTest.h"
 #include "tests/support/WarningLog.h"
-
-extern CVar VDrawVuriviru;  // "r_draw_vuriviru"
-extern CVar VDebugVuriviru; // "d_vuriviru"
 
 #include <gtest/gtest.h>
 

@@ -15,6 +15,7 @@
 #include "engine/vuriviru/FontRender.h"
 #include "engine/vuriviru/VuriviruRender.h"
 #include "engine/vuriviru/VuriviruManager.h"
+#include "engine/vuriviru/VuriviruVars.h"
 #include "tests/engine/resource/FontTestSupport.h"
 #include "tests/engine/resource/LooseTextures.h"
 #include "tests/engine/visibility/FontRenderFixture.h"
@@ -29,10 +30,6 @@
 #include <string>
 #include <vector>
 
-extern CVar VVuriviruPPEnable;
-extern CVar VVuriviruPPMinDistance;
-extern CVar VVuriviruForceRes;
-extern CVar VDrawVuriviru;
 
 namespace
 {

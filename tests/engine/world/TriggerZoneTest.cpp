@@ -657,13 +657,16 @@ m.SetPosition(10, 0, 0);
     CTriggerZone.GetAreaTriggerByScriptId(77) == z.GetId(), CTriggerZone.GetById(z.GetId()).GetAgentId(),
     z.AsMoveable().IsNull(), m.IsNull(), m.IsInside(10, 0.5, 0.5), m.IsInside(10, -0.5, 0.5),
     z.GetObjectsInsideCount(), z.CalculateNearestPoint(5, 1).X, z.CalculateRandomPoint(1).Z <= 2.0];
+// The static forms take the zone or null.
+::found.extend([CTriggerZone.IsNull(z), CTriggerZone.IsNull(null), CMoveableTriggerZone.IsNull(m),
+    CMoveableTriggerZone.IsNull(z.AsMoveable()), CMoveableTriggerZone.IsNull(null)]);
 ::zone <- z.GetId();
 z.UpdateObjectsInside();
 ::found.append(CTriggerZone.GetById(::zone).IsNull());
 CTriggerZone.Destroy(m.GetId());
 )SQ"));
     CScriptObject found = GSquirrel.m_rootTable.GetSubElement("found");
-    ASSERT_EQ(found.GetSize(), 14);
+    ASSERT_EQ(found.GetSize(), 19);
     EXPECT_EQ(found.GetSubElement(0).GetInt(), 77);
     EXPECT_TRUE(found.GetSubElement(1).GetBool());
     EXPECT_FALSE(found.GetSubElement(2).GetBool());
@@ -677,7 +680,10 @@ CTriggerZone.Destroy(m.GetId());
     EXPECT_EQ(found.GetSubElement(10).GetInt(), 0);
     EXPECT_FLOAT_EQ(found.GetSubElement(11).GetFloat(), 4.0f);
     EXPECT_TRUE(found.GetSubElement(12).GetBool());
-    EXPECT_TRUE(found.GetSubElement(13).GetBool()); // destroyed by its handler
+    for (const auto& [index, isNull] :
+         {std::pair{13, false}, std::pair{14, true}, std::pair{15, false}, std::pair{16, true}, std::pair{17, true}})
+        EXPECT_EQ(found.GetSubElement(index).GetBool(), isNull) << index;
+    EXPECT_TRUE(found.GetSubElement(18).GetBool()); // destroyed by its handler
     const unsigned zone = static_cast<unsigned>(GSquirrel.m_rootTable.GetSubElement("zone").GetInt());
     EXPECT_EQ(GEvents, (std::vector<SEvent>{{zone, ENTERED, 3}}));
 }

@@ -13,6 +13,7 @@
 #include "engine/resource/ResourceManagers.h"
 #include "engine/vuriviru/VuriviruObject.h"
 #include "engine/vuriviru/VuriviruManager.h"
+#include "engine/vuriviru/VuriviruVars.h"
 #include "engine/effects/EntityRainBox.h"
 #include "engine/effects/Flamethrower.h"
 #include "engine/effects/ParticleEmitter.h"
@@ -29,6 +30,7 @@
 #include "tests/engine/animation/AnimationFileTestSupport.h"
 #include "tests/engine/vuriviru/VuriviruCursorEntity.h"
 #include "tests/squirrel/host/ScriptHostFixture.h"
+#include "tests/support/WarningLog.h"
 
 #include <gtest/gtest.h>
 
@@ -865,6 +867,25 @@ TEST_F(ScriptEffects, TheBindingCopiesEnvMapEntitiesKeepingTheirIdsButNoVuriviru
     EXPECT_EQ(mapCopy.m_mapSize, 64);
     EXPECT_NEAR(mapCopy.m_clipBoxAngles.x, 3.1416f, 1e-4f);
     EXPECT_EQ(mapCopy.GetAreaModifierName(), String("cave"));
+}
+
+TEST_F(ScriptVuriviru, MissingItemsAreLoggedOnlyAboveDebugLevelThree)
+{
+    AddVuriviruFile("panel.aix", "<object id=\"panel\"><object id=\"icon\" /></object>");
+    ASSERT_TRUE(Run("id <- CVuriviru.Start(\"panel\", 0, false); root <- CVuriviruObject.GetById(id);"));
+    const std::string lookups = "root.FindItem(\"icon\"); root.FindItem(\"gone\"); root.FindItemVisible(\"lost\");";
+    for (int level : {3, 4})
+    {
+        SCOPED_TRACE(level);
+        VDebugVuriviru.ForceSet(level);
+        CWarningLog log(LOG_ERROR);
+        ASSERT_TRUE(Run(lookups));
+        const std::vector<std::string> expected =
+            level > 3 ? std::vector<std::string>{"CVuriviruObject::FindItem4Squirrel: Cannot find item gone\n",
+                                                 "CVuriviruObject::FindItemVisible4Squirrel: Cannot find item lost\n"}
+                      : std::vector<std::string>{};
+        EXPECT_EQ(log.m_lines, expected);
+    }
 }
 
 TEST_F(ScriptVuriviru, ObjectsNameTheirParentsAndTakeConstantValues)

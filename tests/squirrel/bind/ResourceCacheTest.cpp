@@ -91,15 +91,22 @@ TEST_F(ResourceCacheTest, MeshesShapeCachesAndUnmatchedRemoves)
         ASSERT_NE(mesh, nullptr);
         EXPECT_EQ(mesh->GetScriptRefCount(), 1);
         EXPECT_FALSE(ScriptValue("CGeometryRes.IsNull(mesh)").GetBool());
-        ASSERT_TRUE(Run("CGeometryRes.RemoveMesh(mesh);"));
+        // Each remove answers the references that remain.
+        ASSERT_TRUE(Run("again <- CGeometryRes.CreateMesh(\"data/items/none\");"));
+        EXPECT_EQ(mesh->GetRefCount(), 2);
+        EXPECT_EQ(ScriptValue("CGeometryRes.RemoveMesh(again)").GetInt(), 1);
+        EXPECT_EQ(ScriptValue("CGeometryRes.RemoveMesh(mesh)").GetInt(), 0);
         EXPECT_EQ(mesh->GetScriptRefCount(), 0);
         EXPECT_EQ(mesh->GetRefCount(), 0);
+        ASSERT_TRUE(Run("again = null;"));
     }
     {
         // A second remove has no create to match: a warning, nothing changes.
         CWarningLog log;
         CGeometryRes* mesh = Native<CGeometryRes>("mesh");
-        ASSERT_TRUE(Run("CGeometryRes.RemoveMesh(mesh); CGeometryRes.RemoveMesh(null);"));
+        // Neither releases anything: both answer null.
+        EXPECT_TRUE(ScriptValue("CGeometryRes.RemoveMesh(mesh)").IsNull());
+        EXPECT_TRUE(ScriptValue("CGeometryRes.RemoveMesh(null)").IsNull());
         EXPECT_EQ(log.m_lines, std::vector<std::string>{"Removing a resource that no script holds\n"});
         EXPECT_EQ(mesh->GetScriptRefCount(), 0);
         EXPECT_EQ(mesh->GetRefCount(), 0);
@@ -115,7 +122,7 @@ TEST_F(ResourceCacheTest, MeshesShapeCachesAndUnmatchedRemoves)
     CPhysicsShapeRes* shape = Native<CPhysicsShapeRes>("shape");
     ASSERT_NE(shape, nullptr);
     EXPECT_EQ(shape->GetScriptRefCount(), 1);
-    ASSERT_TRUE(Run("CPhysicsShapeRes.RemoveMopp(shape);"));
+    EXPECT_EQ(ScriptValue("CPhysicsShapeRes.RemoveMopp(shape)").GetInt(), 0);
     EXPECT_EQ(shape->GetScriptRefCount(), 0);
     ASSERT_TRUE(Run("shape = null; missing <- CPhysicsShapeRes.CreateMopp(\"nothing\");"));
     EXPECT_TRUE(ScriptValue("CPhysicsShapeRes.IsMoppNull(missing)").GetBool());
