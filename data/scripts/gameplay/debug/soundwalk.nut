@@ -1,5 +1,6 @@
 // "sqrun soundwalk": the loaded level as the player hears it, the camera
-// (and with it the listener) at the player's eyes: the player stands, walks
+// (and with it the listener) at the player's eyes as the player's view
+// keeps it: the player stands, walks
 // forward, stands again and jumps; then the listener alone goes near the
 // fountain's sparks, the flame jet and the lightning, far from them, and
 // into the level's audio volume. Each phase starts with a line
@@ -13,7 +14,7 @@ if (id == null)
     return;
 }
 
-::q_Common.m_soundWalk <- { follow = true, phase = 1.5 };
+::q_Common.m_soundWalk <- { phase = 1.5 };
 
 function SoundWalkLog(id, what)
 {
@@ -23,20 +24,11 @@ function SoundWalkLog(id, what)
                  ::q_World.m_time));
 }
 
-function SoundWalkFollow(id)
-{
-    if (!::q_Common.m_soundWalk.follow)
-        return;
-    local position = { X = 0.0, Y = 0.0, Z = 0.0 };
-    ::CAgent.GetPositionFast(id, position);
-    ::CEntity.GetCamera().SetPosition(position.X, position.Y, position.Z + 1.7);
-    ::q_World.AddGlobalEvent(0.01, function() : (id) { SoundWalkFollow(id); });
-}
-
-// The listener alone at a place: the camera stops following the player.
+// The listener alone at a place: the player's view is held, so the camera
+// stays there.
 function SoundWalkListen(what, x, y, z)
 {
-    ::q_Common.m_soundWalk.follow = false;
+    ::q_World.qm_User.m_view.Hold(true);
     ::CEntity.GetCamera().SetPosition(x, y, z);
     print(format("soundwalk: listening %s at %.3f %.3f %.3f time %.3f\n", what, x, y, z, ::q_World.m_time));
 }
@@ -55,7 +47,6 @@ local steps = [
     function() { SoundWalkListen("inside the audio volume", 8.0, -6.0, 1.5); },
     function() { print("soundwalk: quitting\n"); ::Console.Execute("quit"); }
 ];
-SoundWalkFollow(id);
 foreach (i, step in steps)
 {
     // The jump's release comes 0.3 s after its press.
