@@ -123,7 +123,7 @@ bool CUIWindow::StartAnimation()
     }
     animations.SetUseEngineTime(m_vuriviruId, true);
     animations.SetDrawInVideo(m_vuriviruId, true);
-    animations.SetDrawnByWindow(m_vuriviruId, true);
+    animations.SetDrawnByOwner(m_vuriviruId, true);
     animations.SetWindowInside(element, Ptr<CUIWindow>(this));
     return true;
 }

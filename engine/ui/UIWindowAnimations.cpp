@@ -49,7 +49,7 @@ public:
     void SetDrawInVideo(int, bool) override {}
     void SetDrawInPause(int, bool) override {}
     void SetDraw(int id, bool draw) override { GVuriviruManager.SetDraw(id, draw); }
-    void SetDrawnByWindow(int id, bool owned) override { GVuriviruManager.SetDrawnByOwner(id, owned); }
+    void SetDrawnByOwner(int id, bool owned) override { GVuriviruManager.SetDrawnByOwner(id, owned); }
     void DrawNow(int id) override { GVuriviruManager.DrawNow(id); }
     float PlayingAlpha(int id) override { return GVuriviruManager.GetById(id) ? 1.0f : 0.0f; }
     float ElementAlpha(const CVuriviruObjectPtr& element) override { return element->m_absolute.m_alpha; }

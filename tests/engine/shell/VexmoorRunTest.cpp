@@ -4788,8 +4788,10 @@ TEST_F(VexmoorRun, ARebindFromTheKeysPageIsKeptInTheProfileAndWorksInTheNextGame
     const std::string binds = ReadFile(Path("Vexmoor DX11/profiles/player/binds.cfg"));
     EXPECT_NE(binds.find("bind +j \"+attack\"\r\n"), std::string::npos) << binds;
     EXPECT_NE(binds.find("bind -j \"-attack\"\r\n"), std::string::npos) << binds;
-    EXPECT_EQ(binds.find("bind +mouse_left "), std::string::npos) << binds;
-    EXPECT_EQ(binds.find("bind -mouse_left "), std::string::npos) << binds;
+    // The default's left button is let go of the attack: the profile clears
+    // both its slots.
+    EXPECT_NE(binds.find("bind +mouse_left \"\"\r\n"), std::string::npos) << binds;
+    EXPECT_NE(binds.find("bind -mouse_left \"\"\r\n"), std::string::npos) << binds;
 
     // The second start, on the same preference folder: the sample level,
     // where j attacks and the left mouse button, pressed before a walk, does

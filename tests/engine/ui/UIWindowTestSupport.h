@@ -126,20 +126,23 @@ public:
     {
         m_record.push_back(std::string("inside ") + element->id.c_str());
         m_inside = window;
+        m_insideElement = element;
     }
-    void SetDrawnByWindow(int id, bool owned) override
+    void SetDrawnByOwner(int id, bool owned) override
     {
         if (owned)
             m_owned.insert(id);
         else
             m_owned.erase(id);
     }
-    // What the owner's turn draws: the window held inside, as the tree's
-    // element would.
+    // What the owner's turn draws: the window held inside the tree's
+    // element, as the element would.
     void DrawNow(int id) override
     {
         m_drawnNow.push_back(id);
-        if (m_inside && m_playing.count(id))
+        const auto playing = m_playing.find(id);
+        if (m_inside && playing != m_playing.end() &&
+            playing->second->FindItem(m_insideElement->id, false) == m_insideElement)
             m_inside->Render(Vec2(0.0f, 0.0f), Vec2(0.0f, 0.0f), nullptr);
     }
 
@@ -163,6 +166,7 @@ public:
     std::vector<CVuriviruObjectPtr> m_trees;
     std::vector<std::string> m_record;
     Ptr<CUIWindow> m_inside;
+    CVuriviruObjectPtr m_insideElement;
     Vec2 m_rectSize{0.0f, 0.0f}; // of every element
     std::set<int> m_owned;
     std::vector<int> m_drawnNow;
