@@ -19,7 +19,7 @@ cd "$(dirname "$0")/.."
 bash tools/setup.sh
 
 cmake --preset default >/dev/null
-cmake --build --preset default -j "$(nproc)" --target vexmoor data_package
+cmake --build --preset default -j "$(nproc)" --target vexmoor data_package data_mods
 
 log="${XDG_DATA_HOME:-$HOME/.local/share}/Quillmark/Vexmoor/log.txt"
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then

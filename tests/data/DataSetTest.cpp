@@ -248,6 +248,7 @@ TEST_F(DataSet, PackageHoldsTheStagedFilesCompressedUnderLowerCaseNames)
         "data\\scriptsbin\\gameplay\\debug\\getallupgrades.nut",
         "data\\scriptsbin\\gameplay\\debug\\getallweapons.nut",
         "data\\scriptsbin\\gameplay\\debug\\hazard.nut",
+        "data\\scriptsbin\\gameplay\\debug\\held.nut",
         "data\\scriptsbin\\gameplay\\debug\\hud.nut",
         "data\\scriptsbin\\gameplay\\debug\\imbad.nut",
         "data\\scriptsbin\\gameplay\\debug\\keys.nut",

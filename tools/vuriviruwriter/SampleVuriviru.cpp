@@ -136,7 +136,7 @@ CVuriviruObjectPtr BuildSavingIcon()
     return root;
 }
 
-CVuriviruObjectPtr BuildMenuWindow(const char* name, const Vec2& size, const Vec2& centre)
+CVuriviruObjectPtr BuildMenuWindow(const char* name, const Vec2& size, const Vec2& centre, const char* backdrop)
 {
     CVuriviruObjectPtr root = NewRoot(name);
     root->atlas = String();
@@ -152,6 +152,17 @@ CVuriviruObjectPtr BuildMenuWindow(const char* name, const Vec2& size, const Vec
     window->timeline_keep_final_visible = 1;
     window->base_size = size;
     SetCurve(*window, window->position, {centre});
+    if (backdrop)
+    {
+        // The last child is drawn first: under the window it backs.
+        root->atlas = UiAtlas;
+        CVuriviruObjectPtr back = AddNode(*root, "backdrop");
+        back->sprite = String(backdrop);
+        back->timeline_length = MenuWindowFade;
+        back->timeline_keep_final_visible = 1;
+        back->base_size = size;
+        SetCurve(*back, back->position, {centre});
+    }
     return root;
 }
 
@@ -197,7 +208,8 @@ bool WriteSampleVuriviru(const String& folder)
     GFileSystem.CreateDirectory(windows);
     const bool hub = SaveTree(BuildMenuWindow("window_1x1", Vec2(0.3f, 0.52f)), windows + "window_1x1.aix");
     const bool page = SaveTree(BuildMenuWindow("window_3x2", Vec2(0.72f, 0.62f)), windows + "window_3x2.aix");
-    const bool dialog = SaveTree(BuildMenuWindow("window_3x1", Vec2(0.6f, 0.3f)), windows + "window_3x1.aix");
+    // A question covers the page it is asked over: its window has a backdrop.
+    const bool dialog = SaveTree(BuildMenuWindow("window_3x1", Vec2(0.6f, 0.3f), Vec2(0.5f, 0.5f), "ui_dialog_bg"), windows + "window_3x1.aix");
     // The artbook's pictures fill the screen: its window only holds the
     // buttons, in the bottom right corner.
     const bool artbook = SaveTree(BuildMenuWindow("window_3x2_artbook", Vec2(0.42f, 0.12f), Vec2(0.76f, 0.1f)),

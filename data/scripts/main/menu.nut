@@ -61,6 +61,12 @@ class CMenuStack
         // through the loading screen; its menu shows nothing.
         if (id == "new_game" && param > 0 && HasMenuApi())
             return ::StartLevelLoad(::q_levels[(param < ::q_levels.len() ? param : ::q_levels.len()) - 1]);
+        // "Back to game" closes every menu: the game goes on at once.
+        if (id == "back_to_game")
+        {
+            Clear(false, true);
+            return true;
+        }
         if (id == "main" && param == 1)
             EndRunningLevel();
         // The in-game statistics show over the running level.

@@ -371,6 +371,33 @@ TEST_F(GameMenuLoadWindow, LoadAsksOnlyDuringAGameAndAFailedLoadKeepsTheWindow)
     }
 }
 
+// A click on any row's picture, the second and third too, loads that row's
+// save as its load button does, and gives that button the focus.
+TEST_F(GameMenuLoadWindow, AClickOnAnyRowsPictureLoadsThatSave)
+{
+    const char* const names[3] = {"s3", "s2", "s1"};
+    for (int row = 0; row < 3; ++row)
+    {
+        SCOPED_TRACE(row);
+        ASSERT_TRUE(Run("::stack <- [\"main\", \"load_game\"];"));
+        Ptr<CGameMenuLoad> window(new CGameMenuLoad(false));
+        ShowSaves(*window, {Save("s3", "a", 1), Save("s2", "a", 1), Save("s1", "a", 1)});
+        ASSERT_EQ(window->m_loadButtons.Count(), 3u);
+        ASSERT_EQ(window->m_pictureLoadButtons.Count(), 3u);
+        Ptr<CUIControl> picture;
+        for (const auto& entry : window->m_pictureLoadButtons)
+            if (entry.second == window->m_loadButtons[row])
+                picture = entry.first;
+        ASSERT_TRUE(picture);
+        CWarningLog log(LOG_ERROR);
+        GSaveSystem.m_lastLoad = String();
+        picture->OnMouseClicked(Vec2(1.0f, 1.0f), true);
+        EXPECT_EQ(GSaveSystem.m_lastLoad, String(names[row]));
+        EXPECT_TRUE(window->m_loadButtons[row]->m_hasFocus);
+        CloseAllWindows();
+    }
+}
+
 TEST_F(GameMenuLoadWindow, AFinalSavePushesNewGamePlusAndLeavesOnlyWhenThePushIsAccepted)
 {
     for (const bool accepted : {true, false})

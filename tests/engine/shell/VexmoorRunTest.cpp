@@ -1071,6 +1071,137 @@ TEST_F(VexmoorRun, TheMainMenuAnswersTheKeyboardAndAsksBeforeQuitting)
     EXPECT_EQ(Log().find("Problem running squirrel call"), std::string::npos) << Log();
 }
 
+// The exit question over the main menu, as a player meets it by the
+// pointer: it covers the menu's rows (its backdrop where their bars were, its
+// own two buttons over them), and Return answers it at once, with no arrow
+// pressed before: the first button quits.
+TEST_F(VexmoorRun, TheExitQuestionCoversTheMainMenuAndReturnAnswersIt)
+{
+    if (std::system("command -v xdotool > /dev/null 2>&1") != 0)
+        GTEST_SKIP() << "xdotool is not installed (tools/setup.sh installs it)";
+    m_switches.clear();
+    WriteText("menus.cfg", "sqrun menus unphotographed\n");
+    const pid_t game = StartGame("run.out", true, "menus.cfg");
+    ASSERT_TRUE(WaitForLog(game, "CSystem::InitFinalize")) << Log();
+    const std::string window = GameWindow(game);
+    ASSERT_FALSE(window.empty());
+    Keys(window, "space");
+    ASSERT_TRUE(WaitForLog(game, "playthrough: main")) << Log();
+    const auto rows = [](const SPicture& shot) { return PixelRuns(shot, shot.width * 43 / 100, true, ButtonFill); };
+    SPicture menu;
+    ASSERT_TRUE(GrabUntil(game, menu, [&](const SPicture& shot) { return rows(shot).size() == 5; }))
+        << "New, Profile, Options, Extras and Exit; Resume and Load greyed\n"
+        << Log();
+    const auto menuRows = rows(menu);
+    Xdo("mousemove " + std::to_string(menu.width / 2) + " " + std::to_string(Middle(menuRows.back())) + " click 1");
+    ASSERT_TRUE(WaitForLog(game, "playthrough: exit")) << Log();
+    // The menu's rows under the question's box (the middle 30 % of the
+    // screen's height) show the box's dark backdrop, between and beside the
+    // question's own buttons, which are there.
+    const size_t top = menu.height * 36 / 100, bottom = menu.height * 64 / 100;
+    const auto covered = [&](const SPicture& shot)
+    {
+        bool buttons = false;
+        for (const auto& run : rows(shot))
+            buttons = buttons || (run.first > top && run.second < bottom);
+        if (!buttons)
+            return false;
+        for (const auto& row : menuRows)
+        {
+            if (Middle(row) <= top || Middle(row) >= bottom)
+                continue;
+            const unsigned char* p = shot.At(unsigned(shot.width / 2), unsigned(Middle(row)));
+            const unsigned char* q = shot.At(unsigned(shot.width * 43 / 100), unsigned(Middle(row)));
+            if (ButtonFill(p) && ButtonFill(q))
+                return false; // a bar of the menu drawn over the question
+        }
+        return true;
+    };
+    SPicture asked;
+    EXPECT_TRUE(GrabUntil(game, asked, covered)) << "the question over the menu\n" << Log();
+    Keys(window, "Return");
+    EXPECT_EQ(Wait(game, "run.out"), 0) << ReadFile(Path("run.out"));
+    ExpectInOrder(Log(), {"menu push exit 0", "playthrough: exit", "Render shutdown: "});
+    EXPECT_EQ(Log().find("menu pop exit"), std::string::npos) << "answered, not cancelled";
+}
+
+// A movement key held into the pause menu and let go there: Back to game,
+// clicked, resumes the world's time at once and the player stands.
+TEST_F(VexmoorRun, AKeyLetGoInThePauseMenuLeavesThePlayerStandingWhenBackToGameResumes)
+{
+    if (std::system("command -v xdotool > /dev/null 2>&1") != 0)
+        GTEST_SKIP() << "xdotool is not installed (tools/setup.sh installs it)";
+    // Through the menus, so that Escape opens the pause menu over the level,
+    // which starts without waiting for a key.
+    m_switches += " -set:d_auto_start_level=1";
+    WriteText("held.cfg", "sqrun menus unphotographed \"start_level 0 1\" \"sqrun held\"\n");
+    const pid_t game = StartGame("run.out", true, "held.cfg");
+    ASSERT_TRUE(WaitForLog(game, "held: ready")) << Log();
+    const std::string window = GameWindow(game);
+    ASSERT_FALSE(window.empty());
+    // Every "held: at x y z time t" from the offset on.
+    struct SAt
+    {
+        float x, y, z, t;
+    };
+    const auto samples = [&](size_t from)
+    {
+        std::vector<SAt> found;
+        const std::string log = Log();
+        for (size_t at = log.find("held: at ", from); at != std::string::npos; at = log.find("held: at ", at + 1))
+        {
+            SAt a{};
+            if (std::sscanf(log.c_str() + at, "held: at %f %f %f time %f", &a.x, &a.y, &a.z, &a.t) == 4)
+                found.push_back(a);
+        }
+        return found;
+    };
+    const auto waitSamples = [&](size_t from, size_t count)
+    {
+        const auto limit = std::chrono::steady_clock::now() + RunLimit;
+        while (samples(from).size() < count)
+        {
+            if (waitpid(game, nullptr, WNOHANG) != 0 || std::chrono::steady_clock::now() > limit)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return true;
+    };
+    const auto moved = [](const SAt& a, const SAt& b) { return std::fabs(a.x - b.x) + std::fabs(a.y - b.y) > 0.05f; };
+    size_t from = Log().size();
+    Xdo("windowfocus --sync " + window + " keydown w");
+    // The walk shows between two samples (the first may come before it).
+    bool walking = false;
+    for (size_t count = 2; count < 8 && !walking; ++count)
+    {
+        ASSERT_TRUE(waitSamples(from, count)) << Log();
+        const std::vector<SAt> walk = samples(from);
+        walking = moved(walk[count - 2], walk[count - 1]);
+    }
+    ASSERT_TRUE(walking) << "w walks\n" << Log();
+    Keys(window, "Escape");
+    ASSERT_TRUE(WaitForLog(game, "menu: the game pauses", from)) << Log();
+    Xdo("keyup w");
+    const auto rows = [](const SPicture& shot) { return PixelRuns(shot, shot.width * 43 / 100, true, ButtonFill); };
+    SPicture pause;
+    // Save, Restart, Options, Profile, Return to menu and Back to game; Load
+    // greyed.
+    ASSERT_TRUE(GrabUntil(game, pause, [&](const SPicture& shot) { return rows(shot).size() == 6; })) << Log();
+    from = Log().size();
+    Xdo("mousemove " + std::to_string(pause.width / 2) + " " + std::to_string(Middle(rows(pause).back())) +
+        " click 1");
+    ASSERT_TRUE(WaitForLog(game, "menu push back_to_game", from)) << Log();
+    ASSERT_TRUE(WaitForLog(game, "menu: the game resumes", from)) << Log();
+    ASSERT_TRUE(waitSamples(from, 3)) << "the world's time goes on\n" << Log();
+    const std::vector<SAt> after = samples(from);
+    EXPECT_GT(after[2].t, after[1].t);
+    EXPECT_FALSE(moved(after[1], after[2])) << "the player stands\n" << Log();
+    Keys(window, "ctrl+grave");
+    Xdo("type quit");
+    Keys(window, "Return");
+    EXPECT_EQ(Wait(game, "run.out"), 0) << ReadFile(Path("run.out"));
+}
+
 namespace
 {
 // The position and game time a debug script logged for the stage
@@ -4223,7 +4354,12 @@ std::vector<std::pair<size_t, size_t>> PixelRuns(const SPicture& shot, size_t at
 // The menu skin's fills: an enabled button (greyed ones are darker), a
 // slider's bar and an empty check box.
 bool ButtonFill(const unsigned char* p) { return p[0] >= 110 && p[0] > 2 * p[1] && p[0] > 2 * p[2]; }
-bool SliderBar(const unsigned char* p) { return p[0] >= 110 && p[0] < 150 && p[1] >= 80 && p[1] < 110; }
+// A slider's track or its amber thumb.
+bool SliderBar(const unsigned char* p)
+{
+    return (p[0] >= 110 && p[0] < 150 && p[1] >= 80 && p[1] < 110) ||
+           (p[0] >= 190 && p[1] >= 120 && p[1] < 190 && p[2] < 90);
+}
 bool CheckBoxFill(const unsigned char* p) { return p[0] >= 25 && p[0] < 60 && p[1] < 30 && p[0] > 2 * p[1]; }
 size_t Middle(const std::pair<size_t, size_t>& run) { return (run.first + run.second) / 2; }
 
@@ -4828,8 +4964,10 @@ TEST_F(VexmoorRun, ARebindFromTheKeysPageIsKeptInTheProfileAndWorksInTheNextGame
     const std::string binds = ReadFile(Path("Vexmoor DX11/profiles/player/binds.cfg"));
     EXPECT_NE(binds.find("bind +j \"+attack\"\r\n"), std::string::npos) << binds;
     EXPECT_NE(binds.find("bind -j \"-attack\"\r\n"), std::string::npos) << binds;
-    EXPECT_EQ(binds.find("bind +mouse_left "), std::string::npos) << binds;
-    EXPECT_EQ(binds.find("bind -mouse_left "), std::string::npos) << binds;
+    // The default's left button is let go of the attack: the profile clears
+    // both its slots.
+    EXPECT_NE(binds.find("bind +mouse_left \"\"\r\n"), std::string::npos) << binds;
+    EXPECT_NE(binds.find("bind -mouse_left \"\"\r\n"), std::string::npos) << binds;
 
     // The second start, on the same preference folder: the sample level,
     // where j attacks and the left mouse button, pressed before a walk, does

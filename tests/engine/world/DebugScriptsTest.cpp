@@ -53,6 +53,7 @@ const std::vector<SDebugRun> Runs = {
     {"flyers", {}},        {"getallpowers", {}},
     {"getallskills", {}},  {"getallupgrades", {}},
     {"getallweapons", {}}, {"hazard", {}},
+    {"held", {}},
     {"hud", {}},           {"imbad", {}},
     {"keys", {}},          {"killall", {}},
     {"level", {}},         {"loadback", {}},
