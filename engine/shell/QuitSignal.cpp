@@ -1,0 +1,61 @@
+#include "engine/shell/QuitSignal.h"
+
+#include "core/log/Log.h"
+#include "engine/shell/DisplayLoss.h"
+#include "engine/shell/System.h"
+
+#include <SDL.h>
+
+#include <cerrno>
+#include <cstring>
+#include <chrono>
+#include <csignal>
+#include <fcntl.h>
+#include <thread>
+#include <unistd.h>
+
+namespace
+{
+int s_pipe[2] = {-1, -1}; // written by the handler, read by the watcher
+
+void OnQuitSignal(int signal)
+{
+    const int saved = errno;
+    const unsigned char number = static_cast<unsigned char>(signal);
+    [[maybe_unused]] const ssize_t written = write(s_pipe[1], &number, 1);
+    errno = saved;
+}
+
+void Watch()
+{
+    unsigned char number = 0;
+    while (read(s_pipe[0], &number, 1) != 1)
+    {
+        if (errno != EINTR)
+            return;
+    }
+    GLogSystem.PrintF(nullptr, LOG_INFO, "Quit requested by signal %d\n", int(number));
+    GSystem.RequestQuitFromSignal();
+    std::this_thread::sleep_for(std::chrono::milliseconds(QuitSignalGraceMilliseconds));
+    GLogSystem.PrintF(nullptr, LOG_ERROR,
+                      "The game did not end within %u ms of the quit signal; ending without shutdown\n",
+                      QuitSignalGraceMilliseconds);
+    EndWithoutShutdown(QuitSignalUnansweredExitCode);
+}
+} // namespace
+
+void InstallQuitSignalHandler()
+{
+    if (pipe2(s_pipe, O_CLOEXEC) != 0)
+    {
+        GLogSystem.PrintF(nullptr, LOG_ERROR, "Cannot watch for quit signals (%s)\n", std::strerror(errno));
+        return;
+    }
+    std::thread(Watch).detach();
+    struct sigaction action = {};
+    action.sa_handler = OnQuitSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGINT, &action, nullptr);
+}
