@@ -124,6 +124,7 @@ int main(int argc, char** argv)
         // renderer's last frame, which is a render job.
         exitCode = StartupFailedExitCode;
     }
+    NoteShutdownBegun();
     GSystem.Shutdown();
     GUsers.Shutdown();
     FreeCursors();

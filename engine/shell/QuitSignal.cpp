@@ -6,6 +6,7 @@
 
 #include <SDL.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <chrono>
@@ -16,7 +17,22 @@
 
 namespace
 {
-int s_pipe[2] = {-1, -1}; // written by the handler, read by the watcher
+int s_pipe[2] = {-1, -1};                 // written by the handler, read by the watcher
+std::atomic<bool> s_shutdownBegun{false}; // set by the main thread, read by the watcher
+constexpr unsigned WatchStepMilliseconds = 50;
+
+// Waits until the shutdown has begun or the milliseconds have passed; whether
+// it began.
+bool WaitForShutdown(unsigned milliseconds)
+{
+    for (unsigned waited = 0; waited < milliseconds; waited += WatchStepMilliseconds)
+    {
+        if (s_shutdownBegun.load(std::memory_order_acquire))
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(WatchStepMilliseconds));
+    }
+    return s_shutdownBegun.load(std::memory_order_acquire);
+}
 
 void OnQuitSignal(int signal)
 {
@@ -36,13 +52,19 @@ void Watch()
     }
     GLogSystem.PrintF(nullptr, LOG_INFO, "Quit requested by signal %d\n", int(number));
     GSystem.RequestQuitFromSignal();
-    std::this_thread::sleep_for(std::chrono::milliseconds(QuitSignalGraceMilliseconds));
+    // A game that left its loop has its shutdown's own time; one that
+    // never left it (a job or a script holds the main thread) is cut short.
+    const bool shuttingDown = WaitForShutdown(QuitSignalGraceMilliseconds);
+    if (shuttingDown)
+        std::this_thread::sleep_for(std::chrono::milliseconds(QuitSignalShutdownGraceMilliseconds));
     GLogSystem.PrintF(nullptr, LOG_ERROR,
                       "The game did not end within %u ms of the quit signal; ending without shutdown\n",
-                      QuitSignalGraceMilliseconds);
+                      QuitSignalGraceMilliseconds + (shuttingDown ? QuitSignalShutdownGraceMilliseconds : 0u));
     EndWithoutShutdown(QuitSignalUnansweredExitCode);
 }
 } // namespace
+
+void NoteShutdownBegun() { s_shutdownBegun.store(true, std::memory_order_release); }
 
 void InstallQuitSignalHandler()
 {
