@@ -955,7 +955,8 @@ TEST_F(VexmoorRun, SigtermEndsTheGameInEveryState)
         bool answered;    // the game ends by itself
     };
     std::filesystem::create_directories(Path("data/scriptsbin/gameplay/debug"));
-    WriteDataFile("scriptsbin/gameplay/debug/spin.nut", "print(\"spin: holds the main thread\\n\");\nwhile (true) {}\n");
+    WriteDataFile("scriptsbin/gameplay/debug/spin.nut",
+                  "print(\"spin: holds the main thread\\n\");\nwhile (true) {}\n");
     const SCase cases[] = {
         {"the intro playing", "", "CSystem::Init() --begin", true},
         {"in the level", "map levels/sample\n", "level sample: state full, player 1", true},
@@ -6817,16 +6818,12 @@ TEST_F(VexmoorRun, TheLevelResultsCountUpAfterTheExitAndTheStatisticsAndTheOther
     ASSERT_TRUE(WaitForLog(game, "playthrough: level_completed", bench)) << Log();
     const auto benchmarkShown = [&](const SPicture& s) { return icons(s) == 3 && usableCaptions(s) > 20; };
     ASSERT_TRUE(GrabUntil(game, benchmark, benchmarkShown)) << Log();
-    // The delayed save asked for at the exit is made again (the window
-    // keeps the request); the game is paused while it is written.
-    ASSERT_TRUE(WaitForLog(game, "saving total", bench)) << Log();
     clickButton(window, benchmark, 1);
     ASSERT_TRUE(WaitForLog(game, "playthrough: options/video", bench)) << Log();
     const size_t options = Log().find("playthrough: options/video", bench);
     Keys(window, "Escape");
     ASSERT_TRUE(WaitForLog(game, "playthrough: level_completed", options)) << Log();
     ASSERT_TRUE(GrabUntil(game, benchmark, benchmarkShown)) << Log();
-    ASSERT_TRUE(WaitForLog(game, "saving total", options)) << Log();
     clickButton(window, benchmark, 2);
     ASSERT_TRUE(WaitForLog(game, "playthrough: main", options)) << Log();
 
@@ -6873,6 +6870,10 @@ TEST_F(VexmoorRun, TheLevelResultsCountUpAfterTheExitAndTheStatisticsAndTheOther
                         "SaveRequest: profile",
                         "playthrough: level_completed",
                         "Render shutdown: "});
+    // The save asked for at the exit was made once: neither the benchmark
+    // view nor the window rebuilt after the video options saves the old
+    // level again.
+    EXPECT_EQ(log.find("SaveRequest: profile and game", bench), std::string::npos) << log.substr(bench);
     for (const char* unwanted : {"Problem running squirrel call", "LOADING FAILED", "does not fit its arguments"})
         EXPECT_EQ(log.find(unwanted), std::string::npos) << unwanted << "\n" << log;
     // The reveal's photograph shows fewer rows than the complete window;
