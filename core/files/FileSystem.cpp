@@ -237,7 +237,58 @@ void CFileSystem::ReadFileToStringBuffer(String path, CStringBuffer& buffer)
 bool CFileSystem::WriteBufferToFile(String path, const void* data, uint32_t size)
 {
     Ptr<CFileWriterContainer, PtrGuardianMultiThreadsSafe> writer = OpenFileForWrite(path);
-    return writer->GetFile()->IsValid() && writer->GetFile()->Write(data, size) == size;
+    IFile* file = writer->GetFile();
+    const bool written = file->IsValid() && file->Write(data, size) == size;
+    const bool closed = file->Close();
+    return written && closed;
+}
+
+bool CFileSystem::ReplaceFileWith(String path, FileWriteFunction write, const void* context)
+{
+    {
+        CMutex::CScopedLock lock(&m_lock);
+        if (FindVirtualFile(path))
+        {
+            Ptr<CFileWriterContainer, PtrGuardianMultiThreadsSafe> writer = OpenFileForWrite(path);
+            return write(*writer, context);
+        }
+    }
+    // A FIFO or a device where the file should be is not replaced by a file
+    // (a device such as /dev/null would be gone for the whole system).
+    if (QZSys::IsSpecialFile(path.c_str()))
+    {
+        GLogSystem.PrintF(nullptr, LOG_WARNING, "CFileSystem: '%s' is not a regular file; it is not replaced\n",
+                          path.c_str());
+        return false;
+    }
+    const String temporary = path + ".tmp";
+    CFileStd* file = OpenDiskFileForWrite(temporary);
+    Ptr<CFileWriterContainer, PtrGuardianMultiThreadsSafe> writer(new CFileWriterContainer(file));
+    if (!file->IsValid())
+        return false;
+    bool replaced = write(*writer, context) && file->Sync();
+    replaced = file->Close() && replaced;
+    replaced = replaced && QZSys::ReplaceFile(temporary.c_str(), path.c_str());
+    if (!replaced)
+        QZSys::DeleteFile(temporary.c_str());
+    return replaced;
+}
+
+bool CFileSystem::ReplaceFileWithBuffer(String path, const void* data, uint32_t size)
+{
+    struct SBuffer
+    {
+        const void* data;
+        uint32_t size;
+    } buffer{data, size};
+    return ReplaceFileWith(
+        path,
+        [](CFileWriterContainer& writer, const void* context)
+        {
+            const SBuffer& bytes = *static_cast<const SBuffer*>(context);
+            return writer.Write(bytes.data, bytes.size) == bytes.size;
+        },
+        &buffer);
 }
 
 bool CFileSystem::WriteStringToFile(String path, String text)
@@ -359,6 +410,11 @@ bool CFileSystem::CopyFile(String source, String target, bool overwrite)
 }
 
 bool CFileSystem::MoveFile(String source, String target) { return QZSys::MoveFile(source.c_str(), target.c_str()); }
+
+bool CFileSystem::ReplaceFile(String source, String target)
+{
+    return QZSys::ReplaceFile(source.c_str(), target.c_str());
+}
 
 bool CFileSystem::IsFileReadonly(String path)
 {

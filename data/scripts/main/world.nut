@@ -458,10 +458,11 @@ class CWorld
             return false;
         ::QSaveGameSystem.WriteBinaryMarker();
         local at = PlayerPosition();
-        local written = ::QSaveGameSystem.WriteObject({ level = m_levelName, position = at, yaw = PlayerYaw(),
-                                                       time = m_time, difficulty = m_difficulty });
-        print(format("world save: %s %s at %.3f %.3f %.3f\n", m_levelName, written ? "written" : "failed", at.X, at.Y,
-                     at.Z));
+        local facing = PlayerFacing();
+        local written = ::QSaveGameSystem.WriteObject({ level = m_levelName, position = at, yaw = facing.yaw,
+                                                       pitch = facing.pitch, time = m_time, difficulty = m_difficulty });
+        print(format("world save: %s %s at %.3f %.3f %.3f facing yaw %.1f pitch %.1f\n", m_levelName,
+                     written ? "written" : "failed", at.X, at.Y, at.Z, facing.yaw, facing.pitch));
         if (written)
             print(format("level %s: player at %.3f %.3f %.3f\n", m_levelName, at.X, at.Y, at.Z));
         return written;
@@ -505,12 +506,12 @@ class CWorld
             m_time = value.time;
         if ("difficulty" in value)
             m_difficulty = value.difficulty;
-        local yaw = ("yaw" in value) ? value.yaw : PlayerYaw();
-        local half = yaw * PI / 360.0;
+        local yaw = ("yaw" in value) ? value.yaw : StartYaw();
+        local pitch = ("pitch" in value) ? value.pitch : 0.0;
         local at = value.position;
-        ::CAgent.SetPositionAndOrientationFast(id, { X = at.X, Y = at.Y, Z = at.Z },
-                                               { W = cos(half), X = 0.0, Y = 0.0, Z = sin(half) });
-        print(format("world load: %s at %.3f %.3f %.3f yaw %.1f\n", value.level, at.X, at.Y, at.Z, yaw));
+        ::CAgent.SetPositionAndOrientationFast(id, { X = at.X, Y = at.Y, Z = at.Z }, FacingRotation(yaw, pitch));
+        print(format("world load: %s at %.3f %.3f %.3f yaw %.1f pitch %.1f\n", value.level, at.X, at.Y, at.Z, yaw,
+                     pitch));
         local placed = PlayerPosition();
         print(format("level %s: player at %.3f %.3f %.3f\n", value.level, placed.X, placed.Y, placed.Z));
     }
@@ -528,13 +529,37 @@ class CWorld
     // The sample saves nothing when its map state changes: the game goes on.
     function TrySaveGameFromMapstateChange(value) { return false; }
 
-    // The player's facing as the level placed it (the agents tell no
-    // orientation).
-    function PlayerYaw()
+    // The player's facing as the level placed it: the facing of a save
+    // written before saves kept the player's own.
+    function StartYaw()
     {
         if ("q_Level" in ::getroottable() && ::q_Level != null && "Player" in ::q_Level && "Yaw" in ::q_Level.Player)
             return ::q_Level.Player.Yaw;
         return 0.0;
+    }
+
+    // Where the player looks, in degrees: the yaw about Z (to the left seen
+    // from above) and the aim pitch, read from the behaviour's orientation
+    // (the pitch about X, then the yaw about Z).
+    function PlayerFacing()
+    {
+        local id = qm_User.GetPlayerId();
+        local agent = id != null ? ::CAgent.GetById(id) : null;
+        if (agent == null || ::CAgent.IsNull(agent))
+            return { yaw = StartYaw(), pitch = 0.0 };
+        local q = agent.GetYawOrientation();
+        local s = 2.0 * (q.W * q.X - q.Y * q.Z);
+        local pitch = asin(s < -1.0 ? -1.0 : (s > 1.0 ? 1.0 : s));
+        local yaw = atan2(2.0 * (q.W * q.Z + q.X * q.Y), 1.0 - 2.0 * (q.X * q.X + q.Z * q.Z));
+        return { yaw = yaw * 180.0 / PI, pitch = pitch * 180.0 / PI };
+    }
+
+    // The rotation of a facing: the pitch about X, then the yaw about Z, as
+    // the player's behaviour reads an orientation.
+    function FacingRotation(yaw, pitch)
+    {
+        local y = yaw * PI / 360.0, p = pitch * PI / 360.0;
+        return { W = cos(p) * cos(y), X = sin(p) * cos(y), Y = -sin(p) * sin(y), Z = cos(p) * sin(y) };
     }
 
     function PlayerPosition()

@@ -644,16 +644,16 @@ TEST_F(RenderObjects, LoadTextureDataReadsTheWholeFileOrFailsWithALogLine)
     EXPECT_EQ(data, nullptr);
     EXPECT_TRUE(LoggedContaining(LOG_WARNING, "FAILED to load texture data (data\\textures\\missing.dds)"));
 
-    // A folder opens and has a size, but reading it yields nothing: a short
-    // read hands out nothing.
+    // A folder where the file should be is refused before it is opened: it
+    // hands out nothing.
     const std::filesystem::path folder = std::filesystem::temp_directory_path() / "ironvale_texture_folder";
     std::filesystem::create_directories(folder);
     data = nullptr;
-    size = 1;
     EXPECT_FALSE(R().LoadTextureData(folder.c_str(), size, data, nullptr));
     EXPECT_EQ(data, nullptr);
-    EXPECT_EQ(size, 0u);
-    EXPECT_TRUE(LoggedContaining(LOG_WARNING, "FAILED to read texture data"));
+    EXPECT_TRUE(LoggedContaining(LOG_WARNING, "is not a regular file; it is not opened"));
+    EXPECT_TRUE(
+        LoggedContaining(LOG_WARNING, (std::string("FAILED to load texture data (") + folder.string()).c_str()));
     std::filesystem::remove(folder);
 
     CTextureObject target;

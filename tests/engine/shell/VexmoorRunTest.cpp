@@ -15,6 +15,7 @@
 #include "core/files/FileSystem.h"
 #include "engine/resource/ResourceManagers.h"
 #include "engine/shell/DisplayLoss.h"
+#include "engine/shell/QuitSignal.h"
 #include "engine/vuriviru/FontRender.h"
 #include "tests/engine/world/SampleLevel.h"
 #include "tests/engine/shell/SampleLevelScript.h"
@@ -31,6 +32,7 @@
 #include <chrono>
 #include <cmath>
 #include <csignal>
+#include <sys/stat.h>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -872,6 +874,118 @@ TEST_F(VexmoorRun, LostDisplayEndsTheGameAndLeavesTheInstanceLockFree)
     EXPECT_EQ(RunGame(), 0) << ReadFile(Path("run.out"));
     EXPECT_EQ(ReadFile(Path("run.out")).find("already running"), std::string::npos) << ReadFile(Path("run.out"));
     ExpectInOrder(Log(), {"CSystem::InitFinalize", "Executing commands from quit.cfg", "Render shutdown: "});
+}
+
+// A start-up script that compiles but fails while it runs (a runaway
+// recursion) leaves the scripts without their profile object: nothing
+// judges the profile, so every file of its folder stays as it was and the
+// log says why; the next good start loads the profile as it was.
+TEST_F(VexmoorRun, AStartupScriptThatFailsWhileRunningLeavesTheProfileForTheNextStart)
+{
+    const std::string profile = "Vexmoor DX11/profiles/player/";
+    // The profile's files, by name.
+    const auto files = [&]
+    {
+        std::map<std::string, std::string> found;
+        for (const auto& entry : std::filesystem::directory_iterator(Path(profile)))
+            found[entry.path().filename().string()] = ReadText(profile + entry.path().filename().string());
+        return found;
+    };
+    EXPECT_EQ(RunGame(), 0) << ReadFile(Path("run.out"));
+    ASSERT_TRUE(Exists(profile + "profile.bin")) << Log();
+    const std::map<std::string, std::string> before = files();
+    const std::string remembered = ReadText("Vexmoor DX11/profiles.cfg");
+
+    WriteDataFile("scriptsbin/init.nut", "function Deeper(n) { return Deeper(n + 1) + 1; }\nDeeper(0);\n");
+    EXPECT_EQ(RunGame(), 255) << ReadFile(Path("run.out"));
+    std::string log = Log();
+    ExpectInOrder(log, {"CSaveSystem::Init() profile=player\n", "stack overflow",
+                        "the scripts have no profile object to load '", "; its files are left as they are",
+                        "GSystem.Init() failed. Game will not be run."});
+    EXPECT_EQ(log.find("Error while loading profile"), std::string::npos) << log;
+    EXPECT_EQ(files(), before);
+    EXPECT_EQ(ReadText("Vexmoor DX11/profiles.cfg"), remembered);
+
+    std::filesystem::remove(Path("data/scriptsbin/init.nut"));
+    EXPECT_EQ(RunGame(), 0) << ReadFile(Path("run.out"));
+    log = Log();
+    ExpectInOrder(log, {"CSaveSystem::Init() profile=player\n", "Executing commands from quit.cfg"});
+    for (const char* absent : {"Error while loading profile", "profile created: ", "the scripts have no profile"})
+        EXPECT_EQ(log.find(absent), std::string::npos) << absent << "\n" << log;
+}
+
+// A FIFO where a file should be (the profile's archive, the quick save, the
+// intro's video) would have a blocking open wait for a writer for good:
+// each is refused with a line naming it and the game goes on (the profile
+// comes back from its backup, the packed intro plays) to its quit.
+TEST_F(VexmoorRun, FifosWhereFilesShouldBeAreRefusedAndTheGameGoesOn)
+{
+    const std::string profile = "Vexmoor DX11/profiles/player/";
+    WriteText("save.cfg", "map levels/sample\nsqrun savewalk\n");
+    EXPECT_EQ(Wait(StartGame("run.out", true, "save.cfg"), "run.out"), 0) << ReadFile(Path("run.out"));
+    const std::string save = profile + "save_quicksavex1xax0x1.bin";
+    ASSERT_TRUE(Exists(save)) << Log();
+    ASSERT_TRUE(Exists(profile + "profile.binb")) << Log();
+
+    const std::string fifos[] = {profile + "profile.bin", save, "data/cs/intro.ogv"};
+    for (const std::string& fifo : fifos)
+    {
+        std::filesystem::create_directories(std::filesystem::path(Path(fifo)).parent_path());
+        std::filesystem::remove(Path(fifo));
+        ASSERT_EQ(mkfifo(Path(fifo).c_str(), 0600), 0) << fifo;
+    }
+    EXPECT_EQ(RunGame(), 0) << ReadFile(Path("run.out"));
+    const std::string log = Log();
+    for (const char* line : {"/profile.bin refused (not a regular file)",
+                             "/save_quicksavex1xax0x1.bin refused (not a "
+                             "regular file)",
+                             "cs\\intro.ogv' is not a regular file; it is not opened"})
+        EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
+    ExpectInOrder(log, {"...success, restoring profile from backup", "CSystem::InitFinalize",
+                        "Executing commands from quit.cfg", "LogSystem closed"});
+}
+
+// A quit request from the system ends the game within a few seconds in
+// every state: during the start (the intro playing), in the level (where a
+// player's quit asks first) and while a script holds the main thread for
+// good, which the game cannot answer: that one is ended without shutdown,
+// with a line that says so.
+TEST_F(VexmoorRun, SigtermEndsTheGameInEveryState)
+{
+    struct SCase
+    {
+        const char* name;
+        std::string autoexec;
+        const char* sign; // logged in the state the signal is sent in
+        bool answered;    // the game ends by itself
+    };
+    std::filesystem::create_directories(Path("data/scriptsbin/gameplay/debug"));
+    WriteDataFile("scriptsbin/gameplay/debug/spin.nut",
+                  "print(\"spin: holds the main thread\\n\");\nwhile (true) {}\n");
+    const SCase cases[] = {
+        {"the intro playing", "", "CSystem::Init() --begin", true},
+        {"in the level", "map levels/sample\n", "level sample: state full, player 1", true},
+        {"a script that never returns", "sqrun spin\n", "spin: holds the main thread", false},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        WriteText("idle.cfg", c.autoexec + "echo idle\n");
+        const pid_t game = StartGame("run.out", true, "idle.cfg");
+        ASSERT_TRUE(WaitForLog(game, c.sign)) << Log();
+        const size_t from = Log().find(c.sign);
+        ASSERT_EQ(kill(game, SIGTERM), 0);
+        const int code = Wait(game, "run.out");
+        const std::string log = Log();
+        ExpectInOrder(log.substr(from), {"Quit requested by signal 15", "LogSystem closed"});
+        const bool cut = log.find("of the quit signal; ending without shutdown") != std::string::npos;
+        EXPECT_EQ(cut, !c.answered) << log;
+        if (c.answered)
+            EXPECT_NE(code, QuitSignalUnansweredExitCode) << log;
+        else
+            EXPECT_EQ(code, QuitSignalUnansweredExitCode) << log;
+        EXPECT_EQ(log.find("menu push exit"), std::string::npos) << "no question asked\n" << log;
+    }
 }
 
 // The start as a new user sees it, with tools/run.sh's start-up line: the
@@ -2709,6 +2823,16 @@ TEST_F(VexmoorRun, AQuickSaveLoadsBackAfterARestartAndADamagedOneIsRefused)
                std::sscanf(log.c_str() + found + marker.size(), "%f %f %f", &at.x, &at.y, &at.z) == 3;
     };
 
+    // The yaw and the pitch after marker's line's "facing yaw " or "yaw ".
+    const auto facing =
+        [](const std::string& log, const std::string& marker, const char* words, float& yaw, float& pitch)
+    {
+        const size_t found = log.find(marker);
+        const size_t at = found == std::string::npos ? found : log.find(words, found);
+        return at != std::string::npos && at < log.find('\n', found) &&
+               std::sscanf(log.c_str() + at + std::strlen(words), "%f pitch %f", &yaw, &pitch) == 2;
+    };
+
     Vec3 saved(0.0f, 0.0f, 0.0f);
     {
         SCOPED_TRACE("run 1: the quick save");
@@ -2721,6 +2845,11 @@ TEST_F(VexmoorRun, AQuickSaveLoadsBackAfterARestartAndADamagedOneIsRefused)
         ExpectInOrder(log, {"level sample: state full, player 1", "savewalk: at ", "SaveRequest: profile and game",
                             "world save: sample written at ", "saving total: ", "savewalk: saved"});
         ASSERT_TRUE(position(log, "world save: sample written at ", saved)) << log;
+        // The save keeps where the player looks (savewalk turns it).
+        float yaw = 0.0f, pitch = 0.0f;
+        ASSERT_TRUE(facing(log, "world save: sample written at ", " facing yaw ", yaw, pitch)) << log;
+        EXPECT_NEAR(yaw, -60.0f, 0.5f);
+        EXPECT_NEAR(pitch, 20.0f, 0.5f);
         // Walked off the start (-9, -6) along y = -6.
         EXPECT_GT(saved.x, -9.0f + 1.0f) << log;
         EXPECT_NEAR(saved.y, -6.0f, 0.1f);
@@ -2746,6 +2875,13 @@ TEST_F(VexmoorRun, AQuickSaveLoadsBackAfterARestartAndADamagedOneIsRefused)
         Vec3 standing(0.0f, 0.0f, 0.0f);
         ASSERT_TRUE(position(log, "loadback: level 'sample' player at ", standing)) << log;
         EXPECT_NEAR(standing.x, saved.x, 0.5f) << "the player stays where the save put it";
+        float yaw = 0.0f, pitch = 0.0f;
+        ASSERT_TRUE(facing(log, "world load: sample at ", " yaw ", yaw, pitch)) << log;
+        EXPECT_NEAR(yaw, -60.0f, 0.5f);
+        EXPECT_NEAR(pitch, 20.0f, 0.5f);
+        ASSERT_TRUE(facing(log, "loadback: level 'sample' player at ", " facing yaw ", yaw, pitch)) << log;
+        EXPECT_NEAR(yaw, -60.0f, 0.5f) << "the loaded player looks where the save left it";
+        EXPECT_NEAR(pitch, 20.0f, 0.5f);
 
         // The level seen from there: neither black nor uniform.
         const std::string path = ScreenshotPath(log);
@@ -7000,16 +7136,12 @@ TEST_F(VexmoorRun, TheLevelResultsCountUpAfterTheExitAndTheStatisticsAndTheOther
     ASSERT_TRUE(WaitForLog(game, "playthrough: level_completed", bench)) << Log();
     const auto benchmarkShown = [&](const SPicture& s) { return icons(s) == 3 && usableCaptions(s) > 20; };
     ASSERT_TRUE(GrabUntil(game, benchmark, benchmarkShown)) << Log();
-    // The delayed save asked for at the exit is made again (the window
-    // keeps the request); the game is paused while it is written.
-    ASSERT_TRUE(WaitForLog(game, "saving total", bench)) << Log();
     clickButton(window, benchmark, 1);
     ASSERT_TRUE(WaitForLog(game, "playthrough: options/video", bench)) << Log();
     const size_t options = Log().find("playthrough: options/video", bench);
     Keys(window, "Escape");
     ASSERT_TRUE(WaitForLog(game, "playthrough: level_completed", options)) << Log();
     ASSERT_TRUE(GrabUntil(game, benchmark, benchmarkShown)) << Log();
-    ASSERT_TRUE(WaitForLog(game, "saving total", options)) << Log();
     clickButton(window, benchmark, 2);
     ASSERT_TRUE(WaitForLog(game, "playthrough: main", options)) << Log();
 
@@ -7056,6 +7188,10 @@ TEST_F(VexmoorRun, TheLevelResultsCountUpAfterTheExitAndTheStatisticsAndTheOther
                         "SaveRequest: profile",
                         "playthrough: level_completed",
                         "Render shutdown: "});
+    // The save asked for at the exit was made once: neither the benchmark
+    // view nor the window rebuilt after the video options saves the old
+    // level again.
+    EXPECT_EQ(log.find("SaveRequest: profile and game", bench), std::string::npos) << log.substr(bench);
     for (const char* unwanted : {"Problem running squirrel call", "LOADING FAILED", "does not fit its arguments"})
         EXPECT_EQ(log.find(unwanted), std::string::npos) << unwanted << "\n" << log;
     // The reveal's photograph shows fewer rows than the complete window;
