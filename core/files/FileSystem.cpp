@@ -77,8 +77,8 @@ Ptr<CFileReaderContainer, PtrGuardianMultiThreadsSafe> CFileSystem::OpenFileForR
 CFileReaderContainer* CFileSystem::OpenFileForReadRaw(String path, bool preload)
 {
     CMutex::CScopedLock lock(&m_lock);
-    if (CVirtualFileStorage* storage = FindVirtualFile(path))
-        return new CFileReaderContainer(new CFileVirtual(*storage));
+    if (Ptr<CVirtualFileBytes>* bytes = FindVirtualFile(path))
+        return new CFileReaderContainer(new CFileVirtual(*bytes));
 
     CFileStd* disk = OpenDiskFileForRead(path);
     if (disk->IsValid())
@@ -102,9 +102,9 @@ CFileStd* CFileSystem::OpenDiskFileForRead(String path)
 Ptr<CFileWriterContainer, PtrGuardianMultiThreadsSafe> CFileSystem::OpenFileForWrite(String path)
 {
     CMutex::CScopedLock lock(&m_lock);
-    if (CVirtualFileStorage* storage = FindVirtualFile(path))
+    if (Ptr<CVirtualFileBytes>* bytes = FindVirtualFile(path))
         return Ptr<CFileWriterContainer, PtrGuardianMultiThreadsSafe>(
-            new CFileWriterContainer(new CFileVirtual(*storage)));
+            new CFileWriterContainer(new CFileVirtual(*bytes)));
     return Ptr<CFileWriterContainer, PtrGuardianMultiThreadsSafe>(new CFileWriterContainer(OpenDiskFileForWrite(path)));
 }
 
@@ -117,7 +117,7 @@ CFileStd* CFileSystem::OpenDiskFileForWrite(String path)
 
 // --- In-memory files ---
 
-CVirtualFileStorage* CFileSystem::FindVirtualFile(const String& path)
+Ptr<CVirtualFileBytes>* CFileSystem::FindVirtualFile(const String& path)
 {
     auto* element = m_virtualFiles.Find(path);
     return element ? &element->second : nullptr;
@@ -126,10 +126,14 @@ CVirtualFileStorage* CFileSystem::FindVirtualFile(const String& path)
 bool CFileSystem::SetVirtualFile(String path, const char* data, uint32_t size)
 {
     CMutex::CScopedLock lock(&m_lock);
-    CVirtualFileStorage& storage = m_virtualFiles[path];
+    Ptr<CVirtualFileBytes>& bytes = m_virtualFiles[path];
+    // New contents go into new bytes: a file still open over the old ones
+    // reads on what it opened.
+    if (!bytes || data)
+        bytes = Ptr<CVirtualFileBytes>(new CVirtualFileBytes);
+    CVirtualFileStorage& storage = bytes->m_storage;
     if (data)
     {
-        // Growing past the capacity reallocates to exactly size bytes.
         storage.Resize(size);
         if (size)
             std::memcpy(storage.Data(), data, size);
@@ -202,8 +206,8 @@ String CFileSystem::ReadFileToString(String path)
 {
     CMutex::CScopedLock lock(&m_lock);
     String result;
-    if (const CVirtualFileStorage* storage = FindVirtualFile(path))
-        result = TextOf(storage->Data(), storage->Count());
+    if (const Ptr<CVirtualFileBytes>* bytes = FindVirtualFile(path))
+        result = TextOf((*bytes)->m_storage.Data(), (*bytes)->m_storage.Count());
 
     const int32_t size = GetFileSize(path);
     if (size > 0)
@@ -219,8 +223,8 @@ String CFileSystem::ReadFileToString(String path)
 void CFileSystem::ReadFileToStringBuffer(String path, CStringBuffer& buffer)
 {
     CMutex::CScopedLock lock(&m_lock);
-    if (const CVirtualFileStorage* storage = FindVirtualFile(path))
-        buffer = CStringBuffer(storage->Data(), static_cast<int>(storage->Count()));
+    if (const Ptr<CVirtualFileBytes>* bytes = FindVirtualFile(path))
+        buffer = CStringBuffer((*bytes)->m_storage.Data(), static_cast<int>((*bytes)->m_storage.Count()));
 
     const int32_t size = GetFileSize(path);
     if (size > 0)

@@ -265,13 +265,13 @@ private:
     void AddPackedMatches(const TDynArray<CPath>& packed, const String& extension, const String& prefix,
                           CFileList& files) const;
 
-    CVirtualFileStorage* FindVirtualFile(const String& path);
+    Ptr<CVirtualFileBytes>* FindVirtualFile(const String& path);
 
     CPackedFileIndex m_packedFileIndex;
     CPackedFolderIndex m_packedFolderIndex;
     CRepository m_repositories[GLOBAL_REPO_COUNT];
     // In-memory files by the interned path; guarded by m_lock.
-    TMap<String, CVirtualFileStorage> m_virtualFiles;
+    TMap<String, Ptr<CVirtualFileBytes>> m_virtualFiles;
     mutable CMutex m_lock; // the file-system lock (recursive)
     String m_currentFolder;
     String m_dataFolder;

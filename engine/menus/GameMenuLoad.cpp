@@ -231,7 +231,10 @@ void CGameMenuLoad::Destroy()
     m_loadButtonSaves.Clear();
     m_deleteButtonSaves.Clear();
     m_pictureLoadButtons.Clear();
-    GSaveSystem.ClearSaveVirtualFiles();
+    // A window that only began its closing animation still shows the shots;
+    // they go when it is destroyed at the animation's end.
+    if (m_destroyed)
+        GSaveSystem.ClearSaveVirtualFiles();
     if (m_waitDialog)
     {
         m_waitDialog->DestroyLater();
