@@ -13,10 +13,9 @@ template <class TBuffer, class TOwner>
 TStringContainer<TBuffer, TOwner>::~TStringContainer()
 {
     // Runs under GRefCountedObjectMutex (the last release holds it), or at
-    // exit from the shutdown guard after the table was marked torn down. The
-    // text may already have a new container, which keeps its entry.
+    // exit from the shutdown guard after the table was marked torn down.
     if (!TOwner::m_destroyed)
-        TOwner::m_allStrings.Remove(m_text, this);
+        TOwner::m_allStrings.Remove(m_text);
 }
 
 // --- Construction ---
@@ -24,8 +23,10 @@ TStringContainer<TBuffer, TOwner>::~TStringContainer()
 template <class TChar, class TBuffer, class TDerived>
 void TInternedString<TChar, TBuffer, TDerived>::Intern(const TBuffer& buffer)
 {
+    // Held from the lookup until the Ptr has counted the container, so no
+    // other thread can release it in between.
     CMutex::CScopedLock lock(&GRefCountedObjectMutex);
-    FindOrCreate(buffer, m_container);
+    m_container = FindOrCreate(buffer);
 }
 
 template <class TChar, class TBuffer, class TDerived>
@@ -53,15 +54,13 @@ TInternedString<TChar, TBuffer, TDerived>::TInternedString(const TBuffer& buffer
 }
 
 template <class TChar, class TBuffer, class TDerived>
-void TInternedString<TChar, TBuffer, TDerived>::FindOrCreate(const TBuffer& buffer, ContainerPtr& holder)
+typename TInternedString<TChar, TBuffer, TDerived>::CStringContainer*
+TInternedString<TChar, TBuffer, TDerived>::FindOrCreate(const TBuffer& buffer)
 {
     CStringContainer*& slot = m_allStrings.FindOrInsert(buffer);
-    if (slot && holder.TryHold(slot))
-        return;
-    // No other thread sees the new container before the mutex is released,
-    // by which time the holder has counted it.
-    slot = new CStringContainer(buffer);
-    holder = slot;
+    if (!slot)
+        slot = new CStringContainer(buffer);
+    return slot;
 }
 
 template <class TChar, class TBuffer, class TDerived>
@@ -69,7 +68,10 @@ bool TInternedString<TChar, TBuffer, TDerived>::FindInterned(const TBuffer& buff
 {
     CMutex::CScopedLock lock(&GRefCountedObjectMutex);
     CStringContainer* container = m_allStrings.Find(buffer);
-    return container && found.m_container.TryHold(container);
+    if (!container)
+        return false;
+    found.m_container = container;
+    return true;
 }
 
 template <class TChar, class TBuffer, class TDerived>
