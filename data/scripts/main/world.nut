@@ -39,6 +39,9 @@ class CPlayerView
         local dx = target[0] - position[0], dy = target[1] - position[1], dz = target[2] - position[2];
         local q = Orientation(atan2(-dx, dy), atan2(dz, sqrt(dx * dx + dy * dy)));
         local camera = ::CEntity.GetCamera();
+        // No world, no camera (a script host without a level).
+        if (camera == null || ::CEntity.IsNull(camera))
+            return;
         camera.SetPosition(position[0], position[1], position[2]);
         camera.SetOrientation(q[0], q[1], q[2], q[3]);
     }
