@@ -509,6 +509,42 @@ protected:
         Xdo("mouseup 1");
     }
 
+    // What "sqrun held" logged from the offset on: each "held: at x y z time
+    // t".
+    struct SHeldAt
+    {
+        float x, y, z, t;
+    };
+    std::vector<SHeldAt> HeldSamples(size_t from) const
+    {
+        std::vector<SHeldAt> found;
+        const std::string log = Log();
+        for (size_t at = log.find("held: at ", from); at != std::string::npos; at = log.find("held: at ", at + 1))
+        {
+            SHeldAt a{};
+            if (std::sscanf(log.c_str() + at, "held: at %f %f %f time %f", &a.x, &a.y, &a.z, &a.t) == 4)
+                found.push_back(a);
+        }
+        return found;
+    }
+    // Waits until that many samples are logged from the offset on (false
+    // when the game ended first).
+    bool WaitHeldSamples(pid_t game, size_t from, size_t count) const
+    {
+        const auto limit = std::chrono::steady_clock::now() + RunLimit;
+        while (HeldSamples(from).size() < count)
+        {
+            if (waitpid(game, nullptr, WNOHANG) != 0 || std::chrono::steady_clock::now() > limit)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return true;
+    }
+    static bool HeldMoved(const SHeldAt& a, const SHeldAt& b)
+    {
+        return std::fabs(a.x - b.x) + std::fabs(a.y - b.y) > 0.05f;
+    }
+
     // PhotographUntil by grabbing the screen.
     template <class TShows>
     bool GrabUntil(pid_t game, SPicture& shot, TShows shows)
@@ -1139,35 +1175,9 @@ TEST_F(VexmoorRun, AKeyLetGoInThePauseMenuLeavesThePlayerStandingWhenBackToGameR
     ASSERT_TRUE(WaitForLog(game, "held: ready")) << Log();
     const std::string window = GameWindow(game);
     ASSERT_FALSE(window.empty());
-    // Every "held: at x y z time t" from the offset on.
-    struct SAt
-    {
-        float x, y, z, t;
-    };
-    const auto samples = [&](size_t from)
-    {
-        std::vector<SAt> found;
-        const std::string log = Log();
-        for (size_t at = log.find("held: at ", from); at != std::string::npos; at = log.find("held: at ", at + 1))
-        {
-            SAt a{};
-            if (std::sscanf(log.c_str() + at, "held: at %f %f %f time %f", &a.x, &a.y, &a.z, &a.t) == 4)
-                found.push_back(a);
-        }
-        return found;
-    };
-    const auto waitSamples = [&](size_t from, size_t count)
-    {
-        const auto limit = std::chrono::steady_clock::now() + RunLimit;
-        while (samples(from).size() < count)
-        {
-            if (waitpid(game, nullptr, WNOHANG) != 0 || std::chrono::steady_clock::now() > limit)
-                return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return true;
-    };
-    const auto moved = [](const SAt& a, const SAt& b) { return std::fabs(a.x - b.x) + std::fabs(a.y - b.y) > 0.05f; };
+    const auto samples = [&](size_t from) { return HeldSamples(from); };
+    const auto waitSamples = [&](size_t from, size_t count) { return WaitHeldSamples(game, from, count); };
+    const auto moved = HeldMoved;
     size_t from = Log().size();
     Xdo("windowfocus --sync " + window + " keydown w");
     // The walk shows between two samples (the first may come before it).
@@ -1175,7 +1185,7 @@ TEST_F(VexmoorRun, AKeyLetGoInThePauseMenuLeavesThePlayerStandingWhenBackToGameR
     for (size_t count = 2; count < 8 && !walking; ++count)
     {
         ASSERT_TRUE(waitSamples(from, count)) << Log();
-        const std::vector<SAt> walk = samples(from);
+        const std::vector<SHeldAt> walk = samples(from);
         walking = moved(walk[count - 2], walk[count - 1]);
     }
     ASSERT_TRUE(walking) << "w walks\n" << Log();
@@ -1193,13 +1203,79 @@ TEST_F(VexmoorRun, AKeyLetGoInThePauseMenuLeavesThePlayerStandingWhenBackToGameR
     ASSERT_TRUE(WaitForLog(game, "menu push back_to_game", from)) << Log();
     ASSERT_TRUE(WaitForLog(game, "menu: the game resumes", from)) << Log();
     ASSERT_TRUE(waitSamples(from, 3)) << "the world's time goes on\n" << Log();
-    const std::vector<SAt> after = samples(from);
+    const std::vector<SHeldAt> after = samples(from);
     EXPECT_GT(after[2].t, after[1].t);
     EXPECT_FALSE(moved(after[1], after[2])) << "the player stands\n" << Log();
     Keys(window, "ctrl+grave");
     Xdo("type quit");
     Keys(window, "Return");
     EXPECT_EQ(Wait(game, "run.out"), 0) << ReadFile(Path("run.out"));
+}
+
+// The death loop a player met: D held walks the player into the level's
+// hazard, the death menu comes up with the key still down and it is let go
+// there; Restart and the question's Yes load the level again, where the
+// player stands, alive, for several seconds of the world's time with no key
+// pressed.
+TEST_F(VexmoorRun, AKeyLetGoUnderTheDeathMenuLeavesTheRestartedPlayerStandingAlive)
+{
+    if (std::system("command -v xdotool > /dev/null 2>&1") != 0)
+        GTEST_SKIP() << "xdotool is not installed (tools/setup.sh installs it)";
+    m_switches += " -set:d_auto_start_level=1";
+    WriteText("death.cfg", "sqrun menus unphotographed \"start_level 0 1\" \"sqrun hazard keyed;sqrun held\"\n");
+    const pid_t game = StartGame("run.out", true, "death.cfg");
+    ASSERT_TRUE(WaitForLog(game, "hazard: placed")) << Log();
+    const std::string window = GameWindow(game);
+    ASSERT_FALSE(window.empty());
+    Xdo("mousemove 0 0");
+    Xdo("windowfocus --sync " + window + " keydown d");
+    ASSERT_TRUE(WaitForLog(game, "hazard: stopped at")) << Log();
+    Xdo("keyup d");
+    EXPECT_NE(Log().find("dead yes"), std::string::npos) << Log();
+    // The death menu's rows: the caption's bar and five, Restart the second
+    // under the bar; the question's Yes is the first red run that none of
+    // the page's overlaps.
+    const auto runs = [](const SPicture& shot) { return RedRuns(shot, shot.width / 2 - shot.height * 12 / 100, true); };
+    SPicture death, asked;
+    ASSERT_TRUE(GrabUntil(game, death, [&](const SPicture& shot) { return runs(shot).size() == 6; })) << Log();
+    const auto newRun = [&](const SPicture& shot)
+    {
+        for (const auto& run : runs(shot))
+        {
+            bool overlaps = false;
+            for (const auto& other : runs(death))
+                overlaps = overlaps || (run.first <= other.second && other.first <= run.second);
+            if (!overlaps)
+                return run;
+        }
+        return std::pair<size_t, size_t>(0, 0);
+    };
+    const auto click = [&](size_t y)
+    {
+        Xdo("mousemove " + std::to_string(death.width / 2 - death.height * 12 / 100) + " " + std::to_string(y) +
+            " click 1 mousemove 0 0");
+    };
+    const size_t died = Log().size();
+    click(Middle(runs(death)[2]));
+    ASSERT_TRUE(WaitForLog(game, "playthrough: restart_level", died)) << Log();
+    ASSERT_TRUE(GrabUntil(game, asked, [&](const SPicture& shot) { return newRun(shot).second != 0; })) << Log();
+    click(Middle(newRun(asked)));
+    ASSERT_TRUE(WaitForLog(game, "hazard: done already", died)) << Log();
+    const size_t restarted = Log().find("hazard: done already", died);
+    // Seven samples: three seconds of play and more after the first.
+    ASSERT_TRUE(WaitHeldSamples(game, restarted, 7)) << Log();
+    const std::vector<SHeldAt> after = HeldSamples(restarted);
+    EXPECT_GT(after.back().t, after.front().t + 2.9f) << "the world's time goes on";
+    for (const SHeldAt& at : after)
+        EXPECT_FALSE(HeldMoved(after.front(), at)) << "the player stands\n" << Log();
+    EXPECT_EQ(Log().find("player died", restarted), std::string::npos) << "alive after the restart\n" << Log();
+    Keys(window, "ctrl+grave");
+    Xdo("type quit");
+    Keys(window, "Return");
+    EXPECT_EQ(Wait(game, "run.out"), 0) << ReadFile(Path("run.out"));
+    ExpectInOrder(Log(), {"hazard: placed", "player died", "menu push death 0", "hazard: stopped at",
+                          "menu push restart_level 0", "RequestLoad", "level sample: state full", "hazard: done already",
+                          "held: ready", "Render shutdown: "});
 }
 
 namespace
