@@ -210,6 +210,8 @@ namespace
 template <class FPixel>
 std::vector<std::pair<size_t, size_t>> PixelRuns(const SPicture& shot, size_t at, bool vertical, FPixel holds);
 bool ButtonFill(const unsigned char* p);
+bool SliderBar(const unsigned char* p);
+bool CheckBoxFill(const unsigned char* p);
 size_t Middle(const std::pair<size_t, size_t>& run);
 } // namespace
 
@@ -1276,6 +1278,98 @@ TEST_F(VexmoorRun, AKeyLetGoUnderTheDeathMenuLeavesTheRestartedPlayerStandingAli
     ExpectInOrder(Log(), {"hazard: placed", "player died", "menu push death 0", "hazard: stopped at",
                           "menu push restart_level 0", "RequestLoad", "level sample: state full", "hazard: done already",
                           "held: ready", "Render shutdown: "});
+}
+
+// What a player sees of the audio page's controls: the volume slider
+// clicked at a quarter of its track and at three quarters, and the
+// force-stereo check box clicked on and off again, differ clearly inside
+// the control's rectangle.
+TEST_F(VexmoorRun, TheAudioPagesSliderShowsItsValueAndItsCheckBoxItsState)
+{
+    if (std::system("command -v xdotool > /dev/null 2>&1") != 0)
+        GTEST_SKIP() << "xdotool is not installed (tools/setup.sh installs it)";
+    m_switches.clear();
+    WriteText("options.cfg", "sqrun menus unphotographed\n");
+    const pid_t game = StartGame("run.out", true, "options.cfg");
+    ASSERT_TRUE(WaitForLog(game, "CSystem::InitFinalize")) << Log();
+    const std::string window = GameWindow(game);
+    ASSERT_FALSE(window.empty());
+    Keys(window, "space");
+    OpenOptionsPage(game, window, 2, "options/audio");
+    if (HasFatalFailure())
+        return;
+    const auto sliders = [](const SPicture& shot) { return PixelRuns(shot, shot.width * 60 / 100, true, SliderBar); };
+    SPicture page;
+    ASSERT_TRUE(PhotographUntil(game, window, page, [&](const SPicture& shot) { return sliders(shot).size() == 3; }))
+        << Log();
+    const auto click = [](size_t x, size_t y)
+    { Xdo("mousemove " + std::to_string(x) + " " + std::to_string(y) + " click 1 mousemove 0 0"); };
+    // The volume slider's rectangle: its track's row and ends.
+    const auto rows = sliders(page);
+    const auto track = PixelRuns(page, Middle(rows[0]), false, SliderBar);
+    const size_t left = track.front().first, right = track.back().second;
+    // Where the thumb's amber stands in the rectangle, as a fraction of the
+    // track from its left end; -1 with no thumb drawn.
+    const auto thumb = [&](const SPicture& shot)
+    {
+        size_t sum = 0, count = 0;
+        for (size_t y = rows[0].first; y <= rows[0].second; ++y)
+            for (size_t x = left; x <= right; ++x)
+            {
+                const unsigned char* p = shot.At(x, y);
+                if (p[0] >= 190 && p[1] >= 120 && p[1] < 190 && p[2] < 90)
+                {
+                    sum += x;
+                    ++count;
+                }
+            }
+        return count == 0 ? -1.0 : (double(sum) / double(count) - double(left)) / double(right - left);
+    };
+    const double start = thumb(page);
+    ASSERT_GE(start, 0.0) << "the thumb at the start's volume";
+    SPicture quarter, threeQuarters;
+    // Three quarters first: the sample's volume starts at a quarter.
+    click(left + (right - left) * 3 / 4, Middle(rows[0]));
+    ASSERT_TRUE(PhotographUntil(game, window, threeQuarters,
+                                [&](const SPicture& shot) { return std::fabs(thumb(shot) - start) > 0.1; }))
+        << Log();
+    click(left + (right - left) / 4, Middle(rows[0]));
+    ASSERT_TRUE(PhotographUntil(game, window, quarter,
+                                [&](const SPicture& shot) { return std::fabs(thumb(shot) - thumb(threeQuarters)) > 0.1; }))
+        << Log();
+    EXPECT_NEAR(thumb(quarter), 0.25, 0.05);
+    EXPECT_NEAR(thumb(threeQuarters), 0.75, 0.05);
+
+    // The force-stereo check box, a row under the sliders: its rectangle,
+    // unchecked at the start, and the white of its mark inside it.
+    const size_t switchRow = Middle(rows[2]) + (Middle(rows[1]) - Middle(rows[0]));
+    const auto across = PixelRuns(page, switchRow, false, CheckBoxFill);
+    ASSERT_FALSE(across.empty()) << "the force-stereo check box";
+    std::pair<size_t, size_t> down(0, 0);
+    for (const auto& run : PixelRuns(page, Middle(across.front()), true, CheckBoxFill))
+        down = run.first <= switchRow && switchRow <= run.second ? run : down;
+    ASSERT_GT(down.second, down.first);
+    const auto mark = [&](const SPicture& shot)
+    {
+        size_t white = 0;
+        for (size_t y = down.first; y <= down.second; ++y)
+            for (size_t x = across.front().first; x <= across.front().second; ++x)
+                white += std::min({shot.At(x, y)[0], shot.At(x, y)[1], shot.At(x, y)[2]}) > 200 ? 1 : 0;
+        return double(white) / double((down.second - down.first + 1) * (across.front().second - across.front().first + 1));
+    };
+    EXPECT_LT(mark(page), 0.02) << "unchecked";
+    SPicture checked, unchecked;
+    click(Middle(across.front()), switchRow);
+    ASSERT_TRUE(PhotographUntil(game, window, checked, [&](const SPicture& shot) { return mark(shot) > 0.02; }))
+        << Log();
+    EXPECT_GT(mark(checked), 0.15) << "the mark fills a good part of the box";
+    click(Middle(across.front()), switchRow);
+    ASSERT_TRUE(PhotographUntil(game, window, unchecked, [&](const SPicture& shot) { return mark(shot) < 0.02; }))
+        << Log();
+    Keys(window, "ctrl+grave");
+    Xdo("type quit");
+    Keys(window, "Return");
+    EXPECT_EQ(Wait(game, "run.out"), 0) << ReadFile(Path("run.out"));
 }
 
 namespace
