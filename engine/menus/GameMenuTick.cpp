@@ -63,7 +63,9 @@ void CGameMenuManager::Tick()
         CScriptCallObject(m_scriptMenuManager).CallMethod("Tick");
     WanderShadow(dt);
     PulseFocus();
-    ReleaseButtonsOnMenuChange();
+    // Asks the scripts' menu stack, which the save's thread may be running.
+    if (!saving)
+        ReleaseButtonsOnMenuChange();
 
     if ((GSystem.GetPauseWord() & 0xFFFF0000u) == CSystem::FullPause)
         return;

@@ -212,6 +212,8 @@ namespace
 template <class FPixel>
 std::vector<std::pair<size_t, size_t>> PixelRuns(const SPicture& shot, size_t at, bool vertical, FPixel holds);
 bool ButtonFill(const unsigned char* p);
+bool SliderBar(const unsigned char* p);
+bool CheckBoxFill(const unsigned char* p);
 size_t Middle(const std::pair<size_t, size_t>& run);
 } // namespace
 
@@ -509,6 +511,42 @@ protected:
             seen();
         }
         Xdo("mouseup 1");
+    }
+
+    // What "sqrun held" logged from the offset on: each "held: at x y z time
+    // t".
+    struct SHeldAt
+    {
+        float x, y, z, t;
+    };
+    std::vector<SHeldAt> HeldSamples(size_t from) const
+    {
+        std::vector<SHeldAt> found;
+        const std::string log = Log();
+        for (size_t at = log.find("held: at ", from); at != std::string::npos; at = log.find("held: at ", at + 1))
+        {
+            SHeldAt a{};
+            if (std::sscanf(log.c_str() + at, "held: at %f %f %f time %f", &a.x, &a.y, &a.z, &a.t) == 4)
+                found.push_back(a);
+        }
+        return found;
+    }
+    // Waits until that many samples are logged from the offset on (false
+    // when the game ended first).
+    bool WaitHeldSamples(pid_t game, size_t from, size_t count) const
+    {
+        const auto limit = std::chrono::steady_clock::now() + RunLimit;
+        while (HeldSamples(from).size() < count)
+        {
+            if (waitpid(game, nullptr, WNOHANG) != 0 || std::chrono::steady_clock::now() > limit)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return true;
+    }
+    static bool HeldMoved(const SHeldAt& a, const SHeldAt& b)
+    {
+        return std::fabs(a.x - b.x) + std::fabs(a.y - b.y) > 0.05f;
     }
 
     // PhotographUntil by grabbing the screen.
@@ -1253,35 +1291,9 @@ TEST_F(VexmoorRun, AKeyLetGoInThePauseMenuLeavesThePlayerStandingWhenBackToGameR
     ASSERT_TRUE(WaitForLog(game, "held: ready")) << Log();
     const std::string window = GameWindow(game);
     ASSERT_FALSE(window.empty());
-    // Every "held: at x y z time t" from the offset on.
-    struct SAt
-    {
-        float x, y, z, t;
-    };
-    const auto samples = [&](size_t from)
-    {
-        std::vector<SAt> found;
-        const std::string log = Log();
-        for (size_t at = log.find("held: at ", from); at != std::string::npos; at = log.find("held: at ", at + 1))
-        {
-            SAt a{};
-            if (std::sscanf(log.c_str() + at, "held: at %f %f %f time %f", &a.x, &a.y, &a.z, &a.t) == 4)
-                found.push_back(a);
-        }
-        return found;
-    };
-    const auto waitSamples = [&](size_t from, size_t count)
-    {
-        const auto limit = std::chrono::steady_clock::now() + RunLimit;
-        while (samples(from).size() < count)
-        {
-            if (waitpid(game, nullptr, WNOHANG) != 0 || std::chrono::steady_clock::now() > limit)
-                return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return true;
-    };
-    const auto moved = [](const SAt& a, const SAt& b) { return std::fabs(a.x - b.x) + std::fabs(a.y - b.y) > 0.05f; };
+    const auto samples = [&](size_t from) { return HeldSamples(from); };
+    const auto waitSamples = [&](size_t from, size_t count) { return WaitHeldSamples(game, from, count); };
+    const auto moved = HeldMoved;
     size_t from = Log().size();
     Xdo("windowfocus --sync " + window + " keydown w");
     // The walk shows between two samples (the first may come before it).
@@ -1289,7 +1301,7 @@ TEST_F(VexmoorRun, AKeyLetGoInThePauseMenuLeavesThePlayerStandingWhenBackToGameR
     for (size_t count = 2; count < 8 && !walking; ++count)
     {
         ASSERT_TRUE(waitSamples(from, count)) << Log();
-        const std::vector<SAt> walk = samples(from);
+        const std::vector<SHeldAt> walk = samples(from);
         walking = moved(walk[count - 2], walk[count - 1]);
     }
     ASSERT_TRUE(walking) << "w walks\n" << Log();
@@ -1307,9 +1319,167 @@ TEST_F(VexmoorRun, AKeyLetGoInThePauseMenuLeavesThePlayerStandingWhenBackToGameR
     ASSERT_TRUE(WaitForLog(game, "menu push back_to_game", from)) << Log();
     ASSERT_TRUE(WaitForLog(game, "menu: the game resumes", from)) << Log();
     ASSERT_TRUE(waitSamples(from, 3)) << "the world's time goes on\n" << Log();
-    const std::vector<SAt> after = samples(from);
+    const std::vector<SHeldAt> after = samples(from);
     EXPECT_GT(after[2].t, after[1].t);
     EXPECT_FALSE(moved(after[1], after[2])) << "the player stands\n" << Log();
+    Keys(window, "ctrl+grave");
+    Xdo("type quit");
+    Keys(window, "Return");
+    EXPECT_EQ(Wait(game, "run.out"), 0) << ReadFile(Path("run.out"));
+}
+
+// The death loop a player met: D held walks the player into the level's
+// hazard, the death menu comes up with the key still down and it is let go
+// there; Restart and the question's Yes load the level again, where the
+// player stands, alive, for several seconds of the world's time with no key
+// pressed.
+TEST_F(VexmoorRun, AKeyLetGoUnderTheDeathMenuLeavesTheRestartedPlayerStandingAlive)
+{
+    if (std::system("command -v xdotool > /dev/null 2>&1") != 0)
+        GTEST_SKIP() << "xdotool is not installed (tools/setup.sh installs it)";
+    m_switches += " -set:d_auto_start_level=1";
+    WriteText("death.cfg", "sqrun menus unphotographed \"start_level 0 1\" \"sqrun hazard keyed;sqrun held\"\n");
+    const pid_t game = StartGame("run.out", true, "death.cfg");
+    ASSERT_TRUE(WaitForLog(game, "hazard: placed")) << Log();
+    const std::string window = GameWindow(game);
+    ASSERT_FALSE(window.empty());
+    Xdo("mousemove 0 0");
+    Xdo("windowfocus --sync " + window + " keydown d");
+    ASSERT_TRUE(WaitForLog(game, "hazard: stopped at")) << Log();
+    Xdo("keyup d");
+    EXPECT_NE(Log().find("dead yes"), std::string::npos) << Log();
+    // The death menu's rows: the caption's bar and five, Restart the second
+    // under the bar; the question's Yes is the first red run that none of
+    // the page's overlaps.
+    const auto runs = [](const SPicture& shot) { return RedRuns(shot, shot.width / 2 - shot.height * 12 / 100, true); };
+    SPicture death, asked;
+    ASSERT_TRUE(GrabUntil(game, death, [&](const SPicture& shot) { return runs(shot).size() == 6; })) << Log();
+    const auto newRun = [&](const SPicture& shot)
+    {
+        for (const auto& run : runs(shot))
+        {
+            bool overlaps = false;
+            for (const auto& other : runs(death))
+                overlaps = overlaps || (run.first <= other.second && other.first <= run.second);
+            if (!overlaps)
+                return run;
+        }
+        return std::pair<size_t, size_t>(0, 0);
+    };
+    const auto click = [&](size_t y)
+    {
+        Xdo("mousemove " + std::to_string(death.width / 2 - death.height * 12 / 100) + " " + std::to_string(y) +
+            " click 1 mousemove 0 0");
+    };
+    const size_t died = Log().size();
+    click(Middle(runs(death)[2]));
+    ASSERT_TRUE(WaitForLog(game, "playthrough: restart_level", died)) << Log();
+    ASSERT_TRUE(GrabUntil(game, asked, [&](const SPicture& shot) { return newRun(shot).second != 0; })) << Log();
+    click(Middle(newRun(asked)));
+    ASSERT_TRUE(WaitForLog(game, "hazard: done already", died)) << Log();
+    const size_t restarted = Log().find("hazard: done already", died);
+    // Seven samples: three seconds of play and more after the first.
+    ASSERT_TRUE(WaitHeldSamples(game, restarted, 7)) << Log();
+    const std::vector<SHeldAt> after = HeldSamples(restarted);
+    EXPECT_GT(after.back().t, after.front().t + 2.9f) << "the world's time goes on";
+    for (const SHeldAt& at : after)
+        EXPECT_FALSE(HeldMoved(after.front(), at)) << "the player stands\n" << Log();
+    EXPECT_EQ(Log().find("player died", restarted), std::string::npos) << "alive after the restart\n" << Log();
+    Keys(window, "ctrl+grave");
+    Xdo("type quit");
+    Keys(window, "Return");
+    EXPECT_EQ(Wait(game, "run.out"), 0) << ReadFile(Path("run.out"));
+    ExpectInOrder(Log(), {"hazard: placed", "player died", "menu push death 0", "hazard: stopped at",
+                          "menu push restart_level 0", "RequestLoad", "level sample: state full", "hazard: done already",
+                          "held: ready", "Render shutdown: "});
+}
+
+// What a player sees of the audio page's controls: the volume slider
+// clicked at a quarter of its track and at three quarters, and the
+// force-stereo check box clicked on and off again, differ clearly inside
+// the control's rectangle.
+TEST_F(VexmoorRun, TheAudioPagesSliderShowsItsValueAndItsCheckBoxItsState)
+{
+    if (std::system("command -v xdotool > /dev/null 2>&1") != 0)
+        GTEST_SKIP() << "xdotool is not installed (tools/setup.sh installs it)";
+    m_switches.clear();
+    WriteText("options.cfg", "sqrun menus unphotographed\n");
+    const pid_t game = StartGame("run.out", true, "options.cfg");
+    ASSERT_TRUE(WaitForLog(game, "CSystem::InitFinalize")) << Log();
+    const std::string window = GameWindow(game);
+    ASSERT_FALSE(window.empty());
+    Keys(window, "space");
+    OpenOptionsPage(game, window, 2, "options/audio");
+    if (HasFatalFailure())
+        return;
+    const auto sliders = [](const SPicture& shot) { return PixelRuns(shot, shot.width * 60 / 100, true, SliderBar); };
+    SPicture page;
+    ASSERT_TRUE(PhotographUntil(game, window, page, [&](const SPicture& shot) { return sliders(shot).size() == 3; }))
+        << Log();
+    const auto click = [](size_t x, size_t y)
+    { Xdo("mousemove " + std::to_string(x) + " " + std::to_string(y) + " click 1 mousemove 0 0"); };
+    // The volume slider's rectangle: its track's row and ends.
+    const auto rows = sliders(page);
+    const auto track = PixelRuns(page, Middle(rows[0]), false, SliderBar);
+    const size_t left = track.front().first, right = track.back().second;
+    // Where the thumb's amber stands in the rectangle, as a fraction of the
+    // track from its left end; -1 with no thumb drawn.
+    const auto thumb = [&](const SPicture& shot)
+    {
+        size_t sum = 0, count = 0;
+        for (size_t y = rows[0].first; y <= rows[0].second; ++y)
+            for (size_t x = left; x <= right; ++x)
+            {
+                const unsigned char* p = shot.At(x, y);
+                if (p[0] >= 190 && p[1] >= 120 && p[1] < 190 && p[2] < 90)
+                {
+                    sum += x;
+                    ++count;
+                }
+            }
+        return count == 0 ? -1.0 : (double(sum) / double(count) - double(left)) / double(right - left);
+    };
+    const double start = thumb(page);
+    ASSERT_GE(start, 0.0) << "the thumb at the start's volume";
+    SPicture quarter, threeQuarters;
+    // Three quarters first: the sample's volume starts at a quarter.
+    click(left + (right - left) * 3 / 4, Middle(rows[0]));
+    ASSERT_TRUE(PhotographUntil(game, window, threeQuarters,
+                                [&](const SPicture& shot) { return std::fabs(thumb(shot) - start) > 0.1; }))
+        << Log();
+    click(left + (right - left) / 4, Middle(rows[0]));
+    ASSERT_TRUE(PhotographUntil(game, window, quarter,
+                                [&](const SPicture& shot) { return std::fabs(thumb(shot) - thumb(threeQuarters)) > 0.1; }))
+        << Log();
+    EXPECT_NEAR(thumb(quarter), 0.25, 0.05);
+    EXPECT_NEAR(thumb(threeQuarters), 0.75, 0.05);
+
+    // The force-stereo check box, a row under the sliders: its rectangle,
+    // unchecked at the start, and the white of its mark inside it.
+    const size_t switchRow = Middle(rows[2]) + (Middle(rows[1]) - Middle(rows[0]));
+    const auto across = PixelRuns(page, switchRow, false, CheckBoxFill);
+    ASSERT_FALSE(across.empty()) << "the force-stereo check box";
+    std::pair<size_t, size_t> down(0, 0);
+    for (const auto& run : PixelRuns(page, Middle(across.front()), true, CheckBoxFill))
+        down = run.first <= switchRow && switchRow <= run.second ? run : down;
+    ASSERT_GT(down.second, down.first);
+    const auto mark = [&](const SPicture& shot)
+    {
+        size_t white = 0;
+        for (size_t y = down.first; y <= down.second; ++y)
+            for (size_t x = across.front().first; x <= across.front().second; ++x)
+                white += std::min({shot.At(x, y)[0], shot.At(x, y)[1], shot.At(x, y)[2]}) > 200 ? 1 : 0;
+        return double(white) / double((down.second - down.first + 1) * (across.front().second - across.front().first + 1));
+    };
+    EXPECT_LT(mark(page), 0.02) << "unchecked";
+    SPicture checked, unchecked;
+    click(Middle(across.front()), switchRow);
+    ASSERT_TRUE(PhotographUntil(game, window, checked, [&](const SPicture& shot) { return mark(shot) > 0.02; }))
+        << Log();
+    EXPECT_GT(mark(checked), 0.15) << "the mark fills a good part of the box";
+    click(Middle(across.front()), switchRow);
+    ASSERT_TRUE(PhotographUntil(game, window, unchecked, [&](const SPicture& shot) { return mark(shot) < 0.02; }))
+        << Log();
     Keys(window, "ctrl+grave");
     Xdo("type quit");
     Keys(window, "Return");
