@@ -10,6 +10,7 @@
 #include "platform/steam/UsersSteam.h"
 #include "engine/shell/DisplayLoss.h"
 #include "engine/shell/MainWndProc.h"
+#include "engine/shell/QuitSignal.h"
 #include "engine/shell/ShellGlobals.h"
 #include "engine/shell/System.h"
 
@@ -83,6 +84,7 @@ int main(int argc, char** argv)
         return 0;
     }
     InstallDisplayLossHandler();
+    InstallQuitSignalHandler();
     PrepareSDL();
     LoadCursors();
     GSystem.m_eventHandler = &MainWndProc;
@@ -122,6 +124,7 @@ int main(int argc, char** argv)
         // renderer's last frame, which is a render job.
         exitCode = StartupFailedExitCode;
     }
+    NoteShutdownBegun();
     GSystem.Shutdown();
     GUsers.Shutdown();
     FreeCursors();

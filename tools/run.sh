@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets the machine up, builds the optimised tree and runs the game over the
 # sample data packed beside it (build/default/game/data/data0.bin). With a
-# display the game shows its main menu and runs until it is quit. Without one
+# display the game shows its main menu and runs until it is quit; on Mesa's
+# software renderer the script says once how fast to expect it. Without one
 # it runs under a virtual X server, driven by its start-up command file
 # (-autoexec:): the start prompt is photographed and answered by itself,
 # "sqrun menus" photographs the main menu, then starts a new game on the
@@ -18,11 +19,30 @@ cd "$(dirname "$0")/.."
 bash tools/setup.sh
 
 cmake --preset default >/dev/null
-cmake --build --preset default -j "$(nproc)" --target vexmoor data_package
+cmake --build --preset default -j "$(nproc)" --target vexmoor data_package data_mods
 
 log="${XDG_DATA_HOME:-$HOME/.local/share}/Quillmark/Vexmoor/log.txt"
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
-  build/default/game/vexmoor "$@"
+  # Mesa's software rasteriser (no GPU, or a virtual X server) draws the
+  # level at a few frames a second: once the game's log names its renderer,
+  # that is said once, with the setting that helps.
+  stamp=$(mktemp)
+  trap 'rm -f "$stamp"' EXIT
+  build/default/game/vexmoor "$@" &
+  game=$!
+  (
+    while kill -0 "$game" 2>/dev/null; do
+      if [ "$log" -nt "$stamp" ] && grep -aq 'OGL: Renderer - ' "$log" 2>/dev/null; then
+        if grep -aqE 'OGL: Renderer - .*(llvmpipe|softpipe|Software Rasterizer)' "$log"; then
+          echo "run.sh: OpenGL runs on Mesa's software renderer: expect 5-10 frames a second at the default" \
+            "settings, 15-34 with Options > Video > Overall quality set to Low."
+        fi
+        break
+      fi
+      sleep 0.2
+    done
+  ) &
+  wait "$game"
 else
   autoexec=$(mktemp --suffix=.cfg)
   trap 'rm -f "$autoexec"' EXIT

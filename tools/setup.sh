@@ -12,6 +12,7 @@ packages=(
   # libraries the engine calls
   libsdl2-dev libglew-dev zlib1g-dev libminizip-dev liblodepng-dev
   libturbojpeg0-dev libtheora-dev libvorbis-dev libogg-dev libbullet-dev
+  libopenal-dev
   # the font writer's rasteriser and the faces of the sample fonts (build time)
   libfreetype-dev fonts-dejavu-core
   # a virtual X server and Mesa's software renderer, for the game and the

@@ -10,14 +10,14 @@
 // any other text). A moved-from value holds none and may only be assigned to
 // or destroyed.
 //
-// Thread safety: any thread may create, copy and release values. Every
-// lookup and change of the table, every reference the table hands out and
-// every release that may be a container's last happen under
-// GRefCountedObjectMutex (recursive), so a text cannot be found by one thread
-// while another deletes its container; copying a value and releasing one
-// that is not the last are single atomic count changes without the lock
-// (PtrGuardianAtomicCount). The text of a container never changes, so
-// reading it needs no lock while a reference is held.
+// Thread safety: any thread may create, copy and release values. Copying a
+// value and releasing one are single atomic count changes without a lock.
+// Every lookup and change of the table happens under GRefCountedObjectMutex
+// (recursive), and so does the deletion of a container whose count has gone
+// to 0 (PtrGuardianLockedLastRelease). A lookup never revives such a
+// container: it gives the text a new one, and the old one's deletion then
+// leaves the table alone. The text of a container never changes, so reading
+// it needs no lock while a reference is held.
 //
 // TDerived is the concrete string class, which every operation returns.
 
@@ -92,10 +92,6 @@ public:
     TInternedString(TChar c);
     TInternedString(const TBuffer& buffer);
 
-    // The container holding the buffer's text, created and registered when the
-    // text is new (count 0; the caller's Ptr takes the first reference). Call
-    // with GRefCountedObjectMutex held.
-    static CStringContainer* FindOrCreate(const TBuffer& buffer);
     // Sets found to the value holding the buffer's text and returns true
     // when some value holds that text already; otherwise false, found
     // unchanged and nothing interned. A text that is not interned is the key
@@ -195,7 +191,13 @@ protected:
     static TDerived PrintComponents(const float* values, int count);
 
 private:
-    void Intern(const TBuffer& buffer);
+    using ContainerPtr = Ptr<CStringContainer, PtrGuardianLockedLastRelease>;
 
-    Ptr<CStringContainer, PtrGuardianAtomicCount> m_container;
+    void Intern(const TBuffer& buffer);
+    // Makes holder hold the container of the buffer's text, creating and
+    // registering one when the text is new or its container is being
+    // deleted. Call with GRefCountedObjectMutex held.
+    static void FindOrCreate(const TBuffer& buffer, ContainerPtr& holder);
+
+    ContainerPtr m_container;
 };

@@ -13,9 +13,10 @@ template <class TBuffer, class TOwner>
 TStringContainer<TBuffer, TOwner>::~TStringContainer()
 {
     // Runs under GRefCountedObjectMutex (the last release holds it), or at
-    // exit from the shutdown guard after the table was marked torn down.
+    // exit from the shutdown guard after the table was marked torn down. The
+    // text may already have a new container, which keeps its entry.
     if (!TOwner::m_destroyed)
-        TOwner::m_allStrings.Remove(m_text);
+        TOwner::m_allStrings.Remove(m_text, this);
 }
 
 // --- Construction ---
@@ -23,10 +24,8 @@ TStringContainer<TBuffer, TOwner>::~TStringContainer()
 template <class TChar, class TBuffer, class TDerived>
 void TInternedString<TChar, TBuffer, TDerived>::Intern(const TBuffer& buffer)
 {
-    // Held from the lookup until the Ptr has counted the container, so no
-    // other thread can release it in between.
     CMutex::CScopedLock lock(&GRefCountedObjectMutex);
-    m_container = FindOrCreate(buffer);
+    FindOrCreate(buffer, m_container);
 }
 
 template <class TChar, class TBuffer, class TDerived>
@@ -54,13 +53,15 @@ TInternedString<TChar, TBuffer, TDerived>::TInternedString(const TBuffer& buffer
 }
 
 template <class TChar, class TBuffer, class TDerived>
-typename TInternedString<TChar, TBuffer, TDerived>::CStringContainer*
-TInternedString<TChar, TBuffer, TDerived>::FindOrCreate(const TBuffer& buffer)
+void TInternedString<TChar, TBuffer, TDerived>::FindOrCreate(const TBuffer& buffer, ContainerPtr& holder)
 {
     CStringContainer*& slot = m_allStrings.FindOrInsert(buffer);
-    if (!slot)
-        slot = new CStringContainer(buffer);
-    return slot;
+    if (slot && holder.TryHold(slot))
+        return;
+    // No other thread sees the new container before the mutex is released,
+    // by which time the holder has counted it.
+    slot = new CStringContainer(buffer);
+    holder = slot;
 }
 
 template <class TChar, class TBuffer, class TDerived>
@@ -68,10 +69,7 @@ bool TInternedString<TChar, TBuffer, TDerived>::FindInterned(const TBuffer& buff
 {
     CMutex::CScopedLock lock(&GRefCountedObjectMutex);
     CStringContainer* container = m_allStrings.Find(buffer);
-    if (!container)
-        return false;
-    found.m_container = container;
-    return true;
+    return container && found.m_container.TryHold(container);
 }
 
 template <class TChar, class TBuffer, class TDerived>

@@ -1,11 +1,14 @@
 #pragma once
-// Ptr: the intrusive smart pointer over CRefCountedObject. The guardian decides
-// whether count changes happen under GRefCountedObjectMutex
-// (PtrGuardianMultiThreadsSafe), as atomic operations that take the mutex only
-// where an object may appear or go (PtrGuardianAtomicCount), or without a
-// lock, for objects that only one thread ever touches
-// (PtrGuardianMultiThreadsUnsafe). Every Ptr to one object uses the same
-// guardian.
+// Ptr: the intrusive smart pointer over CRefCountedObject. The guardian
+// decides how a count changes:
+// - PtrGuardianMultiThreadsSafe: single atomic operations without any lock,
+//   for objects that more than one thread holds;
+// - PtrGuardianLockedLastRelease: the same, except that the last release
+//   deletes the object under GRefCountedObjectMutex, for objects that a
+//   table under that mutex hands out (the interned strings' containers);
+// - PtrGuardianMultiThreadsUnsafe: plain increments and decrements, for
+//   objects that only one thread ever touches.
+// Every Ptr to one object uses the same guardian.
 //
 // The count lives in the CRefCountedObject part of the object, also when that
 // base is virtual. A Ptr value itself is not thread-safe: two threads must
@@ -20,36 +23,37 @@
 
 struct PtrGuardianMultiThreadsSafe
 {
-    // Holds GRefCountedObjectMutex for one count change, including the
-    // destruction that the last release triggers.
-    class CGuard : public CMutex::CScopedLock
+    static constexpr bool CountsAtomically = true;
+    // Held while the last release deletes the object: nothing.
+    struct CReleaseGuard
+    {
+        CReleaseGuard() {}
+    };
+};
+
+// A table under GRefCountedObjectMutex takes its references with TryHold,
+// under that mutex; the release that brings the count to 0 deletes the
+// object under it too, so the table never hands out an object that is being
+// deleted, and the object's destructor may change the table.
+struct PtrGuardianLockedLastRelease
+{
+    static constexpr bool CountsAtomically = true;
+    class CReleaseGuard : public CMutex::CScopedLock
     {
     public:
-        CGuard()
+        CReleaseGuard()
             : CMutex::CScopedLock(&GRefCountedObjectMutex)
         {
         }
     };
 };
 
-// For objects that a table under GRefCountedObjectMutex hands out (the
-// interned strings' containers): a reference made from a raw pointer, as a
-// lookup makes it, and a release that may be the last still run under the
-// mutex, so that no object is found while it is being deleted. Copying a held
-// reference and dropping one that is not the last are single atomic
-// operations without the mutex: neither can raise the count from 0 or bring
-// it to 0.
-struct PtrGuardianAtomicCount
-{
-    using CGuard = PtrGuardianMultiThreadsSafe::CGuard;
-    static constexpr bool CountsAtomically = true;
-};
-
 struct PtrGuardianMultiThreadsUnsafe
 {
-    struct CGuard
+    static constexpr bool CountsAtomically = false;
+    struct CReleaseGuard
     {
-        CGuard() {}
+        CReleaseGuard() {}
     };
 };
 
@@ -69,17 +73,12 @@ public:
         : m_object(object)
     {
         if (m_object)
-        {
-            typename TGuardian::CGuard guard;
             AddRef(m_object);
-        }
     }
 
     Ptr(const Ptr& other)
-        : m_object(other.m_object)
+        : Ptr(other.m_object)
     {
-        if (m_object)
-            AddHeldRef(m_object);
     }
 
     // Takes over the other's reference: no count change.
@@ -99,10 +98,10 @@ public:
     virtual ~Ptr()
     {
         if (m_object)
-            Drop(m_object);
+            Release(m_object);
     }
 
-    Ptr& operator=(const Ptr& other) { return AssignHeld(other.m_object); }
+    Ptr& operator=(const Ptr& other) { return Assign(other.m_object); }
     Ptr& operator=(T* object) { return Assign(object); }
 
     Ptr& operator=(Ptr&& other) noexcept
@@ -113,7 +112,7 @@ public:
             m_object = other.m_object;
             other.m_object = nullptr;
             if (old)
-                Drop(old);
+                Release(old);
         }
         return *this;
     }
@@ -122,6 +121,27 @@ public:
     Ptr& operator=(const Ptr<U, G>& other)
     {
         return Assign(other.m_object ? dynamic_cast<T*>(static_cast<CRefCountedObject*>(other.m_object)) : nullptr);
+    }
+
+    // For the table of a PtrGuardianLockedLastRelease object, with
+    // GRefCountedObjectMutex held: holds the object the table found, unless
+    // its last release has already brought the count to 0 and waits for the
+    // mutex to delete it. Then returns false, and this Ptr is unchanged: the
+    // table should treat the object as gone.
+    bool TryHold(T* object) requires std::is_same_v<TGuardian, PtrGuardianLockedLastRelease>
+    {
+        int32_t count = QZSys::AtomicLoadRelaxed(&CountOf(object));
+        while (count > 0)
+        {
+            const int32_t seen = QZSys::AtomicCompareExchange32(&CountOf(object), count, count + 1);
+            if (seen == count)
+            {
+                Replace(object);
+                return true;
+            }
+            count = seen;
+        }
+        return false;
     }
 
     // --- Access; none of these locks ---
@@ -139,80 +159,39 @@ public:
     bool operator==(const T* object) const { return m_object == object; }
 
 private:
-    static constexpr bool CountsAtomically = requires { TGuardian::CountsAtomically; };
-
     static int32_t& CountOf(T* object) { return static_cast<CRefCountedObject*>(object)->m_refCount; }
 
-    // Call with the guardian's lock held.
     static void AddRef(T* object)
     {
-        if constexpr (CountsAtomically)
+        if constexpr (TGuardian::CountsAtomically)
             QZSys::AtomicIncrement32(&CountOf(object));
         else
             ++CountOf(object);
     }
 
-    // One more reference to an object that another Ptr holds.
-    static void AddHeldRef(T* object)
-    {
-        if constexpr (CountsAtomically)
-            QZSys::AtomicIncrement32(&CountOf(object));
-        else
-        {
-            typename TGuardian::CGuard guard;
-            AddRef(object);
-        }
-    }
-
-    // Drops one reference; the last one calls OnDelete and deletes the object
-    // while the guardian's lock is still held. Call with that lock held.
+    // Drops one reference; the last one calls OnDelete and deletes the
+    // object, under the guardian's release lock.
     static void Release(T* object)
     {
-        if constexpr (CountsAtomically)
-        {
-            if (QZSys::AtomicDecrement32(&CountOf(object)) == 1)
-                static_cast<CRefCountedObject*>(object)->DeleteReleased();
-        }
-        else if (--CountOf(object) == 0)
-            static_cast<CRefCountedObject*>(object)->DeleteReleased();
-    }
-
-    // Release, taking the lock itself; with atomic counts only when this may
-    // be the last reference.
-    static void Drop(T* object)
-    {
-        if constexpr (CountsAtomically)
-        {
-            int32_t count = QZSys::AtomicLoadRelaxed(&CountOf(object));
-            while (count > 1)
-            {
-                const int32_t seen = QZSys::AtomicCompareExchange32(&CountOf(object), count, count - 1);
-                if (seen == count)
-                    return;
-                count = seen;
-            }
-        }
-        typename TGuardian::CGuard guard;
-        Release(object);
-    }
-
-    // Assign for an object that another Ptr holds.
-    Ptr& AssignHeld(T* object)
-    {
-        if constexpr (!CountsAtomically)
-            return Assign(object);
+        bool last;
+        if constexpr (TGuardian::CountsAtomically)
+            last = QZSys::AtomicDecrement32(&CountOf(object)) == 1;
         else
+            last = --CountOf(object) == 0;
+        if (last)
         {
-            if (object == m_object)
-                return *this;
-            if (object)
-                AddHeldRef(object);
-            T* old = m_object;
-            m_object = object;
-            if (old)
-                Drop(old);
-            return *this;
+            typename TGuardian::CReleaseGuard guard;
+            static_cast<CRefCountedObject*>(object)->DeleteReleased();
         }
+    }
+
+    // Stores an object already counted for this Ptr and releases the old one.
+    void Replace(T* object)
+    {
+        T* old = m_object;
+        m_object = object;
+        if (old)
+            Release(old);
     }
 
     // The new object is counted before the old one is released, so an object
@@ -221,13 +200,9 @@ private:
     {
         if (object == m_object)
             return *this;
-        typename TGuardian::CGuard guard;
         if (object)
             AddRef(object);
-        T* old = m_object;
-        m_object = object;
-        if (old)
-            Release(old);
+        Replace(object);
         return *this;
     }
 

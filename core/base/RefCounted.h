@@ -3,13 +3,16 @@
 // hold it through Ptr (Ptr.h); the object is deleted by the release that
 // brings its count to 0.
 
+#include "core/system/Atomic.h"
+
 #include <cstdint>
 
 class CMutex;
 
-// The one process-wide recursive mutex under which every count change of a
-// thread-safe Ptr happens. Built before any global Ptr or String, destroyed
-// after them.
+// The one process-wide recursive mutex under which the interned strings'
+// tables are searched and changed and their containers are deleted
+// (PtrGuardianLockedLastRelease). Built before any global Ptr or String,
+// destroyed after them.
 extern CMutex GRefCountedObjectMutex;
 
 class CRefCountedObject
@@ -34,7 +37,7 @@ public:
     // Called once, just before the last release deletes the object.
     virtual void OnDelete() {}
 
-    int32_t GetRefCount() const { return m_refCount; }
+    int32_t GetRefCount() const { return QZSys::AtomicLoadRelaxed(&m_refCount); }
 
 private:
     template <class, class>
@@ -43,5 +46,5 @@ private:
     // OnDelete, then the deleting destructor; run by the last release.
     void DeleteReleased();
 
-    int32_t m_refCount = 0; // number of Ptr values holding the object; changed under the guardian's lock
+    int32_t m_refCount = 0; // number of Ptr values holding the object; changed as the guardian says
 };

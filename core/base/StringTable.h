@@ -49,7 +49,14 @@ public:
         return element ? element->second : nullptr;
     }
 
-    void Remove(const TBuffer& text) { m_trees[BucketOf(text)].Remove(text); }
+    // Removes text's entry when it still names container.
+    void Remove(const TBuffer& text, const TContainer* container)
+    {
+        CBucket& bucket = m_trees[BucketOf(text)];
+        const Element* element = bucket.FindElement(text);
+        if (element && element->second == container)
+            bucket.Remove(text);
+    }
 
     const Tree& GetTree(uint32_t index) const { return m_trees[index]; }
 

@@ -82,19 +82,23 @@ void ParseKeyValueSections(const char* text, CKeyValueSections& sections)
                 });
 }
 
-void WriteKeyValueData(CFileWriterContainer& writer, const CKeyValueData& data)
+bool WriteKeyValueData(CFileWriterContainer& writer, const CKeyValueData& data)
 {
+    bool written = true;
     for (const auto& entry : data)
-        writer.Printf("%s = %s\n", entry.first.c_str(), entry.second.c_str());
+        written = writer.Printf("%s = %s\n", entry.first.c_str(), entry.second.c_str()) && written;
+    return written;
 }
 
-void WriteKeyValueSections(CFileWriterContainer& writer, const CKeyValueSections& sections)
+bool WriteKeyValueSections(CFileWriterContainer& writer, const CKeyValueSections& sections)
 {
+    bool written = true;
     for (const auto& section : sections)
     {
-        writer.Printf("[%s]\n", section.first.c_str());
-        WriteKeyValueData(writer, section.second);
+        written = writer.Printf("[%s]\n", section.first.c_str()) && written;
+        written = WriteKeyValueData(writer, section.second) && written;
     }
+    return written;
 }
 
 namespace
@@ -107,16 +111,17 @@ bool ReadText(CFileSystem& fileSystem, const String& path, CStringBuffer& text)
     return text.c_str()[0] != 0;
 }
 
-// Writes through write(CFileWriterContainer&) into a file opened for
-// writing; false, nothing written, when it did not open.
-template <class TFunction>
-bool WriteFile(CFileSystem& fileSystem, const String& path, TFunction&& write)
+// Writes through write(CFileWriterContainer&, const T&) beside the file and
+// moves it over (CFileSystem::ReplaceFileWith); false, the old file kept,
+// when any line or step fails.
+template <class T, bool (*TWrite)(CFileWriterContainer&, const T&)>
+bool WriteFile(CFileSystem& fileSystem, const String& path, const T& value)
 {
-    Ptr<CFileWriterContainer, PtrGuardianMultiThreadsSafe> writer = fileSystem.OpenFileForWrite(path);
-    if (!writer->GetFile()->IsValid())
-        return false;
-    write(*writer);
-    return true; // the file closes with the last reference to writer
+    return fileSystem.ReplaceFileWith(
+        path,
+        [](CFileWriterContainer& writer, const void* context)
+        { return TWrite(writer, *static_cast<const T*>(context)); },
+        &value);
 }
 } // namespace
 
@@ -142,11 +147,10 @@ bool LoadKeyValueSections(CFileSystem& fileSystem, const String& path, CKeyValue
 
 bool SaveKeyValueData(CFileSystem& fileSystem, const String& path, const CKeyValueData& data)
 {
-    return WriteFile(fileSystem, path, [&data](CFileWriterContainer& writer) { WriteKeyValueData(writer, data); });
+    return WriteFile<CKeyValueData, &WriteKeyValueData>(fileSystem, path, data);
 }
 
 bool SaveKeyValueSections(CFileSystem& fileSystem, const String& path, const CKeyValueSections& sections)
 {
-    return WriteFile(fileSystem, path,
-                     [&sections](CFileWriterContainer& writer) { WriteKeyValueSections(writer, sections); });
+    return WriteFile<CKeyValueSections, &WriteKeyValueSections>(fileSystem, path, sections);
 }

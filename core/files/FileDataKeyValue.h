@@ -37,14 +37,15 @@ void ParseKeyValueText(const char* text, CKeyValueData& data);
 // Appends the sections of text to sections; the sections held before are
 // never touched.
 void ParseKeyValueSections(const char* text, CKeyValueSections& sections);
-// One Printf per line.
-void WriteKeyValueData(CFileWriterContainer& writer, const CKeyValueData& data);
-void WriteKeyValueSections(CFileWriterContainer& writer, const CKeyValueSections& sections);
+// One Printf per line; false when a line was not written whole.
+bool WriteKeyValueData(CFileWriterContainer& writer, const CKeyValueData& data);
+bool WriteKeyValueSections(CFileWriterContainer& writer, const CKeyValueSections& sections);
 
 // --- Over files of the file system (in-memory, loose or packed) ---
 // False, data or sections unchanged, when the file is missing or empty.
 bool LoadKeyValueData(CFileSystem& fileSystem, const String& path, CKeyValueData& data);
 bool LoadKeyValueSections(CFileSystem& fileSystem, const String& path, CKeyValueSections& sections);
-// False, nothing written, when the file cannot be opened for writing.
+// Written beside the file and moved over it (CFileSystem::ReplaceFileWith):
+// false, the old file whole, when the file cannot be written.
 bool SaveKeyValueData(CFileSystem& fileSystem, const String& path, const CKeyValueData& data);
 bool SaveKeyValueSections(CFileSystem& fileSystem, const String& path, const CKeyValueSections& sections);

@@ -195,13 +195,7 @@ void CFileListCache::WriteCache() const
 
         TDynArray<String> files;
         FindFilesSys(query.m_folder, query.m_pattern, files, nullptr, query.m_recursive);
-        uint64_t time = 0;
-        if (QZSys::FileHandle folder = QZSys::OpenFile(query.m_folder.c_str(), QZSys::EFileMode::Read))
-        {
-            time = QZSys::GetFileLastWriteTime(folder);
-            QZSys::CloseFile(folder);
-        }
-        Put(header, time);
+        Put(header, uint64_t(QZSys::GetFileLastWriteTime(query.m_folder.c_str())));
         Put(header, files.Count());
         Put(header, offset);
         for (const String& path : files)

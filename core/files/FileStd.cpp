@@ -1,10 +1,14 @@
 #include "core/files/FileStd.h"
 
 #include "core/files/ParentDirectories.h"
+#include "core/log/Log.h"
 
-bool CFileStd::Open(const String& path, QZSys::EFileMode mode)
+bool CFileStd::Open(const String& path, QZSys::EFileMode mode, bool& notRegular)
 {
-    m_handle = QZSys::OpenFile(path.c_str(), mode);
+    m_handle = QZSys::OpenFile(path.c_str(), mode, &notRegular);
+    if (notRegular)
+        GLogSystem.PrintF(nullptr, LOG_WARNING, "CFileStd: '%s' is not a regular file; it is not opened\n",
+                          path.c_str());
     m_name = m_handle ? path : String();
     return IsValid();
 }
@@ -13,7 +17,8 @@ bool CFileStd::CreateReader(String path)
 {
     if (IsValid())
         Close();
-    return Open(path, QZSys::EFileMode::Read);
+    bool notRegular = false;
+    return Open(path, QZSys::EFileMode::Read, notRegular);
 }
 
 bool CFileStd::CreateWriter(String path, bool append)
@@ -21,11 +26,12 @@ bool CFileStd::CreateWriter(String path, bool append)
     if (IsValid())
         Close();
     const QZSys::EFileMode mode = append ? QZSys::EFileMode::Append : QZSys::EFileMode::Write;
-    if (Open(path, mode))
+    bool notRegular = false;
+    if (Open(path, mode, notRegular))
         return true;
-    if (!CreateParentDirectories(path.c_str()))
+    if (notRegular || !CreateParentDirectories(path.c_str()))
         return false;
-    return Open(path, mode);
+    return Open(path, mode, notRegular);
 }
 
 bool CFileStd::Close()
@@ -49,6 +55,8 @@ uint32_t CFileStd::Write(const void* data, uint32_t count)
 }
 
 bool CFileStd::FlushBuffers() const { return IsValid() && QZSys::FlushFile(m_handle); }
+
+bool CFileStd::Sync() const { return IsValid() && QZSys::SyncFile(m_handle); }
 
 int32_t CFileStd::GetSize() const { return IsValid() ? QZSys::GetFileSize(m_handle) : -1; }
 

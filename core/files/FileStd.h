@@ -1,7 +1,8 @@
 #pragma once
 // CFileStd: a disk file, through the disk streams of the system layer. Paths
 // are game paths ('\' or '/'); relative paths resolve against the process's
-// current folder.
+// current folder. A path that names anything but a regular file (a FIFO, a
+// device, a folder) is not opened, with a warning that names it.
 //
 // A file that is not open answers Read and Write with 0, FlushBuffers and the
 // positioning operations with false, GetSize and GetPosition with -1 and the
@@ -31,6 +32,8 @@ public:
     uint32_t Read(void* buffer, uint32_t count) override;
     uint32_t Write(const void* data, uint32_t count) override;
     bool FlushBuffers() const override;
+    // Flushes and forces the bytes to the disk.
+    bool Sync() const;
 
     int32_t GetSize() const override;
     uint64_t GetCreationTime() const override;
@@ -48,7 +51,8 @@ public:
     bool Eof() const override;
 
 private:
-    bool Open(const String& path, QZSys::EFileMode mode);
+    // notRegular: the path names a FIFO, a device or a folder (logged).
+    bool Open(const String& path, QZSys::EFileMode mode, bool& notRegular);
     bool Seek(int64_t offset, QZSys::EFileSeekMethod method);
 
     QZSys::FileHandle m_handle = nullptr;

@@ -77,8 +77,8 @@ Ptr<CFileReaderContainer, PtrGuardianMultiThreadsSafe> CFileSystem::OpenFileForR
 CFileReaderContainer* CFileSystem::OpenFileForReadRaw(String path, bool preload)
 {
     CMutex::CScopedLock lock(&m_lock);
-    if (CVirtualFileStorage* storage = FindVirtualFile(path))
-        return new CFileReaderContainer(new CFileVirtual(*storage));
+    if (Ptr<CVirtualFileBytes>* bytes = FindVirtualFile(path))
+        return new CFileReaderContainer(new CFileVirtual(*bytes));
 
     CFileStd* disk = OpenDiskFileForRead(path);
     if (disk->IsValid())
@@ -102,9 +102,9 @@ CFileStd* CFileSystem::OpenDiskFileForRead(String path)
 Ptr<CFileWriterContainer, PtrGuardianMultiThreadsSafe> CFileSystem::OpenFileForWrite(String path)
 {
     CMutex::CScopedLock lock(&m_lock);
-    if (CVirtualFileStorage* storage = FindVirtualFile(path))
+    if (Ptr<CVirtualFileBytes>* bytes = FindVirtualFile(path))
         return Ptr<CFileWriterContainer, PtrGuardianMultiThreadsSafe>(
-            new CFileWriterContainer(new CFileVirtual(*storage)));
+            new CFileWriterContainer(new CFileVirtual(*bytes)));
     return Ptr<CFileWriterContainer, PtrGuardianMultiThreadsSafe>(new CFileWriterContainer(OpenDiskFileForWrite(path)));
 }
 
@@ -117,7 +117,7 @@ CFileStd* CFileSystem::OpenDiskFileForWrite(String path)
 
 // --- In-memory files ---
 
-CVirtualFileStorage* CFileSystem::FindVirtualFile(const String& path)
+Ptr<CVirtualFileBytes>* CFileSystem::FindVirtualFile(const String& path)
 {
     auto* element = m_virtualFiles.Find(path);
     return element ? &element->second : nullptr;
@@ -126,10 +126,14 @@ CVirtualFileStorage* CFileSystem::FindVirtualFile(const String& path)
 bool CFileSystem::SetVirtualFile(String path, const char* data, uint32_t size)
 {
     CMutex::CScopedLock lock(&m_lock);
-    CVirtualFileStorage& storage = m_virtualFiles[path];
+    Ptr<CVirtualFileBytes>& bytes = m_virtualFiles[path];
+    // New contents go into new bytes: a file still open over the old ones
+    // reads on what it opened.
+    if (!bytes || data)
+        bytes = Ptr<CVirtualFileBytes>(new CVirtualFileBytes);
+    CVirtualFileStorage& storage = bytes->m_storage;
     if (data)
     {
-        // Growing past the capacity reallocates to exactly size bytes.
         storage.Resize(size);
         if (size)
             std::memcpy(storage.Data(), data, size);
@@ -202,8 +206,8 @@ String CFileSystem::ReadFileToString(String path)
 {
     CMutex::CScopedLock lock(&m_lock);
     String result;
-    if (const CVirtualFileStorage* storage = FindVirtualFile(path))
-        result = TextOf(storage->Data(), storage->Count());
+    if (const Ptr<CVirtualFileBytes>* bytes = FindVirtualFile(path))
+        result = TextOf((*bytes)->m_storage.Data(), (*bytes)->m_storage.Count());
 
     const int32_t size = GetFileSize(path);
     if (size > 0)
@@ -219,8 +223,8 @@ String CFileSystem::ReadFileToString(String path)
 void CFileSystem::ReadFileToStringBuffer(String path, CStringBuffer& buffer)
 {
     CMutex::CScopedLock lock(&m_lock);
-    if (const CVirtualFileStorage* storage = FindVirtualFile(path))
-        buffer = CStringBuffer(storage->Data(), static_cast<int>(storage->Count()));
+    if (const Ptr<CVirtualFileBytes>* bytes = FindVirtualFile(path))
+        buffer = CStringBuffer((*bytes)->m_storage.Data(), static_cast<int>((*bytes)->m_storage.Count()));
 
     const int32_t size = GetFileSize(path);
     if (size > 0)
@@ -237,7 +241,58 @@ void CFileSystem::ReadFileToStringBuffer(String path, CStringBuffer& buffer)
 bool CFileSystem::WriteBufferToFile(String path, const void* data, uint32_t size)
 {
     Ptr<CFileWriterContainer, PtrGuardianMultiThreadsSafe> writer = OpenFileForWrite(path);
-    return writer->GetFile()->IsValid() && writer->GetFile()->Write(data, size) == size;
+    IFile* file = writer->GetFile();
+    const bool written = file->IsValid() && file->Write(data, size) == size;
+    const bool closed = file->Close();
+    return written && closed;
+}
+
+bool CFileSystem::ReplaceFileWith(String path, FileWriteFunction write, const void* context)
+{
+    {
+        CMutex::CScopedLock lock(&m_lock);
+        if (FindVirtualFile(path))
+        {
+            Ptr<CFileWriterContainer, PtrGuardianMultiThreadsSafe> writer = OpenFileForWrite(path);
+            return write(*writer, context);
+        }
+    }
+    // A FIFO or a device where the file should be is not replaced by a file
+    // (a device such as /dev/null would be gone for the whole system).
+    if (QZSys::IsSpecialFile(path.c_str()))
+    {
+        GLogSystem.PrintF(nullptr, LOG_WARNING, "CFileSystem: '%s' is not a regular file; it is not replaced\n",
+                          path.c_str());
+        return false;
+    }
+    const String temporary = path + ".tmp";
+    CFileStd* file = OpenDiskFileForWrite(temporary);
+    Ptr<CFileWriterContainer, PtrGuardianMultiThreadsSafe> writer(new CFileWriterContainer(file));
+    if (!file->IsValid())
+        return false;
+    bool replaced = write(*writer, context) && file->Sync();
+    replaced = file->Close() && replaced;
+    replaced = replaced && QZSys::ReplaceFile(temporary.c_str(), path.c_str());
+    if (!replaced)
+        QZSys::DeleteFile(temporary.c_str());
+    return replaced;
+}
+
+bool CFileSystem::ReplaceFileWithBuffer(String path, const void* data, uint32_t size)
+{
+    struct SBuffer
+    {
+        const void* data;
+        uint32_t size;
+    } buffer{data, size};
+    return ReplaceFileWith(
+        path,
+        [](CFileWriterContainer& writer, const void* context)
+        {
+            const SBuffer& bytes = *static_cast<const SBuffer*>(context);
+            return writer.Write(bytes.data, bytes.size) == bytes.size;
+        },
+        &buffer);
 }
 
 bool CFileSystem::WriteStringToFile(String path, String text)
@@ -359,6 +414,11 @@ bool CFileSystem::CopyFile(String source, String target, bool overwrite)
 }
 
 bool CFileSystem::MoveFile(String source, String target) { return QZSys::MoveFile(source.c_str(), target.c_str()); }
+
+bool CFileSystem::ReplaceFile(String source, String target)
+{
+    return QZSys::ReplaceFile(source.c_str(), target.c_str());
+}
 
 bool CFileSystem::IsFileReadonly(String path)
 {

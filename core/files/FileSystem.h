@@ -127,8 +127,20 @@ public:
     String ReadFileToString(String path);
     // The same into buffer, whose last byte is always the terminator.
     void ReadFileToStringBuffer(String path, CStringBuffer& buffer);
-    // True when all size bytes were written.
+    // True when all size bytes were written and the file closed without an
+    // error (the last buffered bytes fail only at the close on a full disk).
     bool WriteBufferToFile(String path, const void* data, uint32_t size);
+    // Writes a disk file's new content beside it (path + ".tmp") through
+    // write, forces it to the disk, then moves it over path and syncs the
+    // folder: path holds the whole old or the whole new content at every
+    // moment, also after a kill or a power cut. False, path untouched and the
+    // temporary file gone, when write answers false or any step fails, and at
+    // once (logged) when path names a FIFO, a device or a folder. An
+    // in-memory file under path is written in place.
+    using FileWriteFunction = bool (*)(CFileWriterContainer& writer, const void* context);
+    bool ReplaceFileWith(String path, FileWriteFunction write, const void* context);
+    // ReplaceFileWith for the size bytes of data.
+    bool ReplaceFileWithBuffer(String path, const void* data, uint32_t size);
     // The text's bytes without terminator.
     bool WriteStringToFile(String path, String text);
     // The 32 lower-case hexadecimal digits of the MD5 digest of the file's
@@ -179,6 +191,9 @@ public:
     bool RemoveFile(String path);
     bool CopyFile(String source, String target, bool overwrite);
     bool MoveFile(String source, String target);
+    // Moves source over an existing target in one step and syncs the folder
+    // (QZSys::ReplaceFile); the source should be on the disk already.
+    bool ReplaceFile(String source, String target);
     bool IsFileReadonly(String path);
     bool SetFileReadonly(String path, bool readonly);
     // chdir to the path's text, unconverted.
@@ -250,13 +265,13 @@ private:
     void AddPackedMatches(const TDynArray<CPath>& packed, const String& extension, const String& prefix,
                           CFileList& files) const;
 
-    CVirtualFileStorage* FindVirtualFile(const String& path);
+    Ptr<CVirtualFileBytes>* FindVirtualFile(const String& path);
 
     CPackedFileIndex m_packedFileIndex;
     CPackedFolderIndex m_packedFolderIndex;
     CRepository m_repositories[GLOBAL_REPO_COUNT];
     // In-memory files by the interned path; guarded by m_lock.
-    TMap<String, CVirtualFileStorage> m_virtualFiles;
+    TMap<String, Ptr<CVirtualFileBytes>> m_virtualFiles;
     mutable CMutex m_lock; // the file-system lock (recursive)
     String m_currentFolder;
     String m_dataFolder;

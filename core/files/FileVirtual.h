@@ -1,16 +1,28 @@
 #pragma once
 // CFileVirtual: an in-memory file, over the bytes that the file system keeps
-// for a path (CFileSystem::SetVirtualFile). The file does not own the bytes;
-// several files may refer to the same storage at once, each with its own
-// position, and none may outlive the in-memory file it refers to. Nothing is
-// synchronised: one in-memory file is not read and written from two threads
-// at once.
+// for a path (CFileSystem::SetVirtualFile). Several files may refer to the
+// same storage at once, each with its own position. A file the file system
+// opens holds its bytes: they live on while it is open, also when the path's
+// in-memory file is removed or replaced meanwhile (a loader thread may still
+// be reading them). A file made over a caller's storage must not outlive it.
+// Nothing is synchronised: one in-memory file is not read and written from
+// two threads at once.
 
 #include "core/base/DynArray.h"
+#include "core/base/Ptr.h"
 #include "core/files/File.h"
 
 // The bytes of one in-memory file: data, count and capacity.
 using CVirtualFileStorage = TDynArray<char, TaggedAllocator<MEMTAG_FILESYSTEM>>;
+
+// The bytes of one in-memory file as the file system keeps them: shared by the
+// path's entry and every file opened over them.
+class CVirtualFileBytes : public CRefCountedObject
+{
+public:
+    const char* GetClassName() const override { return "CVirtualFileBytes"; }
+    CVirtualFileStorage m_storage;
+};
 
 class CFileVirtual : public IFile
 {
@@ -18,6 +30,12 @@ public:
     // Reads and writes storage from position 0.
     explicit CFileVirtual(CVirtualFileStorage& storage)
         : m_storage(storage)
+    {
+    }
+    // Reads and writes the shared bytes from position 0, holding them.
+    explicit CFileVirtual(const Ptr<CVirtualFileBytes>& bytes)
+        : m_bytes(bytes)
+        , m_storage(bytes->m_storage)
     {
     }
 
@@ -53,6 +71,7 @@ public:
 private:
     void SetClamped(int64_t position);
 
+    Ptr<CVirtualFileBytes> m_bytes; // null over a caller's storage
     CVirtualFileStorage& m_storage;
     uint32_t m_position = 0; // always within [0, count]
 };

@@ -3,6 +3,9 @@
 #include "core/memory/Memory.h"
 #include "core/system/NativePath.h"
 
+#include <cerrno>
+#include <string>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -53,6 +56,26 @@ int Whence(QZSys::EFileSeekMethod method)
     }
 }
 
+int OpenFlags(QZSys::EFileMode mode)
+{
+    switch (mode)
+    {
+        case QZSys::EFileMode::Write: return O_WRONLY | O_CREAT;
+        case QZSys::EFileMode::Append: return O_WRONLY | O_CREAT | O_APPEND;
+        default: return O_RDONLY;
+    }
+}
+
+// The folder part of a native path ("." for a bare name).
+std::string FolderOf(const char* nativePath)
+{
+    const std::string path(nativePath);
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
 // Copies every byte of in to out; false on a failed read or a short write.
 bool CopyStream(FILE* in, FILE* out)
 {
@@ -75,15 +98,55 @@ bool CopyStream(FILE* in, FILE* out)
 
 namespace QZSys
 {
-FileHandle OpenFile(const char* path, EFileMode mode)
+FileHandle OpenFile(const char* path, EFileMode mode, bool* notRegular)
 {
+    if (notRegular)
+        *notRegular = false;
     const CNativePath nativePath(path);
-    return fopen64(nativePath.c_str(), ModeText(mode));
+    // Opened without blocking and asked what it is before anything reads,
+    // writes or truncates it: a FIFO opens at once this way.
+    const int descriptor = open(nativePath.c_str(), OpenFlags(mode) | O_NONBLOCK | O_CLOEXEC | O_LARGEFILE, 0666);
+    if (descriptor < 0)
+    {
+        // A folder opened for writing, and a FIFO without a reader, are
+        // refused by the open itself.
+        if (notRegular && (errno == EISDIR || errno == ENXIO))
+            *notRegular = true;
+        return nullptr;
+    }
+    struct stat64 status;
+    if (fstat64(descriptor, &status) != 0 || !S_ISREG(status.st_mode))
+    {
+        if (notRegular)
+            *notRegular = true;
+        close(descriptor);
+        errno = EINVAL;
+        return nullptr;
+    }
+    const int flags = fcntl(descriptor, F_GETFL);
+    if (flags < 0 || fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK) != 0 ||
+        (mode == EFileMode::Write && ftruncate64(descriptor, 0) != 0))
+    {
+        close(descriptor);
+        return nullptr;
+    }
+    FileHandle file = fdopen(descriptor, ModeText(mode));
+    if (!file)
+        close(descriptor);
+    return file;
+}
+
+bool IsSpecialFile(const char* path)
+{
+    struct stat64 status;
+    return StatPath(path, status) && !S_ISREG(status.st_mode);
 }
 
 bool CloseFile(const FileHandle& file) { return file && fclose(file) == 0; }
 
 bool FlushFile(const FileHandle& file) { return file && fflush(file) == 0; }
+
+bool SyncFile(const FileHandle& file) { return FlushFile(file) && fsync(fileno(file)) == 0; }
 
 int64_t SeekFile(const FileHandle& file, int64_t offset, EFileSeekMethod method)
 {
@@ -184,7 +247,7 @@ bool CopyFile(const char* source, const char* target, bool overwrite)
         fclose(in);
         return false;
     }
-    bool copied = CopyStream(in, out);
+    bool copied = CopyStream(in, out) && SyncFile(out);
     // Only a regular file that this copy created or truncated is removed
     // on failure, never a device or pipe given as the target.
     struct stat64 status;
@@ -204,6 +267,21 @@ bool MoveFile(const char* source, const char* target)
     const CNativePath from(source);
     const CNativePath to(target);
     return rename(from.c_str(), to.c_str()) == 0;
+}
+
+bool ReplaceFile(const char* source, const char* target)
+{
+    const CNativePath from(source);
+    const CNativePath to(target);
+    if (rename(from.c_str(), to.c_str()) != 0)
+        return false;
+    const int folder = open(FolderOf(to.c_str()).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder >= 0)
+    {
+        fsync(folder);
+        close(folder);
+    }
+    return true;
 }
 
 bool DeleteFile(const char* path)

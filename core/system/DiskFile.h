@@ -49,10 +49,19 @@ using FileTime = uint64_t;
 using FileSize = int32_t;
 
 // --- Streams ---
-FileHandle OpenFile(const char* path, EFileMode mode);
+// Anything but a regular file (a FIFO, a device, a folder, a socket) is
+// refused before a blocking open: opening a FIFO would wait for a writer for
+// good. A refused path gives null with notRegular set (when given); a path
+// that is missing or cannot be opened leaves it false.
+FileHandle OpenFile(const char* path, EFileMode mode, bool* notRegular = nullptr);
+// True when the path names something that exists and is not a regular file.
+bool IsSpecialFile(const char* path);
 // True when the stream closed without error.
 bool CloseFile(const FileHandle& file);
 bool FlushFile(const FileHandle& file);
+// Flushes the stream and forces its bytes to the disk: a file that is about
+// to be moved over another one is whole there first.
+bool SyncFile(const FileHandle& file);
 // The position after the seek as the stream tells it (-1 when it cannot).
 int64_t SeekFile(const FileHandle& file, int64_t offset, EFileSeekMethod method);
 // Bytes transferred: fewer at the end of the file or on an error.
@@ -74,13 +83,17 @@ EFileAccessRights GetFileAccessRights(const char* path);
 bool SetFileAccessRights(const char* path, EFileAccessRights rights);
 
 // --- Files ---
-// Copies in chunks of 32,768 bytes. Without overwrite an existing target
-// is left alone (false). A source that cannot be opened leaves the target
-// untouched. A failed read, write or close gives false and removes the
-// partial target.
+// Copies in chunks of 32,768 bytes; the copy is forced to the disk before it
+// is closed. Without overwrite an existing target is left alone (false). A
+// source that cannot be opened leaves the target untouched. A failed read,
+// write, sync or close gives false and removes the partial target.
 bool CopyFile(const char* source, const char* target, bool overwrite);
 // Renames; false when the target exists (and across file systems).
 bool MoveFile(const char* source, const char* target);
+// Renames over an existing target in one step (the target names the old or
+// the new file at every moment), then forces the target's folder to the
+// disk so that the move itself survives a power cut.
+bool ReplaceFile(const char* source, const char* target);
 bool DeleteFile(const char* path);
 
 // --- Folders ---

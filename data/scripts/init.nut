@@ -29,6 +29,9 @@ dofile(SCRIPT_PATH + "main/profile.nut");
 dofile(SCRIPT_PATH + "main/world.nut");
 ReportProgress(0.4);
 dofile(SCRIPT_PATH + "main/menu.nut");
+// The menus' sounds and music, heard from the start prompt on.
+::CSoundEngine.LoadSoundBank("data/sound/gui.fev", true);
+::CSoundEngine.LoadSoundBank("data/sound/music.fev", true);
 dofile(SCRIPT_PATH + "main/loading.nut");
 dofile(SCRIPT_PATH + "main/objectives.nut");
 ReportProgress(0.8);
@@ -50,6 +53,7 @@ dofile(SCRIPT_PATH + "levels/sample.nut");
 function LoadMap(name)
 {
     print("load map " + name + "\n");
+    MenuMusic(false);
     if ("q_Level" in ::getroottable() && ::q_Level != null && "Unload" in ::q_Level)
         ::q_Level.Unload();
     ::q_Level <- null;

@@ -17,6 +17,7 @@ namespace
 enum EConsoleKey
 {
     eKeyBackspace = 8,
+    eKeyTab = 9,
     eKeyEnter = 13,
     eKeyGrave = 96,
     eKeyArrowUp = 132,
@@ -39,9 +40,11 @@ constexpr int WheelStep = 3;
 
 int Ring(int slot, int size) { return ((slot % size) + size) % size; }
 
+// Tab is taken too, with no effect: the line has no completion, and the key
+// must not reach the game's binding (the statistics page) under the panel.
 bool IsConsoleKey(int key)
 {
-    return key == eKeyBackspace || key == eKeyEnter || (key >= 32 && key <= 125) ||
+    return key == eKeyBackspace || key == eKeyTab || key == eKeyEnter || (key >= 32 && key <= 125) ||
            (key >= eKeyArrowUp && key <= eKeyArrowRight) || (key >= eKeyDel && key <= eKeyEnd) ||
            key == eKeyMouseLeft || key == eKeyWheelDown || key == eKeyWheelUp;
 }

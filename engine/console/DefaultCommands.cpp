@@ -82,19 +82,29 @@ void MenuUpgrades()
 }
 
 // The save request runs in the scripts as a global event, on their schedule.
-void Save(bool quick)
+// Queues the save; the reason when it is refused (none before start-up has
+// finished, when no command runs), so that the player is told why.
+const char* Save(bool quick)
 {
-    if (GSystem.GetInitStage() != StartupFinished || Loading() || GameMenuState().Size() != 0 ||
-        GameMenuState().IsSurvival() || GameMenuState().m_benchmarkMode)
-        return;
+    if (GSystem.GetInitStage() != StartupFinished)
+        return nullptr;
+    if (Loading())
+        return "Cannot save while a level loads";
+    if (GameMenuState().Size() != 0)
+        return "Cannot save while a menu is open";
+    if (GameMenuState().IsSurvival())
+        return "Cannot save in a survival game";
+    if (GameMenuState().m_benchmarkMode)
+        return "Cannot save during the benchmark";
     if (quick && GameMenuState().GetCurrentDifficulty() > QuickSaveMaxDifficulty)
-        return;
+        return "Quick saves are off at this difficulty";
     const String text = String::PrintfToString("::q_World.TrySaveGame(\"checkpoint_manual\",true,%s)",
                                                VSaveAI.GetInt() != 0 ? "true" : "false");
     if (!WorldReady())
-        return;
+        return "Cannot save: no level is played";
     CScriptObject closure = GSquirrel.CompileBuffer(text.c_str(), text.Length(), "save command");
     CScriptCallObject(GSquirrel.m_world).CallMethod(GSQStr_AddGlobalEvent).Argument(0.0f).Argument(closure);
+    return nullptr;
 }
 
 void Load(const TDynArray<String>& args)
@@ -275,7 +285,13 @@ bool Run(const String& name, const TDynArray<String>& args, CCommands::CCommandC
         GCommands.ExecuteFile(args[1]);
     }
     else if (name == GCommandSave || name == GCommandQuickSave)
-        Save(name == GCommandQuickSave);
+    {
+        if (const char* refused = Save(name == GCommandQuickSave))
+        {
+            result.m_text = String(refused);
+            return false;
+        }
+    }
     else if (name == GCommandLoad)
         Load(args);
     else if (name == GCommandQuickLoad)

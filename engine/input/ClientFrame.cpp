@@ -30,6 +30,9 @@ bool IsNeverHeld(int key)
     return key == ShellKeys::MouseDoubleClick || key == ShellKeys::WheelDown || key == ShellKeys::WheelUp;
 }
 
+// The console's key: Ctrl and the grave accent.
+bool IsConsoleKey(int key) { return key == InputKeys::Grave; }
+
 bool IsMenuRepeatKey(int key)
 {
     return (key >= InputKeys::ArrowUp && key <= InputKeys::ArrowRight) || key == InputKeys::Del;
@@ -126,7 +129,10 @@ bool CClient::KeyEvent(int key, bool pressed, int source)
     if (source != -1)
         GInput.SetPadActive(false);
 
-    const bool consoleWants = GetInputConsole().KeyUsable(key);
+    // A level that loads closes the console; the console key pressed on the
+    // heels of the command that started the load does not open it again.
+    const bool consoleWants =
+        GetInputConsole().KeyUsable(key) && (loadingState == 0 || GetInputConsole().IsOpen() || !IsConsoleKey(key));
     const bool animationWants = GetInputVuriviru().KeyUsable(key);
     const bool formsWant = GetInputForms().KeyUsable(key) && !IsKeyDown(ShellKeys::MouseRight);
     const int modifiers = ModifierSet(key);

@@ -4,6 +4,7 @@
 namespace InputKeys
 {
 inline constexpr int Escape = 27;
+inline constexpr int Grave = 96;
 inline constexpr int ArrowUp = 132;
 inline constexpr int ArrowDown = 133;
 inline constexpr int ArrowLeft = 134;

@@ -177,8 +177,11 @@ bool CGameMenuLevelCompleted::ProcessEvent(String name, void* data, int ticks, f
         return true;
     if (name == ResultsEventStart)
         Start();
-    else if (name == ResultsEventSave)
+    else if (name == ResultsEventSave && m_delayedSave)
     {
+        // One save per level end: a later results window (the benchmark
+        // view, one rebuilt by a video restart) must not save the old level.
+        m_delayedSave = false;
         GSystem.SetFullPause(true);
         GSaveSystem.SaveRequest(eSaveDataProfileAndGame, false, true, m_delayedSaveLevelName,
                                 m_delayedSaveIsUberfinalSafe, m_delayedSaveCheckpoint, String(),

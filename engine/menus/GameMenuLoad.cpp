@@ -146,6 +146,7 @@ void CGameMenuLoad::BuildRows()
     m_grid->m_allowHorizontalScroll = false;
     m_loadButtonSaves.Clear();
     m_deleteButtonSaves.Clear();
+    m_pictureLoadButtons.Clear();
     m_loadButtons.Clear();
     m_rowImageHeight = static_cast<float>(GRender.m_windowHeight) * RowImageShare;
     const float h = m_rowImageHeight;
@@ -193,6 +194,8 @@ void CGameMenuLoad::BuildRows()
         picture->m_imageFrame = true;
         picture->m_imageBox = Vec2(2.0f * h, h);
         picture->m_align = side == 0 ? AlignBottomLeft : AlignBottomRight;
+        picture->SetObserver(this);
+        m_pictureLoadButtons.Insert(Ptr<CUIControl>(picture), Ptr<CUIControl>(load));
 
         Ptr<CUIContainerOrder> column(new CUIContainerOrder(true, spacing));
         if (count == 1)
@@ -227,7 +230,11 @@ void CGameMenuLoad::Destroy()
     m_loadButtons.Clear();
     m_loadButtonSaves.Clear();
     m_deleteButtonSaves.Clear();
-    GSaveSystem.ClearSaveVirtualFiles();
+    m_pictureLoadButtons.Clear();
+    // A window that only began its closing animation still shows the shots;
+    // they go when it is destroyed at the animation's end.
+    if (m_destroyed)
+        GSaveSystem.ClearSaveVirtualFiles();
     if (m_waitDialog)
     {
         m_waitDialog->DestroyLater();

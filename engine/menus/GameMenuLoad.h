@@ -37,6 +37,8 @@ public:
     void Destroy() override;
     bool OnKeyScroll(int key, bool down) override;
     void OnControlValueChanged(Ptr<CUIControl> control) override;
+    // A click on a row's picture chooses that save as its load button does.
+    void OnControlClicked(Ptr<CUIControl> control) override;
     bool ProcessEvent(String name, void* data, int ticks, float seconds) override;
     void OnDialogAnswer(int dialogId, int answer) override;
 
@@ -49,6 +51,8 @@ public:
     TDynArray<Ptr<CUIControl>> m_loadButtons;
     TButtonSaves m_loadButtonSaves;
     TButtonNames m_deleteButtonSaves;
+    using TPictureButtons = TMap<Ptr<CUIControl>, Ptr<CUIControl>, TaggedAllocator<MEMTAG_MAP>, CUIControlPtrLess>;
+    TPictureButtons m_pictureLoadButtons; // a row's picture -> its load button
     Ptr<CUIContainerGrid> m_grid;
     String m_deleteSaveName;
     Ptr<CUIControl> m_pendingLoadButton;

@@ -181,6 +181,17 @@ void CGameMenuLoad::RefreshShow()
     m_refreshing = false;
 }
 
+void CGameMenuLoad::OnControlClicked(Ptr<CUIControl> control)
+{
+    const auto* picture = m_pictureLoadButtons.Find(control);
+    if (!picture || m_refreshing)
+        return;
+    // The row's load button takes the focus, so that the keys go on from it.
+    const Ptr<CUIControl> load = picture->second;
+    load->SetFocus(true, true);
+    OnControlValueChanged(load);
+}
+
 void CGameMenuLoad::OnControlValueChanged(Ptr<CUIControl> control)
 {
     CGameMenu::OnControlValueChanged(control);

@@ -436,6 +436,7 @@ public:
     Vec2 m_shadowFrom{0.0f, 0.0f};
     Vec2 m_shadowTo{0.0f, 0.0f};
     bool m_externalInterfaceUp = false;
+    bool m_menusOpen = false; // the stack held a menu at the last tick
     // The menu video (GameMenuVideo.cpp).
     int m_videoLoopCount = 0;
     int m_videoAgentId = -1; // told of loops and the end; -1 none
@@ -462,6 +463,10 @@ public:
 private:
     // The frame's parts (GameMenuTick.cpp).
     bool AutoPauseDue(bool cutscene, bool noArea) const;
+    // When the first menu opened or the last one closed since the last tick,
+    // every gameplay button lets go: a key held into a menu and released
+    // there, or still held when it closes, leaves the player standing.
+    void ReleaseButtonsOnMenuChange();
     void WanderShadow(float dt);
     void PulseFocus();
     void LockCursor();

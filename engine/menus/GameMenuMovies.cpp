@@ -22,6 +22,9 @@ constexpr int MoviesSeparatorKind = 0;
 // pad's accept key.
 constexpr int StartKeys[] = {13, 32, 165, 182};
 
+// The first row's value: the opening film.
+const UniString IntroRow(L"intro.bik");
+
 // The order number before a title's "#": wcstol's reading, held to 32 bits
 // so that a long number stays at its end of the order.
 int32_t OrderNumber(const UniString& text)
@@ -43,6 +46,10 @@ TUIValueCaptions CGameMenuMovies::Rows()
     while (entries.Next())
     {
         const String bare = CFileSystem::FileName(GameScriptObjects::ReadText(entries.m_key));
+        // The opening film has the fixed first row: once played it is not
+        // listed a second time.
+        if (UniString::FromString(bare + ".bik") == IntroRow)
+            continue;
         const String key = String("video_title_") + bare;
         if (!GLocStringTable.HasString(key))
             continue;
@@ -51,7 +58,7 @@ TUIValueCaptions CGameMenuMovies::Rows()
             continue;
         ordered[OrderNumber(number)] = TPair<UniString, UniString>{UniString::FromString(bare + ".bik"), caption};
     }
-    rows.PushBack(TPair<UniString, UniString>{UniString(L"intro.bik"), LocalisedText("video_title_logo_qmk")});
+    rows.PushBack(TPair<UniString, UniString>{IntroRow, LocalisedText("video_title_logo_qmk")});
     for (const auto& entry : ordered)
         rows.PushBack(entry.second);
     return rows;

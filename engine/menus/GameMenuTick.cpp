@@ -1,11 +1,13 @@
 // The menu manager's frame: the loading step while a load runs; otherwise
 // the menu video, the menu script's frame, the wandering text shadow and the
-// focus pulse of the skin, then (unless the game is fully paused) the
-// overlay pause, the automatic pause, the script's queued events and the
-// lock of the mouse cursor. Main thread only.
+// focus pulse of the skin, the gameplay buttons let go when the menus open
+// or close, then (unless the game is fully paused) the overlay pause, the
+// automatic pause, the script's queued events and the lock of the mouse
+// cursor. Main thread only.
 #include "core/system/Timer.h"
 #include "engine/console/Commands.h"
 #include "engine/console/Globals.h"
+#include "engine/input/Client.h"
 #include "engine/input/Input.h"
 #include "engine/menus/GameMenuManager.h"
 #include "engine/menus/GameMenuScript.h"
@@ -61,6 +63,9 @@ void CGameMenuManager::Tick()
         CScriptCallObject(m_scriptMenuManager).CallMethod("Tick");
     WanderShadow(dt);
     PulseFocus();
+    // Asks the scripts' menu stack, which the save's thread may be running.
+    if (!saving)
+        ReleaseButtonsOnMenuChange();
 
     if ((GSystem.GetPauseWord() & 0xFFFF0000u) == CSystem::FullPause)
         return;
@@ -94,6 +99,15 @@ void CGameMenuManager::Tick()
     if (!m_scriptMenuManager.IsNull())
         CScriptCallObject(m_scriptMenuManager).CallMethod("UpdateQueuedEvents");
     LockCursor();
+}
+
+void CGameMenuManager::ReleaseButtonsOnMenuChange()
+{
+    const bool open = Size() != 0;
+    if (open == m_menusOpen)
+        return;
+    m_menusOpen = open;
+    GClient.ResetState();
 }
 
 bool CGameMenuManager::AutoPauseDue(bool cutscene, bool noArea) const

@@ -153,6 +153,10 @@ public:
     void CmdReleaseGeometry(unsigned short id);
     void CmdReleaseShader(unsigned short id);
     void CmdReleaseConstantBuffer(unsigned short id);
+    // Removes the in-memory file of the path once the releases posted before
+    // have run: a release withdraws its texture's queued load, so no load of
+    // the file is left to fail, and a running one holds the bytes it reads.
+    void CmdRemoveFileAfterReleases(const String& path);
     void CmdRenderCVarChanged();
     void CmdSetVideoOutGamma(float gamma);
     // Render job: runs the read list's pipes in the order written.

@@ -9,9 +9,12 @@
 // releases count up when posted and down when their handler ran.
 #include "engine/render/RenderLocal.h"
 
+#include "core/files/FileSystem.h"
 #include "core/log/Log.h"
 #include "engine/render/GFXDriverOpenGL.h"
 
+#include <cstring>
+#include <string>
 #include <utility>
 
 namespace
@@ -107,6 +110,13 @@ void CRender::CmdReleaseGeometry(unsigned short id)
            [&] { EndPostDrawCmd(); }, id);
 }
 
+void CRender::CmdRemoveFileAfterReleases(const String& path)
+{
+    const unsigned size = static_cast<unsigned>(std::strlen(path.c_str()));
+    BeginPostDrawCmd(EPODC_RemoveFile, size).Write(path.c_str(), size);
+    EndPostDrawCmd();
+}
+
 void CRender::CmdReleaseShader(unsigned short id)
 {
     PostId([&](unsigned size) -> CPipe& { return BeginPostDrawCmd(EPODC_ReleaseShader, size); },
@@ -183,6 +193,13 @@ void CRender::ProcessPostDrawCmdBuf()
             case EPODC_ReleaseConstantBuffer: ProcessReleaseConstantBuffer(ReadId(pipe)); break;
             case EPODC_ReleaseGeometry: ProcessReleaseGeometry(ReadId(pipe)); break;
             case EPODC_ReleaseShader: ProcessReleaseShader(ReadId(pipe)); break;
+            case EPODC_RemoveFile:
+            {
+                const unsigned size = pipe.GetMessageLeft();
+                const char* text = static_cast<const char*>(pipe.ReadByPtr(size));
+                GFileSystem.RemoveVirtualFile(String(std::string(text, size).c_str()));
+                break;
+            }
             default:
                 GLogSystem.PrintF(nullptr, LOG_ERROR, "Post-draw command %u unknown: %u bytes skipped\n", id,
                                   pipe.GetMessageLeft());

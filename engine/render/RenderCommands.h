@@ -32,11 +32,12 @@ enum EPreDrawCmd : uint32_t
     EPDC_SetVideoOutGamma = 20,       // float gamma
 };
 
-// Every payload is one u16 object id.
+// Every release's payload is one u16 object id.
 enum EPostDrawCmd : uint32_t
 {
     EPODC_ReleaseTexture = 1,
     EPODC_ReleaseConstantBuffer = 2,
     EPODC_ReleaseGeometry = 3,
     EPODC_ReleaseShader = 4,
+    EPODC_RemoveFile = 5, // the in-memory file's path, without terminator
 };

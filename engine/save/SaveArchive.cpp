@@ -16,6 +16,7 @@
 #include "core/files/FileDataXML.h"
 #include "core/log/Log.h"
 #include "core/memory/Memory.h"
+#include "core/system/DiskFile.h"
 #include "core/system/NativePath.h"
 #include "engine/save/SaveSystem.h"
 
@@ -125,8 +126,26 @@ char* ReadEntry(unzFile zip, const char* archive, const char* entry, uint32_t ca
     return ReadCurrentEntry(zip, archive, cap, size);
 }
 
+// minizip's own disk file, opened through the system layer so that a FIFO
+// or a device named as an archive is refused before anything waits on it.
+voidpf OpenDiskArchive(voidpf, const void* path, int)
+{
+    bool notRegular = false;
+    QZSys::FileHandle file = QZSys::OpenFile(static_cast<const char*>(path), QZSys::EFileMode::Read, &notRegular);
+    if (notRegular)
+        GLogSystem.PrintF(nullptr, LOG_WARNING, "Save archive %s refused (not a regular file)\n",
+                          static_cast<const char*>(path));
+    return file;
+}
+
 // The archive at path, or the one in the buffer through a memory file.
-unzFile OpenArchive(const String& path) { return unzOpen(CNativePath(path.c_str()).c_str()); }
+unzFile OpenArchive(const String& path)
+{
+    zlib_filefunc64_def table;
+    fill_fopen64_filefunc(&table);
+    table.zopen64_file = OpenDiskArchive;
+    return unzOpen2_64(CNativePath(path.c_str()).c_str(), &table);
+}
 
 unzFile OpenArchive(char* buffer, unsigned length, SMemoryFile& file, zlib_filefunc_def& table)
 {

@@ -156,7 +156,9 @@ bool CSaveSystem::SaveConfigToFileFromBuffer(const char* config, uint32_t config
     const uint32_t lengths[] = {configLength, bindsLength};
     for (int file = 0; file < 2; ++file)
     {
-        if (!GFileSystem.WriteBufferToFile(paths[file], texts[file], lengths[file]))
+        // Beside the old file and moved over it: a kill or a power cut
+        // midway leaves the old settings whole, never an empty file.
+        if (!GFileSystem.ReplaceFileWithBuffer(paths[file], texts[file], lengths[file]))
         {
             GLogSystem.PrintF(nullptr, LOG_ERROR, "CCommands::SaveConfigToFileFromBuffer(): cannot save %s\n",
                               paths[file].c_str());

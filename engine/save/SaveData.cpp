@@ -68,13 +68,6 @@ bool ReadShotFile(const String& path, std::vector<char>& bytes)
                           static_cast<int>(capacity));
     }
 }
-// Moves source over target in one step: target names the old or the new
-// file at every moment (the file system's MoveFile refuses an existing
-// target).
-bool ReplaceFile(const String& source, const String& target)
-{
-    return std::rename(CNativePath(source.c_str()).c_str(), CNativePath(target.c_str()).c_str()) == 0;
-}
 } // namespace
 
 String CSaveSystem::InitialShotPath(const String& level)
@@ -251,34 +244,31 @@ bool CSaveSystem::BuildArchive(const String& timestamp, uint32_t& length, const 
 
 bool CSaveSystem::WriteArchiveFile(const String& path, uint32_t length, bool backup)
 {
-    const String temporary = path + String(".tmp");
     const String backupPath = path + String("b");
     const String backupTemporary = backupPath + String(".tmp");
     const char* reason = nullptr;
     bool keepOld = false;
-    if (!GFileSystem.WriteBufferToFile(temporary, m_archiveBuffer, length))
-        reason = "write";
-    else if (backup && GFileSystem.IsFileExisting(path))
+    // The previous archive becomes the backup only once the new one is in
+    // place, so a failure leaves both as they were. Every file is on the
+    // disk before it is moved over another.
+    if (backup && GFileSystem.IsFileExisting(path))
     {
-        // The previous archive becomes the backup only once the new one is
-        // in place, so a failure leaves both as they were.
         keepOld = GFileSystem.CopyFile(path, backupTemporary, true);
         if (!keepOld)
             reason = "backup";
     }
-    if (!reason && !ReplaceFile(temporary, path))
-        reason = "move";
+    if (!reason && !GFileSystem.ReplaceFileWithBuffer(path, m_archiveBuffer, length))
+        reason = "write";
     if (reason)
     {
         GLogSystem.PrintF(nullptr, LOG_ERROR, "Cannot write save file: %s (%s: %s)\n", path.c_str(), reason,
                           CFileSystem::GetLastError().c_str());
-        GFileSystem.RemoveFile(temporary);
         if (keepOld)
             GFileSystem.RemoveFile(backupTemporary);
         return false;
     }
     if (keepOld)
-        ReplaceFile(backupTemporary, backupPath);
+        GFileSystem.ReplaceFile(backupTemporary, backupPath);
     return true;
 }
 

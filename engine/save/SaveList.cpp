@@ -13,7 +13,9 @@
 // manager opens it by N. The archive holds either a PNG or the raw level
 // shot (512 x 256 RGBA, rows from the picture's top, as the renderer hands
 // them over); the raw form is published as a PNG, so that every picture
-// opens alike.
+// opens alike. Withdrawn, a shot leaves the name table at once and its file
+// once the renderer has released the textures let go before (the host), so
+// that their queued loads are withdrawn quietly instead of failing.
 #include "core/files/FileDataSimpleXMLNode.h"
 #include "core/files/FileDataXML.h"
 #include "core/files/FileSystem.h"
@@ -23,6 +25,7 @@
 #include "core/system/Mutex.h"
 #include "engine/save/SaveArchive.h"
 #include "engine/save/SaveSystem.h"
+#include "engine/save/SaveSystemHost.h"
 
 #include <lodepng.h>
 
@@ -147,7 +150,7 @@ void CSaveSystem::ClearSaveVirtualFiles()
     CFileSystem::CRepository& names = GFileSystem.GetRepo(GLOBAL_REPO_TEXTURE);
     for (const String& name : m_saveVirtualFiles)
     {
-        GFileSystem.RemoveVirtualFile(name);
+        SaveSystemHost().RemoveShotFile(name);
         names.Erase(String(name.GetBuffer().ToLower()));
     }
     m_saveVirtualFiles.Clear();

@@ -14,6 +14,7 @@
 #include "core/files/FileSystem.h"
 #include "core/log/Log.h"
 #include "core/memory/Memory.h"
+#include "core/system/DiskFile.h"
 #include "core/system/NativePath.h"
 #include "core/system/SystemPaths.h"
 #include "engine/console/CVar.h"
@@ -75,6 +76,19 @@ bool IsNumber(const CScriptObject& value)
 CScriptObject ScriptUser()
 {
     return GetScriptHostRootTable().GetSubElement(GSQStr_q_World).GetSubElement(GSQStr_qm_User);
+}
+
+// Whether the scripts can take a profile at all: qm_Profile exists and has
+// the method that SquirrelChangeProfile calls for data of that length. Without
+// it no call is made and nothing is judged (a start-up script that failed
+// before it built the world object, for example).
+bool CanCallProfileMethod(int length)
+{
+    const CScriptObject profile = ScriptUser().GetSubElement(GSQStr_qm_Profile);
+    if (profile.GetType() != CScriptObject::TYPE_TABLE && profile.GetType() != CScriptObject::TYPE_INSTANCE)
+        return false;
+    const SQObjectType method = profile.GetSubElement(length == 0 ? "CreateProfile" : "Load").GetSqType();
+    return method == OT_CLOSURE || method == OT_NATIVECLOSURE;
 }
 
 // Moves a rejected archive aside, replacing an older rejected copy, and
@@ -388,6 +402,18 @@ bool CSaveSystem::SetActiveProfile(String name, bool applyConfig, bool checkRest
     int length = 0;
     bool damaged = false;
     ReadScriptData(archive, data, length, damaged);
+    if (!CanCallProfileMethod(length))
+    {
+        // Neither file was judged, so both stay, and profiles.cfg still names
+        // the profile for the next start.
+        GLogSystem.PrintF(nullptr, LOG_ERROR,
+                          "CSaveSystem::SetActiveProfile(): the scripts have no profile object to load '%s' into; "
+                          "its files are left as they are\n",
+                          archive.c_str());
+        GFree(data);
+        UMountSaveDataDir();
+        return false;
+    }
     Reinit();
     m_activeProfile = profile;
     // A missing archive beside a backup is a lost archive, not a new profile.
@@ -409,7 +435,7 @@ bool CSaveSystem::SetActiveProfile(String name, bool applyConfig, bool checkRest
         }
         else
         {
-            GLogSystem.PrintF(nullptr, LOG_INFO, "...failed, removing profile files\n");
+            GLogSystem.PrintF(nullptr, LOG_INFO, "...failed, setting the profile files aside\n");
             KeepRejected(archive);
             KeepRejected(backup);
         }
@@ -490,10 +516,33 @@ bool CSaveSystem::SwitchConfiguration(bool checkRestart)
     return result;
 }
 
+void CSaveSystem::RemoveStaleTemporaryFiles(const String& profile)
+{
+    if (!IsSafeName(profile) || m_profilesDirectory.IsEmpty())
+        return;
+    MountSaveDataDirRW();
+    CFileSystem::CFileList found;
+    GFileSystem.FindFiles(m_profilesDirectory + StringBackSlash + profile, String("*.tmp"), found, false);
+    for (const String& path : found)
+    {
+        // Folders are listed with a trailing separator; only files go.
+        const char last = path.IsEmpty() ? '\0' : path.c_str()[path.Length() - 1];
+        if (last == '/' || last == '\\' || QZSys::IsSpecialFile(path.c_str()))
+            continue;
+        if (GFileSystem.RemoveFile(path))
+            GLogSystem.PrintF(nullptr, LOG_INFO, "Removed the temporary file of an unfinished write: %s\n",
+                              path.c_str());
+    }
+    UMountSaveDataDir();
+}
+
 void CSaveSystem::InitProfile()
 {
     const String name = m_activeProfile;
     m_activeProfile = StringEmpty;
+    // Nothing writes yet: a temporary file here is what a kill or a crash
+    // left of a save or a settings file.
+    RemoveStaleTemporaryFiles(Lower(name));
     if (!name.IsEmpty() && !SetActiveProfile(name, false, true))
         m_activeProfile = StringEmpty;
 }

@@ -16,22 +16,29 @@
 // CopyDefaults captures: "config.cfg" a value line per changed variable and a
 // "default:" line per changed default, "binds.cfg" a binding line per new or
 // changed binding and an unbinding line per captured binding now empty; every
-// line ends in CR LF (SaveConfig.cpp). Archives are zip files built in memory
-// and read entry by entry (SaveArchive.h, SaveArchive.cpp).
+// line ends in CR LF (SaveConfig.cpp). They and "profiles.cfg" are written
+// as the archives are: beside the old file, on the disk, then moved over it.
+// Archives are zip files built in memory and read entry by entry
+// (SaveArchive.h, SaveArchive.cpp); a FIFO or a device where one should be is
+// refused before it is opened.
 //
 // Profiles (SaveProfiles.cpp): Init finds the remembered profile and puts
 // its settings in force; InitProfile hands its archive to the scripts
 // (qm_Profile of qm_User of q_World). An archive the scripts reject, or one
 // that is damaged, comes back from its backup; nothing a player made is
 // deleted: rejected archives are kept beside it as "<archive>.rejected".
+// Scripts without the profile object (an entry script that failed) judge
+// nothing: the profile's files stay as they are. A start first removes the
+// "*.tmp" files that a kill during a write left in the profile's folder.
 //
 // Saves (SaveData.cpp, SaveRequest.cpp): the scripts fill a save data set
 // (DataCreate, DataWrite, DataSetProperty, native states through the set's
 // serializer) and DataFinalize packs it into an archive in m_archiveBuffer
 // and writes it as the profile's archive (the previous one kept as its
 // backup, "<archive>b") or as a game save. An archive reaches its path only
-// whole: it is written beside it and moved over it, so the path holds the
-// old or the new archive at every moment. A profile-only save runs at once
+// whole: it is written beside it, forced to the disk and moved over it (the
+// folder synced after the move), so the path holds the old or the new
+// archive at every moment, also after a power cut. A profile-only save runs at once
 // on the caller; a game save (always with the profile) runs on the "Saving"
 // thread under the full pause, started by SaveRequest and driven by Tick.
 // Loading (SaveLoad.cpp) hands a save's states, temporary script files and
@@ -159,6 +166,9 @@ public:
     void Init();
     // Hands the remembered profile to the scripts (start-up thread).
     void InitProfile();
+    // Removes the "*.tmp" files of the profile's folder: what a kill or a
+    // crash during a write left there. At start-up, before anything writes.
+    void RemoveStaleTemporaryFiles(const String& profile);
     // Waits for a running saving thread, then frees the three work buffers
     // and nulls them; a second call does nothing.
     void Cleanup();

@@ -74,6 +74,10 @@ public:
     virtual bool LevelShotAwaitsCreations() const = 0;
     // The saving thread's wait step while it waits for the level shot.
     virtual void Sleep(uint32_t milliseconds) = 0;
+    // Removes a listed save's screenshot file once the renderer has released
+    // the textures let go before, so that their loads still queued are
+    // withdrawn rather than failing on a missing file.
+    virtual void RemoveShotFile(const String& path) = 0;
 };
 
 // What the save system sees without an application: no local folder, no
@@ -105,6 +109,8 @@ public:
     void LevelShotReleaseData() override {}
     bool LevelShotAwaitsCreations() const override { return false; }
     void Sleep(uint32_t) override {}
+    // No renderer: nothing loads it.
+    void RemoveShotFile(const String& path) override;
 };
 
 // The installed host, else one with no folder and no binding.

@@ -57,6 +57,7 @@ public:
     void LevelShotReleaseData() override { GRender.LevelShotReleaseData(); }
     bool LevelShotAwaitsCreations() const override { return GRender.GetTexturesToLoad() > 0; }
     void Sleep(uint32_t milliseconds) override { QZSys::Sleep(milliseconds); }
+    void RemoveShotFile(const String& path) override { GRender.CmdRemoveFileAfterReleases(path); }
 
 private:
     // The HUD saving icon: fade in and out, and a depth above the HUD.

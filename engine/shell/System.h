@@ -207,6 +207,9 @@ public:
     uint32_t GetFrameNumber() const { return m_frameNumber; }
     float GetFPS() const { return m_fps; }
     bool IsRunning() const { return m_running; }
+    // A quit signal's request (any thread): the next pump quits without the
+    // exit question, as a forced Quit does.
+    void RequestQuitFromSignal();
 
     // --- Data (field order of the application object) ---
     SDL_Window* m_window = nullptr;
@@ -227,6 +230,7 @@ public:
     bool m_active = false;
     bool m_minimised = false;
     bool m_running = false;
+    std::atomic<bool> m_quitSignalled{false}; // set by the quit-signal watcher, read by the main thread
     bool m_firstActivation = true;
     uint64_t m_counterFrequency = 1;
     uint64_t m_lastCounter = 0;

@@ -80,7 +80,7 @@ void CSystem::PumpMessages()
         if (event.type == SDL_QUIT)
         {
             // Events behind the quit stay in SDL's queue for the next pump.
-            Quit(false);
+            Quit(m_quitSignalled.load(std::memory_order_acquire));
             return;
         }
         if (m_eventHandler)

@@ -6,6 +6,18 @@
 #include "engine/shell/ShellGlobals.h"
 #include "engine/shell/System.h"
 
+#include <SDL.h>
+
+void CSystem::RequestQuitFromSignal()
+{
+    m_quitSignalled.store(true, std::memory_order_release);
+    if (!SDL_WasInit(SDL_INIT_EVENTS))
+        return;
+    SDL_Event quit = {};
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);
+}
+
 void CSystem::Quit(bool force)
 {
     if (!force)

@@ -35,6 +35,8 @@ constexpr int MouseLeft = 164;
 constexpr int ShortCaption = 10; // characters counted in the short width
 constexpr float MaxHoverZoom = 10.0f;
 constexpr float HoverZoomSpeed = 10.0f;
+// The frame of a focused button in menus driven by the keys, in pixels.
+constexpr float FocusFrameWidth = 2.0f;
 
 // The colour with its lightness lowered by amount; alpha kept.
 unsigned Darker(unsigned colour, float amount)
@@ -368,7 +370,20 @@ void CUIControlButton::RenderBox(const Ptr<CUIWindowSkin>& skin, const Vec2& ori
     const unsigned styleColour = skin ? skin->MakeFocusColor(this, m_hasFocus, caption, false) : caption;
     const Vec2 box(size.x, boxHeight);
     if (RenderSkinStyle(GUISkinStyleButtonLight, origin, box, styleColour))
+    {
+        // The style's pulse toward the focus colour alone reads as a greyed
+        // button: the control that the keys drive is framed too.
+        const IUIMenus& menus = UIMenus();
+        if (skin && m_hasFocus && !m_readOnly && (menus.KeyNavigation() || menus.PadNavigation()))
+        {
+            const unsigned frame = skin->GetColor(GUIWindowColorPrimaryFocus);
+            for (float inset = 0.0f; inset < FocusFrameWidth; inset += 1.0f)
+                GLineRender.DrawRect2D(frame, UIFormsDrawing::View(origin + Vec2(inset, inset)),
+                                       UIFormsDrawing::View(origin + box - Vec2(inset + 1.0f, inset + 1.0f)),
+                                       UIFormsDrawing::SortGroupUI);
+        }
         return;
+    }
     if (m_hasFocus)
         GLineRender.DrawQuad2D(skin ? skin->GetColor(GUIWindowColorFocus) : 0u, UIFormsDrawing::View(origin),
                                UIFormsDrawing::View(origin + size), UIFormsDrawing::SortGroupUI);

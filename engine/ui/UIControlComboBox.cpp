@@ -214,8 +214,9 @@ void CUIControlComboBox::OpenList()
     Ptr<CUIWindow> window(new CUIWindow(Ptr<CUIContainer>(container), UniString(), 0, -1));
     m_dropDownWindow = window;
     window->SetSkin(skin);
-    if (!skin || !skin->m_styles.Find(GUISkinStyleComboBoxDropDown))
-        window->m_comboBackground = true;
+    // The open list covers the rows under it: its window is filled in the
+    // combo background, also around a skin's drop-down style.
+    window->m_comboBackground = true;
     window->m_observer = this;
 
     const float side = BoxSide(GFontRender.GetFontHeight(GetSkinFont()));

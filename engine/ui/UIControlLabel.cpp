@@ -231,6 +231,7 @@ void CUIControlLabel::SetVuriviru(const String& file, float fadeIn, float drawOr
     animations.SetDrawInVideo(m_vuriviruId, true);
     animations.SetUseEngineTime(m_vuriviruId, true);
     animations.SetDraw(m_vuriviruId, false);
+    animations.SetDrawnByOwner(m_vuriviruId, true);
 }
 
 void CUIControlLabel::NotVisibleInContainer()
@@ -392,6 +393,9 @@ void CUIControlLabel::Render(Vec2 position, Vec2 size, Rect* clip)
     RenderPicture(position, size);
     RenderBar(position, size);
     RenderLines(position, size);
+    // The label's animation over its picture, in its window's turn.
+    if (m_vuriviruId != -1)
+        UIWindowAnimations().DrawNow(m_vuriviruId);
 }
 
 void CUIControlLabel::PlaceAnimation(const Vec2& position, const Vec2& size, const Rect* clip)

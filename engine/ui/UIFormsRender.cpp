@@ -1,5 +1,6 @@
 // The forms manager's frame: closed animated windows finished, the windows
-// drawn in their order (modal ones last), one kept focused, the bar of
+// drawn in their order (modal ones last; an animated window by its animation,
+// at its turn), one kept focused, the bar of
 // minimised windows, the hint, the debug line and the context menus; and
 // the hint's request, prepared at once.
 #include "engine/console/CVar.h"
@@ -81,10 +82,16 @@ bool CUIFormsManager::Render()
                     continue;
                 if (window->m_vuriviruId == -1)
                     window->Render(Vec2(0.0f, 0.0f), Vec2(0.0f, 0.0f), nullptr);
-                else if (window->m_vuriviruDrawOrder >= 0.0f)
+                else
                 {
-                    window->m_vuriviruDrawOrder = drawOrder;
-                    drawOrder += 1.0f;
+                    // Its animation draws it, here, so that a window opened
+                    // over another (a question over its page) covers it.
+                    if (window->m_vuriviruDrawOrder >= 0.0f)
+                    {
+                        window->m_vuriviruDrawOrder = drawOrder;
+                        drawOrder += 1.0f;
+                    }
+                    animations.DrawNow(window->m_vuriviruId);
                 }
                 (pass == 0 ? lastPlain : lastModal) = window;
             }

@@ -123,6 +123,7 @@ bool CUIWindow::StartAnimation()
     }
     animations.SetUseEngineTime(m_vuriviruId, true);
     animations.SetDrawInVideo(m_vuriviruId, true);
+    animations.SetDrawnByOwner(m_vuriviruId, true);
     animations.SetWindowInside(element, Ptr<CUIWindow>(this));
     return true;
 }

@@ -1,6 +1,7 @@
-// Window animations over the Vuriviru manager. The manager does not fade or
-// order its playing trees yet: a playing tree counts as fully faded in, and
-// the draw order switch changes nothing; the drawing and timing switches are
+// Window animations over the Vuriviru manager. The manager does not fade its
+// playing trees yet: a playing tree counts as fully faded in; a window's tree
+// is drawn at the window's turn in the forms' order, so the draw order switch
+// changes nothing; the drawing and timing switches are
 // the manager's (a label shows its tree only while the label is in view, and
 // windows play on the engine's clock, so a paused game does not hold a
 // closing window on screen). An element's alpha and
@@ -48,6 +49,8 @@ public:
     void SetDrawInVideo(int, bool) override {}
     void SetDrawInPause(int, bool) override {}
     void SetDraw(int id, bool draw) override { GVuriviruManager.SetDraw(id, draw); }
+    void SetDrawnByOwner(int id, bool owned) override { GVuriviruManager.SetDrawnByOwner(id, owned); }
+    void DrawNow(int id) override { GVuriviruManager.DrawNow(id); }
     float PlayingAlpha(int id) override { return GVuriviruManager.GetById(id) ? 1.0f : 0.0f; }
     float ElementAlpha(const CVuriviruObjectPtr& element) override { return element->m_absolute.m_alpha; }
     // The element's corners of this frame: its rectangle is brought up to

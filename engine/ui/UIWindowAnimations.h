@@ -54,6 +54,12 @@ public:
     virtual void ForceStartReversed(const CVuriviruObjectPtr& element, float speed) = 0;
     // The element keeps the window (a counted handle) and draws it.
     virtual void SetWindowInside(const CVuriviruObjectPtr& element, Ptr<CUIWindow> window) = 0;
+    // A window's animation, and a label's, is drawn by its owner (a window at
+    // its turn in the forms' order, modal windows last; a label where it
+    // draws), not by the z-ordered pass of the other animations: marked once
+    // it plays, then drawn when the owner asks.
+    virtual void SetDrawnByOwner(int, bool) {}
+    virtual void DrawNow(int) {}
     // Input for the playing animation of the id (the left button, a window
     // position); true when it took it. Nothing is taken here.
     virtual bool KeyEvent(int, int, bool) { return false; }

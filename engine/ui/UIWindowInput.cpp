@@ -1,6 +1,7 @@
 // The window's input: the keys it wants, keys and characters passed to the
-// content (the first navigation key in a mouse-driven menu only switches the
-// menus to the keyboard), presses on the caption bar (close box, minimise
+// content (the first arrow in a mouse-driven menu only switches the menus to
+// the keyboard; a first confirm key switches them and presses the focused
+// control, so that Return answers a question at once), presses on the caption bar (close box, minimise
 // box, dragging), presses and moves passed to the content in its own
 // coordinates, and the focus chain leaving the last control. A closing
 // window ignores everything; a read-only one takes keys and releases but no
@@ -30,6 +31,9 @@ bool IsNavigationKey(int key)
         default: return false;
     }
 }
+
+// Enter, Space and the gamepad's accept key: they press the focused control.
+bool IsConfirmKey(int key) { return key == 13 || key == 32 || key == 182; }
 } // namespace
 
 bool CUIWindow::KeyUsable(int key)
@@ -74,7 +78,8 @@ bool CUIWindow::OnKeyEvent(int key, bool down)
     if (menus.Size() != 0 && down && IsNavigationKey(key) && !menus.KeyNavigation() && !menus.PadNavigation())
     {
         menus.SetKeyNavigation();
-        return true;
+        if (!IsConfirmKey(key))
+            return true;
     }
     return m_container && m_container->OnKeyEvent(key, down);
 }

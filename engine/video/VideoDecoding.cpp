@@ -15,6 +15,7 @@
 #include "engine/video/VideoSound.h"
 #include "external/theoraplay/theoraplay.h"
 
+#include <string>
 #include <vector>
 
 struct VideoPlay
@@ -40,6 +41,8 @@ struct VideoPlay
     const uint8_t* m_u = nullptr;
     const uint8_t* m_v = nullptr;
     bool m_cacheFrames = false;
+    size_t m_cachedBytes = 0; // pixel bytes of the cached pictures
+    std::string m_name;
     // The video has a sound stream whose first packet had not come when it
     // opened; the device is opened for it once it comes.
     bool m_soundAwaited = false;
@@ -53,6 +56,7 @@ constexpr THEORAPLAY_VideoFormat DecoderFormat = THEORAPLAY_VIDFMT_IYUV;
 // The pace of a stream whose frame duration comes out as 0 ms (fps 0, or
 // above 1000): 1 ms, so nothing divides by 0 and the late rule stays on.
 constexpr int ShortestFrameDuration = 1;
+size_t GLoopCacheBound = VideoDefaultLoopCacheBound;
 
 VideoOpenFunction GOpenCallback = nullptr;
 VideoReadFunction GReadCallback = nullptr;
@@ -85,6 +89,27 @@ void MakeCurrent(VideoPlay* video, const THEORAPLAY_VideoFrame* picture)
     video->m_v = picture->pixels + luma + chroma;
 }
 
+// Counts a cached picture; past the bound the cache goes (all but
+// the picture shown and the new one) and the file is no longer cached.
+void KeepWithinLoopCache(VideoPlay* video, const THEORAPLAY_VideoFrame* picture)
+{
+    video->m_cachedBytes += static_cast<size_t>(picture->width) * picture->height * 2;
+    if (video->m_cachedBytes <= GLoopCacheBound)
+        return;
+    GLogSystem.PrintF(nullptr, LOG_WARNING,
+                      "Video %s: a loop above %zu KiB of pictures is not kept in memory; it plays from its file on "
+                      "each pass\n",
+                      video->m_name.c_str(), GLoopCacheBound >> 10);
+    video->m_cacheFrames = false;
+    video->m_cachedBytes = 0;
+    TDynArray<const THEORAPLAY_VideoFrame*>& frames = video->m_frames;
+    while (frames.Count() > 2)
+    {
+        THEORAPLAY_freeVideo(frames[0]);
+        frames.RemoveAt(0);
+    }
+}
+
 const THEORAPLAY_VideoFrame* GetNextVideoFrame(VideoPlay* video)
 {
     TDynArray<const THEORAPLAY_VideoFrame*>& frames = video->m_frames;
@@ -105,6 +130,8 @@ const THEORAPLAY_VideoFrame* GetNextVideoFrame(VideoPlay* video)
                 }
             }
             frames.PushBack(picture);
+            if (video->m_cacheFrames)
+                KeepWithinLoopCache(video, picture);
             video->m_listIndex = static_cast<int>(frames.Count()) - 1;
             ++video->m_framesReceived;
             return picture;
@@ -216,6 +243,7 @@ VideoPlay* VideoOpen(const char* path, bool cacheFrames)
         return nullptr;
     }
     video->m_cacheFrames = cacheFrames;
+    video->m_name = path;
 
     std::vector<const THEORAPLAY_AudioPacket*> sound;
     if (!WaitForFirstPicture(video, sound))
@@ -371,6 +399,8 @@ void VideoResume(VideoPlay* video)
     video->m_startTicks += Now() - video->m_pauseTicks;
     video->m_paused = false;
 }
+
+void VideoSetLoopCacheBound(size_t bytes) { GLoopCacheBound = bytes; }
 
 void VideoSetVolume(float volume) { VideoSoundSetVolume(volume); }
 

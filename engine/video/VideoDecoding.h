@@ -3,7 +3,8 @@
 // video through the engine's files (or the C library's, without installed
 // callbacks), waits for its first picture, paces pictures to the video clock
 // (engine/video/VideoClock.h) and skips late ones, keeps every picture of a
-// looping file to replay it, seeks by frame, and plays the video's own sound
+// looping file to replay it (up to a bound; a longer loop is logged and
+// streamed), seeks by frame, and plays the video's own sound
 // through the one sound output of all videos (engine/video/VideoSound.h).
 //
 // Pictures are IYUV: one block of width x height x 2 bytes holding the Y
@@ -16,6 +17,7 @@
 // Threads: everything runs on the thread of the video player's render side;
 // only the sound output is shared with SDL's audio thread.
 
+#include <cstddef>
 #include <cstdint>
 
 struct VideoPlay;
@@ -45,11 +47,17 @@ bool VideoIsNextFrameReady(VideoPlay* video);
 // True when a picture at the frame is current afterwards.
 bool VideoGotoFrame(VideoPlay* video, int frame);
 bool VideoIsOnLastFrame(VideoPlay* video);
-// Decoding has ended and pictures are not cached.
+// Decoding has ended and pictures are not cached (also a loop that grew too
+// long to cache: its player opens the file again for the next pass).
 bool VideoIsDone(VideoPlay* video);
 bool VideoIsPaused(VideoPlay* video);
 void VideoPause(VideoPlay* video);
 void VideoResume(VideoPlay* video);
+// The most pixel bytes a looping file keeps for its replay: 512 MiB, about
+// 12 s of 720p. A longer loop stops caching (logged) and plays from its file
+// on each pass. Tests lower it.
+constexpr size_t VideoDefaultLoopCacheBound = size_t(512) << 20;
+void VideoSetLoopCacheBound(size_t bytes);
 // The one volume of all video sound, clamped to 0..1.
 void VideoSetVolume(float volume);
 

@@ -83,6 +83,7 @@ void CVideoPlayerInstance::Play(const SVideoOptionsPlay& options)
     Stop(0.0f);
     m_loopOnLastFrame.store(options.m_loopOnLastFrame ? 1 : 0, std::memory_order_release);
     m_loopVideo = options.m_loopVideo;
+    m_streamedLoop = false;
     m_externalSoundHandle = options.m_externalSoundHandle;
     m_scaling = options.m_scaling;
     m_alphaPlane = options.m_alphaPlane;
@@ -159,7 +160,7 @@ bool CVideoPlayerInstance::BOpenNext()
     m_infoVolume = ReadInfoVolume(file);
     VideoSetIO(VideoOpen, VideoRead, VideoClose);
     BClose();
-    m_video = VideoOpen(file.c_str(), m_loopVideo && m_files.Count() == 1);
+    m_video = VideoOpen(file.c_str(), m_loopVideo && m_files.Count() == 1 && !m_streamedLoop);
     m_files.RemoveAt(0);
     FilesChanged();
     if (!m_video)
@@ -318,6 +319,20 @@ bool CVideoPlayerInstance::Draw(unsigned x, unsigned y, unsigned w, unsigned h, 
     const bool lastFrame = VideoIsOnLastFrame(m_video) && m_gotoFrame == -1;
     m_isLastFrame.store(lastFrame ? 1 : 0, std::memory_order_release);
 
+    if (lastFrame && m_loopVideo && m_files.Empty() && VideoIsDone(m_video) && !m_currentFile.IsEmpty())
+    {
+        // A loop too long to keep in memory: the next pass reads its file
+        // again.
+        m_streamedLoop = true;
+        m_files.PushBack(m_currentFile);
+        FilesChanged();
+        if (BOpenNext() && m_video)
+        {
+            VideoUpdate(m_video);
+            UploadVideoTextures();
+        }
+        return m_video != nullptr;
+    }
     const bool filesRemain = !m_files.Empty();
     const bool holdsLast = m_loopOnLastFrame.load(std::memory_order_acquire) != 0 && !filesRemain;
     const bool endsNow = (lastFrame && !holdsLast && fadeRemaining <= 0.0f && !m_loopVideo) ||

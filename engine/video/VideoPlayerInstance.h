@@ -107,6 +107,7 @@ public:
     float m_fadeDuration = 0.0f;
     std::atomic<float> m_fadeRemaining{0.0f}; // read by the game side's playing rule
     bool m_loopVideo = false;
+    bool m_streamedLoop = false; // the loop outgrew its cache: each pass opens the file again
     bool m_uploadPending = false;
     bool m_wasLastFrame = false;
     std::atomic<int> m_loopOnLastFrame{0};

@@ -1,9 +1,13 @@
 // The queue is a singly linked list of nodes (packet, frames already played)
 // from head to tail; the callback plays the head and frees it once used up.
-// Writers change it only under SDL_LockAudio; the callback runs under SDL's
-// own hold of the same lock.
+// Writers change it only under both locks its readers hold: SDL_LockAudio
+// (SDL's callback of the videos' own device runs under it) and the sound
+// event layer's feed lock (its mixer reads the queue through the feed when
+// the videos play through it).
 
 #include "engine/video/VideoSound.h"
+
+#include "platform/soundevent/SoundEvents.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -22,8 +26,13 @@ SAudioQueueNode* GAudioHead = nullptr;
 SAudioQueueNode* GAudioTail = nullptr;
 float GVolume = 1.0f;
 
+// Guarded by both locks: the videos play through the sound event layer's
+// mixer and are paused there.
+bool GFedPaused = true;
+
 // The render side's alone.
 bool GDeviceOpen = false;
+bool GFed = false; // the sound goes through the event layer's mixer
 bool GAudioStartedHere = false;
 SDL_AudioSpec GDeviceSpec{};
 
@@ -31,6 +40,29 @@ constexpr SDL_AudioFormat DeviceFormat = AUDIO_S16SYS;
 constexpr Uint16 DeviceSamples = 2048;
 
 void AudioCallback(void*, Uint8* stream, int length) { VideoSoundFill(stream, length); }
+
+// Both locks of the queue, taken in this order by every writer.
+void LockQueue()
+{
+    SDL_LockAudio();
+    SoundEventsLockFeed();
+}
+
+void UnlockQueue()
+{
+    SoundEventsUnlockFeed();
+    SDL_UnlockAudio();
+}
+
+// The event layer's mixer asks for the sound (under its feed lock): silence
+// while paused, the queue otherwise.
+void FeedCallback(uint8_t* stream, int length)
+{
+    if (GFedPaused)
+        std::memset(stream, 0, static_cast<size_t>(length));
+    else
+        VideoSoundFill(stream, length);
+}
 
 // Frees the whole queue; the caller holds the audio lock.
 void FreeQueueLocked()
@@ -47,8 +79,8 @@ void FreeQueueLocked()
 // SDL's disk and dummy drivers carry one device: the dummy driver refuses a
 // second, the disk driver writes every device into the one file. When the
 // rest of the program started SDL's audio (the sound engine's output holds
-// it), the videos play without a device of their own there; other drivers
-// mix the two devices.
+// it), the videos play through the sound event layer's mixer there, which
+// that one device carries; other drivers mix the two devices.
 bool OutputTakenBySingleDeviceDriver()
 {
     if (GAudioStartedHere)
@@ -79,7 +111,7 @@ void VideoSoundOpenFor(const THEORAPLAY_AudioPacket& packet)
 {
     if (GDeviceOpen && GDeviceSpec.freq == packet.freq && GDeviceSpec.channels == packet.channels)
         return;
-    if (GDeviceOpen)
+    if (GDeviceOpen && !GFed)
         SDL_CloseAudio();
     GDeviceSpec = {};
     GDeviceSpec.freq = packet.freq;
@@ -88,7 +120,17 @@ void VideoSoundOpenFor(const THEORAPLAY_AudioPacket& packet)
     GDeviceSpec.samples = DeviceSamples;
     GDeviceSpec.callback = AudioCallback;
     SDL_AudioSpec wanted = GDeviceSpec;
-    if (!OutputTakenBySingleDeviceDriver())
+    GFed = OutputTakenBySingleDeviceDriver();
+    if (GFed)
+    {
+        // It plays at once: the decoding starts SDL's device, which is not
+        // the one that carries it.
+        LockQueue();
+        GFedPaused = false;
+        UnlockQueue();
+        SoundEventsSetFeed(FeedCallback, packet.freq, packet.channels);
+    }
+    else
         SDL_OpenAudio(&wanted, nullptr);
     GDeviceOpen = true;
 }
@@ -102,27 +144,28 @@ void VideoSoundQueue(const THEORAPLAY_AudioPacket* packet)
         return;
     }
     *node = {packet, 0, nullptr};
-    SDL_LockAudio();
+    LockQueue();
     if (GAudioTail)
         GAudioTail->m_next = node;
     else
         GAudioHead = node;
     GAudioTail = node;
-    SDL_UnlockAudio();
+    UnlockQueue();
 }
 
 void VideoSoundClearQueue()
 {
-    SDL_LockAudio();
+    LockQueue();
     FreeQueueLocked();
-    SDL_UnlockAudio();
+    UnlockQueue();
 }
 
 void VideoSoundPause(bool pause)
 {
-    SDL_LockAudio();
+    LockQueue();
     SDL_PauseAudio(pause ? 1 : 0);
-    SDL_UnlockAudio();
+    GFedPaused = pause;
+    UnlockQueue();
 }
 
 bool VideoSoundIsDeviceOpen() { return GDeviceOpen; }
@@ -134,6 +177,9 @@ void VideoSoundShutdown()
         VideoSoundClearQueue();
         GDeviceOpen = false;
     }
+    if (GFed)
+        SoundEventsSetFeed(nullptr, 0, 0);
+    GFed = false;
     SDL_CloseAudio();
     if (GAudioStartedHere)
     {
@@ -150,9 +196,9 @@ void VideoSoundSetVolume(float volume)
         GVolume = clamped;
         return;
     }
-    SDL_LockAudio();
+    LockQueue();
     GVolume = clamped;
-    SDL_UnlockAudio();
+    UnlockQueue();
 }
 
 void VideoSoundFill(uint8_t* stream, int length)
@@ -188,10 +234,10 @@ const SDL_AudioSpec& VideoSoundDeviceSpec() { return GDeviceSpec; }
 
 int VideoSoundQueuedPackets()
 {
-    SDL_LockAudio();
+    LockQueue();
     int count = 0;
     for (const SAudioQueueNode* node = GAudioHead; node; node = node->m_next)
         ++count;
-    SDL_UnlockAudio();
+    UnlockQueue();
     return count;
 }

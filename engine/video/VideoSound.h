@@ -8,7 +8,9 @@
 // open from the moment it was asked to open, whether or not SDL managed to:
 // a device that failed leaves the videos silent. Under SDL's disk and dummy
 // drivers, which carry one device, no device is asked for while the rest of
-// the program holds SDL's audio (the sound engine's output).
+// the program holds SDL's audio (the sound engine's output): the sound event
+// layer's mixer plays the queue on that device instead, and the writers hold
+// its feed lock as well.
 
 #include "external/theoraplay/theoraplay.h"
 

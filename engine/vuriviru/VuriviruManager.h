@@ -99,6 +99,9 @@ public:
         bool m_draw = true;
         bool m_drawInPause = true;
         bool m_drawInVideo = false;
+        // Drawn by its owner (a window of the forms, in their order), not by
+        // the z-ordered pass.
+        bool m_drawnByOwner = false;
         IVuriviruEntity* m_entity = nullptr;
         int m_squirrelId = -1; // the script object that receives the events
         // Beside the fields the hover check reads, so that the check of a
@@ -271,6 +274,10 @@ public:
     bool SetDraw(int id, bool draw);
     bool SetDrawInPause(int id, bool draw);
     bool SetDrawInVideo(int id, bool draw);
+    bool SetDrawnByOwner(int id, bool owned);
+    // Draws the record of the id now, as the z-ordered pass would; false
+    // when it has none or it is not drawn this frame.
+    bool DrawNow(int id);
     bool SetUseEngineTime(int id, bool engineTime);
     bool SetAllowOnlyOneSound(int id, bool one);
     bool SetSoundRange(int id, float range);
@@ -403,6 +410,9 @@ private:
     // One id of the tick; false when its record went.
     void TickId(int id, const SRenderClocks& clocks);
     void Deliver(const CEventToSend& event);
+    // Whether a running record is drawn this frame (its switches, the pause,
+    // a full-screen video).
+    bool Drawn(const CPlaying& record) const;
     void Draw(const CVuriviruObjectPtr& object, float alpha);
     void Outline(const CPlaying& record);
 

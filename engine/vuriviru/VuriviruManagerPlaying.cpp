@@ -436,6 +436,11 @@ bool CVuriviruManager::SetCaptureKeys(int id, bool capture)
 
 bool CVuriviruManager::SetDraw(int id, bool draw) { return SetField(FindPlaying(id), &CPlaying::m_draw, draw); }
 
+bool CVuriviruManager::SetDrawnByOwner(int id, bool owned)
+{
+    return SetField(FindPlaying(id), &CPlaying::m_drawnByOwner, owned);
+}
+
 bool CVuriviruManager::SetDrawInPause(int id, bool draw)
 {
     return SetField(FindPlaying(id), &CPlaying::m_drawInPause, draw);

@@ -210,13 +210,20 @@ uint32_t CVuriviruManager::GetPauseWord() const { return GVuriviruHost.Get().Get
 
 // --- Drawing ---
 
+bool CVuriviruManager::Drawn(const CPlaying& record) const
+{
+    const IVuriviruHost& host = GVuriviruHost.Get();
+    const bool paused = host.GetPauseWord() != 0 || host.GetLoadingState() != 0;
+    const bool video = GVuriviruVideo.Get().IsFullscreenVideoPlaying();
+    return record.m_isRunning && record.m_draw && (record.m_drawInPause || !paused) &&
+           (!video || record.m_drawInVideo);
+}
+
 bool CVuriviruManager::Render()
 {
     if (VDrawVuriviru.GetInt() == 0)
         return true;
     const bool video = GVuriviruVideo.Get().IsFullscreenVideoPlaying();
-    const IVuriviruHost& host = GVuriviruHost.Get();
-    const bool paused = host.GetPauseWord() != 0 || host.GetLoadingState() != 0;
     for (const auto& depth : m_zOrder)
         for (const int id : depth.second)
         {
@@ -228,14 +235,24 @@ bool CVuriviruManager::Render()
                 continue;
             }
             const CPlaying* record = FindPlaying(id);
-            if (!record)
+            if (!record || record->m_drawnByOwner)
                 continue;
-            if (record->m_isRunning && record->m_draw && (record->m_drawInPause || !paused) &&
-                (!video || record->m_drawInVideo))
+            if (Drawn(*record))
                 Draw(record->m_object, record->m_alpha * record->m_fade);
             if (VDebugVuriviru.GetInt() != 0)
                 Outline(*record);
         }
+    return true;
+}
+
+bool CVuriviruManager::DrawNow(int id)
+{
+    const CPlaying* record = FindPlaying(id);
+    if (VDrawVuriviru.GetInt() == 0 || !record || !Drawn(*record))
+        return false;
+    Draw(record->m_object, record->m_alpha * record->m_fade);
+    if (VDebugVuriviru.GetInt() != 0)
+        Outline(*record);
     return true;
 }
 

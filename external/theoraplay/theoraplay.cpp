@@ -48,6 +48,10 @@ namespace
 {
 constexpr long ReadBlockSize = 4096;
 constexpr int MaxCodedDimension = 99999;
+// The most bytes read while the stream headers are looked for: a file (or a
+// device such as /dev/zero) that holds no Ogg page would be read for ever.
+// Far above the headers of any real video, comments with pictures included.
+constexpr unsigned long MaxHeaderBytes = 4ul << 20;
 // The decoder sleeps this long between looks at a full picture queue.
 constexpr useconds_t FullQueueSleepMicroseconds = 10000;
 
@@ -133,9 +137,12 @@ struct SDecoder
     bool Halted() const { return ctx->halt.load(std::memory_order_acquire) != 0; }
 
     // Reads one block into the sync state: the count read, or -1 when the
-    // sync state refuses the buffer or the count (a failed read is <= 0).
+    // sync state refuses the buffer or the count, or when the headers have
+    // not been found within MaxHeaderBytes (a failed read is <= 0).
     long ReadMore()
     {
+        if (readingHeaders && headerBytesRead >= MaxHeaderBytes)
+            return -1;
         char* buffer = ogg_sync_buffer(&sync, ReadBlockSize);
         if (!buffer)
             return -1;
@@ -144,6 +151,8 @@ struct SDecoder
             return count;
         if (ogg_sync_wrote(&sync, count) != 0)
             return -1;
+        if (readingHeaders)
+            headerBytesRead += static_cast<unsigned long>(count);
         return count;
     }
 
@@ -174,6 +183,8 @@ struct SDecoder
     ogg_stream_state vstream;
     bool theoraFound = false;
     bool vorbisFound = false;
+    bool readingHeaders = true; // until every header of the streams found is in
+    unsigned long headerBytesRead = 0;
     int theoraHeaders = 0;
     int vorbisHeaders = 0;
     th_info tinfo;
@@ -441,6 +452,7 @@ void* WorkerThread(void* argument)
         if (!decoder.Halted())
             ok = decoder.FindStreams();
         ok = ok && decoder.ReadRemainingHeaders();
+        decoder.readingHeaders = false;
         if (ok && decoder.theoraFound)
             ok = decoder.SetUpTheora();
         if (ok && decoder.vorbisFound)

@@ -91,6 +91,8 @@ Result Channel::setPosition(unsigned position, int unit)
     Record("Channel::setPosition", position);
     CDeviceLock lock(event.m_project->m_system);
     event.m_cursors[index] = static_cast<double>(position) * sound->m_rate / 1000.0;
+    if (index < event.m_voices.size())
+        event.m_voices[index].m_seek = true;
     return OK;
 }
 
@@ -113,6 +115,8 @@ Result Channel::setSpeakerLevels(int speaker, float* levels, int count)
                   count > 0 ? levels[0] : 0.0, count > 1 ? levels[1] : 0.0, count > 2 ? levels[2] : 0.0,
                   count > 3 ? levels[3] : 0.0);
     Record(call);
+    CDeviceLock lock(channel->m_sound.m_event->m_project->m_system);
+    channel->m_levelsSet = true;
     for (int i = 0; i < 4; ++i)
         channel->m_speakerLevels[speaker][i] = i < count ? levels[i] : 0.0f;
     return OK;

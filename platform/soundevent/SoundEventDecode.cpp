@@ -1,4 +1,5 @@
-// Ogg Vorbis sounds decoded whole into float frames, read from memory.
+// Ogg Vorbis sounds read from memory: decoded whole into float frames, or
+// for a stream decoded block by block while it plays.
 
 #include "platform/soundevent/SoundEventInternal.h"
 
@@ -43,7 +44,14 @@ constexpr uint64_t MaxSamples = 600ull * 48000 * 2;
 
 namespace SoundEvents
 {
-FMOD::Result DecodeVorbis(const LayerVector<uint8_t>& bytes, SDecodedSound& sound)
+struct SStreamDecoder
+{
+    SMemoryRead m_read{nullptr};
+    OggVorbis_File m_file;
+    int m_channels = 1;
+};
+
+FMOD::Result DecodeVorbis(const LayerVector<uint8_t>& bytes, SDecodedSound& sound, bool stream)
 {
     SMemoryRead source{&bytes};
     OggVorbis_File file;
@@ -52,16 +60,24 @@ FMOD::Result DecodeVorbis(const LayerVector<uint8_t>& bytes, SDecodedSound& soun
         return FMOD::ErrBadFile;
     const vorbis_info* info = ov_info(&file, -1);
     FMOD::Result result = FMOD::OK;
-    if (!info || info->channels < 1 || info->channels > 2 || info->rate < 8000 || info->rate > 192000)
+    const ogg_int64_t total = ov_pcm_total(&file, -1);
+    if (!info || info->channels < 1 || info->channels > 2 || info->rate < 8000 || info->rate > 192000 || total < 0 ||
+        static_cast<uint64_t>(total) * info->channels > MaxSamples)
         result = FMOD::ErrBadFile;
     else
     {
         sound.m_channels = info->channels;
         sound.m_rate = static_cast<int>(info->rate);
+        sound.m_stream = stream;
+        if (stream)
+        {
+            sound.m_frames = static_cast<uint32_t>(total);
+            sound.m_file = bytes;
+        }
         int section = 0;
         float** pcm = nullptr;
         long frames = 0;
-        while ((frames = ov_read_float(&file, &pcm, 4096, &section)) != 0)
+        while (!stream && (frames = ov_read_float(&file, &pcm, 4096, &section)) != 0)
         {
             if (frames < 0 || sound.m_samples.size() + static_cast<uint64_t>(frames) * sound.m_channels > MaxSamples)
             {
@@ -74,8 +90,59 @@ FMOD::Result DecodeVorbis(const LayerVector<uint8_t>& bytes, SDecodedSound& soun
                     sound.m_samples.push_back(pcm[c][f]);
             }
         }
+        if (!stream)
+            sound.m_frames = static_cast<uint32_t>(sound.m_samples.size() / sound.m_channels);
     }
     ov_clear(&file);
     return result;
+}
+
+SStreamDecoder* OpenStream(const SDecodedSound& sound)
+{
+    auto* decoder = SoundEventMemory::Make<SStreamDecoder>();
+    if (!decoder)
+        return nullptr;
+    decoder->m_read = SMemoryRead{&sound.m_file};
+    const ov_callbacks callbacks{ReadMemory, SeekMemory, nullptr, TellMemory};
+    if (ov_open_callbacks(&decoder->m_read, &decoder->m_file, nullptr, 0, callbacks) != 0)
+    {
+        SoundEventMemory::Destroy(decoder);
+        return nullptr;
+    }
+    decoder->m_channels = sound.m_channels;
+    return decoder;
+}
+
+void CloseStream(SStreamDecoder* decoder)
+{
+    if (!decoder)
+        return;
+    ov_clear(&decoder->m_file);
+    SoundEventMemory::Destroy(decoder);
+}
+
+long ReadStream(SStreamDecoder* decoder, float* out, long frames)
+{
+    long done = 0;
+    while (done < frames)
+    {
+        int section = 0;
+        float** pcm = nullptr;
+        const long got = ov_read_float(&decoder->m_file, &pcm, static_cast<int>(frames - done), &section);
+        if (got <= 0)
+            break;
+        for (long f = 0; f < got; ++f)
+        {
+            for (int c = 0; c < decoder->m_channels; ++c)
+                out[(done + f) * decoder->m_channels + c] = pcm[c][f];
+        }
+        done += got;
+    }
+    return done;
+}
+
+bool SeekStream(SStreamDecoder* decoder, uint64_t frame)
+{
+    return ov_pcm_seek(&decoder->m_file, static_cast<ogg_int64_t>(frame)) == 0;
 }
 } // namespace SoundEvents

@@ -9,9 +9,11 @@
 // instance handles, made on demand; a fetch takes a handle that is not
 // playing, else the one started longest ago.
 //
-// The mixer reads events, sounds, categories and the listener; every change
-// to them is made under the device lock (CDeviceLock), so the mixing thread
-// sees them whole.
+// The mixer (SoundEventMixer.cpp, over OpenAL Soft's loopback device) reads
+// events, sounds, categories, the listener and the reverb, and gives OpenAL
+// what changed before each block it renders; every change to them is made
+// under the device lock (CDeviceLock), so the mixing thread sees them whole.
+// OpenAL's objects (sources, buffers, the reverb) are the mixer's alone.
 
 #include "platform/soundevent/SoundEventMemory.h"
 #include "platform/soundevent/SoundProjectFile.h"
@@ -42,13 +44,35 @@ public:
     float EffectiveVolume() const;
 };
 
-// One decoded sound: interleaved float frames.
+// One sound of a project: decoded whole into interleaved float frames, or,
+// for a stream, its Ogg Vorbis bytes, decoded block by block as it plays.
 struct SDecodedSound
 {
-    LayerVector<float> m_samples;
+    LayerVector<float> m_samples; // empty for a stream
+    LayerVector<uint8_t> m_file;  // a stream's bytes
+    bool m_stream = false;
     int m_channels = 1;
     int m_rate = 48000;
-    uint32_t Frames() const { return m_channels > 0 ? static_cast<uint32_t>(m_samples.size() / m_channels) : 0; }
+    uint32_t m_frames = 0;
+    unsigned m_buffer = 0;   // the mixer's buffer of the samples; 0 none yet
+    unsigned m_buffer2D = 0; // a mono sound's samples on both front channels
+    uint32_t Frames() const { return m_frames; }
+};
+
+// The mixer's voice of one sound of an event handle: its OpenAL source, the
+// start it plays and, for a stream, its decoder and queued buffers.
+struct SStreamVoice;
+struct SVoice
+{
+    unsigned m_source = 0;
+    uint64_t m_startOrder = 0; // the handle's start the source plays; 0 none
+    bool m_seek = false;       // the cursor was set: the source moves to it
+    bool m_ended = false;
+    bool m_frontPair = false; // played straight onto the front pair (2D)
+    SStreamVoice* m_stream = nullptr;
+    // What was last given to the source, so that only changes are given.
+    float m_applied[24] = {};
+    bool m_appliedValid = false;
 };
 
 class CLayerGroup final : public FMOD::EventGroup
@@ -77,6 +101,7 @@ class CLayerChannel final : public FMOD::Channel
 public:
     CLayerSound m_sound;
     float m_speakerLevels[2][4] = {};
+    bool m_levelsSet = false; // the mix follows the levels once set
 };
 
 class CLayerChannelGroup final : public FMOD::ChannelGroup
@@ -102,7 +127,7 @@ public:
     bool m_paused = false;
     // Fetched without waiting: the group's sounds load at the next update.
     bool m_loading = false;
-    bool m_noReverb = false;
+    float m_reverbSend = 1.0f; // the handle's send to the reverb, 0 none
     float m_volume = 1.0f;
     float m_pitch = 0.0f; // raw
     // The handle's own properties (index 18 is a scale of the authored
@@ -114,6 +139,7 @@ public:
     float m_occlusionDirect = 0.0f;
     float m_occlusionReverb = 0.0f;
     FMOD::Vector m_position;
+    FMOD::Vector m_orientation; // the cone's axis; zero: no direction
     void* m_userData = nullptr;
     uint64_t m_startOrder = 0;
     // Per sound of the event: the read position in source frames.
@@ -121,6 +147,7 @@ public:
     CLayerChannelGroup m_channelGroup;
     LayerVector<CLayerChannel*> m_channels;     // one per sound of the event
     LayerVector<CLayerParameter*> m_parameters; // one per parameter of the event
+    LayerVector<SVoice> m_voices;               // one per sound of the event
 
     ~CLayerEvent();
     const SoundProjectFile::SEvent& Data() const;
@@ -146,6 +173,8 @@ public:
     // Loads the sounds of the group's events (streams too unless samplesOnly).
     FMOD::Result LoadGroupData(int group, bool samplesOnly);
     void FreeGroupData(int group);
+    // Destroys the loaded sound of index and its mixer buffer.
+    void DropSound(size_t index);
     // An instance handle of event index (see the pool rule above).
     CLayerEvent* TakeInstance(int event);
     // The group path of group, from the outermost ("outer/inner").
@@ -172,10 +201,13 @@ public:
     FMOD::Result ReadFile(const char* path, LayerVector<uint8_t>& bytes);
 };
 
+class CLayerMixer;
+
 class CLayerEventSystem final : public FMOD::EventSystem
 {
 public:
     CLayerSystem m_system;
+    CLayerMixer* m_mixer = nullptr; // from init on, unless the output is none
     bool m_initialised = false;
     LayerVector<CLayerProject*> m_projects;
     LayerVector<CLayerCategory*> m_categories;
@@ -208,8 +240,26 @@ private:
     uint32_t m_device;
 };
 
-// Decodes an Ogg Vorbis file into sound.
-FMOD::Result DecodeVorbis(const LayerVector<uint8_t>& bytes, SDecodedSound& sound);
+// Decodes an Ogg Vorbis file into sound: whole, or for a stream only its
+// format and length (the bytes are kept).
+FMOD::Result DecodeVorbis(const LayerVector<uint8_t>& bytes, SDecodedSound& sound, bool stream);
+
+// A stream's decoder over the sound's bytes (which outlive it).
+struct SStreamDecoder;
+SStreamDecoder* OpenStream(const SDecodedSound& sound);
+void CloseStream(SStreamDecoder* decoder);
+// Up to frames interleaved frames into out; fewer at the end, 0 past it.
+long ReadStream(SStreamDecoder* decoder, float* out, long frames);
+bool SeekStream(SStreamDecoder* decoder, uint64_t frame);
+
+// The mixer over OpenAL Soft: a loopback device of the channel count, with
+// the reverb in one effect slot; null when OpenAL cannot make one.
+CLayerMixer* OpenMixer(int channels);
+void CloseMixer(CLayerMixer* mixer);
+// Stops and frees the voices of event (under the device lock).
+void ReleaseVoices(CLayerEventSystem& system, CLayerEvent& event);
+// Frees the mixer's buffer of sound.
+void ReleaseBuffer(CLayerEventSystem& system, SDecodedSound& sound);
 
 inline CLayerEventSystem* Cast(FMOD::EventSystem* system) { return static_cast<CLayerEventSystem*>(system); }
 inline CLayerProject* Cast(FMOD::EventProject* project) { return static_cast<CLayerProject*>(project); }

@@ -6,6 +6,7 @@
 #include "core/log/Log.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -31,6 +32,8 @@ const SoundProjectFile::SEvent& CLayerEvent::Data() const { return m_project->m_
 
 CLayerEvent::~CLayerEvent()
 {
+    if (m_project && m_project->m_system)
+        ReleaseVoices(*m_project->m_system, *this);
     for (CLayerChannel* channel : m_channels)
         SoundEventMemory::Destroy(channel);
     for (CLayerParameter* parameter : m_parameters)
@@ -41,7 +44,7 @@ void CLayerEvent::ResetProperties()
 {
     m_paused = false;
     m_loading = false;
-    m_noReverb = false;
+    m_reverbSend = 1.0f;
     m_volume = 1.0f;
     m_pitch = Data().m_pitch;
     m_maxDistanceScale = 1.0f;
@@ -50,8 +53,11 @@ void CLayerEvent::ResetProperties()
     m_coneOutsideVolume = 1.0f;
     m_occlusionDirect = 0.0f;
     m_occlusionReverb = 0.0f;
+    m_orientation = FMOD::Vector{};
     for (CLayerParameter* parameter : m_parameters)
         parameter->m_value = 0.0f;
+    for (CLayerChannel* channel : m_channels)
+        channel->m_levelsSet = false;
 }
 
 // A new handle of event with its channels and parameters; null without memory.
@@ -76,6 +82,7 @@ CLayerEvent* MakeInstance(CLayerProject* project, int event)
         channel->m_sound.m_index = static_cast<int>(i);
         instance->m_channels.push_back(channel);
     }
+    instance->m_voices.resize(data.m_sounds.size());
     for (size_t i = 0; i < data.m_parameters.size(); ++i)
     {
         auto* parameter = SoundEventMemory::Make<CLayerParameter>();
@@ -100,8 +107,17 @@ CLayerProject::~CLayerProject()
         for (CLayerEvent* event : pool)
             SoundEventMemory::Destroy(event);
     }
-    for (SDecodedSound* sound : m_sounds)
-        SoundEventMemory::Destroy(sound);
+    for (size_t i = 0; i < m_sounds.size(); ++i)
+        DropSound(i);
+}
+
+void CLayerProject::DropSound(size_t index)
+{
+    if (!m_sounds[index])
+        return;
+    ReleaseBuffer(*m_system, *m_sounds[index]);
+    SoundEventMemory::Destroy(m_sounds[index]);
+    m_sounds[index] = nullptr;
 }
 
 LayerString CLayerProject::GroupPath(int group) const
@@ -138,7 +154,7 @@ Result CLayerProject::LoadGroupData(int group, bool samplesOnly)
             Result result = m_system->m_system.ReadFile(path.c_str(), bytes);
             auto* decoded = result == FMOD::OK ? SoundEventMemory::Make<SDecodedSound>() : nullptr;
             if (decoded)
-                result = DecodeVorbis(bytes, *decoded);
+                result = DecodeVorbis(bytes, *decoded, sound.m_stream);
             if (result != FMOD::OK)
             {
                 GLogSystem.PrintF(nullptr, LOG_WARNING, "Sound %s cannot be read (%d)\n", path.c_str(), result);
@@ -160,12 +176,12 @@ void CLayerProject::FreeGroupData(int group)
         if (event.m_group != static_cast<uint32_t>(group))
             continue;
         for (CLayerEvent* instance : m_instances[i])
-            instance->m_playing = false;
-        for (const SoundProjectFile::SEventSound& used : event.m_sounds)
         {
-            SoundEventMemory::Destroy(m_sounds[used.m_sound]);
-            m_sounds[used.m_sound] = nullptr;
+            instance->m_playing = false;
+            ReleaseVoices(*m_system, *instance);
         }
+        for (const SoundProjectFile::SEventSound& used : event.m_sounds)
+            DropSound(used.m_sound);
     }
     m_groups[group]->m_loaded = false;
 }
@@ -202,6 +218,7 @@ CLayerEvent* CLayerProject::TakeInstance(int event)
         }
         taken->m_playing = false;
     }
+    ReleaseVoices(*m_system, *taken);
     taken->ResetProperties();
     taken->m_id = ++m_system->m_lastId;
     if (taken->m_id == 0)
@@ -574,12 +591,14 @@ Result Event::getVolume(float* volume)
     return OK;
 }
 
-Result Event::set3DAttributes(const Vector* position, const Vector*, const Vector*)
+Result Event::set3DAttributes(const Vector* position, const Vector*, const Vector* orientation)
 {
     CLayerEvent* event = Cast(this);
     CDeviceLock lock(event->m_project->m_system);
     if (position)
         event->m_position = *position;
+    if (orientation)
+        event->m_orientation = *orientation;
     return OK;
 }
 
@@ -763,7 +782,10 @@ Result Event::setReverbProperties(const ReverbProperties* properties)
     if (!properties || event->m_infoOnly)
         return ErrInvalidParam;
     Record("Event::setReverbProperties", properties->Room);
-    event->m_noReverb = properties->Room <= -10000;
+    // The room level in millibels is the send's level; full at 0 and above.
+    CDeviceLock lock(event->m_project->m_system);
+    event->m_reverbSend =
+        properties->Room <= -10000 ? 0.0f : std::min(1.0f, std::pow(10.0f, properties->Room / 2000.0f));
     return OK;
 }
 

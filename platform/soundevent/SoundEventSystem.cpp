@@ -142,8 +142,11 @@ CLayerEventSystem::~CLayerEventSystem()
     CloseDevice();
     for (CLayerProject* project : m_projects)
         SoundEventMemory::Destroy(project);
+    m_projects.clear();
     for (CLayerCategory* category : m_categories)
         SoundEventMemory::Destroy(category);
+    CloseMixer(m_mixer);
+    m_mixer = nullptr;
     if (m_system.m_audioStarted)
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
@@ -475,11 +478,21 @@ Result EventSystem::init(int maxChannels, unsigned flags, void*, unsigned eventF
         if (GFacts->firstInitResult != OK)
             return GFacts->firstInitResult;
     }
+    if (system->m_system.m_output != OutputNoSound)
+    {
+        system->m_mixer = OpenMixer(SoundEventsOutputChannels(system));
+        if (!system->m_mixer)
+            return ErrOutputCreateBuffer;
+    }
     if (!GFacts && system->m_system.m_output != OutputNoSound)
     {
         const Result opened = OpenDevice(*system);
         if (opened != OK)
+        {
+            CloseMixer(system->m_mixer);
+            system->m_mixer = nullptr;
             return opened;
+        }
     }
     system->m_initialised = true;
     return OK;
@@ -807,7 +820,10 @@ Result EventSystem::getInfo(EventSystemInfo* info)
             {
                 const SDecodedSound* decoded = project->m_sounds[sound];
                 if (decoded && project->m_data.m_sounds[sound].m_waveBank == bank)
+                {
                     out.samplememory += static_cast<unsigned>(decoded->m_samples.size() * sizeof(float));
+                    out.streammemory += static_cast<unsigned>(decoded->m_file.size());
+                }
             }
         }
     }

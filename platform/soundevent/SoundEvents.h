@@ -1,7 +1,7 @@
 #pragma once
 // The sound event system: event projects with groups, events, categories and
-// reverb presets, played through one SDL audio device and mixed in its
-// callback. Only this library opens SDL's audio device for events and
+// reverb presets, mixed by OpenAL Soft's loopback device in the callback of
+// one SDL audio device. Only this library opens SDL's audio device for events and
 // decodes Ogg Vorbis sounds; the engine reaches it through these names alone.
 //
 // Results: every operation returns a Result, OK (0) on success. The numbers
@@ -238,7 +238,7 @@ protected:
     ~Sound() = default;
 };
 
-// The playing of one sound of an event handle. Speaker levels are stored.
+// The playing of one sound of an event handle.
 class Channel
 {
 public:
@@ -246,7 +246,8 @@ public:
     Result getPosition(unsigned* position, int unit);
     Result setPosition(unsigned position, int unit);
     Result getCurrentSound(Sound** sound);
-    // levels for each input channel of the sound on one output speaker.
+    // levels for each input channel of the sound on one output speaker (0
+    // left, 1 right); a 2D sound is heard by them from then on.
     Result setSpeakerLevels(int speaker, float* levels, int count);
 
 protected:
@@ -282,7 +283,8 @@ public:
     Result setVolume(float volume);
     Result getVolume(float* volume);
     Result set3DAttributes(const Vector* position, const Vector* velocity, const Vector* orientation = nullptr);
-    // 0 (none) to 1 (full) each; the direct part lowers the handle's gain.
+    // 0 (none) to 1 (full) each: the direct part filters the direct path,
+    // the reverb part the send to the reverb.
     Result set3DOcclusion(float direct, float reverb);
     Result get3DOcclusion(float* direct, float* reverb);
     Result getParentGroup(EventGroup** group);
@@ -299,7 +301,8 @@ public:
     Result getProperty(const char* name, void* value, bool thisInstance);
     Result getParameter(const char* name, EventParameter** parameter);
     Result getChannelGroup(ChannelGroup** group);
-    // Stored; a room of -10000 or below sends the handle to no reverb.
+    // The room level (millibels) is the handle's send to the reverb; -10000
+    // or below sends it to none.
     Result setReverbProperties(const ReverbProperties* properties);
     // The handle's 32-bit id: never 0 and never reused; the information
     // handle's is 0.
@@ -400,7 +403,8 @@ public:
     Result getNumCategories(int* count);
     Result getReverbPreset(const char* name, ReverbProperties* properties, int* index);
     Result getReverbPresetByIndex(int index, ReverbProperties* properties, char** name);
-    // The listener's reverb record: stored as given and read back unchanged.
+    // The listener's reverb record: read back unchanged; the mix's reverb
+    // follows it field by field.
     Result setReverbProperties(const ReverbProperties* properties);
     Result getReverbProperties(ReverbProperties* properties);
     // The handle of a 32-bit id; ErrNotFound for 0, a released project's or
@@ -429,6 +433,17 @@ FMOD::Result FMOD_EventSystem_Create(FMOD::EventSystem** system);
 void SoundEventsMix(FMOD::EventSystem* system, float* out, int frames);
 // The output channel count SoundEventsMix writes for system.
 int SoundEventsOutputChannels(FMOD::EventSystem* system);
+
+// A sound fed from outside the events (the videos'): once installed, every
+// mixer asks feed for 16-bit interleaved samples (length bytes) of rate Hz
+// and channels channels (1 or 2) as it plays them, and mixes them onto the
+// front pair as they come (no volume of its own). The feed runs on the
+// mixing thread under the feed lock, which the feed's writers take too.
+// Null removes it.
+using SoundEventsFeed = void (*)(uint8_t* stream, int length);
+void SoundEventsSetFeed(SoundEventsFeed feed, int rate, int channels);
+void SoundEventsLockFeed();
+void SoundEventsUnlockFeed();
 
 // --- What tests pin ---
 namespace SoundEventsTesting

@@ -13,7 +13,7 @@
 // ones before it.
 //
 // No lock: the hooks run on the thread that runs the VM. Only the containers'
-// reference counts are shared (under the process-wide reference-count mutex).
+// reference counts are shared (atomic counts).
 
 #include "core/base/DynArray.h"
 #include "core/base/Ptr.h"

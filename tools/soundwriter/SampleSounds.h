@@ -1,12 +1,12 @@
 #pragma once
 // The sample data's event projects: "global" (the categories the engine
 // names, the group "category_ducking" with its category rules and the
-// paused-game and movie ducking events), "gui" (the console's sounds
-// "gui/gui/console-in" and "gui/gui/console-out" and the briefings' chimes
-// "gui/gui/hint_fade_in_2D", "..._out_2D", "gui/gui/message_fade_in_2D" and
-// "..._out_2D", and the level results' clicks "gui/gui/item-stats" and
-// "gui/gui/select"), "music" (the credits music "music/menu/credits") and "VO"
-// (the voice-over "VO/strings/sample_floating" of a localised text).
+// paused-game and movie ducking events, the sample level's sounds in
+// "sample" and the player's jump and landing in "player"), "gui" (the
+// console's sounds, the briefings' chimes, the level results' clicks and the
+// menu skin's sounds), "music" (the credits music "music/menu/credits" and
+// the menus' theme "music/menu/theme") and "VO" (the voice-overs of
+// localised texts and of the mission log).
 
 #include <string>
 

@@ -18,7 +18,7 @@
 //     texwrite pad <path> <width>x<height> <colour RRGGBBAA>
 //
 // pad writes the gamepad picture of the gamepad layout page (each side
-// 16-256): the pad's outline and controls in the colour, with lines to the
+// 16-512): the pad's outline and controls in the colour, with lines to the
 // points where the page writes the controls' actions.
 //
 // decal writes a decal's diffuse texture <path>_d.dds, the colour over a disc
@@ -364,7 +364,11 @@ int WritePadLayout(int argc, char** argv)
 {
     unsigned width = 0, height = 0;
     TextureWriter::SColour colour;
-    if (argc != 5 || !ParseExtent(argv[3], width, height) || width < 16 || height < 16 || !ParseColour(argv[4], colour))
+    // Up to 512 wide: the page shows the picture at its own size, and its
+    // labels need the height of a 512 x 256 picture to stand apart.
+    constexpr long LargestPadSide = 512;
+    if (argc != 5 || !ParseExtent(argv[3], width, height, LargestPadSide) || width < 16 || height < 16 ||
+        !ParseColour(argv[4], colour))
     {
         std::fprintf(stderr, "%s", Usage);
         return 2;

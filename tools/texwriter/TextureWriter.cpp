@@ -535,6 +535,9 @@ bool PatternTexels(const std::string& name, unsigned width, unsigned height, std
         texels = CrosshairTexels(width, height, {{0.2f, 0.65f, 0.5f, 0.35f}, {0.5f, 0.35f, 0.8f, 0.65f}}, 0.0f, 0.1f);
     else if (name == "arrow_down")
         texels = CrosshairTexels(width, height, {{0.2f, 0.35f, 0.5f, 0.65f}, {0.5f, 0.65f, 0.8f, 0.35f}}, 0.0f, 0.1f);
+    // The check box's mark: a tick, the box showing around it.
+    else if (name == "check_mark")
+        texels = CrosshairTexels(width, height, {{0.2f, 0.5f, 0.42f, 0.74f}, {0.42f, 0.74f, 0.8f, 0.26f}}, 0.0f, 0.12f);
     else if (name == "badge_ring")
         texels = CrosshairTexels(width, height, {}, 0.38f, 0.06f);
     else if (name == "badge_star")

@@ -68,16 +68,9 @@ CVuriviruObjectPtr BuildLoadingMenu()
     prompt->text = UniString(L"Press any key to start");
     prompt->text_font = String("vx_24");
     prompt->base_size = Vec2(0.6f, 0.05f);
-    SetCurve(*prompt, prompt->position, {{0.5f, 0.8f}});
+    // Alone in the middle of the screen, a node's place without a position
+    // curve (the jump hint is among the loading screen's hints).
     SetCurve(*prompt, prompt->alpha, {{0.0f, 1.0f}, {0.5f, 0.25f}, {1.0f, 1.0f}});
-
-    // A hint that names the key bound to jumping.
-    CVuriviruObjectPtr hint = AddNode(*root, "hint_start");
-    hint->timeline_length = -1.0f;
-    hint->text = UniString(L"LOC:UI_hint_start");
-    hint->text_font = String("vx_20");
-    hint->base_size = Vec2(0.6f, 0.04f);
-    SetCurve(*hint, hint->position, {{0.5f, 0.87f}});
 
     // The last child is drawn first: the background under the items above.
     CVuriviruObjectPtr background = AddNode(*root, "background");
@@ -88,6 +81,10 @@ CVuriviruObjectPtr BuildLoadingMenu()
 
 CVuriviruObjectPtr BuildSampleHud()
 {
+    // The HUD of play: the player's health as a bar in the bottom left
+    // whose width the game's scripts set from the player, the ammunition
+    // held as a number on the right, and the crosshair at the screen's
+    // centre.
     CVuriviruObjectPtr root = NewRoot("sample_hud");
 
     CVuriviruObjectPtr health = AddNode(*root, "health");
@@ -95,47 +92,27 @@ CVuriviruObjectPtr BuildSampleHud()
     health->timeline_length = -1.0f;
     health->base_size = Vec2(0.25f, 0.025f);
     health->anchor_horizontal = GVuriviruAlignLeft;
-    SetCurve(*health, health->position, {{0.05f, 0.92f}});
+    SetCurve(*health, health->position, {{0.05f, 0.08f}});
 
     CVuriviruObjectPtr ammo = AddNode(*root, "ammo");
     ammo->timeline_length = -1.0f;
-    ammo->text = UniString(L"30 / 90");
+    ammo->text = UniString(L"0");
     ammo->text_font = String("vx_20");
     ammo->text_align = 2;
     ammo->anchor_horizontal = GVuriviruAlignRight;
-    SetCurve(*ammo, ammo->position, {{0.95f, 0.92f}});
+    ammo->base_size_type = 1;
+    // Above the corner where the saving icon shows.
+    SetCurve(*ammo, ammo->position, {{0.95f, 0.18f}});
 
+    // The cross of the crosshair shapes, 24 pixels square whatever the
+    // screen, breathing a little.
     CVuriviruObjectPtr crosshair = AddNode(*root, "crosshair");
-    crosshair->sprite = String("hud_crosshair");
+    crosshair->sprite = String("hud_a_crosshair_01");
     crosshair->timeline_length = -1.0f;
-    crosshair->base_size = Vec2(0.01f, 0.01f);
+    crosshair->base_size = Vec2(24.0f, 24.0f);
     crosshair->base_size_type = 2;
+    SetCurve(*crosshair, crosshair->position, {{0.5f, 0.5f}});
     SetCurve(*crosshair, crosshair->scale, {{0.0f, 1.0f}, {0.5f, 1.2f}, {1.0f, 1.0f}});
-
-    // The title in the interface family at the size that makes it 5% of
-    // the screen high, its shadow showing the same laid-out text.
-    CVuriviruObjectPtr title = AddNode(*root, "title");
-    title->timeline_length = -1.0f;
-    title->text = UniString(L"LOC:sample_title");
-    title->text_font = String("vx_");
-    title->text_font_auto_scale = 0.05f;
-    title->text_font_auto_scale_min = 16;
-    title->text_font_auto_scale_max = 40;
-    title->base_size_type = 1;
-    SetCurve(*title, title->position, {{0.5f, 0.08f}});
-    CVuriviruObjectPtr shadow = AddNode(*title, "title_shadow");
-    shadow->timeline_length = -1.0f;
-    shadow->text_from_parent = true;
-    shadow->text_font = String("vx_");
-
-    // A paragraph broken into lines a quarter of the screen wide.
-    CVuriviruObjectPtr paragraph = AddNode(*root, "paragraph");
-    paragraph->timeline_length = -1.0f;
-    paragraph->text = UniString(L"LOC:hud_press");
-    paragraph->text_font = String("vx_20");
-    paragraph->text_auto_split = true;
-    paragraph->base_size = Vec2(0.25f, 0.1f);
-    SetCurve(*paragraph, paragraph->position, {{0.5f, 0.2f}});
     return root;
 }
 
@@ -159,7 +136,7 @@ CVuriviruObjectPtr BuildSavingIcon()
     return root;
 }
 
-CVuriviruObjectPtr BuildMenuWindow(const char* name, const Vec2& size, const Vec2& centre)
+CVuriviruObjectPtr BuildMenuWindow(const char* name, const Vec2& size, const Vec2& centre, const char* backdrop)
 {
     CVuriviruObjectPtr root = NewRoot(name);
     root->atlas = String();
@@ -175,6 +152,17 @@ CVuriviruObjectPtr BuildMenuWindow(const char* name, const Vec2& size, const Vec
     window->timeline_keep_final_visible = 1;
     window->base_size = size;
     SetCurve(*window, window->position, {centre});
+    if (backdrop)
+    {
+        // The last child is drawn first: under the window it backs.
+        root->atlas = UiAtlas;
+        CVuriviruObjectPtr back = AddNode(*root, "backdrop");
+        back->sprite = String(backdrop);
+        back->timeline_length = MenuWindowFade;
+        back->timeline_keep_final_visible = 1;
+        back->base_size = size;
+        SetCurve(*back, back->position, {centre});
+    }
     return root;
 }
 
@@ -220,7 +208,8 @@ bool WriteSampleVuriviru(const String& folder)
     GFileSystem.CreateDirectory(windows);
     const bool hub = SaveTree(BuildMenuWindow("window_1x1", Vec2(0.3f, 0.52f)), windows + "window_1x1.aix");
     const bool page = SaveTree(BuildMenuWindow("window_3x2", Vec2(0.72f, 0.62f)), windows + "window_3x2.aix");
-    const bool dialog = SaveTree(BuildMenuWindow("window_3x1", Vec2(0.6f, 0.3f)), windows + "window_3x1.aix");
+    // A question covers the page it is asked over: its window has a backdrop.
+    const bool dialog = SaveTree(BuildMenuWindow("window_3x1", Vec2(0.6f, 0.3f), Vec2(0.5f, 0.5f), "ui_dialog_bg"), windows + "window_3x1.aix");
     // The artbook's pictures fill the screen: its window only holds the
     // buttons, in the bottom right corner.
     const bool artbook = SaveTree(BuildMenuWindow("window_3x2_artbook", Vec2(0.42f, 0.12f), Vec2(0.76f, 0.1f)),

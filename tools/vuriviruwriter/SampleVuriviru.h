@@ -15,8 +15,10 @@ CVuriviruObjectPtr BuildSavingIcon();
 
 // A menu window's animation: one element "window" of the given size at the
 // given centre (fractions of the screen; centred by default), whose
-// rectangle the window takes.
-CVuriviruObjectPtr BuildMenuWindow(const char* name, const Vec2& size, const Vec2& centre = Vec2(0.5f, 0.5f));
+// rectangle the window takes; with a backdrop (an atlas tile's name), that
+// tile fills the window's rectangle under it.
+CVuriviruObjectPtr BuildMenuWindow(const char* name, const Vec2& size, const Vec2& centre = Vec2(0.5f, 0.5f),
+                                   const char* backdrop = nullptr);
 
 // A box for a floating message: its "text" item of the given size at the
 // position (fractions of the screen) over a dark back, and the hidden

@@ -1,7 +1,8 @@
 // The sample intro's pictures (320 x 180, 45 frames at 30 a second, the
 // size and length of the sample data's intro, without its sound so both
 // sides decode the same streams) decoded by the decoding thread with its
-// conversion to IYUV, all pictures taken off its queue (subject), against a
+// conversion to IYUV, all pictures taken off its queue by a consumer that
+// waits for the thread's next read when the queue is empty (subject), against a
 // plain libtheora loop on the benchmark's thread over the same bytes, which
 // reads the picture region of each decoded frame in place (peer). Both
 // first give the same pictures (count and a sum over every luma byte of the
@@ -16,7 +17,9 @@
 #include <ogg/ogg.h>
 #include <theora/theoradec.h>
 
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
 #include <sched.h>
 #include <string>
 #include <vector>
@@ -44,17 +47,93 @@ const std::vector<uint8_t>& SampleIntro()
     return bytes;
 }
 
+// The memory I/O with a condition the consumer waits on: the decoding
+// thread queues the pictures of what it has read before it reads again, and
+// closes the I/O when it ends, so a picture queued after the consumer's look
+// is always followed by a read or the close.
+class CSignallingIo
+{
+public:
+    explicit CSignallingIo(const std::vector<uint8_t>& bytes)
+        : m_inner(bytes)
+    {
+        m_io.read = Read;
+        m_io.close = Close;
+        m_io.userdata = this;
+    }
+
+    THEORAPLAY_Io* Io() { return &m_io; }
+
+    // The count of reads and closes so far.
+    uint64_t Events()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_events;
+    }
+
+    // Returns once there has been a read or a close after the given count;
+    // at once after the close (only the thread's last steps remain).
+    void WaitPast(uint64_t seen)
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_changed.wait(lock, [&] { return m_closed || m_events != seen; });
+    }
+
+    bool Closed()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_closed;
+    }
+
+private:
+    static long Read(THEORAPLAY_Io* io, void* buffer, long length)
+    {
+        auto* self = static_cast<CSignallingIo*>(io->userdata);
+        const long count = SMemoryIo::Read(self->m_inner.Io(), buffer, length);
+        self->Signal(false);
+        return count;
+    }
+    static void Close(THEORAPLAY_Io* io)
+    {
+        auto* self = static_cast<CSignallingIo*>(io->userdata);
+        SMemoryIo::Close(self->m_inner.Io());
+        self->Signal(true);
+    }
+    void Signal(bool closed)
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            ++m_events;
+            m_closed = m_closed || closed;
+        }
+        m_changed.notify_one();
+    }
+
+    SMemoryIo m_inner;
+    THEORAPLAY_Io m_io;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    uint64_t m_events = 0; // guarded by m_mutex
+    bool m_closed = false; // guarded by m_mutex
+};
+
 SPictureSum DecodeWithThread(const std::vector<uint8_t>& bytes)
 {
     SPictureSum sum;
-    SMemoryIo io(bytes);
+    CSignallingIo io(bytes);
     THEORAPLAY_Context* decoder = THEORAPLAY_startDecode(io.Io(), 30, THEORAPLAY_VIDFMT_IYUV);
     while (THEORAPLAY_isDecoding(decoder))
     {
+        const uint64_t seen = io.Events();
         const THEORAPLAY_VideoFrame* picture = THEORAPLAY_getVideo(decoder);
         if (!picture)
         {
-            sched_yield();
+            // Between the close and the thread's end nothing more is
+            // signalled: that short step is yielded through.
+            if (io.Closed())
+                sched_yield();
+            else
+                io.WaitPast(seen);
             continue;
         }
         ++sum.m_pictures;

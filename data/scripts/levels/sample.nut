@@ -8,8 +8,9 @@
 // in its initial state, sets the sun, places the lights, crates and the
 // humanoid, the systems, fills the pool and places the player, whom the
 // input client then controls; Unload() takes all of it out again, and Load()
-// unloads first, so a reload stands as the first load did. The camera stays
-// where the game puts it at start-up (Camera) until a behaviour drives one.
+// unloads first, so a reload stands as the first load did. In play the
+// world's camera rides at the player's eyes (main/world.nut's CPlayerView);
+// the level's Camera is where the game puts it at start-up, behind the menus.
 
 // The sea's buoy: the first crest that passes it wakes it, once.
 ::CSampleBuoy <- class
@@ -70,7 +71,8 @@
     Navigation = "data\\levels\\sample\\sample"
 
     // From the south wall, over the crates towards the steps: the camera the
-    // game starts with.
+    // game starts with, until a player is placed (and a script that holds
+    // the player's view at it, as the effects script does).
     Camera = { Position = [0, -9, 5], Target = [0, 0, 0.5], Fov = 60, Near = 0.1, Far = 100 }
     // High in the north, behind the crates: their shadows fall towards the camera.
     Sun = { Pitch = 50, Yaw = 160, Intensity = 1, Colour = [1, 0.95, 0.85] }
@@ -191,7 +193,8 @@
     // the north wall keeps its own rain and splashes.
     Rain = { Box = [-10, 10, -10, 10, -1, 6], Pitch = 5, Yaw = 5, Height = 20,
              // A streak's quad is Size long along its fall and Size x Aspect across.
-             Streaks = { Max = 1500, Rate = 1200, Radii = [0.5, 9], Speed = 12, Size = 0.5, Aspect = 0.08,
+             // An emitter draws at most 1024 particles: a second's streaks stay below.
+             Streaks = { Max = 1000, Rate = 960, Radii = [0.5, 9], Speed = 12, Size = 0.5, Aspect = 0.08,
                          Colour = 0xA0FFFFFF, Texture = "textures/fx/rain" },
              Splashes = { Max = 120, Rate = 120, Radii = [0.5, 7], Life = [0.2, 0.3], Size = 0.12, Aspect = 1,
                           Colour = 0x80FFFFFF, Texture = "textures/fx/rain_splash" } }
@@ -213,8 +216,9 @@
     m_flameJet = []
 
     // On the floor west of the low ceiling, in line with the ramp, facing
-    // east (up the ramp): Yaw turns left from north.
-    Player = { Id = 1, Position = [-9, -6, 0], Yaw = -90 }
+    // east (up the ramp): Yaw turns left from north. Jump is the speed a
+    // jump leaves the floor with, metres a second: about a metre high.
+    Player = { Id = 1, Position = [-9, -6, 0], Yaw = -90, Jump = 4.5 }
     // Whether Load gave the player its script object (Unload takes it).
     m_playerObject = false
     // An audio volume over the floor east of the ramp, where the player's
@@ -223,21 +227,44 @@
     AudioVolume = { Points = [[6.5, -8], [10, -8], [10, -4], [6.5, -4]], Height = 3,
                     Sound = "global/sample/ambience", Reverb = "sample_hall", Room = 0 }
     m_audioVolume = null
+    // The level's effects heard from their places: the fountain's sparks,
+    // the flame jet, the lightning's thunder, the rain over the open floor
+    // and in the rain box, and the sea off the north wall.
+    Sounds = [
+        { Sound = "global/sample/sparks", Position = [0.5, 7.5, 0.5] },
+        { Sound = "global/sample/flamejet", Position = [-5.5, 8, 1.2] },
+        { Sound = "global/sample/thunder", Position = [-6, 6.5, 1] },
+        { Sound = "global/sample/rain", Position = [0, 0, 1] },
+        { Sound = "global/sample/rainbox", Position = [5, 8.5, 1.5] },
+        { Sound = "global/sample/sea", Position = [0, 16, 0] }
+    ]
+    // The sound instances of Sounds; Unload deletes them.
+    m_sounds = []
     // Set while a new sound engine replaces the old one (a speaker change):
     // the volume went with the old engine and comes back on the new one.
     m_audioVolumePurged = false
-    // A hazard in the south-west corner, off the player's way east: a
-    // trigger zone over the floor that kills the player walking into it
-    // (unless immortal); the death menu then asks how to go on. Corners
-    // (x, y) on the floor, 2 m high.
-    Hazard = { Points = [[-9.6, -9.6], [-8.4, -9.6], [-8.4, -8.6], [-9.6, -8.6]], Height = 2 }
+    // A hazard in the south-east corner, beside the end of the player's way
+    // east and far from its start: a trigger zone over the floor that kills
+    // the player walking into it (unless immortal); the death menu then asks
+    // how to go on. Corners (x, y) on the floor, 2 m high; amber sparks mark
+    // it (Markers).
+    Hazard = { Points = [[8.4, -9.6], [9.6, -9.6], [9.6, -8.6], [8.4, -8.6]], Height = 2 }
     m_hazard = null
     // The exit in the north-west corner, off the player's way east: a
     // trigger zone that completes the level when the player walks into it,
     // asking for the level's initial save once the results are on screen.
-    // Corners (x, y) on the floor, 2 m high.
+    // Corners (x, y) on the floor, 2 m high; green sparks mark it.
     Exit = { Points = [[-9.6, 8.6], [-8.4, 8.6], [-8.4, 9.6], [-9.6, 9.6]], Height = 2, Checkpoint = "exit" }
     m_exit = null
+    // What marks the zones, seen from afar: a column of sparks of its colour
+    // rising over each zone (no light: a light so near the floor would
+    // flood the view of a player standing in the zone).
+    Markers = [
+        { Zone = "Hazard", Sparks = 0xFFFFA030 },
+        { Zone = "Exit", Sparks = 0xFF30FF50 }
+    ]
+    // The markers' emitters; Unload deletes them.
+    m_markers = []
 
     function Load()
     {
@@ -259,8 +286,10 @@
         PlaceRain();
         PlaceFlameJet();
         PlaceAudioVolume();
+        PlaceSounds();
         PlaceHazard();
         PlaceExit();
+        PlaceMarkers();
         local player = ::CAgent.Create(Player.Id, 3); // the player creature
         ::CAgent.Add2World(player, Player.Position[0], Player.Position[1], Player.Position[2]);
         local half = Player.Yaw * PI / 360.0;
@@ -268,6 +297,7 @@
             { X = Player.Position[0], Y = Player.Position[1], Z = Player.Position[2] },
             { W = cos(half), X = 0.0, Y = 0.0, Z = sin(half) });
         ::CAgent.MakePlayerControlable(player, true);
+        player.GetCreatureBehavior().SetJumpStrength(Player.Jump);
         ::q_World.qm_User.SetPlayer(Player.Id);
         ::q_World.m_agents[Player.Id] <- ::CSamplePlayer(Player.Id);
         m_playerObject = true;
@@ -283,14 +313,21 @@
     {
         ::CAgent.Delete(::CAgent.GetById(Player.Id));
         if (m_playerObject)
+        {
             delete ::q_World.m_agents[Player.Id];
+            ::q_World.qm_User.SetPlayer(null);
+        }
         m_playerObject = false;
         RemoveHazard();
         RemoveExit();
+        foreach (entity in m_markers)
+            ::CEntity.Delete(entity);
+        m_markers = [];
         if (m_audioVolume != null)
             ::CAudioVolume.Destroy(m_audioVolume);
         m_audioVolume = null;
         m_audioVolumePurged = false;
+        RemoveSounds();
         foreach (entity in m_scene)
             ::CEntity.Delete(entity);
         m_scene = [];
@@ -607,6 +644,7 @@
     // the old engine still runs (a new engine knows neither).
     function PurgeCache()
     {
+        RemoveSounds();
         if (m_audioVolume == null)
             return;
         ::CAudioVolume.Destroy(m_audioVolume);
@@ -618,6 +656,8 @@
     // On the new sound engine: the volume purged from the old one again.
     function SoundInit()
     {
+        if (m_sounds.len() == 0)
+            PlaceSounds();
         if (!m_audioVolumePurged)
             return;
         m_audioVolumePurged = false;
@@ -641,6 +681,67 @@
         m_audioVolume.SetReverb(v.Reverb, v.Room, false);
         m_audioVolume.AddSound(sound);
         print("level audio volume: " + v.Points.len() + " corners, " + v.Sound + ", reverb " + v.Reverb + "\n");
+    }
+
+    // The middle of a zone definition's corners on the floor.
+    function ZoneMiddle(zone)
+    {
+        local x = 0.0, y = 0.0;
+        foreach (point in zone.Points)
+        {
+            x += point[0];
+            y += point[1];
+        }
+        return [x / zone.Points.len(), y / zone.Points.len()];
+    }
+
+    // The markers of Markers, kept in m_markers.
+    function PlaceMarkers()
+    {
+        foreach (marker in Markers)
+        {
+            local at = ZoneMiddle(this[marker.Zone]);
+            local sparks = ::CEntityParticleEmitter.CreateEmptyEmitter(0);
+            sparks.SetParticlesMax(48);
+            sparks.SetEmitterTime(1.0);
+            sparks.SetEmitterLooped(true);
+            sparks.SetSpawnMultiplierInternal(24);
+            sparks.SetSpawnBoxSize(-0.5, -0.4, 0.0, 0.5, 0.4, 0.1);
+            sparks.SetVelocityLocalMin(0, 0, 1);
+            sparks.SetVelocityLocalMax(0, 0, 1);
+            sparks.SetSpeedMultiplier(1.2);
+            sparks.SetLifeTime(1.2, 1.8);
+            sparks.SetSizeMultiplier(0.18);
+            sparks.SetColorBase(marker.Sparks);
+            sparks.SetBlendMode(1);
+            sparks.SetTextureDiffuse("textures/fx/spark");
+            sparks.Create();
+            sparks.SetPosition(at[0], at[1], 0.0);
+            m_markers.append(sparks);
+        }
+        print("level markers: " + Markers.len() + " zone(s) marked\n");
+    }
+
+    // The looping sounds of Sounds, each started at its place.
+    function PlaceSounds()
+    {
+        foreach (placed in Sounds)
+        {
+            local p = placed.Position;
+            local sound = ::CSoundInstance.Init(placed.Sound, p[0], p[1], p[2]);
+            if (::CSoundInstance.IsNull(sound))
+                continue;
+            ::CSoundInstance.PlayAtPos(sound, 0.0, false);
+            m_sounds.append(sound);
+        }
+        print("level sounds: " + m_sounds.len() + " placed\n");
+    }
+
+    function RemoveSounds()
+    {
+        foreach (sound in m_sounds)
+            ::CSoundInstance.Delete(sound);
+        m_sounds = [];
     }
 
     // The hazard's zone, whose entering by the player is its death.
@@ -696,6 +797,7 @@
                 return;
             exit.done = true;
             print("level: the player reached the exit\n");
+            ::q_World.qm_User.ReachedExit();
             ::QSaveGameSystem.InitialSaveGameAndProfileRequestDelayed(::q_World.m_levelName, checkpoint, false);
             ::QMenu.LevelCompleted(playerId);
         });

@@ -29,6 +29,7 @@ function NameLoadingLevel(name)
     // on the main thread.
     if (!::q_Common.m_voiceOversLoaded)
         ::q_Common.m_voiceOversLoaded = ::CSoundEngine.LoadSoundBank("data/sound/vo.fev", true);
+    MenuMusic(false);
     ::q_Common.m_loadingLevel = name;
     ::q_Common.m_mainThread = ::Debug.GetCurrentThreadId();
     ::QMenu.SetLoadingLevelName(name);
@@ -147,13 +148,13 @@ class CArea
         return id in qm_Template.MissionObjectives ? qm_Template.MissionObjectives[id] : null;
     }
 
-    // What the player did here, and the most there is to find: small fixed
-    // figures the level results count up.
+    // What the player did here, which the level results count up: the
+    // sample counts none of it, so every figure is zero; and the most there
+    // is to find.
     function GetPlayerStatistics()
     {
-        return { Money = 120.0, PowerPoints = 3.0, XP = 150.0, XPBonus = 20.0, XPBonusActions = 5.0,
-                 DamageApplied = 240.5, Kills = 3, Secrets = 1, DamageReceived = 35,
-                 AchievementsUnlocked = ["sample_first_steps"] };
+        return { Money = 0.0, PowerPoints = 0.0, XP = 0.0, XPBonus = 0.0, XPBonusActions = 0.0,
+                 DamageApplied = 0.0, Kills = 0, Secrets = 0, DamageReceived = 0, AchievementsUnlocked = [] };
     }
     function GetSecretsTotal() { return 4; }
     function GetMoneyTotal() { return 400.0; }

@@ -12,6 +12,17 @@
 // The agent id the menu videos report their end under; no agent has it.
 const MENU_VIDEO_AGENT = 9001;
 
+// The menus' music plays from the start prompt on while no level runs; a
+// level's load stops it and the return to the main menu starts it again.
+function MenuMusic(on)
+{
+    local theme = "music/menu/theme";
+    if (!on)
+        ::CSoundEngine.StopSoundByName(theme, false);
+    else if (!::CSoundEngine.IsPlayingSoundByName(theme))
+        ::CSoundEngine.PlayAndForget(theme, 0.0, 0.0, 0.0);
+}
+
 class CMenuStack
 {
     m_stack = null;
@@ -26,7 +37,21 @@ class CMenuStack
     function HasMenuApi() { return "QMenu" in ::getroottable(); }
 
     function Init() { m_stack.clear(); m_hidden = true; }
-    function InitReady() { return true; }
+    function InitReady()
+    {
+        if (::q_World.m_levelName == "")
+            MenuMusic(true);
+        return true;
+    }
+    // On a new sound engine (a speaker change): the menus' sounds and music
+    // again.
+    function SoundInit()
+    {
+        ::CSoundEngine.LoadSoundBank("data/sound/gui.fev", true);
+        ::CSoundEngine.LoadSoundBank("data/sound/music.fev", true);
+        if (::q_World.m_levelName == "")
+            MenuMusic(true);
+    }
     function StartInitAnimation() { m_introStarted = true; }
 
     function Push(id, param)
@@ -36,6 +61,12 @@ class CMenuStack
         // through the loading screen; its menu shows nothing.
         if (id == "new_game" && param > 0 && HasMenuApi())
             return ::StartLevelLoad(::q_levels[(param < ::q_levels.len() ? param : ::q_levels.len()) - 1]);
+        // "Back to game" closes every menu: the game goes on at once.
+        if (id == "back_to_game")
+        {
+            Clear(false, true);
+            return true;
+        }
         if (id == "main" && param == 1)
             EndRunningLevel();
         // The in-game statistics show over the running level.
@@ -47,6 +78,8 @@ class CMenuStack
             print("menu: the game pauses\n");
         }
         m_stack.append(id);
+        if (::q_World.m_levelName == "" && id != "play_video")
+            MenuMusic(true);
         if (HasMenuApi() && id == "play_video")
             PlayMenuVideo();
         else if (HasMenuApi())

@@ -32,24 +32,24 @@ class CProfile
         Reset();
     }
 
-    // A new profile starts from the sample's lifetime, so that the profile
-    // screen has something to show.
+    // A new profile starts from nothing: the statistics count what the
+    // player does from then on (the time played and the deaths; the sample
+    // counts no kills, secrets or damage).
     function Reset()
     {
-        qm_ProfileTime = 3725.0;
-        qm_ProfileDeaths = 123456;
-        qm_ProfileSecretsCnt = 3;
+        qm_ProfileTime = 0.0;
+        qm_ProfileDeaths = 0;
+        qm_ProfileSecretsCnt = 0;
         qm_ProfileTotalSecrets = 0;
-        qm_ProfileKills = 12340;
+        qm_ProfileKills = 0;
         qm_ProfileKillsByEnv = 0;
-        qm_ProfileViolenceActions = 2500000;
-        qm_ProfileDestructions = 87;
-        qm_ProfileDamageApplied = 12340.7;
-        qm_ProfileDamageReceived = 987.5;
+        qm_ProfileViolenceActions = 0;
+        qm_ProfileDestructions = 0;
+        qm_ProfileDamageApplied = 0.0;
+        qm_ProfileDamageReceived = 0.0;
         qm_ProfileExpTotal = 0;
-        m_survivalPoints = [1500, 900, 250];
+        m_survivalPoints = [0, 0, 0];
         m_levelPoints = {};
-        m_levelPoints[0] <- 500;
         m_achievements = {};
         m_videos = [];
         m_playthroughDeaths = 0;

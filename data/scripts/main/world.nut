@@ -2,6 +2,164 @@
 // the player's side of the input. The area is null; the player is active
 // (moves, jumps and crouches) once a level script has placed one.
 
+// The player's view: the world's camera rides at the player's eyes, turned
+// by the yaw and the aim pitch the player behaviour computes from the
+// mouse, the turn keys and the pad (the behaviour clamps the pitch). The
+// eyes ease down to the crouch's height and back up as the crouch capsule
+// comes and goes, and rise and fall with the character in a jump. Updated
+// after the physics step, before the camera's transform is taken, so the
+// frame shows where the player stands now. A script that places the camera
+// itself (a debug visit) holds the view meanwhile.
+class CPlayerView
+{
+    static StandingEyes = 1.6; // the standing capsule is 1.8 m high
+    static CrouchedEyes = 0.8; // the crouch capsule is 1.0 m high
+    static EyesRate = 2.4;     // metres a second: a crouch takes a third of a second
+    m_eyes = 1.6;
+    m_delta = 0.0;
+    m_held = false;
+
+    function Hold(held) { m_held = held; }
+    // No player: the camera goes back to the level's own (its Camera table),
+    // the menus' background, and a hold ends.
+    function ToLevelCamera()
+    {
+        m_held = false;
+        if (!("q_Level" in ::getroottable()) || ::q_Level == null || !("Camera" in ::q_Level))
+            return;
+        HoldAt(::q_Level.Camera.Position, ::q_Level.Camera.Target);
+        m_held = false;
+    }
+    function IsHeld() { return m_held; }
+    // Holds the view with the camera at position looking at target (arrays
+    // of three numbers), as the level's own camera (its Camera table) does.
+    function HoldAt(position, target)
+    {
+        m_held = true;
+        local dx = target[0] - position[0], dy = target[1] - position[1], dz = target[2] - position[2];
+        local q = Orientation(atan2(-dx, dy), atan2(dz, sqrt(dx * dx + dy * dy)));
+        local camera = ::CEntity.GetCamera();
+        // No world, no camera (a script host without a level).
+        if (camera == null || ::CEntity.IsNull(camera))
+            return;
+        camera.SetPosition(position[0], position[1], position[2]);
+        camera.SetOrientation(q[0], q[1], q[2], q[3]);
+    }
+    // A new player: the eyes start standing, the view the player's.
+    function Reset()
+    {
+        m_eyes = StandingEyes;
+        m_held = false;
+    }
+    function Update(id, delta)
+    {
+        if (m_held || id == null)
+            return;
+        local agent = ::CAgent.GetById(id);
+        if (agent == null || ::CAgent.IsNull(agent))
+            return;
+        local behavior = agent.GetCreatureBehavior();
+        local wanted = ::CAgent.IsPlayerCrouching(agent) ? CrouchedEyes : StandingEyes;
+        local step = EyesRate * delta;
+        m_eyes = wanted > m_eyes ? (m_eyes + step < wanted ? m_eyes + step : wanted)
+                                 : (m_eyes - step > wanted ? m_eyes - step : wanted);
+        local p = { X = 0.0, Y = 0.0, Z = 0.0 };
+        ::CAgent.GetPositionFast(id, p);
+        local q = Orientation(behavior.GetYawOrientation(), behavior.GetAimPitch());
+        local camera = ::CEntity.GetCamera();
+        camera.SetPosition(p.X, p.Y, p.Z + m_eyes);
+        camera.SetOrientation(q[0], q[1], q[2], q[3]);
+    }
+    // The camera's rotation (W, X, Y, Z) as SetOrientation takes it for a
+    // yaw about Z (left positive, 0 north) and a pitch (up positive): the
+    // camera looks along its -Z with +Y up, so a quarter turn about X
+    // levels it before the pitch.
+    function Orientation(yaw, pitch)
+    {
+        local a = 0.5 * (0.5 * PI + pitch), b = 0.5 * yaw;
+        local cx = cos(a), sx = sin(a), cz = cos(b), sz = sin(b);
+        return [cz * cx, -cz * sx, -sz * sx, -sz * cx];
+    }
+    // The eyes above the player's feet, metres.
+    function GetEyes() { return m_eyes; }
+}
+
+// The HUD of play (vx/hud/sample_hud): shown while a level's player is
+// placed, its bar the player's health, its number the ammunition held, its
+// crosshair at the centre while the game's option shows one. A menu over
+// the game hides it, paused or not (the level results), and it shows again
+// once the menus have closed.
+class CPlayHud
+{
+    m_id = -1;
+    m_health = null;
+    m_ammo = null;
+    m_crosshair = null;
+    m_root = null;
+    m_shown = null; // what the items show: [health, ammo, crosshair, the whole HUD]
+
+    function IsShown() { return m_id != -1; }
+    function Start()
+    {
+        if (m_id != -1)
+            return;
+        m_id = ::CVuriviru.Start("vx/hud/sample_hud", 1.0, false);
+        local root = m_id == -1 ? null : ::CVuriviruObject.GetById(m_id);
+        if (root == null)
+        {
+            m_id = -1;
+            print("hud: none\n");
+            return;
+        }
+        m_root = root;
+        m_health = root.FindItem("health");
+        m_ammo = root.FindItem("ammo");
+        m_crosshair = root.FindItem("crosshair");
+        m_shown = [null, null, null, true];
+        print("hud: shown " + m_id + "\n");
+    }
+    function Stop()
+    {
+        if (m_id == -1)
+            return;
+        ::CVuriviru.Stop(m_id);
+        m_id = -1;
+        m_root = m_health = m_ammo = m_crosshair = null;
+        print("hud: hidden\n");
+    }
+    function Update(user)
+    {
+        if (m_id == -1)
+            return;
+        local health = user.GetHealthFraction();
+        if (health != m_shown[0])
+        {
+            m_shown[0] = health;
+            m_health.SetScaleXY(health, 1.0);
+            print(format("hud: health %d%%\n", (health * 100 + 0.5).tointeger()));
+        }
+        local ammo = user.m_holdings.ammo;
+        if (ammo != m_shown[1])
+        {
+            m_shown[1] = ammo;
+            m_ammo.SetText(ammo.tostring());
+        }
+        // A menu over the running game (the level results) covers it.
+        local shown = ::q_menuManager.Size() == 0;
+        if (shown != m_shown[3])
+        {
+            m_shown[3] = shown;
+            ::CVuriviru.SetAlpha(m_id, shown ? 1.0 : 0.0);
+        }
+        local crosshair = ::CVar.GetVar("s_hud_crosshair").GetInt() != 0;
+        if (crosshair != m_shown[2])
+        {
+            m_shown[2] = crosshair;
+            m_crosshair.SetVisible(crosshair);
+        }
+    }
+}
+
 class CUser
 {
     m_playerId = null;
@@ -10,11 +168,17 @@ class CUser
     m_survivalController = null; // set while a survival arena is played
     m_dead = false;
     m_holdings = null; // what the player carries; the cheats add to it
+    m_view = null;     // the player's view (CPlayerView)
+    m_hud = null;      // the HUD of play (CPlayHud)
+    m_health = 100.0;  // of MaxHealth
+    m_levelPoints = 0; // reached in the running level
 
     constructor()
     {
         qm_Profile = CProfile();
         qm_Achievements = ::qm_Achievements;
+        m_view = CPlayerView();
+        m_hud = CPlayHud();
         ResetHoldings();
     }
 
@@ -24,6 +188,12 @@ class CUser
                        katana = 0, money = 0, skillPoints = 0, powerPoints = 0, ammo = 0, kills = 0 };
     }
 
+    static MaxHealth = 100.0;
+    function GetHealthFraction() { return m_health / MaxHealth; }
+
+    // The player's jump, heard as its own (its landing: CWorld.Footsteps).
+    function OnJump(forward) { ::CSoundEngine.PlayAndForget("global/player/jump", 0.0, 0.0, 0.0); }
+
     // The player died (the level's hazard): the death menu asks how to go on.
     function IsPlayerDead() { return m_dead; }
     function Kill()
@@ -31,7 +201,9 @@ class CUser
         if (m_dead || m_holdings.immortal)
             return false;
         m_dead = true;
+        m_health = 0.0;
         qm_Profile.m_playthroughDeaths++;
+        qm_Profile.qm_ProfileDeaths++;
         print("player died\n");
         return true;
     }
@@ -66,8 +238,18 @@ class CUser
     }
 
     // The level's points as the level results count them: the sample's
-    // most, and as many reached.
-    function GetLevelTotalPoints() { return ::q_World.m_levelName == "" ? 0 : 250; }
+    // most, and as many reached: the sample gives them all for reaching
+    // its exit (ReachedExit), none before.
+    function GetLevelTotalPoints() { return ::q_World.m_levelName == "" ? 0 : m_levelPoints; }
+    // The profile keeps the best a level of q_levels gave (the artbook
+    // unlocks the pages of the levels that gave some).
+    function ReachedExit()
+    {
+        m_levelPoints = GetLevelTotalPointsMax();
+        foreach (index, name in ::q_levels)
+            if (name == ::q_World.m_levelName && qm_Profile.LevelPoints(index) < m_levelPoints)
+                qm_Profile.SetLevelPoints(index, m_levelPoints);
+    }
     function GetLevelTotalPointsMax() { return ::q_World.m_levelName == "" ? 0 : 500; }
     function RecalculateLevelStats(flag) { print("level stats recalculated\n"); }
 
@@ -150,6 +332,16 @@ class CUser
     {
         m_playerId = id;
         m_dead = false;
+        m_health = MaxHealth;
+        m_levelPoints = 0;
+        m_view.Reset();
+        if (id != null)
+            m_hud.Start();
+        else
+        {
+            m_hud.Stop();
+            m_view.ToLevelCamera();
+        }
     }
     function GetPlayerId() { return m_playerId; }
     function IsPlayerActive() { return m_playerId != null && !m_dead; }
@@ -199,6 +391,9 @@ class CWorld
     m_agents = null; // agent id to the script object that hears its damage and events (or a level's object by its id)
     m_treeWindow = null; // the script tree window "sqrun tree" opens
     m_treeItems = null;  // its root item ids
+    m_stepFrom = null;   // where the player's last footstep was counted from
+    m_stepWalked = 0.0;  // metres walked since the last footstep
+    m_falling = false;   // the player sank fast in the last frame
 
     constructor()
     {
@@ -266,10 +461,11 @@ class CWorld
             return false;
         ::QSaveGameSystem.WriteBinaryMarker();
         local at = PlayerPosition();
-        local written = ::QSaveGameSystem.WriteObject({ level = m_levelName, position = at, yaw = PlayerYaw(),
-                                                       time = m_time, difficulty = m_difficulty });
-        print(format("world save: %s %s at %.3f %.3f %.3f\n", m_levelName, written ? "written" : "failed", at.X, at.Y,
-                     at.Z));
+        local facing = PlayerFacing();
+        local written = ::QSaveGameSystem.WriteObject({ level = m_levelName, position = at, yaw = facing.yaw,
+                                                       pitch = facing.pitch, time = m_time, difficulty = m_difficulty });
+        print(format("world save: %s %s at %.3f %.3f %.3f facing yaw %.1f pitch %.1f\n", m_levelName,
+                     written ? "written" : "failed", at.X, at.Y, at.Z, facing.yaw, facing.pitch));
         if (written)
             print(format("level %s: player at %.3f %.3f %.3f\n", m_levelName, at.X, at.Y, at.Z));
         return written;
@@ -313,12 +509,12 @@ class CWorld
             m_time = value.time;
         if ("difficulty" in value)
             m_difficulty = value.difficulty;
-        local yaw = ("yaw" in value) ? value.yaw : PlayerYaw();
-        local half = yaw * PI / 360.0;
+        local yaw = ("yaw" in value) ? value.yaw : StartYaw();
+        local pitch = ("pitch" in value) ? value.pitch : 0.0;
         local at = value.position;
-        ::CAgent.SetPositionAndOrientationFast(id, { X = at.X, Y = at.Y, Z = at.Z },
-                                               { W = cos(half), X = 0.0, Y = 0.0, Z = sin(half) });
-        print(format("world load: %s at %.3f %.3f %.3f yaw %.1f\n", value.level, at.X, at.Y, at.Z, yaw));
+        ::CAgent.SetPositionAndOrientationFast(id, { X = at.X, Y = at.Y, Z = at.Z }, FacingRotation(yaw, pitch));
+        print(format("world load: %s at %.3f %.3f %.3f yaw %.1f pitch %.1f\n", value.level, at.X, at.Y, at.Z, yaw,
+                     pitch));
         local placed = PlayerPosition();
         print(format("level %s: player at %.3f %.3f %.3f\n", value.level, placed.X, placed.Y, placed.Z));
     }
@@ -336,13 +532,37 @@ class CWorld
     // The sample saves nothing when its map state changes: the game goes on.
     function TrySaveGameFromMapstateChange(value) { return false; }
 
-    // The player's facing as the level placed it (the agents tell no
-    // orientation).
-    function PlayerYaw()
+    // The player's facing as the level placed it: the facing of a save
+    // written before saves kept the player's own.
+    function StartYaw()
     {
         if ("q_Level" in ::getroottable() && ::q_Level != null && "Player" in ::q_Level && "Yaw" in ::q_Level.Player)
             return ::q_Level.Player.Yaw;
         return 0.0;
+    }
+
+    // Where the player looks, in degrees: the yaw about Z (to the left seen
+    // from above) and the aim pitch, read from the behaviour's orientation
+    // (the pitch about X, then the yaw about Z).
+    function PlayerFacing()
+    {
+        local id = qm_User.GetPlayerId();
+        local agent = id != null ? ::CAgent.GetById(id) : null;
+        if (agent == null || ::CAgent.IsNull(agent))
+            return { yaw = StartYaw(), pitch = 0.0 };
+        local q = agent.GetYawOrientation();
+        local s = 2.0 * (q.W * q.X - q.Y * q.Z);
+        local pitch = asin(s < -1.0 ? -1.0 : (s > 1.0 ? 1.0 : s));
+        local yaw = atan2(2.0 * (q.W * q.Z + q.X * q.Y), 1.0 - 2.0 * (q.X * q.X + q.Z * q.Z));
+        return { yaw = yaw * 180.0 / PI, pitch = pitch * 180.0 / PI };
+    }
+
+    // The rotation of a facing: the pitch about X, then the yaw about Z, as
+    // the player's behaviour reads an orientation.
+    function FacingRotation(yaw, pitch)
+    {
+        local y = yaw * PI / 360.0, p = pitch * PI / 360.0;
+        return { W = cos(p) * cos(y), X = sin(p) * cos(y), Y = -sin(p) * sin(y), Z = cos(p) * sin(y) };
     }
 
     function PlayerPosition()
@@ -357,9 +577,14 @@ class CWorld
     // Runs the global events that have come due.
     function Update(delta)
     {
+        qm_User.m_view.m_delta = delta;
+        qm_User.m_hud.Update(qm_User);
         m_time += delta;
         if (m_levelName != "")
+        {
             qm_User.qm_Profile.m_playthroughTime += delta;
+            qm_User.qm_Profile.qm_ProfileTime += delta;
+        }
         local waiting = [];
         foreach (event in m_events)
         {
@@ -369,15 +594,55 @@ class CWorld
                 waiting.append(event);
         }
         m_events = waiting;
+        Footsteps(delta);
+    }
+    // The player's footsteps: one each StepLength metres walked, at its
+    // feet, by what is underfoot; none while it stands, jumps or falls
+    // (rising or sinking fast).
+    // A fall that stops (a jump's or from a height) is a landing.
+    StepLength = 1.6;
+    function Footsteps(delta)
+    {
+        local id = qm_User.GetPlayerId();
+        if (id == null || m_levelName == "" || delta <= 0.0)
+        {
+            m_stepFrom = null;
+            return;
+        }
+        local at = PlayerPosition();
+        local from = m_stepFrom;
+        m_stepFrom = at;
+        if (from == null)
+            return;
+        local dx = at.X - from.X;
+        local dy = at.Y - from.Y;
+        local rise = (at.Z - from.Z) / delta;
+        local falling = m_falling;
+        m_falling = rise < -1.5;
+        if (fabs(rise) > 1.5)
+        {
+            m_stepWalked = 0.0;
+            return;
+        }
+        if (falling)
+            ::CSoundEngine.PlayAndForget("global/player/land", 0.0, 0.0, 0.0);
+        m_stepWalked += sqrt(dx * dx + dy * dy);
+        if (m_stepWalked < StepLength)
+            return;
+        m_stepWalked = 0.0;
+        // The foliage underfoot (the level's grass) or the floor.
+        local step = ::CSoundEngine.GetFoliageMaterial() == "" ? "footstep" : "footstep_grass";
+        ::CSoundEngine.PlayAndForget("global/sample/" + step, at.X, at.Y, at.Z);
     }
     function WarmupUpdate(delta) {}
     // Each paused frame; a debug script may watch them.
     function PausedUpdate()
     {
+        qm_User.m_hud.Update(qm_User);
         if ("m_pausedObserver" in ::q_Common && ::q_Common.m_pausedObserver != null)
             ::q_Common.m_pausedObserver();
     }
-    function PostPhysics() {}
+    function PostPhysics() { qm_User.m_view.Update(qm_User.GetPlayerId(), qm_User.m_view.m_delta); }
     function CameraDependentUpdate() {}
 
     // --- The script tree window's quick looks, over the level's placed

@@ -1,5 +1,6 @@
 #include "core/base/DynArray.h"
 #include "core/base/Ptr.h"
+#include "core/system/Mutex.h"
 
 #include <gtest/gtest.h>
 
@@ -19,8 +20,7 @@ public:
     int m_value = 42;
 };
 
-// Holds another object whose last release happens inside this destructor,
-// re-entering the reference-count mutex on the same thread.
+// Holds another object whose last release happens inside this destructor.
 class CParent : public CRefCountedObject
 {
 public:
@@ -76,4 +76,28 @@ TEST(PtrThreads, LastReleaseOnAnyThreadDeletesOnce)
         b.join();
     }
     EXPECT_EQ(GDeletions.load(), Objects);
+}
+
+// Counted pointers of both guardians take no process-wide lock: another
+// thread makes, copies, converts and releases them to their deletion while
+// this one holds the reference-count mutex.
+TEST(PtrThreads, CountsChangeWhileAnotherThreadHoldsTheReferenceCountMutex)
+{
+    GDeletions = 0;
+    CMutex::CScopedLock lock(&GRefCountedObjectMutex);
+    std::thread worker(
+        []
+        {
+            Ptr<CParent> parent(new CParent);
+            Ptr<CParent> copy = parent;
+            const Ptr<CRefCountedObject> base(copy);
+            Ptr<CShared, PtrGuardianMultiThreadsUnsafe> alone(new CShared);
+            Ptr<CShared, PtrGuardianMultiThreadsUnsafe> aloneCopy = alone;
+            parent = nullptr;
+            copy = nullptr;
+            aloneCopy = nullptr;
+            alone = nullptr;
+        });
+    worker.join();
+    EXPECT_EQ(GDeletions.load(), 2);
 }

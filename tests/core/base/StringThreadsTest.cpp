@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <string>
 #include <thread>
 #include <vector>
@@ -94,4 +96,34 @@ TEST(StringThreads, CopiesAndLastReleasesRaceWithLookups)
         const std::string text = SharedText(i);
         EXPECT_EQ(TableEntry<UniString>(std::wstring(text.begin(), text.end()).c_str()), nullptr) << text;
     }
+}
+
+// A text interned while its last value is being released (the count already
+// 0, the deletion waiting for the mutex) gets a new container, and the old
+// container's deletion leaves the new one's entry in the table.
+TEST(StringThreads, ATextInternedWhileItsLastValueGoesGetsANewContainer)
+{
+    const char* text = "threads-text-interned-while-it-goes";
+    std::optional<String> again;
+    String::CStringContainer* going = nullptr;
+    std::thread releaser;
+    {
+        CMutex::CScopedLock lock(&GRefCountedObjectMutex);
+        auto* last = new String(text);
+        going = last->GetContainer();
+        releaser = std::thread([last] { delete last; });
+        while (going->GetRefCount() != 0)
+            std::this_thread::yield();
+        again.emplace(text);
+        EXPECT_NE(again->GetContainer(), going);
+        String found;
+        EXPECT_TRUE(String::FindInterned(CStringBuffer(text), found));
+        EXPECT_EQ(found, *again);
+    }
+    releaser.join();
+    EXPECT_EQ(TableEntry<String>(text), again->GetContainer());
+    EXPECT_STREQ(again->c_str(), text);
+    EXPECT_EQ(String(text), *again);
+    again.reset();
+    EXPECT_EQ(TableEntry<String>(text), nullptr);
 }

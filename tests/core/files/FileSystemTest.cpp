@@ -33,6 +33,35 @@ TEST_F(FileSystemTest, InMemoryFileWinsOverDiskFileWhichWinsOverPackedFile)
     EXPECT_EQ(ReadAll(*reader), "packed");
 }
 
+// A loader thread may still be reading an in-memory file when its owner
+// withdraws or replaces it: the open file reads on the bytes it opened.
+TEST_F(FileSystemTest, AnOpenInMemoryFileOutlivesItsRemovalAndReplacement)
+{
+    const String path = Game("shot.png");
+    const std::string contents(4096, 's');
+    struct SCase
+    {
+        const char* name;
+        bool replace;
+    };
+    for (const SCase& c : {SCase{"removed", false}, SCase{"replaced", true}})
+    {
+        SCOPED_TRACE(c.name);
+        Files().SetVirtualFile(path, contents.data(), uint32_t(contents.size()));
+        auto reader = Files().OpenFileForRead(path, false);
+        char first[16];
+        ASSERT_EQ(reader->Read(first, sizeof(first)), sizeof(first));
+        if (c.replace)
+            Files().SetVirtualFile(path, "new", 3);
+        else
+            EXPECT_TRUE(Files().RemoveVirtualFile(path));
+        EXPECT_EQ(reader->GetFile()->GetSize(), int32_t(contents.size()));
+        EXPECT_EQ(std::string(first, sizeof(first)) + ReadAll(*reader), contents);
+        EXPECT_EQ(ReadAll(path), c.replace ? "new" : "");
+        Files().RemoveVirtualFile(path);
+    }
+}
+
 TEST_F(FileSystemTest, MissingFileGivesAnInvalidPackedReader)
 {
     auto reader = Files().OpenFileForRead(Game("data/missing.txt"), true);

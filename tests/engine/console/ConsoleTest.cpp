@@ -74,8 +74,10 @@ TEST_F(ConsoleTest, CtrlGraveOpensAndClosesAndOnlyThenInputIsTaken)
     EXPECT_EQ(GConsole.m_slideSpeed, -1.0f);
     EXPECT_TRUE(GConsole.KeyUsable('a'));
     EXPECT_TRUE(GConsole.KeyEvent('a', false)); // releases are taken without effect
-    for (int key : {KeyEscape, KeyTab, KeyF1})
+    for (int key : {KeyEscape, KeyF1})
         EXPECT_FALSE(GConsole.KeyUsable(key)) << key;
+    EXPECT_TRUE(GConsole.KeyUsable(KeyTab)) << "kept from the game under the panel";
+    EXPECT_TRUE(GConsole.KeyEvent(KeyTab, true));
     EXPECT_FALSE(GConsole.CharEvent(KeyGrave)) << "the grave accent is never typed";
     EXPECT_EQ(Input(), "");
 

@@ -284,6 +284,8 @@ TEST_F(DefaultCommands, MenuCommandsFollowTheirConditions)
     EXPECT_EQ(m_menus.m_restartRequests, 1);
 }
 
+// A refused save says why (the in-game statistics page over the level is a
+// menu too).
 TEST_F(DefaultCommands, SaveHandsTheRequestToTheScriptsOnlyWhenAllowed)
 {
     struct SCase
@@ -292,17 +294,17 @@ TEST_F(DefaultCommands, SaveHandsTheRequestToTheScriptsOnlyWhenAllowed)
         const char* line;
         bool survival, benchmark, menuOpen, loading;
         int difficulty;
-        bool saves;
+        const char* refused; // the answer's text; empty: the save is queued
     };
     const SCase cases[] = {
-        {"plain", "save", false, false, false, false, 0, true},
-        {"quick", "quicksave", false, false, false, false, 3, true},
-        {"quick, hard", "quicksave", false, false, false, false, 4, false},
-        {"hard", "save", false, false, false, false, 4, true},
-        {"survival", "save", true, false, false, false, 0, false},
-        {"benchmark", "save", false, true, false, false, 0, false},
-        {"menu open", "save", false, false, true, false, 0, false},
-        {"loading", "quicksave", false, false, false, true, 0, false},
+        {"plain", "save", false, false, false, false, 0, ""},
+        {"quick", "quicksave", false, false, false, false, 3, ""},
+        {"quick, hard", "quicksave", false, false, false, false, 4, "Quick saves are off at this difficulty"},
+        {"hard", "save", false, false, false, false, 4, ""},
+        {"survival", "save", true, false, false, false, 0, "Cannot save in a survival game"},
+        {"benchmark", "save", false, true, false, false, 0, "Cannot save during the benchmark"},
+        {"menu open", "quicksave", false, false, true, false, 0, "Cannot save while a menu is open"},
+        {"loading", "quicksave", false, false, false, true, 0, "Cannot save while a level loads"},
     };
     for (const SCase& test : cases)
     {
@@ -313,8 +315,9 @@ TEST_F(DefaultCommands, SaveHandsTheRequestToTheScriptsOnlyWhenAllowed)
         GameMenuState().m_loadingState = test.loading ? 1 : 0;
         if (test.menuOpen)
             GameMenuState().Push(GMenuGameIdInGame, 0);
-        EXPECT_EQ(RunLine(test.line), (SCommandAnswer{true, ""})) << test.name;
-        EXPECT_EQ(Calls(), test.saves ? std::vector<std::string>{"event 0"} : std::vector<std::string>{}) << test.name;
+        const bool saves = std::string(test.refused).empty();
+        EXPECT_EQ(RunLine(test.line), (SCommandAnswer{saves, test.refused})) << test.name;
+        EXPECT_EQ(Calls(), saves ? std::vector<std::string>{"event 0"} : std::vector<std::string>{}) << test.name;
     }
 
     // The request the scripts run later.

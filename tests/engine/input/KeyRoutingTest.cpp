@@ -69,6 +69,42 @@ TEST_F(KeyRouting, CtrlGraveOpensTheInstalledConsoleAndWithoutOneReachesTheBindi
     GInputConsole.Install(console);
 }
 
+// The open console keeps Tab from the game's binding under it (the
+// statistics page); while a level loads (the load closed the console) the
+// console key does not open it again, and an open console still closes.
+TEST_F(KeyRouting, TheOpenConsoleKeepsTabAndALoadingLevelKeepsTheConsoleShut)
+{
+    GClient.Bind(String("+tab"), String("probe tab"), true);
+    GConsole.SetActive(true, true);
+    Press("tab");
+    Release("tab");
+    EXPECT_EQ(TakeProbes(), "") << "taken by the open console";
+    GConsole.SetActive(false, true);
+    Press("tab");
+    Release("tab");
+    EXPECT_EQ(TakeProbes(), "tab;") << "the closed console lets it through";
+
+    const struct
+    {
+        int loading;
+        bool open;     // before the keys
+        bool openNext; // after them
+    } cases[] = {{0, false, true}, {0, true, false}, {2, false, false}, {2, true, false}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "loading " << c.loading << (c.open ? ", open" : ", shut"));
+        GameMenuState().m_loadingState = c.loading;
+        GConsole.SetActive(c.open, true);
+        Press("ctrl");
+        Press("`");
+        EXPECT_EQ(GConsole.m_active, c.openNext);
+        Release("`");
+        Release("ctrl");
+        GConsole.SetActive(false, true);
+    }
+    GameMenuState().m_loadingState = 0;
+}
+
 TEST_F(KeyRouting, ModifierSetFallsBackToSetZeroAndModifierKeysIgnoreThemselves)
 {
     GClient.Bind(String("shift_right"), String("probe shift_right0"), true);

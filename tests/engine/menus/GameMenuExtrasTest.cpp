@@ -117,7 +117,8 @@ TEST_F(GameMenuMoviesPage, TheIntroComesFirstThenTheTitledVideosInTheirOrder)
               {"video_title_c", L"abc#C"},
               {"video_title_d", L"-4# Dee#side"},
               {"video_title_x", L"3#"},
-              {"video_title_y", L"no number sign"}});
+              {"video_title_y", L"no number sign"},
+              {"video_title_intro", L"0#Intro"}});
     struct Case
     {
         const char* name;
@@ -134,6 +135,9 @@ TEST_F(GameMenuMoviesPage, TheIntroComesFirstThenTheTitledVideosInTheirOrder)
          {"intro.bik=7#Opening", "d.bik= Dee#side", "c.bik=C", "b.bik=Bee"}},
         {"nothing after #, no #, no title, not a name",
          "{ x = 0, y = 0, z = 0, [5] = 0, a = 0 }",
+         {"intro.bik=7#Opening", "a.bik=Ay"}},
+        {"the opening film, once seen, keeps its one row",
+         "{ intro = true, [\"videos/intro.ogv\"] = true, a = 0 }",
          {"intro.bik=7#Opening", "a.bik=Ay"}},
     };
     for (const Case& c : cases)

@@ -344,7 +344,7 @@ TEST_F(GameMenuLevelCompletedSound, RowsRevealPairByPairWithTheirSoundsTheSaveAn
     EXPECT_NEAR(appeared[4], 3.0f, 0.16f);
     EXPECT_EQ(last, (std::vector<std::string>{"40", "4 / 4", "120.0", "75%", "1000"}));
     EXPECT_TRUE(saved);
-    EXPECT_TRUE(GDelayedSave.m_requested) << "the window keeps the request";
+    EXPECT_FALSE(GDelayedSave.m_requested) << "the request is spent by its save";
     EXPECT_NEAR(unlockedAt, 2.5f, 0.06f);
     EXPECT_FALSE(w->m_buttonRestart->m_readOnly);
     EXPECT_FALSE(w->m_buttonReturnToMain->m_readOnly);
@@ -387,6 +387,16 @@ TEST_F(GameMenuLevelCompletedSound, WithoutRowsTheSaveAndTheUnlockStillCome)
     EXPECT_FALSE(w->m_buttonRestart->m_readOnly);
     EXPECT_TRUE(w->m_buttonRestart->m_hasFocus) << "no next level for agent 3: no continue";
     EXPECT_FALSE(w->m_buttonContinue);
+
+    // A later results window (the benchmark view, one rebuilt after a video
+    // restart) writes no second save of the old level.
+    Close(*w);
+    Ptr<CGameMenuLevelCompleted> again(new CGameMenuLevelCompleted(3));
+    again->m_items.Clear();
+    Tick();
+    RunUntil(6.5f);
+    EXPECT_FALSE(again->m_buttonRestart->m_readOnly) << "the second window ran its course";
+    EXPECT_EQ(GSaveSystem.m_requestCount, requests + 1);
 }
 
 TEST_F(GameMenuLevelCompletedSound, TheInGameStatisticsShowEverythingAtOnceSilently)

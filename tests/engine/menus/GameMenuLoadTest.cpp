@@ -10,6 +10,7 @@
 #include "engine/ui/UIControlLabel.h"
 #include "tests/engine/menus/GameMenuNewGameFixture.h"
 #include "tests/engine/save/SaveArchiveTestSupport.h"
+#include "tests/engine/ui/UIWindowTestSupport.h"
 #include "tests/support/WarningLog.h"
 
 #include <gtest/gtest.h>
@@ -371,6 +372,33 @@ TEST_F(GameMenuLoadWindow, LoadAsksOnlyDuringAGameAndAFailedLoadKeepsTheWindow)
     }
 }
 
+// A click on any row's picture, the second and third too, loads that row's
+// save as its load button does, and gives that button the focus.
+TEST_F(GameMenuLoadWindow, AClickOnAnyRowsPictureLoadsThatSave)
+{
+    const char* const names[3] = {"s3", "s2", "s1"};
+    for (int row = 0; row < 3; ++row)
+    {
+        SCOPED_TRACE(row);
+        ASSERT_TRUE(Run("::stack <- [\"main\", \"load_game\"];"));
+        Ptr<CGameMenuLoad> window(new CGameMenuLoad(false));
+        ShowSaves(*window, {Save("s3", "a", 1), Save("s2", "a", 1), Save("s1", "a", 1)});
+        ASSERT_EQ(window->m_loadButtons.Count(), 3u);
+        ASSERT_EQ(window->m_pictureLoadButtons.Count(), 3u);
+        Ptr<CUIControl> picture;
+        for (const auto& entry : window->m_pictureLoadButtons)
+            if (entry.second == window->m_loadButtons[row])
+                picture = entry.first;
+        ASSERT_TRUE(picture);
+        CWarningLog log(LOG_ERROR);
+        GSaveSystem.m_lastLoad = String();
+        picture->OnMouseClicked(Vec2(1.0f, 1.0f), true);
+        EXPECT_EQ(GSaveSystem.m_lastLoad, String(names[row]));
+        EXPECT_TRUE(window->m_loadButtons[row]->m_hasFocus);
+        CloseAllWindows();
+    }
+}
+
 TEST_F(GameMenuLoadWindow, AFinalSavePushesNewGamePlusAndLeavesOnlyWhenThePushIsAccepted)
 {
     for (const bool accepted : {true, false})
@@ -424,6 +452,32 @@ TEST_F(GameMenuLoadWindow, DestroyEmptiesTheButtonsAndQueuesTheWaitBox)
     EXPECT_EQ(window->m_deleteButtonSaves.Count(), 0u);
     EXPECT_FALSE(window->m_waitDialog);
     EXPECT_TRUE(box->IsDestroyLater());
+}
+
+// While the window plays its closing animation its rows still show the
+// shots, so their files stay; they go with the window at the animation's end.
+TEST_F(GameMenuLoadWindow, TheShotsStayWhileTheWindowClosesAndGoWhenItIsDestroyed)
+{
+    CTestAnimations animations;
+    animations.AddFile("vx\\window", {"window", "window_border", "bg"});
+    GUIWindowAnimations.Install(animations);
+    Ptr<CGameMenuLoad> window(new CGameMenuLoad(false));
+    ShowSaves(*window, {Save("x1", "a", 1)});
+    GFileSystem.SetVirtualFile(String("x1"), "shot", 4);
+    GSaveSystem.m_saveVirtualFiles.PushBack(String("x1"));
+    window->m_vuriviruId = animations.StartFile(String("vx\\window"), 0.0f, 0.0f, false, false);
+    window->m_animateClose = true;
+
+    window->Destroy();
+    EXPECT_TRUE(window->m_closing);
+    EXPECT_TRUE(GFileSystem.IsFileExisting(String("x1")));
+    window->m_animateClose = false;
+    window->Destroy();
+    EXPECT_TRUE(window->m_destroyed);
+    EXPECT_FALSE(GFileSystem.IsFileExisting(String("x1")));
+    EXPECT_EQ(GSaveSystem.m_saveVirtualFiles.Count(), 0u);
+    GUIWindowAnimations.Uninstall(animations);
+    GFileSystem.RemoveVirtualFile(String("x1"));
 }
 } // namespace
 

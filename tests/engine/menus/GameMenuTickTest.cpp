@@ -2,6 +2,7 @@
 // full pause, the focus pulse, the overlay and automatic pauses and the
 // cursor lock, over the loading fixture's script (its user object answers
 // ::cutscene and ::allowPause).
+#include "engine/input/Client.h"
 #include "engine/input/Input.h"
 #include "engine/shell/System.h"
 #include "engine/ui/UIFormsManager.h"
@@ -123,6 +124,35 @@ TEST_F(GameMenuTickTest, TheMenuScriptRunsOnlyWithoutALoadAndStopsAtTheFullPause
         GSystem.m_pauseWord = 0;
         GGameMenuManager.ForceStopLoading();
     }
+}
+
+// A movement key held into a menu: the first menu opened lets every gameplay
+// button go, and so does the last one closed (the death menu's restart
+// leaves no button pressed); a frame with the stack unchanged keeps them.
+TEST_F(GameMenuTickTest, OpeningOrClosingTheMenusLetsEveryGameplayButtonGo)
+{
+    const struct
+    {
+        const char* name;
+        const char* stack;
+        bool released;
+    } steps[] = {
+        {"no menu yet", "[]", false},      {"the pause menu opens", "[\"ingame\"]", true},
+        {"one more on top", "[\"ingame\", \"options\"]", false},
+        {"back to the game", "[]", true},  {"still none", "[]", false},
+    };
+    GGameMenuManager.m_menusOpen = false;
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE(step.name);
+        ASSERT_TRUE(Run(std::string("::stack <- ") + step.stack + ";"));
+        GClient.m_buttons[eButtonMoveForward] = true;
+        GClient.m_buttons[eButtonMoveRight] = true;
+        GGameMenuManager.Tick();
+        EXPECT_EQ(GClient.m_buttons[eButtonMoveForward], !step.released);
+        EXPECT_EQ(GClient.m_buttons[eButtonMoveRight], !step.released);
+    }
+    GClient.ResetState();
 }
 
 // Navigating by keys or pad pulses "Focus" between alpha 55 and 255 and

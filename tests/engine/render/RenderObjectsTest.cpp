@@ -469,6 +469,56 @@ TEST_F(RenderObjects, ATextureCreatedAndReleasedInOneFrameLeavesBothCountersAsTh
     EXPECT_TRUE(R().m_textures[0].m_flags.IsInUse());
 }
 
+// A window showing many saves' shots goes while the loader still holds their
+// loads: the shot files are removed only after the releases, so every load
+// the loader serves meanwhile finds its file, and afterwards none is left.
+TEST_F(RenderObjects, InMemoryFilesRemovedAfterTheirTexturesReleasesLeaveNoLoadToFail)
+{
+    // More shots than the loader has slots, so that some wait in its queue.
+    const unsigned count = CAsyncIO::OpSlotCount + 72;
+    std::vector<std::unique_ptr<CTextureRes>> textures;
+    std::vector<std::string> paths;
+    for (unsigned i = 0; i < count; ++i)
+    {
+        paths.push_back("save_shot" + std::to_string(i));
+        AddFile(paths.back(), std::string(64, char('a' + i % 26)));
+        textures.push_back(std::make_unique<CTextureRes>(PathOf(paths.back().c_str())));
+        R().CreateTextureObject(*textures.back(), String(paths.back().c_str()), -1, false,
+                                String(paths.back().c_str()));
+    }
+    RunPipes();
+
+    // The loader reads through a render side that uploads nothing.
+    CResourceRenderNone uploadsNothing;
+    auto runLoader = [&] {
+        GResourceRender.Install(uploadsNothing);
+        GAsyncIO.TickCompletedOps();
+        GAsyncIO.Update();
+        GResourceRender.Install(R());
+    };
+    runLoader(); // fills every slot
+
+    // The window goes: its textures are released, then the shots withdrawn.
+    for (unsigned i = 0; i < count; ++i)
+    {
+        R().ReleaseTextureObject(textures[i]->GetRenderObjectIndex());
+        R().CmdRemoveFileAfterReleases(String(paths[i].c_str()));
+    }
+    runLoader(); // serves the queued rest before the render job runs the releases
+    for (const std::string& path : paths)
+        EXPECT_TRUE(GFileSystem.IsFileExisting(String(path.c_str()))) << path;
+
+    RunPipes();
+    runLoader(); // nothing is left for it
+    for (unsigned i = 0; i < count; ++i)
+    {
+        EXPECT_FALSE(GFileSystem.IsFileExisting(String(paths[i].c_str()))) << paths[i];
+        EXPECT_FALSE(GAsyncIO.CancelTextureOp(textures[i]->GetRenderObjectIndex())) << paths[i];
+    }
+    EXPECT_FALSE(LoggedContaining(LOG_WARNING, "FAILED to"));
+    m_virtualFiles.clear();
+}
+
 TEST_F(RenderObjects, TwoRemapsOfOneTargetInAFrameLeaveOneEntryWithTheSecondSource)
 {
     CTextureRes animated{PathOf("anim")};
@@ -644,16 +694,16 @@ TEST_F(RenderObjects, LoadTextureDataReadsTheWholeFileOrFailsWithALogLine)
     EXPECT_EQ(data, nullptr);
     EXPECT_TRUE(LoggedContaining(LOG_WARNING, "FAILED to load texture data (data\\textures\\missing.dds)"));
 
-    // A folder opens and has a size, but reading it yields nothing: a short
-    // read hands out nothing.
+    // A folder where the file should be is refused before it is opened: it
+    // hands out nothing.
     const std::filesystem::path folder = std::filesystem::temp_directory_path() / "ironvale_texture_folder";
     std::filesystem::create_directories(folder);
     data = nullptr;
-    size = 1;
     EXPECT_FALSE(R().LoadTextureData(folder.c_str(), size, data, nullptr));
     EXPECT_EQ(data, nullptr);
-    EXPECT_EQ(size, 0u);
-    EXPECT_TRUE(LoggedContaining(LOG_WARNING, "FAILED to read texture data"));
+    EXPECT_TRUE(LoggedContaining(LOG_WARNING, "is not a regular file; it is not opened"));
+    EXPECT_TRUE(
+        LoggedContaining(LOG_WARNING, (std::string("FAILED to load texture data (") + folder.string()).c_str()));
     std::filesystem::remove(folder);
 
     CTextureObject target;

@@ -7,6 +7,7 @@
 #include "tests/support/WarningLog.h"
 
 #include <minizip/unzip.h>
+#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
@@ -254,6 +255,32 @@ TEST_F(SaveArchive, EntryNamesMatchWithLetterCase)
     EXPECT_FALSE(found);
     EXPECT_FALSE(CSaveSystem::LoadMeta(path));
     EXPECT_FALSE(CSaveSystem::LoadMetaFromBuffer(archive.data(), unsigned(archive.size())));
+}
+
+// A FIFO or a device named as an archive (a profile.bin, a quick save) is
+// refused with a line before anything waits on it; a blocking open of the
+// FIFO would wait for a writer for good.
+TEST_F(SaveArchive, WhatIsNotARegularFileIsRefusedBeforeItIsOpened)
+{
+    ASSERT_EQ(mkfifo(Path("save_quicksave.bin").c_str(), 0600), 0);
+    // The game's path and the one the line names (the system's form).
+    const std::pair<std::string, std::string> entries[] = {{GamePath("save_quicksave.bin"), Path("save_quicksave.bin")},
+                                                           {"/dev/zero", "/dev/zero"}};
+    for (const auto& [path, named] : entries)
+    {
+        SCOPED_TRACE(path);
+        CWarningLog log;
+        char* data = nullptr;
+        int size = -1;
+        bool isArchive = true;
+        EXPECT_FALSE(CSaveSystem::LoadMeta(String(path.c_str())));
+        EXPECT_FALSE(CSaveSystem::LoadBin(String(path.c_str()), data, size));
+        EXPECT_FALSE(CSaveSystem::HasEntry(String(path.c_str()), "bin", isArchive));
+        EXPECT_FALSE(isArchive);
+        GFree(data);
+        EXPECT_EQ(log.Count("Save archive " + named + " refused (not a regular file)\n"), 3)
+            << testing::PrintToString(log.m_lines);
+    }
 }
 
 TEST_F(SaveArchive, ArchiveThatDoesNotFitTheBufferFails)

@@ -440,11 +440,64 @@ TEST_F(Profiles, BothRejectedKeepsThemAsideAndThePreviousProfile)
     ASSERT_TRUE(m_save.SetActiveProfile(String("anna"), false, true));
     CWarningLog log(LOG_INFO | LOG_ERROR);
     EXPECT_FALSE(m_save.SetActiveProfile(String("bob"), false, true));
-    EXPECT_TRUE(Has(log, "...failed, removing profile files\n"));
+    EXPECT_TRUE(Has(log, "...failed, setting the profile files aside\n"));
     EXPECT_EQ(ReadText(Profile("bob") + "/profile.bin.rejected"), archive);
     EXPECT_EQ(ReadText(Profile("bob") + "/profile.binb.rejected"), backup);
     EXPECT_STREQ(m_save.m_activeProfile.c_str(), "anna");
     EXPECT_NE(ReadText("local/profiles.cfg").find("anna"), std::string::npos);
+}
+
+// A start-up script that failed before it built the world object leaves no
+// profile object: nothing judges the files, so both stay as they are and the
+// next start still finds the profile.
+TEST_F(Profiles, WithoutAProfileObjectBothFilesStayAndTheProfileIsRemembered)
+{
+    for (const char* scripts : {"::q_World <- {};", "::q_World.qm_User <- { qm_Profile = { Load = 3 } };"})
+    {
+        SCOPED_TRACE(scripts);
+        MakeProfile("bob", Data("return {ok = true}"));
+        WriteText(Profile("bob") + "/profile.binb", Data("return {ok = true}"));
+        const std::string archive = ReadText(Profile("bob") + "/profile.bin");
+        const std::string backup = ReadText(Profile("bob") + "/profile.binb");
+        WriteText("local/profiles.cfg", "active_profile = bob\n");
+        Init();
+        ASSERT_TRUE(GSquirrel.RunCode(scripts));
+        CWarningLog log(LOG_INFO | LOG_ERROR);
+        m_save.InitProfile();
+        EXPECT_TRUE(m_save.m_activeProfile.IsEmpty());
+        EXPECT_TRUE(Has(log, "CSaveSystem::SetActiveProfile(): the scripts have no profile object to load '" +
+                                 GamePath(Profile("bob")) + "\\profile.bin' into; its files are left as they are\n"))
+            << testing::PrintToString(log.m_lines);
+        EXPECT_FALSE(Has(log, "Trying load profile from backup...\n"));
+        EXPECT_EQ(ReadText(Profile("bob") + "/profile.bin"), archive);
+        EXPECT_EQ(ReadText(Profile("bob") + "/profile.binb"), backup);
+        EXPECT_FALSE(Exists(Profile("bob") + "/profile.bin.rejected"));
+        EXPECT_EQ(ReadText("local/profiles.cfg"), "active_profile = bob\n");
+        m_save.Cleanup();
+    }
+}
+
+// What a kill during a save or a settings write left beside its file goes
+// at the next start; the profile's own files and a folder stay.
+TEST_F(Profiles, TheStartRemovesTheTemporaryFilesOfUnfinishedWrites)
+{
+    MakeProfile("bob", Data("return {ok = true}"));
+    WriteText("local/profiles.cfg", "active_profile = bob\n");
+    const std::vector<std::string> stale = {"save_quicksave.bin.tmp", "config.cfg.tmp", "profile.binb.tmp"};
+    for (const std::string& name : stale)
+        WriteText(Profile("bob") + "/" + name, std::string(100, 'x'));
+    fs::create_directories(Path(Profile("bob") + "/kept.tmp"));
+    Init();
+    CWarningLog log(LOG_INFO);
+    m_save.InitProfile();
+    EXPECT_STREQ(m_save.m_activeProfile.c_str(), "bob");
+    for (const std::string& name : stale)
+        EXPECT_FALSE(Exists(Profile("bob") + "/" + name)) << name;
+    EXPECT_EQ(log.Count("Removed the temporary file of an unfinished write: "), 3)
+        << testing::PrintToString(log.m_lines);
+    EXPECT_TRUE(Exists(Profile("bob") + "/kept.tmp"));
+    for (const char* file : {"/profile.bin", "/config.cfg", "/binds.cfg"})
+        EXPECT_TRUE(Exists(Profile("bob") + file)) << file;
 }
 
 struct SDamage

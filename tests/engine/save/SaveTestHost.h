@@ -6,6 +6,7 @@
 // made ready when the test says (the saving thread reads the shot fields:
 // tests set them before the request or while the thread waits behind its
 // gate, and the ready flag and sleeps are atomic).
+#include "core/files/FileSystem.h"
 #include "engine/input/Client.h"
 #include "engine/save/SaveSystemHost.h"
 
@@ -71,6 +72,7 @@ public:
         if (++m_sleeps == m_shotReadyAtSleep)
             m_shotReady = true;
     }
+    void RemoveShotFile(const String& path) override { GFileSystem.RemoveVirtualFile(path); }
 
     String m_localDirectory;
     TDynArray<String> m_levels;

@@ -36,3 +36,15 @@ inline bool ReadSampleLevelScript(SLevel& level, std::string& error)
     CloseScriptHost(previous);
     return read;
 }
+
+// The sample player's view as the level starts it: its feet at
+// levels/sample.nut's Player position (-9, -6, 0), facing east (its Yaw of
+// -90), its eyes 1.6 m up (the standing eyes of main/world.nut's view),
+// seen through the level camera's field of view and planes.
+inline SLevelCamera PlayerStartView(const SLevel& level)
+{
+    SLevelCamera view = level.m_camera;
+    view.m_position = Vec3(-9.0f, -6.0f, 1.6f);
+    view.m_target = Vec3(-8.0f, -6.0f, 1.6f);
+    return view;
+}

@@ -12,7 +12,6 @@
 #include "engine/shell/ShellVuriviruHost.h"
 #include "engine/ui/UIMenus.h"
 #include "engine/vuriviru/VuriviruText.h"
-#include "tools/vuriviruwriter/SampleVuriviru.h"
 #include "engine/shell/System.h"
 #include "engine/vuriviru/VuriviruManager.h"
 #include "engine/world/EntityCamera.h"
@@ -51,9 +50,10 @@ TEST(ShellVuriviruHost, TheTreesReadThePauseWordTheFrameAndTheCursor)
     GVuriviruHost.Reset();
 }
 
-// The start screen's hint as the sample data has it: its text, resolved as
-// the tree's text printer resolves it, names the key bound to jumping in the
-// sample bindings, between the button tags with no-break blanks.
+// The jump hint among the loading screen's hints as the sample data has it:
+// its text, resolved as the tree's text printer resolves it, names the key
+// bound to jumping in the sample bindings, between the button tags with
+// no-break blanks.
 TEST(ShellVuriviruHost, TheStartHintNamesTheBoundJumpKey)
 {
     GVuriviruHost.Install(ShellVuriviruHost());
@@ -67,15 +67,17 @@ TEST(ShellVuriviruHost, TheStartHintNamesTheBoundJumpKey)
     ASSERT_TRUE(GFileSystem.SetVirtualFile(path, bytes.data(), static_cast<uint32_t>(bytes.size())));
     ASSERT_TRUE(GLocStringTable.ReadFile(String("Database_EN")));
 
-    const CVuriviruObjectPtr screen = BuildLoadingMenu();
-    const CVuriviruObjectPtr hint = screen->FindItem(String("hint_start"), true);
-    ASSERT_TRUE(hint);
-    const std::wstring text = GetLocString(hint->text).c_str();
+    std::ifstream loading(IRONVALE_SOURCE_DATA "/vuriviru/vx/hud/loading.aix");
+    const std::string screen((std::istreambuf_iterator<char>(loading)), std::istreambuf_iterator<char>());
+    const size_t hints = screen.find("<object id=\"hints\"");
+    ASSERT_NE(hints, std::string::npos);
+    EXPECT_NE(screen.find("text=\"LOC:UI_hint_start\"", hints), std::string::npos);
+    EXPECT_LT(screen.find("text=\"LOC:UI_hint_start\"", hints), screen.find('>', hints));
+    const std::wstring text = GetLocString(UniString(L"LOC:UI_hint_start")).c_str();
     EXPECT_NE(text.find(L" <BTN>\u00ACSPACE\u00AC</BTN>"), std::wstring::npos)
         << String::FromLocString(UniString(text.c_str())).c_str();
     EXPECT_EQ(text.find(L'$'), std::wstring::npos);
 
-    screen->Destroy();
     GLocStringTable.Clear();
     GFileSystem.RemoveVirtualFile(path);
     GClient.UnbindAll();

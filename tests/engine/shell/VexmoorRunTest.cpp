@@ -15,11 +15,13 @@
 #include "core/files/FileSystem.h"
 #include "engine/resource/ResourceManagers.h"
 #include "engine/shell/DisplayLoss.h"
+#include "engine/shell/QuitSignal.h"
 #include "engine/vuriviru/FontRender.h"
 #include "tests/engine/world/SampleLevel.h"
 #include "tests/engine/shell/SampleLevelScript.h"
 #include "tests/core/system/TempFolder.h"
 #include "tests/engine/shell/VirtualDisplay.h"
+#include "tests/support/SoundMeasures.h"
 
 #include <gtest/gtest.h>
 #include <lodepng.h>
@@ -30,6 +32,7 @@
 #include <chrono>
 #include <cmath>
 #include <csignal>
+#include <sys/stat.h>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -209,6 +212,8 @@ namespace
 template <class FPixel>
 std::vector<std::pair<size_t, size_t>> PixelRuns(const SPicture& shot, size_t at, bool vertical, FPixel holds);
 bool ButtonFill(const unsigned char* p);
+bool SliderBar(const unsigned char* p);
+bool CheckBoxFill(const unsigned char* p);
 size_t Middle(const std::pair<size_t, size_t>& run);
 } // namespace
 
@@ -508,6 +513,42 @@ protected:
         Xdo("mouseup 1");
     }
 
+    // What "sqrun held" logged from the offset on: each "held: at x y z time
+    // t".
+    struct SHeldAt
+    {
+        float x, y, z, t;
+    };
+    std::vector<SHeldAt> HeldSamples(size_t from) const
+    {
+        std::vector<SHeldAt> found;
+        const std::string log = Log();
+        for (size_t at = log.find("held: at ", from); at != std::string::npos; at = log.find("held: at ", at + 1))
+        {
+            SHeldAt a{};
+            if (std::sscanf(log.c_str() + at, "held: at %f %f %f time %f", &a.x, &a.y, &a.z, &a.t) == 4)
+                found.push_back(a);
+        }
+        return found;
+    }
+    // Waits until that many samples are logged from the offset on (false
+    // when the game ended first).
+    bool WaitHeldSamples(pid_t game, size_t from, size_t count) const
+    {
+        const auto limit = std::chrono::steady_clock::now() + RunLimit;
+        while (HeldSamples(from).size() < count)
+        {
+            if (waitpid(game, nullptr, WNOHANG) != 0 || std::chrono::steady_clock::now() > limit)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return true;
+    }
+    static bool HeldMoved(const SHeldAt& a, const SHeldAt& b)
+    {
+        return std::fabs(a.x - b.x) + std::fabs(a.y - b.y) > 0.05f;
+    }
+
     // PhotographUntil by grabbing the screen.
     template <class TShows>
     bool GrabUntil(pid_t game, SPicture& shot, TShows shows)
@@ -626,19 +667,19 @@ TEST_F(VexmoorRun, StartsRunsTheAutoexecQuitAndShutsDownCleanly)
 // The game's own picture, at the wrapper's full screen size: "map
 // levels/sample" loads the level through its script, then "screenshot" and
 // "quit" in the autoexec write the antialiased PNG before the run ends, and
-// its path is logged. Read back, seen from the start-up camera, it
-// shows the sample level lit through the whole post-processing chain: the
-// floor under the first point light brighter than the far corner that only
-// the sun reaches, which is lit too but not washed out, and black above the
-// level.
+// its path is logged. Read back, seen from the player's eyes where the level
+// places it, it shows the sample level lit through the whole
+// post-processing chain: the floor under the first point light brighter
+// than the far floor that only the sun reaches, which is lit too but not
+// washed out, and the underside of the low ceiling over the player darker
+// than that.
 namespace
 {
-// The brightest channel of the picture where the sample level's start-up
-// camera sees the point.
-unsigned SeenBrightness(const SPicture& picture, const SLevel& level, const Vec3& world)
+// The brightest channel of the picture where the camera sees the point.
+unsigned SeenBrightness(const SPicture& picture, const SLevelCamera& view, const Vec3& world)
 {
     const unsigned width = picture.width, height = picture.height;
-    const SWorldSceneCamera camera = CSampleLevel::MakeCamera(level.m_camera, static_cast<float>(width) / height);
+    const SWorldSceneCamera camera = CSampleLevel::MakeCamera(view, static_cast<float>(width) / height);
     const Vec4 clip = (camera.m_view * camera.m_projection).Transform(Vec4(world, 1.0f));
     const unsigned x = std::min(width - 1, unsigned((clip.x / clip.w * 0.5f + 0.5f) * width));
     const unsigned y = std::min(height - 1, unsigned((0.5f - clip.y / clip.w * 0.5f) * height));
@@ -646,9 +687,11 @@ unsigned SeenBrightness(const SPicture& picture, const SLevel& level, const Vec3
     return std::max({pixel[0], pixel[1], pixel[2]});
 }
 
-// The floor under the first point light, and far beyond every local light.
+// The floor under the first point light, and far beyond every local light
+// (in the sunlit open north of the player's blocker, clear of the steps,
+// the wall and the blocker between it and the player's start).
 const Vec3 LitFloor(-3.0f, -2.0f, 0.0f);
-const Vec3 SunlitFloor(7.0f, 7.0f, 0.0f);
+const Vec3 SunlitFloor(8.0f, 3.0f, 0.0f);
 } // namespace
 
 TEST_F(VexmoorRun, ScreenshotBeforeQuitShowsTheLitSampleLevel)
@@ -661,8 +704,9 @@ TEST_F(VexmoorRun, ScreenshotBeforeQuitShowsTheLitSampleLevel)
     ExpectInOrder(log, {"Executing commands from shot.cfg", "Screenshot written: ", "Render shutdown: "});
     const std::string path = ScreenshotPath(log);
     ASSERT_FALSE(path.empty()) << log;
-    // The first file of the folder, named after the camera at (0, -9, 5).
-    EXPECT_NE(path.find("/screenshots/screen_00 0 -899 500.png"), std::string::npos) << path;
+    // The first file of the folder, named after the camera at the player's
+    // eyes, (-9, -6, 1.6).
+    EXPECT_NE(path.find("/screenshots/screen_00 -899 -599 160.png"), std::string::npos) << path;
 
     SPicture picture;
     ASSERT_TRUE(picture.Read(path)) << path;
@@ -675,16 +719,17 @@ TEST_F(VexmoorRun, ScreenshotBeforeQuitShowsTheLitSampleLevel)
     SLevel level;
     std::string error;
     ASSERT_TRUE(ReadSampleLevelScript(level, error)) << error;
-    const unsigned lit = SeenBrightness(picture, level, LitFloor);
-    const unsigned dark = SeenBrightness(picture, level, SunlitFloor); // the sun alone
+    const SLevelCamera view = PlayerStartView(level);
+    const unsigned lit = SeenBrightness(picture, view, LitFloor);
+    const unsigned dark = SeenBrightness(picture, view, SunlitFloor); // the sun alone
     EXPECT_GT(dark, 8u) << "the sunlit floor beyond every local light\n" << log;
     EXPECT_GT(lit, dark + 8u) << "the floor under the first point light";
     // Tone mapping, glow and grain keep the range: the sunlit floor is no
-    // washed-out white, and the empty top of the picture, above the level,
-    // stays black.
+    // washed-out white, and the low ceiling's underside over the player,
+    // which no light reaches, stays darker.
     EXPECT_LT(dark, 200u) << "the sunlit floor beyond every local light";
     const unsigned char* top = pixels + (size_t(2) * width + width / 2) * 4;
-    EXPECT_LE(std::max({top[0], top[1], top[2]}), 8) << "above the level";
+    EXPECT_LT(std::max({top[0], top[1], top[2]}), dark) << "the ceiling over the player";
 }
 
 // The game prints with the sample fonts. The frame statistics' row
@@ -869,6 +914,118 @@ TEST_F(VexmoorRun, LostDisplayEndsTheGameAndLeavesTheInstanceLockFree)
     ExpectInOrder(Log(), {"CSystem::InitFinalize", "Executing commands from quit.cfg", "Render shutdown: "});
 }
 
+// A start-up script that compiles but fails while it runs (a runaway
+// recursion) leaves the scripts without their profile object: nothing
+// judges the profile, so every file of its folder stays as it was and the
+// log says why; the next good start loads the profile as it was.
+TEST_F(VexmoorRun, AStartupScriptThatFailsWhileRunningLeavesTheProfileForTheNextStart)
+{
+    const std::string profile = "Vexmoor DX11/profiles/player/";
+    // The profile's files, by name.
+    const auto files = [&]
+    {
+        std::map<std::string, std::string> found;
+        for (const auto& entry : std::filesystem::directory_iterator(Path(profile)))
+            found[entry.path().filename().string()] = ReadText(profile + entry.path().filename().string());
+        return found;
+    };
+    EXPECT_EQ(RunGame(), 0) << ReadFile(Path("run.out"));
+    ASSERT_TRUE(Exists(profile + "profile.bin")) << Log();
+    const std::map<std::string, std::string> before = files();
+    const std::string remembered = ReadText("Vexmoor DX11/profiles.cfg");
+
+    WriteDataFile("scriptsbin/init.nut", "function Deeper(n) { return Deeper(n + 1) + 1; }\nDeeper(0);\n");
+    EXPECT_EQ(RunGame(), 255) << ReadFile(Path("run.out"));
+    std::string log = Log();
+    ExpectInOrder(log, {"CSaveSystem::Init() profile=player\n", "stack overflow",
+                        "the scripts have no profile object to load '", "; its files are left as they are",
+                        "GSystem.Init() failed. Game will not be run."});
+    EXPECT_EQ(log.find("Error while loading profile"), std::string::npos) << log;
+    EXPECT_EQ(files(), before);
+    EXPECT_EQ(ReadText("Vexmoor DX11/profiles.cfg"), remembered);
+
+    std::filesystem::remove(Path("data/scriptsbin/init.nut"));
+    EXPECT_EQ(RunGame(), 0) << ReadFile(Path("run.out"));
+    log = Log();
+    ExpectInOrder(log, {"CSaveSystem::Init() profile=player\n", "Executing commands from quit.cfg"});
+    for (const char* absent : {"Error while loading profile", "profile created: ", "the scripts have no profile"})
+        EXPECT_EQ(log.find(absent), std::string::npos) << absent << "\n" << log;
+}
+
+// A FIFO where a file should be (the profile's archive, the quick save, the
+// intro's video) would have a blocking open wait for a writer for good:
+// each is refused with a line naming it and the game goes on (the profile
+// comes back from its backup, the packed intro plays) to its quit.
+TEST_F(VexmoorRun, FifosWhereFilesShouldBeAreRefusedAndTheGameGoesOn)
+{
+    const std::string profile = "Vexmoor DX11/profiles/player/";
+    WriteText("save.cfg", "map levels/sample\nsqrun savewalk\n");
+    EXPECT_EQ(Wait(StartGame("run.out", true, "save.cfg"), "run.out"), 0) << ReadFile(Path("run.out"));
+    const std::string save = profile + "save_quicksavex1xax0x1.bin";
+    ASSERT_TRUE(Exists(save)) << Log();
+    ASSERT_TRUE(Exists(profile + "profile.binb")) << Log();
+
+    const std::string fifos[] = {profile + "profile.bin", save, "data/cs/intro.ogv"};
+    for (const std::string& fifo : fifos)
+    {
+        std::filesystem::create_directories(std::filesystem::path(Path(fifo)).parent_path());
+        std::filesystem::remove(Path(fifo));
+        ASSERT_EQ(mkfifo(Path(fifo).c_str(), 0600), 0) << fifo;
+    }
+    EXPECT_EQ(RunGame(), 0) << ReadFile(Path("run.out"));
+    const std::string log = Log();
+    for (const char* line : {"/profile.bin refused (not a regular file)",
+                             "/save_quicksavex1xax0x1.bin refused (not a "
+                             "regular file)",
+                             "cs\\intro.ogv' is not a regular file; it is not opened"})
+        EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
+    ExpectInOrder(log, {"...success, restoring profile from backup", "CSystem::InitFinalize",
+                        "Executing commands from quit.cfg", "LogSystem closed"});
+}
+
+// A quit request from the system ends the game within a few seconds in
+// every state: during the start (the intro playing), in the level (where a
+// player's quit asks first) and while a script holds the main thread for
+// good, which the game cannot answer: that one is ended without shutdown,
+// with a line that says so.
+TEST_F(VexmoorRun, SigtermEndsTheGameInEveryState)
+{
+    struct SCase
+    {
+        const char* name;
+        std::string autoexec;
+        const char* sign; // logged in the state the signal is sent in
+        bool answered;    // the game ends by itself
+    };
+    std::filesystem::create_directories(Path("data/scriptsbin/gameplay/debug"));
+    WriteDataFile("scriptsbin/gameplay/debug/spin.nut",
+                  "print(\"spin: holds the main thread\\n\");\nwhile (true) {}\n");
+    const SCase cases[] = {
+        {"the intro playing", "", "CSystem::Init() --begin", true},
+        {"in the level", "map levels/sample\n", "level sample: state full, player 1", true},
+        {"a script that never returns", "sqrun spin\n", "spin: holds the main thread", false},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        WriteText("idle.cfg", c.autoexec + "echo idle\n");
+        const pid_t game = StartGame("run.out", true, "idle.cfg");
+        ASSERT_TRUE(WaitForLog(game, c.sign)) << Log();
+        const size_t from = Log().find(c.sign);
+        ASSERT_EQ(kill(game, SIGTERM), 0);
+        const int code = Wait(game, "run.out");
+        const std::string log = Log();
+        ExpectInOrder(log.substr(from), {"Quit requested by signal 15", "LogSystem closed"});
+        const bool cut = log.find("of the quit signal; ending without shutdown") != std::string::npos;
+        EXPECT_EQ(cut, !c.answered) << log;
+        if (c.answered)
+            EXPECT_NE(code, QuitSignalUnansweredExitCode) << log;
+        else
+            EXPECT_EQ(code, QuitSignalUnansweredExitCode) << log;
+        EXPECT_EQ(log.find("menu push exit"), std::string::npos) << "no question asked\n" << log;
+    }
+}
+
 // The start as a new user sees it, with tools/run.sh's start-up line: the
 // menu skin is sized for the screen after the manager's Init, the start
 // prompt is photographed with every texture in before the automatic start
@@ -961,9 +1118,11 @@ TEST_F(VexmoorRun, ANewGameLoadsItsLevelThroughTheLoadingScreenAndStartsOnAKey)
     SPicture prompt, played;
     ASSERT_TRUE(prompt.Read(promptShot)) << promptShot;
     ASSERT_TRUE(played.Read(ScreenshotPath(log, log.find("playthrough: level")))) << log;
-    EXPECT_GT(SeenBrightness(played, level, LitFloor), SeenBrightness(played, level, SunlitFloor) + 8u)
+    // Both from the player's eyes: the level is played from there.
+    const SLevelCamera view = PlayerStartView(level);
+    EXPECT_GT(SeenBrightness(played, view, LitFloor), SeenBrightness(played, view, SunlitFloor) + 8u)
         << "the level's lit floor";
-    EXPECT_LE(SeenBrightness(prompt, level, LitFloor), SeenBrightness(prompt, level, SunlitFloor) + 8u)
+    EXPECT_LE(SeenBrightness(prompt, view, LitFloor), SeenBrightness(prompt, view, SunlitFloor) + 8u)
         << "the loading screen over the level";
     EXPECT_FALSE(ScreenshotPath(log, log.find("playthrough: loading")).empty()) << log;
 }
@@ -1062,6 +1221,269 @@ TEST_F(VexmoorRun, TheMainMenuAnswersTheKeyboardAndAsksBeforeQuitting)
     ExpectInOrder(
         Log(), {"menu push main 0", "playthrough: main", "menu push exit 0", "playthrough: exit", "Render shutdown: "});
     EXPECT_EQ(Log().find("Problem running squirrel call"), std::string::npos) << Log();
+}
+
+// The exit question over the main menu, as a player meets it by the
+// pointer: it covers the menu's rows (its backdrop where their bars were, its
+// own two buttons over them), and Return answers it at once, with no arrow
+// pressed before: the first button quits.
+TEST_F(VexmoorRun, TheExitQuestionCoversTheMainMenuAndReturnAnswersIt)
+{
+    if (std::system("command -v xdotool > /dev/null 2>&1") != 0)
+        GTEST_SKIP() << "xdotool is not installed (tools/setup.sh installs it)";
+    m_switches.clear();
+    WriteText("menus.cfg", "sqrun menus unphotographed\n");
+    const pid_t game = StartGame("run.out", true, "menus.cfg");
+    ASSERT_TRUE(WaitForLog(game, "CSystem::InitFinalize")) << Log();
+    const std::string window = GameWindow(game);
+    ASSERT_FALSE(window.empty());
+    Keys(window, "space");
+    ASSERT_TRUE(WaitForLog(game, "playthrough: main")) << Log();
+    const auto rows = [](const SPicture& shot) { return PixelRuns(shot, shot.width * 43 / 100, true, ButtonFill); };
+    SPicture menu;
+    ASSERT_TRUE(GrabUntil(game, menu, [&](const SPicture& shot) { return rows(shot).size() == 5; }))
+        << "New, Profile, Options, Extras and Exit; Resume and Load greyed\n"
+        << Log();
+    const auto menuRows = rows(menu);
+    Xdo("mousemove " + std::to_string(menu.width / 2) + " " + std::to_string(Middle(menuRows.back())) + " click 1");
+    ASSERT_TRUE(WaitForLog(game, "playthrough: exit")) << Log();
+    // The menu's rows under the question's box (the middle 30 % of the
+    // screen's height) show the box's dark backdrop, between and beside the
+    // question's own buttons, which are there.
+    const size_t top = menu.height * 36 / 100, bottom = menu.height * 64 / 100;
+    const auto covered = [&](const SPicture& shot)
+    {
+        bool buttons = false;
+        for (const auto& run : rows(shot))
+            buttons = buttons || (run.first > top && run.second < bottom);
+        if (!buttons)
+            return false;
+        for (const auto& row : menuRows)
+        {
+            if (Middle(row) <= top || Middle(row) >= bottom)
+                continue;
+            const unsigned char* p = shot.At(unsigned(shot.width / 2), unsigned(Middle(row)));
+            const unsigned char* q = shot.At(unsigned(shot.width * 43 / 100), unsigned(Middle(row)));
+            if (ButtonFill(p) && ButtonFill(q))
+                return false; // a bar of the menu drawn over the question
+        }
+        return true;
+    };
+    SPicture asked;
+    EXPECT_TRUE(GrabUntil(game, asked, covered)) << "the question over the menu\n" << Log();
+    Keys(window, "Return");
+    EXPECT_EQ(Wait(game, "run.out"), 0) << ReadFile(Path("run.out"));
+    ExpectInOrder(Log(), {"menu push exit 0", "playthrough: exit", "Render shutdown: "});
+    EXPECT_EQ(Log().find("menu pop exit"), std::string::npos) << "answered, not cancelled";
+}
+
+// A movement key held into the pause menu and let go there: Back to game,
+// clicked, resumes the world's time at once and the player stands.
+TEST_F(VexmoorRun, AKeyLetGoInThePauseMenuLeavesThePlayerStandingWhenBackToGameResumes)
+{
+    if (std::system("command -v xdotool > /dev/null 2>&1") != 0)
+        GTEST_SKIP() << "xdotool is not installed (tools/setup.sh installs it)";
+    // Through the menus, so that Escape opens the pause menu over the level,
+    // which starts without waiting for a key.
+    m_switches += " -set:d_auto_start_level=1";
+    WriteText("held.cfg", "sqrun menus unphotographed \"start_level 0 1\" \"sqrun held\"\n");
+    const pid_t game = StartGame("run.out", true, "held.cfg");
+    ASSERT_TRUE(WaitForLog(game, "held: ready")) << Log();
+    const std::string window = GameWindow(game);
+    ASSERT_FALSE(window.empty());
+    const auto samples = [&](size_t from) { return HeldSamples(from); };
+    const auto waitSamples = [&](size_t from, size_t count) { return WaitHeldSamples(game, from, count); };
+    const auto moved = HeldMoved;
+    size_t from = Log().size();
+    Xdo("windowfocus --sync " + window + " keydown w");
+    // The walk shows between two samples (the first may come before it).
+    bool walking = false;
+    for (size_t count = 2; count < 8 && !walking; ++count)
+    {
+        ASSERT_TRUE(waitSamples(from, count)) << Log();
+        const std::vector<SHeldAt> walk = samples(from);
+        walking = moved(walk[count - 2], walk[count - 1]);
+    }
+    ASSERT_TRUE(walking) << "w walks\n" << Log();
+    Keys(window, "Escape");
+    ASSERT_TRUE(WaitForLog(game, "menu: the game pauses", from)) << Log();
+    Xdo("keyup w");
+    const auto rows = [](const SPicture& shot) { return PixelRuns(shot, shot.width * 43 / 100, true, ButtonFill); };
+    SPicture pause;
+    // Save, Restart, Options, Profile, Return to menu and Back to game; Load
+    // greyed.
+    ASSERT_TRUE(GrabUntil(game, pause, [&](const SPicture& shot) { return rows(shot).size() == 6; })) << Log();
+    from = Log().size();
+    Xdo("mousemove " + std::to_string(pause.width / 2) + " " + std::to_string(Middle(rows(pause).back())) +
+        " click 1");
+    ASSERT_TRUE(WaitForLog(game, "menu push back_to_game", from)) << Log();
+    ASSERT_TRUE(WaitForLog(game, "menu: the game resumes", from)) << Log();
+    ASSERT_TRUE(waitSamples(from, 3)) << "the world's time goes on\n" << Log();
+    const std::vector<SHeldAt> after = samples(from);
+    EXPECT_GT(after[2].t, after[1].t);
+    EXPECT_FALSE(moved(after[1], after[2])) << "the player stands\n" << Log();
+    Keys(window, "ctrl+grave");
+    Xdo("type quit");
+    Keys(window, "Return");
+    EXPECT_EQ(Wait(game, "run.out"), 0) << ReadFile(Path("run.out"));
+}
+
+// The death loop a player met: D held walks the player into the level's
+// hazard, the death menu comes up with the key still down and it is let go
+// there; Restart and the question's Yes load the level again, where the
+// player stands, alive, for several seconds of the world's time with no key
+// pressed.
+TEST_F(VexmoorRun, AKeyLetGoUnderTheDeathMenuLeavesTheRestartedPlayerStandingAlive)
+{
+    if (std::system("command -v xdotool > /dev/null 2>&1") != 0)
+        GTEST_SKIP() << "xdotool is not installed (tools/setup.sh installs it)";
+    m_switches += " -set:d_auto_start_level=1";
+    WriteText("death.cfg", "sqrun menus unphotographed \"start_level 0 1\" \"sqrun hazard keyed;sqrun held\"\n");
+    const pid_t game = StartGame("run.out", true, "death.cfg");
+    ASSERT_TRUE(WaitForLog(game, "hazard: placed")) << Log();
+    const std::string window = GameWindow(game);
+    ASSERT_FALSE(window.empty());
+    Xdo("mousemove 0 0");
+    Xdo("windowfocus --sync " + window + " keydown d");
+    ASSERT_TRUE(WaitForLog(game, "hazard: stopped at")) << Log();
+    Xdo("keyup d");
+    EXPECT_NE(Log().find("dead yes"), std::string::npos) << Log();
+    // The death menu's rows: the caption's bar and five, Restart the second
+    // under the bar; the question's Yes is the first red run that none of
+    // the page's overlaps.
+    const auto runs = [](const SPicture& shot) { return RedRuns(shot, shot.width / 2 - shot.height * 12 / 100, true); };
+    SPicture death, asked;
+    ASSERT_TRUE(GrabUntil(game, death, [&](const SPicture& shot) { return runs(shot).size() == 6; })) << Log();
+    const auto newRun = [&](const SPicture& shot)
+    {
+        for (const auto& run : runs(shot))
+        {
+            bool overlaps = false;
+            for (const auto& other : runs(death))
+                overlaps = overlaps || (run.first <= other.second && other.first <= run.second);
+            if (!overlaps)
+                return run;
+        }
+        return std::pair<size_t, size_t>(0, 0);
+    };
+    const auto click = [&](size_t y)
+    {
+        Xdo("mousemove " + std::to_string(death.width / 2 - death.height * 12 / 100) + " " + std::to_string(y) +
+            " click 1 mousemove 0 0");
+    };
+    const size_t died = Log().size();
+    click(Middle(runs(death)[2]));
+    ASSERT_TRUE(WaitForLog(game, "playthrough: restart_level", died)) << Log();
+    ASSERT_TRUE(GrabUntil(game, asked, [&](const SPicture& shot) { return newRun(shot).second != 0; })) << Log();
+    click(Middle(newRun(asked)));
+    ASSERT_TRUE(WaitForLog(game, "hazard: done already", died)) << Log();
+    const size_t restarted = Log().find("hazard: done already", died);
+    // Seven samples: three seconds of play and more after the first.
+    ASSERT_TRUE(WaitHeldSamples(game, restarted, 7)) << Log();
+    const std::vector<SHeldAt> after = HeldSamples(restarted);
+    EXPECT_GT(after.back().t, after.front().t + 2.9f) << "the world's time goes on";
+    for (const SHeldAt& at : after)
+        EXPECT_FALSE(HeldMoved(after.front(), at)) << "the player stands\n" << Log();
+    EXPECT_EQ(Log().find("player died", restarted), std::string::npos) << "alive after the restart\n" << Log();
+    Keys(window, "ctrl+grave");
+    Xdo("type quit");
+    Keys(window, "Return");
+    EXPECT_EQ(Wait(game, "run.out"), 0) << ReadFile(Path("run.out"));
+    ExpectInOrder(Log(), {"hazard: placed", "player died", "menu push death 0", "hazard: stopped at",
+                          "menu push restart_level 0", "RequestLoad", "level sample: state full", "hazard: done already",
+                          "held: ready", "Render shutdown: "});
+}
+
+// What a player sees of the audio page's controls: the volume slider
+// clicked at a quarter of its track and at three quarters, and the
+// force-stereo check box clicked on and off again, differ clearly inside
+// the control's rectangle.
+TEST_F(VexmoorRun, TheAudioPagesSliderShowsItsValueAndItsCheckBoxItsState)
+{
+    if (std::system("command -v xdotool > /dev/null 2>&1") != 0)
+        GTEST_SKIP() << "xdotool is not installed (tools/setup.sh installs it)";
+    m_switches.clear();
+    WriteText("options.cfg", "sqrun menus unphotographed\n");
+    const pid_t game = StartGame("run.out", true, "options.cfg");
+    ASSERT_TRUE(WaitForLog(game, "CSystem::InitFinalize")) << Log();
+    const std::string window = GameWindow(game);
+    ASSERT_FALSE(window.empty());
+    Keys(window, "space");
+    OpenOptionsPage(game, window, 2, "options/audio");
+    if (HasFatalFailure())
+        return;
+    const auto sliders = [](const SPicture& shot) { return PixelRuns(shot, shot.width * 60 / 100, true, SliderBar); };
+    SPicture page;
+    ASSERT_TRUE(PhotographUntil(game, window, page, [&](const SPicture& shot) { return sliders(shot).size() == 3; }))
+        << Log();
+    const auto click = [](size_t x, size_t y)
+    { Xdo("mousemove " + std::to_string(x) + " " + std::to_string(y) + " click 1 mousemove 0 0"); };
+    // The volume slider's rectangle: its track's row and ends.
+    const auto rows = sliders(page);
+    const auto track = PixelRuns(page, Middle(rows[0]), false, SliderBar);
+    const size_t left = track.front().first, right = track.back().second;
+    // Where the thumb's amber stands in the rectangle, as a fraction of the
+    // track from its left end; -1 with no thumb drawn.
+    const auto thumb = [&](const SPicture& shot)
+    {
+        size_t sum = 0, count = 0;
+        for (size_t y = rows[0].first; y <= rows[0].second; ++y)
+            for (size_t x = left; x <= right; ++x)
+            {
+                const unsigned char* p = shot.At(x, y);
+                if (p[0] >= 190 && p[1] >= 120 && p[1] < 190 && p[2] < 90)
+                {
+                    sum += x;
+                    ++count;
+                }
+            }
+        return count == 0 ? -1.0 : (double(sum) / double(count) - double(left)) / double(right - left);
+    };
+    const double start = thumb(page);
+    ASSERT_GE(start, 0.0) << "the thumb at the start's volume";
+    SPicture quarter, threeQuarters;
+    // Three quarters first: the sample's volume starts at a quarter.
+    click(left + (right - left) * 3 / 4, Middle(rows[0]));
+    ASSERT_TRUE(PhotographUntil(game, window, threeQuarters,
+                                [&](const SPicture& shot) { return std::fabs(thumb(shot) - start) > 0.1; }))
+        << Log();
+    click(left + (right - left) / 4, Middle(rows[0]));
+    ASSERT_TRUE(PhotographUntil(game, window, quarter,
+                                [&](const SPicture& shot) { return std::fabs(thumb(shot) - thumb(threeQuarters)) > 0.1; }))
+        << Log();
+    EXPECT_NEAR(thumb(quarter), 0.25, 0.05);
+    EXPECT_NEAR(thumb(threeQuarters), 0.75, 0.05);
+
+    // The force-stereo check box, a row under the sliders: its rectangle,
+    // unchecked at the start, and the white of its mark inside it.
+    const size_t switchRow = Middle(rows[2]) + (Middle(rows[1]) - Middle(rows[0]));
+    const auto across = PixelRuns(page, switchRow, false, CheckBoxFill);
+    ASSERT_FALSE(across.empty()) << "the force-stereo check box";
+    std::pair<size_t, size_t> down(0, 0);
+    for (const auto& run : PixelRuns(page, Middle(across.front()), true, CheckBoxFill))
+        down = run.first <= switchRow && switchRow <= run.second ? run : down;
+    ASSERT_GT(down.second, down.first);
+    const auto mark = [&](const SPicture& shot)
+    {
+        size_t white = 0;
+        for (size_t y = down.first; y <= down.second; ++y)
+            for (size_t x = across.front().first; x <= across.front().second; ++x)
+                white += std::min({shot.At(x, y)[0], shot.At(x, y)[1], shot.At(x, y)[2]}) > 200 ? 1 : 0;
+        return double(white) / double((down.second - down.first + 1) * (across.front().second - across.front().first + 1));
+    };
+    EXPECT_LT(mark(page), 0.02) << "unchecked";
+    SPicture checked, unchecked;
+    click(Middle(across.front()), switchRow);
+    ASSERT_TRUE(PhotographUntil(game, window, checked, [&](const SPicture& shot) { return mark(shot) > 0.02; }))
+        << Log();
+    EXPECT_GT(mark(checked), 0.15) << "the mark fills a good part of the box";
+    click(Middle(across.front()), switchRow);
+    ASSERT_TRUE(PhotographUntil(game, window, unchecked, [&](const SPicture& shot) { return mark(shot) < 0.02; }))
+        << Log();
+    Keys(window, "ctrl+grave");
+    Xdo("type quit");
+    Keys(window, "Return");
+    EXPECT_EQ(Wait(game, "run.out"), 0) << ReadFile(Path("run.out"));
 }
 
 namespace
@@ -1582,6 +2004,162 @@ TEST_F(VexmoorRun, MapAndWalkScriptLoadTheSampleLevelAndWalkThePlayer)
 
 namespace
 {
+// A line of "sqrun view": the feet, the camera and where it looks (read
+// back from the camera entity), the player behaviour's own yaw and pitch
+// and the game time, degrees and metres.
+struct SViewLine
+{
+    Vec3 feet{0.0f, 0.0f, 0.0f};
+    Vec3 camera{0.0f, 0.0f, 0.0f};
+    float yaw = 0.0f, pitch = 0.0f, playerYaw = 0.0f, playerPitch = 0.0f, time = 0.0f;
+};
+
+bool ReadViewLine(const std::string& log, const std::string& step, size_t from, SViewLine& line)
+{
+    const std::string marker = "view: " + step + " feet ";
+    const size_t at = log.find(marker, from);
+    return at != std::string::npos &&
+           std::sscanf(log.c_str() + at + marker.size(), "%f %f %f camera %f %f %f yaw %f pitch %f player %f %f time %f",
+                       &line.feet.x, &line.feet.y, &line.feet.z, &line.camera.x, &line.camera.y, &line.camera.z,
+                       &line.yaw, &line.pitch, &line.playerYaw, &line.playerPitch, &line.time) == 11;
+}
+
+// b - a in degrees, within -180..180.
+float TurnBetween(float a, float b)
+{
+    float d = std::fmod(b - a + 540.0f, 360.0f) - 180.0f;
+    return d;
+}
+} // namespace
+
+// The player's own view in every way a level starts, as a new user meets it:
+// a new game through the menus by the keyboard (New game, New campaign,
+// Normal), "map levels/sample", the quick save loaded back and a restart.
+// In each "sqrun view" plays the player by the commands its keys are bound
+// to. The world's camera stands at the player's eyes, 1.6 m over its feet,
+// and looks where the player behaviour's yaw and pitch say; after a walk it
+// has moved with the player and the picture (with the HUD: its crosshair at
+// the centre) has changed; a turn left turns the view left; the pitch stops
+// at its limit of 80 degrees either way; a jump lifts the view and brings it
+// back down; a crouch lowers the eyes to 0.8 m and standing brings them up.
+TEST_F(VexmoorRun, TheCameraRidesAtThePlayersEyesInEveryWayALevelStarts)
+{
+    if (std::system("command -v xdotool > /dev/null 2>&1") != 0)
+        GTEST_SKIP() << "xdotool is not installed (tools/setup.sh installs it)";
+    const std::string switches = m_switches;
+    struct SStart
+    {
+        const char* name;
+        const char* autoexec;
+        const char* loaded; // the line the view's steps follow
+        bool menus;
+    } starts[] = {
+        {"a new game through the menus", "sqrun menus \"\" \"sqrun view quit\"\n", "playthrough: level", true},
+        {"map", "map levels/sample\nsqrun view quit\n", "run script gameplay/debug/view.nut", false},
+        {"a loaded quick save", "map levels/sample\nsqrun view save quit\n", "view: loaded", false},
+        {"a restart", "map levels/sample\nsqrun view restart quit\n", "view: restarted", false},
+    };
+    for (const SStart& start : starts)
+    {
+        SCOPED_TRACE(start.name);
+        std::filesystem::remove_all(Path("Vexmoor DX11"));
+        std::filesystem::remove(Path("home/Quillmark/Vexmoor/log.txt"));
+        m_switches = start.menus ? std::string() : switches + " -set:d_auto_start_level=1";
+        WriteText("view.cfg", start.autoexec);
+        const pid_t game = StartGame("run.out", true, "view.cfg");
+        if (start.menus)
+        {
+            ASSERT_TRUE(WaitForLog(game, "CSystem::InitFinalize")) << Log();
+            const std::string window = GameWindow(game);
+            ASSERT_FALSE(window.empty());
+            Keys(window, "space");
+            // The first arrow key switches the menus to the keyboard; on the
+            // new game menu Down passes over the greyed Continue.
+            for (const auto& [menu, keys] : {std::pair<const char*, const char*>{"playthrough: main", "Down Return"},
+                                             {"playthrough: new_game", "Return"},
+                                             {"playthrough: new_campaign", "Down Return"}})
+            {
+                ASSERT_TRUE(WaitForLog(game, menu)) << Log();
+                ASSERT_TRUE(WaitForLog(game, "Screenshot written: ", Log().find(menu))) << Log();
+                ASSERT_TRUE(WaitForLog(game, "menus: then ")) << Log();
+                Keys(window, keys);
+            }
+            ASSERT_TRUE(WaitForLog(game, "playthrough: prompt")) << Log();
+            ASSERT_TRUE(WaitForLog(game, "Screenshot written: ", Log().find("playthrough: prompt"))) << Log();
+            Keys(window, "space");
+        }
+        EXPECT_EQ(Wait(game, "run.out"), 0) << ReadFile(Path("run.out"));
+        const std::string log = Log();
+        const size_t from = log.find(start.loaded);
+        ASSERT_NE(from, std::string::npos) << log;
+        ExpectInOrder(log.substr(from), {"view: standing", "Screenshot written: ", "view: walked",
+                                         "Screenshot written: ", "view: turned", "view: looked up",
+                                         "view: looked down", "view: jump highest camera ", "view: landed",
+                                         "view: crouched", "view: stood", "view: done"});
+        EXPECT_EQ(log.find("Problem running squirrel call"), std::string::npos) << log;
+
+        std::map<std::string, SViewLine> lines;
+        for (const char* step : {"standing", "walked", "before turn", "turned", "looked up", "looked down",
+                                 "before jump", "landed", "crouched", "stood"})
+            ASSERT_TRUE(ReadViewLine(log, step, from, lines[step])) << step << "\n" << log;
+        // Where the camera stands and looks is the player's eyes and look.
+        for (const auto& [step, line] : lines)
+        {
+            SCOPED_TRACE(step);
+            EXPECT_NEAR(line.camera.x, line.feet.x, 0.01f);
+            EXPECT_NEAR(line.camera.y, line.feet.y, 0.01f);
+            EXPECT_NEAR(TurnBetween(line.playerYaw, line.yaw), 0.0f, 0.5f);
+            EXPECT_NEAR(line.pitch, line.playerPitch, 0.5f);
+            if (step != "crouched")
+            {
+                EXPECT_NEAR(line.camera.z - line.feet.z, 1.6f, 0.01f) << "standing eyes";
+            }
+        }
+        const SViewLine& standing = lines["standing"];
+        const SViewLine& walked = lines["walked"];
+        EXPECT_GT(std::hypot(walked.camera.x - standing.camera.x, walked.camera.y - standing.camera.y), 2.0f)
+            << "the camera walked with the player";
+        // The keys turn at 90 degrees a second of the frame clock, which a
+        // slow machine runs ahead of the clamped game time: a left turn of
+        // some degrees, less than half a turn.
+        EXPECT_GT(TurnBetween(lines["before turn"].yaw, lines["turned"].yaw), 10.0f) << "turned left";
+        EXPECT_NEAR(lines["looked up"].pitch, 80.0f, 0.5f) << "the pitch's limit up";
+        EXPECT_NEAR(lines["looked down"].pitch, -80.0f, 0.5f) << "and down";
+        float highest = 0.0f;
+        const size_t jump = log.find("view: jump highest camera ", from);
+        ASSERT_EQ(std::sscanf(log.c_str() + jump, "view: jump highest camera %f", &highest), 1) << log;
+        EXPECT_GT(highest, lines["before jump"].camera.z + 0.1f) << "the jump lifts the view";
+        EXPECT_NEAR(lines["landed"].camera.z, lines["before jump"].camera.z, 0.05f) << "and it lands";
+        EXPECT_NEAR(lines["crouched"].camera.z - lines["crouched"].feet.z, 0.8f, 0.01f) << "crouched eyes";
+
+        // The two pictures differ over much of the screen, and each has the
+        // HUD's white cross around its centre (whose middle is open).
+        SPicture before, after;
+        ASSERT_TRUE(before.Read(ScreenshotPath(log, log.find("view: standing", from)))) << log;
+        ASSERT_TRUE(after.Read(ScreenshotPath(log, log.find("view: walked", from)))) << log;
+        ASSERT_EQ(before.width, after.width);
+        ASSERT_EQ(before.height, after.height);
+        size_t changed = 0;
+        for (size_t i = 0; i + 3 < before.rgba.size(); i += 4)
+            changed += std::abs(int(before.rgba[i]) - int(after.rgba[i])) +
+                               std::abs(int(before.rgba[i + 1]) - int(after.rgba[i + 1])) >
+                           40
+                           ? 1
+                           : 0;
+        EXPECT_GT(changed, before.rgba.size() / 4 / 10) << "a tenth of the pixels changed";
+        for (const SPicture* shot : {&before, &after})
+        {
+            size_t white = 0;
+            for (size_t y = shot->height / 2 - 12; y <= shot->height / 2 + 12; ++y)
+                for (size_t x = shot->width / 2 - 12; x <= shot->width / 2 + 12; ++x)
+                    white += NearColour(shot->At(x, y), 0xFFFFFF, 60) ? 1 : 0;
+            EXPECT_GE(white, 12u) << "the crosshair at the centre";
+        }
+    }
+}
+
+namespace
+{
 // The frame number of the log line holding text ("[<frame>][..."); -1 without it.
 int FrameOf(const std::string& log, const std::string& text)
 {
@@ -1955,6 +2533,14 @@ TEST_F(VexmoorRun, EffectsScriptSetsUpEffectsReadsTheConsoleAndStartsVuriviruByN
                         "Screenshot written: ",
                         "effects: quitting",
                         "LogSystem closed"});
+    // Every emitter of the level is drawn whole, and what the script changed
+    // of the console's variables went back before the quit wrote the
+    // profile's configuration: the next start plays at the player's speed.
+    EXPECT_EQ(log.find("Particle emitter draws only"), std::string::npos) << log;
+    const std::string config = ReadFile(Path("Vexmoor DX11/profiles/player/config.cfg"));
+    EXPECT_FALSE(config.empty());
+    for (const char* changed : {"g_player_speed \"3\"", "d_decals \"1\""})
+        EXPECT_EQ(config.find(changed), std::string::npos) << changed << "\n" << config;
     // The shots leave a world decal on the north wall (an entity id) and a
     // skinned one on the humanoid (a decal id, not -1).
     const size_t wallLine = log.find("effects: wall decal ");
@@ -2407,6 +2993,16 @@ TEST_F(VexmoorRun, AQuickSaveLoadsBackAfterARestartAndADamagedOneIsRefused)
                std::sscanf(log.c_str() + found + marker.size(), "%f %f %f", &at.x, &at.y, &at.z) == 3;
     };
 
+    // The yaw and the pitch after marker's line's "facing yaw " or "yaw ".
+    const auto facing =
+        [](const std::string& log, const std::string& marker, const char* words, float& yaw, float& pitch)
+    {
+        const size_t found = log.find(marker);
+        const size_t at = found == std::string::npos ? found : log.find(words, found);
+        return at != std::string::npos && at < log.find('\n', found) &&
+               std::sscanf(log.c_str() + at + std::strlen(words), "%f pitch %f", &yaw, &pitch) == 2;
+    };
+
     Vec3 saved(0.0f, 0.0f, 0.0f);
     {
         SCOPED_TRACE("run 1: the quick save");
@@ -2419,6 +3015,11 @@ TEST_F(VexmoorRun, AQuickSaveLoadsBackAfterARestartAndADamagedOneIsRefused)
         ExpectInOrder(log, {"level sample: state full, player 1", "savewalk: at ", "SaveRequest: profile and game",
                             "world save: sample written at ", "saving total: ", "savewalk: saved"});
         ASSERT_TRUE(position(log, "world save: sample written at ", saved)) << log;
+        // The save keeps where the player looks (savewalk turns it).
+        float yaw = 0.0f, pitch = 0.0f;
+        ASSERT_TRUE(facing(log, "world save: sample written at ", " facing yaw ", yaw, pitch)) << log;
+        EXPECT_NEAR(yaw, -60.0f, 0.5f);
+        EXPECT_NEAR(pitch, 20.0f, 0.5f);
         // Walked off the start (-9, -6) along y = -6.
         EXPECT_GT(saved.x, -9.0f + 1.0f) << log;
         EXPECT_NEAR(saved.y, -6.0f, 0.1f);
@@ -2444,6 +3045,13 @@ TEST_F(VexmoorRun, AQuickSaveLoadsBackAfterARestartAndADamagedOneIsRefused)
         Vec3 standing(0.0f, 0.0f, 0.0f);
         ASSERT_TRUE(position(log, "loadback: level 'sample' player at ", standing)) << log;
         EXPECT_NEAR(standing.x, saved.x, 0.5f) << "the player stays where the save put it";
+        float yaw = 0.0f, pitch = 0.0f;
+        ASSERT_TRUE(facing(log, "world load: sample at ", " yaw ", yaw, pitch)) << log;
+        EXPECT_NEAR(yaw, -60.0f, 0.5f);
+        EXPECT_NEAR(pitch, 20.0f, 0.5f);
+        ASSERT_TRUE(facing(log, "loadback: level 'sample' player at ", " facing yaw ", yaw, pitch)) << log;
+        EXPECT_NEAR(yaw, -60.0f, 0.5f) << "the loaded player looks where the save left it";
+        EXPECT_NEAR(pitch, 20.0f, 0.5f);
 
         // The level seen from there: neither black nor uniform.
         const std::string path = ScreenshotPath(log);
@@ -2513,9 +3121,11 @@ TEST_F(VexmoorRun, TheCrosshairPointsAtAnInWorldScreen)
     WriteText("screen.cfg", "map levels/sample\nsqrun screen\n");
     EXPECT_EQ(Wait(StartGame("run.out", true, "screen.cfg"), "run.out"), 0) << ReadFile(Path("run.out"));
     const std::string log = Log();
-    ExpectInOrder(log, {"level sample: state full, player 1", "screen: started ", "EntityVuriviruActiveChanged 1 true",
-                        "screen: event mouse_hover_in button_right", "screen: at the screen, cursor 0.700 0.700 1.000",
-                        "Screenshot written: ", "EntityVuriviruActiveChanged 1 false",
+    // Vuriviru 1 is the HUD of play, shown with the player; the screen's is 2.
+    ExpectInOrder(log, {"hud: shown 1", "level sample: state full, player 1", "screen: started 2",
+                        "EntityVuriviruActiveChanged 2 true", "screen: event mouse_hover_in button_right",
+                        "screen: at the screen, cursor 0.700 0.700 1.000", "Screenshot written: ",
+                        "EntityVuriviruActiveChanged 2 false",
                         "screen: event mouse_hover_out button_right", "screen: walked back"});
     EXPECT_EQ(log.find("mouse_hover_in button_left"), std::string::npos) << log;
     for (const char* unwanted :
@@ -3863,7 +4473,9 @@ TEST_F(VexmoorRun, EditorRunChoosesSoundsTemplatesAndADirectory)
                   "::CSoundEngine.LoadSoundBank(\"data/sound/music.fev\", false);\n");
     WriteText("choosers.cfg", "sqrun samplebanks\n");
     const pid_t game = StartGame("run.out", true, "choosers.cfg");
-    ASSERT_TRUE(WaitForLog(game, "Sound: loaded data/sound/music.fev")) << Log();
+    // The start loads gui and music itself: the script's run is the sign
+    // that the menus take keys.
+    ASSERT_TRUE(WaitForLog(game, "run script gameplay/debug/samplebanks.nut")) << Log();
     const std::string window = GameWindow(game);
     ASSERT_FALSE(window.empty());
     // The tree's folder markers are two glyphs of the skin's font wide.
@@ -4048,7 +4660,12 @@ std::vector<std::pair<size_t, size_t>> PixelRuns(const SPicture& shot, size_t at
 // The menu skin's fills: an enabled button (greyed ones are darker), a
 // slider's bar and an empty check box.
 bool ButtonFill(const unsigned char* p) { return p[0] >= 110 && p[0] > 2 * p[1] && p[0] > 2 * p[2]; }
-bool SliderBar(const unsigned char* p) { return p[0] >= 110 && p[0] < 150 && p[1] >= 80 && p[1] < 110; }
+// A slider's track or its amber thumb.
+bool SliderBar(const unsigned char* p)
+{
+    return (p[0] >= 110 && p[0] < 150 && p[1] >= 80 && p[1] < 110) ||
+           (p[0] >= 190 && p[1] >= 120 && p[1] < 190 && p[2] < 90);
+}
 bool CheckBoxFill(const unsigned char* p) { return p[0] >= 25 && p[0] < 60 && p[1] < 30 && p[0] > 2 * p[1]; }
 size_t Middle(const std::pair<size_t, size_t>& run) { return (run.first + run.second) / 2; }
 
@@ -4653,8 +5270,10 @@ TEST_F(VexmoorRun, ARebindFromTheKeysPageIsKeptInTheProfileAndWorksInTheNextGame
     const std::string binds = ReadFile(Path("Vexmoor DX11/profiles/player/binds.cfg"));
     EXPECT_NE(binds.find("bind +j \"+attack\"\r\n"), std::string::npos) << binds;
     EXPECT_NE(binds.find("bind -j \"-attack\"\r\n"), std::string::npos) << binds;
-    EXPECT_EQ(binds.find("bind +mouse_left "), std::string::npos) << binds;
-    EXPECT_EQ(binds.find("bind -mouse_left "), std::string::npos) << binds;
+    // The default's left button is let go of the attack: the profile clears
+    // both its slots.
+    EXPECT_NE(binds.find("bind +mouse_left \"\"\r\n"), std::string::npos) << binds;
+    EXPECT_NE(binds.find("bind -mouse_left \"\"\r\n"), std::string::npos) << binds;
 
     // The second start, on the same preference folder: the sample level,
     // where j attacks and the left mouse button, pressed before a walk, does
@@ -6687,16 +7306,12 @@ TEST_F(VexmoorRun, TheLevelResultsCountUpAfterTheExitAndTheStatisticsAndTheOther
     ASSERT_TRUE(WaitForLog(game, "playthrough: level_completed", bench)) << Log();
     const auto benchmarkShown = [&](const SPicture& s) { return icons(s) == 3 && usableCaptions(s) > 20; };
     ASSERT_TRUE(GrabUntil(game, benchmark, benchmarkShown)) << Log();
-    // The delayed save asked for at the exit is made again (the window
-    // keeps the request); the game is paused while it is written.
-    ASSERT_TRUE(WaitForLog(game, "saving total", bench)) << Log();
     clickButton(window, benchmark, 1);
     ASSERT_TRUE(WaitForLog(game, "playthrough: options/video", bench)) << Log();
     const size_t options = Log().find("playthrough: options/video", bench);
     Keys(window, "Escape");
     ASSERT_TRUE(WaitForLog(game, "playthrough: level_completed", options)) << Log();
     ASSERT_TRUE(GrabUntil(game, benchmark, benchmarkShown)) << Log();
-    ASSERT_TRUE(WaitForLog(game, "saving total", options)) << Log();
     clickButton(window, benchmark, 2);
     ASSERT_TRUE(WaitForLog(game, "playthrough: main", options)) << Log();
 
@@ -6743,6 +7358,10 @@ TEST_F(VexmoorRun, TheLevelResultsCountUpAfterTheExitAndTheStatisticsAndTheOther
                         "SaveRequest: profile",
                         "playthrough: level_completed",
                         "Render shutdown: "});
+    // The save asked for at the exit was made once: neither the benchmark
+    // view nor the window rebuilt after the video options saves the old
+    // level again.
+    EXPECT_EQ(log.find("SaveRequest: profile and game", bench), std::string::npos) << log.substr(bench);
     for (const char* unwanted : {"Problem running squirrel call", "LOADING FAILED", "does not fit its arguments"})
         EXPECT_EQ(log.find(unwanted), std::string::npos) << unwanted << "\n" << log;
     // The reveal's photograph shows fewer rows than the complete window;
@@ -6893,4 +7512,222 @@ TEST_F(VexmoorRun, TheExtrasShowTheArtbooksPicturesAndPlayTheIntroFromTheMovies)
     for (const char* unwanted : {"Problem running squirrel call", "menu video: cannot play",
                                  "Cannot start window vuriviru", "Texture 'artbook"})
         EXPECT_EQ(log.find(unwanted), std::string::npos) << unwanted << "\n" << log;
+}
+
+namespace
+{
+// What the game mixed as SDL's disk driver wrote it (16-bit stereo at
+// 48 kHz), read back as floats between two sizes of the file: the sizes a
+// case read at signs in the log, so that a stretch of the file is what was
+// heard between them. The driver is paced near real time
+// (SDL_DISKAUDIODELAY about one buffer's length), so that the file keeps up
+// with the game without racing ahead of it.
+const std::string PacedDiskAudio = "SDL_AUDIODRIVER=disk SDL_DISKAUDIODELAY=20 SDL_DISKAUDIOFILE=";
+
+uintmax_t RecordedBytes(const std::string& file)
+{
+    std::error_code error;
+    const uintmax_t size = std::filesystem::file_size(file, error);
+    return error ? 0 : size - size % 4;
+}
+
+std::vector<float> RecordedBetween(const std::string& file, uintmax_t from, uintmax_t to)
+{
+    std::vector<float> mix;
+    std::ifstream in(file, std::ios::binary);
+    if (!in || to <= from)
+        return mix;
+    in.seekg(static_cast<std::streamoff>(from));
+    std::vector<int16_t> samples((to - from) / 2);
+    in.read(reinterpret_cast<char*>(samples.data()), static_cast<std::streamsize>(samples.size() * 2));
+    samples.resize(static_cast<size_t>(in.gcount()) / 2);
+    mix.reserve(samples.size());
+    for (int16_t sample : samples)
+        mix.push_back(sample / 32768.0f);
+    return mix;
+}
+
+// The share of a frequency in the energy of frames of a stereo mix from
+// frame at on (Goertzel's), 1 for the tone alone; 0 for silence.
+double ToneShare(const std::vector<float>& mix, size_t at, size_t frames, double hertz)
+{
+    const double coefficient = 2.0 * std::cos(6.283185307179586 * hertz / SoundMeasures::Rate);
+    double s1 = 0.0, s2 = 0.0, energy = 0.0;
+    for (size_t f = at; f < at + frames && f * 2 + 1 < mix.size(); ++f)
+    {
+        const double x = 0.5 * (mix[f * 2] + mix[f * 2 + 1]);
+        energy += x * x;
+        const double s0 = x + coefficient * s1 - s2;
+        s2 = s1;
+        s1 = s0;
+    }
+    const double tone = 2.0 * (s1 * s1 + s2 * s2 - coefficient * s1 * s2) / double(frames);
+    return energy > 1e-9 ? tone / energy : 0.0;
+}
+
+// The longest run of tenths of a second in which the tone carries more
+// than share of a heard mix.
+int LongestTone(const std::vector<float>& mix, double hertz, double share)
+{
+    constexpr size_t Window = SoundMeasures::Rate / 10;
+    int run = 0;
+    int longest = 0;
+    for (size_t at = 0; (at + Window) * 2 <= mix.size(); at += Window)
+    {
+        const bool heard = SoundMeasures::PeakBetween(mix, float(at) / SoundMeasures::Rate,
+                                                      float(at + Window) / SoundMeasures::Rate) > 0.003f;
+        run = heard && ToneShare(mix, at, Window, hertz) > share ? run + 1 : 0;
+        longest = std::max(longest, run);
+    }
+    return longest;
+}
+
+// The bursts of a mix: 10 ms windows whose peak reaches level, each burst
+// counted once until the mix has stayed below it for 150 ms.
+int Bursts(const std::vector<float>& mix, float level)
+{
+    constexpr size_t Window = SoundMeasures::Rate / 100;
+    int bursts = 0;
+    int quiet = 15;
+    for (size_t at = 0; (at + Window) * 2 <= mix.size(); at += Window)
+    {
+        const bool loud = SoundMeasures::PeakBetween(mix, float(at) / SoundMeasures::Rate,
+                                                     float(at + Window) / SoundMeasures::Rate) >= level;
+        bursts += loud && quiet >= 15 ? 1 : 0;
+        quiet = loud ? 0 : quiet + 1;
+    }
+    return bursts;
+}
+
+// The root mean square of one channel of a mix (0 left, 1 right).
+float ChannelRms(const std::vector<float>& mix, int channel)
+{
+    double sum = 0.0;
+    for (size_t i = static_cast<size_t>(channel); i < mix.size(); i += 2)
+        sum += double(mix[i]) * mix[i];
+    return mix.size() < 2 ? 0.0f : static_cast<float>(std::sqrt(sum / double(mix.size() / 2)));
+}
+} // namespace
+
+// A new player's start, heard: the intro video's tone comes first; the
+// start prompt and the main menu carry the menus' music, above -30 dBFS in
+// every half second; Down and Return on the main menu's first button open
+// the new game menu with the button's chime (its upper tone, which the
+// music never plays) at the moment of the press, not before.
+TEST_F(VexmoorRun, TheIntroTheMenusMusicAndAMenuPressAreHeard)
+{
+    if (std::system("command -v xdotool > /dev/null 2>&1") != 0)
+        GTEST_SKIP() << "xdotool is not installed (tools/setup.sh installs it)";
+    const std::string heard = Path("heard.raw");
+    m_audio = PacedDiskAudio + "'" + heard + "'";
+    m_switches = "-set:d_screenshot_start_prompt=1";
+    // Until the file has grown to bytes (false when it stops short).
+    const auto recordedUpTo = [&heard](uintmax_t bytes)
+    {
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (RecordedBytes(heard) < bytes && std::chrono::steady_clock::now() < limit)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        return RecordedBytes(heard) >= bytes;
+    };
+    // Nothing to run after the start: the keys lead.
+    WriteText("keys.cfg", "\n");
+    const pid_t game = StartGame("run.out", true, "keys.cfg");
+    ASSERT_TRUE(WaitForLog(game, "CSystem: start prompt photographed")) << Log();
+    const uintmax_t prompt = RecordedBytes(heard);
+    const std::string window = GameWindow(game);
+    ASSERT_FALSE(window.empty());
+    Xdo("mousemove 0 0");
+    Keys(window, "x");
+    ASSERT_TRUE(WaitForLog(game, "menu push main 0")) << Log();
+    // The main menu as built; then its first button pressed.
+    ASSERT_TRUE(recordedUpTo(RecordedBytes(heard) + 4 * SoundMeasures::Rate)) << Log();
+    // The first arrow key takes the menus to the keyboard, on New game.
+    const uintmax_t press = RecordedBytes(heard);
+    Keys(window, "Down Return");
+    ASSERT_TRUE(WaitForLog(game, "menu push new_game 0")) << Log();
+    ASSERT_TRUE(recordedUpTo(RecordedBytes(heard) + 4 * SoundMeasures::Rate / 2));
+    const uintmax_t after = RecordedBytes(heard);
+    Keys(window, "ctrl+grave");
+    Xdo("type quit");
+    Keys(window, "Return");
+    EXPECT_EQ(Wait(game, "run.out"), 0) << ReadFile(Path("run.out"));
+
+    const std::vector<float> intro = RecordedBetween(heard, 0, prompt);
+    EXPECT_GE(LongestTone(intro, 440.0, 0.8), 5) << "the intro's tone alone for half a second";
+    const std::vector<float> menus = RecordedBetween(heard, prompt, press);
+    const float seconds = float(menus.size() / 2) / SoundMeasures::Rate;
+    ASSERT_GT(seconds, 1.0f);
+    for (float at = 0.5f; at + 0.5f <= seconds; at += 0.5f)
+        EXPECT_GT(SoundMeasures::Decibels(SoundMeasures::PeakBetween(menus, at, at + 0.5f)), -30.0f) << at;
+    // The chime's 990 Hz against the music's last second before the press.
+    const std::vector<float> before = RecordedBetween(heard, press - 4 * SoundMeasures::Rate, press);
+    const std::vector<float> chime = RecordedBetween(heard, press, after);
+    EXPECT_EQ(LongestTone(before, 990.0, 0.1), 0);
+    EXPECT_GE(LongestTone(chime, 990.0, 0.1), 1) << "the press's chime";
+    std::filesystem::remove(heard);
+}
+
+// The sample level as the player hears it ("sqrun soundwalk", the listener
+// at the player's eyes): standing still brings no footstep; walking brings
+// one each 1.6 m walked, as loud as a step under the listener is; the
+// fountain's sparks, the flame jet and the lightning are louder near them
+// than far from all of them; inside the level's audio volume its ambience
+// is in both channels alike.
+TEST_F(VexmoorRun, FootstepsTheLevelsEffectsAndItsAmbienceAreHeardWhereTheyAre)
+{
+    const std::string heard = Path("heard.raw");
+    m_audio = PacedDiskAudio + "'" + heard + "'";
+    WriteText("walk.cfg", "map levels/sample\nsqrun soundwalk\n");
+    const pid_t game = StartGame("run.out", true, "walk.cfg");
+    const char* const phases[] = {"soundwalk: standing",
+                                  "soundwalk: walking",
+                                  "soundwalk: stopped",
+                                  "soundwalk: jumping",
+                                  "soundwalk: listening near the sparks",
+                                  "soundwalk: listening near the flame jet",
+                                  "soundwalk: listening near the lightning",
+                                  "soundwalk: listening far from the effects",
+                                  "soundwalk: listening inside the audio volume",
+                                  "soundwalk: quitting"};
+    std::vector<uintmax_t> marks;
+    for (const char* phase : phases)
+    {
+        ASSERT_TRUE(WaitForLog(game, phase)) << Log();
+        marks.push_back(RecordedBytes(heard));
+    }
+    EXPECT_EQ(Wait(game, "run.out"), 0) << ReadFile(Path("run.out"));
+    const std::string log = Log();
+    // A phase's mix, less its first half second (a change is heard a block
+    // of the mixer after it is made).
+    const auto phase = [&](size_t index)
+    {
+        const uintmax_t skip = SoundMeasures::Rate * 4 / 2;
+        return RecordedBetween(heard, marks[index] + skip, marks[index + 1]);
+    };
+    float walking[4] = {}, stopped[4] = {};
+    ASSERT_TRUE(LoggedPosition(log, "soundwalk", "walking", walking)) << log;
+    ASSERT_TRUE(LoggedPosition(log, "soundwalk", "stopped", stopped)) << log;
+    const float walked = std::hypot(stopped[0] - walking[0], stopped[1] - walking[1]);
+    ASSERT_GT(walked, 3.2f) << log;
+
+    const std::vector<float> walk = RecordedBetween(heard, marks[1], marks[2]);
+    const float step = SoundMeasures::PeakBetween(walk, 0.0f, 1e6f);
+    EXPECT_GT(SoundMeasures::Decibels(step), -24.0f) << "a step under the listener";
+    const int steps = Bursts(walk, 0.5f * step);
+    EXPECT_GE(steps, static_cast<int>(walked / 1.6f) - 1) << walked << " m walked";
+    EXPECT_LE(steps, static_cast<int>(walked / 1.6f) + 1) << walked << " m walked";
+    EXPECT_EQ(Bursts(phase(0), 0.5f * step), 0) << "standing still";
+
+    const float far = ChannelRms(phase(7), 0) + ChannelRms(phase(7), 1);
+    for (size_t near : {4u, 5u, 6u})
+    {
+        const std::vector<float> mix = phase(near);
+        EXPECT_GT(ChannelRms(mix, 0) + ChannelRms(mix, 1), 2.0f * far) << phases[near];
+    }
+    const std::vector<float> inside = phase(8);
+    const float left = ChannelRms(inside, 0);
+    const float right = ChannelRms(inside, 1);
+    EXPECT_GT(SoundMeasures::Decibels(std::min(left, right)), -45.0f);
+    EXPECT_LT(std::fabs(SoundMeasures::Decibels(left) - SoundMeasures::Decibels(right)), 6.0f);
+    std::filesystem::remove(heard);
 }

@@ -147,12 +147,12 @@ TEST_F(VexmoorSampleLevel, TheLightsLightTheFloorWithinTheirReach)
                  "' ./vexmoor -autoexec:map.cfg -set:d_auto_start_menu=1 > run.out 2>&1");
     ASSERT_TRUE(WaitForLog("level scene: sun, 3 lights, 3 crates, 1 humanoid(s)")) << Log();
 
-    // Where the camera shows the probes, for the screen's aspect.
+    // Where the player's eyes show the probes, for the screen's aspect.
     SLevel level;
     std::string error;
     ASSERT_TRUE(ReadSampleLevelScript(level, error)) << error;
     const SWorldSceneCamera camera =
-        CSampleLevel::MakeCamera(level.m_camera, static_cast<float>(ScreenWidth) / ScreenHeight);
+        CSampleLevel::MakeCamera(PlayerStartView(level), static_cast<float>(ScreenWidth) / ScreenHeight);
     const Matrix viewProj = camera.m_view * camera.m_projection;
     const auto pixel = [&](const Vec3& world)
     {
@@ -161,7 +161,9 @@ TEST_F(VexmoorSampleLevel, TheLightsLightTheFloorWithinTheirReach)
                                              unsigned((0.5f - clip.y / clip.w * 0.5f) * ScreenHeight));
     };
     const auto [litX, litY] = pixel(Vec3(-3.0f, -2.0f, 0.0f)); // under the first point light
-    const auto [darkX, darkY] = pixel(Vec3(7.0f, 7.0f, 0.0f)); // beyond every local light: the sun alone
+    // Beyond every local light, north of the player's blocker in the open:
+    // the sun alone.
+    const auto [darkX, darkY] = pixel(Vec3(8.0f, 3.0f, 0.0f));
     ASSERT_TRUE(litX < ScreenWidth && litY < ScreenHeight && darkX < ScreenWidth && darkY < ScreenHeight);
 
     // The frames keep coming, the lights' shaders arrive over the first of

@@ -3,6 +3,7 @@
 // requests, the range box and its margin, and the sounds a volume owns.
 #include "engine/sound/AudioVolume.h"
 #include "tests/engine/sound/SoundInstanceFixture.h"
+#include "tests/support/SoundMeasures.h"
 
 #include <memory>
 
@@ -151,4 +152,64 @@ TEST_F(AudioVolumeTest, ASoundAddedNearStartsWithTheNextUpdate)
     Tick(Vec3(5.0f, 5.0f, 1.0f));
     EXPECT_TRUE(second->IsPlaying(false));
     ExpectAt(second->GetPosition(), Vec3(5.0f, 5.0f, 1.0f));
+}
+
+// Two rooms side by side, the cave's reverb in one and the hall's in the
+// other: walking from one into the other, the tail heard moves from the
+// cave's decay to the hall's over the one second of the blend.
+class AudioVolumeReverb : public SoundInstanceTest
+{
+protected:
+    // The tail a tone leaves in the reverb heard now: 0.3 s of the tone,
+    // then only the reverb, mixed by hand while the engine stands still.
+    std::vector<float> TailOfATone()
+    {
+        CSoundInstance* tone = Bind("hit");
+        EXPECT_TRUE(tone && tone->Play());
+        std::vector<float> mix(static_cast<size_t>(0.3f * SoundMeasures::Rate) * 2);
+        SoundEventsMix(GSoundEngine->GetEventSystem(), mix.data(), static_cast<int>(mix.size() / 2));
+        delete tone;
+        std::vector<float> tail(static_cast<size_t>(6.0f * SoundMeasures::Rate) * 2);
+        SoundEventsMix(GSoundEngine->GetEventSystem(), tail.data(), static_cast<int>(tail.size() / 2));
+        return tail;
+    }
+};
+
+TEST_F(AudioVolumeReverb, WalkingBetweenTwoVolumesBlendsTheHeardDecayOverOneSecond)
+{
+    const struct
+    {
+        const char* preset;
+        float x;
+    } places[] = {{"cave", 0.0f}, {"hall", 30.0f}};
+    std::unique_ptr<CAudioVolume> rooms[2];
+    for (int r = 0; r < 2; ++r)
+    {
+        rooms[r] = std::make_unique<CAudioVolume>();
+        rooms[r]->CreateTrigger(4.0f);
+        for (const Vec2& corner : {Vec2(0.0f, 0.0f), Vec2(10.0f, 0.0f), Vec2(10.0f, 10.0f), Vec2(0.0f, 10.0f)})
+            rooms[r]->AddPointWithOcc(places[r].x + corner.x, corner.y, 0.0f, 0.0f);
+        rooms[r]->SetReverb(places[r].preset, 0, false);
+        GSoundEngine->AddAudioVolume(rooms[r].get());
+    }
+    const Vec3 inCave(5.0f, 5.0f, 1.0f);
+    const Vec3 inHall(35.0f, 5.0f, 1.0f);
+    // Settled in the cave.
+    for (int i = 0; i < 30; ++i)
+        Tick(inCave);
+    EXPECT_NEAR(SoundMeasures::DecayTime(TailOfATone()), 2.9f, 0.2f * 2.9f);
+    // Half-way through the blend: the tick that takes the request and 11
+    // more of 0.05 s, the first of which applies nothing yet.
+    for (int i = 0; i < 12; ++i)
+        Tick(inHall);
+    const float halfway = SoundMeasures::DecayTime(TailOfATone());
+    EXPECT_NEAR(halfway, 0.5f * (2.9f + 1.5f), 0.2f * 0.5f * (2.9f + 1.5f));
+    EXPECT_LT(halfway, 0.9f * 2.9f);
+    EXPECT_GT(halfway, 1.1f * 1.5f);
+    // The blend has ended.
+    for (int i = 0; i < 12; ++i)
+        Tick(inHall);
+    EXPECT_NEAR(SoundMeasures::DecayTime(TailOfATone()), 1.5f, 0.2f * 1.5f);
+    for (const std::unique_ptr<CAudioVolume>& room : rooms)
+        GSoundEngine->RemoveAudioVolume(room.get());
 }

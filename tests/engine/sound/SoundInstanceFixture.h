@@ -107,7 +107,8 @@ protected:
         SoundEventsMix(GSoundEngine->GetEventSystem(), out.data(), 2048);
         float left = 0.0f;
         float right = 0.0f;
-        for (size_t i = 0; i < out.size(); i += 2)
+        // The mixer ramps to new gains over its first block after a change.
+        for (size_t i = out.size() / 2; i < out.size(); i += 2)
         {
             left = std::max(left, std::abs(out[i]));
             right = std::max(right, std::abs(out[i + 1]));

@@ -182,6 +182,26 @@ TEST_F(UIControlComboBox, TheListOpensBelowTheBoxAtLeastAsWideAndMovesUpAtTheBot
     }
 }
 
+// The open list's window is filled in the combo background, with or without
+// a drop-down style of the skin, so the rows under it do not show at its
+// edges.
+TEST_F(UIControlComboBox, TheOpenListsWindowIsFilledAlsoAroundTheSkinsDropDownStyle)
+{
+    for (bool styled : {false, true})
+    {
+        SCOPED_TRACE(styled ? "with the drop-down style" : "without it");
+        if (styled)
+            DefaultSkin().CreateStyle(GUISkinStyleComboBoxDropDown, CUIWindowSkin::SKIN_STYLE_NONE);
+        Ptr<CUIControlComboBox> combo = Combo({L"A", L"B"}, L"A");
+        Open(*combo);
+        ASSERT_TRUE(combo->IsOpen());
+        EXPECT_TRUE(combo->m_dropDownWindow->m_comboBackground);
+        combo->Destroy();
+        m_window->Destroy();
+        DefaultSkin().m_styles.Erase(GUISkinStyleComboBoxDropDown);
+    }
+}
+
 TEST_F(UIControlComboBox, APressOutsideTheListClosesItAndDoesNotReopenIt)
 {
     struct SCase

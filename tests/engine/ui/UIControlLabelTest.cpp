@@ -213,9 +213,12 @@ TEST_F(UIControlLabel, TheAnimationFollowsTheLabelAndHidesOutOfView)
                                                              "engine time 7", "hide 7"}));
     animations.m_record.clear();
 
+    EXPECT_EQ(animations.m_owned, std::set<int>{7}) << "drawn where the label draws, not in the animations' pass";
+
     // 1280 x 720: the centre (640, 360) is the middle of the screen.
     Draw(*label, Vec2(600, 340), Vec2(80, 40));
     EXPECT_EQ(animations.m_record, std::vector<std::string>{"draw 7"});
+    EXPECT_EQ(animations.m_drawnNow, std::vector<int>{7});
     const CVuriviruObjectPtr tree = animations.GetById(7);
     ASSERT_EQ(tree->position->m_nodes.Count(), 1u);
     EXPECT_EQ(tree->position->m_nodes[0].m_value, Vec2(0.5f, 0.5f));

@@ -127,6 +127,34 @@ TEST_F(UIFormsFrame, AnimatedWindowsTakeTheNextDrawOrdersANegativeOneKeepsItsOwn
     GUIWindowAnimations.Uninstall(animations);
 }
 
+// A question opened with an animation over a page without one is drawn at
+// its turn in the window order, after the page (modal windows last), so it
+// covers the page; its tree is left out of the animations' own pass.
+TEST_F(UIFormsFrame, AnAnimatedWindowIsDrawnAtItsTurnOverThePageBelowIt)
+{
+    CTestAnimations animations;
+    animations.AddFile("vx\\question", {"window"});
+    animations.m_rectSize = Vec2(300.0f, 100.0f);
+    GUIWindowAnimations.Install(animations);
+    Ptr<CTestWindow> question = MakeWindow("Question");
+    question->m_vuriviruName = String("vx\\question");
+    question->m_modal = true;
+    question->SetVisible(true);
+    ASSERT_NE(question->m_vuriviruId, -1);
+    EXPECT_EQ(animations.m_owned, std::set<int>{question->m_vuriviruId});
+    Ptr<CTestWindow> page = Shown("Page");
+    ASSERT_EQ(GUIFormsManager.m_windowOrder.Back(), Ptr<CUIWindow>(page)) << "the page is the later window";
+    GUIFormsManager.Render();
+    StartFrame();
+    animations.m_drawnNow.clear();
+    GUIFormsManager.Render();
+    EXPECT_EQ(animations.m_drawnNow, std::vector<int>{question->m_vuriviruId});
+    EXPECT_EQ(Printed(), (std::vector<std::string>{"Page", "Question"}));
+    question->Destroy();
+    page->Destroy();
+    GUIWindowAnimations.Uninstall(animations);
+}
+
 TEST_F(UIFormsFrame, MinimisedCaptionsAreCutFromSixteenCharactersAndTheBarStartsAtTheMargin)
 {
     Ptr<CTestWindow> a = Shown("Seventeen chars!!"), b = Shown("Sixteen chars!!!"), c = Shown("Fifteen chars!!");

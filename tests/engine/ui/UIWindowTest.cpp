@@ -215,16 +215,21 @@ TEST_F(UIWindow, ReadOnlyWindowTakesKeysAndReleasesButNoCharactersOrPresses)
     EXPECT_EQ(content->m_clicks, std::vector<bool>{true});
 }
 
-TEST_F(UIWindow, TheFirstNavigationKeyInAMouseDrivenMenuOnlySwitchesToTheKeyboard)
+// An arrow only shows the focus; a confirm key (Return, Space, the pad's
+// accept) also presses the focused control, so that Return answers a
+// question at once.
+TEST_F(UIWindow, TheFirstNavigationKeyInAMouseDrivenMenuSwitchesToTheKeyboard)
 {
     const struct
     {
         int key;
-        bool pad;     // the gamepad drives the menus already
-        bool swallow; // the first press only switches
+        bool pad;      // the gamepad drives the menus already
+        bool switches; // the press switches the menus to the keyboard
+        bool swallow;  // the first press only switches
     } cases[] = {
-        {13, false, true},  {32, false, true},  {132, false, true}, {135, false, true}, {182, false, true},
-        {184, false, true}, {185, false, true}, {65, false, false}, {13, true, false},
+        {13, false, true, false},  {32, false, true, false},  {182, false, true, false},
+        {132, false, true, true},  {135, false, true, true},  {184, false, true, true},
+        {185, false, true, true},  {65, false, false, false}, {13, true, false, false},
     };
     for (const auto& c : cases)
     {
@@ -236,7 +241,7 @@ TEST_F(UIWindow, TheFirstNavigationKeyInAMouseDrivenMenuOnlySwitchesToTheKeyboar
         CInputContainer* content = new CInputContainer;
         Ptr<CUIWindow> w(new CUIWindow(Ptr<CUIContainer>(content), UniString(L"a")));
         EXPECT_TRUE(w->OnKeyEvent(c.key, true));
-        EXPECT_EQ(menus.m_key, c.swallow);
+        EXPECT_EQ(menus.m_key, c.switches);
         EXPECT_EQ(content->m_keys.size(), c.swallow ? 0u : 1u);
         EXPECT_TRUE(w->OnKeyEvent(c.key, true));
         EXPECT_EQ(content->m_keys.size(), c.swallow ? 1u : 2u) << "the next press reaches the content";

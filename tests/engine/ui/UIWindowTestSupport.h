@@ -12,6 +12,7 @@
 #include "tests/engine/ui/UITestItems.h"
 
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -116,7 +117,7 @@ public:
     float PlayingAlpha(int id) override { return m_playing.count(id) ? 0.5f : 0.0f; }
     float ElementAlpha(const CVuriviruObjectPtr&) override { return 0.5f; }
     Vec2 GetRectPosition(const CVuriviruObjectPtr&) override { return Vec2(0.0f, 0.0f); }
-    Vec2 GetRectSize(const CVuriviruObjectPtr&) override { return Vec2(0.0f, 0.0f); }
+    Vec2 GetRectSize(const CVuriviruObjectPtr&) override { return m_rectSize; }
     void ForceStartReversed(const CVuriviruObjectPtr& element, float) override
     {
         m_record.push_back(std::string("reverse ") + element->id.c_str());
@@ -125,6 +126,24 @@ public:
     {
         m_record.push_back(std::string("inside ") + element->id.c_str());
         m_inside = window;
+        m_insideElement = element;
+    }
+    void SetDrawnByOwner(int id, bool owned) override
+    {
+        if (owned)
+            m_owned.insert(id);
+        else
+            m_owned.erase(id);
+    }
+    // What the owner's turn draws: the window held inside the tree's
+    // element, as the element would.
+    void DrawNow(int id) override
+    {
+        m_drawnNow.push_back(id);
+        const auto playing = m_playing.find(id);
+        if (m_inside && playing != m_playing.end() &&
+            playing->second->FindItem(m_insideElement->id, false) == m_insideElement)
+            m_inside->Render(Vec2(0.0f, 0.0f), Vec2(0.0f, 0.0f), nullptr);
     }
 
     // A file whose tree has elements of these names below its root.
@@ -147,5 +166,9 @@ public:
     std::vector<CVuriviruObjectPtr> m_trees;
     std::vector<std::string> m_record;
     Ptr<CUIWindow> m_inside;
+    CVuriviruObjectPtr m_insideElement;
+    Vec2 m_rectSize{0.0f, 0.0f}; // of every element
+    std::set<int> m_owned;
+    std::vector<int> m_drawnNow;
     int m_nextId = 7;
 };

@@ -10,6 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstring>
+
 namespace
 {
 struct SVideoPacingTest : ::testing::Test
@@ -148,6 +151,67 @@ TEST_F(SVideoPacingTest, FilesWithoutPicturesDoNotOpen)
     EXPECT_EQ(VideoOpen("sound", false), nullptr);
     EXPECT_EQ(VideoOpen("missing", false), nullptr);
     EXPECT_TRUE(log.m_lines.empty());
+}
+
+// A looping file whose pictures would not fit the cache's bound (a 30 s
+// loop at 720p would hold gigabytes) stops caching with a line and plays to
+// its end as a stream; its player then opens it again for the next pass.
+TEST_F(SVideoPacingTest, ALoopAboveTheCacheBoundIsStreamedWithALine)
+{
+    // 64 x 48 pictures of 6 KiB: the bound holds ten of them.
+    VideoSetLoopCacheBound(60 << 10);
+    VideoPlay* video = OpenRead("long", SampleVideo(20), true);
+    ASSERT_NE(video, nullptr);
+    CWarningLog log;
+    std::vector<unsigned> shown;
+    while (!VideoIsOnLastFrame(video))
+    {
+        if (VideoUpdate(video))
+            shown.push_back(CurrentPicture(video));
+        m_clock.Step(100);
+    }
+    VideoSetLoopCacheBound(VideoDefaultLoopCacheBound);
+    EXPECT_EQ(shown.size(), 20u) << testing::PrintToString(shown);
+    EXPECT_EQ(shown.back(), 19u);
+    EXPECT_EQ(log.m_lines, (std::vector<std::string>{"Video long: a loop above 60 KiB of pictures is not kept in "
+                                                     "memory; it plays from its file on each pass\n"}));
+    EXPECT_TRUE(VideoIsDone(video));
+    m_clock.Step(100);
+    EXPECT_FALSE(VideoUpdate(video)) << "no replay from a cache that is gone";
+    VideoClose(video);
+
+    // Within the bound the file is kept and wraps as before.
+    video = OpenRead("short", SampleVideo(5), true);
+    for (int update = 0; update < 5; ++update, m_clock.Step(100))
+        ASSERT_TRUE(VideoUpdate(video));
+    ASSERT_TRUE(VideoUpdate(video));
+    EXPECT_EQ(CurrentPicture(video), 0u);
+    VideoClose(video);
+}
+
+// Bytes without a single Ogg page (a damaged file, /dev/zero) are read only
+// up to a bound while the stream headers are looked for: the open fails
+// instead of reading for ever.
+TEST(VideoOpenOfEndlessBytes, FailsOnceTheHeaderBoundIsRead)
+{
+    static std::atomic<long> s_read{0};
+    static std::atomic<bool> s_closed{false};
+    s_read = 0;
+    s_closed = false;
+    CSteppedVideoClock clock;
+    VideoSetIO([](const char*) -> void* { return &s_read; },
+               [](void*, void* buffer, long length)
+               {
+                   std::memset(buffer, 0, size_t(length));
+                   s_read += length;
+                   return length;
+               },
+               [](void*) { s_closed = true; });
+    EXPECT_EQ(VideoOpen("zeros", false), nullptr);
+    VideoSetIO(nullptr, nullptr, nullptr);
+    EXPECT_TRUE(s_closed.load());
+    EXPECT_GT(s_read.load(), 0);
+    EXPECT_LE(s_read.load(), 5l << 20);
 }
 
 TEST(VideoOpenWithoutCallbacks, DecoderThatCannotStartIsLogged)

@@ -345,6 +345,31 @@ TEST_F(VideoPlayerGL, LoopVideoCountsEachPassOverTheLastFrame)
     EXPECT_TRUE(m_player->IsVideoPlaying(id));
 }
 
+// A looping file whose pictures pass the cache's bound is not kept in
+// memory: it plays from its file again on each pass, with one line, and
+// loops on as a cached one does.
+TEST_F(VideoPlayerGL, ALoopTooLongToKeepInMemoryPlaysFromItsFileOnEachPass)
+{
+    // 64 x 32 pictures of 4 KiB: the bound holds five of the ten.
+    VideoSetLoopCacheBound(20 << 10);
+    CWarningLog log;
+    const int id = Start("data\\cs\\clip", true, [](SVideoOptionsPlay& o) { o.m_loopVideo = true; });
+    unsigned last = Picture(id);
+    int wraps = 0;
+    ASSERT_TRUE(DrawUntil(id, 100,
+                          [&]
+                          {
+                              const unsigned now = Picture(id);
+                              wraps += now < last ? 1 : 0;
+                              last = now;
+                              return wraps == 2;
+                          }));
+    VideoSetLoopCacheBound(VideoDefaultLoopCacheBound);
+    EXPECT_EQ(log.Count("a loop above 20 KiB of pictures is not kept in memory"), 1)
+        << ::testing::PrintToString(log.m_lines);
+    EXPECT_TRUE(m_player->IsVideoPlaying(id));
+}
+
 // A seek shows the picture before the target frame (the clock would show
 // the target's own next); with an external sound the clock never does.
 TEST_F(VideoPlayerGL, AnExternalSoundHoldsThePictureUntilItsPositionIsAboveZero)

@@ -39,6 +39,10 @@ TEST_F(SVideoFilesTest, RequestsGiveTheirNormalisedFiles)
          false,
          {"a.ogv", "b.ogv"}},
         {"data\\cs\\nokey.lst", "[Main]\nVideos = \"a.ogv\"\n", false, {}},
+        {"data\\cs\\out.lst",
+         "[Main]\nFiles = \"..\\..\\..\\etc\\passwd,/dev/zero,a.ogv,cs/../../x.ogv, .. /y.ogv,c:\\z.ogv,a..b.ogv\"\n",
+         false,
+         {"a.ogv", "a..b.ogv"}},
         {"data\\cs\\missing.lst", nullptr, false, {}},
     };
     for (const SFilesCase& c : cases)

@@ -6,6 +6,7 @@
 
 #include "engine/video/VideoDecoding.h"
 #include "engine/video/VideoSound.h"
+#include "platform/soundevent/SoundEvents.h"
 #include "tests/engine/video/VideoTestSupport.h"
 #include "tests/external/theoraplay/TheoraPlayTestSupport.h"
 #include "tests/support/GlobalStateTest.h"
@@ -13,7 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -239,19 +242,44 @@ TEST_F(SVideoSoundDeviceTest, SecondRateReopensTheDeviceAndClosingEitherEmptiesT
 }
 
 // The sound engine's output holds SDL's audio under the disk driver, which
-// would write both devices into its one file: the videos take no device.
+// would write both devices into its one file: the videos take no device and
+// play through the sound event layer's mixer, which that output carries.
 TEST_F(SVideoSoundDeviceTest, NoSecondDeviceUnderTheDiskDriverOfAnotherOutput)
 {
     VideoShutdown();
     ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_AUDIO), 0);
     VideoInit();
+    SoundEventsTesting::SDriverFacts facts;
+    SoundEventsTesting::SetDriverFacts(&facts);
+    FMOD::EventSystem* events = nullptr;
+    ASSERT_EQ(FMOD_EventSystem_Create(&events), FMOD::OK);
+    ASSERT_EQ(events->init(64, 0, nullptr, 0), FMOD::OK);
+    const auto mixedPeak = [events]
+    {
+        std::vector<float> mix(2 * 4800);
+        float peak = 0.0f;
+        for (int block = 0; block < 3; ++block)
+        {
+            SoundEventsMix(events, mix.data(), 4800);
+            for (float sample : mix)
+                peak = std::max(peak, std::fabs(sample));
+        }
+        return peak;
+    };
+    EXPECT_EQ(mixedPeak(), 0.0f);
+
     m_videos.Add("tone", SampleVideo(10, 22050));
     VideoPlay* video = VideoOpen("tone", false);
     ASSERT_NE(video, nullptr);
     EXPECT_TRUE(VideoSoundIsDeviceOpen()) << "counted as open, as a device that failed";
     EXPECT_EQ(SDL_GetAudioStatus(), SDL_AUDIO_STOPPED) << "no device asked for";
+    EXPECT_GT(mixedPeak(), 0.2f) << "the video's tone in the events' mix";
     VideoClose(video);
     EXPECT_EQ(VideoSoundQueuedPackets(), 0);
+    mixedPeak();
+    EXPECT_EQ(mixedPeak(), 0.0f) << "silence once the video has closed";
+    events->release();
+    SoundEventsTesting::SetDriverFacts(nullptr);
     VideoShutdown();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     VideoInit();

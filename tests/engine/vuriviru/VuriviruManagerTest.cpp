@@ -562,6 +562,32 @@ TEST_F(VuriviruManagerDrawing, ObjectsAreHandedOverInZAndStartOrder)
     EXPECT_EQ(Drawn().front(), At(c, "0.125"));
 }
 
+// A window's tree is drawn at the window's turn (DrawNow), not in the
+// z-ordered pass, whatever its z; DrawNow keeps the record's own switches.
+TEST_F(VuriviruManagerDrawing, OwnerDrawnRecordsLeaveThePassAndDrawWhenTheirOwnerAsks)
+{
+    const int page = Start(1000.0f);
+    const int question = Start(1000.0f);
+    const int hud = Start(5.0f);
+    GVuriviruManager.SetDrawnByOwner(page, true);
+    GVuriviruManager.SetDrawnByOwner(question, true);
+    EXPECT_EQ(Drawn(), std::vector<std::string>{At(hud)});
+    // The owner's order, the reverse of the start order here.
+    GVuriviruManager.m_drawn.Clear();
+    EXPECT_TRUE(GVuriviruManager.DrawNow(question));
+    EXPECT_TRUE(GVuriviruManager.DrawNow(page));
+    ASSERT_EQ(GVuriviruManager.m_drawn.Count(), 2u);
+    EXPECT_EQ(GVuriviruManager.m_drawn[0].m_object, GVuriviruManager.GetById(question).Get());
+    EXPECT_EQ(GVuriviruManager.m_drawn[1].m_object, GVuriviruManager.GetById(page).Get());
+    GVuriviruManager.m_drawn.Clear();
+    GVuriviruManager.SetDraw(page, false);
+    EXPECT_FALSE(GVuriviruManager.DrawNow(page)) << "hidden";
+    EXPECT_FALSE(GVuriviruManager.DrawNow(-5)) << "no record";
+    EXPECT_EQ(GVuriviruManager.m_drawn.Count(), 0u);
+    GVuriviruManager.SetDrawnByOwner(question, false);
+    EXPECT_EQ(Drawn(), (std::vector<std::string>{At(hud), At(question)})) << "back in the pass";
+}
+
 TEST_F(VuriviruManagerDrawing, HiddenRecordsStillOutlineTheirHoveredObjects)
 {
     VDebugVuriviru.ForceSet(1);

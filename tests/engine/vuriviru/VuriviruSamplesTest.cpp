@@ -97,12 +97,14 @@ TEST_F(VuriviruSamples, TheLoadingScreenHoldsWhatTheShellDrives)
 }
 
 // A parent draws its last child first, so the loading screen's background
-// is its last child: under the bar and the texts, not over them.
+// is its last child: under the bar and the prompt, not over them. The
+// prompt is the screen's one text: no hint stands beside it.
 TEST_F(VuriviruSamples, TheLoadingScreensBackgroundLiesUnderItsItems)
 {
     CTreeGuard screen(GVuriviruManager.Load(PathOf("loading_menu.aix"))->Copy());
     const std::vector<std::string> order = DrawOrder(*screen.Get());
-    ASSERT_EQ(order.size(), 4u);
+    EXPECT_FALSE(screen->FindItem(String("hint_start"), false));
+    ASSERT_EQ(order.size(), 3u);
     EXPECT_EQ(order.back(), "background");
 }
 

@@ -53,6 +53,7 @@ const std::vector<SDebugRun> Runs = {
     {"flyers", {}},        {"getallpowers", {}},
     {"getallskills", {}},  {"getallupgrades", {}},
     {"getallweapons", {}}, {"hazard", {}},
+    {"held", {}},
     {"hud", {}},           {"imbad", {}},
     {"keys", {}},          {"killall", {}},
     {"level", {}},         {"loadback", {}},
@@ -62,12 +63,14 @@ const std::vector<SDebugRun> Runs = {
     {"obstacles", {}},     {"quicksave", {}},
     {"savewalk", {}},      {"savingicon", {}},
     {"screen", {}},        {"soundtone", {}},
+    {"soundwalk", {}},
     {"special", {}},       {"spot", {}},
     {"status", {}},        {"status", {"objectives"}},
     {"status", {"hints"}}, {"status", {"pda"}},
     {"survivalend", {}},   {"tree", {}},
     {"tour", {}},          {"tweak", {}},
-    {"walk", {}},          {"zone", {}},
+    {"view", {}},          {"walk", {}},
+    {"zone", {}},
 };
 
 // Scripts that only the running game can run, with the reason.

@@ -4,10 +4,12 @@
 // and the device SDL's dummy driver opens.
 
 #include "platform/soundevent/SoundEvents.h"
+#include "tests/support/SoundMeasures.h"
 #include "tools/soundwriter/SoundWriter.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -17,10 +19,40 @@
 
 namespace
 {
+using SoundMeasures::DecayTime;
+using SoundMeasures::PeakBetween;
+using SoundMeasures::Rate;
+
 constexpr float ToneFrequency = 1000.0f;
 constexpr float ToneAmplitude = 0.8f;
 constexpr float AuthoredVolume = 0.5f;
 constexpr int Frames = 4800; // 0.1 s
+// Longer than the mixer's queue of stream buffers.
+constexpr float StreamSeconds = 1.5f;
+
+// Frames of interleaved stereo mixed in one call.
+std::vector<float> MixFor(FMOD::EventSystem* system, float seconds)
+{
+    const auto frames = static_cast<int>(seconds * Rate);
+    std::vector<float> out(static_cast<size_t>(frames) * 2);
+    SoundEventsMix(system, out.data(), frames);
+    return out;
+}
+
+// A large, diffuse room of decay: full room, late and early levels.
+FMOD::ReverbProperties Room(float decay)
+{
+    FMOD::ReverbProperties room;
+    room.Environment = 0;
+    room.Room = 0;
+    room.RoomHF = 0;
+    room.DecayTime = decay;
+    room.Reflections = -1000;
+    room.Reverb = 0;
+    room.Diffusion = 100.0f;
+    room.Density = 100.0f;
+    return room;
+}
 
 class SoundEventMixer : public ::testing::Test
 {
@@ -37,8 +69,17 @@ protected:
         SoundProjectFile::SEvent& placed = SoundWriter::AddEvent(project, "placed", group, effects, tone, true);
         placed.m_mode = FMOD::EventMode3D;
         placed.m_minDistance = 10.0f;
-        ASSERT_TRUE(SoundWriter::WriteProject(project, {SoundWriter::Tone(ToneFrequency, ToneAmplitude, 0.5f)},
-                                              m_folder.string(), "mix.fev"));
+        const int click = static_cast<int>(SoundWriter::AddSound(project, "click.ogg"));
+        SoundWriter::AddEvent(project, "impulse", group, effects, click);
+        const int streamed = static_cast<int>(SoundWriter::AddSound(project, "streamed.ogg"));
+        project.m_sounds[streamed].m_stream = true;
+        SoundWriter::AddEvent(project, "stream", group, effects, streamed);
+        SoundWriter::AddEvent(project, "streamloop", group, effects, streamed, true);
+        ASSERT_TRUE(
+            SoundWriter::WriteProject(project,
+                                      {SoundWriter::Tone(ToneFrequency, ToneAmplitude, 0.5f), SoundWriter::Click(0.8f),
+                                       SoundWriter::Tone(ToneFrequency, ToneAmplitude, StreamSeconds)},
+                                      m_folder.string(), "mix.fev"));
 
         m_facts.speakerMode = FMOD::SpeakerModeStereo;
         SoundEventsTesting::SetDriverFacts(&m_facts);
@@ -64,7 +105,9 @@ protected:
         }
         return event;
     }
-    // One channel of the mix: its peak and its rising zero crossings.
+    // One channel of the mix: its peak once a change has settled (the mixer
+    // ramps gains over its first block after a change) and its rising zero
+    // crossings.
     struct SChannel
     {
         float peak = 0.0f;
@@ -79,7 +122,8 @@ protected:
         {
             for (int f = 1; f < Frames; ++f)
             {
-                channels[c].peak = std::max(channels[c].peak, std::fabs(out[f * 2 + c]));
+                if (f >= Frames / 2)
+                    channels[c].peak = std::max(channels[c].peak, std::fabs(out[f * 2 + c]));
                 channels[c].crossings += out[(f - 1) * 2 + c] < 0.0f && out[f * 2 + c] >= 0.0f;
             }
         }
@@ -137,6 +181,113 @@ TEST_F(SoundEventMixer, ListenerTurnedAQuarterMovesA3DToneToOneSide)
     std::vector<SChannel> turned = Mix();
     EXPECT_NEAR(turned[0].peak, ToneAmplitude, 0.02f);
     EXPECT_LT(turned[1].peak, 0.01f);
+}
+
+// The impulse heard through the reverb alone (its direct path occluded).
+TEST_F(SoundEventMixer, AnImpulseThroughAReverbDecaysAtItsDecayTime)
+{
+    for (const float decay : {0.8f, 2.0f})
+    {
+        SCOPED_TRACE(decay);
+        const FMOD::ReverbProperties room = Room(decay);
+        ASSERT_EQ(m_system->setReverbProperties(&room), FMOD::OK);
+        FMOD::Event* event = Start("mix/tones/impulse");
+        ASSERT_TRUE(event);
+        event->set3DOcclusion(1.0f, 0.0f);
+        const std::vector<float> tail = MixFor(m_system, 2.5f * decay);
+        EXPECT_GT(PeakBetween(tail, 0.05f, 0.2f), 0.001f);
+        const float measured = DecayTime(tail);
+        EXPECT_NEAR(measured, decay, 0.2f * decay);
+        // The tail has died out before the next row.
+        MixFor(m_system, 2.0f * decay);
+    }
+}
+
+TEST_F(SoundEventMixer, AHandleKeptOutOfTheReverbLeavesNoTail)
+{
+    const FMOD::ReverbProperties room = Room(1.0f);
+    ASSERT_EQ(m_system->setReverbProperties(&room), FMOD::OK);
+    FMOD::ReverbProperties dry{};
+    dry.Room = -10000;
+    for (const bool sent : {true, false})
+    {
+        SCOPED_TRACE(sent);
+        FMOD::Event* event = Start("mix/tones/impulse");
+        ASSERT_TRUE(event);
+        if (!sent)
+            event->setReverbProperties(&dry);
+        const std::vector<float> mix = MixFor(m_system, 1.0f);
+        // The click is 20 ms long: what follows it is the reverb's.
+        const float tail = PeakBetween(mix, 0.1f, 0.5f);
+        if (sent)
+            EXPECT_GT(tail, 0.001f);
+        else
+            EXPECT_LT(tail, 1e-5f);
+        MixFor(m_system, 3.0f);
+    }
+}
+
+// A 3D tone whose cone points at the listener, then away from it.
+TEST_F(SoundEventMixer, BehindItsConeAnEventIsHeardAtTheOutsideVolume)
+{
+    for (float outside : {0.25f, 0.5f})
+    {
+        SCOPED_TRACE(outside);
+        FMOD::Event* event = Start("mix/tones/placed");
+        ASSERT_TRUE(event);
+        float inside = 60.0f;
+        float outsideAngle = 120.0f;
+        ASSERT_EQ(event->setPropertyByIndex(FMOD::EventPropertyConeInside, &inside, true), FMOD::OK);
+        ASSERT_EQ(event->setPropertyByIndex(FMOD::EventPropertyConeOutside, &outsideAngle, true), FMOD::OK);
+        ASSERT_EQ(event->setPropertyByIndex(FMOD::EventPropertyConeOutsideVolume, &outside, true), FMOD::OK);
+        const FMOD::Vector at{0.0f, 0.0f, -5.0f};
+        const FMOD::Vector towards{0.0f, 0.0f, 1.0f};
+        const FMOD::Vector away{0.0f, 0.0f, -1.0f};
+        event->set3DAttributes(&at, nullptr, &towards);
+        const float front = PeakBetween(MixFor(m_system, 0.1f), 0.05f, 0.1f);
+        event->set3DAttributes(&at, nullptr, &away);
+        const float behind = PeakBetween(MixFor(m_system, 0.1f), 0.05f, 0.1f);
+        ASSERT_GT(front, 0.1f);
+        EXPECT_NEAR(behind / front, outside, 0.02f);
+        event->stop(true);
+    }
+}
+
+// A streamed sound is decoded ahead while it plays: it is heard to its end,
+// and a looping one on past it, with its channel's position in the sound.
+TEST_F(SoundEventMixer, AStreamPlaysToItsEndOrLoopsOnPastIt)
+{
+    for (const bool loop : {false, true})
+    {
+        SCOPED_TRACE(loop);
+        FMOD::Event* event = Start(loop ? "mix/tones/streamloop" : "mix/tones/stream");
+        ASSERT_TRUE(event);
+        const std::vector<float> first = MixFor(m_system, StreamSeconds - 0.1f);
+        EXPECT_NEAR(PeakBetween(first, StreamSeconds - 0.3f, StreamSeconds - 0.1f), ToneAmplitude, 0.03f);
+        // Block after block, the tone and nothing else.
+        EXPECT_LT(PeakBetween(first, 0.0f, StreamSeconds - 0.1f), ToneAmplitude + 0.03f);
+        const std::vector<float> after = MixFor(m_system, 0.6f);
+        unsigned state = 0;
+        event->getState(&state);
+        if (loop)
+        {
+            EXPECT_NEAR(PeakBetween(after, 0.3f, 0.6f), ToneAmplitude, 0.03f);
+            EXPECT_TRUE(state & FMOD::EventStatePlaying);
+            FMOD::ChannelGroup* group = nullptr;
+            FMOD::Channel* channel = nullptr;
+            ASSERT_EQ(event->getChannelGroup(&group), FMOD::OK);
+            ASSERT_EQ(group->getChannel(0, &channel), FMOD::OK);
+            unsigned position = 0;
+            ASSERT_EQ(channel->getPosition(&position, FMOD::TimeUnitMs), FMOD::OK);
+            EXPECT_NEAR(position, 500, 30) << "2 s into a looping sound of 1.5 s";
+        }
+        else
+        {
+            EXPECT_LT(PeakBetween(after, 0.3f, 0.6f), 1e-4f);
+            EXPECT_FALSE(state & FMOD::EventStatePlaying);
+        }
+        event->stop(true);
+    }
 }
 } // namespace
 

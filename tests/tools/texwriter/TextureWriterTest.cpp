@@ -409,6 +409,7 @@ TEST(TextureWriterPattern, TheCrosshairShapesAreWhiteOnClearInsideAMargin)
         {"arrow_down", {16, 21}, {16, 11}},        // the tip; above it
         {"badge_ring", {16, 4}, {16, 16}},         // the ring; its middle
         {"badge_star", {16, 5}, {16, 16}},         // the top point; the inner pentagon
+        {"check_mark", {13, 23}, {24, 24}},        // the tick's bottom; the box under its long arm
     };
     for (const SCase& c : cases)
     {

@@ -20,6 +20,10 @@
 // the low ceiling and in the open and the rain map tells whether it rains
 // on each (QSystem.IsRaining, at the camera).
 
+// The shots are taken from the level's own camera, which this script then
+// moves itself: the player's view is held meanwhile.
+::q_World.qm_User.m_view.HoldAt(::q_Level.Camera.Position, ::q_Level.Camera.Target);
+
 local emitter = ::CEntityParticleEmitter.CreateEmptyEmitter(0);
 emitter.SetParticlesMax(5);
 emitter.SetColorBase(0x80FF8000);
@@ -41,9 +45,14 @@ light.SetClipBoxAngle(90, 0, 180);
 light.SetPosition(3.0, 4.0, 5.0);
 print(format("effects: light made %s\n", ::CEntityLight.IsNull(light) ? "no" : "yes"));
 
-local ran = ::Console.Execute("g_player_speed 3");
+// What the script changes of the console's variables goes back before it
+// ends, so that the profile's configuration keeps none of it.
 local speed = ::CVar.GetVar("g_player_speed");
+local speedBefore = speed.GetPChar();
+::q_Common.m_decalsBefore <- ::CVar.GetVar("d_decals").GetPChar();
+local ran = ::Console.Execute("g_player_speed 3");
 print(format("effects: console ran %s, speed reads %.1f\n", ran ? "yes" : "no", speed.GetFloat()));
+::Console.Execute("g_player_speed \"" + speedBefore + "\"");
 
 local first = ::CVuriviru.Start("sample", 1.0, false);
 local second = ::CVuriviru.Start("sample.aix", 1.0, false);
@@ -172,6 +181,7 @@ function RainChecks(done)
                     ::Console.Execute("screenshot");
                     ::q_World.AddGlobalEvent(0.2, function() {
                         RainChecks(function() {
+                            ::Console.Execute("d_decals \"" + ::q_Common.m_decalsBefore + "\"");
                             print("effects: quitting\n");
                             ::Console.Execute("quit");
                         });

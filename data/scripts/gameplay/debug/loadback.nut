@@ -9,8 +9,9 @@ function LoadbackReport()
     local position = { X = 0.0, Y = 0.0, Z = 0.0 };
     if (id != null)
         ::CAgent.GetPositionFast(id, position);
-    print(format("loadback: level '%s' player at %.3f %.3f %.3f\n", ::q_World.m_levelName, position.X, position.Y,
-                 position.Z));
+    local facing = ::q_World.PlayerFacing();
+    print(format("loadback: level '%s' player at %.3f %.3f %.3f facing yaw %.1f pitch %.1f\n", ::q_World.m_levelName,
+                 position.X, position.Y, position.Z, facing.yaw, facing.pitch));
     ::Console.Execute("screenshot");
     ::Console.Execute("quit");
 }

@@ -63,7 +63,8 @@ if (!photographed)
         watch.promptFrames = 3;
         ::q_World.AddGlobalEvent(0.5, function() : (watch) {
             print("playthrough: level\n");
-            watch.photograph("screenshot");
+            // The level as played: the player's view with the HUD of play.
+            watch.photograph("screenshot hud");
             if (watch.afterLevel != null)
             {
                 print("menus: then " + watch.afterLevel + "\n");

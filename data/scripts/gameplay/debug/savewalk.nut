@@ -1,6 +1,6 @@
 // "sqrun savewalk": walks the player of the loaded level forward for two
 // seconds (after standing for one) along the walk script's path, logs where
-// it stands, makes a quick save with the call the console's "quicksave"
+// it stands, turns it to look up and to the left, makes a quick save with the call the console's "quicksave"
 // makes (the world's save logs the position it saves) and quits once it has
 // been written.
 
@@ -33,6 +33,8 @@ function WaitForSave(polls)
         local position = { X = 0.0, Y = 0.0, Z = 0.0 };
         ::CAgent.GetPositionFast(id, position);
         print(format("savewalk: at %.3f %.3f %.3f\n", position.X, position.Y, position.Z));
+        // Turned off the path and looking up, as a player looks about.
+        ::CAgent.SetPositionAndOrientationFast(id, position, ::q_World.FacingRotation(-60.0, 20.0));
         local asked = ::q_World.TrySaveGame("checkpoint_manual", true, false);
         print("savewalk: asked " + (asked ? "yes" : "no") + "\n");
         WaitForSave(0);

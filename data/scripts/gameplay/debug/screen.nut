@@ -35,9 +35,10 @@ print(format("screen: started %d\n", playing));
 };
 
 // The player at x on y = 0 facing east, the camera at its eyes looking
-// east, level.
+// east, level: the script places the camera itself, the player's view held.
 function PlaceAt(id, x)
 {
+    ::q_World.qm_User.m_view.Hold(true);
     ::CAgent.SetPositionAndOrientationFast(id, { X = x, Y = 0.0, Z = 0.0 },
         { W = cos(-PI / 4), X = 0.0, Y = 0.0, Z = sin(-PI / 4) });
     local camera = ::CEntity.GetCamera();

@@ -3,9 +3,8 @@
 // player walks forward for a second, "quicksave" saves where it stands,
 // the player walks on, "quickload" loads the save back and the log says
 // whether the player stands where the save left it; then the in-game menu
-// opens (the menus script photographs it) and closes, the sample HUD
-// starts, "screenshot hud" photographs the level with it, and the game
-// quits. Game time stands still while the menu pauses the game, so the
+// opens (the menus script photographs it) and closes, "screenshot hud"
+// photographs the level with the HUD of play, and the game quits. Game time stands still while the menu pauses the game, so the
 // menu's steps are counted in frames of the menus' tick.
 
 if (::q_World.qm_User.GetPlayerId() == null)
@@ -31,10 +30,11 @@ function TourPosition(what)
     return position;
 }
 
-// The last step: the level with its HUD, then quit half a second later.
+// The last step: the level with the HUD of play, a second after the menu
+// closed (the HUD shows again once the game runs), then quit half a second
+// later.
 function TourHud()
 {
-    ::CVuriviru.Start("sample_hud", 1.0, false);
     ::q_World.AddGlobalEvent(1.0, function() {
         print("tour: the level with its HUD\n");
         ::Console.Execute("screenshot hud");

@@ -1,5 +1,7 @@
 // "sqrun walk": walks the player of the loaded level by timed console
-// commands, the camera at its eyes, and logs where it is and the world's
+// commands (the camera, and with it the listener, rides at its eyes, so
+// the walk is heard where the player goes: the level's audio volume at the
+// end of the way), and logs where it is and the world's
 // game time: standing still for a second, after two seconds of walking
 // forward (the events come due at the first frame past their time), and
 // after two more (against a wall by then, in the grass of the level's
@@ -20,19 +22,7 @@ function LogPosition(id, what)
                  ::q_World.m_time));
 }
 
-// The camera, and with it the listener, rides at the player's eyes, so
-// that the walk is heard where the player goes (the level's audio volume at
-// the end of the way).
-function FollowWithCamera(id)
-{
-    local position = { X = 0.0, Y = 0.0, Z = 0.0 };
-    ::CAgent.GetPositionFast(id, position);
-    ::CEntity.GetCamera().SetPosition(position.X, position.Y, position.Z + 1.7);
-    ::q_World.AddGlobalEvent(0.01, function() : (id) { FollowWithCamera(id); });
-}
-
 LogPosition(id, "start");
-FollowWithCamera(id);
 ::q_World.AddGlobalEvent(1.0, function() : (id) {
     LogPosition(id, "standing");
     ::Console.Execute("+move_forward");
