@@ -1291,18 +1291,15 @@ TEST_F(VexmoorRun, AKeyLetGoInThePauseMenuLeavesThePlayerStandingWhenBackToGameR
     ASSERT_TRUE(WaitForLog(game, "held: ready")) << Log();
     const std::string window = GameWindow(game);
     ASSERT_FALSE(window.empty());
-    const auto samples = [&](size_t from) { return HeldSamples(from); };
-    const auto waitSamples = [&](size_t from, size_t count) { return WaitHeldSamples(game, from, count); };
-    const auto moved = HeldMoved;
     size_t from = Log().size();
     Xdo("windowfocus --sync " + window + " keydown w");
     // The walk shows between two samples (the first may come before it).
     bool walking = false;
     for (size_t count = 2; count < 8 && !walking; ++count)
     {
-        ASSERT_TRUE(waitSamples(from, count)) << Log();
-        const std::vector<SHeldAt> walk = samples(from);
-        walking = moved(walk[count - 2], walk[count - 1]);
+        ASSERT_TRUE(WaitHeldSamples(game, from, count)) << Log();
+        const std::vector<SHeldAt> walk = HeldSamples(from);
+        walking = HeldMoved(walk[count - 2], walk[count - 1]);
     }
     ASSERT_TRUE(walking) << "w walks\n" << Log();
     Keys(window, "Escape");
@@ -1318,10 +1315,10 @@ TEST_F(VexmoorRun, AKeyLetGoInThePauseMenuLeavesThePlayerStandingWhenBackToGameR
         " click 1");
     ASSERT_TRUE(WaitForLog(game, "menu push back_to_game", from)) << Log();
     ASSERT_TRUE(WaitForLog(game, "menu: the game resumes", from)) << Log();
-    ASSERT_TRUE(waitSamples(from, 3)) << "the world's time goes on\n" << Log();
-    const std::vector<SHeldAt> after = samples(from);
+    ASSERT_TRUE(WaitHeldSamples(game, from, 3)) << "the world's time goes on\n" << Log();
+    const std::vector<SHeldAt> after = HeldSamples(from);
     EXPECT_GT(after[2].t, after[1].t);
-    EXPECT_FALSE(moved(after[1], after[2])) << "the player stands\n" << Log();
+    EXPECT_FALSE(HeldMoved(after[1], after[2])) << "the player stands\n" << Log();
     Keys(window, "ctrl+grave");
     Xdo("type quit");
     Keys(window, "Return");
