@@ -1,5 +1,6 @@
 #include "engine/jobs/JobSystem.h"
 
+#include "core/log/Assert.h"
 #include "core/log/Log.h"
 #include "core/system/Atomic.h"
 #include "core/system/Machine.h"
@@ -104,12 +105,16 @@ SJobBatch CJobSystem::BeginBatchPush(uint32_t count, EJobPriority priority, EJob
 
 void CJobSystem::BatchPush(SJobBatch& batch, IJob* job)
 {
+    // The group and the workers were told m_total jobs: one more would run uncounted.
+    IRONVALE_ASSERT(batch.m_remaining > 0);
     --batch.m_remaining;
     Enqueue(job, batch.m_priority, batch.m_group);
 }
 
 void CJobSystem::EndBatchPush(SJobBatch& batch)
 {
+    // Fewer jobs than announced would leave the group waiting for ever.
+    IRONVALE_ASSERT(batch.m_remaining == 0);
     if (batch.m_total == 0)
         return;
     m_queueMutexes[batch.m_priority].Unlock();
@@ -121,6 +126,8 @@ void CJobSystem::SetPushObserver(IJobPushObserver* observer) { QZSys::AtomicStor
 
 void CJobSystem::Enqueue(IJob* job, EJobPriority priority, EJobGroup group)
 {
+    // A job queued twice would run twice and count its group down twice.
+    IRONVALE_ASSERT(job->GetState() != JOB_STATE_SUBMITTED && job->GetState() != JOB_STATE_RUNNING);
     if (IJobPushObserver* observer = QZSys::AtomicLoadAcquire(&m_pushObserver))
         observer->OnJobPushed(*job, priority, group);
     job->OnSubmit(group);
@@ -204,7 +211,10 @@ void CJobSystem::RunJob(IJob* job, CJobHistory&)
     job->OnWorkEnd(ok);
     if (SGroupRecord* record = GetGroupRecord(group))
     {
-        if (QZSys::AtomicDecrement32(&record->m_outstanding) <= 1)
+        const int32_t before = QZSys::AtomicDecrement32(&record->m_outstanding);
+        // A group counted below zero was counted down by a job it never counted up.
+        IRONVALE_ASSERT(before >= 1);
+        if (before <= 1)
         {
             record->m_emptied.Release(1);
             m_groupWake.Signal();

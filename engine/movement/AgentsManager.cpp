@@ -4,6 +4,7 @@
 #include "engine/movement/AgentsManager.h"
 #include "engine/movement/VisibilityAgent.h"
 
+#include "core/log/Assert.h"
 #include "core/log/Log.h"
 #include "core/math/Geometry2D.h"
 #include "engine/movement/FlyerZone.h"
@@ -274,6 +275,8 @@ void CAgentsManager::Hack_RemoveCreaturePathMarkings()
 
 void CAgentsManager::OnCreatureRegistered(CMoveAgent* agent)
 {
+    // Registered twice, a creature would be noticed twice and outlive its first unregistering.
+    IRONVALE_ASSERT(!m_creatures.Contains(agent));
     NoticeByUnlimited(agent, &CVisibilityAgent::NoticeAgentAppear);
     m_creatures.PushBack(agent);
     NotifyUser(GSQStr_NoticeNewCreature, agent->GetId());
@@ -281,6 +284,7 @@ void CAgentsManager::OnCreatureRegistered(CMoveAgent* agent)
 
 void CAgentsManager::OnCreatureUnregistered(CMoveAgent* agent)
 {
+    IRONVALE_ASSERT(m_creatures.Contains(agent));
     for (uint32_t i = 0; i < m_creatures.Count(); ++i)
         if (m_creatures[i] == agent)
         {
@@ -347,6 +351,8 @@ void CAgentsManager::AgentMoved(CMoveAgent* agent, const Vec3& position, bool co
     if (agent->m_listed)
     {
         CMoveAgent** slot = m_agents.Find(agent);
+        // The listed bit and the list agree: a listed agent is filed under its listed point.
+        IRONVALE_ASSERT(slot != m_agents.end());
         agent->m_listedPosition = point;
         if (slot != m_agents.end())
             m_agents.Correct(slot);

@@ -16,6 +16,7 @@
 // m_isSaving is set; immediate and final saves, which use the same sets,
 // are refused then.
 #include "core/files/FileSystem.h"
+#include "core/log/Assert.h"
 #include "core/log/Log.h"
 #include "core/system/SystemThread.h"
 #include "core/system/ThreadAttr.h"
@@ -105,6 +106,9 @@ bool CSaveSystem::SquirrelSaveProfile()
 void CSaveSystem::SetThreadState(int state)
 {
     m_threadStateMutex.Lock();
+    // The thread moves its state one step on, or straight to done from any
+    // step (a failed step, a cancelled save): never back.
+    IRONVALE_ASSERT(state == 2 || state == m_savingThreadState + 1);
     m_savingThreadState = state;
     m_threadStateMutex.Unlock();
 }

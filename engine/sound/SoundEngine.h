@@ -191,6 +191,9 @@ public:
     // --- Instances and their lists ---
     void AddSound(CSoundInstance* instance);
     void RemoveSound(CSoundInstance* instance);
+    // Whether the active, ducking and deletion lists hold only instances of
+    // the instance list (the tick checks it in the checked trees).
+    bool ListsHoldOnlyListedInstances() const;
     uint32_t GetInstanceCount() const { return m_instances.Count(); }
     const TDynArray<CSoundInstance*>& GetInstances() const { return m_instances; }
     const TDynArray<CSoundInstance*>& GetActiveSounds() const { return m_activeSounds; }

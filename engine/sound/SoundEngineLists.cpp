@@ -4,6 +4,7 @@
 
 #include "engine/sound/SoundEngine.h"
 
+#include "core/log/Assert.h"
 #include "engine/sound/SoundDucking.h"
 #include "engine/sound/SoundInstance.h"
 #include "platform/soundevent/SoundEvents.h"
@@ -39,9 +40,32 @@ int NextComma(const char* text, int from)
 }
 } // namespace
 
-void CSoundEngine::AddSound(CSoundInstance* instance) { m_instances.PushBack(instance); }
+void CSoundEngine::AddSound(CSoundInstance* instance)
+{
+    // Listed twice, an instance would be ticked twice and freed twice.
+    IRONVALE_ASSERT(instance && !m_instances.Contains(instance));
+    m_instances.PushBack(instance);
+}
 
-void CSoundEngine::RemoveSound(CSoundInstance* instance) { m_instances.Remove(instance); }
+void CSoundEngine::RemoveSound(CSoundInstance* instance)
+{
+    IRONVALE_ASSERT(m_instances.Contains(instance));
+    m_instances.Remove(instance);
+}
+
+bool CSoundEngine::ListsHoldOnlyListedInstances() const
+{
+    auto listed = [this](const TDynArray<CSoundInstance*>& list)
+    {
+        for (const CSoundInstance* instance : list)
+        {
+            if (instance && !m_instances.Contains(const_cast<CSoundInstance*>(instance)))
+                return false;
+        }
+        return true;
+    };
+    return listed(m_activeSounds) && listed(m_duckingInstances) && listed(m_deletionQueue);
+}
 
 float CSoundEngine::GetLastTimePlayingByName(String name) const
 {

@@ -4,6 +4,7 @@
 
 #include "engine/sound/SoundEngine.h"
 
+#include "core/log/Assert.h"
 #include "engine/sound/SoundDucking.h"
 #include "engine/sound/SoundEngineHost.h"
 #include "engine/sound/SoundInstance.h"
@@ -220,6 +221,8 @@ void CSoundEngine::Tick(float dt, const Quaternion& rotation, const Vec3& positi
     if (!m_eventSystem)
         return;
     ++m_tickCount;
+    // An instance freed without leaving the lists would be ticked after its end.
+    IRONVALE_ASSERT(ListsHoldOnlyListedInstances());
     SetGlobalVolume();
     m_audibleCounts.Clear();
     for (uint32_t i = 0; i < m_activeSounds.Count(); ++i)

@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 TEST(JobSystem, WorkerCountFollowsProcessorCount)
@@ -293,3 +294,54 @@ TEST(JobSystem, WaitPumpMessagesRunsThePluggedPumpAfterEveryPassOnly)
     EXPECT_EQ(third.Runs(), 1);
     EXPECT_EQ(GPumpCalls, 2);
 }
+
+#if IRONVALE_CHECKED
+// The checked trees stop at a push that breaks the queue's rules, naming the
+// place and the rule.
+TEST(JobSystemDeathTest, PushesThatBreakTheQueuesRulesStopTheCheckedTree)
+{
+    const struct
+    {
+        const char* name;
+        std::function<void(CJobSystem&)> misuse;
+        const char* check;
+    } cases[] = {
+        {"a job pushed while it is queued",
+         [](CJobSystem& jobs)
+         {
+             static CTestJob job;
+             jobs.PushJob(&job, JOB_PRIORITY_HIGH, JOB_GROUP_VISIBILITY);
+             jobs.PushJob(&job, JOB_PRIORITY_HIGH, JOB_GROUP_VISIBILITY);
+         },
+         "JOB_STATE_SUBMITTED"},
+        {"a batch given more jobs than it announced",
+         [](CJobSystem& jobs)
+         {
+             static CTestJob first, second;
+             SJobBatch batch = jobs.BeginBatchPush(1, JOB_PRIORITY_NORMAL, JOB_GROUP_RENDER);
+             jobs.BatchPush(batch, &first);
+             jobs.BatchPush(batch, &second);
+         },
+         "batch.m_remaining > 0"},
+        {"a batch closed with jobs missing",
+         [](CJobSystem& jobs)
+         {
+             static CTestJob first;
+             SJobBatch batch = jobs.BeginBatchPush(2, JOB_PRIORITY_NORMAL, JOB_GROUP_RENDER);
+             jobs.BatchPush(batch, &first);
+             jobs.EndBatchPush(batch);
+         },
+         "batch.m_remaining == 0"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EXPECT_DEATH(
+            {
+                CJobSystem jobs;
+                c.misuse(jobs);
+            },
+            std::string("ASSERT! .*JobSystem\\.cpp\\([0-9]+\\): .*") + c.check);
+    }
+}
+#endif

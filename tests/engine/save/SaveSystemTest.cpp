@@ -192,3 +192,33 @@ TEST(SaveSystem, CountSavesListsOnlyWhileACountIsUnknown)
     EXPECT_EQ(saves.m_listings, 1);
 }
 } // namespace
+
+#if IRONVALE_CHECKED
+// The saving thread's state moves forward only; the checked trees stop on a
+// step back or a skipped step, naming the rule.
+TEST(SaveSystemDeathTest, TheSavingThreadsStateNeverStepsBack)
+{
+    const struct
+    {
+        int from;
+        int to;
+    } cases[] = {{1, 0}, {1, 1}, {-1, 1}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.from << " -> " << c.to);
+        EXPECT_DEATH(
+            {
+                GSaveSystem.m_savingThreadState = c.from;
+                GSaveSystem.SetThreadState(c.to);
+            },
+            "ASSERT! .*SaveRequest\\.cpp\\([0-9]+\\): state == 2 \\|\\| state == m_savingThreadState \\+ 1");
+    }
+    // Done is reachable from every step.
+    for (const int from : {-1, 0, 1, 2})
+    {
+        GSaveSystem.m_savingThreadState = from;
+        GSaveSystem.SetThreadState(2);
+    }
+    GSaveSystem.m_savingThreadState = 0;
+}
+#endif

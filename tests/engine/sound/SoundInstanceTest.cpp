@@ -241,3 +241,27 @@ TEST_F(SoundPlayback, AnInstanceWhoseHandleWentToAReplayEndsAndLeavesTheReplayAl
     }
 }
 } // namespace
+
+#if IRONVALE_CHECKED
+namespace
+{
+using SoundListsDeathTest = SoundInstanceTest;
+
+// The engine's lists hold each instance once and only listed instances; the
+// checked trees stop where that breaks, naming the rule.
+TEST_F(SoundListsDeathTest, BrokenInstanceListsStopTheCheckedTree)
+{
+    CSoundInstance* instance = Bind("tone3d");
+    ASSERT_NE(instance, nullptr);
+    ASSERT_TRUE(instance->Play());
+    EXPECT_DEATH(GSoundEngine->AddSound(instance), "ASSERT! .*SoundEngineLists\\.cpp\\([0-9]+\\): .*Contains");
+    EXPECT_DEATH(
+        {
+            GSoundEngine->RemoveSound(instance);
+            Tick(); // the instance still stands in the active list
+        },
+        "ASSERT! .*SoundEngineTick\\.cpp\\([0-9]+\\): ListsHoldOnlyListedInstances");
+    delete instance;
+}
+} // namespace
+#endif

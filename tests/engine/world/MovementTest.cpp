@@ -442,3 +442,23 @@ TEST_F(Movement, UnknownPhysicsTriggersAndSystemsFindNothing)
     EXPECT_FALSE(GAgentsManager.PinAgent(31, false));
 }
 } // namespace
+
+#if IRONVALE_CHECKED
+namespace
+{
+using MovementDeathTest = Movement;
+
+// Each creature is registered once and unregistered once; the checked trees
+// stop on either rule broken, naming it.
+TEST_F(MovementDeathTest, ACreatureRegisteredTwiceOrNeverStopsTheCheckedTree)
+{
+    CMoveAgent& creature = Spawned(5, 5);
+    EXPECT_DEATH(GAgentsManager.OnCreatureUnregistered(&creature),
+                 "ASSERT! .*AgentsManager\\.cpp\\([0-9]+\\): m_creatures.Contains\\(agent\\)");
+    GAgentsManager.OnCreatureRegistered(&creature);
+    EXPECT_DEATH(GAgentsManager.OnCreatureRegistered(&creature),
+                 "ASSERT! .*AgentsManager\\.cpp\\([0-9]+\\): !m_creatures.Contains\\(agent\\)");
+    GAgentsManager.OnCreatureUnregistered(&creature);
+}
+} // namespace
+#endif
