@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   # compilers and build tools
-  g++ clang libclang-rt-14-dev lld cmake ninja-build ccache pkg-config
+  g++ clang clang-format libclang-rt-14-dev lld cmake ninja-build ccache pkg-config
   # tests and benchmarks
   googletest libgtest-dev libgmock-dev libbenchmark-dev lua5.4 liblua5.4-dev
   libjemalloc-dev libmimalloc-dev glslang-tools
