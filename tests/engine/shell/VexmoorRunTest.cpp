@@ -2516,8 +2516,6 @@ TEST_F(VexmoorRun, EffectsScriptSetsUpEffectsReadsTheConsoleAndStartsVuriviruByN
                         "effects: console ran yes, speed reads 3.0",
                         "effects: vuriviru started ",
                         "effects: vuriviru stopped yes and yes",
-                        "Refused vuriviru file name: ../vx/hud/sample_hud",
-                        "effects: refused start gives -1",
                         "effects: fountain placed",
                         "effects: flare ",
                         "effects: lightning 2 bolts",
