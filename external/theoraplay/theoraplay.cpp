@@ -9,6 +9,9 @@
 
 #include "external/theoraplay/theoraplay_convert.h"
 
+#include "core/log/Log.h"
+#include "core/system/DiskFile.h"
+
 #include <ogg/ogg.h>
 #include <theora/theoradec.h>
 #include <vorbis/codec.h>
@@ -520,9 +523,17 @@ THEORAPLAY_Context* THEORAPLAY_startDecode(THEORAPLAY_Io* io, unsigned int maxFr
 
 THEORAPLAY_Context* THEORAPLAY_startDecodeFile(const char* path, unsigned int maxFrames, int format)
 {
-    FILE* file = std::fopen(path, "rb");
+    // Opened as the engine opens its files: anything but a regular file (a
+    // FIFO, which would block the open until a writer came, or a device) is
+    // refused before it is opened.
+    bool notRegular = false;
+    FILE* file = path ? QZSys::OpenFile(path, QZSys::EFileMode::Read, &notRegular) : nullptr;
     if (!file)
+    {
+        if (notRegular)
+            GLogSystem.PrintF(nullptr, LOG_WARNING, "theoraplay: '%s' is not a regular file; it is not opened\n", path);
         return nullptr;
+    }
     auto* io = static_cast<THEORAPLAY_Io*>(std::malloc(sizeof(THEORAPLAY_Io)));
     if (!io)
     {

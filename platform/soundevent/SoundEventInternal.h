@@ -142,6 +142,10 @@ public:
     FMOD::Vector m_orientation; // the cone's axis; zero: no direction
     void* m_userData = nullptr;
     uint64_t m_startOrder = 0;
+    // A stop with the authored fade-out: the mixed frames of it left and its
+    // whole length; the handle plays on, falling silent, until none are left.
+    uint32_t m_fadeLeft = 0;
+    uint32_t m_fadeFrames = 0;
     // Per sound of the event: the read position in source frames.
     LayerVector<double> m_cursors;
     CLayerChannelGroup m_channelGroup;
@@ -153,6 +157,8 @@ public:
     const SoundProjectFile::SEvent& Data() const;
     // Back to the authored values when a fetch hands the handle out again.
     void ResetProperties();
+    // The fade-out's gain once frames more are mixed: 1 without a fade-out.
+    float FadeGain(int frames) const;
 };
 
 class CLayerProject final : public FMOD::EventProject
@@ -226,6 +232,9 @@ public:
     CLayerEvent* FindEvent(const char* fullName, bool infoOnly);
     void CloseDevice();
 };
+
+// The rate the mixer renders at.
+constexpr int MixerRate = 48000;
 
 // Takes the device lock of system while it lives (nothing without a device).
 class CDeviceLock

@@ -15,7 +15,8 @@
 // direct), its reverb part the send to the reverb, whose level is the
 // handle's own reverb room. The listener's reverb record drives one EAX
 // reverb in one effect slot, field by field. Streams are decoded ahead into
-// a queue of buffers.
+// a queue of buffers. A handle stopped with its authored fade-out falls
+// linearly to silence over it, block by block, then stops.
 
 #include "platform/soundevent/SoundEventInternal.h"
 
@@ -37,7 +38,6 @@ namespace SoundEvents
 {
 namespace
 {
-constexpr int MixerRate = 48000;
 // The frames rendered between two looks at the handles.
 constexpr int BlockFrames = 1024;
 // A stream's queue: buffers of StreamFrames frames each.
@@ -365,13 +365,14 @@ bool FrontPair(const CLayerEvent& event, int index)
     return !(event.Data().m_mode & FMOD::EventMode3D) && !event.m_channels[index]->m_levelsSet;
 }
 
-void Settings(const CLayerEvent& event, int index, const SDecodedSound& sound, float* out)
+// fade: the fade-out's gain at the end of the block to be mixed.
+void Settings(const CLayerEvent& event, int index, const SDecodedSound& sound, float fade, float* out)
 {
     const CLayerProject& project = *event.m_project;
     const SoundProjectFile::SEvent& data = event.Data();
     const SoundProjectFile::SEventSound& used = data.m_sounds[index];
-    float gain =
-        event.m_volume * data.m_volume * used.m_volume * project.m_categories[data.m_category]->EffectiveVolume();
+    float gain = event.m_volume * data.m_volume * used.m_volume *
+                 project.m_categories[data.m_category]->EffectiveVolume() * fade;
     const bool placed = (data.m_mode & FMOD::EventMode3D) != 0;
     float position[3] = {0.0f, 0.0f, 0.0f};
     const CLayerChannel& channel = *event.m_channels[index];
@@ -442,7 +443,8 @@ void ApplySettings(CLayerMixer& mixer, SVoice& voice, const float* settings)
     voice.m_appliedValid = true;
 }
 
-void SyncEvent(CLayerMixer& mixer, CLayerEvent& event)
+// block: the frames about to be mixed (0 after the last block).
+void SyncEvent(CLayerMixer& mixer, CLayerEvent& event, int block)
 {
     if (!event.m_playing || event.m_loading)
     {
@@ -510,7 +512,8 @@ void SyncEvent(CLayerMixer& mixer, CLayerEvent& event)
                 event.m_cursors[i] = ReadCursor(voice, *sound);
         }
         float settings[AppliedCount];
-        Settings(event, static_cast<int>(i), *sound, settings);
+        // The source's gain ramps over the block: the fade-out's falls linearly.
+        Settings(event, static_cast<int>(i), *sound, event.FadeGain(block), settings);
         ApplySettings(mixer, voice, settings);
         ALint state = AL_INITIAL;
         alGetSourcei(source, AL_SOURCE_STATE, &state);
@@ -593,7 +596,31 @@ void SyncFeed(CLayerMixer& mixer)
         alSourcePlay(mixer.m_feedSource);
 }
 
-void Sync(CLayerEventSystem& system, CLayerMixer& mixer)
+// Moves the fade-outs of heard handles on by the frames mixed; a handle
+// whose fade-out has ended stops.
+void AdvanceFades(CLayerEventSystem& system, int frames)
+{
+    for (CLayerProject* project : system.m_projects)
+    {
+        for (LayerVector<CLayerEvent*>& pool : project->m_instances)
+        {
+            for (CLayerEvent* event : pool)
+            {
+                if (!event->m_fadeFrames || !event->m_playing || event->m_paused ||
+                    CategoryPaused(project->m_categories[event->Data().m_category]))
+                    continue;
+                event->m_fadeLeft -= std::min(event->m_fadeLeft, static_cast<uint32_t>(frames));
+                if (event->m_fadeLeft == 0)
+                {
+                    event->m_playing = false;
+                    event->m_fadeFrames = 0;
+                }
+            }
+        }
+    }
+}
+
+void Sync(CLayerEventSystem& system, CLayerMixer& mixer, int block)
 {
     SyncFeed(mixer);
     const FMOD::Vector& p = system.m_listenerPosition;
@@ -618,7 +645,7 @@ void Sync(CLayerEventSystem& system, CLayerMixer& mixer)
         for (LayerVector<CLayerEvent*>& pool : project->m_instances)
         {
             for (CLayerEvent* event : pool)
-                SyncEvent(mixer, *event);
+                SyncEvent(mixer, *event, block);
         }
     }
 }
@@ -759,10 +786,11 @@ void SoundEventsMix(FMOD::EventSystem* handle, float* out, int frames)
     CContextScope scope(mixer);
     for (int done = 0; done < frames; done += BlockFrames)
     {
-        Sync(system, *mixer);
-        alcRenderSamplesSOFT(mixer->m_device, out + static_cast<size_t>(done) * channels,
-                             std::min(BlockFrames, frames - done));
+        const int block = std::min(BlockFrames, frames - done);
+        Sync(system, *mixer, block);
+        alcRenderSamplesSOFT(mixer->m_device, out + static_cast<size_t>(done) * channels, block);
+        AdvanceFades(system, block);
     }
     // The handles' cursors and ends as the last block left them.
-    Sync(system, *mixer);
+    Sync(system, *mixer, 0);
 }

@@ -16,6 +16,9 @@ using FMOD::Result;
 
 namespace SoundEvents
 {
+// A longer authored fade-out (a damaged project) is cut to this.
+constexpr double MaxFadeOutSeconds = 3600.0;
+
 float CLayerCategory::EffectiveVolume() const
 {
     float volume = 1.0f;
@@ -54,10 +57,20 @@ void CLayerEvent::ResetProperties()
     m_occlusionDirect = 0.0f;
     m_occlusionReverb = 0.0f;
     m_orientation = FMOD::Vector{};
+    m_fadeLeft = 0;
+    m_fadeFrames = 0;
     for (CLayerParameter* parameter : m_parameters)
         parameter->m_value = 0.0f;
     for (CLayerChannel* channel : m_channels)
         channel->m_levelsSet = false;
+}
+
+float CLayerEvent::FadeGain(int frames) const
+{
+    if (!m_fadeFrames)
+        return 1.0f;
+    const int64_t left = std::max<int64_t>(0, static_cast<int64_t>(m_fadeLeft) - frames);
+    return static_cast<float>(static_cast<double>(left) / m_fadeFrames);
 }
 
 // A new handle of event with its channels and parameters; null without memory.
@@ -472,11 +485,11 @@ void FillInfo(const CLayerEvent& event, EventInfo& info)
             continue;
         ++info.instancesactive;
         if (!instance->m_paused)
-            loudest = std::max(loudest, instance->m_volume);
+            loudest = std::max(loudest, instance->m_volume * instance->FadeGain(0));
     }
     const float category = project.m_categories[data.m_category]->EffectiveVolume();
     // The information handle answers for the loudest handle of the pool.
-    const float own = event.m_playing && !event.m_paused ? event.m_volume : 0.0f;
+    const float own = event.m_playing && !event.m_paused ? event.m_volume * event.FadeGain(0) : 0.0f;
     info.audibility = (event.m_infoOnly ? loudest : own) * data.m_volume * category;
     info.positionms = 0;
     for (size_t i = 0; i < event.m_cursors.size() && i < data.m_sounds.size(); ++i)
@@ -499,6 +512,8 @@ Result Event::start()
         return OK; // the start waits for the load (the state keeps its loading bit)
     event->m_cursors.assign(event->Data().m_sounds.size(), 0.0);
     event->m_playing = true;
+    event->m_fadeLeft = 0;
+    event->m_fadeFrames = 0;
     event->m_startOrder = ++event->m_project->m_system->m_starts;
     return OK;
 }
@@ -507,8 +522,26 @@ Result Event::stop(bool immediate)
 {
     Record("Event::stop", immediate ? 1 : 0);
     CLayerEvent* event = Cast(this);
-    CDeviceLock lock(event->m_project->m_system);
+    CLayerEventSystem& system = *event->m_project->m_system;
+    CDeviceLock lock(&system);
+    // The authored fade-out is mixed; without a mixer nothing is heard and
+    // the stop is at once.
+    const float seconds = event->Data().m_fadeOut;
+    const bool mixed = system.m_mixer && system.m_system.m_output != OutputNoSound;
+    if (!immediate && event->m_playing && !event->m_loading && mixed && seconds > 0.0f)
+    {
+        // A second stop leaves a running fade-out as it is.
+        if (!event->m_fadeFrames)
+        {
+            const double frames = std::min(static_cast<double>(seconds), MaxFadeOutSeconds) * MixerRate;
+            event->m_fadeFrames = std::max<uint32_t>(1, static_cast<uint32_t>(frames));
+            event->m_fadeLeft = event->m_fadeFrames;
+        }
+        return OK;
+    }
     event->m_playing = false;
+    event->m_fadeLeft = 0;
+    event->m_fadeFrames = 0;
     return OK;
 }
 

@@ -466,6 +466,9 @@ protected:
             " click 1 mousemove 0 0");
         return true;
     }
+    // From the game's start to its Mods page, through the main menu's Extras
+    // (defined with the mods' texts cases); false when a step never came.
+    bool ReachModsPage(pid_t game, std::string& window);
 
     // The small screen as the X server holds it, read back: no console line
     // is typed, so keys sent next reach the menus.
@@ -2516,8 +2519,6 @@ TEST_F(VexmoorRun, EffectsScriptSetsUpEffectsReadsTheConsoleAndStartsVuriviruByN
                         "effects: console ran yes, speed reads 3.0",
                         "effects: vuriviru started ",
                         "effects: vuriviru stopped yes and yes",
-                        "Refused vuriviru file name: ../vx/hud/sample_hud",
-                        "effects: refused start gives -1",
                         "effects: fountain placed",
                         "effects: flare ",
                         "effects: lightning 2 bolts",
@@ -6859,18 +6860,7 @@ TEST_F(VexmoorRun, TheModsListKeepsTheEnabledModAndItsOrderForTheNextStartAndThe
                           const std::function<bool(const SPicture&)>& shows)
     {
         game = StartGame(out, true, "mods.cfg");
-        ASSERT_TRUE(WaitForLog(game, "CSystem::InitFinalize")) << Log();
-        window = GameWindow(game);
-        ASSERT_FALSE(window.empty());
-        Xdo("mousemove 0 0");
-        // The main menu's Extras, then the extras' first row, once the
-        // observer's start-up command marks the menu as taking input.
-        ASSERT_TRUE(WaitForLog(game, "playthrough: main")) << Log();
-        ASSERT_TRUE(WaitForLog(game, "menus: then ")) << Log();
-        ASSERT_TRUE(ClickMenuRow(game, window, 8, 6)) << Log();
-        ASSERT_TRUE(WaitForLog(game, "playthrough: extras")) << Log();
-        ASSERT_TRUE(ClickMenuRow(game, window, 6, 1)) << Log();
-        ASSERT_TRUE(WaitForLog(game, "playthrough: mods")) << Log();
+        ASSERT_TRUE(ReachModsPage(game, window)) << Log();
         ASSERT_TRUE(PhotographUntil(game, window, page,
                                     [&](const SPicture& shot)
                                     { return layout.Find(shot) && layout.rows.size() == 2 && shows(shot); }))
@@ -7727,4 +7717,106 @@ TEST_F(VexmoorRun, FootstepsTheLevelsEffectsAndItsAmbienceAreHeardWhereTheyAre)
     EXPECT_GT(SoundMeasures::Decibels(std::min(left, right)), -45.0f);
     EXPECT_LT(std::fabs(SoundMeasures::Decibels(left) - SoundMeasures::Decibels(right)), 6.0f);
     std::filesystem::remove(heard);
+}
+
+// Files that are not what they should be, as a player's folder may hold
+// them: a mod's texts that are FIFOs, and a configuration write cut short
+// by a kill.
+
+bool VexmoorRun::ReachModsPage(pid_t game, std::string& window)
+{
+    if (!WaitForLog(game, "CSystem::InitFinalize"))
+        return false;
+    window = GameWindow(game);
+    if (window.empty())
+        return false;
+    Xdo("mousemove 0 0");
+    // The main menu's Extras, then the extras' first row, once the
+    // observer's start-up command marks the menu as taking input.
+    return WaitForLog(game, "playthrough: main") && WaitForLog(game, "menus: then ") &&
+           ClickMenuRow(game, window, 8, 6) && WaitForLog(game, "playthrough: extras") &&
+           ClickMenuRow(game, window, 6, 1) && WaitForLog(game, "playthrough: mods");
+}
+
+// A mod's caption.txt and another's info.txt are FIFOs, which a plain open
+// would wait on for a writer for good: the Mods page refuses each with a
+// line, shows both mods (each under its folder's name) and the game goes on
+// to its quit.
+TEST_F(VexmoorRun, ModsTextsThatAreFifosAreRefusedWithALineAndTheModsPageShowsBothMods)
+{
+    if (std::system("command -v xdotool > /dev/null 2>&1") != 0)
+        GTEST_SKIP() << "xdotool is not installed (tools/setup.sh installs it)";
+    namespace fs = std::filesystem;
+    fs::copy(SAMPLE_MODS_PATH, Path("data/mods"), fs::copy_options::recursive);
+    for (const char* text : {"data/mods/sample_colours/caption.txt", "data/mods/sample_long/info.txt"})
+    {
+        fs::remove(Path(text));
+        ASSERT_EQ(mkfifo(Path(text).c_str(), 0600), 0) << text;
+    }
+    m_switches += " -set:g_mods_enabled=1";
+    WriteText("mods.cfg", "sqrun menus \"sqrun mods\"\n");
+    const pid_t game = StartGame("run.out", true, "mods.cfg");
+    std::string window;
+    ASSERT_TRUE(ReachModsPage(game, window)) << Log();
+    SPicture page;
+    SModsLayout layout;
+    ASSERT_TRUE(PhotographUntil(game, window, page,
+                                [&](const SPicture& shot) { return layout.Find(shot) && layout.rows.size() == 2; }))
+        << Log();
+    Keys(window, "ctrl+grave");
+    Xdo("type quit");
+    Keys(window, "Return");
+    EXPECT_EQ(Wait(game, "run.out"), 0) << ReadFile(Path("run.out"));
+    const std::string log = Log();
+    for (const char* refused : {"caption.txt' is not a regular file", "info.txt' is not a regular file"})
+        EXPECT_NE(log.find(refused), std::string::npos) << refused << "\n" << log;
+    ExpectInOrder(log, {"menu push mods 0", "playthrough: mods", "Render shutdown: "});
+}
+
+// The game is killed half-way through writing the profile's config.cfg (a
+// library preloaded into it ends it there): the file keeps the last
+// settings whole, and the next start reads them without a complaint and
+// writes them back.
+TEST_F(VexmoorRun, AConfigurationWriteKilledMidwayLeavesTheOldConfigurationWhole)
+{
+    const std::string config = "Vexmoor DX11/profiles/player/config.cfg";
+    WriteText("first.cfg", "s_sound_volume 0.4\nquit\n");
+    ASSERT_EQ(Wait(StartGame("run.out", true, "first.cfg"), "run.out"), 0) << ReadFile(Path("run.out"));
+    const std::string kept = ReadText(config);
+    ASSERT_NE(kept.find("s_sound_volume \"0.4\""), std::string::npos) << kept;
+
+    const std::string audio = m_audio;
+    m_audio += std::string(" LD_PRELOAD=\"${LD_PRELOAD:+$LD_PRELOAD:}") + KILL_MID_WRITE_PATH +
+               "\" ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0\""
+               " IRONVALE_KILL_WRITE=config.cfg";
+    WriteText("second.cfg", "s_sound_volume 0.7\nquit\n");
+    const pid_t game = StartGame("run2.out", true, "second.cfg");
+    m_audio = audio;
+    const auto limit = std::chrono::steady_clock::now() + RunLimit;
+    int status = 0;
+    bool ended = true;
+    while (waitpid(game, &status, WNOHANG) == 0)
+    {
+        if (std::chrono::steady_clock::now() > limit)
+        {
+            ended = false;
+            kill(game, SIGKILL);
+            waitpid(game, &status, 0);
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    m_started.erase(std::find(m_started.begin(), m_started.end(), game));
+    ASSERT_TRUE(ended) << "the game did not end; log:\n" << Log();
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << ReadFile(Path("run2.out"));
+    // Killed in a configuration write: its bytes went beside the file.
+    ASSERT_TRUE(Exists(config + ".tmp")) << Log();
+    EXPECT_EQ(ReadText(config), kept);
+
+    std::filesystem::remove(Path("home/Quillmark/Vexmoor/log.txt"));
+    EXPECT_EQ(RunGame(), 0) << ReadFile(Path("run.out"));
+    const std::string log = Log();
+    EXPECT_EQ(log.find("Cannot execute file"), std::string::npos) << log;
+    EXPECT_NE(ReadText(config).find("s_sound_volume \"0.4\""), std::string::npos) << ReadText(config);
+    EXPECT_FALSE(Exists(config + ".tmp"));
 }

@@ -6,11 +6,17 @@
 #include "external/theoraplay/theoraplay.h"
 #include "tests/external/theoraplay/TheoraPlayTestSupport.h"
 #include "tests/support/TheoraMemoryIo.h"
+#include "tests/support/WarningLog.h"
 #include "tools/videowriter/VideoWriter.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -230,8 +236,51 @@ TEST(TheoraPlayNull, NullContextAnswersZero)
     THEORAPLAY_freeAudio(nullptr);
 }
 
-TEST(TheoraPlayFile, MissingFileGivesNoDecoder)
+// A file by its path: a video decodes; a missing one gives no decoder, and
+// anything but a regular file (a FIFO, a device, a folder) is refused with a
+// line before it is opened. The FIFO is held open for writing meanwhile, so
+// that an open that does not refuse it gets a decoder instead of waiting.
+TEST(TheoraPlayFile, OnlyARegularFileIsDecodedByItsPath)
 {
-    EXPECT_EQ(THEORAPLAY_startDecodeFile("/nonexistent/video.ogv", 30, THEORAPLAY_VIDFMT_IYUV), nullptr);
+    const std::filesystem::path folder =
+        std::filesystem::path(::testing::TempDir()) / ("theoraplay_file_" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder);
+    const std::string video = (folder / "video.ogv").string();
+    ASSERT_TRUE(VideoWriter::WriteVideo(video, SmallVideo(5, 0)));
+    const std::string fifo = (folder / "fifo.ogv").string();
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const int writer = open(fifo.c_str(), O_RDWR | O_NONBLOCK);
+    ASSERT_GE(writer, 0);
+    struct SCase
+    {
+        std::string path;
+        bool decodes;
+        bool refused; // with the line
+    };
+    const SCase cases[] = {
+        {video, true, false},
+        {(folder / "missing.ogv").string(), false, false},
+        {fifo, false, true},
+        {"/dev/zero", false, true},
+        {folder.string(), false, true},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.path);
+        CWarningLog log;
+        THEORAPLAY_Context* decoder = THEORAPLAY_startDecodeFile(c.path.c_str(), 30, THEORAPLAY_VIDFMT_IYUV);
+        EXPECT_EQ(decoder != nullptr, c.decodes);
+        EXPECT_EQ(log.Count("is not a regular file"), c.refused ? 1 : 0);
+        if (decoder && c.decodes)
+        {
+            SDecoded decoded;
+            DrainDecoder(decoder, decoded);
+            EXPECT_EQ(decoded.m_pictures.size(), 5u);
+        }
+        if (c.path == fifo)
+            close(writer); // a decoder reading it now meets the end
+        THEORAPLAY_stopDecode(decoder);
+    }
+    std::filesystem::remove_all(folder);
 }
 } // namespace

@@ -27,6 +27,7 @@ constexpr float ToneFrequency = 1000.0f;
 constexpr float ToneAmplitude = 0.8f;
 constexpr float AuthoredVolume = 0.5f;
 constexpr int Frames = 4800; // 0.1 s
+constexpr float FadeOutSeconds = 0.5f;
 // Longer than the mixer's queue of stream buffers.
 constexpr float StreamSeconds = 1.5f;
 
@@ -66,6 +67,7 @@ protected:
         const uint32_t group = SoundWriter::AddGroup(project, "tones");
         const int tone = static_cast<int>(SoundWriter::AddSound(project, "tone.ogg"));
         SoundWriter::AddEvent(project, "flat", group, effects, tone, true).m_volume = AuthoredVolume;
+        SoundWriter::AddEvent(project, "fading", group, effects, tone, true).m_fadeOut = FadeOutSeconds;
         SoundProjectFile::SEvent& placed = SoundWriter::AddEvent(project, "placed", group, effects, tone, true);
         placed.m_mode = FMOD::EventMode3D;
         placed.m_minDistance = 10.0f;
@@ -250,6 +252,53 @@ TEST_F(SoundEventMixer, BehindItsConeAnEventIsHeardAtTheOutsideVolume)
         ASSERT_GT(front, 0.1f);
         EXPECT_NEAR(behind / front, outside, 0.02f);
         event->stop(true);
+    }
+}
+
+// A stop with the authored fade-out falls linearly to silence over it while
+// the handle still plays; an immediate stop, or an event without a fade-out,
+// is silent at once.
+TEST_F(SoundEventMixer, AStopFadesOutOverTheAuthoredTimeUnlessImmediate)
+{
+    struct SCase
+    {
+        const char* event;
+        bool immediate;
+        float fade; // seconds; 0 silent at once
+        float level;
+    };
+    const SCase cases[] = {
+        {"mix/tones/fading", false, FadeOutSeconds, ToneAmplitude},
+        {"mix/tones/fading", true, 0.0f, ToneAmplitude},
+        {"mix/tones/flat", false, 0.0f, ToneAmplitude * AuthoredVolume},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.event) + (c.immediate ? " immediate" : ""));
+        FMOD::Event* event = Start(c.event);
+        ASSERT_TRUE(event);
+        EXPECT_NEAR(PeakBetween(MixFor(m_system, 0.1f), 0.05f, 0.1f), c.level, 0.02f);
+        ASSERT_EQ(event->stop(c.immediate), FMOD::OK);
+        const std::vector<float> early = MixFor(m_system, 0.2f);
+        unsigned state = 0;
+        event->getState(&state);
+        EXPECT_EQ((state & FMOD::EventStatePlaying) != 0, c.fade > 0.0f);
+        const std::vector<float> late = MixFor(m_system, 0.5f);
+        if (c.fade == 0.0f)
+        {
+            EXPECT_LT(PeakBetween(early, 0.03f, 0.2f), 1e-4f);
+            continue;
+        }
+        // The envelope 10 ms around points of the fade-out.
+        for (const float at : {0.05f, 0.15f})
+            EXPECT_NEAR(PeakBetween(early, at - 0.005f, at + 0.005f), c.level * (1.0f - at / c.fade), 0.04f) << at;
+        for (const float at : {0.25f, 0.4f})
+            EXPECT_NEAR(PeakBetween(late, at - 0.2f - 0.005f, at - 0.2f + 0.005f), c.level * (1.0f - at / c.fade),
+                        0.04f)
+                << at;
+        EXPECT_LT(PeakBetween(late, c.fade - 0.2f + 0.03f, 0.5f), 1e-4f);
+        event->getState(&state);
+        EXPECT_FALSE(state & FMOD::EventStatePlaying);
     }
 }
 

@@ -99,13 +99,21 @@ TEST_F(VectorTypesTest, MembersAreWrittenAndUnknownOnesRefused)
     EXPECT_EQ(Members("(function() { local v = CPPVec(); v.Y = 2; v.Z = 3.5; return v; })()"), "0 2 3.5");
     EXPECT_EQ(Members("(function() { local v = CPPQuat(); v.W = 0; v.X = 1; return v; })()", true), "0 1 0 0");
     // The member look-up asks the class's _get, which refuses the name; the
-    // VM then reports its own missing-member error.
+    // VM takes a failed _get as no answer (its message goes) and goes on to
+    // the instance's default delegate, so the script sees the VM's own
+    // missing-member error, and the delegate's names still answer.
     for (const char* constructor : {"CPPVec()", "CPPQuat()"})
     {
         ASSERT_TRUE(RunScript(std::string("r <- ") + constructor + ";")) << LastError();
         EXPECT_EQ(GetterError("x"), "getInstanceVarInfo: Could not retrieve UserData") << constructor;
+        for (const char* read : {"x", "W2"})
+            EXPECT_EQ(Members(std::string(constructor) + "." + read), std::string("the index '") + read + "' does not exist");
+        ASSERT_TRUE(RunScript(std::string("local v = ") + constructor +
+                              "; r <- v.getclass() == " + std::string(constructor, std::string(constructor).size() - 2) +
+                              " && v.tostring().find(\"instance\") != null && v.weakref().ref() == v;"))
+            << LastError();
+        EXPECT_TRUE(Root("r").GetBool()) << constructor;
     }
-    EXPECT_EQ(Members("CPPVec().x"), "the index 'x' does not exist");
 }
 
 TEST_F(VectorTypesTest, OrientationFunctions)

@@ -257,6 +257,41 @@ TEST_F(PlayingNodeTest, AStoppedTreesNodeRefusesItsVariable)
     }
 }
 
+// A name that would leave the vuriviru folder (climbing, rooted or on a
+// drive) is refused with a line naming it before any file is looked for:
+// nothing starts, nothing is cached.
+TEST_F(VuriviruClassesTest, NamesLeavingTheVuriviruFolderAreRefusedWithALine)
+{
+    struct SName
+    {
+        const char* m_literal; // as the script writes it
+        const char* m_name;
+    };
+    const SName names[] = {
+        {"../vx/hud/sample_hud", "../vx/hud/sample_hud"},
+        {"hud\\\\..\\\\..\\\\secret", "hud\\..\\..\\secret"},
+        {"/etc/passwd", "/etc/passwd"},
+        {"c:/sample", "c:/sample"},
+    };
+    const std::string calls[] = {"CVuriviru.Start(\"@\", 1.0, false)",
+                                 "CVuriviru.StartBlended(\"@\", 0.5, 1.0, true, false)"};
+    for (const SName& name : names)
+    {
+        for (std::string call : calls)
+        {
+            call.replace(call.find('@'), 1, name.m_literal);
+            SCOPED_TRACE(call);
+            CWarningLog log(LOG_WARNING | LOG_ERROR);
+            EXPECT_EQ(ScriptValue(call).GetInt(), -1);
+            EXPECT_EQ(log.Count(std::string("Refused vuriviru file name: ") + name.m_name), 1);
+            EXPECT_EQ(log.Count("Error while loading vuriviru"), 0) << "no file is looked for";
+        }
+    }
+    CWarningLog log(LOG_WARNING | LOG_ERROR);
+    ASSERT_TRUE(Run("CVuriviru.PreLoad(\"../vx/hud/sample_hud\");"));
+    EXPECT_EQ(log.Count("Refused vuriviru file name: ../vx/hud/sample_hud"), 1);
+}
+
 class ResourceClassesTest : public VuriviruClassesTest
 {
 protected:

@@ -59,7 +59,6 @@ local second = ::CVuriviru.Start("sample.aix", 1.0, false);
 print(format("effects: vuriviru started %d and %d\n", first, second));
 print(format("effects: vuriviru stopped %s and %s\n", ::CVuriviru.Stop(first) ? "yes" : "no",
              ::CVuriviru.Stop(second) ? "yes" : "no"));
-print(format("effects: refused start gives %d\n", ::CVuriviru.Start("../vx/hud/sample_hud", 1.0, false)));
 
 local agentEvent = ::AgentEvent;
 ::AgentEvent <- function(agent, event, ...) : (agentEvent) {
