@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <mutex>
+#include <new>
 
 namespace
 {
@@ -24,10 +25,13 @@ struct SKeptBlocks
     size_t m_bytes = 0;              // guarded by m_lock
 };
 
+// Never destroyed: a picture may still be freed while the process's
+// statics are torn down.
 SKeptBlocks& Kept()
 {
-    static SKeptBlocks kept;
-    return kept;
+    alignas(SKeptBlocks) static unsigned char storage[sizeof(SKeptBlocks)];
+    static SKeptBlocks* const kept = new (storage) SKeptBlocks;
+    return *kept;
 }
 } // namespace
 
