@@ -23,8 +23,10 @@ struct ReadOp
 {
     Package* package = nullptr;      // null while free; guarded by the context lock
     int32_t entry = -1;              // -1 while free
-    unsigned char* buffer = nullptr; // owned, at least the entry's size; kept for the next open when closed
-    uint32_t capacity = 0;           // bytes of buffer
+    // Owned: the inflated entry, then its packed bytes; kept for the next
+    // open when closed, so neither part is allocated (and faulted in) again.
+    unsigned char* buffer = nullptr;
+    uint64_t capacity = 0; // bytes of buffer
     uint32_t size = 0;
     int32_t produced = 0;         // shared: bytes inflated at the front of buffer (atomic)
     int32_t finished = 0;         // shared: 1 once inflating has stopped, for good or not
@@ -240,8 +242,9 @@ void _ReadUpdate()
 
     CMutex::CScopedLock packageLock(package.lock);
     SeekFile(package, entry, 0);
-    UncompressJob* job = new UncompressJob(op->buffer, op->size, package.entries[entry].packedSize, &op->produced,
-                                           &op->finished, &op->failed, &op->signal);
+    UncompressJob* job = new UncompressJob(op->buffer, op->size, op->buffer + op->size,
+                                           package.entries[entry].packedSize, &op->produced, &op->finished,
+                                           &op->failed, &op->signal);
     QZSys::AtomicStoreRelease(&op->job, job);
     GPackageJobs.Get().PushJob(*job, PACKAGE_JOB_GROUP_UNCOMPRESS);
     ReadChunks(package, *job);
@@ -312,10 +315,11 @@ int OpenFile(Package& package, unsigned int entry)
     if (entry >= package.entries.Count())
         return -1;
     const uint32_t size = package.entries[entry].size;
+    const uint64_t blockSize = uint64_t(size) + package.entries[entry].packedSize;
     int slot;
     ReadOp* op;
     unsigned char* kept;
-    uint32_t keptCapacity;
+    uint64_t keptCapacity;
     {
         CMutex::CScopedLock lock(&readContext.lock);
         const bool running = QZSys::AtomicLoadAcquire(&readContext.running) != 0;
@@ -339,11 +343,11 @@ int OpenFile(Package& package, unsigned int entry)
     // A kept buffer serves when it is large enough. Reads never pass what
     // the job has inflated of this entry, so what the buffer held before
     // is never handed out.
-    if (!kept || keptCapacity < size)
+    if (!kept || keptCapacity < blockSize)
     {
         delete[] kept;
-        kept = new unsigned char[size];
-        keptCapacity = size;
+        kept = new unsigned char[blockSize];
+        keptCapacity = blockSize;
     }
     bool queued = false;
     unsigned char* dropped = nullptr;
@@ -453,12 +457,12 @@ unsigned int ReadFileMT(Package& package, unsigned int entry, unsigned char* buf
     if (!queue)
         return 0;
     const uint32_t n = std::min(record.size - position, capacity);
-    unsigned char* output = new unsigned char[record.size];
+    unsigned char* output = new unsigned char[uint64_t(record.size) + record.packedSize];
     int32_t finished = 0;
     int32_t failed = 0;
     CProgressSignal signal;
-    UncompressJob* job =
-        new UncompressJob(output, record.size, record.packedSize, nullptr, &finished, &failed, &signal);
+    UncompressJob* job = new UncompressJob(output, record.size, output + record.size, record.packedSize, nullptr,
+                                           &finished, &failed, &signal);
     {
         CMutex::CScopedLock lock(package.lock);
         SeekFile(package, entry, 0);

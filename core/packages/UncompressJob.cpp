@@ -8,12 +8,12 @@
 
 namespace Packages
 {
-UncompressJob::UncompressJob(unsigned char* output, uint32_t size, uint32_t packedSize, int32_t* progress,
-                             int32_t* finished, int32_t* failed, CProgressSignal* signal)
+UncompressJob::UncompressJob(unsigned char* output, uint32_t size, unsigned char* packed, uint32_t packedSize,
+                             int32_t* progress, int32_t* finished, int32_t* failed, CProgressSignal* signal)
     : m_output(output)
     , m_size(size)
     , m_packedSize(packedSize)
-    , m_packed(new unsigned char[packedSize])
+    , m_packed(packed)
     , m_progress(progress)
     , m_finished(finished)
     , m_failed(failed)
@@ -24,11 +24,7 @@ UncompressJob::UncompressJob(unsigned char* output, uint32_t size, uint32_t pack
 {
 }
 
-UncompressJob::~UncompressJob()
-{
-    delete[] m_packed;
-    delete[] m_chunks;
-}
+UncompressJob::~UncompressJob() { delete[] m_chunks; }
 
 uint32_t UncompressJob::ChunkLength(uint32_t i) const
 {
@@ -86,11 +82,24 @@ bool UncompressJob::Step()
         const SChunk chunk = m_chunks[i];
         if (chunk.length != ChunkLength(i))
             return Stop(false); // the package was cut short
-        m_nextChunk = i + 1;
-        m_inflater.SetPiece(chunk.data, chunk.length, m_nextChunk == m_chunkCount);
+        // The whole chunks ready after it that lie straight behind it join
+        // the piece: every piece costs the stream a call and a window copy.
+        const uint32_t ready = uint32_t(QZSys::AtomicLoadAcquire(&m_ready));
+        uint32_t length = chunk.length;
+        uint32_t next = i + 1;
+        for (; next < ready && m_chunks[next].data == chunk.data + length &&
+               m_chunks[next].length == ChunkLength(next);
+             ++next)
+            length += m_chunks[next].length;
+        m_nextChunk = next;
+        m_inflater.SetPiece(chunk.data, length, m_nextChunk == m_chunkCount);
         m_inPiece = true;
     }
-    switch (m_inflater.Step([this](uint32_t count) { Produced(count); }))
+    // Windows grow from a piece to MaxWindowSize: the first bytes come out
+    // soon, and a long entry is inflated in few calls.
+    const uint32_t window = m_window;
+    m_window = std::min(2 * m_window, MaxWindowSize);
+    switch (m_inflater.Step([this](uint32_t count) { Produced(count); }, window))
     {
         case ZLib::CInflater::WINDOW: return true;
         case ZLib::CInflater::MORE: m_inPiece = false; return true;

@@ -2,8 +2,8 @@
 // Packages::UncompressJob: inflates one compressed package entry while its
 // compressed bytes are still being read. The reading thread fills the packed
 // block in 64 KiB chunks and raises the ready count after each; the job
-// inflates each chunk as soon as it is ready and publishes how many bytes of
-// the output are complete.
+// inflates each chunk as soon as it is ready (every chunk then ready in one
+// piece) and publishes how many bytes of the output are complete.
 //
 // A reader that waits on the output may inflate the next windows itself
 // (Help) instead of sleeping until the job's worker gets there: one thread
@@ -30,13 +30,14 @@ public:
         uint32_t length;
     };
 
-    // output holds size bytes (not owned); progress, when not null, is
+    // output holds size bytes and packed packedSize bytes, which the
+    // reading side fills (neither owned); progress, when not null, is
     // raised by every amount inflated; finished, when not null, is set to
     // 1 once the job stops (failed first set to 1 when the data was
     // damaged); signal, when not null, is raised after each of these, for
     // threads that sleep on them.
-    UncompressJob(unsigned char* output, uint32_t size, uint32_t packedSize, int32_t* progress, int32_t* finished,
-                  int32_t* failed, CProgressSignal* signal = nullptr);
+    UncompressJob(unsigned char* output, uint32_t size, unsigned char* packed, uint32_t packedSize,
+                  int32_t* progress, int32_t* finished, int32_t* failed, CProgressSignal* signal = nullptr);
     ~UncompressJob() override;
 
     bool Process() override;
@@ -67,6 +68,8 @@ public:
     }
 
     static constexpr uint32_t ChunkSize = 65536;
+    // The largest output window inflated in one step.
+    static constexpr uint32_t MaxWindowSize = 1u << 22;
 
     // --- A waiting reader's side ---
     // A reader that would rather inflate than sleep announces itself for
@@ -93,7 +96,7 @@ private:
     unsigned char* m_output;
     uint32_t m_size;
     uint32_t m_packedSize;
-    unsigned char* m_packed; // owned
+    unsigned char* m_packed;
     int32_t* m_progress;
     int32_t* m_finished;
     int32_t* m_failed;
@@ -105,6 +108,7 @@ private:
     // Driven only by the thread holding the stream (m_held).
     ZLib::CInflater m_inflater;
     uint32_t m_nextChunk = 0; // the chunk fed next
+    uint32_t m_window = ZLib::PieceSize; // the size of the next output window
     bool m_inPiece = false;   // the inflater still has input or output of the last chunk fed
 
     std::atomic<uint32_t> m_held{0};    // shared: 1 while a thread drives the stream

@@ -71,14 +71,15 @@ public:
         m_last = last;
     }
 
-    // Inflates one output window of the current piece: WINDOW while the
-    // piece has more to give, then what Feed returns for the piece.
+    // Inflates one output window of the current piece, of at most
+    // windowSize bytes: WINDOW while the piece has more to give, then what
+    // Feed returns for the piece.
     template <class TOnProduced>
-    EResult Step(TOnProduced onProduced)
+    EResult Step(TOnProduced onProduced, uint32_t windowSize = PieceSize)
     {
         if (!m_ok)
             return FAILED;
-        const uint32_t window = std::min(PieceSize, m_size - m_produced);
+        const uint32_t window = std::min(windowSize, m_size - m_produced);
         const uint32_t inputBefore = m_stream.avail_in;
         m_stream.next_out = m_out + m_produced;
         m_stream.avail_out = window;

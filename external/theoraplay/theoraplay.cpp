@@ -7,6 +7,7 @@
 
 #include "external/theoraplay/theoraplay.h"
 
+#include "external/theoraplay/theoraplay_blocks.h"
 #include "external/theoraplay/theoraplay_convert.h"
 
 #include "core/log/Log.h"
@@ -625,7 +626,7 @@ void THEORAPLAY_freeVideo(const THEORAPLAY_VideoFrame* item)
 {
     if (!item)
         return;
-    std::free(item->pixels);
+    GiveBackPictureBlock(item->pixels, PictureBytes(item->format, item->width, item->height));
     std::free(const_cast<THEORAPLAY_VideoFrame*>(item));
 }
 

@@ -5,6 +5,9 @@
 
 #include "external/theoraplay/theoraplay_convert.h"
 
+#include "external/theoraplay/theoraplay.h"
+#include "external/theoraplay/theoraplay_blocks.h"
+
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -22,7 +25,7 @@ unsigned char* ConvertVideoFrame420ToYUVPlanar(const th_info* info, const th_ycb
 {
     const int64_t w = info->pic_width;
     const int64_t h = info->pic_height;
-    unsigned char* pixels = static_cast<unsigned char*>(std::malloc(static_cast<size_t>(w * h * 2)));
+    unsigned char* pixels = TakePictureBlock(PictureBytes(THEORAPLAY_VIDFMT_IYUV, w, h));
     if (!pixels)
         return nullptr;
     if (h <= 0)
@@ -58,7 +61,7 @@ unsigned char* ConvertVideoFrame420ToRGBCommon(const th_info* info, const th_ycb
 {
     const int64_t w = info->pic_width;
     const int64_t h = info->pic_height;
-    unsigned char* pixels = static_cast<unsigned char*>(std::malloc(static_cast<size_t>(w * h * 4)));
+    unsigned char* pixels = TakePictureBlock(PictureBytes(THEORAPLAY_VIDFMT_RGBA, w, h));
     if (!pixels)
         return nullptr;
     unsigned char* out = pixels;
@@ -83,6 +86,12 @@ unsigned char* ConvertVideoFrame420ToRGBCommon(const th_info* info, const th_ycb
     return pixels;
 }
 } // namespace
+
+size_t PictureBytes(int format, int64_t width, int64_t height)
+{
+    const bool planar = format == THEORAPLAY_VIDFMT_YV12 || format == THEORAPLAY_VIDFMT_IYUV;
+    return static_cast<size_t>(width * height * (planar ? 2 : 4));
+}
 
 unsigned char* ConvertVideoFrame420ToYV12(const th_info* info, const th_ycbcr_buffer ycbcr)
 {

@@ -1,5 +1,6 @@
 // The decoding threads under load of their own: two videos decoding at once,
-// and stops that meet the thread asleep on a full queue.
+// pictures of two sizes freed as they come, and stops that meet the thread
+// asleep on a full queue.
 
 #include "external/theoraplay/theoraplay.h"
 #include "tests/external/theoraplay/TheoraPlayTestSupport.h"
@@ -8,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <thread>
 
 namespace
@@ -45,6 +48,61 @@ TEST(TheoraPlayThreads, TwoVideosDecodeAtOnce)
     EXPECT_EQ(secondDecoded.SoundFrames(), 66150);
     EXPECT_EQ(firstIo.m_closes, 1);
     EXPECT_EQ(secondIo.m_closes, 1);
+}
+
+// Each picture checked and freed as it comes, so that freed pixel blocks
+// are taken again while the other video decodes pictures of another size:
+// every picture still has its own size and frame.
+TEST(TheoraPlayThreads, PicturesFreedAsTheyComeAtTwoSizesAtOnceKeepTheirFrames)
+{
+    struct SCase
+    {
+        unsigned m_width, m_height, m_frames;
+    };
+    const SCase cases[] = {{64, 48, 24}, {128, 96, 18}};
+    const auto decode = [](const SCase& video, std::vector<unsigned>& frames, double& worst)
+    {
+        VideoWriter::SVideoWriteOptions options;
+        options.m_width = video.m_width;
+        options.m_height = video.m_height;
+        options.m_frames = video.m_frames;
+        const std::vector<uint8_t> bytes = VideoWriter::EncodeVideo(options);
+        SMemoryIo io(bytes);
+        THEORAPLAY_Context* decoder = THEORAPLAY_startDecode(io.Io(), 4, THEORAPLAY_VIDFMT_IYUV);
+        const size_t luma = size_t(video.m_width) * video.m_height;
+        while (THEORAPLAY_isDecoding(decoder))
+        {
+            const THEORAPLAY_VideoFrame* picture = THEORAPLAY_getVideo(decoder);
+            if (!picture)
+            {
+                sched_yield();
+                continue;
+            }
+            const unsigned frame = VideoWriter::ReadFrameNumber(picture->pixels, picture->width);
+            frames.push_back(picture->width == video.m_width && picture->height == video.m_height ? frame : ~0u);
+            const std::vector<uint8_t> expected = VideoWriter::MakePicture(frame, video.m_width, video.m_height);
+            double difference = 0.0;
+            for (size_t i = 0; i < luma; ++i)
+                difference += std::abs(int(picture->pixels[i]) - int(expected[i]));
+            worst = std::max(worst, difference / double(luma));
+            THEORAPLAY_freeVideo(picture);
+        }
+        THEORAPLAY_stopDecode(decoder);
+    };
+    std::vector<unsigned> frames[2];
+    double worst[2] = {0.0, 0.0};
+    std::thread other([&] { decode(cases[1], frames[1], worst[1]); });
+    decode(cases[0], frames[0], worst[0]);
+    other.join();
+    for (int v = 0; v < 2; ++v)
+    {
+        SCOPED_TRACE(v);
+        std::vector<unsigned> expected(cases[v].m_frames);
+        for (unsigned i = 0; i < cases[v].m_frames; ++i)
+            expected[i] = i;
+        EXPECT_EQ(frames[v], expected);
+        EXPECT_LT(worst[v], 4.0);
+    }
 }
 
 TEST(TheoraPlayThreads, StopMeetsTheThreadAsleepOnAFullQueue)
