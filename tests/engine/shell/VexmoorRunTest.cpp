@@ -7546,6 +7546,21 @@ std::vector<float> RecordedBetween(const std::string& file, uintmax_t from, uint
     return mix;
 }
 
+// The recorded sizes of the file as each phase's line appeared in the log
+// in turn (waitFor waits for one); short of the phases when a wait failed.
+std::vector<uintmax_t> RecordedAtPhases(const std::string& file, const std::vector<const char*>& phases,
+                                        const std::function<bool(const char*)>& waitFor)
+{
+    std::vector<uintmax_t> marks;
+    for (const char* phase : phases)
+    {
+        if (!waitFor(phase))
+            break;
+        marks.push_back(RecordedBytes(file));
+    }
+    return marks;
+}
+
 // The share of a frequency in the energy of frames of a stereo mix from
 // frame at on (Goertzel's), 1 for the tone alone; 0 for silence.
 double ToneShare(const std::vector<float>& mix, size_t at, size_t frames, double hertz)
@@ -7688,12 +7703,10 @@ TEST_F(VexmoorRun, FootstepsTheLevelsEffectsAndItsAmbienceAreHeardWhereTheyAre)
                                   "soundwalk: listening far from the effects",
                                   "soundwalk: listening inside the audio volume",
                                   "soundwalk: quitting"};
-    std::vector<uintmax_t> marks;
-    for (const char* phase : phases)
-    {
-        ASSERT_TRUE(WaitForLog(game, phase)) << Log();
-        marks.push_back(RecordedBytes(heard));
-    }
+    const std::vector<uintmax_t> marks =
+        RecordedAtPhases(heard, {std::begin(phases), std::end(phases)},
+                         [&](const char* phase) { return WaitForLog(game, phase); });
+    ASSERT_EQ(marks.size(), std::size(phases)) << Log();
     EXPECT_EQ(Wait(game, "run.out"), 0) << ReadFile(Path("run.out"));
     const std::string log = Log();
     // A phase's mix, less its first half second (a change is heard a block
@@ -7764,14 +7777,11 @@ TEST_F(VexmoorRun, AJumpLeavesTheFloorAtOnceAndItsJumpAndLandingAreHeard)
     m_audio = PacedDiskAudio + "'" + heard + "'";
     WriteText("jump.cfg", "map levels/sample\nsqrun jumpsound\n");
     const pid_t game = StartGame("run.out", true, "jump.cfg");
-    const char* const phases[] = {"jumpsound: standing", "jumpsound: jumping", "jumpsound: landed",
-                                  "jumpsound: quitting"};
-    std::vector<uintmax_t> marks;
-    for (const char* phase : phases)
-    {
-        ASSERT_TRUE(WaitForLog(game, phase)) << Log();
-        marks.push_back(RecordedBytes(heard));
-    }
+    const std::vector<uintmax_t> marks =
+        RecordedAtPhases(heard, {"jumpsound: standing", "jumpsound: jumping", "jumpsound: landed",
+                                 "jumpsound: quitting"},
+                         [&](const char* phase) { return WaitForLog(game, phase); });
+    ASSERT_EQ(marks.size(), 4u) << Log();
     EXPECT_EQ(Wait(game, "run.out"), 0) << ReadFile(Path("run.out"));
     const std::string log = Log();
     EXPECT_EQ(log.find("Problem running squirrel call"), std::string::npos) << log;
