@@ -161,9 +161,10 @@ btDiscreteDynamicsWorld* hkKitDynamicsWorldOf(const hkpWorld* world);
 
 // Pushes of character bodies (moving by character motion) on dynamic bodies:
 // the solver rows of such a contact treat the dynamic body as a wall moving
-// at its velocity, so that the character is stopped by it; after the solve
-// the dynamic body gets the impulse the character gave, at most its maximum
-// force over the step.
+// at its velocity, so that the character is stopped by it; before the next
+// solve the dynamic body gets the impulse the character gave as a force, at
+// most the character's maximum force, so that what holds the body (its
+// friction) answers the push in that solve.
 struct btSolverConstraint;
 struct btSolverBody;
 void hkKitCharacterContactRows(btAlignedObjectArray<btSolverConstraint>& contacts,

@@ -4,7 +4,8 @@
 // feet). Steep contacts are flattened on Bullet's manifold points right
 // before the solve; a character's rows against a dynamic body treat that
 // body as a wall, which then gets the character's push, capped by its
-// maximum force, right after the solve.
+// maximum force, as a force in the next solve (where its friction answers
+// it).
 //
 // Bullet makes no contact between a list child and a body it does not
 // overlap (its test of their boxes takes no margin), so a character resting
@@ -138,9 +139,22 @@ public:
         m_closestPointDistanceThreshold = gap->getContactBreakingThreshold();
     }
 
+    // The point comes in the terms of the manifold the pass's algorithm set
+    // (its normal on that manifold's second body); Bullet's addContactPoint
+    // keeps the normal as it comes. So the gap manifold takes that
+    // manifold's order of the bodies: a point put into the other order would
+    // hold the character to the ground instead of holding it up, and the
+    // welding of mesh edges reads the point as it reads Bullet's own.
     void addContactPoint(const btVector3& normalOnBInWorld, const btVector3& pointInWorld, btScalar depth) override
     {
         btPersistentManifold* own = m_manifoldPtr;
+        const btCollisionObject* first = own ? own->getBody0() : m_body0Wrap->getCollisionObject();
+        const btCollisionObject* second = own ? own->getBody1() : m_body1Wrap->getCollisionObject();
+        if (m_gap->getBody0() != first)
+        {
+            m_gap->clearManifold();
+            m_gap->setBodies(first, second);
+        }
         m_manifoldPtr = m_gap;
         btManifoldResult::addContactPoint(normalOnBInWorld, pointInWorld, depth);
         m_manifoldPtr = own;
@@ -509,12 +523,6 @@ bool hkpCharacterRigidBody::applyBeforeSolve(hkpWorld* world)
             KitFlattenSteepContacts(*manifold, *a, true);
         if (hkpCharacterRigidBody* b = KitMovingCharacterOf(KitCharacterBodyOf(manifold->getBody1())))
             KitFlattenSteepContacts(*manifold, *b, false);
-        // A push starts afresh each step: no warm start from the last one.
-        btRigidBody* pushed;
-        bool pushedIs0;
-        if (KitCharacterPush(*manifold, pushed, pushedIs0))
-            for (int i = 0; i < manifold->getNumContacts(); ++i)
-                manifold->getContactPoint(i).m_appliedImpulse = 0.0f;
     }
     return true;
 }
@@ -557,6 +565,8 @@ void hkKitCharacterContactRows(btAlignedObjectArray<btSolverConstraint>& contact
 
 void hkKitPushByCharacters(btDispatcher* dispatcher, btScalar timeStep)
 {
+    if (timeStep <= 0.0f)
+        return;
     for (int m = 0; m < dispatcher->getNumManifolds(); ++m)
     {
         btPersistentManifold* manifold = dispatcher->getManifoldByIndexInternal(m);
@@ -568,17 +578,20 @@ void hkKitPushByCharacters(btDispatcher* dispatcher, btScalar timeStep)
         btScalar total = 0.0f;
         for (int i = 0; i < manifold->getNumContacts(); ++i)
             total += manifold->getContactPoint(i).m_appliedImpulse;
-        if (total <= 0.0f)
-            continue;
-        const btScalar share = btMin(1.0f, character->m_maxForce * timeStep / total);
+        // The last solve's impulses become this step's force, at most the
+        // maximum force.
+        const btScalar share = total > 0.0f ? btMin(1.0f, character->m_maxForce * timeStep / total) / timeStep : 0.0f;
         // Bullet's normal points from body 1 to body 0.
         const btScalar sign = pushedIs0 ? 1.0f : -1.0f;
         for (int i = 0; i < manifold->getNumContacts(); ++i)
         {
-            const btManifoldPoint& point = manifold->getContactPoint(i);
+            btManifoldPoint& point = manifold->getContactPoint(i);
             const btVector3& at = pushedIs0 ? point.m_positionWorldOnA : point.m_positionWorldOnB;
-            pushed->applyImpulse(point.m_normalWorldOnB * (sign * point.m_appliedImpulse * share),
-                                 at - pushed->getCenterOfMassPosition());
+            if (share > 0.0f)
+                pushed->applyForce(point.m_normalWorldOnB * (sign * point.m_appliedImpulse * share),
+                                   at - pushed->getCenterOfMassPosition());
+            // A push starts afresh each step: no warm start from the last one.
+            point.m_appliedImpulse = 0.0f;
         }
     }
 }

@@ -337,10 +337,12 @@ public:
     {
         clearForces();
         applyGravity();
-        getSolverInfo().m_timeStep = timeStep;
-        solveConstraints(getSolverInfo());
+        // The characters' pushes of the last solve, as forces that this
+        // solve answers (a crate's friction holds it against a weak push).
         if (m_solver.m_characters)
             hkKitPushByCharacters(getDispatcher(), timeStep);
+        getSolverInfo().m_timeStep = timeStep;
+        solveConstraints(getSolverInfo());
         integrateTransforms(timeStep);
         updateActions(timeStep);
         updateActivationState(timeStep);

@@ -1,6 +1,7 @@
 // The player's physics character on the sample level: it stands still on the
 // floor, steps up the steps, climbs the ramp only within its max slope,
-// jumps as high as its jump strength gives (also a jump asked in a frame
+// jumps as high as its jump strength gives, off the floor it has rested on
+// in the jump's first frame, short or long (also a jump asked in a frame
 // without physics time), reports falls only when long, rides a moving
 // platform and the conveyor, slides off another character's head, stays
 // crouched under the low ceiling, steers in the air within its air control,
@@ -234,22 +235,30 @@ TEST_F(PlayerPhysicsCharacterTest, IsHeldAtTheFootOfARampSteeperThanItsMaxSlope)
 
 TEST_F(PlayerPhysicsCharacterTest, JumpsAsHighAsItsJumpStrengthGivesAlsoWhenAskedWithoutPhysicsTime)
 {
+    // As in the game the player has stood on the floor for a while before
+    // it jumps (resting a hair above it), and a slow frame steps the world
+    // several times: the jump leaves the floor in its first frame at the
+    // jump's speed, whatever the frame's length.
     const struct
     {
         const char* name;
         float strength;
         bool askedWithoutPhysicsTime;
+        float frameTime;
     } cases[] = {
-        {"strength 5", 5.0f, false},
-        {"strength 8", 8.0f, false},
-        {"asked in a frame without physics time", 6.0f, true},
+        {"strength 5", 5.0f, false, Step},
+        {"strength 8", 8.0f, false, Step},
+        {"the sample player's 4.5", 4.5f, false, Step},
+        {"4.5 in frames of four steps", 4.5f, false, 4.0f * Step},
+        {"asked in a frame without physics time", 6.0f, true, Step},
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);
         SPlayer& player = AddPlayer(Vec3(-2.0f, 3.0f, 0.0f));
         player.character->m_jumpStrength = c.strength;
-        Seconds(0.3f);
+        Seconds(1.0f);
+        ASSERT_NEAR(player.Position().z, 0.0f, 0.01f);
         player.jump = true;
         if (c.askedWithoutPhysicsTime)
         {
@@ -258,20 +267,22 @@ TEST_F(PlayerPhysicsCharacterTest, JumpsAsHighAsItsJumpStrengthGivesAlsoWhenAske
             EXPECT_NEAR(player.Position().z, 0.0f, 0.01f);
             ASSERT_FALSE(player.jump);
         }
-        const float jumpTime = GSystem.m_gameTime + Step;
-        float peak = 0.0f;
-        for (int i = 0; i < 120; ++i)
+        const float jumpTime = GSystem.m_gameTime + c.frameTime;
+        Frame(c.frameTime);
+        EXPECT_NEAR(player.Position().z, c.strength * c.frameTime, 0.01f) << "off the floor in the first frame";
+        float peak = player.Position().z;
+        for (int i = 0; i < int(2.0f / c.frameTime); ++i)
         {
-            Frame();
+            Frame(c.frameTime);
             peak = std::max(peak, player.Position().z);
         }
         EXPECT_FLOAT_EQ(player.character->m_lastJumpTime, jumpTime);
         // Up to where its gravity stops it, and a little higher: the tick
         // that still counts as supported (within the support distance) takes
-        // no gravity, and each step moves at the tick's starting speed.
+        // no gravity, and each frame moves at the tick's starting speed.
         const float expected = c.strength * c.strength / (2.0f * Gravity);
         EXPECT_GT(peak, expected);
-        EXPECT_LT(peak, expected + 2.0f * Step * c.strength);
+        EXPECT_LT(peak, expected + 2.0f * c.frameTime * c.strength);
         // Back on the floor.
         EXPECT_NEAR(player.Position().z, 0.0f, 0.01f);
         RemovePlayers();

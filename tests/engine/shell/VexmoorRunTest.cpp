@@ -2040,8 +2040,9 @@ float TurnBetween(float a, float b)
 // and looks where the player behaviour's yaw and pitch say; after a walk it
 // has moved with the player and the picture (with the HUD: its crosshair at
 // the centre) has changed; a turn left turns the view left; the pitch stops
-// at its limit of 80 degrees either way; a jump lifts the view and brings it
-// back down; a crouch lowers the eyes to 0.8 m and standing brings them up.
+// at its limit of 80 degrees either way; a jump lifts the view its whole
+// height and brings it back down; a crouch lowers the eyes to 0.8 m and
+// standing brings them up.
 TEST_F(VexmoorRun, TheCameraRidesAtThePlayersEyesInEveryWayALevelStarts)
 {
     if (std::system("command -v xdotool > /dev/null 2>&1") != 0)
@@ -2128,7 +2129,8 @@ TEST_F(VexmoorRun, TheCameraRidesAtThePlayersEyesInEveryWayALevelStarts)
         float highest = 0.0f;
         const size_t jump = log.find("view: jump highest camera ", from);
         ASSERT_EQ(std::sscanf(log.c_str() + jump, "view: jump highest camera %f", &highest), 1) << log;
-        EXPECT_GT(highest, lines["before jump"].camera.z + 0.1f) << "the jump lifts the view";
+        // The sample player's jump (4.5 m/s against its gravity) rises 0.52 m.
+        EXPECT_GT(highest, lines["before jump"].camera.z + 0.45f) << "the jump lifts the view its whole height";
         EXPECT_NEAR(lines["landed"].camera.z, lines["before jump"].camera.z, 0.05f) << "and it lands";
         EXPECT_NEAR(lines["crouched"].camera.z - lines["crouched"].feet.z, 0.8f, 0.01f) << "crouched eyes";
 
@@ -7534,6 +7536,21 @@ std::vector<float> RecordedBetween(const std::string& file, uintmax_t from, uint
     return mix;
 }
 
+// The recorded sizes of the file as each phase's line appeared in the log
+// in turn (waitFor waits for one); short of the phases when a wait failed.
+std::vector<uintmax_t> RecordedAtPhases(const std::string& file, const std::vector<const char*>& phases,
+                                        const std::function<bool(const char*)>& waitFor)
+{
+    std::vector<uintmax_t> marks;
+    for (const char* phase : phases)
+    {
+        if (!waitFor(phase))
+            break;
+        marks.push_back(RecordedBytes(file));
+    }
+    return marks;
+}
+
 // The share of a frequency in the energy of frames of a stereo mix from
 // frame at on (Goertzel's), 1 for the tone alone; 0 for silence.
 double ToneShare(const std::vector<float>& mix, size_t at, size_t frames, double hertz)
@@ -7676,12 +7693,10 @@ TEST_F(VexmoorRun, FootstepsTheLevelsEffectsAndItsAmbienceAreHeardWhereTheyAre)
                                   "soundwalk: listening far from the effects",
                                   "soundwalk: listening inside the audio volume",
                                   "soundwalk: quitting"};
-    std::vector<uintmax_t> marks;
-    for (const char* phase : phases)
-    {
-        ASSERT_TRUE(WaitForLog(game, phase)) << Log();
-        marks.push_back(RecordedBytes(heard));
-    }
+    const std::vector<uintmax_t> marks =
+        RecordedAtPhases(heard, {std::begin(phases), std::end(phases)},
+                         [&](const char* phase) { return WaitForLog(game, phase); });
+    ASSERT_EQ(marks.size(), std::size(phases)) << Log();
     EXPECT_EQ(Wait(game, "run.out"), 0) << ReadFile(Path("run.out"));
     const std::string log = Log();
     // A phase's mix, less its first half second (a change is heard a block
@@ -7819,4 +7834,76 @@ TEST_F(VexmoorRun, AConfigurationWriteKilledMidwayLeavesTheOldConfigurationWhole
     EXPECT_EQ(log.find("Cannot execute file"), std::string::npos) << log;
     EXPECT_NE(ReadText(config).find("s_sound_volume \"0.4\""), std::string::npos) << ReadText(config);
     EXPECT_FALSE(Exists(config + ".tmp"));
+}
+
+// ---- The player's jump, seen and heard ("sqrun jumpsound") ----
+
+namespace
+{
+// The camera's height and the game time of a "jumpsound: <what> camera z
+// time t" line; from the first such line at or after from, whose end is
+// written back.
+bool ReadJumpLine(const std::string& log, const std::string& what, size_t& from, float& camera, float& time)
+{
+    const std::string marker = "jumpsound: " + what + " camera ";
+    const size_t at = log.find(marker, from);
+    if (at == std::string::npos ||
+        std::sscanf(log.c_str() + at + marker.size(), "%f time %f", &camera, &time) != 2)
+        return false;
+    from = at + marker.size();
+    return true;
+}
+} // namespace
+
+// The sample player's jump on the sample level, as the player meets it:
+// the view leaves the floor in the frames right after the jump key goes
+// down (the camera well above its resting height within a quarter of a
+// second of game time), rises the whole height the jump's speed gives
+// against the player's gravity (4.5 m/s: 0.52 m) and comes back down to
+// where it stood. Under SDL's disk driver the jump adds one sound in the
+// flight and the landing a second one, each louder than anything the level
+// plays at the player's start, where standing still brings none.
+TEST_F(VexmoorRun, AJumpLeavesTheFloorAtOnceAndItsJumpAndLandingAreHeard)
+{
+    const std::string heard = Path("heard.raw");
+    m_audio = PacedDiskAudio + "'" + heard + "'";
+    WriteText("jump.cfg", "map levels/sample\nsqrun jumpsound\n");
+    const pid_t game = StartGame("run.out", true, "jump.cfg");
+    const std::vector<uintmax_t> marks =
+        RecordedAtPhases(heard, {"jumpsound: standing", "jumpsound: jumping", "jumpsound: landed",
+                                 "jumpsound: quitting"},
+                         [&](const char* phase) { return WaitForLog(game, phase); });
+    ASSERT_EQ(marks.size(), 4u) << Log();
+    EXPECT_EQ(Wait(game, "run.out"), 0) << ReadFile(Path("run.out"));
+    const std::string log = Log();
+    EXPECT_EQ(log.find("Problem running squirrel call"), std::string::npos) << log;
+
+    size_t from = 0;
+    float start = 0.0f, pressed = 0.0f;
+    ASSERT_TRUE(ReadJumpLine(log, "jumping", from, start, pressed)) << log;
+    float highest = start, soonest = start, camera = 0.0f, time = 0.0f;
+    while (ReadJumpLine(log, "flight", from, camera, time))
+    {
+        highest = std::max(highest, camera);
+        if (time <= pressed + 0.25f)
+            soonest = std::max(soonest, camera);
+    }
+    EXPECT_GT(soonest, start + 0.3f) << "off the floor at once\n" << log;
+    EXPECT_GT(highest, start + 0.45f) << "the jump's whole height\n" << log;
+    from = 0;
+    ASSERT_TRUE(ReadJumpLine(log, "landed", from, camera, time)) << log;
+    EXPECT_NEAR(camera, start, 0.05f) << "back down";
+
+    // Standing still, less the level's first half second of sound.
+    const std::vector<float> standing = RecordedBetween(heard, marks[0] + SoundMeasures::Rate * 4 / 2, marks[1]);
+    const std::vector<float> flight = RecordedBetween(heard, marks[1], marks[2]);
+    const std::vector<float> jump = RecordedBetween(heard, marks[1], marks[3]);
+    ASSERT_FALSE(standing.empty());
+    const float loudest = SoundMeasures::PeakBetween(jump, 0.0f, 1e6f);
+    EXPECT_GT(SoundMeasures::Decibels(loudest), -24.0f);
+    EXPECT_GT(loudest, 2.0f * SoundMeasures::PeakBetween(standing, 0.0f, 1e6f)) << "louder than the level";
+    EXPECT_EQ(Bursts(standing, 0.5f * loudest), 0) << "standing still";
+    EXPECT_EQ(Bursts(flight, 0.5f * loudest), 1) << "the jump's sound, in the flight";
+    EXPECT_EQ(Bursts(jump, 0.5f * loudest), 2) << "and the landing's";
+    std::filesystem::remove(heard);
 }

@@ -55,6 +55,7 @@ const std::vector<SDebugRun> Runs = {
     {"getallweapons", {}}, {"hazard", {}},
     {"held", {}},
     {"hud", {}},           {"imbad", {}},
+    {"jumpsound", {}},
     {"keys", {}},          {"killall", {}},
     {"level", {}},         {"loadback", {}},
     {"managers", {}},      {"menus", {}},

@@ -1,7 +1,8 @@
 // The character body: support states over flat ground, slopes and walls;
 // the ground summary with the supporters' velocities; list children that
 // meet the ground by their own filter words; walking, and climbing a gentle
-// ramp but not a steep one; contacts with ground a hair below the feet.
+// ramp but not a steep one; contacts with ground a hair below the feet,
+// which neither hold the body down when it leaves nor let it sink.
 #include "platform/havok/KitCharacter.h"
 #include "platform/havok/KitFilter.h"
 #include "platform/havok/KitWorld.h"
@@ -10,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -564,6 +566,59 @@ TEST_F(KitCharacter, ItKeepsItsContactsWithGroundAHairBelowItsFeet)
         m_world->removeEntity(character->getRigidBody());
         EXPECT_EQ(points.m_points, 0);
         character->getRigidBody()->removeContactListener(&points);
+    }
+}
+
+TEST_F(KitCharacter, ContactsWithGroundAHairBelowLetItLeaveAtOnceAndStopItOnTheGround)
+{
+    // At rest a millimetre over the ground the character touches it through
+    // the points found within the breaking threshold. Asked upwards, it
+    // leaves in the first step at the speed asked; asked downwards, it stops
+    // on the ground. Either way round the world holds the pair.
+    struct SCase
+    {
+        const char* what;
+        bool groundFirst; // the ground added to the world before the character
+        hkReal speed;     // asked along z after resting
+    };
+    const SCase cases[] = {
+        {"up, the ground added first", true, 4.5f},
+        {"up, the character added first", false, 4.5f},
+        {"down, the ground added first", true, -1.0f},
+        {"down, the character added first", false, -1.0f},
+    };
+    constexpr hkReal gap = 0.001f;
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Reset();
+        if (c.groundFirst)
+            SKitScene::AddGround(m_world);
+        hkpCharacterRigidBody* character = AddCharacter(hkVector4f(0, 0, gap));
+        if (!c.groundFirst)
+            SKitScene::AddGround(m_world);
+        for (int i = 0; i < 30; ++i)
+        {
+            character->setLinearVelocity(hkVector4f(0, 0, 0), kDt);
+            m_world->stepDeltaTime(kDt);
+        }
+        ASSERT_NEAR(character->getPosition()(2), gap, 1e-4f);
+        hkReal lowest = gap;
+        character->setLinearVelocity(hkVector4f(0, 0, c.speed), kDt);
+        m_world->stepDeltaTime(kDt);
+        if (c.speed > 0.0f)
+        {
+            EXPECT_NEAR(character->getPosition()(2), gap + c.speed * kDt, 1e-3f) << "left in the first step";
+            EXPECT_NEAR(character->getLinearVelocity()(2), c.speed, 1e-3f);
+            continue;
+        }
+        for (int i = 0; i < 30; ++i)
+        {
+            lowest = std::min(lowest, character->getPosition()(2));
+            character->setLinearVelocity(hkVector4f(0, 0, c.speed), kDt);
+            m_world->stepDeltaTime(kDt);
+        }
+        EXPECT_GT(lowest, -0.002f) << "stopped on the ground";
     }
 }
 } // namespace
