@@ -266,7 +266,7 @@ class CUser
     function SaveGameFromMenu()
     {
         local accepted = ::QSaveGameSystem.SaveGameAndProfileRequest("checkpoint_manual", false,
-                                                                     ::q_World.PlayerPosition());
+                                                                     ::q_World.LevelShotOffset());
         print("save from menu: " + (accepted ? "asked" : "refused") + "\n");
         return accepted;
     }
@@ -444,10 +444,11 @@ class CWorld
     }
     function GetDifficulty() { return m_difficulty; }
 
-    // A quick save of the game and the profile at the player's position.
+    // A quick save of the game and the profile; the world's save finds the
+    // player where he stands.
     function TrySaveGame(name, flag, ai)
     {
-        local accepted = ::QSaveGameSystem.SaveGameAndProfileRequest(name, true, PlayerPosition());
+        local accepted = ::QSaveGameSystem.SaveGameAndProfileRequest(name, true, LevelShotOffset());
         if (accepted)
             m_quickSaves++;
         return accepted;
@@ -564,6 +565,11 @@ class CWorld
         local y = yaw * PI / 360.0, p = pitch * PI / 360.0;
         return { W = cos(p) * cos(y), X = sin(p) * cos(y), Y = -sin(p) * sin(y), Z = cos(p) * sin(y) };
     }
+
+    // What a save request's level shot adds to the camera's place: nothing,
+    // so that the shot shows what the player sees. (The player's position
+    // there would put the shot's camera as far again from the origin.)
+    function LevelShotOffset() { return { X = 0.0, Y = 0.0, Z = 0.0 }; }
 
     function PlayerPosition()
     {
