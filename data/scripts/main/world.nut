@@ -262,11 +262,15 @@ class CUser
     }
     // The running game's statistics into the profile; the sample keeps none.
     function UpdateProfile() { print("profile updated\n"); }
-    // A save asked for in the pause menu: a new save, not the quick save.
+    // A save asked for in the pause menu: a new save, not the quick save. A
+    // save's name comes from its level, checkpoint and difficulty, so the
+    // checkpoint names the moment of play (the profile's time played, in
+    // tenths of a second): each menu save is one more row of the load list
+    // rather than a replacement of the last one.
     function SaveGameFromMenu()
     {
-        local accepted = ::QSaveGameSystem.SaveGameAndProfileRequest("checkpoint_manual", false,
-                                                                     ::q_World.LevelShotOffset());
+        local checkpoint = format("manual_%d", (qm_Profile.qm_ProfileTime * 10.0).tointeger());
+        local accepted = ::QSaveGameSystem.SaveGameAndProfileRequest(checkpoint, false, ::q_World.LevelShotOffset());
         print("save from menu: " + (accepted ? "asked" : "refused") + "\n");
         return accepted;
     }
