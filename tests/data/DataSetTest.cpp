@@ -271,6 +271,7 @@ TEST_F(DataSet, PackageHoldsTheStagedFilesCompressedUnderLowerCaseNames)
         "data\\scriptsbin\\gameplay\\debug\\spot.nut",
         "data\\scriptsbin\\gameplay\\debug\\status.nut",
         "data\\scriptsbin\\gameplay\\debug\\survivalend.nut",
+        "data\\scriptsbin\\gameplay\\debug\\threesaves.nut",
         "data\\scriptsbin\\gameplay\\debug\\tour.nut",
         "data\\scriptsbin\\gameplay\\debug\\tree.nut",
         "data\\scriptsbin\\gameplay\\debug\\tweak.nut",

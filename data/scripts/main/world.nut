@@ -262,11 +262,15 @@ class CUser
     }
     // The running game's statistics into the profile; the sample keeps none.
     function UpdateProfile() { print("profile updated\n"); }
-    // A save asked for in the pause menu: a new save, not the quick save.
+    // A save asked for in the pause menu: a new save, not the quick save. A
+    // save's name comes from its level, checkpoint and difficulty, so the
+    // checkpoint names the moment of play (the profile's time played, in
+    // tenths of a second): each menu save is one more row of the load list
+    // rather than a replacement of the last one.
     function SaveGameFromMenu()
     {
-        local accepted = ::QSaveGameSystem.SaveGameAndProfileRequest("checkpoint_manual", false,
-                                                                     ::q_World.PlayerPosition());
+        local checkpoint = format("manual_%d", (qm_Profile.qm_ProfileTime * 10.0).tointeger());
+        local accepted = ::QSaveGameSystem.SaveGameAndProfileRequest(checkpoint, false, ::q_World.LevelShotOffset());
         print("save from menu: " + (accepted ? "asked" : "refused") + "\n");
         return accepted;
     }
@@ -444,10 +448,11 @@ class CWorld
     }
     function GetDifficulty() { return m_difficulty; }
 
-    // A quick save of the game and the profile at the player's position.
+    // A quick save of the game and the profile; the world's save finds the
+    // player where he stands.
     function TrySaveGame(name, flag, ai)
     {
-        local accepted = ::QSaveGameSystem.SaveGameAndProfileRequest(name, true, PlayerPosition());
+        local accepted = ::QSaveGameSystem.SaveGameAndProfileRequest(name, true, LevelShotOffset());
         if (accepted)
             m_quickSaves++;
         return accepted;
@@ -564,6 +569,11 @@ class CWorld
         local y = yaw * PI / 360.0, p = pitch * PI / 360.0;
         return { W = cos(p) * cos(y), X = sin(p) * cos(y), Y = -sin(p) * sin(y), Z = cos(p) * sin(y) };
     }
+
+    // What a save request's level shot adds to the camera's place: nothing,
+    // so that the shot shows what the player sees. (The player's position
+    // there would put the shot's camera as far again from the origin.)
+    function LevelShotOffset() { return { X = 0.0, Y = 0.0, Z = 0.0 }; }
 
     function PlayerPosition()
     {

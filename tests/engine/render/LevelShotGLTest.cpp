@@ -266,6 +266,38 @@ TEST_F(LevelShotGL, TheShotIsTheLitFrameAndTheFrameAfterIsUnchanged)
     for (size_t i = 3; i < saved.m_pixels.size(); i += 4 * 97)
         ASSERT_EQ(saved.m_pixels[i], 255u) << "opaque";
 
+    // The whole shot is the frame: each eighth of the frame's width is as
+    // bright in the shot, whose 2:1 view holds the narrower frame in the
+    // middle of its width, from its left edge to its right one.
+    const float margin = (1.0f - float(Width) / float(Height) / 2.0f) / 2.0f;
+    const auto columnsBrightness = [](auto pixel, unsigned width, unsigned height, float from, float to)
+    {
+        float sum = 0.0f;
+        const auto first = unsigned(from * float(width)), last = unsigned(to * float(width));
+        for (unsigned y = 0; y < height; ++y)
+            for (unsigned x = first; x < last; ++x)
+                sum += pixel(x, y);
+        return sum / float((last - first) * height);
+    };
+    const auto shotPixel = [&saved](unsigned x, unsigned y)
+    {
+        const uint8_t* p = &saved.m_pixels[(size_t(y) * ShotWidth + x) * 4];
+        return (p[0] + p[1] + p[2]) / (3.0f * 255.0f);
+    };
+    const auto framePixel = [&before](unsigned x, unsigned y)
+    {
+        const float* p = &before[(size_t(y) * Width + x) * 4];
+        return std::min(1.0f, (p[0] + p[1] + p[2]) / 3.0f);
+    };
+    for (unsigned band = 0; band < 8; ++band)
+    {
+        const float from = band / 8.0f, to = (band + 1) / 8.0f;
+        const float frame = columnsBrightness(framePixel, Width, Height, from, to);
+        const float shot = columnsBrightness(shotPixel, ShotWidth, ShotHeight, margin + (1.0f - 2.0f * margin) * from,
+                                             margin + (1.0f - 2.0f * margin) * to);
+        EXPECT_NEAR(shot, frame, 0.02f + 0.1f * frame) << "eighth " << band << " of the frame's width";
+    }
+
     // The regular frame drawn after the shot is the one drawn before it.
     const std::vector<float> after = ReadTarget(RT_BackBuffer);
     size_t differing = 0;

@@ -7907,3 +7907,272 @@ TEST_F(VexmoorRun, AJumpLeavesTheFloorAtOnceAndItsJumpAndLandingAreHeard)
     EXPECT_EQ(Bursts(jump, 0.5f * loudest), 2) << "and the landing's";
     std::filesystem::remove(heard);
 }
+
+// ---------------------------------------------------------------------------
+// The save list's level shots and the third of three saves, as a player
+// makes and loads them: three saves in play ("sqrun threesaves", with the
+// pause menu's Save call, the player placed and turned anew and
+// photographed before each; each save is one of its own), each save's
+// level shot compared with the player's view photographed before it; then
+// Escape, Load game, the window's three rows, a click on the third row's
+// picture and the question's Load, which loads the oldest of the three.
+namespace
+{
+constexpr unsigned LevelShotWidth = 512;
+constexpr unsigned LevelShotHeight = 256;
+
+// A save archive's raw level shot (RGBA, rows from the top); false when the
+// archive holds none of that size.
+bool ReadLevelShot(const std::string& archive, SPicture& shot)
+{
+    std::string bytes;
+    if (!ReadArchiveEntry(archive, "screenshot", bytes) || bytes.size() != size_t(LevelShotWidth) * LevelShotHeight * 4)
+        return false;
+    shot.width = LevelShotWidth;
+    shot.height = LevelShotHeight;
+    shot.rgba.assign(bytes.begin(), bytes.end());
+    return true;
+}
+
+// The mean brightness of a grid of cells laid over a picture's whole height
+// and the part of its width between the fractions left and right, row by
+// row.
+constexpr unsigned ViewColumns = 8;
+constexpr unsigned ViewRows = 4;
+std::vector<float> ViewCells(const SPicture& picture, float left, float right)
+{
+    std::vector<float> cells;
+    for (unsigned row = 0; row < ViewRows; ++row)
+        for (unsigned column = 0; column < ViewColumns; ++column)
+        {
+            const float span = right - left;
+            const auto x0 = size_t(picture.width * (left + span * column / ViewColumns));
+            const auto x1 = size_t(picture.width * (left + span * (column + 1) / ViewColumns));
+            const size_t y0 = picture.height * row / ViewRows, y1 = picture.height * (row + 1) / ViewRows;
+            float sum = 0.0f;
+            size_t count = 0;
+            for (size_t y = y0; y < y1; ++y)
+                for (size_t x = x0; x < x1; ++x, ++count)
+                {
+                    const unsigned char* p = picture.At(x, y);
+                    sum += (p[0] + p[1] + p[2]) / 3.0f;
+                }
+            cells.push_back(count ? sum / float(count) : 0.0f);
+        }
+    return cells;
+}
+
+// How far apart two grids are in each column of cells.
+std::vector<float> ColumnDifferences(const std::vector<float>& a, const std::vector<float>& b)
+{
+    std::vector<float> columns(ViewColumns, 0.0f);
+    for (size_t i = 0; i < a.size() && i < b.size(); ++i)
+        columns[i % ViewColumns] += std::fabs(a[i] - b[i]) / ViewRows;
+    return columns;
+}
+
+// The mean of the column differences but the largest: the level's
+// lightning comes and goes between a photograph and the shot after it, and
+// may light one column of either.
+float TypicalOf(std::vector<float> columns)
+{
+    std::sort(columns.begin(), columns.end());
+    float sum = 0.0f;
+    for (size_t i = 0; i + 1 < columns.size(); ++i)
+        sum += columns[i];
+    return columns.size() > 1 ? sum / float(columns.size() - 1) : 0.0f;
+}
+
+// The load window's picture frames (the sample skin's image frame) down
+// the column at that fraction of the width: one run for each picture, its
+// date's letters bridged.
+bool PictureFrame(const unsigned char* p)
+{
+    return std::abs(int(p[0]) - 138) <= 8 && std::abs(int(p[1]) - 112) <= 8 && std::abs(int(p[2]) - 96) <= 8;
+}
+std::vector<std::pair<size_t, size_t>> PictureFrames(const SPicture& screen, size_t percent)
+{
+    std::vector<std::pair<size_t, size_t>> frames;
+    for (const auto& run : PixelRuns(screen, screen.width * percent / 100, true, PictureFrame))
+    {
+        if (!frames.empty() && run.first - frames.back().second < screen.height * 3 / 100)
+            frames.back().second = run.second;
+        else
+            frames.push_back(run);
+    }
+    return frames;
+}
+
+// A question's box and its answer buttons, left to right, on the row
+// through the middle of the first red bar inside the box down the column at
+// 43% of the width; no buttons while no question shows.
+bool QuestionFill(const unsigned char* p) { return p[0] >= 20 && p[0] <= 36 && p[1] <= 18 && p[2] <= 18; }
+std::vector<std::pair<size_t, size_t>> QuestionAnswers(const SPicture& screen, size_t& row)
+{
+    std::vector<std::pair<size_t, size_t>> answers;
+    const auto box = PixelRuns(screen, screen.width / 2, true, QuestionFill);
+    if (box.empty())
+        return answers;
+    for (const auto& bar : PixelRuns(screen, screen.width * 43 / 100, true, ButtonFill))
+    {
+        if (bar.first <= box.front().first || bar.second >= box.back().second)
+            continue;
+        row = Middle(bar);
+        const auto inside = PixelRuns(screen, row, false, QuestionFill);
+        if (inside.empty())
+            continue;
+        for (const auto& button : PixelRuns(screen, row, false, ButtonFill))
+            if (button.first > inside.front().first && button.second < inside.back().second)
+                answers.push_back(button);
+        break;
+    }
+    return answers;
+}
+} // namespace
+
+TEST_F(VexmoorRun, ThreeSavesShowThePlayersViewWholeAndAClickOnTheThirdRowLoadsIt)
+{
+    if (std::system("command -v xdotool > /dev/null 2>&1") != 0)
+        GTEST_SKIP() << "xdotool is not installed (tools/setup.sh installs it)";
+    // Through the menus, so that Escape opens the pause menu over the level,
+    // which starts without waiting for a key; the level's start after the
+    // load runs the script again, which then tells where the player stands.
+    m_switches += " -set:d_auto_start_level=1";
+    WriteText("three.cfg", "sqrun menus unphotographed \"start_level 0 1\" \"sqrun threesaves\"\n");
+    const pid_t game = StartGame("run.out", true, "three.cfg");
+    ASSERT_TRUE(WaitForLog(game, "threesaves: done")) << Log();
+    const std::string made = Log();
+
+    // Each save: where the player stood, the photograph of his view, the
+    // save's name (its hash) and its level shot.
+    struct SMade
+    {
+        const char* place = nullptr;
+        Vec3 at{0.0f, 0.0f, 0.0f};
+        SPicture view, shot;
+        std::string hash;
+    };
+    std::vector<SMade> saves(3);
+    saves[0].place = "threesaves_first";
+    saves[1].place = "threesaves_second";
+    saves[2].place = "threesaves_third";
+    const std::string profile = Path("Vexmoor DX11/profiles/player");
+    for (SMade& save : saves)
+    {
+        SCOPED_TRACE(save.place);
+        const std::string placed = std::string("threesaves: ") + save.place + " at ";
+        const size_t at = made.find(placed);
+        ASSERT_NE(at, std::string::npos) << made;
+        ASSERT_EQ(std::sscanf(made.c_str() + at + placed.size(), "%f %f %f", &save.at.x, &save.at.y, &save.at.z), 3);
+        ASSERT_TRUE(save.view.Read(ScreenshotPath(made, at))) << made;
+        // The pause menu's save names its checkpoint by the time played.
+        const size_t hashed = made.find("Saving hash: sample/manual_", at);
+        ASSERT_NE(hashed, std::string::npos) << made;
+        save.hash = made.substr(made.find(" -> ", hashed) + 4, 16);
+        for (const SMade& before : saves)
+            EXPECT_TRUE(&before == &save || before.hash != save.hash) << "a save of its own: " << save.hash;
+        std::string archive;
+        for (const auto& entry : std::filesystem::directory_iterator(profile))
+            if (entry.path().filename().string().rfind("save_" + save.hash + "x", 0) == 0)
+                archive = entry.path().string();
+        ASSERT_TRUE(ReadLevelShot(archive, save.shot)) << "the level shot of " << archive;
+    }
+
+    // Each shot is its player's view, whole: each column of its lower half
+    // where the photograph shows the lit floor or walls is lit too (the
+    // photograph fills the middle of the shot's 2:1 view); and the shot is
+    // nearer its own view than the others, taken from elsewhere. The level's
+    // lightning comes and goes between a photograph and its shot, so
+    // brightness is compared loosely.
+    const float screenAspect = float(saves[0].view.width) / float(saves[0].view.height);
+    const float margin = std::max(0.0f, (1.0f - screenAspect / 2.0f) / 2.0f);
+    for (size_t i = 0; i < saves.size(); ++i)
+    {
+        SCOPED_TRACE(saves[i].place);
+        const std::vector<float> shot = ViewCells(saves[i].shot, margin, 1.0f - margin);
+        const std::vector<float> view = ViewCells(saves[i].view, 0.0f, 1.0f);
+        const std::vector<float> own = ColumnDifferences(shot, view);
+        EXPECT_LT(TypicalOf(own), 20.0f);
+        for (size_t column = 0; column < ViewColumns; ++column)
+        {
+            // The lower half: the floor and the walls the player sees.
+            const size_t low = 2 * ViewColumns + column, lower = 3 * ViewColumns + column;
+            const float seen = (view[low] + view[lower]) / 2.0f, shown = (shot[low] + shot[lower]) / 2.0f;
+            if (seen <= 20.0f)
+                continue;
+            EXPECT_GT(shown, 0.4f * seen) << "column " << column << " of " << ViewColumns << " is lit in the view";
+        }
+        for (size_t j = 0; j < saves.size(); ++j)
+        {
+            if (j == i)
+                continue;
+            EXPECT_LT(TypicalOf(own), TypicalOf(ColumnDifferences(shot, ViewCells(saves[j].view, 0.0f, 1.0f))))
+                << "nearer its own view than that of " << saves[j].place;
+        }
+    }
+
+    const std::string window = GameWindow(game);
+    ASSERT_FALSE(window.empty());
+    size_t from = Log().size();
+    Keys(window, "Escape");
+    ASSERT_TRUE(WaitForLog(game, "playthrough: ingame", from)) << Log();
+    // Save, Load (no longer greyed), Restart, Options, Profile, Return to
+    // menu and Back to game.
+    const auto rows = [](const SPicture& shot) { return PixelRuns(shot, shot.width * 43 / 100, true, ButtonFill); };
+    SPicture pause;
+    ASSERT_TRUE(GrabUntil(game, pause, [&](const SPicture& shot) { return rows(shot).size() == 7; })) << Log();
+    Xdo("mousemove " + std::to_string(pause.width / 2) + " " + std::to_string(Middle(rows(pause)[1])) +
+        " click 1 mousemove 0 0");
+    ASSERT_TRUE(WaitForLog(game, "playthrough: load_game", from)) << Log();
+
+    // The rows zig-zag newest first: the first and the third in the left
+    // column, the second in the right one.
+    SPicture list;
+    ASSERT_TRUE(GrabUntil(game, list,
+                          [](const SPicture& shot)
+                          { return PictureFrames(shot, 16).size() == 2 && PictureFrames(shot, 62).size() == 1; }))
+        << "three rows\n"
+        << Log();
+    const std::pair<size_t, size_t> third = PictureFrames(list, 16)[1];
+    from = Log().size();
+    Xdo("mousemove " + std::to_string(list.width * 26 / 100) + " " + std::to_string(Middle(third)) +
+        " click 1 mousemove 0 0");
+    // A game is under way: the question asks first; its first answer loads.
+    SPicture question;
+    size_t answerRow = 0;
+    ASSERT_TRUE(GrabUntil(game, question,
+                          [&](const SPicture& shot) { return QuestionAnswers(shot, answerRow).size() == 2; }))
+        << Log();
+    const std::pair<size_t, size_t> load = QuestionAnswers(question, answerRow)[0];
+    Xdo("mousemove " + std::to_string(Middle(load)) + " " + std::to_string(answerRow) + " click 1 mousemove 0 0");
+    ASSERT_TRUE(WaitForLog(game, "threesaves: now at ", from)) << Log();
+    Keys(window, "ctrl+grave");
+    Xdo("type quit");
+    Keys(window, "Return");
+    EXPECT_EQ(Wait(game, "run.out"), 0) << ReadFile(Path("run.out"));
+
+    // The oldest save was loaded, and the player stands and looks where it
+    // left him, not where the newest did.
+    const std::string log = Log();
+    const std::string loaded = log.substr(from);
+    ExpectInOrder(loaded, {"Load game: ", "RequestLoad (3)", "world load: sample at ", "LoadingIsCompletedNormalSave",
+                           "threesaves: now at "});
+    const size_t named = loaded.find("Load game: ");
+    EXPECT_EQ(loaded.substr(named, loaded.find('\n', named) - named).find("save_" + saves[0].hash + "x"),
+              loaded.substr(named, loaded.find('\n', named) - named).rfind("save_"))
+        << "the third row is the first save\n"
+        << loaded;
+    EXPECT_EQ(loaded.find("Cannot load"), std::string::npos) << loaded;
+    Vec3 now;
+    float yaw = 0.0f;
+    const size_t at = loaded.find("threesaves: now at ");
+    ASSERT_EQ(std::sscanf(loaded.c_str() + at, "threesaves: now at %f %f %f facing yaw %f", &now.x, &now.y, &now.z,
+                          &yaw),
+              4)
+        << loaded;
+    EXPECT_NEAR(now.x, saves[0].at.x, 0.05f);
+    EXPECT_NEAR(now.y, saves[0].at.y, 0.05f);
+    EXPECT_NEAR(now.z, saves[0].at.z, 0.05f);
+    EXPECT_NEAR(yaw, -60.0f, 1.0f) << "the first save's facing";
+    EXPECT_GT(std::fabs(now.x - saves[2].at.x), 1.0f) << "not the newest save's place";
+}

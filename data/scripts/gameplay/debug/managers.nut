@@ -24,12 +24,8 @@ function Same(a, b)
 local loaded = ::QFileSystem.LoadFrom("managers.sqbin");
 print(format("managers: loaded equal %s\n", Same(saved, loaded) ? "yes" : "no"));
 
-local id = ::q_World.qm_User.GetPlayerId();
-local position = { X = 0.0, Y = 0.0, Z = 0.0 };
-if (id != null)
-    ::CAgent.GetPositionFast(id, position);
 print(format("managers: quick save requested %s\n",
-             ::QSaveGameSystem.SaveGameAndProfileRequest("debug", true, position) ? "yes" : "no"));
+             ::QSaveGameSystem.SaveGameAndProfileRequest("debug", true, ::q_World.LevelShotOffset()) ? "yes" : "no"));
 
 ::q_World.AddGlobalEvent(1.0, function() {
     ::q_World.Initialize();
