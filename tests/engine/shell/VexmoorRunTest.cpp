@@ -1051,7 +1051,7 @@ TEST_F(VexmoorRun, StartPromptIsPhotographedThenTheMainMenuIsPushed)
 }
 
 // A new game as a new player starts it: "sqrun menus" answers the main
-// menu with "start_level 1 1", whose push loads the second level through
+// menu with "start_level 1 1", whose push loads the first level through
 // the loading screen: the request, the four phases on the "Loading" thread,
 // the warm-up (the loading screen photographed) and the start; once the
 // prompt waits for a key it is photographed too; a key (xdotool) ends the
@@ -1083,18 +1083,18 @@ TEST_F(VexmoorRun, ANewGameLoadsItsLevelThroughTheLoadingScreenAndStartsOnAKey)
                         "menus: then start_level 1 1",
                         "menu push new_game 2",
                         "RequestLoad (1)",
-                        "load: LoadMapInternal sample_open on Loading",
-                        "load: LoadMapInternalCont sample_open on Loading",
-                        "load: LoadMapInternalCont2 sample_open on Loading",
-                        "level sample_open: state open",
-                        "load: LoadMapInternalCont3 sample_open on Loading",
+                        "load: LoadMapInternal sample on Loading",
+                        "load: LoadMapInternalCont sample on Loading",
+                        "load: LoadMapInternalCont2 sample on Loading",
+                        "level sample: state full",
+                        "load: LoadMapInternalCont3 sample on Loading",
                         "LOADING: warmup started: 2.0s",
-                        "area sample_open: LoadingWarmup",
+                        "area sample: LoadingWarmup",
                         "playthrough: loading",
                         "Screenshot written: ",
-                        "area sample_open: LoadingWarmupEnded",
-                        "area sample_open: InitTime",
-                        "area sample_open: LoadingIsCompleted",
+                        "area sample: LoadingWarmupEnded",
+                        "area sample: InitTime",
+                        "area sample: LoadingIsCompleted",
                         "LOADING: ",
                         "playthrough: prompt",
                         "Screenshot written: ",
@@ -5063,8 +5063,8 @@ TEST_F(VexmoorRun, ANewCampaignAndASurvivalArenaStartFromTheMenusByTheKeyboard)
                                                   {"playthrough: new_campaign", "Down Return"}});
     ExpectInOrder(campaign, {"playthrough: main", "menu push new_game 0", "playthrough: new_game",
                              "menu push new_campaign 0", "playthrough: new_campaign", "menu push new_game 2",
-                             "RequestLoad (1)", "load: LoadMapInternalCont sample_open on Loading",
-                             "level sample_open: state open", "playthrough: loading", "playthrough: prompt",
+                             "RequestLoad (1)", "load: LoadMapInternalCont sample on Loading",
+                             "level sample: state full", "playthrough: loading", "playthrough: prompt",
                              "playthrough: level", "menus: then quit", "Render shutdown: "});
     const auto expectNone = [](const std::string& log, std::initializer_list<const char*> unwanted)
     {
@@ -6232,28 +6232,28 @@ TEST_F(VexmoorRun, TheGameIsPlayedThroughItsMenusFromTheStartPromptToTheExit)
                         "menu push new_campaign 0",
                         "menu push new_game 2",
                         "RequestLoad (1)",
-                        "load: LoadMapInternalCont sample_open on Loading",
+                        "load: LoadMapInternalCont sample on Loading",
                         "LOADING: warmup started: 2.0s",
                         " loading frames, longest ",
                         "playthrough: level",
                         "menu push ingame 0",
                         "menu: the game pauses",
                         "save from menu: asked",
-                        "level sample_open: player at ",
+                        "level sample: player at ",
                         "saving total: ",
                         "menu push return_to_main 0",
                         "menu push main 1",
-                        "menu: the level sample_open ends",
+                        "menu: the level sample ends",
                         "menu: the game resumes",
                         "menu push load_game 0",
                         "SaveRequest: profile",
                         "Load game: ",
                         "RequestLoad (3)",
-                        "load: LoadMapInternalCont sample_open on Loading",
-                        "world load: sample_open at ",
-                        "level sample_open: player at ",
+                        "load: LoadMapInternalCont sample on Loading",
+                        "world load: sample at ",
+                        "level sample: player at ",
                         "LOADING: warmup started: 0.0s",
-                        "area sample_open: LoadingIsCompletedNormalSave",
+                        "area sample: LoadingIsCompletedNormalSave",
                         "playthrough: level",
                         "menu push ingame 0",
                         "menu push return_to_main 0",
@@ -6264,7 +6264,7 @@ TEST_F(VexmoorRun, TheGameIsPlayedThroughItsMenusFromTheStartPromptToTheExit)
                                  "Cannot load", "Error while loading"})
         EXPECT_EQ(log.find(unwanted), std::string::npos) << unwanted << "\n" << log;
     // Where the save put the player and where the load placed him.
-    const std::string at = "level sample_open: player at ";
+    const std::string at = "level sample: player at ";
     Vec3 saved, placed;
     const size_t first = log.find(at), second = log.find(at, first + 1);
     ASSERT_NE(second, std::string::npos) << log;
@@ -6496,7 +6496,7 @@ TEST_F(VexmoorRun, TheDeathMenuRestartsTheLevelAndTheHeroGameAndCheatsRunFromThe
         ExpectInOrder(log, {"cheatmenus: d_enable_cheats_menu 1", "cheatmenus: d_force_enable_heroic 1",
                             "cheatmenus: main built anew", "playthrough: main", "menu push new_game 0",
                             "playthrough: new_game", "world difficulty 4", "menu push new_game 2",
-                            "level sample_open: state open", "playthrough: level", "menu push ingame 0",
+                            "level sample: state full", "playthrough: level", "menu push ingame 0",
                             "playthrough: ingame", "menu push cheats 0", "playthrough: cheats",
                             "run script gameplay/debug/", "cheat ", "Render shutdown: "});
         expectNone(log, {"Problem running squirrel call", "LOADING FAILED", "menu pop cheats", "Unknown function: "});
