@@ -232,6 +232,7 @@ TEST_F(DataSet, PackageHoldsTheStagedFilesCompressedUnderLowerCaseNames)
         "data\\scriptsbin\\gameplay\\debug\\audio.nut",
         "data\\scriptsbin\\gameplay\\debug\\audiosync.nut",
         "data\\scriptsbin\\gameplay\\debug\\benchmarkresults.nut",
+        "data\\scriptsbin\\gameplay\\debug\\bob.nut",
         "data\\scriptsbin\\gameplay\\debug\\breakcrate.nut",
         "data\\scriptsbin\\gameplay\\debug\\cheatmenus.nut",
         "data\\scriptsbin\\gameplay\\debug\\classes.nut",

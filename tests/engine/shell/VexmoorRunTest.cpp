@@ -2116,10 +2116,10 @@ TEST_F(VexmoorRun, TheCameraRidesAtThePlayersEyesInEveryWayALevelStarts)
         const SViewLine& walked = lines["walked"];
         EXPECT_GT(std::hypot(walked.camera.x - standing.camera.x, walked.camera.y - standing.camera.y), 2.0f)
             << "the camera walked with the player";
-        // The keys turn at 90 degrees a second of the frame clock, which a
-        // slow machine runs ahead of the clamped game time: a left turn of
-        // some degrees, less than half a turn.
-        EXPECT_GT(TurnBetween(lines["before turn"].yaw, lines["turned"].yaw), 10.0f) << "turned left";
+        // The keys turn at 90 degrees a second of game time, held for 0.3 s
+        // of it: 27 degrees to the left, within a frame's turn (at most
+        // 0.0667 s of game time, 6 degrees).
+        EXPECT_NEAR(TurnBetween(lines["before turn"].yaw, lines["turned"].yaw), 27.0f, 7.0f) << "turned left";
         EXPECT_NEAR(lines["looked up"].pitch, 80.0f, 0.5f) << "the pitch's limit up";
         EXPECT_NEAR(lines["looked down"].pitch, -80.0f, 0.5f) << "and down";
         float highest = 0.0f;
@@ -7727,4 +7727,51 @@ TEST_F(VexmoorRun, FootstepsTheLevelsEffectsAndItsAmbienceAreHeardWhereTheyAre)
     EXPECT_GT(SoundMeasures::Decibels(std::min(left, right)), -45.0f);
     EXPECT_LT(std::fabs(SoundMeasures::Decibels(left) - SoundMeasures::Decibels(right)), 6.0f);
     std::filesystem::remove(heard);
+}
+
+// The player's view walking: the camera rides the camera agent's eye bone,
+// whose "Bob" plays while the player walks. "sqrun bob" watches the eyes'
+// height over the feet every frame: a second standing still, where it stays
+// at 1.6 m, then two seconds of walking, where it rises and falls about
+// 3 cm with each step (two a second).
+namespace
+{
+struct SBobSpan
+{
+    float low = 0.0f, high = 0.0f;
+    int crossings = -1;
+};
+
+bool ReadBobSpan(const std::string& log, const char* span, SBobSpan& out)
+{
+    const std::string key = std::string("bob: ") + span + " eyes ";
+    const size_t at = log.find(key);
+    return at != std::string::npos &&
+           std::sscanf(log.c_str() + at + key.size(), "%f %f crossings %d", &out.low, &out.high, &out.crossings) == 3;
+}
+} // namespace
+
+TEST_F(VexmoorRun, WhileWalkingTheEyesRiseAndFallWithTheStepAndStandingStillTheyDoNot)
+{
+    m_switches += " -set:d_auto_start_level=1";
+    WriteText("bob.cfg", "map levels/sample\nsqrun bob quit\n");
+    const pid_t game = StartGame("run.out", true, "bob.cfg");
+    EXPECT_EQ(Wait(game, "run.out"), 0) << ReadFile(Path("run.out"));
+    const std::string log = Log();
+    ExpectInOrder(log, {"view: camera agent ", "bob: standing eyes ", "view: bob on", "bob: walking eyes ",
+                        "bob: done"});
+    EXPECT_EQ(log.find("Problem running squirrel call"), std::string::npos) << log;
+    SBobSpan standing, walking;
+    ASSERT_TRUE(ReadBobSpan(log, "standing", standing)) << log;
+    ASSERT_TRUE(ReadBobSpan(log, "walking", walking)) << log;
+    EXPECT_NEAR(standing.low, 1.6f, 0.001f);
+    EXPECT_NEAR(standing.high, 1.6f, 0.001f);
+    EXPECT_EQ(standing.crossings, 0);
+    EXPECT_GT(walking.high, 1.6f + 0.015f) << "a step lifts the eyes";
+    EXPECT_LT(walking.low, 1.6f - 0.015f) << "and lowers them";
+    EXPECT_GT(walking.low, 1.6f - 0.04f);
+    EXPECT_LT(walking.high, 1.6f + 0.04f);
+    // Two steps a second for two seconds: four rises and four falls, less
+    // what a slow frame rate skips.
+    EXPECT_GE(walking.crossings, 4) << log;
 }
