@@ -26,6 +26,8 @@ function ReportProgress(fraction)
 dofile(SCRIPT_PATH + "main/text.nut");
 
 dofile(SCRIPT_PATH + "main/profile.nut");
+// The camera agent's tree, which the player's view (main/world.nut) uses.
+dofile(SCRIPT_PATH + "blendtrees/camera.nut");
 dofile(SCRIPT_PATH + "main/world.nut");
 ReportProgress(0.4);
 dofile(SCRIPT_PATH + "main/menu.nut");

@@ -25,7 +25,7 @@ CStationaryGunBlendTreeController& GunOf(const CBlendTreeFSM* fsm)
 
 // The frame's look movement as the client's MouseMove leaves it, in
 // radians: x to the right, y downward.
-Vec2 FrameLookMovement() { return Vec2(-GClient.m_lookDelta.y, -GClient.m_lookDelta.x); }
+Vec2 FrameLookMovement() { return Vec2(GClient.m_lookDelta.y, GClient.m_lookDelta.x); }
 
 bool PhysicsSteppedThisFrame() { return GWorld && GWorld->m_physicsWorld.m_simulatedTime > 0.0f; }
 

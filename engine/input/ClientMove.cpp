@@ -99,15 +99,20 @@ void CClient::MouseMove()
     }
     const float sensitivity = VMouseSensitivity.GetFloat();
     const float k = (sensitivity == 0.0f ? 0.01f : 0.1f * sensitivity) * DegreesToRadians * m_mouseMultiplier;
-    const float r = KeyTurnRate * GSystem.GetEngineDelta();
+    // The keys turn on the game's clock, as the player's behaviour moves: a
+    // slow frame's game time is cut short, and so is its turn.
+    const float r = KeyTurnRate * GSystem.GetGameDelta();
     const auto held = [this](EButtons button) { return ButtonState(button) ? 1.0f : 0.0f; };
 
     const float yaw =
         -k * m_mouseDelta.x - r * held(eButtonRotateRight) + r * held(eButtonRotateLeft) + GGamepadInput.m_padLook.x;
     const float pitch =
         r * held(eButtonLookUp) - k * m_mouseDelta.y - r * held(eButtonLookDown) + GGamepadInput.m_padLook.y;
+    // Summed, a turn to the left and a look up are positive; the player's
+    // behaviour takes the delta away from its yaw (left positive) and pitch
+    // (up positive), so the delta is the opposite turn.
     if (!GameplayPaused() || UserScript::CallBool("IsCameraFree"))
-        m_lookDelta = Vec3(pitch, yaw, 0.0f);
+        m_lookDelta = Vec3(-pitch, -yaw, 0.0f);
     m_mouseDelta = Vec2(0.0f, 0.0f);
 }
 

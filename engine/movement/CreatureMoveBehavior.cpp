@@ -34,6 +34,55 @@ void CBlendTreeOwner::SetBlendTree(CBlendTreeController* controller)
     m_blendTree = controller;
 }
 
+void CBlendTreeOwner::ForwardSetBlendTreeActive(CMoveAgent* agent, bool on)
+{
+    if (!m_blendTree)
+        return;
+    GBlendTreeControllerCalls.Get().SetBlendTreeActive(*m_blendTree, on);
+    if (agent && agent->GetEntity())
+        agent->GetEntity()->PreTickListUpdate();
+}
+
+bool CBlendTreeOwner::ForwardPlayAnimation(const String& name)
+{
+    return m_blendTree && GBlendTreeControllerCalls.Get().PlayAnimation(*m_blendTree, name);
+}
+
+bool CBlendTreeOwner::ForwardSetAnimationSet(const String& name)
+{
+    return m_blendTree && GBlendTreeControllerCalls.Get().SetAnimationSet(*m_blendTree, name);
+}
+
+bool CBlendTreeOwner::ForwardStopAnimation(const String& name)
+{
+    return m_blendTree && GBlendTreeControllerCalls.Get().StopAnimation(*m_blendTree, name);
+}
+
+bool CBlendTreeOwner::ForwardIsAnimationPlaying(const String& name) const
+{
+    return m_blendTree && GBlendTreeControllerCalls.Get().IsAnimationPlaying(*m_blendTree, name);
+}
+
+bool CBlendTreeOwner::ForwardSetAnimationSpeed(const String& name, float speed)
+{
+    return m_blendTree && GBlendTreeControllerCalls.Get().SetAnimationSpeed(*m_blendTree, name, speed);
+}
+
+bool CBlendTreeOwner::ForwardGetAnimationLength(const String& name, bool real, float& length)
+{
+    return m_blendTree && GBlendTreeControllerCalls.Get().GetAnimationLength(*m_blendTree, name, real, length);
+}
+
+bool CBlendTreeOwner::ForwardGetAnimationProgress(const String& name, float& progress)
+{
+    return m_blendTree && GBlendTreeControllerCalls.Get().GetAnimationProgress(*m_blendTree, name, progress);
+}
+
+bool CBlendTreeOwner::ForwardPlayCustomAnimationFile(const String& name, float speed, bool loop)
+{
+    return m_blendTree && GBlendTreeControllerCalls.Get().PlayCustomAnimationFile(*m_blendTree, name, speed, loop);
+}
+
 CCreatureMoveBehavior::CCreatureMoveBehavior(CMoveAgent* agent, eType type)
     : CMovementBehavior(agent, type)
     , m_visibility(agent)
@@ -154,19 +203,9 @@ bool CCreatureMoveBehavior::AcquireSkeletonConstraints(const CScriptObject& tabl
     return true;
 }
 
-void CCreatureMoveBehavior::SetBlendTreeActive(bool on)
-{
-    if (!m_blendTree)
-        return;
-    GBlendTreeControllerCalls.Get().SetBlendTreeActive(*m_blendTree, on);
-    if (m_agent && m_agent->GetEntity())
-        m_agent->GetEntity()->PreTickListUpdate();
-}
+void CCreatureMoveBehavior::SetBlendTreeActive(bool on) { ForwardSetBlendTreeActive(m_agent, on); }
 
-bool CCreatureMoveBehavior::PlayAnimation(const String& name)
-{
-    return m_blendTree && GBlendTreeControllerCalls.Get().PlayAnimation(*m_blendTree, name);
-}
+bool CCreatureMoveBehavior::PlayAnimation(const String& name) { return ForwardPlayAnimation(name); }
 
 bool CCreatureMoveBehavior::DoCustomAnimationEvent(const String& name)
 {
@@ -198,34 +237,25 @@ void CCreatureMoveBehavior::OverrideAnimationSpeed(float speed)
         GBlendTreeControllerCalls.Get().OverwriteSpeed(*m_blendTree, speed);
 }
 
-bool CCreatureMoveBehavior::SetAnimationSet(const String& name)
-{
-    return m_blendTree && GBlendTreeControllerCalls.Get().SetAnimationSet(*m_blendTree, name);
-}
+bool CCreatureMoveBehavior::SetAnimationSet(const String& name) { return ForwardSetAnimationSet(name); }
 
 String CCreatureMoveBehavior::GetCurrentAnimationSet() const
 {
     return m_blendTree ? GBlendTreeControllerCalls.Get().GetCurrentAnimationSet(*m_blendTree) : String();
 }
 
-bool CCreatureMoveBehavior::StopAnimation(const String& name)
-{
-    return m_blendTree && GBlendTreeControllerCalls.Get().StopAnimation(*m_blendTree, name);
-}
+bool CCreatureMoveBehavior::StopAnimation(const String& name) { return ForwardStopAnimation(name); }
 
 bool CCreatureMoveBehavior::SetCurrentAnimSpeed(float speed)
 {
     return m_blendTree && GBlendTreeControllerCalls.Get().OverrideCurrentAnimationSpeed(*m_blendTree, speed);
 }
 
-bool CCreatureMoveBehavior::IsAnimationPlaying(const String& name) const
-{
-    return m_blendTree && GBlendTreeControllerCalls.Get().IsAnimationPlaying(*m_blendTree, name);
-}
+bool CCreatureMoveBehavior::IsAnimationPlaying(const String& name) const { return ForwardIsAnimationPlaying(name); }
 
 bool CCreatureMoveBehavior::SetAnimationSpeed(const String& name, float speed)
 {
-    return m_blendTree && GBlendTreeControllerCalls.Get().SetAnimationSpeed(*m_blendTree, name, speed);
+    return ForwardSetAnimationSpeed(name, speed);
 }
 
 bool CCreatureMoveBehavior::SetPose(const String& name)
@@ -240,22 +270,22 @@ bool CCreatureMoveBehavior::GetAnimationTransposition(const String& name, Vec3& 
 
 bool CCreatureMoveBehavior::GetAnimationLength(const String& name, float& length)
 {
-    return m_blendTree && GBlendTreeControllerCalls.Get().GetAnimationLength(*m_blendTree, name, false, length);
+    return ForwardGetAnimationLength(name, false, length);
 }
 
 bool CCreatureMoveBehavior::GetAnimationLength_R(const String& name, float& length)
 {
-    return m_blendTree && GBlendTreeControllerCalls.Get().GetAnimationLength(*m_blendTree, name, true, length);
+    return ForwardGetAnimationLength(name, true, length);
 }
 
 bool CCreatureMoveBehavior::GetAnimationProgress(const String& name, float& progress)
 {
-    return m_blendTree && GBlendTreeControllerCalls.Get().GetAnimationProgress(*m_blendTree, name, progress);
+    return ForwardGetAnimationProgress(name, progress);
 }
 
 bool CCreatureMoveBehavior::PlayCustomAnimationFile(const String& name, float speed, bool loop)
 {
-    return m_blendTree && GBlendTreeControllerCalls.Get().PlayCustomAnimationFile(*m_blendTree, name, speed, loop);
+    return ForwardPlayCustomAnimationFile(name, speed, loop);
 }
 
 // --- Facing ---

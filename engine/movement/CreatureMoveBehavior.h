@@ -47,6 +47,18 @@ public:
     // Takes the controller (replacing and deleting any earlier one).
     void SetBlendTree(CBlendTreeController* controller);
 
+    // What the owning behaviours forward to their controller; false
+    // (nothing) without one.
+    void ForwardSetBlendTreeActive(CMoveAgent* agent, bool on);
+    bool ForwardPlayAnimation(const String& name);
+    bool ForwardSetAnimationSet(const String& name);
+    bool ForwardStopAnimation(const String& name);
+    bool ForwardIsAnimationPlaying(const String& name) const;
+    bool ForwardSetAnimationSpeed(const String& name, float speed);
+    bool ForwardGetAnimationLength(const String& name, bool real, float& length);
+    bool ForwardGetAnimationProgress(const String& name, float& progress);
+    bool ForwardPlayCustomAnimationFile(const String& name, float speed, bool loop);
+
 protected:
     CBlendTreeController* m_blendTree = nullptr; // owned
 };

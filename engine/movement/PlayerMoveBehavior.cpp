@@ -215,14 +215,15 @@ bool CPlayerMoveBehavior::PlayerControl(CClient* client)
 {
     if (!client)
         return false;
-    // Positive yaw and pitch deltas turn left and look up.
+    // The client's look delta is taken away: a negative yaw delta turns left
+    // (the yaw grows) and a negative pitch delta looks up.
     const float yawDelta = client->m_lookDelta.y;
     const float turnShare = m_inputMultiplier * m_rotationSpeedMultiplier;
-    m_yaw = WrapPlayerAngle(m_yaw + yawDelta * turnShare);
+    m_yaw = WrapPlayerAngle(m_yaw - yawDelta * turnShare);
     const float pitchLimit = VPlayerMaxPitch.GetFloat() * PlayerDegreesToRadians * m_lookFreedom * m_crouchFactor;
-    m_aimPitch = std::clamp(m_aimPitch + client->m_lookDelta.x, -pitchLimit, pitchLimit);
+    m_aimPitch = std::clamp(m_aimPitch - client->m_lookDelta.x, -pitchLimit, pitchLimit);
     const float yawLimit = m_lookFreedom * PlayerLookYawLimit;
-    m_lookYawOffset = std::clamp(m_lookYawOffset + (1.0f - turnShare) * yawDelta, -yawLimit, yawLimit);
+    m_lookYawOffset = std::clamp(m_lookYawOffset - (1.0f - turnShare) * yawDelta, -yawLimit, yawLimit);
     if (m_agent)
         m_agent->m_orientation = PlayerQz(m_yaw);
 

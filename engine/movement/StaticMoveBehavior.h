@@ -34,6 +34,25 @@ public:
         return m_agent && GBlendTreeSpawn.Get()(*this, *m_agent, table);
     }
     CBlendTreeController* GetBlendTreeController() override { return m_blendTree; }
+    // Animation goes to the controller, as a creature's does.
+    void SetBlendTreeActive(bool on) override { ForwardSetBlendTreeActive(m_agent, on); }
+    bool PlayAnimation(const String& name) override { return ForwardPlayAnimation(name); }
+    bool SetAnimationSet(const String& name) override { return ForwardSetAnimationSet(name); }
+    bool StopAnimation(const String& name) override { return ForwardStopAnimation(name); }
+    bool IsAnimationPlaying(const String& name) const override { return ForwardIsAnimationPlaying(name); }
+    bool SetAnimationSpeed(const String& name, float speed) override { return ForwardSetAnimationSpeed(name, speed); }
+    bool GetAnimationLength(const String& name, float& length) override
+    {
+        return ForwardGetAnimationLength(name, false, length);
+    }
+    bool GetAnimationProgress(const String& name, float& progress) override
+    {
+        return ForwardGetAnimationProgress(name, progress);
+    }
+    bool PlayCustomAnimationFile(const String& name, float speed, bool loop) override
+    {
+        return ForwardPlayCustomAnimationFile(name, speed, loop);
+    }
     bool GetIsUpdateable() const override
     {
         return m_blendTree && GBlendTreeControllerCalls.Get().IsUpdateable(*m_blendTree);

@@ -232,6 +232,7 @@ TEST_F(DataSet, PackageHoldsTheStagedFilesCompressedUnderLowerCaseNames)
         "data\\scriptsbin\\gameplay\\debug\\audio.nut",
         "data\\scriptsbin\\gameplay\\debug\\audiosync.nut",
         "data\\scriptsbin\\gameplay\\debug\\benchmarkresults.nut",
+        "data\\scriptsbin\\gameplay\\debug\\bob.nut",
         "data\\scriptsbin\\gameplay\\debug\\breakcrate.nut",
         "data\\scriptsbin\\gameplay\\debug\\cheatmenus.nut",
         "data\\scriptsbin\\gameplay\\debug\\classes.nut",
@@ -806,6 +807,39 @@ TEST_F(DataScripts, GlobalEventsRunOnceTheWorldTimeReachesThem)
     EXPECT_EQ(Root("fired").GetInt(), 1);
     CScriptCallObject(world).CallMethod("Update").Argument(1.0f);
     EXPECT_EQ(Root("fired").GetInt(), 1) << "an event runs once";
+}
+
+// The level results' totals are what the running level holds: none in a
+// level without secrets or pickups (the sample's), the count and sums of a
+// level that has them.
+TEST_F(DataScripts, TheLevelTotalsAreWhatTheLevelHolds)
+{
+    ASSERT_TRUE(GSquirrel.Init());
+    const struct
+    {
+        const char* level;
+        int secrets;
+        float money, xp, bonus, power;
+    } cases[] = {
+        {"null", 0, 0, 0, 0, 0},
+        {"{ Sections = [] }", 0, 0, 0, 0, 0},
+        {"{ Secrets = [[0, 0, 0], [1, 1, 0]], Pickups = [{ Money = 25 }, { Money = 10.5, XP = 3 },"
+         " { XPBonus = 2, PowerPoints = 1 }] }",
+         2, 35.5f, 3, 2, 1},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.level);
+        ASSERT_TRUE(GSquirrel.RunCode((std::string("::q_Level <- ") + c.level + ";").c_str()));
+        ASSERT_TRUE(GSquirrel.RunCode("::area <- ::CArea(\"sample\");"));
+        const CScriptObject area = Root("area");
+        EXPECT_EQ(Call(area, "GetSecretsTotal").GetInt(), c.secrets);
+        EXPECT_FLOAT_EQ(Call(area, "GetMoneyTotal").GetFloat(), c.money);
+        EXPECT_FLOAT_EQ(Call(area, "GetExpTotal").GetFloat(), c.xp);
+        EXPECT_FLOAT_EQ(Call(area, "GetExpBonusTotal").GetFloat(), c.bonus);
+        EXPECT_FLOAT_EQ(Call(area, "GetPowerPointsTotal").GetFloat(), c.power);
+    }
+    ASSERT_TRUE(GSquirrel.RunCode("::q_Level <- null; ::area <- null;"));
 }
 } // namespace
 

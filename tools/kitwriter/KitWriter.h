@@ -185,7 +185,8 @@ hkResource* MakeHumanoidClip(const std::string& name);
 
 // The camera rig and its clips:
 //   "camera"   a skeleton "Camera" (cam_root; cam_shake below it, cam_roll
-//              below that, cam_move below that) in an animation container.
+//              below that, cam_move below that 2 m behind the eye, cam_eye
+//              below that at the rig's origin) in an animation container.
 //   "camera_idle", "camera_shake_blast", "camera_shake_rumble",
 //   "camera_roll_left", "camera_roll_right", "camera_bob"
 //              a file of one animation container with one clip bound to
@@ -193,7 +194,8 @@ hkResource* MakeHumanoidClip(const std::string& name);
 //              (1 s, the root's track); a sharp jolt of the shake bone
 //              (0.5 s) and a faint tremble of it (1 s); the roll bone turned
 //              0.3 radians about y, to the left or the right (1 s); the
-//              movement bone bobbing and swaying (1 s). All loop cleanly.
+//              movement bone nodding and swaying, which lifts the eye 3 cm
+//              twice and sways it 2 cm once a second (1 s). All loop cleanly.
 // Null for another name; the caller holds the reference.
 hkResource* MakeCameraFixture(const std::string& name);
 

@@ -205,21 +205,27 @@ hkResource* MakeClipFile(const char* skeletonName, const std::vector<SBone>& bon
     return resource;
 }
 
-// Bones of the camera rig.
+// Bones of the camera rig. Sampling keeps every bone's translation but the
+// root's, so the layers move the eye by turning their bones: the movement
+// bone is a pivot a stride's length behind the eye (cam_eye, at the rig's
+// origin at rest), so a small nod or sway of it lifts or shifts the eye.
 enum ECameraBone
 {
     CAM_ROOT = 0,
     CAM_SHAKE = 1,
     CAM_ROLL = 2,
-    CAM_MOVE = 3
+    CAM_MOVE = 3,
+    CAM_EYE = 4
 };
+constexpr float CameraPivotBehind = 2.0f;
 
 const std::vector<SBone>& CameraBones()
 {
     static const std::vector<SBone> bones = {{"cam_root", -1, {0, 0, 0}},
                                              {"cam_shake", CAM_ROOT, {0, 0, 0}},
                                              {"cam_roll", CAM_SHAKE, {0, 0, 0}},
-                                             {"cam_move", CAM_ROLL, {0, 0, 0}}};
+                                             {"cam_move", CAM_ROLL, {0, -CameraPivotBehind, 0}},
+                                             {"cam_eye", CAM_MOVE, {0, CameraPivotBehind, 0}}};
     return bones;
 }
 
@@ -256,10 +262,18 @@ bool CameraClipKeys(const std::string& name, SClipKeys& keys)
         keys = CameraKeys(1.0f, CAM_ROLL, [angle](float, hkQsTransformf& local) { Swing(local, 0, 1, 0, angle); });
     }
     else if (name == "bob")
-        keys = CameraKeys(
-            1.0f, CAM_MOVE,
-            [](float t, hkQsTransformf& local)
-            { local.m_translation.set(0.02f * std::sin(2.0f * Pi * t), 0.0f, 0.03f * std::sin(4.0f * Pi * t)); });
+        // Two steps a second: the eye rises and falls 3 cm with each step
+        // (a nod of the pivot about x) and sways 2 cm to each side once a
+        // stride (a turn about z).
+        keys = CameraKeys(1.0f, CAM_MOVE,
+                          [](float t, hkQsTransformf& local)
+                          {
+                              const float nod = 0.03f / CameraPivotBehind * std::sin(4.0f * Pi * t);
+                              const float sway = 0.02f / CameraPivotBehind * std::sin(2.0f * Pi * t);
+                              const float angle = std::sqrt(nod * nod + sway * sway);
+                              if (angle > 0.0f)
+                                  Swing(local, nod / angle, 0.0f, -sway / angle, angle);
+                          });
     else
         return false;
     return true;

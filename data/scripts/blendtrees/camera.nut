@@ -1,6 +1,8 @@
 // The camera's blend tree, for the camera agent's skeleton
 // "data\\meshes\\camera" (the rig cam_root, cam_shake, cam_roll, cam_move,
-// each bone below the last); its clips are under data\animations\camera.
+// cam_eye, each bone below the last; the eye, where the camera rides, 2 m
+// ahead of the movement bone, whose nods and sways move it); its clips are
+// under data\animations\camera.
 // The tree itself is fixed: the table names the still pose, the bone of each
 // layer and the layers' animations.
 //

@@ -149,18 +149,42 @@ class CArea
     }
 
     // What the player did here, which the level results count up: the
-    // sample counts none of it, so every figure is zero; and the most there
-    // is to find.
+    // sample counts none of it, so every figure is zero.
     function GetPlayerStatistics()
     {
         return { Money = 0.0, PowerPoints = 0.0, XP = 0.0, XPBonus = 0.0, XPBonusActions = 0.0,
                  DamageApplied = 0.0, Kills = 0, Secrets = 0, DamageReceived = 0, AchievementsUnlocked = [] };
     }
-    function GetSecretsTotal() { return 4; }
-    function GetMoneyTotal() { return 400.0; }
-    function GetExpTotal() { return 300.0; }
-    function GetExpBonusTotal() { return 50.0; }
-    function GetPowerPointsTotal() { return 5.0; }
+    // The most there is to find in the running level: its secrets (the
+    // level's Secrets, one entry each) and what its pickups (Pickups, each
+    // a table of Money, XP, XPBonus and PowerPoints) hold in all; a level
+    // without them has none to find.
+    function GetSecretsTotal()
+    {
+        local secrets = LevelContent("Secrets");
+        return secrets == null ? 0 : secrets.len();
+    }
+    function GetMoneyTotal() { return PickupsTotal("Money"); }
+    function GetExpTotal() { return PickupsTotal("XP"); }
+    function GetExpBonusTotal() { return PickupsTotal("XPBonus"); }
+    function GetPowerPointsTotal() { return PickupsTotal("PowerPoints"); }
+    function LevelContent(key)
+    {
+        local root = ::getroottable();
+        if (!("q_Level" in root) || root.q_Level == null || !(key in root.q_Level))
+            return null;
+        return root.q_Level[key];
+    }
+    function PickupsTotal(key)
+    {
+        local total = 0.0;
+        local pickups = LevelContent("Pickups");
+        if (pickups != null)
+            foreach (pickup in pickups)
+                if (key in pickup)
+                    total += pickup[key].tofloat();
+        return total;
+    }
 
     function Tell(stage)
     {

@@ -57,10 +57,16 @@ class CMenuStack
     function Push(id, param)
     {
         print(format("menu push %s %d\n", id, param));
-        // A new game from level p (1 on, the last for a larger one) loads it
-        // through the loading screen; its menu shows nothing.
+        // A new game from level n ("start_level n", pushed as n + 1) loads
+        // the n-th of q_levels through the loading screen, the first for 0
+        // (a new campaign starts at 1) and the last for a larger one; its
+        // menu shows nothing.
         if (id == "new_game" && param > 0 && HasMenuApi())
-            return ::StartLevelLoad(::q_levels[(param < ::q_levels.len() ? param : ::q_levels.len()) - 1]);
+        {
+            local level = param - 2;
+            level = level < 0 ? 0 : (level < ::q_levels.len() ? level : ::q_levels.len() - 1);
+            return ::StartLevelLoad(::q_levels[level]);
+        }
         // "Back to game" closes every menu: the game goes on at once.
         if (id == "back_to_game")
         {

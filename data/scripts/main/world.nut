@@ -10,20 +10,35 @@
 // after the physics step, before the camera's transform is taken, so the
 // frame shows where the player stands now. A script that places the camera
 // itself (a debug visit) holds the view meanwhile.
+// Over the eyes the camera follows the camera agent: an animated agent on
+// the camera rig (data\meshes\camera) whose blend tree
+// (blendtrees/camera.nut) layers the walking bob, the shakes and the rolls
+// on the rig's bones; the view takes the eye bone (below the shake, roll
+// and movement bones) as the camera's offset and turn from the eyes. The
+// agent stands at the eyes, where shakes are felt, plays "Bob" while the
+// player walks on the ground and stops it when the player stands still.
 class CPlayerView
 {
     static StandingEyes = 1.6; // the standing capsule is 1.8 m high
     static CrouchedEyes = 0.8; // the crouch capsule is 1.0 m high
     static EyesRate = 2.4;     // metres a second: a crouch takes a third of a second
+    static CameraAgentId = 2;            // beside the player's 1
+    static CameraRig = "data\\meshes\\camera";
+    static CameraBone = "cam_eye";       // below the movement bone
+    static WalkingSpeed = 0.5;           // metres a second on the ground: bobbing
     m_eyes = 1.6;
     m_delta = 0.0;
     m_held = false;
+    m_rig = null;      // the camera agent's entity (its skeleton the rig's)
+    m_bobbing = false; // "Bob" is playing
+    m_feet = null;     // where the feet were at the last update
 
     function Hold(held) { m_held = held; }
     // No player: the camera goes back to the level's own (its Camera table),
     // the menus' background, and a hold ends.
     function ToLevelCamera()
     {
+        ReleaseCameraAgent();
         m_held = false;
         if (!("q_Level" in ::getroottable()) || ::q_Level == null || !("Camera" in ::q_Level))
             return;
@@ -37,7 +52,7 @@ class CPlayerView
     {
         m_held = true;
         local dx = target[0] - position[0], dy = target[1] - position[1], dz = target[2] - position[2];
-        local q = Orientation(atan2(-dx, dy), atan2(dz, sqrt(dx * dx + dy * dy)));
+        local q = Orientation(atan2(-dx, dy), atan2(dz, sqrt(dx * dx + dy * dy)), null);
         local camera = ::CEntity.GetCamera();
         // No world, no camera (a script host without a level).
         if (camera == null || ::CEntity.IsNull(camera))
@@ -45,9 +60,11 @@ class CPlayerView
         camera.SetPosition(position[0], position[1], position[2]);
         camera.SetOrientation(q[0], q[1], q[2], q[3]);
     }
-    // A new player: the eyes start standing, the view the player's.
+    // A new player: the eyes start standing, the view the player's, and a
+    // camera agent of its own comes with the first update.
     function Reset()
     {
+        ReleaseCameraAgent();
         m_eyes = StandingEyes;
         m_held = false;
     }
@@ -65,20 +82,111 @@ class CPlayerView
                                  : (m_eyes - step > wanted ? m_eyes - step : wanted);
         local p = { X = 0.0, Y = 0.0, Z = 0.0 };
         ::CAgent.GetPositionFast(id, p);
-        local q = Orientation(behavior.GetYawOrientation(), behavior.GetAimPitch());
+        local yaw = behavior.GetYawOrientation();
+        local eyes = [p.X, p.Y, p.Z + m_eyes];
+        Bob(behavior, p, delta);
+        // The movement bone in the rig's space: x to the right, y ahead, z
+        // up of the player's yaw.
+        local offset = [0.0, 0.0, 0.0], turn = [1.0, 0.0, 0.0, 0.0];
+        if (m_rig != null)
+        {
+            m_rig.SetPosition(eyes[0], eyes[1], eyes[2]);
+            local at = ::CEntity.GetAttachmentLocalPosition(m_rig, CameraBone);
+            local r = ::CEntity.GetAttachmentLocalOrientation(m_rig, CameraBone);
+            offset = [at.X, at.Y, at.Z];
+            turn = [r.W, r.X, r.Y, r.Z];
+        }
+        local c = cos(yaw), s = sin(yaw);
         local camera = ::CEntity.GetCamera();
-        camera.SetPosition(p.X, p.Y, p.Z + m_eyes);
+        camera.SetPosition(eyes[0] + c * offset[0] - s * offset[1], eyes[1] + s * offset[0] + c * offset[1],
+                           eyes[2] + offset[2]);
+        local q = Orientation(yaw, behavior.GetAimPitch(), turn);
         camera.SetOrientation(q[0], q[1], q[2], q[3]);
     }
-    // The camera's rotation (W, X, Y, Z) as SetOrientation takes it for a
-    // yaw about Z (left positive, 0 north) and a pitch (up positive): the
-    // camera looks along its -Z with +Y up, so a quarter turn about X
-    // levels it before the pitch.
-    function Orientation(yaw, pitch)
+    // The walking bob: "Bob" plays while the feet move over the ground at a
+    // walk or faster, and stops (the rig settles) when they stand or leave
+    // the ground.
+    function Bob(behavior, feet, delta)
+    {
+        if (m_rig == null)
+            MakeCameraAgent(feet);
+        local moved = 0.0;
+        if (m_feet != null && delta > 0.0)
+        {
+            local dx = feet.X - m_feet.X, dy = feet.Y - m_feet.Y;
+            moved = sqrt(dx * dx + dy * dy) / delta;
+        }
+        else if (delta <= 0.0)
+            return;
+        m_feet = { X = feet.X, Y = feet.Y };
+        local walking = moved > WalkingSpeed && behavior.OnGround();
+        local camera = ::CAgent.GetById(CameraAgentId);
+        if (walking == m_bobbing || camera == null || ::CAgent.IsNull(camera))
+            return;
+        m_bobbing = walking;
+        if (walking)
+            camera.GetBehavior().PlayAnimation("Bob");
+        else
+            camera.GetBehavior().StopAnimation("Bob");
+        print("view: bob " + (walking ? "on" : "off") + "\n");
+    }
+    // The camera agent on the rig, with the camera's tree; without the rig
+    // or the tree the view rides the eyes alone.
+    function MakeCameraAgent(at)
+    {
+        if (!("q_CameraBlendTree" in ::getroottable()))
+            return;
+        local rig = ::CEntitySkinnedMesh.CreateMesh(CameraRig, "", "", "");
+        if (rig == null || ::CEntity.IsNull(rig))
+            return;
+        local agent = ::CAgent.Create(CameraAgentId, 48); // animated, static
+        agent.ControlEntity(rig);
+        ::CAgent.Add2World(agent, at.X, at.Y, at.Z);
+        if (!agent.GetBehavior().SpawnBlendTreeController(::q_CameraBlendTree))
+        {
+            print("view: no camera tree\n");
+            ::CAgent.Delete(agent);
+            rig.Delete();
+            return;
+        }
+        agent.GetBehavior().SetBlendTreeActive(true);
+        m_rig = rig;
+        m_bobbing = false;
+        m_feet = null;
+        print("view: camera agent " + CameraAgentId + "\n");
+    }
+    function ReleaseCameraAgent()
+    {
+        local agent = ::CAgent.GetById(CameraAgentId);
+        if (agent != null && !::CAgent.IsNull(agent))
+            ::CAgent.Delete(agent);
+        if (m_rig != null && !::CEntity.IsNull(m_rig))
+            m_rig.Delete();
+        m_rig = null;
+        m_bobbing = false;
+        m_feet = null;
+    }
+    // The camera's rotation (W, X, Y, Z) as SetOrientation takes it (the
+    // conjugate of the turn) for a yaw about Z (left positive, 0 north),
+    // then the rig's turn (W, X, Y, Z; none for null) in the player's
+    // frame, then a pitch (up positive): the camera looks along its -Z with
+    // +Y up, so a quarter turn about X levels it before the pitch.
+    function Orientation(yaw, pitch, turn)
     {
         local a = 0.5 * (0.5 * PI + pitch), b = 0.5 * yaw;
-        local cx = cos(a), sx = sin(a), cz = cos(b), sz = sin(b);
-        return [cz * cx, -cz * sx, -sz * sx, -sz * cx];
+        local q = [cos(b), 0.0, 0.0, sin(b)];
+        if (turn != null)
+            q = Product(q, turn);
+        q = Product(q, [cos(a), sin(a), 0.0, 0.0]);
+        return [q[0], -q[1], -q[2], -q[3]];
+    }
+    // The rotation a then b (W, X, Y, Z each).
+    function Product(a, b)
+    {
+        return [a[0] * b[0] - a[1] * b[1] - a[2] * b[2] - a[3] * b[3],
+                a[0] * b[1] + a[1] * b[0] + a[2] * b[3] - a[3] * b[2],
+                a[0] * b[2] - a[1] * b[3] + a[2] * b[0] + a[3] * b[1],
+                a[0] * b[3] + a[1] * b[2] - a[2] * b[1] + a[3] * b[0]];
     }
     // The eyes above the player's feet, metres.
     function GetEyes() { return m_eyes; }

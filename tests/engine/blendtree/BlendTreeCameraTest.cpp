@@ -107,6 +107,24 @@ protected:
         m_controller = std::make_unique<CCameraBlendTreeController>(m_agent, *m_definition);
         ASSERT_TRUE(m_controller->Initialize(m_skeleton.get(), 3));
     }
+    // The sample table (data/scripts/blendtrees/camera.nut) read over the
+    // kit writer's rig and clips; the skeleton and controller are the
+    // caller's.
+    void ReadSampleTable()
+    {
+        AddFile("data\\meshes\\camera.hkt", AnimationTest::FixtureFile("camera"));
+        for (const char* clip : {"idle", "shake_blast", "shake_rumble", "roll_left", "roll_right", "bob"})
+            AddFile(std::string("data\\animations\\camera\\") + clip + ".hkt",
+                    AnimationTest::FixtureFile((std::string("camera_") + clip).c_str()));
+        std::ifstream file(std::string(IRONVALE_SOURCE_DATA) + "/scripts/blendtrees/camera.nut");
+        std::stringstream text;
+        text << file.rdbuf();
+        ASSERT_TRUE(GSquirrel.RunCode(text.str().c_str()));
+        m_recorder.m_messages.clear();
+        m_definition = std::make_unique<CCameraBlendTreeControllerDefinition>();
+        ASSERT_TRUE(m_definition->ReadDefinition(GSquirrel.m_rootTable.GetSubElement("q_CameraBlendTree"),
+                                                 String("data\\meshes\\camera")));
+    }
     // A source at that distance from the camera, along x.
     Vec3 Away(float distance) const { return Vec3(10.0f + distance, 20.0f, 0.0f); }
     float MasterWeight(unsigned index) const { return m_skeleton->GetBlendTreeMasterWeight(index); }
@@ -371,19 +389,9 @@ TEST_F(BlendTreeCamera, DestroyingAControllerClearsVibrationGlowAndTheGlobal)
 
 TEST_F(BlendTreeCamera, TheSampleTableReadsOverTheKitWritersRig)
 {
-    AddFile("data\\meshes\\camera.hkt", AnimationTest::FixtureFile("camera"));
-    for (const char* clip : {"idle", "shake_blast", "shake_rumble", "roll_left", "roll_right", "bob"})
-        AddFile(std::string("data\\animations\\camera\\") + clip + ".hkt",
-                AnimationTest::FixtureFile((std::string("camera_") + clip).c_str()));
-    std::ifstream file(std::string(IRONVALE_SOURCE_DATA) + "/scripts/blendtrees/camera.nut");
-    std::stringstream text;
-    text << file.rdbuf();
-    ASSERT_TRUE(GSquirrel.RunCode(text.str().c_str()));
-
-    m_recorder.m_messages.clear();
-    m_definition = std::make_unique<CCameraBlendTreeControllerDefinition>();
-    ASSERT_TRUE(m_definition->ReadDefinition(GSquirrel.m_rootTable.GetSubElement("q_CameraBlendTree"),
-                                             String("data\\meshes\\camera")));
+    ReadSampleTable();
+    if (HasFatalFailure())
+        return;
     EXPECT_TRUE(Logged(LOG_WARNING).empty());
     EXPECT_TRUE(Logged(LOG_ERROR).empty());
     EXPECT_EQ(m_definition->GetShakeAnimationCount(), 2u);
@@ -413,6 +421,56 @@ TEST_F(BlendTreeCamera, TheSampleTableReadsOverTheKitWritersRig)
     EXPECT_EQ(m_controller->GetShakeSelectNode()->GetCurrentChildIndex(), 1u);
     EXPECT_EQ(MasterWeight(0), 1.0f);
     EXPECT_EQ(MasterWeight(1), 0.5f);
+}
+
+// On the kit writer's rig the movement bone's "Bob" moves the eye bone
+// (cam_eye, the rig's origin at rest) up and down with each step and a
+// little to the sides, although sampling keeps every bone's translation:
+// the movement bone turns about a pivot behind the eye. Without it the eye
+// stays at rest.
+TEST_F(BlendTreeCamera, TheSampleBobLiftsAndLowersTheRigsEye)
+{
+    ReadSampleTable();
+    if (HasFatalFailure())
+        return;
+    m_skeleton = std::make_unique<CAnimAnimatedSkeleton>(String("data\\meshes\\camera"));
+    m_controller = std::make_unique<CCameraBlendTreeController>(m_agent, *m_definition);
+    ASSERT_TRUE(m_controller->Initialize(m_skeleton.get(), 3));
+    m_skeleton->SetBlendTreeActive(true);
+    const int eye = m_skeleton->GetBoneIndex("cam_eye");
+    ASSERT_GE(eye, 0);
+    // The eye's lowest and highest and its widest sway over a second, 20
+    // samples.
+    const auto watch = [&](float& low, float& high, float& sway)
+    {
+        low = 1.0f, high = -1.0f, sway = 0.0f;
+        for (int i = 0; i < 20; ++i)
+        {
+            m_controller->Update();
+            m_skeleton->Tick(0.05f);
+            m_skeleton->Sample(nullptr, false);
+            const hkQsTransformf& at = m_skeleton->GetPose()->getBoneModelSpace(eye);
+            low = std::min(low, at.m_translation(2));
+            high = std::max(high, at.m_translation(2));
+            sway = std::max(sway, std::abs(at.m_translation(0)));
+            EXPECT_NEAR(at.m_translation(1), 0.0f, 0.001f) << "no step forward or back";
+        }
+    };
+    float low = 0.0f, high = 0.0f, sway = 0.0f;
+    watch(low, high, sway);
+    EXPECT_NEAR(low, 0.0f, 1e-5f) << "at rest";
+    EXPECT_NEAR(high, 0.0f, 1e-5f) << "at rest";
+    ASSERT_TRUE(m_controller->PlayAnimation(String("Bob")));
+    watch(low, high, sway); // blending in over the first quarter second
+    watch(low, high, sway);
+    EXPECT_NEAR(high, 0.03f, 0.004f) << "a step's rise";
+    EXPECT_NEAR(low, -0.03f, 0.004f) << "and fall";
+    EXPECT_NEAR(sway, 0.02f, 0.004f);
+    ASSERT_TRUE(m_controller->StopAnimation(String("Bob")));
+    watch(low, high, sway);
+    watch(low, high, sway);
+    EXPECT_NEAR(low, 0.0f, 1e-4f) << "settled";
+    EXPECT_NEAR(high, 0.0f, 1e-4f) << "settled";
 }
 
 TEST_F(BlendTreeCamera, AControllerWithoutItsTreeKeepsRequestsButMovesNoNode)

@@ -156,7 +156,7 @@ protected:
     // the physics stepped, then the tree's update.
     void Frame(float x, float y, bool physicsStep = true)
     {
-        GClient.m_lookDelta = Vec3(-y, -x, 0.0f);
+        GClient.m_lookDelta = Vec3(y, x, 0.0f);
         m_world->m_physicsWorld.m_simulatedTime = physicsStep ? 1.0f / 60.0f : 0.0f;
         m_tree->Update();
     }

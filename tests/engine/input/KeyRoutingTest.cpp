@@ -345,8 +345,9 @@ TEST_F(KeyRouting, MouseLookFollowsSensitivity)
         GCommands.Execute(String("s_mouse_sensitivity ") + c.sensitivity, CCommands::eCommandCallExecute);
         GClient.m_mouseDelta = Vec2(100.0f, -50.0f);
         GClient.MouseMove();
-        EXPECT_NEAR(GClient.m_lookDelta.y, -100.0f * c.degreesPerCount * Degree, 1e-6f) << c.sensitivity;
-        EXPECT_NEAR(GClient.m_lookDelta.x, 50.0f * c.degreesPerCount * Degree, 1e-6f) << c.sensitivity;
+        // Right and up: the delta is the opposite turn, taken away by the player.
+        EXPECT_NEAR(GClient.m_lookDelta.y, 100.0f * c.degreesPerCount * Degree, 1e-6f) << c.sensitivity;
+        EXPECT_NEAR(GClient.m_lookDelta.x, -50.0f * c.degreesPerCount * Degree, 1e-6f) << c.sensitivity;
         EXPECT_FLOAT_EQ(GClient.m_mouseDelta.x, 0.0f);
     }
     GCommands.Execute(String("s_mouse_sensitivity 1"), CCommands::eCommandCallExecute);
@@ -369,17 +370,28 @@ TEST_F(KeyRouting, LookIsDroppedWhileSuppressedAndKeptWhilePaused)
     Set("cameraFree", true);
     GClient.m_mouseDelta = Vec2(100.0f, 0.0f);
     GClient.MouseMove();
-    EXPECT_LT(GClient.m_lookDelta.y, 0.0f);
+    EXPECT_GT(GClient.m_lookDelta.y, 0.0f);
 }
 
-TEST_F(KeyRouting, KeyRotationTurnsNinetyDegreesPerSecond)
+// The keys turn 90 degrees a second of game time: a long frame, whose game
+// time is cut short, turns no further than the game moves, and a frame of
+// no game time does not turn.
+TEST_F(KeyRouting, KeyRotationTurnsNinetyDegreesASecondOfGameTime)
 {
     GClient.ChangeButtonState(eButtonRotateLeft, true);
     GClient.ChangeButtonState(eButtonLookDown, true);
-    GSystem.m_engineDelta = 0.5f;
-    GClient.MouseMove();
-    EXPECT_NEAR(GClient.m_lookDelta.y, 45.0f * Degree, 1e-6f);
-    EXPECT_NEAR(GClient.m_lookDelta.x, -45.0f * Degree, 1e-6f);
+    const struct
+    {
+        float engineDelta, gameDelta, degrees;
+    } cases[] = {{0.5f, 0.5f, 45.0f}, {2.0f, 0.0667f, 6.003f}, {0.1f, 0.0f, 0.0f}};
+    for (const auto& c : cases)
+    {
+        GSystem.m_engineDelta = c.engineDelta;
+        GSystem.m_gameDelta = c.gameDelta;
+        GClient.MouseMove();
+        EXPECT_NEAR(GClient.m_lookDelta.y, -c.degrees * Degree, 1e-5f) << c.engineDelta;
+        EXPECT_NEAR(GClient.m_lookDelta.x, c.degrees * Degree, 1e-5f) << c.engineDelta;
+    }
 }
 
 TEST_F(KeyRouting, MoveRequestIsCutToLengthOne)

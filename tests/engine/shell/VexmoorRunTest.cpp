@@ -1054,7 +1054,7 @@ TEST_F(VexmoorRun, StartPromptIsPhotographedThenTheMainMenuIsPushed)
 }
 
 // A new game as a new player starts it: "sqrun menus" answers the main
-// menu with "start_level 1 1", whose push loads the second level through
+// menu with "start_level 1 1", whose push loads the first level through
 // the loading screen: the request, the four phases on the "Loading" thread,
 // the warm-up (the loading screen photographed) and the start; once the
 // prompt waits for a key it is photographed too; a key (xdotool) ends the
@@ -1086,18 +1086,18 @@ TEST_F(VexmoorRun, ANewGameLoadsItsLevelThroughTheLoadingScreenAndStartsOnAKey)
                         "menus: then start_level 1 1",
                         "menu push new_game 2",
                         "RequestLoad (1)",
-                        "load: LoadMapInternal sample_open on Loading",
-                        "load: LoadMapInternalCont sample_open on Loading",
-                        "load: LoadMapInternalCont2 sample_open on Loading",
-                        "level sample_open: state open",
-                        "load: LoadMapInternalCont3 sample_open on Loading",
+                        "load: LoadMapInternal sample on Loading",
+                        "load: LoadMapInternalCont sample on Loading",
+                        "load: LoadMapInternalCont2 sample on Loading",
+                        "level sample: state full",
+                        "load: LoadMapInternalCont3 sample on Loading",
                         "LOADING: warmup started: 2.0s",
-                        "area sample_open: LoadingWarmup",
+                        "area sample: LoadingWarmup",
                         "playthrough: loading",
                         "Screenshot written: ",
-                        "area sample_open: LoadingWarmupEnded",
-                        "area sample_open: InitTime",
-                        "area sample_open: LoadingIsCompleted",
+                        "area sample: LoadingWarmupEnded",
+                        "area sample: InitTime",
+                        "area sample: LoadingIsCompleted",
                         "LOADING: ",
                         "playthrough: prompt",
                         "Screenshot written: ",
@@ -2120,10 +2120,10 @@ TEST_F(VexmoorRun, TheCameraRidesAtThePlayersEyesInEveryWayALevelStarts)
         const SViewLine& walked = lines["walked"];
         EXPECT_GT(std::hypot(walked.camera.x - standing.camera.x, walked.camera.y - standing.camera.y), 2.0f)
             << "the camera walked with the player";
-        // The keys turn at 90 degrees a second of the frame clock, which a
-        // slow machine runs ahead of the clamped game time: a left turn of
-        // some degrees, less than half a turn.
-        EXPECT_GT(TurnBetween(lines["before turn"].yaw, lines["turned"].yaw), 10.0f) << "turned left";
+        // The keys turn at 90 degrees a second of game time, held for 0.3 s
+        // of it: 27 degrees to the left, within a frame's turn (at most
+        // 0.0667 s of game time, 6 degrees).
+        EXPECT_NEAR(TurnBetween(lines["before turn"].yaw, lines["turned"].yaw), 27.0f, 7.0f) << "turned left";
         EXPECT_NEAR(lines["looked up"].pitch, 80.0f, 0.5f) << "the pitch's limit up";
         EXPECT_NEAR(lines["looked down"].pitch, -80.0f, 0.5f) << "and down";
         float highest = 0.0f;
@@ -5066,8 +5066,8 @@ TEST_F(VexmoorRun, ANewCampaignAndASurvivalArenaStartFromTheMenusByTheKeyboard)
                                                   {"playthrough: new_campaign", "Down Return"}});
     ExpectInOrder(campaign, {"playthrough: main", "menu push new_game 0", "playthrough: new_game",
                              "menu push new_campaign 0", "playthrough: new_campaign", "menu push new_game 2",
-                             "RequestLoad (1)", "load: LoadMapInternalCont sample_open on Loading",
-                             "level sample_open: state open", "playthrough: loading", "playthrough: prompt",
+                             "RequestLoad (1)", "load: LoadMapInternalCont sample on Loading",
+                             "level sample: state full", "playthrough: loading", "playthrough: prompt",
                              "playthrough: level", "menus: then quit", "Render shutdown: "});
     const auto expectNone = [](const std::string& log, std::initializer_list<const char*> unwanted)
     {
@@ -6235,28 +6235,28 @@ TEST_F(VexmoorRun, TheGameIsPlayedThroughItsMenusFromTheStartPromptToTheExit)
                         "menu push new_campaign 0",
                         "menu push new_game 2",
                         "RequestLoad (1)",
-                        "load: LoadMapInternalCont sample_open on Loading",
+                        "load: LoadMapInternalCont sample on Loading",
                         "LOADING: warmup started: 2.0s",
                         " loading frames, longest ",
                         "playthrough: level",
                         "menu push ingame 0",
                         "menu: the game pauses",
                         "save from menu: asked",
-                        "level sample_open: player at ",
+                        "level sample: player at ",
                         "saving total: ",
                         "menu push return_to_main 0",
                         "menu push main 1",
-                        "menu: the level sample_open ends",
+                        "menu: the level sample ends",
                         "menu: the game resumes",
                         "menu push load_game 0",
                         "SaveRequest: profile",
                         "Load game: ",
                         "RequestLoad (3)",
-                        "load: LoadMapInternalCont sample_open on Loading",
-                        "world load: sample_open at ",
-                        "level sample_open: player at ",
+                        "load: LoadMapInternalCont sample on Loading",
+                        "world load: sample at ",
+                        "level sample: player at ",
                         "LOADING: warmup started: 0.0s",
-                        "area sample_open: LoadingIsCompletedNormalSave",
+                        "area sample: LoadingIsCompletedNormalSave",
                         "playthrough: level",
                         "menu push ingame 0",
                         "menu push return_to_main 0",
@@ -6267,7 +6267,7 @@ TEST_F(VexmoorRun, TheGameIsPlayedThroughItsMenusFromTheStartPromptToTheExit)
                                  "Cannot load", "Error while loading"})
         EXPECT_EQ(log.find(unwanted), std::string::npos) << unwanted << "\n" << log;
     // Where the save put the player and where the load placed him.
-    const std::string at = "level sample_open: player at ";
+    const std::string at = "level sample: player at ";
     Vec3 saved, placed;
     const size_t first = log.find(at), second = log.find(at, first + 1);
     ASSERT_NE(second, std::string::npos) << log;
@@ -6499,7 +6499,7 @@ TEST_F(VexmoorRun, TheDeathMenuRestartsTheLevelAndTheHeroGameAndCheatsRunFromThe
         ExpectInOrder(log, {"cheatmenus: d_enable_cheats_menu 1", "cheatmenus: d_force_enable_heroic 1",
                             "cheatmenus: main built anew", "playthrough: main", "menu push new_game 0",
                             "playthrough: new_game", "world difficulty 4", "menu push new_game 2",
-                            "level sample_open: state open", "playthrough: level", "menu push ingame 0",
+                            "level sample: state full", "playthrough: level", "menu push ingame 0",
                             "playthrough: ingame", "menu push cheats 0", "playthrough: cheats",
                             "run script gameplay/debug/", "cheat ", "Render shutdown: "});
         expectNone(log, {"Problem running squirrel call", "LOADING FAILED", "menu pop cheats", "Unknown function: "});
@@ -8175,4 +8175,51 @@ TEST_F(VexmoorRun, ThreeSavesShowThePlayersViewWholeAndAClickOnTheThirdRowLoadsI
     EXPECT_NEAR(now.z, saves[0].at.z, 0.05f);
     EXPECT_NEAR(yaw, -60.0f, 1.0f) << "the first save's facing";
     EXPECT_GT(std::fabs(now.x - saves[2].at.x), 1.0f) << "not the newest save's place";
+}
+
+// The player's view walking: the camera rides the camera agent's eye bone,
+// whose "Bob" plays while the player walks. "sqrun bob" watches the eyes'
+// height over the feet every frame: a second standing still, where it stays
+// at 1.6 m, then two seconds of walking, where it rises and falls about
+// 3 cm with each step (two a second).
+namespace
+{
+struct SBobSpan
+{
+    float low = 0.0f, high = 0.0f;
+    int crossings = -1;
+};
+
+bool ReadBobSpan(const std::string& log, const char* span, SBobSpan& out)
+{
+    const std::string key = std::string("bob: ") + span + " eyes ";
+    const size_t at = log.find(key);
+    return at != std::string::npos &&
+           std::sscanf(log.c_str() + at + key.size(), "%f %f crossings %d", &out.low, &out.high, &out.crossings) == 3;
+}
+} // namespace
+
+TEST_F(VexmoorRun, WhileWalkingTheEyesRiseAndFallWithTheStepAndStandingStillTheyDoNot)
+{
+    m_switches += " -set:d_auto_start_level=1";
+    WriteText("bob.cfg", "map levels/sample\nsqrun bob quit\n");
+    const pid_t game = StartGame("run.out", true, "bob.cfg");
+    EXPECT_EQ(Wait(game, "run.out"), 0) << ReadFile(Path("run.out"));
+    const std::string log = Log();
+    ExpectInOrder(log, {"view: camera agent ", "bob: standing eyes ", "view: bob on", "bob: walking eyes ",
+                        "bob: done"});
+    EXPECT_EQ(log.find("Problem running squirrel call"), std::string::npos) << log;
+    SBobSpan standing, walking;
+    ASSERT_TRUE(ReadBobSpan(log, "standing", standing)) << log;
+    ASSERT_TRUE(ReadBobSpan(log, "walking", walking)) << log;
+    EXPECT_NEAR(standing.low, 1.6f, 0.001f);
+    EXPECT_NEAR(standing.high, 1.6f, 0.001f);
+    EXPECT_EQ(standing.crossings, 0);
+    EXPECT_GT(walking.high, 1.6f + 0.015f) << "a step lifts the eyes";
+    EXPECT_LT(walking.low, 1.6f - 0.015f) << "and lowers them";
+    EXPECT_GT(walking.low, 1.6f - 0.04f);
+    EXPECT_LT(walking.high, 1.6f + 0.04f);
+    // Two steps a second for two seconds: four rises and four falls, less
+    // what a slow frame rate skips.
+    EXPECT_GE(walking.crossings, 4) << log;
 }

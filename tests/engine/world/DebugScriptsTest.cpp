@@ -45,6 +45,7 @@ const std::vector<SDebugRun> Runs = {
     {"addammo", {}},       {"addmoney", {}},
     {"addpoints", {}},     {"addscrolls", {}},
     {"audio", {}},         {"benchmarkresults", {}},
+    {"bob", {}},
     {"breakcrate", {}},    {"cheatmenus", {}},
     {"classes", {}},       {"conveyor", {}},
     {"credits", {}},       {"credits_final", {}},

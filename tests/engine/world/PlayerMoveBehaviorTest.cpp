@@ -119,7 +119,8 @@ TEST_F(PlayerMovement, ThePitchLimitShrinksWithTheLookFreedomAndCrouching)
         Control(4); // the crouch factor settles
         for (float sign : {1.0f, -1.0f})
         {
-            m_client.m_lookDelta = Vec3(sign * 3.0f, 0.0f, 0.0f);
+            // The client's pitch delta is taken away: a negative one looks up.
+            m_client.m_lookDelta = Vec3(-sign * 3.0f, 0.0f, 0.0f);
             Control();
             EXPECT_NEAR(m_player->GetAimPitch(), sign * c.limitDegrees * Degrees, 1e-4f);
         }
@@ -155,13 +156,14 @@ TEST_F(PlayerMovement, ARisingInputMultiplierLetsGoOfTheLookYawOffset)
     EXPECT_EQ(yaw, 0.0f);
     EXPECT_EQ(m_player->GetExternalInputMultiplier(), 1.0f);
 
-    // Half the turn the body leaves to the look.
+    // Half the turn the body leaves to the look; the client's yaw delta is
+    // taken away from both.
     m_player->SetExternalInputMultiplier(0.5f);
     m_client.m_lookDelta = Vec3(0.0f, 0.2f, 0.0f);
     Control();
     m_player->GetLookDirections(yaw, pitch);
-    EXPECT_NEAR(yaw, 0.1f, 1e-6f);
-    EXPECT_NEAR(m_player->GetYaw(), 0.1f, 1e-6f);
+    EXPECT_NEAR(yaw, -0.1f, 1e-6f);
+    EXPECT_NEAR(m_player->GetYaw(), -0.1f, 1e-6f);
 }
 
 TEST_F(PlayerMovement, CrouchingAndStandingReachTheScripts)

@@ -105,7 +105,8 @@ local steps = [
     [0.5, function() : (id) { LogView(id, "standing"); ::Console.Execute("screenshot hud"); }],
     [0.3, function() { ::Console.Execute("+move_forward"); }],
     [1.0, function() { ::Console.Execute("-move_forward"); }],
-    [0.3, function() : (id) { LogView(id, "walked"); ::Console.Execute("screenshot hud"); }],
+    // Once the walking bob has settled.
+    [0.8, function() : (id) { LogView(id, "walked"); ::Console.Execute("screenshot hud"); }],
     [0.2, function() : (id) { LogView(id, "before turn"); ::Console.Execute("+rotate_left"); }],
     [0.3, function() { ::Console.Execute("-rotate_left"); }],
     [0.2, function() : (id) { LogView(id, "turned"); ::Console.Execute("+look_up"); }],
