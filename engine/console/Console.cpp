@@ -10,7 +10,7 @@
 #include "engine/resource/TextureRes.h"
 #include "engine/shell/ShellGlobals.h"
 #include "engine/sound/SoundEngine.h"
-#include "engine/vuriviru/FontRender.h"
+#include "engine/visibility/FontRender.h"
 
 // Right after the blink event's name, which the constructor subscribes to.
 __attribute__((init_priority(146))) CConsole GConsole;

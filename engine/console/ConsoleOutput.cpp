@@ -7,7 +7,7 @@
 #include "engine/console/Globals.h"
 #include "engine/console/CVar.h"
 #include "engine/render/Render.h"
-#include "engine/vuriviru/FontRender.h"
+#include "engine/visibility/FontRender.h"
 
 #include <algorithm>
 #include <cstdarg>

@@ -10,7 +10,7 @@
 #include "engine/resource/TextureRes.h"
 #include "engine/shell/System.h"
 #include "engine/visibility/LineRender.h"
-#include "engine/vuriviru/FontRender.h"
+#include "engine/visibility/FontRender.h"
 
 #include <algorithm>
 #include <cmath>

@@ -9,7 +9,7 @@
 #include "engine/effects/FoliageManager.h"
 #include "engine/reflection/ClassManager.h"
 #include "engine/reflection/Graph.h"
-#include "engine/reflection/GraphCanvas.h"
+#include "engine/ui/GraphCanvas.h"
 #include "engine/ui/UIContainerGrid.h"
 #include "engine/ui/UIControlButton.h"
 #include "engine/ui/UIControlComboBox.h"

@@ -12,7 +12,7 @@
 #include "engine/resource/TextureRes.h"
 #include "engine/visibility/LineRender.h"
 #include "engine/visibility/VisGrid.h"
-#include "engine/vuriviru/FontRender.h"
+#include "engine/visibility/FontRender.h"
 #include "engine/resource/GeometryRes.h"
 #include "engine/resource/MaterialRes.h"
 #include "engine/resource/ResourceManagers.h"

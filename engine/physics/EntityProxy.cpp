@@ -4,7 +4,7 @@
 
 #include "engine/animation/AnimatedSkeleton.h"
 #include "engine/physics/PhysicsSystemController.h"
-#include "engine/sound/SoundAnimationEventLayers.h"
+#include "engine/world/SoundAnimationEventLayers.h"
 
 CEntityProxy::CEntityProxy(uint32_t kind, CPhysicsSystemController* controller)
     : CEntity(TYPE_PROXY)

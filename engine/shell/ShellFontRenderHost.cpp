@@ -1,6 +1,6 @@
 #include "engine/shell/ShellFontRenderHost.h"
 
-#include "engine/vuriviru/FontRender.h"
+#include "engine/visibility/FontRender.h"
 #include "engine/vuriviru/VuriviruAtlas.h"
 #include "engine/vuriviru/VuriviruManager.h"
 #include "engine/world/EntityCamera.h"

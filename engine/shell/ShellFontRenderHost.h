@@ -1,5 +1,5 @@
 #pragma once
-// The application's side of the font renderer (engine/vuriviru/FontRender.h):
+// The application's side of the font renderer (engine/visibility/FontRender.h):
 // GWorld's camera projects Print3D's labels and gives each print's stereo
 // shift; the Vuriviru manager's atlases give the button images. CSystem
 // installs it beside the font renderer's Init.

@@ -3,7 +3,7 @@
 #include "engine/menus/GameMenuManager.h"
 #include "engine/save/SaveSystem.h"
 #include "engine/shell/System.h"
-#include "engine/vuriviru/FontRender.h"
+#include "engine/visibility/FontRender.h"
 #include "platform/steam/Users.h"
 #include "squirrel/host/ScriptCall.h"
 #include "squirrel/host/ScriptInterface.h"

@@ -11,7 +11,7 @@
 #include "engine/sound/SoundInstance.h"
 #include "engine/video/VideoDecoding.h"
 #include "engine/video/VideoPlayerInstance.h"
-#include "engine/vuriviru/FontRender.h"
+#include "engine/visibility/FontRender.h"
 #include "engine/vuriviru/VuriviruVideo.h"
 #include "platform/soundevent/SoundEvents.h"
 

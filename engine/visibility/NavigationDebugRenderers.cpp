@@ -5,8 +5,8 @@
 #include "engine/visibility/NavigationDebugRenderers.h"
 
 #include "core/base/String.h"
+#include "engine/visibility/FontRender.h"
 #include "engine/visibility/LineRender.h"
-#include "engine/vuriviru/FontRender.h"
 #include "src/pathlib/Navmesh.h"
 
 #include <cstdio>

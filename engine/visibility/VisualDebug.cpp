@@ -3,8 +3,8 @@
 #include "engine/visibility/VisualDebug.h"
 
 #include "engine/shell/System.h"
+#include "engine/visibility/FontRenderHelper.h"
 #include "engine/visibility/LineRender.h"
-#include "engine/vuriviru/FontRenderHelper.h"
 #include "engine/world/World.h"
 
 #include <cstring>

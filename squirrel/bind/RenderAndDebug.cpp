@@ -13,7 +13,7 @@
 #include "engine/visibility/LineRender.h"
 #include "engine/visibility/RenderScene.h"
 #include "engine/visibility/VisualDebug.h"
-#include "engine/vuriviru/FontRender.h"
+#include "engine/visibility/FontRender.h"
 #include "engine/world/EntityCamera.h"
 #include "engine/world/EntityStaticMesh.h"
 #include "engine/world/World.h"

@@ -5,8 +5,8 @@
 #include "engine/effects/InstanceRenderer.h"
 #include "engine/sound/SoundEngine.h"
 #include "engine/sound/SoundInstance.h"
+#include "engine/world/AudioVolume.h"
 #include "platform/soundevent/SoundEvents.h"
-#include "engine/sound/AudioVolume.h"
 #include "squirrel/bind/ScriptMethods.h"
 #include "squirrel/host/SqPlusDispatch.h"
 

@@ -12,7 +12,7 @@
 #include "engine/input/Client.h"
 #include "tests/support/RenderInternals.h"
 #include "engine/visibility/LineRender.h"
-#include "engine/vuriviru/FontRender.h"
+#include "engine/visibility/FontRender.h"
 #include "tests/support/GlobalStateTest.h"
 #include "tests/support/TestFont.h"
 #include "tests/support/RenderPipes.h"

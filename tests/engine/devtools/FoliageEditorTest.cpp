@@ -10,7 +10,7 @@
 #include "tests/support/CallRecord.h"
 #include "engine/effects/FoliageManager.h"
 #include "engine/reflection/ClassManager.h"
-#include "engine/reflection/GraphCanvas.h"
+#include "engine/ui/GraphCanvas.h"
 #include "engine/resource/ResourceManagers.h"
 #include "engine/ui/UIContainerGrid.h"
 #include "engine/ui/UIControlButton.h"

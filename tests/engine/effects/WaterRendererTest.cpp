@@ -17,7 +17,7 @@
 #include "engine/resource/ShaderRes.h"
 #include "engine/resource/ShaderSelection.h"
 #include "engine/visibility/LineRender.h"
-#include "engine/vuriviru/FontRender.h"
+#include "engine/visibility/FontRender.h"
 #include "engine/world/EntityLight.h"
 #include "tests/engine/world/EntityLightTestSupport.h"
 #include "tests/support/GlobalStateTest.h"

@@ -16,7 +16,7 @@
 #include "engine/resource/ResourceManagers.h"
 #include "engine/shell/DisplayLoss.h"
 #include "engine/shell/QuitSignal.h"
-#include "engine/vuriviru/FontRender.h"
+#include "engine/visibility/FontRender.h"
 #include "tests/engine/world/SampleLevel.h"
 #include "tests/engine/shell/SampleLevelScript.h"
 #include "tests/core/system/TempFolder.h"

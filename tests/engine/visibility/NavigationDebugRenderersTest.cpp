@@ -5,7 +5,7 @@
 #include "engine/visibility/NavigationDebugRenderers.h"
 
 #include "core/base/String.h"
-#include "engine/vuriviru/FontRender.h"
+#include "engine/visibility/FontRender.h"
 #include "src/pathlib/AreaDescription.h"
 #include "src/pathlib/NavigationGraph.h"
 #include "src/pathlib/Occluder.h"

@@ -4,7 +4,7 @@
 #include "engine/visibility/VisualDebug.h"
 
 #include "engine/shell/System.h"
-#include "engine/vuriviru/FontRender.h"
+#include "engine/visibility/FontRender.h"
 #include "engine/world/World.h"
 #include "tests/support/TestWorld.h"
 #include "tests/engine/visibility/LineRenderFixture.h"

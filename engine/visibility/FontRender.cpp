@@ -3,7 +3,7 @@
 // once; a slot lent by the atlas keeps only the atlas texture's pointer
 // (the atlas holds the reference), a loose one holds its texture's
 // reference until Shutdown.
-#include "engine/vuriviru/FontRender.h"
+#include "engine/visibility/FontRender.h"
 
 #include "core/base/Path.h"
 #include "engine/console/CVar.h"
@@ -11,7 +11,7 @@
 #include "engine/resource/ResourceManagers.h"
 #include "engine/resource/ShaderRes.h"
 #include "engine/resource/TextureRes.h"
-#include "engine/vuriviru/FontRenderHelper.h"
+#include "engine/visibility/FontRenderHelper.h"
 
 #include <initializer_list>
 

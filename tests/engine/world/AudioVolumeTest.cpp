@@ -1,7 +1,7 @@
 // Audio volumes: where their sounds are placed as the listener comes near,
 // enters, stands above and leaves the zone, the reverb each crossing
 // requests, the range box and its margin, and the sounds a volume owns.
-#include "engine/sound/AudioVolume.h"
+#include "engine/world/AudioVolume.h"
 #include "tests/engine/sound/SoundInstanceFixture.h"
 #include "tests/support/SoundMeasures.h"
 

@@ -4,7 +4,7 @@
 // holds while a locked voice-over plays on layer 0 and is lifted by a
 // priority-2 line or by the first check that finds the layer silent.
 
-#include "engine/sound/SoundAnimationEventLayers.h"
+#include "engine/world/SoundAnimationEventLayers.h"
 
 #include "core/log/Log.h"
 #include "core/math/Random.h"

@@ -4,8 +4,8 @@
 // entities the sounds follow.
 #include "engine/animation/AnimationEvents.h"
 #include "engine/movement/MoveAgent.h"
-#include "engine/sound/SoundAnimationEventLayers.h"
 #include "engine/world/Entity.h"
+#include "engine/world/SoundAnimationEventLayers.h"
 #include "engine/world/SoundEngineWorld.h"
 #include "tests/engine/sound/SoundInstanceFixture.h"
 #include "tests/support/TestWorld.h"

@@ -5,7 +5,7 @@
 // selection never reached again. Then the plain items' hit tests and
 // drawing: block sizes by label, a connection's radius, the arrow's size at
 // small zooms and blocks drawn over connections.
-#include "engine/reflection/GraphCanvas.h"
+#include "engine/ui/GraphCanvas.h"
 
 #include "core/messaging/EngineTime.h"
 #include "engine/reflection/Graph.h"

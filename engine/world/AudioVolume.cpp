@@ -5,7 +5,7 @@
 // two decides. Wall occlusion values stay aligned with the polygon's
 // corners: a repeated corner adds neither.
 
-#include "engine/sound/AudioVolume.h"
+#include "engine/world/AudioVolume.h"
 
 #include "core/math/Geometry2D.h"
 #include "engine/sound/SoundEngine.h"

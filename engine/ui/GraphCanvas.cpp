@@ -2,7 +2,7 @@
 // Every operation that reaches items goes through the shown graph's arrays
 // or the selection, which is emptied whenever the shown graph changes, so no
 // item of a replaced graph is reached.
-#include "engine/reflection/GraphCanvas.h"
+#include "engine/ui/GraphCanvas.h"
 
 #include "core/messaging/EngineTime.h"
 #include "engine/input/Client.h"

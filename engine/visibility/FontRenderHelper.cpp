@@ -10,7 +10,7 @@
 // whose right character is above U+00FF); it is compared unsigned with the
 // whole next character, so Latin-1 pairs apply in wide text as in 8-bit
 // text and a wide character past U+00FF never matches.
-#include "engine/vuriviru/FontRenderHelper.h"
+#include "engine/visibility/FontRenderHelper.h"
 
 #include "engine/console/CVar.h"
 #include "engine/render/Render.h"

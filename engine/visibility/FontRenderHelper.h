@@ -18,7 +18,7 @@
 #include "core/base/DynArray.h"
 #include "core/math/Vector.h"
 #include "core/base/String.h"
-#include "engine/vuriviru/FontRender.h"
+#include "engine/visibility/FontRender.h"
 
 #include <cstddef>
 #include <cstdint>
