@@ -8,7 +8,7 @@
 #include "core/system/Process.h"
 #include "core/system/SystemThread.h"
 #include "engine/console/CVar.h"
-#include "engine/console/Console.h"
+#include "engine/console/ingame/Console.h"
 #include "engine/effects/DecalManager.h"
 #include "engine/effects/InstanceRenderer.h"
 #include "engine/input/Client.h"

@@ -6,7 +6,7 @@
 #include "engine/animation/AnimationEvents.h"
 #include "engine/animation/CustomAnimationCache.h"
 #include "engine/blendtree/BlendTreeFactory.h"
-#include "engine/console/Console.h"
+#include "engine/console/ingame/Console.h"
 #include "engine/console/CVar.h"
 #include "engine/console/Vars.h"
 #include "engine/devtools/FoliageEditor.h"

@@ -12,7 +12,7 @@
 #include "engine/animation/AnimTransformProcedureLookAtWorld.h"
 #include "engine/animation/AnimationHost.h"
 #include "engine/console/CVar.h"
-#include "engine/console/Console.h"
+#include "engine/console/ingame/Console.h"
 #include "engine/effects/DecalRender.h"
 #include "engine/effects/FoliageManager.h"
 #include "engine/effects/InstanceRenderer.h"

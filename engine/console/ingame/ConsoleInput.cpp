@@ -3,7 +3,7 @@
 // an empty String marks an empty slot; m_historyNewest is -1 when the ring is
 // empty and m_historyBrowse -1 when the player is not browsing.
 #include "engine/console/Commands.h"
-#include "engine/console/Console.h"
+#include "engine/console/ingame/Console.h"
 #include "engine/console/CVar.h"
 #include "engine/console/Globals.h"
 #include "engine/input/Client.h"

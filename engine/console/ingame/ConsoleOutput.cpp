@@ -3,7 +3,7 @@
 // m_currentLine is the next to be reused; until the ring has wrapped, slots
 // without text mark the end of the stored lines.
 #include "core/memory/Memory.h"
-#include "engine/console/Console.h"
+#include "engine/console/ingame/Console.h"
 #include "engine/console/Globals.h"
 #include "engine/console/CVar.h"
 #include "engine/render/Render.h"

@@ -1,7 +1,7 @@
 #include "engine/console/Commands.h"
 #include "tests/support/RenderInternals.h"
 #include "engine/resource/TextureRes.h"
-#include "tests/engine/console/ConsoleFixture.h"
+#include "tests/engine/console/ingame/ConsoleFixture.h"
 
 #include <gtest/gtest.h>
 

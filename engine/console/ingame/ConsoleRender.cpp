@@ -2,7 +2,7 @@
 // caret and scroll bar while open; the lines printed since closing while
 // closed. Screen pixels, origin lower-left, y upward; printed text hangs
 // below its position.
-#include "engine/console/Console.h"
+#include "engine/console/ingame/Console.h"
 #include "engine/console/CVar.h"
 #include "engine/console/Globals.h"
 #include "engine/render/Render.h"

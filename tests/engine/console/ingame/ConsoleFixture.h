@@ -6,7 +6,7 @@
 // read its output lines. The console variables are put back after each test.
 
 #include "core/messaging/EventManager.h"
-#include "engine/console/Console.h"
+#include "engine/console/ingame/Console.h"
 #include "engine/console/CVar.h"
 #include "engine/console/Globals.h"
 #include "engine/input/Client.h"

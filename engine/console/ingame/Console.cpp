@@ -1,5 +1,5 @@
 // The console's lifetime, events and opening and closing.
-#include "engine/console/Console.h"
+#include "engine/console/ingame/Console.h"
 
 #include "core/memory/Memory.h"
 #include "core/messaging/EventManager.h"
