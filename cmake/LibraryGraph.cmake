@@ -123,9 +123,11 @@ function(ironvale_graph_relative path out)
 endfunction()
 
 # The faults of library's sources and of its being a second name, appended to
-# the global IRONVALE_GRAPH_FOLDER_FAULTS.
+# the global IRONVALE_GRAPH_FOLDER_FAULTS; its folder and its sources' folders
+# are appended to IRONVALE_GRAPH_FOLDERS.
 function(ironvale_check_library_folder library)
   get_target_property(folder ${library} SOURCE_DIR)
+  set_property(GLOBAL APPEND PROPERTY IRONVALE_GRAPH_FOLDERS ${folder})
   get_target_property(type ${library} TYPE)
   if(type STREQUAL "INTERFACE_LIBRARY")
     get_target_property(links ${library} INTERFACE_LINK_LIBRARIES)
@@ -160,6 +162,7 @@ function(ironvale_check_library_folder library)
     endif()
     cmake_path(GET path PARENT_PATH directory)
     ironvale_owning_folder(${directory} owner)
+    set_property(GLOBAL APPEND PROPERTY IRONVALE_GRAPH_FOLDERS ${owner})
     if(NOT owner STREQUAL folder)
       ironvale_graph_relative(${path} shown)
       ironvale_graph_relative(${folder} home)
@@ -171,7 +174,7 @@ endfunction()
 
 # The folders that include each other's headers both ways, outside the owned
 # interfaces, appended to the global IRONVALE_GRAPH_FOLDER_FAULTS. folders are
-# the folders that hold libraries.
+# the folders that hold libraries or their sources.
 function(ironvale_check_folder_includes folders)
   get_property(owned GLOBAL PROPERTY IRONVALE_OWNED_INTERFACES)
   set(edges "")
@@ -221,14 +224,12 @@ endfunction()
 # Every fault of the folders' layers, reported as one message.
 function(ironvale_check_folder_layers libraries)
   set_property(GLOBAL PROPERTY IRONVALE_GRAPH_FOLDER_FAULTS "")
-  set(folders "")
+  set_property(GLOBAL PROPERTY IRONVALE_GRAPH_FOLDERS "")
   foreach(library IN LISTS libraries)
     ironvale_check_library_folder(${library})
-    get_target_property(folder ${library} SOURCE_DIR)
-    if(NOT folder IN_LIST folders)
-      list(APPEND folders ${folder})
-    endif()
   endforeach()
+  get_property(folders GLOBAL PROPERTY IRONVALE_GRAPH_FOLDERS)
+  list(REMOVE_DUPLICATES folders)
   ironvale_check_folder_includes("${folders}")
   get_property(faults GLOBAL PROPERTY IRONVALE_GRAPH_FOLDER_FAULTS)
   if(NOT faults)

@@ -21,7 +21,7 @@
 #include "engine/physics/PhysicsSystemController.h"
 #include "engine/physics/PhysicsWorldHost.h"
 #include "engine/resource/HavokRes.h"
-#include "engine/shell/ShellPhysicsWorldHost.h"
+#include "engine/shell/run/ShellPhysicsWorldHost.h"
 #include "platform/havok/KitAnimation.h"
 #include "squirrel/host/ScriptInterface.h"
 #include "squirrel/memory/SquirrelAllocator.h"

@@ -26,6 +26,17 @@ set(inner_library_files
   base/inner/CMakeLists.txt "add_library(inner STATIC Inner.c)"
   base/inner/Inner.c "")
 
+# A folder whose sources another folder's library compiles is a folder too:
+# its includes count.
+set(hosted_two_way_passes OFF)
+set(hosted_two_way_says "base and hosted include each other \\(base/Base.c includes hosted/Hosted.h, hosted/Hosted.c includes base/Base.h\\)")
+set(hosted_two_way_files
+  CMakeLists.txt "cmake_minimum_required(VERSION 3.25)@project(FolderLayers LANGUAGES C)@include(${IRONVALE_SOURCE_DIR}/cmake/LibraryGraph.cmake)@add_subdirectory(base)@add_subdirectory(top)@add_subdirectory(hosted)"
+  hosted/CMakeLists.txt "target_sources(base PRIVATE Hosted.c)"
+  hosted/Hosted.c "#include \"hosted/Hosted.h\"@#include \"base/Base.h\""
+  hosted/Hosted.h "// hosted"
+  base/Base.c "#include \"base/Base.h\"@#include \"hosted/Hosted.h\"")
+
 set(rename_passes OFF)
 set(rename_says "top_again only renames top")
 set(rename_files

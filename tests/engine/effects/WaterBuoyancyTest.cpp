@@ -6,7 +6,7 @@
 
 #include "engine/physics/PhysicsWater.h"
 #include "engine/physics/PhysicsWorldHost.h"
-#include "engine/shell/ShellPhysicsWorldHost.h"
+#include "engine/shell/run/ShellPhysicsWorldHost.h"
 #include "tests/engine/physics/PhysicsObjectScene.h"
 #include "tests/support/TestWorldClocks.h"
 

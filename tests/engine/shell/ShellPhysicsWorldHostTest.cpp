@@ -9,7 +9,7 @@
 #include "engine/physics/PhysicsUserData.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/PhysicsWorldHost.h"
-#include "engine/shell/ShellPhysicsWorldHost.h"
+#include "engine/shell/run/ShellPhysicsWorldHost.h"
 #include "engine/resource/GeometryRes.h"
 #include "engine/world/Entity.h"
 #include "engine/world/EntityStaticMesh.h"

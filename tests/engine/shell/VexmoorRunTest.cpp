@@ -14,8 +14,8 @@
 // the suite's own: software rendering at full screen is most of a run's work.
 #include "core/files/FileSystem.h"
 #include "engine/resource/ResourceManagers.h"
-#include "engine/shell/DisplayLoss.h"
-#include "engine/shell/QuitSignal.h"
+#include "engine/shell/run/DisplayLoss.h"
+#include "engine/shell/run/QuitSignal.h"
 #include "engine/visibility/FontRender.h"
 #include "tests/engine/world/SampleLevel.h"
 #include "tests/engine/shell/SampleLevelScript.h"

@@ -1,4 +1,4 @@
-#include "engine/shell/ShellPhysicsDebugCollisionsHost.h"
+#include "engine/shell/run/ShellPhysicsDebugCollisionsHost.h"
 
 #include "engine/movement/AgentsManager.h"
 #include "engine/physics/PhysicsDebugCollisions.h"

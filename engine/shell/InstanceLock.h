@@ -1,8 +1,6 @@
 #pragma once
-// The bridge between SDL and the engine: MainWndProc turns SDL events into
-// events of the system event ring or into window-state changes, MapKey maps an
-// SDL scancode to an engine key code (0 for a scancode without one), and the
-// single-instance lock keeps a second copy of the game from starting.
+// The single-instance lock, which keeps a second copy of the game from
+// starting.
 //
 // Failure: a lock file that cannot be opened or locked for any reason other
 // than another instance holding it is logged and start-up goes on unlocked.
@@ -10,15 +8,6 @@
 // Threads: main thread only.
 
 #include "core/base/String.h"
-
-#include <SDL.h>
-
-class CVar;
-
-void MainWndProc(const SDL_Event& event);
-int MapKey(SDL_Scancode scancode);
-// Observer of s_mouse_raw_input: relative mouse mode warps only without raw input.
-void OnVMouseRawInputChange(String name, CVar* variable);
 
 // The lock file: "Vexmoor.pid" in the user's preference folder, where the log
 // files are.

@@ -1,4 +1,4 @@
-#include "engine/shell/ShellRenderHost.h"
+#include "engine/shell/run/ShellRenderHost.h"
 
 #include "engine/input/Input.h"
 #include "engine/render/RenderHost.h"

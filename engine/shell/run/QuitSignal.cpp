@@ -1,7 +1,7 @@
-#include "engine/shell/QuitSignal.h"
+#include "engine/shell/run/QuitSignal.h"
 
 #include "core/log/Log.h"
-#include "engine/shell/DisplayLoss.h"
+#include "engine/shell/run/DisplayLoss.h"
 #include "engine/shell/System.h"
 
 #include <SDL.h>

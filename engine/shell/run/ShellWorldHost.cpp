@@ -1,4 +1,4 @@
-#include "engine/shell/ShellWorldHost.h"
+#include "engine/shell/run/ShellWorldHost.h"
 
 #include "engine/animation/AnimationHost.h"
 #include "engine/input/Client.h"

@@ -1,4 +1,4 @@
-#include "engine/shell/ShellUIMenus.h"
+#include "engine/shell/run/ShellUIMenus.h"
 
 #include "engine/menus/GameMenuManager.h"
 #include "engine/ui/UIMenus.h"

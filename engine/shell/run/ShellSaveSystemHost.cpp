@@ -1,4 +1,4 @@
-#include "engine/shell/ShellSaveSystemHost.h"
+#include "engine/shell/run/ShellSaveSystemHost.h"
 
 #include "core/messaging/EngineTime.h"
 #include "core/system/SystemThread.h"

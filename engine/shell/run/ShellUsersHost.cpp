@@ -1,4 +1,4 @@
-#include "engine/shell/ShellUsersHost.h"
+#include "engine/shell/run/ShellUsersHost.h"
 
 #include "engine/menus/GameMenuManager.h"
 #include "engine/save/SaveSystem.h"

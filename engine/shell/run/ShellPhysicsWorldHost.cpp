@@ -1,4 +1,4 @@
-#include "engine/shell/ShellPhysicsWorldHost.h"
+#include "engine/shell/run/ShellPhysicsWorldHost.h"
 
 #include "core/log/Log.h"
 #include "engine/effects/WaterRenderer.h"

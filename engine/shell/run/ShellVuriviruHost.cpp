@@ -1,4 +1,4 @@
-#include "engine/shell/ShellVuriviruHost.h"
+#include "engine/shell/run/ShellVuriviruHost.h"
 
 #include "core/math/Matrix.h"
 #include "engine/input/Client.h"

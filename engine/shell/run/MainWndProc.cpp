@@ -1,7 +1,7 @@
 // SDL event translation. Keyboard auto-repeat is filtered by the per-scancode
 // key-down bytes of CSystem; Return, Escape, Backspace and Tab repeat as
 // characters so that text lines can be edited by holding them.
-#include "engine/shell/MainWndProc.h"
+#include "engine/shell/run/MainWndProc.h"
 
 #include "core/log/Log.h"
 #include "core/log/MessageBox.h"

@@ -1,4 +1,4 @@
-#include "engine/shell/ShellFontRenderHost.h"
+#include "engine/shell/run/ShellFontRenderHost.h"
 
 #include "engine/visibility/FontRender.h"
 #include "engine/vuriviru/VuriviruAtlas.h"

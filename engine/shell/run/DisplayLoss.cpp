@@ -1,4 +1,4 @@
-#include "engine/shell/DisplayLoss.h"
+#include "engine/shell/run/DisplayLoss.h"
 
 #include "core/log/Log.h"
 #include "engine/jobs/JobSystem.h"
