@@ -12,7 +12,7 @@
 #include "engine/world/EntityOccluder.h"
 #include "engine/world/EntitySkinnedMesh.h"
 #include "engine/world/World.h"
-#include "engine/vuriviru/EntityVuriviru.h"
+#include "engine/vuriviru/entity/EntityVuriviru.h"
 #include "engine/effects/EntityFlare.h"
 #include "engine/effects/EntityLightning.h"
 #include "squirrel/bind/EntitiesManager.h"

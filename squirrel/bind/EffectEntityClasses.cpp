@@ -11,7 +11,7 @@
 #include "engine/effects/EntityRainBox.h"
 #include "engine/effects/LensFlares.h"
 #include "engine/effects/ParticleEmitter.h"
-#include "engine/vuriviru/EntityVuriviru.h"
+#include "engine/vuriviru/entity/EntityVuriviru.h"
 #include "engine/world/EntityCable.h"
 #include "engine/world/EntityEnvMap.h"
 #include "engine/world/EntityFogVolume.h"

@@ -21,7 +21,7 @@
 #include "engine/world/EntityStaticMesh.h"
 #include "engine/world/TransformManager.h"
 #include "engine/world/World.h"
-#include "engine/vuriviru/EntityVuriviru.h"
+#include "engine/vuriviru/entity/EntityVuriviru.h"
 #include "engine/effects/EntityFlare.h"
 #include "engine/effects/ParticleEmitter.h"
 #include "engine/effects/EntityLightning.h"

@@ -12,7 +12,7 @@
 #include "engine/shell/System.h"
 #include "engine/visibility/LineRender.h"
 #include "engine/visibility/RenderScene.h"
-#include "engine/visibility/VisualDebug.h"
+#include "engine/visibility/visualdebug/VisualDebug.h"
 #include "engine/visibility/FontRender.h"
 #include "engine/world/EntityCamera.h"
 #include "engine/world/EntityStaticMesh.h"

@@ -1,7 +1,7 @@
 // The scripts' debug shapes: which entry a name finds, how entries age and
 // go, where an attached shape is placed, and what Render hands to the line
 // renderer and the font printer.
-#include "engine/visibility/VisualDebug.h"
+#include "engine/visibility/visualdebug/VisualDebug.h"
 
 #include "engine/shell/System.h"
 #include "engine/visibility/FontRender.h"

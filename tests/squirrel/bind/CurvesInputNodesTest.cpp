@@ -19,7 +19,7 @@
 #include "engine/effects/ParticleEmitter.h"
 #include "engine/world/EntityEnvMap.h"
 #include "engine/world/EntityOccluder.h"
-#include "engine/vuriviru/EntityVuriviru.h"
+#include "engine/vuriviru/entity/EntityVuriviru.h"
 #include "engine/effects/EntityFlare.h"
 #include "engine/effects/EntityLightning.h"
 #include "tests/support/TestWorld.h"

@@ -6,7 +6,7 @@
 #include "engine/effects/EntityRainBox.h"
 #include "engine/effects/ParticleEmitter.h"
 #include "engine/resource/ResourceManagers.h"
-#include "engine/vuriviru/EntityVuriviru.h"
+#include "engine/vuriviru/entity/EntityVuriviru.h"
 #include "engine/world/EntityCable.h"
 #include "engine/world/EntityFogVolume.h"
 #include "engine/world/EntityMirror.h"

@@ -10,7 +10,7 @@
 #include "engine/world/EntityLight.h"
 #include "engine/world/EntitySkinnedMesh.h"
 #include "engine/world/EntityStaticMesh.h"
-#include "engine/vuriviru/EntityVuriviru.h"
+#include "engine/vuriviru/entity/EntityVuriviru.h"
 #include "engine/effects/EntityFlare.h"
 #include "engine/effects/EntityLightning.h"
 #include "engine/world/WorldVars.h"

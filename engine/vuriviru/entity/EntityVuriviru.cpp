@@ -1,4 +1,4 @@
-#include "engine/vuriviru/EntityVuriviru.h"
+#include "engine/vuriviru/entity/EntityVuriviru.h"
 
 #include "engine/console/CVar.h"
 #include "core/log/Log.h"

@@ -1,6 +1,6 @@
 // The scripts' debug shapes: matching by name prefix, ageing, and drawing
 // through the line renderer and the font printer.
-#include "engine/visibility/VisualDebug.h"
+#include "engine/visibility/visualdebug/VisualDebug.h"
 
 #include "engine/shell/System.h"
 #include "engine/visibility/FontRenderHelper.h"

@@ -2,7 +2,7 @@
 // mesh's triangles and edges and the occluders' walls, tops and corners as
 // line-renderer batches.
 
-#include "engine/visibility/NavigationDebugRenderers.h"
+#include "engine/visibility/visualdebug/NavigationDebugRenderers.h"
 
 #include "core/base/String.h"
 #include "engine/visibility/FontRender.h"
