@@ -132,7 +132,7 @@ function(ironvale_check_library_folder library)
   if(type STREQUAL "INTERFACE_LIBRARY")
     get_target_property(links ${library} INTERFACE_LINK_LIBRARIES)
     set(adds "")
-    foreach(property INTERFACE_SOURCES INTERFACE_COMPILE_DEFINITIONS INTERFACE_COMPILE_OPTIONS
+    foreach(property INTERFACE_SOURCES INTERFACE_HEADER_SETS INTERFACE_COMPILE_DEFINITIONS INTERFACE_COMPILE_OPTIONS
                      INTERFACE_INCLUDE_DIRECTORIES INTERFACE_LINK_OPTIONS)
       get_target_property(value ${library} ${property})
       if(value)

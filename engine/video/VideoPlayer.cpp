@@ -3,7 +3,7 @@
 #include "core/files/FileSystem.h"
 #include "core/math/Vector.h"
 #include "core/messaging/Pipe.h"
-#include "engine/menus/GameMenuManagerState.h"
+#include "engine/menus/state/GameMenuManagerState.h"
 #include "engine/render/Render.h"
 #include "engine/render/RenderCommandsVideo.h"
 #include "engine/render/SortGroups.h"

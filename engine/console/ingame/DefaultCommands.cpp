@@ -11,7 +11,7 @@
 #include "engine/console/CVar.h"
 #include "engine/console/Globals.h"
 #include "engine/console/Vars.h"
-#include "engine/menus/GameMenuManagerState.h"
+#include "engine/menus/state/GameMenuManagerState.h"
 #include "engine/render/Render.h"
 #include "engine/save/SaveSystem.h"
 #include "engine/shell/System.h"

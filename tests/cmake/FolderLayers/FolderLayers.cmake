@@ -7,10 +7,12 @@
 
 # Each case: whether the configure passes, a text its output must hold, and
 # its files (path, then content; "@" stands for a line break).
+# No fault: a sub-folder without a CMakeLists.txt, a generated source, a
+# whole-archive wrapper and a header-only library with its header set.
 set(clean_passes ON)
 set(clean_says "Configuring done")
 set(clean_files
-  top/CMakeLists.txt "add_library(top STATIC Top.c)@target_link_libraries(top PUBLIC base)@add_library(top_whole INTERFACE)@target_link_libraries(top_whole INTERFACE \"$<LINK_LIBRARY:WHOLE_ARCHIVE,top>\")"
+  top/CMakeLists.txt "add_library(top STATIC Top.c)@target_link_libraries(top PUBLIC base)@add_library(top_whole INTERFACE)@target_link_libraries(top_whole INTERFACE \"$<LINK_LIBRARY:WHOLE_ARCHIVE,top>\")@add_library(top_headers INTERFACE)@target_sources(top_headers INTERFACE FILE_SET HEADERS FILES Top.h)@target_link_libraries(top_headers INTERFACE base)"
   base/CMakeLists.txt "add_library(base STATIC Base.c detail/Part.c \${CMAKE_BINARY_DIR}/Made.c)@file(WRITE \${CMAKE_BINARY_DIR}/Made.c \"\")")
 
 set(foreign_passes OFF)
