@@ -46,7 +46,7 @@
 #include "engine/resource/TextureRes.h"
 #include "engine/save/SaveSystem.h"
 #include "engine/save/SaveSystemHost.h"
-#include "platform/steam/SteamTextures.h"
+#include "platform/steam/textures/SteamTextures.h"
 #include "platform/steam/UsersSteam.h"
 #include "engine/shell/LoadingScreen.h"
 #include "engine/world/WorldEffects.h"

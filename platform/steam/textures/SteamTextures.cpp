@@ -1,4 +1,4 @@
-#include "platform/steam/SteamTextures.h"
+#include "platform/steam/textures/SteamTextures.h"
 
 #include "platform/steam/Steam.h"
 
