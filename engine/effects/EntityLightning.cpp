@@ -12,7 +12,7 @@
 #include "engine/movement/MoveAgent.h"
 #include "engine/physics/PhysicsContactInfo.h"
 #include "engine/physics/PhysicsLayers.h"
-#include "engine/physics/PhysicsRagdoll.h"
+#include "engine/physics/ragdoll/PhysicsRagdoll.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/render/SortGroups.h"
 #include "engine/visibility/LineRender.h"

@@ -5,7 +5,7 @@
 #include "engine/console/CVar.h"
 #include "engine/effects/ParticleEmitter.h"
 #include "engine/physics/PhysicsContactInfo.h"
-#include "engine/physics/PhysicsObject.h"
+#include "engine/physics/objects/PhysicsObject.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/world/EntityCamera.h"
 #include "engine/world/EntityStaticMesh.h"

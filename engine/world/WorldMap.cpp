@@ -5,7 +5,7 @@
 #include "core/log/Log.h"
 #include "core/log/MessageBox.h"
 #include "engine/world/WorldEffects.h"
-#include "engine/physics/PhysicsObjectStatic.h"
+#include "engine/physics/objects/PhysicsObjectStatic.h"
 #include "engine/physics/PhysicsUserData.h"
 #include "engine/resource/GeometryRes.h"
 #include "engine/resource/ResourceManagers.h"

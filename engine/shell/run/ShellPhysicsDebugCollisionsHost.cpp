@@ -2,8 +2,8 @@
 
 #include "engine/movement/AgentsManager.h"
 #include "engine/physics/PhysicsDebugCollisions.h"
-#include "engine/physics/PhysicsObject.h"
-#include "engine/physics/PhysicsSystemController.h"
+#include "engine/physics/objects/PhysicsObject.h"
+#include "engine/physics/systems/PhysicsSystemController.h"
 #include "engine/visibility/LineRender.h"
 #include "engine/vuriviru/VuriviruManager.h"
 #include "engine/world/EntityStaticMesh.h"
