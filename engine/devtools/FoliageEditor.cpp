@@ -6,7 +6,7 @@
 #include "core/base/UniString.h"
 #include "core/log/Log.h"
 #include "engine/console/Commands.h"
-#include "engine/effects/FoliageManager.h"
+#include "engine/effects/foliage/FoliageManager.h"
 #include "engine/reflection/ClassManager.h"
 #include "engine/reflection/Graph.h"
 #include "engine/ui/GraphCanvas.h"

@@ -2,7 +2,7 @@
 
 #include "core/localisation/LocStringTable.h"
 #include "core/log/Log.h"
-#include "core/log/MessageBox.h"
+#include "core/log/messagebox/MessageBox.h"
 #include "core/system/SystemThread.h"
 #include "core/system/Timer.h"
 #include "engine/devtools/SquirrelTreeWindow.h"

@@ -2,7 +2,7 @@
 
 #include "core/log/Log.h"
 #include "core/math/Vector.h"
-#include "engine/effects/InstanceRenderer.h"
+#include "engine/effects/foliage/InstanceRenderer.h"
 #include "engine/sound/SoundEngine.h"
 #include "engine/sound/SoundInstance.h"
 #include "engine/world/AudioVolume.h"

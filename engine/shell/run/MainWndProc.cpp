@@ -4,7 +4,7 @@
 #include "engine/shell/run/MainWndProc.h"
 
 #include "core/log/Log.h"
-#include "core/log/MessageBox.h"
+#include "core/log/messagebox/MessageBox.h"
 #include "engine/console/CVar.h"
 #include "engine/console/Commands.h"
 #include "engine/input/GamepadInput.h"

@@ -1,7 +1,7 @@
 #include "engine/shell/run/ShellPhysicsWorldHost.h"
 
 #include "core/log/Log.h"
-#include "engine/effects/WaterRenderer.h"
+#include "engine/effects/water/WaterRenderer.h"
 #include "engine/movement/AgentsManager.h"
 #include "engine/movement/MoveAgent.h"
 #include "engine/physics/PhysicsWorldHost.h"

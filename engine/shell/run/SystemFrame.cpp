@@ -3,14 +3,14 @@
 // start-up stages, the event bus, input, the clock, the world, the 2D layers
 // and the menus, then hand the frame to the renderer.
 #include "core/log/Log.h"
-#include "core/memory/MemoryGroups.h"
+#include "core/memory/groups/MemoryGroups.h"
 #include "core/messaging/EventManager.h"
 #include "core/system/Process.h"
 #include "core/system/SystemThread.h"
 #include "engine/console/CVar.h"
 #include "engine/console/ingame/Console.h"
 #include "engine/effects/DecalManager.h"
-#include "engine/effects/InstanceRenderer.h"
+#include "engine/effects/foliage/InstanceRenderer.h"
 #include "engine/input/Client.h"
 #include "engine/input/Input.h"
 #include "engine/menus/GameMenuManager.h"

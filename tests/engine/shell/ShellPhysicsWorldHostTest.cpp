@@ -4,7 +4,7 @@
 // owners of moving bodies re-evaluate their tick lists; a loaded static mesh
 // answers its chunks' material names; water volumes with surface effects
 // file their boxes with the water renderer and read its water level.
-#include "engine/effects/WaterRenderer.h"
+#include "engine/effects/water/WaterRenderer.h"
 #include "engine/movement/MoveAgent.h"
 #include "engine/physics/PhysicsUserData.h"
 #include "engine/physics/PhysicsWorld.h"

@@ -22,7 +22,7 @@
 #include "core/base/DynArray.h"
 #include "core/base/String.h"
 #include "core/math/Vector.h"
-#include "engine/effects/QuadTree.h"
+#include "engine/effects/foliage/QuadTree.h"
 #include "engine/jobs/Job.h"
 
 #include <cstdint>

@@ -1,9 +1,9 @@
-#include "engine/effects/EntityFlare.h"
+#include "engine/effects/flares/EntityFlare.h"
 
 #include "core/log/Log.h"
 #include "core/math/Matrix.h"
 #include "engine/effects/EffectTextures.h"
-#include "engine/effects/LensFlares.h"
+#include "engine/effects/flares/LensFlares.h"
 #include "engine/render/Render.h"
 #include "engine/render/RenderList.h"
 #include "engine/render/RenderStates.h"

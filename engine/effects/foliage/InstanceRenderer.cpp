@@ -1,12 +1,12 @@
 // The foliage instance renderer: its stream, the frame's gather job over the
 // batches' grids and the names of the meshes under the player.
-#include "engine/effects/InstanceRenderer.h"
+#include "engine/effects/foliage/InstanceRenderer.h"
 
 #include "core/log/Log.h"
 #include "core/system/Mutex.h"
 #include "engine/console/CVar.h"
 #include "engine/console/Commands.h"
-#include "engine/effects/FoliageManager.h"
+#include "engine/effects/foliage/FoliageManager.h"
 #include "engine/jobs/JobSystem.h"
 #include "engine/render/GeometryObject.h"
 #include "engine/render/Render.h"

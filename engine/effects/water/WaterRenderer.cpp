@@ -1,8 +1,8 @@
-#include "engine/effects/WaterRenderer.h"
+#include "engine/effects/water/WaterRenderer.h"
 
 #include "core/log/Log.h"
 #include "engine/console/CVar.h"
-#include "engine/effects/WaterBake.h"
+#include "engine/effects/water/WaterBake.h"
 #include "engine/render/Render.h"
 #include "engine/render/RenderList.h"
 #include "engine/render/RenderVars.h"

@@ -1,9 +1,9 @@
-#include "engine/effects/ParticleRender.h"
+#include "engine/effects/particles/ParticleRender.h"
 
 #include "core/log/Log.h"
 #include "core/math/Box.h"
 #include "core/math/Matrix.h"
-#include "engine/effects/ParticleEmitter.h"
+#include "engine/effects/particles/ParticleEmitter.h"
 #include "engine/render/GeometryObject.h"
 #include "engine/render/Render.h"
 #include "engine/render/RenderList.h"

@@ -1,7 +1,7 @@
 // The particle emitter's simulation step: history, motion, physics, age,
 // size, velocity, rotation, colour, animation frame and the local box.
 #include "engine/console/CVar.h"
-#include "engine/effects/ParticleEmitter.h"
+#include "engine/effects/particles/ParticleEmitter.h"
 #include "engine/effects/ParticleVars.h"
 #include "engine/render/SceneParams.h"
 

@@ -1,4 +1,4 @@
-#include "core/memory/MemoryGroups.h"
+#include "core/memory/groups/MemoryGroups.h"
 
 #include "core/base/Sort.h"
 #include "core/base/SprintfNumber.h"

@@ -2,12 +2,12 @@
 // the duty cycle, arms' clocks, traces and effect entities, and the ticks.
 // Random draws follow the order the bolts' steps name, from the effects'
 // per-thread generator.
-#include "engine/effects/EntityLightning.h"
+#include "engine/effects/lightning/EntityLightning.h"
 
 #include "core/log/Log.h"
-#include "engine/effects/EffectMaths.h"
+#include "engine/effects/lightning/EffectMaths.h"
 #include "engine/effects/EffectTextures.h"
-#include "engine/effects/ParticleEmitter.h"
+#include "engine/effects/particles/ParticleEmitter.h"
 #include "engine/movement/AgentEvents.h"
 #include "engine/movement/MoveAgent.h"
 #include "engine/physics/PhysicsContactInfo.h"

@@ -1,4 +1,4 @@
-#include "engine/effects/WaterBake.h"
+#include "engine/effects/water/WaterBake.h"
 
 #include "core/files/FileSystem.h"
 #include "core/log/Log.h"

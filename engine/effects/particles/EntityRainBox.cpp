@@ -1,4 +1,4 @@
-#include "engine/effects/EntityRainBox.h"
+#include "engine/effects/particles/EntityRainBox.h"
 
 #include "core/math/Box.h"
 #include "core/math/Matrix.h"

@@ -1,7 +1,7 @@
-#include "engine/effects/EffectMaths.h"
+#include "engine/effects/lightning/EffectMaths.h"
 
 #include "core/math/Matrix.h"
-#include "engine/effects/ParticleEmitter.h"
+#include "engine/effects/particles/ParticleEmitter.h"
 
 #include <cmath>
 

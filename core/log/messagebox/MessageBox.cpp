@@ -1,4 +1,4 @@
-#include "core/log/MessageBox.h"
+#include "core/log/messagebox/MessageBox.h"
 
 #include "core/system/SdlLibrary.h"
 

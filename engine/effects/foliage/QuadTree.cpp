@@ -1,6 +1,6 @@
 // The foliage instancing grid: building it from placed instances, the
 // per-frame traversal with its fades, and its part of the foliage file.
-#include "engine/effects/QuadTree.h"
+#include "engine/effects/foliage/QuadTree.h"
 
 #include "core/base/Sort.h"
 #include "core/log/Log.h"

@@ -30,7 +30,7 @@
 #include "core/math/Box.h"
 #include "core/math/Vector.h"
 #include "core/system/Mutex.h"
-#include "engine/effects/QuadTree.h"
+#include "engine/effects/foliage/QuadTree.h"
 #include "engine/reflection/FoliageScaling.h"
 #include "engine/reflection/Graph.h"
 

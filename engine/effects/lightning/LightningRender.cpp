@@ -4,12 +4,12 @@
 // lightnings share, and pushed as one additive fragment (and, with
 // renderBlended, a second alpha-blended one holding the background). The
 // point buffer is static: drawing is main-thread only.
-#include "engine/effects/EntityLightning.h"
+#include "engine/effects/lightning/EntityLightning.h"
 
 #include "core/log/Log.h"
-#include "engine/effects/EffectMaths.h"
+#include "engine/effects/lightning/EffectMaths.h"
 #include "engine/effects/EffectTextures.h"
-#include "engine/effects/ParticleEmitter.h"
+#include "engine/effects/particles/ParticleEmitter.h"
 #include "engine/render/GeometryObject.h"
 #include "engine/render/Render.h"
 #include "engine/render/RenderList.h"

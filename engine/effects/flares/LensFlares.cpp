@@ -1,4 +1,4 @@
-#include "engine/effects/LensFlares.h"
+#include "engine/effects/flares/LensFlares.h"
 
 #include "core/log/Log.h"
 #include "engine/effects/EffectTextures.h"

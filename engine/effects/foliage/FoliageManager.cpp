@@ -1,13 +1,13 @@
 // The foliage manager and graph: the element and graph classes with their
 // property tables, the entities and batches derived from the elements, the
 // computation driver and the level's foliage file.
-#include "engine/effects/FoliageManager.h"
+#include "engine/effects/foliage/FoliageManager.h"
 
 #include "core/base/MurmurHash.h"
 #include "core/base/Sort.h"
 #include "core/files/FileSystem.h"
 #include "core/log/Log.h"
-#include "engine/effects/InstanceRenderer.h"
+#include "engine/effects/foliage/InstanceRenderer.h"
 #include "engine/reflection/ClassManager.h"
 #include "engine/reflection/ObjectSerializer.h"
 #include "engine/reflection/ObjectSerializerBinaryFile.h"

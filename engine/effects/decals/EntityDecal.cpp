@@ -5,11 +5,11 @@
 // decal space to world space; L = parent world · M⁻¹ takes the parent's
 // local space to decal space, and C = L · diag(2 / width, 2 / height, 1, 1)
 // to the clip volume |x|, |y|, |z| ≤ 1 that the triangles are cut by.
-#include "engine/effects/EntityDecal.h"
+#include "engine/effects/decals/EntityDecal.h"
 
 #include "core/math/ConvexPolygon.h"
 #include "core/math/Frustum.h"
-#include "engine/effects/DecalRender.h"
+#include "engine/effects/decals/DecalRender.h"
 #include "engine/physics/PhysicsContactInfo.h"
 #include "engine/physics/objects/PhysicsObject.h"
 #include "engine/physics/objects/PhysicsObjectDynamic.h"

@@ -2,7 +2,7 @@
 // above into half-metre cells of density, height and normal, and the seeded
 // placement of an element's instances over that field.
 #include "core/log/Log.h"
-#include "engine/effects/FoliageManager.h"
+#include "engine/effects/foliage/FoliageManager.h"
 #include "engine/resource/GeometryRes.h"
 
 #include <algorithm>

@@ -3,13 +3,13 @@
 // with a normal texture, and the compose fragment adds the mirror flag.
 // Skinned decals draw one pair of fragments per batch of visible chunks with
 // one dissolve alpha, so a dissolving part fades its decal with it.
-#include "engine/effects/DecalRender.h"
+#include "engine/effects/decals/DecalRender.h"
 
 #include "core/base/Path.h"
 #include "core/log/Log.h"
 #include "engine/console/CVar.h"
 #include "engine/effects/DecalManager.h"
-#include "engine/effects/EntityDecal.h"
+#include "engine/effects/decals/EntityDecal.h"
 #include "engine/render/GeometryObject.h"
 #include "engine/render/Render.h"
 #include "engine/render/RenderList.h"

@@ -1,9 +1,9 @@
 // The particle emitter's spawning: how many particles a tick brings, the
 // spawn shapes and sub-boxes, and where and how each new particle starts.
 #include "engine/console/CVar.h"
-#include "engine/effects/ParticleEmitter.h"
+#include "engine/effects/particles/ParticleEmitter.h"
 #include "engine/effects/ParticleVars.h"
-#include "engine/effects/RainMap.h"
+#include "engine/effects/particles/RainMap.h"
 #include "engine/world/TransformManager.h"
 #include "engine/world/World.h"
 

@@ -1,14 +1,14 @@
 // The particle emitter: storage, settings, the tick and its cycle, deletion,
 // the death events, the bounding box and the draw hand-over.
-#include "engine/effects/ParticleEmitter.h"
+#include "engine/effects/particles/ParticleEmitter.h"
 
 #include "core/log/Log.h"
 #include "engine/console/CVar.h"
 #include "engine/console/Commands.h"
-#include "engine/effects/Flamethrower.h"
-#include "engine/effects/ParticleRender.h"
+#include "engine/effects/particles/Flamethrower.h"
+#include "engine/effects/particles/ParticleRender.h"
 #include "engine/effects/ParticleVars.h"
-#include "engine/effects/RainMap.h"
+#include "engine/effects/particles/RainMap.h"
 #include "engine/movement/MoveAgent.h"
 #include "engine/render/ParticleLightManager.h"
 #include "engine/render/RenderVars.h"

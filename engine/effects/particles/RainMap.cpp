@@ -1,9 +1,9 @@
-#include "engine/effects/RainMap.h"
+#include "engine/effects/particles/RainMap.h"
 
 #include "core/files/FileSystem.h"
 #include "core/log/Log.h"
 #include "engine/console/CVar.h"
-#include "engine/effects/ParticleEmitter.h"
+#include "engine/effects/particles/ParticleEmitter.h"
 #include "engine/physics/PhysicsContactInfo.h"
 #include "engine/physics/objects/PhysicsObject.h"
 #include "engine/physics/PhysicsWorld.h"

@@ -1,9 +1,9 @@
-#include "engine/effects/Flamethrower.h"
+#include "engine/effects/particles/Flamethrower.h"
 
 #include "core/log/Log.h"
 #include "core/math/Matrix.h"
 #include "engine/animation/AnimatedSkeleton.h"
-#include "engine/effects/ParticleEmitter.h"
+#include "engine/effects/particles/ParticleEmitter.h"
 #include "engine/physics/PhysicsContactInfo.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/reflection/CurvesManager.h"
