@@ -1,11 +1,35 @@
-# The check that the project's libraries form no loop. Once every folder is
-# read, it walks each library's link libraries (LINK_LIBRARIES and
+# The checks of the project's library graph, run once every folder is read.
+#
+# Loops: it walks each library's link libraries (LINK_LIBRARIES and
 # INTERFACE_LINK_LIBRARIES, through $<LINK_LIBRARY:...> and $<LINK_ONLY:...>
 # wrappers) depth first and names every loop it meets, its libraries in link
 # order. With IRONVALE_LIBRARY_LOOPS_FATAL the configure step stops there, so
 # every build, CI's included, fails on a loop; without, each loop is a warning.
+#
+# Folders: a folder (the nearest one above a file that has a CMakeLists.txt)
+# is one layer. A library compiles only its own folder's sources (generated
+# ones in the build tree aside); an INTERFACE library that only names one
+# other library is a second name, not a layer; and no two library folders
+# include each other's headers both ways. A lower library reaches a higher
+# one through interfaces it owns, and the headers of those interfaces
+# (declared with ironvale_owned_interfaces) do not count as includes. With
+# IRONVALE_FOLDER_LAYERS_FATAL these stop the configure step; without, each is
+# a warning.
 
 option(IRONVALE_LIBRARY_LOOPS_FATAL "Fail the configure step when the project's libraries form a loop" ON)
+# Off while engine/movement and engine/editor compile into other folders'
+# libraries and folder pairs still include each other; the faults are warnings.
+option(IRONVALE_FOLDER_LAYERS_FATAL "Fail the configure step when a library's folder is not its layer" OFF)
+
+# Declares headers of library's folder (paths relative to it) as interfaces
+# it owns for higher libraries, which include them to install a service.
+function(ironvale_owned_interfaces library)
+  get_target_property(folder ${library} SOURCE_DIR)
+  foreach(header IN LISTS ARGN)
+    cmake_path(ABSOLUTE_PATH header BASE_DIRECTORY ${folder} NORMALIZE)
+    set_property(GLOBAL APPEND PROPERTY IRONVALE_OWNED_INTERFACES ${header})
+  endforeach()
+endfunction()
 
 # Every library target defined under dir and its subfolders, into out.
 function(ironvale_collect_libraries dir out)
@@ -77,6 +101,147 @@ function(ironvale_visit_library target path)
   endforeach()
 endfunction()
 
+# The folder a file or folder belongs to: the nearest folder at or above it
+# with a CMakeLists.txt, into out (empty outside the source tree).
+function(ironvale_owning_folder path out)
+  set(folder ${path})
+  while(NOT EXISTS ${folder}/CMakeLists.txt)
+    cmake_path(GET folder PARENT_PATH parent)
+    if(parent STREQUAL folder)
+      set(${out} "" PARENT_SCOPE)
+      return()
+    endif()
+    set(folder ${parent})
+  endwhile()
+  set(${out} ${folder} PARENT_SCOPE)
+endfunction()
+
+# The project-relative form of path, into out.
+function(ironvale_graph_relative path out)
+  cmake_path(RELATIVE_PATH path BASE_DIRECTORY ${CMAKE_SOURCE_DIR} OUTPUT_VARIABLE relative)
+  set(${out} ${relative} PARENT_SCOPE)
+endfunction()
+
+# The faults of library's sources and of its being a second name, appended to
+# the global IRONVALE_GRAPH_FOLDER_FAULTS; its folder and its sources' folders
+# are appended to IRONVALE_GRAPH_FOLDERS.
+function(ironvale_check_library_folder library)
+  get_target_property(folder ${library} SOURCE_DIR)
+  set_property(GLOBAL APPEND PROPERTY IRONVALE_GRAPH_FOLDERS ${folder})
+  get_target_property(type ${library} TYPE)
+  if(type STREQUAL "INTERFACE_LIBRARY")
+    get_target_property(links ${library} INTERFACE_LINK_LIBRARIES)
+    set(adds "")
+    foreach(property INTERFACE_SOURCES INTERFACE_HEADER_SETS INTERFACE_COMPILE_DEFINITIONS INTERFACE_COMPILE_OPTIONS
+                     INTERFACE_INCLUDE_DIRECTORIES INTERFACE_LINK_OPTIONS)
+      get_target_property(value ${library} ${property})
+      if(value)
+        set(adds ON)
+      endif()
+    endforeach()
+    list(LENGTH links count)
+    get_property(libraries GLOBAL PROPERTY IRONVALE_GRAPH_LIBRARIES)
+    if(NOT adds AND count EQUAL 1 AND links IN_LIST libraries)
+      set_property(GLOBAL APPEND PROPERTY IRONVALE_GRAPH_FOLDER_FAULTS
+        "${library} only renames ${links}")
+    endif()
+    return()
+  endif()
+  get_target_property(sources ${library} SOURCES)
+  if(NOT sources)
+    return()
+  endif()
+  foreach(source IN LISTS sources)
+    if(source MATCHES "^\\$<")
+      continue()
+    endif()
+    cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${folder} NORMALIZE OUTPUT_VARIABLE path)
+    cmake_path(IS_PREFIX CMAKE_BINARY_DIR ${path} NORMALIZE generated)
+    if(generated OR NOT EXISTS ${path})
+      continue()
+    endif()
+    cmake_path(GET path PARENT_PATH directory)
+    ironvale_owning_folder(${directory} owner)
+    set_property(GLOBAL APPEND PROPERTY IRONVALE_GRAPH_FOLDERS ${owner})
+    if(NOT owner STREQUAL folder)
+      ironvale_graph_relative(${path} shown)
+      ironvale_graph_relative(${folder} home)
+      set_property(GLOBAL APPEND PROPERTY IRONVALE_GRAPH_FOLDER_FAULTS
+        "${library} (${home}) compiles ${shown}")
+    endif()
+  endforeach()
+endfunction()
+
+# The folders that include each other's headers both ways, outside the owned
+# interfaces, appended to the global IRONVALE_GRAPH_FOLDER_FAULTS. folders are
+# the folders that hold libraries or their sources.
+function(ironvale_check_folder_includes folders)
+  get_property(owned GLOBAL PROPERTY IRONVALE_OWNED_INTERFACES)
+  set(edges "")
+  foreach(folder IN LISTS folders)
+    file(GLOB files LIST_DIRECTORIES false ${folder}/*.h ${folder}/*.hpp ${folder}/*.inl ${folder}/*.c ${folder}/*.cpp)
+    string(MAKE_C_IDENTIFIER "${folder}" from)
+    foreach(file IN LISTS files)
+      file(STRINGS ${file} lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
+      foreach(line IN LISTS lines)
+        if(NOT line MATCHES "\"([^\"]+)\"")
+          continue()
+        endif()
+        set(header ${CMAKE_SOURCE_DIR}/${CMAKE_MATCH_1})
+        if(NOT EXISTS ${header} OR header IN_LIST owned)
+          continue()
+        endif()
+        cmake_path(GET header PARENT_PATH directory)
+        ironvale_owning_folder(${directory} to)
+        if(to STREQUAL folder OR NOT to IN_LIST folders)
+          continue()
+        endif()
+        string(MAKE_C_IDENTIFIER "${to}" key)
+        if(NOT DEFINED first_${from}_${key})
+          ironvale_graph_relative(${file} shown_file)
+          set(first_${from}_${key} "${shown_file} includes ${CMAKE_MATCH_1}")
+          list(APPEND edges "${folder}|${to}")
+        endif()
+      endforeach()
+    endforeach()
+  endforeach()
+  foreach(edge IN LISTS edges)
+    string(REPLACE "|" ";" ends ${edge})
+    list(GET ends 0 a)
+    list(GET ends 1 b)
+    if(a STRGREATER_EQUAL b OR NOT "${b}|${a}" IN_LIST edges)
+      continue()
+    endif()
+    string(MAKE_C_IDENTIFIER "${a}" ka)
+    string(MAKE_C_IDENTIFIER "${b}" kb)
+    ironvale_graph_relative(${a} shown_a)
+    ironvale_graph_relative(${b} shown_b)
+    set_property(GLOBAL APPEND PROPERTY IRONVALE_GRAPH_FOLDER_FAULTS
+      "${shown_a} and ${shown_b} include each other (${first_${ka}_${kb}}, ${first_${kb}_${ka}})")
+  endforeach()
+endfunction()
+
+# Every fault of the folders' layers, reported as one message.
+function(ironvale_check_folder_layers libraries)
+  set_property(GLOBAL PROPERTY IRONVALE_GRAPH_FOLDER_FAULTS "")
+  set_property(GLOBAL PROPERTY IRONVALE_GRAPH_FOLDERS "")
+  foreach(library IN LISTS libraries)
+    ironvale_check_library_folder(${library})
+  endforeach()
+  get_property(folders GLOBAL PROPERTY IRONVALE_GRAPH_FOLDERS)
+  list(REMOVE_DUPLICATES folders)
+  ironvale_check_folder_includes("${folders}")
+  get_property(faults GLOBAL PROPERTY IRONVALE_GRAPH_FOLDER_FAULTS)
+  if(NOT faults)
+    return()
+  endif()
+  list(JOIN faults "\n  " text)
+  if(IRONVALE_FOLDER_LAYERS_FATAL)
+    message(FATAL_ERROR "The folders are not the libraries' layers:\n  ${text}")
+  endif()
+  message(WARNING "The folders are not the libraries' layers:\n  ${text}")
+endfunction()
+
 function(ironvale_check_library_graph)
   ironvale_collect_libraries(${CMAKE_SOURCE_DIR} libraries)
   list(SORT libraries)
@@ -90,14 +255,14 @@ function(ironvale_check_library_graph)
     endif()
   endforeach()
   get_property(loops GLOBAL PROPERTY IRONVALE_GRAPH_LOOPS)
-  if(NOT loops)
-    return()
+  if(loops)
+    list(JOIN loops "\n  " text)
+    if(IRONVALE_LIBRARY_LOOPS_FATAL)
+      message(FATAL_ERROR "The libraries form loops:\n  ${text}")
+    endif()
+    message(WARNING "The libraries form loops:\n  ${text}")
   endif()
-  list(JOIN loops "\n  " text)
-  if(IRONVALE_LIBRARY_LOOPS_FATAL)
-    message(FATAL_ERROR "The libraries form loops:\n  ${text}")
-  endif()
-  message(WARNING "The libraries form loops:\n  ${text}")
+  ironvale_check_folder_layers("${libraries}")
 endfunction()
 
 cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL ironvale_check_library_graph)

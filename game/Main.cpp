@@ -8,9 +8,10 @@
 #include "engine/console/CVar.h"
 #include "engine/input/Input.h"
 #include "platform/steam/UsersSteam.h"
-#include "engine/shell/DisplayLoss.h"
-#include "engine/shell/MainWndProc.h"
-#include "engine/shell/QuitSignal.h"
+#include "engine/shell/InstanceLock.h"
+#include "engine/shell/run/DisplayLoss.h"
+#include "engine/shell/run/MainWndProc.h"
+#include "engine/shell/run/QuitSignal.h"
 #include "engine/shell/ShellGlobals.h"
 #include "engine/shell/System.h"
 

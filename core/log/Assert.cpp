@@ -1,7 +1,7 @@
 #include "core/log/Assert.h"
 
 #include "core/log/Log.h"
-#include "core/log/MessageBox.h"
+#include "core/log/messagebox/MessageBox.h"
 
 #include <cstdio>
 #include <cstdlib>

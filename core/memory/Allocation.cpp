@@ -6,7 +6,7 @@
 // alignment, distinct blocks for 0 bytes, the request limit) stays the same.
 #include "core/memory/Memory.h"
 
-#include "core/log/MessageBox.h"
+#include "core/log/messagebox/MessageBox.h"
 #include "core/memory/MemorySpace.h"
 #include "core/memory/PoolAllocator.h"
 

@@ -4,8 +4,8 @@
 #include "engine/editor/UIControlTextArea.h"
 
 #include "engine/ui/UIFormsDrawing.h"
+#include "engine/visibility/FontRender.h"
 #include "engine/visibility/LineRender.h"
-#include "engine/vuriviru/FontRender.h"
 #include "game/GlobalNames.h"
 
 #include <algorithm>

@@ -3,8 +3,8 @@
 #include "engine/editor/UIControlTree.h"
 
 #include "engine/ui/UIFormsDrawing.h"
+#include "engine/visibility/FontRender.h"
 #include "engine/visibility/LineRender.h"
-#include "engine/vuriviru/FontRender.h"
 #include "game/GlobalNames.h"
 
 namespace

@@ -3,7 +3,7 @@
 #include "engine/input/Client.h"
 #include "engine/input/GamepadInput.h"
 #include "engine/input/UserScript.h"
-#include "engine/menus/GameMenuManagerState.h"
+#include "engine/menus/state/GameMenuManagerState.h"
 #include "engine/shell/System.h"
 #include "engine/movement/MoveAgent.h"
 #include "engine/movement/PlayerMoveBehavior.h"

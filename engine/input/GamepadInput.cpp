@@ -9,7 +9,7 @@
 #include "engine/input/InputVars.h"
 #include "engine/input/KeyCodes.h"
 #include "engine/input/UserScript.h"
-#include "engine/menus/GameMenuManagerState.h"
+#include "engine/menus/state/GameMenuManagerState.h"
 #include "engine/save/SaveSystem.h"
 #include "engine/shell/System.h"
 

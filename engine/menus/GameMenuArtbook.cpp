@@ -17,8 +17,8 @@
 #include "engine/ui/UIContainerOrder.h"
 #include "engine/ui/UIForms.h"
 #include "engine/ui/UIWindowSkin.h"
+#include "engine/visibility/FontRender.h"
 #include "engine/visibility/LineRender.h"
-#include "engine/vuriviru/FontRender.h"
 
 #include <algorithm>
 #include <cmath>

@@ -14,7 +14,7 @@
 #include "engine/ui/UIControlComboBox.h"
 #include "engine/ui/UIControlLabel.h"
 #include "engine/ui/UIDialogQuestion.h"
-#include "engine/vuriviru/FontRender.h"
+#include "engine/visibility/FontRender.h"
 #include "game/GlobalNames.h"
 #include "platform/steam/UsersSteam.h"
 

@@ -17,7 +17,7 @@
 #include "engine/ui/UIContainerOrder.h"
 #include "engine/ui/UIControlLabel.h"
 #include "engine/ui/UIForms.h"
-#include "engine/vuriviru/FontRender.h"
+#include "engine/visibility/FontRender.h"
 #include "game/GlobalNames.h"
 #include "game/GlobalVars.h"
 

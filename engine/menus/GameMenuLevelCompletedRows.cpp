@@ -19,7 +19,7 @@
 #include "engine/shell/System.h"
 #include "engine/sound/SoundEngine.h"
 #include "engine/ui/UIControlLabel.h"
-#include "engine/vuriviru/FontRender.h"
+#include "engine/visibility/FontRender.h"
 #include "game/GlobalVars.h"
 
 #include <algorithm>

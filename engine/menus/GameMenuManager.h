@@ -37,7 +37,7 @@
 #include "core/messaging/EventListener.h"
 #include "core/system/Mutex.h"
 #include "engine/menus/GameMenuMain.h"
-#include "engine/menus/GameMenuManagerState.h"
+#include "engine/menus/state/GameMenuManagerState.h"
 #include "engine/menus/GameMenuLevelCompleted.h"
 #include "engine/menus/FormatLocalised.h"
 #include "engine/menus/GameMenu.h"

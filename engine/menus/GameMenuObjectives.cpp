@@ -11,7 +11,7 @@
 #include "engine/ui/UIControlCheckBox.h"
 #include "engine/ui/UIControlLabel.h"
 #include "engine/ui/UIForms.h"
-#include "engine/vuriviru/FontRender.h"
+#include "engine/visibility/FontRender.h"
 #include "game/GlobalNames.h"
 #include "game/GlobalVars.h"
 

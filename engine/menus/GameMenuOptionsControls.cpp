@@ -10,7 +10,7 @@
 #include "engine/render/SortGroups.h"
 #include "engine/ui/UIControlButton.h"
 #include "engine/ui/UITextFitting.h"
-#include "engine/vuriviru/FontRender.h"
+#include "engine/visibility/FontRender.h"
 #include "game/GlobalNames.h"
 #include "game/GlobalVars.h"
 

@@ -18,7 +18,7 @@
 #include "engine/ui/UIControlLabel.h"
 #include "engine/ui/UIDialogQuestion.h"
 #include "engine/ui/UIForms.h"
-#include "engine/vuriviru/FontRender.h"
+#include "engine/visibility/FontRender.h"
 #include "game/GlobalNames.h"
 #include "game/GlobalVars.h"
 #include "platform/steam/UsersSteam.h"

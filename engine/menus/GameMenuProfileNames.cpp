@@ -2,7 +2,7 @@
 // a folder) or for display in the skin's body font.
 #include "core/localisation/LocStringTable.h"
 #include "engine/menus/GameMenuManager.h"
-#include "engine/vuriviru/FontRender.h"
+#include "engine/visibility/FontRender.h"
 
 #include <cwctype>
 #include <string>

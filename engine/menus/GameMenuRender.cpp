@@ -17,8 +17,8 @@
 #include "engine/ui/UIContainer.h"
 #include "engine/ui/UIDialogQuestion.h"
 #include "engine/ui/UIForms.h"
+#include "engine/visibility/FontRender.h"
 #include "engine/visibility/LineRender.h"
-#include "engine/vuriviru/FontRender.h"
 #include "engine/vuriviru/VuriviruManager.h"
 #include "game/GlobalVars.h"
 

@@ -16,7 +16,7 @@
 #include "engine/ui/UIFormsManager.h"
 #include "engine/ui/UIWindowSkin.h"
 #include "engine/video/VideoPlayer.h"
-#include "engine/vuriviru/FontRender.h"
+#include "engine/visibility/FontRender.h"
 #include "game/GlobalNames.h"
 #include "game/GlobalVars.h"
 #include "squirrel/host/ScriptCall.h"

@@ -9,7 +9,7 @@
 #include "engine/movement/MoveAgent.h"
 #include "engine/physics/ForceInfo.h"
 #include "engine/physics/PhysicsWorld.h"
-#include "engine/physics/PlayerPhysicsCharacter.h"
+#include "engine/physics/objects/PlayerPhysicsCharacter.h"
 #include "engine/world/Entity.h"
 #include "engine/world/EntitySkinnedMesh.h"
 #include "engine/world/WorldHost.h"

@@ -10,7 +10,7 @@
 #include "engine/movement/AgentsManager.h"
 #include "engine/movement/FlyerZone.h"
 #include "engine/movement/MoveAgent.h"
-#include "engine/physics/FlyerPhysicsCharacter.h"
+#include "engine/physics/objects/FlyerPhysicsCharacter.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/world/Entity.h"
 #include "engine/world/EntitySkinnedMesh.h"

@@ -9,7 +9,7 @@
 #include "engine/movement/AgentsManager.h"
 #include "engine/movement/MoveAgent.h"
 #include "engine/movement/MovementAngles.h"
-#include "engine/physics/NPCPhysicsCharacter.h"
+#include "engine/physics/objects/NPCPhysicsCharacter.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/visibility/RenderScene.h"
 #include "engine/world/Entity.h"

@@ -5,7 +5,7 @@
 #include "core/math/Random.h"
 #include "engine/movement/AgentsManager.h"
 #include "engine/movement/MoveAgent.h"
-#include "engine/physics/PhysicsRagdoll.h"
+#include "engine/physics/ragdoll/PhysicsRagdoll.h"
 #include "engine/world/Entity.h"
 #include "engine/world/EntitySkinnedMesh.h"
 #include "engine/world/WorldHost.h"

@@ -28,7 +28,7 @@
 #include "core/base/InstalledService.h"
 #include "core/math/Vector.h"
 #include "engine/movement/CreatureMoveBehavior.h"
-#include "engine/physics/PlayerPhysicsCharacter.h"
+#include "engine/physics/objects/PlayerPhysicsCharacter.h"
 
 #include <cmath>
 

@@ -8,7 +8,7 @@
 #include "engine/movement/AgentsManager.h"
 #include "engine/movement/MovementAngles.h"
 #include "engine/movement/NPCMoveBehavior.h"
-#include "engine/physics/PhysicsObject.h"
+#include "engine/physics/objects/PhysicsObject.h"
 #include "engine/world/EntityStaticMesh.h"
 #include "engine/world/World.h"
 #include "engine/world/WorldHost.h"

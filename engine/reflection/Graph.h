@@ -16,7 +16,7 @@
 // Drawing and hit tests go through a canvas control of the toolkit, which
 // stands above this library: the toolkit installs the plain block's and
 // connection's drawing into GGraphDrawing (InstallGraphDrawing of
-// engine/reflection/GraphCanvas.h, which defines CGraph::Render). Until it
+// engine/ui/GraphCanvas.h, which defines CGraph::Render). Until it
 // does, items draw nothing and a block contains no point.
 //
 // Threads: a graph and its items belong to one thread at a time.

@@ -6,7 +6,7 @@
 #include "core/base/FilesystemPath.h"
 #include "core/log/Log.h"
 #include "core/system/SystemPaths.h"
-#include "engine/shell/MainWndProc.h"
+#include "engine/shell/InstanceLock.h"
 
 #include <cerrno>
 #include <cstring>

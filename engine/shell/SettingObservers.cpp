@@ -12,7 +12,7 @@
 #include "engine/shell/System.h"
 #include "engine/sound/SoundEngine.h"
 #include "engine/video/VideoPlayer.h"
-#include "engine/menus/GameMenuManagerState.h"
+#include "engine/menus/state/GameMenuManagerState.h"
 #include "squirrel/host/ScriptInterface.h"
 
 #include <algorithm>

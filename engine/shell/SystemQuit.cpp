@@ -1,6 +1,6 @@
 // Quitting: a request from the window, the console or the game, which the
 // exit menu may answer first; the frame loop ends once m_running is false.
-#include "engine/menus/GameMenuManagerState.h"
+#include "engine/menus/state/GameMenuManagerState.h"
 #include "engine/save/SaveSystem.h"
 #include "engine/shell/ScriptCalls.h"
 #include "engine/shell/ShellGlobals.h"

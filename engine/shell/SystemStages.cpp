@@ -7,7 +7,7 @@
 #include "core/messaging/EventManager.h"
 #include "engine/console/CVar.h"
 #include "engine/console/Commands.h"
-#include "engine/menus/GameMenuManagerState.h"
+#include "engine/menus/state/GameMenuManagerState.h"
 #include "engine/render/Render.h"
 #include "engine/resource/TextureRes.h"
 #include "engine/shell/LoadingScreen.h"

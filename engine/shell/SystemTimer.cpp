@@ -4,7 +4,7 @@
 // at most MaxGameDelta per frame so that a long frame cannot make the world
 // jump.
 #include "core/system/Timer.h"
-#include "engine/menus/GameMenuManagerState.h"
+#include "engine/menus/state/GameMenuManagerState.h"
 #include "squirrel/host/ScriptInterface.h"
 #include "engine/render/Render.h"
 #include "engine/render/SceneParams.h"

@@ -10,7 +10,7 @@
 #include "engine/ui/SplitToLines.h"
 
 #include "engine/ui/UITextFitting.h"
-#include "engine/vuriviru/FontRender.h"
+#include "engine/visibility/FontRender.h"
 #include "game/GlobalVars.h"
 
 #include <algorithm>

@@ -16,8 +16,8 @@
 #include "engine/ui/UITextFitting.h"
 #include "engine/ui/UIWindow.h"
 #include "engine/ui/UIWindowSkin.h"
+#include "engine/visibility/FontRender.h"
 #include "engine/visibility/LineRender.h"
-#include "engine/vuriviru/FontRender.h"
 #include "game/GlobalNames.h"
 
 #include <algorithm>

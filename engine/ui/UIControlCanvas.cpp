@@ -6,8 +6,8 @@
 #include "engine/ui/UIContainer.h"
 #include "engine/ui/UIForms.h"
 #include "engine/ui/UIFormsDrawing.h"
+#include "engine/visibility/FontRender.h"
 #include "engine/visibility/LineRender.h"
-#include "engine/vuriviru/FontRender.h"
 #include "game/GlobalNames.h"
 
 #include <algorithm>

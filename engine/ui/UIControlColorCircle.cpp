@@ -8,8 +8,8 @@
 #include "engine/render/RenderStates.h"
 #include "engine/ui/UIForms.h"
 #include "engine/ui/UIFormsDrawing.h"
+#include "engine/visibility/FontRender.h"
 #include "engine/visibility/LineRender.h"
-#include "engine/vuriviru/FontRender.h"
 #include "game/GlobalNames.h"
 
 #include <algorithm>

@@ -14,8 +14,8 @@
 #include "engine/ui/UIItemObserver.h"
 #include "engine/ui/UIMenus.h"
 #include "engine/ui/UIWindowSkin.h"
+#include "engine/visibility/FontRender.h"
 #include "engine/visibility/LineRender.h"
-#include "engine/vuriviru/FontRender.h"
 #include "game/GlobalNames.h"
 
 #include <vector>

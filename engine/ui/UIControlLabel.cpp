@@ -19,8 +19,8 @@
 #include "engine/ui/UIVars.h"
 #include "engine/ui/UIWindowAnimations.h"
 #include "engine/ui/UIWindowSkin.h"
+#include "engine/visibility/FontRender.h"
 #include "engine/visibility/LineRender.h"
-#include "engine/vuriviru/FontRender.h"
 #include "game/GlobalNames.h"
 
 #include <algorithm>

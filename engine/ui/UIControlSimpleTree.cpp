@@ -7,8 +7,8 @@
 #include "engine/ui/UIForms.h"
 #include "engine/ui/UIFormsDrawing.h"
 #include "engine/ui/UIItemObserver.h"
+#include "engine/visibility/FontRender.h"
 #include "engine/visibility/LineRender.h"
-#include "engine/vuriviru/FontRender.h"
 #include "game/GlobalNames.h"
 
 namespace

@@ -11,7 +11,7 @@
 #include "engine/ui/UIControlValueLook.h"
 #include "engine/ui/UIFormsDrawing.h"
 #include "engine/ui/UIWindowSkin.h"
-#include "engine/vuriviru/FontRender.h"
+#include "engine/visibility/FontRender.h"
 #include "game/GlobalNames.h"
 
 #include <algorithm>

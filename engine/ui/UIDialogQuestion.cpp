@@ -8,7 +8,7 @@
 #include "engine/ui/SplitToLines.h"
 #include "engine/ui/UIVars.h"
 #include "engine/ui/UIWindowSkin.h"
-#include "engine/vuriviru/FontRender.h"
+#include "engine/visibility/FontRender.h"
 #include "game/GlobalNames.h"
 
 #include <algorithm>

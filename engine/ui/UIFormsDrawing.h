@@ -9,8 +9,8 @@
 #include "engine/console/CVar.h"
 #include "engine/render/SortGroups.h"
 #include "engine/ui/UIForms.h"
+#include "engine/visibility/FontRender.h"
 #include "engine/visibility/LineRender.h"
-#include "engine/vuriviru/FontRender.h"
 
 #include <algorithm>
 

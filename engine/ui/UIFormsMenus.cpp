@@ -12,8 +12,8 @@
 #include "engine/ui/UIVars.h"
 #include "engine/ui/UIWindow.h"
 #include "engine/ui/UIWindowSkin.h"
+#include "engine/visibility/FontRender.h"
 #include "engine/visibility/LineRender.h"
-#include "engine/vuriviru/FontRender.h"
 
 #include <cstdio>
 

@@ -16,8 +16,8 @@
 #include "engine/ui/UIWindow.h"
 #include "engine/ui/UIWindowAnimations.h"
 #include "engine/ui/UIWindowSkin.h"
+#include "engine/visibility/FontRender.h"
 #include "engine/visibility/LineRender.h"
-#include "engine/vuriviru/FontRender.h"
 #include "engine/vuriviru/VuriviruText.h"
 #include "game/GlobalNames.h"
 

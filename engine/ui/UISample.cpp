@@ -26,7 +26,7 @@
 #include "engine/ui/UISampleValues.h"
 #include "engine/ui/UIWindow.h"
 #include "engine/ui/UIWindowSkin.h"
-#include "engine/vuriviru/FontRender.h"
+#include "engine/visibility/FontRender.h"
 #include "game/GlobalNames.h"
 
 #include <algorithm>

@@ -9,7 +9,7 @@
 #include "engine/ui/UIControlSlider.h"
 #include "engine/ui/UIControlTextArea.h"
 #include "engine/ui/UIItemObserver.h"
-#include "engine/vuriviru/FontRender.h"
+#include "engine/visibility/FontRender.h"
 
 #include <algorithm>
 

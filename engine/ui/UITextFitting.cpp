@@ -2,7 +2,7 @@
 #include "engine/ui/UITextFitting.h"
 #include "engine/ui/UIDialogQuestion.h"
 
-#include "engine/vuriviru/FontRender.h"
+#include "engine/visibility/FontRender.h"
 
 #include <algorithm>
 #include <string>

@@ -3,7 +3,7 @@
 #include "core/files/FileSystem.h"
 #include "core/math/Vector.h"
 #include "core/messaging/Pipe.h"
-#include "engine/menus/GameMenuManagerState.h"
+#include "engine/menus/state/GameMenuManagerState.h"
 #include "engine/render/Render.h"
 #include "engine/render/RenderCommandsVideo.h"
 #include "engine/render/SortGroups.h"
@@ -11,7 +11,7 @@
 #include "engine/sound/SoundInstance.h"
 #include "engine/video/VideoDecoding.h"
 #include "engine/video/VideoPlayerInstance.h"
-#include "engine/vuriviru/FontRender.h"
+#include "engine/visibility/FontRender.h"
 #include "engine/vuriviru/VuriviruVideo.h"
 #include "platform/soundevent/SoundEvents.h"
 

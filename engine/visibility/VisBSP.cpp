@@ -3,9 +3,9 @@
 #include "core/base/BitSet.h"
 #include "core/log/Log.h"
 #include "engine/console/CVar.h"
+#include "engine/visibility/FontRender.h"
 #include "engine/visibility/LineRender.h"
 #include "engine/visibility/VisBeamTree.h"
-#include "engine/vuriviru/FontRender.h"
 
 #include <chrono>
 #include <cmath>

@@ -4,7 +4,7 @@
 // loading state, the cursor and the left button, the world camera, the
 // stereo view, a ray cast through the physics world, the key-binding
 // placeholders of texts and the script calls events and entity cursors
-// become. The shell installs its own (engine/shell/ShellVuriviruHost.h);
+// become. The shell installs its own (engine/shell/run/ShellVuriviruHost.h);
 // the default is never paused or loading, counts the manager's ticks as
 // frames, has the cursor at (0, 0) with no button held, no camera, no world
 // to cast rays in, and no scripts to call.

@@ -38,7 +38,7 @@
 #include "core/messaging/EventListener.h"
 #include "core/system/Mutex.h"
 #include "engine/input/InputVuriviru.h"
-#include "engine/vuriviru/FontRender.h"
+#include "engine/visibility/FontRender.h"
 #include "engine/vuriviru/VuriviruHost.h"
 #include "engine/vuriviru/VuriviruObject.h"
 

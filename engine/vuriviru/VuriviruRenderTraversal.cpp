@@ -6,7 +6,7 @@
 #include "engine/render/Render.h"
 #include "engine/render/RenderList.h"
 #include "engine/render/SortGroups.h"
-#include "engine/vuriviru/FontRender.h"
+#include "engine/visibility/FontRender.h"
 #include "engine/vuriviru/VuriviruObject.h"
 #include "engine/vuriviru/VuriviruRender.h"
 

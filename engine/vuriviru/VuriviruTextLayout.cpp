@@ -8,7 +8,7 @@
 #include "engine/console/CVar.h"
 #include "engine/render/Render.h"
 #include "engine/resource/TextureRes.h"
-#include "engine/vuriviru/FontRender.h"
+#include "engine/visibility/FontRender.h"
 #include "engine/vuriviru/VuriviruObject.h"
 #include "engine/vuriviru/VuriviruText.h"
 #include "game/GlobalNames.h"

@@ -7,7 +7,7 @@
 #include "core/math/Random.h"
 #include "engine/effects/DecalManager.h"
 #include "engine/jobs/JobSystem.h"
-#include "engine/physics/PhysicsRagdoll.h"
+#include "engine/physics/ragdoll/PhysicsRagdoll.h"
 #include "engine/resource/SkinnedMeshRes.h"
 #include "engine/resource/VertexFormats.h"
 #include "engine/world/EntitySkinnedMesh.h"

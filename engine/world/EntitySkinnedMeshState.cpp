@@ -6,8 +6,8 @@
 // floats per transform), and a record that fails is refused.
 #include "engine/animation/AnimatedSkeleton.h"
 #include "engine/physics/PhysicsConversions.h"
-#include "engine/physics/PhysicsRagdoll.h"
-#include "engine/physics/PhysicsSubRagdoll.h"
+#include "engine/physics/ragdoll/PhysicsRagdoll.h"
+#include "engine/physics/ragdoll/PhysicsSubRagdoll.h"
 #include "engine/world/EntitySkinnedMesh.h"
 #include "engine/world/World.h"
 #include "platform/havok/KitAnimation.h"

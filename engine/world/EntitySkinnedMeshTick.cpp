@@ -4,8 +4,8 @@
 // the renderer's constant-buffer command in the transform jobs.
 #include "core/math/Box.h"
 #include "engine/animation/AnimatedSkeleton.h"
-#include "engine/physics/PhysicsRagdoll.h"
-#include "engine/physics/PhysicsSubRagdoll.h"
+#include "engine/physics/ragdoll/PhysicsRagdoll.h"
+#include "engine/physics/ragdoll/PhysicsSubRagdoll.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/render/Render.h"
 #include "engine/resource/SkinnedMeshRes.h"

@@ -5,7 +5,7 @@
 
 #include "core/log/Log.h"
 #include "engine/physics/PhysicsContactListener.h"
-#include "engine/physics/PhysicsObject.h"
+#include "engine/physics/objects/PhysicsObject.h"
 #include "engine/resource/GeometryRes.h"
 #include "engine/resource/ResourceManagers.h"
 #include "engine/visibility/RenderScene.h"

@@ -5,9 +5,9 @@
 // file is compiled with the world, which has all three.
 #include "engine/animation/AnimatedSkeleton.h"
 #include "engine/physics/PhysicsContactListener.h"
-#include "engine/physics/PhysicsObject.h"
-#include "engine/physics/PhysicsObjectDynamic.h"
-#include "engine/physics/PhysicsSystem.h"
+#include "engine/physics/objects/PhysicsObject.h"
+#include "engine/physics/objects/PhysicsObjectDynamic.h"
+#include "engine/physics/objects/PhysicsSystem.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/world/EntityStaticMesh.h"
 #include "engine/world/TransformManager.h"

@@ -1,6 +1,6 @@
 #include "engine/world/SkinnedBoneMapObject.h"
 
-#include "engine/physics/PhysicsRagdoll.h"
+#include "engine/physics/ragdoll/PhysicsRagdoll.h"
 #include "engine/world/EntitiesMap.h"
 #include "engine/world/EntitySkinnedMesh.h"
 #include "engine/world/World.h"

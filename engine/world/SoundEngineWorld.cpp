@@ -1,7 +1,7 @@
 #include "engine/world/SoundEngineWorld.h"
 
 #include "engine/movement/MoveAgent.h"
-#include "engine/physics/PhysicsObject.h"
+#include "engine/physics/objects/PhysicsObject.h"
 #include "engine/sound/SoundEngineHost.h"
 #include "engine/world/Entity.h"
 #include "engine/world/EntityStaticMesh.h"

@@ -7,7 +7,7 @@
 // Failure: null for an owner that is no static mesh or has no geometry.
 // Thread-safety: main thread, as the physics objects ask.
 
-#include "engine/physics/PhysicsObjectOwner.h"
+#include "engine/physics/objects/PhysicsObjectOwner.h"
 
 class CStaticMeshPhysicsOwner final : public IPhysicsObjectOwner
 {

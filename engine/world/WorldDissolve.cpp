@@ -1,7 +1,7 @@
 // The world's dissolve bookkeeping: which stored meshes start dissolving and
 // when. The dissolve itself is each entity's StartDissolving.
 #include "core/math/Random.h"
-#include "engine/physics/PhysicsObject.h"
+#include "engine/physics/objects/PhysicsObject.h"
 #include "engine/world/EntitySkinnedMesh.h"
 #include "engine/world/EntityStaticMesh.h"
 #include "engine/world/World.h"

@@ -3,9 +3,9 @@
 // of a section switch, the notification of a state's precache objects, the
 // geometry cache and the developer's meshes placed before the camera.
 #include "core/log/Log.h"
-#include "core/log/MessageBox.h"
+#include "core/log/messagebox/MessageBox.h"
 #include "engine/world/WorldEffects.h"
-#include "engine/physics/PhysicsObjectStatic.h"
+#include "engine/physics/objects/PhysicsObjectStatic.h"
 #include "engine/physics/PhysicsUserData.h"
 #include "engine/resource/GeometryRes.h"
 #include "engine/resource/ResourceManagers.h"

@@ -5,7 +5,7 @@
 
 #include "engine/animation/AnimConstraintCache.h"
 #include "engine/animation/AnimPathManager.h"
-#include "engine/physics/PhysicsSystemController.h"
+#include "engine/physics/systems/PhysicsSystemController.h"
 #include "squirrel/bind/ScriptText.h"
 #include "squirrel/host/SqPlusDispatch.h"
 

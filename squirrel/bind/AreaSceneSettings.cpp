@@ -4,8 +4,8 @@
 
 #include "core/base/String.h"
 #include "core/math/Vector.h"
-#include "engine/effects/RainMap.h"
-#include "engine/effects/WaterRenderer.h"
+#include "engine/effects/particles/RainMap.h"
+#include "engine/effects/water/WaterRenderer.h"
 #include "engine/render/SceneParams.h"
 #include "engine/world/EntityCamera.h"
 #include "engine/world/World.h"

@@ -3,7 +3,7 @@
 
 #include "engine/physics/PhysicsCollisionPhantom.h"
 #include "engine/physics/PhysicsConversions.h"
-#include "engine/physics/PhysicsRagdoll.h"
+#include "engine/physics/ragdoll/PhysicsRagdoll.h"
 #include "engine/resource/HavokRes.h"
 #include "engine/world/EntitySkinnedMesh.h"
 #include "engine/world/TransformManager.h"

@@ -8,10 +8,10 @@
 //
 // Instance methods need a receiver of the class whose entity the world's
 // table still holds (EntityClassRows.h).
-#include "engine/effects/EntityRainBox.h"
-#include "engine/effects/LensFlares.h"
-#include "engine/effects/ParticleEmitter.h"
-#include "engine/vuriviru/EntityVuriviru.h"
+#include "engine/effects/particles/EntityRainBox.h"
+#include "engine/effects/flares/LensFlares.h"
+#include "engine/effects/particles/ParticleEmitter.h"
+#include "engine/vuriviru/entity/EntityVuriviru.h"
 #include "engine/world/EntityCable.h"
 #include "engine/world/EntityEnvMap.h"
 #include "engine/world/EntityFogVolume.h"
@@ -19,8 +19,8 @@
 #include "engine/world/EntityOccluder.h"
 #include "engine/world/EntitySkinnedMesh.h"
 #include "engine/world/World.h"
-#include "engine/effects/EntityFlare.h"
-#include "engine/effects/EntityLightning.h"
+#include "engine/effects/flares/EntityFlare.h"
+#include "engine/effects/lightning/EntityLightning.h"
 #include "squirrel/bind/EffectAccessors.h"
 #include "squirrel/bind/EntitiesManager.h"
 #include "squirrel/bind/EntityClassRows.h"

@@ -14,7 +14,7 @@
 #include "engine/world/EntitySkinnedMesh.h"
 #include "engine/world/EntityStaticMesh.h"
 #include "engine/world/World.h"
-#include "engine/vuriviru/EntityVuriviru.h"
+#include "engine/vuriviru/entity/EntityVuriviru.h"
 #include "squirrel/bind/EntitiesManagerShared.h"
 
 #include <cmath>

@@ -7,7 +7,7 @@
 #include "engine/animation/AnimatedSkeleton.h"
 #include "engine/animation/AnimationEvents.h"
 #include "engine/animation/IKBlockersManager.h"
-#include "engine/console/Console.h"
+#include "engine/console/ingame/Console.h"
 #include "engine/input/Client.h"
 #include "engine/input/GamepadInput.h"
 #include "engine/input/Input.h"

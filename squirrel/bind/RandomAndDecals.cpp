@@ -3,7 +3,7 @@
 #include "core/log/Log.h"
 #include "core/math/Random.h"
 #include "engine/effects/DecalManager.h"
-#include "engine/effects/EntityDecal.h"
+#include "engine/effects/decals/EntityDecal.h"
 #include "engine/physics/PhysicsContactInfo.h"
 #include "engine/world/EntitySkinnedMesh.h"
 #include "engine/world/World.h"

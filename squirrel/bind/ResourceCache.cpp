@@ -1,7 +1,7 @@
 #include "squirrel/bind/ResourceCache.h"
 
 #include "core/log/Log.h"
-#include "engine/physics/PhysicsShapeRes.h"
+#include "engine/physics/objects/PhysicsShapeRes.h"
 #include "engine/resource/GeometryRes.h"
 #include "engine/resource/HavokRes.h"
 #include "engine/resource/ResourceManagers.h"

@@ -14,7 +14,7 @@
 #include "engine/movement/MovementBehavior.h"
 #include "engine/movement/SteeringAgent.h"
 #include "engine/physics/PhysicsLayers.h"
-#include "engine/physics/PhysicsRagdoll.h"
+#include "engine/physics/ragdoll/PhysicsRagdoll.h"
 #include "engine/resource/TextureRes.h"
 #include "engine/world/EntityCamera.h"
 #include "engine/world/TriggerZoneScript.h"

@@ -2,11 +2,11 @@
 
 #include "core/log/Log.h"
 #include "core/math/Vector.h"
-#include "engine/effects/InstanceRenderer.h"
+#include "engine/effects/foliage/InstanceRenderer.h"
 #include "engine/sound/SoundEngine.h"
 #include "engine/sound/SoundInstance.h"
+#include "engine/world/AudioVolume.h"
 #include "platform/soundevent/SoundEvents.h"
-#include "engine/sound/AudioVolume.h"
 #include "squirrel/bind/ScriptMethods.h"
 #include "squirrel/host/SqPlusDispatch.h"
 

@@ -4,7 +4,7 @@
 
 #include "engine/animation/CustomAnimationCache.h"
 #include "engine/blendtree/BlendTreeFactory.h"
-#include "engine/physics/PhysicsWaterScript.h"
+#include "engine/physics/systems/PhysicsWaterScript.h"
 #include "engine/world/TriggerZoneScript.h"
 #include "engine/world/World.h"
 #include "engine/effects/DecalManager.h"

@@ -1,7 +1,7 @@
 #include "squirrel/bind/SystemManager.h"
 
 #include "core/files/FileSystem.h"
-#include "engine/effects/RainMap.h"
+#include "engine/effects/particles/RainMap.h"
 #include "engine/input/GamepadInput.h"
 #include "engine/shell/System.h"
 #include "engine/world/EntityCamera.h"

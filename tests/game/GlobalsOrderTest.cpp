@@ -5,8 +5,8 @@
 // exits, and the last probe to go writes what the probes saw.
 #include "engine/console/Globals.h"
 #include "engine/console/Vars.h"
-#include "engine/effects/ParticleRender.h"
-#include "engine/effects/RainMap.h"
+#include "engine/effects/particles/ParticleRender.h"
+#include "engine/effects/particles/RainMap.h"
 #include "engine/reflection/Curves.h"
 #include "engine/reflection/CurvesManager.h"
 #include "engine/render/Render.h"

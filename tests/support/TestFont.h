@@ -8,7 +8,7 @@
 
 #include "core/files/FileSystem.h"
 #include "engine/resource/ResourceManagers.h"
-#include "engine/vuriviru/FontRender.h"
+#include "engine/visibility/FontRender.h"
 #include "tests/engine/resource/FontTestSupport.h"
 
 #include <string>

@@ -1,6 +1,6 @@
 #pragma once
 // CTestGameMenus: the game menus as the layers below them see them
-// (engine/menus/GameMenuManagerState.h), for the tests of those layers. Its
+// (engine/menus/state/GameMenuManagerState.h), for the tests of those layers. Its
 // menu stack is a native list (Push appends and accepts, Clear empties), and
 // it records what was asked of it: the last push's parameter, the finished
 // loads, the skip keys, the played videos and the restarts. Constructing it
@@ -9,7 +9,7 @@
 // Thread-safety: main thread, as the tests.
 
 #include "core/base/DynArray.h"
-#include "engine/menus/GameMenuManagerState.h"
+#include "engine/menus/state/GameMenuManagerState.h"
 
 class CTestGameMenus : public CGameMenuManagerState
 {

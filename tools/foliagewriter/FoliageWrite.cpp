@@ -14,7 +14,7 @@
 // meshes could not be read or the file not written (message on standard
 // error); 2 for a bad command line.
 
-#include "engine/effects/FoliageManager.h"
+#include "engine/effects/foliage/FoliageManager.h"
 #include "engine/reflection/ClassManager.h"
 #include "engine/resource/ResourceManagers.h"
 #include "engine/world/World.h"

@@ -27,7 +27,7 @@
 // written (message on standard error); 2 for a bad command line.
 
 #include "core/files/FileReaderContainer.h"
-#include "engine/effects/WaterBake.h"
+#include "engine/effects/water/WaterBake.h"
 #include "engine/world/WorldVars.h"
 #include "tools/meshwriter/MeshWriter.h"
 #include "tools/meshwriter/SampleLevelMeshes.h"

@@ -11,8 +11,8 @@
 
 #include "core/math/ConvexPolygon.h"
 #include "core/math/Frustum.h"
-#include "engine/effects/DecalRender.h"
-#include "engine/effects/EntityDecal.h"
+#include "engine/effects/decals/DecalRender.h"
+#include "engine/effects/decals/EntityDecal.h"
 #include "engine/render/GeometryObject.h"
 #include "engine/render/Render.h"
 #include "engine/render/RenderList.h"

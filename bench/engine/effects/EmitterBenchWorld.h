@@ -2,7 +2,7 @@
 // The world the effects benchmarks' emitters are entities of, installed as
 // the global world for the benchmark's run; its emitters go first.
 
-#include "engine/effects/ParticleEmitter.h"
+#include "engine/effects/particles/ParticleEmitter.h"
 #include "engine/world/World.h"
 
 #include <memory>

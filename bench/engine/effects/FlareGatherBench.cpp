@@ -6,8 +6,8 @@
 // give the same records.
 
 #include "core/files/FileSystem.h"
-#include "engine/effects/EntityFlare.h"
-#include "engine/effects/LensFlares.h"
+#include "engine/effects/flares/EntityFlare.h"
+#include "engine/effects/flares/LensFlares.h"
 #include "engine/render/Render.h"
 #include "engine/resource/ResourceManagers.h"
 #include "engine/world/EntityCamera.h"

@@ -9,8 +9,8 @@
 // plain loop of the same hash draws and packing (peer); both first give the
 // same bytes.
 
-#include "engine/effects/FoliageManager.h"
-#include "engine/effects/QuadTree.h"
+#include "engine/effects/foliage/FoliageManager.h"
+#include "engine/effects/foliage/QuadTree.h"
 #include "engine/world/LevelCamera.h"
 
 #include "bench/support/PeerPair.h"

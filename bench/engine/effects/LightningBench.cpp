@@ -6,8 +6,8 @@
 // arithmetic from the same nodes into an array (peer). Both first give the
 // same strip.
 
-#include "engine/effects/EntityLightning.h"
-#include "engine/effects/ParticleEmitter.h"
+#include "engine/effects/lightning/EntityLightning.h"
+#include "engine/effects/particles/ParticleEmitter.h"
 #include "engine/render/GeometryObject.h"
 #include "engine/render/Render.h"
 #include "engine/render/RenderList.h"

@@ -3,8 +3,8 @@
 // loop writing the same vertices with the C library's sine and cosine
 // (peer). Both first give the same vertices, within a small tolerance.
 
-#include "engine/effects/ParticleEmitter.h"
-#include "engine/effects/ParticleRender.h"
+#include "engine/effects/particles/ParticleEmitter.h"
+#include "engine/effects/particles/ParticleRender.h"
 
 #include "bench/engine/effects/EmitterBenchWorld.h"
 #include "bench/support/PeerPair.h"

@@ -5,7 +5,7 @@
 // removal (peer). Both start every call from the same particles (ages spread
 // so that about a tenth die each step) and first give the same survivors.
 
-#include "engine/effects/ParticleEmitter.h"
+#include "engine/effects/particles/ParticleEmitter.h"
 
 #include "bench/engine/effects/EmitterBenchWorld.h"
 #include "bench/support/PeerPair.h"

@@ -13,10 +13,10 @@
 // Each pair first gives the same result.
 
 #include "core/math/Matrix.h"
-#include "engine/effects/EntityRainBox.h"
-#include "engine/effects/Flamethrower.h"
-#include "engine/effects/ParticleEmitter.h"
-#include "engine/effects/RainMap.h"
+#include "engine/effects/particles/EntityRainBox.h"
+#include "engine/effects/particles/Flamethrower.h"
+#include "engine/effects/particles/ParticleEmitter.h"
+#include "engine/effects/particles/RainMap.h"
 #include "engine/reflection/CurvesManager.h"
 #include "engine/render/Render.h"
 #include "engine/render/RenderList.h"

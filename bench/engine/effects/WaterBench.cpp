@@ -7,8 +7,8 @@
 // same bytes.
 
 #include "core/math/HalfFloat.h"
-#include "engine/effects/WaterBake.h"
-#include "engine/effects/WaterRenderer.h"
+#include "engine/effects/water/WaterBake.h"
+#include "engine/effects/water/WaterRenderer.h"
 
 #include "bench/support/PeerPair.h"
 

@@ -19,7 +19,7 @@
 #include "engine/ui/UIContainerGrid.h"
 #include "engine/ui/UIControlLabel.h"
 #include "engine/ui/UIFormsManager.h"
-#include "engine/vuriviru/FontRender.h"
+#include "engine/visibility/FontRender.h"
 #include "squirrel/host/ScriptStrings.h"
 #include "tests/support/TestFont.h"
 

@@ -12,7 +12,7 @@
 #include "engine/shell/System.h"
 #include "engine/ui/SplitToLines.h"
 #include "engine/ui/UIForms.h"
-#include "engine/vuriviru/FontRender.h"
+#include "engine/visibility/FontRender.h"
 #include "engine/vuriviru/VuriviruManager.h"
 #include "tools/fontwriter/FontWriter.h"
 

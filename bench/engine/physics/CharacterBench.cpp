@@ -21,7 +21,7 @@
 #include "bench/engine/physics/PhysicsBenchPile.h"
 #include "bench/engine/physics/SampleLevelBench.h"
 #include "bench/support/PeerPair.h"
-#include "engine/physics/NPCPhysicsCharacter.h"
+#include "engine/physics/objects/NPCPhysicsCharacter.h"
 #include "engine/physics/PhysicsLayers.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "platform/havok/KitBridgeBullet.h"

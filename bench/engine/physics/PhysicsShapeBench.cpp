@@ -12,8 +12,8 @@
 
 #include "bench/support/PeerPair.h"
 #include "core/files/FileSystem.h"
-#include "engine/physics/PhysicsShapeBuild.h"
-#include "engine/physics/PhysicsShapeRes.h"
+#include "engine/physics/objects/PhysicsShapeBuild.h"
+#include "engine/physics/objects/PhysicsShapeRes.h"
 #include "engine/resource/GeometryRes.h"
 #include "engine/resource/ResourceManagers.h"
 #include "tools/meshwriter/MeshWriter.h"

@@ -16,7 +16,7 @@
 #include "bench/engine/physics/PhysicsBenchKit.h"
 #include "bench/support/PeerPair.h"
 #include "core/files/FileSystem.h"
-#include "engine/physics/PhysicsRagdoll.h"
+#include "engine/physics/ragdoll/PhysicsRagdoll.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/resource/HavokRes.h"
 #include "engine/resource/ResourceManagers.h"

@@ -12,8 +12,8 @@
 // Threads: the benchmark's thread.
 
 #include "core/base/ByteStream.h"
-#include "engine/physics/PhysicsObjectStatic.h"
-#include "engine/physics/PhysicsShapeRes.h"
+#include "engine/physics/objects/PhysicsObjectStatic.h"
+#include "engine/physics/objects/PhysicsShapeRes.h"
 #include "engine/physics/PhysicsUserData.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/resource/MatCache.h"

@@ -22,8 +22,8 @@
 #include "engine/resource/TextureRes.h"
 #include "engine/resource/ResourceManagers.h"
 #include "engine/visibility/LineRender.h"
-#include "engine/vuriviru/FontRender.h"
-#include "engine/vuriviru/FontRenderHelper.h"
+#include "engine/visibility/FontRender.h"
+#include "engine/visibility/FontRenderHelper.h"
 #include "tools/fontwriter/FontWriter.h"
 
 #include "bench/support/PeerPair.h"

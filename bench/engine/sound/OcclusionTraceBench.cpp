@@ -6,8 +6,8 @@
 // the same group rule (peer). Both first give the same 64 values.
 
 #include "bench/support/PeerPair.h"
-#include "engine/sound/AudioVolume.h"
 #include "engine/sound/SoundEngine.h"
+#include "engine/world/AudioVolume.h"
 
 #include <benchmark/benchmark.h>
 

@@ -13,7 +13,7 @@
 #include "engine/resource/ResourceManagers.h"
 #include "engine/resource/ResourceVars.h"
 #include "engine/ui/SplitToLines.h"
-#include "engine/vuriviru/FontRender.h"
+#include "engine/visibility/FontRender.h"
 #include "game/GlobalVars.h"
 #include "tests/engine/resource/FontTestSupport.h"
 

@@ -18,8 +18,8 @@
 #include "engine/ui/UIForms.h"
 #include "engine/ui/UIFormsManager.h"
 #include "engine/ui/UIWindowSkin.h"
+#include "engine/visibility/FontRender.h"
 #include "engine/visibility/LineRender.h"
-#include "engine/vuriviru/FontRender.h"
 #include "game/GlobalNames.h"
 #include "tests/support/TestFont.h"
 

@@ -17,8 +17,8 @@
 #include "engine/ui/UIFormsManager.h"
 #include "engine/ui/UIWindow.h"
 #include "engine/ui/UIWindowSkin.h"
+#include "engine/visibility/FontRender.h"
 #include "engine/visibility/LineRender.h"
-#include "engine/vuriviru/FontRender.h"
 #include "tests/support/TestFont.h"
 
 #include <benchmark/benchmark.h>

@@ -11,8 +11,8 @@
 #include "engine/ui/UIControlSimpleTree.h"
 #include "engine/ui/UIForms.h"
 #include "engine/ui/UIFormsManager.h"
+#include "engine/visibility/FontRender.h"
 #include "engine/visibility/LineRender.h"
-#include "engine/vuriviru/FontRender.h"
 #include "game/GlobalNames.h"
 #include "tests/support/TestFont.h"
 

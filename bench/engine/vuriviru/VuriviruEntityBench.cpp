@@ -11,7 +11,7 @@
 #include "core/math/HalfFloat.h"
 #include "engine/render/Render.h"
 #include "engine/resource/ResourceManagers.h"
-#include "engine/vuriviru/EntityVuriviru.h"
+#include "engine/vuriviru/entity/EntityVuriviru.h"
 #include "engine/world/EntityCamera.h"
 #include "tests/support/TestWorld.h"
 #include "tools/meshwriter/MeshWriter.h"

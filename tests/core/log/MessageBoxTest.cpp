@@ -1,6 +1,6 @@
 // The message boxes where no box can be shown (tests, CI): the text goes to
 // standard error and nothing blocks.
-#include "core/log/MessageBox.h"
+#include "core/log/messagebox/MessageBox.h"
 #include "tests/support/ProcessState.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 // The memory-group counters and their report to the log.
-#include "core/memory/MemoryGroups.h"
+#include "core/memory/groups/MemoryGroups.h"
 
 #include "tests/core/log/LogTestSupport.h"
 

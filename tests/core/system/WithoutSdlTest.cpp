@@ -1,7 +1,7 @@
 // The system layer where SDL cannot be had: this program finds a library of
 // SDL's name that has none of its calls, so every operation that needs SDL
 // takes its failure path.
-#include "core/log/MessageBox.h"
+#include "core/log/messagebox/MessageBox.h"
 #include "core/system/Machine.h"
 #include "core/system/SdlLibrary.h"
 #include "core/system/Semaphore.h"

@@ -5,7 +5,7 @@
 // deactivation; a selected mesh found by its body's name.
 #include "engine/animation/AnimPath.h"
 #include "engine/animation/AnimPathManager.h"
-#include "engine/physics/PhysicsObject.h"
+#include "engine/physics/objects/PhysicsObject.h"
 #include "tests/engine/animation/AnimPathTestSupport.h"
 #include "tests/engine/physics/PhysicsSystemControllerScene.h"
 #include "tests/engine/reflection/CurveTestSupport.h"

@@ -15,7 +15,7 @@
 #include "engine/input/Client.h"
 #include "engine/movement/MoveAgent.h"
 #include "engine/physics/PhysicsConversions.h"
-#include "engine/physics/PhysicsSystemController.h"
+#include "engine/physics/systems/PhysicsSystemController.h"
 #include "engine/reflection/BinaryStateBuffer.h"
 #include "platform/havok/KitAnimation.h"
 #include "squirrel/host/ScriptInterface.h"

@@ -8,9 +8,9 @@
 
 #include "core/files/FileSystem.h"
 #include "tests/support/CallRecord.h"
-#include "engine/effects/FoliageManager.h"
+#include "engine/effects/foliage/FoliageManager.h"
 #include "engine/reflection/ClassManager.h"
-#include "engine/reflection/GraphCanvas.h"
+#include "engine/ui/GraphCanvas.h"
 #include "engine/resource/ResourceManagers.h"
 #include "engine/ui/UIContainerGrid.h"
 #include "engine/ui/UIControlButton.h"

@@ -4,10 +4,10 @@
 // warning; the environment texture with a mirror; a skinned decal's batches
 // of chunks by dissolve alpha, its X-ray state, and the manager handing only
 // built decals that no job is updating to the renderer.
-#include "engine/effects/DecalRender.h"
+#include "engine/effects/decals/DecalRender.h"
 
 #include "engine/effects/DecalManager.h"
-#include "engine/effects/EntityDecal.h"
+#include "engine/effects/decals/EntityDecal.h"
 #include "engine/render/GeometryObject.h"
 #include "engine/render/Render.h"
 #include "engine/render/RenderList.h"

@@ -2,7 +2,7 @@
 // decal cut from the wall's collision triangles, below the wall and on its
 // face; a chunk that forbids decals and a hit seen from behind give none;
 // hiding the wall hides the decal for good.
-#include "engine/effects/EntityDecal.h"
+#include "engine/effects/decals/EntityDecal.h"
 
 #include "engine/physics/PhysicsLayers.h"
 #include "tests/engine/world/SampleMapScene.h"

@@ -2,7 +2,7 @@
 // hit, the texture coordinate of the hit, the frame of an up direction along
 // the normal, the facing limit at a corner, a soup that gives nothing, and
 // the fades of Destroy.
-#include "engine/effects/EntityDecal.h"
+#include "engine/effects/decals/EntityDecal.h"
 
 #include "tests/engine/effects/DecalTestSupport.h"
 #include "tests/support/TestWorld.h"

@@ -2,9 +2,9 @@
 // list answer, the lens-flare reference, the record a visible flare adds
 // (and the flare stream's vertex count), the volumetric quad's fade, shader
 // choice and stream quad, and the bounding box.
-#include "engine/effects/EntityFlare.h"
+#include "engine/effects/flares/EntityFlare.h"
 
-#include "engine/effects/LensFlares.h"
+#include "engine/effects/flares/LensFlares.h"
 #include "engine/render/Render.h"
 #include "engine/render/SceneParams.h"
 #include "engine/resource/ResourceManagers.h"

@@ -3,10 +3,10 @@
 // events, the arm clock, effect entities along the bolt, the box, the end
 // entity, visibility events, the band layout, the direction helpers, and the
 // quads, runs and fragments of its drawing.
-#include "engine/effects/EntityLightning.h"
+#include "engine/effects/lightning/EntityLightning.h"
 
-#include "engine/effects/EffectMaths.h"
-#include "engine/effects/ParticleEmitter.h"
+#include "engine/effects/lightning/EffectMaths.h"
+#include "engine/effects/particles/ParticleEmitter.h"
 #include "engine/render/GeometryObject.h"
 #include "engine/render/Render.h"
 #include "engine/render/RenderList.h"

@@ -2,7 +2,7 @@
 // its texture references, the record a gather adds (box matrix, camera
 // distance and inside flag, texture ids, settings) and the world bounds of
 // the turned box.
-#include "engine/effects/EntityRainBox.h"
+#include "engine/effects/particles/EntityRainBox.h"
 
 #include "engine/render/Render.h"
 #include "engine/render/RenderList.h"

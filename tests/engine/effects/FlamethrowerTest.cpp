@@ -2,9 +2,9 @@
 // (node 0 on it, every segment its fixed length), the emitter's one spawn
 // curve, both branches of the rows-to-quaternion step, the refused short
 // chains, and the trace against fixed walls in a physics world.
-#include "engine/effects/Flamethrower.h"
+#include "engine/effects/particles/Flamethrower.h"
 
-#include "engine/effects/ParticleEmitter.h"
+#include "engine/effects/particles/ParticleEmitter.h"
 #include "engine/physics/PhysicsContactInfo.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/reflection/CurvesManager.h"

@@ -2,7 +2,7 @@
 // graph or give a graph whose grids can be walked from a camera over them
 // without reading outside their arrays.
 #include "core/files/FileSystem.h"
-#include "engine/effects/FoliageManager.h"
+#include "engine/effects/foliage/FoliageManager.h"
 #include "engine/reflection/ClassManager.h"
 #include "tests/engine/effects/FoliageSupport.h"
 

@@ -1,7 +1,7 @@
 // The foliage instancing grid: packing positions, building blocks and cells,
 // traversal with its range fades, the under-the-player test and the
 // remaining count, the grid's stored form and damaged forms read back.
-#include "engine/effects/QuadTree.h"
+#include "engine/effects/foliage/QuadTree.h"
 #include "tests/engine/effects/FoliageSupport.h"
 #include "tests/support/WarningLog.h"
 

@@ -3,7 +3,7 @@
 // its spawn geometry, the graph's part of the foliage file (the empty graph,
 // another version, the grids kept through save and load), saving without a
 // level and the element's properties with their defaults.
-#include "engine/effects/FoliageManager.h"
+#include "engine/effects/foliage/FoliageManager.h"
 #include "engine/reflection/ClassManager.h"
 #include "engine/resource/ResourceManagers.h"
 #include "tests/engine/effects/FoliageSupport.h"

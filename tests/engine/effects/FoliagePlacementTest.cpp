@@ -2,7 +2,7 @@
 // rasterised from a spawn geometry in memory, and the instances an element
 // places over a field: their count per density, their height between
 // neighbouring cells, their reproducibility and the packed range.
-#include "engine/effects/FoliageManager.h"
+#include "engine/effects/foliage/FoliageManager.h"
 #include "tests/engine/effects/FoliageSupport.h"
 #include "tests/support/WarningLog.h"
 

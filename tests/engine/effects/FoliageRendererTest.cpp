@@ -3,8 +3,8 @@
 // factor, the names of the meshes under the player, a full stream, a graph
 // replaced before its job ran, and a computation on another thread while
 // the gather job runs.
-#include "engine/effects/FoliageManager.h"
-#include "engine/effects/InstanceRenderer.h"
+#include "engine/effects/foliage/FoliageManager.h"
+#include "engine/effects/foliage/InstanceRenderer.h"
 #include "engine/jobs/JobSystem.h"
 #include "engine/reflection/ClassManager.h"
 #include "engine/render/GeometryObject.h"

@@ -6,7 +6,7 @@
 
 #include "core/base/ByteStream.h"
 #include "core/math/Matrix.h"
-#include "engine/effects/QuadTree.h"
+#include "engine/effects/foliage/QuadTree.h"
 #include "engine/reflection/ObjectSerializer.h"
 #include "engine/resource/GeometryRes.h"
 #include "engine/world/LevelCamera.h"

@@ -1,7 +1,7 @@
 // The lens-flare definitions: loading the definitions file (and its faults),
 // the graphs' property tables and stored form, references and textures,
 // gathering instances and parts, texture names, labels, Reload and SaveAll.
-#include "engine/effects/LensFlares.h"
+#include "engine/effects/flares/LensFlares.h"
 
 #include "engine/reflection/ClassManager.h"
 #include "engine/reflection/ObjectSerializerScript.h"

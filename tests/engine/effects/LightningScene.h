@@ -4,8 +4,8 @@
 // stream and a seeded generator (CLightningScene), and the fixture that adds
 // the texture "bolt" and the log's lines (EntityLightning).
 
-#include "engine/effects/EntityLightning.h"
-#include "engine/effects/ParticleEmitter.h"
+#include "engine/effects/lightning/EntityLightning.h"
+#include "engine/effects/particles/ParticleEmitter.h"
 #include "engine/render/GeometryObject.h"
 #include "engine/render/Render.h"
 #include "engine/render/RenderList.h"

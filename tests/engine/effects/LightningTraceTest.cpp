@@ -3,7 +3,7 @@
 // after the hit's share of that link's samples), the start trace places the
 // start effect on the nearest wall back from the middle, and a bolt of two
 // nodes draws its one link whole.
-#include "engine/effects/EntityLightning.h"
+#include "engine/effects/lightning/EntityLightning.h"
 
 #include "engine/physics/PhysicsWorld.h"
 #include "tests/engine/effects/LightningScene.h"

@@ -5,8 +5,8 @@
 // test's own.
 #include "core/log/Log.h"
 #include "engine/console/Commands.h"
-#include "engine/effects/ParticleEmitter.h"
-#include "engine/effects/ParticleRender.h"
+#include "engine/effects/particles/ParticleEmitter.h"
+#include "engine/effects/particles/ParticleRender.h"
 #include "engine/effects/ParticleVars.h"
 #include "engine/render/GeometryObject.h"
 #include "engine/render/RenderList.h"

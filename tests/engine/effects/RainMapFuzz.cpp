@@ -3,7 +3,7 @@
 // bytes after the cells are left alone) or
 // leave no map; the queries then stay within the grid.
 #include "core/files/FileSystem.h"
-#include "engine/effects/RainMap.h"
+#include "engine/effects/particles/RainMap.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -5,7 +5,7 @@
 //
 // IRONVALE_WRITE_RAIN_MAP=<path> writes the bake there as well (how the
 // level's file is made again after its sections or its rain change).
-#include "engine/effects/RainMap.h"
+#include "engine/effects/particles/RainMap.h"
 
 #include "core/files/FileSystem.h"
 #include "tests/engine/world/SampleMapScene.h"

@@ -2,12 +2,12 @@
 // its file, the loader's checks (damaged and stale files leave no map), the
 // box clipping, the queries over a hand-made grid, which contacts block
 // rain, and the emitter groups' pausing and following of the camera.
-#include "engine/effects/RainMap.h"
+#include "engine/effects/particles/RainMap.h"
 
 #include "core/files/FileSystem.h"
 #include "engine/console/CVar.h"
 #include "engine/console/Commands.h"
-#include "engine/effects/ParticleEmitter.h"
+#include "engine/effects/particles/ParticleEmitter.h"
 #include "engine/physics/PhysicsUserData.h"
 #include "engine/render/GeometryObject.h"
 #include "engine/render/Render.h"

@@ -1,7 +1,7 @@
 // The water mesh bake: the ring grid's counts, the edge weights and the
 // horizon skirt, the half floats of its texture coordinates, the two files
 // it writes and its answer when they cannot be written.
-#include "engine/effects/WaterBake.h"
+#include "engine/effects/water/WaterBake.h"
 
 #include "engine/resource/GeometryRes.h"
 #include "engine/world/WorldVars.h"

@@ -2,11 +2,11 @@
 // host: a water volume with surface effects holds a crate at the height the
 // renderer's wave sum gives at the game clock's time, while a volume without
 // keeps its own flat surface (as the sample level's pool does).
-#include "engine/effects/WaterRenderer.h"
+#include "engine/effects/water/WaterRenderer.h"
 
 #include "engine/physics/PhysicsWater.h"
 #include "engine/physics/PhysicsWorldHost.h"
-#include "engine/shell/ShellPhysicsWorldHost.h"
+#include "engine/shell/run/ShellPhysicsWorldHost.h"
 #include "tests/engine/physics/PhysicsObjectScene.h"
 #include "tests/support/TestWorldClocks.h"
 

@@ -3,7 +3,7 @@
 // camera, the two passes' fragments with their constants and forward lights,
 // the crest trackers with their script calls and their debug drawing, the
 // custom particles and the particle areas.
-#include "engine/effects/WaterRenderer.h"
+#include "engine/effects/water/WaterRenderer.h"
 
 #include "engine/console/CVar.h"
 #include "engine/render/Render.h"
@@ -17,7 +17,7 @@
 #include "engine/resource/ShaderRes.h"
 #include "engine/resource/ShaderSelection.h"
 #include "engine/visibility/LineRender.h"
-#include "engine/vuriviru/FontRender.h"
+#include "engine/visibility/FontRender.h"
 #include "engine/world/EntityLight.h"
 #include "tests/engine/world/EntityLightTestSupport.h"
 #include "tests/support/GlobalStateTest.h"

@@ -1,7 +1,7 @@
 // The gameplay commands (abstract buttons and calls on the player's script
 // object) and the client's "bind" command.
 #include "engine/console/Commands.h"
-#include "engine/console/Console.h"
+#include "engine/console/ingame/Console.h"
 #include "engine/shell/System.h"
 #include "tests/engine/input/InputScriptFixture.h"
 #include "tests/support/WarningLog.h"

@@ -1,7 +1,7 @@
 // Routing of key, character and mouse events through the input client, its
 // per-frame work (lost releases, repeats, look and move) and the agent it
 // controls.
-#include "engine/console/Console.h"
+#include "engine/console/ingame/Console.h"
 #include "engine/input/GamepadInput.h"
 #include "engine/input/Input.h"
 #include "engine/input/InputConsole.h"

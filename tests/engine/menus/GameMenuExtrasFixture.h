@@ -13,7 +13,7 @@
 #include "engine/menus/GameMenuArtbook.h"
 #include "engine/render/Render.h"
 #include "engine/resource/ResourceManagers.h"
-#include "engine/vuriviru/FontRender.h"
+#include "engine/visibility/FontRender.h"
 #include "tests/engine/menus/GameMenuWindowsFixture.h"
 #include "tests/engine/resource/FakeResourceRender.h"
 #include "tests/engine/visibility/LineRenderFixture.h"

@@ -10,7 +10,7 @@
 #include "engine/render/Render.h"
 #include "engine/save/SaveSystem.h"
 #include "engine/shell/System.h"
-#include "engine/vuriviru/FontRender.h"
+#include "engine/visibility/FontRender.h"
 #include "engine/vuriviru/VuriviruManager.h"
 #include "game/GlobalVars.h"
 #include "tests/engine/menus/GameMenuManagerFixture.h"

@@ -8,7 +8,7 @@
 #include "engine/menus/GameMenuOptionsControlsKeys.h"
 #include "engine/menus/GameMenuOptionsControlsPad.h"
 #include "engine/render/Render.h"
-#include "engine/vuriviru/FontRender.h"
+#include "engine/visibility/FontRender.h"
 #include "game/GlobalVars.h"
 #include "tests/engine/menus/GameMenuOptionsFixture.h"
 #include "tests/support/TestFont.h"

@@ -3,7 +3,7 @@
 // damping (a tenth kept for a long frame) and ends once slower than 0.1; the
 // velocity asked of the body adds it; the character never stands, and its
 // body weighs ten times its mass.
-#include "engine/physics/FlyerPhysicsCharacter.h"
+#include "engine/physics/objects/FlyerPhysicsCharacter.h"
 #include "engine/physics/PhysicsVars.h"
 #include "engine/shell/System.h"
 #include "tests/engine/world/SampleMapScene.h"

@@ -11,7 +11,7 @@
 
 #include "engine/physics/PhysicsCollisionFilter.h"
 #include "engine/physics/PhysicsLayers.h"
-#include "engine/physics/PhysicsRagdoll.h"
+#include "engine/physics/ragdoll/PhysicsRagdoll.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "platform/havok/KitAnimation.h"
 #include "platform/havok/KitBody.h"

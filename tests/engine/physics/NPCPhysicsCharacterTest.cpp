@@ -5,7 +5,7 @@
 // drop, caps and damps added forces by whether it stands (and none moves it
 // without mass), weighs ten times its mass, keeps ticking under the animation
 // pin alone, and reaches a continuous move's target in one frame.
-#include "engine/physics/NPCPhysicsCharacter.h"
+#include "engine/physics/objects/NPCPhysicsCharacter.h"
 #include "engine/shell/System.h"
 #include "tests/engine/world/SampleMapScene.h"
 

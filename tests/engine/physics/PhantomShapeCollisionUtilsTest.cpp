@@ -3,7 +3,7 @@
 // true once it has seen a chosen agent; the kit's block count shows that
 // destroyed phantoms and the shared collector leave nothing behind.
 
-#include "engine/physics/PhantomShapeCollisionUtils.h"
+#include "engine/physics/systems/PhantomShapeCollisionUtils.h"
 
 #include "engine/physics/PhysicsCollisionPhantom.h"
 #include "engine/physics/PhysicsUserData.h"

@@ -5,9 +5,9 @@
 // in frames with a physics step,
 // released with the released-body settings, and its saved state round-trip.
 #include "engine/animation/AnimatedSkeleton.h"
-#include "engine/physics/PhysicsAnimationData.h"
+#include "engine/physics/systems/PhysicsAnimationData.h"
 #include "engine/physics/PhysicsConversions.h"
-#include "engine/physics/PhysicsSystemControllerScript.h"
+#include "engine/physics/systems/PhysicsSystemControllerScript.h"
 #include "tests/support/ScriptVectorClasses.h"
 #include "engine/reflection/BinaryStateSerializer.h"
 #include "engine/save/SaveSystem.h"

@@ -1,7 +1,7 @@
 // The physics console commands: registration, their help answers, the
 // memory report, the snapshot command without a file name, the ragdoll
 // command without skinned meshes.
-#include "engine/physics/PhysicsConsoleCommands.h"
+#include "engine/physics/systems/PhysicsConsoleCommands.h"
 
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/world/World.h"

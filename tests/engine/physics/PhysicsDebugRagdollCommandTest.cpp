@@ -1,6 +1,6 @@
 // The ragdoll command over a world with skinned meshes: every mesh with a
 // ragdoll goes to ragdoll, and a world without skinned meshes is left alone.
-#include "engine/physics/PhysicsConsoleCommands.h"
+#include "engine/physics/systems/PhysicsConsoleCommands.h"
 
 #include "tests/engine/world/SkinnedRagdollTestSupport.h"
 

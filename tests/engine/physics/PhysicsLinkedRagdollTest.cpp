@@ -7,11 +7,11 @@
 // only jointed neighbours; a cut at or around a bone leaves the ragdoll
 // hanging on it with the piece that holds the bone, whose detaching ends
 // the link.
-#include "engine/physics/PhysicsRagdoll.h"
+#include "engine/physics/ragdoll/PhysicsRagdoll.h"
 
 #include "engine/physics/PhysicsCollisionFilter.h"
 #include "engine/physics/PhysicsLayers.h"
-#include "engine/physics/PhysicsRagdollPenetrationController.h"
+#include "engine/physics/ragdoll/PhysicsRagdollPenetrationController.h"
 #include "engine/physics/PhysicsUserData.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "platform/havok/KitBody.h"

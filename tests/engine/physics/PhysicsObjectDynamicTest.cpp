@@ -3,10 +3,10 @@
 // a turn and a translation; the continuous setters; joints entering the world
 // once both parts are attached; impulses; names; and the object's end before
 // and after its system's.
-#include "engine/physics/PhysicsObjectDynamic.h"
+#include "engine/physics/objects/PhysicsObjectDynamic.h"
 
 #include "engine/physics/PhysicsCollisionFilter.h"
-#include "engine/physics/PhysicsSystem.h"
+#include "engine/physics/objects/PhysicsSystem.h"
 #include "platform/havok/KitConstraints.h"
 #include "tests/engine/physics/PhysicsSystemTestSupport.h"
 #include "tools/meshwriter/SystemMeshes.h"

@@ -2,7 +2,7 @@
 // boxes rest on, invisible blockers on their layers, resized in place,
 // premade props with a detailed and a simplified body, and the triangles a
 // decal gathers around a hit.
-#include "engine/physics/PhysicsObjectStatic.h"
+#include "engine/physics/objects/PhysicsObjectStatic.h"
 
 #include "engine/physics/PhysicsContactInfo.h"
 #include "platform/havok/KitPhysicsData.h"

@@ -1,7 +1,7 @@
 // The physics object base over single kit bodies: fixed bodies, point
 // velocities, pinning, driving a body to a pose within one step, the
 // velocity limits that driving raises, and the filter words of new bodies.
-#include "engine/physics/PhysicsObject.h"
+#include "engine/physics/objects/PhysicsObject.h"
 
 #include "tests/engine/physics/PhysicsObjectScene.h"
 

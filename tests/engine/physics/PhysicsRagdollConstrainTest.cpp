@@ -2,9 +2,9 @@
 // CreateConstrain: the hinge's range [-pi, 0] starts at the pose the call
 // saw, so a torque about the axis turns the bone half a circle one way and
 // not at all the other way, whichever way the static body is turned.
-#include "engine/physics/PhysicsRagdoll.h"
+#include "engine/physics/ragdoll/PhysicsRagdoll.h"
 
-#include "engine/physics/PhysicsSubRagdoll.h"
+#include "engine/physics/ragdoll/PhysicsSubRagdoll.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "platform/havok/KitBody.h"
 #include "platform/havok/KitShapes.h"

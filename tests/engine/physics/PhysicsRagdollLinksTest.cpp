@@ -7,7 +7,7 @@
 // a cut through the chain undoes it and gives the joints their powered
 // form back. A bone pinned to a static mesh gets a hinge whose range ends
 // at 0, so it turns to one side only.
-#include "engine/physics/PhysicsRagdoll.h"
+#include "engine/physics/ragdoll/PhysicsRagdoll.h"
 
 #include "engine/physics/PhysicsUserData.h"
 #include "engine/physics/PhysicsWorld.h"

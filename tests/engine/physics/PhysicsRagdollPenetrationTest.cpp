@@ -4,11 +4,11 @@
 // colliding and which one is pushed and how hard, a stump (the attachment
 // left by a cut) handled through its own body, and a free ragdoll that
 // starts with its forearm in a wall, is pushed out and ends its control.
-#include "engine/physics/PhysicsRagdollPenetrationController.h"
+#include "engine/physics/ragdoll/PhysicsRagdollPenetrationController.h"
 
 #include "engine/physics/PhysicsCollisionFilter.h"
 #include "engine/physics/PhysicsLayers.h"
-#include "engine/physics/PhysicsSubRagdoll.h"
+#include "engine/physics/ragdoll/PhysicsSubRagdoll.h"
 #include "platform/havok/KitPhantoms.h"
 #include "tests/engine/physics/HumanoidRagdollTestSupport.h"
 

@@ -4,10 +4,10 @@
 // on the floor with no body below it and every joint within its limits; the
 // humanoid dropped from a metre or half a metre stays joined all the way and
 // lies still soon after it lands.
-#include "engine/physics/PhysicsRagdoll.h"
+#include "engine/physics/ragdoll/PhysicsRagdoll.h"
 
 #include "core/files/FileSystem.h"
-#include "engine/physics/PhysicsRagdollHost.h"
+#include "engine/physics/ragdoll/PhysicsRagdollHost.h"
 #include "engine/resource/HavokRes.h"
 #include "engine/resource/ResourceManagers.h"
 #include "platform/havok/KitAnimation.h"

@@ -3,7 +3,7 @@
 // with and without a stump, pins and attachments handed to the piece that
 // keeps the pinned or parent bone, the middle cut that keeps the lower
 // bones on a copy of the cut bone, and the cuts that must change nothing.
-#include "engine/physics/PhysicsRagdoll.h"
+#include "engine/physics/ragdoll/PhysicsRagdoll.h"
 
 #include "engine/physics/PhysicsWorld.h"
 #include "platform/havok/KitBody.h"

@@ -6,14 +6,14 @@
 // bone queries, a keyframed piece following a moving pose, a powered one
 // pulled towards a bent pose by its motors, and poses mapped from the
 // animation to the ragdoll and back.
-#include "engine/physics/PhysicsRagdoll.h"
+#include "engine/physics/ragdoll/PhysicsRagdoll.h"
 
 #include "core/files/FileSystem.h"
 #include "core/log/LogPriority.h"
 #include "engine/physics/PhysicsCollisionFilter.h"
 #include "engine/physics/PhysicsLayers.h"
-#include "engine/physics/PhysicsRagdollHost.h"
-#include "engine/physics/PhysicsRagdollPenetrationController.h"
+#include "engine/physics/ragdoll/PhysicsRagdollHost.h"
+#include "engine/physics/ragdoll/PhysicsRagdollPenetrationController.h"
 #include "engine/physics/PhysicsVars.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/resource/HavokRes.h"

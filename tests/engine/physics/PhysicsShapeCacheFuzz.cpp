@@ -3,7 +3,7 @@
 // tree and the compound tree over them answer rays, and the resource frees
 // what it read.
 #include "core/files/FileSystem.h"
-#include "engine/physics/PhysicsShapeRes.h"
+#include "engine/physics/objects/PhysicsShapeRes.h"
 #include "platform/havok/KitBody.h"
 #include "platform/havok/KitQueries.h"
 #include "platform/havok/KitWorld.h"

@@ -3,13 +3,13 @@
 // third, on one bone and at a point), bone velocities, the mass multiplier,
 // slow motion by type, layer overrides per type and their restoration, and
 // what the piece reports about being pushed and about bodies of its own.
-#include "engine/physics/PhysicsSubRagdoll.h"
+#include "engine/physics/ragdoll/PhysicsSubRagdoll.h"
 
 #include "core/log/LogPriority.h"
 #include "engine/physics/PhysicsCollisionFilter.h"
 #include "engine/physics/PhysicsConversions.h"
 #include "engine/physics/PhysicsLayers.h"
-#include "engine/physics/PhysicsRagdollPenetrationController.h"
+#include "engine/physics/ragdoll/PhysicsRagdollPenetrationController.h"
 #include "platform/havok/KitRagdollInstance.h"
 #include "tests/engine/physics/HumanoidRagdollTestSupport.h"
 

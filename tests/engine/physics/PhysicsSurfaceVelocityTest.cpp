@@ -1,7 +1,7 @@
 // The surface velocity of conveyor materials: which objects get a listener,
 // and what the listener tells physics characters touching the belt.
 // Carrying rigid bodies over a level slab is in PhysicsObjectStaticTest.
-#include "engine/physics/PhysicsSurfaceVelocity.h"
+#include "engine/physics/objects/PhysicsSurfaceVelocity.h"
 
 #include "core/base/Path.h"
 #include "tests/engine/physics/TestPhysicsCharacter.h"

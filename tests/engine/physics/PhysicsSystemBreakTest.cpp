@@ -4,7 +4,7 @@
 // with its dependants depth first, breaks that must change nothing, the key
 // switches and the slot and key queries, and systems of the test's own for
 // destructible parts with a mesh-only child or dependants naming each other.
-#include "engine/physics/PhysicsSystem.h"
+#include "engine/physics/objects/PhysicsSystem.h"
 
 #include "engine/physics/PhysicsConversions.h"
 #include "tests/engine/physics/PhysicsSystemTestSupport.h"

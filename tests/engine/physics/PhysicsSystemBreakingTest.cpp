@@ -6,7 +6,7 @@
 // rebuilt from the history, and the refusals (hits on another controller's
 // parts, history reads outside the history, parts of others destroyed).
 #include "engine/physics/ForceInfo.h"
-#include "engine/physics/PhysicsSystemControllerScript.h"
+#include "engine/physics/systems/PhysicsSystemControllerScript.h"
 #include "engine/world/TransformManager.h"
 #include "platform/havok/KitPhysicsData.h"
 #include "platform/havok/KitShapes.h"

@@ -6,8 +6,8 @@
 // check of dissolved parts; the registry's entries; the script class; and a
 // controller a script keeps past the engine's shutdown.
 #include "engine/physics/ForceInfo.h"
-#include "engine/physics/PhysicsShapeRes.h"
-#include "engine/physics/PhysicsSystemControllerScript.h"
+#include "engine/physics/objects/PhysicsShapeRes.h"
+#include "engine/physics/systems/PhysicsSystemControllerScript.h"
 #include "engine/resource/ResourceManagers.h"
 #include "platform/havok/KitShapes.h"
 #include "tests/engine/physics/PhysicsSystemControllerScene.h"

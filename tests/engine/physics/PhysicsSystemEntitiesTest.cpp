@@ -5,7 +5,7 @@
 // tables of the sample crate and wall.
 #include "engine/animation/AnimatedSkeleton.h"
 #include "engine/physics/PhysicsContactListener.h"
-#include "engine/physics/PhysicsSystem.h"
+#include "engine/physics/objects/PhysicsSystem.h"
 #include "engine/world/EntityStaticMesh.h"
 #include "engine/world/TransformManager.h"
 #include "squirrel/host/ScriptObject.h"

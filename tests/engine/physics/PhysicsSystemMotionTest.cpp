@@ -7,8 +7,8 @@
 // with the script's say, and dissolves scheduled from the seeded generator
 // and run to the parts' removal.
 #include "engine/physics/ForceInfo.h"
-#include "engine/physics/PhysicsAnimationData.h"
-#include "engine/physics/PhysicsSystemControllerScript.h"
+#include "engine/physics/systems/PhysicsAnimationData.h"
+#include "engine/physics/systems/PhysicsSystemControllerScript.h"
 #include "tests/support/ScriptVectorClasses.h"
 #include "engine/world/WorldVars.h"
 #include "platform/havok/KitBody.h"

@@ -2,8 +2,8 @@
 // part that a script pins and moves: the trace under the feet finds the
 // part as moving ground, its velocity carries the player, and a jump from it
 // starts with the platform's vertical speed clamped to 5 m/s.
-#include "engine/physics/PhysicsSystemControllerScript.h"
-#include "engine/physics/PlayerPhysicsCharacter.h"
+#include "engine/physics/systems/PhysicsSystemControllerScript.h"
+#include "engine/physics/objects/PlayerPhysicsCharacter.h"
 #include "engine/shell/System.h"
 #include "tests/engine/physics/PhysicsSystemControllerScene.h"
 

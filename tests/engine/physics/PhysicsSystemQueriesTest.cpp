@@ -3,7 +3,7 @@
 // list, the whole system moved, activity of the roots, objects of destroyed
 // parts deleted (with their rolling watches), roots found by their full name
 // and placed, and the constraints of an entity's parts with their tracking.
-#include "engine/physics/PhysicsSystem.h"
+#include "engine/physics/objects/PhysicsSystem.h"
 
 #include "engine/physics/PhysicsCollisionFilter.h"
 #include "engine/physics/PhysicsConstraintListener.h"

@@ -3,7 +3,7 @@
 // level's floor section (a triangle mesh), they stay where they were placed
 // for half a minute: the wall's pieces stand on each other, the crate on its
 // core, the door's leaf on its hinge, the platform on the floor.
-#include "engine/physics/PhysicsObjectStatic.h"
+#include "engine/physics/objects/PhysicsObjectStatic.h"
 #include "tests/engine/physics/PhysicsSystemTestSupport.h"
 #include "tools/meshwriter/SampleLevelMeshes.h"
 

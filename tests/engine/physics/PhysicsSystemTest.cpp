@@ -3,7 +3,7 @@
 // roots), systems of the test's own for the loading rules (duplicates, empty
 // records, invalid dependants, qualities, mass scaling, failures), the
 // collision groups, and a loaded crate resting on a floor.
-#include "engine/physics/PhysicsSystem.h"
+#include "engine/physics/objects/PhysicsSystem.h"
 
 #include "engine/physics/PhysicsCollisionFilter.h"
 #include "platform/havok/KitConstraints.h"

@@ -10,8 +10,8 @@
 // plays the entities: ReleaseSystem detaches and deletes the objects of the
 // parts that are not "not active", then the system.
 
-#include "engine/physics/PhysicsObjectDynamic.h"
-#include "engine/physics/PhysicsSystem.h"
+#include "engine/physics/objects/PhysicsObjectDynamic.h"
+#include "engine/physics/objects/PhysicsSystem.h"
 #include "engine/resource/HavokRes.h"
 #include "platform/havok/KitPhysicsData.h"
 #include "platform/havok/KitRootLevelContainer.h"

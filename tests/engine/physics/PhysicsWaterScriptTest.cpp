@@ -4,9 +4,9 @@
 // Then the sample level's pool, filled by the level script: its crate drops
 // in, splashes once and floats half under water instead of falling to the
 // floor.
-#include "engine/physics/PhysicsSystemControllerScript.h"
+#include "engine/physics/systems/PhysicsSystemControllerScript.h"
 #include "engine/physics/PhysicsWater.h"
-#include "engine/physics/PhysicsWaterScript.h"
+#include "engine/physics/systems/PhysicsWaterScript.h"
 #include "squirrel/host/ScriptInterface.h"
 #include "squirrel/host/SquirrelVM.h"
 #include "tests/engine/physics/PhysicsObjectScene.h"

@@ -6,10 +6,10 @@
 // platform and the conveyor, slides off another character's head, stays
 // crouched under the low ceiling, steers in the air within its air control,
 // and lets forces and dashes decay.
-#include "engine/physics/PlayerPhysicsCharacter.h"
+#include "engine/physics/objects/PlayerPhysicsCharacter.h"
 #include "engine/physics/PhysicsConversions.h"
 #include "engine/physics/PhysicsVars.h"
-#include "engine/physics/PhysicsObjectOwner.h"
+#include "engine/physics/objects/PhysicsObjectOwner.h"
 #include "engine/shell/System.h"
 #include "engine/sound/SoundEngine.h"
 #include "platform/soundevent/SoundEvents.h"

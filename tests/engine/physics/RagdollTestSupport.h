@@ -10,7 +10,7 @@
 #include "core/base/StaticArray.h"
 #include "core/files/FileSystem.h"
 #include "core/math/Matrix.h"
-#include "engine/physics/PhysicsRagdollHost.h"
+#include "engine/physics/ragdoll/PhysicsRagdollHost.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/resource/HavokRes.h"
 #include "engine/resource/ResourceManagers.h"

@@ -2,7 +2,7 @@
 // through the system event ring: the translation of keys, text, mouse buttons
 // and the wheel, the ring's overflow rule, double clicks and blocking.
 #include "engine/input/Client.h"
-#include "engine/shell/MainWndProc.h"
+#include "engine/shell/run/MainWndProc.h"
 #include "tests/engine/shell/ShellTestSupport.h"
 #include "tests/squirrel/host/ScriptHostFixture.h"
 

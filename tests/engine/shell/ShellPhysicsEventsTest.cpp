@@ -5,7 +5,7 @@
 #include "engine/physics/PhysicsUserData.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/PhysicsWorldHost.h"
-#include "engine/shell/ShellPhysicsWorldHost.h"
+#include "engine/shell/run/ShellPhysicsWorldHost.h"
 #include "engine/world/Entity.h"
 #include "platform/havok/KitBody.h"
 #include "platform/havok/KitShapes.h"

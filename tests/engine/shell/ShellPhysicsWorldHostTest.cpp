@@ -4,12 +4,12 @@
 // owners of moving bodies re-evaluate their tick lists; a loaded static mesh
 // answers its chunks' material names; water volumes with surface effects
 // file their boxes with the water renderer and read its water level.
-#include "engine/effects/WaterRenderer.h"
+#include "engine/effects/water/WaterRenderer.h"
 #include "engine/movement/MoveAgent.h"
 #include "engine/physics/PhysicsUserData.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/PhysicsWorldHost.h"
-#include "engine/shell/ShellPhysicsWorldHost.h"
+#include "engine/shell/run/ShellPhysicsWorldHost.h"
 #include "engine/resource/GeometryRes.h"
 #include "engine/world/Entity.h"
 #include "engine/world/EntityStaticMesh.h"

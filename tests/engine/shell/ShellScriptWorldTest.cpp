@@ -2,7 +2,7 @@
 // the world's script classes and enumerations (trigger zones); the agents
 // scripts make and delete through the agent manager.
 #include "engine/movement/AgentsManager.h"
-#include "engine/shell/ShellWorldHost.h"
+#include "engine/shell/run/ShellWorldHost.h"
 #include "squirrel/bind/AgentManager.h"
 #include "squirrel/bind/ScriptWorld.h"
 #include "squirrel/host/ScriptObject.h"

@@ -1,7 +1,7 @@
 #include "tests/engine/shell/ShellTestSupport.h"
 
 #include "engine/input/Client.h"
-#include "engine/shell/MainWndProc.h"
+#include "engine/shell/run/MainWndProc.h"
 
 #include <cstring>
 

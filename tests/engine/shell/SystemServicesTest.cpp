@@ -4,10 +4,10 @@
 // scripts.
 #include "core/log/Log.h"
 #include "engine/shell/Clipboard.h"
-#include "engine/shell/MainWndProc.h"
+#include "engine/shell/InstanceLock.h"
 #include "engine/shell/PlayGo.h"
 #include "engine/shell/ScopedTimer.h"
-#include "engine/shell/ShellWorldHost.h"
+#include "engine/shell/run/ShellWorldHost.h"
 #include "squirrel/bind/ScriptWorld.h"
 #include "squirrel/bind/SquirrelBind.h"
 #include "tests/core/system/PrefFolder.h"

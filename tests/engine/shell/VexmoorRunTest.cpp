@@ -14,9 +14,9 @@
 // the suite's own: software rendering at full screen is most of a run's work.
 #include "core/files/FileSystem.h"
 #include "engine/resource/ResourceManagers.h"
-#include "engine/shell/DisplayLoss.h"
-#include "engine/shell/QuitSignal.h"
-#include "engine/vuriviru/FontRender.h"
+#include "engine/shell/run/DisplayLoss.h"
+#include "engine/shell/run/QuitSignal.h"
+#include "engine/visibility/FontRender.h"
 #include "tests/engine/world/SampleLevel.h"
 #include "tests/engine/shell/SampleLevelScript.h"
 #include "tests/core/system/TempFolder.h"

@@ -2,7 +2,7 @@
 // (groups, planes over the polygon, the ends of a segment, the list order),
 // and what sound instances push to their events (the rise behind a wall,
 // the trace range, manual and volume terms, an agent's occlusion).
-#include "engine/sound/AudioVolume.h"
+#include "engine/world/AudioVolume.h"
 #include "tests/engine/sound/SoundInstanceFixture.h"
 
 #include <memory>

@@ -9,7 +9,7 @@
 #include "engine/resource/ResourceVars.h"
 #include "engine/ui/SplitToLines.h"
 #include "engine/ui/UITextFitting.h"
-#include "engine/vuriviru/FontRender.h"
+#include "engine/visibility/FontRender.h"
 #include "game/GlobalVars.h"
 #include "tests/engine/resource/FontTestSupport.h"
 #include "tests/support/GlobalStateTest.h"

@@ -2,8 +2,8 @@
 // its arrays opened, drawn in a frame and read back; every caption, value
 // control and array button lit where its cell was laid out. The frame is
 // written to property_grid.png in the working folder to be looked at.
+#include "engine/visibility/FontRender.h"
 #include "engine/visibility/LineRender.h"
-#include "engine/vuriviru/FontRender.h"
 #include "tests/engine/render/RendererGLEnvironment.h"
 #include "tests/engine/ui/PropertyGridTestSupport.h"
 #include "tests/engine/ui/UIDeviceTestSupport.h"

@@ -4,7 +4,7 @@
 // frame's picture written to a PNG file top row first, to be looked at.
 
 #include "engine/resource/FontRes.h"
-#include "engine/vuriviru/FontRender.h"
+#include "engine/visibility/FontRender.h"
 #include "tests/engine/visibility/LineRenderGL.h"
 
 #include <lodepng.h>

@@ -10,7 +10,7 @@
 
 #include "engine/input/Client.h"
 #include "engine/render/SortGroups.h"
-#include "engine/vuriviru/FontRender.h"
+#include "engine/visibility/FontRender.h"
 #include "tests/engine/ui/SkinTestSupport.h"
 #include "tests/engine/ui/UIWindowTestSupport.h"
 #include "tests/engine/visibility/LineRenderFixture.h"

@@ -8,7 +8,7 @@
 #include "tests/support/TestGameMenus.h"
 #include "engine/video/VideoPlayer.h"
 #include "engine/video/VideoPlayerInstance.h"
-#include "engine/vuriviru/FontRender.h"
+#include "engine/visibility/FontRender.h"
 #include "tests/engine/sound/SoundInstanceFixture.h"
 #include "tests/support/GlobalStateTest.h"
 #include "tests/engine/video/VideoTestSupport.h"

@@ -1,11 +1,11 @@
 // The in-game console on the device: the console group (42) draws in screen
 // pixels, and the opened console's panel and caret, drawn through the line
 // renderer, read back at their places in a frame the renderer draws.
-#include "engine/console/Console.h"
 #include "engine/console/Globals.h"
+#include "engine/console/ingame/Console.h"
 #include "engine/input/Client.h"
+#include "engine/visibility/FontRender.h"
 #include "engine/visibility/LineRender.h"
-#include "engine/vuriviru/FontRender.h"
 #include "tests/engine/render/RendererGLEnvironment.h"
 #include "tests/engine/visibility/LineRenderGL.h"
 #include "tests/support/GlobalStateTest.h"

@@ -8,7 +8,7 @@
 // state calls StopFonts, then CGlobalStateTest::TearDown, itself.
 
 #include "engine/resource/FontRes.h"
-#include "engine/vuriviru/FontRender.h"
+#include "engine/visibility/FontRender.h"
 #include "tests/engine/render/RendererGLEnvironment.h"
 #include "tests/engine/visibility/LineRenderGL.h"
 #include "tests/support/GlobalStateTest.h"

@@ -5,7 +5,7 @@
 #include "engine/resource/FontRes.h"
 #include "engine/resource/ResourceManagers.h"
 #include "engine/resource/TextureRes.h"
-#include "engine/vuriviru/FontRender.h"
+#include "engine/visibility/FontRender.h"
 #include "tests/engine/resource/FakeResourceRender.h"
 #include "tests/engine/resource/LooseTextures.h"
 #include "tests/engine/visibility/FontRenderFixture.h"

@@ -4,7 +4,7 @@
 // system for the length of a test.
 
 #include "core/files/FileSystem.h"
-#include "engine/vuriviru/FontRender.h"
+#include "engine/visibility/FontRender.h"
 #include "tests/engine/resource/FontTestSupport.h"
 
 #include <map>

@@ -9,8 +9,8 @@
 #include "engine/render/SortGroups.h"
 #include "engine/resource/FontRes.h"
 #include "engine/resource/ResourceManagers.h"
+#include "engine/visibility/FontRender.h"
 #include "engine/visibility/LineRender.h"
-#include "engine/vuriviru/FontRender.h"
 #include "tests/engine/visibility/FontRenderFixture.h"
 #include "tests/engine/visibility/LineRenderFixture.h"
 

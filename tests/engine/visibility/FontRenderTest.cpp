@@ -7,7 +7,7 @@
 #include "engine/render/SortGroups.h"
 #include "engine/resource/FontRes.h"
 #include "engine/resource/ResourceManagers.h"
-#include "engine/vuriviru/FontRender.h"
+#include "engine/visibility/FontRender.h"
 #include "tests/engine/resource/FontTestSupport.h"
 #include "tests/engine/visibility/FontRenderFixture.h"
 #include "tests/engine/visibility/LineRenderFixture.h"

@@ -2,10 +2,10 @@
 // batches the occluder, mesh and graph renderers make (group, primitive,
 // count, blend state, colours, vertices), the graph's labels through the
 // font renderer, and the set the spawner builds for an area.
-#include "engine/visibility/NavigationDebugRenderers.h"
+#include "engine/visibility/visualdebug/NavigationDebugRenderers.h"
 
 #include "core/base/String.h"
-#include "engine/vuriviru/FontRender.h"
+#include "engine/visibility/FontRender.h"
 #include "src/pathlib/AreaDescription.h"
 #include "src/pathlib/NavigationGraph.h"
 #include "src/pathlib/Occluder.h"

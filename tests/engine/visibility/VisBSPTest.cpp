@@ -7,8 +7,8 @@
 #include "engine/visibility/VisBSP.h"
 
 #include "engine/console/CVar.h"
+#include "engine/visibility/FontRender.h"
 #include "engine/visibility/VisBeamTree.h"
-#include "engine/vuriviru/FontRender.h"
 #include "game/GlobalVars.h"
 #include "tests/engine/visibility/LineRenderFixture.h"
 #include "tests/engine/visibility/VisTestCamera.h"

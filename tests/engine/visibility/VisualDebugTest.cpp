@@ -1,10 +1,10 @@
 // The scripts' debug shapes: which entry a name finds, how entries age and
 // go, where an attached shape is placed, and what Render hands to the line
 // renderer and the font printer.
-#include "engine/visibility/VisualDebug.h"
+#include "engine/visibility/visualdebug/VisualDebug.h"
 
 #include "engine/shell/System.h"
-#include "engine/vuriviru/FontRender.h"
+#include "engine/visibility/FontRender.h"
 #include "engine/world/World.h"
 #include "tests/support/TestWorld.h"
 #include "tests/engine/visibility/LineRenderFixture.h"

@@ -4,7 +4,7 @@
 // cursor cast from the camera, facing and mirroring, the sort groups, the
 // render mesh, the visibility test and the teardown.
 
-#include "engine/vuriviru/EntityVuriviru.h"
+#include "engine/vuriviru/entity/EntityVuriviru.h"
 
 #include "core/math/HalfFloat.h"
 #include "engine/console/CVar.h"

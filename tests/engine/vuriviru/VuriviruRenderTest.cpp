@@ -12,7 +12,7 @@
 #include "engine/resource/GeometryRes.h"
 #include "engine/resource/ResourceManagers.h"
 #include "engine/resource/ShaderRes.h"
-#include "engine/vuriviru/FontRender.h"
+#include "engine/visibility/FontRender.h"
 #include "engine/vuriviru/VuriviruRender.h"
 #include "engine/vuriviru/VuriviruManager.h"
 #include "engine/vuriviru/VuriviruVars.h"

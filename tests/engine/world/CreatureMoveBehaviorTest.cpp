@@ -12,7 +12,7 @@
 #include "engine/movement/MoveAgent.h"
 #include "engine/movement/NPCMoveBehavior.h"
 #include "engine/physics/ForceInfo.h"
-#include "engine/physics/NPCPhysicsCharacter.h"
+#include "engine/physics/objects/NPCPhysicsCharacter.h"
 #include "squirrel/host/ScriptObject.h"
 #include "tests/engine/animation/InstalledBlendTreeCalls.h"
 #include "tests/engine/world/MovementFixture.h"

@@ -7,7 +7,7 @@
 #include "src/pathlib/PathfindManager.h"
 #include "engine/world/EntitiesMap.h"
 #include "core/files/FileSystem.h"
-#include "engine/physics/PhysicsRagdoll.h"
+#include "engine/physics/ragdoll/PhysicsRagdoll.h"
 #include "engine/resource/HavokRes.h"
 #include "engine/resource/ResourceManagers.h"
 #include "engine/world/EntitySkinnedMesh.h"

@@ -2,8 +2,8 @@
 // its controller's skeleton while it stands for a controller, its sound
 // layers are made once.
 #include "engine/animation/AnimatedSkeleton.h"
-#include "engine/sound/SoundAnimationEventLayers.h"
 #include "engine/world/EntityProxy.h"
+#include "engine/world/SoundAnimationEventLayers.h"
 #include "tests/engine/physics/PhysicsSystemControllerScene.h"
 
 class CEntityProxyTest : public CPhysicsSystemControllerScene

@@ -5,8 +5,8 @@
 // at its own animation pose; refused links change neither. The humanoid's
 // switches reach the children linked to a bone of its own piece only, and
 // a cut enables the children linked to the new piece.
-#include "engine/physics/PhysicsRagdoll.h"
-#include "engine/physics/PhysicsSubRagdoll.h"
+#include "engine/physics/ragdoll/PhysicsRagdoll.h"
+#include "engine/physics/ragdoll/PhysicsSubRagdoll.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "platform/havok/KitBody.h"
 #include "platform/havok/KitRagdollControllers.h"

@@ -8,8 +8,8 @@
 // velocities it had (which the record does not keep) account for. A part
 // cut again before the world took its first cut keeps the joint out.
 #include "engine/animation/AnimatedSkeleton.h"
-#include "engine/physics/PhysicsRagdoll.h"
-#include "engine/physics/PhysicsSubRagdoll.h"
+#include "engine/physics/ragdoll/PhysicsRagdoll.h"
+#include "engine/physics/ragdoll/PhysicsSubRagdoll.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "platform/havok/KitBody.h"
 #include "platform/havok/KitRagdollInstance.h"

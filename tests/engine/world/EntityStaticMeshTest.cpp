@@ -6,7 +6,7 @@
 // its chunks' camera fragments with their constant blocks.
 #include "core/base/ByteStream.h"
 #include "core/base/Path.h"
-#include "engine/physics/PhysicsObjectStatic.h"
+#include "engine/physics/objects/PhysicsObjectStatic.h"
 #include "engine/render/RenderList.h"
 #include "engine/resource/GeometryRes.h"
 #include "engine/resource/MaterialRes.h"

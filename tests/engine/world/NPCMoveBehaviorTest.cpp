@@ -2,7 +2,7 @@
 // root motion the test gives: interpolation, sliding along walls, the push
 // out of an obstacle, stop reasons, animation control and the blocked
 // reports of a character the test marks blocked.
-#include "engine/physics/NPCPhysicsCharacter.h"
+#include "engine/physics/objects/NPCPhysicsCharacter.h"
 #include "engine/physics/PhysicsLayers.h"
 #include "tests/engine/animation/InstalledBlendTreeCalls.h"
 #include "tests/engine/world/NPCMovementFixture.h"

@@ -9,7 +9,7 @@
 //
 // Threads: main thread only.
 
-#include "engine/shell/ShellWorldHost.h"
+#include "engine/shell/run/ShellWorldHost.h"
 #include "squirrel/bind/AgentManager.h"
 #include "squirrel/bind/ScriptWorld.h"
 #include "squirrel/bind/SquirrelBind.h"

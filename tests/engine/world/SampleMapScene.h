@@ -12,7 +12,7 @@
 #include "engine/physics/PhysicsContactInfo.h"
 #include "engine/physics/PhysicsLayers.h"
 #include "engine/physics/PhysicsWorldHost.h"
-#include "engine/shell/ShellPhysicsWorldHost.h"
+#include "engine/shell/run/ShellPhysicsWorldHost.h"
 #include "engine/world/EntityStaticMesh.h"
 #include "engine/world/World.h"
 #include "squirrel/host/ScriptInterface.h"

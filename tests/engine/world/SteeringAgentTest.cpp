@@ -5,7 +5,7 @@
 // strict turns, the out-of-navmesh reports and the path callbacks' states
 // and events.
 #include "engine/physics/PhysicsLayers.h"
-#include "engine/physics/PhysicsObject.h"
+#include "engine/physics/objects/PhysicsObject.h"
 #include "engine/world/EntityStaticMesh.h"
 #include "tests/engine/animation/InstalledBlendTreeCalls.h"
 #include "tests/engine/physics/PhysicsObjectScene.h"

@@ -4,7 +4,7 @@
 // thread under the system's full pause, the failed section's empty entry,
 // the precache notifications and the geometry cache.
 #include "engine/menus/GameMenuManager.h"
-#include "engine/physics/PhysicsObjectStatic.h"
+#include "engine/physics/objects/PhysicsObjectStatic.h"
 #include "engine/world/EntityStaticMesh.h"
 #include "engine/world/World.h"
 #include "engine/world/WorldEffects.h"

@@ -2,7 +2,7 @@
 // unloaded around the entities map, the moving graph switched on by every
 // placement, the start logged; and its scene settings as the scene
 // parameters, the rain map and the camera store them.
-#include "engine/effects/RainMap.h"
+#include "engine/effects/particles/RainMap.h"
 #include "engine/movement/AgentsManager.h"
 #include "engine/movement/FlyerZone.h"
 #include "engine/render/SceneParams.h"

@@ -3,7 +3,7 @@
 // of mass, is where it is pushed from and how far it is.
 #include "engine/movement/AgentsManager.h"
 #include "engine/physics/PhysicsConversions.h"
-#include "engine/physics/PhysicsRagdoll.h"
+#include "engine/physics/ragdoll/PhysicsRagdoll.h"
 #include "engine/world/EntitiesMap.h"
 #include "engine/world/SkinnedBoneMapObject.h"
 #include "platform/havok/KitBody.h"

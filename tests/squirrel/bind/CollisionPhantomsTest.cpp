@@ -4,7 +4,7 @@
 // of range, an entity without a ragdoll), negative hit limits, and removed
 // phantoms reached by nothing.
 #include "engine/physics/PhysicsCollisionPhantom.h"
-#include "engine/physics/PhysicsRagdoll.h"
+#include "engine/physics/ragdoll/PhysicsRagdoll.h"
 #include "squirrel/bind/CollisionPhantoms.h"
 #include "squirrel/host/SqPlusDispatch.h"
 #include "tests/engine/world/EntitySkinnedMeshTestSupport.h"

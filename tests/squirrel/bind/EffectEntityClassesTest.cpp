@@ -3,18 +3,18 @@
 // new rows in order; lookups answer only for their own kind; the rows named
 // alike on several classes reach each class's own target; the effects' own
 // operations reach the effects (seen through their record of calls).
-#include "engine/effects/EntityRainBox.h"
-#include "engine/effects/ParticleEmitter.h"
+#include "engine/effects/particles/EntityRainBox.h"
+#include "engine/effects/particles/ParticleEmitter.h"
 #include "engine/resource/ResourceManagers.h"
-#include "engine/vuriviru/EntityVuriviru.h"
+#include "engine/vuriviru/entity/EntityVuriviru.h"
 #include "engine/world/EntityCable.h"
 #include "engine/world/EntityFogVolume.h"
 #include "engine/world/EntityMirror.h"
 #include "engine/world/EntityOccluder.h"
 #include "engine/world/EntityStaticMesh.h"
-#include "engine/effects/EntityFlare.h"
-#include "engine/effects/LensFlares.h"
-#include "engine/effects/EntityLightning.h"
+#include "engine/effects/flares/EntityFlare.h"
+#include "engine/effects/flares/LensFlares.h"
+#include "engine/effects/lightning/EntityLightning.h"
 #include "tests/squirrel/bind/ScriptClassesFixture.h"
 #include "tests/support/TestWorld.h"
 

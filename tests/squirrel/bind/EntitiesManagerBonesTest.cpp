@@ -4,7 +4,7 @@
 // mesh, the skeleton's debug lines, and a skinned mesh whose skeleton has
 // too many bones.
 #include "engine/animation/AnimatedSkeleton.h"
-#include "engine/physics/PhysicsRagdoll.h"
+#include "engine/physics/ragdoll/PhysicsRagdoll.h"
 #include "squirrel/bind/EntitiesManager.h"
 #include "squirrel/host/ScriptInterface.h"
 #include "squirrel/host/SqPlusDispatch.h"

@@ -3,7 +3,7 @@
 // QRandom's names reach their generators, the constructors make what the
 // classes own, and the out-of-range and missing cases give empty strings.
 #include "core/math/Random.h"
-#include "engine/effects/EntityDecal.h"
+#include "engine/effects/decals/EntityDecal.h"
 #include "engine/physics/PhysicsContactInfo.h"
 #include "engine/world/EntityStaticMesh.h"
 #include "squirrel/bind/RandomAndDecals.h"

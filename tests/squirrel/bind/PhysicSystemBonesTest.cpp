@@ -1,7 +1,7 @@
 // Collision reports set on a ragdoll from script (the kit writer's
 // humanoid): only bones heavier than 2.5 take them; a mesh from a chunk's
 // attachment needs a chunk of the mesh.
-#include "engine/physics/PhysicsRagdoll.h"
+#include "engine/physics/ragdoll/PhysicsRagdoll.h"
 #include "platform/havok/KitBody.h"
 #include "squirrel/bind/PhysicSystemHelper.h"
 #include "tests/engine/world/EntitySkinnedMeshTestSupport.h"

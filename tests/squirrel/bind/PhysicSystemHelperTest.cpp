@@ -2,7 +2,7 @@
 // physics object holds a kit body: properties applied only where given,
 // gravity, collision reports, the dissolve wait, the rotation axis by name,
 // and the false answers for entities of other kinds.
-#include "engine/physics/PhysicsObject.h"
+#include "engine/physics/objects/PhysicsObject.h"
 #include "engine/world/EntityStaticMesh.h"
 #include "platform/havok/KitBody.h"
 #include "squirrel/bind/PhysicSystemHelper.h"

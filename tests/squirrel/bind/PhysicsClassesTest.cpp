@@ -5,7 +5,7 @@
 // their own, the bone map object enters the entities map on Register only,
 // and the manager-like classes work on the class object with vectors.
 #include "engine/animation/IKBlockersManager.h"
-#include "engine/effects/Flamethrower.h"
+#include "engine/effects/particles/Flamethrower.h"
 #include "engine/input/Client.h"
 #include "engine/movement/AgentsManager.h"
 #include "engine/physics/PhysicsContactInfo.h"

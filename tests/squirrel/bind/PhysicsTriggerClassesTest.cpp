@@ -6,7 +6,7 @@
 #include "engine/movement/MoveAgent.h"
 #include "engine/movement/NPCMoveBehavior.h"
 #include "engine/physics/ForceInfo.h"
-#include "engine/physics/PhysicsSystemController.h"
+#include "engine/physics/systems/PhysicsSystemController.h"
 #include "engine/world/AreaTrigger.h"
 #include "squirrel/bind/AgentManager.h"
 #include "tests/squirrel/bind/ScriptClassesFixture.h"

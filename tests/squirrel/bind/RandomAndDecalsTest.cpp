@@ -2,7 +2,7 @@
 // tilt axis, and decals on world geometry and skinned meshes with their size
 // errors and removal.
 #include "engine/effects/DecalManager.h"
-#include "engine/effects/EntityDecal.h"
+#include "engine/effects/decals/EntityDecal.h"
 #include "engine/physics/PhysicsContactInfo.h"
 #include "engine/world/EntitySkinnedMesh.h"
 #include "engine/world/EntityStaticMesh.h"

@@ -4,7 +4,7 @@
 // debug texts' lines.
 #include "engine/movement/MoveAgent.h"
 #include "engine/resource/ResourceManagers.h"
-#include "engine/visibility/VisualDebug.h"
+#include "engine/visibility/visualdebug/VisualDebug.h"
 #include "engine/world/EntityCamera.h"
 #include "engine/world/EntityStaticMesh.h"
 #include "squirrel/bind/RenderAndDebug.h"

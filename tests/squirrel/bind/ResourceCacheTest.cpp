@@ -2,7 +2,7 @@
 // the default texture held and released, meshes and shape caches, and
 // removes that no create holds.
 #include "core/files/FileSystem.h"
-#include "engine/physics/PhysicsShapeRes.h"
+#include "engine/physics/objects/PhysicsShapeRes.h"
 #include "engine/resource/GeometryRes.h"
 #include "engine/resource/ResourceManagers.h"
 #include "engine/resource/TextureRes.h"

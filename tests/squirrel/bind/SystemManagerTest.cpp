@@ -2,7 +2,7 @@
 // follows, pause source 1 beside the others, the start-up progress, bullet
 // time and the mouse, the audio clock's refusal, and user activity.
 #include "engine/input/Client.h"
-#include "engine/shell/ShellWorldHost.h"
+#include "engine/shell/run/ShellWorldHost.h"
 #include "engine/shell/System.h"
 #include "squirrel/bind/ScriptWorld.h"
 #include "squirrel/bind/SystemManager.h"

@@ -3,7 +3,7 @@
 // visible), the crossed and renamed rows of a playing node reach their
 // targets, a node's curve clears itself, and each resource class's null
 // test and create method are its own.
-#include "engine/physics/PhysicsShapeRes.h"
+#include "engine/physics/objects/PhysicsShapeRes.h"
 #include "engine/reflection/Curves.h"
 #include "engine/resource/GeometryRes.h"
 #include "engine/resource/ResourceManagers.h"

@@ -1,0 +1,8 @@
+#include "engine/physics/ragdoll/PhysicsRagdollHost.h"
+
+namespace
+{
+CNullPhysicsRagdollHost GNullPhysicsRagdollHost;
+} // namespace
+
+constinit TInstalledService<IPhysicsRagdollHost> GPhysicsRagdollHost{GNullPhysicsRagdollHost};
