@@ -3970,10 +3970,12 @@ TEST_F(VexmoorRun, AQuickSaveShowsTheSavingIconInTheSafeRegionForThreeSeconds)
         paths.push_back(path);
     }
     ASSERT_EQ(paths.size(), 2u) << log;
-    // The icon's colour (F2C230) over the level at the alpha it pulses
-    // between (0.6 to 1): bright, warm and with little blue.
+    // The icon's colour (F2C230) over the level's grey (about 6B6653) at
+    // any alpha it pulses through (0.6 to 1; a slow frame may catch it at
+    // the dimmest, about BC9B3E): bright, warm and with little blue, which
+    // neither the grey nor the white ammo count is.
     const auto iconColour = [](const unsigned char* p)
-    { return p[0] > 190 && p[1] > 140 && p[1] < p[0] && p[2] < 110 && p[0] - p[2] > 110; };
+    { return p[0] > 160 && p[1] > 120 && p[1] < p[0] && p[2] < 110 && p[0] - p[2] > 80; };
     for (size_t shot = 0; shot < paths.size(); ++shot)
     {
         SCOPED_TRACE(paths[shot]);
