@@ -3972,10 +3972,12 @@ TEST_F(VexmoorRun, AQuickSaveShowsTheSavingIconInTheSafeRegionForThreeSeconds)
         paths.push_back(path);
     }
     ASSERT_EQ(paths.size(), 2u) << log;
-    // The icon's colour (F2C230) over the level at the alpha it pulses
-    // between (0.6 to 1): bright, warm and with little blue.
+    // The icon's colour (F2C230) over the level's grey (about 6B6653) at
+    // any alpha it pulses through (0.6 to 1; a slow frame may catch it at
+    // the dimmest, about BC9B3E): bright, warm and with little blue, which
+    // neither the grey nor the white ammo count is.
     const auto iconColour = [](const unsigned char* p)
-    { return p[0] > 190 && p[1] > 140 && p[1] < p[0] && p[2] < 110 && p[0] - p[2] > 110; };
+    { return p[0] > 160 && p[1] > 120 && p[1] < p[0] && p[2] < 110 && p[0] - p[2] > 80; };
     for (size_t shot = 0; shot < paths.size(); ++shot)
     {
         SCOPED_TRACE(paths[shot]);
@@ -7586,17 +7588,32 @@ int LongestTone(const std::vector<float>& mix, double hertz, double share)
     return longest;
 }
 
-// The bursts of a mix: 10 ms windows whose peak reaches level, each burst
+// The loudness of a mix in 10 ms windows: the root mean square of both
+// channels in each. A footstep's thump fills its windows, where the level's
+// crackles and rumbles peak as high in single samples but carry far less.
+constexpr size_t LoudnessWindow = SoundMeasures::Rate / 100;
+std::vector<float> WindowLoudness(const std::vector<float>& mix)
+{
+    std::vector<float> loudness;
+    for (size_t at = 0; (at + LoudnessWindow) * 2 <= mix.size(); at += LoudnessWindow)
+    {
+        double sum = 0.0;
+        for (size_t i = at * 2; i < (at + LoudnessWindow) * 2; ++i)
+            sum += double(mix[i]) * mix[i];
+        loudness.push_back(static_cast<float>(std::sqrt(sum / double(LoudnessWindow * 2))));
+    }
+    return loudness;
+}
+
+// The bursts of a mix: windows whose loudness reaches level, each burst
 // counted once until the mix has stayed below it for 150 ms.
 int Bursts(const std::vector<float>& mix, float level)
 {
-    constexpr size_t Window = SoundMeasures::Rate / 100;
     int bursts = 0;
     int quiet = 15;
-    for (size_t at = 0; (at + Window) * 2 <= mix.size(); at += Window)
+    for (const float loudness : WindowLoudness(mix))
     {
-        const bool loud = SoundMeasures::PeakBetween(mix, float(at) / SoundMeasures::Rate,
-                                                     float(at + Window) / SoundMeasures::Rate) >= level;
+        const bool loud = loudness >= level;
         bursts += loud && quiet >= 15 ? 1 : 0;
         quiet = loud ? 0 : quiet + 1;
     }
@@ -7713,8 +7730,13 @@ TEST_F(VexmoorRun, FootstepsTheLevelsEffectsAndItsAmbienceAreHeardWhereTheyAre)
     ASSERT_GT(walked, 3.2f) << log;
 
     const std::vector<float> walk = RecordedBetween(heard, marks[1], marks[2]);
-    const float step = SoundMeasures::PeakBetween(walk, 0.0f, 1e6f);
-    EXPECT_GT(SoundMeasures::Decibels(step), -24.0f) << "a step under the listener";
+    EXPECT_GT(SoundMeasures::Decibels(SoundMeasures::PeakBetween(walk, 0.0f, 1e6f)), -24.0f)
+        << "a step under the listener";
+    // Half a step's loudness: the level's own sounds where the player
+    // stands reach half a step's peak, but not half its loudness.
+    const std::vector<float> loudness = WindowLoudness(walk);
+    ASSERT_FALSE(loudness.empty());
+    const float step = *std::max_element(loudness.begin(), loudness.end());
     const int steps = Bursts(walk, 0.5f * step);
     EXPECT_GE(steps, static_cast<int>(walked / 1.6f) - 1) << walked << " m walked";
     EXPECT_LE(steps, static_cast<int>(walked / 1.6f) + 1) << walked << " m walked";
