@@ -252,6 +252,7 @@ TEST_F(DataSet, PackageHoldsTheStagedFilesCompressedUnderLowerCaseNames)
         "data\\scriptsbin\\gameplay\\debug\\held.nut",
         "data\\scriptsbin\\gameplay\\debug\\hud.nut",
         "data\\scriptsbin\\gameplay\\debug\\imbad.nut",
+        "data\\scriptsbin\\gameplay\\debug\\jumpsound.nut",
         "data\\scriptsbin\\gameplay\\debug\\keys.nut",
         "data\\scriptsbin\\gameplay\\debug\\killall.nut",
         "data\\scriptsbin\\gameplay\\debug\\level.nut",

@@ -7605,20 +7605,25 @@ std::vector<float> WindowLoudness(const std::vector<float>& mix)
     return loudness;
 }
 
-// The bursts of a mix: windows whose loudness reaches level, each burst
-// counted once until the mix has stayed below it for 150 ms.
-int Bursts(const std::vector<float>& mix, float level)
+// The seconds into a mix at which its bursts begin: windows whose loudness
+// reaches level, each burst counted once until the mix has stayed below it
+// for 150 ms.
+std::vector<float> BurstStarts(const std::vector<float>& mix, float level)
 {
-    int bursts = 0;
+    std::vector<float> starts;
     int quiet = 15;
-    for (const float loudness : WindowLoudness(mix))
+    const std::vector<float> windows = WindowLoudness(mix);
+    for (size_t at = 0; at < windows.size(); ++at)
     {
-        const bool loud = loudness >= level;
-        bursts += loud && quiet >= 15 ? 1 : 0;
+        const bool loud = windows[at] >= level;
+        if (loud && quiet >= 15)
+            starts.push_back(static_cast<float>(at) / 100.0f);
         quiet = loud ? 0 : quiet + 1;
     }
-    return bursts;
+    return starts;
 }
+
+int Bursts(const std::vector<float>& mix, float level) { return static_cast<int>(BurstStarts(mix, level).size()); }
 
 // The root mean square of one channel of a mix (0 left, 1 right).
 float ChannelRms(const std::vector<float>& mix, int channel)
@@ -7918,15 +7923,26 @@ TEST_F(VexmoorRun, AJumpLeavesTheFloorAtOnceAndItsJumpAndLandingAreHeard)
 
     // Standing still, less the level's first half second of sound.
     const std::vector<float> standing = RecordedBetween(heard, marks[0] + SoundMeasures::Rate * 4 / 2, marks[1]);
-    const std::vector<float> flight = RecordedBetween(heard, marks[1], marks[2]);
-    const std::vector<float> jump = RecordedBetween(heard, marks[1], marks[3]);
+    // From half a second before the jumping line is noticed (a late notice
+    // must not cut off the jump's sound; standing still is silent) to the end.
+    const uintmax_t before = SoundMeasures::Rate * 4 / 2;
+    const std::vector<float> jump = RecordedBetween(heard, marks[1] > before ? marks[1] - before : 0, marks[3]);
     ASSERT_FALSE(standing.empty());
     const float loudest = SoundMeasures::PeakBetween(jump, 0.0f, 1e6f);
     EXPECT_GT(SoundMeasures::Decibels(loudest), -24.0f);
     EXPECT_GT(loudest, 2.0f * SoundMeasures::PeakBetween(standing, 0.0f, 1e6f)) << "louder than the level";
-    EXPECT_EQ(Bursts(standing, 0.5f * loudest), 0) << "standing still";
-    EXPECT_EQ(Bursts(flight, 0.5f * loudest), 1) << "the jump's sound, in the flight";
-    EXPECT_EQ(Bursts(jump, 0.5f * loudest), 2) << "and the landing's";
+    // Bursts at half the loudest 10 ms window: the level's crackles peak high
+    // in single samples but carry far less.
+    const std::vector<float> loudness = WindowLoudness(jump);
+    ASSERT_FALSE(loudness.empty());
+    const float level = 0.5f * *std::max_element(loudness.begin(), loudness.end());
+    EXPECT_EQ(Bursts(standing, level), 0) << "standing still";
+    // The jump's sound, then the landing's a flight later: the two are told
+    // apart by the time between them, not by the log's marks, which are
+    // noticed late under load.
+    const std::vector<float> starts = BurstStarts(jump, level);
+    ASSERT_EQ(starts.size(), 2u) << "the jump's sound and the landing's";
+    EXPECT_GT(starts[1] - starts[0], 0.5f) << "the landing's after the flight";
     std::filesystem::remove(heard);
 }
 
