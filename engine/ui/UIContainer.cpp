@@ -69,6 +69,11 @@ bool CUIContainer::AddChild(Ptr<CUIItem> child, int order)
     info = CChildInfo();
     info.m_item = child;
     info.m_order = order;
+    if (m_recordsStamp != 0 && m_recordsStamp + 1 == m_childInfo.ModificationCounter())
+    {
+        m_records.InsertAt(RecordIndex(child.Get()), &info);
+        m_recordsStamp = m_childInfo.ModificationCounter();
+    }
     m_order.Insert(order, child);
     m_reverseOrder.Insert(-order, child);
     SetNewVersion();
@@ -88,7 +93,15 @@ bool CUIContainer::RemoveChild(Ptr<CUIItem> child)
     child->SetParent(Ptr<CUIItem>());
     m_order.EraseByValue(child);
     m_reverseOrder.EraseByValue(child);
+    const bool recordsCurrent = m_recordsStamp == m_childInfo.ModificationCounter();
     m_childInfo.Erase(child);
+    if (recordsCurrent)
+    {
+        const uint32_t index = RecordIndex(child.Get());
+        if (index < m_records.Count() && m_records[index]->m_item.Get() == child.Get())
+            m_records.RemoveAt(index);
+        m_recordsStamp = m_childInfo.ModificationCounter();
+    }
     for (Ptr<CUIItem>* reference : {&m_pressedChild, &m_hoveredChild, &m_mouseOverChild})
     {
         if (*reference == child)
@@ -99,6 +112,33 @@ bool CUIContainer::RemoveChild(Ptr<CUIItem> child)
 }
 
 bool CUIContainer::HasChild(Ptr<CUIItem> child) const { return m_childInfo.Find(child) != nullptr; }
+
+const TDynArray<CUIContainer::CChildInfo*, TaggedAllocator<MEMTAG_FORMS>>& CUIContainer::ChildRecords()
+{
+    if (m_recordsStamp == m_childInfo.ModificationCounter())
+        return m_records;
+    m_records.Clear();
+    m_records.Reserve(m_childInfo.Count());
+    for (TChildInfoMap::iterator it(m_childInfo); !it.IsEnd(); ++it)
+        m_records.PushBack(&it->second);
+    m_recordsStamp = m_childInfo.ModificationCounter();
+    return m_records;
+}
+
+uint32_t CUIContainer::RecordIndex(const CUIItem* item) const
+{
+    uint32_t low = 0;
+    uint32_t high = m_records.Count();
+    while (low < high)
+    {
+        const uint32_t middle = low + (high - low) / 2;
+        if (std::less<const CUIItem*>()(m_records[middle]->m_item.Get(), item))
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    return low;
+}
 
 void CUIContainer::Clear(bool destroyChildren)
 {
@@ -138,8 +178,7 @@ void CUIContainer::Destroy()
 
 void CUIContainer::NotVisibleInContainer()
 {
-    for (TChildInfoMap::ElementType& record : m_childInfo)
-        record.second.m_item->NotVisibleInContainer();
+    ForEachChildRecord([](CChildInfo& record) { record.m_item->NotVisibleInContainer(); });
 }
 
 bool CUIContainer::PrecalculateSize()
@@ -182,13 +221,18 @@ bool CUIContainer::Precalculate(const Vec2& area)
 // record's child under its key (the usual case) are left as they are.
 void CUIContainer::RebuildOrderMaps()
 {
-    // Walked by the integer keys: no child reference is copied.
-    bool current = m_order.Count() == m_childInfo.Count() && m_reverseOrder.Count() == m_childInfo.Count();
-    for (TOrderMap::const_iterator it(m_order); current && !it.IsEnd(); ++it)
+    // Walked over the flat records with integer look-ups: no child reference
+    // is copied. With as many keys as records, every record found under its
+    // key in both maps leaves no other key behind.
+    const TDynArray<CChildInfo*, TaggedAllocator<MEMTAG_FORMS>>& records = ChildRecords();
+    bool current = m_order.Count() == records.Count() && m_reverseOrder.Count() == records.Count();
+    for (uint32_t i = 0; current && i < records.Count(); ++i)
     {
-        const TChildInfoMap::ElementType* record = m_childInfo.Find(it->second);
-        const TOrderMap::ElementType* reverse = m_reverseOrder.Find(-it->first);
-        current = record && record->second.m_order == it->first && reverse && reverse->second == it->second;
+        const CChildInfo& record = *records[i];
+        const TOrderMap::ElementType* forward = m_order.Find(record.m_order);
+        const TOrderMap::ElementType* reverse = m_reverseOrder.Find(-record.m_order);
+        current = forward && forward->second.Get() == record.m_item.Get() && reverse &&
+                  reverse->second.Get() == record.m_item.Get();
     }
     if (current)
         return;

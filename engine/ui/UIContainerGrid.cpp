@@ -196,9 +196,19 @@ bool CUIContainerGrid::Add(Ptr<CUIItem> item, int row, int column, int rowSpan, 
                           row, column, rowSpan, columnSpan, ColumnsPerRow - 1);
         return false;
     }
+    const bool entriesCurrent = m_entriesStamps[0] == m_childInfo.ModificationCounter() &&
+                                m_entriesStamps[1] == m_childExtraInfo.ModificationCounter();
     if (!AddChild(item, row * ColumnsPerRow + column))
         return false;
     CChildExtraInfo& extra = m_childExtraInfo[item];
+    // Kept in step by the change when the records were kept in step too.
+    if (entriesCurrent && ChildRecords().Count() == m_entries.Count() + 1 &&
+        m_entriesStamps[1] + 1 == m_childExtraInfo.ModificationCounter())
+    {
+        m_entries.InsertAt(RecordIndex(item.Get()), &extra);
+        m_entriesStamps[0] = m_childInfo.ModificationCounter();
+        m_entriesStamps[1] = m_childExtraInfo.ModificationCounter();
+    }
     extra.m_label = label;
     extra.m_row = row;
     extra.m_column = column;
@@ -241,9 +251,19 @@ bool CUIContainerGrid::Resize(Ptr<CUIItem> item, int rowSpan, int columnSpan)
 
 bool CUIContainerGrid::Remove(Ptr<CUIItem> item)
 {
+    const bool entriesCurrent = m_entriesStamps[0] == m_childInfo.ModificationCounter() &&
+                                m_entriesStamps[1] == m_childExtraInfo.ModificationCounter();
+    const uint32_t index = entriesCurrent ? RecordIndex(item.Get()) : 0;
     if (!RemoveChild(item))
         return false;
     m_childExtraInfo.Erase(item);
+    // Kept in step by the change when the records were kept in step too.
+    if (entriesCurrent && index < m_entries.Count() && ChildRecords().Count() + 1 == m_entries.Count())
+    {
+        m_entries.RemoveAt(index);
+        m_entriesStamps[0] = m_childInfo.ModificationCounter();
+        m_entriesStamps[1] = m_childExtraInfo.ModificationCounter();
+    }
     return true;
 }
 
@@ -291,19 +311,59 @@ void CUIContainerGrid::Destroy()
 
 // Both maps are ordered alike (by address), so one walk of each pairs them
 // without a look-up per child.
+const CUIContainerGrid::TEntryArray& CUIContainerGrid::ChildEntries()
+{
+    const TDynArray<CChildInfo*, TaggedAllocator<MEMTAG_FORMS>>& records = ChildRecords();
+    if (m_entriesStamps[0] == m_childInfo.ModificationCounter() &&
+        m_entriesStamps[1] == m_childExtraInfo.ModificationCounter() && m_entries.Count() == records.Count())
+        return m_entries;
+    m_entries.Clear();
+    m_entries.Reserve(records.Count());
+    TExtraInfoMap::iterator entry(m_childExtraInfo);
+    for (uint32_t i = 0; i < records.Count(); ++i)
+    {
+        const CUIItem* item = records[i]->m_item.Get();
+        while (!entry.IsEnd() && std::less<const CUIItem*>()(entry->first.Get(), item))
+            ++entry;
+        m_entries.PushBack(!entry.IsEnd() && entry->first.Get() == item ? &entry->second : nullptr);
+    }
+    m_entriesStamps[0] = m_childInfo.ModificationCounter();
+    m_entriesStamps[1] = m_childExtraInfo.ModificationCounter();
+    return m_entries;
+}
+
+template <class FVisit>
+void CUIContainerGrid::ForEachCell(FVisit&& visit)
+{
+    const TDynArray<CChildInfo*, TaggedAllocator<MEMTAG_FORMS>>& records = ChildRecords();
+    const TEntryArray& entries = ChildEntries();
+    const uint32_t stamps[2] = {m_childInfo.ModificationCounter(), m_childExtraInfo.ModificationCounter()};
+    for (uint32_t i = 0; i < records.Count(); ++i)
+    {
+        const CUIItem* visited = records[i]->m_item.Get();
+        visit(*records[i], entries[i]);
+        if (m_childInfo.ModificationCounter() == stamps[0] && m_childExtraInfo.ModificationCounter() == stamps[1])
+            continue;
+        for (TChildInfoMap::iterator it(m_childInfo); !it.IsEnd(); ++it)
+        {
+            if (!std::less<const CUIItem*>()(visited, it->first.Get()))
+                continue;
+            TExtraInfoMap::ElementType* entry = m_childExtraInfo.Find(it->first);
+            visit(it->second, entry ? &entry->second : nullptr);
+        }
+        return;
+    }
+}
+
 template <class FVisit>
 void CUIContainerGrid::ForEachEntry(FVisit&& visit)
 {
-    TExtraInfoMap::iterator entry(m_childExtraInfo);
-    for (TChildInfoMap::iterator record(m_childInfo); !record.IsEnd(); ++record)
-    {
-        while (!entry.IsEnd() && CUIItemPtrLess()(entry->first, record->first))
-            ++entry;
-        if (entry.IsEnd())
-            return;
-        if (entry->first == record->first)
-            visit(record->second, entry->second);
-    }
+    ForEachCell(
+        [&visit](CChildInfo& record, CChildExtraInfo* entry)
+        {
+            if (entry)
+                visit(record, *entry);
+        });
 }
 
 // --- Size pass ---
@@ -375,9 +435,11 @@ void CUIContainerGrid::MeasureLabels()
     else
         startFont = GetSkinFont();
     TMap<int32_t, Vec2, TaggedAllocator<MEMTAG_MAP>> widest;
-    for (TExtraInfoMap::ElementType& entry : m_childExtraInfo)
+    for (CChildExtraInfo* entry : ChildEntries())
     {
-        CChildExtraInfo& extra = entry.second;
+        if (!entry)
+            continue;
+        CChildExtraInfo& extra = *entry;
         if (extra.m_label.IsEmpty())
             extra.m_labelSize = Vec2(0.0f, 0.0f);
         else
@@ -627,9 +689,8 @@ void CUIContainerGrid::Render(Vec2 position, Vec2 size, Rect* clip)
     const unsigned normal = MakeColor(m_colorPrimary);
     const unsigned readOnly = MakeColor(m_colorPrimaryReadOnly);
     const bool outlines = VDebugUIForms.GetInt() != 0;
-    for (TChildInfoMap::ElementType& record : m_childInfo)
+    ForEachCell([&](CChildInfo& info, CChildExtraInfo* entry)
     {
-        const CChildInfo& info = record.second;
         CUIItem& item = *info.m_item;
         const Vec2 cell = info.m_cellPosition;
         const Vec2 cellSize = info.m_cellSize;
@@ -649,7 +710,7 @@ void CUIContainerGrid::Render(Vec2 position, Vec2 size, Rect* clip)
             cell.x > scroll.x + m_viewport.x + margin || scroll.x - margin > cell.x + cellSize.x)
         {
             item.NotVisibleInContainer();
-            continue;
+            return;
         }
         SetScissor(visible);
         if (outlines)
@@ -657,22 +718,20 @@ void CUIContainerGrid::Render(Vec2 position, Vec2 size, Rect* clip)
                 CellOutline, CUIForms::GlobalToViewportPosition(origin + cell + Vec2(1.0f, 1.0f), true),
                 CUIForms::GlobalToViewportPosition(origin + cell + cellSize - Vec2(1.0f, 1.0f), true), GridSortGroup);
         if (!item.m_visible)
-            continue;
-        if (const TExtraInfoMap::ElementType* entry = m_childExtraInfo.Find(record.first);
-            entry && !entry->second.m_label.IsEmpty())
-            RenderLabel(entry->second, origin + cell, info.m_itemPosition.x, item.m_readOnly ? readOnly : normal);
+            return;
+        if (entry && !entry->m_label.IsEmpty())
+            RenderLabel(*entry, origin + cell, info.m_itemPosition.x, item.m_readOnly ? readOnly : normal);
         item.Render(origin + cell + info.m_itemPosition, info.m_itemSize, &visible);
-    }
+    });
     GLineRender.SetScissorTest(nullptr);
-    for (TChildInfoMap::ElementType& record : m_childInfo)
+    ForEachCell([&](CChildInfo& info, CChildExtraInfo*)
     {
-        const CChildInfo& info = record.second;
         const Vec2 cell = info.m_cellPosition;
         const Vec2 cellSize = info.m_cellSize;
         if (cell.y <= scroll.y + m_viewport.y && cell.y + cellSize.y >= scroll.y && cell.x <= scroll.x + m_viewport.x &&
             cell.x + cellSize.x >= scroll.x)
             info.m_item->PostRender(origin + cell + info.m_itemPosition, info.m_itemSize, &visible);
-    }
+    });
 }
 
 // The label at the left of its cell and, when asked, the dots up to the item.

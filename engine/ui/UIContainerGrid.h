@@ -116,6 +116,17 @@ public:
     float m_maxLabelWidth = 0.0f; // fraction of the viewport height; 0: no limit
 
 private:
+    using TEntryArray = TDynArray<CChildExtraInfo*, TaggedAllocator<MEMTAG_FORMS>>;
+
+    // The grid entry of each of ChildRecords' records (null for none), as
+    // pointers into m_childExtraInfo; brought up to date after a change of
+    // either map's children.
+    const TEntryArray& ChildEntries();
+    // Calls visit(record, entry) for every child in the records' order, entry
+    // null for a child without a grid entry. A visit that changes the
+    // children makes the walk go on over the maps after the child it visited.
+    template <class FVisit>
+    void ForEachCell(FVisit&& visit);
     // Calls visit(record, entry) for every child with a grid entry, in the
     // records' order.
     template <class FVisit>
@@ -126,4 +137,7 @@ private:
     void ShrinkColumns(const Vec2& area, float extraWidth);
     void PlaceCells();
     void RenderLabel(const CChildExtraInfo& extra, const Vec2& cellOrigin, float itemX, unsigned colour);
+
+    TEntryArray m_entries;
+    uint32_t m_entriesStamps[2] = {0, 0}; // both maps' modification counters the entries match
 };
