@@ -310,6 +310,9 @@ bool CUIControl::GetValueToString(UniString& out, bool fromTyped)
         out = *m_stringValue;
         return true;
     }
+    // No typed value: nothing to convert (and no text made for it).
+    if (!m_intValue && !m_uintValue && !m_boolValue && !m_floatValue)
+        return false;
     String text;
     if (!GetValueToString(text, true))
         return false;
@@ -387,6 +390,8 @@ bool CUIControl::GetValueToBool(bool& out, bool fromOther)
 
 UniString CUIControl::GetAsString()
 {
+    if (m_stringValue)
+        return *m_stringValue;
     UniString text;
     GetValueToString(text, false);
     return text;
