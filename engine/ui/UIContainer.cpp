@@ -225,6 +225,26 @@ void CUIContainer::RebuildOrderMaps()
     // is copied. With as many keys as records, every record found under its
     // key in both maps leaves no other key behind.
     const TDynArray<CChildInfo*, TaggedAllocator<MEMTAG_FORMS>>& records = ChildRecords();
+    // The maps found in step last time, with no key inserted or removed and
+    // no record renumbered since (one linear pass over the records), are in
+    // step still.
+    uint64_t fingerprint = 0xcbf29ce484222325ull;
+    for (uint32_t i = 0; i < records.Count(); ++i)
+    {
+        const uint64_t item = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(records[i]->m_item.Get()));
+        fingerprint = (fingerprint ^ (item + static_cast<uint32_t>(records[i]->m_order))) * 0x100000001b3ull;
+    }
+    const uint32_t stamps[3] = {m_childInfo.ModificationCounter(), m_order.ModificationCounter(),
+                                m_reverseOrder.ModificationCounter()};
+    if (fingerprint == m_orderFingerprint && std::equal(stamps, stamps + 3, m_orderStamps))
+        return;
+    const auto remember = [this, fingerprint]
+    {
+        m_orderFingerprint = fingerprint;
+        m_orderStamps[0] = m_childInfo.ModificationCounter();
+        m_orderStamps[1] = m_order.ModificationCounter();
+        m_orderStamps[2] = m_reverseOrder.ModificationCounter();
+    };
     bool current = m_order.Count() == records.Count() && m_reverseOrder.Count() == records.Count();
     for (uint32_t i = 0; current && i < records.Count(); ++i)
     {
@@ -234,15 +254,17 @@ void CUIContainer::RebuildOrderMaps()
         current = forward && forward->second.Get() == record.m_item.Get() && reverse &&
                   reverse->second.Get() == record.m_item.Get();
     }
-    if (current)
-        return;
-    m_order.Clear();
-    m_reverseOrder.Clear();
-    for (TChildInfoMap::ElementType& record : m_childInfo)
+    if (!current)
     {
-        m_order.Insert(record.second.m_order, record.second.m_item);
-        m_reverseOrder.Insert(-record.second.m_order, record.second.m_item);
+        m_order.Clear();
+        m_reverseOrder.Clear();
+        for (TChildInfoMap::ElementType& record : m_childInfo)
+        {
+            m_order.Insert(record.second.m_order, record.second.m_item);
+            m_reverseOrder.Insert(-record.second.m_order, record.second.m_item);
+        }
     }
+    remember();
 }
 
 // --- Viewport ---

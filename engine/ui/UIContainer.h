@@ -168,6 +168,10 @@ private:
 
     TDynArray<CChildInfo*, TaggedAllocator<MEMTAG_FORMS>> m_records;
     uint32_t m_recordsStamp = 0; // m_childInfo's modification counter the records match
+    // What RebuildOrderMaps last found in step: the records' keys and
+    // children and the three maps' modification counters.
+    uint64_t m_orderFingerprint = 0;
+    uint32_t m_orderStamps[3] = {0, 0, 0};
 
     // The child under a key, or null.
     Ptr<CUIItem> ChildAt(int32_t order) const;

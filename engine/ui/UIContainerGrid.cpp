@@ -140,20 +140,22 @@ float PlaceSizes(CUIContainerGrid::TSizeMap& sizes, float offset, float spacing,
 }
 
 // The size of a span of rows (columns) from first, gaps included.
-float SpanSize(CUIContainerGrid::TSizeMap& sizes, int32_t first, int32_t span, float gap)
+template <class TIndex>
+float SpanSize(TIndex& index, CUIContainerGrid::TSizeMap& sizes, int32_t first, int32_t span, float gap)
 {
     float total = static_cast<float>(span - 1) * gap;
     for (int32_t i = first; i < first + span; ++i)
     {
-        if (const CUIContainerGrid::CSize* s = FindValue(sizes, i))
+        if (const CUIContainerGrid::CSize* s = index.Find(sizes, i))
             total += s->m_size;
     }
     return total;
 }
 
-float PositionOf(CUIContainerGrid::TSizeMap& sizes, int32_t index)
+template <class TIndex>
+float PositionOf(TIndex& index, CUIContainerGrid::TSizeMap& sizes, int32_t at)
 {
-    const CUIContainerGrid::CSize* s = FindValue(sizes, index);
+    const CUIContainerGrid::CSize* s = index.Find(sizes, at);
     return s ? s->m_position : 0.0f;
 }
 
@@ -165,6 +167,57 @@ float TotalSize(const CUIContainerGrid::TSizeMap& sizes)
     return total;
 }
 } // namespace
+
+// --- The rows' and columns' index ---
+
+CUIContainerGrid::CSize* CUIContainerGrid::CSizeIndex::Find(TSizeMap& sizes, int32_t index)
+{
+    if (m_stamp != sizes.ModificationCounter())
+        Build(sizes);
+    if (!m_dense)
+        return FindValue(sizes, index);
+    const int64_t slot = static_cast<int64_t>(index) - m_first;
+    return slot >= 0 && slot < static_cast<int64_t>(m_slots.Count()) ? m_slots[static_cast<uint32_t>(slot)] : nullptr;
+}
+
+void CUIContainerGrid::CSizeIndex::Build(TSizeMap& sizes)
+{
+    m_stamp = sizes.ModificationCounter();
+    m_slots.Clear();
+    m_dense = true;
+    if (sizes.Empty())
+        return;
+    int32_t last = 0;
+    bool first = true;
+    for (TSizeMap::ElementType& entry : sizes)
+    {
+        if (first)
+            m_first = entry.first;
+        first = false;
+        last = entry.first;
+    }
+    const int64_t range = static_cast<int64_t>(last) - m_first + 1;
+    m_dense = range <= 4 * static_cast<int64_t>(sizes.Count()) + 64;
+    if (!m_dense)
+        return;
+    m_slots.Reserve(static_cast<uint32_t>(range));
+    for (int64_t i = 0; i < range; ++i)
+        m_slots.PushBack(nullptr);
+    for (TSizeMap::ElementType& entry : sizes)
+        m_slots[static_cast<uint32_t>(entry.first - m_first)] = &entry.second;
+}
+
+CUIContainerGrid::CSize& CUIContainerGrid::RowAt(int32_t index)
+{
+    CSize* s = m_rowIndex.Find(m_rows, index);
+    return s ? *s : m_rows[index];
+}
+
+CUIContainerGrid::CSize& CUIContainerGrid::ColumnAt(int32_t index)
+{
+    CSize* s = m_columnIndex.Find(m_columns, index);
+    return s ? *s : m_columns[index];
+}
 
 // --- Construction and cells ---
 
@@ -505,12 +558,12 @@ void CUIContainerGrid::SizeFromItems()
                 const bool first = i == extra.m_column;
                 const Vec2* label = labelled && first ? FindValue(m_labelSizes, extra.m_column) : nullptr;
                 const float lw = label ? label->x : 0.0f;
-                grow(m_columns[i], first, lw, p.x, n.x, n.x != -1.0f, x.x, x.x != -1.0f, columnSpan);
+                grow(ColumnAt(i), first, lw, p.x, n.x, n.x != -1.0f, x.x, x.x != -1.0f, columnSpan);
             }
             const float h = labelled ? extra.m_labelSize.y : 0.0f;
             const float rowSpan = static_cast<float>(extra.m_rowSpan);
             for (int32_t j = extra.m_row; j < extra.m_row + extra.m_rowSpan; ++j)
-                grow(m_rows[j], j == extra.m_row, 0.0f, std::max(h, p.y), std::max(h, n.y), n.y != -1.0f,
+                grow(RowAt(j), j == extra.m_row, 0.0f, std::max(h, p.y), std::max(h, n.y), n.y != -1.0f,
                      std::max(h, x.y), x.y != -1.0f, rowSpan);
         });
 }
@@ -642,9 +695,10 @@ void CUIContainerGrid::PlaceCells()
         [this, half](CChildInfo& info, CChildExtraInfo& extra)
         {
             const CUIItem& item = *info.m_item;
-            info.m_cellPosition = Vec2(PositionOf(m_columns, extra.m_column), PositionOf(m_rows, extra.m_row));
-            info.m_cellSize = Vec2(SpanSize(m_columns, extra.m_column, extra.m_columnSpan, m_columnGap),
-                                   SpanSize(m_rows, extra.m_row, extra.m_rowSpan, m_rowGap));
+            info.m_cellPosition = Vec2(PositionOf(m_columnIndex, m_columns, extra.m_column),
+                                       PositionOf(m_rowIndex, m_rows, extra.m_row));
+            info.m_cellSize = Vec2(SpanSize(m_columnIndex, m_columns, extra.m_column, extra.m_columnSpan, m_columnGap),
+                                   SpanSize(m_rowIndex, m_rows, extra.m_row, extra.m_rowSpan, m_rowGap));
             const Vec2* label = extra.m_label.IsEmpty() ? nullptr : FindValue(m_labelSizes, extra.m_column);
             const float lw = label ? label->x : 0.0f;
             const float lh = extra.m_labelSize.y;

@@ -138,6 +138,28 @@ private:
     void PlaceCells();
     void RenderLabel(const CChildExtraInfo& extra, const Vec2& cellOrigin, float itemX, unsigned colour);
 
+    // The rows' or columns' entries by index, kept while the map's entries
+    // are unchanged: dense when the indices lie close, else the map is asked.
+    class CSizeIndex
+    {
+    public:
+        CSize* Find(TSizeMap& sizes, int32_t index);
+
+    private:
+        void Build(TSizeMap& sizes);
+
+        TDynArray<CSize*, TaggedAllocator<MEMTAG_FORMS>> m_slots;
+        int32_t m_first = 0;
+        bool m_dense = false;
+        uint32_t m_stamp = 0; // the map's modification counter the slots match
+    };
+
+    // The row's or column's entry of that index; created when missing.
+    CSize& RowAt(int32_t index);
+    CSize& ColumnAt(int32_t index);
+
+    CSizeIndex m_rowIndex;
+    CSizeIndex m_columnIndex;
     TEntryArray m_entries;
     uint32_t m_entriesStamps[2] = {0, 0}; // both maps' modification counters the entries match
 };
