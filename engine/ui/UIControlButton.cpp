@@ -263,6 +263,26 @@ float CUIControlButton::CaptionWidth(const UniString& caption, const String& fon
 
 UniString CUIControlButton::FitCaption(const UniString& caption, float available, String& font)
 {
+    const uint32_t generation = CFontRender::FontsGeneration();
+    if (m_fit.m_fontsGeneration == generation && m_fit.m_caption == caption && m_fit.m_font == font &&
+        m_fit.m_available == available && m_fit.m_shrink == m_shrinkFontToFit && m_fit.m_middle == m_ellipsisInMiddle)
+    {
+        font = m_fit.m_fittedFont;
+        return m_fit.m_text;
+    }
+    m_fit.m_caption = caption;
+    m_fit.m_font = font;
+    m_fit.m_available = available;
+    m_fit.m_shrink = m_shrinkFontToFit;
+    m_fit.m_middle = m_ellipsisInMiddle;
+    m_fit.m_fontsGeneration = generation;
+    m_fit.m_text = FitCaptionAnew(caption, available, font);
+    m_fit.m_fittedFont = font;
+    return m_fit.m_text;
+}
+
+UniString CUIControlButton::FitCaptionAnew(const UniString& caption, float available, String& font)
+{
     const float width = CaptionWidth(caption, font);
     if (width <= available + 1.0f)
         return caption;

@@ -521,7 +521,17 @@ bool CUIControlLineEdit::PrecalculateSize()
 
 UniString CUIControlLineEdit::ShownText(const UniString& text, bool focused) const
 {
-    UniString shown = text;
+    if (m_shown.m_valid && m_shown.m_text == text && m_shown.m_focused == focused &&
+        m_shown.m_numberType == m_numberType && m_shown.m_decimals == m_decimals && m_shown.m_percent == m_showPercent)
+        return m_shown.m_shown;
+    m_shown.m_text = text;
+    m_shown.m_focused = focused;
+    m_shown.m_numberType = m_numberType;
+    m_shown.m_decimals = m_decimals;
+    m_shown.m_percent = m_showPercent;
+    m_shown.m_valid = true;
+    UniString& shown = m_shown.m_shown;
+    shown = text;
     const bool floatEdit = m_numberType == VALUE_TYPE_FLOAT;
     if (!focused && floatEdit && m_decimals != -1 && !text.IsEmpty())
         shown = FloatText(ReadFloat(text), m_decimals, false);

@@ -126,6 +126,8 @@ thread_local SRecentFont GRecentFonts[RecentFonts];
 thread_local unsigned GRecentFontNext = 0;
 } // namespace
 
+uint32_t CFontRender::FontsGeneration() { return GFontMapGeneration.load(std::memory_order_acquire); }
+
 void CFontRender::UnloadFonts()
 {
     CMutex::CScopedLock lock(&m_lock);
