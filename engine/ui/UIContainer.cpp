@@ -93,13 +93,14 @@ bool CUIContainer::RemoveChild(Ptr<CUIItem> child)
     child->SetParent(Ptr<CUIItem>());
     m_order.EraseByValue(child);
     m_reverseOrder.EraseByValue(child);
+    // Found before the erase: the search reads the records, the erased one too.
     const bool recordsCurrent = m_recordsStamp == m_childInfo.ModificationCounter();
+    const uint32_t index = recordsCurrent ? RecordIndex(child.Get()) : 0;
+    const bool listed = recordsCurrent && index < m_records.Count() && m_records[index] == &record->second;
     m_childInfo.Erase(child);
-    if (recordsCurrent)
+    if (listed)
     {
-        const uint32_t index = RecordIndex(child.Get());
-        if (index < m_records.Count() && m_records[index]->m_item.Get() == child.Get())
-            m_records.RemoveAt(index);
+        m_records.RemoveAt(index);
         m_recordsStamp = m_childInfo.ModificationCounter();
     }
     for (Ptr<CUIItem>* reference : {&m_pressedChild, &m_hoveredChild, &m_mouseOverChild})
