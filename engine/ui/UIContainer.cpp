@@ -194,8 +194,8 @@ bool CUIContainer::PrecalculateSize()
         m_horizontalBarThickness = BarThickness(*skin, GUISkinStyleScrollHorizontalBg, font);
         m_horizontalBarGap = skin->m_scrollBarGap;
         m_verticalBarGap = skin->m_scrollBarGap;
-        m_colorPrimary = skin->GetColor(GUIWindowColorPrimary);
-        m_colorPrimaryReadOnly = skin->GetColor(GUIWindowColorPrimaryRO);
+        m_colorPrimary = skin->GetColor(SKIN_COLOUR_PRIMARY);
+        m_colorPrimaryReadOnly = skin->GetColor(SKIN_COLOUR_PRIMARY_RO);
     }
     // Walked by the integer keys (the same children as the records): no
     // child reference is copied.
@@ -451,7 +451,7 @@ void CUIContainer::Render(Vec2 position, Vec2 size, Rect* clip)
 // outline in the faded primary colour.
 void CUIContainer::RenderBar(const Vec2& bar, const Vec2& barSize, bool vertical)
 {
-    const unsigned colour = GetSkin() ? GetSkinColor(GUIWindowColorPrimary) : 0u;
+    const unsigned colour = GetSkinColor(SKIN_COLOUR_PRIMARY);
     const auto outline = [this, colour](const Vec2& a, const Vec2& b)
     {
         GLineRender.DrawRect2D(MakeColor(colour), CUIForms::GlobalToViewportPosition(a, true),
