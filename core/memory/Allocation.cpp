@@ -10,6 +10,7 @@
 #include "core/memory/MemorySpace.h"
 #include "core/memory/PoolAllocator.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -24,6 +25,14 @@ SDumpAllocations::~SDumpAllocations() { DumpAllocations(); }
 
 namespace
 {
+
+std::atomic<FAllocationObserver> GAllocationObserver{nullptr};
+
+inline void Observe(size_t size)
+{
+    if (const FAllocationObserver observer = GAllocationObserver.load(std::memory_order_relaxed))
+        observer(size);
+}
 
 #if IRONVALE_SYSTEM_ALLOCATOR
 
@@ -53,8 +62,16 @@ void* SystemResize(void* block, size_t size)
     return resized;
 }
 
-inline void* Allocate(size_t alignment, size_t size) { return SystemAllocate(alignment, size); }
-inline void* Resize(void* block, size_t size) { return SystemResize(block, size); }
+inline void* Allocate(size_t alignment, size_t size)
+{
+    Observe(size);
+    return SystemAllocate(alignment, size);
+}
+inline void* Resize(void* block, size_t size)
+{
+    Observe(size);
+    return SystemResize(block, size);
+}
 inline void Release(void* block) { std::free(block); }
 
 #else
@@ -63,8 +80,16 @@ inline void Release(void* block) { std::free(block); }
 // the thread cache.
 constexpr uint32_t kReallocFlags = 0x8800;
 
-inline void* Allocate(size_t alignment, size_t size) { return nedalloc::nedpmalloc2(nullptr, size, alignment, 0); }
-inline void* Resize(void* block, size_t size) { return nedalloc::nedprealloc2(nullptr, block, size, 0, kReallocFlags); }
+inline void* Allocate(size_t alignment, size_t size)
+{
+    Observe(size);
+    return nedalloc::nedpmalloc2(nullptr, size, alignment, 0);
+}
+inline void* Resize(void* block, size_t size)
+{
+    Observe(size);
+    return nedalloc::nedprealloc2(nullptr, block, size, 0, kReallocFlags);
+}
 inline void Release(void* block) { nedalloc::nedpfree2(nullptr, block, 0); }
 
 #endif
@@ -107,6 +132,11 @@ extern "C" void GFree(void* block)
 extern "C" void GMemoryRetag(void*, uint8_t) {}
 extern "C" void HandleOutOfMemory() { GErrorSystem_ShowError("Out of memory"); }
 extern "C" void DumpAllocations() {}
+
+FAllocationObserver GSetAllocationObserver(FAllocationObserver observer)
+{
+    return GAllocationObserver.exchange(observer, std::memory_order_acq_rel);
+}
 
 // ThreadSanitizer's runtime (Clang's) defines the global new and delete
 // itself, to see every block; under it the engine leaves them to it.

@@ -90,6 +90,14 @@ extern "C"
     void DumpAllocations();
 }
 
+// An observer of every allocation and resize of the engine heap and the
+// global new (not of frees), called on the allocating thread with the
+// requested size before the block is taken: for tests that count what a piece
+// of code allocates. Null, the default, observes nothing. Returns the
+// observer it replaces.
+using FAllocationObserver = void (*)(size_t size);
+FAllocationObserver GSetAllocationObserver(FAllocationObserver observer);
+
 // Read by code that must allocate before the allocator can be relied on; no
 // operation sets it, so such code always takes the C library's heap.
 extern bool GBallocatorReady;

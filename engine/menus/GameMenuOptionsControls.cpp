@@ -103,13 +103,28 @@ void CGameMenuOptionsControls::OnControlValueChanged(Ptr<CUIControl> control)
 
 void PrintText(UniString text, unsigned colour, Vec2 position, bool leftAligned)
 {
+    PrintPreparedText(PreparePrintText(text, leftAligned), colour, position);
+}
+
+SMenuPrintedText PreparePrintText(const UniString& text, bool leftAligned)
+{
+    SMenuPrintedText prepared;
     if (text.IsEmpty())
-        return;
+        return prepared;
     String font = GGameMenuManager.GetSkinFont();
     const float height = GFontRender.GetFontHeight(font);
-    const UniString upper(text.GetBuffer().ToUpper());
-    MatchFont(PrintTextWidthFraction * float(GRender.m_outputHeight), font, 1.0f, upper, -1.0f, 0);
-    const float x = leftAligned ? position.x : position.x - GFontRender.GetSize(upper.c_str(), font);
-    GFontRender.Print(Vec2(x, position.y + 0.5f * height), colour, upper.c_str(), font,
-                      CFontRender::FONT_FLAG_PIXEL_SNAP, PrintTextGroup, 1.0f, 0.0f, nullptr, 0);
+    prepared.m_upper = UniString(text.GetBuffer().ToUpper());
+    MatchFont(PrintTextWidthFraction * float(GRender.m_outputHeight), font, 1.0f, prepared.m_upper, -1.0f, 0);
+    prepared.m_offsetX = leftAligned ? 0.0f : -GFontRender.GetSize(prepared.m_upper.c_str(), font);
+    prepared.m_offsetY = 0.5f * height;
+    prepared.m_font = font;
+    return prepared;
+}
+
+void PrintPreparedText(const SMenuPrintedText& text, unsigned colour, Vec2 position)
+{
+    if (text.m_upper.IsEmpty())
+        return;
+    GFontRender.Print(Vec2(position.x + text.m_offsetX, position.y + text.m_offsetY), colour, text.m_upper.c_str(),
+                      text.m_font, CFontRender::FONT_FLAG_PIXEL_SNAP, PrintTextGroup, 1.0f, 0.0f, nullptr, 0);
 }

@@ -38,5 +38,17 @@ public:
 // position.y, also when a smaller font is used.
 void PrintText(UniString text, unsigned colour, Vec2 position, bool leftAligned);
 
+// PrintText in two steps, for a caller that prints the same text again:
+// the upper-case line, its font and its offsets, then their drawing.
+struct SMenuPrintedText
+{
+    UniString m_upper; // empty: nothing is drawn
+    String m_font;
+    float m_offsetX = 0.0f; // added to position.x
+    float m_offsetY = 0.0f; // added to position.y
+};
+SMenuPrintedText PreparePrintText(const UniString& text, bool leftAligned);
+void PrintPreparedText(const SMenuPrintedText& text, unsigned colour, Vec2 position);
+
 // A row of the controls pages: caption key, instant, no companion.
 void AddInstantVar(CGameMenuOptionsBase& page, CVar& var, const char* key);

@@ -9,9 +9,11 @@
 #include "engine/menus/GameMenuOptionsControls.h"
 #include "engine/render/Render.h"
 #include "engine/ui/UIWindow.h"
+#include "engine/vuriviru/FontRender.h"
 #include "game/GlobalNames.h"
 #include "game/GlobalVars.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -97,13 +99,34 @@ void CPadLayout::Render(Vec2 position, Vec2 size, Rect* clip)
     const float alpha = window ? window->GetAlpha() : 1.0f;
     const auto alphaByte = unsigned(float(colour >> 24) * alpha + 0.5f);
     colour = (colour & 0x00FFFFFFu) | (alphaByte << 24);
-    SLabel labels[18];
-    Labels(labels);
-    for (const SLabel& label : labels)
+    Prepare();
+    for (int i = 0; i < 18; ++i)
     {
+        const SLabel& label = m_prepared.m_labels[i];
         const float x = cx + (label.m_right ? RightAnchor : LeftAnchor) * size.x;
-        PrintText(label.m_text, colour, Vec2(x, cy + label.m_factor * size.y), label.m_right);
+        PrintPreparedText(m_prepared.m_texts[i], colour, Vec2(x, cy + label.m_factor * size.y));
     }
+}
+
+void CPadLayout::Prepare()
+{
+    const int variables[3] = {VPadLayoutButtons.GetInt(), VPadLayoutTriggers.GetInt(), VPadLayoutSticks.GetInt()};
+    const uint32_t revision = GLocStringTable.Revision();
+    const String font = GGameMenuManager.GetSkinFont();
+    const uint32_t generation = CFontRender::FontsGeneration();
+    SPrepared& p = m_prepared;
+    if (p.m_valid && std::equal(variables, variables + 3, p.m_variables) && p.m_textsRevision == revision &&
+        p.m_font == font && p.m_outputHeight == GRender.m_outputHeight && p.m_fontsGeneration == generation)
+        return;
+    std::copy(variables, variables + 3, p.m_variables);
+    p.m_textsRevision = revision;
+    p.m_font = font;
+    p.m_outputHeight = GRender.m_outputHeight;
+    p.m_fontsGeneration = generation;
+    p.m_valid = true;
+    Labels(p.m_labels);
+    for (int i = 0; i < 18; ++i)
+        p.m_texts[i] = PreparePrintText(p.m_labels[i].m_text, p.m_labels[i].m_right);
 }
 
 CGameMenuOptionsControlsPad::CGameMenuOptionsControlsPad()

@@ -10,11 +10,14 @@
 // window height (fixed when made), in the menu skin's "Primary" colour,
 // with 18 labels around it whose texts each layout variable at 1 swaps
 // between the columns. The labels are placed by the control's rectangle,
-// not by the image, and looked up anew every frame.
+// not by the image, every frame; their texts are looked up again when a
+// layout variable, the localised texts, the menu font or the output height
+// changed.
 //
 // Thread-safety: main thread only.
 
 #include "engine/menus/GameMenuOptionsBase.h"
+#include "engine/menus/GameMenuOptionsControls.h"
 #include "engine/ui/UIControlLabel.h"
 
 class CPadLayout : public CUIControlLabel
@@ -35,6 +38,25 @@ public:
         bool m_right;
     };
     static void Labels(SLabel (&out)[18]);
+
+private:
+    // The labels as printed, kept while the layout variables, the texts,
+    // the menu font, the output height and the fonts are the same.
+    struct SPrepared
+    {
+        int m_variables[3] = {-1, -1, -1};
+        uint32_t m_textsRevision = 0;
+        String m_font;
+        uint32_t m_outputHeight = 0;
+        uint32_t m_fontsGeneration = 0;
+        bool m_valid = false;
+        SMenuPrintedText m_texts[18];
+        SLabel m_labels[18];
+    };
+    // Brings m_prepared up to date.
+    void Prepare();
+
+    SPrepared m_prepared;
 };
 
 class CGameMenuOptionsControlsPad : public CGameMenuOptionsBase

@@ -69,6 +69,11 @@ bool CUIContainer::AddChild(Ptr<CUIItem> child, int order)
     info = CChildInfo();
     info.m_item = child;
     info.m_order = order;
+    if (m_recordsStamp != 0 && m_recordsStamp + 1 == m_childInfo.ModificationCounter())
+    {
+        m_records.InsertAt(RecordIndex(child.Get()), &info);
+        m_recordsStamp = m_childInfo.ModificationCounter();
+    }
     m_order.Insert(order, child);
     m_reverseOrder.Insert(-order, child);
     SetNewVersion();
@@ -88,7 +93,16 @@ bool CUIContainer::RemoveChild(Ptr<CUIItem> child)
     child->SetParent(Ptr<CUIItem>());
     m_order.EraseByValue(child);
     m_reverseOrder.EraseByValue(child);
+    // Found before the erase: the search reads the records, the erased one too.
+    const bool recordsCurrent = m_recordsStamp == m_childInfo.ModificationCounter();
+    const uint32_t index = recordsCurrent ? RecordIndex(child.Get()) : 0;
+    const bool listed = recordsCurrent && index < m_records.Count() && m_records[index] == &record->second;
     m_childInfo.Erase(child);
+    if (listed)
+    {
+        m_records.RemoveAt(index);
+        m_recordsStamp = m_childInfo.ModificationCounter();
+    }
     for (Ptr<CUIItem>* reference : {&m_pressedChild, &m_hoveredChild, &m_mouseOverChild})
     {
         if (*reference == child)
@@ -99,6 +113,33 @@ bool CUIContainer::RemoveChild(Ptr<CUIItem> child)
 }
 
 bool CUIContainer::HasChild(Ptr<CUIItem> child) const { return m_childInfo.Find(child) != nullptr; }
+
+const TDynArray<CUIContainer::CChildInfo*, TaggedAllocator<MEMTAG_FORMS>>& CUIContainer::ChildRecords()
+{
+    if (m_recordsStamp == m_childInfo.ModificationCounter())
+        return m_records;
+    m_records.Clear();
+    m_records.Reserve(m_childInfo.Count());
+    for (TChildInfoMap::iterator it(m_childInfo); !it.IsEnd(); ++it)
+        m_records.PushBack(&it->second);
+    m_recordsStamp = m_childInfo.ModificationCounter();
+    return m_records;
+}
+
+uint32_t CUIContainer::RecordIndex(const CUIItem* item) const
+{
+    uint32_t low = 0;
+    uint32_t high = m_records.Count();
+    while (low < high)
+    {
+        const uint32_t middle = low + (high - low) / 2;
+        if (std::less<const CUIItem*>()(m_records[middle]->m_item.Get(), item))
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    return low;
+}
 
 void CUIContainer::Clear(bool destroyChildren)
 {
@@ -138,8 +179,7 @@ void CUIContainer::Destroy()
 
 void CUIContainer::NotVisibleInContainer()
 {
-    for (TChildInfoMap::ElementType& record : m_childInfo)
-        record.second.m_item->NotVisibleInContainer();
+    ForEachChildRecord([](CChildInfo& record) { record.m_item->NotVisibleInContainer(); });
 }
 
 bool CUIContainer::PrecalculateSize()
@@ -154,8 +194,8 @@ bool CUIContainer::PrecalculateSize()
         m_horizontalBarThickness = BarThickness(*skin, GUISkinStyleScrollHorizontalBg, font);
         m_horizontalBarGap = skin->m_scrollBarGap;
         m_verticalBarGap = skin->m_scrollBarGap;
-        m_colorPrimary = skin->GetColor(GUIWindowColorPrimary);
-        m_colorPrimaryReadOnly = skin->GetColor(GUIWindowColorPrimaryRO);
+        m_colorPrimary = skin->GetColor(SKIN_COLOUR_PRIMARY);
+        m_colorPrimaryReadOnly = skin->GetColor(SKIN_COLOUR_PRIMARY_RO);
     }
     // Walked by the integer keys (the same children as the records): no
     // child reference is copied.
@@ -182,23 +222,50 @@ bool CUIContainer::Precalculate(const Vec2& area)
 // record's child under its key (the usual case) are left as they are.
 void CUIContainer::RebuildOrderMaps()
 {
-    // Walked by the integer keys: no child reference is copied.
-    bool current = m_order.Count() == m_childInfo.Count() && m_reverseOrder.Count() == m_childInfo.Count();
-    for (TOrderMap::const_iterator it(m_order); current && !it.IsEnd(); ++it)
+    // Walked over the flat records with integer look-ups: no child reference
+    // is copied. With as many keys as records, every record found under its
+    // key in both maps leaves no other key behind.
+    const TDynArray<CChildInfo*, TaggedAllocator<MEMTAG_FORMS>>& records = ChildRecords();
+    // The maps found in step last time, with no key inserted or removed and
+    // no record renumbered since (one linear pass over the records), are in
+    // step still.
+    uint64_t fingerprint = 0xcbf29ce484222325ull;
+    for (uint32_t i = 0; i < records.Count(); ++i)
     {
-        const TChildInfoMap::ElementType* record = m_childInfo.Find(it->second);
-        const TOrderMap::ElementType* reverse = m_reverseOrder.Find(-it->first);
-        current = record && record->second.m_order == it->first && reverse && reverse->second == it->second;
+        const uint64_t item = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(records[i]->m_item.Get()));
+        fingerprint = (fingerprint ^ (item + static_cast<uint32_t>(records[i]->m_order))) * 0x100000001b3ull;
     }
-    if (current)
+    const uint32_t stamps[3] = {m_childInfo.ModificationCounter(), m_order.ModificationCounter(),
+                                m_reverseOrder.ModificationCounter()};
+    if (fingerprint == m_orderFingerprint && std::equal(stamps, stamps + 3, m_orderStamps))
         return;
-    m_order.Clear();
-    m_reverseOrder.Clear();
-    for (TChildInfoMap::ElementType& record : m_childInfo)
+    const auto remember = [this, fingerprint]
     {
-        m_order.Insert(record.second.m_order, record.second.m_item);
-        m_reverseOrder.Insert(-record.second.m_order, record.second.m_item);
+        m_orderFingerprint = fingerprint;
+        m_orderStamps[0] = m_childInfo.ModificationCounter();
+        m_orderStamps[1] = m_order.ModificationCounter();
+        m_orderStamps[2] = m_reverseOrder.ModificationCounter();
+    };
+    bool current = m_order.Count() == records.Count() && m_reverseOrder.Count() == records.Count();
+    for (uint32_t i = 0; current && i < records.Count(); ++i)
+    {
+        const CChildInfo& record = *records[i];
+        const TOrderMap::ElementType* forward = m_order.Find(record.m_order);
+        const TOrderMap::ElementType* reverse = m_reverseOrder.Find(-record.m_order);
+        current = forward && forward->second.Get() == record.m_item.Get() && reverse &&
+                  reverse->second.Get() == record.m_item.Get();
     }
+    if (!current)
+    {
+        m_order.Clear();
+        m_reverseOrder.Clear();
+        for (TChildInfoMap::ElementType& record : m_childInfo)
+        {
+            m_order.Insert(record.second.m_order, record.second.m_item);
+            m_reverseOrder.Insert(-record.second.m_order, record.second.m_item);
+        }
+    }
+    remember();
 }
 
 // --- Viewport ---
@@ -384,7 +451,7 @@ void CUIContainer::Render(Vec2 position, Vec2 size, Rect* clip)
 // outline in the faded primary colour.
 void CUIContainer::RenderBar(const Vec2& bar, const Vec2& barSize, bool vertical)
 {
-    const unsigned colour = GetSkin() ? GetSkinColor(GUIWindowColorPrimary) : 0u;
+    const unsigned colour = GetSkinColor(SKIN_COLOUR_PRIMARY);
     const auto outline = [this, colour](const Vec2& a, const Vec2& b)
     {
         GLineRender.DrawRect2D(MakeColor(colour), CUIForms::GlobalToViewportPosition(a, true),

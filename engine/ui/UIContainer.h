@@ -14,6 +14,7 @@
 // Failure: AddChild refuses an item that has a parent and a key in use;
 // RemoveChild refuses an item that is no child. Thread-safety: main thread.
 
+#include "core/base/DynArray.h"
 #include "core/base/Map.h"
 #include "core/base/Ptr.h"
 #include "core/math/Rect.h"
@@ -21,6 +22,7 @@
 #include "engine/ui/UIItem.h"
 
 #include <cstdint>
+#include <functional>
 
 class CUIContainer : public virtual CUIItem
 {
@@ -48,6 +50,16 @@ public:
     // Moves the focus on when the child holds it; false for no child.
     bool RemoveChild(Ptr<CUIItem> child);
     bool HasChild(Ptr<CUIItem> child) const;
+    // The records in m_childInfo's order, as pointers into the map: a walk
+    // of them copies no child reference. Kept in step by AddChild and
+    // RemoveChild and brought up to date after any other change of the map's
+    // children; valid until the children change again.
+    const TDynArray<CChildInfo*, TaggedAllocator<MEMTAG_FORMS>>& ChildRecords();
+    // Calls visit(record) for every child in record order. A visit that
+    // changes the children makes the walk go on over the map after the
+    // child it visited.
+    template <class FVisit>
+    void ForEachChildRecord(FVisit&& visit);
     // Forgets every child (destroying them when asked); no change mark, and
     // the children keep their parent links.
     void Clear(bool destroyChildren);
@@ -146,8 +158,21 @@ public:
     uint32_t m_colorPrimary = 0;
     uint32_t m_colorPrimaryReadOnly = 0;
 
+protected:
+    // The records' index of the first child not below item (ChildRecords
+    // current).
+    uint32_t RecordIndex(const CUIItem* item) const;
+
 private:
     void RebuildOrderMaps();
+
+    TDynArray<CChildInfo*, TaggedAllocator<MEMTAG_FORMS>> m_records;
+    uint32_t m_recordsStamp = 0; // m_childInfo's modification counter the records match
+    // What RebuildOrderMaps last found in step: the records' keys and
+    // children and the three maps' modification counters.
+    uint64_t m_orderFingerprint = 0;
+    uint32_t m_orderStamps[3] = {0, 0, 0};
+
     // The child under a key, or null.
     Ptr<CUIItem> ChildAt(int32_t order) const;
     // Stores the key, unfocusing the child remembered before when it is
@@ -159,3 +184,23 @@ private:
     Vec2 ChildPoint(const CChildInfo& record, const Vec2& position) const;
     void RenderBar(const Vec2& barPosition, const Vec2& barSize, bool vertical);
 };
+
+template <class FVisit>
+void CUIContainer::ForEachChildRecord(FVisit&& visit)
+{
+    const TDynArray<CChildInfo*, TaggedAllocator<MEMTAG_FORMS>>& records = ChildRecords();
+    const uint32_t stamp = m_childInfo.ModificationCounter();
+    for (uint32_t i = 0; i < records.Count(); ++i)
+    {
+        const CUIItem* visited = records[i]->m_item.Get();
+        visit(*records[i]);
+        if (m_childInfo.ModificationCounter() == stamp)
+            continue;
+        for (TChildInfoMap::iterator it(m_childInfo); !it.IsEnd(); ++it)
+        {
+            if (std::less<const CUIItem*>()(visited, it->first.Get()))
+                visit(it->second);
+        }
+        return;
+    }
+}

@@ -140,20 +140,22 @@ float PlaceSizes(CUIContainerGrid::TSizeMap& sizes, float offset, float spacing,
 }
 
 // The size of a span of rows (columns) from first, gaps included.
-float SpanSize(CUIContainerGrid::TSizeMap& sizes, int32_t first, int32_t span, float gap)
+template <class TIndex>
+float SpanSize(TIndex& index, CUIContainerGrid::TSizeMap& sizes, int32_t first, int32_t span, float gap)
 {
     float total = static_cast<float>(span - 1) * gap;
     for (int32_t i = first; i < first + span; ++i)
     {
-        if (const CUIContainerGrid::CSize* s = FindValue(sizes, i))
+        if (const CUIContainerGrid::CSize* s = index.Find(sizes, i))
             total += s->m_size;
     }
     return total;
 }
 
-float PositionOf(CUIContainerGrid::TSizeMap& sizes, int32_t index)
+template <class TIndex>
+float PositionOf(TIndex& index, CUIContainerGrid::TSizeMap& sizes, int32_t at)
 {
-    const CUIContainerGrid::CSize* s = FindValue(sizes, index);
+    const CUIContainerGrid::CSize* s = index.Find(sizes, at);
     return s ? s->m_position : 0.0f;
 }
 
@@ -165,6 +167,57 @@ float TotalSize(const CUIContainerGrid::TSizeMap& sizes)
     return total;
 }
 } // namespace
+
+// --- The rows' and columns' index ---
+
+CUIContainerGrid::CSize* CUIContainerGrid::CSizeIndex::Find(TSizeMap& sizes, int32_t index)
+{
+    if (m_stamp != sizes.ModificationCounter())
+        Build(sizes);
+    if (!m_dense)
+        return FindValue(sizes, index);
+    const int64_t slot = static_cast<int64_t>(index) - m_first;
+    return slot >= 0 && slot < static_cast<int64_t>(m_slots.Count()) ? m_slots[static_cast<uint32_t>(slot)] : nullptr;
+}
+
+void CUIContainerGrid::CSizeIndex::Build(TSizeMap& sizes)
+{
+    m_stamp = sizes.ModificationCounter();
+    m_slots.Clear();
+    m_dense = true;
+    if (sizes.Empty())
+        return;
+    int32_t last = 0;
+    bool first = true;
+    for (TSizeMap::ElementType& entry : sizes)
+    {
+        if (first)
+            m_first = entry.first;
+        first = false;
+        last = entry.first;
+    }
+    const int64_t range = static_cast<int64_t>(last) - m_first + 1;
+    m_dense = range <= 4 * static_cast<int64_t>(sizes.Count()) + 64;
+    if (!m_dense)
+        return;
+    m_slots.Reserve(static_cast<uint32_t>(range));
+    for (int64_t i = 0; i < range; ++i)
+        m_slots.PushBack(nullptr);
+    for (TSizeMap::ElementType& entry : sizes)
+        m_slots[static_cast<uint32_t>(entry.first - m_first)] = &entry.second;
+}
+
+CUIContainerGrid::CSize& CUIContainerGrid::RowAt(int32_t index)
+{
+    CSize* s = m_rowIndex.Find(m_rows, index);
+    return s ? *s : m_rows[index];
+}
+
+CUIContainerGrid::CSize& CUIContainerGrid::ColumnAt(int32_t index)
+{
+    CSize* s = m_columnIndex.Find(m_columns, index);
+    return s ? *s : m_columns[index];
+}
 
 // --- Construction and cells ---
 
@@ -196,9 +249,19 @@ bool CUIContainerGrid::Add(Ptr<CUIItem> item, int row, int column, int rowSpan, 
                           row, column, rowSpan, columnSpan, ColumnsPerRow - 1);
         return false;
     }
+    const bool entriesCurrent = m_entriesStamps[0] == m_childInfo.ModificationCounter() &&
+                                m_entriesStamps[1] == m_childExtraInfo.ModificationCounter();
     if (!AddChild(item, row * ColumnsPerRow + column))
         return false;
     CChildExtraInfo& extra = m_childExtraInfo[item];
+    // Kept in step by the change when the records were kept in step too.
+    if (entriesCurrent && ChildRecords().Count() == m_entries.Count() + 1 &&
+        m_entriesStamps[1] + 1 == m_childExtraInfo.ModificationCounter())
+    {
+        m_entries.InsertAt(RecordIndex(item.Get()), &extra);
+        m_entriesStamps[0] = m_childInfo.ModificationCounter();
+        m_entriesStamps[1] = m_childExtraInfo.ModificationCounter();
+    }
     extra.m_label = label;
     extra.m_row = row;
     extra.m_column = column;
@@ -241,9 +304,19 @@ bool CUIContainerGrid::Resize(Ptr<CUIItem> item, int rowSpan, int columnSpan)
 
 bool CUIContainerGrid::Remove(Ptr<CUIItem> item)
 {
+    const bool entriesCurrent = m_entriesStamps[0] == m_childInfo.ModificationCounter() &&
+                                m_entriesStamps[1] == m_childExtraInfo.ModificationCounter();
+    const uint32_t index = entriesCurrent ? RecordIndex(item.Get()) : 0;
     if (!RemoveChild(item))
         return false;
     m_childExtraInfo.Erase(item);
+    // Kept in step by the change when the records were kept in step too.
+    if (entriesCurrent && index < m_entries.Count() && ChildRecords().Count() + 1 == m_entries.Count())
+    {
+        m_entries.RemoveAt(index);
+        m_entriesStamps[0] = m_childInfo.ModificationCounter();
+        m_entriesStamps[1] = m_childExtraInfo.ModificationCounter();
+    }
     return true;
 }
 
@@ -291,19 +364,59 @@ void CUIContainerGrid::Destroy()
 
 // Both maps are ordered alike (by address), so one walk of each pairs them
 // without a look-up per child.
+const CUIContainerGrid::TEntryArray& CUIContainerGrid::ChildEntries()
+{
+    const TDynArray<CChildInfo*, TaggedAllocator<MEMTAG_FORMS>>& records = ChildRecords();
+    if (m_entriesStamps[0] == m_childInfo.ModificationCounter() &&
+        m_entriesStamps[1] == m_childExtraInfo.ModificationCounter() && m_entries.Count() == records.Count())
+        return m_entries;
+    m_entries.Clear();
+    m_entries.Reserve(records.Count());
+    TExtraInfoMap::iterator entry(m_childExtraInfo);
+    for (uint32_t i = 0; i < records.Count(); ++i)
+    {
+        const CUIItem* item = records[i]->m_item.Get();
+        while (!entry.IsEnd() && std::less<const CUIItem*>()(entry->first.Get(), item))
+            ++entry;
+        m_entries.PushBack(!entry.IsEnd() && entry->first.Get() == item ? &entry->second : nullptr);
+    }
+    m_entriesStamps[0] = m_childInfo.ModificationCounter();
+    m_entriesStamps[1] = m_childExtraInfo.ModificationCounter();
+    return m_entries;
+}
+
+template <class FVisit>
+void CUIContainerGrid::ForEachCell(FVisit&& visit)
+{
+    const TDynArray<CChildInfo*, TaggedAllocator<MEMTAG_FORMS>>& records = ChildRecords();
+    const TEntryArray& entries = ChildEntries();
+    const uint32_t stamps[2] = {m_childInfo.ModificationCounter(), m_childExtraInfo.ModificationCounter()};
+    for (uint32_t i = 0; i < records.Count(); ++i)
+    {
+        const CUIItem* visited = records[i]->m_item.Get();
+        visit(*records[i], entries[i]);
+        if (m_childInfo.ModificationCounter() == stamps[0] && m_childExtraInfo.ModificationCounter() == stamps[1])
+            continue;
+        for (TChildInfoMap::iterator it(m_childInfo); !it.IsEnd(); ++it)
+        {
+            if (!std::less<const CUIItem*>()(visited, it->first.Get()))
+                continue;
+            TExtraInfoMap::ElementType* entry = m_childExtraInfo.Find(it->first);
+            visit(it->second, entry ? &entry->second : nullptr);
+        }
+        return;
+    }
+}
+
 template <class FVisit>
 void CUIContainerGrid::ForEachEntry(FVisit&& visit)
 {
-    TExtraInfoMap::iterator entry(m_childExtraInfo);
-    for (TChildInfoMap::iterator record(m_childInfo); !record.IsEnd(); ++record)
-    {
-        while (!entry.IsEnd() && CUIItemPtrLess()(entry->first, record->first))
-            ++entry;
-        if (entry.IsEnd())
-            return;
-        if (entry->first == record->first)
-            visit(record->second, entry->second);
-    }
+    ForEachCell(
+        [&visit](CChildInfo& record, CChildExtraInfo* entry)
+        {
+            if (entry)
+                visit(record, *entry);
+        });
 }
 
 // --- Size pass ---
@@ -375,9 +488,11 @@ void CUIContainerGrid::MeasureLabels()
     else
         startFont = GetSkinFont();
     TMap<int32_t, Vec2, TaggedAllocator<MEMTAG_MAP>> widest;
-    for (TExtraInfoMap::ElementType& entry : m_childExtraInfo)
+    for (CChildExtraInfo* entry : ChildEntries())
     {
-        CChildExtraInfo& extra = entry.second;
+        if (!entry)
+            continue;
+        CChildExtraInfo& extra = *entry;
         if (extra.m_label.IsEmpty())
             extra.m_labelSize = Vec2(0.0f, 0.0f);
         else
@@ -443,12 +558,12 @@ void CUIContainerGrid::SizeFromItems()
                 const bool first = i == extra.m_column;
                 const Vec2* label = labelled && first ? FindValue(m_labelSizes, extra.m_column) : nullptr;
                 const float lw = label ? label->x : 0.0f;
-                grow(m_columns[i], first, lw, p.x, n.x, n.x != -1.0f, x.x, x.x != -1.0f, columnSpan);
+                grow(ColumnAt(i), first, lw, p.x, n.x, n.x != -1.0f, x.x, x.x != -1.0f, columnSpan);
             }
             const float h = labelled ? extra.m_labelSize.y : 0.0f;
             const float rowSpan = static_cast<float>(extra.m_rowSpan);
             for (int32_t j = extra.m_row; j < extra.m_row + extra.m_rowSpan; ++j)
-                grow(m_rows[j], j == extra.m_row, 0.0f, std::max(h, p.y), std::max(h, n.y), n.y != -1.0f,
+                grow(RowAt(j), j == extra.m_row, 0.0f, std::max(h, p.y), std::max(h, n.y), n.y != -1.0f,
                      std::max(h, x.y), x.y != -1.0f, rowSpan);
         });
 }
@@ -580,9 +695,10 @@ void CUIContainerGrid::PlaceCells()
         [this, half](CChildInfo& info, CChildExtraInfo& extra)
         {
             const CUIItem& item = *info.m_item;
-            info.m_cellPosition = Vec2(PositionOf(m_columns, extra.m_column), PositionOf(m_rows, extra.m_row));
-            info.m_cellSize = Vec2(SpanSize(m_columns, extra.m_column, extra.m_columnSpan, m_columnGap),
-                                   SpanSize(m_rows, extra.m_row, extra.m_rowSpan, m_rowGap));
+            info.m_cellPosition = Vec2(PositionOf(m_columnIndex, m_columns, extra.m_column),
+                                       PositionOf(m_rowIndex, m_rows, extra.m_row));
+            info.m_cellSize = Vec2(SpanSize(m_columnIndex, m_columns, extra.m_column, extra.m_columnSpan, m_columnGap),
+                                   SpanSize(m_rowIndex, m_rows, extra.m_row, extra.m_rowSpan, m_rowGap));
             const Vec2* label = extra.m_label.IsEmpty() ? nullptr : FindValue(m_labelSizes, extra.m_column);
             const float lw = label ? label->x : 0.0f;
             const float lh = extra.m_labelSize.y;
@@ -627,9 +743,8 @@ void CUIContainerGrid::Render(Vec2 position, Vec2 size, Rect* clip)
     const unsigned normal = MakeColor(m_colorPrimary);
     const unsigned readOnly = MakeColor(m_colorPrimaryReadOnly);
     const bool outlines = VDebugUIForms.GetInt() != 0;
-    for (TChildInfoMap::ElementType& record : m_childInfo)
+    ForEachCell([&](CChildInfo& info, CChildExtraInfo* entry)
     {
-        const CChildInfo& info = record.second;
         CUIItem& item = *info.m_item;
         const Vec2 cell = info.m_cellPosition;
         const Vec2 cellSize = info.m_cellSize;
@@ -649,7 +764,7 @@ void CUIContainerGrid::Render(Vec2 position, Vec2 size, Rect* clip)
             cell.x > scroll.x + m_viewport.x + margin || scroll.x - margin > cell.x + cellSize.x)
         {
             item.NotVisibleInContainer();
-            continue;
+            return;
         }
         SetScissor(visible);
         if (outlines)
@@ -657,22 +772,20 @@ void CUIContainerGrid::Render(Vec2 position, Vec2 size, Rect* clip)
                 CellOutline, CUIForms::GlobalToViewportPosition(origin + cell + Vec2(1.0f, 1.0f), true),
                 CUIForms::GlobalToViewportPosition(origin + cell + cellSize - Vec2(1.0f, 1.0f), true), GridSortGroup);
         if (!item.m_visible)
-            continue;
-        if (const TExtraInfoMap::ElementType* entry = m_childExtraInfo.Find(record.first);
-            entry && !entry->second.m_label.IsEmpty())
-            RenderLabel(entry->second, origin + cell, info.m_itemPosition.x, item.m_readOnly ? readOnly : normal);
+            return;
+        if (entry && !entry->m_label.IsEmpty())
+            RenderLabel(*entry, origin + cell, info.m_itemPosition.x, item.m_readOnly ? readOnly : normal);
         item.Render(origin + cell + info.m_itemPosition, info.m_itemSize, &visible);
-    }
+    });
     GLineRender.SetScissorTest(nullptr);
-    for (TChildInfoMap::ElementType& record : m_childInfo)
+    ForEachCell([&](CChildInfo& info, CChildExtraInfo*)
     {
-        const CChildInfo& info = record.second;
         const Vec2 cell = info.m_cellPosition;
         const Vec2 cellSize = info.m_cellSize;
         if (cell.y <= scroll.y + m_viewport.y && cell.y + cellSize.y >= scroll.y && cell.x <= scroll.x + m_viewport.x &&
             cell.x + cellSize.x >= scroll.x)
             info.m_item->PostRender(origin + cell + info.m_itemPosition, info.m_itemSize, &visible);
-    }
+    });
 }
 
 // The label at the left of its cell and, when asked, the dots up to the item.

@@ -116,6 +116,17 @@ public:
     float m_maxLabelWidth = 0.0f; // fraction of the viewport height; 0: no limit
 
 private:
+    using TEntryArray = TDynArray<CChildExtraInfo*, TaggedAllocator<MEMTAG_FORMS>>;
+
+    // The grid entry of each of ChildRecords' records (null for none), as
+    // pointers into m_childExtraInfo; brought up to date after a change of
+    // either map's children.
+    const TEntryArray& ChildEntries();
+    // Calls visit(record, entry) for every child in the records' order, entry
+    // null for a child without a grid entry. A visit that changes the
+    // children makes the walk go on over the maps after the child it visited.
+    template <class FVisit>
+    void ForEachCell(FVisit&& visit);
     // Calls visit(record, entry) for every child with a grid entry, in the
     // records' order.
     template <class FVisit>
@@ -126,4 +137,29 @@ private:
     void ShrinkColumns(const Vec2& area, float extraWidth);
     void PlaceCells();
     void RenderLabel(const CChildExtraInfo& extra, const Vec2& cellOrigin, float itemX, unsigned colour);
+
+    // The rows' or columns' entries by index, kept while the map's entries
+    // are unchanged: dense when the indices lie close, else the map is asked.
+    class CSizeIndex
+    {
+    public:
+        CSize* Find(TSizeMap& sizes, int32_t index);
+
+    private:
+        void Build(TSizeMap& sizes);
+
+        TDynArray<CSize*, TaggedAllocator<MEMTAG_FORMS>> m_slots;
+        int32_t m_first = 0;
+        bool m_dense = false;
+        uint32_t m_stamp = 0; // the map's modification counter the slots match
+    };
+
+    // The row's or column's entry of that index; created when missing.
+    CSize& RowAt(int32_t index);
+    CSize& ColumnAt(int32_t index);
+
+    CSizeIndex m_rowIndex;
+    CSizeIndex m_columnIndex;
+    TEntryArray m_entries;
+    uint32_t m_entriesStamps[2] = {0, 0}; // both maps' modification counters the entries match
 };

@@ -5,6 +5,7 @@
 
 #include "engine/ui/UIItemObserver.h"
 
+#include <bit>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -310,10 +311,30 @@ bool CUIControl::GetValueToString(UniString& out, bool fromTyped)
         out = *m_stringValue;
         return true;
     }
-    String text;
-    if (!GetValueToString(text, true))
+    // No typed value: nothing to convert (and no text made for it). The
+    // first typed value in the String form's order is the one shown.
+    int32_t kind = 0;
+    uint32_t bits = 0;
+    if (m_intValue)
+        kind = 2, bits = static_cast<uint32_t>(*m_intValue);
+    else if (m_uintValue)
+        kind = 3, bits = *m_uintValue;
+    else if (m_boolValue)
+        kind = 4, bits = *m_boolValue ? 1u : 0u;
+    else if (m_floatValue)
+        kind = 1, bits = std::bit_cast<uint32_t>(*m_floatValue);
+    else
         return false;
-    out = UniString::FromString(text);
+    if (kind != m_formattedKind || bits != m_formattedBits)
+    {
+        String text;
+        if (!GetValueToString(text, true))
+            return false;
+        m_formatted = UniString::FromString(text);
+        m_formattedKind = kind;
+        m_formattedBits = bits;
+    }
+    out = m_formatted;
     return true;
 }
 
@@ -387,6 +408,8 @@ bool CUIControl::GetValueToBool(bool& out, bool fromOther)
 
 UniString CUIControl::GetAsString()
 {
+    if (m_stringValue)
+        return *m_stringValue;
     UniString text;
     GetValueToString(text, false);
     return text;

@@ -143,6 +143,12 @@ public:
     uint32_t m_ownUInt = 0;
     bool m_ownBool = false;
     UniString m_hint;
+    // The typed value's last text: which value (1 float, 2 int, 3 uint, 4
+    // bool; 0 none) and its bits, so that an unchanged value is not
+    // formatted again each frame.
+    int32_t m_formattedKind = 0;
+    uint32_t m_formattedBits = 0;
+    UniString m_formatted;
     bool m_arrowFocusVertical = true;
     bool m_arrowFocusHorizontal = true;
 

@@ -263,6 +263,26 @@ float CUIControlButton::CaptionWidth(const UniString& caption, const String& fon
 
 UniString CUIControlButton::FitCaption(const UniString& caption, float available, String& font)
 {
+    const uint32_t generation = CFontRender::FontsGeneration();
+    if (m_fit.m_fontsGeneration == generation && m_fit.m_caption == caption && m_fit.m_font == font &&
+        m_fit.m_available == available && m_fit.m_shrink == m_shrinkFontToFit && m_fit.m_middle == m_ellipsisInMiddle)
+    {
+        font = m_fit.m_fittedFont;
+        return m_fit.m_text;
+    }
+    m_fit.m_caption = caption;
+    m_fit.m_font = font;
+    m_fit.m_available = available;
+    m_fit.m_shrink = m_shrinkFontToFit;
+    m_fit.m_middle = m_ellipsisInMiddle;
+    m_fit.m_fontsGeneration = generation;
+    m_fit.m_text = FitCaptionAnew(caption, available, font);
+    m_fit.m_fittedFont = font;
+    return m_fit.m_text;
+}
+
+UniString CUIControlButton::FitCaptionAnew(const UniString& caption, float available, String& font)
+{
     const float width = CaptionWidth(caption, font);
     if (width <= available + 1.0f)
         return caption;
@@ -288,7 +308,7 @@ void CUIControlButton::Render(Vec2 position, Vec2 size, Rect* clip)
     CUIItem::Render(position, size, clip);
     RefreshValue();
     const Ptr<CUIWindowSkin> skin = GetSkin();
-    const auto skinColour = [&](const String& name) { return skin ? skin->GetColor(name) : 0u; };
+    const auto skinColour = [&](ESkinColour colour) { return skin ? skin->GetColor(colour) : 0u; };
     String font = GetSkinFont();
     const float fontHeight = GFontRender.GetFontHeight(font);
     const float glyph = GFontRender.GetFontMaxWidth(font);
@@ -309,24 +329,24 @@ void CUIControlButton::Render(Vec2 position, Vec2 size, Rect* clip)
     unsigned background = 0, captionColour = 0, light = 0, dark = 0;
     if (m_readOnly)
     {
-        background = skinColour(plain ? GUIWindowColorWindowInside : GUIWindowColorButtonBackground);
-        captionColour = MakeColor(skinColour(GUIWindowColorPrimaryRO));
-        light = MakeColor(skinColour(GUIWindowColorButtonBorderRO));
+        background = skinColour(plain ? SKIN_COLOUR_WINDOW_INSIDE : SKIN_COLOUR_BUTTON_BACKGROUND);
+        captionColour = MakeColor(skinColour(SKIN_COLOUR_PRIMARY_RO));
+        light = MakeColor(skinColour(SKIN_COLOUR_BUTTON_BORDER_RO));
         dark = Darker(light, 0.2f);
     }
     else
     {
         const IUIMenus& menus = UIMenus();
         if ((menus.KeyNavigation() || menus.PadNavigation()) && m_hasFocus)
-            background = skinColour(GUIWindowColorFocus);
+            background = skinColour(SKIN_COLOUR_FOCUS);
         else if (plain)
-            background = Darker(skinColour(GUIWindowColorFocus), 0.1f);
+            background = Darker(skinColour(SKIN_COLOUR_FOCUS), 0.1f);
         else
-            background = skinColour(GUIWindowColorButtonBackground);
+            background = skinColour(SKIN_COLOUR_BUTTON_BACKGROUND);
         if (!m_customTextColor)
-            m_textColor = skinColour(m_hasFocus ? GUIWindowColorPrimaryFocus : GUIWindowColorPrimary);
+            m_textColor = skinColour(m_hasFocus ? SKIN_COLOUR_PRIMARY_FOCUS : SKIN_COLOUR_PRIMARY);
         captionColour = MakeColor(m_textColor);
-        light = MakeColor(skinColour(GUIWindowColorButtonBorder));
+        light = MakeColor(skinColour(SKIN_COLOUR_BUTTON_BORDER));
         dark = Darker(light, 0.4f);
     }
     if (m_pressed || (!m_readOnly && m_pressedLook != -1.0f))
@@ -376,7 +396,7 @@ void CUIControlButton::RenderBox(const Ptr<CUIWindowSkin>& skin, const Vec2& ori
         const IUIMenus& menus = UIMenus();
         if (skin && m_hasFocus && !m_readOnly && (menus.KeyNavigation() || menus.PadNavigation()))
         {
-            const unsigned frame = skin->GetColor(GUIWindowColorPrimaryFocus);
+            const unsigned frame = skin->GetColor(SKIN_COLOUR_PRIMARY_FOCUS);
             for (float inset = 0.0f; inset < FocusFrameWidth; inset += 1.0f)
                 GLineRender.DrawRect2D(frame, UIFormsDrawing::View(origin + Vec2(inset, inset)),
                                        UIFormsDrawing::View(origin + box - Vec2(inset + 1.0f, inset + 1.0f)),
@@ -385,7 +405,7 @@ void CUIControlButton::RenderBox(const Ptr<CUIWindowSkin>& skin, const Vec2& ori
         return;
     }
     if (m_hasFocus)
-        GLineRender.DrawQuad2D(skin ? skin->GetColor(GUIWindowColorFocus) : 0u, UIFormsDrawing::View(origin),
+        GLineRender.DrawQuad2D(skin ? skin->GetColor(SKIN_COLOUR_FOCUS) : 0u, UIFormsDrawing::View(origin),
                                UIFormsDrawing::View(origin + size), UIFormsDrawing::SortGroupUI);
     GLineRender.DrawQuad2D(background, UIFormsDrawing::View(origin), UIFormsDrawing::View(origin + box),
                            UIFormsDrawing::SortGroupUI);

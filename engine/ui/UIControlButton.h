@@ -88,8 +88,11 @@ public:
 private:
     // Read-only on or off, telling the window.
     static void SetWindowLocked(const Ptr<CUIWindow>& window, bool locked);
-    // The caption cut or its font shrunk to the available width.
+    // The caption cut or its font shrunk to the available width; the last
+    // fit is kept for the same caption, font, width and fonts.
     UniString FitCaption(const UniString& caption, float available, String& font);
+    // Cuts or shrinks without the kept fit.
+    UniString FitCaptionAnew(const UniString& caption, float available, String& font);
     // The text's width in the font, measured again only for another text
     // or font than the last.
     float CaptionWidth(const UniString& caption, const String& font);
@@ -103,4 +106,16 @@ private:
     UniString m_measuredCaption;
     String m_measuredFont;
     float m_measuredWidth = 0.0f;
+    // The last fit: its inputs and what it gave.
+    struct SFit
+    {
+        UniString m_caption;
+        String m_font;
+        float m_available = 0.0f;
+        bool m_shrink = false;
+        bool m_middle = false;
+        uint32_t m_fontsGeneration = 0;
+        UniString m_text;
+        String m_fittedFont;
+    } m_fit;
 };

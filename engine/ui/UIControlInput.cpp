@@ -18,6 +18,7 @@
 #include "engine/visibility/LineRender.h"
 #include "game/GlobalNames.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace
@@ -53,6 +54,13 @@ TDynArray<TPair<Vec2, Vec2>>& MarkSegments()
 {
     static TDynArray<TPair<Vec2, Vec2>> segments;
     return segments;
+}
+
+// The marked text's copy of RenderTextWithMarks, kept the same way.
+TDynArray<wchar_t>& MarkText()
+{
+    static TDynArray<wchar_t> text;
+    return text;
 }
 
 void AddSegment(TDynArray<TPair<Vec2, Vec2>>& segments, float x0, float y0, float x1, float y1)
@@ -161,14 +169,28 @@ void CUIControl::RenderTextWithMarks(const Vec2& position, unsigned colour, UniS
 {
     TDynArray<TPair<Vec2, Vec2>>& segments = MarkSegments();
     segments.Clear();
-    // Sized to the text: labels and buttons print any localised text.
-    std::vector<wchar_t> copy(text.c_str(), text.c_str() + text.Length() + 1);
     if (font.IsEmpty())
         font = GetSkinFont();
     const float h = GFontRender.GetFontHeight(font);
     const float w = GFontRender.GetFontMaxWidth(font);
     const float y0 = position.y;
-    for (size_t i = 0; i + 1 < copy.size(); ++i)
+    const wchar_t* printed = text.c_str();
+    const size_t length = text.Length();
+    const bool marked =
+        std::find_if(printed, printed + length, [](wchar_t c) { return c >= L'\x01' && c <= L'\x03'; }) !=
+        printed + length;
+    // Only a text with marks is copied, into a kept buffer sized to it:
+    // labels and buttons print any localised text.
+    TDynArray<wchar_t>& copy = MarkText();
+    copy.Clear();
+    if (marked)
+    {
+        copy.Reserve(static_cast<uint32_t>(length + 1));
+        for (size_t i = 0; i <= length; ++i)
+            copy.PushBack(printed[i]);
+        printed = copy.Data();
+    }
+    for (size_t i = 0; marked && i < length; ++i)
     {
         const float x = position.x + static_cast<float>(i) * w;
         switch (copy[i])
@@ -196,7 +218,7 @@ void CUIControl::RenderTextWithMarks(const Vec2& position, unsigned colour, UniS
     }
     const CFontRender::EFontFlags flags = outline ? CFontRender::FONT_FLAG_OUTLINE : CFontRender::FONT_FLAG_NONE;
     GFontRender.Print(CUIForms::GlobalToViewportPosition(position.x, position.y + lineShift * h, true), colour,
-                      copy.data(), font, flags, UIFormsDrawing::SortGroupUI, scale, 0.0f, nullptr, 0);
+                      printed, font, flags, UIFormsDrawing::SortGroupUI, scale, 0.0f, nullptr, 0);
     if (!segments.Empty())
         GLineRender.DrawLines(colour, segments, false);
 }

@@ -381,7 +381,7 @@ void CUIControlLabel::Render(Vec2 position, Vec2 size, Rect* clip)
     RefreshValue();
     Split();
     if (!m_customTextColor)
-        m_textColor = GetSkinColor(GUIWindowColorPrimary);
+        m_textColor = GetSkinColor(SKIN_COLOUR_PRIMARY);
     RenderBackground(position, size);
     if (m_allowFocus && m_hasFocus && (m_focusFrame == 1 || (m_focusFrame == -1 && IsSingleControl())))
     {
@@ -474,7 +474,7 @@ void CUIControlLabel::RenderPicture(const Vec2& position, const Vec2& size)
     }
     if (m_imageFrame)
     {
-        const unsigned colour = MakeColor(GetSkinColor(GUIWindowColorPrimary));
+        const unsigned colour = MakeColor(GetSkinColor(SKIN_COLOUR_PRIMARY));
         if (!RenderSkinStyle(GUISkinStyleImageFrame, position, size, colour))
             UIFormsDrawing::Outline(colour, position, position + size);
     }
@@ -500,7 +500,7 @@ void CUIControlLabel::RenderBar(const Vec2& position, const Vec2& size)
     const float height = preferred - 2.0f * m_progressInset.y;
     if (!RenderSkinStyle(GUISkinStyleLabel, from, Vec2((size.x - 2.0f * m_progressInset.x) * m_progress, height),
                          ProgressFill))
-        UIFormsDrawing::Fill(GetSkinColor(GUIWindowColorComboBackground), from,
+        UIFormsDrawing::Fill(GetSkinColor(SKIN_COLOUR_COMBO_BACKGROUND), from,
                              Vec2(from.x + (size.x - m_progressInset.x) * m_progress, y0 + height));
 }
 
@@ -569,7 +569,7 @@ void CUIControlLabel::RenderLines(const Vec2& position, const Vec2& size)
         RenderTextWithMarks(Vec2(x, y), colour, text, font, scale, shift, m_outline);
         if (m_lines.Count() == 1 && !m_comment.IsEmpty() && horizontal == 1)
             RenderTextWithMarks(Vec2(x + w + UIFormsDrawing::TextWidth(UniStringSpace, font), y),
-                                skin ? skin->GetColor(GUIWindowColorPrimaryRO) : 0u, m_comment, font, scale, shift,
+                                skin ? skin->GetColor(SKIN_COLOUR_PRIMARY_RO) : 0u, m_comment, font, scale, shift,
                                 m_outline);
         if (m_strikeThrough)
         {

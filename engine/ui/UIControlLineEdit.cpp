@@ -521,7 +521,17 @@ bool CUIControlLineEdit::PrecalculateSize()
 
 UniString CUIControlLineEdit::ShownText(const UniString& text, bool focused) const
 {
-    UniString shown = text;
+    if (m_shown.m_valid && m_shown.m_text == text && m_shown.m_focused == focused &&
+        m_shown.m_numberType == m_numberType && m_shown.m_decimals == m_decimals && m_shown.m_percent == m_showPercent)
+        return m_shown.m_shown;
+    m_shown.m_text = text;
+    m_shown.m_focused = focused;
+    m_shown.m_numberType = m_numberType;
+    m_shown.m_decimals = m_decimals;
+    m_shown.m_percent = m_showPercent;
+    m_shown.m_valid = true;
+    UniString& shown = m_shown.m_shown;
+    shown = text;
     const bool floatEdit = m_numberType == VALUE_TYPE_FLOAT;
     if (!focused && floatEdit && m_decimals != -1 && !text.IsEmpty())
         shown = FloatText(ReadFloat(text), m_decimals, false);
@@ -565,7 +575,7 @@ void CUIControlLineEdit::Render(Vec2 position, Vec2 size, Rect* clip)
         RefreshValue();
     UniString shown = ShownText(Text(), m_hasFocus);
     const Ptr<CUIWindowSkin> skin = GetSkin();
-    const auto skinColour = [&](const String& name) { return skin ? skin->GetColor(name) : 0u; };
+    const auto skinColour = [&](ESkinColour colour) { return skin ? skin->GetColor(colour) : 0u; };
     const String font = GetSkinFont();
     float restWidth = 0.0f;
     m_visibleChars = VisibleChars(shown, m_firstVisible, size.x - 2.0f * m_margin, font, &restWidth);
@@ -582,7 +592,7 @@ void CUIControlLineEdit::Render(Vec2 position, Vec2 size, Rect* clip)
     if (!RenderSkinStyle(GUISkinStyleTextEdit, box, Vec2(size.x, h), styleColour))
     {
         if (editing)
-            UIFormsDrawing::Fill(skinColour(GUIWindowColorFocus), box, box + Vec2(size.x, h));
+            UIFormsDrawing::Fill(skinColour(SKIN_COLOUR_FOCUS), box, box + Vec2(size.x, h));
         UIFormsDrawing::Outline(c, box, box + Vec2(size.x, h));
     }
 
@@ -616,11 +626,11 @@ void CUIControlLineEdit::Render(Vec2 position, Vec2 size, Rect* clip)
     const int a = std::clamp(m_selStart - m_firstVisible, 0, count);
     const int b = std::clamp(m_selEnd - m_firstVisible, 0, count);
     if (a != b)
-        UIFormsDrawing::Fill(MakeColor(skinColour(GUIWindowColorSelection)), Vec2(left + widthOf(a), box.y + padding),
+        UIFormsDrawing::Fill(MakeColor(skinColour(SKIN_COLOUR_SELECTION)), Vec2(left + widthOf(a), box.y + padding),
                              Vec2(left + widthOf(b) + 1.0f, box.y + h - padding));
     if (!UIControlValueLook::CaretShown(m_caretTimer))
         return;
     const float w = widthOf(m_cursor - m_firstVisible);
-    UIFormsDrawing::Fill(MakeColor(skinColour(GUIWindowColorCursor)), Vec2(left + w - 1.0f, box.y + padding),
+    UIFormsDrawing::Fill(MakeColor(skinColour(SKIN_COLOUR_CURSOR)), Vec2(left + w - 1.0f, box.y + padding),
                          Vec2(left + w + 2.0f, box.y + h - padding));
 }

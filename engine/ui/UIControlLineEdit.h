@@ -67,6 +67,7 @@ public:
 
     // The text as drawn: unfocused, a float with decimals formatted; a
     // float edit with m_showPercent as a whole percentage.
+    // The last one is kept for the same text and settings.
     UniString ShownText(const UniString& text, bool focused) const;
     // How many characters of text from first fit width pixels of the
     // font (AllVisible when the whole rest does); measures the rest once
@@ -116,4 +117,16 @@ private:
     // The caret at the boundary under x pixels from the left margin.
     int32_t CaretAt(float x);
     void PlayKeySound();
+    // ShownText's last answer and its inputs.
+    struct SShown
+    {
+        UniString m_text;
+        bool m_focused = false;
+        EValueType m_numberType{};
+        int32_t m_decimals = 0;
+        bool m_percent = false;
+        bool m_valid = false;
+        UniString m_shown;
+    };
+    mutable SShown m_shown;
 };

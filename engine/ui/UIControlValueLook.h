@@ -22,10 +22,10 @@ namespace UIControlValueLook
 // "Primary"; withFocus false skips the focused variant.
 inline unsigned PrimaryColour(CUIItem& item, bool withFocus = true)
 {
-    const String& name = item.m_readOnly                ? GUIWindowColorPrimaryRO
-                         : withFocus && item.m_hasFocus ? GUIWindowColorPrimaryFocus
-                                                        : GUIWindowColorPrimary;
-    return item.MakeColor(item.GetSkinColor(name));
+    const ESkinColour colour = item.m_readOnly                ? SKIN_COLOUR_PRIMARY_RO
+                               : withFocus && item.m_hasFocus ? SKIN_COLOUR_PRIMARY_FOCUS
+                                                              : SKIN_COLOUR_PRIMARY;
+    return item.MakeColor(item.GetSkinColor(colour));
 }
 
 inline bool MenusWithoutMouse()

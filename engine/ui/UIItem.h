@@ -36,6 +36,7 @@ class CUIItem;
 class CUIItemObserver;
 class CUIWindow;
 class CUIWindowSkin;
+enum ESkinColour : uint8_t;
 
 // Orders items by their address, as the child set, the child records and the
 // destruction queue keep them.
@@ -145,6 +146,7 @@ public:
     // The skin of the item's window, or the forms manager's default skin.
     Ptr<CUIWindowSkin> GetSkin();
     unsigned GetSkinColor(String name);
+    unsigned GetSkinColor(ESkinColour colour);
     String GetSkinFont();
     float GetSkinTransparency();
     // Draws a skin style (the item's own style in its place, none for

@@ -86,6 +86,12 @@ unsigned CUIItem::GetSkinColor(String name)
     return skin ? skin->GetColor(name) : 0u;
 }
 
+unsigned CUIItem::GetSkinColor(ESkinColour colour)
+{
+    Ptr<CUIWindowSkin> skin = GetSkin();
+    return skin ? skin->GetColor(colour) : 0u;
+}
+
 String CUIItem::GetSkinFont()
 {
     Ptr<CUIWindowSkin> skin = GetSkin();

@@ -267,7 +267,32 @@ unsigned CUIWindowSkin::GetColor(const String& name)
     return m_colors[name];
 }
 
-unsigned CUIWindowSkin::FocusColour() { return GetColor(GUIWindowColorFocus); }
+const String& CUIWindowSkin::ColourName(ESkinColour colour)
+{
+    static const String* const names[SKIN_COLOUR_COUNT] = {
+        &GUIWindowColorPrimary,        &GUIWindowColorPrimaryFocus,     &GUIWindowColorPrimaryRO,
+        &GUIWindowColorPrimaryROComboBox, &GUIWindowColorPrimaryROListBox, &GUIWindowColorFocus,
+        &GUIWindowColorCursor,         &GUIWindowColorSelection,        &GUIWindowColorWindowBorder,
+        &GUIWindowColorWindowTop,      &GUIWindowColorWindowInside,     &GUIWindowColorComboBackground,
+        &GUIWindowColorButtonBorder,   &GUIWindowColorButtonBorderRO,   &GUIWindowColorButtonBackground};
+    return *names[colour];
+}
+
+unsigned CUIWindowSkin::GetColor(ESkinColour colour)
+{
+    // The map's nodes stay where they are until removed, which changes its
+    // counter; a value written in place is read through the slot.
+    unsigned*& place = m_colourSlots.m_places[colour];
+    uint32_t& stamp = m_colourSlots.m_stamps[colour];
+    if (place && stamp == m_colors.ModificationCounter())
+        return *place;
+    const unsigned value = GetColor(ColourName(colour));
+    place = &m_colors.Find(ColourName(colour))->second;
+    stamp = m_colors.ModificationCounter();
+    return value;
+}
+
+unsigned CUIWindowSkin::FocusColour() { return GetColor(SKIN_COLOUR_FOCUS); }
 
 unsigned CUIWindowSkin::GetFocusColor(void* owner)
 {

@@ -19,6 +19,32 @@
 #include "engine/resource/UIImageInfo.h"
 #include "engine/vuriviru/VuriviruManager.h"
 
+#include <algorithm>
+#include <cstdint>
+
+// The skin's named colours by index, for the drawing path: each is looked
+// up by its name once and read through its place in the colour map after,
+// until the map's colours are added to or removed.
+enum ESkinColour : uint8_t
+{
+    SKIN_COLOUR_PRIMARY,
+    SKIN_COLOUR_PRIMARY_FOCUS,
+    SKIN_COLOUR_PRIMARY_RO,
+    SKIN_COLOUR_PRIMARY_RO_COMBO_BOX,
+    SKIN_COLOUR_PRIMARY_RO_LIST_BOX,
+    SKIN_COLOUR_FOCUS,
+    SKIN_COLOUR_CURSOR,
+    SKIN_COLOUR_SELECTION,
+    SKIN_COLOUR_WINDOW_BORDER,
+    SKIN_COLOUR_WINDOW_TOP,
+    SKIN_COLOUR_WINDOW_INSIDE,
+    SKIN_COLOUR_COMBO_BACKGROUND,
+    SKIN_COLOUR_BUTTON_BORDER,
+    SKIN_COLOUR_BUTTON_BORDER_RO,
+    SKIN_COLOUR_BUTTON_BACKGROUND,
+    SKIN_COLOUR_COUNT
+};
+
 class CUIWindowSkin : public CRefCountedObject
 {
 public:
@@ -75,6 +101,11 @@ public:
     void PlaySound(String name);
     // The colour of that name; a missing one reads 0 and is added.
     unsigned GetColor(const String& name);
+    // The same for a colour by index, without the look-up by name while the
+    // colour map keeps its colours.
+    unsigned GetColor(ESkinColour colour);
+    // The name of a colour by index.
+    static const String& ColourName(ESkinColour colour);
     // The "Focus" colour with the pulse's alpha.
     unsigned GetFocusColor(void* owner);
     // The colour pulsing toward "Focus" (or only in alpha) while focused and
@@ -114,6 +145,23 @@ public:
     float m_focusStartTime = 0.0f;  // real time of the owner's start
 
 private:
+    // Each indexed colour's place in m_colors and the map's modification
+    // counter when it was found. A copy of the skin finds them again in its
+    // own map.
+    struct SColourSlots
+    {
+        SColourSlots() = default;
+        SColourSlots(const SColourSlots&) {}
+        SColourSlots& operator=(const SColourSlots&)
+        {
+            std::fill(m_places, m_places + SKIN_COLOUR_COUNT, nullptr);
+            return *this;
+        }
+        unsigned* m_places[SKIN_COLOUR_COUNT] = {};
+        uint32_t m_stamps[SKIN_COLOUR_COUNT] = {};
+    };
+    SColourSlots m_colourSlots;
+
     // The pulse's 0..1 for owner, restarting it for a new owner.
     float FocusPulse(void* owner);
     // The "Focus" colour, added as 0 when missing.

@@ -13,6 +13,7 @@
 #include "engine/resource/TextureRes.h"
 #include "engine/visibility/FontRenderHelper.h"
 
+#include <atomic>
 #include <initializer_list>
 
 extern CVar VUITexturesAtlas;
@@ -105,22 +106,65 @@ void CFontRender::Shutdown()
     }
 }
 
+namespace
+{
+// Bumped by every UnloadFonts: the threads' recent look-ups made before it
+// are stale.
+std::atomic<uint32_t> GFontMapGeneration{1};
+
+// A thread's last font look-ups: a name asked again (a frame asks the same
+// few fonts for every control) skips the lock and the map. The name is held,
+// so its interned text cannot be reused by another while it is cached.
+struct SRecentFont
+{
+    String m_name;
+    CFontRes* m_font = nullptr;
+    uint32_t m_generation = 0;
+};
+constexpr unsigned RecentFonts = 4;
+thread_local SRecentFont GRecentFonts[RecentFonts];
+thread_local unsigned GRecentFontNext = 0;
+} // namespace
+
+uint32_t CFontRender::FontsGeneration() { return GFontMapGeneration.load(std::memory_order_acquire); }
+
 void CFontRender::UnloadFonts()
 {
     CMutex::CScopedLock lock(&m_lock);
     for (const auto& entry : m_fonts)
         entry.second->RemoveRef(0);
     m_fonts.Clear();
+    GFontMapGeneration.fetch_add(1, std::memory_order_acq_rel);
 }
 
 CFontRes* CFontRender::GetFontRes(const String& name)
 {
-    CMutex::CScopedLock lock(&m_lock);
-    if (const auto* entry = m_fonts.Find(name))
-        return entry->second;
-    CFontRes* font = GFontRes.GetRes(name, 0);
+    const uint32_t generation = GFontMapGeneration.load(std::memory_order_acquire);
+    for (const SRecentFont& recent : GRecentFonts)
+    {
+        if (recent.m_generation == generation && recent.m_name == name)
+            return recent.m_font;
+    }
+    CFontRes* font = nullptr;
+    {
+        CMutex::CScopedLock lock(&m_lock);
+        if (const auto* entry = m_fonts.Find(name))
+            font = entry->second;
+        else
+        {
+            font = GFontRes.GetRes(name, 0);
+            if (font)
+                m_fonts.Insert(name, font);
+        }
+    }
+    // Only fonts in the map are remembered: they stay until UnloadFonts.
     if (font)
-        m_fonts.Insert(name, font);
+    {
+        SRecentFont& slot = GRecentFonts[GRecentFontNext++ % RecentFonts];
+        slot.m_name = name;
+        slot.m_font = font;
+        slot.m_generation = generation;
+    }
     return font;
 }
 

@@ -195,6 +195,10 @@ public:
 
     CShaderRes* m_shader = nullptr;
     CShaderRes* m_outlineShader = nullptr;
+    // Changes with every UnloadFonts: what was measured in a font before may
+    // no longer hold.
+    static uint32_t FontsGeneration();
+
     TMap<String, CFontRes*, TaggedAllocator<MEMTAG_MAP>> m_fonts; // one reference each, under m_lock
     CTextureRes* m_defaultPage = nullptr;                         // drawn for a page without texture; one reference
     // Multiplies the alpha of every printed text; a fading window sets it

@@ -627,6 +627,20 @@ float GetSize(const TChar* text, const String& font)
     return LineWidth(*res, font, text, TextLen(text));
 }
 
+bool GlyphMoves(const wchar_t* text, size_t length, const String& font, float* kerned, float* plain)
+{
+    const CFontRes* res = GFontRender.GetFontRes(font);
+    if (!res)
+        return false;
+    const float advScale = AdvanceScale(*res, font);
+    for (size_t i = 0; i < length; ++i)
+    {
+        Step(*res, text, i, length, advScale, kerned[i]);
+        Step(*res, text, i, i + 1, advScale, plain[i]);
+    }
+    return true;
+}
+
 template <class TChar>
 Vec2 GetSizeMultiline(const TChar* text, const String& font, int* emptyLines)
 {

@@ -67,4 +67,11 @@ float GetSize(const TChar* text, const String& font);
 // given, receives the number of empty lines (the last line never counts).
 template <class TChar>
 Vec2 GetSizeMultiline(const TChar* text, const String& font, int* emptyLines = nullptr);
+// Each character's pen move in the font as GetSize's walk makes it, so that
+// a layout measures every glyph once: kerned[i] with the kerning toward
+// text[i + 1] (none for the last character), plain[i] without any. A run's
+// width as GetSize answers it is the in-order sum of its kerned moves but
+// the last's plain one. False, and nothing written, without the font.
+bool GlyphMoves(const wchar_t* text, size_t length, const String& font, float* kerned, float* plain);
+
 } // namespace FontRenderHelper

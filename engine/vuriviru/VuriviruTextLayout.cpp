@@ -9,10 +9,12 @@
 #include "engine/render/Render.h"
 #include "engine/resource/TextureRes.h"
 #include "engine/visibility/FontRender.h"
+#include "engine/visibility/FontRenderHelper.h"
 #include "engine/vuriviru/VuriviruObject.h"
 #include "engine/vuriviru/VuriviruText.h"
 #include "game/GlobalNames.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -45,7 +47,9 @@ std::vector<std::wstring> Pieces(const std::wstring& text, wchar_t separator)
     }
 }
 
-// Measures pieces of text in one font at one scale.
+// Measures pieces of text in one font at one scale. A text whose glyphs
+// were measured once (MeasureGlyphs) gives the widths of its runs from
+// those moves, each equal to what measuring the run alone gives.
 class CMeasure
 {
 public:
@@ -56,49 +60,103 @@ public:
     }
     float Width(const std::wstring& text) const { return GFontRender.GetSize(text.c_str(), m_font) * m_scale; }
 
+    // Every character's moves; false (and nothing measured) without the
+    // font.
+    bool MeasureGlyphs(const std::wstring& text)
+    {
+        m_kerned.resize(text.size());
+        m_plain.resize(text.size());
+        m_measured =
+            FontRenderHelper::GlyphMoves(text.c_str(), text.size(), m_font, m_kerned.data(), m_plain.data());
+        return m_measured;
+    }
+    bool Measured() const { return m_measured; }
+    // The measured text's run [first, last), as Width gives it.
+    float RunWidth(size_t first, size_t last) const { return RunPen(first, last) * m_scale; }
+    // The size GetSizeMultiline gives a text laid out from the measured
+    // one (some spaces turned into line breaks), at the scale.
+    Vec2 LaidOutSize(const std::wstring& text, float lineHeight) const
+    {
+        Vec2 size(0.0f, lineHeight);
+        size_t start = 0;
+        for (;;)
+        {
+            const size_t end = std::min(text.find(L'\n', start), text.size());
+            size.x = std::max(size.x, RunPen(start, end));
+            if (end + 1 >= text.size())
+                break;
+            size.y += lineHeight;
+            start = end + 1;
+        }
+        return size * m_scale;
+    }
+
 private:
+    // The run's width at scale 1.
+    float RunPen(size_t first, size_t last) const
+    {
+        float pen = 0.0f;
+        for (size_t i = first; i < last; ++i)
+            pen += i + 1 < last ? m_kerned[i] : m_plain[i];
+        return pen;
+    }
+
     const String& m_font;
     float m_scale;
+    std::vector<float> m_kerned;
+    std::vector<float> m_plain;
+    bool m_measured = false;
 };
 
 // Words joined by single spaces; a word that would pass the line's end,
-// less a space, starts the next line. A word never splits.
-std::wstring WordLayout(const std::wstring& text, float lineWidth, const CMeasure& measure)
+// less a space, starts the next line. A word never splits. Every glyph is
+// measured once, for the words and the measures after.
+std::wstring WordLayout(const std::wstring& text, float lineWidth, CMeasure& measure)
 {
     const float space = measure.Width(L" ");
+    const bool measured = measure.MeasureGlyphs(text);
     std::wstring out;
     out.reserve(text.size());
-    const std::vector<std::wstring> lines = Pieces(text, L'\n');
     float x = 0.0f;
     int words = 0;
-    for (size_t line = 0; line < lines.size(); ++line)
+    for (size_t lineStart = 0;;)
     {
-        if (line > 0)
+        const size_t lineEnd = std::min(text.find(L'\n', lineStart), text.size());
+        if (lineStart > 0)
         {
             out += L'\n';
             x = 0.0f;
             words = 0;
         }
-        for (const std::wstring& word : Pieces(lines[line], L' '))
+        for (size_t wordStart = lineStart;;)
         {
-            const float w = measure.Width(word);
+            const size_t wordEnd = std::min(text.find(L' ', wordStart), lineEnd);
+            const size_t length = wordEnd - wordStart;
+            const float w =
+                measured ? measure.RunWidth(wordStart, wordEnd) : measure.Width(text.substr(wordStart, length));
             if (words == 0)
-                out += word;
+                out.append(text, wordStart, length);
             else if (x + w > lineWidth - space)
             {
                 out += L'\n';
                 x = 0.0f;
-                out += word;
+                out.append(text, wordStart, length);
             }
             else
             {
                 out += L' ';
-                out += word;
+                out.append(text, wordStart, length);
                 x += space;
             }
             x += w;
             ++words;
+            if (wordEnd == lineEnd)
+                break;
+            wordStart = wordEnd + 1;
         }
+        if (lineEnd == text.size())
+            break;
+        lineStart = lineEnd + 1;
     }
     return out;
 }
@@ -260,14 +318,22 @@ void CVuriviruObject::LayOutTextLines(CTexture& slot)
     const String& font = state.m_textFontResource;
     const float scale = state.m_textFontScale;
     std::wstring text(prepared.c_str(), static_cast<size_t>(prepared.Length()));
+    CMeasure measure(font, scale);
+    bool measuredOnce = false;
     if (text_auto_split)
     {
         state.m_textWrapWidth = state.m_size.x;
         const float lineWidth = state.m_size.x < LongestLine ? state.m_size.x : LongestLine;
-        const CMeasure measure(font, scale);
-        text = VLanguageSentenceSplitAnywhere.GetInt() != 0
-                   ? AnywhereLayout(text, lineWidth, measure, state.m_textColors)
-                   : WordLayout(text, lineWidth, measure);
+        if (VLanguageSentenceSplitAnywhere.GetInt() != 0)
+            text = AnywhereLayout(text, lineWidth, measure, state.m_textColors);
+        else
+        {
+            text = WordLayout(text, lineWidth, measure);
+            // The glyphs measured for the words serve the measures too,
+            // unless a no-break marker is about to print as another glyph.
+            measuredOnce = measure.Measured() && text.find(L'\u00AC') == std::wstring::npos &&
+                           text.find(L'\0') == std::wstring::npos;
+        }
     }
     // The no-break markers have kept their room through the breaking.
     for (wchar_t& c : text)
@@ -278,7 +344,8 @@ void CVuriviruObject::LayOutTextLines(CTexture& slot)
     const float fontHeight = GFontRender.GetFontHeight(font);
     const float gap = VUIFontMultiLineGap.GetFloat() * state.m_textLinesGap;
     const float extra = state.m_textSpecial ? 2.0f * 0.2f * fontHeight : 0.0f;
-    const Vec2 size = GFontRender.GetSizeMultiline(text.c_str(), font) * scale;
+    const Vec2 size =
+        measuredOnce ? measure.LaidOutSize(text, fontHeight) : GFontRender.GetSizeMultiline(text.c_str(), font) * scale;
     const float height = size.y * gap;
     // A font without height (one the renderer does not know) has no lines
     // to count, rather than a count of 0 / 0.

@@ -96,14 +96,14 @@ struct STree
         }
     }
 
-    // Both passes of every item below container, in key order as an
-    // ordered layout visits them; the passes that ran.
+    // Both passes of every item below container, in the records' order as
+    // a layout visits them; the passes that ran.
     static int Walk(CUIContainer& container)
     {
         int ran = 0;
-        for (CUIContainer::TOrderMap::ElementType& entry : container.m_order)
+        for (CUIContainer::CChildInfo* record : container.ChildRecords())
         {
-            CUIItem& item = *entry.second;
+            CUIItem& item = *record->m_item;
             ran += item.PrecalculateSize() ? 1 : 0;
             ran += item.Precalculate(Cell) ? 1 : 0;
             if (!item.IsSingleControl())
@@ -276,11 +276,11 @@ struct SGrid
     int RunUnchanged()
     {
         int ran = (m_grid->PrecalculateSize() ? 1 : 0) + (m_grid->Precalculate(GridArea) ? 1 : 0);
-        for (CUIContainer::TChildInfoMap::ElementType& record : m_grid->m_childInfo)
+        for (CUIContainer::CChildInfo* record : m_grid->ChildRecords())
         {
-            CUIItem& item = *record.second.m_item;
+            CUIItem& item = *record->m_item;
             ran += item.PrecalculateSize() ? 1 : 0;
-            ran += item.Precalculate(record.second.m_itemSize) ? 1 : 0;
+            ran += item.Precalculate(record->m_itemSize) ? 1 : 0;
         }
         return ran;
     }

@@ -14,6 +14,8 @@
 #include <cstring>
 #include <new>
 #include <string>
+#include <vector>
+#include <algorithm>
 
 namespace
 {
@@ -185,6 +187,52 @@ TEST_F(Allocation, BlocksMayBeReleasedByAnyReleaseFunction)
     for (size_t i = 0; i < Rounds; ++i)
         round();
     EXPECT_LE(inUse(), before + nedalloc::kThreadCacheMaxFree + 65536);
+}
+
+// The observer's sizes on this thread; other threads' allocations pass.
+thread_local std::vector<size_t>* GObserved = nullptr;
+void Observe(size_t size)
+{
+    if (GObserved)
+        GObserved->push_back(size);
+}
+
+TEST_F(Allocation, TheObserverSeesEveryAllocationAndResizeUntilItIsRemoved)
+{
+    std::vector<size_t> observed;
+    observed.reserve(16);
+    ASSERT_EQ(GSetAllocationObserver(Observe), nullptr);
+    GObserved = &observed;
+    void* a = GMalloc(24);
+    void* b = GMallocTagged(40, MEMTAG_FORMS);
+    void* c = GMallocAllign(64, 8);
+    void* d = GMallocAllignTagged(32, 16, MEMTAG_FORMS);
+    a = GRealloc(a, 4096);
+    b = GReallocTagged(b, 8192, MEMTAG_FORMS);
+    // Direct calls: a new-expression whose block is not used may be left out.
+    void* e = ::operator new(sizeof(int));
+    void* f = ::operator new[](100);
+    GFree(a);
+    GFree(b);
+    GFree(c);
+    GFree(d);
+    ::operator delete(e);
+    ::operator delete[](f);
+    GObserved = nullptr;
+    EXPECT_EQ(GSetAllocationObserver(nullptr), &Observe);
+    // Frees are not seen; under ThreadSanitizer the runtime owns new.
+    const std::vector<size_t> expected = {24, 40, 8, 16, 4096, 8192, sizeof(int), 100};
+#if defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+    observed.resize(std::min<size_t>(observed.size(), 6));
+    EXPECT_EQ(observed, std::vector<size_t>(expected.begin(), expected.begin() + 6));
+    return;
+#endif
+#endif
+    EXPECT_EQ(observed, expected);
+    void* g = GMalloc(8);
+    GFree(g);
+    EXPECT_EQ(observed.size(), expected.size()) << "no observer after its removal";
 }
 
 TEST_F(Allocation, FailureShowsTheBoxAndReturnsNull)

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 
 namespace
@@ -331,3 +332,122 @@ TEST_F(UIContainer, ChildGlobalPositionAddsCellsAndOffsetsLessScroll)
     window->Destroy();
 }
 } // namespace
+
+// --- The flat child records ---
+
+namespace
+{
+// The records' items and the map's, each in its own order.
+std::vector<const CUIItem*> RecordItems(CUIContainer& container)
+{
+    std::vector<const CUIItem*> items;
+    for (CUIContainer::CChildInfo* record : container.ChildRecords())
+        items.push_back(record->m_item.Get());
+    return items;
+}
+std::vector<const CUIItem*> MapItems(const CUIContainer& container)
+{
+    std::vector<const CUIItem*> items;
+    for (const CUIContainer::TChildInfoMap::ElementType& record : container.m_childInfo)
+        items.push_back(record.first.Get());
+    return items;
+}
+} // namespace
+
+TEST_F(UIContainer, ChildRecordsFollowTheChildrenThroughEveryKindOfChange)
+{
+    Ptr<CRecordingContainer> container(new CRecordingContainer);
+    std::vector<Ptr<CUIItem>> items;
+    for (const char* id : {"a", "b", "c", "d", "e"})
+        items.push_back(Named(id));
+    struct SStep
+    {
+        const char* what;
+        std::function<void()> change;
+        size_t count;
+    };
+    const std::vector<SStep> steps = {
+        {"added in turn", [&] { for (size_t i = 0; i < 4; ++i) container->AddChild(items[i], int(i)); }, 4},
+        {"a middle child removed", [&] { container->RemoveChild(items[1]); }, 3},
+        {"a refused add", [&] { container->AddChild(items[0], 9); }, 3},
+        {"a refused removal", [&] { container->RemoveChild(items[1]); }, 3},
+        {"added after a removal", [&] { container->AddChild(items[4], 7); }, 4},
+        {"written into the map directly", [&]
+         {
+             items[1]->SetParent(Ptr<CUIItem>(container.Get()));
+             container->m_childInfo[items[1]].m_item = items[1];
+         },
+         5},
+        {"a record's value rewritten", [&] { container->m_childInfo[items[2]].m_order = 40; }, 5},
+        {"cleared", [&] { container->Clear(false); }, 0},
+        {"added after the clear", [&]
+         {
+             for (const Ptr<CUIItem>& item : items)
+                 item->SetParent(Ptr<CUIItem>());
+             container->AddChild(items[3], 1);
+             container->AddChild(items[0], 2);
+         },
+         2},
+    };
+    for (const SStep& step : steps)
+    {
+        // Read between the changes too, so that the next one finds them in step.
+        RecordItems(*container);
+        step.change();
+        EXPECT_EQ(RecordItems(*container), MapItems(*container)) << step.what;
+        EXPECT_EQ(container->ChildRecords().Count(), step.count) << step.what;
+    }
+    container->Destroy();
+}
+
+TEST_F(UIContainer, AWalkWhoseVisitChangesTheChildrenGoesOnAfterTheVisitedChild)
+{
+    // By address, so that the walk's order is known.
+    struct SCase
+    {
+        const char* what;
+        size_t changedAt;    // the visit that changes the children
+        int removed;         // the index of the child it removes, -1 none
+        bool adds;           // it adds a child
+    };
+    const SCase cases[] = {
+        {"a later child removed", 1, 3, false},
+        {"the visited child removed", 2, 2, false},
+        {"a child added", 0, -1, true},
+        {"one removed, one added", 3, 0, true},
+    };
+    for (const SCase& c : cases)
+    {
+        Ptr<CRecordingContainer> container(new CRecordingContainer);
+        std::vector<Ptr<CUIItem>> items;
+        for (int i = 0; i < 5; ++i)
+        {
+            items.push_back(Named("child"));
+            container->AddChild(items.back(), i);
+        }
+        std::vector<const CUIItem*> order = MapItems(*container);
+        Ptr<CUIItem> added = Named("added");
+        std::vector<const CUIItem*> visited;
+        container->ForEachChildRecord(
+            [&](CUIContainer::CChildInfo& record)
+            {
+                visited.push_back(record.m_item.Get());
+                if (visited.size() != c.changedAt + 1)
+                    return;
+                if (c.removed >= 0)
+                    container->RemoveChild(Ptr<CUIItem>(const_cast<CUIItem*>(order[size_t(c.removed)])));
+                if (c.adds)
+                    container->AddChild(added, 99);
+            });
+        // Every child visited once at most, in address order; each child
+        // present after the change and after the visited one is met.
+        std::vector<const CUIItem*> expected(order.begin(), order.begin() + long(c.changedAt) + 1);
+        for (const CUIItem* item : MapItems(*container))
+        {
+            if (std::less<const CUIItem*>()(expected.back(), item))
+                expected.push_back(item);
+        }
+        EXPECT_EQ(visited, expected) << c.what;
+        container->Destroy();
+    }
+}

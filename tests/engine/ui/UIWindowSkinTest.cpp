@@ -21,6 +21,7 @@
 #include <cmath>
 #include <numbers>
 #include <string>
+#include <functional>
 #include <vector>
 
 namespace
@@ -446,4 +447,48 @@ TEST_F(UIWindowSkinPulse, MakeFocusColourPulsesOnlyWhenFocusedAndDrivenWithoutTh
     }
 }
 
+} // namespace
+
+namespace
+{
+// A colour read by index answers what the same colour by name answers,
+// through every way the colour map changes.
+TEST_F(UIWindowSkin, AColourByIndexReadsAsByNameThroughEveryChange)
+{
+    CUIWindowSkin skin;
+    const String& primary = CUIWindowSkin::ColourName(SKIN_COLOUR_PRIMARY);
+    const String& focus = CUIWindowSkin::ColourName(SKIN_COLOUR_FOCUS);
+    struct SStep
+    {
+        const char* what;
+        std::function<void()> change;
+    };
+    CUIWindowSkin other;
+    other.m_colors[primary] = 0x11111111u;
+    const std::vector<SStep> steps = {
+        {"missing: read as 0 and added", [] {}},
+        {"written in place", [&] { skin.m_colors[primary] = 0xFF102030u; }},
+        {"another colour added", [&] { skin.m_colors[String("Extra")] = 7u; }},
+        {"removed", [&] { skin.m_colors.Erase(primary); }},
+        {"added again", [&] { skin.m_colors[primary] = 0xFF405060u; }},
+        {"the map assigned", [&] { skin.m_colors = other.m_colors; }},
+        {"cleared", [&] { skin.m_colors.Clear(); }},
+        {"the skin assigned from another", [&] { skin = other; }},
+    };
+    for (const SStep& step : steps)
+    {
+        // Read by index first, so that each change finds the places in use.
+        skin.GetColor(SKIN_COLOUR_PRIMARY);
+        skin.GetColor(SKIN_COLOUR_FOCUS);
+        step.change();
+        const unsigned byIndex = skin.GetColor(SKIN_COLOUR_PRIMARY);
+        EXPECT_EQ(byIndex, skin.GetColor(primary)) << step.what;
+        EXPECT_EQ(skin.GetColor(SKIN_COLOUR_FOCUS), skin.GetColor(focus)) << step.what;
+    }
+    // A copy reads its own map, not the original's.
+    CUIWindowSkin copy(skin);
+    copy.m_colors[primary] = 0xFF778899u;
+    EXPECT_EQ(copy.GetColor(SKIN_COLOUR_PRIMARY), 0xFF778899u);
+    EXPECT_EQ(skin.GetColor(SKIN_COLOUR_PRIMARY), 0x11111111u);
+}
 } // namespace

@@ -25,6 +25,7 @@
 extern CVar VUIFont;
 extern CVar VUIFontDefault;
 extern CVar VLanguageSentenceSplitAnywhere;
+extern CVar VUIFontMultiLineGap;
 
 namespace
 {
@@ -324,3 +325,36 @@ TEST_F(VuriviruTextLayout, TheStateSizesTheNodeByItsText)
     EXPECT_NEAR(State().m_size.y, 4.0f * 36.0f * 36.0f / 37.0f, 1e-3f);
 }
 } // namespace
+
+// The layout measures each glyph once and sizes the slot from those
+// measures: the size is the one the laid-out text measures to, kerning
+// toward and away from the spaces that became line breaks included.
+TEST_F(VuriviruTextLayout, TheLaidOutTextSizesTheSlotAsItsOwnMeasureDoes)
+{
+    FontWriter::SFontFile font = FixtureFont("vx_kern", 20);
+    // A pulls toward a space, a space toward B, B toward A.
+    font.kerning = {{'A', ' ', -3}, {' ', 'B', -2}, {'B', 'A', 1}};
+    m_fonts.Add("vx_kern", font);
+    m_node->text_font = String("vx_kern");
+    struct SCase
+    {
+        const wchar_t* text;
+        float width;
+    };
+    const SCase cases[] = {
+        {L"BA BA BA BA BA BA", 60.0f},  // broken where the kerned pairs meet
+        {L"A B A B A B", 1000.0f},      // one line, every pair kept
+        {L"BA\n\nAB A\n", 50.0f},       // an empty line and a closing break
+        {L"AAAAAAAAAAAA B", 30.0f},     // a word wider than the node
+        {L"AB\u00ACBA AB", 45.0f},      // the no-break marker prints as a space
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << Units(UniString(c.text)).size() << " characters at " << c.width);
+        const std::wstring laid = Lines(c.text, c.width);
+        const Vec2 measured =
+            GFontRender.GetSizeMultiline(laid.c_str(), String("vx_kern")) * State().m_textFontScale;
+        EXPECT_EQ(State().m_sprite.m_size.x, measured.x);
+        EXPECT_EQ(State().m_sprite.m_size.y, measured.y * VUIFontMultiLineGap.GetFloat() * State().m_textLinesGap);
+    }
+}
