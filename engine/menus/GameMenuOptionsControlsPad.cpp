@@ -9,7 +9,7 @@
 #include "engine/menus/GameMenuOptionsControls.h"
 #include "engine/render/Render.h"
 #include "engine/ui/UIWindow.h"
-#include "engine/vuriviru/FontRender.h"
+#include "engine/visibility/FontRender.h"
 #include "game/GlobalNames.h"
 #include "game/GlobalVars.h"
 
