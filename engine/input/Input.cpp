@@ -77,7 +77,7 @@ void CMouseSDL2::FilterRelative(int& dx, int& dy)
     m_lastRelY = y;
 }
 
-void CMouseSDL2::MouseMoved(const SDL_Event&)
+void CMouseSDL2::MouseMoved(const SDL_Event& event)
 {
     if (!GInput.m_windowActive)
         return;
@@ -91,9 +91,11 @@ void CMouseSDL2::MouseMoved(const SDL_Event&)
     }
     else
     {
-        int x = 0;
-        int y = 0;
-        SDL_GetMouseState(&x, &y);
+        // Where this motion left the cursor, not where it is now: a frame
+        // that takes a move, a click and a move away at once (a slow frame)
+        // places the click where it was made.
+        const int x = event.motion.x;
+        const int y = event.motion.y;
         float scaleX = 1.0f;
         float scaleY = 1.0f;
         int width = 0;

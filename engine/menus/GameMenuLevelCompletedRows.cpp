@@ -214,6 +214,14 @@ void CGameMenuLevelCompleted::Start()
 
 void CGameMenuLevelCompleted::Unlock()
 {
+    // The forms take no clicks while a save is being written (the level's
+    // own, made just before, can outlast the delay on a busy machine): the
+    // buttons stay read-only until they would answer.
+    if (GSaveSystem.IsSaving())
+    {
+        GEventManager.DelayEventByTicks(1, ResultsEventReadOnly, nullptr, static_cast<IEventListener*>(this));
+        return;
+    }
     CUIItem* const controls[] = {m_buttonContinue.Get(), m_buttonRestart.Get(), m_buttonReturnToMain.Get(),
                                  m_buttonVideoOptions.Get(), m_difficulty.Get()};
     for (CUIItem* control : controls)

@@ -1,6 +1,7 @@
-// The mouse device on SDL's dummy video driver: motion read from SDL's state
-// becomes ESET_MOUSE events, relative while the cursor is locked (with
-// inversion and smoothing), scaled to render pixels while it is free.
+// The mouse device on SDL's dummy video driver: motion becomes ESET_MOUSE
+// events, relative while the cursor is locked (read from SDL's state, with
+// inversion and smoothing), the motion's own position scaled to render
+// pixels while it is free.
 #include "engine/console/Commands.h"
 #include "engine/input/Input.h"
 #include "engine/render/Render.h"
@@ -52,13 +53,19 @@ protected:
         SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
         SDL_GetRelativeMouseState(nullptr, nullptr);
     }
-    // Moves the cursor to (x, y) and lets the device read it; the queued
-    // mouse events since the last call as (a, b) pairs.
-    std::vector<std::pair<int, int>> Move(int x, int y)
+    // Moves the cursor to (x, y) and lets the device read the motion to
+    // (x, y) once SDL's cursor has gone on to then (no further move by
+    // default); the queued mouse events since the last call as (a, b) pairs.
+    std::vector<std::pair<int, int>> Move(int x, int y, std::pair<int, int> then = {-1, -1})
     {
         SDL_WarpMouseInWindow(m_window, x, y);
+        if (then.first >= 0)
+            SDL_WarpMouseInWindow(m_window, then.first, then.second);
         SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
         SDL_Event event{};
+        event.type = SDL_MOUSEMOTION;
+        event.motion.x = x;
+        event.motion.y = y;
         CMouseSDL2::MouseMoved(event);
         std::vector<std::pair<int, int>> events;
         for (CSystemEvent e = GSystem.GetEvent(); e.type != ESET_NONE; e = GSystem.GetEvent())
@@ -109,6 +116,9 @@ TEST_F(MouseDevice, FreeCursorPositionIsQueuedButNotTheCorner)
     GRender.m_windowHeight = 200;
     EXPECT_EQ(Move(20, 10), (Events{{20, 10}}));
     EXPECT_EQ(Move(0, 0), Events{});
+    // Several motions read in one frame: each gives the place it reached,
+    // so a click between them lands where it was made.
+    EXPECT_EQ(Move(60, 40, {5, 5}), (Events{{60, 40}}));
     GInput.m_windowActive = false;
     EXPECT_EQ(Move(30, 30), Events{});
 }

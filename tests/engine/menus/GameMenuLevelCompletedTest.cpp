@@ -153,6 +153,13 @@ protected:
         ASSERT_TRUE(button);
         w.OnControlValueChanged(Ptr<CUIControl>(button));
     }
+    // The save the window asked for written to its end, as the frames that
+    // follow its request see it.
+    static void FinishSave()
+    {
+        while (GSaveSystem.IsSaving())
+            GSaveSystem.Tick();
+    }
     // Ticks of step seconds until the engine clock reaches t.
     static void RunUntil(float t, float step = 0.05f)
     {
@@ -331,6 +338,7 @@ TEST_F(GameMenuLevelCompletedSound, RowsRevealPairByPairWithTheirSoundsTheSaveAn
             EXPECT_EQ(GSaveSystem.m_requestLevel, String("sample"));
             EXPECT_EQ(GSaveSystem.m_requestCheckpoint, String("exit"));
             EXPECT_EQ(GSaveSystem.m_requestSaveName, String(""));
+            FinishSave();
         }
         if (unlockedAt < 0.0f && !w->m_buttonContinue->m_readOnly)
             unlockedAt = t;
@@ -384,6 +392,13 @@ TEST_F(GameMenuLevelCompletedSound, WithoutRowsTheSaveAndTheUnlockStillCome)
     Tick();
     RunUntil(3.0f);
     EXPECT_EQ(GSaveSystem.m_requestCount, requests + 1);
+    // The forms take no clicks while the save is written: the buttons wait
+    // for its end, however long it takes, and unlock at the next frame.
+    EXPECT_TRUE(GSaveSystem.IsSaving());
+    EXPECT_TRUE(w->m_buttonRestart->m_readOnly) << "usable while a click would be dropped";
+    FinishSave();
+    Tick();
+    Tick();
     EXPECT_FALSE(w->m_buttonRestart->m_readOnly);
     EXPECT_TRUE(w->m_buttonRestart->m_hasFocus) << "no next level for agent 3: no continue";
     EXPECT_FALSE(w->m_buttonContinue);
