@@ -92,6 +92,26 @@ else()
   set(IRONVALE_BUILD_ONLY_TESTED OFF)
 endif()
 
+# ironvale_warnings_as_errors(dir): every target that compiles sources, defined
+# in dir or below, turns warnings into errors; the third-party code under
+# external/ is left as it is.
+function(ironvale_warnings_as_errors dir)
+  if(dir MATCHES "^${CMAKE_SOURCE_DIR}/external(/|$)")
+    return()
+  endif()
+  get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  foreach(target IN LISTS targets)
+    get_target_property(type ${target} TYPE)
+    if(type MATCHES "^(STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY|EXECUTABLE)$")
+      target_compile_options(${target} PRIVATE -Werror)
+    endif()
+  endforeach()
+  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(subdir IN LISTS subdirs)
+    ironvale_warnings_as_errors(${subdir})
+  endforeach()
+endfunction()
+
 # ironvale_library(name SOURCES ... [DEPS ...]): one static library per area.
 # Headers are included from the repository root ("core/memory/Memory.h").
 function(ironvale_library name)

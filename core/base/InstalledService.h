@@ -7,10 +7,14 @@
 // Tests install their own and Reset (or install the one Install answered)
 // to put things back.
 //
-// A hook is a global defined with its default, constant-initialised so that
-// it is usable from any static constructor:
+// A hook is a global, constant-initialised so that it is usable from any
+// static constructor: the owner's header declares it and the owner's source
+// defines it with its default,
+//   extern constinit TInstalledService<IWorldHost> GWorldHost;
 //   constinit TInstalledService<IWorldHost> GWorldHost{GNoWorldHost};
-// TService may be a function type; Get() then answers the function.
+// TService may be a function type; Get() then answers the function. Where
+// the owner is a header only, used by libraries that link nothing of its
+// folder, the header defines it: inline constinit ... {default}.
 //
 // Threads: installing and reading are atomic, so a reader on another thread
 // sees either service whole; the services themselves say what they allow.

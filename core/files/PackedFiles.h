@@ -36,7 +36,7 @@ public:
 // during static initialisation, at a priority that runs before GFileSystem's
 // construction. Until then (and without the layer) a do-nothing one mounts
 // nothing and answers every path with CFileAbsent.
-extern TInstalledService<IPackedFiles> GPackedFiles;
+extern constinit TInstalledService<IPackedFiles> GPackedFiles;
 
 // The packed file of a path when no package holds it: never open; it answers
 // IsPacked() true, as every file that the packages stand behind does.

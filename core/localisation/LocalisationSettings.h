@@ -25,7 +25,7 @@ protected:
     ~ILocalisationSettings() = default;
 };
 
-extern TInstalledService<ILocalisationSettings> GLocalisationSettings;
+extern constinit TInstalledService<ILocalisationSettings> GLocalisationSettings;
 
 bool GUIFontAlwaysUpper();
 bool GUsePadOrientedUI();

@@ -11,7 +11,7 @@
 
 using EngineTimeSource = float();
 
-extern TInstalledService<EngineTimeSource> GEngineTimeSource;
+extern constinit TInstalledService<EngineTimeSource> GEngineTimeSource;
 
 // The engine time in seconds, advanced by the frame loop's timer.
 float GGetEngineTime();

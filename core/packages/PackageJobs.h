@@ -81,7 +81,7 @@ public:
 };
 
 // The installed job queue, else one that holds no job and runs none.
-extern TInstalledService<IPackageJobs> GPackageJobs;
+extern constinit TInstalledService<IPackageJobs> GPackageJobs;
 
 // The installed job queue; null, after a log line naming the refused work,
 // while none is installed (work that needs a queue is refused then).

@@ -47,7 +47,7 @@ protected:
 };
 
 // The installed host, else the neutral one.
-extern TInstalledService<IAnimIKHost> GAnimIKHost;
+extern constinit TInstalledService<IAnimIKHost> GAnimIKHost;
 inline IAnimIKHost& AnimIKHost() { return GAnimIKHost.Get(); }
 
 // A foot-placement table: one setup for both legs, the gains and distances.

@@ -35,5 +35,4 @@ public:
     CEntityStaticMesh* GetEntity(const CPhysicsSystemController&, int) const override { return nullptr; }
     int GetEntityIndexByName(const CPhysicsSystemController&, const char*) const override { return -1; }
 };
-inline CNoAnimPathPhysicsSystems GNoAnimPathPhysicsSystems;
-inline constinit TInstalledService<IAnimPathPhysicsSystems> GAnimPathPhysicsSystems{GNoAnimPathPhysicsSystems};
+extern constinit TInstalledService<IAnimPathPhysicsSystems> GAnimPathPhysicsSystems;

@@ -43,7 +43,7 @@ protected:
 };
 
 // The installed host, else one that finds no target.
-extern TInstalledService<IAnimLookAtHost> GAnimLookAtHost;
+extern constinit TInstalledService<IAnimLookAtHost> GAnimLookAtHost;
 inline IAnimLookAtHost& AnimLookAtHost() { return GAnimLookAtHost.Get(); }
 
 class CAnimTransformProcedureLookAt : public IAnimTransformProcedure

@@ -23,6 +23,13 @@
 
 namespace
 {
+CNoBlendTreeControllerCalls GNoBlendTreeControllerCalls;
+} // namespace
+
+constinit TInstalledService<IBlendTreeControllerCalls> GBlendTreeControllerCalls{GNoBlendTreeControllerCalls};
+
+namespace
+{
 // Every skeleton that exists, for the holders of pointers they did not make.
 // Skeletons are made on loading threads too, hence the lock.
 std::mutex GLiveSkeletonsLock;

@@ -37,5 +37,5 @@ protected:
 };
 
 // The installed host, else the neutral one.
-extern TInstalledService<IAnimationHost> GAnimationHost;
+extern constinit TInstalledService<IAnimationHost> GAnimationHost;
 inline IAnimationHost& AnimationHost() { return GAnimationHost.Get(); }

@@ -104,5 +104,4 @@ public:
     int GetPrivateValueId(const CBlendTreeController&, const String&) override { return -1; }
     void SetPrivateValue(CBlendTreeController&, int, float) override {}
 };
-inline CNoBlendTreeControllerCalls GNoBlendTreeControllerCalls;
-inline constinit TInstalledService<IBlendTreeControllerCalls> GBlendTreeControllerCalls{GNoBlendTreeControllerCalls};
+extern constinit TInstalledService<IBlendTreeControllerCalls> GBlendTreeControllerCalls;

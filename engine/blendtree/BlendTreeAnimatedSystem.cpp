@@ -9,6 +9,13 @@
 #include "engine/reflection/BinaryStateBuffer.h"
 #include "squirrel/host/ScriptObject.h"
 
+namespace
+{
+CNoAnimatedSystemAnimation GNoAnimatedSystemAnimation;
+} // namespace
+
+constinit TInstalledService<IAnimatedSystemAnimation> GAnimatedSystemAnimation{GNoAnimatedSystemAnimation};
+
 CAnimatedSystemBlendTreeControllerDefinition::CustomAnimationHandler
     CAnimatedSystemBlendTreeControllerDefinition::s_cAnimHandler;
 CAnimatedSystemBlendTreeControllerDefinition::CustomAnimationEndSignal

@@ -41,8 +41,7 @@ class CNoAnimatedSystemAnimation final : public IAnimatedSystemAnimation
 public:
     void EnableAnimation(CPhysicsSystemController&, bool) override {}
 };
-inline CNoAnimatedSystemAnimation GNoAnimatedSystemAnimation;
-inline constinit TInstalledService<IAnimatedSystemAnimation> GAnimatedSystemAnimation{GNoAnimatedSystemAnimation};
+extern constinit TInstalledService<IAnimatedSystemAnimation> GAnimatedSystemAnimation;
 
 class CAnimatedSystemBlendTreeControllerDefinition : public CSimplifiedBlendTreeControllerDefinition
 {

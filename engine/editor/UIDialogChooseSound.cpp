@@ -35,14 +35,12 @@ CUIDialogChooseSound::CUIDialogChooseSound(Ptr<CUIWindow> parent, EChooseType ty
 
     if (type == CHOOSE_SOUND_REVERB)
     {
-        if (GSoundEngine)
-            GSoundEngine->GetAllReverbList(m_names);
+        GSoundEngine->GetAllReverbList(m_names);
         SetCaption(UniString(L"Choose reverb"), SoundDialogCaptionMinimum);
     }
     else if (type == CHOOSE_SOUND_EVENT)
     {
-        if (GSoundEngine)
-            GSoundEngine->GetAllEventList(m_names);
+        GSoundEngine->GetAllEventList(m_names);
         SetCaption(UniString(L"Choose sound"), SoundDialogCaptionMinimum);
     }
     m_tree->AddItems(m_names, String("/"), m_indexToName, &m_nameToIndex, false);

@@ -196,7 +196,7 @@ public:
 // the decal renderer, above the world, installs it; the default draws
 // nothing.
 using FDrawSkinnedDecal = void(CFragmentListMT& list, const CEntity* mesh, uint16_t boneBuffer, CSkinnedDecal* decal);
-extern TInstalledService<FDrawSkinnedDecal> GSkinnedDecalDrawer;
+extern constinit TInstalledService<FDrawSkinnedDecal> GSkinnedDecalDrawer;
 
 class CDecalManager
 {

@@ -29,5 +29,5 @@ protected:
 };
 
 // The installed console, else the closed one.
-extern TInstalledService<IInputConsole> GInputConsole;
+extern constinit TInstalledService<IInputConsole> GInputConsole;
 inline IInputConsole& GetInputConsole() { return GInputConsole.Get(); }

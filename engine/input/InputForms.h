@@ -25,5 +25,5 @@ protected:
 };
 
 // The installed forms manager, else one that takes nothing.
-extern TInstalledService<IInputForms> GInputForms;
+extern constinit TInstalledService<IInputForms> GInputForms;
 inline IInputForms& GetInputForms() { return GInputForms.Get(); }

@@ -23,5 +23,5 @@ protected:
 };
 
 // The installed manager, else one that takes nothing.
-extern TInstalledService<IInputVuriviru> GInputVuriviru;
+extern constinit TInstalledService<IInputVuriviru> GInputVuriviru;
 inline IInputVuriviru& GetInputVuriviru() { return GInputVuriviru.Get(); }

@@ -171,4 +171,4 @@ extern CJobSystem GJobSystem;
 // application shell plugs its own in when it is built; until then, and in
 // programs without a shell, the wait only helps and sleeps.
 using JobMessagePump = void();
-extern TInstalledService<JobMessagePump> GJobMessagePump;
+extern constinit TInstalledService<JobMessagePump> GJobMessagePump;

@@ -166,14 +166,11 @@ CGameMenuCredits::CGameMenuCredits(int final)
         AddItemSubMenu(LocalisedText("UI_label_back"), GMenuGameIdBack, 0x1002, false, -1, GUISkinStyleButtonHeavy);
 
     GEventManager.DelayEventByTime(StartDelay, EventStart, nullptr, this);
-    if (GSoundEngine)
+    GSoundEngine->PauseMusic(true, false);
+    if (!m_final)
     {
-        GSoundEngine->PauseMusic(true, false);
-        if (!m_final)
-        {
-            if (CSoundInstance* music = GSoundEngine->PlayAndForget(CreditsMusic, nullptr, false, false))
-                music->SetVolume(VMusicVolume.GetFloat());
-        }
+        if (CSoundInstance* music = GSoundEngine->PlayAndForget(CreditsMusic, nullptr, false, false))
+            music->SetVolume(VMusicVolume.GetFloat());
     }
     Show();
 }
@@ -301,11 +298,8 @@ void CGameMenuCredits::SetScroll(float fraction) { m_list->m_scrollFraction = Ve
 void CGameMenuCredits::Destroy()
 {
     CUIWindow::Destroy();
-    if (GSoundEngine)
-    {
-        GSoundEngine->PauseMusic(false, false);
-        GSoundEngine->StopSoundByName(CreditsMusic, false);
-    }
+    GSoundEngine->PauseMusic(false, false);
+    GSoundEngine->StopSoundByName(CreditsMusic, false);
 }
 
 bool CGameMenuCredits::ProcessEvent(String name, void* data, int ticks, float seconds)

@@ -44,11 +44,7 @@ constexpr float ResultsCompactBase = 1000.0f;
 constexpr float ResultsMessagesMinAge = 2.0f;
 constexpr int ResultsMessagesMaxCount = 2;
 
-void ResultsPlaySound(const char* name)
-{
-    if (GSoundEngine)
-        GSoundEngine->PlayAndForget(name, nullptr, false, false);
-}
+void ResultsPlaySound(const char* name) { GSoundEngine->PlayAndForget(name, nullptr, false, false); }
 
 UniString ResultsCompact(float v)
 {

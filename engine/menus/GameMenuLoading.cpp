@@ -339,6 +339,7 @@ bool CGameMenuManager::MainPhaseMove(bool inlineLoad)
 }
 
 IMenuLevelInstall GDefaultMenuLevelInstall;
+constinit TInstalledService<IMenuLevelInstall> GMenuLevelInstall{GDefaultMenuLevelInstall};
 
 bool IMenuLevelInstall::IsLevelAvailable(const String& name) const { return GPlayGo.IsLevelAvailable(name); }
 
@@ -430,8 +431,7 @@ void CGameMenuManager::RequestMapStateChange(bool gatherOnce, int value)
     m_mapStateChangeMode = gatherOnce ? 1 : 2;
     WorldHost().SetFullPause();
     WorldHost().Pause(LoadingPauseReason);
-    if (GSoundEngine)
-        GSoundEngine->SetLoadingState(4);
+    GSoundEngine->SetLoadingState(4);
     GSystem.BlockEvents(true);
     m_loadingPeakCount = 0;
     m_loadingFinalized = false;
@@ -474,8 +474,7 @@ bool CGameMenuManager::RequestLoad(bool pause)
     m_longestLoadingFrame = 0.0f;
     m_loadingFailedCall = String();
 
-    if (GSoundEngine)
-        GSoundEngine->SetLoadingState(1);
+    GSoundEngine->SetLoadingState(1);
     {
         CMutex::CScopedLock lock(&m_loadingMutex);
         m_loadingProgress = 0.0f;
@@ -751,8 +750,7 @@ void CGameMenuManager::UndoCancelledLoad()
 {
     WorldHost().ClearFullPause();
     JoinLoadingThread();
-    if (GSoundEngine)
-        GSoundEngine->SetLoadingState(0);
+    GSoundEngine->SetLoadingState(0);
     GSystem.BlockEvents(false);
     m_loadingPeakCount = 0;
     m_loadingFinalized = true;
@@ -785,8 +783,7 @@ void CGameMenuManager::WarmupStep(float dt)
         m_loadingWarmupTime = kind == LoadWorldNormalSave ? 0.01f : 2.0f;
         GLogSystem.PrintF(nullptr, LOG_INFO, "LOADING: warmup started: %.1fs\n", m_loadingWarmupTime);
         WorldHost().Unpause(LoadingPauseReason);
-        if (GSoundEngine)
-            GSoundEngine->SetLoadingState(2);
+        GSoundEngine->SetLoadingState(2);
         m_loadingState = LoadingWarmup;
         Clear(false);
         if (!IsScriptKind(kind))
@@ -933,8 +930,7 @@ void CGameMenuManager::LoadingFinalize()
     m_focusReturnMenu = String();
     GVideoPlayer.Stop(m_menuVideoId, 0.2f);
     m_videoMode = 0;
-    if (GSoundEngine)
-        GSoundEngine->SetLoadingState(0);
+    GSoundEngine->SetLoadingState(0);
     if (GWorld)
         GWorld->EndScriptWarmup();
     m_loadingFinalized = true;
@@ -968,8 +964,7 @@ void CGameMenuManager::MapStateChangeFinalize()
     m_loadingPeakCount = 0;
     m_loadRequest = LoadNone;
     m_keyNavigation = m_padNavigation = false;
-    if (GSoundEngine)
-        GSoundEngine->SetLoadingState(0);
+    GSoundEngine->SetLoadingState(0);
     bool keep = false;
     if (!GSquirrel.m_world.IsNull())
         keep = MenuScript::IsTrue(CScriptCallObject(GSquirrel.m_world)

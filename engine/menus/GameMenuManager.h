@@ -70,7 +70,7 @@ public:
     virtual bool CancelPressed();
 };
 extern IMenuLevelInstall GDefaultMenuLevelInstall;
-inline constinit TInstalledService<IMenuLevelInstall> GMenuLevelInstall{GDefaultMenuLevelInstall};
+extern constinit TInstalledService<IMenuLevelInstall> GMenuLevelInstall;
 inline IMenuLevelInstall& LevelInstall() { return GMenuLevelInstall.Get(); }
 
 class CGameMenuManager : public CUIDialogObserver,

@@ -25,13 +25,12 @@ String SpeakerModeKey(bool levelLoaded)
 {
     const String unknown("sound_speakermode_unknown");
     String key;
-    if (!GSoundEngine || !GSoundEngine->GetSpeakerMode(key))
+    if (!GSoundEngine->GetSpeakerMode(key))
         key = unknown;
     if (!levelLoaded && key == unknown)
     {
         SaveSystemHost().RestartSound();
-        if (GSoundEngine)
-            GSoundEngine->GetSpeakerMode(key);
+        GSoundEngine->GetSpeakerMode(key);
     }
     return key;
 }

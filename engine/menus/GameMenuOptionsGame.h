@@ -33,7 +33,7 @@ class CUIControlLabel;
 // it is loaded already (force false); true when it loaded one. Without a
 // shell nothing is loaded.
 using TMenuLanguageRefresh = bool(bool force);
-extern TInstalledService<TMenuLanguageRefresh> GMenuLanguageRefresh;
+extern constinit TInstalledService<TMenuLanguageRefresh> GMenuLanguageRefresh;
 
 class CGameMenuOptionsGame : public CGameMenuOptionsBase
 {

@@ -49,7 +49,7 @@ Ptr<CUIControlButton> LogPagingButton(const char* key)
 // The voice-over's event, while its id still names it.
 FMOD::Event* LogVoiceOver(unsigned id)
 {
-    FMOD::EventSystem* system = GSoundEngine ? GSoundEngine->GetEventSystem() : nullptr;
+    FMOD::EventSystem* system = GSoundEngine->GetEventSystem();
     FMOD::Event* event = nullptr;
     if (id == 0 || !system || system->getEventById(id, &event) != FMOD::OK)
         return nullptr;
@@ -200,7 +200,7 @@ void CGameMenuPDA::ShowEntry(CEntry& entry)
             object->color_from_parent = false;
         }
     }
-    if (entry.m_soundId.IsEmpty() || !GSoundEngine)
+    if (entry.m_soundId.IsEmpty())
         return;
     const String name = entry.m_soundId + String(LogMenuSoundSuffix);
     CEntityCamera* camera = GWorld ? GWorld->GetCamera() : nullptr;

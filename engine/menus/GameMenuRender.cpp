@@ -46,11 +46,7 @@ constexpr float MessageSecondsPerChar = 0.08f;
 // Below this a frame's remainder is rounding, not time.
 constexpr float SubStepRemainderEpsilon = 1e-6f;
 
-void PlayMenuSound(const char* name)
-{
-    if (GSoundEngine)
-        GSoundEngine->PlayAndForget(name, nullptr, false, false);
-}
+void PlayMenuSound(const char* name) { GSoundEngine->PlayAndForget(name, nullptr, false, false); }
 
 // The parts of a text between its separators, empty ones included.
 TDynArray<UniString> SplitAt(const UniString& text, const UniString& separator)
@@ -118,7 +114,7 @@ void CGameMenuManager::BriefingStep()
     {
         if (message->m_voiceEndTime == -1.0f)
         {
-            if (!GSoundEngine || !GSoundEngine->IsPlayingSoundByName(message->m_voice.c_str(), true))
+            if (!GSoundEngine->IsPlayingSoundByName(message->m_voice.c_str(), true))
                 message->m_voiceEndTime = now;
             return;
         }
@@ -297,7 +293,7 @@ void CGameMenuManager::LayOutFloatingMessage(CFloatingMessage& message, float wi
     static const UniString Blank(L" ");
     const int words = static_cast<int>(SplitAt(message.m_lines[static_cast<uint32_t>(lastVisible)], Blank).Count());
     const String voice = String("VO/strings/") + message.m_key;
-    if (GSoundEngine && GSoundEngine->PlayAndForget(voice.c_str(), nullptr, false, false))
+    if (GSoundEngine->PlayAndForget(voice.c_str(), nullptr, false, false))
     {
         message.m_time = 0.0f;
         message.m_voice = voice;

@@ -11,7 +11,7 @@
 
 // The line height in pixels of the named font.
 using MenuFontHeight = float(const String& font);
-extern TInstalledService<MenuFontHeight> GMenuFontHeight;
+extern constinit TInstalledService<MenuFontHeight> GMenuFontHeight;
 
 // The size within [ui_font_size_min, ui_font_size_max].
 int ClampMenuFontSize(int size);

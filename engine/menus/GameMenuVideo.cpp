@@ -60,7 +60,7 @@ bool CGameMenuManager::PlayVideo(const String& name, float skipLock, bool loop, 
         m_videoMode = 0;
         return false;
     }
-    if (duckSound && GSoundEngine)
+    if (duckSound)
         GSoundEngine->SetLoadingState(3);
     m_videoBlocksInput = blockInput;
     m_videoPausesGame = pauseGame;
@@ -185,8 +185,7 @@ void CGameMenuManager::HandleVideoStop()
         GSystem.m_pauseWord = previous & ~1u;
         GSystem.OnPauseStateUpdated(previous);
     }
-    if (GSoundEngine)
-        GSoundEngine->SetLoadingState(0);
+    GSoundEngine->SetLoadingState(0);
     GSystem.m_userActionTime = GSystem.GetEngineTime();
     GSystem.m_inputSeen = true;
     if (m_videoBlocksInput)

@@ -126,7 +126,7 @@ void CCreatureMoveBehavior::OnAttach(CWorld*)
 
 void CCreatureMoveBehavior::OnDetach(CWorld*)
 {
-    if (m_character && GPhysicsWorld && m_character->IsAddedToWorld())
+    if (m_character && m_character->IsAddedToWorld())
         m_character->DetachFromPhysicsWorld(GPhysicsWorld);
     if (m_registered && m_agent)
         GAgentsManager.OnCreatureUnregistered(m_agent);
@@ -307,7 +307,7 @@ void CCreatureMoveBehavior::SetPhysicsCharacter(CPhysicsCharacter* character)
     if (m_character && m_character != character)
     {
         // A character still in the physics world leaves it first.
-        if (GPhysicsWorld && m_character->IsAddedToWorld())
+        if (m_character->IsAddedToWorld())
             m_character->DetachFromPhysicsWorld(GPhysicsWorld);
         delete m_character;
     }
@@ -515,7 +515,7 @@ bool CCreatureMoveBehavior::Deserialize(const CScriptObject& table)
 
     // A state outside the known ones would leave the tick nothing to run.
     const int state = table.GetInt("Serialize_ControlState");
-    if (state < CS_STEERING || state > CS_PLAYER)
+    if (state < int(CS_STEERING) || state > int(CS_PLAYER))
     {
         GLogSystem.PrintF(nullptr, LOG_WARNING, "Saved creature control state %d is unknown; using the initial one\n",
                           state);

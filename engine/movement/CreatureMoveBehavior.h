@@ -66,7 +66,7 @@ protected:
 // The blend-tree library's SpawnBlendTreeController, installed where that
 // library is linked; without it no controller is made.
 using TBlendTreeSpawn = bool(CBlendTreeOwner&, CMoveAgent&, const CScriptObject&);
-extern TInstalledService<TBlendTreeSpawn> GBlendTreeSpawn;
+extern constinit TInstalledService<TBlendTreeSpawn> GBlendTreeSpawn;
 
 class CCreatureMoveBehavior : public CMovementBehavior,
                               public CTriggerable,

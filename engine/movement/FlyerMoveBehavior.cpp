@@ -460,7 +460,7 @@ void CFlyerMovementBehavior::OnDetach(CWorld*)
 {
     ClearCurrentZone();
     CPhysicsCharacter* character = GetPhysicsCharacter();
-    if (character && GPhysicsWorld && character->IsAddedToWorld())
+    if (character && character->IsAddedToWorld())
         character->DetachFromPhysicsWorld(GPhysicsWorld);
     if (IsRegistered() && m_agent)
         GAgentsManager.OnCreatureUnregistered(m_agent);
@@ -577,7 +577,7 @@ void CFlyerMovementBehavior::PrePhysicsTick()
         ApplyRootMotion(dt, tickZone);
     InternalUpdateOrientation();
     if (auto* character = dynamic_cast<CFlyerPhysicsCharacter*>(GetPhysicsCharacter()))
-        if (GPhysicsWorld && character->IsAddedToWorld())
+        if (character->IsAddedToWorld())
             character->PrePhysicsTick(m_physicsVelocity);
     // The senses when due, then the blend tree.
     CCreatureMoveBehavior::PrePhysicsTick();
@@ -604,7 +604,7 @@ void CFlyerMovementBehavior::CheckEnvironment()
     if ((m_taskFlags & TASK_NO_ENVIRONMENT_CHECK) || m_stopReasons)
         return;
     const CPhysicsCharacter* character = GetPhysicsCharacter();
-    if (character && GPhysicsWorld && character->IsAddedToWorld() && !character->IsCurrentLocationValid(0.0f))
+    if (character && character->IsAddedToWorld() && !character->IsCurrentLocationValid(0.0f))
         SendHitEnvironment();
 }
 

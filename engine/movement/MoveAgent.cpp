@@ -75,7 +75,7 @@ void CMoveAgent::ChangeId(int id)
 {
     // Only an attached agent is re-keyed in the world: one that is not
     // would stay in its table after it is gone.
-    const bool inWorld = m_attached && GWorld;
+    const bool inWorld = m_attached;
     if (inWorld)
         GWorld->DetachAgent(this);
     if (m_behavior)
@@ -154,7 +154,7 @@ void CMoveAgent::PostPhysicsTick()
 {
     if (m_behavior)
         m_behavior->PostPhysicsTick();
-    if (m_soundOcclusionFactor > CSoundInstance::OcclusionEpsilon && GSoundEngine)
+    if (m_soundOcclusionFactor > CSoundInstance::OcclusionEpsilon)
     {
         CSoundEngine::MarkForWrite();
         const Vec3 ears(m_position.x, m_position.y, m_position.z + m_collisionVerticalOffset + 1.0f);
@@ -264,7 +264,7 @@ void CMoveAgent::OnBehaviorUpdateabilityChanged()
     if (updateable == m_isUpdateable)
         return;
     m_isUpdateable = updateable;
-    if (m_attached && GWorld)
+    if (m_attached)
         GWorld->OnAgentUpdateable(this, updateable);
 }
 

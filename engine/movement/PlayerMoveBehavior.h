@@ -44,7 +44,7 @@ public:
 protected:
     ~IPlayerClientInput() = default;
 };
-extern TInstalledService<IPlayerClientInput> GPlayerClientInput;
+extern constinit TInstalledService<IPlayerClientInput> GPlayerClientInput;
 
 class CPlayerMoveBehavior : public CCreatureMoveBehavior, public CPlayerPhysicsCharacter::CPlayerOwner
 {

@@ -103,5 +103,5 @@ private:
 
 // The installed host, or a do-nothing one (no entities, no agents, frame 0,
 // nothing drawn).
-extern TInstalledService<IPhysicsDebugCollisionsHost> GPhysicsDebugCollisionsHost;
+extern constinit TInstalledService<IPhysicsDebugCollisionsHost> GPhysicsDebugCollisionsHost;
 inline IPhysicsDebugCollisionsHost& GetPhysicsDebugCollisionsHost() { return GPhysicsDebugCollisionsHost.Get(); }

@@ -228,5 +228,6 @@ private:
     void CollideHalf();
 };
 
-// The world object's physics world; null while no world exists.
+// The world object's physics world, set and cleared with GWorld; null while
+// no world exists (the physics objects' own code tests it).
 inline CPhysicsWorld* GPhysicsWorld = nullptr;

@@ -147,5 +147,5 @@ public:
 };
 
 // The installed host, or the do-nothing one.
-extern TInstalledService<IPhysicsWorldHost> GPhysicsWorldHost;
+extern constinit TInstalledService<IPhysicsWorldHost> GPhysicsWorldHost;
 inline IPhysicsWorldHost& GetPhysicsWorldHost() { return GPhysicsWorldHost.Get(); }

@@ -3,13 +3,12 @@
 
 namespace
 {
-TCurveDrawLine3D s_drawLine = nullptr; // set on the main thread at start-up
-}
+void DrawNoCurveLine(uint32_t, const Vec3&, const Vec3&, int) {}
+} // namespace
 
-void SetCurveLineRenderer(TCurveDrawLine3D drawLine) { s_drawLine = drawLine; }
+constinit TInstalledService<TCurveDrawLine3D> GCurveLineRenderer{DrawNoCurveLine};
 
 void DrawCurveLine3D(uint32_t colour, const Vec3& from, const Vec3& to)
 {
-    if (s_drawLine)
-        s_drawLine(colour, from, to, kCurveDebugSortGroup);
+    GCurveLineRenderer.Get()(colour, from, to, kCurveDebugSortGroup);
 }

@@ -46,7 +46,7 @@ protected:
     ~IGraphDrawing() = default;
 };
 
-extern TInstalledService<IGraphDrawing> GGraphDrawing;
+extern constinit TInstalledService<IGraphDrawing> GGraphDrawing;
 
 class CGraphItem : public CObject
 {

@@ -4,11 +4,12 @@
 // hold it (its textures load on the first reference and go with the last),
 // ask whether one of its elements is seen and gather it into the current
 // render list. The definitions lie above the renderer; the shell installs
-// them here (GLensFlareDefinitions), and while none are installed there are
-// no lens flares.
+// them here (GLensFlareDefinitions), and while none are installed the default
+// knows no definition, so there are no lens flares.
 //
 // Threads: the main thread only.
 
+#include "core/base/InstalledService.h"
 #include "core/base/String.h"
 #include "core/math/Vector.h"
 
@@ -29,4 +30,4 @@ public:
                        bool directional) const = 0;
 };
 
-inline ILensFlareDefinitions* GLensFlareDefinitions = nullptr;
+extern constinit TInstalledService<ILensFlareDefinitions> GLensFlareDefinitions;

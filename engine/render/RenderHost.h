@@ -41,5 +41,5 @@ public:
 };
 
 // The installed host, else a neutral one.
-extern TInstalledService<IRenderHost> GRenderHost;
+extern constinit TInstalledService<IRenderHost> GRenderHost;
 inline IRenderHost& RenderHost() { return GRenderHost.Get(); }

@@ -17,6 +17,24 @@ CSceneParams GSceneParams;
 
 namespace
 {
+// Without installed definitions: none known, so nothing to hold or gather.
+class CNoLensFlareDefinitions : public ILensFlareDefinitions
+{
+public:
+    CLensFlareGraph* GetFlare(const String&) const override { return nullptr; }
+    void AddRef(CLensFlareGraph&) override {}
+    void RemoveRef(CLensFlareGraph&) override {}
+    bool TryGather(const CLensFlareGraph&, const Vec3&) const override { return false; }
+    int Gather(const CLensFlareGraph&, const char*, const Vec3&, float, bool) const override { return -1; }
+};
+
+CNoLensFlareDefinitions GNoLensFlareDefinitions;
+} // namespace
+
+constinit TInstalledService<ILensFlareDefinitions> GLensFlareDefinitions{GNoLensFlareDefinitions};
+
+namespace
+{
 constexpr float DegToRad = 3.14159265358979f / 180.0f;
 
 uint16_t TextureIdOf(const CTextureRes* texture) { return texture ? texture->GetRenderObjectIndex() : 0; }
@@ -104,10 +122,7 @@ void CopyLook(SSceneRenderParams& out, const CSceneParams& from)
 }
 // The installed definition of that name; none while no definitions are
 // installed.
-CLensFlareGraph* LensFlareOf(const String& name)
-{
-    return GLensFlareDefinitions ? GLensFlareDefinitions->GetFlare(name) : nullptr;
-}
+CLensFlareGraph* LensFlareOf(const String& name) { return GLensFlareDefinitions.Get().GetFlare(name); }
 } // namespace
 
 CSceneParams::CSceneParams() = default;
@@ -122,7 +137,7 @@ void CSceneParams::Shutdown()
     ReleaseTexture(m_colorGradingLUT);
     m_sunIntensityCurve = nullptr;
     if (CLensFlareGraph* graph = LensFlareOf(m_lensFlareName))
-        GLensFlareDefinitions->RemoveRef(*graph);
+        GLensFlareDefinitions.Get().RemoveRef(*graph);
 }
 
 void CSceneParams::Tick()
@@ -279,8 +294,8 @@ void CSceneParams::GatherRenderList(bool neutral) const
         return;
     CLensFlareGraph* graph = LensFlareOf(m_lensFlareName);
     const Vec3 origin = {0.0f, 0.0f, 0.0f};
-    if (graph && GLensFlareDefinitions->TryGather(*graph, origin))
-        GLensFlareDefinitions->Gather(*graph, "", origin, m_lensFlareIntensity, true);
+    if (graph && GLensFlareDefinitions.Get().TryGather(*graph, origin))
+        GLensFlareDefinitions.Get().Gather(*graph, "", origin, m_lensFlareIntensity, true);
 }
 
 void CSceneParams::ResetGameplayParams()
@@ -476,11 +491,11 @@ void CSceneParams::SetLensFlareParams(const char* name, float intensity)
     m_lensFlareIntensity = intensity;
     CLensFlareGraph* graph = m_lensFlareName.IsEmpty() ? nullptr : LensFlareOf(m_lensFlareName);
     if (graph)
-        GLensFlareDefinitions->AddRef(*graph);
+        GLensFlareDefinitions.Get().AddRef(*graph);
     else
         m_lensFlareIntensity = 0.0f;
     if (previous && previous != graph)
-        GLensFlareDefinitions->RemoveRef(*previous);
+        GLensFlareDefinitions.Get().RemoveRef(*previous);
 }
 
 void CSceneParams::SetBlinkColor2(bool override, const Vec3& color)

@@ -90,5 +90,5 @@ public:
     virtual void OnThreadSynch() {}
 };
 
-extern TInstalledService<IVideoPlayerRender> GVideoPlayerRender;
+extern constinit TInstalledService<IVideoPlayerRender> GVideoPlayerRender;
 inline IVideoPlayerRender& GetVideoPlayerRender() { return GVideoPlayerRender.Get(); }

@@ -17,7 +17,7 @@ TDynArray<uint32_t> CMaterialParamUpdater::s_freeIndices;
 
 namespace
 {
-CMaterialParamUpdater::GameTimeSource GGameTimeSource = nullptr;
+float NoGameTime() { return 0.0f; }
 
 Vec4 Splat(float value) { return Vec4(value, value, value, value); }
 
@@ -26,6 +26,8 @@ CMaterialParamUpdater* FindUpdater(unsigned index)
     return index < CMaterialParamUpdater::s_updaters.Count() ? CMaterialParamUpdater::s_updaters[index] : nullptr;
 }
 } // namespace
+
+constinit TInstalledService<GameTimeSource> GGameTimeSource{NoGameTime};
 
 // --- Base and registry ---
 
@@ -129,9 +131,7 @@ void CMaterialParamUpdater::DropUpdatersOf(const IMaterialParamTarget* mesh)
     }
 }
 
-void CMaterialParamUpdater::SetGameTimeSource(GameTimeSource source) { GGameTimeSource = source; }
-
-float CMaterialParamUpdater::GetGameTime() { return GGameTimeSource ? GGameTimeSource() : 0.0f; }
+float CMaterialParamUpdater::GetGameTime() { return GGameTimeSource.Get()(); }
 
 EShaderParam CMaterialParamUpdater::GetMaterialParamId() const
 {

@@ -15,12 +15,18 @@
 // Thread-safety: main thread only.
 
 #include "core/base/DynArray.h"
+#include "core/base/InstalledService.h"
 #include "core/math/Vector.h"
 #include "engine/resource/ShaderParams.h"
 
 #include <cstdint>
 
 class CCurveColor;
+
+// The engine's accumulated game time lives in the application shell, above
+// this library: the shell installs its source; the default reads 0.
+using GameTimeSource = float();
+extern constinit TInstalledService<GameTimeSource> GGameTimeSource;
 
 enum EMaterialParam : uint32_t
 {
@@ -67,11 +73,7 @@ public:
     // destructor calls this, so no animator outlives its entity).
     static void DropUpdatersOf(const IMaterialParamTarget* mesh);
 
-    // The engine's accumulated game time lives in the application shell,
-    // above this library: the shell installs its source; without one the
-    // game time reads 0.
-    using GameTimeSource = float (*)();
-    static void SetGameTimeSource(GameTimeSource source);
+    // The game time of GGameTimeSource.
     static float GetGameTime();
 
     EShaderParam GetMaterialParamId() const;

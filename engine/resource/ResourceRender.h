@@ -152,5 +152,5 @@ public:
 
 // The render side resources call: the installed one, else the neutral one.
 // A render side being destroyed takes itself away (Uninstall).
-extern TInstalledService<IResourceRender> GResourceRender;
+extern constinit TInstalledService<IResourceRender> GResourceRender;
 inline IResourceRender& ResourceRender() { return GResourceRender.Get(); }

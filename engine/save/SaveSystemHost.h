@@ -114,5 +114,5 @@ public:
 };
 
 // The installed host, else one with no folder and no binding.
-extern TInstalledService<ISaveSystemHost> GSaveSystemHost;
+extern constinit TInstalledService<ISaveSystemHost> GSaveSystemHost;
 inline ISaveSystemHost& SaveSystemHost() { return GSaveSystemHost.Get(); }

@@ -194,11 +194,12 @@ void RegisterSettingObservers()
 
 void ResetForceStereo()
 {
-    if (!GSoundEngine)
+    // Only the application's engine is replaced, not the silent one.
+    if (GSoundEngine == &SilentSoundEngine())
         return;
     CSoundEngine::MarkForWrite();
     ShellScripts::Call(GSquirrel.m_world, "PurgeCache");
-    delete GSoundEngine;
+    DeleteSoundEngine();
     GSoundEngine = new CSoundEngine;
     GSoundEngine->Init();
     GVideoPlayer.SetSoundSystem();

@@ -324,7 +324,7 @@ extern CSystem GSystem;
 // the input client, which plugs its own in when it is built; until then the
 // cursor stands at the origin.
 using CursorPositionSource = Vec2();
-extern TInstalledService<CursorPositionSource> GCursorPositionSource;
+extern constinit TInstalledService<CursorPositionSource> GCursorPositionSource;
 
 // Moves the loading screen's progress bar towards the target.
 void RefreshSystemInitProgress(Ptr<CVuriviruObject> screen);

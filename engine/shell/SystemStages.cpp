@@ -143,8 +143,7 @@ void CSystem::InitStageStep()
     if (m_startKeyPressed && !m_startHandled)
     {
         m_startHandled = true;
-        if (GSoundEngine)
-            GSoundEngine->SetLoadingState(0);
+        GSoundEngine->SetLoadingState(0);
         if (m_loadingScreenId != -1)
         {
             GVuriviruManager.Stop(m_loadingScreenId, FadeTime);
@@ -203,8 +202,7 @@ void CSystem::InitFinalize()
     if (GetInitStage() == 5)
     {
         GVideoPlayer.Stop(m_introVideo, FadeTime);
-        if (GSoundEngine)
-            GSoundEngine->SetLoadingState(0);
+        GSoundEngine->SetLoadingState(0);
         if (m_loadingScreenId != -1)
         {
             GVuriviruManager.Stop(m_loadingScreenId, FadeTime);

@@ -32,7 +32,7 @@ float CSystem::AudioSyncFactor()
 {
     if (!m_audioSyncActive)
         return -1.0f;
-    const float position = GSoundEngine ? GSoundEngine->GetStoredCurrentSoundPosition(m_audioSyncId) : -1.0f;
+    const float position = GSoundEngine->GetStoredCurrentSoundPosition(m_audioSyncId);
     // A stored position reads 0 both before the sound is heard and once it
     // has ended: 0 after a reading above 0 is the end.
     if (position < 0.0f || (position == 0.0f && m_audioSyncHeard))
@@ -143,8 +143,7 @@ void CSystem::OnPauseStateUpdated(uint32_t previous)
     const bool paused = m_pauseWord != 0;
     if (paused != (previous != 0))
     {
-        if (GSoundEngine)
-            GSoundEngine->SetGameMode(paused);
+        GSoundEngine->SetGameMode(paused);
         ShellScripts::SetWorldPaused(paused);
     }
     const uint32_t overlayBefore = previous & ~PauseWithoutOverlay;
@@ -172,7 +171,7 @@ bool CSystem::SetDeltaFromAudio(const char* sound)
 {
     if (sound && sound[0])
     {
-        CSoundInstance* instance = GSoundEngine ? GSoundEngine->PlayAndForget(sound, nullptr, false, false) : nullptr;
+        CSoundInstance* instance = GSoundEngine->PlayAndForget(sound, nullptr, false, false);
         if (!instance)
             return false;
         m_audioSyncEvent = instance->GetEvent();
@@ -188,20 +187,17 @@ bool CSystem::SetDeltaFromAudio(const char* sound)
     m_audioSyncActive = false;
     if (!m_audioSyncEvent)
         return false;
-    if (GSoundEngine)
-    {
-        GSoundEngine->LockPositions();
-        GSoundEngine->RemoveStoredCurrentSoundPosition(m_audioSyncId);
-        GSoundEngine->UnlockPositions();
-        // A handle that has ended, or the one handle of an event that plays
-        // once at a time, goes to the event's next play under a new id: the
-        // sound is ours to stop only while its id still finds it (a script
-        // may have started the event again).
-        FMOD::Event* event = nullptr;
-        FMOD::EventSystem* system = GSoundEngine->GetEventSystem();
-        if (system && system->getEventById(m_audioSyncId, &event) == FMOD::OK)
-            event->stop(false);
-    }
+    GSoundEngine->LockPositions();
+    GSoundEngine->RemoveStoredCurrentSoundPosition(m_audioSyncId);
+    GSoundEngine->UnlockPositions();
+    // A handle that has ended, or the one handle of an event that plays
+    // once at a time, goes to the event's next play under a new id: the
+    // sound is ours to stop only while its id still finds it (a script
+    // may have started the event again).
+    FMOD::Event* event = nullptr;
+    FMOD::EventSystem* system = GSoundEngine->GetEventSystem();
+    if (system && system->getEventById(m_audioSyncId, &event) == FMOD::OK)
+        event->stop(false);
     m_audioSyncEvent = nullptr;
     m_audioSyncId = 0;
     return true;

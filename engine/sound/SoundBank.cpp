@@ -49,7 +49,7 @@ bool CSoundBank::Load(String path, bool precache)
         ++m_referenceCount;
         return true;
     }
-    FMOD::EventSystem* system = GSoundEngine ? GSoundEngine->GetEventSystem() : nullptr;
+    FMOD::EventSystem* system = GSoundEngine->GetEventSystem();
     if (!system || system->load(path.c_str(), nullptr, &m_project) != FMOD::OK)
         return false;
     if (precache)

@@ -13,7 +13,32 @@
 
 #include <cstring>
 
-CSoundEngine* GSoundEngine = nullptr;
+namespace
+{
+// The silent engine lives from static initialisation to the process's end:
+// it is never destroyed, so whatever runs at exit still finds an engine.
+union USilentSoundEngine
+{
+    USilentSoundEngine()
+        : m_engine()
+    {
+    }
+    ~USilentSoundEngine() {}
+    CSoundEngine m_engine;
+};
+USilentSoundEngine GSilentSoundEngine;
+} // namespace
+
+constinit CSoundEngine* GSoundEngine = &GSilentSoundEngine.m_engine;
+
+CSoundEngine& SilentSoundEngine() { return GSilentSoundEngine.m_engine; }
+
+void DeleteSoundEngine()
+{
+    if (GSoundEngine != &SilentSoundEngine())
+        delete GSoundEngine;
+    GSoundEngine = &SilentSoundEngine();
+}
 
 namespace
 {

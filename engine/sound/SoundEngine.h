@@ -308,7 +308,15 @@ private:
     bool m_paused = false;
 };
 
+// The one sound engine; never null. Until the application creates its engine
+// and again once it has deleted it, this is the silent engine: one never
+// initialised, with no event system, so that every call on it plays, finds
+// and changes nothing.
 extern CSoundEngine* GSoundEngine;
+CSoundEngine& SilentSoundEngine();
+// Deletes the application's engine, when one is made, and puts the silent
+// one back.
+void DeleteSoundEngine();
 
 // Segment start-end against triangle a-b-c: -1 for a degenerate triangle,
 // 0 for a miss, 1 for a hit at segment parameter r in [0, 1) (the end point

@@ -18,7 +18,7 @@ public:
     virtual void SetMusicType(int) {}
 };
 
-extern TInstalledService<ISoundEngineScripts> GSoundEngineScripts;
+extern constinit TInstalledService<ISoundEngineScripts> GSoundEngineScripts;
 
 class ISoundEngineScreen
 {
@@ -29,7 +29,7 @@ public:
     virtual void PrintReportLine(const Vec2&, unsigned /*colour*/, const char* /*text*/) {}
 };
 
-extern TInstalledService<ISoundEngineScreen> GSoundEngineScreen;
+extern constinit TInstalledService<ISoundEngineScreen> GSoundEngineScreen;
 
 // Threads: called under the engine's write bracket, from the main thread
 // and from the tick's job.
@@ -58,4 +58,4 @@ public:
     virtual bool GetAgentSoundOcclusion(int, float&) { return false; }
 };
 
-extern TInstalledService<ISoundEngineWorld> GSoundEngineWorld;
+extern constinit TInstalledService<ISoundEngineWorld> GSoundEngineWorld;

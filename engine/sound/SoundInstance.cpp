@@ -139,7 +139,7 @@ void CSoundInstance::ReadDucking()
 
 bool CSoundInstance::GetEventInstance()
 {
-    FMOD::EventSystem* system = GSoundEngine ? GSoundEngine->GetEventSystem() : nullptr;
+    FMOD::EventSystem* system = GSoundEngine->GetEventSystem();
     if (!system)
         return false;
     const unsigned mode = m_nonBlocking ? FMOD::EventModeNonBlocking : FMOD::EventModeDefault;
@@ -238,8 +238,7 @@ int CSoundInstance::Release()
     for (CSoundDucking* ducker : m_duckers)
         delete ducker;
     m_duckers.Clear();
-    if (GSoundEngine)
-        GSoundEngine->m_activeSounds.Remove(this);
+    GSoundEngine->m_activeSounds.Remove(this);
     return 0;
 }
 

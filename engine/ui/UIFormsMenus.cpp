@@ -118,7 +118,7 @@ void CUIFormsManager::CMenuItem::Render(Vec2 position)
     CUIFormsManager& forms = GUIFormsManager;
     const float s = Spacing(), h = FontHeight(), w = FontWidth();
     const unsigned focus = Draw::Colour(VUIColorFocus);
-    const auto onOpenPath = [&forms](const CMenuItem& entry)
+    const auto onOpenPath = [&](const CMenuItem& entry)
     { return forms.m_openItem && entry.m_menu == forms.m_openItem->m_menu && forms.m_openPath.Contains(entry.m_id); };
     const bool hoveredList = forms.m_hoveredItem.Get() == this;
     if (m_vertical)

@@ -28,5 +28,5 @@ public:
     virtual UniString MessageCheckKeyCodes(UniString text) const = 0;
 };
 
-extern TInstalledService<IUIMenus> GUIMenus;
+extern constinit TInstalledService<IUIMenus> GUIMenus;
 inline IUIMenus& UIMenus() { return GUIMenus.Get(); }

@@ -165,7 +165,7 @@ bool OpenUISampleDialog(const String& kind, int dialogId)
         // presets plain.
         const bool events = kind == String("sound");
         TDynArray<String> names;
-        if (events && GSoundEngine)
+        if (events)
             GSoundEngine->GetAllEventList(names);
         const String selected = names.Empty() ? String() : names[0];
         CUIDialogs::ChooseSound(Ptr<CUIWindow>(), events ? CHOOSE_SOUND_EVENT : CHOOSE_SOUND_REVERB, selected, events,

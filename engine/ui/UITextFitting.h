@@ -14,7 +14,7 @@
 #include "core/base/UniString.h"
 
 using UITextMeasure = float(const wchar_t* text, const String& font);
-extern TInstalledService<UITextMeasure> GUITextMeasure;
+extern constinit TInstalledService<UITextMeasure> GUITextMeasure;
 
 // The longest prefix length in [low, high] that fits width; low = high
 // answers high unmeasured.

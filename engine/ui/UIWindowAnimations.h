@@ -69,5 +69,5 @@ protected:
     ~IUIWindowAnimations() = default;
 };
 
-extern TInstalledService<IUIWindowAnimations> GUIWindowAnimations;
+extern constinit TInstalledService<IUIWindowAnimations> GUIWindowAnimations;
 inline IUIWindowAnimations& UIWindowAnimations() { return GUIWindowAnimations.Get(); }

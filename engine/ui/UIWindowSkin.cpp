@@ -240,8 +240,6 @@ bool CUIWindowSkin::SetAtlas(String name)
 
 void CUIWindowSkin::PlaySound(String name)
 {
-    if (!GSoundEngine)
-        return;
     const TMap<String, String>::ElementType* sound = m_sounds.Find(name);
     if (!sound || sound->second.IsEmpty())
         return;

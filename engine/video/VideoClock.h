@@ -19,5 +19,5 @@ public:
     virtual void Delay(uint32_t milliseconds) = 0;
 };
 
-extern TInstalledService<IVideoClock> GVideoClock;
+extern constinit TInstalledService<IVideoClock> GVideoClock;
 inline IVideoClock& GetVideoClock() { return GVideoClock.Get(); }

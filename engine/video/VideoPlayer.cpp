@@ -92,7 +92,7 @@ void SendWithIdAndFloat(EPreDrawCmd id, int instance, float value)
 FMOD::Event* EventOf(unsigned handle)
 {
     FMOD::Event* event = nullptr;
-    FMOD::EventSystem* system = GSoundEngine ? GSoundEngine->GetEventSystem() : nullptr;
+    FMOD::EventSystem* system = GSoundEngine->GetEventSystem();
     if (!system || system->getEventById(handle, &event) != FMOD::OK)
         return nullptr;
     return event;
@@ -192,7 +192,7 @@ bool CVideoPlayer::Play(int id, SVideoOptionsPlay& options)
         return false;
     if (options.m_markAsPlayed)
         GameMenuState().VideoPlayed(name);
-    if (options.m_externalSoundEvent[0] != 0 && GSoundEngine)
+    if (options.m_externalSoundEvent[0] != 0)
     {
         Vec3 position(options.m_externalSoundPosition[0], options.m_externalSoundPosition[1],
                       options.m_externalSoundPosition[2]);
@@ -236,16 +236,13 @@ void CVideoPlayer::DeleteExternalAudio(int id)
     if (found == m_externalSounds.end())
         return;
     const unsigned handle = found->second;
-    if (GSoundEngine)
-    {
-        CSoundEngine::MarkForWrite();
-        if (FMOD::Event* event = EventOf(handle))
-            event->stop(false);
-        GSoundEngine->LockPositions();
-        GSoundEngine->RemoveStoredCurrentSoundPosition(handle);
-        GSoundEngine->UnlockPositions();
-        CSoundEngine::UnmarkForWrite();
-    }
+    CSoundEngine::MarkForWrite();
+    if (FMOD::Event* event = EventOf(handle))
+        event->stop(false);
+    GSoundEngine->LockPositions();
+    GSoundEngine->RemoveStoredCurrentSoundPosition(handle);
+    GSoundEngine->UnlockPositions();
+    CSoundEngine::UnmarkForWrite();
     m_externalSounds.Erase(id);
 }
 
@@ -276,7 +273,7 @@ void CVideoPlayer::Resume(int id)
 void CVideoPlayer::PauseExternalAudio(int id, bool paused)
 {
     const unsigned handle = GetExternalSound(id);
-    if (handle == 0 || !GSoundEngine)
+    if (handle == 0)
         return;
     CSoundEngine::MarkForWrite();
     GSoundEngine->PauseById(handle, paused);
@@ -287,7 +284,7 @@ void CVideoPlayer::GoTo(int id, float seconds)
 {
     SendWithIdAndFloat(EPDC_VideoGoTo, id, seconds);
     const unsigned handle = GetExternalSound(id);
-    if (handle == 0 || !GSoundEngine)
+    if (handle == 0)
         return;
     CSoundEngine::MarkForWrite();
     FMOD::Event* event = EventOf(handle);

@@ -280,7 +280,7 @@ bool CVideoPlayerInstance::SyncWithExternalAudio()
         m_uploadPending = true;
         m_gotoFrame = -1;
     }
-    const float position = GSoundEngine ? GSoundEngine->GetStoredCurrentSoundPosition(m_externalSoundHandle) : -1.0f;
+    const float position = GSoundEngine->GetStoredCurrentSoundPosition(m_externalSoundHandle);
     if (position <= 0.0f)
         return false;
     const float frameTime = 1.0f / VideoGetFPS(m_video);

@@ -78,7 +78,7 @@ protected:
     ~IFontRenderHost() = default;
 };
 
-extern TInstalledService<IFontRenderHost> GFontRenderHost;
+extern constinit TInstalledService<IFontRenderHost> GFontRenderHost;
 
 class CFontRender
 {

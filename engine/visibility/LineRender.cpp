@@ -111,13 +111,13 @@ void CLineRender::Init(unsigned vertexCapacity)
     m_hudGammaShader = RequestShader("hudGamma", {});
     // The curves sit below the line renderer: it plugs itself in.
     if (this == &GLineRender)
-        SetCurveLineRenderer(DrawCurveLine);
+        GCurveLineRenderer.Install(DrawCurveLine);
 }
 
 void CLineRender::Shutdown()
 {
     if (this == &GLineRender)
-        SetCurveLineRenderer(nullptr);
+        GCurveLineRenderer.Uninstall(DrawCurveLine);
     for (CShaderRes*& shader : m_opaqueShaders)
         ReleaseShader(shader);
     for (CShaderRes*& shader : m_translucentShaders)

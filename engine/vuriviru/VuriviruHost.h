@@ -75,4 +75,4 @@ public:
     // qm_User.EntityVuriviruActiveChanged(playingId, active).
     virtual void EntityVuriviruActiveChanged(int, bool) {}
 };
-extern TInstalledService<IVuriviruHost> GVuriviruHost;
+extern constinit TInstalledService<IVuriviruHost> GVuriviruHost;

@@ -277,7 +277,7 @@ int CVuriviruManager::StartEntityVuriviru(const CVuriviruObjectPtr& object, floa
 
 void CVuriviruManager::StopSounds(CPlaying& record)
 {
-    FMOD::EventSystem* events = GSoundEngine ? GSoundEngine->GetEventSystem() : nullptr;
+    FMOD::EventSystem* events = GSoundEngine->GetEventSystem();
     for (const unsigned sound : record.m_sounds)
     {
         FMOD::Event* event = nullptr;

@@ -178,7 +178,7 @@ bool CVuriviruManager::HasEventFor(const CVuriviruObject* object) const
 bool CVuriviruManager::PlaySound(const CVuriviruObjectPtr& root, const String& sound)
 {
     CPlaying* record = FindPlaying(root.Get());
-    if (!record || !record->m_soundEnabled || !GSoundEngine)
+    if (!record || !record->m_soundEnabled)
         return false;
     Vec3 position(0.0f, 0.0f, 0.0f);
     if (record->m_entity)

@@ -168,13 +168,10 @@ void CVuriviruObject::CreateVideoTexture(CTexture& slot)
     std::snprintf(options.m_externalSoundEvent, sizeof(options.m_externalSoundEvent), "cutscenes/bink/%s",
                   video_filename.GetFilenameNoExtFromPath().c_str());
     // The camera's place as the sound engine last heard it (the listener).
-    if (GSoundEngine)
-    {
-        const Vec3& at = GSoundEngine->GetListenerPosition();
-        options.m_externalSoundPosition[0] = at.x;
-        options.m_externalSoundPosition[1] = at.y;
-        options.m_externalSoundPosition[2] = at.z;
-    }
+    const Vec3& at = GSoundEngine->GetListenerPosition();
+    options.m_externalSoundPosition[0] = at.x;
+    options.m_externalSoundPosition[1] = at.y;
+    options.m_externalSoundPosition[2] = at.z;
     options.m_loopVideo = false;
     options.m_loopOnLastFrame = true;
     options.m_doFirstFrame = true;
@@ -252,7 +249,7 @@ void CVuriviruObject::Precache()
 {
     // Without a sound engine there are no events to load.
     for (const String* sound : {&sound0, &sound1})
-        if (!sound->IsEmpty() && GSoundEngine)
+        if (!sound->IsEmpty())
         {
             CSoundInstance instance;
             instance.Init(sound->c_str(), false);

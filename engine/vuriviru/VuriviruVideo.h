@@ -26,4 +26,4 @@ public:
     virtual bool IsFullscreenVideoPlaying() const;
 };
 
-extern TInstalledService<IVuriviruVideo> GVuriviruVideo;
+extern constinit TInstalledService<IVuriviruVideo> GVuriviruVideo;

@@ -22,6 +22,13 @@
 
 namespace
 {
+CNoAnimPathPhysicsSystems GNoAnimPathPhysicsSystems;
+} // namespace
+
+constinit TInstalledService<IAnimPathPhysicsSystems> GAnimPathPhysicsSystems{GNoAnimPathPhysicsSystems};
+
+namespace
+{
 // The game object of the id from the script world; null when there is none.
 CScriptObject GetById(int id)
 {

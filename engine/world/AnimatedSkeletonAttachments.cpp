@@ -49,7 +49,7 @@ Matrix CAnimAnimatedSkeleton::FovCorrect(const Matrix& m, int parentTransformId)
 
 void CAnimAnimatedSkeleton::UpdateAttachments()
 {
-    if (!IsAttached() || !GTransformManager)
+    if (!IsAttached())
         return;
     if (!m_fovCorrection)
     {
@@ -80,7 +80,7 @@ void CAnimAnimatedSkeleton::UpdateAttachments()
 
 int CAnimAnimatedSkeleton::UpdateAttachment(const CAnimAttachment* attachment) const
 {
-    if (!attachment || attachment->m_transformId == None || !GTransformManager)
+    if (!attachment || attachment->m_transformId == None)
         return None;
     const int id = attachment->m_transformId;
     Matrix m = AttachmentModelMatrix(*attachment);
@@ -96,7 +96,7 @@ int CAnimAnimatedSkeleton::UpdateAttachment(const String& name) const { return U
 
 void CAnimAnimatedSkeleton::Attach(CWorld* world, int parentTransformId)
 {
-    if (!GTransformManager || parentTransformId == None)
+    if (parentTransformId == None)
         return;
     // Attaching again must not leave the first transforms behind.
     if (IsAttached())

@@ -44,12 +44,12 @@ Vec2 CAudioTrigger::CalculateNearestPoint(const Vec3& point)
 
 CAudioVolume::~CAudioVolume()
 {
-    if (m_occlusionBuilt && GSoundEngine)
+    if (m_occlusionBuilt)
         GSoundEngine->RemoveFromOcclusion(this);
     RemoveAllSounds();
     delete m_trigger;
     m_trigger = nullptr;
-    if (m_inside && GSoundEngine)
+    if (m_inside)
         GSoundEngine->SetGlobalReverb(String(), static_cast<int>(OffReverbRoom));
 }
 

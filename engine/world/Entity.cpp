@@ -50,7 +50,7 @@ int CEntity::UpdateAttachment(const String&) const { return -1; }
 void CEntity::OnParentSet() {}
 bool CEntity::Tickable() const { return false; }
 
-bool CEntity::HasTransform() const { return m_transformId != -1 && GTransformManager; }
+bool CEntity::HasTransform() const { return m_transformId != -1; }
 
 void CEntity::GetWorldTransform(Vec3& position, Quaternion& rotation) const
 {
@@ -127,16 +127,13 @@ void CEntity::Detach(CWorld* world)
     // The entities whose transforms hang directly below go first, each with
     // its own; transforms without an owner (attachments) are skipped with
     // whatever hangs below them.
-    if (GTransformManager)
+    int child = GTransformManager->GetFirstChild(m_transformId);
+    while (child != -1)
     {
-        int child = GTransformManager->GetFirstChild(m_transformId);
-        while (child != -1)
-        {
-            const int next = GTransformManager->GetNextSibling(child);
-            if (CEntity* owner = GTransformManager->GetOwner(child))
-                owner->Detach(world);
-            child = next;
-        }
+        const int next = GTransformManager->GetNextSibling(child);
+        if (CEntity* owner = GTransformManager->GetOwner(child))
+            owner->Detach(world);
+        child = next;
     }
     SetParent(nullptr);
     world->DetachEntity(this);

@@ -80,6 +80,6 @@ void CEntityCable::PostTransformTickMT()
         m_boundingBox.min = Min(m_boundingBox.min, p);
         m_boundingBox.max = Max(m_boundingBox.max, p);
     }
-    if (GTransformManager && m_transformId != CTransformManager::InvalidId)
+    if (m_transformId != CTransformManager::InvalidId)
         GTransformManager->InvalidateRecursiveMT(m_transformId);
 }

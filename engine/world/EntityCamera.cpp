@@ -43,13 +43,12 @@ CEntityCamera::CEntityCamera()
 void CEntityCamera::Attach(CWorld* world)
 {
     CEntity::Attach(world);
-    if (GTransformManager)
-        m_skyboxTransformId = GTransformManager->GetTransformId(nullptr);
+    m_skyboxTransformId = GTransformManager->GetTransformId(nullptr);
 }
 
 void CEntityCamera::Detach(CWorld* world)
 {
-    if (GTransformManager && m_skyboxTransformId != CTransformManager::InvalidId)
+    if (m_skyboxTransformId != CTransformManager::InvalidId)
     {
         // Whatever hangs below the skybox goes back to the top first.
         int child = GTransformManager->GetFirstChild(m_skyboxTransformId);
@@ -142,7 +141,7 @@ Matrix CEntityCamera::Projection(float fov, float eye, bool flipped) const
 
 void CEntityCamera::TransformUpdateCamera()
 {
-    const bool placed = GTransformManager && m_transformId != CTransformManager::InvalidId;
+    const bool placed = m_transformId != CTransformManager::InvalidId;
     if (placed)
         GTransformManager->UpdateResursive(m_transformId);
     m_width = static_cast<float>(GRender.m_renderWidth);
@@ -183,7 +182,7 @@ void CEntityCamera::TransformUpdateCamera()
     for (CAnimAnimatedSkeleton* skeleton : m_fovCorrectionSkeletons)
         skeleton->UpdateAttachments();
 
-    if (GTransformManager && m_skyboxTransformId != CTransformManager::InvalidId)
+    if (m_skyboxTransformId != CTransformManager::InvalidId)
     {
         const Vec3 follow(m_position.x, m_position.y, m_skyboxFlat ? 0.0f : m_position.z);
         GTransformManager->SetLocalPosition(m_skyboxTransformId, follow);
@@ -195,7 +194,7 @@ void CEntityCamera::TransformUpdateCamera()
 
 void CEntityCamera::UpdateMirror()
 {
-    if (!GWorld || !GWorld->IsMirrorEnabled())
+    if (!GWorld->IsMirrorEnabled())
         return;
     const Vec4& plane = GWorld->m_mirrorPlane;
     const Vec3 n(plane.x, plane.y, plane.z);
@@ -341,12 +340,12 @@ void CEntityCamera::UnregisterFovCorrectionSkeleton(CAnimAnimatedSkeleton* skele
 void CEntityCamera::ParentSkybox(CEntity* entity, bool flat)
 {
     m_skyboxFlat = flat;
-    if (GTransformManager && entity->m_transformId != CTransformManager::InvalidId)
+    if (entity->m_transformId != CTransformManager::InvalidId)
         GTransformManager->SetParent(entity->m_transformId, m_skyboxTransformId);
 }
 
 void CEntityCamera::UnparentSkybox(CEntity* entity)
 {
-    if (GTransformManager && entity->m_transformId != CTransformManager::InvalidId)
+    if (entity->m_transformId != CTransformManager::InvalidId)
         GTransformManager->SetParent(entity->m_transformId, CTransformManager::InvalidId);
 }

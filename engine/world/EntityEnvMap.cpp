@@ -118,7 +118,7 @@ void CEntityEnvMap::Detach(CWorld* world)
 void CEntityEnvMap::TransformTickMT()
 {
     UpdateClipBox();
-    if (m_enabled && GWorld)
+    if (m_enabled)
         GWorld->GetRenderScene()->UpdateEnvMapMT(m_renderSceneId, GetBoundingBox(),
                                                  static_cast<EAlwaysVisibleLevel>(m_alwaysVisibleLevel));
 }
@@ -137,7 +137,7 @@ void CEntityEnvMap::SetEnabled(bool enabled)
     if (enabled == m_enabled)
         return;
     m_enabled = enabled;
-    const bool placed = m_transformId != -1 && GWorld;
+    const bool placed = m_transformId != -1;
     if (enabled)
     {
         UpdateClipBox();
@@ -173,8 +173,8 @@ void CEntityEnvMap::SetClipBoxAngle(float x, float y, float z)
 
 void CEntityEnvMap::UpdateClipBox()
 {
-    const Matrix& world = m_transformId != -1 && GTransformManager ? GTransformManager->GetWorldMatrix(m_transformId)
-                                                                   : Matrix::s_identityMat;
+    const Matrix& world =
+        m_transformId != -1 ? GTransformManager->GetWorldMatrix(m_transformId) : Matrix::s_identityMat;
     // The rotation about x, then y, then z, as a quaternion of the half angles.
     const double hx = m_clipBoxAngles.x * 0.5, hy = m_clipBoxAngles.y * 0.5, hz = m_clipBoxAngles.z * 0.5;
     const float cx = static_cast<float>(std::cos(hx)), sx = static_cast<float>(std::sin(hx));

@@ -20,8 +20,7 @@ Vec3 Abs(const Vec3& v) { return Vec3(std::fabs(v.x), std::fabs(v.y), std::fabs(
 
 const Matrix& CEntityFogVolume::GetWorldMatrix() const
 {
-    return m_transformId != -1 && GTransformManager ? GTransformManager->GetWorldMatrix(m_transformId)
-                                                    : Matrix::s_identityMat;
+    return m_transformId != -1 ? GTransformManager->GetWorldMatrix(m_transformId) : Matrix::s_identityMat;
 }
 
 void CEntityFogVolume::GatherRenderListPerChunk(unsigned short, unsigned short flags, const Box&) const
@@ -49,8 +48,8 @@ Box CEntityFogVolume::GetBoundingBox() const
 
 bool CEntityFogVolume::CalcForwardParams(Vec4& params, const Vec3& point) const
 {
-    const CEntity* camera = GWorld ? GWorld->GetCamera() : nullptr;
-    if (!camera || camera->m_transformId < 0 || !GTransformManager)
+    const CEntity* camera = GWorld->GetCamera();
+    if (!camera || camera->m_transformId < 0)
         return false;
     return CalcForwardParams(params, point, GTransformManager->GetWorldMatrix(camera->m_transformId).GetTranslation());
 }

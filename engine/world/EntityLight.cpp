@@ -97,7 +97,7 @@ void CEntityLight::SetVisible(bool visible)
     if (visible == m_visible)
         return;
     m_visible = visible;
-    if (!IsLoaded() || m_transformId == -1 || !GWorld)
+    if (!IsLoaded() || m_transformId == -1)
         return;
     if (visible)
         AddToRenderScene(*GWorld->GetRenderScene());
@@ -109,7 +109,7 @@ void CEntityLight::Create(float distanceVisibility) { m_distanceVisibility = dis
 
 bool CEntityLight::Load()
 {
-    if (m_visible && m_transformId != -1 && GWorld)
+    if (m_visible && m_transformId != -1)
         AddToRenderScene(*GWorld->GetRenderScene());
     SetLoadedFlag(true);
     PostTransformTickListUpdate();
@@ -118,8 +118,7 @@ bool CEntityLight::Load()
 
 bool CEntityLight::Unload()
 {
-    if (GWorld)
-        RemoveFromRenderScene(*GWorld->GetRenderScene());
+    RemoveFromRenderScene(*GWorld->GetRenderScene());
     SetLoadedFlag(false);
     PostTransformTickListUpdate();
     return true;
@@ -127,7 +126,7 @@ bool CEntityLight::Unload()
 
 void CEntityLight::TransformTickMT()
 {
-    if (!IsLoaded() || !m_visible || !IsRegistered() || !GWorld)
+    if (!IsLoaded() || !m_visible || !IsRegistered())
         return;
     const Box box = GetBoundingBox();
     GWorld->GetRenderScene()->UpdateLightMT(m_renderSceneId, box,
@@ -292,7 +291,7 @@ void CEntityLight::SetProjectorTex(const char* name)
 const Matrix& CEntityLight::GetFrame() const
 {
     static const Matrix Identity = Matrix::Identity();
-    if (m_transformId == -1 || !GWorld)
+    if (m_transformId == -1)
         return Identity;
     return GWorld->m_transformManager.GetWorldMatrix(m_transformId);
 }

@@ -47,7 +47,7 @@ bool DrawsType(uint32_t type)
     }
 }
 
-const CEntityCamera* Camera() { return GWorld ? GWorld->GetCamera() : nullptr; }
+const CEntityCamera* Camera() { return GWorld->GetCamera(); }
 
 // The camera's distance to a box; 0 without a camera.
 float CameraDistance(const Box& box)

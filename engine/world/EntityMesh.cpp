@@ -88,7 +88,7 @@ void CEntityMesh::BindChunkShadersInternal(const CGeometryBaseRes* resource, uns
 const CTextureRes* CEntityMesh::OverrideEnvMapTexture(unsigned thread, EEnvMapSource source, const Box& box,
                                                       EAlwaysVisibleLevel level)
 {
-    if ((source == EMS_World || source == EMS_MirrorOrWorld) && GWorld)
+    if (source == EMS_World || source == EMS_MirrorOrWorld)
         return GWorld->GatherEnvMap(thread, box, level);
     return GResourceSystem.m_systemTextures[BlankEnvMapIndex];
 }

@@ -20,7 +20,7 @@ void CEntityMirror::Detach(CWorld* world)
 
 void CEntityMirror::TransformUpdateCamera()
 {
-    if (m_transformId == -1 || !GTransformManager)
+    if (m_transformId == -1)
         return;
     GTransformManager->UpdateResursive(m_transformId);
     const Matrix& world = GTransformManager->GetWorldMatrix(m_transformId);

@@ -27,19 +27,13 @@ void CEntityOccluder::Clear()
 void CEntityOccluder::Rebuild(const char* name)
 {
     m_name = name;
-    if (!GWorld)
-        return;
     CRenderScene* scene = GWorld->GetRenderScene();
     for (uint32_t i = 0; i < m_convexes.Count(); ++i)
         m_sceneConvexIds.PushBack(scene->AddConvex(m_convexes[i], m_name.c_str()));
     scene->UpdateBSP();
 }
 
-void CEntityOccluder::SetActive(bool active)
-{
-    if (GWorld)
-        GWorld->GetRenderScene()->m_bsp.ActiveOccluder(m_name, active);
-}
+void CEntityOccluder::SetActive(bool active) { GWorld->GetRenderScene()->m_bsp.ActiveOccluder(m_name, active); }
 
 int CEntityOccluder::AddConvex()
 {

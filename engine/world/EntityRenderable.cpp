@@ -59,7 +59,7 @@ void CEntityRenderable::Detach(CWorld* world)
 
 void CEntityRenderable::TransformTickMT()
 {
-    if (!m_visible || !GWorld)
+    if (!m_visible)
         return;
     const Box box = GetBoundingBox();
     GWorld->GetRenderScene()->UpdateEntityMT(m_renderSceneId, box,
@@ -71,7 +71,7 @@ unsigned CEntityRenderable::GetChunkCount() const { return m_visible ? 1u : 0u; 
 
 void CEntityRenderable::SetVisible(bool visible)
 {
-    if (visible != m_visible && m_transformId != -1 && GWorld)
+    if (visible != m_visible && m_transformId != -1)
     {
         if (visible)
             AddToRenderScene(*GWorld->GetRenderScene());
@@ -90,7 +90,7 @@ float CEntityRenderable::GetChunkDistanceVisibility(const CChunk* chunk, const B
         return 1.0f;
     if (distance <= 0.0f)
         distance = GetLargestExtent(box);
-    const CEntityCamera* camera = GWorld ? GWorld->GetCamera() : nullptr;
+    const CEntityCamera* camera = GWorld->GetCamera();
     if (!camera)
         return 1.0f;
     const float fromCamera = std::sqrt(box.DistanceToSq(camera->GetWorldPosition()));

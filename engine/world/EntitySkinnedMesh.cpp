@@ -48,7 +48,7 @@ public:
     float GetTimeDelta(const CEntitySkinnedMesh* mesh) const override { return mesh ? mesh->GetTimeDelta() : 0.0f; }
     Matrix GetUpdatedWorldMatrix(CEntitySkinnedMesh* mesh) override
     {
-        if (!mesh || mesh->m_transformId == -1 || !GTransformManager)
+        if (!mesh || mesh->m_transformId == -1)
             return Matrix::Identity();
         GTransformManager->UpdateResursive(mesh->m_transformId);
         return GTransformManager->GetWorldMatrix(mesh->m_transformId);
@@ -65,7 +65,7 @@ public:
         CEntityStaticMesh* mesh = entity ? entity->As<CEntityStaticMesh>() : nullptr;
         CPhysicsObject* object = mesh ? mesh->GetPhysicsObject() : nullptr;
         hkpRigidBody* body = object ? object->GetHavokRigidBody() : nullptr;
-        if (body && mesh->m_transformId != -1 && GTransformManager && GTransformManager->IsDirty(mesh->m_transformId))
+        if (body && mesh->m_transformId != -1 && GTransformManager->IsDirty(mesh->m_transformId))
             GTransformManager->UpdateResursiveNoCheck(mesh->m_transformId);
         return body;
     }
@@ -80,7 +80,7 @@ bool OwnBodiesInWorld(const CPhysicsRagdoll& ragdoll, const CPhysicsSubRagdoll& 
 {
     const hkaRagdollInstance* instance = piece.GetRagdollInstance();
     const hkaRagdollInstance* complete = ragdoll.GetCompleteInstance();
-    if (!instance || !complete || !GPhysicsWorld)
+    if (!instance || !complete)
         return false;
     for (hkpRigidBody* body : instance->getRigidBodyArray())
         if (complete->getRigidBodyArray().indexOf(body) >= 0 && GPhysicsWorld->IsAddedToWorld(body))
@@ -279,13 +279,13 @@ void CEntitySkinnedMesh::OnParentSet()
 {
     PreTickListUpdate();
     ReinitializeRagdoll();
-    if (m_transformId != -1 && GTransformManager)
+    if (m_transformId != -1)
         GTransformManager->UpdateResursive(m_transformId);
 }
 
 Matrix CEntitySkinnedMesh::GetWorldMatrix() const
 {
-    if (m_transformId == -1 || !GTransformManager)
+    if (m_transformId == -1)
         return Matrix::Identity();
     return GTransformManager->GetWorldMatrix(m_transformId);
 }
@@ -453,7 +453,7 @@ void CEntitySkinnedMesh::SetAgent(int agent)
 {
     const int previous = m_agent;
     CEntity::SetAgent(agent);
-    if (m_ragdoll && GPhysicsWorld && GPhysicsWorld->m_contactListener)
+    if (m_ragdoll && GPhysicsWorld->m_contactListener)
     {
         const hkaRagdollInstance* instance = m_ragdoll->GetSubRagdoll(m_subRagdollId)->GetRagdollInstance();
         for (int body = 0; instance && body < instance->getRigidBodyArray().getSize(); ++body)

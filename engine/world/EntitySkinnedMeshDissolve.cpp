@@ -94,11 +94,10 @@ void CEntitySkinnedMesh::SetAutoDelete(float time)
         return;
     if (time < 0.0f)
     {
-        if (GWorld)
-            GWorld->RemoveStoreToDissolveLater(this);
+        GWorld->RemoveStoreToDissolveLater(this);
         StartDissolving(-1.0f, -1.0f);
     }
-    else if (GWorld)
+    else
         GWorld->StoreSkinnedToDissolveLater(static_cast<uint32_t>(GetId()), time);
 }
 
@@ -162,6 +161,6 @@ void CEntitySkinnedMesh::PostPhysicsTick()
             m_chunkDissolveRunning = true;
         WriteChunkAlpha(chunk);
     }
-    if (!m_chunkDissolveRunning && GWorld)
+    if (!m_chunkDissolveRunning)
         GWorld->AttachToTickListUpdate(this, CWorld::TICK_LIST_POST_TICK);
 }

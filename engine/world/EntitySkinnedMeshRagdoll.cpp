@@ -221,7 +221,7 @@ void CEntitySkinnedMesh::DisableJointForBone(int bone)
 {
     const CPhysicsSubRagdoll* sub = GetOwnSubRagdoll();
     const hkaRagdollInstance* instance = sub ? sub->GetRagdollInstance() : nullptr;
-    if (!instance || !instance->getRigidBodyOfBone(bone) || !GPhysicsWorld)
+    if (!instance || !instance->getRigidBodyOfBone(bone))
         return;
     // Body i > 0 hangs on joint i - 1; the root has none.
     const int body = instance->getBoneToRigidBodyMap()[bone];
@@ -338,7 +338,7 @@ uint8_t CEntitySkinnedMesh::Split(bool middle, int bone, uint32_t secondValue)
     record.m_type = middle ? 1 : 0;
     record.m_attached = 1;
     m_parts.PushBack(record);
-    if (IsAttached() && GWorld && GTransformManager)
+    if (IsAttached())
     {
         part->Attach(GWorld);
         // Written and invalidated only: the new sub-ragdoll has no mesh yet
@@ -349,7 +349,7 @@ uint8_t CEntitySkinnedMesh::Split(bool middle, int bone, uint32_t secondValue)
     CPhysicsSubRagdoll* sub = m_ragdoll->GetSubRagdoll(id);
     sub->SetSkinnedMesh(part);
     hkQsTransformf world = hkQsTransformf::getIdentity();
-    if (part->m_transformId != -1 && GTransformManager)
+    if (part->m_transformId != -1)
         world.set4x4ColumnMajor(
             reinterpret_cast<const float*>(&GTransformManager->GetWorldMatrix(part->m_transformId)));
     sub->SamplePose(world);
@@ -391,7 +391,7 @@ CEntitySkinnedMesh* CEntitySkinnedMesh::CreatePart(uint8_t subRagdollId)
 
 void CEntitySkinnedMesh::DisjoinAttachments(CEntitySkinnedMesh* part)
 {
-    if (!m_ragdoll || !m_skeleton || !part || !part->m_skeleton || !GTransformManager)
+    if (!m_ragdoll || !m_skeleton || !part || !part->m_skeleton)
         return;
     for (unsigned index = 0; index < m_skeleton->GetAttachmentCount(); ++index)
     {
@@ -452,7 +452,7 @@ bool CEntitySkinnedMesh::DetachDisjoinedPart(int entityId)
         if (entity->GetId() == entityId)
         {
             TDynArray<int> agents;
-            if (entity->m_skeleton && GTransformManager)
+            if (entity->m_skeleton)
                 for (unsigned index = 0; index < entity->m_skeleton->GetAttachmentCount(); ++index)
                 {
                     const int transform = entity->m_skeleton->GetAttachment(index)->GetTransformId();
@@ -469,7 +469,7 @@ bool CEntitySkinnedMesh::DetachDisjoinedPart(int entityId)
             if (CMoveAgent::CanSendScriptEvents())
                 for (int agent : agents)
                     CMoveAgent::ScriptEvent(agent, AgentEventParentBeingDestroyed);
-            if (entity->IsAttached() && GWorld)
+            if (entity->IsAttached())
                 entity->Detach(GWorld);
             part.m_attached = 0;
             return true;

@@ -219,7 +219,7 @@ unsigned CEntitySkinnedMesh::GatherChunkListMT(CFragmentListMT& list, EShaderPas
     const CTextureRes* envMap =
         (passFlags & PassSceneEnvMap) ? OverrideEnvMapTexture(list.m_index, EMS_World, box, level) : nullptr;
     SForwardLights lights;
-    if ((passFlags & PassForwardLit) && GWorld)
+    if (passFlags & PassForwardLit)
         GWorld->GatherForwardLights(list.m_index, lights.m_flags, lights.m_params, box, level);
 
     list.ReserveAdditionalFragments(m_visibleChunks.Count());
@@ -313,7 +313,7 @@ unsigned CEntitySkinnedMesh::PushChunksCustomMaterial(CFragmentListMT& list, ESh
             : nullptr;
     const bool forwardLit = (material.m_passFlags[pass] & PASS_FLAG_FORWARD_LIT) != 0;
     SForwardLights lights;
-    if (forwardLit && GWorld)
+    if (forwardLit)
         GWorld->GatherForwardLights(list.m_index, lights.m_flags, lights.m_params, box, level);
     const uint16_t shader = RenderIndexOf(material.m_shaders[0][pass][forwardLit ? lights.Variant() : 0]);
     const ChunkArray& meshChunks = m_resource->GetChunks();

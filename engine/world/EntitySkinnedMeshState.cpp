@@ -206,8 +206,7 @@ void CEntitySkinnedMesh::RestoreRagdollState(const CScriptObject& table)
                 part.m_entity->RestoreRagdollState(record.GetSubElement(GSQStr_Part));
             if (record.Exist(GSQStr_Attached) && !record.GetBool(GSQStr_Attached) && part.m_entity->IsAttached())
             {
-                if (GWorld)
-                    part.m_entity->Detach(GWorld);
+                part.m_entity->Detach(GWorld);
                 part.m_attached = 0;
             }
         }

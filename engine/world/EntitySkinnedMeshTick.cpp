@@ -58,7 +58,7 @@ void CEntitySkinnedMesh::PrePhysicsTick()
         m_skeleton->ApplyConstraints();
         m_skeleton->UpdateAttachments();
     }
-    if (!m_ragdoll || !GPhysicsWorld)
+    if (!m_ragdoll)
         return;
     const float simulated = GPhysicsWorld->m_simulatedTime;
     if (!(simulated > 0.0f))
@@ -67,7 +67,7 @@ void CEntitySkinnedMesh::PrePhysicsTick()
     Matrix world = GetWorldMatrix();
     // This frame's world matrix is not computed yet; a top-level entity's
     // local position is already where it will be.
-    if (m_transformId != -1 && GTransformManager && GTransformManager->GetParent(m_transformId) == -1)
+    if (m_transformId != -1 && GTransformManager->GetParent(m_transformId) == -1)
         world.SetTranslation(GTransformManager->GetLocalPosition(m_transformId));
 
     bool reevaluate = m_preTickRequested;
@@ -82,7 +82,7 @@ void CEntitySkinnedMesh::PrePhysicsTick()
     }
     m_ragdoll->PrePhysicsTick(simulated, m_blendOutWeight, m_skeleton ? m_skeleton->GetPose() : nullptr, world,
                               m_subRagdollId);
-    if (reevaluate && GWorld)
+    if (reevaluate)
         GWorld->AttachToTickListUpdate(this, CWorld::TICK_LIST_PRE_TICK);
 }
 
@@ -90,7 +90,7 @@ void CEntitySkinnedMesh::PrePhysicsTick()
 
 void CEntitySkinnedMesh::TransformTick()
 {
-    if (m_transformId == -1 || !GTransformManager || GTransformManager->GetParent(m_transformId) == -1)
+    if (m_transformId == -1 || GTransformManager->GetParent(m_transformId) == -1)
         return;
     // A parented mesh gets one more pre-physics tick after its parent moved.
     m_preTickRequested = true;
@@ -99,8 +99,6 @@ void CEntitySkinnedMesh::TransformTick()
 
 void CEntitySkinnedMesh::TransformTickPrepareMT()
 {
-    if (!GTransformManager)
-        return;
     const uint16_t counter = GTransformManager->GetUpdateCounter();
     if (m_preparedUpdateCounter != 0xFFFF && m_preparedUpdateCounter == counter)
         return;
@@ -144,7 +142,7 @@ void CEntitySkinnedMesh::TransformTickMT()
 void CEntitySkinnedMesh::PostTransformTickMT()
 {
     const bool animating = m_skeleton && !m_ragdollEnabled && m_skeleton->IsBlendTreeActive();
-    if ((m_skeletonUpdateForced || animating) && m_transformId != -1 && GTransformManager)
+    if ((m_skeletonUpdateForced || animating) && m_transformId != -1)
         GTransformManager->InvalidateRecursiveMT(m_transformId);
 }
 
@@ -186,7 +184,7 @@ void CEntitySkinnedMesh::ApplySkeletonMapping()
 {
     if (m_mappingSource == 0)
         return;
-    CEntity* found = GWorld ? GWorld->GetEntity(m_mappingSource) : nullptr;
+    CEntity* found = GWorld->GetEntity(m_mappingSource);
     CEntitySkinnedMesh* source = found ? found->As<CEntitySkinnedMesh>() : nullptr;
     if (source && m_mappingSourceRagdollBone != -1 && source->m_ragdoll)
     {

@@ -33,7 +33,7 @@ bool SameRotation(const Quaternion& a, const Quaternion& b)
 
 void LogWarning(const char* format, const char* text) { GLogSystem.PrintF(nullptr, LOG_WARNING, format, text); }
 
-CPhysicsContactListener* ContactListener() { return GWorld ? GWorld->m_physicsWorld.m_contactListener : nullptr; }
+CPhysicsContactListener* ContactListener() { return GWorld->m_physicsWorld.m_contactListener; }
 
 // Whether the object's body takes part in the listener's rolling tracking.
 bool IsInContactListener(const CPhysicsObject* object)
@@ -194,15 +194,11 @@ uint16_t CEntityStaticMesh::RegisterChunk(CRenderScene& scene, unsigned chunk) c
                            static_cast<EAlwaysVisibleLevel>(m_alwaysVisibleLevel));
 }
 
-bool CEntityStaticMesh::CanRegisterChunks() const
-{
-    return m_transformId != -1 && GWorld && (m_stateFlags & STATE_LOADED);
-}
+bool CEntityStaticMesh::CanRegisterChunks() const { return m_transformId != -1 && (m_stateFlags & STATE_LOADED); }
 
 void CEntityStaticMesh::ClearVisibleChunks()
 {
-    if (GWorld)
-        RemoveFromRenderScene(*GWorld->GetRenderScene());
+    RemoveFromRenderScene(*GWorld->GetRenderScene());
     m_visibleChunks.Clear();
 }
 
@@ -230,7 +226,7 @@ void CEntityStaticMesh::RemoveVisibleChunk(unsigned chunk)
             m_visibleChunks[kept++] = entry;
             continue;
         }
-        if (EntryVisId(entry) != NoVisId && GWorld)
+        if (EntryVisId(entry) != NoVisId)
             GWorld->GetRenderScene()->RemoveEntity(EntryVisId(entry),
                                                    static_cast<EAlwaysVisibleLevel>(m_alwaysVisibleLevel));
     }
@@ -259,8 +255,6 @@ Box CEntityStaticMesh::GetChunkWorldBox(unsigned chunk) const
 
 void CEntityStaticMesh::TransformTickMT()
 {
-    if (!GWorld)
-        return;
     CRenderScene& scene = *GWorld->GetRenderScene();
     for (const uint32_t entry : m_visibleChunks)
     {
@@ -369,8 +363,6 @@ void CEntityStaticMesh::SetVisible(bool visible)
     if (visible == m_visible)
         return;
     m_visible = visible;
-    if (!GWorld)
-        return;
     if (!visible)
         RemoveFromRenderScene(*GWorld->GetRenderScene());
     else if (CanRegisterChunks())
@@ -379,8 +371,7 @@ void CEntityStaticMesh::SetVisible(bool visible)
 
 Matrix CEntityStaticMesh::GetWorldMatrix() const
 {
-    return m_transformId != -1 && GTransformManager ? GTransformManager->GetWorldMatrix(m_transformId)
-                                                    : Matrix::Identity();
+    return m_transformId != -1 ? GTransformManager->GetWorldMatrix(m_transformId) : Matrix::Identity();
 }
 
 void CEntityStaticMesh::GetRenderLocalToWorld(Matrix* out) const
@@ -396,7 +387,7 @@ void CEntityStaticMesh::GetRenderLocalToWorld(Matrix* out) const
 void CEntityStaticMesh::SetRenderScale(const Vec3& scale)
 {
     m_renderScale = scale;
-    if (m_transformId != -1 && GTransformManager)
+    if (m_transformId != -1)
         GTransformManager->InvalidateRecursiveMT(m_transformId);
 }
 
@@ -473,7 +464,7 @@ void CEntityStaticMesh::SetPhysicsObject(CPhysicsObject* object)
 
 void CEntityStaticMesh::SetLocalPosition(const Vec3& position)
 {
-    if (m_transformId == -1 || !GTransformManager || GTransformManager->GetLocalPosition(m_transformId) == position)
+    if (m_transformId == -1 || GTransformManager->GetLocalPosition(m_transformId) == position)
         return;
     CEntity::SetLocalPosition(position);
     if (!m_physicsObject)
@@ -485,8 +476,7 @@ void CEntityStaticMesh::SetLocalPosition(const Vec3& position)
 
 void CEntityStaticMesh::SetLocalRotation(const Quaternion& rotation)
 {
-    if (m_transformId == -1 || !GTransformManager ||
-        SameRotation(GTransformManager->GetLocalRotation(m_transformId), rotation))
+    if (m_transformId == -1 || SameRotation(GTransformManager->GetLocalRotation(m_transformId), rotation))
         return;
     CEntity::SetLocalRotation(rotation);
     if (!m_physicsObject)
@@ -498,7 +488,7 @@ void CEntityStaticMesh::SetLocalRotation(const Quaternion& rotation)
 
 void CEntityStaticMesh::SetLocalTransform(const Vec3& position, const Quaternion& rotation)
 {
-    if (m_transformId == -1 || !GTransformManager)
+    if (m_transformId == -1)
         return;
     const bool moved = !(GTransformManager->GetLocalPosition(m_transformId) == position);
     const bool turned = !SameRotation(GTransformManager->GetLocalRotation(m_transformId), rotation);
@@ -527,7 +517,7 @@ void CEntityStaticMesh::SetLocalTransform(const Vec3& position, const Quaternion
 
 void CEntityStaticMesh::UpdateChildren(EChildUpdate what)
 {
-    if (m_transformId == -1 || !GTransformManager)
+    if (m_transformId == -1)
         return;
     for (int child = GTransformManager->GetFirstChild(m_transformId); child != CTransformManager::InvalidId;
          child = GTransformManager->GetNextSibling(child))
@@ -560,7 +550,7 @@ void CEntityStaticMesh::UpdateChildrenRotations() { UpdateChildren(EChildUpdate:
 
 void CEntityStaticMesh::OnParentSet()
 {
-    if (!m_physicsObject || m_transformId == -1 || !GTransformManager)
+    if (!m_physicsObject || m_transformId == -1)
         return;
     GTransformManager->UpdateResursive(m_transformId);
     Vec3 position;
@@ -584,7 +574,7 @@ void CEntityStaticMesh::TransformTick()
 {
     // A body driven by its system's custom animation has no such controllers
     // yet to ask, so every parented mesh with a physics object qualifies.
-    if (!m_physicsObject || m_transformId == -1 || !GTransformManager ||
+    if (!m_physicsObject || m_transformId == -1 ||
         GTransformManager->GetParent(m_transformId) == CTransformManager::InvalidId)
         return;
     CMutex::CScopedLock lock(&GWorld->m_mutex);
@@ -628,7 +618,7 @@ void CEntityStaticMesh::PostPhysicsTick()
 {
     // Pinned bodies of animated physics systems have no controllers yet to
     // ask; every dynamic body leads its unparented mesh.
-    if (m_physicsObject && m_physicsObject->IsDynamic() && m_transformId != -1 && GTransformManager &&
+    if (m_physicsObject && m_physicsObject->IsDynamic() && m_transformId != -1 &&
         GTransformManager->GetParent(m_transformId) == CTransformManager::InvalidId)
         FollowPhysicsObject();
     if (IsDissolving())
@@ -755,7 +745,7 @@ void CEntityStaticMesh::InitStaticAttachments(CScriptObject& table)
 
 void CEntityStaticMesh::AttachStaticAttachments()
 {
-    if (!m_staticAttachments || m_transformId == -1 || !GTransformManager)
+    if (!m_staticAttachments || m_transformId == -1)
         return;
     for (SStaticAttachment& attachment : *m_staticAttachments)
     {
@@ -773,7 +763,7 @@ void CEntityStaticMesh::AttachStaticAttachments()
 
 void CEntityStaticMesh::DetachStaticAttachments()
 {
-    if (!m_staticAttachments || !GTransformManager)
+    if (!m_staticAttachments)
         return;
     for (SStaticAttachment& attachment : *m_staticAttachments)
     {
@@ -783,7 +773,7 @@ void CEntityStaticMesh::DetachStaticAttachments()
         while (child != CTransformManager::InvalidId)
         {
             const int next = GTransformManager->GetNextSibling(child);
-            if (CEntity* owner = GTransformManager->GetOwner(child); owner && GWorld)
+            if (CEntity* owner = GTransformManager->GetOwner(child); owner)
                 owner->Detach(GWorld);
             child = next;
         }

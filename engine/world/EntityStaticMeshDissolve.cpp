@@ -35,7 +35,7 @@ void CEntityStaticMesh::ScheduleForDeletion(bool soon)
 {
     if (soon)
         StartDissolving(2.0f + 3.0f * UnitRandom(), -1.0f);
-    else if (GWorld)
+    else
         GWorld->StoreToDissolveLater(this);
 }
 

@@ -90,7 +90,7 @@ SFragmentObject& WriteChunkFragment(const CEntityStaticMesh& mesh, CFragmentList
     Vec4 lights[ForwardLightVectors];
     unsigned lightFlags = 0;
     const bool forwardLit = (state.m_flags & PassForwardLit) != 0;
-    if (forwardLit && GWorld)
+    if (forwardLit)
         GWorld->GatherForwardLights(list.m_index, lightFlags, lights, *draw.box, level);
     const unsigned variant = forwardLit ? (lightFlags & 3) : 0;
     const uint16_t shader = record.m_shaders[draw.bind][draw.pass][variant];
@@ -241,7 +241,7 @@ bool CEntityStaticMesh::IsInRenderView() const
 {
     if (m_alwaysVisibleLevel != 0)
         return true;
-    const CRenderScene* scene = GWorld ? GWorld->GetRenderScene() : nullptr;
+    const CRenderScene* scene = GWorld->GetRenderScene();
     for (uint32_t entry : m_visibleChunks)
     {
         const uint16_t id = EntryVisId(entry);

@@ -100,8 +100,6 @@ void CSoundAnimationEventLayers::PlaySoundFromAnimationEvent(SoundAnimationEvent
     }
     if (record->m_dontPlayIfSoundsOnLayer && ValidLayer(layer) && GetNumOfPlayingSoundsOnLayer(layer) > 0)
         return;
-    if (!GSoundEngine)
-        return;
     auto* instance = new CSoundInstance();
     if (!instance->Init(name.c_str(), false))
     {
@@ -144,7 +142,7 @@ unsigned CSoundAnimationEventLayers::PlayVO(const char* name, CEntity* entity, i
     if (priority != 2 && m_voLocked && playing == 0)
         m_voLocked = false;
     const String event = GetVOSoundName(String(name ? name : ""));
-    if (event.IsEmpty() || !GSoundEngine)
+    if (event.IsEmpty())
         return 0;
     CSoundInstance* instance = startTime > 0.0f ? GSoundEngine->PlayAndForgetAtPos(event.c_str(), startTime, &position)
                                                 : GSoundEngine->PlayAndForget(event.c_str(), &position, false, false);
@@ -170,7 +168,7 @@ void CSoundAnimationEventLayers::StopSoundsOnLayer(int layer)
     }
     if (!ValidLayer(layer))
         return;
-    FMOD::EventSystem* system = GSoundEngine ? GSoundEngine->GetEventSystem() : nullptr;
+    FMOD::EventSystem* system = GSoundEngine->GetEventSystem();
     for (unsigned id : m_layers[layer])
     {
         FMOD::Event* event = nullptr;
@@ -188,7 +186,7 @@ void CSoundAnimationEventLayers::AddSoundOnLayer(unsigned id, int layer)
 
 int CSoundAnimationEventLayers::GetNumOfPlayingSoundsOnLayer(int layer) const
 {
-    if (!ValidLayer(layer) || !GSoundEngine)
+    if (!ValidLayer(layer))
         return 0;
     int count = 0;
     for (unsigned id : m_layers[layer])

@@ -431,4 +431,9 @@ private:
     CThreadCheck m_frameThread; // the thread that ticks the world
 };
 
+// The world; set when start-up creates it, before any entity exists, and null
+// again once shutdown has deleted it. Code that only runs for an entity, an
+// attached skeleton or the world itself relies on it; code that may run
+// before or after (start-up settings, console commands, the loading screen's
+// drawing) tests it.
 inline CWorld* GWorld = nullptr;

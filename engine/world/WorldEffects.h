@@ -29,7 +29,7 @@ protected:
 };
 
 // The installed effects, else the default.
-extern TInstalledService<IWorldEffects> GWorldEffects;
+extern constinit TInstalledService<IWorldEffects> GWorldEffects;
 inline IWorldEffects& WorldEffects() { return GWorldEffects.Get(); }
 
 // What the render scene tells a lightning entity (of the lightning type) of
@@ -37,4 +37,4 @@ inline IWorldEffects& WorldEffects() { return GWorldEffects.Get(); }
 // does nothing, as the lightning's own does.
 class CEntity;
 using TLightningUpdateable = void(CEntity& lightning, bool updateable);
-extern TInstalledService<TLightningUpdateable> GLightningUpdateable;
+extern constinit TInstalledService<TLightningUpdateable> GLightningUpdateable;

@@ -40,5 +40,5 @@ public:
 
 extern CWorldFoliageNone GWorldFoliageNone;
 // The installed foliage, else the default.
-extern TInstalledService<IWorldFoliage> GWorldFoliage;
+extern constinit TInstalledService<IWorldFoliage> GWorldFoliage;
 inline IWorldFoliage& WorldFoliage() { return GWorldFoliage.Get(); }

@@ -46,5 +46,5 @@ protected:
 };
 
 // The installed host, else a neutral one.
-extern TInstalledService<IWorldHost> GWorldHost;
+extern constinit TInstalledService<IWorldHost> GWorldHost;
 inline IWorldHost& WorldHost() { return GWorldHost.Get(); }

@@ -62,7 +62,7 @@ protected:
     ~IWorldMenuManager() = default;
 };
 
-extern TInstalledService<IWorldAgentsManager> GWorldAgentsManager;
+extern constinit TInstalledService<IWorldAgentsManager> GWorldAgentsManager;
 inline IWorldAgentsManager& WorldAgentsManager() { return GWorldAgentsManager.Get(); }
-extern TInstalledService<IWorldMenuManager> GWorldMenuManager;
+extern constinit TInstalledService<IWorldMenuManager> GWorldMenuManager;
 inline IWorldMenuManager& WorldMenuManager() { return GWorldMenuManager.Get(); }

@@ -67,8 +67,7 @@ void TickSoundEngine(const CWorld* world)
         rotation = camera.GetWorldRotation();
         position = camera.GetWorldPosition();
     }
-    if (GSoundEngine)
-        GSoundEngine->Tick(WorldHost().GetClocks().m_realDelta, rotation, position);
+    GSoundEngine->Tick(WorldHost().GetClocks().m_realDelta, rotation, position);
 }
 
 // The entity tick of every entity of a list, in list order.
@@ -312,8 +311,7 @@ void CWorld::Tick(float delta)
     TickList(m_postTransformMain, &CEntity::PostTransformTick);
     GJobSystem.WaitActive(JOB_GROUP_POST_TRANSFORM_TICK);
     CSoundEngine::MarkForWrite();
-    if (GSoundEngine)
-        GSoundEngine->PostTransformTick();
+    GSoundEngine->PostTransformTick();
     CSoundEngine::UnmarkForWrite();
     const TDynArray<int>& deadEmitters = WorldEffects().ParticleDeadEvents();
     for (uint32_t i = 0; i < deadEmitters.Count() && CMoveAgent::CanSendScriptEvents(); ++i)
@@ -351,8 +349,7 @@ void CWorld::PausedTick()
     m_renderScene.RunUpdateVisibilityJobs();
 
     CSoundEngine::MarkForWrite();
-    if (GSoundEngine)
-        GSoundEngine->PostTransformTick();
+    GSoundEngine->PostTransformTick();
     CSoundEngine::UnmarkForWrite();
     if (m_camera)
         m_camera->PostTransformTick();

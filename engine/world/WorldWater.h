@@ -20,5 +20,5 @@ protected:
 };
 
 // The installed water, else the default.
-extern TInstalledService<IWorldWater> GWorldWater;
+extern constinit TInstalledService<IWorldWater> GWorldWater;
 inline IWorldWater& WorldWater() { return GWorldWater.Get(); }

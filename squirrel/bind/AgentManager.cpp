@@ -59,10 +59,9 @@ bool AnyAgent(Test test)
     for (const auto& owned : OwnedAgents())
         if (test(owned.get()))
             return true;
-    if (GWorld)
-        for (const CWorld::TAgentPair& pair : GWorld->m_agents)
-            if (test(pair.second))
-                return true;
+    for (const CWorld::TAgentPair& pair : GWorld->m_agents)
+        if (test(pair.second))
+            return true;
     return false;
 }
 
@@ -71,7 +70,7 @@ void Release(CMoveAgent& agent)
 {
     if (GClient.GetCharacter() == &agent)
         ScriptWorld().ControlCharacter(nullptr);
-    if (GWorld && agent.IsAttached())
+    if (agent.IsAttached())
         agent.Detach(GWorld);
 }
 
@@ -154,14 +153,14 @@ void DeleteScriptAgents()
 void AddCharacterToWorld(CMoveAgent* agent, float x, float y, float z)
 {
     agent = LiveAgent(agent);
-    if (!agent || !GWorld)
+    if (!agent)
         return;
     if (!agent->IsAttached())
         agent->Attach(GWorld);
     agent->SetPosition(Vec3(x, y, z));
 }
 
-CMoveAgent* GetAgentById(int id) { return GWorld ? GWorld->GetAgent(id) : nullptr; }
+CMoveAgent* GetAgentById(int id) { return GWorld->GetAgent(id); }
 
 unsigned GetBehaviorType(int id)
 {
@@ -272,7 +271,7 @@ void TaskNoSteer(CMoveAgent* agent)
 
 int CreateOccluderFromBBox(int entityId, bool persistent, unsigned groupFlags)
 {
-    const CEntity* entity = GWorld ? GWorld->GetEntity(entityId) : nullptr;
+    const CEntity* entity = GWorld->GetEntity(entityId);
     if (!entity)
         return -1;
     return GPathfindManager.SpawnOccluderFromBBox(persistent, entity->GetBoundingBox(), Vec3(0.0f, 0.0f, 0.0f),
@@ -293,7 +292,7 @@ void RemoveOccluder(int id)
 
 CEntity* SetDummyMesh(CMoveAgent* agent)
 {
-    if (!(agent = LiveAgent(agent)) || !GWorld)
+    if (!(agent = LiveAgent(agent)))
         return nullptr;
     CEntity* entity = CEntity::CreateDummyEntity();
     entity->Attach(GWorld);

@@ -82,15 +82,11 @@ const char* GetCurrentMapStateName()
 
 namespace
 {
-int CacheMap(CScriptObject description) { return GWorld && GWorld->CacheMap(description) ? 1 : 0; }
+int CacheMap(CScriptObject description) { return GWorld->CacheMap(description) ? 1 : 0; }
 
-int UncacheMap(CScriptObject description) { return GWorld ? GWorld->UncacheMap(description) : 0; }
+int UncacheMap(CScriptObject description) { return GWorld->UncacheMap(description); }
 
-void CleanMapCache()
-{
-    if (GWorld)
-        GWorld->CleanMapCache();
-}
+void CleanMapCache() { GWorld->CleanMapCache(); }
 
 } // namespace
 

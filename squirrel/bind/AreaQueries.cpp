@@ -72,7 +72,7 @@ void VisitMapObjects(const Box& query, TVisit&& visit)
         GAgentsManager.m_entitiesMap.VisitObjects(query, visit);
 }
 
-CMoveAgent* FindAgent(int id) { return GWorld ? GWorld->GetAgent(id) : nullptr; }
+CMoveAgent* FindAgent(int id) { return GWorld->GetAgent(id); }
 
 float CylinderBottom(const CMoveAgent& agent) { return agent.GetPosition().z + agent.GetCollisionVerticalOffset(); }
 
@@ -504,7 +504,7 @@ void DoExplosion(float x, float y, float z, float damage, float radius, float fo
     // Map objects, collected before any call.
     for (const SCollected& c : CollectObjects(o, radius))
     {
-        if (!c.m_entity || (GWorld && GWorld->GetEntity(c.m_entity->GetId()) != c.m_entity))
+        if (!c.m_entity || (GWorld->GetEntity(c.m_entity->GetId()) != c.m_entity))
             continue;
         CScriptObject object = CMoveAgent::GetScriptObject(c.m_entity->GetAgent());
         if (object.IsNull())
@@ -568,7 +568,7 @@ bool TrackConstraintsOfBone(CEntity* entity, const char* boneName, float minInte
 {
     auto* mesh = CEntitiesManager::LiveAs<CEntitySkinnedMesh>(entity, CEntitiesManager::MaskSkinnedMesh);
     CPhysicsRagdoll* ragdoll = mesh ? mesh->GetRagdoll() : nullptr;
-    if (!ragdoll || !boneName || !GPhysicsWorld || !GPhysicsWorld->m_constraintListener)
+    if (!ragdoll || !boneName || !GPhysicsWorld->m_constraintListener)
         return false;
     const short bone = ragdoll->GetBoneByName(String(boneName));
     hkpConstraintInstance* constraint = bone >= 0 ? ragdoll->GetConstraintForBone(bone) : nullptr;
@@ -604,29 +604,21 @@ Vec3 GetWorldPosition(unsigned id)
 {
     Vec3 position(0.0f, 0.0f, 0.0f);
     Quaternion rotation(1.0f, 0.0f, 0.0f, 0.0f);
-    if (GTransformManager && id < GTransformManager->GetIdCount())
+    if (id < GTransformManager->GetIdCount())
         GTransformManager->GetWorldTransform(static_cast<int>(id), position, rotation);
     return position;
 }
 
 Quaternion GetWorldRotation(unsigned id)
 {
-    return GTransformManager && id < GTransformManager->GetIdCount()
-               ? GTransformManager->GetWorldRotation(static_cast<int>(id))
-               : Quaternion(1.0f, 0.0f, 0.0f, 0.0f);
+    return id < GTransformManager->GetIdCount() ? GTransformManager->GetWorldRotation(static_cast<int>(id))
+                                                : Quaternion(1.0f, 0.0f, 0.0f, 0.0f);
 }
 
-float GetPhysicsDelta() { return GPhysicsWorld ? GPhysicsWorld->m_simulatedTime : 0.0f; }
-float GetCorrectedPhysicsDelta()
-{
-    return GPhysicsWorld ? GPhysicsWorld->m_simulatedTime * GPhysicsWorld->m_slowdownRatio : 0.0f;
-}
+float GetPhysicsDelta() { return GPhysicsWorld->m_simulatedTime; }
+float GetCorrectedPhysicsDelta() { return GPhysicsWorld->m_simulatedTime * GPhysicsWorld->m_slowdownRatio; }
 
-void SetGravity(float gravity)
-{
-    if (GPhysicsWorld)
-        GPhysicsWorld->SetGravity(gravity);
-}
+void SetGravity(float gravity) { GPhysicsWorld->SetGravity(gravity); }
 
 // The physics world has no read or write marks to take.
 void MarkForRead(bool) {}

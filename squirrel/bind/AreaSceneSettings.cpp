@@ -24,7 +24,7 @@ CSceneParams& Scene() { return GSceneParams; }
 const char* Text(const char* text) { return text ? text : ""; }
 Vec4 Colour(float r, float g, float b) { return Vec4(r, g, b, 1.0f); }
 
-CEntityCamera* Camera() { return GWorld ? GWorld->GetCamera() : nullptr; }
+CEntityCamera* Camera() { return GWorld->GetCamera(); }
 
 // --- Forwards ---
 void SetAdaptationParams(float a, float b, float c, float d) { Scene().SetAdaptationParams(a, b, c, d); }

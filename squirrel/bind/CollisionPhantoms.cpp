@@ -50,7 +50,7 @@ CEntitySkinnedMesh* SkinnedMesh(CEntity* entity)
 bool AttachmentTransform(const CEntitySkinnedMesh& mesh, const char* name, Vec3& position, Quaternion& rotation)
 {
     const int id = mesh.UpdateAttachment(String(name ? name : ""));
-    if (id < 0 || !GTransformManager || static_cast<unsigned>(id) >= GTransformManager->GetIdCount())
+    if (id < 0 || static_cast<unsigned>(id) >= GTransformManager->GetIdCount())
         return false;
     GTransformManager->GetWorldTransform(id, position, rotation);
     return true;

@@ -98,12 +98,12 @@ struct SThen<Setter, Then, void (*)(CEntityParticleEmitter*, A...)>
 void CreateAndAttach(CEntityParticleEmitter* emitter)
 {
     emitter->Create();
-    if (GWorld && !emitter->IsAttached())
+    if (!emitter->IsAttached())
         emitter->Attach(GWorld);
 }
 void SetMasterEmitterEntityId(CEntityParticleEmitter* emitter, int id)
 {
-    CEntity* master = GWorld ? GWorld->GetEntity(id) : nullptr;
+    CEntity* master = GWorld->GetEntity(id);
     if (!master || (static_cast<uint32_t>(master->m_type) & CEntity::TYPE_PARTICLE_EMITTER) == 0)
         return;
     emitter->m_masterEmitterId = static_cast<unsigned>(id);
@@ -166,7 +166,7 @@ void SetEventFlag(CEntityParticleEmitter* emitter, bool on)
 // --- Lightning ---
 void SetEndPositionEntity(CEntityLightning* lightning, int id, int bone)
 {
-    const CEntity* entity = GWorld && id != -1 ? GWorld->GetEntity(id) : nullptr;
+    const CEntity* entity = id != -1 ? GWorld->GetEntity(id) : nullptr;
     lightning->m_endPositionEntityId = entity ? id : -1;
     const bool skinned = entity && (static_cast<uint32_t>(entity->m_type) & CEntity::TYPE_SKINNEDMESH) != 0;
     lightning->m_endPositionBone = skinned ? bone : -1;

@@ -53,8 +53,7 @@ template <class T>
 T* CreateAttached()
 {
     auto* entity = new T();
-    if (GWorld)
-        entity->Attach(GWorld);
+    entity->Attach(GWorld);
     return entity;
 }
 

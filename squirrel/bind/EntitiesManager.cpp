@@ -45,11 +45,7 @@ constexpr int RagdollIdNone = 255;
 const Vec3 Origin(0.0f, 0.0f, 0.0f);
 const Quaternion Identity(1.0f, 0.0f, 0.0f, 0.0f);
 
-void Attach(CEntity* entity)
-{
-    if (GWorld)
-        entity->Attach(GWorld);
-}
+void Attach(CEntity* entity) { entity->Attach(GWorld); }
 
 // Hands the static object to the mesh with the mesh's user data.
 void GivePhysics(CEntityStaticMesh* mesh, CPhysicsObjectStatic* physics, uint32_t collisionFlags)
@@ -63,7 +59,7 @@ void GivePhysics(CEntityStaticMesh* mesh, CPhysicsObjectStatic* physics, uint32_
 
 CEntity* LiveEntity(CEntity* entity)
 {
-    if (!entity || !GWorld)
+    if (!entity)
         return nullptr;
     // The instance's pointer is compared, never followed, until the table
     // vouches for it.
@@ -166,10 +162,7 @@ CEntitySkinnedMesh* CreateSkinnedMesh(const char* skeletonName, const char* mesh
                       String(ragdollName ? ragdollName : ""), String(materialSet ? materialSet : "")))
     {
         // Never attached, never seen by the script: reclaimed with the tick.
-        if (GWorld)
-            GWorld->DestroyEntity(mesh);
-        else
-            delete mesh;
+        GWorld->DestroyEntity(mesh);
         return nullptr;
     }
     Attach(mesh);
@@ -289,7 +282,7 @@ CScriptObject GetRagdollResourceName(CEntity* entity)
 void DeleteEntity(CEntity* entity)
 {
     entity = LiveEntity(entity);
-    if (!entity || !GWorld)
+    if (!entity)
         return;
     if (entity == GWorld->GetCamera())
     {
@@ -308,7 +301,7 @@ void DeleteEntity(CEntity* entity)
 
 void DeleteEntityById(int id)
 {
-    CEntity* entity = GWorld ? GWorld->GetEntity(id) : nullptr;
+    CEntity* entity = GWorld->GetEntity(id);
     if (!entity)
     {
         if (id != 0)
@@ -327,7 +320,7 @@ void SetAlwaysVisible(CEntity* entity, int level)
     const int old = entity->m_alwaysVisibleLevel;
     const bool crossesMenu = (old < Menu && level == Menu) || (old == Menu && level < Menu);
     auto* renderable = dynamic_cast<CEntityRenderable*>(entity);
-    if (crossesMenu && GWorld && entity->IsAttached())
+    if (crossesMenu && entity->IsAttached())
     {
         entity->Detach(GWorld);
         entity->m_alwaysVisibleLevel = static_cast<uint8_t>(level);
@@ -399,14 +392,14 @@ Vec3 LastHit() { return Vec3(GetLastHit()); }
 
 void SetPositionAndOrientation(int id, float x, float y, float z, float w, float qx, float qy, float qz)
 {
-    if (CEntity* entity = GWorld ? GWorld->GetEntity(id) : nullptr)
+    if (CEntity* entity = GWorld->GetEntity(id))
         entity->SetLocalTransform(Vec3(x, y, z), Quaternion(w, qx, qy, qz));
 }
 
 int GetParentEntityId(CEntity* entity)
 {
     entity = LiveEntity(entity);
-    if (!entity || entity->m_transformId == -1 || !GTransformManager)
+    if (!entity || entity->m_transformId == -1)
         return 0;
     const int parent = GTransformManager->GetParent(entity->m_transformId);
     const CEntity* owner = parent >= 0 ? GTransformManager->GetOwner(parent) : nullptr;
@@ -415,7 +408,7 @@ int GetParentEntityId(CEntity* entity)
 
 float GetMassTotal(int id)
 {
-    const CEntity* entity = GWorld && id != 0 ? GWorld->GetEntity(id) : nullptr;
+    const CEntity* entity = id != 0 ? GWorld->GetEntity(id) : nullptr;
     return entity ? entity->GetMass() : -1.0f;
 }
 
@@ -425,7 +418,7 @@ namespace
 // "Attachment %s not found\n" (a null entity: -1 alone).
 int FindAttachment(CEntity* entity, const char* name, bool withStack)
 {
-    if (!entity || !GTransformManager)
+    if (!entity)
         return -1;
     const int slot = entity->UpdateAttachment(String(name ? name : ""));
     if (slot != -1)

@@ -107,14 +107,14 @@ int AnimTransformOfRagdollBone(CEntitySkinnedMesh* mesh, int bone)
 void ForceUpdateWithAllDescendants(CEntity* entity)
 {
     entity = LiveEntity(entity);
-    if (entity && entity->m_transformId != -1 && GTransformManager)
+    if (entity && entity->m_transformId != -1)
         GTransformManager->ForceUpdateWithAllDescendants(entity->m_transformId);
 }
 
 void UpdateTransformation(CEntity* entity)
 {
     entity = LiveEntity(entity);
-    if (entity && entity->m_transformId != -1 && GTransformManager)
+    if (entity && entity->m_transformId != -1)
         GTransformManager->UpdateResursive(entity->m_transformId);
 }
 
@@ -153,7 +153,7 @@ CScriptObject GetPhysicName(CEntity* entity)
 
 float GetMass(int id, int bone)
 {
-    CEntity* entity = GWorld && id != 0 ? GWorld->GetEntity(id) : nullptr;
+    CEntity* entity = id != 0 ? GWorld->GetEntity(id) : nullptr;
     if (CPhysicsObject* physics = StaticPhysics(entity))
         return physics->GetMass();
     const CEntitySkinnedMesh* mesh = LiveSkinned(entity);
@@ -186,8 +186,7 @@ int GetParentBone(CEntity* entity, int bone)
 CEntitySkinnedMesh* GetMappedEntity(CEntity* entity)
 {
     const CEntitySkinnedMesh* mesh = LiveSkinned(entity);
-    CEntity* mapped =
-        mesh && GWorld && mesh->GetMappingSource() != 0 ? GWorld->GetEntity(mesh->GetMappingSource()) : nullptr;
+    CEntity* mapped = mesh && mesh->GetMappingSource() != 0 ? GWorld->GetEntity(mesh->GetMappingSource()) : nullptr;
     return HasKind(mapped, MaskSkinnedMesh) ? static_cast<CEntitySkinnedMesh*>(mapped) : nullptr;
 }
 
@@ -328,7 +327,7 @@ void EnableRollEvents(CEntity* entity, int bone, float minDistance, float second
                       const char* axis)
 {
     hkpRigidBody* body = BoneBody(LiveSkinned(entity), bone);
-    if (!body || !GPhysicsWorld || !GPhysicsWorld->m_contactListener)
+    if (!body || !GPhysicsWorld->m_contactListener)
         return;
     GPhysicsWorld->m_contactListener->AddToListener(body, minDistance, secondThreshold,
                                                     CPhysicsContactEvents::EVENT_ROLLING, minAngularSpeed,
@@ -338,7 +337,7 @@ void EnableRollEvents(CEntity* entity, int bone, float minDistance, float second
 void DisableRollEvents(CEntity* entity, int bone)
 {
     hkpRigidBody* body = BoneBody(LiveSkinned(entity), bone);
-    if (body && GPhysicsWorld && GPhysicsWorld->m_contactListener)
+    if (body && GPhysicsWorld->m_contactListener)
         GPhysicsWorld->m_contactListener->RemoveFromListener(body);
 }
 
@@ -415,7 +414,7 @@ Quaternion GetAnimOrientation4RagdollBone(CEntity* entity, int bone)
 {
     entity = LiveEntity(entity);
     const int transform = AnimTransformOfRagdollBone(LiveSkinned(entity), bone);
-    if (transform != -1 && GTransformManager)
+    if (transform != -1)
         return Quaternion(GTransformManager->GetWorldRotation(transform));
     return Quaternion(entity ? entity->GetWorldRotation() : Quaternion::Identity());
 }
@@ -424,7 +423,7 @@ Vec3 GetAnimPosition4RagdollBone(CEntity* entity, int bone)
 {
     entity = LiveEntity(entity);
     const int transform = AnimTransformOfRagdollBone(LiveSkinned(entity), bone);
-    if (transform != -1 && GTransformManager)
+    if (transform != -1)
     {
         Vec3 position;
         Quaternion rotation;

@@ -67,7 +67,7 @@ void SetNamed(CEntity* entity, EShaderParam param, const Vec4& value, const char
         mesh->SetMaterialParamChunkName(param, value, ChunkName(chunkName), multiply);
 }
 
-const CEntityCamera* Camera() { return GWorld ? GWorld->GetCamera() : nullptr; }
+const CEntityCamera* Camera() { return GWorld->GetCamera(); }
 float ScreenWidth() { return static_cast<float>(GRender.m_renderWidth); }
 float ScreenHeight() { return static_cast<float>(GRender.m_renderHeight); }
 } // namespace
@@ -242,7 +242,7 @@ void ManualDissolve(CEntity* entity, float amount)
 void SetVisibilityEvents(CEntity* entity, bool enable)
 {
     entity = LiveEntity(entity);
-    if (entity && GWorld)
+    if (entity)
         GWorld->GetRenderScene()->FilterVisibilityEventsByEntity(entity, enable);
 }
 bool Serialize(CEntity* entity, CScriptObject target)
@@ -264,7 +264,7 @@ bool Deserialize(CEntity* entity, CScriptObject source)
 
 int GetPolyCount(int id)
 {
-    const CEntity* entity = GWorld && id != 0 ? GWorld->GetEntity(id) : nullptr;
+    const CEntity* entity = id != 0 ? GWorld->GetEntity(id) : nullptr;
     if (!HasKind(entity, MaskMesh))
         return 0;
     const CRenderScene* scene = GWorld->GetRenderScene();
@@ -371,7 +371,7 @@ Vec3 ClosestPointOnSegment3D(float x, float y, float z, float startX, float star
 
 void ParentSkyboxToCamera(CEntity* skybox, bool flat)
 {
-    auto* camera = GWorld ? GWorld->GetCamera() : nullptr;
+    auto* camera = GWorld->GetCamera();
     skybox = LiveEntity(skybox);
     if (camera && skybox)
         camera->ParentSkybox(skybox, flat);
@@ -379,7 +379,7 @@ void ParentSkyboxToCamera(CEntity* skybox, bool flat)
 
 void UnparentSkyboxFromCamera(CEntity* skybox)
 {
-    auto* camera = GWorld ? GWorld->GetCamera() : nullptr;
+    auto* camera = GWorld->GetCamera();
     skybox = LiveEntity(skybox);
     if (camera && skybox)
         camera->UnparentSkybox(skybox);

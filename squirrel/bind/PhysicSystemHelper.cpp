@@ -102,7 +102,7 @@ CEntity* CreatePhysicMeshFromAttachment(CPhysicsSystemController* controller, CE
         return nullptr;
     }
     CPhysicsSystem* system = controller->GetPhysicsSystem();
-    if (!system || !GWorld)
+    if (!system)
         return nullptr;
     skinned->UpdateAttachment(attachment);
     CPhysicsObjectDynamic* object = system->GetObject(system->GetObjectForAttachment(*attachment)).m_object;

@@ -71,7 +71,7 @@ float AgentRadius(float radius, int agentId)
 {
     if (radius >= 0.0f || agentId == -1)
         return radius;
-    const CMoveAgent* agent = GWorld ? GWorld->GetAgent(agentId) : nullptr;
+    const CMoveAgent* agent = GWorld->GetAgent(agentId);
     return agent ? agent->GetRadius() : 0.0f;
 }
 
@@ -188,7 +188,7 @@ Vec3 GetRandomAccessiblePointNotVisibleFrom(CMoveAgent* agent, float x, float y,
 Vec3 GetAccessiblePointAroundPeremiter(CMoveAgent* agent, unsigned otherId, float spacing, float distance,
                                        float searchRange)
 {
-    const CMoveAgent* other = GWorld ? GWorld->GetAgent(static_cast<int>(otherId)) : nullptr;
+    const CMoveAgent* other = GWorld->GetAgent(static_cast<int>(otherId));
     if (!other)
         return Position(false, GETSAFEPOS_FAILED);
     const Vec3 target = other->GetPosition();

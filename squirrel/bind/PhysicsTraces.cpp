@@ -40,8 +40,7 @@ int CastMulti(float x1, float y1, float z1, float x2, float y2, float z2, unsign
 {
     TDynArray<CPhysicsContactInfo>& hits = Hits();
     hits.Clear();
-    if (GPhysicsWorld)
-        GPhysicsWorld->Trace(Point(x1, y1, z1), Point(x2, y2, z2), mask | EPL_LevelStaticObstacles, hits, materials);
+    GPhysicsWorld->Trace(Point(x1, y1, z1), Point(x2, y2, z2), mask | EPL_LevelStaticObstacles, hits, materials);
     return static_cast<int>(hits.Count());
 }
 
@@ -139,7 +138,7 @@ int TraceOID(const CPhysicsContactInfo& record)
 CMoveAgent* TraceAgentHit(const CPhysicsContactInfo& record)
 {
     const int agent = TraceOID(record);
-    return agent != -1 && GWorld ? GWorld->GetAgent(agent) : nullptr;
+    return agent != -1 ? GWorld->GetAgent(agent) : nullptr;
 }
 
 int TraceBoneHit(const CPhysicsContactInfo& record) { return record.m_entity.m_partId; }
@@ -147,7 +146,7 @@ int TraceBoneHit(const CPhysicsContactInfo& record) { return record.m_entity.m_p
 CPhysicsContactInfo TraceWater(float x1, float y1, float z1, float x2, float y2, float z2, bool)
 {
     CPhysicsContactInfo record;
-    record.m_hit = GPhysicsWorld && GPhysicsWorld->TraceWater(Vec3(x1, y1, z1), Vec3(x2, y2, z2), record, false);
+    record.m_hit = GPhysicsWorld->TraceWater(Vec3(x1, y1, z1), Vec3(x2, y2, z2), record, false);
     return record;
 }
 
@@ -162,8 +161,7 @@ CPhysicsContactInfo GetTraceMultiContactInfo(int index)
 CPhysicsContactInfo Trace(float x1, float y1, float z1, float x2, float y2, float z2, unsigned mask, bool materials)
 {
     CPhysicsContactInfo record;
-    if (GPhysicsWorld)
-        GPhysicsWorld->Trace(Point(x1, y1, z1), Point(x2, y2, z2), mask | EPL_LevelStaticObstacles, record, materials);
+    GPhysicsWorld->Trace(Point(x1, y1, z1), Point(x2, y2, z2), mask | EPL_LevelStaticObstacles, record, materials);
     return record;
 }
 

@@ -116,10 +116,7 @@ unsigned Spawn(CDecalInfo* info, CPhysicsContactInfo* contact)
     auto* decal = new CEntityDecal();
     if (decal->Spawn(*info, *contact))
         return static_cast<unsigned>(decal->GetId());
-    if (GWorld)
-        GWorld->DestroyEntity(decal);
-    else
-        delete decal;
+    GWorld->DestroyEntity(decal);
     return 0;
 }
 
@@ -142,7 +139,7 @@ float Command1F(CEntity* entity, int decalId, const char* command, float value)
 
 void Destroy(unsigned id, float fadeTime)
 {
-    CEntity* entity = GWorld ? GWorld->GetEntity(static_cast<int>(id)) : nullptr;
+    CEntity* entity = GWorld->GetEntity(static_cast<int>(id));
     if (!entity || !(static_cast<uint32_t>(entity->m_type) & CEntity::TYPE_DECAL))
         return;
     static_cast<CEntityDecal*>(entity)->Destroy(fadeTime);

@@ -35,7 +35,7 @@ constexpr float ControlZoneDegrees = 0.017453292f;
 // The bits of the spotlight's inner colour that differ from its outer one.
 constexpr uint32_t SpotlightInnerMask = 0x7F33FF;
 
-CEntityCamera* Camera() { return GWorld ? GWorld->GetCamera() : nullptr; }
+CEntityCamera* Camera() { return GWorld->GetCamera(); }
 
 CSquirrelValueTweaker* Tweaker() { return GSquirrel.m_impl ? GSquirrel.m_impl->GetValueTweaker() : nullptr; }
 
@@ -123,7 +123,7 @@ void ClearSurroundMonitors()
 
 bool ActivateOccluder(const char* name, bool active)
 {
-    return GWorld && GWorld->GetRenderScene()->m_bsp.ActiveOccluder(StringOf(name), active);
+    return GWorld->GetRenderScene()->m_bsp.ActiveOccluder(StringOf(name), active);
 }
 } // namespace CQRender
 
@@ -151,8 +151,6 @@ void CDebug::MsgBox(int kind, const char* text)
 
 bool CDebug::CheckWorldIsEmpty()
 {
-    if (!GWorld)
-        return true;
     bool empty = true;
     if (GWorld->GetAgentsCount() > 0)
     {

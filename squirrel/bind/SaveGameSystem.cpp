@@ -26,7 +26,7 @@ const Vec3 Origin(0.0f, 0.0f, 0.0f);
 CEntitySkinnedMesh* AgentSkinnedMesh(int agentId)
 {
     constexpr uint32_t MaskSkinnedMesh = CEntity::TYPE_MESH | CEntity::TYPE_SKINNEDMESH;
-    const CMoveAgent* agent = GWorld ? GWorld->GetAgent(agentId) : nullptr;
+    const CMoveAgent* agent = GWorld->GetAgent(agentId);
     CEntity* entity = agent ? agent->GetEntity() : nullptr;
     return entity && (static_cast<uint32_t>(entity->m_type) & MaskSkinnedMesh) == MaskSkinnedMesh
                ? static_cast<CEntitySkinnedMesh*>(entity)

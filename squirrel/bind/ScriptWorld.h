@@ -57,5 +57,5 @@ protected:
 };
 
 // The installed world side, else one where every request does nothing.
-extern TInstalledService<IScriptWorld> GScriptWorld;
+extern constinit TInstalledService<IScriptWorld> GScriptWorld;
 inline IScriptWorld& ScriptWorld() { return GScriptWorld.Get(); }

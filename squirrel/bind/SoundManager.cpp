@@ -23,13 +23,13 @@ struct SSoundEngineClass
 CSoundInstance* PlayAndForgetAt(const char* name, float x, float y, float z, bool justFail)
 {
     Vec3 at(x, y, z);
-    return GSoundEngine && name ? GSoundEngine->PlayAndForget(name, &at, false, justFail) : nullptr;
+    return name ? GSoundEngine->PlayAndForget(name, &at, false, justFail) : nullptr;
 }
 
 // The channel group of the playing event with that id; null for none.
 FMOD::ChannelGroup* ChannelGroupOf(unsigned id)
 {
-    FMOD::EventSystem* system = GSoundEngine ? GSoundEngine->GetEventSystem() : nullptr;
+    FMOD::EventSystem* system = GSoundEngine->GetEventSystem();
     FMOD::Event* event = nullptr;
     FMOD::ChannelGroup* group = nullptr;
     if (!system || id == 0 || system->getEventById(id, &event) != FMOD::OK || !event ||
@@ -40,7 +40,7 @@ FMOD::ChannelGroup* ChannelGroupOf(unsigned id)
 
 CSoundInstance* NewInstance(const char* name, bool nonBlocking)
 {
-    if (!GSoundEngine || !name)
+    if (!name)
         return nullptr;
     auto* instance = new CSoundInstance();
     if (!instance->Init(name, nonBlocking))
@@ -55,7 +55,7 @@ CSoundInstance* NewInstance(const char* name, bool nonBlocking)
 
 CSoundInstance* LiveInstance(CSoundInstance* instance)
 {
-    if (!instance || !GSoundEngine)
+    if (!instance)
         return nullptr;
     for (const CSoundInstance* listed : GSoundEngine->GetInstances())
         if (listed == instance)
@@ -73,18 +73,18 @@ CSoundInstance* PlayAndForget_JustFail(const char* name, float x, float y, float
     return PlayAndForgetAt(name, x, y, z, true);
 }
 
-bool IsPlayingSoundByName(const char* name) { return GSoundEngine && GSoundEngine->IsPlayingSoundByName(name, false); }
+bool IsPlayingSoundByName(const char* name) { return GSoundEngine->IsPlayingSoundByName(name, false); }
 
 bool IsPlayingAny_SubStringInSoundName(const char* text)
 {
-    return GSoundEngine && text && GSoundEngine->IsPlayingAny_SubStringInSoundName(text);
+    return text && GSoundEngine->IsPlayingAny_SubStringInSoundName(text);
 }
 
-bool IsPlayingById(unsigned id) { return GSoundEngine && GSoundEngine->IsPlayingById(id); }
+bool IsPlayingById(unsigned id) { return GSoundEngine->IsPlayingById(id); }
 
 void StopSoundById(unsigned id)
 {
-    FMOD::EventSystem* system = GSoundEngine ? GSoundEngine->GetEventSystem() : nullptr;
+    FMOD::EventSystem* system = GSoundEngine->GetEventSystem();
     FMOD::Event* event = nullptr;
     if (system && id != 0 && system->getEventById(id, &event) == FMOD::OK && event)
         event->stop(false);
@@ -112,91 +112,65 @@ float GetSoundPosById(unsigned id)
 
 bool StopSoundByName(const char* name, bool immediately)
 {
-    return GSoundEngine && name && GSoundEngine->StopSoundByName(name, immediately);
+    return name && GSoundEngine->StopSoundByName(name, immediately);
 }
 
-bool PauseSoundByName(const char* name, bool paused)
-{
-    return GSoundEngine && name && GSoundEngine->PauseSoundByName(name, paused);
-}
+bool PauseSoundByName(const char* name, bool paused) { return name && GSoundEngine->PauseSoundByName(name, paused); }
 
 void ReleaseSoundByName(const char* name)
 {
-    if (GSoundEngine && name)
+    if (name)
         GSoundEngine->ReleaseSoundByName(name);
 }
 
-void StopAllSounds(bool immediately)
-{
-    if (GSoundEngine)
-        GSoundEngine->StopAllSounds(immediately, nullptr);
-}
+void StopAllSounds(bool immediately) { GSoundEngine->StopAllSounds(immediately, nullptr); }
 
 void StopAllSoundsInCategory(const char* category, bool immediately)
 {
-    if (GSoundEngine && category)
+    if (category)
         GSoundEngine->StopAllSounds(immediately, category);
 }
 
-void StopAllSoundsExceptGUI(bool immediately)
-{
-    if (GSoundEngine)
-        GSoundEngine->StopAllSoundsExceptGUI(immediately);
-}
+void StopAllSoundsExceptGUI(bool immediately) { GSoundEngine->StopAllSoundsExceptGUI(immediately); }
 
-bool LoadSoundBank(const char* bank, bool precache)
-{
-    return GSoundEngine && bank && GSoundEngine->LoadBank(String(bank), precache);
-}
+bool LoadSoundBank(const char* bank, bool precache) { return bank && GSoundEngine->LoadBank(String(bank), precache); }
 
-bool ReleaseSoundBank(const char* bank) { return GSoundEngine && bank && GSoundEngine->ReleaseBank(String(bank)); }
+bool ReleaseSoundBank(const char* bank) { return bank && GSoundEngine->ReleaseBank(String(bank)); }
 
-void ReloadBanks()
-{
-    if (GSoundEngine)
-        GSoundEngine->ReloadAllBanks();
-}
+void ReloadBanks() { GSoundEngine->ReloadAllBanks(); }
 
 bool LoadEventGroup(const char* project, const char* group)
 {
-    return GSoundEngine && project && group && GSoundEngine->LoadEventGroup(project, group);
+    return project && group && GSoundEngine->LoadEventGroup(project, group);
 }
 
 bool ReleaseEventGroup(const char* project, const char* group)
 {
-    return GSoundEngine && project && group && GSoundEngine->ReleaseEventGroup(project, group);
+    return project && group && GSoundEngine->ReleaseEventGroup(project, group);
 }
 
 bool SetCategoryVolume(const char* category, float volume)
 {
-    return GSoundEngine && category && GSoundEngine->SetCategoryVolume(category, volume);
+    return category && GSoundEngine->SetCategoryVolume(category, volume);
 }
 
 void AddCategoryCategoryDucking(const char* ducking, const char* ducked, float amount)
 {
-    if (GSoundEngine && ducking && ducked)
+    if (ducking && ducked)
         GSoundEngine->AddCategoryCategoryDucking(ducking, ducked, amount);
 }
 
 void RemoveCategoryCategoryDucking(const char* category)
 {
-    if (GSoundEngine && category)
+    if (category)
         GSoundEngine->RemoveCategoryCategoryDucking(category);
 }
 
-void SetGameMode(bool paused)
-{
-    if (GSoundEngine)
-        GSoundEngine->SetGameMode(paused);
-}
+void SetGameMode(bool paused) { GSoundEngine->SetGameMode(paused); }
 
-bool GetPaused() { return GSoundEngine && GSoundEngine->GetPaused(); }
+bool GetPaused() { return GSoundEngine->GetPaused(); }
 
-void SetCombatMusicActive(bool active)
-{
-    if (GSoundEngine)
-        GSoundEngine->SetCombatMusicActive(active);
-}
+void SetCombatMusicActive(bool active) { GSoundEngine->SetCombatMusicActive(active); }
 
 const char* GetFoliageMaterial() { return GInstanceRenderer.GetFoliageMaterial(); }
 
@@ -353,8 +327,6 @@ CAudioVolume* LiveVolume(CAudioVolume* volume)
 
 CAudioVolume* Create(float height)
 {
-    if (!GSoundEngine)
-        return nullptr;
     auto* volume = new CAudioVolume();
     volume->CreateTrigger(height);
     GSoundEngine->AddAudioVolume(volume);
@@ -367,8 +339,7 @@ void Destroy(CAudioVolume* volume)
     if (!(volume = LiveVolume(volume)))
         return;
     GScriptVolumes.Remove(volume);
-    if (GSoundEngine)
-        GSoundEngine->RemoveAudioVolume(volume);
+    GSoundEngine->RemoveAudioVolume(volume);
     delete volume;
 }
 

@@ -175,8 +175,6 @@ void bind_internal8() { CEntitiesManager::RegisterSpecialEntities(); }
 
 void WorldDeletePendingEntities()
 {
-    if (!GWorld)
-        return;
     GWorld->DeletePendingEntities();
     GDecalManager.Update(0.0f);
 }

@@ -32,8 +32,8 @@ void bind_internal6();
 void bind_internal7();
 void bind_internal8();
 
-// Has the world delete its pending entities now, then updates the decals
-// (nothing without a world); QMenu.WorldDeletePendingEntities.
+// Has the world delete its pending entities now, then updates the decals;
+// QMenu.WorldDeletePendingEntities.
 void WorldDeletePendingEntities();
 
 } // namespace SquirrelBind

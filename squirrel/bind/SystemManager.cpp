@@ -65,7 +65,7 @@ bool AllowAutoAim() { return GGamepadInput.AllowAutoAim(); }
 
 bool IsRaining()
 {
-    const CEntityCamera* camera = GWorld ? GWorld->GetCamera() : nullptr;
+    const CEntityCamera* camera = GWorld->GetCamera();
     return camera && GRainMap.IsRaining(camera->GetWorldPosition());
 }
 

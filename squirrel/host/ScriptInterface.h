@@ -148,7 +148,7 @@ protected:
 
 // Constant-initialised, so the registration may install itself from any
 // static constructor.
-extern TInstalledService<IScriptRegistration> GScriptRegistration;
+extern constinit TInstalledService<IScriptRegistration> GScriptRegistration;
 
 // The host's root-table handle: what handles and calls use as the root table
 // (null until Init). Tests set it directly.

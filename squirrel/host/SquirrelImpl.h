@@ -32,7 +32,7 @@ protected:
     ~IValueTweakerMaker() = default;
 };
 
-extern TInstalledService<IValueTweakerMaker> GValueTweakerMaker;
+extern constinit TInstalledService<IValueTweakerMaker> GValueTweakerMaker;
 
 class CSquirrelImpl
 {

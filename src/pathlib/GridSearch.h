@@ -131,7 +131,7 @@ public:
 
 private:
     uint32_t m_budget;
-    float m_value; // kept as given
+    [[maybe_unused]] float m_value; // kept as given
     Vec3 m_currentPosition{0.0f, 0.0f, 0.0f};
     Vec2 m_rowAxis{0.0f, 0.0f};
     Vec2 m_columnAxis{0.0f, 0.0f};
@@ -142,11 +142,11 @@ private:
     TDynArray<CGridSearchNode*> m_touched;
     uint32_t m_successorCount = 0;
     CGridSearchNode* m_nodes;
-    uint16_t m_rows = ROWS;
-    uint16_t m_columns = COLUMNS;
-    uint16_t m_rowOffset = ROW_OFFSET;
-    uint16_t m_columnOffset = COLUMN_OFFSET;
-    uint32_t m_limit = 20; // kept as set
+    [[maybe_unused]] uint16_t m_rows = ROWS;
+    [[maybe_unused]] uint16_t m_columns = COLUMNS;
+    [[maybe_unused]] uint16_t m_rowOffset = ROW_OFFSET;
+    [[maybe_unused]] uint16_t m_columnOffset = COLUMN_OFFSET;
+    [[maybe_unused]] uint32_t m_limit = 20; // kept as set
 
     float m_cellSize = 0.0f;
     int m_goalColumn = 0;

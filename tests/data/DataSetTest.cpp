@@ -34,6 +34,7 @@
 #include "tests/core/packages/PackageTestSupport.h"
 #include "tests/squirrel/host/ScriptHostFixture.h"
 #include "tests/support/GlobalStateTest.h"
+#include "tests/support/TestWorld.h"
 #include "tests/support/WarningLog.h"
 
 #include <gtest/gtest.h>
@@ -735,6 +736,7 @@ protected:
         return false;
     }
 
+    CTestWorld m_world; // start-up makes the world before the entry script runs
     CSquirrelAllocator* m_previousAllocator = nullptr;
     CLogRecorder m_log;
 };

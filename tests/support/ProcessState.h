@@ -14,6 +14,7 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 extern char** environ;
@@ -77,13 +78,31 @@ private:
     std::string m_path;
 };
 
+// The hooks through which a derived fixture notes and puts back state of its
+// own. A fixture stacked on another process-state fixture (a UI fixture over
+// the menu manager's) shares the hooks of the one below.
+template <class TBase>
+class TProcessStateHooks : public TBase
+{
+protected:
+    // Further state of a derived fixture, noted and put back with the rest.
+    virtual void TakeMore() {}
+    virtual void RestoreMore() {}
+};
+template <class TBase>
+using TProcessStateBase =
+    std::conditional_t<requires { TBase::IsProcessStateFixture; }, TBase, TProcessStateHooks<TBase>>;
+
 // TBase is the fixture it extends (::testing::Test by default); a derived
 // fixture that overrides SetUp or TearDown calls these first / last. A test
 // that calls SetUp again without TearDown (to start over) keeps the first
 // notes; TearDown restores them and the next SetUp notes afresh.
 template <class TBase = ::testing::Test>
-class TProcessStateTest : public TBase
+class TProcessStateTest : public TProcessStateBase<TBase>
 {
+public:
+    static constexpr bool IsProcessStateFixture = true;
+
 protected:
     void SetUp() override
     {
@@ -91,7 +110,7 @@ protected:
         {
             m_savedEnvironment.Take();
             m_savedCurrentFolder.Take();
-            TakeMore();
+            this->TakeMore();
             m_taken = true;
         }
         TBase::SetUp();
@@ -100,15 +119,11 @@ protected:
     void TearDown() override
     {
         TBase::TearDown();
-        RestoreMore();
+        this->RestoreMore();
         m_savedEnvironment.Restore();
         EXPECT_TRUE(m_savedCurrentFolder.Restore()) << "the current folder cannot be entered again";
         m_taken = false;
     }
-
-    // Further state of a derived fixture, noted and put back with the rest.
-    virtual void TakeMore() {}
-    virtual void RestoreMore() {}
 
 private:
     CEnvironmentSnapshot m_savedEnvironment;

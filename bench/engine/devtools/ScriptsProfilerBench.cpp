@@ -94,7 +94,7 @@ struct SEntry
     const SProfilerNode* first;
     uint32_t calls = 0;
     int64_t peak = 0, inclusive = 0, children = 0;
-    std::string texts[CUIScriptsProfiler::ColumnCount];
+    std::string texts[CUIScriptsProfiler::ColumnCount] = {};
 };
 
 std::string Milliseconds(int64_t ticks, int64_t frequency)

@@ -115,8 +115,7 @@ void DialogOver5000Names(benchmark::State& state)
     checked = nullptr;
     if (PeerPair::SameResult(state, same, "the rows or their paths"))
         PeerPair::Run(state, subject, peer, 2);
-    delete GSoundEngine;
-    GSoundEngine = nullptr;
+    DeleteSoundEngine();
     SoundEventsTesting::SetDriverFacts(nullptr);
 }
 } // namespace

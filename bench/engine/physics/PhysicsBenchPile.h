@@ -118,8 +118,8 @@ public:
         BenchStartKit();
         m_box.setMargin(hkConvexShapeDefaultRadius);
         m_world.Add(floor, 0.0f, floorAt);
-        if (floor->getShapeType() == TRIANGLE_MESH_SHAPE_PROXYTYPE &&
-            static_cast<btBvhTriangleMeshShape*>(floor)->getTriangleInfoMap())
+        const auto* mesh = dynamic_cast<btBvhTriangleMeshShape*>(floor);
+        if (mesh && mesh->getTriangleInfoMap())
         {
             btRigidBody* body = m_world.Bodies()[0];
             body->setCollisionFlags(body->getCollisionFlags() | btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK);

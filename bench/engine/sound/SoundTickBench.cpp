@@ -81,8 +81,7 @@ void SoundTickWith200Instances(benchmark::State& state)
                       GSoundEngine->GetActiveSounds().Count() == Instances;
     if (PeerPair::SameResult(state, same, "the listener after a tick, or the instances playing"))
         PeerPair::Run(state, tick, none, 20);
-    delete GSoundEngine;
-    GSoundEngine = nullptr;
+    DeleteSoundEngine();
     SoundEventsTesting::SetDriverFacts(nullptr);
 }
 
@@ -142,7 +141,7 @@ void SoundTickWithDuckingAndManagedSounds(benchmark::State& state)
     shaped.Release();
     GSoundEngine = &plain;
     plain.Release();
-    GSoundEngine = nullptr;
+    GSoundEngine = &SilentSoundEngine();
     SoundEventsTesting::SetDriverFacts(nullptr);
 }
 } // namespace

@@ -308,7 +308,7 @@ struct SPlainGrid
         Vec2 m_min, m_preferred;
         int32_t m_version = 1, m_sizeVersion = 1, m_layoutVersion = 1;
         Vec2 m_area{0.0f, 0.0f};
-        SCellRect m_cell, m_rect;
+        SCellRect m_cell{}, m_rect{};
     };
     SPlainGrid()
     {

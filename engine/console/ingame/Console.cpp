@@ -90,8 +90,7 @@ void CConsole::SetActive(bool active, bool instant)
     if (active == m_active)
         return;
     m_active = active;
-    if (GSoundEngine)
-        GSoundEngine->PlayAndForget(active ? "gui/gui/console-in" : "gui/gui/console-out", nullptr, false, false);
+    GSoundEngine->PlayAndForget(active ? "gui/gui/console-in" : "gui/gui/console-out", nullptr, false, false);
     if (active)
     {
         GEventManager.DelayEventByTime(BlinkDelay, GEventIdConsoleCursorBlink, nullptr);

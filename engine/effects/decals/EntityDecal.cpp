@@ -149,7 +149,7 @@ bool CEntityDecal::CutTriangles(const CDecalInfo& info, const Matrix& frame, con
 bool CEntityDecal::Spawn(const CDecalInfo& info, const CPhysicsContactInfo& contact)
 {
     CEntityStaticMesh* parent = StaticMeshOf(contact);
-    if (!parent || !GWorld)
+    if (!parent)
         return false;
     const Vec3 normal = contact.m_normal.Xyz();
     m_common.Setup(info, normal);
@@ -162,9 +162,8 @@ bool CEntityDecal::Spawn(const CDecalInfo& info, const CPhysicsContactInfo& cont
     TDynArray<Vec3> triangles;
     triangles.Reserve(GatherReserve);
     parent->GetGeometryStatic(frame, Vec3(info.m_sizeX, info.m_sizeX, info.m_sizeY), contact, triangles);
-    const Matrix parentWorld = parent->m_transformId != -1 && GTransformManager
-                                   ? GTransformManager->GetWorldMatrix(parent->m_transformId)
-                                   : Matrix::Identity();
+    const Matrix parentWorld =
+        parent->m_transformId != -1 ? GTransformManager->GetWorldMatrix(parent->m_transformId) : Matrix::Identity();
     if (!CutTriangles(info, frame, parentWorld, triangles))
         return false;
     Attach(GWorld);
@@ -179,7 +178,7 @@ void CEntityDecal::Destroy(float time)
         m_fadeOutRate = 1.0f / std::max(time, 0.001f);
         return;
     }
-    if (!IsAttached() || !GWorld)
+    if (!IsAttached())
         return;
     SetParent(nullptr);
     Detach(GWorld);
@@ -197,7 +196,7 @@ void CEntityDecal::PostTransformTickMT() { Tick(GetTimeDelta()); }
 
 void CEntityDecal::Tick(float dt)
 {
-    CEntity* parent = m_parentId != 0 && GWorld ? GWorld->GetEntity(m_parentId) : nullptr;
+    CEntity* parent = m_parentId != 0 ? GWorld->GetEntity(m_parentId) : nullptr;
     if (const CEntityStaticMesh* mesh = parent ? parent->As<CEntityStaticMesh>() : nullptr)
     {
         if (!mesh->IsVisible() || (m_meshIndex != -1 && !mesh->IsMeshVisible(unsigned(m_meshIndex))))
@@ -209,8 +208,7 @@ void CEntityDecal::Tick(float dt)
 
 const Matrix& CEntityDecal::WorldMatrix() const
 {
-    return m_transformId != -1 && GTransformManager ? GTransformManager->GetWorldMatrix(m_transformId)
-                                                    : Matrix::s_identityMat;
+    return m_transformId != -1 ? GTransformManager->GetWorldMatrix(m_transformId) : Matrix::s_identityMat;
 }
 
 Box CEntityDecal::GetBoundingBox() const { return CEntityStaticMesh::TransformBox(m_localBox, WorldMatrix()); }
@@ -220,7 +218,7 @@ void CEntityDecal::GatherRenderListPerChunkMT(CFragmentListMT& list, unsigned sh
 {
     if ((passFlags & 1) == 0)
         return;
-    const CEntityCamera* camera = GWorld ? GWorld->GetCamera() : nullptr;
+    const CEntityCamera* camera = GWorld->GetCamera();
     if (!camera)
         return;
     const Vec3 toCamera = NormalizedOrSame(camera->GetWorldPosition() - GetBoundingBox().Center());

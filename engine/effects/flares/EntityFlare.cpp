@@ -80,7 +80,7 @@ uint32_t PackColor(const Vec4& color)
     return byte(color.w) << 24 | byte(color.x) << 16 | byte(color.y) << 8 | byte(color.z);
 }
 
-const CEntityCamera* Camera() { return GWorld ? GWorld->GetCamera() : nullptr; }
+const CEntityCamera* Camera() { return GWorld->GetCamera(); }
 
 // A debug quad of the line renderer at a quarter of the colour's alpha.
 void DrawDebugQuad(uint32_t color, Vec4* corners)
@@ -338,8 +338,8 @@ void CEntityFlare::GatherRenderListPerChunk(unsigned short, unsigned short passF
 
 void CEntityFlare::GatherBillboard(const CEntityCamera& camera) const
 {
-    const Matrix& world = m_transformId != -1 && GTransformManager ? GTransformManager->GetWorldMatrix(m_transformId)
-                                                                   : Matrix::s_identityMat;
+    const Matrix& world =
+        m_transformId != -1 ? GTransformManager->GetWorldMatrix(m_transformId) : Matrix::s_identityMat;
     const Vec3 p = world.GetTranslation();
     const Vec3 axisX = world.Row(0).Xyz();
     const Vec3 axisY = world.Row(1).Xyz();
@@ -384,8 +384,8 @@ void CEntityFlare::GatherBillboard(const CEntityCamera& camera) const
 void CEntityFlare::GatherVolumetric() const
 {
     const CEntityCamera* camera = Camera();
-    const Matrix& world = m_transformId != -1 && GTransformManager ? GTransformManager->GetWorldMatrix(m_transformId)
-                                                                   : Matrix::s_identityMat;
+    const Matrix& world =
+        m_transformId != -1 ? GTransformManager->GetWorldMatrix(m_transformId) : Matrix::s_identityMat;
     const Vec3 y = world.Row(1).Xyz();
     const Vec3 z = world.Row(2).Xyz();
     const Vec3 centre = world.GetTranslation() + y * (m_volumetricOffset + m_volumetricHeight);
@@ -490,8 +490,8 @@ void CEntityFlare::GatherVolumetric() const
 
 Box CEntityFlare::GetBoundingBox() const
 {
-    const Matrix& world = m_transformId != -1 && GTransformManager ? GTransformManager->GetWorldMatrix(m_transformId)
-                                                                   : Matrix::s_identityMat;
+    const Matrix& world =
+        m_transformId != -1 ? GTransformManager->GetWorldMatrix(m_transformId) : Matrix::s_identityMat;
     const Vec3 p = world.GetTranslation();
     Box box(p, p);
     const CEntityCamera* camera = Camera();

@@ -46,7 +46,7 @@ Vec2 ReadPair(const CScriptObject& table, const char* key)
 
 Vec3 ToLocalFrame(const CEntity& entity, const Vec3& world)
 {
-    if (!GTransformManager || entity.m_transformId < 0)
+    if (entity.m_transformId < 0)
         return world;
     return GTransformManager->GetInverseWorldMatrix(entity.m_transformId).TransformPoint(world);
 }
@@ -54,8 +54,7 @@ Vec3 ToLocalFrame(const CEntity& entity, const Vec3& world)
 // The closest hit of the segment among the level geometry and creatures.
 bool TraceGeometry(const Vec3& from, const Vec3& to, CPhysicsContactInfo& hit)
 {
-    return GPhysicsWorld &&
-           GPhysicsWorld->Trace(Vec4(from, 1.0f), Vec4(to, 1.0f), All_LevelGeometryAndCreatures, hit, false);
+    return GPhysicsWorld->Trace(Vec4(from, 1.0f), Vec4(to, 1.0f), All_LevelGeometryAndCreatures, hit, false);
 }
 } // namespace
 
@@ -396,8 +395,6 @@ void CEntityLightning::CLightning::TraceEnds(unsigned n)
 void CEntityLightning::CLightning::PlaceEffects(unsigned n) const
 {
     const CEntityLightning& o = *m_owner;
-    if (!GWorld)
-        return;
     const auto place = [&o](int id, const Vec3& position, const Quaternion& orientation)
     {
         CEntity* entity = id != 0 ? GWorld->GetEntity(id) : nullptr;
@@ -546,7 +543,7 @@ void CEntityLightning::SetEndNormal(float x, float y, float z)
 void CEntityLightning::SetVisibilityEvents(bool on)
 {
     m_visibilityEvents = on;
-    if (!on && GWorld && GWorld->GetRenderScene())
+    if (!on && GWorld->GetRenderScene())
         GWorld->GetRenderScene()->FilterVisibilityEventsByEntity(this, false);
 }
 
@@ -667,7 +664,7 @@ void CEntityLightning::PostPhysicsTick()
 
 bool CEntityLightning::FollowEndEntity()
 {
-    CEntity* target = m_endPositionEntityId != -1 && GWorld ? GWorld->GetEntity(m_endPositionEntityId) : nullptr;
+    CEntity* target = m_endPositionEntityId != -1 ? GWorld->GetEntity(m_endPositionEntityId) : nullptr;
     if (!target)
         return false;
     const uint32_t skinned = TYPE_MESH | TYPE_SKINNEDMESH;
@@ -735,11 +732,11 @@ void CEntityLightning::PostTransformTick()
     m_box.min -= Vec3(grow, grow, grow);
     m_box.max += Vec3(grow, grow, grow);
 
-    if (GTransformManager && m_transformId >= 0)
+    if (m_transformId >= 0)
         GTransformManager->InvalidateRecursiveMT(m_transformId);
 
     // Unseen bolts do not animate.
-    CRenderScene* scene = GWorld ? GWorld->GetRenderScene() : nullptr;
+    CRenderScene* scene = GWorld->GetRenderScene();
     if (m_alwaysVisibleLevel == 0 && scene && m_renderSceneId != 0xFFFF &&
         !scene->WasEntityVisibleLastFrame(m_renderSceneId) && m_firstTickDone)
         return;

@@ -34,8 +34,7 @@ void CEntityRainBox::SetFallTexture(const char* name) { SetEffectTexture(m_fallT
 
 const Matrix& CEntityRainBox::World() const
 {
-    return m_transformId != -1 && GTransformManager ? GTransformManager->GetWorldMatrix(m_transformId)
-                                                    : Matrix::s_identityMat;
+    return m_transformId != -1 ? GTransformManager->GetWorldMatrix(m_transformId) : Matrix::s_identityMat;
 }
 
 void CEntityRainBox::GatherRenderListPerChunk(unsigned short, unsigned short passFlags, const Box&) const
@@ -58,10 +57,9 @@ void CEntityRainBox::GatherRenderListPerChunk(unsigned short, unsigned short pas
     record.m_splashTextureTile = m_splashTextureTile;
     record.m_size = m_size;
 
-    const CEntity* camera = GWorld ? static_cast<const CEntity*>(GWorld->GetCamera()) : nullptr;
-    const Matrix& inverse = m_transformId != -1 && GTransformManager
-                                ? GTransformManager->GetInverseWorldMatrix(m_transformId)
-                                : Matrix::s_identityMat;
+    const CEntity* camera = static_cast<const CEntity*>(GWorld->GetCamera());
+    const Matrix& inverse =
+        m_transformId != -1 ? GTransformManager->GetInverseWorldMatrix(m_transformId) : Matrix::s_identityMat;
     const Vec3 eye = inverse.TransformPoint(camera ? camera->GetWorldPosition() : world.GetTranslation());
     // The distance to the box [-size, size] around the entity's origin.
     const Vec3 outside =

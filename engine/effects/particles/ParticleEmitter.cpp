@@ -232,7 +232,7 @@ bool CEntityParticleEmitter::IsDead() const
 
 Matrix CEntityParticleEmitter::WorldMatrix() const
 {
-    if (!GTransformManager || m_transformId < 0)
+    if (m_transformId < 0)
         return Matrix::Identity();
     return GTransformManager->GetWorldMatrix(m_transformId);
 }
@@ -274,7 +274,7 @@ void CEntityParticleEmitter::PrePhysicsTickMT()
     const float a = m_emitterRotationSpeed * GetTimeDelta();
     const Quaternion spin(std::cos(a * 0.5f), 0.0f, 0.0f, std::sin(a * 0.5f));
     SetLocalRotation(spin * GetLocalRotation());
-    if (GTransformManager && m_transformId >= 0)
+    if (m_transformId >= 0)
         GTransformManager->InvalidateRecursiveMT(m_transformId);
 }
 
@@ -282,7 +282,7 @@ bool CEntityParticleEmitter::UsePostTick() { return IsAttached() && m_renderScen
 
 void CEntityParticleEmitter::PostPhysicsTick()
 {
-    if (m_particlesAlive == 0 || !GWorld || m_renderSceneId == 0xFFFF)
+    if (m_particlesAlive == 0 || m_renderSceneId == 0xFFFF)
         return;
     const Box box = GetBoundingBox();
     CRenderScene& scene = *GWorld->GetRenderScene();
@@ -350,8 +350,8 @@ void CEntityParticleEmitter::PostTransformTickMT()
     const float now = GetCurrentTime();
     if (!m_emitterAlwaysSimulate && m_particlesAlive != 0 && m_emitterType != 1 && m_renderSceneId != 0xFFFF)
     {
-        const bool seen = m_alwaysVisibleLevel != 0 ||
-                          (GWorld && GWorld->GetRenderScene()->WasEntityVisibleLastFrame(m_renderSceneId));
+        const bool seen =
+            m_alwaysVisibleLevel != 0 || GWorld->GetRenderScene()->WasEntityVisibleLastFrame(m_renderSceneId);
         if (seen)
             m_lastVisibleTime = now;
         else

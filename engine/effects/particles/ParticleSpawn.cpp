@@ -306,7 +306,7 @@ void CEntityParticleEmitter::SpawnParticles(float dt)
         return;
     m_spawnAccumulator -= float(n) / rate;
 
-    CEntity* masterEntity = m_masterEmitterId != 0 && GWorld ? GWorld->GetEntity(int(m_masterEmitterId)) : nullptr;
+    CEntity* masterEntity = m_masterEmitterId != 0 ? GWorld->GetEntity(int(m_masterEmitterId)) : nullptr;
     const CEntityParticleEmitter* master = masterEntity ? masterEntity->As<CEntityParticleEmitter>() : nullptr;
     const int room = m_particlesLimit - m_particlesAlive;
     if (master)
@@ -354,7 +354,7 @@ bool CEntityParticleEmitter::SpawnParticle(const Matrix& m)
     p.m_historyIndex = 0;
     p.m_inverseLife = 1.0f / (m_lifeTime.x + Uniform() * (m_lifeTime.y - m_lifeTime.x));
     p.m_sizeVariation = Uniform() * 2.0f * m_sizeRandomness - m_sizeRandomness;
-    p.m_flags = Uniform() <= m_lights ? Particle::FLAG_LIGHT : uint8_t(0);
+    p.m_flags = Uniform() <= m_lights ? uint8_t(Particle::FLAG_LIGHT) : uint8_t(0);
     p.m_flips = 0;
     if (Uniform() <= m_textureFlip.x)
         p.m_flips |= 1;
@@ -446,7 +446,7 @@ void CEntityParticleEmitter::SpawnParticlesOnLine(float dt, float x0, float y0, 
 {
     if (!(m_trailSegmentLength > 0.0f) || !m_particleData)
         return;
-    if (GTransformManager && m_transformId >= 0)
+    if (m_transformId >= 0)
         GTransformManager->UpdateResursive(m_transformId);
     UpdateSpawnSubBoxes(false);
     GCurvesManager.UpdateDirtyCurves();

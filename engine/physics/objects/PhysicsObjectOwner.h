@@ -33,5 +33,5 @@ public:
 };
 
 // The installed owner query, or the do-nothing one.
-extern TInstalledService<IPhysicsObjectOwner> GPhysicsObjectOwner;
+extern constinit TInstalledService<IPhysicsObjectOwner> GPhysicsObjectOwner;
 inline IPhysicsObjectOwner& GetPhysicsObjectOwner() { return GPhysicsObjectOwner.Get(); }

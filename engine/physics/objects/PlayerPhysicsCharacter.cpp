@@ -188,11 +188,7 @@ CPlayerPhysicsCharacter::CPlayerPhysicsCharacter(CPlayerOwner* owner, float radi
 {
 }
 
-CPlayerPhysicsCharacter::~CPlayerPhysicsCharacter()
-{
-    if (GSoundEngine)
-        GSoundEngine->SetListenerVelocity(Vec3(0.0f, 0.0f, 0.0f));
-}
+CPlayerPhysicsCharacter::~CPlayerPhysicsCharacter() { GSoundEngine->SetListenerVelocity(Vec3(0.0f, 0.0f, 0.0f)); }
 
 void CPlayerPhysicsCharacter::PostPhysicsTick()
 {
@@ -436,11 +432,7 @@ void CPlayerPhysicsCharacter::Land(float now, Vec3& wanted)
         wanted = PlayerOwner()->OnLand();
 }
 
-void CPlayerPhysicsCharacter::ShareListenerVelocity() const
-{
-    if (GSoundEngine)
-        GSoundEngine->SetListenerVelocity(vLastVelocityOutput);
-}
+void CPlayerPhysicsCharacter::ShareListenerVelocity() const { GSoundEngine->SetListenerVelocity(vLastVelocityOutput); }
 
 Vec3 CPlayerPhysicsCharacter::TraceGroundUnderFeet(float dt, bool& jump)
 {

@@ -51,5 +51,5 @@ public:
 };
 
 // The installed host, or the do-nothing one.
-extern TInstalledService<IPhysicsRagdollHost> GPhysicsRagdollHost;
+extern constinit TInstalledService<IPhysicsRagdollHost> GPhysicsRagdollHost;
 inline IPhysicsRagdollHost& GetPhysicsRagdollHost() { return GPhysicsRagdollHost.Get(); }

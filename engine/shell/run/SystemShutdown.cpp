@@ -110,7 +110,7 @@ void CSystem::Shutdown()
     CBlendTreeFactory::Shutdown();
     GVideoPlayer.Shutdown();
     GSceneParams.Shutdown();
-    GLensFlareDefinitions = nullptr;
+    GLensFlareDefinitions.Uninstall(GLensFlareManager);
     GLensFlareManager.Shutdown();
     GFoliageEditorPtr = nullptr; // the forms manager closes its window
     GFoliageManager.Shutdown();
@@ -162,8 +162,7 @@ void CSystem::Shutdown()
     GRender.Shutdown();
     GTexInfoCache.Save();
     GMatCache.Save();
-    delete GSoundEngine;
-    GSoundEngine = nullptr;
+    DeleteSoundEngine();
 
     Packages::Async::Shutdown();
     GJobSystem.Shutdown();
@@ -184,7 +183,7 @@ void CSystem::AppActivate(bool active, bool minimised)
 {
     m_minimised = minimised;
     const bool effective = active && !minimised;
-    if (GSoundEngine && VGameAutoPause.GetInt() != 0 && GetInitStage() == 5 && GSoundEngine->GetLoadingState() == 0)
+    if (VGameAutoPause.GetInt() != 0 && GetInitStage() == 5 && GSoundEngine->GetLoadingState() == 0)
     {
         if (m_active && !effective)
             GSoundEngine->PauseMusic(true, true);

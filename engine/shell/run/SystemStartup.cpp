@@ -138,6 +138,8 @@ ISoundEngineScreen& ShellSoundEngineScreen()
 }
 // The game page loads a language chosen on it when it closes.
 bool RefreshMenuLanguage(bool force) { return GSystem.RefreshLanguage(force); }
+// The material animators' clock.
+float SystemGameTime() { return GSystem.GetGameTime(); }
 } // namespace
 
 void CSystem::PreInit()
@@ -283,7 +285,7 @@ bool CSystem::Init()
     CSectorGraph::RegisterClasses();
     CLensFlareManager::RegisterClasses();
     CFoliageManager::RegisterClasses();
-    GLensFlareDefinitions = &GLensFlareManager;
+    GLensFlareDefinitions.Install(GLensFlareManager);
     GLogSystem.PrintF(nullptr, LOG_INFO, "CSystem::Init() --begin\n");
 
     InitFolders();
@@ -318,7 +320,7 @@ bool CSystem::Init()
     GPhysicsWorldHost.Install(ShellPhysicsWorldHost());
     GPhysicsDebugCollisionsHost.Install(ShellPhysicsDebugCollisionsHost());
     GPhysicsObjectOwner.Install(StaticMeshPhysicsOwner());
-    CMaterialParamUpdater::SetGameTimeSource([] { return GSystem.GetGameTime(); });
+    GGameTimeSource.Install(SystemGameTime);
     GRender.Init();
     GMaterialBufferManager.Init();
     ChooseCursor();

@@ -268,7 +268,9 @@ TEST_F(UIControlColorPicker, ReadOnlyAndTheHintReachEveryChildShown)
         picker->SetReadOnly(true);
         for (const Ptr<CUIControlLineEditWithSlider>& row : picker->m_rows)
             if (row)
+            {
                 EXPECT_TRUE(row->m_readOnly);
+            }
         EXPECT_TRUE(picker->m_html->m_readOnly);
         EXPECT_TRUE(picker->m_circle->m_readOnly);
         // A press on the circle is swallowed.
@@ -301,7 +303,9 @@ TEST_F(UIControlColorPicker, ReadOnlyAndTheHintReachEveryChildShown)
         EXPECT_EQ(String::FromLocString(child->m_hint), String(hint));
         auto* row = dynamic_cast<CUIControlLineEditWithSlider*>(child);
         if (row)
+        {
             EXPECT_EQ(row->m_lineEdit->m_hint, child->m_hint) << "passed on inside the row";
+        }
     }
 }
 
@@ -348,7 +352,9 @@ TEST_F(UIControlColorPicker, TheSimplePickerHasTwoLayoutsAndItsSliderSetsTheAlph
         EXPECT_EQ(picker->m_childExtraInfo[Ptr<CUIItem>(picker->m_swatch)].m_align, c.swatchAlign);
         EXPECT_EQ(picker->m_childExtraInfo[Ptr<CUIItem>(picker->m_alphaSlider)].m_align, c.sliderAlign);
         if (c.extra)
+        {
             EXPECT_EQ(picker->m_childExtraInfo[Ptr<CUIItem>(extra)].m_align, bottom);
+        }
         EXPECT_FALSE(picker->m_columnExpand[0]);
         EXPECT_EQ(picker->m_rowExpand.Find(0) != nullptr && !picker->m_rowExpand[0], c.rowsFixed);
         EXPECT_EQ(picker->m_rowExpand.Find(1) != nullptr && !picker->m_rowExpand[1], c.rowsFixed);

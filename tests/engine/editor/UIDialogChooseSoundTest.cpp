@@ -53,8 +53,7 @@ protected:
     void TearDown() override
     {
         CUIItem::PerformDestroy();
-        delete GSoundEngine;
-        GSoundEngine = nullptr;
+        DeleteSoundEngine();
         SoundEventsTesting::SetDriverFacts(nullptr);
         m_files.Remove();
         UICompositeFixture::TearDown();
@@ -278,7 +277,7 @@ TEST_F(UIDialogChooseSound, NamesFromOutsideBuildATreeWithoutError)
     for (const SCase& c : cases)
     {
         SCOPED_TRACE(c.shape);
-        delete GSoundEngine;
+        DeleteSoundEngine();
         GSoundEngine = new CSoundEngine;
         ASSERT_TRUE(GSoundEngine->Init());
         m_files.Remove();

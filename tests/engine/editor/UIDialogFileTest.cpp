@@ -158,7 +158,9 @@ TEST_F(UIDialogFile, ADefaultPathMovesTheCurrentDirectory)
         dialog->SetDefaultValue(String(CStringBuffer(c.path).ToLower()));
         EXPECT_EQ(Current(*dialog), c.current);
         if (c.listed)
+        {
             EXPECT_EQ(dialog->m_filesList->GetAsSimpleString(), String(c.path));
+        }
         dialog->Destroy();
     }
     Ptr<CUIDialogFile> opened = NameDialog("/Game/Data/Maps/X.txt", false, false, nullptr);
@@ -236,7 +238,9 @@ TEST_F(UIDialogFile, TheRootListFormLocksToTheRootItsDefaultPathHolds)
         EXPECT_EQ(RowOf(*dialog, Ptr<CUIItem>(dialog->m_filesList)), c.listRow);
         EXPECT_EQ(bool(dialog->m_rootsCombo), c.roots.size() >= 2);
         if (dialog->m_rootsCombo)
+        {
             EXPECT_EQ(RowOf(*dialog, Ptr<CUIItem>(dialog->m_rootsCombo)), 0);
+        }
         EXPECT_STREQ(dialog->m_roots[0].c_str(),
                      CStringBuffer(c.roots[0]).ToLower().ReplaceF(CStringBuffer("/"), CStringBuffer("\\"), 0).Data())
             << "the roots normalised";

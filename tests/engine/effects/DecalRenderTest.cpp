@@ -337,8 +337,7 @@ TEST_F(DecalRenderTest, AFullStreamWarnsAndDrawsNothingOfTheDecal)
 TEST_F(DecalRenderTest, ADecalOnTheMirrorGetsTheMirrorFlagAndTheBlackCube)
 {
     CTestTexture blackCube("black_cube", 30);
-    CTestTexture*& slot =
-        reinterpret_cast<CTestTexture*&>(GResourceSystem.m_systemTextures[CResourceSystem::SystemTextureBlackCube]);
+    CTextureRes*& slot = GResourceSystem.m_systemTextures[CResourceSystem::SystemTextureBlackCube];
     CTextureRes* saved = slot;
     slot = &blackCube;
     CEntityMirror mirror;

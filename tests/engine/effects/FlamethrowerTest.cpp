@@ -149,7 +149,9 @@ TEST_F(Flamethrower, ShortChainsAreRefused)
         const CPhysicsContactInfo contact = F::TraceS(position, direction);
         EXPECT_FALSE(contact.m_hit);
         if (!c.size)
+        {
             EXPECT_EQ(position, Vec3(7, 7, 7)) << "an inactive chain reports nothing";
+        }
     }
 }
 

@@ -68,7 +68,9 @@ TEST(FoliageGrid, PositionsPackAsThreeCountsOfFiveMillimetres)
         uint64_t value = 7;
         EXPECT_EQ(CQuadTree::PackPosition(c.m_position, value), c.m_fits) << c.m_position.x << " " << c.m_position.y;
         if (!c.m_fits)
+        {
             EXPECT_EQ(value, 7u);
+        }
     }
 }
 

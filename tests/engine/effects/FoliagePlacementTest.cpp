@@ -94,7 +94,9 @@ TEST(FoliagePlacement, TheDensityGivesTheCandidatesOfACell)
         else
             EXPECT_EQ(kept, 0);
         if (c.m_candidates && !c.m_whole)
+        {
             EXPECT_LT(kept, int(Cells) * c.m_candidates / 2) << "each kept with probability 0.25";
+        }
     }
 
     // One cell at 0.25: kept exactly when its acceptance draw is at most 0.25.

@@ -186,7 +186,9 @@ TEST_F(ParticleEmitter, FadeOutReportsDeadOncePerTickAfterTheLastParticle)
         Tick(e);
         EXPECT_EQ(CEntityParticleEmitter::m_particleDeadEvents.Count(), expected[tick]) << tick;
         if (CEntityParticleEmitter::m_particleDeadEvents.Count() == 1)
+        {
             EXPECT_EQ(CEntityParticleEmitter::m_particleDeadEvents[0], 42);
+        }
     }
     EXPECT_TRUE(e.IsDead());
 }

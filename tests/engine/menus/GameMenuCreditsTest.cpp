@@ -123,7 +123,9 @@ TEST_F(GameMenuCreditsTest, TheMarkUpGivesOneRowALineWithItsFontAndColour)
     {
         EXPECT_EQ(row.m_label->m_textColor, 0u);
         if (row.m_label2)
+        {
             EXPECT_EQ(row.m_label2->m_textColor, 0u);
+        }
     }
     EXPECT_EQ(rows[3].m_label->m_imageColor, 0u);
 }
@@ -336,8 +338,7 @@ protected:
     }
     void TearDown() override
     {
-        delete GSoundEngine;
-        GSoundEngine = nullptr;
+        DeleteSoundEngine();
         SoundEventsTesting::SetDriverFacts(nullptr);
         m_files.Remove();
         GameMenuCreditsTest::TearDown();

@@ -205,7 +205,7 @@ TEST_F(GameMenuNewGamePage, AFailedHeroStartLeavesThePageOpenAndUsable)
     const std::string style = GTEST_FLAG_GET(death_test_style);
     GTEST_FLAG_SET(death_test_style, "fast");
     VDebugForceEnableHeroic.ForceSet(1);
-    const auto failedStart = [this]
+    const auto failedStart = []
     {
         GCommands.UnRegisterFunction(GCommandStartLevel);
         Ptr<CGameMenuNewGame> page(new CGameMenuNewGame);

@@ -92,7 +92,9 @@ TEST_F(GameMenuInGameWindow, SevenRowsOrEightWithCheatsTheSpacerAboveBackToGame)
         EXPECT_EQ(window->m_items.Find(0)->second.m_control.Get(), window->m_saveButton.Get());
         EXPECT_EQ(window->m_saveButton->GetAsString(), Text("UI_menu_save_game")) << "no margins on the custom row";
         if (cheats)
+        {
             EXPECT_EQ(Button(*window, 5)->GetAsString(), UniString(L"  CHEATS  "));
+        }
         const std::vector<CUIItem*> column = Column(*window);
         ASSERT_EQ(column.size(), expected.size() + 1);
         EXPECT_NE(dynamic_cast<CUIControlLabel*>(column[column.size() - 2]), nullptr) << "the spacer";

@@ -43,6 +43,7 @@ class CLeaderboardTestUsers : public CUsersSteam
 public:
     bool IsUsingExternalProfile(int) const override { return m_external; }
     UniString GetUserName(int) const override { return m_userName; }
+    using CUsersSteam::GetBoardState;
     // The scripted states one call each; the last one stays.
     int GetBoardState(const char* board) override
     {

@@ -252,8 +252,7 @@ protected:
         if (m_rows)
             m_rows->Destroy();
         m_rows = Ptr<CUIContainerGrid>();
-        delete GSoundEngine;
-        GSoundEngine = nullptr;
+        DeleteSoundEngine();
         SoundEventsTesting::SetDriverFacts(nullptr);
         m_files.Remove();
         GameMenuLevelCompletedTest::TearDown();

@@ -367,7 +367,9 @@ TEST_F(GameMenuResults, TheStatisticsToggleOpensOverARunningLevelAndClosesOnlyIt
     {
         SCOPED_TRACE(c.name);
         if (*c.top)
+        {
             ASSERT_TRUE(Run(std::string("::stack.push(\"") + c.top + "\");"));
+        }
         ASSERT_TRUE(Run(c.area ? "::world.qm_Area <- ::loadedArea;" : "::world.qm_Area <- null;"));
         GSquirrel.m_initialized = c.hostUp;
         if (c.windowMode != 0)

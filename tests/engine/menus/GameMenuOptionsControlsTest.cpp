@@ -85,7 +85,9 @@ TEST_F(GameMenuOptionsControlsPage, TwelveRowsInOrder)
         SCOPED_TRACE(row);
         EXPECT_EQ(page->m_rows[row].var, vars[row]);
         if (vars[row])
+        {
             EXPECT_EQ(page->FindVar(vars[row])->type, CGameMenuOptionsBase::EVT_Instant);
+        }
     }
     EXPECT_EQ(page->m_rows[1].caption, UniString(L"Mouse"));
     EXPECT_EQ(page->m_rows[6].item.Get(), page->m_padLayoutButton.Get());

@@ -66,8 +66,7 @@ protected:
         // The entries' textures, which the playing Vuriviru asked for.
         GTexRes.Shutdown();
         GRender.m_safeHeight = m_safeHeight;
-        delete GSoundEngine;
-        GSoundEngine = nullptr;
+        DeleteSoundEngine();
         SoundEventsTesting::SetDriverFacts(nullptr);
         m_sounds.Remove();
         for (const std::string& path : m_files)

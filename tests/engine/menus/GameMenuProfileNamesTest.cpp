@@ -94,7 +94,9 @@ TEST_F(GameMenuProfileNames, LocalisedFormatsTakeOnlyTheConversionsTheCallerPass
         EXPECT_EQ(std::wstring(result.c_str()), expected);
         ASSERT_EQ(warnings.m_lines.size(), c.warns ? 1u : 0u);
         if (c.warns)
+        {
             EXPECT_NE(warnings.m_lines[0].find("UI_info_profile_create_error"), std::string::npos);
+        }
     }
 }
 } // namespace

@@ -219,7 +219,9 @@ TEST_F(GameMenuProfile, TheButtonRowFollowsTheParameterTheProfileChangeAndTheSig
                                                     &screen->m_buttonAchievements, &screen->m_buttonBack})
         {
             if (*button)
+            {
                 EXPECT_EQ((*button)->m_style, GUISkinStyleButtonHeavy);
+            }
         }
         // The profiles entry is there without its button and focuses nothing.
         const auto* profiles = screen->m_focusReturnItems.Find(GMenuGameIdChangeProfile);
@@ -630,7 +632,9 @@ TEST_F(GameMenuProfile, LevelsWithPointsSplitIntoTwoColumnsKeepingTheirIndex)
         // A level without points is asked for its maximum only.
         const std::string log = TakeLog();
         if (std::string(c.maxima) == "[500, 0, 300]")
+        {
             EXPECT_NE(log.find("max 0;points 0;max 1;max 2;points 2"), std::string::npos) << log;
+        }
         CloseAllWindows();
     }
 }

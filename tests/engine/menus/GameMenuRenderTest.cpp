@@ -227,8 +227,7 @@ protected:
     }
     void TearDown() override
     {
-        delete GSoundEngine;
-        GSoundEngine = nullptr;
+        DeleteSoundEngine();
         SoundEventsTesting::SetDriverFacts(nullptr);
         m_files.Remove();
         GameMenuFloating::TearDown();

@@ -109,7 +109,9 @@ TEST_F(GameMenuTickTest, TheMenuScriptRunsOnlyWithoutALoadAndStopsAtTheFullPause
     {
         SCOPED_TRACE(c.name);
         if (c.loading)
+        {
             ASSERT_TRUE(GGameMenuManager.RequestLoadMap());
+        }
         GSaveSystem.m_isSaving = c.saving;
         GSystem.m_pauseWord = c.pause;
         GGameMenuManager.m_keyNavigation = true;
@@ -326,7 +328,9 @@ TEST_F(GameMenuTickTest, TheCursorIsLockedInPlayAndFreedByAMenu)
         SCOPED_TRACE(c.name);
         GInput.SetCursorLocked(c.before, true);
         if (*c.top)
+        {
             ASSERT_TRUE(Run((std::string("::stack.push(\"") + c.top + "\");").c_str()));
+        }
         if (c.windowMode != 0)
             GGameMenuManager.m_currentWindow = Ptr<CUIWindow>(new CGameMenuLevelCompleted(c.windowMode));
         const Ptr<CUIWindow> tool(c.toolWindow ? new CUIWindow(UniString(L"tool")) : nullptr);

@@ -158,7 +158,9 @@ TEST_F(GameMenuVideoTest, TheSkipLockDecidesWhenAHeldKeySkips)
         ASSERT_TRUE(Play(c.lock));
         EXPECT_EQ(GGameMenuManager.m_letterboxId != -1, c.letterbox);
         if (c.letterbox)
+        {
             EXPECT_EQ(Letterbox("text")->visible, c.hintAtOnce);
+        }
         TakeCalls();
         // Keys reach the video as the input client passes them.
         const auto key = [](bool down)
@@ -177,7 +179,9 @@ TEST_F(GameMenuVideoTest, TheSkipLockDecidesWhenAHeldKeySkips)
         }
         Frames(11, 0.1f);
         if (c.letterbox)
+        {
             EXPECT_TRUE(Letterbox("text")->visible);
+        }
         key(true);
         Frames(20, 0.1f);
         key(false);

@@ -70,7 +70,9 @@ TEST_F(GameMenuWindow, TheMenuParameterPlacesTheSeparator)
             for (const auto& cell : grid->m_childExtraInfo)
             {
                 if (Describe(cell.first.Get()) == "window_separator")
+                {
                     EXPECT_TRUE(cell.second.m_align & CGameMenu::SeparatorAlign);
+                }
             }
         }
         CloseAllWindows();
@@ -182,7 +184,9 @@ TEST_F(GameMenuWindow, EscapeAndPadBackPopUnlessTheMenuKeepsThePlayer)
         TakeLog();
         const bool used = menu->OnKeyEvent(c.key, c.down);
         if (c.down)
+        {
             EXPECT_TRUE(used);
+        }
         EXPECT_EQ(TakeLog(), c.pops ? "Pop" : "");
     }
 }

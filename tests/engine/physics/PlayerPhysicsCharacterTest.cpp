@@ -621,8 +621,7 @@ TEST_F(PlayerPhysicsCharacterTest, MovesTheSoundListenerWhileTheSoundEngineExist
     // And back to rest when the player goes.
     RemovePlayers();
     EXPECT_EQ(GSoundEngine->GetListenerVelocity().LengthSq(), 0.0f);
-    delete GSoundEngine;
-    GSoundEngine = nullptr;
+    DeleteSoundEngine();
     SoundEventsTesting::SetDriverFacts(nullptr);
 }
 

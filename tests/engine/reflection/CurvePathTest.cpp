@@ -186,12 +186,12 @@ TEST(CurvePath, DebugDrawShowsTheSampleTable)
     CCurve3D curve(4);
     AddLine(curve, 2);
     s_lines.clear();
-    SetCurveLineRenderer(RecordLine);
+    GCurveLineRenderer.Install(RecordLine);
     curve.DebugDraw(Vec3(0, 1, 0), 0xFF00FF00u); // not calculated: nothing
     EXPECT_TRUE(s_lines.empty());
     curve.Calculate(Vec3::ONE);
     curve.DebugDraw(Vec3(0, 1, 0), 0xFF00FF00u);
-    SetCurveLineRenderer(nullptr);
+    GCurveLineRenderer.Reset();
     ASSERT_EQ(s_lines.size(), 3u);
     EXPECT_EQ(s_lines[0].colour, 0xFF00FF00u);
     EXPECT_EQ(s_lines[0].sortGroup, kCurveDebugSortGroup);

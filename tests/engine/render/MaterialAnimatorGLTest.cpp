@@ -107,9 +107,8 @@ TEST_F(MaterialAnimatorGL, DroppingASinusAnimatorRestoresTheCrate)
     const unsigned index = U::CreateUpdaterSinus(m_crate, EMISSIVE_MULTIPLIER, false, true, Vec3(1.0f, 1.0f, 1.0f));
     // Blend full after a second; the sine of game time 0 leaves the bias:
     // (0 x 0.5 + 0.5) x 1.
-    U::SetGameTimeSource([] { return 0.0f; });
+    GGameTimeSource.Reset(); // game time 0
     m_world->Tick(1.0f);
-    U::SetGameTimeSource(nullptr);
     ExpectNear(DrawAndReadCrate(), WithEmission(lit, 0.5f), "pulsing");
     U::DropUpdater(index);
     ExpectNear(DrawAndReadCrate(), lit, "dropped");

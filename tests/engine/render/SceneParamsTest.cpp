@@ -633,13 +633,13 @@ protected:
         SceneParams::SetUp();
         m_definitions.m_flares["sun"] = &m_sun;
         m_definitions.m_flares["moon"] = &m_moon;
-        GLensFlareDefinitions = &m_definitions;
+        GLensFlareDefinitions.Install(m_definitions);
     }
 
     void TearDown() override
     {
         SceneParams::TearDown();
-        GLensFlareDefinitions = nullptr;
+        GLensFlareDefinitions.Reset();
     }
 
     CLensFlareGraph m_sun;
@@ -670,7 +670,7 @@ TEST_F(SceneLensFlare, HoldsOneReferenceOnTheNamedDefinition)
     EXPECT_EQ(m_sun.m_refs, 0);
 
     // Without installed definitions there is nothing to hold.
-    GLensFlareDefinitions = nullptr;
+    GLensFlareDefinitions.Reset();
     m_params.SetLensFlareParams("sun", 1.0f);
     EXPECT_EQ(m_params.m_lensFlareIntensity, 0.0f);
     EXPECT_EQ(m_sun.m_refs, 0);

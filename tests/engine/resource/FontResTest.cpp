@@ -217,7 +217,9 @@ TEST_F(FontRes, LowAndHighCodesFindTheFirstOfEqualIdsAndNothingOnceFreed)
         EXPECT_EQ(font->HasCharData(c.code), c.found);
         short begin = 0, end = 0;
         if (c.found)
+        {
             EXPECT_EQ(font->GetCharData(c.code, begin, end)->m_advance, c.advance);
+        }
     }
     EXPECT_EQ(font->RemoveRef(0), 0);
     for (const auto& c : cases)

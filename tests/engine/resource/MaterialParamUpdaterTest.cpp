@@ -53,6 +53,7 @@ bool Near(const Vec4& a, const Vec4& b, float tolerance = 1e-5f)
 }
 
 float GTestGameTime = 0.0f;
+float TestGameTime() { return GTestGameTime; }
 
 // Every test starts and ends with an empty registry and a game time it sets.
 class MaterialParamUpdater : public testing::Test
@@ -61,7 +62,7 @@ protected:
     void SetUp() override
     {
         GTestGameTime = 0.0f;
-        CMaterialParamUpdater::SetGameTimeSource([] { return GTestGameTime; });
+        GGameTimeSource.Install(TestGameTime);
     }
     void TearDown() override
     {
@@ -74,7 +75,7 @@ protected:
         // is emptied whole, so the next test starts from nothing.
         CMaterialParamUpdater::s_updaters.Clear();
         CMaterialParamUpdater::s_freeIndices.Clear();
-        CMaterialParamUpdater::SetGameTimeSource(nullptr);
+        GGameTimeSource.Reset();
     }
 
     CRecordingMesh m_mesh;

@@ -154,7 +154,9 @@ protected:
         found = CSaveSystem::LoadBinFromBuffer(copy.data(), unsigned(copy.size()), data, size);
         const std::string fromBuffer = data ? std::string(data, size_t(size)) : "(no buffer)";
         if (data)
+        {
             EXPECT_EQ(data[size], '\0') << "a zero follows the entry";
+        }
         GFree(data);
         data = nullptr;
         size = -1;

@@ -323,7 +323,9 @@ TEST_F(Saves, GameSavesAreNamedByTheRequestOrTheHash)
                                         [](const std::string& line) { return line.rfind("Saving hash", 0) == 0; });
         EXPECT_EQ(hashed, *c.hashLine != 0) << c.file;
         if (*c.hashLine)
+        {
             EXPECT_TRUE(Logged(log, c.hashLine));
+        }
     }
 }
 

@@ -222,8 +222,7 @@ protected:
     {
         GSquirrel.m_world = CScriptObject();
         GameMenuState().m_scriptMenuManager = CScriptObject();
-        delete GSoundEngine;
-        GSoundEngine = nullptr;
+        DeleteSoundEngine();
         SoundEventsTesting::SetDriverFacts(nullptr);
         ScriptHostTest::TearDown();
     }
@@ -234,7 +233,7 @@ TEST_F(ForceStereoReset, RestartsARunningSoundEngineOnly)
 {
     ResetForceStereo();
     EXPECT_EQ(Calls(), "");
-    EXPECT_EQ(GSoundEngine, nullptr);
+    EXPECT_EQ(GSoundEngine, &SilentSoundEngine()) << "the silent engine is not replaced";
 
     // The replacement is a new engine that reads the driver again and keeps
     // loading state 0.
@@ -245,7 +244,7 @@ TEST_F(ForceStereoReset, RestartsARunningSoundEngineOnly)
     GSoundEngine->SetLoadingState(2);
     ResetForceStereo();
     EXPECT_EQ(Calls(), "purge world menu ");
-    ASSERT_NE(GSoundEngine, nullptr);
+    ASSERT_NE(GSoundEngine, &SilentSoundEngine());
     EXPECT_NE(GSoundEngine->GetEventSystem(), nullptr);
     EXPECT_EQ(GSoundEngine->GetDriverSpeakerMode(), 5);
     EXPECT_EQ(GSoundEngine->GetLoadingState(), 0);

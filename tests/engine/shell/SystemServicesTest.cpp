@@ -169,7 +169,6 @@ TEST_F(ScriptHostTest, ScriptsHaveTheWorldDeleteItsPendingEntitiesAtOnce)
 {
     SquirrelBind::Bind2Squirrel(); // the script API into this test's VM
     GScriptWorld.Install(ShellScriptWorld());
-    EXPECT_TRUE(RunScript("QMenu.WorldDeletePendingEntities();")) << "no world: nothing to do; " << LastError();
     bool gone = false;
     {
         CTestWorld world;

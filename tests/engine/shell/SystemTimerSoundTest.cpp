@@ -108,7 +108,9 @@ TEST_F(SystemTimerSound, LeavingTheToneLeavesAReplayOnItsHandlePlaying)
         const unsigned int id = GSystem.m_audioSyncId;
         FMOD::Event* event = GSystem.m_audioSyncEvent;
         if (ended)
+        {
             ASSERT_TRUE(MixToTheEnd(event));
+        }
         CSoundInstance* replay = GSoundEngine->PlayAndForget(Tone, nullptr, false, false);
         ASSERT_NE(replay, nullptr);
         ASSERT_EQ(replay->GetEvent(), event) << "one playback at a time: the same handle";

@@ -29,8 +29,7 @@ protected:
     }
     void TearDown() override
     {
-        delete GSoundEngine;
-        GSoundEngine = nullptr;
+        DeleteSoundEngine();
         GSystem.m_pauseWord = 0;
         GSystem.SetTimeMultiplier(1.0f);
         GSystem.SetBulletTime(1.0f);

@@ -29,7 +29,7 @@ TEST_F(SoundDiagnostics, SpeakerModeKeyFollowsTheDriversMode)
     {
         SCOPED_TRACE(test.mode);
         m_facts.speakerMode = test.mode;
-        delete GSoundEngine;
+        DeleteSoundEngine();
         GSoundEngine = new CSoundEngine;
         SoundEventsTesting::SetDriverFacts(&m_facts);
         GSoundEngine->Init();
@@ -39,7 +39,7 @@ TEST_F(SoundDiagnostics, SpeakerModeKeyFollowsTheDriversMode)
     // Forced modes do not show: the options page shows the hardware's.
     VForceMono.ForceSet(1);
     m_facts.speakerMode = 5;
-    delete GSoundEngine;
+    DeleteSoundEngine();
     GSoundEngine = new CSoundEngine;
     GSoundEngine->Init();
     ASSERT_TRUE(GSoundEngine->GetSpeakerMode(key));

@@ -81,8 +81,7 @@ protected:
     void TearDown() override
     {
         SoundEventsTesting::StopRecording();
-        delete GSoundEngine;
-        GSoundEngine = nullptr;
+        DeleteSoundEngine();
         SoundEventsTesting::SetDriverFacts(nullptr);
         m_files.Remove();
         CGlobalStateTest::TearDown();

@@ -62,7 +62,7 @@ TEST_F(SoundEngineInit, RefusesAnEventSystemOlderThanItNeeds)
     {
         SCOPED_TRACE(test.version);
         m_facts.version = test.version;
-        delete GSoundEngine;
+        DeleteSoundEngine();
         GSoundEngine = new CSoundEngine;
         SoundEventsTesting::SetDriverFacts(&m_facts);
         CWarningLog log(LOG_ERROR);
@@ -88,7 +88,7 @@ TEST_F(SoundEngineInit, ForcedModesSetTheOutputWhileTheMemberKeepsTheDriversMode
         VForceStereo.ForceSet(test.forceStereo);
         VForceMono.ForceSet(test.forceMono);
         m_facts.speakerMode = FMOD::SpeakerMode5Point1;
-        delete GSoundEngine;
+        DeleteSoundEngine();
         GSoundEngine = new CSoundEngine;
         SoundEventsTesting::SetDriverFacts(&m_facts);
         EXPECT_TRUE(Recorded(InitCalls(), "System::setSpeakerMode " + std::to_string(test.given)));
@@ -115,7 +115,7 @@ TEST_F(SoundEngineInit, DriverNameAndCapabilitiesChooseTheMixerFormatAndBuffer)
         SCOPED_TRACE(test.name);
         m_facts.name = test.name;
         m_facts.caps = test.caps;
-        delete GSoundEngine;
+        DeleteSoundEngine();
         GSoundEngine = new CSoundEngine;
         SoundEventsTesting::SetDriverFacts(&m_facts);
         const std::vector<std::string> calls = InitCalls();
@@ -238,5 +238,29 @@ TEST(SoundEngineFiles, CallbacksReadSeekAndReportThroughTheFileSystem)
     EXPECT_EQ(FMODFileSeek(nullptr, 0, nullptr), 37);
     EXPECT_EQ(FMODFileClose(nullptr, nullptr), 37);
     GFileSystem.RemoveVirtualFile(String(path));
+}
+
+// Before the application makes its engine and once it has deleted it, the
+// engine everyone reaches is the silent one: it plays and finds nothing, even
+// for an event a project on disk holds, and deleting "the engine" again
+// leaves it in place rather than freeing it.
+TEST_F(SoundEngineInit, WithoutTheApplicationsEngineTheSilentOneAnswers)
+{
+    InstallProject(OneEventProject("global"), OneSound(), "global.fev");
+    ASSERT_TRUE(GSoundEngine->Init());
+    ASSERT_NE(GSoundEngine->PlayAndForget("global/group/event", nullptr, false, false), nullptr);
+
+    DeleteSoundEngine();
+    ASSERT_EQ(GSoundEngine, &SilentSoundEngine());
+    DeleteSoundEngine();
+    ASSERT_EQ(GSoundEngine, &SilentSoundEngine());
+    EXPECT_EQ(GSoundEngine->GetEventSystem(), nullptr);
+    EXPECT_EQ(GSoundEngine->PlayAndForget("global/group/event", nullptr, false, false), nullptr);
+    EXPECT_FALSE(GSoundEngine->IsPlayingSoundByName("global/group/event", true));
+    EXPECT_FALSE(GSoundEngine->LoadBank(String(CSoundEngine::GlobalProject), true));
+    EXPECT_EQ(GSoundEngine->GetInstanceCount(), 0u);
+    TDynArray<String> names;
+    GSoundEngine->GetAllEventList(names);
+    EXPECT_EQ(names.Count(), 0u);
 }
 } // namespace

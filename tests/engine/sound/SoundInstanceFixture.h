@@ -78,8 +78,7 @@ protected:
     void TearDown() override
     {
         // The engine goes first: its instances still reach the world.
-        delete GSoundEngine;
-        GSoundEngine = nullptr;
+        DeleteSoundEngine();
         GSoundEngineWorld.Reset();
         SoundEngineTest::TearDown();
     }

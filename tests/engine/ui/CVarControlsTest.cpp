@@ -61,7 +61,9 @@ TEST_F(CVarControls, TheTypeRangeAndStyleChooseTheControl)
         ASSERT_TRUE(control);
         EXPECT_STREQ(control->GetClassName(), c.className);
         if (c.shown)
+        {
             EXPECT_EQ(std::string(control->GetAsSimpleString().c_str()), c.shown);
+        }
         EXPECT_EQ(control->m_hint == UniString(L"A test setting"), c.withHint);
         control->Destroy(); // composite controls hold their parts until then
     }

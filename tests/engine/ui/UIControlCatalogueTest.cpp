@@ -122,7 +122,9 @@ TEST_F(ControlCatalogue, TheTableHoldsEveryClassWithItsNameKindValueTypeAndRules
         EXPECT_STREQ(entry.m_class, row.m_class);
         EXPECT_STREQ(entry.m_className, row.m_className);
         if (row.m_controlType)
+        {
             EXPECT_STREQ(entry.m_controlType ? entry.m_controlType->c_str() : "", row.m_controlType);
+        }
         EXPECT_EQ(int(entry.m_valueType), row.m_valueType);
         EXPECT_EQ(entry.m_focus, row.m_focus);
         EXPECT_EQ(entry.m_expandable, row.m_expandable);
@@ -138,7 +140,9 @@ void ExpectFocusRule(CUIControl& control, EFocus rule)
     EXPECT_EQ(control.AllowFocus(), fresh) << "fresh";
     control.SetReadOnly(true);
     if (rule != EFocus::FocusableFlag && rule != EFocus::WhenAChildTakesIt)
+    {
         EXPECT_EQ(control.AllowFocus(), readOnly) << "read-only";
+    }
     control.SetReadOnly(false);
 }
 

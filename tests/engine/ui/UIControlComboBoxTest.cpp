@@ -102,7 +102,7 @@ protected:
 TEST_F(UIControlComboBox, AValueNoEntryHasShowsRawAndStepsToTheEndsOfTheEntries)
 {
     Ptr<CUIControlComboBox> combo = Combo({L"A", L"B", L"C"}, L"free");
-    const auto shown = [this](const char* text)
+    const auto shown = [](const char* text)
     {
         const std::vector<std::string> printed = Printed();
         return std::find(printed.begin(), printed.end(), text) != printed.end();

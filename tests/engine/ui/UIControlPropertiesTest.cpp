@@ -105,7 +105,9 @@ TEST_F(UIControlProperties, EachPropertyGetsItsRowAndTheControlOfItsType)
         EXPECT_EQ(Tree().GetItemCaption(row).ToString(), String(c.m_property));
         EXPECT_EQ(Cells(row), c.m_cells);
         if (CUIControl* control = Cell(row, 1))
+        {
             EXPECT_EQ(control->m_readOnly, c.m_readOnly);
+        }
     }
     EXPECT_EQ(Tree().m_topRows.Count(), m_properties.Count());
     // Bound in place: the pointer's control shows the float it points to.

@@ -190,8 +190,10 @@ TEST_F(UIControlSimpleCurveEditor, ALonePointDrawsNoLineAndTheClosingLineNeedsTh
         const std::vector<std::vector<Vec2>> lines = CurveLines();
         ASSERT_EQ(lines.size(), c.m_lines);
         if (c.m_lines == 2)
+        {
             EXPECT_EQ(lines[0], (std::vector<Vec2>{Viewport(Global(0, 0)), Viewport(Global(1, 0))}))
                 << "first to last, before the curve";
+        }
     }
 }
 

@@ -201,7 +201,9 @@ TEST_F(UIControlSimpleTree, AnItemRemovedByTheNoticeOfItsOwnRemovalEndsTheRemova
         EXPECT_EQ(tree->GetItemDepth(top), c.m_removeTop ? -1 : 0);
         EXPECT_EQ(tree->Selected(), -1);
         if (!c.m_removeTop)
+        {
             EXPECT_TRUE(tree->m_items[top].m_childIds.Empty());
+        }
         tree->m_observers.Clear(); // the owner goes before the tree
     }
 }

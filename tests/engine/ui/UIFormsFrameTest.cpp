@@ -25,11 +25,6 @@ protected:
     }
 };
 
-bool Has(const std::vector<std::string>& list, const std::string& text)
-{
-    return std::find(list.begin(), list.end(), text) != list.end();
-}
-
 TEST_F(UIFormsFrame, InactiveRendersNothingNotEvenTheHint)
 {
     Ptr<CTestWindow> window = Shown("A");

@@ -82,7 +82,9 @@ TEST_F(UITextFitting, CutToLength)
         const UniString cut = CutToLength(text, c.width, m_font);
         EXPECT_EQ(static_cast<size_t>(cut.Length()), c.kept);
         if (c.kept == c.length)
+        {
             EXPECT_EQ(cut, text); // the same string
+        }
     }
 }
 

@@ -47,7 +47,7 @@ TEST_F(UIWindowSkinSound, AnEmptyEntryAnUnmappedNameOrNoEngineStartNothing)
     EXPECT_EQ(Playing(), 0);
 
     CSoundEngine* engine = GSoundEngine;
-    GSoundEngine = nullptr;
+    GSoundEngine = &SilentSoundEngine();
     m_skin.PlaySound(GUISkinSoundCheckBoxClicked);
     GSoundEngine = engine;
     EXPECT_EQ(Playing(), 0);

@@ -52,9 +52,13 @@ TEST_F(UIWindow, DefaultWindowIsCentredInTheSafeRegionWithinItsMargins)
         big->SetFixedHeight(c.height);
         LayOut(*big);
         if (c.position.x != -1.0f)
+        {
             EXPECT_EQ(big->m_position.x, c.position.x);
+        }
         if (c.position.y != -1.0f)
+        {
             EXPECT_EQ(big->m_position.y, c.position.y);
+        }
         EXPECT_GE(big->m_position.x, SafeX + 10.0f);
         EXPECT_GE(big->m_position.y, SafeY + 10.0f);
     }
@@ -145,9 +149,13 @@ TEST_F(UIWindow, SetPositionAndSizeMovesOrSizesAndRefusesFarCorners)
         EXPECT_EQ(Vec2(got.x, got.y), c.position);
         EXPECT_EQ(Vec2(got.z, got.w), c.size);
         if (c.position.x == -1.0f)
+        {
             EXPECT_EQ(w->m_position, position);
+        }
         if (c.size.x == -1.0f)
+        {
             EXPECT_EQ(w->m_size, size);
+        }
     }
 }
 

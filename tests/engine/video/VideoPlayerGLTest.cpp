@@ -394,8 +394,7 @@ TEST_F(VideoPlayerGL, AnExternalSoundHoldsThePictureUntilItsPositionIsAboveZero)
         ASSERT_TRUE(Draw(id, 300)) << "the video clock alone would move three pictures";
         EXPECT_EQ(Picture(id), s.picture);
     }
-    delete GSoundEngine;
-    GSoundEngine = nullptr;
+    DeleteSoundEngine();
 }
 
 TEST_F(VideoPlayerGL, ASeekWhilePausedWaitsUntilResumed)

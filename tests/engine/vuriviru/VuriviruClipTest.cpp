@@ -59,7 +59,9 @@ TEST(VuriviruClip2D, KeepsThePartInsideWithItsTextureCoordinates)
         Clip2D(output, c.clip, target);
         EXPECT_NEAR(AbsArea(target), c.area, 0.01f);
         if (c.area == 0)
+        {
             EXPECT_EQ(target.Count(), 0u);
+        }
         for (uint32_t i = 0; i < target.Count(); ++i)
         {
             const CVuriviruPoint& p = target[i];

@@ -107,7 +107,9 @@ TEST_F(CustomMovement, AMoveCollidesWithTheLevelAndCreaturesOnly)
         custom.MoveTo(Vec3(-4.0f, 0.0f, 1.0f));
         EXPECT_EQ(GCalls.size(), c.collides ? 1u : 0u);
         if (c.collides && !GCalls.empty())
+        {
             EXPECT_EQ(GCalls[0].rfind("7 1 -1 -2.40 ", 0), 0u) << GCalls[0];
+        }
     }
 }
 

@@ -617,7 +617,9 @@ TEST_F(EntitiesMap, ABoneIsRefiledAtMostEveryIntervalOfGameTime)
                 Cell(map.GetCell(step.m_cellX, step.m_cellY).begin(), map.GetCell(step.m_cellX, step.m_cellY).end()),
                 Cell({&bone}));
             if (step.m_time < 2.3f)
+            {
                 EXPECT_EQ(bone.GetCachedBBox(), filedBox) << "not re-filed";
+            }
         }
         bone.Unregister();
     }

@@ -44,8 +44,7 @@ protected:
     {
         m_layers.StopSoundsOnLayer(-1);
         // The instances go before the world whose entities they hold.
-        delete GSoundEngine;
-        GSoundEngine = nullptr;
+        DeleteSoundEngine();
         m_testWorld.reset();
         SoundInstanceTest::TearDown();
     }

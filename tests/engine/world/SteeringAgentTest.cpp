@@ -428,7 +428,9 @@ TEST_F(Steering, NoSafeSpotForOverTwoSecondsReportsOutOfNavmeshThenEveryFailingT
         ASSERT_TRUE(steering.GetLastSteerState().m_flags & CSteeringAgent::BACK_ON_WALKMESH);
         reports.push_back(int(GCalls.size()));
         if (!GCalls.empty())
+        {
             EXPECT_EQ(GCalls[0], "AgentEvent 4 15 +0");
+        }
     }
     // Past 2 s of the streak at 3.5 and each tick after; the gap before 6.0
     // starts a new streak.
@@ -485,9 +487,13 @@ TEST_F(Steering, TheCallbacksSetThePathStatesAndSendTheirEvents)
         EXPECT_EQ(steering.m_state, c.state);
         EXPECT_EQ(GCalls, c.event ? std::vector<std::string>{c.event} : std::vector<std::string>{});
         if (c.state == 3)
+        {
             EXPECT_EQ(steering.m_currentWaypoint, 0u);
+        }
         if (c.state == 5)
+        {
             EXPECT_EQ(steering.m_controlBits, 0u) << "the lock is cleared";
+        }
     }
     GCalls.clear();
     steering.NoticeExternalScript(9);

@@ -396,8 +396,7 @@ protected:
         GCallRecord.Stop();
         GVuriviruManager.Shutdown();
         GVuriviruHost.Uninstall(m_vuriviruHost);
-        delete GSoundEngine;
-        GSoundEngine = nullptr;
+        DeleteSoundEngine();
         GJobSystem.SetPushObserver(nullptr);
         GWorldHost.Reset();
         GWorldAgentsManager.Install(m_realAgentsManager);

@@ -17,7 +17,9 @@ TEST_F(SteamConnection, NotStartedItDoesNothing)
         UserServiceControl::Reset();
         UserServiceControl::FailStart(failedStart);
         if (failedStart)
+        {
             EXPECT_FALSE(GSteam.Init());
+        }
         GSteam.GetStatistics().AddStatistic(String("kills"), SteamStatistic::TypeInt, false);
         GSteam.Update();
         GSteam.Shutdown(true);

@@ -147,7 +147,9 @@ TEST_F(SteamLeaderboards, UnansweredFindAndDownloadRestartFourAttemptsInAll)
         CSteamLeaderboard* board = test.m_download ? FoundBoard() : Board();
         const CSteamTransmissionStateGuard& guard = test.m_download ? board->m_download : board->m_find;
         if (test.m_download)
+        {
             ASSERT_TRUE(board->DownloadScores(-1, 1, LeaderboardRequestAroundUser));
+        }
         Advance(2.4);
         GSteam.Update();
         EXPECT_EQ(guard.m_attempts, 1);
@@ -163,7 +165,9 @@ TEST_F(SteamLeaderboards, UnansweredFindAndDownloadRestartFourAttemptsInAll)
         EXPECT_EQ(UserServiceControl::CountCalls(test.m_call), 4);
         EXPECT_EQ(Logged(LOG_INFO, test.m_logged), 3);
         if (test.m_download)
+        {
             EXPECT_EQ(UserServiceControl::CountCalls("DownloadLeaderboardEntries Arena 1 -1 1"), 4);
+        }
     }
 }
 

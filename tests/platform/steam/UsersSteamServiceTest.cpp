@@ -223,7 +223,9 @@ TEST_F(UsersSteamService, TheLoadStatusFollowsTheValuesAndTheBoardsFinds)
         UserServiceControl::SetLoggedOn(c.loggedOn);
         m_users.Update();
         if (c.loggedOn)
+        {
             EXPECT_EQ(m_users.GetLoadExternalProfileStatus(-1), 1);
+        }
         for (int frame = 0; frame < 4; ++frame)
             m_users.Update();
         EXPECT_EQ(m_users.GetLoadExternalProfileStatus(-1), c.loaded);

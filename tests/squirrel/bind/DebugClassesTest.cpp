@@ -8,6 +8,7 @@
 #include "engine/ui/UIFormsManager.h"
 #include "engine/ui/UIWindow.h"
 #include "tests/squirrel/bind/ScriptClassesFixture.h"
+#include "tests/support/TestWorld.h"
 
 #include <gtest/gtest.h>
 
@@ -69,6 +70,7 @@ TEST_F(DebugClassesTest, EachClassHoldsExactlyItsMethodsInOrder)
 
 TEST_F(DebugClassesTest, RenamedRowsReachTheirTargets)
 {
+    CTestWorld world; // scripts run only while a world exists
     EXPECT_EQ(ScriptValue("Debug.GetCurrentThreadId()").GetInt(), static_cast<int>(QZSys::GetCurrentThreadId()));
     // The breaks are empty in this build: they return, and give nothing.
     EXPECT_EQ(ScriptValue("Debug.DebugBreak()").GetSqType(), OT_NULL);

@@ -506,7 +506,9 @@ TEST_F(EffectEntityClassesTest, LookupsAnswerOnlyTheirOwnKind)
             const std::string lookup = name + ".GetById(" + std::to_string(id) + ")";
             EXPECT_EQ(ScriptValue(name + ".IsNull(" + lookup + ")").GetBool(), kind != name);
             if (kind == name)
+            {
                 EXPECT_EQ(ScriptValue(lookup + ".GetId()").GetInt(), id);
+            }
         }
         EXPECT_EQ(Error(name + ".Null().GetId();"), "Invalid Instance Type") << name;
     }

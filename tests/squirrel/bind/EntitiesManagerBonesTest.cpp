@@ -192,7 +192,7 @@ TEST_F(EntitiesManagerBonesTest, PinsAndConstraintsAnswerWhatTheRagdollDid)
     // by the ragdoll, and the script hears false.
     CEntity* dummy = CEntity::CreateDummyEntity();
     dummy->Attach(World());
-    for (const std::string other : {Instance(dummy), std::string("null")})
+    for (const std::string& other : {Instance(dummy), std::string("null")})
         EXPECT_FALSE(ScriptValue("CEntity.CreateConstrain(" + m + ", 1, " + other + ", 0, 0, 1, 0, 0, 1, 0)").GetBool())
             << other;
     dummy->Detach(World());

@@ -547,7 +547,7 @@ TEST_F(EntitiesManagerTest, ScreenQueriesThroughTheCamera)
     // screen's centre.
     auto* above = new CBoxEntity(Box(Vec3(-1.0f, -1.0f, 20.0f), Vec3(1.0f, 1.0f, 21.0f)));
     auto* below = new CBoxEntity(Box(Vec3(-1.0f, -1.0f, 0.0f), Vec3(1.0f, 1.0f, 1.0f)));
-    const auto rect = [this](const CEntity* entity)
+    const auto rect = [](const CEntity* entity)
     {
         return Text("local b = CEntity.GetBoundingBox2D(CEntity.GetById(" + std::to_string(entity->GetId()) +
                     ")); r = format(\"%g %g %g %g\", b.MinX, b.MinY, b.MaxX, b.MaxY);");

@@ -212,6 +212,7 @@ TEST_F(ContactClassTest, HitWrittenByScriptsIsTheNativeFlag)
 // constructor; the flamethrower's cast takes two vectors.
 TEST_F(PhysicsClassesTest, CastsGiveIndependentContacts)
 {
+    CTestWorld world; // scripts run only while a world exists
     for (const char* cast :
          {"QPhysic.Trace(0, 0, 0, 1, 0, 0, 8, false)", "CFlamethrower.Trace(CPPVec(0, 0, 0), CPPVec(1, 0, 0))",
           "QPhysic.TraceWater(0, 0, 0, 1, 0, 0, false)", "QPhysic.GetTraceMultiContactInfo(0)"})

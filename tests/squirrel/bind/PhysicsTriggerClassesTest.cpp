@@ -173,9 +173,11 @@ TEST_F(PhysicsTriggerClassesTest, EachClassHoldsExactlyItsMembersInOrder)
         EXPECT_EQ(ScriptClassMembers(c.m_class, EScriptMember::Method), expected);
         for (const std::string& name : c.m_own)
             if (std::find(base.begin(), base.end(), name) != base.end())
+            {
                 EXPECT_FALSE(
                     ScriptValue(std::string(c.m_class) + "." + name + " == " + c.m_base + "." + name).GetBool())
                     << name << " is the class's own row";
+            }
     }
 }
 

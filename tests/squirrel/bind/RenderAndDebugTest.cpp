@@ -120,6 +120,7 @@ TEST_F(RenderAndDebugTest, FadeSlotsTheStrongestWins)
 
 TEST_F(RenderAndDebugTest, ErrorLinesTweaksTimerAndProjection)
 {
+    CTestWorld world; // scripts run only while a world exists
     {
         CWarningLog log(LOG_WARNING | LOG_ERROR);
         ASSERT_TRUE(Run("Debug.HandleError(\"soft %d\", true); Debug.HandleError(\"hard\", false);"));

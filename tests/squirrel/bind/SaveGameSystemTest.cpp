@@ -6,6 +6,7 @@
 #include "engine/menus/GameMenuManager.h"
 #include "engine/save/SaveSystem.h"
 #include "tests/squirrel/bind/ManagersFixture.h"
+#include "tests/support/TestWorld.h"
 
 #include <gtest/gtest.h>
 
@@ -125,6 +126,7 @@ TEST_F(SaveGameSystemTest, DataWritesMarkerTextAndValues)
 
 TEST_F(SaveGameSystemTest, AnimationStatesNeedASkinnedMeshAndALoad)
 {
+    CTestWorld world; // scripts run only while a world exists
     EXPECT_FALSE(ScriptValue("QSaveGameSystem.LoadCreatureAnimationState(1)").GetBool());
     EXPECT_FALSE(ScriptValue("QSaveGameSystem.SaveCreatureAnimationState(1)").GetBool());
 }

@@ -334,7 +334,7 @@ TEST_F(SoundManagerTest, TheSampleLevelsAudioVolumeComesBackOnANewSoundEngine)
     // new engine, then the level's sound start.
     ASSERT_TRUE(Run("::w.PurgeCache();"));
     EXPECT_TRUE(GSoundEngine->GetAudioVolumes().Empty());
-    delete GSoundEngine;
+    DeleteSoundEngine();
     GSoundEngine = new CSoundEngine;
     ASSERT_TRUE(GSoundEngine->Init());
     ASSERT_TRUE(Run("::w.SoundInit();"));

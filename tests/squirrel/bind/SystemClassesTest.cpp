@@ -166,15 +166,12 @@ TEST_F(SystemClassesTest, EachDeviceLightClassReachesItsOwnFunctions)
     EXPECT_EQ(ScriptValue("QGamePad.RestartToDefault()").GetSqType(), OT_NULL);
 }
 
-TEST_F(SystemClassesTest, PendingEntitiesGoOnlyWhenAWorldExists)
+TEST_F(SystemClassesTest, PendingEntitiesGoAtOnce)
 {
-    EXPECT_EQ(GWorld, nullptr);
-    EXPECT_EQ(ScriptValue("QMenu.WorldDeletePendingEntities()").GetSqType(), OT_NULL);
-
     CTestWorld world;
     world->DestroyEntity(new CEntityStaticMesh());
     ASSERT_EQ(world->m_pendingDeletes.Count(), 1u) << "pending until the deletion runs";
-    ASSERT_TRUE(Run("QMenu.WorldDeletePendingEntities();"));
+    EXPECT_EQ(ScriptValue("QMenu.WorldDeletePendingEntities()").GetSqType(), OT_NULL);
     EXPECT_EQ(world->m_pendingDeletes.Count(), 0u);
 }
 

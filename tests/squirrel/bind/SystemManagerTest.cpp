@@ -7,6 +7,7 @@
 #include "squirrel/bind/ScriptWorld.h"
 #include "squirrel/bind/SystemManager.h"
 #include "tests/squirrel/bind/ManagersFixture.h"
+#include "tests/support/TestWorld.h"
 
 #include <gtest/gtest.h>
 
@@ -109,6 +110,7 @@ TEST_F(SystemManagerTest, ProgressBulletTimeAndTheMouse)
 
 TEST_F(SystemManagerTest, AudioClockUserActivityAndAnswersWithoutTheirServices)
 {
+    CTestWorld world; // scripts run only while a world exists
     // No sound engine: the event cannot start, and stopping without one fails.
     EXPECT_FALSE(ScriptValue("QSystem.SetDeltaFromAudio(\"music/level\")").GetBool());
     EXPECT_FALSE(ScriptValue("QSystem.SetDeltaFromAudio(\"\")").GetBool());

@@ -101,7 +101,9 @@ TEST(TextureWriterImage, RainStreaksFadeAtTheirEnds)
         const bool streak = x % 4 == 0;
         EXPECT_EQ(lit, streak ? 12u : 0u) << x;
         if (streak)
+        {
             EXPECT_GT(brightest, 150u) << x;
+        }
     }
 
     // The single streak: rows 1 to 6 of 8, faint at the ends and sides.
@@ -170,7 +172,7 @@ TEST(TextureWriterImage, DecoderReadsTheTexelsBack)
 TEST(TextureWriterTiles, TilesAndTheirAtlasDescription)
 {
     const TextureWriter::SColour red{255, 0, 0, 255}, green{0, 255, 0, 255}, blue{0, 0, 255, 255}, none{0, 0, 0, 0};
-    const std::vector<TextureWriter::STile> tiles = {{"a", red}, {"b", green}, {"c", blue}};
+    const std::vector<TextureWriter::STile> tiles = {{"a", red, {}}, {"b", green, {}}, {"c", blue, {}}};
     unsigned width = 0, height = 0;
     const std::vector<TextureWriter::SColour> texels = TextureWriter::TileTexels(2, 1, 2, tiles, width, height);
     EXPECT_EQ(width, 4u);
@@ -195,7 +197,8 @@ TEST(TextureWriterTiles, TilesAndTheirAtlasDescription)
 TEST(TextureWriterTiles, TheHeightIsPaddedToAPowerOfTwo)
 {
     const TextureWriter::SColour red{255, 0, 0, 255};
-    const std::vector<TextureWriter::STile> tiles = {{"a", red}, {"b", red}, {"c", red}, {"d", red}, {"e", red}};
+    const std::vector<TextureWriter::STile> tiles = {
+        {"a", red, {}}, {"b", red, {}}, {"c", red, {}}, {"d", red, {}}, {"e", red, {}}};
     unsigned width = 0, height = 0;
     const std::vector<TextureWriter::SColour> texels = TextureWriter::TileTexels(2, 1, 2, tiles, width, height);
     EXPECT_EQ(width, 4u);
@@ -435,7 +438,7 @@ TEST(TextureWriterPattern, TheCrosshairShapesAreWhiteOnClearInsideAMargin)
 TEST(TextureWriterTiles, APatternTileIsDrawnInItsPlace)
 {
     const TextureWriter::SColour red{255, 0, 0, 255};
-    std::vector<TextureWriter::STile> tiles = {{"a", red}, {"b", red}};
+    std::vector<TextureWriter::STile> tiles = {{"a", red, {}}, {"b", red, {}}};
     tiles[1].pattern = "crosshair_dot";
     unsigned width = 0, height = 0;
     const std::vector<TextureWriter::SColour> texels = TextureWriter::TileTexels(16, 16, 2, tiles, width, height);
