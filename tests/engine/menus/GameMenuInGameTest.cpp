@@ -201,6 +201,21 @@ TEST_F(GameMenuInGameWindow, AfterASaveFromTheMenuTheLoadRowFollowsTheSaveCount)
         window->Destroy();
         CUIItem::PerformDestroy();
     }
+    // Closed while the save is written: the watch goes with the window.
+    {
+        GSaveSystem.m_saveCount = 0;
+        Ptr<CGameMenuInGame> window(new CGameMenuInGame);
+        window->OnControlValueChanged(Ptr<CUIControl>(window->m_saveButton));
+        GSaveSystem.m_isSaving = true;
+        Tick();
+        window->m_animateClose = false;
+        window->Destroy();
+        CUIItem::PerformDestroy();
+        window = Ptr<CGameMenuInGame>();
+        GSaveSystem.m_isSaving = false;
+        Tick();
+        Tick();
+    }
 }
 
 TEST_F(GameMenuInGameWindow, SaveAsksTheUserOnceAndStaysBackToGameLeaves)
