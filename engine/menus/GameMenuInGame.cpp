@@ -1,6 +1,7 @@
 // The in-game menu: its rows, whether saving is possible, and the save row.
 #include "engine/menus/GameMenuInGame.h"
 
+#include "core/messaging/EventManager.h"
 #include "engine/console/CVar.h"
 #include "engine/console/Globals.h"
 #include "engine/menus/FormatLocalised.h"
@@ -20,6 +21,8 @@ constexpr int InGameSeparatorKind = 1;
 constexpr int HighestSavingDifficulty = 3;
 // The start-up stage of a finished start.
 constexpr int StartedStage = 5;
+// Polled each tick after a save from this menu until the save has ended.
+const char* const EventSaveWatch = "save_watch";
 } // namespace
 
 bool CGameMenuInGame::IsSavingPossible()
@@ -49,7 +52,7 @@ CGameMenuInGame::CGameMenuInGame()
     AddItemCustom(Ptr<CUIItem>(m_saveButton), -1, false, UniString());
 
     m_loadRow = AddItemSubMenu(LocalisedText("UI_menu_load_game"), GMenuGameIdLoadGame, -1, false, -1, String());
-    m_items.Find(m_loadRow)->second.m_disabled = GSaveSystem.CountSaves(false) == 0;
+    RefreshLoadRow();
     AddItemSubMenu(LocalisedText("UI_menu_restart_level"), GMenuGameIdRestartLevel, -1, false, -1, String());
     AddItemSubMenu(LocalisedText("UI_menu_options"), GMenuGameIdOptions, -1, false, -1, String());
     AddItemSubMenu(LocalisedText("UI_menu_profile"), GMenuGameIdProfile, -1, false, -1, String());
@@ -62,6 +65,16 @@ CGameMenuInGame::CGameMenuInGame()
 
 CGameMenuInGame::~CGameMenuInGame() = default;
 
+void CGameMenuInGame::RefreshLoadRow()
+{
+    auto* load = m_items.Find(m_loadRow);
+    if (!load)
+        return;
+    load->second.m_disabled = GSaveSystem.CountSaves(false) == 0;
+    if (load->second.m_control)
+        load->second.m_control->SetReadOnly(load->second.m_disabled);
+}
+
 void CGameMenuInGame::OnControlValueChanged(Ptr<CUIControl> control)
 {
     CGameMenu::OnControlValueChanged(control);
@@ -71,10 +84,19 @@ void CGameMenuInGame::OnControlValueChanged(Ptr<CUIControl> control)
     if (world.IsNull() || world.IsNull("qm_User"))
         return;
     CScriptCallObject(world.GetSubElement("qm_User")).CallMethod("SaveGameFromMenu");
+    // The first save of a profile makes Load usable while the menu stays.
+    GEventManager.DelayEventByTicks(1, String(EventSaveWatch), nullptr, this);
 }
 
 bool CGameMenuInGame::ProcessEvent(String name, void* data, int ticks, float seconds)
 {
-    CGameMenu::ProcessEvent(name, data, ticks, seconds);
+    if (CGameMenu::ProcessEvent(name, data, ticks, seconds) || name != EventSaveWatch)
+        return true;
+    // The count is read once the archive is written (the save system holds
+    // the profile folder while it writes); it touches no script.
+    if (GSaveSystem.IsSaving())
+        GEventManager.DelayEventByTicks(1, name, nullptr, this);
+    else
+        RefreshLoadRow();
     return true;
 }

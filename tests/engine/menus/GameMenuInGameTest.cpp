@@ -160,6 +160,66 @@ TEST_F(GameMenuInGameWindow, WithoutSavesTheLoadRowIsDisabledAndTheFocusFallsThr
     }
 }
 
+// The first save of a profile, asked for from this menu: the load row stays
+// disabled while the save is written (the count is not read then) and is
+// usable as soon as it has ended; a refused save leaves it disabled.
+TEST_F(GameMenuInGameWindow, AfterASaveFromTheMenuTheLoadRowFollowsTheSaveCount)
+{
+    struct Case
+    {
+        const char* name;
+        bool accepted;
+        int savesAfter;
+    };
+    const Case cases[] = {{"the save is written", true, 1}, {"the save is refused", false, 0}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        GSaveSystem.m_saveCount = 0;
+        Ptr<CGameMenuInGame> window(new CGameMenuInGame);
+        ASSERT_TRUE(Button(*window, 1)->m_readOnly);
+        window->OnControlValueChanged(Ptr<CUIControl>(window->m_saveButton));
+        GSaveSystem.m_isSaving = c.accepted;
+        // Listed meanwhile by someone else: not taken before the save ends.
+        GSaveSystem.m_saveCount = c.savesAfter;
+        for (int tick = 0; c.accepted && tick < 3; ++tick)
+        {
+            Tick();
+            EXPECT_TRUE(Button(*window, 1)->m_readOnly) << "while saving";
+        }
+        GSaveSystem.m_isSaving = false;
+        Tick();
+        EXPECT_EQ(Button(*window, 1)->m_readOnly, c.savesAfter == 0);
+        EXPECT_EQ(window->m_items.Find(1)->second.m_disabled, c.savesAfter == 0);
+        EXPECT_FALSE(window->IsDestroyLater()) << "the menu stays";
+        if (c.savesAfter > 0)
+        {
+            TakeLog();
+            Press(*window, 1);
+            EXPECT_EQ(TakeLog(), "Push load_game 0");
+            EXPECT_TRUE(window->IsDestroyLater());
+        }
+        window->m_animateClose = false;
+        window->Destroy();
+        CUIItem::PerformDestroy();
+    }
+    // Closed while the save is written: the watch goes with the window.
+    {
+        GSaveSystem.m_saveCount = 0;
+        Ptr<CGameMenuInGame> window(new CGameMenuInGame);
+        window->OnControlValueChanged(Ptr<CUIControl>(window->m_saveButton));
+        GSaveSystem.m_isSaving = true;
+        Tick();
+        window->m_animateClose = false;
+        window->Destroy();
+        CUIItem::PerformDestroy();
+        window = Ptr<CGameMenuInGame>();
+        GSaveSystem.m_isSaving = false;
+        Tick();
+        Tick();
+    }
+}
+
 TEST_F(GameMenuInGameWindow, SaveAsksTheUserOnceAndStaysBackToGameLeaves)
 {
     Ptr<CGameMenuInGame> window(new CGameMenuInGame);

@@ -8261,3 +8261,47 @@ TEST_F(VexmoorRun, WhileWalkingTheEyesRiseAndFallWithTheStepAndStandingStillThey
     // what a slow frame rate skips.
     EXPECT_GE(walking.crossings, 4) << log;
 }
+
+// ---- The pause menu's first save ("ingame" over a new profile) ----
+// A profile without saves opens the pause menu with Load greyed; a click on
+// Save writes the first save, and without the menu being opened again Load
+// becomes usable and a click on it opens the list of that one save.
+TEST_F(VexmoorRun, TheFirstSaveFromThePauseMenuMakesItsLoadRowUsableAtOnce)
+{
+    if (std::system("command -v xdotool > /dev/null 2>&1") != 0)
+        GTEST_SKIP() << "xdotool is not installed (tools/setup.sh installs it)";
+    m_switches += " -set:d_auto_start_level=1";
+    WriteText("first.cfg", "sqrun menus unphotographed \"start_level 0 1\"\n");
+    const pid_t game = StartGame("run.out", true, "first.cfg");
+    ASSERT_TRUE(WaitForLog(game, "playthrough: level")) << Log();
+    const std::string window = GameWindow(game);
+    ASSERT_FALSE(window.empty());
+    size_t from = Log().size();
+    Keys(window, "Escape");
+    ASSERT_TRUE(WaitForLog(game, "playthrough: ingame", from)) << Log();
+    const auto rows = [](const SPicture& shot) { return PixelRuns(shot, shot.width * 43 / 100, true, ButtonFill); };
+    // Save, Restart, Options, Profile, Return to menu and Back to game; Load
+    // greyed.
+    SPicture pause;
+    ASSERT_TRUE(GrabUntil(game, pause, [&](const SPicture& shot) { return rows(shot).size() == 6; })) << Log();
+    from = Log().size();
+    Xdo("mousemove " + std::to_string(pause.width / 2) + " " + std::to_string(Middle(rows(pause)[0])) +
+        " click 1 mousemove 0 0");
+    ASSERT_TRUE(WaitForLog(game, "save from menu: asked", from)) << Log();
+    ASSERT_TRUE(WaitForLog(game, "saving total: ", from)) << Log();
+    // The same menu, Load no longer greyed.
+    SPicture saved;
+    ASSERT_TRUE(GrabUntil(game, saved, [&](const SPicture& shot) { return rows(shot).size() == 7; })) << Log();
+    EXPECT_EQ(Log().find("playthrough: ingame", from), std::string::npos) << "the menu was not opened again";
+    Xdo("mousemove " + std::to_string(saved.width / 2) + " " + std::to_string(Middle(rows(saved)[1])) +
+        " click 1 mousemove 0 0");
+    ASSERT_TRUE(WaitForLog(game, "playthrough: load_game", from)) << Log();
+    SPicture list;
+    ASSERT_TRUE(GrabUntil(game, list, [](const SPicture& shot) { return PictureFrames(shot, 16).size() == 1; }))
+        << "the one save's row\n"
+        << Log();
+    Keys(window, "ctrl+grave");
+    Xdo("type quit");
+    Keys(window, "Return");
+    EXPECT_EQ(Wait(game, "run.out"), 0) << ReadFile(Path("run.out"));
+}
