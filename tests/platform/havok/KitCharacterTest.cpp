@@ -2,7 +2,8 @@
 // the ground summary with the supporters' velocities; list children that
 // meet the ground by their own filter words; walking, and climbing a gentle
 // ramp but not a steep one; contacts with ground a hair below the feet,
-// which neither hold the body down when it leaves nor let it sink.
+// which neither hold the body down when it leaves nor let it sink, and with
+// a roof's edge a hair beside it, which do not hold it beside the roof.
 #include "platform/havok/KitCharacter.h"
 #include "platform/havok/KitFilter.h"
 #include "platform/havok/KitWorld.h"
@@ -619,6 +620,81 @@ TEST_F(KitCharacter, ContactsWithGroundAHairBelowLetItLeaveAtOnceAndStopItOnTheG
             m_world->stepDeltaTime(kDt);
         }
         EXPECT_GT(lowest, -0.002f) << "stopped on the ground";
+    }
+}
+
+TEST_F(KitCharacter, StandingUpBesideAnOverhangItWalksOffFromUnderIt)
+{
+    // A crouched character (a capsule 1.0 tall on, one 1.8 tall off) walks
+    // out from under a roof whose underside is 1.4 up and stands up where
+    // its standing capsule's side is a few centimetres clear of the roof's
+    // edge: the roof's points found within the breaking threshold must keep
+    // it off the roof, not hold it there. Driven on, it walks away.
+    struct SCase
+    {
+        const char* what;
+        bool roofFirst; // the roof added to the world before the character
+        hkReal clear;   // of the standing capsule's side from the roof's edge
+    };
+    const SCase cases[] = {
+        {"the roof added first, 1 cm clear", true, 0.01f},
+        {"the character added first, 1 cm clear", false, 0.01f},
+        {"the roof added first, 3 cm clear", true, 0.03f},
+        {"the character added first, 3 cm clear", false, 0.03f},
+        {"the roof added first, 5 cm clear", true, 0.05f},
+    };
+    constexpr hkReal underside = 1.4f, speed = 2.0f;
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Reset();
+        SKitScene::AddGround(m_world);
+        // The roof: 0.2 thick over x < 0.
+        auto addRoof = [&] {
+            SKitScene::Add(m_world, SKitScene::MakeBox(hkVector4f(2, 2, 0.1f), hkVector4f(-2, 0, underside + 0.1f),
+                                                       hkpMotion::MOTION_FIXED));
+        };
+        if (c.roofFirst)
+            addRoof();
+        const hkpShape* children[2] = {
+            new hkpCapsuleShape(hkVector4f(0, 0, kRadius), hkVector4f(0, 0, 1.8f - kRadius), kRadius),
+            new hkpCapsuleShape(hkVector4f(0, 0, kRadius), hkVector4f(0, 0, 1.0f - kRadius), kRadius)};
+        hkpListShape* list = new hkpListShape(children, 2);
+        for (const hkpShape* child : children)
+            child->removeReference();
+        list->disableChild(0);
+        list->recalcAabbExtents();
+        hkpCharacterRigidBodyCinfo info;
+        info.m_shape = list;
+        info.m_position = hkVector4f(-1.0f, 0, 0);
+        hkpCharacterRigidBody* character = new hkpCharacterRigidBody(info);
+        list->removeReference();
+        m_world->addEntity(character->getRigidBody());
+        m_characters.push_back(character);
+        if (!c.roofFirst)
+            addRoof();
+
+        const hkReal standAt = kRadius + c.clear;
+        hkReal x = character->getPosition()(0);
+        for (int i = 0; i < 120 && x < standAt; ++i)
+        {
+            character->setLinearVelocity(hkVector4f(std::min(speed, (standAt - x) / kDt), 0, 0), kDt);
+            m_world->stepDeltaTime(kDt);
+            x = character->getPosition()(0);
+        }
+        ASSERT_NEAR(x, standAt, 1e-3f) << "walked out crouched";
+        // Stands up: the tall capsule on, the short one off, on the move.
+        list->enableChild(0);
+        list->disableChild(1);
+        list->recalcAabbExtents();
+        for (int i = 0; i < 30; ++i)
+        {
+            character->setLinearVelocity(hkVector4f(speed, 0, 0), kDt);
+            m_world->stepDeltaTime(kDt);
+        }
+        EXPECT_NEAR(character->getPosition()(0), standAt + 30 * kDt * speed, 0.02f) << "walked away";
+        EXPECT_NEAR(character->getLinearVelocity()(0), speed, 0.01f);
+        EXPECT_NEAR(character->getPosition()(2), 0.0f, 0.01f);
     }
 }
 } // namespace
