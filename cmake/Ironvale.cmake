@@ -93,12 +93,8 @@ else()
 endif()
 
 # ironvale_warnings_as_errors(dir): every target that compiles sources, defined
-# in dir or below, turns warnings into errors; the third-party code under
-# external/ is left as it is.
+# in dir or below, turns warnings into errors.
 function(ironvale_warnings_as_errors dir)
-  if(dir MATCHES "^${CMAKE_SOURCE_DIR}/external(/|$)")
-    return()
-  endif()
   get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
   foreach(target IN LISTS targets)
     get_target_property(type ${target} TYPE)

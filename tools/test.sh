@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Sets the machine up, then builds and runs every test: the concurrency tests
+# Sets the machine up, checks that every source is formatted as clang-format
+# makes it, then builds and runs every test: the concurrency tests
 # under ThreadSanitizer, the core's, the VM's and the jobs' tests on the
 # engine's own allocator, and all tests under AddressSanitizer and
 # UndefinedBehaviorSanitizer, with the fuzz targets beside them on the same
@@ -47,6 +48,8 @@ summary() {
 trap summary EXIT
 
 stage setup bash tools/setup.sh
+# Every source as clang-format makes it, before anything is built.
+stage format bash tools/format-check.sh
 
 quiet() { "$@" >/dev/null; }
 

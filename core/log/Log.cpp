@@ -151,8 +151,7 @@ void CLogSystem::PrintF(const char* channel, eLogSystemPriority priority, const 
     else if (priority == LOG_ERROR)
         QZSys::AtomicIncrement32(reinterpret_cast<int32_t*>(&m_errorCount));
 
-    const float elapsed =
-        std::chrono::duration<float>(std::chrono::steady_clock::now() - m_startTime).count();
+    const float elapsed = std::chrono::duration<float>(std::chrono::steady_clock::now() - m_startTime).count();
     char prefix[PrefixSize];
     FormatPrefix(prefix, GetFrameNumber(), elapsed);
 

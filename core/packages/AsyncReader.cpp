@@ -21,8 +21,8 @@ namespace
 {
 struct ReadOp
 {
-    Package* package = nullptr;      // null while free; guarded by the context lock
-    int32_t entry = -1;              // -1 while free
+    Package* package = nullptr; // null while free; guarded by the context lock
+    int32_t entry = -1;         // -1 while free
     // Owned: the inflated entry, then its packed bytes; kept for the next
     // open when closed, so neither part is allocated (and faulted in) again.
     unsigned char* buffer = nullptr;
@@ -242,9 +242,9 @@ void _ReadUpdate()
 
     CMutex::CScopedLock packageLock(package.lock);
     SeekFile(package, entry, 0);
-    UncompressJob* job = new UncompressJob(op->buffer, op->size, op->buffer + op->size,
-                                           package.entries[entry].packedSize, &op->produced, &op->finished,
-                                           &op->failed, &op->signal);
+    UncompressJob* job =
+        new UncompressJob(op->buffer, op->size, op->buffer + op->size, package.entries[entry].packedSize, &op->produced,
+                          &op->finished, &op->failed, &op->signal);
     QZSys::AtomicStoreRelease(&op->job, job);
     GPackageJobs.Get().PushJob(*job, PACKAGE_JOB_GROUP_UNCOMPRESS);
     ReadChunks(package, *job);

@@ -87,8 +87,7 @@ bool UncompressJob::Step()
         const uint32_t ready = uint32_t(QZSys::AtomicLoadAcquire(&m_ready));
         uint32_t length = chunk.length;
         uint32_t next = i + 1;
-        for (; next < ready && m_chunks[next].data == chunk.data + length &&
-               m_chunks[next].length == ChunkLength(next);
+        for (; next < ready && m_chunks[next].data == chunk.data + length && m_chunks[next].length == ChunkLength(next);
              ++next)
             length += m_chunks[next].length;
         m_nextChunk = next;

@@ -36,8 +36,8 @@ public:
     // 1 once the job stops (failed first set to 1 when the data was
     // damaged); signal, when not null, is raised after each of these, for
     // threads that sleep on them.
-    UncompressJob(unsigned char* output, uint32_t size, unsigned char* packed, uint32_t packedSize,
-                  int32_t* progress, int32_t* finished, int32_t* failed, CProgressSignal* signal = nullptr);
+    UncompressJob(unsigned char* output, uint32_t size, unsigned char* packed, uint32_t packedSize, int32_t* progress,
+                  int32_t* finished, int32_t* failed, CProgressSignal* signal = nullptr);
     ~UncompressJob() override;
 
     bool Process() override;
@@ -107,9 +107,9 @@ private:
 
     // Driven only by the thread holding the stream (m_held).
     ZLib::CInflater m_inflater;
-    uint32_t m_nextChunk = 0; // the chunk fed next
+    uint32_t m_nextChunk = 0;            // the chunk fed next
     uint32_t m_window = ZLib::PieceSize; // the size of the next output window
-    bool m_inPiece = false;   // the inflater still has input or output of the last chunk fed
+    bool m_inPiece = false;              // the inflater still has input or output of the last chunk fed
 
     std::atomic<uint32_t> m_held{0};    // shared: 1 while a thread drives the stream
     std::atomic<uint32_t> m_helpers{0}; // shared: readers waiting to drive it

@@ -135,10 +135,7 @@ public:
     // steering's turning state (per 45 degrees, within -1..1) into property
     // 1; then the creature's update.
     void Update() override;
-    unsigned GetMasterWeightsCount() const override
-    {
-        return CNPCBlendTreeControllerDefinition::MASTER_WEIGHT_COUNT;
-    }
+    unsigned GetMasterWeightsCount() const override { return CNPCBlendTreeControllerDefinition::MASTER_WEIGHT_COUNT; }
     // The length of the movement vector the tree uses now: master weight 8
     // over 10.
     float GetCurrentSpeed() const override;

@@ -113,8 +113,7 @@ private:
 bool SkipsFragment(const CRender& render, const SFragmentObject& fragment, uint32_t mask)
 {
     if (!render.IsGeometryGPULoaded(fragment.m_geometry) || fragment.m_shader >= render.m_shaders.Count() ||
-        !render.m_shaders[fragment.m_shader].HasProgram() ||
-        (mask != AllCullBits && (mask & fragment.m_cullMask) == 0))
+        !render.m_shaders[fragment.m_shader].HasProgram() || (mask != AllCullBits && (mask & fragment.m_cullMask) == 0))
         return true;
     // An instanced draw reads its second stream: without one it cannot be drawn.
     return fragment.m_instanceCount != 0 && !render.IsGeometryGPULoaded(fragment.m_instanceGeometry);

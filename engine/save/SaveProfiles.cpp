@@ -185,11 +185,10 @@ void CSaveSystem::Init()
         if (!listed)
         {
             if (!remembered.IsEmpty())
-                GLogSystem.PrintF(nullptr, LOG_WARNING,
-                                  "CSaveSystem::Init(): %s names the profile '%s' (%s); '%s' is used\n",
-                                  m_globalConfigFileName.c_str(), remembered.c_str(),
-                                  IsSafeName(remembered) ? "not a listed profile" : "not a folder name",
-                                  profiles[0].m_name.c_str());
+                GLogSystem.PrintF(
+                    nullptr, LOG_WARNING, "CSaveSystem::Init(): %s names the profile '%s' (%s); '%s' is used\n",
+                    m_globalConfigFileName.c_str(), remembered.c_str(),
+                    IsSafeName(remembered) ? "not a listed profile" : "not a folder name", profiles[0].m_name.c_str());
             remembered = profiles[0].m_name;
         }
         if (!remembered.IsEmpty())

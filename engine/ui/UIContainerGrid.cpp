@@ -695,8 +695,8 @@ void CUIContainerGrid::PlaceCells()
         [this, half](CChildInfo& info, CChildExtraInfo& extra)
         {
             const CUIItem& item = *info.m_item;
-            info.m_cellPosition = Vec2(PositionOf(m_columnIndex, m_columns, extra.m_column),
-                                       PositionOf(m_rowIndex, m_rows, extra.m_row));
+            info.m_cellPosition =
+                Vec2(PositionOf(m_columnIndex, m_columns, extra.m_column), PositionOf(m_rowIndex, m_rows, extra.m_row));
             info.m_cellSize = Vec2(SpanSize(m_columnIndex, m_columns, extra.m_column, extra.m_columnSpan, m_columnGap),
                                    SpanSize(m_rowIndex, m_rows, extra.m_row, extra.m_rowSpan, m_rowGap));
             const Vec2* label = extra.m_label.IsEmpty() ? nullptr : FindValue(m_labelSizes, extra.m_column);
@@ -743,49 +743,52 @@ void CUIContainerGrid::Render(Vec2 position, Vec2 size, Rect* clip)
     const unsigned normal = MakeColor(m_colorPrimary);
     const unsigned readOnly = MakeColor(m_colorPrimaryReadOnly);
     const bool outlines = VDebugUIForms.GetInt() != 0;
-    ForEachCell([&](CChildInfo& info, CChildExtraInfo* entry)
-    {
-        CUIItem& item = *info.m_item;
-        const Vec2 cell = info.m_cellPosition;
-        const Vec2 cellSize = info.m_cellSize;
-        if (item.IsSingleControl())
+    ForEachCell(
+        [&](CChildInfo& info, CChildExtraInfo* entry)
         {
-            item.m_layoutPosition = cell;
-            item.m_layoutSize = cellSize;
-        }
-        else
-        {
-            item.m_layoutPosition = cell + info.m_itemPosition;
-            item.m_layoutSize = info.m_itemSize;
-        }
-        // The cell height serves as the margin on both axes.
-        const float margin = cellSize.y;
-        if (cell.y > scroll.y + m_viewport.y + margin || scroll.y - margin > cell.y + cellSize.y ||
-            cell.x > scroll.x + m_viewport.x + margin || scroll.x - margin > cell.x + cellSize.x)
-        {
-            item.NotVisibleInContainer();
-            return;
-        }
-        SetScissor(visible);
-        if (outlines)
-            GLineRender.DrawRect2D(
-                CellOutline, CUIForms::GlobalToViewportPosition(origin + cell + Vec2(1.0f, 1.0f), true),
-                CUIForms::GlobalToViewportPosition(origin + cell + cellSize - Vec2(1.0f, 1.0f), true), GridSortGroup);
-        if (!item.m_visible)
-            return;
-        if (entry && !entry->m_label.IsEmpty())
-            RenderLabel(*entry, origin + cell, info.m_itemPosition.x, item.m_readOnly ? readOnly : normal);
-        item.Render(origin + cell + info.m_itemPosition, info.m_itemSize, &visible);
-    });
+            CUIItem& item = *info.m_item;
+            const Vec2 cell = info.m_cellPosition;
+            const Vec2 cellSize = info.m_cellSize;
+            if (item.IsSingleControl())
+            {
+                item.m_layoutPosition = cell;
+                item.m_layoutSize = cellSize;
+            }
+            else
+            {
+                item.m_layoutPosition = cell + info.m_itemPosition;
+                item.m_layoutSize = info.m_itemSize;
+            }
+            // The cell height serves as the margin on both axes.
+            const float margin = cellSize.y;
+            if (cell.y > scroll.y + m_viewport.y + margin || scroll.y - margin > cell.y + cellSize.y ||
+                cell.x > scroll.x + m_viewport.x + margin || scroll.x - margin > cell.x + cellSize.x)
+            {
+                item.NotVisibleInContainer();
+                return;
+            }
+            SetScissor(visible);
+            if (outlines)
+                GLineRender.DrawRect2D(
+                    CellOutline, CUIForms::GlobalToViewportPosition(origin + cell + Vec2(1.0f, 1.0f), true),
+                    CUIForms::GlobalToViewportPosition(origin + cell + cellSize - Vec2(1.0f, 1.0f), true),
+                    GridSortGroup);
+            if (!item.m_visible)
+                return;
+            if (entry && !entry->m_label.IsEmpty())
+                RenderLabel(*entry, origin + cell, info.m_itemPosition.x, item.m_readOnly ? readOnly : normal);
+            item.Render(origin + cell + info.m_itemPosition, info.m_itemSize, &visible);
+        });
     GLineRender.SetScissorTest(nullptr);
-    ForEachCell([&](CChildInfo& info, CChildExtraInfo*)
-    {
-        const Vec2 cell = info.m_cellPosition;
-        const Vec2 cellSize = info.m_cellSize;
-        if (cell.y <= scroll.y + m_viewport.y && cell.y + cellSize.y >= scroll.y && cell.x <= scroll.x + m_viewport.x &&
-            cell.x + cellSize.x >= scroll.x)
-            info.m_item->PostRender(origin + cell + info.m_itemPosition, info.m_itemSize, &visible);
-    });
+    ForEachCell(
+        [&](CChildInfo& info, CChildExtraInfo*)
+        {
+            const Vec2 cell = info.m_cellPosition;
+            const Vec2 cellSize = info.m_cellSize;
+            if (cell.y <= scroll.y + m_viewport.y && cell.y + cellSize.y >= scroll.y &&
+                cell.x <= scroll.x + m_viewport.x && cell.x + cellSize.x >= scroll.x)
+                info.m_item->PostRender(origin + cell + info.m_itemPosition, info.m_itemSize, &visible);
+        });
 }
 
 // The label at the left of its cell and, when asked, the dots up to the item.

@@ -176,9 +176,8 @@ void CUIControl::RenderTextWithMarks(const Vec2& position, unsigned colour, UniS
     const float y0 = position.y;
     const wchar_t* printed = text.c_str();
     const size_t length = text.Length();
-    const bool marked =
-        std::find_if(printed, printed + length, [](wchar_t c) { return c >= L'\x01' && c <= L'\x03'; }) !=
-        printed + length;
+    const bool marked = std::find_if(printed, printed + length,
+                                     [](wchar_t c) { return c >= L'\x01' && c <= L'\x03'; }) != printed + length;
     // Only a text with marks is copied, into a kept buffer sized to it:
     // labels and buttons print any localised text.
     TDynArray<wchar_t>& copy = MarkText();
@@ -217,8 +216,8 @@ void CUIControl::RenderTextWithMarks(const Vec2& position, unsigned colour, UniS
         copy[i] = L' ';
     }
     const CFontRender::EFontFlags flags = outline ? CFontRender::FONT_FLAG_OUTLINE : CFontRender::FONT_FLAG_NONE;
-    GFontRender.Print(CUIForms::GlobalToViewportPosition(position.x, position.y + lineShift * h, true), colour,
-                      printed, font, flags, UIFormsDrawing::SortGroupUI, scale, 0.0f, nullptr, 0);
+    GFontRender.Print(CUIForms::GlobalToViewportPosition(position.x, position.y + lineShift * h, true), colour, printed,
+                      font, flags, UIFormsDrawing::SortGroupUI, scale, 0.0f, nullptr, 0);
     if (!segments.Empty())
         GLineRender.DrawLines(colour, segments, false);
 }

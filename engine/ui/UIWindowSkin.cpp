@@ -268,11 +268,14 @@ unsigned CUIWindowSkin::GetColor(const String& name)
 const String& CUIWindowSkin::ColourName(ESkinColour colour)
 {
     static const String* const names[SKIN_COLOUR_COUNT] = {
-        &GUIWindowColorPrimary,        &GUIWindowColorPrimaryFocus,     &GUIWindowColorPrimaryRO,
-        &GUIWindowColorPrimaryROComboBox, &GUIWindowColorPrimaryROListBox, &GUIWindowColorFocus,
-        &GUIWindowColorCursor,         &GUIWindowColorSelection,        &GUIWindowColorWindowBorder,
-        &GUIWindowColorWindowTop,      &GUIWindowColorWindowInside,     &GUIWindowColorComboBackground,
-        &GUIWindowColorButtonBorder,   &GUIWindowColorButtonBorderRO,   &GUIWindowColorButtonBackground};
+        &GUIWindowColorPrimary,          &GUIWindowColorPrimaryFocus,
+        &GUIWindowColorPrimaryRO,        &GUIWindowColorPrimaryROComboBox,
+        &GUIWindowColorPrimaryROListBox, &GUIWindowColorFocus,
+        &GUIWindowColorCursor,           &GUIWindowColorSelection,
+        &GUIWindowColorWindowBorder,     &GUIWindowColorWindowTop,
+        &GUIWindowColorWindowInside,     &GUIWindowColorComboBackground,
+        &GUIWindowColorButtonBorder,     &GUIWindowColorButtonBorderRO,
+        &GUIWindowColorButtonBackground};
     return *names[colour];
 }
 

@@ -48,8 +48,7 @@ public:
     // GPU shader ids of the variants (for callers that build their own
     // fragments and for tests).
     uint16_t GetOpaqueShaderRes(bool worldSpace, bool textured, bool full) const;
-    uint16_t GetTranslucentShaderRes(bool worldSpace, bool textured, bool hdr, EBlendState blend,
-                                     float softness) const;
+    uint16_t GetTranslucentShaderRes(bool worldSpace, bool textured, bool hdr, EBlendState blend, float softness) const;
     CGeometryObject* GetGeometry() const;
 
     // Opens a batch of exactly vertexCount vertices; null when the stream
@@ -75,15 +74,13 @@ public:
 
     // 2D, in back-buffer pixels (sort group 39 where none is given).
     void DrawQuad2D(uint32_t color, const Vec2& a, const Vec2& b, ESortGroup group);
-    void DrawQuad2D(uint32_t c1, uint32_t c2, uint32_t c3, uint32_t c4, const Vec2& a, const Vec2& b,
-                    ESortGroup group);
+    void DrawQuad2D(uint32_t c1, uint32_t c2, uint32_t c3, uint32_t c4, const Vec2& a, const Vec2& b, ESortGroup group);
     void DrawQuad2D(CTextureRes* texture, uint32_t color, const Vec2& a, const Vec2& b, ESortGroup group);
     void DrawQuad2D(CTextureRes* texture, uint32_t color, const Vec2& pos, ESortGroup group);
     void DrawQuad2DWithUV(CTextureRes* texture, uint32_t color, const Vec2* p, const Vec2* uv, ESortGroup group);
     void DrawQuad2DWithUV(CTextureRes* texture, uint32_t color, const Vec2& a, const Vec2& b, const Vec2& uvA,
                           const Vec2& uvB, ESortGroup group);
-    void DrawRect2D(uint32_t c1, uint32_t c2, uint32_t c3, uint32_t c4, const Vec2& a, const Vec2& b,
-                    ESortGroup group);
+    void DrawRect2D(uint32_t c1, uint32_t c2, uint32_t c3, uint32_t c4, const Vec2& a, const Vec2& b, ESortGroup group);
     void DrawRect2D(uint32_t c1, uint32_t c2, const Vec2& a, const Vec2& b, ESortGroup group);
     void DrawRect2D(uint32_t color, const Vec2& a, const Vec2& b, ESortGroup group);
     void DrawLine(uint32_t color, const Vec2& a, const Vec2& b, ESortGroup group);
@@ -135,8 +132,8 @@ public:
                        float innerAngle, float outerAngle);
     void DrawTubeLight(uint32_t outerColor, int innerColor, const Matrix& m, float innerRadius, float outerRadius,
                        float halfLength);
-    void DrawAngleTubeLight(uint32_t outerColor, int innerColor, const Matrix& m, float innerRadius,
-                            float outerRadius, float halfLength, float innerAngle, float outerAngle);
+    void DrawAngleTubeLight(uint32_t outerColor, int innerColor, const Matrix& m, float innerRadius, float outerRadius,
+                            float halfLength, float innerAngle, float outerAngle);
     void DrawControlZone(int color, const Vec3& centre, float heading, float halfAngle, float innerRadius,
                          float outerRadius, float midRadius);
 

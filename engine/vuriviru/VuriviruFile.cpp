@@ -187,8 +187,7 @@ bool CVuriviruObject::SetXML(const CFileDataSimpleXMLNodePtr& element, const Str
     return element && ReadTree(*element, fileName, 1, reason);
 }
 
-bool CVuriviruObject::ReadTree(const CFileDataSimpleXMLNode& element, const String& fileName, int level,
-                               String* reason)
+bool CVuriviruObject::ReadTree(const CFileDataSimpleXMLNode& element, const String& fileName, int level, String* reason)
 {
     m_fileName = fileName;
     m_stereoDepth = 0.0f;
@@ -213,8 +212,8 @@ bool CVuriviruObject::ReadTree(const CFileDataSimpleXMLNode& element, const Stri
                 if (*candidate.m_name == curveName)
                     kind = &candidate;
             if (!kind)
-                return refuse(String::PrintfToString("object \"%s\" has an unknown curve \"%s\"", id.c_str(),
-                                                     curveName.c_str()));
+                return refuse(
+                    String::PrintfToString("object \"%s\" has an unknown curve \"%s\"", id.c_str(), curveName.c_str()));
             if (!LoadCurve(this->*kind->m_member, child))
                 return refuse(String::PrintfToString("the curve \"%s\" of object \"%s\" cannot be read",
                                                      curveName.c_str(), id.c_str()));

@@ -215,8 +215,7 @@ bool CVuriviruManager::Drawn(const CPlaying& record) const
     const IVuriviruHost& host = GVuriviruHost.Get();
     const bool paused = host.GetPauseWord() != 0 || host.GetLoadingState() != 0;
     const bool video = GVuriviruVideo.Get().IsFullscreenVideoPlaying();
-    return record.m_isRunning && record.m_draw && (record.m_drawInPause || !paused) &&
-           (!video || record.m_drawInVideo);
+    return record.m_isRunning && record.m_draw && (record.m_drawInPause || !paused) && (!video || record.m_drawInVideo);
 }
 
 bool CVuriviruManager::Render()

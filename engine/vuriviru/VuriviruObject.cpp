@@ -134,4 +134,3 @@ bool CVuriviruObject::IsVisible() const
         return false;
     return true;
 }
-

@@ -21,7 +21,6 @@
 #include <algorithm>
 #include <cmath>
 
-
 CVuriviruRender GVuriviruRender;
 
 const char* const CVuriviruRender::SpriteDefines[9] = {

@@ -66,8 +66,7 @@ public:
     {
         m_kerned.resize(text.size());
         m_plain.resize(text.size());
-        m_measured =
-            FontRenderHelper::GlyphMoves(text.c_str(), text.size(), m_font, m_kerned.data(), m_plain.data());
+        m_measured = FontRenderHelper::GlyphMoves(text.c_str(), text.size(), m_font, m_kerned.data(), m_plain.data());
         return m_measured;
     }
     bool Measured() const { return m_measured; }

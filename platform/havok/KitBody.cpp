@@ -285,7 +285,6 @@ void hkpMotion::applyTorque(hkReal deltaTime, const hkVector4f& torque)
 
 // ---- rigid body
 
-
 hkpRigidBody::hkpRigidBody(const hkpRigidBodyCinfo& info)
     : hkpEntity(BROAD_PHASE_ENTITY)
     , m_motion(this)

@@ -339,8 +339,7 @@ public:
 
 private:
     // Whether Bullet's contact pass would do nothing in this call (above).
-    bool innerIdle(const btCollisionObjectWrapper* wrap0, const btCollisionObjectWrapper* wrap1,
-                   btScalar threshold)
+    bool innerIdle(const btCollisionObjectWrapper* wrap0, const btCollisionObjectWrapper* wrap1, btScalar threshold)
     {
         const EKitListChildren children0 = KitListChildren(wrap0->getCollisionShape());
         if (children0 == EKitListChildren::Mixed)

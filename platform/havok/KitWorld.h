@@ -308,8 +308,8 @@ private:
     hkArray<hkpEntityListener*> m_entityListeners;
     mutable hkArray<hkpSimulationIsland*> m_activeIslands; // the first ones of the store
     mutable hkArray<hkpSimulationIsland> m_islandStore;
-    mutable hkArray<int> m_islandOfTag; // island numbers by Bullet tag while numbering, else -1
-    mutable hkArray<int> m_islandTags;  // the tags given numbers while numbering
+    mutable hkArray<int> m_islandOfTag;   // island numbers by Bullet tag while numbering, else -1
+    mutable hkArray<int> m_islandTags;    // the tags given numbers while numbering
     mutable hkArray<int> m_islandFarTags; // tags past the table while numbering, with their numbers
     mutable hkArray<int> m_islandFarNumbers;
     mutable bool m_islandsStale = true;
@@ -329,7 +329,7 @@ private:
     // stale by a list's change.
     int m_listBodies = 0;
     hkUint32 m_listChangesSeen = 0; // of all lists, at the last look for stale pairs
-    bool m_integrated = false; // an integration half waits for advanceTime
+    bool m_integrated = false;      // an integration half waits for advanceTime
     bool m_destroying = false;
     std::recursive_mutex m_lock;
 };

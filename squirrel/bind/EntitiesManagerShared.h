@@ -14,7 +14,6 @@
 
 #include <cstdint>
 
-
 namespace SquirrelBind
 {
 namespace CEntitiesManager
@@ -37,10 +36,7 @@ T* LiveAs(CEntity* entity, uint32_t mask)
 }
 
 // The live entity as a skinned mesh, else null.
-inline CEntitySkinnedMesh* LiveSkinned(CEntity* entity)
-{
-    return LiveAs<CEntitySkinnedMesh>(entity, MaskSkinnedMesh);
-}
+inline CEntitySkinnedMesh* LiveSkinned(CEntity* entity) { return LiveAs<CEntitySkinnedMesh>(entity, MaskSkinnedMesh); }
 
 // A box as a table of MinX, MinY, MinZ, MaxX, MaxY, MaxZ.
 CScriptObject BoxTable(const Box& box);

@@ -27,10 +27,7 @@ CAreaDescription::CAreaDescription()
 {
 }
 
-CAreaDescription::~CAreaDescription()
-{
-    DeleteGraphs();
-}
+CAreaDescription::~CAreaDescription() { DeleteGraphs(); }
 
 void CAreaDescription::DeleteGraphs()
 {
@@ -52,10 +49,7 @@ void CAreaDescription::CreateGraphs(uint32_t count, const float* sizes)
     }
 }
 
-void CAreaDescription::ClearNavigationGraphs()
-{
-    DeleteGraphs();
-}
+void CAreaDescription::ClearNavigationGraphs() { DeleteGraphs(); }
 
 void CAreaDescription::InitializeNavigationGraphs(uint32_t count, const float* sizes)
 {
@@ -118,8 +112,7 @@ float CAreaDescription::GetClosestObstacle(const Vec3& a, const Vec3& b, float r
     Vec3 occluderOnSegment = onSegment;
     Vec3 occluder = point;
     const float wallDistance = m_navmesh.GetWallInRange(a, b, range, wallOnSegment, wall);
-    const float occluderDistance =
-        m_occluders.GetOccluderInRange(a, b, range, occluderOnSegment, occluder, flags >> 8);
+    const float occluderDistance = m_occluders.GetOccluderInRange(a, b, range, occluderOnSegment, occluder, flags >> 8);
     const int winner = AreaCloserObstacle(wallDistance, occluderDistance);
     if (winner != 0)
     {

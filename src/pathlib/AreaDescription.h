@@ -99,8 +99,7 @@ public:
     float GetClosestObstacle(const Vec3& position, float range, Vec3& point, unsigned flags);
     float GetClosestObstacleInDirection(const Vec2& direction, const Vec3& position, float range, Vec3& point,
                                         unsigned flags);
-    float GetClosestObstacle(const Vec3& a, const Vec3& b, float range, Vec3& onSegment, Vec3& point,
-                             unsigned flags);
+    float GetClosestObstacle(const Vec3& a, const Vec3& b, float range, Vec3& onSegment, Vec3& point, unsigned flags);
     // A position near position where an agent of radius stands clear of
     // walls and occluders; out is written only on success.
     bool GetClosestSafeSpot(const Vec3& position, float radius, float range, Vec3& out, unsigned flags);

@@ -108,8 +108,8 @@ bool CAreaDescription::GeneratePathfindData(const CGenerationInput& input)
     uint32_t count = input.GetGraphsCount();
     if (count > MAX_GRAPHS)
     {
-        GLogSystem.PrintF(nullptr, LOG_WARNING, "Graph generation asked for %u agent sizes; an area holds %u\n",
-                          count, MAX_GRAPHS);
+        GLogSystem.PrintF(nullptr, LOG_WARNING, "Graph generation asked for %u agent sizes; an area holds %u\n", count,
+                          MAX_GRAPHS);
         count = MAX_GRAPHS;
     }
     float sizes[MAX_GRAPHS] = {};
@@ -199,19 +199,16 @@ void CAreaDescription::RepopulateArea()
     m_metalinks.RepopulateArea();
 }
 
-void CAreaDescription::OnAreaShutdownBegin()
-{
-    m_metalinks.DepopulateArea();
-}
+void CAreaDescription::OnAreaShutdownBegin() { m_metalinks.DepopulateArea(); }
 
-bool CAreaDescription::GetClosestSafeSpot(const Vec3& position, float radius, float range, Vec3& out,
-                                          unsigned flags)
+bool CAreaDescription::GetClosestSafeSpot(const Vec3& position, float radius, float range, Vec3& out, unsigned flags)
 {
     const unsigned groups = flags >> 8;
     Vec3 p = position;
     // A height at (x, y) no higher than the start's Z allows.
     const float zMax = position.z + CNavmesh::GEOMETRY_AND_NAVMESH_MAX_DISTANCE;
-    auto heightBelow = [&](const Vec3& at, Vec3& onFloor) {
+    auto heightBelow = [&](const Vec3& at, Vec3& onFloor)
+    {
         float height = 0.0f;
         if (!m_navmesh.ComputeHeight(Vec2(at.x, at.y), -FLT_MAX, zMax, height))
             return false;

@@ -18,8 +18,7 @@ namespace
 {
 constexpr uint32_t METALINK_NODE_FLAGS = NF_CLEAR;
 constexpr uint32_t METALINK_PLAIN_LINK_FLAGS = LF_CLEAR | LF_NODESET | LF_METALINK;
-constexpr uint32_t METALINK_CONNECTION_LINK_FLAGS =
-    LF_CLEAR | LF_NODESET | LF_METALINK | LF_CUSTOM | LF_METACONNECTION;
+constexpr uint32_t METALINK_CONNECTION_LINK_FLAGS = LF_CLEAR | LF_NODESET | LF_METALINK | LF_CUSTOM | LF_METACONNECTION;
 constexpr uint32_t METALINK_MAX_CONNECTIONS = 4;
 
 bool MetalinkSetRegistered(CNavigationGraph& graph, const CNodeSet* set)
@@ -248,7 +247,8 @@ void CMetalinksManager::SetReserved(uint32_t index, bool reserved)
     CMetalinkDefinition* definition = GetDefinition(index);
     if (!definition)
         return;
-    const auto apply = [reserved](CMetalinkDefinition& member) {
+    const auto apply = [reserved](CMetalinkDefinition& member)
+    {
         if (reserved)
             member.Reserve();
         else
@@ -275,7 +275,8 @@ uint32_t CMetalinksManager::FindMetalinkAt(const Vec3& p, float radius, uint32_t
 {
     if (m_finder.Empty())
         return NO_METALINK;
-    const auto accept = [this, graphs](const CMatelinkFinderElement& element) {
+    const auto accept = [this, graphs](const CMatelinkFinderElement& element)
+    {
         const CMetalinkDefinition& definition = m_definitions[element.m_index];
         return (definition.m_graphs & graphs) != 0 && !definition.m_reserved;
     };

@@ -99,10 +99,7 @@ public:
     // Released, then no group, no graphs, no script, no flags.
     void Clear();
     // The state Clear leaves behind.
-    bool IsCleared() const
-    {
-        return m_group == NO_GROUP && m_graphs == 0 && m_script == NO_SCRIPT && m_flags == 0;
-    }
+    bool IsCleared() const { return m_group == NO_GROUP && m_graphs == 0 && m_script == NO_SCRIPT && m_flags == 0; }
 
     Vec3 m_from = Vec3(0.0f, 0.0f, 0.0f);
     Vec3 m_to = Vec3(0.0f, 0.0f, 0.0f);

@@ -79,15 +79,9 @@ TDynArray<SGraphUnlistedEnd> GraphUnlistedEnds(CNavigationGraph::TLinkArray& lin
 
 // --- CGraphElement ---
 
-bool CGraphElement::Load(IFile& file)
-{
-    return file.Read(&m_flags, 4) == 4;
-}
+bool CGraphElement::Load(IFile& file) { return file.Read(&m_flags, 4) == 4; }
 
-bool CGraphElement::Save(IFile& file) const
-{
-    return file.Write(&m_flags, 4) == 4;
-}
+bool CGraphElement::Save(IFile& file) const { return file.Write(&m_flags, 4) == 4; }
 
 // --- CPathNode ---
 
@@ -146,10 +140,7 @@ void CPathNode::Unlink()
     m_links.Clear();
 }
 
-void CPathNode::OnUnlink(CPathLink* link)
-{
-    GraphRemoveFromList(m_links, link);
-}
+void CPathNode::OnUnlink(CPathLink* link) { GraphRemoveFromList(m_links, link); }
 
 void CPathNode::MergeWith(CPathNode& target)
 {

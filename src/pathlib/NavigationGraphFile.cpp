@@ -67,8 +67,8 @@ bool CNavigationGraph::Load(IFile& file)
         return false;
     }
     const int64_t left = int64_t(file.GetSize()) - file.GetPosition();
-    const int64_t needed =
-        int64_t(nodeCount) * GraphFileNodeRecordSize + int64_t(linkCount) * GraphFileLinkRecordSize + GraphFileCounterSize;
+    const int64_t needed = int64_t(nodeCount) * GraphFileNodeRecordSize + int64_t(linkCount) * GraphFileLinkRecordSize +
+                           GraphFileCounterSize;
     if (left < needed)
     {
         GLogSystem.PrintF(nullptr, LOG_WARNING,

@@ -10,10 +10,7 @@
 namespace PathLib
 {
 
-CNodeSet::~CNodeSet()
-{
-    ClearNodes();
-}
+CNodeSet::~CNodeSet() { ClearNodes(); }
 
 void CNodeSet::ClearNodes()
 {
@@ -25,10 +22,7 @@ void CNodeSet::ClearNodes()
     m_links.Clear();
 }
 
-void CNodeSet::DynamicAddition(CNavigationGraph& graph)
-{
-    graph.AddNodeSet(this);
-}
+void CNodeSet::DynamicAddition(CNavigationGraph& graph) { graph.AddNodeSet(this); }
 
 CPathNode* CNodeSet::DynamicAddNode(CNavigationGraph& graph, const Vec3& position, uint32_t flags)
 {

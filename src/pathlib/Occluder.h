@@ -72,8 +72,7 @@ public:
     // (out untouched) when nothing lies within reach.
     virtual float GetClosestPoint(const Vec3& p, float radius, Vec3& out);
     virtual float GetClosestPointInDirection(const Vec2& direction, const Vec3& p, float radius, Vec3& out);
-    virtual float GetClosestPoint(const Vec3& a, const Vec3& b, float radius, Vec3& outOnSegment,
-                                  Vec3& outOnOccluder);
+    virtual float GetClosestPoint(const Vec3& a, const Vec3& b, float radius, Vec3& outOnSegment, Vec3& outOnOccluder);
     // A spot just outside for a point inside; false when none.
     virtual bool ComputeSafeSpot(CAreaDescription* area, const Vec3& p, float radius, Vec3& out);
     virtual bool GetIsPersistant() const = 0;
@@ -125,8 +124,7 @@ public:
     bool TestPos(const Vec3& p, float radius) override;
     float GetClosestPoint(const Vec3& p, float radius, Vec3& out) override;
     float GetClosestPointInDirection(const Vec2& direction, const Vec3& p, float radius, Vec3& out) override;
-    float GetClosestPoint(const Vec3& a, const Vec3& b, float radius, Vec3& outOnSegment,
-                          Vec3& outOnOccluder) override;
+    float GetClosestPoint(const Vec3& a, const Vec3& b, float radius, Vec3& outOnSegment, Vec3& outOnOccluder) override;
     bool ComputeSafeSpot(CAreaDescription* area, const Vec3& p, float radius, Vec3& out) override;
     CConvexOccluder* AsConvexOccluder() override { return this; }
 
@@ -191,8 +189,7 @@ public:
     bool TestPos(const Vec3& p, float radius) override;
     float GetClosestPoint(const Vec3& p, float radius, Vec3& out) override;
     float GetClosestPointInDirection(const Vec2& direction, const Vec3& p, float radius, Vec3& out) override;
-    float GetClosestPoint(const Vec3& a, const Vec3& b, float radius, Vec3& outOnSegment,
-                          Vec3& outOnOccluder) override;
+    float GetClosestPoint(const Vec3& a, const Vec3& b, float radius, Vec3& outOnSegment, Vec3& outOnOccluder) override;
     bool ComputeSafeSpot(CAreaDescription* area, const Vec3& p, float radius, Vec3& out) override;
     bool GetIsPersistant() const override { return m_persistant; }
     COccludersGroup* AsOccludersGroup() override { return this; }

@@ -100,7 +100,6 @@ SOccludersMapRange OccludersMapLineRange(const COccludersMap& map, const Vec3& a
                                std::max(a.x, b.x) + radius, std::max(a.y, b.y) + radius);
 }
 
-
 // Enters the occluder in its cells, then applies it to every graph it acts on.
 void OccludersMapEnter(COccludersMap& map, COccluder* occluder)
 {

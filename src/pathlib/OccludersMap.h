@@ -89,8 +89,7 @@ public:
     bool TestLine(const Vec3& a, const Vec3& b, uint32_t mask);
     bool TestLine(const Vec3& a, const Vec3& b, float radius, uint32_t mask);
     float GetOccluderInRange(const Vec3& p, float radius, Vec3& out, uint32_t mask);
-    float GetOccluderInRangeInDirection(const Vec2& direction, const Vec3& p, float radius, Vec3& out,
-                                        uint32_t mask);
+    float GetOccluderInRangeInDirection(const Vec2& direction, const Vec3& p, float radius, Vec3& out, uint32_t mask);
     float GetOccluderInRange(const Vec3& a, const Vec3& b, float radius, Vec3& outOnSegment, Vec3& outOnOccluder,
                              uint32_t mask);
     // A spot near p free of the occluder holding p; out = p when no occluder

@@ -90,8 +90,11 @@ protected:
     virtual void RestoreMore() {}
 };
 template <class TBase>
-using TProcessStateBase =
-    std::conditional_t<requires { TBase::IsProcessStateFixture; }, TBase, TProcessStateHooks<TBase>>;
+using TProcessStateBase = std::conditional_t < requires
+{
+    TBase::IsProcessStateFixture;
+}
+, TBase, TProcessStateHooks < TBase >> ;
 
 // TBase is the fixture it extends (::testing::Test by default); a derived
 // fixture that overrides SetUp or TearDown calls these first / last. A test

@@ -209,7 +209,8 @@ bool WriteSampleVuriviru(const String& folder)
     const bool hub = SaveTree(BuildMenuWindow("window_1x1", Vec2(0.3f, 0.52f)), windows + "window_1x1.aix");
     const bool page = SaveTree(BuildMenuWindow("window_3x2", Vec2(0.72f, 0.62f)), windows + "window_3x2.aix");
     // A question covers the page it is asked over: its window has a backdrop.
-    const bool dialog = SaveTree(BuildMenuWindow("window_3x1", Vec2(0.6f, 0.3f), Vec2(0.5f, 0.5f), "ui_dialog_bg"), windows + "window_3x1.aix");
+    const bool dialog = SaveTree(BuildMenuWindow("window_3x1", Vec2(0.6f, 0.3f), Vec2(0.5f, 0.5f), "ui_dialog_bg"),
+                                 windows + "window_3x1.aix");
     // The artbook's pictures fill the screen: its window only holds the
     // buttons, in the bottom right corner.
     const bool artbook = SaveTree(BuildMenuWindow("window_3x2_artbook", Vec2(0.42f, 0.12f), Vec2(0.76f, 0.1f)),

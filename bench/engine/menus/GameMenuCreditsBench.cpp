@@ -75,11 +75,11 @@ std::wstring CreditsText(int lines)
             text += L"\\n";
         switch (i % 8)
         {
-        case 0: text += L"[H2]Section " + n; break;
-        case 3: text += L"[H3]Thanks to the people of the moor " + n; break;
-        case 5: text += L"a plain line of the credits, number " + n; break;
-        case 7: break;
-        default: text += L"Role " + n + L" # Name " + n + L" Surname"; break;
+            case 0: text += L"[H2]Section " + n; break;
+            case 3: text += L"[H3]Thanks to the people of the moor " + n; break;
+            case 5: text += L"a plain line of the credits, number " + n; break;
+            case 7: break;
+            default: text += L"Role " + n + L" # Name " + n + L" Surname"; break;
         }
     }
     return text;

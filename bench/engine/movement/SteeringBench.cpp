@@ -113,8 +113,7 @@ Vec2 ScannedPush(const SLevel& level, const CMoveAgent& own, float& randomUses)
         }
         const float gap = length - (own.GetRadius() + other->GetRadius());
         const float push = gap < 0.0f ? 2.0f : gap * gap / 8.0f + 2.0f - gap;
-        const float weight =
-            static_cast<CNPCMoveBehavior*>(other->GetBehavior())->GetSteeringAgent().m_steeringWeight;
+        const float weight = static_cast<CNPCMoveBehavior*>(other->GetBehavior())->GetSteeringAgent().m_steeringWeight;
         sum = sum + o * (push * weight / length);
     }
     return sum;

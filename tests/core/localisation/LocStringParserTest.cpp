@@ -115,7 +115,8 @@ TEST_F(LocStringParserTest, ARefusedFileIsLoggedOnceWithItsReasonAndLine)
     const std::pair<const char*, std::string> cases[] = {
         {"syntax", folder + "syntax.uni(4): the localisation file cannot be parsed on this line\n"},
         {"lexical", folder + "lexical.uni(3): the localisation file cannot be parsed on this line\n"},
-        {"big", folder + "big.uni: the localisation file is not UTF-16 little-endian text (no byte-order mark FF FE)\n"},
+        {"big",
+         folder + "big.uni: the localisation file is not UTF-16 little-endian text (no byte-order mark FF FE)\n"},
         {"absent", folder + "absent.uni: the localisation file cannot be opened\n"},
     };
     for (const auto& [name, line] : cases)

@@ -133,8 +133,7 @@ TEST_F(LogFiles, LineHeadsShowTheWallClockSinceCreate)
     ASSERT_NE(line, std::string::npos) << text;
     const size_t head = text.rfind("][", line - 2); // between the frame and the time
     int hours = 0, minutes = 0, seconds = 0, milliseconds = 0;
-    ASSERT_EQ(std::sscanf(text.c_str() + head, "][%d:%d:%d.%d]", &hours, &minutes, &seconds, &milliseconds), 4)
-        << text;
+    ASSERT_EQ(std::sscanf(text.c_str() + head, "][%d:%d:%d.%d]", &hours, &minutes, &seconds, &milliseconds), 4) << text;
     EXPECT_GE(((hours * 60 + minutes) * 60 + seconds) * 1000 + milliseconds, 400) << text;
 }
 
@@ -316,8 +315,8 @@ TEST_F(LogFiles, AFailedWriteIsReportedOnceAndTheMainLogGoesOnOnStandardError)
               1)
         << written;
     // Every line once, the one that failed included.
-    for (const char* line : {"[ERR] LogSystem start\n", "[WAR][ch] still seen\n", "[ERR] an error\n",
-                             "[ERR] LogSystem closed\n"})
+    for (const char* line :
+         {"[ERR] LogSystem start\n", "[WAR][ch] still seen\n", "[ERR] an error\n", "[ERR] LogSystem closed\n"})
         EXPECT_EQ(count(line), 1) << line << "\n" << written;
 }
 

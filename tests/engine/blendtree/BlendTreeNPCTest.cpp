@@ -28,10 +28,10 @@ constexpr float NPCTestPi = std::numbers::pi_v<float>;
 const std::vector<std::pair<std::string, float>>& NPCTestClips()
 {
     static const std::vector<std::pair<std::string, float>> clips = {
-        {"walk_b", 1.0f},    {"walk_r", 1.0f},    {"walk_l", 1.0f},     {"walk_fr", 1.0f},  {"walk_fl", 1.0f},
-        {"walk_br", 1.0f},   {"walk_bl", 1.0f},   {"turn_l", 1.0f},     {"turn_r", 1.0f},   {"turn90_l", 0.75f},
-        {"turn90_r", 0.75f}, {"turn180_l", 0.9f}, {"turn180_r", 0.9f},  {"tb_l0", 0.5f},    {"tb_l90_1", 0.5f},
-        {"tb_l90_2", 0.5f},  {"tb_l180", 0.5f},   {"tb_r0", 0.5f},      {"tb_r90_1", 0.5f}, {"tb_r90_2", 0.5f},
+        {"walk_b", 1.0f},    {"walk_r", 1.0f},    {"walk_l", 1.0f},    {"walk_fr", 1.0f},  {"walk_fl", 1.0f},
+        {"walk_br", 1.0f},   {"walk_bl", 1.0f},   {"turn_l", 1.0f},    {"turn_r", 1.0f},   {"turn90_l", 0.75f},
+        {"turn90_r", 0.75f}, {"turn180_l", 0.9f}, {"turn180_r", 0.9f}, {"tb_l0", 0.5f},    {"tb_l90_1", 0.5f},
+        {"tb_l90_2", 0.5f},  {"tb_l180", 0.5f},   {"tb_r0", 0.5f},     {"tb_r90_1", 0.5f}, {"tb_r90_2", 0.5f},
         {"tb_r180", 0.5f},
     };
     return clips;
@@ -130,7 +130,9 @@ TEST_F(BlendTreeNPC, MovementKeysGiveTheirTurnsAndPoseFlagsAndMissingPartnersBui
          {"Default", "Default_TurnL90", "Default_TurnR90", "Default_TurnL180", "Default_TurnR180", "BlendedTurn",
           "Attack"}},
         {"idle and walk only", R"({ idle = "idle", walk = "walk" })", 0, {"Default", "Attack"}},
-        {"no gait: a state that plays nothing", "{ turn90L = \"turn90_l\", turn90R = \"turn90_r\" }", 2,
+        {"no gait: a state that plays nothing",
+         "{ turn90L = \"turn90_l\", turn90R = \"turn90_r\" }",
+         2,
          {"Default", "Default_TurnL90", "Default_TurnR90", "Attack"}},
         {"turnL without turnR", R"({ idle = "idle", turnL = "turn_l" })", 0, {"Default", "Attack"}},
         {"turn90L without turn90R, both 180s",
@@ -144,7 +146,9 @@ TEST_F(BlendTreeNPC, MovementKeysGiveTheirTurnsAndPoseFlagsAndMissingPartnersBui
               turnBlendedR90_2 = "tb_r90_2" })",
          0,
          {"Default", "Attack"}},
-        {"eight blended turns alone", std::string(R"({ idle = "idle", )") + NPCTestBlendedKeys + " }", 8,
+        {"eight blended turns alone",
+         std::string(R"({ idle = "idle", )") + NPCTestBlendedKeys + " }",
+         8,
          {"Default", "BlendedTurn", "Attack"}},
         {"eight-direction walk",
          R"({ idle = "idle", walk = "walk", walk_b = "walk_b", walk_r = "walk_r", walk_l = "walk_l",
@@ -182,7 +186,8 @@ TEST_F(BlendTreeNPC, DefinitionAddsTwoInputPropertiesAndTheControllerElevenMaste
 
     // A table the creature reader rejects gets no properties either.
     CNPCBlendTreeControllerDefinition rejected;
-    EXPECT_FALSE(rejected.ReadDefinition(ScriptValue(R"({ Class = 3, AnimationSets = 5 })"), String(BlendTreeCreatureTest::CreatureRig)));
+    EXPECT_FALSE(rejected.ReadDefinition(ScriptValue(R"({ Class = 3, AnimationSets = 5 })"),
+                                         String(BlendTreeCreatureTest::CreatureRig)));
     EXPECT_EQ(rejected.GetInputPropertyDefs().Count(), 0u);
 }
 
@@ -271,9 +276,17 @@ TEST_F(BlendTreeNPC, TurningStateMovesPropertyOneAtFourPerSecondWithinOneWithThe
         float weight9;      // after one frame of 0.1 s
     };
     const SStep steps[] = {
-        {-NPCTestPi / 2, -0.4f}, {-NPCTestPi / 2, -0.8f}, {-NPCTestPi / 2, -1.0f}, {-NPCTestPi / 2, -1.0f},
-        {0.0f, -0.6f},           {0.0f, -0.2f},           {0.0f, 0.0f},           {NPCTestPi / 8, 0.4f},
-        {NPCTestPi / 8, 0.5f},   {NPCTestPi, 0.9f},       {NPCTestPi, 1.0f},
+        {-NPCTestPi / 2, -0.4f},
+        {-NPCTestPi / 2, -0.8f},
+        {-NPCTestPi / 2, -1.0f},
+        {-NPCTestPi / 2, -1.0f},
+        {0.0f, -0.6f},
+        {0.0f, -0.2f},
+        {0.0f, 0.0f},
+        {NPCTestPi / 8, 0.4f},
+        {NPCTestPi / 8, 0.5f},
+        {NPCTestPi, 0.9f},
+        {NPCTestPi, 1.0f},
     };
     for (const SStep& step : steps)
     {
@@ -490,9 +503,9 @@ TEST_F(BlendTreeNPC, OverrideSideReadsPlainMovementWithoutTurnsOrPoseHandler)
         OverrideAnimations = { Movement = )" +
                               NPCTestFullMovement() + R"( } } } } })";
     ASSERT_NE(Start(table), nullptr);
-    EXPECT_EQ(StateNames("Default_D_Input"), (std::vector<std::string>{"Default", "Default_TurnL90", "Default_TurnR90",
-                                                                        "Default_TurnL180", "Default_TurnR180",
-                                                                        "BlendedTurn"}));
+    EXPECT_EQ(StateNames("Default_D_Input"),
+              (std::vector<std::string>{"Default", "Default_TurnL90", "Default_TurnR90", "Default_TurnL180",
+                                        "Default_TurnR180", "BlendedTurn"}));
     EXPECT_EQ(StateNames("Default_D_Override"), (std::vector<std::string>{"Default"}));
     EXPECT_EQ(MachineDefinition("Default_D_Override")->GetState(0).GetHandler(), nullptr);
     // The input side's flags are the controller's.

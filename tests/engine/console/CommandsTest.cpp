@@ -250,8 +250,9 @@ TEST_F(CCommandsTest, FileValuesOfRangedVariablesAreClampedToTheRange)
         const char* value;
     };
     const SCase cases[] = {
-        {"tc_volume 99999999", volume, "1"}, {"tc_volume -5", volume, "0"},     {"tc_volume nan", volume, "0"},
-        {"tc_volume 0.5", volume, "0.5"},    {"tc_count 100", count, "8"},      {"tc_count -99999999999", count, "2"},
+        {"tc_volume 99999999", volume, "1"}, {"tc_volume -5", volume, "0"},
+        {"tc_volume nan", volume, "0"},      {"tc_volume 0.5", volume, "0.5"},
+        {"tc_count 100", count, "8"},        {"tc_count -99999999999", count, "2"},
         {"tc_count 5", count, "5"},          {"tc_free 99999999", free, "99999999"},
     };
     for (const SCase& c : cases)

@@ -139,9 +139,11 @@ TEST_F(GameMenuTickTest, OpeningOrClosingTheMenusLetsEveryGameplayButtonGo)
         const char* stack;
         bool released;
     } steps[] = {
-        {"no menu yet", "[]", false},      {"the pause menu opens", "[\"ingame\"]", true},
+        {"no menu yet", "[]", false},
+        {"the pause menu opens", "[\"ingame\"]", true},
         {"one more on top", "[\"ingame\", \"options\"]", false},
-        {"back to the game", "[]", true},  {"still none", "[]", false},
+        {"back to the game", "[]", true},
+        {"still none", "[]", false},
     };
     GGameMenuManager.m_menusOpen = false;
     for (const auto& step : steps)

@@ -490,7 +490,8 @@ TEST_F(RenderObjects, InMemoryFilesRemovedAfterTheirTexturesReleasesLeaveNoLoadT
 
     // The loader reads through a render side that uploads nothing.
     CResourceRenderNone uploadsNothing;
-    auto runLoader = [&] {
+    auto runLoader = [&]
+    {
         GResourceRender.Install(uploadsNothing);
         GAsyncIO.TickCompletedOps();
         GAsyncIO.Update();

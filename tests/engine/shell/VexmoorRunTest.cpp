@@ -1314,8 +1314,7 @@ TEST_F(VexmoorRun, AKeyLetGoInThePauseMenuLeavesThePlayerStandingWhenBackToGameR
     // greyed.
     ASSERT_TRUE(GrabUntil(game, pause, [&](const SPicture& shot) { return rows(shot).size() == 6; })) << Log();
     from = Log().size();
-    Xdo("mousemove " + std::to_string(pause.width / 2) + " " + std::to_string(Middle(rows(pause).back())) +
-        " click 1");
+    Xdo("mousemove " + std::to_string(pause.width / 2) + " " + std::to_string(Middle(rows(pause).back())) + " click 1");
     ASSERT_TRUE(WaitForLog(game, "menu push back_to_game", from)) << Log();
     ASSERT_TRUE(WaitForLog(game, "menu: the game resumes", from)) << Log();
     ASSERT_TRUE(WaitHeldSamples(game, from, 3)) << "the world's time goes on\n" << Log();
@@ -1390,8 +1389,8 @@ TEST_F(VexmoorRun, AKeyLetGoUnderTheDeathMenuLeavesTheRestartedPlayerStandingAli
     Keys(window, "Return");
     EXPECT_EQ(Wait(game, "run.out"), 0) << ReadFile(Path("run.out"));
     ExpectInOrder(Log(), {"hazard: placed", "player died", "menu push death 0", "hazard: stopped at",
-                          "menu push restart_level 0", "RequestLoad", "level sample: state full", "hazard: done already",
-                          "held: ready", "Render shutdown: "});
+                          "menu push restart_level 0", "RequestLoad", "level sample: state full",
+                          "hazard: done already", "held: ready", "Render shutdown: "});
 }
 
 // What a player sees of the audio page's controls: the volume slider
@@ -1449,7 +1448,8 @@ TEST_F(VexmoorRun, TheAudioPagesSliderShowsItsValueAndItsCheckBoxItsState)
         << Log();
     click(left + (right - left) / 4, Middle(rows[0]));
     ASSERT_TRUE(PhotographUntil(game, window, quarter,
-                                [&](const SPicture& shot) { return std::fabs(thumb(shot) - thumb(threeQuarters)) > 0.1; }))
+                                [&](const SPicture& shot)
+                                { return std::fabs(thumb(shot) - thumb(threeQuarters)) > 0.1; }))
         << Log();
     EXPECT_NEAR(thumb(quarter), 0.25, 0.05);
     EXPECT_NEAR(thumb(threeQuarters), 0.75, 0.05);
@@ -1469,7 +1469,8 @@ TEST_F(VexmoorRun, TheAudioPagesSliderShowsItsValueAndItsCheckBoxItsState)
         for (size_t y = down.first; y <= down.second; ++y)
             for (size_t x = across.front().first; x <= across.front().second; ++x)
                 white += std::min({shot.At(x, y)[0], shot.At(x, y)[1], shot.At(x, y)[2]}) > 200 ? 1 : 0;
-        return double(white) / double((down.second - down.first + 1) * (across.front().second - across.front().first + 1));
+        return double(white) /
+               double((down.second - down.first + 1) * (across.front().second - across.front().first + 1));
     };
     EXPECT_LT(mark(page), 0.02) << "unchecked";
     SPicture checked, unchecked;
@@ -2019,9 +2020,10 @@ bool ReadViewLine(const std::string& log, const std::string& step, size_t from, 
     const std::string marker = "view: " + step + " feet ";
     const size_t at = log.find(marker, from);
     return at != std::string::npos &&
-           std::sscanf(log.c_str() + at + marker.size(), "%f %f %f camera %f %f %f yaw %f pitch %f player %f %f time %f",
-                       &line.feet.x, &line.feet.y, &line.feet.z, &line.camera.x, &line.camera.y, &line.camera.z,
-                       &line.yaw, &line.pitch, &line.playerYaw, &line.playerPitch, &line.time) == 11;
+           std::sscanf(log.c_str() + at + marker.size(),
+                       "%f %f %f camera %f %f %f yaw %f pitch %f player %f %f time %f", &line.feet.x, &line.feet.y,
+                       &line.feet.z, &line.camera.x, &line.camera.y, &line.camera.z, &line.yaw, &line.pitch,
+                       &line.playerYaw, &line.playerPitch, &line.time) == 11;
 }
 
 // b - a in degrees, within -180..180.
@@ -2093,10 +2095,10 @@ TEST_F(VexmoorRun, TheCameraRidesAtThePlayersEyesInEveryWayALevelStarts)
         const std::string log = Log();
         const size_t from = log.find(start.loaded);
         ASSERT_NE(from, std::string::npos) << log;
-        ExpectInOrder(log.substr(from), {"view: standing", "Screenshot written: ", "view: walked",
-                                         "Screenshot written: ", "view: turned", "view: looked up",
-                                         "view: looked down", "view: jump highest camera ", "view: landed",
-                                         "view: crouched", "view: stood", "view: done"});
+        ExpectInOrder(log.substr(from),
+                      {"view: standing", "Screenshot written: ", "view: walked", "Screenshot written: ", "view: turned",
+                       "view: looked up", "view: looked down", "view: jump highest camera ", "view: landed",
+                       "view: crouched", "view: stood", "view: done"});
         EXPECT_EQ(log.find("Problem running squirrel call"), std::string::npos) << log;
 
         std::map<std::string, SViewLine> lines;
@@ -2144,8 +2146,8 @@ TEST_F(VexmoorRun, TheCameraRidesAtThePlayersEyesInEveryWayALevelStarts)
         size_t changed = 0;
         for (size_t i = 0; i + 3 < before.rgba.size(); i += 4)
             changed += std::abs(int(before.rgba[i]) - int(after.rgba[i])) +
-                               std::abs(int(before.rgba[i + 1]) - int(after.rgba[i + 1])) >
-                           40
+                                   std::abs(int(before.rgba[i + 1]) - int(after.rgba[i + 1])) >
+                               40
                            ? 1
                            : 0;
         EXPECT_GT(changed, before.rgba.size() / 4 / 10) << "a tenth of the pixels changed";
@@ -2514,25 +2516,13 @@ TEST_F(VexmoorRun, EffectsScriptSetsUpEffectsReadsTheConsoleAndStartsVuriviruByN
     WriteText("effects.cfg", "map levels/sample\nsqrun effects\n");
     EXPECT_EQ(Wait(StartGame("run.out", true, "effects.cfg"), "run.out"), 0) << ReadFile(Path("run.out"));
     const std::string log = Log();
-    ExpectInOrder(log, {"level effects: 1 emitter(s)",
-                        "level sample: state full, player 1",
-                        "effects: emitter made yes",
-                        "effects: light made yes",
-                        "effects: console ran yes, speed reads 3.0",
-                        "effects: vuriviru started ",
-                        "effects: vuriviru stopped yes and yes",
-                        "effects: fountain placed",
-                        "effects: flare ",
-                        "effects: lightning 2 bolts",
-                        "effects: wall decal ",
-                        "effects: humanoid decal ",
-                        "Screenshot written: ",
-                        "Screenshot written: ",
-                        "foliage: ",
-                        "Screenshot written: ",
-                        "Screenshot written: ",
-                        "effects: quitting",
-                        "LogSystem closed"});
+    ExpectInOrder(log,
+                  {"level effects: 1 emitter(s)", "level sample: state full, player 1", "effects: emitter made yes",
+                   "effects: light made yes", "effects: console ran yes, speed reads 3.0", "effects: vuriviru started ",
+                   "effects: vuriviru stopped yes and yes", "effects: fountain placed", "effects: flare ",
+                   "effects: lightning 2 bolts", "effects: wall decal ", "effects: humanoid decal ",
+                   "Screenshot written: ", "Screenshot written: ", "foliage: ", "Screenshot written: ",
+                   "Screenshot written: ", "effects: quitting", "LogSystem closed"});
     // Every emitter of the level is drawn whole, and what the script changed
     // of the console's variables went back before the quit wrote the
     // profile's configuration: the next start plays at the player's speed.
@@ -3124,8 +3114,8 @@ TEST_F(VexmoorRun, TheCrosshairPointsAtAnInWorldScreen)
     // Vuriviru 1 is the HUD of play, shown with the player; the screen's is 2.
     ExpectInOrder(log, {"hud: shown 1", "level sample: state full, player 1", "screen: started 2",
                         "EntityVuriviruActiveChanged 2 true", "screen: event mouse_hover_in button_right",
-                        "screen: at the screen, cursor 0.700 0.700 1.000", "Screenshot written: ",
-                        "EntityVuriviruActiveChanged 2 false",
+                        "screen: at the screen, cursor 0.700 0.700 1.000",
+                        "Screenshot written: ", "EntityVuriviruActiveChanged 2 false",
                         "screen: event mouse_hover_out button_right", "screen: walked back"});
     EXPECT_EQ(log.find("mouse_hover_in button_left"), std::string::npos) << log;
     for (const char* unwanted :
@@ -5066,11 +5056,11 @@ TEST_F(VexmoorRun, ANewCampaignAndASurvivalArenaStartFromTheMenusByTheKeyboard)
     const std::string campaign = play("run.out", {{"playthrough: main", "Down Return"},
                                                   {"playthrough: new_game", "Return"},
                                                   {"playthrough: new_campaign", "Down Return"}});
-    ExpectInOrder(campaign, {"playthrough: main", "menu push new_game 0", "playthrough: new_game",
-                             "menu push new_campaign 0", "playthrough: new_campaign", "menu push new_game 2",
-                             "RequestLoad (1)", "load: LoadMapInternalCont sample on Loading",
-                             "level sample: state full", "playthrough: loading", "playthrough: prompt",
-                             "playthrough: level", "menus: then quit", "Render shutdown: "});
+    ExpectInOrder(campaign,
+                  {"playthrough: main", "menu push new_game 0", "playthrough: new_game", "menu push new_campaign 0",
+                   "playthrough: new_campaign", "menu push new_game 2", "RequestLoad (1)",
+                   "load: LoadMapInternalCont sample on Loading", "level sample: state full", "playthrough: loading",
+                   "playthrough: prompt", "playthrough: level", "menus: then quit", "Render shutdown: "});
     const auto expectNone = [](const std::string& log, std::initializer_list<const char*> unwanted)
     {
         for (const char* line : unwanted)
@@ -7715,9 +7705,8 @@ TEST_F(VexmoorRun, FootstepsTheLevelsEffectsAndItsAmbienceAreHeardWhereTheyAre)
                                   "soundwalk: listening far from the effects",
                                   "soundwalk: listening inside the audio volume",
                                   "soundwalk: quitting"};
-    const std::vector<uintmax_t> marks =
-        RecordedAtPhases(heard, {std::begin(phases), std::end(phases)},
-                         [&](const char* phase) { return WaitForLog(game, phase); });
+    const std::vector<uintmax_t> marks = RecordedAtPhases(heard, {std::begin(phases), std::end(phases)},
+                                                          [&](const char* phase) { return WaitForLog(game, phase); });
     ASSERT_EQ(marks.size(), std::size(phases)) << Log();
     EXPECT_EQ(Wait(game, "run.out"), 0) << ReadFile(Path("run.out"));
     const std::string log = Log();
@@ -7874,8 +7863,7 @@ bool ReadJumpLine(const std::string& log, const std::string& what, size_t& from,
 {
     const std::string marker = "jumpsound: " + what + " camera ";
     const size_t at = log.find(marker, from);
-    if (at == std::string::npos ||
-        std::sscanf(log.c_str() + at + marker.size(), "%f time %f", &camera, &time) != 2)
+    if (at == std::string::npos || std::sscanf(log.c_str() + at + marker.size(), "%f time %f", &camera, &time) != 2)
         return false;
     from = at + marker.size();
     return true;
@@ -7896,10 +7884,9 @@ TEST_F(VexmoorRun, AJumpLeavesTheFloorAtOnceAndItsJumpAndLandingAreHeard)
     m_audio = PacedDiskAudio + "'" + heard + "'";
     WriteText("jump.cfg", "map levels/sample\nsqrun jumpsound\n");
     const pid_t game = StartGame("run.out", true, "jump.cfg");
-    const std::vector<uintmax_t> marks =
-        RecordedAtPhases(heard, {"jumpsound: standing", "jumpsound: jumping", "jumpsound: landed",
-                                 "jumpsound: quitting"},
-                         [&](const char* phase) { return WaitForLog(game, phase); });
+    const std::vector<uintmax_t> marks = RecordedAtPhases(
+        heard, {"jumpsound: standing", "jumpsound: jumping", "jumpsound: landed", "jumpsound: quitting"},
+        [&](const char* phase) { return WaitForLog(game, phase); });
     ASSERT_EQ(marks.size(), 4u) << Log();
     EXPECT_EQ(Wait(game, "run.out"), 0) << ReadFile(Path("run.out"));
     const std::string log = Log();
@@ -8178,8 +8165,8 @@ TEST_F(VexmoorRun, ThreeSavesShowThePlayersViewWholeAndAClickOnTheThirdRowLoadsI
     // A game is under way: the question asks first; its first answer loads.
     SPicture question;
     size_t answerRow = 0;
-    ASSERT_TRUE(GrabUntil(game, question,
-                          [&](const SPicture& shot) { return QuestionAnswers(shot, answerRow).size() == 2; }))
+    ASSERT_TRUE(
+        GrabUntil(game, question, [&](const SPicture& shot) { return QuestionAnswers(shot, answerRow).size() == 2; }))
         << Log();
     const std::pair<size_t, size_t> load = QuestionAnswers(question, answerRow)[0];
     Xdo("mousemove " + std::to_string(Middle(load)) + " " + std::to_string(answerRow) + " click 1 mousemove 0 0");
@@ -8204,9 +8191,8 @@ TEST_F(VexmoorRun, ThreeSavesShowThePlayersViewWholeAndAClickOnTheThirdRowLoadsI
     Vec3 now;
     float yaw = 0.0f;
     const size_t at = loaded.find("threesaves: now at ");
-    ASSERT_EQ(std::sscanf(loaded.c_str() + at, "threesaves: now at %f %f %f facing yaw %f", &now.x, &now.y, &now.z,
-                          &yaw),
-              4)
+    ASSERT_EQ(
+        std::sscanf(loaded.c_str() + at, "threesaves: now at %f %f %f facing yaw %f", &now.x, &now.y, &now.z, &yaw), 4)
         << loaded;
     EXPECT_NEAR(now.x, saves[0].at.x, 0.05f);
     EXPECT_NEAR(now.y, saves[0].at.y, 0.05f);
@@ -8244,8 +8230,8 @@ TEST_F(VexmoorRun, WhileWalkingTheEyesRiseAndFallWithTheStepAndStandingStillThey
     const pid_t game = StartGame("run.out", true, "bob.cfg");
     EXPECT_EQ(Wait(game, "run.out"), 0) << ReadFile(Path("run.out"));
     const std::string log = Log();
-    ExpectInOrder(log, {"view: camera agent ", "bob: standing eyes ", "view: bob on", "bob: walking eyes ",
-                        "bob: done"});
+    ExpectInOrder(log,
+                  {"view: camera agent ", "bob: standing eyes ", "view: bob on", "bob: walking eyes ", "bob: done"});
     EXPECT_EQ(log.find("Problem running squirrel call"), std::string::npos) << log;
     SBobSpan standing, walking;
     ASSERT_TRUE(ReadBobSpan(log, "standing", standing)) << log;

@@ -367,12 +367,19 @@ TEST_F(UIContainer, ChildRecordsFollowTheChildrenThroughEveryKindOfChange)
         size_t count;
     };
     const std::vector<SStep> steps = {
-        {"added in turn", [&] { for (size_t i = 0; i < 4; ++i) container->AddChild(items[i], int(i)); }, 4},
+        {"added in turn",
+         [&]
+         {
+             for (size_t i = 0; i < 4; ++i)
+                 container->AddChild(items[i], int(i));
+         },
+         4},
         {"a middle child removed", [&] { container->RemoveChild(items[1]); }, 3},
         {"a refused add", [&] { container->AddChild(items[0], 9); }, 3},
         {"a refused removal", [&] { container->RemoveChild(items[1]); }, 3},
         {"added after a removal", [&] { container->AddChild(items[4], 7); }, 4},
-        {"written into the map directly", [&]
+        {"written into the map directly",
+         [&]
          {
              items[1]->SetParent(Ptr<CUIItem>(container.Get()));
              container->m_childInfo[items[1]].m_item = items[1];
@@ -380,7 +387,8 @@ TEST_F(UIContainer, ChildRecordsFollowTheChildrenThroughEveryKindOfChange)
          5},
         {"a record's value rewritten", [&] { container->m_childInfo[items[2]].m_order = 40; }, 5},
         {"cleared", [&] { container->Clear(false); }, 0},
-        {"added after the clear", [&]
+        {"added after the clear",
+         [&]
          {
              for (const Ptr<CUIItem>& item : items)
                  item->SetParent(Ptr<CUIItem>());
@@ -406,9 +414,9 @@ TEST_F(UIContainer, AWalkWhoseVisitChangesTheChildrenGoesOnAfterTheVisitedChild)
     struct SCase
     {
         const char* what;
-        size_t changedAt;    // the visit that changes the children
-        int removed;         // the index of the child it removes, -1 none
-        bool adds;           // it adds a child
+        size_t changedAt; // the visit that changes the children
+        int removed;      // the index of the child it removes, -1 none
+        bool adds;        // it adds a child
     };
     const SCase cases[] = {
         {"a later child removed", 1, 3, false},

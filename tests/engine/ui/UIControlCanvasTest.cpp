@@ -126,7 +126,8 @@ TEST_F(UIControlCanvas, ABareCanvasShowsOnlyItsBackgroundUnderItsVisibleScissor)
     EXPECT_EQ(Drawings(), std::vector<std::string>{Background()}) << "the whole area, not only the visible part";
     EXPECT_EQ(m_canvas->m_renders, 1);
     EXPECT_TRUE(m_canvas->m_scissorOn);
-    EXPECT_EQ(m_canvas->m_scissor, (Rect{150, 720 - 120, 251, 720 - 50 + 1})) << "rows turned, one past the right and bottom";
+    EXPECT_EQ(m_canvas->m_scissor, (Rect{150, 720 - 120, 251, 720 - 50 + 1}))
+        << "rows turned, one past the right and bottom";
     EXPECT_FALSE(GLineRender.m_scissorEnabled) << "off again after OnRender";
     // The visible part in viewport pixels (y up).
     EXPECT_EQ(m_canvas->m_visibleMinX, 150);

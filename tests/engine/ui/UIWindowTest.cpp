@@ -235,9 +235,9 @@ TEST_F(UIWindow, TheFirstNavigationKeyInAMouseDrivenMenuSwitchesToTheKeyboard)
         bool switches; // the press switches the menus to the keyboard
         bool swallow;  // the first press only switches
     } cases[] = {
-        {13, false, true, false},  {32, false, true, false},  {182, false, true, false},
-        {132, false, true, true},  {135, false, true, true},  {184, false, true, true},
-        {185, false, true, true},  {65, false, false, false}, {13, true, false, false},
+        {13, false, true, false}, {32, false, true, false},  {182, false, true, false},
+        {132, false, true, true}, {135, false, true, true},  {184, false, true, true},
+        {185, false, true, true}, {65, false, false, false}, {13, true, false, false},
     };
     for (const auto& c : cases)
     {

@@ -188,8 +188,8 @@ TEST_F(NavigationDebugRenderers, GraphDrawsOneBatchPerStateAndLabelsEveryNode)
 
     ASSERT_EQ(FragmentCount(), 3u);
     const uint32_t colours[3] = {0xFF20EEB0, 0xFF0050EE, 0xFFFF0000};
-    const std::vector<Vec3> lines[3] = {{{0, 0, 1.5f}, {1, 0, 1.5f}}, {{1, 0, 1.5f}, {2, 0, 1.5f}},
-                                        {{0, 0, 1.5f}, {2, 0, 1.5f}}};
+    const std::vector<Vec3> lines[3] = {
+        {{0, 0, 1.5f}, {1, 0, 1.5f}}, {{1, 0, 1.5f}, {2, 0, 1.5f}}, {{0, 0, 1.5f}, {2, 0, 1.5f}}};
     for (unsigned i = 0; i < 3; ++i)
     {
         SCOPED_TRACE(i);

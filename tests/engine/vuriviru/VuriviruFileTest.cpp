@@ -272,7 +272,7 @@ TEST(VuriviruFileAttributes, ReadAsTheirKindsSay)
 TEST(VuriviruFileAttributes, IntegersPastThirtyTwoBitsSaturate)
 {
     const std::pair<const char*, int32_t> cases[] = {
-        {"2147483647", INT32_MAX}, {"4294967296", INT32_MAX},  {"99999999999999999999", INT32_MAX},
+        {"2147483647", INT32_MAX},  {"4294967296", INT32_MAX},  {"99999999999999999999", INT32_MAX},
         {"-2147483648", INT32_MIN}, {"-4294967297", INT32_MIN}, {"12x", 12},
     };
     for (const auto& [text, value] : cases)

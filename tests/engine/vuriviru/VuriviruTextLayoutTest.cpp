@@ -342,18 +342,17 @@ TEST_F(VuriviruTextLayout, TheLaidOutTextSizesTheSlotAsItsOwnMeasureDoes)
         float width;
     };
     const SCase cases[] = {
-        {L"BA BA BA BA BA BA", 60.0f},  // broken where the kerned pairs meet
-        {L"A B A B A B", 1000.0f},      // one line, every pair kept
-        {L"BA\n\nAB A\n", 50.0f},       // an empty line and a closing break
-        {L"AAAAAAAAAAAA B", 30.0f},     // a word wider than the node
-        {L"AB\u00ACBA AB", 45.0f},      // the no-break marker prints as a space
+        {L"BA BA BA BA BA BA", 60.0f}, // broken where the kerned pairs meet
+        {L"A B A B A B", 1000.0f},     // one line, every pair kept
+        {L"BA\n\nAB A\n", 50.0f},      // an empty line and a closing break
+        {L"AAAAAAAAAAAA B", 30.0f},    // a word wider than the node
+        {L"AB\u00ACBA AB", 45.0f},     // the no-break marker prints as a space
     };
     for (const SCase& c : cases)
     {
         SCOPED_TRACE(testing::Message() << Units(UniString(c.text)).size() << " characters at " << c.width);
         const std::wstring laid = Lines(c.text, c.width);
-        const Vec2 measured =
-            GFontRender.GetSizeMultiline(laid.c_str(), String("vx_kern")) * State().m_textFontScale;
+        const Vec2 measured = GFontRender.GetSizeMultiline(laid.c_str(), String("vx_kern")) * State().m_textFontScale;
         EXPECT_EQ(State().m_sprite.m_size.x, measured.x);
         EXPECT_EQ(State().m_sprite.m_size.y, measured.y * VUIFontMultiLineGap.GetFloat() * State().m_textLinesGap);
     }

@@ -113,7 +113,6 @@ TEST(WorldGatherConcurrency, QueriesFromSeveralJobsAnswerAsOneThreadAlone)
         for (const CQueryJob& job : jobs)
             for (size_t i = 0; i < boxes.size(); ++i)
                 EXPECT_TRUE(job.m_answers[i] == expected[i]) << "thread " << job.m_thread << " box " << i;
-
     }
     GJobSystem.Shutdown();
 }

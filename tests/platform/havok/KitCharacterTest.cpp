@@ -637,10 +637,8 @@ TEST_F(KitCharacter, StandingUpBesideAnOverhangItWalksOffFromUnderIt)
         hkReal clear;   // of the standing capsule's side from the roof's edge
     };
     const SCase cases[] = {
-        {"the roof added first, 1 cm clear", true, 0.01f},
-        {"the character added first, 1 cm clear", false, 0.01f},
-        {"the roof added first, 3 cm clear", true, 0.03f},
-        {"the character added first, 3 cm clear", false, 0.03f},
+        {"the roof added first, 1 cm clear", true, 0.01f}, {"the character added first, 1 cm clear", false, 0.01f},
+        {"the roof added first, 3 cm clear", true, 0.03f}, {"the character added first, 3 cm clear", false, 0.03f},
         {"the roof added first, 5 cm clear", true, 0.05f},
     };
     constexpr hkReal underside = 1.4f, speed = 2.0f;
@@ -650,7 +648,8 @@ TEST_F(KitCharacter, StandingUpBesideAnOverhangItWalksOffFromUnderIt)
         Reset();
         SKitScene::AddGround(m_world);
         // The roof: 0.2 thick over x < 0.
-        auto addRoof = [&] {
+        auto addRoof = [&]
+        {
             SKitScene::Add(m_world, SKitScene::MakeBox(hkVector4f(2, 2, 0.1f), hkVector4f(-2, 0, underside + 0.1f),
                                                        hkpMotion::MOTION_FIXED));
         };

@@ -201,8 +201,8 @@ TEST_F(KitFilter, AMovingListsChildrenMeetByTheirOwnWordsOnListAndPlainGround)
         {"plain ground, the lower child passes", false, KitFilterWord(2), -1.0f, 0},
         {"list ground, both children meet it", true, KitFilterWord(1), 0.5f, 0},
         {"list ground, the lower child passes", true, KitFilterWord(2), -1.0f, 0},
-        {"plain ground and a world stepped without lists first, the lower child passes", false, KitFilterWord(2),
-         -1.0f, 5},
+        {"plain ground and a world stepped without lists first, the lower child passes", false, KitFilterWord(2), -1.0f,
+         5},
     };
     for (const SCase& c : cases)
     {

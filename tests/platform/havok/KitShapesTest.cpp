@@ -303,8 +303,8 @@ TEST_F(KitShapes, TwoListsLeavesMeetWhereBulletsCompoundPairReachesALeafPair)
     character.addChildShape(btTransform(btQuaternion::getIdentity(), btVector3(0, 0, 0.9f)), &capsule);
     btBoxShape block(btVector3(0.5f, 0.5f, 0.5f));
     btCompoundShape section;
-    for (const btVector3& at : {btVector3(-3, 0, 0.5f), btVector3(3, 0, 0.5f), btVector3(0, -3, 0.5f),
-                                btVector3(0, 3, 0.5f)})
+    for (const btVector3& at :
+         {btVector3(-3, 0, 0.5f), btVector3(3, 0, 0.5f), btVector3(0, -3, 0.5f), btVector3(0, 3, 0.5f)})
         section.addChildShape(btTransform(btQuaternion::getIdentity(), at), &block);
     btDefaultCollisionConfiguration configuration;
     btCollisionDispatcher dispatcher(&configuration);
@@ -338,9 +338,8 @@ TEST_F(KitShapes, TwoListsLeavesMeetWhereBulletsCompoundPairReachesALeafPair)
         {"a few centimetres from a box", feetAt(-2.05f, 0, 0), 0.0f, false},
         {"a few centimetres from a box, within the threshold", feetAt(-2.05f, 0, 0), 0.1f, true},
         {"far above", feetAt(-3, 0, 5), 0.1f, false},
-        {"turned, leaning into a box", btTransform(btQuaternion(btVector3(1, 1, 0).normalized(), 0.6f),
-                                                   btVector3(-2.1f, 0.3f, 0)),
-         0.0f, true},
+        {"turned, leaning into a box",
+         btTransform(btQuaternion(btVector3(1, 1, 0).normalized(), 0.6f), btVector3(-2.1f, 0.3f, 0)), 0.0f, true},
     };
     for (const SCase& c : cases)
     {
@@ -358,8 +357,8 @@ TEST_F(KitShapes, TwoListsLeavesMeetWhereBulletsCompoundPairReachesALeafPair)
     for (int i = 0; i < 2000; ++i)
     {
         const bool turned = i % 2 == 1;
-        const btQuaternion turn = turned ? btQuaternion(angle(random), angle(random), angle(random))
-                                         : btQuaternion::getIdentity();
+        const btQuaternion turn =
+            turned ? btQuaternion(angle(random), angle(random), angle(random)) : btQuaternion::getIdentity();
         const btTransform sectionAt = i % 4 < 2 ? identity : feetAt(0.25f, -0.5f, 0.125f);
         bool bullet = false, leaves = false;
         both(btTransform(turn, btVector3(place(random), place(random), height(random))), sectionAt,

@@ -45,14 +45,15 @@ TEST_F(AreaQueriesBonesTest, ABoneIsPushedFromItsBody)
     const Vec3 head = HavokVectorToVec3(mesh->GetRagdoll()->GetRigidBodyForRagdollBone(Head)->getPosition());
     CSkinnedBoneMapObject bone(mesh, Head);
     bone.Register();
-    ASSERT_TRUE(GSquirrel.RunCode("::log <- \"\";"
-                                  "function QDamageInfo(amount, second, first, extra) { return { amount = amount }; }\n"
-                                  "class Part { function ApplyDamage(d, f) {"
-                                  "  local v = f.GetForce(); ::log += format(\"%d %.2f %.2f %.2f %.2f|\", "
-                                  "f.GetBoneHit(), d.amount, v.X, v.Y, v.Z);"
-                                  "} }\n"
-                                  "::part <- Part();"
-                                  "QSystem.RegisterWorld({ function GetById(id) { return id == 40 ? ::part : null; } });"));
+    ASSERT_TRUE(
+        GSquirrel.RunCode("::log <- \"\";"
+                          "function QDamageInfo(amount, second, first, extra) { return { amount = amount }; }\n"
+                          "class Part { function ApplyDamage(d, f) {"
+                          "  local v = f.GetForce(); ::log += format(\"%d %.2f %.2f %.2f %.2f|\", "
+                          "f.GetBoneHit(), d.amount, v.X, v.Y, v.Z);"
+                          "} }\n"
+                          "::part <- Part();"
+                          "QSystem.RegisterWorld({ function GetById(id) { return id == 40 ? ::part : null; } });"));
     // 1 m beside the head along +x: the push points straight back along -x.
     const std::string at =
         std::to_string(head.x + 1.0f) + ", " + std::to_string(head.y) + ", " + std::to_string(head.z);

@@ -107,9 +107,10 @@ TEST_F(VectorTypesTest, MembersAreWrittenAndUnknownOnesRefused)
         ASSERT_TRUE(RunScript(std::string("r <- ") + constructor + ";")) << LastError();
         EXPECT_EQ(GetterError("x"), "getInstanceVarInfo: Could not retrieve UserData") << constructor;
         for (const char* read : {"x", "W2"})
-            EXPECT_EQ(Members(std::string(constructor) + "." + read), std::string("the index '") + read + "' does not exist");
-        ASSERT_TRUE(RunScript(std::string("local v = ") + constructor +
-                              "; r <- v.getclass() == " + std::string(constructor, std::string(constructor).size() - 2) +
+            EXPECT_EQ(Members(std::string(constructor) + "." + read),
+                      std::string("the index '") + read + "' does not exist");
+        ASSERT_TRUE(RunScript(std::string("local v = ") + constructor + "; r <- v.getclass() == " +
+                              std::string(constructor, std::string(constructor).size() - 2) +
                               " && v.tostring().find(\"instance\") != null && v.weakref().ref() == v;"))
             << LastError();
         EXPECT_TRUE(Root("r").GetBool()) << constructor;

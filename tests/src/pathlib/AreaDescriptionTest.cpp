@@ -42,7 +42,10 @@ bool AreaTestSave(CAreaDescription& area, const std::string& name)
 // An area over a 10 × 10 plane of unit cells with a hole at cell (4, 4).
 struct SAreaTestPlane : SPathlibTestArea
 {
-    SAreaTestPlane() : SPathlibTestArea(NavmeshWriter::MakePlaneWithHole(10, 10, 1.0f, 0.0f, 4, 4)) {}
+    SAreaTestPlane()
+        : SPathlibTestArea(NavmeshWriter::MakePlaneWithHole(10, 10, 1.0f, 0.0f, 4, 4))
+    {
+    }
 };
 
 // Two nodes and one link, each node listing it: the smallest graph block.
@@ -235,11 +238,19 @@ TEST(AreaDescription, MalformedFilesAreRefusedWithALogAndLeaveTheGraphEmpty)
     SAreaFileBytes manyLinks;
     manyLinks.Header(1).Counts(2, 40).Node(4, 1.0f, 1.0f, {}).Node(4, 3.0f, 1.0f, {}).Put(uint32_t(0));
     SAreaFileBytes badLinkIndex;
-    badLinkIndex.Header(1).Counts(2, 1).Node(4, 1.0f, 1.0f, {0}).Node(4, 3.0f, 1.0f, {1}).Link(4, 2.0f, 0, 1).Put(
-        uint32_t(0));
+    badLinkIndex.Header(1)
+        .Counts(2, 1)
+        .Node(4, 1.0f, 1.0f, {0})
+        .Node(4, 3.0f, 1.0f, {1})
+        .Link(4, 2.0f, 0, 1)
+        .Put(uint32_t(0));
     SAreaFileBytes badNodeIndex;
-    badNodeIndex.Header(1).Counts(2, 1).Node(4, 1.0f, 1.0f, {0}).Node(4, 3.0f, 1.0f, {0}).Link(4, 2.0f, 0, 2).Put(
-        uint32_t(0));
+    badNodeIndex.Header(1)
+        .Counts(2, 1)
+        .Node(4, 1.0f, 1.0f, {0})
+        .Node(4, 3.0f, 1.0f, {0})
+        .Link(4, 2.0f, 0, 2)
+        .Put(uint32_t(0));
     SAreaFileBytes unlisted;
     unlisted.Header(1).Counts(2, 1).Node(4, 1.0f, 1.0f, {}).Node(4, 3.0f, 1.0f, {});
     unlisted.Link(4, 2.0f, 0, 1).Put(uint32_t(0));
@@ -247,8 +258,12 @@ TEST(AreaDescription, MalformedFilesAreRefusedWithALogAndLeaveTheGraphEmpty)
     secondEndOnly.Header(1).Counts(2, 1).Node(4, 1.0f, 1.0f, {}).Node(4, 3.0f, 1.0f, {0});
     secondEndOnly.Link(4, 2.0f, 0, 1).Put(uint32_t(0));
     SAreaFileBytes toItself;
-    toItself.Header(1).Counts(2, 1).Node(4, 1.0f, 1.0f, {0, 0}).Node(4, 3.0f, 1.0f, {}).Link(4, 2.0f, 0, 0).Put(
-        uint32_t(0));
+    toItself.Header(1)
+        .Counts(2, 1)
+        .Node(4, 1.0f, 1.0f, {0, 0})
+        .Node(4, 3.0f, 1.0f, {})
+        .Link(4, 2.0f, 0, 0)
+        .Put(uint32_t(0));
     SAreaFileBytes foreign;
     foreign.Header(1).Counts(3, 1).Node(4, 1.0f, 1.0f, {0}).Node(4, 3.0f, 1.0f, {0}).Node(4, 5.0f, 1.0f, {0});
     foreign.Link(4, 2.0f, 0, 1).Put(uint32_t(0));

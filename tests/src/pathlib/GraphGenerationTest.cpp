@@ -39,7 +39,8 @@ struct SGenerationArea : SPathlibTestArea
     CNavigationGraph graph;
 
     SGenerationArea(const NavmeshWriter::SShape& shape, float agentSize)
-        : SPathlibTestArea(shape), graph(&area, 0, 1, agentSize)
+        : SPathlibTestArea(shape)
+        , graph(&area, 0, 1, agentSize)
     {
     }
 
@@ -119,7 +120,8 @@ TEST(GraphGeneration, TwoTrianglesGiveCentroidNodesAndOneLinkFromHigherToLower)
     EXPECT_NE(fixture.graph.GetNodeFinder(), nullptr);
     EXPECT_EQ(fixture.graph.GetNodeCapacity(), 8u);
     EXPECT_GE(fixture.graph.GetLinkCapacity(), 24u);
-    EXPECT_TRUE(log.HasLine(GenerationTestFormat("Successfully generated initial graph %f of %d waypoints.\n", 0.25, 2)));
+    EXPECT_TRUE(
+        log.HasLine(GenerationTestFormat("Successfully generated initial graph %f of %d waypoints.\n", 0.25, 2)));
 }
 
 TEST(GraphGeneration, GeneratedGraphOnPlaneFitsTheAgentAndIsConsistent)
@@ -554,6 +556,6 @@ TEST(GraphGeneration, OptimizeMergesNodesOnAPlane)
         EXPECT_FLOAT_EQ(link.m_cost, (link.m_nodeA->GetPosition() - link.m_nodeB->GetPosition()).Length());
     }
     EXPECT_TRUE(fixture.graph.Debug_CheckConsistency());
-    EXPECT_TRUE(log.HasLine(GenerationTestFormat("Optimalization process decreased waypoints count of %f from %d to %d.\n",
-                                             0.5, int(before), int(after))));
+    EXPECT_TRUE(log.HasLine(GenerationTestFormat(
+        "Optimalization process decreased waypoints count of %f from %d to %d.\n", 0.5, int(before), int(after))));
 }

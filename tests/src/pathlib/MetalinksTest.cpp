@@ -211,7 +211,8 @@ TEST(Metalinks, GroupIsReservedAndReleasedTogether)
     const uint32_t first = world.Add(a, Vec3(4.5f, 2.5f, 0.0f), MetalinksTestBoth, 5, -1.0f, 7);
     const uint32_t other = world.Add(c, Vec3(8.5f, 2.5f, 0.0f), MetalinksTestBoth, 5, -1.0f, 3);
     const uint32_t second = world.Add(b, Vec3(4.5f, 6.5f, 0.0f), MetalinksTestBoth, 5, -1.0f, 7);
-    const auto reserved = [&](uint32_t index) {
+    const auto reserved = [&](uint32_t index)
+    {
         const bool mark = world.Definition(index).m_reserved;
         const bool flag = (world.GraphLink(index, 0)->m_flags & LF_RESERVED_METALINK) != 0;
         EXPECT_EQ(mark, flag) << index;
@@ -343,8 +344,8 @@ TEST(Metalinks, AgentPlanningOverAMetaConnectionReservesItAndIsToldItsScript)
     // goal is its end.
     const Vec3 from(4.5f, 3.0f, 0.0f), to(4.5f, 6.0f, 0.0f), goal = to;
     const uint32_t index = world.Add(from, to, MetalinksTestBoth, 42, 0.0f, 7);
-    const uint32_t partner = world.Add(Vec3(8.5f, 1.5f, 0.0f), Vec3(8.5f, 8.5f, 0.0f), MetalinksTestFollow, 43,
-                                       -1.0f, 7);
+    const uint32_t partner =
+        world.Add(Vec3(8.5f, 1.5f, 0.0f), Vec3(8.5f, 8.5f, 0.0f), MetalinksTestFollow, 43, -1.0f, 7);
     const uint32_t spare = world.Add(Vec3(1.5f, 1.5f, 0.0f), Vec3(1.5f, 8.5f, 0.0f), MetalinksTestFollow, 44);
 
     {

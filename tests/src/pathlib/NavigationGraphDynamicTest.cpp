@@ -30,7 +30,8 @@ struct SDynamicArea : SPathlibTestArea
 {
     CNavigationGraph graph{&area, 0, 1, 0.5f};
 
-    SDynamicArea() : SPathlibTestArea(NavmeshWriter::MakePlaneWithHole(20, 20, 1.0f, 0.0f, 10, 10))
+    SDynamicArea()
+        : SPathlibTestArea(NavmeshWriter::MakePlaneWithHole(20, 20, 1.0f, 0.0f, 10, 10))
     {
         graph.ReserveNodes(32);
         graph.ReserveLinks(32);

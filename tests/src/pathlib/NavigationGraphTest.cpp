@@ -104,7 +104,7 @@ TEST(Graph, GetNodeAndGetLinkResolveStaticAndNodeSetIds)
     } nodeCases[] = {
         {5, f.N(5)},
         {0, f.N(0)},
-        {6, nullptr},          // not below the static count
+        {6, nullptr}, // not below the static count
         {0x00030002, sets[2].m_nodes[2]},
         {0x00010000, sets[0].m_nodes[0]},
         {0x00030003, nullptr}, // past the set's nodes
@@ -189,8 +189,8 @@ TEST(Graph, DeleteMarkedCompactsAndRepointsEverything)
         f.graph.AddDirtyNode(f.N(i));
     f.N(1)->MarkForDeletion();
     f.graph.GetStaticLink(3).m_flags |= PathLib::LF_MARKED_FOR_DELETION; // 3-4
-    f.N(5)->m_flags |= PathLib::NF_MARKED_FOR_DELETION; // links kept: go with it
-    f.graph.GetStaticLink(4).m_pathMarking = 2.5f;       // 4-5
+    f.N(5)->m_flags |= PathLib::NF_MARKED_FOR_DELETION;                  // links kept: go with it
+    f.graph.GetStaticLink(4).m_pathMarking = 2.5f;                       // 4-5
 
     f.graph.DeleteMarked();
 

@@ -106,7 +106,12 @@ TEST(SearchEngine, FindPathFollowsOnlyTheLinksTheFilterLetsThrough)
         {"forbidden bit detoured", {{0, 1, 0x108}, {0, 2, 0}, {2, 1, 0}}, 0, 1, 0, 0x100, {0, 2, 1}},
         {"missing required bit", {{0, 1, 0}}, 0, 1, SearchTestClear, 0, {-1}},
         {"one of two required bits missing", {{0, 1, SearchTestClear}}, 0, 1, SearchTestClear | 0x100, 0, {-1}},
-        {"required bits with extras", {{0, 1, SearchTestClear | 0x100 | 0x20}}, 0, 1, SearchTestClear | 0x100, 0x08,
+        {"required bits with extras",
+         {{0, 1, SearchTestClear | 0x100 | 0x20}},
+         0,
+         1,
+         SearchTestClear | 0x100,
+         0x08,
          {0, 1}},
         {"shorter of two routes", {{0, 2, 0}, {2, 1, 0}, {0, 3, 0}, {3, 1, 0}}, 0, 1, 0, 0, {0, 2, 1}},
         {"unreachable goal", {{0, 2, 0}}, 0, 3, 0, 0, {-1}},
@@ -148,8 +153,7 @@ TEST(SearchEngine, ShorterRouteFoundLaterWinsEvenAfterTheNodeWasTaken)
     // The costs below make A look cheapest first (taken with g 5), then B
     // gives it g 2 after it was taken, so it is reopened; the goal, still
     // open, then gets the shorter g over A's new route.
-    SSearchTestGraph g({{0, 0, 0}, {20, 0, 0}, {10, 0, 0}, {0, -10, 0}},
-                       {{0, 2, 0}, {0, 3, 0}, {3, 2, 0}, {2, 1, 0}});
+    SSearchTestGraph g({{0, 0, 0}, {20, 0, 0}, {10, 0, 0}, {0, -10, 0}}, {{0, 2, 0}, {0, 3, 0}, {3, 2, 0}, {2, 1, 0}});
     g.links[0]->m_cost = 5;
     g.links[1]->m_cost = 1;
     g.links[2]->m_cost = 1;
@@ -268,11 +272,9 @@ TEST(SearchEngine, ConsistencyCheckReportsTheReachableTargets)
     for (const SCase& c : cases)
     {
         SCOPED_TRACE(c.name);
-        SSearchTestGraph g({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}, {2, 1, 0}, {9, 9, 0}},
-                           {{0, 1, SearchTestClear},
-                            {1, 2, SearchTestClear},
-                            {2, 3, SearchTestClear | SearchTestBlocked},
-                            {2, 4, 0}});
+        SSearchTestGraph g(
+            {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}, {2, 1, 0}, {9, 9, 0}},
+            {{0, 1, SearchTestClear}, {1, 2, SearchTestClear}, {2, 3, SearchTestClear | SearchTestBlocked}, {2, 4, 0}});
         TPathNodeList targets;
         for (int i : c.targets)
             targets.PushBack(g.Node(i));
