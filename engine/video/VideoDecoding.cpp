@@ -194,6 +194,9 @@ bool WaitForFirstPicture(VideoPlay* video, std::vector<const THEORAPLAY_AudioPac
         // file whose first sound lies behind more pictures than it queues
         // opens without the sound, which then comes as the pictures play.
         const bool queueFull = THEORAPLAY_availableVideo(video->m_decoder) >= DecoderMaxFrames;
+        // Read before the sound is taken too: a decoder whose thread is seen
+        // done has queued all its sound, so none is left behind the taking.
+        const bool threadDone = THEORAPLAY_isThreadDone(video->m_decoder) != 0;
         while (const THEORAPLAY_AudioPacket* packet = THEORAPLAY_getAudio(video->m_decoder))
             sound.push_back(packet);
         if (!video->m_pending)
@@ -204,8 +207,7 @@ bool WaitForFirstPicture(VideoPlay* video, std::vector<const THEORAPLAY_AudioPac
             // With sound, the first packet is awaited too, unless the
             // decoder has ended without any (its thread done, pictures may
             // still be queued) or can bring none yet.
-            if (!HasSound(video) || !sound.empty() || !decoding || queueFull ||
-                THEORAPLAY_isThreadDone(video->m_decoder))
+            if (!HasSound(video) || !sound.empty() || !decoding || queueFull || threadDone)
                 return true;
         }
         else if (!decoding)
