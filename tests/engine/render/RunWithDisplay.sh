@@ -10,12 +10,14 @@ shift
 export DBUS_SESSION_BUS_ADDRESS="disabled:"
 export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$suppressions"
 export TSAN_OPTIONS="${TSAN_OPTIONS:+$TSAN_OPTIONS:}suppressions=$(dirname "$suppressions")/GLRaces.supp"
-# LeakSanitizer stops every thread for its exit check; now and then its
-# tracer itself crashes on a thread of the GL driver that is just ending
-# ("LeakSanitizer has encountered a fatal error"), whatever the program did.
+# LeakSanitizer scans every thread's memory for its exit check; in about one
+# run in four of a program that made a GL context its tracer itself crashes
+# while it scans the main thread (in ScanRangeForPointers, at a small address:
+# a dynamic TLS range left by the GL driver the display's close unloaded),
+# "LeakSanitizer has encountered a fatal error", whatever the program did.
 # Only then, and only when every case of the program passed before it, is the
-# program run once more, and the output says so: a run with a failed case
-# stands as it is, a leak report among them.
+# program run again, at most twice, and the output says so each time: a run
+# with a failed case stands as it is, a leak report among them.
 tracer_failed_after_passing() {
   grep -q "LeakSanitizer has encountered a fatal error" "$1" &&
     grep -q '^\[  PASSED  \]' "$1" &&
@@ -25,12 +27,14 @@ run() {
   output=$(mktemp)
   "$@" >"$output" 2>&1
   result=$?
-  if [ $result -ne 0 ] && tracer_failed_after_passing "$output"; then
+  reruns=0
+  while [ $result -ne 0 ] && [ $reruns -lt 2 ] && tracer_failed_after_passing "$output"; do
     cat "$output"
     echo "== RERUN: every case passed, then LeakSanitizer's tracer failed at exit; running the program once more" >&2
     "$@" >"$output" 2>&1
     result=$?
-  fi
+    reruns=$((reruns + 1))
+  done
   cat "$output"
   rm -f "$output"
   return $result
