@@ -496,10 +496,9 @@ inline bool RedPixel(const unsigned char* p) { return p[0] > 150 && p[1] < 80 &&
 inline bool PureRed(const unsigned char* p) { return p[0] > 230 && p[1] < 30 && p[2] < 30; }
 
 // The mods page's pieces as the menu skin draws them: a caption or
-// description in the read-only colour, and the white of an arrow or of an
-// enabled mod's texts.
+// description in the read-only colour (an arrow or an enabled mod's texts are
+// WhitePixel's white).
 inline bool ReadOnlyText(const unsigned char* p) { return p[0] >= 100 && p[0] <= 150 && p[1] >= 35 && p[1] <= 65; }
-inline bool White(const unsigned char* p) { return std::min({p[0], p[1], p[2]}) > 200; }
 
 // The places on the mods page found in a picture: the check boxes' column
 // and their rows (centre lines), and where the texts begin.
@@ -546,7 +545,7 @@ struct SModsLayout
         size_t left = shot.width, right = 0, top = shot.height, bottom = 0;
         for (size_t y = rows[row] - reach; y <= rows[row] + reach; ++y)
             for (size_t x = boxRight + 1; x < textLeft; ++x)
-                if (White(shot.At(x, y)))
+                if (WhitePixel(shot.At(x, y)))
                 {
                     left = std::min(left, x);
                     right = std::max(right, x);
@@ -564,7 +563,7 @@ struct SModsLayout
         size_t white = 0;
         for (size_t y = rows[row] - reach; y <= rows[row] + reach; ++y)
             for (size_t x = textLeft; x < shot.width * 3 / 4; ++x)
-                white += White(shot.At(x, y)) ? 1 : 0;
+                white += WhitePixel(shot.At(x, y)) ? 1 : 0;
         return white;
     }
 };
