@@ -161,9 +161,29 @@ inline SThreadPlace LookupThread(nedpool_t* pool)
 
 void WidenBounds(malloc_state* m, const void* block);
 
+// A cache whose thread ended: it keeps its slot and its blocks for the next
+// thread that needs a cache.
+inline bool IsParked(const threadcache_t* cache)
+{
+    return cache && (size_t)cache != kDestroyedSlot && cache->m_ownerThread == 0;
+}
+
 threadcache_t* AllocCache(nedpool_t* pool)
 {
     SpinAcquire(pool->m_lock);
+    // A new thread takes over the cache of one that ended, blocks and all:
+    // its first requests are served from what the other thread left instead
+    // of from the mspaces, and those blocks never go back through them.
+    for (int parked = 0; parked < kThreadCacheSlots; ++parked)
+    {
+        threadcache_t* cache = pool->m_caches[parked];
+        if (!IsParked(cache))
+            continue;
+        cache->m_ownerThread = pthread_self();
+        SpinRelease(pool->m_lock);
+        SetThreadValue(pool, parked + 1);
+        return cache;
+    }
     int slot = 0;
     while (slot < kThreadCacheSlots && pool->m_caches[slot])
         ++slot;
@@ -485,6 +505,32 @@ void GiveBackCache(nedpool_t* pool, int slot)
     SpinRelease(pool->m_lock);
 }
 
+// How many caches of ended threads may keep their blocks; a thread that ends
+// beyond them empties its cache into the mspaces first.
+constexpr int kParkedCachesWithBlocks = 8;
+
+// Leaves an ending thread's cache in its slot, without owner, for the next
+// thread that starts. The thread runs without a cache from here on (other
+// destructors of its own may still allocate).
+void ParkCache(nedpool_t* pool, int slot)
+{
+    threadcache_t* cache = pool->m_caches[slot];
+    SetThreadValue(pool, -(intptr_t(cache->m_space) + 1));
+    SpinAcquire(pool->m_lock);
+    int holding = 0;
+    for (int other = 0; other < kThreadCacheSlots; ++other)
+    {
+        if (other != slot && IsParked(pool->m_caches[other]) && pool->m_caches[other]->m_cachedBytes)
+            ++holding;
+    }
+    SpinRelease(pool->m_lock);
+    if (holding >= kParkedCachesWithBlocks)
+        RemoveCacheEntries(cache, 0);
+    SpinAcquire(pool->m_lock);
+    cache->m_ownerThread = 0;
+    SpinRelease(pool->m_lock);
+}
+
 // Whether slot belongs to the calling thread in a pool whose key it is ending
 // now (the library has already cleared that key's value).
 bool IsEndingCache(nedpool_t* pool, int slot, pthread_t self)
@@ -521,7 +567,7 @@ void ThreadEnded(void* value)
         SpinRelease(poollistlock);
     }
     if (pool)
-        GiveBackCache(pool, slot);
+        ParkCache(pool, slot);
 }
 
 // --- mspace choice -------------------------------------------------------------
