@@ -440,10 +440,18 @@ void RemoveCacheEntries(threadcache_t* cache, uint32_t age)
     }
 }
 
-void ReleaseFreeInCache(threadcache_t* cache)
+// Out of line: the release that may end in it then needs no frame.
+__attribute__((noinline)) void ReleaseFreeInCache(threadcache_t* cache)
 {
     for (uint32_t age = 128; cache->m_cachedBytes >= kThreadCacheMaxFree && age >= 1; age >>= 1)
         RemoveCacheEntries(cache, age);
+}
+
+// Out of line, so that the release that checks for it needs no frame.
+[[noreturn]] __attribute__((noinline, cold)) void FreedTwice(void* block)
+{
+    std::fprintf(stderr, "nedmalloc: Attempt to free already freed memory block %p - aborting!\n", block);
+    std::abort();
 }
 
 // Puts a released block with usable size 32 to 8192 into the cache.
@@ -453,10 +461,7 @@ inline void CacheFree(threadcache_t* cache, void* block, size_t usable)
     cacheblock_t** slot = &cache->m_bins[bin * 2];
     cacheblock_t* entry = (cacheblock_t*)block;
     if (__builtin_expect(slot[0] == entry, 0))
-    {
-        std::fprintf(stderr, "nedmalloc: Attempt to free already freed memory block %p - aborting!\n", block);
-        std::abort();
-    }
+        FreedTwice(block);
     entry->m_foreign = 0;
     entry->m_stamp = ++cache->m_frees;
     entry->m_size = uint32_t(16) << bin;
@@ -725,20 +730,32 @@ void* nedpmalloc2(nedpool_t* pool, size_t size, size_t alignment, uint32_t flags
     return MallocPastCache(pool, size, alignment, flags, false);
 }
 
-void nedpfree2(nedpool_t* pool, void* block, uint32_t flags)
+namespace
 {
-    if (!block)
-        return;
-    const size_t usable = OwnedUsableSize(block, flags);
+// A release that the system pool's cache of the calling thread does not take
+// at once (another pool, no cache yet, or a block that failed the ownership
+// test: usable is then 0), out of line so that the common release needs no
+// frame.
+__attribute__((noinline)) void FreePastCache(nedpool_t* pool, void* block, size_t usable)
+{
     if (!usable)
     {
         std::fputs("nedmalloc: nedpfree() called with a block not created by nedmalloc!\n", stderr);
         return;
     }
+    ReleaseBlock(LookupThread(ResolvePool(pool)).m_cache, block, usable);
+}
+} // namespace
+
+void nedpfree2(nedpool_t* pool, void* block, uint32_t flags)
+{
+    if (!block)
+        return;
+    const size_t usable = OwnedUsableSize(block, flags);
     // A thread with a cache of the system pool needs no look-up.
     threadcache_t* cache = t_sysPoolCache;
-    if (pool || !cache)
-        cache = LookupThread(ResolvePool(pool)).m_cache;
+    if (__builtin_expect(!usable || pool || !cache, 0))
+        return FreePastCache(pool, block, usable);
     ReleaseBlock(cache, block, usable);
 }
 
