@@ -161,9 +161,29 @@ inline SThreadPlace LookupThread(nedpool_t* pool)
 
 void WidenBounds(malloc_state* m, const void* block);
 
+// A cache whose thread ended: it keeps its slot and its blocks for the next
+// thread that needs a cache.
+inline bool IsParked(const threadcache_t* cache)
+{
+    return cache && (size_t)cache != kDestroyedSlot && cache->m_ownerThread == 0;
+}
+
 threadcache_t* AllocCache(nedpool_t* pool)
 {
     SpinAcquire(pool->m_lock);
+    // A new thread takes over the cache of one that ended, blocks and all:
+    // its first requests are served from what the other thread left instead
+    // of from the mspaces, and those blocks never go back through them.
+    for (int parked = 0; parked < kThreadCacheSlots; ++parked)
+    {
+        threadcache_t* cache = pool->m_caches[parked];
+        if (!IsParked(cache))
+            continue;
+        cache->m_ownerThread = pthread_self();
+        SpinRelease(pool->m_lock);
+        SetThreadValue(pool, parked + 1);
+        return cache;
+    }
     int slot = 0;
     while (slot < kThreadCacheSlots && pool->m_caches[slot])
         ++slot;
@@ -420,10 +440,18 @@ void RemoveCacheEntries(threadcache_t* cache, uint32_t age)
     }
 }
 
-void ReleaseFreeInCache(threadcache_t* cache)
+// Out of line: the release that may end in it then needs no frame.
+__attribute__((noinline)) void ReleaseFreeInCache(threadcache_t* cache)
 {
     for (uint32_t age = 128; cache->m_cachedBytes >= kThreadCacheMaxFree && age >= 1; age >>= 1)
         RemoveCacheEntries(cache, age);
+}
+
+// Out of line, so that the release that checks for it needs no frame.
+[[noreturn]] __attribute__((noinline, cold)) void FreedTwice(void* block)
+{
+    std::fprintf(stderr, "nedmalloc: Attempt to free already freed memory block %p - aborting!\n", block);
+    std::abort();
 }
 
 // Puts a released block with usable size 32 to 8192 into the cache.
@@ -433,10 +461,7 @@ inline void CacheFree(threadcache_t* cache, void* block, size_t usable)
     cacheblock_t** slot = &cache->m_bins[bin * 2];
     cacheblock_t* entry = (cacheblock_t*)block;
     if (__builtin_expect(slot[0] == entry, 0))
-    {
-        std::fprintf(stderr, "nedmalloc: Attempt to free already freed memory block %p - aborting!\n", block);
-        std::abort();
-    }
+        FreedTwice(block);
     entry->m_foreign = 0;
     entry->m_stamp = ++cache->m_frees;
     entry->m_size = uint32_t(16) << bin;
@@ -485,6 +510,32 @@ void GiveBackCache(nedpool_t* pool, int slot)
     SpinRelease(pool->m_lock);
 }
 
+// How many caches of ended threads may keep their blocks; a thread that ends
+// beyond them empties its cache into the mspaces first.
+constexpr int kParkedCachesWithBlocks = 8;
+
+// Leaves an ending thread's cache in its slot, without owner, for the next
+// thread that starts. The thread runs without a cache from here on (other
+// destructors of its own may still allocate).
+void ParkCache(nedpool_t* pool, int slot)
+{
+    threadcache_t* cache = pool->m_caches[slot];
+    SetThreadValue(pool, -(intptr_t(cache->m_space) + 1));
+    SpinAcquire(pool->m_lock);
+    int holding = 0;
+    for (int other = 0; other < kThreadCacheSlots; ++other)
+    {
+        if (other != slot && IsParked(pool->m_caches[other]) && pool->m_caches[other]->m_cachedBytes)
+            ++holding;
+    }
+    SpinRelease(pool->m_lock);
+    if (holding >= kParkedCachesWithBlocks)
+        RemoveCacheEntries(cache, 0);
+    SpinAcquire(pool->m_lock);
+    cache->m_ownerThread = 0;
+    SpinRelease(pool->m_lock);
+}
+
 // Whether slot belongs to the calling thread in a pool whose key it is ending
 // now (the library has already cleared that key's value).
 bool IsEndingCache(nedpool_t* pool, int slot, pthread_t self)
@@ -521,7 +572,7 @@ void ThreadEnded(void* value)
         SpinRelease(poollistlock);
     }
     if (pool)
-        GiveBackCache(pool, slot);
+        ParkCache(pool, slot);
 }
 
 // --- mspace choice -------------------------------------------------------------
@@ -679,20 +730,32 @@ void* nedpmalloc2(nedpool_t* pool, size_t size, size_t alignment, uint32_t flags
     return MallocPastCache(pool, size, alignment, flags, false);
 }
 
-void nedpfree2(nedpool_t* pool, void* block, uint32_t flags)
+namespace
 {
-    if (!block)
-        return;
-    const size_t usable = OwnedUsableSize(block, flags);
+// A release that the system pool's cache of the calling thread does not take
+// at once (another pool, no cache yet, or a block that failed the ownership
+// test: usable is then 0), out of line so that the common release needs no
+// frame.
+__attribute__((noinline)) void FreePastCache(nedpool_t* pool, void* block, size_t usable)
+{
     if (!usable)
     {
         std::fputs("nedmalloc: nedpfree() called with a block not created by nedmalloc!\n", stderr);
         return;
     }
+    ReleaseBlock(LookupThread(ResolvePool(pool)).m_cache, block, usable);
+}
+} // namespace
+
+void nedpfree2(nedpool_t* pool, void* block, uint32_t flags)
+{
+    if (!block)
+        return;
+    const size_t usable = OwnedUsableSize(block, flags);
     // A thread with a cache of the system pool needs no look-up.
     threadcache_t* cache = t_sysPoolCache;
-    if (pool || !cache)
-        cache = LookupThread(ResolvePool(pool)).m_cache;
+    if (__builtin_expect(!usable || pool || !cache, 0))
+        return FreePastCache(pool, block, usable);
     ReleaseBlock(cache, block, usable);
 }
 

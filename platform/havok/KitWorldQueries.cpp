@@ -4,7 +4,8 @@
 // ray: Bullet's own compound ray test keeps only the innermost child index
 // and never asks about a child's filter word, so the list children (with
 // their enable bits and the filter's ray question), transforms and mesh
-// triangles are walked here and only the leaves are cast with Bullet.
+// triangles are walked here (a mesh's quantised tree too, cut short at the
+// nearest hit) and only the leaves are cast with Bullet.
 //
 // Point queries run Bullet's contactPairTest for each candidate pair and read
 // every reported point back into kit terms: the chain of Bullet wrappers
@@ -391,6 +392,154 @@ bool kqRayMayMeetBox(const btVector3& a, const btVector3& b, const btVector3& mi
     return TestAabbAgainstAabb2(low, high, min - margin, max + margin);
 }
 
+// Bullet keeps a tree's quantisation and node count protected; pointers to
+// those members taken through a derived class read them from any tree.
+struct KqTreeFields : btQuantizedBvh
+{
+    static const btVector3& boundsMin(const btQuantizedBvh& tree) { return tree.*(&KqTreeFields::m_bvhAabbMin); }
+    static const btVector3& quantization(const btQuantizedBvh& tree)
+    {
+        return tree.*(&KqTreeFields::m_bvhQuantization);
+    }
+    static int nodeCount(const btQuantizedBvh& tree) { return tree.*(&KqTreeFields::m_curNodeIndex); }
+};
+
+// The vertices of one subpart of a mesh, read once for all its triangles a
+// ray meets.
+class KqSubpartVertices
+{
+public:
+    explicit KqSubpartVertices(const btStridingMeshInterface& mesh)
+        : m_mesh(mesh)
+        , m_scaling(mesh.getScaling())
+    {
+    }
+    ~KqSubpartVertices()
+    {
+        if (m_part >= 0)
+            m_mesh.unLockReadOnlyVertexBase(m_part);
+    }
+    KqSubpartVertices(const KqSubpartVertices&) = delete;
+    KqSubpartVertices& operator=(const KqSubpartVertices&) = delete;
+
+    // The triangle's corners, scaled, as Bullet's own walk reads them.
+    void corners(int part, int triangle, btVector3* out)
+    {
+        if (part != m_part)
+            lock(part);
+        const unsigned char* indices = m_indices + size_t(triangle) * size_t(m_indexStride);
+        for (int j = 2; j >= 0; --j)
+        {
+            const unsigned index = m_indexType == PHY_SHORT ? ((const unsigned short*)indices)[j]
+                                   : m_indexType == PHY_INTEGER ? ((const unsigned int*)indices)[j]
+                                                                : ((const unsigned char*)indices)[j];
+            const unsigned char* at = m_vertices + size_t(index) * size_t(m_vertexStride);
+            if (m_vertexType == PHY_FLOAT)
+            {
+                const float* v = (const float*)at;
+                out[j].setValue(v[0] * m_scaling.getX(), v[1] * m_scaling.getY(), v[2] * m_scaling.getZ());
+            }
+            else
+            {
+                const double* v = (const double*)at;
+                out[j].setValue(btScalar(v[0]) * m_scaling.getX(), btScalar(v[1]) * m_scaling.getY(),
+                                btScalar(v[2]) * m_scaling.getZ());
+            }
+        }
+    }
+
+private:
+    void lock(int part)
+    {
+        if (m_part >= 0)
+            m_mesh.unLockReadOnlyVertexBase(m_part);
+        int vertexCount = 0;
+        int triangleCount = 0;
+        m_mesh.getLockedReadOnlyVertexIndexBase(&m_vertices, vertexCount, m_vertexType, m_vertexStride, &m_indices,
+                                                m_indexStride, triangleCount, m_indexType, part);
+        m_part = part;
+    }
+
+    const btStridingMeshInterface& m_mesh;
+    const btVector3 m_scaling;
+    int m_part = -1;
+    const unsigned char* m_vertices = nullptr;
+    const unsigned char* m_indices = nullptr;
+    PHY_ScalarType m_vertexType = PHY_FLOAT;
+    PHY_ScalarType m_indexType = PHY_INTEGER;
+    int m_vertexStride = 0;
+    int m_indexStride = 0;
+};
+
+// A closest-hit walk of a mesh's quantised tree along the segment: the nodes
+// in the tree's own order (as Bullet's walk takes them, so that of two
+// triangles hit at the same fraction the same one is kept), but a node the
+// segment enters only beyond the nearest hit so far is skipped with its
+// subtree, and node bounds are unpacked by multiplication.
+void kqWalkMeshTree(btBvhTriangleMeshShape& shape, btTriangleRaycastCallback& hits, const btVector3& from,
+                    const btVector3& to)
+{
+    btQuantizedBvh& tree = *shape.getOptimizedBvh();
+    const btQuantizedBvhNode* node = &tree.getQuantizedNodeArray()[0];
+    const btQuantizedBvhNode* const end = node + KqTreeFields::nodeCount(tree);
+    const btVector3& boundsMin = KqTreeFields::boundsMin(tree);
+    const btVector3& quantization = KqTreeFields::quantization(tree);
+    const btVector3 unpack(btScalar(1) / quantization.getX(), btScalar(1) / quantization.getY(),
+                           btScalar(1) / quantization.getZ());
+
+    btVector3 direction = to - from;
+    direction.normalize();
+    const btScalar length = direction.dot(to - from);
+    btVector3 inverse;
+    for (int i = 0; i < 3; ++i)
+        inverse[i] = direction[i] == btScalar(0) ? btScalar(BT_LARGE_FLOAT) : btScalar(1) / direction[i];
+    const unsigned sign[3] = {inverse[0] < 0, inverse[1] < 0, inverse[2] < 0};
+
+    btVector3 low = from;
+    btVector3 high = from;
+    low.setMin(to);
+    high.setMax(to);
+    unsigned short queryMin[3];
+    unsigned short queryMax[3];
+    tree.quantizeWithClamp(queryMin, low, 0);
+    tree.quantizeWithClamp(queryMax, high, 1);
+
+    KqSubpartVertices vertices(*shape.getMeshInterface());
+    // The nodes' bounds hold their triangles with at least a quantum to
+    // spare, so a hit closer than the nearest one so far lies in a node the
+    // segment enters before it; the slack covers the rounding of the test.
+    const auto reach = [&hits, length] { return hits.m_hitFraction * length * btScalar(1.0001) + btScalar(1e-5); };
+    btScalar lambdaMax = reach();
+    while (node < end)
+    {
+        const bool leaf = node->isLeafNode();
+        bool enters = false;
+        if (testQuantizedAabbAgainstQuantizedAabb(queryMin, queryMax, node->m_quantizedAabbMin,
+                                                  node->m_quantizedAabbMax))
+        {
+            const btVector3 bounds[2] = {
+                btVector3(btScalar(node->m_quantizedAabbMin[0]) * unpack.getX(),
+                          btScalar(node->m_quantizedAabbMin[1]) * unpack.getY(),
+                          btScalar(node->m_quantizedAabbMin[2]) * unpack.getZ()) +
+                    boundsMin,
+                btVector3(btScalar(node->m_quantizedAabbMax[0]) * unpack.getX(),
+                          btScalar(node->m_quantizedAabbMax[1]) * unpack.getY(),
+                          btScalar(node->m_quantizedAabbMax[2]) * unpack.getZ()) +
+                    boundsMin};
+            btScalar entry = 1;
+            enters = btRayAabb2(from, inverse, sign, bounds, entry, 0, lambdaMax);
+        }
+        if (leaf && enters)
+        {
+            btVector3 triangle[3];
+            vertices.corners(node->getPartId(), node->getTriangleIndex(), triangle);
+            hits.processTriangle(triangle, node->getPartId(), node->getTriangleIndex());
+            lambdaMax = reach();
+        }
+        node += enters || leaf ? 1 : node->getEscapeIndex();
+    }
+}
+
 void KqRayWalk::castMesh(const hkpExtendedMeshShape* mesh, const hkpShape* tree, const btTransform& toWorld,
                          const hkpCdBody& body)
 {
@@ -404,7 +553,10 @@ void KqRayWalk::castMesh(const hkpExtendedMeshShape* mesh, const hkpShape* tree,
         if (!kqRayMayMeetBox(from, to, triangles->getLocalAabbMin(), triangles->getLocalAabbMax()))
             return;
         KqTriangleHits hits(*this, mesh, toWorld, body, from, to);
-        triangles->performRaycast(&hits, from, to);
+        if (triangles->getOptimizedBvh() && triangles->getOptimizedBvh()->isQuantized())
+            kqWalkMeshTree(*triangles, hits, from, to);
+        else
+            triangles->performRaycast(&hits, from, to);
         return;
     }
     KqTriangleHits hits(*this, mesh, toWorld, body, from, to);

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <barrier>
+
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -163,14 +165,14 @@ TEST_F(PoolAllocator, CleanedBlocksAreFreedByTheNextUseOfTheirMSpace)
     EXPECT_TRUE(HoldsNoBlock(space, inUse));
 }
 
-// A thread that releases blocks another thread allocated and then ends hands
-// the blocks still in its cache back with the cache; none is lost or freed
-// twice.
-TEST_F(PoolAllocator, BlocksReleasedByAThreadThatEndsGoBackToTheirMSpace)
+// A thread that releases blocks another thread allocated and then ends leaves
+// them in its cache for the next thread; a flush hands them back with the
+// cache's; none is lost or freed twice.
+TEST_F(PoolAllocator, BlocksReleasedByAThreadThatEndsStayWithItsCacheUntilFlushed)
 {
     malloc_state* space = m_pool->m_spaces[0].load();
     Free(Alloc(64));
-    nedflushlogs(m_pool, nullptr);
+    ParkCaches(m_pool, 1);
     const size_t inUse = mspace_mallinfo(space).uordblks;
 
     std::vector<void*> blocks;
@@ -183,8 +185,85 @@ TEST_F(PoolAllocator, BlocksReleasedByAThreadThatEndsGoBackToTheirMSpace)
                 Free(block);
         });
     releaser.join();
+    int parked = 0;
+    for (threadcache_t* cache : m_pool->m_caches)
+    {
+        if (cache && cache->m_ownerThread == 0)
+        {
+            ++parked;
+            EXPECT_GT(cache->m_cachedBytes, 0u);
+        }
+    }
+    EXPECT_EQ(parked, 1);
+    EXPECT_EQ(nedflushlogs(m_pool, nullptr) > 0, true);
     nedpmalloc_trim(m_pool, 0);
     EXPECT_TRUE(HoldsNoBlock(space, inUse));
+}
+
+// A thread that starts after another ended takes over its cache: the block
+// the first released is the second's first block of that bin, and no cache
+// record is added.
+TEST_F(PoolAllocator, ANewThreadTakesOverTheCacheOfOneThatEnded)
+{
+    void* released = nullptr;
+    std::thread first(
+        [&]
+        {
+            released = Alloc(100);
+            Free(released);
+        });
+    first.join();
+    const auto records = [this]
+    {
+        int n = 0;
+        for (threadcache_t* cache : m_pool->m_caches)
+            n += cache != nullptr;
+        return n;
+    };
+    const int before = records();
+    void* taken = nullptr;
+    threadcache_t* own = nullptr;
+    std::thread second(
+        [&]
+        {
+            taken = Alloc(100);
+            own = OwnCache(m_pool);
+            Free(taken);
+        });
+    second.join();
+    EXPECT_EQ(taken, released);
+    EXPECT_NE(own, nullptr);
+    EXPECT_EQ(records(), before);
+}
+
+// At most eight caches of ended threads keep their blocks: the ninth thread
+// that ends while they wait empties its cache into the mspaces.
+TEST_F(PoolAllocator, AtMostEightCachesOfEndedThreadsKeepTheirBlocks)
+{
+    constexpr int kThreads = 9;
+    std::barrier<> allCached(kThreads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back(
+            [&]
+            {
+                Free(Alloc(300));
+                allCached.arrive_and_wait(); // every thread has a cache of its own
+            });
+    for (std::thread& thread : threads)
+        thread.join();
+    int parked = 0;
+    int holding = 0;
+    for (threadcache_t* cache : m_pool->m_caches)
+    {
+        if (cache && cache->m_ownerThread == 0)
+        {
+            ++parked;
+            holding += cache->m_cachedBytes != 0;
+        }
+    }
+    EXPECT_EQ(parked, kThreads);
+    EXPECT_EQ(holding, 8);
 }
 
 TEST_F(PoolAllocator, ResizeWithinTheSlackKeepsTheAddress)

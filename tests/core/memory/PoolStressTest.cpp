@@ -213,24 +213,29 @@ TEST(PoolStress, EightThreadsKeepEveryByteAndGiveAllMemoryBack)
     nedpool_t* pool = nedcreatepool(0, 0);
     ASSERT_NE(pool, nullptr);
     const size_t emptyInUse = nedpmallinfo(pool).uordblks;
+    ParkCaches(pool, kThreads);
+    // The first mspace holds the cache records too.
+    const size_t firstInUse = mspace_mallinfo(pool->m_spaces[0].load()).uordblks;
 
     CStress stress(PoolHeap(pool));
     stress.Run();
     EXPECT_TRUE(stress.Intact());
 
-    // Every thread gave its cache back when it ended.
+    // Every thread left its cache for the next when it ended.
     for (threadcache_t* cache : pool->m_caches)
-        EXPECT_EQ(cache, nullptr);
+        EXPECT_TRUE(!cache || cache->m_ownerThread == 0);
     EXPECT_GT(nedpmalloc_footprint(pool), 4u * 1048576);
 
-    // After a trim each mspace holds nothing but its bookkeeping, in its first
-    // segment and the one holding its top chunk.
+    // After a flush of those caches and a trim each mspace holds nothing but
+    // its bookkeeping (and the cache records), in its first segment and the
+    // one holding its top chunk.
+    nedflushlogs(pool, nullptr);
     nedpmalloc_trim(pool, 0);
     int spaces = 0;
     for (int n = 0; malloc_state* m = pool->m_spaces[n].load(); ++n, ++spaces)
     {
         const struct mallinfo info = mspace_mallinfo(m);
-        EXPECT_TRUE(HoldsNoBlock(m, emptyInUse)) << "mspace " << n << " keeps " << info.uordblks;
+        EXPECT_TRUE(HoldsNoBlock(m, n == 0 ? firstInUse : emptyInUse)) << "mspace " << n << " keeps " << info.uordblks;
         EXPECT_LT(info.hblkhd, 4096u) << "a direct block was not given back";
     }
     EXPECT_GE(spaces, 1);
@@ -257,10 +262,10 @@ TEST(PoolStress, BlocksHandedToABusyMSpaceAreFreedOnce)
     ASSERT_NE(pool, nullptr);
     malloc_state* space = pool->m_spaces[0].load();
     nedpfree2(pool, nedpmalloc2(pool, 64, 0, 0), 0); // this thread's cache
-    nedflushlogs(pool, nullptr);
+    constexpr int kReleasers = 4;
+    ParkCaches(pool, kReleasers);
     const size_t inUse = mspace_mallinfo(space).uordblks;
 
-    constexpr int kReleasers = 4;
     constexpr size_t kPerReleaser = 8000;
     std::mt19937 random(7);
     std::vector<std::vector<SBlock>> batches(kReleasers);
@@ -314,7 +319,7 @@ TEST(PoolStress, BlocksHandedToABusyMSpaceAreFreedOnce)
     neddestroypool(pool);
 }
 
-TEST(PoolStress, ThreadCacheOfTheSystemPoolIsGivenBackWhenTheThreadEnds)
+TEST(PoolStress, ThreadCacheOfTheSystemPoolIsLeftWhenTheThreadEnds)
 {
     int slot = -1;
     pthread_t owner = 0;

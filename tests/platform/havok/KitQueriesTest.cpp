@@ -7,8 +7,11 @@
 #include "platform/havok/KitQueries.h"
 
 #include <btBulletDynamicsCommon.h>
+#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <iomanip>
 #include <memory>
 #include <tuple>
@@ -265,6 +268,105 @@ TEST_F(KitMeshQueries, RaysAtAMeshsRimHitWhatBulletsRayTestOfItsTrianglesHits)
     EXPECT_GT(hits, 12);
     EXPECT_LT(hits, 36);
     mesh->removeReference();
+}
+
+// The closest triangle hit of a segment by Bullet's own walk of a mesh's
+// tree: fraction, subpart and triangle.
+struct SBulletTriangleHit : btTriangleRaycastCallback
+{
+    using btTriangleRaycastCallback::btTriangleRaycastCallback;
+    btScalar reportHit(const btVector3&, btScalar fraction, int part, int triangle) override
+    {
+        m_part = part;
+        m_triangle = triangle;
+        return fraction;
+    }
+    int m_part = -1;
+    int m_triangle = -1;
+};
+
+TEST_F(KitMeshQueries, ClosestHitsOnARollingMeshAreThoseOfBulletsTreeWalk)
+{
+    // Four subparts of 8 x 8 quads over hills a unit high, placed away from
+    // the origin. Rays every way through it, some level, some in a plane of
+    // x, some ending short of it and some from below, hit what Bullet's own
+    // walk of the same tree hits: the same triangle at the same fraction.
+    constexpr int kQuads = 8;
+    constexpr int kSide = kQuads + 1;
+    std::vector<std::vector<float>> vertices(4);
+    std::vector<hkUint16> indices;
+    for (int part = 0; part < 4; ++part)
+        for (int y = 0; y < kSide; ++y)
+            for (int x = 0; x < kSide; ++x)
+            {
+                const float px = float((part % 2) * kQuads + x);
+                const float py = float((part / 2) * kQuads + y);
+                vertices[size_t(part)].insert(vertices[size_t(part)].end(),
+                                              {px, py, std::sin(px * 0.9f) * std::cos(py * 0.7f)});
+            }
+    for (int y = 0; y < kQuads; ++y)
+        for (int x = 0; x < kQuads; ++x)
+        {
+            const hkUint16 a = hkUint16(y * kSide + x);
+            const hkUint16 c = hkUint16(a + kSide);
+            indices.insert(indices.end(), {a, hkUint16(a + 1), hkUint16(c + 1), a, hkUint16(c + 1), c});
+        }
+    hkpExtendedMeshShape* mesh = new hkpExtendedMeshShape();
+    mesh->setNumBitsForSubpartIndex(16);
+    for (const std::vector<float>& part : vertices)
+    {
+        hkpExtendedMeshShape::TrianglesSubpart subpart;
+        subpart.m_vertexBase = part.data();
+        subpart.m_numVertices = kSide * kSide;
+        subpart.m_indexBase = indices.data();
+        subpart.m_numTriangles = kQuads * kQuads * 2;
+        mesh->addTrianglesSubpart(subpart);
+    }
+    hkpMoppCode* code = hkpMoppUtility::buildCode(mesh, hkpMoppCompilerInput());
+    hkpMoppBvTreeShape* tree = new hkpMoppBvTreeShape(mesh, code);
+    code->removeReference();
+    mesh->removeReference();
+    tree->addReference();
+    const hkVector4f place(3.0f, -2.0f, 0.5f);
+    AddFixed(tree, 0, place);
+    auto* plain = static_cast<btBvhTriangleMeshShape*>(hkKitBulletShape(tree));
+    ASSERT_EQ(plain->getShapeType(), TRIANGLE_MESH_SHAPE_PROXYTYPE);
+
+    uint32_t seed = 2024u;
+    const auto next = [&seed]
+    {
+        seed = seed * 1664525u + 1013904223u;
+        return float(seed >> 8) / float(1u << 24);
+    };
+    int hits = 0;
+    for (int i = 0; i < 600; ++i)
+    {
+        hkpWorldRayCastInput input = Down(0, 0);
+        input.m_from.set(-4.0f + 24.0f * next(), -4.0f + 24.0f * next(), -3.0f + 8.0f * next());
+        input.m_to.set(-4.0f + 24.0f * next(), -4.0f + 24.0f * next(), -3.0f + 8.0f * next());
+        if (i % 5 == 0)
+            input.m_to(2) = input.m_from(2);
+        if (i % 7 == 0)
+            input.m_to(0) = input.m_from(0);
+        SCOPED_TRACE(testing::Message() << "ray " << i);
+        hkpWorldRayCastOutput kit;
+        m_world->castRay(input, kit);
+        const btVector3 from = hkKitToBullet(input.m_from) - hkKitToBullet(place);
+        const btVector3 to = hkKitToBullet(input.m_to) - hkKitToBullet(place);
+        SBulletTriangleHit bullet(from, to);
+        plain->performRaycast(&bullet, from, to);
+        ASSERT_EQ(kit.hasHit(), bullet.m_part >= 0);
+        if (!kit.hasHit())
+            continue;
+        ++hits;
+        EXPECT_EQ(kit.m_hitFraction, bullet.m_hitFraction);
+        EXPECT_EQ(Keys(kit),
+                  (std::vector<hkpShapeKey>{Triangle(hkUint32(bullet.m_part), hkUint32(bullet.m_triangle))}));
+    }
+    // Many rays cross the hills, not all.
+    EXPECT_GT(hits, 150);
+    EXPECT_LT(hits, 600);
+    tree->removeReference();
 }
 
 TEST_F(KitMeshQueries, AllHitsOfAMeshComeOncePerTriangleCrossed)
