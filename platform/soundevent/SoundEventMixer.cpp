@@ -10,7 +10,12 @@
 // (a scale of the authored one per handle), with its cone along its
 // orientation; a 2D event plays straight onto the front pair (a mono sound
 // on both), or, once its speaker levels are set, at the level and pan they
-// give. Raw pitch p plays at 2^(4p). Occlusion's
+// give. A 2D sound of more than two channels plays each channel at its own
+// speaker of the output's layout (OpenAL downmixes what the layout lacks);
+// once its speaker levels are set it plays pair by pair of its channels
+// straight onto the front pair, each pair at the mean of its own two levels
+// there (a lone last channel on both), as a stereo one plays at its first
+// pair's. Raw pitch p plays at 2^(4p). Occlusion's
 // direct part filters the direct path (gain and high frequencies by 1 -
 // direct), its reverb part the send to the reverb, whose level is the
 // handle's own reverb room. The listener's reverb record drives one EAX
@@ -106,6 +111,12 @@ struct SStreamVoice
     LayerVector<float> m_block;
 };
 
+// The sources of a voice's pairs after its first.
+struct SPairVoices
+{
+    SVoice m_voices[3];
+};
+
 namespace
 {
 // Makes the mixer's context the calling thread's while it lives.
@@ -160,7 +171,20 @@ bool CategoryPaused(const CLayerCategory* category)
     return false;
 }
 
-ALenum BufferFormat(int channels) { return channels == 2 ? AL_FORMAT_STEREO_FLOAT32 : AL_FORMAT_MONO_FLOAT32; }
+// The buffer format of interleaved float frames of channels, in the
+// mixer's channel order (the decoder's).
+ALenum BufferFormat(int channels)
+{
+    switch (channels)
+    {
+        case 1: return AL_FORMAT_MONO_FLOAT32;
+        case 4: return AL_FORMAT_QUAD32;
+        case 6: return AL_FORMAT_51CHN32;
+        case 7: return AL_FORMAT_61CHN32;
+        case 8: return AL_FORMAT_71CHN32;
+        default: return AL_FORMAT_STEREO_FLOAT32;
+    }
+}
 
 // frames of mono samples at the start of samples onto both channels, in
 // place (samples holds twice as many).
@@ -176,7 +200,7 @@ bool FillBlock(SStreamVoice& stream, const SDecodedSound& sound, bool loop, ALui
     if (stream.m_atEnd)
         return false;
     // Room for a mono block onto both channels.
-    stream.m_block.resize(static_cast<size_t>(StreamFrames) * 2);
+    stream.m_block.resize(static_cast<size_t>(StreamFrames) * std::max(2, sound.m_channels));
     start = stream.m_next;
     long done = 0;
     while (done < StreamFrames)
@@ -247,6 +271,12 @@ void RefillStream(SStreamVoice& stream, ALuint source, const SDecodedSound& soun
 
 void FreeVoice(SVoice& voice)
 {
+    if (voice.m_pairs)
+    {
+        for (SVoice& pair : voice.m_pairs->m_voices)
+            FreeVoice(pair);
+        SoundEventMemory::Destroy(voice.m_pairs);
+    }
     if (voice.m_source)
     {
         alSourceStop(voice.m_source);
@@ -286,33 +316,96 @@ ALuint WholeBuffer(SDecodedSound& sound, bool frontPair)
     return buffer;
 }
 
-// Starts voice at the cursor; false when it cannot sound.
-bool StartVoice(SVoice& voice, SDecodedSound& sound, bool loop, double cursor, bool frontPair)
+// The buffer of pair of a sound of more than two channels decoded whole:
+// its channels 2 pair and 2 pair + 1 as a stereo pair (a lone last channel
+// on both), made on first use.
+ALuint PairBuffer(SDecodedSound& sound, int pair)
 {
-    if (!voice.m_source)
+    unsigned& buffer = sound.m_pairBuffers[pair];
+    if (!buffer && sound.Frames() > 0)
     {
-        alGetError();
-        alGenSources(1, &voice.m_source);
-        if (alGetError() != AL_NO_ERROR)
+        const auto first = static_cast<size_t>(pair) * 2;
+        const size_t second = first + 1 < static_cast<size_t>(sound.m_channels) ? first + 1 : first;
+        LayerVector<float> samples(static_cast<size_t>(sound.Frames()) * 2);
+        for (size_t f = 0; f < sound.Frames(); ++f)
         {
-            voice.m_source = 0;
-            return false;
+            const float* frame = sound.m_samples.data() + f * static_cast<size_t>(sound.m_channels);
+            samples[f * 2] = frame[first];
+            samples[f * 2 + 1] = frame[second];
         }
+        alGenBuffers(1, &buffer);
+        alBufferData(buffer, AL_FORMAT_STEREO_FLOAT32, samples.data(),
+                     static_cast<ALsizei>(samples.size() * sizeof(float)), sound.m_rate);
     }
+    return buffer;
+}
+
+// Gives voice a source of its own; false when OpenAL has none left.
+bool MakeSource(SVoice& voice)
+{
+    if (voice.m_source)
+        return true;
+    alGetError();
+    alGenSources(1, &voice.m_source);
+    if (alGetError() == AL_NO_ERROR)
+        return true;
+    voice.m_source = 0;
+    return false;
+}
+
+// Points voice's source at buffer from the cursor on.
+bool StartWhole(SVoice& voice, ALuint buffer, bool loop, double cursor)
+{
+    const ALuint source = voice.m_source;
+    alSourceStop(source);
+    alSourcei(source, AL_BUFFER, static_cast<ALint>(buffer));
+    alSourcei(source, AL_LOOPING, loop ? AL_TRUE : AL_FALSE);
+    alSourcei(source, AL_SAMPLE_OFFSET, static_cast<ALint>(cursor));
+    return buffer != 0;
+}
+
+// Starts the pairs of voice after its first, straight onto the front pair
+// with it, and lets those it no longer plays go.
+bool StartPairs(SVoice& voice, SDecodedSound& sound, bool loop, double cursor, int pairs)
+{
+    voice.m_pairCount = pairs;
+    if (pairs <= 1 && !voice.m_pairs)
+        return true;
+    if (!voice.m_pairs && !(voice.m_pairs = SoundEventMemory::Make<SPairVoices>()))
+        return false;
+    bool started = true;
+    for (int k = 1; k <= 3; ++k)
+    {
+        SVoice& pair = voice.m_pairs->m_voices[k - 1];
+        if (k >= pairs)
+        {
+            FreeVoice(pair);
+            continue;
+        }
+        if (!MakeSource(pair))
+            return false;
+        pair.m_appliedValid = false;
+        alSourcei(pair.m_source, AL_DIRECT_CHANNELS_SOFT, AL_TRUE);
+        started = StartWhole(pair, PairBuffer(sound, k), loop, cursor) && started;
+    }
+    return started;
+}
+
+// Starts voice at the cursor; false when it cannot sound. pairs: the pairs
+// of its channels it plays on sources of their own, 0 for the sound whole.
+bool StartVoice(SVoice& voice, SDecodedSound& sound, bool loop, double cursor, bool frontPair, int pairs)
+{
+    if (!MakeSource(voice))
+        return false;
     const ALuint source = voice.m_source;
     voice.m_appliedValid = false;
     voice.m_ended = false;
     voice.m_frontPair = frontPair;
-    alSourcei(source, AL_DIRECT_CHANNELS_SOFT, frontPair ? AL_TRUE : AL_FALSE);
+    alSourcei(source, AL_DIRECT_CHANNELS_SOFT, frontPair || pairs > 0 ? AL_TRUE : AL_FALSE);
+    if (!StartPairs(voice, sound, loop, cursor, pairs))
+        return false;
     if (!sound.m_stream)
-    {
-        alSourceStop(source);
-        const ALuint buffer = WholeBuffer(sound, frontPair);
-        alSourcei(source, AL_BUFFER, static_cast<ALint>(buffer));
-        alSourcei(source, AL_LOOPING, loop ? AL_TRUE : AL_FALSE);
-        alSourcei(source, AL_SAMPLE_OFFSET, static_cast<ALint>(cursor));
-        return buffer != 0;
-    }
+        return StartWhole(voice, pairs > 0 ? PairBuffer(sound, 0) : WholeBuffer(sound, frontPair), loop, cursor);
     if (!voice.m_stream)
     {
         voice.m_stream = SoundEventMemory::Make<SStreamVoice>();
@@ -359,14 +452,39 @@ enum EApplied
 };
 static_assert(AppliedCount <= 24, "SVoice::m_applied holds every value given to a source");
 
-// Whether the sound of index plays straight onto the front pair.
-bool FrontPair(const CLayerEvent& event, int index)
+// Whether the sound of index, of one or two channels, plays straight onto
+// the front pair.
+bool FrontPair(const CLayerEvent& event, int index, const SDecodedSound& sound)
 {
-    return !(event.Data().m_mode & FMOD::EventMode3D) && !event.m_channels[index]->m_levelsSet;
+    return !(event.Data().m_mode & FMOD::EventMode3D) && !event.m_channels[index]->m_levelsSet &&
+           sound.m_channels <= 2;
 }
 
-// fade: the fade-out's gain at the end of the block to be mixed.
-void Settings(const CLayerEvent& event, int index, const SDecodedSound& sound, float fade, float* out)
+// The pairs of its channels that the sound of index plays on sources of
+// their own: a 2D sound of more than two channels, decoded whole, once its
+// speaker levels are set; 0 otherwise.
+int PairCount(const CLayerEvent& event, int index, const SDecodedSound& sound)
+{
+    if ((event.Data().m_mode & FMOD::EventMode3D) || !event.m_channels[index]->m_levelsSet ||
+        sound.m_channels <= 2 || sound.m_stream)
+        return 0;
+    return (sound.m_channels + 1) / 2;
+}
+
+// The level of pair of the channels of a sound of channels: the mean of its
+// first channel's level on the left speaker and its second's on the right
+// (a lone last channel's on both); a channel beyond the levels set is silent.
+float PairLevel(const float (&levels)[2][4], int pair, int channels)
+{
+    const int first = pair * 2;
+    const int second = first + 1 < channels ? first + 1 : first;
+    const auto level = [&levels](int speaker, int input) { return input < 4 ? levels[speaker][input] : 0.0f; };
+    return 0.5f * (level(0, first) + level(1, second));
+}
+
+// fade: the fade-out's gain at the end of the block to be mixed; pair: the
+// pair of channels the source plays (0 for the sound whole).
+void Settings(const CLayerEvent& event, int index, const SDecodedSound& sound, float fade, int pair, float* out)
 {
     const CLayerProject& project = *event.m_project;
     const SoundProjectFile::SEvent& data = event.Data();
@@ -390,7 +508,7 @@ void Settings(const CLayerEvent& event, int index, const SDecodedSound& sound, f
             position[2] = -std::cos(pan * HalfPi);
         }
         else
-            gain *= 0.5f * (levels[0][0] + levels[1][1]);
+            gain *= PairLevel(levels, pair, sound.m_channels);
     }
     out[AppliedGain] = gain;
     out[AppliedPitch] = static_cast<float>(std::exp2(4.0 * event.m_pitch));
@@ -422,7 +540,11 @@ void ApplySettings(CLayerMixer& mixer, SVoice& voice, const float* settings)
     alSourcef(source, AL_GAIN, settings[AppliedGain]);
     alSourcef(source, AL_MAX_GAIN, std::max(1.0f, settings[AppliedGain]));
     alSourcef(source, AL_PITCH, settings[AppliedPitch]);
-    alSourcei(source, AL_SOURCE_RELATIVE, settings[AppliedRelative] != 0.0f ? AL_TRUE : AL_FALSE);
+    const bool relative = settings[AppliedRelative] != 0.0f;
+    alSourcei(source, AL_SOURCE_RELATIVE, relative ? AL_TRUE : AL_FALSE);
+    // A placed sound of any channel count is placed; a 2D one of more than
+    // one channel plays its channels at their own speakers.
+    alSourcei(source, AL_SOURCE_SPATIALIZE_SOFT, relative ? AL_AUTO_SOFT : AL_TRUE);
     alSourcefv(source, AL_POSITION, settings + AppliedPosition);
     alSourcefv(source, AL_DIRECTION, settings + AppliedDirection);
     alSourcef(source, AL_CONE_INNER_ANGLE, settings[AppliedConeInside]);
@@ -466,15 +588,18 @@ void SyncEvent(CLayerMixer& mixer, CLayerEvent& event, int block)
         SVoice& voice = event.m_voices[i];
         if (!sound)
             continue;
-        const bool frontPair = FrontPair(event, static_cast<int>(i));
-        if (voice.m_startOrder != event.m_startOrder || (!voice.m_ended && voice.m_frontPair != frontPair))
+        const bool frontPair = FrontPair(event, static_cast<int>(i), *sound);
+        const int pairs = PairCount(event, static_cast<int>(i), *sound);
+        if (voice.m_startOrder != event.m_startOrder ||
+            (!voice.m_ended && (voice.m_frontPair != frontPair || voice.m_pairCount != pairs)))
         {
-            // Started, or moved between the front pair and panning: from the cursor.
+            // Started, or moved between the front pair, panning and pairs:
+            // from the cursor.
             if (voice.m_startOrder == event.m_startOrder && !voice.m_seek)
                 event.m_cursors[i] = ReadCursor(voice, *sound);
             voice.m_startOrder = event.m_startOrder;
             voice.m_seek = false;
-            if (!StartVoice(voice, *sound, used.m_loop, event.m_cursors[i], frontPair))
+            if (!StartVoice(voice, *sound, used.m_loop, event.m_cursors[i], frontPair, pairs))
             {
                 voice.m_ended = true;
                 continue;
@@ -489,7 +614,12 @@ void SyncEvent(CLayerMixer& mixer, CLayerEvent& event, int block)
             if (voice.m_stream)
                 RestartStream(*voice.m_stream, source, *sound, used.m_loop, static_cast<uint64_t>(event.m_cursors[i]));
             else
+            {
                 alSourcei(source, AL_SAMPLE_OFFSET, static_cast<ALint>(event.m_cursors[i]));
+                for (int k = 1; k < voice.m_pairCount; ++k)
+                    alSourcei(voice.m_pairs->m_voices[k - 1].m_source, AL_SAMPLE_OFFSET,
+                              static_cast<ALint>(event.m_cursors[i]));
+            }
         }
         else
         {
@@ -511,16 +641,22 @@ void SyncEvent(CLayerMixer& mixer, CLayerEvent& event, int block)
             else
                 event.m_cursors[i] = ReadCursor(voice, *sound);
         }
-        float settings[AppliedCount];
-        // The source's gain ramps over the block: the fade-out's falls linearly.
-        Settings(event, static_cast<int>(i), *sound, event.FadeGain(block), settings);
-        ApplySettings(mixer, voice, settings);
-        ALint state = AL_INITIAL;
-        alGetSourcei(source, AL_SOURCE_STATE, &state);
-        if (heard && state != AL_PLAYING)
-            alSourcePlay(source);
-        else if (!heard && state == AL_PLAYING)
-            alSourcePause(source);
+        // The sources' gains ramp over the block: the fade-out's falls linearly.
+        for (int k = 0; k < std::max(1, voice.m_pairCount); ++k)
+        {
+            SVoice& played = k == 0 ? voice : voice.m_pairs->m_voices[k - 1];
+            float settings[AppliedCount];
+            Settings(event, static_cast<int>(i), *sound, event.FadeGain(block), k, settings);
+            ApplySettings(mixer, played, settings);
+            // The pairs start and pause with the first, so that they stay
+            // together to the frame.
+            ALint state = AL_INITIAL;
+            alGetSourcei(played.m_source, AL_SOURCE_STATE, &state);
+            if (heard && state != AL_PLAYING)
+                alSourcePlay(played.m_source);
+            else if (!heard && state == AL_PLAYING)
+                alSourcePause(played.m_source);
+        }
         sounding = true;
     }
     if (!sounding)
@@ -736,14 +872,16 @@ void ReleaseVoices(CLayerEventSystem& system, CLayerEvent& event)
 
 void ReleaseBuffer(CLayerEventSystem& system, SDecodedSound& sound)
 {
-    if (!system.m_mixer || (!sound.m_buffer && !sound.m_buffer2D))
+    if (!system.m_mixer)
         return;
     CContextScope scope(system.m_mixer);
-    alDeleteBuffers(1, &sound.m_buffer);
-    if (sound.m_buffer2D)
-        alDeleteBuffers(1, &sound.m_buffer2D);
-    sound.m_buffer = 0;
-    sound.m_buffer2D = 0;
+    for (unsigned* buffer : {&sound.m_buffer, &sound.m_buffer2D, &sound.m_pairBuffers[0], &sound.m_pairBuffers[1],
+                             &sound.m_pairBuffers[2], &sound.m_pairBuffers[3]})
+    {
+        if (*buffer)
+            alDeleteBuffers(1, buffer);
+        *buffer = 0;
+    }
 }
 } // namespace SoundEvents
 
