@@ -34,23 +34,14 @@ constexpr float StreamSeconds = 1.5f;
 // right, each a whole number of periods in the windows measured.
 constexpr float QuadTones[4] = {500.0f, 700.0f, 900.0f, 1300.0f};
 constexpr float ChannelAmplitude = 0.4f;
-// The tone of a six-channel sound's LFE, which the encoder keeps to the lows.
+// The tone of a surround sound's LFE, which the encoder keeps less exactly.
 constexpr float LowTone = 100.0f;
 
 // The amplitude of a tone in one channel of a stereo mix, between two
-// frames (Goertzel's).
+// frames.
 float LevelOf(const std::vector<float>& mix, int channel, double hertz, size_t from, size_t to)
 {
-    const double coefficient = 2.0 * std::cos(6.283185307179586 * hertz / Rate);
-    double s1 = 0.0, s2 = 0.0;
-    for (size_t f = from; f < to && f * 2 + 1 < mix.size(); ++f)
-    {
-        const double s0 = mix[f * 2 + static_cast<size_t>(channel)] + coefficient * s1 - s2;
-        s2 = s1;
-        s1 = s0;
-    }
-    const double power = s1 * s1 + s2 * s2 - coefficient * s1 * s2;
-    return static_cast<float>(2.0 * std::sqrt(std::max(power, 0.0)) / double(to - from));
+    return static_cast<float>(SoundMeasures::ToneLevel(mix, channel, hertz, from, to));
 }
 
 // Frames of interleaved stereo mixed in one call.
@@ -100,9 +91,9 @@ protected:
         SoundWriter::AddEvent(project, "stream", group, effects, streamed);
         SoundWriter::AddEvent(project, "streamloop", group, effects, streamed, true);
         // Sounds of more channels, each channel a tone of its own, in
-        // Vorbis's channel order: four (front, then rear), six (front left,
-        // centre, front right, rear left, rear right, LFE), and the counts no
-        // speaker layout has.
+        // Vorbis's channel order: four (front, then rear), eight (front
+        // left, centre, front right, the side pair, the rear pair, LFE), and
+        // the counts no speaker layout has.
         const uint32_t channels = SoundWriter::AddGroup(project, "channels");
         SoundWriter::AddEvent(project, "quad", channels, effects,
                               static_cast<int>(SoundWriter::AddSound(project, "quad.ogg")), true);
@@ -124,7 +115,7 @@ protected:
             {SoundWriter::Tone(ToneFrequency, ToneAmplitude, 0.5f), SoundWriter::Click(0.8f),
              SoundWriter::Tone(ToneFrequency, ToneAmplitude, StreamSeconds),
              tones({QuadTones[0], QuadTones[1], QuadTones[2], QuadTones[3]}),
-             tones({QuadTones[0], QuadTones[2], QuadTones[1], 1500.0f, 1700.0f, LowTone}),
+             tones({QuadTones[0], QuadTones[2], QuadTones[1], 1500.0f, 1700.0f, 1900.0f, 2100.0f, LowTone}),
              tones({500.0f, 700.0f, 900.0f}), tones({500, 600, 700, 800, 900, 1000, 1100, 1200, 1300})},
             m_folder.string(), "mix.fev"));
 
@@ -350,8 +341,8 @@ TEST_F(SoundEventMixer, AStopFadesOutOverTheAuthoredTimeUnlessImmediate)
 // The speaker levels the engine gives a cutscene sound, (a, 0, b, 0) on the
 // front left speaker and (0, a, 0, b) on the front right: the first pair of
 // the sound's channels plays at a and the second at b, each channel on its
-// own side; a six-channel sound's first pair is its front pair, its second
-// the centre and the LFE.
+// own side; an eight-channel sound's first pair is its front pair, its
+// second the centre and the LFE.
 TEST_F(SoundEventMixer, SpeakerLevelsSetEachPairOfAMultichannelSoundsChannelsOnTheFrontPair)
 {
     struct SCase
@@ -391,11 +382,13 @@ TEST_F(SoundEventMixer, SpeakerLevelsSetEachPairOfAMultichannelSoundsChannelsOnT
                             c.within)
                     << "speaker " << side << ", channel " << input;
         }
-        // The surround sound's rear pair has no level: it is not heard.
+        // The surround sound's rear and side pairs have no levels: they are
+        // not heard.
         if (std::string(c.event) == "mix/channels/surround")
         {
-            EXPECT_LT(LevelOf(mix, 0, 1500.0, from, to), 0.005f);
-            EXPECT_LT(LevelOf(mix, 1, 1700.0, from, to), 0.005f);
+            for (const float hertz : {1500.0f, 1700.0f, 1900.0f, 2100.0f})
+                EXPECT_LT(std::max(LevelOf(mix, 0, hertz, from, to), LevelOf(mix, 1, hertz, from, to)), 0.005f)
+                    << hertz;
         }
         event->stop(true);
     }
