@@ -20,8 +20,9 @@
 // direct), its reverb part the send to the reverb, whose level is the
 // handle's own reverb room. The listener's reverb record drives one EAX
 // reverb in one effect slot, field by field. Streams are decoded ahead into
-// a queue of buffers. A handle stopped with its authored fade-out falls
-// linearly to silence over it, block by block, then stops.
+// a queue of buffers (a sound played by pairs: the same blocks split into a
+// queue for each pair's source). A handle stopped with its authored fade-out
+// falls linearly to silence over it, block by block, then stops.
 
 #include "platform/soundevent/SoundEventInternal.h"
 
@@ -97,18 +98,32 @@ public:
     LayerVector<float> m_feedBlock;
 };
 
-// The stream's decoder and its queue, oldest first.
+// The most sources a voice plays on: one per pair of eight channels.
+constexpr int MostPairs = 4;
+
+// The stream's decoder and its queue, oldest first: the same blocks on each
+// source the voice plays on (its own, then its pairs' after the first), a
+// row of buffers for each.
 struct SStreamVoice
 {
     SStreamDecoder* m_decoder = nullptr;
-    ALuint m_buffers[StreamBuffers] = {};
-    ALuint m_queued[StreamBuffers] = {};
+    ALuint m_buffers[MostPairs][StreamBuffers] = {};
+    int m_rows = 0; // the rows of buffers made
     uint64_t m_queuedStart[StreamBuffers] = {};
     int m_count = 0;
     uint64_t m_next = 0; // the source frame the next block starts at
     bool m_atEnd = false;
     bool m_frontPair = false; // a mono sound decoded onto both channels
+    int m_pairs = 0;          // the pairs of its channels played, 0 whole
     LayerVector<float> m_block;
+    LayerVector<float> m_pairBlock;
+};
+
+// The sources a voice plays on: its own, then its pairs' after the first.
+struct SSources
+{
+    ALuint m_ids[MostPairs] = {};
+    int m_count = 0;
 };
 
 // The sources of a voice's pairs after its first.
@@ -194,8 +209,23 @@ void Duplicate(float* samples, size_t frames)
         samples[f * 2] = samples[f * 2 + 1] = samples[f];
 }
 
-// Decodes the next block of the stream into buffer; false when nothing is left.
-bool FillBlock(SStreamVoice& stream, const SDecodedSound& sound, bool loop, ALuint buffer, uint64_t& start)
+// Channels 2 pair and 2 pair + 1 of frames of channels as stereo frames
+// into out (a lone last channel on both).
+void PairOf(const float* frames, size_t count, int channels, int pair, float* out)
+{
+    const auto first = static_cast<size_t>(pair) * 2;
+    const size_t second = first + 1 < static_cast<size_t>(channels) ? first + 1 : first;
+    for (size_t f = 0; f < count; ++f)
+    {
+        const float* frame = frames + f * static_cast<size_t>(channels);
+        out[f * 2] = frame[first];
+        out[f * 2 + 1] = frame[second];
+    }
+}
+
+// Decodes the next block of the stream into buffers, one per source (each
+// of its pairs when it plays by pairs); false when nothing is left.
+bool FillBlock(SStreamVoice& stream, const SDecodedSound& sound, bool loop, const ALuint* buffers, uint64_t& start)
 {
     if (stream.m_atEnd)
         return false;
@@ -219,53 +249,78 @@ bool FillBlock(SStreamVoice& stream, const SDecodedSound& sound, bool loop, ALui
     if (done == 0)
         return false;
     stream.m_next = sound.Frames() ? (stream.m_next + static_cast<uint64_t>(done)) % sound.Frames() : 0;
+    for (int k = 0; k < stream.m_pairs; ++k)
+    {
+        stream.m_pairBlock.resize(static_cast<size_t>(done) * 2);
+        PairOf(stream.m_block.data(), static_cast<size_t>(done), sound.m_channels, k, stream.m_pairBlock.data());
+        alBufferData(buffers[k], AL_FORMAT_STEREO_FLOAT32, stream.m_pairBlock.data(),
+                     static_cast<ALsizei>(stream.m_pairBlock.size() * sizeof(float)), sound.m_rate);
+    }
+    if (stream.m_pairs > 0)
+        return true;
     int channels = sound.m_channels;
     if (stream.m_frontPair && channels == 1)
     {
         Duplicate(stream.m_block.data(), static_cast<size_t>(done));
         channels = 2;
     }
-    alBufferData(buffer, BufferFormat(channels), stream.m_block.data(),
+    alBufferData(buffers[0], BufferFormat(channels), stream.m_block.data(),
                  static_cast<ALsizei>(done * channels * sizeof(float)), sound.m_rate);
     return true;
 }
 
-void QueueBlock(SStreamVoice& stream, ALuint source, const SDecodedSound& sound, bool loop, ALuint buffer)
+void QueueBlock(SStreamVoice& stream, const SSources& sources, const SDecodedSound& sound, bool loop,
+                const ALuint* buffers)
 {
     uint64_t start = 0;
-    if (!FillBlock(stream, sound, loop, buffer, start))
+    if (!FillBlock(stream, sound, loop, buffers, start))
         return;
-    alSourceQueueBuffers(source, 1, &buffer);
-    stream.m_queued[stream.m_count] = buffer;
+    for (int k = 0; k < sources.m_count; ++k)
+        alSourceQueueBuffers(sources.m_ids[k], 1, &buffers[k]);
     stream.m_queuedStart[stream.m_count] = start;
     ++stream.m_count;
 }
 
 // Empties the stream's queue and fills it again from frame on.
-void RestartStream(SStreamVoice& stream, ALuint source, const SDecodedSound& sound, bool loop, uint64_t frame)
+void RestartStream(SStreamVoice& stream, const SSources& sources, const SDecodedSound& sound, bool loop,
+                   uint64_t frame)
 {
-    alSourceStop(source);
-    alSourcei(source, AL_BUFFER, 0);
+    for (int k = 0; k < sources.m_count; ++k)
+    {
+        alSourceStop(sources.m_ids[k]);
+        alSourcei(sources.m_ids[k], AL_BUFFER, 0);
+    }
     stream.m_count = 0;
     stream.m_atEnd = !SeekStream(stream.m_decoder, frame);
     stream.m_next = frame;
-    for (ALuint buffer : stream.m_buffers)
-        QueueBlock(stream, source, sound, loop, buffer);
+    for (int i = 0; i < StreamBuffers; ++i)
+    {
+        ALuint buffers[MostPairs] = {};
+        for (int k = 0; k < sources.m_count; ++k)
+            buffers[k] = stream.m_buffers[k][i];
+        QueueBlock(stream, sources, sound, loop, buffers);
+    }
 }
 
-// Unqueues the played buffers and queues the next blocks into them.
-void RefillStream(SStreamVoice& stream, ALuint source, const SDecodedSound& sound, bool loop)
+// Unqueues the played buffers and queues the next blocks into them (the
+// sources play together: each has played as many).
+void RefillStream(SStreamVoice& stream, const SSources& sources, const SDecodedSound& sound, bool loop)
 {
-    ALint processed = 0;
-    alGetSourcei(source, AL_BUFFERS_PROCESSED, &processed);
+    ALint processed = StreamBuffers;
+    for (int k = 0; k < sources.m_count; ++k)
+    {
+        ALint played = 0;
+        alGetSourcei(sources.m_ids[k], AL_BUFFERS_PROCESSED, &played);
+        processed = std::min(processed, played);
+    }
     for (; processed > 0 && stream.m_count > 0; --processed)
     {
-        ALuint buffer = 0;
-        alSourceUnqueueBuffers(source, 1, &buffer);
-        std::memmove(stream.m_queued, stream.m_queued + 1, sizeof(ALuint) * (StreamBuffers - 1));
+        ALuint buffers[MostPairs] = {};
+        for (int k = 0; k < sources.m_count; ++k)
+            alSourceUnqueueBuffers(sources.m_ids[k], 1, &buffers[k]);
         std::memmove(stream.m_queuedStart, stream.m_queuedStart + 1, sizeof(uint64_t) * (StreamBuffers - 1));
         --stream.m_count;
-        QueueBlock(stream, source, sound, loop, buffer);
+        QueueBlock(stream, sources, sound, loop, buffers);
     }
 }
 
@@ -285,7 +340,8 @@ void FreeVoice(SVoice& voice)
     }
     if (voice.m_stream)
     {
-        alDeleteBuffers(StreamBuffers, voice.m_stream->m_buffers);
+        for (int k = 0; k < voice.m_stream->m_rows; ++k)
+            alDeleteBuffers(StreamBuffers, voice.m_stream->m_buffers[k]);
         CloseStream(voice.m_stream->m_decoder);
         SoundEventMemory::Destroy(voice.m_stream);
     }
@@ -324,15 +380,8 @@ ALuint PairBuffer(SDecodedSound& sound, int pair)
     unsigned& buffer = sound.m_pairBuffers[pair];
     if (!buffer && sound.Frames() > 0)
     {
-        const auto first = static_cast<size_t>(pair) * 2;
-        const size_t second = first + 1 < static_cast<size_t>(sound.m_channels) ? first + 1 : first;
         LayerVector<float> samples(static_cast<size_t>(sound.Frames()) * 2);
-        for (size_t f = 0; f < sound.Frames(); ++f)
-        {
-            const float* frame = sound.m_samples.data() + f * static_cast<size_t>(sound.m_channels);
-            samples[f * 2] = frame[first];
-            samples[f * 2 + 1] = frame[second];
-        }
+        PairOf(sound.m_samples.data(), sound.Frames(), sound.m_channels, pair, samples.data());
         alGenBuffers(1, &buffer);
         alBufferData(buffer, AL_FORMAT_STEREO_FLOAT32, samples.data(),
                      static_cast<ALsizei>(samples.size() * sizeof(float)), sound.m_rate);
@@ -351,6 +400,15 @@ bool MakeSource(SVoice& voice)
         return true;
     voice.m_source = 0;
     return false;
+}
+
+SSources Sources(const SVoice& voice)
+{
+    SSources sources;
+    sources.m_ids[sources.m_count++] = voice.m_source;
+    for (int k = 1; k < voice.m_pairCount; ++k)
+        sources.m_ids[sources.m_count++] = voice.m_pairs->m_voices[k - 1].m_source;
+    return sources;
 }
 
 // Points voice's source at buffer from the cursor on.
@@ -386,7 +444,10 @@ bool StartPairs(SVoice& voice, SDecodedSound& sound, bool loop, double cursor, i
             return false;
         pair.m_appliedValid = false;
         alSourcei(pair.m_source, AL_DIRECT_CHANNELS_SOFT, AL_TRUE);
-        started = StartWhole(pair, PairBuffer(sound, k), loop, cursor) && started;
+        if (sound.m_stream)
+            alSourcei(pair.m_source, AL_LOOPING, AL_FALSE);
+        else
+            started = StartWhole(pair, PairBuffer(sound, k), loop, cursor) && started;
     }
     return started;
 }
@@ -412,14 +473,17 @@ bool StartVoice(SVoice& voice, SDecodedSound& sound, bool loop, double cursor, b
         if (!voice.m_stream)
             return false;
         voice.m_stream->m_decoder = OpenStream(sound);
-        alGenBuffers(StreamBuffers, voice.m_stream->m_buffers);
         if (!voice.m_stream->m_decoder)
             return false;
     }
+    SStreamVoice& stream = *voice.m_stream;
+    for (; stream.m_rows < std::max(1, pairs); ++stream.m_rows)
+        alGenBuffers(StreamBuffers, stream.m_buffers[stream.m_rows]);
     alSourcei(source, AL_LOOPING, AL_FALSE);
-    voice.m_stream->m_frontPair = frontPair;
-    RestartStream(*voice.m_stream, source, sound, loop, static_cast<uint64_t>(cursor));
-    return voice.m_stream->m_count > 0;
+    stream.m_frontPair = frontPair;
+    stream.m_pairs = pairs;
+    RestartStream(stream, Sources(voice), sound, loop, static_cast<uint64_t>(cursor));
+    return stream.m_count > 0;
 }
 
 // The source's cursor in frames of its sound.
@@ -461,12 +525,11 @@ bool FrontPair(const CLayerEvent& event, int index, const SDecodedSound& sound)
 }
 
 // The pairs of its channels that the sound of index plays on sources of
-// their own: a 2D sound of more than two channels, decoded whole, once its
-// speaker levels are set; 0 otherwise.
+// their own: a 2D sound of more than two channels once its speaker levels
+// are set; 0 otherwise.
 int PairCount(const CLayerEvent& event, int index, const SDecodedSound& sound)
 {
-    if ((event.Data().m_mode & FMOD::EventMode3D) || !event.m_channels[index]->m_levelsSet ||
-        sound.m_channels <= 2 || sound.m_stream)
+    if ((event.Data().m_mode & FMOD::EventMode3D) || !event.m_channels[index]->m_levelsSet || sound.m_channels <= 2)
         return 0;
     return (sound.m_channels + 1) / 2;
 }
@@ -612,7 +675,8 @@ void SyncEvent(CLayerMixer& mixer, CLayerEvent& event, int block)
         {
             voice.m_seek = false;
             if (voice.m_stream)
-                RestartStream(*voice.m_stream, source, *sound, used.m_loop, static_cast<uint64_t>(event.m_cursors[i]));
+                RestartStream(*voice.m_stream, Sources(voice), *sound, used.m_loop,
+                              static_cast<uint64_t>(event.m_cursors[i]));
             else
             {
                 alSourcei(source, AL_SAMPLE_OFFSET, static_cast<ALint>(event.m_cursors[i]));
@@ -624,7 +688,7 @@ void SyncEvent(CLayerMixer& mixer, CLayerEvent& event, int block)
         else
         {
             if (voice.m_stream)
-                RefillStream(*voice.m_stream, source, *sound, used.m_loop);
+                RefillStream(*voice.m_stream, Sources(voice), *sound, used.m_loop);
             ALint state = AL_INITIAL;
             alGetSourcei(source, AL_SOURCE_STATE, &state);
             if (state == AL_STOPPED)
@@ -636,7 +700,7 @@ void SyncEvent(CLayerMixer& mixer, CLayerEvent& event, int block)
                     event.m_cursors[i] = sound->Frames();
                     continue;
                 }
-                RestartStream(*voice.m_stream, source, *sound, used.m_loop, voice.m_stream->m_queuedStart[0]);
+                RestartStream(*voice.m_stream, Sources(voice), *sound, used.m_loop, voice.m_stream->m_queuedStart[0]);
             }
             else
                 event.m_cursors[i] = ReadCursor(voice, *sound);

@@ -99,15 +99,18 @@ protected:
                               static_cast<int>(SoundWriter::AddSound(project, "quad.ogg")), true);
         SoundWriter::AddEvent(project, "surround", channels, effects,
                               static_cast<int>(SoundWriter::AddSound(project, "surround.ogg")), true);
+        const int quadStream = static_cast<int>(SoundWriter::AddSound(project, "quadstream.ogg"));
+        project.m_sounds[quadStream].m_stream = true;
+        SoundWriter::AddEvent(project, "quadstream", channels, effects, quadStream, true);
         SoundWriter::AddEvent(project, "three", SoundWriter::AddGroup(project, "three"), effects,
                               static_cast<int>(SoundWriter::AddSound(project, "three.ogg")));
         SoundWriter::AddEvent(project, "nine", SoundWriter::AddGroup(project, "nine"), effects,
                               static_cast<int>(SoundWriter::AddSound(project, "nine.ogg")));
-        const auto tones = [](std::initializer_list<float> frequencies)
+        const auto tones = [](std::initializer_list<float> frequencies, float seconds = 0.5f)
         {
             std::vector<SoundWriter::SSoundData> each;
             for (float frequency : frequencies)
-                each.push_back(SoundWriter::Tone(frequency, ChannelAmplitude, 0.5f));
+                each.push_back(SoundWriter::Tone(frequency, ChannelAmplitude, seconds));
             return SoundWriter::Channels(each);
         };
         ASSERT_TRUE(SoundWriter::WriteProject(
@@ -116,6 +119,7 @@ protected:
              SoundWriter::Tone(ToneFrequency, ToneAmplitude, StreamSeconds),
              tones({QuadTones[0], QuadTones[1], QuadTones[2], QuadTones[3]}),
              tones({QuadTones[0], QuadTones[2], QuadTones[1], 1500.0f, 1700.0f, 1900.0f, 2100.0f, LowTone}),
+             tones({QuadTones[0], QuadTones[1], QuadTones[2], QuadTones[3]}, StreamSeconds),
              tones({500.0f, 700.0f, 900.0f}), tones({500, 600, 700, 800, 900, 1000, 1100, 1200, 1300})},
             m_folder.string(), "mix.fev"));
 
@@ -356,6 +360,7 @@ TEST_F(SoundEventMixer, SpeakerLevelsSetEachPairOfAMultichannelSoundsChannelsOnT
         {"mix/channels/quad", 0.8f, 0.3f, {QuadTones[0], QuadTones[1], QuadTones[2], QuadTones[3]}, 0.01f},
         {"mix/channels/quad", 1.0f, 0.0f, {QuadTones[0], QuadTones[1], QuadTones[2], QuadTones[3]}, 0.01f},
         {"mix/channels/quad", 0.0f, 0.5f, {QuadTones[0], QuadTones[1], QuadTones[2], QuadTones[3]}, 0.01f},
+        {"mix/channels/quadstream", 0.8f, 0.3f, {QuadTones[0], QuadTones[1], QuadTones[2], QuadTones[3]}, 0.01f},
         {"mix/channels/surround", 1.0f, 0.25f, {QuadTones[0], QuadTones[1], QuadTones[2], LowTone}, 0.03f},
     };
     for (const SCase& c : cases)
@@ -395,7 +400,9 @@ TEST_F(SoundEventMixer, SpeakerLevelsSetEachPairOfAMultichannelSoundsChannelsOnT
 }
 
 // Levels set again while the sound plays (the engine's music volume moving)
-// are heard from the next block on, the sound going on where it was.
+// are heard from the next block on, the sound going on where it was; a
+// streamed sound's pairs stay at their levels block after block, past its
+// queue and on past its loop.
 TEST_F(SoundEventMixer, SpeakerLevelsChangedWhileASoundPlaysAreHeardAtOnce)
 {
     FMOD::Event* event = Start("mix/channels/quad");
@@ -404,7 +411,7 @@ TEST_F(SoundEventMixer, SpeakerLevelsChangedWhileASoundPlaysAreHeardAtOnce)
     FMOD::Channel* channel = nullptr;
     ASSERT_EQ(event->getChannelGroup(&group), FMOD::OK);
     ASSERT_EQ(group->getChannel(0, &channel), FMOD::OK);
-    const auto levels = [channel](float a, float b)
+    const auto levels = [&channel](float a, float b)
     {
         float left[4] = {a, 0.0f, b, 0.0f};
         float right[4] = {0.0f, a, 0.0f, b};
@@ -420,6 +427,26 @@ TEST_F(SoundEventMixer, SpeakerLevelsChangedWhileASoundPlaysAreHeardAtOnce)
     unsigned position = 0;
     ASSERT_EQ(channel->getPosition(&position, FMOD::TimeUnitMs), FMOD::OK);
     EXPECT_NEAR(position, 200, 25) << "two tenths of a second in";
+    event->stop(true);
+
+    FMOD::Event* stream = Start("mix/channels/quadstream");
+    ASSERT_TRUE(stream);
+    ASSERT_EQ(stream->getChannelGroup(&group), FMOD::OK);
+    ASSERT_EQ(group->getChannel(0, &channel), FMOD::OK);
+    ASSERT_TRUE(levels(0.8f, 0.3f));
+    const std::vector<float> mix = MixFor(m_system, StreamSeconds + 0.5f);
+    // Tenths of a second in the first second, then across the loop.
+    for (const float at : {0.1f, 0.5f, 0.9f, 1.2f, 1.6f, 1.8f})
+    {
+        SCOPED_TRACE(at);
+        const auto from = static_cast<size_t>(at * Rate);
+        const size_t to = from + Frames / 2;
+        EXPECT_NEAR(LevelOf(mix, 0, QuadTones[0], from, to), 0.8f * ChannelAmplitude, 0.01f);
+        EXPECT_NEAR(LevelOf(mix, 1, QuadTones[1], from, to), 0.8f * ChannelAmplitude, 0.01f);
+        EXPECT_NEAR(LevelOf(mix, 0, QuadTones[2], from, to), 0.3f * ChannelAmplitude, 0.01f);
+        EXPECT_NEAR(LevelOf(mix, 1, QuadTones[3], from, to), 0.3f * ChannelAmplitude, 0.01f);
+        EXPECT_LT(LevelOf(mix, 0, QuadTones[3], from, to), 0.005f);
+    }
 }
 
 // Without speaker levels every channel is heard, a left channel more on the
