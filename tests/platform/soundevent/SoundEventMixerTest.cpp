@@ -95,8 +95,11 @@ protected:
         // left, centre, front right, the side pair, the rear pair, LFE), and
         // the counts no speaker layout has.
         const uint32_t channels = SoundWriter::AddGroup(project, "channels");
-        SoundWriter::AddEvent(project, "quad", channels, effects,
-                              static_cast<int>(SoundWriter::AddSound(project, "quad.ogg")), true);
+        const int quad = static_cast<int>(SoundWriter::AddSound(project, "quad.ogg"));
+        SoundWriter::AddEvent(project, "quad", channels, effects, quad, true);
+        SoundProjectFile::SEvent& quadPlaced = SoundWriter::AddEvent(project, "quadplaced", channels, effects, quad, true);
+        quadPlaced.m_mode = FMOD::EventMode3D;
+        quadPlaced.m_minDistance = 10.0f;
         SoundWriter::AddEvent(project, "surround", channels, effects,
                               static_cast<int>(SoundWriter::AddSound(project, "surround.ogg")), true);
         const int quadStream = static_cast<int>(SoundWriter::AddSound(project, "quadstream.ogg"));
@@ -450,7 +453,8 @@ TEST_F(SoundEventMixer, SpeakerLevelsChangedWhileASoundPlaysAreHeardAtOnce)
 }
 
 // Without speaker levels every channel is heard, a left channel more on the
-// left and a right one more on the right.
+// left and a right one more on the right; a 3D event of four channels is
+// placed, its speaker levels set or not.
 TEST_F(SoundEventMixer, AFourChannelSoundWithoutLevelsIsHeardOnAllItsChannels)
 {
     FMOD::Event* event = Start("mix/channels/quad");
@@ -463,6 +467,27 @@ TEST_F(SoundEventMixer, AFourChannelSoundWithoutLevelsIsHeardOnAllItsChannels)
         const float own = LevelOf(mix, side, QuadTones[input], Frames / 2, Frames);
         EXPECT_GT(own, 0.1f * ChannelAmplitude);
         EXPECT_GT(own, 2.0f * LevelOf(mix, 1 - side, QuadTones[input], Frames / 2, Frames));
+    }
+    event->stop(true);
+
+    FMOD::Event* placed = Start("mix/channels/quadplaced");
+    ASSERT_TRUE(placed);
+    const FMOD::Vector left{-5.0f, 0.0f, 0.0f};
+    placed->set3DAttributes(&left, nullptr);
+    FMOD::ChannelGroup* group = nullptr;
+    FMOD::Channel* channel = nullptr;
+    ASSERT_EQ(placed->getChannelGroup(&group), FMOD::OK);
+    ASSERT_EQ(group->getChannel(0, &channel), FMOD::OK);
+    for (const bool levels : {false, true})
+    {
+        SCOPED_TRACE(levels);
+        float right[4] = {0.0f, 1.0f, 0.0f, 1.0f};
+        if (levels)
+            ASSERT_EQ(channel->setSpeakerLevels(1, right, 4), FMOD::OK);
+        const std::vector<float> heard = MixFor(m_system, 0.1f);
+        for (const float tone : QuadTones)
+            EXPECT_GT(LevelOf(heard, 0, tone, Frames / 2, Frames), 2.0f * LevelOf(heard, 1, tone, Frames / 2, Frames))
+                << tone << " Hz on the left";
     }
 }
 
