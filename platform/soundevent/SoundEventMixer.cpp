@@ -423,10 +423,11 @@ bool StartWhole(SVoice& voice, ALuint buffer, bool loop, double cursor)
 }
 
 // Starts the pairs of voice after its first, straight onto the front pair
-// with it, and lets those it no longer plays go.
+// with it, and lets those it no longer plays go. Until they have all
+// started the voice plays no pairs.
 bool StartPairs(SVoice& voice, SDecodedSound& sound, bool loop, double cursor, int pairs)
 {
-    voice.m_pairCount = pairs;
+    voice.m_pairCount = 0;
     if (pairs <= 1 && !voice.m_pairs)
         return true;
     if (!voice.m_pairs && !(voice.m_pairs = SoundEventMemory::Make<SPairVoices>()))
@@ -449,6 +450,8 @@ bool StartPairs(SVoice& voice, SDecodedSound& sound, bool loop, double cursor, i
         else
             started = StartWhole(pair, PairBuffer(sound, k), loop, cursor) && started;
     }
+    if (started)
+        voice.m_pairCount = pairs;
     return started;
 }
 
@@ -464,7 +467,10 @@ bool StartVoice(SVoice& voice, SDecodedSound& sound, bool loop, double cursor, b
     voice.m_frontPair = frontPair;
     alSourcei(source, AL_DIRECT_CHANNELS_SOFT, frontPair || pairs > 0 ? AL_TRUE : AL_FALSE);
     if (!StartPairs(voice, sound, loop, cursor, pairs))
+    {
+        alSourceStop(source);
         return false;
+    }
     if (!sound.m_stream)
         return StartWhole(voice, pairs > 0 ? PairBuffer(sound, 0) : WholeBuffer(sound, frontPair), loop, cursor);
     if (!voice.m_stream)
