@@ -40,6 +40,32 @@ long TellMemory(void* source) { return static_cast<long>(static_cast<SMemoryRead
 
 // The longest sound taken whole: ten minutes of 48 kHz stereo.
 constexpr uint64_t MaxSamples = 600ull * 48000 * 2;
+
+// Where each of Vorbis's channels goes in the mixer's order (front left,
+// front right, centre, LFE, then the rear and side pairs), by channel
+// count; counts the mixer has no layout for are refused.
+const int* ChannelOrder(int channels)
+{
+    static const int Mono[] = {0};
+    static const int Stereo[] = {0, 1};
+    static const int Quad[] = {0, 1, 2, 3};
+    // FL C FR RL RR LFE -> FL FR C LFE RL RR
+    static const int Surround51[] = {0, 2, 1, 4, 5, 3};
+    // FL C FR SL SR RC LFE -> FL FR C LFE RC SL SR
+    static const int Surround61[] = {0, 2, 1, 5, 6, 4, 3};
+    // FL C FR SL SR RL RR LFE -> FL FR C LFE RL RR SL SR
+    static const int Surround71[] = {0, 2, 1, 6, 7, 4, 5, 3};
+    switch (channels)
+    {
+        case 1: return Mono;
+        case 2: return Stereo;
+        case 4: return Quad;
+        case 6: return Surround51;
+        case 7: return Surround61;
+        case 8: return Surround71;
+        default: return nullptr;
+    }
+}
 } // namespace
 
 namespace SoundEvents
@@ -49,6 +75,7 @@ struct SStreamDecoder
     SMemoryRead m_read{nullptr};
     OggVorbis_File m_file;
     int m_channels = 1;
+    const int* m_order = nullptr;
 };
 
 FMOD::Result DecodeVorbis(const LayerVector<uint8_t>& bytes, SDecodedSound& sound, bool stream)
@@ -61,7 +88,7 @@ FMOD::Result DecodeVorbis(const LayerVector<uint8_t>& bytes, SDecodedSound& soun
     const vorbis_info* info = ov_info(&file, -1);
     FMOD::Result result = FMOD::OK;
     const ogg_int64_t total = ov_pcm_total(&file, -1);
-    if (!info || info->channels < 1 || info->channels > 2 || info->rate < 8000 || info->rate > 192000 || total < 0 ||
+    if (!info || !ChannelOrder(info->channels) || info->rate < 8000 || info->rate > 192000 || total < 0 ||
         static_cast<uint64_t>(total) * info->channels > MaxSamples)
         result = FMOD::ErrBadFile;
     else
@@ -84,10 +111,13 @@ FMOD::Result DecodeVorbis(const LayerVector<uint8_t>& bytes, SDecodedSound& soun
                 result = FMOD::ErrBadFile;
                 break;
             }
+            const int* order = ChannelOrder(sound.m_channels);
+            const size_t at = sound.m_samples.size();
+            sound.m_samples.resize(at + static_cast<size_t>(frames) * sound.m_channels);
             for (long f = 0; f < frames; ++f)
             {
                 for (int c = 0; c < sound.m_channels; ++c)
-                    sound.m_samples.push_back(pcm[c][f]);
+                    sound.m_samples[at + static_cast<size_t>(f) * sound.m_channels + order[c]] = pcm[c][f];
             }
         }
         if (!stream)
@@ -110,6 +140,13 @@ SStreamDecoder* OpenStream(const SDecodedSound& sound)
         return nullptr;
     }
     decoder->m_channels = sound.m_channels;
+    decoder->m_order = ChannelOrder(sound.m_channels);
+    const vorbis_info* info = ov_info(&decoder->m_file, -1);
+    if (!decoder->m_order || !info || info->channels != sound.m_channels)
+    {
+        CloseStream(decoder);
+        return nullptr;
+    }
     return decoder;
 }
 
@@ -134,7 +171,7 @@ long ReadStream(SStreamDecoder* decoder, float* out, long frames)
         for (long f = 0; f < got; ++f)
         {
             for (int c = 0; c < decoder->m_channels; ++c)
-                out[(done + f) * decoder->m_channels + c] = pcm[c][f];
+                out[(done + f) * decoder->m_channels + decoder->m_order[c]] = pcm[c][f];
         }
         done += got;
     }

@@ -56,12 +56,19 @@ struct SDecodedSound
     uint32_t m_frames = 0;
     unsigned m_buffer = 0;   // the mixer's buffer of the samples; 0 none yet
     unsigned m_buffer2D = 0; // a mono sound's samples on both front channels
+    // A sound of more than two channels by pairs of its channels, each onto
+    // the front pair (a lone last channel on both); 0 none yet.
+    unsigned m_pairBuffers[4] = {};
     uint32_t Frames() const { return m_frames; }
 };
 
 // The mixer's voice of one sound of an event handle: its OpenAL source, the
-// start it plays and, for a stream, its decoder and queued buffers.
+// start it plays and, for a stream, its decoder and queued buffers. A sound
+// of more than two channels whose speaker levels are set plays by pairs of
+// its channels: the first pair on the voice's own source, the others on
+// sources of their own that follow it.
 struct SStreamVoice;
+struct SPairVoices;
 struct SVoice
 {
     unsigned m_source = 0;
@@ -70,6 +77,8 @@ struct SVoice
     bool m_ended = false;
     bool m_frontPair = false; // played straight onto the front pair (2D)
     SStreamVoice* m_stream = nullptr;
+    int m_pairCount = 0; // the pairs played, 0 when the sound plays whole
+    SPairVoices* m_pairs = nullptr;
     // What was last given to the source, so that only changes are given.
     float m_applied[24] = {};
     bool m_appliedValid = false;

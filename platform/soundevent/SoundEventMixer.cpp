@@ -10,13 +10,19 @@
 // (a scale of the authored one per handle), with its cone along its
 // orientation; a 2D event plays straight onto the front pair (a mono sound
 // on both), or, once its speaker levels are set, at the level and pan they
-// give. Raw pitch p plays at 2^(4p). Occlusion's
+// give. A 2D sound of more than two channels plays each channel at its own
+// speaker of the output's layout (OpenAL downmixes what the layout lacks);
+// once its speaker levels are set it plays pair by pair of its channels
+// straight onto the front pair, each pair at the mean of its own two levels
+// there (a lone last channel on both), as a stereo one plays at its first
+// pair's. Raw pitch p plays at 2^(4p). Occlusion's
 // direct part filters the direct path (gain and high frequencies by 1 -
 // direct), its reverb part the send to the reverb, whose level is the
 // handle's own reverb room. The listener's reverb record drives one EAX
 // reverb in one effect slot, field by field. Streams are decoded ahead into
-// a queue of buffers. A handle stopped with its authored fade-out falls
-// linearly to silence over it, block by block, then stops.
+// a queue of buffers (a sound played by pairs: the same blocks split into a
+// queue for each pair's source). A handle stopped with its authored fade-out
+// falls linearly to silence over it, block by block, then stops.
 
 #include "platform/soundevent/SoundEventInternal.h"
 
@@ -92,18 +98,38 @@ public:
     LayerVector<float> m_feedBlock;
 };
 
-// The stream's decoder and its queue, oldest first.
+// The most sources a voice plays on: one per pair of eight channels.
+constexpr int MostPairs = 4;
+
+// The stream's decoder and its queue, oldest first: the same blocks on each
+// source the voice plays on (its own, then its pairs' after the first), a
+// row of buffers for each.
 struct SStreamVoice
 {
     SStreamDecoder* m_decoder = nullptr;
-    ALuint m_buffers[StreamBuffers] = {};
-    ALuint m_queued[StreamBuffers] = {};
+    ALuint m_buffers[MostPairs][StreamBuffers] = {};
+    int m_rows = 0; // the rows of buffers made
     uint64_t m_queuedStart[StreamBuffers] = {};
     int m_count = 0;
     uint64_t m_next = 0; // the source frame the next block starts at
     bool m_atEnd = false;
     bool m_frontPair = false; // a mono sound decoded onto both channels
+    int m_pairs = 0;          // the pairs of its channels played, 0 whole
     LayerVector<float> m_block;
+    LayerVector<float> m_pairBlock;
+};
+
+// The sources a voice plays on: its own, then its pairs' after the first.
+struct SSources
+{
+    ALuint m_ids[MostPairs] = {};
+    int m_count = 0;
+};
+
+// The sources of a voice's pairs after its first.
+struct SPairVoices
+{
+    SVoice m_voices[3];
 };
 
 namespace
@@ -160,7 +186,20 @@ bool CategoryPaused(const CLayerCategory* category)
     return false;
 }
 
-ALenum BufferFormat(int channels) { return channels == 2 ? AL_FORMAT_STEREO_FLOAT32 : AL_FORMAT_MONO_FLOAT32; }
+// The buffer format of interleaved float frames of channels, in the
+// mixer's channel order (the decoder's).
+ALenum BufferFormat(int channels)
+{
+    switch (channels)
+    {
+        case 1: return AL_FORMAT_MONO_FLOAT32;
+        case 4: return AL_FORMAT_QUAD32;
+        case 6: return AL_FORMAT_51CHN32;
+        case 7: return AL_FORMAT_61CHN32;
+        case 8: return AL_FORMAT_71CHN32;
+        default: return AL_FORMAT_STEREO_FLOAT32;
+    }
+}
 
 // frames of mono samples at the start of samples onto both channels, in
 // place (samples holds twice as many).
@@ -170,13 +209,28 @@ void Duplicate(float* samples, size_t frames)
         samples[f * 2] = samples[f * 2 + 1] = samples[f];
 }
 
-// Decodes the next block of the stream into buffer; false when nothing is left.
-bool FillBlock(SStreamVoice& stream, const SDecodedSound& sound, bool loop, ALuint buffer, uint64_t& start)
+// Channels 2 pair and 2 pair + 1 of frames of channels as stereo frames
+// into out (a lone last channel on both).
+void PairOf(const float* frames, size_t count, int channels, int pair, float* out)
+{
+    const auto first = static_cast<size_t>(pair) * 2;
+    const size_t second = first + 1 < static_cast<size_t>(channels) ? first + 1 : first;
+    for (size_t f = 0; f < count; ++f)
+    {
+        const float* frame = frames + f * static_cast<size_t>(channels);
+        out[f * 2] = frame[first];
+        out[f * 2 + 1] = frame[second];
+    }
+}
+
+// Decodes the next block of the stream into buffers, one per source (each
+// of its pairs when it plays by pairs); false when nothing is left.
+bool FillBlock(SStreamVoice& stream, const SDecodedSound& sound, bool loop, const ALuint* buffers, uint64_t& start)
 {
     if (stream.m_atEnd)
         return false;
     // Room for a mono block onto both channels.
-    stream.m_block.resize(static_cast<size_t>(StreamFrames) * 2);
+    stream.m_block.resize(static_cast<size_t>(StreamFrames) * std::max(2, sound.m_channels));
     start = stream.m_next;
     long done = 0;
     while (done < StreamFrames)
@@ -195,58 +249,89 @@ bool FillBlock(SStreamVoice& stream, const SDecodedSound& sound, bool loop, ALui
     if (done == 0)
         return false;
     stream.m_next = sound.Frames() ? (stream.m_next + static_cast<uint64_t>(done)) % sound.Frames() : 0;
+    for (int k = 0; k < stream.m_pairs; ++k)
+    {
+        stream.m_pairBlock.resize(static_cast<size_t>(done) * 2);
+        PairOf(stream.m_block.data(), static_cast<size_t>(done), sound.m_channels, k, stream.m_pairBlock.data());
+        alBufferData(buffers[k], AL_FORMAT_STEREO_FLOAT32, stream.m_pairBlock.data(),
+                     static_cast<ALsizei>(stream.m_pairBlock.size() * sizeof(float)), sound.m_rate);
+    }
+    if (stream.m_pairs > 0)
+        return true;
     int channels = sound.m_channels;
     if (stream.m_frontPair && channels == 1)
     {
         Duplicate(stream.m_block.data(), static_cast<size_t>(done));
         channels = 2;
     }
-    alBufferData(buffer, BufferFormat(channels), stream.m_block.data(),
+    alBufferData(buffers[0], BufferFormat(channels), stream.m_block.data(),
                  static_cast<ALsizei>(done * channels * sizeof(float)), sound.m_rate);
     return true;
 }
 
-void QueueBlock(SStreamVoice& stream, ALuint source, const SDecodedSound& sound, bool loop, ALuint buffer)
+void QueueBlock(SStreamVoice& stream, const SSources& sources, const SDecodedSound& sound, bool loop,
+                const ALuint* buffers)
 {
     uint64_t start = 0;
-    if (!FillBlock(stream, sound, loop, buffer, start))
+    if (!FillBlock(stream, sound, loop, buffers, start))
         return;
-    alSourceQueueBuffers(source, 1, &buffer);
-    stream.m_queued[stream.m_count] = buffer;
+    for (int k = 0; k < sources.m_count; ++k)
+        alSourceQueueBuffers(sources.m_ids[k], 1, &buffers[k]);
     stream.m_queuedStart[stream.m_count] = start;
     ++stream.m_count;
 }
 
 // Empties the stream's queue and fills it again from frame on.
-void RestartStream(SStreamVoice& stream, ALuint source, const SDecodedSound& sound, bool loop, uint64_t frame)
+void RestartStream(SStreamVoice& stream, const SSources& sources, const SDecodedSound& sound, bool loop,
+                   uint64_t frame)
 {
-    alSourceStop(source);
-    alSourcei(source, AL_BUFFER, 0);
+    for (int k = 0; k < sources.m_count; ++k)
+    {
+        alSourceStop(sources.m_ids[k]);
+        alSourcei(sources.m_ids[k], AL_BUFFER, 0);
+    }
     stream.m_count = 0;
     stream.m_atEnd = !SeekStream(stream.m_decoder, frame);
     stream.m_next = frame;
-    for (ALuint buffer : stream.m_buffers)
-        QueueBlock(stream, source, sound, loop, buffer);
+    for (int i = 0; i < StreamBuffers; ++i)
+    {
+        ALuint buffers[MostPairs] = {};
+        for (int k = 0; k < sources.m_count; ++k)
+            buffers[k] = stream.m_buffers[k][i];
+        QueueBlock(stream, sources, sound, loop, buffers);
+    }
 }
 
-// Unqueues the played buffers and queues the next blocks into them.
-void RefillStream(SStreamVoice& stream, ALuint source, const SDecodedSound& sound, bool loop)
+// Unqueues the played buffers and queues the next blocks into them (the
+// sources play together: each has played as many).
+void RefillStream(SStreamVoice& stream, const SSources& sources, const SDecodedSound& sound, bool loop)
 {
-    ALint processed = 0;
-    alGetSourcei(source, AL_BUFFERS_PROCESSED, &processed);
+    ALint processed = StreamBuffers;
+    for (int k = 0; k < sources.m_count; ++k)
+    {
+        ALint played = 0;
+        alGetSourcei(sources.m_ids[k], AL_BUFFERS_PROCESSED, &played);
+        processed = std::min(processed, played);
+    }
     for (; processed > 0 && stream.m_count > 0; --processed)
     {
-        ALuint buffer = 0;
-        alSourceUnqueueBuffers(source, 1, &buffer);
-        std::memmove(stream.m_queued, stream.m_queued + 1, sizeof(ALuint) * (StreamBuffers - 1));
+        ALuint buffers[MostPairs] = {};
+        for (int k = 0; k < sources.m_count; ++k)
+            alSourceUnqueueBuffers(sources.m_ids[k], 1, &buffers[k]);
         std::memmove(stream.m_queuedStart, stream.m_queuedStart + 1, sizeof(uint64_t) * (StreamBuffers - 1));
         --stream.m_count;
-        QueueBlock(stream, source, sound, loop, buffer);
+        QueueBlock(stream, sources, sound, loop, buffers);
     }
 }
 
 void FreeVoice(SVoice& voice)
 {
+    if (voice.m_pairs)
+    {
+        for (SVoice& pair : voice.m_pairs->m_voices)
+            FreeVoice(pair);
+        SoundEventMemory::Destroy(voice.m_pairs);
+    }
     if (voice.m_source)
     {
         alSourceStop(voice.m_source);
@@ -255,7 +340,8 @@ void FreeVoice(SVoice& voice)
     }
     if (voice.m_stream)
     {
-        alDeleteBuffers(StreamBuffers, voice.m_stream->m_buffers);
+        for (int k = 0; k < voice.m_stream->m_rows; ++k)
+            alDeleteBuffers(StreamBuffers, voice.m_stream->m_buffers[k]);
         CloseStream(voice.m_stream->m_decoder);
         SoundEventMemory::Destroy(voice.m_stream);
     }
@@ -286,47 +372,124 @@ ALuint WholeBuffer(SDecodedSound& sound, bool frontPair)
     return buffer;
 }
 
-// Starts voice at the cursor; false when it cannot sound.
-bool StartVoice(SVoice& voice, SDecodedSound& sound, bool loop, double cursor, bool frontPair)
+// The buffer of pair of a sound of more than two channels decoded whole:
+// its channels 2 pair and 2 pair + 1 as a stereo pair (a lone last channel
+// on both), made on first use.
+ALuint PairBuffer(SDecodedSound& sound, int pair)
 {
-    if (!voice.m_source)
+    unsigned& buffer = sound.m_pairBuffers[pair];
+    if (!buffer && sound.Frames() > 0)
     {
-        alGetError();
-        alGenSources(1, &voice.m_source);
-        if (alGetError() != AL_NO_ERROR)
-        {
-            voice.m_source = 0;
-            return false;
-        }
+        LayerVector<float> samples(static_cast<size_t>(sound.Frames()) * 2);
+        PairOf(sound.m_samples.data(), sound.Frames(), sound.m_channels, pair, samples.data());
+        alGenBuffers(1, &buffer);
+        alBufferData(buffer, AL_FORMAT_STEREO_FLOAT32, samples.data(),
+                     static_cast<ALsizei>(samples.size() * sizeof(float)), sound.m_rate);
     }
+    return buffer;
+}
+
+// Gives voice a source of its own; false when OpenAL has none left.
+bool MakeSource(SVoice& voice)
+{
+    if (voice.m_source)
+        return true;
+    alGetError();
+    alGenSources(1, &voice.m_source);
+    if (alGetError() == AL_NO_ERROR)
+        return true;
+    voice.m_source = 0;
+    return false;
+}
+
+SSources Sources(const SVoice& voice)
+{
+    SSources sources;
+    sources.m_ids[sources.m_count++] = voice.m_source;
+    for (int k = 1; k < voice.m_pairCount; ++k)
+        sources.m_ids[sources.m_count++] = voice.m_pairs->m_voices[k - 1].m_source;
+    return sources;
+}
+
+// Points voice's source at buffer from the cursor on.
+bool StartWhole(SVoice& voice, ALuint buffer, bool loop, double cursor)
+{
+    const ALuint source = voice.m_source;
+    alSourceStop(source);
+    alSourcei(source, AL_BUFFER, static_cast<ALint>(buffer));
+    alSourcei(source, AL_LOOPING, loop ? AL_TRUE : AL_FALSE);
+    alSourcei(source, AL_SAMPLE_OFFSET, static_cast<ALint>(cursor));
+    return buffer != 0;
+}
+
+// Starts the pairs of voice after its first, straight onto the front pair
+// with it, and lets those it no longer plays go. Until they have all
+// started the voice plays no pairs.
+bool StartPairs(SVoice& voice, SDecodedSound& sound, bool loop, double cursor, int pairs)
+{
+    voice.m_pairCount = 0;
+    if (pairs <= 1 && !voice.m_pairs)
+        return true;
+    if (!voice.m_pairs && !(voice.m_pairs = SoundEventMemory::Make<SPairVoices>()))
+        return false;
+    bool started = true;
+    for (int k = 1; k <= 3; ++k)
+    {
+        SVoice& pair = voice.m_pairs->m_voices[k - 1];
+        if (k >= pairs)
+        {
+            FreeVoice(pair);
+            continue;
+        }
+        if (!MakeSource(pair))
+            return false;
+        pair.m_appliedValid = false;
+        alSourcei(pair.m_source, AL_DIRECT_CHANNELS_SOFT, AL_TRUE);
+        if (sound.m_stream)
+            alSourcei(pair.m_source, AL_LOOPING, AL_FALSE);
+        else
+            started = StartWhole(pair, PairBuffer(sound, k), loop, cursor) && started;
+    }
+    if (started)
+        voice.m_pairCount = pairs;
+    return started;
+}
+
+// Starts voice at the cursor; false when it cannot sound. pairs: the pairs
+// of its channels it plays on sources of their own, 0 for the sound whole.
+bool StartVoice(SVoice& voice, SDecodedSound& sound, bool loop, double cursor, bool frontPair, int pairs)
+{
+    if (!MakeSource(voice))
+        return false;
     const ALuint source = voice.m_source;
     voice.m_appliedValid = false;
     voice.m_ended = false;
     voice.m_frontPair = frontPair;
-    alSourcei(source, AL_DIRECT_CHANNELS_SOFT, frontPair ? AL_TRUE : AL_FALSE);
-    if (!sound.m_stream)
+    alSourcei(source, AL_DIRECT_CHANNELS_SOFT, frontPair || pairs > 0 ? AL_TRUE : AL_FALSE);
+    if (!StartPairs(voice, sound, loop, cursor, pairs))
     {
         alSourceStop(source);
-        const ALuint buffer = WholeBuffer(sound, frontPair);
-        alSourcei(source, AL_BUFFER, static_cast<ALint>(buffer));
-        alSourcei(source, AL_LOOPING, loop ? AL_TRUE : AL_FALSE);
-        alSourcei(source, AL_SAMPLE_OFFSET, static_cast<ALint>(cursor));
-        return buffer != 0;
+        return false;
     }
+    if (!sound.m_stream)
+        return StartWhole(voice, pairs > 0 ? PairBuffer(sound, 0) : WholeBuffer(sound, frontPair), loop, cursor);
     if (!voice.m_stream)
     {
         voice.m_stream = SoundEventMemory::Make<SStreamVoice>();
         if (!voice.m_stream)
             return false;
         voice.m_stream->m_decoder = OpenStream(sound);
-        alGenBuffers(StreamBuffers, voice.m_stream->m_buffers);
         if (!voice.m_stream->m_decoder)
             return false;
     }
+    SStreamVoice& stream = *voice.m_stream;
+    for (; stream.m_rows < std::max(1, pairs); ++stream.m_rows)
+        alGenBuffers(StreamBuffers, stream.m_buffers[stream.m_rows]);
     alSourcei(source, AL_LOOPING, AL_FALSE);
-    voice.m_stream->m_frontPair = frontPair;
-    RestartStream(*voice.m_stream, source, sound, loop, static_cast<uint64_t>(cursor));
-    return voice.m_stream->m_count > 0;
+    stream.m_frontPair = frontPair;
+    stream.m_pairs = pairs;
+    RestartStream(stream, Sources(voice), sound, loop, static_cast<uint64_t>(cursor));
+    return stream.m_count > 0;
 }
 
 // The source's cursor in frames of its sound.
@@ -359,14 +522,38 @@ enum EApplied
 };
 static_assert(AppliedCount <= 24, "SVoice::m_applied holds every value given to a source");
 
-// Whether the sound of index plays straight onto the front pair.
-bool FrontPair(const CLayerEvent& event, int index)
+// Whether the sound of index, of one or two channels, plays straight onto
+// the front pair.
+bool FrontPair(const CLayerEvent& event, int index, const SDecodedSound& sound)
 {
-    return !(event.Data().m_mode & FMOD::EventMode3D) && !event.m_channels[index]->m_levelsSet;
+    return !(event.Data().m_mode & FMOD::EventMode3D) && !event.m_channels[index]->m_levelsSet &&
+           sound.m_channels <= 2;
 }
 
-// fade: the fade-out's gain at the end of the block to be mixed.
-void Settings(const CLayerEvent& event, int index, const SDecodedSound& sound, float fade, float* out)
+// The pairs of its channels that the sound of index plays on sources of
+// their own: a 2D sound of more than two channels once its speaker levels
+// are set; 0 otherwise.
+int PairCount(const CLayerEvent& event, int index, const SDecodedSound& sound)
+{
+    if ((event.Data().m_mode & FMOD::EventMode3D) || !event.m_channels[index]->m_levelsSet || sound.m_channels <= 2)
+        return 0;
+    return (sound.m_channels + 1) / 2;
+}
+
+// The level of pair of the channels of a sound of channels: the mean of its
+// first channel's level on the left speaker and its second's on the right
+// (a lone last channel's on both); a channel beyond the levels set is silent.
+float PairLevel(const float (&levels)[2][4], int pair, int channels)
+{
+    const int first = pair * 2;
+    const int second = first + 1 < channels ? first + 1 : first;
+    const auto level = [&levels](int speaker, int input) { return input < 4 ? levels[speaker][input] : 0.0f; };
+    return 0.5f * (level(0, first) + level(1, second));
+}
+
+// fade: the fade-out's gain at the end of the block to be mixed; pair: the
+// pair of channels the source plays (0 for the sound whole).
+void Settings(const CLayerEvent& event, int index, const SDecodedSound& sound, float fade, int pair, float* out)
 {
     const CLayerProject& project = *event.m_project;
     const SoundProjectFile::SEvent& data = event.Data();
@@ -390,7 +577,7 @@ void Settings(const CLayerEvent& event, int index, const SDecodedSound& sound, f
             position[2] = -std::cos(pan * HalfPi);
         }
         else
-            gain *= 0.5f * (levels[0][0] + levels[1][1]);
+            gain *= PairLevel(levels, pair, sound.m_channels);
     }
     out[AppliedGain] = gain;
     out[AppliedPitch] = static_cast<float>(std::exp2(4.0 * event.m_pitch));
@@ -422,7 +609,11 @@ void ApplySettings(CLayerMixer& mixer, SVoice& voice, const float* settings)
     alSourcef(source, AL_GAIN, settings[AppliedGain]);
     alSourcef(source, AL_MAX_GAIN, std::max(1.0f, settings[AppliedGain]));
     alSourcef(source, AL_PITCH, settings[AppliedPitch]);
-    alSourcei(source, AL_SOURCE_RELATIVE, settings[AppliedRelative] != 0.0f ? AL_TRUE : AL_FALSE);
+    const bool relative = settings[AppliedRelative] != 0.0f;
+    alSourcei(source, AL_SOURCE_RELATIVE, relative ? AL_TRUE : AL_FALSE);
+    // A placed sound of any channel count is placed; a 2D one of more than
+    // one channel plays its channels at their own speakers.
+    alSourcei(source, AL_SOURCE_SPATIALIZE_SOFT, relative ? AL_AUTO_SOFT : AL_TRUE);
     alSourcefv(source, AL_POSITION, settings + AppliedPosition);
     alSourcefv(source, AL_DIRECTION, settings + AppliedDirection);
     alSourcef(source, AL_CONE_INNER_ANGLE, settings[AppliedConeInside]);
@@ -466,15 +657,18 @@ void SyncEvent(CLayerMixer& mixer, CLayerEvent& event, int block)
         SVoice& voice = event.m_voices[i];
         if (!sound)
             continue;
-        const bool frontPair = FrontPair(event, static_cast<int>(i));
-        if (voice.m_startOrder != event.m_startOrder || (!voice.m_ended && voice.m_frontPair != frontPair))
+        const bool frontPair = FrontPair(event, static_cast<int>(i), *sound);
+        const int pairs = PairCount(event, static_cast<int>(i), *sound);
+        if (voice.m_startOrder != event.m_startOrder ||
+            (!voice.m_ended && (voice.m_frontPair != frontPair || voice.m_pairCount != pairs)))
         {
-            // Started, or moved between the front pair and panning: from the cursor.
+            // Started, or moved between the front pair, panning and pairs:
+            // from the cursor.
             if (voice.m_startOrder == event.m_startOrder && !voice.m_seek)
                 event.m_cursors[i] = ReadCursor(voice, *sound);
             voice.m_startOrder = event.m_startOrder;
             voice.m_seek = false;
-            if (!StartVoice(voice, *sound, used.m_loop, event.m_cursors[i], frontPair))
+            if (!StartVoice(voice, *sound, used.m_loop, event.m_cursors[i], frontPair, pairs))
             {
                 voice.m_ended = true;
                 continue;
@@ -487,14 +681,20 @@ void SyncEvent(CLayerMixer& mixer, CLayerEvent& event, int block)
         {
             voice.m_seek = false;
             if (voice.m_stream)
-                RestartStream(*voice.m_stream, source, *sound, used.m_loop, static_cast<uint64_t>(event.m_cursors[i]));
+                RestartStream(*voice.m_stream, Sources(voice), *sound, used.m_loop,
+                              static_cast<uint64_t>(event.m_cursors[i]));
             else
+            {
                 alSourcei(source, AL_SAMPLE_OFFSET, static_cast<ALint>(event.m_cursors[i]));
+                for (int k = 1; k < voice.m_pairCount; ++k)
+                    alSourcei(voice.m_pairs->m_voices[k - 1].m_source, AL_SAMPLE_OFFSET,
+                              static_cast<ALint>(event.m_cursors[i]));
+            }
         }
         else
         {
             if (voice.m_stream)
-                RefillStream(*voice.m_stream, source, *sound, used.m_loop);
+                RefillStream(*voice.m_stream, Sources(voice), *sound, used.m_loop);
             ALint state = AL_INITIAL;
             alGetSourcei(source, AL_SOURCE_STATE, &state);
             if (state == AL_STOPPED)
@@ -506,21 +706,27 @@ void SyncEvent(CLayerMixer& mixer, CLayerEvent& event, int block)
                     event.m_cursors[i] = sound->Frames();
                     continue;
                 }
-                RestartStream(*voice.m_stream, source, *sound, used.m_loop, voice.m_stream->m_queuedStart[0]);
+                RestartStream(*voice.m_stream, Sources(voice), *sound, used.m_loop, voice.m_stream->m_queuedStart[0]);
             }
             else
                 event.m_cursors[i] = ReadCursor(voice, *sound);
         }
-        float settings[AppliedCount];
-        // The source's gain ramps over the block: the fade-out's falls linearly.
-        Settings(event, static_cast<int>(i), *sound, event.FadeGain(block), settings);
-        ApplySettings(mixer, voice, settings);
-        ALint state = AL_INITIAL;
-        alGetSourcei(source, AL_SOURCE_STATE, &state);
-        if (heard && state != AL_PLAYING)
-            alSourcePlay(source);
-        else if (!heard && state == AL_PLAYING)
-            alSourcePause(source);
+        // The sources' gains ramp over the block: the fade-out's falls linearly.
+        for (int k = 0; k < std::max(1, voice.m_pairCount); ++k)
+        {
+            SVoice& played = k == 0 ? voice : voice.m_pairs->m_voices[k - 1];
+            float settings[AppliedCount];
+            Settings(event, static_cast<int>(i), *sound, event.FadeGain(block), k, settings);
+            ApplySettings(mixer, played, settings);
+            // The pairs start and pause with the first, so that they stay
+            // together to the frame.
+            ALint state = AL_INITIAL;
+            alGetSourcei(played.m_source, AL_SOURCE_STATE, &state);
+            if (heard && state != AL_PLAYING)
+                alSourcePlay(played.m_source);
+            else if (!heard && state == AL_PLAYING)
+                alSourcePause(played.m_source);
+        }
         sounding = true;
     }
     if (!sounding)
@@ -736,14 +942,16 @@ void ReleaseVoices(CLayerEventSystem& system, CLayerEvent& event)
 
 void ReleaseBuffer(CLayerEventSystem& system, SDecodedSound& sound)
 {
-    if (!system.m_mixer || (!sound.m_buffer && !sound.m_buffer2D))
+    if (!system.m_mixer)
         return;
     CContextScope scope(system.m_mixer);
-    alDeleteBuffers(1, &sound.m_buffer);
-    if (sound.m_buffer2D)
-        alDeleteBuffers(1, &sound.m_buffer2D);
-    sound.m_buffer = 0;
-    sound.m_buffer2D = 0;
+    for (unsigned* buffer : {&sound.m_buffer, &sound.m_buffer2D, &sound.m_pairBuffers[0], &sound.m_pairBuffers[1],
+                             &sound.m_pairBuffers[2], &sound.m_pairBuffers[3]})
+    {
+        if (*buffer)
+            alDeleteBuffers(1, buffer);
+        *buffer = 0;
+    }
 }
 } // namespace SoundEvents
 

@@ -52,4 +52,24 @@ inline float DecayTime(const std::vector<float>& mix)
     }
     return at5 >= 0.0 && at25 >= 0.0 ? static_cast<float>(3.0 * (at25 - at5)) : -1.0f;
 }
+
+// The amplitude of a tone of hertz in one channel (0 left, 1 right) over the
+// frames [from, to) of the mix (Goertzel's); exact for a whole number of its
+// periods.
+inline double ToneLevel(const std::vector<float>& mix, int channel, double hertz, size_t from, size_t to)
+{
+    to = std::min(to, mix.size() / 2);
+    if (to <= from)
+        return 0.0;
+    const double coefficient = 2.0 * std::cos(6.283185307179586 * hertz / Rate);
+    double s1 = 0.0, s2 = 0.0;
+    for (size_t f = from; f < to; ++f)
+    {
+        const double s0 = mix[f * 2 + static_cast<size_t>(channel)] + coefficient * s1 - s2;
+        s2 = s1;
+        s1 = s0;
+    }
+    const double power = std::max(0.0, s1 * s1 + s2 * s2 - coefficient * s1 * s2);
+    return 2.0 * std::sqrt(power) / static_cast<double>(to - from);
+}
 } // namespace SoundMeasures

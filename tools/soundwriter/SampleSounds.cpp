@@ -96,6 +96,19 @@ SSoundData Chime(float first, float second, float amplitude)
     return a;
 }
 
+// sound faded in and out over fade seconds at either end.
+SSoundData Faded(SSoundData sound, float fade)
+{
+    const size_t frames = sound.m_samples.size();
+    const float ends = fade * SampleRate;
+    for (size_t i = 0; i < frames; ++i)
+    {
+        const auto fromEnd = static_cast<float>(std::min(i, frames - 1 - i));
+        sound.m_samples[i] *= std::min(1.0f, fromEnd / ends);
+    }
+    return sound;
+}
+
 // A 3D looping event of group placed in the level, heard fully up to near
 // and rolling off up to far.
 SoundProjectFile::SEvent& AddPlaced(SoundProjectFile::SProject& project, const char* name, uint32_t group,
@@ -108,6 +121,10 @@ SoundProjectFile::SEvent& AddPlaced(SoundProjectFile::SProject& project, const c
     event.m_maxDistance = far;
     return event;
 }
+// The opening's two parts (Hz).
+constexpr float OpeningScene = 587.3f;
+constexpr float OpeningMusic = 392.0f;
+
 // The categories the engine treats by name, all under "master".
 const char* const EngineCategories[] = {"music",  "gui",      "musiccombat", "guiVO",   "cutscene", "hits",
                                         "player", "footstep", "explosion",   "ambient", "weapon"};
@@ -177,6 +194,11 @@ bool WriteGlobal(const std::string& folder)
     const uint32_t moves = AddGroup(project, "player");
     AddEvent(project, "jump", moves, player, static_cast<int>(AddSound(project, "jump.ogg")));
     AddEvent(project, "land", moves, player, static_cast<int>(AddSound(project, "land.ogg")));
+    // The level's opening as a new game's play begins: a cutscene's sound of
+    // four channels, its front pair the scene's own (a high D) and its rear
+    // pair the music's (a G below), which the engine plays at the music's
+    // volume.
+    AddEvent(project, "opening", sample, cutscene, static_cast<int>(AddSound(project, "opening.ogg")));
     // Sparks: a hiss with crackles; flame: a low roar that breathes; thunder:
     // a rumble that swells and dies every four seconds; rain: a bright
     // hiss; the sea: slow swells.
@@ -203,7 +225,9 @@ bool WriteGlobal(const std::string& folder)
          Rumble(7000.0f, 0.4f, 2.0f, 25, [](float t) { return 0.8f + 0.2f * std::sin(FullTurn * 4.0f * t); }),
          Rumble(300.0f, 0.6f, 6.0f, 26, [](float t) { return 0.5f - 0.45f * std::cos(FullTurn * t / 6.0f); }),
          Rumble(2500.0f, 2.4f, 0.3f, 27, [](float t) { return std::min(1.0f, t * 20.0f) * std::exp(-t * 8.0f); }),
-         Thump(70.0f, 0.65f, 0.25f, 28)},
+         Thump(70.0f, 0.65f, 0.25f, 28),
+         Channels({Faded(Tone(OpeningScene, 0.5f, 6.0f), 0.3f), Faded(Tone(OpeningScene, 0.5f, 6.0f), 0.3f),
+                   Faded(Tone(OpeningMusic, 0.5f, 6.0f), 0.3f), Faded(Tone(OpeningMusic, 0.5f, 6.0f), 0.3f)})},
         folder, "global.fev");
 }
 

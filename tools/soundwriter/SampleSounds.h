@@ -2,7 +2,8 @@
 // The sample data's event projects: "global" (the categories the engine
 // names, the group "category_ducking" with its category rules and the
 // paused-game and movie ducking events, the sample level's sounds in
-// "sample" and the player's jump and landing in "player"), "gui" (the
+// "sample", the level's four-channel cutscene opening among them, and the
+// player's jump and landing in "player"), "gui" (the
 // console's sounds, the briefings' chimes, the level results' clicks and the
 // menu skin's sounds), "music" (the credits music "music/menu/credits" and
 // the menus' theme "music/menu/theme") and "VO" (the voice-overs of

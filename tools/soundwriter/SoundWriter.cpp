@@ -67,12 +67,31 @@ SSoundData Silence(unsigned frames)
     return sound;
 }
 
+SSoundData Channels(const std::vector<SSoundData>& channels)
+{
+    SSoundData sound;
+    sound.m_channels = static_cast<int>(channels.size());
+    size_t frames = 0;
+    for (const SSoundData& channel : channels)
+        frames = std::max(frames, channel.m_samples.size());
+    sound.m_samples.assign(frames * channels.size(), 0.0f);
+    for (size_t c = 0; c < channels.size(); ++c)
+    {
+        for (size_t f = 0; f < channels[c].m_samples.size(); ++f)
+            sound.m_samples[f * channels.size() + c] = channels[c].m_samples[f];
+    }
+    return sound;
+}
+
 std::vector<unsigned char> EncodeVorbis(const SSoundData& sound)
 {
     std::vector<unsigned char> out;
+    if (sound.m_channels < 1)
+        return out;
+    const auto channels = static_cast<size_t>(sound.m_channels);
     vorbis_info info;
     vorbis_info_init(&info);
-    if (vorbis_encode_init_vbr(&info, 1, SampleRate, VorbisQuality) != 0)
+    if (vorbis_encode_init_vbr(&info, sound.m_channels, SampleRate, VorbisQuality) != 0)
     {
         vorbis_info_clear(&info);
         return out;
@@ -101,14 +120,18 @@ std::vector<unsigned char> EncodeVorbis(const SSoundData& sound)
     bool ended = false;
     while (!ended)
     {
-        const size_t count = std::min(Chunk, sound.m_samples.size() - at);
+        // at and count in frames.
+        const size_t count = std::min(Chunk, sound.m_samples.size() / channels - at);
         if (count == 0)
             vorbis_analysis_wrote(&dsp, 0);
         else
         {
             float** buffer = vorbis_analysis_buffer(&dsp, static_cast<int>(count));
-            std::copy(sound.m_samples.begin() + static_cast<long>(at),
-                      sound.m_samples.begin() + static_cast<long>(at + count), buffer[0]);
+            for (size_t f = 0; f < count; ++f)
+            {
+                for (size_t c = 0; c < channels; ++c)
+                    buffer[c][f] = sound.m_samples[(at + f) * channels + c];
+            }
             vorbis_analysis_wrote(&dsp, static_cast<int>(count));
             at += count;
         }

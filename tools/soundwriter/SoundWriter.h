@@ -14,10 +14,12 @@ namespace SoundWriter
 {
 constexpr int SampleRate = 48000;
 
-// A sound's mono samples at SampleRate, beside the project's sound record.
+// A sound's samples at SampleRate, beside the project's sound record:
+// mono, or frames of m_channels interleaved in Vorbis's channel order.
 struct SSoundData
 {
     std::vector<float> m_samples;
+    int m_channels = 1;
 };
 
 // frequency Hz at amplitude for seconds (a sine).
@@ -28,6 +30,10 @@ SSoundData NoiseBurst(float amplitude, float seconds, unsigned seed);
 SSoundData Click(float amplitude);
 // Exactly frames samples of silence (for sizes of sample memory).
 SSoundData Silence(unsigned frames);
+
+// One sound of the mono sounds as its channels, in order; the shorter ones
+// end in silence.
+SSoundData Channels(const std::vector<SSoundData>& channels);
 
 // The Ogg Vorbis bytes of sound; empty when libvorbisenc refuses.
 std::vector<unsigned char> EncodeVorbis(const SSoundData& sound);

@@ -722,6 +722,15 @@
         print("level markers: " + Markers.len() + " zone(s) marked\n");
     }
 
+    // The level's opening, played once a new game's play begins: a
+    // cutscene's sound whose rear pair the engine plays at the music's volume.
+    Opening = "global/sample/opening"
+    function PlayOpening()
+    {
+        local sound = ::CSoundEngine.PlayAndForget(Opening, 0.0, 0.0, 0.0);
+        print("level opening: " + (sound == null ? "not played" : "playing " + Opening) + "\n");
+    }
+
     // The looping sounds of Sounds, each started at its place.
     function PlaceSounds()
     {

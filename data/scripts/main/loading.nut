@@ -195,7 +195,14 @@ class CArea
     function LoadingWarmup() { Tell("LoadingWarmup"); }
     function LoadingWarmupEnded() { Tell("LoadingWarmupEnded"); }
     function InitTime() { Tell("InitTime"); }
-    function LoadingIsCompleted() { Tell("LoadingIsCompleted"); }
+    // A new game's level (not a save's) opens with its scripted moment as
+    // play begins, when the key prompt is answered.
+    function LoadingIsCompleted()
+    {
+        Tell("LoadingIsCompleted");
+        if ("q_Level" in ::getroottable() && ::q_Level != null && "PlayOpening" in ::q_Level)
+            ::q_World.AddGlobalEvent(0.0, function() { ::q_Level.PlayOpening(); });
+    }
     function LoadingIsCompletedNormalSave() { Tell("LoadingIsCompletedNormalSave"); }
 }
 

@@ -317,3 +317,60 @@ TEST_F(VexmoorRun, AJumpLeavesTheFloorAtOnceAndItsJumpAndLandingAreHeard)
     EXPECT_GT(starts[1] - starts[0], 0.5f) << "the landing's after the flight";
     std::filesystem::remove(heard);
 }
+
+// A new game's opening, heard: once the key prompt is answered the level
+// plays its four-channel cutscene sound, whose front pair (the scene's
+// 587 Hz) plays at its own level and whose rear pair (the music's 392 Hz)
+// at the music volume, both on the front speakers, each channel on its own
+// side. "sqrun opening", half a second into play, keeps the music volume
+// full for a second and a half, then sets it to a quarter: the music's part
+// falls to a quarter of the scene's, which stays as it was.
+TEST_F(VexmoorRun, ANewGamesOpeningPlaysItsMusicPartAtTheMusicVolume)
+{
+    if (std::system("command -v xdotool > /dev/null 2>&1") != 0)
+        GTEST_SKIP() << "xdotool is not installed (tools/setup.sh installs it)";
+    const std::string heard = Path("heard.raw");
+    m_audio = PacedDiskAudio + "'" + heard + "'";
+    WriteText("opening.cfg", "sqrun menus unphotographed \"start_level 1 1\" \"sqrun opening\"\n");
+    const pid_t game = StartGame("run.out", true, "opening.cfg");
+    ASSERT_TRUE(WaitForLog(game, "playthrough: prompt")) << Log();
+    const std::string window = GameWindow(game);
+    ASSERT_FALSE(window.empty());
+    Keys(window, "space");
+    const std::vector<uintmax_t> marks =
+        RecordedAtPhases(heard, {"opening: full music", "opening: quarter music", "opening: quitting"},
+                         [&](const char* phase) { return WaitForLog(game, phase); });
+    ASSERT_EQ(marks.size(), 3u) << Log();
+    EXPECT_EQ(Wait(game, "run.out"), 0) << ReadFile(Path("run.out"));
+    const std::string log = Log();
+    ExpectInOrder(log, {"playthrough: prompt", "level opening: playing global/sample/opening", "opening: full music",
+                        "opening: quarter music"});
+
+    // Each phase less its first half second (a change is heard a block of
+    // the mixer after it is made, and a mark is noticed late under load).
+    const auto phase = [&](size_t index)
+    {
+        const uintmax_t skip = SoundMeasures::Rate * 4 / 2;
+        return RecordedBetween(heard, marks[index] + skip, marks[index + 1]);
+    };
+    // A tone's amplitude in one channel over the whole phase.
+    const auto level = [](const std::vector<float>& mix, int channel, double hertz)
+    { return SoundMeasures::ToneLevel(mix, channel, hertz, 0, mix.size() / 2); };
+    constexpr double Scene = 587.3;
+    constexpr double Music = 392.0;
+    const std::vector<float> full = phase(0);
+    const std::vector<float> quarter = phase(1);
+    ASSERT_GT(full.size(), size_t(SoundMeasures::Rate)) << "a second of the full music's phase";
+    ASSERT_GT(quarter.size(), size_t(SoundMeasures::Rate));
+    for (int side = 0; side < 2; ++side)
+    {
+        SCOPED_TRACE(side);
+        // Heard well above the level's own sounds, the two parts alike at
+        // full music volume.
+        EXPECT_GT(SoundMeasures::Decibels(static_cast<float>(level(full, side, Scene))), -30.0f);
+        EXPECT_NEAR(level(full, side, Music) / level(full, side, Scene), 1.0, 0.15);
+        EXPECT_NEAR(level(quarter, side, Music) / level(quarter, side, Scene), 0.25, 0.05);
+        EXPECT_NEAR(level(quarter, side, Scene) / level(full, side, Scene), 1.0, 0.15);
+    }
+    std::filesystem::remove(heard);
+}

@@ -30,6 +30,19 @@ constexpr int Frames = 4800; // 0.1 s
 constexpr float FadeOutSeconds = 0.5f;
 // Longer than the mixer's queue of stream buffers.
 constexpr float StreamSeconds = 1.5f;
+// A four-channel sound's tones, front left, front right, rear left and rear
+// right, each a whole number of periods in the windows measured.
+constexpr float QuadTones[4] = {500.0f, 700.0f, 900.0f, 1300.0f};
+constexpr float ChannelAmplitude = 0.4f;
+// The tone of a surround sound's LFE, which the encoder keeps less exactly.
+constexpr float LowTone = 100.0f;
+
+// The amplitude of a tone in one channel of a stereo mix, between two
+// frames.
+float LevelOf(const std::vector<float>& mix, int channel, double hertz, size_t from, size_t to)
+{
+    return static_cast<float>(SoundMeasures::ToneLevel(mix, channel, hertz, from, to));
+}
 
 // Frames of interleaved stereo mixed in one call.
 std::vector<float> MixFor(FMOD::EventSystem* system, float seconds)
@@ -77,11 +90,41 @@ protected:
         project.m_sounds[streamed].m_stream = true;
         SoundWriter::AddEvent(project, "stream", group, effects, streamed);
         SoundWriter::AddEvent(project, "streamloop", group, effects, streamed, true);
-        ASSERT_TRUE(
-            SoundWriter::WriteProject(project,
-                                      {SoundWriter::Tone(ToneFrequency, ToneAmplitude, 0.5f), SoundWriter::Click(0.8f),
-                                       SoundWriter::Tone(ToneFrequency, ToneAmplitude, StreamSeconds)},
-                                      m_folder.string(), "mix.fev"));
+        // Sounds of more channels, each channel a tone of its own, in
+        // Vorbis's channel order: four (front, then rear), eight (front
+        // left, centre, front right, the side pair, the rear pair, LFE), and
+        // the counts no speaker layout has.
+        const uint32_t channels = SoundWriter::AddGroup(project, "channels");
+        const int quad = static_cast<int>(SoundWriter::AddSound(project, "quad.ogg"));
+        SoundWriter::AddEvent(project, "quad", channels, effects, quad, true);
+        SoundProjectFile::SEvent& quadPlaced = SoundWriter::AddEvent(project, "quadplaced", channels, effects, quad, true);
+        quadPlaced.m_mode = FMOD::EventMode3D;
+        quadPlaced.m_minDistance = 10.0f;
+        SoundWriter::AddEvent(project, "surround", channels, effects,
+                              static_cast<int>(SoundWriter::AddSound(project, "surround.ogg")), true);
+        const int quadStream = static_cast<int>(SoundWriter::AddSound(project, "quadstream.ogg"));
+        project.m_sounds[quadStream].m_stream = true;
+        SoundWriter::AddEvent(project, "quadstream", channels, effects, quadStream, true);
+        SoundWriter::AddEvent(project, "three", SoundWriter::AddGroup(project, "three"), effects,
+                              static_cast<int>(SoundWriter::AddSound(project, "three.ogg")));
+        SoundWriter::AddEvent(project, "nine", SoundWriter::AddGroup(project, "nine"), effects,
+                              static_cast<int>(SoundWriter::AddSound(project, "nine.ogg")));
+        const auto tones = [](std::initializer_list<float> frequencies, float seconds = 0.5f)
+        {
+            std::vector<SoundWriter::SSoundData> each;
+            for (float frequency : frequencies)
+                each.push_back(SoundWriter::Tone(frequency, ChannelAmplitude, seconds));
+            return SoundWriter::Channels(each);
+        };
+        ASSERT_TRUE(SoundWriter::WriteProject(
+            project,
+            {SoundWriter::Tone(ToneFrequency, ToneAmplitude, 0.5f), SoundWriter::Click(0.8f),
+             SoundWriter::Tone(ToneFrequency, ToneAmplitude, StreamSeconds),
+             tones({QuadTones[0], QuadTones[1], QuadTones[2], QuadTones[3]}),
+             tones({QuadTones[0], QuadTones[2], QuadTones[1], 1500.0f, 1700.0f, 1900.0f, 2100.0f, LowTone}),
+             tones({QuadTones[0], QuadTones[1], QuadTones[2], QuadTones[3]}, StreamSeconds),
+             tones({500.0f, 700.0f, 900.0f}), tones({500, 600, 700, 800, 900, 1000, 1100, 1200, 1300})},
+            m_folder.string(), "mix.fev"));
 
         m_facts.speakerMode = FMOD::SpeakerModeStereo;
         SoundEventsTesting::SetDriverFacts(&m_facts);
@@ -300,6 +343,168 @@ TEST_F(SoundEventMixer, AStopFadesOutOverTheAuthoredTimeUnlessImmediate)
         event->getState(&state);
         EXPECT_FALSE(state & FMOD::EventStatePlaying);
     }
+}
+
+// The speaker levels the engine gives a cutscene sound, (a, 0, b, 0) on the
+// front left speaker and (0, a, 0, b) on the front right: the first pair of
+// the sound's channels plays at a and the second at b, each channel on its
+// own side; an eight-channel sound's first pair is its front pair, its
+// second the centre and the LFE.
+TEST_F(SoundEventMixer, SpeakerLevelsSetEachPairOfAMultichannelSoundsChannelsOnTheFrontPair)
+{
+    struct SCase
+    {
+        const char* event;
+        float a, b;
+        float tones[4]; // the sound's first four channels in the mixer's order
+        float within;   // the encoder keeps an LFE less exactly
+    };
+    const SCase cases[] = {
+        {"mix/channels/quad", 0.8f, 0.3f, {QuadTones[0], QuadTones[1], QuadTones[2], QuadTones[3]}, 0.01f},
+        {"mix/channels/quad", 1.0f, 0.0f, {QuadTones[0], QuadTones[1], QuadTones[2], QuadTones[3]}, 0.01f},
+        {"mix/channels/quad", 0.0f, 0.5f, {QuadTones[0], QuadTones[1], QuadTones[2], QuadTones[3]}, 0.01f},
+        {"mix/channels/quadstream", 0.8f, 0.3f, {QuadTones[0], QuadTones[1], QuadTones[2], QuadTones[3]}, 0.01f},
+        {"mix/channels/surround", 1.0f, 0.25f, {QuadTones[0], QuadTones[1], QuadTones[2], LowTone}, 0.03f},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.event) + " " + std::to_string(c.a) + " " + std::to_string(c.b));
+        FMOD::Event* event = Start(c.event);
+        ASSERT_TRUE(event);
+        FMOD::ChannelGroup* group = nullptr;
+        FMOD::Channel* channel = nullptr;
+        ASSERT_EQ(event->getChannelGroup(&group), FMOD::OK);
+        ASSERT_EQ(group->getChannel(0, &channel), FMOD::OK);
+        float left[4] = {c.a, 0.0f, c.b, 0.0f};
+        float right[4] = {0.0f, c.a, 0.0f, c.b};
+        ASSERT_EQ(channel->setSpeakerLevels(0, left, 4), FMOD::OK);
+        ASSERT_EQ(channel->setSpeakerLevels(1, right, 4), FMOD::OK);
+        // Past the block over which the gains move.
+        const std::vector<float> mix = MixFor(m_system, 0.1f);
+        const size_t from = Frames / 2, to = Frames;
+        const float expected[2][4] = {{c.a, 0.0f, c.b, 0.0f}, {0.0f, c.a, 0.0f, c.b}};
+        for (int side = 0; side < 2; ++side)
+        {
+            for (int input = 0; input < 4; ++input)
+                EXPECT_NEAR(LevelOf(mix, side, c.tones[input], from, to), ChannelAmplitude * expected[side][input],
+                            c.within)
+                    << "speaker " << side << ", channel " << input;
+        }
+        // The surround sound's rear and side pairs have no levels: they are
+        // not heard.
+        if (std::string(c.event) == "mix/channels/surround")
+        {
+            for (const float hertz : {1500.0f, 1700.0f, 1900.0f, 2100.0f})
+                EXPECT_LT(std::max(LevelOf(mix, 0, hertz, from, to), LevelOf(mix, 1, hertz, from, to)), 0.005f)
+                    << hertz;
+        }
+        event->stop(true);
+    }
+}
+
+// Levels set again while the sound plays (the engine's music volume moving)
+// are heard from the next block on, the sound going on where it was; a
+// streamed sound's pairs stay at their levels block after block, past its
+// queue and on past its loop.
+TEST_F(SoundEventMixer, SpeakerLevelsChangedWhileASoundPlaysAreHeardAtOnce)
+{
+    FMOD::Event* event = Start("mix/channels/quad");
+    ASSERT_TRUE(event);
+    FMOD::ChannelGroup* group = nullptr;
+    FMOD::Channel* channel = nullptr;
+    ASSERT_EQ(event->getChannelGroup(&group), FMOD::OK);
+    ASSERT_EQ(group->getChannel(0, &channel), FMOD::OK);
+    const auto levels = [&channel](float a, float b)
+    {
+        float left[4] = {a, 0.0f, b, 0.0f};
+        float right[4] = {0.0f, a, 0.0f, b};
+        return channel->setSpeakerLevels(0, left, 4) == FMOD::OK && channel->setSpeakerLevels(1, right, 4) == FMOD::OK;
+    };
+    ASSERT_TRUE(levels(1.0f, 1.0f));
+    const std::vector<float> before = MixFor(m_system, 0.1f);
+    ASSERT_TRUE(levels(1.0f, 0.25f));
+    const std::vector<float> after = MixFor(m_system, 0.1f);
+    EXPECT_NEAR(LevelOf(before, 0, QuadTones[2], Frames / 2, Frames), ChannelAmplitude, 0.01f);
+    EXPECT_NEAR(LevelOf(after, 0, QuadTones[2], Frames / 2, Frames), ChannelAmplitude * 0.25f, 0.01f);
+    EXPECT_NEAR(LevelOf(after, 1, QuadTones[1], Frames / 2, Frames), ChannelAmplitude, 0.01f);
+    unsigned position = 0;
+    ASSERT_EQ(channel->getPosition(&position, FMOD::TimeUnitMs), FMOD::OK);
+    EXPECT_NEAR(position, 200, 25) << "two tenths of a second in";
+    event->stop(true);
+
+    FMOD::Event* stream = Start("mix/channels/quadstream");
+    ASSERT_TRUE(stream);
+    ASSERT_EQ(stream->getChannelGroup(&group), FMOD::OK);
+    ASSERT_EQ(group->getChannel(0, &channel), FMOD::OK);
+    ASSERT_TRUE(levels(0.8f, 0.3f));
+    const std::vector<float> mix = MixFor(m_system, StreamSeconds + 0.5f);
+    // Tenths of a second in the first second, then across the loop.
+    for (const float at : {0.1f, 0.5f, 0.9f, 1.2f, 1.6f, 1.8f})
+    {
+        SCOPED_TRACE(at);
+        const auto from = static_cast<size_t>(at * Rate);
+        const size_t to = from + Frames / 2;
+        EXPECT_NEAR(LevelOf(mix, 0, QuadTones[0], from, to), 0.8f * ChannelAmplitude, 0.01f);
+        EXPECT_NEAR(LevelOf(mix, 1, QuadTones[1], from, to), 0.8f * ChannelAmplitude, 0.01f);
+        EXPECT_NEAR(LevelOf(mix, 0, QuadTones[2], from, to), 0.3f * ChannelAmplitude, 0.01f);
+        EXPECT_NEAR(LevelOf(mix, 1, QuadTones[3], from, to), 0.3f * ChannelAmplitude, 0.01f);
+        EXPECT_LT(LevelOf(mix, 0, QuadTones[3], from, to), 0.005f);
+    }
+}
+
+// Without speaker levels every channel is heard, a left channel more on the
+// left and a right one more on the right; a 3D event of four channels is
+// placed, its speaker levels set or not.
+TEST_F(SoundEventMixer, AFourChannelSoundWithoutLevelsIsHeardOnAllItsChannels)
+{
+    FMOD::Event* event = Start("mix/channels/quad");
+    ASSERT_TRUE(event);
+    const std::vector<float> mix = MixFor(m_system, 0.1f);
+    for (int input = 0; input < 4; ++input)
+    {
+        SCOPED_TRACE(input);
+        const int side = input % 2;
+        const float own = LevelOf(mix, side, QuadTones[input], Frames / 2, Frames);
+        EXPECT_GT(own, 0.1f * ChannelAmplitude);
+        EXPECT_GT(own, 2.0f * LevelOf(mix, 1 - side, QuadTones[input], Frames / 2, Frames));
+    }
+    event->stop(true);
+
+    FMOD::Event* placed = Start("mix/channels/quadplaced");
+    ASSERT_TRUE(placed);
+    const FMOD::Vector left{-5.0f, 0.0f, 0.0f};
+    placed->set3DAttributes(&left, nullptr);
+    FMOD::ChannelGroup* group = nullptr;
+    FMOD::Channel* channel = nullptr;
+    ASSERT_EQ(placed->getChannelGroup(&group), FMOD::OK);
+    ASSERT_EQ(group->getChannel(0, &channel), FMOD::OK);
+    for (const bool levels : {false, true})
+    {
+        SCOPED_TRACE(levels);
+        float right[4] = {0.0f, 1.0f, 0.0f, 1.0f};
+        if (levels)
+            ASSERT_EQ(channel->setSpeakerLevels(1, right, 4), FMOD::OK);
+        const std::vector<float> heard = MixFor(m_system, 0.1f);
+        for (const float tone : QuadTones)
+            EXPECT_GT(LevelOf(heard, 0, tone, Frames / 2, Frames), 2.0f * LevelOf(heard, 1, tone, Frames / 2, Frames))
+                << tone << " Hz on the left";
+    }
+}
+
+// A sound whose channel count no speaker layout has is refused: its group
+// does not load and its event is not handed out.
+TEST_F(SoundEventMixer, ASoundOfAChannelCountWithoutALayoutIsRefused)
+{
+    for (const char* name : {"mix/three/three", "mix/nine/nine"})
+    {
+        SCOPED_TRACE(name);
+        FMOD::Event* event = nullptr;
+        EXPECT_NE(m_system->getEvent(name, FMOD::EventModeDefault, &event), FMOD::OK);
+        EXPECT_EQ(event, nullptr);
+    }
+    // The other groups play on.
+    Start("mix/tones/flat");
+    EXPECT_GT(Mix()[0].peak, 0.3f);
 }
 
 // A streamed sound is decoded ahead while it plays: it is heard to its end,
