@@ -92,7 +92,7 @@ protected:
     {
         float h = 0, s = 0, l = 0;
         CUIForms::RGB2HSL(colour, h, s, l);
-        swatch.m_picker->m_circle->SetColorHSL(colour, h, s, l);
+        static_cast<CUIControlColorPicker&>(*swatch.m_picker).m_circle->SetColorHSL(colour, h, s, l);
     }
     static int Windows() { return static_cast<int>(GUIFormsManager.m_windows.Count()); }
 
@@ -283,7 +283,7 @@ TEST_F(UIControlColor, TheDialogIsAModalPickerOverCancelAndOk)
     EXPECT_EQ(dialog.m_position, Vec2(103, 103 + 20 + 4));
     EXPECT_EQ(dialog.m_observer, static_cast<CUIWindowObserver*>(swatch.Get()));
     EXPECT_EQ(dialog.m_skin, swatch->GetSkin());
-    EXPECT_EQ(swatch->m_picker->Value(), 0xFF102030u);
+    EXPECT_EQ(static_cast<CUIControlColorPicker&>(*swatch->m_picker).Value(), 0xFF102030u);
     EXPECT_EQ(swatch->m_picker->m_focusFrame, 0);
     EXPECT_EQ(swatch->m_picker->m_parent, Ptr<CUIItem>(dialog.m_container));
 
