@@ -9,6 +9,7 @@
 #include "engine/ui/UIContainerOrder.h"
 #include "engine/ui/UIControlButton.h"
 #include "engine/ui/UIControlColor.h"
+#include "engine/ui/UIEditorControls.h"
 #include "engine/ui/UIFormsManager.h"
 #include "tests/engine/ui/UIFrameTestSupport.h"
 
@@ -392,5 +393,20 @@ TEST_F(UIControlColor, DestroyingTheSwatchClosesItsDialog)
         CUIItem::PerformDestroy();
         EXPECT_EQ(Windows(), before);
     }
+}
+
+TEST_F(UIControlColor, WithoutTheEditorsPickerTheSwatchOpensNoDialog)
+{
+    IUIEditorControls& installed = GUIEditorControls.Get();
+    GUIEditorControls.Reset();
+    Ptr<CUIControlColor> swatch = Swatch(0xFF102030u);
+    const int before = Windows();
+    Frame(*swatch);
+    swatch->OnMouseClicked(Vec2(10, swatch->m_boxTop + 5), true);
+    EXPECT_FALSE(swatch->m_dialogWindow);
+    EXPECT_FALSE(swatch->m_picker);
+    EXPECT_EQ(Windows(), before);
+    EXPECT_EQ(swatch->Value(), 0xFF102030u);
+    GUIEditorControls.Install(installed);
 }
 } // namespace
