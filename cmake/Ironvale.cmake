@@ -312,6 +312,8 @@ function(ironvale_fuzz name)
   if(IRONVALE_FUZZ OR IRONVALE_FUZZ_WITH_TESTS)
     # The target's objects, compiled once for the fuzzer and the replay tool.
     add_library(${name}_objects OBJECT ${ARG_SOURCES})
+    # The program's own objects, not a library of the graph's layers.
+    set_target_properties(${name}_objects PROPERTIES IRONVALE_PROGRAM_OBJECTS ON)
     target_link_libraries(${name}_objects PRIVATE ${ARG_DEPS})
     target_include_directories(${name}_objects PRIVATE ${CMAKE_SOURCE_DIR})
     set_property(GLOBAL APPEND PROPERTY IRONVALE_FUZZ_EXECUTABLES ${name}_objects)

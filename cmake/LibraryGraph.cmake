@@ -12,14 +12,15 @@
 # other library is a second name, not a layer; and no two library folders
 # include each other's headers both ways. A lower library reaches a higher
 # one through interfaces it owns, and the headers of those interfaces
-# (declared with ironvale_owned_interfaces) do not count as includes. With
-# IRONVALE_FOLDER_LAYERS_FATAL these stop the configure step; without, each is
-# a warning.
+# (declared with ironvale_owned_interfaces) do not count as includes. An
+# OBJECT library that only holds a program's objects (IRONVALE_PROGRAM_OBJECTS,
+# as the fuzz targets' do) is the program's, not a layer: like programs, it is
+# not checked. With
+# IRONVALE_FOLDER_LAYERS_FATAL (on by default) these stop the configure step,
+# so every build, CI's included, fails on them; without, each is a warning.
 
 option(IRONVALE_LIBRARY_LOOPS_FATAL "Fail the configure step when the project's libraries form a loop" ON)
-# Off while engine/movement and engine/editor compile into other folders'
-# libraries and folder pairs still include each other; the faults are warnings.
-option(IRONVALE_FOLDER_LAYERS_FATAL "Fail the configure step when a library's folder is not its layer" OFF)
+option(IRONVALE_FOLDER_LAYERS_FATAL "Fail the configure step when a library's folder is not its layer" ON)
 
 # Declares headers of library's folder (paths relative to it) as interfaces
 # it owns for higher libraries, which include them to install a service.
@@ -126,6 +127,10 @@ endfunction()
 # the global IRONVALE_GRAPH_FOLDER_FAULTS; its folder and its sources' folders
 # are appended to IRONVALE_GRAPH_FOLDERS.
 function(ironvale_check_library_folder library)
+  get_target_property(program ${library} IRONVALE_PROGRAM_OBJECTS)
+  if(program)
+    return()
+  endif()
   get_target_property(folder ${library} SOURCE_DIR)
   set_property(GLOBAL APPEND PROPERTY IRONVALE_GRAPH_FOLDERS ${folder})
   get_target_property(type ${library} TYPE)

@@ -6,7 +6,6 @@
 #include "engine/animation/AnimatedSkeleton.h"
 #include "engine/animation/IKRaycaster.h"
 #include "engine/console/CVar.h"
-#include "engine/movement/MoveAgent.h"
 #include "engine/physics/PhysicsConversions.h"
 #include "platform/havok/KitAnimatedSkeleton.h"
 #include "platform/havok/KitAnimation.h"
@@ -259,9 +258,9 @@ void CAnimAnimatedSkeleton::IKSolve(CEntity* mesh)
         return;
     if (VAnimIKEnabled.GetInt() == 0 || m_ik->m_enableCount <= 0)
     {
-        if (agent->GetVerticalOffset() != 0.0f)
+        if (host.GetAgentVerticalOffset(*agent) != 0.0f)
         {
-            agent->SetVerticalOffset(0.0f);
+            host.SetAgentVerticalOffset(*agent, 0.0f);
             host.UpdateAgentPosition(*agent, true);
         }
         return;
@@ -269,7 +268,7 @@ void CAnimAnimatedSkeleton::IKSolve(CEntity* mesh)
     // The world transform of the model before the agent lifted it.
     hkQsTransformf world;
     MatrixToHavokTransform(host.GetWorldMatrix(mesh), world);
-    world.m_translation(2) -= agent->GetVerticalOffset();
+    world.m_translation(2) -= host.GetAgentVerticalOffset(*agent);
     hkQsTransformf worldInverse;
     worldInverse.setInverse(world);
 
@@ -309,7 +308,7 @@ void CAnimAnimatedSkeleton::IKSolveHelperFootPlacement(CEntity* mesh, CMoveAgent
     const float hL = casts[0].m_ground(2) + worldInverse.m_translation(2);
     const float hR = casts[1].m_ground(2) + worldInverse.m_translation(2);
     const float offset = (1.0f - ik.m_errorWeight) * std::max(hL, hR) + ik.m_errorWeight * std::min(hL, hR);
-    agent->SetVerticalOffsetFiltered(offset, ik.m_filterRate, ik.m_filterLimit);
+    AnimIKHost().SetAgentVerticalOffsetFiltered(*agent, offset, ik.m_filterRate, ik.m_filterLimit);
     AnimIKHost().UpdateAgentPosition(*agent, true);
 
     const float dt = AnimIKHost().GetTimeDelta(mesh);
@@ -324,7 +323,7 @@ void CAnimAnimatedSkeleton::IKSolveHelperFootPlacement(CEntity* mesh, CMoveAgent
     input.m_collisionFilterInfo = 0;
     input.m_useCollisionFilterInfo = false;
     input.m_worldFromModel = world;
-    input.m_worldFromModel.m_translation(2) += agent->GetVerticalOffset();
+    input.m_worldFromModel.m_translation(2) += AnimIKHost().GetAgentVerticalOffset(*agent);
 
     hkaFootPlacementIkSolver* solvers[2] = {ik.m_leftFootSolver, ik.m_rightFootSolver};
     for (int side = 0; side < 2; ++side)
@@ -376,13 +375,13 @@ void CAnimAnimatedSkeleton::IKSolveHelperThreeJoints(CEntity* mesh, CMoveAgent* 
         if (entry.m_target(2) < lowest)
             minOffset = std::min(minOffset, entry.m_target(2) - lowest);
     }
-    agent->SetVerticalOffsetFiltered(minOffset, ik.m_filterRate, ik.m_filterLimit);
+    AnimIKHost().SetAgentVerticalOffsetFiltered(*agent, minOffset, ik.m_filterRate, ik.m_filterLimit);
     AnimIKHost().UpdateAgentPosition(*agent, true);
 
     const float dt = AnimIKHost().GetTimeDelta(mesh);
     const float w1 = std::min(1.0f, 5.0f * dt + ik.m_blendFactor);
     const float w2 = std::min(1.0f, dt + ik.m_blendFactor);
-    const float lift = agent->GetVerticalOffset();
+    const float lift = AnimIKHost().GetAgentVerticalOffset(*agent);
     for (SIKThreeJointEntry& entry : ik.m_threeJoints)
     {
         hkVector4f& target = entry.m_target;

@@ -37,6 +37,12 @@ public:
     virtual CMoveAgent* GetAgent(int) const { return nullptr; }
     // Places the agent's entity anew after its vertical offset changed.
     virtual void UpdateAgentPosition(CMoveAgent&, bool) {}
+    // The agent's vertical offset (the visual lift of its entity), set
+    // outright or moved towards target by the agent's filter (see
+    // CMoveAgent::SetVerticalOffsetFiltered).
+    virtual float GetAgentVerticalOffset(const CMoveAgent&) const { return 0.0f; }
+    virtual void SetAgentVerticalOffset(CMoveAgent&, float) {}
+    virtual void SetAgentVerticalOffsetFiltered(CMoveAgent&, float /*target*/, float /*rate*/, float /*limit*/) {}
     // The entity's world matrix.
     virtual Matrix GetWorldMatrix(const CEntity*) const { return Matrix::Identity(); }
     // The entity's time step of this frame.

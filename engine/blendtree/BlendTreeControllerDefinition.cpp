@@ -9,7 +9,7 @@
 #include "engine/blendtree/BlendTreeCustomEventHandlerDefinition.h"
 #include "engine/blendtree/BlendTreeFSMHandlers.h"
 #include "engine/blendtree/BlendTreeController.h"
-#include "engine/movement/AgentEvents.h"
+#include "engine/physics/AgentEvents.h"
 #include "engine/movement/MoveAgent.h"
 #include "engine/world/World.h"
 

@@ -8,7 +8,7 @@
 #include "engine/animation/AnimNode.h"
 #include "engine/blendtree/BlendTreeController.h"
 #include "engine/blendtree/BlendTreeCreatureController.h"
-#include "engine/movement/AgentEvents.h"
+#include "engine/physics/AgentEvents.h"
 #include "engine/movement/CreatureMoveBehavior.h"
 #include "engine/movement/MoveAgent.h"
 #include "engine/movement/MovementBehavior.h"

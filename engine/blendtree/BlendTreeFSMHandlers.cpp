@@ -11,7 +11,7 @@
 #include "engine/animation/AnimatedSkeleton.h"
 #include "engine/animation/AnimationHost.h"
 #include "engine/blendtree/BlendTreeFSMActions.h"
-#include "engine/movement/AgentEvents.h"
+#include "engine/physics/AgentEvents.h"
 #include "engine/movement/MoveAgent.h"
 #include "engine/movement/MovementBehavior.h"
 #include "engine/world/World.h"

@@ -11,7 +11,7 @@
 #include "engine/blendtree/BlendTreeController.h"
 #include "engine/blendtree/BlendTreeCustomEventHandler.h"
 #include "engine/blendtree/BlendTreeFSMActions.h"
-#include "engine/movement/AgentEvents.h"
+#include "engine/physics/AgentEvents.h"
 #include "engine/movement/PlayerMoveBehavior.h"
 #include "engine/movement/MoveAgent.h"
 #include "engine/movement/MovementBehavior.h"

@@ -20,7 +20,7 @@ CUIControlTextArea::CUIControlTextArea(int rows, int columns)
     , m_rows(std::max(rows, TextAreaMinRows))
     , m_columns(std::max(columns, TextAreaMinColumns))
 {
-    m_textArea = new CUIControlNoScrollTextArea(false, Ptr<CUIControlTextArea>(this));
+    m_textArea = new CUIControlNoScrollTextArea(false, Ptr<CUIItem>(this));
     m_textArea->SetObserver(this);
     Add(Ptr<CUIItem>(m_textArea), UniString(), -1, -1, true);
 }

@@ -28,6 +28,8 @@ public:
     ~CPlayerClientInputOfClient() { GPlayerClientInput.Uninstall(*this); }
     bool JumpHeld(const CClient& client) const override { return client.ButtonState(eButtonJump); }
     bool CrouchHeld(const CClient& client) const override { return client.ButtonState(eButtonCrouch); }
+    Vec3 LookDelta(const CClient& client) const override { return client.m_lookDelta; }
+    Vec3 Move(const CClient& client) const override { return client.m_move; }
 };
 CPlayerClientInputOfClient GPlayerClientInputOfClient;
 } // namespace

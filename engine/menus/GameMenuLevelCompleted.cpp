@@ -9,7 +9,7 @@
 #include "engine/menus/FormatLocalised.h"
 #include "engine/menus/GameMenuManager.h"
 #include "engine/menus/GameScriptObjects.h"
-#include "engine/movement/AgentEvents.h"
+#include "engine/physics/AgentEvents.h"
 #include "engine/movement/MoveAgent.h"
 #include "engine/render/Render.h"
 #include "engine/save/SaveSystem.h"

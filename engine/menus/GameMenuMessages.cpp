@@ -4,7 +4,7 @@
 // show nothing. Main thread only.
 #include "core/localisation/LocStringTable.h"
 #include "engine/menus/GameMenuManager.h"
-#include "engine/movement/AgentEvents.h"
+#include "engine/physics/AgentEvents.h"
 #include "engine/render/Render.h"
 #include "engine/ui/SplitToLines.h"
 #include "engine/vuriviru/VuriviruManager.h"

@@ -8,7 +8,7 @@
 // level-completed window, which run on engine time). Main thread only.
 #include "engine/menus/GameMenuManager.h"
 #include "engine/menus/GameMenuScript.h"
-#include "engine/movement/AgentEvents.h"
+#include "engine/physics/AgentEvents.h"
 #include "engine/render/Render.h"
 #include "engine/render/SortGroups.h"
 #include "engine/shell/System.h"

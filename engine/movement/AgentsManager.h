@@ -32,7 +32,7 @@
 #include "core/math/Box.h"
 #include "core/math/Quaternion.h"
 #include "core/math/Vector.h"
-#include "engine/movement/AgentsDeferredDestroys.h"
+#include "engine/world/AgentsDeferredDestroys.h"
 #include "engine/movement/MoveAgent.h"
 #include "engine/physics/PhysicsTrigger.h"
 #include "engine/world/EntitiesMap.h"

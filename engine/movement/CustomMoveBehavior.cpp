@@ -2,7 +2,7 @@
 // collision and water reports, and the rate-limited turns.
 #include "engine/movement/CustomMoveBehavior.h"
 
-#include "engine/movement/AgentEvents.h"
+#include "engine/physics/AgentEvents.h"
 #include "engine/movement/MoveAgent.h"
 #include "engine/physics/PhysicsContactInfo.h"
 #include "engine/physics/PhysicsLayers.h"

@@ -6,7 +6,7 @@
 #include "core/math/Random.h"
 #include "engine/animation/AnimPath.h"
 #include "engine/animation/AnimPathManager.h"
-#include "engine/movement/AgentEvents.h"
+#include "engine/physics/AgentEvents.h"
 #include "engine/movement/FlyerMoveBehavior.h"
 #include "engine/movement/FlyerZone.h"
 #include "engine/movement/MoveAgent.h"

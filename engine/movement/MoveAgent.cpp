@@ -12,16 +12,67 @@
 #include "engine/world/EntitySkinnedMesh.h"
 #include "engine/world/SoundAnimationEventLayers.h"
 #include "engine/world/World.h"
+#include "engine/world/WorldAgents.h"
 #include "engine/world/WorldFoliage.h"
 #include "squirrel/host/ScriptInterface.h"
 #include "squirrel/host/ScriptStrings.h"
 #include "squirrel/host/SquirrelVM.h"
 
-CMoveAgent::CMoveAgent() = default;
+namespace
+{
+// The world's questions about the agents it keeps.
+class CWorldAgentsOfMovement final : public IWorldAgents
+{
+public:
+    int GetId(const CMoveAgent& agent) const override { return agent.GetId(); }
+    bool IsUpdateable(const CMoveAgent& agent) const override { return agent.GetIsUpdateable(); }
+    void PrePhysicsTick(CMoveAgent& agent) override { agent.PrePhysicsTick(); }
+    void PostPhysicsTick(CMoveAgent& agent) override { agent.PostPhysicsTick(); }
+    void Pin(CMoveAgent& agent, bool pin, unsigned short reason) override
+    {
+        if (CMovementBehavior* behavior = agent.GetBehavior())
+            behavior->Pin(pin, reason);
+    }
+    void SetFrameTimeStep(float step) override { CMoveAgent::s_frameTimeStep = step; }
+    CTriggerable* ZonesOf(const CMoveAgent& agent) override
+    {
+        CMovementBehavior* behavior = agent.GetBehavior();
+        return behavior ? behavior->AsTriggerable() : nullptr;
+    }
+    unsigned GetCollisionFlags(const CMoveAgent& agent) const override { return agent.GetCollisionFlags(); }
+    Vec3 GetPosition(const CMoveAgent& agent) const override { return agent.GetPosition(); }
+    float GetCollisionVerticalOffset(const CMoveAgent& agent) const override
+    {
+        return agent.GetCollisionVerticalOffset();
+    }
+    void SetPosition(CMoveAgent& agent, const Vec3& position) override { agent.SetPosition(position); }
+    void SetOrientation(CMoveAgent& agent, const Quaternion& orientation) override
+    {
+        agent.SetOrientation(orientation);
+    }
+    CEntity* GetEntity(const CMoveAgent& agent) const override { return agent.GetEntity(); }
+    CSoundAnimationEventLayers* GetSoundLayers(CMoveAgent& agent) override
+    {
+        return agent.GetSoundAnimationEventsLayer();
+    }
+    float GetSoundOcclusion(const CMoveAgent& agent) const override { return agent.GetSoundOcclusion(); }
+    void SetSoundOcclusionAgent(const CMoveAgent& agent, CSoundInstance* instance) override
+    {
+        agent.SetSoundOcclusionAgent(instance);
+    }
+};
+
+constinit CWorldAgentsOfMovement GWorldAgentsOfMovement;
+} // namespace
+
+// Every agent made installs the world's view of agents, so the world never
+// holds an agent it cannot ask about.
+CMoveAgent::CMoveAgent() { GWorldAgents.Install(GWorldAgentsOfMovement); }
 
 CMoveAgent::CMoveAgent(int id, unsigned behaviorType)
     : m_id(id)
 {
+    GWorldAgents.Install(GWorldAgentsOfMovement);
     m_ownedBehavior.reset(CMovementBehavior::Spawn(this, static_cast<CMovementBehavior::eType>(behaviorType)));
     m_behavior = m_ownedBehavior.get();
     if (!m_behavior)
@@ -315,21 +366,11 @@ void CMoveAgent::SetContinuosMovement(bool enable)
 
 // --- Scripts ---
 
-CScriptCall CMoveAgent::ScriptEvent(int agentId, unsigned event)
-{
-    CScriptCallObject root(GetScriptHostRootTable());
-    return root.CallMethod(GSQStr_AgentEvent).Argument(static_cast<unsigned>(agentId)).Argument(event);
-}
+CScriptCall CMoveAgent::ScriptEvent(int agentId, unsigned event) { return AgentScriptEvent(agentId, event); }
 
-bool CMoveAgent::CanSendScriptEvents() { return SquirrelVM::_VM && !GetScriptHostRootTable().IsNull(); }
+bool CMoveAgent::CanSendScriptEvents() { return CanSendAgentScriptEvents(); }
 
-CScriptObject CMoveAgent::GetScriptObject(int id)
-{
-    if (GSquirrel.m_world.IsNull())
-        return CScriptObject();
-    CScriptCallObject world(GSquirrel.m_world);
-    return world.CallMethod(GSQStr_GetById).Argument(id).ReturnValue();
-}
+CScriptObject CMoveAgent::GetScriptObject(int id) { return AgentScriptObject(id); }
 
 // --- Visibility ---
 

@@ -21,6 +21,7 @@
 #include "core/base/String.h"
 #include "core/math/Quaternion.h"
 #include "core/math/Vector.h"
+#include "engine/world/Triggerable.h"
 
 class CBlendTreeController;
 class CClient;
@@ -29,19 +30,6 @@ class CForceInfo;
 class CMoveAgent;
 class CScriptObject;
 class CWorld;
-
-// A creature's trigger zones: the sorted ids of the zones its agent is
-// inside, kept by the agents manager and the zones together.
-class CTriggerable
-{
-public:
-    using TZoneIds = TSortedArray<unsigned, Less<unsigned>, true>;
-    const TZoneIds& GetZones() const { return m_zones; }
-    void InsertZone(unsigned id) { m_zones.Insert(id); }
-    void RemoveZone(unsigned id) { m_zones.Erase(id); }
-
-    TZoneIds m_zones;
-};
 
 class CMovementBehavior
 {

@@ -5,7 +5,6 @@
 #include "engine/movement/PlayerMoveBehavior.h"
 
 #include "engine/console/CVar.h"
-#include "engine/input/Client.h"
 #include "engine/movement/MoveAgent.h"
 #include "engine/physics/PhysicsContactInfo.h"
 #include "engine/physics/PhysicsWorld.h"
@@ -31,6 +30,8 @@ class CNoPlayerClientInput final : public IPlayerClientInput
 public:
     bool JumpHeld(const CClient&) const override { return false; }
     bool CrouchHeld(const CClient&) const override { return false; }
+    Vec3 LookDelta(const CClient&) const override { return Vec3(0.0f, 0.0f, 0.0f); }
+    Vec3 Move(const CClient&) const override { return Vec3(0.0f, 0.0f, 0.0f); }
 };
 constinit CNoPlayerClientInput GNoPlayerClientInput;
 
@@ -217,26 +218,29 @@ bool CPlayerMoveBehavior::PlayerControl(CClient* client)
         return false;
     // The client's look delta is taken away: a negative yaw delta turns left
     // (the yaw grows) and a negative pitch delta looks up.
-    const float yawDelta = client->m_lookDelta.y;
+    const IPlayerClientInput& reading = GPlayerClientInput.Get();
+    const Vec3 lookDelta = reading.LookDelta(*client);
+    const float yawDelta = lookDelta.y;
     const float turnShare = m_inputMultiplier * m_rotationSpeedMultiplier;
     m_yaw = WrapPlayerAngle(m_yaw - yawDelta * turnShare);
     const float pitchLimit = VPlayerMaxPitch.GetFloat() * PlayerDegreesToRadians * m_lookFreedom * m_crouchFactor;
-    m_aimPitch = std::clamp(m_aimPitch - client->m_lookDelta.x, -pitchLimit, pitchLimit);
+    m_aimPitch = std::clamp(m_aimPitch - lookDelta.x, -pitchLimit, pitchLimit);
     const float yawLimit = m_lookFreedom * PlayerLookYawLimit;
     m_lookYawOffset = std::clamp(m_lookYawOffset - (1.0f - turnShare) * yawDelta, -yawLimit, yawLimit);
     if (m_agent)
         m_agent->m_orientation = PlayerQz(m_yaw);
 
-    m_crouchHeld = GPlayerClientInput.Get().CrouchHeld(*client);
+    m_crouchHeld = reading.CrouchHeld(*client);
     CPlayerPhysicsCharacter* character = GetCharacter();
     const bool onGround = InWorld() && character->IsOnGround();
     const bool pushedOff = character && character->m_pushedOff;
     UpdateCrouch();
-    const bool jumpWanted = GPlayerClientInput.Get().JumpHeld(*client) && !m_crouched && !m_crouchHeld &&
+    const bool jumpWanted = reading.JumpHeld(*client) && !m_crouched && !m_crouchHeld &&
                             !m_forceCrouch && m_lookFreedom > 0.25f;
 
     // The keys: x right, z backward.
-    Vec2 input(client->m_move.x * m_inputMultiplier, -client->m_move.z * m_inputMultiplier);
+    const Vec3 move = reading.Move(*client);
+    Vec2 input(move.x * m_inputMultiplier, -move.z * m_inputMultiplier);
     const float length = std::sqrt(input.x * input.x + input.y * input.y);
     if (length > 1.0f)
         input = input * (1.0f / length);

@@ -40,6 +40,10 @@ public:
     // The client's jump and crouch buttons, on the keyboard or a gamepad.
     virtual bool JumpHeld(const CClient& client) const = 0;
     virtual bool CrouchHeld(const CClient& client) const = 0;
+    // The client's look delta of the frame (pitch, yaw, roll in radians) and
+    // its move (x right, y up, z backward; length at most 1).
+    virtual Vec3 LookDelta(const CClient& client) const = 0;
+    virtual Vec3 Move(const CClient& client) const = 0;
 
 protected:
     ~IPlayerClientInput() = default;

@@ -4,7 +4,7 @@
 #include "engine/movement/SteeringAgent.h"
 
 #include "core/math/Random.h"
-#include "engine/movement/AgentEvents.h"
+#include "engine/physics/AgentEvents.h"
 #include "engine/movement/AgentsManager.h"
 #include "engine/movement/MovementAngles.h"
 #include "engine/movement/NPCMoveBehavior.h"

@@ -3,7 +3,7 @@
 #include "engine/physics/PhysicsCollisionListener.h"
 
 #include "core/log/Log.h"
-#include "engine/movement/AgentEvents.h"
+#include "engine/physics/AgentEvents.h"
 #include "engine/physics/PhysicsConversions.h"
 #include "engine/physics/PhysicsDebugCollisions.h"
 #include "engine/physics/PhysicsUserData.h"

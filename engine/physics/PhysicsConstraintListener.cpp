@@ -9,7 +9,7 @@
 #include "engine/physics/PhysicsConstraintListener.h"
 
 #include "core/system/Timer.h"
-#include "engine/movement/AgentEvents.h"
+#include "engine/physics/AgentEvents.h"
 #include "engine/physics/PhysicsConversions.h"
 #include "engine/physics/PhysicsUserData.h"
 #include "engine/physics/PhysicsWorldHost.h"

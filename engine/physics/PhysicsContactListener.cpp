@@ -4,7 +4,7 @@
 #include "engine/physics/PhysicsContactListener.h"
 
 #include "core/log/Log.h"
-#include "engine/movement/AgentEvents.h"
+#include "engine/physics/AgentEvents.h"
 #include "engine/physics/PhysicsConversions.h"
 #include "engine/physics/PhysicsUserData.h"
 #include "engine/physics/PhysicsWorldHost.h"

@@ -1,6 +1,6 @@
 #include "engine/physics/PhysicsTrigger.h"
 
-#include "engine/movement/AgentEvents.h"
+#include "engine/physics/AgentEvents.h"
 #include "engine/physics/PhysicsAgentEventArgs.h"
 #include "engine/physics/PhysicsCharacter.h"
 #include "engine/physics/PhysicsConversions.h"

@@ -3,7 +3,6 @@
 // and the variable's value shown in it. Here rather than with CVar, whose
 // library stands below the toolkit.
 #include "engine/console/CVar.h"
-#include "engine/editor/UIControlLineEditWithSlider.h"
 #include "engine/ui/ColorHDR.h"
 #include "engine/ui/UIControl.h"
 #include "engine/ui/UIControlCheckBox.h"
@@ -11,6 +10,7 @@
 #include "engine/ui/UIControlComboBox.h"
 #include "engine/ui/UIControlLineEdit.h"
 #include "engine/ui/UIControlSlider.h"
+#include "engine/ui/UIEditorControls.h"
 
 namespace
 {
@@ -26,30 +26,33 @@ constexpr int StylePercent = 1;
 constexpr int StyleSliderOnly = 4;
 
 // The side-by-side edit shows its number centred, without a focus frame.
-void PlainSideEdit(CUIControlLineEditWithSlider& control)
+void PlainSideEdit(CUIControlLineEdit& edit)
 {
-    control.m_lineEdit->m_align = 2;
-    control.m_lineEdit->m_focusFrame = 0;
+    edit.m_align = 2;
+    edit.m_focusFrame = 0;
 }
 
 Ptr<CUIControl> RangedNumber(CUIControl::EValueType type, float value, const CVar::CVarInformation& info, bool withHint,
                              int style)
 {
     if (withHint)
-        return Ptr<CUIControl>(
-            new CUIControlLineEditWithSlider(type, value, info.m_minimum, info.m_maximum, true, -1, -1, false));
+        return UIEditorControls().LineEditWithSlider(type, value, info.m_minimum, info.m_maximum, true, -1, -1, false);
     if (type == CUIControl::VALUE_TYPE_FLOAT && style == StyleSliderOnly)
         return Ptr<CUIControl>(new CUIControlSlider(type, value, info.m_minimum, info.m_maximum));
     const int decimals = type == CUIControl::VALUE_TYPE_FLOAT && style == StyleTwoDecimals ? 2 : -1;
-    Ptr<CUIControlLineEditWithSlider> control(new CUIControlLineEditWithSlider(
-        type, value, info.m_minimum, info.m_maximum, false, SideEditChars, decimals, false));
-    PlainSideEdit(*control);
+    Ptr<CUIControl> control = UIEditorControls().LineEditWithSlider(type, value, info.m_minimum, info.m_maximum, false,
+                                                                     SideEditChars, decimals, false);
+    CUIControlLineEdit* edit = UIEditorControls().LineEditOf(*control);
+    if (edit)
+        PlainSideEdit(*edit);
     if (type == CUIControl::VALUE_TYPE_FLOAT)
     {
-        control->m_lineEdit->m_showPercent = style == StylePercent;
-        control->m_slider->m_step = SideSliderStep;
+        if (edit)
+            edit->m_showPercent = style == StylePercent;
+        if (CUIControlSlider* slider = UIEditorControls().SliderOf(*control))
+            slider->m_step = SideSliderStep;
     }
-    return Ptr<CUIControl>(control);
+    return control;
 }
 
 Ptr<CUIControl> PlainNumber(CUIControl::EValueType type)

@@ -6,7 +6,6 @@
 #include "engine/ui/UIControlProperties.h"
 #include "engine/ui/UIControlLineEdit.h"
 #include "engine/ui/UIControlListBox.h"
-#include "engine/editor/UIControlTextArea.h"
 #include "engine/ui/ColorHDR.h"
 #include "engine/ui/UIControlCheckBox.h"
 #include "engine/ui/UIControlColor.h"
@@ -36,7 +35,7 @@ Ptr<CUIControl> MakeLabel()
 }
 Ptr<CUIControl> MakeTextArea()
 {
-    return Ptr<CUIControl>(new CUIControlNoScrollTextArea(false, Ptr<CUIControlTextArea>()));
+    return Ptr<CUIControl>(new CUIControlNoScrollTextArea(false, Ptr<CUIItem>()));
 }
 Ptr<CUIControl> MakeCheckBox() { return Ptr<CUIControl>(new CUIControlCheckBox(false)); }
 Ptr<CUIControl> MakeSlider() { return Ptr<CUIControl>(new CUIControlSlider(0.0f, 0.0f, 1.0f)); }

@@ -5,9 +5,9 @@
 // does not open it again in the same frame.
 #include "engine/ui/UIControlColor.h"
 
-#include "engine/editor/UIControlColorPicker.h"
 #include "engine/ui/UIContainerOrder.h"
 #include "engine/ui/UIControlButton.h"
+#include "engine/ui/UIEditorControls.h"
 #include "engine/ui/UIForms.h"
 #include "engine/ui/UIFormsDrawing.h"
 #include "engine/ui/UIWindow.h"
@@ -203,8 +203,11 @@ void CUIControlColor::ShowWindow()
         OnWindowLostFocus(m_dialogWindow);
         return;
     }
+    // Without the editor's picker there is no dialog.
+    m_picker = UIEditorControls().ColorPicker(m_alpha, m_hdr, ColorHDR(Value(), m_intensity));
+    if (!m_picker)
+        return;
     Ptr<CUIContainerOrder> content(new CUIContainerOrder);
-    m_picker = new CUIControlColorPicker(m_alpha, m_hdr, ColorHDR(Value(), m_intensity));
     m_picker->SetObserver(this);
     content->Add(Ptr<CUIItem>(m_picker), UniString(), -1, true);
     m_picker->m_focusFrame = 0;
@@ -245,7 +248,7 @@ void CUIControlColor::OnControlValueChanged(Ptr<CUIControl> control)
         uint32_t colour = 0;
         m_picker->GetValueToUInt(colour, false);
         SetStoredValue(colour);
-        m_intensity = m_picker->m_intensity;
+        m_intensity = UIEditorControls().ColorPickerIntensity(*m_picker);
         WriteBound();
         ValueChanged();
     }

@@ -27,7 +27,6 @@
 #include <cstdint>
 
 class CUIControlButton;
-class CUIControlColorPicker;
 class CUIWindow;
 
 class CUIControlColor : public CUIControl, public CUIWindowObserver, public CUIItemObserver
@@ -68,7 +67,7 @@ public:
 
     // --- Fields ---
     Ptr<CUIWindow> m_dialogWindow;
-    Ptr<CUIControlColorPicker> m_picker;
+    Ptr<CUIControl> m_picker; // the editor's colour picker
     Ptr<CUIControlButton> m_cancelButton;
     Ptr<CUIControlButton> m_okButton;
     Vec2 m_swatchOrigin{0.0f, 0.0f}; // global top-left of the swatch as last drawn

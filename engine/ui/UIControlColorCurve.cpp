@@ -8,12 +8,11 @@
 #include "engine/input/Client.h"
 #include "engine/reflection/Curves.h"
 #include "engine/ui/ColorHDR.h"
-#include "engine/editor/UIDialogValue.h"
-#include "engine/editor/UIDialogColor.h"
 #include "engine/ui/UIWindowSkin.h"
 #include "engine/ui/UIControlCatalogue.h"
 #include "engine/ui/UIControlIndicators.h"
 #include "engine/ui/UIControlKeys.h"
+#include "engine/ui/UIEditorControls.h"
 #include "engine/ui/UIForms.h"
 #include "engine/ui/UIFormsDrawing.h"
 #include "engine/ui/UIWindow.h"
@@ -376,14 +375,14 @@ bool CUIControlColorCurve::DoubleClick()
         return false;
     if (m_current->m_type == CControlPoint::Alpha)
     {
-        CUIDialogs::ChooseValue(GetWindow(), UniString(L"Pick alpha"), UniString(), VALUE_TYPE_FLOAT,
-                                m_current->m_color.x, 0.0f, 1.0f, this, Ptr<CUIWindowSkin>());
+        UIEditorControls().ChooseValue(GetWindow(), UniString(L"Pick alpha"), UniString(), VALUE_TYPE_FLOAT,
+                                       m_current->m_color.x, 0.0f, 1.0f, this, Ptr<CUIWindowSkin>());
         return true;
     }
     const Vec3& colour = m_current->m_color;
     const float m = std::max({colour.x, colour.y, colour.z});
     const ColorHDR opened = m > 1.0f ? ColorHDR(Pack(colour * (1.0f / m)), m) : ColorHDR(Pack(colour), 1.0f);
-    CUIDialogs::ChooseColor(GetWindow(), UniString(L"Pick color"), opened, false, true, this);
+    UIEditorControls().ChooseColor(GetWindow(), UniString(L"Pick color"), opened, false, true, this);
     return true;
 }
 

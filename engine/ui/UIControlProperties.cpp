@@ -265,6 +265,10 @@ void CUIControlProperties::AddEnumControl(uint32_t index, const CProperty& prope
 void CUIControlProperties::AddValueControl(const Ptr<CUIControl>& control, int row, const SPropertyInfo& info,
                                            bool readOnly)
 {
+    // A value with no control to edit it (a vector without the editor's
+    // controls) leaves its cell empty.
+    if (!control)
+        return;
     control->SetReadOnly(readOnly);
     control->SetObserver(this);
     m_tree->AddRowItem(row, ValueColumn, Ptr<CUIItem>(control), CellAlign);

@@ -6,7 +6,6 @@
 #include "engine/input/Client.h"
 #include "engine/shell/Clipboard.h"
 #include "engine/shell/System.h"
-#include "engine/editor/UIControlTextArea.h"
 #include "engine/ui/UIControlKeys.h"
 #include "engine/ui/UIControlValueLook.h"
 #include "engine/ui/UIFormsDrawing.h"
@@ -40,7 +39,7 @@ int32_t TruncIndex(float value)
 }
 } // namespace
 
-CUIControlNoScrollTextArea::CUIControlNoScrollTextArea(bool border, Ptr<CUIControlTextArea> owner)
+CUIControlNoScrollTextArea::CUIControlNoScrollTextArea(bool border, Ptr<CUIItem> owner)
     : CUIControl(VALUE_TYPE_STRING)
     , m_border(border)
     , m_owner(owner)
@@ -54,7 +53,7 @@ CUIControlNoScrollTextArea::~CUIControlNoScrollTextArea() = default;
 void CUIControlNoScrollTextArea::Destroy()
 {
     CUIControl::Destroy();
-    m_owner = Ptr<CUIControlTextArea>();
+    m_owner = Ptr<CUIItem>();
 }
 
 String CUIControlNoScrollTextArea::GetControlType() { return GUIControlTypeTextArea; }

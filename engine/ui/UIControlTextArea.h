@@ -30,13 +30,14 @@
 
 #include <cstdint>
 
-class CUIControlTextArea;
+class CUIItem;
 
 class CUIControlNoScrollTextArea : public CUIControl
 {
 public:
-    // Callers that pass an owner include the scrolling area's header.
-    CUIControlNoScrollTextArea(bool border, Ptr<CUIControlTextArea> owner);
+    // The owner (the editor's scrolling text area) is asked to bring the
+    // caret into view; null for none.
+    CUIControlNoScrollTextArea(bool border, Ptr<CUIItem> owner);
     ~CUIControlNoScrollTextArea() override;
 
     // --- Virtual operations, in slot order ---
@@ -83,7 +84,7 @@ public:
     bool m_border;
     bool m_shiftSelecting = false;
     int32_t m_dragAnchorColumn = -1, m_dragAnchorLine = -1; // column -1: no drag selection
-    Ptr<CUIControlTextArea> m_owner;
+    Ptr<CUIItem> m_owner;
 
 private:
     UniString Text() const;

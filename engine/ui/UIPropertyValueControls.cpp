@@ -4,10 +4,7 @@
 
 #include "core/files/FileSystem.h"
 #include "engine/console/CVar.h"
-#include "engine/editor/UIControlFileChooser.h"
 #include "engine/reflection/RTTIProperty.h"
-#include "engine/editor/UIControlVector.h"
-#include "engine/editor/UIControlLineEditWithSlider.h"
 #include "engine/ui/UIControlButton.h"
 #include "engine/ui/UIControlLabel.h"
 #include "engine/ui/UIControlLineEdit.h"
@@ -19,6 +16,7 @@
 #include "engine/ui/UIControlComboBox.h"
 #include "engine/ui/UIControlSlider.h"
 #include "engine/ui/UIControlTextArea.h"
+#include "engine/ui/UIEditorControls.h"
 
 extern CVar VEditorMaterialsTextureLast;
 
@@ -36,8 +34,8 @@ Ptr<CUIControl> CreateNumberControl(const CProperty& property, T* value, CUICont
 {
     Ptr<CUIControl> control;
     if (HasFlag(property, PROPERTY_RANGED))
-        control = new CUIControlLineEditWithSlider(type, 0.0f, property.m_ranges[0].x, property.m_ranges[0].y, false,
-                                                   Automatic, Automatic, false);
+        control = UIEditorControls().LineEditWithSlider(type, 0.0f, property.m_ranges[0].x, property.m_ranges[0].y,
+                                                        false, Automatic, Automatic, false);
     else
         control = new CUIControlLineEdit(type, -1, -1);
     control->Bind(value);
@@ -48,10 +46,11 @@ Ptr<CUIControl> CreateNumberControl(const CProperty& property, T* value, CUICont
 template <class T>
 Ptr<CUIControl> CreateVectorControl(const CProperty& property, T* value, int count)
 {
-    Ptr<CUIControlVector> control(new CUIControlVector(count, VectorEditWidth, false, Automatic, true,
-                                                       HasFlag(property, PROPERTY_RANGED), property.m_ranges));
-    control->Bind(value);
-    return Ptr<CUIControl>(control);
+    Ptr<CUIControl> control = UIEditorControls().Vector(count, VectorEditWidth, false, Automatic, true,
+                                                        HasFlag(property, PROPERTY_RANGED), property.m_ranges);
+    if (control)
+        UIEditorControls().BindVector(*control, value);
+    return control;
 }
 
 // A colour swatch bound to the vector: alpha for four components.
@@ -105,8 +104,8 @@ Ptr<CUIControl> CreateControl<String>(const CProperty& property, String* value)
 {
     Ptr<CUIControl> control;
     if (HasFlag(property, PROPERTY_FILE))
-        control = new CUIControlFileChooser(VEditorMaterialsTextureLast.GetName(), GFileSystem.GetDataFolder(), true,
-                                            true, StringStar, false, true, false);
+        control = UIEditorControls().FileChooser(VEditorMaterialsTextureLast.GetName(), GFileSystem.GetDataFolder(),
+                                                 true, true, StringStar, false, true, false);
     else
         control = new CUIControlLineEdit(UniString(), -1);
     control->Bind(value);

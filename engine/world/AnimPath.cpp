@@ -10,12 +10,12 @@
 #include "engine/animation/AnimPathManager.h"
 #include "engine/animation/AnimPathPhysicsSystems.h"
 #include "engine/animation/AnimationEvents.h"
-#include "engine/movement/MoveAgent.h"
 #include "engine/physics/objects/PhysicsObject.h"
 #include "engine/physics/objects/PhysicsObjectDynamic.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/world/EntityStaticMesh.h"
 #include "engine/world/World.h"
+#include "engine/world/WorldAgents.h"
 #include "squirrel/host/ScriptCall.h"
 #include "squirrel/host/ScriptInterface.h"
 #include "squirrel/host/ScriptStrings.h"
@@ -61,8 +61,8 @@ struct SetterPositionAndOrientation
     }
     static void Place(CMoveAgent& agent, const Vec3& position, const Quaternion& orientation)
     {
-        agent.SetPosition(position);
-        agent.SetOrientation(orientation);
+        WorldAgents().SetPosition(agent, position);
+        WorldAgents().SetOrientation(agent, orientation);
     }
     // Into the existing "Position" vector and "Orientation" quaternion of the
     // object's "qm_Template", in place.
@@ -77,7 +77,10 @@ struct SetterPositionAndOrientation
 struct SetterPosition
 {
     static void Place(CEntity& entity, const Vec3& position, const Quaternion&) { entity.SetLocalPosition(position); }
-    static void Place(CMoveAgent& agent, const Vec3& position, const Quaternion&) { agent.SetPosition(position); }
+    static void Place(CMoveAgent& agent, const Vec3& position, const Quaternion&)
+    {
+        WorldAgents().SetPosition(agent, position);
+    }
     static void SetTemplateData(const CScriptObject& object, const Vec3& position, const Quaternion&)
     {
         object.GetSubElement(GSQStr_qm_Template).GetSubElement(GSQStr_Position).Set(position);
@@ -92,7 +95,7 @@ struct SetterOrientation
     }
     static void Place(CMoveAgent& agent, const Vec3&, const Quaternion& orientation)
     {
-        agent.SetOrientation(orientation);
+        WorldAgents().SetOrientation(agent, orientation);
     }
     static void SetTemplateData(const CScriptObject& object, const Vec3&, const Quaternion& orientation)
     {

@@ -8,10 +8,10 @@
 #include "engine/animation/AnimNodeAnimation.h"
 #include "engine/animation/AnimatedSkeleton.h"
 #include "engine/animation/BlendTreeControllerCalls.h"
-#include "engine/movement/MoveAgent.h"
 #include "engine/world/Entity.h"
 #include "engine/world/SoundAnimationEventLayers.h"
 #include "engine/world/World.h"
+#include "engine/world/WorldAgents.h"
 #include "squirrel/host/ScriptCall.h"
 #include "squirrel/host/ScriptStrings.h"
 
@@ -27,9 +27,9 @@ bool FindSoundTarget(const SScheduledEvent& scheduled, CSoundAnimationEventLayer
 {
     if (CMoveAgent* agent = GWorld ? GWorld->GetAgent(scheduled.m_receiverId) : nullptr)
     {
-        entity = agent->GetEntity();
-        position = agent->GetPosition();
-        layers = agent->GetSoundAnimationEventsLayer();
+        entity = WorldAgents().GetEntity(*agent);
+        position = WorldAgents().GetPosition(*agent);
+        layers = WorldAgents().GetSoundLayers(*agent);
     }
     else if (CEntity* found = GWorld && scheduled.m_entityId ? GWorld->GetEntity(int(scheduled.m_entityId)) : nullptr)
     {
@@ -84,7 +84,7 @@ void Deliver(const SScheduledEvent& scheduled)
         case CAnimationEventsContainer::KIND_LOOK_AT: SwitchLookAt(scheduled.m_node, Enabled(event)); break;
         default:
         {
-            CScriptCallObject receiver(CMoveAgent::GetScriptObject(scheduled.m_receiverId));
+            CScriptCallObject receiver(AgentScriptObject(scheduled.m_receiverId));
             if (!receiver.IsNull())
                 receiver.CallMethod(GSQStr_HandleAnimationEvent).Argument(event.m_data);
             break;

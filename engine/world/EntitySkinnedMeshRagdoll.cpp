@@ -6,13 +6,13 @@
 // how parts are found and taken out of the world.
 #include "engine/animation/AnimatedSkeleton.h"
 #include "engine/effects/DecalManager.h"
-#include "engine/movement/MoveAgent.h"
 #include "engine/physics/ragdoll/PhysicsRagdoll.h"
 #include "engine/physics/ragdoll/PhysicsSubRagdoll.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/resource/SkinnedMeshRes.h"
 #include "engine/world/EntitySkinnedMesh.h"
 #include "engine/world/World.h"
+#include "engine/world/WorldAgents.h"
 #include "platform/havok/KitAnimation.h"
 #include "platform/havok/KitRagdollInstance.h"
 
@@ -466,9 +466,9 @@ bool CEntitySkinnedMesh::DetachDisjoinedPart(int entityId)
                             agents.PushBack(owner->GetAgent());
                     }
                 }
-            if (CMoveAgent::CanSendScriptEvents())
+            if (CanSendAgentScriptEvents())
                 for (int agent : agents)
-                    CMoveAgent::ScriptEvent(agent, AgentEventParentBeingDestroyed);
+                    AgentScriptEvent(agent, AgentEventParentBeingDestroyed);
             if (entity->IsAttached())
                 entity->Detach(GWorld);
             part.m_attached = 0;

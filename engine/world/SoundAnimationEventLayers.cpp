@@ -9,12 +9,12 @@
 #include "core/log/Log.h"
 #include "core/math/Random.h"
 #include "engine/animation/AnimationEvents.h"
-#include "engine/movement/MoveAgent.h"
 #include "engine/sound/SoundEngine.h"
 #include "engine/sound/SoundInstance.h"
 #include "engine/world/Entity.h"
 #include "engine/world/TransformManager.h"
 #include "engine/world/World.h"
+#include "engine/world/WorldAgents.h"
 #include "platform/soundevent/SoundEvents.h"
 
 #include <string>
@@ -62,7 +62,7 @@ String CSoundAnimationEventLayers::GetVOSoundName(String name) const
 void CSoundAnimationEventLayers::ApplyAgentOcclusion(CSoundInstance* instance, int agentId)
 {
     if (CMoveAgent* agent = GWorld ? GWorld->GetAgent(agentId) : nullptr)
-        agent->SetSoundOcclusionAgent(instance);
+        WorldAgents().SetSoundOcclusionAgent(*agent, instance);
 }
 
 void CSoundAnimationEventLayers::FollowEntity(CSoundInstance* instance, CEntity* entity, const char* attachment,

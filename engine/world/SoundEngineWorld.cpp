@@ -1,12 +1,12 @@
 #include "engine/world/SoundEngineWorld.h"
 
-#include "engine/movement/MoveAgent.h"
 #include "engine/physics/objects/PhysicsObject.h"
 #include "engine/sound/SoundEngineHost.h"
 #include "engine/world/Entity.h"
 #include "engine/world/EntityStaticMesh.h"
 #include "engine/world/TransformManager.h"
 #include "engine/world/World.h"
+#include "engine/world/WorldAgents.h"
 #include "engine/world/WorldHost.h"
 
 namespace
@@ -61,7 +61,7 @@ public:
         const CMoveAgent* agent = GWorld ? GWorld->GetAgent(id) : nullptr;
         if (!agent)
             return false;
-        occlusion = agent->GetSoundOcclusion();
+        occlusion = WorldAgents().GetSoundOcclusion(*agent);
         return true;
     }
 

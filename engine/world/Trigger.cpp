@@ -6,9 +6,9 @@
 #include "engine/world/Trigger.h"
 
 #include "core/log/Log.h"
-#include "core/math/Clipping.h"
+#include "core/math/polygons/Clipping.h"
 #include "core/math/Geometry2D.h"
-#include "core/math/Polygon2D.h"
+#include "core/math/polygons/Polygon2D.h"
 #include "core/math/Random.h"
 #include "engine/visibility/LineRender.h"
 

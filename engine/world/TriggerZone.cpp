@@ -8,10 +8,11 @@
 #include "engine/world/TriggerZone.h"
 
 #include "core/base/DynArray.h"
-#include "engine/movement/AgentsDeferredDestroys.h"
-#include "engine/movement/MoveAgent.h"
-#include "engine/movement/MovementBehavior.h"
+#include "engine/world/AgentCollisionFlags.h"
+#include "engine/world/AgentsDeferredDestroys.h"
+#include "engine/world/Triggerable.h"
 #include "engine/world/World.h"
+#include "engine/world/WorldAgents.h"
 #include "engine/world/WorldManagers.h"
 #include "squirrel/host/ScriptCall.h"
 #include "squirrel/host/ScriptInterface.h"
@@ -56,15 +57,11 @@ private:
 CMoveAgent* FindAgent(int id) { return GWorld ? GWorld->GetAgent(id) : nullptr; }
 
 // The zone list of an agent that still exists, when it has one.
-CTriggerable* ZoneListOf(const CMoveAgent* agent)
-{
-    CMovementBehavior* behavior = agent ? agent->GetBehavior() : nullptr;
-    return behavior ? behavior->AsTriggerable() : nullptr;
-}
+CTriggerable* ZoneListOf(const CMoveAgent* agent) { return agent ? WorldAgents().ZonesOf(*agent) : nullptr; }
 
 bool Takes(unsigned zoneFlags, const CMoveAgent& agent)
 {
-    const unsigned flags = agent.GetCollisionFlags();
+    const unsigned flags = WorldAgents().GetCollisionFlags(agent);
     return (flags & COLLISION_IS_CREATURE) && (flags & zoneFlags);
 }
 } // namespace
@@ -110,7 +107,7 @@ void CTriggerZone::ScriptsSetFlags(unsigned flags)
     for (int id : *members)
     {
         const CMoveAgent* agent = FindAgent(id);
-        if (!agent || (agent->GetCollisionFlags() & flags))
+        if (!agent || (WorldAgents().GetCollisionFlags(*agent) & flags))
             continue;
         if (CTriggerable* zones = ZoneListOf(agent))
             zones->RemoveZone(m_id);
@@ -127,15 +124,15 @@ void CTriggerZone::UpdateObjectsInside()
     for (unsigned i = WorldAgentsManager().GetFirstIndex(m_bounds.min.x, count); i < count; ++i)
     {
         const CMoveAgent& agent = *WorldAgentsManager().GetListedAgent(i);
-        const Vec3& p = agent.GetPosition();
+        const Vec3 p = WorldAgents().GetPosition(agent);
         if (p.x > m_bounds.max.x)
             break;
-        const float top = p.z + agent.GetCollisionVerticalOffset();
+        const float top = p.z + WorldAgents().GetCollisionVerticalOffset(agent);
         if (!Takes(m_flags, agent) || p.y < m_bounds.min.y || p.y > m_bounds.max.y || top < m_bounds.min.z ||
             top > m_bounds.max.z || p.x < m_bounds.min.x || p.z < m_bounds.min.z || p.z > m_bounds.max.z ||
             !InsideInternalCheck(Vec2(p.x, p.y)))
             continue;
-        (*incoming).PushBack(agent.GetId());
+        (*incoming).PushBack(WorldAgents().GetId(agent));
     }
     std::sort((*incoming).begin(), (*incoming).end());
 

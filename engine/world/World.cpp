@@ -5,9 +5,9 @@
 #include "core/log/Assert.h"
 #include "core/log/Log.h"
 #include "core/math/Random.h"
-#include "engine/movement/MoveAgent.h"
 #include "engine/physics/PhysicsDebugger.h"
 #include "engine/world/EntitySkinnedMesh.h"
+#include "engine/world/WorldAgents.h"
 #include "engine/world/WorldVars.h"
 
 #include <ctime>
@@ -249,15 +249,15 @@ void CWorld::AttachToTickListUpdate(CEntity* entity, eEntityTickListType type)
 
 void CWorld::AttachAgent(CMoveAgent* agent)
 {
-    m_agents.Insert(TAgentPair{agent->GetId(), agent});
-    if (agent->GetIsUpdateable())
+    m_agents.Insert(TAgentPair{WorldAgents().GetId(*agent), agent});
+    if (WorldAgents().IsUpdateable(*agent))
         m_updateableAgents.PushBack(agent);
 }
 
 void CWorld::DetachAgent(CMoveAgent* agent)
 {
-    m_agents.Erase(TAgentPair{agent->GetId(), nullptr});
-    if (agent->GetIsUpdateable())
+    m_agents.Erase(TAgentPair{WorldAgents().GetId(*agent), nullptr});
+    if (WorldAgents().IsUpdateable(*agent))
         OnAgentUpdateable(agent, false);
 }
 

@@ -2,7 +2,7 @@
 // ones install themselves.
 #include "engine/world/WorldManagers.h"
 
-#include "engine/movement/AgentsDeferredDestroys.h"
+#include "engine/world/AgentsDeferredDestroys.h"
 #include "engine/world/AreaTrigger.h"
 #include "engine/world/EntitiesMap.h"
 

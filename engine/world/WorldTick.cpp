@@ -10,19 +10,19 @@
 #include "engine/animation/AnimPathManager.h"
 #include "engine/animation/AnimationEvents.h"
 #include "engine/jobs/JobSystem.h"
-#include "engine/movement/AgentsDeferredDestroys.h"
-#include "engine/movement/MoveAgent.h"
-#include "engine/movement/MovementBehavior.h"
+#include "engine/physics/AgentEvents.h"
 #include "engine/physics/PhysicsDebugger.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/reflection/CurvesManager.h"
 #include "engine/resource/MaterialParamUpdater.h"
 #include "engine/sound/SoundEngine.h"
 #include "engine/vuriviru/VuriviruManager.h"
+#include "engine/world/AgentsDeferredDestroys.h"
 #include "engine/world/Entity.h"
 #include "engine/world/EntityMesh.h"
 #include "engine/world/EntityMirror.h"
 #include "engine/world/World.h"
+#include "engine/world/WorldAgents.h"
 #include "engine/world/WorldEffects.h"
 #include "engine/world/WorldWater.h"
 #include "engine/world/WorldHost.h"
@@ -96,11 +96,7 @@ void DrainTickListUpdates(CWorld::TEntityArray& queue, void (CEntity::*update)()
     queue.Clear();
 }
 
-void PinAgent(CMoveAgent& agent, bool pin)
-{
-    if (CMovementBehavior* behavior = agent.GetBehavior())
-        behavior->Pin(pin, WarmupPinReason);
-}
+void PinAgent(CMoveAgent& agent, bool pin) { WorldAgents().Pin(agent, pin, WarmupPinReason); }
 
 // The camera's and the effective mirror's transform updates, the sun's
 // cascades fitted to the camera, the camera's mirror, the occluder jobs and
@@ -252,8 +248,8 @@ void CWorld::Tick(float delta)
             GSquirrel.PrePhysicTick(delta);
         m_physicsWorld.PreTick(delta);
         CAnimPathManager::Update(delta);
-        CMoveAgent::s_frameTimeStep = delta; // the agents' vertical-offset filter
-        AgentPass([](CMoveAgent& agent) { agent.PrePhysicsTick(); });
+        WorldAgents().SetFrameTimeStep(delta); // the agents' vertical-offset filter
+        AgentPass([](CMoveAgent& agent) { WorldAgents().PrePhysicsTick(agent); });
     }
 
     TickList(m_preTickPrepare, &CEntity::PrePhysicsTickPreMT);
@@ -274,7 +270,7 @@ void CWorld::Tick(float delta)
     CEntityMesh::UpdateOutlineAlpha(delta);
     TickList(m_postTick, &CEntity::PostPhysicsTick);
     if (!m_warmup)
-        AgentPass([](CMoveAgent& agent) { agent.PostPhysicsTick(); });
+        AgentPass([](CMoveAgent& agent) { WorldAgents().PostPhysicsTick(agent); });
     WorldAgentsManager().PostPhysicsTick();
     if (ScriptHostOpen())
         GSquirrel.PostPhysicsTick();
@@ -314,8 +310,8 @@ void CWorld::Tick(float delta)
     GSoundEngine->PostTransformTick();
     CSoundEngine::UnmarkForWrite();
     const TDynArray<int>& deadEmitters = WorldEffects().ParticleDeadEvents();
-    for (uint32_t i = 0; i < deadEmitters.Count() && CMoveAgent::CanSendScriptEvents(); ++i)
-        CMoveAgent::ScriptEvent(deadEmitters[i], PARTICLES_DEAD);
+    for (uint32_t i = 0; i < deadEmitters.Count() && CanSendAgentScriptEvents(); ++i)
+        AgentScriptEvent(deadEmitters[i], PARTICLES_DEAD);
     postTransformJobs.Destroy();
 
     m_physicsWorld.PostTransformTick();

@@ -9,7 +9,7 @@
 #include "engine/animation/AnimBoneConstraint.h"
 #include "engine/blendtree/BlendTreeEvent.h"
 #include "engine/blendtree/BlendTreeFactory.h"
-#include "engine/movement/AgentEvents.h"
+#include "engine/physics/AgentEvents.h"
 #include "engine/movement/MoveAgent.h"
 #include "engine/movement/MovementBehavior.h"
 #include "engine/movement/SteeringAgent.h"

@@ -9,7 +9,7 @@
 
 #include "core/files/FileSystem.h"
 #include "core/log/Log.h"
-#include "core/math/Polygon2D.h"
+#include "core/math/polygons/Polygon2D.h"
 #include "src/pathlib/Occluder.h"
 
 #include <algorithm>

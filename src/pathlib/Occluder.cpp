@@ -6,7 +6,7 @@
 #include "src/pathlib/Occluder.h"
 
 #include "core/math/Geometry2D.h"
-#include "core/math/Polygon2D.h"
+#include "core/math/polygons/Polygon2D.h"
 #include "src/pathlib/AreaDescription.h"
 #include "src/pathlib/ConvexShape.h"
 #include "src/pathlib/Navmesh.h"

@@ -56,6 +56,12 @@ public:
         return Matrix::Translation(agent.GetPosition() + Vec3(0, 0, agent.GetVerticalOffset()));
     }
     float GetTimeDelta(const CEntity*) const override { return kFrame; }
+    float GetAgentVerticalOffset(const CMoveAgent& agent) const override { return agent.GetVerticalOffset(); }
+    void SetAgentVerticalOffset(CMoveAgent& agent, float offset) override { agent.SetVerticalOffset(offset); }
+    void SetAgentVerticalOffsetFiltered(CMoveAgent& agent, float target, float rate, float limit) override
+    {
+        agent.SetVerticalOffsetFiltered(target, rate, limit);
+    }
 
     std::vector<std::unique_ptr<CMoveAgent>> m_agents;
 };

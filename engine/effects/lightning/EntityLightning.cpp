@@ -8,7 +8,7 @@
 #include "engine/effects/lightning/EffectMaths.h"
 #include "engine/effects/EffectTextures.h"
 #include "engine/effects/particles/ParticleEmitter.h"
-#include "engine/movement/AgentEvents.h"
+#include "engine/physics/AgentEvents.h"
 #include "engine/movement/MoveAgent.h"
 #include "engine/physics/PhysicsContactInfo.h"
 #include "engine/physics/PhysicsLayers.h"

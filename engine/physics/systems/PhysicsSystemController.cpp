@@ -4,7 +4,7 @@
 
 #include "core/log/Log.h"
 #include "core/math/Random.h"
-#include "engine/movement/AgentEvents.h"
+#include "engine/physics/AgentEvents.h"
 #include "engine/movement/AgentsManager.h"
 #include "engine/movement/MoveAgent.h"
 #include "engine/animation/AnimPathPhysicsSystems.h"

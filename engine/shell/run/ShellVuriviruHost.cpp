@@ -3,7 +3,7 @@
 #include "core/math/Matrix.h"
 #include "engine/input/Client.h"
 #include "engine/menus/GameMenuManager.h"
-#include "engine/movement/AgentEvents.h"
+#include "engine/physics/AgentEvents.h"
 #include "engine/movement/MoveAgent.h"
 #include "engine/physics/PhysicsContactInfo.h"
 #include "engine/physics/PhysicsWorld.h"

@@ -30,7 +30,7 @@
 #include "engine/shell/System.h"
 #include "engine/sound/SoundEngine.h"
 #include "engine/ui/UIFormsManager.h"
-#include "engine/ui/UISample.h"
+#include "engine/editor/UISample.h"
 #include "engine/video/VideoPlayer.h"
 #include "engine/visibility/SectorManager.h"
 #include "engine/vuriviru/VuriviruManager.h"

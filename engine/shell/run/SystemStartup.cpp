@@ -70,6 +70,8 @@
 #include "engine/sound/SoundEngineHost.h"
 #include "engine/world/SoundEngineWorld.h"
 #include "engine/video/VideoPlayer.h"
+#include "engine/editor/UIEditorControlsOfEditor.h"
+#include "engine/ui/UIEditorControls.h"
 #include "engine/ui/UIMenus.h"
 #include "engine/ui/UIFormsManager.h"
 #include "engine/visibility/LineRender.h"
@@ -78,7 +80,7 @@
 #include "engine/vuriviru/VuriviruManager.h"
 #include "engine/world/StaticMeshPhysicsOwner.h"
 #include "engine/world/World.h"
-#include "engine/world/WorldAnimIKHost.h"
+#include "engine/movement/WorldAnimIKHost.h"
 #include "engine/world/WorldHost.h"
 #include "engine/effects/flares/EntityFlare.h"
 #include "engine/effects/lightning/EntityLightning.h"
@@ -312,6 +314,7 @@ bool CSystem::Init()
     GMatCache.Load();
     GRenderHost.Install(ShellRenderHost());
     GUIMenus.Install(ShellUIMenus());
+    GUIEditorControls.Install(EditorUIControls());
     GMenuLanguageRefresh.Install(RefreshMenuLanguage);
     GWorldHost.Install(ShellWorldHost());
     GAnimationHost.Install(ShellAnimationHost());

@@ -2,7 +2,7 @@
 
 #include "engine/console/CVar.h"
 #include "core/log/Log.h"
-#include "core/math/Polygon2D.h"
+#include "core/math/polygons/Polygon2D.h"
 #include "engine/render/Render.h"
 #include "engine/resource/ResourceManagers.h"
 #include "engine/visibility/LineRender.h"

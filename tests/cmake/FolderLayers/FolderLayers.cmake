@@ -1,8 +1,9 @@
 # Runs one case of the folder check over a small project written afresh into
 # WORK: two library folders, base and top above it, with the case's own
-# files and CMake lines. Configures it with the check fatal and fails unless
-# the configure step fails or passes as the case expects and its output
-# names what the case expects.
+# files and CMake lines. Configures it with the check as it is by default
+# (fatal) or with the case's options, and fails unless the configure step
+# fails or passes as the case expects and its output names what the case
+# expects.
 #   cmake -DCASE=<name> -DIRONVALE_SOURCE_DIR=<repository> -DWORK=<dir> -P FolderLayers.cmake
 
 # Each case: whether the configure passes, a text its output must hold, and
@@ -38,6 +39,20 @@ set(hosted_two_way_files
   hosted/Hosted.c "#include \"hosted/Hosted.h\"@#include \"base/Base.h\""
   hosted/Hosted.h "// hosted"
   base/Base.c "#include \"base/Base.h\"@#include \"hosted/Hosted.h\"")
+
+# With the check made a warning the same fault passes, named.
+set(warned_passes ON)
+set(warned_says "CMake Warning.*base \\(base\\) compiles top/Stray.c")
+set(warned_options -DIRONVALE_FOLDER_LAYERS_FATAL=OFF)
+set(warned_files ${foreign_files})
+
+# A program's objects held in an OBJECT library are the program's: they may
+# come from any folder.
+set(program_objects_passes ON)
+set(program_objects_says "Configuring done")
+set(program_objects_files
+  top/CMakeLists.txt "add_library(top STATIC Top.c)@target_link_libraries(top PUBLIC base)@add_library(tool_objects OBJECT Tool.c ../base/detail/Part.c)@set_target_properties(tool_objects PROPERTIES IRONVALE_PROGRAM_OBJECTS ON)@add_executable(tool $<TARGET_OBJECTS:tool_objects>)"
+  top/Tool.c "int main(void) { return 0; }")
 
 set(rename_passes OFF)
 set(rename_says "top_again only renames top")
@@ -90,7 +105,7 @@ while(files)
 endwhile()
 
 execute_process(
-  COMMAND ${CMAKE_COMMAND} -S ${WORK}/source -B ${WORK}/build -DIRONVALE_FOLDER_LAYERS_FATAL=ON
+  COMMAND ${CMAKE_COMMAND} -S ${WORK}/source -B ${WORK}/build ${${CASE}_options}
   RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE errors)
 set(output "${output}${errors}")
 if(result EQUAL 0)

@@ -1,4 +1,4 @@
-#include "core/math/Clipping.h"
+#include "core/math/polygons/Clipping.h"
 #include "core/math/ConvexPolygon.h"
 #include "tests/core/math/MathTestSupport.h"
 

@@ -1,4 +1,4 @@
-#include "core/math/Polygon2D.h"
+#include "core/math/polygons/Polygon2D.h"
 #include "tests/core/math/MathTestSupport.h"
 
 #include <gtest/gtest.h>

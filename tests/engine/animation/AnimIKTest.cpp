@@ -39,6 +39,12 @@ public:
     }
     float GetTimeDelta(const CEntity*) const override { return m_dt; }
     void UpdateAgentPosition(CMoveAgent&, bool) override { GCallRecord.Record("UpdateAgentPosition"); }
+    float GetAgentVerticalOffset(const CMoveAgent& agent) const override { return agent.GetVerticalOffset(); }
+    void SetAgentVerticalOffset(CMoveAgent& agent, float offset) override { agent.SetVerticalOffset(offset); }
+    void SetAgentVerticalOffsetFiltered(CMoveAgent& agent, float target, float rate, float limit) override
+    {
+        agent.SetVerticalOffsetFiltered(target, rate, limit);
+    }
 
     CMoveAgent* m_agent = nullptr;
     float m_dt = 0.04f;

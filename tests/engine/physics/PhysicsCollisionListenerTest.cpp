@@ -4,7 +4,7 @@
 // arguments, entities gone before delivery, and the debug collision mode.
 #include "engine/physics/PhysicsCollisionListener.h"
 
-#include "engine/movement/AgentEvents.h"
+#include "engine/physics/AgentEvents.h"
 #include "engine/physics/PhysicsDebugCollisions.h"
 
 #include "tests/engine/physics/PhysicsEventsScene.h"

@@ -4,7 +4,7 @@
 // point, and handlers that untrack constraints while the listener delivers.
 #include "engine/physics/PhysicsConstraintListener.h"
 
-#include "engine/movement/AgentEvents.h"
+#include "engine/physics/AgentEvents.h"
 #include "platform/havok/KitConstraints.h"
 
 #include "tests/engine/physics/PhysicsEventsScene.h"

@@ -4,7 +4,7 @@
 // bodies while the listener delivers.
 #include "engine/physics/PhysicsContactListener.h"
 
-#include "engine/movement/AgentEvents.h"
+#include "engine/physics/AgentEvents.h"
 #include "platform/havok/KitShapes.h"
 
 #include "tests/engine/physics/PhysicsEventsScene.h"

@@ -7,7 +7,7 @@
 // delivery.
 #include "engine/physics/PhysicsTrigger.h"
 
-#include "engine/movement/AgentEvents.h"
+#include "engine/physics/AgentEvents.h"
 #include "engine/movement/AgentsManager.h"
 #include "tests/engine/physics/TestPhysicsCharacter.h"
 #include "engine/physics/PhysicsLayers.h"

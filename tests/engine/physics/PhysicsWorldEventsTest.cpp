@@ -3,7 +3,7 @@
 // events arrive in that order, and a frame that runs no step delivers none.
 #include "engine/physics/PhysicsWorld.h"
 
-#include "engine/movement/AgentEvents.h"
+#include "engine/physics/AgentEvents.h"
 #include "platform/havok/KitConstraints.h"
 #include "platform/havok/KitShapes.h"
 

@@ -1,7 +1,7 @@
 // Physics events reach the scripts through the shell's physics host: a box
 // dropped on a static box calls the root table's AgentEvent after the step
 // with PHYSICS_COLLISION and its arguments in the scripts' types.
-#include "engine/movement/AgentEvents.h"
+#include "engine/physics/AgentEvents.h"
 #include "engine/physics/PhysicsUserData.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/PhysicsWorldHost.h"

@@ -370,7 +370,7 @@ TEST_F(ControlCatalogue, DestructorsReleaseTheOwnedMembersInTheirOrder)
     // order is that of falling addresses.
     Ptr<CUIControlLabel> label(static_cast<CUIControlLabel*>(GControlClasses[1].m_make().Get()));
     Ptr<CUIControlButton> button(new CUIControlButton(UniString(), false));
-    Ptr<CUIControlNoScrollTextArea> area(new CUIControlNoScrollTextArea(false, Ptr<CUIControlTextArea>()));
+    Ptr<CUIControlNoScrollTextArea> area(new CUIControlNoScrollTextArea(false, Ptr<CUIItem>()));
     Ptr<CUIControlComboBox> combo(new CUIControlComboBox(TDynArray<String>(), String()));
     Ptr<CUIControlProperties> grid(new CUIControlProperties());
     Ptr<CUIControlSimpleTree> tree(new CUIControlSimpleTree());

@@ -9,6 +9,7 @@
 #include "engine/ui/UIContainerOrder.h"
 #include "engine/ui/UIControlButton.h"
 #include "engine/ui/UIControlColor.h"
+#include "engine/ui/UIEditorControls.h"
 #include "engine/ui/UIFormsManager.h"
 #include "tests/engine/ui/UIFrameTestSupport.h"
 
@@ -92,7 +93,7 @@ protected:
     {
         float h = 0, s = 0, l = 0;
         CUIForms::RGB2HSL(colour, h, s, l);
-        swatch.m_picker->m_circle->SetColorHSL(colour, h, s, l);
+        static_cast<CUIControlColorPicker&>(*swatch.m_picker).m_circle->SetColorHSL(colour, h, s, l);
     }
     static int Windows() { return static_cast<int>(GUIFormsManager.m_windows.Count()); }
 
@@ -283,7 +284,7 @@ TEST_F(UIControlColor, TheDialogIsAModalPickerOverCancelAndOk)
     EXPECT_EQ(dialog.m_position, Vec2(103, 103 + 20 + 4));
     EXPECT_EQ(dialog.m_observer, static_cast<CUIWindowObserver*>(swatch.Get()));
     EXPECT_EQ(dialog.m_skin, swatch->GetSkin());
-    EXPECT_EQ(swatch->m_picker->Value(), 0xFF102030u);
+    EXPECT_EQ(static_cast<CUIControlColorPicker&>(*swatch->m_picker).Value(), 0xFF102030u);
     EXPECT_EQ(swatch->m_picker->m_focusFrame, 0);
     EXPECT_EQ(swatch->m_picker->m_parent, Ptr<CUIItem>(dialog.m_container));
 
@@ -392,5 +393,20 @@ TEST_F(UIControlColor, DestroyingTheSwatchClosesItsDialog)
         CUIItem::PerformDestroy();
         EXPECT_EQ(Windows(), before);
     }
+}
+
+TEST_F(UIControlColor, WithoutTheEditorsPickerTheSwatchOpensNoDialog)
+{
+    IUIEditorControls& installed = GUIEditorControls.Get();
+    GUIEditorControls.Reset();
+    Ptr<CUIControlColor> swatch = Swatch(0xFF102030u);
+    const int before = Windows();
+    Frame(*swatch);
+    swatch->OnMouseClicked(Vec2(10, swatch->m_boxTop + 5), true);
+    EXPECT_FALSE(swatch->m_dialogWindow);
+    EXPECT_FALSE(swatch->m_picker);
+    EXPECT_EQ(Windows(), before);
+    EXPECT_EQ(swatch->Value(), 0xFF102030u);
+    GUIEditorControls.Install(installed);
 }
 } // namespace

@@ -11,6 +11,7 @@
 #include "engine/ui/UIControlComboBox.h"
 #include "engine/ui/UIControlSlider.h"
 #include "engine/ui/UIControlTextArea.h"
+#include "engine/ui/UIEditorControls.h"
 #include "tests/engine/ui/PropertyGridTestSupport.h"
 
 namespace
@@ -363,5 +364,24 @@ TEST_F(UIControlProperties, TheGridsReadOnlyFlagReachesTheTree)
     EXPECT_TRUE(Tree().m_readOnly);
     m_grid->SetReadOnly(false);
     EXPECT_FALSE(Tree().m_readOnly);
+}
+
+// The toolkit alone (no editor installed): plain edits where the editor's
+// composite controls would stand, and an empty cell for each vector, also
+// an array's element, whose row keeps its buttons.
+TEST_F(UIControlProperties, WithoutTheEditorsControlsRangedNumbersAndFilesGetPlainEditsAndVectorsNone)
+{
+    IUIEditorControls& installed = GUIEditorControls.Get();
+    GUIEditorControls.Reset();
+    m_grid->SetObject(nullptr);
+    m_grid->SetObject(&m_probe);
+    EXPECT_EQ(Cells(Row("ranged")), (VS{"CUIControlLineEdit", "-", "-"}));
+    EXPECT_EQ(Cell(Row("ranged"), 1)->GetAsString(), UniString(L"2")) << "bound";
+    EXPECT_EQ(Cells(Row("file")), (VS{"CUIControlLineEdit", "-", "-"}));
+    EXPECT_EQ(Cells(Row("vec2")), (VS{"-", "-", "-"}));
+    const VS element = Cells(ElementRow("vec3s", 0));
+    EXPECT_EQ(element[0], "-");
+    EXPECT_NE(element[1], "-") << "the element's buttons stay";
+    GUIEditorControls.Install(installed);
 }
 } // namespace

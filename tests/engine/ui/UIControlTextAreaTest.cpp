@@ -34,7 +34,7 @@ class UIControlTextArea : public UIValueControlFixture
 protected:
     Ptr<CUIControlNoScrollTextArea> Area(const wchar_t* text)
     {
-        Ptr<CUIControlNoScrollTextArea> area(new CUIControlNoScrollTextArea(false, Ptr<CUIControlTextArea>()));
+        Ptr<CUIControlNoScrollTextArea> area(new CUIControlNoScrollTextArea(false, Ptr<CUIItem>()));
         area->RawSetString(UniString(text));
         area->TextValueChanged();
         area->SetObserver(&m_counter);

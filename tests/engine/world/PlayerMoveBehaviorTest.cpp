@@ -32,6 +32,8 @@ class CHeldButtons final : public IPlayerClientInput
 public:
     bool JumpHeld(const CClient&) const override { return m_jump; }
     bool CrouchHeld(const CClient&) const override { return m_crouch; }
+    Vec3 LookDelta(const CClient& client) const override { return client.m_lookDelta; }
+    Vec3 Move(const CClient& client) const override { return client.m_move; }
     bool m_jump = false;
     bool m_crouch = false;
 };

@@ -9,7 +9,7 @@
 #include "engine/movement/MoveAgent.h"
 #include "engine/resource/HavokRes.h"
 #include "engine/world/EntitySkinnedMesh.h"
-#include "engine/world/WorldAnimIKHost.h"
+#include "engine/movement/WorldAnimIKHost.h"
 #include "engine/world/WorldHost.h"
 #include "tests/engine/animation/AnimIKTestSupport.h"
 #include "tests/engine/world/SampleMapScene.h"

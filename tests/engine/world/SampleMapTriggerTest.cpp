@@ -6,7 +6,7 @@
 // with queued events drops them.
 #include "tests/engine/world/SampleMapScene.h"
 
-#include "engine/movement/AgentEvents.h"
+#include "engine/physics/AgentEvents.h"
 #include "engine/movement/AgentsManager.h"
 #include "engine/physics/PhysicsLayers.h"
 #include "engine/physics/PhysicsUserData.h"

@@ -1,7 +1,7 @@
 // The world's answers to skeletal IK: agents by id from the world, the
 // entity's world matrix from the transform manager (the identity without a
 // transform), its game time step; nothing without a world.
-#include "engine/world/WorldAnimIKHost.h"
+#include "engine/movement/WorldAnimIKHost.h"
 
 #include "engine/animation/AnimIK.h"
 #include "engine/movement/MoveAgent.h"

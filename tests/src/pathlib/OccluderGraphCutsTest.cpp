@@ -1,7 +1,7 @@
 #include "src/pathlib/Occluder.h"
 
 #include "core/math/Geometry2D.h"
-#include "core/math/Polygon2D.h"
+#include "core/math/polygons/Polygon2D.h"
 #include "src/pathlib/AreaDescription.h"
 #include "src/pathlib/NavigationGraph.h"
 #include "src/pathlib/NodeFinder.h"

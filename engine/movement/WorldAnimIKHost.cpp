@@ -1,4 +1,4 @@
-#include "engine/world/WorldAnimIKHost.h"
+#include "engine/movement/WorldAnimIKHost.h"
 
 #include "engine/animation/AnimIK.h"
 #include "engine/movement/MoveAgent.h"
@@ -21,6 +21,12 @@ public:
     }
     float GetTimeDelta(const CEntity* entity) const override { return entity ? entity->GetTimeDelta() : 0.0f; }
     void UpdateAgentPosition(CMoveAgent& agent, bool continuous) override { agent.UpdatePosition(continuous); }
+    float GetAgentVerticalOffset(const CMoveAgent& agent) const override { return agent.GetVerticalOffset(); }
+    void SetAgentVerticalOffset(CMoveAgent& agent, float offset) override { agent.SetVerticalOffset(offset); }
+    void SetAgentVerticalOffsetFiltered(CMoveAgent& agent, float target, float rate, float limit) override
+    {
+        agent.SetVerticalOffsetFiltered(target, rate, limit);
+    }
 };
 } // namespace
 

@@ -1,5 +1,5 @@
 // The sample window's value controls and the log lines of their values.
-#include "engine/ui/UISampleValues.h"
+#include "engine/editor/UISampleValues.h"
 
 #include "core/log/Log.h"
 #include "engine/editor/UIControlTextArea.h"
@@ -56,7 +56,7 @@ public:
         CUIControlNoScrollTextArea::Render(position, size, clip);
     }
     CUISampleTextArea()
-        : CUIControlNoScrollTextArea(true, Ptr<CUIControlTextArea>())
+        : CUIControlNoScrollTextArea(true, Ptr<CUIItem>())
     {
     }
     bool PrecalculateSize() override

@@ -1,7 +1,7 @@
 // The sample dialogs of "ui_sample dialog <kind> [id]": one dialog of each
 // kind with fixed arguments, whose answers and values are logged for the
 // game-run tests.
-#include "engine/ui/UISample.h"
+#include "engine/editor/UISample.h"
 
 #include "core/files/FileSystem.h"
 #include "core/log/Log.h"

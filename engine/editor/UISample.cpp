@@ -3,7 +3,7 @@
 // read: the layout with the focusable controls, the windows' focus,
 // visibility and minimising, the menu choices, the clipboard's changes and
 // the buttons' clicks and values.
-#include "engine/ui/UISample.h"
+#include "engine/editor/UISample.h"
 
 #include "core/log/Log.h"
 #include "engine/editor/UISampleEditorControls.h"
@@ -23,7 +23,7 @@
 #include "engine/ui/UIForms.h"
 #include "engine/ui/UIFormsManager.h"
 #include "engine/ui/UIItemObserver.h"
-#include "engine/ui/UISampleValues.h"
+#include "engine/editor/UISampleValues.h"
 #include "engine/ui/UIWindow.h"
 #include "engine/ui/UIWindowSkin.h"
 #include "engine/visibility/FontRender.h"

@@ -1,4 +1,4 @@
-#include "core/math/Clipping.h"
+#include "core/math/polygons/Clipping.h"
 
 namespace
 {

@@ -1,0 +1,41 @@
+// The toolkit's plain stand-ins for the editor controls, answered until the
+// editor library installs its own.
+#include "engine/ui/UIEditorControls.h"
+
+#include "engine/ui/UIControlLineEdit.h"
+#include "engine/ui/UIWindow.h"
+#include "engine/ui/UIWindowSkin.h"
+
+namespace
+{
+class CPlainEditorControls final : public IUIEditorControls
+{
+public:
+    Ptr<CUIControl> LineEditWithSlider(CUIControl::EValueType type, float, float, float, bool, int width,
+                                       int decimals, bool) override
+    {
+        return Ptr<CUIControl>(new CUIControlLineEdit(type, width, decimals));
+    }
+    CUIControlLineEdit* LineEditOf(CUIControl&) override { return nullptr; }
+    CUIControlSlider* SliderOf(CUIControl&) override { return nullptr; }
+    Ptr<CUIControl> Vector(int, int, bool, int, bool, bool, const Vec2*) override { return Ptr<CUIControl>(); }
+    void BindVector(CUIControl&, Vec2*) override {}
+    void BindVector(CUIControl&, Vec3*) override {}
+    void BindVector(CUIControl&, Vec4*) override {}
+    Ptr<CUIControl> FileChooser(String, String, bool, bool, String, bool, bool, bool) override
+    {
+        return Ptr<CUIControl>(new CUIControlLineEdit(UniString(), -1));
+    }
+    Ptr<CUIControl> ColorPicker(bool, bool, const ColorHDR&) override { return Ptr<CUIControl>(); }
+    float ColorPickerIntensity(const CUIControl&) const override { return 1.0f; }
+    void ChooseValue(Ptr<CUIWindow>, const UniString&, const UniString&, CUIControl::EValueType, float, float, float,
+                     CUIDialogObserver*, Ptr<CUIWindowSkin>) override
+    {
+    }
+    void ChooseColor(Ptr<CUIWindow>, const UniString&, const ColorHDR&, bool, bool, CUIDialogObserver*) override {}
+};
+
+CPlainEditorControls GPlainEditorControls;
+} // namespace
+
+constinit TInstalledService<IUIEditorControls> GUIEditorControls{GPlainEditorControls};
