@@ -82,6 +82,7 @@ const std::vector<SDebugRun> Runs = {
     {"mods", {}},
     {"npcwalk", {}},
     {"obstacles", {}},
+    {"opening", {}},
     {"quicksave", {}},
     {"savewalk", {}},
     {"savingicon", {}},
