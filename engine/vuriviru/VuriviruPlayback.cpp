@@ -292,6 +292,8 @@ bool CVuriviruObject::SetDelta(bool keepVideoPaused, float parentDelta, const CA
     }
 
     SStateFrame frame;
+    frame.m_start = start;
+    frame.m_length = length;
     StateAtlas(frame, atlas);
     StateRootInfo(parentInfo, atlas);
     StateProgress(frame);
