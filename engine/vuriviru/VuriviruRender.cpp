@@ -112,7 +112,7 @@ void LogTooSmall(unsigned wanted, unsigned max)
 }
 } // namespace
 
-CRenderTris& CVuriviruTrisBuffer::At(unsigned bucket, unsigned index)
+CRenderTris& CVuriviruTrisBuffer::Grow(unsigned bucket, unsigned index)
 {
     while (m_buckets.Count() <= bucket)
         m_buckets.PushBack(TDynArray<CRenderTris, TaggedAllocator<MEMTAG_VURIVIRU>>());
