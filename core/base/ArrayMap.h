@@ -19,6 +19,7 @@ public:
     uint32_t Count() const { return m_pairs.Count(); }
     uint32_t Capacity() const { return m_pairs.Capacity(); }
     bool Empty() const { return m_pairs.Empty(); }
+    void Reserve(uint32_t n) { m_pairs.Reserve(n); }
     PairType* begin() { return m_pairs.begin(); }
     PairType* end() { return m_pairs.end(); }
     const PairType* begin() const { return m_pairs.begin(); }
@@ -30,8 +31,12 @@ public:
 
     // The value under key; a pair of key and a default value is inserted at its
     // sorted position first when there is none.
+    // Keys that come in ascending order append without a search.
     V& operator[](const K& key)
     {
+        const uint32_t count = Count();
+        if (count == 0 || m_pairs.At(count - 1).first < key)
+            return InsertDefault(count, key);
         const uint32_t position = m_pairs.LowerBound(key, SKeyLess());
         if (position == Count() || SKeyLess()(key, m_pairs.At(position))) [[unlikely]]
             return InsertDefault(position, key);

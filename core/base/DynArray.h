@@ -139,6 +139,16 @@ public:
         m_count = n;
     }
 
+    // Resize for plain data that the caller writes whole at once: elements
+    // past the old count keep whatever the block holds.
+    void ResizeForOverwrite(uint32_t n)
+    {
+        static_assert(std::is_trivially_default_constructible_v<T> && std::is_trivially_destructible_v<T>);
+        if (n > m_capacity)
+            Reallocate(n);
+        m_count = n;
+    }
+
     // Makes room for n elements without changing the count.
     void Reserve(uint32_t n)
     {

@@ -19,6 +19,8 @@ public:
     uint32_t Count() const { return m_items.Count(); }
     uint32_t Capacity() const { return m_items.Capacity(); }
     bool Empty() const { return m_items.Empty(); }
+    // Room for n elements, so that filling it allocates once.
+    void Reserve(uint32_t n) { m_items.Reserve(n); }
     const T& operator[](uint32_t index) const { return m_items[index]; }
     const T* Data() const { return m_items.Data(); }
     const T* begin() const { return m_items.begin(); }

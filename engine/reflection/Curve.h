@@ -21,6 +21,7 @@
 // overlap with readers of the same curve; the curves manager recalculates
 // queued curves once per frame before the worker threads sample them.
 
+#include "core/base/ArrayMap.h"
 #include "core/base/DynArray.h"
 #include "core/base/Map.h"
 #include "core/base/RefCounted.h"
@@ -85,6 +86,7 @@ struct CalculateVec
     static float Distance(const T& a, const T& b, const T& weights)
     {
         float sum = 0.0f;
+#pragma GCC unroll 4
         for (int i = 0; i < kCurveComponents<T>; ++i)
         {
             const float d = (CurveComponent(b, i) - CurveComponent(a, i)) * CurveComponent(weights, i);
@@ -112,6 +114,11 @@ public:
 
     // Bezier parameters at which a segment's length table is measured.
     static constexpr int kBezierLengthPoints = 32;
+    // The i-th of those parameters, i / 31.
+    static float BezierLengthParameter(int i)
+    {
+        return static_cast<float>(i) / static_cast<float>(kBezierLengthPoints - 1);
+    }
 
     struct CNode
     {
@@ -123,8 +130,9 @@ public:
         // here, [1] the segment leaving.
         T m_bezier[2]{};
         // Bezier parameter u to the length (or time) from this node to the
-        // point at u on the segment leaving it.
-        TMap<float, float, TCurveAllocator> m_lengths;
+        // point at u on the segment leaving it; a sorted array, so that a
+        // curve measured again reuses its storage.
+        TArrayMap<float, float, true, Less<TPair<float, float>>, TCurveAllocator> m_lengths;
         float m_positionTime = -1.0f; // the node's own time; -1 for none
         float m_start = -1.0f;        // place on the axis; -0.5 or below: not placed yet
         float m_segmentLength = 0.0f; // axis span to the next node, set by Calculate

@@ -46,7 +46,11 @@ void CCurve<T, Calc>::SetNode(int index, const T& value, bool isBreak, float pos
     if (index < 0 || static_cast<uint32_t>(index) >= m_nodes.Count())
         return;
     CNode& node = m_nodes[static_cast<uint32_t>(index)];
+    // A new node's fields; the length table, which the next Calculate
+    // measures afresh, keeps its storage.
+    auto lengths = std::move(node.m_lengths);
     node = CNode();
+    node.m_lengths = std::move(lengths);
     node.m_value = value;
     node.m_isBreak = isBreak;
     node.m_positionTime = positionTime;
@@ -79,8 +83,9 @@ void CCurve<T, Calc>::ResetTables()
     m_lengthScale = T{};
 }
 
+// Inline: measuring a Bezier segment asks for 31 of them.
 template <class T, class Calc>
-float CCurve<T, Calc>::Distance(const T& a, const T& b) const
+inline float CCurve<T, Calc>::Distance(const T& a, const T& b) const
 {
     if (m_useXAsTime)
         return std::fabs(b.x - a.x);
@@ -88,7 +93,7 @@ float CCurve<T, Calc>::Distance(const T& a, const T& b) const
 }
 
 template <class T, class Calc>
-T CCurve<T, Calc>::BezierPoint(const CNode& a, const CNode& b, float u)
+inline T CCurve<T, Calc>::BezierPoint(const CNode& a, const CNode& b, float u)
 {
     const float v = 1.0f - u;
     const T c1 = a.m_value + a.m_bezier[1];
@@ -173,22 +178,41 @@ float CCurve<T, Calc>::PlaceNodes()
 }
 
 // Arc length of the Bezier segment from a to b, filling a's length table at
-// the parameters i/31; 0 without measuring when both ends are equal.
+// the parameters i/31; 0 without measuring when both ends are equal, the
+// table then holding nothing of an earlier shape. A table measured before
+// keeps its keys and only takes the new lengths.
 template <class T, class Calc>
 float CCurve<T, Calc>::MeasureBezier(CNode& a, const CNode& b) const
 {
     if (a.m_value == b.m_value)
+    {
+        a.m_lengths.Clear();
         return 0.0f;
+    }
+    float lengths[kBezierLengthPoints];
+    lengths[0] = 0.0f;
     float arcLength = 0.0f;
     T previous = BezierPoint(a, b, 0.0f);
     for (int i = 1; i < kBezierLengthPoints; ++i)
     {
-        const float u = static_cast<float>(i) / static_cast<float>(kBezierLengthPoints - 1);
-        const T point = BezierPoint(a, b, u);
+        const T point = BezierPoint(a, b, BezierLengthParameter(i));
         arcLength += Distance(previous, point);
-        a.m_lengths.Insert(u, arcLength);
+        lengths[i] = arcLength;
         previous = point;
     }
+    auto& table = a.m_lengths;
+    const bool measured = table.Count() == static_cast<uint32_t>(kBezierLengthPoints) && table.begin()->first == 0.0f &&
+                          (table.end() - 1)->first == 1.0f;
+    if (!measured)
+    {
+        table.Clear();
+        table.Reserve(kBezierLengthPoints);
+        for (int i = 0; i < kBezierLengthPoints; ++i)
+            table[BezierLengthParameter(i)] = lengths[i];
+        return arcLength;
+    }
+    for (int i = 0; i < kBezierLengthPoints; ++i)
+        table.begin()[i].second = lengths[i];
     return arcLength;
 }
 
@@ -199,8 +223,8 @@ void CCurve<T, Calc>::PlaceBezier(CNode& a, CNode& b, float arcLength, float tot
 {
     if (a.m_start <= -0.5f)
     {
-        a.m_lengths.Insert(0.0f, 0.0f);
-        a.m_lengths.Insert(1.0f, arcLength);
+        a.m_lengths[0.0f] = 0.0f;
+        a.m_lengths[1.0f] = arcLength;
         a.m_segmentLength = arcLength;
         a.m_start = total;
         return;
@@ -209,10 +233,10 @@ void CCurve<T, Calc>::PlaceBezier(CNode& a, CNode& b, float arcLength, float tot
         b.m_start = a.m_start;
     const float span = b.m_start - a.m_start;
     const float factor = arcLength > 0.0f ? span / arcLength : 0.0f;
-    for (typename TMap<float, float, TCurveAllocator>::iterator it(a.m_lengths); !it.IsEnd(); ++it)
-        it->second *= factor;
-    a.m_lengths.Insert(0.0f, 0.0f);
-    a.m_lengths.Insert(1.0f, span);
+    for (auto& entry : a.m_lengths)
+        entry.second *= factor;
+    a.m_lengths[0.0f] = 0.0f;
+    a.m_lengths[1.0f] = span;
     a.m_segmentLength = span;
 }
 
@@ -276,19 +300,19 @@ float CCurve<T, Calc>::BezierParameter(const CNode& a, float target)
     bool havePrevious = false;
     float previousKey = 0.0f;
     float previousValue = 0.0f;
-    for (typename TMap<float, float, TCurveAllocator>::const_iterator it(a.m_lengths); !it.IsEnd(); ++it)
+    for (const auto& entry : a.m_lengths)
     {
-        if (it->second >= target)
+        if (entry.second >= target)
         {
             // Nothing below the target (a table falling with a negative
             // span): the entry itself.
             if (!havePrevious)
-                return it->first;
-            return previousKey + (it->first - previousKey) * (target - previousValue) / (it->second - previousValue);
+                return entry.first;
+            return previousKey + (entry.first - previousKey) * (target - previousValue) / (entry.second - previousValue);
         }
         havePrevious = true;
-        previousKey = it->first;
-        previousValue = it->second;
+        previousKey = entry.first;
+        previousValue = entry.second;
     }
     return havePrevious ? previousKey : 0.0f;
 }

@@ -18,6 +18,16 @@ void CGeometryObject::CreateDynamicData()
 
 uint8_t* CGeometryObject::TryLockBuf(unsigned vertexCount, unsigned* firstVertex)
 {
+    return Lock(vertexCount, firstVertex, true);
+}
+
+uint8_t* CGeometryObject::TryLockBufForOverwrite(unsigned vertexCount, unsigned* firstVertex)
+{
+    return Lock(vertexCount, firstVertex, false);
+}
+
+uint8_t* CGeometryObject::Lock(unsigned vertexCount, unsigned* firstVertex, bool cleared)
+{
     m_mutex->Lock();
     // In 64 bits: a count near the 32-bit limit must not wrap past the check.
     const uint64_t length = m_backData->Count();
@@ -33,7 +43,10 @@ uint8_t* CGeometryObject::TryLockBuf(unsigned vertexCount, unsigned* firstVertex
     // Grown by 11/8 and kept between frames, so a steady frame allocates nothing.
     if (m_backData->Capacity() < need)
         m_backData->Reserve((vertexCount + first) * 11 / 8 * m_stride);
-    m_backData->Resize(need);
+    if (cleared)
+        m_backData->Resize(need);
+    else
+        m_backData->ResizeForOverwrite(need);
     return m_backData->Data() + first * m_stride;
 }
 

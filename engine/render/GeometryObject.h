@@ -53,6 +53,9 @@ public:
     // where to write them, the first one's number in firstVertex; null when
     // the frame would pass the capacity. The mutex stays held until UnlockBuf.
     uint8_t* TryLockBuf(unsigned vertexCount, unsigned* firstVertex);
+    // The same without clearing the reserved vertices first, for a writer
+    // that writes each of them or gives it back.
+    uint8_t* TryLockBufForOverwrite(unsigned vertexCount, unsigned* firstVertex);
     // Ends a write, giving back the reserved vertices that were not written.
     void UnlockBuf(unsigned unusedVertices);
     // Main thread, between two render jobs: the back array becomes the front
@@ -92,4 +95,8 @@ public:
     bool m_ready = false;      // the GPU buffers exist; only ready objects are drawn
     bool m_locked = false;     // a writer holds the back array
     CMutex* m_mutex = nullptr; // dynamic objects only
+
+private:
+    // Both locks; cleared: the reserved vertices zeroed first.
+    uint8_t* Lock(unsigned vertexCount, unsigned* firstVertex, bool cleared);
 };

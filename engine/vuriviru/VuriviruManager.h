@@ -303,6 +303,9 @@ public:
     // without one.
     CPlaying* FindPlaying(const CVuriviruObject* object) const;
     CPlaying* FindPlaying(int id) const;
+    // The playing set as the checked trees check it: every record is there
+    // under its own object, and a running one's id leads to that object.
+    bool PlayingSetHolds() const;
     // Sets a property of the node of that id in the tree (or the tree
     // playing under the id); false without such a node or property.
     bool SetProperty(const CVuriviruObjectPtr& tree, const String& nodeId, const String& property, const String& value);

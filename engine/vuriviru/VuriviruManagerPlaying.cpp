@@ -6,6 +6,7 @@
 
 #include "engine/vuriviru/VuriviruManager.h"
 
+#include "core/log/Assert.h"
 #include "core/system/Mutex.h"
 #include "engine/render/Render.h"
 #include "engine/render/RenderHost.h"
@@ -53,6 +54,22 @@ CVuriviruManager::CPlaying* CVuriviruManager::FindPlaying(int id) const
     const auto* found = m_byId.Find(id);
     const auto* entry = found ? m_playing.Find(found->second) : nullptr;
     return entry ? entry->second : nullptr;
+}
+
+bool CVuriviruManager::PlayingSetHolds() const
+{
+    for (const auto& entry : m_playing)
+    {
+        const CPlaying* record = entry.second;
+        if (!entry.first || !record || record->m_object.Get() != entry.first.Get())
+            return false;
+        if (!record->m_isRunning)
+            continue;
+        const auto* byId = m_byId.Find(record->m_playingId);
+        if (!byId || byId->second.Get() != entry.first.Get())
+            return false;
+    }
+    return true;
 }
 
 void CVuriviruManager::RemoveRecord(const CVuriviruObjectPtr& object)
@@ -183,6 +200,7 @@ int CVuriviruManager::Start(const CVuriviruObjectPtr& object, float fadeIn, floa
     m_byId.Insert(id, object);
     record.m_playingId = id;
     m_zOrder[zIndex].PushBack(id);
+    IRONVALE_ASSERT(PlayingSetHolds());
     object->SetDelta(false, record.m_playDelta, record.m_placement, CVuriviruAtlasPtr());
     return id;
 }
@@ -341,6 +359,7 @@ bool CVuriviruManager::Stop(const CVuriviruObjectPtr& object, float fadeOut)
     m_byId.Erase(record->m_playingId);
     RemoveFromZList(record->m_zIndex, record->m_playingId);
     RemoveRecord(object);
+    IRONVALE_ASSERT(PlayingSetHolds());
     return true;
 }
 

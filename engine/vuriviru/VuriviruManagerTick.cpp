@@ -7,6 +7,7 @@
 
 #include "engine/vuriviru/VuriviruManager.h"
 
+#include "core/log/Assert.h"
 #include "engine/console/CVar.h"
 #include "engine/render/Render.h"
 #include "engine/render/RenderHost.h"
@@ -35,6 +36,7 @@ void CVuriviruManager::Tick(const SRenderClocks& clocks)
         m_tickIds.PushBack(entry.first);
     for (const int id : m_tickIds)
         TickId(id, clocks);
+    IRONVALE_ASSERT(PlayingSetHolds());
     if (!GVuriviruHost.Get().IsKeyDown(KeyMouseLeft))
         KeyEvent(KeyMouseLeft, false);
 }

@@ -6,6 +6,7 @@
 #include "engine/vuriviru/VuriviruObject.h"
 
 #include "core/base/StringBuffer.h"
+#include "core/log/Assert.h"
 #include "core/log/Log.h"
 
 std::atomic<int32_t> CVuriviruObject::m_uniqueId{0};
@@ -45,12 +46,16 @@ void CVuriviruObject::AddItem(const CVuriviruObjectPtr& child, bool atEnd)
     {
         child->order = static_cast<int32_t>(m_childOrder.Count());
         m_childOrder.PushBack(child->m_objectId);
+        IRONVALE_ASSERT(child->HeldByItsParent());
+        IRONVALE_ASSERT(ChildListsAgree());
         return;
     }
     child->order = -1;
     for (auto& pair : m_children)
         ++pair.second->order;
     m_childOrder.InsertAt(0, child->m_objectId);
+    IRONVALE_ASSERT(child->HeldByItsParent());
+    IRONVALE_ASSERT(ChildListsAgree());
 }
 
 CVuriviruObjectPtr CVuriviruObject::CreateItem(const String& name)
@@ -68,6 +73,7 @@ bool CVuriviruObject::DeleteChild(const CVuriviruObjectPtr& child)
     child->Destroy();
     m_children.Erase(number);
     m_childOrder.RemoveAt(static_cast<uint32_t>(m_childOrder.FindIndex(number)));
+    IRONVALE_ASSERT(ChildListsAgree());
     return true;
 }
 

@@ -457,6 +457,14 @@ public:
     // parent's length, 0 without a parent.
     float GetDeltaStart() const;
     bool IsVisible() const;
+    // The tree's links as the checked trees check them: the node's parent
+    // holds it, as the child of its number or as its external tree, and its
+    // two child lists hold as many numbers.
+    bool HeldByItsParent() const
+    {
+        return !m_parent || m_parent->GetChild(m_objectId) == this || m_parent->m_absolute.m_external.Get() == this;
+    }
+    bool ChildListsAgree() const { return m_children.Count() == m_childOrder.Count(); }
 
     // --- Drawing (VuriviruRenderTraversal.cpp) ---
     using TWindowList = TDynArray<IVuriviruWindowPtr, TaggedAllocator<MEMTAG_DYNARRAY>>;
@@ -535,6 +543,8 @@ private:
         float m_viewportY = 0.0f;
         float m_viewportWidth = 0.0f;
         float m_viewportHeight = 0.0f;
+        float m_start = 0.0f;         // S and L, worked out once by SetDelta
+        float m_length = 0.0f;
         float m_progress = 0.0f;      // p: place on the timeline, 0 to 1
         float m_easedProgress = 0.0f; // q: p through the speed curve
         bool m_textCopied = false;    // the text state came from the parent

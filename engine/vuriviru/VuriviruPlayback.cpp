@@ -11,6 +11,7 @@
 // Main thread only.
 
 #include "core/files/FileSystem.h"
+#include "core/log/Assert.h"
 #include "core/log/Log.h"
 #include "engine/render/Render.h"
 #include "engine/vuriviru/VuriviruObject.h"
@@ -149,6 +150,8 @@ bool CVuriviruObject::SetDelta(bool keepVideoPaused, float parentDelta, const CA
                                CVuriviruAtlasPtr atlas)
 {
     CAbsoluteInfo& state = m_absolute;
+    IRONVALE_ASSERT(HeldByItsParent());
+    IRONVALE_ASSERT(ChildListsAgree());
     if (!state.m_enabled || !visible)
         return false;
     const float length = GetDeltaLength();
@@ -292,6 +295,8 @@ bool CVuriviruObject::SetDelta(bool keepVideoPaused, float parentDelta, const CA
     }
 
     SStateFrame frame;
+    frame.m_start = start;
+    frame.m_length = length;
     StateAtlas(frame, atlas);
     StateRootInfo(parentInfo, atlas);
     StateProgress(frame);
@@ -317,7 +322,10 @@ bool CVuriviruObject::SetDelta(bool keepVideoPaused, float parentDelta, const CA
     if (state.m_external)
         state.m_external->SetDelta(keepVideoPaused, local, state, atlas);
     for (const auto& child : m_children)
+    {
+        IRONVALE_ASSERT(child.second->m_parent.Get() == this);
         child.second->SetDelta(keepVideoPaused, local, state, atlas);
+    }
     state.m_lastLoopCount = m_loopCount;
     return true;
 }

@@ -112,7 +112,7 @@ void LogTooSmall(unsigned wanted, unsigned max)
 }
 } // namespace
 
-CRenderTris& CVuriviruTrisBuffer::At(unsigned bucket, unsigned index)
+CRenderTris& CVuriviruTrisBuffer::Grow(unsigned bucket, unsigned index)
 {
     while (m_buckets.Count() <= bucket)
         m_buckets.PushBack(TDynArray<CRenderTris, TaggedAllocator<MEMTAG_VURIVIRU>>());
@@ -464,7 +464,7 @@ bool CVuriviruRender::DrawTriangles(const SDrawContext& draw, const CRenderTris*
     {
         const CRenderTris& tri = tris[k];
         unsigned first = 0;
-        uint8_t* room = draw.m_stream->TryLockBuf(3, &first);
+        uint8_t* room = draw.m_stream->TryLockBufForOverwrite(3, &first);
         if (!room)
         {
             LogTooSmall(3 * count, m_maxVertices);
@@ -538,7 +538,7 @@ bool CVuriviruRender::DrawBatches(const SDrawContext& draw, const CRenderTris* t
         const unsigned size = end - start;
         const unsigned remaining = count - start;
         unsigned first = 0;
-        uint8_t* room = draw.m_stream->TryLockBuf(3 * remaining, &first);
+        uint8_t* room = draw.m_stream->TryLockBufForOverwrite(3 * remaining, &first);
         if (!room)
         {
             LogTooSmall(3 * count, m_maxVertices);
@@ -609,7 +609,7 @@ void CVuriviruRender::RenderToTextureComposeQuad(CGeometryObject& stream, CVuriv
         corners[1] = Vec3(x1, y0, z);
         corners[2] = Vec3(x0, y1, z);
         corners[3] = Vec3(x1, y1, z);
-        uint8_t* room = stream.TryLockBuf(6, &first);
+        uint8_t* room = stream.TryLockBufForOverwrite(6, &first);
         if (!room)
             return;
         SVuriviruVertex* out = reinterpret_cast<SVuriviruVertex*>(room);

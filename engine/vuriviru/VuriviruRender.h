@@ -66,13 +66,22 @@ class CVuriviruTrisBuffer
 {
 public:
     // The record at index of the bucket, made room for.
-    CRenderTris& At(unsigned bucket, unsigned index);
+    CRenderTris& At(unsigned bucket, unsigned index)
+    {
+        if (bucket < m_buckets.Count() && index < m_buckets[bucket].Count()) [[likely]]
+            return m_buckets[bucket][index];
+        return Grow(bucket, index);
+    }
     const CRenderTris* Bucket(unsigned bucket) const
     {
         return bucket < m_buckets.Count() ? m_buckets[bucket].Data() : nullptr;
     }
 
     TDynArray<TDynArray<CRenderTris, TaggedAllocator<MEMTAG_VURIVIRU>>, TaggedAllocator<MEMTAG_VURIVIRU>> m_buckets;
+
+private:
+    // At's miss: the buckets and records up to the one asked for.
+    CRenderTris& Grow(unsigned bucket, unsigned index);
 };
 
 // The post-process values of one drawing (copied by value).

@@ -46,9 +46,11 @@ float Clamp(float v, float a, float b)
     return v <= b ? v : b;
 }
 
-bool HasKeys(const CVuriviruCurvePtr& curve) { return curve && !curve->Empty(); }
+// Read without a virtual call: every node asks this of its seventeen curves
+// each frame.
+bool HasKeys(const CVuriviruCurvePtr& curve) { return curve && curve->m_nodes.Count() != 0; }
 
-Vec2 Sample(const CVuriviruCurvePtr& curve, float t) { return curve->GetValue(t, Vec2::ONE); }
+Vec2 Sample(const CVuriviruCurvePtr& curve, float t) { return curve->CCurve2D::GetValue(t, Vec2::ONE); }
 
 Vec2 Mul(const Vec2& a, const Vec2& b) { return Vec2(a.x * b.x, a.y * b.y); }
 
@@ -118,8 +120,8 @@ void CVuriviruObject::StateRootInfo(const CAbsoluteInfo& parent, const CVuriviru
 
 void CVuriviruObject::StateProgress(SStateFrame& frame) const
 {
-    const float start = GetDeltaStart();
-    frame.m_progress = start > m_delta ? 0.0f : Clamp((m_delta - start) / GetDeltaLength(), 0.0f, 1.0f);
+    const float start = frame.m_start;
+    frame.m_progress = start > m_delta ? 0.0f : Clamp((m_delta - start) / frame.m_length, 0.0f, 1.0f);
     frame.m_easedProgress = HasKeys(speed) ? Clamp(Sample(speed, frame.m_progress).y, 0.0f, 1.0f) : frame.m_progress;
 }
 
@@ -128,7 +130,7 @@ void CVuriviruObject::StatePosition(const SStateFrame& frame, const CAbsoluteInf
     const float ax = Side(base_position_horizontal, Left, Right);
     const float ay = Side(base_position_vertical, Top, Bottom);
     const Vec2 point = HasKeys(position)
-                           ? position->GetValue(frame.m_easedProgress, Vec2(1.0f, GVuriviruManager.m_aspect))
+                           ? position->CCurve2D::GetValue(frame.m_easedProgress, Vec2(1.0f, GVuriviruManager.m_aspect))
                            : Vec2(0.5f, 0.5f);
     Vec2 scale;
     switch (base_position_type)
@@ -548,19 +550,16 @@ void CVuriviruObject::StatePolygon(SStateFrame& frame)
     if (state.m_points.Capacity() < 4)
         state.m_points.Reserve(4);
     state.m_points.Resize(4);
-    state.m_points[0] = CVuriviruPoint{left, top, slt.x, srb.y, mlt.x, mrb.y};
-    state.m_points[1] = CVuriviruPoint{right, top, srb.x, srb.y, mrb.x, mrb.y};
-    state.m_points[2] = CVuriviruPoint{right, bottom, srb.x, slt.y, mrb.x, mlt.y};
-    state.m_points[3] = CVuriviruPoint{left, bottom, slt.x, slt.y, mlt.x, mlt.y};
+    // Each corner turned by the node's rotation and moved to the centre.
     const float c = state.m_cosRotation;
     const float s = state.m_sinRotation;
-    for (CVuriviruPoint& point : state.m_points)
-    {
-        const float x = point.x;
-        const float y = point.y;
-        point.x = x * c - y * s + centre.x;
-        point.y = x * s + y * c + centre.y;
-    }
+    const auto corner = [&](float x, float y, float u, float v, float mu, float mv)
+    { return CVuriviruPoint{x * c - y * s + centre.x, x * s + y * c + centre.y, u, v, mu, mv}; };
+    CVuriviruPoint* points = state.m_points.Data();
+    points[0] = corner(left, top, slt.x, srb.y, mlt.x, mrb.y);
+    points[1] = corner(right, top, srb.x, srb.y, mrb.x, mrb.y);
+    points[2] = corner(right, bottom, srb.x, slt.y, mrb.x, mlt.y);
+    points[3] = corner(left, bottom, slt.x, slt.y, mlt.x, mlt.y);
     // The clip polygon of the clipping curve turns about the same centre.
     frame.m_pivot = pivot;
     frame.m_centre = centre;

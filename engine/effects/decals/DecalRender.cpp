@@ -57,11 +57,12 @@ int TypeIndex(int type) { return std::clamp(type, 0, int(CDecalRender::TypeCount
 
 // Room for count vertices in the stream, held (with the stream's lock)
 // until UnlockVertices; null, with the warning, when the stream lacks it.
+// The callers copy every vertex in, so the room is not cleared first.
 uint8_t* LockVertices(uint16_t stream, unsigned count, unsigned capacity, unsigned& first)
 {
     uint8_t* room = nullptr;
     if (stream != 0 && stream < GRender.m_geometries.Count())
-        room = GRender.m_geometries[stream].TryLockBuf(count, &first);
+        room = GRender.m_geometries[stream].TryLockBufForOverwrite(count, &first);
     if (!room)
         GLogSystem.PrintF(nullptr, LOG_WARNING, "Decal vertex buffer too small! (wanted to lock %d verts, max is %d)\n",
                           int(count), int(capacity));

@@ -16,6 +16,11 @@
 
 namespace
 {
+const String Translation("Translation");
+const String Rotation("Rotation");
+// Samples of the emitter's spawn path.
+constexpr int SpawnPathSamples = 32;
+
 // Unit length when not degenerate, else as it is.
 Vec3 Unit(const Vec3& v)
 {
@@ -144,9 +149,9 @@ void CFlamethrower::Update()
     for (uint32_t i = 0; i < n && i + 1 < bones; ++i)
     {
         const SBone& bone = m_bones[i];
-        m_mesh->ProceduralTransformSetVec4(int(i + 1), String("Translation"), bone.m_position.x, bone.m_position.y,
+        m_mesh->ProceduralTransformSetVec4(int(i + 1), Translation, bone.m_position.x, bone.m_position.y,
                                            bone.m_position.z, 0.0f);
-        m_mesh->ProceduralTransformSetVec4(int(i + 1), String("Rotation"), bone.m_rotation.x, bone.m_rotation.y,
+        m_mesh->ProceduralTransformSetVec4(int(i + 1), Rotation, bone.m_rotation.x, bone.m_rotation.y,
                                            bone.m_rotation.z, bone.m_rotation.w);
     }
     if (CAnimAnimatedSkeleton* skeleton = m_mesh->GetSkeleton())
@@ -157,7 +162,7 @@ void CFlamethrower::Update()
         return;
     if (m_emitter->m_spawnPathId >= 0)
         GCurvesManager.DeleteCurve(m_emitter->m_spawnPathId);
-    const int curve = GCurvesManager.CreateCurve3D(32);
+    const int curve = GCurvesManager.CreateCurve3D(SpawnPathSamples);
     for (const SBone& bone : m_bones)
         GCurvesManager.AddNode3D(curve, bone.m_position, false, -1.0f);
     GCurvesManager.MakeCurve3DSmooth(curve, 0.5f, false);

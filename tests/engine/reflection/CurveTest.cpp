@@ -209,6 +209,28 @@ TEST(Curve, BezierBetweenEqualValuesHasNoLength)
     EXPECT_FLOAT_EQ(curve.m_totalLength, 1.0f);
 }
 
+TEST(Curve, BezierMeasuredAgainHoldsOnlyItsNewShape)
+{
+    CCurve2D curve(9);
+    AddArc(curve);
+    curve.GetValue(0.0f, Vec2::ONE);
+    // The far end moves: the table keeps its parameters and takes the new
+    // lengths, up to the segment's span.
+    curve.m_nodes[1].m_value = Vec2(6, 2);
+    ++curve.m_version;
+    curve.GetValue(0.0f, Vec2::ONE);
+    const auto& lengths = curve.m_nodes[0].m_lengths;
+    ASSERT_EQ(lengths.Count(), 32u);
+    for (uint32_t i = 0; i < 32; ++i)
+        EXPECT_EQ(lengths.begin()[i].first, float(i) / 31.0f) << i;
+    EXPECT_FLOAT_EQ((lengths.end() - 1)->second, curve.m_nodes[0].m_segmentLength);
+    // The ends meet: nothing of the arc is left in the table.
+    curve.m_nodes[1].m_value = Vec2(0, 0);
+    ++curve.m_version;
+    curve.GetValue(0.0f, Vec2::ONE);
+    EXPECT_EQ(lengths.Count(), 2u);
+}
+
 TEST(Curve, NodeAppendedAfterACalculationAddsNoStretch)
 {
     CCurve2D curve(8);
