@@ -236,10 +236,6 @@ bool SameConstants(const CFragmentListMT& list, const SFragmentObject& a, const 
 // The constant block of the font printer's shaders fits in this.
 constexpr uint32_t PrinterBlockBytes = 64;
 
-// Copied rather than value-initialised in place, which clears with a slow
-// string store.
-constexpr SFragmentObject FreshFragment = {};
-
 // Only the UI's group is merged: its fragments draw in the order of their
 // vertices, and no one counts them.
 bool Mergeable(const SFragmentObject& fragment)
@@ -267,71 +263,70 @@ UtilVertex* CLineRender::LockBatch(unsigned vertexCount, ESortGroup group, EPrim
     CGeometryObject* stream = GetGeometry();
     if (!stream)
         return nullptr;
-    // Held across the fragment's creation and, on success, until Unlock (the
-    // mutex is recursive: TryLockBuf takes it once more).
-    stream->m_mutex->Lock();
-    CFragmentListMT& list = GRender.GetCurrentRenderList().m_fragmentLists[0];
-
-    SFragmentObject fragment = FreshFragment;
-    fragment.m_sortGroup = group;
-    fragment.m_primType = prim;
-    fragment.m_blendState = static_cast<uint8_t>(blend);
-    if (clipBox)
-    {
-        fragment.m_bounds = *clipBox;
-        fragment.m_flags |= 1;
-    }
-    FillStreamState(fragment);
-    if (texture)
-        fragment.m_textures[0] = texture->GetRenderObjectIndex();
-    const bool worldSpace = objectToWorld == nullptr;
-    ChooseShader(*this, fragment, group, worldSpace, texture != nullptr, SoftIndex(blend, softness));
-
-    // A batch without constants that continues the list's last fragment (the
-    // same state, its vertices right after that fragment's) grows that
-    // fragment instead of adding one.
-    const bool constants = objectToWorld != nullptr || softness > SoftnessEpsilon;
-    SFragmentObject* last = list.m_fragments.Empty() ? nullptr : &list.m_fragments.Back();
-    if (merge && m_mergeBatches && !constants && last && Mergeable(fragment) && SameDrawState(*last, fragment) &&
-        stream->m_backData->Count() == (last->m_baseVertex + last->m_count) * stream->m_stride)
-    {
-        unsigned first = 0;
-        uint8_t* room = stream->TryLockBuf(vertexCount, &first);
-        if (room)
-            last->m_count += vertexCount;
-        stream->m_mutex->Unlock();
-        return reinterpret_cast<UtilVertex*>(room);
-    }
-
+    // The reservation takes the stream's mutex and keeps it until Unlock, so
+    // the fragment is created (or grown) under it. A refused reservation
+    // lets it go at once and leaves no fragment.
     unsigned first = 0;
     uint8_t* room = stream->TryLockBuf(vertexCount, &first);
     if (!room)
-    {
-        // Nothing may draw from a range that was never reserved.
-        stream->m_mutex->Unlock();
         return nullptr;
+    CFragmentListMT& list = GRender.GetCurrentRenderList().m_fragmentLists[0];
+    const uint16_t textureIndex = texture ? texture->GetRenderObjectIndex() : 0;
+
+    // A 2D batch that continues the list's last fragment (the same state,
+    // its vertices right after that fragment's) grows that fragment.
+    if (merge && m_mergeBatches && group == SG_HUD3 && (prim == PT_TRIANGLE_LIST || prim == PT_LINE_LIST) &&
+        !list.m_fragments.Empty())
+    {
+        SFragmentObject& last = list.m_fragments.Back();
+        const uint16_t shader = ShaderId(m_translucentShaders[12 + 6 * (texture != nullptr)]);
+        if (last.m_baseVertex + last.m_count == first && last.m_geometry == m_streamId && last.m_sortGroup == group &&
+            last.m_primType == prim && last.m_shader == shader && last.m_textures[0] == textureIndex &&
+            last.m_blendState == blend && last.m_depthStencilState == DSS_3 && last.m_flags == 0 &&
+            ContinuesScissor(last))
+        {
+            last.m_count += vertexCount;
+            return reinterpret_cast<UtilVertex*>(room);
+        }
     }
-    fragment.m_baseVertex = first;
-    fragment.m_count = vertexCount;
+
     list.ReserveAdditionalFragments(2);
-    SFragmentObject* added = list.CreateFragment();
-    *added = fragment;
+    SFragmentObject* fragment = list.CreateFragment();
+    fragment->m_sortGroup = group;
+    fragment->m_primType = prim;
+    fragment->m_count = vertexCount;
+    fragment->m_baseVertex = first;
+    fragment->m_blendState = static_cast<uint8_t>(blend);
+    if (clipBox)
+    {
+        fragment->m_bounds = *clipBox;
+        fragment->m_flags |= 1;
+    }
+    FillStreamState(*fragment);
+    fragment->m_textures[0] = textureIndex;
+    const bool worldSpace = objectToWorld == nullptr;
+    ChooseShader(*this, *fragment, group, worldSpace, texture != nullptr, SoftIndex(blend, softness));
     if (group == SG_ComposeMaterial)
     {
         // The G-buffer copy over the same vertices; room for it was reserved
         // above, so the first fragment does not move.
         SFragmentObject* normals = list.CreateFragment();
-        *normals = *added;
+        *normals = *fragment;
         normals->m_sortGroup = SG_GBuffer2;
         normals->m_shader = GetOpaqueShaderRes(worldSpace, texture != nullptr, false);
         normals->m_blendState = BS_OPAQUE;
         normals->m_depthStencilState = DSS_10;
         WriteConstants(list, *normals, objectToWorld, 0.0f);
     }
-    WriteConstants(list, *added, objectToWorld, softness);
-    // The matching TryLockBuf keeps the mutex until Unlock.
-    stream->m_mutex->Unlock();
+    WriteConstants(list, *fragment, objectToWorld, softness);
     return reinterpret_cast<UtilVertex*>(room);
+}
+
+bool CLineRender::ContinuesScissor(const SFragmentObject& fragment) const
+{
+    return fragment.m_rasterizerState == (m_scissorEnabled ? RS_SOLID_CULL_NONE_SCISSOR : RS_SOLID_CULL_NONE) &&
+           fragment.m_scissor[0] == m_scissorRect.m_left && fragment.m_scissor[1] == m_scissorRect.m_top &&
+           fragment.m_scissor[2] == m_scissorRect.m_right && fragment.m_scissor[3] == m_scissorRect.m_bottom;
 }
 
 void CLineRender::Unlock()

@@ -165,6 +165,8 @@ private:
                           const Matrix* objectToWorld, EBlendState blend, float softness, const Box* clipBox,
                           bool merge);
     void FillStreamState(SFragmentObject& fragment) const;
+    // Whether the fragment has the rasterizer state and scissor of this moment.
+    bool ContinuesScissor(const SFragmentObject& fragment) const;
     void MergeLastFragment();
 
     bool m_mergeOnUnlock = false; // the open batch came through LockFragment
