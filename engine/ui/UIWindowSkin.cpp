@@ -295,29 +295,28 @@ unsigned CUIWindowSkin::GetColor(ESkinColour colour)
 
 const String& CUIWindowSkin::StyleName(ESkinStyleName style)
 {
-    static const String* const names[SKIN_STYLE_NAME_COUNT] = {
-        &GUISkinStyleLabel,
-        &GUISkinStyleImageFrame,
-        &GUISkinStyleListBox,
-        &GUISkinStyleHintBg,
-        &GUISkinStyleScrollVerticalBg,
-        &GUISkinStyleScrollVerticalButton,
-        &GUISkinStyleScrollHorizontalBg,
-        &GUISkinStyleScrollHorizontalButton,
-        &GUISkinStyleButtonMenu,
-        &GUISkinStyleButtonLight,
-        &GUISkinStyleButtonHeavy,
-        &GUISkinStyleComboBoxBg,
-        &GUISkinStyleComboBoxArrorBg,
-        &GUISkinStyleComboBoxArrorMark,
-        &GUISkinStyleComboBoxDropDown,
-        &GUISkinStyleSliderBg,
-        &GUISkinStyleSliderButton,
-        &GUISkinStyleTextEdit,
-        &GUISkinStyleCheckBoxBg,
-        &GUISkinStyleCheckBoxMark,
-        &GUISkinStyleWindowSeparator,
-        &GUISkinStyleDialogSeparator};
+    static const String* const names[SKIN_STYLE_NAME_COUNT] = {&GUISkinStyleLabel,
+                                                               &GUISkinStyleImageFrame,
+                                                               &GUISkinStyleListBox,
+                                                               &GUISkinStyleHintBg,
+                                                               &GUISkinStyleScrollVerticalBg,
+                                                               &GUISkinStyleScrollVerticalButton,
+                                                               &GUISkinStyleScrollHorizontalBg,
+                                                               &GUISkinStyleScrollHorizontalButton,
+                                                               &GUISkinStyleButtonMenu,
+                                                               &GUISkinStyleButtonLight,
+                                                               &GUISkinStyleButtonHeavy,
+                                                               &GUISkinStyleComboBoxBg,
+                                                               &GUISkinStyleComboBoxArrorBg,
+                                                               &GUISkinStyleComboBoxArrorMark,
+                                                               &GUISkinStyleComboBoxDropDown,
+                                                               &GUISkinStyleSliderBg,
+                                                               &GUISkinStyleSliderButton,
+                                                               &GUISkinStyleTextEdit,
+                                                               &GUISkinStyleCheckBoxBg,
+                                                               &GUISkinStyleCheckBoxMark,
+                                                               &GUISkinStyleWindowSeparator,
+                                                               &GUISkinStyleDialogSeparator};
     return *names[style];
 }
 

@@ -204,10 +204,10 @@ bool SameDrawState(const SFragmentObject& a, const SFragmentObject& b)
            a.m_rasterizerState == b.m_rasterizerState && std::equal(a.m_scissor, a.m_scissor + 4, b.m_scissor) &&
            a.m_vertexTexture == b.m_vertexTexture && a.m_constantBuffer == b.m_constantBuffer &&
            a.m_cullMask == b.m_cullMask && a.m_sortBias == b.m_sortBias && a.m_flags == 0 && b.m_flags == 0 &&
-           a.m_instanceCount == 0 && b.m_instanceCount == 0 && a.m_instanceGeometry == 0 &&
-           b.m_instanceGeometry == 0 && a.m_vuriviruTextGroup == 0 && b.m_vuriviruTextGroup == 0 &&
-           a.m_vuriviruGroup == 0 && b.m_vuriviruGroup == 0 && a.m_vuriviruVideo == 0 && b.m_vuriviruVideo == 0 &&
-           a.m_occlusionQuery == -1 && b.m_occlusionQuery == -1;
+           a.m_instanceCount == 0 && b.m_instanceCount == 0 && a.m_instanceGeometry == 0 && b.m_instanceGeometry == 0 &&
+           a.m_vuriviruTextGroup == 0 && b.m_vuriviruTextGroup == 0 && a.m_vuriviruGroup == 0 &&
+           b.m_vuriviruGroup == 0 && a.m_vuriviruVideo == 0 && b.m_vuriviruVideo == 0 && a.m_occlusionQuery == -1 &&
+           b.m_occlusionQuery == -1;
 }
 
 // Whether two fragments of one shader hold the same value in each parameter
@@ -225,7 +225,8 @@ bool SameConstants(const CFragmentListMT& list, const SFragmentObject& a, const 
     {
         if (constant.m_offset >= blockSize)
             continue;
-        const uint32_t size = std::min<uint32_t>(ShaderParam::GetDesc(constant.m_param).m_size, blockSize - constant.m_offset);
+        const uint32_t size =
+            std::min<uint32_t>(ShaderParam::GetDesc(constant.m_param).m_size, blockSize - constant.m_offset);
         if (std::memcmp(list.m_constMemory + a.m_constBlock + constant.m_offset,
                         list.m_constMemory + b.m_constBlock + constant.m_offset, size) != 0)
             return false;

@@ -229,9 +229,9 @@ TEST_F(UIWindowRender, AWindowOfLabelsInOneFontIsAFewFragmentsWhateverTheirNumbe
     {
         Ptr<CUIContainerOrder> content(new CUIContainerOrder(true));
         for (unsigned i = 0; i < counts[k]; ++i)
-            content->Add(Ptr<CUIItem>(new CUIControlLabel(UniString::FromString("Label"), String(), Vec2(0, 0), 0,
-                                                          String())),
-                         UniString(), -1, false);
+            content->Add(
+                Ptr<CUIItem>(new CUIControlLabel(UniString::FromString("Label"), String(), Vec2(0, 0), 0, String())),
+                UniString(), -1, false);
         Ptr<CTestWindow> window(new CTestWindow(Ptr<CUIContainer>(content), UniString::FromString("Labels"), -1));
         window->SetVisible(true);
         window->SetFocus(true, true);
@@ -242,9 +242,8 @@ TEST_F(UIWindowRender, AWindowOfLabelsInOneFontIsAFewFragmentsWhateverTheirNumbe
         fragments[k] = merged.fragments;
         // The same drawing, in the same order.
         ASSERT_EQ(merged.vertices.size(), apart.vertices.size());
-        EXPECT_EQ(std::memcmp(merged.vertices.data(), apart.vertices.data(),
-                              merged.vertices.size() * sizeof(UtilVertex)),
-                  0);
+        EXPECT_EQ(
+            std::memcmp(merged.vertices.data(), apart.vertices.data(), merged.vertices.size() * sizeof(UtilVertex)), 0);
         window->Destroy();
     }
     EXPECT_EQ(fragments[1], fragments[0]);

@@ -267,17 +267,34 @@ TEST_F(FontRender, PrintsThatContinueTheLastFragmentJoinIt)
     GLineRender.m_mergeBatches = true;
     const std::vector<SCase> cases = {
         {"two prints of one page in two colours",
-         [] { Print("A"), Print("AV", Vec2(0, 0), CFontRender::FONT_FLAG_NONE, SG_HUD3, 0xFF00FF00u); },
+         []
+         {
+             Print("A");
+             Print("AV", Vec2(0, 0), CFontRender::FONT_FLAG_NONE, SG_HUD3, 0xFF00FF00u);
+         },
          {18}},
         {"a rectangle between",
-         [] { Print("A"), GLineRender.DrawQuad2D(0xFFFFFFFFu, Vec2(0, 0), Vec2(1, 1), SG_HUD3), Print("A"); },
+         []
+         {
+             Print("A");
+             GLineRender.DrawQuad2D(0xFFFFFFFFu, Vec2(0, 0), Vec2(1, 1), SG_HUD3);
+             Print("A");
+         },
          {6, 6, 6}},
         {"an outlined print between",
-         [] { Print("A"), Print("A", Vec2(0, 0), CFontRender::FONT_FLAG_OUTLINE), Print("A"); },
+         []
+         {
+             Print("A");
+             Print("A", Vec2(0, 0), CFontRender::FONT_FLAG_OUTLINE);
+             Print("A");
+         },
          {6, 6, 6}},
         {"Vuriviru text, whose prints are counted",
-         [] { Print("A", Vec2(0, 0), CFontRender::FONT_FLAG_NONE, SG_VuriviruText),
-              Print("A", Vec2(0, 0), CFontRender::FONT_FLAG_NONE, SG_VuriviruText); },
+         []
+         {
+             Print("A", Vec2(0, 0), CFontRender::FONT_FLAG_NONE, SG_VuriviruText);
+             Print("A", Vec2(0, 0), CFontRender::FONT_FLAG_NONE, SG_VuriviruText);
+         },
          {6, 6}},
     };
     for (const SCase& c : cases)

@@ -436,21 +436,81 @@ TEST_F(LineRender2D, RunsOfOneStateInTheUIGroupAreOneFragmentInTheOrderOfTheCall
         std::vector<unsigned> counts; // vertices of each fragment, in order
     };
     const std::vector<SCase> cases = {
-        {"rectangles of several colours", [&] { quad(0), quad(10), quad(20); }, {18}},
-        {"images of one texture", [&] { image(a, 0), image(a, 10), r.DrawQuad2D(a.Get(), Color, Vec2(0, 0), SG_HUD3); }, {18}},
-        {"an image of another texture between", [&] { image(a, 0), image(b, 10), image(a, 20); }, {6, 6, 6}},
-        {"an untextured rectangle between images", [&] { image(a, 0), quad(10), image(a, 20); }, {6, 6, 6}},
-        {"outlines and lines", [&] { r.DrawRect2D(Color, Vec2(0, 0), Vec2(5, 5), SG_HUD3), r.DrawLine(Color, Vec2(0, 0), Vec2(1, 1), SG_HUD3); }, {10}},
-        {"an outline between rectangles", [&] { quad(0), r.DrawRect2D(Color, Vec2(0, 0), Vec2(5, 5), SG_HUD3), quad(10); }, {6, 8, 6}},
-        {"a new clip between", [&] { quad(0), r.SetScissorTest(&clip), quad(10), quad(20), r.SetScissorTest(nullptr), quad(30); }, {6, 12, 6}},
-        {"another sort group", [&] { r.DrawQuad2D(Color, Vec2(0, 0), Vec2(1, 1), SG_Console), r.DrawQuad2D(Color, Vec2(0, 0), Vec2(1, 1), SG_Console); }, {6, 6}},
-        {"a locked batch between", [&] {
+        {"rectangles of several colours",
+         [&]
+         {
+             quad(0);
+             quad(10);
+             quad(20);
+         },
+         {18}},
+        {"images of one texture",
+         [&]
+         {
+             image(a, 0);
+             image(a, 10);
+             r.DrawQuad2D(a.Get(), Color, Vec2(0, 0), SG_HUD3);
+         },
+         {18}},
+        {"an image of another texture between",
+         [&]
+         {
+             image(a, 0);
+             image(b, 10);
+             image(a, 20);
+         },
+         {6, 6, 6}},
+        {"an untextured rectangle between images",
+         [&]
+         {
+             image(a, 0);
+             quad(10);
+             image(a, 20);
+         },
+         {6, 6, 6}},
+        {"outlines and lines",
+         [&]
+         {
+             r.DrawRect2D(Color, Vec2(0, 0), Vec2(5, 5), SG_HUD3);
+             r.DrawLine(Color, Vec2(0, 0), Vec2(1, 1), SG_HUD3);
+         },
+         {10}},
+        {"an outline between rectangles",
+         [&]
+         {
+             quad(0);
+             r.DrawRect2D(Color, Vec2(0, 0), Vec2(5, 5), SG_HUD3);
+             quad(10);
+         },
+         {6, 8, 6}},
+        {"a new clip between",
+         [&]
+         {
+             quad(0);
+             r.SetScissorTest(&clip);
+             quad(10);
+             quad(20);
+             r.SetScissorTest(nullptr);
+             quad(30);
+         },
+         {6, 12, 6}},
+        {"another sort group",
+         [&]
+         {
+             r.DrawQuad2D(Color, Vec2(0, 0), Vec2(1, 1), SG_Console);
+             r.DrawQuad2D(Color, Vec2(0, 0), Vec2(1, 1), SG_Console);
+         },
+         {6, 6}},
+        {"a locked batch between",
+         [&]
+         {
              quad(0);
              UtilVertex* v = r.Lock(6, SG_HUD3, PT_TRIANGLE_LIST, nullptr, nullptr, BS_ALPHA_RGB, 0.0f, nullptr);
              std::fill(v, v + 6, UtilVertex{Vec3(0, 0, 0), Color, Vec2(0, 0)});
              r.Unlock();
              quad(10);
-         }, {6, 12}},
+         },
+         {6, 12}},
     };
     for (const SCase& c : cases)
     {
@@ -477,7 +537,9 @@ TEST_F(LineRender2D, RunsOfOneStateInTheUIGroupAreOneFragmentInTheOrderOfTheCall
     EXPECT_FALSE(r.GetGeometry()->m_locked);
     // The merged rectangles keep their vertices in the order of the calls.
     NewFrame();
-    quad(0), quad(10), quad(20);
+    quad(0);
+    quad(10);
+    quad(20);
     ASSERT_EQ(FragmentCount(), 1u);
     for (unsigned k = 0; k < 3; ++k)
         EXPECT_EQ(Vertices(Fragment(0))[6 * k].m_pos.x, 10.0f * k);
