@@ -126,6 +126,11 @@ public:
     // The renderer installs its shader table here; null takes it away (every
     // id then opens an empty block).
     static void SetShaderLookup(ShaderLookup lookup);
+    // The reflection of a shader id through that table; null for none.
+    static const CShaderReflection* FindShader(unsigned short shaderId)
+    {
+        return s_shaderLookup ? s_shaderLookup(shaderId) : nullptr;
+    }
 
     void Init(unsigned index) { m_index = index; }
     // Empties the fragments and the constant memory; the memory is kept.

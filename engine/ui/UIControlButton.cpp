@@ -389,7 +389,7 @@ void CUIControlButton::RenderBox(const Ptr<CUIWindowSkin>& skin, const Vec2& ori
 {
     const unsigned styleColour = skin ? skin->MakeFocusColor(this, m_hasFocus, caption, false) : caption;
     const Vec2 box(size.x, boxHeight);
-    if (RenderSkinStyle(GUISkinStyleButtonLight, origin, box, styleColour))
+    if (RenderSkinStyle(SKIN_STYLE_NAME_BUTTON_LIGHT, origin, box, styleColour))
     {
         // The style's pulse toward the focus colour alone reads as a greyed
         // button: the control that the keys drive is framed too.

@@ -91,8 +91,8 @@ void CUIControlCheckBox::Render(Vec2 position, Vec2 size, Rect* clip)
     if (m_hasFocus && UIControlValueLook::MenusWithoutMouse())
         if (const Ptr<CUIWindowSkin> skin = GetSkin())
             UIFormsDrawing::Fill(skin->GetFocusColor(this), b, b + s);
-    if (!RenderSkinStyle(GUISkinStyleCheckBoxBg, b, s, c))
+    if (!RenderSkinStyle(SKIN_STYLE_NAME_CHECK_BOX_BG, b, s, c))
         UIFormsDrawing::Outline(c, b, b + s);
-    if (m_boolValue && *m_boolValue && !RenderSkinStyle(GUISkinStyleCheckBoxMark, b, s, c))
+    if (m_boolValue && *m_boolValue && !RenderSkinStyle(SKIN_STYLE_NAME_CHECK_BOX_MARK, b, s, c))
         UIFormsDrawing::Fill(c, b + MarkInsetTopLeft, b + s - MarkInsetBottomRight);
 }

@@ -413,12 +413,12 @@ void CUIControlComboBox::Render(Vec2 position, Vec2 size, Rect* clip)
     const Ptr<CUIWindowSkin> skin = GetSkin();
     const unsigned primary = GetSkinColor(GUIWindowColorPrimary);
     const unsigned f = skin ? skin->MakeFocusColor(this, m_hasFocus, primary, false) : primary;
-    const bool styled = RenderSkinStyle(GUISkinStyleComboBoxBg, p, Vec2(captionWidth, a), f);
+    const bool styled = RenderSkinStyle(SKIN_STYLE_NAME_COMBO_BOX_BG, p, Vec2(captionWidth, a), f);
     if (styled)
     {
         const Vec2 square(p.x + captionWidth, p.y);
-        RenderSkinStyle(GUISkinStyleComboBoxArrorBg, square, Vec2(a, a), f);
-        RenderSkinStyle(GUISkinStyleComboBoxArrorMark, square, Vec2(a, a),
+        RenderSkinStyle(SKIN_STYLE_NAME_COMBO_BOX_ARROW_BG, square, Vec2(a, a), f);
+        RenderSkinStyle(SKIN_STYLE_NAME_COMBO_BOX_ARROW_MARK, square, Vec2(a, a),
                         m_readOnly ? GetSkinColor(GUIWindowColorPrimaryROComboBox) : primary);
     }
     else if (m_hasFocus)

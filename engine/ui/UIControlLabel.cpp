@@ -475,7 +475,7 @@ void CUIControlLabel::RenderPicture(const Vec2& position, const Vec2& size)
     if (m_imageFrame)
     {
         const unsigned colour = MakeColor(GetSkinColor(SKIN_COLOUR_PRIMARY));
-        if (!RenderSkinStyle(GUISkinStyleImageFrame, position, size, colour))
+        if (!RenderSkinStyle(SKIN_STYLE_NAME_IMAGE_FRAME, position, size, colour))
             UIFormsDrawing::Outline(colour, position, position + size);
     }
 }
@@ -491,14 +491,14 @@ void CUIControlLabel::RenderBar(const Vec2& position, const Vec2& size)
     }
     if (m_progress < 0.0f)
         return;
-    if (!RenderSkinStyle(GUISkinStyleTextEdit, position, size, m_textColor))
+    if (!RenderSkinStyle(SKIN_STYLE_NAME_TEXT_EDIT, position, size, m_textColor))
         UIFormsDrawing::Outline(m_textColor, position, position + size);
     if (m_progress <= 0.0f)
         return;
     const float y0 = position.y + (size.y - preferred) / 2.0f + m_progressInset.y;
     const Vec2 from(position.x + m_progressInset.x, y0);
     const float height = preferred - 2.0f * m_progressInset.y;
-    if (!RenderSkinStyle(GUISkinStyleLabel, from, Vec2((size.x - 2.0f * m_progressInset.x) * m_progress, height),
+    if (!RenderSkinStyle(SKIN_STYLE_NAME_LABEL, from, Vec2((size.x - 2.0f * m_progressInset.x) * m_progress, height),
                          ProgressFill))
         UIFormsDrawing::Fill(GetSkinColor(SKIN_COLOUR_COMBO_BACKGROUND), from,
                              Vec2(from.x + (size.x - m_progressInset.x) * m_progress, y0 + height));
@@ -576,7 +576,7 @@ void CUIControlLabel::RenderLines(const Vec2& position, const Vec2& size)
             const String family = VUIFont.GetValue();
             const bool uiFont = !family.IsEmpty() && std::strncmp(font.c_str(), family.c_str(), family.Length()) == 0;
             const float g = uiFont ? lineHeight * VUIFontMultiLineGap.GetFloat() : lineHeight;
-            if (!RenderSkinStyle(GUISkinStyleWindowSeparator, Vec2(x, position.y), Vec2(w, g), colour))
+            if (!RenderSkinStyle(SKIN_STYLE_NAME_WINDOW_SEPARATOR, Vec2(x, position.y), Vec2(w, g), colour))
             {
                 TDynArray<TPair<Vec2, Vec2>> stroke;
                 stroke.PushBack(TPair<Vec2, Vec2>{UIFormsDrawing::View(Vec2(x, position.y + r + g / 2.0f)),

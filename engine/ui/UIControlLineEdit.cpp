@@ -589,7 +589,7 @@ void CUIControlLineEdit::Render(Vec2 position, Vec2 size, Rect* clip)
     const bool editing = m_hasFocus && !m_displayOnly;
     const unsigned c = UIControlValueLook::PrimaryColour(*this);
     const unsigned styleColour = skin ? skin->MakeFocusColor(this, editing, c, false) : c;
-    if (!RenderSkinStyle(GUISkinStyleTextEdit, box, Vec2(size.x, h), styleColour))
+    if (!RenderSkinStyle(SKIN_STYLE_NAME_TEXT_EDIT, box, Vec2(size.x, h), styleColour))
     {
         if (editing)
             UIFormsDrawing::Fill(skinColour(SKIN_COLOUR_FOCUS), box, box + Vec2(size.x, h));

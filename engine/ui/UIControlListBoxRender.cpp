@@ -106,8 +106,8 @@ void CUIControlListBox::Render(Vec2 position, Vec2 size, Rect* clip)
     const Rect rows =
         CUIContainer::ClipRectangle(Vec2(position.x + m, position.y + m), Vec2(w, size.y - 2.0f * m), clip);
     const SRowColours colours = RowColours();
-    const bool styled = RenderSkinStyle(m_dropDown ? GUISkinStyleComboBoxDropDown : GUISkinStyleListBox, position, size,
-                                        colours.m_text);
+    const bool styled = RenderSkinStyle(m_dropDown ? SKIN_STYLE_NAME_COMBO_BOX_DROP_DOWN : SKIN_STYLE_NAME_LIST_BOX,
+                                        position, size, colours.m_text);
     if (!styled)
     {
         if (m_hasFocus)
@@ -167,10 +167,11 @@ void CUIControlListBox::RenderScrollBar(float x, const Vec2& position, unsigned 
     m_thumbHalf = m_innerHeight * 0.5f * rows / Rows();
     const float travel = (m_innerHeight - 2.0f * m_thumbHalf - 4.0f) * m_scrollFraction;
     const Vec2 track(x, position.y + m);
-    if (!RenderSkinStyle(GUISkinStyleScrollVerticalBg, track, Vec2(m_scrollBarWidth, m_innerHeight), colour))
+    if (!RenderSkinStyle(SKIN_STYLE_NAME_SCROLL_VERTICAL_BG, track, Vec2(m_scrollBarWidth, m_innerHeight), colour))
         UIFormsDrawing::Outline(colour, track, track + Vec2(m_scrollBarWidth, m_innerHeight));
     const Vec2 thumb(x, position.y + m + 2.0f + travel);
-    if (!RenderSkinStyle(GUISkinStyleScrollVerticalButton, thumb, Vec2(m_scrollBarWidth, 2.0f * m_thumbHalf), colour))
+    if (!RenderSkinStyle(SKIN_STYLE_NAME_SCROLL_VERTICAL_BUTTON, thumb, Vec2(m_scrollBarWidth, 2.0f * m_thumbHalf),
+                         colour))
         UIFormsDrawing::Outline(colour, Vec2(x + 2.0f, position.y + 6.0f + travel),
                                 Vec2(x + m_scrollBarWidth - 2.0f, position.y + 6.0f + travel + 2.0f * m_thumbHalf));
 }

@@ -187,7 +187,7 @@ void CUIControlSlider::Render(Vec2 position, Vec2 size, Rect* clip)
             UIFormsDrawing::Fill(skin->GetFocusColor(this), position, position + size);
     const float half = m_buttonSize * 0.5f;
     const float inset = ButtonInset * 0.5f;
-    if (!RenderSkinStyle(GUISkinStyleSliderBg, Vec2(position.x + half, position.y + inset),
+    if (!RenderSkinStyle(SKIN_STYLE_NAME_SLIDER_BG, Vec2(position.x + half, position.y + inset),
                          Vec2(size.x - m_buttonSize, size.y - ButtonInset), c))
     {
         const float t = size.y - TrackShare * m_buttonSize;
@@ -195,6 +195,6 @@ void CUIControlSlider::Render(Vec2 position, Vec2 size, Rect* clip)
                                 Vec2(position.x + size.x - half, position.y + size.y - t * 0.5f));
     }
     const Vec2 button(position.x + m_buttonCentre - half, position.y + inset);
-    if (!RenderSkinStyle(GUISkinStyleSliderButton, button, Vec2(m_buttonSize, m_buttonSize), c))
+    if (!RenderSkinStyle(SKIN_STYLE_NAME_SLIDER_BUTTON, button, Vec2(m_buttonSize, m_buttonSize), c))
         UIFormsDrawing::Fill(c, button, button + Vec2(m_buttonSize, m_buttonSize));
 }

@@ -37,6 +37,7 @@ class CUIItemObserver;
 class CUIWindow;
 class CUIWindowSkin;
 enum ESkinColour : uint8_t;
+enum ESkinStyleName : uint8_t;
 
 // Orders items by their address, as the child set, the child records and the
 // destruction queue keep them.
@@ -152,6 +153,8 @@ public:
     // Draws a skin style (the item's own style in its place, none for
     // "empty"); false when nothing was drawn.
     bool RenderSkinStyle(String name, const Vec2& position, const Vec2& size, unsigned colour);
+    // The same with the style by index (the skin's name table).
+    bool RenderSkinStyle(ESkinStyleName style, const Vec2& position, const Vec2& size, unsigned colour);
 
     // --- Fields, in declaration order ---
     Ptr<CUIItem> m_parent;       // null for a root; set only through SetParent

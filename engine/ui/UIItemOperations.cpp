@@ -116,6 +116,17 @@ bool CUIItem::RenderSkinStyle(String name, const Vec2& position, const Vec2& siz
     return skin->RenderStyle(m_style.IsEmpty() ? name : m_style, position, size, colour);
 }
 
+bool CUIItem::RenderSkinStyle(ESkinStyleName style, const Vec2& position, const Vec2& size, unsigned colour)
+{
+    // An own style name (or "empty") goes by its name.
+    if (!m_style.IsEmpty())
+        return RenderSkinStyle(m_style, position, size, colour);
+    if (!m_useSkinStyles)
+        return false;
+    Ptr<CUIWindowSkin> skin = GetSkin();
+    return skin && skin->RenderStyle(style, position, size, colour);
+}
+
 void CUIItem::Render(Vec2 position, Vec2 size, Rect*)
 {
     m_renderPosition = position;

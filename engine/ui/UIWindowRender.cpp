@@ -88,11 +88,11 @@ void CUIWindow::Render(Vec2 position, Vec2 size, Rect* clip)
     const Rect windowRect = CUIContainer::ClipRectangle(m_position, m_size, nullptr);
     const float t = m_skin ? m_skin->m_transparency : 1.0f;
     const auto dim = [this, t](unsigned colour) { return m_hasFocus ? colour : WithAlpha(colour, t); };
-    // The skin's table by reference: the names are not copied each frame.
-    const auto skinColour = [this](const String& name) { return m_skin ? m_skin->GetColor(name) : 0u; };
-    const unsigned text = dim(skinColour(GUIWindowColorPrimary));
+    // By index: each name is looked up once, not on every frame.
+    const auto skinColour = [this](ESkinColour colour) { return m_skin ? m_skin->GetColor(colour) : 0u; };
+    const unsigned text = dim(skinColour(SKIN_COLOUR_PRIMARY));
     const unsigned background =
-        dim(skinColour(m_comboBackground ? GUIWindowColorComboBackground : GUIWindowColorWindowInside));
+        dim(skinColour(m_comboBackground ? SKIN_COLOUR_COMBO_BACKGROUND : SKIN_COLOUR_WINDOW_INSIDE));
     const float sx = m_spacing.x, sy = m_spacing.y, hc = m_captionSize.y, g = m_buttonInset;
     const float fc = GFontRender.GetFontHeight(m_captionFont);
     const bool shadow = m_skin && m_skin->m_shadow;
@@ -114,13 +114,13 @@ void CUIWindow::Render(Vec2 position, Vec2 size, Rect* clip)
 
     // The frame, without a scissor.
     if ((m_flags & WINDOW_CAPTION) && !m_vuriviruCaption)
-        GLineRender.DrawQuad2D(dim(skinColour(GUIWindowColorWindowTop)), Draw::View(Vec2(x, y)),
+        GLineRender.DrawQuad2D(dim(skinColour(SKIN_COLOUR_WINDOW_TOP)), Draw::View(Vec2(x, y)),
                                Draw::View(Vec2(x + w, y + 2.0f * sy + fc)), Draw::SortGroupUI);
     GLineRender.DrawQuad2D(background, Draw::View(Vec2(x, y + hc)), Draw::View(Vec2(x + w, y + h)), Draw::SortGroupUI);
     if ((m_flags & WINDOW_BORDER) && m_skin && m_skin->m_drawWindowBorder)
     {
         GLineRender.m_alphaScale = borderAlpha;
-        const unsigned border = dim(skinColour(GUIWindowColorWindowBorder));
+        const unsigned border = dim(skinColour(SKIN_COLOUR_WINDOW_BORDER));
         GLineRender.DrawRect2D(border, Draw::View(borderAt), Draw::View(borderAt + borderSize), Draw::SortGroupUI);
         if (shadow)
             GLineRender.DrawRect2D(WithAlpha(border, shadowAlpha), Draw::View(borderAt + shadowOffset),
@@ -172,8 +172,8 @@ void CUIWindow::Render(Vec2 position, Vec2 size, Rect* clip)
                 tx = x + 0.5f * (right - GFontRender.GetSize(m_shownCaption.c_str(), m_captionFont));
             // Only a skin with a separator style (or an own style of the
             // window) draws anything here.
-            if (m_skin && (!m_style.IsEmpty() || m_skin->m_styles.Find(GUISkinStyleWindowSeparator)))
-                RenderSkinStyle(GUISkinStyleWindowSeparator, Vec2(x + sx, ty + fc),
+            if (m_skin && (!m_style.IsEmpty() || m_skin->FindStyle(SKIN_STYLE_NAME_WINDOW_SEPARATOR)))
+                RenderSkinStyle(SKIN_STYLE_NAME_WINDOW_SEPARATOR, Vec2(x + sx, ty + fc),
                                 Vec2(w - 2.0f * sx, GFontRender.GetFontHeight(m_skin->m_font)), text);
             const float shift = m_skin ? m_skin->m_textShift : 0.0f;
             const Vec2 q = Draw::View(Vec2(tx, ty + fc * shift));

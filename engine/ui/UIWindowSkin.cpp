@@ -293,6 +293,54 @@ unsigned CUIWindowSkin::GetColor(ESkinColour colour)
     return value;
 }
 
+const String& CUIWindowSkin::StyleName(ESkinStyleName style)
+{
+    static const String* const names[SKIN_STYLE_NAME_COUNT] = {&GUISkinStyleLabel,
+                                                               &GUISkinStyleImageFrame,
+                                                               &GUISkinStyleListBox,
+                                                               &GUISkinStyleHintBg,
+                                                               &GUISkinStyleScrollVerticalBg,
+                                                               &GUISkinStyleScrollVerticalButton,
+                                                               &GUISkinStyleScrollHorizontalBg,
+                                                               &GUISkinStyleScrollHorizontalButton,
+                                                               &GUISkinStyleButtonMenu,
+                                                               &GUISkinStyleButtonLight,
+                                                               &GUISkinStyleButtonHeavy,
+                                                               &GUISkinStyleComboBoxBg,
+                                                               &GUISkinStyleComboBoxArrorBg,
+                                                               &GUISkinStyleComboBoxArrorMark,
+                                                               &GUISkinStyleComboBoxDropDown,
+                                                               &GUISkinStyleSliderBg,
+                                                               &GUISkinStyleSliderButton,
+                                                               &GUISkinStyleTextEdit,
+                                                               &GUISkinStyleCheckBoxBg,
+                                                               &GUISkinStyleCheckBoxMark,
+                                                               &GUISkinStyleWindowSeparator,
+                                                               &GUISkinStyleDialogSeparator};
+    return *names[style];
+}
+
+CUIWindowSkin::CSkinStyle* CUIWindowSkin::FindStyle(ESkinStyleName style)
+{
+    // As with the colours: the map's nodes stay where they are until removed,
+    // and a style created again under its name is reset in place.
+    uint32_t& stamp = m_styleSlots.m_stamps[style];
+    CSkinStyle*& place = m_styleSlots.m_places[style];
+    if (stamp != m_styles.ModificationCounter())
+    {
+        TMap<String, CSkinStyle>::ElementType* found = m_styles.Find(StyleName(style));
+        place = found ? &found->second : nullptr;
+        stamp = m_styles.ModificationCounter();
+    }
+    return place;
+}
+
+bool CUIWindowSkin::RenderStyle(ESkinStyleName style, const Vec2& position, const Vec2& size, unsigned colour)
+{
+    CSkinStyle* found = FindStyle(style);
+    return found && found->Render(position, size, colour, Ptr<CUIWindowSkin>(this));
+}
+
 unsigned CUIWindowSkin::FocusColour() { return GetColor(SKIN_COLOUR_FOCUS); }
 
 unsigned CUIWindowSkin::GetFocusColor(void* owner)

@@ -45,6 +45,37 @@ enum ESkinColour : uint8_t
     SKIN_COLOUR_COUNT
 };
 
+// The skin's named image styles by index, for the drawing path: each is
+// looked up by its name once and read through its place in the style map
+// after (a missing one as missing), until the map's styles are added to or
+// removed. "empty" is no style: it is what an item names to draw none.
+enum ESkinStyleName : uint8_t
+{
+    SKIN_STYLE_NAME_LABEL,
+    SKIN_STYLE_NAME_IMAGE_FRAME,
+    SKIN_STYLE_NAME_LIST_BOX,
+    SKIN_STYLE_NAME_HINT_BG,
+    SKIN_STYLE_NAME_SCROLL_VERTICAL_BG,
+    SKIN_STYLE_NAME_SCROLL_VERTICAL_BUTTON,
+    SKIN_STYLE_NAME_SCROLL_HORIZONTAL_BG,
+    SKIN_STYLE_NAME_SCROLL_HORIZONTAL_BUTTON,
+    SKIN_STYLE_NAME_BUTTON_MENU,
+    SKIN_STYLE_NAME_BUTTON_LIGHT,
+    SKIN_STYLE_NAME_BUTTON_HEAVY,
+    SKIN_STYLE_NAME_COMBO_BOX_BG,
+    SKIN_STYLE_NAME_COMBO_BOX_ARROW_BG,
+    SKIN_STYLE_NAME_COMBO_BOX_ARROW_MARK,
+    SKIN_STYLE_NAME_COMBO_BOX_DROP_DOWN,
+    SKIN_STYLE_NAME_SLIDER_BG,
+    SKIN_STYLE_NAME_SLIDER_BUTTON,
+    SKIN_STYLE_NAME_TEXT_EDIT,
+    SKIN_STYLE_NAME_CHECK_BOX_BG,
+    SKIN_STYLE_NAME_CHECK_BOX_MARK,
+    SKIN_STYLE_NAME_WINDOW_SEPARATOR,
+    SKIN_STYLE_NAME_DIALOG_SEPARATOR,
+    SKIN_STYLE_NAME_COUNT
+};
+
 class CUIWindowSkin : public CRefCountedObject
 {
 public:
@@ -96,6 +127,13 @@ public:
     bool SetAtlas(String name);
     // Draws the named style; false when there is none or it drew nothing.
     bool RenderStyle(String name, const Vec2& position, const Vec2& size, unsigned colour);
+    // The same for a style by index, without the look-up by name while the
+    // style map keeps its styles.
+    bool RenderStyle(ESkinStyleName style, const Vec2& position, const Vec2& size, unsigned colour);
+    // The style by index; null when the skin has none of that name.
+    CSkinStyle* FindStyle(ESkinStyleName style);
+    // The name of a style by index.
+    static const String& StyleName(ESkinStyleName style);
     // Starts the named sound and forgets it; nothing without a sound engine,
     // an entry, or with an empty one.
     void PlaySound(String name);
@@ -161,6 +199,23 @@ private:
         uint32_t m_stamps[SKIN_COLOUR_COUNT] = {};
     };
     SColourSlots m_colourSlots;
+
+    // Each indexed style's place in m_styles (null: none of that name) and
+    // the map's modification counter when it was looked up (0: never; the
+    // counter starts at 1). A copy of the skin looks them up again.
+    struct SStyleSlots
+    {
+        SStyleSlots() = default;
+        SStyleSlots(const SStyleSlots&) {}
+        SStyleSlots& operator=(const SStyleSlots&)
+        {
+            std::fill(m_stamps, m_stamps + SKIN_STYLE_NAME_COUNT, 0u);
+            return *this;
+        }
+        CSkinStyle* m_places[SKIN_STYLE_NAME_COUNT] = {};
+        uint32_t m_stamps[SKIN_STYLE_NAME_COUNT] = {};
+    };
+    SStyleSlots m_styleSlots;
 
     // The pulse's 0..1 for owner, restarting it for a new owner.
     float FocusPulse(void* owner);

@@ -13,9 +13,12 @@
 #include "engine/render/RenderList.h"
 #include "engine/resource/ResourceManagers.h"
 #include "engine/resource/ShaderParams.h"
+#include "engine/resource/ShaderReflection.h"
 #include "engine/resource/ShaderRes.h"
 #include "engine/resource/TextureRes.h"
 
+#include <algorithm>
+#include <cstring>
 #include <initializer_list>
 
 CLineRender GLineRender;
@@ -143,107 +146,237 @@ CGeometryObject* CLineRender::GetGeometry() const
     return m_streamId != 0 ? &GRender.m_geometries[m_streamId] : nullptr;
 }
 
+namespace
+{
+// The shader and depth-stencil state of a batch of the sort group; the blend
+// state is the caller's except where the group fixes it. The opaque group 17
+// also takes its G-buffer copy, made by Lock.
+void ChooseShader(const CLineRender& render, SFragmentObject& fragment, ESortGroup group, bool worldSpace,
+                  bool textured, int soft)
+{
+    const int translucent = 12 * worldSpace + 6 * textured + soft;
+    switch (group)
+    {
+        case SG_ComposeMaterial:
+            fragment.m_shader = render.GetOpaqueShaderRes(worldSpace, textured, true);
+            fragment.m_blendState = BS_OPAQUE_RGB;
+            fragment.m_depthStencilState = DSS_24;
+            break;
+        case SG_ComposeDecalsSorted1:
+            fragment.m_shader = render.GetOpaqueShaderRes(worldSpace, textured, true);
+            fragment.m_blendState = BS_OPAQUE_RGB;
+            fragment.m_depthStencilState = DSS_26;
+            break;
+        case SG_Overlay1:
+            fragment.m_shader = ShaderId(render.m_translucentShaders[translucent]);
+            fragment.m_depthStencilState = DSS_0;
+            break;
+        case SG_Overlay2:
+            fragment.m_shader = ShaderId(render.m_translucentShaders[translucent]);
+            fragment.m_depthStencilState = DSS_4;
+            break;
+        case SG_HUD3:
+        case SG_Console:
+            fragment.m_shader = ShaderId(render.m_translucentShaders[translucent]);
+            fragment.m_depthStencilState = DSS_3;
+            break;
+        case SG_HUD5: fragment.m_shader = ShaderId(render.m_hudGammaShader); break;
+        case SG_Translucent1:
+            fragment.m_shader = ShaderId(render.m_translucentShaders[translucent + 3]);
+            fragment.m_depthStencilState = DSS_34;
+            break;
+        default:
+            fragment.m_shader = ShaderId(render.m_translucentShaders[translucent]);
+            fragment.m_depthStencilState = DSS_34;
+            break;
+    }
+}
+
+// Whether b draws with everything a draws with but its vertices and
+// constants: the same stream, primitive, shader, textures, states, scissor
+// and none of the per-fragment extras (boxes, instances, Vuriviru groups,
+// queries).
+bool SameDrawState(const SFragmentObject& a, const SFragmentObject& b)
+{
+    return a.m_geometry == b.m_geometry && a.m_sortGroup == b.m_sortGroup && a.m_primType == b.m_primType &&
+           a.m_shader == b.m_shader && std::equal(a.m_textures, a.m_textures + 10, b.m_textures) &&
+           a.m_blendState == b.m_blendState && a.m_depthStencilState == b.m_depthStencilState &&
+           a.m_rasterizerState == b.m_rasterizerState && std::equal(a.m_scissor, a.m_scissor + 4, b.m_scissor) &&
+           a.m_vertexTexture == b.m_vertexTexture && a.m_constantBuffer == b.m_constantBuffer &&
+           a.m_cullMask == b.m_cullMask && a.m_sortBias == b.m_sortBias && a.m_flags == 0 && b.m_flags == 0 &&
+           a.m_instanceCount == 0 && b.m_instanceCount == 0 && a.m_instanceGeometry == 0 && b.m_instanceGeometry == 0 &&
+           a.m_vuriviruTextGroup == 0 && b.m_vuriviruTextGroup == 0 && a.m_vuriviruGroup == 0 &&
+           b.m_vuriviruGroup == 0 && a.m_vuriviruVideo == 0 && b.m_vuriviruVideo == 0 && a.m_occlusionQuery == -1 &&
+           b.m_occlusionQuery == -1;
+}
+
+// Whether two fragments of one shader hold the same value in each parameter
+// their shader declares (the bytes between the parameters are never read,
+// and a block's bytes are not cleared).
+bool SameConstants(const CFragmentListMT& list, const SFragmentObject& a, const SFragmentObject& b)
+{
+    const CShaderReflection* shader = CFragmentListMT::FindShader(a.m_shader);
+    if (!shader)
+        return true;
+    const uint32_t blockSize = shader->m_constantBufferSize;
+    if (a.m_constBlock + blockSize > list.m_constUsed || b.m_constBlock + blockSize > list.m_constUsed)
+        return false;
+    for (const CShaderReflection::CConstantDesc& constant : shader->m_constants)
+    {
+        if (constant.m_offset >= blockSize)
+            continue;
+        const uint32_t size =
+            std::min<uint32_t>(ShaderParam::GetDesc(constant.m_param).m_size, blockSize - constant.m_offset);
+        if (std::memcmp(list.m_constMemory + a.m_constBlock + constant.m_offset,
+                        list.m_constMemory + b.m_constBlock + constant.m_offset, size) != 0)
+            return false;
+    }
+    return true;
+}
+
+// The constant block of the font printer's shaders fits in this.
+constexpr uint32_t PrinterBlockBytes = 64;
+
+// Only the UI's group is merged: its fragments draw in the order of their
+// vertices, and no one counts them.
+bool Mergeable(const SFragmentObject& fragment)
+{
+    return fragment.m_sortGroup == SG_HUD3 &&
+           (fragment.m_primType == PT_TRIANGLE_LIST || fragment.m_primType == PT_LINE_LIST);
+}
+} // namespace
+
 UtilVertex* CLineRender::Lock(unsigned vertexCount, ESortGroup group, EPrimType prim, const CTextureRes* texture,
                               const Matrix* objectToWorld, EBlendState blend, float softness, const Box* clipBox)
+{
+    return LockBatch(vertexCount, group, prim, texture, objectToWorld, blend, softness, clipBox, false);
+}
+
+UtilVertex* CLineRender::Lock2D(unsigned vertexCount, ESortGroup group, EPrimType prim, const CTextureRes* texture)
+{
+    return LockBatch(vertexCount, group, prim, texture, nullptr, BS_ALPHA_RGB, 0.0f, nullptr, true);
+}
+
+UtilVertex* CLineRender::LockBatch(unsigned vertexCount, ESortGroup group, EPrimType prim, const CTextureRes* texture,
+                                   const Matrix* objectToWorld, EBlendState blend, float softness, const Box* clipBox,
+                                   bool merge)
 {
     CGeometryObject* stream = GetGeometry();
     if (!stream)
         return nullptr;
-    // Held across the fragment's creation and, on success, until Unlock (the
-    // mutex is recursive: TryLockBuf takes it once more).
-    stream->m_mutex->Lock();
+    // The reservation takes the stream's mutex and keeps it until Unlock, so
+    // the fragment is created (or grown) under it. A refused reservation
+    // lets it go at once and leaves no fragment.
+    unsigned first = 0;
+    uint8_t* room = stream->TryLockBuf(vertexCount, &first);
+    if (!room)
+        return nullptr;
     CFragmentListMT& list = GRender.GetCurrentRenderList().m_fragmentLists[0];
+    const uint16_t textureIndex = texture ? texture->GetRenderObjectIndex() : 0;
+
+    // A 2D batch that continues the list's last fragment (the same state,
+    // its vertices right after that fragment's) grows that fragment.
+    if (merge && m_mergeBatches && group == SG_HUD3 && (prim == PT_TRIANGLE_LIST || prim == PT_LINE_LIST) &&
+        !list.m_fragments.Empty())
+    {
+        SFragmentObject& last = list.m_fragments.Back();
+        const uint16_t shader = ShaderId(m_translucentShaders[12 + 6 * (texture != nullptr)]);
+        if (last.m_baseVertex + last.m_count == first && last.m_geometry == m_streamId && last.m_sortGroup == group &&
+            last.m_primType == prim && last.m_shader == shader && last.m_textures[0] == textureIndex &&
+            last.m_blendState == blend && last.m_depthStencilState == DSS_3 && last.m_flags == 0 &&
+            ContinuesScissor(last))
+        {
+            last.m_count += vertexCount;
+            return reinterpret_cast<UtilVertex*>(room);
+        }
+    }
+
     list.ReserveAdditionalFragments(2);
     SFragmentObject* fragment = list.CreateFragment();
     fragment->m_sortGroup = group;
     fragment->m_primType = prim;
     fragment->m_count = vertexCount;
+    fragment->m_baseVertex = first;
     fragment->m_blendState = static_cast<uint8_t>(blend);
     if (clipBox)
     {
         fragment->m_bounds = *clipBox;
         fragment->m_flags |= 1;
     }
-    fragment->m_geometry = m_streamId;
-    fragment->m_rasterizerState = m_scissorEnabled ? RS_SOLID_CULL_NONE_SCISSOR : RS_SOLID_CULL_NONE;
-    fragment->m_scissor[0] = m_scissorRect.m_left;
-    fragment->m_scissor[1] = m_scissorRect.m_top;
-    fragment->m_scissor[2] = m_scissorRect.m_right;
-    fragment->m_scissor[3] = m_scissorRect.m_bottom;
-
-    unsigned first = 0;
-    uint8_t* room = stream->TryLockBuf(vertexCount, &first);
-    if (!room)
-    {
-        // Nothing may draw from a range that was never reserved.
-        list.m_fragments.PopBack();
-        stream->m_mutex->Unlock();
-        return nullptr;
-    }
-    fragment->m_baseVertex = first;
-    if (texture)
-        fragment->m_textures[0] = texture->GetRenderObjectIndex();
-
+    FillStreamState(*fragment);
+    fragment->m_textures[0] = textureIndex;
     const bool worldSpace = objectToWorld == nullptr;
-    const bool textured = texture != nullptr;
-    const int soft = SoftIndex(blend, softness);
-    const int translucent = 12 * worldSpace + 6 * textured + soft;
-    switch (group)
+    ChooseShader(*this, *fragment, group, worldSpace, texture != nullptr, SoftIndex(blend, softness));
+    if (group == SG_ComposeMaterial)
     {
-        case SG_ComposeMaterial:
-        {
-            fragment->m_shader = GetOpaqueShaderRes(worldSpace, textured, true);
-            fragment->m_blendState = BS_OPAQUE_RGB;
-            fragment->m_depthStencilState = DSS_24;
-            // The G-buffer copy over the same vertices; room for it was reserved
-            // above, so the first fragment does not move.
-            SFragmentObject* normals = list.CreateFragment();
-            *normals = *fragment;
-            normals->m_sortGroup = SG_GBuffer2;
-            normals->m_shader = GetOpaqueShaderRes(worldSpace, textured, false);
-            normals->m_blendState = BS_OPAQUE;
-            normals->m_depthStencilState = DSS_10;
-            WriteConstants(list, *normals, objectToWorld, 0.0f);
-            break;
-        }
-        case SG_ComposeDecalsSorted1:
-            fragment->m_shader = GetOpaqueShaderRes(worldSpace, textured, true);
-            fragment->m_blendState = BS_OPAQUE_RGB;
-            fragment->m_depthStencilState = DSS_26;
-            break;
-        case SG_Overlay1:
-            fragment->m_shader = ShaderId(m_translucentShaders[translucent]);
-            fragment->m_depthStencilState = DSS_0;
-            break;
-        case SG_Overlay2:
-            fragment->m_shader = ShaderId(m_translucentShaders[translucent]);
-            fragment->m_depthStencilState = DSS_4;
-            break;
-        case SG_HUD3:
-        case SG_Console:
-            fragment->m_shader = ShaderId(m_translucentShaders[translucent]);
-            fragment->m_depthStencilState = DSS_3;
-            break;
-        case SG_HUD5: fragment->m_shader = ShaderId(m_hudGammaShader); break;
-        case SG_Translucent1:
-            fragment->m_shader = ShaderId(m_translucentShaders[translucent + 3]);
-            fragment->m_depthStencilState = DSS_34;
-            break;
-        default:
-            fragment->m_shader = ShaderId(m_translucentShaders[translucent]);
-            fragment->m_depthStencilState = DSS_34;
-            break;
+        // The G-buffer copy over the same vertices; room for it was reserved
+        // above, so the first fragment does not move.
+        SFragmentObject* normals = list.CreateFragment();
+        *normals = *fragment;
+        normals->m_sortGroup = SG_GBuffer2;
+        normals->m_shader = GetOpaqueShaderRes(worldSpace, texture != nullptr, false);
+        normals->m_blendState = BS_OPAQUE;
+        normals->m_depthStencilState = DSS_10;
+        WriteConstants(list, *normals, objectToWorld, 0.0f);
     }
     WriteConstants(list, *fragment, objectToWorld, softness);
-    // The matching TryLockBuf keeps the mutex until Unlock.
-    stream->m_mutex->Unlock();
     return reinterpret_cast<UtilVertex*>(room);
+}
+
+bool CLineRender::ContinuesScissor(const SFragmentObject& fragment) const
+{
+    return fragment.m_rasterizerState == (m_scissorEnabled ? RS_SOLID_CULL_NONE_SCISSOR : RS_SOLID_CULL_NONE) &&
+           fragment.m_scissor[0] == m_scissorRect.m_left && fragment.m_scissor[1] == m_scissorRect.m_top &&
+           fragment.m_scissor[2] == m_scissorRect.m_right && fragment.m_scissor[3] == m_scissorRect.m_bottom;
 }
 
 void CLineRender::Unlock()
 {
-    if (CGeometryObject* stream = GetGeometry())
-        stream->UnlockBuf(0);
+    CGeometryObject* stream = GetGeometry();
+    if (!stream)
+        return;
+    if (m_mergeOnUnlock)
+    {
+        m_mergeOnUnlock = false;
+        MergeLastFragment();
+    }
+    stream->UnlockBuf(0);
+}
+
+// A fragment that its writer joined to list 0 itself (LockFragment) merges
+// into the one before it when it continues it: the same state, its vertices
+// right after, and the same constants; its constant block is given back when
+// it is the last one.
+void CLineRender::MergeLastFragment()
+{
+    CFragmentListMT& list = GRender.GetCurrentRenderList().m_fragmentLists[0];
+    const uint32_t count = list.m_fragments.Count();
+    if (count < 2)
+        return;
+    SFragmentObject& previous = list.m_fragments[count - 2];
+    const SFragmentObject& last = list.m_fragments[count - 1];
+    if (last.m_geometry != m_streamId || !Mergeable(last) || !SameDrawState(previous, last) ||
+        previous.m_baseVertex + previous.m_count != last.m_baseVertex)
+        return;
+    if (!SameConstants(list, previous, last))
+        return;
+    previous.m_count += last.m_count;
+    // The last block runs to the end of the constant memory.
+    const CShaderReflection* shader = CFragmentListMT::FindShader(last.m_shader);
+    if (shader && last.m_constBlock + shader->m_constantBufferSize == list.m_constUsed)
+        list.m_constUsed = last.m_constBlock;
+    list.m_fragments.PopBack();
+}
+
+// The stream, and the rasterizer state and scissor of this moment.
+void CLineRender::FillStreamState(SFragmentObject& fragment) const
+{
+    fragment.m_geometry = m_streamId;
+    fragment.m_rasterizerState = m_scissorEnabled ? RS_SOLID_CULL_NONE_SCISSOR : RS_SOLID_CULL_NONE;
+    fragment.m_scissor[0] = m_scissorRect.m_left;
+    fragment.m_scissor[1] = m_scissorRect.m_top;
+    fragment.m_scissor[2] = m_scissorRect.m_right;
+    fragment.m_scissor[3] = m_scissorRect.m_bottom;
 }
 
 UtilVertex* CLineRender::LockFragment(SFragmentObject& fragment)
@@ -251,18 +384,22 @@ UtilVertex* CLineRender::LockFragment(SFragmentObject& fragment)
     CGeometryObject* stream = GetGeometry();
     if (!stream)
         return nullptr;
-    fragment.m_geometry = m_streamId;
-    fragment.m_rasterizerState = m_scissorEnabled ? RS_SOLID_CULL_NONE_SCISSOR : RS_SOLID_CULL_NONE;
-    fragment.m_scissor[0] = m_scissorRect.m_left;
-    fragment.m_scissor[1] = m_scissorRect.m_top;
-    fragment.m_scissor[2] = m_scissorRect.m_right;
-    fragment.m_scissor[3] = m_scissorRect.m_bottom;
+    FillStreamState(fragment);
     unsigned first = 0;
-    uint8_t* room = stream->TryLockBuf(fragment.m_count, &first);
-    if (!room)
+    uint8_t* vertices = stream->TryLockBuf(fragment.m_count, &first);
+    if (!vertices)
         return nullptr;
     fragment.m_baseVertex = first;
-    return reinterpret_cast<UtilVertex*>(room);
+    // The writer opens its constant block next, at the end of the constant
+    // memory: cleared here, the parameters it leaves unset read 0, so two
+    // blocks of the same values compare equal.
+    CFragmentListMT& list = GRender.GetCurrentRenderList().m_fragmentLists[0];
+    const uint32_t room = list.m_constCapacity - list.m_constUsed;
+    if (m_mergeBatches && room > 0)
+        std::memset(list.m_constMemory + list.m_constUsed, 0, std::min(room, PrinterBlockBytes));
+    // Set under the stream's mutex, read by the Unlock of this batch.
+    m_mergeOnUnlock = m_mergeBatches;
+    return reinterpret_cast<UtilVertex*>(vertices);
 }
 
 void CLineRender::SetScissorTest(const Rect* rect)

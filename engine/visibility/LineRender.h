@@ -8,6 +8,14 @@
 // fragment list 0 of the render list being written. The fragment's sort
 // group picks the pass, and with it the shader variant and the states.
 //
+// In the UI's group 39 a 2D batch (or a font printer's fragment) that continues the last fragment of list 0
+// (the same stream, primitive list, texture, states and scissor, its
+// vertices right after that fragment's, no constants of its own or the same
+// ones) grows that fragment instead: consecutive rectangles, outlines and
+// lines of one texture and clip are one draw. Anything else in between, a
+// quad of another texture or a new scissor, starts a new fragment, so the
+// order of drawing stays the order of the calls.
+//
 // Failure: a batch that no longer fits the frame's stream (its capacity is
 // given to Init) draws nothing: Lock answers null and takes its fragment back,
 // and the drawing calls return. A later, smaller batch that still fits draws.
@@ -62,7 +70,7 @@ public:
     // For a caller that builds its own fragment (the font printer): fills the
     // stream, rasterizer and scissor fields and reserves fragment.m_count
     // vertices (their first index into m_baseVertex); null when they do not
-    // fit.
+    // fit. The caller appends the fragment to list 0 before Unlock.
     UtilVertex* LockFragment(SFragmentObject& fragment);
 
     // Sets the scissor of later batches (the rectangle includes its right
@@ -144,6 +152,24 @@ public:
     bool m_scissorEnabled = false;
     Rect m_scissorRect{0, 0, 0, 0}; // half-open: [left, right) x [top, bottom)
     float m_alphaScale = 1.0f;      // main thread: a fading window's factor while it draws
+    // Whether batches in group 39 join the fragment they continue; off for
+    // readers that take the frame apart call by call (the no-device tests).
+    bool m_mergeBatches = true;
+
+    // Lock for the 2D calls (no matrix, blend state 8, no softness or box):
+    // a batch that continues the last fragment grows it.
+    UtilVertex* Lock2D(unsigned vertexCount, ESortGroup group, EPrimType prim, const CTextureRes* texture);
+
+private:
+    UtilVertex* LockBatch(unsigned vertexCount, ESortGroup group, EPrimType prim, const CTextureRes* texture,
+                          const Matrix* objectToWorld, EBlendState blend, float softness, const Box* clipBox,
+                          bool merge);
+    void FillStreamState(SFragmentObject& fragment) const;
+    // Whether the fragment has the rasterizer state and scissor of this moment.
+    bool ContinuesScissor(const SFragmentObject& fragment) const;
+    void MergeLastFragment();
+
+    bool m_mergeOnUnlock = false; // the open batch came through LockFragment
 };
 
 extern CLineRender GLineRender;

@@ -2,7 +2,9 @@
 // polylines, triangles, circles, curves and arrowheads in back-buffer pixels
 // (x right, y down, z 0). Each call is one batch in the WORLD_SPACE, non-soft
 // variant, with the scissor current at the call; the calls without a sort
-// group draw in group 39. A batch the stream refuses draws nothing.
+// group draw in group 39. A batch the stream refuses draws nothing. In group
+// 39 a batch that continues the last fragment in every state grows it
+// (LineRender.h), so a run of rectangles of one texture and clip is one draw.
 #include "engine/visibility/LineRender.h"
 
 #include "engine/resource/TextureRes.h"
@@ -61,7 +63,7 @@ Vec2 Hermite(const Vec2& p0, const Vec2& p1, const Vec2& m0, const Vec2& m1, flo
 
 void CLineRender::DrawQuad2D(uint32_t color, const Vec2& a, const Vec2& b, ESortGroup group)
 {
-    UtilVertex* v = Lock(6, group, PT_TRIANGLE_LIST, nullptr, nullptr, BS_ALPHA_RGB, 0.0f, nullptr);
+    UtilVertex* v = Lock2D(6, group, PT_TRIANGLE_LIST, nullptr);
     if (!v)
         return;
     const uint32_t c = ScaleAlpha(color);
@@ -74,7 +76,7 @@ void CLineRender::DrawQuad2D(uint32_t color, const Vec2& a, const Vec2& b, ESort
 void CLineRender::DrawQuad2D(uint32_t, uint32_t c2, uint32_t, uint32_t c4, const Vec2& a, const Vec2& b,
                              ESortGroup group)
 {
-    UtilVertex* v = Lock(6, group, PT_TRIANGLE_LIST, nullptr, nullptr, BS_ALPHA_RGB, 0.0f, nullptr);
+    UtilVertex* v = Lock2D(6, group, PT_TRIANGLE_LIST, nullptr);
     if (!v)
         return;
     WriteRectangle(v, Lo(a, b), Hi(a, b), ScaleAlpha(c4), ScaleAlpha(c2));
@@ -84,7 +86,7 @@ void CLineRender::DrawQuad2D(uint32_t, uint32_t c2, uint32_t, uint32_t c4, const
 // Half a texel in from each edge; v runs from the bottom (lo.y) to the top.
 void CLineRender::DrawQuad2D(CTextureRes* texture, uint32_t color, const Vec2& a, const Vec2& b, ESortGroup group)
 {
-    UtilVertex* v = Lock(6, group, PT_TRIANGLE_LIST, texture, nullptr, BS_ALPHA_RGB, 0.0f, nullptr);
+    UtilVertex* v = Lock2D(6, group, PT_TRIANGLE_LIST, texture);
     if (!v)
         return;
     const float w = static_cast<float>(texture->GetWidth());
@@ -104,7 +106,7 @@ void CLineRender::DrawQuad2DWithUV(CTextureRes* texture, uint32_t color, const V
                                    ESortGroup group)
 {
     static constexpr Vec2 DefaultUV[4] = {{0.0f, 1.0f}, {1.0f, 1.0f}, {1.0f, 0.0f}, {0.0f, 0.0f}};
-    UtilVertex* v = Lock(6, group, PT_TRIANGLE_LIST, texture, nullptr, BS_ALPHA_RGB, 0.0f, nullptr);
+    UtilVertex* v = Lock2D(6, group, PT_TRIANGLE_LIST, texture);
     if (!v)
         return;
     const Vec2* t = uv ? uv : DefaultUV;
@@ -129,7 +131,7 @@ void CLineRender::DrawQuad2DWithUV(CTextureRes* texture, uint32_t color, const V
 void CLineRender::DrawRect2D(uint32_t c1, uint32_t c2, uint32_t c3, uint32_t c4, const Vec2& a, const Vec2& b,
                              ESortGroup group)
 {
-    UtilVertex* v = Lock(8, group, PT_LINE_LIST, nullptr, nullptr, BS_ALPHA_RGB, 0.0f, nullptr);
+    UtilVertex* v = Lock2D(8, group, PT_LINE_LIST, nullptr);
     if (!v)
         return;
     const Vec2 lo = Lo(a, b);
@@ -161,7 +163,7 @@ void CLineRender::DrawRect2D(uint32_t color, const Vec2& a, const Vec2& b, ESort
 
 void CLineRender::DrawLine(uint32_t color, const Vec2& a, const Vec2& b, ESortGroup group)
 {
-    UtilVertex* v = Lock(2, group, PT_LINE_LIST, nullptr, nullptr, BS_ALPHA_RGB, 0.0f, nullptr);
+    UtilVertex* v = Lock2D(2, group, PT_LINE_LIST, nullptr);
     if (!v)
         return;
     const uint32_t c = ScaleAlpha(color);
@@ -175,7 +177,7 @@ void CLineRender::DrawLines(uint32_t color, const TDynArray<TPair<Vec2, Vec2>>& 
     const unsigned n = segments.Count();
     if (n == 0)
         return;
-    UtilVertex* v = Lock(2 * (n + close), SG_HUD3, PT_LINE_LIST, nullptr, nullptr, BS_ALPHA_RGB, 0.0f, nullptr);
+    UtilVertex* v = Lock2D(2 * (n + close), SG_HUD3, PT_LINE_LIST, nullptr);
     if (!v)
         return;
     const uint32_t c = ScaleAlpha(color);
@@ -197,7 +199,7 @@ void CLineRender::Draw2D(uint32_t color, const TDynArray<Vec2>& points, bool clo
     const unsigned n = points.Count();
     if (n < 2)
         return;
-    UtilVertex* v = Lock(2 * (n - 1 + closed), SG_HUD3, PT_LINE_LIST, nullptr, nullptr, BS_ALPHA_RGB, 0.0f, nullptr);
+    UtilVertex* v = Lock2D(2 * (n - 1 + closed), SG_HUD3, PT_LINE_LIST, nullptr);
     if (!v)
         return;
     const uint32_t c = ScaleAlpha(color);
@@ -218,7 +220,7 @@ void CLineRender::Draw2D(uint32_t color, const TDynArray<Vec2>& points, bool clo
 
 void CLineRender::DrawTris(uint32_t color, const Vec4& a, const Vec4& b, const Vec4& c)
 {
-    UtilVertex* v = Lock(3, SG_HUD3, PT_TRIANGLE_LIST, nullptr, nullptr, BS_ALPHA_RGB, 0.0f, nullptr);
+    UtilVertex* v = Lock2D(3, SG_HUD3, PT_TRIANGLE_LIST, nullptr);
     if (!v)
         return;
     const uint32_t scaled = ScaleAlpha(color);
@@ -231,7 +233,7 @@ void CLineRender::DrawTris(uint32_t color, const Vec4& a, const Vec4& b, const V
 // Positions from x and y, texture coordinates from z and w, half a texel in.
 void CLineRender::DrawTris(CTextureRes* texture, uint32_t color, const Vec4& a, const Vec4& b, const Vec4& c)
 {
-    UtilVertex* v = Lock(3, SG_HUD3, PT_TRIANGLE_LIST, texture, nullptr, BS_ALPHA_RGB, 0.0f, nullptr);
+    UtilVertex* v = Lock2D(3, SG_HUD3, PT_TRIANGLE_LIST, texture);
     if (!v)
         return;
     const float du = 0.5f / static_cast<float>(texture->GetWidth());
@@ -249,8 +251,7 @@ void CLineRender::DrawFilledCircle2D(int color, const Vec3& centre, float radius
 {
     int n = static_cast<int>(static_cast<double>(radius) * 24.0 * static_cast<double>(TwoPi));
     n = n <= 11 ? 12 : std::min(n, 32);
-    UtilVertex* v =
-        Lock(3 * static_cast<unsigned>(n), SG_HUD3, PT_TRIANGLE_LIST, nullptr, nullptr, BS_ALPHA_RGB, 0.0f, nullptr);
+    UtilVertex* v = Lock2D(3 * static_cast<unsigned>(n), SG_HUD3, PT_TRIANGLE_LIST, nullptr);
     if (!v)
         return;
     const uint32_t c = static_cast<uint32_t>(color);
@@ -289,7 +290,7 @@ void DrawCurve2D(CLineRender& render, uint32_t color, unsigned count, float arro
 {
     if (count < 2)
         return;
-    UtilVertex* v = render.Lock(2 * count - 2, SG_HUD3, PT_LINE_LIST, nullptr, nullptr, BS_ALPHA_RGB, 0.0f, nullptr);
+    UtilVertex* v = render.Lock2D(2 * count - 2, SG_HUD3, PT_LINE_LIST, nullptr);
     if (!v)
         return;
     Vec2 previous = curve(0.0f);

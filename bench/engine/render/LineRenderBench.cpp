@@ -5,8 +5,10 @@
 //   per batch into reserved std::vectors;
 // - a frame of 10,000 UI rectangles through DrawQuad2D against a plain loop
 //   that writes the same six vertices (corners ordered and alpha scaled as
-//   the line renderer does) and one fragment record per rectangle into
-//   reserved std::vectors.
+//   the line renderer does) into reserved std::vectors and, as the line
+//   renderer merges a run of one state, grows the last fragment record when
+//   its state (group, primitive, texture, scissor) is the rectangle's and
+//   its vertices end where the rectangle's begin, else adds one.
 // Every round starts a new frame: fragment list 0 and the stream are emptied,
 // as the frame's swap does, so after the first round nothing is allocated.
 // Each pair is checked first to write the same vertex bytes and as many
@@ -105,6 +107,27 @@ struct SPlainFrame
         fragment.m_count = QuadVertices;
     }
 
+    // A rectangle's fragment record: the last one grown when it continues it
+    // in every state, else a new one.
+    void AddOrGrowFragment(const SFragmentObject& state)
+    {
+        if (!fragments.empty())
+        {
+            SFragmentObject& last = fragments.back();
+            if (last.m_sortGroup == state.m_sortGroup && last.m_primType == state.m_primType &&
+                last.m_textures[0] == state.m_textures[0] && last.m_rasterizerState == state.m_rasterizerState &&
+                std::equal(last.m_scissor, last.m_scissor + 4, state.m_scissor) &&
+                last.m_baseVertex + last.m_count == vertices.size())
+            {
+                last.m_count += QuadVertices;
+                return;
+            }
+        }
+        SFragmentObject& fragment = fragments.emplace_back(state);
+        fragment.m_baseVertex = static_cast<uint32_t>(vertices.size());
+        fragment.m_count = QuadVertices;
+    }
+
     void Publish()
     {
         benchmark::DoNotOptimize(vertices.data());
@@ -172,6 +195,9 @@ void DrawQuadsFrame()
 void PlainQuadsFrame(SPlainFrame& plain, float alphaScale)
 {
     plain.Clear();
+    SFragmentObject state{};
+    state.m_sortGroup = SG_HUD3;
+    state.m_primType = PT_TRIANGLE_LIST;
     for (unsigned i = 0; i < FrameRectangles; ++i)
     {
         const float x = static_cast<float>(i % 192) * 10.0f;
@@ -181,7 +207,7 @@ void PlainQuadsFrame(SPlainFrame& plain, float alphaScale)
         const uint32_t colour = 0xFF808080u;
         const uint32_t alpha = static_cast<uint32_t>(static_cast<float>(colour >> 24) * alphaScale + 0.5f);
         const uint32_t c = (colour & 0x00FFFFFFu) | alpha << 24;
-        plain.AddFragment();
+        plain.AddOrGrowFragment(state);
         const UtilVertex corners[QuadVertices] = {
             {Vec3(lo.x, lo.y, 0), c, Vec2(0, 0)}, {Vec3(hi.x, lo.y, 0), c, Vec2(0, 0)},
             {Vec3(lo.x, hi.y, 0), c, Vec2(0, 0)}, {Vec3(lo.x, hi.y, 0), c, Vec2(0, 0)},

@@ -3,6 +3,7 @@
 // order, dimmed without the focus, the boxes' places, the centred caption,
 // the separator row, the content's shadow, the global alphas and the debug
 // outline.
+#include "engine/ui/UIControlLabel.h"
 #include "engine/ui/UIVars.h"
 #include "game/GlobalNames.h"
 #include "tests/engine/ui/UIFrameTestSupport.h"
@@ -10,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <vector>
 
 namespace
 {
@@ -193,5 +196,57 @@ TEST_F(UIWindowFrame, DebugVariableOutlinesTheWindowInRedLastWithoutScissor)
     const std::vector<std::string> drawn = Draw(*window);
     EXPECT_EQ(drawn.back(), Box("rect", 0xFFFF0000u, x, y, x + w, y + h));
     EXPECT_FALSE(GLineRender.m_scissorEnabled);
+}
+} // namespace
+
+namespace
+{
+// With the line renderer merging consecutive batches, as in the game: a
+// window of labels in one font and colour issues the same few fragments
+// however many labels it holds, and draws the same vertices as call by call.
+TEST_F(UIWindowRender, AWindowOfLabelsInOneFontIsAFewFragmentsWhateverTheirNumber)
+{
+    struct SFrame
+    {
+        unsigned fragments = 0;
+        std::vector<UtilVertex> vertices;
+    };
+    const auto frame = [this](CUIWindow& window, bool merge)
+    {
+        GLineRender.m_mergeBatches = merge;
+        StartFrame();
+        window.Render(Vec2(0, 0), Vec2(0, 0), nullptr);
+        GLineRender.m_mergeBatches = false;
+        SFrame out;
+        out.fragments = FragmentCount();
+        for (unsigned f = 0; f < out.fragments; ++f)
+            out.vertices.insert(out.vertices.end(), Vertices(Fragment(f)), Vertices(Fragment(f)) + Fragment(f).m_count);
+        return out;
+    };
+    unsigned fragments[2] = {};
+    const unsigned counts[2] = {10, 100};
+    for (unsigned k = 0; k < 2; ++k)
+    {
+        Ptr<CUIContainerOrder> content(new CUIContainerOrder(true));
+        for (unsigned i = 0; i < counts[k]; ++i)
+            content->Add(
+                Ptr<CUIItem>(new CUIControlLabel(UniString::FromString("Label"), String(), Vec2(0, 0), 0, String())),
+                UniString(), -1, false);
+        Ptr<CTestWindow> window(new CTestWindow(Ptr<CUIContainer>(content), UniString::FromString("Labels"), -1));
+        window->SetVisible(true);
+        window->SetFocus(true, true);
+        window->Render(Vec2(0, 0), Vec2(0, 0), nullptr);
+        const SFrame apart = frame(*window, false);
+        const SFrame merged = frame(*window, true);
+        EXPECT_GE(apart.fragments, counts[k]) << "a print a label";
+        fragments[k] = merged.fragments;
+        // The same drawing, in the same order.
+        ASSERT_EQ(merged.vertices.size(), apart.vertices.size());
+        EXPECT_EQ(
+            std::memcmp(merged.vertices.data(), apart.vertices.data(), merged.vertices.size() * sizeof(UtilVertex)), 0);
+        window->Destroy();
+    }
+    EXPECT_EQ(fragments[1], fragments[0]);
+    EXPECT_LE(fragments[1], 8u);
 }
 } // namespace

@@ -492,3 +492,92 @@ TEST_F(UIWindowSkin, AColourByIndexReadsAsByNameThroughEveryChange)
     EXPECT_EQ(skin.GetColor(SKIN_COLOUR_PRIMARY), 0x11111111u);
 }
 } // namespace
+
+namespace
+{
+// A style found by index is the one found by name, or none, through every
+// way the style map changes; drawn by index it draws as by name.
+TEST_F(UIWindowSkin, AStyleByIndexIsFoundAsByNameThroughEveryChange)
+{
+    LooseTexture("a", 8, 8);
+    // Held by a counted pointer: drawing hands the skin to its style.
+    const Ptr<CUIWindowSkin> held(new CUIWindowSkin);
+    CUIWindowSkin& skin = *held;
+    const String& label = CUIWindowSkin::StyleName(SKIN_STYLE_NAME_LABEL);
+    EXPECT_STREQ(label.c_str(), "label");
+    EXPECT_STREQ(CUIWindowSkin::StyleName(SKIN_STYLE_NAME_DIALOG_SEPARATOR).c_str(), "dialog_separator");
+    const auto byName = [&skin](const String& name) -> CUIWindowSkin::CSkinStyle*
+    {
+        TMap<String, CUIWindowSkin::CSkinStyle>::ElementType* found = skin.m_styles.Find(name);
+        return found ? &found->second : nullptr;
+    };
+    CUIWindowSkin other;
+    other.CreateStyle(label, Skin::SKIN_STYLE_SINGLE).AddTexture(String("a"));
+    struct SStep
+    {
+        const char* what;
+        std::function<void()> change;
+    };
+    const std::vector<SStep> steps = {
+        {"missing", [] {}},
+        {"created", [&] { skin.CreateStyle(label, Skin::SKIN_STYLE_SINGLE).AddTexture(String("a")); }},
+        {"created again in place", [&] { skin.CreateStyle(label, Skin::SKIN_STYLE_HORIZONTAL3); }},
+        {"another style added", [&] { skin.CreateStyle(String("extra"), Skin::SKIN_STYLE_SINGLE); }},
+        {"removed", [&] { skin.m_styles.Erase(label); }},
+        {"the map assigned", [&] { skin.m_styles = other.m_styles; }},
+        {"cleared", [&] { skin.m_styles.Clear(); }},
+        {"the skin assigned from another", [&] { skin = other; }},
+    };
+    for (const SStep& step : steps)
+    {
+        // Looked up by index first, so that each change finds the place in use.
+        skin.FindStyle(SKIN_STYLE_NAME_LABEL);
+        step.change();
+        EXPECT_EQ(skin.FindStyle(SKIN_STYLE_NAME_LABEL), byName(label)) << step.what;
+        EXPECT_EQ(skin.FindStyle(SKIN_STYLE_NAME_LIST_BOX), nullptr) << step.what;
+    }
+    // The skin's own style drawn by index and by name: the same quads.
+    ASSERT_NE(skin.FindStyle(SKIN_STYLE_NAME_LABEL), nullptr);
+    EXPECT_TRUE(skin.RenderStyle(SKIN_STYLE_NAME_LABEL, Vec2(10, 20), Vec2(30, 40), 0xFFFFFFFFu));
+    EXPECT_TRUE(skin.RenderStyle(label, Vec2(10, 20), Vec2(30, 40), 0xFFFFFFFFu));
+    const std::vector<SQueuedQuad> quads = Quads();
+    ASSERT_EQ(quads.size(), 2u);
+    ExpectRect(quads[0], Vec2(10, 20), Vec2(30, 40));
+    ExpectRect(quads[1], Vec2(10, 20), Vec2(30, 40));
+    EXPECT_FALSE(skin.RenderStyle(SKIN_STYLE_NAME_LIST_BOX, Vec2(10, 20), Vec2(30, 40), 0xFFFFFFFFu));
+}
+
+// An item asking for a style by index draws its own style in its place, and
+// none when its own name is "empty" or it draws no skin styles.
+TEST_F(UIWindowSkin, AnItemsOwnStyleNameReplacesTheStyleAskedByIndex)
+{
+    LooseTexture("a", 8, 8);
+    DefaultSkin().CreateStyle(String("label"), Skin::SKIN_STYLE_SINGLE).AddTexture(String("a"));
+    DefaultSkin().CreateStyle(String("own"), Skin::SKIN_STYLE_SINGLE).AddTexture(String("a"));
+    Ptr<CCountingItem> item(new CCountingItem);
+    struct SCase
+    {
+        const char* what;
+        const char* own;
+        bool styles;
+        bool drawn;
+    };
+    const SCase cases[] = {
+        {"the style asked for", "", true, true},
+        {"the item's own style", "own", true, true},
+        {"an own style the skin lacks", "missing", true, false},
+        {"empty", "empty", true, false},
+        {"no skin styles", "", false, false},
+    };
+    for (const SCase& c : cases)
+    {
+        NewFrame();
+        item->m_style = String(c.own);
+        item->m_useSkinStyles = c.styles;
+        EXPECT_EQ(item->RenderSkinStyle(SKIN_STYLE_NAME_LABEL, Vec2(0, 0), Vec2(5, 5), 0xFFFFFFFFu), c.drawn) << c.what;
+        EXPECT_EQ(FragmentCount(), c.drawn ? 1u : 0u) << c.what;
+    }
+    // The textures go before the default skin does.
+    DefaultSkin().m_styles.Clear();
+}
+} // namespace

@@ -3,6 +3,7 @@
 // glyph fragments of a printed line (one per page used) with their vertices,
 // colour, shader and states.
 #include "core/files/FileSystem.h"
+#include "engine/render/Render.h"
 #include "engine/render/RenderStates.h"
 #include "engine/render/SortGroups.h"
 #include "engine/resource/FontRes.h"
@@ -14,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -250,5 +252,67 @@ TEST_F(FontRender, WithoutAnyFontNothingIsDrawnAndSizesAreZero)
                                 CFontRender::FONT_FLAG_NONE, SG_HUD3, 1.0f, 0.0f, nullptr, 0),
               1u);
     EXPECT_EQ(Fragment(0).m_count, 12u);
+}
+// In the UI's group a print that continues the fragment before it (the same
+// page, shader, states and constants, its vertices right after) joins it and
+// gives its constant block back; any other state starts a new fragment.
+TEST_F(FontRender, PrintsThatContinueTheLastFragmentJoinIt)
+{
+    struct SCase
+    {
+        const char* what;
+        std::function<void()> draw;
+        std::vector<unsigned> counts; // vertices of each fragment, in order
+    };
+    GLineRender.m_mergeBatches = true;
+    const std::vector<SCase> cases = {
+        {"two prints of one page in two colours",
+         []
+         {
+             Print("A");
+             Print("AV", Vec2(0, 0), CFontRender::FONT_FLAG_NONE, SG_HUD3, 0xFF00FF00u);
+         },
+         {18}},
+        {"a rectangle between",
+         []
+         {
+             Print("A");
+             GLineRender.DrawQuad2D(0xFFFFFFFFu, Vec2(0, 0), Vec2(1, 1), SG_HUD3);
+             Print("A");
+         },
+         {6, 6, 6}},
+        {"an outlined print between",
+         []
+         {
+             Print("A");
+             Print("A", Vec2(0, 0), CFontRender::FONT_FLAG_OUTLINE);
+             Print("A");
+         },
+         {6, 6, 6}},
+        {"Vuriviru text, whose prints are counted",
+         []
+         {
+             Print("A", Vec2(0, 0), CFontRender::FONT_FLAG_NONE, SG_VuriviruText);
+             Print("A", Vec2(0, 0), CFontRender::FONT_FLAG_NONE, SG_VuriviruText);
+         },
+         {6, 6}},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        NewFrame();
+        c.draw();
+        ASSERT_EQ(FragmentCount(), c.counts.size());
+        for (unsigned i = 0; i < c.counts.size(); ++i)
+            EXPECT_EQ(Fragment(i).m_count, c.counts[i]) << i;
+    }
+    // The joined print's constant block is given back.
+    NewFrame();
+    Print("A");
+    const CFragmentListMT& list = GRender.GetCurrentRenderList().m_fragmentLists[0];
+    const uint32_t oneBlock = list.m_constUsed;
+    Print("V");
+    EXPECT_EQ(list.m_constUsed, oneBlock);
+    EXPECT_EQ(*Constant(Fragment(0), "FontStereoShift"), 0.0f);
 }
 } // namespace

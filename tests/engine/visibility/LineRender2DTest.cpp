@@ -413,3 +413,135 @@ TEST_F(LineRender2D, ACallThatNoLongerFitsDrawsNothingWhileASmallerOneStillDoes)
     EXPECT_FALSE(GLineRender.GetGeometry()->m_locked);
 }
 } // namespace
+
+namespace
+{
+// In group 39, a call that continues the last fragment in every state grows
+// it; anything else starts a new one, so the fragments keep the calls' order.
+TEST_F(LineRender2D, RunsOfOneStateInTheUIGroupAreOneFragmentInTheOrderOfTheCalls)
+{
+    GLineRender.m_mergeBatches = true;
+    GRender.m_outputWidth = 320;
+    GRender.m_outputHeight = 200;
+    CSizedTexture a(8, 8), b(8, 8);
+    const Rect clip{10, 10, 19, 29};
+    CLineRender& r = GLineRender;
+    const auto quad = [&](float x) { r.DrawQuad2D(Color, Vec2(x, 0), Vec2(x + 1, 1), SG_HUD3); };
+    const auto image = [&](CSizedTexture& t, float x)
+    { r.DrawQuad2DWithUV(t.Get(), Color, Vec2(x, 0), Vec2(x + 1, 1), Vec2(0, 0), Vec2(1, 1), SG_HUD3); };
+    struct SCase
+    {
+        const char* what;
+        std::function<void()> draw;
+        std::vector<unsigned> counts; // vertices of each fragment, in order
+    };
+    const std::vector<SCase> cases = {
+        {"rectangles of several colours",
+         [&]
+         {
+             quad(0);
+             quad(10);
+             quad(20);
+         },
+         {18}},
+        {"images of one texture",
+         [&]
+         {
+             image(a, 0);
+             image(a, 10);
+             r.DrawQuad2D(a.Get(), Color, Vec2(0, 0), SG_HUD3);
+         },
+         {18}},
+        {"an image of another texture between",
+         [&]
+         {
+             image(a, 0);
+             image(b, 10);
+             image(a, 20);
+         },
+         {6, 6, 6}},
+        {"an untextured rectangle between images",
+         [&]
+         {
+             image(a, 0);
+             quad(10);
+             image(a, 20);
+         },
+         {6, 6, 6}},
+        {"outlines and lines",
+         [&]
+         {
+             r.DrawRect2D(Color, Vec2(0, 0), Vec2(5, 5), SG_HUD3);
+             r.DrawLine(Color, Vec2(0, 0), Vec2(1, 1), SG_HUD3);
+         },
+         {10}},
+        {"an outline between rectangles",
+         [&]
+         {
+             quad(0);
+             r.DrawRect2D(Color, Vec2(0, 0), Vec2(5, 5), SG_HUD3);
+             quad(10);
+         },
+         {6, 8, 6}},
+        {"a new clip between",
+         [&]
+         {
+             quad(0);
+             r.SetScissorTest(&clip);
+             quad(10);
+             quad(20);
+             r.SetScissorTest(nullptr);
+             quad(30);
+         },
+         {6, 12, 6}},
+        {"another sort group",
+         [&]
+         {
+             r.DrawQuad2D(Color, Vec2(0, 0), Vec2(1, 1), SG_Console);
+             r.DrawQuad2D(Color, Vec2(0, 0), Vec2(1, 1), SG_Console);
+         },
+         {6, 6}},
+        {"a locked batch between",
+         [&]
+         {
+             quad(0);
+             UtilVertex* v = r.Lock(6, SG_HUD3, PT_TRIANGLE_LIST, nullptr, nullptr, BS_ALPHA_RGB, 0.0f, nullptr);
+             std::fill(v, v + 6, UtilVertex{Vec3(0, 0, 0), Color, Vec2(0, 0)});
+             r.Unlock();
+             quad(10);
+         },
+         {6, 12}},
+    };
+    for (const SCase& c : cases)
+    {
+        NewFrame();
+        c.draw();
+        ASSERT_EQ(FragmentCount(), c.counts.size()) << c.what;
+        uint32_t next = 0;
+        for (unsigned i = 0; i < c.counts.size(); ++i)
+        {
+            EXPECT_EQ(Fragment(i).m_count, c.counts[i]) << c.what << " fragment " << i;
+            EXPECT_EQ(Fragment(i).m_baseVertex, next) << c.what << " fragment " << i;
+            next += Fragment(i).m_count;
+        }
+    }
+    // A batch that no longer fits grows nothing; a smaller one still joins.
+    NewFrame();
+    UtilVertex* fill = r.Lock2D(Capacity - 8, SG_HUD3, PT_TRIANGLE_LIST, nullptr);
+    ASSERT_NE(fill, nullptr);
+    r.Unlock();
+    ASSERT_EQ(r.Lock2D(12, SG_HUD3, PT_TRIANGLE_LIST, nullptr), nullptr);
+    quad(0);
+    ASSERT_EQ(FragmentCount(), 1u);
+    EXPECT_EQ(Fragment(0).m_count, Capacity - 2);
+    EXPECT_FALSE(r.GetGeometry()->m_locked);
+    // The merged rectangles keep their vertices in the order of the calls.
+    NewFrame();
+    quad(0);
+    quad(10);
+    quad(20);
+    ASSERT_EQ(FragmentCount(), 1u);
+    for (unsigned k = 0; k < 3; ++k)
+        EXPECT_EQ(Vertices(Fragment(0))[6 * k].m_pos.x, 10.0f * k);
+}
+} // namespace

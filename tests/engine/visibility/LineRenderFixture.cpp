@@ -53,6 +53,9 @@ void LineRenderFixture::SetUp()
 {
     ASSERT_TRUE(LoadSampleShaderCache()) << "no sample shader cache at " << IRONVALE_SAMPLE_SHADER_CACHE;
     GLineRender = CLineRender();
+    // Each call's batch is read back as its own fragment; the tests of the
+    // merging turn it on.
+    GLineRender.m_mergeBatches = false;
     GLineRender.Init(Capacity);
     ASSERT_NE(GLineRender.GetGeometry(), nullptr);
     NewFrame();

@@ -3,7 +3,8 @@
 // with a small stream and the sample shader variants (in a program built
 // with the sample shader cache; without it every variant is id 0), and the
 // tests read the batches back from fragment list 0 of the write list and
-// from the stream.
+// from the stream. Consecutive batches are not merged unless a test turns
+// m_mergeBatches on, so each call is its own fragment.
 
 #include "engine/render/RenderList.h"
 #include "engine/visibility/LineRender.h"

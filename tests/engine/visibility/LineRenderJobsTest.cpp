@@ -1,5 +1,6 @@
-// Debug batches drawn from several jobs at once: every fragment of list 0
-// must cover exactly its own batch's vertices, the ranges must not overlap,
+// Debug batches drawn from several jobs at once (and UI rectangles, merged
+// into the fragment they continue): every fragment of list 0 must cover
+// exactly its own batches' vertices, the ranges must not overlap,
 // and the totals must add up, also when the stream runs full and some
 // batches are refused. ThreadSanitizer runs this program too; its tree has
 // no sample shader cache, so the variants here have no constant layouts,
@@ -24,20 +25,24 @@ namespace
 {
 constexpr unsigned LineVertices = 2;
 constexpr unsigned BoxVertices = 24;
+constexpr unsigned QuadVertices = 6;
 
 // The colour names the job and the batch; the positions repeat them in x
 // and y, so a vertex shows whose batch wrote it.
 uint32_t Tag(unsigned job, unsigned batch) { return 0xFF000000u | job << 16 | batch; }
 
-// Draws its batches in turn: even ones a line, odd ones a box.
+// Draws its batches in turn: even ones a line, odd ones a box; or, as UI
+// rectangles, each a quad in the UI's group.
 class CDebugDrawJob : public IJob
 {
 public:
-    CDebugDrawJob(unsigned job, unsigned batches, std::atomic<unsigned>& started, unsigned jobCount)
+    CDebugDrawJob(unsigned job, unsigned batches, std::atomic<unsigned>& started, unsigned jobCount,
+                  bool rectangles = false)
         : m_job(job)
         , m_batches(batches)
         , m_started(started)
         , m_jobCount(jobCount)
+        , m_rectangles(rectangles)
     {
     }
 
@@ -52,7 +57,9 @@ public:
         for (unsigned batch = 0; batch < m_batches; ++batch)
         {
             const float y = static_cast<float>(batch);
-            if (batch % 2 == 0)
+            if (m_rectangles)
+                GLineRender.DrawQuad2D(Tag(m_job, batch), Vec2(x, y), Vec2(x + 0.5f, y + 0.5f), SG_HUD3);
+            else if (batch % 2 == 0)
                 GLineRender.DrawLine3D(Tag(m_job, batch), Vec3(x, y, 0), Vec3(x + 0.5f, y + 0.5f, 1), SG_Translucent1);
             else
                 GLineRender.DrawBox(static_cast<int>(Tag(m_job, batch)),
@@ -68,6 +75,7 @@ private:
     unsigned m_batches;
     std::atomic<unsigned>& m_started;
     unsigned m_jobCount;
+    bool m_rectangles;
 };
 
 class LineRenderJobs : public ::testing::Test
@@ -103,22 +111,23 @@ protected:
 
     // Runs jobCount jobs of batchCount batches each at the gather jobs'
     // priority and waits for them.
-    void DrawFromJobs(unsigned jobCount, unsigned batchCount)
+    void DrawFromJobs(unsigned jobCount, unsigned batchCount, bool rectangles = false)
     {
         std::atomic<unsigned> started{0};
         std::vector<std::unique_ptr<CDebugDrawJob>> jobs;
         for (unsigned job = 0; job < jobCount; ++job)
         {
-            jobs.push_back(std::make_unique<CDebugDrawJob>(job, batchCount, started, jobCount));
+            jobs.push_back(std::make_unique<CDebugDrawJob>(job, batchCount, started, jobCount, rectangles));
             m_jobs.PushJob(jobs.back().get(), JOB_PRIORITY_HIGHEST, JOB_GROUP_GATHER_RENDER_LIST);
         }
         m_jobs.Wait(JOB_GROUP_GATHER_RENDER_LIST);
     }
 
-    // Checks every fragment against the batch its first vertex names and the
-    // ranges against each other; returns the (job, batch) pairs drawn and
-    // the vertices they hold.
-    std::pair<std::set<std::pair<unsigned, unsigned>>, unsigned> CheckFragments()
+    // Checks every fragment against the batches its vertices name, one after
+    // the other (a fragment holds one batch, or a run of merged rectangles),
+    // and the ranges against each other; returns the (job, batch) pairs
+    // drawn and the vertices they hold.
+    std::pair<std::set<std::pair<unsigned, unsigned>>, unsigned> CheckFragments(bool rectangles = false)
     {
         std::set<std::pair<unsigned, unsigned>> drawn;
         std::vector<std::pair<unsigned, unsigned>> ranges;
@@ -127,15 +136,24 @@ protected:
         {
             const SFragmentObject& fragment = Fragment(i);
             const UtilVertex* v = Vertices(fragment);
-            const unsigned job = (v[0].m_color >> 16) & 0xFF;
-            const unsigned batch = v[0].m_color & 0xFFFF;
-            EXPECT_TRUE(drawn.emplace(job, batch).second) << "batch " << job << "/" << batch << " twice";
-            EXPECT_EQ(fragment.m_count, batch % 2 == 0 ? LineVertices : BoxVertices) << "fragment " << i;
-            for (unsigned k = 0; k < fragment.m_count; ++k)
+            unsigned k = 0;
+            while (k < fragment.m_count)
             {
-                EXPECT_EQ(v[k].m_color, Tag(job, batch)) << "fragment " << i << ", vertex " << k;
-                EXPECT_EQ(static_cast<unsigned>(v[k].m_pos.x), job) << "fragment " << i << ", vertex " << k;
-                EXPECT_EQ(static_cast<unsigned>(v[k].m_pos.y), batch) << "fragment " << i << ", vertex " << k;
+                const unsigned job = (v[k].m_color >> 16) & 0xFF;
+                const unsigned batch = v[k].m_color & 0xFFFF;
+                EXPECT_TRUE(drawn.emplace(job, batch).second) << "batch " << job << "/" << batch << " twice";
+                const unsigned size = rectangles ? QuadVertices : batch % 2 == 0 ? LineVertices : BoxVertices;
+                if (k + size > fragment.m_count)
+                {
+                    ADD_FAILURE() << "fragment " << i << " ends inside a batch";
+                    break;
+                }
+                for (const unsigned end = k + size; k < end; ++k)
+                {
+                    EXPECT_EQ(v[k].m_color, Tag(job, batch)) << "fragment " << i << ", vertex " << k;
+                    EXPECT_EQ(static_cast<unsigned>(v[k].m_pos.x), job) << "fragment " << i << ", vertex " << k;
+                    EXPECT_EQ(static_cast<unsigned>(v[k].m_pos.y), batch) << "fragment " << i << ", vertex " << k;
+                }
             }
             ranges.emplace_back(fragment.m_baseVertex, fragment.m_count);
             vertices += fragment.m_count;
@@ -181,4 +199,24 @@ TEST_F(LineRenderJobs, RefusedBatchesLeaveNoFragmentWhenTheStreamRunsFull)
     EXPECT_GT(vertices + BoxVertices, Capacity);
 }
 
+// UI rectangles drawn from several jobs at once in the UI's group: a quad
+// that continues the last fragment in every state grows it, whichever job
+// wrote that fragment, so one fragment may hold several jobs' quads; each
+// quad keeps its own six vertices, none is lost or doubled, and the
+// fragments' ranges still follow each other, also when the stream runs full.
+TEST_F(LineRenderJobs, MergedQuadsOfSeveralJobsKeepTheirOwnVertices)
+{
+    constexpr unsigned Jobs = 8;
+    for (const unsigned quads : {40u, 100u}) // 1,920 vertices; 4,800 of which 4,092 fit
+    {
+        SCOPED_TRACE(quads);
+        ListZero().Reset();
+        GLineRender.GetGeometry()->Restart();
+        DrawFromJobs(Jobs, quads, true);
+        const auto [drawn, vertices] = CheckFragments(true);
+        EXPECT_LT(FragmentCount(), drawn.size()) << "runs of quads were merged";
+        EXPECT_EQ(GLineRender.GetGeometry()->m_backData->Count(), vertices * sizeof(UtilVertex));
+        EXPECT_EQ(vertices, std::min(Jobs * quads * QuadVertices, Capacity / QuadVertices * QuadVertices));
+    }
+}
 } // namespace
