@@ -430,8 +430,7 @@ bool CUIContainerGrid::PrecalculateSize()
     m_preferredSize = Vec2(0.0f, 0.0f);
     m_minSize = Vec2(0.0f, 0.0f);
     m_maxSize = Vec2(-1.0f, -1.0f);
-    m_rows.Clear();
-    m_columns.Clear();
+    ResetCoverage();
     MeasureLabels();
     for (TMap<int32_t, bool, TaggedAllocator<MEMTAG_MAP>>::ElementType& setting : m_rowExpand)
     {
@@ -487,7 +486,6 @@ void CUIContainerGrid::MeasureLabels()
     }
     else
         startFont = GetSkinFont();
-    TMap<int32_t, Vec2, TaggedAllocator<MEMTAG_MAP>> widest;
     for (CChildExtraInfo* entry : ChildEntries())
     {
         if (!entry)
@@ -509,19 +507,104 @@ void CUIContainerGrid::MeasureLabels()
             extra.m_labelSize = Vec2(TextWidth(extra.m_label, font) + GFontRender.GetFontMaxWidth(font),
                                      GFontRender.GetFontHeight(font));
         }
-        Vec2* known = FindValue(widest, extra.m_column);
-        if (!known)
-            widest.Insert(extra.m_column, extra.m_labelSize);
-        else if (extra.m_labelSize.x > known->x)
-            *known = extra.m_labelSize;
-        for (int32_t i = extra.m_column; i < extra.m_column + extra.m_columnSpan; ++i)
-            m_columns[i];
-        for (int32_t j = extra.m_row; j < extra.m_row + extra.m_rowSpan; ++j)
-            m_rows[j];
+        // Every first column has its entry (0, 0) from ResetCoverage; a
+        // label replaces it only when strictly wider, so a column without a
+        // label of some width keeps (0, 0).
+        if (extra.m_labelSize.x > 0.0f)
+        {
+            Vec2* known = FindValue(m_labelSizes, extra.m_column);
+            if (known && extra.m_labelSize.x > known->x)
+                *known = extra.m_labelSize;
+        }
     }
-    m_labelSizes.Clear();
-    for (TMap<int32_t, Vec2, TaggedAllocator<MEMTAG_MAP>>::ElementType& entry : widest)
-        m_labelSizes.Insert(entry.first, entry.second.x > 0.0f ? entry.second : Vec2(0.0f, 0.0f));
+}
+
+namespace
+{
+// Gives map exactly the keys of the sorted, unique list: the keys it lacks
+// are added, those no longer listed erased, those that stay kept in place.
+template <class TMapType>
+void ReconcileKeys(TMapType& map, const TDynArray<int32_t, TaggedAllocator<MEMTAG_FORMS>>& keys)
+{
+    TDynArray<int32_t, TaggedAllocator<MEMTAG_FORMS>> stale;
+    uint32_t next = 0;
+    for (typename TMapType::ElementType& entry : map)
+    {
+        while (next < keys.Count() && keys[next] < entry.first)
+            ++next;
+        if (next == keys.Count() || keys[next] != entry.first)
+            stale.PushBack(entry.first);
+    }
+    for (int32_t key : stale)
+        map.Erase(key);
+    for (int32_t key : keys)
+    {
+        if (!map.Find(key))
+            map[key];
+    }
+}
+
+void SortUnique(TDynArray<int32_t, TaggedAllocator<MEMTAG_FORMS>>& keys)
+{
+    std::sort(keys.begin(), keys.end());
+    keys.Resize(static_cast<uint32_t>(std::unique(keys.begin(), keys.end()) - keys.begin()));
+}
+} // namespace
+
+// The rows, columns and first columns the entries cover, found by the
+// change: the maps keep their entries while the cells' rows, columns and
+// spans are those of the last pass, and only the keys that came or went are
+// added or erased otherwise. Every value starts fresh.
+void CUIContainerGrid::ResetCoverage()
+{
+    const TEntryArray& entries = ChildEntries();
+    uint64_t fingerprint = 0xcbf29ce484222325ull;
+    const auto mix = [&fingerprint](int32_t value)
+    { fingerprint = (fingerprint ^ static_cast<uint32_t>(value)) * 0x100000001b3ull; };
+    for (const CChildExtraInfo* entry : entries)
+    {
+        if (!entry)
+            continue;
+        mix(entry->m_row);
+        mix(entry->m_rowSpan);
+        mix(entry->m_column);
+        mix(entry->m_columnSpan);
+    }
+    mix(static_cast<int32_t>(m_childExtraInfo.Count()));
+    const uint32_t stamps[3] = {m_rows.ModificationCounter(), m_columns.ModificationCounter(),
+                                m_labelSizes.ModificationCounter()};
+    if (fingerprint != m_coverageFingerprint || !std::equal(stamps, stamps + 3, m_coverageStamps))
+    {
+        TDynArray<int32_t, TaggedAllocator<MEMTAG_FORMS>> rows;
+        TDynArray<int32_t, TaggedAllocator<MEMTAG_FORMS>> columns;
+        TDynArray<int32_t, TaggedAllocator<MEMTAG_FORMS>> firsts;
+        for (const CChildExtraInfo* entry : entries)
+        {
+            if (!entry)
+                continue;
+            for (int32_t j = entry->m_row; j < entry->m_row + entry->m_rowSpan; ++j)
+                rows.PushBack(j);
+            for (int32_t i = entry->m_column; i < entry->m_column + entry->m_columnSpan; ++i)
+                columns.PushBack(i);
+            firsts.PushBack(entry->m_column);
+        }
+        SortUnique(rows);
+        SortUnique(columns);
+        SortUnique(firsts);
+        ReconcileKeys(m_rows, rows);
+        ReconcileKeys(m_columns, columns);
+        ReconcileKeys(m_labelSizes, firsts);
+        m_coverageFingerprint = fingerprint;
+        m_coverageStamps[0] = m_rows.ModificationCounter();
+        m_coverageStamps[1] = m_columns.ModificationCounter();
+        m_coverageStamps[2] = m_labelSizes.ModificationCounter();
+    }
+    for (TSizeMap::ElementType& entry : m_rows)
+        entry.second = CSize();
+    for (TSizeMap::ElementType& entry : m_columns)
+        entry.second = CSize();
+    for (TMap<int32_t, Vec2, TaggedAllocator<MEMTAG_MAP>>::ElementType& entry : m_labelSizes)
+        entry.second = Vec2(0.0f, 0.0f);
 }
 
 // The rows' and columns' minimum, hard minimum, preferred and maximum sizes

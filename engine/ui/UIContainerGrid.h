@@ -131,6 +131,7 @@ private:
     // records' order.
     template <class FVisit>
     void ForEachEntry(FVisit&& visit);
+    void ResetCoverage();
     void MeasureLabels();
     void SizeFromItems();
     void ShrinkRows(const Vec2& area, float extraHeight);
@@ -162,4 +163,8 @@ private:
     CSizeIndex m_columnIndex;
     TEntryArray m_entries;
     uint32_t m_entriesStamps[2] = {0, 0}; // both maps' modification counters the entries match
+    // The cells' rows, columns and spans the three result maps were last
+    // brought in step with, and those maps' modification counters then.
+    uint64_t m_coverageFingerprint = 0;
+    uint32_t m_coverageStamps[3] = {0, 0, 0};
 };
