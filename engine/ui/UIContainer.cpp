@@ -7,6 +7,7 @@
 // both maps in step between passes.
 #include "engine/ui/UIContainer.h"
 
+#include "core/log/Assert.h"
 #include "engine/render/Render.h"
 #include "engine/render/SortGroups.h"
 #include "engine/ui/UIForms.h"
@@ -76,6 +77,7 @@ bool CUIContainer::AddChild(Ptr<CUIItem> child, int order)
     }
     m_order.Insert(order, child);
     m_reverseOrder.Insert(-order, child);
+    CheckChild(info);
     SetNewVersion();
     return true;
 }
@@ -108,8 +110,20 @@ bool CUIContainer::RemoveChild(Ptr<CUIItem> child)
         if (*reference == child)
             *reference = nullptr;
     }
+    IRONVALE_ASSERT(!child->m_parent && !m_children.Contains(child));
     SetNewVersion();
     return true;
+}
+
+void CUIContainer::CheckChild(const CChildInfo& record) const
+{
+    const Ptr<CUIItem>& child = record.m_item;
+    // The child's parent is this container, which holds it in its child set.
+    IRONVALE_ASSERT(child->m_parent.Get() == this && m_children.Contains(child));
+    // Both order maps hold it under its key, the reverse one negated.
+    IRONVALE_ASSERT(ChildAt(record.m_order).Get() == child.Get());
+    IRONVALE_ASSERT(m_reverseOrder.Find(-record.m_order) &&
+                    m_reverseOrder.Find(-record.m_order)->second.Get() == child.Get());
 }
 
 bool CUIContainer::HasChild(Ptr<CUIItem> child) const { return m_childInfo.Find(child) != nullptr; }
@@ -214,6 +228,8 @@ bool CUIContainer::Precalculate(const Vec2& area)
         m_focusOrder = -1;
         SetFocus(true, true);
     }
+    // The remembered focus is a child's key after the pass.
+    IRONVALE_ASSERT(m_focusOrder == -1 || m_order.Find(m_focusOrder));
     return true;
 }
 
@@ -264,6 +280,12 @@ void CUIContainer::RebuildOrderMaps()
             m_order.Insert(record.second.m_order, record.second.m_item);
             m_reverseOrder.Insert(-record.second.m_order, record.second.m_item);
         }
+        // Each child once in both maps: no two records share a key.
+        IRONVALE_ASSERT(m_order.Count() == records.Count() && m_reverseOrder.Count() == records.Count());
+#if IRONVALE_CHECKED
+        for (uint32_t i = 0; i < records.Count(); ++i)
+            CheckChild(*records[i]);
+#endif
     }
     remember();
 }

@@ -165,6 +165,8 @@ protected:
 
 private:
     void RebuildOrderMaps();
+    // The checked trees' test of one child's links and keys (no-op elsewhere).
+    void CheckChild(const CChildInfo& record) const;
 
     TDynArray<CChildInfo*, TaggedAllocator<MEMTAG_FORMS>> m_records;
     uint32_t m_recordsStamp = 0; // m_childInfo's modification counter the records match
