@@ -272,22 +272,25 @@ void CUIContainer::RebuildOrderMaps()
                   reverse->second.Get() == record.m_item.Get();
     }
     if (!current)
-    {
-        m_order.Clear();
-        m_reverseOrder.Clear();
-        for (TChildInfoMap::ElementType& record : m_childInfo)
-        {
-            m_order.Insert(record.second.m_order, record.second.m_item);
-            m_reverseOrder.Insert(-record.second.m_order, record.second.m_item);
-        }
-        // Each child once in both maps: no two records share a key.
-        IRONVALE_ASSERT(m_order.Count() == records.Count() && m_reverseOrder.Count() == records.Count());
-#if IRONVALE_CHECKED
-        for (uint32_t i = 0; i < records.Count(); ++i)
-            CheckChild(*records[i]);
-#endif
-    }
+        RefillOrderMaps();
     remember();
+}
+
+void CUIContainer::RefillOrderMaps()
+{
+    m_order.Clear();
+    m_reverseOrder.Clear();
+    for (TChildInfoMap::ElementType& record : m_childInfo)
+    {
+        m_order.Insert(record.second.m_order, record.second.m_item);
+        m_reverseOrder.Insert(-record.second.m_order, record.second.m_item);
+    }
+    // Each child once in both maps: no two records share a key.
+    IRONVALE_ASSERT(m_order.Count() == m_childInfo.Count() && m_reverseOrder.Count() == m_childInfo.Count());
+#if IRONVALE_CHECKED
+    for (CChildInfo* record : ChildRecords())
+        CheckChild(*record);
+#endif
 }
 
 // --- Viewport ---

@@ -162,6 +162,9 @@ protected:
     // The records' index of the first child not below item (ChildRecords
     // current).
     uint32_t RecordIndex(const CUIItem* item) const;
+    // Both order maps made anew from the records, after a layout renumbered
+    // them; the records' keys must be distinct.
+    void RefillOrderMaps();
 
 private:
     void RebuildOrderMaps();

@@ -26,7 +26,6 @@
 
 namespace
 {
-constexpr int32_t ColumnsPerRow = 1024;
 constexpr int AlignHorizontalMask = CUIForms::AlignHorizontalMask;
 constexpr int AlignVerticalMask = CUIForms::AlignVerticalMask;
 constexpr int AlignFill = EUA_FillHorizontal | EUA_FillVertical;

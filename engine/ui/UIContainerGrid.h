@@ -115,13 +115,17 @@ public:
     bool m_labelSkinFont = false;
     float m_maxLabelWidth = 0.0f; // fraction of the viewport height; 0: no limit
 
-private:
+protected:
+    // Columns of one row: the order key is row x ColumnsPerRow + column.
+    static constexpr int32_t ColumnsPerRow = 1024;
     using TEntryArray = TDynArray<CChildExtraInfo*, TaggedAllocator<MEMTAG_FORMS>>;
 
     // The grid entry of each of ChildRecords' records (null for none), as
     // pointers into m_childExtraInfo; brought up to date after a change of
     // either map's children.
     const TEntryArray& ChildEntries();
+
+private:
     // Calls visit(record, entry) for every child in the records' order, entry
     // null for a child without a grid entry. A visit that changes the
     // children makes the walk go on over the maps after the child it visited.

@@ -486,30 +486,33 @@ void CUIContainerTree::AddItems(const TDynArray<String>& paths, const String& se
 
 // --- Rebuild ---
 
+// The grid is brought to the model by the change: the controls of the rows
+// still shown keep their records and move to their new cells, those no
+// longer shown leave the grid, and only new ones are added. As a rebuild
+// from nothing would, it drops the remembered focus first.
 bool CUIContainerTree::PrecalculateSize()
 {
     if (m_version == m_sizeVersion || m_versionLight)
         return false;
-    const auto rowExpand = m_rowExpand;
-    const auto columnExpand = m_columnExpand;
-    CUIContainerGrid::Clear(false);
+    if (m_focusOrder != -1)
+    {
+        if (TOrderMap::ElementType* focused = m_order.Find(m_focusOrder))
+            focused->second->SetFocus(false, true);
+        m_focusOrder = -1;
+    }
     m_itemToRow.Clear();
-    for (auto& header : m_headerToColumn)
-        header.first->SetParent(nullptr);
+    m_placements.Clear();
     m_columnCount = 0;
     for (auto& entry : m_treeRows)
-    {
-        CRow& row = entry.second;
-        if (row.m_labelControl)
-            row.m_labelControl->SetParent(nullptr);
-        for (auto& item : row.m_items)
-            item.second.m_item->SetParent(nullptr);
-        m_columnCount = std::max(m_columnCount, static_cast<int32_t>(row.m_items.Count()));
-    }
+        m_columnCount = std::max(m_columnCount, static_cast<int32_t>(entry.second.m_items.Count()));
     const TDynArray<Ptr<CUIItem>> pending = m_pendingDestroy;
     m_pendingDestroy.Clear();
     for (const Ptr<CUIItem>& control : pending)
+    {
+        if (m_childExtraInfo.Find(control))
+            Remove(control);
         control->Destroy();
+    }
     m_columnCount += 1;
 
     if (m_hasHeader)
@@ -539,7 +542,7 @@ bool CUIContainerTree::PrecalculateSize()
                 m_headerToColumn.Insert(Ptr<CUIItem>(button), column);
                 m_columnToHeader.Insert(column, button);
             }
-            CUIContainerGrid::Add(Ptr<CUIItem>(button), 0, column, UniString(), -1);
+            Place(Ptr<CUIItem>(button), 0, column, 1, -1);
         }
     }
 
@@ -551,11 +554,8 @@ bool CUIContainerTree::PrecalculateSize()
     const TIdList top = m_topRows;
     for (int32_t row : top)
         Expand(row, counter);
+    ApplyPlacements();
 
-    for (const auto& entry : rowExpand)
-        AllowRowExpand(entry.first, entry.second);
-    for (const auto& entry : columnExpand)
-        AllowColumnExpand(entry.first, entry.second);
     for (const auto& entry : m_treeColumns)
         AllowColumnExpand(entry.first, entry.second.m_expand);
 
@@ -599,15 +599,15 @@ void CUIContainerTree::Expand(int row, int& counter)
     const int32_t g = m_rowCounter + (m_hasHeader ? 1 : 0);
     if (!entry->m_items.Empty())
     {
-        CUIContainerGrid::Add(labelItem, g, 0, UniString(), -1);
+        Place(labelItem, g, 0, 1, -1);
         for (const auto& item : entry->m_items)
         {
-            CUIContainerGrid::Add(item.second.m_item, g, item.first, UniString(), item.second.m_align);
+            Place(item.second.m_item, g, item.first, 1, item.second.m_align);
             m_itemToRow.Insert(item.second.m_item, row);
         }
     }
     else
-        CUIContainerGrid::Add(labelItem, g, 0, 1, m_columnCount, UniString(), -1);
+        Place(labelItem, g, 0, m_columnCount, -1);
     m_rowCounter += 1;
     if (entry->m_opened && !entry->m_children.Empty())
     {
@@ -616,6 +616,81 @@ void CUIContainerTree::Expand(int row, int& counter)
         for (int32_t child : children)
             Expand(child, counter);
     }
+}
+
+void CUIContainerTree::Place(const Ptr<CUIItem>& item, int32_t row, int32_t column, int32_t columnSpan, int32_t align)
+{
+    m_placements.PushBack(CPlacement{item, row, column, columnSpan, NormaliseAlign(align)});
+}
+
+void CUIContainerTree::ApplyPlacements()
+{
+    // The controls placed this pass, in the grid's order of items.
+    TDynArray<const CPlacement*, TaggedAllocator<MEMTAG_FORMS>> placed;
+    placed.Reserve(m_placements.Count());
+    for (const CPlacement& placement : m_placements)
+        placed.PushBack(&placement);
+    // Stable: a control placed twice takes its first cell, as a second Add
+    // of it would be refused.
+    std::stable_sort(placed.begin(), placed.end(), [](const CPlacement* a, const CPlacement* b)
+                     { return std::less<const CUIItem*>()(a->m_item.Get(), b->m_item.Get()); });
+    // Children not placed leave the grid; both lists run in address order.
+    TDynArray<Ptr<CUIItem>> gone;
+    uint32_t next = 0;
+    for (const CChildInfo* record : ChildRecords())
+    {
+        const CUIItem* child = record->m_item.Get();
+        while (next < placed.Count() && std::less<const CUIItem*>()(placed[next]->m_item.Get(), child))
+            ++next;
+        if (next == placed.Count() || placed[next]->m_item.Get() != child)
+            gone.PushBack(record->m_item);
+    }
+    for (const Ptr<CUIItem>& child : gone)
+    {
+        if (!Remove(child))
+            RemoveChild(child);
+    }
+    // The controls that stay take their new cells and keys in place.
+    bool renumbered = false;
+    TDynArray<const CPlacement*, TaggedAllocator<MEMTAG_FORMS>> added;
+    const TDynArray<CChildInfo*, TaggedAllocator<MEMTAG_FORMS>>& records = ChildRecords();
+    const TEntryArray& entries = ChildEntries();
+    next = 0;
+    const CUIItem* previous = nullptr;
+    for (const CPlacement* placement : placed)
+    {
+        const CUIItem* item = placement->m_item.Get();
+        if (item == previous)
+        {
+            added.PushBack(placement);
+            continue;
+        }
+        previous = item;
+        while (next < records.Count() && std::less<const CUIItem*>()(records[next]->m_item.Get(), item))
+            ++next;
+        if (next == records.Count() || records[next]->m_item.Get() != item || !entries[next])
+        {
+            added.PushBack(placement);
+            continue;
+        }
+        CChildInfo& record = *records[next];
+        CChildExtraInfo& extra = *entries[next];
+        const int32_t key = placement->m_row * ColumnsPerRow + placement->m_column;
+        renumbered = renumbered || record.m_order != key;
+        record.m_order = key;
+        extra.m_row = placement->m_row;
+        extra.m_column = placement->m_column;
+        extra.m_rowSpan = 1;
+        extra.m_columnSpan = placement->m_columnSpan;
+        extra.m_align = placement->m_align;
+        extra.m_label = UniString();
+    }
+    if (renumbered)
+        RefillOrderMaps();
+    for (const CPlacement* placement : added)
+        CUIContainerGrid::Add(placement->m_item, placement->m_row, placement->m_column, 1, placement->m_columnSpan,
+                              UniString(), placement->m_align);
+    m_placements.Clear();
 }
 
 // --- Resort in place ---

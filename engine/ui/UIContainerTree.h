@@ -207,6 +207,21 @@ private:
     bool SortingApplies() const;
     void SortList(TIdList& list);
     void Expand(int row, int& counter);
+    // A control's cell in the grid this size pass brings the grid to.
+    class CPlacement
+    {
+    public:
+        Ptr<CUIItem> m_item;
+        int32_t m_row = 0;
+        int32_t m_column = 0;
+        int32_t m_columnSpan = 1;
+        int32_t m_align = 0; // normalised
+    };
+    void Place(const Ptr<CUIItem>& item, int32_t row, int32_t column, int32_t columnSpan, int32_t align);
+    // Moves the grid's children to the pass's placements: those not placed
+    // leave, those that stay are renumbered in place, new ones are added.
+    void ApplyPlacements();
+    TDynArray<CPlacement, TaggedAllocator<MEMTAG_FORMS>> m_placements;
     void SetItemDepth(CRow& row, int depth);
     void RemoveRow(int row, bool unlinkFromParent);
     // The row's label and items are destroyed at the next size pass (or the

@@ -76,7 +76,7 @@ TEST_F(UIInvariantsDeathTest, BrokenParentAndChildLinksStopTheCheckedTree)
              container->SetNewVersion();
              container->Precalculate(Vec2(10.0f, 10.0f));
          },
-         "UIContainer\\.cpp", "m_order\\.Count\\(\\) == records\\.Count\\(\\)"},
+         "UIContainer\\.cpp", "m_order\\.Count\\(\\) == m_childInfo\\.Count\\(\\)"},
         {"a record whose child another item took",
          []
          {
