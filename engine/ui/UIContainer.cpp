@@ -126,6 +126,30 @@ void CUIContainer::CheckChild(const CChildInfo& record) const
                     m_reverseOrder.Find(-record.m_order)->second.Get() == child.Get());
 }
 
+void CUIContainer::RemoveChildren(const TDynArray<Ptr<CUIItem>>& children)
+{
+    bool removed = false;
+    for (const Ptr<CUIItem>& child : children)
+    {
+        const TChildInfoMap::ElementType* record = m_childInfo.Find(child);
+        if (!record)
+            continue;
+        IRONVALE_ASSERT(m_focusOrder == -1 || record->second.m_order != m_focusOrder);
+        child->SetParent(Ptr<CUIItem>());
+        m_childInfo.Erase(child);
+        for (Ptr<CUIItem>* reference : {&m_pressedChild, &m_hoveredChild, &m_mouseOverChild})
+        {
+            if (*reference == child)
+                *reference = nullptr;
+        }
+        removed = true;
+    }
+    if (!removed)
+        return;
+    RefillOrderMaps();
+    SetNewVersion();
+}
+
 bool CUIContainer::HasChild(Ptr<CUIItem> child) const { return m_childInfo.Find(child) != nullptr; }
 
 const TDynArray<CUIContainer::CChildInfo*, TaggedAllocator<MEMTAG_FORMS>>& CUIContainer::ChildRecords()

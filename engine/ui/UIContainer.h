@@ -165,6 +165,13 @@ protected:
     // Both order maps made anew from the records, after a layout renumbered
     // them; the records' keys must be distinct.
     void RefillOrderMaps();
+    // RemoveChild of many children at once, in time linear in the children:
+    // none of them may hold the container's focus.
+    void RemoveChildren(const TDynArray<Ptr<CUIItem>>& children);
+    // Lets the records be made anew at their next use instead of kept in
+    // step child by child: before adding many children, each insertion
+    // would move the records after it.
+    void ForgetRecords() { m_recordsStamp = 0; }
 
 private:
     void RebuildOrderMaps();

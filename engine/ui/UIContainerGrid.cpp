@@ -319,6 +319,13 @@ bool CUIContainerGrid::Remove(Ptr<CUIItem> item)
     return true;
 }
 
+void CUIContainerGrid::RemoveAll(const TDynArray<Ptr<CUIItem>>& items)
+{
+    RemoveChildren(items);
+    for (const Ptr<CUIItem>& item : items)
+        m_childExtraInfo.Erase(item);
+}
+
 void CUIContainerGrid::Clear(bool destroyChildren)
 {
     CUIContainer::Clear(destroyChildren);

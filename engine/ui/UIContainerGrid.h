@@ -124,6 +124,15 @@ protected:
     // pointers into m_childExtraInfo; brought up to date after a change of
     // either map's children.
     const TEntryArray& ChildEntries();
+    // Remove of many items at once, in time linear in the items; none may
+    // hold the focus.
+    void RemoveAll(const TDynArray<Ptr<CUIItem>>& items);
+    // ForgetRecords for the grid's entries too.
+    void ForgetCellCaches()
+    {
+        ForgetRecords();
+        m_entriesStamps[0] = m_entriesStamps[1] = 0;
+    }
 
 private:
     // Calls visit(record, entry) for every child in the records' order, entry

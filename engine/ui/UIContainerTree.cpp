@@ -507,12 +507,9 @@ bool CUIContainerTree::PrecalculateSize()
         m_columnCount = std::max(m_columnCount, static_cast<int32_t>(entry.second.m_items.Count()));
     const TDynArray<Ptr<CUIItem>> pending = m_pendingDestroy;
     m_pendingDestroy.Clear();
+    RemoveAll(pending);
     for (const Ptr<CUIItem>& control : pending)
-    {
-        if (m_childExtraInfo.Find(control))
-            Remove(control);
         control->Destroy();
-    }
     m_columnCount += 1;
 
     if (m_hasHeader)
@@ -645,11 +642,7 @@ void CUIContainerTree::ApplyPlacements()
         if (next == placed.Count() || placed[next]->m_item.Get() != child)
             gone.PushBack(record->m_item);
     }
-    for (const Ptr<CUIItem>& child : gone)
-    {
-        if (!Remove(child))
-            RemoveChild(child);
-    }
+    RemoveAll(gone);
     // The controls that stay take their new cells and keys in place.
     bool renumbered = false;
     TDynArray<const CPlacement*, TaggedAllocator<MEMTAG_FORMS>> added;
@@ -687,6 +680,9 @@ void CUIContainerTree::ApplyPlacements()
     }
     if (renumbered)
         RefillOrderMaps();
+    // Many new controls: the flat caches are made once afterwards.
+    if (added.Count() > 32)
+        ForgetCellCaches();
     for (const CPlacement* placement : added)
         CUIContainerGrid::Add(placement->m_item, placement->m_row, placement->m_column, 1, placement->m_columnSpan,
                               UniString(), placement->m_align);
