@@ -235,10 +235,9 @@ bool CUIContainer::PrecalculateSize()
         m_colorPrimary = skin->GetColor(SKIN_COLOUR_PRIMARY);
         m_colorPrimaryReadOnly = skin->GetColor(SKIN_COLOUR_PRIMARY_RO);
     }
-    // Walked by the integer keys (the same children as the records): no
-    // child reference is copied.
-    for (TOrderMap::const_iterator it(m_order); !it.IsEnd(); ++it)
-        it->second->PrecalculateSize();
+    // Walked over the flat records, in m_childInfo's order: no child
+    // reference is copied.
+    ForEachChildRecord([](CChildInfo& record) { record.m_item->PrecalculateSize(); });
     return true;
 }
 

@@ -144,8 +144,10 @@ private:
     // records' order.
     template <class FVisit>
     void ForEachEntry(FVisit&& visit);
-    void ResetCoverage();
-    void MeasureLabels();
+    void ResetCoverage(bool sameCells);
+    String LabelStartFont();
+    void MeasureLabel(CChildExtraInfo& extra, const String& startFont, float limit);
+    void WidestLabels();
     void SizeFromItems();
     void ShrinkRows(const Vec2& area, float extraHeight);
     void ShrinkColumns(const Vec2& area, float extraWidth);
@@ -176,8 +178,50 @@ private:
     CSizeIndex m_columnIndex;
     TEntryArray m_entries;
     uint32_t m_entriesStamps[2] = {0, 0}; // both maps' modification counters the entries match
-    // The cells' rows, columns and spans the three result maps were last
-    // brought in step with, and those maps' modification counters then.
-    uint64_t m_coverageFingerprint = 0;
+    // The three result maps' modification counters when they were last
+    // brought in step with the cells.
     uint32_t m_coverageStamps[3] = {0, 0, 0};
+
+    // What the rows' and columns' sizes are made of, per cell and for the
+    // grid: a size pass whose inputs are those of the last one takes its
+    // results again, and a placement pass over the same inputs and the same
+    // rows and columns leaves the cells where they are.
+    // Compared byte for byte: every field is 4 or 8 bytes, with no padding.
+    class CCellInputs
+    {
+    public:
+        const CUIItem* m_item = nullptr; // a new child has cells to be placed
+        Vec2 m_preferred{0.0f, 0.0f};
+        Vec2 m_min{0.0f, 0.0f};
+        Vec2 m_max{0.0f, 0.0f};
+        Vec2 m_labelSize{0.0f, 0.0f};
+        int32_t m_row = 0, m_column = 0, m_rowSpan = 0, m_columnSpan = 0, m_align = 0;
+        int32_t m_single = 0;
+        int32_t m_labelled = 0;
+        int32_t m_unused = 0;
+    };
+    static_assert(sizeof(CCellInputs) == 8 + 8 * 4 + 8 * 4, "CCellInputs has padding");
+    class CLine
+    {
+    public:
+        bool operator==(const CLine& other) const;
+
+        CSize m_size;
+        int32_t m_index = 0;
+    };
+    // Measures the labels and takes the cells' inputs; true when they are
+    // those of the last pass, sameCells when the cells' items, rows,
+    // columns and spans are.
+    bool TakeInputs(bool& sameCells);
+    // The rows and columns as lines (sizes and keys) in index order.
+    void SaveLines(TDynArray<CLine, TaggedAllocator<MEMTAG_FORMS>>& lines) const;
+    bool SameLines(const TDynArray<CLine, TaggedAllocator<MEMTAG_FORMS>>& lines) const;
+    TDynArray<CCellInputs, TaggedAllocator<MEMTAG_FORMS>> m_inputs;
+    float m_inputsSettings[3] = {-2.0f, 0.0f, 0.0f}; // spacing, column gap, row gap of m_inputs
+    uint32_t m_inputsStamp = 0;        // counts the passes whose inputs differed
+    TDynArray<CLine, TaggedAllocator<MEMTAG_FORMS>> m_sizedLines;  // the size pass's results for m_inputs
+    Vec2 m_sizedResults[3];            // and the grid's minimum, preferred and maximum sizes
+    bool m_sizedValid = false;
+    TDynArray<CLine, TaggedAllocator<MEMTAG_FORMS>> m_placedLines; // the rows and columns PlaceCells last used
+    uint32_t m_placedStamp = 0;        // the inputs' stamp then; 0: not placed
 };
