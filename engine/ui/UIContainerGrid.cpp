@@ -22,7 +22,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <string>
 
 namespace
@@ -157,23 +156,6 @@ float PositionOf(TIndex& index, CUIContainerGrid::TSizeMap& sizes, int32_t at)
 {
     const CUIContainerGrid::CSize* s = index.Find(sizes, at);
     return s ? s->m_position : 0.0f;
-}
-
-// Two plain records equal byte for byte, compared a word at a time inline.
-template <class T>
-bool SameBytes(const T& a, const T& b)
-{
-    static_assert(sizeof(T) % sizeof(uint64_t) == 0, "whole words");
-    uint64_t difference = 0;
-    for (size_t i = 0; i < sizeof(T); i += sizeof(uint64_t))
-    {
-        uint64_t x = 0;
-        uint64_t y = 0;
-        std::memcpy(&x, reinterpret_cast<const char*>(&a) + i, sizeof(x));
-        std::memcpy(&y, reinterpret_cast<const char*>(&b) + i, sizeof(y));
-        difference |= x ^ y;
-    }
-    return difference == 0;
 }
 
 float TotalSize(const CUIContainerGrid::TSizeMap& sizes)
@@ -580,15 +562,15 @@ bool CUIContainerGrid::TakeInputs(bool& sameCells)
         inputs.m_rowSpan = extra.m_rowSpan;
         inputs.m_columnSpan = extra.m_columnSpan;
         inputs.m_align = extra.m_align;
-        inputs.m_single = item.IsSingleControl() ? 1 : 0;
-        inputs.m_labelled = extra.m_label.IsEmpty() ? 0 : 1;
+        inputs.m_single = item.IsSingleControl();
+        inputs.m_labelled = !extra.m_label.IsEmpty();
         if (count < m_inputs.Count())
         {
             CCellInputs& known = m_inputs[count];
             sameCells = sameCells && known.m_item == inputs.m_item && known.m_row == inputs.m_row &&
                         known.m_column == inputs.m_column && known.m_rowSpan == inputs.m_rowSpan &&
                         known.m_columnSpan == inputs.m_columnSpan;
-            same = same && SameBytes(known, inputs);
+            same = same && known == inputs;
             known = inputs;
         }
         else

@@ -186,21 +186,26 @@ private:
     // grid: a size pass whose inputs are those of the last one takes its
     // results again, and a placement pass over the same inputs and the same
     // rows and columns leaves the cells where they are.
-    // Compared byte for byte: every field is 4 or 8 bytes, with no padding.
     class CCellInputs
     {
     public:
+        bool operator==(const CCellInputs& o) const
+        {
+            return m_item == o.m_item && m_preferred == o.m_preferred && m_min == o.m_min && m_max == o.m_max &&
+                   m_labelSize == o.m_labelSize && m_row == o.m_row && m_column == o.m_column &&
+                   m_rowSpan == o.m_rowSpan && m_columnSpan == o.m_columnSpan && m_align == o.m_align &&
+                   m_single == o.m_single && m_labelled == o.m_labelled;
+        }
+
         const CUIItem* m_item = nullptr; // a new child has cells to be placed
         Vec2 m_preferred{0.0f, 0.0f};
         Vec2 m_min{0.0f, 0.0f};
         Vec2 m_max{0.0f, 0.0f};
         Vec2 m_labelSize{0.0f, 0.0f};
         int32_t m_row = 0, m_column = 0, m_rowSpan = 0, m_columnSpan = 0, m_align = 0;
-        int32_t m_single = 0;
-        int32_t m_labelled = 0;
-        int32_t m_unused = 0;
+        bool m_single = false;
+        bool m_labelled = false;
     };
-    static_assert(sizeof(CCellInputs) == 8 + 8 * 4 + 8 * 4, "CCellInputs has padding");
     class CLine
     {
     public:
