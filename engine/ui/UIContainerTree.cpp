@@ -356,8 +356,36 @@ bool CUIContainerTree::SortingApplies() const { return m_sorter ? m_sortColumn !
 
 void CUIContainerTree::SortList(TIdList& list)
 {
-    if (SortingApplies())
+    if (!SortingApplies())
+        return;
+    if (m_sorter)
+    {
         HeapSort(list.begin(), list.end(), Compare{this, m_sortColumn, m_sortDirection});
+        return;
+    }
+    // By caption: the rows are found once, not at every comparison; the
+    // same comparisons in the same sort give the order Compare gives.
+    struct SSortedRow
+    {
+        const wchar_t* m_caption;
+        int32_t m_id;
+    };
+    TDynArray<SSortedRow, TaggedAllocator<MEMTAG_FORMS>> rows;
+    rows.Reserve(list.Count());
+    for (int32_t id : list)
+    {
+        const CRow* row = FindRow(id);
+        rows.PushBack(SSortedRow{row ? row->m_caption.c_str() : L"", id});
+    }
+    const bool ascending = m_sortDirection == 1;
+    HeapSort(rows.begin(), rows.end(),
+             [ascending](const SSortedRow& a, const SSortedRow& b)
+             {
+                 const int c = CompareStrings(a.m_caption, b.m_caption, false);
+                 return ascending ? c < 0 : c > 0;
+             });
+    for (uint32_t i = 0; i < rows.Count(); ++i)
+        list[i] = rows[i].m_id;
 }
 
 // --- Active row and visibility ---
@@ -500,8 +528,8 @@ bool CUIContainerTree::PrecalculateSize()
             focused->second->SetFocus(false, true);
         m_focusOrder = -1;
     }
-    m_itemToRow.Clear();
     m_placements.Clear();
+    m_shownRows.Clear();
     m_columnCount = 0;
     for (auto& entry : m_treeRows)
         m_columnCount = std::max(m_columnCount, static_cast<int32_t>(entry.second.m_items.Count()));
@@ -539,19 +567,32 @@ bool CUIContainerTree::PrecalculateSize()
                 m_headerToColumn.Insert(Ptr<CUIItem>(button), column);
                 m_columnToHeader.Insert(column, button);
             }
-            Place(Ptr<CUIItem>(button), 0, column, 1, -1);
+            Place(Ptr<CUIItem>(button), 0, column, 1, -1, -1);
         }
     }
 
     m_rowCounter = 0;
     if (!m_topRows.Empty())
         SortList(m_topRows);
-    m_orderToRow.Clear();
     int counter = 0;
     const TIdList top = m_topRows;
     for (int32_t row : top)
         Expand(row, counter);
     ApplyPlacements();
+    // The visual indices run from 0: a map of as many keys takes the rows in
+    // place.
+    if (m_orderToRow.Count() != m_shownRows.Count())
+    {
+        m_orderToRow.Clear();
+        for (uint32_t i = 0; i < m_shownRows.Count(); ++i)
+            m_orderToRow.Insert(static_cast<int32_t>(i), m_shownRows[i]);
+    }
+    else
+    {
+        uint32_t i = 0;
+        for (TIntMap::ElementType& entry : m_orderToRow)
+            entry.second = m_shownRows[i++];
+    }
 
     for (const auto& entry : m_treeColumns)
         AllowColumnExpand(entry.first, entry.second.m_expand);
@@ -571,7 +612,7 @@ void CUIContainerTree::Expand(int row, int& counter)
     if (!entry || !entry->m_visible)
         return;
     entry->m_order = counter;
-    m_orderToRow.Insert(counter, row);
+    m_shownRows.PushBack(row);
     counter += 1;
     entry->m_marker = UniString2Space;
     if (!entry->m_labelControl)
@@ -592,19 +633,15 @@ void CUIContainerTree::Expand(int row, int& counter)
     label.SetFocusable(true);
 
     const Ptr<CUIItem> labelItem(entry->m_labelControl);
-    m_itemToRow.Insert(labelItem, row);
     const int32_t g = m_rowCounter + (m_hasHeader ? 1 : 0);
     if (!entry->m_items.Empty())
     {
-        Place(labelItem, g, 0, 1, -1);
+        Place(labelItem, g, 0, 1, -1, row);
         for (const auto& item : entry->m_items)
-        {
-            Place(item.second.m_item, g, item.first, 1, item.second.m_align);
-            m_itemToRow.Insert(item.second.m_item, row);
-        }
+            Place(item.second.m_item, g, item.first, 1, item.second.m_align, row);
     }
     else
-        Place(labelItem, g, 0, m_columnCount, -1);
+        Place(labelItem, g, 0, m_columnCount, -1, row);
     m_rowCounter += 1;
     if (entry->m_opened && !entry->m_children.Empty())
     {
@@ -615,9 +652,60 @@ void CUIContainerTree::Expand(int row, int& counter)
     }
 }
 
-void CUIContainerTree::Place(const Ptr<CUIItem>& item, int32_t row, int32_t column, int32_t columnSpan, int32_t align)
+void CUIContainerTree::Place(const Ptr<CUIItem>& item, int32_t row, int32_t column, int32_t columnSpan, int32_t align,
+                             int32_t treeRow)
 {
-    m_placements.PushBack(CPlacement{item, row, column, columnSpan, NormaliseAlign(align)});
+    m_placements.PushBack(CPlacement{item, row, column, columnSpan, NormaliseAlign(align), treeRow});
+}
+
+// The shown rows' controls to their rows, by the change: the map and the
+// placements both run in address order.
+void CUIContainerTree::MapItemsToRows(
+    const TDynArray<const CPlacement*, TaggedAllocator<MEMTAG_FORMS>>& placed)
+{
+    TDynArray<Ptr<CUIItem>> stale;
+    TDynArray<const CPlacement*, TaggedAllocator<MEMTAG_FORMS>> missing;
+    uint32_t next = 0;
+    const CUIItem* previous = nullptr;
+    const auto skipHeaders = [&]
+    {
+        while (next < placed.Count() && (placed[next]->m_treeRow == -1 || placed[next]->m_item.Get() == previous))
+            ++next;
+    };
+    skipHeaders();
+    for (TItemToRow::ElementType& entry : m_itemToRow)
+    {
+        const CUIItem* item = entry.first.Get();
+        while (next < placed.Count() && std::less<const CUIItem*>()(placed[next]->m_item.Get(), item))
+        {
+            missing.PushBack(placed[next]);
+            previous = placed[next]->m_item.Get();
+            ++next;
+            skipHeaders();
+        }
+        if (next < placed.Count() && placed[next]->m_item.Get() == item)
+        {
+            entry.second = placed[next]->m_treeRow;
+            previous = item;
+            ++next;
+            skipHeaders();
+        }
+        else
+            stale.PushBack(entry.first);
+    }
+    for (; next < placed.Count(); ++next)
+    {
+        if (placed[next]->m_treeRow != -1 && placed[next]->m_item.Get() != previous)
+            missing.PushBack(placed[next]);
+        previous = placed[next]->m_item.Get();
+    }
+    for (const Ptr<CUIItem>& item : stale)
+        m_itemToRow.Erase(item);
+    for (const CPlacement* placement : missing)
+    {
+        if (!m_itemToRow.Find(placement->m_item))
+            m_itemToRow.Insert(placement->m_item, placement->m_treeRow);
+    }
 }
 
 void CUIContainerTree::ApplyPlacements()
@@ -631,6 +719,7 @@ void CUIContainerTree::ApplyPlacements()
     // of it would be refused.
     std::stable_sort(placed.begin(), placed.end(), [](const CPlacement* a, const CPlacement* b)
                      { return std::less<const CUIItem*>()(a->m_item.Get(), b->m_item.Get()); });
+    MapItemsToRows(placed);
     // Children not placed leave the grid; both lists run in address order.
     TDynArray<Ptr<CUIItem>> gone;
     uint32_t next = 0;

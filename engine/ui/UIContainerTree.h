@@ -215,13 +215,17 @@ private:
         int32_t m_row = 0;
         int32_t m_column = 0;
         int32_t m_columnSpan = 1;
-        int32_t m_align = 0; // normalised
+        int32_t m_align = 0;    // normalised
+        int32_t m_treeRow = -1; // the row it shows; -1 for a header button
     };
-    void Place(const Ptr<CUIItem>& item, int32_t row, int32_t column, int32_t columnSpan, int32_t align);
+    void Place(const Ptr<CUIItem>& item, int32_t row, int32_t column, int32_t columnSpan, int32_t align,
+               int32_t treeRow);
+    void MapItemsToRows(const TDynArray<const CPlacement*, TaggedAllocator<MEMTAG_FORMS>>& placed);
     // Moves the grid's children to the pass's placements: those not placed
     // leave, those that stay are renumbered in place, new ones are added.
     void ApplyPlacements();
     TDynArray<CPlacement, TaggedAllocator<MEMTAG_FORMS>> m_placements;
+    TDynArray<int32_t, TaggedAllocator<MEMTAG_FORMS>> m_shownRows; // by visual index, this size pass
     void SetItemDepth(CRow& row, int depth);
     void RemoveRow(int row, bool unlinkFromParent);
     // The row's label and items are destroyed at the next size pass (or the
