@@ -8,6 +8,7 @@
 #include "core/base/Sort.h"
 #include "core/log/Log.h"
 #include "engine/ui/UIForms.h"
+#include "engine/ui/UIFormsManager.h"
 #include "engine/ui/UIWindowSkin.h"
 #include "game/GlobalNames.h"
 #include "engine/vuriviru/VuriviruManager.h"
@@ -574,6 +575,10 @@ bool CUIContainerTree::PrecalculateSize()
     m_rowCounter = 0;
     if (!m_topRows.Empty())
         SortList(m_topRows);
+    // The caption labels' margin: the spacing of the skin a label out of any
+    // window has, as every label has while the rows are laid out, whether it
+    // stays in the grid from the last pass or is new.
+    m_labelMargin = CUIForms::DefaultSpacing(GUIFormsManager.m_defaultSkin) * 0.5f;
     int counter = 0;
     const TIdList top = m_topRows;
     for (int32_t row : top)
@@ -629,7 +634,7 @@ void CUIContainerTree::Expand(int row, int& counter)
         label.SetBackgroundColor(entry->m_background);
     label.SetValue(entry->m_indent + entry->m_marker + entry->m_caption);
     label.SetComment(entry->m_comment);
-    label.SetMargin(CUIForms::DefaultSpacing(label.GetSkin()) * 0.5f);
+    label.SetMargin(m_labelMargin);
     label.SetFocusable(true);
 
     const Ptr<CUIItem> labelItem(entry->m_labelControl);

@@ -871,4 +871,24 @@ TEST_F(TreeTest, ARebuildByTheChangeLeavesTheGridAFreshRebuildWouldMake)
         EXPECT_EQ(item->m_parent.Get() == m_tree.Get(), m_tree->m_childInfo.Find(item) != nullptr);
 }
 
+
+TEST_F(TreeTest, CaptionLabelsKeepOneMarginWhetherNewOrKeptInAWindowOfAnotherSkin)
+{
+    // The window's skin spaces by 10, the default one by 4: a label kept in
+    // the grid from the last pass gets the margin a new one gets.
+    Ptr<CUIWindowSkin> skin(new CUIWindowSkin(DefaultSkin()));
+    skin->m_spacing = 10.0f;
+    Ptr<CUIWindow> window(new CUIWindow(Ptr<CUIContainer>(m_tree), UniString(L"w"), -1, -1));
+    window->m_skin = skin;
+    const int a = Add(L"a");
+    m_tree->PrecalculateSize();
+    const auto margin = [&](int row) { return dynamic_cast<CUIControlLabel*>(m_tree->GetItem(row, 0).Get())->m_margin; };
+    EXPECT_EQ(margin(a), 2.0f);
+    const int b = Add(L"b");
+    m_tree->PrecalculateSize();
+    EXPECT_EQ(margin(a), 2.0f) << "kept";
+    EXPECT_EQ(margin(b), 2.0f) << "new";
+    window->Destroy();
+}
+
 } // namespace
