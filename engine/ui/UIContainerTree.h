@@ -4,8 +4,9 @@
 // (indent, room for the expand box, caption), columns 1 and up hold row
 // items the owner adds. Column captions make a header row of buttons that
 // also choose the sort column. The rows live in a model keyed by row id;
-// the size pass rebuilds the grid from it whenever the tree is marked
-// changed. Rows sort by caption or by an owner's sorter, are found by paths
+// whenever the tree is marked changed, the size pass brings the grid to it
+// by the change (the shown rows' controls move to their cells in place,
+// those no longer shown leave, new ones are added). Rows sort by caption or by an owner's sorter, are found by paths
 // of captions, and are reported to an owner's observer when the active row
 // changes or a row is clicked or double-clicked.
 //
