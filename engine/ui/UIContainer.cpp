@@ -7,6 +7,7 @@
 // both maps in step between passes.
 #include "engine/ui/UIContainer.h"
 
+#include "core/log/Assert.h"
 #include "engine/render/Render.h"
 #include "engine/render/SortGroups.h"
 #include "engine/ui/UIForms.h"
@@ -76,6 +77,7 @@ bool CUIContainer::AddChild(Ptr<CUIItem> child, int order)
     }
     m_order.Insert(order, child);
     m_reverseOrder.Insert(-order, child);
+    CheckChild(info);
     SetNewVersion();
     return true;
 }
@@ -108,8 +110,44 @@ bool CUIContainer::RemoveChild(Ptr<CUIItem> child)
         if (*reference == child)
             *reference = nullptr;
     }
+    IRONVALE_ASSERT(!child->m_parent && !m_children.Contains(child));
     SetNewVersion();
     return true;
+}
+
+void CUIContainer::CheckChild(const CChildInfo& record) const
+{
+    const Ptr<CUIItem>& child = record.m_item;
+    // The child's parent is this container, which holds it in its child set.
+    IRONVALE_ASSERT(child->m_parent.Get() == this && m_children.Contains(child));
+    // Both order maps hold it under its key, the reverse one negated.
+    IRONVALE_ASSERT(ChildAt(record.m_order).Get() == child.Get());
+    IRONVALE_ASSERT(m_reverseOrder.Find(-record.m_order) &&
+                    m_reverseOrder.Find(-record.m_order)->second.Get() == child.Get());
+}
+
+void CUIContainer::RemoveChildren(const TDynArray<Ptr<CUIItem>>& children)
+{
+    bool removed = false;
+    for (const Ptr<CUIItem>& child : children)
+    {
+        const TChildInfoMap::ElementType* record = m_childInfo.Find(child);
+        if (!record)
+            continue;
+        IRONVALE_ASSERT(m_focusOrder == -1 || record->second.m_order != m_focusOrder);
+        child->SetParent(Ptr<CUIItem>());
+        m_childInfo.Erase(child);
+        for (Ptr<CUIItem>* reference : {&m_pressedChild, &m_hoveredChild, &m_mouseOverChild})
+        {
+            if (*reference == child)
+                *reference = nullptr;
+        }
+        removed = true;
+    }
+    if (!removed)
+        return;
+    RefillOrderMaps();
+    SetNewVersion();
 }
 
 bool CUIContainer::HasChild(Ptr<CUIItem> child) const { return m_childInfo.Find(child) != nullptr; }
@@ -197,10 +235,9 @@ bool CUIContainer::PrecalculateSize()
         m_colorPrimary = skin->GetColor(SKIN_COLOUR_PRIMARY);
         m_colorPrimaryReadOnly = skin->GetColor(SKIN_COLOUR_PRIMARY_RO);
     }
-    // Walked by the integer keys (the same children as the records): no
-    // child reference is copied.
-    for (TOrderMap::const_iterator it(m_order); !it.IsEnd(); ++it)
-        it->second->PrecalculateSize();
+    // Walked over the flat records, in m_childInfo's order: no child
+    // reference is copied.
+    ForEachChildRecord([](CChildInfo& record) { record.m_item->PrecalculateSize(); });
     return true;
 }
 
@@ -214,6 +251,8 @@ bool CUIContainer::Precalculate(const Vec2& area)
         m_focusOrder = -1;
         SetFocus(true, true);
     }
+    // The remembered focus is a child's key after the pass.
+    IRONVALE_ASSERT(m_focusOrder == -1 || m_order.Find(m_focusOrder));
     return true;
 }
 
@@ -256,16 +295,25 @@ void CUIContainer::RebuildOrderMaps()
                   reverse->second.Get() == record.m_item.Get();
     }
     if (!current)
-    {
-        m_order.Clear();
-        m_reverseOrder.Clear();
-        for (TChildInfoMap::ElementType& record : m_childInfo)
-        {
-            m_order.Insert(record.second.m_order, record.second.m_item);
-            m_reverseOrder.Insert(-record.second.m_order, record.second.m_item);
-        }
-    }
+        RefillOrderMaps();
     remember();
+}
+
+void CUIContainer::RefillOrderMaps()
+{
+    m_order.Clear();
+    m_reverseOrder.Clear();
+    for (TChildInfoMap::ElementType& record : m_childInfo)
+    {
+        m_order.Insert(record.second.m_order, record.second.m_item);
+        m_reverseOrder.Insert(-record.second.m_order, record.second.m_item);
+    }
+    // Each child once in both maps: no two records share a key.
+    IRONVALE_ASSERT(m_order.Count() == m_childInfo.Count() && m_reverseOrder.Count() == m_childInfo.Count());
+#if IRONVALE_CHECKED
+    for (CChildInfo* record : ChildRecords())
+        CheckChild(*record);
+#endif
 }
 
 // --- Viewport ---

@@ -162,9 +162,21 @@ protected:
     // The records' index of the first child not below item (ChildRecords
     // current).
     uint32_t RecordIndex(const CUIItem* item) const;
+    // Both order maps made anew from the records, after a layout renumbered
+    // them; the records' keys must be distinct.
+    void RefillOrderMaps();
+    // RemoveChild of many children at once, in time linear in the children:
+    // none of them may hold the container's focus.
+    void RemoveChildren(const TDynArray<Ptr<CUIItem>>& children);
+    // Lets the records be made anew at their next use instead of kept in
+    // step child by child: before adding many children, each insertion
+    // would move the records after it.
+    void ForgetRecords() { m_recordsStamp = 0; }
 
 private:
     void RebuildOrderMaps();
+    // The checked trees' test of one child's links and keys (no-op elsewhere).
+    void CheckChild(const CChildInfo& record) const;
 
     TDynArray<CChildInfo*, TaggedAllocator<MEMTAG_FORMS>> m_records;
     uint32_t m_recordsStamp = 0; // m_childInfo's modification counter the records match

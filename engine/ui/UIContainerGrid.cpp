@@ -26,7 +26,6 @@
 
 namespace
 {
-constexpr int32_t ColumnsPerRow = 1024;
 constexpr int AlignHorizontalMask = CUIForms::AlignHorizontalMask;
 constexpr int AlignVerticalMask = CUIForms::AlignVerticalMask;
 constexpr int AlignFill = EUA_FillHorizontal | EUA_FillVertical;
@@ -320,6 +319,13 @@ bool CUIContainerGrid::Remove(Ptr<CUIItem> item)
     return true;
 }
 
+void CUIContainerGrid::RemoveAll(const TDynArray<Ptr<CUIItem>>& items)
+{
+    RemoveChildren(items);
+    for (const Ptr<CUIItem>& item : items)
+        m_childExtraInfo.Erase(item);
+}
+
 void CUIContainerGrid::Clear(bool destroyChildren)
 {
     CUIContainer::Clear(destroyChildren);
@@ -430,9 +436,10 @@ bool CUIContainerGrid::PrecalculateSize()
     m_preferredSize = Vec2(0.0f, 0.0f);
     m_minSize = Vec2(0.0f, 0.0f);
     m_maxSize = Vec2(-1.0f, -1.0f);
-    m_rows.Clear();
-    m_columns.Clear();
-    MeasureLabels();
+    bool sameCells = false;
+    const bool sameInputs = TakeInputs(sameCells);
+    ResetCoverage(sameCells);
+    WidestLabels();
     for (TMap<int32_t, bool, TaggedAllocator<MEMTAG_MAP>>::ElementType& setting : m_rowExpand)
     {
         if (CSize* row = FindValue(m_rows, setting.first))
@@ -443,6 +450,32 @@ bool CUIContainerGrid::PrecalculateSize()
         if (CSize* column = FindValue(m_columns, setting.first))
             column->m_expand = setting.second;
     }
+    // The same cells, settings and expand flags give the same sizes.
+    if (sameInputs && m_sizedValid && m_sizedLines.Count() == m_rows.Count() + m_columns.Count())
+    {
+        uint32_t i = 0;
+        bool sameExpand = true;
+        for (TSizeMap* sizes : {&m_rows, &m_columns})
+        {
+            for (TSizeMap::ElementType& entry : *sizes)
+                sameExpand = sameExpand && m_sizedLines[i++].m_size.m_expand == entry.second.m_expand;
+        }
+        if (sameExpand)
+        {
+            i = 0;
+            for (TSizeMap* sizes : {&m_rows, &m_columns})
+            {
+                for (TSizeMap::ElementType& entry : *sizes)
+                    entry.second = m_sizedLines[i++].m_size;
+            }
+            m_minSize = m_sizedResults[0];
+            m_preferredSize = m_sizedResults[1];
+            m_maxSize = m_sizedResults[2];
+            return true;
+        }
+    }
+    if (!sameInputs)
+        ++m_inputsStamp;
     SizeFromItems();
     if (m_columns.Count() == 1)
         m_columns.begin()->second.m_expand = true;
@@ -471,57 +504,237 @@ bool CUIContainerGrid::PrecalculateSize()
         m_maxSize.x += m_spacing;
     if (m_maxSize.y != -1.0f)
         m_maxSize.y += m_spacing;
+    SaveLines(m_sizedLines);
+    m_sizedResults[0] = m_minSize;
+    m_sizedResults[1] = m_preferredSize;
+    m_sizedResults[2] = m_maxSize;
+    m_sizedValid = true;
     return true;
 }
 
-// Each label's font (made smaller until it fits the limit) and size, the
-// widest label per first column, and the rows and columns the items cover.
-void CUIContainerGrid::MeasureLabels()
+bool CUIContainerGrid::CLine::operator==(const CLine& o) const
 {
-    const float limit = m_maxLabelWidth != 0.0f ? m_maxLabelWidth * static_cast<float>(GRender.m_outputHeight) : -1.0f;
+    const CSize& a = m_size;
+    const CSize& b = o.m_size;
+    return m_index == o.m_index && a.m_min == b.m_min && a.m_hardMin == b.m_hardMin &&
+           a.m_preferred == b.m_preferred && a.m_max == b.m_max && a.m_size == b.m_size &&
+           a.m_position == b.m_position && a.m_expand == b.m_expand && a.m_bounded == b.m_bounded;
+}
+
+bool CUIContainerGrid::TakeInputs(bool& sameCells)
+{
+    const float settings[3] = {m_spacing, m_columnGap, m_rowGap};
+    bool same = std::equal(settings, settings + 3, m_inputsSettings);
+    std::copy(settings, settings + 3, m_inputsSettings);
+    sameCells = true;
+    // The labels' starting font and width limit, found at the first label.
+    bool fontKnown = false;
     String startFont;
-    if (m_labelSkinFont)
+    const float limit = m_maxLabelWidth != 0.0f ? m_maxLabelWidth * static_cast<float>(GRender.m_outputHeight) : -1.0f;
+    const TDynArray<CChildInfo*, TaggedAllocator<MEMTAG_FORMS>>& records = ChildRecords();
+    const TEntryArray& entries = ChildEntries();
+    uint32_t count = 0;
+    for (uint32_t i = 0; i < records.Count(); ++i)
     {
-        if (Ptr<CUIWindowSkin> skin = GetSkin())
-            startFont = skin->m_captionFont;
-    }
-    else
-        startFont = GetSkinFont();
-    TMap<int32_t, Vec2, TaggedAllocator<MEMTAG_MAP>> widest;
-    for (CChildExtraInfo* entry : ChildEntries())
-    {
-        if (!entry)
+        if (!entries[i])
             continue;
-        CChildExtraInfo& extra = *entry;
+        CChildExtraInfo& extra = *entries[i];
         if (extra.m_label.IsEmpty())
             extra.m_labelSize = Vec2(0.0f, 0.0f);
         else
         {
-            String font = startFont;
-            while (limit >= 0.0f && TextWidth(extra.m_label, font) > limit)
+            if (!fontKnown)
             {
-                const String smaller = GetSmallerFont(font, 0, 99, 1);
-                if (smaller.IsEmpty() || smaller == font)
-                    break;
-                font = smaller;
+                startFont = LabelStartFont();
+                fontKnown = true;
             }
-            extra.m_labelFont = font;
-            extra.m_labelSize = Vec2(TextWidth(extra.m_label, font) + GFontRender.GetFontMaxWidth(font),
-                                     GFontRender.GetFontHeight(font));
+            MeasureLabel(extra, startFont, limit);
         }
-        Vec2* known = FindValue(widest, extra.m_column);
-        if (!known)
-            widest.Insert(extra.m_column, extra.m_labelSize);
-        else if (extra.m_labelSize.x > known->x)
-            *known = extra.m_labelSize;
-        for (int32_t i = extra.m_column; i < extra.m_column + extra.m_columnSpan; ++i)
-            m_columns[i];
-        for (int32_t j = extra.m_row; j < extra.m_row + extra.m_rowSpan; ++j)
-            m_rows[j];
+        CUIItem& item = *records[i]->m_item;
+        CCellInputs inputs;
+        inputs.m_item = &item;
+        inputs.m_preferred = item.m_preferredSize;
+        inputs.m_min = item.m_minSize;
+        inputs.m_max = item.m_maxSize;
+        inputs.m_labelSize = extra.m_labelSize;
+        inputs.m_row = extra.m_row;
+        inputs.m_column = extra.m_column;
+        inputs.m_rowSpan = extra.m_rowSpan;
+        inputs.m_columnSpan = extra.m_columnSpan;
+        inputs.m_align = extra.m_align;
+        inputs.m_single = item.IsSingleControl();
+        inputs.m_labelled = !extra.m_label.IsEmpty();
+        if (count < m_inputs.Count())
+        {
+            CCellInputs& known = m_inputs[count];
+            sameCells = sameCells && known.m_item == inputs.m_item && known.m_row == inputs.m_row &&
+                        known.m_column == inputs.m_column && known.m_rowSpan == inputs.m_rowSpan &&
+                        known.m_columnSpan == inputs.m_columnSpan;
+            same = same && known == inputs;
+            known = inputs;
+        }
+        else
+        {
+            same = false;
+            sameCells = false;
+            m_inputs.PushBack(inputs);
+        }
+        ++count;
     }
-    m_labelSizes.Clear();
-    for (TMap<int32_t, Vec2, TaggedAllocator<MEMTAG_MAP>>::ElementType& entry : widest)
-        m_labelSizes.Insert(entry.first, entry.second.x > 0.0f ? entry.second : Vec2(0.0f, 0.0f));
+    if (count != m_inputs.Count())
+    {
+        same = false;
+        sameCells = false;
+        m_inputs.Resize(count);
+    }
+    return same;
+}
+
+void CUIContainerGrid::SaveLines(TDynArray<CLine, TaggedAllocator<MEMTAG_FORMS>>& lines) const
+{
+    lines.Clear();
+    for (const TSizeMap* sizes : {&m_rows, &m_columns})
+    {
+        for (const TSizeMap::ElementType& entry : *sizes)
+        {
+            CLine line;
+            line.m_size = entry.second;
+            line.m_index = entry.first;
+            lines.PushBack(line);
+        }
+    }
+}
+
+bool CUIContainerGrid::SameLines(const TDynArray<CLine, TaggedAllocator<MEMTAG_FORMS>>& lines) const
+{
+    if (lines.Count() != m_rows.Count() + m_columns.Count())
+        return false;
+    uint32_t i = 0;
+    for (const TSizeMap* sizes : {&m_rows, &m_columns})
+    {
+        for (const TSizeMap::ElementType& entry : *sizes)
+        {
+            CLine line;
+            line.m_size = entry.second;
+            line.m_index = entry.first;
+            if (!(lines[i++] == line))
+                return false;
+        }
+    }
+    return true;
+}
+
+// The font labels start from: the skin's caption font or the item's font.
+String CUIContainerGrid::LabelStartFont()
+{
+    if (!m_labelSkinFont)
+        return GetSkinFont();
+    if (Ptr<CUIWindowSkin> skin = GetSkin())
+        return skin->m_captionFont;
+    return String();
+}
+
+// A label's font, made smaller until it fits the limit, and its size.
+void CUIContainerGrid::MeasureLabel(CChildExtraInfo& extra, const String& startFont, float limit)
+{
+    String font = startFont;
+    while (limit >= 0.0f && TextWidth(extra.m_label, font) > limit)
+    {
+        const String smaller = GetSmallerFont(font, 0, 99, 1);
+        if (smaller.IsEmpty() || smaller == font)
+            break;
+        font = smaller;
+    }
+    extra.m_labelFont = font;
+    extra.m_labelSize =
+        Vec2(TextWidth(extra.m_label, font) + GFontRender.GetFontMaxWidth(font), GFontRender.GetFontHeight(font));
+}
+
+// The widest label per first column, over the cells in the records' order.
+// Every first column has its entry (0, 0) from ResetCoverage; a label
+// replaces it only when strictly wider, so a column without a label of some
+// width keeps (0, 0).
+void CUIContainerGrid::WidestLabels()
+{
+    for (const CCellInputs& cell : m_inputs)
+    {
+        if (cell.m_labelSize.x <= 0.0f)
+            continue;
+        Vec2* known = FindValue(m_labelSizes, cell.m_column);
+        if (known && cell.m_labelSize.x > known->x)
+            *known = cell.m_labelSize;
+    }
+}
+
+namespace
+{
+// Gives map exactly the keys of the sorted, unique list: the keys it lacks
+// are added, those no longer listed erased, those that stay kept in place.
+template <class TMapType>
+void ReconcileKeys(TMapType& map, const TDynArray<int32_t, TaggedAllocator<MEMTAG_FORMS>>& keys)
+{
+    TDynArray<int32_t, TaggedAllocator<MEMTAG_FORMS>> stale;
+    uint32_t next = 0;
+    for (typename TMapType::ElementType& entry : map)
+    {
+        while (next < keys.Count() && keys[next] < entry.first)
+            ++next;
+        if (next == keys.Count() || keys[next] != entry.first)
+            stale.PushBack(entry.first);
+    }
+    for (int32_t key : stale)
+        map.Erase(key);
+    for (int32_t key : keys)
+    {
+        if (!map.Find(key))
+            map[key];
+    }
+}
+
+void SortUnique(TDynArray<int32_t, TaggedAllocator<MEMTAG_FORMS>>& keys)
+{
+    std::sort(keys.begin(), keys.end());
+    keys.Resize(static_cast<uint32_t>(std::unique(keys.begin(), keys.end()) - keys.begin()));
+}
+} // namespace
+
+// The rows, columns and first columns the entries cover, found by the
+// change: the maps keep their entries while the cells' rows, columns and
+// spans are those of the last pass, and only the keys that came or went are
+// added or erased otherwise. Every value starts fresh.
+void CUIContainerGrid::ResetCoverage(bool sameCells)
+{
+    const uint32_t stamps[3] = {m_rows.ModificationCounter(), m_columns.ModificationCounter(),
+                                m_labelSizes.ModificationCounter()};
+    if (!sameCells || !std::equal(stamps, stamps + 3, m_coverageStamps))
+    {
+        TDynArray<int32_t, TaggedAllocator<MEMTAG_FORMS>> rows;
+        TDynArray<int32_t, TaggedAllocator<MEMTAG_FORMS>> columns;
+        TDynArray<int32_t, TaggedAllocator<MEMTAG_FORMS>> firsts;
+        for (const CCellInputs& cell : m_inputs)
+        {
+            for (int32_t j = cell.m_row; j < cell.m_row + cell.m_rowSpan; ++j)
+                rows.PushBack(j);
+            for (int32_t i = cell.m_column; i < cell.m_column + cell.m_columnSpan; ++i)
+                columns.PushBack(i);
+            firsts.PushBack(cell.m_column);
+        }
+        SortUnique(rows);
+        SortUnique(columns);
+        SortUnique(firsts);
+        ReconcileKeys(m_rows, rows);
+        ReconcileKeys(m_columns, columns);
+        ReconcileKeys(m_labelSizes, firsts);
+        m_coverageStamps[0] = m_rows.ModificationCounter();
+        m_coverageStamps[1] = m_columns.ModificationCounter();
+        m_coverageStamps[2] = m_labelSizes.ModificationCounter();
+    }
+    for (TSizeMap::ElementType& entry : m_rows)
+        entry.second = CSize();
+    for (TSizeMap::ElementType& entry : m_columns)
+        entry.second = CSize();
+    for (TMap<int32_t, Vec2, TaggedAllocator<MEMTAG_MAP>>::ElementType& entry : m_labelSizes)
+        entry.second = Vec2(0.0f, 0.0f);
 }
 
 // The rows' and columns' minimum, hard minimum, preferred and maximum sizes
@@ -598,7 +811,14 @@ bool CUIContainerGrid::Precalculate(const Vec2& area)
     const float offsetX = ShareFreeSpace(m_columns, freeX, m_align, EUA_FillHorizontal, EUA_Center, EUA_Right);
     m_contentSize.y = PlaceSizes(m_rows, offsetY, m_spacing, m_rowGap);
     m_contentSize.x = PlaceSizes(m_columns, offsetX, m_spacing, m_columnGap);
+    // The cells were placed from these rows and columns and these inputs,
+    // which the size pass of this version took: they stay where they are.
+    if (m_placedStamp != 0 && m_placedStamp == m_inputsStamp && m_sizeVersion == m_layoutVersion &&
+        SameLines(m_placedLines))
+        return true;
     PlaceCells();
+    SaveLines(m_placedLines);
+    m_placedStamp = m_sizeVersion == m_layoutVersion ? m_inputsStamp : 0;
     return true;
 }
 

@@ -115,13 +115,26 @@ public:
     bool m_labelSkinFont = false;
     float m_maxLabelWidth = 0.0f; // fraction of the viewport height; 0: no limit
 
-private:
+protected:
+    // Columns of one row: the order key is row x ColumnsPerRow + column.
+    static constexpr int32_t ColumnsPerRow = 1024;
     using TEntryArray = TDynArray<CChildExtraInfo*, TaggedAllocator<MEMTAG_FORMS>>;
 
     // The grid entry of each of ChildRecords' records (null for none), as
     // pointers into m_childExtraInfo; brought up to date after a change of
     // either map's children.
     const TEntryArray& ChildEntries();
+    // Remove of many items at once, in time linear in the items; none may
+    // hold the focus.
+    void RemoveAll(const TDynArray<Ptr<CUIItem>>& items);
+    // ForgetRecords for the grid's entries too.
+    void ForgetCellCaches()
+    {
+        ForgetRecords();
+        m_entriesStamps[0] = m_entriesStamps[1] = 0;
+    }
+
+private:
     // Calls visit(record, entry) for every child in the records' order, entry
     // null for a child without a grid entry. A visit that changes the
     // children makes the walk go on over the maps after the child it visited.
@@ -131,7 +144,10 @@ private:
     // records' order.
     template <class FVisit>
     void ForEachEntry(FVisit&& visit);
-    void MeasureLabels();
+    void ResetCoverage(bool sameCells);
+    String LabelStartFont();
+    void MeasureLabel(CChildExtraInfo& extra, const String& startFont, float limit);
+    void WidestLabels();
     void SizeFromItems();
     void ShrinkRows(const Vec2& area, float extraHeight);
     void ShrinkColumns(const Vec2& area, float extraWidth);
@@ -162,4 +178,55 @@ private:
     CSizeIndex m_columnIndex;
     TEntryArray m_entries;
     uint32_t m_entriesStamps[2] = {0, 0}; // both maps' modification counters the entries match
+    // The three result maps' modification counters when they were last
+    // brought in step with the cells.
+    uint32_t m_coverageStamps[3] = {0, 0, 0};
+
+    // What the rows' and columns' sizes are made of, per cell and for the
+    // grid: a size pass whose inputs are those of the last one takes its
+    // results again, and a placement pass over the same inputs and the same
+    // rows and columns leaves the cells where they are.
+    class CCellInputs
+    {
+    public:
+        bool operator==(const CCellInputs& o) const
+        {
+            return m_item == o.m_item && m_preferred == o.m_preferred && m_min == o.m_min && m_max == o.m_max &&
+                   m_labelSize == o.m_labelSize && m_row == o.m_row && m_column == o.m_column &&
+                   m_rowSpan == o.m_rowSpan && m_columnSpan == o.m_columnSpan && m_align == o.m_align &&
+                   m_single == o.m_single && m_labelled == o.m_labelled;
+        }
+
+        const CUIItem* m_item = nullptr; // a new child has cells to be placed
+        Vec2 m_preferred{0.0f, 0.0f};
+        Vec2 m_min{0.0f, 0.0f};
+        Vec2 m_max{0.0f, 0.0f};
+        Vec2 m_labelSize{0.0f, 0.0f};
+        int32_t m_row = 0, m_column = 0, m_rowSpan = 0, m_columnSpan = 0, m_align = 0;
+        bool m_single = false;
+        bool m_labelled = false;
+    };
+    class CLine
+    {
+    public:
+        bool operator==(const CLine& other) const;
+
+        CSize m_size;
+        int32_t m_index = 0;
+    };
+    // Measures the labels and takes the cells' inputs; true when they are
+    // those of the last pass, sameCells when the cells' items, rows,
+    // columns and spans are.
+    bool TakeInputs(bool& sameCells);
+    // The rows and columns as lines (sizes and keys) in index order.
+    void SaveLines(TDynArray<CLine, TaggedAllocator<MEMTAG_FORMS>>& lines) const;
+    bool SameLines(const TDynArray<CLine, TaggedAllocator<MEMTAG_FORMS>>& lines) const;
+    TDynArray<CCellInputs, TaggedAllocator<MEMTAG_FORMS>> m_inputs;
+    float m_inputsSettings[3] = {-2.0f, 0.0f, 0.0f}; // spacing, column gap, row gap of m_inputs
+    uint32_t m_inputsStamp = 0;        // counts the passes whose inputs differed
+    TDynArray<CLine, TaggedAllocator<MEMTAG_FORMS>> m_sizedLines;  // the size pass's results for m_inputs
+    Vec2 m_sizedResults[3];            // and the grid's minimum, preferred and maximum sizes
+    bool m_sizedValid = false;
+    TDynArray<CLine, TaggedAllocator<MEMTAG_FORMS>> m_placedLines; // the rows and columns PlaceCells last used
+    uint32_t m_placedStamp = 0;        // the inputs' stamp then; 0: not placed
 };

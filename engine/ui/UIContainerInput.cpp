@@ -5,6 +5,7 @@
 //
 // Invariant: m_focusOrder is -1 or the key of the remembered child; every
 // scroll fraction stays within 0 ... 1.
+#include "core/log/Assert.h"
 #include "engine/input/Client.h"
 #include "engine/ui/UIContainer.h"
 #include "engine/ui/UIFormsManager.h"
@@ -64,6 +65,8 @@ void CUIContainer::RememberFocus(int32_t order)
         if (Ptr<CUIItem> previous = ChildAt(m_focusOrder))
             previous->SetFocus(false, true);
     }
+    // The focus chain: the key remembered is a child's.
+    IRONVALE_ASSERT(order == -1 || m_order.Find(order));
     m_focusOrder = order;
 }
 

@@ -8,6 +8,7 @@
 #include "core/base/Sort.h"
 #include "core/log/Log.h"
 #include "engine/ui/UIForms.h"
+#include "engine/ui/UIFormsManager.h"
 #include "engine/ui/UIWindowSkin.h"
 #include "game/GlobalNames.h"
 #include "engine/vuriviru/VuriviruManager.h"
@@ -356,8 +357,36 @@ bool CUIContainerTree::SortingApplies() const { return m_sorter ? m_sortColumn !
 
 void CUIContainerTree::SortList(TIdList& list)
 {
-    if (SortingApplies())
+    if (!SortingApplies())
+        return;
+    if (m_sorter)
+    {
         HeapSort(list.begin(), list.end(), Compare{this, m_sortColumn, m_sortDirection});
+        return;
+    }
+    // By caption: the rows are found once, not at every comparison; the
+    // same comparisons in the same sort give the order Compare gives.
+    struct SSortedRow
+    {
+        const wchar_t* m_caption;
+        int32_t m_id;
+    };
+    TDynArray<SSortedRow, TaggedAllocator<MEMTAG_FORMS>> rows;
+    rows.Reserve(list.Count());
+    for (int32_t id : list)
+    {
+        const CRow* row = FindRow(id);
+        rows.PushBack(SSortedRow{row ? row->m_caption.c_str() : L"", id});
+    }
+    const bool ascending = m_sortDirection == 1;
+    HeapSort(rows.begin(), rows.end(),
+             [ascending](const SSortedRow& a, const SSortedRow& b)
+             {
+                 const int c = CompareStrings(a.m_caption, b.m_caption, false);
+                 return ascending ? c < 0 : c > 0;
+             });
+    for (uint32_t i = 0; i < rows.Count(); ++i)
+        list[i] = rows[i].m_id;
 }
 
 // --- Active row and visibility ---
@@ -486,28 +515,28 @@ void CUIContainerTree::AddItems(const TDynArray<String>& paths, const String& se
 
 // --- Rebuild ---
 
+// The grid is brought to the model by the change: the controls of the rows
+// still shown keep their records and move to their new cells, those no
+// longer shown leave the grid, and only new ones are added. As a rebuild
+// from nothing would, it drops the remembered focus first.
 bool CUIContainerTree::PrecalculateSize()
 {
     if (m_version == m_sizeVersion || m_versionLight)
         return false;
-    const auto rowExpand = m_rowExpand;
-    const auto columnExpand = m_columnExpand;
-    CUIContainerGrid::Clear(false);
-    m_itemToRow.Clear();
-    for (auto& header : m_headerToColumn)
-        header.first->SetParent(nullptr);
+    if (m_focusOrder != -1)
+    {
+        if (TOrderMap::ElementType* focused = m_order.Find(m_focusOrder))
+            focused->second->SetFocus(false, true);
+        m_focusOrder = -1;
+    }
+    m_placements.Clear();
+    m_shownRows.Clear();
     m_columnCount = 0;
     for (auto& entry : m_treeRows)
-    {
-        CRow& row = entry.second;
-        if (row.m_labelControl)
-            row.m_labelControl->SetParent(nullptr);
-        for (auto& item : row.m_items)
-            item.second.m_item->SetParent(nullptr);
-        m_columnCount = std::max(m_columnCount, static_cast<int32_t>(row.m_items.Count()));
-    }
+        m_columnCount = std::max(m_columnCount, static_cast<int32_t>(entry.second.m_items.Count()));
     const TDynArray<Ptr<CUIItem>> pending = m_pendingDestroy;
     m_pendingDestroy.Clear();
+    RemoveAll(pending);
     for (const Ptr<CUIItem>& control : pending)
         control->Destroy();
     m_columnCount += 1;
@@ -539,23 +568,37 @@ bool CUIContainerTree::PrecalculateSize()
                 m_headerToColumn.Insert(Ptr<CUIItem>(button), column);
                 m_columnToHeader.Insert(column, button);
             }
-            CUIContainerGrid::Add(Ptr<CUIItem>(button), 0, column, UniString(), -1);
+            Place(Ptr<CUIItem>(button), 0, column, 1, -1, -1);
         }
     }
 
     m_rowCounter = 0;
     if (!m_topRows.Empty())
         SortList(m_topRows);
-    m_orderToRow.Clear();
+    // The caption labels' margin: the spacing of the skin a label out of any
+    // window has, as every label has while the rows are laid out, whether it
+    // stays in the grid from the last pass or is new.
+    m_labelMargin = CUIForms::DefaultSpacing(GUIFormsManager.m_defaultSkin) * 0.5f;
     int counter = 0;
     const TIdList top = m_topRows;
     for (int32_t row : top)
         Expand(row, counter);
+    ApplyPlacements();
+    // The visual indices run from 0: a map of as many keys takes the rows in
+    // place.
+    if (m_orderToRow.Count() != m_shownRows.Count())
+    {
+        m_orderToRow.Clear();
+        for (uint32_t i = 0; i < m_shownRows.Count(); ++i)
+            m_orderToRow.Insert(static_cast<int32_t>(i), m_shownRows[i]);
+    }
+    else
+    {
+        uint32_t i = 0;
+        for (TIntMap::ElementType& entry : m_orderToRow)
+            entry.second = m_shownRows[i++];
+    }
 
-    for (const auto& entry : rowExpand)
-        AllowRowExpand(entry.first, entry.second);
-    for (const auto& entry : columnExpand)
-        AllowColumnExpand(entry.first, entry.second);
     for (const auto& entry : m_treeColumns)
         AllowColumnExpand(entry.first, entry.second.m_expand);
 
@@ -574,7 +617,7 @@ void CUIContainerTree::Expand(int row, int& counter)
     if (!entry || !entry->m_visible)
         return;
     entry->m_order = counter;
-    m_orderToRow.Insert(counter, row);
+    m_shownRows.PushBack(row);
     counter += 1;
     entry->m_marker = UniString2Space;
     if (!entry->m_labelControl)
@@ -591,23 +634,19 @@ void CUIContainerTree::Expand(int row, int& counter)
         label.SetBackgroundColor(entry->m_background);
     label.SetValue(entry->m_indent + entry->m_marker + entry->m_caption);
     label.SetComment(entry->m_comment);
-    label.SetMargin(CUIForms::DefaultSpacing(label.GetSkin()) * 0.5f);
+    label.SetMargin(m_labelMargin);
     label.SetFocusable(true);
 
     const Ptr<CUIItem> labelItem(entry->m_labelControl);
-    m_itemToRow.Insert(labelItem, row);
     const int32_t g = m_rowCounter + (m_hasHeader ? 1 : 0);
     if (!entry->m_items.Empty())
     {
-        CUIContainerGrid::Add(labelItem, g, 0, UniString(), -1);
+        Place(labelItem, g, 0, 1, -1, row);
         for (const auto& item : entry->m_items)
-        {
-            CUIContainerGrid::Add(item.second.m_item, g, item.first, UniString(), item.second.m_align);
-            m_itemToRow.Insert(item.second.m_item, row);
-        }
+            Place(item.second.m_item, g, item.first, 1, item.second.m_align, row);
     }
     else
-        CUIContainerGrid::Add(labelItem, g, 0, 1, m_columnCount, UniString(), -1);
+        Place(labelItem, g, 0, m_columnCount, -1, row);
     m_rowCounter += 1;
     if (entry->m_opened && !entry->m_children.Empty())
     {
@@ -616,6 +655,132 @@ void CUIContainerTree::Expand(int row, int& counter)
         for (int32_t child : children)
             Expand(child, counter);
     }
+}
+
+void CUIContainerTree::Place(const Ptr<CUIItem>& item, int32_t row, int32_t column, int32_t columnSpan, int32_t align,
+                             int32_t treeRow)
+{
+    m_placements.PushBack(CPlacement{item, row, column, columnSpan, NormaliseAlign(align), treeRow});
+}
+
+// The shown rows' controls to their rows, by the change: the map and the
+// placements both run in address order.
+void CUIContainerTree::MapItemsToRows(
+    const TDynArray<const CPlacement*, TaggedAllocator<MEMTAG_FORMS>>& placed)
+{
+    TDynArray<Ptr<CUIItem>> stale;
+    TDynArray<const CPlacement*, TaggedAllocator<MEMTAG_FORMS>> missing;
+    uint32_t next = 0;
+    const CUIItem* previous = nullptr;
+    const auto skipHeaders = [&]
+    {
+        while (next < placed.Count() && (placed[next]->m_treeRow == -1 || placed[next]->m_item.Get() == previous))
+            ++next;
+    };
+    skipHeaders();
+    for (TItemToRow::ElementType& entry : m_itemToRow)
+    {
+        const CUIItem* item = entry.first.Get();
+        while (next < placed.Count() && std::less<const CUIItem*>()(placed[next]->m_item.Get(), item))
+        {
+            missing.PushBack(placed[next]);
+            previous = placed[next]->m_item.Get();
+            ++next;
+            skipHeaders();
+        }
+        if (next < placed.Count() && placed[next]->m_item.Get() == item)
+        {
+            entry.second = placed[next]->m_treeRow;
+            previous = item;
+            ++next;
+            skipHeaders();
+        }
+        else
+            stale.PushBack(entry.first);
+    }
+    for (; next < placed.Count(); ++next)
+    {
+        if (placed[next]->m_treeRow != -1 && placed[next]->m_item.Get() != previous)
+            missing.PushBack(placed[next]);
+        previous = placed[next]->m_item.Get();
+    }
+    for (const Ptr<CUIItem>& item : stale)
+        m_itemToRow.Erase(item);
+    for (const CPlacement* placement : missing)
+    {
+        if (!m_itemToRow.Find(placement->m_item))
+            m_itemToRow.Insert(placement->m_item, placement->m_treeRow);
+    }
+}
+
+void CUIContainerTree::ApplyPlacements()
+{
+    // The controls placed this pass, in the grid's order of items.
+    TDynArray<const CPlacement*, TaggedAllocator<MEMTAG_FORMS>> placed;
+    placed.Reserve(m_placements.Count());
+    for (const CPlacement& placement : m_placements)
+        placed.PushBack(&placement);
+    // Stable: a control placed twice takes its first cell, as a second Add
+    // of it would be refused.
+    std::stable_sort(placed.begin(), placed.end(), [](const CPlacement* a, const CPlacement* b)
+                     { return std::less<const CUIItem*>()(a->m_item.Get(), b->m_item.Get()); });
+    MapItemsToRows(placed);
+    // Children not placed leave the grid; both lists run in address order.
+    TDynArray<Ptr<CUIItem>> gone;
+    uint32_t next = 0;
+    for (const CChildInfo* record : ChildRecords())
+    {
+        const CUIItem* child = record->m_item.Get();
+        while (next < placed.Count() && std::less<const CUIItem*>()(placed[next]->m_item.Get(), child))
+            ++next;
+        if (next == placed.Count() || placed[next]->m_item.Get() != child)
+            gone.PushBack(record->m_item);
+    }
+    RemoveAll(gone);
+    // The controls that stay take their new cells and keys in place.
+    bool renumbered = false;
+    TDynArray<const CPlacement*, TaggedAllocator<MEMTAG_FORMS>> added;
+    const TDynArray<CChildInfo*, TaggedAllocator<MEMTAG_FORMS>>& records = ChildRecords();
+    const TEntryArray& entries = ChildEntries();
+    next = 0;
+    const CUIItem* previous = nullptr;
+    for (const CPlacement* placement : placed)
+    {
+        const CUIItem* item = placement->m_item.Get();
+        if (item == previous)
+        {
+            added.PushBack(placement);
+            continue;
+        }
+        previous = item;
+        while (next < records.Count() && std::less<const CUIItem*>()(records[next]->m_item.Get(), item))
+            ++next;
+        if (next == records.Count() || records[next]->m_item.Get() != item || !entries[next])
+        {
+            added.PushBack(placement);
+            continue;
+        }
+        CChildInfo& record = *records[next];
+        CChildExtraInfo& extra = *entries[next];
+        const int32_t key = placement->m_row * ColumnsPerRow + placement->m_column;
+        renumbered = renumbered || record.m_order != key;
+        record.m_order = key;
+        extra.m_row = placement->m_row;
+        extra.m_column = placement->m_column;
+        extra.m_rowSpan = 1;
+        extra.m_columnSpan = placement->m_columnSpan;
+        extra.m_align = placement->m_align;
+        extra.m_label = UniString();
+    }
+    if (renumbered)
+        RefillOrderMaps();
+    // Many new controls: the flat caches are made once afterwards.
+    if (added.Count() > 32)
+        ForgetCellCaches();
+    for (const CPlacement* placement : added)
+        CUIContainerGrid::Add(placement->m_item, placement->m_row, placement->m_column, 1, placement->m_columnSpan,
+                              UniString(), placement->m_align);
+    m_placements.Clear();
 }
 
 // --- Resort in place ---

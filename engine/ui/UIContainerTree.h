@@ -4,8 +4,9 @@
 // (indent, room for the expand box, caption), columns 1 and up hold row
 // items the owner adds. Column captions make a header row of buttons that
 // also choose the sort column. The rows live in a model keyed by row id;
-// the size pass rebuilds the grid from it whenever the tree is marked
-// changed. Rows sort by caption or by an owner's sorter, are found by paths
+// whenever the tree is marked changed, the size pass brings the grid to it
+// by the change (the shown rows' controls move to their cells in place,
+// those no longer shown leave, new ones are added). Rows sort by caption or by an owner's sorter, are found by paths
 // of captions, and are reported to an owner's observer when the active row
 // changes or a row is clicked or double-clicked.
 //
@@ -207,6 +208,26 @@ private:
     bool SortingApplies() const;
     void SortList(TIdList& list);
     void Expand(int row, int& counter);
+    // A control's cell in the grid this size pass brings the grid to.
+    class CPlacement
+    {
+    public:
+        Ptr<CUIItem> m_item;
+        int32_t m_row = 0;
+        int32_t m_column = 0;
+        int32_t m_columnSpan = 1;
+        int32_t m_align = 0;    // normalised
+        int32_t m_treeRow = -1; // the row it shows; -1 for a header button
+    };
+    void Place(const Ptr<CUIItem>& item, int32_t row, int32_t column, int32_t columnSpan, int32_t align,
+               int32_t treeRow);
+    void MapItemsToRows(const TDynArray<const CPlacement*, TaggedAllocator<MEMTAG_FORMS>>& placed);
+    // Moves the grid's children to the pass's placements: those not placed
+    // leave, those that stay are renumbered in place, new ones are added.
+    void ApplyPlacements();
+    TDynArray<CPlacement, TaggedAllocator<MEMTAG_FORMS>> m_placements;
+    TDynArray<int32_t, TaggedAllocator<MEMTAG_FORMS>> m_shownRows; // by visual index, this size pass
+    float m_labelMargin = 0.0f;                                     // the caption labels', this size pass
     void SetItemDepth(CRow& row, int depth);
     void RemoveRow(int row, bool unlinkFromParent);
     // The row's label and items are destroyed at the next size pass (or the

@@ -7,6 +7,7 @@
 // the focus straight back).
 #include "engine/ui/UIFormsManager.h"
 
+#include "core/log/Assert.h"
 #include "core/messaging/EventManager.h"
 #include "engine/console/CVar.h"
 #include "engine/ui/UIClipboard.h"
@@ -196,11 +197,31 @@ void CUIFormsManager::GiveFocus(const Ptr<CUIWindow>& window)
 
 // --- Reports ---
 
+void CUIFormsManager::CheckBooks() const
+{
+#if IRONVALE_CHECKED
+    // A window is shown or minimised only while registered, never both.
+    for (const Ptr<CUIWindow>& window : m_shownWindows)
+        IRONVALE_ASSERT(m_windows.Contains(window) && !m_minimizedWindows.Find(window));
+    for (const TMinimizedMap::ElementType& entry : m_minimizedWindows)
+        IRONVALE_ASSERT(m_windows.Contains(entry.first));
+    // The order holds registered windows, none twice.
+    for (uint32_t i = 0; i < m_windowOrder.Count(); ++i)
+    {
+        IRONVALE_ASSERT(m_windows.Contains(m_windowOrder[i]));
+        IRONVALE_ASSERT(m_windowOrder.FindIndex(m_windowOrder[i]) == static_cast<int32_t>(i));
+    }
+    // The focus window, when set, is registered.
+    IRONVALE_ASSERT(!m_focusWindow || m_windows.Contains(m_focusWindow));
+#endif
+}
+
 bool CUIFormsManager::AddWindow(Ptr<CUIWindow> window)
 {
     if (!window || m_windows.Contains(window))
         return false;
     m_windows.Insert(window);
+    CheckBooks();
     return true;
 }
 
@@ -213,7 +234,9 @@ bool CUIFormsManager::RemoveWindow(Ptr<CUIWindow> window)
         window->SetFocus(false, true);
     m_shownWindows.Erase(window);
     m_minimizedWindows.Erase(window);
-    return m_windows.Erase(window);
+    const bool registered = m_windows.Erase(window);
+    CheckBooks();
+    return registered;
 }
 
 bool CUIFormsManager::WindowVisibilityChanged(Ptr<CUIWindow> window, bool visible)
@@ -228,6 +251,7 @@ bool CUIFormsManager::WindowVisibilityChanged(Ptr<CUIWindow> window, bool visibl
             m_shownWindows.Insert(window);
         if (!m_windowOrder.Contains(window))
             AppendToOrder(window);
+        CheckBooks();
         return true;
     }
     if (m_focusWindow == window)
@@ -236,6 +260,7 @@ bool CUIFormsManager::WindowVisibilityChanged(Ptr<CUIWindow> window, bool visibl
         RemoveFromOrder(window);
     m_shownWindows.Erase(window);
     m_minimizedWindows.Erase(window);
+    CheckBooks();
     return true;
 }
 
@@ -254,6 +279,7 @@ bool CUIFormsManager::WindowMinimizedChanged(Ptr<CUIWindow> window, bool minimiz
             window->SetFocus(false, true);
         else
             RemoveFromOrder(window);
+        CheckBooks();
         return true;
     }
     m_minimizedWindows.Erase(window);
@@ -261,6 +287,7 @@ bool CUIFormsManager::WindowMinimizedChanged(Ptr<CUIWindow> window, bool minimiz
         m_shownWindows.Insert(window);
     if (!m_windowOrder.Contains(window))
         AppendToOrder(window);
+    CheckBooks();
     return true;
 }
 
@@ -272,6 +299,7 @@ bool CUIFormsManager::WindowModalChanged(Ptr<CUIWindow> window, bool modal)
             window->SetVisible(true);
         window->SetFocus(true, true);
     }
+    CheckBooks();
     return true;
 }
 
@@ -293,17 +321,20 @@ bool CUIFormsManager::WindowFocusChanged(Ptr<CUIWindow> window, bool gotFocus)
                 if (candidate->m_modal && !candidate->m_destroyed)
                 {
                     candidate->SetFocus(true, true);
+                    CheckBooks();
                     return true;
                 }
             }
         }
         m_focusWindow = nullptr;
+        CheckBooks();
         return true;
     }
     m_focusWindow = window;
     RemoveFromOrder(window);
     AppendToOrder(window);
     m_minimizedWindows.Erase(window);
+    CheckBooks();
     return true;
 }
 

@@ -280,6 +280,8 @@ private:
     void GiveFocus(const Ptr<CUIWindow>& window);
     // The first of the shown windows, which must not be empty.
     Ptr<CUIWindow> FirstShown();
+    // The checked trees' test of the books after a report (no-op elsewhere).
+    void CheckBooks() const;
 };
 
 extern CUIFormsManager GUIFormsManager;

@@ -5,6 +5,7 @@
 // the toolkit's windows.
 #include "engine/ui/UIItem.h"
 
+#include "core/log/Assert.h"
 #include "engine/ui/UIItemObserver.h"
 #include "engine/ui/UIWindow.h"
 
@@ -25,6 +26,8 @@ void CUIItem::Destroy()
     const Ptr<CUIItem> self(this);
     if (m_parent)
     {
+        // A destroyed parent has let its child set go before its children.
+        IRONVALE_ASSERT(m_parent->m_destroyed || m_parent->m_children.Contains(self));
         m_parent->m_children.Erase(self);
         m_parent = nullptr;
     }

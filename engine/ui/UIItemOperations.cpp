@@ -2,6 +2,7 @@
 // the skin an item draws with (its window's, else the forms manager's
 // default), skin styles, the default drawing and outline, re-parenting and
 // the walk of the destruction queue.
+#include "core/log/Assert.h"
 #include "engine/console/CVar.h"
 #include "engine/render/Render.h"
 #include "engine/render/SortGroups.h"
@@ -25,6 +26,10 @@ constexpr unsigned OutlineOther = 0xFF00FFFFu;
 void CUIItem::SetParent(Ptr<CUIItem> parent)
 {
     const Ptr<CUIItem> self(this);
+    // A child's parent holds it in its child set: the link and the set
+    // change together, here and in Destroy only (a destroyed parent has let
+    // its set go first).
+    IRONVALE_ASSERT(!m_parent || m_parent->m_destroyed || m_parent->m_children.Contains(self));
     if (m_parent)
         m_parent->m_children.Erase(self);
     if (!(parent == m_parent))

@@ -11,6 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -438,4 +441,100 @@ TEST_F(UIContainerGrid, TheListCounterFollowsIndicesAndOutlivesClear)
     EXPECT_FALSE(list->m_columnExpand.Find(8)->second);
     b->SetParent(Ptr<CUIItem>());
 }
+
+// --- Passes by the change ---
+
+// Everything the passes give: the grid's sizes, every row's and column's
+// entry, every label size and every child's rectangles, by cell.
+std::vector<std::string> Results(CUIContainerGrid& grid)
+{
+    std::vector<std::string> out;
+    const auto vec = [](const Vec2& v) { return std::to_string(v.x) + "," + std::to_string(v.y); };
+    out.push_back("sizes " + vec(grid.m_minSize) + " " + vec(grid.m_preferredSize) + " " + vec(grid.m_maxSize) +
+                  " content " + vec(grid.m_contentSize));
+    for (const auto* sizes : {&grid.m_rows, &grid.m_columns})
+    {
+        for (const auto& entry : *sizes)
+        {
+            const CUIContainerGrid::CSize& c = entry.second;
+            out.push_back(std::to_string(entry.first) + ": " + std::to_string(c.m_min) + " " +
+                          std::to_string(c.m_hardMin) + " " + std::to_string(c.m_preferred) + " " +
+                          std::to_string(c.m_max) + " " + std::to_string(c.m_size) + " " +
+                          std::to_string(c.m_position) + " " + std::to_string(c.m_expand) +
+                          std::to_string(c.m_bounded));
+        }
+        out.push_back("--");
+    }
+    for (const auto& entry : grid.m_labelSizes)
+        out.push_back("label " + std::to_string(entry.first) + " " + vec(entry.second));
+    std::vector<std::string> cells;
+    for (const auto& record : grid.m_childInfo)
+    {
+        const auto& extra = grid.m_childExtraInfo.Find(record.first)->second;
+        cells.push_back(std::to_string(extra.m_row) + "," + std::to_string(extra.m_column) + " cell " +
+                        vec(record.second.m_cellPosition) + " " + vec(record.second.m_cellSize) + " item " +
+                        vec(record.second.m_itemPosition) + " " + vec(record.second.m_itemSize));
+    }
+    std::sort(cells.begin(), cells.end());
+    out.insert(out.end(), cells.begin(), cells.end());
+    return out;
+}
+
+TEST_F(UIContainerGrid, PassesAfterEachChangeGiveWhatAFreshGridGives)
+{
+    // The state is a list of steps; each case appends one to a grid laid out
+    // after every step, and a fresh grid given every step at once must give
+    // the same results. Items are named by their cell.
+    using TItems = std::map<std::string, Ptr<CSizedItem>>;
+    struct SStep
+    {
+        const char* name;
+        std::function<void(CUIContainerGrid&, TItems&)> apply;
+    };
+    const auto add = [](CUIContainerGrid& g, TItems& items, int row, int column, Vec2 minimum, const wchar_t* label)
+    {
+        Ptr<CSizedItem> item = Sized(minimum, minimum + Vec2(10, 4));
+        items[std::to_string(row) + "," + std::to_string(column)] = item;
+        g.Add(Ptr<CUIItem>(item), row, column, UniString(label), -1);
+    };
+    const SStep steps[] = {
+        {"a form", [&](CUIContainerGrid& g, TItems& i)
+         {
+             add(g, i, 0, 0, Vec2(30, 10), L"");
+             add(g, i, 0, 1, Vec2(20, 12), L"name");
+             add(g, i, 1, 0, Vec2(40, 8), L"");
+             add(g, i, 1, 1, Vec2(25, 10), L"longer label");
+         }},
+        {"no change", [](CUIContainerGrid&, TItems&) {}},
+        {"an item grows", [](CUIContainerGrid&, TItems& i) { i["1,0"]->m_minSize = Vec2(70, 30); }},
+        {"a gap", [](CUIContainerGrid& g, TItems&) { g.m_columnGap = 3.0f; }},
+        {"a row may not expand", [](CUIContainerGrid& g, TItems&) { g.AllowRowExpand(1, false); }},
+        {"a label", [](CUIContainerGrid& g, TItems& i) { g.SetLabel(Ptr<CUIItem>(i["0,0"]), UniString(L"first")); }},
+        {"a move", [](CUIContainerGrid& g, TItems& i) { g.Move(Ptr<CUIItem>(i["1,0"]), 3, 2); }},
+        {"a span", [](CUIContainerGrid& g, TItems& i) { g.Resize(Ptr<CUIItem>(i["0,0"]), 2, 1); }},
+        {"an item replaced by one of the same sizes", [&](CUIContainerGrid& g, TItems& i)
+         {
+             g.Remove(Ptr<CUIItem>(i["0,1"]));
+             add(g, i, 0, 1, Vec2(20, 12), L"name");
+         }},
+        {"a row emptied", [](CUIContainerGrid& g, TItems& i) { g.Remove(Ptr<CUIItem>(i["1,1"])); }},
+    };
+    const Vec2 area(300, 200);
+    Ptr<CUIContainerGrid> grid = Make(4.0f, -1);
+    TItems items;
+    for (size_t last = 0; last < std::size(steps); ++last)
+    {
+        SCOPED_TRACE(steps[last].name);
+        steps[last].apply(*grid, items);
+        grid->SetNewVersion();
+        Layout(*grid, area);
+        Ptr<CUIContainerGrid> fresh = Make(4.0f, -1);
+        TItems freshItems;
+        for (size_t i = 0; i <= last; ++i)
+            steps[i].apply(*fresh, freshItems);
+        Layout(*fresh, area);
+        EXPECT_EQ(Results(*grid), Results(*fresh));
+    }
+}
+
 } // namespace

@@ -10,6 +10,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -768,6 +771,124 @@ TEST_F(TreeTest, CopiedRecordsShareTheirReferencesAndCopyTheirCells)
     EXPECT_EQ(fresh.m_labelPosition, Vec2(0, 0));
     EXPECT_EQ(fresh.m_labelSize, Vec2(0, 0));
     EXPECT_EQ(fresh.m_row + fresh.m_column + fresh.m_rowSpan + fresh.m_columnSpan + fresh.m_align, 0);
+}
+
+
+// What a tree's grid holds, by row id and column: each cell's key, span and
+// rectangle, the order maps' sequence and the parents of every control.
+std::vector<std::string> GridState(CUIContainerTree& tree)
+{
+    std::vector<std::string> state;
+    const auto name = [&tree](const Ptr<CUIItem>& item)
+    {
+        const auto* row = tree.m_itemToRow.Find(item);
+        if (!row)
+            return std::string("?");
+        for (int column = 0; column < 4; ++column)
+        {
+            if (tree.GetItem(row->second, column).Get() == item.Get())
+                return std::to_string(row->second) + ":" + std::to_string(column);
+        }
+        return std::string("?");
+    };
+    for (const auto& record : tree.m_childInfo)
+    {
+        const CUIContainerGrid::CChildExtraInfo& extra = tree.m_childExtraInfo.Find(record.first)->second;
+        const CUIContainer::CChildInfo& info = record.second;
+        state.push_back(name(record.first) + " key " + std::to_string(info.m_order) + " cell " +
+                        std::to_string(extra.m_row) + "," + std::to_string(extra.m_column) + " span " +
+                        std::to_string(extra.m_columnSpan) + " at " + std::to_string(info.m_cellPosition.y) +
+                        " parent " + (record.first->m_parent.Get() == &tree ? "tree" : "other"));
+    }
+    std::sort(state.begin(), state.end());
+    for (const auto& entry : tree.m_order)
+        state.push_back("order " + std::to_string(entry.first) + " " + name(entry.second));
+    for (const auto& entry : tree.m_reverseOrder)
+        state.push_back("reverse " + std::to_string(entry.first) + " " + name(entry.second));
+    for (const auto& entry : tree.m_orderToRow)
+        state.push_back("shown " + std::to_string(entry.first) + " " + std::to_string(entry.second));
+    return state;
+}
+
+TEST_F(TreeTest, ARebuildByTheChangeLeavesTheGridAFreshRebuildWouldMake)
+{
+    // Each step changes the model of a tree laid out after every step; a
+    // second tree given the final model at once must hold the same grid.
+    struct SStep
+    {
+        const char* name;
+        std::function<void(CUIContainerTree&, std::vector<Ptr<CUIItem>>&)> change;
+    };
+    const auto withItem = [](CUIContainerTree& tree, std::vector<Ptr<CUIItem>>& items, int row, int column)
+    {
+        items.push_back(Ptr<CUIItem>(new CCountingItem));
+        tree.AddRowItem(row, column, items.back(), -1);
+    };
+    const SStep steps[] = {
+        {"rows and a child", [&](CUIContainerTree& t, std::vector<Ptr<CUIItem>>& items)
+         {
+             t.AddRow(UniString(L"b"), -1, 1u, false, 0u, 501);
+             t.AddRow(UniString(L"d"), -1, 1u, false, 0u, 502);
+             t.AddRow(UniString(L"c"), 501, 1u, false, 0u, 503);
+             withItem(t, items, 502, 1);
+         }},
+        {"a row between and an item that widens every span", [&](CUIContainerTree& t, std::vector<Ptr<CUIItem>>& items)
+         {
+             t.AddRow(UniString(L"a"), -1, 1u, false, 0u, 504);
+             withItem(t, items, 504, 1);
+             withItem(t, items, 504, 2);
+         }},
+        {"opened", [](CUIContainerTree& t, std::vector<Ptr<CUIItem>>&) { t.SetItemOpened(501, true); }},
+        {"sorted", [](CUIContainerTree& t, std::vector<Ptr<CUIItem>>&) { t.SetSort(0, 1); }},
+        {"reversed with a header", [](CUIContainerTree& t, std::vector<Ptr<CUIItem>>&)
+         {
+             t.SetColumnCaption(1, UniString(L"one"));
+             t.SetSort(0, -1);
+         }},
+        {"hidden", [](CUIContainerTree& t, std::vector<Ptr<CUIItem>>&) { t.SetRowVisible(502, false, false); }},
+        {"removed", [](CUIContainerTree& t, std::vector<Ptr<CUIItem>>&) { t.RemoveRow(504); }},
+        {"shown again", [](CUIContainerTree& t, std::vector<Ptr<CUIItem>>&) { t.SetRowVisible(502, true, false); }},
+        {"closed", [](CUIContainerTree& t, std::vector<Ptr<CUIItem>>&) { t.SetItemOpened(501, false); }},
+    };
+    std::vector<Ptr<CUIItem>> items;
+    for (size_t last = 0; last < std::size(steps); ++last)
+    {
+        SCOPED_TRACE(steps[last].name);
+        steps[last].change(*m_tree, items);
+        Layout();
+        Ptr<CUIContainerTree> fresh(new CUIContainerTree(2.0f));
+        std::vector<Ptr<CUIItem>> freshItems;
+        for (size_t i = 0; i <= last; ++i)
+            steps[i].change(*fresh, freshItems);
+        fresh->PrecalculateSize();
+        Rect clip{0, 0, 1280, 720};
+        fresh->Render(Vec2(0, 0), Vec2(300, 400), &clip);
+        EXPECT_EQ(GridState(*m_tree), GridState(*fresh));
+        fresh->Destroy();
+    }
+    // The controls of rows no longer shown have left the grid.
+    for (const Ptr<CUIItem>& item : items)
+        EXPECT_EQ(item->m_parent.Get() == m_tree.Get(), m_tree->m_childInfo.Find(item) != nullptr);
+}
+
+
+TEST_F(TreeTest, CaptionLabelsKeepOneMarginWhetherNewOrKeptInAWindowOfAnotherSkin)
+{
+    // The window's skin spaces by 10, the default one by 4: a label kept in
+    // the grid from the last pass gets the margin a new one gets.
+    Ptr<CUIWindowSkin> skin(new CUIWindowSkin(DefaultSkin()));
+    skin->m_spacing = 10.0f;
+    Ptr<CUIWindow> window(new CUIWindow(Ptr<CUIContainer>(m_tree), UniString(L"w"), -1, -1));
+    window->m_skin = skin;
+    const int a = Add(L"a");
+    m_tree->PrecalculateSize();
+    const auto margin = [&](int row) { return dynamic_cast<CUIControlLabel*>(m_tree->GetItem(row, 0).Get())->m_margin; };
+    EXPECT_EQ(margin(a), 2.0f);
+    const int b = Add(L"b");
+    m_tree->PrecalculateSize();
+    EXPECT_EQ(margin(a), 2.0f) << "kept";
+    EXPECT_EQ(margin(b), 2.0f) << "new";
+    window->Destroy();
 }
 
 } // namespace
