@@ -632,11 +632,15 @@ bool GlyphMoves(const wchar_t* text, size_t length, const String& font, float* k
     const CFontRes* res = GFontRender.GetFontRes(font);
     if (!res)
         return false;
+    // One look-up a character: the plain move is the advance term of the
+    // kerned one, the same product the pen rule adds.
     const float advScale = AdvanceScale(*res, font);
     for (size_t i = 0; i < length; ++i)
     {
-        Step(*res, text, i, length, advScale, kerned[i]);
-        Step(*res, text, i, i + 1, advScale, plain[i]);
+        float move = 0.0f;
+        const SFontGlyphData* glyph = Step(*res, text, i, length, advScale, move);
+        kerned[i] = move;
+        plain[i] = static_cast<float>(glyph->m_advance) * advScale;
     }
     return true;
 }
