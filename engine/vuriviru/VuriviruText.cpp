@@ -69,8 +69,8 @@ UniString GetLocString(const UniString& text)
     // A long text without the prefix is passed over at the speed of a
     // character search.
     const std::wstring_view whole(text.c_str(), static_cast<size_t>(text.Length()));
-    const size_t at =
-        whole.find(std::wstring_view(GVuriviruTextLocPrefix.c_str(), static_cast<size_t>(GVuriviruTextLocPrefix.Length())));
+    const size_t at = whole.find(
+        std::wstring_view(GVuriviruTextLocPrefix.c_str(), static_cast<size_t>(GVuriviruTextLocPrefix.Length())));
     if (at != std::wstring_view::npos)
     {
         const UniString key = text.SubString(static_cast<int>(at) + GVuriviruTextLocPrefix.Length(), -1);

@@ -425,8 +425,7 @@ void CVuriviruObject::LayOutTextLines(CTexture& slot)
         std::replace(text.begin(), text.end(), L'\u00AC', L' ');
     // A relayout that breaks the lines as before keeps its string.
     const UniString& before = state.m_textPrepared;
-    if (static_cast<size_t>(before.Length()) != text.size() ||
-        !std::equal(text.begin(), text.end(), before.c_str()))
+    if (static_cast<size_t>(before.Length()) != text.size() || !std::equal(text.begin(), text.end(), before.c_str()))
         state.m_textPrepared = UniString(text.c_str());
 
     const float fontHeight = GFontRender.GetFontHeight(font);

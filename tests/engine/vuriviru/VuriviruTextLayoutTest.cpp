@@ -367,8 +367,7 @@ TEST_F(VuriviruTextLayout, TheLaidOutTextSizesTheSlotAsItsOwnMeasureDoes)
             const Vec2 measured =
                 GFontRender.GetSizeMultiline(laid.c_str(), String("vx_kern")) * State().m_textFontScale;
             EXPECT_EQ(State().m_sprite.m_size.x, measured.x);
-            EXPECT_EQ(State().m_sprite.m_size.y,
-                      measured.y * VUIFontMultiLineGap.GetFloat() * State().m_textLinesGap);
+            EXPECT_EQ(State().m_sprite.m_size.y, measured.y * VUIFontMultiLineGap.GetFloat() * State().m_textLinesGap);
         }
     }
     VUIFontRescaleKerning.ForceSet(rescale);
