@@ -113,6 +113,10 @@ UniString GPrepareTextSpecial(UniString source, uint32_t colour, TDynArray<uint3
         {GVuriviruTextTagButtonOpen, GVuriviruTextTagButtonClose, 1u, 31},
         {GVuriviruTextTagItalicOpen, GVuriviruTextTagItalicClose, 33u, 222},
     };
+    // Every tag opens with '<': a text without one has no markup.
+    const std::wstring_view whole(source.c_str(), static_cast<size_t>(source.Length()));
+    if (whole.find(L'<') == std::wstring_view::npos)
+        return source;
     std::wstring text = Wide(source);
     bool changed = false;
     for (const SMarkupKind& kind : Kinds)
