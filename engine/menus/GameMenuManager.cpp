@@ -5,6 +5,7 @@
 #include "engine/menus/GameMenuManager.h"
 
 #include "core/localisation/LocStringTable.h"
+#include "core/log/Assert.h"
 #include "core/messaging/EventManager.h"
 #include "engine/input/Client.h"
 #include "engine/input/GamepadInput.h"
@@ -124,6 +125,7 @@ bool CGameMenuManager::Push(String id, int param)
             m_pendingPushes.PushBack(id);
             return true;
         }
+        IRONVALE_ASSERT(m_pendingPushes.Count() == 0);
     }
     return PushToScript(id, param);
 }
@@ -291,11 +293,14 @@ bool CGameMenuManager::HideAnimReady()
     const int param = m_pendingMenuParam;
     m_pendingMenu = String();
     Push(id, param);
+    // The menus are hidden: the id went to the script, or was refused.
+    IRONVALE_ASSERT(m_pendingMenu.IsEmpty());
     return true;
 }
 
 void CGameMenuManager::SetCurrentMenu(String id, Ptr<CUIWindow> window)
 {
+    IRONVALE_ASSERT(!window || !id.IsEmpty());
     m_currentMenu = id;
     m_currentWindow = window;
 }

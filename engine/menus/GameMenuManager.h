@@ -17,6 +17,13 @@
 // the script calls Start, which asks for the show animation or, for the ids
 // without one, builds at once.
 //
+// Rules of the stack's native side (checked in the checked trees): once
+// m_initialized is published no id waits in m_pendingPushes, so the queued
+// ids reach the script in their order before any later one; m_currentWindow
+// is null or the window of the named menu m_currentMenu, the one shown on
+// top; m_pendingMenu holds an id only from a deferred Push to the next
+// HideAnimReady, whose push finds the menus hidden and hands it on.
+//
 // The skin: ten sounds, fifteen colours over the forms manager's default
 // skin, six fonts ("ui_font" + "_" + size) and 22 image styles; every
 // "eventViewportResized" chooses its metrics and fonts for the screen height

@@ -20,6 +20,19 @@ TDynArray<UniString> SplitAtLineFeeds(const UniString& text)
     text.Split(UniStringNewLine, parts);
     return parts;
 }
+
+// The line trimmed as UniString::Trim trims it; a line without blanks at
+// its ends (the word wrap's lines are trimmed already) is kept, not copied.
+UniString Trimmed(const UniString& line)
+{
+    const int length = line.Length();
+    if (length == 0)
+        return line;
+    const wchar_t* text = line.c_str();
+    if (static_cast<int>(text[0]) > 32 && static_cast<int>(text[length - 1]) > 32)
+        return line;
+    return line.Trim();
+}
 } // namespace
 
 void CGameMenuManager::CMessage::OnShown() const
@@ -46,7 +59,7 @@ void CGameMenuManager::PushMessage(const UniString& text, EMessageType type, int
     {
         const bool last = i + 1 == lines.Count();
         CMessage& line = m_messages[id++];
-        line.m_text = lines[i].Trim();
+        line.m_text = Trimmed(lines[i]);
         line.m_type = type;
         line.m_spacing = last ? 1.5f : 1.1f;
         line.m_agentId = last ? agentId : -1;

@@ -5,8 +5,8 @@
 // the whole remainder: prefixes are measured from the shortest up to the
 // first one too wide, and the halving search then runs below that one.
 // Prefix widths grow with their length, so it holds the same longest
-// fitting prefix as the whole remainder. The font renderer measures the
-// prefixes of a line in one walk, each step one glyph.
+// fitting prefix as the whole remainder. The font renderer looks every
+// glyph of the text up once; each line's prefixes then only add the moves.
 #include "engine/ui/SplitToLines.h"
 
 #include "engine/ui/UITextFitting.h"
@@ -35,22 +35,27 @@ bool IsSpace(wchar_t c) { return static_cast<uint32_t>(c) <= 32; }
 class CLineCutter
 {
 public:
-    CLineCutter(float width, const String& font)
+    // The text's glyphs are looked up once, here, for all its lines.
+    CLineCutter(float width, const String& font, const std::wstring& text)
         : m_width(width)
         , m_font(font)
+        , m_text(text.c_str())
         , m_measured(GUITextMeasure.IsInstalled())
         , m_sizes(font)
     {
+        if (!m_measured)
+            m_sizes.Measure(m_text, text.size());
     }
 
-    // The length of the longest prefix of text[0, length) that fits, as
-    // CutToLength cuts it (the whole text with one pixel to spare), but at
-    // least one character: a width below one glyph still moves on.
-    int Cut(const wchar_t* text, int length)
+    // The length of the longest prefix of the length characters from start
+    // that fits, as CutToLength cuts it (the whole text with one pixel to
+    // spare), but at least one character: a width below one glyph still
+    // moves on.
+    int Cut(size_t start, int length)
     {
-        m_text = text;
+        m_start = start;
         if (!m_measured)
-            m_sizes.Start(text, size_t(length));
+            m_sizes.StartAt(start);
         // Prefixes are measured up to the first one that, with the pixel to
         // spare, is too wide: neither it nor the whole text then fits.
         int over = 0; // the shortest prefix too wide
@@ -69,21 +74,22 @@ public:
     }
 
 private:
-    // The font renderer's widths come from one walk over the line; an
+    // The font renderer's widths come from the moves measured once; an
     // installed measure is asked for each prefix.
     float Measure(int length)
     {
         if (!m_measured)
             return m_sizes.Size(size_t(length));
-        m_prefix.assign(m_text, size_t(length));
+        m_prefix.assign(m_text + m_start, size_t(length));
         return GUITextMeasure.Get()(m_prefix.c_str(), m_font);
     }
 
     float m_width;
     const String& m_font;
+    const wchar_t* m_text;
     bool m_measured;
     CFontPrefixSizes m_sizes;
-    const wchar_t* m_text = nullptr;
+    size_t m_start = 0;
     std::wstring m_prefix;
 };
 
@@ -98,14 +104,14 @@ void PushTrimmed(const std::wstring& text, size_t from, size_t to, TDynArray<Uni
 
 void SplitWords(const std::wstring& text, float width, const String& font, TDynArray<UniString>& lines)
 {
-    CLineCutter cutter(width, font);
+    CLineCutter cutter(width, font, text);
     size_t start = 0;
     size_t end = text.size();
     while (start < end)
     {
         const wchar_t* rest = text.c_str() + start;
         const int length = int(end - start);
-        int n = cutter.Cut(rest, length);
+        int n = cutter.Cut(start, length);
         if (n >= length)
         {
             // The whole remainder fits: its line breaks stay inside.
@@ -140,10 +146,10 @@ void SplitWords(const std::wstring& text, float width, const String& font, TDynA
 void SplitAnywhere(std::wstring text, float width, const String& font, TDynArray<UniString>& lines)
 {
     text.erase(std::remove(text.begin(), text.end(), LineBreak), text.end());
-    CLineCutter cutter(width, font);
+    CLineCutter cutter(width, font, text);
     for (size_t start = 0; start < text.size();)
     {
-        const size_t n = size_t(cutter.Cut(text.c_str() + start, int(text.size() - start)));
+        const size_t n = size_t(cutter.Cut(start, int(text.size() - start)));
         lines.PushBack(UniString(text.substr(start, n).c_str()));
         start += n;
     }

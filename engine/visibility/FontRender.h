@@ -43,6 +43,7 @@
 #include "engine/resource/UIImageInfo.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 enum ESortGroup : uint32_t;
@@ -223,24 +224,27 @@ private:
 
 extern CFontRender GFontRender;
 
-// The widths of the prefixes of one line of wide text, each equal to what
-// GetSize answers for that prefix alone, found in one walk over the line
-// that goes only as far as the longest prefix asked for. A line fitted to
-// a width by halving measures many prefixes; measured one by one, each
-// would walk the line from its start.
+// The widths of the prefixes of the lines of one wide text, each equal to
+// what GetSize answers for that prefix alone. Every glyph of the text is
+// looked up once (Measure); a walk from any character on (StartAt) then
+// only adds the moves, and goes only as far as the longest prefix asked for.
+// A line fitted to a width by halving measures many prefixes, and a text
+// wrapped into lines starts a walk at each line; measured one by one, each
+// prefix would look its glyphs up again.
 //
-// The font is looked up once; the text must outlive the walk. Not for use
-// while the font map is unloaded.
+// The text must outlive the walks.
 class CFontPrefixSizes
 {
 public:
     explicit CFontPrefixSizes(const String& font);
-    // Starts over on the first length characters of text.
-    void Start(const wchar_t* text, size_t length);
-    // The width of the first count characters (count <= length).
+    // Looks up the length characters of text and starts at the first.
+    void Measure(const wchar_t* text, size_t length);
+    // Starts over at the measured text's character first.
+    void StartAt(size_t first);
+    // The width of the count characters from the start (within the text).
     float Size(size_t count)
     {
-        if (!m_res || count == 0)
+        if (!m_measured || count == 0)
             return 0.0f;
         if (count > m_sizes.size())
             Walk(count);
@@ -251,10 +255,14 @@ private:
     static constexpr size_t WalkAhead = 16;
     void Walk(size_t count);
 
-    const CFontRes* m_res;
-    float m_advScale = 1.0f;
-    const wchar_t* m_text = nullptr;
-    size_t m_length = 0;
+    String m_font;
+    bool m_measured = false; // the font answered
+    size_t m_length = 0;     // characters measured
+    size_t m_room = 0;       // characters m_moves has room for
+    // Each character's move toward the next, then from m_room on each
+    // one's advance alone.
+    std::unique_ptr<float[]> m_moves;
+    size_t m_first = 0;         // where the walk starts
     float m_pen = 0.0f;         // after the characters walked
     std::vector<float> m_sizes; // m_sizes[i]: the first i + 1 characters' width
 };

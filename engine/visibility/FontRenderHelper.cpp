@@ -632,11 +632,15 @@ bool GlyphMoves(const wchar_t* text, size_t length, const String& font, float* k
     const CFontRes* res = GFontRender.GetFontRes(font);
     if (!res)
         return false;
+    // One look-up a character: the plain move is the advance term of the
+    // kerned one, the same product the pen rule adds.
     const float advScale = AdvanceScale(*res, font);
     for (size_t i = 0; i < length; ++i)
     {
-        Step(*res, text, i, length, advScale, kerned[i]);
-        Step(*res, text, i, i + 1, advScale, plain[i]);
+        float move = 0.0f;
+        const SFontGlyphData* glyph = Step(*res, text, i, length, advScale, move);
+        kerned[i] = move;
+        plain[i] = static_cast<float>(glyph->m_advance) * advScale;
     }
     return true;
 }
@@ -693,40 +697,47 @@ template Vec2 GetSizeMultiline<wchar_t>(const wchar_t*, const String&, int*);
 } // namespace FontRenderHelper
 
 CFontPrefixSizes::CFontPrefixSizes(const String& font)
-    : m_res(GFontRender.GetFontRes(font))
+    : m_font(font)
 {
-    if (m_res)
-        m_advScale = AdvanceScale(*m_res, font);
 }
 
-void CFontPrefixSizes::Start(const wchar_t* text, size_t length)
+void CFontPrefixSizes::Measure(const wchar_t* text, size_t length)
 {
-    m_text = text;
+    if (length > m_room)
+    {
+        m_moves.reset(new float[2 * length]);
+        m_room = length;
+    }
     m_length = length;
+    m_measured = FontRenderHelper::GlyphMoves(text, length, m_font, m_moves.get(), m_moves.get() + m_room);
+    StartAt(0);
+}
+
+void CFontPrefixSizes::StartAt(size_t first)
+{
+    m_first = first;
     m_pen = 0.0f;
     m_sizes.clear();
 }
 
 void CFontPrefixSizes::Walk(size_t count)
 {
-    // A few characters further than asked, as the next prefix asked for is
-    // mostly one longer.
-    const size_t from = m_sizes.size();
-    const size_t to = std::min(m_length, std::max(count, from + WalkAhead));
-    m_sizes.resize(to);
     // The pen sums the moves of the characters walked, each kerned with the
     // character after it; a prefix ends with its last glyph's advance alone,
     // as LineWidth ends a line.
-    const CFontRes& res = *m_res;
-    const float advScale = m_advScale;
+    // A few characters further than asked, as the next prefix asked for is
+    // mostly one longer.
+    const size_t from = m_sizes.size();
+    const size_t to = std::min(m_length - m_first, std::max(count, from + WalkAhead));
+    m_sizes.resize(to);
+    const float* kerned = m_moves.get() + m_first;
+    const float* plain = m_moves.get() + m_room + m_first;
     float* sizes = m_sizes.data();
     float pen = m_pen;
     for (size_t i = from; i < to; ++i)
     {
-        float move = 0.0f;
-        const SFontGlyphData* glyph = Step(res, m_text, i, m_length, advScale, move);
-        sizes[i] = pen + static_cast<float>(glyph->m_advance) * advScale;
-        pen += move;
+        sizes[i] = pen + plain[i];
+        pen += kerned[i];
     }
     m_pen = pen;
 }

@@ -7,6 +7,7 @@
 #include "game/GlobalNames.h"
 
 #include <string>
+#include <string_view>
 
 extern CVar VTextDefaultTimeMin;
 extern CVar VTextDefaultTimeLongWord;
@@ -65,10 +66,14 @@ UniString GetLocString(const UniString& text)
     if (text.IsEmpty())
         return text;
     UniString found = text;
-    const int at = text.GetBuffer().Find(GVuriviruTextLocPrefix.c_str(), GVuriviruTextLocPrefix.Length(), 0);
-    if (at >= 0)
+    // A long text without the prefix is passed over at the speed of a
+    // character search.
+    const std::wstring_view whole(text.c_str(), static_cast<size_t>(text.Length()));
+    const size_t at = whole.find(
+        std::wstring_view(GVuriviruTextLocPrefix.c_str(), static_cast<size_t>(GVuriviruTextLocPrefix.Length())));
+    if (at != std::wstring_view::npos)
     {
-        const UniString key = text.SubString(at + GVuriviruTextLocPrefix.Length(), -1);
+        const UniString key = text.SubString(static_cast<int>(at) + GVuriviruTextLocPrefix.Length(), -1);
         const String narrow = String::FromLocString(key);
         if (!GLocStringTable.HasString(narrow))
             return key;
@@ -108,6 +113,10 @@ UniString GPrepareTextSpecial(UniString source, uint32_t colour, TDynArray<uint3
         {GVuriviruTextTagButtonOpen, GVuriviruTextTagButtonClose, 1u, 31},
         {GVuriviruTextTagItalicOpen, GVuriviruTextTagItalicClose, 33u, 222},
     };
+    // Every tag opens with '<': a text without one has no markup.
+    const std::wstring_view whole(source.c_str(), static_cast<size_t>(source.Length()));
+    if (whole.find(L'<') == std::wstring_view::npos)
+        return source;
     std::wstring text = Wide(source);
     bool changed = false;
     for (const SMarkupKind& kind : Kinds)

@@ -15,6 +15,7 @@
 #include "game/GlobalNames.h"
 
 #include <algorithm>
+#include <cwchar>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,13 @@ namespace
 {
 // The widest a broken line may be, in pixels.
 constexpr float LongestLine = 2040.0f;
+
+// The first line break at or after from, or length.
+size_t NextLineBreak(const wchar_t* text, size_t from, size_t length)
+{
+    const wchar_t* found = std::wmemchr(text + from, L'\n', length - from);
+    return found ? static_cast<size_t>(found - text) : length;
+}
 
 bool IsButtonWord(uint32_t word) { return word >= 0x01000000u && word <= 0x20FFFFFFu; }
 
@@ -49,7 +57,8 @@ std::vector<std::wstring> Pieces(const std::wstring& text, wchar_t separator)
 
 // Measures pieces of text in one font at one scale. A text whose glyphs
 // were measured once (MeasureGlyphs) gives the widths of its runs from
-// those moves, each equal to what measuring the run alone gives.
+// those moves, each equal to what measuring the run alone gives. The moves
+// live in buffers kept for the thread's next layout.
 class CMeasure
 {
 public:
@@ -64,9 +73,15 @@ public:
     // font.
     bool MeasureGlyphs(const std::wstring& text)
     {
-        m_kerned.resize(text.size());
-        m_plain.resize(text.size());
-        m_measured = FontRenderHelper::GlyphMoves(text.c_str(), text.size(), m_font, m_kerned.data(), m_plain.data());
+        SMoves& moves = Moves();
+        if (moves.m_kerned.size() < text.size())
+        {
+            moves.m_kerned.resize(text.size());
+            moves.m_plain.resize(text.size());
+        }
+        m_kerned = moves.m_kerned.data();
+        m_plain = moves.m_plain.data();
+        m_measured = FontRenderHelper::GlyphMoves(text.c_str(), text.size(), m_font, m_kerned, m_plain);
         return m_measured;
     }
     bool Measured() const { return m_measured; }
@@ -76,34 +91,101 @@ public:
     // one (some spaces turned into line breaks), at the scale.
     Vec2 LaidOutSize(const std::wstring& text, float lineHeight) const
     {
-        Vec2 size(0.0f, lineHeight);
-        size_t start = 0;
-        for (;;)
+        std::vector<SRun>& lines = Moves().m_lines;
+        lines.clear();
+        const wchar_t* chars = text.data();
+        const size_t length = text.size();
+        float height = lineHeight;
+        for (size_t start = 0;;)
         {
-            const size_t end = std::min(text.find(L'\n', start), text.size());
-            size.x = std::max(size.x, RunPen(start, end));
-            if (end + 1 >= text.size())
+            const size_t end = NextLineBreak(chars, start, length);
+            lines.push_back(SRun{start, end});
+            if (end + 1 >= length)
                 break;
-            size.y += lineHeight;
+            height += lineHeight;
             start = end + 1;
         }
-        return size * m_scale;
+        return Vec2(WidestRun(lines), height) * m_scale;
     }
 
 private:
-    // The run's width at scale 1.
+    struct SRun
+    {
+        size_t m_first, m_last;
+    };
+    struct SMoves
+    {
+        std::vector<float> m_kerned;
+        std::vector<float> m_plain;
+        std::vector<SRun> m_lines;
+    };
+    static SMoves& Moves()
+    {
+        thread_local SMoves moves;
+        return moves;
+    }
+    // The run's width at scale 1: each move kerned toward the next
+    // character, the last one plain.
     float RunPen(size_t first, size_t last) const
     {
+        if (first >= last)
+            return 0.0f;
         float pen = 0.0f;
-        for (size_t i = first; i < last; ++i)
-            pen += i + 1 < last ? m_kerned[i] : m_plain[i];
-        return pen;
+        for (size_t i = first; i + 1 < last; ++i)
+            pen += m_kerned[i];
+        return pen + m_plain[last - 1];
+    }
+
+    // The widest of the runs at scale 1, each summed as RunPen sums it.
+    // The sums of four runs go side by side, as none waits for another;
+    // a run that has ended adds zeros, which leave its sum as it is.
+    float WidestRun(const std::vector<SRun>& runs) const
+    {
+        constexpr size_t Side = 4;
+        float widest = 0.0f;
+        for (size_t group = 0; group < runs.size(); group += Side)
+        {
+            const size_t count = std::min(Side, runs.size() - group);
+            size_t first[Side] = {}, kerned[Side] = {};
+            size_t longest = 0;
+            for (size_t k = 0; k < count; ++k)
+            {
+                const SRun& run = runs[group + k];
+                first[k] = run.m_first;
+                kerned[k] = run.m_last > run.m_first ? run.m_last - run.m_first - 1 : 0;
+                longest = std::max(longest, kerned[k]);
+            }
+            float pen[Side] = {};
+            float p0 = 0.0f, p1 = 0.0f, p2 = 0.0f, p3 = 0.0f;
+            const float* k0 = m_kerned + first[0];
+            const float* k1 = m_kerned + first[1];
+            const float* k2 = m_kerned + first[2];
+            const float* k3 = m_kerned + first[3];
+            for (size_t step = 0; step < longest; ++step)
+            {
+                p0 += step < kerned[0] ? k0[step] : 0.0f;
+                p1 += step < kerned[1] ? k1[step] : 0.0f;
+                p2 += step < kerned[2] ? k2[step] : 0.0f;
+                p3 += step < kerned[3] ? k3[step] : 0.0f;
+            }
+            pen[0] = p0;
+            pen[1] = p1;
+            pen[2] = p2;
+            pen[3] = p3;
+            for (size_t k = 0; k < count; ++k)
+            {
+                const SRun& run = runs[group + k];
+                if (run.m_last > run.m_first)
+                    widest = std::max(widest, pen[k] + m_plain[run.m_last - 1]);
+            }
+        }
+        return widest;
     }
 
     const String& m_font;
     float m_scale;
-    std::vector<float> m_kerned;
-    std::vector<float> m_plain;
+    float* m_kerned = nullptr;
+    float* m_plain = nullptr;
     bool m_measured = false;
 };
 
@@ -114,13 +196,15 @@ std::wstring WordLayout(const std::wstring& text, float lineWidth, CMeasure& mea
 {
     const float space = measure.Width(L" ");
     const bool measured = measure.MeasureGlyphs(text);
+    const wchar_t* chars = text.data();
+    const size_t size = text.size();
     std::wstring out;
-    out.reserve(text.size());
+    out.reserve(size);
     float x = 0.0f;
     int words = 0;
     for (size_t lineStart = 0;;)
     {
-        const size_t lineEnd = std::min(text.find(L'\n', lineStart), text.size());
+        const size_t lineEnd = NextLineBreak(chars, lineStart, size);
         if (lineStart > 0)
         {
             out += L'\n';
@@ -129,22 +213,24 @@ std::wstring WordLayout(const std::wstring& text, float lineWidth, CMeasure& mea
         }
         for (size_t wordStart = lineStart;;)
         {
-            const size_t wordEnd = std::min(text.find(L' ', wordStart), lineEnd);
+            size_t wordEnd = wordStart;
+            while (wordEnd < lineEnd && chars[wordEnd] != L' ')
+                ++wordEnd;
             const size_t length = wordEnd - wordStart;
             const float w =
                 measured ? measure.RunWidth(wordStart, wordEnd) : measure.Width(text.substr(wordStart, length));
             if (words == 0)
-                out.append(text, wordStart, length);
+                out.append(chars + wordStart, length);
             else if (x + w > lineWidth - space)
             {
                 out += L'\n';
                 x = 0.0f;
-                out.append(text, wordStart, length);
+                out.append(chars + wordStart, length);
             }
             else
             {
                 out += L' ';
-                out.append(text, wordStart, length);
+                out.append(chars + wordStart, length);
                 x += space;
             }
             x += w;
@@ -153,7 +239,7 @@ std::wstring WordLayout(const std::wstring& text, float lineWidth, CMeasure& mea
                 break;
             wordStart = wordEnd + 1;
         }
-        if (lineEnd == text.size())
+        if (lineEnd == size)
             break;
         lineStart = lineEnd + 1;
     }
@@ -335,10 +421,12 @@ void CVuriviruObject::LayOutTextLines(CTexture& slot)
         }
     }
     // The no-break markers have kept their room through the breaking.
-    for (wchar_t& c : text)
-        if (c == L'\u00AC')
-            c = L' ';
-    state.m_textPrepared = UniString(text.c_str());
+    if (!measuredOnce)
+        std::replace(text.begin(), text.end(), L'\u00AC', L' ');
+    // A relayout that breaks the lines as before keeps its string.
+    const UniString& before = state.m_textPrepared;
+    if (static_cast<size_t>(before.Length()) != text.size() || !std::equal(text.begin(), text.end(), before.c_str()))
+        state.m_textPrepared = UniString(text.c_str());
 
     const float fontHeight = GFontRender.GetFontHeight(font);
     const float gap = VUIFontMultiLineGap.GetFloat() * state.m_textLinesGap;

@@ -1,11 +1,15 @@
 // The word layout of a text node, interleaved with a plain peer: a node
 // breaking a 2,000-character text into lines of its width (subject: the
 // layout as a changed width asks for it, every word measured in the font)
-// against the same breaking loop over word widths measured beforehand
-// (peer). Both sides first give the same lines.
+// against a plain loop that finds the same words, measures each from a
+// table of the glyphs' advances and builds the same lines (peer). The two
+// widths break the text differently, so each layout makes a new text. Both
+// sides first give the same lines.
 
 #include "core/files/FileSystem.h"
 #include "engine/render/Render.h"
+#include "engine/resource/FontRes.h"
+#include "engine/visibility/FontRender.h"
 #include "engine/vuriviru/VuriviruManager.h"
 #include "tools/fontwriter/FontWriter.h"
 
@@ -41,14 +45,18 @@ void AddFont(const char* name)
 
 struct STextBench
 {
+    static constexpr float Narrow = 400.0f;
+    static constexpr float Wide = 430.0f;
+
     CVuriviruObjectPtr m_root;
     CVuriviruObjectPtr m_node;
     CVuriviruObject::CAbsoluteInfo m_rootState;
-    std::vector<std::wstring> m_words;
-    std::vector<float> m_widths;
-    float m_space = 0.0f;
+    std::wstring m_text;
+    std::vector<float> m_advances; // by character code
     std::wstring m_peerText;
-    float m_width = 400.0f;
+    // Each side alternates between the two widths on its own.
+    float m_subjectWidth = Narrow;
+    float m_peerWidth = Narrow;
 
     STextBench()
     {
@@ -56,23 +64,26 @@ struct STextBench
         GRender.m_renderWidth = 1280;
         GRender.m_renderHeight = 720;
         GVuriviruManager.SetViewportState(m_rootState);
-        std::wstring text;
-        for (int k = 0; static_cast<int>(text.size()) < Characters; ++k)
+        for (int k = 0; static_cast<int>(m_text.size()) < Characters; ++k)
         {
             const std::wstring word(static_cast<size_t>(2 + k * 7 % 9), static_cast<wchar_t>(L'a' + k % 26));
-            text += (k ? L" " : L"") + word;
-            m_words.push_back(word);
+            m_text += (k ? L" " : L"") + word;
         }
         m_root = new CVuriviruObject(String("root"));
         m_root->timeline_length = 100.0f;
         m_node = m_root->CreateItem(String("text"));
-        m_node->text = UniString(text.c_str());
+        m_node->text = UniString(m_text.c_str());
         m_node->text_font = String("bench_font");
         m_node->text_auto_split = true;
         m_node->base_size_type = 2;
-        for (const std::wstring& word : m_words)
-            m_widths.push_back(GFontRender.GetSize(word.c_str(), m_node->text_font));
-        m_space = GFontRender.GetSize(L" ", m_node->text_font);
+        // The peer's table: each glyph's advance as the font has it.
+        const CFontRes* font = GFontRender.GetFontRes(m_node->text_font);
+        m_advances.resize(128);
+        for (uint32_t code = 0; code < m_advances.size(); ++code)
+        {
+            short begin = 0, end = 0;
+            m_advances[code] = static_cast<float>(font->GetCharData(code, begin, end)->m_advance);
+        }
     }
     ~STextBench()
     {
@@ -84,33 +95,45 @@ struct STextBench
     // A width the layout has not seen last, so that it breaks the lines anew.
     void Subject()
     {
-        m_width = m_width == 400.0f ? 401.0f : 400.0f;
-        m_node->base_size = Vec2(m_width, 100.0f);
+        m_subjectWidth = m_subjectWidth == Narrow ? Wide : Narrow;
+        m_node->base_size = Vec2(m_subjectWidth, 100.0f);
         m_root->SetDelta(false, 0.0f, m_rootState, CVuriviruAtlasPtr());
+    }
+    float WordWidth(size_t from, size_t to) const
+    {
+        float w = 0.0f;
+        for (size_t i = from; i < to; ++i)
+            w += m_advances[static_cast<size_t>(m_text[i])];
+        return w;
     }
     void Peer()
     {
-        m_width = m_width == 400.0f ? 401.0f : 400.0f;
+        m_peerWidth = m_peerWidth == Narrow ? Wide : Narrow;
         m_peerText.clear();
+        const float space = m_advances[L' '];
         float x = 0.0f;
-        for (size_t k = 0; k < m_words.size(); ++k)
+        for (size_t from = 0; from < m_text.size();)
         {
-            const float w = m_widths[k];
-            if (k == 0)
-                m_peerText += m_words[k];
-            else if (x + w > m_width - m_space)
+            size_t to = m_text.find(L' ', from);
+            if (to == std::wstring::npos)
+                to = m_text.size();
+            const float w = WordWidth(from, to);
+            if (from == 0)
+                m_peerText.append(m_text, from, to - from);
+            else if (x + w > m_peerWidth - space)
             {
                 m_peerText += L'\n';
                 x = 0.0f;
-                m_peerText += m_words[k];
+                m_peerText.append(m_text, from, to - from);
             }
             else
             {
                 m_peerText += L' ';
-                m_peerText += m_words[k];
-                x += m_space;
+                m_peerText.append(m_text, from, to - from);
+                x += space;
             }
             x += w;
+            from = to + 1;
         }
     }
     bool Same()
@@ -118,7 +141,8 @@ struct STextBench
         Subject();
         Peer();
         const UniString& laid = m_node->m_absolute.m_textPrepared;
-        return m_peerText == std::wstring(laid.c_str(), static_cast<size_t>(laid.Length()));
+        const std::wstring got(laid.c_str(), static_cast<size_t>(laid.Length()));
+        return m_peerText == got;
     }
 };
 
@@ -126,6 +150,12 @@ void BM_WordLayout(benchmark::State& state)
 {
     STextBench bench;
     if (!PeerPair::SameResult(state, bench.Same() && bench.Same(), "the broken lines"))
+        return;
+    // The two widths must break the text differently.
+    bench.Subject();
+    const UniString first = bench.m_node->m_absolute.m_textPrepared;
+    bench.Subject();
+    if (!PeerPair::SameResult(state, !(first == bench.m_node->m_absolute.m_textPrepared), "two different layouts"))
         return;
     PeerPair::Run(
         state, [&] { bench.Subject(); },

@@ -394,4 +394,30 @@ TEST_F(GameMenuResults, ScriptEventsAreDroppedWhileASaveIsWritten)
     CGameMenuManager::ScriptEvent(5, 19, String("Hello"));
     EXPECT_EQ(Events(), "");
 }
+
+// A line is queued without blanks at its ends, whether the word wrap
+// trimmed it or the languages written without blanks cut it as it stands.
+TEST_F(GameMenuLines, QueuedLinesHaveNoBlanksAtTheirEnds)
+{
+    CGameMenuManager& m = GGameMenuManager;
+    const int anywhere = VLanguageSentenceSplitAnywhere.GetInt();
+    const struct
+    {
+        int splitAnywhere;
+        std::vector<std::string> lines;
+    } cases[] = {{0, {"one  two", "three"}}, {1, {"one  two", "three"}}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.splitAnywhere);
+        VLanguageSentenceSplitAnywhere.ForceSet(c.splitAnywhere);
+        m.m_messages.Clear();
+        m.PushMessage(UniString(L"  one  two  \n three "), CGameMenuManager::EMT_Message, -1, String());
+        std::vector<std::string> queued;
+        for (const auto& entry : m.m_messages)
+            queued.push_back(Text(entry.second.m_text));
+        EXPECT_EQ(queued, c.lines);
+    }
+    VLanguageSentenceSplitAnywhere.ForceSet(anywhere);
+    m.m_messages.Clear();
+}
 } // namespace

@@ -8,6 +8,9 @@
 #include "game/GlobalVars.h"
 #include "tests/engine/menus/GameMenuManagerFixture.h"
 
+#include <functional>
+#include <string>
+
 namespace
 {
 String Id(const char* text) { return String(text); }
@@ -195,3 +198,45 @@ TEST_F(GameMenuManagerTest, TheScriptsFrameWaitsWhileASaveIsWritten)
         EXPECT_EQ(TakeLog(), saving ? "" : "Tick") << saving;
     }
 }
+
+#if IRONVALE_CHECKED
+namespace
+{
+using GameMenuStackDeathTest = GameMenuManagerTest;
+
+// The checked trees stop where the stack's native side breaks its rules,
+// naming the place and the rule.
+TEST_F(GameMenuStackDeathTest, BrokenStackRulesStopTheCheckedTree)
+{
+    const struct
+    {
+        const char* name;
+        std::function<void()> misuse;
+        const char* check;
+    } cases[] = {
+        {"a window shown for no menu", [] { GGameMenuManager.SetCurrentMenu(String(), MenuWindow()); },
+         "!window \\|\\| !id\\.IsEmpty\\(\\)"},
+        {"an id left in the queue once Init is over",
+         []
+         {
+             GGameMenuManager.m_pendingPushes.PushBack(Id("main"));
+             GGameMenuManager.Push(Id("options"), 0);
+         },
+         "m_pendingPushes\\.Count\\(\\) == 0"},
+        {"a hide reported while the menus still show",
+         []
+         {
+             GGameMenuManager.m_pendingMenu = Id("options");
+             GGameMenuManager.HideAnimReady();
+         },
+         "m_pendingMenu\\.IsEmpty\\(\\)"},
+    };
+    ASSERT_TRUE(Run("::hidden = false;"));
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EXPECT_DEATH(c.misuse(), std::string("ASSERT! .*GameMenuManager\\.cpp\\([0-9]+\\): .*") + c.check);
+    }
+}
+} // namespace
+#endif

@@ -121,14 +121,23 @@ TEST_F(FontRender, PrefixSizesAreThePrefixesOwnSizesInAnyOrder)
         SCOPED_TRACE(scale);
         GFontRender.GetFontRes(String("kern"))->m_scale = scale;
         CFontPrefixSizes sizes(String("kern"));
-        sizes.Start(text.c_str(), text.size());
+        sizes.Measure(text.c_str(), text.size());
         const size_t asked[] = {3, 1, 2, 3, text.size(), 5, 0, 4};
         for (size_t count : asked)
             EXPECT_EQ(sizes.Size(count), GFontRender.GetSize(text.substr(0, count).c_str(), String("kern"))) << count;
-        // Started over on a later part of the text.
-        sizes.Start(text.c_str() + 2, text.size() - 2);
-        for (size_t count = 1; count <= text.size() - 2; ++count)
-            EXPECT_EQ(sizes.Size(count), GFontRender.GetSize(text.substr(2, count).c_str(), String("kern"))) << count;
+        // Started over at later characters of the text, each prefix ending
+        // before a character it kerns with, without looking a glyph up again.
+        for (size_t first : {size_t(2), size_t(3), text.size() - 1})
+        {
+            sizes.StartAt(first);
+            for (size_t count = 1; count <= text.size() - first; ++count)
+                EXPECT_EQ(sizes.Size(count), GFontRender.GetSize(text.substr(first, count).c_str(), String("kern")))
+                    << first << " " << count;
+        }
+        // A shorter text measured next in the room of the longer one.
+        sizes.Measure(L"VAV", 3);
+        EXPECT_EQ(sizes.Size(3), GFontRender.GetSize(L"VAV", String("kern")));
+        EXPECT_EQ(sizes.Size(2), GFontRender.GetSize(L"VA", String("kern")));
     }
 }
 
@@ -240,7 +249,7 @@ TEST_F(FontRender, WithoutAnyFontNothingIsDrawnAndSizesAreZero)
     EXPECT_EQ(GFontRender.GetFontHeight(String("nothing")), 0.0f);
     EXPECT_EQ(GFontRender.GetSize("abc", String("nothing")), 0.0f);
     CFontPrefixSizes sizes(String("nothing"));
-    sizes.Start(L"abc", 3);
+    sizes.Measure(L"abc", 3);
     EXPECT_EQ(sizes.Size(2), 0.0f);
     EXPECT_EQ(GFontRender.Print(Vec2(0.0f, 0.0f), 0xFFFFFFFFu, "abc", String("nothing"), CFontRender::FONT_FLAG_NONE,
                                 SG_HUD3, 1.0f, 0.0f, nullptr, 0),

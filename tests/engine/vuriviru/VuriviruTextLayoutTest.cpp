@@ -26,6 +26,7 @@ extern CVar VUIFont;
 extern CVar VUIFontDefault;
 extern CVar VLanguageSentenceSplitAnywhere;
 extern CVar VUIFontMultiLineGap;
+extern CVar VUIFontRescaleKerning;
 
 namespace
 {
@@ -347,13 +348,27 @@ TEST_F(VuriviruTextLayout, TheLaidOutTextSizesTheSlotAsItsOwnMeasureDoes)
         {L"BA\n\nAB A\n", 50.0f},      // an empty line and a closing break
         {L"AAAAAAAAAAAA B", 30.0f},    // a word wider than the node
         {L"AB\u00ACBA AB", 45.0f},     // the no-break marker prints as a space
+        // Lines of unequal lengths, more than four of them, the widest
+        // neither first nor last.
+        {L"BA A BABABA B A BA BABABABA A B BA AB A BABA", 45.0f},
+        {L"A B\nBABABABA BA\nA\nB A B A\nBA\n\nABABAB A", 1000.0f},
     };
-    for (const SCase& c : cases)
+    // Advances scaled by a factor that makes the sums round, so that only
+    // sums taken in the measure's own order agree.
+    const float rescale = VUIFontRescaleKerning.GetFloat();
+    for (const float kerning : {1.0f, 0.37f})
     {
-        SCOPED_TRACE(testing::Message() << Units(UniString(c.text)).size() << " characters at " << c.width);
-        const std::wstring laid = Lines(c.text, c.width);
-        const Vec2 measured = GFontRender.GetSizeMultiline(laid.c_str(), String("vx_kern")) * State().m_textFontScale;
-        EXPECT_EQ(State().m_sprite.m_size.x, measured.x);
-        EXPECT_EQ(State().m_sprite.m_size.y, measured.y * VUIFontMultiLineGap.GetFloat() * State().m_textLinesGap);
+        VUIFontRescaleKerning.ForceSet(kerning);
+        for (const SCase& c : cases)
+        {
+            SCOPED_TRACE(testing::Message() << Units(UniString(c.text)).size() << " characters at " << c.width
+                                            << ", advances scaled by " << kerning);
+            const std::wstring laid = Lines(c.text, c.width);
+            const Vec2 measured =
+                GFontRender.GetSizeMultiline(laid.c_str(), String("vx_kern")) * State().m_textFontScale;
+            EXPECT_EQ(State().m_sprite.m_size.x, measured.x);
+            EXPECT_EQ(State().m_sprite.m_size.y, measured.y * VUIFontMultiLineGap.GetFloat() * State().m_textLinesGap);
+        }
     }
+    VUIFontRescaleKerning.ForceSet(rescale);
 }
