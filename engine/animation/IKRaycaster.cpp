@@ -19,7 +19,7 @@ bool CIKRaycaster::castRay(const hkVector4f& from, const hkVector4f& to, hkReal&
     CPhysicsContactInfo physics;
     physics.m_fraction = 1.0f;
     const bool physicsHit =
-        GPhysicsWorld && GPhysicsWorld->Trace(HavokVectorToVec4(from), HavokVectorToVec4(to), RayMask, physics, false);
+        GPhysicsWorld->Trace(HavokVectorToVec4(from), HavokVectorToVec4(to), RayMask, physics, false);
 
     if (blocked && (!physicsHit || physics.m_fraction > blockerFraction))
     {

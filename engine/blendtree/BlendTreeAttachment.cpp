@@ -137,7 +137,7 @@ int AttachmentReadParentId(const CMoveAgent& agent, int parentId)
 // missing on the way changes nothing.
 void AttachmentFollowParent(CBlendTreeController& controller, int parentId)
 {
-    if (parentId < 0 || !GWorld)
+    if (parentId < 0)
         return;
     const CMoveAgent* parent = GWorld->GetAgent(parentId);
     CMovementBehavior* behavior = parent ? parent->GetBehavior() : nullptr;

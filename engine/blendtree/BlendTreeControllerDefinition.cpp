@@ -164,7 +164,7 @@ void CustomAnimationSlotHandler::StateInit(CBlendTreeFSM* fsm, const CBlendTreeF
     CBlendTreeController* controller = fsm->GetController();
     const CAnimNodeAnimationSlot* slot = controller->GetAnimationSlot();
     CMoveAgent* agent = controller->GetAgent();
-    if (!slot || !agent || !agent->GetBehavior() || !GWorld)
+    if (!slot || !agent || !agent->GetBehavior())
         return;
     const bool loop = slot->IsLooping();
     const String name = slot->GetAnimationName();

@@ -177,7 +177,7 @@ void CCreatureBlendTreeControllerDefinition::SynchronizeAnimsetWithAttachmentHan
 {
     const CMovementBehavior* behavior = CreatureHandlersBehavior(*fsm);
     const int id = behavior ? behavior->GetRegisteredAttachment(m_attachment) : -1;
-    const CMoveAgent* attached = id >= 0 && GWorld ? GWorld->GetAgent(id) : nullptr;
+    const CMoveAgent* attached = id >= 0 ? GWorld->GetAgent(id) : nullptr;
     CMovementBehavior* attachedBehavior = attached ? attached->GetBehavior() : nullptr;
     if (CBlendTreeController* controller = attachedBehavior ? attachedBehavior->GetBlendTreeController() : nullptr)
         controller->SetAnimationSet(m_animationSet);

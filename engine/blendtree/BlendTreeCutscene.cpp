@@ -33,7 +33,7 @@ float CCutsceneBlendTreeController::ReadTrack(int index) const
 
 void CCutsceneBlendTreeController::Update()
 {
-    CEntityCamera* camera = GWorld ? GWorld->GetCamera() : nullptr;
+    CEntityCamera* camera = GWorld->GetCamera();
     if (!camera)
         return;
     const auto* definition = static_cast<const CCutsceneBlendTreeControllerDefinition*>(m_definition);

@@ -148,7 +148,7 @@ void SynchronizeWithAttachmentHandler::StateInit(CBlendTreeFSM* fsm, const CBlen
 {
     const CMoveAgent* agent = fsm->GetController()->GetAgent();
     CMovementBehavior* behavior = agent ? agent->GetBehavior() : nullptr;
-    if (!behavior || !GWorld)
+    if (!behavior)
         return;
     const CMoveAgent* attached = GWorld->GetAgent(behavior->GetRegisteredAttachment(m_attachment));
     CMovementBehavior* attachedBehavior = attached ? attached->GetBehavior() : nullptr;

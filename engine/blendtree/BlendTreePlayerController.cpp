@@ -162,7 +162,7 @@ void CPlayerBlendTreeController::Update()
         fovFactor = 1.0f;
     if (fovFactor != m_lastWeaponFovFactor)
     {
-        if (CEntityCamera* camera = GWorld ? GWorld->GetCamera() : nullptr)
+        if (CEntityCamera* camera = GWorld->GetCamera())
         {
             camera->m_weaponInFront = fovFactor < 0.9f && !camera->m_weaponInFrontForcedOff;
             camera->SetWeaponFOVBlend(fovFactor);

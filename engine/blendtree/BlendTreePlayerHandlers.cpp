@@ -39,7 +39,7 @@ CBlendTreeController* PlayerHandlersWeaponController(const CBlendTreeFSM& fsm, b
 {
     const CMoveAgent* agent = fsm.GetController()->GetAgent();
     const auto* player = agent ? dynamic_cast<const CPlayerMoveBehavior*>(agent->GetBehavior()) : nullptr;
-    if (!player || !GWorld)
+    if (!player)
         return nullptr;
     const CMoveAgent* weapon = GWorld->GetAgent(secondary ? player->GetSecondaryWeaponId() : player->GetWeaponId());
     CMovementBehavior* behavior = weapon ? weapon->GetBehavior() : nullptr;

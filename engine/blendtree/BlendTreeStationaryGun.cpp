@@ -27,7 +27,7 @@ CStationaryGunBlendTreeController& GunOf(const CBlendTreeFSM* fsm)
 // radians: x to the right, y downward.
 Vec2 FrameLookMovement() { return Vec2(GClient.m_lookDelta.y, GClient.m_lookDelta.x); }
 
-bool PhysicsSteppedThisFrame() { return GWorld && GWorld->m_physicsWorld.m_simulatedTime > 0.0f; }
+bool PhysicsSteppedThisFrame() { return GWorld->m_physicsWorld.m_simulatedTime > 0.0f; }
 
 // |angle| at most limit for a limit of 0 or more.
 float Limited(float angle, float limit)

@@ -42,7 +42,7 @@ void AddTo(CUIContainerGrid& grid, const Ptr<CUIItem>& item, const SCell& cell)
     grid.Add(item, cell.row, cell.column, cell.rows, cell.columns, UniString(), -1);
 }
 
-bool IsMapLoaded() { return GWorld && !GWorld->GetMapName().IsEmpty(); }
+bool IsMapLoaded() { return !GWorld->GetMapName().IsEmpty(); }
 } // namespace
 
 CFoliageEditor::CFoliageEditor()

@@ -158,7 +158,7 @@ void CSquirrelTreeWindow::QuickLookNear()
         range = std::fabs(std::strtof(m_searchText.c_str(), nullptr));
         GLogSystem.PrintF(nullptr, LOG_INFO, "QuickLook in range %g [m]\n", static_cast<double>(range));
     }
-    const CEntityCamera* camera = GWorld ? GWorld->GetCamera() : nullptr;
+    const CEntityCamera* camera = GWorld->GetCamera();
     const Vec3 at = camera ? camera->GetWorldPosition() : Vec3(0.0f, 0.0f, 0.0f);
     World().CallMethod("QuickLookNear").Argument(at.x).Argument(at.y).Argument(at.z).Argument(range);
 }

@@ -67,7 +67,7 @@ void CClient::BlockPlayer(bool block)
 
 CMoveAgent* CClient::GetCharacter() const
 {
-    if (m_agentId == -1 || !GWorld)
+    if (m_agentId == -1)
         return nullptr;
     return GWorld->GetAgent(m_agentId);
 }

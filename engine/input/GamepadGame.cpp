@@ -85,7 +85,7 @@ bool CGamepadInput::ButtonState(EButtons button) const
 
 void CGamepadInput::GameLook(const SRoles& roles, float dt)
 {
-    CEntityCamera* camera = GWorld ? GWorld->GetCamera() : nullptr;
+    CEntityCamera* camera = GWorld->GetCamera();
     const float f = std::min(1.0f, camera ? camera->m_fovMultiplier : 1.0f);
     float yaw = -roles.look.x;
     float pitch = roles.look.y * (VPadLookInvert.GetInt() ? -1.0f : 1.0f);
@@ -339,7 +339,7 @@ void CGamepadInput::AimAssist(float dt)
             return;
     }
     const CScriptObject target = UserScript::Call("GetAutoAimCurrent");
-    CEntityCamera* camera = GWorld ? GWorld->GetCamera() : nullptr;
+    CEntityCamera* camera = GWorld->GetCamera();
     if (target.IsNull() || !camera)
     {
         if (onEnemy)

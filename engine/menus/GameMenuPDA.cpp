@@ -203,7 +203,7 @@ void CGameMenuPDA::ShowEntry(CEntry& entry)
     if (entry.m_soundId.IsEmpty())
         return;
     const String name = entry.m_soundId + String(LogMenuSoundSuffix);
-    CEntityCamera* camera = GWorld ? GWorld->GetCamera() : nullptr;
+    CEntityCamera* camera = GWorld->GetCamera();
     Vec3 position = camera ? camera->GetWorldPosition() : Vec3(0.0f, 0.0f, 0.0f);
     CSoundInstance* voiceOver = GSoundEngine->PlayAndForget(name.c_str(), camera ? &position : nullptr, false, false);
     FMOD::Event* event = voiceOver ? voiceOver->GetEvent() : nullptr;

@@ -12,7 +12,7 @@ namespace
 {
 namespace Objects = GameScriptObjects;
 
-String AreaName() { return GWorld ? GWorld->GetMapName() : String(); }
+String AreaName() { return GWorld->GetMapName(); }
 
 // Every entry of container as an objective, the first ListCapacity of them;
 // keyed takes the id from the entry's key. More entries are left out with

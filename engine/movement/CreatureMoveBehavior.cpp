@@ -114,7 +114,7 @@ void CCreatureMoveBehavior::OnAttach(CWorld*)
 {
     if (!m_character)
         SetPhysicsCharacter(SpawnPhysicsCharacter());
-    if (m_character && GPhysicsWorld && !m_character->IsAddedToWorld())
+    if (m_character && !m_character->IsAddedToWorld())
     {
         if (m_agent)
             m_character->SetWorldPosition(m_agent->GetPosition()); // enters where the agent stands

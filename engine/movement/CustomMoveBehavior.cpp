@@ -65,30 +65,27 @@ void CCustomMoveBehavior::MoveTo(const Vec3& target)
         return;
     const Vec3 start = m_previousPosition.Length() > 1e-4f ? m_previousPosition : m_agent->GetPosition();
     bool collided = false;
-    if (GPhysicsWorld)
+    CPhysicsContactInfo hit;
+    if (GPhysicsWorld->Trace(Vec4(start, 0.0f), Vec4(target, 0.0f), All_LevelGeometryAndCreatures, hit, false))
     {
-        CPhysicsContactInfo hit;
-        if (GPhysicsWorld->Trace(Vec4(start, 0.0f), Vec4(target, 0.0f), All_LevelGeometryAndCreatures, hit, false))
-        {
-            // The level's own geometry has no entity: reported with none.
-            collided = true;
-            const CEntity* entity = hit.m_entity.m_owner;
-            const Vec3 position = start + (target - start) * hit.m_fraction;
-            OnCollision(position, Vec3(hit.m_normal.x, hit.m_normal.y, hit.m_normal.z), entity,
-                        entity ? hit.m_entity.m_partId : 0, 0);
-        }
-        CPhysicsContactInfo water;
-        if (!collided && m_waterCheck && GPhysicsWorld->TraceWater(start, target, water, false))
-        {
-            const CEntity* entity = water.m_entity.m_owner;
-            const int agentId = entity ? entity->GetAgent() : -1;
-            m_agent->ScriptEvent(COLLIDEWATER)
-                .Argument(unsigned(agentId))
-                .Argument(water.m_position.x)
-                .Argument(water.m_position.y)
-                .Argument(water.m_position.z);
-            m_waterCheck = false;
-        }
+        // The level's own geometry has no entity: reported with none.
+        collided = true;
+        const CEntity* entity = hit.m_entity.m_owner;
+        const Vec3 position = start + (target - start) * hit.m_fraction;
+        OnCollision(position, Vec3(hit.m_normal.x, hit.m_normal.y, hit.m_normal.z), entity,
+                    entity ? hit.m_entity.m_partId : 0, 0);
+    }
+    CPhysicsContactInfo water;
+    if (!collided && m_waterCheck && GPhysicsWorld->TraceWater(start, target, water, false))
+    {
+        const CEntity* entity = water.m_entity.m_owner;
+        const int agentId = entity ? entity->GetAgent() : -1;
+        m_agent->ScriptEvent(COLLIDEWATER)
+            .Argument(unsigned(agentId))
+            .Argument(water.m_position.x)
+            .Argument(water.m_position.y)
+            .Argument(water.m_position.z);
+        m_waterCheck = false;
     }
     m_previousPosition = m_agent->GetPosition();
     m_agent->m_position = target;

@@ -106,7 +106,7 @@ bool CFlyerFlyAroundLockedTarget::GetTargetLocation(CFlyerMovementBehavior& flye
         out = locker.GetCurrentPoint();
         return true;
     }
-    const CMoveAgent* agent = GWorld ? GWorld->GetAgent(int(m_targetId)) : nullptr;
+    const CMoveAgent* agent = GWorld->GetAgent(int(m_targetId));
     if (!agent)
         return false;
     out = agent->GetPosition();
@@ -297,7 +297,7 @@ void CAnimpathFollower::Steer(CFlyerMovementBehavior& flyer, CFlyerSteeringState
         agent->m_position = target;
         agent->UpdatePosition(true);
         // Without a physics step this frame the velocity stays as it was.
-        const float step = GPhysicsWorld ? std::max(GPhysicsWorld->m_stepLength, GPhysicsWorld->m_simulatedTime) : 0.0f;
+        const float step = std::max(GPhysicsWorld->m_stepLength, GPhysicsWorld->m_simulatedTime);
         if (step > 0.0f)
             flyer.InternalSetCurrentVelocity((target - physicsPosition) / step);
         const float scale = dt * topSpeed;

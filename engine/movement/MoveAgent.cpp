@@ -89,6 +89,8 @@ CMoveAgent::~CMoveAgent()
         GAgentsManager.RemoveAgent(this);
     m_behavior = nullptr;
     m_ownedBehavior.reset();
+    // An agent may be let go after shutdown has deleted the world (and with it
+    // the entity).
     if (m_entity && GWorld)
         GWorld->DestroyEntity(m_entity);
     m_entity = nullptr;
@@ -376,7 +378,7 @@ CScriptObject CMoveAgent::GetScriptObject(int id) { return AgentScriptObject(id)
 
 bool CMoveAgent::TestVisiblity(const CMoveAgent* other) const
 {
-    if (!GPhysicsWorld || !other)
+    if (!other)
         return true;
     const Vec3 from = m_position + Vec3(0.0f, 0.0f, 1.5f);
     const Vec3 to = other->m_position + Vec3(0.0f, 0.0f, 1.5f);

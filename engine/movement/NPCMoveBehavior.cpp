@@ -30,7 +30,7 @@ constexpr float NPCTiny = 1e-7f;
 
 float NPCDelta() { return WorldHost().GetClocks().m_gameDelta; }
 float NPCNow() { return WorldHost().GetClocks().m_gameTime; }
-float NPCPhysicsDelta() { return GPhysicsWorld ? GPhysicsWorld->m_simulatedTime : 0.0f; }
+float NPCPhysicsDelta() { return GPhysicsWorld->m_simulatedTime; }
 
 bool NPCNonZero(const Vec3& v)
 {
@@ -580,7 +580,7 @@ bool CNPCMoveBehavior::TryWalkaround()
     if (m_steering.m_state != 3 || !m_agent)
         return false;
     const CEntity* entity = m_agent->GetEntity();
-    if (!entity || entity->m_alwaysVisibleLevel != 0 || entity->m_renderSceneId == 0xFFFF || !GWorld ||
+    if (!entity || entity->m_alwaysVisibleLevel != 0 || entity->m_renderSceneId == 0xFFFF ||
         GWorld->GetRenderScene()->WasEntityVisibleLastFrame(entity->m_renderSceneId))
         return false;
     CPhysicsCharacter* character = GetPhysicsCharacter();

@@ -11,7 +11,7 @@
 
 namespace
 {
-CMoveAgent* LockerAgent(int id) { return id >= 0 && GWorld ? GWorld->GetAgent(id) : nullptr; }
+CMoveAgent* LockerAgent(int id) { return id >= 0 ? GWorld->GetAgent(id) : nullptr; }
 } // namespace
 
 void COrientationLocker::LockOrientation(int agentId)

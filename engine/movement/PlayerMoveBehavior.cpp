@@ -61,7 +61,7 @@ float PlayerYawOf(const Quaternion& q)
 
 float PlayerGameDelta() { return WorldHost().GetClocks().m_gameDelta; }
 // The time the physics world steps in this frame, 0 when none.
-float PlayerPhysicsDelta() { return GPhysicsWorld ? GPhysicsWorld->m_simulatedTime : 0.0f; }
+float PlayerPhysicsDelta() { return GPhysicsWorld->m_simulatedTime; }
 // v turned by the rotation q (q v q*).
 Vec3 PlayerRotated(const Quaternion& q, const Vec3& v)
 {
@@ -290,7 +290,7 @@ bool CPlayerMoveBehavior::UpdateCrouch()
     if (!m_forceCrouchDisabled)
     {
         want = m_crouchHeld || m_forceCrouch;
-        if (want && m_agent && GPhysicsWorld)
+        if (want && m_agent)
         {
             // Too deep in water to crouch.
             const Vec3& p = m_agent->GetPosition();

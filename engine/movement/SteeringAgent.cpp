@@ -350,7 +350,7 @@ void CSteeringAgent::Steer_FollowPath(SteerState& state)
     const float deceleration = m_constants[DECELERATION_DISTANCE];
     if (m_moveFlags & FOLLOW)
     {
-        const CMoveAgent* followed = GWorld ? GWorld->GetAgent(m_followedAgentId) : nullptr;
+        const CMoveAgent* followed = GWorld->GetAgent(m_followedAgentId);
         if (followed)
         {
             const Vec3& goal = followed->GetPosition();

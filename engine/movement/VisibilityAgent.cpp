@@ -72,7 +72,7 @@ void CVisibilityAgent::SimplifiedVisibilityUpdate()
     TDynArray<int> gone;
     for (int id : m_perceived)
     {
-        if (GWorld && GWorld->GetAgent(id))
+        if (GWorld->GetAgent(id))
             kept.PushBack(id);
         else
             gone.PushBack(id);

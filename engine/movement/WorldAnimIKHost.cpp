@@ -12,10 +12,10 @@ namespace
 class CWorldAnimIKHost final : public IAnimIKHost
 {
 public:
-    CMoveAgent* GetAgent(int id) const override { return GWorld && id >= 0 ? GWorld->GetAgent(id) : nullptr; }
+    CMoveAgent* GetAgent(int id) const override { return id >= 0 ? GWorld->GetAgent(id) : nullptr; }
     Matrix GetWorldMatrix(const CEntity* entity) const override
     {
-        if (!entity || entity->m_transformId == -1 || !GTransformManager)
+        if (!entity || entity->m_transformId == -1)
             return Matrix::Identity();
         return GTransformManager->GetWorldMatrix(entity->m_transformId);
     }

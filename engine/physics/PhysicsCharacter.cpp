@@ -169,7 +169,7 @@ unsigned CPhysicsCharacter::StoreShape(hkpShape* shape, EPhysicsLayer layer)
     // The group comes from the counter every physics object takes its group
     // from, so that no other body shares it.
     uint32_t group = 0;
-    if (GPhysicsWorld && GPhysicsWorld->m_collisionFilter)
+    if (GPhysicsWorld->m_collisionFilter)
         group = GPhysicsWorld->m_collisionFilter->m_nextSystemGroup++;
     m_shapeFilterWords[slot] = CPhysicsCollisionFilter::UpdatePhysicsLayer(group << 16, layer);
     if (m_characterBody)
@@ -323,7 +323,7 @@ void CPhysicsCharacter::GoCharacterMotion()
 
 bool CPhysicsCharacter::IsAddedToWorld() const
 {
-    return GPhysicsWorld && GPhysicsWorld->IsAddedToWorld(m_characterBody->getRigidBody());
+    return GPhysicsWorld->IsAddedToWorld(m_characterBody->getRigidBody());
 }
 
 void CPhysicsCharacter::AttachToPhysicsWorld(CPhysicsWorld* world)
@@ -410,7 +410,7 @@ void CPhysicsCharacter::DisableKeyframedMovement() { GoCharacterMotion(); }
 
 void CPhysicsCharacter::PostPhysicsTick()
 {
-    if (!GPhysicsWorld || !GPhysicsWorld->m_steppedThisFrame)
+    if (!GPhysicsWorld->m_steppedThisFrame)
         return;
     if (m_pins == m_pendingUnpinMask && !m_forcedKeyframed)
         GoCharacterMotion();
@@ -436,8 +436,7 @@ void CPhysicsCharacter::SetLinearVelocity(const Vec3& velocity)
     vLastVelocityOutput = velocity;
     vLastVelocityInput = velocity;
     float timestep = 1.0f / float(std::max(1, VPhysicsFPS.GetInt()));
-    if (GPhysicsWorld)
-        timestep = std::max(timestep, GPhysicsWorld->m_simulatedTime);
+    timestep = std::max(timestep, GPhysicsWorld->m_simulatedTime);
     m_characterBody->setLinearVelocity(ToKit(velocity), timestep);
 }
 
@@ -494,7 +493,7 @@ bool CPhysicsCharacter::CheckIsBlocked() const
 bool CPhysicsCharacter::IsPositionAvailable(Vec3& position, float pushOut)
 {
     hkpRigidBody* own = m_characterBody->getRigidBody();
-    hkpWorld* world = GPhysicsWorld ? GPhysicsWorld->m_world : nullptr;
+    hkpWorld* world = GPhysicsWorld->m_world;
     if (!world)
         return true;
 
@@ -539,7 +538,7 @@ bool CPhysicsCharacter::IsCurrentLocationValid(float depth, const hkpCollisionIn
 
 bool CPhysicsCharacter::IsInWater() const
 {
-    return GPhysicsWorld && GPhysicsWorld->m_water.IsInWater(m_characterBody->getRigidBody());
+    return GPhysicsWorld->m_water.IsInWater(m_characterBody->getRigidBody());
 }
 
 void CPhysicsCharacter::GetGround(const hkArray<hkpCharacterRigidBody::SupportInfo>& supports, hkpSurfaceInfo& ground)
@@ -583,7 +582,7 @@ void CPhysicsCharacter::GetGround(const hkArray<hkpCharacterRigidBody::SupportIn
 
     // The character's weight over this frame pushes what it stands on, less
     // the part along the ground normal.
-    if (!GPhysicsWorld || !GPhysicsWorld->m_world)
+    if (!GPhysicsWorld->m_world)
         return;
     hkVector4f weight = GPhysicsWorld->m_world->getGravity();
     weight.mul(m_characterBody->getRigidBody()->getMass() * GPhysicsWorld->m_simulatedTime);

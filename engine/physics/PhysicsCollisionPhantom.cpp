@@ -54,7 +54,7 @@ CCollisionPhantom::CCollisionPhantom(const hkpShape* shape, const Quaternion& ro
 {
     m_phantom =
         new hkpSimpleShapePhantom(shape, RotationPositionToHavokTransform(rotation, position), PhantomFilterInfo);
-    if (GPhysicsWorld && GPhysicsWorld->m_world)
+    if (GPhysicsWorld->m_world)
         GPhysicsWorld->m_world->addPhantom(m_phantom);
 }
 

@@ -74,7 +74,7 @@ uint32_t CPhysicsParticles::TraceHash(const Vec3& from, const Vec3& d) const
 bool CPhysicsParticles::RayCast(const Vec3& from, const Vec3& to, Vec3& hitPoint, Vec3& hitNormal,
                                 const hkpCollidable*& hit, bool hitPhantoms) const
 {
-    if (!GPhysicsWorld || !GPhysicsWorld->m_world)
+    if (!GPhysicsWorld->m_world)
         return false;
     hkpWorldRayCastInput input;
     Vec4ToHavokVector(Vec4(from, 0.0f), input.m_from);
@@ -155,7 +155,7 @@ void CPhysicsParticles::UpdateParticle(SPhysicsParticle& particle, CPhysicsEntit
                 const IPhantom* phantom = PhantomOwner(hit);
                 if (phantom && phantom->GetPhantomType() == IPhantom::PHANTOM_WATER)
                 {
-                    if (fireEvents && GPhysicsWorld)
+                    if (fireEvents)
                         GPhysicsWorld->m_water.FireParticleEvent({phantom->GetAgentId(), agentId, hitPoint});
                     EndParticle(particle);
                     return;
@@ -208,7 +208,7 @@ void CPhysicsParticles::ReportContact(CPhysicsEntityInfo* info, const hkpCollida
                                       const Vec3& point, const Vec3& normal) const
 {
     CPhysicsEntityInfo* other = CPhysicsEntityInfo::FromCollidable(hit);
-    if (!other || !info || !GPhysicsWorld || !GPhysicsWorld->m_collisionListener)
+    if (!other || !info || !GPhysicsWorld->m_collisionListener)
         return;
     CPhysicsEntityInfo* pair[2] = {info, other};
     GPhysicsWorld->m_collisionListener->CheckContact(pair, speed, point, normal);

@@ -70,7 +70,7 @@ CPhysicsTrigger::CPhysicsTrigger(int id, int agentId, const Vec3& position, cons
     // The trigger keeps its own reference: a physics world that shuts down
     // first releases the world's, and the phantom must outlive it for the
     // destructor to ask where it is.
-    if (GPhysicsWorld && GPhysicsWorld->m_world)
+    if (GPhysicsWorld->m_world)
         GPhysicsWorld->m_world->addPhantom(m_phantom);
 }
 

@@ -128,7 +128,7 @@ CPhysicsWaterPhantom::CPhysicsWaterPhantom(uint16_t id, const CPhysicsWaterPhant
     m_box->removeReference();
     m_phantom->addPhantomOverlapListener(&OverlapListener());
     m_phantom->setUserData(reinterpret_cast<hkUlong>(static_cast<IPhantom*>(this)));
-    if (GPhysicsWorld && GPhysicsWorld->m_world)
+    if (GPhysicsWorld->m_world)
     {
         GPhysicsWorld->m_world->addPhantom(m_phantom);
         m_phantom->removeReference();
@@ -267,8 +267,8 @@ void CPhysicsWaterPhantom::PushBody(hkpRigidBody* body)
     if (m_flags & FLAG_RELATIVE_DENSITY)
         density *= mass / bodyVolume;
     const float displacedMass = mass * submerged / bodyVolume;
-    const float gravity = GPhysicsWorld ? GPhysicsWorld->m_gravity : 9.81f;
-    const float dt = GPhysicsWorld ? GPhysicsWorld->m_stepLength : 0.0f;
+    const float gravity = GPhysicsWorld->m_gravity;
+    const float dt = GPhysicsWorld->m_stepLength;
 
     const Vec3 normal(m_surfacePlane.x, m_surfacePlane.y, m_surfacePlane.z);
     const Vec3 buoyancy = normal * (density * submerged * gravity);

@@ -228,6 +228,6 @@ private:
     void CollideHalf();
 };
 
-// The world object's physics world, set and cleared with GWorld; null while
-// no world exists (the physics objects' own code tests it).
+// The world object's physics world, set and cleared with GWorld: never null
+// while the game runs (see GWorld). The physics objects use it without a test.
 inline CPhysicsWorld* GPhysicsWorld = nullptr;

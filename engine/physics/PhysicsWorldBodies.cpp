@@ -102,8 +102,8 @@ void CPhysicsWorld::SetSlowMotion(hkpRigidBody* body, float a, float b, const CS
     if (std::fabs(target - current) <= 0.5f && b != 0.0f && b != 1.0f)
         return;
 
-    const uint32_t totalSteps = GPhysicsWorld ? GPhysicsWorld->m_totalSteps : 0;
-    const float stepLength = GPhysicsWorld ? GPhysicsWorld->m_stepLength : 0.0f;
+    const uint32_t totalSteps = GPhysicsWorld->m_totalSteps;
+    const float stepLength = GPhysicsWorld->m_stepLength;
     if (current == 1.0f)
         entityInfo->m_slowMotionStepMark = totalSteps;
     const uint32_t steps = std::min<uint32_t>(totalSteps - entityInfo->m_slowMotionStepMark, 120);

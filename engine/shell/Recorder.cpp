@@ -117,7 +117,7 @@ void CRecorder::OpenFile()
     }
     m_writer->Printf("%s\n%s\n", dateTime.c_str(), m_levelName.c_str());
     String data;
-    if (GetRecordingData(data) && GWorld)
+    if (GetRecordingData(data))
         m_writer->Printf("t=%.3f;%s;map_state=%s\n", static_cast<double>(m_lastSaveTime), data.c_str(),
                          GWorld->m_currentMapState.c_str());
 }
@@ -173,10 +173,10 @@ void CRecorder::SetPlaying(bool on)
     const EMode wanted = on ? eModePlaying : eModeOff;
     if (m_mode == wanted)
         return;
-    CEntityCamera* camera = GWorld ? GWorld->GetCamera() : nullptr;
+    CEntityCamera* camera = GWorld->GetCamera();
     if (on)
     {
-        if (camera && GTransformManager && camera->m_transformId != CTransformManager::InvalidId)
+        if (camera && camera->m_transformId != CTransformManager::InvalidId)
         {
             m_savedCameraParent = GTransformManager->GetParent(camera->m_transformId);
             m_savedCameraPosition = camera->GetLocalPosition();
@@ -189,7 +189,7 @@ void CRecorder::SetPlaying(bool on)
         m_mode = eModePlaying;
         return;
     }
-    if (m_mode == eModePlaying && camera && GTransformManager && camera->m_transformId != CTransformManager::InvalidId)
+    if (m_mode == eModePlaying && camera && camera->m_transformId != CTransformManager::InvalidId)
     {
         GTransformManager->SetParent(camera->m_transformId, m_savedCameraParent);
         camera->SetLocalTransform(m_savedCameraPosition, m_savedCameraRotation);

@@ -47,7 +47,7 @@ void ForEachPart(const CPhysicsSystemController& system, TAction action)
             action(*part);
 }
 
-CEntity* FindEntity(uint32_t id) { return id != 0 && GWorld ? GWorld->GetEntity(int(id)) : nullptr; }
+CEntity* FindEntity(uint32_t id) { return id != 0 ? GWorld->GetEntity(int(id)) : nullptr; }
 } // namespace
 
 // What placing an object writes: both halves of the transform, or one.
@@ -407,7 +407,7 @@ void CAnimPath::SetProgress(float progress, bool jump, bool onlyRecent)
     }
     const bool velocity = !jump && HasFlag(FLAG_USE_VELOCITY);
     // Bodies are driven over the next physics step: without one, nothing moves.
-    if (velocity && (!GPhysicsWorld || GPhysicsWorld->m_simulatedTime == 0.0f))
+    if (velocity && GPhysicsWorld->m_simulatedTime == 0.0f)
         return;
     GetPositionAndOrientation(m_progress, m_currentPosition, m_currentOrientation);
     if (!velocity)
@@ -566,7 +566,7 @@ void CAnimPath::SetObjectTransform(const SControlledObject& record, const CScrip
     if (record.m_physicsSystem && record.m_entityId != 0)
         ForEachPart(*record.m_physicsSystem,
                     [&](CEntityStaticMesh& part) { TSetter::Place(part, m_currentPosition, m_currentOrientation); });
-    else if (CMoveAgent* agent = GWorld ? GWorld->GetAgent(record.m_objectId) : nullptr)
+    else if (CMoveAgent* agent = GWorld->GetAgent(record.m_objectId))
         TSetter::Place(*agent, m_currentPosition, m_currentOrientation);
     else if (CEntity* entity = FindEntity(record.m_entityId))
         TSetter::Place(*entity, m_currentPosition, m_currentOrientation);

@@ -10,7 +10,7 @@ CWorldAnimLookAtHost GWorldAnimLookAtHost;
 IAnimLookAtHost::eTarget CWorldAnimLookAtHost::GetTargetInModelSpace(CEntity* sampled, unsigned targetId,
                                                                      const String& attachment, Vec3& point)
 {
-    CEntity* target = GWorld ? GWorld->GetEntity(int(targetId)) : nullptr;
+    CEntity* target = GWorld->GetEntity(int(targetId));
     if (!target)
         return TARGET_MISSING;
     Vec3 world;
@@ -19,12 +19,12 @@ IAnimLookAtHost::eTarget CWorldAnimLookAtHost::GetTargetInModelSpace(CEntity* sa
     else
     {
         const int id = target->UpdateAttachment(attachment);
-        if (id < 0 || !GTransformManager)
+        if (id < 0)
             return ATTACHMENT_MISSING;
         world = GTransformManager->GetWorldMatrix(id).GetTranslation();
     }
     point = world;
-    if (sampled && sampled->m_transformId >= 0 && GTransformManager)
+    if (sampled && sampled->m_transformId >= 0)
         point = GTransformManager->GetInverseWorldMatrix(sampled->m_transformId).TransformPoint(world);
     return TARGET_FOUND;
 }

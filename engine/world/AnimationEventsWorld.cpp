@@ -25,13 +25,13 @@ using AnimationEvent = CAnimationEventsContainer::AnimationEvent;
 bool FindSoundTarget(const SScheduledEvent& scheduled, CSoundAnimationEventLayers*& layers, CEntity*& entity,
                      Vec3& position)
 {
-    if (CMoveAgent* agent = GWorld ? GWorld->GetAgent(scheduled.m_receiverId) : nullptr)
+    if (CMoveAgent* agent = GWorld->GetAgent(scheduled.m_receiverId))
     {
         entity = WorldAgents().GetEntity(*agent);
         position = WorldAgents().GetPosition(*agent);
         layers = WorldAgents().GetSoundLayers(*agent);
     }
-    else if (CEntity* found = GWorld && scheduled.m_entityId ? GWorld->GetEntity(int(scheduled.m_entityId)) : nullptr)
+    else if (CEntity* found = scheduled.m_entityId ? GWorld->GetEntity(int(scheduled.m_entityId)) : nullptr)
     {
         // Only a proxy has sound layers of its own.
         if ((layers = found->GetSoundAnimationEventsLayer()))

@@ -53,7 +53,7 @@ CEntityLight::CEntityLight()
 CEntityLight::~CEntityLight()
 {
     // The renderable's destructor would take the id out of the entity grid.
-    if (IsRegistered() && GWorld)
+    if (IsRegistered())
         RemoveFromRenderScene(*GWorld->GetRenderScene());
     ReleaseTexture(m_projectorTexture);
 }

@@ -8,8 +8,7 @@
 CEntityMirror::~CEntityMirror()
 {
     // A mirror that ends without being detached must not stay the world's.
-    if (GWorld)
-        GWorld->OnDetachMirror(this);
+    GWorld->OnDetachMirror(this);
 }
 
 void CEntityMirror::Detach(CWorld* world)

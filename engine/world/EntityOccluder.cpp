@@ -8,18 +8,14 @@ CEntityOccluder::~CEntityOccluder()
     if (m_sceneConvexIds.Count() == 0)
         return;
     Clear();
-    if (GWorld)
-        GWorld->GetRenderScene()->UpdateBSP();
+    GWorld->GetRenderScene()->UpdateBSP();
 }
 
 void CEntityOccluder::Clear()
 {
-    if (GWorld)
-    {
-        CRenderScene* scene = GWorld->GetRenderScene();
-        for (uint32_t i = 0; i < m_sceneConvexIds.Count(); ++i)
-            scene->RemoveConvex(m_sceneConvexIds[i]);
-    }
+    CRenderScene* scene = GWorld->GetRenderScene();
+    for (uint32_t i = 0; i < m_sceneConvexIds.Count(); ++i)
+        scene->RemoveConvex(m_sceneConvexIds[i]);
     m_sceneConvexIds.Clear();
     m_convexes.Clear();
 }

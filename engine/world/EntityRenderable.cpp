@@ -10,7 +10,7 @@
 CEntityRenderable::~CEntityRenderable()
 {
     // Derived entities with objects of their own have left already.
-    if (m_renderSceneId != CVisGrid::None && GWorld)
+    if (m_renderSceneId != CVisGrid::None)
         CEntityRenderable::RemoveFromRenderScene(*GWorld->GetRenderScene());
 }
 

@@ -104,7 +104,7 @@ CEntitySkinnedMesh::~CEntitySkinnedMesh()
     FreeSkinningMatrices();
     // An entity that ends still attached (not through the world) gives its
     // attachment transforms back before the base leaves the world.
-    if (m_skeleton && m_skeleton->IsAttached() && GWorld)
+    if (m_skeleton && m_skeleton->IsAttached())
         m_skeleton->Detach(GWorld);
     delete m_skeleton;
     m_skeleton = nullptr;
@@ -117,7 +117,7 @@ CEntitySkinnedMesh::~CEntitySkinnedMesh()
     }
     for (CPart& part : m_parts)
     {
-        if (part.m_entity && GWorld)
+        if (part.m_entity)
             GWorld->DestroyEntity(part.m_entity);
         part.m_entity = nullptr;
     }

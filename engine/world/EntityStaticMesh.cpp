@@ -62,7 +62,7 @@ CEntityStaticMesh::~CEntityStaticMesh()
 {
     // Ended without the world's deferred deletion: leave the scene, the
     // physics world and the transforms first.
-    if (m_transformId != -1 && GWorld)
+    if (m_transformId != -1)
         CEntityStaticMesh::Detach(GWorld);
     if (IsInContactListener(m_physicsObject))
         ContactListener()->RemoveFromListener(m_physicsObject->GetHavokRigidBody());

@@ -43,7 +43,7 @@ uint32_t CPhysicsSystem::GetObjectForAttachment(const CAnimAttachment& attachmen
 {
     // An attachment of a skeleton that is not attached has no pose to give.
     const int transformId = attachment.GetTransformId();
-    if (transformId < 0 || !GTransformManager)
+    if (transformId < 0)
         return 0;
     Vec3 position;
     Quaternion rotation;
@@ -56,7 +56,7 @@ bool CPhysicsSystem::TrackRotation(CEntityStaticMesh* entity, float minDistance,
 {
     CPhysicsObject* object = entity ? entity->GetPhysicsObject() : nullptr;
     hkpRigidBody* body = object ? object->GetHavokRigidBody() : nullptr;
-    if (!body || !GPhysicsWorld || !GPhysicsWorld->m_contactListener)
+    if (!body || !GPhysicsWorld->m_contactListener)
         return false;
     return GPhysicsWorld->m_contactListener->AddToListener(body, minDistance, secondThreshold, 1, minAngularSpeed,
                                                            axis);

@@ -25,9 +25,9 @@ constexpr uint32_t AllInOneJob = 0xFFFFFFFFu;
 
 bool CullingOn() { return VVis.GetInt() >= 2; }
 
-CEntityCamera* WorldCamera() { return GWorld ? GWorld->GetCamera() : nullptr; }
+CEntityCamera* WorldCamera() { return GWorld->GetCamera(); }
 
-bool MirrorEnabled() { return GWorld && GWorld->IsMirrorEnabled(); }
+bool MirrorEnabled() { return GWorld->IsMirrorEnabled(); }
 
 // A view's three jobs as one batch, in the order camera, cascade, mirror.
 void PushViews(EJobPriority priority, EJobGroup group, IJob& camera, IJob& cascade, IJob& mirror)
@@ -70,7 +70,7 @@ CRenderScene::~CRenderScene()
 void CRenderScene::RunUpdateOccludersJobs()
 {
     // Under v_lock the copies stay frozen and the trees are rebuilt from them.
-    if (!VVisLock.GetInt() && GWorld)
+    if (!VVisLock.GetInt())
     {
         if (const CEntityCamera* camera = GWorld->GetCamera())
         {
@@ -100,12 +100,9 @@ void CRenderScene::RunUpdateOccludersJobs()
     // The sun, the widest cascade and the near distance as they stand now
     // (without a camera the near distance stays at the last one's).
     cascade.m_sunDirection = GSceneParams.m_sunDirection.Xyz();
-    if (GWorld)
-    {
-        cascade.m_farDistance = GWorld->m_cascadeRadii[2];
-        if (const CEntityCamera* worldCamera = GWorld->GetCamera())
-            cascade.m_nearDistance = worldCamera->m_nearZ;
-    }
+    cascade.m_farDistance = GWorld->m_cascadeRadii[2];
+    if (const CEntityCamera* worldCamera = GWorld->GetCamera())
+        cascade.m_nearDistance = worldCamera->m_nearZ;
 
     CMirrorOccludersJob& mirror = *m_mirrorOccludersJob;
     mirror.m_mirrorPlane = m_mirrorPlane;
@@ -284,7 +281,7 @@ bool CRenderScene::FilterVisibilityEventsByEntity(CEntity* entity, bool enable)
 {
     if (!CullingOn())
         return true;
-    const uint32_t tableSize = GWorld ? GWorld->GetEntityTableSize() : 0;
+    const uint32_t tableSize = GWorld->GetEntityTableSize();
     const uint32_t id = static_cast<uint32_t>(entity->GetId());
     m_eventEntities.Reserve(tableSize);
     m_visibleEntities.Reserve(tableSize);
@@ -302,8 +299,6 @@ bool CRenderScene::FilterVisibilityEventsByEntity(CEntity* entity, bool enable)
 
 void CRenderScene::FireVisiblityEvents()
 {
-    if (!GWorld)
-        return;
     const uint32_t tableSize = GWorld->GetEntityTableSize();
     m_eventEntities.Reserve(tableSize);
     m_visibleEntities.Reserve(tableSize);

@@ -16,7 +16,7 @@ CSkinnedBoneMapObject::CSkinnedBoneMapObject(CEntitySkinnedMesh* entity, int bon
 
 CEntitySkinnedMesh* CSkinnedBoneMapObject::LiveMesh() const
 {
-    if (!m_entity || m_entityId == 0 || !GWorld || GWorld->GetEntity(m_entityId) != m_entity)
+    if (!m_entity || m_entityId == 0 || GWorld->GetEntity(m_entityId) != m_entity)
         return nullptr;
     return m_entity;
 }

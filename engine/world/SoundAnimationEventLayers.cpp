@@ -61,14 +61,14 @@ String CSoundAnimationEventLayers::GetVOSoundName(String name) const
 
 void CSoundAnimationEventLayers::ApplyAgentOcclusion(CSoundInstance* instance, int agentId)
 {
-    if (CMoveAgent* agent = GWorld ? GWorld->GetAgent(agentId) : nullptr)
+    if (CMoveAgent* agent = GWorld->GetAgent(agentId))
         WorldAgents().SetSoundOcclusionAgent(*agent, instance);
 }
 
 void CSoundAnimationEventLayers::FollowEntity(CSoundInstance* instance, CEntity* entity, const char* attachment,
                                               bool originWhenMissing)
 {
-    if (!entity || !GWorld)
+    if (!entity)
         return;
     CEntity* dummy = CEntity::CreateDummyEntity();
     dummy->m_stateFlags |= CEntity::STATE_SOUND_CARRIER;
@@ -79,7 +79,7 @@ void CSoundAnimationEventLayers::FollowEntity(CSoundInstance* instance, CEntity*
         dummy->SetParentAttachment(entity, attachment);
     else
         dummy->SetParent(entity);
-    if (GTransformManager && dummy->m_transformId >= 0)
+    if (dummy->m_transformId >= 0)
         GTransformManager->UpdateResursive(dummy->m_transformId);
     instance->SetEntity(static_cast<unsigned>(dummy->GetId()));
 }

@@ -11,6 +11,8 @@
 
 namespace
 {
+// The sound engine outlives the world on both sides (its instances are let go
+// after shutdown has deleted the world), so its hooks test for one.
 CEntity* FindEntity(unsigned int id) { return GWorld && id != 0 ? GWorld->GetEntity(static_cast<int>(id)) : nullptr; }
 
 class CWorldSoundEngineWorld final : public ISoundEngineWorld

@@ -229,6 +229,6 @@ private:
     CRenderScene* m_renderScene = nullptr; // not owned
 };
 
-// The world's transform manager, set and cleared with GWorld: whatever holds
-// a transform id relies on it.
+// The world's transform manager, set and cleared with GWorld: never null
+// while the game runs (see GWorld); whatever holds a transform id relies on it.
 inline CTransformManager* GTransformManager = nullptr;

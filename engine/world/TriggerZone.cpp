@@ -54,7 +54,7 @@ private:
     TDynArray<int> m_items;
 };
 
-CMoveAgent* FindAgent(int id) { return GWorld ? GWorld->GetAgent(id) : nullptr; }
+CMoveAgent* FindAgent(int id) { return GWorld->GetAgent(id); }
 
 // The zone list of an agent that still exists, when it has one.
 CTriggerable* ZoneListOf(const CMoveAgent* agent) { return agent ? WorldAgents().ZonesOf(*agent) : nullptr; }

@@ -146,6 +146,9 @@ public:
     // --- Frame (WorldTick.cpp) ---
     void Tick(float delta);
     void PausedTick();
+    // Whether this world is the one published: GWorld, with its physics world
+    // and transform manager as GPhysicsWorld and GTransformManager.
+    bool IsPublished() const;
     void SetLoadGameWarmup(bool warmup);
     void BeginWarmup();
     void EndWarmup();
@@ -432,8 +435,10 @@ private:
 };
 
 // The world; set when start-up creates it, before any entity exists, and null
-// again once shutdown has deleted it. Code that only runs for an entity, an
-// attached skeleton or the world itself relies on it; code that may run
-// before or after (start-up settings, console commands, the loading screen's
-// drawing) tests it.
+// again once shutdown has deleted it, together with GPhysicsWorld and
+// GTransformManager (its members). While the game runs none of the three is
+// null: the frame and the world's ticks check that in the checked trees
+// (CWorld::IsPublished), and the code that runs only then uses them without a
+// test. Code that may run before or after (start-up, variable observers,
+// console commands, the loading screen's drawing, shutdown, tools) tests it.
 inline CWorld* GWorld = nullptr;

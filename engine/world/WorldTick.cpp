@@ -227,9 +227,15 @@ bool CJobSoundEngineUpdate::Process()
     return true;
 }
 
+bool CWorld::IsPublished() const
+{
+    return GWorld == this && GPhysicsWorld == &m_physicsWorld && GTransformManager == &m_transformManager;
+}
+
 void CWorld::Tick(float delta)
 {
     IRONVALE_ASSERT(m_frameThread.IsOwner());
+    IRONVALE_ASSERT(IsPublished());
     GVuriviruManager.SendEvents();
     WorldMenuManager().SendEvents();
 
@@ -321,6 +327,7 @@ void CWorld::Tick(float delta)
 void CWorld::PausedTick()
 {
     IRONVALE_ASSERT(m_frameThread.IsOwner());
+    IRONVALE_ASSERT(IsPublished());
     GVuriviruManager.SendEvents();
     WorldMenuManager().SendEvents();
     const float realDelta = WorldHost().GetClocks().m_realDelta;

@@ -230,7 +230,7 @@ const CTextureRes* CDecalRender::GetEnvMapTexture(unsigned view, const SDecalCom
 {
     usedMirror = false;
     const int source = common.m_envMapSource;
-    const CEntityMirror* mirror = GWorld && GWorld->IsMirrorEnabled() ? GWorld->GetEffectiveMirror() : nullptr;
+    const CEntityMirror* mirror = GWorld->IsMirrorEnabled() ? GWorld->GetEffectiveMirror() : nullptr;
     if ((source == 2 || source == 3) && allowMirror && mirror)
     {
         // The mirror's plane holds its world z axis and the offset along it:
@@ -247,7 +247,7 @@ const CTextureRes* CDecalRender::GetEnvMapTexture(unsigned view, const SDecalCom
             return GResourceSystem.m_systemTextures[CResourceSystem::SystemTextureBlackCube];
         }
     }
-    if ((source == 1 || source == 3) && GWorld)
+    if (source == 1 || source == 3)
         return GWorld->GatherEnvMap(view, worldBox, level);
     return common.m_envMap;
 }
@@ -372,7 +372,7 @@ void CDecalRender::DrawSkinnedMT(CFragmentListMT& list, const CEntitySkinnedMesh
     draw.m_stream = m_skinnedStream;
     draw.m_normalDepthStencil = mesh->IsXRayEnabled() ? NormalDepthStencilXRay : NormalDepthStencil;
     const int source = common.m_envMapSource;
-    draw.m_envMap = (source == 1 || source == 3) && GWorld
+    draw.m_envMap = (source == 1 || source == 3)
                         ? GWorld->GatherEnvMap(list.m_index, draw.m_box,
                                                static_cast<EAlwaysVisibleLevel>(mesh->m_alwaysVisibleLevel))
                         : common.m_envMap;

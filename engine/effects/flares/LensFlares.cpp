@@ -31,7 +31,7 @@ CTextureRes* TextureOf(const String& name)
 
 Vec3 CameraPosition()
 {
-    CEntityCamera* camera = GWorld ? GWorld->GetCamera() : nullptr;
+    CEntityCamera* camera = GWorld->GetCamera();
     return camera ? camera->GetWorldPosition() : Vec3(0.0f, 0.0f, 0.0f);
 }
 

@@ -190,6 +190,7 @@ void CFoliageGraph::Deserialize(IObjectSerializer& serializer)
 
 void CFoliageGraph::DeleteEntities()
 {
+    // Also run when the manager shuts down, which may follow the world's end.
     for (SEntityInfo& info : m_entities)
         if (info.m_entity && GWorld)
             GWorld->DestroyEntity(info.m_entity);
@@ -223,6 +224,8 @@ void CFoliageGraph::SpawnEntities()
             if (m_entities[i].m_geometry == element->m_geometry &&
                 m_entities[i].m_materialSet == element->m_materialSet)
                 entityIndex = static_cast<int32_t>(i);
+        // The manager outlives the world, and its graph is read without one
+        // too (the file's checks): only a world takes the entities.
         if (entityIndex < 0 && GWorld)
         {
             SEntityInfo info;

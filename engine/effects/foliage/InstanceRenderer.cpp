@@ -194,7 +194,7 @@ void CInstanceRenderer::GatherFoliageBegin()
     if (m_job)
         GatherFoliageEnd(); // one job a frame
     CFoliageGraph* graph = GFoliageManager.GetFoliageGraph();
-    CEntityCamera* camera = GWorld ? GWorld->GetCamera() : nullptr;
+    CEntityCamera* camera = GWorld->GetCamera();
     if (!Drawable(graph) || !camera || !Stream(m_streamId))
         return;
 

@@ -75,7 +75,7 @@ void PutVertex(LightningVertex& v, const Vec3& position, const uint8_t (&color)[
     v.m_bandColor = band;
 }
 
-const CEntityCamera* Camera() { return GWorld ? GWorld->GetCamera() : nullptr; }
+const CEntityCamera* Camera() { return GWorld->GetCamera(); }
 } // namespace
 
 // --- The shared stream ---

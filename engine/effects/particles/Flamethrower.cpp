@@ -37,14 +37,14 @@ CFlamethrower* CFlamethrower::GetInstance()
 
 const Matrix& CFlamethrower::MeshWorld() const
 {
-    if (!GTransformManager || m_mesh->m_transformId < 0)
+    if (m_mesh->m_transformId < 0)
         return Matrix::s_identityMat;
     return GTransformManager->GetWorldMatrix(m_mesh->m_transformId);
 }
 
 const Matrix& CFlamethrower::MeshInverseWorld() const
 {
-    if (!GTransformManager || m_mesh->m_transformId < 0)
+    if (m_mesh->m_transformId < 0)
         return Matrix::s_identityMat;
     return GTransformManager->GetInverseWorldMatrix(m_mesh->m_transformId);
 }
@@ -180,7 +180,7 @@ void CFlamethrower::Trace(Vec3& position, Vec3& direction, CPhysicsContactInfo& 
     {
         const Vec3& from = m_nodes[i - 1].m_globalPosition;
         const Vec3& to = m_nodes[i].m_globalPosition;
-        if (GPhysicsWorld && GPhysicsWorld->m_world &&
+        if (GPhysicsWorld->m_world &&
             GPhysicsWorld->Trace(Vec4(from.x, from.y, from.z, 0.0f), Vec4(to.x, to.y, to.z, 0.0f), TRACE_MASK, contact,
                                  false))
         {

@@ -277,8 +277,8 @@ void CParticleRender::Shutdown()
 
 SParticleCamera CParticleRender::CameraMT() const
 {
-    const CEntity* camera = GWorld ? GWorld->GetCamera() : nullptr;
-    if (!camera || !GTransformManager || camera->m_transformId < 0)
+    const CEntity* camera = GWorld->GetCamera();
+    if (!camera || camera->m_transformId < 0)
         return m_camera;
     const Matrix m = GTransformManager->GetWorldMatrix(camera->m_transformId);
     SParticleCamera c;
@@ -670,7 +670,7 @@ void CParticleRender::DrawMeshesMT(CFragmentListMT& list, const CEntityParticleE
         const bool forwardLit = (state.m_flags & SGeometryChunkRenderData::FlagForwardLit) != 0;
         Vec4 lights[15] = {};
         unsigned lightFlags = 0;
-        if (forwardLit && GWorld)
+        if (forwardLit)
             GWorld->GatherForwardLights(list.m_index, lightFlags, lights, box, level);
         const uint16_t shader = record.m_shaders[2][pass][forwardLit ? (lightFlags & 3) : 0]; // the instanced variant
         if (shader == 0)
@@ -791,7 +791,7 @@ void CParticleRender::DrawMT(CFragmentListMT& list, const CEntityParticleEmitter
         VOffscreenEnable.GetInt() != 0 && !refraction;
     // The fog of the last fog volume crossed on the way to the box's centre.
     Vec4 fog(1.0f, 1.0f, 1.0f, 1.0f);
-    const bool fogVolume = GWorld && GWorld->m_fogVolumes.Count() > 0 && VDrawFogVolumes.GetInt() != 0 && e.m_useFog;
+    const bool fogVolume = GWorld->m_fogVolumes.Count() > 0 && VDrawFogVolumes.GetInt() != 0 && e.m_useFog;
     if (fogVolume)
         for (const CEntity* entity : GWorld->m_fogVolumes)
             static_cast<const CEntityFogVolume*>(entity)->CalcForwardParams(fog, box.Center(), camera.m_position);
@@ -826,7 +826,7 @@ void CParticleRender::DrawMT(CFragmentListMT& list, const CEntityParticleEmitter
     // The lighting terms: the lights reaching the emitter (added, and
     // multiplied for negative lights), then the scene's particle ambient.
     Vec4 gathered(0.0f, 0.0f, 0.0f, 0.0f), direct(1.0f, 1.0f, 1.0f, 1.0f);
-    if (e.m_lightingParams[1] && GWorld)
+    if (e.m_lightingParams[1])
     {
         const Vec3 at = e.GetWorldPosition();
         GWorld->GatherParticleLighting(list.m_index, Box(at - Vec3(1.0f, 1.0f, 1.0f), at + Vec3(1.0f, 1.0f, 1.0f)),

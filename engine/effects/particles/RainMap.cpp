@@ -40,7 +40,7 @@ struct SHeader
 };
 static_assert(sizeof(SHeader) == CRainMap::HEADER_SIZE, "the file's header");
 
-String MapPath() { return GWorld ? GWorld->GetMapName() : String(); }
+String MapPath() { return GWorld->GetMapName(); }
 
 // The debug drawing: its colour, the window of cells around the camera, the
 // length of each cell's mark and the rain box's alpha factor.
@@ -82,8 +82,6 @@ void CRainMap::UpdateRainDir()
 void CRainMap::UpdateLevelBBoxWS()
 {
     m_levelBox = Box::Empty();
-    if (!GWorld)
-        return;
     for (const CEntityStaticMesh* mesh : GWorld->GetLevelMeshes())
     {
         const CPhysicsObject* object = mesh ? mesh->GetPhysicsObject() : nullptr;
@@ -170,7 +168,7 @@ void CRainMap::Generate()
                               m_rainBox.min.y + extent.y * float(j) / float(m_cellCountY - 1), m_rainBox.min.z);
             const Vec3 start = ground - m_direction * rayLength;
             float top = m_rainBox.min.z;
-            if (GPhysicsWorld && GPhysicsWorld->m_world)
+            if (GPhysicsWorld->m_world)
                 GPhysicsWorld->Trace(Vec4(start.x, start.y, start.z, 0.0f), Vec4(ground.x, ground.y, ground.z, 0.0f),
                                      TRACE_MASK, contacts, false);
             for (const CPhysicsContactInfo& contact : contacts)
@@ -329,13 +327,13 @@ bool CRainMap::GetRainStreakParams(const Vec3& position, const Vec3& radii, bool
     return splash ? false : length >= 0.001f;
 }
 
-void CRainMap::SetRainFXID(unsigned id) { m_rainEmitter = GWorld ? GWorld->GetEntity(int(id)) : nullptr; }
+void CRainMap::SetRainFXID(unsigned id) { m_rainEmitter = GWorld->GetEntity(int(id)); }
 
-void CRainMap::SetRainSplashFXID(unsigned id) { m_splashEmitter = GWorld ? GWorld->GetEntity(int(id)) : nullptr; }
+void CRainMap::SetRainSplashFXID(unsigned id) { m_splashEmitter = GWorld->GetEntity(int(id)); }
 
 void CRainMap::PauseRainEmitter(CEntity* entity, bool pause)
 {
-    if (!entity || !GTransformManager || entity->m_transformId < 0)
+    if (!entity || entity->m_transformId < 0)
         return;
     for (int child = GTransformManager->GetFirstChild(entity->m_transformId); child >= 0;
          child = GTransformManager->GetNextSibling(child))
@@ -360,7 +358,7 @@ void CRainMap::PreTransformTick()
     PauseRainEmitters(VRainEnable.GetInt() == 0);
     if (VRainLock.GetInt() != 0)
         return;
-    CEntity* camera = GWorld ? static_cast<CEntity*>(GWorld->GetCamera()) : nullptr;
+    CEntity* camera = static_cast<CEntity*>(GWorld->GetCamera());
     if (!camera)
         return;
     const Vec3 eye = camera->GetWorldPosition();
@@ -374,7 +372,7 @@ void CRainMap::GatherRenderList() const
 {
     if (VShowRainMap.GetInt() == 0 || m_cellCountX == 0 || m_cellCountY == 0)
         return;
-    const CEntity* camera = GWorld ? static_cast<const CEntity*>(GWorld->GetCamera()) : nullptr;
+    const CEntity* camera = static_cast<const CEntity*>(GWorld->GetCamera());
     const Vec3 eye = camera ? camera->GetWorldPosition() : Vec3(0.0f, 0.0f, 0.0f);
     int cx = 0, cy = 0;
     PosWSToHeightMapPos(cx, cy, eye.x, eye.y);

@@ -82,7 +82,7 @@ float Random01() { return float(std::rand()) * (1.0f / 2147483648.0f); }
 
 float GameTime() { return WorldHost().GetClocks().m_gameTime; }
 
-bool WaterShownInMapState() { return GWorld && GWorld->IsWaterEnabledInCurrentMapState(); }
+bool WaterShownInMapState() { return GWorld->IsWaterEnabledInCurrentMapState(); }
 } // namespace
 
 CWaterRenderer::CWaterRenderer()
@@ -112,7 +112,7 @@ void CWaterRenderer::SetWaterParams(bool enabled, float level, const char* mater
     m_level = level;
     m_textureScale0 = textureScale0;
     m_textureScale1 = textureScale1;
-    if (enabled && GWorld)
+    if (enabled)
         m_geometryPath = GWorld->m_mapName.GetDirectoryFromPath() + WATER_FILENAME;
     else
         m_geometryPath = "";
@@ -296,7 +296,7 @@ float CWaterRenderer::CalcGeomSoftness(const Vec3& p)
 
 bool CWaterRenderer::UpdatePosition()
 {
-    const CEntityCamera* camera = GWorld ? GWorld->GetCamera() : nullptr;
+    const CEntityCamera* camera = GWorld->GetCamera();
     if (!camera)
         return false;
     // The view is the inverse of the camera's world matrix, a rotation and a
@@ -358,7 +358,7 @@ void CWaterRenderer::DrawPass(int pass, const Matrix& constants)
     const bool forwardLit = (chunk.m_passFlags[pass] & 4) != 0;
     unsigned lightFlags = 0;
     Vec4 lights[15] = {};
-    if (forwardLit && GWorld)
+    if (forwardLit)
     {
         const float reach = 33.6f;
         const Box near(Vec3(m_particleCentre.x - reach, m_particleCentre.y - reach, m_level - 5.0f),

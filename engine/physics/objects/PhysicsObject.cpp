@@ -238,7 +238,7 @@ bool CPhysicsObject::GetGeometryStatic(const Matrix& transform, const Vec3& size
 
 uint32_t CPhysicsObject::TakeSystemGroup()
 {
-    if (!GPhysicsWorld || !GPhysicsWorld->m_collisionFilter)
+    if (!GPhysicsWorld->m_collisionFilter)
         return 0;
     return GPhysicsWorld->m_collisionFilter->m_nextSystemGroup++;
 }

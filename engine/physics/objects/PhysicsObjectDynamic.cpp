@@ -16,7 +16,7 @@ hkTransformf DynamicKitFrame(const Vec3& position, const Quaternion& rotation)
     return RotationPositionToHavokTransform(rotation.Normalized(), position);
 }
 
-float DynamicInvSimulatedTime() { return GPhysicsWorld ? GPhysicsWorld->m_invSimulatedTime : 0.0f; }
+float DynamicInvSimulatedTime() { return GPhysicsWorld->m_invSimulatedTime; }
 
 Quaternion DynamicRotationOf(const hkTransformf& transform)
 {
@@ -162,7 +162,7 @@ void CPhysicsObjectDynamic::ApplyImpulse(const Vec4& point, const Vec4& impulse)
     m_body->getMotion()->applyPointImpulse(kitImpulse, kitPoint);
 }
 
-bool CPhysicsObjectDynamic::IsAttached() const { return GPhysicsWorld && GPhysicsWorld->IsAddedToWorld(m_body); }
+bool CPhysicsObjectDynamic::IsAttached() const { return GPhysicsWorld->IsAddedToWorld(m_body); }
 
 String CPhysicsObjectDynamic::GetName() const { return String(m_body->getName()); }
 

@@ -39,7 +39,7 @@ hkTransformf StaticKitTransform(const Vec3& position, const Quaternion& rotation
 
 hkpBoxShape* CreateBlockerShape(const Vec3& size) { return new hkpBoxShape(StaticKitVector(size * 0.5f)); }
 
-float InvSimulatedTime() { return GPhysicsWorld ? GPhysicsWorld->m_invSimulatedTime : 0.0f; }
+float InvSimulatedTime() { return GPhysicsWorld->m_invSimulatedTime; }
 } // namespace
 
 CPhysicsObjectStatic::~CPhysicsObjectStatic()

@@ -78,7 +78,7 @@ CPhysicsSystem::~CPhysicsSystem()
             CPhysicsObjectDynamic* part = object.m_object;
             if (!part)
                 continue;
-            if (part->m_userData.m_rollingSettings && GPhysicsWorld && GPhysicsWorld->m_contactListener)
+            if (part->m_userData.m_rollingSettings && GPhysicsWorld->m_contactListener)
                 GPhysicsWorld->m_contactListener->RemoveFromListener(object.m_body);
             // A part never handed out is still ours; the others belong to
             // their entities.

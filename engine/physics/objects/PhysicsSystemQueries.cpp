@@ -28,7 +28,7 @@ bool QueryIsOwnedBy(const hkpEntity* body, const CEntity* entity)
 
 void QueryRemoveRollingWatch(CPhysicsObjectDynamic& object)
 {
-    if (object.m_userData.m_rollingSettings && GPhysicsWorld && GPhysicsWorld->m_contactListener)
+    if (object.m_userData.m_rollingSettings && GPhysicsWorld->m_contactListener)
         GPhysicsWorld->m_contactListener->RemoveFromListener(object.GetHavokRigidBody());
 }
 } // namespace
@@ -142,7 +142,7 @@ bool CPhysicsSystem::TrackConstraints(const CEntity* entity, float minInterval, 
 {
     TDynArray<hkpConstraintInstance*> constraints;
     GetConstraints(entity, constraints);
-    if (!GPhysicsWorld || !GPhysicsWorld->m_constraintListener)
+    if (!GPhysicsWorld->m_constraintListener)
         return false;
     for (hkpConstraintInstance* constraint : constraints)
         GPhysicsWorld->m_constraintListener->AddToListener(constraint, minInterval, speedThreshold, reportReversal,

@@ -280,7 +280,7 @@ bool CPlayerPhysicsCharacter::Crouch(bool crouch)
     if (!m_crouchReevaluation && crouch == m_crouched)
         return true;
     EnableShapesOf(crouch);
-    if ((m_crouchReevaluation || !crouch) && m_characterBody && GPhysicsWorld && IsAddedToWorld())
+    if ((m_crouchReevaluation || !crouch) && m_characterBody && IsAddedToWorld())
     {
         m_crouchReevaluation = false;
         // The standing shapes against the level's static geometry and the

@@ -87,7 +87,7 @@ CPhysicsRagdoll::CPhysicsRagdoll(CHavokRes* resource, const hkaSkeleton* animati
                                        m_ragdollToAnimMapper);
 
     // One collision system for all bodies; each reports the mesh and its bone.
-    CPhysicsCollisionFilter* filter = GPhysicsWorld ? GPhysicsWorld->m_collisionFilter : nullptr;
+    CPhysicsCollisionFilter* filter = GPhysicsWorld->m_collisionFilter;
     const uint32_t group = filter ? filter->m_nextSystemGroup++ : 0u;
     const hkArray<hkpRigidBody*>& bodies = shallow->getRigidBodyArray();
     const hkArray<int>& boneToBody = shallow->getBoneToRigidBodyMap();
@@ -256,7 +256,7 @@ void CPhysicsRagdoll::BreakLinksOnPiece(unsigned char id)
 
 void CPhysicsRagdoll::SetBodyFilter(hkpRigidBody* body, uint32_t word)
 {
-    if (CPhysicsCollisionFilter* filter = GPhysicsWorld ? GPhysicsWorld->m_collisionFilter : nullptr)
+    if (CPhysicsCollisionFilter* filter = GPhysicsWorld->m_collisionFilter)
         filter->SetFilter(body, word, false);
     else
         body->setCollisionFilterInfo(word);
@@ -265,7 +265,7 @@ void CPhysicsRagdoll::SetBodyFilter(hkpRigidBody* body, uint32_t word)
 void CPhysicsRagdoll::ReleaseBodyUserData(hkpRigidBody* body)
 {
     const CPhysicsEntityInfo* info = CPhysicsEntityInfo::FromWorldObject(body);
-    if (info && info->m_rollingSettings && GPhysicsWorld && GPhysicsWorld->m_contactListener)
+    if (info && info->m_rollingSettings && GPhysicsWorld->m_contactListener)
         GPhysicsWorld->m_contactListener->RemoveFromListener(body);
     body->setUserData(0);
 }
@@ -279,7 +279,7 @@ void CPhysicsRagdoll::DestroySubRagdoll(unsigned char id)
         BreakLink(this);
     for (SChain& chain : m_chains)
     {
-        if (ChainBelongsTo(chain, *piece) && GPhysicsWorld)
+        if (ChainBelongsTo(chain, *piece))
             GPhysicsWorld->RemoveConstraintChecked(chain.m_chain);
     }
     BreakLinksOnPiece(id);
@@ -297,7 +297,7 @@ void CPhysicsRagdoll::DestroySubRagdoll(unsigned char id)
 void CPhysicsRagdoll::AttachSubRagdoll(unsigned char id)
 {
     CPhysicsSubRagdoll* piece = GetSubRagdoll(id);
-    if (!piece || !GPhysicsWorld)
+    if (!piece)
         return;
     piece->AttachToPhysicsWorld(GPhysicsWorld);
     for (SChain& chain : m_chains)
@@ -310,7 +310,7 @@ void CPhysicsRagdoll::AttachSubRagdoll(unsigned char id)
 void CPhysicsRagdoll::DetachSubRagdoll(unsigned char id)
 {
     CPhysicsSubRagdoll* piece = GetSubRagdoll(id);
-    if (!piece || !GPhysicsWorld)
+    if (!piece)
         return;
     if (id == 0 && m_linkType != 0)
         BreakLink(this);
@@ -391,7 +391,7 @@ void CPhysicsRagdoll::MapRagdollToAnimPose(hkaPose* pose, const Matrix& world, u
     CPhysicsSubRagdoll* piece = GetSubRagdoll(id);
     if (!piece)
         return;
-    if (GPhysicsWorld && GPhysicsWorld->m_steppedThisFrame)
+    if (GPhysicsWorld->m_steppedThisFrame)
     {
         hkQsTransformf transform;
         MatrixToHavokTransform(world, transform);

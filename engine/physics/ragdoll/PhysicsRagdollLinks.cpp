@@ -48,7 +48,7 @@ uint32_t DontCollideWithOfWord(uint32_t word)
     return params.m_dontCollideWith;
 }
 
-CPhysicsCollisionFilter* LinkFilter() { return GPhysicsWorld ? GPhysicsWorld->m_collisionFilter : nullptr; }
+CPhysicsCollisionFilter* LinkFilter() { return GPhysicsWorld->m_collisionFilter; }
 
 // Moves every joint and chain of the ragdoll that joins from onto to: the
 // joints of the instance (taken out of the world first when asked), the
@@ -61,7 +61,7 @@ void MoveJoints(hkaRagdollInstance* instance, const TDynArray<CPhysicsRagdoll::S
     {
         if (joint->getEntityA() != from && joint->getEntityB() != from)
             continue;
-        if (removeJoints && GPhysicsWorld)
+        if (removeJoints)
             GPhysicsWorld->RemoveConstraintChecked(joint);
         joint->replaceEntity(from, to);
         moved.pushBack(joint);
@@ -74,8 +74,7 @@ void MoveJoints(hkaRagdollInstance* instance, const TDynArray<CPhysicsRagdoll::S
             continue;
         if (chain->getEntityA() == from || chain->getEntityB() == from)
             chain->replaceEntity(from, to);
-        if (GPhysicsWorld)
-            GPhysicsWorld->RemoveConstraintChecked(chain);
+        GPhysicsWorld->RemoveConstraintChecked(chain);
         chain->setChainedEntity(slot, to);
         moved.pushBack(chain);
     }
@@ -83,8 +82,6 @@ void MoveJoints(hkaRagdollInstance* instance, const TDynArray<CPhysicsRagdoll::S
 
 void AddBack(const hkArray<hkpConstraintInstance*>& moved)
 {
-    if (!GPhysicsWorld)
-        return;
     for (hkpConstraintInstance* constraint : moved)
     {
         if (!GPhysicsWorld->IsAddedToWorld(constraint))
@@ -142,8 +139,7 @@ bool CPhysicsRagdoll::CreateLink(CPhysicsRagdoll* parent, CPhysicsRagdoll* child
     child->m_parentRagdoll = parent;
     child->m_linkBone = short(bone);
 
-    if (GPhysicsWorld)
-        GPhysicsWorld->RemoveEntityChecked(childRoot);
+    GPhysicsWorld->RemoveEntityChecked(childRoot);
     hkArray<hkpConstraintInstance*> moved;
     MoveJoints(childInstance, child->m_chains, childRoot, parentBody, false, moved);
 
@@ -237,8 +233,7 @@ bool CPhysicsRagdoll::BreakLink(CPhysicsRagdoll* child)
             }
             filter->OptimizeSubSystems(instance->getRigidBodyArray());
         }
-        if (GPhysicsWorld)
-            GPhysicsWorld->AddEntity(ownRoot);
+        GPhysicsWorld->AddEntity(ownRoot);
         AddBack(moved);
         OptimizeInertias(instance, ownRoot);
     }
@@ -312,7 +307,7 @@ void CPhysicsRagdoll::CreateChain(const char* firstBoneName, const char* secondB
         hkpConstraintInstance* limits = hkpConstraintUtils::convertToLimits(joint);
         if (limits != joint)
         {
-            if (GPhysicsWorld && GPhysicsWorld->RemoveConstraintChecked(joint))
+            if (GPhysicsWorld->RemoveConstraintChecked(joint))
                 GPhysicsWorld->AddConstraint(limits);
             instance->replaceConstraint(index, limits);
         }
@@ -327,7 +322,7 @@ void CPhysicsRagdoll::CreateChain(const char* firstBoneName, const char* secondB
         chain->addEntity(instance->getRigidBodyOfBone(bones[i]));
         mask |= BoneBit(bones[i]);
     }
-    if (piece->IsAttachedToPhysicsWorld() && GPhysicsWorld)
+    if (piece->IsAttachedToPhysicsWorld())
         GPhysicsWorld->AddConstraint(chain);
     m_chains.PushBack(SChain{chain, mask});
 }
@@ -339,8 +334,7 @@ void CPhysicsRagdoll::BreakChainsAtBone(int bone, bool)
         const SChain record = m_chains[c];
         if (!(record.m_bones & BoneBit(bone)))
             continue;
-        if (GPhysicsWorld)
-            GPhysicsWorld->RemoveConstraintChecked(record.m_chain);
+        GPhysicsWorld->RemoveConstraintChecked(record.m_chain);
         hkaRagdollInstance* instance = GetRagdollInstanceForBone(bone);
         int lowest = 0;
         while (lowest < MASK_BONES && !(record.m_bones & BoneBit(lowest)))
@@ -362,7 +356,7 @@ void CPhysicsRagdoll::BreakChainsAtBone(int bone, bool)
                 restored->replaceEntity(restored->getEntityA(), limits->getEntityA());
             if (restored->getEntityB() != limits->getEntityB())
                 restored->replaceEntity(restored->getEntityB(), limits->getEntityB());
-            if (GPhysicsWorld && GPhysicsWorld->IsAddedToWorld(limits))
+            if (GPhysicsWorld->IsAddedToWorld(limits))
             {
                 GPhysicsWorld->RemoveConstraintChecked(limits);
                 GPhysicsWorld->AddConstraint(restored);
@@ -397,8 +391,7 @@ int CPhysicsRagdoll::CreateConstrain(int bone, CEntity* entity, Vec3& pivot, Vec
     data->setMaxAngularLimit(0.0f);
     data->setBreachImpulse(100.0f);
     auto* hinge = new hkpConstraintInstance(body, other, data, hkpConstraintInstance::PRIORITY_PSI);
-    if (GPhysicsWorld)
-        GPhysicsWorld->AddConstraint(hinge);
+    GPhysicsWorld->AddConstraint(hinge);
     data->removeReference();
     hinge->removeReference();
 

@@ -49,7 +49,7 @@ CPhysicsRagdollPenetrationController::CPhysicsRagdollPenetrationController(CPhys
     // the hard geometry among it.
     const unsigned layer = CPhysicsCollisionFilter::PhysicsLayerToHavokLayer(EPL_RagdollsAttachments);
     m_phantom = new hkpAabbPhantom(box, layer);
-    if (GPhysicsWorld && GPhysicsWorld->m_world)
+    if (GPhysicsWorld->m_world)
         GPhysicsWorld->m_world->addPhantom(m_phantom);
 }
 

@@ -124,7 +124,7 @@ unsigned char CPhysicsRagdoll::CreateNewPartAndRemoveReference(CSubRagdollInfo& 
     info.m_ragdollInstance = nullptr;
     if (id != NO_SUB_RAGDOLL)
     {
-        CPhysicsCollisionFilter* filter = GPhysicsWorld ? GPhysicsWorld->m_collisionFilter : nullptr;
+        CPhysicsCollisionFilter* filter = GPhysicsWorld->m_collisionFilter;
         SetSubRagdollSystem(id, filter ? filter->m_nextSystemGroup++ : 0u);
     }
     return id;
@@ -199,7 +199,7 @@ unsigned char CPhysicsRagdoll::SplitRagdollAtBone(unsigned char id, int bone, bo
     const bool keepPin = pinned != -1 && upper->getRigidBodyOfBone(pinned);
     hkpRigidBody* cut = instance->getRigidBodyOfBone(bone);
     hkpConstraintInstance* cutJoint = JointOfBone(instance, bone);
-    if (cutJoint && GPhysicsWorld)
+    if (cutJoint)
         GPhysicsWorld->RemoveConstraintChecked(cutJoint);
 
     uint32_t attachments = piece->GetAttachmentMask();
@@ -209,11 +209,8 @@ unsigned char CPhysicsRagdoll::SplitRagdollAtBone(unsigned char id, int bone, bo
         copy->setCollisionFilterInfo(CPhysicsCollisionFilter::PhysicsLayerToHavokLayer(EPL_RagdollsAttachments));
         CPhysicsWorld::SetRagdollMotion(copy);
         hkpConstraintInstance* joint = cutJoint->clone(copy, cutJoint->getEntityB(), hkpConstraintInstance::CLONE_DATA);
-        if (GPhysicsWorld)
-        {
-            GPhysicsWorld->AddEntity(copy);
-            GPhysicsWorld->AddConstraint(joint);
-        }
+        GPhysicsWorld->AddEntity(copy);
+        GPhysicsWorld->AddConstraint(joint);
         FillAttachmentRecord(bone, copy, joint, cut);
         m_attachments |= BoneBit(bone);
         attachments |= BoneBit(bone);
@@ -269,11 +266,8 @@ unsigned char CPhysicsRagdoll::SplitRagdollAtMiddle(unsigned char id, int bone, 
     const bool keepPin = pinned != -1 && x->getRigidBodyOfBone(pinned);
     hkpRigidBody* a = middle->getRigidBodyOfBone(bone);
     hkpRigidBody* b = y->getRigidBodyOfBone(reattachedBone);
-    if (GPhysicsWorld)
-    {
-        GPhysicsWorld->RemoveConstraintChecked(jointB);
-        GPhysicsWorld->RemoveConstraintChecked(jointA);
-    }
+    GPhysicsWorld->RemoveConstraintChecked(jointB);
+    GPhysicsWorld->RemoveConstraintChecked(jointA);
     hkpRigidBody* copy = a->clone();
     hkpConstraintInstance* copyA = jointA->clone(copy, jointA->getEntityB(), hkpConstraintInstance::CLONE_DATA);
     hkpConstraintInstance* copyB = jointB->clone(b, copy, hkpConstraintInstance::CLONE_DATA);
@@ -285,12 +279,9 @@ unsigned char CPhysicsRagdoll::SplitRagdollAtMiddle(unsigned char id, int bone, 
         CPhysicsCollisionFilter::UpdatePhysicsLayer(copy->getCollisionFilterInfo(), EPL_RagdollsAttachments);
     SetBodyFilter(copy, CPhysicsCollisionFilter::UpdateSubSystem(copyWord, free));
     SetBodyFilter(b, CPhysicsCollisionFilter::UpdateDontCollideWith(b->getCollisionFilterInfo(), free));
-    if (GPhysicsWorld)
-    {
-        GPhysicsWorld->AddEntity(copy);
-        GPhysicsWorld->AddConstraint(copyA);
-        GPhysicsWorld->AddConstraint(copyB);
-    }
+    GPhysicsWorld->AddEntity(copy);
+    GPhysicsWorld->AddConstraint(copyA);
+    GPhysicsWorld->AddConstraint(copyB);
 
     // The rest: P's bodies, the copy, Y's; P's joints, the two copies, Y's.
     hkArray<hkpRigidBody*> bodies;

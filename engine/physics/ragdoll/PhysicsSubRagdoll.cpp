@@ -47,7 +47,7 @@ hkaKeyFrameHierarchyUtility::ControlData StiffControlData()
     return data;
 }
 
-CPhysicsCollisionFilter* WorldFilter() { return GPhysicsWorld ? GPhysicsWorld->m_collisionFilter : nullptr; }
+CPhysicsCollisionFilter* WorldFilter() { return GPhysicsWorld->m_collisionFilter; }
 } // namespace
 
 CPhysicsSubRagdoll::CPhysicsSubRagdoll(CPhysicsRagdoll* ragdoll)
@@ -337,7 +337,7 @@ void CPhysicsSubRagdoll::DetachFromPhysicsWorld(CPhysicsWorld* world)
 
 bool CPhysicsSubRagdoll::IsAttachedToPhysicsWorld() const
 {
-    if (!m_ragdollInstance || !GPhysicsWorld)
+    if (!m_ragdollInstance)
         return false;
     for (hkpRigidBody* body : m_ragdollInstance->getRigidBodyArray())
     {

@@ -25,7 +25,7 @@ unsigned FieldOf(CPhysicsSubRagdoll::EType type)
 bool CPhysicsSubRagdoll::SetBodyLayer(hkpRigidBody* body, unsigned layer, bool disableOnly)
 {
     const uint32_t word = CPhysicsCollisionFilter::UpdateHavokLayer(body->getCollisionFilterInfo(), layer);
-    if (CPhysicsCollisionFilter* filter = GPhysicsWorld ? GPhysicsWorld->m_collisionFilter : nullptr)
+    if (CPhysicsCollisionFilter* filter = GPhysicsWorld->m_collisionFilter)
         return filter->SetFilter(body, word, disableOnly);
     const bool changed = word != body->getCollisionFilterInfo();
     body->setCollisionFilterInfo(word);

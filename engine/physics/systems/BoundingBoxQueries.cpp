@@ -47,7 +47,7 @@ Box Grow(const Box& box, float margin)
 bool IsCornerVisible(const Box& box, const Vec3& point, int agentId, int corner, float margin)
 {
     // The empty box's corners lie at the ends of the float range.
-    if (IsEmpty(box) || !GPhysicsWorld)
+    if (IsEmpty(box))
         return false;
     Vec3 target = corner < 0 ? box.Center() : box.Corner(corner & 7);
     if (corner >= 8)
@@ -73,7 +73,7 @@ float NearestBorder(const Box& box, const Vec3& point, float margin)
 
 float Selected(const Box& box, float margin)
 {
-    const CEntityCamera* camera = GWorld ? GWorld->GetCamera() : nullptr;
+    const CEntityCamera* camera = GWorld->GetCamera();
     if (!camera)
         return -1.0f;
     Vec3 nearPoint, farPoint;

@@ -26,7 +26,7 @@ CPhantomShapeCollisionUtils::CPhantom* CPhantomShapeCollisionUtils::CreateShapeP
     auto* phantom = new CPhantom();
     phantom->m_filter = CreateCollisionPhantomFilter(unsigned(layerMask));
     phantom->m_phantom = new hkpSimpleShapePhantom(shape, hkTransformf(rotation, position), PhantomFilterInfo);
-    if (GPhysicsWorld && GPhysicsWorld->m_world)
+    if (GPhysicsWorld->m_world)
         GPhysicsWorld->m_world->addPhantom(phantom->m_phantom);
     return phantom;
 }

@@ -101,8 +101,7 @@ CPhysicsAnimationData::~CPhysicsAnimationData()
         Detach(GWorld);
     delete m_blendTree;
     delete m_skeleton;
-    if (GWorld)
-        GWorld->DestroyEntity(m_rootEntity);
+    GWorld->DestroyEntity(m_rootEntity);
 }
 
 // --- Mapping ---
@@ -247,10 +246,10 @@ void CPhysicsAnimationData::Update(CPhysicsSystem& system)
         return;
     if (m_blendTree && m_blendTreeUpdateable)
         m_blendTree->Update();
-    const float simulated = GPhysicsWorld ? GPhysicsWorld->m_simulatedTime : 0.0f;
+    const float simulated = GPhysicsWorld->m_simulatedTime;
     if (!(simulated > 0.0f))
         return;
-    TickPose(GWorld && GWorld->m_loadGameWarmup ? simulated * 0.001f : simulated);
+    TickPose(GWorld->m_loadGameWarmup ? simulated * 0.001f : simulated);
     MoveObjects<false>(system);
 }
 
@@ -260,12 +259,12 @@ void CPhysicsAnimationData::MoveObjects(CPhysicsSystem& system)
     float invSimulated = 0.0f;
     if constexpr (!Place)
     {
-        invSimulated = GPhysicsWorld ? GPhysicsWorld->m_invSimulatedTime : 0.0f;
+        invSimulated = GPhysicsWorld->m_invSimulatedTime;
         if (invSimulated == 0.0f)
             return;
     }
     const int rootId = m_rootEntity->m_transformId;
-    if (rootId < 0 || !GTransformManager)
+    if (rootId < 0)
         return;
     Vec3 localPosition;
     Quaternion localRotation;
@@ -408,7 +407,7 @@ void CPhysicsAnimationData::DynamicAnimationBreak(CPhysicsSystem& system)
 
 void CPhysicsAnimationData::DisableAnimationOnEntity(int entityId, CPhysicsSystem& system)
 {
-    CEntity* entity = GWorld ? GWorld->GetEntity(entityId) : nullptr;
+    CEntity* entity = GWorld->GetEntity(entityId);
     if (!entity || entity->m_type != (CEntity::TYPE_MESH | CEntity::TYPE_STATICMESH))
         return;
     CPhysicsObject* physics = static_cast<CEntityStaticMesh*>(entity)->GetPhysicsObject();

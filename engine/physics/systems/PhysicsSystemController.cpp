@@ -345,7 +345,7 @@ void CPhysicsSystemController::OnAttach(CWorld* world)
         CEntityStaticMesh* part = control->GetEntity();
         part->Attach(world);
         const CPhysicsObject* object = part->GetPhysicsObject();
-        if (object && GTransformManager && part->m_transformId != -1)
+        if (object && part->m_transformId != -1)
         {
             GTransformManager->SetLocalPosition(part->m_transformId, object->GetWorldPosition());
             GTransformManager->SetLocalRotation(part->m_transformId, object->GetWorldRotation());

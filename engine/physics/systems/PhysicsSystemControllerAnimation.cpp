@@ -21,7 +21,7 @@ bool CPhysicsSystemController::CreateSkeleton(const CScriptObject& definition, c
     if (m_system)
         m_animationData->SetupSkeletonMapping(*m_system);
 
-    CMoveAgent* agent = GWorld ? GWorld->GetAgent(m_ownerAgentId) : nullptr;
+    CMoveAgent* agent = GWorld->GetAgent(m_ownerAgentId);
     if (!agent)
     {
         GLogSystem.PrintF(nullptr, LOG_ERROR,

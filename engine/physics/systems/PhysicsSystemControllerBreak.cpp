@@ -273,7 +273,7 @@ void CPhysicsSystemController::DestroySubMesh(CEntity* part)
 void CPhysicsSystemController::DestroyPart(CEntity* part, bool letOwnerGo)
 {
     SendSubEntityBeingDestroyed(part);
-    if (letOwnerGo && GWorld)
+    if (letOwnerGo)
         if (CMoveAgent* owner = GWorld->GetAgent(m_ownerAgentId); owner && owner->GetEntity() == part)
             owner->ControlEntity(nullptr);
     part->Detach(GWorld);

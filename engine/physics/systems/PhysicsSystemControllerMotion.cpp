@@ -220,8 +220,7 @@ void CPhysicsSystemController::DissolveSubMeshes()
     for (CEntityController* control : m_partControls)
     {
         CEntityStaticMesh* part = control->GetEntity();
-        if (GWorld)
-            GWorld->RemoveStoreToDissolveLater(part);
+        GWorld->RemoveStoreToDissolveLater(part);
         part->StartDissolving(ImmediateDissolveDelay, duration);
     }
 }

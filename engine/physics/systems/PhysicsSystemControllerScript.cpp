@@ -40,12 +40,12 @@ bool IsNull(T* controller) { return controller == nullptr; }
 // Static rows that take the controller first; nothing for null.
 void AttachToWorld(T* controller)
 {
-    if (controller && GWorld)
+    if (controller)
         controller->OnAttach(GWorld);
 }
 void DetachFromWorld(T* controller)
 {
-    if (controller && GWorld)
+    if (controller)
         controller->OnDetach(GWorld);
 }
 void DissolveSubMeshes(T* controller)

@@ -14,7 +14,7 @@ namespace
 {
 using T = CPhysicsWaterPhantom;
 
-CPhysicsWater* Water() { return GPhysicsWorld ? &GPhysicsWorld->m_water : nullptr; }
+CPhysicsWater* Water() { return &GPhysicsWorld->m_water; }
 
 // The identifiers of the volumes handed to scripts. The water deletes
 // volumes by identifier or all at once while instances still hold them; an

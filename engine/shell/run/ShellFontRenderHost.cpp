@@ -34,6 +34,7 @@ public:
     }
 
 private:
+    // The loading screen's text is drawn while start-up still builds the world.
     static const CEntityCamera* Camera() { return GWorld ? GWorld->GetCamera() : nullptr; }
 };
 } // namespace

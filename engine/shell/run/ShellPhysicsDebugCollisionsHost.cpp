@@ -16,17 +16,17 @@ constexpr ESortGroup SortGroupText = SG_HUD4; // with the other on-screen statis
 class CShellPhysicsDebugCollisionsHost final : public IPhysicsDebugCollisionsHost
 {
 public:
-    unsigned GetEntityCount() const override { return GWorld ? GWorld->GetEntityTableSize() : 0; }
+    unsigned GetEntityCount() const override { return GWorld->GetEntityTableSize(); }
     CPhysicsEntityInfo* GetStaticMeshSettings(unsigned entityId) const override
     {
-        CEntity* entity = GWorld ? GWorld->GetEntity(int(entityId)) : nullptr;
+        CEntity* entity = GWorld->GetEntity(int(entityId));
         constexpr unsigned StaticMesh = CEntity::TYPE_MESH | CEntity::TYPE_STATICMESH;
         if (!entity || (entity->m_type & StaticMesh) != StaticMesh)
             return nullptr;
         CPhysicsObject* object = static_cast<CEntityStaticMesh*>(entity)->GetPhysicsObject();
         return object ? &object->m_userData : nullptr;
     }
-    bool AgentExists(int agentId) const override { return GWorld && GWorld->GetAgent(agentId); }
+    bool AgentExists(int agentId) const override { return GWorld->GetAgent(agentId); }
     // Pins the agent's physics system controller; an agent without one
     // answers false.
     bool PinAgent(int agentId, bool pin) override

@@ -25,7 +25,7 @@ public:
     void SkinnedMeshMoved(CEntity* owner) override
     {
         owner->PreTickListUpdate();
-        if (GTransformManager && owner->m_transformId != -1)
+        if (owner->m_transformId != -1)
             GTransformManager->InvalidateRecursiveMT(owner->m_transformId);
     }
     // An active body re-files the mesh's entities-map object (a physics
@@ -45,7 +45,7 @@ public:
         agentId = agent ? agent->GetId() : -1;
         entityId = agent && agent->GetEntity() ? unsigned(agent->GetEntity()->GetId()) : 0;
     }
-    CEntity* GetEntity(unsigned id) const override { return GWorld ? GWorld->GetEntity(int(id)) : nullptr; }
+    CEntity* GetEntity(unsigned id) const override { return GWorld->GetEntity(int(id)); }
 
     void LogEntityLeaving(const CEntity* entity) override
     {

@@ -18,6 +18,8 @@
 
 namespace
 {
+// The loading screen plays while start-up still builds the world, so the
+// camera and ray queries here test for it.
 class CShellVuriviruHost final : public IVuriviruHost
 {
 public:

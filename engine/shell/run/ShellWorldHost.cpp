@@ -43,34 +43,29 @@ public:
 
     int LoadMap(const char* name) override
     {
-        if (!GWorld)
-            return 0;
         GWorld->LoadMap(String(name));
         return 1;
     }
     void LoadMapDelayed(const CScriptObject& sections, const CScriptObject& states, const char* initial,
                         const char* sectors, const char* foliage) override
     {
-        if (GWorld)
-            GWorld->LoadMapDelayed(sections, states, initial, sectors, foliage);
+        GWorld->LoadMapDelayed(sections, states, initial, sectors, foliage);
     }
     void UnloadMap() override
     {
-        if (GWorld)
-            GWorld->UnloadMap();
+        GWorld->UnloadMap();
     }
     void LoadProperMapStateLayers() override
     {
-        if (GWorld)
-            GWorld->LoadProperMapStateLayers();
+        GWorld->LoadProperMapStateLayers();
     }
     int ChangeMapStateRequest(const char* state, bool cache, int mode) override
     {
-        return GWorld ? GWorld->ChangeMapStateRequest(String(state), cache, mode) : 0;
+        return GWorld->ChangeMapStateRequest(String(state), cache, mode);
     }
-    String GetCurrentMapStateName() const override { return GWorld ? GWorld->m_currentMapState : String(); }
+    String GetCurrentMapStateName() const override { return GWorld->m_currentMapState; }
 
-    CMoveAgent* GetAgent(int id) const override { return GWorld ? GWorld->GetAgent(id) : nullptr; }
+    CMoveAgent* GetAgent(int id) const override { return GWorld->GetAgent(id); }
     void SetCreatureVisibilityRange(CCreatureMoveBehavior& behavior, float visibility, float hearing) override
     {
         behavior.SetVisibilityRange(visibility, hearing);
@@ -101,7 +96,7 @@ public:
     void UnmarkSoundForWrite() override { CSoundEngine::UnmarkForWrite(); }
     bool GetAgentEntityId(int agentId, unsigned& entityId) const override
     {
-        const CMoveAgent* agent = GWorld ? GWorld->GetAgent(agentId) : nullptr;
+        const CMoveAgent* agent = GWorld->GetAgent(agentId);
         const CEntity* entity = agent ? agent->GetEntity() : nullptr;
         if (!entity)
             return false;

@@ -2,6 +2,7 @@
 // pump, tick the clock and the menus and draw; other frames advance the
 // start-up stages, the event bus, input, the clock, the world, the 2D layers
 // and the menus, then hand the frame to the renderer.
+#include "core/log/Assert.h"
 #include "core/log/Log.h"
 #include "core/memory/groups/MemoryGroups.h"
 #include "core/messaging/EventManager.h"
@@ -126,11 +127,8 @@ bool CSystem::BackgroundLoadFrame()
         if (GGameMenuManager.m_mapStateChangeMode == 1)
         {
             GSceneParams.GatherRenderList(false);
-            if (GWorld)
-            {
-                GWorld->RunGatherRenderListJobs(0, false);
-                GWorld->WaitForGatherRenderListJobs(0, false);
-            }
+            GWorld->RunGatherRenderListJobs(0, false);
+            GWorld->WaitForGatherRenderListJobs(0, false);
             list.m_loadFrame = 1;
             GGameMenuManager.m_mapStateChangeMode = 2;
         }
@@ -151,8 +149,6 @@ bool CSystem::BackgroundLoadFrame()
 
 void CSystem::RefreshViewOnce()
 {
-    if (!GWorld)
-        return;
     if (CEntityCamera* camera = GWorld->GetCamera())
     {
         camera->TransformUpdateCamera();
@@ -173,19 +169,16 @@ void CSystem::TickWorldAndGather()
 {
     GPathfindManager.Tick(m_gameTime);
     GSceneParams.Tick();
-    if (GWorld)
+    if (m_pauseWord == 0)
     {
-        if (m_pauseWord == 0)
-        {
-            CSoundEngine::MarkForWrite();
-            GWorld->Tick(m_gameDelta);
-            CSoundEngine::UnmarkForWrite();
-        }
-        else if (m_pauseWord <= PauseReasonsMask)
-            GWorld->PausedTick();
-        if (m_physicsCollisionDebugger)
-            m_physicsCollisionDebugger->Tick();
+        CSoundEngine::MarkForWrite();
+        GWorld->Tick(m_gameDelta);
+        CSoundEngine::UnmarkForWrite();
     }
+    else if (m_pauseWord <= PauseReasonsMask)
+        GWorld->PausedTick();
+    if (m_physicsCollisionDebugger)
+        m_physicsCollisionDebugger->Tick();
 
     const int view = GGameMenuManager.GetDrawMenuLevel();
     if (view != 2)
@@ -198,8 +191,7 @@ void CSystem::TickWorldAndGather()
         m_recorder.Update();
     GDecalManager.Update(m_gameDelta);
     GSceneParams.GatherRenderList(view > 0);
-    if (GWorld)
-        GWorld->RunGatherRenderListJobs(view, true);
+    GWorld->RunGatherRenderListJobs(view, true);
     RenderScene(view);
     GRender.DrawScene(view == 2);
 }
@@ -219,6 +211,8 @@ void CSystem::UpdateFrameRate()
 
 void CSystem::Frame()
 {
+    // Frames run only between start-up and shutdown, with the world published.
+    IRONVALE_ASSERT(GWorld && GWorld->IsPublished());
     ++m_frameNumber;
     GLogSystem.SetFrameNumber(m_frameNumber);
     if (VDebugFrameDelay.GetInt() > 0)
@@ -267,14 +261,13 @@ void CSystem::RenderScene(int view)
         GUIFormsManager.Render();
         GConsole.Render();
     }
-    if (GWorld)
-        GWorld->WaitForGatherRenderListJobs(view, !(m_pauseWord & FullPause)); // no events in a full pause
+    GWorld->WaitForGatherRenderListJobs(view, !(m_pauseWord & FullPause)); // no events in a full pause
     GInstanceRenderer.GatherRenderListEnd();
     CSoundEngine::MarkForWrite();
     GGameMenuManager.m_padNavigation = GInput.m_padActive;
     GGameMenuManager.Tick();
     CSoundEngine::UnmarkForWrite();
     GGameMenuManager.Render();
-    if (GWorld && GWorld->GetCamera())
+    if (GWorld->GetCamera())
         GWorld->GetCamera()->RenderFade();
 }

@@ -181,6 +181,7 @@ void CSystem::CoInit()
     CBlendTreeFactory::Init();
     SetProgressTarget(0.02f);
     CWorld* world = new CWorld();
+    // Published from here until shutdown deletes it: every frame relies on it.
     GWorld = world;
     GPhysicsWorld = &world->m_physicsWorld;
     GTransformManager = &world->m_transformManager;

@@ -216,17 +216,13 @@ void CSystem::ReInit()
     {
         ShellScripts::Call(world, "StopGame");
         ShellScripts::Call(world, "Release");
-        if (GWorld)
-            for (CWorld::TEntityArray& queue : GWorld->m_tickListUpdates)
-                queue.Clear();
+        for (CWorld::TEntityArray& queue : GWorld->m_tickListUpdates)
+            queue.Clear();
         ShellScripts::Call(world, "Initialize");
     }
-    if (GWorld)
-    {
-        GWorld->DeletePendingEntities();
-        GWorld->m_physicsWorld.Shutdown();
-        GWorld->m_physicsWorld.Init();
-    }
+    GWorld->DeletePendingEntities();
+    GWorld->m_physicsWorld.Shutdown();
+    GWorld->m_physicsWorld.Init();
 
     GVars.RestoreDefaults();
     GUsers.ChooseLanguage();

@@ -19,10 +19,10 @@ namespace
 // such entity.
 bool GetEntityWorld(unsigned entityId, Matrix& out)
 {
-    const CEntity* entity = GWorld ? GWorld->GetEntity(static_cast<int>(entityId)) : nullptr;
+    const CEntity* entity = GWorld->GetEntity(static_cast<int>(entityId));
     if (!entity)
         return false;
-    out = GTransformManager && entity->m_transformId != CTransformManager::InvalidId
+    out = entity->m_transformId != CTransformManager::InvalidId
               ? GTransformManager->GetWorldMatrix(entity->m_transformId)
               : Matrix::Identity();
     return true;
@@ -165,7 +165,7 @@ void CVisualDebug::Render()
         GLineRender.DrawCone(entry.color, entry.params[0], entry.params[1], world);
     }
 
-    CEntityCamera* camera = GWorld ? GWorld->GetCamera() : nullptr;
+    CEntityCamera* camera = GWorld->GetCamera();
     for (const Entry& entry : m_texts)
     {
         Vec3 screen;

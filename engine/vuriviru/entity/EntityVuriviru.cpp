@@ -358,7 +358,7 @@ bool CEntityVuriviru::StopBlended(float fadeOut)
 
 bool CEntityVuriviru::AllowTick() const
 {
-    if (VVis.GetInt() < 2 || m_alwaysTick || m_alwaysVisibleLevel != 0 || m_renderSceneId == 0xFFFF || !GWorld)
+    if (VVis.GetInt() < 2 || m_alwaysTick || m_alwaysVisibleLevel != 0 || m_renderSceneId == 0xFFFF)
         return true;
     return GWorld->GetRenderScene()->WasEntityVisibleLastFrame(m_renderSceneId);
 }
@@ -394,12 +394,12 @@ void CEntityVuriviru::PostTransformTick()
     }
     RefreshCursorIntersection(
         Vec2(static_cast<float>(GRender.m_renderWidth) * 0.5f, static_cast<float>(GRender.m_renderHeight) * 0.5f));
-    const CEntityCamera* camera = GWorld ? GWorld->GetCamera() : nullptr;
+    const CEntityCamera* camera = GWorld->GetCamera();
     if (DrawsOnMesh())
         m_faced = true;
     else if (camera)
     {
-        const Matrix& inverse = m_transformId != -1 && GTransformManager
+        const Matrix& inverse = m_transformId != -1
                                     ? GTransformManager->GetInverseWorldMatrix(m_transformId)
                                     : Matrix::s_identityMat;
         float plane[4];
@@ -417,14 +417,14 @@ void CEntityVuriviru::PostTransformTick()
 bool CEntityVuriviru::RefreshCursorIntersection(const Vec2& screenPoint)
 {
     Vec2 cursor = NoCursor;
-    const CEntityCamera* camera = GWorld ? GWorld->GetCamera() : nullptr;
+    const CEntityCamera* camera = GWorld->GetCamera();
     const float reach = m_cursorMaxDistance;
     if (reach > 0.0f && camera && (GetWorldPosition() - camera->GetWorldPosition()).LengthSq() <= reach * reach)
     {
         Vec3 nearPoint;
         Vec3 farPoint;
         camera->GetRay(screenPoint, nearPoint, farPoint);
-        const Matrix& inverse = m_transformId != -1 && GTransformManager
+        const Matrix& inverse = m_transformId != -1
                                     ? GTransformManager->GetInverseWorldMatrix(m_transformId)
                                     : Matrix::s_identityMat;
         nearPoint = inverse.TransformPoint(nearPoint) / m_scale;
@@ -468,7 +468,7 @@ void CEntityVuriviru::GatherRenderListPerChunk(unsigned short, unsigned short pa
 
 const Matrix& CEntityVuriviru::WorldMatrix() const
 {
-    return m_transformId != -1 && GTransformManager ? GTransformManager->GetWorldMatrix(m_transformId)
+    return m_transformId != -1 ? GTransformManager->GetWorldMatrix(m_transformId)
                                                     : Matrix::s_identityMat;
 }
 
@@ -498,7 +498,7 @@ Matrix CEntityVuriviru::GetUVToWorld() const
 
 Box CEntityVuriviru::GetBoundingBox() const
 {
-    if (m_transformId != -1 && GTransformManager && GTransformManager->IsDirty(m_transformId))
+    if (m_transformId != -1 && GTransformManager->IsDirty(m_transformId))
         GTransformManager->UpdateResursiveNoCheck(m_transformId);
     return TransformBox(GetBoundingBoxOS(), GetTransformForBoundingBoxOS(), WorldMatrix().GetTranslation());
 }

@@ -1,5 +1,5 @@
 // IK on the sample level over a two-legged skeleton with one arm, IK
-// blockers as the ground and a test host answering the agent, the world
+// blockers as the ground (the published physics world is empty) and a test host answering the agent, the world
 // matrix (the agent's place lifted by its vertical offset) and the time step:
 // feet planted on a step with the agent lowered to the lower foot, the
 // offset's filter rate and limit by error weight, foot placement winning
@@ -17,11 +17,13 @@
 #include "platform/havok/KitAnimation.h"
 #include "tests/engine/animation/AnimIKTestSupport.h"
 #include "tests/engine/animation/AnimationFileTestSupport.h"
+#include "tests/engine/physics/PublishedPhysicsWorld.h"
 #include "tests/support/CallRecord.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -61,6 +63,7 @@ protected:
     void SetUp() override
     {
         CAnimationFileTest::SetUp();
+        m_physics.emplace();
         AddFile(std::string(Path) + ".hkt", AnimIKTest::LegsFile("IKRig", true));
         m_skeleton = new CAnimAnimatedSkeleton(String(Path));
         ASSERT_EQ(m_skeleton->GetBoneCount(), 9);
@@ -78,6 +81,7 @@ protected:
         CMoveAgent::s_frameTimeStep = 0.0f;
         VAnimIKEnabled.ForceSet(1);
         GHavokRes.Shutdown();
+        m_physics.reset();
         CAnimationFileTest::TearDown();
     }
 
@@ -110,6 +114,7 @@ protected:
     // The bone's world height: the model stands where the agent is, lifted.
     float WorldZ(const char* bone) const { return At(bone)(2) + m_agent.GetVerticalOffset(); }
 
+    std::optional<CPublishedPhysicsWorld> m_physics;
     CAnimAnimatedSkeleton* m_skeleton = nullptr;
     CMoveAgent m_agent{7, 0};
     CTestIKHost m_host;

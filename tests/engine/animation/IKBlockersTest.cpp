@@ -228,7 +228,7 @@ TEST_F(IKRaycasterTest, KeepsTheNearerHitAndThePhysicsHitOnATie)
     }
 }
 
-TEST_F(IKRaycasterTest, SeesOnlyLevelLayersAndBlockersWithoutAWorld)
+TEST_F(IKRaycasterTest, SeesOnlyLevelLayersAndBlockers)
 {
     constexpr hkUint32 PlayerWord = 2; // not a level layer
     AddGround(PlayerWord);
@@ -240,7 +240,6 @@ TEST_F(IKRaycasterTest, SeesOnlyLevelLayersAndBlockersWithoutAWorld)
     EXPECT_EQ(normal(0), 7.0f);
 
     AddBlocker(1, -0.25f, Flat);
-    GPhysicsWorld = nullptr;
     ASSERT_TRUE(rays.castRay(hkVector4f(0, 0, 1), hkVector4f(0, 0, -1), fraction, normal));
     EXPECT_NEAR(fraction, 0.625f, 1e-5f);
 }

@@ -11,6 +11,7 @@
 #include "squirrel/host/ScriptInterface.h"
 #include "tests/engine/resource/ResourceTestSupport.h"
 #include "tests/squirrel/host/ScriptHostFixture.h"
+#include "tests/support/TestWorld.h"
 
 #include <gtest/gtest.h>
 
@@ -313,8 +314,9 @@ TEST_F(LensFlares, GatherWritesTheInstanceAndAPartPerVisibleElement)
 
 TEST_F(LensFlares, AnElementFadesWithTheCameraDistance)
 {
-    // Without a world the camera stands at the origin, so a light on the X
-    // axis lies at its x from the camera.
+    // A world without a camera leaves the eye at the origin, so a light on the
+    // X axis lies at its x from the camera.
+    CTestWorld world;
     CLensFlareGraph graph;
     auto* element = new CLensFlareElement();
     element->m_useFlareFadeOut = true;

@@ -4,6 +4,7 @@
 // leave no map; the queries then stay within the grid.
 #include "core/files/FileSystem.h"
 #include "engine/effects/particles/RainMap.h"
+#include "tests/support/TestWorld.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -12,7 +13,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size > 1 << 22)
         return 0;
-    // Without a world the map path is empty: the file is the extension alone.
+    // The map is read while a world exists, as in play; it lives as long as
+    // the process. A world without a level has an empty map path: the file is
+    // the extension alone.
+    static CTestWorld* const world = new CTestWorld();
+    (void)world;
     const String path(CRainMap::RAIN_MAP_EXT);
     GFileSystem.SetVirtualFile(path, reinterpret_cast<const char*>(data), uint32_t(size));
     {

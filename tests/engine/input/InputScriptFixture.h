@@ -4,11 +4,13 @@
 // answers from root-table switches (::allowJump, ::allowMove, ::take, ...).
 // The system is past start-up with nothing paused, blocked or loading; every
 // test starts with no binding, no key or button held and the cursor free.
-// "probe <text>" is a command that records its argument in Probes().
+// "probe <text>" is a command that records its argument in Probes(). A world
+// is published, as it is whenever the game runs.
 
 #include "engine/input/Client.h"
 #include "tests/squirrel/host/ScriptHostFixture.h"
 #include "tests/support/TestGameMenus.h"
+#include "tests/support/TestWorld.h"
 
 #include <string>
 
@@ -18,6 +20,7 @@ public:
     static std::string s_probes;
 
 protected:
+    CTestWorld m_world;
     CTestGameMenus m_menus;
 
     void SetUp() override;

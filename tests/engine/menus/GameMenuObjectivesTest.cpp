@@ -13,6 +13,7 @@
 #include "game/GlobalVars.h"
 #include "tests/engine/menus/GameMenuWindowsFixture.h"
 #include "tests/support/TestFont.h"
+#include "tests/support/TestWorld.h"
 #include "tests/support/WarningLog.h"
 
 #include <gtest/gtest.h>
@@ -45,6 +46,8 @@ const char* const ObjectivesScript = R"(
 class MissionObjectivesTest : public GameMenuWindowsTest
 {
 protected:
+    CTestWorld m_world; // the area's name is the loaded map's
+
     void SetUp() override
     {
         GameMenuWindowsTest::SetUp();

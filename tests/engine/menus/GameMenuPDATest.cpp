@@ -9,6 +9,7 @@
 #include "platform/soundevent/SoundEvents.h"
 #include "tests/engine/menus/GameMenuWindowsFixture.h"
 #include "tests/engine/sound/SoundEngineFixture.h"
+#include "tests/support/TestWorld.h"
 
 #include <gtest/gtest.h>
 
@@ -36,6 +37,8 @@ const char* const EntryXml = R"xml(<object id="entry" timeline_length="1" timeli
 class GameMenuPDAPage : public GameMenuWindowsTest
 {
 protected:
+    CTestWorld m_world; // the voice-overs play at its camera (none: the origin)
+
     void SetUp() override
     {
         GameMenuWindowsTest::SetUp();

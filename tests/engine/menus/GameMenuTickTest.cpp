@@ -11,6 +11,7 @@
 #include "game/GlobalVars.h"
 #include "platform/steam/UsersSteam.h"
 #include "tests/engine/menus/GameMenuLoadingFixture.h"
+#include "tests/support/TestWorld.h"
 
 #include <cmath>
 #include <string>
@@ -28,6 +29,8 @@ public:
 class GameMenuTickTest : public GameMenuLoadingTest
 {
 protected:
+    CTestWorld m_world; // the menus tick in play, where a world exists
+
     void SetUp() override
     {
         GameMenuLoadingTest::SetUp();

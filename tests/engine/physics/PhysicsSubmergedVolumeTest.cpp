@@ -9,6 +9,7 @@
 #include "platform/havok/KitMath.h"
 #include "platform/havok/KitShapes.h"
 
+#include "tests/engine/physics/PublishedPhysicsWorld.h"
 #include "tests/platform/havok/KitTestStart.h"
 
 #include <gtest/gtest.h>
@@ -175,6 +176,7 @@ hkpShape* Box(const Vec3& half) { return new hkpBoxShape(hkVector4f(half.x, half
 
 TEST_F(PhysicsSubmergedVolume, BoxAgainstTheLevelPlane)
 {
+    CPublishedPhysicsWorld world; // the water joins it, as in play
     CPhysicsWaterPhantom water(1, CPhysicsWaterPhantomInfo{});
     hkpShape* box = Box({1, 1, 1});
     const Vec4 plane(0, 0, 1, 0);
@@ -207,6 +209,7 @@ TEST_F(PhysicsSubmergedVolume, BoxAgainstTheLevelPlane)
 
 TEST_F(PhysicsSubmergedVolume, EachShapeKindUnderAcrossAndAbove)
 {
+    CPublishedPhysicsWorld world; // the water joins it, as in play
     CPhysicsWaterPhantom water(1, CPhysicsWaterPhantomInfo{});
     const Vec3 com(0.2f, -0.1f, 0.3f); // the primitive stands around the centre of mass
     const hkTransformf childPose = Pose({0.5f, 0.0f, -0.4f}, 0.6f, hkVector4f(0, 1, 0));
@@ -321,6 +324,7 @@ TEST_F(PhysicsSubmergedVolume, EachShapeKindUnderAcrossAndAbove)
 
 TEST_F(PhysicsSubmergedVolume, ListCentreIsTheWetChildrensMean)
 {
+    CPublishedPhysicsWorld world; // the water joins it, as in play
     CPhysicsWaterPhantom water(1, CPhysicsWaterPhantomInfo{});
     // Two boxes side by side in transforms: 8 at x = -3, 1 at x = 2.
     auto placed = [](hkpShape* child, float x)

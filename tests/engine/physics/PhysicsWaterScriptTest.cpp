@@ -193,19 +193,6 @@ TEST_F(PhysicsWaterScriptTest, InstancesOfDestroyedVolumesHoldNothing)
     EXPECT_NE(m_world.m_water.GetWater(IdOfScriptVolume()), nullptr);
 }
 
-TEST_F(PhysicsWaterScriptTest, WithoutAPhysicsWorldThereIsNoVolume)
-{
-    GPhysicsWorld = nullptr;
-    ASSERT_EQ(Create(1000.0f), "");
-    ASSERT_EQ(Run("::q_Null <- [::HoldsNoVolume(::q_Volume), ::HoldsNoVolume(CPhysicsWater.GetPhantom(1))];"
-                  "CPhysicsWater.SetTransform(1, 0.0, 0.0, 0.0, 1.0, 0.0, 0.0, 0.0);"
-                  "CPhysicsWater.DestroyPhantom(1);"),
-              "");
-    EXPECT_TRUE(Root("q_Null").GetSubElement(0).GetBool());
-    EXPECT_TRUE(Root("q_Null").GetSubElement(1).GetBool());
-    GPhysicsWorld = &m_world;
-}
-
 // The sample level's pool, filled by the level script on the sample map,
 // with the root table's agent events recorded.
 class PhysicsWaterSampleLevelTest : public CPhysicsSystemControllerScene

@@ -6,6 +6,7 @@
 #include "platform/havok/KitMath.h"
 #include "platform/havok/KitShapes.h"
 
+#include "tests/engine/physics/PublishedPhysicsWorld.h"
 #include "tests/platform/havok/KitTestStart.h"
 
 #include <gtest/gtest.h>
@@ -117,6 +118,7 @@ TEST_F(PhysicsWaterVolume, MeshesTreesAndNothingHaveNoVolume)
 
     // Clipped, the mesh and the tree have no volume either, and leave the
     // centre as it was; the list is its box (here 4 below z = 0).
+    CPublishedPhysicsWorld world; // the water joins it, as in play
     CPhysicsWaterPhantom water(1, CPhysicsWaterPhantomInfo{});
     for (const hkpShape* shape : {static_cast<const hkpShape*>(mesh), static_cast<const hkpShape*>(tree)})
     {

@@ -163,13 +163,13 @@ TEST_F(RenderSceneFrame, WorldDeletedWithItsJobsInFlightWaitsForThem)
         boxes.push_back(std::make_unique<CEntity>(CEntity::TYPE_DUMMY));
     for (int round = 0; round < 10; ++round)
     {
-        auto world = std::make_unique<CWorld>();
-        CRenderScene& scene = *world->GetRenderScene();
+        auto world = std::make_unique<CTestWorld>();
+        CRenderScene& scene = *(*world)->GetRenderScene();
         for (size_t i = 0; i < boxes.size(); ++i)
             scene.AddEntity(boxes[i].get(), 0,
                             m_frame->CubeAt(float(i % 20) * 3.0f - 30.0f, 0.0f, float(i / 20) * 3.0f + 10.0f), -1.0f,
                             EAVL_None);
-        world->PausedTick();
+        (*world)->PausedTick();
         world.reset();
     }
 }

@@ -1,6 +1,6 @@
 // The world's answers to skeletal IK: agents by id from the world, the
 // entity's world matrix from the transform manager (the identity without a
-// transform), its game time step; nothing without a world.
+// transform), its game time step.
 #include "engine/movement/WorldAnimIKHost.h"
 
 #include "engine/animation/AnimIK.h"
@@ -29,8 +29,6 @@ public:
 TEST(WorldAnimIKHost, AnswersAgentsMatricesAndStepsFromTheWorld)
 {
     IAnimIKHost& host = WorldAnimIKHost();
-    EXPECT_EQ(host.GetAgent(5), nullptr) << "no world";
-
     CStepHost steps;
     GWorldHost.Install(steps);
     {

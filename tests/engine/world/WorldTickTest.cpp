@@ -817,3 +817,44 @@ TEST_F(WorldTick, AgentsLeavingJoiningOrDeletedInAPassNeitherSkipNorRepeatAnothe
     World().DetachAgent(&b.agent);
     World().DetachAgent(&d.agent);
 }
+
+#if IRONVALE_CHECKED
+namespace
+{
+using WorldTickDeathTest = WorldTick;
+
+// While the game runs the world is published with its physics world and
+// transform manager; a tick that finds any of the three unset stops the
+// checked trees, naming the rule.
+TEST_F(WorldTickDeathTest, ATickWithoutThePublishedWorldStopsTheCheckedTrees)
+{
+    CWorld& world = World();
+    const struct
+    {
+        const char* m_name;
+        void (*m_unset)();
+    } cases[] = {
+        {"GWorld", [] { GWorld = nullptr; }},
+        {"GPhysicsWorld", [] { GPhysicsWorld = nullptr; }},
+        {"GTransformManager", [] { GTransformManager = nullptr; }},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.m_name);
+        EXPECT_DEATH(
+            {
+                c.m_unset();
+                world.Tick(0.25f);
+            },
+            "ASSERT! .*WorldTick\\.cpp\\([0-9]+\\): IsPublished\\(\\)");
+        EXPECT_DEATH(
+            {
+                c.m_unset();
+                world.PausedTick();
+            },
+            "ASSERT! .*WorldTick\\.cpp\\([0-9]+\\): IsPublished\\(\\)");
+    }
+    EXPECT_TRUE(world.IsPublished()) << "only the checked children lost a pointer";
+}
+} // namespace
+#endif

@@ -181,6 +181,7 @@ TEST_F(ScriptManagersV, AttackFollowsTheKeysBoundToAttackElseThePad)
 
 TEST_F(ScriptManagersV, ButtonStatesAndBlockedPlayerReachTheClient)
 {
+    CTestWorld world; // scripts run only while a world exists
     ASSERT_TRUE(Run("QInput.SetButtonState(16, true);"));
     EXPECT_TRUE(GClient.ButtonState(eButtonSprint));
     EXPECT_TRUE(ScriptValue("QInput.GetButtonState(16)").GetBool());

@@ -297,6 +297,7 @@ TEST_F(PhysicsClassesTest, BlockersAndTriggersTakeVectorsOnTheClass)
     CKitTestStart kit;
     ASSERT_TRUE(kit.Start());
     {
+        CTestWorld world; // scripts run only while a world exists
         const size_t triggers = GAgentsManager.m_physicsTriggers.size();
         const int id = ScriptValue("QPhysicsTrigger.CreateNewPhysicsTrigger(5, CPPVec(0, 0, 1), CPPQuat(1, 0, 0, 0), "
                                    "CPPVec(2, 2, 2))")
