@@ -479,6 +479,25 @@ class CUser
     function IsZoomingIn() { return false; }
     function IsAimingAtEnemy() { return false; }
     function HasWeaponCircle() { return false; }
+    // The gameplay keys' calls: the sample player carries no weapon, power,
+    // zoom or flashlight, so each is heard and does nothing.
+    function PCFire(attack) {}
+    function PCFireStop(attack) {}
+    function PCFastAttack() {}
+    function PCSpecialPowerOn() {}
+    function PCSpecialPowerOff() {}
+    function PCSelectSpecialPower(...) {}
+    function PCReloadWeapon(on) {}
+    function PCZoom(on) {}
+    function PCZoomToggle() {}
+    function PCUse(on) {}
+    function PCFlashlight() {}
+    function PCSelectWeapon(slot) {}
+    function PCWeaponNext(step) {}
+    function PCWeaponLast() {}
+    function PCWeaponCircle(on) {}
+    function SetWeaponCircle(x, y) {}
+    function SetWeaponCircleItem(item) {}
     function GetAutoAimCurrent() { return null; }
     // The sample plays no cutscene; the game pauses itself only in play.
     function IsCutscenePlaying() { return false; }
