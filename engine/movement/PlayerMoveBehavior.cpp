@@ -235,8 +235,8 @@ bool CPlayerMoveBehavior::PlayerControl(CClient* client)
     const bool onGround = InWorld() && character->IsOnGround();
     const bool pushedOff = character && character->m_pushedOff;
     UpdateCrouch();
-    const bool jumpWanted = reading.JumpHeld(*client) && !m_crouched && !m_crouchHeld &&
-                            !m_forceCrouch && m_lookFreedom > 0.25f;
+    const bool jumpWanted =
+        reading.JumpHeld(*client) && !m_crouched && !m_crouchHeld && !m_forceCrouch && m_lookFreedom > 0.25f;
 
     // The keys: x right, z backward.
     const Vec3 move = reading.Move(*client);

@@ -536,10 +536,7 @@ bool CPhysicsCharacter::IsCurrentLocationValid(float depth, const hkpCollisionIn
     return collector.getHitContact().getDistance() > -depth;
 }
 
-bool CPhysicsCharacter::IsInWater() const
-{
-    return GPhysicsWorld->m_water.IsInWater(m_characterBody->getRigidBody());
-}
+bool CPhysicsCharacter::IsInWater() const { return GPhysicsWorld->m_water.IsInWater(m_characterBody->getRigidBody()); }
 
 void CPhysicsCharacter::GetGround(const hkArray<hkpCharacterRigidBody::SupportInfo>& supports, hkpSurfaceInfo& ground)
 {

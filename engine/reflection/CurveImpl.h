@@ -308,7 +308,8 @@ float CCurve<T, Calc>::BezierParameter(const CNode& a, float target)
             // span): the entry itself.
             if (!havePrevious)
                 return entry.first;
-            return previousKey + (entry.first - previousKey) * (target - previousValue) / (entry.second - previousValue);
+            return previousKey +
+                   (entry.first - previousKey) * (target - previousValue) / (entry.second - previousValue);
         }
         havePrevious = true;
         previousKey = entry.first;

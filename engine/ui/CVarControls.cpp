@@ -41,7 +41,7 @@ Ptr<CUIControl> RangedNumber(CUIControl::EValueType type, float value, const CVa
         return Ptr<CUIControl>(new CUIControlSlider(type, value, info.m_minimum, info.m_maximum));
     const int decimals = type == CUIControl::VALUE_TYPE_FLOAT && style == StyleTwoDecimals ? 2 : -1;
     Ptr<CUIControl> control = UIEditorControls().LineEditWithSlider(type, value, info.m_minimum, info.m_maximum, false,
-                                                                     SideEditChars, decimals, false);
+                                                                    SideEditChars, decimals, false);
     CUIControlLineEdit* edit = UIEditorControls().LineEditOf(*control);
     if (edit)
         PlainSideEdit(*edit);

@@ -516,9 +516,9 @@ bool CUIContainerGrid::CLine::operator==(const CLine& o) const
 {
     const CSize& a = m_size;
     const CSize& b = o.m_size;
-    return m_index == o.m_index && a.m_min == b.m_min && a.m_hardMin == b.m_hardMin &&
-           a.m_preferred == b.m_preferred && a.m_max == b.m_max && a.m_size == b.m_size &&
-           a.m_position == b.m_position && a.m_expand == b.m_expand && a.m_bounded == b.m_bounded;
+    return m_index == o.m_index && a.m_min == b.m_min && a.m_hardMin == b.m_hardMin && a.m_preferred == b.m_preferred &&
+           a.m_max == b.m_max && a.m_size == b.m_size && a.m_position == b.m_position && a.m_expand == b.m_expand &&
+           a.m_bounded == b.m_bounded;
 }
 
 bool CUIContainerGrid::TakeInputs(bool& sameCells)

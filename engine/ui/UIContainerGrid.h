@@ -222,11 +222,11 @@ private:
     void SaveLines(TDynArray<CLine, TaggedAllocator<MEMTAG_FORMS>>& lines) const;
     bool SameLines(const TDynArray<CLine, TaggedAllocator<MEMTAG_FORMS>>& lines) const;
     TDynArray<CCellInputs, TaggedAllocator<MEMTAG_FORMS>> m_inputs;
-    float m_inputsSettings[3] = {-2.0f, 0.0f, 0.0f}; // spacing, column gap, row gap of m_inputs
-    uint32_t m_inputsStamp = 0;        // counts the passes whose inputs differed
-    TDynArray<CLine, TaggedAllocator<MEMTAG_FORMS>> m_sizedLines;  // the size pass's results for m_inputs
-    Vec2 m_sizedResults[3];            // and the grid's minimum, preferred and maximum sizes
+    float m_inputsSettings[3] = {-2.0f, 0.0f, 0.0f};              // spacing, column gap, row gap of m_inputs
+    uint32_t m_inputsStamp = 0;                                   // counts the passes whose inputs differed
+    TDynArray<CLine, TaggedAllocator<MEMTAG_FORMS>> m_sizedLines; // the size pass's results for m_inputs
+    Vec2 m_sizedResults[3];                                       // and the grid's minimum, preferred and maximum sizes
     bool m_sizedValid = false;
     TDynArray<CLine, TaggedAllocator<MEMTAG_FORMS>> m_placedLines; // the rows and columns PlaceCells last used
-    uint32_t m_placedStamp = 0;        // the inputs' stamp then; 0: not placed
+    uint32_t m_placedStamp = 0;                                    // the inputs' stamp then; 0: not placed
 };

@@ -665,8 +665,7 @@ void CUIContainerTree::Place(const Ptr<CUIItem>& item, int32_t row, int32_t colu
 
 // The shown rows' controls to their rows, by the change: the map and the
 // placements both run in address order.
-void CUIContainerTree::MapItemsToRows(
-    const TDynArray<const CPlacement*, TaggedAllocator<MEMTAG_FORMS>>& placed)
+void CUIContainerTree::MapItemsToRows(const TDynArray<const CPlacement*, TaggedAllocator<MEMTAG_FORMS>>& placed)
 {
     TDynArray<Ptr<CUIItem>> stale;
     TDynArray<const CPlacement*, TaggedAllocator<MEMTAG_FORMS>> missing;
@@ -722,7 +721,8 @@ void CUIContainerTree::ApplyPlacements()
         placed.PushBack(&placement);
     // Stable: a control placed twice takes its first cell, as a second Add
     // of it would be refused.
-    std::stable_sort(placed.begin(), placed.end(), [](const CPlacement* a, const CPlacement* b)
+    std::stable_sort(placed.begin(), placed.end(),
+                     [](const CPlacement* a, const CPlacement* b)
                      { return std::less<const CUIItem*>()(a->m_item.Get(), b->m_item.Get()); });
     MapItemsToRows(placed);
     // Children not placed leave the grid; both lists run in address order.

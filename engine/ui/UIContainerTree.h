@@ -227,7 +227,7 @@ private:
     void ApplyPlacements();
     TDynArray<CPlacement, TaggedAllocator<MEMTAG_FORMS>> m_placements;
     TDynArray<int32_t, TaggedAllocator<MEMTAG_FORMS>> m_shownRows; // by visual index, this size pass
-    float m_labelMargin = 0.0f;                                     // the caption labels', this size pass
+    float m_labelMargin = 0.0f;                                    // the caption labels', this size pass
     void SetItemDepth(CRow& row, int depth);
     void RemoveRow(int row, bool unlinkFromParent);
     // The row's label and items are destroyed at the next size pass (or the

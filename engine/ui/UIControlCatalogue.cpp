@@ -33,10 +33,7 @@ Ptr<CUIControl> MakeLabel()
 {
     return Ptr<CUIControl>(new CUIControlLabel(UniString(), String(), Vec2(99999.0f, 99999.0f), 0xFFFFFFFFu, String()));
 }
-Ptr<CUIControl> MakeTextArea()
-{
-    return Ptr<CUIControl>(new CUIControlNoScrollTextArea(false, Ptr<CUIItem>()));
-}
+Ptr<CUIControl> MakeTextArea() { return Ptr<CUIControl>(new CUIControlNoScrollTextArea(false, Ptr<CUIItem>())); }
 Ptr<CUIControl> MakeCheckBox() { return Ptr<CUIControl>(new CUIControlCheckBox(false)); }
 Ptr<CUIControl> MakeSlider() { return Ptr<CUIControl>(new CUIControlSlider(0.0f, 0.0f, 1.0f)); }
 Ptr<CUIControl> MakeColorCircle() { return Ptr<CUIControl>(new CUIControlColorCircle(0u)); }

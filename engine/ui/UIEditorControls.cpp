@@ -11,8 +11,8 @@ namespace
 class CPlainEditorControls final : public IUIEditorControls
 {
 public:
-    Ptr<CUIControl> LineEditWithSlider(CUIControl::EValueType type, float, float, float, bool, int width,
-                                       int decimals, bool) override
+    Ptr<CUIControl> LineEditWithSlider(CUIControl::EValueType type, float, float, float, bool, int width, int decimals,
+                                       bool) override
     {
         return Ptr<CUIControl>(new CUIControlLineEdit(type, width, decimals));
     }

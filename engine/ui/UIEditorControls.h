@@ -43,9 +43,8 @@ public:
     virtual void BindVector(CUIControl& control, Vec4* vector) = 0;
     // A file chooser under root with its history in the named console
     // variable.
-    virtual Ptr<CUIControl> FileChooser(String historyVariable, String root, bool lockDirectories,
-                                        bool hideLockedPart, String mask, bool allowNewName, bool clearButton,
-                                        bool openButton) = 0;
+    virtual Ptr<CUIControl> FileChooser(String historyVariable, String root, bool lockDirectories, bool hideLockedPart,
+                                        String mask, bool allowNewName, bool clearButton, bool openButton) = 0;
     // A full colour picker and the intensity it holds.
     virtual Ptr<CUIControl> ColorPicker(bool alpha, bool hdr, const ColorHDR& colour) = 0;
     virtual float ColorPickerIntensity(const CUIControl& picker) const = 0;

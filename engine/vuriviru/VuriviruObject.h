@@ -543,7 +543,7 @@ private:
         float m_viewportY = 0.0f;
         float m_viewportWidth = 0.0f;
         float m_viewportHeight = 0.0f;
-        float m_start = 0.0f;         // S and L, worked out once by SetDelta
+        float m_start = 0.0f; // S and L, worked out once by SetDelta
         float m_length = 0.0f;
         float m_progress = 0.0f;      // p: place on the timeline, 0 to 1
         float m_easedProgress = 0.0f; // q: p through the speed curve

@@ -430,7 +430,7 @@ public:
         const unsigned char* indices = m_indices + size_t(triangle) * size_t(m_indexStride);
         for (int j = 2; j >= 0; --j)
         {
-            const unsigned index = m_indexType == PHY_SHORT ? ((const unsigned short*)indices)[j]
+            const unsigned index = m_indexType == PHY_SHORT     ? ((const unsigned short*)indices)[j]
                                    : m_indexType == PHY_INTEGER ? ((const unsigned int*)indices)[j]
                                                                 : ((const unsigned char*)indices)[j];
             const unsigned char* at = m_vertices + size_t(index) * size_t(m_vertexStride);
@@ -517,15 +517,14 @@ void kqWalkMeshTree(btBvhTriangleMeshShape& shape, btTriangleRaycastCallback& hi
         if (testQuantizedAabbAgainstQuantizedAabb(queryMin, queryMax, node->m_quantizedAabbMin,
                                                   node->m_quantizedAabbMax))
         {
-            const btVector3 bounds[2] = {
-                btVector3(btScalar(node->m_quantizedAabbMin[0]) * unpack.getX(),
-                          btScalar(node->m_quantizedAabbMin[1]) * unpack.getY(),
-                          btScalar(node->m_quantizedAabbMin[2]) * unpack.getZ()) +
-                    boundsMin,
-                btVector3(btScalar(node->m_quantizedAabbMax[0]) * unpack.getX(),
-                          btScalar(node->m_quantizedAabbMax[1]) * unpack.getY(),
-                          btScalar(node->m_quantizedAabbMax[2]) * unpack.getZ()) +
-                    boundsMin};
+            const btVector3 bounds[2] = {btVector3(btScalar(node->m_quantizedAabbMin[0]) * unpack.getX(),
+                                                   btScalar(node->m_quantizedAabbMin[1]) * unpack.getY(),
+                                                   btScalar(node->m_quantizedAabbMin[2]) * unpack.getZ()) +
+                                             boundsMin,
+                                         btVector3(btScalar(node->m_quantizedAabbMax[0]) * unpack.getX(),
+                                                   btScalar(node->m_quantizedAabbMax[1]) * unpack.getY(),
+                                                   btScalar(node->m_quantizedAabbMax[2]) * unpack.getZ()) +
+                                             boundsMin};
             btScalar entry = 1;
             enters = btRayAabb2(from, inverse, sign, bounds, entry, 0, lambdaMax);
         }

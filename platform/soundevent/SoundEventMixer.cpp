@@ -282,8 +282,7 @@ void QueueBlock(SStreamVoice& stream, const SSources& sources, const SDecodedSou
 }
 
 // Empties the stream's queue and fills it again from frame on.
-void RestartStream(SStreamVoice& stream, const SSources& sources, const SDecodedSound& sound, bool loop,
-                   uint64_t frame)
+void RestartStream(SStreamVoice& stream, const SSources& sources, const SDecodedSound& sound, bool loop, uint64_t frame)
 {
     for (int k = 0; k < sources.m_count; ++k)
     {
@@ -526,8 +525,7 @@ static_assert(AppliedCount <= 24, "SVoice::m_applied holds every value given to 
 // the front pair.
 bool FrontPair(const CLayerEvent& event, int index, const SDecodedSound& sound)
 {
-    return !(event.Data().m_mode & FMOD::EventMode3D) && !event.m_channels[index]->m_levelsSet &&
-           sound.m_channels <= 2;
+    return !(event.Data().m_mode & FMOD::EventMode3D) && !event.m_channels[index]->m_levelsSet && sound.m_channels <= 2;
 }
 
 // The pairs of its channels that the sound of index plays on sources of

@@ -172,12 +172,13 @@ struct STickBench
             const float corners[4][2] = {{-hw, -hh}, {hw, -hh}, {hw, hh}, {-hw, hh}};
             const float uv[4][2] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
             for (int k = 0; k < 4; ++k)
-                node.m_points[k] = CVuriviruPoint{corners[k][0] * node.m_cos - corners[k][1] * node.m_sin + node.m_point.x,
-                                                  corners[k][0] * node.m_sin + corners[k][1] * node.m_cos + node.m_point.y,
-                                                  uv[k][0],
-                                                  uv[k][1],
-                                                  0.0f,
-                                                  1.0f};
+                node.m_points[k] =
+                    CVuriviruPoint{corners[k][0] * node.m_cos - corners[k][1] * node.m_sin + node.m_point.x,
+                                   corners[k][0] * node.m_sin + corners[k][1] * node.m_cos + node.m_point.y,
+                                   uv[k][0],
+                                   uv[k][1],
+                                   0.0f,
+                                   1.0f};
         }
     }
 

@@ -180,9 +180,8 @@ void CFlamethrower::Trace(Vec3& position, Vec3& direction, CPhysicsContactInfo& 
     {
         const Vec3& from = m_nodes[i - 1].m_globalPosition;
         const Vec3& to = m_nodes[i].m_globalPosition;
-        if (GPhysicsWorld->m_world &&
-            GPhysicsWorld->Trace(Vec4(from.x, from.y, from.z, 0.0f), Vec4(to.x, to.y, to.z, 0.0f), TRACE_MASK, contact,
-                                 false))
+        if (GPhysicsWorld->m_world && GPhysicsWorld->Trace(Vec4(from.x, from.y, from.z, 0.0f),
+                                                           Vec4(to.x, to.y, to.z, 0.0f), TRACE_MASK, contact, false))
         {
             k = std::min(i, n - 2);
             break;

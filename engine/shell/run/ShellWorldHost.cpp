@@ -51,14 +51,8 @@ public:
     {
         GWorld->LoadMapDelayed(sections, states, initial, sectors, foliage);
     }
-    void UnloadMap() override
-    {
-        GWorld->UnloadMap();
-    }
-    void LoadProperMapStateLayers() override
-    {
-        GWorld->LoadProperMapStateLayers();
-    }
+    void UnloadMap() override { GWorld->UnloadMap(); }
+    void LoadProperMapStateLayers() override { GWorld->LoadProperMapStateLayers(); }
     int ChangeMapStateRequest(const char* state, bool cache, int mode) override
     {
         return GWorld->ChangeMapStateRequest(String(state), cache, mode);

@@ -399,9 +399,8 @@ void CEntityVuriviru::PostTransformTick()
         m_faced = true;
     else if (camera)
     {
-        const Matrix& inverse = m_transformId != -1
-                                    ? GTransformManager->GetInverseWorldMatrix(m_transformId)
-                                    : Matrix::s_identityMat;
+        const Matrix& inverse =
+            m_transformId != -1 ? GTransformManager->GetInverseWorldMatrix(m_transformId) : Matrix::s_identityMat;
         float plane[4];
         for (int j = 0; j < 4; ++j)
         {
@@ -424,9 +423,8 @@ bool CEntityVuriviru::RefreshCursorIntersection(const Vec2& screenPoint)
         Vec3 nearPoint;
         Vec3 farPoint;
         camera->GetRay(screenPoint, nearPoint, farPoint);
-        const Matrix& inverse = m_transformId != -1
-                                    ? GTransformManager->GetInverseWorldMatrix(m_transformId)
-                                    : Matrix::s_identityMat;
+        const Matrix& inverse =
+            m_transformId != -1 ? GTransformManager->GetInverseWorldMatrix(m_transformId) : Matrix::s_identityMat;
         nearPoint = inverse.TransformPoint(nearPoint) / m_scale;
         farPoint = inverse.TransformPoint(farPoint) / m_scale;
         const Ray ray{nearPoint, (farPoint - nearPoint).Normalized()};
@@ -468,8 +466,7 @@ void CEntityVuriviru::GatherRenderListPerChunk(unsigned short, unsigned short pa
 
 const Matrix& CEntityVuriviru::WorldMatrix() const
 {
-    return m_transformId != -1 ? GTransformManager->GetWorldMatrix(m_transformId)
-                                                    : Matrix::s_identityMat;
+    return m_transformId != -1 ? GTransformManager->GetWorldMatrix(m_transformId) : Matrix::s_identityMat;
 }
 
 bool CEntityVuriviru::DrawsOnMesh() const { return m_renderMesh && VVuriviruPPEnable.GetInt() != 0; }

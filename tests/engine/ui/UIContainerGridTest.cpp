@@ -457,11 +457,10 @@ std::vector<std::string> Results(CUIContainerGrid& grid)
         for (const auto& entry : *sizes)
         {
             const CUIContainerGrid::CSize& c = entry.second;
-            out.push_back(std::to_string(entry.first) + ": " + std::to_string(c.m_min) + " " +
-                          std::to_string(c.m_hardMin) + " " + std::to_string(c.m_preferred) + " " +
-                          std::to_string(c.m_max) + " " + std::to_string(c.m_size) + " " +
-                          std::to_string(c.m_position) + " " + std::to_string(c.m_expand) +
-                          std::to_string(c.m_bounded));
+            out.push_back(
+                std::to_string(entry.first) + ": " + std::to_string(c.m_min) + " " + std::to_string(c.m_hardMin) + " " +
+                std::to_string(c.m_preferred) + " " + std::to_string(c.m_max) + " " + std::to_string(c.m_size) + " " +
+                std::to_string(c.m_position) + " " + std::to_string(c.m_expand) + std::to_string(c.m_bounded));
         }
         out.push_back("--");
     }
@@ -498,7 +497,8 @@ TEST_F(UIContainerGrid, PassesAfterEachChangeGiveWhatAFreshGridGives)
         g.Add(Ptr<CUIItem>(item), row, column, UniString(label), -1);
     };
     const SStep steps[] = {
-        {"a form", [&](CUIContainerGrid& g, TItems& i)
+        {"a form",
+         [&](CUIContainerGrid& g, TItems& i)
          {
              add(g, i, 0, 0, Vec2(30, 10), L"");
              add(g, i, 0, 1, Vec2(20, 12), L"name");
@@ -512,7 +512,8 @@ TEST_F(UIContainerGrid, PassesAfterEachChangeGiveWhatAFreshGridGives)
         {"a label", [](CUIContainerGrid& g, TItems& i) { g.SetLabel(Ptr<CUIItem>(i["0,0"]), UniString(L"first")); }},
         {"a move", [](CUIContainerGrid& g, TItems& i) { g.Move(Ptr<CUIItem>(i["1,0"]), 3, 2); }},
         {"a span", [](CUIContainerGrid& g, TItems& i) { g.Resize(Ptr<CUIItem>(i["0,0"]), 2, 1); }},
-        {"an item replaced by one of the same sizes", [&](CUIContainerGrid& g, TItems& i)
+        {"an item replaced by one of the same sizes",
+         [&](CUIContainerGrid& g, TItems& i)
          {
              g.Remove(Ptr<CUIItem>(i["0,1"]));
              add(g, i, 0, 1, Vec2(20, 12), L"name");

@@ -773,7 +773,6 @@ TEST_F(TreeTest, CopiedRecordsShareTheirReferencesAndCopyTheirCells)
     EXPECT_EQ(fresh.m_row + fresh.m_column + fresh.m_rowSpan + fresh.m_columnSpan + fresh.m_align, 0);
 }
 
-
 // What a tree's grid holds, by row id and column: each cell's key, span and
 // rectangle, the order maps' sequence and the parents of every control.
 std::vector<std::string> GridState(CUIContainerTree& tree)
@@ -825,14 +824,16 @@ TEST_F(TreeTest, ARebuildByTheChangeLeavesTheGridAFreshRebuildWouldMake)
         tree.AddRowItem(row, column, items.back(), -1);
     };
     const SStep steps[] = {
-        {"rows and a child", [&](CUIContainerTree& t, std::vector<Ptr<CUIItem>>& items)
+        {"rows and a child",
+         [&](CUIContainerTree& t, std::vector<Ptr<CUIItem>>& items)
          {
              t.AddRow(UniString(L"b"), -1, 1u, false, 0u, 501);
              t.AddRow(UniString(L"d"), -1, 1u, false, 0u, 502);
              t.AddRow(UniString(L"c"), 501, 1u, false, 0u, 503);
              withItem(t, items, 502, 1);
          }},
-        {"a row between and an item that widens every span", [&](CUIContainerTree& t, std::vector<Ptr<CUIItem>>& items)
+        {"a row between and an item that widens every span",
+         [&](CUIContainerTree& t, std::vector<Ptr<CUIItem>>& items)
          {
              t.AddRow(UniString(L"a"), -1, 1u, false, 0u, 504);
              withItem(t, items, 504, 1);
@@ -840,7 +841,8 @@ TEST_F(TreeTest, ARebuildByTheChangeLeavesTheGridAFreshRebuildWouldMake)
          }},
         {"opened", [](CUIContainerTree& t, std::vector<Ptr<CUIItem>>&) { t.SetItemOpened(501, true); }},
         {"sorted", [](CUIContainerTree& t, std::vector<Ptr<CUIItem>>&) { t.SetSort(0, 1); }},
-        {"reversed with a header", [](CUIContainerTree& t, std::vector<Ptr<CUIItem>>&)
+        {"reversed with a header",
+         [](CUIContainerTree& t, std::vector<Ptr<CUIItem>>&)
          {
              t.SetColumnCaption(1, UniString(L"one"));
              t.SetSort(0, -1);
@@ -871,7 +873,6 @@ TEST_F(TreeTest, ARebuildByTheChangeLeavesTheGridAFreshRebuildWouldMake)
         EXPECT_EQ(item->m_parent.Get() == m_tree.Get(), m_tree->m_childInfo.Find(item) != nullptr);
 }
 
-
 TEST_F(TreeTest, CaptionLabelsKeepOneMarginWhetherNewOrKeptInAWindowOfAnotherSkin)
 {
     // The window's skin spaces by 10, the default one by 4: a label kept in
@@ -882,7 +883,8 @@ TEST_F(TreeTest, CaptionLabelsKeepOneMarginWhetherNewOrKeptInAWindowOfAnotherSki
     window->m_skin = skin;
     const int a = Add(L"a");
     m_tree->PrecalculateSize();
-    const auto margin = [&](int row) { return dynamic_cast<CUIControlLabel*>(m_tree->GetItem(row, 0).Get())->m_margin; };
+    const auto margin = [&](int row)
+    { return dynamic_cast<CUIControlLabel*>(m_tree->GetItem(row, 0).Get())->m_margin; };
     EXPECT_EQ(margin(a), 2.0f);
     const int b = Add(L"b");
     m_tree->PrecalculateSize();

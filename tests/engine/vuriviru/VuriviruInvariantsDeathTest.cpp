@@ -106,8 +106,7 @@ TEST(VuriviruInvariantsDeathTest, BrokenPlayingSetStopsTheCheckedTree)
         const char* name;
         std::function<void(SPlaying&)> misuse;
     } cases[] = {
-        {"a record that holds another object than its key",
-         [](SPlaying& playing)
+        {"a record that holds another object than its key", [](SPlaying& playing)
          { GVuriviruManager.FindPlaying(playing.m_id)->m_object = CVuriviruObjectPtr(new CVuriviruObject()); }},
         {"a running record whose id is gone", [](SPlaying& playing) { GVuriviruManager.m_byId.Erase(playing.m_id); }},
     };

@@ -97,7 +97,8 @@ protected:
         const uint32_t channels = SoundWriter::AddGroup(project, "channels");
         const int quad = static_cast<int>(SoundWriter::AddSound(project, "quad.ogg"));
         SoundWriter::AddEvent(project, "quad", channels, effects, quad, true);
-        SoundProjectFile::SEvent& quadPlaced = SoundWriter::AddEvent(project, "quadplaced", channels, effects, quad, true);
+        SoundProjectFile::SEvent& quadPlaced =
+            SoundWriter::AddEvent(project, "quadplaced", channels, effects, quad, true);
         quadPlaced.m_mode = FMOD::EventMode3D;
         quadPlaced.m_minDistance = 10.0f;
         SoundWriter::AddEvent(project, "surround", channels, effects,
