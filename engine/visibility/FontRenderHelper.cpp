@@ -305,9 +305,11 @@ void Submit(SFragmentObject& fragment, float stereoShift, const Vec4* uvOffset)
 {
     CFragmentListMT& list = GRender.GetCurrentRenderList().m_fragmentLists[0];
     fragment.m_constBlock = list.BeginConstBlock(fragment.m_shader);
+    // Every parameter is set, the offset to 0 without an outline: a block
+    // opens uncleared, and prints of equal values must compare equal.
+    const Vec4 noOffset(0.0f, 0.0f, 0.0f, 0.0f);
     list.SetConst(SP_FontStereoShift, &stereoShift, sizeof(stereoShift));
-    if (uvOffset)
-        list.SetConst(SP_FontUVOffset, uvOffset, sizeof(*uvOffset));
+    list.SetConst(SP_FontUVOffset, uvOffset ? uvOffset : &noOffset, sizeof(noOffset));
     list.EndConstBlock();
     *list.CreateFragment() = fragment;
     GLineRender.Unlock();

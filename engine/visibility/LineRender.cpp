@@ -212,7 +212,7 @@ bool SameDrawState(const SFragmentObject& a, const SFragmentObject& b)
 
 // Whether two fragments of one shader hold the same value in each parameter
 // their shader declares (the bytes between the parameters are never read,
-// and a block's bytes are not cleared).
+// and a block's bytes are not cleared: its writer sets every parameter).
 bool SameConstants(const CFragmentListMT& list, const SFragmentObject& a, const SFragmentObject& b)
 {
     const CShaderReflection* shader = CFragmentListMT::FindShader(a.m_shader);
@@ -234,15 +234,11 @@ bool SameConstants(const CFragmentListMT& list, const SFragmentObject& a, const 
     return true;
 }
 
-// The constant block of the font printer's shaders fits in this.
-constexpr uint32_t PrinterBlockBytes = 64;
-
 // Only the UI's group is merged: its fragments draw in the order of their
 // vertices, and no one counts them.
-bool Mergeable(const SFragmentObject& fragment)
+bool Mergeable(uint32_t group, uint32_t prim)
 {
-    return fragment.m_sortGroup == SG_HUD3 &&
-           (fragment.m_primType == PT_TRIANGLE_LIST || fragment.m_primType == PT_LINE_LIST);
+    return group == SG_HUD3 && (prim == PT_TRIANGLE_LIST || prim == PT_LINE_LIST);
 }
 } // namespace
 
@@ -276,8 +272,7 @@ UtilVertex* CLineRender::LockBatch(unsigned vertexCount, ESortGroup group, EPrim
 
     // A 2D batch that continues the list's last fragment (the same state,
     // its vertices right after that fragment's) grows that fragment.
-    if (merge && m_mergeBatches && group == SG_HUD3 && (prim == PT_TRIANGLE_LIST || prim == PT_LINE_LIST) &&
-        !list.m_fragments.Empty())
+    if (merge && m_mergeBatches && Mergeable(group, prim) && !list.m_fragments.Empty())
     {
         SFragmentObject& last = list.m_fragments.Back();
         const uint16_t shader = ShaderId(m_translucentShaders[12 + 6 * (texture != nullptr)]);
@@ -355,8 +350,8 @@ void CLineRender::MergeLastFragment()
         return;
     SFragmentObject& previous = list.m_fragments[count - 2];
     const SFragmentObject& last = list.m_fragments[count - 1];
-    if (last.m_geometry != m_streamId || !Mergeable(last) || !SameDrawState(previous, last) ||
-        previous.m_baseVertex + previous.m_count != last.m_baseVertex)
+    if (last.m_geometry != m_streamId || !Mergeable(last.m_sortGroup, last.m_primType) ||
+        !SameDrawState(previous, last) || previous.m_baseVertex + previous.m_count != last.m_baseVertex)
         return;
     if (!SameConstants(list, previous, last))
         return;
@@ -390,13 +385,6 @@ UtilVertex* CLineRender::LockFragment(SFragmentObject& fragment)
     if (!vertices)
         return nullptr;
     fragment.m_baseVertex = first;
-    // The writer opens its constant block next, at the end of the constant
-    // memory: cleared here, the parameters it leaves unset read 0, so two
-    // blocks of the same values compare equal.
-    CFragmentListMT& list = GRender.GetCurrentRenderList().m_fragmentLists[0];
-    const uint32_t room = list.m_constCapacity - list.m_constUsed;
-    if (m_mergeBatches && room > 0)
-        std::memset(list.m_constMemory + list.m_constUsed, 0, std::min(room, PrinterBlockBytes));
     // Set under the stream's mutex, read by the Unlock of this batch.
     m_mergeOnUnlock = m_mergeBatches;
     return reinterpret_cast<UtilVertex*>(vertices);

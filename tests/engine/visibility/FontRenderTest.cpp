@@ -274,9 +274,6 @@ TEST_F(FontRender, PrintsThatContinueTheLastFragmentJoinIt)
         std::vector<unsigned> counts; // vertices of each fragment, in order
     };
     GLineRender.m_mergeBatches = true;
-    // The font's first print sets up what its later ones share.
-    NewFrame();
-    Print("A");
     const std::vector<SCase> cases = {
         {"two prints of one page in two colours",
          []
