@@ -28,12 +28,22 @@ const wchar_t* const ColumnCaptions[CUIScriptsProfiler::ColumnCount] = {
 const String CommandScriptsProfiler("s_scripts_profiler");
 
 // A share in percent, "%.2f"; a parent of no time gives 0.
-String Share(int64_t part, int64_t whole)
+void PrintShare(char* text, size_t size, int64_t part, int64_t whole)
 {
-    if (whole == 0)
-        return String::PrintfToString("%.2f", 0.0);
-    const float share = static_cast<float>(part) / static_cast<float>(whole) * 100.0f;
-    return String::PrintfToString("%.2f", static_cast<double>(share));
+    const float share = whole == 0 ? 0.0f : static_cast<float>(part) / static_cast<float>(whole) * 100.0f;
+    std::snprintf(text, size, "%.2f", static_cast<double>(share));
+}
+
+// Whether a shown text reads as an 8-bit one, unit by unit.
+bool SameText(const UniString& shown, const char* text)
+{
+    const wchar_t* unit = shown.c_str();
+    for (; *text; ++unit, ++text)
+    {
+        if (*unit != static_cast<wchar_t>(static_cast<unsigned char>(*text)))
+            return false;
+    }
+    return *unit == 0;
 }
 
 // The text of a node's name column.
@@ -191,6 +201,7 @@ void CUIScriptsProfiler::OnControlClicked(Ptr<CUIControl> control)
     else if (clicked == m_clear.Get())
     {
         m_tree->Clear();
+        ForgetFilledRows();
         GSquirrelProfiler.ClearRootNodes();
     }
     else if (clicked == m_flat.Get())
@@ -207,22 +218,28 @@ void CUIScriptsProfiler::OnControlClicked(Ptr<CUIControl> control)
 
 // --- Rows ---
 
-String CUIScriptsProfiler::FormatTime(int64_t ticks) const
+void CUIScriptsProfiler::PrintTime(char* text, size_t size, int64_t ticks) const
 {
     if (ShowsTicks())
-        return String::PrintfToString("%" PRId64, ticks);
+    {
+        std::snprintf(text, size, "%" PRId64, ticks);
+        return;
+    }
     const int64_t frequency = static_cast<int64_t>(GSystem.m_counterFrequency);
     if (frequency <= 0)
-        return String::PrintfToString("%.3f", 0.0);
+    {
+        std::snprintf(text, size, "%.3f", 0.0);
+        return;
+    }
     const float seconds =
         static_cast<float>(ticks % frequency) / static_cast<float>(frequency) + static_cast<float>(ticks / frequency);
-    return String::PrintfToString("%.3f", static_cast<double>(seconds * 1000.0f));
+    std::snprintf(text, size, "%.3f", static_cast<double>(seconds * 1000.0f));
 }
 
 void CUIScriptsProfiler::FillTree()
 {
     GSquirrelProfiler.LockAll();
-    m_tree->Clear();
+    m_fillCursor = 0;
     if (const SProfilerNode* root = GSquirrelProfiler.GetRootNode())
     {
         if (m_flat->m_pressed)
@@ -238,33 +255,89 @@ void CUIScriptsProfiler::FillTree()
                 FillTreeRecursive(child, -1);
         }
     }
+    RemoveFilledRows(m_fillCursor);
+    // Rows someone else added do not belong to the fill.
+    if (m_filled.Empty())
+        m_tree->Clear();
     GSquirrelProfiler.UnlockAll();
 }
 
 void CUIScriptsProfiler::FillTreeRecursive(const SProfilerNode* node, int parentRow)
 {
-    const int row = m_tree->AddRow(Caption(*node), parentRow);
+    // The reference holds until the children's rows: they may grow the list.
+    SFilledRow& filled = TakeRow(*node, parentRow);
+    const int row = filled.m_row;
     const int64_t exclusive = node->m_inclusive - node->m_children;
     const SProfilerNode* parent = node->m_parent;
-    const String texts[ColumnCount] = {
-        String(),
-        String::PrintfToString("%d", node->m_line),
-        node->m_source,
-        String::PrintfToString("%u", node->m_calls),
-        FormatTime(node->m_inclusive),
-        parent ? Share(node->m_inclusive, parent->m_inclusive) : String("100.00"),
-        FormatTime(node->m_peak),
-        FormatTime(exclusive),
-        parent ? Share(exclusive, parent->m_inclusive) : String("0.00"),
-    };
-    for (int column = 1; column < ColumnCount; ++column)
-    {
-        Ptr<CUIControlLabel> label(new CUIControlLabel(UniString::FromString(texts[column]), String(),
-                                                       Vec2(99999.0f, 99999.0f), 0xFFFFFFFFu, String()));
-        m_tree->AddRowItem(row, column, Ptr<CUIItem>(label), -1);
-    }
+    char text[64];
+    std::snprintf(text, sizeof(text), "%d", node->m_line);
+    SetCellText(filled, 1, text);
+    SetCellText(filled, 2, node->m_source.c_str());
+    std::snprintf(text, sizeof(text), "%u", node->m_calls);
+    SetCellText(filled, 3, text);
+    PrintTime(text, sizeof(text), node->m_inclusive);
+    SetCellText(filled, 4, text);
+    if (parent)
+        PrintShare(text, sizeof(text), node->m_inclusive, parent->m_inclusive);
+    SetCellText(filled, 5, parent ? text : "100.00");
+    PrintTime(text, sizeof(text), node->m_peak);
+    SetCellText(filled, 6, text);
+    PrintTime(text, sizeof(text), exclusive);
+    SetCellText(filled, 7, text);
+    if (parent)
+        PrintShare(text, sizeof(text), exclusive, parent->m_inclusive);
+    SetCellText(filled, 8, parent ? text : "0.00");
     for (const SProfilerNode* child = node->m_firstChild; child; child = child->m_nextSibling)
         FillTreeRecursive(child, row);
+}
+
+CUIScriptsProfiler::SFilledRow& CUIScriptsProfiler::TakeRow(const SProfilerNode& node, int parentRow)
+{
+    const uint32_t index = m_fillCursor++;
+    if (index < m_filled.Count())
+    {
+        SFilledRow& filled = m_filled[index];
+        // The tree may have lost the row meanwhile (its Clear).
+        if (filled.m_parentRow == parentRow && m_tree->GetItem(filled.m_row, 1).Get() == filled.m_labels[1].Get())
+        {
+            if (filled.m_native != node.m_nativeFunction || filled.m_name != node.m_name)
+            {
+                filled.m_native = node.m_nativeFunction;
+                filled.m_name = node.m_name;
+                m_tree->SetItemCaption(filled.m_row, Caption(node));
+            }
+            return filled;
+        }
+        RemoveFilledRows(index);
+    }
+    m_filled.PushBack(SFilledRow{});
+    SFilledRow& filled = m_filled.Back();
+    filled.m_row = m_tree->AddRow(Caption(node), parentRow);
+    filled.m_parentRow = parentRow;
+    filled.m_native = node.m_nativeFunction;
+    filled.m_name = node.m_name;
+    for (int column = 1; column < ColumnCount; ++column)
+    {
+        filled.m_labels[column] = Ptr<CUIControlLabel>(
+            new CUIControlLabel(UniString(), String(), Vec2(99999.0f, 99999.0f), 0xFFFFFFFFu, String()));
+        m_tree->AddRowItem(filled.m_row, column, Ptr<CUIItem>(filled.m_labels[column]), -1);
+    }
+    return filled;
+}
+
+void CUIScriptsProfiler::RemoveFilledRows(uint32_t index)
+{
+    // Last first: a row's descendants come after it.
+    for (uint32_t k = m_filled.Count(); k > index; --k)
+        m_tree->RemoveRow(m_filled[k - 1].m_row);
+    m_filled.Resize(index);
+}
+
+void CUIScriptsProfiler::SetCellText(SFilledRow& row, int column, const char* text)
+{
+    CUIControlLabel& label = *row.m_labels[column];
+    if (!label.m_stringValue || !SameText(*label.m_stringValue, text))
+        label.SetValue(UniString::FromString(text));
 }
 
 // --- Flat list ---

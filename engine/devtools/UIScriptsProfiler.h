@@ -19,6 +19,7 @@
 // unless a call tree is handed to the profiler.
 // Threads: main thread only.
 
+#include "core/base/DynArray.h"
 #include "core/base/Ptr.h"
 #include "core/base/Set.h"
 #include "core/messaging/EventListener.h"
@@ -30,6 +31,7 @@
 #include <memory>
 
 class CUIControlButton;
+class CUIControlLabel;
 class CUIContainerTree;
 
 class CUIScriptsProfiler : public CUIWindow,
@@ -75,8 +77,9 @@ public:
     // Frees a flat root and its children.
     static void FreeFlatList(SProfilerNode* flatRoot);
 
-    // The text of a tick count: ticks, or milliseconds with "%.3f".
-    String FormatTime(int64_t ticks) const;
+    // The text of a tick count into text: ticks, or milliseconds with
+    // "%.3f".
+    void PrintTime(char* text, size_t size, int64_t ticks) const;
     bool ShowsTicks() const;
 
     // Opens the window, or shows the open one again (its close box hides
@@ -89,11 +92,35 @@ public:
     Ptr<CUIControlButton> m_flat;
     Ptr<CUIControlButton> m_ticks;
     TSet<SElem> m_lookup; // only while a flat list is built
+    // Forgets the rows of the last fill, after the tree was emptied.
+    void ForgetFilledRows() { m_filled.Clear(); }
     // Whether a script debugger is attached; tests replace it.
     bool (*m_debuggerConnected)() = &ScriptDebuggerConnected;
 
 private:
+    // One row of the last fill, in fill order. A refill over the same shape
+    // (each row under the same parent row) takes the rows again and changes
+    // only the caption and the texts that differ, so that an unchanged
+    // profile costs no controls and no layout.
+    struct SFilledRow
+    {
+        int32_t m_row = -1;
+        int32_t m_parentRow = -1;
+        const void* m_native = nullptr;
+        String m_name;
+        Ptr<CUIControlLabel> m_labels[ColumnCount]; // columns 1 and up
+    };
+    // The row for node at the fill's cursor: the last fill's when it sits
+    // under the same parent row, else a new one (the last fill's rows from
+    // the cursor on are removed).
+    SFilledRow& TakeRow(const SProfilerNode& node, int parentRow);
+    // Removes the last fill's rows from index on.
+    void RemoveFilledRows(uint32_t index);
+    void SetCellText(SFilledRow& row, int column, const char* text);
     static bool ScriptDebuggerConnected();
+
+    TDynArray<SFilledRow> m_filled;
+    uint32_t m_fillCursor = 0; // the next row of m_filled a fill takes
 
     std::unique_ptr<CUIContainerTreeSorter> m_sorter; // deleted after the tree is released
 };

@@ -1,8 +1,9 @@
 // The scripts profiler window's flat list (FillTree with "Flat" pressed)
-// over a 10,000-node call tree of 500 functions: the merge through the
-// lookup set, the rows with their eight labels, and the size pass that sorts
-// the rows by inclusive time, which the sorter reads back from the cells'
-// texts. The peer merges the same nodes in a std::unordered_map, formats the
+// over a 10,000-node call tree of 500 functions, filled again as the
+// window does at each toggle: the merge through the lookup set, the eight
+// texts of every row formatted and compared with the row's labels, and the
+// size pass, which sorts the rows by inclusive time (read back from the
+// cells' texts) when a text changed. The peer merges the same nodes in a std::unordered_map, formats the
 // same eight texts and sorts the entries with std::sort on the parsed
 // inclusive times. Both are checked to give the same order of functions,
 // then run interleaved (bench/support/PeerPair.h).

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -377,3 +378,64 @@ TEST_F(ScriptsProfiler, ClearEmptiesTheTreeAndTheDataAndLeavesTheButtons)
     EXPECT_TRUE(window.m_tree->m_topRows.Empty());
 }
 } // namespace
+
+// A refill takes the last fill's rows again: unchanged data leaves every
+// control and the layout alone, and each kind of change gives what a fill
+// into an empty tree gives.
+TEST_F(ScriptsProfiler, ARefillChangesOnlyWhatChanged)
+{
+    SProfilerNode* root = Root(1000);
+    SProfilerNode* a = Node(root, {"A", 600, 300, 600, 1, nullptr, "a.nut", 1});
+    Node(a, {"F", 100, 10, 40, 2, nullptr, "f.nut", 5});
+    SProfilerNode* b = Node(root, {"B", 300, 250, 300, 1, nullptr, "b.nut", 2});
+    Node(b, {"F", 200, 20, 30, 3, nullptr, "f.nut", 5});
+    CUIScriptsProfiler& window = Open();
+    window.FillTree();
+    LayOut(window);
+
+    const auto controls = [&window]
+    {
+        std::vector<const CUIItem*> items;
+        for (const auto& row : window.m_tree->m_treeRows)
+            for (const auto& item : row.second.m_items)
+                items.push_back(item.second.m_item.Get());
+        return items;
+    };
+    const std::vector<const CUIItem*> before = controls();
+    const auto version = window.m_tree->m_version;
+    window.FillTree();
+    EXPECT_EQ(controls(), before) << "the same rows and labels";
+    EXPECT_EQ(window.m_tree->m_version, version) << "no layout for unchanged data";
+
+    struct SStep
+    {
+        const char* change;
+        std::function<void()> apply;
+    };
+    SProfilerNode* added = nullptr;
+    const SStep steps[] = {
+        {"a time that changes the order", [&] { b->m_inclusive = 900; }},
+        {"a renamed function", [&] { a->m_firstChild->m_name = String("G"); }},
+        {"a call added in the middle", [&] { added = Node(a, {"H", 50, 0, 50, 1, nullptr, "h.nut", 7}); }},
+        {"a call removed", [&] { a->m_firstChild->m_nextSibling = nullptr; }},
+        {"the flat list", [&] { window.m_flat->m_pressed = true; }},
+        {"ticks", [&] { window.m_ticks->m_pressed = true; }},
+        {"the tree again", [&] { window.m_flat->m_pressed = false; }},
+    };
+    for (const SStep& step : steps)
+    {
+        SCOPED_TRACE(step.change);
+        step.apply();
+        window.FillTree();
+        LayOut(window);
+        const std::vector<std::vector<std::string>> refilled = Rows(window);
+
+        window.m_tree->Clear();
+        window.ForgetFilledRows();
+        window.FillTree();
+        LayOut(window);
+        EXPECT_EQ(refilled, Rows(window));
+        EXPECT_EQ(window.m_tree->m_treeRows.Count(), refilled.size()) << "no row left over";
+    }
+    EXPECT_NE(added, nullptr);
+}
