@@ -48,6 +48,21 @@ String NormaliseFolder(const String& folder)
 }
 } // namespace
 
+namespace
+{
+// The kind the listing gives, else the entry's status (a file system that
+// gives no kinds).
+EEntryKind KindOfEntry(const String& folder, const dirent& entry)
+{
+    switch (entry.d_type)
+    {
+        case DT_DIR: return EEntryKind::Folder;
+        case DT_UNKNOWN: return KindOf(folder, entry.d_name);
+        default: return EEntryKind::Other;
+    }
+}
+} // namespace
+
 uint32_t FindFilesSys(String folder, String pattern, TDynArray<String>& files, TDynArray<String>* folders,
                       bool recursive)
 {
@@ -55,17 +70,24 @@ uint32_t FindFilesSys(String folder, String pattern, TDynArray<String>& files, T
     DIR* listing = opendir(CNativePath(normalised.c_str()).c_str());
     if (!listing)
         return 0;
+    // The subfolders come from the same listing, in its order.
+    TDynArray<String> subfolders;
     while (const dirent* entry = readdir(listing))
     {
         if (IsDotEntry(entry->d_name))
             continue;
         // An entry whose status cannot be read (gone meanwhile) is skipped.
-        switch (KindOf(normalised, entry->d_name))
+        switch (KindOfEntry(normalised, *entry))
         {
             case EEntryKind::Folder:
+            {
+                const String subfolder(normalised.GetBuffer() + entry->d_name + "/");
                 if (folders)
-                    folders->PushBack(String(normalised.GetBuffer() + entry->d_name + "/"));
+                    folders->PushBack(subfolder);
+                if (recursive)
+                    subfolders.PushBack(subfolder);
                 break;
+            }
             case EEntryKind::Other:
                 if (fnmatch(pattern.c_str(), entry->d_name, FNM_CASEFOLD) == 0)
                     files.PushBack(String(normalised.GetBuffer() + entry->d_name));
@@ -75,13 +97,8 @@ uint32_t FindFilesSys(String folder, String pattern, TDynArray<String>& files, T
     }
     closedir(listing);
 
-    if (recursive)
-    {
-        TDynArray<String> subfolders;
-        FindDirectoriesSys(normalised, subfolders, false);
-        for (const String& subfolder : subfolders)
-            FindFilesSys(subfolder, pattern, files, folders, true);
-    }
+    for (const String& subfolder : subfolders)
+        FindFilesSys(subfolder, pattern, files, folders, true);
     return files.Count();
 }
 
@@ -93,7 +110,7 @@ uint32_t FindDirectoriesSys(String folder, TDynArray<String>& folders, bool recu
         return 0;
     while (const dirent* entry = readdir(listing))
     {
-        if (IsDotEntry(entry->d_name) || KindOf(checked, entry->d_name) != EEntryKind::Folder)
+        if (IsDotEntry(entry->d_name) || KindOfEntry(checked, *entry) != EEntryKind::Folder)
             continue;
         const String subfolder(checked.GetBuffer() + entry->d_name + "/");
         folders.PushBack(subfolder);
