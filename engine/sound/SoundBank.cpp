@@ -202,6 +202,8 @@ bool CSoundEngine::ReleaseEventGroup(const char* projectName, const char* groupN
 
 bool CSoundEngine::GetAllEventList(TDynArray<String>& names)
 {
+    TDynArray<const char*> parts;
+    TDynArray<char> joined;
     for (TMap<String, CSoundBank*>::iterator it(m_banks); !it.IsEnd(); ++it)
     {
         FMOD::EventProject* project = it->second->m_project;
@@ -219,7 +221,10 @@ bool CSoundEngine::GetAllEventList(TDynArray<String>& names)
             if (project->getEventByProjectID(static_cast<unsigned>(i), FMOD::EventModeInfoOnly, &event) != FMOD::OK ||
                 event->getInfo(nullptr, &name, nullptr) != FMOD::OK)
                 continue;
-            String full(name);
+            // The parts from the event up to the project, joined at the
+            // end into one text: one interned name per event.
+            parts.Clear();
+            parts.PushBack(name);
             FMOD::EventGroup* group = nullptr;
             if (event->getParentGroup(&group) != FMOD::OK)
                 return false;
@@ -228,11 +233,19 @@ bool CSoundEngine::GetAllEventList(TDynArray<String>& names)
                 char* groupName = nullptr;
                 if (group->getInfo(nullptr, &groupName) != FMOD::OK)
                     return false;
-                full = String::PrintfToString("%s/%s", groupName, full.c_str());
+                parts.PushBack(groupName);
                 if (group->getParentGroup(&group) != FMOD::OK)
                     return false;
             }
-            names.PushBack(String::PrintfToString("%s/%s", info.name, full.c_str()));
+            parts.PushBack(info.name);
+            joined.Clear();
+            for (uint32_t k = parts.Count(); k > 0; --k)
+            {
+                for (const char* c = parts[k - 1]; *c; ++c)
+                    joined.PushBack(*c);
+                joined.PushBack(k > 1 ? '/' : '\0');
+            }
+            names.PushBack(String(joined.Data()));
         }
     }
     return true;
