@@ -17,6 +17,7 @@
 
 #include <cinttypes>
 #include <cstdio>
+#include <cstdlib>
 #include <cwchar>
 #include <new>
 
@@ -313,6 +314,7 @@ CUIScriptsProfiler::SFilledRow& CUIScriptsProfiler::TakeRow(const SProfilerNode&
     m_filled.PushBack(SFilledRow{});
     SFilledRow& filled = m_filled.Back();
     filled.m_row = m_tree->AddRow(Caption(node), parentRow);
+    m_tree->SetItemExtra(filled.m_row, static_cast<int>(index));
     filled.m_parentRow = parentRow;
     filled.m_native = node.m_nativeFunction;
     filled.m_name = node.m_name;
@@ -336,8 +338,36 @@ void CUIScriptsProfiler::RemoveFilledRows(uint32_t index)
 void CUIScriptsProfiler::SetCellText(SFilledRow& row, int column, const char* text)
 {
     CUIControlLabel& label = *row.m_labels[column];
-    if (!label.m_stringValue || !SameText(*label.m_stringValue, text))
-        label.SetValue(UniString::FromString(text));
+    if (label.m_stringValue && SameText(*label.m_stringValue, text))
+        return;
+    label.SetValue(UniString::FromString(text));
+    row.m_integers[column] = std::strtoll(text, nullptr, 10);
+    row.m_floats[column] = std::strtof(text, nullptr);
+}
+
+const CUIScriptsProfiler::SFilledRow* CUIScriptsProfiler::FilledRow(int row) const
+{
+    const uint32_t index = static_cast<uint32_t>(m_tree->GetItemExtra(row));
+    return index < m_filled.Count() && m_filled[index].m_row == row ? &m_filled[index] : nullptr;
+}
+
+int CUIScriptsProfiler::CompareRows(int rowA, int rowB, int column) const
+{
+    // A share orders as the time to its left.
+    const int shown = column == 5 || column == 8 ? column - 1 : column;
+    const bool numeric = shown == 1 || shown == 3 || shown == 4 || shown == 6 || shown == 7;
+    if (numeric)
+    {
+        const SFilledRow* a = FilledRow(rowA);
+        const SFilledRow* b = FilledRow(rowB);
+        if (a && b)
+        {
+            if (shown == 1 || shown == 3 || ShowsTicks())
+                return ::Order(a->m_integers[shown], b->m_integers[shown]);
+            return ::Order(a->m_floats[shown], b->m_floats[shown]);
+        }
+    }
+    return CUIScriptsProfilerSorter::CompareCells(*m_tree, ShowsTicks(), rowA, rowB, column);
 }
 
 // --- Flat list ---
@@ -430,13 +460,13 @@ int CUIScriptsProfilerSorter::CompareCells(const CUIContainerTree& tree, bool ti
 bool CUIScriptsProfilerSorter::TreeItemsCompareL(int rowA, int rowB, int column)
 {
     const CUIScriptsProfiler* window = GScriptsProfilerPtr.Get();
-    return window && window->m_tree && CompareCells(*window->m_tree, window->ShowsTicks(), rowA, rowB, column) > 0;
+    return window && window->m_tree && window->CompareRows(rowA, rowB, column) > 0;
 }
 
 bool CUIScriptsProfilerSorter::TreeItemsCompareG(int rowA, int rowB, int column)
 {
     const CUIScriptsProfiler* window = GScriptsProfilerPtr.Get();
-    return window && window->m_tree && CompareCells(*window->m_tree, window->ShowsTicks(), rowA, rowB, column) < 0;
+    return window && window->m_tree && window->CompareRows(rowA, rowB, column) < 0;
 }
 
 void RegisterScriptsProfilerCommand()

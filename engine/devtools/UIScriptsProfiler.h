@@ -81,6 +81,9 @@ public:
     // "%.3f".
     void PrintTime(char* text, size_t size, int64_t ticks) const;
     bool ShowsTicks() const;
+    // Below zero, zero or above as row A's cell in column is less, equal or
+    // greater, by the sorter's rules.
+    int CompareRows(int rowA, int rowB, int column) const;
 
     // Opens the window, or shows the open one again (its close box hides
     // it) and gives it the focus.
@@ -109,6 +112,10 @@ private:
         const void* m_native = nullptr;
         String m_name;
         Ptr<CUIControlLabel> m_labels[ColumnCount]; // columns 1 and up
+        // Each label's text read as the sorter reads it, taken when the
+        // text is set: the sort does not parse texts at every comparison.
+        int64_t m_integers[ColumnCount] = {};
+        float m_floats[ColumnCount] = {};
     };
     // The row for node at the fill's cursor: the last fill's when it sits
     // under the same parent row, else a new one (the last fill's rows from
@@ -117,6 +124,9 @@ private:
     // Removes the last fill's rows from index on.
     void RemoveFilledRows(uint32_t index);
     void SetCellText(SFilledRow& row, int column, const char* text);
+    // The last fill's record of a row (its tree extra is the index), or
+    // null for a row the fill did not make.
+    const SFilledRow* FilledRow(int row) const;
     static bool ScriptDebuggerConnected();
 
     TDynArray<SFilledRow> m_filled;

@@ -100,6 +100,8 @@ struct SEntry
 
 std::string Milliseconds(int64_t ticks, int64_t frequency)
 {
+    if (frequency == 0) // ticks shown as they are
+        return std::to_string(ticks);
     const float seconds = float(ticks % frequency) / float(frequency) + float(ticks / frequency);
     char text[64];
     std::snprintf(text, sizeof(text), "%.3f", double(seconds * 1000.0f));
@@ -112,7 +114,8 @@ std::string Percent(int64_t part, int64_t whole)
     return text;
 }
 
-// The peer: the names of the functions, largest inclusive time first.
+// The peer: the names of the functions, largest inclusive time first; a
+// frequency of 0 shows and sorts raw ticks.
 std::vector<std::string> PlainFlatList(const SCallTree& tree, int64_t frequency)
 {
     std::unordered_map<SKey, size_t, SKeyHash> index;
@@ -145,9 +148,14 @@ std::vector<std::string> PlainFlatList(const SCallTree& tree, int64_t frequency)
         entry.texts[7] = Milliseconds(exclusive, frequency);
         entry.texts[8] = Percent(exclusive, total);
     }
-    std::sort(entries.begin(), entries.end(),
-              [](const SEntry& a, const SEntry& b)
-              { return std::strtof(a.texts[4].c_str(), nullptr) > std::strtof(b.texts[4].c_str(), nullptr); });
+    if (frequency == 0)
+        std::sort(entries.begin(), entries.end(),
+                  [](const SEntry& a, const SEntry& b)
+                  { return std::strtoll(a.texts[4].c_str(), nullptr, 10) > std::strtoll(b.texts[4].c_str(), nullptr, 10); });
+    else
+        std::sort(entries.begin(), entries.end(),
+                  [](const SEntry& a, const SEntry& b)
+                  { return std::strtof(a.texts[4].c_str(), nullptr) > std::strtof(b.texts[4].c_str(), nullptr); });
     std::vector<std::string> names;
     names.reserve(entries.size());
     for (const SEntry& entry : entries)
@@ -212,4 +220,38 @@ void BM_FlatFillTreeVsUnorderedMapAndSort(benchmark::State& state)
     state.counters["functions"] = FunctionCount;
 }
 BENCHMARK(BM_FlatFillTreeVsUnorderedMapAndSort)->Unit(benchmark::kMillisecond);
+
+// Each fill after a switch between milliseconds and ticks, as the "Ticks"
+// button does: every time text changes, so the rows are laid out and sorted
+// again (ticks as integers, milliseconds as floats). The peer formats and
+// sorts in the same mode.
+void BM_FlatRefillAfterTicksSwitch(benchmark::State& state)
+{
+    SProfilerBench bench;
+    bool ticks = false;
+    const auto subject = [&]
+    {
+        ticks = !ticks;
+        bench.m_window->m_ticks->m_pressed = ticks;
+        return bench.FlatList();
+    };
+    bool peerTicks = false;
+    const auto peer = [&]
+    {
+        peerTicks = !peerTicks;
+        return PlainFlatList(bench.m_tree, peerTicks ? 0 : 1000000);
+    };
+    bench.FlatList();
+    const std::vector<std::string> subjectTicks = subject(), peerTicksOrder = peer();
+    const std::vector<std::string> subjectMs = subject(), peerMs = peer();
+    if (!PeerPair::SameResult(state, subjectTicks.size() == size_t(FunctionCount), "the number of functions") ||
+        !PeerPair::SameResult(state, subjectTicks == peerTicksOrder && subjectMs == peerMs,
+                              "the order of the functions"))
+        return;
+    size_t rows = 0;
+    PeerPair::Run(
+        state, [&] { rows += subject().size(); }, [&] { rows += peer().size(); });
+    benchmark::DoNotOptimize(rows);
+}
+BENCHMARK(BM_FlatRefillAfterTicksSwitch)->Unit(benchmark::kMillisecond);
 } // namespace
