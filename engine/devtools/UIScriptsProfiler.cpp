@@ -35,6 +35,22 @@ void PrintShare(char* text, size_t size, int64_t part, int64_t whole)
     std::snprintf(text, size, "%.2f", static_cast<double>(share));
 }
 
+// The shown form of a cell's text. The numbers are plain ASCII: widened
+// here, without the locale's conversion and its buffer.
+UniString Widen(const char* text)
+{
+    wchar_t units[64];
+    size_t count = 0;
+    for (; text[count]; ++count)
+    {
+        if (count + 1 == sizeof(units) / sizeof(units[0]) || static_cast<unsigned char>(text[count]) >= 0x80)
+            return UniString::FromString(text);
+        units[count] = static_cast<wchar_t>(text[count]);
+    }
+    units[count] = 0;
+    return UniString(units);
+}
+
 // Whether a shown text reads as an 8-bit one, unit by unit.
 bool SameText(const UniString& shown, const char* text)
 {
@@ -340,7 +356,7 @@ void CUIScriptsProfiler::SetCellText(SFilledRow& row, int column, const char* te
     CUIControlLabel& label = *row.m_labels[column];
     if (label.m_stringValue && SameText(*label.m_stringValue, text))
         return;
-    label.SetValue(UniString::FromString(text));
+    label.SetValue(Widen(text));
     row.m_integers[column] = std::strtoll(text, nullptr, 10);
     row.m_floats[column] = std::strtof(text, nullptr);
 }
