@@ -317,7 +317,7 @@ inline void* CacheMalloc(threadcache_t* cache, size_t& size, uint32_t flags)
     // The next request of this bin reads the new head's link.
     __builtin_prefetch(older);
     ++cache->m_hits;
-    cache->m_cachedBytes -= block->m_size;
+    cache->m_cachedBytes -= uint32_t(16) << (slot - cache->m_bins);
     if (flags & kFlagZeroFill)
         std::memset(block, 0, size);
     return block;
@@ -424,7 +424,7 @@ void RemoveCacheEntries(threadcache_t* cache, uint32_t age)
             cacheblock_t* older = block->m_next;
             if (older)
                 PrefetchFooter(older);
-            cache->m_cachedBytes -= block->m_size;
+            cache->m_cachedBytes -= uint32_t(16) << bin;
             releaser.Release(block);
             block = older;
         }
@@ -455,9 +455,8 @@ inline void CacheFree(threadcache_t* cache, void* block, size_t usable)
         FreedTwice(block);
     entry->m_next = *slot;
     entry->m_stamp = ++cache->m_frees;
-    entry->m_size = uint32_t(16) << bin;
     *slot = entry;
-    cache->m_cachedBytes += entry->m_size;
+    cache->m_cachedBytes += uint32_t(16) << bin;
     if (cache->m_cachedBytes >= kThreadCacheMaxFree)
         ReleaseFreeInCache(cache);
 }

@@ -34,15 +34,15 @@ constexpr size_t kThreadCacheMaxRequest = 8192;
 constexpr size_t kThreadCacheMaxFree = 1048576; // cached bytes per thread before cleaning
 constexpr size_t kReallocSlack = 1024;          // a resize keeps its block when it would shrink by less
 
-// Header written into a block while it sits in a thread cache: 16 bytes, so
-// that it always lies in the line of the block's start, which the release
-// has just read the head beside. A bin is linked one way only, newest to
-// oldest, so caching a block writes nothing but the block and the bin.
+// Header written into a block while it sits in a thread cache, within the
+// line of the block's start, which the release has just read the head beside.
+// A bin is linked one way only, newest to oldest, so caching a block writes
+// nothing but the block and the bin; a cached block's recorded size is its
+// bin's, 16 << bin.
 struct cacheblock_t
 {
     cacheblock_t* m_next; // next older block in the bin
     uint32_t m_stamp;     // the cache's release count just after this block was cached
-    uint32_t m_size;      // recorded bin size
 };
 
 // Every request is raised to this size (the header fits it twice over); the
