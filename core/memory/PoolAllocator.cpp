@@ -305,24 +305,19 @@ inline void* CacheMalloc(threadcache_t* cache, size_t& size, uint32_t flags)
     if (size > (size_t(16) << bin))
         ++bin;
     size = size_t(16) << bin;
-    cacheblock_t** slot = &cache->m_bins[bin * 2];
-    cacheblock_t* block = slot[0];
+    cacheblock_t** slot = &cache->m_bins[bin];
+    cacheblock_t* block = *slot;
     if (!block && bin < kThreadCacheBins - 1)
-    {
-        slot += 2;
-        block = slot[0];
-    }
+        block = *++slot;
     ++cache->m_allocations;
     if (!block)
         return nullptr;
-    // The new head keeps its stale newer link: nothing reads the head's, and
-    // leaving it spares a write to a block that may have gone cold.
     cacheblock_t* older = block->m_next;
-    slot[0] = older;
-    if (!older)
-        slot[1] = nullptr;
+    *slot = older;
+    // The next request of this bin reads the new head's link.
+    __builtin_prefetch(older);
     ++cache->m_hits;
-    cache->m_cachedBytes -= block->m_size;
+    cache->m_cachedBytes -= uint32_t(16) << (slot - cache->m_bins);
     if (flags & kFlagZeroFill)
         std::memset(block, 0, size);
     return block;
@@ -347,11 +342,6 @@ public:
 
     void Release(cacheblock_t* block)
     {
-        if (block->m_foreign)
-        {
-            sysfree(block);
-            return;
-        }
         malloc_state* m = mspace_of_block(block);
         SChain* chain = ChainOf(m);
         if (!chain)
@@ -412,8 +402,10 @@ inline void PrefetchFooter(const cacheblock_t* block)
     __builtin_prefetch((const char*)block + (head & ~kHeadFlagBits) - 2 * kWordSize);
 }
 
-// Empties the cache of every block cached at least age releases ago, oldest
-// first; age 0 empties it.
+// Empties the cache of every block cached at least age releases ago; age 0
+// empties it. A bin runs from newest to oldest and the clock counts every
+// block cached, so at most age blocks of all bins are newer than age:
+// finding where each bin is cut walks no more than those.
 void RemoveCacheEntries(threadcache_t* cache, uint32_t age)
 {
     if (!cache->m_cachedBytes)
@@ -421,21 +413,20 @@ void RemoveCacheEntries(threadcache_t* cache, uint32_t age)
     CSpaceReleaser releaser;
     for (int bin = 0; bin < kThreadCacheBins; ++bin)
     {
-        cacheblock_t** slot = &cache->m_bins[bin * 2];
-        cacheblock_t* oldest;
-        while ((oldest = slot[1]) && cache->m_frees - oldest->m_stamp >= age)
+        cacheblock_t** cut = &cache->m_bins[bin];
+        while (*cut && cache->m_frees - (*cut)->m_stamp < age)
+            cut = &(*cut)->m_next;
+        cacheblock_t* block = *cut;
+        *cut = nullptr;
+        while (block)
         {
-            if (oldest == slot[0])
-                slot[0] = slot[1] = nullptr;
-            else
-            {
-                cacheblock_t* newer = oldest->m_prev;
-                newer->m_next = nullptr;
-                slot[1] = newer;
-                PrefetchFooter(newer);
-            }
-            cache->m_cachedBytes -= oldest->m_size;
-            releaser.Release(oldest);
+            // The release reuses the block's first word: read the link first.
+            cacheblock_t* older = block->m_next;
+            if (older)
+                PrefetchFooter(older);
+            cache->m_cachedBytes -= uint32_t(16) << bin;
+            releaser.Release(block);
+            block = older;
         }
     }
 }
@@ -458,21 +449,14 @@ __attribute__((noinline)) void ReleaseFreeInCache(threadcache_t* cache)
 inline void CacheFree(threadcache_t* cache, void* block, size_t usable)
 {
     const unsigned bin = CacheBin(usable);
-    cacheblock_t** slot = &cache->m_bins[bin * 2];
+    cacheblock_t** slot = &cache->m_bins[bin];
     cacheblock_t* entry = (cacheblock_t*)block;
-    if (__builtin_expect(slot[0] == entry, 0))
+    if (__builtin_expect(*slot == entry, 0))
         FreedTwice(block);
-    entry->m_foreign = 0;
+    entry->m_next = *slot;
     entry->m_stamp = ++cache->m_frees;
-    entry->m_size = uint32_t(16) << bin;
-    entry->m_next = slot[0];
-    entry->m_prev = nullptr;
-    if (slot[0])
-        slot[0]->m_prev = entry;
-    else
-        slot[1] = entry;
-    slot[0] = entry;
-    cache->m_cachedBytes += entry->m_size;
+    *slot = entry;
+    cache->m_cachedBytes += uint32_t(16) << bin;
     if (cache->m_cachedBytes >= kThreadCacheMaxFree)
         ReleaseFreeInCache(cache);
 }

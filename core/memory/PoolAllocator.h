@@ -34,20 +34,22 @@ constexpr size_t kThreadCacheMaxRequest = 8192;
 constexpr size_t kThreadCacheMaxFree = 1048576; // cached bytes per thread before cleaning
 constexpr size_t kReallocSlack = 1024;          // a resize keeps its block when it would shrink by less
 
-// Header written into a block while it sits in a thread cache.
+// Header written into a block while it sits in a thread cache, within the
+// line of the block's start, which the release has just read the head beside.
+// A bin is linked one way only, newest to oldest, so caching a block writes
+// nothing but the block and the bin; a cached block's recorded size is its
+// bin's, 16 << bin.
 struct cacheblock_t
 {
-    uint32_t m_foreign;   // 0: the block belongs to an mspace; otherwise released to the C library
-    uint32_t m_stamp;     // the cache's release count just after this block was cached
-    uint32_t m_size;      // recorded bin size
     cacheblock_t* m_next; // next older block in the bin
-    cacheblock_t* m_prev; // next newer block; not kept up to date for the head, which has none
+    uint32_t m_stamp;     // the cache's release count just after this block was cached
 };
 
-// Every request is raised to this size so that a released block can hold its
-// cache header; the largest block that goes into a cache on release is the
-// usable size of the largest cached request.
-constexpr size_t kPoolMinRequest = sizeof(cacheblock_t);
+// Every request is raised to this size (the header fits it twice over); the
+// largest block that goes into a cache on release is the usable size of the
+// largest cached request.
+constexpr size_t kPoolMinRequest = 32;
+static_assert(sizeof(cacheblock_t) <= kPoolMinRequest);
 constexpr size_t kThreadCacheMaxUsable = UsableOfChunk(PadRequest(kThreadCacheMaxRequest));
 
 // A thread's cache of released small blocks; touched only by its thread. Each
@@ -60,7 +62,7 @@ struct alignas(64) threadcache_t
     uint32_t m_frees;                           // blocks put into the cache; the cache's clock
     uint32_t m_hits;                            // allocations served from the cache
     uint32_t m_cachedBytes;                     // sum of the recorded sizes of the cached blocks
-    cacheblock_t* m_bins[kThreadCacheBins * 2]; // head (newest) and tail (oldest) per bin
+    cacheblock_t* m_bins[kThreadCacheBins];     // newest block per bin
 };
 
 struct nedpool_t
@@ -80,7 +82,8 @@ extern nedpool_t syspool;
 extern std::atomic<size_t> leastusedaddress;
 extern std::atomic<size_t> largestusedblock;
 
-// The C library's heap; only sysfree is called (for foreign cached blocks).
+// The C library's heap; the pool calls none of them (every block it caches is
+// its own).
 extern void* (*sysmalloc)(size_t);
 extern void* (*syscalloc)(size_t, size_t);
 extern void* (*sysrealloc)(void*, size_t);

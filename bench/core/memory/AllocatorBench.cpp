@@ -4,7 +4,8 @@
 // (a block is a whole run of every thread's churn, threads started and
 // joined alike on both sides), and the release of blocks that another
 // thread allocated (a block is one hand-over: the other thread allocates a
-// batch, this one releases it). Both sides first request the same blocks.
+// batch, this one releases it). The churn also reports each side's processor
+// time per heap call. Both sides first request the same blocks.
 // A peer whose library was not found at build time (or does not load) is
 // skipped.
 #include "core/memory/Memory.h"
@@ -13,6 +14,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -23,6 +25,7 @@
 #include <vector>
 
 #include <dlfcn.h>
+#include <time.h>
 
 #if IRONVALE_JEMALLOC_PEER
 extern "C" void* mallocx(size_t size, int flags);
@@ -109,17 +112,32 @@ bool SkipMissing(benchmark::State& state)
 
 constexpr size_t kStepsPerThread = 20000;
 
+// Allocations and releases each thread of the churn makes.
+constexpr uint64_t kChurnCallsPerThread = 2 * (kLiveBlocks + kStepsPerThread);
+
+// The calling thread's processor time in nanoseconds.
+int64_t ThreadCpuNanoseconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return int64_t(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
 // Each thread keeps 1024 live blocks and replaces one per step with a block
 // of another size, touching its first bytes as a caller would; returns the
-// bytes requested on every thread.
+// bytes requested on every thread. When cpuNanoseconds is given, the
+// processor time every thread spent from its first allocation to its last
+// release is added to it: the heap's work without the threads' start and
+// their waits for a core.
 template <class THeap>
-uint64_t ChurnOnThreads(int threads)
+uint64_t ChurnOnThreads(int threads, std::atomic<int64_t>* cpuNanoseconds = nullptr)
 {
     std::atomic<uint64_t> requested{0};
-    const auto work = [&requested](int index)
+    const auto work = [&requested, cpuNanoseconds](int index)
     {
         const std::vector<size_t> sizes = SmallSizes(77 + unsigned(index));
         std::vector<void*> live(kLiveBlocks);
+        const int64_t cpuStart = cpuNanoseconds ? ThreadCpuNanoseconds() : 0;
         uint64_t bytes = 0;
         for (size_t i = 0; i < kLiveBlocks; ++i)
         {
@@ -137,6 +155,8 @@ uint64_t ChurnOnThreads(int threads)
         }
         for (void* block : live)
             THeap::Free(block);
+        if (cpuNanoseconds)
+            *cpuNanoseconds += ThreadCpuNanoseconds() - cpuStart;
         requested += bytes;
     };
     std::vector<std::thread> others;
@@ -148,6 +168,33 @@ uint64_t ChurnOnThreads(int threads)
     return requested;
 }
 
+// Processor time per heap call of each side (all threads' time over all
+// their calls) and the ratio of each pair of blocks: on cores that other
+// work shares, a block's wall time is mostly the threads' start and their
+// waits for a core, which this leaves out.
+void ReportCpuPerCall(benchmark::State& state, const std::vector<double>& subject, const std::vector<double>& peer,
+                      double callsPerBlock)
+{
+    const size_t pairs = std::min(subject.size(), peer.size());
+    if (pairs == 0)
+        return;
+    std::vector<double> ratios;
+    double subjectTotal = 0.0;
+    double peerTotal = 0.0;
+    for (size_t i = 0; i < pairs; ++i)
+    {
+        subjectTotal += subject[i];
+        peerTotal += peer[i];
+        ratios.push_back(peer[i] > 0.0 ? subject[i] / peer[i] : 0.0);
+    }
+    std::sort(ratios.begin(), ratios.end());
+    state.counters["subject_cpu_ns"] = subjectTotal / (double(pairs) * callsPerBlock);
+    state.counters["peer_cpu_ns"] = peerTotal / (double(pairs) * callsPerBlock);
+    state.counters["cpu_ratio"] = PeerPair::Percentile(ratios, 0.5);
+    state.counters["cpu_ratio_p10"] = PeerPair::Percentile(ratios, 0.1);
+    state.counters["cpu_ratio_p90"] = PeerPair::Percentile(ratios, 0.9);
+}
+
 template <class TPeer>
 void BM_SmallChurn(benchmark::State& state)
 {
@@ -157,10 +204,20 @@ void BM_SmallChurn(benchmark::State& state)
     if (!PeerPair::SameResult(state, ChurnOnThreads<SPool>(threads) == ChurnOnThreads<TPeer>(threads),
                               "the bytes requested"))
         return;
+    // Each block's processor time of all threads, by side; the blocks
+    // alternate, so the i-th of each side form a pair.
+    std::vector<double> subjectCpu;
+    std::vector<double> peerCpu;
+    const auto timed = [threads](auto churn, std::vector<double>& cpu)
+    {
+        std::atomic<int64_t> nanoseconds{0};
+        benchmark::DoNotOptimize(churn(threads, &nanoseconds));
+        cpu.push_back(double(nanoseconds.load()));
+    };
     PeerPair::Run(
-        state, [&] { benchmark::DoNotOptimize(ChurnOnThreads<SPool>(threads)); },
-        [&] { benchmark::DoNotOptimize(ChurnOnThreads<TPeer>(threads)); });
+        state, [&] { timed(ChurnOnThreads<SPool>, subjectCpu); }, [&] { timed(ChurnOnThreads<TPeer>, peerCpu); });
     state.SetItemsProcessed(int64_t(state.iterations()) * threads * int64_t(kStepsPerThread));
+    ReportCpuPerCall(state, subjectCpu, peerCpu, double(threads) * double(kChurnCallsPerThread));
 }
 
 // A thread that allocates a batch of blocks on request and hands it over.

@@ -140,6 +140,47 @@ TEST_F(PoolAllocator, CacheStaysBelowOneMiBAndReturnsItsOldestBlocks)
     EXPECT_EQ(nedmemsize(blocks.front()), 0u);
 }
 
+// Cleaning goes by the cache's one clock across its bins: the blocks released
+// at least 128 releases before the one that filled the cache leave it, even
+// where newer blocks of their bin lie in front of them, and a bin whose
+// blocks are all newer keeps them.
+TEST_F(PoolAllocator, CleaningRemovesTheBlocksOlderThanItsAgeFromEveryBin)
+{
+    constexpr size_t kBig = 8000;   // recorded as 8192
+    constexpr size_t kSmall = 4000; // recorded as 4096
+    std::vector<void*> big;
+    std::vector<void*> small;
+    for (int i = 0; i < 108; ++i)
+        big.push_back(Alloc(kBig));
+    for (int i = 0; i < 40; ++i)
+        small.push_back(Alloc(kSmall));
+    threadcache_t* cache = OwnCache(m_pool);
+    ASSERT_NE(cache, nullptr);
+    const uint32_t firstRelease = cache->m_frees + 1;
+    // 100 big, then 40 small, then 8 big: the last one brings the cache to
+    // 1 MiB exactly, and the 20 first releases are then 128 or more old.
+    for (int i = 0; i < 100; ++i)
+        Free(big[i]);
+    for (void* block : small)
+        Free(block);
+    for (int i = 100; i < 108; ++i)
+        Free(big[i]);
+    ASSERT_EQ(cache->m_frees - firstRelease + 1, 148u);
+    EXPECT_EQ(cache->m_cachedBytes, 88u * 8192 + 40u * 4096);
+
+    // What is left comes back newest first: every small block, then the big
+    // ones down to the 21st released.
+    for (int i = 39; i >= 0; --i)
+        EXPECT_EQ(Alloc(kSmall), small[i]);
+    for (int i = 107; i >= 20; --i)
+        EXPECT_EQ(Alloc(kBig), big[i]);
+    EXPECT_EQ(cache->m_cachedBytes, 0u);
+    for (void* block : small)
+        Free(block);
+    for (int i = 20; i < 108; ++i)
+        Free(big[i]);
+}
+
 // Cleaning hands the oldest blocks to their mspace without taking its lock;
 // the next operation that takes the lock frees them.
 TEST_F(PoolAllocator, CleanedBlocksAreFreedByTheNextUseOfTheirMSpace)
