@@ -21,11 +21,13 @@
 #include "engine/resource/SkinnedMeshRes.h"
 #include "engine/resource/TextureRes.h"
 #include "engine/world/EntityMirror.h"
+#include "engine/world/EntityStaticMesh.h"
 #include "engine/world/EntitySkinnedMesh.h"
 #include "engine/world/World.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string>
 
 extern CVar VDecalsMirrorPositionThreshold; // "r_decals_mirror_position_threshold"
@@ -110,11 +112,10 @@ struct CDecalRender::SDraw
     uint8_t m_normalDepthStencil = NormalDepthStencil;
     float m_alpha = 1.0f;
     // World decals: ObjectToWorld, DecalProjection and DecalTBN as their
-    // parameters hold them, worked out once for both fragments.
-    bool m_matrices = false;
-    Vec4 m_objectToWorld[3];
-    Vec4 m_projection[3];
-    Vec4 m_tangentSpace[3];
+    // parameters hold them (three Vec4 each); null for skinned decals.
+    const Vec4* m_objectToWorld = nullptr;
+    const Vec4* m_projection = nullptr;
+    const Vec4* m_tangentSpace = nullptr;
     float m_dissolveAlpha = 0.0f; // skinned decals: the batch's dissolve alpha - 1
     const CTextureRes* m_envMap = nullptr;
     bool m_usedMirror = false;
@@ -230,8 +231,9 @@ const CTextureRes* CDecalRender::GetEnvMapTexture(unsigned view, const SDecalCom
 {
     usedMirror = false;
     const int source = common.m_envMapSource;
-    const CEntityMirror* mirror = GWorld->IsMirrorEnabled() ? GWorld->GetEffectiveMirror() : nullptr;
-    if ((source == 2 || source == 3) && allowMirror && mirror)
+    const bool mayMirror = (source == 2 || source == 3) && allowMirror;
+    const CEntityMirror* mirror = mayMirror && GWorld->IsMirrorEnabled() ? GWorld->GetEffectiveMirror() : nullptr;
+    if (mirror)
     {
         // The mirror's plane holds its world z axis and the offset along it:
         // the distance is the z of the centre in the mirror's space.
@@ -288,11 +290,12 @@ void CDecalRender::PushFragments(CFragmentListMT& list, const SDraw& draw) const
             f.m_textures[EnvMapSlot] = RenderIndexOf(draw.m_envMap);
         }
         f.m_constBlock = list.BeginConstBlock(f.m_shader);
-        if (draw.m_matrices)
+        if (draw.m_objectToWorld)
         {
-            list.SetConst(SP_ObjectToWorld, draw.m_objectToWorld, sizeof(draw.m_objectToWorld));
-            list.SetConst(SP_DecalProjection, draw.m_projection, sizeof(draw.m_projection));
-            list.SetConst(SP_DecalTBN, draw.m_tangentSpace, sizeof(draw.m_tangentSpace));
+            constexpr unsigned short matrixBytes = 3 * sizeof(Vec4);
+            list.SetConst(SP_ObjectToWorld, draw.m_objectToWorld, matrixBytes);
+            list.SetConst(SP_DecalProjection, draw.m_projection, matrixBytes);
+            list.SetConst(SP_DecalTBN, draw.m_tangentSpace, matrixBytes);
         }
         if (scroll)
             SetVec4(list, SP_DecalUVScaleScroll, common.m_uvScaleScroll);
@@ -317,37 +320,37 @@ void CDecalRender::DrawMT(CFragmentListMT& list, const CEntityDecal* decal, floa
     decal->GetTris(triangles, vertices);
     if (triangles == 0)
         return;
-    Matrix projection;
-    Matrix tangentSpace;
-    decal->GetProjection(projection);
-    decal->GetTangentSpace(tangentSpace);
 
     const unsigned count = 3 * triangles;
     unsigned first = 0;
     uint8_t* room = LockVertices(m_worldStream, count, m_capacity, first);
     if (!room)
         return;
-    std::copy(vertices, vertices + count, reinterpret_cast<UtilVertex*>(room));
+    std::memcpy(room, vertices, count * sizeof(UtilVertex));
     UnlockVertices(m_worldStream);
 
     const SDecalCommon& common = decal->GetCommon();
     const Matrix& world = decal->WorldMatrix();
+    const Vec4* tangentSpace = decal->GetTangentSpaceColumns();
+    // The tangent space's third row (the decal normal) is the z of its
+    // first three columns.
+    const Vec3 localNormal(tangentSpace[0].z, tangentSpace[1].z, tangentSpace[2].z);
+    Vec4 objectToWorld[3];
+    MatrixColumns(world, objectToWorld);
     SDraw draw;
     draw.m_common = &common;
-    draw.m_box = decal->GetBoundingBox();
-    const Vec3 worldNormal = world.TransformVector(tangentSpace.Row(2).Xyz());
+    draw.m_box = CEntityStaticMesh::TransformBox(decal->GetLocalBox(), world);
     draw.m_envMap = GetEnvMapTexture(list.m_index, common, draw.m_box,
-                                     static_cast<EAlwaysVisibleLevel>(decal->m_alwaysVisibleLevel), true, worldNormal,
-                                     draw.m_usedMirror);
+                                     static_cast<EAlwaysVisibleLevel>(decal->m_alwaysVisibleLevel), true,
+                                     world.TransformVector(localNormal), draw.m_usedMirror);
     draw.m_stream = m_worldStream;
     draw.m_first = first;
     draw.m_count = count;
     draw.m_sortKey = WorldSortKey(decal->GetId(), common.m_type);
     draw.m_alpha = visibility * common.m_alpha;
-    draw.m_matrices = true;
-    MatrixColumns(world, draw.m_objectToWorld);
-    MatrixColumns(projection, draw.m_projection);
-    MatrixColumns(tangentSpace, draw.m_tangentSpace);
+    draw.m_objectToWorld = objectToWorld;
+    draw.m_projection = decal->GetProjectionColumns();
+    draw.m_tangentSpace = tangentSpace;
     PushFragments(list, draw);
 }
 

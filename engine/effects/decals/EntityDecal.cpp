@@ -118,6 +118,8 @@ bool CEntityDecal::CutTriangles(const CDecalInfo& info, const Matrix& frame, con
         m_tangentSpace(1, c) *= -1.0f;
     }
     m_tangentSpace.SetRow(3, Vec4(0.0f, 0.0f, 0.0f, 1.0f));
+    CDecalRender::MatrixColumns(m_projection, m_projectionColumns);
+    CDecalRender::MatrixColumns(m_tangentSpace, m_tangentSpaceColumns);
     const Vec3 decalNormal = m_tangentSpace.Row(2).Xyz();
 
     for (uint32_t i = 0; i + 2 < triangles.Count(); i += 3)

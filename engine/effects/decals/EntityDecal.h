@@ -64,6 +64,11 @@ public:
     void GetTris(unsigned& triangleCount, const UtilVertex*& vertices) const;
     void GetProjection(Matrix& out) const { out = m_projection; }
     void GetTangentSpace(Matrix& out) const { out = m_tangentSpace; }
+    // The projection and the tangent space as the shaders take them (each
+    // matrix's first three columns), made with them at the cut: the decal
+    // renderer writes them every frame the decal is seen.
+    const Vec4* GetProjectionColumns() const { return m_projectionColumns; }
+    const Vec4* GetTangentSpaceColumns() const { return m_tangentSpaceColumns; }
     const SDecalCommon& GetCommon() const { return m_common; }
     SDecalCommon& GetCommon() { return m_common; }
     const Box& GetLocalBox() const { return m_localBox; }
@@ -86,6 +91,8 @@ private:
     TDynArray<UtilVertex> m_vertices; // three per triangle, parent's local space
     Matrix m_projection = Matrix::Identity();
     Matrix m_tangentSpace = Matrix::Identity();
+    Vec4 m_projectionColumns[3] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}};
+    Vec4 m_tangentSpaceColumns[3] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}};
     SDecalCommon m_common;
     Box m_localBox = Box::Empty();
     int m_parentId = 0;
