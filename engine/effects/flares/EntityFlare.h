@@ -23,6 +23,7 @@
 #include <cstdint>
 
 class CEntityCamera;
+class CLensFlareGraph;
 class CTextureRes;
 struct CFlareObject;
 
@@ -155,4 +156,12 @@ private:
     // The billboard's fades, record, lens flare and debug quad.
     void GatherBillboard(const CEntityCamera& camera) const;
     void GatherVolumetric() const;
+    // The definition of the lens-flare name, looked up again only when the
+    // name or the manager's definitions change (gathers run on the main
+    // thread only).
+    const CLensFlareGraph* LensFlareGraph() const;
+
+    mutable const CLensFlareGraph* m_lensFlareGraph = nullptr;
+    mutable uint32_t m_lensFlareGeneration = 0;
+    mutable bool m_lensFlareLookedUp = false;
 };

@@ -403,6 +403,7 @@ void CLensFlareManager::DeleteAll()
         delete entry.second;
     m_flares.Clear();
     m_names.Clear();
+    ++m_generation;
 }
 
 CLensFlareGraph* CLensFlareManager::LoadFlare(CScriptObject& definition, const char* name)
@@ -429,6 +430,7 @@ void CLensFlareManager::AddFlare(const String& name, CLensFlareGraph* graph)
 {
     m_names.PushBack(name);
     m_flares.Insert(name, graph);
+    ++m_generation;
 }
 
 void CLensFlareManager::DeleteFlare(const String& name)
@@ -446,6 +448,7 @@ void CLensFlareManager::DeleteFlare(const String& name)
     }
     delete found->second;
     m_flares.Erase(name);
+    ++m_generation;
 }
 
 void CLensFlareManager::SaveAll()

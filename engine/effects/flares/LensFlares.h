@@ -210,6 +210,10 @@ public:
 
     const TDynArray<String>& GetNames() const { return m_names; }
 
+    // Changes whenever a definition is added or deleted: a graph looked up
+    // by name stays that name's graph while this stays the same.
+    uint32_t GetGeneration() const { return m_generation; }
+
     // --- ILensFlareDefinitions ---
     CLensFlareGraph* GetFlare(const String& name) const override;
     void AddRef(CLensFlareGraph& graph) override { graph.AddRef(); }
@@ -227,6 +231,7 @@ public:
 private:
     TArrayMap<String, CLensFlareGraph*> m_flares; // owned
     TDynArray<String> m_names;                    // in the order loaded or added
+    uint32_t m_generation = 0;
 };
 
 extern CLensFlareManager GLensFlareManager;
