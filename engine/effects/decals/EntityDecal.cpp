@@ -213,7 +213,7 @@ const Matrix& CEntityDecal::WorldMatrix() const
     return m_transformId != -1 ? GTransformManager->GetWorldMatrix(m_transformId) : Matrix::s_identityMat;
 }
 
-Box CEntityDecal::GetBoundingBox() const { return CEntityStaticMesh::TransformBox(m_localBox, WorldMatrix()); }
+Box CEntityDecal::GetBoundingBox() const { return WorldBox(m_localBox, WorldMatrix()); }
 
 void CEntityDecal::GatherRenderListPerChunkMT(CFragmentListMT& list, unsigned short, unsigned short passFlags,
                                               const Box& box) const
@@ -224,7 +224,7 @@ void CEntityDecal::GatherRenderListPerChunkMT(CFragmentListMT& list, unsigned sh
     if (!camera)
         return;
     const Vec3 toCamera = NormalizedOrSame(camera->GetWorldPosition() - GetBoundingBox().Center());
-    const Vec3 normal = WorldMatrix().TransformVector(m_tangentSpace.Row(2).Xyz());
+    const Vec3 normal = WorldMatrix().TransformVector(GetLocalNormal());
     if (Dot(toCamera, normal) <= 0.0f)
         return;
     const float visibility = GetChunkDistanceVisibility(nullptr, box, EVM_Decals);
