@@ -389,7 +389,7 @@ void CDecalRender::DrawMT(CFragmentListMT& list, const CEntityDecal* decal, floa
     MatrixColumns(world, objectToWorld);
     SDraw draw;
     draw.m_common = &common;
-    draw.m_box = CEntityDecal::WorldBox(decal->GetLocalBox(), world);
+    CEntityDecal::WorldBox(decal->GetLocalBox(), world, draw.m_box);
     draw.m_envMap = GetEnvMapTexture(list.m_index, common, draw.m_box,
                                      static_cast<EAlwaysVisibleLevel>(decal->m_alwaysVisibleLevel), true,
                                      world.TransformVector(decal->GetLocalNormal()), draw.m_usedMirror);

@@ -213,7 +213,12 @@ const Matrix& CEntityDecal::WorldMatrix() const
     return m_transformId != -1 ? GTransformManager->GetWorldMatrix(m_transformId) : Matrix::s_identityMat;
 }
 
-Box CEntityDecal::GetBoundingBox() const { return WorldBox(m_localBox, WorldMatrix()); }
+Box CEntityDecal::GetBoundingBox() const
+{
+    Box box;
+    WorldBox(m_localBox, WorldMatrix(), box);
+    return box;
+}
 
 void CEntityDecal::GatherRenderListPerChunkMT(CFragmentListMT& list, unsigned short, unsigned short passFlags,
                                               const Box& box) const

@@ -91,8 +91,9 @@ public:
                                     const Box& box) const override;
     Box GetBoundingBox() const override;
     // A local box in world space: its centre moved, its half extents taken
-    // through the absolute rotation. Inline, for the renderer's every decal.
-    static Box WorldBox(const Box& local, const Matrix& world)
+    // through the absolute rotation. Written in place, for the renderer's
+    // every decal.
+    static void WorldBox(const Box& local, const Matrix& world, Box& out)
     {
         const Vec3 half = (local.max - local.min) * 0.5f;
         const Vec3 centre = world.TransformPoint(local.Center());
@@ -100,7 +101,8 @@ public:
         const Vec3 extent(std::fabs(m[0]) * half.x + std::fabs(m[4]) * half.y + std::fabs(m[8]) * half.z,
                           std::fabs(m[1]) * half.x + std::fabs(m[5]) * half.y + std::fabs(m[9]) * half.z,
                           std::fabs(m[2]) * half.x + std::fabs(m[6]) * half.y + std::fabs(m[10]) * half.z);
-        return Box(centre - extent, centre + extent);
+        out.min = centre - extent;
+        out.max = centre + extent;
     }
     // The entity's world matrix (the parent's while attached below it).
     const Matrix& WorldMatrix() const;
