@@ -330,17 +330,17 @@ void CDecalRender::PushFragments(CFragmentListMT& list, const SDraw& draw)
             f.m_textures[EmissiveSlot] = RenderIndexOf(common.m_emissive);
             f.m_textures[EnvMapSlot] = RenderIndexOf(draw.m_envMap);
         }
-        const CShaderReflection* reflection = CFragmentListMT::FindShader(f.m_shader);
+        f.m_constBlock = list.BeginConstBlock(f.m_shader);
+        // The open block's layout; none (an empty block) for a shader
+        // without constants.
+        const CShaderReflection* reflection = list.m_currentShader;
         if (!reflection)
         {
-            // No constants to write: an empty block, as for any such shader.
-            f.m_constBlock = list.BeginConstBlock(f.m_shader);
             list.EndConstBlock();
             return;
         }
         const SConstLayout& layout =
             ConstLayout(list.m_index, draw.m_skinned, normals, displacement, common.m_type, reflection);
-        f.m_constBlock = list.BeginConstBlock(*reflection);
         uint8_t* block = list.m_constMemory + f.m_constBlock;
         auto put = [&](EDecalParam param, const void* data, uint32_t bytes)
         { PutConst(block, layout.m_size, layout.m_offsets[param], data, bytes); };
