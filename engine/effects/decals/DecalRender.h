@@ -17,7 +17,8 @@
 // Threads: Init, Shutdown and ClearPointers on the main thread; DrawMT and
 // DrawSkinnedMT on the render-list jobs, any number at once, each with its
 // own fragment list, reading the decals only (the streams hand out disjoint
-// ranges under their own locks).
+// ranges under their own locks). The shaders' parameter offsets are kept
+// for each fragment list apart, so a job touches only its list's.
 
 #include "core/base/SortedArray.h"
 #include "core/base/String.h"
