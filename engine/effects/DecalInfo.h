@@ -97,25 +97,27 @@ struct SDecalCommon
     // Animation and emissive fade over dt seconds.
     void Tick(float dt);
 
-    Vec4 m_uvScaleScroll{0.0f, 0.0f, 0.0f, 0.0f};
-    Vec4 m_uvScrollLimits{0.0f, 0.0f, 0.0f, 0.0f};
+    // What the decal renderer reads each frame comes first, so that a frame
+    // of many decals reads one line of each decal's state.
     CTextureRes* m_diffuse = nullptr;
     CTextureRes* m_specular = nullptr;
     CTextureRes* m_emissive = nullptr;
     CTextureRes* m_normal = nullptr; // null without a normal map
     CTextureRes* m_envMap = nullptr;
     int m_envMapSource = 0;
-    float m_emissiveFadeRate = 0.0f;
-    float m_emissiveDelay = 0.0f;
     float m_emissiveMultiplier = 1.0f;
     float m_alpha = 1.0f;
     float m_alphaTestRef = 0.04f;
     float m_envMapMultiplier = 1.0f;
+    int m_type = EDT_Standard;
+    bool m_displacementTexture = false; // the normal texture is a "_x" one
+    bool m_animationPaused = false;
+    Vec4 m_uvScaleScroll{0.0f, 0.0f, 0.0f, 0.0f};
+    Vec4 m_uvScrollLimits{0.0f, 0.0f, 0.0f, 0.0f};
+    float m_emissiveFadeRate = 0.0f;
+    float m_emissiveDelay = 0.0f;
     float m_animationTime = 0.0f;
     float m_animationExponent = 0.0f;
     float m_animationSpeed = 0.0f;
     float m_animationProgress = 0.0f;
-    bool m_animationPaused = false;
-    bool m_displacementTexture = false; // the normal texture is a "_x" one
-    int m_type = EDT_Standard;
 };

@@ -17,6 +17,7 @@
 #include "engine/render/SortGroups.h"
 #include "engine/resource/ResourceManagers.h"
 #include "engine/resource/ResourceSystem.h"
+#include "engine/resource/ShaderReflection.h"
 #include "engine/resource/ShaderRes.h"
 #include "engine/resource/SkinnedMeshRes.h"
 #include "engine/resource/TextureRes.h"
@@ -26,6 +27,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <iterator>
 #include <string>
 
 extern CVar VDecalsMirrorPositionThreshold; // "r_decals_mirror_position_threshold"
@@ -71,9 +74,29 @@ uint8_t* LockVertices(uint16_t stream, unsigned count, unsigned capacity, unsign
 
 void UnlockVertices(uint16_t stream) { GRender.m_geometries[stream].UnlockBuf(0); }
 
-void SetVec4(CFragmentListMT& list, EShaderParam param, const Vec4& value)
+// The decal parameters, by their place in a constant layout.
+constexpr EShaderParam DecalParams[] = {SP_ObjectToWorld,      SP_DecalProjection,       SP_DecalTBN,
+                                        SP_DecalUVScaleScroll, SP_DecalEmissiveAlphaEnv, SP_DecalAllowMirror,
+                                        SP_DecalDissolveAlpha};
+enum EDecalParam : unsigned
 {
-    list.SetConst(param, &value, sizeof(value));
+    DP_ObjectToWorld,
+    DP_Projection,
+    DP_TangentSpace,
+    DP_UVScaleScroll,
+    DP_EmissiveAlphaEnv,
+    DP_AllowMirror,
+    DP_DissolveAlpha,
+};
+
+// Writes bytes of a parameter into an open block at the layout's offset, as
+// the fragment list's SetConst does: nothing for a parameter the shader
+// lacks, nothing past the block's end.
+void PutConst(uint8_t* block, uint32_t blockSize, uint16_t offset, const void* data, uint32_t bytes)
+{
+    if (offset == CShaderReflection::NoOffset || offset >= blockSize)
+        return;
+    std::memcpy(block + offset, data, std::min(bytes, blockSize - offset));
 }
 
 // The skinned decal's chunk: its first vertex and its vertex count.
@@ -110,11 +133,10 @@ struct CDecalRender::SDraw
     uint8_t m_normalDepthStencil = NormalDepthStencil;
     float m_alpha = 1.0f;
     // World decals: ObjectToWorld, DecalProjection and DecalTBN as their
-    // parameters hold them, worked out once for both fragments.
-    bool m_matrices = false;
-    Vec4 m_objectToWorld[3];
-    Vec4 m_projection[3];
-    Vec4 m_tangentSpace[3];
+    // parameters hold them (three Vec4 each); null for skinned decals.
+    const Vec4* m_objectToWorld = nullptr;
+    const Vec4* m_projection = nullptr;
+    const Vec4* m_tangentSpace = nullptr;
     float m_dissolveAlpha = 0.0f; // skinned decals: the batch's dissolve alpha - 1
     const CTextureRes* m_envMap = nullptr;
     bool m_usedMirror = false;
@@ -230,8 +252,9 @@ const CTextureRes* CDecalRender::GetEnvMapTexture(unsigned view, const SDecalCom
 {
     usedMirror = false;
     const int source = common.m_envMapSource;
-    const CEntityMirror* mirror = GWorld->IsMirrorEnabled() ? GWorld->GetEffectiveMirror() : nullptr;
-    if ((source == 2 || source == 3) && allowMirror && mirror)
+    const bool mayMirror = (source == 2 || source == 3) && allowMirror;
+    const CEntityMirror* mirror = mayMirror && GWorld->IsMirrorEnabled() ? GWorld->GetEffectiveMirror() : nullptr;
+    if (mirror)
     {
         // The mirror's plane holds its world z axis and the offset along it:
         // the distance is the z of the centre in the mirror's space.
@@ -254,13 +277,33 @@ const CTextureRes* CDecalRender::GetEnvMapTexture(unsigned view, const SDecalCom
 
 // --- Drawing ---
 
-void CDecalRender::PushFragments(CFragmentListMT& list, const SDraw& draw) const
+const CDecalRender::SConstLayout& CDecalRender::ConstLayout(unsigned list, bool skinned, bool normals,
+                                                            bool displacement, int type,
+                                                            const CShaderReflection* shader)
+{
+    static_assert(std::size(DecalParams) == ParamCount && ListCount == CRenderList::FragmentListCount);
+    SConstLayout& layout =
+        m_constLayouts[list % ListCount][skinned ? 1 : 0][normals ? 1 : 0][displacement ? 1 : 0][TypeIndex(type)];
+    const int64_t frame = GRender.GetFrameNumber();
+    if (layout.m_shader != shader || layout.m_frame != frame)
+    {
+        layout.m_shader = shader;
+        layout.m_frame = frame;
+        layout.m_size = shader ? shader->m_constantBufferSize : 0;
+        for (unsigned i = 0; i < ParamCount; ++i)
+            layout.m_offsets[i] = shader ? shader->GetParamOffset(DecalParams[i]) : CShaderReflection::NoOffset;
+    }
+    return layout;
+}
+
+void CDecalRender::PushFragments(CFragmentListMT& list, const SDraw& draw)
 {
     const SDecalCommon& common = *draw.m_common;
     const bool displacement = common.m_displacementTexture;
     const bool scroll = common.m_type == EDT_UVScroll;
     const Vec4 emissiveAlphaEnv(common.m_emissiveMultiplier, draw.m_alpha, common.m_alphaTestRef,
                                 common.m_envMapMultiplier);
+    const Vec4 allowMirror(draw.m_usedMirror ? 1.0f : 0.0f, 0.0f, 0.0f, 0.0f);
     auto fragment = [&](bool normals)
     {
         const CShaderRes* shader = GetShader(draw.m_skinned, normals, displacement, common.m_type);
@@ -288,19 +331,33 @@ void CDecalRender::PushFragments(CFragmentListMT& list, const SDraw& draw) const
             f.m_textures[EnvMapSlot] = RenderIndexOf(draw.m_envMap);
         }
         f.m_constBlock = list.BeginConstBlock(f.m_shader);
-        if (draw.m_matrices)
+        // The open block's layout; none (an empty block) for a shader
+        // without constants.
+        const CShaderReflection* reflection = list.m_currentShader;
+        if (!reflection)
         {
-            list.SetConst(SP_ObjectToWorld, draw.m_objectToWorld, sizeof(draw.m_objectToWorld));
-            list.SetConst(SP_DecalProjection, draw.m_projection, sizeof(draw.m_projection));
-            list.SetConst(SP_DecalTBN, draw.m_tangentSpace, sizeof(draw.m_tangentSpace));
+            list.EndConstBlock();
+            return;
+        }
+        const SConstLayout& layout =
+            ConstLayout(list.m_index, draw.m_skinned, normals, displacement, common.m_type, reflection);
+        uint8_t* block = list.m_constMemory + f.m_constBlock;
+        auto put = [&](EDecalParam param, const void* data, uint32_t bytes)
+        { PutConst(block, layout.m_size, layout.m_offsets[param], data, bytes); };
+        if (draw.m_objectToWorld)
+        {
+            constexpr uint32_t matrixBytes = 3 * sizeof(Vec4);
+            put(DP_ObjectToWorld, draw.m_objectToWorld, matrixBytes);
+            put(DP_Projection, draw.m_projection, matrixBytes);
+            put(DP_TangentSpace, draw.m_tangentSpace, matrixBytes);
         }
         if (scroll)
-            SetVec4(list, SP_DecalUVScaleScroll, common.m_uvScaleScroll);
+            put(DP_UVScaleScroll, &common.m_uvScaleScroll, sizeof(Vec4));
         if (draw.m_skinned)
-            list.SetConst(SP_DecalDissolveAlpha, &draw.m_dissolveAlpha, sizeof(draw.m_dissolveAlpha));
-        SetVec4(list, SP_DecalEmissiveAlphaEnv, emissiveAlphaEnv);
+            put(DP_DissolveAlpha, &draw.m_dissolveAlpha, sizeof(float));
+        put(DP_EmissiveAlphaEnv, &emissiveAlphaEnv, sizeof(Vec4));
         if (!normals)
-            SetVec4(list, SP_DecalAllowMirror, Vec4(draw.m_usedMirror ? 1.0f : 0.0f, 0.0f, 0.0f, 0.0f));
+            put(DP_AllowMirror, &allowMirror, sizeof(Vec4));
         list.EndConstBlock();
     };
     if (common.m_normal)
@@ -317,37 +374,33 @@ void CDecalRender::DrawMT(CFragmentListMT& list, const CEntityDecal* decal, floa
     decal->GetTris(triangles, vertices);
     if (triangles == 0)
         return;
-    Matrix projection;
-    Matrix tangentSpace;
-    decal->GetProjection(projection);
-    decal->GetTangentSpace(tangentSpace);
 
     const unsigned count = 3 * triangles;
     unsigned first = 0;
     uint8_t* room = LockVertices(m_worldStream, count, m_capacity, first);
     if (!room)
         return;
-    std::copy(vertices, vertices + count, reinterpret_cast<UtilVertex*>(room));
+    std::memcpy(room, vertices, count * sizeof(UtilVertex));
     UnlockVertices(m_worldStream);
 
     const SDecalCommon& common = decal->GetCommon();
     const Matrix& world = decal->WorldMatrix();
+    Vec4 objectToWorld[3];
+    MatrixColumns(world, objectToWorld);
     SDraw draw;
     draw.m_common = &common;
-    draw.m_box = decal->GetBoundingBox();
-    const Vec3 worldNormal = world.TransformVector(tangentSpace.Row(2).Xyz());
+    CEntityDecal::WorldBox(decal->GetLocalBox(), world, draw.m_box);
     draw.m_envMap = GetEnvMapTexture(list.m_index, common, draw.m_box,
-                                     static_cast<EAlwaysVisibleLevel>(decal->m_alwaysVisibleLevel), true, worldNormal,
-                                     draw.m_usedMirror);
+                                     static_cast<EAlwaysVisibleLevel>(decal->m_alwaysVisibleLevel), true,
+                                     world.TransformVector(decal->GetLocalNormal()), draw.m_usedMirror);
     draw.m_stream = m_worldStream;
     draw.m_first = first;
     draw.m_count = count;
     draw.m_sortKey = WorldSortKey(decal->GetId(), common.m_type);
     draw.m_alpha = visibility * common.m_alpha;
-    draw.m_matrices = true;
-    MatrixColumns(world, draw.m_objectToWorld);
-    MatrixColumns(projection, draw.m_projection);
-    MatrixColumns(tangentSpace, draw.m_tangentSpace);
+    draw.m_objectToWorld = objectToWorld;
+    draw.m_projection = decal->GetProjectionColumns();
+    draw.m_tangentSpace = decal->GetTangentSpaceColumns();
     PushFragments(list, draw);
 }
 

@@ -17,7 +17,8 @@
 // Threads: Init, Shutdown and ClearPointers on the main thread; DrawMT and
 // DrawSkinnedMT on the render-list jobs, any number at once, each with its
 // own fragment list, reading the decals only (the streams hand out disjoint
-// ranges under their own locks).
+// ranges under their own locks). The shaders' parameter offsets are kept
+// for each fragment list apart, so a job touches only its list's.
 
 #include "core/base/SortedArray.h"
 #include "core/base/String.h"
@@ -31,6 +32,7 @@
 class CEntityDecal;
 class CEntitySkinnedMesh;
 class CFragmentListMT;
+class CShaderReflection;
 class CShaderRes;
 class CSkinnedDecal;
 class CTextureRes;
@@ -89,10 +91,27 @@ public:
     const CShaderRes* GetShader(bool skinned, bool normals, bool displacement, int type) const;
 
 private:
+    // Fragment lists a frame's gather jobs write (the render list's count).
+    static constexpr unsigned ListCount = 8;
+    // The decal parameters a fragment may write, in the order of ParamOf.
+    static constexpr unsigned ParamCount = 7;
     // What a decal's two fragments share.
     struct SDraw;
-    void PushFragments(CFragmentListMT& list, const SDraw& draw) const;
+    // Where one shader variant keeps the decal parameters in its constant
+    // block, read from its reflection once a frame instead of for every
+    // parameter of every decal. One for each fragment list, so that the
+    // gather jobs never share one.
+    struct SConstLayout
+    {
+        const CShaderReflection* m_shader = nullptr;
+        int64_t m_frame = -1;
+        uint32_t m_size = 0; // bytes of the block
+        uint16_t m_offsets[ParamCount] = {};
+    };
+    void PushFragments(CFragmentListMT& list, const SDraw& draw);
     CShaderRes*& ShaderSlot(bool skinned, bool normals, bool displacement, int type);
+    const SConstLayout& ConstLayout(unsigned list, bool skinned, bool normals, bool displacement, int type,
+                                    const CShaderReflection* shader);
 
     unsigned m_capacity = 0;
     uint16_t m_worldStream = 0;
@@ -101,6 +120,8 @@ private:
     CShaderRes* m_worldMainShaders[2][TypeCount] = {};
     CShaderRes* m_skinnedNormalShaders[2][TypeCount] = {};
     CShaderRes* m_skinnedMainShaders[2][TypeCount] = {};
+    // By list, then skinned, normals, displacement and type.
+    SConstLayout m_constLayouts[ListCount][2][2][2][TypeCount];
 };
 
 extern CDecalRender GDecalRender;

@@ -118,6 +118,8 @@ bool CEntityDecal::CutTriangles(const CDecalInfo& info, const Matrix& frame, con
         m_tangentSpace(1, c) *= -1.0f;
     }
     m_tangentSpace.SetRow(3, Vec4(0.0f, 0.0f, 0.0f, 1.0f));
+    CDecalRender::MatrixColumns(m_projection, m_projectionColumns);
+    CDecalRender::MatrixColumns(m_tangentSpace, m_tangentSpaceColumns);
     const Vec3 decalNormal = m_tangentSpace.Row(2).Xyz();
 
     for (uint32_t i = 0; i + 2 < triangles.Count(); i += 3)
@@ -211,7 +213,12 @@ const Matrix& CEntityDecal::WorldMatrix() const
     return m_transformId != -1 ? GTransformManager->GetWorldMatrix(m_transformId) : Matrix::s_identityMat;
 }
 
-Box CEntityDecal::GetBoundingBox() const { return CEntityStaticMesh::TransformBox(m_localBox, WorldMatrix()); }
+Box CEntityDecal::GetBoundingBox() const
+{
+    Box box;
+    WorldBox(m_localBox, WorldMatrix(), box);
+    return box;
+}
 
 void CEntityDecal::GatherRenderListPerChunkMT(CFragmentListMT& list, unsigned short, unsigned short passFlags,
                                               const Box& box) const
@@ -222,7 +229,7 @@ void CEntityDecal::GatherRenderListPerChunkMT(CFragmentListMT& list, unsigned sh
     if (!camera)
         return;
     const Vec3 toCamera = NormalizedOrSame(camera->GetWorldPosition() - GetBoundingBox().Center());
-    const Vec3 normal = WorldMatrix().TransformVector(m_tangentSpace.Row(2).Xyz());
+    const Vec3 normal = WorldMatrix().TransformVector(GetLocalNormal());
     if (Dot(toCamera, normal) <= 0.0f)
         return;
     const float visibility = GetChunkDistanceVisibility(nullptr, box, EVM_Decals);

@@ -29,6 +29,7 @@
 #include "engine/resource/VertexFormats.h"
 #include "engine/world/EntityRenderable.h"
 
+#include <cmath>
 #include <cstdint>
 
 class CPhysicsContactInfo;
@@ -64,6 +65,16 @@ public:
     void GetTris(unsigned& triangleCount, const UtilVertex*& vertices) const;
     void GetProjection(Matrix& out) const { out = m_projection; }
     void GetTangentSpace(Matrix& out) const { out = m_tangentSpace; }
+    // The projection and the tangent space as the shaders take them (each
+    // matrix's first three columns), made with them at the cut: the decal
+    // renderer writes them every frame the decal is seen.
+    const Vec4* GetProjectionColumns() const { return m_projectionColumns; }
+    const Vec4* GetTangentSpaceColumns() const { return m_tangentSpaceColumns; }
+    // The decal normal in the parent's space: the tangent space's third row.
+    Vec3 GetLocalNormal() const
+    {
+        return Vec3(m_tangentSpaceColumns[0].z, m_tangentSpaceColumns[1].z, m_tangentSpaceColumns[2].z);
+    }
     const SDecalCommon& GetCommon() const { return m_common; }
     SDecalCommon& GetCommon() { return m_common; }
     const Box& GetLocalBox() const { return m_localBox; }
@@ -79,15 +90,32 @@ public:
     void GatherRenderListPerChunkMT(CFragmentListMT& list, unsigned short chunk, unsigned short passFlags,
                                     const Box& box) const override;
     Box GetBoundingBox() const override;
+    // A local box in world space: its centre moved, its half extents taken
+    // through the absolute rotation. Written in place, for the renderer's
+    // every decal.
+    static void WorldBox(const Box& local, const Matrix& world, Box& out)
+    {
+        const Vec3 half = (local.max - local.min) * 0.5f;
+        const Vec3 centre = world.TransformPoint(local.Center());
+        const float* m = world.m;
+        const Vec3 extent(std::fabs(m[0]) * half.x + std::fabs(m[4]) * half.y + std::fabs(m[8]) * half.z,
+                          std::fabs(m[1]) * half.x + std::fabs(m[5]) * half.y + std::fabs(m[9]) * half.z,
+                          std::fabs(m[2]) * half.x + std::fabs(m[6]) * half.y + std::fabs(m[10]) * half.z);
+        out.min = centre - extent;
+        out.max = centre + extent;
+    }
     // The entity's world matrix (the parent's while attached below it).
     const Matrix& WorldMatrix() const;
 
 private:
+    // What the decal renderer reads each frame comes first and together.
     TDynArray<UtilVertex> m_vertices; // three per triangle, parent's local space
+    Box m_localBox = Box::Empty();
+    Vec4 m_projectionColumns[3] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}};
+    Vec4 m_tangentSpaceColumns[3] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}};
+    SDecalCommon m_common;
     Matrix m_projection = Matrix::Identity();
     Matrix m_tangentSpace = Matrix::Identity();
-    SDecalCommon m_common;
-    Box m_localBox = Box::Empty();
     int m_parentId = 0;
     int m_meshIndex = -1;
     float m_fadeOutRate = 0.0f;

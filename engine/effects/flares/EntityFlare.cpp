@@ -222,6 +222,7 @@ void CEntityFlare::SetLensFlareParams(const char* name, float intensity)
     CLensFlareGraph* previous = GLensFlareManager.GetFlare(m_lensFlareName);
     m_lensFlareName = String(name ? name : "");
     m_lensFlareIntensity = intensity;
+    m_lensFlareLookedUp = false;
     CLensFlareGraph* graph = m_lensFlareName.IsEmpty() ? nullptr : GLensFlareManager.GetFlare(m_lensFlareName);
     if (graph)
         graph->AddRef();
@@ -229,6 +230,18 @@ void CEntityFlare::SetLensFlareParams(const char* name, float intensity)
         m_lensFlareIntensity = 0.0f;
     if (previous && previous != graph)
         previous->RemoveRef();
+}
+
+const CLensFlareGraph* CEntityFlare::LensFlareGraph() const
+{
+    const uint32_t generation = GLensFlareManager.GetGeneration();
+    if (!m_lensFlareLookedUp || m_lensFlareGeneration != generation)
+    {
+        m_lensFlareGraph = GLensFlareManager.GetFlare(m_lensFlareName);
+        m_lensFlareGeneration = generation;
+        m_lensFlareLookedUp = true;
+    }
+    return m_lensFlareGraph;
 }
 
 // --- Ticks ---
@@ -364,7 +377,7 @@ void CEntityFlare::GatherBillboard(const CEntityCamera& camera) const
     FillRecord(record, p, axisX, axisY, axisZ, fade);
     if (m_lensFlareIntensity > 0.0f)
     {
-        const CLensFlareGraph* graph = GLensFlareManager.GetFlare(m_lensFlareName);
+        const CLensFlareGraph* graph = LensFlareGraph();
         if (graph && graph->TryGather(p))
             record.m_lensFlare = graph->Gather(m_lensFlareName.c_str(), p, m_lensFlareIntensity * fade, false);
     }

@@ -23,6 +23,7 @@
 #include <cstdint>
 
 class CEntityCamera;
+class CLensFlareGraph;
 class CTextureRes;
 struct CFlareObject;
 
@@ -105,6 +106,7 @@ public:
     unsigned VolumetricShaderMode() const;
 
     CTextureRes* m_texture = nullptr;
+    CTextureRes* m_volumetricTexture = nullptr; // beside the billboard's: every gather tests both
     float m_width = 1.0f;
     float m_height = 1.0f;
     uint32_t m_occlusionSize = 0;
@@ -127,6 +129,23 @@ public:
     float m_farRate = 0.02f;
     float m_screenStart = 2.0f;
     float m_screenRate = 0.0f;
+    float m_lensFlareIntensity = 0.0f;
+    String m_lensFlareName;
+    int32_t m_animType = 0;
+    float m_animSpeed = 10.0f;
+    float m_animAmplitude = 1.0f;
+    float m_animValue = 0.0f;
+    int32_t m_agent = -1;
+
+private:
+    // The lens-flare name's definition (LensFlareGraph), by the fields the
+    // billboard's gather reads, which come first: a frame over many flares
+    // reads few lines of each.
+    mutable const CLensFlareGraph* m_lensFlareGraph = nullptr;
+    mutable uint32_t m_lensFlareGeneration = 0;
+    mutable bool m_lensFlareLookedUp = false;
+
+public:
     float m_volumetricWidth = 1.0f;
     float m_volumetricHeight = 1.0f;
     Vec4 m_volumetricColor = {1.0f, 1.0f, 1.0f, 1.0f};
@@ -137,22 +156,18 @@ public:
     bool m_volumetricBlockRotation = false;
     uint8_t m_volumetricBlendMode = 1;
     uint8_t m_volumetricBlendState = 10;
-    CTextureRes* m_volumetricTexture = nullptr;
     mutable SNoiseLayer m_noise[2];
     float m_volumetricNearStart = 2.0f;
     float m_volumetricNearRate = 0.33f;
     float m_volumetricFarStart = 150.0f;
     float m_volumetricFarRate = 0.02f;
-    float m_lensFlareIntensity = 0.0f;
-    String m_lensFlareName;
-    int32_t m_animType = 0;
-    float m_animSpeed = 10.0f;
-    float m_animAmplitude = 1.0f;
-    float m_animValue = 0.0f;
-    int32_t m_agent = -1;
 
 private:
     // The billboard's fades, record, lens flare and debug quad.
     void GatherBillboard(const CEntityCamera& camera) const;
     void GatherVolumetric() const;
+    // The definition of the lens-flare name, looked up again only when the
+    // name or the manager's definitions change (gathers run on the main
+    // thread only).
+    const CLensFlareGraph* LensFlareGraph() const;
 };

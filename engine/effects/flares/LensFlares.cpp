@@ -35,6 +35,15 @@ Vec3 CameraPosition()
     return camera ? camera->GetWorldPosition() : Vec3(0.0f, 0.0f, 0.0f);
 }
 
+// The world camera's distance from the light, worked out on the first ask
+// (cached below 0 means not yet): the camera stays put during one gather.
+float CameraDistance(const Vec3& lightPosition, float& cached)
+{
+    if (cached < 0.0f)
+        cached = (CameraPosition() - lightPosition).Length();
+    return cached;
+}
+
 const TDynArray<CProperty>* PropertiesOf(const CClassDescription* description)
 {
     static const TDynArray<CProperty> none;
@@ -109,7 +118,7 @@ void CLensFlareElementBase::Copy(const CLensFlareElementBase* other)
 
 uint32_t CLensFlareElementBase::GetFlags() const { return m_texture ? FLAG_CUSTOM_TEXTURE : 0; }
 
-void CLensFlareElementBase::Gather(CLensFlarePart& part, const Vec3&, uint16_t atlasTexture) const
+void CLensFlareElementBase::GatherCommon(CLensFlarePart& part, uint16_t atlasTexture, uint32_t flags) const
 {
     part.m_texture = m_texture ? TextureIdOf(m_texture) : atlasTexture;
     part.m_imageIndex = m_imageIndex;
@@ -118,10 +127,50 @@ void CLensFlareElementBase::Gather(CLensFlarePart& part, const Vec3&, uint16_t a
     part.m_color[0] = m_color.x * glow;
     part.m_color[1] = m_color.y * glow;
     part.m_color[2] = m_color.z * glow;
-    part.m_flags = GetFlags();
+    part.m_flags = flags;
     part.m_kind = CLensFlarePart::KIND_AXIS;
     part.m_position[0] = 0.0f;
     part.m_position[1] = 0.0f;
+}
+
+void CLensFlareElementBase::Gather(CLensFlarePart& part, const Vec3&, uint16_t atlasTexture) const
+{
+    GatherCommon(part, atlasTexture, GetFlags());
+}
+
+// The two final classes are reached directly; any other class through its
+// own (virtual) answers.
+bool CLensFlareElementBase::IsVisibleFor(const Vec3& lightPosition, float& cameraDistance) const
+{
+    switch (m_kind)
+    {
+    case EKind::Axis:
+        return static_cast<const CLensFlareElement*>(this)->IsVisibleAtDistance(lightPosition, cameraDistance);
+    case EKind::Static:
+        return true;
+    case EKind::Base:
+        break;
+    }
+    return IsElementVisilble(lightPosition);
+}
+
+void CLensFlareElementBase::GatherFor(CLensFlarePart& part, const Vec3& lightPosition, uint16_t atlasTexture,
+                                      float& cameraDistance) const
+{
+    switch (m_kind)
+    {
+    case EKind::Axis:
+        static_cast<const CLensFlareElement*>(this)->GatherAtDistance(part, lightPosition, atlasTexture,
+                                                                      cameraDistance);
+        return;
+    case EKind::Static:
+        static_cast<const CLensFlareElementStatic*>(this)->CLensFlareElementStatic::Gather(part, lightPosition,
+                                                                                           atlasTexture);
+        return;
+    case EKind::Base:
+        break;
+    }
+    Gather(part, lightPosition, atlasTexture);
 }
 
 void CLensFlareElement::FillProperties(TDynArray<CProperty>& properties)
@@ -166,13 +215,20 @@ uint32_t CLensFlareElement::GetFlags() const
 
 void CLensFlareElement::Gather(CLensFlarePart& part, const Vec3& lightPosition, uint16_t atlasTexture) const
 {
-    CLensFlareElementBase::Gather(part, lightPosition, atlasTexture);
+    float cameraDistance = -1.0f;
+    GatherAtDistance(part, lightPosition, atlasTexture, cameraDistance);
+}
+
+void CLensFlareElement::GatherAtDistance(CLensFlarePart& part, const Vec3& lightPosition, uint16_t atlasTexture,
+                                         float& cameraDistance) const
+{
+    GatherCommon(part, atlasTexture, CLensFlareElement::GetFlags());
     part.m_kind = CLensFlarePart::KIND_AXIS;
     part.m_position[0] = m_position;
     part.m_position[1] = 0.0f;
     if (m_useFlareFadeOut)
     {
-        const float fade = CalcFadeOut(lightPosition);
+        const float fade = std::clamp(FadeAt(CameraDistance(lightPosition, cameraDistance)), 0.0f, 1.0f);
         for (float& channel : part.m_color)
             channel *= fade;
     }
@@ -189,12 +245,19 @@ float CLensFlareElement::FadeAt(float distance) const
 
 float CLensFlareElement::CalcFadeOut(const Vec3& lightPosition) const
 {
-    return std::clamp(FadeAt((CameraPosition() - lightPosition).Length()), 0.0f, 1.0f);
+    float cameraDistance = -1.0f;
+    return std::clamp(FadeAt(CameraDistance(lightPosition, cameraDistance)), 0.0f, 1.0f);
 }
 
 bool CLensFlareElement::IsElementVisilble(const Vec3& lightPosition) const
 {
-    return !m_useFlareFadeOut || FadeAt((CameraPosition() - lightPosition).Length()) > 0.0f;
+    float cameraDistance = -1.0f;
+    return IsVisibleAtDistance(lightPosition, cameraDistance);
+}
+
+bool CLensFlareElement::IsVisibleAtDistance(const Vec3& lightPosition, float& cameraDistance) const
+{
+    return !m_useFlareFadeOut || FadeAt(CameraDistance(lightPosition, cameraDistance)) > 0.0f;
 }
 
 void CLensFlareElementStatic::FillProperties(TDynArray<CProperty>& properties)
@@ -236,9 +299,9 @@ uint32_t CLensFlareElementStatic::GetFlags() const
     return CLensFlareElementBase::GetFlags() | (m_useFlarePositionModifier ? FLAG_POSITION_MODIFIER : 0);
 }
 
-void CLensFlareElementStatic::Gather(CLensFlarePart& part, const Vec3& lightPosition, uint16_t atlasTexture) const
+void CLensFlareElementStatic::Gather(CLensFlarePart& part, const Vec3&, uint16_t atlasTexture) const
 {
-    CLensFlareElementBase::Gather(part, lightPosition, atlasTexture);
+    GatherCommon(part, atlasTexture, CLensFlareElementStatic::GetFlags());
     part.m_kind = CLensFlarePart::KIND_STATIC;
     part.m_position[0] = m_position.x;
     part.m_position[1] = m_position.y;
@@ -319,17 +382,21 @@ void CLensFlareGraph::DestroyAllTextures()
 
 bool CLensFlareGraph::TryGather(const Vec3& lightPosition) const
 {
+    float cameraDistance = -1.0f;
     for (const CGraphItem* block : m_blocks)
-        if (static_cast<const CLensFlareElementBase*>(block)->IsElementVisilble(lightPosition))
+        if (static_cast<const CLensFlareElementBase*>(block)->IsVisibleFor(lightPosition, cameraDistance))
             return true;
     return false;
 }
 
 int CLensFlareGraph::Gather(const char*, const Vec3& lightPosition, float intensity, bool directional) const
 {
+    // Appended here rather than through the render list's calls, so that the
+    // compiler sees each record whole: the instance is built and copied in,
+    // each part is appended with its defaults and filled in place.
     CRenderList& list = GRender.GetCurrentRenderList();
-    int index = 0;
-    CLensFlareObject& instance = *list.CreateLensFlare(index);
+    const int index = static_cast<int>(list.m_lensFlares.Count());
+    CLensFlareObject instance;
     instance.m_position = lightPosition;
     instance.m_directional = directional;
     instance.m_intensity = intensity;
@@ -337,17 +404,21 @@ int CLensFlareGraph::Gather(const char*, const Vec3& lightPosition, float intens
     instance.m_length = m_length;
     instance.m_layoutWidth = static_cast<uint32_t>(std::max(1, m_layoutWidth));
     instance.m_layoutHeight = static_cast<uint32_t>(std::max(1, m_layoutHeight));
+    list.m_lensFlares.PushBack(instance);
     const uint16_t atlas = TextureIdOf(m_textureRes);
+    float cameraDistance = -1.0f;
     for (const CGraphItem* block : m_blocks)
     {
         const auto* element = static_cast<const CLensFlareElementBase*>(block);
-        if (!element->IsElementVisilble(lightPosition))
+        if (!element->IsVisibleFor(lightPosition, cameraDistance))
             continue;
-        CLensFlarePart* part = element->m_glowSource ? list.CreateLensFlarePartGlowSource()
-                               : element->m_useGlow  ? list.CreateLensFlarePartGlowMask()
-                                                     : list.CreateLensFlarePartOverlay();
-        part->m_instance = static_cast<uint32_t>(index);
-        element->Gather(*part, lightPosition, atlas);
+        auto& parts = element->m_glowSource ? list.m_lensFlarePartsGlowSource
+                      : element->m_useGlow  ? list.m_lensFlarePartsGlowMask
+                                            : list.m_lensFlarePartsOverlay;
+        parts.PushBack(CLensFlarePart());
+        CLensFlarePart& part = parts.Back();
+        part.m_instance = static_cast<uint32_t>(index);
+        element->GatherFor(part, lightPosition, atlas, cameraDistance);
     }
     return index;
 }
@@ -403,6 +474,7 @@ void CLensFlareManager::DeleteAll()
         delete entry.second;
     m_flares.Clear();
     m_names.Clear();
+    ++m_generation;
 }
 
 CLensFlareGraph* CLensFlareManager::LoadFlare(CScriptObject& definition, const char* name)
@@ -429,6 +501,7 @@ void CLensFlareManager::AddFlare(const String& name, CLensFlareGraph* graph)
 {
     m_names.PushBack(name);
     m_flares.Insert(name, graph);
+    ++m_generation;
 }
 
 void CLensFlareManager::DeleteFlare(const String& name)
@@ -446,6 +519,7 @@ void CLensFlareManager::DeleteFlare(const String& name)
     }
     delete found->second;
     m_flares.Erase(name);
+    ++m_generation;
 }
 
 void CLensFlareManager::SaveAll()

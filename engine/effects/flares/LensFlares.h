@@ -46,6 +46,7 @@ public:
     // glowStrength.
     static void FillProperties(TDynArray<CProperty>& properties);
 
+    CLensFlareElementBase() = default;
     ~CLensFlareElementBase() override;
 
     const char* GetClassName() const override { return "CLensFlareElementBase"; }
@@ -75,6 +76,33 @@ public:
 
     CTextureRes* m_texture = nullptr; // while the graph is referenced
     CGraph* m_parent = nullptr;
+
+protected:
+    // The class an element is, so that a graph's gather reaches each
+    // element's test and part without virtual calls.
+    enum class EKind : uint8_t
+    {
+        Base,   // a plain element, or a class that may answer the tests itself
+        Axis,   // CLensFlareElement
+        Static, // CLensFlareElementStatic
+    };
+    explicit CLensFlareElementBase(EKind kind)
+        : m_kind(kind)
+    {
+    }
+    // The common fields with the given flags.
+    void GatherCommon(CLensFlarePart& part, uint16_t atlasTexture, uint32_t flags) const;
+
+private:
+    friend class CLensFlareGraph;
+    // IsElementVisilble and Gather at the camera's distance from the light,
+    // which the first element that needs it works out for all (below 0: not
+    // yet).
+    bool IsVisibleFor(const Vec3& lightPosition, float& cameraDistance) const;
+    void GatherFor(CLensFlarePart& part, const Vec3& lightPosition, uint16_t atlasTexture,
+                   float& cameraDistance) const;
+
+    EKind m_kind = EKind::Base;
 };
 
 // An element on the flare axis.
@@ -83,6 +111,11 @@ class CLensFlareElement final : public CLensFlareElementBase
 public:
     static inline CClassDescription* s_classDesc = nullptr;
     static void FillProperties(TDynArray<CProperty>& properties);
+
+    CLensFlareElement()
+        : CLensFlareElementBase(EKind::Axis)
+    {
+    }
 
     const char* GetClassName() const override { return "CLensFlareElement"; }
     const TDynArray<CProperty>* GetProperties() const override;
@@ -98,6 +131,11 @@ public:
     // The fade at camera distance d before clamping: 1 up to begin, 0 at end
     // (with end = begin: 1 nearer than begin, else 0).
     float FadeAt(float distance) const;
+    // IsElementVisilble and Gather at the camera's distance from the light,
+    // worked out here when below 0.
+    bool IsVisibleAtDistance(const Vec3& lightPosition, float& cameraDistance) const;
+    void GatherAtDistance(CLensFlarePart& part, const Vec3& lightPosition, uint16_t atlasTexture,
+                          float& cameraDistance) const;
 
     float m_position = 0.1f; // on the flare axis; 0 on the light
     bool m_rotate = false;
@@ -112,6 +150,11 @@ class CLensFlareElementStatic final : public CLensFlareElementBase
 public:
     static inline CClassDescription* s_classDesc = nullptr;
     static void FillProperties(TDynArray<CProperty>& properties);
+
+    CLensFlareElementStatic()
+        : CLensFlareElementBase(EKind::Static)
+    {
+    }
 
     const char* GetClassName() const override { return "CLensFlareElementStatic"; }
     const TDynArray<CProperty>* GetProperties() const override;
@@ -210,6 +253,10 @@ public:
 
     const TDynArray<String>& GetNames() const { return m_names; }
 
+    // Changes whenever a definition is added or deleted: a graph looked up
+    // by name stays that name's graph while this stays the same.
+    uint32_t GetGeneration() const { return m_generation; }
+
     // --- ILensFlareDefinitions ---
     CLensFlareGraph* GetFlare(const String& name) const override;
     void AddRef(CLensFlareGraph& graph) override { graph.AddRef(); }
@@ -227,6 +274,7 @@ public:
 private:
     TArrayMap<String, CLensFlareGraph*> m_flares; // owned
     TDynArray<String> m_names;                    // in the order loaded or added
+    uint32_t m_generation = 0;
 };
 
 extern CLensFlareManager GLensFlareManager;

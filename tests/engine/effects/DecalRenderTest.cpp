@@ -316,6 +316,55 @@ TEST_F(DecalRenderTest, AWorldDecalGivesANormalAndAComposeFragment)
     }
 }
 
+// The constants follow the layout of the shader a fragment has at the time:
+// a shader that moves them, lacks one or ends its block early, after the
+// decal was drawn with the common layout.
+TEST_F(DecalRenderTest, ConstantsFollowTheShadersLayoutWhenItChanges)
+{
+    static CShaderReflection moved;
+    moved.m_constants.Clear();
+    moved.m_constantBufferSize = 96;
+    moved.m_constants.PushBack({SP_DecalEmissiveAlphaEnv, 0});
+    moved.m_constants.PushBack({SP_DecalProjection, 16});
+    moved.m_constants.PushBack({SP_DecalAllowMirror, 88}); // only 8 of its 16 bytes fit
+    CEntityDecal& decal = WallDecal(false, EDT_Standard);
+    Matrix projection;
+    decal.GetProjection(projection);
+    Vec4 columns[3];
+    CDecalRender::MatrixColumns(projection, columns);
+
+    GDecalRender.DrawMT(List(), &decal, 0.5f);
+    CFragmentListMT::SetShaderLookup([](unsigned short) -> const CShaderReflection* { return &moved; });
+    // The next block goes first; filled with a mark, what is not written
+    // keeps it.
+    const uint32_t next = List().m_constUsed;
+    CShaderReflection room;
+    room.m_constantBufferSize = 112;
+    List().BeginConstBlock(room);
+    std::memset(List().m_constMemory + next, 0xAB, room.m_constantBufferSize);
+    List().EndConstBlock();
+    List().m_constUsed = next;
+    GDecalRender.DrawMT(List(), &decal, 0.5f);
+
+    ASSERT_EQ(List().m_fragments.Count(), 2u);
+    const CFragmentListMT& list = List();
+    const SFragmentObject& before = list.m_fragments[0];
+    const SFragmentObject& after = list.m_fragments[1];
+    ExpectVec4(Read4(list, before, EmissiveAlphaEnvAt), Vec4(2.0f, 0.25f, 0.25f, 0.75f));
+    EXPECT_EQ(after.m_constBlock, next);
+    ExpectVec4(Read4(list, after, 0), Vec4(2.0f, 0.25f, 0.25f, 0.75f));
+    for (int k = 0; k < 3; ++k)
+        ExpectVec4(Read4(list, after, uint16_t(16 + 16 * k)), columns[k]);
+    float mirror[2];
+    std::memcpy(mirror, list.m_constMemory + after.m_constBlock + 88, sizeof(mirror));
+    EXPECT_EQ(mirror[0], 0.0f);
+    EXPECT_EQ(mirror[1], 0.0f);
+    // Between the projection and the mirror no parameter; past the block
+    // nothing.
+    for (uint32_t at : {64u, 87u, 96u, 111u})
+        EXPECT_EQ(list.m_constMemory[after.m_constBlock + at], 0xAB) << at;
+}
+
 TEST_F(DecalRenderTest, AFullStreamWarnsAndDrawsNothingOfTheDecal)
 {
     CEntityDecal& decal = WallDecal(true, EDT_Standard);

@@ -256,6 +256,45 @@ TEST_F(EntityFlare, AVisibleFlareAddsItsRecord)
     EXPECT_EQ(Frame().m_flares.Count(), 2u);
 }
 
+// Definitions are replaced and deleted while flares name them: each gather
+// draws the definition the name has then, and none once it is gone.
+TEST_F(EntityFlare, ALensFlareFollowsItsNamesDefinition)
+{
+    auto makeSun = [](float length)
+    {
+        auto* graph = new CLensFlareGraph();
+        graph->m_length = length;
+        graph->m_blocks.PushBack(new CLensFlareElement());
+        return graph;
+    };
+    GLensFlareManager.AddFlare(String("sun"), makeSun(1.0f));
+    CEntityFlare& flare = Place(Vec3(0.0f, 0.0f, 0.0f));
+    flare.SetTexture("fx/disc");
+    flare.SetDistanceParams(0.0f, 0.5f, 100.0f, 200.0f);
+    flare.SetLensFlareParams("sun", 1.0f);
+    auto gatheredLength = [&]() -> float
+    {
+        Frame().m_flares.Clear();
+        Frame().m_lensFlares.Clear();
+        flare.GatherRenderListPerChunk(0, 1, Box::Empty());
+        EXPECT_EQ(Frame().m_flares.Count(), 1u);
+        return Frame().m_lensFlares.Count() == 1 ? Frame().m_lensFlares[0].m_length : -1.0f;
+    };
+    EXPECT_EQ(gatheredLength(), 1.0f);
+
+    GLensFlareManager.DeleteFlare(String("sun"));
+    GLensFlareManager.AddFlare(String("sun"), makeSun(2.0f));
+    EXPECT_EQ(gatheredLength(), 2.0f) << "the new definition of the name";
+    GLensFlareManager.AddFlare(String("moon"), makeSun(3.0f));
+    EXPECT_EQ(gatheredLength(), 2.0f) << "another name changes nothing";
+
+    GLensFlareManager.DeleteFlare(String("sun"));
+    EXPECT_EQ(gatheredLength(), -1.0f) << "a deleted definition draws nothing";
+    GLensFlareManager.AddFlare(String("sun"), makeSun(4.0f));
+    GLensFlareManager.DeleteAll();
+    EXPECT_EQ(gatheredLength(), -1.0f) << "nor after all go";
+}
+
 // "r_show_flares" outlines the billboard (green with an occlusion test, blue
 // without) and the volumetric quad (red), "r_show_box_flare" and "r_show_box"
 // the box, each in the translucent group at a quarter of the alpha.

@@ -337,6 +337,12 @@ TEST_F(LensFlares, AnElementFadesWithTheCameraDistance)
         CLensFlarePart part;
         element->Gather(part, light, 0);
         EXPECT_FLOAT_EQ(part.m_color[0], c.m_color) << c.m_distance;
+        // The graph's gather tests and fades its elements the same way.
+        List().m_lensFlarePartsOverlay.Clear();
+        graph.Gather("faded", light, 1.0f, false);
+        ASSERT_EQ(List().m_lensFlarePartsOverlay.Count(), c.m_visible ? 1u : 0u) << c.m_distance;
+        if (c.m_visible)
+            EXPECT_FLOAT_EQ(List().m_lensFlarePartsOverlay[0].m_color[0], c.m_color) << c.m_distance;
     }
 
     // An empty span is a step at begin.
