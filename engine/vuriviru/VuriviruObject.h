@@ -553,8 +553,11 @@ private:
         Vec2 m_pivot{0.0f, 0.0f};  // the turning point's offset from the centre
         Vec2 m_centre{0.0f, 0.0f}; // the turning point on the screen
     };
-    // The steps of the accumulated state, in the order SetDelta runs them.
-    // parent is parentInfo: the parent's record, or the manager's for a root.
+    // The steps of the accumulated state, in the order StateSteps runs them
+    // for SetDelta (with the sounds, the external tree and the random child
+    // at their places). parent is parentInfo: the parent's record, or the
+    // manager's for a root.
+    void StateSteps(SStateFrame& frame, const CAbsoluteInfo& parent, CVuriviruAtlasPtr& atlas);
     void StateAtlas(SStateFrame& frame, CVuriviruAtlasPtr& atlas);
     void StateRootInfo(const CAbsoluteInfo& parent, const CVuriviruAtlasPtr& atlas);
     void StateProgress(SStateFrame& frame) const;

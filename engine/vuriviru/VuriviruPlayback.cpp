@@ -297,26 +297,7 @@ bool CVuriviruObject::SetDelta(bool keepVideoPaused, float parentDelta, const CA
     SStateFrame frame;
     frame.m_start = start;
     frame.m_length = length;
-    StateAtlas(frame, atlas);
-    StateRootInfo(parentInfo, atlas);
-    StateProgress(frame);
-    if (m_delta >= start)
-        CheckSounds(m_delta, start, length);
-    StatePosition(frame, parentInfo);
-    StateRotation(frame, parentInfo);
-    StateAlpha(frame, parentInfo);
-    StatePostProcess(frame);
-    StateColor(frame, parentInfo);
-    StateScale(frame);
-    StateUVRects(frame);
-    StateTextureNames(frame);
-    StateTexturesAndSize(frame, parentInfo, atlas);
-    StateAspectAndMargins(frame, parentInfo);
-    StateUVLinks(frame, atlas);
-    UpdateExternalVuriviru();
-    PickRandomChild();
-    StatePolygon(frame);
-    StateClip(frame, parentInfo);
+    StateSteps(frame, parentInfo, atlas);
 
     const float local = x - start;
     if (state.m_external)
