@@ -16,6 +16,16 @@ namespace
 {
 CTextureRes* TextureOf(const CVuriviruObject::CTexture* slot) { return slot ? slot->m_res : nullptr; }
 
+// Asks for the lines of a node the traversal reads first, ahead of its
+// visit: the nodes lie apart in memory.
+void PrefetchForDrawing(const CVuriviruObject* node)
+{
+    __builtin_prefetch(&node->timeline_start);
+    __builtin_prefetch(&node->m_delta);
+    __builtin_prefetch(&node->m_absolute.m_enabled);
+    __builtin_prefetch(&node->m_absolute.m_alpha);
+    __builtin_prefetch(&node->m_absolute.m_points);
+}
 } // namespace
 
 void CVuriviruObject::Render(float alpha)
@@ -167,6 +177,8 @@ void CVuriviruObject::RenderInternal(unsigned& bucket, TDynArray<unsigned>& coun
             const auto* entry = inOrder ? m_children.begin() + i : nullptr;
             CVuriviruObject* child =
                 entry && entry->first == m_childOrder[i] ? entry->second.Get() : GetChild(m_childOrder[i]);
+            if (i > 1 && inOrder)
+                PrefetchForDrawing(m_children.begin()[i - 2].second.Get());
             if (child)
                 child->RenderInternal(bucket, counts, windows, outline);
         }
