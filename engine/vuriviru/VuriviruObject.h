@@ -553,24 +553,28 @@ private:
         Vec2 m_pivot{0.0f, 0.0f};  // the turning point's offset from the centre
         Vec2 m_centre{0.0f, 0.0f}; // the turning point on the screen
     };
-    // The steps of the accumulated state, in the order SetDelta runs them.
-    // parent is parentInfo: the parent's record, or the manager's for a root.
-    void StateAtlas(SStateFrame& frame, CVuriviruAtlasPtr& atlas);
-    void StateRootInfo(const CAbsoluteInfo& parent, const CVuriviruAtlasPtr& atlas);
-    void StateProgress(SStateFrame& frame) const;
-    void StatePosition(const SStateFrame& frame, const CAbsoluteInfo& parent);
-    void StateRotation(const SStateFrame& frame, const CAbsoluteInfo& parent);
-    void StateAlpha(const SStateFrame& frame, const CAbsoluteInfo& parent);
-    void StatePostProcess(const SStateFrame& frame);
-    void StateColor(const SStateFrame& frame, const CAbsoluteInfo& parent);
-    void StateScale(const SStateFrame& frame);
-    void StateUVRects(const SStateFrame& frame);
-    void StateTextureNames(SStateFrame& frame);
+    // The steps of the accumulated state, in the order StateSteps runs them
+    // for SetDelta (with the sounds, the external tree and the random child
+    // at their places). parent is parentInfo: the parent's record, or the
+    // manager's for a root.
+    void StateSteps(SStateFrame& frame, const CAbsoluteInfo& parent, CVuriviruAtlasPtr& atlas);
+    // The inline ones are defined beside StateSteps and inlined into it.
+    inline void StateAtlas(SStateFrame& frame, CVuriviruAtlasPtr& atlas);
+    inline void StateRootInfo(const CAbsoluteInfo& parent, const CVuriviruAtlasPtr& atlas);
+    inline void StateProgress(SStateFrame& frame) const;
+    inline void StatePosition(const SStateFrame& frame, const CAbsoluteInfo& parent);
+    inline void StateRotation(const SStateFrame& frame, const CAbsoluteInfo& parent);
+    inline void StateAlpha(const SStateFrame& frame, const CAbsoluteInfo& parent);
+    inline void StatePostProcess(const SStateFrame& frame);
+    inline void StateColor(const SStateFrame& frame, const CAbsoluteInfo& parent);
+    inline void StateScale(const SStateFrame& frame);
+    inline void StateUVRects(const SStateFrame& frame);
+    inline void StateTextureNames(SStateFrame& frame);
     void StateTexturesAndSize(SStateFrame& frame, const CAbsoluteInfo& parent, const CVuriviruAtlasPtr& atlas);
-    void StateAspectAndMargins(const SStateFrame& frame, const CAbsoluteInfo& parent);
-    void StateUVLinks(const SStateFrame& frame, const CVuriviruAtlasPtr& atlas);
-    void StatePolygon(SStateFrame& frame);
-    void StateClip(const SStateFrame& frame, const CAbsoluteInfo& parent);
+    inline void StateAspectAndMargins(const SStateFrame& frame, const CAbsoluteInfo& parent);
+    inline void StateUVLinks(const SStateFrame& frame, const CVuriviruAtlasPtr& atlas);
+    inline void StatePolygon(SStateFrame& frame);
+    inline void StateClip(const SStateFrame& frame, const CAbsoluteInfo& parent);
     // The video of the main slot (CreateTexture without a name, no text).
     void CreateVideoTexture(CTexture& slot);
     // The text of the main slot (VuriviruTextLayout.cpp): font, size,

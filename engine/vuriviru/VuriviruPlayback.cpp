@@ -39,6 +39,16 @@ void CannotLoad(const String& name)
     GLogSystem.PrintF(nullptr, LOG_ERROR, "Cannot load external vuriviru: %s\n", name.c_str());
 }
 
+void PrefetchForState(const CVuriviruObject* node)
+{
+    __builtin_prefetch(&node->visible);
+    __builtin_prefetch(&node->timeline_start);
+    __builtin_prefetch(&node->position);
+    __builtin_prefetch(&node->m_rootInfo);
+    __builtin_prefetch(&node->m_delta);
+    __builtin_prefetch(&node->m_absolute.m_enabled);
+}
+
 String PoolName(const String& sprite, int index)
 {
     return index == 0 ? sprite : String::PrintfToString("%s_%d", sprite.c_str(), index);
@@ -297,34 +307,19 @@ bool CVuriviruObject::SetDelta(bool keepVideoPaused, float parentDelta, const CA
     SStateFrame frame;
     frame.m_start = start;
     frame.m_length = length;
-    StateAtlas(frame, atlas);
-    StateRootInfo(parentInfo, atlas);
-    StateProgress(frame);
-    if (m_delta >= start)
-        CheckSounds(m_delta, start, length);
-    StatePosition(frame, parentInfo);
-    StateRotation(frame, parentInfo);
-    StateAlpha(frame, parentInfo);
-    StatePostProcess(frame);
-    StateColor(frame, parentInfo);
-    StateScale(frame);
-    StateUVRects(frame);
-    StateTextureNames(frame);
-    StateTexturesAndSize(frame, parentInfo, atlas);
-    StateAspectAndMargins(frame, parentInfo);
-    StateUVLinks(frame, atlas);
-    UpdateExternalVuriviru();
-    PickRandomChild();
-    StatePolygon(frame);
-    StateClip(frame, parentInfo);
+    StateSteps(frame, parentInfo, atlas);
 
     const float local = x - start;
     if (state.m_external)
         state.m_external->SetDelta(keepVideoPaused, local, state, atlas);
-    for (const auto& child : m_children)
+    for (const auto* child = m_children.begin(); child != m_children.end(); ++child)
     {
-        IRONVALE_ASSERT(child.second->m_parent.Get() == this);
-        child.second->SetDelta(keepVideoPaused, local, state, atlas);
+        IRONVALE_ASSERT(child->second->m_parent.Get() == this);
+        // The nodes lie apart in memory: a later sibling's first lines are
+        // asked for while this one is worked out.
+        if (m_children.end() - child > 2)
+            PrefetchForState(child[2].second.Get());
+        child->second->SetDelta(keepVideoPaused, local, state, atlas);
     }
     state.m_lastLoopCount = m_loopCount;
     return true;

@@ -531,11 +531,6 @@ bool CVuriviruRender::DrawBatches(const SDrawContext& draw, const CRenderTris* t
     for (unsigned start = 0; start < count;)
     {
         const CRenderTris& head = tris[start];
-        unsigned end = start + 1;
-        while (end < count && tris[end].m_alphaRef == head.m_alphaRef && tris[end].m_textGroup == head.m_textGroup &&
-               tris[end].m_maskTexture == head.m_maskTexture)
-            ++end;
-        const unsigned size = end - start;
         const unsigned remaining = count - start;
         unsigned first = 0;
         uint8_t* room = draw.m_stream->TryLockBufForOverwrite(3 * remaining, &first);
@@ -544,9 +539,15 @@ bool CVuriviruRender::DrawBatches(const SDrawContext& draw, const CRenderTris* t
             LogTooSmall(3 * count, m_maxVertices);
             return false;
         }
+        // The batch's triangles are written as the run of like ones is found.
         SVuriviruVertex* vertices = reinterpret_cast<SVuriviruVertex*>(room);
-        for (unsigned k = 0; k < size; ++k)
-            WriteTriangle(vertices + 3 * k, tris[start + k], draw.m_shift, draw.m_alpha);
+        WriteTriangle(vertices, head, draw.m_shift, draw.m_alpha);
+        unsigned end = start + 1;
+        for (; end < count && tris[end].m_alphaRef == head.m_alphaRef && tris[end].m_textGroup == head.m_textGroup &&
+               tris[end].m_maskTexture == head.m_maskTexture;
+             ++end)
+            WriteTriangle(vertices + 3 * (end - start), tris[end], draw.m_shift, draw.m_alpha);
+        const unsigned size = end - start;
         draw.m_stream->UnlockBuf(3 * (remaining - size));
 
         unsigned bits = draw.m_bits;

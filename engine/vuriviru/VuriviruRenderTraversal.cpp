@@ -16,6 +16,16 @@ namespace
 {
 CTextureRes* TextureOf(const CVuriviruObject::CTexture* slot) { return slot ? slot->m_res : nullptr; }
 
+// Asks for the lines of a node the traversal reads first, ahead of its
+// visit: the nodes lie apart in memory.
+void PrefetchForDrawing(const CVuriviruObject* node)
+{
+    __builtin_prefetch(&node->timeline_start);
+    __builtin_prefetch(&node->m_delta);
+    __builtin_prefetch(&node->m_absolute.m_enabled);
+    __builtin_prefetch(&node->m_absolute.m_alpha);
+    __builtin_prefetch(&node->m_absolute.m_points);
+}
 } // namespace
 
 void CVuriviruObject::Render(float alpha)
@@ -71,34 +81,52 @@ void CVuriviruObject::RenderInternal(unsigned& bucket, TDynArray<unsigned>& coun
             list.m_vuriviruTextFragmentCount += printed;
         }
 
-        // One triangle of the node's corners a, b, c at those depths, written
-        // in place.
+        // The node's triangles take one run of records: fan, back copies,
+        // walls. Room is made once and the shared values are read once.
+        const bool deep = state.m_depth != 0.0f;
+        const uint32_t fan = points - 2;
+        const uint32_t walls = deep && state.m_depthBorder ? 2 * (fan + 2) : 0;
+        const uint32_t total = (deep ? 2 * fan : fan) + walls;
+        unsigned& count = counts[bucket];
+        m_trisBuffer.At(bucket, count + total - 1);
+        CRenderTris* out = &m_trisBuffer.At(bucket, count);
+        count += total;
+        CTextureRes* const main = state.m_sprite.m_res;
+        CTextureRes* const refraction = state.m_refraction.m_res;
+        CTextureRes* const normal = state.m_normal.m_res;
+        const float intensity = state.m_intensity;
+        const float specularIntensity = state.m_specularIntensity;
+        const float specularPower = state.m_specularPower;
+        const float rotation = state.m_rotation;
+        const int32_t videoId = state.m_videoId;
+        const CVuriviruPoint* const p = state.m_points.Data();
+        // One triangle of the node's corners a, b, c at those depths.
         const auto emit = [&](uint32_t a, uint32_t b, uint32_t c, float za, float zb, float zc)
         {
-            CRenderTris& tri = m_trisBuffer.At(bucket, counts[bucket]++);
-            tri.m_mainTexture = state.m_sprite.m_res;
+            CRenderTris& tri = *out++;
+            tri.m_mainTexture = main;
             tri.m_maskTexture = mask;
-            tri.m_refractionTexture = state.m_refraction.m_res;
-            tri.m_normalTexture = state.m_normal.m_res;
-            tri.m_corners[0] = state.m_points[a];
-            tri.m_corners[1] = state.m_points[b];
-            tri.m_corners[2] = state.m_points[c];
+            tri.m_refractionTexture = refraction;
+            tri.m_normalTexture = normal;
+            tri.m_corners[0] = p[a];
+            tri.m_corners[1] = p[b];
+            tri.m_corners[2] = p[c];
             tri.m_z[0] = za;
             tri.m_z[1] = zb;
             tri.m_z[2] = zc;
             tri.m_color = color;
-            tri.m_intensity = state.m_intensity;
-            tri.m_specularIntensity = state.m_specularIntensity;
-            tri.m_specularPower = state.m_specularPower;
-            tri.m_rotation = state.m_rotation;
+            tri.m_intensity = intensity;
+            tri.m_specularIntensity = specularIntensity;
+            tri.m_specularPower = specularPower;
+            tri.m_rotation = rotation;
             tri.m_textGroup = textGroup;
-            tri.m_videoId = state.m_videoId;
+            tri.m_videoId = videoId;
             tri.m_alphaRef = alphaRef;
         };
         const float front = state.m_depth * 0.5f;
         for (uint32_t k = 2; k < points; ++k)
         {
-            if (state.m_depth == 0.0f)
+            if (!deep)
                 emit(0, k - 1, k, 0.0f, 0.0f, 0.0f);
             else
             {
@@ -106,7 +134,7 @@ void CVuriviruObject::RenderInternal(unsigned& bucket, TDynArray<unsigned>& coun
                 emit(0, k - 1, k, -front, -front, -front);
             }
         }
-        if (state.m_depth != 0.0f && state.m_depthBorder)
+        if (walls != 0)
         {
             // Walls over the fan's outline, (F.a, B.a, B.b) and (F.a, F.b,
             // B.b): every fan triangle's second to third corner, then the
@@ -149,6 +177,8 @@ void CVuriviruObject::RenderInternal(unsigned& bucket, TDynArray<unsigned>& coun
             const auto* entry = inOrder ? m_children.begin() + i : nullptr;
             CVuriviruObject* child =
                 entry && entry->first == m_childOrder[i] ? entry->second.Get() : GetChild(m_childOrder[i]);
+            if (i > 1 && inOrder)
+                PrefetchForDrawing(m_children.begin()[i - 2].second.Get());
             if (child)
                 child->RenderInternal(bucket, counts, windows, outline);
         }

@@ -70,7 +70,7 @@ TVuriviruPoints& ClipBuffer()
 }
 } // namespace
 
-void CVuriviruObject::StateAtlas(SStateFrame& frame, CVuriviruAtlasPtr& atlas)
+[[gnu::always_inline]] inline void CVuriviruObject::StateAtlas(SStateFrame& frame, CVuriviruAtlasPtr& atlas)
 {
     frame.m_viewportX = 0.0f;
     frame.m_viewportY = 0.0f;
@@ -89,7 +89,7 @@ void CVuriviruObject::StateAtlas(SStateFrame& frame, CVuriviruAtlasPtr& atlas)
     atlas = m_atlas;
 }
 
-void CVuriviruObject::StateRootInfo(const CAbsoluteInfo& parent, const CVuriviruAtlasPtr& atlas)
+[[gnu::always_inline]] inline void CVuriviruObject::StateRootInfo(const CAbsoluteInfo& parent, const CVuriviruAtlasPtr& atlas)
 {
     if (m_parent)
     {
@@ -118,14 +118,14 @@ void CVuriviruObject::StateRootInfo(const CAbsoluteInfo& parent, const CVuriviru
     CreateTexture(*m_rootInfo->m_baseMask, atlas, true, false, nullptr);
 }
 
-void CVuriviruObject::StateProgress(SStateFrame& frame) const
+[[gnu::always_inline]] inline void CVuriviruObject::StateProgress(SStateFrame& frame) const
 {
     const float start = frame.m_start;
     frame.m_progress = start > m_delta ? 0.0f : Clamp((m_delta - start) / frame.m_length, 0.0f, 1.0f);
     frame.m_easedProgress = HasKeys(speed) ? Clamp(Sample(speed, frame.m_progress).y, 0.0f, 1.0f) : frame.m_progress;
 }
 
-void CVuriviruObject::StatePosition(const SStateFrame& frame, const CAbsoluteInfo& parent)
+[[gnu::always_inline]] inline void CVuriviruObject::StatePosition(const SStateFrame& frame, const CAbsoluteInfo& parent)
 {
     const float ax = Side(base_position_horizontal, Left, Right);
     const float ay = Side(base_position_vertical, Top, Bottom);
@@ -150,7 +150,7 @@ void CVuriviruObject::StatePosition(const SStateFrame& frame, const CAbsoluteInf
                                  (ay - 0.5f) * parent.m_size.y + parent.m_position.y + ry);
 }
 
-void CVuriviruObject::StateRotation(const SStateFrame& frame, const CAbsoluteInfo& parent)
+[[gnu::always_inline]] inline void CVuriviruObject::StateRotation(const SStateFrame& frame, const CAbsoluteInfo& parent)
 {
     m_absolute.m_rotation = parent.m_rotation;
     if (HasKeys(rotation))
@@ -162,7 +162,7 @@ void CVuriviruObject::StateRotation(const SStateFrame& frame, const CAbsoluteInf
     m_absolute.m_cosRotation = std::cos(m_absolute.m_rotation);
 }
 
-void CVuriviruObject::StateAlpha(const SStateFrame& frame, const CAbsoluteInfo& parent)
+[[gnu::always_inline]] inline void CVuriviruObject::StateAlpha(const SStateFrame& frame, const CAbsoluteInfo& parent)
 {
     const float p = frame.m_progress;
     const float a = HasKeys(alpha) ? Clamp(Sample(alpha, p).y, 0.0f, 1.0f) : 1.0f;
@@ -175,7 +175,7 @@ void CVuriviruObject::StateAlpha(const SStateFrame& frame, const CAbsoluteInfo& 
     m_absolute.m_specularPower = specular_power;
 }
 
-void CVuriviruObject::StatePostProcess(const SStateFrame& frame)
+[[gnu::always_inline]] inline void CVuriviruObject::StatePostProcess(const SStateFrame& frame)
 {
     if (!enable_postprocess || !m_rootInfo)
         return;
@@ -202,7 +202,7 @@ void CVuriviruObject::StatePostProcess(const SStateFrame& frame)
         root.m_desaturationColor = desaturation_color;
 }
 
-void CVuriviruObject::StateColor(const SStateFrame& frame, const CAbsoluteInfo& parent)
+[[gnu::always_inline]] inline void CVuriviruObject::StateColor(const SStateFrame& frame, const CAbsoluteInfo& parent)
 {
     const uint32_t base = color_from_parent ? parent.m_color : colors[0];
     if (!HasKeys(color))
@@ -222,7 +222,7 @@ void CVuriviruObject::StateColor(const SStateFrame& frame, const CAbsoluteInfo& 
     m_absolute.m_color = mixed;
 }
 
-void CVuriviruObject::StateScale(const SStateFrame& frame)
+[[gnu::always_inline]] inline void CVuriviruObject::StateScale(const SStateFrame& frame)
 {
     const float p = frame.m_progress;
     const float sx = HasKeys(scale) ? Clamp(Sample(scale, p).y, 0.0f, 999.9f) : 1.0f;
@@ -234,7 +234,7 @@ void CVuriviruObject::StateScale(const SStateFrame& frame)
     m_absolute.m_depthBorder = depth_border;
 }
 
-void CVuriviruObject::StateUVRects(const SStateFrame& frame)
+[[gnu::always_inline]] inline void CVuriviruObject::StateUVRects(const SStateFrame& frame)
 {
     const bool fromParent = sprite_uv_from_parent && m_parent;
     const CVuriviruCurvePtr& leftTop = fromParent ? m_parent->uv_left_top : uv_left_top;
@@ -270,7 +270,7 @@ void CVuriviruObject::StateUVRects(const SStateFrame& frame)
     mask.m_uvRightBottom = uv_mask == 0 ? Vec2::ONE : rb;
 }
 
-void CVuriviruObject::StateTextureNames(SStateFrame& frame)
+[[gnu::always_inline]] inline void CVuriviruObject::StateTextureNames(SStateFrame& frame)
 {
     frame.m_textCopied = false;
     CAbsoluteInfo& state = m_absolute;
@@ -375,7 +375,7 @@ void CVuriviruObject::StateTexturesAndSize(SStateFrame& frame, const CAbsoluteIn
     }
 }
 
-void CVuriviruObject::StateAspectAndMargins(const SStateFrame& frame, const CAbsoluteInfo& parent)
+[[gnu::always_inline]] inline void CVuriviruObject::StateAspectAndMargins(const SStateFrame& frame, const CAbsoluteInfo& parent)
 {
     CAbsoluteInfo& state = m_absolute;
     Vec2& size = state.m_size;
@@ -449,7 +449,7 @@ void CVuriviruObject::StateAspectAndMargins(const SStateFrame& frame, const CAbs
         state.m_position.y += 0.5f * size.y;
 }
 
-void CVuriviruObject::StateUVLinks(const SStateFrame& frame, const CVuriviruAtlasPtr& atlas)
+[[gnu::always_inline]] inline void CVuriviruObject::StateUVLinks(const SStateFrame& frame, const CVuriviruAtlasPtr& atlas)
 {
     CAbsoluteInfo& state = m_absolute;
     CTexture& sprite = state.m_sprite;
@@ -490,7 +490,7 @@ void CVuriviruObject::StateUVLinks(const SStateFrame& frame, const CVuriviruAtla
     }
 }
 
-void CVuriviruObject::StatePolygon(SStateFrame& frame)
+[[gnu::always_inline]] inline void CVuriviruObject::StatePolygon(SStateFrame& frame)
 {
     CAbsoluteInfo& state = m_absolute;
     const float hw = 0.5f * state.m_size.x;
@@ -565,7 +565,7 @@ void CVuriviruObject::StatePolygon(SStateFrame& frame)
     frame.m_centre = centre;
 }
 
-void CVuriviruObject::StateClip(const SStateFrame& frame, const CAbsoluteInfo& parent)
+[[gnu::always_inline]] inline void CVuriviruObject::StateClip(const SStateFrame& frame, const CAbsoluteInfo& parent)
 {
     CAbsoluteInfo& state = m_absolute;
     if (clipping && clipping->m_nodes.Count() >= 3)
@@ -601,4 +601,28 @@ void CVuriviruObject::StateClip(const SStateFrame& frame, const CAbsoluteInfo& p
     }
     if (by)
         Clip2D(state.m_points, by->m_points, state.m_points);
+}
+
+void CVuriviruObject::StateSteps(SStateFrame& frame, const CAbsoluteInfo& parent, CVuriviruAtlasPtr& atlas)
+{
+    StateAtlas(frame, atlas);
+    StateRootInfo(parent, atlas);
+    StateProgress(frame);
+    if (m_delta >= frame.m_start)
+        CheckSounds(m_delta, frame.m_start, frame.m_length);
+    StatePosition(frame, parent);
+    StateRotation(frame, parent);
+    StateAlpha(frame, parent);
+    StatePostProcess(frame);
+    StateColor(frame, parent);
+    StateScale(frame);
+    StateUVRects(frame);
+    StateTextureNames(frame);
+    StateTexturesAndSize(frame, parent, atlas);
+    StateAspectAndMargins(frame, parent);
+    StateUVLinks(frame, atlas);
+    UpdateExternalVuriviru();
+    PickRandomChild();
+    StatePolygon(frame);
+    StateClip(frame, parent);
 }

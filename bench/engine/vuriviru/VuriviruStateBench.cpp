@@ -1,8 +1,9 @@
 // The accumulated state of a Vuriviru tree, interleaved with plain peers:
 // - SetDelta of a 1,000-node tree whose nodes carry position, rotation and
 //   alpha curves (subject) against a loop over an array of the same nodes
-//   computing their positions, turns, alphas, sizes and polygons from curve
-//   values sampled beforehand (peer), frame by frame over eight times.
+//   that samples the same curves at each node's progress and computes their
+//   positions, turns, alphas, sizes and polygons into plain structs (peer),
+//   frame by frame over eight times.
 // Both sides first give the same positions and sizes.
 
 #include "engine/render/Render.h"
@@ -40,15 +41,19 @@ void Decorate(CVuriviruObject& node, float seed)
     node.base_size = Vec2(0.9f, 0.8f);
 }
 
+float Clamp(float v, float a, float b) { return v < a ? a : (v <= b ? v : b); }
+
 // A node of the peer: its parent's index (-1 for the root), its size
-// factor, its curve values per frame, and what the frame gives it.
+// factor and length, the tree's curves it samples, and what the frame gives
+// it.
 struct SPlainNode
 {
     int m_parent;
     Vec2 m_baseSize;
-    Vec2 m_point[Frames];
-    float m_turns[Frames];
-    float m_alphaCurve[Frames];
+    float m_length;
+    CCurve2D* m_positionCurve;
+    CCurve2D* m_rotationCurve;
+    CCurve2D* m_alphaCurve;
     Vec2 m_position, m_size;
     float m_rotation, m_sin, m_cos, m_alpha;
     CVuriviruPoint m_points[4];
@@ -80,18 +85,6 @@ struct SStateBench
         Collect(m_root.Get(), -1);
         for (int f = 0; f < Frames; ++f)
             m_times[f] = 10.0f * float(f) / float(Frames);
-        // The curves as the subject samples them: progress is time over the
-        // length, each level's time local to its parent's start (0 here).
-        for (size_t i = 0; i < m_nodes.size(); ++i)
-            for (int f = 0; f < Frames; ++f)
-            {
-                CVuriviruObject& node = *m_nodes[i];
-                const float p = m_times[f] / node.GetDeltaLength();
-                SPlainNode& plain = m_plain[i];
-                plain.m_point[f] = node.position->GetValue(p, Vec2(1.0f, GVuriviruManager.m_aspect));
-                plain.m_turns[f] = node.rotation->GetValue(p, Vec2::ONE).y;
-                plain.m_alphaCurve[f] = node.alpha->GetValue(p, Vec2::ONE).y;
-            }
     }
     ~SStateBench()
     {
@@ -104,7 +97,15 @@ struct SStateBench
     {
         const int index = int(m_nodes.size());
         m_nodes.push_back(node);
-        m_plain.push_back(SPlainNode{parent, node->base_size, {}, {}, {}, {}, {}, 0, 0, 1, 1, {}});
+        SPlainNode plain{};
+        plain.m_parent = parent;
+        plain.m_baseSize = node->base_size;
+        plain.m_length = node->GetDeltaLength();
+        plain.m_positionCurve = node->position.Get();
+        plain.m_rotationCurve = node->rotation.Get();
+        plain.m_alphaCurve = node->alpha.Get();
+        plain.m_cos = plain.m_alpha = 1.0f;
+        m_plain.push_back(plain);
         for (const auto& child : node->m_children)
             Collect(child.second.Get(), index);
     }
@@ -113,6 +114,10 @@ struct SStateBench
 
     void Peer(int frame)
     {
+        // Progress is time over the length, each level's time local to its
+        // parent's start (0 here).
+        const float time = m_times[frame];
+        const Vec2 reference(1.0f, GVuriviruManager.m_aspect);
         for (SPlainNode& node : m_plain)
         {
             const bool root = node.m_parent < 0;
@@ -123,15 +128,16 @@ struct SStateBench
             const float parentSin = root ? 0.0f : parent->m_sin;
             const float parentCos = root ? 1.0f : parent->m_cos;
             const float parentAlpha = root ? 1.0f : parent->m_alpha;
-            const float dx = (node.m_point[frame].x - 0.5f) * parentSize.x;
-            const float dy = (node.m_point[frame].y - 0.5f) * parentSize.y;
+            const float p = Clamp(time / node.m_length, 0.0f, 1.0f);
+            const Vec2 point = node.m_positionCurve->GetValue(p, reference);
+            const float dx = (point.x - 0.5f) * parentSize.x;
+            const float dy = (point.y - 0.5f) * parentSize.y;
             node.m_position = Vec2(parentPosition.x + dx * parentCos - dy * parentSin,
                                    parentPosition.y + dx * parentSin + dy * parentCos);
-            node.m_rotation = parentRotation + node.m_turns[frame] * 6.28319f;
+            node.m_rotation = parentRotation + node.m_rotationCurve->GetValue(p, Vec2::ONE).y * 6.28319f;
             node.m_sin = std::sin(node.m_rotation);
             node.m_cos = std::cos(node.m_rotation);
-            const float a = node.m_alphaCurve[frame];
-            node.m_alpha = (a < 0.0f ? 0.0f : (a <= 1.0f ? a : 1.0f)) * parentAlpha;
+            node.m_alpha = Clamp(node.m_alphaCurve->GetValue(p, Vec2::ONE).y, 0.0f, 1.0f) * parentAlpha;
             node.m_size = Vec2(node.m_baseSize.x * parentSize.x, node.m_baseSize.y * parentSize.y);
             const float hw = 0.5f * node.m_size.x;
             const float hh = 0.5f * node.m_size.y;

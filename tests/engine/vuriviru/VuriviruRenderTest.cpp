@@ -590,9 +590,26 @@ TEST_F(VuriviruRender, TrianglesTakeGrowingSortDepthsAndAtlasTreesBatch)
     WithAtlas(*root);
     quad->m_absolute.m_alphaTest = true;
     quad->m_absolute.m_alphaTestRef = 0.5f;
+    // Taller than in the frame before, so that no vertex left from it passes.
+    quad->m_absolute.m_points[2].y = 20.0f;
+    quad->m_absolute.m_points[3].y = 20.0f;
     DrawScreen(*root);
     ASSERT_EQ(Fragments(), 2u) << "one batch per run of like triangles";
     EXPECT_EQ(Fragment(0).m_count, 6u);
+    // Each batch's vertices are its own run's corners, in fan order:
+    // "second" (5 by 5) first, then the quad (10 by 20).
+    for (unsigned b = 0; b < 2; ++b)
+    {
+        const float w = b == 0 ? 5.0f : 10.0f;
+        const float h = b == 0 ? 5.0f : 20.0f;
+        const SVuriviruVertex* corners = VuriviruVertices(Fragment(b));
+        const float expected[6][2] = {{0, 0}, {w, 0}, {w, h}, {0, 0}, {w, h}, {0, h}};
+        for (unsigned k = 0; k < 6; ++k)
+        {
+            EXPECT_EQ(corners[k].m_position[0], expected[k][0]) << "batch " << b << ", corner " << k;
+            EXPECT_EQ(corners[k].m_position[1], expected[k][1]) << "batch " << b << ", corner " << k;
+        }
+    }
     EXPECT_EQ(Fragment(0).m_textures[0], m_atlasTexture->GetRenderObjectIndex());
     EXPECT_TRUE(HasDefine(FragmentShader(1), "ALPHA_TEST")) << FragmentShader(1);
     EXPECT_TRUE(HasDefine(FragmentShader(1), "TEXTURE_BLEND")) << FragmentShader(1);
