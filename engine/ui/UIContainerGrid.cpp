@@ -267,6 +267,7 @@ bool CUIContainerGrid::Add(Ptr<CUIItem> item, int row, int column, int rowSpan, 
     extra.m_rowSpan = rowSpan;
     extra.m_columnSpan = columnSpan;
     extra.m_align = NormaliseAlign(align);
+    CellsEdited();
     return true;
 }
 
@@ -284,6 +285,7 @@ bool CUIContainerGrid::Move(Ptr<CUIItem> item, int row, int column)
         return true;
     entry->second.m_row = row;
     entry->second.m_column = column;
+    CellsEdited();
     SetNewVersion();
     return true;
 }
@@ -297,6 +299,7 @@ bool CUIContainerGrid::Resize(Ptr<CUIItem> item, int rowSpan, int columnSpan)
         return true;
     entry->second.m_rowSpan = rowSpan;
     entry->second.m_columnSpan = columnSpan;
+    CellsEdited();
     SetNewVersion();
     return true;
 }
@@ -344,6 +347,7 @@ void CUIContainerGrid::SetLabel(Ptr<CUIItem> item, const UniString& label)
     if (!entry || entry->second.m_label == label)
         return;
     entry->second.m_label = label;
+    CellsEdited();
     SetNewVersion();
 }
 
@@ -527,12 +531,14 @@ bool CUIContainerGrid::TakeInputs(bool& sameCells)
     bool same = std::equal(settings, settings + 3, m_inputsSettings);
     std::copy(settings, settings + 3, m_inputsSettings);
     sameCells = true;
-    // The labels' starting font and width limit, found at the first label.
-    bool fontKnown = false;
-    String startFont;
-    const float limit = m_maxLabelWidth != 0.0f ? m_maxLabelWidth * static_cast<float>(GRender.m_outputHeight) : -1.0f;
+    CLabelFont labelFont(m_maxLabelWidth);
+    if (RetakeInputs(same, labelFont))
+        return same;
     const TDynArray<CChildInfo*, TaggedAllocator<MEMTAG_FORMS>>& records = ChildRecords();
     const TEntryArray& entries = ChildEntries();
+    m_inputsEdits[0] = m_cellEdits;
+    m_inputsEdits[1] = m_childInfo.ModificationCounter();
+    m_inputsEdits[2] = m_childExtraInfo.ModificationCounter();
     uint32_t count = 0;
     for (uint32_t i = 0; i < records.Count(); ++i)
     {
@@ -542,44 +548,32 @@ bool CUIContainerGrid::TakeInputs(bool& sameCells)
         if (extra.m_label.IsEmpty())
             extra.m_labelSize = Vec2(0.0f, 0.0f);
         else
-        {
-            if (!fontKnown)
-            {
-                startFont = LabelStartFont();
-                fontKnown = true;
-            }
-            MeasureLabel(extra, startFont, limit);
-        }
+            MeasureLabel(extra, labelFont);
         CUIItem& item = *records[i]->m_item;
-        CCellInputs inputs;
-        inputs.m_item = &item;
-        inputs.m_preferred = item.m_preferredSize;
-        inputs.m_min = item.m_minSize;
-        inputs.m_max = item.m_maxSize;
-        inputs.m_labelSize = extra.m_labelSize;
-        inputs.m_row = extra.m_row;
-        inputs.m_column = extra.m_column;
-        inputs.m_rowSpan = extra.m_rowSpan;
-        inputs.m_columnSpan = extra.m_columnSpan;
-        inputs.m_align = extra.m_align;
-        inputs.m_single = item.IsSingleControl();
-        inputs.m_labelled = !extra.m_label.IsEmpty();
-        if (count < m_inputs.Count())
-        {
-            CCellInputs& known = m_inputs[count];
-            sameCells = sameCells && known.m_item == inputs.m_item && known.m_row == inputs.m_row &&
-                        known.m_column == inputs.m_column && known.m_rowSpan == inputs.m_rowSpan &&
-                        known.m_columnSpan == inputs.m_columnSpan;
-            same = same && known == inputs;
-            known = inputs;
-        }
-        else
+        if (count == m_inputs.Count())
         {
             same = false;
             sameCells = false;
-            m_inputs.PushBack(inputs);
+            m_inputs.PushBack(CCellInputs());
         }
-        ++count;
+        // Compared and stored field by field: the record is compared in
+        // place, with no copy made on the way.
+        CCellInputs& known = m_inputs[count++];
+        const bool single = item.IsSingleControl();
+        const bool labelled = !extra.m_label.IsEmpty();
+        const bool cell = known.m_item == &item && known.m_row == extra.m_row && known.m_column == extra.m_column &&
+                          known.m_rowSpan == extra.m_rowSpan && known.m_columnSpan == extra.m_columnSpan;
+        sameCells = sameCells && cell;
+        same = known.TakeSizes(item, extra.m_labelSize, single) && same && cell && known.m_align == extra.m_align &&
+               known.m_labelled == labelled;
+        known.m_item = &item;
+        known.m_entry = &extra;
+        known.m_row = extra.m_row;
+        known.m_column = extra.m_column;
+        known.m_rowSpan = extra.m_rowSpan;
+        known.m_columnSpan = extra.m_columnSpan;
+        known.m_align = extra.m_align;
+        known.m_labelled = labelled;
     }
     if (count != m_inputs.Count())
     {
@@ -588,6 +582,39 @@ bool CUIContainerGrid::TakeInputs(bool& sameCells)
         m_inputs.Resize(count);
     }
     return same;
+}
+
+bool CUIContainerGrid::CCellInputs::TakeSizes(const CUIItem& item, const Vec2& labelSize, bool single)
+{
+    const bool same = m_preferred == item.m_preferredSize && m_min == item.m_minSize && m_max == item.m_maxSize &&
+                      m_labelSize == labelSize && m_single == single;
+    m_preferred = item.m_preferredSize;
+    m_min = item.m_minSize;
+    m_max = item.m_maxSize;
+    m_labelSize = labelSize;
+    m_single = single;
+    return same;
+}
+
+// The entries, and which of them carry a label, are those m_inputs was
+// taken from: only the items' sizes and the labels' sizes are read again.
+bool CUIContainerGrid::RetakeInputs(bool& same, CLabelFont& labelFont)
+{
+    if (m_inputsEdits[0] != m_cellEdits || m_inputsEdits[1] != m_childInfo.ModificationCounter() ||
+        m_inputsEdits[2] != m_childExtraInfo.ModificationCounter())
+        return false;
+    for (CCellInputs& known : m_inputs)
+    {
+        CUIItem& item = *known.m_item;
+        Vec2 labelSize(0.0f, 0.0f);
+        if (known.m_labelled)
+        {
+            MeasureLabel(*known.m_entry, labelFont);
+            labelSize = known.m_entry->m_labelSize;
+        }
+        same = known.TakeSizes(item, labelSize, item.IsSingleControl()) && same;
+    }
+    return true;
 }
 
 void CUIContainerGrid::SaveLines(TDynArray<CLine, TaggedAllocator<MEMTAG_FORMS>>& lines) const
@@ -634,10 +661,21 @@ String CUIContainerGrid::LabelStartFont()
     return String();
 }
 
-// A label's font, made smaller until it fits the limit, and its size.
-void CUIContainerGrid::MeasureLabel(CChildExtraInfo& extra, const String& startFont, float limit)
+CUIContainerGrid::CLabelFont::CLabelFont(float maxLabelWidth)
+    : m_limit(maxLabelWidth != 0.0f ? maxLabelWidth * static_cast<float>(GRender.m_outputHeight) : -1.0f)
 {
-    String font = startFont;
+}
+
+// A label's font, made smaller until it fits the limit, and its size.
+void CUIContainerGrid::MeasureLabel(CChildExtraInfo& extra, CLabelFont& labelFont)
+{
+    if (!labelFont.m_known)
+    {
+        labelFont.m_start = LabelStartFont();
+        labelFont.m_known = true;
+    }
+    const float limit = labelFont.m_limit;
+    String font = labelFont.m_start;
     while (limit >= 0.0f && TextWidth(extra.m_label, font) > limit)
     {
         const String smaller = GetSmallerFont(font, 0, 99, 1);

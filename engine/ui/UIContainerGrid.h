@@ -132,7 +132,11 @@ protected:
     {
         ForgetRecords();
         m_entriesStamps[0] = m_entriesStamps[1] = 0;
+        CellsEdited();
     }
+    // To be called after writing grid entries in place: the size pass reads
+    // every entry again.
+    void CellsEdited() { ++m_cellEdits; }
 
 private:
     // Calls visit(record, entry) for every child in the records' order, entry
@@ -146,7 +150,18 @@ private:
     void ForEachEntry(FVisit&& visit);
     void ResetCoverage(bool sameCells);
     String LabelStartFont();
-    void MeasureLabel(CChildExtraInfo& extra, const String& startFont, float limit);
+    // The labels' starting font, found at the first label measured, and
+    // their width limit (-1: none).
+    class CLabelFont
+    {
+    public:
+        explicit CLabelFont(float maxLabelWidth);
+
+        bool m_known = false;
+        String m_start;
+        float m_limit;
+    };
+    void MeasureLabel(CChildExtraInfo& extra, CLabelFont& labelFont);
     void WidestLabels();
     void SizeFromItems();
     void ShrinkRows(const Vec2& area, float extraHeight);
@@ -189,15 +204,12 @@ private:
     class CCellInputs
     {
     public:
-        bool operator==(const CCellInputs& o) const
-        {
-            return m_item == o.m_item && m_preferred == o.m_preferred && m_min == o.m_min && m_max == o.m_max &&
-                   m_labelSize == o.m_labelSize && m_row == o.m_row && m_column == o.m_column &&
-                   m_rowSpan == o.m_rowSpan && m_columnSpan == o.m_columnSpan && m_align == o.m_align &&
-                   m_single == o.m_single && m_labelled == o.m_labelled;
-        }
+        // Takes the item's sizes, the label's size and the single-control
+        // answer; true when they are those held.
+        bool TakeSizes(const CUIItem& item, const Vec2& labelSize, bool single);
 
-        const CUIItem* m_item = nullptr; // a new child has cells to be placed
+        CUIItem* m_item = nullptr; // a new child has cells to be placed
+        CChildExtraInfo* m_entry = nullptr;
         Vec2 m_preferred{0.0f, 0.0f};
         Vec2 m_min{0.0f, 0.0f};
         Vec2 m_max{0.0f, 0.0f};
@@ -221,7 +233,13 @@ private:
     // The rows and columns as lines (sizes and keys) in index order.
     void SaveLines(TDynArray<CLine, TaggedAllocator<MEMTAG_FORMS>>& lines) const;
     bool SameLines(const TDynArray<CLine, TaggedAllocator<MEMTAG_FORMS>>& lines) const;
+    // Takes the inputs again from m_inputs' items and entries when no entry
+    // came, went or was edited since they were taken; false when some may
+    // have.
+    bool RetakeInputs(bool& same, CLabelFont& labelFont);
     TDynArray<CCellInputs, TaggedAllocator<MEMTAG_FORMS>> m_inputs;
+    uint32_t m_cellEdits = 1;                    // counts edits of the entries in place
+    uint32_t m_inputsEdits[3] = {0, 0, 0};       // that count and both maps' counters when m_inputs was taken
     float m_inputsSettings[3] = {-2.0f, 0.0f, 0.0f};              // spacing, column gap, row gap of m_inputs
     uint32_t m_inputsStamp = 0;                                   // counts the passes whose inputs differed
     TDynArray<CLine, TaggedAllocator<MEMTAG_FORMS>> m_sizedLines; // the size pass's results for m_inputs

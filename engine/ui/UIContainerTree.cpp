@@ -772,6 +772,7 @@ void CUIContainerTree::ApplyPlacements()
         extra.m_align = placement->m_align;
         extra.m_label = UniString();
     }
+    CellsEdited();
     if (renumbered)
         RefillOrderMaps();
     // Many new controls: the flat caches are made once afterwards.
@@ -893,6 +894,7 @@ void CUIContainerTree::Resort(bool relayout)
         for (const auto& item : row->m_items)
             place(entry.first, item.first, item.second.m_item);
     }
+    CellsEdited();
 }
 
 // --- Lifecycle ---
