@@ -88,6 +88,11 @@ public:
         int32_t m_extra = 0;  // the owner's value
         bool m_visible = true;
         UniString m_comment;
+        // The caption label's text as the last size pass joined it, and its
+        // parts then (indent, marker, caption): equal parts join to the same
+        // text, which is then not made again.
+        UniString m_labelText;
+        UniString m_labelTextParts[3];
     };
 
     class CColumn
@@ -226,6 +231,19 @@ private:
     // leave, those that stay are renumbered in place, new ones are added.
     void ApplyPlacements();
     TDynArray<CPlacement, TaggedAllocator<MEMTAG_FORMS>> m_placements;
+    // The controls and tree rows MapItemsToRows last mapped, in its order,
+    // and m_itemToRow's modification counter after it: the same placements
+    // leave the map as it is.
+    class CMapped
+    {
+    public:
+        bool operator==(const CMapped& o) const { return m_item == o.m_item && m_treeRow == o.m_treeRow; }
+
+        const CUIItem* m_item;
+        int32_t m_treeRow;
+    };
+    TDynArray<CMapped, TaggedAllocator<MEMTAG_FORMS>> m_mapped;
+    uint32_t m_mappedStamp = 0;
     TDynArray<int32_t, TaggedAllocator<MEMTAG_FORMS>> m_shownRows; // by visual index, this size pass
     float m_labelMargin = 0.0f;                                    // the caption labels', this size pass
     void SetItemDepth(CRow& row, int depth);
