@@ -81,7 +81,7 @@ int CUIContainerTree::AddRow(const UniString& caption, int parent, unsigned colo
     {
         m_topRows.PushBack(id);
         row.m_parent = -1;
-        row.m_indent = UniString();
+        row.m_indent = UniStringEmpty;
     }
     row.m_opened = false;
     row.m_color = color;
@@ -93,7 +93,7 @@ int CUIContainerTree::AddRow(const UniString& caption, int parent, unsigned colo
 
 int CUIContainerTree::AddRow(const UniString& caption, int parent)
 {
-    return AddRow(caption, parent, GetSkinColor(GUIWindowColorPrimary), false, 0, -1);
+    return AddRow(caption, parent, GetSkinColor(SKIN_COLOUR_PRIMARY), false, 0, -1);
 }
 
 int CUIContainerTree::AddRow(const UniString& caption, int parent, unsigned color)
@@ -805,7 +805,7 @@ void CUIContainerTree::ApplyPlacements()
         extra.m_columnSpan = placement->m_columnSpan;
         extra.m_align = placement->m_align;
         if (!extra.m_label.IsEmpty())
-            extra.m_label = UniString();
+            extra.m_label = UniStringEmpty;
         edited = true;
     }
     if (edited)
