@@ -433,7 +433,8 @@ void CUIContainerGrid::ForEachEntry(FVisit&& visit)
 
 bool CUIContainerGrid::PrecalculateSize()
 {
-    if (!CUIContainer::PrecalculateSize())
+    // The children's size passes run as their inputs are taken.
+    if (!PrecalculateOwnSize())
         return false;
     if (m_spacing == -1.0f)
         m_spacing = CUIForms::DefaultSpacing(GetSkin());
@@ -534,6 +535,7 @@ bool CUIContainerGrid::TakeInputs(bool& sameCells)
     CLabelFont labelFont(m_maxLabelWidth);
     if (RetakeInputs(same, labelFont))
         return same;
+    PrecalculateChildSizes();
     const TDynArray<CChildInfo*, TaggedAllocator<MEMTAG_FORMS>>& records = ChildRecords();
     const TEntryArray& entries = ChildEntries();
     m_inputsEdits[0] = m_cellEdits;
@@ -600,20 +602,33 @@ bool CUIContainerGrid::CCellInputs::TakeSizes(const CUIItem& item, const Vec2& l
 // taken from: only the items' sizes and the labels' sizes are read again.
 bool CUIContainerGrid::RetakeInputs(bool& same, CLabelFont& labelFont)
 {
-    if (m_inputsEdits[0] != m_cellEdits || m_inputsEdits[1] != m_childInfo.ModificationCounter() ||
-        m_inputsEdits[2] != m_childExtraInfo.ModificationCounter())
+    const auto unchanged = [this]
+    {
+        return m_inputsEdits[0] == m_cellEdits && m_inputsEdits[1] == m_childInfo.ModificationCounter() &&
+               m_inputsEdits[2] == m_childExtraInfo.ModificationCounter();
+    };
+    // Every child has its inputs: each child's size pass runs just before
+    // its sizes are read, in the records' order; the rest of them run in
+    // the full walk when one changes the grid.
+    if (!unchanged() || m_inputs.Count() != ChildRecords().Count())
         return false;
+    bool sameSizes = same;
     for (CCellInputs& known : m_inputs)
     {
         CUIItem& item = *known.m_item;
+        // A size pass that changed the grid's children or cells leaves the
+        // inputs to be taken anew (and the items kept here may be gone).
+        if (ChildSizePass(item) && !unchanged())
+            return false;
         Vec2 labelSize(0.0f, 0.0f);
         if (known.m_labelled)
         {
             MeasureLabel(*known.m_entry, labelFont);
             labelSize = known.m_entry->m_labelSize;
         }
-        same = known.TakeSizes(item, labelSize, item.IsSingleControl()) && same;
+        sameSizes = known.TakeSizes(item, labelSize, item.IsSingleControl()) && sameSizes;
     }
+    same = sameSizes;
     return true;
 }
 

@@ -233,9 +233,10 @@ private:
     // The rows and columns as lines (sizes and keys) in index order.
     void SaveLines(TDynArray<CLine, TaggedAllocator<MEMTAG_FORMS>>& lines) const;
     bool SameLines(const TDynArray<CLine, TaggedAllocator<MEMTAG_FORMS>>& lines) const;
-    // Takes the inputs again from m_inputs' items and entries when no entry
-    // came, went or was edited since they were taken; false when some may
-    // have.
+    // Runs the children's size passes and takes the inputs again from
+    // m_inputs' items and entries when no entry came, went or was edited
+    // since they were taken and every child has one; false, with same
+    // unchanged, when that does not hold.
     bool RetakeInputs(bool& same, CLabelFont& labelFont);
     TDynArray<CCellInputs, TaggedAllocator<MEMTAG_FORMS>> m_inputs;
     uint32_t m_cellEdits = 1;                    // counts edits of the entries in place
