@@ -169,16 +169,45 @@ private:
     void PlaceCells();
     void RenderLabel(const CChildExtraInfo& extra, const Vec2& cellOrigin, float itemX, unsigned colour);
 
-    // The rows' or columns' entries by index, kept while the map's entries
-    // are unchanged: dense when the indices lie close, else the map is asked.
+    // A rows' or columns' map's entries in index order, walked like the map
+    // without its tree steps.
+    class CLineRange
+    {
+    public:
+        class iterator
+        {
+        public:
+            TSizeMap::ElementType& operator*() const { return **m_at; }
+            iterator& operator++()
+            {
+                ++m_at;
+                return *this;
+            }
+            bool operator!=(const iterator& o) const { return m_at != o.m_at; }
+
+            TSizeMap::ElementType* const* m_at;
+        };
+        iterator begin() const { return {m_first}; }
+        iterator end() const { return {m_first + m_count}; }
+        uint32_t Count() const { return m_count; }
+
+        TSizeMap::ElementType* const* m_first;
+        uint32_t m_count;
+    };
+
+    // The rows' or columns' entries by index and in order, kept while the
+    // map's entries are unchanged: dense when the indices lie close, else
+    // the map is asked.
     class CSizeIndex
     {
     public:
         CSize* Find(TSizeMap& sizes, int32_t index);
+        CLineRange Lines(TSizeMap& sizes);
 
     private:
         void Build(TSizeMap& sizes);
 
+        TDynArray<TSizeMap::ElementType*, TaggedAllocator<MEMTAG_FORMS>> m_ordered;
         TDynArray<CSize*, TaggedAllocator<MEMTAG_FORMS>> m_slots;
         int32_t m_first = 0;
         bool m_dense = false;
@@ -191,6 +220,8 @@ private:
 
     CSizeIndex m_rowIndex;
     CSizeIndex m_columnIndex;
+    CLineRange Rows() { return m_rowIndex.Lines(m_rows); }
+    CLineRange Columns() { return m_columnIndex.Lines(m_columns); }
     TEntryArray m_entries;
     uint32_t m_entriesStamps[2] = {0, 0}; // both maps' modification counters the entries match
     // The three result maps' modification counters when they were last
@@ -231,14 +262,15 @@ private:
     // columns and spans are.
     bool TakeInputs(bool& sameCells);
     // The rows and columns as lines (sizes and keys) in index order.
-    void SaveLines(TDynArray<CLine, TaggedAllocator<MEMTAG_FORMS>>& lines) const;
-    bool SameLines(const TDynArray<CLine, TaggedAllocator<MEMTAG_FORMS>>& lines) const;
+    void SaveLines(TDynArray<CLine, TaggedAllocator<MEMTAG_FORMS>>& lines);
+    bool SameLines(const TDynArray<CLine, TaggedAllocator<MEMTAG_FORMS>>& lines);
     // Runs the children's size passes and takes the inputs again from
     // m_inputs' items and entries when no entry came, went or was edited
     // since they were taken and every child has one; false, with same
     // unchanged, when that does not hold.
     bool RetakeInputs(bool& same, CLabelFont& labelFont);
     TDynArray<CCellInputs, TaggedAllocator<MEMTAG_FORMS>> m_inputs;
+    uint32_t m_labelledInputs = 0;               // the cells of m_inputs with a label
     uint32_t m_cellEdits = 1;                    // counts edits of the entries in place
     uint32_t m_inputsEdits[3] = {0, 0, 0};       // that count and both maps' counters when m_inputs was taken
     float m_inputsSettings[3] = {-2.0f, 0.0f, 0.0f};              // spacing, column gap, row gap of m_inputs
