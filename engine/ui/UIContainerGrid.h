@@ -158,7 +158,7 @@ private:
         explicit CLabelFont(float maxLabelWidth);
 
         bool m_known = false;
-        String m_start;
+        String m_start = StringEmpty;
         float m_limit;
     };
     void MeasureLabel(CChildExtraInfo& extra, CLabelFont& labelFont);
