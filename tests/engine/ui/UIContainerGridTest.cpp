@@ -568,14 +568,12 @@ TEST_F(UIContainerGrid, AChildsSizePassThatChangesTheGridGivesWhatAFreshGridGive
         bool extra;
     };
     const SCase cases[] = {
-        {"a sibling removed", [](CUIContainerGrid& g, CUIItem& last) { g.Remove(Ptr<CUIItem>(&last)); }, false,
-         false},
+        {"a sibling removed", [](CUIContainerGrid& g, CUIItem& last) { g.Remove(Ptr<CUIItem>(&last)); }, false, false},
         {"an item added",
          [](CUIContainerGrid& g, CUIItem&)
          { g.Add(Ptr<CUIItem>(Sized(Vec2(70, 30), Vec2(80, 34))), 2, 0, UniString(), -1); },
          true, true},
-        {"a sibling moved", [](CUIContainerGrid& g, CUIItem& last) { g.Move(Ptr<CUIItem>(&last), 3, 1); }, true,
-         false},
+        {"a sibling moved", [](CUIContainerGrid& g, CUIItem& last) { g.Move(Ptr<CUIItem>(&last), 3, 1); }, true, false},
     };
     const Vec2 area(300, 200);
     for (const SCase& c : cases)
