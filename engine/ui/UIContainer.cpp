@@ -222,6 +222,14 @@ void CUIContainer::NotVisibleInContainer()
 
 bool CUIContainer::PrecalculateSize()
 {
+    if (!PrecalculateOwnSize())
+        return false;
+    PrecalculateChildSizes();
+    return true;
+}
+
+bool CUIContainer::PrecalculateOwnSize()
+{
     if (!CUIItem::PrecalculateSize())
         return false;
     // The skin is looked up once: each look-up walks the parent chain.
@@ -235,10 +243,14 @@ bool CUIContainer::PrecalculateSize()
         m_colorPrimary = skin->GetColor(SKIN_COLOUR_PRIMARY);
         m_colorPrimaryReadOnly = skin->GetColor(SKIN_COLOUR_PRIMARY_RO);
     }
+    return true;
+}
+
+void CUIContainer::PrecalculateChildSizes()
+{
     // Walked over the flat records, in m_childInfo's order: no child
     // reference is copied.
-    ForEachChildRecord([](CChildInfo& record) { record.m_item->PrecalculateSize(); });
-    return true;
+    ForEachChildRecord([](CChildInfo& record) { ChildSizePass(*record.m_item); });
 }
 
 bool CUIContainer::Precalculate(const Vec2& area)

@@ -60,6 +60,12 @@ public:
     // child it visited.
     template <class FVisit>
     void ForEachChildRecord(FVisit&& visit);
+    // A child's size pass, with its version test asked without the call:
+    // every size pass answers false at once for a version it has seen.
+    static bool ChildSizePass(CUIItem& child)
+    {
+        return child.m_version != child.m_sizeVersion && child.PrecalculateSize();
+    }
     // Forgets every child (destroying them when asked); no change mark, and
     // the children keep their parent links.
     void Clear(bool destroyChildren);
@@ -162,6 +168,11 @@ protected:
     // The records' index of the first child not below item (ChildRecords
     // current).
     uint32_t RecordIndex(const CUIItem* item) const;
+    // The size pass's own share: the version gate, then the skin's bars and
+    // colours; false when the version is the one the last pass saw.
+    bool PrecalculateOwnSize();
+    // Every child's size pass, in record order.
+    void PrecalculateChildSizes();
     // Both order maps made anew from the records, after a layout renumbered
     // them; the records' keys must be distinct.
     void RefillOrderMaps();

@@ -62,7 +62,8 @@ bool StoreExpand(TMap<int32_t, bool, TaggedAllocator<MEMTAG_MAP>>& settings, int
 
 // Sums the rows' (columns') minimum and preferred sizes after bounding
 // each by its maximum; the maximum stays -1 unless every entry is bounded.
-void SumSizes(CUIContainerGrid::TSizeMap& sizes, float& minimum, float& preferred, float& maximum)
+template <class TLines>
+void SumSizes(TLines&& sizes, float& minimum, float& preferred, float& maximum)
 {
     bool bounded = true;
     float sum = 0.0f;
@@ -86,7 +87,8 @@ void SumSizes(CUIContainerGrid::TSizeMap& sizes, float& minimum, float& preferre
 
 // Shares the free space F among the rows (columns) by the alignment word's
 // group and gives the offset of the first one.
-float ShareFreeSpace(CUIContainerGrid::TSizeMap& sizes, float free, int align, int fill, int centre, int end)
+template <class TLines>
+float ShareFreeSpace(TLines&& sizes, float free, int align, int fill, int centre, int end)
 {
     if (!(align & fill))
     {
@@ -127,7 +129,8 @@ float ShareFreeSpace(CUIContainerGrid::TSizeMap& sizes, float free, int align, i
 
 // Places the rows (columns) one after another from the offset; the content
 // extent they give.
-float PlaceSizes(CUIContainerGrid::TSizeMap& sizes, float offset, float spacing, float gap)
+template <class TLines>
+float PlaceSizes(TLines&& sizes, float offset, float spacing, float gap)
 {
     float a = spacing * 0.5f;
     for (CUIContainerGrid::TSizeMap::ElementType& entry : sizes)
@@ -158,10 +161,11 @@ float PositionOf(TIndex& index, CUIContainerGrid::TSizeMap& sizes, int32_t at)
     return s ? s->m_position : 0.0f;
 }
 
-float TotalSize(const CUIContainerGrid::TSizeMap& sizes)
+template <class TLines>
+float TotalSize(TLines&& sizes)
 {
     float total = 0.0f;
-    for (const CUIContainerGrid::TSizeMap::ElementType& entry : sizes)
+    for (CUIContainerGrid::TSizeMap::ElementType& entry : sizes)
         total += entry.second.m_size;
     return total;
 }
@@ -183,18 +187,14 @@ void CUIContainerGrid::CSizeIndex::Build(TSizeMap& sizes)
 {
     m_stamp = sizes.ModificationCounter();
     m_slots.Clear();
+    m_ordered.Clear();
     m_dense = true;
     if (sizes.Empty())
         return;
-    int32_t last = 0;
-    bool first = true;
     for (TSizeMap::ElementType& entry : sizes)
-    {
-        if (first)
-            m_first = entry.first;
-        first = false;
-        last = entry.first;
-    }
+        m_ordered.PushBack(&entry);
+    m_first = m_ordered[0]->first;
+    const int32_t last = m_ordered.Back()->first;
     const int64_t range = static_cast<int64_t>(last) - m_first + 1;
     m_dense = range <= 4 * static_cast<int64_t>(sizes.Count()) + 64;
     if (!m_dense)
@@ -204,6 +204,13 @@ void CUIContainerGrid::CSizeIndex::Build(TSizeMap& sizes)
         m_slots.PushBack(nullptr);
     for (TSizeMap::ElementType& entry : sizes)
         m_slots[static_cast<uint32_t>(entry.first - m_first)] = &entry.second;
+}
+
+CUIContainerGrid::CLineRange CUIContainerGrid::CSizeIndex::Lines(TSizeMap& sizes)
+{
+    if (m_stamp != sizes.ModificationCounter() || m_stamp == 0)
+        Build(sizes);
+    return CLineRange{m_ordered.Data(), m_ordered.Count()};
 }
 
 CUIContainerGrid::CSize& CUIContainerGrid::RowAt(int32_t index)
@@ -267,6 +274,7 @@ bool CUIContainerGrid::Add(Ptr<CUIItem> item, int row, int column, int rowSpan, 
     extra.m_rowSpan = rowSpan;
     extra.m_columnSpan = columnSpan;
     extra.m_align = NormaliseAlign(align);
+    CellsEdited();
     return true;
 }
 
@@ -284,6 +292,7 @@ bool CUIContainerGrid::Move(Ptr<CUIItem> item, int row, int column)
         return true;
     entry->second.m_row = row;
     entry->second.m_column = column;
+    CellsEdited();
     SetNewVersion();
     return true;
 }
@@ -297,6 +306,7 @@ bool CUIContainerGrid::Resize(Ptr<CUIItem> item, int rowSpan, int columnSpan)
         return true;
     entry->second.m_rowSpan = rowSpan;
     entry->second.m_columnSpan = columnSpan;
+    CellsEdited();
     SetNewVersion();
     return true;
 }
@@ -344,6 +354,7 @@ void CUIContainerGrid::SetLabel(Ptr<CUIItem> item, const UniString& label)
     if (!entry || entry->second.m_label == label)
         return;
     entry->second.m_label = label;
+    CellsEdited();
     SetNewVersion();
 }
 
@@ -429,7 +440,8 @@ void CUIContainerGrid::ForEachEntry(FVisit&& visit)
 
 bool CUIContainerGrid::PrecalculateSize()
 {
-    if (!CUIContainer::PrecalculateSize())
+    // The children's size passes run as their inputs are taken.
+    if (!PrecalculateOwnSize())
         return false;
     if (m_spacing == -1.0f)
         m_spacing = CUIForms::DefaultSpacing(GetSkin());
@@ -455,17 +467,17 @@ bool CUIContainerGrid::PrecalculateSize()
     {
         uint32_t i = 0;
         bool sameExpand = true;
-        for (TSizeMap* sizes : {&m_rows, &m_columns})
+        for (const CLineRange& sizes : {Rows(), Columns()})
         {
-            for (TSizeMap::ElementType& entry : *sizes)
+            for (TSizeMap::ElementType& entry : sizes)
                 sameExpand = sameExpand && m_sizedLines[i++].m_size.m_expand == entry.second.m_expand;
         }
         if (sameExpand)
         {
             i = 0;
-            for (TSizeMap* sizes : {&m_rows, &m_columns})
+            for (const CLineRange& sizes : {Rows(), Columns()})
             {
-                for (TSizeMap::ElementType& entry : *sizes)
+                for (TSizeMap::ElementType& entry : sizes)
                     entry.second = m_sizedLines[i++].m_size;
             }
             m_minSize = m_sizedResults[0];
@@ -481,8 +493,8 @@ bool CUIContainerGrid::PrecalculateSize()
         m_columns.begin()->second.m_expand = true;
     if (m_rows.Count() == 1)
         m_rows.begin()->second.m_expand = true;
-    SumSizes(m_columns, m_minSize.x, m_preferredSize.x, m_maxSize.x);
-    SumSizes(m_rows, m_minSize.y, m_preferredSize.y, m_maxSize.y);
+    SumSizes(Columns(), m_minSize.x, m_preferredSize.x, m_maxSize.x);
+    SumSizes(Rows(), m_minSize.y, m_preferredSize.y, m_maxSize.y);
     if (!m_childInfo.Empty())
     {
         const auto addGaps = [](float& minimum, float& preferred, float& maximum, float gap, uint32_t count)
@@ -527,12 +539,16 @@ bool CUIContainerGrid::TakeInputs(bool& sameCells)
     bool same = std::equal(settings, settings + 3, m_inputsSettings);
     std::copy(settings, settings + 3, m_inputsSettings);
     sameCells = true;
-    // The labels' starting font and width limit, found at the first label.
-    bool fontKnown = false;
-    String startFont;
-    const float limit = m_maxLabelWidth != 0.0f ? m_maxLabelWidth * static_cast<float>(GRender.m_outputHeight) : -1.0f;
+    CLabelFont labelFont(m_maxLabelWidth);
+    if (RetakeInputs(same, labelFont))
+        return same;
+    PrecalculateChildSizes();
     const TDynArray<CChildInfo*, TaggedAllocator<MEMTAG_FORMS>>& records = ChildRecords();
     const TEntryArray& entries = ChildEntries();
+    m_inputsEdits[0] = m_cellEdits;
+    m_inputsEdits[1] = m_childInfo.ModificationCounter();
+    m_inputsEdits[2] = m_childExtraInfo.ModificationCounter();
+    m_labelledInputs = 0;
     uint32_t count = 0;
     for (uint32_t i = 0; i < records.Count(); ++i)
     {
@@ -542,44 +558,33 @@ bool CUIContainerGrid::TakeInputs(bool& sameCells)
         if (extra.m_label.IsEmpty())
             extra.m_labelSize = Vec2(0.0f, 0.0f);
         else
-        {
-            if (!fontKnown)
-            {
-                startFont = LabelStartFont();
-                fontKnown = true;
-            }
-            MeasureLabel(extra, startFont, limit);
-        }
+            MeasureLabel(extra, labelFont);
         CUIItem& item = *records[i]->m_item;
-        CCellInputs inputs;
-        inputs.m_item = &item;
-        inputs.m_preferred = item.m_preferredSize;
-        inputs.m_min = item.m_minSize;
-        inputs.m_max = item.m_maxSize;
-        inputs.m_labelSize = extra.m_labelSize;
-        inputs.m_row = extra.m_row;
-        inputs.m_column = extra.m_column;
-        inputs.m_rowSpan = extra.m_rowSpan;
-        inputs.m_columnSpan = extra.m_columnSpan;
-        inputs.m_align = extra.m_align;
-        inputs.m_single = item.IsSingleControl();
-        inputs.m_labelled = !extra.m_label.IsEmpty();
-        if (count < m_inputs.Count())
-        {
-            CCellInputs& known = m_inputs[count];
-            sameCells = sameCells && known.m_item == inputs.m_item && known.m_row == inputs.m_row &&
-                        known.m_column == inputs.m_column && known.m_rowSpan == inputs.m_rowSpan &&
-                        known.m_columnSpan == inputs.m_columnSpan;
-            same = same && known == inputs;
-            known = inputs;
-        }
-        else
+        if (count == m_inputs.Count())
         {
             same = false;
             sameCells = false;
-            m_inputs.PushBack(inputs);
+            m_inputs.PushBack(CCellInputs());
         }
-        ++count;
+        // Compared and stored field by field: the record is compared in
+        // place, with no copy made on the way.
+        CCellInputs& known = m_inputs[count++];
+        const bool single = item.IsSingleControl();
+        const bool labelled = !extra.m_label.IsEmpty();
+        const bool cell = known.m_item == &item && known.m_row == extra.m_row && known.m_column == extra.m_column &&
+                          known.m_rowSpan == extra.m_rowSpan && known.m_columnSpan == extra.m_columnSpan;
+        sameCells = sameCells && cell;
+        same = known.TakeSizes(item, extra.m_labelSize, single) && same && cell && known.m_align == extra.m_align &&
+               known.m_labelled == labelled;
+        known.m_item = &item;
+        known.m_entry = &extra;
+        known.m_row = extra.m_row;
+        known.m_column = extra.m_column;
+        known.m_rowSpan = extra.m_rowSpan;
+        known.m_columnSpan = extra.m_columnSpan;
+        known.m_align = extra.m_align;
+        known.m_labelled = labelled;
+        m_labelledInputs += labelled ? 1 : 0;
     }
     if (count != m_inputs.Count())
     {
@@ -590,12 +595,58 @@ bool CUIContainerGrid::TakeInputs(bool& sameCells)
     return same;
 }
 
-void CUIContainerGrid::SaveLines(TDynArray<CLine, TaggedAllocator<MEMTAG_FORMS>>& lines) const
+bool CUIContainerGrid::CCellInputs::TakeSizes(const CUIItem& item, const Vec2& labelSize, bool single)
+{
+    const bool same = m_preferred == item.m_preferredSize && m_min == item.m_minSize && m_max == item.m_maxSize &&
+                      m_labelSize == labelSize && m_single == single;
+    m_preferred = item.m_preferredSize;
+    m_min = item.m_minSize;
+    m_max = item.m_maxSize;
+    m_labelSize = labelSize;
+    m_single = single;
+    return same;
+}
+
+// The entries, and which of them carry a label, are those m_inputs was
+// taken from: only the items' sizes and the labels' sizes are read again.
+bool CUIContainerGrid::RetakeInputs(bool& same, CLabelFont& labelFont)
+{
+    const auto unchanged = [this]
+    {
+        return m_inputsEdits[0] == m_cellEdits && m_inputsEdits[1] == m_childInfo.ModificationCounter() &&
+               m_inputsEdits[2] == m_childExtraInfo.ModificationCounter();
+    };
+    // Every child has its inputs: each child's size pass runs just before
+    // its sizes are read, in the records' order; the rest of them run in
+    // the full walk when one changes the grid.
+    if (!unchanged() || m_inputs.Count() != ChildRecords().Count())
+        return false;
+    bool sameSizes = same;
+    for (CCellInputs& known : m_inputs)
+    {
+        CUIItem& item = *known.m_item;
+        // A size pass that changed the grid's children or cells leaves the
+        // inputs to be taken anew (and the items kept here may be gone).
+        if (ChildSizePass(item) && !unchanged())
+            return false;
+        Vec2 labelSize(0.0f, 0.0f);
+        if (known.m_labelled)
+        {
+            MeasureLabel(*known.m_entry, labelFont);
+            labelSize = known.m_entry->m_labelSize;
+        }
+        sameSizes = known.TakeSizes(item, labelSize, item.IsSingleControl()) && sameSizes;
+    }
+    same = sameSizes;
+    return true;
+}
+
+void CUIContainerGrid::SaveLines(TDynArray<CLine, TaggedAllocator<MEMTAG_FORMS>>& lines)
 {
     lines.Clear();
-    for (const TSizeMap* sizes : {&m_rows, &m_columns})
+    for (const CLineRange& sizes : {Rows(), Columns()})
     {
-        for (const TSizeMap::ElementType& entry : *sizes)
+        for (const TSizeMap::ElementType& entry : sizes)
         {
             CLine line;
             line.m_size = entry.second;
@@ -605,14 +656,14 @@ void CUIContainerGrid::SaveLines(TDynArray<CLine, TaggedAllocator<MEMTAG_FORMS>>
     }
 }
 
-bool CUIContainerGrid::SameLines(const TDynArray<CLine, TaggedAllocator<MEMTAG_FORMS>>& lines) const
+bool CUIContainerGrid::SameLines(const TDynArray<CLine, TaggedAllocator<MEMTAG_FORMS>>& lines)
 {
     if (lines.Count() != m_rows.Count() + m_columns.Count())
         return false;
     uint32_t i = 0;
-    for (const TSizeMap* sizes : {&m_rows, &m_columns})
+    for (const CLineRange& sizes : {Rows(), Columns()})
     {
-        for (const TSizeMap::ElementType& entry : *sizes)
+        for (const TSizeMap::ElementType& entry : sizes)
         {
             CLine line;
             line.m_size = entry.second;
@@ -634,10 +685,21 @@ String CUIContainerGrid::LabelStartFont()
     return String();
 }
 
-// A label's font, made smaller until it fits the limit, and its size.
-void CUIContainerGrid::MeasureLabel(CChildExtraInfo& extra, const String& startFont, float limit)
+CUIContainerGrid::CLabelFont::CLabelFont(float maxLabelWidth)
+    : m_limit(maxLabelWidth != 0.0f ? maxLabelWidth * static_cast<float>(GRender.m_outputHeight) : -1.0f)
 {
-    String font = startFont;
+}
+
+// A label's font, made smaller until it fits the limit, and its size.
+void CUIContainerGrid::MeasureLabel(CChildExtraInfo& extra, CLabelFont& labelFont)
+{
+    if (!labelFont.m_known)
+    {
+        labelFont.m_start = LabelStartFont();
+        labelFont.m_known = true;
+    }
+    const float limit = labelFont.m_limit;
+    String font = labelFont.m_start;
     while (limit >= 0.0f && TextWidth(extra.m_label, font) > limit)
     {
         const String smaller = GetSmallerFont(font, 0, 99, 1);
@@ -656,6 +718,8 @@ void CUIContainerGrid::MeasureLabel(CChildExtraInfo& extra, const String& startF
 // width keeps (0, 0).
 void CUIContainerGrid::WidestLabels()
 {
+    if (m_labelledInputs == 0)
+        return;
     for (const CCellInputs& cell : m_inputs)
     {
         if (cell.m_labelSize.x <= 0.0f)
@@ -729,9 +793,9 @@ void CUIContainerGrid::ResetCoverage(bool sameCells)
         m_coverageStamps[1] = m_columns.ModificationCounter();
         m_coverageStamps[2] = m_labelSizes.ModificationCounter();
     }
-    for (TSizeMap::ElementType& entry : m_rows)
+    for (TSizeMap::ElementType& entry : Rows())
         entry.second = CSize();
-    for (TSizeMap::ElementType& entry : m_columns)
+    for (TSizeMap::ElementType& entry : Columns())
         entry.second = CSize();
     for (TMap<int32_t, Vec2, TaggedAllocator<MEMTAG_MAP>>::ElementType& entry : m_labelSizes)
         entry.second = Vec2(0.0f, 0.0f);
@@ -790,13 +854,13 @@ bool CUIContainerGrid::Precalculate(const Vec2& area)
     m_contentSize = Vec2(0.0f, 0.0f);
     if (m_childInfo.Empty())
         return true;
-    for (TSizeMap::ElementType& entry : m_rows)
+    for (TSizeMap::ElementType& entry : Rows())
         entry.second.m_size = entry.second.m_min;
-    for (TSizeMap::ElementType& entry : m_columns)
+    for (TSizeMap::ElementType& entry : Columns())
         entry.second.m_size = entry.second.m_min;
     const float extraWidth = static_cast<float>(static_cast<int>(m_columns.Count()) - 1) * m_columnGap + m_spacing;
     const float extraHeight = static_cast<float>(static_cast<int>(m_rows.Count()) - 1) * m_rowGap + m_spacing;
-    m_contentSize = Vec2(extraWidth + TotalSize(m_columns), extraHeight + TotalSize(m_rows));
+    m_contentSize = Vec2(extraWidth + TotalSize(Columns()), extraHeight + TotalSize(Rows()));
     if (!m_allowVerticalScroll && area.y >= 0.0f && area.y < m_contentSize.y)
         ShrinkRows(area, extraHeight);
     if (!m_allowHorizontalScroll && area.x >= 0.0f && area.x < m_contentSize.x)
@@ -807,10 +871,10 @@ bool CUIContainerGrid::Precalculate(const Vec2& area)
     const float freeY =
         std::max(0.0f, area.y - (m_horizontalBarShown ? m_horizontalBarThickness + m_horizontalGapShown : 0.0f) -
                            m_contentSize.y);
-    const float offsetY = ShareFreeSpace(m_rows, freeY, m_align, EUA_FillVertical, EUA_Middle, EUA_Bottom);
-    const float offsetX = ShareFreeSpace(m_columns, freeX, m_align, EUA_FillHorizontal, EUA_Center, EUA_Right);
-    m_contentSize.y = PlaceSizes(m_rows, offsetY, m_spacing, m_rowGap);
-    m_contentSize.x = PlaceSizes(m_columns, offsetX, m_spacing, m_columnGap);
+    const float offsetY = ShareFreeSpace(Rows(), freeY, m_align, EUA_FillVertical, EUA_Middle, EUA_Bottom);
+    const float offsetX = ShareFreeSpace(Columns(), freeX, m_align, EUA_FillHorizontal, EUA_Center, EUA_Right);
+    m_contentSize.y = PlaceSizes(Rows(), offsetY, m_spacing, m_rowGap);
+    m_contentSize.x = PlaceSizes(Columns(), offsetX, m_spacing, m_columnGap);
     // The cells were placed from these rows and columns and these inputs,
     // which the size pass of this version took: they stay where they are.
     if (m_placedStamp != 0 && m_placedStamp == m_inputsStamp && m_sizeVersion == m_layoutVersion &&
@@ -827,7 +891,7 @@ void CUIContainerGrid::ShrinkRows(const Vec2& area, float extraHeight)
     float available =
         area.y - extraHeight - (m_horizontalBarShown ? m_horizontalBarThickness + m_horizontalGapShown : 0.0f);
     int flexible = 0;
-    for (TSizeMap::ElementType& entry : m_rows)
+    for (TSizeMap::ElementType& entry : Rows())
     {
         const CSize& s = entry.second;
         if (!s.m_expand)
@@ -838,7 +902,7 @@ void CUIContainerGrid::ShrinkRows(const Vec2& area, float extraHeight)
             ++flexible;
     }
     const float share = available / static_cast<float>(flexible);
-    for (TSizeMap::ElementType& entry : m_rows)
+    for (TSizeMap::ElementType& entry : Rows())
     {
         CSize& s = entry.second;
         if (!s.m_expand)
@@ -851,7 +915,7 @@ void CUIContainerGrid::ShrinkRows(const Vec2& area, float extraHeight)
             s.m_min = share;
         }
     }
-    m_contentSize.y = extraHeight + TotalSize(m_rows);
+    m_contentSize.y = extraHeight + TotalSize(Rows());
 }
 
 void CUIContainerGrid::ShrinkColumns(const Vec2& area, float extraWidth)
@@ -859,7 +923,7 @@ void CUIContainerGrid::ShrinkColumns(const Vec2& area, float extraWidth)
     float available = area.x - extraWidth - (m_verticalBarShown ? m_verticalBarThickness + m_verticalGapShown : 0.0f);
     int flexible = 0;
     int fixed = 0;
-    for (TSizeMap::ElementType& entry : m_columns)
+    for (TSizeMap::ElementType& entry : Columns())
     {
         const CSize& s = entry.second;
         if (!s.m_expand)
@@ -878,7 +942,7 @@ void CUIContainerGrid::ShrinkColumns(const Vec2& area, float extraWidth)
     if (flexible == 0)
     {
         const float over = (m_contentSize.x - area.x) / static_cast<float>(fixed);
-        for (TSizeMap::ElementType& entry : m_columns)
+        for (TSizeMap::ElementType& entry : Columns())
         {
             CSize& s = entry.second;
             s.m_size -= over;
@@ -890,7 +954,7 @@ void CUIContainerGrid::ShrinkColumns(const Vec2& area, float extraWidth)
     else
     {
         const float share = available / static_cast<float>(flexible);
-        for (TSizeMap::ElementType& entry : m_columns)
+        for (TSizeMap::ElementType& entry : Columns())
         {
             CSize& s = entry.second;
             if (s.m_hardMin != 0.0f)
@@ -904,7 +968,7 @@ void CUIContainerGrid::ShrinkColumns(const Vec2& area, float extraWidth)
             }
         }
     }
-    m_contentSize.x = extraWidth + TotalSize(m_columns);
+    m_contentSize.x = extraWidth + TotalSize(Columns());
 }
 
 // Every child's cell, item rectangle and label position.

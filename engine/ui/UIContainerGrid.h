@@ -132,7 +132,11 @@ protected:
     {
         ForgetRecords();
         m_entriesStamps[0] = m_entriesStamps[1] = 0;
+        CellsEdited();
     }
+    // To be called after writing grid entries in place: the size pass reads
+    // every entry again.
+    void CellsEdited() { ++m_cellEdits; }
 
 private:
     // Calls visit(record, entry) for every child in the records' order, entry
@@ -146,7 +150,18 @@ private:
     void ForEachEntry(FVisit&& visit);
     void ResetCoverage(bool sameCells);
     String LabelStartFont();
-    void MeasureLabel(CChildExtraInfo& extra, const String& startFont, float limit);
+    // The labels' starting font, found at the first label measured, and
+    // their width limit (-1: none).
+    class CLabelFont
+    {
+    public:
+        explicit CLabelFont(float maxLabelWidth);
+
+        bool m_known = false;
+        String m_start = StringEmpty;
+        float m_limit;
+    };
+    void MeasureLabel(CChildExtraInfo& extra, CLabelFont& labelFont);
     void WidestLabels();
     void SizeFromItems();
     void ShrinkRows(const Vec2& area, float extraHeight);
@@ -154,16 +169,45 @@ private:
     void PlaceCells();
     void RenderLabel(const CChildExtraInfo& extra, const Vec2& cellOrigin, float itemX, unsigned colour);
 
-    // The rows' or columns' entries by index, kept while the map's entries
-    // are unchanged: dense when the indices lie close, else the map is asked.
+    // A rows' or columns' map's entries in index order, walked like the map
+    // without its tree steps.
+    class CLineRange
+    {
+    public:
+        class iterator
+        {
+        public:
+            TSizeMap::ElementType& operator*() const { return **m_at; }
+            iterator& operator++()
+            {
+                ++m_at;
+                return *this;
+            }
+            bool operator!=(const iterator& o) const { return m_at != o.m_at; }
+
+            TSizeMap::ElementType* const* m_at;
+        };
+        iterator begin() const { return {m_first}; }
+        iterator end() const { return {m_first + m_count}; }
+        uint32_t Count() const { return m_count; }
+
+        TSizeMap::ElementType* const* m_first;
+        uint32_t m_count;
+    };
+
+    // The rows' or columns' entries by index and in order, kept while the
+    // map's entries are unchanged: dense when the indices lie close, else
+    // the map is asked.
     class CSizeIndex
     {
     public:
         CSize* Find(TSizeMap& sizes, int32_t index);
+        CLineRange Lines(TSizeMap& sizes);
 
     private:
         void Build(TSizeMap& sizes);
 
+        TDynArray<TSizeMap::ElementType*, TaggedAllocator<MEMTAG_FORMS>> m_ordered;
         TDynArray<CSize*, TaggedAllocator<MEMTAG_FORMS>> m_slots;
         int32_t m_first = 0;
         bool m_dense = false;
@@ -176,6 +220,8 @@ private:
 
     CSizeIndex m_rowIndex;
     CSizeIndex m_columnIndex;
+    CLineRange Rows() { return m_rowIndex.Lines(m_rows); }
+    CLineRange Columns() { return m_columnIndex.Lines(m_columns); }
     TEntryArray m_entries;
     uint32_t m_entriesStamps[2] = {0, 0}; // both maps' modification counters the entries match
     // The three result maps' modification counters when they were last
@@ -189,15 +235,12 @@ private:
     class CCellInputs
     {
     public:
-        bool operator==(const CCellInputs& o) const
-        {
-            return m_item == o.m_item && m_preferred == o.m_preferred && m_min == o.m_min && m_max == o.m_max &&
-                   m_labelSize == o.m_labelSize && m_row == o.m_row && m_column == o.m_column &&
-                   m_rowSpan == o.m_rowSpan && m_columnSpan == o.m_columnSpan && m_align == o.m_align &&
-                   m_single == o.m_single && m_labelled == o.m_labelled;
-        }
+        // Takes the item's sizes, the label's size and the single-control
+        // answer; true when they are those held.
+        bool TakeSizes(const CUIItem& item, const Vec2& labelSize, bool single);
 
-        const CUIItem* m_item = nullptr; // a new child has cells to be placed
+        CUIItem* m_item = nullptr; // a new child has cells to be placed
+        CChildExtraInfo* m_entry = nullptr;
         Vec2 m_preferred{0.0f, 0.0f};
         Vec2 m_min{0.0f, 0.0f};
         Vec2 m_max{0.0f, 0.0f};
@@ -219,9 +262,17 @@ private:
     // columns and spans are.
     bool TakeInputs(bool& sameCells);
     // The rows and columns as lines (sizes and keys) in index order.
-    void SaveLines(TDynArray<CLine, TaggedAllocator<MEMTAG_FORMS>>& lines) const;
-    bool SameLines(const TDynArray<CLine, TaggedAllocator<MEMTAG_FORMS>>& lines) const;
+    void SaveLines(TDynArray<CLine, TaggedAllocator<MEMTAG_FORMS>>& lines);
+    bool SameLines(const TDynArray<CLine, TaggedAllocator<MEMTAG_FORMS>>& lines);
+    // Runs the children's size passes and takes the inputs again from
+    // m_inputs' items and entries when no entry came, went or was edited
+    // since they were taken and every child has one; false, with same
+    // unchanged, when that does not hold.
+    bool RetakeInputs(bool& same, CLabelFont& labelFont);
     TDynArray<CCellInputs, TaggedAllocator<MEMTAG_FORMS>> m_inputs;
+    uint32_t m_labelledInputs = 0;         // the cells of m_inputs with a label
+    uint32_t m_cellEdits = 1;              // counts edits of the entries in place
+    uint32_t m_inputsEdits[3] = {0, 0, 0}; // that count and both maps' counters when m_inputs was taken
     float m_inputsSettings[3] = {-2.0f, 0.0f, 0.0f};              // spacing, column gap, row gap of m_inputs
     uint32_t m_inputsStamp = 0;                                   // counts the passes whose inputs differed
     TDynArray<CLine, TaggedAllocator<MEMTAG_FORMS>> m_sizedLines; // the size pass's results for m_inputs

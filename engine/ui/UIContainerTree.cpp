@@ -6,6 +6,7 @@
 
 #include "core/base/CharArray.h"
 #include "core/base/Sort.h"
+#include "core/log/Assert.h"
 #include "core/log/Log.h"
 #include "engine/ui/UIForms.h"
 #include "engine/ui/UIFormsManager.h"
@@ -18,7 +19,12 @@ namespace
 {
 const CUIContainerTree::TIdList GNoChildren;
 
-CUIControlLabel* AsLabel(const Ptr<CUIControl>& control) { return dynamic_cast<CUIControlLabel*>(control.Get()); }
+// Every caption label is one the tree made.
+CUIControlLabel* AsLabel(const Ptr<CUIControl>& control)
+{
+    IRONVALE_ASSERT(!control || dynamic_cast<CUIControlLabel*>(control.Get()));
+    return static_cast<CUIControlLabel*>(control.Get());
+}
 } // namespace
 
 bool CUIContainerTree::Compare::operator()(int rowA, int rowB) const
@@ -75,7 +81,7 @@ int CUIContainerTree::AddRow(const UniString& caption, int parent, unsigned colo
     {
         m_topRows.PushBack(id);
         row.m_parent = -1;
-        row.m_indent = UniString();
+        row.m_indent = UniStringEmpty;
     }
     row.m_opened = false;
     row.m_color = color;
@@ -87,7 +93,7 @@ int CUIContainerTree::AddRow(const UniString& caption, int parent, unsigned colo
 
 int CUIContainerTree::AddRow(const UniString& caption, int parent)
 {
-    return AddRow(caption, parent, GetSkinColor(GUIWindowColorPrimary), false, 0, -1);
+    return AddRow(caption, parent, GetSkinColor(SKIN_COLOUR_PRIMARY), false, 0, -1);
 }
 
 int CUIContainerTree::AddRow(const UniString& caption, int parent, unsigned color)
@@ -632,7 +638,15 @@ void CUIContainerTree::Expand(int row, int& counter)
     label.SetTextColor(entry->m_color);
     if (entry->m_hasBackground)
         label.SetBackgroundColor(entry->m_background);
-    label.SetValue(entry->m_indent + entry->m_marker + entry->m_caption);
+    UniString(&parts)[3] = entry->m_labelTextParts;
+    if (parts[0] != entry->m_indent || parts[1] != entry->m_marker || parts[2] != entry->m_caption)
+    {
+        entry->m_labelText = entry->m_indent + entry->m_marker + entry->m_caption;
+        parts[0] = entry->m_indent;
+        parts[1] = entry->m_marker;
+        parts[2] = entry->m_caption;
+    }
+    label.SetValue(entry->m_labelText);
     label.SetComment(entry->m_comment);
     label.SetMargin(m_labelMargin);
     label.SetFocusable(true);
@@ -651,9 +665,11 @@ void CUIContainerTree::Expand(int row, int& counter)
     if (entry->m_opened && !entry->m_children.Empty())
     {
         SortList(entry->m_children);
-        const TIdList children = entry->m_children;
-        for (int32_t child : children)
-            Expand(child, counter);
+        // Row records stay where they are while rows are shown: the list is
+        // walked in place.
+        const TIdList& children = entry->m_children;
+        for (uint32_t i = 0; i < children.Count(); ++i)
+            Expand(children[i], counter);
     }
 }
 
@@ -667,6 +683,18 @@ void CUIContainerTree::Place(const Ptr<CUIItem>& item, int32_t row, int32_t colu
 // placements both run in address order.
 void CUIContainerTree::MapItemsToRows(const TDynArray<const CPlacement*, TaggedAllocator<MEMTAG_FORMS>>& placed)
 {
+    if (m_mappedStamp == m_itemToRow.ModificationCounter() && m_mapped.Count() == placed.Count())
+    {
+        uint32_t i = 0;
+        while (i < placed.Count() && m_mapped[i] == CMapped{placed[i]->m_item.Get(), placed[i]->m_treeRow})
+            ++i;
+        if (i == placed.Count())
+            return;
+    }
+    m_mapped.Clear();
+    m_mapped.Reserve(placed.Count());
+    for (const CPlacement* placement : placed)
+        m_mapped.PushBack(CMapped{placement->m_item.Get(), placement->m_treeRow});
     TDynArray<Ptr<CUIItem>> stale;
     TDynArray<const CPlacement*, TaggedAllocator<MEMTAG_FORMS>> missing;
     uint32_t next = 0;
@@ -710,6 +738,7 @@ void CUIContainerTree::MapItemsToRows(const TDynArray<const CPlacement*, TaggedA
         if (!m_itemToRow.Find(placement->m_item))
             m_itemToRow.Insert(placement->m_item, placement->m_treeRow);
     }
+    m_mappedStamp = m_itemToRow.ModificationCounter();
 }
 
 void CUIContainerTree::ApplyPlacements()
@@ -739,6 +768,7 @@ void CUIContainerTree::ApplyPlacements()
     RemoveAll(gone);
     // The controls that stay take their new cells and keys in place.
     bool renumbered = false;
+    bool edited = false;
     TDynArray<const CPlacement*, TaggedAllocator<MEMTAG_FORMS>> added;
     const TDynArray<CChildInfo*, TaggedAllocator<MEMTAG_FORMS>>& records = ChildRecords();
     const TEntryArray& entries = ChildEntries();
@@ -765,13 +795,21 @@ void CUIContainerTree::ApplyPlacements()
         const int32_t key = placement->m_row * ColumnsPerRow + placement->m_column;
         renumbered = renumbered || record.m_order != key;
         record.m_order = key;
+        if (extra.m_row == placement->m_row && extra.m_column == placement->m_column && extra.m_rowSpan == 1 &&
+            extra.m_columnSpan == placement->m_columnSpan && extra.m_align == placement->m_align &&
+            extra.m_label.IsEmpty())
+            continue;
         extra.m_row = placement->m_row;
         extra.m_column = placement->m_column;
         extra.m_rowSpan = 1;
         extra.m_columnSpan = placement->m_columnSpan;
         extra.m_align = placement->m_align;
-        extra.m_label = UniString();
+        if (!extra.m_label.IsEmpty())
+            extra.m_label = UniStringEmpty;
+        edited = true;
     }
+    if (edited)
+        CellsEdited();
     if (renumbered)
         RefillOrderMaps();
     // Many new controls: the flat caches are made once afterwards.
@@ -893,6 +931,7 @@ void CUIContainerTree::Resort(bool relayout)
         for (const auto& item : row->m_items)
             place(entry.first, item.first, item.second.m_item);
     }
+    CellsEdited();
 }
 
 // --- Lifecycle ---

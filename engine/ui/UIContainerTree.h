@@ -72,22 +72,28 @@ public:
             int32_t m_align = 0;
         };
 
-        UniString m_caption;
-        UniString m_indent;                                           // two blanks per level
+        // Empty texts are copies of the empty constant: no interning.
+        UniString m_caption = UniStringEmpty;
+        UniString m_indent = UniStringEmpty;                          // two blanks per level
         TIdList m_children;                                           // display order
         TMap<int32_t, CRowItem, TaggedAllocator<MEMTAG_MAP>> m_items; // by column, 1 and up
         int32_t m_parent = -1;
         int32_t m_depth = 0;
         bool m_opened = false;
         Ptr<CUIControl> m_labelControl; // made by the first size pass that shows the row
-        UniString m_marker;             // the expand box's room
+        UniString m_marker = UniStringEmpty; // the expand box's room
         unsigned m_color = 0;
         bool m_hasBackground = false;
         unsigned m_background = 0;
         int32_t m_order = -1; // visual index
         int32_t m_extra = 0;  // the owner's value
         bool m_visible = true;
-        UniString m_comment;
+        UniString m_comment = UniStringEmpty;
+        // The caption label's text as the last size pass joined it, and its
+        // parts then (indent, marker, caption): equal parts join to the same
+        // text, which is then not made again.
+        UniString m_labelText = UniStringEmpty;
+        UniString m_labelTextParts[3] = {UniStringEmpty, UniStringEmpty, UniStringEmpty};
     };
 
     class CColumn
@@ -226,6 +232,19 @@ private:
     // leave, those that stay are renumbered in place, new ones are added.
     void ApplyPlacements();
     TDynArray<CPlacement, TaggedAllocator<MEMTAG_FORMS>> m_placements;
+    // The controls and tree rows MapItemsToRows last mapped, in its order,
+    // and m_itemToRow's modification counter after it: the same placements
+    // leave the map as it is.
+    class CMapped
+    {
+    public:
+        bool operator==(const CMapped& o) const { return m_item == o.m_item && m_treeRow == o.m_treeRow; }
+
+        const CUIItem* m_item;
+        int32_t m_treeRow;
+    };
+    TDynArray<CMapped, TaggedAllocator<MEMTAG_FORMS>> m_mapped;
+    uint32_t m_mappedStamp = 0;
     TDynArray<int32_t, TaggedAllocator<MEMTAG_FORMS>> m_shownRows; // by visual index, this size pass
     float m_labelMargin = 0.0f;                                    // the caption labels', this size pass
     void SetItemDepth(CRow& row, int depth);

@@ -20,7 +20,6 @@
 #include "engine/ui/UIControlTextArea.h"
 #include "game/GlobalNames.h"
 
-#include <cstdio>
 #include <cstring>
 
 namespace
@@ -75,12 +74,19 @@ bool VisitArrayType(const String& name, F&& visit)
     return text[0] == '@' && VisitValueType(text + 1, visit);
 }
 
-// An element row's caption: the index in decimal.
+// An element row's caption: the index in decimal, written as wide digits
+// (no conversion of a narrow text).
 UniString ElementCaption(uint32_t index)
 {
-    char text[16];
-    std::snprintf(text, sizeof(text), "%u", index);
-    return UniString::FromString(text);
+    wchar_t text[16];
+    wchar_t* at = text + 15;
+    *at = L'\0';
+    do
+    {
+        *--at = static_cast<wchar_t>(L'0' + index % 10);
+        index /= 10;
+    } while (index != 0);
+    return UniString(at);
 }
 
 bool IsReadOnly(const CProperty& property) { return (property.m_flags & PROPERTY_READ_ONLY) != 0; }

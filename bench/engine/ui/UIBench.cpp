@@ -279,7 +279,7 @@ struct SGrid
         for (CUIContainer::CChildInfo* record : m_grid->ChildRecords())
         {
             CUIItem& item = *record->m_item;
-            ran += item.PrecalculateSize() ? 1 : 0;
+            ran += CUIContainer::ChildSizePass(item) ? 1 : 0;
             ran += item.Precalculate(record->m_itemSize) ? 1 : 0;
         }
         return ran;

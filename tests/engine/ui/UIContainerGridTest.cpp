@@ -15,6 +15,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -533,6 +534,73 @@ TEST_F(UIContainerGrid, PassesAfterEachChangeGiveWhatAFreshGridGives)
         TItems freshItems;
         for (size_t i = 0; i <= last; ++i)
             steps[i].apply(*fresh, freshItems);
+        Layout(*fresh, area);
+        EXPECT_EQ(Results(*grid), Results(*fresh));
+    }
+}
+
+TEST_F(UIContainerGrid, AChildsSizePassThatChangesTheGridGivesWhatAFreshGridGives)
+{
+    // The child's next size pass edits its own grid: one removes the last
+    // item (held by the grid alone), one adds an item, one moves a sibling.
+    class CEditingItem : public CSizedItem
+    {
+    public:
+        CEditingItem()
+            : CSizedItem(Vec2(30, 10), Vec2(40, 14))
+        {
+        }
+        bool PrecalculateSize() override
+        {
+            if (!CUIItem::PrecalculateSize())
+                return false;
+            if (m_edit)
+                std::exchange(m_edit, nullptr)();
+            return true;
+        }
+        std::function<void()> m_edit;
+    };
+    struct SCase
+    {
+        const char* name;
+        std::function<void(CUIContainerGrid&, CUIItem& last)> edit;
+        bool lastStays;
+        bool extra;
+    };
+    const SCase cases[] = {
+        {"a sibling removed", [](CUIContainerGrid& g, CUIItem& last) { g.Remove(Ptr<CUIItem>(&last)); }, false, false},
+        {"an item added",
+         [](CUIContainerGrid& g, CUIItem&)
+         { g.Add(Ptr<CUIItem>(Sized(Vec2(70, 30), Vec2(80, 34))), 2, 0, UniString(), -1); },
+         true, true},
+        {"a sibling moved", [](CUIContainerGrid& g, CUIItem& last) { g.Move(Ptr<CUIItem>(&last), 3, 1); }, true, false},
+    };
+    const Vec2 area(300, 200);
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Ptr<CUIContainerGrid> grid = Make(4.0f, -1);
+        Ptr<CEditingItem> first(new CEditingItem);
+        grid->Add(Ptr<CUIItem>(first), 0, 0, UniString(), -1);
+        grid->Add(Ptr<CUIItem>(Sized(Vec2(20, 12), Vec2(30, 16))), 0, 1, UniString(L"name"), -1);
+        CUIItem* last = nullptr;
+        {
+            const Ptr<CSizedItem> held = Sized(Vec2(50, 20), Vec2(60, 24));
+            last = held.Get();
+            grid->Add(Ptr<CUIItem>(held), 1, 1, UniString(), -1);
+        }
+        Layout(*grid, area);
+        first->m_edit = [&grid, last, &c] { c.edit(*grid, *last); };
+        first->SetNewVersion();
+        Layout(*grid, area);
+
+        Ptr<CUIContainerGrid> fresh = Make(4.0f, -1);
+        fresh->Add(Ptr<CUIItem>(new CEditingItem), 0, 0, UniString(), -1);
+        fresh->Add(Ptr<CUIItem>(Sized(Vec2(20, 12), Vec2(30, 16))), 0, 1, UniString(L"name"), -1);
+        if (c.lastStays)
+            fresh->Add(Ptr<CUIItem>(Sized(Vec2(50, 20), Vec2(60, 24))), c.extra ? 1 : 3, 1, UniString(), -1);
+        if (c.extra)
+            fresh->Add(Ptr<CUIItem>(Sized(Vec2(70, 30), Vec2(80, 34))), 2, 0, UniString(), -1);
         Layout(*fresh, area);
         EXPECT_EQ(Results(*grid), Results(*fresh));
     }

@@ -839,6 +839,12 @@ TEST_F(TreeTest, ARebuildByTheChangeLeavesTheGridAFreshRebuildWouldMake)
              withItem(t, items, 504, 1);
              withItem(t, items, 504, 2);
          }},
+        {"two rows swap their items",
+         [](CUIContainerTree& t, std::vector<Ptr<CUIItem>>& items)
+         {
+             t.AddRowItem(502, 1, items[1], -1);
+             t.AddRowItem(504, 1, items[0], -1);
+         }},
         {"opened", [](CUIContainerTree& t, std::vector<Ptr<CUIItem>>&) { t.SetItemOpened(501, true); }},
         {"sorted", [](CUIContainerTree& t, std::vector<Ptr<CUIItem>>&) { t.SetSort(0, 1); }},
         {"reversed with a header",
