@@ -11,7 +11,6 @@
 #include "game/GlobalVars.h"
 #include "platform/steam/UsersSteam.h"
 #include "tests/engine/menus/GameMenuLoadingFixture.h"
-#include "tests/support/TestWorld.h"
 
 #include <cmath>
 #include <string>
@@ -29,8 +28,6 @@ public:
 class GameMenuTickTest : public GameMenuLoadingTest
 {
 protected:
-    CTestWorld m_world; // the menus tick in play, where a world exists
-
     void SetUp() override
     {
         GameMenuLoadingTest::SetUp();
