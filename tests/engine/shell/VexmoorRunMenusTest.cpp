@@ -2069,7 +2069,8 @@ TEST_F(VexmoorRun, TheLevelResultsCountUpAfterTheExitAndTheStatisticsAndTheOther
     Xdo("windowfocus --sync " + window);
     Xdo("mousemove " + buttonPoint(back));
     SPicture hovered;
-    ASSERT_TRUE(GrabUntil(game, hovered, [&](const SPicture& s) { return captionPixels(s, back) > resting + resting / 10; }))
+    ASSERT_TRUE(
+        GrabUntil(game, hovered, [&](const SPicture& s) { return captionPixels(s, back) > resting + resting / 10; }))
         << "the button under the pointer never grew; " << resting << " caption pixels at rest\n"
         << Log();
     Xdo("click 1");
