@@ -30,6 +30,12 @@ bool IsNeverHeld(int key)
     return key == ShellKeys::MouseDoubleClick || key == ShellKeys::WheelDown || key == ShellKeys::WheelUp;
 }
 
+bool IsMouseButton(int key)
+{
+    return key == ShellKeys::MouseLeft || key == ShellKeys::MouseRight || key == ShellKeys::MouseMiddle ||
+           key == ShellKeys::Mouse4 || key == InputKeys::Mouse5;
+}
+
 // The console's key: Ctrl and the grave accent.
 bool IsConsoleKey(int key) { return key == InputKeys::Grave; }
 
@@ -168,7 +174,10 @@ bool CClient::KeyEvent(int key, bool pressed, int source)
         return true;
     if (!(wasUp && pressed))
         return false;
-    if (key == ShellKeys::MouseRight && !GInput.m_mouse.m_cursorLocked)
+    // A mouse button over the free pointer (a menu, the console, a tool's
+    // window) is the windows' alone: one that none of them took does not
+    // reach play.
+    if (IsMouseButton(key) && !GInput.m_mouse.m_cursorLocked)
         return false;
     if (ExecuteSlot(m_binds[key].m_press, modifiers))
         state.m_pressFired = true;

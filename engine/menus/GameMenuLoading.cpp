@@ -14,6 +14,11 @@
 // the phase, the state, the done flag and the request kind; it calls the
 // scripts without it. The main thread holds it for its whole loading step
 // and makes its script calls only once the thread has been joined.
+//
+// The world: a load runs only while the game runs, and the shell publishes
+// GWorld before the first frame and keeps it until shutdown, so nothing here
+// tests it for null; a load's start checks it.
+#include "core/log/Assert.h"
 #include "core/log/Log.h"
 #include "core/messaging/EventManager.h"
 #include "core/system/Thread.h"
@@ -81,8 +86,6 @@ void CallArea(const CScriptObject& area, const char* method)
         CScriptCallObject(area).CallMethod(method);
 }
 
-String CurrentMapState() { return GWorld ? GWorld->m_currentMapState : String(); }
-
 void ShowItem(const CVuriviruObjectPtr& screen, const char* item, bool visible)
 {
     SetLoadingScreenItemVisible(screen, item, visible);
@@ -118,6 +121,16 @@ public:
     {
     }
 
+    // A load's start, of every kind: the world it runs in is published, and
+    // the counts of the last load are cleared.
+    static void Begin(CGameMenuManager& manager)
+    {
+        IRONVALE_ASSERT(GWorld != nullptr);
+        manager.m_loadingPeakCount = 0;
+        manager.m_loadingFinalized = false;
+        manager.m_loadingFrames = 0;
+        manager.m_longestLoadingFrame = 0.0f;
+    }
     // The body: the wait for the loading frames (a thread only), then the
     // phases. Inline (no thread) it also makes the main thread's moves.
     static void RunBody(CGameMenuManager& manager, CThread* thread);
@@ -165,8 +178,7 @@ bool CGameMenuManager::CLoadingThread::ThreadPhase(CGameMenuManager& manager, in
         case 0:
             if (methods)
             {
-                if (GWorld)
-                    GWorld->UncacheObjectsForState(CurrentMapState());
+                GWorld->UncacheObjectsForState(GWorld->m_currentMapState);
                 CScriptCall call = CScriptCallObject(PhaseObject(kind)).CallMethod(methods[0]);
                 if (kind == LoadRestart)
                     call.Argument(true);
@@ -177,7 +189,7 @@ bool CGameMenuManager::CLoadingThread::ThreadPhase(CGameMenuManager& manager, in
         {
             if (!methods)
             {
-                SetPhase(manager, GWorld && GWorld->ChangeMapState_UnloadOld() ? 10 : 4);
+                SetPhase(manager, GWorld->ChangeMapState_UnloadOld() ? 10 : 4);
                 return false;
             }
             const CScriptObject result = CScriptCallObject(PhaseObject(kind)).CallMethod(methods[1]).ReturnValue();
@@ -199,7 +211,7 @@ bool CGameMenuManager::CLoadingThread::ThreadPhase(CGameMenuManager& manager, in
         case 6:
             if (!methods)
             {
-                SetPhase(manager, GWorld && GWorld->ChangeMapState_LoadNew() ? 7 : 9);
+                SetPhase(manager, GWorld->ChangeMapState_LoadNew() ? 7 : 9);
                 return false;
             }
             CScriptInterface::CompactMemory();
@@ -212,8 +224,7 @@ bool CGameMenuManager::CLoadingThread::ThreadPhase(CGameMenuManager& manager, in
             if (methods)
             {
                 CScriptCallObject(PhaseObject(kind)).CallMethod(methods[3]);
-                if (GWorld)
-                    GWorld->CacheObjectsForState(CurrentMapState());
+                GWorld->CacheObjectsForState(GWorld->m_currentMapState);
             }
             return true;
         case 12: return true;
@@ -429,14 +440,11 @@ void CGameMenuManager::RequestMapStateChange(bool gatherOnce, int value)
     m_loadRequest = LoadMapState;
     m_loadingPhase = 0;
     m_mapStateChangeMode = gatherOnce ? 1 : 2;
+    CLoadingThread::Begin(*this);
     WorldHost().SetFullPause();
     WorldHost().Pause(LoadingPauseReason);
     GSoundEngine->SetLoadingState(4);
     GSystem.BlockEvents(true);
-    m_loadingPeakCount = 0;
-    m_loadingFinalized = false;
-    m_loadingFrames = 0;
-    m_longestLoadingFrame = 0.0f;
     CMutex::CScopedLock lock(&m_loadingMutex);
     m_loadingState = LoadingRequested;
     m_loadingThreadDone = false;
@@ -446,6 +454,7 @@ void CGameMenuManager::RequestMapStateChange(bool gatherOnce, int value)
 
 bool CGameMenuManager::RequestLoad(bool pause)
 {
+    CLoadingThread::Begin(*this);
     m_loadRequestStamp = QZSys::GetTSCValue();
     m_loadingTickStamp = m_loadRequestStamp;
     GLogSystem.PrintF(nullptr, LOG_INFO, "RequestLoad (%i)\n", m_loadRequest);
@@ -470,8 +479,6 @@ bool CGameMenuManager::RequestLoad(bool pause)
     }
     m_progressBarPosition = 0.0f;
     SetProgressBarPosition(m_loadingVuriviru, 0.01f, m_progressBarPosition, false);
-    m_loadingFrames = 0;
-    m_longestLoadingFrame = 0.0f;
     m_loadingFailedCall = String();
 
     GSoundEngine->SetLoadingState(1);
@@ -490,8 +497,6 @@ bool CGameMenuManager::RequestLoad(bool pause)
         WorldHost().SetFullPause();
         WorldHost().Pause(LoadingPauseReason);
     }
-    m_loadingPeakCount = 0;
-    m_loadingFinalized = false;
 
     if (VDisableLoadingThread.GetInt() != 0)
     {
@@ -762,9 +767,8 @@ void CGameMenuManager::UndoCancelledLoad()
     {
         CScriptCallObject(world).CallMethod("StopGame");
         CScriptCallObject(world).CallMethod("Release");
-        if (GWorld)
-            for (CWorld::TEntityArray& list : GWorld->m_tickListUpdates)
-                list.Clear();
+        for (CWorld::TEntityArray& list : GWorld->m_tickListUpdates)
+            list.Clear();
         CScriptCallObject(world).CallMethod("Initialize");
     }
     Push(String("main"), 0);
@@ -794,13 +798,8 @@ void CGameMenuManager::WarmupStep(float dt)
             return;
         }
         GLogSystem.PrintF(nullptr, LOG_INFO, "LOADING: warmup Squirrel --begin\n");
-        if (GWorld)
-        {
-            GWorld->BeginWarmup();
-            GWorld->SetLoadGameWarmup(true);
-        }
-        else
-            CallArea(MenuScript::Area(), "LoadingWarmup");
+        GWorld->BeginWarmup();
+        GWorld->SetLoadGameWarmup(true);
         GLogSystem.PrintF(nullptr, LOG_INFO, "LOADING: warmup Squirrel --end\n");
         return;
     }
@@ -829,13 +828,7 @@ void CGameMenuManager::WarmupStep(float dt)
         }
         ShowItem(m_loadingVuriviru, "progress_all", false);
         ShowItem(m_loadingVuriviru, "hints", false);
-        if (GWorld)
-            GWorld->EndWarmup();
-        else
-        {
-            CallArea(MenuScript::Area(), "LoadingWarmupEnded");
-            WorldHost().Unpause(LoadingPauseReason);
-        }
+        GWorld->EndWarmup();
         if (kind != LoadWorldNormalSave)
             return;
     }
@@ -931,8 +924,7 @@ void CGameMenuManager::LoadingFinalize()
     GVideoPlayer.Stop(m_menuVideoId, 0.2f);
     m_videoMode = 0;
     GSoundEngine->SetLoadingState(0);
-    if (GWorld)
-        GWorld->EndScriptWarmup();
+    GWorld->EndScriptWarmup();
     m_loadingFinalized = true;
     {
         CMutex::CScopedLock lock(&m_loadingMutex);

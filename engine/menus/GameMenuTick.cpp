@@ -171,9 +171,15 @@ void CGameMenuManager::LockCursor()
     bool lock = Size() == 0 && GUIFormsManager.m_shownWindows.Empty();
     if (!lock && Top() == GMenuGameIdLevelCompleted)
     {
-        // The in-game statistics page keeps the game's cursor.
+        // The in-game statistics page keeps the game's cursor, also before
+        // its window is built. The other views free it, also while their
+        // window is rebuilt after a page shown over them: a click then is
+        // the menu's, not a shot.
         const auto* completed = dynamic_cast<const CGameMenuLevelCompleted*>(m_currentWindow.Get());
-        lock = !m_currentWindow || (completed && completed->m_squirrelId == -2);
+        if (completed)
+            lock = completed->m_squirrelId == -2;
+        else
+            lock = !m_currentWindow && m_startingMenu == GMenuGameIdLevelCompleted && m_startingMenuParam == -2;
     }
     if (!lock)
         GInput.SetCursorLocked(false, false);

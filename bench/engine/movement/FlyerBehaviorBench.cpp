@@ -18,7 +18,7 @@
 #include "engine/movement/MoveAgent.h"
 #include "engine/physics/PhysicsCharacter.h"
 #include "engine/physics/PhysicsWorld.h"
-#include "tests/engine/world/FlyerZones.h"
+#include "tests/engine/movement/FlyerZones.h"
 
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>

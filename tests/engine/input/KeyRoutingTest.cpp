@@ -167,6 +167,51 @@ TEST_F(KeyRouting, ConsumerTakesPressButReleaseBindingStillRuns)
     GInputForms.Uninstall(forms);
 }
 
+// Over the free pointer (a menu shown, its window still to be built) a
+// mouse button that no window took is not a shot, so its release runs
+// nothing either; a keyboard key and a button over the locked cursor still
+// reach play. The next click, once a window wants it, is the window's.
+TEST_F(KeyRouting, AMouseButtonNoWindowTookReachesPlayOnlyOverTheLockedCursor)
+{
+    struct SCase
+    {
+        const char* key;
+        bool locked;
+        const char* pressed;
+        const char* released;
+    };
+    const SCase cases[] = {
+        {"mouse_left", false, "", ""},
+        {"mouse_middle", false, "", ""},
+        {"mouse_left", true, "ButtonDown 12;PCFire 1;", "ButtonUp 12;PCFireStop 1;"},
+        {"k", false, "ButtonDown 12;PCFire 1;", "ButtonUp 12;PCFireStop 1;"},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.key) + (c.locked ? " over the locked cursor" : " over the free pointer"));
+        ResetClient();
+        GClient.Bind(String("+") + c.key, String("+attack"), true);
+        GClient.Bind(String("-") + c.key, String("-attack"), true);
+        GInput.m_mouse.m_cursorLocked = c.locked;
+        Press(c.key, 0);
+        EXPECT_EQ(TakeLog(), c.pressed);
+        Release(c.key, 0);
+        EXPECT_EQ(TakeLog(), c.released);
+        EXPECT_FALSE(GClient.m_buttons[eButtonAttack]);
+    }
+    GInput.m_mouse.m_cursorLocked = false;
+
+    CTakingForms forms;
+    GInputForms.Install(forms);
+    forms.m_takes = true;
+    Press("mouse_left", 0);
+    Release("mouse_left", 0);
+    const std::string left = std::to_string(Code("mouse_left"));
+    EXPECT_EQ(forms.m_record, "key " + left + " down;key " + left + " up;");
+    EXPECT_EQ(TakeLog(), "");
+    GInputForms.Uninstall(forms);
+}
+
 // Releases go through whatever stops presses, so no action stays held.
 TEST_F(KeyRouting, ReleaseIsAppliedWhileInputIsStopped)
 {

@@ -31,6 +31,7 @@
 #include "engine/menus/GameMenuPDA.h"
 #include "engine/save/SaveSystem.h"
 #include "tests/engine/menus/GameMenuWindowsFixture.h"
+#include "tests/support/TestWorld.h"
 #include "tests/support/WarningLog.h"
 
 #include <gtest/gtest.h>
@@ -52,6 +53,7 @@ const char* const UserScript = R"(
 class GameMenuFactory : public GameMenuWindowsTest
 {
 protected:
+    CTestWorld m_world; // a restart answered loads in the game's world
     void SetUp() override
     {
         GameMenuWindowsTest::SetUp();

@@ -8,6 +8,7 @@
 #include "engine/ui/UIControlLabel.h"
 #include "tests/engine/menus/GameMenuNewGameFixture.h"
 #include "tests/engine/sound/SoundEngineFixture.h"
+#include "tests/support/TestWorld.h"
 #include "tests/support/WarningLog.h"
 
 #include <gtest/gtest.h>
@@ -57,6 +58,7 @@ const char* const ResultsScript = R"(
 class GameMenuLevelCompletedTest : public GameMenuNewGameTest
 {
 protected:
+    CTestWorld m_world; // a restart answered loads in the game's world
     void SetUp() override
     {
         GameMenuNewGameTest::SetUp();

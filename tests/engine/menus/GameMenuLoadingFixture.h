@@ -8,13 +8,15 @@
 // the data folder unless a test takes it away. The test runs the frames: it
 // moves a request's state from 1 to 2 as the frame loop does and ticks the
 // manager with a fixed frame time. A load still running is stopped after
-// each test.
+// each test. A test world is published throughout, as the game publishes
+// its own before any load.
 
 #include "core/files/FileSystem.h"
 #include "core/system/Thread.h"
 #include "engine/shell/System.h"
 #include "engine/vuriviru/VuriviruManager.h"
 #include "tests/engine/menus/GameMenuManagerFixture.h"
+#include "tests/support/TestWorld.h"
 #include "tests/support/WarningLog.h"
 
 #include <cstring>
@@ -135,5 +137,6 @@ protected:
             states.push_back(state);
     }
 
+    CTestWorld m_world;
     float m_delta = 0.0f;
 };

@@ -7,6 +7,7 @@
 #include "game/GlobalVars.h"
 #include "tests/engine/menus/GameMenuLoadingFixture.h"
 
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -92,6 +93,8 @@ TEST_F(GameMenuLoadingTest, EachKindRunsItsPhasesOnTheThreadThenWarmsUpAndStarts
         RunFramesUntil(states, [] { return GGameMenuManager.GetLoadingState() == 3; });
         EXPECT_EQ(TakeCalls(), std::string(c.phases) + ";Clear;LoadingWarmup");
         EXPECT_EQ(GGameMenuManager.m_loadingThread, nullptr) << "joined before the warm-up";
+        EXPECT_TRUE(m_world->m_warmup);
+        EXPECT_TRUE(m_world->m_loadGameWarmup);
         RunFramesUntil(states, [] { return GGameMenuManager.GetLoadingState() == 7; });
         EXPECT_EQ(GGameMenuManager.m_loadRequest, 0) << "a new request is taken from state 6 on";
         GGameMenuManager.LoadingFinalize(); // the key's release
@@ -102,6 +105,8 @@ TEST_F(GameMenuLoadingTest, EachKindRunsItsPhasesOnTheThreadThenWarmsUpAndStarts
         EXPECT_TRUE(log.HasLine("LOADING: LoadingFinalize 7, m_levelStartsWithChapter=0\n"));
         EXPECT_TRUE(GGameMenuManager.m_loadingFinalized);
         EXPECT_FALSE(GSystem.m_inputBlocked);
+        EXPECT_FALSE(m_world->m_warmup) << "the world's warm-up ends with the load";
+        EXPECT_FALSE(m_world->m_loadGameWarmup);
     }
 }
 
@@ -157,10 +162,15 @@ TEST_F(GameMenuLoadingTest, AMapStateSwitchPassesItsValueToTheWorldScript)
         SCOPED_TRACE(c.keep);
         ASSERT_TRUE(Run(std::string("::keep <- ") + c.keep + ";"));
         TakeCalls();
+        m_world->m_currentMapState = String("day");
+        m_world->m_pendingMapState = String("night");
         GGameMenuManager.RequestMapStateChange(false, 42);
         std::vector<int> states;
         RunFramesUntil(states, [] { return GGameMenuManager.m_loadingFinalized; });
         EXPECT_EQ(TakeCalls(), "TrySaveGameFromMapstateChange 42");
+        EXPECT_EQ(m_world->m_currentMapState, String("night")) << "the world made the switch";
+        EXPECT_TRUE(m_world->m_mapStates[String("night")].m_cached);
+        EXPECT_FALSE(m_world->m_mapStates[String("day")].m_cached);
         EXPECT_EQ(GGameMenuManager.m_mapStateValue, -1);
         EXPECT_EQ(GSystem.m_inputBlocked, c.blocked);
         GSystem.BlockEvents(false);
@@ -276,3 +286,31 @@ TEST_F(GameMenuLoadingTest, AStopEndsTheThreadWhileItWaitsOrRunsItsPhases)
         EXPECT_TRUE(GGameMenuManager.m_loadingFinalized);
     }
 }
+
+#if IRONVALE_CHECKED
+// A load runs in the published world; one asked for without it stops the
+// checked tree where it starts.
+using GameMenuLoadingDeathTest = GameMenuLoadingTest;
+
+TEST_F(GameMenuLoadingDeathTest, ALoadWithoutAWorldStopsTheCheckedTree)
+{
+    const struct
+    {
+        const char* name;
+        std::function<void()> request;
+    } cases[] = {
+        {"a map", [] { GGameMenuManager.RequestLoadMap(); }},
+        {"a map-state switch", [] { GGameMenuManager.RequestMapStateChange(false, 1); }},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EXPECT_DEATH(
+            {
+                GWorld = nullptr;
+                c.request();
+            },
+            "ASSERT! .*GameMenuLoading\\.cpp\\([0-9]+\\): GWorld != nullptr");
+    }
+}
+#endif

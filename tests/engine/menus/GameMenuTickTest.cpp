@@ -11,7 +11,6 @@
 #include "game/GlobalVars.h"
 #include "platform/steam/UsersSteam.h"
 #include "tests/engine/menus/GameMenuLoadingFixture.h"
-#include "tests/support/TestWorld.h"
 
 #include <cmath>
 #include <string>
@@ -29,8 +28,6 @@ public:
 class GameMenuTickTest : public GameMenuLoadingTest
 {
 protected:
-    CTestWorld m_world; // the menus tick in play, where a world exists
-
     void SetUp() override
     {
         GameMenuLoadingTest::SetUp();
@@ -305,8 +302,9 @@ TEST_F(GameMenuTickTest, TheOverlayPausesOnlyAnUnpausedGame)
 }
 
 // Play locks the cursor once start-up is done; a menu frees it, except the
-// in-game statistics page (or the level-completed menu before its window),
-// and so does a tool's window shown in play.
+// in-game statistics page (also before its window is built), and so does a
+// tool's window shown in play. The level results rebuilt after a page shown
+// over them keep the pointer free meanwhile.
 TEST_F(GameMenuTickTest, TheCursorIsLockedInPlayAndFreedByAMenu)
 {
     struct SCase
@@ -314,19 +312,21 @@ TEST_F(GameMenuTickTest, TheCursorIsLockedInPlayAndFreedByAMenu)
         const char* name;
         const char* top;
         int windowMode;  // of a level-completed window; 0 none
+        int building;    // the mode of a level-completed window still to be built; 0 none
         bool toolWindow; // a window of the forms manager shown
         int stage;
         bool before;
         bool locked;
     };
     const SCase cases[] = {
-        {"play", "", 0, false, 5, false, true},
-        {"play during start-up: unchanged", "", 0, false, 4, false, false},
-        {"a menu", "ingame", 0, false, 5, true, false},
-        {"statistics page", "level_completed", -2, false, 5, false, true},
-        {"level completed, another mode", "level_completed", 3, false, 5, true, false},
-        {"level completed before its window", "level_completed", 0, false, 5, false, true},
-        {"a tool's window in play", "", 0, true, 5, true, false},
+        {"play", "", 0, 0, false, 5, false, true},
+        {"play during start-up: unchanged", "", 0, 0, false, 4, false, false},
+        {"a menu", "ingame", 0, 0, false, 5, true, false},
+        {"statistics page", "level_completed", -2, 0, false, 5, false, true},
+        {"level completed, another mode", "level_completed", 3, 0, false, 5, true, false},
+        {"statistics page before its window", "level_completed", 0, -2, false, 5, false, true},
+        {"benchmark results rebuilt after the options", "level_completed", 0, -1, false, 5, false, false},
+        {"a tool's window in play", "", 0, 0, true, 5, true, false},
     };
     for (const SCase& c : cases)
     {
@@ -338,6 +338,11 @@ TEST_F(GameMenuTickTest, TheCursorIsLockedInPlayAndFreedByAMenu)
         }
         if (c.windowMode != 0)
             GGameMenuManager.m_currentWindow = Ptr<CUIWindow>(new CGameMenuLevelCompleted(c.windowMode));
+        if (c.building != 0)
+        {
+            GGameMenuManager.m_startingMenu = String("level_completed");
+            GGameMenuManager.m_startingMenuParam = c.building;
+        }
         const Ptr<CUIWindow> tool(c.toolWindow ? new CUIWindow(UniString(L"tool")) : nullptr);
         if (tool)
             GUIFormsManager.m_shownWindows.Insert(tool);
@@ -354,6 +359,8 @@ TEST_F(GameMenuTickTest, TheCursorIsLockedInPlayAndFreedByAMenu)
             GGameMenuManager.m_currentWindow->Destroy();
         CUIItem::PerformDestroy();
         GGameMenuManager.m_currentWindow = Ptr<CUIWindow>();
+        GGameMenuManager.m_startingMenu = String();
+        GGameMenuManager.m_startingMenuParam = 0;
     }
 }
 

@@ -1949,9 +1949,13 @@ TEST_F(VexmoorRun, TheLevelResultsCountUpAfterTheExitAndTheStatisticsAndTheOther
     };
     // The benchmark's three buttons: the lowest line crossing three red runs
     // at least 30 pixels wide (a line of their margin below the captions,
-    // the buttons a few pixels apart); a click in the middle of the one of
-    // that index.
-    const auto clickButton = [&](const std::string& window, const SPicture& shot, size_t index)
+    // the buttons a few pixels apart); the one of that index, its columns and
+    // that line.
+    struct SButton
+    {
+        size_t left = 0, right = 0, row = 0;
+    };
+    const auto findButton = [&](const SPicture& shot, size_t index, SButton& button)
     {
         std::vector<std::pair<size_t, size_t>> runs;
         size_t row = shot.height;
@@ -1972,10 +1976,31 @@ TEST_F(VexmoorRun, TheLevelResultsCountUpAfterTheExitAndTheStatisticsAndTheOther
                 break;
         }
         ASSERT_EQ(runs.size(), 3u) << "no row of three buttons";
+        button = {runs[index].first, runs[index].second, row};
+    };
+    const auto buttonPoint = [](const SButton& button)
+    { return std::to_string((button.left + button.right) / 2) + " " + std::to_string(button.row - 4); };
+    // A click in the middle of the button of that index.
+    const auto clickButton = [&](const std::string& window, const SPicture& shot, size_t index)
+    {
+        SButton button;
+        findButton(shot, index, button);
         Xdo("windowfocus --sync " + window);
-        Xdo("mousemove " + std::to_string((runs[index].first + runs[index].second) / 2) + " " +
-            std::to_string(row - 4) + " click 1");
+        Xdo("mousemove " + buttonPoint(button) + " click 1");
         Xdo("mousemove 0 0");
+    };
+    // The white pixels of a button's caption, from the line up to the
+    // button's top; a hovered button's caption grows.
+    const auto captionPixels = [&](const SPicture& shot, const SButton& button)
+    {
+        size_t top = button.row;
+        while (top > 0 && red(shot.At(button.left + 2, top - 1)))
+            --top;
+        size_t count = 0;
+        for (size_t y = top; y < button.row; ++y)
+            for (size_t x = button.left; x <= button.right; ++x)
+                count += white(shot.At(x, y)) ? 1 : 0;
+        return count;
     };
     // The observer names each new top menu; the screen is grabbed, so it
     // takes no photographs.
@@ -2036,7 +2061,20 @@ TEST_F(VexmoorRun, TheLevelResultsCountUpAfterTheExitAndTheStatisticsAndTheOther
     Keys(window, "Escape");
     ASSERT_TRUE(WaitForLog(game, "playthrough: level_completed", options)) << Log();
     ASSERT_TRUE(GrabUntil(game, benchmark, benchmarkShown)) << Log();
-    clickButton(window, benchmark, 2);
+    // The picture may still be the window the options replaced, fading out:
+    // the rebuilt one is live once the button under the pointer grows.
+    SButton back;
+    findButton(benchmark, 2, back);
+    const size_t resting = captionPixels(benchmark, back);
+    Xdo("windowfocus --sync " + window);
+    Xdo("mousemove " + buttonPoint(back));
+    SPicture hovered;
+    ASSERT_TRUE(
+        GrabUntil(game, hovered, [&](const SPicture& s) { return captionPixels(s, back) > resting + resting / 10; }))
+        << "the button under the pointer never grew; " << resting << " caption pixels at rest\n"
+        << Log();
+    Xdo("click 1");
+    Xdo("mousemove 0 0");
     ASSERT_TRUE(WaitForLog(game, "playthrough: main", options)) << Log();
 
     // A survival arena, loaded and ended by its debug script (a console line

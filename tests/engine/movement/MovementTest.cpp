@@ -16,7 +16,7 @@
 #include "engine/movement/MovementBehavior.h"
 #include "engine/world/Entity.h"
 #include "engine/world/WorldFoliage.h"
-#include "tests/engine/world/MovementFixture.h"
+#include "tests/engine/movement/MovementFixture.h"
 #include "tests/support/WarningLog.h"
 
 #include <gtest/gtest.h>

@@ -5,7 +5,7 @@
 
 #include "engine/movement/MoveAgent.h"
 #include "engine/movement/FlyerMoveBehavior.h"
-#include "tests/engine/world/FlyerZones.h"
+#include "tests/engine/movement/FlyerZones.h"
 #include "tests/support/GlobalStateTest.h"
 
 #include <gtest/gtest.h>

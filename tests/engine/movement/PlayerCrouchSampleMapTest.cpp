@@ -6,7 +6,7 @@
 // would stand in the roof), and stands up, telling the scripts, once it has
 // walked out from under it. The capsule test of the standing body: free on
 // the open floor, not under the roof or in a pillar.
-#include "tests/engine/world/SampleHumanoidScene.h"
+#include "tests/engine/movement/SampleHumanoidScene.h"
 
 #include "engine/blendtree/BlendTreePlayerController.h"
 #include "engine/console/Commands.h"

@@ -4,7 +4,7 @@
 #include "engine/movement/CreatureMoveBehavior.h"
 #include "engine/movement/MoveAgent.h"
 #include "engine/movement/OrientationLocker.h"
-#include "tests/engine/world/MovementFixture.h"
+#include "tests/engine/movement/MovementFixture.h"
 #include "tests/engine/world/WorldStepClock.h"
 
 namespace

@@ -5,7 +5,7 @@
 #include "engine/movement/CustomMoveBehavior.h"
 #include "engine/physics/PhysicsWater.h"
 #include "tests/engine/physics/PhysicsObjectScene.h"
-#include "tests/engine/world/MovementFixture.h"
+#include "tests/engine/movement/MovementFixture.h"
 #include "tests/engine/world/WorldStepClock.h"
 
 #include <numbers>

@@ -2,7 +2,7 @@
 // movement fixture's script host.
 #include "engine/physics/ForceInfo.h"
 #include "squirrel/host/ScriptObject.h"
-#include "tests/engine/world/MovementFixture.h"
+#include "tests/engine/movement/MovementFixture.h"
 
 namespace
 {

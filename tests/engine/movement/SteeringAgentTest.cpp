@@ -9,7 +9,7 @@
 #include "engine/world/EntityStaticMesh.h"
 #include "tests/engine/animation/InstalledBlendTreeCalls.h"
 #include "tests/engine/physics/PhysicsObjectScene.h"
-#include "tests/engine/world/NPCMovementFixture.h"
+#include "tests/engine/movement/NPCMovementFixture.h"
 
 #include <cmath>
 #include <numbers>

@@ -7,7 +7,7 @@
 #include "engine/movement/NPCMoveBehavior.h"
 #include "src/pathlib/AreaDescription.h"
 #include "src/pathlib/PathfindManager.h"
-#include "tests/engine/world/MovementFixture.h"
+#include "tests/engine/movement/MovementFixture.h"
 #include "tests/engine/world/WorldStepClock.h"
 #include "tools/navmeshwriter/NavmeshWriter.h"
 

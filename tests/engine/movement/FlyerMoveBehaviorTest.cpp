@@ -10,7 +10,7 @@
 #include "engine/physics/PhysicsCharacter.h"
 #include "engine/world/World.h"
 #include "tests/engine/animation/AnimPathTestSupport.h"
-#include "tests/engine/world/FlyerZoneTestSupport.h"
+#include "tests/engine/movement/FlyerZoneTestSupport.h"
 #include "tests/support/WarningLog.h"
 
 #include <gtest/gtest.h>

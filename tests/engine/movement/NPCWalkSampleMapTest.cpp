@@ -5,7 +5,7 @@
 // sent by a move request across the characters' blocker. The steering plans
 // round it and walks at the tree's root-motion speed, the physics character
 // carries it, and the script hears MOVE_COMPLETED at the goal.
-#include "tests/engine/world/SampleHumanoidScene.h"
+#include "tests/engine/movement/SampleHumanoidScene.h"
 
 #include "core/math/Random.h"
 #include "engine/movement/AgentsManager.h"

@@ -14,7 +14,7 @@
 #include "platform/havok/KitShapes.h"
 #include "tests/engine/physics/PhysicsTestPhantom.h"
 #include "tests/engine/animation/InstalledBlendTreeCalls.h"
-#include "tests/engine/world/MovementFixture.h"
+#include "tests/engine/movement/MovementFixture.h"
 #include "tests/engine/world/WorldStepClock.h"
 
 #include <numbers>

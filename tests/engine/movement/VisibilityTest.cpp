@@ -5,7 +5,7 @@
 #include "engine/movement/NPCMoveBehavior.h"
 #include "engine/movement/MoveAgent.h"
 #include "tests/engine/physics/PhysicsObjectScene.h"
-#include "tests/engine/world/MovementFixture.h"
+#include "tests/engine/movement/MovementFixture.h"
 
 namespace
 {

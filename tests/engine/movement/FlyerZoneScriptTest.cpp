@@ -5,7 +5,7 @@
 #include "squirrel/host/ConstExporter.h"
 #include "squirrel/host/ScriptInterface.h"
 #include "squirrel/host/SquirrelVM.h"
-#include "tests/engine/world/FlyerZoneTestSupport.h"
+#include "tests/engine/movement/FlyerZoneTestSupport.h"
 #include "tests/squirrel/host/ScriptHostFixture.h"
 
 #include <gtest/gtest.h>

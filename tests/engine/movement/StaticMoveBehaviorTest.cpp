@@ -4,7 +4,7 @@
 // controller, and answer false without one.
 #include "engine/movement/StaticMoveBehavior.h"
 #include "tests/engine/animation/InstalledBlendTreeCalls.h"
-#include "tests/engine/world/MovementFixture.h"
+#include "tests/engine/movement/MovementFixture.h"
 
 namespace
 {

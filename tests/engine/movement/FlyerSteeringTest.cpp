@@ -7,7 +7,7 @@
 #include "core/math/Random.h"
 #include "engine/movement/FlyerPathfinder.h"
 #include "engine/movement/FlyerSteering.h"
-#include "tests/engine/world/FlyerZoneTestSupport.h"
+#include "tests/engine/movement/FlyerZoneTestSupport.h"
 
 #include <gtest/gtest.h>
 

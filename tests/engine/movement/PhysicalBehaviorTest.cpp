@@ -5,7 +5,7 @@
 #include "engine/movement/PhysicalBehavior.h"
 #include "engine/world/Entity.h"
 #include "src/pathlib/PathfindManager.h"
-#include "tests/engine/world/MovementFixture.h"
+#include "tests/engine/movement/MovementFixture.h"
 #include "tests/engine/world/WorldStepClock.h"
 
 namespace

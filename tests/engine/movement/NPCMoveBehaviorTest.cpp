@@ -5,7 +5,7 @@
 #include "engine/physics/objects/NPCPhysicsCharacter.h"
 #include "engine/physics/PhysicsLayers.h"
 #include "tests/engine/animation/InstalledBlendTreeCalls.h"
-#include "tests/engine/world/NPCMovementFixture.h"
+#include "tests/engine/movement/NPCMovementFixture.h"
 #include "tests/src/pathlib/PathlibTestSampleLevel.h"
 
 #include <cmath>

@@ -15,7 +15,7 @@
 #include "engine/physics/objects/NPCPhysicsCharacter.h"
 #include "squirrel/host/ScriptObject.h"
 #include "tests/engine/animation/InstalledBlendTreeCalls.h"
-#include "tests/engine/world/MovementFixture.h"
+#include "tests/engine/movement/MovementFixture.h"
 #include "tests/support/WarningLog.h"
 
 #include <cmath>

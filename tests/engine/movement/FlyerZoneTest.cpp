@@ -3,7 +3,7 @@
 // chains, regrouping, the flyer list; neighbours, doors, colours and the
 // door search (to a zone, to itself round a cycle, to an acceptor).
 #include "core/log/Log.h"
-#include "tests/engine/world/FlyerZoneTestSupport.h"
+#include "tests/engine/movement/FlyerZoneTestSupport.h"
 #include "tests/support/WarningLog.h"
 
 #include <gtest/gtest.h>
