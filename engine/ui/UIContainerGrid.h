@@ -132,6 +132,7 @@ protected:
     {
         ForgetRecords();
         m_entriesStamps[0] = m_entriesStamps[1] = 0;
+        m_drawOrder.m_valid = false;
     }
 
 private:
@@ -174,8 +175,31 @@ private:
     CSize& RowAt(int32_t index);
     CSize& ColumnAt(int32_t index);
 
+    // The cells by their tops, so that a frame draws only those near the
+    // view: made by a frame that walked every cell, kept while the children
+    // and their placement stay.
+    class CDrawOrder
+    {
+    public:
+        TDynArray<uint32_t, TaggedAllocator<MEMTAG_FORMS>> m_cells; // record indices, by cell top
+        TDynArray<float, TaggedAllocator<MEMTAG_FORMS>> m_tops;     // their cells' tops
+        float m_tallest = 0.0f;
+        uint32_t m_stamps[2] = {0, 0}; // both maps' modification counters then
+        uint32_t m_placement = 0;      // m_placements then
+        uint32_t m_first = 0;          // the range of m_cells the last frame visited
+        uint32_t m_end = 0;
+        bool m_valid = false;
+    };
+    bool DrawOrderCurrent() const;
+    void MakeDrawOrder();
+    // The range of the draw order whose cells a view scrolled that far down
+    // may show.
+    void NearView(float scrollY, uint32_t& first, uint32_t& end) const;
+
     CSizeIndex m_rowIndex;
     CSizeIndex m_columnIndex;
+    CDrawOrder m_drawOrder;
+    uint32_t m_placements = 0; // counts the placement passes
     TEntryArray m_entries;
     uint32_t m_entriesStamps[2] = {0, 0}; // both maps' modification counters the entries match
     // The three result maps' modification counters when they were last
