@@ -265,6 +265,16 @@ private:
     // order. A command UnbindCommand cleared keeps an empty entry.
     TMap<String, TDynArray<int>> m_commandSlots;
 
+    // The binding keys Bind has read, each with its key, set and slot kind
+    // (press, release, plain); only keys that name a key.
+    struct SBindingSlot
+    {
+        int m_code = -1;
+        int m_modifiers = 0;
+        int m_slot = 0;
+    };
+    TMap<String, SBindingSlot> m_bindingSlots;
+
     // The press slots written since m_commandKeys was last brought in step,
     // each once, with its text then; m_commandKeysKept false: rebuild whole.
     struct SPressChange

@@ -91,18 +91,34 @@ String CClient::BindingKeyDisplayName(String key)
 
 bool CClient::Bind(String key, String command, bool primary)
 {
-    ESlot slot = eSlotPlain;
-    // "-" alone is the plain slot of the minus key, not a release slot of
-    // no key: binding lines write it so.
-    if (key.Length() > 1 && (key.c_str()[0] == '+' || key.c_str()[0] == '-'))
+    // The key names never change after Init: a binding key read once is
+    // found again by its text.
+    SBindingSlot place;
+    if (const auto* known = m_bindingSlots.Find(key))
+        place = known->second;
+    else
     {
-        slot = key.c_str()[0] == '+' ? eSlotPress : eSlotRelease;
-        key = key.SubString(1, -1);
+        const String whole = key;
+        place.m_slot = eSlotPlain;
+        // "-" alone is the plain slot of the minus key, not a release slot
+        // of no key: binding lines write it so.
+        if (key.Length() > 1 && (key.c_str()[0] == '+' || key.c_str()[0] == '-'))
+        {
+            place.m_slot = key.c_str()[0] == '+' ? eSlotPress : eSlotRelease;
+            key = key.SubString(1, -1);
+        }
+        place.m_code = FindKeyCode(ParseBindingKey(key, place.m_modifiers));
+        if (place.m_code < 0)
+            return false;
+        // Any words before the key name that are no modifiers are ignored,
+        // so the texts naming a slot have no end: past one a slot, start again.
+        if (m_bindingSlots.Count() >= uint32_t(KeyCount * ModifierSetCount * 3))
+            m_bindingSlots.Clear();
+        m_bindingSlots.Insert(whole, place);
     }
-    int modifiers = 0;
-    const int code = FindKeyCode(ParseBindingKey(key, modifiers));
-    if (code < 0)
-        return false;
+    const ESlot slot = static_cast<ESlot>(place.m_slot);
+    const int code = place.m_code;
+    const int modifiers = place.m_modifiers;
     m_binds[code].m_primary = primary;
     String& bound = SlotsOf(m_binds[code], slot)[modifiers];
     const String replaced = bound;

@@ -28,18 +28,24 @@ class BindingKeys : public CClientTest, public ::testing::WithParamInterface<SBi
 
 TEST_P(BindingKeys, AddressOneSlot)
 {
+    // The first binding reads the key, the second finds it again.
     const SBindCase& c = GetParam();
-    ASSERT_TRUE(GClient.Bind(String(c.key), String("cmd"), true));
-    const CClient::CBindInfo& bind = GClient.m_binds[c.code];
-    const String* slots = c.kind == 'p' ? bind.m_press : c.kind == 'r' ? bind.m_release : bind.m_plain;
-    EXPECT_STREQ(slots[c.set].c_str(), "cmd");
-    int filled = 0;
-    for (const CClient::CBindInfo& any : GClient.m_binds)
+    for (const char* command : {"cmd", "again"})
     {
-        for (int set = 0; set < CClient::ModifierSetCount; ++set)
-            filled += !any.m_press[set].IsEmpty() + !any.m_release[set].IsEmpty() + !any.m_plain[set].IsEmpty();
+        SCOPED_TRACE(command);
+        GClient.UnbindAll();
+        ASSERT_TRUE(GClient.Bind(String(c.key), String(command), true));
+        const CClient::CBindInfo& bind = GClient.m_binds[c.code];
+        const String* slots = c.kind == 'p' ? bind.m_press : c.kind == 'r' ? bind.m_release : bind.m_plain;
+        EXPECT_STREQ(slots[c.set].c_str(), command);
+        int filled = 0;
+        for (const CClient::CBindInfo& any : GClient.m_binds)
+        {
+            for (int set = 0; set < CClient::ModifierSetCount; ++set)
+                filled += !any.m_press[set].IsEmpty() + !any.m_release[set].IsEmpty() + !any.m_plain[set].IsEmpty();
+        }
+        EXPECT_EQ(filled, 1);
     }
-    EXPECT_EQ(filled, 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, BindingKeys,
