@@ -1013,9 +1013,19 @@ void CUIContainerGrid::Render(Vec2 position, Vec2 size, Rect* clip)
         ForEachCell(draw);
         GLineRender.SetScissorTest(nullptr);
         ForEachCell([&](CChildInfo& info, CChildExtraInfo*) { postRender(info); });
+        // Cells that change every frame are not worth sorting: the order is
+        // made once they stayed for a frame.
+        CDrawOrder& order = m_drawOrder;
+        const uint32_t seen[3] = {m_childInfo.ModificationCounter(), m_childExtraInfo.ModificationCounter(),
+                                  m_placements};
+        if (!std::equal(seen, seen + 3, order.m_seen))
+        {
+            std::copy(seen, seen + 3, order.m_seen);
+            return;
+        }
         MakeDrawOrder();
         // The walk told every cell out of view so.
-        NearView(scroll.y, m_drawOrder.m_first, m_drawOrder.m_end);
+        NearView(scroll.y, order.m_first, order.m_end);
         return;
     }
 
@@ -1034,9 +1044,14 @@ void CUIContainerGrid::Render(Vec2 position, Vec2 size, Rect* clip)
     }
     order.m_first = first;
     order.m_end = end;
+    // In the records' order, as a full walk draws them.
+    TDynArray<uint32_t, TaggedAllocator<MEMTAG_FORMS>>& visit = order.m_visit;
+    visit.Clear();
     for (uint32_t i = first; i < end; ++i)
+        visit.PushBack(order.m_cells[i]);
+    std::sort(visit.begin(), visit.end());
+    for (const uint32_t k : visit)
     {
-        const uint32_t k = order.m_cells[i];
         draw(*records[k], entries[k]);
         // A child that changed the children ends the walk; the next frame
         // walks every cell again.
@@ -1046,8 +1061,8 @@ void CUIContainerGrid::Render(Vec2 position, Vec2 size, Rect* clip)
     GLineRender.SetScissorTest(nullptr);
     if (!DrawOrderCurrent())
         return;
-    for (uint32_t i = first; i < end; ++i)
-        postRender(*records[order.m_cells[i]]);
+    for (const uint32_t k : visit)
+        postRender(*records[k]);
 }
 
 bool CUIContainerGrid::DrawOrderCurrent() const
@@ -1072,20 +1087,28 @@ void CUIContainerGrid::MakeDrawOrder()
     CDrawOrder& order = m_drawOrder;
     const TDynArray<CChildInfo*, TaggedAllocator<MEMTAG_FORMS>>& records = ChildRecords();
     ChildEntries();
-    order.m_cells.Clear();
-    order.m_tops.Clear();
-    order.m_cells.Reserve(records.Count());
-    order.m_tops.Reserve(records.Count());
+    // Sorted as (top, record) pairs, so that the sort reads no record.
+    TDynArray<std::pair<float, uint32_t>, TaggedAllocator<MEMTAG_FORMS>>& cells = order.m_sorting;
+    cells.Clear();
+    cells.Reserve(records.Count());
     order.m_tallest = 0.0f;
     for (uint32_t i = 0; i < records.Count(); ++i)
     {
-        order.m_cells.PushBack(i);
+        cells.PushBack({records[i]->m_cellPosition.y, i});
         order.m_tallest = std::max(order.m_tallest, records[i]->m_cellSize.y);
     }
-    std::stable_sort(order.m_cells.begin(), order.m_cells.end(), [&records](uint32_t a, uint32_t b)
-                     { return records[a]->m_cellPosition.y < records[b]->m_cellPosition.y; });
-    for (const uint32_t k : order.m_cells)
-        order.m_tops.PushBack(records[k]->m_cellPosition.y);
+    std::sort(cells.begin(), cells.end());
+    order.m_cells.Clear();
+    order.m_tops.Clear();
+    order.m_cells.Reserve(cells.Count());
+    order.m_tops.Reserve(cells.Count());
+    // A frame then draws without allocating.
+    order.m_visit.Reserve(cells.Count());
+    for (const std::pair<float, uint32_t>& cell : cells)
+    {
+        order.m_tops.PushBack(cell.first);
+        order.m_cells.PushBack(cell.second);
+    }
     order.m_stamps[0] = m_childInfo.ModificationCounter();
     order.m_stamps[1] = m_childExtraInfo.ModificationCounter();
     order.m_placement = m_placements;

@@ -24,6 +24,7 @@
 #include "engine/ui/UIContainer.h"
 
 #include <cstdint>
+#include <utility>
 
 // The alignment word: a horizontal group in bits 0-8 and a vertical group
 // (the horizontal values shifted by 10) in bits 9-17.
@@ -176,8 +177,8 @@ private:
     CSize& ColumnAt(int32_t index);
 
     // The cells by their tops, so that a frame draws only those near the
-    // view: made by a frame that walked every cell, kept while the children
-    // and their placement stay.
+    // view: made by the second of two frames that walked every cell over the
+    // same children and placement, kept while they stay.
     class CDrawOrder
     {
     public:
@@ -189,6 +190,9 @@ private:
         uint32_t m_first = 0;          // the range of m_cells the last frame visited
         uint32_t m_end = 0;
         bool m_valid = false;
+        uint32_t m_seen[3] = {0, 0, 0}; // both maps' counters and m_placements at the last full walk
+        TDynArray<std::pair<float, uint32_t>, TaggedAllocator<MEMTAG_FORMS>> m_sorting; // kept for its storage
+        TDynArray<uint32_t, TaggedAllocator<MEMTAG_FORMS>> m_visit;                     // likewise, a frame's cells
     };
     bool DrawOrderCurrent() const;
     void MakeDrawOrder();

@@ -418,7 +418,9 @@ TEST_F(UIContainerGrid, EachFrameOfAScrolledListDrawsTheCellsNearTheView)
         {"a row grows", [&] { items[3]->m_minSize = items[3]->m_preferredSize = Vec2(50, 300); }, 0.1f},
         {"a row removed", [&] { list->Remove(Ptr<CUIItem>(items[2])); }, 0.1f},
         {"a row appended", [&] { append(50.0f); }, 1.0f},
+        {"the same after it", [] {}, 1.0f},
         {"the middle", [] {}, 0.5f},
+        {"the top again", [] {}, 0.0f},
     };
     for (const SFrame& frame : frames)
     {
