@@ -185,7 +185,9 @@ public:
     // One binding line as SaveBindingsToFile writes it, CR LF included; the
     // empty text (logged) when the binding cannot be written as a line.
     static String BindingLine(const String& key, const CCommandBind& bind);
-    // Rebuilds m_commandKeys from the press slots.
+    // Brings m_commandKeys in step with the press slots: as a rebuild from
+    // every slot would, but moving only the keys of the slots whose text
+    // changed since the last refresh.
     void RefreshCommandToKey();
 
     // --- Controls menu ---
@@ -260,8 +262,32 @@ public:
 private:
     // Every command other than the empty one to the slots of m_binds holding
     // it in any kind, as code * ModifierSetCount + set, ascending: FindBind's
-    // order.
+    // order. A command UnbindCommand cleared keeps an empty entry.
     TMap<String, TDynArray<int>> m_commandSlots;
+
+    // The binding keys Bind has read, each with its key, set and slot kind
+    // (press, release, plain); only keys that name a key.
+    struct SBindingSlot
+    {
+        int m_code = -1;
+        int m_modifiers = 0;
+        int m_slot = 0;
+    };
+    TMap<String, SBindingSlot> m_bindingSlots;
+
+    // The press slots written since m_commandKeys was last brought in step,
+    // each once, with its text then; m_commandKeysKept false: rebuild whole.
+    struct SPressChange
+    {
+        int m_slot; // code * ModifierSetCount + set
+        String m_before;
+    };
+    TDynArray<SPressChange> m_pressChanges;
+    bool m_pressChanged[KeyCount * ModifierSetCount] = {};
+    bool m_commandKeysKept = false;
+    // Before press slot (code, set), holding before, is written.
+    void NotePressChange(int code, int set, const String& before);
+    void RebuildCommandToKey();
 
     // m_commandSlots after command left, or came into, one slot of the key
     // and set.

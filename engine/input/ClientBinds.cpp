@@ -5,6 +5,7 @@
 #include "core/files/FileWriterContainer.h"
 #include "core/log/Log.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace
@@ -61,6 +62,9 @@ bool CClient::CBindInfo::IsEmpty() const
 String CClient::ParseBindingKey(const String& key, int& modifiers)
 {
     modifiers = 0;
+    // A key without modifiers is its own name.
+    if (!std::strchr(key.c_str(), '+'))
+        return strcmp(key.c_str(), BackslashKeySpelling) ? key : String(BackslashKeyName);
     TDynArray<String> parts;
     key.Split(StringPlus, parts);
     for (uint32_t i = 0; i + 1 < parts.Count(); ++i)
@@ -87,21 +91,39 @@ String CClient::BindingKeyDisplayName(String key)
 
 bool CClient::Bind(String key, String command, bool primary)
 {
-    ESlot slot = eSlotPlain;
-    // "-" alone is the plain slot of the minus key, not a release slot of
-    // no key: binding lines write it so.
-    if (key.Length() > 1 && (key.c_str()[0] == '+' || key.c_str()[0] == '-'))
+    // The key names never change after Init: a binding key read once is
+    // found again by its text.
+    SBindingSlot place;
+    if (const auto* known = m_bindingSlots.Find(key))
+        place = known->second;
+    else
     {
-        slot = key.c_str()[0] == '+' ? eSlotPress : eSlotRelease;
-        key = key.SubString(1, -1);
+        const String whole = key;
+        place.m_slot = eSlotPlain;
+        // "-" alone is the plain slot of the minus key, not a release slot
+        // of no key: binding lines write it so.
+        if (key.Length() > 1 && (key.c_str()[0] == '+' || key.c_str()[0] == '-'))
+        {
+            place.m_slot = key.c_str()[0] == '+' ? eSlotPress : eSlotRelease;
+            key = key.SubString(1, -1);
+        }
+        place.m_code = FindKeyCode(ParseBindingKey(key, place.m_modifiers));
+        if (place.m_code < 0)
+            return false;
+        // Any words before the key name that are no modifiers are ignored,
+        // so the texts naming a slot have no end: past one a slot, start again.
+        if (m_bindingSlots.Count() >= uint32_t(KeyCount * ModifierSetCount * 3))
+            m_bindingSlots.Clear();
+        m_bindingSlots.Insert(whole, place);
     }
-    int modifiers = 0;
-    const int code = FindKeyCode(ParseBindingKey(key, modifiers));
-    if (code < 0)
-        return false;
+    const ESlot slot = static_cast<ESlot>(place.m_slot);
+    const int code = place.m_code;
+    const int modifiers = place.m_modifiers;
     m_binds[code].m_primary = primary;
     String& bound = SlotsOf(m_binds[code], slot)[modifiers];
     const String replaced = bound;
+    if (slot == eSlotPress)
+        NotePressChange(code, modifiers, replaced);
     bound = command;
     ForgetCommandSlot(replaced, code, modifiers);
     RememberCommandSlot(command, code, modifiers);
@@ -140,6 +162,7 @@ void CClient::UnbindAll()
     for (CBindInfo& bind : m_binds)
         bind.Unbind();
     m_commandSlots.Clear();
+    m_commandKeysKept = false;
 }
 
 void CClient::UnbindCommand(String command)
@@ -148,7 +171,7 @@ void CClient::UnbindCommand(String command)
         return;
     // Only the key and modifier sets the index holds for the command are
     // looked at, not the whole table.
-    const auto* entry = m_commandSlots.Find(command);
+    auto* entry = m_commandSlots.Find(command);
     if (!entry)
         return;
     for (int at : entry->second)
@@ -157,11 +180,16 @@ void CClient::UnbindCommand(String command)
         for (ESlot slot : {eSlotPress, eSlotRelease, eSlotPlain})
         {
             String& bound = SlotsOf(bind, slot)[at % ModifierSetCount];
-            if (bound == command)
-                bound = StringEmpty;
+            if (bound != command)
+                continue;
+            if (slot == eSlotPress)
+                NotePressChange(at / ModifierSetCount, at % ModifierSetCount, bound);
+            bound = StringEmpty;
         }
     }
-    m_commandSlots.Erase(command);
+    // The entry stays, emptied: a save unbinds and binds the same commands
+    // again.
+    entry->second.Clear();
 }
 
 void CClient::FindBind(String command, TDynArray<CKeyBind>& out) const
@@ -249,8 +277,54 @@ bool CClient::SaveBindingsToFile(Ptr<CFileWriterContainer, PtrGuardianMultiThrea
     return true;
 }
 
+void CClient::NotePressChange(int code, int set, const String& before)
+{
+    const int slot = code * ModifierSetCount + set;
+    if (!m_commandKeysKept || m_pressChanged[slot])
+        return;
+    m_pressChanged[slot] = true;
+    m_pressChanges.PushBack({slot, before});
+}
+
 void CClient::RefreshCommandToKey()
 {
+    // Past this many changed slots moving keys one by one through the long
+    // list of the empty text costs more than listing every slot again.
+    constexpr uint32_t MostMoves = 64;
+    if (!m_commandKeysKept || m_pressChanges.Count() > MostMoves)
+    {
+        RebuildCommandToKey();
+        return;
+    }
+    for (const SPressChange& change : m_pressChanges)
+    {
+        m_pressChanged[change.m_slot] = false;
+        const int code = change.m_slot / ModifierSetCount;
+        const String& now = m_binds[code].m_press[change.m_slot % ModifierSetCount];
+        if (now == change.m_before)
+            continue;
+        if (auto* entry = m_commandKeys.Find(change.m_before))
+        {
+            // Each list holds its keys ascending, a key once per set.
+            TDynArray<int>& keys = entry->second;
+            const int* at = std::lower_bound(keys.begin(), keys.end(), code);
+            if (at != keys.end() && *at == code)
+                keys.RemoveAt(static_cast<uint32_t>(at - keys.begin()));
+            if (keys.Empty())
+                m_commandKeys.Erase(change.m_before);
+        }
+        TDynArray<int>& keys = m_commandKeys[now];
+        keys.InsertAt(static_cast<uint32_t>(std::upper_bound(keys.begin(), keys.end(), code) - keys.begin()), code);
+    }
+    m_pressChanges.Clear();
+}
+
+void CClient::RebuildCommandToKey()
+{
+    for (const SPressChange& change : m_pressChanges)
+        m_pressChanged[change.m_slot] = false;
+    m_pressChanges.Clear();
+    m_commandKeysKept = true;
     m_commandKeys.Clear();
     // Most slots in a row hold the same text (mostly none): the map is
     // searched only when the text changes, and nothing is inserted between

@@ -35,14 +35,22 @@ Ptr<CUIControlButton> KeyButton(const String& key, CUIItemObserver* observer)
 }
 
 // The press binding of the key to the press command and, where the action
-// has one, its release binding to the release command.
-void BindAction(const CClient::CKeyInfo& row, const String& key, bool primary)
+// has one, its release binding to the release command; made tells the
+// binding keys of the key.
+void BindAction(const CClient::CKeyInfo& row, const String& key, bool primary,
+                CGameMenuOptionsControlsKeys::CBindingKeys& made)
 {
     if (key.IsEmpty())
         return;
-    GClient.Bind(StringPlus + key, row.m_commands[0], primary);
+    if (made.m_key != key || made.m_press.IsEmpty())
+    {
+        made.m_key = key;
+        made.m_press = StringPlus + key;
+        made.m_release = StringMinus + key;
+    }
+    GClient.Bind(made.m_press, row.m_commands[0], primary);
     if (!row.m_commands[1].IsEmpty())
-        GClient.Bind(StringMinus + key, row.m_commands[1], primary);
+        GClient.Bind(made.m_release, row.m_commands[1], primary);
 }
 } // namespace
 
@@ -251,12 +259,14 @@ void CGameMenuOptionsControlsKeys::SaveChanges()
                 GClient.UnbindCommand(command);
         }
     }
-    for (const CClient::CKeyInfo& row : GClient.m_actions)
+    m_bindingKeys.Resize(GClient.m_actions.Count() * 2);
+    for (uint32_t i = 0; i < GClient.m_actions.Count(); ++i)
     {
+        const CClient::CKeyInfo& row = GClient.m_actions[i];
         if (IsHeading(row))
             continue;
-        BindAction(row, row.m_keys[0], true);
-        BindAction(row, row.m_keys[1], false);
+        BindAction(row, row.m_keys[0], true, m_bindingKeys[i * 2]);
+        BindAction(row, row.m_keys[1], false, m_bindingKeys[i * 2 + 1]);
     }
     GClient.RefreshCommandToKey();
 }

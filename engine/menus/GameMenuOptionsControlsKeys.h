@@ -58,6 +58,16 @@ public:
     void KeyBind(int key);
 
     TMap<Ptr<CUIControl>, int, TaggedAllocator<MEMTAG_MAP>, CUIControlPtrLess> m_buttonSlots; // action * 2 + slot
+    // Per action * 2 + slot: the key the last save bound and its press and
+    // release binding keys, made again only when the key changed.
+    class CBindingKeys
+    {
+    public:
+        String m_key;
+        String m_press;
+        String m_release;
+    };
+    TDynArray<CBindingKeys> m_bindingKeys;
     int m_catchAction = 0;
     int m_catchSlot = 0;
     int m_pendingKey = 0;

@@ -397,6 +397,14 @@ uint32_t CSaveArchiveReader::CurrentSize() const
     return info.uncompressed_size > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(info.uncompressed_size);
 }
 
+uint32_t CSaveArchiveReader::CurrentCrc() const
+{
+    unz_file_info info;
+    if (!m_zip || unzGetCurrentFileInfo(m_zip, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
+        return 0;
+    return static_cast<uint32_t>(info.crc);
+}
+
 char* CSaveArchiveReader::ReadCurrent(uint32_t cap, uint32_t& size)
 {
     size = 0;

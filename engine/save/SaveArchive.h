@@ -104,9 +104,11 @@ public:
     // The first and the next entry in stored order; false past the last.
     bool First();
     bool Next();
-    // The current entry's name and uncompressed size.
+    // The current entry's name, uncompressed size and the CRC the archive
+    // records for it.
     String CurrentName() const;
     uint32_t CurrentSize() const;
+    uint32_t CurrentCrc() const;
     // The current entry whole, in a new block of size + 1 bytes (GMallocTagged,
     // the caller frees it with GFree) with a zero after the bytes; null when it
     // is above cap, short, fails its CRC or cannot be opened.

@@ -15,7 +15,8 @@
 // them over); the raw form is published as a PNG, so that every picture
 // opens alike. Withdrawn, a shot leaves the name table at once and its file
 // once the renderer has released the textures let go before (the host), so
-// that their queued loads are withdrawn quietly instead of failing.
+// that their queued loads are withdrawn quietly instead of failing. A save
+// listed again with the same screenshot entry keeps its published picture.
 #include "core/files/FileDataSimpleXMLNode.h"
 #include "core/files/FileDataXML.h"
 #include "core/files/FileSystem.h"
@@ -27,7 +28,7 @@
 #include "engine/save/SaveSystem.h"
 #include "engine/save/SaveSystemHost.h"
 
-#include <lodepng.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -43,27 +44,95 @@ int32_t ReadInt(const CFileDataSimpleXMLNode& root, const char* name)
     return static_cast<int32_t>(std::strtol(root.GetProperty(String(name), StringEmpty).c_str(), nullptr, 10));
 }
 
+// Big-endian, as PNG and zlib store their words.
+void PutWord(std::vector<unsigned char>& out, uint32_t value)
+{
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out.push_back(static_cast<unsigned char>(value >> shift));
+}
+
+// Closes the chunk whose length word starts at start: its length and its CRC
+// over type and data.
+void EndChunk(std::vector<unsigned char>& out, size_t start)
+{
+    const uint32_t length = static_cast<uint32_t>(out.size() - start - 8);
+    for (int i = 0; i < 4; ++i)
+        out[start + i] = static_cast<unsigned char>(length >> (24 - 8 * i));
+    PutWord(out, static_cast<uint32_t>(crc32(0L, out.data() + start + 4, length + 4)));
+}
+
+size_t BeginChunk(std::vector<unsigned char>& out, const char* type)
+{
+    const size_t start = out.size();
+    PutWord(out, 0);
+    out.insert(out.end(), type, type + 4);
+    return start;
+}
+
 // The raw level shot (rows from the picture's top, as the renderer hands
-// them over) as a PNG; empty when it cannot be encoded. The picture only
-// lives in memory while the saves are listed, so it is stored, not
-// compressed: compressing every listed save's shot was most of a listing.
+// them over) as an RGBA PNG. The picture only lives in memory while the
+// saves are listed, so its rows are stored unfiltered in stored deflate
+// blocks, not compressed: compressing, and a byte-wise CRC, were most of a
+// listing.
 std::vector<unsigned char> RawShotToPNG(const char* raw)
 {
-    LodePNGState state;
-    lodepng_state_init(&state);
-    state.encoder.auto_convert = 0;
-    state.encoder.filter_strategy = LFS_ZERO;
-    state.encoder.zlibsettings.btype = 0;
-    state.encoder.zlibsettings.use_lz77 = 0;
-    unsigned char* png = nullptr;
-    size_t size = 0;
-    std::vector<unsigned char> bytes;
-    if (lodepng_encode(&png, &size, reinterpret_cast<const unsigned char*>(raw), CSaveSystem::LEVEL_SHOT_WIDTH,
-                       CSaveSystem::LEVEL_SHOT_HEIGHT, &state) == 0)
-        bytes.assign(png, png + size);
-    lodepng_state_cleanup(&state);
-    std::free(png);
-    return bytes;
+    constexpr uint32_t Width = CSaveSystem::LEVEL_SHOT_WIDTH;
+    constexpr uint32_t Height = CSaveSystem::LEVEL_SHOT_HEIGHT;
+    constexpr uint32_t Row = Width * 4;
+    constexpr uint32_t Stream = Height * (Row + 1); // each row after its filter byte
+    constexpr uint32_t Block = 65535;               // the most a stored block holds
+    static const unsigned char Signature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+
+    std::vector<unsigned char> out;
+    out.reserve(sizeof(Signature) + 25 + 12 + 2 + Stream + (Stream / Block + 1) * 5 + 4 + 12);
+    out.insert(out.end(), Signature, Signature + sizeof(Signature));
+    size_t chunk = BeginChunk(out, "IHDR");
+    PutWord(out, Width);
+    PutWord(out, Height);
+    // 8 bits, RGBA, deflate, no filter method but the standard, no interlace.
+    for (unsigned char byte : {8, 6, 0, 0, 0})
+        out.push_back(byte);
+    EndChunk(out, chunk);
+
+    chunk = BeginChunk(out, "IDAT");
+    out.push_back(0x78); // deflate, 32 KiB window, no dictionary
+    out.push_back(0x01);
+    uLong adler = adler32(0L, nullptr, 0);
+    uint32_t left = 0; // room left in the open block
+    uint32_t written = 0;
+    const auto put = [&](const unsigned char* bytes, uint32_t count)
+    {
+        adler = adler32(adler, bytes, count);
+        while (count)
+        {
+            if (left == 0)
+            {
+                const uint32_t size = std::min(Block, Stream - written);
+                out.push_back(written + size == Stream ? 1 : 0);
+                out.push_back(static_cast<unsigned char>(size));
+                out.push_back(static_cast<unsigned char>(size >> 8));
+                out.push_back(static_cast<unsigned char>(~size));
+                out.push_back(static_cast<unsigned char>(~size >> 8));
+                left = size;
+            }
+            const uint32_t part = std::min(left, count);
+            out.insert(out.end(), bytes, bytes + part);
+            bytes += part;
+            count -= part;
+            left -= part;
+            written += part;
+        }
+    };
+    const unsigned char none = 0;
+    for (uint32_t y = 0; y < Height; ++y)
+    {
+        put(&none, 1);
+        put(reinterpret_cast<const unsigned char*>(raw) + size_t(y) * Row, Row);
+    }
+    PutWord(out, static_cast<uint32_t>(adler));
+    EndChunk(out, chunk);
+    EndChunk(out, BeginChunk(out, "IEND"));
+    return out;
 }
 } // namespace
 
@@ -115,12 +184,19 @@ void CSaveSystem::GetSavesAux(TDynArray<CSave>& list, bool final, ECountSavesTyp
         save.m_difficulty = ReadInt(*root, "difficulty");
         save.m_final = isFinal;
         save.m_timestamp = ReadInt(*root, "timestamp");
-        if (type == eCountSavesWithShots)
+        if (type == eCountSavesWithShots && archive.Locate("screenshot"))
         {
-            char* shot = archive.ReadEntry("screenshot", LIST_ENTRY_LIMIT, size);
-            if (shot && size)
-                PublishScreenshot(save.m_name, shot, size);
-            GFree(shot);
+            const SPublishedShot entry{archive.CurrentCrc(), archive.CurrentSize()};
+            const auto* published = m_publishedShots.Find(save.m_name);
+            if (published && published->second == entry)
+                m_saveVirtualFiles.PushBack(save.m_name);
+            else
+            {
+                char* shot = archive.ReadCurrent(LIST_ENTRY_LIMIT, size);
+                if (shot && size && PublishScreenshot(save.m_name, shot, size))
+                    m_publishedShots[save.m_name] = entry;
+                GFree(shot);
+            }
         }
         list.PushBack(save);
     }
@@ -128,13 +204,13 @@ void CSaveSystem::GetSavesAux(TDynArray<CSave>& list, bool final, ECountSavesTyp
                      [](const CSave& a, const CSave& b) { return a.m_timestamp > b.m_timestamp; });
 }
 
-void CSaveSystem::PublishScreenshot(const String& name, const char* bytes, uint32_t size)
+bool CSaveSystem::PublishScreenshot(const String& name, const char* bytes, uint32_t size)
 {
     if (size == LEVEL_SHOT_SIZE)
     {
         const std::vector<unsigned char> png = RawShotToPNG(bytes);
         if (png.empty())
-            return;
+            return false;
         GFileSystem.SetVirtualFile(name, reinterpret_cast<const char*>(png.data()), uint32_t(png.size()));
     }
     else
@@ -143,6 +219,7 @@ void CSaveSystem::PublishScreenshot(const String& name, const char* bytes, uint3
     path.Set(name);
     GFileSystem.GetRepo(GLOBAL_REPO_TEXTURE)[String(name.GetBuffer().ToLower())] = path;
     m_saveVirtualFiles.PushBack(name);
+    return true;
 }
 
 void CSaveSystem::ClearSaveVirtualFiles()
@@ -154,6 +231,7 @@ void CSaveSystem::ClearSaveVirtualFiles()
         names.Erase(String(name.GetBuffer().ToLower()));
     }
     m_saveVirtualFiles.Clear();
+    m_publishedShots.Clear();
 }
 
 int CSaveSystem::CountSaves(bool final)

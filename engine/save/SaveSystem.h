@@ -549,8 +549,20 @@ private:
     bool FailLoad(const String& path, const char* reason);
     // --- Listing (SaveList.cpp) ---
     // The screenshot entry's bytes as an in-memory picture named name (a raw
-    // level shot becomes a PNG), entered in the texture name table.
-    void PublishScreenshot(const String& name, const char* bytes, uint32_t size);
+    // level shot becomes a PNG), entered in the texture name table; false
+    // when a raw shot cannot be converted.
+    bool PublishScreenshot(const String& name, const char* bytes, uint32_t size);
+    // The screenshot entry of each save published since the last
+    // ClearSaveVirtualFiles, as the archive records it (CRC, size): listing
+    // the same save again keeps the picture instead of reading and
+    // converting it again.
+    struct SPublishedShot
+    {
+        uint32_t m_crc = 0;
+        uint32_t m_size = 0;
+        bool operator==(const SPublishedShot& other) const { return m_crc == other.m_crc && m_size == other.m_size; }
+    };
+    TMap<String, SPublishedShot> m_publishedShots;
 
     // Runs each profile configuration file, creating a missing one from its
     // default; logs the ones that do not run.

@@ -974,6 +974,7 @@ void CUIContainerGrid::ShrinkColumns(const Vec2& area, float extraWidth)
 // Every child's cell, item rectangle and label position.
 void CUIContainerGrid::PlaceCells()
 {
+    ++m_placements;
     const float half = m_spacing * 0.5f;
     ForEachEntry(
         [this, half](CChildInfo& info, CChildExtraInfo& extra)
@@ -1027,52 +1028,155 @@ void CUIContainerGrid::Render(Vec2 position, Vec2 size, Rect* clip)
     const unsigned normal = MakeColor(m_colorPrimary);
     const unsigned readOnly = MakeColor(m_colorPrimaryReadOnly);
     const bool outlines = VDebugUIForms.GetInt() != 0;
-    ForEachCell(
-        [&](CChildInfo& info, CChildExtraInfo* entry)
+    const auto draw = [&](CChildInfo& info, CChildExtraInfo* entry)
+    {
+        CUIItem& item = *info.m_item;
+        const Vec2 cell = info.m_cellPosition;
+        const Vec2 cellSize = info.m_cellSize;
+        if (item.IsSingleControl())
         {
-            CUIItem& item = *info.m_item;
-            const Vec2 cell = info.m_cellPosition;
-            const Vec2 cellSize = info.m_cellSize;
-            if (item.IsSingleControl())
-            {
-                item.m_layoutPosition = cell;
-                item.m_layoutSize = cellSize;
-            }
-            else
-            {
-                item.m_layoutPosition = cell + info.m_itemPosition;
-                item.m_layoutSize = info.m_itemSize;
-            }
-            // The cell height serves as the margin on both axes.
-            const float margin = cellSize.y;
-            if (cell.y > scroll.y + m_viewport.y + margin || scroll.y - margin > cell.y + cellSize.y ||
-                cell.x > scroll.x + m_viewport.x + margin || scroll.x - margin > cell.x + cellSize.x)
-            {
-                item.NotVisibleInContainer();
-                return;
-            }
-            SetScissor(visible);
-            if (outlines)
-                GLineRender.DrawRect2D(
-                    CellOutline, CUIForms::GlobalToViewportPosition(origin + cell + Vec2(1.0f, 1.0f), true),
-                    CUIForms::GlobalToViewportPosition(origin + cell + cellSize - Vec2(1.0f, 1.0f), true),
-                    GridSortGroup);
-            if (!item.m_visible)
-                return;
-            if (entry && !entry->m_label.IsEmpty())
-                RenderLabel(*entry, origin + cell, info.m_itemPosition.x, item.m_readOnly ? readOnly : normal);
-            item.Render(origin + cell + info.m_itemPosition, info.m_itemSize, &visible);
-        });
+            item.m_layoutPosition = cell;
+            item.m_layoutSize = cellSize;
+        }
+        else
+        {
+            item.m_layoutPosition = cell + info.m_itemPosition;
+            item.m_layoutSize = info.m_itemSize;
+        }
+        // The cell height serves as the margin on both axes.
+        const float margin = cellSize.y;
+        if (cell.y > scroll.y + m_viewport.y + margin || scroll.y - margin > cell.y + cellSize.y ||
+            cell.x > scroll.x + m_viewport.x + margin || scroll.x - margin > cell.x + cellSize.x)
+        {
+            item.NotVisibleInContainer();
+            return;
+        }
+        SetScissor(visible);
+        if (outlines)
+            GLineRender.DrawRect2D(CellOutline,
+                                   CUIForms::GlobalToViewportPosition(origin + cell + Vec2(1.0f, 1.0f), true),
+                                   CUIForms::GlobalToViewportPosition(origin + cell + cellSize - Vec2(1.0f, 1.0f), true),
+                                   GridSortGroup);
+        if (!item.m_visible)
+            return;
+        if (entry && !entry->m_label.IsEmpty())
+            RenderLabel(*entry, origin + cell, info.m_itemPosition.x, item.m_readOnly ? readOnly : normal);
+        item.Render(origin + cell + info.m_itemPosition, info.m_itemSize, &visible);
+    };
+    const auto postRender = [&](CChildInfo& info)
+    {
+        const Vec2 cell = info.m_cellPosition;
+        const Vec2 cellSize = info.m_cellSize;
+        if (cell.y <= scroll.y + m_viewport.y && cell.y + cellSize.y >= scroll.y &&
+            cell.x <= scroll.x + m_viewport.x && cell.x + cellSize.x >= scroll.x)
+            info.m_item->PostRender(origin + cell + info.m_itemPosition, info.m_itemSize, &visible);
+    };
+
+    if (!DrawOrderCurrent())
+    {
+        ForEachCell(draw);
+        GLineRender.SetScissorTest(nullptr);
+        ForEachCell([&](CChildInfo& info, CChildExtraInfo*) { postRender(info); });
+        // Cells that change every frame are not worth sorting: the order is
+        // made once they stayed for a frame.
+        CDrawOrder& order = m_drawOrder;
+        const uint32_t seen[3] = {m_childInfo.ModificationCounter(), m_childExtraInfo.ModificationCounter(),
+                                  m_placements};
+        if (!std::equal(seen, seen + 3, order.m_seen))
+        {
+            std::copy(seen, seen + 3, order.m_seen);
+            return;
+        }
+        MakeDrawOrder();
+        // The walk told every cell out of view so.
+        NearView(scroll.y, order.m_first, order.m_end);
+        return;
+    }
+
+    // Cells stay where the last full walk found them: only those whose tops
+    // lie within the view widened by the tallest cell can be drawn, and those
+    // near it last frame but not now are told they are out of view.
+    CDrawOrder& order = m_drawOrder;
+    uint32_t first = 0, end = 0;
+    NearView(scroll.y, first, end);
+    const TDynArray<CChildInfo*, TaggedAllocator<MEMTAG_FORMS>>& records = ChildRecords();
+    const TEntryArray& entries = ChildEntries();
+    for (uint32_t i = order.m_first; i < order.m_end; ++i)
+    {
+        if (i < first || i >= end)
+            records[order.m_cells[i]]->m_item->NotVisibleInContainer();
+    }
+    order.m_first = first;
+    order.m_end = end;
+    // In the records' order, as a full walk draws them.
+    TDynArray<uint32_t, TaggedAllocator<MEMTAG_FORMS>>& visit = order.m_visit;
+    visit.Clear();
+    for (uint32_t i = first; i < end; ++i)
+        visit.PushBack(order.m_cells[i]);
+    std::sort(visit.begin(), visit.end());
+    for (const uint32_t k : visit)
+    {
+        draw(*records[k], entries[k]);
+        // A child that changed the children ends the walk; the next frame
+        // walks every cell again.
+        if (!DrawOrderCurrent())
+            break;
+    }
     GLineRender.SetScissorTest(nullptr);
-    ForEachCell(
-        [&](CChildInfo& info, CChildExtraInfo*)
-        {
-            const Vec2 cell = info.m_cellPosition;
-            const Vec2 cellSize = info.m_cellSize;
-            if (cell.y <= scroll.y + m_viewport.y && cell.y + cellSize.y >= scroll.y &&
-                cell.x <= scroll.x + m_viewport.x && cell.x + cellSize.x >= scroll.x)
-                info.m_item->PostRender(origin + cell + info.m_itemPosition, info.m_itemSize, &visible);
-        });
+    if (!DrawOrderCurrent())
+        return;
+    for (const uint32_t k : visit)
+        postRender(*records[k]);
+}
+
+bool CUIContainerGrid::DrawOrderCurrent() const
+{
+    const CDrawOrder& order = m_drawOrder;
+    return order.m_valid && order.m_placement == m_placements &&
+           order.m_stamps[0] == m_childInfo.ModificationCounter() &&
+           order.m_stamps[1] == m_childExtraInfo.ModificationCounter();
+}
+
+void CUIContainerGrid::NearView(float scrollY, uint32_t& first, uint32_t& end) const
+{
+    const CDrawOrder& order = m_drawOrder;
+    const float* tops = order.m_tops.begin();
+    const float* topsEnd = order.m_tops.end();
+    first = static_cast<uint32_t>(std::lower_bound(tops, topsEnd, scrollY - 2.0f * order.m_tallest) - tops);
+    end = static_cast<uint32_t>(std::upper_bound(tops, topsEnd, scrollY + m_viewport.y + order.m_tallest) - tops);
+}
+
+void CUIContainerGrid::MakeDrawOrder()
+{
+    CDrawOrder& order = m_drawOrder;
+    const TDynArray<CChildInfo*, TaggedAllocator<MEMTAG_FORMS>>& records = ChildRecords();
+    ChildEntries();
+    // Sorted as (top, record) pairs, so that the sort reads no record.
+    TDynArray<std::pair<float, uint32_t>, TaggedAllocator<MEMTAG_FORMS>>& cells = order.m_sorting;
+    cells.Clear();
+    cells.Reserve(records.Count());
+    order.m_tallest = 0.0f;
+    for (uint32_t i = 0; i < records.Count(); ++i)
+    {
+        cells.PushBack({records[i]->m_cellPosition.y, i});
+        order.m_tallest = std::max(order.m_tallest, records[i]->m_cellSize.y);
+    }
+    std::sort(cells.begin(), cells.end());
+    order.m_cells.Clear();
+    order.m_tops.Clear();
+    order.m_cells.Reserve(cells.Count());
+    order.m_tops.Reserve(cells.Count());
+    // A frame then draws without allocating.
+    order.m_visit.Reserve(cells.Count());
+    for (const std::pair<float, uint32_t>& cell : cells)
+    {
+        order.m_tops.PushBack(cell.first);
+        order.m_cells.PushBack(cell.second);
+    }
+    order.m_stamps[0] = m_childInfo.ModificationCounter();
+    order.m_stamps[1] = m_childExtraInfo.ModificationCounter();
+    order.m_placement = m_placements;
+    order.m_valid = true;
 }
 
 // The label at the left of its cell and, when asked, the dots up to the item.

@@ -24,6 +24,7 @@
 #include "engine/ui/UIContainer.h"
 
 #include <cstdint>
+#include <utility>
 
 // The alignment word: a horizontal group in bits 0-8 and a vertical group
 // (the horizontal values shifted by 10) in bits 9-17.
@@ -136,7 +137,11 @@ protected:
     }
     // To be called after writing grid entries in place: the size pass reads
     // every entry again.
-    void CellsEdited() { ++m_cellEdits; }
+    void CellsEdited()
+    {
+        ++m_cellEdits;
+        m_drawOrder.m_valid = false;
+    }
 
 private:
     // Calls visit(record, entry) for every child in the records' order, entry
@@ -218,10 +223,36 @@ private:
     CSize& RowAt(int32_t index);
     CSize& ColumnAt(int32_t index);
 
+    // The cells by their tops, so that a frame draws only those near the
+    // view: made by the second of two frames that walked every cell over the
+    // same children and placement, kept while they stay.
+    class CDrawOrder
+    {
+    public:
+        TDynArray<uint32_t, TaggedAllocator<MEMTAG_FORMS>> m_cells; // record indices, by cell top
+        TDynArray<float, TaggedAllocator<MEMTAG_FORMS>> m_tops;     // their cells' tops
+        float m_tallest = 0.0f;
+        uint32_t m_stamps[2] = {0, 0}; // both maps' modification counters then
+        uint32_t m_placement = 0;      // m_placements then
+        uint32_t m_first = 0;          // the range of m_cells the last frame visited
+        uint32_t m_end = 0;
+        bool m_valid = false;
+        uint32_t m_seen[3] = {0, 0, 0}; // both maps' counters and m_placements at the last full walk
+        TDynArray<std::pair<float, uint32_t>, TaggedAllocator<MEMTAG_FORMS>> m_sorting; // kept for its storage
+        TDynArray<uint32_t, TaggedAllocator<MEMTAG_FORMS>> m_visit;                     // likewise, a frame's cells
+    };
+    bool DrawOrderCurrent() const;
+    void MakeDrawOrder();
+    // The range of the draw order whose cells a view scrolled that far down
+    // may show.
+    void NearView(float scrollY, uint32_t& first, uint32_t& end) const;
+
     CSizeIndex m_rowIndex;
     CSizeIndex m_columnIndex;
     CLineRange Rows() { return m_rowIndex.Lines(m_rows); }
     CLineRange Columns() { return m_columnIndex.Lines(m_columns); }
+    CDrawOrder m_drawOrder;
+    uint32_t m_placements = 0; // counts the placement passes
     TEntryArray m_entries;
     uint32_t m_entriesStamps[2] = {0, 0}; // both maps' modification counters the entries match
     // The three result maps' modification counters when they were last

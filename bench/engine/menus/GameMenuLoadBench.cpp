@@ -2,9 +2,12 @@
 // folder: the saves read with their level shots (GetSaves as "refresh_do"
 // asks for them) and the rows built ("refresh_do2"), against a bare minizip
 // listing of the same archives (the folder listed, each archive opened and
-// its meta and level shot read, nothing parsed or shown). Before timing,
-// both sides are checked to find every save and the window to show a load
-// button for each. Interleaved.
+// its meta and level shot read, nothing parsed or shown). Two cases: the
+// refresh again over the same saves (their pictures stay published), and
+// the first refresh of a window (the pictures withdrawn before each, so
+// that every shot is read and converted). Before timing, both sides are
+// checked to find every save and the window to show a load button for
+// each. Interleaved.
 #include "bench/engine/save/SaveArchiveBytes.h"
 #include "bench/squirrel/host/BenchScriptHost.h"
 #include "bench/support/PeerPair.h"
@@ -54,6 +57,7 @@ int ListArchives(const std::filesystem::path& folder, std::vector<char>& buffer)
 void BM_LoadWindowRefreshAgainstAnArchiveListing(benchmark::State& state)
 {
     const int saves = int(state.range(0));
+    const bool first = state.range(1) != 0;
     const std::filesystem::path folder =
         std::filesystem::temp_directory_path() / ("ironvale-bench-loadmenu-" + std::to_string(getpid()));
     std::filesystem::create_directories(folder / "player");
@@ -82,6 +86,8 @@ void BM_LoadWindowRefreshAgainstAnArchiveListing(benchmark::State& state)
         Ptr<CGameMenuLoad> window(new CGameMenuLoad(false));
         const auto refresh = [&]
         {
+            if (first)
+                GSaveSystem.ClearSaveVirtualFiles();
             window->RefreshRead();
             window->RefreshShow();
             CUIItem::PerformDestroy();
@@ -104,9 +110,8 @@ void BM_LoadWindowRefreshAgainstAnArchiveListing(benchmark::State& state)
     std::filesystem::remove_all(folder);
 }
 BENCHMARK(BM_LoadWindowRefreshAgainstAnArchiveListing)
-    ->Arg(10)
-    ->Arg(100)
-    ->Arg(500)
+    ->ArgNames({"saves", "first"})
+    ->ArgsProduct({{10, 100, 500}, {0, 1}})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(6);
 } // namespace

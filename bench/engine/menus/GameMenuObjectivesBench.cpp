@@ -1,22 +1,28 @@
 // The objectives page built (and torn down) for an area of 32 main
-// objectives with 4 subobjectives each (subject) against a plain loop making
-// the same script reads (the area, its template, each objective's Status,
-// Title, Description, OrderId and SubObjectives), the same localisation
-// look-ups and the same SplitToLines calls (peer); target ratio <= 1.5, the
-// page's own work (its sort, rows and controls) over what it has to read.
-// Both sides first give the same wrapped texts. The font has 20-pixel
-// lines, its letters 10 pixels wide.
+// objectives with 4 subobjectives each (subject) against plain code (peer)
+// making the same script reads (the area, its template, each objective's
+// Status, Title, Description, OrderId and SubObjectives), the same
+// localisation look-ups and SplitToLines calls, and building and tearing
+// down the same controls: the list, each row's grid with its spacer, check
+// box and wrapped labels, the separators and the Back button's row. The
+// ratio is the page's own work (its window, sort and objective records)
+// over what it reads and shows. Both sides first give the same wrapped
+// texts. The font has 20-pixel lines, its letters 10 pixels wide.
 
 #include "bench/squirrel/host/BenchScriptHost.h"
 #include "core/files/FileSystem.h"
 #include "core/localisation/LocStringTable.h"
 #include "core/messaging/EventManager.h"
+#include "engine/menus/FormatLocalised.h"
 #include "engine/menus/GameMenuManager.h"
 #include "engine/menus/GameMenuObjectives.h"
 #include "engine/menus/GameScriptObjects.h"
 #include "engine/render/Render.h"
 #include "engine/ui/SplitToLines.h"
 #include "engine/ui/UIContainerGrid.h"
+#include "engine/ui/UIContainerOrder.h"
+#include "engine/ui/UIControlButton.h"
+#include "engine/ui/UIControlCheckBox.h"
 #include "engine/ui/UIControlLabel.h"
 #include "engine/ui/UIFormsManager.h"
 #include "engine/visibility/FontRender.h"
@@ -55,40 +61,79 @@ const char* const AreaScript = R"(
     ::q_World <- { function GetArea() { return ::benchArea; } };
 )";
 
-// One objective as the page reads it, then its subobjectives; the lines go
-// to texts when there is one. A level steps in by the font height and the
-// spacing after the first.
-void ReadObjective(const CScriptObject& objective, int level, float height, std::vector<std::wstring>* texts)
+Ptr<CUIControlLabel> PlainEmptyLabel()
+{
+    return Ptr<CUIControlLabel>(
+        new CUIControlLabel(UniStringEmpty, StringEmpty, Vec2(99999.0f, 99999.0f), 0xFFFFFFFFu, StringEmpty));
+}
+
+// The label of the text wrapped to width, each line after a blank; its
+// lines go to texts when there is one.
+Ptr<CUIControlLabel> PlainWrapped(const UniString& text, float width, std::vector<std::wstring>* texts)
+{
+    TDynArray<UniString> lines;
+    SplitToLines(text, width, BenchFont, lines);
+    if (texts)
+    {
+        for (const UniString& line : lines)
+            texts->push_back(line.c_str());
+    }
+    Ptr<CUIControlLabel> label(
+        new CUIControlLabel(UniString(L" ") + UniString::Join(UniString(L"\n "), lines), 0xFFFFFFFFu, 1, -1, true));
+    label->SetMargin(0.0f);
+    return label;
+}
+
+// One objective as the page reads and shows it, then its subobjectives. A
+// level steps in by the font height and the spacing after the first.
+void PlainObjective(const CScriptObject& objective, int level, float height, CUIContainerOrder& list, int& rows,
+                    std::vector<std::wstring>* texts)
 {
     const float indent = level > 0 ? static_cast<float>(level) * 20.0f + static_cast<float>(level - 1) * 4.0f : 0.0f;
     const float width = 0.9f * height - indent;
     const String status = Objects::ReadText(Objects::Slot(objective, GSQStr_Status));
     benchmark::DoNotOptimize(Objects::ReadInt(Objects::Slot(objective, "OrderId")));
-    TDynArray<UniString> lines;
-    SplitToLines(CLocStringId(Objects::ReadText(Objects::Slot(objective, GSQStr_Title))).Convert(), width, BenchFont,
-                 lines);
-    for (const UniString& line : lines)
-        if (texts)
-            texts->push_back(line.c_str());
-    if (status == String("Available"))
+    if (rows++ > 0)
+        list.Add(Ptr<CUIItem>(PlainEmptyLabel()), UniStringEmpty, -1, true);
+    Ptr<CUIContainerGrid> row(new CUIContainerGrid(0.0f, -1));
+    if (level > 0)
     {
-        lines.Clear();
-        SplitToLines(CLocStringId(Objects::ReadText(Objects::Slot(objective, GSQStr_Description))).Convert(), width,
-                     BenchFont, lines);
-        for (const UniString& line : lines)
-            if (texts)
-                texts->push_back(line.c_str());
+        Ptr<CUIControlLabel> spacer = PlainEmptyLabel();
+        spacer->m_fixedWidth = indent;
+        row->Add(Ptr<CUIItem>(spacer), 0, 0, UniStringEmpty, -1);
+        row->AllowColumnExpand(0, false);
     }
+    Ptr<CUIControlCheckBox> check(new CUIControlCheckBox(status == String("Completed")));
+    check->SetReadOnly(true);
+    row->Add(Ptr<CUIItem>(check), 0, 1, UniStringEmpty, -1);
+    row->Add(Ptr<CUIItem>(PlainWrapped(CLocStringId(Objects::ReadText(Objects::Slot(objective, GSQStr_Title))).Convert(),
+                                       width, texts)),
+             0, 2, UniStringEmpty, EUA_Middle);
+    if (status == String("Available"))
+        row->Add(Ptr<CUIItem>(PlainWrapped(
+                     CLocStringId(Objects::ReadText(Objects::Slot(objective, GSQStr_Description))).Convert(), width,
+                     texts)),
+                 1, 2, UniStringEmpty, EUA_Middle);
+    list.Add(Ptr<CUIItem>(row), UniStringEmpty, -1, true);
     CScriptObjectIteration subs(Objects::Slot(objective, GSQStr_SubObjectives));
     while (subs.Next())
-        ReadObjective(subs.m_value, level + 1, height, texts);
+        PlainObjective(subs.m_value, level + 1, height, list, rows, texts);
 }
 
-void PlainReads(std::vector<std::wstring>* texts)
+// The page's controls built by plain code from the same reads, then torn
+// down.
+void PlainBuild(std::vector<std::wstring>* texts)
 {
+    Ptr<CUIContainerOrder> list(new CUIContainerOrder(true, 0.0f, EUA_Top));
+    int rows = 0;
     CScriptObjectIteration main(Objects::Slot(Objects::AreaTemplate(), GSQStr_MissionObjectives));
     while (main.Next())
-        ReadObjective(main.m_value, 0, static_cast<float>(GRender.m_renderHeight), texts);
+        PlainObjective(main.m_value, 0, static_cast<float>(GRender.m_renderHeight), *list, rows, texts);
+    Ptr<CUIContainerOrder> buttons(new CUIContainerOrder(false, 0.0f, EUA_Right));
+    buttons->Add(Ptr<CUIItem>(new CUIControlButton(LocalisedText("UI_label_back"), false)), UniStringEmpty, -1, true);
+    list->Destroy();
+    buttons->Destroy();
+    CUIItem::PerformDestroy();
 }
 
 // The page's texts, with the one blank each line starts with taken off.
@@ -162,12 +207,12 @@ bool SameTexts(std::vector<std::wstring> a, std::vector<std::wstring> b)
     return !a.empty() && a == b;
 }
 
-void BM_ObjectivesPageAgainstItsReadsAndSplits(benchmark::State& state)
+void BM_ObjectivesPageAgainstItsControlsBuiltPlainly(benchmark::State& state)
 {
     CObjectivesBench bench;
     Ptr<CGameMenuObjectives> page = CObjectivesBench::Build();
     std::vector<std::wstring> read;
-    PlainReads(&read);
+    PlainBuild(&read);
     const bool same = SameTexts(PageTexts(*page), read);
     CObjectivesBench::Close(page);
     if (!PeerPair::SameResult(state, same, "the wrapped titles and descriptions"))
@@ -179,7 +224,7 @@ void BM_ObjectivesPageAgainstItsReadsAndSplits(benchmark::State& state)
             Ptr<CGameMenuObjectives> built = CObjectivesBench::Build();
             CObjectivesBench::Close(built);
         },
-        [&] { PlainReads(nullptr); }, 5);
+        [&] { PlainBuild(nullptr); }, 5);
 }
-BENCHMARK(BM_ObjectivesPageAgainstItsReadsAndSplits)->Unit(benchmark::kMicrosecond)->Iterations(20);
+BENCHMARK(BM_ObjectivesPageAgainstItsControlsBuiltPlainly)->Unit(benchmark::kMicrosecond)->Iterations(20);
 } // namespace

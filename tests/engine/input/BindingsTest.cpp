@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -27,18 +28,24 @@ class BindingKeys : public CClientTest, public ::testing::WithParamInterface<SBi
 
 TEST_P(BindingKeys, AddressOneSlot)
 {
+    // The first binding reads the key, the second finds it again.
     const SBindCase& c = GetParam();
-    ASSERT_TRUE(GClient.Bind(String(c.key), String("cmd"), true));
-    const CClient::CBindInfo& bind = GClient.m_binds[c.code];
-    const String* slots = c.kind == 'p' ? bind.m_press : c.kind == 'r' ? bind.m_release : bind.m_plain;
-    EXPECT_STREQ(slots[c.set].c_str(), "cmd");
-    int filled = 0;
-    for (const CClient::CBindInfo& any : GClient.m_binds)
+    for (const char* command : {"cmd", "again"})
     {
-        for (int set = 0; set < CClient::ModifierSetCount; ++set)
-            filled += !any.m_press[set].IsEmpty() + !any.m_release[set].IsEmpty() + !any.m_plain[set].IsEmpty();
+        SCOPED_TRACE(command);
+        GClient.UnbindAll();
+        ASSERT_TRUE(GClient.Bind(String(c.key), String(command), true));
+        const CClient::CBindInfo& bind = GClient.m_binds[c.code];
+        const String* slots = c.kind == 'p' ? bind.m_press : c.kind == 'r' ? bind.m_release : bind.m_plain;
+        EXPECT_STREQ(slots[c.set].c_str(), command);
+        int filled = 0;
+        for (const CClient::CBindInfo& any : GClient.m_binds)
+        {
+            for (int set = 0; set < CClient::ModifierSetCount; ++set)
+                filled += !any.m_press[set].IsEmpty() + !any.m_release[set].IsEmpty() + !any.m_plain[set].IsEmpty();
+        }
+        EXPECT_EQ(filled, 1);
     }
-    EXPECT_EQ(filled, 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, BindingKeys,
@@ -189,6 +196,82 @@ TEST_F(CClientTest, FindBindFollowsEveryChangeOfTheBindings)
             GClient.FindBind(String(command), found);
             EXPECT_EQ(BindsText(found), ScannedBindsText(String(command)));
         }
+    }
+}
+
+TEST_F(CClientTest, ThePressLookupFollowsEveryChangeAsARebuildWould)
+{
+    // After each refresh the lookup lists, for every text in a press slot,
+    // the keys holding it once per set, ascending, and nothing else.
+    const auto scanned = []
+    {
+        std::map<std::string, std::vector<int>> keys;
+        for (int code = 0; code < CClient::KeyCount; ++code)
+        {
+            for (int set = 0; set < CClient::ModifierSetCount; ++set)
+                keys[GClient.m_binds[code].m_press[set].c_str()].push_back(code);
+        }
+        return keys;
+    };
+    const auto listed = []
+    {
+        std::map<std::string, std::vector<int>> keys;
+        for (const auto& entry : GClient.m_commandKeys)
+            keys[entry.first.c_str()] = std::vector<int>(entry.second.begin(), entry.second.end());
+        return keys;
+    };
+    const auto bindMany = [](const char* command)
+    {
+        for (const char* key : {"a", "b", "c", "d", "e", "f", "g", "h", "i", "j"})
+        {
+            for (const char* set : {"", "shift+", "ctrl+", "alt+", "shift+ctrl+", "shift+alt+", "ctrl+alt+", "shift+ctrl+alt+"})
+                GClient.Bind(String("+") + set + key, String(command), true);
+        }
+    };
+    const struct
+    {
+        const char* name;
+        std::function<void()> change;
+    } steps[] = {
+        {"the first refresh", [] {}},
+        {"a press slot", [] { GClient.Bind(String("+k"), String("+attack"), true); }},
+        {"another set and a lower key",
+         []
+         {
+             GClient.Bind(String("+alt+k"), String("+attack"), true);
+             GClient.Bind(String("+j"), String("+attack"), true);
+         }},
+        {"release and plain slots only",
+         []
+         {
+             GClient.Bind(String("-k"), String("-attack"), true);
+             GClient.Bind(String("k"), String("+attack"), true);
+         }},
+        {"unbound and bound back as it was",
+         []
+         {
+             GClient.UnbindCommand(String("+attack"));
+             GClient.Bind(String("+k"), String("+attack"), true);
+             GClient.Bind(String("+alt+k"), String("+attack"), true);
+             GClient.Bind(String("+j"), String("+attack"), true);
+         }},
+        {"a slot changed twice", [] {
+             GClient.Bind(String("+j"), String("+use"), true);
+             GClient.Bind(String("+j"), String("+jump"), true);
+         }},
+        {"a command's last key unbound", [] { GClient.UnbindCommand(String("+jump")); }},
+        {"a binding line", [] { RunLine("bind +f5 +use 0"); }},
+        {"more slots than are moved one by one", [&] { bindMany("+sprint"); }},
+        {"every one of them taken back", [&] { bindMany(""); }},
+        {"everything unbound", [] { GClient.UnbindAll(); }},
+        {"bound after that", [] { GClient.Bind(String("+alt+mouse_left"), String("+attack"), true); }},
+    };
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE(step.name);
+        step.change();
+        GClient.RefreshCommandToKey();
+        EXPECT_EQ(listed(), scanned());
     }
 }
 

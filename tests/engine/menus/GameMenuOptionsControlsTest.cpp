@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cmath>
 #include <cwchar>
 #include <tuple>
@@ -662,5 +664,44 @@ TEST_F(KeyBindingsTest, ASecondKeyComesBackInItsColumnAndMovingAKeyBackIsNoChang
     EXPECT_EQ(Question(CGameMenuOptionsControlsKeys::DialogOverwrite), nullptr);
     EXPECT_FALSE(page->IsChanged());
     EXPECT_TRUE(page->m_okButton->m_readOnly);
+}
+
+TEST_F(KeyBindingsTest, EachSaveOfOnePageBindsTheKeysShownThen)
+{
+    // One page saved again after each edit: every save leaves the row's
+    // commands on exactly the keys shown then, both halves of the action.
+    GClient.RefreshBindings();
+    Ptr<CGameMenuOptionsControlsKeys> page(new CGameMenuOptionsControlsKeys);
+    CClient::CKeyInfo& jump = GClient.m_actions[uint32_t(Row("+jump"))];
+    const struct
+    {
+        const char* primary;
+        const char* secondary;
+    } saves[] = {{"space", ""}, {"j", ""}, {"j", "shift+k"}, {"space", "j"}, {"", "j"}};
+    for (const auto& save : saves)
+    {
+        SCOPED_TRACE(std::string(save.primary) + " / " + save.secondary);
+        jump.m_keys[0] = String(save.primary);
+        jump.m_keys[1] = String(save.secondary);
+        page->SaveChanges();
+        for (const String& command : jump.m_commands)
+        {
+            TDynArray<CKeyBind> found;
+            GClient.FindBind(command, found);
+            std::vector<std::string> keys;
+            for (const CKeyBind& bind : found)
+                keys.push_back(CClient::BindModifiersPrefix(bind.m_modifiers).c_str() +
+                               std::string(GClient.m_keyStates[bind.m_key].m_name.c_str()));
+            std::vector<std::string> shown;
+            for (const char* key : {save.primary, save.secondary})
+            {
+                if (*key)
+                    shown.push_back(key);
+            }
+            std::sort(keys.begin(), keys.end());
+            std::sort(shown.begin(), shown.end());
+            EXPECT_EQ(keys, shown) << command.c_str();
+        }
+    }
 }
 } // namespace

@@ -129,6 +129,19 @@ protected:
 
 const char* const TEXT_DATA = "return { x = 7 }";
 
+// A PNG of one grey value; empty when it cannot be encoded.
+std::string PlainPNG(unsigned width, unsigned height, unsigned char value)
+{
+    const std::vector<unsigned char> pixels(size_t(width) * height * 4, value);
+    unsigned char* png = nullptr;
+    size_t size = 0;
+    std::string bytes;
+    if (lodepng_encode32(&png, &size, pixels.data(), width, height) == 0)
+        bytes.assign(reinterpret_cast<char*>(png), size);
+    std::free(png);
+    return bytes;
+}
+
 CPath TexturePath(const char* name)
 {
     CPath path;
@@ -491,12 +504,8 @@ TEST_F(Loads, EachListedSavesScreenshotOpensAsAPictureByItsName)
     // top: its top row is white.
     std::string raw(CSaveSystem::LEVEL_SHOT_SIZE, '\x20');
     std::fill(raw.begin(), raw.begin() + 512 * 4, '\xff');
-    std::vector<unsigned char> pixels(512 * 256 * 4, 0x40);
-    unsigned char* png = nullptr;
-    size_t pngSize = 0;
-    ASSERT_EQ(lodepng_encode32(&png, &pngSize, pixels.data(), 512, 256), 0u);
-    const std::string pngShot(reinterpret_cast<char*>(png), pngSize);
-    std::free(png);
+    const std::string pngShot = PlainPNG(512, 256, 0x40);
+    ASSERT_FALSE(pngShot.empty());
     WriteSave("save_raw", {{"meta", Meta("version=\"2.0\" timestamp=\"2\"")}, {"bin", TEXT_DATA}, {"screenshot", raw}});
     WriteSave("save_png",
               {{"meta", Meta("version=\"2.0\" timestamp=\"1\"")}, {"bin", TEXT_DATA}, {"screenshot", pngShot}});
@@ -530,6 +539,67 @@ TEST_F(Loads, EachListedSavesScreenshotOpensAsAPictureByItsName)
         EXPECT_FALSE(GFileSystem.IsFileExisting(String(name)));
         std::unique_ptr<CTextureRes> texture(GTexRes.Create(TexturePath(name)));
         EXPECT_EQ(texture, nullptr);
+    }
+}
+
+TEST_F(Loads, EveryListingShowsEachSavesCurrentShotPixelForPixel)
+{
+    // Listings of one save while its shot changes: after each, the picture
+    // published under its name decodes (CRCs and checksums checked) to the
+    // archive's shot exactly; a raw shot as the picture of its pixels, a
+    // PNG one as its own bytes.
+    const auto raw = [](int seed)
+    {
+        std::string pixels(CSaveSystem::LEVEL_SHOT_SIZE, '\0');
+        for (size_t i = 0; i < pixels.size(); ++i)
+            pixels[i] = char((i * 7 + size_t(seed) * 13 + i / 2048) % 251);
+        return pixels;
+    };
+    const std::string png = PlainPNG(16, 8, 0x5a);
+    ASSERT_FALSE(png.empty());
+    const auto write = [&](const std::string& shot)
+    {
+        WriteSave("save_shot", {{"meta", Meta("version=\"2.0\" timestamp=\"1\"")}, {"bin", TEXT_DATA}, {"screenshot", shot}});
+    };
+    const struct
+    {
+        const char* name;
+        std::string shot;
+        bool withdrawn; // the pictures withdrawn before the listing
+    } steps[] = {
+        {"a raw shot", raw(1), false},
+        {"listed again", raw(1), false},
+        {"a new shot of the same size", raw(2), false},
+        {"listed after the pictures were withdrawn", raw(2), true},
+        {"a PNG shot", png, false},
+        {"a raw shot again", raw(3), false},
+    };
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE(step.name);
+        write(step.shot);
+        if (step.withdrawn)
+            GSaveSystem.ClearSaveVirtualFiles();
+        TDynArray<CSaveSystem::CSave> list;
+        GSaveSystem.GetSaves(list, false, CSaveSystem::eCountSavesWithShots);
+        ASSERT_EQ(list.Count(), 1u);
+        std::vector<char> bytes(1 << 20);
+        const int32_t size = GFileSystem.ReadFileToBuffer(String("save_shot"), bytes.data(), uint32_t(bytes.size()));
+        ASSERT_GT(size, 0);
+        if (step.shot.size() != CSaveSystem::LEVEL_SHOT_SIZE)
+        {
+            EXPECT_EQ(std::string(bytes.data(), size_t(size)), step.shot);
+            continue;
+        }
+        unsigned char* pixels = nullptr;
+        unsigned width = 0, height = 0;
+        ASSERT_EQ(lodepng_decode32(&pixels, &width, &height, reinterpret_cast<unsigned char*>(bytes.data()),
+                                   size_t(size)),
+                  0u);
+        EXPECT_EQ(width, unsigned(CSaveSystem::LEVEL_SHOT_WIDTH));
+        EXPECT_EQ(height, unsigned(CSaveSystem::LEVEL_SHOT_HEIGHT));
+        EXPECT_TRUE(std::string(reinterpret_cast<char*>(pixels), size_t(width) * height * 4) == step.shot);
+        std::free(pixels);
     }
 }
 

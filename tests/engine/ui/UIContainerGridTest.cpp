@@ -36,14 +36,20 @@ public:
     void Render(Vec2 position, Vec2 size, Rect* clip) override
     {
         ++m_renders;
+        m_drawn = true;
         CUIItem::Render(position, size, clip);
     }
     void PostRender(Vec2, Vec2, Rect*) override { ++m_postRenders; }
-    void NotVisibleInContainer() override { ++m_hidden; }
+    void NotVisibleInContainer() override
+    {
+        ++m_hidden;
+        m_drawn = false;
+    }
 
     int m_renders = 0;
     int m_postRenders = 0;
     int m_hidden = 0;
+    bool m_drawn = false; // drawn since it was last told it is out of view
 };
 
 class UIContainerGrid : public TUIFixture<LineRenderFixture>
@@ -379,6 +385,79 @@ TEST_F(UIContainerGrid, CellsFarOutOfViewAreNotDrawnAndTheScissorEndsOff)
         EXPECT_EQ(items[row]->m_layoutPosition, Vec2(0, 50.0f * row)) << "a single control gets its cell";
     }
     EXPECT_FALSE(GLineRender.m_scissorEnabled);
+}
+
+TEST_F(UIContainerGrid, EachFrameOfAScrolledListDrawsTheCellsNearTheView)
+{
+    // Frames of a long list scrolled and changed between them: each frame
+    // draws exactly the cells within a cell height of the view, post-draws
+    // those overlapping it, and every cell drawn before and now far has been
+    // told it is out of view; a change of the children or the cells' places
+    // is drawn where the cells now are.
+    Ptr<CUIContainerOrder> list = Make<CUIContainerOrder>(true, 0.0f, -1);
+    std::vector<Ptr<CSizedItem>> items;
+    const auto append = [&](float height)
+    {
+        items.push_back(Sized(Vec2(50, height), Vec2(50, height)));
+        list->Add(Ptr<CUIItem>(items.back()), UniString(), -1, true);
+    };
+    for (int row = 0; row < 40; ++row)
+        append(row == 17 ? 200.0f : 50.0f);
+    struct SFrame
+    {
+        const char* name;
+        std::function<void()> change;
+        float scroll;
+    };
+    const SFrame frames[] = {
+        {"the top", [] {}, 0.0f},
+        {"the same", [] {}, 0.0f},
+        {"a step down", [] {}, 0.02f},
+        {"past the tall row", [] {}, 0.4f},
+        {"the end", [] {}, 1.0f},
+        {"back up", [] {}, 0.1f},
+        {"a row grows", [&] { items[3]->m_minSize = items[3]->m_preferredSize = Vec2(50, 300); }, 0.1f},
+        {"a row removed", [&] { list->Remove(Ptr<CUIItem>(items[2])); }, 0.1f},
+        {"a row appended", [&] { append(50.0f); }, 1.0f},
+        {"the same after it", [] {}, 1.0f},
+        {"the middle", [] {}, 0.5f},
+        {"the top again", [] {}, 0.0f},
+    };
+    for (const SFrame& frame : frames)
+    {
+        SCOPED_TRACE(frame.name);
+        frame.change();
+        list->SetNewVersion();
+        list->PrecalculateSize();
+        list->m_scrollFraction = Vec2(0.0f, frame.scroll);
+        std::vector<int> renders, postRenders;
+        for (const Ptr<CSizedItem>& item : items)
+        {
+            renders.push_back(item->m_renders);
+            postRenders.push_back(item->m_postRenders);
+        }
+        list->Render(Vec2(0, 0), Vec2(100, 100), nullptr);
+        const float top = list->ScrollOffset().y;
+        for (size_t i = 0; i < items.size(); ++i)
+        {
+            SCOPED_TRACE(i);
+            const CSizedItem& item = *items[i];
+            if (!item.m_parent)
+            {
+                EXPECT_EQ(item.m_renders, renders[i]) << "a removed row";
+                continue;
+            }
+            const CUIContainer::CChildInfo& info = Info(*list, items[i]);
+            const float y = info.m_cellPosition.y;
+            const float h = info.m_cellSize.y;
+            const bool near = y <= top + 100.0f + h && y + h >= top - h;
+            const bool overlapping = y <= top + 100.0f && y + h >= top;
+            EXPECT_EQ(item.m_renders - renders[i], near ? 1 : 0);
+            EXPECT_EQ(item.m_drawn, near);
+            EXPECT_EQ(item.m_postRenders - postRenders[i], overlapping ? 1 : 0);
+            EXPECT_EQ(item.m_layoutPosition, info.m_cellPosition);
+        }
+    }
 }
 
 // --- Lists ---
