@@ -26,17 +26,27 @@ function MenuMusic(on)
 class CMenuStack
 {
     m_stack = null;
+    m_params = null; // each menu's parameter, to build it again when uncovered
     m_hidden = true;
     m_playing = false;
     m_introStarted = false;
     m_observedTop = "";
     m_pausedGame = false; // the stack paused the running level
 
-    constructor() { m_stack = []; }
+    constructor()
+    {
+        m_stack = [];
+        m_params = [];
+    }
 
     function HasMenuApi() { return "QMenu" in ::getroottable(); }
 
-    function Init() { m_stack.clear(); m_hidden = true; }
+    function Init()
+    {
+        m_stack.clear();
+        m_params.clear();
+        m_hidden = true;
+    }
     function InitReady()
     {
         if (::q_World.m_levelName == "")
@@ -84,6 +94,7 @@ class CMenuStack
             print("menu: the game pauses\n");
         }
         m_stack.append(id);
+        m_params.append(param);
         if (::q_World.m_levelName == "" && id != "play_video")
             MenuMusic(true);
         if (HasMenuApi() && id == "play_video")
@@ -143,6 +154,7 @@ class CMenuStack
             ::q_World.Release();
         }
         m_stack.clear();
+        m_params.clear();
         Resume();
     }
     function Resume()
@@ -168,6 +180,8 @@ class CMenuStack
     {
         local popped = m_stack.len() > 0 ? m_stack.pop() : null;
         if (popped != null)
+            m_params.pop();
+        if (popped != null)
             print(format("menu pop %s\n", popped));
         if (m_stack.len() == 0)
             Resume();
@@ -182,7 +196,7 @@ class CMenuStack
         if (m_stack.len() > 0)
         {
             ::QMenu.Reset(false);
-            ::QMenu.Start(Top(), 0);
+            ::QMenu.Start(Top(), m_params.top());
         }
         else if (popped != null)
             Clear(false, true);
@@ -193,6 +207,7 @@ class CMenuStack
     function Clear(a, flag)
     {
         m_stack.clear();
+        m_params.clear();
         Resume();
         if (HasMenuApi())
             ::QMenu.Reset(true);
