@@ -10,31 +10,32 @@ shift
 export DBUS_SESSION_BUS_ADDRESS="disabled:"
 export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$suppressions"
 export TSAN_OPTIONS="${TSAN_OPTIONS:+$TSAN_OPTIONS:}suppressions=$(dirname "$suppressions")/GLRaces.supp"
-# LeakSanitizer's exit check scans the dynamic TLS blocks of every thread.
-# The clang 14 runtime guesses the extent of a block it saw handed out from
-# the heap by a glibc header it expects 16 bytes in front of it whenever the
-# block starts 16 bytes past a page boundary: there lies AddressSanitizer's
-# own chunk header instead, read as a start and a size, and the tracer
-# crashes scanning that range ("LeakSanitizer has encountered a fatal error"
-# in ScanRangeForPointers, at a small address), as often as the heap puts
-# the block there. The software GL driver's own thread-local data, GLX's and
-# the dispatch's are in the static model; its LLVM's and a few other
-# libraries' it brings are in the dynamic one, and they get such blocks as
-# the driver loads them. Loaded with the program at start-up they take the
-# static TLS as well, and no block is left to guess. The program's children
-# (the game of the game-run tests) inherit the preload.
-dynamic_tls_libraries() {
+# The software GL driver is loaded with the program at start-up, and with it
+# the libraries it needs:
+# - The display's close unloads a driver loaded as usual, before the leak
+#   check: what the driver keeps for the process's life is then reported
+#   from "<unknown module>", which no suppression can name.
+# - LeakSanitizer's exit check scans the dynamic TLS blocks of every thread.
+#   The clang 14 runtime guesses the extent of a block it saw handed out from
+#   the heap by a glibc header it expects 16 bytes in front of it whenever
+#   the block starts 16 bytes past a page boundary: there lies
+#   AddressSanitizer's own chunk header instead, read as a start and a size,
+#   and the tracer crashes scanning that range ("LeakSanitizer has
+#   encountered a fatal error", in ScanRangeForPointers at a small address),
+#   as often as the heap puts the block there. The driver's LLVM (and a few
+#   other libraries it brings) keep their thread-local data in the dynamic
+#   model; loaded at start-up they take the static TLS, and no block is left
+#   to guess.
+# The program's children (the game of the game-run tests) inherit the preload.
+software_driver() {
   for dir in $(echo "${LIBGL_DRIVERS_PATH:-}" | tr ':' ' ') "/usr/lib/$(uname -m)-linux-gnu/dri" /usr/lib64/dri /usr/lib/dri; do
-    [ -e "$dir/swrast_dri.so" ] || continue
-    ldd "$dir/swrast_dri.so" 2>/dev/null | awk '$2 == "=>" && $3 ~ /^\// { print $3 }' | while read -r library; do
-      if readelf -lW "$library" 2>/dev/null | grep -q ' TLS ' && ! readelf -dW "$library" 2>/dev/null | grep -q STATIC_TLS; then
-        echo "$library"
-      fi
-    done
-    return
+    if [ -e "$dir/swrast_dri.so" ]; then
+      echo "$dir/swrast_dri.so"
+      return
+    fi
   done
 }
-preload=$(dynamic_tls_libraries | tr '\n' ' ')
+preload=$(software_driver)
 run() {
   LD_PRELOAD="${LD_PRELOAD:+$LD_PRELOAD }$preload" "$@"
 }
