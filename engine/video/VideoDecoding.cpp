@@ -147,10 +147,14 @@ const THEORAPLAY_VideoFrame* GetNextVideoFrame(VideoPlay* video)
     return frames[static_cast<uint32_t>(video->m_listIndex)];
 }
 
-void QueueReadySound(VideoPlay* video)
+void QueueReadySound(VideoPlay* video) { VideoSoundQueueReady(video->m_decoder); }
+
+// The sound output takes the decoder's packets as they come from now on,
+// so the render side's frames do not pace the sound.
+void FeedSound(VideoPlay* video)
 {
-    while (const THEORAPLAY_AudioPacket* packet = THEORAPLAY_getAudio(video->m_decoder))
-        VideoSoundQueue(packet);
+    QueueReadySound(video);
+    VideoSoundFeedFrom(video->m_decoder);
 }
 
 void FreeVideoPlay(VideoPlay* video)
@@ -177,14 +181,29 @@ void QueueLateSound(VideoPlay* video)
         VideoSoundOpenFor(*packet);
         VideoSoundQueue(packet);
         video->m_soundAwaited = false;
-        SDL_PauseAudio(0);
-        QueueReadySound(video);
+        VideoSoundPause(false);
+        FeedSound(video);
         return;
     }
 }
 
-// Waits for the first picture, holding the sound packets that come before
-// it. False when the decoder ends without one.
+// The sound an open waits for beyond its first picture: a device's buffer
+// or two, so the first fills find the decoder ahead even when its thread
+// runs late on a busy machine.
+constexpr long long SoundPreRollMs = 100;
+
+bool CoversPreRoll(const std::vector<const THEORAPLAY_AudioPacket*>& sound)
+{
+    long long frames = 0;
+    for (const THEORAPLAY_AudioPacket* packet : sound)
+        frames += packet->frames;
+    const int rate = sound.empty() ? 0 : sound.front()->freq;
+    return !sound.empty() && (rate <= 0 || 1000 * frames >= SoundPreRollMs * rate);
+}
+
+// Waits for the first picture and the pre-roll of sound, holding the sound
+// packets that come before it. False when the decoder ends without a
+// picture.
 bool WaitForFirstPicture(VideoPlay* video, std::vector<const THEORAPLAY_AudioPacket*>& sound)
 {
     for (;;)
@@ -204,10 +223,10 @@ bool WaitForFirstPicture(VideoPlay* video, std::vector<const THEORAPLAY_AudioPac
         const bool decoding = THEORAPLAY_isDecoding(video->m_decoder) != 0;
         if (video->m_pending)
         {
-            // With sound, the first packet is awaited too, unless the
-            // decoder has ended without any (its thread done, pictures may
-            // still be queued) or can bring none yet.
-            if (!HasSound(video) || !sound.empty() || !decoding || queueFull || threadDone)
+            // With sound, its pre-roll is awaited too, unless the decoder
+            // has ended without it (its thread done, pictures may still be
+            // queued) or can bring no more yet.
+            if (!HasSound(video) || CoversPreRoll(sound) || !decoding || queueFull || threadDone)
                 return true;
         }
         else if (!decoding)
@@ -272,7 +291,7 @@ VideoPlay* VideoOpen(const char* path, bool cacheFrames)
     VideoSoundOpenFor(*sound.front());
     for (const THEORAPLAY_AudioPacket* packet : sound)
         VideoSoundQueue(packet);
-    QueueReadySound(video);
+    FeedSound(video);
     return video;
 }
 
@@ -280,8 +299,12 @@ void VideoClose(VideoPlay* video)
 {
     if (!video)
         return;
-    if (HasSound(video) && VideoSoundIsDeviceOpen())
-        VideoSoundClearQueue();
+    if (HasSound(video))
+    {
+        VideoSoundStopFeedFrom(video->m_decoder);
+        if (VideoSoundIsDeviceOpen())
+            VideoSoundClearQueue();
+    }
     FreeVideoPlay(video);
 }
 
@@ -305,7 +328,7 @@ bool VideoUpdate(VideoPlay* video)
     {
         video->m_startTicks = Now();
         if (sound)
-            SDL_PauseAudio(0);
+            VideoSoundPause(false);
     }
     if (!video->m_pending)
         video->m_pending = GetNextVideoFrame(video);

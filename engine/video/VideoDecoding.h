@@ -15,7 +15,9 @@
 // before its first picture (quiet); the result of opening the sound device
 // is not checked (the video then plays silent).
 // Threads: everything runs on the thread of the video player's render side;
-// only the sound output is shared with SDL's audio thread.
+// only the sound output is shared with SDL's audio thread, which takes the
+// sound from the decoder as it comes (the render side's frames do not pace
+// it). An open with sound waits for 100 ms of it beyond the first picture.
 
 #include <cstddef>
 #include <cstdint>

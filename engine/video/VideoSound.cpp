@@ -9,8 +9,10 @@
 
 #include "platform/soundevent/SoundEvents.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace
 {
@@ -25,6 +27,9 @@ struct SAudioQueueNode
 SAudioQueueNode* GAudioHead = nullptr;
 SAudioQueueNode* GAudioTail = nullptr;
 float GVolume = 1.0f;
+// The decoders whose ready packets each fill takes first; guarded by both
+// locks, like the queue.
+std::vector<THEORAPLAY_Context*> GFedFrom;
 
 // Guarded by both locks: the videos play through the sound event layer's
 // mixer and are paused there.
@@ -62,6 +67,32 @@ void FeedCallback(uint8_t* stream, int length)
         std::memset(stream, 0, static_cast<size_t>(length));
     else
         VideoSoundFill(stream, length);
+}
+
+// Appends the packet at the tail; the caller holds the locks. A packet whose
+// node cannot be allocated is freed and dropped.
+void AppendLocked(const THEORAPLAY_AudioPacket* packet)
+{
+    auto* node = static_cast<SAudioQueueNode*>(std::malloc(sizeof(SAudioQueueNode)));
+    if (!node)
+    {
+        THEORAPLAY_freeAudio(packet);
+        return;
+    }
+    *node = {packet, 0, nullptr};
+    if (GAudioTail)
+        GAudioTail->m_next = node;
+    else
+        GAudioHead = node;
+    GAudioTail = node;
+}
+
+// Taking and appending under the same locks keeps the decoder's order
+// whichever thread moves its packets.
+void QueueReadyLocked(THEORAPLAY_Context* decoder)
+{
+    while (const THEORAPLAY_AudioPacket* packet = THEORAPLAY_getAudio(decoder))
+        AppendLocked(packet);
 }
 
 // Frees the whole queue; the caller holds the audio lock.
@@ -123,10 +154,10 @@ void VideoSoundOpenFor(const THEORAPLAY_AudioPacket& packet)
     GFed = OutputTakenBySingleDeviceDriver();
     if (GFed)
     {
-        // It plays at once: the decoding starts SDL's device, which is not
-        // the one that carries it.
+        // Paused like a device of its own until the first update starts it
+        // with the picture clock.
         LockQueue();
-        GFedPaused = false;
+        GFedPaused = true;
         UnlockQueue();
         SoundEventsSetFeed(FeedCallback, packet.freq, packet.channels);
     }
@@ -137,19 +168,30 @@ void VideoSoundOpenFor(const THEORAPLAY_AudioPacket& packet)
 
 void VideoSoundQueue(const THEORAPLAY_AudioPacket* packet)
 {
-    auto* node = static_cast<SAudioQueueNode*>(std::malloc(sizeof(SAudioQueueNode)));
-    if (!node)
-    {
-        THEORAPLAY_freeAudio(packet);
-        return;
-    }
-    *node = {packet, 0, nullptr};
     LockQueue();
-    if (GAudioTail)
-        GAudioTail->m_next = node;
-    else
-        GAudioHead = node;
-    GAudioTail = node;
+    AppendLocked(packet);
+    UnlockQueue();
+}
+
+void VideoSoundQueueReady(THEORAPLAY_Context* decoder)
+{
+    LockQueue();
+    QueueReadyLocked(decoder);
+    UnlockQueue();
+}
+
+void VideoSoundFeedFrom(THEORAPLAY_Context* decoder)
+{
+    LockQueue();
+    if (std::find(GFedFrom.begin(), GFedFrom.end(), decoder) == GFedFrom.end())
+        GFedFrom.push_back(decoder);
+    UnlockQueue();
+}
+
+void VideoSoundStopFeedFrom(THEORAPLAY_Context* decoder)
+{
+    LockQueue();
+    GFedFrom.erase(std::remove(GFedFrom.begin(), GFedFrom.end(), decoder), GFedFrom.end());
     UnlockQueue();
 }
 
@@ -172,6 +214,9 @@ bool VideoSoundIsDeviceOpen() { return GDeviceOpen; }
 
 void VideoSoundShutdown()
 {
+    LockQueue();
+    GFedFrom.clear();
+    UnlockQueue();
     if (GDeviceOpen)
     {
         VideoSoundClearQueue();
@@ -203,6 +248,8 @@ void VideoSoundSetVolume(float volume)
 
 void VideoSoundFill(uint8_t* stream, int length)
 {
+    for (THEORAPLAY_Context* decoder : GFedFrom)
+        QueueReadyLocked(decoder);
     auto* out = reinterpret_cast<int16_t*>(stream);
     int samplesLeft = length / 2;
     while (samplesLeft > 0 && GAudioHead)

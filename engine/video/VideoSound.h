@@ -1,7 +1,9 @@
 #pragma once
 // The video sound output shared by every open video: one SDL audio device,
-// one queue of sound packets and one volume. The video layer feeds it; SDL's
-// audio thread drains it through the audio callback.
+// one queue of sound packets and one volume. The video layer feeds it, and
+// the audio callback tops it up straight from the decoders of the videos
+// playing, as they decode; SDL's audio thread drains it through the
+// callback.
 //
 // The queue and the volume are shared with the audio thread: every writer
 // holds SDL's audio lock (the callback runs under it). The device counts as
@@ -26,6 +28,13 @@ void VideoSoundOpenFor(const THEORAPLAY_AudioPacket& packet);
 // Appends the packet to the queue, which then owns it; a packet whose node
 // cannot be allocated is freed and dropped.
 void VideoSoundQueue(const THEORAPLAY_AudioPacket* packet);
+// Moves every packet the decoder has ready to the queue, in its order.
+void VideoSoundQueueReady(THEORAPLAY_Context* decoder);
+// From now on each fill first takes what the decoder has ready: the sound
+// joins the queue as it is decoded, however late the render side's next
+// update comes. Ended (before the decoder stops) by VideoSoundStopFeedFrom.
+void VideoSoundFeedFrom(THEORAPLAY_Context* decoder);
+void VideoSoundStopFeedFrom(THEORAPLAY_Context* decoder);
 // Frees every queued packet (of every video).
 void VideoSoundClearQueue();
 // Starts (false) or stops (true) the device under the audio lock.
@@ -37,9 +46,10 @@ void VideoSoundShutdown();
 // The global volume, clamped to 0..1.
 void VideoSoundSetVolume(float volume);
 
-// Fills the buffer of 16-bit samples from the queue, scaled by the volume
-// and clipped, then silence; used up packets are freed. SDL's audio callback
-// (the audio lock held).
+// Fills the buffer of 16-bit samples from the queue (after taking what the
+// decoders fed from have ready), scaled by the volume and clipped, then
+// silence; used up packets are freed. SDL's audio callback (the audio lock
+// held).
 void VideoSoundFill(uint8_t* stream, int length);
 
 // For inspection: the audio format the device was opened with (valid while

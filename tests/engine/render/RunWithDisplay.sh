@@ -10,34 +10,34 @@ shift
 export DBUS_SESSION_BUS_ADDRESS="disabled:"
 export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$suppressions"
 export TSAN_OPTIONS="${TSAN_OPTIONS:+$TSAN_OPTIONS:}suppressions=$(dirname "$suppressions")/GLRaces.supp"
-# LeakSanitizer scans every thread's memory for its exit check; in about one
-# run in four of a program that made a GL context its tracer itself crashes
-# while it scans the main thread (in ScanRangeForPointers, at a small address:
-# a dynamic TLS range left by the GL driver the display's close unloaded),
-# "LeakSanitizer has encountered a fatal error", whatever the program did.
-# Only then, and only when every case of the program passed before it, is the
-# program run again, at most twice, and the output says so each time: a run
-# with a failed case stands as it is, a leak report among them.
-tracer_failed_after_passing() {
-  grep -q "LeakSanitizer has encountered a fatal error" "$1" &&
-    grep -q '^\[  PASSED  \]' "$1" &&
-    ! grep -q '^\[  FAILED  \]' "$1"
-}
-run() {
-  output=$(mktemp)
-  "$@" >"$output" 2>&1
-  result=$?
-  reruns=0
-  while [ $result -ne 0 ] && [ $reruns -lt 2 ] && tracer_failed_after_passing "$output"; do
-    cat "$output"
-    echo "== RERUN: every case passed, then LeakSanitizer's tracer failed at exit; running the program once more" >&2
-    "$@" >"$output" 2>&1
-    result=$?
-    reruns=$((reruns + 1))
+# The software GL driver is loaded with the program at start-up, and with it
+# the libraries it needs:
+# - The display's close unloads a driver loaded as usual, before the leak
+#   check: what the driver keeps for the process's life is then reported
+#   from "<unknown module>", which no suppression can name.
+# - LeakSanitizer's exit check scans the dynamic TLS blocks of every thread.
+#   The clang 14 runtime guesses the extent of a block it saw handed out from
+#   the heap by a glibc header it expects 16 bytes in front of it whenever
+#   the block starts 16 bytes past a page boundary: there lies
+#   AddressSanitizer's own chunk header instead, read as a start and a size,
+#   and the tracer crashes scanning that range ("LeakSanitizer has
+#   encountered a fatal error", in ScanRangeForPointers at a small address),
+#   as often as the heap puts the block there. The driver's LLVM (and a few
+#   other libraries it brings) keep their thread-local data in the dynamic
+#   model; loaded at start-up they take the static TLS, and no block is left
+#   to guess.
+# The program's children (the game of the game-run tests) inherit the preload.
+software_driver() {
+  for dir in $(echo "${LIBGL_DRIVERS_PATH:-}" | tr ':' ' ') "/usr/lib/$(uname -m)-linux-gnu/dri" /usr/lib64/dri /usr/lib/dri; do
+    if [ -e "$dir/swrast_dri.so" ]; then
+      echo "$dir/swrast_dri.so"
+      return
+    fi
   done
-  cat "$output"
-  rm -f "$output"
-  return $result
+}
+preload=$(software_driver)
+run() {
+  LD_PRELOAD="${LD_PRELOAD:+$LD_PRELOAD }$preload" "$@"
 }
 if [ -n "$DISPLAY" ]; then
   run "$@"

@@ -17,8 +17,10 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <future>
@@ -72,6 +74,17 @@ void AppendSamples(const THEORAPLAY_AudioPacket& packet, std::vector<int16_t>& s
         samples.push_back(static_cast<int16_t>(packet.samples[i] * 32767.0f));
 }
 
+// The file's whole sound as the device plays it at full volume.
+std::vector<int16_t> DecodedSamples(const VideoWriter::SVideoWriteOptions& options)
+{
+    SDecoded decoded;
+    DecodeSound(options, decoded);
+    std::vector<int16_t> samples;
+    for (const THEORAPLAY_AudioPacket* packet : decoded.m_packets)
+        AppendSamples(*packet, samples);
+    return samples;
+}
+
 // The first sample that is not silent.
 size_t FirstSound(const std::vector<int16_t>& samples)
 {
@@ -79,23 +92,63 @@ size_t FirstSound(const std::vector<int16_t>& samples)
                                samples.begin());
 }
 
-// Opens on a thread of its own. Only a guard against a hang, which cannot be
-// stopped: an open that has not returned after a minute ends the run as
-// failed.
-VideoPlay* OpenGuarded(const char* name)
+// Where a file's data pages start: the pages after its headers (the pages
+// of granule position 0), in file order.
+std::vector<size_t> DataPages(const std::vector<uint8_t>& bytes)
 {
-    std::packaged_task<VideoPlay*()> open([name] { return VideoOpen(name, false); });
-    std::future<VideoPlay*> opened = open.get_future();
-    std::thread opener(std::move(open));
-    if (opened.wait_for(std::chrono::seconds(60)) != std::future_status::ready)
+    std::vector<size_t> pages;
+    for (size_t at = 0; at + 27 <= bytes.size();)
     {
-        ADD_FAILURE() << "opening '" << name << "' hangs";
-        std::fflush(stdout);
-        std::_Exit(1);
+        int64_t granule = 0;
+        std::memcpy(&granule, &bytes[at + 6], sizeof(granule));
+        if (granule != 0)
+            pages.push_back(at);
+        const size_t segments = bytes[at + 26];
+        size_t size = 27 + segments;
+        for (size_t i = 0; i < segments && at + 27 + i < bytes.size(); ++i)
+            size += bytes[at + 27 + i];
+        at += size;
     }
-    opener.join();
-    return opened.get();
+    return pages;
 }
+
+// An open on a thread of its own. Only a guard against a hang, which cannot
+// be stopped: an open that has not returned after a minute ends the run as
+// failed.
+class COpening
+{
+public:
+    explicit COpening(const char* name)
+        : m_name(name), m_task([name] { return VideoOpen(name, false); }), m_opened(m_task.get_future()),
+          m_opener(std::move(m_task))
+    {
+    }
+    ~COpening()
+    {
+        if (m_opener.joinable())
+            Wait();
+    }
+    bool Returned() const { return m_opened.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }
+    VideoPlay* Wait()
+    {
+        if (m_opened.wait_for(std::chrono::seconds(60)) != std::future_status::ready)
+        {
+            ADD_FAILURE() << "opening '" << m_name << "' hangs";
+            std::fflush(stdout);
+            std::_Exit(1);
+        }
+        m_opener.join();
+        return m_opened.get();
+    }
+
+private:
+    std::string m_name;
+    std::packaged_task<VideoPlay*()> m_task;
+    std::future<VideoPlay*> m_opened;
+    std::thread m_opener;
+};
+
+VideoPlay* OpenGuarded(const char* name) { return COpening(name).Wait(); }
 
 TEST(VideoWriterLayout, SoundHeldBehindThePicturesIsNotReachedByAFullPictureQueue)
 {
@@ -273,6 +326,8 @@ TEST_F(SVideoSoundDeviceTest, NoSecondDeviceUnderTheDiskDriverOfAnotherOutput)
     ASSERT_NE(video, nullptr);
     EXPECT_TRUE(VideoSoundIsDeviceOpen()) << "counted as open, as a device that failed";
     EXPECT_EQ(SDL_GetAudioStatus(), SDL_AUDIO_STOPPED) << "no device asked for";
+    EXPECT_EQ(mixedPeak(), 0.0f) << "silent until the first update starts the pictures' clock";
+    ASSERT_TRUE(VideoUpdate(video));
     EXPECT_GT(mixedPeak(), 0.2f) << "the video's tone in the events' mix";
     VideoClose(video);
     EXPECT_EQ(VideoSoundQueuedPackets(), 0);
@@ -296,11 +351,7 @@ TEST_F(SVideoSoundDeviceTest, SoundPlaysAsDecodedAtTheClampedVolume)
     ASSERT_TRUE(VideoUpdate(video)); // starts the device and queues the rest of the sound
     PlayOutAndClose(video);
 
-    SDecoded decoded;
-    DecodeSound(options, decoded);
-    std::vector<int16_t> expected;
-    for (const THEORAPLAY_AudioPacket* packet : decoded.m_packets)
-        AppendSamples(*packet, expected);
+    const std::vector<int16_t> expected = DecodedSamples(options);
 
     // The device played silence while paused; the sound starts at the first
     // sample that is not silent in both.
@@ -402,5 +453,68 @@ TEST_F(SVideoSoundDeviceTest, ASoundStreamWithoutSoundOpensOnceTheDecoderHasEnde
     }
     EXPECT_EQ(shown, 10u);
     EXPECT_FALSE(VideoSoundIsDeviceOpen());
+    VideoClose(video);
+}
+
+// The render side's updates come late (a busy machine): the sound decoded
+// since the last one still plays, without a gap. The file's second half is
+// read only after the open, and no update follows; the test fills as the
+// device's thread does.
+TEST_F(SVideoSoundDeviceTest, SoundDecodedAfterTheLastUpdatePlaysWithoutAGap)
+{
+    VideoWriter::SVideoWriteOptions options = SampleVideo(24, 22050);
+    options.m_fpsNumerator = 12;
+    m_videos.Add("tone", options);
+    const std::vector<size_t> pages = DataPages(m_videos.Bytes("tone"));
+    m_videos.HoldReadsAt("tone", pages[pages.size() / 2]);
+    VideoSetVolume(1.0f);
+    VideoPlay* video = OpenGuarded("tone");
+    ASSERT_NE(video, nullptr);
+    m_videos.ReleaseReads("tone");
+    m_videos.WaitUntilRead("tone");
+
+    std::vector<int16_t> played;
+    std::vector<int16_t> buffer(1024);
+    do
+    {
+        VideoSoundFill(reinterpret_cast<uint8_t*>(buffer.data()), static_cast<int>(buffer.size() * 2));
+        played.insert(played.end(), buffer.begin(), buffer.end());
+    } while (VideoSoundQueuedPackets() > 0);
+    VideoClose(video);
+
+    const std::vector<int16_t> expected = DecodedSamples(options);
+    ASSERT_EQ(expected.size(), 44100u);
+    ASSERT_GE(played.size(), expected.size()) << "the sound stopped where the reads were held";
+    EXPECT_EQ(std::vector<int16_t>(played.begin(), played.begin() + static_cast<std::ptrdiff_t>(expected.size())),
+              expected);
+    EXPECT_TRUE(std::all_of(played.begin() + static_cast<std::ptrdiff_t>(expected.size()), played.end(),
+                            [](int16_t sample) { return sample == 0; }));
+}
+
+// An open waits for a short lead of sound, not only its first packet: the
+// first fills after the clock starts then find the sound ahead though the
+// decoder's thread runs late. Held after one sound page (under 100 ms), the
+// open goes on waiting; it returns once the reads go on.
+TEST_F(SVideoSoundDeviceTest, AnOpenWaitsForALeadOfSoundBeyondItsFirstPacket)
+{
+    VideoWriter::SVideoWriteOptions options = SampleVideo(24, 22050);
+    options.m_fpsNumerator = 12;
+    m_videos.Add("tone", options);
+    const std::vector<size_t> pages = DataPages(m_videos.Bytes("tone"));
+    ASSERT_GT(pages.size(), 3u);
+    // The first picture's page, the first sound page, the second picture's.
+    m_videos.HoldReadsAt("tone", pages[3]);
+    COpening opening("tone");
+    m_videos.WaitUntilHeld("tone");
+    // Two more rounds of the open's wait once the decoder has given all it
+    // could.
+    const unsigned rounds = m_clock.m_delays + 2;
+    while (m_clock.m_delays < rounds && !opening.Returned())
+        sched_yield();
+    EXPECT_FALSE(opening.Returned()) << "opened with the first sound page alone";
+    m_videos.ReleaseReads("tone");
+    VideoPlay* video = opening.Wait();
+    ASSERT_NE(video, nullptr);
+    EXPECT_GT(VideoSoundQueuedPackets(), 1);
     VideoClose(video);
 }

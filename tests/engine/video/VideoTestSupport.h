@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <cstring>
 #include <map>
 #include <sched.h>
@@ -32,12 +33,15 @@ public:
     void Delay(uint32_t milliseconds) override
     {
         m_now += milliseconds;
+        ++m_delays;
         sched_yield();
     }
     void Step(uint32_t milliseconds) { m_now += milliseconds; }
 
     // Not 0: start ticks of 0 mean a clock that has not started.
     uint32_t m_now = 1000;
+    // The delays asked for: a waiting loop's rounds, seen from other threads.
+    std::atomic<unsigned> m_delays{0};
 };
 
 // Videos by name; one open at a time per name.
@@ -67,6 +71,17 @@ public:
         while (!m_files[name].m_closed)
             sched_yield();
     }
+    // Reads of the name stop at the byte position (a read there waits) until
+    // released: the decoder has then decoded only what lies before it.
+    void HoldReadsAt(const std::string& name, size_t position) { m_files[name].m_holdAt = position; }
+    void ReleaseReads(const std::string& name) { m_files[name].m_holdAt = SIZE_MAX; }
+    // Waits until the decoding thread of the name waits at the held position.
+    void WaitUntilHeld(const std::string& name)
+    {
+        while (!m_files[name].m_held)
+            sched_yield();
+    }
+    const std::vector<uint8_t>& Bytes(const std::string& name) { return m_files[name].m_bytes; }
 
 private:
     struct SFile
@@ -74,6 +89,8 @@ private:
         std::vector<uint8_t> m_bytes;
         size_t m_position = 0;
         std::atomic<bool> m_closed{false};
+        std::atomic<size_t> m_holdAt{SIZE_MAX};
+        std::atomic<bool> m_held{false};
     };
     static CMemoryVideos*& Current()
     {
@@ -94,7 +111,14 @@ private:
         if (!handle)
             return -1;
         auto* file = static_cast<SFile*>(handle);
-        const size_t count = std::min(static_cast<size_t>(length), file->m_bytes.size() - file->m_position);
+        while (file->m_position >= file->m_holdAt)
+        {
+            file->m_held = true;
+            sched_yield();
+        }
+        file->m_held = false;
+        const size_t end = std::min(file->m_bytes.size(), file->m_holdAt.load());
+        const size_t count = std::min(static_cast<size_t>(length), end - file->m_position);
         std::memcpy(buffer, file->m_bytes.data() + file->m_position, count);
         file->m_position += count;
         return static_cast<long>(count);
