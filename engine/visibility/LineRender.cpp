@@ -263,8 +263,10 @@ UtilVertex* CLineRender::LockBatch(unsigned vertexCount, ESortGroup group, EPrim
     // The reservation takes the stream's mutex and keeps it until Unlock, so
     // the fragment is created (or grown) under it. A refused reservation
     // lets it go at once and leaves no fragment.
+    // The 2D calls write each of their vertices: theirs are not cleared first.
     unsigned first = 0;
-    uint8_t* room = stream->TryLockBuf(vertexCount, &first);
+    uint8_t* room =
+        merge ? stream->TryLockBufForOverwrite(vertexCount, &first) : stream->TryLockBuf(vertexCount, &first);
     if (!room)
         return nullptr;
     CFragmentListMT& list = GRender.GetCurrentRenderList().m_fragmentLists[0];

@@ -157,7 +157,8 @@ public:
     bool m_mergeBatches = true;
 
     // Lock for the 2D calls (no matrix, blend state 8, no softness or box):
-    // a batch that continues the last fragment grows it.
+    // a batch that continues the last fragment grows it. The vertices are
+    // not cleared: the caller writes each of them.
     UtilVertex* Lock2D(unsigned vertexCount, ESortGroup group, EPrimType prim, const CTextureRes* texture);
 
 private:
