@@ -30,6 +30,7 @@ void CUIItem::Destroy()
         IRONVALE_ASSERT(m_parent->m_destroyed || m_parent->m_children.Contains(self));
         m_parent->m_children.Erase(self);
         m_parent = nullptr;
+        LinksChanged();
     }
     // The children keep their links to this item; a container destroys them
     // first, which cuts theirs.

@@ -17,6 +17,9 @@
 // change that can alter sizes calls SetNewVersion, which marks the item and
 // every ancestor; SetNewVersionRecursive marks the whole tree below.
 //
+// Skin: GetSkin keeps the window it found until a parent link changes
+// anywhere, so a frame's skin look-ups do not walk the parent chain.
+//
 // Failure: nothing here reports errors; requests stop at the root.
 // Thread-safety: main thread only; count changes of Ptr take the process-wide
 // reference-count lock.
@@ -180,4 +183,16 @@ public:
     TDynArray<CUIItemObserver*, TaggedAllocator<MEMTAG_DYNARRAY>> m_observers; // registration order; not owned
     bool m_useSkinStyles = true;
     String m_style; // own skin style: the container's background; "empty" draws nothing
+
+private:
+    // The window GetSkin found (null: none, the default skin) and the links'
+    // stamp when it looked. Any change of a parent link anywhere (SetParent,
+    // Destroy) moves the stamp, so every item looks again; the skin itself is
+    // read from the window each time, so a skin change needs no mark. While
+    // the stamp holds, the item's chain to that window is unchanged and holds
+    // the window alive.
+    CUIWindow* m_skinWindow = nullptr;
+    uint64_t m_skinWindowStamp = 0;
+    static inline uint64_t m_linksStamp = 1;
+    static void LinksChanged() { ++m_linksStamp; }
 };

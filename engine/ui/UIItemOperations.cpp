@@ -33,7 +33,10 @@ void CUIItem::SetParent(Ptr<CUIItem> parent)
     if (m_parent)
         m_parent->m_children.Erase(self);
     if (!(parent == m_parent))
+    {
         m_parent = parent;
+        LinksChanged();
+    }
     if (m_parent)
         m_parent->m_children.Insert(self);
 }
@@ -80,9 +83,12 @@ bool CUIItem::SetGlobalFocus(bool ensureVisible)
 
 Ptr<CUIWindowSkin> CUIItem::GetSkin()
 {
-    if (Ptr<CUIWindow> window = GetWindow())
-        return window->m_skin;
-    return GUIFormsManager.m_defaultSkin;
+    if (m_skinWindowStamp != m_linksStamp)
+    {
+        m_skinWindow = GetWindow().Get();
+        m_skinWindowStamp = m_linksStamp;
+    }
+    return m_skinWindow ? m_skinWindow->m_skin : GUIFormsManager.m_defaultSkin;
 }
 
 unsigned CUIItem::GetSkinColor(String name)
