@@ -37,23 +37,6 @@ void CUIItem::Destroy()
     m_children.Clear();
 }
 
-bool CUIItem::PrecalculateSize()
-{
-    if (m_version == m_sizeVersion)
-        return false;
-    m_sizeVersion = m_version;
-    return true;
-}
-
-bool CUIItem::Precalculate(const Vec2& area)
-{
-    if (m_version == m_layoutVersion && area == m_precalculatedSize)
-        return false;
-    m_layoutVersion = m_version;
-    m_precalculatedSize = area;
-    return true;
-}
-
 void CUIItem::SetId(const String& id)
 {
     if (m_id != id)

@@ -80,9 +80,23 @@ public:
     const char* GetClassName() const override { return "CUIItem"; }
     ~CUIItem() override;
     // Size pass: true when the version changed since the last size pass.
-    virtual bool PrecalculateSize();
+    // Both gates are here so that an override's call of its base is inlined.
+    virtual bool PrecalculateSize()
+    {
+        if (m_version == m_sizeVersion)
+            return false;
+        m_sizeVersion = m_version;
+        return true;
+    }
     // Placement pass: true when the version or the area changed.
-    virtual bool Precalculate(const Vec2& area);
+    virtual bool Precalculate(const Vec2& area)
+    {
+        if (m_version == m_layoutVersion && area == m_precalculatedSize)
+            return false;
+        m_layoutVersion = m_version;
+        m_precalculatedSize = area;
+        return true;
+    }
     virtual void SetId(const String& id);
     virtual bool IsExpandable() { return false; }
     // Stores the position and size as the last drawn ones.
