@@ -417,9 +417,3 @@ void CLineRender::SetScissorTest(const Rect* rect)
     m_scissorRect = r;
 }
 
-uint32_t CLineRender::ScaleAlpha(uint32_t color) const
-{
-    const uint32_t alpha = color >> 24;
-    const int scaled = static_cast<int>(static_cast<float>(alpha) * m_alphaScale + 0.5f);
-    return (color & 0x00FFFFFFu) | (static_cast<uint32_t>(scaled) << 24);
-}
