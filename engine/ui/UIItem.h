@@ -161,8 +161,10 @@ public:
     bool SetGlobalFocus(bool ensureVisible = true);
     // Moves the item from its old parent's child set to the new one's.
     void SetParent(Ptr<CUIItem> parent);
-    // The skin of the item's window, or the forms manager's default skin.
-    Ptr<CUIWindowSkin> GetSkin();
+    // The skin of the item's window, or the forms manager's default skin:
+    // that window's (or the manager's) own pointer, so a caller that only
+    // reads through it takes no count.
+    const Ptr<CUIWindowSkin>& GetSkin();
     unsigned GetSkinColor(String name);
     unsigned GetSkinColor(ESkinColour colour);
     String GetSkinFont();

@@ -81,7 +81,7 @@ bool CUIItem::SetGlobalFocus(bool ensureVisible)
     return true;
 }
 
-Ptr<CUIWindowSkin> CUIItem::GetSkin()
+const Ptr<CUIWindowSkin>& CUIItem::GetSkin()
 {
     if (m_skinWindowStamp != m_linksStamp)
     {
@@ -93,25 +93,25 @@ Ptr<CUIWindowSkin> CUIItem::GetSkin()
 
 unsigned CUIItem::GetSkinColor(String name)
 {
-    Ptr<CUIWindowSkin> skin = GetSkin();
+    const Ptr<CUIWindowSkin>& skin = GetSkin();
     return skin ? skin->GetColor(name) : 0u;
 }
 
 unsigned CUIItem::GetSkinColor(ESkinColour colour)
 {
-    Ptr<CUIWindowSkin> skin = GetSkin();
+    const Ptr<CUIWindowSkin>& skin = GetSkin();
     return skin ? skin->GetColor(colour) : 0u;
 }
 
 String CUIItem::GetSkinFont()
 {
-    Ptr<CUIWindowSkin> skin = GetSkin();
+    const Ptr<CUIWindowSkin>& skin = GetSkin();
     return skin ? skin->m_font : String();
 }
 
 float CUIItem::GetSkinTransparency()
 {
-    Ptr<CUIWindowSkin> skin = GetSkin();
+    const Ptr<CUIWindowSkin>& skin = GetSkin();
     return skin ? skin->m_transparency : 1.0f;
 }
 
@@ -119,7 +119,7 @@ bool CUIItem::RenderSkinStyle(String name, const Vec2& position, const Vec2& siz
 {
     if (!m_useSkinStyles)
         return false;
-    Ptr<CUIWindowSkin> skin = GetSkin();
+    const Ptr<CUIWindowSkin>& skin = GetSkin();
     if (!skin)
         return false;
     if (m_style == GUISkinStyleEmpty)
@@ -134,7 +134,7 @@ bool CUIItem::RenderSkinStyle(ESkinStyleName style, const Vec2& position, const 
         return RenderSkinStyle(m_style, position, size, colour);
     if (!m_useSkinStyles)
         return false;
-    Ptr<CUIWindowSkin> skin = GetSkin();
+    const Ptr<CUIWindowSkin>& skin = GetSkin();
     return skin && skin->RenderStyle(style, position, size, colour);
 }
 
