@@ -206,9 +206,20 @@ private:
     // Destroy) moves the stamp, so every item looks again; the skin itself is
     // read from the window each time, so a skin change needs no mark. While
     // the stamp holds, the item's chain to that window is unchanged and holds
-    // the window alive.
-    CUIWindow* m_skinWindow = nullptr;
-    uint64_t m_skinWindowStamp = 0;
+    // the window alive. A copy of an item looks again.
+    struct SSkinWindow
+    {
+        SSkinWindow() = default;
+        SSkinWindow(const SSkinWindow&) {}
+        SSkinWindow& operator=(const SSkinWindow&)
+        {
+            m_stamp = 0;
+            return *this;
+        }
+        CUIWindow* m_window = nullptr;
+        uint64_t m_stamp = 0; // 0: never looked
+    };
+    SSkinWindow m_skinWindow;
     static inline uint64_t m_linksStamp = 1;
     static void LinksChanged() { ++m_linksStamp; }
 };

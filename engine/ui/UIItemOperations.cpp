@@ -83,12 +83,12 @@ bool CUIItem::SetGlobalFocus(bool ensureVisible)
 
 const Ptr<CUIWindowSkin>& CUIItem::GetSkin()
 {
-    if (m_skinWindowStamp != m_linksStamp)
+    if (m_skinWindow.m_stamp != m_linksStamp)
     {
-        m_skinWindow = GetWindow().Get();
-        m_skinWindowStamp = m_linksStamp;
+        m_skinWindow.m_window = GetWindow().Get();
+        m_skinWindow.m_stamp = m_linksStamp;
     }
-    return m_skinWindow ? m_skinWindow->m_skin : GUIFormsManager.m_defaultSkin;
+    return m_skinWindow.m_window ? m_skinWindow.m_window->m_skin : GUIFormsManager.m_defaultSkin;
 }
 
 unsigned CUIItem::GetSkinColor(String name)
