@@ -21,8 +21,7 @@
 // anywhere, so a frame's skin look-ups do not walk the parent chain.
 //
 // Failure: nothing here reports errors; requests stop at the root.
-// Thread-safety: main thread only; count changes of Ptr take the process-wide
-// reference-count lock.
+// Thread-safety: main thread only.
 
 #include "core/base/DynArray.h"
 #include "core/base/Ptr.h"
