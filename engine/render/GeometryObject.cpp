@@ -1,15 +1,30 @@
 #include "engine/render/GeometryObject.h"
 
-#include "core/system/Mutex.h"
-
 #include <algorithm>
+#include <thread>
 #include <utility>
+
+void CStreamMutex::LockContended()
+{
+    constexpr int SpinRounds = 64;
+    int round = 0;
+    while (QZSys::AtomicLoadRelaxed(&m_held) != 0 || QZSys::AtomicExchange32(&m_held, 1) != 0)
+    {
+        if (round < SpinRounds)
+        {
+            ++round;
+            QZSys::SpinPause();
+        }
+        else
+            std::this_thread::yield();
+    }
+}
 
 CGeometryObject::~CGeometryObject() { DiscardCPUData(); }
 
 void CGeometryObject::CreateDynamicData()
 {
-    m_mutex = new CMutex();
+    m_mutex = new CStreamMutex();
     m_frontData = new ByteArray();
     m_backData = new ByteArray();
     m_frontData->Reserve(m_capacityBytes / 4);

@@ -17,13 +17,34 @@
 #include "core/base/DynArray.h"
 #include "core/base/String.h"
 #include "core/memory/Memory.h"
+#include "core/system/Atomic.h"
 #include "engine/render/GPUBuffersOpenGL.h"
 #include "engine/render/RenderObjectFlags.h"
 #include "engine/resource/VertexFormats.h"
 
 #include <cstdint>
 
-class CMutex;
+// The back array's mutex. A writer holds it only while it reserves and
+// writes one batch, so it is taken with one atomic exchange and given back
+// with one release store (a batch is many times cheaper than a system lock
+// would make it); a writer that finds it held spins a little, then yields
+// its time slice until it is free. Not recursive: a holder must not take it
+// again.
+class CStreamMutex
+{
+public:
+    void Lock()
+    {
+        if (QZSys::AtomicExchange32(&m_held, 1) != 0)
+            LockContended();
+    }
+    void Unlock() { QZSys::AtomicStoreRelease(&m_held, 0); }
+
+private:
+    void LockContended();
+
+    int32_t m_held = 0; // 1 while a writer holds it; atomic only
+};
 
 // What the loader made of one geometry load on its thread: owned by the
 // loader's operation until the render job installs or destroys it.
@@ -94,7 +115,7 @@ public:
     SRenderObjectFlags m_flags;
     bool m_ready = false;      // the GPU buffers exist; only ready objects are drawn
     bool m_locked = false;     // a writer holds the back array
-    CMutex* m_mutex = nullptr; // dynamic objects only
+    CStreamMutex* m_mutex = nullptr; // dynamic objects only
 
 private:
     // Both locks; cleared: the reserved vertices zeroed first.

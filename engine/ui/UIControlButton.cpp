@@ -218,7 +218,7 @@ bool CUIControlButton::PrecalculateSize()
     if (m_sizeVersion == m_version)
         return false;
     m_sizeVersion = m_version;
-    const Ptr<CUIWindowSkin> skin = GetSkin();
+    const Ptr<CUIWindowSkin>& skin = GetSkin();
     const float s = std::clamp(skin ? skin->m_hoverZoom : 1.0f, 1.0f, MaxHoverZoom);
     if (!m_customMargin)
         m_margin = skin ? skin->m_padding : 0.0f;
@@ -307,7 +307,7 @@ void CUIControlButton::Render(Vec2 position, Vec2 size, Rect* clip)
 {
     CUIItem::Render(position, size, clip);
     RefreshValue();
-    const Ptr<CUIWindowSkin> skin = GetSkin();
+    const Ptr<CUIWindowSkin>& skin = GetSkin();
     const auto skinColour = [&](ESkinColour colour) { return skin ? skin->GetColor(colour) : 0u; };
     String font = GetSkinFont();
     const float fontHeight = GFontRender.GetFontHeight(font);

@@ -72,7 +72,7 @@ bool CUIControlCheckBox::PrecalculateSize()
     if (m_sizeVersion == m_version)
         return false;
     m_sizeVersion = m_version;
-    const Ptr<CUIWindowSkin> skin = GetSkin();
+    const Ptr<CUIWindowSkin>& skin = GetSkin();
     const float side = GFontRender.GetFontHeight(GetSkinFont()) + 2.0f * (skin ? skin->m_padding : 0.0f);
     m_preferredSize = Vec2(side, side);
     m_minSize = m_preferredSize;
@@ -89,7 +89,7 @@ void CUIControlCheckBox::Render(Vec2 position, Vec2 size, Rect* clip)
     m_boxOffset = (size - s) * 0.5f;
     const Vec2 b = position + m_boxOffset;
     if (m_hasFocus && UIControlValueLook::MenusWithoutMouse())
-        if (const Ptr<CUIWindowSkin> skin = GetSkin())
+        if (const Ptr<CUIWindowSkin>& skin = GetSkin())
             UIFormsDrawing::Fill(skin->GetFocusColor(this), b, b + s);
     if (!RenderSkinStyle(SKIN_STYLE_NAME_CHECK_BOX_BG, b, s, c))
         UIFormsDrawing::Outline(c, b, b + s);

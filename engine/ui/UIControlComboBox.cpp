@@ -366,7 +366,7 @@ bool CUIControlComboBox::PrecalculateSize()
     if (m_sizeVersion == m_version)
         return false;
     m_sizeVersion = m_version;
-    const Ptr<CUIWindowSkin> skin = GetSkin();
+    const Ptr<CUIWindowSkin>& skin = GetSkin();
     m_spacing = skin ? skin->m_padding : 0.0f;
     const String font = GetSkinFont();
     const float s = m_spacing;
@@ -410,7 +410,7 @@ void CUIControlComboBox::Render(Vec2 position, Vec2 size, Rect* clip)
     m_boxPosition = p;
     m_boxWidth = size.x;
 
-    const Ptr<CUIWindowSkin> skin = GetSkin();
+    const Ptr<CUIWindowSkin>& skin = GetSkin();
     const unsigned primary = GetSkinColor(GUIWindowColorPrimary);
     const unsigned f = skin ? skin->MakeFocusColor(this, m_hasFocus, primary, false) : primary;
     const bool styled = RenderSkinStyle(SKIN_STYLE_NAME_COMBO_BOX_BG, p, Vec2(captionWidth, a), f);
@@ -446,7 +446,7 @@ void CUIControlComboBox::RenderCaption(const Vec2& box, float captionWidth, floa
         UIFormsDrawing::Outline(colour, from, to);
         return;
     }
-    const Ptr<CUIWindowSkin> skin = GetSkin();
+    const Ptr<CUIWindowSkin>& skin = GetSkin();
     const float shift = skin ? skin->m_textShift : 0.0f;
     UIFormsDrawing::Print(box + Vec2(s, s + shift * fontHeight), colour, CutToLength(text, captionWidth - s, font),
                           font);

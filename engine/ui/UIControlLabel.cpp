@@ -331,7 +331,7 @@ bool CUIControlLabel::PrecalculateSize()
     m_sizeVersion = m_version;
     if (!m_customMargin)
     {
-        const Ptr<CUIWindowSkin> skin = GetSkin();
+        const Ptr<CUIWindowSkin>& skin = GetSkin();
         m_margin = skin ? skin->m_padding : 0.0f;
     }
     const String font = m_font.IsEmpty() ? GetSkinFont() : m_font;
@@ -386,7 +386,7 @@ void CUIControlLabel::Render(Vec2 position, Vec2 size, Rect* clip)
     if (m_allowFocus && m_hasFocus && (m_focusFrame == 1 || (m_focusFrame == -1 && IsSingleControl())))
     {
         const IUIMenus& menus = UIMenus();
-        const Ptr<CUIWindowSkin> skin = GetSkin();
+        const Ptr<CUIWindowSkin>& skin = GetSkin();
         if ((menus.KeyNavigation() || menus.PadNavigation()) && skin)
             UIFormsDrawing::Fill(skin->GetFocusColor(this), position, position + size);
     }
@@ -533,7 +533,7 @@ void CUIControlLabel::RenderLines(const Vec2& position, const Vec2& size)
         alpha = static_cast<unsigned>(static_cast<float>(alpha % 256) * wave + 0.5f);
     }
     const unsigned colour = (alpha % 256) << 24 | (made & 0x00FFFFFFu);
-    const Ptr<CUIWindowSkin> skin = GetSkin();
+    const Ptr<CUIWindowSkin>& skin = GetSkin();
     const float shift = skin ? skin->m_textShift : 0.0f;
     const float available = size.x - 2.0f * m_margin;
     float scale = m_textScale;

@@ -498,7 +498,7 @@ bool CUIControlLineEdit::PrecalculateSize()
     if (m_sizeVersion == m_version)
         return false;
     m_sizeVersion = m_version;
-    const Ptr<CUIWindowSkin> skin = GetSkin();
+    const Ptr<CUIWindowSkin>& skin = GetSkin();
     m_margin = skin ? skin->m_padding : 0.0f;
     const String font = GetSkinFont();
     const float w = GFontRender.GetFontMaxWidth(font);
@@ -574,7 +574,7 @@ void CUIControlLineEdit::Render(Vec2 position, Vec2 size, Rect* clip)
     if (!m_hasFocus)
         RefreshValue();
     UniString shown = ShownText(Text(), m_hasFocus);
-    const Ptr<CUIWindowSkin> skin = GetSkin();
+    const Ptr<CUIWindowSkin>& skin = GetSkin();
     const auto skinColour = [&](ESkinColour colour) { return skin ? skin->GetColor(colour) : 0u; };
     const String font = GetSkinFont();
     float restWidth = 0.0f;

@@ -40,7 +40,7 @@ bool CUIControlListBox::PrecalculateSize()
     if (m_sizeVersion == m_version)
         return false;
     m_sizeVersion = m_version;
-    const Ptr<CUIWindowSkin> skin = GetSkin();
+    const Ptr<CUIWindowSkin>& skin = GetSkin();
     const SMetrics metrics = Metrics();
     m_margin = m_scrollBarGap = skin ? skin->m_padding : 0.0f;
     const bool styledBar = skin && skin->m_styles.Find(GUISkinStyleScrollVerticalBg);
@@ -131,7 +131,7 @@ void CUIControlListBox::Render(Vec2 position, Vec2 size, Rect* clip)
 
     CUIContainer::SetScissor(rows);
     m_rowPositions.Clear();
-    const Ptr<CUIWindowSkin> skin = GetSkin();
+    const Ptr<CUIWindowSkin>& skin = GetSkin();
     const unsigned selected =
         skin && styled ? skin->MakeFocusColor(this, m_hasFocus, colours.m_selection, true) : colours.m_selection;
     const UniString current = GetAsString();
@@ -189,7 +189,7 @@ void CUIControlListBox::RenderRowCaption(const TPair<UniString, UniString>& entr
         UIFormsDrawing::Outline(colours.m_text, from, to);
         return;
     }
-    const Ptr<CUIWindowSkin> skin = GetSkin();
+    const Ptr<CUIWindowSkin>& skin = GetSkin();
     const Vec2 at(origin.x + m * 0.5f, origin.y + (skin ? skin->m_textShift : 0.0f) * f);
     const unsigned colour = m_disabledValues.Contains(entry.first) ? colours.m_disabled : colours.m_text;
     if (const auto* description = m_descriptions.Find(entry.first))

@@ -183,7 +183,7 @@ void CUIControlSlider::Render(Vec2 position, Vec2 size, Rect* clip)
     m_clickTop = (size.y - lineHeight - ButtonInset) * 0.5f + ButtonInset * 0.5f;
 
     if (m_hasFocus && UIControlValueLook::MenusWithoutMouse())
-        if (const Ptr<CUIWindowSkin> skin = GetSkin())
+        if (const Ptr<CUIWindowSkin>& skin = GetSkin())
             UIFormsDrawing::Fill(skin->GetFocusColor(this), position, position + size);
     const float half = m_buttonSize * 0.5f;
     const float inset = ButtonInset * 0.5f;

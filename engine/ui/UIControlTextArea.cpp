@@ -449,7 +449,7 @@ void CUIControlNoScrollTextArea::Render(Vec2 position, Vec2 size, Rect*)
         TextValueChanged();
         CheckPosition();
     }
-    const Ptr<CUIWindowSkin> skin = GetSkin();
+    const Ptr<CUIWindowSkin>& skin = GetSkin();
     const String font = GetSkinFont();
     const float w = GFontRender.GetFontMaxWidth(font);
     const float h = GFontRender.GetFontHeight(font);

@@ -30,27 +30,11 @@ void CUIItem::Destroy()
         IRONVALE_ASSERT(m_parent->m_destroyed || m_parent->m_children.Contains(self));
         m_parent->m_children.Erase(self);
         m_parent = nullptr;
+        LinksChanged();
     }
     // The children keep their links to this item; a container destroys them
     // first, which cuts theirs.
     m_children.Clear();
-}
-
-bool CUIItem::PrecalculateSize()
-{
-    if (m_version == m_sizeVersion)
-        return false;
-    m_sizeVersion = m_version;
-    return true;
-}
-
-bool CUIItem::Precalculate(const Vec2& area)
-{
-    if (m_version == m_layoutVersion && area == m_precalculatedSize)
-        return false;
-    m_layoutVersion = m_version;
-    m_precalculatedSize = area;
-    return true;
 }
 
 void CUIItem::SetId(const String& id)

@@ -17,9 +17,11 @@
 // change that can alter sizes calls SetNewVersion, which marks the item and
 // every ancestor; SetNewVersionRecursive marks the whole tree below.
 //
+// Skin: GetSkin keeps the window it found until a parent link changes
+// anywhere, so a frame's skin look-ups do not walk the parent chain.
+//
 // Failure: nothing here reports errors; requests stop at the root.
-// Thread-safety: main thread only; count changes of Ptr take the process-wide
-// reference-count lock.
+// Thread-safety: main thread only.
 
 #include "core/base/DynArray.h"
 #include "core/base/Ptr.h"
@@ -77,9 +79,23 @@ public:
     const char* GetClassName() const override { return "CUIItem"; }
     ~CUIItem() override;
     // Size pass: true when the version changed since the last size pass.
-    virtual bool PrecalculateSize();
+    // Both gates are here so that an override's call of its base is inlined.
+    virtual bool PrecalculateSize()
+    {
+        if (m_version == m_sizeVersion)
+            return false;
+        m_sizeVersion = m_version;
+        return true;
+    }
     // Placement pass: true when the version or the area changed.
-    virtual bool Precalculate(const Vec2& area);
+    virtual bool Precalculate(const Vec2& area)
+    {
+        if (m_version == m_layoutVersion && area == m_precalculatedSize)
+            return false;
+        m_layoutVersion = m_version;
+        m_precalculatedSize = area;
+        return true;
+    }
     virtual void SetId(const String& id);
     virtual bool IsExpandable() { return false; }
     // Stores the position and size as the last drawn ones.
@@ -144,8 +160,10 @@ public:
     bool SetGlobalFocus(bool ensureVisible = true);
     // Moves the item from its old parent's child set to the new one's.
     void SetParent(Ptr<CUIItem> parent);
-    // The skin of the item's window, or the forms manager's default skin.
-    Ptr<CUIWindowSkin> GetSkin();
+    // The skin of the item's window, or the forms manager's default skin:
+    // that window's (or the manager's) own pointer, so a caller that only
+    // reads through it takes no count.
+    const Ptr<CUIWindowSkin>& GetSkin();
     unsigned GetSkinColor(String name);
     unsigned GetSkinColor(ESkinColour colour);
     String GetSkinFont();
@@ -180,4 +198,27 @@ public:
     TDynArray<CUIItemObserver*, TaggedAllocator<MEMTAG_DYNARRAY>> m_observers; // registration order; not owned
     bool m_useSkinStyles = true;
     String m_style; // own skin style: the container's background; "empty" draws nothing
+
+private:
+    // The window GetSkin found (null: none, the default skin) and the links'
+    // stamp when it looked. Any change of a parent link anywhere (SetParent,
+    // Destroy) moves the stamp, so every item looks again; the skin itself is
+    // read from the window each time, so a skin change needs no mark. While
+    // the stamp holds, the item's chain to that window is unchanged and holds
+    // the window alive. A copy of an item looks again.
+    struct SSkinWindow
+    {
+        SSkinWindow() = default;
+        SSkinWindow(const SSkinWindow&) {}
+        SSkinWindow& operator=(const SSkinWindow&)
+        {
+            m_stamp = 0;
+            return *this;
+        }
+        CUIWindow* m_window = nullptr;
+        uint64_t m_stamp = 0; // 0: never looked
+    };
+    SSkinWindow m_skinWindow;
+    static inline uint64_t m_linksStamp = 1;
+    static void LinksChanged() { ++m_linksStamp; }
 };

@@ -33,7 +33,10 @@ void CUIItem::SetParent(Ptr<CUIItem> parent)
     if (m_parent)
         m_parent->m_children.Erase(self);
     if (!(parent == m_parent))
+    {
         m_parent = parent;
+        LinksChanged();
+    }
     if (m_parent)
         m_parent->m_children.Insert(self);
 }
@@ -78,34 +81,37 @@ bool CUIItem::SetGlobalFocus(bool ensureVisible)
     return true;
 }
 
-Ptr<CUIWindowSkin> CUIItem::GetSkin()
+const Ptr<CUIWindowSkin>& CUIItem::GetSkin()
 {
-    if (Ptr<CUIWindow> window = GetWindow())
-        return window->m_skin;
-    return GUIFormsManager.m_defaultSkin;
+    if (m_skinWindow.m_stamp != m_linksStamp)
+    {
+        m_skinWindow.m_window = GetWindow().Get();
+        m_skinWindow.m_stamp = m_linksStamp;
+    }
+    return m_skinWindow.m_window ? m_skinWindow.m_window->m_skin : GUIFormsManager.m_defaultSkin;
 }
 
 unsigned CUIItem::GetSkinColor(String name)
 {
-    Ptr<CUIWindowSkin> skin = GetSkin();
+    const Ptr<CUIWindowSkin>& skin = GetSkin();
     return skin ? skin->GetColor(name) : 0u;
 }
 
 unsigned CUIItem::GetSkinColor(ESkinColour colour)
 {
-    Ptr<CUIWindowSkin> skin = GetSkin();
+    const Ptr<CUIWindowSkin>& skin = GetSkin();
     return skin ? skin->GetColor(colour) : 0u;
 }
 
 String CUIItem::GetSkinFont()
 {
-    Ptr<CUIWindowSkin> skin = GetSkin();
+    const Ptr<CUIWindowSkin>& skin = GetSkin();
     return skin ? skin->m_font : String();
 }
 
 float CUIItem::GetSkinTransparency()
 {
-    Ptr<CUIWindowSkin> skin = GetSkin();
+    const Ptr<CUIWindowSkin>& skin = GetSkin();
     return skin ? skin->m_transparency : 1.0f;
 }
 
@@ -113,7 +119,7 @@ bool CUIItem::RenderSkinStyle(String name, const Vec2& position, const Vec2& siz
 {
     if (!m_useSkinStyles)
         return false;
-    Ptr<CUIWindowSkin> skin = GetSkin();
+    const Ptr<CUIWindowSkin>& skin = GetSkin();
     if (!skin)
         return false;
     if (m_style == GUISkinStyleEmpty)
@@ -128,7 +134,7 @@ bool CUIItem::RenderSkinStyle(ESkinStyleName style, const Vec2& position, const 
         return RenderSkinStyle(m_style, position, size, colour);
     if (!m_useSkinStyles)
         return false;
-    Ptr<CUIWindowSkin> skin = GetSkin();
+    const Ptr<CUIWindowSkin>& skin = GetSkin();
     return skin && skin->RenderStyle(style, position, size, colour);
 }
 

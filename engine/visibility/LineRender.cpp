@@ -263,8 +263,10 @@ UtilVertex* CLineRender::LockBatch(unsigned vertexCount, ESortGroup group, EPrim
     // The reservation takes the stream's mutex and keeps it until Unlock, so
     // the fragment is created (or grown) under it. A refused reservation
     // lets it go at once and leaves no fragment.
+    // The 2D calls write each of their vertices: theirs are not cleared first.
     unsigned first = 0;
-    uint8_t* room = stream->TryLockBuf(vertexCount, &first);
+    uint8_t* room =
+        merge ? stream->TryLockBufForOverwrite(vertexCount, &first) : stream->TryLockBuf(vertexCount, &first);
     if (!room)
         return nullptr;
     CFragmentListMT& list = GRender.GetCurrentRenderList().m_fragmentLists[0];
@@ -415,9 +417,3 @@ void CLineRender::SetScissorTest(const Rect* rect)
     m_scissorRect = r;
 }
 
-uint32_t CLineRender::ScaleAlpha(uint32_t color) const
-{
-    const uint32_t alpha = color >> 24;
-    const int scaled = static_cast<int>(static_cast<float>(alpha) * m_alphaScale + 0.5f);
-    return (color & 0x00FFFFFFu) | (static_cast<uint32_t>(scaled) << 24);
-}

@@ -78,7 +78,12 @@ public:
     void SetScissorTest(const Rect* rect);
 
     // The colour with its alpha byte multiplied by m_alphaScale.
-    uint32_t ScaleAlpha(uint32_t color) const;
+    uint32_t ScaleAlpha(uint32_t color) const
+    {
+        const uint32_t alpha = color >> 24;
+        const int scaled = static_cast<int>(static_cast<float>(alpha) * m_alphaScale + 0.5f);
+        return (color & 0x00FFFFFFu) | (static_cast<uint32_t>(scaled) << 24);
+    }
 
     // 2D, in back-buffer pixels (sort group 39 where none is given).
     void DrawQuad2D(uint32_t color, const Vec2& a, const Vec2& b, ESortGroup group);
@@ -157,7 +162,8 @@ public:
     bool m_mergeBatches = true;
 
     // Lock for the 2D calls (no matrix, blend state 8, no softness or box):
-    // a batch that continues the last fragment grows it.
+    // a batch that continues the last fragment grows it. The vertices are
+    // not cleared: the caller writes each of them.
     UtilVertex* Lock2D(unsigned vertexCount, ESortGroup group, EPrimType prim, const CTextureRes* texture);
 
 private:

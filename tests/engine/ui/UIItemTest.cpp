@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace
 {
 using UIItem = TUIFixture<>;
@@ -275,5 +277,52 @@ TEST_F(UIItem, DestroyedWindowGivesTheFocusBack)
         tree.window->SetItemToLostFocus(Ptr<CUIItem>(gone));
     }
     EXPECT_FALSE(gone->m_hasFocus);
+}
+
+// The skin an item draws with is its window's as the chain stands now: after
+// a move to another window, a change of a container above it, a new skin of
+// its window and the end of its window. Each step reads the skin once before
+// the next change, so a kept answer that missed the change shows.
+TEST_F(UIItem, SkinFollowsTheChainAndTheWindowsSkinAfterEachChange)
+{
+    SWindowTree a, b;
+    const Ptr<CUIWindowSkin> skinA(new CUIWindowSkin), skinA2(new CUIWindowSkin), skinB(new CUIWindowSkin);
+    a.window->SetSkin(skinA);
+    b.window->SetSkin(skinB);
+    const Ptr<CRecordingContainer> inner(new CRecordingContainer);
+    const Ptr<CCountingItem> deep(new CCountingItem);
+    ASSERT_TRUE(inner->AddChild(Ptr<CUIItem>(deep), 0));
+    const Ptr<CUIWindowSkin> none = GUIFormsManager.m_defaultSkin;
+    struct SStep
+    {
+        const char* what;
+        std::function<void()> change;
+        const Ptr<CCountingItem>& item;
+        const Ptr<CUIWindowSkin>& skin;
+    };
+    const SStep steps[] = {
+        {"in its window", [] {}, a.leaf, skinA},
+        {"its window's new skin", [&] { a.window->SetSkin(skinA2); }, a.leaf, skinA2},
+        {"moved to another window",
+         [&]
+         {
+             ASSERT_TRUE(a.content->RemoveChild(Ptr<CUIItem>(a.leaf)));
+             ASSERT_TRUE(b.content->AddChild(Ptr<CUIItem>(a.leaf), 1));
+         },
+         a.leaf, skinB},
+        {"in no window", [] {}, deep, none},
+        {"its container put into a window", [&] { ASSERT_TRUE(a.content->AddChild(Ptr<CUIItem>(inner), 2)); }, deep,
+         skinA2},
+        {"its container taken out", [&] { ASSERT_TRUE(a.content->RemoveChild(Ptr<CUIItem>(inner))); }, deep, none},
+        {"its container in the other window", [&] { ASSERT_TRUE(b.content->AddChild(Ptr<CUIItem>(inner), 2)); }, deep,
+         skinB},
+        {"its window destroyed", [&] { b.window->Destroy(); }, deep, none},
+    };
+    for (const SStep& step : steps)
+    {
+        SCOPED_TRACE(step.what);
+        step.change();
+        EXPECT_EQ(step.item->GetSkin().Get(), step.skin.Get());
+    }
 }
 } // namespace

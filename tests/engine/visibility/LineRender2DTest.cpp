@@ -7,6 +7,7 @@
 #include "tests/engine/visibility/LineRenderFixture.h"
 
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -227,11 +228,18 @@ TEST_F(LineRender2D, UntexturedCallsWriteTheirVerticesInOrderWithTheirColours)
     };
     for (const SCase& c : cases)
     {
+        // The 2D calls do not clear what they reserve: the stream's storage
+        // holds another frame's bytes, so a vertex or field left unwritten
+        // shows (untextured texture coordinates are 0).
+        NewFrame();
+        CGeometryObject::ByteArray& bytes = *GLineRender.GetGeometry()->m_backData;
+        bytes.Resize(Capacity * sizeof(UtilVertex));
+        std::memset(bytes.Data(), 0x5A, bytes.Count());
         NewFrame();
         GLineRender.m_alphaScale = 0.5f;
         c.draw();
         GLineRender.m_alphaScale = 1.0f;
-        ExpectBatches(c.what, c.batches, false);
+        ExpectBatches(c.what, c.batches, true);
     }
 }
 
