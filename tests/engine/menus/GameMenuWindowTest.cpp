@@ -298,7 +298,7 @@ TEST_F(GameMenuWindow, GoingBackOverTheSampleStackLeavesTheWindowBeforeTheMenuBe
     for (const SCase& c : cases)
     {
         SCOPED_TRACE(c.how);
-        ASSERT_TRUE(Run("::q_menuManager.m_stack = [\"options\", \"leaderboard\"];"
+        ASSERT_TRUE(Run("::q_menuManager.m_stack = [\"options\", \"leaderboard\"];::q_menuManager.m_params = [0, 0];"
                         "::q_menuManager.m_hidden = false;"));
         Ptr<CGameMenu> left = MakeMenu(0, {"Back"}, "__back");
         left->Show();
