@@ -826,7 +826,8 @@ TEST_F(VexmoorRun, TheVideoPageKeepsTheLowPresetThroughTheVideoRestartAndTheNext
     // Kept: the countdown did not put the start's values back.
     EXPECT_EQ(count(first, "Render targets size: "), 2) << first;
     // g_physics_quality 0 is its default, so it is not written.
-    const std::string config = ReadFile(Path("Vexmoor DX11/profiles/player/config.cfg"));
+    // Each variable is a line of its own, the first one's included.
+    const std::string config = "\n" + ReadFile(Path("Vexmoor DX11/profiles/player/config.cfg"));
     for (const char* line : {"r_particle_quality \"0\"", "r_shadows_quality \"0\"", "pp_quality \"0\"",
                              "r_texture_quality \"2\"", "r_anisotropy \"0\"", "g_remains_quality \"0\"",
                              "r_draw_mirror \"0\"", "r_ssao \"0\"", "r_foliage_quality \"0\""})
