@@ -285,8 +285,11 @@ bool WriteMusic(const std::string& folder)
     SoundProjectFile::SProject project = MakeProject("music", "music");
     const uint32_t category = AddCategory(project, "music");
     const uint32_t group = AddGroup(project, "menu");
+    // The credits pause the music category while they show, so their own
+    // music plays in the menus' category, at the music's volume.
+    const uint32_t menus = AddCategory(project, "gui");
     SoundProjectFile::SEvent& credits =
-        AddEvent(project, "credits", group, category, static_cast<int>(AddSound(project, "credits.ogg")), true);
+        AddEvent(project, "credits", group, menus, static_cast<int>(AddSound(project, "credits.ogg")), true);
     credits.m_sounds[0].m_syncPoints.push_back({0, "start"});
     // The menus' theme from the start prompt on, streamed: a slow tune in A
     // minor over its chord.

@@ -640,6 +640,8 @@ TEST_F(VexmoorRun, TheCreditsRevealAndScrollAndTheFinalCreditsRunAsABand)
     };
     {
         SCOPED_TRACE("ordinary credits");
+        const std::string heard = Path("credits.raw");
+        m_audio = PacedDiskAudio + "'" + heard + "'";
         WriteText("credits.cfg", "sqrun menus \"\"\nsqrun credits\n");
         const pid_t game = StartGame("run.out", true, "credits.cfg");
         ASSERT_TRUE(WaitForLog(game, "CSystem::InitFinalize")) << Log();
@@ -670,7 +672,9 @@ TEST_F(VexmoorRun, TheCreditsRevealAndScrollAndTheFinalCreditsRunAsABand)
         walk({"Down", "Down", "Return"});
         SPicture revealed, scrolled;
         ASSERT_TRUE(revealed.Read(shotAfter(game, "credits: revealed"))) << Log();
+        const uintmax_t revealedAt = RecordedBytes(heard);
         ASSERT_TRUE(scrolled.Read(shotAfter(game, "credits: scrolled"))) << Log();
+        const uintmax_t scrolledAt = RecordedBytes(heard);
         Keys(window, "Escape");
         ASSERT_TRUE(WaitForLog(game, "menu pop credits")) << Log();
         const size_t popped = Log().find("menu pop credits");
@@ -693,6 +697,10 @@ TEST_F(VexmoorRun, TheCreditsRevealAndScrollAndTheFinalCreditsRunAsABand)
         const int first = white(revealed, 0.1, 0.9, 0.24, 0.7);
         EXPECT_GT(first, 100) << "the first rows";
         EXPECT_GT(white(scrolled, 0.1, 0.9, 0.24, 0.7), first + 500) << "the rows revealed while scrolling";
+        // While they show, their own music alone: the menus' theme waits.
+        EXPECT_GE(LongestTone(RecordedBetween(heard, revealedAt, scrolledAt), 220.0, 0.8), 20) << "the credits' music";
+        std::filesystem::remove(heard);
+        m_audio = "SDL_AUDIODRIVER=dummy";
     }
     {
         SCOPED_TRACE("final credits");
