@@ -6,6 +6,7 @@
 
 #include "core/base/CharArray.h"
 #include "core/base/Sort.h"
+#include "core/base/UniStringBuffer.h"
 #include "core/log/Assert.h"
 #include "core/log/Log.h"
 #include "engine/ui/UIForms.h"
@@ -14,6 +15,8 @@
 #include "game/GlobalNames.h"
 #include "engine/vuriviru/VuriviruManager.h"
 #include "game/GlobalNames.h"
+
+#include <cstring>
 
 namespace
 {
@@ -490,24 +493,80 @@ int CUIContainerTree::GetItemByPath(const UniString& path, int parent) const
     return -1;
 }
 
-int AddItemToTree(Ptr<CUIContainerTree> tree, const String& path, const String& separator, TMap<int, String>& idToPath,
-                  TMap<String, int>& pathToId, bool leavesOnly, bool isLeaf)
+namespace
+{
+// The caption at the path's tail, widened without interning the 8-bit tail
+// first: 7-bit units as they stand (as the locale maps them), anything else
+// through the locale's conversion.
+UniString TailCaption(const String& path, int from)
+{
+    const int length = path.Length() - from;
+    if (length <= 0)
+        return UniStringEmpty;
+    const char* text = path.c_str() + from;
+    wchar_t local[64];
+    TDynArray<wchar_t, TaggedAllocator<MEMTAG_STRING>> heap;
+    wchar_t* units = local;
+    if (length > static_cast<int>(sizeof(local) / sizeof(local[0])))
+    {
+        heap.Resize(static_cast<uint32_t>(length));
+        units = heap.Data();
+    }
+    for (int i = 0; i < length; ++i)
+    {
+        const unsigned char byte = static_cast<unsigned char>(text[i]);
+        if (byte >= 0x80)
+            return UniString::FromString(path.SubString(from, -1));
+        units[i] = static_cast<wchar_t>(byte);
+    }
+    return UniString(CUniStringBuffer(units, length));
+}
+
+// The parent path met last and its row: names listed together mostly share
+// their parent, which is then neither cut out nor looked up again.
+struct SParentHint
+{
+    String m_path;
+    int m_id = -1;
+};
+
+int AddPathToTree(CUIContainerTree& tree, const String& path, const String& separator, TMap<int, String>& idToPath,
+                  TMap<String, int>& pathToId, bool leavesOnly, bool isLeaf, SParentHint* hint)
 {
     if (const TMap<String, int>::ElementType* known = pathToId.Find(path))
         return known->second;
-    const int at = path.GetBuffer().ReverseFind(separator.c_str(), separator.Length(), -1);
-    String caption = path;
+    const int at = separator.IsEmpty() ? -1 : path.GetBuffer().ReverseFind(separator.c_str(), separator.Length(), -1);
     int parent = -1;
-    if (at >= 0 && !separator.IsEmpty())
+    int captionFrom = 0;
+    if (at >= 0)
     {
-        caption = path.SubString(at + separator.Length(), -1);
-        parent = AddItemToTree(tree, path.SubString(0, at), separator, idToPath, pathToId, leavesOnly, false);
+        captionFrom = at + separator.Length();
+        if (hint && hint->m_id != -1 && hint->m_path.Length() == at &&
+            std::memcmp(hint->m_path.c_str(), path.c_str(), static_cast<size_t>(at)) == 0)
+            parent = hint->m_id;
+        else
+        {
+            const String parentPath = path.SubString(0, at);
+            parent = AddPathToTree(tree, parentPath, separator, idToPath, pathToId, leavesOnly, false, nullptr);
+            if (hint)
+            {
+                hint->m_path = parentPath;
+                hint->m_id = parent;
+            }
+        }
     }
-    const int id = tree->AddRow(UniString::FromString(caption), parent);
+    const int id = tree.AddRow(TailCaption(path, captionFrom), parent);
     if (!leavesOnly || isLeaf)
         idToPath.Insert(id, path);
     pathToId.Insert(path, id);
     return id;
+}
+} // namespace
+
+int AddItemToTree(Ptr<CUIContainerTree> tree, const String& path, const String& separator, TMap<int, String>& idToPath,
+                  TMap<String, int>& pathToId, bool leavesOnly, bool isLeaf)
+{
+    return AddPathToTree(*tree, path, separator, idToPath, pathToId, leavesOnly, isLeaf, nullptr);
 }
 
 void CUIContainerTree::AddItems(const TDynArray<String>& paths, const String& separator, TMap<int, String>& idToPath,
@@ -515,8 +574,10 @@ void CUIContainerTree::AddItems(const TDynArray<String>& paths, const String& se
 {
     TMap<String, int> temporary;
     TMap<String, int>& map = pathToId ? *pathToId : temporary;
+    // Only this loop adds to the map meanwhile: a parent's row stays its row.
+    SParentHint hint;
     for (const String& path : paths)
-        AddItemToTree(Ptr<CUIContainerTree>(this), path, separator, idToPath, map, leavesOnly, true);
+        AddPathToTree(*this, path, separator, idToPath, map, leavesOnly, true, &hint);
 }
 
 // --- Rebuild ---

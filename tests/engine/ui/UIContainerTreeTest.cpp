@@ -10,7 +10,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -281,6 +283,58 @@ TEST_F(TreeTest, AddItemToTreeMakesTheMissingAncestorsOnce)
         EXPECT_EQ(idToPath.Find(z)->second, String("x/y/z"));
         EXPECT_EQ(AddItemToTree(m_tree, String("x/y/z"), String("/"), idToPath, pathToId, leavesOnly, true), z);
         EXPECT_EQ(m_tree->m_treeRows.Count(), 3u);
+    }
+}
+
+// A list of names: each row under the row of its own parent path, with the
+// tail as caption, whatever the names before it were.
+TEST_F(TreeTest, AddItemsPutsEveryNameUnderItsOwnParent)
+{
+    struct SCase
+    {
+        const char* separator;
+        std::vector<std::string> names;
+    };
+    const SCase cases[] = {
+        {"/", {"a/x", "a/y", "b/z", "a/w"}},      // back to an earlier parent
+        {"/", {"ab/x", "ba/y", "ab/z"}},          // parents of one length
+        {"/", {"a/b", "a/b/c", "a/b/d", "a/e"}},  // a name that becomes a parent
+        {"::", {"g::h::e1", "g::h::e2", "g::k"}}, // a longer separator
+        {"/", {"snd/caf\xe9", "snd/plain"}},      // a byte past 7 bits
+        {"/", {"deep/a/b/c/d", "deep/a/b/x"}},
+    };
+    for (const SCase& test : cases)
+    {
+        SCOPED_TRACE(test.names.front());
+        m_tree->Clear();
+        TDynArray<String> paths;
+        std::set<std::string> prefixes;
+        for (const std::string& name : test.names)
+        {
+            paths.PushBack(String(name.c_str()));
+            for (size_t at = name.find(test.separator); at != std::string::npos;
+                 at = name.find(test.separator, at + 1))
+                prefixes.insert(name.substr(0, at));
+            prefixes.insert(name);
+        }
+        TMap<int, String> idToPath;
+        TMap<String, int> pathToId;
+        m_tree->AddItems(paths, String(test.separator), idToPath, &pathToId, true);
+        EXPECT_EQ(m_tree->m_treeRows.Count(), prefixes.size());
+        EXPECT_EQ(idToPath.Count(), test.names.size());
+        for (const std::string& path : prefixes)
+        {
+            SCOPED_TRACE(path);
+            const auto* id = pathToId.Find(String(path.c_str()));
+            ASSERT_NE(id, nullptr);
+            const size_t at = path.rfind(test.separator);
+            const std::string tail = at == std::string::npos ? path : path.substr(at + std::strlen(test.separator));
+            EXPECT_EQ(m_tree->GetItemCaption(id->second), UniString::FromString(tail.c_str()));
+            int parent = -1;
+            if (at != std::string::npos)
+                parent = pathToId.Find(String(path.substr(0, at).c_str()))->second;
+            EXPECT_EQ(m_tree->m_treeRows.Find(id->second)->second.m_parent, parent);
+        }
     }
 }
 
