@@ -22,6 +22,9 @@ namespace
 {
 const CUIContainerTree::TIdList GNoChildren;
 
+// Slots of the recent rows at most, a power of two.
+constexpr uint32_t MaxRowSlots = 4096;
+
 // Every caption label is one the tree made.
 CUIControlLabel* AsLabel(const Ptr<CUIControl>& control)
 {
@@ -46,17 +49,32 @@ CUIContainerTree::CUIContainerTree(float spacing)
 {
 }
 
-CUIContainerTree::CRow* CUIContainerTree::FindRow(int row)
+CUIContainerTree::CRow* CUIContainerTree::FindRowSlot(int row) const
 {
-    TRowMap::ElementType* entry = m_treeRows.Find(row);
-    return entry ? &entry->second : nullptr;
+    // The map's count of changes starts at 1: a slot of stamp 0 holds nothing.
+    const uint32_t stamp = m_treeRows.ModificationCounter();
+    const uint32_t rows = m_treeRows.Count();
+    if (m_rowSlots.Count() < rows && m_rowSlots.Count() < MaxRowSlots)
+    {
+        uint32_t size = std::max(m_rowSlots.Count() * 2, 16u);
+        while (size < rows && size < MaxRowSlots)
+            size *= 2;
+        m_rowSlots.Clear();
+        m_rowSlots.Resize(size);
+    }
+    CRowSlot* slot = m_rowSlots.Empty() ? nullptr : &m_rowSlots[static_cast<uint32_t>(row) & (m_rowSlots.Count() - 1)];
+    if (slot && slot->m_stamp == stamp && slot->m_id == row)
+        return slot->m_row;
+    TRowMap::ElementType* entry = const_cast<TRowMap&>(m_treeRows).Find(row);
+    CRow* found = entry ? &entry->second : nullptr;
+    if (slot)
+        *slot = CRowSlot{found, row, stamp};
+    return found;
 }
 
-const CUIContainerTree::CRow* CUIContainerTree::FindRow(int row) const
-{
-    const TRowMap::ElementType* entry = m_treeRows.Find(row);
-    return entry ? &entry->second : nullptr;
-}
+CUIContainerTree::CRow* CUIContainerTree::FindRow(int row) { return FindRowSlot(row); }
+
+const CUIContainerTree::CRow* CUIContainerTree::FindRow(int row) const { return FindRowSlot(row); }
 
 // --- Rows ---
 

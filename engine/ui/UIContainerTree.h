@@ -211,6 +211,17 @@ public:
 private:
     CRow* FindRow(int row);
     const CRow* FindRow(int row) const;
+    // Rows found lately, a slot per id: a sort looks the same rows up again
+    // and again. A slot holds while the row map has not changed since.
+    class CRowSlot
+    {
+    public:
+        CRow* m_row = nullptr;
+        int32_t m_id = 0;
+        uint32_t m_stamp = 0;
+    };
+    CRow* FindRowSlot(int row) const;
+    mutable TDynArray<CRowSlot> m_rowSlots;
     bool SortingApplies() const;
     void SortList(TIdList& list);
     void Expand(int row, int& counter);

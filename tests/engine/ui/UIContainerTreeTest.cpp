@@ -136,6 +136,33 @@ TEST_F(TreeTest, AnExplicitIdInUseIsRefused)
     EXPECT_EQ(m_tree->m_topRows.Count(), 1u);
 }
 
+// Lookups by id after every kind of change of the rows, with ids far apart
+// and ids that differ by a large power of two.
+TEST_F(TreeTest, RowLookupsFollowRemovalsAndNewRowsOfTheSameId)
+{
+    const int ids[] = {7, 7 + 16, 7 + 4096, 7 + 65536, 123456};
+    for (int id : ids)
+    {
+        ASSERT_EQ(m_tree->AddRow(UniString(L"r"), -1, 0, false, 0, id), id);
+        m_tree->SetItemExtra(id, id + 1);
+    }
+    for (int id : ids)
+        EXPECT_EQ(m_tree->GetItemExtra(id), id + 1) << id;
+    m_tree->RemoveRow(ids[1]);
+    EXPECT_EQ(m_tree->GetItemExtra(ids[1]), 0);
+    EXPECT_EQ(m_tree->GetItemOrder(ids[1]), -1);
+    EXPECT_EQ(m_tree->GetItemExtra(ids[0]), ids[0] + 1);
+    ASSERT_EQ(m_tree->AddRow(UniString(L"again"), ids[0], 0, false, 0, ids[1]), ids[1]);
+    EXPECT_EQ(m_tree->GetItemExtra(ids[1]), 0);
+    EXPECT_EQ(m_tree->GetItemCaption(ids[1]), UniString(L"again"));
+    m_tree->Clear();
+    for (int id : ids)
+        EXPECT_EQ(m_tree->GetItemCaption(id), UniString()) << id;
+    ASSERT_EQ(m_tree->AddRow(UniString(L"new"), -1, 0, false, 0, ids[2]), ids[2]);
+    EXPECT_EQ(m_tree->GetItemCaption(ids[2]), UniString(L"new"));
+    EXPECT_EQ(m_tree->GetItemExtra(ids[2]), 0);
+}
+
 TEST_F(TreeTest, RowsUnderClosedParentsWaitUntilTheyOpen)
 {
     const int a = Add(L"a");
