@@ -137,6 +137,10 @@ protected:
     // To be called after writing grid entries in place: the size pass reads
     // every entry again.
     void CellsEdited() { ++m_cellEdits; }
+    uint32_t CellEdits() const { return m_cellEdits; }
+    // To be called after moving children's cell places: the next layout
+    // places every cell again.
+    void ForgetPlacedCells() { m_placedStamp = 0; }
 
 private:
     // Calls visit(record, entry) for every child in the records' order, entry

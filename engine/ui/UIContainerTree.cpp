@@ -16,6 +16,7 @@
 #include "engine/vuriviru/VuriviruManager.h"
 #include "game/GlobalNames.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace
@@ -755,7 +756,7 @@ void CUIContainerTree::Expand(int row, int& counter)
 void CUIContainerTree::Place(const Ptr<CUIItem>& item, int32_t row, int32_t column, int32_t columnSpan, int32_t align,
                              int32_t treeRow)
 {
-    m_placements.PushBack(CPlacement{item, row, column, columnSpan, NormaliseAlign(align), treeRow});
+    m_placements.PushBack(CPlacement{item.Get(), row, column, columnSpan, NormaliseAlign(align), treeRow});
 }
 
 // The shown rows' controls to their rows, by the change: the map and the
@@ -765,7 +766,7 @@ void CUIContainerTree::MapItemsToRows(const TDynArray<const CPlacement*, TaggedA
     if (m_mappedStamp == m_itemToRow.ModificationCounter() && m_mapped.Count() == placed.Count())
     {
         uint32_t i = 0;
-        while (i < placed.Count() && m_mapped[i] == CMapped{placed[i]->m_item.Get(), placed[i]->m_treeRow})
+        while (i < placed.Count() && m_mapped[i] == CMapped{placed[i]->m_item, placed[i]->m_treeRow})
             ++i;
         if (i == placed.Count())
             return;
@@ -773,28 +774,28 @@ void CUIContainerTree::MapItemsToRows(const TDynArray<const CPlacement*, TaggedA
     m_mapped.Clear();
     m_mapped.Reserve(placed.Count());
     for (const CPlacement* placement : placed)
-        m_mapped.PushBack(CMapped{placement->m_item.Get(), placement->m_treeRow});
+        m_mapped.PushBack(CMapped{placement->m_item, placement->m_treeRow});
     TDynArray<Ptr<CUIItem>> stale;
     TDynArray<const CPlacement*, TaggedAllocator<MEMTAG_FORMS>> missing;
     uint32_t next = 0;
     const CUIItem* previous = nullptr;
     const auto skipHeaders = [&]
     {
-        while (next < placed.Count() && (placed[next]->m_treeRow == -1 || placed[next]->m_item.Get() == previous))
+        while (next < placed.Count() && (placed[next]->m_treeRow == -1 || placed[next]->m_item == previous))
             ++next;
     };
     skipHeaders();
     for (TItemToRow::ElementType& entry : m_itemToRow)
     {
         const CUIItem* item = entry.first.Get();
-        while (next < placed.Count() && std::less<const CUIItem*>()(placed[next]->m_item.Get(), item))
+        while (next < placed.Count() && std::less<const CUIItem*>()(placed[next]->m_item, item))
         {
             missing.PushBack(placed[next]);
-            previous = placed[next]->m_item.Get();
+            previous = placed[next]->m_item;
             ++next;
             skipHeaders();
         }
-        if (next < placed.Count() && placed[next]->m_item.Get() == item)
+        if (next < placed.Count() && placed[next]->m_item == item)
         {
             entry.second = placed[next]->m_treeRow;
             previous = item;
@@ -806,22 +807,38 @@ void CUIContainerTree::MapItemsToRows(const TDynArray<const CPlacement*, TaggedA
     }
     for (; next < placed.Count(); ++next)
     {
-        if (placed[next]->m_treeRow != -1 && placed[next]->m_item.Get() != previous)
+        if (placed[next]->m_treeRow != -1 && placed[next]->m_item != previous)
             missing.PushBack(placed[next]);
-        previous = placed[next]->m_item.Get();
+        previous = placed[next]->m_item;
     }
     for (const Ptr<CUIItem>& item : stale)
         m_itemToRow.Erase(item);
     for (const CPlacement* placement : missing)
     {
-        if (!m_itemToRow.Find(placement->m_item))
-            m_itemToRow.Insert(placement->m_item, placement->m_treeRow);
+        const Ptr<CUIItem> item(placement->m_item);
+        if (!m_itemToRow.Find(item))
+            m_itemToRow.Insert(item, placement->m_treeRow);
     }
     m_mappedStamp = m_itemToRow.ModificationCounter();
 }
 
 void CUIContainerTree::ApplyPlacements()
 {
+    const auto stamps = [this](uint32_t(&into)[4])
+    {
+        into[0] = m_childInfo.ModificationCounter();
+        into[1] = m_childExtraInfo.ModificationCounter();
+        into[2] = CellEdits();
+        into[3] = m_itemToRow.ModificationCounter();
+    };
+    uint32_t now[4];
+    stamps(now);
+    if (std::equal(now, now + 4, m_appliedStamps) && m_placements.Count() == m_applied.Count() &&
+        std::equal(m_placements.begin(), m_placements.end(), m_applied.begin()))
+    {
+        m_placements.Clear();
+        return;
+    }
     // The controls placed this pass, in the grid's order of items.
     TDynArray<const CPlacement*, TaggedAllocator<MEMTAG_FORMS>> placed;
     placed.Reserve(m_placements.Count());
@@ -831,7 +848,7 @@ void CUIContainerTree::ApplyPlacements()
     // of it would be refused.
     std::stable_sort(placed.begin(), placed.end(),
                      [](const CPlacement* a, const CPlacement* b)
-                     { return std::less<const CUIItem*>()(a->m_item.Get(), b->m_item.Get()); });
+                     { return std::less<const CUIItem*>()(a->m_item, b->m_item); });
     MapItemsToRows(placed);
     // Children not placed leave the grid; both lists run in address order.
     TDynArray<Ptr<CUIItem>> gone;
@@ -839,9 +856,9 @@ void CUIContainerTree::ApplyPlacements()
     for (const CChildInfo* record : ChildRecords())
     {
         const CUIItem* child = record->m_item.Get();
-        while (next < placed.Count() && std::less<const CUIItem*>()(placed[next]->m_item.Get(), child))
+        while (next < placed.Count() && std::less<const CUIItem*>()(placed[next]->m_item, child))
             ++next;
-        if (next == placed.Count() || placed[next]->m_item.Get() != child)
+        if (next == placed.Count() || placed[next]->m_item != child)
             gone.PushBack(record->m_item);
     }
     RemoveAll(gone);
@@ -855,7 +872,7 @@ void CUIContainerTree::ApplyPlacements()
     const CUIItem* previous = nullptr;
     for (const CPlacement* placement : placed)
     {
-        const CUIItem* item = placement->m_item.Get();
+        const CUIItem* item = placement->m_item;
         if (item == previous)
         {
             added.PushBack(placement);
@@ -895,9 +912,11 @@ void CUIContainerTree::ApplyPlacements()
     if (added.Count() > 32)
         ForgetCellCaches();
     for (const CPlacement* placement : added)
-        CUIContainerGrid::Add(placement->m_item, placement->m_row, placement->m_column, 1, placement->m_columnSpan,
+        CUIContainerGrid::Add(Ptr<CUIItem>(placement->m_item), placement->m_row, placement->m_column, 1, placement->m_columnSpan,
                               UniString(), placement->m_align);
+    std::swap(m_applied, m_placements);
     m_placements.Clear();
+    stamps(m_appliedStamps);
 }
 
 // --- Resort in place ---
@@ -1011,6 +1030,9 @@ void CUIContainerTree::Resort(bool relayout)
             place(entry.first, item.first, item.second.m_item);
     }
     CellsEdited();
+    // The controls hold their new cells' places now: the next layout places
+    // them again, even from inputs that equal the last ones.
+    ForgetPlacedCells();
 }
 
 // --- Lifecycle ---

@@ -456,6 +456,49 @@ TEST_F(TreeTest, ResortMovesTheControlsIntoTheirNewCells)
     EXPECT_NE(Cell(b, 1).m_cellPosition, itemFirst); // no item sat in the second slot
 }
 
+// Cells moved outside a size pass are put back by the next one, even when
+// it places every control where the pass before did.
+TEST_F(TreeTest, ARebuildPutsBackCellsMovedSinceTheLastOne)
+{
+    struct SCase
+    {
+        const char* name;
+        std::function<void(CUIContainerTree&, int a, int b)> disturb;
+    };
+    const SCase cases[] = {
+        {"a re-sort in place, then the old order asked again",
+         [](CUIContainerTree& tree, int, int)
+         {
+             tree.m_sortDirection = -1;
+             tree.Resort(false);
+             tree.SetSort(0, 1);
+         }},
+        {"a grid move of a label, then a change that moves nothing",
+         [](CUIContainerTree& tree, int a, int b)
+         {
+             tree.Move(tree.GetItem(a, 0), 7, 0);
+             tree.SetItemOpened(b, true);
+         }},
+    };
+    for (const SCase& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        m_tree->Clear();
+        m_tree->SetSort(0, 1);
+        const int b = Add(L"b");
+        const int a = Add(L"a");
+        Layout();
+        const Vec2 cellA = Cell(a).m_cellPosition, cellB = Cell(b).m_cellPosition;
+        ASSERT_LT(cellA.y, cellB.y);
+        test.disturb(*m_tree, a, b);
+        Layout();
+        EXPECT_EQ(Cell(a).m_cellPosition, cellA);
+        EXPECT_EQ(Cell(b).m_cellPosition, cellB);
+        EXPECT_EQ(m_tree->m_childExtraInfo.Find(m_tree->GetItem(a, 0))->second.m_row, 0);
+        EXPECT_EQ(m_tree->m_childExtraInfo.Find(m_tree->GetItem(b, 0))->second.m_row, 1);
+    }
+}
+
 // --- Drawing ---
 
 using TSegment = std::pair<Vec2, Vec2>;
