@@ -912,8 +912,8 @@ void CUIContainerTree::ApplyPlacements()
     if (added.Count() > 32)
         ForgetCellCaches();
     for (const CPlacement* placement : added)
-        CUIContainerGrid::Add(Ptr<CUIItem>(placement->m_item), placement->m_row, placement->m_column, 1, placement->m_columnSpan,
-                              UniString(), placement->m_align);
+        CUIContainerGrid::Add(Ptr<CUIItem>(placement->m_item), placement->m_row, placement->m_column, 1,
+                              placement->m_columnSpan, UniString(), placement->m_align);
     std::swap(m_applied, m_placements);
     m_placements.Clear();
     stamps(m_appliedStamps);
