@@ -142,6 +142,14 @@ protected:
         ++m_cellEdits;
         m_drawOrder.m_valid = false;
     }
+    uint32_t CellEdits() const { return m_cellEdits; }
+    // To be called after moving children's cell places: the next layout
+    // places every cell again.
+    void ForgetPlacedCells()
+    {
+        m_placedStamp = 0;
+        m_drawOrder.m_valid = false;
+    }
 
 private:
     // Calls visit(record, entry) for every child in the records' order, entry

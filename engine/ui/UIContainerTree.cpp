@@ -6,6 +6,7 @@
 
 #include "core/base/CharArray.h"
 #include "core/base/Sort.h"
+#include "core/base/UniStringBuffer.h"
 #include "core/log/Assert.h"
 #include "core/log/Log.h"
 #include "engine/ui/UIForms.h"
@@ -15,9 +16,15 @@
 #include "engine/vuriviru/VuriviruManager.h"
 #include "game/GlobalNames.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace
 {
 const CUIContainerTree::TIdList GNoChildren;
+
+// Slots of the recent rows at most, a power of two.
+constexpr uint32_t MaxRowSlots = 4096;
 
 // Every caption label is one the tree made.
 CUIControlLabel* AsLabel(const Ptr<CUIControl>& control)
@@ -43,17 +50,32 @@ CUIContainerTree::CUIContainerTree(float spacing)
 {
 }
 
-CUIContainerTree::CRow* CUIContainerTree::FindRow(int row)
+CUIContainerTree::CRow* CUIContainerTree::FindRowSlot(int row) const
 {
-    TRowMap::ElementType* entry = m_treeRows.Find(row);
-    return entry ? &entry->second : nullptr;
+    // The map's count of changes starts at 1: a slot of stamp 0 holds nothing.
+    const uint32_t stamp = m_treeRows.ModificationCounter();
+    const uint32_t rows = m_treeRows.Count();
+    if (m_rowSlots.Count() < rows && m_rowSlots.Count() < MaxRowSlots)
+    {
+        uint32_t size = std::max(m_rowSlots.Count() * 2, 16u);
+        while (size < rows && size < MaxRowSlots)
+            size *= 2;
+        m_rowSlots.Clear();
+        m_rowSlots.Resize(size);
+    }
+    CRowSlot* slot = m_rowSlots.Empty() ? nullptr : &m_rowSlots[static_cast<uint32_t>(row) & (m_rowSlots.Count() - 1)];
+    if (slot && slot->m_stamp == stamp && slot->m_id == row)
+        return slot->m_row;
+    TRowMap::ElementType* entry = const_cast<TRowMap&>(m_treeRows).Find(row);
+    CRow* found = entry ? &entry->second : nullptr;
+    if (slot)
+        *slot = CRowSlot{found, row, stamp};
+    return found;
 }
 
-const CUIContainerTree::CRow* CUIContainerTree::FindRow(int row) const
-{
-    const TRowMap::ElementType* entry = m_treeRows.Find(row);
-    return entry ? &entry->second : nullptr;
-}
+CUIContainerTree::CRow* CUIContainerTree::FindRow(int row) { return FindRowSlot(row); }
+
+const CUIContainerTree::CRow* CUIContainerTree::FindRow(int row) const { return FindRowSlot(row); }
 
 // --- Rows ---
 
@@ -490,24 +512,80 @@ int CUIContainerTree::GetItemByPath(const UniString& path, int parent) const
     return -1;
 }
 
-int AddItemToTree(Ptr<CUIContainerTree> tree, const String& path, const String& separator, TMap<int, String>& idToPath,
-                  TMap<String, int>& pathToId, bool leavesOnly, bool isLeaf)
+namespace
+{
+// The caption at the path's tail, widened without interning the 8-bit tail
+// first: 7-bit units as they stand (as the locale maps them), anything else
+// through the locale's conversion.
+UniString TailCaption(const String& path, int from)
+{
+    const int length = path.Length() - from;
+    if (length <= 0)
+        return UniStringEmpty;
+    const char* text = path.c_str() + from;
+    wchar_t local[64];
+    TDynArray<wchar_t, TaggedAllocator<MEMTAG_STRING>> heap;
+    wchar_t* units = local;
+    if (length > static_cast<int>(sizeof(local) / sizeof(local[0])))
+    {
+        heap.Resize(static_cast<uint32_t>(length));
+        units = heap.Data();
+    }
+    for (int i = 0; i < length; ++i)
+    {
+        const unsigned char byte = static_cast<unsigned char>(text[i]);
+        if (byte >= 0x80)
+            return UniString::FromString(path.SubString(from, -1));
+        units[i] = static_cast<wchar_t>(byte);
+    }
+    return UniString(CUniStringBuffer(units, length));
+}
+
+// The parent path met last and its row: names listed together mostly share
+// their parent, which is then neither cut out nor looked up again.
+struct SParentHint
+{
+    String m_path;
+    int m_id = -1;
+};
+
+int AddPathToTree(CUIContainerTree& tree, const String& path, const String& separator, TMap<int, String>& idToPath,
+                  TMap<String, int>& pathToId, bool leavesOnly, bool isLeaf, SParentHint* hint)
 {
     if (const TMap<String, int>::ElementType* known = pathToId.Find(path))
         return known->second;
-    const int at = path.GetBuffer().ReverseFind(separator.c_str(), separator.Length(), -1);
-    String caption = path;
+    const int at = separator.IsEmpty() ? -1 : path.GetBuffer().ReverseFind(separator.c_str(), separator.Length(), -1);
     int parent = -1;
-    if (at >= 0 && !separator.IsEmpty())
+    int captionFrom = 0;
+    if (at >= 0)
     {
-        caption = path.SubString(at + separator.Length(), -1);
-        parent = AddItemToTree(tree, path.SubString(0, at), separator, idToPath, pathToId, leavesOnly, false);
+        captionFrom = at + separator.Length();
+        if (hint && hint->m_id != -1 && hint->m_path.Length() == at &&
+            std::memcmp(hint->m_path.c_str(), path.c_str(), static_cast<size_t>(at)) == 0)
+            parent = hint->m_id;
+        else
+        {
+            const String parentPath = path.SubString(0, at);
+            parent = AddPathToTree(tree, parentPath, separator, idToPath, pathToId, leavesOnly, false, nullptr);
+            if (hint)
+            {
+                hint->m_path = parentPath;
+                hint->m_id = parent;
+            }
+        }
     }
-    const int id = tree->AddRow(UniString::FromString(caption), parent);
+    const int id = tree.AddRow(TailCaption(path, captionFrom), parent);
     if (!leavesOnly || isLeaf)
         idToPath.Insert(id, path);
     pathToId.Insert(path, id);
     return id;
+}
+} // namespace
+
+int AddItemToTree(Ptr<CUIContainerTree> tree, const String& path, const String& separator, TMap<int, String>& idToPath,
+                  TMap<String, int>& pathToId, bool leavesOnly, bool isLeaf)
+{
+    return AddPathToTree(*tree, path, separator, idToPath, pathToId, leavesOnly, isLeaf, nullptr);
 }
 
 void CUIContainerTree::AddItems(const TDynArray<String>& paths, const String& separator, TMap<int, String>& idToPath,
@@ -515,8 +593,10 @@ void CUIContainerTree::AddItems(const TDynArray<String>& paths, const String& se
 {
     TMap<String, int> temporary;
     TMap<String, int>& map = pathToId ? *pathToId : temporary;
+    // Only this loop adds to the map meanwhile: a parent's row stays its row.
+    SParentHint hint;
     for (const String& path : paths)
-        AddItemToTree(Ptr<CUIContainerTree>(this), path, separator, idToPath, map, leavesOnly, true);
+        AddPathToTree(*this, path, separator, idToPath, map, leavesOnly, true, &hint);
 }
 
 // --- Rebuild ---
@@ -676,7 +756,7 @@ void CUIContainerTree::Expand(int row, int& counter)
 void CUIContainerTree::Place(const Ptr<CUIItem>& item, int32_t row, int32_t column, int32_t columnSpan, int32_t align,
                              int32_t treeRow)
 {
-    m_placements.PushBack(CPlacement{item, row, column, columnSpan, NormaliseAlign(align), treeRow});
+    m_placements.PushBack(CPlacement{item.Get(), row, column, columnSpan, NormaliseAlign(align), treeRow});
 }
 
 // The shown rows' controls to their rows, by the change: the map and the
@@ -686,7 +766,7 @@ void CUIContainerTree::MapItemsToRows(const TDynArray<const CPlacement*, TaggedA
     if (m_mappedStamp == m_itemToRow.ModificationCounter() && m_mapped.Count() == placed.Count())
     {
         uint32_t i = 0;
-        while (i < placed.Count() && m_mapped[i] == CMapped{placed[i]->m_item.Get(), placed[i]->m_treeRow})
+        while (i < placed.Count() && m_mapped[i] == CMapped{placed[i]->m_item, placed[i]->m_treeRow})
             ++i;
         if (i == placed.Count())
             return;
@@ -694,28 +774,28 @@ void CUIContainerTree::MapItemsToRows(const TDynArray<const CPlacement*, TaggedA
     m_mapped.Clear();
     m_mapped.Reserve(placed.Count());
     for (const CPlacement* placement : placed)
-        m_mapped.PushBack(CMapped{placement->m_item.Get(), placement->m_treeRow});
+        m_mapped.PushBack(CMapped{placement->m_item, placement->m_treeRow});
     TDynArray<Ptr<CUIItem>> stale;
     TDynArray<const CPlacement*, TaggedAllocator<MEMTAG_FORMS>> missing;
     uint32_t next = 0;
     const CUIItem* previous = nullptr;
     const auto skipHeaders = [&]
     {
-        while (next < placed.Count() && (placed[next]->m_treeRow == -1 || placed[next]->m_item.Get() == previous))
+        while (next < placed.Count() && (placed[next]->m_treeRow == -1 || placed[next]->m_item == previous))
             ++next;
     };
     skipHeaders();
     for (TItemToRow::ElementType& entry : m_itemToRow)
     {
         const CUIItem* item = entry.first.Get();
-        while (next < placed.Count() && std::less<const CUIItem*>()(placed[next]->m_item.Get(), item))
+        while (next < placed.Count() && std::less<const CUIItem*>()(placed[next]->m_item, item))
         {
             missing.PushBack(placed[next]);
-            previous = placed[next]->m_item.Get();
+            previous = placed[next]->m_item;
             ++next;
             skipHeaders();
         }
-        if (next < placed.Count() && placed[next]->m_item.Get() == item)
+        if (next < placed.Count() && placed[next]->m_item == item)
         {
             entry.second = placed[next]->m_treeRow;
             previous = item;
@@ -727,22 +807,38 @@ void CUIContainerTree::MapItemsToRows(const TDynArray<const CPlacement*, TaggedA
     }
     for (; next < placed.Count(); ++next)
     {
-        if (placed[next]->m_treeRow != -1 && placed[next]->m_item.Get() != previous)
+        if (placed[next]->m_treeRow != -1 && placed[next]->m_item != previous)
             missing.PushBack(placed[next]);
-        previous = placed[next]->m_item.Get();
+        previous = placed[next]->m_item;
     }
     for (const Ptr<CUIItem>& item : stale)
         m_itemToRow.Erase(item);
     for (const CPlacement* placement : missing)
     {
-        if (!m_itemToRow.Find(placement->m_item))
-            m_itemToRow.Insert(placement->m_item, placement->m_treeRow);
+        const Ptr<CUIItem> item(placement->m_item);
+        if (!m_itemToRow.Find(item))
+            m_itemToRow.Insert(item, placement->m_treeRow);
     }
     m_mappedStamp = m_itemToRow.ModificationCounter();
 }
 
 void CUIContainerTree::ApplyPlacements()
 {
+    const auto stamps = [this](uint32_t(&into)[4])
+    {
+        into[0] = m_childInfo.ModificationCounter();
+        into[1] = m_childExtraInfo.ModificationCounter();
+        into[2] = CellEdits();
+        into[3] = m_itemToRow.ModificationCounter();
+    };
+    uint32_t now[4];
+    stamps(now);
+    if (std::equal(now, now + 4, m_appliedStamps) && m_placements.Count() == m_applied.Count() &&
+        std::equal(m_placements.begin(), m_placements.end(), m_applied.begin()))
+    {
+        m_placements.Clear();
+        return;
+    }
     // The controls placed this pass, in the grid's order of items.
     TDynArray<const CPlacement*, TaggedAllocator<MEMTAG_FORMS>> placed;
     placed.Reserve(m_placements.Count());
@@ -752,7 +848,7 @@ void CUIContainerTree::ApplyPlacements()
     // of it would be refused.
     std::stable_sort(placed.begin(), placed.end(),
                      [](const CPlacement* a, const CPlacement* b)
-                     { return std::less<const CUIItem*>()(a->m_item.Get(), b->m_item.Get()); });
+                     { return std::less<const CUIItem*>()(a->m_item, b->m_item); });
     MapItemsToRows(placed);
     // Children not placed leave the grid; both lists run in address order.
     TDynArray<Ptr<CUIItem>> gone;
@@ -760,9 +856,9 @@ void CUIContainerTree::ApplyPlacements()
     for (const CChildInfo* record : ChildRecords())
     {
         const CUIItem* child = record->m_item.Get();
-        while (next < placed.Count() && std::less<const CUIItem*>()(placed[next]->m_item.Get(), child))
+        while (next < placed.Count() && std::less<const CUIItem*>()(placed[next]->m_item, child))
             ++next;
-        if (next == placed.Count() || placed[next]->m_item.Get() != child)
+        if (next == placed.Count() || placed[next]->m_item != child)
             gone.PushBack(record->m_item);
     }
     RemoveAll(gone);
@@ -776,7 +872,7 @@ void CUIContainerTree::ApplyPlacements()
     const CUIItem* previous = nullptr;
     for (const CPlacement* placement : placed)
     {
-        const CUIItem* item = placement->m_item.Get();
+        const CUIItem* item = placement->m_item;
         if (item == previous)
         {
             added.PushBack(placement);
@@ -816,9 +912,11 @@ void CUIContainerTree::ApplyPlacements()
     if (added.Count() > 32)
         ForgetCellCaches();
     for (const CPlacement* placement : added)
-        CUIContainerGrid::Add(placement->m_item, placement->m_row, placement->m_column, 1, placement->m_columnSpan,
-                              UniString(), placement->m_align);
+        CUIContainerGrid::Add(Ptr<CUIItem>(placement->m_item), placement->m_row, placement->m_column, 1,
+                              placement->m_columnSpan, UniString(), placement->m_align);
+    std::swap(m_applied, m_placements);
     m_placements.Clear();
+    stamps(m_appliedStamps);
 }
 
 // --- Resort in place ---
@@ -932,6 +1030,9 @@ void CUIContainerTree::Resort(bool relayout)
             place(entry.first, item.first, item.second.m_item);
     }
     CellsEdited();
+    // The controls hold their new cells' places now: the next layout places
+    // them again, even from inputs that equal the last ones.
+    ForgetPlacedCells();
 }
 
 // --- Lifecycle ---

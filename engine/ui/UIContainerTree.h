@@ -211,6 +211,17 @@ public:
 private:
     CRow* FindRow(int row);
     const CRow* FindRow(int row) const;
+    // Rows found lately, a slot per id: a sort looks the same rows up again
+    // and again. A slot holds while the row map has not changed since.
+    class CRowSlot
+    {
+    public:
+        CRow* m_row = nullptr;
+        int32_t m_id = 0;
+        uint32_t m_stamp = 0;
+    };
+    CRow* FindRowSlot(int row) const;
+    mutable TDynArray<CRowSlot> m_rowSlots;
     bool SortingApplies() const;
     void SortList(TIdList& list);
     void Expand(int row, int& counter);
@@ -218,7 +229,13 @@ private:
     class CPlacement
     {
     public:
-        Ptr<CUIItem> m_item;
+        bool operator==(const CPlacement& o) const
+        {
+            return m_item == o.m_item && m_row == o.m_row && m_column == o.m_column &&
+                   m_columnSpan == o.m_columnSpan && m_align == o.m_align && m_treeRow == o.m_treeRow;
+        }
+
+        CUIItem* m_item = nullptr; // held by its row or the header maps
         int32_t m_row = 0;
         int32_t m_column = 0;
         int32_t m_columnSpan = 1;
@@ -232,6 +249,11 @@ private:
     // leave, those that stay are renumbered in place, new ones are added.
     void ApplyPlacements();
     TDynArray<CPlacement, TaggedAllocator<MEMTAG_FORMS>> m_placements;
+    // The placements the grid was last brought to, and the counts of
+    // changes of the child maps, of the entries and of m_itemToRow after it:
+    // the same placements over unchanged children leave the grid as it is.
+    TDynArray<CPlacement, TaggedAllocator<MEMTAG_FORMS>> m_applied;
+    uint32_t m_appliedStamps[4] = {0, 0, 0, 0};
     // The controls and tree rows MapItemsToRows last mapped, in its order,
     // and m_itemToRow's modification counter after it: the same placements
     // leave the map as it is.

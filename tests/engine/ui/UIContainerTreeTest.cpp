@@ -10,7 +10,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -132,6 +134,33 @@ TEST_F(TreeTest, AnExplicitIdInUseIsRefused)
     EXPECT_EQ(m_tree->GetItemCaption(a), UniString(L"a"));
     EXPECT_EQ(m_tree->GetItemChildren(b).Count(), 0u);
     EXPECT_EQ(m_tree->m_topRows.Count(), 1u);
+}
+
+// Lookups by id after every kind of change of the rows, with ids far apart
+// and ids that differ by a large power of two.
+TEST_F(TreeTest, RowLookupsFollowRemovalsAndNewRowsOfTheSameId)
+{
+    const int ids[] = {7, 7 + 16, 7 + 4096, 7 + 65536, 123456};
+    for (int id : ids)
+    {
+        ASSERT_EQ(m_tree->AddRow(UniString(L"r"), -1, 0, false, 0, id), id);
+        m_tree->SetItemExtra(id, id + 1);
+    }
+    for (int id : ids)
+        EXPECT_EQ(m_tree->GetItemExtra(id), id + 1) << id;
+    m_tree->RemoveRow(ids[1]);
+    EXPECT_EQ(m_tree->GetItemExtra(ids[1]), 0);
+    EXPECT_EQ(m_tree->GetItemOrder(ids[1]), -1);
+    EXPECT_EQ(m_tree->GetItemExtra(ids[0]), ids[0] + 1);
+    ASSERT_EQ(m_tree->AddRow(UniString(L"again"), ids[0], 0, false, 0, ids[1]), ids[1]);
+    EXPECT_EQ(m_tree->GetItemExtra(ids[1]), 0);
+    EXPECT_EQ(m_tree->GetItemCaption(ids[1]), UniString(L"again"));
+    m_tree->Clear();
+    for (int id : ids)
+        EXPECT_EQ(m_tree->GetItemCaption(id), UniString()) << id;
+    ASSERT_EQ(m_tree->AddRow(UniString(L"new"), -1, 0, false, 0, ids[2]), ids[2]);
+    EXPECT_EQ(m_tree->GetItemCaption(ids[2]), UniString(L"new"));
+    EXPECT_EQ(m_tree->GetItemExtra(ids[2]), 0);
 }
 
 TEST_F(TreeTest, RowsUnderClosedParentsWaitUntilTheyOpen)
@@ -284,6 +313,58 @@ TEST_F(TreeTest, AddItemToTreeMakesTheMissingAncestorsOnce)
     }
 }
 
+// A list of names: each row under the row of its own parent path, with the
+// tail as caption, whatever the names before it were.
+TEST_F(TreeTest, AddItemsPutsEveryNameUnderItsOwnParent)
+{
+    struct SCase
+    {
+        const char* separator;
+        std::vector<std::string> names;
+    };
+    const SCase cases[] = {
+        {"/", {"a/x", "a/y", "b/z", "a/w"}},      // back to an earlier parent
+        {"/", {"ab/x", "ba/y", "ab/z"}},          // parents of one length
+        {"/", {"a/b", "a/b/c", "a/b/d", "a/e"}},  // a name that becomes a parent
+        {"::", {"g::h::e1", "g::h::e2", "g::k"}}, // a longer separator
+        {"/", {"snd/caf\xe9", "snd/plain"}},      // a byte past 7 bits
+        {"/", {"deep/a/b/c/d", "deep/a/b/x"}},
+    };
+    for (const SCase& test : cases)
+    {
+        SCOPED_TRACE(test.names.front());
+        m_tree->Clear();
+        TDynArray<String> paths;
+        std::set<std::string> prefixes;
+        for (const std::string& name : test.names)
+        {
+            paths.PushBack(String(name.c_str()));
+            for (size_t at = name.find(test.separator); at != std::string::npos;
+                 at = name.find(test.separator, at + 1))
+                prefixes.insert(name.substr(0, at));
+            prefixes.insert(name);
+        }
+        TMap<int, String> idToPath;
+        TMap<String, int> pathToId;
+        m_tree->AddItems(paths, String(test.separator), idToPath, &pathToId, true);
+        EXPECT_EQ(m_tree->m_treeRows.Count(), prefixes.size());
+        EXPECT_EQ(idToPath.Count(), test.names.size());
+        for (const std::string& path : prefixes)
+        {
+            SCOPED_TRACE(path);
+            const auto* id = pathToId.Find(String(path.c_str()));
+            ASSERT_NE(id, nullptr);
+            const size_t at = path.rfind(test.separator);
+            const std::string tail = at == std::string::npos ? path : path.substr(at + std::strlen(test.separator));
+            EXPECT_EQ(m_tree->GetItemCaption(id->second), UniString::FromString(tail.c_str()));
+            int parent = -1;
+            if (at != std::string::npos)
+                parent = pathToId.Find(String(path.substr(0, at).c_str()))->second;
+            EXPECT_EQ(m_tree->m_treeRows.Find(id->second)->second.m_parent, parent);
+        }
+    }
+}
+
 TEST_F(TreeTest, RemovingTheActiveRowIsSilentWhileClearReports)
 {
     CTreeRecorder recorder;
@@ -373,6 +454,49 @@ TEST_F(TreeTest, ResortMovesTheControlsIntoTheirNewCells)
     EXPECT_EQ(Cell(b).m_cellPosition, second);
     EXPECT_EQ(m_tree->GetItemByOrder(0), a);
     EXPECT_NE(Cell(b, 1).m_cellPosition, itemFirst); // no item sat in the second slot
+}
+
+// Cells moved outside a size pass are put back by the next one, even when
+// it places every control where the pass before did.
+TEST_F(TreeTest, ARebuildPutsBackCellsMovedSinceTheLastOne)
+{
+    struct SCase
+    {
+        const char* name;
+        std::function<void(CUIContainerTree&, int a, int b)> disturb;
+    };
+    const SCase cases[] = {
+        {"a re-sort in place, then the old order asked again",
+         [](CUIContainerTree& tree, int, int)
+         {
+             tree.m_sortDirection = -1;
+             tree.Resort(false);
+             tree.SetSort(0, 1);
+         }},
+        {"a grid move of a label, then a change that moves nothing",
+         [](CUIContainerTree& tree, int a, int b)
+         {
+             tree.Move(tree.GetItem(a, 0), 7, 0);
+             tree.SetItemOpened(b, true);
+         }},
+    };
+    for (const SCase& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        m_tree->Clear();
+        m_tree->SetSort(0, 1);
+        const int b = Add(L"b");
+        const int a = Add(L"a");
+        Layout();
+        const Vec2 cellA = Cell(a).m_cellPosition, cellB = Cell(b).m_cellPosition;
+        ASSERT_LT(cellA.y, cellB.y);
+        test.disturb(*m_tree, a, b);
+        Layout();
+        EXPECT_EQ(Cell(a).m_cellPosition, cellA);
+        EXPECT_EQ(Cell(b).m_cellPosition, cellB);
+        EXPECT_EQ(m_tree->m_childExtraInfo.Find(m_tree->GetItem(a, 0))->second.m_row, 0);
+        EXPECT_EQ(m_tree->m_childExtraInfo.Find(m_tree->GetItem(b, 0))->second.m_row, 1);
+    }
 }
 
 // --- Drawing ---
