@@ -58,11 +58,11 @@ struct alignas(64) threadcache_t
 {
     int m_space; // mspace the thread goes to first
     pthread_t m_ownerThread;
-    uint32_t m_allocations;                     // allocations that reached the cache
-    uint32_t m_frees;                           // blocks put into the cache; the cache's clock
-    uint32_t m_hits;                            // allocations served from the cache
-    uint32_t m_cachedBytes;                     // sum of the recorded sizes of the cached blocks
-    cacheblock_t* m_bins[kThreadCacheBins];     // newest block per bin
+    uint32_t m_allocations;                 // allocations that reached the cache
+    uint32_t m_frees;                       // blocks put into the cache; the cache's clock
+    uint32_t m_hits;                        // allocations served from the cache
+    uint32_t m_cachedBytes;                 // sum of the recorded sizes of the cached blocks
+    cacheblock_t* m_bins[kThreadCacheBins]; // newest block per bin
 };
 
 struct nedpool_t

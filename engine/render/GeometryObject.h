@@ -113,8 +113,8 @@ public:
     uint8_t m_renderSideOnly = 0;   // a stream the render job writes, swaps and uploads itself
     uint8_t m_releaseRequested = 0; // set by the release handler until the slot is freed
     SRenderObjectFlags m_flags;
-    bool m_ready = false;      // the GPU buffers exist; only ready objects are drawn
-    bool m_locked = false;     // a writer holds the back array
+    bool m_ready = false;            // the GPU buffers exist; only ready objects are drawn
+    bool m_locked = false;           // a writer holds the back array
     CStreamMutex* m_mutex = nullptr; // dynamic objects only
 
 private:

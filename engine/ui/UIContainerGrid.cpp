@@ -1053,10 +1053,9 @@ void CUIContainerGrid::Render(Vec2 position, Vec2 size, Rect* clip)
         }
         SetScissor(visible);
         if (outlines)
-            GLineRender.DrawRect2D(CellOutline,
-                                   CUIForms::GlobalToViewportPosition(origin + cell + Vec2(1.0f, 1.0f), true),
-                                   CUIForms::GlobalToViewportPosition(origin + cell + cellSize - Vec2(1.0f, 1.0f), true),
-                                   GridSortGroup);
+            GLineRender.DrawRect2D(
+                CellOutline, CUIForms::GlobalToViewportPosition(origin + cell + Vec2(1.0f, 1.0f), true),
+                CUIForms::GlobalToViewportPosition(origin + cell + cellSize - Vec2(1.0f, 1.0f), true), GridSortGroup);
         if (!item.m_visible)
             return;
         if (entry && !entry->m_label.IsEmpty())
@@ -1067,8 +1066,8 @@ void CUIContainerGrid::Render(Vec2 position, Vec2 size, Rect* clip)
     {
         const Vec2 cell = info.m_cellPosition;
         const Vec2 cellSize = info.m_cellSize;
-        if (cell.y <= scroll.y + m_viewport.y && cell.y + cellSize.y >= scroll.y &&
-            cell.x <= scroll.x + m_viewport.x && cell.x + cellSize.x >= scroll.x)
+        if (cell.y <= scroll.y + m_viewport.y && cell.y + cellSize.y >= scroll.y && cell.x <= scroll.x + m_viewport.x &&
+            cell.x + cellSize.x >= scroll.x)
             info.m_item->PostRender(origin + cell + info.m_itemPosition, info.m_itemSize, &visible);
     };
 

@@ -309,11 +309,11 @@ private:
     // unchanged, when that does not hold.
     bool RetakeInputs(bool& same, CLabelFont& labelFont);
     TDynArray<CCellInputs, TaggedAllocator<MEMTAG_FORMS>> m_inputs;
-    uint32_t m_labelledInputs = 0;         // the cells of m_inputs with a label
-    uint32_t m_cellEdits = 1;              // counts edits of the entries in place
-    uint32_t m_inputsEdits[3] = {0, 0, 0}; // that count and both maps' counters when m_inputs was taken
-    float m_inputsSettings[3] = {-2.0f, 0.0f, 0.0f};              // spacing, column gap, row gap of m_inputs
-    uint32_t m_inputsStamp = 0;                                   // counts the passes whose inputs differed
+    uint32_t m_labelledInputs = 0;                   // the cells of m_inputs with a label
+    uint32_t m_cellEdits = 1;                        // counts edits of the entries in place
+    uint32_t m_inputsEdits[3] = {0, 0, 0};           // that count and both maps' counters when m_inputs was taken
+    float m_inputsSettings[3] = {-2.0f, 0.0f, 0.0f}; // spacing, column gap, row gap of m_inputs
+    uint32_t m_inputsStamp = 0;                      // counts the passes whose inputs differed
     TDynArray<CLine, TaggedAllocator<MEMTAG_FORMS>> m_sizedLines; // the size pass's results for m_inputs
     Vec2 m_sizedResults[3];                                       // and the grid's minimum, preferred and maximum sizes
     bool m_sizedValid = false;

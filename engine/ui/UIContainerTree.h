@@ -80,7 +80,7 @@ public:
         int32_t m_parent = -1;
         int32_t m_depth = 0;
         bool m_opened = false;
-        Ptr<CUIControl> m_labelControl; // made by the first size pass that shows the row
+        Ptr<CUIControl> m_labelControl;      // made by the first size pass that shows the row
         UniString m_marker = UniStringEmpty; // the expand box's room
         unsigned m_color = 0;
         bool m_hasBackground = false;
@@ -231,8 +231,8 @@ private:
     public:
         bool operator==(const CPlacement& o) const
         {
-            return m_item == o.m_item && m_row == o.m_row && m_column == o.m_column &&
-                   m_columnSpan == o.m_columnSpan && m_align == o.m_align && m_treeRow == o.m_treeRow;
+            return m_item == o.m_item && m_row == o.m_row && m_column == o.m_column && m_columnSpan == o.m_columnSpan &&
+                   m_align == o.m_align && m_treeRow == o.m_treeRow;
         }
 
         CUIItem* m_item = nullptr; // held by its row or the header maps

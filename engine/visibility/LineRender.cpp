@@ -416,4 +416,3 @@ void CLineRender::SetScissorTest(const Rect* rect)
     r.m_bottom = r.m_bottom > height ? height : r.m_bottom;
     m_scissorRect = r;
 }
-

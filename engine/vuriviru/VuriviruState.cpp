@@ -89,7 +89,8 @@ TVuriviruPoints& ClipBuffer()
     atlas = m_atlas;
 }
 
-[[gnu::always_inline]] inline void CVuriviruObject::StateRootInfo(const CAbsoluteInfo& parent, const CVuriviruAtlasPtr& atlas)
+[[gnu::always_inline]] inline void CVuriviruObject::StateRootInfo(const CAbsoluteInfo& parent,
+                                                                  const CVuriviruAtlasPtr& atlas)
 {
     if (m_parent)
     {
@@ -375,7 +376,8 @@ void CVuriviruObject::StateTexturesAndSize(SStateFrame& frame, const CAbsoluteIn
     }
 }
 
-[[gnu::always_inline]] inline void CVuriviruObject::StateAspectAndMargins(const SStateFrame& frame, const CAbsoluteInfo& parent)
+[[gnu::always_inline]] inline void CVuriviruObject::StateAspectAndMargins(const SStateFrame& frame,
+                                                                          const CAbsoluteInfo& parent)
 {
     CAbsoluteInfo& state = m_absolute;
     Vec2& size = state.m_size;
@@ -449,7 +451,8 @@ void CVuriviruObject::StateTexturesAndSize(SStateFrame& frame, const CAbsoluteIn
         state.m_position.y += 0.5f * size.y;
 }
 
-[[gnu::always_inline]] inline void CVuriviruObject::StateUVLinks(const SStateFrame& frame, const CVuriviruAtlasPtr& atlas)
+[[gnu::always_inline]] inline void CVuriviruObject::StateUVLinks(const SStateFrame& frame,
+                                                                 const CVuriviruAtlasPtr& atlas)
 {
     CAbsoluteInfo& state = m_absolute;
     CTexture& sprite = state.m_sprite;

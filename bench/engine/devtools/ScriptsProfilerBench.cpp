@@ -149,9 +149,10 @@ std::vector<std::string> PlainFlatList(const SCallTree& tree, int64_t frequency)
         entry.texts[8] = Percent(exclusive, total);
     }
     if (frequency == 0)
-        std::sort(entries.begin(), entries.end(),
-                  [](const SEntry& a, const SEntry& b)
-                  { return std::strtoll(a.texts[4].c_str(), nullptr, 10) > std::strtoll(b.texts[4].c_str(), nullptr, 10); });
+        std::sort(
+            entries.begin(), entries.end(),
+            [](const SEntry& a, const SEntry& b)
+            { return std::strtoll(a.texts[4].c_str(), nullptr, 10) > std::strtoll(b.texts[4].c_str(), nullptr, 10); });
     else
         std::sort(entries.begin(), entries.end(),
                   [](const SEntry& a, const SEntry& b)

@@ -143,8 +143,8 @@ int BuildTheRowsPlainly(CUIContainerOrder& list)
             column->Add(Ptr<CUIItem>(bar), -1, -1, true);
         }
         Ptr<CUIContainerOrder> row(new CUIContainerOrder(false, 0.0f, -1));
-        Ptr<CUIControlLabel> icon(new CUIControlLabel(UniString(), String("ach_pic"), Vec2(0.1f * height, 0.1f * height),
-                                                      0xFFFFFFFFu, String()));
+        Ptr<CUIControlLabel> icon(new CUIControlLabel(UniString(), String("ach_pic"),
+                                                      Vec2(0.1f * height, 0.1f * height), 0xFFFFFFFFu, String()));
         row->Add(Ptr<CUIItem>(icon), -1, -1, false);
         row->Add(Ptr<CUIItem>(PlainEmptyLabel()), -1, -1, false);
         row->Add(Ptr<CUIItem>(column), -1, -1, true);

@@ -106,14 +106,14 @@ void PlainObjective(const CScriptObject& objective, int level, float height, CUI
     Ptr<CUIControlCheckBox> check(new CUIControlCheckBox(status == String("Completed")));
     check->SetReadOnly(true);
     row->Add(Ptr<CUIItem>(check), 0, 1, UniStringEmpty, -1);
-    row->Add(Ptr<CUIItem>(PlainWrapped(CLocStringId(Objects::ReadText(Objects::Slot(objective, GSQStr_Title))).Convert(),
-                                       width, texts)),
+    row->Add(Ptr<CUIItem>(PlainWrapped(
+                 CLocStringId(Objects::ReadText(Objects::Slot(objective, GSQStr_Title))).Convert(), width, texts)),
              0, 2, UniStringEmpty, EUA_Middle);
     if (status == String("Available"))
-        row->Add(Ptr<CUIItem>(PlainWrapped(
-                     CLocStringId(Objects::ReadText(Objects::Slot(objective, GSQStr_Description))).Convert(), width,
-                     texts)),
-                 1, 2, UniStringEmpty, EUA_Middle);
+        row->Add(
+            Ptr<CUIItem>(PlainWrapped(
+                CLocStringId(Objects::ReadText(Objects::Slot(objective, GSQStr_Description))).Convert(), width, texts)),
+            1, 2, UniStringEmpty, EUA_Middle);
     list.Add(Ptr<CUIItem>(row), UniStringEmpty, -1, true);
     CScriptObjectIteration subs(Objects::Slot(objective, GSQStr_SubObjectives));
     while (subs.Next())

@@ -144,12 +144,10 @@ bool CLensFlareElementBase::IsVisibleFor(const Vec3& lightPosition, float& camer
 {
     switch (m_kind)
     {
-    case EKind::Axis:
-        return static_cast<const CLensFlareElement*>(this)->IsVisibleAtDistance(lightPosition, cameraDistance);
-    case EKind::Static:
-        return true;
-    case EKind::Base:
-        break;
+        case EKind::Axis:
+            return static_cast<const CLensFlareElement*>(this)->IsVisibleAtDistance(lightPosition, cameraDistance);
+        case EKind::Static: return true;
+        case EKind::Base: break;
     }
     return IsElementVisilble(lightPosition);
 }
@@ -159,16 +157,15 @@ void CLensFlareElementBase::GatherFor(CLensFlarePart& part, const Vec3& lightPos
 {
     switch (m_kind)
     {
-    case EKind::Axis:
-        static_cast<const CLensFlareElement*>(this)->GatherAtDistance(part, lightPosition, atlasTexture,
-                                                                      cameraDistance);
-        return;
-    case EKind::Static:
-        static_cast<const CLensFlareElementStatic*>(this)->CLensFlareElementStatic::Gather(part, lightPosition,
-                                                                                           atlasTexture);
-        return;
-    case EKind::Base:
-        break;
+        case EKind::Axis:
+            static_cast<const CLensFlareElement*>(this)->GatherAtDistance(part, lightPosition, atlasTexture,
+                                                                          cameraDistance);
+            return;
+        case EKind::Static:
+            static_cast<const CLensFlareElementStatic*>(this)->CLensFlareElementStatic::Gather(part, lightPosition,
+                                                                                               atlasTexture);
+            return;
+        case EKind::Base: break;
     }
     Gather(part, lightPosition, atlasTexture);
 }

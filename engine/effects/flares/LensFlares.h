@@ -99,8 +99,7 @@ private:
     // which the first element that needs it works out for all (below 0: not
     // yet).
     bool IsVisibleFor(const Vec3& lightPosition, float& cameraDistance) const;
-    void GatherFor(CLensFlarePart& part, const Vec3& lightPosition, uint16_t atlasTexture,
-                   float& cameraDistance) const;
+    void GatherFor(CLensFlarePart& part, const Vec3& lightPosition, uint16_t atlasTexture, float& cameraDistance) const;
 
     EKind m_kind = EKind::Base;
 };

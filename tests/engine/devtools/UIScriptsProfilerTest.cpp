@@ -416,7 +416,10 @@ TEST_F(ScriptsProfiler, ARefillChangesOnlyWhatChanged)
     const SStep steps[] = {
         {"a time that changes the order", [&] { b->m_inclusive = 900; }},
         {"a renamed function", [&] { a->m_firstChild->m_name = String("G"); }},
-        {"a call added in the middle", [&] { added = Node(a, {"H", 50, 0, 50, 1, nullptr, "h.nut", 7}); }},
+        {"a call added in the middle",
+         [&] {
+             added = Node(a, {"H", 50, 0, 50, 1, nullptr, "h.nut", 7});
+         }},
         {"a call removed", [&] { a->m_firstChild->m_nextSibling = nullptr; }},
         {"the flat list", [&] { window.m_flat->m_pressed = true; }},
         {"ticks", [&] { window.m_ticks->m_pressed = true; }},

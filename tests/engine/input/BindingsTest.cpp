@@ -224,7 +224,8 @@ TEST_F(CClientTest, ThePressLookupFollowsEveryChangeAsARebuildWould)
     {
         for (const char* key : {"a", "b", "c", "d", "e", "f", "g", "h", "i", "j"})
         {
-            for (const char* set : {"", "shift+", "ctrl+", "alt+", "shift+ctrl+", "shift+alt+", "ctrl+alt+", "shift+ctrl+alt+"})
+            for (const char* set :
+                 {"", "shift+", "ctrl+", "alt+", "shift+ctrl+", "shift+alt+", "ctrl+alt+", "shift+ctrl+alt+"})
                 GClient.Bind(String("+") + set + key, String(command), true);
         }
     };
@@ -255,7 +256,9 @@ TEST_F(CClientTest, ThePressLookupFollowsEveryChangeAsARebuildWould)
              GClient.Bind(String("+alt+k"), String("+attack"), true);
              GClient.Bind(String("+j"), String("+attack"), true);
          }},
-        {"a slot changed twice", [] {
+        {"a slot changed twice",
+         []
+         {
              GClient.Bind(String("+j"), String("+use"), true);
              GClient.Bind(String("+j"), String("+jump"), true);
          }},

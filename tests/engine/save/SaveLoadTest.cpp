@@ -559,7 +559,8 @@ TEST_F(Loads, EveryListingShowsEachSavesCurrentShotPixelForPixel)
     ASSERT_FALSE(png.empty());
     const auto write = [&](const std::string& shot)
     {
-        WriteSave("save_shot", {{"meta", Meta("version=\"2.0\" timestamp=\"1\"")}, {"bin", TEXT_DATA}, {"screenshot", shot}});
+        WriteSave("save_shot",
+                  {{"meta", Meta("version=\"2.0\" timestamp=\"1\"")}, {"bin", TEXT_DATA}, {"screenshot", shot}});
     };
     const struct
     {
@@ -593,9 +594,9 @@ TEST_F(Loads, EveryListingShowsEachSavesCurrentShotPixelForPixel)
         }
         unsigned char* pixels = nullptr;
         unsigned width = 0, height = 0;
-        ASSERT_EQ(lodepng_decode32(&pixels, &width, &height, reinterpret_cast<unsigned char*>(bytes.data()),
-                                   size_t(size)),
-                  0u);
+        ASSERT_EQ(
+            lodepng_decode32(&pixels, &width, &height, reinterpret_cast<unsigned char*>(bytes.data()), size_t(size)),
+            0u);
         EXPECT_EQ(width, unsigned(CSaveSystem::LEVEL_SHOT_WIDTH));
         EXPECT_EQ(height, unsigned(CSaveSystem::LEVEL_SHOT_HEIGHT));
         EXPECT_TRUE(std::string(reinterpret_cast<char*>(pixels), size_t(width) * height * 4) == step.shot);

@@ -339,8 +339,7 @@ TEST_F(TreeTest, AddItemsPutsEveryNameUnderItsOwnParent)
         for (const std::string& name : test.names)
         {
             paths.PushBack(String(name.c_str()));
-            for (size_t at = name.find(test.separator); at != std::string::npos;
-                 at = name.find(test.separator, at + 1))
+            for (size_t at = name.find(test.separator); at != std::string::npos; at = name.find(test.separator, at + 1))
                 prefixes.insert(name.substr(0, at));
             prefixes.insert(name);
         }

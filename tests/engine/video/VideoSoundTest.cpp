@@ -119,8 +119,10 @@ class COpening
 {
 public:
     explicit COpening(const char* name)
-        : m_name(name), m_task([name] { return VideoOpen(name, false); }), m_opened(m_task.get_future()),
-          m_opener(std::move(m_task))
+        : m_name(name)
+        , m_task([name] { return VideoOpen(name, false); })
+        , m_opened(m_task.get_future())
+        , m_opener(std::move(m_task))
     {
     }
     ~COpening()
