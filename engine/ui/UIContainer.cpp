@@ -51,9 +51,9 @@ float ScrollToSpan(float offset, float view, float start, float length)
 
 // The bars' thickness: as high as the font when the skin draws the bar with
 // a style, else the skin's bar size.
-float BarThickness(CUIWindowSkin& skin, const String& style, const String& font)
+float BarThickness(CUIWindowSkin& skin, ESkinStyleName style, const String& font)
 {
-    if (skin.m_styles.Find(style))
+    if (skin.FindStyle(style))
         return GFontRender.GetFontHeight(font);
     return skin.m_scrollBarWidth;
 }
@@ -232,12 +232,12 @@ bool CUIContainer::PrecalculateOwnSize()
 {
     if (!CUIItem::PrecalculateSize())
         return false;
-    // The skin is looked up once: each look-up walks the parent chain.
-    if (Ptr<CUIWindowSkin> skin = GetSkin())
+    // The skin is looked up once, its styles and colours by index.
+    if (const Ptr<CUIWindowSkin>& skin = GetSkin())
     {
         const String& font = skin->m_font;
-        m_verticalBarThickness = BarThickness(*skin, GUISkinStyleScrollVerticalBg, font);
-        m_horizontalBarThickness = BarThickness(*skin, GUISkinStyleScrollHorizontalBg, font);
+        m_verticalBarThickness = BarThickness(*skin, SKIN_STYLE_NAME_SCROLL_VERTICAL_BG, font);
+        m_horizontalBarThickness = BarThickness(*skin, SKIN_STYLE_NAME_SCROLL_HORIZONTAL_BG, font);
         m_horizontalBarGap = skin->m_scrollBarGap;
         m_verticalBarGap = skin->m_scrollBarGap;
         m_colorPrimary = skin->GetColor(SKIN_COLOUR_PRIMARY);

@@ -37,6 +37,35 @@ public:
         Vec2 m_itemSize{0.0f, 0.0f};
         Vec2 m_itemPosition{0.0f, 0.0f}; // offset from the cell's top-left
         int32_t m_order = -1;
+
+        // The child as a container, or null: found once per child the
+        // record holds, so that a walk goes down without asking the child.
+        CUIContainer* Container()
+        {
+            if (m_containerOf.m_item != m_item.Get())
+            {
+                m_containerOf.m_item = m_item.Get();
+                m_containerOf.m_container = dynamic_cast<CUIContainer*>(m_item.Get());
+            }
+            return m_containerOf.m_container;
+        }
+
+    private:
+        // Which child m_container was found for; a copied record looks again.
+        struct SContainerOf
+        {
+            SContainerOf() = default;
+            SContainerOf(const SContainerOf&) {}
+            SContainerOf& operator=(const SContainerOf&)
+            {
+                m_item = nullptr;
+                m_container = nullptr;
+                return *this;
+            }
+            const CUIItem* m_item = nullptr;
+            CUIContainer* m_container = nullptr;
+        };
+        SContainerOf m_containerOf;
     };
 
     using TChildInfoMap = TMap<Ptr<CUIItem>, CChildInfo, TaggedAllocator<MEMTAG_MAP>, CUIItemPtrLess>;
@@ -65,6 +94,13 @@ public:
     static bool ChildSizePass(CUIItem& child)
     {
         return child.m_version != child.m_sizeVersion && child.PrecalculateSize();
+    }
+    // The same for a child's placement pass in an area: every placement pass
+    // answers false at once for a version and an area it has seen.
+    static bool ChildPlacementPass(CUIItem& child, const Vec2& area)
+    {
+        return (child.m_version != child.m_layoutVersion || !(area == child.m_precalculatedSize)) &&
+               child.Precalculate(area);
     }
     // Forgets every child (destroying them when asked); no change mark, and
     // the children keep their parent links.
