@@ -152,10 +152,8 @@ void CUIContainer::RemoveChildren(const TDynArray<Ptr<CUIItem>>& children)
 
 bool CUIContainer::HasChild(Ptr<CUIItem> child) const { return m_childInfo.Find(child) != nullptr; }
 
-const TDynArray<CUIContainer::CChildInfo*, TaggedAllocator<MEMTAG_FORMS>>& CUIContainer::ChildRecords()
+const TDynArray<CUIContainer::CChildInfo*, TaggedAllocator<MEMTAG_FORMS>>& CUIContainer::MakeRecords()
 {
-    if (m_recordsStamp == m_childInfo.ModificationCounter())
-        return m_records;
     m_records.Clear();
     m_records.Reserve(m_childInfo.Count());
     for (TChildInfoMap::iterator it(m_childInfo); !it.IsEnd(); ++it)
@@ -249,8 +247,8 @@ bool CUIContainer::PrecalculateOwnSize()
 void CUIContainer::PrecalculateChildSizes()
 {
     // Walked over the flat records, in m_childInfo's order: no child
-    // reference is copied.
-    ForEachChildRecord([](CChildInfo& record) { ChildSizePass(*record.m_item); });
+    // reference is copied, and a child whose gate holds costs no call.
+    ForEachChildRecord([](CChildInfo& record) { return ChildSizePass(*record.m_item); });
 }
 
 bool CUIContainer::Precalculate(const Vec2& area)

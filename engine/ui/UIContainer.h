@@ -23,6 +23,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <type_traits>
 
 class CUIContainer : public virtual CUIItem
 {
@@ -83,10 +84,16 @@ public:
     // of them copies no child reference. Kept in step by AddChild and
     // RemoveChild and brought up to date after any other change of the map's
     // children; valid until the children change again.
-    const TDynArray<CChildInfo*, TaggedAllocator<MEMTAG_FORMS>>& ChildRecords();
+    const TDynArray<CChildInfo*, TaggedAllocator<MEMTAG_FORMS>>& ChildRecords()
+    {
+        if (m_recordsStamp == m_childInfo.ModificationCounter())
+            return m_records;
+        return MakeRecords();
+    }
     // Calls visit(record) for every child in record order. A visit that
     // changes the children makes the walk go on over the map after the
-    // child it visited.
+    // child it visited; a visit that answers a bool tells with false that it
+    // changed nothing.
     template <class FVisit>
     void ForEachChildRecord(FVisit&& visit);
     // A child's size pass, with its version test asked without the call:
@@ -221,6 +228,7 @@ protected:
     void ForgetRecords() { m_recordsStamp = 0; }
 
 private:
+    const TDynArray<CChildInfo*, TaggedAllocator<MEMTAG_FORMS>>& MakeRecords();
     void RebuildOrderMaps();
     // The checked trees' test of one child's links and keys (no-op elsewhere).
     void CheckChild(const CChildInfo& record) const;
@@ -252,7 +260,13 @@ void CUIContainer::ForEachChildRecord(FVisit&& visit)
     for (uint32_t i = 0; i < records.Count(); ++i)
     {
         const CUIItem* visited = records[i]->m_item.Get();
-        visit(*records[i]);
+        if constexpr (std::is_same_v<decltype(visit(*records[i])), bool>)
+        {
+            if (!visit(*records[i]))
+                continue;
+        }
+        else
+            visit(*records[i]);
         if (m_childInfo.ModificationCounter() == stamp)
             continue;
         for (TChildInfoMap::iterator it(m_childInfo); !it.IsEnd(); ++it)

@@ -530,3 +530,38 @@ TEST_F(UIContainer, ARecordNamesItsChildAsAContainerForTheChildItHolds)
     inner->Destroy();
     leaf->Destroy();
 }
+
+TEST_F(UIContainer, ASizePassThatRemovesASiblingEndsNoWalkOnAFreedRecord)
+{
+    // A child whose size pass takes every other child out of its container.
+    class CPruningItem : public CCountingItem
+    {
+    public:
+        bool PrecalculateSize() override
+        {
+            if (!CUIItem::PrecalculateSize())
+                return false;
+            for (const Ptr<CUIItem>& other : m_others)
+                m_container->RemoveChild(other);
+            return true;
+        }
+        CUIContainer* m_container = nullptr;
+        std::vector<Ptr<CUIItem>> m_others;
+    };
+    Ptr<CRecordingContainer> container(new CRecordingContainer);
+    Ptr<CPruningItem> pruner(new CPruningItem);
+    pruner->m_container = container.Get();
+    ASSERT_TRUE(container->AddChild(Ptr<CUIItem>(pruner), 0));
+    for (int i = 1; i < 6; ++i)
+    {
+        pruner->m_others.push_back(Named("other"));
+        ASSERT_TRUE(container->AddChild(pruner->m_others.back(), i));
+    }
+    ASSERT_TRUE(container->PrecalculateSize());
+    EXPECT_EQ(container->ChildRecords().Count(), 1u);
+    EXPECT_EQ(pruner->m_sizeVersion, pruner->m_version);
+    // The removals marked the container: one more pass, then none.
+    EXPECT_TRUE(container->PrecalculateSize());
+    EXPECT_FALSE(container->PrecalculateSize());
+    container->Destroy();
+}
