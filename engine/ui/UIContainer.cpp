@@ -51,9 +51,9 @@ float ScrollToSpan(float offset, float view, float start, float length)
 
 // The bars' thickness: as high as the font when the skin draws the bar with
 // a style, else the skin's bar size.
-float BarThickness(CUIWindowSkin& skin, const String& style, const String& font)
+float BarThickness(CUIWindowSkin& skin, ESkinStyleName style, const String& font)
 {
-    if (skin.m_styles.Find(style))
+    if (skin.FindStyle(style))
         return GFontRender.GetFontHeight(font);
     return skin.m_scrollBarWidth;
 }
@@ -152,10 +152,8 @@ void CUIContainer::RemoveChildren(const TDynArray<Ptr<CUIItem>>& children)
 
 bool CUIContainer::HasChild(Ptr<CUIItem> child) const { return m_childInfo.Find(child) != nullptr; }
 
-const TDynArray<CUIContainer::CChildInfo*, TaggedAllocator<MEMTAG_FORMS>>& CUIContainer::ChildRecords()
+const TDynArray<CUIContainer::CChildInfo*, TaggedAllocator<MEMTAG_FORMS>>& CUIContainer::MakeRecords()
 {
-    if (m_recordsStamp == m_childInfo.ModificationCounter())
-        return m_records;
     m_records.Clear();
     m_records.Reserve(m_childInfo.Count());
     for (TChildInfoMap::iterator it(m_childInfo); !it.IsEnd(); ++it)
@@ -232,12 +230,12 @@ bool CUIContainer::PrecalculateOwnSize()
 {
     if (!CUIItem::PrecalculateSize())
         return false;
-    // The skin is looked up once: each look-up walks the parent chain.
-    if (Ptr<CUIWindowSkin> skin = GetSkin())
+    // The skin is looked up once, its styles and colours by index.
+    if (const Ptr<CUIWindowSkin>& skin = GetSkin())
     {
         const String& font = skin->m_font;
-        m_verticalBarThickness = BarThickness(*skin, GUISkinStyleScrollVerticalBg, font);
-        m_horizontalBarThickness = BarThickness(*skin, GUISkinStyleScrollHorizontalBg, font);
+        m_verticalBarThickness = BarThickness(*skin, SKIN_STYLE_NAME_SCROLL_VERTICAL_BG, font);
+        m_horizontalBarThickness = BarThickness(*skin, SKIN_STYLE_NAME_SCROLL_HORIZONTAL_BG, font);
         m_horizontalBarGap = skin->m_scrollBarGap;
         m_verticalBarGap = skin->m_scrollBarGap;
         m_colorPrimary = skin->GetColor(SKIN_COLOUR_PRIMARY);
@@ -249,8 +247,8 @@ bool CUIContainer::PrecalculateOwnSize()
 void CUIContainer::PrecalculateChildSizes()
 {
     // Walked over the flat records, in m_childInfo's order: no child
-    // reference is copied.
-    ForEachChildRecord([](CChildInfo& record) { ChildSizePass(*record.m_item); });
+    // reference is copied, and a child whose gate holds costs no call.
+    ForEachChildRecord([](CChildInfo& record) { return ChildSizePass(*record.m_item); });
 }
 
 bool CUIContainer::Precalculate(const Vec2& area)

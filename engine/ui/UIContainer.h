@@ -23,6 +23,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <type_traits>
 
 class CUIContainer : public virtual CUIItem
 {
@@ -37,6 +38,35 @@ public:
         Vec2 m_itemSize{0.0f, 0.0f};
         Vec2 m_itemPosition{0.0f, 0.0f}; // offset from the cell's top-left
         int32_t m_order = -1;
+
+        // The child as a container, or null: found once per child the
+        // record holds, so that a walk goes down without asking the child.
+        CUIContainer* Container()
+        {
+            if (m_containerOf.m_item != m_item.Get())
+            {
+                m_containerOf.m_item = m_item.Get();
+                m_containerOf.m_container = dynamic_cast<CUIContainer*>(m_item.Get());
+            }
+            return m_containerOf.m_container;
+        }
+
+    private:
+        // Which child m_container was found for; a copied record looks again.
+        struct SContainerOf
+        {
+            SContainerOf() = default;
+            SContainerOf(const SContainerOf&) {}
+            SContainerOf& operator=(const SContainerOf&)
+            {
+                m_item = nullptr;
+                m_container = nullptr;
+                return *this;
+            }
+            const CUIItem* m_item = nullptr;
+            CUIContainer* m_container = nullptr;
+        };
+        SContainerOf m_containerOf;
     };
 
     using TChildInfoMap = TMap<Ptr<CUIItem>, CChildInfo, TaggedAllocator<MEMTAG_MAP>, CUIItemPtrLess>;
@@ -54,10 +84,16 @@ public:
     // of them copies no child reference. Kept in step by AddChild and
     // RemoveChild and brought up to date after any other change of the map's
     // children; valid until the children change again.
-    const TDynArray<CChildInfo*, TaggedAllocator<MEMTAG_FORMS>>& ChildRecords();
+    const TDynArray<CChildInfo*, TaggedAllocator<MEMTAG_FORMS>>& ChildRecords()
+    {
+        if (m_recordsStamp == m_childInfo.ModificationCounter())
+            return m_records;
+        return MakeRecords();
+    }
     // Calls visit(record) for every child in record order. A visit that
     // changes the children makes the walk go on over the map after the
-    // child it visited.
+    // child it visited; a visit that answers a bool tells with false that it
+    // changed nothing.
     template <class FVisit>
     void ForEachChildRecord(FVisit&& visit);
     // A child's size pass, with its version test asked without the call:
@@ -65,6 +101,13 @@ public:
     static bool ChildSizePass(CUIItem& child)
     {
         return child.m_version != child.m_sizeVersion && child.PrecalculateSize();
+    }
+    // The same for a child's placement pass in an area: every placement pass
+    // answers false at once for a version and an area it has seen.
+    static bool ChildPlacementPass(CUIItem& child, const Vec2& area)
+    {
+        return (child.m_version != child.m_layoutVersion || !(area == child.m_precalculatedSize)) &&
+               child.Precalculate(area);
     }
     // Forgets every child (destroying them when asked); no change mark, and
     // the children keep their parent links.
@@ -185,6 +228,7 @@ protected:
     void ForgetRecords() { m_recordsStamp = 0; }
 
 private:
+    const TDynArray<CChildInfo*, TaggedAllocator<MEMTAG_FORMS>>& MakeRecords();
     void RebuildOrderMaps();
     // The checked trees' test of one child's links and keys (no-op elsewhere).
     void CheckChild(const CChildInfo& record) const;
@@ -216,7 +260,13 @@ void CUIContainer::ForEachChildRecord(FVisit&& visit)
     for (uint32_t i = 0; i < records.Count(); ++i)
     {
         const CUIItem* visited = records[i]->m_item.Get();
-        visit(*records[i]);
+        if constexpr (std::is_same_v<decltype(visit(*records[i])), bool>)
+        {
+            if (!visit(*records[i]))
+                continue;
+        }
+        else
+            visit(*records[i]);
         if (m_childInfo.ModificationCounter() == stamp)
             continue;
         for (TChildInfoMap::iterator it(m_childInfo); !it.IsEnd(); ++it)

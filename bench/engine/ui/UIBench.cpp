@@ -97,17 +97,18 @@ struct STree
     }
 
     // Both passes of every item below container, in the records' order as
-    // a layout visits them; the passes that ran.
+    // a layout visits them, each asked through its gate from the record;
+    // the passes that ran.
     static int Walk(CUIContainer& container)
     {
         int ran = 0;
         for (CUIContainer::CChildInfo* record : container.ChildRecords())
         {
             CUIItem& item = *record->m_item;
-            ran += item.PrecalculateSize() ? 1 : 0;
-            ran += item.Precalculate(Cell) ? 1 : 0;
-            if (!item.IsSingleControl())
-                ran += Walk(dynamic_cast<CUIContainer&>(item));
+            ran += CUIContainer::ChildSizePass(item) ? 1 : 0;
+            ran += CUIContainer::ChildPlacementPass(item, Cell) ? 1 : 0;
+            if (CUIContainer* inner = record->Container())
+                ran += Walk(*inner);
         }
         return ran;
     }
@@ -162,14 +163,14 @@ struct STree
         {
             ran += PlainPasses(m_plain[i]);
             // A container's size pass reads the skin's bar styles and
-            // colours and asks each child's gate.
+            // colours by index and asks each child's gate.
             if (i != m_leafIndex)
             {
                 CUIWindowSkin& skin = *GUIFormsManager.m_defaultSkin;
-                benchmark::DoNotOptimize(skin.m_styles.Find(GUISkinStyleScrollVerticalBg));
-                benchmark::DoNotOptimize(skin.m_styles.Find(GUISkinStyleScrollHorizontalBg));
-                benchmark::DoNotOptimize(skin.m_colors.Find(GUIWindowColorPrimary));
-                benchmark::DoNotOptimize(skin.m_colors.Find(GUIWindowColorPrimaryRO));
+                benchmark::DoNotOptimize(skin.FindStyle(SKIN_STYLE_NAME_SCROLL_VERTICAL_BG));
+                benchmark::DoNotOptimize(skin.FindStyle(SKIN_STYLE_NAME_SCROLL_HORIZONTAL_BG));
+                benchmark::DoNotOptimize(skin.GetColor(SKIN_COLOUR_PRIMARY));
+                benchmark::DoNotOptimize(skin.GetColor(SKIN_COLOUR_PRIMARY_RO));
                 for (int c = 0; c < Fanout; ++c)
                     benchmark::DoNotOptimize(m_plain[i].m_version == m_plain[i].m_sizeVersion);
             }

@@ -459,3 +459,109 @@ TEST_F(UIContainer, AWalkWhoseVisitChangesTheChildrenGoesOnAfterTheVisitedChild)
         container->Destroy();
     }
 }
+
+// --- The child gates read from the records ---
+
+namespace
+{
+// Counts the placement passes that reach it.
+class CPlacementCounter : public CCountingItem
+{
+public:
+    bool Precalculate(const Vec2& area) override
+    {
+        ++m_calls;
+        return CUIItem::Precalculate(area);
+    }
+    int m_calls = 0;
+};
+} // namespace
+
+TEST_F(UIContainer, PlacementGateRunsThePassOnlyForANewVersionOrArea)
+{
+    struct SCase
+    {
+        const char* what;
+        bool newVersion;
+        Vec2 area;
+        bool runs;
+    };
+    const Vec2 seen(40.0f, 20.0f);
+    const SCase cases[] = {
+        {"nothing changed", false, seen, false},
+        {"a new version", true, seen, true},
+        {"a new width", false, Vec2(41.0f, 20.0f), true},
+        {"a new height", false, Vec2(40.0f, 21.0f), true},
+    };
+    for (const SCase& c : cases)
+    {
+        Ptr<CPlacementCounter> item(new CPlacementCounter);
+        ASSERT_TRUE(CUIContainer::ChildPlacementPass(*item, seen)) << c.what;
+        item->m_calls = 0;
+        if (c.newVersion)
+            ++item->m_version;
+        EXPECT_EQ(CUIContainer::ChildPlacementPass(*item, c.area), c.runs) << c.what;
+        EXPECT_EQ(item->m_calls, c.runs ? 1 : 0) << c.what;
+        EXPECT_FALSE(CUIContainer::ChildPlacementPass(*item, c.area)) << c.what;
+        item->Destroy();
+    }
+}
+
+TEST_F(UIContainer, ARecordNamesItsChildAsAContainerForTheChildItHolds)
+{
+    Ptr<CRecordingContainer> inner(new CRecordingContainer);
+    Ptr<CCountingItem> leaf(new CCountingItem);
+    CUIContainer::CChildInfo record;
+    record.m_item = Ptr<CUIItem>(inner);
+    EXPECT_EQ(record.Container(), inner.Get());
+    // A copy, and the same record given another child, look again.
+    CUIContainer::CChildInfo copy = record;
+    copy.m_item = Ptr<CUIItem>(leaf);
+    EXPECT_EQ(copy.Container(), nullptr);
+    record.m_item = Ptr<CUIItem>(leaf);
+    EXPECT_EQ(record.Container(), nullptr);
+    record.m_item = Ptr<CUIItem>(inner);
+    EXPECT_EQ(record.Container(), inner.Get());
+    CUIContainer::CChildInfo assigned;
+    assigned = record;
+    EXPECT_EQ(assigned.Container(), inner.Get());
+    record.m_item = nullptr;
+    EXPECT_EQ(record.Container(), nullptr);
+    inner->Destroy();
+    leaf->Destroy();
+}
+
+TEST_F(UIContainer, ASizePassThatRemovesASiblingEndsNoWalkOnAFreedRecord)
+{
+    // A child whose size pass takes every other child out of its container.
+    class CPruningItem : public CCountingItem
+    {
+    public:
+        bool PrecalculateSize() override
+        {
+            if (!CUIItem::PrecalculateSize())
+                return false;
+            for (const Ptr<CUIItem>& other : m_others)
+                m_container->RemoveChild(other);
+            return true;
+        }
+        CUIContainer* m_container = nullptr;
+        std::vector<Ptr<CUIItem>> m_others;
+    };
+    Ptr<CRecordingContainer> container(new CRecordingContainer);
+    Ptr<CPruningItem> pruner(new CPruningItem);
+    pruner->m_container = container.Get();
+    ASSERT_TRUE(container->AddChild(Ptr<CUIItem>(pruner), 0));
+    for (int i = 1; i < 6; ++i)
+    {
+        pruner->m_others.push_back(Named("other"));
+        ASSERT_TRUE(container->AddChild(pruner->m_others.back(), i));
+    }
+    ASSERT_TRUE(container->PrecalculateSize());
+    EXPECT_EQ(container->ChildRecords().Count(), 1u);
+    EXPECT_EQ(pruner->m_sizeVersion, pruner->m_version);
+    // The removals marked the container: one more pass, then none.
+    EXPECT_TRUE(container->PrecalculateSize());
+    EXPECT_FALSE(container->PrecalculateSize());
+    container->Destroy();
+}
