@@ -150,23 +150,28 @@ set(IRONVALE_TEST_SHUFFLE_SEED 4242 CACHE STRING "Seed of the shuffled order of 
 # Only the order changes; refresh the figures from a run's
 # Testing/Temporary/CTestCostData.txt when they drift.
 set(IRONVALE_LONG_TESTS
-  test_vexmoor_run 770
-  test_engine_renderer_lighting_gl 24
-  test_platform_havok 19
-  test_engine_resource_skin_import 19
-  test_tools_shadercache 18
+  test_vexmoor_run 1450
+  test_pathlib 35
+  test_engine_renderer_lighting_gl 23
+  test_engine_world_debug_scripts 22
+  test_engine_ui_sound 17
   test_engine_renderer_draw_gl 17
-  test_engine_visibility 10
-  test_tools_shadercache_gl 10
+  test_tools_shadercache 17
+  test_platform_havok 15
+  test_engine_resource_skin_import 12
+  test_engine_menus_log 11
+  test_engine_menus 11
+  test_squirrel_vm 10
   test_vexmoor_sample_level 9
-  test_core_files_data 7
-  test_core_packages_async 6
-  test_engine_renderer_gl 6
+  test_tools_shadercache_gl 8
+  test_engine_visibility 7
+  test_core_packages_async 8
+  test_core_files_data 6
+  test_engine_renderer_gl 4
   test_engine_physics_system_controller 5
-  test_squirrel_vm 4
   test_engine_vis_grid_jobs 4
-  test_core_memory_concurrency 6
-  test_core_system_concurrency 5)
+  test_core_memory_concurrency 3
+  test_core_system_concurrency 1)
 
 # ironvale_test(name SOURCES ... [DEPS ...] [LABELS ...] [ENVIRONMENT ...]
 # [SHARDS n]): a
