@@ -17,6 +17,8 @@
 #include "engine/ui/UIDialogQuestion.h"
 #include "engine/ui/UIWindowSkin.h"
 
+#include <cstring>
+
 extern CVar VEditorMaterialsTextureLast;
 
 namespace
@@ -161,13 +163,19 @@ bool OpenUISampleDialog(const String& kind, int dialogId)
     }
     if (kind == String("sound") || kind == String("reverb"))
     {
-        // The events with the first one preselected and "Clear"; the reverb
-        // presets plain.
+        // The events with the first by name preselected and "Clear" (the
+        // list comes in the projects' map order, which is not the names'); the
+        // reverb presets plain.
         const bool events = kind == String("sound");
         TDynArray<String> names;
         if (events)
             GSoundEngine->GetAllEventList(names);
-        const String selected = names.Empty() ? String() : names[0];
+        String selected;
+        for (const String& name : names)
+        {
+            if (selected.IsEmpty() || std::strcmp(name.c_str(), selected.c_str()) < 0)
+                selected = name;
+        }
         CUIDialogs::ChooseSound(Ptr<CUIWindow>(), events ? CHOOSE_SOUND_EVENT : CHOOSE_SOUND_REVERB, selected, events,
                                 &GUISampleDialogObserver)
             ->m_dialogId = dialogId;
