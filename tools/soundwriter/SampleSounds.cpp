@@ -197,7 +197,7 @@ bool WriteGlobal(const std::string& folder)
     // The level's opening as a new game's play begins: a cutscene's sound of
     // four channels, its front pair the scene's own (a high D) and its rear
     // pair the music's (a G below), which the engine plays at the music's
-    // volume.
+    // volume; twelve seconds, over the first seconds of play.
     AddEvent(project, "opening", sample, cutscene, static_cast<int>(AddSound(project, "opening.ogg")));
     // Sparks: a hiss with crackles; flame: a low roar that breathes; thunder:
     // a rumble that swells and dies every four seconds; rain: a bright
@@ -226,8 +226,8 @@ bool WriteGlobal(const std::string& folder)
          Rumble(300.0f, 0.6f, 6.0f, 26, [](float t) { return 0.5f - 0.45f * std::cos(FullTurn * t / 6.0f); }),
          Rumble(2500.0f, 2.4f, 0.3f, 27, [](float t) { return std::min(1.0f, t * 20.0f) * std::exp(-t * 8.0f); }),
          Thump(70.0f, 0.65f, 0.25f, 28),
-         Channels({Faded(Tone(OpeningScene, 0.5f, 6.0f), 0.3f), Faded(Tone(OpeningScene, 0.5f, 6.0f), 0.3f),
-                   Faded(Tone(OpeningMusic, 0.5f, 6.0f), 0.3f), Faded(Tone(OpeningMusic, 0.5f, 6.0f), 0.3f)})},
+         Channels({Faded(Tone(OpeningScene, 0.5f, 12.0f), 0.3f), Faded(Tone(OpeningScene, 0.5f, 12.0f), 0.3f),
+                   Faded(Tone(OpeningMusic, 0.5f, 12.0f), 0.3f), Faded(Tone(OpeningMusic, 0.5f, 12.0f), 0.3f)})},
         folder, "global.fev");
 }
 

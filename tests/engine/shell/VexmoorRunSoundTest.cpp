@@ -359,9 +359,21 @@ TEST_F(VexmoorRun, ANewGamesOpeningPlaysItsMusicPartAtTheMusicVolume)
     constexpr double Scene = 587.3;
     constexpr double Music = 392.0;
     const std::vector<float> full = phase(0);
-    const std::vector<float> quarter = phase(1);
+    std::vector<float> quarter = phase(1);
     ASSERT_GT(full.size(), size_t(SoundMeasures::Rate)) << "a second of the full music's phase";
-    ASSERT_GT(quarter.size(), size_t(SoundMeasures::Rate));
+    // The opening lasts twelve seconds of sound, the phases run on the game's
+    // time, which a loaded machine slows: the quarter phase is heard while
+    // the scene's part still sounds, up to the first tenth of a second it
+    // has fallen below half its full level in.
+    const double sceneFull = level(full, 0, Scene);
+    constexpr size_t Tenth = SoundMeasures::Rate / 10;
+    for (size_t at = 0; at + Tenth <= quarter.size() / 2; at += Tenth)
+        if (SoundMeasures::ToneLevel(quarter, 0, Scene, at, at + Tenth) < 0.5 * sceneFull)
+        {
+            quarter.resize(at * 2);
+            break;
+        }
+    ASSERT_GT(quarter.size(), size_t(SoundMeasures::Rate)) << "half a second of the quarter music's phase";
     for (int side = 0; side < 2; ++side)
     {
         SCOPED_TRACE(side);
