@@ -9,6 +9,7 @@
 #include "engine/render/Render.h"
 #include "engine/vuriviru/VuriviruManager.h"
 
+#include "bench/engine/vuriviru/PlainNodes.h"
 #include "bench/support/PeerPair.h"
 
 #include <benchmark/benchmark.h>
@@ -24,13 +25,9 @@ constexpr int Frames = 8;
 constexpr float Width = 1280.0f;
 constexpr float Height = 720.0f;
 
-CVuriviruCurvePtr Curve(CVuriviruObject& node, CVuriviruCurvePtr& curve, Vec2 from, Vec2 to)
-{
-    node.CheckCurve(curve);
-    curve->AddNode(from, false, -1.0f);
-    curve->AddNode(to, false, -1.0f);
-    return curve;
-}
+using PlainNodes::Clamp;
+using PlainNodes::Close;
+using PlainNodes::Curve;
 
 void Decorate(CVuriviruObject& node, float seed)
 {
@@ -40,8 +37,6 @@ void Decorate(CVuriviruObject& node, float seed)
     Curve(node, node.alpha, Vec2(0.0f, 1.0f), Vec2(1.0f, 0.5f + s));
     node.base_size = Vec2(0.9f, 0.8f);
 }
-
-float Clamp(float v, float a, float b) { return v < a ? a : (v <= b ? v : b); }
 
 // A node of the peer: its parent's index (-1 for the root), its size
 // factor and length, the tree's curves it samples, and what the frame gives
@@ -130,27 +125,13 @@ struct SStateBench
             const float parentAlpha = root ? 1.0f : parent->m_alpha;
             const float p = Clamp(time / node.m_length, 0.0f, 1.0f);
             const Vec2 point = node.m_positionCurve->GetValue(p, reference);
-            const float dx = (point.x - 0.5f) * parentSize.x;
-            const float dy = (point.y - 0.5f) * parentSize.y;
-            node.m_position = Vec2(parentPosition.x + dx * parentCos - dy * parentSin,
-                                   parentPosition.y + dx * parentSin + dy * parentCos);
+            node.m_position = PlainNodes::PlaceInParent(point, parentPosition, parentSize, parentSin, parentCos);
             node.m_rotation = parentRotation + node.m_rotationCurve->GetValue(p, Vec2::ONE).y * 6.28319f;
             node.m_sin = std::sin(node.m_rotation);
             node.m_cos = std::cos(node.m_rotation);
             node.m_alpha = Clamp(node.m_alphaCurve->GetValue(p, Vec2::ONE).y, 0.0f, 1.0f) * parentAlpha;
             node.m_size = Vec2(node.m_baseSize.x * parentSize.x, node.m_baseSize.y * parentSize.y);
-            const float hw = 0.5f * node.m_size.x;
-            const float hh = 0.5f * node.m_size.y;
-            const float corners[4][2] = {{-hw, -hh}, {hw, -hh}, {hw, hh}, {-hw, hh}};
-            const float uv[4][2] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
-            for (int k = 0; k < 4; ++k)
-                node.m_points[k] =
-                    CVuriviruPoint{corners[k][0] * node.m_cos - corners[k][1] * node.m_sin + node.m_position.x,
-                                   corners[k][0] * node.m_sin + corners[k][1] * node.m_cos + node.m_position.y,
-                                   uv[k][0],
-                                   uv[k][1],
-                                   0.0f,
-                                   0.0f};
+            PlainNodes::TurnedCorners(node.m_position, node.m_size, node.m_sin, node.m_cos, 0.0f, node.m_points);
         }
     }
 
@@ -158,15 +139,14 @@ struct SStateBench
     {
         Subject(frame);
         Peer(frame);
-        const auto close = [](float a, float b) { return std::fabs(a - b) <= 1e-2f + 1e-4f * std::fabs(b); };
         for (size_t i = 0; i < m_nodes.size(); ++i)
         {
             const CVuriviruObject::CAbsoluteInfo& state = m_nodes[i]->m_absolute;
             const SPlainNode& plain = m_plain[i];
-            if (!close(state.m_position.x, plain.m_position.x) || !close(state.m_position.y, plain.m_position.y) ||
-                !close(state.m_size.x, plain.m_size.x) || !close(state.m_size.y, plain.m_size.y) ||
-                !close(state.m_alpha, plain.m_alpha) || state.m_points.Count() != 4 ||
-                !close(state.m_points[2].x, plain.m_points[2].x))
+            if (!Close(state.m_position.x, plain.m_position.x) || !Close(state.m_position.y, plain.m_position.y) ||
+                !Close(state.m_size.x, plain.m_size.x) || !Close(state.m_size.y, plain.m_size.y) ||
+                !Close(state.m_alpha, plain.m_alpha) || state.m_points.Count() != 4 ||
+                !Close(state.m_points[2].x, plain.m_points[2].x))
                 return false;
         }
         return true;

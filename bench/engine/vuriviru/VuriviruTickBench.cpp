@@ -8,6 +8,7 @@
 #include "engine/render/RenderHost.h"
 #include "engine/vuriviru/VuriviruManager.h"
 
+#include "bench/engine/vuriviru/PlainNodes.h"
 #include "bench/support/PeerPair.h"
 
 #include <benchmark/benchmark.h>
@@ -22,12 +23,9 @@ constexpr int LeavesEach = 10; // 1 + 18 + 18 * 10 = 199 nodes
 constexpr float Length = 10.0f;
 constexpr float Step = 1.0f / 60.0f;
 
-void Curve(CVuriviruObject& node, CVuriviruCurvePtr& curve, Vec2 from, Vec2 to)
-{
-    node.CheckCurve(curve);
-    curve->AddNode(from, false, -1.0f);
-    curve->AddNode(to, false, -1.0f);
-}
+using PlainNodes::Clamp;
+using PlainNodes::Close;
+using PlainNodes::Curve;
 
 void Decorate(CVuriviruObject& node, float seed)
 {
@@ -42,8 +40,6 @@ void Decorate(CVuriviruObject& node, float seed)
     node.base_size = Vec2(0.9f, 0.8f);
     node.timeline_length = Length;
 }
-
-float Clamp(float v, float a, float b) { return v < a ? a : (v <= b ? v : b); }
 
 // A node of the peer: its parent's index (-1 for the root), its settings,
 // the tree's curves it evaluates, and what the tick gives it.
@@ -146,10 +142,7 @@ struct STickBench
             const float p = Clamp(m_time / node.m_length, 0.0f, 1.0f);
 
             const Vec2 point = node.m_position->GetValue(p, reference);
-            const float dx = (point.x - 0.5f) * parentSize.x;
-            const float dy = (point.y - 0.5f) * parentSize.y;
-            node.m_point = Vec2(parentPosition.x + dx * parentCos - dy * parentSin,
-                                parentPosition.y + dx * parentSin + dy * parentCos);
+            node.m_point = PlainNodes::PlaceInParent(point, parentPosition, parentSize, parentSin, parentCos);
             node.m_turn = parentTurn + node.m_rotation->GetValue(p, Vec2::ONE).y * 6.28319f;
             node.m_sin = std::sin(node.m_turn);
             node.m_cos = std::cos(node.m_turn);
@@ -167,18 +160,7 @@ struct STickBench
             const float s = Clamp(node.m_scale->GetValue(p, Vec2::ONE).y, 0.0f, 999.9f);
             node.m_size = Vec2(s * node.m_baseSize.x * parentSize.x, s * node.m_baseSize.y * parentSize.y);
 
-            const float hw = 0.5f * node.m_size.x;
-            const float hh = 0.5f * node.m_size.y;
-            const float corners[4][2] = {{-hw, -hh}, {hw, -hh}, {hw, hh}, {-hw, hh}};
-            const float uv[4][2] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
-            for (int k = 0; k < 4; ++k)
-                node.m_points[k] =
-                    CVuriviruPoint{corners[k][0] * node.m_cos - corners[k][1] * node.m_sin + node.m_point.x,
-                                   corners[k][0] * node.m_sin + corners[k][1] * node.m_cos + node.m_point.y,
-                                   uv[k][0],
-                                   uv[k][1],
-                                   0.0f,
-                                   1.0f};
+            PlainNodes::TurnedCorners(node.m_point, node.m_size, node.m_sin, node.m_cos, 1.0f, node.m_points);
         }
     }
 
@@ -186,15 +168,14 @@ struct STickBench
     {
         Subject();
         Peer();
-        const auto close = [](float a, float b) { return std::fabs(a - b) <= 1e-2f + 1e-4f * std::fabs(b); };
         for (size_t i = 0; i < m_nodes.size(); ++i)
         {
             const CVuriviruObject::CAbsoluteInfo& state = m_nodes[i]->m_absolute;
             const SPlainNode& plain = m_plain[i];
-            if (!close(state.m_position.x, plain.m_point.x) || !close(state.m_position.y, plain.m_point.y) ||
-                !close(state.m_size.x, plain.m_size.x) || !close(state.m_size.y, plain.m_size.y) ||
-                !close(state.m_alpha, plain.m_alphaValue) || state.m_color != plain.m_colorValue ||
-                state.m_points.Count() != 4 || !close(state.m_points[2].x, plain.m_points[2].x))
+            if (!Close(state.m_position.x, plain.m_point.x) || !Close(state.m_position.y, plain.m_point.y) ||
+                !Close(state.m_size.x, plain.m_size.x) || !Close(state.m_size.y, plain.m_size.y) ||
+                !Close(state.m_alpha, plain.m_alphaValue) || state.m_color != plain.m_colorValue ||
+                state.m_points.Count() != 4 || !Close(state.m_points[2].x, plain.m_points[2].x))
                 return false;
         }
         return true;
