@@ -377,7 +377,6 @@ TEST_F(ScriptsProfiler, ClearEmptiesTheTreeAndTheDataAndLeavesTheButtons)
     window.FillTree();
     EXPECT_TRUE(window.m_tree->m_topRows.Empty());
 }
-} // namespace
 
 // A refill takes the last fill's rows again: unchanged data leaves every
 // control and the layout alone, and each kind of change gives what a fill
@@ -442,3 +441,4 @@ TEST_F(ScriptsProfiler, ARefillChangesOnlyWhatChanged)
     }
     EXPECT_NE(added, nullptr);
 }
+} // namespace
