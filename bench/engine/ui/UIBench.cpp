@@ -272,8 +272,8 @@ struct SGrid
         m_grid->SetNewVersion();
         return (m_grid->PrecalculateSize() ? 1 : 0) + (m_grid->Precalculate(GridArea) ? 1 : 0);
     }
-    // An unchanged frame: the grid's gates and every child's, as a layout
-    // asks them.
+    // An unchanged frame: the grid's gates and every child's, each asked
+    // through its gate from the record as a layout's walk asks them.
     int RunUnchanged()
     {
         int ran = (m_grid->PrecalculateSize() ? 1 : 0) + (m_grid->Precalculate(GridArea) ? 1 : 0);
@@ -281,7 +281,7 @@ struct SGrid
         {
             CUIItem& item = *record->m_item;
             ran += CUIContainer::ChildSizePass(item) ? 1 : 0;
-            ran += item.Precalculate(record->m_itemSize) ? 1 : 0;
+            ran += CUIContainer::ChildPlacementPass(item, record->m_itemSize) ? 1 : 0;
         }
         return ran;
     }
