@@ -360,14 +360,18 @@ void CUIContainerGrid::SetLabel(Ptr<CUIItem> item, const UniString& label)
 
 void CUIContainerGrid::AllowRowExpand(int row, bool allow)
 {
-    if (StoreExpand(m_rowExpand, row, allow))
-        SetNewVersion();
+    if (!StoreExpand(m_rowExpand, row, allow))
+        return;
+    ++m_expandEdits;
+    SetNewVersion();
 }
 
 void CUIContainerGrid::AllowColumnExpand(int column, bool allow)
 {
-    if (StoreExpand(m_columnExpand, column, allow))
-        SetNewVersion();
+    if (!StoreExpand(m_columnExpand, column, allow))
+        return;
+    ++m_expandEdits;
+    SetNewVersion();
 }
 
 void CUIContainerGrid::Destroy()
@@ -450,18 +454,23 @@ bool CUIContainerGrid::PrecalculateSize()
     m_maxSize = Vec2(-1.0f, -1.0f);
     bool sameCells = false;
     const bool sameInputs = TakeInputs(sameCells);
-    ResetCoverage(sameCells);
+    const uint32_t expandStamps[3] = {m_expandEdits, m_rowExpand.ModificationCounter(),
+                                      m_columnExpand.ModificationCounter()};
+    // The same cells over the same rows and columns, with the expand
+    // settings of the last pass, give the last pass's sizes: the rows and
+    // columns take them again without being reset and flagged first.
+    const bool keepLines = sameInputs && sameCells && m_sizedValid && CoverageCurrent() &&
+                           std::equal(expandStamps, expandStamps + 3, m_sizedExpandStamps) &&
+                           m_sizedLines.Count() == m_rows.Count() + m_columns.Count();
+    ResetCoverage(sameCells, !keepLines);
     WidestLabels();
-    for (TMap<int32_t, bool, TaggedAllocator<MEMTAG_MAP>>::ElementType& setting : m_rowExpand)
+    if (keepLines)
     {
-        if (CSize* row = FindValue(m_rows, setting.first))
-            row->m_expand = setting.second;
+        TakeSizedLines();
+        return true;
     }
-    for (TMap<int32_t, bool, TaggedAllocator<MEMTAG_MAP>>::ElementType& setting : m_columnExpand)
-    {
-        if (CSize* column = FindValue(m_columns, setting.first))
-            column->m_expand = setting.second;
-    }
+    std::copy(expandStamps, expandStamps + 3, m_sizedExpandStamps);
+    CopyExpandSettings();
     // The same cells, settings and expand flags give the same sizes.
     if (sameInputs && m_sizedValid && m_sizedLines.Count() == m_rows.Count() + m_columns.Count())
     {
@@ -474,15 +483,7 @@ bool CUIContainerGrid::PrecalculateSize()
         }
         if (sameExpand)
         {
-            i = 0;
-            for (const CLineRange& sizes : {Rows(), Columns()})
-            {
-                for (TSizeMap::ElementType& entry : sizes)
-                    entry.second = m_sizedLines[i++].m_size;
-            }
-            m_minSize = m_sizedResults[0];
-            m_preferredSize = m_sizedResults[1];
-            m_maxSize = m_sizedResults[2];
+            TakeSizedLines();
             return true;
         }
     }
@@ -522,6 +523,42 @@ bool CUIContainerGrid::PrecalculateSize()
     m_sizedResults[2] = m_maxSize;
     m_sizedValid = true;
     return true;
+}
+
+// The rows and columns and the grid's sizes as the last full pass left them.
+void CUIContainerGrid::TakeSizedLines()
+{
+    uint32_t i = 0;
+    for (const CLineRange& sizes : {Rows(), Columns()})
+    {
+        for (TSizeMap::ElementType& entry : sizes)
+            entry.second = m_sizedLines[i++].m_size;
+    }
+    m_minSize = m_sizedResults[0];
+    m_preferredSize = m_sizedResults[1];
+    m_maxSize = m_sizedResults[2];
+}
+
+// Copies each setting of an index that has a row (column) into its expand
+// flag, the settings and the lines walked in index order together.
+void CUIContainerGrid::CopyExpandSettings()
+{
+    const auto copy = [](const TMap<int32_t, bool, TaggedAllocator<MEMTAG_MAP>>& settings, const CLineRange& lines)
+    {
+        CLineRange::iterator line = lines.begin();
+        const CLineRange::iterator end = lines.end();
+        for (const TMap<int32_t, bool, TaggedAllocator<MEMTAG_MAP>>::ElementType& setting : settings)
+        {
+            while (line != end && (*line).first < setting.first)
+                ++line;
+            if (!(line != end))
+                return;
+            if ((*line).first == setting.first)
+                (*line).second.m_expand = setting.second;
+        }
+    };
+    copy(m_rowExpand, Rows());
+    copy(m_columnExpand, Columns());
 }
 
 bool CUIContainerGrid::CLine::operator==(const CLine& o) const
@@ -766,11 +803,16 @@ void SortUnique(TDynArray<int32_t, TaggedAllocator<MEMTAG_FORMS>>& keys)
 // change: the maps keep their entries while the cells' rows, columns and
 // spans are those of the last pass, and only the keys that came or went are
 // added or erased otherwise. Every value starts fresh.
-void CUIContainerGrid::ResetCoverage(bool sameCells)
+bool CUIContainerGrid::CoverageCurrent() const
 {
     const uint32_t stamps[3] = {m_rows.ModificationCounter(), m_columns.ModificationCounter(),
                                 m_labelSizes.ModificationCounter()};
-    if (!sameCells || !std::equal(stamps, stamps + 3, m_coverageStamps))
+    return std::equal(stamps, stamps + 3, m_coverageStamps);
+}
+
+void CUIContainerGrid::ResetCoverage(bool sameCells, bool resetLines)
+{
+    if (!sameCells || !CoverageCurrent())
     {
         TDynArray<int32_t, TaggedAllocator<MEMTAG_FORMS>> rows;
         TDynArray<int32_t, TaggedAllocator<MEMTAG_FORMS>> columns;
@@ -793,10 +835,13 @@ void CUIContainerGrid::ResetCoverage(bool sameCells)
         m_coverageStamps[1] = m_columns.ModificationCounter();
         m_coverageStamps[2] = m_labelSizes.ModificationCounter();
     }
-    for (TSizeMap::ElementType& entry : Rows())
-        entry.second = CSize();
-    for (TSizeMap::ElementType& entry : Columns())
-        entry.second = CSize();
+    if (resetLines)
+    {
+        for (TSizeMap::ElementType& entry : Rows())
+            entry.second = CSize();
+        for (TSizeMap::ElementType& entry : Columns())
+            entry.second = CSize();
+    }
     for (TMap<int32_t, Vec2, TaggedAllocator<MEMTAG_MAP>>::ElementType& entry : m_labelSizes)
         entry.second = Vec2(0.0f, 0.0f);
 }
@@ -1107,12 +1152,19 @@ void CUIContainerGrid::Render(Vec2 position, Vec2 size, Rect* clip)
     }
     order.m_first = first;
     order.m_end = end;
-    // In the records' order, as a full walk draws them.
+    // In the records' order, as a full walk draws them; the same range as
+    // the last frame's is the same list.
     TDynArray<uint32_t, TaggedAllocator<MEMTAG_FORMS>>& visit = order.m_visit;
-    visit.Clear();
-    for (uint32_t i = first; i < end; ++i)
-        visit.PushBack(order.m_cells[i]);
-    std::sort(visit.begin(), visit.end());
+    if (!order.m_visitValid || order.m_visitFirst != first || order.m_visitEnd != end)
+    {
+        visit.Clear();
+        for (uint32_t i = first; i < end; ++i)
+            visit.PushBack(order.m_cells[i]);
+        std::sort(visit.begin(), visit.end());
+        order.m_visitFirst = first;
+        order.m_visitEnd = end;
+        order.m_visitValid = true;
+    }
     for (const uint32_t k : visit)
     {
         draw(*records[k], entries[k]);
@@ -1176,6 +1228,7 @@ void CUIContainerGrid::MakeDrawOrder()
     order.m_stamps[1] = m_childExtraInfo.ModificationCounter();
     order.m_placement = m_placements;
     order.m_valid = true;
+    order.m_visitValid = false;
 }
 
 // The label at the left of its cell and, when asked, the dots up to the item.

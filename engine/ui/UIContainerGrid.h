@@ -161,7 +161,14 @@ private:
     // records' order.
     template <class FVisit>
     void ForEachEntry(FVisit&& visit);
-    void ResetCoverage(bool sameCells);
+    // Brings the rows', columns' and first columns' keys in step with the
+    // cells and starts their values afresh (the rows' and columns' only
+    // when resetLines).
+    void ResetCoverage(bool sameCells, bool resetLines);
+    // The three result maps are those the last ResetCoverage left.
+    bool CoverageCurrent() const;
+    void CopyExpandSettings();
+    void TakeSizedLines();
     String LabelStartFont();
     // The labels' starting font, found at the first label measured, and
     // their width limit (-1: none).
@@ -247,7 +254,10 @@ private:
         bool m_valid = false;
         uint32_t m_seen[3] = {0, 0, 0}; // both maps' counters and m_placements at the last full walk
         TDynArray<std::pair<float, uint32_t>, TaggedAllocator<MEMTAG_FORMS>> m_sorting; // kept for its storage
-        TDynArray<uint32_t, TaggedAllocator<MEMTAG_FORMS>> m_visit;                     // likewise, a frame's cells
+        TDynArray<uint32_t, TaggedAllocator<MEMTAG_FORMS>> m_visit; // a frame's cells, in the records' order
+        uint32_t m_visitFirst = 0; // the range of m_cells m_visit holds
+        uint32_t m_visitEnd = 0;
+        bool m_visitValid = false;
     };
     bool DrawOrderCurrent() const;
     void MakeDrawOrder();
@@ -317,6 +327,8 @@ private:
     TDynArray<CLine, TaggedAllocator<MEMTAG_FORMS>> m_sizedLines; // the size pass's results for m_inputs
     Vec2 m_sizedResults[3];                                       // and the grid's minimum, preferred and maximum sizes
     bool m_sizedValid = false;
+    uint32_t m_expandEdits = 0;                 // counts the expand settings' changes
+    uint32_t m_sizedExpandStamps[3] = {0, 0, 0}; // that count and both settings maps' counters at the last full pass
     TDynArray<CLine, TaggedAllocator<MEMTAG_FORMS>> m_placedLines; // the rows and columns PlaceCells last used
     uint32_t m_placedStamp = 0;                                    // the inputs' stamp then; 0: not placed
 };

@@ -599,6 +599,9 @@ TEST_F(UIContainerGrid, PassesAfterEachChangeGiveWhatAFreshGridGives)
              add(g, i, 0, 1, Vec2(20, 12), L"name");
          }},
         {"a row emptied", [](CUIContainerGrid& g, TItems& i) { g.Remove(Ptr<CUIItem>(i["1,1"])); }},
+        {"the row may expand again", [](CUIContainerGrid& g, TItems&) { g.AllowRowExpand(1, true); }},
+        {"a column may not expand", [](CUIContainerGrid& g, TItems&) { g.AllowColumnExpand(1, false); }},
+        {"no change after the settings", [](CUIContainerGrid&, TItems&) {}},
     };
     const Vec2 area(300, 200);
     Ptr<CUIContainerGrid> grid = Make(4.0f, -1);
