@@ -309,7 +309,11 @@ void CUIControlLabel::Split()
     m_splitFont = font;
     m_splitComment = m_comment;
     m_lines.Clear();
-    text.Split(UniStringNewLine, m_lines);
+    // A text without a line break is its one line, the same string.
+    if (text.GetBuffer().Find(L'\n', 0) >= 0)
+        text.Split(UniStringNewLine, m_lines);
+    else
+        m_lines.PushBack(text);
     if (m_lines.Empty())
         m_lines.PushBack(UniString());
     m_textWidth = 0.0f;
