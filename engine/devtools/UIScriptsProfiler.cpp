@@ -15,6 +15,7 @@
 #include "engine/ui/UIWindowSkin.h"
 #include "squirrel/host/ScriptInterface.h"
 
+#include <charconv>
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
@@ -33,6 +34,13 @@ void PrintShare(char* text, size_t size, int64_t part, int64_t whole)
 {
     const float share = whole == 0 ? 0.0f : static_cast<float>(part) / static_cast<float>(whole) * 100.0f;
     std::snprintf(text, size, "%.2f", static_cast<double>(share));
+}
+
+// An integer's decimal text, as "%d", "%u" and "%lld" print it.
+template <class TInteger>
+void PrintInteger(char* text, size_t size, TInteger value)
+{
+    *std::to_chars(text, text + size - 1, value).ptr = 0;
 }
 
 // The shown form of a cell's text. The numbers are plain ASCII: widened
@@ -239,7 +247,7 @@ void CUIScriptsProfiler::PrintTime(char* text, size_t size, int64_t ticks) const
 {
     if (ShowsTicks())
     {
-        std::snprintf(text, size, "%" PRId64, ticks);
+        PrintInteger(text, size, ticks);
         return;
     }
     const int64_t frequency = static_cast<int64_t>(GSystem.m_counterFrequency);
@@ -287,10 +295,10 @@ void CUIScriptsProfiler::FillTreeRecursive(const SProfilerNode* node, int parent
     const int64_t exclusive = node->m_inclusive - node->m_children;
     const SProfilerNode* parent = node->m_parent;
     char text[64];
-    std::snprintf(text, sizeof(text), "%d", node->m_line);
+    PrintInteger(text, sizeof(text), node->m_line);
     SetCellText(filled, 1, text);
     SetCellText(filled, 2, node->m_source.c_str());
-    std::snprintf(text, sizeof(text), "%u", node->m_calls);
+    PrintInteger(text, sizeof(text), node->m_calls);
     SetCellText(filled, 3, text);
     PrintTime(text, sizeof(text), node->m_inclusive);
     SetCellText(filled, 4, text);
@@ -351,14 +359,52 @@ void CUIScriptsProfiler::RemoveFilledRows(uint32_t index)
     m_filled.Resize(index);
 }
 
+// What strtoll and strtof read from a cell's text. The texts this window
+// prints, "[-]digits" and "[-]digits.digits" with few digits, are read here
+// to the same values: the digits as one integer m (exact in a float below
+// 2^24) over 10^k, k the digits after the point, is the correctly rounded
+// quotient of two exact floats, as strtof rounds the same decimal. Any
+// other text goes to the library.
+void CUIScriptsProfiler::ReadNumbers(const char* text, int64_t& integer, float& real)
+{
+    constexpr int64_t ExactInFloat = int64_t(1) << 24;
+    constexpr int MaxWholeDigits = 18, MaxDecimals = 4;
+    constexpr float Powers[MaxDecimals + 1] = {1.0f, 10.0f, 100.0f, 1000.0f, 10000.0f};
+    const char* at = text;
+    const bool negative = *at == '-';
+    if (negative)
+        ++at;
+    int64_t whole = 0;
+    int wholeDigits = 0;
+    for (; *at >= '0' && *at <= '9' && wholeDigits < MaxWholeDigits; ++at, ++wholeDigits)
+        whole = whole * 10 + (*at - '0');
+    int64_t digits = whole;
+    int decimals = 0;
+    if (wholeDigits > 0 && *at == '.' && whole < ExactInFloat)
+    {
+        for (++at; *at >= '0' && *at <= '9' && decimals < MaxDecimals; ++at, ++decimals)
+            digits = digits * 10 + (*at - '0');
+        if (decimals == 0 || digits >= ExactInFloat)
+            wholeDigits = 0;
+    }
+    if (wholeDigits == 0 || *at != 0)
+    {
+        integer = std::strtoll(text, nullptr, 10);
+        real = std::strtof(text, nullptr);
+        return;
+    }
+    integer = negative ? -whole : whole;
+    const float value = decimals > 0 ? static_cast<float>(digits) / Powers[decimals] : static_cast<float>(whole);
+    real = negative ? -value : value;
+}
+
 void CUIScriptsProfiler::SetCellText(SFilledRow& row, int column, const char* text)
 {
     CUIControlLabel& label = *row.m_labels[column];
     if (label.m_stringValue && SameText(*label.m_stringValue, text))
         return;
     label.SetValue(Widen(text));
-    row.m_integers[column] = std::strtoll(text, nullptr, 10);
-    row.m_floats[column] = std::strtof(text, nullptr);
+    ReadNumbers(text, row.m_integers[column], row.m_floats[column]);
 }
 
 const CUIScriptsProfiler::SFilledRow* CUIScriptsProfiler::FilledRow(int row) const

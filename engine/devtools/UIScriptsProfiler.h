@@ -85,6 +85,10 @@ public:
     // greater, by the sorter's rules.
     int CompareRows(int rowA, int rowB, int column) const;
 
+    // What strtoll and strtof read from a cell's text (the sorter's
+    // numbers), without the library for the texts the window prints.
+    static void ReadNumbers(const char* text, int64_t& integer, float& real);
+
     // Opens the window, or shows the open one again (its close box hides
     // it) and gives it the focus.
     static void Open();

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -34,9 +35,14 @@ constexpr float DarkOutlineAbove = 0.6f; // the marker's outline turns black abo
 
 Vec2 Direction(float angle) { return Vec2(std::sin(angle), std::cos(angle)); }
 
-UtilVertex* LockBatch(unsigned count, EPrimType type)
+// A batch written whole from its cached vertices.
+void WriteBatch(const TDynArray<UtilVertex>& vertices, EPrimType type)
 {
-    return GLineRender.Lock(count, UIFormsDrawing::SortGroupUI, type, nullptr, nullptr, BS_ALPHA_RGB, 0.0f, nullptr);
+    UtilVertex* out = GLineRender.Lock2D(vertices.Count(), UIFormsDrawing::SortGroupUI, type, nullptr);
+    if (!out)
+        return;
+    std::memcpy(out, vertices.Data(), vertices.Count() * sizeof(UtilVertex));
+    GLineRender.Unlock();
 }
 // The frame's vertices, each made once: written as they are, in the
 // order of the two batches.
@@ -100,50 +106,44 @@ void WheelFrame(const CUIControlColorCircle& wheel, const Vec2& c, SWheelFrame& 
 }
 
 // The ring, the square, the marker's disc and the hue mark.
-void WriteTriangles(const SWheelFrame& f)
+void MakeTriangles(const SWheelFrame& f, TDynArray<UtilVertex>& out)
 {
-    UtilVertex* out = LockBatch(static_cast<unsigned>(f.n) * 12u, PT_TRIANGLE_LIST);
-    if (!out)
-        return;
+    out.Clear();
     for (int32_t i = 1; i < f.n; ++i)
     {
-        *out++ = f.outer[i - 1];
-        *out++ = f.outer[i];
-        *out++ = f.inner[i - 1];
-        *out++ = f.outer[i];
-        *out++ = f.inner[i];
-        *out++ = f.inner[i - 1];
+        out.PushBack(f.outer[i - 1]);
+        out.PushBack(f.outer[i]);
+        out.PushBack(f.inner[i - 1]);
+        out.PushBack(f.outer[i]);
+        out.PushBack(f.inner[i]);
+        out.PushBack(f.inner[i - 1]);
     }
     for (int corner : {0, 1, 2, 0, 2, 3})
-        *out++ = f.square[corner];
+        out.PushBack(f.square[corner]);
     for (int32_t i = 1; i < f.n; ++i)
     {
-        *out++ = f.rim[i - 1];
-        *out++ = f.rim[i];
-        *out++ = f.marker;
-        *out++ = f.rim[i];
-        *out++ = f.marker;
-        *out++ = f.marker;
+        out.PushBack(f.rim[i - 1]);
+        out.PushBack(f.rim[i]);
+        out.PushBack(f.marker);
+        out.PushBack(f.rim[i]);
+        out.PushBack(f.marker);
+        out.PushBack(f.marker);
     }
     for (int corner : {0, 1, 2, 2, 1, 3})
-        *out++ = f.hueMark[corner];
-    GLineRender.Unlock();
+        out.PushBack(f.hueMark[corner]);
 }
 
 // The hue mark's outline, then the marker's rim.
-void WriteLines(const SWheelFrame& f)
+void MakeLines(const SWheelFrame& f, TDynArray<UtilVertex>& out)
 {
-    UtilVertex* out = LockBatch(2u * static_cast<unsigned>(f.n) + 6u, PT_LINE_LIST);
-    if (!out)
-        return;
+    out.Clear();
     for (int corner : {0, 1, 1, 3, 3, 2, 2, 0})
-        *out++ = f.hueMarkLine[corner];
+        out.PushBack(f.hueMarkLine[corner]);
     for (int32_t i = 1; i < f.n; ++i)
     {
-        *out++ = f.rimLine[i - 1];
-        *out++ = f.rimLine[i];
+        out.PushBack(f.rimLine[i - 1]);
+        out.PushBack(f.rimLine[i]);
     }
-    GLineRender.Unlock();
 }
 } // namespace
 
@@ -225,10 +225,28 @@ void CUIControlColorCircle::Render(Vec2 position, Vec2 size, Rect* clip)
     const float r = m_radius;
     if (m_hasFocus)
         UIFormsDrawing::Outline(GetSkinColor(GUIWindowColorFocus), c - Vec2(r, r), c + Vec2(r, r));
-    SWheelFrame frame;
-    WheelFrame(*this, c, frame);
-    WriteTriangles(frame);
-    WriteLines(frame);
+    // An unchanged wheel at the same place writes the vertices of its last
+    // frame again.
+    const SDrawnFor drawnFor{c,
+                             static_cast<float>(GRender.m_outputHeight),
+                             value,
+                             m_hue,
+                             m_saturation,
+                             m_lightness,
+                             {m_radius, m_ringOuterRadius, m_ringInnerRadius, m_hueMarkRadius, m_squareRadius,
+                              m_markerRadius},
+                             m_segmentCount};
+    if (!m_drawnValid || !(drawnFor == m_drawnFor))
+    {
+        SWheelFrame frame;
+        WheelFrame(*this, c, frame);
+        MakeTriangles(frame, m_drawnTriangles);
+        MakeLines(frame, m_drawnLines);
+        m_drawnFor = drawnFor;
+        m_drawnValid = true;
+    }
+    WriteBatch(m_drawnTriangles, PT_TRIANGLE_LIST);
+    WriteBatch(m_drawnLines, PT_LINE_LIST);
 }
 
 bool CUIControlColorCircle::OnMouseClicked(Vec2 position, bool down)

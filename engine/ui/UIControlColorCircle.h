@@ -16,7 +16,9 @@
 // Drawing: every frame writes one triangle batch of 12 vertices per
 // unit-circle vertex (ring, square, marker disc, hue mark) and one line
 // batch of 2 per unit-circle vertex plus 6 (the outlines), straight into
-// the line renderer; no skin style.
+// the line renderer; no skin style. The vertices are made again only when
+// what they are made from changed (place, value, triple, radii, output
+// height); otherwise the last frame's are written again.
 //
 // Failure: nothing is reported; a batch the line renderer cannot take is
 // skipped. Thread-safety: main thread only.
@@ -80,6 +82,22 @@ public:
     unsigned m_hslColor = 0; // the value the triple is current for
 
 private:
+    // What the drawn vertices were made from (the unit circle is made once,
+    // by the constructor).
+    struct SDrawnFor
+    {
+        Vec2 centre;
+        float outputHeight;
+        unsigned value;
+        float hue, saturation, lightness;
+        float radii[6];
+        int32_t segments;
+        bool operator==(const SDrawnFor&) const = default;
+    };
+    SDrawnFor m_drawnFor{};
+    bool m_drawnValid = false;
+    TDynArray<UtilVertex> m_drawnTriangles, m_drawnLines;
+
     // The value from the triple, the old alpha byte kept, and the notice.
     void TakeTriple();
     void HueFrom(const Vec2& offset);

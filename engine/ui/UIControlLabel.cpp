@@ -309,7 +309,11 @@ void CUIControlLabel::Split()
     m_splitFont = font;
     m_splitComment = m_comment;
     m_lines.Clear();
-    text.Split(UniStringNewLine, m_lines);
+    // A text without a line break is its one line, the same string.
+    if (text.GetBuffer().Find(L'\n', 0) >= 0)
+        text.Split(UniStringNewLine, m_lines);
+    else
+        m_lines.PushBack(text);
     if (m_lines.Empty())
         m_lines.PushBack(UniString());
     m_textWidth = 0.0f;
@@ -444,11 +448,16 @@ void CUIControlLabel::RenderBackground(const Vec2& position, const Vec2& size)
         UIFormsDrawing::Fill(MakeColor(m_backgroundColor), position, position + size);
         return;
     }
-    const String font = m_font.IsEmpty() ? GetSkinFont() : m_font;
-    const float side = CheckerSide * GFontRender.GetFontHeight(font);
     const Vec2 from = position + Vec2(m_margin, m_margin);
     const Vec2 to = position + size - Vec2(m_margin, m_margin);
-    UIFormsDrawing::Checkerboard(from, to, side, [this](unsigned colour) { return MakeColor(colour); });
+    // Under a colour that is drawn opaque (after the line renderer's fade)
+    // the squares cannot be seen: only a colour with transparency needs them.
+    if (GLineRender.ScaleAlpha(m_backgroundColor) >> 24 != 0xFFu)
+    {
+        const String font = m_font.IsEmpty() ? GetSkinFont() : m_font;
+        UIFormsDrawing::Checkerboard(from, to, CheckerSide * GFontRender.GetFontHeight(font),
+                                     [this](unsigned colour) { return MakeColor(colour); });
+    }
     UIFormsDrawing::Fill(m_backgroundColor, from, to);
 }
 

@@ -1,13 +1,12 @@
-// The colour wheel's frame: its two vertex batches (372 triangle and 68 line
-// vertices, each computed from the hue, saturation and lightness) against
-// writing the same vertices from a cached array in a plain loop into the
-// same two batches. Checked first to write the same vertices, then run
+// The colour wheel's frame, unchanged: its two vertex batches (372 triangle
+// and 68 line vertices, made from the hue, saturation and lightness when
+// they change) against copying the same vertices from a cached array into
+// the same two batches. Checked first to write the same vertices, then run
 // interleaved (bench/support/PeerPair.h).
 
 #include "bench/engine/ui/UIBenchFrame.h"
 #include "bench/support/PeerPair.h"
 #include "engine/render/RenderList.h"
-#include "engine/render/RenderStates.h"
 #include "engine/render/SortGroups.h"
 #include "engine/ui/UIControlColorCircle.h"
 #include "engine/ui/UIForms.h"
@@ -63,12 +62,10 @@ struct SColorCircleBench
     }
     static void Batch(const std::vector<UtilVertex>& cached, EPrimType type)
     {
-        UtilVertex* out = GLineRender.Lock(static_cast<unsigned>(cached.size()), Group, type, nullptr, nullptr,
-                                           BS_ALPHA_RGB, 0.0f, nullptr);
+        UtilVertex* out = GLineRender.Lock2D(static_cast<unsigned>(cached.size()), Group, type, nullptr);
         if (!out)
             return;
-        for (const UtilVertex& v : cached)
-            *out++ = v;
+        std::memcpy(out, cached.data(), cached.size() * sizeof(UtilVertex));
         GLineRender.Unlock();
     }
     // The vertices of the frame's batch of that index.

@@ -12,6 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <functional>
 #include <string>
@@ -440,5 +443,38 @@ TEST_F(ScriptsProfiler, ARefillChangesOnlyWhatChanged)
         EXPECT_EQ(window.m_tree->m_treeRows.Count(), refilled.size()) << "no row left over";
     }
     EXPECT_NE(added, nullptr);
+}
+TEST(ScriptsProfilerNumbers, ACellsTextReadsAsTheLibraryReadsIt)
+{
+    const auto expectLikeLibrary = [](const std::string& text)
+    {
+        int64_t integer = -7;
+        float real = -7.0f;
+        CUIScriptsProfiler::ReadNumbers(text.c_str(), integer, real);
+        EXPECT_EQ(integer, std::strtoll(text.c_str(), nullptr, 10)) << '"' << text << '"';
+        const float library = std::strtof(text.c_str(), nullptr);
+        EXPECT_EQ(std::memcmp(&real, &library, sizeof(float)), 0)
+            << '"' << text << "\" reads " << real << ", the library " << library;
+    };
+    // The window's own forms at their edges, and texts it never prints.
+    const char* const texts[] = {"0", "-0", "7", "-12", "9223372036854775807", "-9223372036854775807",
+                                 "123456789012345678", "1234567890123456789", "0.000", "-0.000", "0.001",
+                                 "16777.215", "16777.216", "16777.217", "99999.999", "123456789.125",
+                                 "100.00", "33.33", "-5.50", "1.5", "0.12345", "12.", ".5", "", "-", "abc",
+                                 "12abc", " 12", "+3", "1e5", "inf", "nan", "1.2.3"};
+    for (const char* text : texts)
+        expectLikeLibrary(text);
+    // Every form the window prints, over a spread of values.
+    char text[64];
+    for (int64_t i = 0; i < 50000; ++i)
+    {
+        const int64_t ticks = i * i * 977 + i;
+        std::snprintf(text, sizeof(text), "%.3f", static_cast<double>(static_cast<float>(ticks) / 997.0f));
+        expectLikeLibrary(text);
+        std::snprintf(text, sizeof(text), "%.2f", static_cast<double>(static_cast<float>(i % 10001) / 100.0f));
+        expectLikeLibrary(text);
+        std::snprintf(text, sizeof(text), "%lld", static_cast<long long>(i % 2 ? ticks : -ticks));
+        expectLikeLibrary(text);
+    }
 }
 } // namespace

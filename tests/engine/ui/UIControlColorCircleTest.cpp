@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 namespace
 {
@@ -326,6 +327,42 @@ TEST_F(UIControlColorCircle, AFrameWritesTheRingSquareMarkerAndHueMarkInOrder)
         ExpectAt(lines[9 + 2 * (i - 1)], m + dir(i) * 6.0f, "rim to");
         EXPECT_EQ(lines[8 + 2 * (i - 1)].m_color, 0xFF000000u);
     }
+}
+
+TEST_F(UIControlColorCircle, AFrameFollowsTheWheelsPlaceSizeAndValue)
+{
+    Ptr<CUIControlColorCircle> circle = Circle(0xFF3080C0u);
+    const auto triangles = [&]
+    {
+        const UtilVertex* v = Batch(0, 372, PT_TRIANGLE_LIST);
+        return v ? std::vector<UtilVertex>(v, v + 372) : std::vector<UtilVertex>();
+    };
+    const std::vector<UtilVertex> first = triangles();
+    ASSERT_FALSE(first.empty());
+    Frame(*circle);
+    const std::vector<UtilVertex> again = triangles();
+    ASSERT_EQ(again.size(), first.size());
+    for (unsigned i = 0; i < 372; ++i)
+        EXPECT_EQ(again[i].m_pos, first[i].m_pos) << "unchanged, vertex " << i;
+
+    StartFrame();
+    circle->Render(Vec2(X + 10, Y), Vec2(Side, Side), nullptr);
+    const std::vector<UtilVertex> moved = triangles();
+    ASSERT_EQ(moved.size(), first.size());
+    EXPECT_EQ(moved[0].m_pos, first[0].m_pos + Vec3(10, 0, 0)) << "moved 10 to the right";
+
+    StartFrame();
+    circle->Render(Vec2(X, Y), Vec2(2 * Side, 2 * Side), nullptr);
+    const UtilVertex* big = Batch(0, 372, PT_TRIANGLE_LIST);
+    ASSERT_NE(big, nullptr);
+    ExpectAt(big[0], Vec2(X + Side, Y + Side) + Vec2(0, 190), "the ring's outer edge at twice the size");
+
+    // A colour set from outside reaches the marker on the next frame.
+    *circle->m_uintValue = 0xFF00FF00u;
+    Frame(*circle);
+    const UtilVertex* v = Batch(0, 372, PT_TRIANGLE_LIST);
+    ASSERT_NE(v, nullptr);
+    EXPECT_EQ(v[188].m_color, 0xFF00FF00u) << "the marker's centre";
 }
 
 TEST_F(UIControlColorCircle, AReadOnlyWheelPicksNothing)

@@ -177,16 +177,42 @@ TEST_F(UIControlLabel, APictureIsFittedToItsBoxAndCentred)
     EXPECT_EQ(empty->m_preferredSize, Vec2(8, 28));
 }
 
-TEST_F(UIControlLabel, ACheckerboardOfSquaresUnderTheBackground)
+TEST_F(UIControlLabel, ACheckerboardOfSquaresUnderABackgroundThatShowsThrough)
 {
-    Ptr<CUIControlLabel> label = Label(L"");
-    label->SetMargin(0.0f);
-    label->SetBackgroundColor(0x80FF0000u);
-    label->m_checkerBackground = true;
-    // Squares of 0.6 x 20: two columns, the second cut at the edge, one row.
-    const std::vector<std::string> drawn = Draw(*label, Vec2(0, 0), Vec2(20, 12));
-    EXPECT_EQ(drawn, (std::vector<std::string>{"quad FFAAAAAA 0,0 12,12", "quad FF555555 12,0 20,12",
-                                               "quad 80FF0000 0,0 20,12"}));
+    struct SCase
+    {
+        unsigned colour;
+        float fade;                 // the line renderer's alpha scale while the label draws
+        const char* squaresAlpha;   // the squares' drawn alpha byte, null when none are drawn
+        const char* backgroundDrawn;
+    };
+    const SCase cases[] = {
+        {0x80FF0000u, 1.0f, "FF", "80FF0000"},
+        {0x00FF0000u, 1.0f, "FF", "00FF0000"},
+        // Opaque: the colour covers the squares whole.
+        {0xFFFF0000u, 1.0f, nullptr, "FFFF0000"},
+        {0xFFFF0000u, 0.999f, nullptr, "FFFF0000"},
+        // Opaque, but drawn translucent by a fading window: they show.
+        {0xFFFF0000u, 0.5f, "80", "80FF0000"},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << std::hex << c.colour << " fade " << c.fade);
+        Ptr<CUIControlLabel> label = Label(L"");
+        label->SetMargin(0.0f);
+        label->SetBackgroundColor(c.colour);
+        label->m_checkerBackground = true;
+        GLineRender.m_alphaScale = c.fade;
+        const std::vector<std::string> drawn = Draw(*label, Vec2(0, 0), Vec2(20, 12));
+        GLineRender.m_alphaScale = 1.0f;
+        std::vector<std::string> expected;
+        // Squares of 0.6 x 20: two columns, the second cut at the edge, one row.
+        if (c.squaresAlpha)
+            expected = {std::string("quad ") + c.squaresAlpha + "AAAAAA 0,0 12,12",
+                        std::string("quad ") + c.squaresAlpha + "555555 12,0 20,12"};
+        expected.push_back(std::string("quad ") + c.backgroundDrawn + " 0,0 20,12");
+        EXPECT_EQ(drawn, expected);
+    }
 }
 
 TEST_F(UIControlLabel, AProgressBarIsAnOutlineAndAFillOfItsFraction)
