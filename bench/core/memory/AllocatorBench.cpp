@@ -241,19 +241,35 @@ struct SChurn
     double m_seconds = 0.0;
 };
 
+// What each thread of a churn works on, made before any block, so that a
+// block times the heap calls alone: its sizes, and its table of live blocks.
+struct SChurnInputs
+{
+    explicit SChurnInputs(int threads)
+    {
+        for (int index = 0; index < threads; ++index)
+        {
+            m_sizes.push_back(SmallSizes(77 + unsigned(index)));
+            m_live.emplace_back(kLiveBlocks);
+        }
+    }
+    std::vector<std::vector<size_t>> m_sizes;
+    std::vector<std::vector<void*>> m_live; // each written by its thread only
+};
+
 // Each thread of the crew keeps 1024 live blocks and replaces one per step
 // with a block of another size, touching its first bytes as a caller would.
 // When cpuNanoseconds is given, the processor time every thread spent from
 // its first allocation to its last release is added to it: the heap's work
 // without the threads' waits for a core.
 template <class THeap>
-SChurn ChurnOnThreads(CThreadCrew& crew, std::atomic<int64_t>* cpuNanoseconds = nullptr)
+SChurn ChurnOnThreads(CThreadCrew& crew, SChurnInputs& inputs, std::atomic<int64_t>* cpuNanoseconds = nullptr)
 {
     std::atomic<uint64_t> requested{0};
-    const std::function<void(int)> work = [&requested, cpuNanoseconds](int index)
+    const std::function<void(int)> work = [&requested, &inputs, cpuNanoseconds](int index)
     {
-        const std::vector<size_t> sizes = SmallSizes(77 + unsigned(index));
-        std::vector<void*> live(kLiveBlocks);
+        const std::vector<size_t>& sizes = inputs.m_sizes[size_t(index)];
+        std::vector<void*>& live = inputs.m_live[size_t(index)];
         const int64_t cpuStart = cpuNanoseconds ? ThreadCpuNanoseconds() : 0;
         uint64_t bytes = 0;
         for (size_t i = 0; i < kLiveBlocks; ++i)
@@ -314,18 +330,20 @@ void BM_SmallChurn(benchmark::State& state)
         return;
     const int threads = int(state.range(0));
     CThreadCrew crew(threads);
+    SChurnInputs inputs(threads);
     if (!PeerPair::SameResult(state,
-                              ChurnOnThreads<SPool>(crew).m_requested == ChurnOnThreads<TPeer>(crew).m_requested,
+                              ChurnOnThreads<SPool>(crew, inputs).m_requested ==
+                                  ChurnOnThreads<TPeer>(crew, inputs).m_requested,
                               "the bytes requested"))
         return;
     // Each block's processor time of all threads, by side; the blocks
     // alternate, so the i-th of each side form a pair.
     std::vector<double> subjectCpu;
     std::vector<double> peerCpu;
-    const auto timed = [&crew](auto churn, std::vector<double>& cpu)
+    const auto timed = [&crew, &inputs](auto churn, std::vector<double>& cpu)
     {
         std::atomic<int64_t> nanoseconds{0};
-        const SChurn run = churn(crew, &nanoseconds);
+        const SChurn run = churn(crew, inputs, &nanoseconds);
         benchmark::DoNotOptimize(run.m_requested);
         cpu.push_back(double(nanoseconds.load()));
         return run.m_seconds;
