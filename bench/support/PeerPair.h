@@ -51,9 +51,10 @@ inline double Percentile(const std::vector<double>& sorted, double fraction)
     return sorted[std::min(at, sorted.size() - 1)];
 }
 
-// Times subject() against peer() in alternating blocks of `repeats` calls.
-template <class FSubject, class FPeer>
-void Run(benchmark::State& state, FSubject&& subject, FPeer&& peer, int repeats = 1)
+// Alternates subjectBlock() and peerBlock(), each returning the seconds of
+// one block of `repeats` calls, and reports them.
+template <class FSubjectBlock, class FPeerBlock>
+void RunBlocks(benchmark::State& state, FSubjectBlock&& subjectBlock, FPeerBlock&& peerBlock, int repeats)
 {
     std::vector<double> ratios;
     double subjectSeconds = 0.0;
@@ -65,13 +66,13 @@ void Run(benchmark::State& state, FSubject&& subject, FPeer&& peer, int repeats 
         double p;
         if (subjectFirst)
         {
-            s = BlockSeconds(subject, repeats);
-            p = BlockSeconds(peer, repeats);
+            s = subjectBlock();
+            p = peerBlock();
         }
         else
         {
-            p = BlockSeconds(peer, repeats);
-            s = BlockSeconds(subject, repeats);
+            p = peerBlock();
+            s = subjectBlock();
         }
         subjectFirst = !subjectFirst;
         subjectSeconds += s;
@@ -87,5 +88,22 @@ void Run(benchmark::State& state, FSubject&& subject, FPeer&& peer, int repeats 
     state.counters["ratio"] = Percentile(ratios, 0.5);
     state.counters["ratio_p10"] = Percentile(ratios, 0.1);
     state.counters["ratio_p90"] = Percentile(ratios, 0.9);
+}
+
+// Times subject() against peer() in alternating blocks of `repeats` calls.
+template <class FSubject, class FPeer>
+void Run(benchmark::State& state, FSubject&& subject, FPeer&& peer, int repeats = 1)
+{
+    RunBlocks(
+        state, [&] { return BlockSeconds(subject, repeats); }, [&] { return BlockSeconds(peer, repeats); }, repeats);
+}
+
+// As Run, with blocks of one call that time themselves: each side returns
+// the seconds of the part it measures (the work of several threads from a
+// common start, say, without waking them).
+template <class FSubject, class FPeer>
+void RunSelfTimed(benchmark::State& state, FSubject&& subject, FPeer&& peer)
+{
+    RunBlocks(state, subject, peer, 1);
 }
 } // namespace PeerPair

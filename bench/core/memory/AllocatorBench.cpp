@@ -1,8 +1,9 @@
 // The engine's allocation functions (the pool, subject) against each of the
 // C library's heap, jemalloc and mimalloc (peers), one interleaved pair per
 // peer: churn of small blocks (16 to 512 bytes) on one and on eight threads
-// (a block is a whole run of every thread's churn, threads started and
-// joined alike on both sides), and the release of blocks that another
+// (a block is every thread's churn from a common start to the last one's
+// end, on threads kept for the whole benchmark and shared by both sides),
+// and the release of blocks that another
 // thread allocated (a block is one hand-over: the other thread allocates a
 // batch, this one releases it). The churn also reports each side's processor
 // time per heap call. Both sides first request the same blocks.
@@ -19,6 +20,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
+#include <functional>
 #include <mutex>
 #include <random>
 #include <thread>
@@ -123,20 +125,151 @@ int64_t ThreadCpuNanoseconds()
     return int64_t(now.tv_sec) * 1000000000 + now.tv_nsec;
 }
 
-// Each thread keeps 1024 live blocks and replaces one per step with a block
-// of another size, touching its first bytes as a caller would; returns the
-// bytes requested on every thread. When cpuNanoseconds is given, the
-// processor time every thread spent from its first allocation to its last
-// release is added to it: the heap's work without the threads' start and
-// their waits for a core.
+// Threads kept for a whole benchmark, parked between blocks, that run one
+// piece of work together from a common start: a block then times the work
+// alone, not the threads' start, their teardown or their wake-up.
+class CThreadCrew
+{
+public:
+    explicit CThreadCrew(int threads)
+        : m_threads(threads)
+    {
+        for (int index = 1; index < threads; ++index)
+            m_others.emplace_back([this, index] { Serve(index); });
+    }
+    ~CThreadCrew()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_quit = true;
+        }
+        m_wake.notify_all();
+        for (std::thread& other : m_others)
+            other.join();
+    }
+    CThreadCrew(const CThreadCrew&) = delete;
+    CThreadCrew& operator=(const CThreadCrew&) = delete;
+
+    int Threads() const { return m_threads; }
+
+    // Calls work(index) on every thread of the crew, index 0 on the caller,
+    // once all are awake; returns the seconds from that common start until
+    // the last of them finished.
+    double Run(const std::function<void(int)>& work)
+    {
+        m_arrived = 0;
+        m_finished = 0;
+        m_lastEnd = 0;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_work = &work;
+            ++m_round;
+        }
+        m_wake.notify_all();
+        while (m_arrived.load(std::memory_order_acquire) < m_threads - 1)
+            std::this_thread::yield();
+        const int64_t start = NowNanoseconds();
+        m_start.store(m_round, std::memory_order_release);
+        work(0);
+        Finish();
+        while (m_finished.load(std::memory_order_acquire) < m_threads)
+            std::this_thread::yield();
+        return double(m_lastEnd.load() - start) * 1e-9;
+    }
+
+private:
+    static int64_t NowNanoseconds()
+    {
+        return std::chrono::duration_cast<std::chrono::nanoseconds>(
+                   std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+    }
+
+    void Finish()
+    {
+        const int64_t end = NowNanoseconds();
+        int64_t last = m_lastEnd.load();
+        while (last < end && !m_lastEnd.compare_exchange_weak(last, end))
+        {
+        }
+        m_finished.fetch_add(1, std::memory_order_release);
+    }
+
+    void Serve(int index)
+    {
+        uint64_t served = 0;
+        for (;;)
+        {
+            const std::function<void(int)>* work;
+            uint64_t round;
+            {
+                std::unique_lock<std::mutex> lock(m_mutex);
+                m_wake.wait(lock, [&] { return m_quit || m_round != served; });
+                if (m_quit)
+                    return;
+                work = m_work;
+                round = m_round;
+            }
+            served = round;
+            m_arrived.fetch_add(1, std::memory_order_release);
+            while (m_start.load(std::memory_order_acquire) != round)
+                std::this_thread::yield();
+            (*work)(index);
+            Finish();
+        }
+    }
+
+    const int m_threads;
+    std::vector<std::thread> m_others;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    const std::function<void(int)>* m_work = nullptr; // guarded by m_mutex
+    uint64_t m_round = 0;                              // guarded by m_mutex
+    bool m_quit = false;                               // guarded by m_mutex
+    // Shared by the crew's threads within a round.
+    std::atomic<int> m_arrived{0};
+    std::atomic<uint64_t> m_start{0};
+    std::atomic<int> m_finished{0};
+    std::atomic<int64_t> m_lastEnd{0};
+};
+
+// The bytes a churn requested on every thread and the seconds of its common
+// run.
+struct SChurn
+{
+    uint64_t m_requested = 0;
+    double m_seconds = 0.0;
+};
+
+// What each thread of a churn works on, made before any block, so that a
+// block times the heap calls alone: its sizes, and its table of live blocks.
+struct SChurnInputs
+{
+    explicit SChurnInputs(int threads)
+    {
+        for (int index = 0; index < threads; ++index)
+        {
+            m_sizes.push_back(SmallSizes(77 + unsigned(index)));
+            m_live.emplace_back(kLiveBlocks);
+        }
+    }
+    std::vector<std::vector<size_t>> m_sizes;
+    std::vector<std::vector<void*>> m_live; // each written by its thread only
+};
+
+// Each thread of the crew keeps 1024 live blocks and replaces one per step
+// with a block of another size, touching its first bytes as a caller would.
+// When cpuNanoseconds is given, the processor time every thread spent from
+// its first allocation to its last release is added to it: the heap's work
+// without the threads' waits for a core.
 template <class THeap>
-uint64_t ChurnOnThreads(int threads, std::atomic<int64_t>* cpuNanoseconds = nullptr)
+SChurn ChurnOnThreads(CThreadCrew& crew, SChurnInputs& inputs, std::atomic<int64_t>* cpuNanoseconds = nullptr)
 {
     std::atomic<uint64_t> requested{0};
-    const auto work = [&requested, cpuNanoseconds](int index)
+    const std::function<void(int)> work = [&requested, &inputs, cpuNanoseconds](int index)
     {
-        const std::vector<size_t> sizes = SmallSizes(77 + unsigned(index));
-        std::vector<void*> live(kLiveBlocks);
+        const std::vector<size_t>& sizes = inputs.m_sizes[size_t(index)];
+        std::vector<void*>& live = inputs.m_live[size_t(index)];
         const int64_t cpuStart = cpuNanoseconds ? ThreadCpuNanoseconds() : 0;
         uint64_t bytes = 0;
         for (size_t i = 0; i < kLiveBlocks; ++i)
@@ -159,13 +292,8 @@ uint64_t ChurnOnThreads(int threads, std::atomic<int64_t>* cpuNanoseconds = null
             *cpuNanoseconds += ThreadCpuNanoseconds() - cpuStart;
         requested += bytes;
     };
-    std::vector<std::thread> others;
-    for (int i = 1; i < threads; ++i)
-        others.emplace_back(work, i);
-    work(0);
-    for (std::thread& other : others)
-        other.join();
-    return requested;
+    const double seconds = crew.Run(work);
+    return {requested.load(), seconds};
 }
 
 // Processor time per heap call of each side (all threads' time over all
@@ -201,21 +329,28 @@ void BM_SmallChurn(benchmark::State& state)
     if (SkipMissing<TPeer>(state))
         return;
     const int threads = int(state.range(0));
-    if (!PeerPair::SameResult(state, ChurnOnThreads<SPool>(threads) == ChurnOnThreads<TPeer>(threads),
+    CThreadCrew crew(threads);
+    SChurnInputs inputs(threads);
+    if (!PeerPair::SameResult(state,
+                              ChurnOnThreads<SPool>(crew, inputs).m_requested ==
+                                  ChurnOnThreads<TPeer>(crew, inputs).m_requested,
                               "the bytes requested"))
         return;
     // Each block's processor time of all threads, by side; the blocks
     // alternate, so the i-th of each side form a pair.
     std::vector<double> subjectCpu;
     std::vector<double> peerCpu;
-    const auto timed = [threads](auto churn, std::vector<double>& cpu)
+    const auto timed = [&crew, &inputs](auto churn, std::vector<double>& cpu)
     {
         std::atomic<int64_t> nanoseconds{0};
-        benchmark::DoNotOptimize(churn(threads, &nanoseconds));
+        const SChurn run = churn(crew, inputs, &nanoseconds);
+        benchmark::DoNotOptimize(run.m_requested);
         cpu.push_back(double(nanoseconds.load()));
+        return run.m_seconds;
     };
-    PeerPair::Run(
-        state, [&] { timed(ChurnOnThreads<SPool>, subjectCpu); }, [&] { timed(ChurnOnThreads<TPeer>, peerCpu); });
+    PeerPair::RunSelfTimed(
+        state, [&] { return timed(ChurnOnThreads<SPool>, subjectCpu); },
+        [&] { return timed(ChurnOnThreads<TPeer>, peerCpu); });
     state.SetItemsProcessed(int64_t(state.iterations()) * threads * int64_t(kStepsPerThread));
     ReportCpuPerCall(state, subjectCpu, peerCpu, double(threads) * double(kChurnCallsPerThread));
 }

@@ -191,13 +191,19 @@ template <typename... Targets>
 // A key held by a table itself, a member of an instance's class, an array
 // element or an array method, read without leaving the loop; a miss
 // (delegates, metamethods, other kinds) goes on to the full SQVM::Get, which
-// starts with these same look-ups.
+// starts with these same look-ups. NamedKey: the key is nearly always a
+// string (a name from the literals), whose case goes first.
+template <bool NamedKey = false>
 [[gnu::always_inline]] inline bool FastGet(const SQSharedState* ss, const SQObjectPtr& self, const SQObjectPtr& key,
                                            SQObjectPtr& dest)
 {
     switch (sq_type(self))
     {
-        case OT_TABLE: return _table(self)->Get(key, dest);
+        case OT_TABLE:
+            if constexpr (NamedKey)
+                if (sq_type(key) == OT_STRING) [[likely]]
+                    return _table(self)->GetByName(key, dest);
+            return _table(self)->Get(key, dest);
         case OT_INSTANCE: return _instance(self)->Get(key, dest);
         case OT_ARRAY:
             if (sq_type(key) & SQOBJECT_NUMERIC)
@@ -986,7 +992,7 @@ exception_restore:
             }
             SQ_OP(PREPARE_CALL_DIRECT)
                 : // No register shared: a member found at once goes straight to the target.
-                if (FastGet(_sharedstate, STK(ARG2), ci->_literals[ARG1], TARGET))
+                if (FastGet<true>(_sharedstate, STK(ARG2), ci->_literals[ARG1], TARGET))
             {
                 // A call in a loop finds its this already in place: no count changes then.
                 if (!SameKey(STK(ARG3), STK(ARG2)))
@@ -1000,7 +1006,7 @@ exception_restore:
             {
                 const bool literal = static_cast<SQOpcode>(OPCODE) != SQOpcode::PREPARE_CALL;
                 const SQObjectPtr& key = literal ? ci->_literals[ARG1] : STK(ARG1);
-                bool found = FastGet(_sharedstate, STK(ARG2), key, temp_reg);
+                bool found = FastGet<true>(_sharedstate, STK(ARG2), key, temp_reg);
                 if (!found)
                 {
                     SQ_SAVE();
@@ -1025,7 +1031,7 @@ exception_restore:
                 SQ_THROW();
             }
             SQ_OP(GET_LITERAL_KEY)
-                : if (!FastGet(_sharedstate, STK(ARG2), ci->_literals[ARG1], temp_reg))
+                : if (!FastGet<true>(_sharedstate, STK(ARG2), ci->_literals[ARG1], temp_reg))
             {
                 SQ_SAVE();
                 const bool found = Get(STK(ARG2), ci->_literals[ARG1], temp_reg, false, true);

@@ -69,13 +69,11 @@ struct SQTable : public SQDelegable
     ~SQTable();
 
     // Inline: the execution loop reads members and globals through it.
-    [[gnu::always_inline]] bool Get(const SQObjectPtr& key, SQObjectPtr& val)
+    [[gnu::always_inline]] bool Get(const SQObjectPtr& key, SQObjectPtr& val) { return ReadNode(Find(key), val); }
+    // Get for a string key: its stored hash, without the other kinds' tests.
+    [[gnu::always_inline]] bool GetByName(const SQObjectPtr& key, SQObjectPtr& val)
     {
-        const _HashNode* n = Find(key);
-        if (!n)
-            return false;
-        val = _realval(n->val);
-        return true;
+        return ReadNode(FindFrom(key, _string(key)->_hash & (_numofnodes - 1)), val);
     }
     // The stored value of a present key, for updating in place; null for an
     // absent key.
@@ -159,6 +157,14 @@ private:
             n = NodeAt(n->next);
         }
         return n;
+    }
+    // The value of a found node into val; false for none.
+    [[gnu::always_inline]] static bool ReadNode(const _HashNode* n, SQObjectPtr& val)
+    {
+        if (!n)
+            return false;
+        val = _realval(n->val);
+        return true;
     }
     [[gnu::always_inline]] static void WriteKey(_HashNode* n, const SQObject& key)
     {
