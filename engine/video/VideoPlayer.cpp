@@ -355,14 +355,16 @@ void CVideoPlayer::GatherRenderListDebug()
     for (const auto& entry : m_instances)
     {
         const CVideoPlayerInstance& i = *entry.second;
+        const CVideoPlayerInstance::SDebugView& view = i.m_debugView;
         char line[1024];
         std::snprintf(line, sizeof(line),
                       "Instance %d:%-10s, priority %d, fullscreen %d, isPlaying %d, paused %d, loop video %d, loop "
                       "no. %d, loop on last frame %d, is last frame %d, gotoFrame %d, doFirstFrame %d, currentFile "
                       "'%s'",
                       i.m_id, i.m_name.c_str(), i.m_priority, i.m_fullscreen ? 1 : 0, i.m_isPlaying.load(),
-                      i.m_paused.load(), i.m_loopVideo ? 1 : 0, i.m_loopNo.load(), i.m_loopOnLastFrame.load(),
-                      i.m_isLastFrame.load(), i.m_gotoFrame, i.m_doFirstFrame ? 1 : 0, i.m_currentFile.c_str());
+                      i.m_paused.load(), view.m_loopVideo ? 1 : 0, i.m_loopNo.load(), i.m_loopOnLastFrame.load(),
+                      i.m_isLastFrame.load(), view.m_gotoFrame, view.m_doFirstFrame ? 1 : 0,
+                      view.m_currentFile.c_str());
         const unsigned colour = entry.second == m_renderFullscreen ? DebugColourFullscreen : DebugColour;
         GFontRender.Print(Vec2(DebugX, y), colour, line, font, CFontRender::FONT_FLAG_PIXEL_SNAP, DebugSortGroup, 1.0f,
                           0.0f, nullptr, 0);

@@ -263,11 +263,13 @@ bool CVideoPlayerInstance::IsVideoWait() const { return m_video && !VideoIsNextF
 
 void CVideoPlayerInstance::OnThreadSynch()
 {
-    if (!m_stopped || m_isPlaying.load(std::memory_order_acquire) == 2)
-        return;
-    m_currentFile = StringEmpty;
-    m_isPlaying.store(0, std::memory_order_release);
-    m_stopped = false;
+    if (m_stopped && m_isPlaying.load(std::memory_order_acquire) != 2)
+    {
+        m_currentFile = StringEmpty;
+        m_isPlaying.store(0, std::memory_order_release);
+        m_stopped = false;
+    }
+    m_debugView = {m_currentFile, m_gotoFrame, m_loopVideo, m_doFirstFrame};
 }
 
 bool CVideoPlayerInstance::SyncWithExternalAudio()

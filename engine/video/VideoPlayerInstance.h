@@ -11,7 +11,8 @@
 //
 // Failure: a file that cannot be opened is logged and stops the instance;
 // without an open video Draw draws nothing.
-// Threads: the render job, except the atomic members the game side reads.
+// Threads: the render job, except the atomic members the game side reads
+// and the debug view, which the synchronisation at the frame swap fills.
 
 #include "core/base/DynArray.h"
 #include "core/base/String.h"
@@ -124,6 +125,19 @@ public:
     float m_alpha = 1.0f;
     float m_stereoDepth = 0.0f;
     bool m_texturesCreated = false;
+
+    // The render side's plain members as the debug overlay prints them,
+    // copied at each synchronisation: the overlay runs on the main thread
+    // while the render job changes the members themselves (a file name
+    // replaced there may free the text the overlay would be reading).
+    struct SDebugView
+    {
+        String m_currentFile;
+        int m_gotoFrame = -1;
+        bool m_loopVideo = false;
+        bool m_doFirstFrame = false;
+    };
+    SDebugView m_debugView;
 
 private:
     // The colour of a draw: dimmed or full, faded and times the alpha.

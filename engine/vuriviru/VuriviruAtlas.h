@@ -55,4 +55,4 @@ private:
     // when there is none.
     bool TakeTexture(const String& part, float& width, float& height);
 };
-using VuriviruAtlasPtr = Ptr<CVuriviruAtlas, PtrGuardianMultiThreadsUnsafe>;
+using VuriviruAtlasPtr = Ptr<CVuriviruAtlas, PtrGuardianMultiThreadsSafe>;

@@ -50,7 +50,7 @@ class CVuriviruTrisBuffer;
 
 using CVuriviruObjectPtr = Ptr<CVuriviruObject, PtrGuardianMultiThreadsUnsafe>;
 using CVuriviruCurvePtr = Ptr<CCurve2D, PtrGuardianMultiThreadsUnsafe>;
-using CVuriviruAtlasPtr = Ptr<CVuriviruAtlas, PtrGuardianMultiThreadsUnsafe>;
+using CVuriviruAtlasPtr = VuriviruAtlasPtr;
 
 // A vertex of a node's screen polygon: position in pixels, sprite and mask
 // texture coordinates.

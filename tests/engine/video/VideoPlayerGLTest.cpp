@@ -241,6 +241,32 @@ protected:
     // Far more draws than a decoding thread needs for these short files.
     static constexpr int MaxDraws = 10000;
 
+    // Like DrawUntil with steps of one frame (100 ms), where each step waits
+    // for its picture: while the decoding thread has not brought the picture
+    // due, the draws repeat with the clock standing. A step taken before it
+    // came would make it late, and late pictures are passed over, the end of
+    // a pass among them. Every step therefore shows the next picture.
+    template <class TTest>
+    bool DrawEachPictureUntil(int id, TTest test)
+    {
+        for (int step = 0; step < MaxDraws; ++step)
+        {
+            const unsigned before = Picture(id);
+            unsigned ms = 100;
+            do
+            {
+                if (!Draw(id, ms))
+                    return false;
+                m_player->OnThreadSynch();
+                ms = 0;
+                sched_yield();
+            } while (Picture(id) == before);
+            if (test())
+                return true;
+        }
+        return false;
+    }
+
     // The target's pixel, rows counted from the bottom.
     SPixel At(int x, int y)
     {
@@ -329,15 +355,16 @@ TEST_F(VideoPlayerGL, LoopVideoCountsEachPassOverTheLastFrame)
     const int id = Start("data\\cs\\short", true, [](SVideoOptionsPlay& o) { o.m_loopVideo = true; });
     std::vector<unsigned> pictures{Picture(id)};
     int wraps = 0;
-    ASSERT_TRUE(DrawUntil(id, 100,
-                          [&]
-                          {
-                              pictures.push_back(Picture(id));
-                              if (pictures.back() < pictures[pictures.size() - 2])
-                                  ++wraps;
-                              return wraps == 3;
-                          }))
+    ASSERT_TRUE(DrawEachPictureUntil(id,
+                                     [&]
+                                     {
+                                         pictures.push_back(Picture(id));
+                                         if (pictures.back() < pictures[pictures.size() - 2])
+                                             ++wraps;
+                                         return wraps == 3;
+                                     }))
         << ::testing::PrintToString(pictures);
+    EXPECT_EQ(pictures, (std::vector<unsigned>{0, 1, 2, 0, 1, 2, 0, 1, 2, 0})) << "every pass shows every picture";
     // A pass is counted when the last picture is current and the layer
     // knows the file has ended, just before the pictures start again; on
     // the first pass the layer learns of the end only as it wraps.

@@ -17,11 +17,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <iterator>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -329,6 +331,7 @@ TEST_F(VideoPlayerRenderSide, DebugOverlayPrintsALinePerInstanceTheFullscreenOne
     const int shown = Make(true, 100, 1);
     m_player->Renderer_UpdateFullscreenInstance();
     m_player->GetInstance(shown)->m_currentFile = String("data\\cs\\clip.ogv");
+    m_player->OnThreadSynch();
     GFontRender.m_printed.Clear();
     GFontRender.m_recording = true;
     m_player->GatherRenderListDebug();
@@ -352,6 +355,47 @@ TEST_F(VideoPlayerRenderSide, DebugOverlayPrintsALinePerInstanceTheFullscreenOne
     EXPECT_FLOAT_EQ(first.m_position.x, 10.0f);
     EXPECT_FLOAT_EQ(first.m_position.y, 150.0f);
     EXPECT_FLOAT_EQ(second.m_position.y, 150.0f - GFontRender.GetFontHeight(String("generic")) - 5.0f);
+    GFontRender.m_printed.Clear();
+}
+
+// The render job opens the files of a list while the main thread draws the
+// overlay: the overlay prints the file of the last frame swap, not the name
+// the render side is replacing, and the next swap brings the new one.
+TEST_F(VideoPlayerRenderSide, DebugOverlayPrintsTheFileOfTheLastSwapWhileTheRenderSideOpensAnother)
+{
+    const int id = Make(true, 100, 1);
+    CVideoPlayerInstance* instance = m_player->Renderer_GetInstance(id);
+    instance->m_currentFile = String("data\\cs\\first.ogv");
+    m_player->OnThreadSynch();
+    std::atomic<int> opened{0};
+    std::atomic<bool> stop{false};
+    std::thread renderSide(
+        [&]
+        {
+            while (!stop.load())
+            {
+                instance->m_currentFile = String::PrintfToString("data\\cs\\part%d.ogv", opened.load());
+                opened.fetch_add(1);
+            }
+        });
+    while (opened.load() == 0)
+        std::this_thread::yield();
+    const auto printedFile = [this]
+    {
+        GFontRender.m_printed.Clear();
+        GFontRender.m_recording = true;
+        m_player->GatherRenderListDebug();
+        GFontRender.m_recording = false;
+        const std::string line = GFontRender.m_printed.Empty() ? "" : GFontRender.m_printed[0].m_text.c_str();
+        const size_t at = line.find("currentFile '");
+        return at == std::string::npos ? line : line.substr(at);
+    };
+    for (int draw = 0; draw < 200; ++draw)
+        ASSERT_EQ(printedFile(), "currentFile 'data\\cs\\first.ogv'") << "draw " << draw;
+    stop = true;
+    renderSide.join();
+    m_player->OnThreadSynch();
+    EXPECT_EQ(printedFile(), "currentFile 'data\\cs\\part" + std::to_string(opened.load() - 1) + ".ogv'");
     GFontRender.m_printed.Clear();
 }
 

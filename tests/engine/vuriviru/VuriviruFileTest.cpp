@@ -393,8 +393,8 @@ std::string Text(const UniString& value)
         text.push_back(static_cast<char>(*at));
     return text;
 }
-template <class T>
-std::string Text(const Ptr<T, PtrGuardianMultiThreadsUnsafe>& value)
+template <class T, class G>
+std::string Text(const Ptr<T, G>& value)
 {
     return value ? "set" : "null";
 }

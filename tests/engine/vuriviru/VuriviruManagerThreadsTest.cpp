@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <thread>
+#include <vector>
 
 TEST(VuriviruManagerThreads, TwoThreadsLoadingOnePathAndOneAtlasLeaveOneOfEach)
 {
@@ -42,4 +43,28 @@ TEST(VuriviruManagerThreads, TwoThreadsLoadingOnePathAndOneAtlasLeaveOneOfEach)
         GVuriviruManager.Shutdown();
     }
     GFileSystem.RemoveVirtualFile(path);
+}
+
+// At start-up the menus' skins take the interface atlas on the start-up
+// thread while the loading screen's nodes copy it on the main thread each
+// frame, neither under the manager's mutex: the atlas's count must survive
+// both at once.
+TEST(VuriviruManagerThreads, AnAtlasCopiedOnTwoThreadsAtOnceKeepsItsCount)
+{
+    VuriviruAtlasPtr atlas = GVuriviruManager.GetAtlas(String("shared_atlas"));
+    ASSERT_TRUE(atlas);
+    const int32_t before = atlas->GetRefCount();
+    const auto copies = [&atlas]()
+    {
+        // Held in turn by a ring of slots, so each copy is a real count change.
+        std::vector<VuriviruAtlasPtr> held(64);
+        for (int i = 0; i < 200000; ++i)
+            held[i % held.size()] = (i / held.size()) % 2 == 0 ? atlas : VuriviruAtlasPtr();
+    };
+    std::thread other(copies);
+    copies();
+    other.join();
+    EXPECT_EQ(atlas->GetRefCount(), before);
+    atlas = VuriviruAtlasPtr();
+    GVuriviruManager.Shutdown();
 }
