@@ -202,6 +202,9 @@ public:
     };
     void UnbindCommand(CCommandEntry& command);
     bool Bind(const SBindingSlot& place, CCommandEntry& command, bool primary);
+    // Grows with every change of a slot or a primary flag, so that a text
+    // made from the bindings can tell that they have changed since.
+    uint32_t BindingsRevision() const { return m_bindingsRevision; }
     // Appends one entry per key and modifier set holding command in any slot,
     // by key code, then set. A command other than the empty one is looked up
     // in m_commandSlots, not searched for.
@@ -298,6 +301,7 @@ private:
     // it in any kind, as code * ModifierSetCount + set, ascending: FindBind's
     // order. A command UnbindCommand cleared keeps an empty entry.
     TMap<String, TDynArray<int>> m_commandSlots;
+    uint32_t m_bindingsRevision = 0;
     // Counts the entries m_commandSlots has dropped: a CCommandEntry made
     // at another count may point at a dropped one.
     uint32_t m_commandSlotsErasures = 0;

@@ -139,6 +139,7 @@ void CClient::BindSlot(const SBindingSlot& place, const String& command, TDynArr
     const ESlot slot = static_cast<ESlot>(place.m_slot);
     const int code = place.m_code;
     const int modifiers = place.m_modifiers;
+    ++m_bindingsRevision;
     m_binds[code].m_primary = primary;
     String& bound = SlotsOf(m_binds[code], slot)[modifiers];
     if (slot == eSlotPress)
@@ -189,6 +190,7 @@ void CClient::UnbindAll()
         bind.Unbind();
     m_commandSlots.Clear();
     ++m_commandSlotsErasures;
+    ++m_bindingsRevision;
     m_commandKeysKept = false;
 }
 
@@ -210,6 +212,8 @@ void CClient::ClearCommandSlots(const String& command, TDynArray<int>& slots)
 {
     // Only the key and modifier sets the index holds for the command are
     // looked at, not the whole table.
+    if (!slots.Empty())
+        ++m_bindingsRevision;
     for (const int at : slots)
     {
         const int code = at / ModifierSetCount;

@@ -134,9 +134,23 @@ struct SPlaceholder
 {
     std::wstring_view name; // without the "$" signs
     String command;
+    uint32_t index = 0; // its place in Placeholders()
 };
 
-// "$KEYS_MOVE$" and the table's placeholders, by name.
+// Length first, then the last unit, then the text: a name is found with
+// few whole comparisons (the weapons' names differ in their last digit).
+bool NameBefore(std::wstring_view a, std::wstring_view b)
+{
+    if (a.size() != b.size())
+        return a.size() < b.size();
+    if (a.empty())
+        return false;
+    if (a.back() != b.back())
+        return a.back() < b.back();
+    return a < b;
+}
+
+// "$KEYS_MOVE$" and the table's placeholders, in NameBefore's order.
 const std::array<SPlaceholder, std::size(KeyCodes) + 1>& Placeholders()
 {
     static const auto placeholders = []
@@ -147,7 +161,10 @@ const std::array<SPlaceholder, std::size(KeyCodes) + 1>& Placeholders()
         all[0] = {name(GMenuGameKeysMove), StringEmpty};
         for (size_t i = 0; i < std::size(KeyCodes); ++i)
             all[i + 1] = {name(*KeyCodes[i].placeholder), String(KeyCodes[i].command)};
-        std::sort(all.begin(), all.end(), [](const SPlaceholder& a, const SPlaceholder& b) { return a.name < b.name; });
+        std::sort(all.begin(), all.end(),
+                  [](const SPlaceholder& a, const SPlaceholder& b) { return NameBefore(a.name, b.name); });
+        for (uint32_t i = 0; i < all.size(); ++i)
+            all[i].index = i;
         return all;
     }();
     return placeholders;
@@ -156,14 +173,11 @@ const std::array<SPlaceholder, std::size(KeyCodes) + 1>& Placeholders()
 const SPlaceholder* FindPlaceholder(std::wstring_view name)
 {
     const auto& all = Placeholders();
-    static const auto [shortest, longest] =
-        std::minmax_element(all.begin(), all.end(),
-                            [](const SPlaceholder& a, const SPlaceholder& b) { return a.name.size() < b.name.size(); });
     // Most texts between two signs are no name: too long.
-    if (name.size() < shortest->name.size() || name.size() > longest->name.size())
+    if (name.size() < all.front().name.size() || name.size() > all.back().name.size())
         return nullptr;
-    const auto found = std::lower_bound(all.begin(), all.end(), name,
-                                        [](const SPlaceholder& a, std::wstring_view b) { return a.name < b; });
+    const auto found = std::lower_bound(all.begin(), all.end(), name, [](const SPlaceholder& a, std::wstring_view b)
+                                        { return NameBefore(a.name, b); });
     return found != all.end() && found->name == name ? &*found : nullptr;
 }
 
@@ -181,14 +195,48 @@ bool IsInert(std::wstring_view text)
     return outside;
 }
 
+// A placeholder's replacement as last made, with the revisions of the
+// bindings and of the texts it was made from: texts name the same few
+// actions again and again while neither changes.
+struct SReplacement
+{
+    std::wstring text;
+    uint32_t bindings = 0;
+    uint32_t texts = 0;
+    bool made = false;
+    bool inert = false;
+};
+
+const SReplacement& Replacement(const SPlaceholder& placeholder)
+{
+    static const String KeysMoveName("UI_keys_move");
+    // Per thread, as the texts the callers check may be any thread's.
+    thread_local std::array<SReplacement, std::size(KeyCodes) + 1> made;
+    SReplacement& entry = made[placeholder.index];
+    const uint32_t bindings = GClient.BindingsRevision();
+    const uint32_t texts = GLocStringTable.Revision();
+    if (entry.made && entry.bindings == bindings && entry.texts == texts)
+        return entry;
+    entry.text.clear();
+    if (placeholder.command.IsEmpty())
+        entry.text += View(GLocStringTable.GetString(KeysMoveName));
+    else
+        AppendButtonText(entry.text, placeholder.command);
+    entry.inert = IsInert(entry.text);
+    entry.bindings = bindings;
+    entry.texts = texts;
+    entry.made = true;
+    return entry;
+}
+
 // Replaces text in one pass from its first "$" at first; false, text
 // unchanged, where that might differ from replacing placeholder after
 // placeholder.
 bool ReplaceInOnePass(UniString& text, size_t first)
 {
-    static const String KeysMoveName("UI_keys_move");
     const std::wstring_view view = View(text);
-    std::wstring replaced;
+    thread_local std::wstring replaced;
+    replaced.clear();
     replaced.reserve(2 * view.size());
     size_t copied = 0;
     bool afterPlaceholder = false;
@@ -200,14 +248,11 @@ bool ReplaceInOnePass(UniString& text, size_t first)
         afterPlaceholder = placeholder != nullptr;
         if (!placeholder)
             continue;
-        replaced.append(view, copied, at - copied);
-        const size_t start = replaced.size();
-        if (placeholder->command.IsEmpty())
-            replaced += View(GLocStringTable.GetString(KeysMoveName));
-        else
-            AppendButtonText(replaced, placeholder->command);
-        if (!IsInert(std::wstring_view(replaced).substr(start)))
+        const SReplacement& replacement = Replacement(*placeholder);
+        if (!replacement.inert)
             return false;
+        replaced.append(view, copied, at - copied);
+        replaced += replacement.text;
         copied = next + 1;
     }
     if (copied == 0)
