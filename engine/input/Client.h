@@ -179,11 +179,11 @@ public:
         int m_slot = 0; // press, release, plain
     };
     SBindingSlot FindBindingSlot(const String& key);
-    // Bind through a found slot; false, nothing changed, for an unknown key.
-    bool Bind(const SBindingSlot& place, const String& command, bool primary);
-    // A command with its entry of the slot index, found at its first use and
-    // found again only after the index has dropped entries since, so that
-    // unbinding and binding the same commands again looks none of them up.
+    // A command with its entry of this client's slot index, found at its
+    // first use and found again only after the index has dropped entries
+    // since, so that unbinding and binding the same commands again looks
+    // none of them up. Bind through a found slot and an entry is false,
+    // nothing changed, for an unknown key.
     class CCommandEntry
     {
     public:

@@ -12,6 +12,7 @@
 // only) are replaced placeholder after placeholder, in the order of
 // m_keyCodes.
 #include "core/localisation/LocStringTable.h"
+#include "core/localisation/LocalisationSettings.h"
 #include "engine/input/Client.h"
 #include "engine/input/GamepadInput.h"
 #include "engine/input/Input.h"
@@ -196,26 +197,37 @@ bool IsInert(std::wstring_view text)
 }
 
 // A placeholder's replacement as last made, with the revisions of the
-// bindings and of the texts it was made from: texts name the same few
-// actions again and again while neither changes.
+// bindings and of the texts it was made from and whether the texts were
+// upper-cased: texts name the same few actions again and again while
+// none of these changes.
+struct SReplacementSource
+{
+    uint32_t bindings = 0;
+    uint32_t texts = 0;
+    bool upper = false;
+    bool operator==(const SReplacementSource&) const = default;
+
+    static SReplacementSource Now()
+    {
+        return {GClient.BindingsRevision(), GLocStringTable.Revision(), GUIFontAlwaysUpper()};
+    }
+};
+
 struct SReplacement
 {
     std::wstring text;
-    uint32_t bindings = 0;
-    uint32_t texts = 0;
+    SReplacementSource source;
     bool made = false;
     bool inert = false;
 };
 
-const SReplacement& Replacement(const SPlaceholder& placeholder)
+const SReplacement& Replacement(const SPlaceholder& placeholder, const SReplacementSource& now)
 {
     static const String KeysMoveName("UI_keys_move");
     // Per thread, as the texts the callers check may be any thread's.
     thread_local std::array<SReplacement, std::size(KeyCodes) + 1> made;
     SReplacement& entry = made[placeholder.index];
-    const uint32_t bindings = GClient.BindingsRevision();
-    const uint32_t texts = GLocStringTable.Revision();
-    if (entry.made && entry.bindings == bindings && entry.texts == texts)
+    if (entry.made && entry.source == now)
         return entry;
     entry.text.clear();
     if (placeholder.command.IsEmpty())
@@ -223,8 +235,7 @@ const SReplacement& Replacement(const SPlaceholder& placeholder)
     else
         AppendButtonText(entry.text, placeholder.command);
     entry.inert = IsInert(entry.text);
-    entry.bindings = bindings;
-    entry.texts = texts;
+    entry.source = now;
     entry.made = true;
     return entry;
 }
@@ -240,6 +251,9 @@ bool ReplaceInOnePass(UniString& text, size_t first)
     replaced.reserve(2 * view.size());
     size_t copied = 0;
     bool afterPlaceholder = false;
+    // What the replacements are made from, read at the first placeholder.
+    SReplacementSource source;
+    bool sourceRead = false;
     for (size_t at = first, next; (next = view.find(L'$', at + 1)) != std::wstring_view::npos; at = next)
     {
         const SPlaceholder* placeholder = FindPlaceholder(view.substr(at + 1, next - at - 1));
@@ -248,7 +262,12 @@ bool ReplaceInOnePass(UniString& text, size_t first)
         afterPlaceholder = placeholder != nullptr;
         if (!placeholder)
             continue;
-        const SReplacement& replacement = Replacement(*placeholder);
+        if (!sourceRead)
+        {
+            source = SReplacementSource::Now();
+            sourceRead = true;
+        }
+        const SReplacement& replacement = Replacement(*placeholder, source);
         if (!replacement.inert)
             return false;
         replaced.append(view, copied, at - copied);

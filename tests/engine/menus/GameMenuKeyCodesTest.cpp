@@ -193,6 +193,15 @@ TEST_F(GameMenuKeyCodes, TheNamesFollowEveryChangeOfTheBindingsAndTheTexts)
              GClient.UnbindAll();
          },
          L"not set"},
+        {"the texts given their capitals",
+         [this]
+         {
+             SetTexts({{"UI_keyname_unassigned", L"not set"},
+                       {"UI_letters_lowercase", L"abcdefghijklmnopqrstuvwxyz"},
+                       {"UI_letters_uppercase", L"ABCDEFGHIJKLMNOPQRSTUVWXYZ"}});
+         },
+         L"not set"},
+        {"a font of capitals only", [] { VUIFontAlwaysUpper.ForceSet(1); }, L"NOT SET"},
     };
     for (const auto& step : steps)
     {
