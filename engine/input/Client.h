@@ -168,6 +168,43 @@ public:
     // Empties every slot holding command (not the empty text): the slots
     // m_commandSlots holds for it.
     void UnbindCommand(String command);
+
+    // The slot a binding key addresses, read once: the key names never
+    // change after Init, so a caller binding the same keys again (the key
+    // bindings page's save) keeps it instead of the text.
+    struct SBindingSlot
+    {
+        int m_code = -1; // -1: the key name is unknown
+        int m_modifiers = 0;
+        int m_slot = 0; // press, release, plain
+    };
+    SBindingSlot FindBindingSlot(const String& key);
+    // A command with its entry of this client's slot index, found at its
+    // first use and found again only after the index has dropped entries
+    // since, so that unbinding and binding the same commands again looks
+    // none of them up. Bind through a found slot and an entry is false,
+    // nothing changed, for an unknown key.
+    class CCommandEntry
+    {
+    public:
+        CCommandEntry() = default;
+        explicit CCommandEntry(const String& command)
+            : m_command(command)
+        {
+        }
+        const String& Command() const { return m_command; }
+
+    private:
+        friend class CClient;
+        String m_command;
+        TDynArray<int>* m_slots = nullptr;
+        uint32_t m_erasures = 0;
+    };
+    void UnbindCommand(CCommandEntry& command);
+    bool Bind(const SBindingSlot& place, CCommandEntry& command, bool primary);
+    // Grows with every change of a slot or a primary flag, so that a text
+    // made from the bindings can tell that they have changed since.
+    uint32_t BindingsRevision() const { return m_bindingsRevision; }
     // Appends one entry per key and modifier set holding command in any slot,
     // by key code, then set. A command other than the empty one is looked up
     // in m_commandSlots, not searched for.
@@ -264,15 +301,18 @@ private:
     // it in any kind, as code * ModifierSetCount + set, ascending: FindBind's
     // order. A command UnbindCommand cleared keeps an empty entry.
     TMap<String, TDynArray<int>> m_commandSlots;
+    uint32_t m_bindingsRevision = 0;
+    // Counts the entries m_commandSlots has dropped: a CCommandEntry made
+    // at another count may point at a dropped one.
+    uint32_t m_commandSlotsErasures = 0;
+    // The entry of the command, found again when the index dropped entries
+    // since it was last found; null for the empty command.
+    TDynArray<int>* CommandSlotsOf(CCommandEntry& command);
+    // Stores command into the slot; entry is command's entry of the index.
+    void BindSlot(const SBindingSlot& place, const String& command, TDynArray<int>* entry, bool primary);
 
     // The binding keys Bind has read, each with its key, set and slot kind
     // (press, release, plain); only keys that name a key.
-    struct SBindingSlot
-    {
-        int m_code = -1;
-        int m_modifiers = 0;
-        int m_slot = 0;
-    };
     TMap<String, SBindingSlot> m_bindingSlots;
 
     // The press slots written since m_commandKeys was last brought in step,
@@ -287,12 +327,15 @@ private:
     bool m_commandKeysKept = false;
     // Before press slot (code, set), holding before, is written.
     void NotePressChange(int code, int set, const String& before);
+    // Marks the press slot (code * ModifierSetCount + set) changed; true
+    // when the caller is to record its text before the change.
+    bool NotesPressChange(int slot);
     void RebuildCommandToKey();
 
-    // m_commandSlots after command left, or came into, one slot of the key
-    // and set.
+    // m_commandSlots after command left one slot of the key and set.
     void ForgetCommandSlot(const String& command, int code, int set);
-    void RememberCommandSlot(const String& command, int code, int set);
+    // Empties the slots of command that its entry lists, then the entry.
+    void ClearCommandSlots(const String& command, TDynArray<int>& slots);
     // FindBind's entry for the key and set.
     void AppendBind(TDynArray<CKeyBind>& out, int code, int set) const;
     // The key name of a binding key without kind character, and its set.

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace
 {
@@ -89,45 +90,81 @@ String CClient::BindingKeyDisplayName(String key)
     return KeyModifiersPrefix(modifiers) + name;
 }
 
-bool CClient::Bind(String key, String command, bool primary)
+CClient::SBindingSlot CClient::FindBindingSlot(const String& key)
 {
     // The key names never change after Init: a binding key read once is
     // found again by its text.
-    SBindingSlot place;
     if (const auto* known = m_bindingSlots.Find(key))
-        place = known->second;
-    else
+        return known->second;
+    SBindingSlot place;
+    place.m_slot = eSlotPlain;
+    String name = key;
+    // "-" alone is the plain slot of the minus key, not a release slot
+    // of no key: binding lines write it so.
+    if (key.Length() > 1 && (key.c_str()[0] == '+' || key.c_str()[0] == '-'))
     {
-        const String whole = key;
-        place.m_slot = eSlotPlain;
-        // "-" alone is the plain slot of the minus key, not a release slot
-        // of no key: binding lines write it so.
-        if (key.Length() > 1 && (key.c_str()[0] == '+' || key.c_str()[0] == '-'))
-        {
-            place.m_slot = key.c_str()[0] == '+' ? eSlotPress : eSlotRelease;
-            key = key.SubString(1, -1);
-        }
-        place.m_code = FindKeyCode(ParseBindingKey(key, place.m_modifiers));
-        if (place.m_code < 0)
-            return false;
-        // Any words before the key name that are no modifiers are ignored,
-        // so the texts naming a slot have no end: past one a slot, start again.
-        if (m_bindingSlots.Count() >= uint32_t(KeyCount * ModifierSetCount * 3))
-            m_bindingSlots.Clear();
-        m_bindingSlots.Insert(whole, place);
+        place.m_slot = key.c_str()[0] == '+' ? eSlotPress : eSlotRelease;
+        name = key.SubString(1, -1);
     }
+    place.m_code = FindKeyCode(ParseBindingKey(name, place.m_modifiers));
+    if (place.m_code < 0)
+        return place;
+    // Any words before the key name that are no modifiers are ignored,
+    // so the texts naming a slot have no end: past one a slot, start again.
+    if (m_bindingSlots.Count() >= uint32_t(KeyCount * ModifierSetCount * 3))
+        m_bindingSlots.Clear();
+    m_bindingSlots.Insert(key, place);
+    return place;
+}
+
+bool CClient::Bind(String key, String command, bool primary)
+{
+    const SBindingSlot place = FindBindingSlot(key);
+    if (place.m_code < 0)
+        return false;
+    BindSlot(place, command, command.IsEmpty() ? nullptr : &m_commandSlots[command], primary);
+    return true;
+}
+
+bool CClient::Bind(const SBindingSlot& place, CCommandEntry& command, bool primary)
+{
+    if (place.m_code < 0 || place.m_code >= KeyCount)
+        return false;
+    BindSlot(place, command.m_command, CommandSlotsOf(command), primary);
+    return true;
+}
+
+void CClient::BindSlot(const SBindingSlot& place, const String& command, TDynArray<int>* entry, bool primary)
+{
     const ESlot slot = static_cast<ESlot>(place.m_slot);
     const int code = place.m_code;
     const int modifiers = place.m_modifiers;
+    ++m_bindingsRevision;
     m_binds[code].m_primary = primary;
     String& bound = SlotsOf(m_binds[code], slot)[modifiers];
-    const String replaced = bound;
     if (slot == eSlotPress)
-        NotePressChange(code, modifiers, replaced);
+        NotePressChange(code, modifiers, bound);
+    const String replaced = std::move(bound);
     bound = command;
     ForgetCommandSlot(replaced, code, modifiers);
-    RememberCommandSlot(command, code, modifiers);
-    return true;
+    if (!entry)
+        return;
+    const int at = code * ModifierSetCount + modifiers;
+    const int* next = std::lower_bound(entry->begin(), entry->end(), at);
+    if (next == entry->end() || *next != at)
+        entry->InsertAt(static_cast<uint32_t>(next - entry->begin()), at);
+}
+
+TDynArray<int>* CClient::CommandSlotsOf(CCommandEntry& command)
+{
+    if (command.m_command.IsEmpty())
+        return nullptr;
+    if (!command.m_slots || command.m_erasures != m_commandSlotsErasures)
+    {
+        command.m_slots = &m_commandSlots[command.m_command];
+        command.m_erasures = m_commandSlotsErasures;
+    }
+    return command.m_slots;
 }
 
 void CClient::ForgetCommandSlot(const String& command, int code, int set)
@@ -141,20 +178,10 @@ void CClient::ForgetCommandSlot(const String& command, int code, int set)
         return;
     entry->second.Remove(code * ModifierSetCount + set);
     if (entry->second.Empty())
+    {
         m_commandSlots.Erase(command);
-}
-
-void CClient::RememberCommandSlot(const String& command, int code, int set)
-{
-    if (command.IsEmpty())
-        return;
-    TDynArray<int>& slots = m_commandSlots[command];
-    const int slot = code * ModifierSetCount + set;
-    uint32_t at = 0;
-    while (at < slots.Count() && slots[at] < slot)
-        ++at;
-    if (at == slots.Count() || slots[at] != slot)
-        slots.InsertAt(at, slot);
+        ++m_commandSlotsErasures;
+    }
 }
 
 void CClient::UnbindAll()
@@ -162,6 +189,8 @@ void CClient::UnbindAll()
     for (CBindInfo& bind : m_binds)
         bind.Unbind();
     m_commandSlots.Clear();
+    ++m_commandSlotsErasures;
+    ++m_bindingsRevision;
     m_commandKeysKept = false;
 }
 
@@ -169,27 +198,43 @@ void CClient::UnbindCommand(String command)
 {
     if (command.IsEmpty())
         return;
+    if (auto* entry = m_commandSlots.Find(command))
+        ClearCommandSlots(command, entry->second);
+}
+
+void CClient::UnbindCommand(CCommandEntry& command)
+{
+    if (TDynArray<int>* slots = CommandSlotsOf(command))
+        ClearCommandSlots(command.m_command, *slots);
+}
+
+void CClient::ClearCommandSlots(const String& command, TDynArray<int>& slots)
+{
     // Only the key and modifier sets the index holds for the command are
     // looked at, not the whole table.
-    auto* entry = m_commandSlots.Find(command);
-    if (!entry)
-        return;
-    for (int at : entry->second)
+    if (!slots.Empty())
+        ++m_bindingsRevision;
+    for (const int at : slots)
     {
-        CBindInfo& bind = m_binds[at / ModifierSetCount];
-        for (ESlot slot : {eSlotPress, eSlotRelease, eSlotPlain})
+        const int code = at / ModifierSetCount;
+        const int set = at % ModifierSetCount;
+        CBindInfo& bind = m_binds[code];
+        if (bind.m_press[set] == command)
         {
-            String& bound = SlotsOf(bind, slot)[at % ModifierSetCount];
-            if (bound != command)
-                continue;
-            if (slot == eSlotPress)
-                NotePressChange(at / ModifierSetCount, at % ModifierSetCount, bound);
-            bound = StringEmpty;
+            // The text goes to the change record when one is made: the
+            // slot's reference moves instead of being counted twice.
+            if (NotesPressChange(at))
+                m_pressChanges.PushBack({at, std::move(bind.m_press[set])});
+            bind.m_press[set] = StringEmpty;
         }
+        if (bind.m_release[set] == command)
+            bind.m_release[set] = StringEmpty;
+        if (bind.m_plain[set] == command)
+            bind.m_plain[set] = StringEmpty;
     }
     // The entry stays, emptied: a save unbinds and binds the same commands
     // again.
-    entry->second.Clear();
+    slots.Clear();
 }
 
 void CClient::FindBind(String command, TDynArray<CKeyBind>& out) const
@@ -277,13 +322,19 @@ bool CClient::SaveBindingsToFile(Ptr<CFileWriterContainer, PtrGuardianMultiThrea
     return true;
 }
 
+bool CClient::NotesPressChange(int slot)
+{
+    if (!m_commandKeysKept || m_pressChanged[slot])
+        return false;
+    m_pressChanged[slot] = true;
+    return true;
+}
+
 void CClient::NotePressChange(int code, int set, const String& before)
 {
     const int slot = code * ModifierSetCount + set;
-    if (!m_commandKeysKept || m_pressChanged[slot])
-        return;
-    m_pressChanged[slot] = true;
-    m_pressChanges.PushBack({slot, before});
+    if (NotesPressChange(slot))
+        m_pressChanges.PushBack({slot, before});
 }
 
 void CClient::RefreshCommandToKey()

@@ -12,6 +12,7 @@
 // only) are replaced placeholder after placeholder, in the order of
 // m_keyCodes.
 #include "core/localisation/LocStringTable.h"
+#include "core/localisation/LocalisationSettings.h"
 #include "engine/input/Client.h"
 #include "engine/input/GamepadInput.h"
 #include "engine/input/Input.h"
@@ -134,9 +135,23 @@ struct SPlaceholder
 {
     std::wstring_view name; // without the "$" signs
     String command;
+    uint32_t index = 0; // its place in Placeholders()
 };
 
-// "$KEYS_MOVE$" and the table's placeholders, by name.
+// Length first, then the last unit, then the text: a name is found with
+// few whole comparisons (the weapons' names differ in their last digit).
+bool NameBefore(std::wstring_view a, std::wstring_view b)
+{
+    if (a.size() != b.size())
+        return a.size() < b.size();
+    if (a.empty())
+        return false;
+    if (a.back() != b.back())
+        return a.back() < b.back();
+    return a < b;
+}
+
+// "$KEYS_MOVE$" and the table's placeholders, in NameBefore's order.
 const std::array<SPlaceholder, std::size(KeyCodes) + 1>& Placeholders()
 {
     static const auto placeholders = []
@@ -147,7 +162,10 @@ const std::array<SPlaceholder, std::size(KeyCodes) + 1>& Placeholders()
         all[0] = {name(GMenuGameKeysMove), StringEmpty};
         for (size_t i = 0; i < std::size(KeyCodes); ++i)
             all[i + 1] = {name(*KeyCodes[i].placeholder), String(KeyCodes[i].command)};
-        std::sort(all.begin(), all.end(), [](const SPlaceholder& a, const SPlaceholder& b) { return a.name < b.name; });
+        std::sort(all.begin(), all.end(),
+                  [](const SPlaceholder& a, const SPlaceholder& b) { return NameBefore(a.name, b.name); });
+        for (uint32_t i = 0; i < all.size(); ++i)
+            all[i].index = i;
         return all;
     }();
     return placeholders;
@@ -156,14 +174,11 @@ const std::array<SPlaceholder, std::size(KeyCodes) + 1>& Placeholders()
 const SPlaceholder* FindPlaceholder(std::wstring_view name)
 {
     const auto& all = Placeholders();
-    static const auto [shortest, longest] =
-        std::minmax_element(all.begin(), all.end(),
-                            [](const SPlaceholder& a, const SPlaceholder& b) { return a.name.size() < b.name.size(); });
     // Most texts between two signs are no name: too long.
-    if (name.size() < shortest->name.size() || name.size() > longest->name.size())
+    if (name.size() < all.front().name.size() || name.size() > all.back().name.size())
         return nullptr;
-    const auto found = std::lower_bound(all.begin(), all.end(), name,
-                                        [](const SPlaceholder& a, std::wstring_view b) { return a.name < b; });
+    const auto found = std::lower_bound(all.begin(), all.end(), name, [](const SPlaceholder& a, std::wstring_view b)
+                                        { return NameBefore(a.name, b); });
     return found != all.end() && found->name == name ? &*found : nullptr;
 }
 
@@ -181,17 +196,64 @@ bool IsInert(std::wstring_view text)
     return outside;
 }
 
+// A placeholder's replacement as last made, with the revisions of the
+// bindings and of the texts it was made from and whether the texts were
+// upper-cased: texts name the same few actions again and again while
+// none of these changes.
+struct SReplacementSource
+{
+    uint32_t bindings = 0;
+    uint32_t texts = 0;
+    bool upper = false;
+    bool operator==(const SReplacementSource&) const = default;
+
+    static SReplacementSource Now()
+    {
+        return {GClient.BindingsRevision(), GLocStringTable.Revision(), GUIFontAlwaysUpper()};
+    }
+};
+
+struct SReplacement
+{
+    std::wstring text;
+    SReplacementSource source;
+    bool made = false;
+    bool inert = false;
+};
+
+const SReplacement& Replacement(const SPlaceholder& placeholder, const SReplacementSource& now)
+{
+    static const String KeysMoveName("UI_keys_move");
+    // Per thread, as the texts the callers check may be any thread's.
+    thread_local std::array<SReplacement, std::size(KeyCodes) + 1> made;
+    SReplacement& entry = made[placeholder.index];
+    if (entry.made && entry.source == now)
+        return entry;
+    entry.text.clear();
+    if (placeholder.command.IsEmpty())
+        entry.text += View(GLocStringTable.GetString(KeysMoveName));
+    else
+        AppendButtonText(entry.text, placeholder.command);
+    entry.inert = IsInert(entry.text);
+    entry.source = now;
+    entry.made = true;
+    return entry;
+}
+
 // Replaces text in one pass from its first "$" at first; false, text
 // unchanged, where that might differ from replacing placeholder after
 // placeholder.
 bool ReplaceInOnePass(UniString& text, size_t first)
 {
-    static const String KeysMoveName("UI_keys_move");
     const std::wstring_view view = View(text);
-    std::wstring replaced;
+    thread_local std::wstring replaced;
+    replaced.clear();
     replaced.reserve(2 * view.size());
     size_t copied = 0;
     bool afterPlaceholder = false;
+    // What the replacements are made from, read at the first placeholder.
+    SReplacementSource source;
+    bool sourceRead = false;
     for (size_t at = first, next; (next = view.find(L'$', at + 1)) != std::wstring_view::npos; at = next)
     {
         const SPlaceholder* placeholder = FindPlaceholder(view.substr(at + 1, next - at - 1));
@@ -200,14 +262,16 @@ bool ReplaceInOnePass(UniString& text, size_t first)
         afterPlaceholder = placeholder != nullptr;
         if (!placeholder)
             continue;
-        replaced.append(view, copied, at - copied);
-        const size_t start = replaced.size();
-        if (placeholder->command.IsEmpty())
-            replaced += View(GLocStringTable.GetString(KeysMoveName));
-        else
-            AppendButtonText(replaced, placeholder->command);
-        if (!IsInert(std::wstring_view(replaced).substr(start)))
+        if (!sourceRead)
+        {
+            source = SReplacementSource::Now();
+            sourceRead = true;
+        }
+        const SReplacement& replacement = Replacement(*placeholder, source);
+        if (!replacement.inert)
             return false;
+        replaced.append(view, copied, at - copied);
+        replaced += replacement.text;
         copied = next + 1;
     }
     if (copied == 0)

@@ -34,23 +34,22 @@ Ptr<CUIControlButton> KeyButton(const String& key, CUIItemObserver* observer)
     return button;
 }
 
-// The press binding of the key to the press command and, where the action
-// has one, its release binding to the release command; made tells the
-// binding keys of the key.
-void BindAction(const CClient::CKeyInfo& row, const String& key, bool primary,
-                CGameMenuOptionsControlsKeys::CBindingKeys& made)
+// The press binding of the slot's key to the press command and, where the
+// action has one, its release binding to the release command.
+void BindAction(const CClient::CKeyInfo& row, int slot, bool primary, CGameMenuOptionsControlsKeys::CSavedRow& saved)
 {
+    const String& key = row.m_keys[slot];
     if (key.IsEmpty())
         return;
-    if (made.m_key != key || made.m_press.IsEmpty())
+    if (saved.m_keys[slot] != key)
     {
-        made.m_key = key;
-        made.m_press = StringPlus + key;
-        made.m_release = StringMinus + key;
+        saved.m_keys[slot] = key;
+        saved.m_press[slot] = GClient.FindBindingSlot(StringPlus + key);
+        saved.m_release[slot] = GClient.FindBindingSlot(StringMinus + key);
     }
-    GClient.Bind(made.m_press, row.m_commands[0], primary);
+    GClient.Bind(saved.m_press[slot], saved.m_commands[0], primary);
     if (!row.m_commands[1].IsEmpty())
-        GClient.Bind(made.m_release, row.m_commands[1], primary);
+        GClient.Bind(saved.m_release[slot], saved.m_commands[1], primary);
 }
 } // namespace
 
@@ -251,22 +250,25 @@ void CGameMenuOptionsControlsKeys::SetDefault()
 void CGameMenuOptionsControlsKeys::SaveChanges()
 {
     CGameMenuOptionsBase::SaveChanges();
-    for (const CClient::CKeyInfo& row : GClient.m_actions)
+    m_savedRows.Resize(GClient.m_actions.Count());
+    for (uint32_t i = 0; i < GClient.m_actions.Count(); ++i)
     {
-        for (const String& command : row.m_commands)
+        const CClient::CKeyInfo& row = GClient.m_actions[i];
+        for (int kind = 0; kind < 2; ++kind)
         {
-            if (!command.IsEmpty())
-                GClient.UnbindCommand(command);
+            CClient::CCommandEntry& command = m_savedRows[i].m_commands[kind];
+            if (command.Command() != row.m_commands[kind])
+                command = CClient::CCommandEntry(row.m_commands[kind]);
+            GClient.UnbindCommand(command);
         }
     }
-    m_bindingKeys.Resize(GClient.m_actions.Count() * 2);
     for (uint32_t i = 0; i < GClient.m_actions.Count(); ++i)
     {
         const CClient::CKeyInfo& row = GClient.m_actions[i];
         if (IsHeading(row))
             continue;
-        BindAction(row, row.m_keys[0], true, m_bindingKeys[i * 2]);
-        BindAction(row, row.m_keys[1], false, m_bindingKeys[i * 2 + 1]);
+        BindAction(row, 0, true, m_savedRows[i]);
+        BindAction(row, 1, false, m_savedRows[i]);
     }
     GClient.RefreshCommandToKey();
 }

@@ -58,16 +58,18 @@ public:
     void KeyBind(int key);
 
     TMap<Ptr<CUIControl>, int, TaggedAllocator<MEMTAG_MAP>, CUIControlPtrLess> m_buttonSlots; // action * 2 + slot
-    // Per action * 2 + slot: the key the last save bound and its press and
-    // release binding keys, made again only when the key changed.
-    class CBindingKeys
+    // Per action, what the last save found: its commands' entries of the
+    // client's slot index and, per slot, the key it bound with that key's
+    // press and release slots, found again only when the key changed.
+    class CSavedRow
     {
     public:
-        String m_key;
-        String m_press;
-        String m_release;
+        CClient::CCommandEntry m_commands[2];
+        String m_keys[2];
+        CClient::SBindingSlot m_press[2];
+        CClient::SBindingSlot m_release[2];
     };
-    TDynArray<CBindingKeys> m_bindingKeys;
+    TDynArray<CSavedRow> m_savedRows;
     int m_catchAction = 0;
     int m_catchSlot = 0;
     int m_pendingKey = 0;

@@ -12,8 +12,8 @@
 // file N and the texture name table's entry N -> N, so that the texture
 // manager opens it by N. The archive holds either a PNG or the raw level
 // shot (512 x 256 RGBA, rows from the picture's top, as the renderer hands
-// them over); the raw form is published as a PNG, so that every picture
-// opens alike. Withdrawn, a shot leaves the name table at once and its file
+// them over); the raw form is published as an uncompressed DDS, which the
+// texture loader opens like any picture file and uploads without decoding. Withdrawn, a shot leaves the name table at once and its file
 // once the renderer has released the textures let go before (the host), so
 // that their queued loads are withdrawn quietly instead of failing. A save
 // listed again with the same screenshot entry keeps its published picture.
@@ -24,14 +24,14 @@
 #include "core/memory/Memory.h"
 #include "core/base/Path.h"
 #include "core/system/Mutex.h"
+#include "engine/resource/DDSHeader.h"
 #include "engine/save/SaveArchive.h"
 #include "engine/save/SaveSystem.h"
 #include "engine/save/SaveSystemHost.h"
 
-#include <zlib.h>
-
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 namespace
@@ -44,94 +44,46 @@ int32_t ReadInt(const CFileDataSimpleXMLNode& root, const char* name)
     return static_cast<int32_t>(std::strtol(root.GetProperty(String(name), StringEmpty).c_str(), nullptr, 10));
 }
 
-// Big-endian, as PNG and zlib store their words.
-void PutWord(std::vector<unsigned char>& out, uint32_t value)
-{
-    for (int shift = 24; shift >= 0; shift -= 8)
-        out.push_back(static_cast<unsigned char>(value >> shift));
-}
-
-// Closes the chunk whose length word starts at start: its length and its CRC
-// over type and data.
-void EndChunk(std::vector<unsigned char>& out, size_t start)
-{
-    const uint32_t length = static_cast<uint32_t>(out.size() - start - 8);
-    for (int i = 0; i < 4; ++i)
-        out[start + i] = static_cast<unsigned char>(length >> (24 - 8 * i));
-    PutWord(out, static_cast<uint32_t>(crc32(0L, out.data() + start + 4, length + 4)));
-}
-
-size_t BeginChunk(std::vector<unsigned char>& out, const char* type)
-{
-    const size_t start = out.size();
-    PutWord(out, 0);
-    out.insert(out.end(), type, type + 4);
-    return start;
-}
-
-// The raw level shot (rows from the picture's top, as the renderer hands
-// them over) as an RGBA PNG. The picture only lives in memory while the
-// saves are listed, so its rows are stored unfiltered in stored deflate
-// blocks, not compressed: compressing, and a byte-wise CRC, were most of a
-// listing.
-std::vector<unsigned char> RawShotToPNG(const char* raw)
+// The raw level shot (rows from the picture's top, red first, as the
+// renderer hands them over) as an uncompressed DDS of one level of
+// blue-first pixels, the order the DDS reader takes. The texture loader
+// uploads such a level as it stands; a PNG would cost a CRC and a checksum
+// over every byte here and again when it is decoded, for a picture that
+// only lives in memory while the saves are listed.
+std::vector<unsigned char> RawShotToDDS(const char* raw)
 {
     constexpr uint32_t Width = CSaveSystem::LEVEL_SHOT_WIDTH;
     constexpr uint32_t Height = CSaveSystem::LEVEL_SHOT_HEIGHT;
-    constexpr uint32_t Row = Width * 4;
-    constexpr uint32_t Stream = Height * (Row + 1); // each row after its filter byte
-    constexpr uint32_t Block = 65535;               // the most a stored block holds
-    static const unsigned char Signature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    DDS::SHeader header = {};
+    header.size = sizeof(DDS::SHeader);
+    header.flags = DDS::FlagCaps | DDS::FlagHeight | DDS::FlagWidth | DDS::FlagPitch | DDS::FlagPixelFormat;
+    header.height = Height;
+    header.width = Width;
+    header.pitchOrLinearSize = Width * 4;
+    header.mipMapCount = 1;
+    header.pfSize = 32;
+    header.pfFlags = DDS::PixelRGB | DDS::PixelAlpha;
+    header.pfRGBBitCount = 32;
+    header.pfRedMask = 0x00FF0000;
+    header.pfGreenMask = 0x0000FF00;
+    header.pfBlueMask = 0x000000FF;
+    header.pfAlphaMask = 0xFF000000;
+    header.caps = DDS::CapsTexture;
 
-    std::vector<unsigned char> out;
-    out.reserve(sizeof(Signature) + 25 + 12 + 2 + Stream + (Stream / Block + 1) * 5 + 4 + 12);
-    out.insert(out.end(), Signature, Signature + sizeof(Signature));
-    size_t chunk = BeginChunk(out, "IHDR");
-    PutWord(out, Width);
-    PutWord(out, Height);
-    // 8 bits, RGBA, deflate, no filter method but the standard, no interlace.
-    for (unsigned char byte : {8, 6, 0, 0, 0})
-        out.push_back(byte);
-    EndChunk(out, chunk);
-
-    chunk = BeginChunk(out, "IDAT");
-    out.push_back(0x78); // deflate, 32 KiB window, no dictionary
-    out.push_back(0x01);
-    uLong adler = adler32(0L, nullptr, 0);
-    uint32_t left = 0; // room left in the open block
-    uint32_t written = 0;
-    const auto put = [&](const unsigned char* bytes, uint32_t count)
+    std::vector<unsigned char> out(DDS::HeaderBytes + CSaveSystem::LEVEL_SHOT_SIZE);
+    const uint32_t magic = DDS::Magic;
+    std::memcpy(out.data(), &magic, sizeof(magic));
+    std::memcpy(out.data() + DDS::MagicBytes, &header, sizeof(header));
+    // Red and blue trade places in each little-endian pixel word.
+    const unsigned char* from = reinterpret_cast<const unsigned char*>(raw);
+    unsigned char* to = out.data() + DDS::HeaderBytes;
+    for (uint32_t i = 0; i < Width * Height; ++i)
     {
-        adler = adler32(adler, bytes, count);
-        while (count)
-        {
-            if (left == 0)
-            {
-                const uint32_t size = std::min(Block, Stream - written);
-                out.push_back(written + size == Stream ? 1 : 0);
-                out.push_back(static_cast<unsigned char>(size));
-                out.push_back(static_cast<unsigned char>(size >> 8));
-                out.push_back(static_cast<unsigned char>(~size));
-                out.push_back(static_cast<unsigned char>(~size >> 8));
-                left = size;
-            }
-            const uint32_t part = std::min(left, count);
-            out.insert(out.end(), bytes, bytes + part);
-            bytes += part;
-            count -= part;
-            left -= part;
-            written += part;
-        }
-    };
-    const unsigned char none = 0;
-    for (uint32_t y = 0; y < Height; ++y)
-    {
-        put(&none, 1);
-        put(reinterpret_cast<const unsigned char*>(raw) + size_t(y) * Row, Row);
+        uint32_t pixel;
+        std::memcpy(&pixel, from + size_t(i) * 4, 4);
+        pixel = (pixel & 0xFF00FF00u) | (pixel >> 16 & 0xFFu) | (pixel & 0xFFu) << 16;
+        std::memcpy(to + size_t(i) * 4, &pixel, 4);
     }
-    PutWord(out, static_cast<uint32_t>(adler));
-    EndChunk(out, chunk);
-    EndChunk(out, BeginChunk(out, "IEND"));
     return out;
 }
 } // namespace
@@ -208,10 +160,8 @@ bool CSaveSystem::PublishScreenshot(const String& name, const char* bytes, uint3
 {
     if (size == LEVEL_SHOT_SIZE)
     {
-        const std::vector<unsigned char> png = RawShotToPNG(bytes);
-        if (png.empty())
-            return false;
-        GFileSystem.SetVirtualFile(name, reinterpret_cast<const char*>(png.data()), uint32_t(png.size()));
+        const std::vector<unsigned char> picture = RawShotToDDS(bytes);
+        GFileSystem.SetVirtualFile(name, reinterpret_cast<const char*>(picture.data()), uint32_t(picture.size()));
     }
     else
         GFileSystem.SetVirtualFile(name, bytes, size);

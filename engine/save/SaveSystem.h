@@ -421,7 +421,7 @@ public:
     // them: m_saveCount the loadable non-final saves, m_saveCountPlus the
     // final ones. Unreadable archives and old versions (neither final nor
     // area-entry saves) are skipped. With type 2 each listed save's
-    // screenshot is published as an in-memory picture (PNG) named by the
+    // screenshot is published as an in-memory picture named by the
     // save, which the texture manager opens by that name. The caller holds
     // the mount.
     void GetSavesAux(TDynArray<CSave>& list, bool final, ECountSavesType type);
@@ -549,8 +549,8 @@ private:
     bool FailLoad(const String& path, const char* reason);
     // --- Listing (SaveList.cpp) ---
     // The screenshot entry's bytes as an in-memory picture named name (a raw
-    // level shot becomes a PNG), entered in the texture name table; false
-    // when a raw shot cannot be converted.
+    // level shot becomes an uncompressed DDS), entered in the texture name
+    // table; true.
     bool PublishScreenshot(const String& name, const char* bytes, uint32_t size);
     // The screenshot entry of each save published since the last
     // ClearSaveVirtualFiles, as the archive records it (CRC, size): listing

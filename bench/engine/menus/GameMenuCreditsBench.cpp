@@ -2,10 +2,13 @@
 // 1,000 lines (subject) against the same window over the first 20 of those
 // lines (peer), both scrolling in a window 400 pixels high, a frame of
 // 1/60 s each; its cost should not grow with the text. And the same frame
-// against a plain loop setting every row's label colours of the 1,000-line
-// text (peer), the work a frame would do touching each row once. The text mixes headings, "role # name" rows,
-// plain lines and blank rows. Each pair runs interleaved in blocks
-// (bench/support/PeerPair.h), after a check that the frames scroll.
+// against a plain frame (peer): the row being revealed given its colours,
+// the list its scroll position, and the lines the subject's frame printed
+// (the visible rows', the caption's and the button's, recorded from one of
+// its frames) printed again from a plain list. The text mixes headings,
+// "role # name" rows, plain lines and blank rows. Each pair runs
+// interleaved in blocks (bench/support/PeerPair.h), after a check that the
+// frames scroll and, for the plain frame, that it prints the same lines.
 
 #include "core/files/FileSystem.h"
 #include "core/localisation/LocStringParser.h"
@@ -163,20 +166,39 @@ struct SCreditsBench
         window.Render(Vec2(0.0f, 0.0f), Vec2(0.0f, 0.0f), nullptr);
     }
 
-    // Every row's labels set to a colour, as a frame that visits each row
-    // would.
-    void SetEveryRowsColours(unsigned color)
+    // The lines one frame of the long window prints, as the font renderer
+    // recorded them; their count.
+    size_t RecordPrints()
     {
-        for (CGameMenuCredits::CItem& row : m_long->m_items)
+        GFontRender.m_printed.Clear();
+        GFontRender.m_recording = true;
+        Frame(*m_long);
+        GFontRender.m_recording = false;
+        m_prints.assign(GFontRender.m_printed.begin(), GFontRender.m_printed.end());
+        GFontRender.m_printed.Clear();
+        return m_prints.size();
+    }
+
+    // A frame's work done plainly: the row at the reveal takes a colour as
+    // the reveal's fade gives it, the list its scroll position, and the
+    // recorded lines are printed again.
+    void PlainFrame(unsigned color)
+    {
+        NewFrame();
+        const int next = m_long->m_next >= 0 ? m_long->m_next : 0;
+        CGameMenuCredits::CItem& row = m_long->m_items[uint32_t(next)];
+        row.m_label->SetTextColor(color);
+        row.m_label->m_imageColor = color;
+        if (row.m_label2)
         {
-            row.m_label->SetTextColor(color);
-            row.m_label->m_imageColor = color;
-            if (row.m_label2)
-            {
-                row.m_label2->SetTextColor(color);
-                row.m_label2->m_imageColor = color;
-            }
+            row.m_label2->SetTextColor(color);
+            row.m_label2->m_imageColor = color;
         }
+        m_long->m_list->m_scrollFraction = Vec2(0.0f, m_long->m_list->m_scrollFraction.y);
+        for (const CFontRender::SPrinted& line : m_prints)
+            GFontRender.Print(line.m_position, line.m_colour, line.m_text.c_str(), line.m_font,
+                              CFontRender::EFontFlags(line.m_flags), ESortGroup(line.m_group), line.m_scale, 0.0f,
+                              nullptr, 0);
     }
 
     // Both windows scroll, and the lengths are as built.
@@ -190,6 +212,7 @@ struct SCreditsBench
     bool m_loaded = false;
     Ptr<CGameMenuCredits> m_long;
     Ptr<CGameMenuCredits> m_short;
+    std::vector<CFontRender::SPrinted> m_prints;
 };
 
 void BM_CreditsFrameOfAThousandLinesAgainstTwenty(benchmark::State& state)
@@ -202,15 +225,40 @@ void BM_CreditsFrameOfAThousandLinesAgainstTwenty(benchmark::State& state)
 }
 BENCHMARK(BM_CreditsFrameOfAThousandLinesAgainstTwenty)->Unit(benchmark::kMicrosecond);
 
-void BM_CreditsFrameAgainstSettingEveryRowsColours(benchmark::State& state)
+void BM_CreditsFrameAgainstAPlainFrame(benchmark::State& state)
 {
     SCreditsBench bench;
     if (!PeerPair::SameResult(state, bench.Scrolling(), "the credits scrolling"))
         return;
+    // More than the visible rows would mean a frame printing rows out of view.
+    const size_t lines = bench.RecordPrints();
+    if (!PeerPair::SameResult(state, lines > 10 && lines < 40, std::to_string(lines) + " lines printed"))
+        return;
+    const auto printed = [&bench](auto frame)
+    {
+        GFontRender.m_printed.Clear();
+        GFontRender.m_recording = true;
+        frame();
+        GFontRender.m_recording = false;
+        std::vector<std::string> texts;
+        for (const CFontRender::SPrinted& line : GFontRender.m_printed)
+            texts.push_back(line.m_text.c_str());
+        GFontRender.m_printed.Clear();
+        return texts;
+    };
     unsigned color = 0;
-    PeerPair::Run(
-        state, [&] { SCreditsBench::Frame(*bench.m_long); }, [&] { bench.SetEveryRowsColours(++color | 0xFF000000u); },
-        60);
+    const auto subject = [&] { SCreditsBench::Frame(*bench.m_long); };
+    const auto peer = [&] { bench.PlainFrame(++color | 0xFF000000u); };
+    if (!PeerPair::SameResult(state, printed(subject) == printed(peer), "the lines printed"))
+        return;
+    // The fragments of each side's frame: the subject's rectangles (the
+    // separator, the button's frame) are its own.
+    subject();
+    state.counters["subject_fragments"] = double(GRender.GetCurrentRenderList().m_fragmentLists[0].m_fragments.Count());
+    peer();
+    state.counters["peer_fragments"] = double(GRender.GetCurrentRenderList().m_fragmentLists[0].m_fragments.Count());
+    state.counters["lines"] = double(lines);
+    PeerPair::Run(state, subject, peer, 60);
 }
-BENCHMARK(BM_CreditsFrameAgainstSettingEveryRowsColours)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CreditsFrameAgainstAPlainFrame)->Unit(benchmark::kMicrosecond);
 } // namespace

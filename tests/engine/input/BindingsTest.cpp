@@ -157,6 +157,8 @@ std::string ScannedBindsText(const String& command)
 // of every command involved (and of the empty one) lists what the slots hold.
 TEST_F(CClientTest, FindBindFollowsEveryChangeOfTheBindings)
 {
+    // Kept across the steps, as the key bindings page keeps it between saves.
+    CClient::CCommandEntry attack(String("+attack"));
     const struct
     {
         const char* name;
@@ -184,6 +186,25 @@ TEST_F(CClientTest, FindBindFollowsEveryChangeOfTheBindings)
         {"a binding line", [] { RunLine("bind +f5 +use 0"); }},
         {"everything unbound", [] { GClient.UnbindAll(); }},
         {"bound again after that", [] { GClient.Bind(String("+alt+mouse_left"), String("+attack"), true); }},
+        {"through a kept entry and a found slot",
+         [&] { EXPECT_TRUE(GClient.Bind(GClient.FindBindingSlot(String("+k")), attack, true)); }},
+        {"the entry's last slots taken by another command, then bound through it",
+         [&]
+         {
+             GClient.Bind(String("+alt+mouse_left"), String("+use"), true);
+             GClient.Bind(String("+k"), String("+use"), true);
+             EXPECT_TRUE(GClient.Bind(GClient.FindBindingSlot(String("-j")), attack, false));
+         }},
+        {"an unknown key through the entry",
+         [&] { EXPECT_FALSE(GClient.Bind(GClient.FindBindingSlot(String("+nokey")), attack, true)); }},
+        {"unbound through the entry", [&] { GClient.UnbindCommand(attack); }},
+        {"everything unbound, then bound through the entry",
+         [&]
+         {
+             GClient.Bind(String("+h"), String("+attack"), true);
+             GClient.UnbindAll();
+             EXPECT_TRUE(GClient.Bind(GClient.FindBindingSlot(String("shift+h")), attack, true));
+         }},
     };
     for (const auto& step : steps)
     {

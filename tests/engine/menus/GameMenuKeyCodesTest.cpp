@@ -7,6 +7,13 @@
 #include "game/GlobalVars.h"
 #include "tests/engine/menus/GameMenuManagerFixture.h"
 
+#include <cctype>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <utility>
+#include <vector>
+
 namespace
 {
 class GameMenuKeyCodes : public GameMenuManagerTest
@@ -129,5 +136,77 @@ TEST_F(GameMenuKeyCodes, ReplacementsThatMeetAreMadeInTurn)
         SCOPED_TRACE(c.name);
         SetTexts({{"UI_keys_move", c.keysMove}});
         EXPECT_EQ(Check(c.text), c.expected);
+    }
+}
+
+// Every placeholder of the table names its own command's key.
+TEST_F(GameMenuKeyCodes, EachPlaceholderNamesItsCommandsKey)
+{
+    const char* const keys[] = {"a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k", "l", "m",
+                                "n", "o", "p", "q", "r", "s", "t", "u", "v", "w", "x", "y", "z"};
+    ASSERT_LE(GGameMenuManager.m_keyCodes.Count(), std::size(keys));
+    size_t next = 0;
+    std::vector<std::pair<std::wstring, std::wstring>> expected;
+    for (const auto& [placeholder, command] : GGameMenuManager.m_keyCodes)
+    {
+        const char* key = keys[next++];
+        ASSERT_TRUE(GClient.Bind(String("+") + key, command.ToString(), true));
+        expected.push_back({placeholder.c_str(), std::wstring(L"<BTN>\u00AC") + wchar_t(std::toupper(*key)) +
+                                                     L"\u00AC</BTN>"});
+    }
+    for (const auto& [placeholder, button] : expected)
+    {
+        SCOPED_TRACE(std::string(placeholder.begin(), placeholder.end()));
+        EXPECT_EQ(Check((L"<" + placeholder + L">").c_str()), L"<" + button + L">");
+    }
+}
+
+// One text checked after each change of what it names: the bindings
+// changed by every way there is, and the localised names.
+TEST_F(GameMenuKeyCodes, TheNamesFollowEveryChangeOfTheBindingsAndTheTexts)
+{
+    const struct
+    {
+        const char* name;
+        std::function<void()> change;
+        const wchar_t* expected;
+    } steps[] = {
+        {"bound", [] { GClient.Bind(String("space"), String("+jump"), true); }, L"SPACE"},
+        {"a secondary key added after it", [] { GClient.Bind(String("+j"), String("+jump"), false); }, L"SPACE"},
+        {"the first key's flag cleared", [] { GClient.Bind(String("space"), String("+jump"), false); }, L"J"},
+        {"through a found slot",
+         []
+         {
+             CClient::CCommandEntry jump(String("+jump"));
+             GClient.UnbindCommand(jump);
+             GClient.Bind(GClient.FindBindingSlot(String("+mouse_left")), jump, true);
+         },
+         L"LEFT\u00ACMOUSE"},
+        {"the key's localised name changed",
+         [this] { SetTexts({{"UI_keyname_mouse_left", L"primary"}, {"UI_keyname_unassigned", L"not set"}}); },
+         L"PRIMARY"},
+        {"unbound by command", [] { GClient.UnbindCommand(String("+jump")); }, L"not set"},
+        {"bound again, then everything unbound",
+         []
+         {
+             GClient.Bind(String("k"), String("+jump"), true);
+             GClient.UnbindAll();
+         },
+         L"not set"},
+        {"the texts given their capitals",
+         [this]
+         {
+             SetTexts({{"UI_keyname_unassigned", L"not set"},
+                       {"UI_letters_lowercase", L"abcdefghijklmnopqrstuvwxyz"},
+                       {"UI_letters_uppercase", L"ABCDEFGHIJKLMNOPQRSTUVWXYZ"}});
+         },
+         L"not set"},
+        {"a font of capitals only", [] { VUIFontAlwaysUpper.ForceSet(1); }, L"NOT SET"},
+    };
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE(step.name);
+        step.change();
+        EXPECT_EQ(Check(L"Jump: $KEY_JUMP$"), std::wstring(L"Jump: <BTN>\u00AC") + step.expected + L"\u00AC</BTN>");
     }
 }

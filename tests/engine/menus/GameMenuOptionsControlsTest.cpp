@@ -19,6 +19,7 @@
 
 #include <cmath>
 #include <cwchar>
+#include <functional>
 #include <tuple>
 #include <string>
 #include <vector>
@@ -673,14 +674,23 @@ TEST_F(KeyBindingsTest, EachSaveOfOnePageBindsTheKeysShownThen)
     GClient.RefreshBindings();
     Ptr<CGameMenuOptionsControlsKeys> page(new CGameMenuOptionsControlsKeys);
     CClient::CKeyInfo& jump = GClient.m_actions[uint32_t(Row("+jump"))];
+    // Between two saves the bindings may have changed behind the page: its
+    // command taken from its last key, or everything unbound.
     const struct
     {
         const char* primary;
         const char* secondary;
-    } saves[] = {{"space", ""}, {"j", ""}, {"j", "shift+k"}, {"space", "j"}, {"", "j"}};
+        std::function<void()> before;
+    } saves[] = {{"space", "", [] {}},
+                 {"j", "", [] {}},
+                 {"j", "shift+k", [] {}},
+                 {"space", "j", [] { GClient.Bind(String("+j"), String("+use"), true); }},
+                 {"", "j", [] { GClient.UnbindAll(); }},
+                 {"j", "space", [] { GClient.Bind(String("-j"), String("+use"), true); }}};
     for (const auto& save : saves)
     {
         SCOPED_TRACE(std::string(save.primary) + " / " + save.secondary);
+        save.before();
         jump.m_keys[0] = String(save.primary);
         jump.m_keys[1] = String(save.secondary);
         page->SaveChanges();

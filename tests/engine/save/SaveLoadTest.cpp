@@ -545,9 +545,8 @@ TEST_F(Loads, EachListedSavesScreenshotOpensAsAPictureByItsName)
 TEST_F(Loads, EveryListingShowsEachSavesCurrentShotPixelForPixel)
 {
     // Listings of one save while its shot changes: after each, the picture
-    // published under its name decodes (CRCs and checksums checked) to the
-    // archive's shot exactly; a raw shot as the picture of its pixels, a
-    // PNG one as its own bytes.
+    // published under its name opens to the archive's shot exactly; a raw
+    // shot as the picture of its pixels, a PNG one as its own bytes.
     const auto raw = [](int seed)
     {
         std::string pixels(CSaveSystem::LEVEL_SHOT_SIZE, '\0');
@@ -592,15 +591,25 @@ TEST_F(Loads, EveryListingShowsEachSavesCurrentShotPixelForPixel)
             EXPECT_EQ(std::string(bytes.data(), size_t(size)), step.shot);
             continue;
         }
-        unsigned char* pixels = nullptr;
-        unsigned width = 0, height = 0;
-        ASSERT_EQ(
-            lodepng_decode32(&pixels, &width, &height, reinterpret_cast<unsigned char*>(bytes.data()), size_t(size)),
-            0u);
-        EXPECT_EQ(width, unsigned(CSaveSystem::LEVEL_SHOT_WIDTH));
-        EXPECT_EQ(height, unsigned(CSaveSystem::LEVEL_SHOT_HEIGHT));
-        EXPECT_TRUE(std::string(reinterpret_cast<char*>(pixels), size_t(width) * height * 4) == step.shot);
-        std::free(pixels);
+        // One level of the shot's pixels, red and blue in the picture's own
+        // order, as the texture loader uploads it.
+        Image* image = ImageLoadFromMemory(bytes.data(), unsigned(size));
+        ASSERT_NE(image, nullptr);
+        ASSERT_EQ(image->levelCount, 1u);
+        const ImageLevel& level = image->levels[0];
+        EXPECT_EQ(level.width, unsigned(CSaveSystem::LEVEL_SHOT_WIDTH));
+        EXPECT_EQ(level.height, unsigned(CSaveSystem::LEVEL_SHOT_HEIGHT));
+        ASSERT_EQ(level.size, CSaveSystem::LEVEL_SHOT_SIZE);
+        const bool blueFirst = image->format == EImagePixelFormat::BGRA8;
+        EXPECT_TRUE(blueFirst || image->format == EImagePixelFormat::RGBA8);
+        std::string pixels(reinterpret_cast<const char*>(level.data), level.size);
+        if (blueFirst)
+        {
+            for (size_t i = 0; i < pixels.size(); i += 4)
+                std::swap(pixels[i], pixels[i + 2]);
+        }
+        EXPECT_TRUE(pixels == step.shot);
+        ImageUnload(image);
     }
 }
 
