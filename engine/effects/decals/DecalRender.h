@@ -11,8 +11,10 @@
 // displacement map, and the three decal types.
 //
 // Failure: a stream without room for a decal writes "Decal vertex buffer too
-// small! ..." and drops the rest of that decal for the frame. A parameter the
-// shader lacks is skipped.
+// small! ..." and drops the rest of that decal for the frame. World decals
+// take their stream in runs of each gather job (WorldRunVertices), so once it
+// is nearly full the room left unused at the ends of the other jobs' runs is
+// not handed out that frame. A parameter the shader lacks is skipped.
 //
 // Threads: Init, Shutdown and ClearPointers on the main thread; DrawMT and
 // DrawSkinnedMT on the render-list jobs, any number at once, each with its
