@@ -577,12 +577,13 @@ void BM_PrintInterfaceLine(benchmark::State& state)
     };
     subject();
     peer();
-    // Three fragments (the icons, then the page) holding the peer's quads in
-    // order, and the same width.
+    // Two fragments (the two icons of one image and state, merged, then the
+    // page) holding the peer's quads in order, and the same width.
     const auto* stream = reinterpret_cast<const UtilVertex*>(GLineRender.GetGeometry()->m_backData->Data());
-    bool same = list.m_fragments.Count() == 3 && subjectWidth == peerWidth;
+    constexpr unsigned Fragments = 2;
+    bool same = list.m_fragments.Count() == Fragments && subjectWidth == peerWidth;
     unsigned offset = 0;
-    for (unsigned f = 0; same && f < 3; ++f)
+    for (unsigned f = 0; same && f < Fragments; ++f)
     {
         const SFragmentObject& fragment = list.m_fragments[f];
         same = offset + fragment.m_count <= quads.size() &&
