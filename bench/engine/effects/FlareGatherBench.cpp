@@ -143,13 +143,30 @@ public:
         {
             m_world.push_back(GTransformManager->GetWorldMatrix(flare->m_transformId));
             const CEntityFlare& f = *flare;
-            m_settings.push_back({f.m_width, f.m_height, f.m_cameraOffset, f.m_sortOffset, f.m_occlusionSize,
-                                  f.m_occlusionFadeSpeed, f.m_rotation, f.m_color, f.m_intensity + f.m_animValue,
-                                  f.m_texture ? f.m_texture->GetRenderObjectIndex() : uint16_t(0), f.m_flareId,
-                                  f.m_fadeColor, f.m_blockRotation, f.m_groupPlayer,
-                                  f.m_occlusionSize != 0 ? 0.0f : f.m_softness, f.m_angleStart, f.m_angleRate,
-                                  f.m_nearStart, f.m_nearRate, f.m_farStart, f.m_farRate, f.m_screenStart,
-                                  f.m_screenRate, f.m_lensFlareIntensity});
+            m_settings.push_back({f.m_width,
+                                  f.m_height,
+                                  f.m_cameraOffset,
+                                  f.m_sortOffset,
+                                  f.m_occlusionSize,
+                                  f.m_occlusionFadeSpeed,
+                                  f.m_rotation,
+                                  f.m_color,
+                                  f.m_intensity + f.m_animValue,
+                                  f.m_texture ? f.m_texture->GetRenderObjectIndex() : uint16_t(0),
+                                  f.m_flareId,
+                                  f.m_fadeColor,
+                                  f.m_blockRotation,
+                                  f.m_groupPlayer,
+                                  f.m_occlusionSize != 0 ? 0.0f : f.m_softness,
+                                  f.m_angleStart,
+                                  f.m_angleRate,
+                                  f.m_nearStart,
+                                  f.m_nearRate,
+                                  f.m_farStart,
+                                  f.m_farRate,
+                                  f.m_screenStart,
+                                  f.m_screenRate,
+                                  f.m_lensFlareIntensity});
         }
         // The elements of MakeLensFlare: a glow source, a glow user of
         // strength 2 at 0.5 and a static element at (0.25, -0.25).

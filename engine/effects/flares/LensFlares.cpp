@@ -154,7 +154,7 @@ inline bool CLensFlareElementBase::IsVisibleFor(const Vec3& lightPosition, float
 }
 
 inline void CLensFlareElementBase::GatherFor(CLensFlarePart& part, const Vec3& lightPosition, uint16_t atlasTexture,
-                                      float& cameraDistance) const
+                                             float& cameraDistance) const
 {
     switch (m_kind)
     {
@@ -218,7 +218,7 @@ void CLensFlareElement::Gather(CLensFlarePart& part, const Vec3& lightPosition, 
 }
 
 inline void CLensFlareElement::GatherAtDistance(CLensFlarePart& part, const Vec3& lightPosition, uint16_t atlasTexture,
-                                         float& cameraDistance) const
+                                                float& cameraDistance) const
 {
     GatherCommon(part, atlasTexture, CLensFlareElement::GetFlags());
     part.m_kind = CLensFlarePart::KIND_AXIS;

@@ -403,9 +403,9 @@ TEST_F(DecalRenderTest, GatherJobsTakeTheWorldStreamInRunsUntilItIsFull)
     CWarningLog log;
     for (unsigned i = 0; log.m_lines.empty() && i < capacity; ++i)
         GDecalRender.DrawMT(*lists[i % 2], &decal, 1.0f);
-    EXPECT_EQ(log.m_lines, std::vector<std::string>{"Decal vertex buffer too small! (wanted to lock " +
-                                                    std::to_string(count) + " verts, max is " +
-                                                    std::to_string(capacity) + ")\n"});
+    EXPECT_EQ(log.m_lines,
+              std::vector<std::string>{"Decal vertex buffer too small! (wanted to lock " + std::to_string(count) +
+                                       " verts, max is " + std::to_string(capacity) + ")\n"});
 
     const CGeometryObject& stream = Stream(GDecalRender.GetWorldStream());
     const auto* streamed = reinterpret_cast<const UtilVertex*>(stream.m_backData->Data());

@@ -160,7 +160,8 @@ void WriteMarksOnThreads(FWrite write)
                 for (unsigned i = 0; i < Writes; ++i)
                 {
                     const uint32_t mark = t * Writes + i;
-                    write(Vertices, [mark](uint8_t* data)
+                    write(Vertices,
+                          [mark](uint8_t* data)
                           {
                               for (unsigned v = 0; v < Vertices; ++v)
                                   std::memcpy(data + v * 4, &mark, 4);
