@@ -1,5 +1,7 @@
 #include "engine/render/GeometryObject.h"
 
+#include "core/log/Assert.h"
+
 #include <algorithm>
 #include <thread>
 #include <utility>
@@ -74,13 +76,34 @@ void CGeometryObject::UnlockBuf(unsigned unusedVertices)
     m_mutex->Unlock();
 }
 
+void CGeometryObject::ReserveWhole()
+{
+    m_frontData->Reserve(m_capacityBytes);
+    m_backData->Reserve(m_capacityBytes);
+}
+
+uint8_t* CGeometryObject::TryTakeRange(unsigned vertexCount, unsigned* firstVertex)
+{
+    // Whole arrays never grow, so the range stays where the lock found it.
+    IRONVALE_VERIFY_OR_RETURN(m_backData->Capacity() >= m_capacityBytes, nullptr);
+    uint8_t* range = Lock(vertexCount, firstVertex, false);
+    if (range)
+        UnlockBuf(0);
+    return range;
+}
+
 void CGeometryObject::PreRender()
 {
     std::swap(m_frontData, m_backData);
     m_backData->Clear();
+    ++m_generation;
 }
 
-void CGeometryObject::Restart() { m_backData->Clear(); }
+void CGeometryObject::Restart()
+{
+    m_backData->Clear();
+    ++m_generation;
+}
 
 void CGeometryObject::UploadGPUData()
 {

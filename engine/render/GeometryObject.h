@@ -12,7 +12,10 @@
 // only), which TryLockBuf takes and UnlockBuf releases, so one writer holds
 // it at a time. PreRender runs on the main thread between two render jobs,
 // UploadGPUData on the render job; neither runs while a writer holds the back
-// array. The in-use and live flags are atomic (RenderObjectFlags.h).
+// array. A stream reserved whole also hands out ranges that their writers
+// fill after the mutex is given back (TryTakeRange): the array cannot move
+// under them, and the ranges are disjoint. The in-use and live flags are
+// atomic (RenderObjectFlags.h).
 
 #include "core/base/DynArray.h"
 #include "core/base/String.h"
@@ -79,6 +82,15 @@ public:
     uint8_t* TryLockBufForOverwrite(unsigned vertexCount, unsigned* firstVertex);
     // Ends a write, giving back the reserved vertices that were not written.
     void UnlockBuf(unsigned unusedVertices);
+    // Reserves both arrays at the whole capacity, for good, so that the back
+    // array never moves while a frame is written: what is then taken with
+    // TryTakeRange stays in place after the lock is given back.
+    void ReserveWhole();
+    // For a stream reserved whole: takes vertexCount vertices under the
+    // mutex, uncleared, and returns where they lie; the range is the
+    // caller's to write without the mutex until the generation changes.
+    // Null when the frame would pass the capacity.
+    uint8_t* TryTakeRange(unsigned vertexCount, unsigned* firstVertex);
     // Main thread, between two render jobs: the back array becomes the front
     // one and the new back array is emptied.
     void PreRender();
@@ -115,6 +127,9 @@ public:
     SRenderObjectFlags m_flags;
     bool m_ready = false;            // the GPU buffers exist; only ready objects are drawn
     bool m_locked = false;           // a writer holds the back array
+    // Counts the back array's emptyings (PreRender, Restart), which run while
+    // no writer works; a range taken in one generation is void in the next.
+    uint32_t m_generation = 0;
     CStreamMutex* m_mutex = nullptr; // dynamic objects only
 
 private:

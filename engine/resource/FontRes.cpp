@@ -24,7 +24,10 @@ constexpr uint32_t SpaceChar = 0x20;
 // The longest page name taken, as the generator's own limit.
 constexpr uint32_t MaxPageName = 259;
 
-SFontGlyphData MakeGlyphData(const SBitmapFontChar& record, float invWidth, float invHeight)
+// Writes the glyph's quad in place, field by field: a record built on the
+// stack and copied over would be read back through stores of other widths,
+// which the processor cannot forward.
+void FillGlyphData(SFontGlyphData& data, const SBitmapFontChar& record, float invWidth, float invHeight)
 {
     const float x = static_cast<float>(record.x);
     const float y = static_cast<float>(record.y);
@@ -36,14 +39,20 @@ SFontGlyphData MakeGlyphData(const SBitmapFontChar& record, float invWidth, floa
     const float bottom = -(static_cast<float>(record.yoffset) + height);
     const float u0 = x * invWidth, u1 = (x + width) * invWidth;
     const float v0 = y * invHeight, v1 = (y + height) * invHeight;
-    SFontGlyphData data{};
-    data.m_corners[0] = {left, top, 0.0f, u0, v0};
-    data.m_corners[1] = {right, top, 0.0f, u1, v0};
-    data.m_corners[2] = {left, bottom, 0.0f, u0, v1};
-    data.m_corners[3] = {right, bottom, 0.0f, u1, v1};
+    const auto corner = [](SFontVertex& c, float cx, float cy, float cu, float cv)
+    {
+        c.x = cx;
+        c.y = cy;
+        c.z = 0.0f;
+        c.u = cu;
+        c.v = cv;
+    };
+    corner(data.m_corners[0], left, top, u0, v0);
+    corner(data.m_corners[1], right, top, u1, v0);
+    corner(data.m_corners[2], left, bottom, u0, v1);
+    corner(data.m_corners[3], right, bottom, u1, v1);
     data.m_advance = record.xadvance;
     data.m_page = record.page;
-    return data;
 }
 
 // 1 / size, 0 for a file without a size (no common block): its quads then
@@ -148,14 +157,19 @@ void CFontRes::Load()
     const float invHeight = Inverse(font.m_common.scaleH);
     if (m_glyphs.Capacity() < charCount)
         m_glyphs.Reserve(charCount);
-    m_glyphs.Resize(charCount);
-    m_glyphIds.Resize(charCount);
+    m_glyphs.ResizeForOverwrite(charCount);
+    m_glyphIds.ResizeForOverwrite(charCount);
+    SFontGlyph* glyphs = m_glyphs.Data();
+    uint32_t* ids = m_glyphIds.Data();
     int fallback = -1;
     for (uint32_t i = 0; i < charCount; ++i)
     {
         const SBitmapFontChar& record = chars[i];
-        m_glyphs[i] = SFontGlyph{record.id, MakeGlyphData(record, invWidth, invHeight), 0, 0};
-        m_glyphIds[i] = record.id;
+        SFontGlyph& glyph = glyphs[i];
+        glyph.m_id = record.id;
+        FillGlyphData(glyph.m_data, record, invWidth, invHeight);
+        glyph.m_kerningBegin = glyph.m_kerningEnd = 0;
+        ids[i] = record.id;
         // The first of equal ids, as the search finds it.
         if (record.id < LowCodes && m_lowGlyphs[record.id] < 0)
             m_lowGlyphs[record.id] = static_cast<int32_t>(i);
@@ -179,38 +193,37 @@ void CFontRes::BuildKerning(const SBitmapFontKerningPair* pairs, uint32_t count,
         return;
     // Written in place into room for every pair that may be kept, then cut
     // to the pairs kept.
-    m_kerning.Resize(2 * std::min(count, MaxKerningPairs));
+    m_kerning.ResizeForOverwrite(2 * std::min(count, MaxKerningPairs));
     int8_t* out = m_kerning.Data();
     uint32_t kept = 0;
     bool overflow = false;
+    // One pass: each run of pairs with one left character is stored as it is
+    // walked.
     for (uint32_t i = 0; i < count;)
     {
         const uint32_t first = pairs[i].first;
-        uint32_t end = i;
-        while (end < count && pairs[end].first == first)
-            ++end;
-        if (SFontGlyph* glyph = FindGlyph(first))
+        SFontGlyph* glyph = FindGlyph(first);
+        const uint32_t begin = kept;
+        for (; i < count && pairs[i].first == first; ++i)
         {
-            const uint32_t begin = kept;
-            for (uint32_t pair = i; pair < end; ++pair)
+            const uint32_t second = pairs[i].second;
+            if (!glyph || second > LastKernedChar)
+                continue;
+            if (kept >= MaxKerningPairs)
             {
-                const uint32_t second = pairs[pair].second;
-                if (second > LastKernedChar)
-                    continue;
-                if (kept >= MaxKerningPairs)
-                {
-                    overflow = true;
-                    continue;
-                }
-                out[2 * kept] = static_cast<int8_t>(second);
-                out[2 * kept + 1] = static_cast<int8_t>(pairs[pair].amount & 0xFF);
-                ++kept;
+                overflow = true;
+                continue;
             }
-            // A later run of the same left character replaces the earlier.
+            out[2 * kept] = static_cast<int8_t>(second);
+            out[2 * kept + 1] = static_cast<int8_t>(pairs[i].amount & 0xFF);
+            ++kept;
+        }
+        // A later run of the same left character replaces the earlier.
+        if (glyph)
+        {
             glyph->m_kerningBegin = static_cast<int16_t>(kept > begin ? begin : 0);
             glyph->m_kerningEnd = static_cast<int16_t>(kept > begin ? kept : 0);
         }
-        i = end;
     }
     m_kerning.Resize(2 * kept);
     if (overflow)

@@ -130,8 +130,9 @@ void GatherEntities(const SScene& scene)
         flare->GatherRenderListPerChunk(0, 1, Box::Empty());
 }
 
-// The peer: the same settings in plain arrays, the same arithmetic and the
-// same records in plain vectors.
+// The peer: each flare's settings and world matrix in plain arrays, read
+// from the entities once, the lens flare's elements likewise; the same
+// arithmetic and the same records in plain vectors.
 class CPlainFlares
 {
 public:
@@ -139,10 +140,41 @@ public:
         : m_camera(scene.m_camera)
     {
         for (const auto& flare : scene.m_flares)
+        {
             m_world.push_back(GTransformManager->GetWorldMatrix(flare->m_transformId));
-        m_flareIds.reserve(Flares);
-        for (const auto& flare : scene.m_flares)
-            m_flareIds.push_back(flare->m_flareId);
+            const CEntityFlare& f = *flare;
+            m_settings.push_back({f.m_width,
+                                  f.m_height,
+                                  f.m_cameraOffset,
+                                  f.m_sortOffset,
+                                  f.m_occlusionSize,
+                                  f.m_occlusionFadeSpeed,
+                                  f.m_rotation,
+                                  f.m_color,
+                                  f.m_intensity + f.m_animValue,
+                                  f.m_texture ? f.m_texture->GetRenderObjectIndex() : uint16_t(0),
+                                  f.m_flareId,
+                                  f.m_fadeColor,
+                                  f.m_blockRotation,
+                                  f.m_groupPlayer,
+                                  f.m_occlusionSize != 0 ? 0.0f : f.m_softness,
+                                  f.m_angleStart,
+                                  f.m_angleRate,
+                                  f.m_nearStart,
+                                  f.m_nearRate,
+                                  f.m_farStart,
+                                  f.m_farRate,
+                                  f.m_screenStart,
+                                  f.m_screenRate,
+                                  f.m_lensFlareIntensity});
+        }
+        // The elements of MakeLensFlare: a glow source, a glow user of
+        // strength 2 at 0.5 and a static element at (0.25, -0.25).
+        m_elements = {
+            {0, CLensFlarePart::KIND_AXIS, 0.1f, {0.1f, 0.0f}, {1.0f, 1.0f, 1.0f}, 1.0f, 0.0f, false},
+            {1, CLensFlarePart::KIND_AXIS, 0.1f, {0.5f, 0.0f}, {1.0f, 1.0f, 1.0f}, 2.0f, 0.0f, false},
+            {2, CLensFlarePart::KIND_STATIC, 0.1f, {0.25f, -0.25f}, {1.0f, 1.0f, 1.0f}, 1.0f, 1.0f, false},
+        };
         m_records.reserve(Flares);
         m_lensFlares.reserve(Flares);
         for (auto& parts : m_parts)
@@ -157,12 +189,11 @@ public:
             parts.clear();
         const Matrix& viewProj = m_camera.GetViewProj();
         const Vec3 eye = m_camera.GetWorldPosition();
-        const float nearRate = 1.0f / (NearEnd - NearStart);
-        const float farRate = -1.0f / (FarEnd - FarStart);
-        const float screenRate = 1.0f / (ScreenEnd - ScreenStart);
+        const float aspect = float(GRender.m_renderHeight) / float(GRender.m_renderWidth);
         for (size_t i = 0; i < m_world.size(); ++i)
         {
             const Matrix& world = m_world[i];
+            const SSettings& s = m_settings[i];
             const Vec3 p = world.GetTranslation();
             const Vec3 axisY = world.Row(1).Xyz();
             const Vec4 clip = viewProj.Transform(Vec4(p, 1.0f));
@@ -172,15 +203,15 @@ public:
             const float dist = apart ? length : 0.0f;
             const float cosine = Dot(axisY, apart ? toEye * (1.0f / length) : toEye);
             const float angle = std::acos(std::clamp(cosine, -1.0f, 1.0f));
-            const float nearFade = std::clamp((dist - NearStart) * nearRate, 0.0f, 1.0f);
-            const float farFade = std::clamp((dist - FarStart) * farRate, 0.0f, 1.0f);
-            const float edge = std::clamp((std::fabs(angle) - 1.5707964f) * 0.0f, 0.0f, 1.0f);
+            const float nearFade = std::clamp((dist - s.m_nearStart) * s.m_nearRate, 0.0f, 1.0f);
+            const float farFade = std::clamp((dist - s.m_farStart) * s.m_farRate, 0.0f, 1.0f);
+            const float edge = std::clamp((std::fabs(angle) - s.m_angleStart) * s.m_angleRate, 0.0f, 1.0f);
             float screen = 1.0f;
-            if (clip.w >= 1e-6f)
+            if (clip.w >= 1e-6f && s.m_screenRate != 0.0f)
             {
                 const float x = clip.x / clip.w;
-                const float y = clip.y / clip.w;
-                screen = 1.0f - std::clamp((std::sqrt(x * x + y * y) - ScreenStart) * screenRate, 0.0f, 1.0f);
+                const float y = clip.y / clip.w * aspect;
+                screen = 1.0f - std::clamp((std::sqrt(x * x + y * y) - s.m_screenStart) * s.m_screenRate, 0.0f, 1.0f);
             }
             const float fade = nearFade * farFade * (1.0f - edge) * screen;
             if (fade <= 0.01f)
@@ -191,15 +222,26 @@ public:
             record.m_axisY = axisY;
             record.m_axisZ = world.Row(2).Xyz();
             record.m_axisX = world.Row(0).Xyz();
-            record.m_width = Width;
-            record.m_height = Height;
-            record.m_occlusionFadeSpeed = 0.2f;
-            record.m_color = Vec4(1.0f, 0.9f, 0.8f, 1.0f) * fade;
-            record.m_intensity = 1.5f;
-            record.m_flareId = m_flareIds[i];
-            record.m_fadeColor = true;
-            record.m_lensFlare = int32_t(m_lensFlares.size());
-            GatherLensFlare(uint32_t(m_lensFlares.size()), p, LensFlareIntensity * fade);
+            record.m_width = s.m_width;
+            record.m_height = s.m_height;
+            record.m_cameraOffset = s.m_cameraOffset;
+            record.m_sortOffset = s.m_sortOffset;
+            record.m_occlusionSize = s.m_occlusionSize;
+            record.m_occlusionFadeSpeed = s.m_occlusionFadeSpeed;
+            record.m_rotation = s.m_rotation;
+            record.m_color = s.m_fadeColor ? s.m_color * fade : Vec4(s.m_color.Xyz(), s.m_color.w * fade);
+            record.m_intensity = s.m_intensity;
+            record.m_texture = s.m_texture;
+            record.m_flareId = s.m_flareId;
+            record.m_fadeColor = s.m_fadeColor;
+            record.m_blockRotation = s.m_blockRotation;
+            record.m_groupPlayer = s.m_groupPlayer;
+            record.m_softness = s.m_softness;
+            if (s.m_lensFlareIntensity > 0.0f)
+            {
+                record.m_lensFlare = int32_t(m_lensFlares.size());
+                GatherLensFlare(uint32_t(m_lensFlares.size()), p, s.m_lensFlareIntensity * fade);
+            }
         }
     }
 
@@ -208,6 +250,20 @@ public:
     std::vector<CLensFlarePart> m_parts[3]; // glow sources, glow users, plain
 
 private:
+    // A flare's settings as the peer keeps them.
+    struct SSettings
+    {
+        float m_width, m_height, m_cameraOffset, m_sortOffset;
+        uint32_t m_occlusionSize;
+        float m_occlusionFadeSpeed, m_rotation;
+        Vec4 m_color;
+        float m_intensity;
+        uint16_t m_texture;
+        uint32_t m_flareId;
+        bool m_fadeColor, m_blockRotation, m_groupPlayer;
+        float m_softness, m_angleStart, m_angleRate, m_nearStart, m_nearRate, m_farStart, m_farRate, m_screenStart,
+            m_screenRate, m_lensFlareIntensity;
+    };
     // An element's settings as the peer keeps them.
     struct SElement
     {
@@ -218,11 +274,7 @@ private:
         float m_color[3];
         float m_glow; // colour factor
         float m_flareDistance;
-    };
-    static constexpr SElement Elements[3] = {
-        {0, CLensFlarePart::KIND_AXIS, 0.1f, {0.1f, 0.0f}, {1.0f, 1.0f, 1.0f}, 1.0f, 0.0f},
-        {1, CLensFlarePart::KIND_AXIS, 0.1f, {0.5f, 0.0f}, {1.0f, 1.0f, 1.0f}, 2.0f, 0.0f},
-        {2, CLensFlarePart::KIND_STATIC, 0.1f, {0.25f, -0.25f}, {1.0f, 1.0f, 1.0f}, 1.0f, 1.0f},
+        bool m_fadeOut; // faded by the camera's distance (none here: always seen)
     };
 
     void GatherLensFlare(uint32_t index, const Vec3& p, float intensity)
@@ -233,8 +285,10 @@ private:
         instance.m_length = 1.0f;
         instance.m_layoutWidth = 4;
         instance.m_layoutHeight = 1;
-        for (const SElement& element : Elements)
+        for (const SElement& element : m_elements)
         {
+            if (element.m_fadeOut)
+                continue;
             CLensFlarePart& part = m_parts[element.m_list].emplace_back();
             part.m_instance = index;
             part.m_kind = element.m_kind;
@@ -249,7 +303,8 @@ private:
 
     const CEntityCamera& m_camera;
     std::vector<Matrix> m_world;
-    std::vector<uint32_t> m_flareIds;
+    std::vector<SSettings> m_settings;
+    std::vector<SElement> m_elements;
 };
 
 bool SameFloat(float a, float b) { return std::fabs(a - b) <= 1e-5f * std::max(1.0f, std::fabs(a)); }

@@ -2,8 +2,9 @@
 // - GetCharData over a font of 10,000 characters (subject) against
 //   std::lower_bound over the same ids (peer), the same look-ups in the same
 //   order;
-// - the load of the sample font vx_40 (glyph quads, kerning runs, from
-//   memory: subject) against one read and copy of the file (peer);
+// - the load of the sample font vx_40 from memory (subject) against a plain
+//   loop reading the same file into vectors: the same glyph quads, kerning
+//   runs and page textures, checked equal (peer);
 // - Print of an 80 x 25 console page into the line renderer's stream
 //   (subject) against a plain loop writing the same quads into an array
 //   (peer);
@@ -14,6 +15,7 @@
 //   font is in the renderer's map.
 #include "core/files/FileReaderContainer.h"
 #include "core/files/FileSystem.h"
+#include "engine/resource/BitmapFont.h"
 #include "engine/render/Render.h"
 #include "engine/render/RenderList.h"
 #include "engine/render/SortGroups.h"
@@ -35,6 +37,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -119,6 +122,155 @@ void BM_GetCharData(benchmark::State& state)
     font.RemoveRef(0);
 }
 
+// What a load makes, in plain vectors: the peer's font.
+struct SPlainFont
+{
+    std::vector<SFontGlyph> m_glyphs;
+    std::vector<int8_t> m_kerning; // right character, amount
+    std::vector<CTextureRes*> m_pages;
+    SFontGlyphData m_fallback{};
+    int16_t m_maxAdvance = 0;
+    float m_lineHeight = 1.0f;
+};
+
+template <class T>
+T ReadAt(const uint8_t* at)
+{
+    T value;
+    std::memcpy(&value, at, sizeof(T));
+    return value;
+}
+
+// The same file read the plain way: copied whole once, its blocks walked in
+// place, the glyph quads, the fallback, the kerning runs (their glyphs found
+// by a cursor walking with them) and the page textures (found in a hash map by name)
+// written into vectors, by the same rules as the engine's load.
+void PlainLoad(const String& path, const std::unordered_map<std::string, CTextureRes*>& textures, SPlainFont& font)
+{
+    Ptr<CFileReaderContainer, PtrGuardianMultiThreadsSafe> file = GFileSystem.OpenFileForRead(path, true);
+    if (!file->IsValid())
+        return;
+    std::vector<uint8_t> bytes(static_cast<size_t>(file->GetBytesLeft()));
+    file->Read(bytes.data(), static_cast<uint32_t>(bytes.size()));
+    file = nullptr;
+    if (bytes.size() < 4 || std::memcmp(bytes.data(), CBitmapFont::Signature, 4) != 0)
+        return;
+    SBitmapFontCommon common{};
+    const uint8_t *chars = nullptr, *pairs = nullptr;
+    const char* pages = nullptr;
+    uint32_t charCount = 0, pairCount = 0, pagesSize = 0;
+    const uint8_t* at = bytes.data() + 4;
+    const uint8_t* end = bytes.data() + bytes.size();
+    while (end - at >= 5)
+    {
+        const uint8_t type = at[0];
+        const uint32_t size = std::min<uint32_t>(ReadAt<uint32_t>(at + 1), static_cast<uint32_t>(end - at - 5));
+        at += 5;
+        if (type == CBitmapFont::eBlockCommon)
+            std::memcpy(&common, at, std::min<size_t>(size, sizeof(common)));
+        else if (type == CBitmapFont::eBlockPages)
+            pages = reinterpret_cast<const char*>(at), pagesSize = size;
+        else if (type == CBitmapFont::eBlockChars)
+            chars = at, charCount = size / sizeof(SBitmapFontChar);
+        else if (type == CBitmapFont::eBlockKerningPairs)
+            pairs = at, pairCount = size / sizeof(SBitmapFontKerningPair);
+        at += size;
+    }
+
+    const float invWidth = 1.0f / static_cast<float>(common.scaleW);
+    const float invHeight = 1.0f / static_cast<float>(common.scaleH);
+    font.m_glyphs.resize(charCount);
+    int fallback = -1;
+    for (uint32_t i = 0; i < charCount; ++i)
+    {
+        const SBitmapFontChar c = ReadAt<SBitmapFontChar>(chars + i * sizeof(SBitmapFontChar));
+        const float x = c.x, y = c.y, w = c.width, h = c.height;
+        const float left = c.xoffset, top = -static_cast<float>(c.yoffset);
+        const float bottom = -(static_cast<float>(c.yoffset) + h);
+        SFontGlyph& g = font.m_glyphs[i];
+        g.m_id = c.id;
+        g.m_data.m_corners[0] = {left, top, 0.0f, x * invWidth, y * invHeight};
+        g.m_data.m_corners[1] = {left + w, top, 0.0f, (x + w) * invWidth, y * invHeight};
+        g.m_data.m_corners[2] = {left, bottom, 0.0f, x * invWidth, (y + h) * invHeight};
+        g.m_data.m_corners[3] = {left + w, bottom, 0.0f, (x + w) * invWidth, (y + h) * invHeight};
+        g.m_data.m_advance = c.xadvance;
+        g.m_data.m_page = c.page;
+        g.m_kerningBegin = g.m_kerningEnd = 0;
+        font.m_maxAdvance = std::max(font.m_maxAdvance, c.xadvance);
+        if (c.id == CFontRes::FallbackChar || (c.id == 0x20 && fallback < 0))
+            fallback = static_cast<int>(i);
+    }
+    if (charCount)
+        font.m_fallback = font.m_glyphs[static_cast<size_t>(std::max(fallback, 0))].m_data;
+    font.m_lineHeight = common.lineHeight;
+
+    font.m_kerning.resize(2 * pairCount);
+    int8_t* kerning = font.m_kerning.data();
+    int16_t kept = 0;
+    SFontGlyph* glyph = nullptr;
+    uint32_t left = 0;
+    int16_t runBegin = 0;
+    auto cursor = font.m_glyphs.begin();
+    for (uint32_t i = 0; i < pairCount; ++i)
+    {
+        const SBitmapFontKerningPair pair = ReadAt<SBitmapFontKerningPair>(pairs + i * sizeof(SBitmapFontKerningPair));
+        if (i == 0 || pair.first != left)
+        {
+            left = pair.first;
+            // The left characters ascend as the glyphs do: a cursor walks
+            // both, searching only when a run goes back.
+            if (cursor != font.m_glyphs.begin() && (cursor - 1)->m_id >= left)
+                cursor = font.m_glyphs.begin();
+            while (cursor != font.m_glyphs.end() && cursor->m_id < left)
+                ++cursor;
+            glyph = cursor != font.m_glyphs.end() && cursor->m_id == left ? &*cursor : nullptr;
+            runBegin = kept;
+            if (glyph)
+                glyph->m_kerningBegin = glyph->m_kerningEnd = 0;
+        }
+        if (!glyph || pair.second > CFontRes::LastKernedChar)
+            continue;
+        kerning[2 * kept] = static_cast<int8_t>(pair.second);
+        kerning[2 * kept + 1] = static_cast<int8_t>(pair.amount);
+        ++kept;
+        glyph->m_kerningBegin = runBegin;
+        glyph->m_kerningEnd = kept;
+    }
+    font.m_kerning.resize(2 * static_cast<size_t>(kept));
+
+    for (uint32_t place = 0; place < pagesSize;)
+    {
+        const char* name = pages + place;
+        const size_t length = strnlen(name, pagesSize - place);
+        place += static_cast<uint32_t>(length) + 1;
+        const char* dot = static_cast<const char*>(memrchr(name, '.', length));
+        const auto found = textures.find(std::string(name, dot ? size_t(dot - name) : length));
+        font.m_pages.push_back(found != textures.end() ? found->second : nullptr);
+    }
+}
+
+// The engine's tables equal to the peer's: every glyph field, the fallback,
+// the kerning bytes and the pages.
+bool SameFont(const CFontRes& font, const SPlainFont& plain)
+{
+    const auto sameData = [](const SFontGlyphData& a, const SFontGlyphData& b)
+    {
+        return std::memcmp(a.m_corners, b.m_corners, sizeof(a.m_corners)) == 0 && a.m_advance == b.m_advance &&
+               a.m_page == b.m_page;
+    };
+    bool same = font.m_glyphs.Count() == plain.m_glyphs.size() && font.m_kerning.Count() == plain.m_kerning.size() &&
+                font.m_pages.Count() == plain.m_pages.size() && sameData(font.m_fallbackGlyph, plain.m_fallback) &&
+                font.m_maxAdvance == plain.m_maxAdvance && font.m_lineHeight == plain.m_lineHeight;
+    for (uint32_t i = 0; same && i < font.m_glyphs.Count(); ++i)
+    {
+        const SFontGlyph &a = font.m_glyphs[i], &b = plain.m_glyphs[i];
+        same = a.m_id == b.m_id && sameData(a.m_data, b.m_data) && a.m_kerningBegin == b.m_kerningBegin &&
+               a.m_kerningEnd == b.m_kerningEnd;
+    }
+    return same && std::equal(plain.m_kerning.begin(), plain.m_kerning.end(), font.m_kerning.begin()) &&
+           std::equal(plain.m_pages.begin(), plain.m_pages.end(), font.m_pages.begin());
+}
+
 void BM_LoadFont(benchmark::State& state)
 {
     std::ifstream in(std::string(IRONVALE_FONT_SEEDS) + "/vx_40.fnt", std::ios::binary);
@@ -127,25 +279,31 @@ void BM_LoadFont(benchmark::State& state)
         return;
     PutFile("vx_40", bytes);
     CFontRes font(PathOf("vx_40"));
-    std::vector<char> copy(bytes.size());
     const auto subject = [&]
     {
         font.AddRef(false, 0);
         font.RemoveRef(0);
     };
+    // The peer finds the pages among the textures by the names the
+    // engine's load gave them.
+    font.AddRef(false, 0);
+    std::unordered_map<std::string, CTextureRes*> textures;
+    for (CTextureRes* page : font.m_pages)
+        if (page)
+            textures.emplace(page->GetPath().AsString().c_str(), page);
+    const String path("data/fonts_unicode/vx_40.fnt");
     const auto peer = [&]
     {
-        Ptr<CFileReaderContainer, PtrGuardianMultiThreadsSafe> file =
-            GFileSystem.OpenFileForRead(String("data/fonts_unicode/vx_40.fnt"), true);
-        file->Read(copy.data(), static_cast<uint32_t>(copy.size()));
-        benchmark::DoNotOptimize(copy.data());
+        SPlainFont plain;
+        PlainLoad(path, textures, plain);
+        benchmark::DoNotOptimize(plain.m_glyphs.data());
     };
-    font.AddRef(false, 0);
-    const bool loaded = font.m_glyphs.Count() > 100 && font.m_lineHeight > 0.0f;
+    SPlainFont plain;
+    PlainLoad(path, textures, plain);
+    const bool same = font.m_glyphs.Count() > 100 && font.m_kerning.Count() > 1000 && font.m_pages.Count() > 1 &&
+                      SameFont(font, plain);
     font.RemoveRef(0);
-    peer();
-    if (!PeerPair::SameResult(state, loaded && std::memcmp(copy.data(), bytes.data(), bytes.size()) == 0,
-                              "the font loads and the copy holds the file"))
+    if (!PeerPair::SameResult(state, same, "the glyphs, kerning and pages of vx_40"))
         return;
     PeerPair::Run(state, subject, peer, 20);
 }
@@ -419,12 +577,13 @@ void BM_PrintInterfaceLine(benchmark::State& state)
     };
     subject();
     peer();
-    // Three fragments (the icons, then the page) holding the peer's quads in
-    // order, and the same width.
+    // Two fragments (the two icons of one image and state, merged, then the
+    // page) holding the peer's quads in order, and the same width.
     const auto* stream = reinterpret_cast<const UtilVertex*>(GLineRender.GetGeometry()->m_backData->Data());
-    bool same = list.m_fragments.Count() == 3 && subjectWidth == peerWidth;
+    constexpr unsigned Fragments = 2;
+    bool same = list.m_fragments.Count() == Fragments && subjectWidth == peerWidth;
     unsigned offset = 0;
-    for (unsigned f = 0; same && f < 3; ++f)
+    for (unsigned f = 0; same && f < Fragments; ++f)
     {
         const SFragmentObject& fragment = list.m_fragments[f];
         same = offset + fragment.m_count <= quads.size() &&

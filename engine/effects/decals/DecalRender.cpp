@@ -61,14 +61,19 @@ int TypeIndex(int type) { return std::clamp(type, 0, int(CDecalRender::TypeCount
 // Room for count vertices in the stream, held (with the stream's lock)
 // until UnlockVertices; null, with the warning, when the stream lacks it.
 // The callers copy every vertex in, so the room is not cleared first.
+void WarnStreamFull(unsigned count, unsigned capacity)
+{
+    GLogSystem.PrintF(nullptr, LOG_WARNING, "Decal vertex buffer too small! (wanted to lock %d verts, max is %d)\n",
+                      int(count), int(capacity));
+}
+
 uint8_t* LockVertices(uint16_t stream, unsigned count, unsigned capacity, unsigned& first)
 {
     uint8_t* room = nullptr;
     if (stream != 0 && stream < GRender.m_geometries.Count())
         room = GRender.m_geometries[stream].TryLockBufForOverwrite(count, &first);
     if (!room)
-        GLogSystem.PrintF(nullptr, LOG_WARNING, "Decal vertex buffer too small! (wanted to lock %d verts, max is %d)\n",
-                          int(count), int(capacity));
+        WarnStreamFull(count, capacity);
     return room;
 }
 
@@ -92,11 +97,17 @@ enum EDecalParam : unsigned
 // Writes bytes of a parameter into an open block at the layout's offset, as
 // the fragment list's SetConst does: nothing for a parameter the shader
 // lacks, nothing past the block's end.
-void PutConst(uint8_t* block, uint32_t blockSize, uint16_t offset, const void* data, uint32_t bytes)
+template <uint32_t Bytes>
+void PutConst(uint8_t* block, uint32_t blockSize, uint16_t offset, const void* data)
 {
     if (offset == CShaderReflection::NoOffset || offset >= blockSize)
         return;
-    std::memcpy(block + offset, data, std::min(bytes, blockSize - offset));
+    // The whole parameter in one copy of its size, as nearly every layout
+    // has it; a block that ends inside it takes what fits.
+    if (Bytes <= blockSize - offset)
+        std::memcpy(block + offset, data, Bytes);
+    else
+        std::memcpy(block + offset, data, blockSize - offset);
 }
 
 // The skinned decal's chunk: its first vertex and its vertex count.
@@ -215,6 +226,11 @@ void CDecalRender::Init(unsigned capacity)
                 }
     };
     m_worldStream = GRender.CreateStream(VF_UTIL, capacity, 0, nullptr, true, false, "decal");
+    // The lists' runs are written after the lock is given back: the stream
+    // must never move.
+    if (m_worldStream != 0)
+        GRender.m_geometries[m_worldStream].ReserveWhole();
+    std::fill(std::begin(m_worldRuns), std::end(m_worldRuns), SVertexRun());
     takeShaders(false);
     m_skinnedStream = GRender.CreateStream(VF_SKINNED, SkinnedCapacity, 0, nullptr, true, false, "skinned decal");
     takeShaders(true);
@@ -242,6 +258,7 @@ void CDecalRender::ClearPointers()
         for (auto& row : *table)
             std::fill(std::begin(row), std::end(row), nullptr);
     m_worldStream = m_skinnedStream = 0;
+    std::fill(std::begin(m_worldRuns), std::end(m_worldRuns), SVertexRun());
 }
 
 // --- Environment ---
@@ -296,6 +313,40 @@ const CDecalRender::SConstLayout& CDecalRender::ConstLayout(unsigned list, bool 
     return layout;
 }
 
+uint8_t* CDecalRender::TakeWorldVertices(unsigned list, unsigned count, unsigned& first)
+{
+    SVertexRun& run = m_worldRuns[list % ListCount];
+    if (m_worldStream == 0 || m_worldStream >= GRender.m_geometries.Count())
+    {
+        WarnStreamFull(count, m_capacity);
+        return nullptr;
+    }
+    CGeometryObject& stream = GRender.m_geometries[m_worldStream];
+    if (run.m_generation != stream.m_generation || run.m_left < count)
+    {
+        run = SVertexRun();
+        unsigned taken = std::max(count, WorldRunVertices);
+        uint8_t* room = stream.TryTakeRange(taken, &run.m_first);
+        if (!room && taken > count)
+        {
+            taken = count;
+            room = stream.TryTakeRange(taken, &run.m_first);
+        }
+        if (!room)
+        {
+            WarnStreamFull(count, m_capacity);
+            return nullptr;
+        }
+        run = SVertexRun{stream.m_generation, room, run.m_first, taken};
+    }
+    first = run.m_first;
+    uint8_t* room = run.m_next;
+    run.m_next += size_t(count) * stream.m_stride;
+    run.m_first += count;
+    run.m_left -= count;
+    return room;
+}
+
 void CDecalRender::PushFragments(CFragmentListMT& list, const SDraw& draw)
 {
     const SDecalCommon& common = *draw.m_common;
@@ -342,22 +393,21 @@ void CDecalRender::PushFragments(CFragmentListMT& list, const SDraw& draw)
         const SConstLayout& layout =
             ConstLayout(list.m_index, draw.m_skinned, normals, displacement, common.m_type, reflection);
         uint8_t* block = list.m_constMemory + f.m_constBlock;
-        auto put = [&](EDecalParam param, const void* data, uint32_t bytes)
-        { PutConst(block, layout.m_size, layout.m_offsets[param], data, bytes); };
+        constexpr uint32_t matrixBytes = 3 * sizeof(Vec4);
+        const auto at = [&layout](EDecalParam param) { return layout.m_offsets[param]; };
         if (draw.m_objectToWorld)
         {
-            constexpr uint32_t matrixBytes = 3 * sizeof(Vec4);
-            put(DP_ObjectToWorld, draw.m_objectToWorld, matrixBytes);
-            put(DP_Projection, draw.m_projection, matrixBytes);
-            put(DP_TangentSpace, draw.m_tangentSpace, matrixBytes);
+            PutConst<matrixBytes>(block, layout.m_size, at(DP_ObjectToWorld), draw.m_objectToWorld);
+            PutConst<matrixBytes>(block, layout.m_size, at(DP_Projection), draw.m_projection);
+            PutConst<matrixBytes>(block, layout.m_size, at(DP_TangentSpace), draw.m_tangentSpace);
         }
         if (scroll)
-            put(DP_UVScaleScroll, &common.m_uvScaleScroll, sizeof(Vec4));
+            PutConst<sizeof(Vec4)>(block, layout.m_size, at(DP_UVScaleScroll), &common.m_uvScaleScroll);
         if (draw.m_skinned)
-            put(DP_DissolveAlpha, &draw.m_dissolveAlpha, sizeof(float));
-        put(DP_EmissiveAlphaEnv, &emissiveAlphaEnv, sizeof(Vec4));
+            PutConst<sizeof(float)>(block, layout.m_size, at(DP_DissolveAlpha), &draw.m_dissolveAlpha);
+        PutConst<sizeof(Vec4)>(block, layout.m_size, at(DP_EmissiveAlphaEnv), &emissiveAlphaEnv);
         if (!normals)
-            put(DP_AllowMirror, &allowMirror, sizeof(Vec4));
+            PutConst<sizeof(Vec4)>(block, layout.m_size, at(DP_AllowMirror), &allowMirror);
         list.EndConstBlock();
     };
     if (common.m_normal)
@@ -377,11 +427,10 @@ void CDecalRender::DrawMT(CFragmentListMT& list, const CEntityDecal* decal, floa
 
     const unsigned count = 3 * triangles;
     unsigned first = 0;
-    uint8_t* room = LockVertices(m_worldStream, count, m_capacity, first);
+    uint8_t* room = TakeWorldVertices(list.m_index, count, first);
     if (!room)
         return;
     std::memcpy(room, vertices, count * sizeof(UtilVertex));
-    UnlockVertices(m_worldStream);
 
     const SDecalCommon& common = decal->GetCommon();
     const Matrix& world = decal->WorldMatrix();

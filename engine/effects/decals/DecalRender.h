@@ -11,14 +11,17 @@
 // displacement map, and the three decal types.
 //
 // Failure: a stream without room for a decal writes "Decal vertex buffer too
-// small! ..." and drops the rest of that decal for the frame. A parameter the
-// shader lacks is skipped.
+// small! ..." and drops the rest of that decal for the frame. World decals
+// take their stream in runs of each gather job (WorldRunVertices), so once it
+// is nearly full the room left unused at the ends of the other jobs' runs is
+// not handed out that frame. A parameter the shader lacks is skipped.
 //
 // Threads: Init, Shutdown and ClearPointers on the main thread; DrawMT and
 // DrawSkinnedMT on the render-list jobs, any number at once, each with its
 // own fragment list, reading the decals only (the streams hand out disjoint
-// ranges under their own locks). The shaders' parameter offsets are kept
-// for each fragment list apart, so a job touches only its list's.
+// ranges under their own locks). The shaders' parameter offsets and the runs
+// of world-stream vertices are kept for each fragment list apart, so a job
+// touches only its list's.
 
 #include "core/base/SortedArray.h"
 #include "core/base/String.h"
@@ -46,6 +49,10 @@ public:
     // Added to a scrolling decal's id in its sort key.
     static constexpr unsigned ScrollKeyOffset = 10000;
     static constexpr unsigned TypeCount = 3;
+    // The world-stream vertices a gather job takes under one lock and hands
+    // to its decals: many decals' worth, and small beside the stream, so
+    // that what the jobs leave unused at the end of a frame is little.
+    static constexpr unsigned WorldRunVertices = 512;
     // The fragments' pixel-shader slots beyond the four decal textures.
     static constexpr unsigned EnvMapSlot = 9;
     // A skinned mesh's shown chunks, as the mesh keeps them.
@@ -108,6 +115,20 @@ private:
         uint32_t m_size = 0; // bytes of the block
         uint16_t m_offsets[ParamCount] = {};
     };
+    // A fragment list's room in the world stream: a run of vertices taken
+    // under one lock, which that list's decals then take one after another
+    // without it. Void once the stream's generation moves on.
+    struct SVertexRun
+    {
+        uint32_t m_generation = 0;
+        uint8_t* m_next = nullptr;
+        unsigned m_first = 0;
+        unsigned m_left = 0;
+    };
+    // Room for count world vertices from the list's run, a new run when it
+    // lacks them (just the count when the stream lacks a whole run); null,
+    // with the warning, when the stream lacks even that.
+    uint8_t* TakeWorldVertices(unsigned list, unsigned count, unsigned& first);
     void PushFragments(CFragmentListMT& list, const SDraw& draw);
     CShaderRes*& ShaderSlot(bool skinned, bool normals, bool displacement, int type);
     const SConstLayout& ConstLayout(unsigned list, bool skinned, bool normals, bool displacement, int type,
@@ -122,6 +143,7 @@ private:
     CShaderRes* m_skinnedMainShaders[2][TypeCount] = {};
     // By list, then skinned, normals, displacement and type.
     SConstLayout m_constLayouts[ListCount][2][2][2][TypeCount];
+    SVertexRun m_worldRuns[ListCount];
 };
 
 extern CDecalRender GDecalRender;

@@ -372,8 +372,10 @@ void CEntityFlare::GatherBillboard(const CEntityCamera& camera) const
     if (fade <= VisibleFadeMin)
         return;
 
+    // The record is built whole and then appended: its lens flare goes to
+    // lists of its own, so gathering that first changes no record's order.
     CRenderList& list = GRender.GetCurrentRenderList();
-    CFlareObject& record = *list.CreateFlare();
+    CFlareObject record;
     FillRecord(record, p, axisX, axisY, axisZ, fade);
     if (m_lensFlareIntensity > 0.0f)
     {
@@ -381,6 +383,7 @@ void CEntityFlare::GatherBillboard(const CEntityCamera& camera) const
         if (graph && graph->TryGather(p))
             record.m_lensFlare = graph->Gather(m_lensFlareName.c_str(), p, m_lensFlareIntensity * fade, false);
     }
+    list.m_flares.PushBack(record);
     if (record.m_texture != 0)
         list.m_flareVertexCount += m_occlusionSize != 0 ? 8 : 4;
     if (VShowFlares.GetInt() != 0)

@@ -118,7 +118,7 @@ void CLensFlareElementBase::Copy(const CLensFlareElementBase* other)
 
 uint32_t CLensFlareElementBase::GetFlags() const { return m_texture ? FLAG_CUSTOM_TEXTURE : 0; }
 
-void CLensFlareElementBase::GatherCommon(CLensFlarePart& part, uint16_t atlasTexture, uint32_t flags) const
+inline void CLensFlareElementBase::GatherCommon(CLensFlarePart& part, uint16_t atlasTexture, uint32_t flags) const
 {
     part.m_texture = m_texture ? TextureIdOf(m_texture) : atlasTexture;
     part.m_imageIndex = m_imageIndex;
@@ -139,8 +139,9 @@ void CLensFlareElementBase::Gather(CLensFlarePart& part, const Vec3&, uint16_t a
 }
 
 // The two final classes are reached directly; any other class through its
-// own (virtual) answers.
-bool CLensFlareElementBase::IsVisibleFor(const Vec3& lightPosition, float& cameraDistance) const
+// own (virtual) answers. Inline, with the common fields and the axis
+// element's part: the graph's gather runs them for every part.
+inline bool CLensFlareElementBase::IsVisibleFor(const Vec3& lightPosition, float& cameraDistance) const
 {
     switch (m_kind)
     {
@@ -152,8 +153,8 @@ bool CLensFlareElementBase::IsVisibleFor(const Vec3& lightPosition, float& camer
     return IsElementVisilble(lightPosition);
 }
 
-void CLensFlareElementBase::GatherFor(CLensFlarePart& part, const Vec3& lightPosition, uint16_t atlasTexture,
-                                      float& cameraDistance) const
+inline void CLensFlareElementBase::GatherFor(CLensFlarePart& part, const Vec3& lightPosition, uint16_t atlasTexture,
+                                             float& cameraDistance) const
 {
     switch (m_kind)
     {
@@ -216,8 +217,8 @@ void CLensFlareElement::Gather(CLensFlarePart& part, const Vec3& lightPosition, 
     GatherAtDistance(part, lightPosition, atlasTexture, cameraDistance);
 }
 
-void CLensFlareElement::GatherAtDistance(CLensFlarePart& part, const Vec3& lightPosition, uint16_t atlasTexture,
-                                         float& cameraDistance) const
+inline void CLensFlareElement::GatherAtDistance(CLensFlarePart& part, const Vec3& lightPosition, uint16_t atlasTexture,
+                                                float& cameraDistance) const
 {
     GatherCommon(part, atlasTexture, CLensFlareElement::GetFlags());
     part.m_kind = CLensFlarePart::KIND_AXIS;

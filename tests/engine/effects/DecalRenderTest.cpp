@@ -24,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -261,7 +262,7 @@ TEST_F(DecalRenderTest, AWorldDecalGivesANormalAndAComposeFragment)
     {
         SCOPED_TRACE(testing::Message() << "normal " << c.normal << ", type " << c.type);
         GRender.GetCurrentRenderList().Reset();
-        Stream(GDecalRender.GetWorldStream()).m_backData->Clear();
+        Stream(GDecalRender.GetWorldStream()).Restart();
         CEntityDecal& decal = WallDecal(c.normal, c.type);
         unsigned triangles = 0;
         const UtilVertex* vertices = nullptr;
@@ -381,6 +382,55 @@ TEST_F(DecalRenderTest, AFullStreamWarnsAndDrawsNothingOfTheDecal)
     EXPECT_EQ(log.m_lines, std::vector<std::string>{"Decal vertex buffer too small! (wanted to lock " +
                                                     std::to_string(3 * triangles) + " verts, max is 64)\n"});
     EXPECT_EQ(List().m_fragments.Count(), 0u);
+}
+
+// Two gather jobs' decals take the world stream in runs: each fragment's
+// range holds its decal's vertices and no two ranges meet; once the stream
+// lacks a whole run the decals that fit still get their room, and the first
+// that does not warns and draws nothing. A new frame starts at vertex 0.
+TEST_F(DecalRenderTest, GatherJobsTakeTheWorldStreamInRunsUntilItIsFull)
+{
+    GDecalRender.Shutdown();
+    const unsigned capacity = 2 * CDecalRender::WorldRunVertices + 100;
+    GDecalRender.Init(capacity);
+    CEntityDecal& decal = WallDecal(false, EDT_Standard);
+    unsigned triangles = 0;
+    const UtilVertex* vertices = nullptr;
+    decal.GetTris(triangles, vertices);
+    const unsigned count = 3 * triangles;
+    CFragmentListMT* lists[2] = {&GRender.GetCurrentRenderList().m_fragmentLists[1],
+                                 &GRender.GetCurrentRenderList().m_fragmentLists[2]};
+    CWarningLog log;
+    for (unsigned i = 0; log.m_lines.empty() && i < capacity; ++i)
+        GDecalRender.DrawMT(*lists[i % 2], &decal, 1.0f);
+    EXPECT_EQ(log.m_lines,
+              std::vector<std::string>{"Decal vertex buffer too small! (wanted to lock " + std::to_string(count) +
+                                       " verts, max is " + std::to_string(capacity) + ")\n"});
+
+    const CGeometryObject& stream = Stream(GDecalRender.GetWorldStream());
+    const auto* streamed = reinterpret_cast<const UtilVertex*>(stream.m_backData->Data());
+    std::vector<unsigned> firsts;
+    for (const CFragmentListMT* list : lists)
+        for (const SFragmentObject& f : list->m_fragments)
+        {
+            ASSERT_EQ(f.m_count, count);
+            ASSERT_LE(f.m_baseVertex + count, stream.m_backData->Count() / sizeof(UtilVertex));
+            EXPECT_EQ(std::memcmp(streamed + f.m_baseVertex, vertices, count * sizeof(UtilVertex)), 0);
+            firsts.push_back(f.m_baseVertex);
+        }
+    std::sort(firsts.begin(), firsts.end());
+    for (size_t i = 1; i < firsts.size(); ++i)
+        EXPECT_GE(firsts[i], firsts[i - 1] + count);
+    // What stays unused: the end of each run too short for a decal, and less
+    // than a decal at the stream's end.
+    EXPECT_GT(firsts.size() * count + 4 * count, capacity);
+    EXPECT_LE(stream.m_backData->Count(), capacity * sizeof(UtilVertex));
+
+    Stream(GDecalRender.GetWorldStream()).Restart();
+    lists[0]->Reset();
+    GDecalRender.DrawMT(*lists[0], &decal, 1.0f);
+    ASSERT_EQ(lists[0]->m_fragments.Count(), 1u);
+    EXPECT_EQ(lists[0]->m_fragments[0].m_baseVertex, 0u);
 }
 
 TEST_F(DecalRenderTest, ADecalOnTheMirrorGetsTheMirrorFlagAndTheBlackCube)
