@@ -479,6 +479,11 @@ public:
     // window, then its children from the last of m_childOrder to the first.
     // A text node's glyphs are printed into the text texture.
     void RenderInternal(unsigned& bucket, TDynArray<unsigned>& counts, TWindowList& windows, bool outline);
+    // The walk RenderInternal and Draw's atlas batches share
+    // (VuriviruWalk.h): what is drawn and in which order, each node's
+    // triangles handed to the sink.
+    template <class TSink>
+    void Walk(TSink& sink, bool outline);
     // Before a tree is started or restarted: the timeline back to 0; full
     // also gives back the record, otherwise an external tree of a random
     // pool is dropped (a new pick follows) and a fixed one reset.
@@ -536,6 +541,8 @@ public:
     CVuriviruObjectPtr m_parent;
 
 private:
+    // The length of a node without a parent whose length is a fraction.
+    static constexpr float RootFractionLength = 10.0f;
     // What the state steps of one SetDelta hand on to each other.
     struct SStateFrame
     {
@@ -575,6 +582,11 @@ private:
     inline void StateUVLinks(const SStateFrame& frame, const CVuriviruAtlasPtr& atlas);
     inline void StatePolygon(SStateFrame& frame);
     inline void StateClip(const SStateFrame& frame, const CAbsoluteInfo& parent);
+    // A text node's glyphs printed into the text texture; its text group.
+    uint32_t PrintText(bool outline);
+    // Asks for the lines of a node the walk reads first, ahead of its
+    // visit: the nodes lie apart in memory.
+    static void PrefetchForDrawing(const CVuriviruObject* node);
     // The video of the main slot (CreateTexture without a name, no text).
     void CreateVideoTexture(CTexture& slot);
     // The text of the main slot (VuriviruTextLayout.cpp): font, size,
@@ -630,3 +642,36 @@ private:
     void ReadAttributes(const CFileDataSimpleXMLNode& element);
     void WriteAttributes(CFileDataSimpleXMLNode& element) const;
 };
+
+// Inline: every walk over a tree asks them of every node.
+inline float CVuriviruObject::GetDeltaLength() const
+{
+    if (timeline_length >= 0.0f)
+        return timeline_length;
+    if (m_parent)
+        return -timeline_length * m_parent->GetDeltaLength();
+    return RootFractionLength;
+}
+
+inline float CVuriviruObject::GetDeltaStart() const
+{
+    if (timeline_start >= 0.0f)
+        return timeline_start;
+    if (m_parent)
+        return -timeline_start * m_parent->GetDeltaLength();
+    return 0.0f;
+}
+
+inline bool CVuriviruObject::IsVisible() const
+{
+    const float start = GetDeltaStart();
+    if (!timeline_visible_before_start && start > m_delta)
+        return false;
+    if (!timeline_keep_final_visible && m_delta > start + GetDeltaLength())
+        return false;
+    if (!visible || !m_absolute.m_enabled)
+        return false;
+    if (!timeline_keep_final_visible && timeline_loops_repeat > 0 && m_loopCount >= timeline_loops_repeat)
+        return false;
+    return true;
+}
