@@ -122,35 +122,38 @@ public:
         // main slot when its revision differs; the rest stays.
         void CopyTextFrom(const CAbsoluteInfo& other);
 
+        // --- Read by every drawing of the node: kept together, ahead of the rest ---
+        bool m_enabled = true;
         float m_rotation = 0.0f; // radians
+        float m_alpha = 1.0f;
+        uint32_t m_color = 0xFFFFFFFFu;
+        float m_intensity = 1.0f;
+        float m_specularIntensity = 0.0f;
+        float m_specularPower = 0.0f;
+        bool m_alphaTest = false;
+        float m_alphaTestRef = 0.0f;
+        float m_depth = 0.0f;
+        bool m_depthBorder = false;
+        int32_t m_videoId = 0;
+        TDynArray<CVuriviruPoint, TVuriviruAllocator> m_points;
+        CVuriviruObjectPtr m_external;
+        UniString m_text = UniStringEmpty;
+        CTexture m_sprite;
+        CTexture m_mask;
+        CTexture m_refraction;
+        CTexture m_normal;
         bool m_started = false;  // the manager has started the tree
         int32_t m_lastLoopCount = -1;
         float m_lastTime = -1.0f; // local time at the previous advance; -1 before the first
         float m_randomStart = -1.0f;
         float m_timeOffset = 0.0f;
-        bool m_enabled = true;
         int32_t m_lastRandomChild = -1;
         Vec2 m_position{0.0f, 0.0f};
         Vec2 m_size{0.0f, 0.0f};
         float m_sinRotation = 0.0f;
         float m_cosRotation = 1.0f;
         Vec2 m_scale{1.0f, 1.0f};
-        float m_alpha = 1.0f;
-        uint32_t m_color = 0xFFFFFFFFu;
-        float m_intensity = 1.0f;
-        float m_specularIntensity = 0.0f;
-        float m_specularPower = 0.0f;
-        CTexture m_sprite;
-        CTexture m_mask;
-        CTexture m_refraction;
-        CTexture m_normal;
         CTexture* m_baseMask = nullptr; // root state; owned, freed by Destroy
-        bool m_alphaTest = false;
-        float m_alphaTestRef = 0.0f;
-        TDynArray<CVuriviruPoint, TVuriviruAllocator> m_points;
-        float m_depth = 0.0f;
-        bool m_depthBorder = false;
-        CVuriviruObjectPtr m_external;
         String m_externalName = StringEmpty;
         bool m_clipToRoot = false; // root state
         bool m_finishedSent = false;
@@ -166,8 +169,7 @@ public:
         float m_distortionFrequency = 0.0f;
         uint32_t m_desaturationColor = 0xFFFFFFFFu;
         float m_desaturationStrength = 1.0f;
-        // --- Text ---
-        UniString m_text = UniStringEmpty;
+        // --- Text (m_text, the text shown, is with the drawing's fields) ---
         // The text m_text was last made from, with its button spacing, and
         // what it was made into (a copied text differs from it).
         UniString m_textSource = UniStringEmpty;
@@ -194,7 +196,6 @@ public:
         int32_t m_textPlacement = 0;
         // --- Video and the cached rectangle ---
         String m_videoName = StringEmpty;
-        int32_t m_videoId = 0;
         uint32_t m_rectFrame = 0;
         Vec2 m_rectMin{0.0f, 0.0f};
         Vec2 m_rectMax{0.0f, 0.0f};

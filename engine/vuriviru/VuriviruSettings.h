@@ -42,7 +42,6 @@ struct SVuriviruSettings
     String sprite_mask = StringEmpty;
     String sprite_refr = StringEmpty;
     String sprite_normal = StringEmpty;
-    bool sprite_render = true;
     String sprite_keep_aspect = StringEmpty;
     String sprite_random_pool_type = StringEmpty;
     int32_t sprite_random_pool = 0;
@@ -80,6 +79,8 @@ struct SVuriviruSettings
     bool alpha_absolute = false;
     bool alpha_test_enabled = false;
     int32_t order = -1; // index in the parent's draw order when attached
+    // Beside the timeline below: every drawing's walk reads them of each node.
+    bool sprite_render = true;
     bool visible = true;
     float depth = 0.0f;
     bool depth_border = false;

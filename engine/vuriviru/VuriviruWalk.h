@@ -63,13 +63,17 @@ inline uint32_t TriangleCount(uint32_t points, float depth, bool border)
 
 inline void CVuriviruObject::PrefetchForDrawing(const CVuriviruObject* node)
 {
-    __builtin_prefetch(&node->sprite_render);
-    __builtin_prefetch(&node->timeline_start);
+    // The lines of the settings, the timeline and the record the walk
+    // reads, each of them kept together.
+    const CAbsoluteInfo& state = node->m_absolute;
+    __builtin_prefetch(&node->visible);
     __builtin_prefetch(&node->timeline_visible_before_start);
     __builtin_prefetch(&node->m_delta);
-    __builtin_prefetch(&node->m_absolute.m_enabled);
-    __builtin_prefetch(&node->m_absolute.m_alpha);
-    __builtin_prefetch(&node->m_absolute.m_points);
+    __builtin_prefetch(&state.m_enabled);
+    __builtin_prefetch(&state.m_sprite);
+    __builtin_prefetch(&state.m_mask.m_res);
+    __builtin_prefetch(&state.m_refraction.m_res);
+    __builtin_prefetch(&state.m_normal.m_res);
 }
 
 // How many children ahead the walk asks for a node's lines.
