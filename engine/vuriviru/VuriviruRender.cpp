@@ -2,7 +2,6 @@
 
 #include "core/base/BitSet.h"
 #include "core/base/Path.h"
-#include "core/log/Assert.h"
 #include "core/log/Log.h"
 #include "engine/console/CVar.h"
 #include "engine/render/GeometryObject.h"
@@ -246,7 +245,8 @@ public:
             return;
         }
         CloseBatch();
-        m_stream.UnlockBuf(m_free - m_used);
+        if (m_room)
+            m_stream.UnlockBuf(m_free - m_used);
         CFragmentListMT& list = GRender.GetCurrentRenderList().m_fragmentLists[0];
         for (SBatch& batch : batches)
         {
@@ -261,10 +261,10 @@ private:
     {
         const uint32_t used = m_stream.m_backData->Count();
         m_free = m_stream.m_capacityBytes > used ? (m_stream.m_capacityBytes - used) / m_stream.m_stride : 0;
-        // The free room always fits; were it refused, every triangle would
-        // find the bucket full.
-        m_room = reinterpret_cast<SVuriviruVertex*>(m_stream.TryLockBufForOverwrite(m_free, &m_first));
-        IRONVALE_ASSERT(m_room != nullptr);
+        // The free room always fits; without any (a full stream), nothing
+        // is locked and every triangle finds the bucket full.
+        m_room = m_free > 0 ? reinterpret_cast<SVuriviruVertex*>(m_stream.TryLockBufForOverwrite(m_free, &m_first))
+                            : nullptr;
         if (!m_room)
             m_free = 0;
         m_used = 0;

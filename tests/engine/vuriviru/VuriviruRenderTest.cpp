@@ -955,4 +955,32 @@ TEST_F(VuriviruRender, AtlasBatchesWrittenByTheWalkMatchTheRecords)
     // their own.
     EXPECT_GE(written.m_batches.size(), 6u);
 }
+
+// A stream filled to the last vertex by one atlas tree leaves the next none:
+// its bucket logs what it wanted and draws nothing, and the stream is not
+// left locked, so the next frame draws it.
+TEST_F(VuriviruRender, AtlasTreeAfterAFullStreamLogsAndTheNextFrameDraws)
+{
+    CVuriviruObjectPtr filler = Root();
+    WithAtlas(*filler);
+    std::vector<Vec2> fan;
+    for (int i = 0; i < 4098; ++i) // 4096 triangles: all 12288 vertices
+        fan.push_back(Vec2(std::cos(0.001f * i) * 100.0f, std::sin(0.001f * i) * 100.0f));
+    Node(filler, "fan", fan);
+    CVuriviruObjectPtr quad = Root();
+    WithAtlas(*quad);
+    Node(quad, "quad", Quad(0, 0, 4, 4));
+    CWarningLog log;
+    DrawScreen(*filler);
+    ASSERT_EQ(Fragments(), 1u);
+    DrawScreen(*quad);
+    EXPECT_EQ(Fragments(), 1u) << "nothing of the quad";
+    ASSERT_EQ(log.m_logged.size(), 1u);
+    EXPECT_EQ(log.m_logged[0].m_text, "Vuriviru vertex buffer too small! (wanted to lock 6 verts, max is 12288)\n");
+
+    NewFrame();
+    DrawScreen(*quad);
+    EXPECT_EQ(Fragments(), 1u);
+    EXPECT_EQ(log.m_logged.size(), 1u);
+}
 } // namespace
