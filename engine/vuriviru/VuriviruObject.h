@@ -492,6 +492,11 @@ public:
     // The triangles of the tree being drawn; shared by all trees.
     static CVuriviruTrisBuffer m_trisBuffer;
 
+    // --- Run-time state every drawing's walk reads, beside the settings it reads ---
+    CAbsoluteInfo* m_rootInfo = nullptr; // the manager's record of the tree; not owned
+    float m_delta = 0.0f;
+    int32_t m_loopCount = 0;
+
     // The node's name for scripts, events and FindItem; need not be unique.
     String id = StringEmpty;
 
@@ -526,13 +531,10 @@ public:
     CVuriviruCurvePtr desaturation_strength;
 
     // --- Run-time state ---
-    CAbsoluteInfo* m_rootInfo = nullptr; // the manager's record of the tree; not owned
     CVuriviruAtlasPtr m_atlas;
     IVuriviruWindowPtr m_window;
     int32_t m_objectId = -1; // given by AddItem
-    float m_delta = 0.0f;
     float m_parentDelta = 0.0f;
-    int32_t m_loopCount = 0;
     CAbsoluteInfo m_absolute;
     bool m_paused = false;
     float m_pausedDelta = 0.0f;
