@@ -11,12 +11,6 @@
 
 std::atomic<int32_t> CVuriviruObject::m_uniqueId{0};
 
-namespace
-{
-// The length of a node without a parent whose length is a fraction.
-constexpr float RootFractionLength = 10.0f;
-} // namespace
-
 void CVuriviruObject::AddItem(const CVuriviruObjectPtr& child, bool atEnd)
 {
     if (!child)
@@ -109,34 +103,3 @@ String CVuriviruObject::GetFullName() const
     return m_parent->GetFullName() + "." + id;
 }
 
-float CVuriviruObject::GetDeltaLength() const
-{
-    if (timeline_length >= 0.0f)
-        return timeline_length;
-    if (m_parent)
-        return -timeline_length * m_parent->GetDeltaLength();
-    return RootFractionLength;
-}
-
-float CVuriviruObject::GetDeltaStart() const
-{
-    if (timeline_start >= 0.0f)
-        return timeline_start;
-    if (m_parent)
-        return -timeline_start * m_parent->GetDeltaLength();
-    return 0.0f;
-}
-
-bool CVuriviruObject::IsVisible() const
-{
-    const float start = GetDeltaStart();
-    if (!timeline_visible_before_start && start > m_delta)
-        return false;
-    if (!timeline_keep_final_visible && m_delta > start + GetDeltaLength())
-        return false;
-    if (!visible || !m_absolute.m_enabled)
-        return false;
-    if (!timeline_keep_final_visible && timeline_loops_repeat > 0 && m_loopCount >= timeline_loops_repeat)
-        return false;
-    return true;
-}

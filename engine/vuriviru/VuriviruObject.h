@@ -122,35 +122,38 @@ public:
         // main slot when its revision differs; the rest stays.
         void CopyTextFrom(const CAbsoluteInfo& other);
 
+        // --- Read by every drawing of the node: kept together, ahead of the rest ---
+        bool m_enabled = true;
         float m_rotation = 0.0f; // radians
+        float m_alpha = 1.0f;
+        uint32_t m_color = 0xFFFFFFFFu;
+        float m_intensity = 1.0f;
+        float m_specularIntensity = 0.0f;
+        float m_specularPower = 0.0f;
+        bool m_alphaTest = false;
+        float m_alphaTestRef = 0.0f;
+        float m_depth = 0.0f;
+        bool m_depthBorder = false;
+        int32_t m_videoId = 0;
+        TDynArray<CVuriviruPoint, TVuriviruAllocator> m_points;
+        CVuriviruObjectPtr m_external;
+        UniString m_text = UniStringEmpty;
+        CTexture m_sprite;
+        CTexture m_mask;
+        CTexture m_refraction;
+        CTexture m_normal;
         bool m_started = false;  // the manager has started the tree
         int32_t m_lastLoopCount = -1;
         float m_lastTime = -1.0f; // local time at the previous advance; -1 before the first
         float m_randomStart = -1.0f;
         float m_timeOffset = 0.0f;
-        bool m_enabled = true;
         int32_t m_lastRandomChild = -1;
         Vec2 m_position{0.0f, 0.0f};
         Vec2 m_size{0.0f, 0.0f};
         float m_sinRotation = 0.0f;
         float m_cosRotation = 1.0f;
         Vec2 m_scale{1.0f, 1.0f};
-        float m_alpha = 1.0f;
-        uint32_t m_color = 0xFFFFFFFFu;
-        float m_intensity = 1.0f;
-        float m_specularIntensity = 0.0f;
-        float m_specularPower = 0.0f;
-        CTexture m_sprite;
-        CTexture m_mask;
-        CTexture m_refraction;
-        CTexture m_normal;
         CTexture* m_baseMask = nullptr; // root state; owned, freed by Destroy
-        bool m_alphaTest = false;
-        float m_alphaTestRef = 0.0f;
-        TDynArray<CVuriviruPoint, TVuriviruAllocator> m_points;
-        float m_depth = 0.0f;
-        bool m_depthBorder = false;
-        CVuriviruObjectPtr m_external;
         String m_externalName = StringEmpty;
         bool m_clipToRoot = false; // root state
         bool m_finishedSent = false;
@@ -166,8 +169,7 @@ public:
         float m_distortionFrequency = 0.0f;
         uint32_t m_desaturationColor = 0xFFFFFFFFu;
         float m_desaturationStrength = 1.0f;
-        // --- Text ---
-        UniString m_text = UniStringEmpty;
+        // --- Text (m_text, the text shown, is with the drawing's fields) ---
         // The text m_text was last made from, with its button spacing, and
         // what it was made into (a copied text differs from it).
         UniString m_textSource = UniStringEmpty;
@@ -194,7 +196,6 @@ public:
         int32_t m_textPlacement = 0;
         // --- Video and the cached rectangle ---
         String m_videoName = StringEmpty;
-        int32_t m_videoId = 0;
         uint32_t m_rectFrame = 0;
         Vec2 m_rectMin{0.0f, 0.0f};
         Vec2 m_rectMax{0.0f, 0.0f};
@@ -479,12 +480,22 @@ public:
     // window, then its children from the last of m_childOrder to the first.
     // A text node's glyphs are printed into the text texture.
     void RenderInternal(unsigned& bucket, TDynArray<unsigned>& counts, TWindowList& windows, bool outline);
+    // The walk RenderInternal and Draw's atlas batches share
+    // (VuriviruWalk.h): what is drawn and in which order, each node's
+    // triangles handed to the sink.
+    template <class TSink>
+    void Walk(TSink& sink, bool outline);
     // Before a tree is started or restarted: the timeline back to 0; full
     // also gives back the record, otherwise an external tree of a random
     // pool is dropped (a new pick follows) and a fixed one reset.
     void Reset(bool full);
     // The triangles of the tree being drawn; shared by all trees.
     static CVuriviruTrisBuffer m_trisBuffer;
+
+    // --- Run-time state every drawing's walk reads, beside the settings it reads ---
+    CAbsoluteInfo* m_rootInfo = nullptr; // the manager's record of the tree; not owned
+    float m_delta = 0.0f;
+    int32_t m_loopCount = 0;
 
     // The node's name for scripts, events and FindItem; need not be unique.
     String id = StringEmpty;
@@ -520,13 +531,10 @@ public:
     CVuriviruCurvePtr desaturation_strength;
 
     // --- Run-time state ---
-    CAbsoluteInfo* m_rootInfo = nullptr; // the manager's record of the tree; not owned
     CVuriviruAtlasPtr m_atlas;
     IVuriviruWindowPtr m_window;
     int32_t m_objectId = -1; // given by AddItem
-    float m_delta = 0.0f;
     float m_parentDelta = 0.0f;
-    int32_t m_loopCount = 0;
     CAbsoluteInfo m_absolute;
     bool m_paused = false;
     float m_pausedDelta = 0.0f;
@@ -536,6 +544,8 @@ public:
     CVuriviruObjectPtr m_parent;
 
 private:
+    // The length of a node without a parent whose length is a fraction.
+    static constexpr float RootFractionLength = 10.0f;
     // What the state steps of one SetDelta hand on to each other.
     struct SStateFrame
     {
@@ -575,6 +585,11 @@ private:
     inline void StateUVLinks(const SStateFrame& frame, const CVuriviruAtlasPtr& atlas);
     inline void StatePolygon(SStateFrame& frame);
     inline void StateClip(const SStateFrame& frame, const CAbsoluteInfo& parent);
+    // A text node's glyphs printed into the text texture; its text group.
+    uint32_t PrintText(bool outline);
+    // Asks for the lines of a node the walk reads first, ahead of its
+    // visit: the nodes lie apart in memory.
+    static void PrefetchForDrawing(const CVuriviruObject* node);
     // The video of the main slot (CreateTexture without a name, no text).
     void CreateVideoTexture(CTexture& slot);
     // The text of the main slot (VuriviruTextLayout.cpp): font, size,
@@ -630,3 +645,36 @@ private:
     void ReadAttributes(const CFileDataSimpleXMLNode& element);
     void WriteAttributes(CFileDataSimpleXMLNode& element) const;
 };
+
+// Inline: every walk over a tree asks them of every node.
+inline float CVuriviruObject::GetDeltaLength() const
+{
+    if (timeline_length >= 0.0f)
+        return timeline_length;
+    if (m_parent)
+        return -timeline_length * m_parent->GetDeltaLength();
+    return RootFractionLength;
+}
+
+inline float CVuriviruObject::GetDeltaStart() const
+{
+    if (timeline_start >= 0.0f)
+        return timeline_start;
+    if (m_parent)
+        return -timeline_start * m_parent->GetDeltaLength();
+    return 0.0f;
+}
+
+inline bool CVuriviruObject::IsVisible() const
+{
+    const float start = GetDeltaStart();
+    if (!timeline_visible_before_start && start > m_delta)
+        return false;
+    if (!timeline_keep_final_visible && m_delta > start + GetDeltaLength())
+        return false;
+    if (!visible || !m_absolute.m_enabled)
+        return false;
+    if (!timeline_keep_final_visible && timeline_loops_repeat > 0 && m_loopCount >= timeline_loops_repeat)
+        return false;
+    return true;
+}

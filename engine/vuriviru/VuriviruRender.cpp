@@ -17,6 +17,7 @@
 #include "engine/visibility/LineRender.h"
 #include "engine/vuriviru/VuriviruManager.h"
 #include "engine/vuriviru/VuriviruVars.h"
+#include "engine/vuriviru/VuriviruWalk.h"
 
 #include <algorithm>
 #include <cmath>
@@ -57,12 +58,12 @@ void ObjectToWorldRows(const Matrix& m, float (&rows)[12])
             rows[4 * k + c] = m(c, k);
 }
 
-void WriteCorner(SVuriviruVertex& out, const CRenderTris& tri, int corner, float shift, const float (&color)[4])
+// A corner's vertex: the point at depth z, the tree's stereo shift.
+[[gnu::always_inline]] inline void WriteCorner(SVuriviruVertex& out, const CVuriviruPoint& p, float z, float shift, const float (&color)[4])
 {
-    const CVuriviruPoint& p = tri.m_corners[corner];
     out.m_position[0] = p.x;
     out.m_position[1] = p.y;
-    out.m_position[2] = tri.m_z[corner];
+    out.m_position[2] = z;
     out.m_position[3] = shift;
     for (int i = 0; i < 4; ++i)
         out.m_color[i] = color[i];
@@ -72,17 +73,23 @@ void WriteCorner(SVuriviruVertex& out, const CRenderTris& tri, int corner, float
     out.m_maskUV[1] = p.mv;
 }
 
-// The three corners of a triangle: colour (R, G, B) times the intensity,
-// alpha times the tree's alpha, all over 255.
+// A triangle's vertex colour: (R, G, B) times the intensity, alpha times the
+// tree's alpha, all over 255.
+[[gnu::always_inline]] inline void TriangleColor(uint32_t argb, float intensity, float alpha, float (&color)[4])
+{
+    const float i = intensity;
+    color[0] = static_cast<float>((argb >> 16) & 0xFFu) * i / 255.0f;
+    color[1] = static_cast<float>((argb >> 8) & 0xFFu) * i / 255.0f;
+    color[2] = static_cast<float>(argb & 0xFFu) * i / 255.0f;
+    color[3] = static_cast<float>(argb >> 24) * alpha / 255.0f;
+}
+
 void WriteTriangle(SVuriviruVertex* out, const CRenderTris& tri, float shift, float alpha)
 {
-    const float i = tri.m_intensity;
-    const float color[4] = {static_cast<float>((tri.m_color >> 16) & 0xFFu) * i / 255.0f,
-                            static_cast<float>((tri.m_color >> 8) & 0xFFu) * i / 255.0f,
-                            static_cast<float>(tri.m_color & 0xFFu) * i / 255.0f,
-                            static_cast<float>(tri.m_color >> 24) * alpha / 255.0f};
+    float color[4];
+    TriangleColor(tri.m_color, tri.m_intensity, alpha, color);
     for (int corner = 0; corner < 3; ++corner)
-        WriteCorner(out[corner], tri, corner, shift, color);
+        WriteCorner(out[corner], tri.m_corners[corner], tri.m_z[corner], shift, color);
 }
 
 Vec3 ColorToVec3(uint32_t color)
@@ -142,6 +149,151 @@ struct CVuriviruRender::SDrawContext
     float m_refractionParams[3] = {};   // the first three of the refraction constant
     Matrix m_view = Matrix::Identity(); // the tangent frame's view
     unsigned m_fragments = 0;           // fragments made in the target's group
+};
+
+void CVuriviruRender::BatchFragment(CFragmentListMT& list, const SDrawContext& draw, const SBatch& batch)
+{
+    CTextureRes* atlas = draw.m_atlas;
+    unsigned bits = draw.m_bits;
+    if (atlas->IsAlphaOnly())
+        bits |= BIT_TEXTURE_NO_RGB;
+    if (batch.m_alphaRef >= 0.0f)
+        bits |= BIT_ALPHA_TEST | BIT_TEXTURE_BLEND;
+    if (batch.m_mask)
+        bits |= BIT_TEXTURE_BLEND;
+
+    SFragmentObject* fragment = CreateFragment(list, draw, bits, batch.m_first, batch.m_vertices);
+    fragment->m_sortBias = 0.0f;
+    fragment->m_blendState = draw.m_refracts ? 1 : 20;
+    // Text is never in the atlas: a text group draws its own texture.
+    fragment->m_textures[0] = TextureId(batch.m_textGroup != 0 ? batch.m_main : atlas);
+    fragment->m_textures[1] = TextureId(atlas);
+    fragment->m_vuriviruTextGroup = batch.m_textGroup;
+
+    BeginConsts(list, *fragment, draw, batch.m_alphaRef);
+    if (draw.m_root->sprite_outline_enabled)
+        SetOutlineOffset(list, *atlas);
+    list.EndConstBlock();
+}
+
+// Writes the triangles the walk hands it as vertices of the current bucket,
+// from one lock of all the stream's free room per bucket, and keeps the runs
+// of like triangles as batches. A bucket ends at a window and at the end of
+// the tree: then its batches become fragments, or, when its vertices did
+// not fit, nothing of it is drawn and the message says how many it wanted,
+// and the window is rendered.
+class CVuriviruRender::CBatchWriter
+{
+public:
+    CBatchWriter(CVuriviruRender& render, const SDrawContext& draw)
+        : m_render(render), m_draw(draw), m_stream(*draw.m_stream)
+    {
+        Begin();
+    }
+    CBatchWriter(const CBatchWriter&) = delete;
+    CBatchWriter& operator=(const CBatchWriter&) = delete;
+
+    [[gnu::always_inline]] void Node(const SVuriviruNodeDraw& node, unsigned triangles)
+    {
+        m_node = &node;
+        TriangleColor(node.m_color, node.m_intensity, m_draw.m_alpha, m_color);
+        m_triangles += triangles;
+        if (3 * static_cast<uint64_t>(m_triangles) > m_free)
+            m_full = true;
+    }
+    [[gnu::always_inline]] void Triangle(uint32_t a, uint32_t b, uint32_t c, float za, float zb, float zc)
+    {
+        if (m_full)
+            return;
+        const SVuriviruNodeDraw& node = *m_node;
+        if (!m_open || !(node.m_alphaRef == m_batch.m_alphaRef) || node.m_textGroup != m_batch.m_textGroup ||
+            node.m_mask != m_batch.m_mask)
+        {
+            CloseBatch();
+            m_open = true;
+            m_batch.m_alphaRef = node.m_alphaRef;
+            m_batch.m_textGroup = node.m_textGroup;
+            m_batch.m_mask = node.m_mask;
+            m_batch.m_main = node.m_main;
+            m_batch.m_first = m_used;
+        }
+        // Copied out first: the vertices' stores could otherwise alias them.
+        const float color[4] = {m_color[0], m_color[1], m_color[2], m_color[3]};
+        const float shift = m_draw.m_shift;
+        SVuriviruVertex* out = m_room + m_used;
+        m_used += 3;
+        WriteCorner(out[0], node.m_points[a], za, shift, color);
+        WriteCorner(out[1], node.m_points[b], zb, shift, color);
+        WriteCorner(out[2], node.m_points[c], zc, shift, color);
+    }
+    void Window(const IVuriviruWindowPtr& window)
+    {
+        End();
+        window->Render(Vec2(0.0f, 0.0f), Vec2(0.0f, 0.0f), nullptr);
+        Begin();
+    }
+    // The last bucket's end.
+    void End()
+    {
+        TDynArray<SBatch>& batches = m_render.m_batches;
+        if (m_full)
+        {
+            if (m_room)
+                m_stream.UnlockBuf(m_free);
+            batches.Clear();
+            LogTooSmall(3 * m_triangles, m_render.m_maxVertices);
+            return;
+        }
+        CloseBatch();
+        if (m_room)
+            m_stream.UnlockBuf(m_free - m_used);
+        CFragmentListMT& list = GRender.GetCurrentRenderList().m_fragmentLists[0];
+        for (SBatch& batch : batches)
+        {
+            batch.m_first += m_first;
+            m_render.BatchFragment(list, m_draw, batch);
+        }
+        batches.Clear();
+    }
+
+private:
+    void Begin()
+    {
+        const uint32_t used = m_stream.m_backData->Count();
+        m_free = m_stream.m_capacityBytes > used ? (m_stream.m_capacityBytes - used) / m_stream.m_stride : 0;
+        // The free room always fits; without any (a full stream), nothing
+        // is locked and every triangle finds the bucket full.
+        m_room = m_free > 0 ? reinterpret_cast<SVuriviruVertex*>(m_stream.TryLockBufForOverwrite(m_free, &m_first))
+                            : nullptr;
+        if (!m_room)
+            m_free = 0;
+        m_used = 0;
+        m_triangles = 0;
+        m_full = false;
+        m_open = false;
+    }
+    void CloseBatch()
+    {
+        if (!m_open)
+            return;
+        m_batch.m_vertices = m_used - m_batch.m_first;
+        m_render.m_batches.PushBack(m_batch);
+        m_open = false;
+    }
+
+    CVuriviruRender& m_render;
+    const SDrawContext& m_draw;
+    CGeometryObject& m_stream;
+    const SVuriviruNodeDraw* m_node = nullptr;
+    float m_color[4] = {};
+    SVuriviruVertex* m_room = nullptr;
+    unsigned m_first = 0; // the bucket's first vertex in the stream
+    unsigned m_free = 0;  // the vertices locked
+    unsigned m_used = 0;
+    unsigned m_triangles = 0; // the bucket's, written or not
+    bool m_full = false;      // the bucket's vertices passed the room
+    bool m_open = false;
+    SBatch m_batch;
 };
 
 void CVuriviruRender::Init(unsigned maxVertices)
@@ -312,6 +464,17 @@ void CVuriviruRender::Draw(CVuriviruObject* root, ESortGroup group, const Matrix
     draw.m_rasterizer = rasterFlag ? 0 : 2;
     if (root->m_atlas && root->m_atlas->m_texture)
         draw.m_atlas = root->m_atlas->m_texture;
+
+    // A screen tree of an atlas needs no record of its triangles: the walk
+    // writes their vertices into the batches at once.
+    if (draw.m_atlas && !draw.m_target && !draw.m_refracts && !geometry)
+    {
+        draw.m_box = worldBox;
+        CBatchWriter writer(*this, draw);
+        root->Walk(writer, root->sprite_outline_enabled);
+        writer.End();
+        return;
+    }
 
     TDynArray<unsigned>& counts = m_counts;
     CVuriviruObject::TWindowList windows;
@@ -527,7 +690,6 @@ bool CVuriviruRender::DrawTriangles(const SDrawContext& draw, const CRenderTris*
 bool CVuriviruRender::DrawBatches(const SDrawContext& draw, const CRenderTris* tris, unsigned count)
 {
     CFragmentListMT& list = GRender.GetCurrentRenderList().m_fragmentLists[0];
-    CTextureRes* atlas = draw.m_atlas;
     for (unsigned start = 0; start < count;)
     {
         const CRenderTris& head = tris[start];
@@ -550,26 +712,14 @@ bool CVuriviruRender::DrawBatches(const SDrawContext& draw, const CRenderTris* t
         const unsigned size = end - start;
         draw.m_stream->UnlockBuf(3 * (remaining - size));
 
-        unsigned bits = draw.m_bits;
-        if (atlas->IsAlphaOnly())
-            bits |= BIT_TEXTURE_NO_RGB;
-        if (head.m_alphaRef >= 0.0f)
-            bits |= BIT_ALPHA_TEST | BIT_TEXTURE_BLEND;
-        if (head.m_maskTexture)
-            bits |= BIT_TEXTURE_BLEND;
-
-        SFragmentObject* fragment = CreateFragment(list, draw, bits, first, 3 * size);
-        fragment->m_sortBias = 0.0f;
-        fragment->m_blendState = draw.m_refracts ? 1 : 20;
-        // Text is never in the atlas: a text group draws its own texture.
-        fragment->m_textures[0] = TextureId(head.m_textGroup != 0 ? head.m_mainTexture : atlas);
-        fragment->m_textures[1] = TextureId(atlas);
-        fragment->m_vuriviruTextGroup = head.m_textGroup;
-
-        BeginConsts(list, *fragment, draw, head.m_alphaRef);
-        if (draw.m_root->sprite_outline_enabled)
-            SetOutlineOffset(list, *atlas);
-        list.EndConstBlock();
+        SBatch batch;
+        batch.m_alphaRef = head.m_alphaRef;
+        batch.m_textGroup = head.m_textGroup;
+        batch.m_mask = head.m_maskTexture;
+        batch.m_main = head.m_mainTexture;
+        batch.m_first = first;
+        batch.m_vertices = 3 * size;
+        BatchFragment(list, draw, batch);
         start = end;
     }
     return true;

@@ -58,6 +58,25 @@ struct CRenderTris
     float m_alphaRef = -1.0f; // -1: no alpha test
 };
 
+// What the triangles of one node share, as the walk hands them to its sink
+// (VuriviruWalk.h); the corners index its polygon.
+struct SVuriviruNodeDraw
+{
+    CTextureRes* m_main = nullptr;
+    CTextureRes* m_mask = nullptr; // the node's mask, else the tree's base mask
+    CTextureRes* m_refraction = nullptr;
+    CTextureRes* m_normal = nullptr;
+    const CVuriviruPoint* m_points = nullptr;
+    uint32_t m_color = 0; // ARGB
+    float m_intensity = 1.0f;
+    float m_specularIntensity = 0.0f;
+    float m_specularPower = 0.0f;
+    float m_rotation = 0.0f;
+    uint32_t m_textGroup = 0;
+    int32_t m_videoId = 0;
+    float m_alphaRef = -1.0f;
+};
+
 // The traversal's buckets of triangles, shared by every tree. A bucket's
 // count is kept by the caller; the arrays keep their capacity, so a steady
 // tree allocates nothing after its first frame, however many buckets and
@@ -184,9 +203,27 @@ public:
 
 private:
     struct SDrawContext;
+    // A batch of like triangles: what its fragment takes from its first
+    // triangle, and where its vertices lie in the stream.
+    struct SBatch
+    {
+        float m_alphaRef = -1.0f;
+        uint32_t m_textGroup = 0;
+        CTextureRes* m_mask = nullptr;
+        CTextureRes* m_main = nullptr;
+        unsigned m_first = 0;
+        unsigned m_vertices = 0;
+    };
+    // The walk's end that writes an atlas tree's vertices straight into the
+    // stream, bucket by bucket, and makes its batches' fragments.
+    class CBatchWriter;
     // One bucket of one chunk; false when its vertices did not fit.
     bool DrawTriangles(const SDrawContext& draw, const CRenderTris* tris, unsigned count);
     bool DrawBatches(const SDrawContext& draw, const CRenderTris* tris, unsigned count);
+    // The fragment of one atlas batch.
+    void BatchFragment(CFragmentListMT& list, const SDrawContext& draw, const SBatch& batch);
+    // The batches of the bucket the writer is in; kept for the next tree.
+    TDynArray<SBatch> m_batches;
     // A fragment of the context's stream from vertex first on, with what
     // every fragment of the context shares; counted when drawn into the
     // target.

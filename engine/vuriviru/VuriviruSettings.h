@@ -42,7 +42,6 @@ struct SVuriviruSettings
     String sprite_mask = StringEmpty;
     String sprite_refr = StringEmpty;
     String sprite_normal = StringEmpty;
-    bool sprite_render = true;
     String sprite_keep_aspect = StringEmpty;
     String sprite_random_pool_type = StringEmpty;
     int32_t sprite_random_pool = 0;
@@ -80,7 +79,6 @@ struct SVuriviruSettings
     bool alpha_absolute = false;
     bool alpha_test_enabled = false;
     int32_t order = -1; // index in the parent's draw order when attached
-    bool visible = true;
     float depth = 0.0f;
     bool depth_border = false;
     int32_t uv_mask = 0;
@@ -88,16 +86,11 @@ struct SVuriviruSettings
     Vec2 link_uv_right_bottom_to_left_top_factor{0.0f, 0.0f};
     bool link_uv_right_bottom_to_size = false;
     float link_uv_right_bottom_to_size_factor = 1.0f;
-    float timeline_start = 0.0f;
-    float timeline_length = 10.0f;
     bool timeline_reversedp = false;
     bool timeline_loop = false;
     bool timeline_loop_start_random = false;
     bool timeline_loop_start_random_every = false;
     Vec2 timeline_loop_start_random_pos{0.0f, -1.0f};
-    int32_t timeline_loops_repeat = 0;
-    uint32_t timeline_keep_final_visible = 0; // 0 or 1
-    bool timeline_visible_before_start = false;
     bool random_child_visible = false;
     bool enable_postprocess = false;
     float distortion_amplitude = 0.0f;
@@ -108,4 +101,13 @@ struct SVuriviruSettings
     float sound0_delta = 0.0f;
     float sound1_delta = -1.0f;
     uint32_t desaturation_color = 0xFFFFFFFFu;
+    // Last, beside the node's own run-time state: every drawing's walk
+    // reads them of each node.
+    bool sprite_render = true;
+    bool visible = true;
+    float timeline_start = 0.0f;
+    float timeline_length = 10.0f;
+    int32_t timeline_loops_repeat = 0;
+    uint32_t timeline_keep_final_visible = 0; // 0 or 1
+    bool timeline_visible_before_start = false;
 };

@@ -27,6 +27,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -867,5 +868,119 @@ TEST_F(VuriviruRender, ComposeGroupSize)
         EXPECT_EQ(group->m_pixelWidth, c.m_width) << c.m_what;
         EXPECT_EQ(group->m_pixelHeight, c.m_height) << c.m_what;
     }
+}
+
+// A screen tree of an atlas has its vertices written by the walk itself; a
+// refracting one still goes through the triangle records. Both give the
+// same vertices, batches and window order for a tree of every kind of node:
+// flat, deep with walls, alpha tested, with a mask of its own, a text node,
+// one with a window and a hidden one.
+TEST_F(VuriviruRender, AtlasBatchesWrittenByTheWalkMatchTheRecords)
+{
+    CVuriviruObjectPtr root = Root();
+    WithAtlas(*root);
+    Node(root, "flat", Quad(0, 0, 10, 10))->m_absolute.m_color = 0x80FF8000u;
+    // Between two like nodes in the draw order: its own mask alone parts it
+    // from them.
+    CVuriviruObjectPtr masked = Node(root, "masked", Quad(2, 2, 8, 9));
+    masked->m_absolute.m_mask.m_name = String("own");
+    m_mask->AddRef(true, 0);
+    masked->m_absolute.m_mask.m_res = m_mask;
+    CVuriviruObjectPtr deep = Node(root, "deep", Quad(5, 5, 15, 25));
+    deep->m_absolute.m_depth = 4.0f;
+    deep->m_absolute.m_depthBorder = true;
+    deep->m_absolute.m_intensity = 0.25f;
+    CVuriviruObjectPtr tested = Node(root, "tested", Quad(1, 2, 3, 4));
+    tested->m_absolute.m_alphaTest = true;
+    tested->m_absolute.m_alphaTestRef = 0.5f;
+    CVuriviruObjectPtr text = Node(root, "text", Quad(0, 0, 40, 20), GTexRes.GetRes(String("#rtvurivirutext"), 0));
+    text->m_absolute.m_sprite.m_res->RemoveRef(0); // Node took its own reference
+    text->m_absolute.m_text = UniString(L"AB");
+    text->m_absolute.m_textPrepared = UniString(L"AB");
+    text->m_absolute.m_textFontResource = String("plain");
+    CVuriviruObjectPtr framed = Node(root, "framed", Quad(3, 3, 6, 6));
+    CTestWindow* window = new CTestWindow;
+    framed->m_window = IVuriviruWindowPtr(window);
+    Node(framed, "inside", Quad(7, 7, 9, 12))->m_absolute.m_alpha = 0.25f;
+    Node(root, "hidden", Quad(0, 0, 50, 50))->visible = false;
+    Node(root, "last", Quad(4, 1, 6, 30));
+
+    // The glyphs' fragments (group 46) may come before or after a bucket's
+    // in the list: the text is printed as the walk meets it, and the list is
+    // sorted by group.
+    struct SDrawn
+    {
+        std::vector<SVuriviruVertex> m_vertices;
+        std::vector<std::vector<unsigned>> m_batches; // first, count, main, mask, text group
+        unsigned m_beforeWindow = 0;                  // the batches drawn before the window
+    };
+    const auto draw = [&]
+    {
+        NewFrame();
+        DrawScreen(*root);
+        SDrawn drawn;
+        const CGeometryObject& stream = GRender.m_geometries[GVuriviruRender.m_stream];
+        const auto* vertices = reinterpret_cast<const SVuriviruVertex*>(stream.m_backData->Data());
+        drawn.m_vertices.assign(vertices, vertices + stream.m_backData->Count() / sizeof(SVuriviruVertex));
+        for (unsigned i = 0; i < Fragments(); ++i)
+        {
+            const SFragmentObject& f = Fragment(i);
+            if (f.m_sortGroup == static_cast<uint32_t>(SG_VuriviruText))
+                continue;
+            drawn.m_batches.push_back(
+                {f.m_baseVertex, f.m_count, f.m_textures[0], f.m_textures[1], f.m_vuriviruTextGroup});
+            if (!window->m_fragmentsAtRender.empty() && i < window->m_fragmentsAtRender.back())
+                ++drawn.m_beforeWindow;
+        }
+        return drawn;
+    };
+    const SDrawn written = draw();
+    ASSERT_EQ(window->m_fragmentsAtRender.size(), 1u);
+    root->refr_scale = 0.5f;
+    const SDrawn recorded = draw();
+    ASSERT_EQ(window->m_fragmentsAtRender.size(), 2u);
+    EXPECT_EQ(written.m_beforeWindow, 1u) << "the last node's and the framed one's triangles, one batch";
+    EXPECT_EQ(written.m_beforeWindow, recorded.m_beforeWindow);
+
+    // The fan of every drawn node, the deep one's back copies and walls:
+    // 2 + (4 + 8) + 2 + 2 + 2 + 2 + 2 + 2 triangles.
+    ASSERT_EQ(written.m_vertices.size(), 3u * 26u);
+    ASSERT_EQ(written.m_vertices.size(), recorded.m_vertices.size());
+    EXPECT_EQ(std::memcmp(written.m_vertices.data(), recorded.m_vertices.data(),
+                          written.m_vertices.size() * sizeof(SVuriviruVertex)),
+              0);
+    EXPECT_EQ(written.m_batches, recorded.m_batches);
+    // The window ends the first bucket and its child's triangles begin the
+    // next: at least the masked, tested and text nodes make batches of
+    // their own.
+    EXPECT_GE(written.m_batches.size(), 6u);
+}
+
+// A stream filled to the last vertex by one atlas tree leaves the next none:
+// its bucket logs what it wanted and draws nothing, and the stream is not
+// left locked, so the next frame draws it.
+TEST_F(VuriviruRender, AtlasTreeAfterAFullStreamLogsAndTheNextFrameDraws)
+{
+    CVuriviruObjectPtr filler = Root();
+    WithAtlas(*filler);
+    std::vector<Vec2> fan;
+    for (int i = 0; i < 4098; ++i) // 4096 triangles: all 12288 vertices
+        fan.push_back(Vec2(std::cos(0.001f * i) * 100.0f, std::sin(0.001f * i) * 100.0f));
+    Node(filler, "fan", fan);
+    CVuriviruObjectPtr quad = Root();
+    WithAtlas(*quad);
+    Node(quad, "quad", Quad(0, 0, 4, 4));
+    CWarningLog log;
+    DrawScreen(*filler);
+    ASSERT_EQ(Fragments(), 1u);
+    DrawScreen(*quad);
+    EXPECT_EQ(Fragments(), 1u) << "nothing of the quad";
+    ASSERT_EQ(log.m_logged.size(), 1u);
+    EXPECT_EQ(log.m_logged[0].m_text, "Vuriviru vertex buffer too small! (wanted to lock 6 verts, max is 12288)\n");
+
+    NewFrame();
+    DrawScreen(*quad);
+    EXPECT_EQ(Fragments(), 1u);
+    EXPECT_EQ(log.m_logged.size(), 1u);
 }
 } // namespace
