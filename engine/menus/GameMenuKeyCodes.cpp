@@ -177,8 +177,8 @@ const SPlaceholder* FindPlaceholder(std::wstring_view name)
     // Most texts between two signs are no name: too long.
     if (name.size() < all.front().name.size() || name.size() > all.back().name.size())
         return nullptr;
-    const auto found = std::lower_bound(all.begin(), all.end(), name, [](const SPlaceholder& a, std::wstring_view b)
-                                        { return NameBefore(a.name, b); });
+    const auto found = std::lower_bound(
+        all.begin(), all.end(), name, [](const SPlaceholder& a, std::wstring_view b) { return NameBefore(a.name, b); });
     return found != all.end() && found->name == name ? &*found : nullptr;
 }
 

@@ -125,8 +125,8 @@ public:
     uint8_t m_renderSideOnly = 0;   // a stream the render job writes, swaps and uploads itself
     uint8_t m_releaseRequested = 0; // set by the release handler until the slot is freed
     SRenderObjectFlags m_flags;
-    bool m_ready = false;            // the GPU buffers exist; only ready objects are drawn
-    bool m_locked = false;           // a writer holds the back array
+    bool m_ready = false;  // the GPU buffers exist; only ready objects are drawn
+    bool m_locked = false; // a writer holds the back array
     // Counts the back array's emptyings (PreRender, Restart), which run while
     // no writer works; a range taken in one generation is void in the next.
     uint32_t m_generation = 0;

@@ -255,7 +255,7 @@ private:
         uint32_t m_seen[3] = {0, 0, 0}; // both maps' counters and m_placements at the last full walk
         TDynArray<std::pair<float, uint32_t>, TaggedAllocator<MEMTAG_FORMS>> m_sorting; // kept for its storage
         TDynArray<uint32_t, TaggedAllocator<MEMTAG_FORMS>> m_visit; // a frame's cells, in the records' order
-        uint32_t m_visitFirst = 0; // the range of m_cells m_visit holds
+        uint32_t m_visitFirst = 0;                                  // the range of m_cells m_visit holds
         uint32_t m_visitEnd = 0;
         bool m_visitValid = false;
     };
@@ -327,7 +327,7 @@ private:
     TDynArray<CLine, TaggedAllocator<MEMTAG_FORMS>> m_sizedLines; // the size pass's results for m_inputs
     Vec2 m_sizedResults[3];                                       // and the grid's minimum, preferred and maximum sizes
     bool m_sizedValid = false;
-    uint32_t m_expandEdits = 0;                 // counts the expand settings' changes
+    uint32_t m_expandEdits = 0;                  // counts the expand settings' changes
     uint32_t m_sizedExpandStamps[3] = {0, 0, 0}; // that count and both settings maps' counters at the last full pass
     TDynArray<CLine, TaggedAllocator<MEMTAG_FORMS>> m_placedLines; // the rows and columns PlaceCells last used
     uint32_t m_placedStamp = 0;                                    // the inputs' stamp then; 0: not placed

@@ -227,15 +227,15 @@ void CUIControlColorCircle::Render(Vec2 position, Vec2 size, Rect* clip)
         UIFormsDrawing::Outline(GetSkinColor(GUIWindowColorFocus), c - Vec2(r, r), c + Vec2(r, r));
     // An unchanged wheel at the same place writes the vertices of its last
     // frame again.
-    const SDrawnFor drawnFor{c,
-                             static_cast<float>(GRender.m_outputHeight),
-                             value,
-                             m_hue,
-                             m_saturation,
-                             m_lightness,
-                             {m_radius, m_ringOuterRadius, m_ringInnerRadius, m_hueMarkRadius, m_squareRadius,
-                              m_markerRadius},
-                             m_segmentCount};
+    const SDrawnFor drawnFor{
+        c,
+        static_cast<float>(GRender.m_outputHeight),
+        value,
+        m_hue,
+        m_saturation,
+        m_lightness,
+        {m_radius, m_ringOuterRadius, m_ringInnerRadius, m_hueMarkRadius, m_squareRadius, m_markerRadius},
+        m_segmentCount};
     if (!m_drawnValid || !(drawnFor == m_drawnFor))
     {
         SWheelFrame frame;

@@ -102,4 +102,3 @@ String CVuriviruObject::GetFullName() const
         return id;
     return m_parent->GetFullName() + "." + id;
 }
-

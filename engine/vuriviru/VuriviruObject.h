@@ -142,7 +142,7 @@ public:
         CTexture m_mask;
         CTexture m_refraction;
         CTexture m_normal;
-        bool m_started = false;  // the manager has started the tree
+        bool m_started = false; // the manager has started the tree
         int32_t m_lastLoopCount = -1;
         float m_lastTime = -1.0f; // local time at the previous advance; -1 before the first
         float m_randomStart = -1.0f;

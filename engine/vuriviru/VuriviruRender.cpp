@@ -59,7 +59,8 @@ void ObjectToWorldRows(const Matrix& m, float (&rows)[12])
 }
 
 // A corner's vertex: the point at depth z, the tree's stereo shift.
-[[gnu::always_inline]] inline void WriteCorner(SVuriviruVertex& out, const CVuriviruPoint& p, float z, float shift, const float (&color)[4])
+[[gnu::always_inline]] inline void WriteCorner(SVuriviruVertex& out, const CVuriviruPoint& p, float z, float shift,
+                                               const float (&color)[4])
 {
     out.m_position[0] = p.x;
     out.m_position[1] = p.y;
@@ -186,7 +187,9 @@ class CVuriviruRender::CBatchWriter
 {
 public:
     CBatchWriter(CVuriviruRender& render, const SDrawContext& draw)
-        : m_render(render), m_draw(draw), m_stream(*draw.m_stream)
+        : m_render(render)
+        , m_draw(draw)
+        , m_stream(*draw.m_stream)
     {
         Begin();
     }

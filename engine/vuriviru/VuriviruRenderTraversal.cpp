@@ -21,7 +21,9 @@ class CRecordSink
 {
 public:
     CRecordSink(unsigned& bucket, TDynArray<unsigned>& counts, CVuriviruObject::TWindowList& windows)
-        : m_bucket(bucket), m_counts(counts), m_windows(windows)
+        : m_bucket(bucket)
+        , m_counts(counts)
+        , m_windows(windows)
     {
     }
 

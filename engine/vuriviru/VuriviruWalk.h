@@ -107,9 +107,10 @@ void CVuriviruObject::Walk(TSink& sink, bool outline)
         node.m_videoId = state.m_videoId;
         node.m_points = state.m_points.Data();
         sink.Node(node, VuriviruWalk::TriangleCount(points, state.m_depth, state.m_depthBorder));
-        VuriviruWalk::ForEachTriangle(points, state.m_depth, state.m_depthBorder,
-                                      [&](uint32_t a, uint32_t b, uint32_t c, float za, float zb, float zc)
-                                          __attribute__((always_inline)) { sink.Triangle(a, b, c, za, zb, zc); });
+        VuriviruWalk::ForEachTriangle(
+            points, state.m_depth, state.m_depthBorder,
+            [&](uint32_t a, uint32_t b, uint32_t c, float za, float zb, float zc)
+                __attribute__((always_inline)) { sink.Triangle(a, b, c, za, zb, zc); });
     }
     if (state.m_external)
         state.m_external->Walk(sink, outline);

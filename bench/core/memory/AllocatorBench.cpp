@@ -180,8 +180,7 @@ public:
 private:
     static int64_t NowNanoseconds()
     {
-        return std::chrono::duration_cast<std::chrono::nanoseconds>(
-                   std::chrono::steady_clock::now().time_since_epoch())
+        return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
             .count();
     }
 
@@ -224,8 +223,8 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_wake;
     const std::function<void(int)>* m_work = nullptr; // guarded by m_mutex
-    uint64_t m_round = 0;                              // guarded by m_mutex
-    bool m_quit = false;                               // guarded by m_mutex
+    uint64_t m_round = 0;                             // guarded by m_mutex
+    bool m_quit = false;                              // guarded by m_mutex
     // Shared by the crew's threads within a round.
     std::atomic<int> m_arrived{0};
     std::atomic<uint64_t> m_start{0};
@@ -331,10 +330,9 @@ void BM_SmallChurn(benchmark::State& state)
     const int threads = int(state.range(0));
     CThreadCrew crew(threads);
     SChurnInputs inputs(threads);
-    if (!PeerPair::SameResult(state,
-                              ChurnOnThreads<SPool>(crew, inputs).m_requested ==
-                                  ChurnOnThreads<TPeer>(crew, inputs).m_requested,
-                              "the bytes requested"))
+    if (!PeerPair::SameResult(
+            state, ChurnOnThreads<SPool>(crew, inputs).m_requested == ChurnOnThreads<TPeer>(crew, inputs).m_requested,
+            "the bytes requested"))
         return;
     // Each block's processor time of all threads, by side; the blocks
     // alternate, so the i-th of each side form a pair.

@@ -66,7 +66,11 @@ class CPlainDraw
 public:
     // Room for the vertices of that many triangles, made once, as the
     // engine's stream has its room; the bench's tree fits it.
-    CPlainDraw(float treeAlpha, size_t triangles) : m_vertices(3 * triangles), m_treeAlpha(treeAlpha) {}
+    CPlainDraw(float treeAlpha, size_t triangles)
+        : m_vertices(3 * triangles)
+        , m_treeAlpha(treeAlpha)
+    {
+    }
 
     void Draw(const SPlainNode& root)
     {

@@ -151,8 +151,8 @@ TEST_F(GameMenuKeyCodes, EachPlaceholderNamesItsCommandsKey)
     {
         const char* key = keys[next++];
         ASSERT_TRUE(GClient.Bind(String("+") + key, command.ToString(), true));
-        expected.push_back({placeholder.c_str(), std::wstring(L"<BTN>\u00AC") + wchar_t(std::toupper(*key)) +
-                                                     L"\u00AC</BTN>"});
+        expected.push_back(
+            {placeholder.c_str(), std::wstring(L"<BTN>\u00AC") + wchar_t(std::toupper(*key)) + L"\u00AC</BTN>"});
     }
     for (const auto& [placeholder, button] : expected)
     {
@@ -183,7 +183,9 @@ TEST_F(GameMenuKeyCodes, TheNamesFollowEveryChangeOfTheBindingsAndTheTexts)
          },
          L"LEFT\u00ACMOUSE"},
         {"the key's localised name changed",
-         [this] { SetTexts({{"UI_keyname_mouse_left", L"primary"}, {"UI_keyname_unassigned", L"not set"}}); },
+         [this] {
+             SetTexts({{"UI_keyname_mouse_left", L"primary"}, {"UI_keyname_unassigned", L"not set"}});
+         },
          L"PRIMARY"},
         {"unbound by command", [] { GClient.UnbindCommand(String("+jump")); }, L"not set"},
         {"bound again, then everything unbound",

@@ -182,8 +182,8 @@ TEST_F(UIControlLabel, ACheckerboardOfSquaresUnderABackgroundThatShowsThrough)
     struct SCase
     {
         unsigned colour;
-        float fade;                 // the line renderer's alpha scale while the label draws
-        const char* squaresAlpha;   // the squares' drawn alpha byte, null when none are drawn
+        float fade;               // the line renderer's alpha scale while the label draws
+        const char* squaresAlpha; // the squares' drawn alpha byte, null when none are drawn
         const char* backgroundDrawn;
     };
     const SCase cases[] = {
