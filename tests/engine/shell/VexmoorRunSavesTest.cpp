@@ -417,9 +417,11 @@ TEST_F(VexmoorRun, ThreeSavesShowThePlayersViewWholeAndAClickOnTheThirdRowLoadsI
     // Each shot is its player's view, whole: each column of its lower half
     // where the photograph shows the lit floor or walls is lit too (the
     // photograph fills the middle of the shot's 2:1 view); and the shot is
-    // nearer its own view than the others, taken from elsewhere. The level's
-    // lightning comes and goes between a photograph and its shot, so
-    // brightness is compared loosely.
+    // nearer its own view than the others, taken from elsewhere. Both
+    // pictures of a save are drawn from one frame, rain and lightning
+    // alike: only the photograph's antialiasing and the shot's stretch tell
+    // them apart (a fraction of a grey level), while another place's view
+    // lies about ten levels away.
     const float screenAspect = float(saves[0].view.width) / float(saves[0].view.height);
     const float margin = std::max(0.0f, (1.0f - screenAspect / 2.0f) / 2.0f);
     for (size_t i = 0; i < saves.size(); ++i)
@@ -428,7 +430,7 @@ TEST_F(VexmoorRun, ThreeSavesShowThePlayersViewWholeAndAClickOnTheThirdRowLoadsI
         const std::vector<float> shot = ViewCells(saves[i].shot, margin, 1.0f - margin);
         const std::vector<float> view = ViewCells(saves[i].view, 0.0f, 1.0f);
         const std::vector<float> own = ColumnDifferences(shot, view);
-        EXPECT_LT(TypicalOf(own), 20.0f);
+        EXPECT_LT(TypicalOf(own), 3.0f);
         for (size_t column = 0; column < ViewColumns; ++column)
         {
             // The lower half: the floor and the walls the player sees.

@@ -1,7 +1,7 @@
 // "sqrun threesaves": three new saves of the running level with the call
 // the pause menu's Save makes, each with the player placed somewhere else
-// and photographed there ("screenshot") before the save is asked for:
-// "threesaves: <place> at x y z" as the player is placed, "threesaves:
+// and photographed there ("screenshot") in the call that asks for the save:
+// "threesaves: <place> at x y z" as the photograph is asked, "threesaves:
 // saved <place>" once the save is written, "threesaves: done" after the
 // third. The saves are more than a second apart, so that their timestamps
 // list them newest first in the order they were made. Run again once the
@@ -43,20 +43,21 @@ local places = [
     position.X = place.X;
     position.Y = place.Y;
     ::CAgent.SetPositionAndOrientationFast(id, position, ::q_World.FacingRotation(place.yaw, 0.0));
-    // A few frames later the view stands where the player was put; the
-    // photograph is drawn before the save's shot.
+    // A few frames later the view stands where the player was put. The
+    // photograph and the save's shot are asked in the same frame, so the
+    // renderer draws both from that frame's scene: the rain's drops and the
+    // lightning change from one frame to the next, and a drop in front of
+    // the eyes covers a good part of a picture.
     ::q_World.AddGlobalEvent(0.3, function() : (places, at, place) {
         local where = ::q_World.PlayerPosition();
         print(format("threesaves: %s at %.3f %.3f %.3f\n", place.name, where.X, where.Y, where.Z));
         ::Console.Execute("screenshot");
-        ::q_World.AddGlobalEvent(0.5, function() : (places, at, place) {
-            if (!::q_World.qm_User.SaveGameFromMenu())
-            {
-                print("threesaves: " + place.name + " refused\n");
-                return;
-            }
-            ::ThreeSavesWait(places, at, 0);
-        });
+        if (!::q_World.qm_User.SaveGameFromMenu())
+        {
+            print("threesaves: " + place.name + " refused\n");
+            return;
+        }
+        ::ThreeSavesWait(places, at, 0);
     });
 };
 
