@@ -72,7 +72,9 @@ bool CUIContainer::AddChild(Ptr<CUIItem> child, int order)
     info.m_order = order;
     if (m_recordsStamp != 0 && m_recordsStamp + 1 == m_childInfo.ModificationCounter())
     {
-        m_records.InsertAt(RecordIndex(child.Get()), &info);
+        const uint32_t index = RecordIndex(child.Get());
+        m_records.InsertAt(index, &info);
+        m_links.InsertAt(index, CChildLink(child.Get()));
         m_recordsStamp = m_childInfo.ModificationCounter();
     }
     m_order.Insert(order, child);
@@ -103,6 +105,7 @@ bool CUIContainer::RemoveChild(Ptr<CUIItem> child)
     if (listed)
     {
         m_records.RemoveAt(index);
+        m_links.RemoveAt(index);
         m_recordsStamp = m_childInfo.ModificationCounter();
     }
     for (Ptr<CUIItem>* reference : {&m_pressedChild, &m_hoveredChild, &m_mouseOverChild})
@@ -156,8 +159,13 @@ const TDynArray<CUIContainer::CChildInfo*, TaggedAllocator<MEMTAG_FORMS>>& CUICo
 {
     m_records.Clear();
     m_records.Reserve(m_childInfo.Count());
+    m_links.Clear();
+    m_links.Reserve(m_childInfo.Count());
     for (TChildInfoMap::iterator it(m_childInfo); !it.IsEnd(); ++it)
+    {
         m_records.PushBack(&it->second);
+        m_links.PushBack(CChildLink(it->second.m_item.Get()));
+    }
     m_recordsStamp = m_childInfo.ModificationCounter();
     return m_records;
 }
@@ -169,7 +177,7 @@ uint32_t CUIContainer::RecordIndex(const CUIItem* item) const
     while (low < high)
     {
         const uint32_t middle = low + (high - low) / 2;
-        if (std::less<const CUIItem*>()(m_records[middle]->m_item.Get(), item))
+        if (std::less<const CUIItem*>()(m_links[middle].m_item, item))
             low = middle + 1;
         else
             high = middle;
@@ -215,7 +223,7 @@ void CUIContainer::Destroy()
 
 void CUIContainer::NotVisibleInContainer()
 {
-    ForEachChildRecord([](CChildInfo& record) { record.m_item->NotVisibleInContainer(); });
+    ForEachChild([](CUIItem& child) { child.NotVisibleInContainer(); });
 }
 
 bool CUIContainer::PrecalculateSize()
@@ -246,9 +254,10 @@ bool CUIContainer::PrecalculateOwnSize()
 
 void CUIContainer::PrecalculateChildSizes()
 {
-    // Walked over the flat records, in m_childInfo's order: no child
-    // reference is copied, and a child whose gate holds costs no call.
-    ForEachChildRecord([](CChildInfo& record) { return ChildSizePass(*record.m_item); });
+    // Walked over the packed links, in m_childInfo's order: no child
+    // reference is copied, no record is read, and a child whose gate holds
+    // costs no call.
+    ForEachChild([](CUIItem& child) { return ChildSizePass(child); });
 }
 
 bool CUIContainer::Precalculate(const Vec2& area)

@@ -38,36 +38,30 @@ public:
         Vec2 m_itemSize{0.0f, 0.0f};
         Vec2 m_itemPosition{0.0f, 0.0f}; // offset from the cell's top-left
         int32_t m_order = -1;
+    };
 
-        // The child as a container, or null: found once per child the
-        // record holds, so that a walk goes down without asking the child.
+    // A child as a walk over the children reads it: the item itself and, for
+    // a child that is a container, that container. Packed in the records'
+    // order, so that a walk asking each child's gates reads one array and
+    // the children, not the map's scattered records.
+    class CChildLink
+    {
+    public:
+        explicit CChildLink(CUIItem* item) : m_item(item) {}
+        CUIItem* m_item;
+        // The child as a container, or null; found at the first asking.
         CUIContainer* Container()
         {
-            if (m_containerOf.m_item != m_item.Get())
-            {
-                m_containerOf.m_item = m_item.Get();
-                m_containerOf.m_container = dynamic_cast<CUIContainer*>(m_item.Get());
-            }
-            return m_containerOf.m_container;
+            if (m_container == Unresolved())
+                m_container = dynamic_cast<CUIContainer*>(m_item);
+            return m_container;
         }
 
     private:
-        // Which child m_container was found for; a copied record looks again.
-        struct SContainerOf
-        {
-            SContainerOf() = default;
-            SContainerOf(const SContainerOf&) {}
-            SContainerOf& operator=(const SContainerOf&)
-            {
-                m_item = nullptr;
-                m_container = nullptr;
-                return *this;
-            }
-            const CUIItem* m_item = nullptr;
-            CUIContainer* m_container = nullptr;
-        };
-        SContainerOf m_containerOf;
+        static CUIContainer* Unresolved() { return reinterpret_cast<CUIContainer*>(alignof(CUIContainer)); }
+        CUIContainer* m_container = Unresolved();
     };
+    using TChildLinks = TDynArray<CChildLink, TaggedAllocator<MEMTAG_FORMS>>;
 
     using TChildInfoMap = TMap<Ptr<CUIItem>, CChildInfo, TaggedAllocator<MEMTAG_MAP>, CUIItemPtrLess>;
     using TOrderMap = TMap<int32_t, Ptr<CUIItem>, TaggedAllocator<MEMTAG_MAP>>;
@@ -90,12 +84,20 @@ public:
             return m_records;
         return MakeRecords();
     }
-    // Calls visit(record) for every child in record order. A visit that
-    // changes the children makes the walk go on over the map after the
-    // child it visited; a visit that answers a bool tells with false that it
-    // changed nothing.
+    // The children's links, one for each of ChildRecords' records at the
+    // same index; kept and made anew with them.
+    TChildLinks& ChildLinks()
+    {
+        if (m_recordsStamp != m_childInfo.ModificationCounter())
+            MakeRecords();
+        return m_links;
+    }
+    // Calls visit(child) for every child in record order, over the links. A
+    // visit that changes the children makes the walk go on over the map
+    // after the child it visited; a visit that answers a bool tells with
+    // false that it changed nothing.
     template <class FVisit>
-    void ForEachChildRecord(FVisit&& visit);
+    void ForEachChild(FVisit&& visit);
     // A child's size pass, with its version test asked without the call:
     // every size pass answers false at once for a version it has seen.
     static bool ChildSizePass(CUIItem& child)
@@ -234,6 +236,7 @@ private:
     void CheckChild(const CChildInfo& record) const;
 
     TDynArray<CChildInfo*, TaggedAllocator<MEMTAG_FORMS>> m_records;
+    TChildLinks m_links; // m_records' children, index for index
     uint32_t m_recordsStamp = 0; // m_childInfo's modification counter the records match
     // What RebuildOrderMaps last found in step: the records' keys and
     // children and the three maps' modification counters.
@@ -253,26 +256,26 @@ private:
 };
 
 template <class FVisit>
-void CUIContainer::ForEachChildRecord(FVisit&& visit)
+void CUIContainer::ForEachChild(FVisit&& visit)
 {
-    const TDynArray<CChildInfo*, TaggedAllocator<MEMTAG_FORMS>>& records = ChildRecords();
+    const TChildLinks& links = ChildLinks();
     const uint32_t stamp = m_childInfo.ModificationCounter();
-    for (uint32_t i = 0; i < records.Count(); ++i)
+    for (uint32_t i = 0; i < links.Count(); ++i)
     {
-        const CUIItem* visited = records[i]->m_item.Get();
-        if constexpr (std::is_same_v<decltype(visit(*records[i])), bool>)
+        CUIItem* visited = links[i].m_item;
+        if constexpr (std::is_same_v<decltype(visit(*visited)), bool>)
         {
-            if (!visit(*records[i]))
+            if (!visit(*visited))
                 continue;
         }
         else
-            visit(*records[i]);
+            visit(*visited);
         if (m_childInfo.ModificationCounter() == stamp)
             continue;
         for (TChildInfoMap::iterator it(m_childInfo); !it.IsEnd(); ++it)
         {
             if (std::less<const CUIItem*>()(visited, it->first.Get()))
-                visit(it->second);
+                visit(*it->second.m_item);
         }
         return;
     }

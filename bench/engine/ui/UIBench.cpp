@@ -102,12 +102,12 @@ struct STree
     static int Walk(CUIContainer& container)
     {
         int ran = 0;
-        for (CUIContainer::CChildInfo* record : container.ChildRecords())
+        for (CUIContainer::CChildLink& link : container.ChildLinks())
         {
-            CUIItem& item = *record->m_item;
+            CUIItem& item = *link.m_item;
             ran += CUIContainer::ChildSizePass(item) ? 1 : 0;
             ran += CUIContainer::ChildPlacementPass(item, Cell) ? 1 : 0;
-            if (CUIContainer* inner = record->Container())
+            if (CUIContainer* inner = link.Container())
                 ran += Walk(*inner);
         }
         return ran;

@@ -345,6 +345,19 @@ std::vector<const CUIItem*> RecordItems(CUIContainer& container)
         items.push_back(record->m_item.Get());
     return items;
 }
+// The links' items, each checked to be its record's child.
+std::vector<const CUIItem*> LinkItems(CUIContainer& container)
+{
+    std::vector<const CUIItem*> items;
+    const CUIContainer::TChildLinks& links = container.ChildLinks();
+    EXPECT_EQ(links.Count(), container.ChildRecords().Count());
+    for (uint32_t i = 0; i < links.Count() && i < container.ChildRecords().Count(); ++i)
+    {
+        EXPECT_EQ(links[i].m_item, container.ChildRecords()[i]->m_item.Get());
+        items.push_back(links[i].m_item);
+    }
+    return items;
+}
 std::vector<const CUIItem*> MapItems(const CUIContainer& container)
 {
     std::vector<const CUIItem*> items;
@@ -403,6 +416,7 @@ TEST_F(UIContainer, ChildRecordsFollowTheChildrenThroughEveryKindOfChange)
         RecordItems(*container);
         step.change();
         EXPECT_EQ(RecordItems(*container), MapItems(*container)) << step.what;
+        EXPECT_EQ(LinkItems(*container), MapItems(*container)) << step.what;
         EXPECT_EQ(container->ChildRecords().Count(), step.count) << step.what;
     }
     container->Destroy();
@@ -436,10 +450,10 @@ TEST_F(UIContainer, AWalkWhoseVisitChangesTheChildrenGoesOnAfterTheVisitedChild)
         std::vector<const CUIItem*> order = MapItems(*container);
         Ptr<CUIItem> added = Named("added");
         std::vector<const CUIItem*> visited;
-        container->ForEachChildRecord(
-            [&](CUIContainer::CChildInfo& record)
+        container->ForEachChild(
+            [&](CUIItem& child)
             {
-                visited.push_back(record.m_item.Get());
+                visited.push_back(&child);
                 if (visited.size() != c.changedAt + 1)
                     return;
                 if (c.removed >= 0)
@@ -507,28 +521,21 @@ TEST_F(UIContainer, PlacementGateRunsThePassOnlyForANewVersionOrArea)
     }
 }
 
-TEST_F(UIContainer, ARecordNamesItsChildAsAContainerForTheChildItHolds)
+TEST_F(UIContainer, ALinkNamesItsChildAsAContainerOnlyWhenItIsOne)
 {
+    Ptr<CRecordingContainer> container(new CRecordingContainer);
     Ptr<CRecordingContainer> inner(new CRecordingContainer);
     Ptr<CCountingItem> leaf(new CCountingItem);
-    CUIContainer::CChildInfo record;
-    record.m_item = Ptr<CUIItem>(inner);
-    EXPECT_EQ(record.Container(), inner.Get());
-    // A copy, and the same record given another child, look again.
-    CUIContainer::CChildInfo copy = record;
-    copy.m_item = Ptr<CUIItem>(leaf);
-    EXPECT_EQ(copy.Container(), nullptr);
-    record.m_item = Ptr<CUIItem>(leaf);
-    EXPECT_EQ(record.Container(), nullptr);
-    record.m_item = Ptr<CUIItem>(inner);
-    EXPECT_EQ(record.Container(), inner.Get());
-    CUIContainer::CChildInfo assigned;
-    assigned = record;
-    EXPECT_EQ(assigned.Container(), inner.Get());
-    record.m_item = nullptr;
-    EXPECT_EQ(record.Container(), nullptr);
-    inner->Destroy();
-    leaf->Destroy();
+    ASSERT_TRUE(container->AddChild(Ptr<CUIItem>(inner), 0));
+    ASSERT_TRUE(container->AddChild(Ptr<CUIItem>(leaf), 1));
+    for (CUIContainer::CChildLink& link : container->ChildLinks())
+    {
+        CUIContainer* expected = link.m_item == inner.Get() ? static_cast<CUIContainer*>(inner.Get()) : nullptr;
+        EXPECT_EQ(link.Container(), expected);
+        // Found once, answered the same again.
+        EXPECT_EQ(link.Container(), expected);
+    }
+    container->Destroy();
 }
 
 TEST_F(UIContainer, ASizePassThatRemovesASiblingEndsNoWalkOnAFreedRecord)
