@@ -170,6 +170,20 @@ const TDynArray<CUIContainer::CChildInfo*, TaggedAllocator<MEMTAG_FORMS>>& CUICo
     return m_records;
 }
 
+int CUIContainer::ChildPassesRead(CChildLink& link, const Vec2& area)
+{
+    CUIItem& child = *link.m_item;
+    const int ran = (ChildSizePass(child) ? 1 : 0) + (ChildPlacementPass(child, area) ? 1 : 0);
+    // Kept only for a child whose gates say so by their fields and whose
+    // changes reach this container through its parent link.
+    const bool current = child.m_version == child.m_sizeVersion && child.m_version == child.m_layoutVersion &&
+                         area == child.m_precalculatedSize && child.m_parent.Get() == static_cast<CUIItem*>(this);
+    link.m_currentArea = current ? area : Vec2(std::numeric_limits<float>::quiet_NaN(), 0.0f);
+    link.m_currentVersion = m_version;
+    link.m_currentStamp = m_childGatesStamp;
+    return ran;
+}
+
 uint32_t CUIContainer::RecordIndex(const CUIItem* item) const
 {
     uint32_t low = 0;

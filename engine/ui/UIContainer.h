@@ -23,6 +23,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <type_traits>
 
 class CUIContainer : public virtual CUIItem
@@ -40,10 +41,10 @@ public:
         int32_t m_order = -1;
     };
 
-    // A child as a walk over the children reads it: the item itself and, for
-    // a child that is a container, that container. Packed in the records'
-    // order, so that a walk asking each child's gates reads one array and
-    // the children, not the map's scattered records.
+    // A child as a walk over the children reads it: the item itself, for a
+    // child that is a container that container, and what the last asking of
+    // its gates through the link found. Packed in the records' order, so
+    // that a walk over the children's gates reads one array.
     class CChildLink
     {
     public:
@@ -58,8 +59,15 @@ public:
         }
 
     private:
+        friend class CUIContainer;
         static CUIContainer* Unresolved() { return reinterpret_cast<CUIContainer*>(alignof(CUIContainer)); }
         CUIContainer* m_container = Unresolved();
+        // The area at which both of the child's passes were found current,
+        // and the container's version and gates stamp then; not a number
+        // until they were.
+        Vec2 m_currentArea{std::numeric_limits<float>::quiet_NaN(), 0.0f};
+        int32_t m_currentVersion = 0;
+        uint32_t m_currentStamp = 0;
     };
     using TChildLinks = TDynArray<CChildLink, TaggedAllocator<MEMTAG_FORMS>>;
 
@@ -110,6 +118,18 @@ public:
     {
         return (child.m_version != child.m_layoutVersion || !(area == child.m_precalculatedSize)) &&
                child.Precalculate(area);
+    }
+    // Both passes of a child in an area through its link, as a layout asks
+    // them every frame; the number that ran. A child found current at this
+    // area answers from the link while nothing has reached its gates since:
+    // every change of them moves the container's version (the change mark)
+    // or its gates stamp (GatesChanged), so the answer is the gates' own.
+    int ChildPasses(CChildLink& link, const Vec2& area)
+    {
+        if (link.m_currentVersion == m_version && link.m_currentStamp == m_childGatesStamp &&
+            area == link.m_currentArea)
+            return 0;
+        return ChildPassesRead(link, area);
     }
     // Forgets every child (destroying them when asked); no change mark, and
     // the children keep their parent links.
@@ -231,13 +251,16 @@ protected:
 
 private:
     const TDynArray<CChildInfo*, TaggedAllocator<MEMTAG_FORMS>>& MakeRecords();
+    // ChildPasses asked of the child itself; the link keeps what it found.
+    int ChildPassesRead(CChildLink& link, const Vec2& area);
     void RebuildOrderMaps();
     // The checked trees' test of one child's links and keys (no-op elsewhere).
     void CheckChild(const CChildInfo& record) const;
 
-    TDynArray<CChildInfo*, TaggedAllocator<MEMTAG_FORMS>> m_records;
-    TChildLinks m_links; // m_records' children, index for index
+    // Beside each other: a walk over the links reads both.
     uint32_t m_recordsStamp = 0; // m_childInfo's modification counter the records match
+    TChildLinks m_links;         // m_records' children, index for index
+    TDynArray<CChildInfo*, TaggedAllocator<MEMTAG_FORMS>> m_records;
     // What RebuildOrderMaps last found in step: the records' keys and
     // children and the three maps' modification counters.
     uint64_t m_orderFingerprint = 0;

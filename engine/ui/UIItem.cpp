@@ -28,6 +28,7 @@ void CUIItem::Destroy()
     {
         // A destroyed parent has let its child set go before its children.
         IRONVALE_ASSERT(m_parent->m_destroyed || m_parent->m_children.Contains(self));
+        GatesChanged();
         m_parent->m_children.Erase(self);
         m_parent = nullptr;
         LinksChanged();
@@ -96,6 +97,8 @@ void CUIItem::SetObserver(CUIItemObserver* observer)
 
 void CUIItem::SetNewVersionRecursive(bool light)
 {
+    // The parent's version stays: its container hears of the change so.
+    GatesChanged();
     ++m_version;
     m_versionLight = light;
     for (const Ptr<CUIItem>& child : m_children)

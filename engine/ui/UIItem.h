@@ -94,6 +94,7 @@ public:
             return false;
         m_layoutVersion = m_version;
         m_precalculatedSize = area;
+        GatesChanged();
         return true;
     }
     virtual void SetId(const String& id);
@@ -181,6 +182,14 @@ public:
     bool m_versionLight = false; // flag of the last SetNewVersionRecursive; the change mark clears it
     int32_t m_layoutVersion = 0; // version seen by the last placement pass
     int32_t m_sizeVersion = 0;   // version seen by the last size pass
+
+protected:
+    // Moved by each child's GatesChanged; with the version, it tells a
+    // container whether what it keeps of its children's gates still holds.
+    // Beside the version, which a walk over the children reads with it.
+    uint32_t m_childGatesStamp = 0;
+
+public:
     bool m_hasFocus = false;
     Vec2 m_layoutPosition{0.0f, 0.0f}; // top-left in the parent's content coordinates
     Vec2 m_layoutSize{0.0f, 0.0f};     // the size the parent's layout gave
@@ -198,6 +207,16 @@ public:
     TDynArray<CUIItemObserver*, TaggedAllocator<MEMTAG_DYNARRAY>> m_observers; // registration order; not owned
     bool m_useSkinStyles = true;
     String m_style; // own skin style: the container's background; "empty" draws nothing
+
+protected:
+    // Tells the parent that this item's gates changed without a change mark
+    // (an area stored by a placement pass, a recursive mark, a cut link), so
+    // that what its container keeps of them is read again.
+    void GatesChanged()
+    {
+        if (CUIItem* parent = m_parent.Get())
+            ++parent->m_childGatesStamp;
+    }
 
 private:
     // The window GetSkin found (null: none, the default skin) and the links'

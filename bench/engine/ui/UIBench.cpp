@@ -97,16 +97,14 @@ struct STree
     }
 
     // Both passes of every item below container, in the records' order as
-    // a layout visits them, each asked through its gate from the record;
-    // the passes that ran.
+    // a layout visits them, each asked through the child's link; the passes
+    // that ran.
     static int Walk(CUIContainer& container)
     {
         int ran = 0;
         for (CUIContainer::CChildLink& link : container.ChildLinks())
         {
-            CUIItem& item = *link.m_item;
-            ran += CUIContainer::ChildSizePass(item) ? 1 : 0;
-            ran += CUIContainer::ChildPlacementPass(item, Cell) ? 1 : 0;
+            ran += container.ChildPasses(link, Cell);
             if (CUIContainer* inner = link.Container())
                 ran += Walk(*inner);
         }

@@ -538,6 +538,89 @@ TEST_F(UIContainer, ALinkNamesItsChildAsAContainerOnlyWhenItIsOne)
     container->Destroy();
 }
 
+TEST_F(UIContainer, AChildsPassesThroughItsLinkRunAfterEveryKindOfChangeToItsGates)
+{
+    // A container holding an inner container (with a leaf) and a leaf; the
+    // link's answer after each change is both the table's and the one the
+    // child's fields give by the gates' rule.
+    struct STree
+    {
+        Ptr<CRecordingContainer> outer{new CRecordingContainer};
+        Ptr<CRecordingContainer> inner{new CRecordingContainer};
+        Ptr<CCountingItem> below{new CCountingItem};
+        Ptr<CCountingItem> leaf{new CCountingItem};
+    };
+    const Vec2 area(40.0f, 20.0f);
+    const Vec2 other(30.0f, 20.0f);
+    struct SCase
+    {
+        const char* what;
+        std::function<void(STree&)> change;
+        Vec2 asked;
+        int innerRuns;
+        int leafRuns;
+    };
+    const SCase cases[] = {
+        {"nothing changed", [](STree&) {}, area, 0, 0},
+        {"a change mark on the child", [](STree& t) { t.inner->SetNewVersion(); }, area, 2, 0},
+        {"a change mark below the child", [](STree& t) { t.below->SetNewVersion(); }, area, 2, 0},
+        {"the child placed elsewhere at another area", [&](STree& t) { t.leaf->Precalculate(other); }, area, 0, 1},
+        {"a recursive mark of the child", [](STree& t) { t.inner->SetNewVersionRecursive(false); }, area, 2, 0},
+        {"a recursive mark of the container", [](STree& t) { t.outer->SetNewVersionRecursive(false); }, area, 2, 2},
+        {"another area", [](STree&) {}, other, 1, 1},
+        {"the child destroyed, then placed elsewhere",
+         [&](STree& t)
+         {
+             t.leaf->Destroy();
+             t.leaf->Precalculate(other);
+         },
+         area, 0, 1},
+        {"the child's parent cut by hand, then placed elsewhere",
+         [&](STree& t)
+         {
+             t.leaf->SetParent(Ptr<CUIItem>());
+             t.leaf->Precalculate(other);
+         },
+         area, 0, 1},
+    };
+    // What the child's own gates say: both passes at a version they have
+    // not seen, the placement also at an area it has not seen.
+    const auto byFields = [](const CUIItem& item, const Vec2& at)
+    {
+        return (item.m_version != item.m_sizeVersion ? 1 : 0) +
+               (item.m_version != item.m_layoutVersion || !(at == item.m_precalculatedSize) ? 1 : 0);
+    };
+    for (const SCase& c : cases)
+    {
+        STree t;
+        ASSERT_TRUE(t.outer->AddChild(Ptr<CUIItem>(t.inner), 0));
+        ASSERT_TRUE(t.outer->AddChild(Ptr<CUIItem>(t.leaf), 1));
+        ASSERT_TRUE(t.inner->AddChild(Ptr<CUIItem>(t.below), 0));
+        const auto ask = [&](const Vec2& at, int& innerRuns, int& leafRuns)
+        {
+            for (CUIContainer::CChildLink& link : t.outer->ChildLinks())
+            {
+                const int expected = byFields(*link.m_item, at);
+                const int runs = t.outer->ChildPasses(link, at);
+                EXPECT_EQ(runs, expected) << c.what;
+                (link.m_item == static_cast<CUIItem*>(t.inner.Get()) ? innerRuns : leafRuns) = runs;
+            }
+        };
+        int innerRuns = 0, leafRuns = 0;
+        ask(area, innerRuns, leafRuns);
+        ASSERT_EQ(innerRuns + leafRuns, 4) << c.what;
+        ask(area, innerRuns, leafRuns);
+        ASSERT_EQ(innerRuns + leafRuns, 0) << c.what;
+        c.change(t);
+        ask(c.asked, innerRuns, leafRuns);
+        EXPECT_EQ(innerRuns, c.innerRuns) << c.what;
+        EXPECT_EQ(leafRuns, c.leafRuns) << c.what;
+        ask(c.asked, innerRuns, leafRuns);
+        EXPECT_EQ(innerRuns + leafRuns, 0) << c.what << ": asked again";
+        t.outer->Destroy();
+    }
+}
+
 TEST_F(UIContainer, ASizePassThatRemovesASiblingEndsNoWalkOnAFreedRecord)
 {
     // A child whose size pass takes every other child out of its container.
