@@ -179,8 +179,7 @@ int CUIContainer::ChildPassesRead(CChildLink& link, const Vec2& area)
     const bool current = child.m_version == child.m_sizeVersion && child.m_version == child.m_layoutVersion &&
                          area == child.m_precalculatedSize && child.m_parent.Get() == static_cast<CUIItem*>(this);
     link.m_currentArea = current ? area : Vec2(std::numeric_limits<float>::quiet_NaN(), 0.0f);
-    link.m_currentVersion = m_version;
-    link.m_currentStamp = m_childGatesStamp;
+    link.m_currentKey = ChildGatesKey();
     return ran;
 }
 
@@ -191,7 +190,7 @@ uint32_t CUIContainer::RecordIndex(const CUIItem* item) const
     while (low < high)
     {
         const uint32_t middle = low + (high - low) / 2;
-        if (std::less<const CUIItem*>()(m_links[middle].m_item, item))
+        if (std::less<const CUIItem*>()(m_records[middle]->m_item.Get(), item))
             low = middle + 1;
         else
             high = middle;

@@ -53,27 +53,43 @@ public:
         // The child as a container, or null; found at the first asking.
         CUIContainer* Container()
         {
-            if (m_container == Unresolved())
-                m_container = dynamic_cast<CUIContainer*>(m_item);
-            return m_container;
+            if (m_containerOffset == Unresolved)
+            {
+                CUIContainer* container = dynamic_cast<CUIContainer*>(m_item);
+                m_containerOffset = container ? static_cast<int32_t>(reinterpret_cast<char*>(container) -
+                                                                     reinterpret_cast<char*>(m_item))
+                                              : 0;
+            }
+            if (m_containerOffset == 0)
+                return nullptr;
+            return reinterpret_cast<CUIContainer*>(reinterpret_cast<char*>(m_item) + m_containerOffset);
         }
 
     private:
         friend class CUIContainer;
-        static CUIContainer* Unresolved() { return reinterpret_cast<CUIContainer*>(alignof(CUIContainer)); }
-        CUIContainer* m_container = Unresolved();
+        // Where the child's container part lies from its item part: 0 for a
+        // child that is no container (the two parts of a container never
+        // share an address), Unresolved until Container looked.
+        static constexpr int32_t Unresolved = std::numeric_limits<int32_t>::min();
         // The area at which both of the child's passes were found current,
-        // and the container's version and gates stamp then; not a number
-        // until they were.
+        // and the container's ChildGatesKey then; not a number until they
+        // were.
         Vec2 m_currentArea{std::numeric_limits<float>::quiet_NaN(), 0.0f};
-        int32_t m_currentVersion = 0;
-        uint32_t m_currentStamp = 0;
+        uint32_t m_currentKey = 0;
+        int32_t m_containerOffset = Unresolved;
     };
     using TChildLinks = TDynArray<CChildLink, TaggedAllocator<MEMTAG_FORMS>>;
 
     using TChildInfoMap = TMap<Ptr<CUIItem>, CChildInfo, TaggedAllocator<MEMTAG_MAP>, CUIItemPtrLess>;
     using TOrderMap = TMap<int32_t, Ptr<CUIItem>, TaggedAllocator<MEMTAG_MAP>>;
 
+private:
+    // First, beside the map's modification counter: a walk over the links
+    // reads the three of them.
+    uint32_t m_recordsStamp = 0; // m_childInfo's modification counter the records match
+    TChildLinks m_links;         // m_records' children, index for index
+
+public:
     CUIContainer() = default;
 
     // --- Children ---
@@ -126,8 +142,7 @@ public:
     // or its gates stamp (GatesChanged), so the answer is the gates' own.
     int ChildPasses(CChildLink& link, const Vec2& area)
     {
-        if (link.m_currentVersion == m_version && link.m_currentStamp == m_childGatesStamp &&
-            area == link.m_currentArea)
+        if (link.m_currentKey == ChildGatesKey() && area == link.m_currentArea) [[likely]]
             return 0;
         return ChildPassesRead(link, area);
     }
@@ -257,9 +272,6 @@ private:
     // The checked trees' test of one child's links and keys (no-op elsewhere).
     void CheckChild(const CChildInfo& record) const;
 
-    // Beside each other: a walk over the links reads both.
-    uint32_t m_recordsStamp = 0; // m_childInfo's modification counter the records match
-    TChildLinks m_links;         // m_records' children, index for index
     TDynArray<CChildInfo*, TaggedAllocator<MEMTAG_FORMS>> m_records;
     // What RebuildOrderMaps last found in step: the records' keys and
     // children and the three maps' modification counters.

@@ -179,17 +179,21 @@ public:
     Ptr<CUIItem> m_parent;       // null for a root; set only through SetParent
     TUIItemSet m_children;       // every item whose parent this is; strong references
     int32_t m_version = 1;       // the change counter
-    bool m_versionLight = false; // flag of the last SetNewVersionRecursive; the change mark clears it
-    int32_t m_layoutVersion = 0; // version seen by the last placement pass
-    int32_t m_sizeVersion = 0;   // version seen by the last size pass
 
 protected:
     // Moved by each child's GatesChanged; with the version, it tells a
     // container whether what it keeps of its children's gates still holds.
-    // Beside the version, which a walk over the children reads with it.
+    // Right after the version, which is read with it.
     uint32_t m_childGatesStamp = 0;
+    // The version and the gates stamp as one word: every change moves one
+    // of them on by one, so an equal word means no change that a child's
+    // gates can see.
+    uint32_t ChildGatesKey() const { return static_cast<uint32_t>(m_version) + m_childGatesStamp; }
 
 public:
+    bool m_versionLight = false; // flag of the last SetNewVersionRecursive; the change mark clears it
+    int32_t m_layoutVersion = 0; // version seen by the last placement pass
+    int32_t m_sizeVersion = 0;   // version seen by the last size pass
     bool m_hasFocus = false;
     Vec2 m_layoutPosition{0.0f, 0.0f}; // top-left in the parent's content coordinates
     Vec2 m_layoutSize{0.0f, 0.0f};     // the size the parent's layout gave
