@@ -301,10 +301,10 @@ void CUIContainer::RebuildOrderMaps()
     // no record renumbered since (one linear pass over the records), are in
     // step still.
     uint64_t fingerprint = 0xcbf29ce484222325ull;
-    for (uint32_t i = 0; i < records.Count(); ++i)
+    for (const CChildInfo* const* record = records.begin(); record != records.end(); ++record)
     {
-        const uint64_t item = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(records[i]->m_item.Get()));
-        fingerprint = (fingerprint ^ (item + static_cast<uint32_t>(records[i]->m_order))) * 0x100000001b3ull;
+        const uint64_t item = static_cast<uint64_t>(reinterpret_cast<uintptr_t>((*record)->m_item.Get()));
+        fingerprint = (fingerprint ^ (item + static_cast<uint32_t>((*record)->m_order))) * 0x100000001b3ull;
     }
     const uint32_t stamps[3] = {m_childInfo.ModificationCounter(), m_order.ModificationCounter(),
                                 m_reverseOrder.ModificationCounter()};

@@ -293,11 +293,13 @@ private:
 template <class FVisit>
 void CUIContainer::ForEachChild(FVisit&& visit)
 {
+    // The links stay in place until a visit changes the children, and the
+    // walk leaves them at the first that does.
     const TChildLinks& links = ChildLinks();
     const uint32_t stamp = m_childInfo.ModificationCounter();
-    for (uint32_t i = 0; i < links.Count(); ++i)
+    for (const CChildLink *link = links.begin(), *end = links.end(); link != end; ++link)
     {
-        CUIItem* visited = links[i].m_item;
+        CUIItem* visited = link->m_item;
         if constexpr (std::is_same_v<decltype(visit(*visited)), bool>)
         {
             if (!visit(*visited))
