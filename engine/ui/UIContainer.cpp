@@ -173,7 +173,11 @@ const TDynArray<CUIContainer::CChildInfo*, TaggedAllocator<MEMTAG_FORMS>>& CUICo
 int CUIContainer::ChildPassesRead(CChildLink& link, const Vec2& area)
 {
     CUIItem& child = *link.m_item;
+    const uint32_t children = m_childInfo.ModificationCounter();
     const int ran = (ChildSizePass(child) ? 1 : 0) + (ChildPlacementPass(child, area) ? 1 : 0);
+    // A pass that changed the children has moved or freed the links.
+    if (m_childInfo.ModificationCounter() != children)
+        return ran;
     // Kept only for a child whose gates say so by their fields and whose
     // changes reach this container through its parent link.
     const bool current = child.m_version == child.m_sizeVersion && child.m_version == child.m_layoutVersion &&

@@ -140,6 +140,8 @@ public:
     // area answers from the link while nothing has reached its gates since:
     // every change of them moves the container's version (the change mark)
     // or its gates stamp (GatesChanged), so the answer is the gates' own.
+    // A pass that changes the children leaves the links to be made anew:
+    // the link is not used again.
     int ChildPasses(CChildLink& link, const Vec2& area)
     {
         if (link.m_currentKey == ChildGatesKey() && area == link.m_currentArea) [[likely]]

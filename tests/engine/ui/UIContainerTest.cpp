@@ -621,6 +621,37 @@ TEST_F(UIContainer, AChildsPassesThroughItsLinkRunAfterEveryKindOfChangeToItsGat
     }
 }
 
+TEST_F(UIContainer, AChildPassThatAddsSiblingsThroughItsLinkLeavesTheMovedLinksAlone)
+{
+    // A child whose size pass fills its container, so that the links move.
+    class CFillingItem : public CCountingItem
+    {
+    public:
+        bool PrecalculateSize() override
+        {
+            if (!CUIItem::PrecalculateSize())
+                return false;
+            for (int i = 1; i <= 40; ++i)
+                m_container->AddChild(Ptr<CUIItem>(new CCountingItem), i);
+            return true;
+        }
+        CUIContainer* m_container = nullptr;
+    };
+    Ptr<CRecordingContainer> container(new CRecordingContainer);
+    Ptr<CFillingItem> filler(new CFillingItem);
+    filler->m_container = container.Get();
+    ASSERT_TRUE(container->AddChild(Ptr<CUIItem>(filler), 0));
+    CUIContainer::CChildLink& link = container->ChildLinks()[0];
+    EXPECT_EQ(container->ChildPasses(link, Vec2(10.0f, 10.0f)), 2);
+    // Made anew, with every child, each asked for the first time.
+    int ran = 0;
+    for (CUIContainer::CChildLink& each : container->ChildLinks())
+        ran += container->ChildPasses(each, Vec2(10.0f, 10.0f));
+    EXPECT_EQ(container->ChildLinks().Count(), 41u);
+    EXPECT_EQ(ran, 80);
+    container->Destroy();
+}
+
 TEST_F(UIContainer, ASizePassThatRemovesASiblingEndsNoWalkOnAFreedRecord)
 {
     // A child whose size pass takes every other child out of its container.
