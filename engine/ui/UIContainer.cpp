@@ -4,7 +4,12 @@
 // Invariant: every child has one record in m_childInfo; after a placement
 // pass m_order holds each child under its record's key and m_reverseOrder
 // under the negated key, and nothing else. AddChild and RemoveChild keep
-// both maps in step between passes.
+// both maps in step between passes. While the records are current, m_links
+// holds their children index for index; a link answers for its child's
+// gates only while the container's ChildGatesKey is the one it kept, and
+// every change a child's gates can see moves that key: the change mark
+// moves the version, and GatesChanged (a placement pass's new area, a
+// recursive mark, a parent link cut) the gates stamp.
 #include "engine/ui/UIContainer.h"
 
 #include "core/log/Assert.h"
