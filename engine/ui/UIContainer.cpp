@@ -6,10 +6,11 @@
 // under the negated key, and nothing else. AddChild and RemoveChild keep
 // both maps in step between passes. While the records are current, m_links
 // holds their children index for index; a link answers for its child's
-// gates only while the container's ChildGatesKey is the one it kept, and
-// every change a child's gates can see moves that key: the change mark
-// moves the version, and GatesChanged (a placement pass's new area, a
-// recursive mark, a parent link cut) the gates stamp.
+// gates only while the container's gates key is the one it kept, and every
+// change a child's gates can see moves that key: each new version of the
+// container (the change mark of anything below it, a recursive mark from
+// above) and each GatesChanged of a child (a placement pass's new area, a
+// recursive mark of the child, its parent link cut).
 #include "engine/ui/UIContainer.h"
 
 #include "core/log/Assert.h"
@@ -188,7 +189,7 @@ int CUIContainer::ChildPassesRead(CChildLink& link, const Vec2& area)
     const bool current = child.m_version == child.m_sizeVersion && child.m_version == child.m_layoutVersion &&
                          area == child.m_precalculatedSize && child.m_parent.Get() == static_cast<CUIItem*>(this);
     link.m_currentArea = current ? area : Vec2(std::numeric_limits<float>::quiet_NaN(), 0.0f);
-    link.m_currentKey = ChildGatesKey();
+    link.m_currentKey = m_childGatesKey;
     return ran;
 }
 

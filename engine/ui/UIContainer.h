@@ -72,8 +72,7 @@ public:
         // share an address), Unresolved until Container looked.
         static constexpr int32_t Unresolved = std::numeric_limits<int32_t>::min();
         // The area at which both of the child's passes were found current,
-        // and the container's ChildGatesKey then; not a number until they
-        // were.
+        // and the container's gates key then; not a number until they were.
         Vec2 m_currentArea{std::numeric_limits<float>::quiet_NaN(), 0.0f};
         uint32_t m_currentKey = 0;
         int32_t m_containerOffset = Unresolved;
@@ -85,12 +84,20 @@ public:
 
 private:
     // First, beside the map's modification counter: a walk over the links
-    // reads the three of them.
+    // reads the four of them.
     uint32_t m_recordsStamp = 0; // m_childInfo's modification counter the records match
-    TChildLinks m_links;         // m_records' children, index for index
+    // Moved on by each new version of the container and each GatesChanged
+    // of a child (MoveGatesKey): the links' answers hold while it stays.
+    uint32_t m_childGatesKey = 0;
+    TChildLinks m_links; // m_records' children, index for index
 
 public:
-    CUIContainer() = default;
+    CUIContainer() { m_gatesKey.m_key = &m_childGatesKey; }
+    ~CUIContainer() override { m_gatesKey.m_key = nullptr; }
+    // The item part keeps where the gates key lies: a container is not
+    // copied.
+    CUIContainer(const CUIContainer&) = delete;
+    CUIContainer& operator=(const CUIContainer&) = delete;
 
     // --- Children ---
     // False for an item that has a parent or a key in use.
@@ -138,13 +145,14 @@ public:
     // Both passes of a child in an area through its link, as a layout asks
     // them every frame; the number that ran. A child found current at this
     // area answers from the link while nothing has reached its gates since:
-    // every change of them moves the container's version (the change mark)
-    // or its gates stamp (GatesChanged), so the answer is the gates' own.
+    // every change of them moves the container's gates key (a new version
+    // of the container, or a child's GatesChanged), so the answer is the
+    // gates' own.
     // A pass that changes the children leaves the links to be made anew:
     // the link is not used again.
     int ChildPasses(CChildLink& link, const Vec2& area)
     {
-        if (link.m_currentKey == ChildGatesKey() && area == link.m_currentArea) [[likely]]
+        if (link.m_currentKey == m_childGatesKey && area == link.m_currentArea) [[likely]]
             return 0;
         return ChildPassesRead(link, area);
     }

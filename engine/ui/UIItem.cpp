@@ -100,6 +100,7 @@ void CUIItem::SetNewVersionRecursive(bool light)
     // The parent's version stays: its container hears of the change so.
     GatesChanged();
     ++m_version;
+    MoveGatesKey();
     m_versionLight = light;
     for (const Ptr<CUIItem>& child : m_children)
         child->SetNewVersionRecursive(light);
@@ -111,6 +112,7 @@ void CUIItem::SetNewVersion()
     {
         ++item->m_version;
         item->m_versionLight = false;
+        item->MoveGatesKey();
     }
 }
 

@@ -179,18 +179,6 @@ public:
     Ptr<CUIItem> m_parent;       // null for a root; set only through SetParent
     TUIItemSet m_children;       // every item whose parent this is; strong references
     int32_t m_version = 1;       // the change counter
-
-protected:
-    // Moved by each child's GatesChanged; with the version, it tells a
-    // container whether what it keeps of its children's gates still holds.
-    // Right after the version, which is read with it.
-    uint32_t m_childGatesStamp = 0;
-    // The version and the gates stamp as one word: every change moves one
-    // of them on by one, so an equal word means no change that a child's
-    // gates can see.
-    uint32_t ChildGatesKey() const { return static_cast<uint32_t>(m_version) + m_childGatesStamp; }
-
-public:
     bool m_versionLight = false; // flag of the last SetNewVersionRecursive; the change mark clears it
     int32_t m_layoutVersion = 0; // version seen by the last placement pass
     int32_t m_sizeVersion = 0;   // version seen by the last size pass
@@ -219,8 +207,27 @@ protected:
     void GatesChanged()
     {
         if (CUIItem* parent = m_parent.Get())
-            ++parent->m_childGatesStamp;
+            parent->MoveGatesKey();
     }
+    // Moves the key of a container's kept gates on (nothing for an item
+    // that is no container): every new version of the item and every
+    // GatesChanged of a child does.
+    void MoveGatesKey()
+    {
+        if (m_gatesKey.m_key)
+            ++*m_gatesKey.m_key;
+    }
+    // Where a container keeps that key, in its own part, beside what its
+    // walk reads first (null for any other item). A copy of an item points
+    // nowhere: containers are not copied.
+    struct SGatesKey
+    {
+        SGatesKey() = default;
+        SGatesKey(const SGatesKey&) {}
+        SGatesKey& operator=(const SGatesKey&) { return *this; }
+        uint32_t* m_key = nullptr;
+    };
+    SGatesKey m_gatesKey;
 
 private:
     // The window GetSkin found (null: none, the default skin) and the links'
