@@ -4,7 +4,13 @@
 // Invariant: every child has one record in m_childInfo; after a placement
 // pass m_order holds each child under its record's key and m_reverseOrder
 // under the negated key, and nothing else. AddChild and RemoveChild keep
-// both maps in step between passes.
+// both maps in step between passes. While the records are current, m_links
+// holds their children index for index; a link answers for its child's
+// gates only while the container's gates key is the one it kept, and every
+// change a child's gates can see moves that key: each new version of the
+// container (the change mark of anything below it, a recursive mark from
+// above) and each GatesChanged of a child (a placement pass's new area, a
+// recursive mark of the child, its parent link cut).
 #include "engine/ui/UIContainer.h"
 
 #include "core/log/Assert.h"
@@ -72,7 +78,9 @@ bool CUIContainer::AddChild(Ptr<CUIItem> child, int order)
     info.m_order = order;
     if (m_recordsStamp != 0 && m_recordsStamp + 1 == m_childInfo.ModificationCounter())
     {
-        m_records.InsertAt(RecordIndex(child.Get()), &info);
+        const uint32_t index = RecordIndex(child.Get());
+        m_records.InsertAt(index, &info);
+        m_links.InsertAt(index, CChildLink(child.Get()));
         m_recordsStamp = m_childInfo.ModificationCounter();
     }
     m_order.Insert(order, child);
@@ -103,6 +111,7 @@ bool CUIContainer::RemoveChild(Ptr<CUIItem> child)
     if (listed)
     {
         m_records.RemoveAt(index);
+        m_links.RemoveAt(index);
         m_recordsStamp = m_childInfo.ModificationCounter();
     }
     for (Ptr<CUIItem>* reference : {&m_pressedChild, &m_hoveredChild, &m_mouseOverChild})
@@ -156,10 +165,32 @@ const TDynArray<CUIContainer::CChildInfo*, TaggedAllocator<MEMTAG_FORMS>>& CUICo
 {
     m_records.Clear();
     m_records.Reserve(m_childInfo.Count());
+    m_links.Clear();
+    m_links.Reserve(m_childInfo.Count());
     for (TChildInfoMap::iterator it(m_childInfo); !it.IsEnd(); ++it)
+    {
         m_records.PushBack(&it->second);
+        m_links.PushBack(CChildLink(it->second.m_item.Get()));
+    }
     m_recordsStamp = m_childInfo.ModificationCounter();
     return m_records;
+}
+
+int CUIContainer::ChildPassesRead(CChildLink& link, const Vec2& area)
+{
+    CUIItem& child = *link.m_item;
+    const uint32_t children = m_childInfo.ModificationCounter();
+    const int ran = (ChildSizePass(child) ? 1 : 0) + (ChildPlacementPass(child, area) ? 1 : 0);
+    // A pass that changed the children has moved or freed the links.
+    if (m_childInfo.ModificationCounter() != children)
+        return ran;
+    // Kept only for a child whose gates say so by their fields and whose
+    // changes reach this container through its parent link.
+    const bool current = child.m_version == child.m_sizeVersion && child.m_version == child.m_layoutVersion &&
+                         area == child.m_precalculatedSize && child.m_parent.Get() == static_cast<CUIItem*>(this);
+    link.m_currentArea = current ? area : Vec2(std::numeric_limits<float>::quiet_NaN(), 0.0f);
+    link.m_currentKey = m_childGatesKey;
+    return ran;
 }
 
 uint32_t CUIContainer::RecordIndex(const CUIItem* item) const
@@ -215,7 +246,7 @@ void CUIContainer::Destroy()
 
 void CUIContainer::NotVisibleInContainer()
 {
-    ForEachChildRecord([](CChildInfo& record) { record.m_item->NotVisibleInContainer(); });
+    ForEachChild([](CUIItem& child) { child.NotVisibleInContainer(); });
 }
 
 bool CUIContainer::PrecalculateSize()
@@ -246,9 +277,10 @@ bool CUIContainer::PrecalculateOwnSize()
 
 void CUIContainer::PrecalculateChildSizes()
 {
-    // Walked over the flat records, in m_childInfo's order: no child
-    // reference is copied, and a child whose gate holds costs no call.
-    ForEachChildRecord([](CChildInfo& record) { return ChildSizePass(*record.m_item); });
+    // Walked over the packed links, in m_childInfo's order: no child
+    // reference is copied, no record is read, and a child whose gate holds
+    // costs no call.
+    ForEachChild([](CUIItem& child) { return ChildSizePass(child); });
 }
 
 bool CUIContainer::Precalculate(const Vec2& area)
@@ -279,10 +311,10 @@ void CUIContainer::RebuildOrderMaps()
     // no record renumbered since (one linear pass over the records), are in
     // step still.
     uint64_t fingerprint = 0xcbf29ce484222325ull;
-    for (uint32_t i = 0; i < records.Count(); ++i)
+    for (const CChildInfo* const* record = records.begin(); record != records.end(); ++record)
     {
-        const uint64_t item = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(records[i]->m_item.Get()));
-        fingerprint = (fingerprint ^ (item + static_cast<uint32_t>(records[i]->m_order))) * 0x100000001b3ull;
+        const uint64_t item = static_cast<uint64_t>(reinterpret_cast<uintptr_t>((*record)->m_item.Get()));
+        fingerprint = (fingerprint ^ (item + static_cast<uint32_t>((*record)->m_order))) * 0x100000001b3ull;
     }
     const uint32_t stamps[3] = {m_childInfo.ModificationCounter(), m_order.ModificationCounter(),
                                 m_reverseOrder.ModificationCounter()};

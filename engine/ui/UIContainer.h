@@ -23,6 +23,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <type_traits>
 
 class CUIContainer : public virtual CUIItem
@@ -38,41 +39,65 @@ public:
         Vec2 m_itemSize{0.0f, 0.0f};
         Vec2 m_itemPosition{0.0f, 0.0f}; // offset from the cell's top-left
         int32_t m_order = -1;
+    };
 
-        // The child as a container, or null: found once per child the
-        // record holds, so that a walk goes down without asking the child.
+    // A child as a walk over the children reads it: the item itself, for a
+    // child that is a container that container, and what the last asking of
+    // its gates through the link found. Packed in the records' order, so
+    // that a walk over the children's gates reads one array.
+    class CChildLink
+    {
+    public:
+        explicit CChildLink(CUIItem* item) : m_item(item) {}
+        CUIItem* m_item;
+        // The child as a container, or null; found at the first asking.
         CUIContainer* Container()
         {
-            if (m_containerOf.m_item != m_item.Get())
+            if (m_containerOffset == Unresolved)
             {
-                m_containerOf.m_item = m_item.Get();
-                m_containerOf.m_container = dynamic_cast<CUIContainer*>(m_item.Get());
+                CUIContainer* container = dynamic_cast<CUIContainer*>(m_item);
+                m_containerOffset = container ? static_cast<int32_t>(reinterpret_cast<char*>(container) -
+                                                                     reinterpret_cast<char*>(m_item))
+                                              : 0;
             }
-            return m_containerOf.m_container;
+            if (m_containerOffset == 0)
+                return nullptr;
+            return reinterpret_cast<CUIContainer*>(reinterpret_cast<char*>(m_item) + m_containerOffset);
         }
 
     private:
-        // Which child m_container was found for; a copied record looks again.
-        struct SContainerOf
-        {
-            SContainerOf() = default;
-            SContainerOf(const SContainerOf&) {}
-            SContainerOf& operator=(const SContainerOf&)
-            {
-                m_item = nullptr;
-                m_container = nullptr;
-                return *this;
-            }
-            const CUIItem* m_item = nullptr;
-            CUIContainer* m_container = nullptr;
-        };
-        SContainerOf m_containerOf;
+        friend class CUIContainer;
+        // Where the child's container part lies from its item part: 0 for a
+        // child that is no container (the two parts of a container never
+        // share an address), Unresolved until Container looked.
+        static constexpr int32_t Unresolved = std::numeric_limits<int32_t>::min();
+        // The area at which both of the child's passes were found current,
+        // and the container's gates key then; not a number until they were.
+        Vec2 m_currentArea{std::numeric_limits<float>::quiet_NaN(), 0.0f};
+        uint32_t m_currentKey = 0;
+        int32_t m_containerOffset = Unresolved;
     };
+    using TChildLinks = TDynArray<CChildLink, TaggedAllocator<MEMTAG_FORMS>>;
 
     using TChildInfoMap = TMap<Ptr<CUIItem>, CChildInfo, TaggedAllocator<MEMTAG_MAP>, CUIItemPtrLess>;
     using TOrderMap = TMap<int32_t, Ptr<CUIItem>, TaggedAllocator<MEMTAG_MAP>>;
 
-    CUIContainer() = default;
+private:
+    // First, beside the map's modification counter: a walk over the links
+    // reads the four of them.
+    uint32_t m_recordsStamp = 0; // m_childInfo's modification counter the records match
+    // Moved on by each new version of the container and each GatesChanged
+    // of a child (MoveGatesKey): the links' answers hold while it stays.
+    uint32_t m_childGatesKey = 0;
+    TChildLinks m_links; // m_records' children, index for index
+
+public:
+    CUIContainer() { m_gatesKey.m_key = &m_childGatesKey; }
+    ~CUIContainer() override { m_gatesKey.m_key = nullptr; }
+    // The item part keeps where the gates key lies: a container is not
+    // copied.
+    CUIContainer(const CUIContainer&) = delete;
+    CUIContainer& operator=(const CUIContainer&) = delete;
 
     // --- Children ---
     // False for an item that has a parent or a key in use.
@@ -90,12 +115,20 @@ public:
             return m_records;
         return MakeRecords();
     }
-    // Calls visit(record) for every child in record order. A visit that
-    // changes the children makes the walk go on over the map after the
-    // child it visited; a visit that answers a bool tells with false that it
-    // changed nothing.
+    // The children's links, one for each of ChildRecords' records at the
+    // same index; kept and made anew with them.
+    TChildLinks& ChildLinks()
+    {
+        if (m_recordsStamp != m_childInfo.ModificationCounter())
+            MakeRecords();
+        return m_links;
+    }
+    // Calls visit(child) for every child in record order, over the links. A
+    // visit that changes the children makes the walk go on over the map
+    // after the child it visited; a visit that answers a bool tells with
+    // false that it changed nothing.
     template <class FVisit>
-    void ForEachChildRecord(FVisit&& visit);
+    void ForEachChild(FVisit&& visit);
     // A child's size pass, with its version test asked without the call:
     // every size pass answers false at once for a version it has seen.
     static bool ChildSizePass(CUIItem& child)
@@ -108,6 +141,20 @@ public:
     {
         return (child.m_version != child.m_layoutVersion || !(area == child.m_precalculatedSize)) &&
                child.Precalculate(area);
+    }
+    // Both passes of a child in an area through its link, as a layout asks
+    // them every frame; the number that ran. A child found current at this
+    // area answers from the link while nothing has reached its gates since:
+    // every change of them moves the container's gates key (a new version
+    // of the container, or a child's GatesChanged), so the answer is the
+    // gates' own.
+    // A pass that changes the children leaves the links to be made anew:
+    // the link is not used again.
+    int ChildPasses(CChildLink& link, const Vec2& area)
+    {
+        if (link.m_currentKey == m_childGatesKey && area == link.m_currentArea) [[likely]]
+            return 0;
+        return ChildPassesRead(link, area);
     }
     // Forgets every child (destroying them when asked); no change mark, and
     // the children keep their parent links.
@@ -229,12 +276,13 @@ protected:
 
 private:
     const TDynArray<CChildInfo*, TaggedAllocator<MEMTAG_FORMS>>& MakeRecords();
+    // ChildPasses asked of the child itself; the link keeps what it found.
+    int ChildPassesRead(CChildLink& link, const Vec2& area);
     void RebuildOrderMaps();
     // The checked trees' test of one child's links and keys (no-op elsewhere).
     void CheckChild(const CChildInfo& record) const;
 
     TDynArray<CChildInfo*, TaggedAllocator<MEMTAG_FORMS>> m_records;
-    uint32_t m_recordsStamp = 0; // m_childInfo's modification counter the records match
     // What RebuildOrderMaps last found in step: the records' keys and
     // children and the three maps' modification counters.
     uint64_t m_orderFingerprint = 0;
@@ -253,26 +301,28 @@ private:
 };
 
 template <class FVisit>
-void CUIContainer::ForEachChildRecord(FVisit&& visit)
+void CUIContainer::ForEachChild(FVisit&& visit)
 {
-    const TDynArray<CChildInfo*, TaggedAllocator<MEMTAG_FORMS>>& records = ChildRecords();
+    // The links stay in place until a visit changes the children, and the
+    // walk leaves them at the first that does.
+    const TChildLinks& links = ChildLinks();
     const uint32_t stamp = m_childInfo.ModificationCounter();
-    for (uint32_t i = 0; i < records.Count(); ++i)
+    for (const CChildLink *link = links.begin(), *end = links.end(); link != end; ++link)
     {
-        const CUIItem* visited = records[i]->m_item.Get();
-        if constexpr (std::is_same_v<decltype(visit(*records[i])), bool>)
+        CUIItem* visited = link->m_item;
+        if constexpr (std::is_same_v<decltype(visit(*visited)), bool>)
         {
-            if (!visit(*records[i]))
+            if (!visit(*visited))
                 continue;
         }
         else
-            visit(*records[i]);
+            visit(*visited);
         if (m_childInfo.ModificationCounter() == stamp)
             continue;
         for (TChildInfoMap::iterator it(m_childInfo); !it.IsEnd(); ++it)
         {
             if (std::less<const CUIItem*>()(visited, it->first.Get()))
-                visit(it->second);
+                visit(*it->second.m_item);
         }
         return;
     }

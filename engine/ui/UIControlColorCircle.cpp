@@ -196,10 +196,8 @@ bool CUIControlColorCircle::PrecalculateSize()
 
 bool CUIControlColorCircle::Precalculate(const Vec2& size)
 {
-    if (m_layoutVersion == m_version && m_precalculatedSize == size)
+    if (!CUIItem::Precalculate(size))
         return false;
-    m_layoutVersion = m_version;
-    m_precalculatedSize = size;
     m_radius = 0.5f * std::min(size.x, size.y);
     m_ringOuterRadius = RingOuter * m_radius;
     m_ringInnerRadius = RingInner * m_radius;

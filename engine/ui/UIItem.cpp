@@ -28,6 +28,7 @@ void CUIItem::Destroy()
     {
         // A destroyed parent has let its child set go before its children.
         IRONVALE_ASSERT(m_parent->m_destroyed || m_parent->m_children.Contains(self));
+        GatesChanged();
         m_parent->m_children.Erase(self);
         m_parent = nullptr;
         LinksChanged();
@@ -96,7 +97,10 @@ void CUIItem::SetObserver(CUIItemObserver* observer)
 
 void CUIItem::SetNewVersionRecursive(bool light)
 {
+    // The parent's version stays: its container hears of the change so.
+    GatesChanged();
     ++m_version;
+    MoveGatesKey();
     m_versionLight = light;
     for (const Ptr<CUIItem>& child : m_children)
         child->SetNewVersionRecursive(light);
@@ -108,6 +112,7 @@ void CUIItem::SetNewVersion()
     {
         ++item->m_version;
         item->m_versionLight = false;
+        item->MoveGatesKey();
     }
 }
 

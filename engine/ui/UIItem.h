@@ -94,6 +94,7 @@ public:
             return false;
         m_layoutVersion = m_version;
         m_precalculatedSize = area;
+        GatesChanged();
         return true;
     }
     virtual void SetId(const String& id);
@@ -198,6 +199,35 @@ public:
     TDynArray<CUIItemObserver*, TaggedAllocator<MEMTAG_DYNARRAY>> m_observers; // registration order; not owned
     bool m_useSkinStyles = true;
     String m_style; // own skin style: the container's background; "empty" draws nothing
+
+protected:
+    // Tells the parent that this item's gates changed without a change mark
+    // (an area stored by a placement pass, a recursive mark, a cut link), so
+    // that what its container keeps of them is read again.
+    void GatesChanged()
+    {
+        if (CUIItem* parent = m_parent.Get())
+            parent->MoveGatesKey();
+    }
+    // Moves the key of a container's kept gates on (nothing for an item
+    // that is no container): every new version of the item and every
+    // GatesChanged of a child does.
+    void MoveGatesKey()
+    {
+        if (m_gatesKey.m_key)
+            ++*m_gatesKey.m_key;
+    }
+    // Where a container keeps that key, in its own part, beside what its
+    // walk reads first (null for any other item). A copy of an item points
+    // nowhere: containers are not copied.
+    struct SGatesKey
+    {
+        SGatesKey() = default;
+        SGatesKey(const SGatesKey&) {}
+        SGatesKey& operator=(const SGatesKey&) { return *this; }
+        uint32_t* m_key = nullptr;
+    };
+    SGatesKey m_gatesKey;
 
 private:
     // The window GetSkin found (null: none, the default skin) and the links'

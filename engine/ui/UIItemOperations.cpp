@@ -34,6 +34,7 @@ void CUIItem::SetParent(Ptr<CUIItem> parent)
         m_parent->m_children.Erase(self);
     if (!(parent == m_parent))
     {
+        GatesChanged();
         m_parent = parent;
         LinksChanged();
     }

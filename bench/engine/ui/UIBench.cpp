@@ -50,6 +50,14 @@ struct SPlainItem
     int32_t m_parent = -1; // index, -1 for the root
 };
 
+// Where the changed chain's peer finds an item's children, kept apart so
+// that the unchanged frame's peer reads no more than the versions.
+struct SPlainChildren
+{
+    uint32_t m_first = 0; // into the list of children's indices
+    uint32_t m_count = 0;
+};
+
 struct STree
 {
     STree()
@@ -76,12 +84,14 @@ struct STree
 
     void Fill(const Ptr<CBenchContainer>& container, int32_t index, int level)
     {
+        int32_t children[Fanout];
         for (int i = 0; i < Fanout; ++i)
         {
             SPlainItem plain;
             plain.m_parent = index;
             m_plain.push_back(plain);
             const int32_t childIndex = static_cast<int32_t>(m_plain.size() - 1);
+            children[i] = childIndex;
             if (level == Depth)
             {
                 Ptr<CBenchItem> leaf(new CBenchItem);
@@ -94,20 +104,21 @@ struct STree
             container->AddChild(Ptr<CUIItem>(inner), i);
             Fill(inner, childIndex, level + 1);
         }
+        m_plainChildren.resize(m_plain.size());
+        m_plainChildren[size_t(index)] = {static_cast<uint32_t>(m_childList.size()), Fanout};
+        m_childList.insert(m_childList.end(), children, children + Fanout);
     }
 
     // Both passes of every item below container, in the records' order as
-    // a layout visits them, each asked through its gate from the record;
-    // the passes that ran.
+    // a layout visits them, each asked through the child's link; the passes
+    // that ran.
     static int Walk(CUIContainer& container)
     {
         int ran = 0;
-        for (CUIContainer::CChildInfo* record : container.ChildRecords())
+        for (CUIContainer::CChildLink& link : container.ChildLinks())
         {
-            CUIItem& item = *record->m_item;
-            ran += CUIContainer::ChildSizePass(item) ? 1 : 0;
-            ran += CUIContainer::ChildPlacementPass(item, Cell) ? 1 : 0;
-            if (CUIContainer* inner = record->Container())
+            ran += container.ChildPasses(link, Cell);
+            if (CUIContainer* inner = link.Container())
                 ran += Walk(*inner);
         }
         return ran;
@@ -171,8 +182,12 @@ struct STree
                 benchmark::DoNotOptimize(skin.FindStyle(SKIN_STYLE_NAME_SCROLL_HORIZONTAL_BG));
                 benchmark::DoNotOptimize(skin.GetColor(SKIN_COLOUR_PRIMARY));
                 benchmark::DoNotOptimize(skin.GetColor(SKIN_COLOUR_PRIMARY_RO));
-                for (int c = 0; c < Fanout; ++c)
-                    benchmark::DoNotOptimize(m_plain[i].m_version == m_plain[i].m_sizeVersion);
+                const SPlainChildren& children = m_plainChildren[size_t(i)];
+                for (uint32_t k = children.m_first; k < children.m_first + children.m_count; ++k)
+                {
+                    const SPlainItem& child = m_plain[size_t(m_childList[k])];
+                    benchmark::DoNotOptimize(child.m_version == child.m_sizeVersion);
+                }
             }
         }
         return ran;
@@ -182,6 +197,8 @@ struct STree
     Ptr<CBenchItem> m_leaf;
     int32_t m_leafIndex = -1;
     std::vector<SPlainItem> m_plain;
+    std::vector<SPlainChildren> m_plainChildren; // index for index with m_plain
+    std::vector<int32_t> m_childList;            // each item's children's indices, together
 };
 
 void BM_UnchangedFrameVsPlainLoop(benchmark::State& state)

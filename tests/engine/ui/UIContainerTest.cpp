@@ -345,6 +345,19 @@ std::vector<const CUIItem*> RecordItems(CUIContainer& container)
         items.push_back(record->m_item.Get());
     return items;
 }
+// The links' items, each checked to be its record's child.
+std::vector<const CUIItem*> LinkItems(CUIContainer& container)
+{
+    std::vector<const CUIItem*> items;
+    const CUIContainer::TChildLinks& links = container.ChildLinks();
+    EXPECT_EQ(links.Count(), container.ChildRecords().Count());
+    for (uint32_t i = 0; i < links.Count() && i < container.ChildRecords().Count(); ++i)
+    {
+        EXPECT_EQ(links[i].m_item, container.ChildRecords()[i]->m_item.Get());
+        items.push_back(links[i].m_item);
+    }
+    return items;
+}
 std::vector<const CUIItem*> MapItems(const CUIContainer& container)
 {
     std::vector<const CUIItem*> items;
@@ -403,6 +416,7 @@ TEST_F(UIContainer, ChildRecordsFollowTheChildrenThroughEveryKindOfChange)
         RecordItems(*container);
         step.change();
         EXPECT_EQ(RecordItems(*container), MapItems(*container)) << step.what;
+        EXPECT_EQ(LinkItems(*container), MapItems(*container)) << step.what;
         EXPECT_EQ(container->ChildRecords().Count(), step.count) << step.what;
     }
     container->Destroy();
@@ -436,10 +450,10 @@ TEST_F(UIContainer, AWalkWhoseVisitChangesTheChildrenGoesOnAfterTheVisitedChild)
         std::vector<const CUIItem*> order = MapItems(*container);
         Ptr<CUIItem> added = Named("added");
         std::vector<const CUIItem*> visited;
-        container->ForEachChildRecord(
-            [&](CUIContainer::CChildInfo& record)
+        container->ForEachChild(
+            [&](CUIItem& child)
             {
-                visited.push_back(record.m_item.Get());
+                visited.push_back(&child);
                 if (visited.size() != c.changedAt + 1)
                     return;
                 if (c.removed >= 0)
@@ -507,28 +521,135 @@ TEST_F(UIContainer, PlacementGateRunsThePassOnlyForANewVersionOrArea)
     }
 }
 
-TEST_F(UIContainer, ARecordNamesItsChildAsAContainerForTheChildItHolds)
+TEST_F(UIContainer, ALinkNamesItsChildAsAContainerOnlyWhenItIsOne)
 {
+    Ptr<CRecordingContainer> container(new CRecordingContainer);
     Ptr<CRecordingContainer> inner(new CRecordingContainer);
     Ptr<CCountingItem> leaf(new CCountingItem);
-    CUIContainer::CChildInfo record;
-    record.m_item = Ptr<CUIItem>(inner);
-    EXPECT_EQ(record.Container(), inner.Get());
-    // A copy, and the same record given another child, look again.
-    CUIContainer::CChildInfo copy = record;
-    copy.m_item = Ptr<CUIItem>(leaf);
-    EXPECT_EQ(copy.Container(), nullptr);
-    record.m_item = Ptr<CUIItem>(leaf);
-    EXPECT_EQ(record.Container(), nullptr);
-    record.m_item = Ptr<CUIItem>(inner);
-    EXPECT_EQ(record.Container(), inner.Get());
-    CUIContainer::CChildInfo assigned;
-    assigned = record;
-    EXPECT_EQ(assigned.Container(), inner.Get());
-    record.m_item = nullptr;
-    EXPECT_EQ(record.Container(), nullptr);
-    inner->Destroy();
-    leaf->Destroy();
+    ASSERT_TRUE(container->AddChild(Ptr<CUIItem>(inner), 0));
+    ASSERT_TRUE(container->AddChild(Ptr<CUIItem>(leaf), 1));
+    for (CUIContainer::CChildLink& link : container->ChildLinks())
+    {
+        CUIContainer* expected = link.m_item == inner.Get() ? static_cast<CUIContainer*>(inner.Get()) : nullptr;
+        EXPECT_EQ(link.Container(), expected);
+        // Found once, answered the same again.
+        EXPECT_EQ(link.Container(), expected);
+    }
+    container->Destroy();
+}
+
+TEST_F(UIContainer, AChildsPassesThroughItsLinkRunAfterEveryKindOfChangeToItsGates)
+{
+    // A container holding an inner container (with a leaf) and a leaf; the
+    // link's answer after each change is both the table's and the one the
+    // child's fields give by the gates' rule.
+    struct STree
+    {
+        Ptr<CRecordingContainer> outer{new CRecordingContainer};
+        Ptr<CRecordingContainer> inner{new CRecordingContainer};
+        Ptr<CCountingItem> below{new CCountingItem};
+        Ptr<CCountingItem> leaf{new CCountingItem};
+    };
+    const Vec2 area(40.0f, 20.0f);
+    const Vec2 other(30.0f, 20.0f);
+    struct SCase
+    {
+        const char* what;
+        std::function<void(STree&)> change;
+        Vec2 asked;
+        int innerRuns;
+        int leafRuns;
+    };
+    const SCase cases[] = {
+        {"nothing changed", [](STree&) {}, area, 0, 0},
+        {"a change mark on the child", [](STree& t) { t.inner->SetNewVersion(); }, area, 2, 0},
+        {"a change mark below the child", [](STree& t) { t.below->SetNewVersion(); }, area, 2, 0},
+        {"the child placed elsewhere at another area", [&](STree& t) { t.leaf->Precalculate(other); }, area, 0, 1},
+        {"a recursive mark of the child", [](STree& t) { t.inner->SetNewVersionRecursive(false); }, area, 2, 0},
+        {"a recursive mark of the container", [](STree& t) { t.outer->SetNewVersionRecursive(false); }, area, 2, 2},
+        {"another area", [](STree&) {}, other, 1, 1},
+        {"the child destroyed, then placed elsewhere",
+         [&](STree& t)
+         {
+             t.leaf->Destroy();
+             t.leaf->Precalculate(other);
+         },
+         area, 0, 1},
+        {"the child's parent cut by hand, then placed elsewhere",
+         [&](STree& t)
+         {
+             t.leaf->SetParent(Ptr<CUIItem>());
+             t.leaf->Precalculate(other);
+         },
+         area, 0, 1},
+    };
+    // What the child's own gates say: both passes at a version they have
+    // not seen, the placement also at an area it has not seen.
+    const auto byFields = [](const CUIItem& item, const Vec2& at)
+    {
+        return (item.m_version != item.m_sizeVersion ? 1 : 0) +
+               (item.m_version != item.m_layoutVersion || !(at == item.m_precalculatedSize) ? 1 : 0);
+    };
+    for (const SCase& c : cases)
+    {
+        STree t;
+        ASSERT_TRUE(t.outer->AddChild(Ptr<CUIItem>(t.inner), 0));
+        ASSERT_TRUE(t.outer->AddChild(Ptr<CUIItem>(t.leaf), 1));
+        ASSERT_TRUE(t.inner->AddChild(Ptr<CUIItem>(t.below), 0));
+        const auto ask = [&](const Vec2& at, int& innerRuns, int& leafRuns)
+        {
+            for (CUIContainer::CChildLink& link : t.outer->ChildLinks())
+            {
+                const int expected = byFields(*link.m_item, at);
+                const int runs = t.outer->ChildPasses(link, at);
+                EXPECT_EQ(runs, expected) << c.what;
+                (link.m_item == static_cast<CUIItem*>(t.inner.Get()) ? innerRuns : leafRuns) = runs;
+            }
+        };
+        int innerRuns = 0, leafRuns = 0;
+        ask(area, innerRuns, leafRuns);
+        ASSERT_EQ(innerRuns + leafRuns, 4) << c.what;
+        ask(area, innerRuns, leafRuns);
+        ASSERT_EQ(innerRuns + leafRuns, 0) << c.what;
+        c.change(t);
+        ask(c.asked, innerRuns, leafRuns);
+        EXPECT_EQ(innerRuns, c.innerRuns) << c.what;
+        EXPECT_EQ(leafRuns, c.leafRuns) << c.what;
+        ask(c.asked, innerRuns, leafRuns);
+        EXPECT_EQ(innerRuns + leafRuns, 0) << c.what << ": asked again";
+        t.outer->Destroy();
+    }
+}
+
+TEST_F(UIContainer, AChildPassThatAddsSiblingsThroughItsLinkLeavesTheMovedLinksAlone)
+{
+    // A child whose size pass fills its container, so that the links move.
+    class CFillingItem : public CCountingItem
+    {
+    public:
+        bool PrecalculateSize() override
+        {
+            if (!CUIItem::PrecalculateSize())
+                return false;
+            for (int i = 1; i <= 40; ++i)
+                m_container->AddChild(Ptr<CUIItem>(new CCountingItem), i);
+            return true;
+        }
+        CUIContainer* m_container = nullptr;
+    };
+    Ptr<CRecordingContainer> container(new CRecordingContainer);
+    Ptr<CFillingItem> filler(new CFillingItem);
+    filler->m_container = container.Get();
+    ASSERT_TRUE(container->AddChild(Ptr<CUIItem>(filler), 0));
+    CUIContainer::CChildLink& link = container->ChildLinks()[0];
+    EXPECT_EQ(container->ChildPasses(link, Vec2(10.0f, 10.0f)), 2);
+    // Made anew, with every child, each asked for the first time.
+    int ran = 0;
+    for (CUIContainer::CChildLink& each : container->ChildLinks())
+        ran += container->ChildPasses(each, Vec2(10.0f, 10.0f));
+    EXPECT_EQ(container->ChildLinks().Count(), 41u);
+    EXPECT_EQ(ran, 80);
+    container->Destroy();
 }
 
 TEST_F(UIContainer, ASizePassThatRemovesASiblingEndsNoWalkOnAFreedRecord)
