@@ -48,7 +48,10 @@ public:
     class CChildLink
     {
     public:
-        explicit CChildLink(CUIItem* item) : m_item(item) {}
+        explicit CChildLink(CUIItem* item)
+            : m_item(item)
+        {
+        }
         CUIItem* m_item;
         // The child as a container, or null; found at the first asking.
         CUIContainer* Container()
@@ -56,9 +59,10 @@ public:
             if (m_containerOffset == Unresolved)
             {
                 CUIContainer* container = dynamic_cast<CUIContainer*>(m_item);
-                m_containerOffset = container ? static_cast<int32_t>(reinterpret_cast<char*>(container) -
-                                                                     reinterpret_cast<char*>(m_item))
-                                              : 0;
+                m_containerOffset =
+                    container
+                        ? static_cast<int32_t>(reinterpret_cast<char*>(container) - reinterpret_cast<char*>(m_item))
+                        : 0;
             }
             if (m_containerOffset == 0)
                 return nullptr;
