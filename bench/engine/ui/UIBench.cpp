@@ -290,16 +290,15 @@ struct SGrid
         return (m_grid->PrecalculateSize() ? 1 : 0) + (m_grid->Precalculate(GridArea) ? 1 : 0);
     }
     // An unchanged frame: the grid's gates and every child's, each asked
-    // through its gate from the record as a layout's walk asks them.
+    // through the child's link in its item area from the record, as a
+    // layout's walk asks them.
     int RunUnchanged()
     {
         int ran = (m_grid->PrecalculateSize() ? 1 : 0) + (m_grid->Precalculate(GridArea) ? 1 : 0);
-        for (CUIContainer::CChildInfo* record : m_grid->ChildRecords())
-        {
-            CUIItem& item = *record->m_item;
-            ran += CUIContainer::ChildSizePass(item) ? 1 : 0;
-            ran += CUIContainer::ChildPlacementPass(item, record->m_itemSize) ? 1 : 0;
-        }
+        CUIContainer::TChildLinks& links = m_grid->ChildLinks();
+        const auto& records = m_grid->ChildRecords();
+        for (uint32_t i = 0; i < links.Count(); ++i)
+            ran += m_grid->ChildPasses(links[i], records[i]->m_itemSize);
         return ran;
     }
     std::vector<SCellRect> Cells() const
