@@ -108,7 +108,6 @@ void CRender::UpdateViewport(bool keepWindowSize)
     m_renderWidth = m_outputWidth;
     m_renderHeight = m_outputHeight;
     ComputeSafeRegion();
-    ReadWindowSize();
     GEventManager.AsyncEvent(GEventViewportResized, nullptr, nullptr);
 }
 
@@ -173,18 +172,6 @@ void CRender::InitWindow()
         SDL_ClearError();
     }
     m_windowWasFullscreen = m_fullscreen;
-    ReadWindowSize();
-}
-
-void CRender::ReadWindowSize()
-{
-    if (!m_window)
-        return;
-    int width = 0;
-    int height = 0;
-    SDL_GetWindowSize(m_window, &width, &height);
-    m_windowWidth = static_cast<uint32_t>(width);
-    m_windowHeight = static_cast<uint32_t>(height);
 }
 
 void CRender::SetDriverMode(bool fallBack, const char* caller)
