@@ -77,6 +77,16 @@ void CMouseSDL2::FilterRelative(int& dx, int& dy)
     m_lastRelY = y;
 }
 
+void CMouseSDL2::ScaleToRender(int& x, int& y, int windowWidth, int windowHeight)
+{
+    if (windowWidth <= 0 || windowHeight <= 0 || GRender.m_renderWidth == 0 || GRender.m_renderHeight == 0)
+        return;
+    const float scaleX = static_cast<float>(GRender.m_renderWidth) / static_cast<float>(windowWidth);
+    const float scaleY = static_cast<float>(GRender.m_renderHeight) / static_cast<float>(windowHeight);
+    x = static_cast<int>(static_cast<float>(x) * scaleX + 0.5f);
+    y = static_cast<int>(static_cast<float>(y) * scaleY + 0.5f);
+}
+
 void CMouseSDL2::MouseMoved(const SDL_Event& event)
 {
     if (!GInput.m_windowActive)
@@ -94,23 +104,13 @@ void CMouseSDL2::MouseMoved(const SDL_Event& event)
         // Where this motion left the cursor, not where it is now: a frame
         // that takes a move, a click and a move away at once (a slow frame)
         // places the click where it was made.
-        const int x = event.motion.x;
-        const int y = event.motion.y;
-        float scaleX = 1.0f;
-        float scaleY = 1.0f;
+        a = event.motion.x;
+        b = event.motion.y;
         int width = 0;
         int height = 0;
         if (SDL_Window* focus = SDL_GetMouseFocus())
             SDL_GetWindowSize(focus, &width, &height);
-        // Scaled to the window size the renderer set; before it set one, window
-        // pixels.
-        if (width > 0 && height > 0 && GRender.m_windowWidth > 0 && GRender.m_windowHeight > 0)
-        {
-            scaleX = static_cast<float>(GRender.m_windowWidth) / static_cast<float>(width);
-            scaleY = static_cast<float>(GRender.m_windowHeight) / static_cast<float>(height);
-        }
-        a = static_cast<int>(static_cast<float>(x) * scaleX + 0.5f);
-        b = static_cast<int>(static_cast<float>(y) * scaleY + 0.5f);
+        ScaleToRender(a, b, width, height);
     }
     if (a != 0 || b != 0)
         GSystem.QueueEvent(ESET_MOUSE, a, b, 0);

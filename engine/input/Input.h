@@ -28,6 +28,10 @@ public:
     // Inversion, then smoothing over this and the last reading, of one
     // relative motion.
     void FilterRelative(int& dx, int& dy);
+    // A position in a window of the given size in the renderer's pixels: a
+    // full-screen window larger than the mode shows the mode stretched over
+    // it. Unscaled while either size is not known.
+    static void ScaleToRender(int& x, int& y, int windowWidth, int windowHeight);
     // Called for every SDL mouse-motion event; reads SDL's current state.
     static void MouseMoved(const SDL_Event& event);
 

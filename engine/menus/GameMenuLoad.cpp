@@ -148,7 +148,7 @@ void CGameMenuLoad::BuildRows()
     m_deleteButtonSaves.Clear();
     m_pictureLoadButtons.Clear();
     m_loadButtons.Clear();
-    m_rowImageHeight = static_cast<float>(GRender.m_windowHeight) * RowImageShare;
+    m_rowImageHeight = static_cast<float>(GRender.m_renderHeight) * RowImageShare;
     const float h = m_rowImageHeight;
 
     const bool listed = m_selectedDifficulty >= 0 && m_selectedDifficulty <= HighestDifficulty &&

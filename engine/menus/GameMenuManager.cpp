@@ -309,8 +309,8 @@ void CGameMenuManager::SetCurrentMenuWindowPosition(float x, float y)
 {
     if (!m_currentWindow || m_currentWindow->m_vuriviruId == -1)
         return;
-    const float width = static_cast<float>(GRender.m_windowWidth);
-    const float height = static_cast<float>(GRender.m_windowHeight);
+    const float width = static_cast<float>(GRender.m_renderWidth);
+    const float height = static_cast<float>(GRender.m_renderHeight);
     if (width > 0.0f && height > 0.0f)
         GVuriviruManager.SetPosition(m_currentWindow->m_vuriviruId, x / width, y / height);
 }

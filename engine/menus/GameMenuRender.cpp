@@ -179,7 +179,7 @@ void CGameMenuManager::RenderFloatingMessage(CFloatingMessage& message, CVurivir
 {
     const Vec2 centre = text.GetRectPosition();
     const Vec2 size = text.GetRectSize();
-    const float windowHeight = static_cast<float>(GRender.m_windowHeight);
+    const float windowHeight = static_cast<float>(GRender.m_renderHeight);
     int left = static_cast<int>(centre.x - size.x / 2.0f);
     int right = static_cast<int>(centre.x + size.x / 2.0f);
     int top = static_cast<int>((windowHeight - centre.y) - size.y / 2.0f);
@@ -465,7 +465,7 @@ void CGameMenuManager::MessageSubStep(float s, float& shift)
 
 void CGameMenuManager::DrawMessages(float dt, float shift, unsigned colour)
 {
-    const float baseY = MessageBaseLine * static_cast<float>(GRender.m_windowHeight);
+    const float baseY = MessageBaseLine * static_cast<float>(GRender.m_renderHeight);
     const String& font = HugeFont();
     for (int k = 0; k < MessageSlotCount; ++k)
     {

@@ -297,7 +297,7 @@ bool CGameMenuManager::ProcessEvent(String name, void*, int, float)
             return true;
         }
     }
-    ApplyScreenHeight(static_cast<float>(GRender.m_windowHeight));
+    ApplyScreenHeight(static_cast<float>(GRender.m_renderHeight));
     return true;
 }
 

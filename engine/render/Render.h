@@ -392,9 +392,6 @@ public:
     uint32_t m_startAdapter = 0;
     TDynArray<SDeviceMode> m_videoModes;
     TDynArray<SAdapter> m_adapters;
-    // The window's size in pixels, as last set.
-    uint32_t m_windowWidth = 0;
-    uint32_t m_windowHeight = 0;
     // One GPU, no multi-GPU vendor (read by the statistics texts).
     uint32_t m_gpuCount = 1;
     bool m_multiGpuVendorFlag = false;
@@ -406,7 +403,6 @@ private:
     // The driver's mode set for the current values, with the windowed
     // fall-back; the caller's name goes into the log lines.
     void SetDriverMode(bool fallBack, const char* caller);
-    void ReadWindowSize();
 
 public:
     // ===== GPU object tables (RenderObjects.cpp) =====

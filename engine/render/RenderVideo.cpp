@@ -108,7 +108,6 @@ void CRender::UpdateViewport(bool keepWindowSize)
     m_renderWidth = m_outputWidth;
     m_renderHeight = m_outputHeight;
     ComputeSafeRegion();
-    ReadWindowSize();
     GEventManager.AsyncEvent(GEventViewportResized, nullptr, nullptr);
 }
 
@@ -117,6 +116,19 @@ int CRender::WindowCreatePosition(int setting)
     if (setting <= -1001)
         setting = 0;
     return setting <= 4 ? static_cast<int>(SDL_WINDOWPOS_CENTERED) : setting;
+}
+
+// Without a window manager X keeps a desktop full-screen window at the size
+// and place it had while SDL reports it covering the display: the picture
+// would be cut and the pointer land elsewhere. Made the display's size
+// first, the window covers it either way. The given size when SDL does not
+// know the display (its error goes to the window set-up's log line).
+static SDL_Rect DisplayBounds(int display, uint32_t width, uint32_t height)
+{
+    SDL_Rect bounds{0, 0, static_cast<int>(width), static_cast<int>(height)};
+    if (SDL_GetDisplayBounds(display, &bounds) != 0)
+        return {0, 0, static_cast<int>(width), static_cast<int>(height)};
+    return bounds;
 }
 
 void CRender::InitWindow()
@@ -135,6 +147,12 @@ void CRender::InitWindow()
         // The context stays; the position settings apply to a new window only.
         if (!m_fullscreen && !m_windowWasFullscreen && VUseSteam.GetInt() != 0)
             SDL_HideWindow(m_window);
+        if (m_fullscreen)
+        {
+            const SDL_Rect display = DisplayBounds(SDL_GetWindowDisplayIndex(m_window), m_outputWidth, m_outputHeight);
+            SDL_SetWindowSize(m_window, display.w, display.h);
+            SDL_SetWindowPosition(m_window, display.x, display.y);
+        }
         SDL_SetWindowFullscreen(m_window, m_fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
         SDL_SetWindowSize(m_window, static_cast<int>(m_outputWidth), static_cast<int>(m_outputHeight));
         if (m_fullscreen)
@@ -150,8 +168,11 @@ void CRender::InitWindow()
             flags |= SDL_WINDOW_RESIZABLE;
         SetGLWindowAttributes();
         const char* title = RenderHost().IsSafeMode() ? "Vexmoor - Safe Mode" : "Vexmoor";
-        m_window = SDL_CreateWindow(title, WindowCreatePosition(x), WindowCreatePosition(y),
-                                    static_cast<int>(m_outputWidth), static_cast<int>(m_outputHeight), flags);
+        // A full-screen window opens centred on the first display.
+        SDL_Rect size{0, 0, static_cast<int>(m_outputWidth), static_cast<int>(m_outputHeight)};
+        if (m_fullscreen)
+            size = DisplayBounds(0, m_outputWidth, m_outputHeight);
+        m_window = SDL_CreateWindow(title, WindowCreatePosition(x), WindowCreatePosition(y), size.w, size.h, flags);
         RenderHost().SetWindow(m_window);
         if (SDL_Surface* icon = SDL_LodePNG("Icon.png"))
         {
@@ -173,18 +194,6 @@ void CRender::InitWindow()
         SDL_ClearError();
     }
     m_windowWasFullscreen = m_fullscreen;
-    ReadWindowSize();
-}
-
-void CRender::ReadWindowSize()
-{
-    if (!m_window)
-        return;
-    int width = 0;
-    int height = 0;
-    SDL_GetWindowSize(m_window, &width, &height);
-    m_windowWidth = static_cast<uint32_t>(width);
-    m_windowHeight = static_cast<uint32_t>(height);
 }
 
 void CRender::SetDriverMode(bool fallBack, const char* caller)

@@ -210,7 +210,7 @@ bool CUIFormsManager::MouseMove(const Vec2& position)
 
 void CUIFormsManager::UpdateCursor()
 {
-    int height = static_cast<int>(GRender.m_windowHeight);
+    int height = static_cast<int>(GRender.m_renderHeight);
     if (GSystem.m_window)
         SDL_GetWindowSize(GSystem.m_window, nullptr, &height);
     const int slot = CursorIndex(height);

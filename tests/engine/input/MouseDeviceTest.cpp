@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <utility>
 #include <vector>
 
@@ -32,13 +33,15 @@ protected:
         GSystem.m_eventsRead = GSystem.m_eventsWritten;
         GInput.m_windowActive = true;
         GInput.m_mouse = CMouseSDL2();
+        m_render = {GRender.m_renderWidth, GRender.m_renderHeight};
         Warp(50, 50);
     }
     void TearDown() override
     {
         GInput.m_windowActive = false;
         GInput.m_mouse = CMouseSDL2();
-        GRender.m_windowWidth = GRender.m_windowHeight = 0;
+        GRender.m_renderWidth = m_render.first;
+        GRender.m_renderHeight = m_render.second;
         GSystem.m_eventHandler = m_handler;
         GSystem.m_eventsRead = GSystem.m_eventsWritten;
         SDL_DestroyWindow(m_window);
@@ -76,6 +79,7 @@ protected:
 
     SDL_Window* m_window = nullptr;
     CSystem::EventHandler m_handler = nullptr;
+    std::pair<uint32_t, uint32_t> m_render;
 };
 
 using Events = std::vector<std::pair<int, int>>;
@@ -112,8 +116,8 @@ TEST_F(MouseDevice, RelativeMotionIsInvertedAndSmoothedOverTwoReadings)
 // factor 1 of an unfocused window.
 TEST_F(MouseDevice, FreeCursorPositionIsQueuedButNotTheCorner)
 {
-    GRender.m_windowWidth = 400;
-    GRender.m_windowHeight = 200;
+    GRender.m_renderWidth = 400;
+    GRender.m_renderHeight = 200;
     EXPECT_EQ(Move(20, 10), (Events{{20, 10}}));
     EXPECT_EQ(Move(0, 0), Events{});
     // Several motions read in one frame: each gives the place it reached,
@@ -121,5 +125,40 @@ TEST_F(MouseDevice, FreeCursorPositionIsQueuedButNotTheCorner)
     EXPECT_EQ(Move(60, 40, {5, 5}), (Events{{60, 40}}));
     GInput.m_windowActive = false;
     EXPECT_EQ(Move(30, 30), Events{});
+}
+
+// The pointer over a window lands on what the renderer drew there: a
+// full-screen window larger than the mode shows the mode stretched over it,
+// so a button drawn at the window's centre is at the mode's centre.
+TEST_F(MouseDevice, WindowPositionsAreScaledToTheRenderSize)
+{
+    struct SCase
+    {
+        uint32_t renderWidth, renderHeight;
+        int windowWidth, windowHeight;
+        int x, y;
+        int wantX, wantY;
+    };
+    const SCase cases[] = {
+        {1024, 576, 1280, 720, 640, 360, 512, 288},    // a smaller mode over the desktop
+        {1024, 576, 1280, 720, 1279, 719, 1023, 575},  // its far corner: 1023.2, 575.2 truncated
+        {1024, 576, 1280, 720, 3, 3, 2, 2},            // 2.4 + 0.5 truncated
+        {1024, 576, 1024, 576, 700, 100, 700, 100},    // a window of the mode's size
+        {1920, 1080, 1280, 720, 640, 360, 960, 540},   // a mode larger than the window
+        {1024, 576, 0, 0, 640, 360, 640, 360},         // no focused window: window pixels
+        {0, 0, 1280, 720, 640, 360, 640, 360},         // before the first viewport
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message() << c.renderWidth << "x" << c.renderHeight << " in " << c.windowWidth << "x"
+                                          << c.windowHeight << " at " << c.x << "," << c.y);
+        GRender.m_renderWidth = c.renderWidth;
+        GRender.m_renderHeight = c.renderHeight;
+        int x = c.x;
+        int y = c.y;
+        CMouseSDL2::ScaleToRender(x, y, c.windowWidth, c.windowHeight);
+        EXPECT_EQ(x, c.wantX);
+        EXPECT_EQ(y, c.wantY);
+    }
 }
 } // namespace

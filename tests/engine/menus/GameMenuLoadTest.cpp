@@ -48,8 +48,8 @@ protected:
     {
         GameMenuNewGameTest::SetUp();
         ASSERT_TRUE(Run(LoadScript));
-        m_height = GRender.m_windowHeight;
-        GRender.m_windowHeight = 1080;
+        m_height = GRender.m_renderHeight;
+        GRender.m_renderHeight = 1080;
         SetTexts({{"UI_menu_load_game", L"Load game"},
                   {"UI_menu_continue_game", L"Continue"},
                   {"UI_menu_back", L"Back"},
@@ -71,7 +71,7 @@ protected:
     }
     void TearDown() override
     {
-        GRender.m_windowHeight = m_height;
+        GRender.m_renderHeight = m_height;
         CGameMenuNewGamePlus::m_saveId = String();
         GameMenuNewGameTest::TearDown();
     }

@@ -42,14 +42,12 @@ protected:
     {
         GameMenuManagerTest::SetUp();
         ASSERT_TRUE(Run(MessagesScript));
-        m_window[0] = GRender.m_windowWidth;
-        m_window[1] = GRender.m_windowHeight;
-        m_window[2] = GRender.m_renderWidth;
-        m_window[3] = GRender.m_renderHeight;
-        m_window[4] = GRender.m_outputHeight;
+        m_viewport[0] = GRender.m_renderWidth;
+        m_viewport[1] = GRender.m_renderHeight;
+        m_viewport[2] = GRender.m_outputHeight;
         GRender.m_outputHeight = 720;
-        GRender.m_windowWidth = GRender.m_renderWidth = 1280;
-        GRender.m_windowHeight = GRender.m_renderHeight = 720;
+        GRender.m_renderWidth = 1280;
+        GRender.m_renderHeight = 720;
         m_pauseWord = GSystem.m_pauseWord;
         GSystem.m_pauseWord = 0;
         ResetMessages();
@@ -63,11 +61,9 @@ protected:
         GSystem.m_pauseWord = m_pauseWord;
         GSaveSystem.m_isSaving = false;
         VEnableHints.ForceSet(1);
-        GRender.m_windowWidth = m_window[0];
-        GRender.m_windowHeight = m_window[1];
-        GRender.m_renderWidth = m_window[2];
-        GRender.m_renderHeight = m_window[3];
-        GRender.m_outputHeight = m_window[4];
+        GRender.m_renderWidth = m_viewport[0];
+        GRender.m_renderHeight = m_viewport[1];
+        GRender.m_outputHeight = m_viewport[2];
         GameMenuManagerTest::TearDown();
     }
 
@@ -124,6 +120,6 @@ protected:
         return events;
     }
 
-    uint32_t m_window[5] = {};
+    uint32_t m_viewport[3] = {};
     uint32_t m_pauseWord = 0;
 };

@@ -54,7 +54,6 @@ protected:
         m_adapters = GRender.m_adapters;
         m_modes = GRender.m_videoModes;
         m_renderHeight = GRender.m_renderHeight;
-        m_windowHeight = GRender.m_windowHeight;
         for (CVar* var : FullScreenVars)
             m_information.push_back(var->GetInformation());
         for (CVar* var : AllVars())
@@ -69,7 +68,6 @@ protected:
         AddMode(1, 1600, 900, {60, 120});
         AddMode(1, 1920, 1080, {60, 144});
         GRender.m_renderHeight = 720;
-        GRender.m_windowHeight = 720;
         VFullscreen.ForceSet(1);
         VFullscreenMonitor.ForceSet(0);
         for (CVar* var : {&VFullscreenAspect, &VFullscreenModes, &VFullscreenRefreshes})
@@ -98,7 +96,6 @@ protected:
         GRender.m_adapters = m_adapters;
         GRender.m_videoModes = m_modes;
         GRender.m_renderHeight = m_renderHeight;
-        GRender.m_windowHeight = m_windowHeight;
         GameMenuOptionsTest::TearDown();
     }
 
@@ -176,7 +173,6 @@ protected:
     TDynArray<SAdapter> m_adapters;
     TDynArray<SDeviceMode> m_modes;
     uint32_t m_renderHeight = 0;
-    uint32_t m_windowHeight = 0;
     int m_initStage = 0;
     std::vector<CVar::CVarInformation> m_information;
     std::vector<String> m_values;

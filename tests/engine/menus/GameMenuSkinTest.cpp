@@ -21,14 +21,14 @@ protected:
     {
         GameMenuManagerTest::SetUp();
         m_fonts = &GMenuFontHeight.Install(HeightIsSize);
-        m_windowHeight = GRender.m_windowHeight;
+        m_renderHeight = GRender.m_renderHeight;
         ResetManager();
         GGameMenuManager.Init();
         TakeLog();
     }
     void TearDown() override
     {
-        GRender.m_windowHeight = m_windowHeight;
+        GRender.m_renderHeight = m_renderHeight;
         GMenuFontHeight.Install(*m_fonts);
         GameMenuManagerTest::TearDown();
     }
@@ -43,7 +43,7 @@ protected:
     }
 
     MenuFontHeight* m_fonts = nullptr;
-    uint32_t m_windowHeight = 0;
+    uint32_t m_renderHeight = 0;
 };
 } // namespace
 
@@ -161,7 +161,7 @@ TEST_F(GameMenuSkin, FontsAreSearchedForTheTargetHeight)
 TEST_F(GameMenuSkin, AResizeBeforeInitIsAppliedOnceAfterIt)
 {
     ResetManager();
-    GRender.m_windowHeight = 1080;
+    GRender.m_renderHeight = 1080;
     EXPECT_TRUE(GGameMenuManager.ProcessEvent(GEventViewportResized, nullptr, 0, 0.0f));
     EXPECT_FALSE(GGameMenuManager.ProcessEvent(GEventSkinChanged, nullptr, 0, 0.0f));
     EXPECT_FALSE(GGameMenuManager.m_skin) << "kept, not applied to a skin that is not there";

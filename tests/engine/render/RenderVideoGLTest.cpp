@@ -89,8 +89,11 @@ TEST(RenderVideoGL, StartUpUsesTheWindowedSize)
     EXPECT_EQ(GRender.m_outputHeight, RendererGLEnvironment::Height);
     EXPECT_EQ(GRender.m_renderWidth, GRender.m_outputWidth);
     EXPECT_EQ(GRender.m_renderHeight, GRender.m_outputHeight);
-    EXPECT_EQ(GRender.m_windowWidth, RendererGLEnvironment::Width);
-    EXPECT_EQ(GRender.m_windowHeight, RendererGLEnvironment::Height);
+    int windowWidth = 0;
+    int windowHeight = 0;
+    SDL_GetWindowSize(GRender.m_window, &windowWidth, &windowHeight);
+    EXPECT_EQ(uint32_t(windowWidth), RendererGLEnvironment::Width);
+    EXPECT_EQ(uint32_t(windowHeight), RendererGLEnvironment::Height);
     EXPECT_EQ(VFullscreenMonitor.GetInt(), 0) << "forced to 0 at start-up";
     const std::string& log = RendererGLEnvironment::StartLog();
     EXPECT_NE(log.find("Render initialize...\n"), std::string::npos);
@@ -173,8 +176,6 @@ TEST_F(RenderVideoRestartGL, RestartRecreatesTheTargetsAtTheNewSize)
     SDL_GetWindowSize(window, &width, &height);
     EXPECT_EQ(width, 1024);
     EXPECT_EQ(height, 600);
-    EXPECT_EQ(GRender.m_windowWidth, 1024u);
-    EXPECT_EQ(GRender.m_windowHeight, 600u);
     EXPECT_EQ(RendererGLEnvironment::Host().m_windowUpdates, updates + 1) << "input re-reads the window";
 }
 class CLogCapture : public CLog
@@ -237,8 +238,6 @@ TEST(RenderVideoWindowGL, NewWindowsFollowTheSettings)
     SDL_Window* const first = GRender.m_window;
     const uint32_t width = GRender.m_outputWidth;
     const uint32_t height = GRender.m_outputHeight;
-    const uint32_t windowWidth = GRender.m_windowWidth;
-    const uint32_t windowHeight = GRender.m_windowHeight;
     const String useSteam = VUseSteam.GetValue();
     const String fixedSize = VWindowFixedSize.GetValue();
     const int positionX = VWindowPosX.GetInt();
@@ -280,8 +279,6 @@ TEST(RenderVideoWindowGL, NewWindowsFollowTheSettings)
     VWindowPosY.ForceSet(positionY);
     GRender.m_outputWidth = width;
     GRender.m_outputHeight = height;
-    GRender.m_windowWidth = windowWidth;
-    GRender.m_windowHeight = windowHeight;
     EXPECT_EQ(GGFXDriver.GetWindow(), first);
 }
 

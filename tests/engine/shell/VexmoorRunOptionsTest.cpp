@@ -848,3 +848,61 @@ TEST_F(VexmoorRun, TheVideoPageKeepsTheLowPresetThroughTheVideoRestartAndTheNext
     EXPECT_EQ(Wait(game, "run2.out"), 0) << ReadFile(Path("run2.out"));
     ExpectInOrder(Log(), {"profiles\\player\\config.cfg...", "playthrough: options/video", "Render shutdown: "});
 }
+
+// A full-screen mode smaller than the screen, as a preference folder made on
+// a smaller screen holds it, on a 1280x720 screen without a window manager:
+// the mode's picture covers the whole screen (X's own captures: the main
+// menu's buttons centred on it, not cut at an edge), and a click at the
+// first button's drawn place opens New game ("menu push new_game").
+TEST_F(VexmoorRun, AFullScreenModeSmallerThanTheScreenCoversItAndTakesClicksWhereItsButtonsAreDrawn)
+{
+    if (std::system("command -v xdotool > /dev/null 2>&1") != 0)
+        GTEST_SKIP() << "xdotool is not installed (tools/setup.sh installs it)";
+    if (std::system("command -v xwd > /dev/null 2>&1 && command -v convert > /dev/null 2>&1") != 0)
+        GTEST_SKIP() << "xwd or ImageMagick's convert is not installed";
+    CVirtualDisplay screen;
+    ASSERT_TRUE(screen.Start(1280, 720, Path("xvfb.out"))) << ReadFile(Path("xvfb.out"));
+    const std::string profile = "Vexmoor DX11/profiles/player/";
+    std::filesystem::create_directories(Path(profile));
+    WriteText(profile + "config.cfg", "r_fullscreen_modes \"1024x576\"\r\n");
+    WriteText("menu.cfg", "\n");
+    const auto xdo = [&](const std::string& args)
+    { return std::system(("DISPLAY=" + screen.Name() + " xdotool " + args + " > /dev/null 2>&1").c_str()); };
+    const pid_t game = StartGame("run.out", true, "menu.cfg", screen.Name());
+    ASSERT_TRUE(WaitForLog(game, "menu push main")) << Log();
+    ASSERT_NE(Log().find("Safe region. x: 0 y: 0 w: 1024 h: 576\n"), std::string::npos) << "the mode is taken\n"
+                                                                                         << Log();
+
+    // The enabled buttons down a column left of their captions: five.
+    const auto buttons = [](const SPicture& shot) { return PixelRuns(shot, shot.width * 43 / 100, true, ButtonFill); };
+    SPicture shot;
+    bool shown = false;
+    const auto limit = std::chrono::steady_clock::now() + RunLimit;
+    while (!shown && std::chrono::steady_clock::now() < limit)
+        shown = std::system(("xwd -root -display " + screen.Name() + " | convert xwd:- '" + Path("screen.png") + "'")
+                                .c_str()) == 0 &&
+                shot.Read(Path("screen.png")) && buttons(shot).size() == 5;
+    ASSERT_TRUE(shown) << "no main menu at the screen's centre\n" << Log();
+    ASSERT_EQ(shot.width, 1280u);
+    const auto first = buttons(shot)[0];
+    const size_t middle = (first.first + first.second) / 2;
+    const auto row = PixelRuns(shot, middle, false, ButtonFill);
+    ASSERT_FALSE(row.empty());
+    EXPECT_NEAR(double(row.front().first + row.back().second) / 2.0, shot.width / 2.0, 2.0)
+        << "from " << row.front().first << " to " << row.back().second;
+
+    const size_t from = Log().size();
+    xdo("mousemove " + std::to_string(shot.width * 43 / 100) + " " + std::to_string(middle) + " click 1");
+    EXPECT_TRUE(WaitForLog(game, "menu push new_game", from)) << Log();
+
+    std::system(("DISPLAY=" + screen.Name() + " xdotool search --sync --pid " + std::to_string(game) + " > '" +
+                 Path("xdo.out") + "' 2>/dev/null")
+                    .c_str());
+    const std::string text = ReadFile(Path("xdo.out"));
+    const std::string window = text.substr(0, text.find('\n'));
+    xdo("windowfocus --sync " + window);
+    xdo("key ctrl+grave");
+    xdo("type quit");
+    xdo("key Return");
+    EXPECT_EQ(Wait(game, "run.out"), 0) << ReadFile(Path("run.out"));
+}

@@ -245,7 +245,7 @@ TEST_F(UIFormsInput, ThePointerClassFollowsTheWindowHeight)
         GSystem.m_cursors[i] = fake[i];
     }
     SDL_Cursor* const savedCurrent = GSystem.m_currentCursor;
-    const uint32_t savedHeight = GRender.m_windowHeight;
+    const uint32_t savedHeight = GRender.m_renderHeight;
     struct SCase
     {
         uint32_t height;
@@ -255,7 +255,7 @@ TEST_F(UIFormsInput, ThePointerClassFollowsTheWindowHeight)
     for (const SCase& c : cases)
     {
         SCOPED_TRACE(c.height);
-        GRender.m_windowHeight = c.height;
+        GRender.m_renderHeight = c.height;
         GUIFormsManager.UpdateCursor();
         EXPECT_EQ(GUIFormsManager.m_arrowCursor, fake[c.cursor]);
         EXPECT_EQ(GSystem.m_currentCursor, fake[c.cursor]);
@@ -267,7 +267,7 @@ TEST_F(UIFormsInput, ThePointerClassFollowsTheWindowHeight)
     for (int i = 0; i < 4; ++i)
         GSystem.m_cursors[i] = saved[i];
     GSystem.m_currentCursor = savedCurrent;
-    GRender.m_windowHeight = savedHeight;
+    GRender.m_renderHeight = savedHeight;
     GUIFormsManager.m_arrowCursor = nullptr;
 }
 } // namespace
