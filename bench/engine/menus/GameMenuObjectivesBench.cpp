@@ -169,8 +169,8 @@ public:
     {
         BenchOpenScriptHostWithRootTable();
         GSquirrel.RunCode(AreaScript);
-        GRender.m_windowWidth = GRender.m_renderWidth = GRender.m_outputWidth = 1280;
-        GRender.m_windowHeight = GRender.m_renderHeight = GRender.m_outputHeight = 720;
+        GRender.m_renderWidth = GRender.m_outputWidth = 1280;
+        GRender.m_renderHeight = GRender.m_outputHeight = 720;
         GUIFormsManager.Init();
         Ptr<CUIWindowSkin> skin(new CUIWindowSkin);
         skin->m_font = skin->m_font4 = BenchFont;

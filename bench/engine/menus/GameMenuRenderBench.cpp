@@ -60,8 +60,8 @@ int StartBox()
 
 void SetScreen()
 {
-    GRender.m_windowWidth = GRender.m_renderWidth = GRender.m_outputWidth = 1280;
-    GRender.m_windowHeight = GRender.m_renderHeight = GRender.m_outputHeight = 720;
+    GRender.m_renderWidth = GRender.m_outputWidth = 1280;
+    GRender.m_renderHeight = GRender.m_outputHeight = 720;
     AddFont(MessageFont);
 }
 
