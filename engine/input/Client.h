@@ -179,6 +179,10 @@ public:
         int m_slot = 0; // press, release, plain
     };
     SBindingSlot FindBindingSlot(const String& key);
+    // The press and the release slot of a binding key without its kind
+    // character ("space", "shift+a"), found without making "+key" and
+    // "-key".
+    void FindPressAndRelease(const String& key, SBindingSlot& press, SBindingSlot& release);
     // A command with its entry of this client's slot index, found at its
     // first use and found again only after the index has dropped entries
     // since, so that unbinding and binding the same commands again looks

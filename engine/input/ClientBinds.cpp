@@ -117,6 +117,23 @@ CClient::SBindingSlot CClient::FindBindingSlot(const String& key)
     return place;
 }
 
+void CClient::FindPressAndRelease(const String& key, SBindingSlot& press, SBindingSlot& release)
+{
+    const char first = key.IsEmpty() ? '\0' : key.c_str()[0];
+    if (key.Length() > 1 && (first == '+' || first == '-'))
+    {
+        // Read bare, the key would name a press or release slot itself.
+        press = FindBindingSlot(StringPlus + key);
+        release = FindBindingSlot(StringMinus + key);
+        return;
+    }
+    // The bare key names its plain slot: the same key and set.
+    press = FindBindingSlot(key);
+    press.m_slot = eSlotPress;
+    release = press;
+    release.m_slot = eSlotRelease;
+}
+
 bool CClient::Bind(String key, String command, bool primary)
 {
     const SBindingSlot place = FindBindingSlot(key);

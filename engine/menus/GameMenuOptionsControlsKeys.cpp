@@ -42,8 +42,10 @@ void FindSlots(const CClient::CKeyInfo& row, int slot, CGameMenuOptionsControlsK
     if (saved.m_keys[slot] == key)
         return;
     saved.m_keys[slot] = key;
-    saved.m_press[slot] = key.IsEmpty() ? CClient::SBindingSlot() : GClient.FindBindingSlot(StringPlus + key);
-    saved.m_release[slot] = key.IsEmpty() ? CClient::SBindingSlot() : GClient.FindBindingSlot(StringMinus + key);
+    if (key.IsEmpty())
+        saved.m_press[slot] = saved.m_release[slot] = CClient::SBindingSlot();
+    else
+        GClient.FindPressAndRelease(key, saved.m_press[slot], saved.m_release[slot]);
 }
 
 // The press binding of the slot's key to the press command and, where the
