@@ -179,6 +179,10 @@ public:
         int m_slot = 0; // press, release, plain
     };
     SBindingSlot FindBindingSlot(const String& key);
+    // The press and the release slot of a binding key without its kind
+    // character ("space", "shift+a"), found without making "+key" and
+    // "-key".
+    void FindPressAndRelease(const String& key, SBindingSlot& press, SBindingSlot& release);
     // A command with its entry of this client's slot index, found at its
     // first use and found again only after the index has dropped entries
     // since, so that unbinding and binding the same commands again looks
@@ -202,6 +206,13 @@ public:
     };
     void UnbindCommand(CCommandEntry& command);
     bool Bind(const SBindingSlot& place, CCommandEntry& command, bool primary);
+    // True when command is bound in exactly these slots and no others (the
+    // unknown ones left out): unbinding it and binding it there again would
+    // change no slot.
+    bool HoldsExactly(CCommandEntry& command, const SBindingSlot* places, int count);
+    // The key and modifier sets holding command in any slot, as
+    // code * ModifierSetCount + set, ascending; null for the empty command.
+    const TDynArray<int>* CommandSlots(CCommandEntry& command) { return CommandSlotsOf(command); }
     // Grows with every change of a slot or a primary flag, so that a text
     // made from the bindings can tell that they have changed since.
     uint32_t BindingsRevision() const { return m_bindingsRevision; }

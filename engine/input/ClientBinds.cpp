@@ -117,6 +117,23 @@ CClient::SBindingSlot CClient::FindBindingSlot(const String& key)
     return place;
 }
 
+void CClient::FindPressAndRelease(const String& key, SBindingSlot& press, SBindingSlot& release)
+{
+    const char first = key.IsEmpty() ? '\0' : key.c_str()[0];
+    if (key.Length() > 1 && (first == '+' || first == '-'))
+    {
+        // Read bare, the key would name a press or release slot itself.
+        press = FindBindingSlot(StringPlus + key);
+        release = FindBindingSlot(StringMinus + key);
+        return;
+    }
+    // The bare key names its plain slot: the same key and set.
+    press = FindBindingSlot(key);
+    press.m_slot = eSlotPress;
+    release = press;
+    release.m_slot = eSlotRelease;
+}
+
 bool CClient::Bind(String key, String command, bool primary)
 {
     const SBindingSlot place = FindBindingSlot(key);
@@ -165,6 +182,53 @@ TDynArray<int>* CClient::CommandSlotsOf(CCommandEntry& command)
         command.m_erasures = m_commandSlotsErasures;
     }
     return command.m_slots;
+}
+
+bool CClient::HoldsExactly(CCommandEntry& command, const SBindingSlot* places, int count)
+{
+    const TDynArray<int>* slots = CommandSlotsOf(command);
+    if (!slots)
+        return count == 0;
+    // Each key and set the command should hold, with the kinds it should
+    // hold there (bit per kind); few places, so a plain array.
+    constexpr int MaxPlaces = 8;
+    if (count > MaxPlaces)
+        return false;
+    int sets[MaxPlaces];
+    int kinds[MaxPlaces];
+    int used = 0;
+    for (int i = 0; i < count; ++i)
+    {
+        const SBindingSlot& place = places[i];
+        if (place.m_code < 0 || place.m_code >= KeyCount)
+            continue;
+        const int at = place.m_code * ModifierSetCount + place.m_modifiers;
+        int j = 0;
+        while (j < used && sets[j] != at)
+            ++j;
+        if (j == used)
+        {
+            sets[used] = at;
+            kinds[used++] = 0;
+        }
+        kinds[j] |= 1 << place.m_slot;
+    }
+    if (slots->Count() != uint32_t(used))
+        return false;
+    for (int j = 0; j < used; ++j)
+    {
+        const int at = sets[j];
+        if (!std::binary_search(slots->begin(), slots->end(), at))
+            return false;
+        CBindInfo& bind = m_binds[at / ModifierSetCount];
+        const int set = at % ModifierSetCount;
+        const int held = (bind.m_press[set] == command.m_command ? 1 << eSlotPress : 0) |
+                         (bind.m_release[set] == command.m_command ? 1 << eSlotRelease : 0) |
+                         (bind.m_plain[set] == command.m_command ? 1 << eSlotPlain : 0);
+        if (held != kinds[j])
+            return false;
+    }
+    return true;
 }
 
 void CClient::ForgetCommandSlot(const String& command, int code, int set)

@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <iterator>
 #include <string>
 #include <string_view>
@@ -240,10 +241,10 @@ const SReplacement& Replacement(const SPlaceholder& placeholder, const SReplacem
     return entry;
 }
 
-// Replaces text in one pass from its first "$" at first; false, text
-// unchanged, where that might differ from replacing placeholder after
-// placeholder.
-bool ReplaceInOnePass(UniString& text, size_t first)
+// Replaces text in one pass from its first "$" at first, with replacements
+// made from source; false, text unchanged, where that might differ from
+// replacing placeholder after placeholder.
+bool ReplaceInOnePass(UniString& text, size_t first, const SReplacementSource& source)
 {
     const std::wstring_view view = View(text);
     thread_local std::wstring replaced;
@@ -251,9 +252,6 @@ bool ReplaceInOnePass(UniString& text, size_t first)
     replaced.reserve(2 * view.size());
     size_t copied = 0;
     bool afterPlaceholder = false;
-    // What the replacements are made from, read at the first placeholder.
-    SReplacementSource source;
-    bool sourceRead = false;
     for (size_t at = first, next; (next = view.find(L'$', at + 1)) != std::wstring_view::npos; at = next)
     {
         const SPlaceholder* placeholder = FindPlaceholder(view.substr(at + 1, next - at - 1));
@@ -262,11 +260,6 @@ bool ReplaceInOnePass(UniString& text, size_t first)
         afterPlaceholder = placeholder != nullptr;
         if (!placeholder)
             continue;
-        if (!sourceRead)
-        {
-            source = SReplacementSource::Now();
-            sourceRead = true;
-        }
         const SReplacement& replacement = Replacement(*placeholder, source);
         if (!replacement.inert)
             return false;
@@ -279,6 +272,49 @@ bool ReplaceInOnePass(UniString& text, size_t first)
     replaced.append(view, copied);
     text = UniString(CUniStringBuffer(replaced.data(), static_cast<int>(replaced.size())));
     return true;
+}
+
+// A text as last checked, with what its replacements were made from: menus
+// check the same few texts again and again while none of it changes, and
+// the result is handed back instead of being made and interned again.
+struct SCheckedText
+{
+    UniString text;
+    UniString result;
+    SReplacementSource source;
+};
+
+// The texts are interned: one text, one container, so the container's
+// address picks the entry.
+SCheckedText& CheckedTextEntry(const UniString& text)
+{
+    // Per thread, as the texts the callers check may be any thread's.
+    thread_local std::array<SCheckedText, 64> checked;
+    const uint64_t address = reinterpret_cast<uintptr_t>(text.GetContainer());
+    return checked[(address * 0x9E3779B97F4A7C15ull) >> 58];
+}
+
+// The keyboard's replacements of text, whose first "$" is at first.
+UniString ReplaceKeyCodes(UniString text, size_t first, const TMap<UniString, UniString>& keyCodes,
+                          const SReplacementSource& source)
+{
+    if (ReplaceInOnePass(text, first, source))
+        return text;
+    text.Replace(GMenuGameKeysMove, GLocStringTable.GetString(String("UI_keys_move")), 0);
+    for (const auto& [placeholder, command] : keyCodes)
+    {
+        if (!Contains(text, placeholder))
+            continue;
+        if (command.IsEmpty())
+        {
+            text.Replace(placeholder, UniStringEmpty, 0);
+            continue;
+        }
+        std::wstring button;
+        AppendButtonText(button, command.ToString());
+        text.Replace(placeholder, UniString(button.c_str()), 0);
+    }
+    return text;
 }
 } // namespace
 
@@ -302,21 +338,13 @@ UniString CGameMenuManager::MessageCheckKeyCodes(UniString text) const
             text.Replace(placeholder, name, 0);
         return text;
     }
-    if (ReplaceInOnePass(text, first))
-        return text;
-    text.Replace(GMenuGameKeysMove, GLocStringTable.GetString(String("UI_keys_move")), 0);
-    for (const auto& [placeholder, command] : m_keyCodes)
-    {
-        if (!Contains(text, placeholder))
-            continue;
-        if (command.IsEmpty())
-        {
-            text.Replace(placeholder, UniStringEmpty, 0);
-            continue;
-        }
-        std::wstring button;
-        AppendButtonText(button, command.ToString());
-        text.Replace(placeholder, UniString(button.c_str()), 0);
-    }
-    return text;
+    const SReplacementSource now = SReplacementSource::Now();
+    SCheckedText& checked = CheckedTextEntry(text);
+    if (checked.text == text && checked.source == now)
+        return checked.result;
+    UniString result = ReplaceKeyCodes(text, first, m_keyCodes, now);
+    checked.text = std::move(text);
+    checked.result = result;
+    checked.source = now;
+    return result;
 }

@@ -34,22 +34,78 @@ Ptr<CUIControlButton> KeyButton(const String& key, CUIItemObserver* observer)
     return button;
 }
 
+// The slots of the row's key in that column, found again only when the key
+// changed since the last save.
+void FindSlots(const CClient::CKeyInfo& row, int slot, CGameMenuOptionsControlsKeys::CSavedRow& saved)
+{
+    const String& key = row.m_keys[slot];
+    if (saved.m_keys[slot] == key)
+        return;
+    saved.m_keys[slot] = key;
+    if (key.IsEmpty())
+        saved.m_press[slot] = saved.m_release[slot] = CClient::SBindingSlot();
+    else
+        GClient.FindPressAndRelease(key, saved.m_press[slot], saved.m_release[slot]);
+}
+
 // The press binding of the slot's key to the press command and, where the
 // action has one, its release binding to the release command.
 void BindAction(const CClient::CKeyInfo& row, int slot, bool primary, CGameMenuOptionsControlsKeys::CSavedRow& saved)
 {
-    const String& key = row.m_keys[slot];
-    if (key.IsEmpty())
+    if (row.m_keys[slot].IsEmpty())
         return;
-    if (saved.m_keys[slot] != key)
-    {
-        saved.m_keys[slot] = key;
-        saved.m_press[slot] = GClient.FindBindingSlot(StringPlus + key);
-        saved.m_release[slot] = GClient.FindBindingSlot(StringMinus + key);
-    }
     GClient.Bind(saved.m_press[slot], saved.m_commands[0], primary);
     if (!row.m_commands[1].IsEmpty())
         GClient.Bind(saved.m_release[slot], saved.m_commands[1], primary);
+}
+
+// The key codes the row's keys are bound on (none for an unknown key).
+int RowCodes(const CClient::CKeyInfo& row, const CGameMenuOptionsControlsKeys::CSavedRow& saved, int (&codes)[2])
+{
+    int count = 0;
+    for (int slot = 0; slot < 2; ++slot)
+    {
+        if (!row.m_keys[slot].IsEmpty() && saved.m_press[slot].m_code >= 0)
+            codes[count++] = saved.m_press[slot].m_code;
+    }
+    return count;
+}
+
+// True when the row's commands are bound on its keys and nowhere else, and
+// its keys' primary flags are those its binds would leave: clearing and
+// binding the row again would change nothing.
+bool RowInPlace(const CClient::CKeyInfo& row, CGameMenuOptionsControlsKeys::CSavedRow& saved)
+{
+    CClient::SBindingSlot places[2];
+    int count = 0;
+    for (int slot = 0; slot < 2; ++slot)
+    {
+        if (!row.m_keys[slot].IsEmpty())
+            places[count++] = saved.m_press[slot];
+    }
+    if (!GClient.HoldsExactly(saved.m_commands[0], places, count))
+        return false;
+    if (!row.m_commands[1].IsEmpty())
+    {
+        count = 0;
+        for (int slot = 0; slot < 2; ++slot)
+        {
+            if (!row.m_keys[slot].IsEmpty())
+                places[count++] = saved.m_release[slot];
+        }
+        if (!GClient.HoldsExactly(saved.m_commands[1], places, count))
+            return false;
+    }
+    // The second key's bind comes last, so a key code in both columns ends
+    // secondary.
+    const bool known[2] = {!row.m_keys[0].IsEmpty() && saved.m_press[0].m_code >= 0,
+                           !row.m_keys[1].IsEmpty() && saved.m_press[1].m_code >= 0};
+    if (known[0] && GClient.m_binds[saved.m_press[0].m_code].m_primary !=
+                        !(known[1] && saved.m_press[1].m_code == saved.m_press[0].m_code))
+        return false;
+    if (known[1] && GClient.m_binds[saved.m_press[1].m_code].m_primary)
+        return false;
+    return true;
 }
 } // namespace
 
@@ -250,25 +306,102 @@ void CGameMenuOptionsControlsKeys::SetDefault()
 void CGameMenuOptionsControlsKeys::SaveChanges()
 {
     CGameMenuOptionsBase::SaveChanges();
-    m_savedRows.Resize(GClient.m_actions.Count());
-    for (uint32_t i = 0; i < GClient.m_actions.Count(); ++i)
+    const uint32_t rows = GClient.m_actions.Count();
+    m_savedRows.Resize(rows);
+    m_rowChanged.Resize(rows);
+    // The rows whose bindings already are what a save makes are left alone.
+    // A row to be saved takes along every row sharing a key code with what
+    // it clears or binds, so that what is written, and in which order, is
+    // what clearing and binding every row would leave. While no binding
+    // changed since the last save, a row it left in place with the same
+    // keys is in place still, without looking at its slots.
+    const bool unchangedSince = m_savedRevision.has_value() && *m_savedRevision == GClient.BindingsRevision();
+    bool any = false;
+    for (uint32_t i = 0; i < rows; ++i)
     {
         const CClient::CKeyInfo& row = GClient.m_actions[i];
+        CSavedRow& saved = m_savedRows[i];
+        m_rowChanged[i] = false;
+        if (unchangedSince && saved.m_inPlace && saved.m_commands[0].Command() == row.m_commands[0] &&
+            saved.m_commands[1].Command() == row.m_commands[1] && saved.m_keys[0] == row.m_keys[0] &&
+            saved.m_keys[1] == row.m_keys[1])
+            continue;
         for (int kind = 0; kind < 2; ++kind)
         {
-            CClient::CCommandEntry& command = m_savedRows[i].m_commands[kind];
-            if (command.Command() != row.m_commands[kind])
-                command = CClient::CCommandEntry(row.m_commands[kind]);
-            GClient.UnbindCommand(command);
+            if (saved.m_commands[kind].Command() != row.m_commands[kind])
+                saved.m_commands[kind] = CClient::CCommandEntry(row.m_commands[kind]);
         }
-    }
-    for (uint32_t i = 0; i < GClient.m_actions.Count(); ++i)
-    {
-        const CClient::CKeyInfo& row = GClient.m_actions[i];
         if (IsHeading(row))
             continue;
+        FindSlots(row, 0, saved);
+        FindSlots(row, 1, saved);
+        saved.m_inPlace = RowInPlace(row, saved);
+        m_rowChanged[i] = !saved.m_inPlace;
+        any = any || m_rowChanged[i];
+    }
+    if (!any)
+    {
+        m_savedRevision = GClient.BindingsRevision();
+        GClient.RefreshCommandToKey();
+        return;
+    }
+    bool touched[CClient::KeyCount] = {};
+    for (uint32_t i = 0; i < rows; ++i)
+    {
+        if (!m_rowChanged[i])
+            continue;
+        CSavedRow& saved = m_savedRows[i];
+        for (int kind = 0; kind < 2; ++kind)
+        {
+            if (const TDynArray<int>* slots = GClient.CommandSlots(saved.m_commands[kind]))
+            {
+                for (const int at : *slots)
+                    touched[at / CClient::ModifierSetCount] = true;
+            }
+        }
+        int codes[2];
+        for (int c = 0, n = RowCodes(GClient.m_actions[i], saved, codes); c < n; ++c)
+            touched[codes[c]] = true;
+    }
+    for (bool grown = true; grown;)
+    {
+        grown = false;
+        for (uint32_t i = 0; i < rows; ++i)
+        {
+            const CClient::CKeyInfo& row = GClient.m_actions[i];
+            if (m_rowChanged[i] || IsHeading(row))
+                continue;
+            int codes[2];
+            const int n = RowCodes(row, m_savedRows[i], codes);
+            if (!(n > 0 && touched[codes[0]]) && !(n > 1 && touched[codes[1]]))
+                continue;
+            m_rowChanged[i] = true;
+            grown = true;
+            for (int c = 0; c < n; ++c)
+                touched[codes[c]] = true;
+        }
+    }
+    for (uint32_t i = 0; i < rows; ++i)
+    {
+        if (!m_rowChanged[i])
+            continue;
+        GClient.UnbindCommand(m_savedRows[i].m_commands[0]);
+        GClient.UnbindCommand(m_savedRows[i].m_commands[1]);
+    }
+    for (uint32_t i = 0; i < rows; ++i)
+    {
+        if (!m_rowChanged[i])
+            continue;
+        const CClient::CKeyInfo& row = GClient.m_actions[i];
         BindAction(row, 0, true, m_savedRows[i]);
         BindAction(row, 1, false, m_savedRows[i]);
     }
+    // A row written may have lost a slot to a later one.
+    for (uint32_t i = 0; i < rows; ++i)
+    {
+        if (m_rowChanged[i])
+            m_savedRows[i].m_inPlace = RowInPlace(GClient.m_actions[i], m_savedRows[i]);
+    }
+    m_savedRevision = GClient.BindingsRevision();
     GClient.RefreshCommandToKey();
 }

@@ -23,6 +23,8 @@
 #include "engine/input/Client.h"
 #include "engine/menus/GameMenuOptionsBase.h"
 
+#include <optional>
+
 class CGameMenuOptionsControlsKeys : public CGameMenuOptionsBase, public ICatchKey
 {
 public:
@@ -68,8 +70,12 @@ public:
         String m_keys[2];
         CClient::SBindingSlot m_press[2];
         CClient::SBindingSlot m_release[2];
+        bool m_inPlace = false; // its bindings were those of its keys then
     };
     TDynArray<CSavedRow> m_savedRows;
+    // The client's bindings revision the last save left.
+    std::optional<uint32_t> m_savedRevision;
+    TDynArray<bool> m_rowChanged; // per action: bound again by the save running
     int m_catchAction = 0;
     int m_catchSlot = 0;
     int m_pendingKey = 0;

@@ -1,8 +1,9 @@
 // Key placeholders in texts: CGameMenuManager::MessageCheckKeyCodes (subject)
 // on a 200-character text without "$" against std::wstring::find of '$'
 // (peer), and on a text with three bound placeholders against three plain
-// std::wstring replacements of the names they become. Both sides first give
-// the same text; interleaved.
+// std::wstring replacements of the names they become, as the text stands
+// and after a binding was written again (both sides write it). Both sides
+// first give the same text; interleaved.
 
 #include "engine/input/Client.h"
 #include "engine/menus/GameMenuManager.h"
@@ -56,9 +57,16 @@ void BM_TextWithoutPlaceholders(benchmark::State& state)
 }
 BENCHMARK(BM_TextWithoutPlaceholders)->Unit(benchmark::kMicrosecond);
 
-void BM_TextWithThreePlaceholders(benchmark::State& state)
+// rebound: before each check the jump key is bound again on both sides,
+// so the bindings' revision moves and nothing made from them is kept.
+void TextWithThreePlaceholders(benchmark::State& state, bool rebound)
 {
     BindSampleKeys();
+    const auto bindAgain = [rebound]
+    {
+        if (rebound)
+            GClient.Bind(String("space"), String("+jump"), true);
+    };
     const std::wstring source = L"Press $KEY_JUMP$ to jump over the wall, $KEY_USE$ to open the gate and "
                                 L"$KEY_ATTACK_PRIMARY$ to strike.";
     const UniString text(source.c_str());
@@ -67,9 +75,14 @@ void BM_TextWithThreePlaceholders(benchmark::State& state)
                                                                       {L"$KEY_ATTACK_PRIMARY$", Button(L"MOUSE_LEFT")}};
     UniString checked;
     std::wstring replaced;
-    auto subject = [&] { checked = GGameMenuManager.MessageCheckKeyCodes(text); };
+    auto subject = [&]
+    {
+        bindAgain();
+        checked = GGameMenuManager.MessageCheckKeyCodes(text);
+    };
     auto peer = [&]
     {
+        bindAgain();
         replaced = source;
         for (const auto& [placeholder, name] : names)
             for (size_t at = replaced.find(placeholder); at != std::wstring::npos;
@@ -89,5 +102,9 @@ void BM_TextWithThreePlaceholders(benchmark::State& state)
         },
         16);
 }
+void BM_TextWithThreePlaceholders(benchmark::State& state) { TextWithThreePlaceholders(state, false); }
 BENCHMARK(BM_TextWithThreePlaceholders)->Unit(benchmark::kMicrosecond);
+
+void BM_TextWithThreePlaceholdersAfterABind(benchmark::State& state) { TextWithThreePlaceholders(state, true); }
+BENCHMARK(BM_TextWithThreePlaceholdersAfterABind)->Unit(benchmark::kMicrosecond);
 } // namespace

@@ -1,8 +1,11 @@
 // The key bindings page's SaveChanges (subject) over the 38 rows of the
 // action table and a full binding table (every named key bound with shift
-// besides the actions' keys) against a plain loop (peer) that clears and
-// sets the same slots of the same table directly, its slots found once
-// beforehand. Both leave the same bindings; interleaved.
+// besides the actions' keys) against a plain loop (peer) over a copy of the
+// table that checks each slot the save would write, its slots found once
+// beforehand, and writes those that differ. Two cases: a save of the keys
+// already bound (nothing to write), and a save after two actions swapped
+// their keys (their press and release slots written). Both sides leave the
+// same bindings; interleaved.
 //
 // The gamepad layout picture's Render (subject), which looks its 18 texts
 // up and formats its two push texts every frame, against the same 18
@@ -25,7 +28,7 @@
 
 namespace
 {
-// One press or release slot of set 0 that the peer writes.
+// One press or release slot of set 0 that the peer checks and writes.
 struct SSlot
 {
     int code;
@@ -48,21 +51,12 @@ void FillBindings()
     }
 }
 
-// The slots SaveChanges writes for the page's keys, and the set-0 slots it
-// clears (the actions' commands as bound now).
-void PlanSlots(std::vector<SSlot>& clear, std::vector<SSlot>& set)
+// The slots a save writes for the page's keys as they are now.
+std::vector<SSlot> PlanSlots()
 {
+    std::vector<SSlot> set;
     for (const CClient::CKeyInfo& row : GClient.m_actions)
     {
-        for (int kind = 0; kind < 2; ++kind)
-        {
-            if (row.m_commands[kind].IsEmpty())
-                continue;
-            TDynArray<CKeyBind> found;
-            GClient.FindBind(row.m_commands[kind], found);
-            for (const CKeyBind& bind : found)
-                clear.push_back({bind.m_key, kind == 1, String(), true});
-        }
         for (int slot = 0; slot < 2; ++slot)
         {
             const int code = GClient.FindKeyCode(row.m_keys[slot]);
@@ -72,6 +66,21 @@ void PlanSlots(std::vector<SSlot>& clear, std::vector<SSlot>& set)
             if (!row.m_commands[1].IsEmpty())
                 set.push_back({code, true, row.m_commands[1], slot == 0});
         }
+    }
+    return set;
+}
+
+// The plain table: each slot written only when it holds something else.
+void WriteChanged(CClient::CBindInfo (&binds)[CClient::KeyCount], const std::vector<SSlot>& plan)
+{
+    for (const SSlot& slot : plan)
+    {
+        CClient::CBindInfo& bind = binds[slot.code];
+        String& bound = (slot.release ? bind.m_release : bind.m_press)[0];
+        if (bound != slot.command)
+            bound = slot.command;
+        if (bind.m_primary != slot.primary)
+            bind.m_primary = slot.primary;
     }
 }
 
@@ -91,7 +100,19 @@ bool SameBindings(const CClient::CBindInfo (&a)[CClient::KeyCount], const CClien
     return true;
 }
 
-void BM_KeyPageSaveChangesAgainstAPlainLoop(benchmark::State& state)
+int RowOf(const char* command)
+{
+    for (uint32_t i = 0; i < GClient.m_actions.Count(); ++i)
+    {
+        if (GClient.m_actions[i].m_commands[0] == String(command))
+            return int(i);
+    }
+    return -1;
+}
+
+// swap: the jump and forward actions swap their first keys before each
+// save, so each save writes their slots.
+void KeyPageSave(benchmark::State& state, bool swap)
 {
     GRender.m_outputWidth = 1280;
     GRender.m_outputHeight = 720;
@@ -100,37 +121,61 @@ void BM_KeyPageSaveChangesAgainstAPlainLoop(benchmark::State& state)
     {
         FillBindings();
         Ptr<CGameMenuOptionsControlsKeys> page(new CGameMenuOptionsControlsKeys);
-        std::vector<SSlot> clear, set;
-        PlanSlots(clear, set);
-        if (!PeerPair::SameResult(state, set.size() > 35, "the actions' keys"))
+        page->SaveChanges();
+        static CClient::CBindInfo peerBinds[CClient::KeyCount];
+        for (int code = 0; code < CClient::KeyCount; ++code)
+            peerBinds[code] = GClient.m_binds[code];
+        const int jump = RowOf("+jump");
+        const int forward = RowOf("+move_forward");
+        if (!PeerPair::SameResult(state, jump >= 0 && forward >= 0, "the jump and forward actions"))
             return;
-        auto subject = [&] { page->SaveChanges(); };
+        String* jumpKey = &GClient.m_actions[uint32_t(jump)].m_keys[0];
+        String* forwardKey = &GClient.m_actions[uint32_t(forward)].m_keys[0];
+        std::vector<SSlot> plans[2];
+        plans[0] = PlanSlots();
+        std::swap(*jumpKey, *forwardKey);
+        plans[1] = PlanSlots();
+        std::swap(*jumpKey, *forwardKey);
+        if (!PeerPair::SameResult(state, plans[0].size() > 35, "the actions' keys"))
+            return;
+        int subjectPlan = 0;
+        int peerPlan = 0;
+        auto subject = [&]
+        {
+            if (swap)
+            {
+                std::swap(*jumpKey, *forwardKey);
+                subjectPlan ^= 1;
+            }
+            page->SaveChanges();
+        };
         auto peer = [&]
         {
-            for (const SSlot& slot : clear)
-                (slot.release ? GClient.m_binds[slot.code].m_release : GClient.m_binds[slot.code].m_press)[0] =
-                    StringEmpty;
-            for (const SSlot& slot : set)
-            {
-                (slot.release ? GClient.m_binds[slot.code].m_release : GClient.m_binds[slot.code].m_press)[0] =
-                    slot.command;
-                GClient.m_binds[slot.code].m_primary = slot.primary;
-            }
+            if (swap)
+                peerPlan ^= 1;
+            WriteChanged(peerBinds, plans[peerPlan]);
         };
-        subject();
-        static CClient::CBindInfo afterSubject[CClient::KeyCount];
-        for (int code = 0; code < CClient::KeyCount; ++code)
-            afterSubject[code] = GClient.m_binds[code];
-        peer();
-        if (PeerPair::SameResult(state, SameBindings(afterSubject, GClient.m_binds), "the bindings"))
-            PeerPair::Run(state, subject, peer, 20);
+        for (int step = 0; step < 2; ++step)
+        {
+            subject();
+            peer();
+            if (!PeerPair::SameResult(state, subjectPlan == peerPlan && SameBindings(peerBinds, GClient.m_binds),
+                                      "the bindings"))
+                return;
+        }
+        PeerPair::Run(state, subject, peer, 20);
         page->Destroy();
         CUIItem::PerformDestroy();
     }
     GClient.UnbindAll();
     GUIFormsManager.Shutdown();
 }
-BENCHMARK(BM_KeyPageSaveChangesAgainstAPlainLoop)->Unit(benchmark::kMicrosecond)->Iterations(50);
+
+void BM_KeyPageSaveUnchangedAgainstPlainChecks(benchmark::State& state) { KeyPageSave(state, false); }
+BENCHMARK(BM_KeyPageSaveUnchangedAgainstPlainChecks)->Unit(benchmark::kMicrosecond)->Iterations(50);
+
+void BM_KeyPageSaveSwappedKeysAgainstPlainChecks(benchmark::State& state) { KeyPageSave(state, true); }
+BENCHMARK(BM_KeyPageSaveSwappedKeysAgainstPlainChecks)->Unit(benchmark::kMicrosecond)->Iterations(50);
 
 void BM_PadPictureRenderAgainstTextsFormattedOnce(benchmark::State& state)
 {

@@ -443,3 +443,47 @@ TEST_F(CClientTest, BindCommandSetsSlotsAndReportsUnknownKeys)
     EXPECT_EQ(Plain("f5"), "");
     EXPECT_EQ(RunLine("bind F5 load"), (SCommandAnswer{false, "Unknown key code: F5"}));
 }
+
+namespace
+{
+// HoldsExactly over "+jump" on space's press slot (and, with k, on k's),
+// after each binding set-up: true only when the slots named are all the
+// command holds, in the kinds named.
+TEST_F(CClientTest, HoldsExactlyOnlyTheSlotsNamed)
+{
+    const struct
+    {
+        const char* name;
+        std::vector<std::pair<const char*, const char*>> binds; // binding key, command
+        std::vector<const char*> places;
+        bool holds;
+    } cases[] = {
+        {"the one slot", {{"+space", "+jump"}}, {"+space"}, true},
+        {"nothing bound, nothing named", {}, {}, true},
+        {"nothing bound, a slot named", {}, {"+space"}, false},
+        {"bound, nothing named", {{"+space", "+jump"}}, {}, false},
+        {"a second key", {{"+space", "+jump"}, {"+k", "+jump"}}, {"+space"}, false},
+        {"both keys named", {{"+space", "+jump"}, {"+k", "+jump"}}, {"+k", "+space"}, true},
+        {"its release slot too", {{"+space", "+jump"}, {"-space", "+jump"}}, {"+space"}, false},
+        {"a plain binding of the key", {{"+space", "+jump"}, {"space", "+jump"}}, {"+space"}, false},
+        {"on a modifier set of the key", {{"+shift+space", "+jump"}}, {"+space"}, false},
+        {"in the release slot instead", {{"-space", "+jump"}}, {"+space"}, false},
+        {"another command beside it", {{"+space", "+jump"}, {"-space", "-jump"}}, {"+space"}, true},
+        {"an unknown key named", {{"+space", "+jump"}}, {"+space", "+no_such_key"}, true},
+        {"the same slot named twice", {{"+space", "+jump"}}, {"+space", "+space"}, true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        GClient.UnbindAll();
+        for (const auto& [key, command] : c.binds)
+            ASSERT_TRUE(GClient.Bind(String(key), String(command), true));
+        std::vector<CClient::SBindingSlot> places;
+        for (const char* place : c.places)
+            places.push_back(GClient.FindBindingSlot(String(place)));
+        CClient::CCommandEntry jump(String("+jump"));
+        EXPECT_EQ(GClient.HoldsExactly(jump, places.data(), int(places.size())), c.holds);
+    }
+    GClient.UnbindAll();
+}
+} // namespace

@@ -212,3 +212,21 @@ TEST_F(GameMenuKeyCodes, TheNamesFollowEveryChangeOfTheBindingsAndTheTexts)
         EXPECT_EQ(Check(L"Jump: $KEY_JUMP$"), std::wstring(L"Jump: <BTN>\u00AC") + step.expected + L"\u00AC</BTN>");
     }
 }
+
+namespace
+{
+// More texts than a text's last result is kept for, each checked twice in
+// turn: every text gets its own replacement, whichever result was kept.
+TEST_F(GameMenuKeyCodes, ManyTextsEachKeepTheirOwnReplacement)
+{
+    ASSERT_TRUE(GClient.Bind(String("space"), String("+jump"), true));
+    for (int round = 0; round < 2; ++round)
+    {
+        for (int i = 0; i < 200; ++i)
+        {
+            const std::wstring number = std::to_wstring(i);
+            EXPECT_EQ(Check((number + L" $KEY_JUMP$").c_str()), number + L" <BTN>\u00ACSPACE\u00AC</BTN>");
+        }
+    }
+}
+} // namespace

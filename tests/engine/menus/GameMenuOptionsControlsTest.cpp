@@ -714,4 +714,113 @@ TEST_F(KeyBindingsTest, EachSaveOfOnePageBindsTheKeysShownThen)
         }
     }
 }
+
+// Every slot and primary flag of the client, as text.
+std::vector<std::string> AllBindings()
+{
+    std::vector<std::string> out;
+    for (const CClient::CBindInfo& bind : GClient.m_binds)
+    {
+        for (int set = 0; set < CClient::ModifierSetCount; ++set)
+        {
+            out.push_back(bind.m_press[set].c_str());
+            out.push_back(bind.m_release[set].c_str());
+            out.push_back(bind.m_plain[set].c_str());
+        }
+        out.push_back(bind.m_primary ? "primary" : "secondary");
+    }
+    return out;
+}
+
+// Clearing every action's commands, then binding every action's keys, by
+// their texts.
+void SaveEveryRow()
+{
+    for (const CClient::CKeyInfo& row : GClient.m_actions)
+    {
+        GClient.UnbindCommand(row.m_commands[0]);
+        GClient.UnbindCommand(row.m_commands[1]);
+    }
+    for (const CClient::CKeyInfo& row : GClient.m_actions)
+    {
+        if (row.m_commands[0].IsEmpty())
+            continue;
+        for (int slot = 0; slot < 2; ++slot)
+        {
+            if (row.m_keys[slot].IsEmpty())
+                continue;
+            GClient.Bind(String("+") + row.m_keys[slot], row.m_commands[0], slot == 0);
+            if (!row.m_commands[1].IsEmpty())
+                GClient.Bind(String("-") + row.m_keys[slot], row.m_commands[1], slot == 0);
+        }
+    }
+    GClient.RefreshCommandToKey();
+}
+
+TEST_F(KeyBindingsTest, ASaveLeavesWhatClearingAndBindingEveryRowLeaves)
+{
+    // A page saved once, then changed behind it or on it, then saved again:
+    // the bindings end as a save of every row would leave them, though rows
+    // already in place are not written.
+    const auto keys = [](const char* command, const char* primary, const char* secondary)
+    {
+        CClient::CKeyInfo& row = GClient.m_actions[uint32_t(Row(command))];
+        row.m_keys[0] = String(primary);
+        row.m_keys[1] = String(secondary);
+    };
+    const struct
+    {
+        const char* name;
+        std::function<void()> change;
+        bool settles = true;
+    } cases[] = {
+        {"nothing", [] {}},
+        {"a primary flag cleared", [] { GClient.Bind(String("+space"), String("+jump"), false); }},
+        {"a third key bound", [] { GClient.Bind(String("+l"), String("+jump"), false); }},
+        {"a plain binding", [] { GClient.Bind(String("n"), String("+jump"), false); }},
+        {"a release binding of another command", [] { GClient.Bind(String("-space"), String("+use"), true); }},
+        {"the command on the release slot", [] { GClient.Bind(String("-w"), String("+move_forward"), true); }},
+        {"a key moved between rows", [&] { keys("+jump", "space", "w"), keys("+move_forward", "", ""); }},
+        {"two rows swapping keys", [&] { keys("+jump", "w", ""), keys("+move_forward", "space", ""); }},
+        {"a modifier key on another row's key code", [&] { keys("+jump", "space", "shift+w"); }, false},
+        {"one key code in both columns", [&] { keys("+jump", "k", "shift+k"); }},
+        {"an earlier row's flag on a later row's key code",
+         [&] { keys("+attack", "mouse_left", "shift+e"); },
+         false},
+        {"everything unbound", [] { GClient.UnbindAll(); }},
+        {"two rows on one key", [&] { keys("+jump", "w", ""); }, false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> expected;
+        uint32_t revision = 0;
+        for (const bool page : {false, true})
+        {
+            GClient.UnbindAll();
+            Ptr<CGameMenuOptionsControlsKeys> keysPage(new CGameMenuOptionsControlsKeys);
+            keysPage->SaveChanges();
+            c.change();
+            revision = GClient.BindingsRevision();
+            if (page)
+            {
+                keysPage->SaveChanges();
+                if (std::string(c.name) == "nothing")
+                    EXPECT_EQ(GClient.BindingsRevision(), revision) << "nothing written";
+                revision = GClient.BindingsRevision();
+                keysPage->SaveChanges();
+            }
+            else
+                SaveEveryRow();
+            if (!page)
+                expected = AllBindings();
+            CloseAllWindows();
+        }
+        EXPECT_EQ(AllBindings(), expected);
+        // Where one row's binds take another's key code or its flag, that
+        // row is never in place and each save writes again.
+        if (c.settles)
+            EXPECT_EQ(GClient.BindingsRevision(), revision) << "a save again writes nothing";
+    }
+}
 } // namespace
