@@ -140,13 +140,13 @@ TEST_F(MouseDevice, WindowPositionsAreScaledToTheRenderSize)
         int wantX, wantY;
     };
     const SCase cases[] = {
-        {1024, 576, 1280, 720, 640, 360, 512, 288},    // a smaller mode over the desktop
-        {1024, 576, 1280, 720, 1279, 719, 1023, 575},  // its far corner: 1023.2, 575.2 truncated
-        {1024, 576, 1280, 720, 3, 3, 2, 2},            // 2.4 + 0.5 truncated
-        {1024, 576, 1024, 576, 700, 100, 700, 100},    // a window of the mode's size
-        {1920, 1080, 1280, 720, 640, 360, 960, 540},   // a mode larger than the window
-        {1024, 576, 0, 0, 640, 360, 640, 360},         // no focused window: window pixels
-        {0, 0, 1280, 720, 640, 360, 640, 360},         // before the first viewport
+        {1024, 576, 1280, 720, 640, 360, 512, 288},   // a smaller mode over the desktop
+        {1024, 576, 1280, 720, 1279, 719, 1023, 575}, // its far corner: 1023.2, 575.2 truncated
+        {1024, 576, 1280, 720, 3, 3, 2, 2},           // 2.4 + 0.5 truncated
+        {1024, 576, 1024, 576, 700, 100, 700, 100},   // a window of the mode's size
+        {1920, 1080, 1280, 720, 640, 360, 960, 540},  // a mode larger than the window
+        {1024, 576, 0, 0, 640, 360, 640, 360},        // no focused window: window pixels
+        {0, 0, 1280, 720, 640, 360, 640, 360},        // before the first viewport
     };
     for (const SCase& c : cases)
     {

@@ -784,9 +784,7 @@ TEST_F(KeyBindingsTest, ASaveLeavesWhatClearingAndBindingEveryRowLeaves)
         {"two rows swapping keys", [&] { keys("+jump", "w", ""), keys("+move_forward", "space", ""); }},
         {"a modifier key on another row's key code", [&] { keys("+jump", "space", "shift+w"); }, false},
         {"one key code in both columns", [&] { keys("+jump", "k", "shift+k"); }},
-        {"an earlier row's flag on a later row's key code",
-         [&] { keys("+attack", "mouse_left", "shift+e"); },
-         false},
+        {"an earlier row's flag on a later row's key code", [&] { keys("+attack", "mouse_left", "shift+e"); }, false},
         {"everything unbound", [] { GClient.UnbindAll(); }},
         {"two rows on one key", [&] { keys("+jump", "w", ""); }, false},
     };

@@ -871,7 +871,7 @@ TEST_F(VexmoorRun, AFullScreenModeSmallerThanTheScreenCoversItAndTakesClicksWher
     const pid_t game = StartGame("run.out", true, "menu.cfg", screen.Name());
     ASSERT_TRUE(WaitForLog(game, "menu push main")) << Log();
     ASSERT_NE(Log().find("Safe region. x: 0 y: 0 w: 1024 h: 576\n"), std::string::npos) << "the mode is taken\n"
-                                                                                         << Log();
+                                                                                        << Log();
 
     // The enabled buttons down a column left of their captions: five.
     const auto buttons = [](const SPicture& shot) { return PixelRuns(shot, shot.width * 43 / 100, true, ButtonFill); };
@@ -879,9 +879,11 @@ TEST_F(VexmoorRun, AFullScreenModeSmallerThanTheScreenCoversItAndTakesClicksWher
     bool shown = false;
     const auto limit = std::chrono::steady_clock::now() + RunLimit;
     while (!shown && std::chrono::steady_clock::now() < limit)
-        shown = std::system(("xwd -root -display " + screen.Name() + " | convert xwd:- '" + Path("screen.png") + "'")
-                                .c_str()) == 0 &&
-                shot.Read(Path("screen.png")) && buttons(shot).size() == 5;
+        shown =
+            std::system(
+                ("xwd -root -display " + screen.Name() + " | convert xwd:- '" + Path("screen.png") + "'").c_str()) ==
+                0 &&
+            shot.Read(Path("screen.png")) && buttons(shot).size() == 5;
     ASSERT_TRUE(shown) << "no main menu at the screen's centre\n" << Log();
     ASSERT_EQ(shot.width, 1280u);
     const auto first = buttons(shot)[0];
