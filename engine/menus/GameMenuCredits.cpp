@@ -54,12 +54,8 @@ void SplitTag(const UniString& line, UniString& tag, UniString& rest)
     }
 }
 
-UniString Text(const Ptr<CUIControlLabel>& label)
-{
-    UniString text;
-    label->GetValueToString(text, false);
-    return text;
-}
+// The label's text as it stands, without a new string made for it.
+UniString Text(const Ptr<CUIControlLabel>& label) { return label->GetAsString(); }
 
 Ptr<CUIControlLabel> TextLabel(const UniString& text, const String& font)
 {

@@ -250,6 +250,20 @@ bool CUIControlButton::PrecalculateSize()
 
 // --- Drawing ---
 
+const CUIControlButton::SFontMetrics& CUIControlButton::Metrics(const String& font)
+{
+    const uint32_t generation = CFontRender::FontsGeneration();
+    if (!m_metrics.m_valid || m_metrics.m_generation != generation || m_metrics.m_font != font)
+    {
+        m_metrics.m_font = font;
+        m_metrics.m_generation = generation;
+        m_metrics.m_height = GFontRender.GetFontHeight(font);
+        m_metrics.m_glyph = GFontRender.GetFontMaxWidth(font);
+        m_metrics.m_valid = true;
+    }
+    return m_metrics;
+}
+
 float CUIControlButton::CaptionWidth(const UniString& caption, const String& font)
 {
     if (caption != m_measuredCaption || font != m_measuredFont)
@@ -310,8 +324,9 @@ void CUIControlButton::Render(Vec2 position, Vec2 size, Rect* clip)
     const Ptr<CUIWindowSkin>& skin = GetSkin();
     const auto skinColour = [&](ESkinColour colour) { return skin ? skin->GetColor(colour) : 0u; };
     String font = GetSkinFont();
-    const float fontHeight = GFontRender.GetFontHeight(font);
-    const float glyph = GFontRender.GetFontMaxWidth(font);
+    const SFontMetrics& metrics = Metrics(font);
+    const float fontHeight = metrics.m_height;
+    const float glyph = metrics.m_glyph;
     const UniString caption = GetAsString();
     const Vec2 image = ImageSize(m_images[0]);
     const float iw = m_images[0] ? image.x + (caption.IsEmpty() ? 0.0f : glyph) : 0.0f;

@@ -100,6 +100,18 @@ private:
                    unsigned caption, unsigned background, unsigned light, unsigned dark);
     void UpdateHoverZoom(const Ptr<CUIWindowSkin>& skin, const Vec2& origin, const Vec2& box);
 
+    // The font's height and widest advance, looked up again only for
+    // another font or after fonts were loaded or unloaded.
+    struct SFontMetrics
+    {
+        String m_font;
+        uint32_t m_generation = 0;
+        bool m_valid = false;
+        float m_height = 0.0f;
+        float m_glyph = 0.0f;
+    };
+    const SFontMetrics& Metrics(const String& font);
+
     // The window this button's mouse press locked, until the click is
     // delivered or the button goes.
     Ptr<CUIWindow> m_lockedWindow;
@@ -118,4 +130,5 @@ private:
         UniString m_text;
         String m_fittedFont;
     } m_fit;
+    SFontMetrics m_metrics;
 };

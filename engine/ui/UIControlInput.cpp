@@ -171,13 +171,15 @@ void CUIControl::RenderTextWithMarks(const Vec2& position, unsigned colour, UniS
     segments.Clear();
     if (font.IsEmpty())
         font = GetSkinFont();
-    const float h = GFontRender.GetFontHeight(font);
-    const float w = GFontRender.GetFontMaxWidth(font);
     const float y0 = position.y;
     const wchar_t* printed = text.c_str();
     const size_t length = text.Length();
     const bool marked = std::find_if(printed, printed + length,
                                      [](wchar_t c) { return c >= L'\x01' && c <= L'\x03'; }) != printed + length;
+    // The font's metrics only where they are used: a plain line without a
+    // shift needs neither look-up.
+    const float h = marked || lineShift != 0.0f ? GFontRender.GetFontHeight(font) : 0.0f;
+    const float w = marked ? GFontRender.GetFontMaxWidth(font) : 0.0f;
     // Only a text with marks is copied, into a kept buffer sized to it:
     // labels and buttons print any localised text.
     TDynArray<wchar_t>& copy = MarkText();

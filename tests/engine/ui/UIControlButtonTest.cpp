@@ -3,15 +3,19 @@
 // the window it locks, toggles, the press band, the size hints, the hover
 // zoom, images, the bevel and a caption too narrow for its box.
 #include "core/base/Path.h"
+#include "core/files/FileSystem.h"
 #include "core/messaging/EventManager.h"
 #include "engine/input/Client.h"
+#include "engine/resource/FontRes.h"
 #include "engine/resource/ResourceManagers.h"
 #include "engine/resource/TextureRes.h"
 #include "engine/shell/System.h"
 #include "engine/ui/UIControlButton.h"
 #include "engine/ui/UIControlLabel.h"
 #include "engine/ui/UIItemObserver.h"
+#include "engine/visibility/FontRender.h"
 #include "game/GlobalNames.h"
+#include "tests/engine/resource/FontTestSupport.h"
 #include "tests/engine/ui/UIFrameTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -357,5 +361,42 @@ TEST_F(UIControlButton, TabWalksARowOfButtonsAndWraps)
         EXPECT_EQ(focused(), next);
     }
     window->Destroy();
+}
+TEST_F(UIControlButton, TheBoxFollowsTheSkinFontAndItsReload)
+{
+    // The box is the font's height and two margins of 4, centred in 60.
+    static constexpr const char* Path = "data/fonts_unicode/button_tall.fnt";
+    const auto writeFont = [](uint16_t lineHeight)
+    {
+        FontWriter::SFontFile font = FontTestSupport::Font("button_tall", {'O', 'k'});
+        font.common.lineHeight = lineHeight;
+        const std::vector<uint8_t> bytes = FontWriter::Write(font);
+        GFileSystem.SetVirtualFile(String(Path), reinterpret_cast<const char*>(bytes.data()),
+                                   static_cast<uint32_t>(bytes.size()));
+    };
+    const String saved = DefaultSkin().m_font;
+    Ptr<CUIControlButton> button = Button(L"Ok");
+    Frame(*button, Vec2(W, 60));
+    EXPECT_EQ(button->m_boxTop, 16.0f) << "the 20-high test font";
+
+    writeFont(40);
+    DefaultSkin().m_font = String("button_tall");
+    const float tall = GFontRender.GetFontHeight(String("button_tall"));
+    ASSERT_GT(tall, 20.0f);
+    Frame(*button, Vec2(W, 60));
+    EXPECT_EQ(button->m_boxTop, (60.0f - tall - 8.0f) * 0.5f) << "another font";
+
+    // The same name loaded again with other metrics.
+    GFontRender.UnloadFonts();
+    GFontRes.Shutdown();
+    writeFont(30);
+    const float reloaded = GFontRender.GetFontHeight(String("button_tall"));
+    ASSERT_LT(reloaded, tall);
+    Frame(*button, Vec2(W, 60));
+    EXPECT_EQ(button->m_boxTop, (60.0f - reloaded - 8.0f) * 0.5f) << "the font reloaded";
+
+    DefaultSkin().m_font = saved;
+    GFontRender.UnloadFonts();
+    GFileSystem.RemoveVirtualFile(String(Path));
 }
 } // namespace

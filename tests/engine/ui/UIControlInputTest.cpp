@@ -222,4 +222,29 @@ TEST_F(UIControlInput, MarksBecomeLinesAndBlanksInThePrintedText)
     EXPECT_EQ(printed[0].size(), 2000u) << "a long text prints whole";
     EXPECT_EQ(printed[0][1500], ' ');
 }
+
+TEST_F(UIControlInput, TheLineShiftMovesAPlainTextByItsShareOfTheFontHeight)
+{
+    // The test font is 20 high: a shift of s moves the line 20 x s down,
+    // with and without marks.
+    const struct
+    {
+        const wchar_t* text;
+        float shift;
+        const char* printed;
+    } cases[] = {
+        {L"AB", 0.0f, "print 'AB' FFFFFFFF 100,50"},
+        {L"AB", 0.5f, "print 'AB' FFFFFFFF 100,60"},
+        {L"AB", -0.25f, "print 'AB' FFFFFFFF 100,45"},
+        {L"A\x03", 0.5f, "print 'A ' FFFFFFFF 100,60"},
+    };
+    for (const auto& c : cases)
+    {
+        StartFrame();
+        m_control->RenderTextWithMarks(Vec2(100, 50), 0xFFFFFFFFu, UniString(c.text), String(), 1.0f, c.shift, false);
+        const std::vector<std::string> drawn = Drawings();
+        ASSERT_FALSE(drawn.empty());
+        EXPECT_EQ(drawn[0], c.printed) << "shift " << c.shift;
+    }
+}
 } // namespace
