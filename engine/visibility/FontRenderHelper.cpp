@@ -326,8 +326,7 @@ struct SLine
 
 uint16_t RenderIndex(const CRenderingRes* resource) { return resource ? resource->GetRenderObjectIndex() : 0; }
 
-// What every font fragment starts from; copied, which is quicker than
-// clearing one in place.
+// What every font fragment starts from.
 constexpr SFragmentObject FontFragment = []
 {
     SFragmentObject fragment{};
@@ -336,10 +335,13 @@ constexpr SFragmentObject FontFragment = []
     return fragment;
 }();
 
-SFragmentObject NewFragment(ESortGroup group, unsigned vertices, const CRenderingRes* texture,
-                            const CRenderingRes* shader, EBlendState blend)
+// A thread's fragment in the making. Every print sets the same fields of it
+// (these, the line renderer's lock and the constant block) and the rest keep
+// FontFragment's values, which spares clearing a whole fragment each time.
+SFragmentObject& NewFragment(ESortGroup group, unsigned vertices, const CRenderingRes* texture,
+                             const CRenderingRes* shader, EBlendState blend)
 {
-    SFragmentObject fragment = FontFragment;
+    thread_local SFragmentObject fragment = FontFragment;
     fragment.m_sortGroup = group;
     fragment.m_count = vertices;
     fragment.m_textures[0] = RenderIndex(texture);
@@ -447,7 +449,7 @@ unsigned DrawIconRuns(const SLine& line, const CIconRuns& runs)
             run.m_left = centre - half;
             run.m_right = centre + half;
         }
-        SFragmentObject fragment =
+        SFragmentObject& fragment =
             NewFragment(line.m_group, VerticesPerQuad, image->m_texture, GFontRender.m_shader,
                         line.m_group == SG_VuriviruText ? BS_INV_DEST_ALPHA : BS_OPAQUE_RGB);
         SFragmentObject* continued = nullptr;
@@ -516,7 +518,7 @@ bool DrawPage(const SLine& line, const CLineGlyphs<TChar>& glyphs, const CLineVa
 {
     const bool outline = (flags & CFontRender::FONT_FLAG_OUTLINE) != 0;
     const CTextureRes* texture = page < line.m_res->m_pages.Count() ? line.m_res->m_pages[page] : nullptr;
-    SFragmentObject fragment =
+    SFragmentObject& fragment =
         NewFragment(line.m_group, VerticesPerQuad * count, texture ? texture : GFontRender.m_defaultPage,
                     outline ? GFontRender.m_outlineShader : GFontRender.m_shader,
                     line.m_group == SG_VuriviruText ? BS_OPAQUE : BS_ALPHA_RGB);
@@ -528,15 +530,26 @@ bool DrawPage(const SLine& line, const CLineGlyphs<TChar>& glyphs, const CLineVa
     const float slant = ItalicSlant * scales.m_line;
     const float x = line.m_position.x;
     const float y = line.m_position.y;
-    // Each corner placed once, then the quad's two triangles written.
+    // The quad's two triangles written field by field: vertices built on
+    // the stack and copied would be read back before their parts' stores
+    // could be forwarded.
     const auto quad = [&](const SFontVertex* corners, float pen, uint32_t colour)
     {
-        UtilVertex placed[4];
-        for (int c = 0; c < 4; ++c)
-            placed[c] = UtilVertex{Vec3(corners[c].x * scales.m_x + x + pen, corners[c].y * scales.m_y + y, 0.0f),
-                                   colour, Vec2(corners[c].u, corners[c].v)};
-        for (int corner : GlyphOrder)
-            *out++ = placed[corner];
+        const auto put = [&](int c)
+        {
+            out->m_pos = Vec3(corners[c].x * scales.m_x + x + pen, corners[c].y * scales.m_y + y, 0.0f);
+            out->m_color = colour;
+            out->m_uv = Vec2(corners[c].u, corners[c].v);
+            ++out;
+        };
+        static_assert(GlyphOrder[0] == 0 && GlyphOrder[1] == 2 && GlyphOrder[2] == 1 && GlyphOrder[3] == 1 &&
+                      GlyphOrder[4] == 2 && GlyphOrder[5] == 3);
+        put(0);
+        put(2);
+        put(1);
+        put(1);
+        put(2);
+        put(3);
     };
     if (!values.Given())
         glyphs.Walk(line.m_penStart,
