@@ -318,7 +318,7 @@ struct SLine
     const CFontRes* m_res;
     Vec2 m_position;
     float m_penStart;
-    SScales m_scales;
+    const SScales& m_scales; // the caller's: a copy would read its parts back before their stores land
     uint32_t m_colour;
     ESortGroup m_group;
     float m_stereoShift;
