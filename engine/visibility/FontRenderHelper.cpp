@@ -366,8 +366,11 @@ bool HoldsConstants(const CFragmentListMT& list, const SFragmentObject& fragment
         const uint16_t offset = shader->GetParamOffset(param);
         if (offset == CShaderReflection::NoOffset || offset >= blockSize)
             return true;
-        return std::memcmp(list.m_constMemory + fragment.m_constBlock + offset, value,
-                           std::min(bytes, blockSize - offset)) == 0;
+        // The whole value as a constant size, which the compiler compares
+        // in place.
+        const uint8_t* held = list.m_constMemory + fragment.m_constBlock + offset;
+        const uint32_t room = blockSize - offset;
+        return bytes <= room ? std::memcmp(held, value, bytes) == 0 : std::memcmp(held, value, room) == 0;
     };
     return holds(SP_FontStereoShift, &stereoShift, sizeof(stereoShift)) &&
            holds(SP_FontUVOffset, &uvOffset, sizeof(uvOffset));
