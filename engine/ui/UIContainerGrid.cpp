@@ -1234,7 +1234,7 @@ void CUIContainerGrid::MakeDrawOrder()
 // The label at the left of its cell and, when asked, the dots up to the item.
 void CUIContainerGrid::RenderLabel(const CChildExtraInfo& extra, const Vec2& cellOrigin, float itemX, unsigned colour)
 {
-    Ptr<CUIWindowSkin> skin = GetSkin();
+    const Ptr<CUIWindowSkin>& skin = GetSkin();
     const float shift = skin ? skin->m_textShift : 0.0f;
     const float yo = shift * GFontRender.GetFontHeight(extra.m_labelFont);
     const Vec2 at = cellOrigin + extra.m_labelPosition;

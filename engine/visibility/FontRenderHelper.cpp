@@ -4,7 +4,10 @@
 // (both times the advance scale). A line is printed in two passes over the
 // characters: the button-icon runs are found and each drawn as one quad
 // fragment, then the glyphs go out page by page, each page's vertex room
-// locked once (the pages are counted first) and filled in one walk.
+// locked once (the pages are counted first) and filled in one walk. A
+// fragment that continues the last one of the line renderer's list in every
+// state and constant grows that one instead (consecutive prints of a font in
+// the UI's group are one draw).
 //
 // A kerning pair keeps its right character as one byte (the font drops pairs
 // whose right character is above U+00FF); it is compared unsigned with the
@@ -103,11 +106,45 @@ bool IsUIFont(const String& font)
     return !font.IsEmpty() && std::strncmp(font.c_str(), prefix.c_str(), static_cast<size_t>(prefix.Length())) == 0;
 }
 
-SScales ScalesOf(const CFontRes& res, const String& font, float scale)
+// The font of a name and whether it is an interface font. A thread's last
+// answer is kept: the controls of a frame print in a few fonts, mostly the
+// same one over and over. It holds while the renderer's fonts and ui_font
+// stay (the names are held, so their interned texts cannot be reused).
+struct SFontUse
+{
+    const CFontRes* m_res = nullptr;
+    bool m_ui = false;
+};
+
+SFontUse FindFont(const String& font)
+{
+    struct SLast
+    {
+        String m_name;
+        String m_prefix;
+        uint32_t m_generation = 0;
+        SFontUse m_use;
+    };
+    thread_local SLast last;
+    const uint32_t generation = CFontRender::FontsGeneration();
+    const String& prefix = VUIFont.GetValue();
+    if (last.m_generation == generation && last.m_name == font && last.m_prefix == prefix)
+        return last.m_use;
+    SFontUse use{GFontRender.GetFontRes(font), IsUIFont(font)};
+    if (!use.m_res)
+        return use;
+    last.m_name = font;
+    last.m_prefix = prefix;
+    last.m_generation = generation;
+    last.m_use = use;
+    return use;
+}
+
+SScales ScalesOf(const CFontRes& res, bool ui, float scale)
 {
     SScales scales;
     const float s = res.m_scale * scale;
-    scales.m_ui = IsUIFont(font);
+    scales.m_ui = ui;
     scales.m_x = scales.m_y = scales.m_advance = s;
     scales.m_line = res.m_lineHeight * s;
     if (scales.m_ui)
@@ -144,15 +181,15 @@ inline const SFontGlyphData* Step(const CFontRes& font, const TChar* text, size_
     return glyph;
 }
 
-float AdvanceScale(const CFontRes& res, const String& font)
+float AdvanceScale(const CFontRes& res, bool ui)
 {
-    return IsUIFont(font) ? res.m_scale * VUIFontRescaleKerning.GetFloat() : res.m_scale;
+    return ui ? res.m_scale * VUIFontRescaleKerning.GetFloat() : res.m_scale;
 }
 
 template <class TChar>
-float LineWidth(const CFontRes& res, const String& font, const TChar* text, size_t length)
+float LineWidth(const CFontRes& res, bool ui, const TChar* text, size_t length)
 {
-    const float advScale = AdvanceScale(res, font);
+    const float advScale = AdvanceScale(res, ui);
     float pen = 0.0f;
     for (size_t i = 0; i < length; ++i)
     {
@@ -281,7 +318,7 @@ struct SLine
     const CFontRes* m_res;
     Vec2 m_position;
     float m_penStart;
-    SScales m_scales;
+    const SScales& m_scales; // the caller's: a copy would read its parts back before their stores land
     uint32_t m_colour;
     ESortGroup m_group;
     float m_stereoShift;
@@ -289,29 +326,78 @@ struct SLine
 
 uint16_t RenderIndex(const CRenderingRes* resource) { return resource ? resource->GetRenderObjectIndex() : 0; }
 
-SFragmentObject NewFragment(ESortGroup group, unsigned vertices)
+// What every font fragment starts from.
+constexpr SFragmentObject FontFragment = []
 {
     SFragmentObject fragment{};
     fragment.m_bounds = Box::Empty();
+    fragment.m_depthStencilState = DSS_3;
+    return fragment;
+}();
+
+// A thread's fragment in the making. Every print sets the same fields of it
+// (these, the line renderer's lock and the constant block) and the rest keep
+// FontFragment's values, which spares clearing a whole fragment each time.
+SFragmentObject& NewFragment(ESortGroup group, unsigned vertices, const CRenderingRes* texture,
+                             const CRenderingRes* shader, EBlendState blend)
+{
+    thread_local SFragmentObject fragment = FontFragment;
     fragment.m_sortGroup = group;
     fragment.m_count = vertices;
+    fragment.m_textures[0] = RenderIndex(texture);
+    fragment.m_shader = RenderIndex(shader);
+    fragment.m_blendState = static_cast<uint8_t>(blend);
     return fragment;
 }
 
-// Joins the fragment to list 0 with its constants while the stream is still
-// held (so that batches of two threads never interleave there), then lets
-// the stream go.
-void Submit(SFragmentObject& fragment, float stereoShift, const Vec4* uvOffset)
+// Whether the fragment's constant block holds these values of the font
+// shader's two parameters (as far as its block has room for them).
+bool HoldsConstants(const CFragmentListMT& list, const SFragmentObject& fragment, float stereoShift,
+                    const Vec4& uvOffset)
+{
+    const CShaderReflection* shader = CFragmentListMT::FindShader(fragment.m_shader);
+    if (!shader)
+        return true;
+    const uint32_t blockSize = shader->m_constantBufferSize;
+    if (fragment.m_constBlock + blockSize > list.m_constUsed)
+        return false;
+    const auto holds = [&](EShaderParam param, const void* value, uint32_t bytes)
+    {
+        const uint16_t offset = shader->GetParamOffset(param);
+        if (offset == CShaderReflection::NoOffset || offset >= blockSize)
+            return true;
+        // The whole value as a constant size, which the compiler compares
+        // in place.
+        const uint8_t* held = list.m_constMemory + fragment.m_constBlock + offset;
+        const uint32_t room = blockSize - offset;
+        return bytes <= room ? std::memcmp(held, value, bytes) == 0 : std::memcmp(held, value, room) == 0;
+    };
+    return holds(SP_FontStereoShift, &stereoShift, sizeof(stereoShift)) &&
+           holds(SP_FontUVOffset, &uvOffset, sizeof(uvOffset));
+}
+
+// Ends a fragment whose vertices LockFragment reserved: the fragment it
+// continues grows by them when it holds the same constants; otherwise the
+// fragment joins list 0 with its constants. Either while the stream is still
+// held (so that batches of two threads never interleave there), then the
+// stream goes.
+void Submit(SFragmentObject& fragment, SFragmentObject* continued, float stereoShift, const Vec4* uvOffset)
 {
     CFragmentListMT& list = GRender.GetCurrentRenderList().m_fragmentLists[0];
-    fragment.m_constBlock = list.BeginConstBlock(fragment.m_shader);
     // Every parameter is set, the offset to 0 without an outline: a block
     // opens uncleared, and prints of equal values must compare equal.
     const Vec4 noOffset(0.0f, 0.0f, 0.0f, 0.0f);
-    list.SetConst(SP_FontStereoShift, &stereoShift, sizeof(stereoShift));
-    list.SetConst(SP_FontUVOffset, uvOffset ? uvOffset : &noOffset, sizeof(noOffset));
-    list.EndConstBlock();
-    *list.CreateFragment() = fragment;
+    const Vec4& offset = uvOffset ? *uvOffset : noOffset;
+    if (continued && HoldsConstants(list, *continued, stereoShift, offset))
+        continued->m_count += fragment.m_count;
+    else
+    {
+        fragment.m_constBlock = list.BeginConstBlock(fragment.m_shader);
+        list.SetConst(SP_FontStereoShift, &stereoShift, sizeof(stereoShift));
+        list.SetConst(SP_FontUVOffset, &offset, sizeof(offset));
+        list.EndConstBlock();
+        list.m_fragments.PushBack(fragment);
+    }
     GLineRender.Unlock();
 }
 
@@ -366,8 +452,11 @@ unsigned DrawIconRuns(const SLine& line, const CIconRuns& runs)
             run.m_left = centre - half;
             run.m_right = centre + half;
         }
-        SFragmentObject fragment = NewFragment(line.m_group, VerticesPerQuad);
-        UtilVertex* out = GLineRender.LockFragment(fragment);
+        SFragmentObject& fragment =
+            NewFragment(line.m_group, VerticesPerQuad, image->m_texture, GFontRender.m_shader,
+                        line.m_group == SG_VuriviruText ? BS_INV_DEST_ALPHA : BS_OPAQUE_RGB);
+        SFragmentObject* continued = nullptr;
+        UtilVertex* out = GLineRender.LockFragment(fragment, continued);
         if (!out)
             break;
         const UtilVertex topLeft{Vec3(run.m_left, run.m_top, 0.0f), line.m_colour, image->m_uvMin};
@@ -378,12 +467,7 @@ unsigned DrawIconRuns(const SLine& line, const CIconRuns& runs)
                                   Vec2(image->m_uvMax.x, image->m_uvMin.y)};
         for (const UtilVertex& v : {topLeft, bottomLeft, bottomRight, topLeft, bottomRight, topRight})
             *out++ = v;
-        fragment.m_textures[0] = RenderIndex(image->m_texture);
-        fragment.m_shader = RenderIndex(GFontRender.m_shader);
-        fragment.m_blendState =
-            static_cast<uint8_t>(line.m_group == SG_VuriviruText ? BS_INV_DEST_ALPHA : BS_OPAQUE_RGB);
-        fragment.m_depthStencilState = DSS_3;
-        Submit(fragment, line.m_stereoShift, nullptr);
+        Submit(fragment, continued, line.m_stereoShift, nullptr);
         ++fragments;
     }
     return fragments;
@@ -435,44 +519,68 @@ template <class TChar>
 bool DrawPage(const SLine& line, const CLineGlyphs<TChar>& glyphs, const CLineValues& values, unsigned page,
               unsigned count, bool onePage, CFontRender::EFontFlags flags)
 {
-    SFragmentObject fragment = NewFragment(line.m_group, VerticesPerQuad * count);
-    UtilVertex* out = GLineRender.LockFragment(fragment);
+    const bool outline = (flags & CFontRender::FONT_FLAG_OUTLINE) != 0;
+    const CTextureRes* texture = page < line.m_res->m_pages.Count() ? line.m_res->m_pages[page] : nullptr;
+    SFragmentObject& fragment =
+        NewFragment(line.m_group, VerticesPerQuad * count, texture ? texture : GFontRender.m_defaultPage,
+                    outline ? GFontRender.m_outlineShader : GFontRender.m_shader,
+                    line.m_group == SG_VuriviruText ? BS_OPAQUE : BS_ALPHA_RGB);
+    SFragmentObject* continued = nullptr;
+    UtilVertex* out = GLineRender.LockFragment(fragment, continued);
     if (!out)
         return false;
     const SScales& scales = line.m_scales;
     const float slant = ItalicSlant * scales.m_line;
-    glyphs.Walk(line.m_penStart,
-                [&](size_t i, const SFontGlyphData& glyph, float pen)
-                {
-                    if (!onePage && glyph.m_page != page)
-                        return;
-                    const uint32_t value = values.Value(i);
-                    const uint32_t tag = CLineValues::Tag(value);
-                    const uint32_t colour =
-                        IsButtonTag(tag) ? (line.m_colour & 0xFF000000u) | (value & 0xFFFFFFu) : line.m_colour;
-                    SFontVertex placed[4];
-                    const SFontVertex* corners = glyph.m_corners;
-                    if (tag == TagItalic || IsButtonTag(tag))
+    const float x = line.m_position.x;
+    const float y = line.m_position.y;
+    // The quad's two triangles written field by field: vertices built on
+    // the stack and copied would be read back before their parts' stores
+    // could be forwarded.
+    const auto quad = [&](const SFontVertex* corners, float pen, uint32_t colour)
+    {
+        const auto put = [&](int c)
+        {
+            out->m_pos = Vec3(corners[c].x * scales.m_x + x + pen, corners[c].y * scales.m_y + y, 0.0f);
+            out->m_color = colour;
+            out->m_uv = Vec2(corners[c].u, corners[c].v);
+            ++out;
+        };
+        static_assert(GlyphOrder[0] == 0 && GlyphOrder[1] == 2 && GlyphOrder[2] == 1 && GlyphOrder[3] == 1 &&
+                      GlyphOrder[4] == 2 && GlyphOrder[5] == 3);
+        put(0);
+        put(2);
+        put(1);
+        put(1);
+        put(2);
+        put(3);
+    };
+    if (!values.Given())
+        glyphs.Walk(line.m_penStart,
+                    [&](size_t, const SFontGlyphData& glyph, float pen)
                     {
+                        if (onePage || glyph.m_page == page)
+                            quad(glyph.m_corners, pen, line.m_colour);
+                    });
+    else
+        glyphs.Walk(line.m_penStart,
+                    [&](size_t i, const SFontGlyphData& glyph, float pen)
+                    {
+                        if (!onePage && glyph.m_page != page)
+                            return;
+                        const uint32_t value = values.Value(i);
+                        const uint32_t tag = CLineValues::Tag(value);
+                        if (tag != TagItalic && !IsButtonTag(tag))
+                        {
+                            quad(glyph.m_corners, pen, line.m_colour);
+                            return;
+                        }
+                        SFontVertex placed[4];
                         PlaceCorners(glyph, tag, slant, placed);
-                        corners = placed;
-                    }
-                    for (int corner : GlyphOrder)
-                    {
-                        const SFontVertex& c = corners[corner];
-                        *out++ = UtilVertex{Vec3(c.x * scales.m_x + line.m_position.x + pen,
-                                                 c.y * scales.m_y + line.m_position.y, 0.0f),
-                                            colour, Vec2(c.u, c.v)};
-                    }
-                });
-    const bool outline = (flags & CFontRender::FONT_FLAG_OUTLINE) != 0;
-    const CTextureRes* texture = page < line.m_res->m_pages.Count() ? line.m_res->m_pages[page] : nullptr;
-    fragment.m_textures[0] = RenderIndex(texture ? texture : GFontRender.m_defaultPage);
-    fragment.m_shader = RenderIndex(outline ? GFontRender.m_outlineShader : GFontRender.m_shader);
-    fragment.m_blendState = static_cast<uint8_t>(line.m_group == SG_VuriviruText ? BS_OPAQUE : BS_ALPHA_RGB);
-    fragment.m_depthStencilState = DSS_3;
-    const Vec4 uvOffset = TexelOffset(*line.m_res, texture);
-    Submit(fragment, line.m_stereoShift, outline ? &uvOffset : nullptr);
+                        quad(placed, pen,
+                             IsButtonTag(tag) ? (line.m_colour & 0xFF000000u) | (value & 0xFFFFFFu) : line.m_colour);
+                    });
+    const Vec4 uvOffset = outline ? TexelOffset(*line.m_res, texture) : Vec4(0.0f, 0.0f, 0.0f, 0.0f);
+    Submit(fragment, continued, line.m_stereoShift, outline ? &uvOffset : nullptr);
     return true;
 }
 
@@ -495,13 +603,14 @@ unsigned PrintLine(Vec2* position, unsigned colour, const TChar* text, size_t le
     const uint32_t firstFragment = record >= 0 ? FragmentsSoFar() : 0;
     if (!text || length == 0)
         return 0;
-    const CFontRes* res = GFontRender.GetFontRes(font);
+    const SFontUse use = FindFont(font);
+    const CFontRes* res = use.m_res;
     if (!res)
         return 0;
     if (flags & CFontRender::FONT_FLAG_PIXEL_SNAP)
         *position = Vec2(std::floor(position->x), std::floor(position->y));
 
-    const SScales scales = ScalesOf(*res, font, scale);
+    const SScales scales = ScalesOf(*res, use.m_ui, scale);
     const bool onePage = res->m_pages.Count() <= 1;
     const CLineValues lineValues(values, first);
     const CLineGlyphs<TChar> glyphs(*res, text, length, scales.m_advance, !onePage || lineValues.Given());
@@ -524,7 +633,7 @@ unsigned PrintLine(Vec2* position, unsigned colour, const TChar* text, size_t le
 
     if (VDebugUIForms.GetInt() != 0)
         GLineRender.DrawRect2D(DebugFormsColour, *position,
-                               Vec2(position->x + LineWidth(*res, font, text, length) * scale,
+                               Vec2(position->x + LineWidth(*res, use.m_ui, text, length) * scale,
                                     position->y - res->m_lineHeight * res->m_scale * scale),
                                SG_HUD3);
 
@@ -569,11 +678,12 @@ unsigned PrintMultiLine(Vec2* position, unsigned colour, const TChar* text, cons
 {
     if (!text)
         return 0;
-    const CFontRes* res = GFontRender.GetFontRes(font);
+    const SFontUse use = FindFont(font);
+    const CFontRes* res = use.m_res;
     if (!res)
         return 0;
     float step = res->m_lineHeight * res->m_scale * scale * lineSpacing;
-    if (IsUIFont(font))
+    if (use.m_ui)
         step *= VUIFontMultiLineGap.GetFloat();
     float blockWidth = 0.0f;
     if (align != CFontRender::TEXT_ALIGN_LEFT || smallBr == CFontRender::TEXT_SMALL_BR_KEEP_CENTER ||
@@ -598,7 +708,7 @@ unsigned PrintMultiLine(Vec2* position, unsigned colour, const TChar* text, cons
         float x = 0.0f;
         if (align != CFontRender::TEXT_ALIGN_LEFT)
         {
-            x = blockWidth - LineWidth(*res, font, line, length) * scale;
+            x = blockWidth - LineWidth(*res, use.m_ui, line, length) * scale;
             if (align == CFontRender::TEXT_ALIGN_CENTER)
                 x *= 0.5f;
         }
@@ -623,20 +733,21 @@ unsigned PrintMultiLine(Vec2* position, unsigned colour, const TChar* text, cons
 template <class TChar>
 float GetSize(const TChar* text, const String& font)
 {
-    const CFontRes* res = GFontRender.GetFontRes(font);
-    if (!text || !res)
+    if (!text)
         return 0.0f;
-    return LineWidth(*res, font, text, TextLen(text));
+    const SFontUse use = FindFont(font);
+    return use.m_res ? LineWidth(*use.m_res, use.m_ui, text, TextLen(text)) : 0.0f;
 }
 
 bool GlyphMoves(const wchar_t* text, size_t length, const String& font, float* kerned, float* plain)
 {
-    const CFontRes* res = GFontRender.GetFontRes(font);
+    const SFontUse use = FindFont(font);
+    const CFontRes* res = use.m_res;
     if (!res)
         return false;
     // One look-up a character: the plain move is the advance term of the
     // kerned one, the same product the pen rule adds.
-    const float advScale = AdvanceScale(*res, font);
+    const float advScale = AdvanceScale(*res, use.m_ui);
     for (size_t i = 0; i < length; ++i)
     {
         float move = 0.0f;
@@ -652,7 +763,8 @@ Vec2 GetSizeMultiline(const TChar* text, const String& font, int* emptyLines)
 {
     if (emptyLines)
         *emptyLines = 0;
-    const CFontRes* res = GFontRender.GetFontRes(font);
+    const SFontUse use = FindFont(font);
+    const CFontRes* res = use.m_res;
     if (!res)
         return Vec2(0.0f, 0.0f);
     const float h = res->m_lineHeight * res->m_scale;
@@ -664,7 +776,7 @@ Vec2 GetSizeMultiline(const TChar* text, const String& font, int* emptyLines)
     {
         const TChar* newline = FindNewLine(line);
         const size_t length = newline ? static_cast<size_t>(newline - line) : TextLen(line);
-        const float w = LineWidth(*res, font, line, length);
+        const float w = LineWidth(*res, use.m_ui, line, length);
         size.x = std::max(size.x, w);
         if (!newline)
             break;

@@ -13,12 +13,10 @@
 #include "engine/render/RenderList.h"
 #include "engine/resource/ResourceManagers.h"
 #include "engine/resource/ShaderParams.h"
-#include "engine/resource/ShaderReflection.h"
 #include "engine/resource/ShaderRes.h"
 #include "engine/resource/TextureRes.h"
 
 #include <algorithm>
-#include <cstring>
 #include <initializer_list>
 
 CLineRender GLineRender;
@@ -210,30 +208,6 @@ bool SameDrawState(const SFragmentObject& a, const SFragmentObject& b)
            b.m_occlusionQuery == -1;
 }
 
-// Whether two fragments of one shader hold the same value in each parameter
-// their shader declares (the bytes between the parameters are never read,
-// and a block's bytes are not cleared: its writer sets every parameter).
-bool SameConstants(const CFragmentListMT& list, const SFragmentObject& a, const SFragmentObject& b)
-{
-    const CShaderReflection* shader = CFragmentListMT::FindShader(a.m_shader);
-    if (!shader)
-        return true;
-    const uint32_t blockSize = shader->m_constantBufferSize;
-    if (a.m_constBlock + blockSize > list.m_constUsed || b.m_constBlock + blockSize > list.m_constUsed)
-        return false;
-    for (const CShaderReflection::CConstantDesc& constant : shader->m_constants)
-    {
-        if (constant.m_offset >= blockSize)
-            continue;
-        const uint32_t size =
-            std::min<uint32_t>(ShaderParam::GetDesc(constant.m_param).m_size, blockSize - constant.m_offset);
-        if (std::memcmp(list.m_constMemory + a.m_constBlock + constant.m_offset,
-                        list.m_constMemory + b.m_constBlock + constant.m_offset, size) != 0)
-            return false;
-    }
-    return true;
-}
-
 // Only the UI's group is merged: its fragments draw in the order of their
 // vertices, and no one counts them.
 bool Mergeable(uint32_t group, uint32_t prim)
@@ -329,40 +303,8 @@ bool CLineRender::ContinuesScissor(const SFragmentObject& fragment) const
 
 void CLineRender::Unlock()
 {
-    CGeometryObject* stream = GetGeometry();
-    if (!stream)
-        return;
-    if (m_mergeOnUnlock)
-    {
-        m_mergeOnUnlock = false;
-        MergeLastFragment();
-    }
-    stream->UnlockBuf(0);
-}
-
-// A fragment that its writer joined to list 0 itself (LockFragment) merges
-// into the one before it when it continues it: the same state, its vertices
-// right after, and the same constants; its constant block is given back when
-// it is the last one.
-void CLineRender::MergeLastFragment()
-{
-    CFragmentListMT& list = GRender.GetCurrentRenderList().m_fragmentLists[0];
-    const uint32_t count = list.m_fragments.Count();
-    if (count < 2)
-        return;
-    SFragmentObject& previous = list.m_fragments[count - 2];
-    const SFragmentObject& last = list.m_fragments[count - 1];
-    if (last.m_geometry != m_streamId || !Mergeable(last.m_sortGroup, last.m_primType) ||
-        !SameDrawState(previous, last) || previous.m_baseVertex + previous.m_count != last.m_baseVertex)
-        return;
-    if (!SameConstants(list, previous, last))
-        return;
-    previous.m_count += last.m_count;
-    // The last block runs to the end of the constant memory.
-    const CShaderReflection* shader = CFragmentListMT::FindShader(last.m_shader);
-    if (shader && last.m_constBlock + shader->m_constantBufferSize == list.m_constUsed)
-        list.m_constUsed = last.m_constBlock;
-    list.m_fragments.PopBack();
+    if (CGeometryObject* stream = GetGeometry())
+        stream->UnlockBuf(0);
 }
 
 // The stream, and the rasterizer state and scissor of this moment.
@@ -376,19 +318,25 @@ void CLineRender::FillStreamState(SFragmentObject& fragment) const
     fragment.m_scissor[3] = m_scissorRect.m_bottom;
 }
 
-UtilVertex* CLineRender::LockFragment(SFragmentObject& fragment)
+UtilVertex* CLineRender::LockFragment(SFragmentObject& fragment, SFragmentObject*& continued)
 {
+    continued = nullptr;
     CGeometryObject* stream = GetGeometry();
     if (!stream)
         return nullptr;
     FillStreamState(fragment);
     unsigned first = 0;
-    uint8_t* vertices = stream->TryLockBuf(fragment.m_count, &first);
+    uint8_t* vertices = stream->TryLockBufForOverwrite(fragment.m_count, &first);
     if (!vertices)
         return nullptr;
     fragment.m_baseVertex = first;
-    // Set under the stream's mutex, read by the Unlock of this batch.
-    m_mergeOnUnlock = m_mergeBatches;
+    CFragmentListMT& list = GRender.GetCurrentRenderList().m_fragmentLists[0];
+    if (m_mergeBatches && Mergeable(fragment.m_sortGroup, fragment.m_primType) && !list.m_fragments.Empty())
+    {
+        SFragmentObject& last = list.m_fragments.Back();
+        if (last.m_baseVertex + last.m_count == first && SameDrawState(last, fragment))
+            continued = &last;
+    }
     return reinterpret_cast<UtilVertex*>(vertices);
 }
 

@@ -8,10 +8,10 @@
 // fragment list 0 of the render list being written. The fragment's sort
 // group picks the pass, and with it the shader variant and the states.
 //
-// In the UI's group 39 a 2D batch (or a font printer's fragment) that continues the last fragment of list 0
-// (the same stream, primitive list, texture, states and scissor, its
-// vertices right after that fragment's, no constants of its own or the same
-// ones) grows that fragment instead: consecutive rectangles, outlines and
+// In the UI's group 39 a 2D batch (or a font printer's fragment) that
+// continues the last fragment of list 0 (the same stream, primitive list,
+// texture, states and scissor, its vertices right after that fragment's, no
+// constants of its own or the same ones) grows that fragment instead: consecutive rectangles, outlines and
 // lines of one texture and clip are one draw. Anything else in between, a
 // quad of another texture or a new scissor, starts a new fragment, so the
 // order of drawing stays the order of the calls.
@@ -67,11 +67,16 @@ public:
                      const Matrix* objectToWorld, EBlendState blend, float softness, const Box* clipBox);
     // Closes the batch opened by Lock or LockFragment.
     void Unlock();
-    // For a caller that builds its own fragment (the font printer): fills the
-    // stream, rasterizer and scissor fields and reserves fragment.m_count
-    // vertices (their first index into m_baseVertex); null when they do not
-    // fit. The caller appends the fragment to list 0 before Unlock.
-    UtilVertex* LockFragment(SFragmentObject& fragment);
+    // For a caller that builds its own fragments (the font printer): fills
+    // the stream, rasterizer and scissor fields and reserves fragment.m_count
+    // vertices, not cleared (the caller writes each), their first index into
+    // m_baseVertex; null when they do not fit. When the fragment (its other
+    // fields already set) would continue the last fragment of list 0 in the
+    // UI's group, in every state with its vertices right after, that one is
+    // answered in continued: the caller grows it when their constants agree.
+    // Otherwise the caller appends its fragment to list 0; either before
+    // Unlock.
+    UtilVertex* LockFragment(SFragmentObject& fragment, SFragmentObject*& continued);
 
     // Sets the scissor of later batches (the rectangle includes its right
     // column and bottom row), or clears it with null.
@@ -173,9 +178,6 @@ private:
     void FillStreamState(SFragmentObject& fragment) const;
     // Whether the fragment has the rasterizer state and scissor of this moment.
     bool ContinuesScissor(const SFragmentObject& fragment) const;
-    void MergeLastFragment();
-
-    bool m_mergeOnUnlock = false; // the open batch came through LockFragment
 };
 
 extern CLineRender GLineRender;

@@ -462,7 +462,9 @@ void BM_PrintInterfaceLine(benchmark::State& state)
         GFontRender.Print(at, 0xFFFFFFFFu, text.c_str(), fontName, CFontRender::FONT_FLAG_NONE, SG_HUD3, 1.0f, 0.0f,
                           &values, 0);
         subjectWidth = GFontRender.GetSize(text.c_str(), fontName);
-        benchmark::DoNotOptimize(subjectWidth);
+        // Read-only: the library's read-write form of a float, which GCC
+        // may give a general register, loses the value stored before it.
+        benchmark::DoNotOptimize(std::as_const(subjectWidth));
     };
 
     // The peer's glyph records by code, from the font's quads and the
@@ -573,7 +575,7 @@ void BM_PrintInterfaceLine(benchmark::State& state)
             width += move(i);
         peerWidth = width;
         benchmark::DoNotOptimize(quads.data());
-        benchmark::DoNotOptimize(peerWidth);
+        benchmark::DoNotOptimize(std::as_const(peerWidth));
     };
     subject();
     peer();

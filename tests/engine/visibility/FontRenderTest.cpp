@@ -263,8 +263,9 @@ TEST_F(FontRender, WithoutAnyFontNothingIsDrawnAndSizesAreZero)
     EXPECT_EQ(Fragment(0).m_count, 12u);
 }
 // In the UI's group a print that continues the fragment before it (the same
-// page, shader, states and constants, its vertices right after) joins it and
-// gives its constant block back; any other state starts a new fragment.
+// page, shader, states and constants, its vertices right after) joins it
+// without a constant block of its own; any other state or constant starts a
+// new fragment.
 TEST_F(FontRender, PrintsThatContinueTheLastFragmentJoinIt)
 {
     struct SCase
@@ -298,6 +299,18 @@ TEST_F(FontRender, PrintsThatContinueTheLastFragmentJoinIt)
              Print("A");
          },
          {6, 6, 6}},
+        {"a print at a depth of another stereo shift between",
+         []
+         {
+             CTestFontRenderHost host;
+             host.m_shiftPerDepth = 0.5f;
+             GFontRenderHost.Install(host);
+             for (const float depth : {2.0f, 4.0f, 4.0f})
+                 GFontRender.Print(Vec2(0, 0), 0xFFFFFFFFu, "A", String("kern"), CFontRender::FONT_FLAG_NONE,
+                                   SG_HUD3, 1.0f, depth, nullptr, 0);
+             GFontRenderHost.Uninstall(host);
+         },
+         {6, 12}},
         {"Vuriviru text, whose prints are counted",
          []
          {
@@ -315,7 +328,7 @@ TEST_F(FontRender, PrintsThatContinueTheLastFragmentJoinIt)
         for (unsigned i = 0; i < c.counts.size(); ++i)
             EXPECT_EQ(Fragment(i).m_count, c.counts[i]) << i;
     }
-    // The joined print's constant block is given back.
+    // The joined print opens no constant block of its own.
     NewFrame();
     Print("A");
     const CFragmentListMT& list = GRender.GetCurrentRenderList().m_fragmentLists[0];

@@ -7,6 +7,7 @@
 #include "tests/engine/visibility/LineRenderFixture.h"
 
 #include <cstring>
+#include <functional>
 #include <set>
 #include <string>
 
@@ -243,8 +244,10 @@ TEST_F(LineRenderCore, LockFragmentFillsTheStreamScissorAndRange)
     GLineRender.SetScissorTest(&clip);
     SFragmentObject fragment{};
     fragment.m_count = 7;
-    UtilVertex* room = GLineRender.LockFragment(fragment);
+    SFragmentObject* continued = &fragment;
+    UtilVertex* room = GLineRender.LockFragment(fragment, continued);
     ASSERT_NE(room, nullptr);
+    EXPECT_EQ(continued, nullptr);
     EXPECT_TRUE(GLineRender.GetGeometry()->m_locked);
     GLineRender.Unlock();
     EXPECT_FALSE(GLineRender.GetGeometry()->m_locked);
@@ -256,9 +259,63 @@ TEST_F(LineRenderCore, LockFragmentFillsTheStreamScissorAndRange)
     EXPECT_EQ(FragmentCount(), 1u) << "the caller's fragment is its own";
 
     fragment.m_count = Capacity;
-    EXPECT_EQ(GLineRender.LockFragment(fragment), nullptr);
+    EXPECT_EQ(GLineRender.LockFragment(fragment, continued), nullptr);
     EXPECT_FALSE(GLineRender.GetGeometry()->m_locked);
     GLineRender.SetScissorTest(nullptr);
+}
+
+// A caller's fragment of the UI's group answers the last fragment of list 0
+// when it would continue it: every state the same and its vertices right
+// after. The caller decides on the constants; LockFragment creates nothing.
+TEST_F(LineRenderCore, LockFragmentAnswersTheFragmentItContinues)
+{
+    struct SCase
+    {
+        const char* what;
+        bool merging;
+        std::function<void(SFragmentObject&)> change; // to the second fragment
+        bool continues;
+    };
+    const std::vector<SCase> cases = {
+        {"the same state", true, [](SFragmentObject&) {}, true},
+        {"merging off", false, [](SFragmentObject&) {}, false},
+        {"another texture", true, [](SFragmentObject& f) { f.m_textures[0] = 9; }, false},
+        {"another group", true, [](SFragmentObject& f) { f.m_sortGroup = SG_Console; }, false},
+        {"a scissor set between", true,
+         [](SFragmentObject&)
+         {
+             const Rect clip{0, 0, 9, 9};
+             GLineRender.SetScissorTest(&clip);
+         },
+         false},
+    };
+    GRender.m_outputWidth = 640;
+    GRender.m_outputHeight = 480;
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        NewFrame();
+        GLineRender.m_mergeBatches = c.merging;
+        SFragmentObject fragment{};
+        fragment.m_sortGroup = SG_HUD3;
+        fragment.m_primType = PT_TRIANGLE_LIST;
+        fragment.m_occlusionQuery = -1;
+        fragment.m_textures[0] = 3;
+        fragment.m_count = 6;
+        SFragmentObject* continued = nullptr;
+        ASSERT_NE(GLineRender.LockFragment(fragment, continued), nullptr);
+        GRender.GetCurrentRenderList().m_fragmentLists[0].m_fragments.PushBack(fragment);
+        GLineRender.Unlock();
+        SFragmentObject next = fragment;
+        c.change(next);
+        ASSERT_NE(GLineRender.LockFragment(next, continued), nullptr);
+        GLineRender.Unlock();
+        EXPECT_EQ(continued, c.continues ? &GRender.GetCurrentRenderList().m_fragmentLists[0].m_fragments[0] : nullptr);
+        EXPECT_EQ(next.m_baseVertex, 6u);
+        EXPECT_EQ(FragmentCount(), 1u);
+        GLineRender.SetScissorTest(nullptr);
+    }
+    GLineRender.m_mergeBatches = false;
 }
 
 // The caller's rectangle includes its right column and bottom row; the
