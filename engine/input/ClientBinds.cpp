@@ -411,12 +411,24 @@ void CClient::RefreshCommandToKey()
         RebuildCommandToKey();
         return;
     }
+    // Every key joins its new text's list before any leaves its old one: a
+    // list whose keys all move to others while others move in (two actions
+    // swapping their keys) is never emptied, dropped and made again. The
+    // lists count a key once per set, so the order changes no list.
+    for (const SPressChange& change : m_pressChanges)
+    {
+        const int code = change.m_slot / ModifierSetCount;
+        const String& now = m_binds[code].m_press[change.m_slot % ModifierSetCount];
+        if (now == change.m_before)
+            continue;
+        TDynArray<int>& keys = m_commandKeys[now];
+        keys.InsertAt(static_cast<uint32_t>(std::upper_bound(keys.begin(), keys.end(), code) - keys.begin()), code);
+    }
     for (const SPressChange& change : m_pressChanges)
     {
         m_pressChanged[change.m_slot] = false;
         const int code = change.m_slot / ModifierSetCount;
-        const String& now = m_binds[code].m_press[change.m_slot % ModifierSetCount];
-        if (now == change.m_before)
+        if (m_binds[code].m_press[change.m_slot % ModifierSetCount] == change.m_before)
             continue;
         if (auto* entry = m_commandKeys.Find(change.m_before))
         {
@@ -428,8 +440,6 @@ void CClient::RefreshCommandToKey()
             if (keys.Empty())
                 m_commandKeys.Erase(change.m_before);
         }
-        TDynArray<int>& keys = m_commandKeys[now];
-        keys.InsertAt(static_cast<uint32_t>(std::upper_bound(keys.begin(), keys.end(), code) - keys.begin()), code);
     }
     m_pressChanges.Clear();
 }
