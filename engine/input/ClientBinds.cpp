@@ -301,13 +301,21 @@ void CClient::ClearCommandSlots(const String& command, TDynArray<int>& slots)
     slots.Clear();
 }
 
+const TDynArray<int>* CClient::BoundSlots(const String& command) const
+{
+    if (command.IsEmpty())
+        return nullptr;
+    const auto* entry = m_commandSlots.Find(command);
+    return entry ? &entry->second : nullptr;
+}
+
 void CClient::FindBind(String command, TDynArray<CKeyBind>& out) const
 {
     if (!command.IsEmpty())
     {
-        if (const auto* entry = m_commandSlots.Find(command))
+        if (const TDynArray<int>* slots = BoundSlots(command))
         {
-            for (int slot : entry->second)
+            for (int slot : *slots)
                 AppendBind(out, slot / ModifierSetCount, slot % ModifierSetCount);
         }
         return;

@@ -214,10 +214,43 @@ struct SReplacementSource
     }
 };
 
+// What a command's button text is made of among the bindings: its first
+// two key and modifier sets and the first one's primary flag. While they
+// stay, the text stays, whatever else was bound.
+struct SButtonKeys
+{
+    int slots[2] = {-1, -1};
+    bool firstPrimary = false;
+    bool operator==(const SButtonKeys&) const = default;
+
+    static SButtonKeys Of(const String& command)
+    {
+        SButtonKeys keys;
+        const TDynArray<int>* slots = GClient.BoundSlots(command);
+        if (!slots)
+            return keys;
+        for (uint32_t i = 0; i < 2 && i < slots->Count(); ++i)
+            keys.slots[i] = (*slots)[i];
+        if (keys.slots[0] >= 0)
+            keys.firstPrimary = GClient.m_binds[keys.slots[0] / CClient::ModifierSetCount].m_primary;
+        return keys;
+    }
+};
+
+// Counts, per thread, the replacements whose text changed: a result made
+// at a count is still right while none of its replacements changed since.
+uint32_t& ReplacementChanges()
+{
+    thread_local uint32_t changes = 0;
+    return changes;
+}
+
 struct SReplacement
 {
     std::wstring text;
     SReplacementSource source;
+    SButtonKeys keys;
+    uint32_t changedAt = 0; // ReplacementChanges() when its text last changed
     bool made = false;
     bool inert = false;
 };
@@ -230,21 +263,57 @@ const SReplacement& Replacement(const SPlaceholder& placeholder, const SReplacem
     SReplacement& entry = made[placeholder.index];
     if (entry.made && entry.source == now)
         return entry;
-    entry.text.clear();
+    const SButtonKeys keys = placeholder.command.IsEmpty() ? SButtonKeys() : SButtonKeys::Of(placeholder.command);
+    if (entry.made && entry.source.texts == now.texts && entry.source.upper == now.upper && entry.keys == keys)
+    {
+        entry.source = now;
+        return entry;
+    }
+    thread_local std::wstring text;
+    text.clear();
     if (placeholder.command.IsEmpty())
-        entry.text += View(GLocStringTable.GetString(KeysMoveName));
+        text += View(GLocStringTable.GetString(KeysMoveName));
     else
-        AppendButtonText(entry.text, placeholder.command);
-    entry.inert = IsInert(entry.text);
+        AppendButtonText(text, placeholder.command);
+    if (!entry.made || text != entry.text)
+    {
+        entry.text.swap(text);
+        entry.inert = IsInert(entry.text);
+        entry.changedAt = ++ReplacementChanges();
+    }
+    entry.keys = keys;
     entry.source = now;
     entry.made = true;
     return entry;
 }
 
+// The placeholders a text's one-pass result was made from, by their place
+// in Placeholders(); a text with more than fit is made again on any change.
+struct SUsedPlaceholders
+{
+    static constexpr int Most = 8;
+    uint8_t index[Most] = {};
+    int count = 0;
+    bool all = true; // false: more than Most, or not made in one pass
+
+    void Add(uint32_t placeholder)
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            if (index[i] == placeholder)
+                return;
+        }
+        if (count == Most)
+            all = false;
+        else
+            index[count++] = static_cast<uint8_t>(placeholder);
+    }
+};
+
 // Replaces text in one pass from its first "$" at first, with replacements
 // made from source; false, text unchanged, where that might differ from
 // replacing placeholder after placeholder.
-bool ReplaceInOnePass(UniString& text, size_t first, const SReplacementSource& source)
+bool ReplaceInOnePass(UniString& text, size_t first, const SReplacementSource& source, SUsedPlaceholders& used)
 {
     const std::wstring_view view = View(text);
     thread_local std::wstring replaced;
@@ -260,6 +329,7 @@ bool ReplaceInOnePass(UniString& text, size_t first, const SReplacementSource& s
         afterPlaceholder = placeholder != nullptr;
         if (!placeholder)
             continue;
+        used.Add(placeholder->index);
         const SReplacement& replacement = Replacement(*placeholder, source);
         if (!replacement.inert)
             return false;
@@ -282,6 +352,22 @@ struct SCheckedText
     UniString text;
     UniString result;
     SReplacementSource source;
+    SUsedPlaceholders used;
+    uint32_t madeAt = 0; // ReplacementChanges() when the result was made
+
+    // True when every replacement the result was made from is the same
+    // text made from now's bindings and texts.
+    bool StillRight(const SReplacementSource& now) const
+    {
+        if (!used.all)
+            return false;
+        for (int i = 0; i < used.count; ++i)
+        {
+            if (Replacement(Placeholders()[used.index[i]], now).changedAt > madeAt)
+                return false;
+        }
+        return true;
+    }
 };
 
 // The texts are interned: one text, one container, so the container's
@@ -296,10 +382,11 @@ SCheckedText& CheckedTextEntry(const UniString& text)
 
 // The keyboard's replacements of text, whose first "$" is at first.
 UniString ReplaceKeyCodes(UniString text, size_t first, const TMap<UniString, UniString>& keyCodes,
-                          const SReplacementSource& source)
+                          const SReplacementSource& source, SUsedPlaceholders& used)
 {
-    if (ReplaceInOnePass(text, first, source))
+    if (ReplaceInOnePass(text, first, source, used))
         return text;
+    used.all = false;
     text.Replace(GMenuGameKeysMove, GLocStringTable.GetString(String("UI_keys_move")), 0);
     for (const auto& [placeholder, command] : keyCodes)
     {
@@ -340,11 +427,17 @@ UniString CGameMenuManager::MessageCheckKeyCodes(UniString text) const
     }
     const SReplacementSource now = SReplacementSource::Now();
     SCheckedText& checked = CheckedTextEntry(text);
-    if (checked.text == text && checked.source == now)
+    if (checked.text == text && (checked.source == now || checked.StillRight(now)))
+    {
+        checked.source = now;
         return checked.result;
-    UniString result = ReplaceKeyCodes(text, first, m_keyCodes, now);
+    }
+    SUsedPlaceholders used;
+    UniString result = ReplaceKeyCodes(text, first, m_keyCodes, now, used);
     checked.text = std::move(text);
     checked.result = result;
     checked.source = now;
+    checked.used = used;
+    checked.madeAt = ReplacementChanges();
     return result;
 }
