@@ -221,6 +221,9 @@ public:
     // their names. Null, or an empty list, when none does; null for the
     // empty command.
     const TDynArray<int>* BoundSlots(const String& command) const;
+    // The display name FindBind gives the key and modifier set: the key's
+    // name behind KeyModifiersPrefix of the set.
+    String BindDisplayName(int code, int set) const;
     // Appends one entry per key and modifier set holding command in any slot,
     // by key code, then set. A command other than the empty one is looked up
     // in m_commandSlots, not searched for.

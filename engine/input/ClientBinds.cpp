@@ -332,11 +332,16 @@ void CClient::FindBind(String command, TDynArray<CKeyBind>& out) const
     }
 }
 
-void CClient::AppendBind(TDynArray<CKeyBind>& out, int code, int set) const
+String CClient::BindDisplayName(int code, int set) const
 {
     // Without modifiers the display name is the key's name itself.
     const String& name = m_keyStates[code].m_name;
-    out.PushBack({code, set == 0 ? name : KeyModifiersPrefix(set) + name, m_binds[code].m_primary, set});
+    return set == 0 ? name : KeyModifiersPrefix(set) + name;
+}
+
+void CClient::AppendBind(TDynArray<CKeyBind>& out, int code, int set) const
+{
+    out.PushBack({code, BindDisplayName(code, set), m_binds[code].m_primary, set});
 }
 
 void CClient::GetAllBindings(TMap<String, CCommandBind>& out, TMap<String, bool>* unbound) const

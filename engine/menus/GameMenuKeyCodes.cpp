@@ -98,30 +98,56 @@ void AppendKeyName(std::wstring& out, const String& key)
         out += UpperNoBreak(static_cast<wchar_t>(c));
 }
 
+// The localised-name key of a binding's display name ("UI_keyname_" and
+// the name) when the texts hold it, else the empty text; kept per key and
+// set for the texts' revision it was found at.
+String LocalisedKeyName(int slot, const String& key)
+{
+    static const String KeyNamePrefix("UI_keyname_");
+    struct SFound
+    {
+        int slot = -1;
+        uint32_t texts = 0;
+        String localised;
+    };
+    // Per thread, as the texts the callers check may be any thread's.
+    thread_local std::array<SFound, 16> found;
+    SFound& entry = found[(static_cast<uint32_t>(slot) * 0x9E3779B1u) >> 28];
+    const uint32_t texts = GLocStringTable.Revision();
+    if (entry.slot == slot && entry.texts == texts)
+        return entry.localised;
+    // For a key without a localised name that key is no interned text, and
+    // making one only to find it missing would cost the most. A key the
+    // texts hold is interned: the texts hold it.
+    String localised = StringEmpty;
+    if (!String::FindInterned(KeyNamePrefix.GetBuffer() + key.GetBuffer(), localised) ||
+        !GLocStringTable.HasString(localised))
+        localised = StringEmpty;
+    entry = {slot, texts, localised};
+    return localised;
+}
+
 // The button text of the command's first binding, the primary one first:
 // the key's localised name or its own, in capitals; the unassigned text
 // when nothing is bound.
 void AppendButtonText(std::wstring& out, const String& command)
 {
     static const String UnassignedName("UI_keyname_unassigned");
-    static const String KeyNamePrefix("UI_keyname_");
-    TDynArray<CKeyBind> binds;
-    GClient.FindBind(command, binds);
+    // FindBind's entries, in its order, without making their names.
+    const TDynArray<int>* slots = GClient.BoundSlots(command);
     const std::wstring_view nbsp = View(UniStringNBSP);
     out += View(GVuriviruTextTagButtonOpen);
     out += nbsp;
-    if (binds.Count() == 0)
+    if (!slots || slots->Empty())
         out += View(GLocStringTable.GetString(UnassignedName));
     else
     {
-        if (binds.Count() >= 2 && !binds[0].m_primary)
-            std::swap(binds[0], binds[1]);
-        const String& key = binds[0].m_name;
-        // For a key without a localised name that key is no interned text,
-        // and making one only to find it missing would cost the most.
-        String localised = StringEmpty;
-        if (String::FindInterned(KeyNamePrefix.GetBuffer() + key.GetBuffer(), localised) &&
-            GLocStringTable.HasString(localised))
+        int slot = (*slots)[0];
+        if (slots->Count() >= 2 && !GClient.m_binds[slot / CClient::ModifierSetCount].m_primary)
+            slot = (*slots)[1];
+        const String key = GClient.BindDisplayName(slot / CClient::ModifierSetCount, slot % CClient::ModifierSetCount);
+        const String localised = LocalisedKeyName(slot, key);
+        if (!localised.IsEmpty())
             AppendUpper(out, View(GLocStringTable.GetString(localised)));
         else
             AppendKeyName(out, key);
@@ -175,12 +201,32 @@ const std::array<SPlaceholder, std::size(KeyCodes) + 1>& Placeholders()
 const SPlaceholder* FindPlaceholder(std::wstring_view name)
 {
     const auto& all = Placeholders();
+    constexpr size_t LongestName = 32;
+    // Per name length, where the names of that length begin in the sorted
+    // table, and where they end at the next length's entry.
+    static const auto byLength = [&all]
+    {
+        std::array<uint8_t, LongestName + 2> first{};
+        size_t at = 0;
+        for (size_t length = 0; length <= LongestName + 1; ++length)
+        {
+            while (at < all.size() && all[at].name.size() < length)
+                ++at;
+            first[length] = static_cast<uint8_t>(at);
+        }
+        return first;
+    }();
     // Most texts between two signs are no name: too long.
-    if (name.size() < all.front().name.size() || name.size() > all.back().name.size())
+    if (name.empty() || name.size() > LongestName)
         return nullptr;
-    const auto found = std::lower_bound(
-        all.begin(), all.end(), name, [](const SPlaceholder& a, std::wstring_view b) { return NameBefore(a.name, b); });
-    return found != all.end() && found->name == name ? &*found : nullptr;
+    for (size_t i = byLength[name.size()], end = byLength[name.size() + 1]; i < end; ++i)
+    {
+        // The names of one length mostly differ in their last unit (the
+        // weapons' digits).
+        if (all[i].name.back() == name.back() && all[i].name == name)
+            return &all[i];
+    }
+    return nullptr;
 }
 
 // No "$" and a character outside the placeholder names' capitals, digits
