@@ -329,11 +329,15 @@ void CGameMenuOptionsControlsKeys::SaveChanges()
     bool any = false;
     const CClient::CKeyInfo* row = GClient.m_actions.Data();
     const CSavedRow* saved = m_savedRows.Data();
+    // Interned texts: equal when their containers are; one test for all four.
+    const auto differs = [](const String& a, const String& b)
+    { return reinterpret_cast<uintptr_t>(a.GetContainer()) ^ reinterpret_cast<uintptr_t>(b.GetContainer()); };
     for (uint32_t i = 0; i < rows; ++i)
     {
-        if (unchangedSince && saved[i].m_inPlace && saved[i].m_commands[0].Command() == row[i].m_commands[0] &&
-            saved[i].m_commands[1].Command() == row[i].m_commands[1] && saved[i].m_keys[0] == row[i].m_keys[0] &&
-            saved[i].m_keys[1] == row[i].m_keys[1])
+        if (unchangedSince && saved[i].m_inPlace &&
+            (differs(saved[i].m_commands[0].Command(), row[i].m_commands[0]) |
+             differs(saved[i].m_commands[1].Command(), row[i].m_commands[1]) |
+             differs(saved[i].m_keys[0], row[i].m_keys[0]) | differs(saved[i].m_keys[1], row[i].m_keys[1])) == 0)
             continue;
         if (CheckRow(i, unchangedSince))
         {
