@@ -13,6 +13,7 @@
 // m_keyCodes.
 #include "core/localisation/LocStringTable.h"
 #include "core/localisation/LocalisationSettings.h"
+#include "core/log/Assert.h"
 #include "engine/input/Client.h"
 #include "engine/input/GamepadInput.h"
 #include "engine/input/Input.h"
@@ -206,6 +207,7 @@ const SPlaceholder* FindPlaceholder(std::wstring_view name)
     // table, and where they end at the next length's entry.
     static const auto byLength = [&all]
     {
+        IRONVALE_ASSERT(all.back().name.size() <= LongestName);
         std::array<uint8_t, LongestName + 2> first{};
         size_t at = 0;
         for (size_t length = 0; length <= LongestName + 1; ++length)
