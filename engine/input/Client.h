@@ -216,6 +216,14 @@ public:
     // Grows with every change of a slot or a primary flag, so that a text
     // made from the bindings can tell that they have changed since.
     uint32_t BindingsRevision() const { return m_bindingsRevision; }
+    // The key and modifier sets holding command in any slot, as
+    // code * ModifierSetCount + set, ascending: FindBind's entries without
+    // their names. Null, or an empty list, when none does; null for the
+    // empty command.
+    const TDynArray<int>* BoundSlots(const String& command) const;
+    // The display name FindBind gives the key and modifier set: the key's
+    // name behind KeyModifiersPrefix of the set.
+    String BindDisplayName(int code, int set) const;
     // Appends one entry per key and modifier set holding command in any slot,
     // by key code, then set. A command other than the empty one is looked up
     // in m_commandSlots, not searched for.

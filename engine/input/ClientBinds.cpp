@@ -301,13 +301,21 @@ void CClient::ClearCommandSlots(const String& command, TDynArray<int>& slots)
     slots.Clear();
 }
 
+const TDynArray<int>* CClient::BoundSlots(const String& command) const
+{
+    if (command.IsEmpty())
+        return nullptr;
+    const auto* entry = m_commandSlots.Find(command);
+    return entry ? &entry->second : nullptr;
+}
+
 void CClient::FindBind(String command, TDynArray<CKeyBind>& out) const
 {
     if (!command.IsEmpty())
     {
-        if (const auto* entry = m_commandSlots.Find(command))
+        if (const TDynArray<int>* slots = BoundSlots(command))
         {
-            for (int slot : entry->second)
+            for (int slot : *slots)
                 AppendBind(out, slot / ModifierSetCount, slot % ModifierSetCount);
         }
         return;
@@ -324,11 +332,16 @@ void CClient::FindBind(String command, TDynArray<CKeyBind>& out) const
     }
 }
 
-void CClient::AppendBind(TDynArray<CKeyBind>& out, int code, int set) const
+String CClient::BindDisplayName(int code, int set) const
 {
     // Without modifiers the display name is the key's name itself.
     const String& name = m_keyStates[code].m_name;
-    out.PushBack({code, set == 0 ? name : KeyModifiersPrefix(set) + name, m_binds[code].m_primary, set});
+    return set == 0 ? name : KeyModifiersPrefix(set) + name;
+}
+
+void CClient::AppendBind(TDynArray<CKeyBind>& out, int code, int set) const
+{
+    out.PushBack({code, BindDisplayName(code, set), m_binds[code].m_primary, set});
 }
 
 void CClient::GetAllBindings(TMap<String, CCommandBind>& out, TMap<String, bool>* unbound) const
@@ -411,12 +424,24 @@ void CClient::RefreshCommandToKey()
         RebuildCommandToKey();
         return;
     }
+    // Every key joins its new text's list before any leaves its old one: a
+    // list whose keys all move to others while others move in (two actions
+    // swapping their keys) is never emptied, dropped and made again. The
+    // lists count a key once per set, so the order changes no list.
+    for (const SPressChange& change : m_pressChanges)
+    {
+        const int code = change.m_slot / ModifierSetCount;
+        const String& now = m_binds[code].m_press[change.m_slot % ModifierSetCount];
+        if (now == change.m_before)
+            continue;
+        TDynArray<int>& keys = m_commandKeys[now];
+        keys.InsertAt(static_cast<uint32_t>(std::upper_bound(keys.begin(), keys.end(), code) - keys.begin()), code);
+    }
     for (const SPressChange& change : m_pressChanges)
     {
         m_pressChanged[change.m_slot] = false;
         const int code = change.m_slot / ModifierSetCount;
-        const String& now = m_binds[code].m_press[change.m_slot % ModifierSetCount];
-        if (now == change.m_before)
+        if (m_binds[code].m_press[change.m_slot % ModifierSetCount] == change.m_before)
             continue;
         if (auto* entry = m_commandKeys.Find(change.m_before))
         {
@@ -428,8 +453,6 @@ void CClient::RefreshCommandToKey()
             if (keys.Empty())
                 m_commandKeys.Erase(change.m_before);
         }
-        TDynArray<int>& keys = m_commandKeys[now];
-        keys.InsertAt(static_cast<uint32_t>(std::upper_bound(keys.begin(), keys.end(), code) - keys.begin()), code);
     }
     m_pressChanges.Clear();
 }

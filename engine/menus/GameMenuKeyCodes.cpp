@@ -13,6 +13,7 @@
 // m_keyCodes.
 #include "core/localisation/LocStringTable.h"
 #include "core/localisation/LocalisationSettings.h"
+#include "core/log/Assert.h"
 #include "engine/input/Client.h"
 #include "engine/input/GamepadInput.h"
 #include "engine/input/Input.h"
@@ -98,30 +99,56 @@ void AppendKeyName(std::wstring& out, const String& key)
         out += UpperNoBreak(static_cast<wchar_t>(c));
 }
 
+// The localised-name key of a binding's display name ("UI_keyname_" and
+// the name) when the texts hold it, else the empty text; kept per key and
+// set for the texts' revision it was found at.
+String LocalisedKeyName(int slot, const String& key)
+{
+    static const String KeyNamePrefix("UI_keyname_");
+    struct SFound
+    {
+        int slot = -1;
+        uint32_t texts = 0;
+        String localised;
+    };
+    // Per thread, as the texts the callers check may be any thread's.
+    thread_local std::array<SFound, 16> found;
+    SFound& entry = found[(static_cast<uint32_t>(slot) * 0x9E3779B1u) >> 28];
+    const uint32_t texts = GLocStringTable.Revision();
+    if (entry.slot == slot && entry.texts == texts)
+        return entry.localised;
+    // For a key without a localised name that key is no interned text, and
+    // making one only to find it missing would cost the most. A key the
+    // texts hold is interned: the texts hold it.
+    String localised = StringEmpty;
+    if (!String::FindInterned(KeyNamePrefix.GetBuffer() + key.GetBuffer(), localised) ||
+        !GLocStringTable.HasString(localised))
+        localised = StringEmpty;
+    entry = {slot, texts, localised};
+    return localised;
+}
+
 // The button text of the command's first binding, the primary one first:
 // the key's localised name or its own, in capitals; the unassigned text
 // when nothing is bound.
 void AppendButtonText(std::wstring& out, const String& command)
 {
     static const String UnassignedName("UI_keyname_unassigned");
-    static const String KeyNamePrefix("UI_keyname_");
-    TDynArray<CKeyBind> binds;
-    GClient.FindBind(command, binds);
+    // FindBind's entries, in its order, without making their names.
+    const TDynArray<int>* slots = GClient.BoundSlots(command);
     const std::wstring_view nbsp = View(UniStringNBSP);
     out += View(GVuriviruTextTagButtonOpen);
     out += nbsp;
-    if (binds.Count() == 0)
+    if (!slots || slots->Empty())
         out += View(GLocStringTable.GetString(UnassignedName));
     else
     {
-        if (binds.Count() >= 2 && !binds[0].m_primary)
-            std::swap(binds[0], binds[1]);
-        const String& key = binds[0].m_name;
-        // For a key without a localised name that key is no interned text,
-        // and making one only to find it missing would cost the most.
-        String localised = StringEmpty;
-        if (String::FindInterned(KeyNamePrefix.GetBuffer() + key.GetBuffer(), localised) &&
-            GLocStringTable.HasString(localised))
+        int slot = (*slots)[0];
+        if (slots->Count() >= 2 && !GClient.m_binds[slot / CClient::ModifierSetCount].m_primary)
+            slot = (*slots)[1];
+        const String key = GClient.BindDisplayName(slot / CClient::ModifierSetCount, slot % CClient::ModifierSetCount);
+        const String localised = LocalisedKeyName(slot, key);
+        if (!localised.IsEmpty())
             AppendUpper(out, View(GLocStringTable.GetString(localised)));
         else
             AppendKeyName(out, key);
@@ -175,12 +202,33 @@ const std::array<SPlaceholder, std::size(KeyCodes) + 1>& Placeholders()
 const SPlaceholder* FindPlaceholder(std::wstring_view name)
 {
     const auto& all = Placeholders();
+    constexpr size_t LongestName = 32;
+    // Per name length, where the names of that length begin in the sorted
+    // table, and where they end at the next length's entry.
+    static const auto byLength = [&all]
+    {
+        IRONVALE_ASSERT(all.back().name.size() <= LongestName);
+        std::array<uint8_t, LongestName + 2> first{};
+        size_t at = 0;
+        for (size_t length = 0; length <= LongestName + 1; ++length)
+        {
+            while (at < all.size() && all[at].name.size() < length)
+                ++at;
+            first[length] = static_cast<uint8_t>(at);
+        }
+        return first;
+    }();
     // Most texts between two signs are no name: too long.
-    if (name.size() < all.front().name.size() || name.size() > all.back().name.size())
+    if (name.empty() || name.size() > LongestName)
         return nullptr;
-    const auto found = std::lower_bound(
-        all.begin(), all.end(), name, [](const SPlaceholder& a, std::wstring_view b) { return NameBefore(a.name, b); });
-    return found != all.end() && found->name == name ? &*found : nullptr;
+    for (size_t i = byLength[name.size()], end = byLength[name.size() + 1]; i < end; ++i)
+    {
+        // The names of one length mostly differ in their last unit (the
+        // weapons' digits).
+        if (all[i].name.back() == name.back() && all[i].name == name)
+            return &all[i];
+    }
+    return nullptr;
 }
 
 // No "$" and a character outside the placeholder names' capitals, digits
@@ -214,10 +262,43 @@ struct SReplacementSource
     }
 };
 
+// What a command's button text is made of among the bindings: its first
+// two key and modifier sets and the first one's primary flag. While they
+// stay, the text stays, whatever else was bound.
+struct SButtonKeys
+{
+    int slots[2] = {-1, -1};
+    bool firstPrimary = false;
+    bool operator==(const SButtonKeys&) const = default;
+
+    static SButtonKeys Of(const String& command)
+    {
+        SButtonKeys keys;
+        const TDynArray<int>* slots = GClient.BoundSlots(command);
+        if (!slots)
+            return keys;
+        for (uint32_t i = 0; i < 2 && i < slots->Count(); ++i)
+            keys.slots[i] = (*slots)[i];
+        if (keys.slots[0] >= 0)
+            keys.firstPrimary = GClient.m_binds[keys.slots[0] / CClient::ModifierSetCount].m_primary;
+        return keys;
+    }
+};
+
+// Counts, per thread, the replacements whose text changed: a result made
+// at a count is still right while none of its replacements changed since.
+uint32_t& ReplacementChanges()
+{
+    thread_local uint32_t changes = 0;
+    return changes;
+}
+
 struct SReplacement
 {
     std::wstring text;
     SReplacementSource source;
+    SButtonKeys keys;
+    uint32_t changedAt = 0; // ReplacementChanges() when its text last changed
     bool made = false;
     bool inert = false;
 };
@@ -230,21 +311,57 @@ const SReplacement& Replacement(const SPlaceholder& placeholder, const SReplacem
     SReplacement& entry = made[placeholder.index];
     if (entry.made && entry.source == now)
         return entry;
-    entry.text.clear();
+    const SButtonKeys keys = placeholder.command.IsEmpty() ? SButtonKeys() : SButtonKeys::Of(placeholder.command);
+    if (entry.made && entry.source.texts == now.texts && entry.source.upper == now.upper && entry.keys == keys)
+    {
+        entry.source = now;
+        return entry;
+    }
+    thread_local std::wstring text;
+    text.clear();
     if (placeholder.command.IsEmpty())
-        entry.text += View(GLocStringTable.GetString(KeysMoveName));
+        text += View(GLocStringTable.GetString(KeysMoveName));
     else
-        AppendButtonText(entry.text, placeholder.command);
-    entry.inert = IsInert(entry.text);
+        AppendButtonText(text, placeholder.command);
+    if (!entry.made || text != entry.text)
+    {
+        entry.text.swap(text);
+        entry.inert = IsInert(entry.text);
+        entry.changedAt = ++ReplacementChanges();
+    }
+    entry.keys = keys;
     entry.source = now;
     entry.made = true;
     return entry;
 }
 
+// The placeholders a text's one-pass result was made from, by their place
+// in Placeholders(); a text with more than fit is made again on any change.
+struct SUsedPlaceholders
+{
+    static constexpr int Most = 8;
+    uint8_t index[Most] = {};
+    int count = 0;
+    bool all = true; // false: more than Most, or not made in one pass
+
+    void Add(uint32_t placeholder)
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            if (index[i] == placeholder)
+                return;
+        }
+        if (count == Most)
+            all = false;
+        else
+            index[count++] = static_cast<uint8_t>(placeholder);
+    }
+};
+
 // Replaces text in one pass from its first "$" at first, with replacements
 // made from source; false, text unchanged, where that might differ from
 // replacing placeholder after placeholder.
-bool ReplaceInOnePass(UniString& text, size_t first, const SReplacementSource& source)
+bool ReplaceInOnePass(UniString& text, size_t first, const SReplacementSource& source, SUsedPlaceholders& used)
 {
     const std::wstring_view view = View(text);
     thread_local std::wstring replaced;
@@ -260,6 +377,7 @@ bool ReplaceInOnePass(UniString& text, size_t first, const SReplacementSource& s
         afterPlaceholder = placeholder != nullptr;
         if (!placeholder)
             continue;
+        used.Add(placeholder->index);
         const SReplacement& replacement = Replacement(*placeholder, source);
         if (!replacement.inert)
             return false;
@@ -282,6 +400,22 @@ struct SCheckedText
     UniString text;
     UniString result;
     SReplacementSource source;
+    SUsedPlaceholders used;
+    uint32_t madeAt = 0; // ReplacementChanges() when the result was made
+
+    // True when every replacement the result was made from is the same
+    // text made from now's bindings and texts.
+    bool StillRight(const SReplacementSource& now) const
+    {
+        if (!used.all)
+            return false;
+        for (int i = 0; i < used.count; ++i)
+        {
+            if (Replacement(Placeholders()[used.index[i]], now).changedAt > madeAt)
+                return false;
+        }
+        return true;
+    }
 };
 
 // The texts are interned: one text, one container, so the container's
@@ -296,10 +430,11 @@ SCheckedText& CheckedTextEntry(const UniString& text)
 
 // The keyboard's replacements of text, whose first "$" is at first.
 UniString ReplaceKeyCodes(UniString text, size_t first, const TMap<UniString, UniString>& keyCodes,
-                          const SReplacementSource& source)
+                          const SReplacementSource& source, SUsedPlaceholders& used)
 {
-    if (ReplaceInOnePass(text, first, source))
+    if (ReplaceInOnePass(text, first, source, used))
         return text;
+    used.all = false;
     text.Replace(GMenuGameKeysMove, GLocStringTable.GetString(String("UI_keys_move")), 0);
     for (const auto& [placeholder, command] : keyCodes)
     {
@@ -340,11 +475,17 @@ UniString CGameMenuManager::MessageCheckKeyCodes(UniString text) const
     }
     const SReplacementSource now = SReplacementSource::Now();
     SCheckedText& checked = CheckedTextEntry(text);
-    if (checked.text == text && checked.source == now)
+    if (checked.text == text && (checked.source == now || checked.StillRight(now)))
+    {
+        checked.source = now;
         return checked.result;
-    UniString result = ReplaceKeyCodes(text, first, m_keyCodes, now);
+    }
+    SUsedPlaceholders used;
+    UniString result = ReplaceKeyCodes(text, first, m_keyCodes, now, used);
     checked.text = std::move(text);
     checked.result = result;
     checked.source = now;
+    checked.used = used;
+    checked.madeAt = ReplacementChanges();
     return result;
 }

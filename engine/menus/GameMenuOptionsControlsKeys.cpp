@@ -48,6 +48,18 @@ void FindSlots(const CClient::CKeyInfo& row, int slot, CGameMenuOptionsControlsK
         GClient.FindPressAndRelease(key, saved.m_press[slot], saved.m_release[slot]);
 }
 
+// The key codes the row's keys are bound on (none for an unknown key), kept
+// with the slots they were found from.
+void KeepCodes(CGameMenuOptionsControlsKeys::CSavedRow& saved)
+{
+    saved.m_codeCount = 0;
+    for (int slot = 0; slot < 2; ++slot)
+    {
+        if (!saved.m_keys[slot].IsEmpty() && saved.m_press[slot].m_code >= 0)
+            saved.m_codes[saved.m_codeCount++] = saved.m_press[slot].m_code;
+    }
+}
+
 // The press binding of the slot's key to the press command and, where the
 // action has one, its release binding to the release command.
 void BindAction(const CClient::CKeyInfo& row, int slot, bool primary, CGameMenuOptionsControlsKeys::CSavedRow& saved)
@@ -57,18 +69,6 @@ void BindAction(const CClient::CKeyInfo& row, int slot, bool primary, CGameMenuO
     GClient.Bind(saved.m_press[slot], saved.m_commands[0], primary);
     if (!row.m_commands[1].IsEmpty())
         GClient.Bind(saved.m_release[slot], saved.m_commands[1], primary);
-}
-
-// The key codes the row's keys are bound on (none for an unknown key).
-int RowCodes(const CClient::CKeyInfo& row, const CGameMenuOptionsControlsKeys::CSavedRow& saved, int (&codes)[2])
-{
-    int count = 0;
-    for (int slot = 0; slot < 2; ++slot)
-    {
-        if (!row.m_keys[slot].IsEmpty() && saved.m_press[slot].m_code >= 0)
-            codes[count++] = saved.m_press[slot].m_code;
-    }
-    return count;
 }
 
 // True when the row's commands are bound on its keys and nowhere else, and
@@ -307,8 +307,18 @@ void CGameMenuOptionsControlsKeys::SaveChanges()
 {
     CGameMenuOptionsBase::SaveChanges();
     const uint32_t rows = GClient.m_actions.Count();
-    m_savedRows.Resize(rows);
-    m_rowChanged.Resize(rows);
+    const uint32_t words = (rows + 63) / 64;
+    if (m_savedRows.Count() != rows)
+    {
+        // Another table: nothing the last save found holds for it.
+        m_savedRows.Clear();
+        m_savedRows.Resize(rows);
+        m_rowsOnCode.Clear();
+        m_rowsOnCode.Resize(CClient::KeyCount * words);
+        m_savedRevision.reset();
+    }
+    m_rowsToWrite.Clear();
+    m_rowsToWrite.Resize(words);
     // The rows whose bindings already are what a save makes are left alone.
     // A row to be saved takes along every row sharing a key code with what
     // it clears or binds, so that what is written, and in which order, is
@@ -317,91 +327,193 @@ void CGameMenuOptionsControlsKeys::SaveChanges()
     // keys is in place still, without looking at its slots.
     const bool unchangedSince = m_savedRevision.has_value() && *m_savedRevision == GClient.BindingsRevision();
     bool any = false;
+    const CClient::CKeyInfo* row = GClient.m_actions.Data();
+    const CSavedRow* saved = m_savedRows.Data();
+    // Interned texts: equal when their containers are; one test for all four.
+    const auto differs = [](const String& a, const String& b)
+    { return reinterpret_cast<uintptr_t>(a.GetContainer()) ^ reinterpret_cast<uintptr_t>(b.GetContainer()); };
     for (uint32_t i = 0; i < rows; ++i)
     {
-        const CClient::CKeyInfo& row = GClient.m_actions[i];
-        CSavedRow& saved = m_savedRows[i];
-        m_rowChanged[i] = false;
-        if (unchangedSince && saved.m_inPlace && saved.m_commands[0].Command() == row.m_commands[0] &&
-            saved.m_commands[1].Command() == row.m_commands[1] && saved.m_keys[0] == row.m_keys[0] &&
-            saved.m_keys[1] == row.m_keys[1])
+        if (unchangedSince && saved[i].m_inPlace &&
+            (differs(saved[i].m_commands[0].Command(), row[i].m_commands[0]) |
+             differs(saved[i].m_commands[1].Command(), row[i].m_commands[1]) |
+             differs(saved[i].m_keys[0], row[i].m_keys[0]) | differs(saved[i].m_keys[1], row[i].m_keys[1])) == 0)
             continue;
+        if (CheckRow(i, unchangedSince))
+        {
+            m_rowsToWrite[i / 64] |= uint64_t(1) << (i % 64);
+            any = true;
+        }
+    }
+    if (any)
+        WriteRows(words);
+    m_savedRevision = GClient.BindingsRevision();
+    GClient.RefreshCommandToKey();
+}
+
+bool CGameMenuOptionsControlsKeys::CheckRow(uint32_t i, bool unchangedSince)
+{
+    const CClient::CKeyInfo& row = GClient.m_actions[i];
+    CSavedRow& saved = m_savedRows[i];
+    const bool sameCommands =
+        saved.m_commands[0].Command() == row.m_commands[0] && saved.m_commands[1].Command() == row.m_commands[1];
+    const bool wasInPlace = unchangedSince && saved.m_inPlace && sameCommands;
+    const bool sameKeys = saved.m_keys[0] == row.m_keys[0] && saved.m_keys[1] == row.m_keys[1];
+    if (!sameCommands)
+    {
         for (int kind = 0; kind < 2; ++kind)
         {
             if (saved.m_commands[kind].Command() != row.m_commands[kind])
                 saved.m_commands[kind] = CClient::CCommandEntry(row.m_commands[kind]);
         }
+    }
+    if (!sameKeys || !sameCommands)
+    {
+        MarkRowCodes(i, false);
         if (IsHeading(row))
-            continue;
-        FindSlots(row, 0, saved);
-        FindSlots(row, 1, saved);
-        saved.m_inPlace = RowInPlace(row, saved);
-        m_rowChanged[i] = !saved.m_inPlace;
-        any = any || m_rowChanged[i];
-    }
-    if (!any)
-    {
-        m_savedRevision = GClient.BindingsRevision();
-        GClient.RefreshCommandToKey();
-        return;
-    }
-    bool touched[CClient::KeyCount] = {};
-    for (uint32_t i = 0; i < rows; ++i)
-    {
-        if (!m_rowChanged[i])
-            continue;
-        CSavedRow& saved = m_savedRows[i];
-        for (int kind = 0; kind < 2; ++kind)
+            saved.m_codeCount = 0;
+        else
         {
-            if (const TDynArray<int>* slots = GClient.CommandSlots(saved.m_commands[kind]))
+            FindSlots(row, 0, saved);
+            FindSlots(row, 1, saved);
+            KeepCodes(saved);
+        }
+        MarkRowCodes(i, true);
+    }
+    if (IsHeading(row))
+    {
+        // Nothing to bind: in place as it stands.
+        saved.m_inPlace = true;
+        return false;
+    }
+    // A row that was in place and has other keys now is written without
+    // looking: were it in place still, writing it again would change
+    // nothing.
+    saved.m_inPlace = !wasInPlace && RowInPlace(row, saved);
+    return !saved.m_inPlace;
+}
+
+void CGameMenuOptionsControlsKeys::MarkRowCodes(uint32_t row, bool on)
+{
+    const CSavedRow& saved = m_savedRows[row];
+    const uint32_t words = uint32_t(m_rowsOnCode.Count()) / CClient::KeyCount;
+    const uint64_t bit = uint64_t(1) << (row % 64);
+    for (int c = 0; c < saved.m_codeCount; ++c)
+    {
+        uint64_t& word = m_rowsOnCode[uint32_t(saved.m_codes[c]) * words + row / 64];
+        word = on ? word | bit : word & ~bit;
+    }
+}
+
+void CGameMenuOptionsControlsKeys::WriteRows(uint32_t words)
+{
+    const auto forEachRow = [this](auto&& visit)
+    {
+        for (uint32_t w = 0; w < m_rowsToWrite.Count(); ++w)
+        {
+            for (uint64_t bits = m_rowsToWrite[w]; bits != 0; bits &= bits - 1)
+                visit(w * 64 + uint32_t(__builtin_ctzll(bits)));
+        }
+    };
+    // The key codes the rows to write clear or bind, each listed once; a row
+    // on a listed code is written too and lists its own codes.
+    uint64_t touched[CClient::KeyCount / 64] = {};
+    int pending[CClient::KeyCount];
+    int pendingCount = 0;
+    const auto touch = [&](int code)
+    {
+        const uint64_t bit = uint64_t(1) << (code % 64);
+        if (touched[code / 64] & bit)
+            return;
+        touched[code / 64] |= bit;
+        pending[pendingCount++] = code;
+    };
+    forEachRow(
+        [&](uint32_t i)
+        {
+            CSavedRow& saved = m_savedRows[i];
+            for (int kind = 0; kind < 2; ++kind)
             {
-                for (const int at : *slots)
-                    touched[at / CClient::ModifierSetCount] = true;
+                if (const TDynArray<int>* slots = GClient.CommandSlots(saved.m_commands[kind]))
+                {
+                    for (const int at : *slots)
+                        touch(at / CClient::ModifierSetCount);
+                }
+            }
+            for (int c = 0; c < saved.m_codeCount; ++c)
+                touch(saved.m_codes[c]);
+        });
+    for (int next = 0; next < pendingCount; ++next)
+    {
+        const uint64_t* on = &m_rowsOnCode[uint32_t(pending[next]) * words];
+        for (uint32_t w = 0; w < words; ++w)
+        {
+            const uint64_t joined = on[w] & ~m_rowsToWrite[w];
+            m_rowsToWrite[w] |= joined;
+            for (uint64_t bits = joined; bits != 0; bits &= bits - 1)
+            {
+                const CSavedRow& saved = m_savedRows[w * 64 + uint32_t(__builtin_ctzll(bits))];
+                for (int c = 0; c < saved.m_codeCount; ++c)
+                    touch(saved.m_codes[c]);
             }
         }
-        int codes[2];
-        for (int c = 0, n = RowCodes(GClient.m_actions[i], saved, codes); c < n; ++c)
-            touched[codes[c]] = true;
     }
-    for (bool grown = true; grown;)
-    {
-        grown = false;
-        for (uint32_t i = 0; i < rows; ++i)
+    forEachRow(
+        [this](uint32_t i)
+        {
+            GClient.UnbindCommand(m_savedRows[i].m_commands[0]);
+            GClient.UnbindCommand(m_savedRows[i].m_commands[1]);
+        });
+    forEachRow(
+        [this](uint32_t i)
         {
             const CClient::CKeyInfo& row = GClient.m_actions[i];
-            if (m_rowChanged[i] || IsHeading(row))
-                continue;
-            int codes[2];
-            const int n = RowCodes(row, m_savedRows[i], codes);
-            if (!(n > 0 && touched[codes[0]]) && !(n > 1 && touched[codes[1]]))
-                continue;
-            m_rowChanged[i] = true;
-            grown = true;
-            for (int c = 0; c < n; ++c)
-                touched[codes[c]] = true;
-        }
-    }
-    for (uint32_t i = 0; i < rows; ++i)
-    {
-        if (!m_rowChanged[i])
-            continue;
-        GClient.UnbindCommand(m_savedRows[i].m_commands[0]);
-        GClient.UnbindCommand(m_savedRows[i].m_commands[1]);
-    }
-    for (uint32_t i = 0; i < rows; ++i)
-    {
-        if (!m_rowChanged[i])
-            continue;
-        const CClient::CKeyInfo& row = GClient.m_actions[i];
-        BindAction(row, 0, true, m_savedRows[i]);
-        BindAction(row, 1, false, m_savedRows[i]);
-    }
-    // A row written may have lost a slot to a later one.
-    for (uint32_t i = 0; i < rows; ++i)
-    {
-        if (m_rowChanged[i])
-            m_savedRows[i].m_inPlace = RowInPlace(GClient.m_actions[i], m_savedRows[i]);
-    }
-    m_savedRevision = GClient.BindingsRevision();
-    GClient.RefreshCommandToKey();
+            BindAction(row, 0, true, m_savedRows[i]);
+            BindAction(row, 1, false, m_savedRows[i]);
+        });
+    // A row written may have lost a slot to a later one. One that shares no
+    // key code and no command with another written row holds, after the
+    // clearing, its commands on its slots alone, and only its own binds set
+    // its keys' flags: in place without looking, as long as both halves of
+    // each key are on one key code and set.
+    uint64_t once[CClient::KeyCount / 64] = {};
+    uint64_t twice[CClient::KeyCount / 64] = {};
+    forEachRow(
+        [&](uint32_t i)
+        {
+            const CSavedRow& saved = m_savedRows[i];
+            for (int c = 0; c < saved.m_codeCount; ++c)
+            {
+                const int code = saved.m_codes[c];
+                if (c == 1 && code == saved.m_codes[0])
+                    break;
+                const uint64_t bit = uint64_t(1) << (code % 64);
+                twice[code / 64] |= once[code / 64] & bit;
+                once[code / 64] |= bit;
+            }
+        });
+    forEachRow(
+        [&](uint32_t i)
+        {
+            CSavedRow& saved = m_savedRows[i];
+            bool alone = saved.m_commands[0].Command() != saved.m_commands[1].Command();
+            for (int c = 0; c < saved.m_codeCount && alone; ++c)
+                alone = !(twice[saved.m_codes[c] / 64] & (uint64_t(1) << (saved.m_codes[c] % 64)));
+            for (int slot = 0; slot < 2 && alone; ++slot)
+                alone = saved.m_press[slot].m_code == saved.m_release[slot].m_code &&
+                        saved.m_press[slot].m_modifiers == saved.m_release[slot].m_modifiers;
+            forEachRow(
+                [&](uint32_t other)
+                {
+                    if (!alone || other == i)
+                        return;
+                    const CSavedRow& them = m_savedRows[other];
+                    for (const CClient::CCommandEntry& mine : saved.m_commands)
+                    {
+                        for (const CClient::CCommandEntry& theirs : them.m_commands)
+                            alone = alone && (mine.Command().IsEmpty() || mine.Command() != theirs.Command());
+                    }
+                });
+            saved.m_inPlace = alone || RowInPlace(GClient.m_actions[i], saved);
+        });
 }

@@ -70,12 +70,17 @@ public:
         String m_keys[2];
         CClient::SBindingSlot m_press[2];
         CClient::SBindingSlot m_release[2];
+        int m_codes[2] = {}; // the key codes of the known keys among them
+        int m_codeCount = 0;
         bool m_inPlace = false; // its bindings were those of its keys then
     };
     TDynArray<CSavedRow> m_savedRows;
     // The client's bindings revision the last save left.
     std::optional<uint32_t> m_savedRevision;
-    TDynArray<bool> m_rowChanged; // per action: bound again by the save running
+    // Bit per action: written by the save running.
+    TDynArray<uint64_t> m_rowsToWrite;
+    // Per key code, the bits of the actions whose saved keys are on it.
+    TDynArray<uint64_t> m_rowsOnCode;
     int m_catchAction = 0;
     int m_catchSlot = 0;
     int m_pendingKey = 0;
@@ -83,6 +88,13 @@ public:
     TMap<int, CBindButtons> m_bindButtons;
 
 private:
+    // Brings the row's saved slots in step with its keys and commands; true
+    // when it is to be written.
+    bool CheckRow(uint32_t row, bool unchangedSince);
+    // The row's saved key codes entered into m_rowsOnCode, or taken out.
+    void MarkRowCodes(uint32_t row, bool on);
+    // Clears and binds the rows of m_rowsToWrite and those they take along.
+    void WriteRows(uint32_t words);
     // The catch over: the press-a-key question closed, the catcher withdrawn.
     void EndCatch();
 };

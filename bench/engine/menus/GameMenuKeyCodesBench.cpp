@@ -1,9 +1,10 @@
 // Key placeholders in texts: CGameMenuManager::MessageCheckKeyCodes (subject)
 // on a 200-character text without "$" against std::wstring::find of '$'
 // (peer), and on a text with three bound placeholders against three plain
-// std::wstring replacements of the names they become, as the text stands
-// and after a binding was written again (both sides write it). Both sides
-// first give the same text; interleaved.
+// std::wstring replacements of the names they become, as the text stands,
+// after a binding was written again and after the jump key shown changed
+// (both sides write the binding). Both sides first give the same text;
+// interleaved.
 
 #include "engine/input/Client.h"
 #include "engine/menus/GameMenuManager.h"
@@ -57,42 +58,60 @@ void BM_TextWithoutPlaceholders(benchmark::State& state)
 }
 BENCHMARK(BM_TextWithoutPlaceholders)->Unit(benchmark::kMicrosecond);
 
-// rebound: before each check the jump key is bound again on both sides,
-// so the bindings' revision moves and nothing made from them is kept.
-void TextWithThreePlaceholders(benchmark::State& state, bool rebound)
+enum class ERebind
+{
+    None,
+    Same,  // the jump key bound again as it was: no name changes
+    Moved, // space's primary flag flipped: the jump name goes from SPACE to J and back
+};
+
+void TextWithThreePlaceholders(benchmark::State& state, ERebind rebind)
 {
     BindSampleKeys();
-    const auto bindAgain = [rebound]
+    if (rebind == ERebind::Moved)
+        GClient.Bind(String("j"), String("+jump"), false);
+    // Each side flips its own flag, so both write the same bindings in turn.
+    bool subjectPrimary = true;
+    bool peerPrimary = true;
+    const auto bindAgain = [rebind](bool& spacePrimary)
     {
-        if (rebound)
+        if (rebind == ERebind::Same)
             GClient.Bind(String("space"), String("+jump"), true);
+        else if (rebind == ERebind::Moved)
+        {
+            spacePrimary = !spacePrimary;
+            GClient.Bind(String("space"), String("+jump"), spacePrimary);
+        }
     };
     const std::wstring source = L"Press $KEY_JUMP$ to jump over the wall, $KEY_USE$ to open the gate and "
                                 L"$KEY_ATTACK_PRIMARY$ to strike.";
     const UniString text(source.c_str());
-    const std::vector<std::pair<std::wstring, std::wstring>> names = {{L"$KEY_JUMP$", Button(L"SPACE")},
-                                                                      {L"$KEY_USE$", Button(L"E")},
-                                                                      {L"$KEY_ATTACK_PRIMARY$", Button(L"MOUSE_LEFT")}};
+    std::vector<std::pair<std::wstring, std::wstring>> names[2] = {
+        {{L"$KEY_JUMP$", Button(L"SPACE")}, {L"$KEY_USE$", Button(L"E")}, {L"$KEY_ATTACK_PRIMARY$", Button(L"MOUSE_LEFT")}},
+        {{L"$KEY_JUMP$", Button(L"J")}, {L"$KEY_USE$", Button(L"E")}, {L"$KEY_ATTACK_PRIMARY$", Button(L"MOUSE_LEFT")}}};
     UniString checked;
     std::wstring replaced;
     auto subject = [&]
     {
-        bindAgain();
+        bindAgain(subjectPrimary);
         checked = GGameMenuManager.MessageCheckKeyCodes(text);
     };
     auto peer = [&]
     {
-        bindAgain();
+        bindAgain(peerPrimary);
         replaced = source;
-        for (const auto& [placeholder, name] : names)
+        for (const auto& [placeholder, name] : names[peerPrimary ? 0 : 1])
             for (size_t at = replaced.find(placeholder); at != std::wstring::npos;
                  at = replaced.find(placeholder, at + name.size()))
                 replaced.replace(at, placeholder.size(), name);
     };
-    subject();
-    peer();
-    if (!PeerPair::SameResult(state, replaced == checked.c_str(), "the replaced text"))
-        return;
+    for (int step = 0; step < 2; ++step)
+    {
+        subject();
+        peer();
+        if (!PeerPair::SameResult(state, replaced == checked.c_str(), "the replaced text"))
+            return;
+    }
     PeerPair::Run(
         state, subject,
         [&]
@@ -102,9 +121,15 @@ void TextWithThreePlaceholders(benchmark::State& state, bool rebound)
         },
         16);
 }
-void BM_TextWithThreePlaceholders(benchmark::State& state) { TextWithThreePlaceholders(state, false); }
+void BM_TextWithThreePlaceholders(benchmark::State& state) { TextWithThreePlaceholders(state, ERebind::None); }
 BENCHMARK(BM_TextWithThreePlaceholders)->Unit(benchmark::kMicrosecond);
 
-void BM_TextWithThreePlaceholdersAfterABind(benchmark::State& state) { TextWithThreePlaceholders(state, true); }
+void BM_TextWithThreePlaceholdersAfterABind(benchmark::State& state) { TextWithThreePlaceholders(state, ERebind::Same); }
 BENCHMARK(BM_TextWithThreePlaceholdersAfterABind)->Unit(benchmark::kMicrosecond);
+
+void BM_TextWithThreePlaceholdersAfterTheKeyChanged(benchmark::State& state)
+{
+    TextWithThreePlaceholders(state, ERebind::Moved);
+}
+BENCHMARK(BM_TextWithThreePlaceholdersAfterTheKeyChanged)->Unit(benchmark::kMicrosecond);
 } // namespace

@@ -213,6 +213,58 @@ TEST_F(GameMenuKeyCodes, TheNamesFollowEveryChangeOfTheBindingsAndTheTexts)
     }
 }
 
+// A text naming two actions, checked after each change: a result kept
+// from before a change gives way as soon as one of its names differs, and
+// only then.
+TEST_F(GameMenuKeyCodes, AKeptResultFollowsEachOfItsNamesAlone)
+{
+    const struct
+    {
+        const char* name;
+        std::function<void()> change;
+        const wchar_t* jump;
+        const wchar_t* use;
+    } steps[] = {
+        {"both bound",
+         []
+         {
+             GClient.Bind(String("+space"), String("+jump"), true);
+             GClient.Bind(String("+e"), String("+use"), true);
+         },
+         L"SPACE", L"E"},
+        {"the same key bound again", [] { GClient.Bind(String("+space"), String("+jump"), true); }, L"SPACE", L"E"},
+        {"an unrelated key bound", [] { GClient.Bind(String("+k"), String("+sprint"), true); }, L"SPACE", L"E"},
+        {"the second name's key moved",
+         []
+         {
+             GClient.UnbindCommand(String("+use"));
+             GClient.Bind(String("+f"), String("+use"), true);
+         },
+         L"SPACE", L"F"},
+        {"a secondary key added", [] { GClient.Bind(String("+j"), String("+jump"), false); }, L"SPACE", L"F"},
+        {"the first key's flag cleared", [] { GClient.Bind(String("+space"), String("+jump"), false); }, L"J", L"F"},
+        {"moved to a modifier set of the same key",
+         []
+         {
+             GClient.UnbindCommand(String("+use"));
+             GClient.Bind(String("+shift+f"), String("+use"), true);
+         },
+         L"J", L"SHIFT+F"},
+        {"a localised name given", [this]
+         { SetTexts({{"UI_keyname_j", L"jay"}, {"UI_keyname_unassigned", L"not set"}}); }, L"JAY", L"SHIFT+F"},
+        {"the first one unbound", [] { GClient.UnbindCommand(String("+jump")); }, L"not set", L"SHIFT+F"},
+    };
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE(step.name);
+        step.change();
+        const std::wstring button = L"<BTN>\u00AC";
+        const std::wstring close = L"\u00AC</BTN>";
+        EXPECT_EQ(Check(L"$KEY_JUMP$ or $KEY_USE$"),
+                  button + step.jump + close + L" or " + button + std::wstring(step.use) + close);
+    }
+}
+
 namespace
 {
 // More texts than a text's last result is kept for, each checked twice in

@@ -821,4 +821,54 @@ TEST_F(KeyBindingsTest, ASaveLeavesWhatClearingAndBindingEveryRowLeaves)
             EXPECT_EQ(GClient.BindingsRevision(), revision) << "a save again writes nothing";
     }
 }
+
+TEST_F(KeyBindingsTest, OnePageSavedAfterEachOfManyEditsLeavesWhatSavingEveryRowLeaves)
+{
+    // The page keeps, save after save, which rows are on which key codes:
+    // each save of one page through a run of edits ends as saving every row
+    // after each edit would.
+    const auto keys = [](const char* command, const char* primary, const char* secondary)
+    {
+        CClient::CKeyInfo& row = GClient.m_actions[uint32_t(Row(command))];
+        row.m_keys[0] = String(primary);
+        row.m_keys[1] = String(secondary);
+    };
+    const std::function<void()> edits[] = {
+        [&] { keys("+jump", "w", ""), keys("+move_forward", "", ""); },
+        [&] { keys("+move_forward", "space", ""); },
+        [&] { keys("+jump", "space", ""), keys("+move_forward", "w", ""); },
+        [&] { keys("+jump", "w", ""), keys("+move_forward", "space", ""); },
+        [&] { keys("+jump", "k", "shift+k"); },
+        [&] { keys("+use", "k", ""); },
+        [&] { keys("+jump", "space", ""); },
+        [&] { keys("+use", "e", ""), keys("+sprint", "w", "space"); },
+        [&] { keys("+sprint", "shift", ""), keys("+move_forward", "w", ""); },
+        [] { GClient.Bind(String("+w"), String("+use"), true); },
+        [&] { keys("+attack", "space", "mouse_left"); },
+        [&] { keys("+attack", "mouse_left", ""), keys("+jump", "space", "j"); },
+    };
+    std::vector<std::vector<std::string>> expected;
+    for (const bool page : {false, true})
+    {
+        GClient.UnbindAll();
+        Ptr<CGameMenuOptionsControlsKeys> keysPage(new CGameMenuOptionsControlsKeys);
+        keysPage->SaveChanges();
+        for (size_t step = 0; step < std::size(edits); ++step)
+        {
+            edits[step]();
+            if (page)
+            {
+                keysPage->SaveChanges();
+                SCOPED_TRACE("edit " + std::to_string(step));
+                EXPECT_EQ(AllBindings(), expected[step]);
+            }
+            else
+            {
+                SaveEveryRow();
+                expected.push_back(AllBindings());
+            }
+        }
+        CloseAllWindows();
+    }
+}
 } // namespace
