@@ -345,6 +345,56 @@ unsigned CEntityFlare::VolumetricShaderFlags() const
 
 // --- Gathering ---
 
+[[gnu::always_inline]] inline void CEntityFlare::GatherBillboard(const CEntityCamera& camera) const
+{
+    // Only what the fades need is held across the calls (acos, the lens
+    // flare's gather), which keep nothing in registers; the axes are read
+    // from the matrix once the flare is seen.
+    const Matrix& world =
+        m_transformId != -1 ? GTransformManager->GetWorldMatrix(m_transformId) : Matrix::s_identityMat;
+    const Vec3 p = world.GetTranslation();
+    Vec3 dir = camera.GetWorldPosition() - p;
+    float dist = dir.Length();
+    if (dist > 1e-7f)
+        dir = dir * (1.0f / dist);
+    else
+        dist = 0.0f;
+    const float angle = std::acos(std::clamp(Dot(world.Row(1).Xyz(), dir), -1.0f, 1.0f));
+    const Vec4 clip = camera.GetViewProj().Transform(Vec4(p, 1.0f));
+    const float aspect = GRender.m_renderWidth != 0
+                             ? static_cast<float>(GRender.m_renderHeight) / static_cast<float>(GRender.m_renderWidth)
+                             : 1.0f;
+    const float fade = NearFade(dist) * FarFade(dist) * (1.0f - EdgeFade(angle)) *
+                       FlareScreenFade(m_screenStart, m_screenRate, clip, aspect);
+    if (fade <= VisibleFadeMin)
+        return;
+
+    // The lens flare goes to lists of its own, so gathering it first changes
+    // no record's order.
+    CRenderList& list = GRender.GetCurrentRenderList();
+    int32_t lensFlare = -1;
+    if (m_lensFlareIntensity > 0.0f)
+    {
+        if (const CLensFlareGraph* graph = LensFlareGraph())
+            lensFlare = graph->GatherIfSeen(p, m_lensFlareIntensity * fade, false);
+    }
+    CFlareObject record;
+    FillFlareRecord(*this, record, p, world.Row(0).Xyz(), world.Row(1).Xyz(), world.Row(2).Xyz(), fade);
+    record.m_lensFlare = lensFlare;
+    list.m_flares.PushBack(record);
+    if (record.m_texture != 0)
+        list.m_flareVertexCount += m_occlusionSize != 0 ? 8 : 4;
+    if (VShowFlares.GetInt() != 0)
+    {
+        Matrix invView;
+        Math::MatInverseFull(&invView, camera.GetView());
+        Vec4 corners[4];
+        RUtils::FlareBillboard(corners, p, record, invView, camera.GetViewProj(), camera.GetInvViewProj(),
+                               GRender.m_renderWidth, GRender.m_renderHeight);
+        DrawDebugQuad(m_occlusionSize != 0 ? DebugColorOccluded : DebugColorPlain, corners);
+    }
+}
+
 void CEntityFlare::GatherRenderListPerChunk(unsigned short, unsigned short passFlags, const Box&) const
 {
     if (!(passFlags & MainViewFlag) || VDrawFlares.GetInt() == 0 || !IsVisible())
@@ -358,56 +408,6 @@ void CEntityFlare::GatherRenderListPerChunk(unsigned short, unsigned short passF
         GatherBillboard(*camera);
     if (VShowBoxFlare.GetInt() != 0 || VShowBox.GetInt() != 0)
         GLineRender.DrawBox(static_cast<int>(DebugColorBox), GetBoundingBox(), SG_Translucent1);
-}
-
-void CEntityFlare::GatherBillboard(const CEntityCamera& camera) const
-{
-    const Matrix& world =
-        m_transformId != -1 ? GTransformManager->GetWorldMatrix(m_transformId) : Matrix::s_identityMat;
-    const Vec3 p = world.GetTranslation();
-    const Vec3 axisX = world.Row(0).Xyz();
-    const Vec3 axisY = world.Row(1).Xyz();
-    const Vec3 axisZ = world.Row(2).Xyz();
-    const Vec4 clip = camera.GetViewProj().Transform(Vec4(p, 1.0f));
-    Vec3 dir = camera.GetWorldPosition() - p;
-    float dist = dir.Length();
-    if (dist > 1e-7f)
-        dir = dir * (1.0f / dist);
-    else
-        dist = 0.0f;
-    const float angle = std::acos(std::clamp(Dot(axisY, dir), -1.0f, 1.0f));
-    const float aspect = GRender.m_renderWidth != 0
-                             ? static_cast<float>(GRender.m_renderHeight) / static_cast<float>(GRender.m_renderWidth)
-                             : 1.0f;
-    const float fade = NearFade(dist) * FarFade(dist) * (1.0f - EdgeFade(angle)) *
-                       FlareScreenFade(m_screenStart, m_screenRate, clip, aspect);
-    if (fade <= VisibleFadeMin)
-        return;
-
-    // The lens flare goes to lists of its own, so gathering it first changes
-    // no record's order; the record is then filled where it lies.
-    CRenderList& list = GRender.GetCurrentRenderList();
-    int32_t lensFlare = -1;
-    if (m_lensFlareIntensity > 0.0f)
-    {
-        if (const CLensFlareGraph* graph = LensFlareGraph())
-            lensFlare = graph->GatherIfSeen(p, m_lensFlareIntensity * fade, false);
-    }
-    list.m_flares.PushBack(CFlareObject());
-    CFlareObject& record = list.m_flares.Back();
-    FillFlareRecord(*this, record, p, axisX, axisY, axisZ, fade);
-    record.m_lensFlare = lensFlare;
-    if (record.m_texture != 0)
-        list.m_flareVertexCount += m_occlusionSize != 0 ? 8 : 4;
-    if (VShowFlares.GetInt() != 0)
-    {
-        Matrix invView;
-        Math::MatInverseFull(&invView, camera.GetView());
-        Vec4 corners[4];
-        RUtils::FlareBillboard(corners, p, record, invView, camera.GetViewProj(), camera.GetInvViewProj(),
-                               GRender.m_renderWidth, GRender.m_renderHeight);
-        DrawDebugQuad(m_occlusionSize != 0 ? DebugColorOccluded : DebugColorPlain, corners);
-    }
 }
 
 void CEntityFlare::GatherVolumetric() const

@@ -55,11 +55,20 @@ String ImageText(const String& customTexture, uint32_t imageIndex)
     return customTexture.IsEmpty() ? String::PrintfToString("%d", static_cast<int>(imageIndex))
                                    : customTexture.GetFilenameNoExtFromPath();
 }
-// A part of that instance appended with its defaults, to be filled in place.
-[[gnu::always_inline]] inline CLensFlarePart& AppendPart(CRenderList::TRecordArray<CLensFlarePart>& parts, uint32_t instance)
+
+// A part of that instance appended for the caller to write whole (the final
+// element classes write every field), or zeroed first for a class that may
+// write only some.
+[[gnu::always_inline]] inline CLensFlarePart& AppendPart(CRenderList::TRecordArray<CLensFlarePart>& parts,
+                                                         uint32_t instance, bool zeroed)
 {
-    parts.PushBack(CLensFlarePart());
-    CLensFlarePart& part = parts.Back();
+    const uint32_t count = parts.Count();
+    if (count == parts.Capacity())
+        parts.Reserve(2 * count + 2);
+    parts.ResizeForOverwrite(count + 1);
+    CLensFlarePart& part = parts[count];
+    if (zeroed)
+        part = CLensFlarePart{};
     part.m_instance = instance;
     return part;
 }
@@ -126,6 +135,8 @@ void CLensFlareElementBase::Copy(const CLensFlareElementBase* other)
 
 uint32_t CLensFlareElementBase::GetFlags() const { return m_texture ? FLAG_CUSTOM_TEXTURE : 0; }
 
+// With the final classes' own fields this writes every field of the part but
+// its instance: the graph's gather appends their parts unwritten.
 inline void CLensFlareElementBase::GatherCommon(CLensFlarePart& part, uint16_t atlasTexture, uint32_t flags) const
 {
     part.m_texture = m_texture ? TextureIdOf(m_texture) : atlasTexture;
@@ -214,6 +225,9 @@ inline void CLensFlareElement::GatherAtDistance(CLensFlarePart& part, const Vec3
     part.m_kind = CLensFlarePart::KIND_AXIS;
     part.m_position[0] = m_position;
     part.m_position[1] = 0.0f;
+    part.m_refFlarePosition[0] = 0.0f;
+    part.m_refFlarePosition[1] = 0.0f;
+    part.m_flareDistance = 0.0f;
     if (m_useFlareFadeOut)
     {
         const float fade = std::clamp(FadeAt(CameraDistance(lightPosition, cameraDistance)), 0.0f, 1.0f);
@@ -395,10 +409,10 @@ int CLensFlareGraph::GatherIfSeen(const Vec3& lightPosition, float intensity, bo
 int CLensFlareGraph::GatherInto(CRenderList& list, const Vec3& lightPosition, float intensity, bool directional,
                                 bool onlySeen) const
 {
-    // The instance is built whole and copied in; each part is appended with
-    // its defaults and filled in place (a part built aside and copied in
-    // stalls on every copy, its stores read back before they are done). One
-    // test of each element's class gives both its visibility and its part.
+    // The instance is built whole and copied in; each part is written in
+    // place, every field once (a part built aside and copied in stalls on
+    // every copy, its stores read back before they are done). One test of
+    // each element's class gives both its visibility and its part.
     const uint32_t index = list.m_lensFlares.Count();
     CLensFlareObject instance;
     instance.m_position = lightPosition;
@@ -425,16 +439,19 @@ int CLensFlareGraph::GatherInto(CRenderList& list, const Vec3& lightPosition, fl
                 const auto* axis = static_cast<const CLensFlareElement*>(element);
                 if (!axis->IsVisibleAtDistance(lightPosition, cameraDistance))
                     continue;
-                axis->GatherAtDistance(AppendPart(parts, index), lightPosition, atlas, cameraDistance);
+                axis->GatherAtDistance(AppendPart(parts, index, false), lightPosition, atlas, cameraDistance);
                 break;
             }
             case CLensFlareElementBase::EKind::Static:
-                static_cast<const CLensFlareElementStatic*>(element)->GatherStatic(AppendPart(parts, index), atlas);
+            {
+                const auto* fixed = static_cast<const CLensFlareElementStatic*>(element);
+                fixed->GatherStatic(AppendPart(parts, index, false), atlas);
                 break;
+            }
             case CLensFlareElementBase::EKind::Base:
                 if (!element->IsElementVisilble(lightPosition))
                     continue;
-                element->Gather(AppendPart(parts, index), lightPosition, atlas);
+                element->Gather(AppendPart(parts, index, true), lightPosition, atlas);
                 break;
         }
         seen = true;
