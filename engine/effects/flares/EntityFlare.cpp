@@ -90,6 +90,7 @@ void DrawDebugQuad(uint32_t color, Vec4* corners)
     GLineRender.DrawQuad3D(color, corners, nullptr, SG_Translucent1);
     GLineRender.m_alphaScale = alphaScale;
 }
+
 // The screen-edge fade of a flare at clip (see ScreenFade).
 [[gnu::always_inline]] inline float FlareScreenFade(float start, float rate, const Vec4& clip, float aspect)
 {
@@ -100,8 +101,7 @@ void DrawDebugQuad(uint32_t color, Vec4* corners)
     return 1.0f - Clamp01((std::sqrt(x * x + y * y) - start) * rate);
 }
 
-// The record of a flare seen with that fade, every field written once: the
-// gather builds it in registers and stores it straight into the list.
+// The record of a flare seen with that fade, every field written once.
 [[gnu::always_inline]] inline void FillFlareRecord(const CEntityFlare& flare, CFlareObject& record,
                                                    const Vec3& position, const Vec3& axisX, const Vec3& axisY,
                                                    const Vec3& axisZ, float fade)

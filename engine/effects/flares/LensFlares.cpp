@@ -157,9 +157,8 @@ void CLensFlareElementBase::Gather(CLensFlarePart& part, const Vec3&, uint16_t a
     GatherCommon(part, atlasTexture, GetFlags());
 }
 
-// The two final classes are reached directly; any other class through its
-// own (virtual) answers. Inline, with the common fields and the final
-// classes' parts: the graph's gather runs them for every part.
+// The two final classes are answered directly; any other class by its own
+// (virtual) answer.
 inline bool CLensFlareElementBase::IsVisibleFor(const Vec3& lightPosition, float& cameraDistance) const
 {
     switch (m_kind)
