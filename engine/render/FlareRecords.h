@@ -53,7 +53,10 @@ struct CLensFlareObject
 };
 
 // One element of a lens-flare instance: a glow source, a glow user or a
-// plain element, by the list it is in.
+// plain element, by the list it is in. Plain data without defaults, so that
+// the gather writes each field of an appended part once: every field's
+// default is 0, which a part made as CLensFlarePart{} (or by the render
+// list) holds.
 struct CLensFlarePart
 {
     enum EKind : uint32_t
@@ -66,14 +69,14 @@ struct CLensFlarePart
     static constexpr uint32_t FLAG_POSITION_MODIFIER = 2; // faded by the light's distance from the reference position
     static constexpr uint32_t FLAG_CUSTOM_TEXTURE = 4;    // the whole texture instead of an atlas cell
 
-    uint32_t m_instance = 0; // index into the list's lens flares
-    uint32_t m_kind = KIND_AXIS;
-    uint32_t m_imageIndex = 0; // atlas cell
-    float m_size = 0.0f;       // half size, screen units
-    float m_position[2] = {};  // axis position and 0, or the static screen position
-    float m_color[3] = {};
-    uint16_t m_texture = 0; // the parts are drawn sorted by it
-    uint32_t m_flags = 0;
-    float m_refFlarePosition[2] = {}; // static elements: the reference position and distance
-    float m_flareDistance = 0.0f;
+    uint32_t m_instance; // index into the list's lens flares
+    uint32_t m_kind;
+    uint32_t m_imageIndex; // atlas cell
+    float m_size;          // half size, screen units
+    float m_position[2];   // axis position and 0, or the static screen position
+    float m_color[3];
+    uint16_t m_texture; // the parts are drawn sorted by it
+    uint32_t m_flags;
+    float m_refFlarePosition[2]; // static elements: the reference position and distance
+    float m_flareDistance;
 };

@@ -309,18 +309,36 @@ private:
 
 bool SameFloat(float a, float b) { return std::fabs(a - b) <= 1e-5f * std::max(1.0f, std::fabs(a)); }
 
+bool SameVec(const Vec3& a, const Vec3& b) { return SameFloat(a.x, b.x) && SameFloat(a.y, b.y) && SameFloat(a.z, b.z); }
+
+// Every field of the records.
 bool SameRecord(const CFlareObject& a, const CFlareObject& b)
 {
-    return SameFloat(a.m_position.x, b.m_position.x) && SameFloat(a.m_position.y, b.m_position.y) &&
-           SameFloat(a.m_position.z, b.m_position.z) && SameFloat(a.m_color.x, b.m_color.x) &&
-           SameFloat(a.m_color.w, b.m_color.w) && a.m_width == b.m_width && a.m_intensity == b.m_intensity &&
-           a.m_flareId == b.m_flareId && a.m_fadeColor == b.m_fadeColor && a.m_lensFlare == b.m_lensFlare;
+    return SameVec(a.m_position, b.m_position) && SameVec(a.m_axisX, b.m_axisX) && SameVec(a.m_axisY, b.m_axisY) &&
+           SameVec(a.m_axisZ, b.m_axisZ) && SameFloat(a.m_color.x, b.m_color.x) &&
+           SameFloat(a.m_color.y, b.m_color.y) && SameFloat(a.m_color.z, b.m_color.z) &&
+           SameFloat(a.m_color.w, b.m_color.w) && a.m_width == b.m_width && a.m_height == b.m_height &&
+           a.m_cameraOffset == b.m_cameraOffset && a.m_sortOffset == b.m_sortOffset &&
+           a.m_occlusionSize == b.m_occlusionSize && a.m_occlusionFadeSpeed == b.m_occlusionFadeSpeed &&
+           a.m_rotation == b.m_rotation && a.m_intensity == b.m_intensity && a.m_texture == b.m_texture &&
+           a.m_flareId == b.m_flareId && a.m_fadeColor == b.m_fadeColor && a.m_blockRotation == b.m_blockRotation &&
+           a.m_groupPlayer == b.m_groupPlayer && a.m_softness == b.m_softness && a.m_lensFlare == b.m_lensFlare;
+}
+
+bool SameLensFlare(const CLensFlareObject& a, const CLensFlareObject& b)
+{
+    return SameVec(a.m_position, b.m_position) && a.m_directional == b.m_directional &&
+           SameFloat(a.m_intensity, b.m_intensity) && a.m_intensityFactor == b.m_intensityFactor &&
+           a.m_length == b.m_length && a.m_layoutWidth == b.m_layoutWidth && a.m_layoutHeight == b.m_layoutHeight;
 }
 
 bool SamePart(const CLensFlarePart& a, const CLensFlarePart& b)
 {
-    return a.m_instance == b.m_instance && a.m_kind == b.m_kind && a.m_size == b.m_size &&
-           a.m_position[0] == b.m_position[0] && a.m_position[1] == b.m_position[1] && a.m_color[0] == b.m_color[0] &&
+    return a.m_instance == b.m_instance && a.m_kind == b.m_kind && a.m_imageIndex == b.m_imageIndex &&
+           a.m_size == b.m_size && a.m_position[0] == b.m_position[0] && a.m_position[1] == b.m_position[1] &&
+           a.m_color[0] == b.m_color[0] && a.m_color[1] == b.m_color[1] && a.m_color[2] == b.m_color[2] &&
+           a.m_texture == b.m_texture && a.m_flags == b.m_flags &&
+           a.m_refFlarePosition[0] == b.m_refFlarePosition[0] && a.m_refFlarePosition[1] == b.m_refFlarePosition[1] &&
            a.m_flareDistance == b.m_flareDistance;
 }
 
@@ -338,9 +356,7 @@ std::string Difference(const CPlainFlares& peer)
     {
         if (!SameRecord(list.m_flares[i], peer.m_records[i]))
             return "flare record " + std::to_string(i);
-        const CLensFlareObject& a = list.m_lensFlares[i];
-        const CLensFlareObject& b = peer.m_lensFlares[i];
-        if (!SameFloat(a.m_intensity, b.m_intensity) || a.m_layoutWidth != b.m_layoutWidth)
+        if (!SameLensFlare(list.m_lensFlares[i], peer.m_lensFlares[i]))
             return "lens flare " + std::to_string(i);
     }
     const CRenderList::TRecordArray<CLensFlarePart>* lists[3] = {

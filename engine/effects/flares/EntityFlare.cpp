@@ -90,6 +90,44 @@ void DrawDebugQuad(uint32_t color, Vec4* corners)
     GLineRender.DrawQuad3D(color, corners, nullptr, SG_Translucent1);
     GLineRender.m_alphaScale = alphaScale;
 }
+
+// The screen-edge fade of a flare at clip (see ScreenFade).
+[[gnu::always_inline]] inline float FlareScreenFade(float start, float rate, const Vec4& clip, float aspect)
+{
+    if (clip.w < 1e-6f || rate == 0.0f)
+        return 1.0f;
+    const float x = clip.x / clip.w;
+    const float y = clip.y / clip.w * aspect;
+    return 1.0f - Clamp01((std::sqrt(x * x + y * y) - start) * rate);
+}
+
+// The record of a flare seen with that fade, every field written once.
+[[gnu::always_inline]] inline void FillFlareRecord(const CEntityFlare& flare, CFlareObject& record,
+                                                   const Vec3& position, const Vec3& axisX, const Vec3& axisY,
+                                                   const Vec3& axisZ, float fade)
+{
+    record.m_position = position;
+    record.m_axisY = axisY;
+    record.m_axisZ = axisZ;
+    record.m_axisX = axisX;
+    record.m_width = flare.m_width;
+    record.m_height = flare.m_height;
+    record.m_cameraOffset = flare.m_cameraOffset;
+    record.m_sortOffset = flare.m_sortOffset;
+    record.m_occlusionSize = flare.m_occlusionSize;
+    record.m_occlusionFadeSpeed = flare.m_occlusionFadeSpeed;
+    record.m_rotation = flare.m_rotation;
+    const Vec4& color = flare.m_color;
+    record.m_color = flare.m_fadeColor ? color * fade : Vec4(color.x, color.y, color.z, color.w * fade);
+    record.m_intensity = flare.m_intensity + flare.m_animValue;
+    record.m_texture = TextureIdOf(flare.m_texture);
+    record.m_flareId = flare.m_flareId;
+    record.m_fadeColor = flare.m_fadeColor;
+    record.m_blockRotation = flare.m_blockRotation;
+    record.m_groupPlayer = flare.m_groupPlayer;
+    record.m_softness = flare.m_occlusionSize != 0 ? 0.0f : flare.m_softness;
+    record.m_lensFlare = -1;
+}
 } // namespace
 
 CEntityFlare::CEntityFlare()
@@ -274,11 +312,7 @@ float CEntityFlare::EdgeFade(float angle) const { return Clamp01((std::fabs(angl
 
 float CEntityFlare::ScreenFade(const Vec4& clip, float aspect) const
 {
-    if (clip.w < 1e-6f || m_screenRate == 0.0f)
-        return 1.0f;
-    const float x = clip.x / clip.w;
-    const float y = clip.y / clip.w * aspect;
-    return 1.0f - Clamp01((std::sqrt(x * x + y * y) - m_screenStart) * m_screenRate);
+    return FlareScreenFade(m_screenStart, m_screenRate, clip, aspect);
 }
 
 float CEntityFlare::VolumetricFade(float distance) const
@@ -290,30 +324,7 @@ float CEntityFlare::VolumetricFade(float distance) const
 void CEntityFlare::FillRecord(CFlareObject& record, const Vec3& position, const Vec3& axisX, const Vec3& axisY,
                               const Vec3& axisZ, float fade) const
 {
-    record.m_position = position;
-    record.m_axisY = axisY;
-    record.m_axisZ = axisZ;
-    record.m_axisX = axisX;
-    record.m_width = m_width;
-    record.m_height = m_height;
-    record.m_cameraOffset = m_cameraOffset;
-    record.m_sortOffset = m_sortOffset;
-    record.m_occlusionSize = m_occlusionSize;
-    record.m_occlusionFadeSpeed = m_occlusionFadeSpeed;
-    record.m_rotation = m_rotation;
-    record.m_color = m_color;
-    record.m_intensity = m_intensity + m_animValue;
-    record.m_texture = TextureIdOf(m_texture);
-    record.m_flareId = m_flareId;
-    record.m_fadeColor = m_fadeColor ? 1 : 0;
-    record.m_blockRotation = m_blockRotation ? 1 : 0;
-    record.m_groupPlayer = m_groupPlayer ? 1 : 0;
-    record.m_softness = m_occlusionSize != 0 ? 0.0f : m_softness;
-    record.m_lensFlare = -1;
-    if (m_fadeColor)
-        record.m_color = record.m_color * fade;
-    else
-        record.m_color.w *= fade;
+    FillFlareRecord(*this, record, position, axisX, axisY, axisZ, fade);
 }
 
 unsigned CEntityFlare::VolumetricShaderMode() const
@@ -334,6 +345,56 @@ unsigned CEntityFlare::VolumetricShaderFlags() const
 
 // --- Gathering ---
 
+[[gnu::always_inline]] inline void CEntityFlare::GatherBillboard(const CEntityCamera& camera) const
+{
+    // Only what the fades need is held across the calls (acos, the lens
+    // flare's gather), which keep nothing in registers; the axes are read
+    // from the matrix once the flare is seen.
+    const Matrix& world =
+        m_transformId != -1 ? GTransformManager->GetWorldMatrix(m_transformId) : Matrix::s_identityMat;
+    const Vec3 p = world.GetTranslation();
+    Vec3 dir = camera.GetWorldPosition() - p;
+    float dist = dir.Length();
+    if (dist > 1e-7f)
+        dir = dir * (1.0f / dist);
+    else
+        dist = 0.0f;
+    const float angle = std::acos(std::clamp(Dot(world.Row(1).Xyz(), dir), -1.0f, 1.0f));
+    const Vec4 clip = camera.GetViewProj().Transform(Vec4(p, 1.0f));
+    const float aspect = GRender.m_renderWidth != 0
+                             ? static_cast<float>(GRender.m_renderHeight) / static_cast<float>(GRender.m_renderWidth)
+                             : 1.0f;
+    const float fade = NearFade(dist) * FarFade(dist) * (1.0f - EdgeFade(angle)) *
+                       FlareScreenFade(m_screenStart, m_screenRate, clip, aspect);
+    if (fade <= VisibleFadeMin)
+        return;
+
+    // The lens flare goes to lists of its own, so gathering it first changes
+    // no record's order.
+    CRenderList& list = GRender.GetCurrentRenderList();
+    int32_t lensFlare = -1;
+    if (m_lensFlareIntensity > 0.0f)
+    {
+        if (const CLensFlareGraph* graph = LensFlareGraph())
+            lensFlare = graph->GatherIfSeen(p, m_lensFlareIntensity * fade, false);
+    }
+    CFlareObject record;
+    FillFlareRecord(*this, record, p, world.Row(0).Xyz(), world.Row(1).Xyz(), world.Row(2).Xyz(), fade);
+    record.m_lensFlare = lensFlare;
+    list.m_flares.PushBack(record);
+    if (record.m_texture != 0)
+        list.m_flareVertexCount += m_occlusionSize != 0 ? 8 : 4;
+    if (VShowFlares.GetInt() != 0)
+    {
+        Matrix invView;
+        Math::MatInverseFull(&invView, camera.GetView());
+        Vec4 corners[4];
+        RUtils::FlareBillboard(corners, p, record, invView, camera.GetViewProj(), camera.GetInvViewProj(),
+                               GRender.m_renderWidth, GRender.m_renderHeight);
+        DrawDebugQuad(m_occlusionSize != 0 ? DebugColorOccluded : DebugColorPlain, corners);
+    }
+}
+
 void CEntityFlare::GatherRenderListPerChunk(unsigned short, unsigned short passFlags, const Box&) const
 {
     if (!(passFlags & MainViewFlag) || VDrawFlares.GetInt() == 0 || !IsVisible())
@@ -347,54 +408,6 @@ void CEntityFlare::GatherRenderListPerChunk(unsigned short, unsigned short passF
         GatherBillboard(*camera);
     if (VShowBoxFlare.GetInt() != 0 || VShowBox.GetInt() != 0)
         GLineRender.DrawBox(static_cast<int>(DebugColorBox), GetBoundingBox(), SG_Translucent1);
-}
-
-void CEntityFlare::GatherBillboard(const CEntityCamera& camera) const
-{
-    const Matrix& world =
-        m_transformId != -1 ? GTransformManager->GetWorldMatrix(m_transformId) : Matrix::s_identityMat;
-    const Vec3 p = world.GetTranslation();
-    const Vec3 axisX = world.Row(0).Xyz();
-    const Vec3 axisY = world.Row(1).Xyz();
-    const Vec3 axisZ = world.Row(2).Xyz();
-    const Vec4 clip = camera.GetViewProj().Transform(Vec4(p, 1.0f));
-    Vec3 dir = camera.GetWorldPosition() - p;
-    float dist = dir.Length();
-    if (dist > 1e-7f)
-        dir = dir * (1.0f / dist);
-    else
-        dist = 0.0f;
-    const float angle = std::acos(std::clamp(Dot(axisY, dir), -1.0f, 1.0f));
-    const float aspect = GRender.m_renderWidth != 0
-                             ? static_cast<float>(GRender.m_renderHeight) / static_cast<float>(GRender.m_renderWidth)
-                             : 1.0f;
-    const float fade = NearFade(dist) * FarFade(dist) * (1.0f - EdgeFade(angle)) * ScreenFade(clip, aspect);
-    if (fade <= VisibleFadeMin)
-        return;
-
-    // The record is built whole and then appended: its lens flare goes to
-    // lists of its own, so gathering that first changes no record's order.
-    CRenderList& list = GRender.GetCurrentRenderList();
-    CFlareObject record;
-    FillRecord(record, p, axisX, axisY, axisZ, fade);
-    if (m_lensFlareIntensity > 0.0f)
-    {
-        const CLensFlareGraph* graph = LensFlareGraph();
-        if (graph && graph->TryGather(p))
-            record.m_lensFlare = graph->Gather(m_lensFlareName.c_str(), p, m_lensFlareIntensity * fade, false);
-    }
-    list.m_flares.PushBack(record);
-    if (record.m_texture != 0)
-        list.m_flareVertexCount += m_occlusionSize != 0 ? 8 : 4;
-    if (VShowFlares.GetInt() != 0)
-    {
-        Matrix invView;
-        Math::MatInverseFull(&invView, camera.GetView());
-        Vec4 corners[4];
-        RUtils::FlareBillboard(corners, p, record, invView, camera.GetViewProj(), camera.GetInvViewProj(),
-                               GRender.m_renderWidth, GRender.m_renderHeight);
-        DrawDebugQuad(m_occlusionSize != 0 ? DebugColorOccluded : DebugColorPlain, corners);
-    }
 }
 
 void CEntityFlare::GatherVolumetric() const

@@ -130,12 +130,7 @@ public:
     float m_screenStart = 2.0f;
     float m_screenRate = 0.0f;
     float m_lensFlareIntensity = 0.0f;
-    String m_lensFlareName;
-    int32_t m_animType = 0;
-    float m_animSpeed = 10.0f;
-    float m_animAmplitude = 1.0f;
     float m_animValue = 0.0f;
-    int32_t m_agent = -1;
 
 private:
     // The lens-flare name's definition (LensFlareGraph), by the fields the
@@ -146,6 +141,11 @@ private:
     mutable bool m_lensFlareLookedUp = false;
 
 public:
+    String m_lensFlareName;
+    int32_t m_animType = 0;
+    float m_animSpeed = 10.0f;
+    float m_animAmplitude = 1.0f;
+    int32_t m_agent = -1;
     float m_volumetricWidth = 1.0f;
     float m_volumetricHeight = 1.0f;
     Vec4 m_volumetricColor = {1.0f, 1.0f, 1.0f, 1.0f};

@@ -55,6 +55,23 @@ String ImageText(const String& customTexture, uint32_t imageIndex)
     return customTexture.IsEmpty() ? String::PrintfToString("%d", static_cast<int>(imageIndex))
                                    : customTexture.GetFilenameNoExtFromPath();
 }
+
+// A part of that instance appended for the caller to write whole (the final
+// element classes write every field), or zeroed first for a class that may
+// write only some.
+[[gnu::always_inline]] inline CLensFlarePart& AppendPart(CRenderList::TRecordArray<CLensFlarePart>& parts,
+                                                         uint32_t instance, bool zeroed)
+{
+    const uint32_t count = parts.Count();
+    if (count == parts.Capacity())
+        parts.Reserve(2 * count + 2);
+    parts.ResizeForOverwrite(count + 1);
+    CLensFlarePart& part = parts[count];
+    if (zeroed)
+        part = CLensFlarePart{};
+    part.m_instance = instance;
+    return part;
+}
 } // namespace
 
 // --- Elements ---
@@ -118,6 +135,8 @@ void CLensFlareElementBase::Copy(const CLensFlareElementBase* other)
 
 uint32_t CLensFlareElementBase::GetFlags() const { return m_texture ? FLAG_CUSTOM_TEXTURE : 0; }
 
+// With the final classes' own fields this writes every field of the part but
+// its instance: the graph's gather appends their parts unwritten.
 inline void CLensFlareElementBase::GatherCommon(CLensFlarePart& part, uint16_t atlasTexture, uint32_t flags) const
 {
     part.m_texture = m_texture ? TextureIdOf(m_texture) : atlasTexture;
@@ -138,9 +157,8 @@ void CLensFlareElementBase::Gather(CLensFlarePart& part, const Vec3&, uint16_t a
     GatherCommon(part, atlasTexture, GetFlags());
 }
 
-// The two final classes are reached directly; any other class through its
-// own (virtual) answers. Inline, with the common fields and the axis
-// element's part: the graph's gather runs them for every part.
+// The two final classes are answered directly; any other class by its own
+// (virtual) answer.
 inline bool CLensFlareElementBase::IsVisibleFor(const Vec3& lightPosition, float& cameraDistance) const
 {
     switch (m_kind)
@@ -151,24 +169,6 @@ inline bool CLensFlareElementBase::IsVisibleFor(const Vec3& lightPosition, float
         case EKind::Base: break;
     }
     return IsElementVisilble(lightPosition);
-}
-
-inline void CLensFlareElementBase::GatherFor(CLensFlarePart& part, const Vec3& lightPosition, uint16_t atlasTexture,
-                                             float& cameraDistance) const
-{
-    switch (m_kind)
-    {
-        case EKind::Axis:
-            static_cast<const CLensFlareElement*>(this)->GatherAtDistance(part, lightPosition, atlasTexture,
-                                                                          cameraDistance);
-            return;
-        case EKind::Static:
-            static_cast<const CLensFlareElementStatic*>(this)->CLensFlareElementStatic::Gather(part, lightPosition,
-                                                                                               atlasTexture);
-            return;
-        case EKind::Base: break;
-    }
-    Gather(part, lightPosition, atlasTexture);
 }
 
 void CLensFlareElement::FillProperties(TDynArray<CProperty>& properties)
@@ -224,6 +224,9 @@ inline void CLensFlareElement::GatherAtDistance(CLensFlarePart& part, const Vec3
     part.m_kind = CLensFlarePart::KIND_AXIS;
     part.m_position[0] = m_position;
     part.m_position[1] = 0.0f;
+    part.m_refFlarePosition[0] = 0.0f;
+    part.m_refFlarePosition[1] = 0.0f;
+    part.m_flareDistance = 0.0f;
     if (m_useFlareFadeOut)
     {
         const float fade = std::clamp(FadeAt(CameraDistance(lightPosition, cameraDistance)), 0.0f, 1.0f);
@@ -298,6 +301,11 @@ uint32_t CLensFlareElementStatic::GetFlags() const
 }
 
 void CLensFlareElementStatic::Gather(CLensFlarePart& part, const Vec3&, uint16_t atlasTexture) const
+{
+    GatherStatic(part, atlasTexture);
+}
+
+inline void CLensFlareElementStatic::GatherStatic(CLensFlarePart& part, uint16_t atlasTexture) const
 {
     GatherCommon(part, atlasTexture, CLensFlareElementStatic::GetFlags());
     part.m_kind = CLensFlarePart::KIND_STATIC;
@@ -389,11 +397,22 @@ bool CLensFlareGraph::TryGather(const Vec3& lightPosition) const
 
 int CLensFlareGraph::Gather(const char*, const Vec3& lightPosition, float intensity, bool directional) const
 {
-    // Appended here rather than through the render list's calls, so that the
-    // compiler sees each record whole: the instance is built and copied in,
-    // each part is appended with its defaults and filled in place.
-    CRenderList& list = GRender.GetCurrentRenderList();
-    const int index = static_cast<int>(list.m_lensFlares.Count());
+    return GatherInto(GRender.GetCurrentRenderList(), lightPosition, intensity, directional, false);
+}
+
+int CLensFlareGraph::GatherIfSeen(const Vec3& lightPosition, float intensity, bool directional) const
+{
+    return GatherInto(GRender.GetCurrentRenderList(), lightPosition, intensity, directional, true);
+}
+
+int CLensFlareGraph::GatherInto(CRenderList& list, const Vec3& lightPosition, float intensity, bool directional,
+                                bool onlySeen) const
+{
+    // The instance is built whole and copied in; each part is written in
+    // place, every field once (a part built aside and copied in stalls on
+    // every copy, its stores read back before they are done). One test of
+    // each element's class gives both its visibility and its part.
+    const uint32_t index = list.m_lensFlares.Count();
     CLensFlareObject instance;
     instance.m_position = lightPosition;
     instance.m_directional = directional;
@@ -405,20 +424,43 @@ int CLensFlareGraph::Gather(const char*, const Vec3& lightPosition, float intens
     list.m_lensFlares.PushBack(instance);
     const uint16_t atlas = TextureIdOf(m_textureRes);
     float cameraDistance = -1.0f;
+    bool seen = false;
     for (const CGraphItem* block : m_blocks)
     {
         const auto* element = static_cast<const CLensFlareElementBase*>(block);
-        if (!element->IsVisibleFor(lightPosition, cameraDistance))
-            continue;
         auto& parts = element->m_glowSource ? list.m_lensFlarePartsGlowSource
                       : element->m_useGlow  ? list.m_lensFlarePartsGlowMask
                                             : list.m_lensFlarePartsOverlay;
-        parts.PushBack(CLensFlarePart());
-        CLensFlarePart& part = parts.Back();
-        part.m_instance = static_cast<uint32_t>(index);
-        element->GatherFor(part, lightPosition, atlas, cameraDistance);
+        switch (element->m_kind)
+        {
+            case CLensFlareElementBase::EKind::Axis:
+            {
+                const auto* axis = static_cast<const CLensFlareElement*>(element);
+                if (!axis->IsVisibleAtDistance(lightPosition, cameraDistance))
+                    continue;
+                axis->GatherAtDistance(AppendPart(parts, index, false), lightPosition, atlas, cameraDistance);
+                break;
+            }
+            case CLensFlareElementBase::EKind::Static:
+            {
+                const auto* fixed = static_cast<const CLensFlareElementStatic*>(element);
+                fixed->GatherStatic(AppendPart(parts, index, false), atlas);
+                break;
+            }
+            case CLensFlareElementBase::EKind::Base:
+                if (!element->IsElementVisilble(lightPosition))
+                    continue;
+                element->Gather(AppendPart(parts, index, true), lightPosition, atlas);
+                break;
+        }
+        seen = true;
     }
-    return index;
+    if (onlySeen && !seen)
+    {
+        list.m_lensFlares.PopBack();
+        return -1;
+    }
+    return static_cast<int>(index);
 }
 
 // --- Manager ---

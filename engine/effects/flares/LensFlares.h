@@ -30,6 +30,7 @@
 #include <cstdint>
 
 class CClassDescription;
+class CRenderList;
 class CScriptObject;
 class CTextureRes;
 
@@ -95,11 +96,9 @@ protected:
 
 private:
     friend class CLensFlareGraph;
-    // IsElementVisilble and Gather at the camera's distance from the light,
-    // which the first element that needs it works out for all (below 0: not
-    // yet).
+    // IsElementVisilble at the camera's distance from the light, which the
+    // first element that needs it works out for all (below 0: not yet).
     bool IsVisibleFor(const Vec3& lightPosition, float& cameraDistance) const;
-    void GatherFor(CLensFlarePart& part, const Vec3& lightPosition, uint16_t atlasTexture, float& cameraDistance) const;
 
     EKind m_kind = EKind::Base;
 };
@@ -167,6 +166,11 @@ public:
     bool m_useFlarePositionModifier = false;
     Vec2 m_refFlarePosition = {0.0f, 0.0f};
     float m_flareDistance = 1.0f;
+
+private:
+    friend class CLensFlareGraph;
+    // Gather without the virtual call (the graph's gather).
+    void GatherStatic(CLensFlarePart& part, uint16_t atlasTexture) const;
 };
 
 class CLensFlareGraph final : public CGraph
@@ -200,6 +204,9 @@ public:
     // The instance and its visible elements' parts into the current render
     // list; the instance's index (the name is not used).
     int Gather(const char* name, const Vec3& lightPosition, float intensity, bool directional) const;
+    // What TryGather and then Gather give, in one walk over the elements:
+    // the instance's index, or -1 and nothing added when no element is seen.
+    int GatherIfSeen(const Vec3& lightPosition, float intensity, bool directional) const;
 
     String m_texture;
     int32_t m_layoutWidth = 4;
@@ -213,6 +220,10 @@ protected:
     bool AcceptsBlock(const CGraphItem& item) const override;
 
 private:
+    // Gather into that list; with onlySeen, nothing and -1 when no element is seen.
+    int GatherInto(CRenderList& list, const Vec3& lightPosition, float intensity, bool directional,
+                   bool onlySeen) const;
+
     int32_t m_refCount = 0;
 };
 

@@ -288,6 +288,15 @@ TEST_F(EntityFlare, ALensFlareFollowsItsNamesDefinition)
     GLensFlareManager.AddFlare(String("moon"), makeSun(3.0f));
     EXPECT_EQ(gatheredLength(), 2.0f) << "another name changes nothing";
 
+    // A definition none of whose elements is seen from the camera, 10 away,
+    // adds no lens flare, and the record drives none.
+    GLensFlareManager.DeleteFlare(String("sun"));
+    CLensFlareGraph* faded = makeSun(5.0f);
+    static_cast<CLensFlareElement*>(faded->m_blocks[0])->m_useFlareFadeOut = true;
+    GLensFlareManager.AddFlare(String("sun"), faded);
+    EXPECT_EQ(gatheredLength(), -1.0f) << "faded out beyond 7";
+    EXPECT_EQ(Frame().m_flares[0].m_lensFlare, -1);
+
     GLensFlareManager.DeleteFlare(String("sun"));
     EXPECT_EQ(gatheredLength(), -1.0f) << "a deleted definition draws nothing";
     GLensFlareManager.AddFlare(String("sun"), makeSun(4.0f));

@@ -334,7 +334,7 @@ TEST_F(LensFlares, AnElementFadesWithTheCameraDistance)
         const Vec3 light = {c.m_distance, 0.0f, 0.0f};
         EXPECT_EQ(element->IsElementVisilble(light), c.m_visible) << c.m_distance;
         EXPECT_EQ(graph.TryGather(light), c.m_visible) << c.m_distance;
-        CLensFlarePart part;
+        CLensFlarePart part{};
         element->Gather(part, light, 0);
         EXPECT_FLOAT_EQ(part.m_color[0], c.m_color) << c.m_distance;
         // The graph's gather tests and fades its elements the same way.
@@ -342,7 +342,15 @@ TEST_F(LensFlares, AnElementFadesWithTheCameraDistance)
         graph.Gather("faded", light, 1.0f, false);
         ASSERT_EQ(List().m_lensFlarePartsOverlay.Count(), c.m_visible ? 1u : 0u) << c.m_distance;
         if (c.m_visible)
+        {
             EXPECT_FLOAT_EQ(List().m_lensFlarePartsOverlay[0].m_color[0], c.m_color) << c.m_distance;
+        }
+        // The flares' one-walk gather adds the instance only when an element is seen.
+        const uint32_t instances = List().m_lensFlares.Count();
+        EXPECT_EQ(graph.GatherIfSeen(light, 1.0f, false), c.m_visible ? static_cast<int>(instances) : -1)
+            << c.m_distance;
+        EXPECT_EQ(List().m_lensFlares.Count(), instances + (c.m_visible ? 1u : 0u)) << c.m_distance;
+        EXPECT_EQ(List().m_lensFlarePartsOverlay.Count(), c.m_visible ? 2u : 0u) << c.m_distance;
     }
 
     // An empty span is a step at begin.
@@ -353,7 +361,7 @@ TEST_F(LensFlares, AnElementFadesWithTheCameraDistance)
 
     // Other elements are always seen; a plain one's part sits at (0, 0).
     CLensFlareElementBase plain;
-    CLensFlarePart part;
+    CLensFlarePart part{};
     part.m_position[0] = 9.0f;
     part.m_kind = 9;
     plain.Gather(part, {100.0f, 0.0f, 0.0f}, 7);
@@ -361,6 +369,16 @@ TEST_F(LensFlares, AnElementFadesWithTheCameraDistance)
     EXPECT_EQ(part.m_kind, 0u);
     EXPECT_EQ(part.m_position[0], 0.0f);
     EXPECT_EQ(part.m_texture, 7) << "the atlas";
+
+    // A graph gathers a plain element through the element's own answers.
+    CLensFlareGraph plainGraph;
+    plainGraph.m_blocks.PushBack(new CLensFlareElementBase());
+    List().m_lensFlarePartsOverlay.Clear();
+    const int index = plainGraph.GatherIfSeen({100.0f, 0.0f, 0.0f}, 1.0f, false);
+    ASSERT_EQ(List().m_lensFlarePartsOverlay.Count(), 1u);
+    EXPECT_EQ(List().m_lensFlarePartsOverlay[0].m_instance, static_cast<uint32_t>(index));
+    EXPECT_EQ(List().m_lensFlarePartsOverlay[0].m_size, 0.1f);
+    EXPECT_EQ(List().m_lensFlarePartsOverlay[0].m_kind, 0u);
 }
 
 TEST_F(LensFlares, TextureNamesLabelsAndDeletion)

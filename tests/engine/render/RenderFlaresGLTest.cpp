@@ -731,7 +731,7 @@ protected:
 
     static CLensFlarePart Part(uint32_t lensFlare, uint16_t texture)
     {
-        CLensFlarePart part;
+        CLensFlarePart part{};
         part.m_instance = lensFlare;
         part.m_texture = texture;
         part.m_size = 0.1f;

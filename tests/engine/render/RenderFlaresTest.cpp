@@ -65,7 +65,7 @@ TEST_F(RenderFlares, LensFlarePartsSortByTextureInPlace)
         // Each part carries its original place, so none is lost or doubled.
         for (size_t i = 0; i < textures.size(); ++i)
         {
-            CLensFlarePart part;
+            CLensFlarePart part{};
             part.m_texture = textures[i];
             part.m_imageIndex = static_cast<uint32_t>(i);
             parts.PushBack(part);
