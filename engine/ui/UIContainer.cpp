@@ -193,6 +193,13 @@ int CUIContainer::ChildPassesRead(CChildLink& link, const Vec2& area)
     return ran;
 }
 
+CUIContainer::CChildLink* CUIContainer::LinkOf(const CUIItem* child)
+{
+    TChildLinks& links = ChildLinks();
+    const uint32_t index = RecordIndex(child);
+    return index < links.Count() && links[index].m_item == child ? &links[index] : nullptr;
+}
+
 uint32_t CUIContainer::RecordIndex(const CUIItem* item) const
 {
     uint32_t low = 0;
@@ -287,6 +294,9 @@ bool CUIContainer::Precalculate(const Vec2& area)
 {
     if (!CUIItem::Precalculate(area))
         return false;
+    // The layout places its children anew after this: what the links found
+    // of them at the old places no longer answers.
+    MoveGatesKey();
     RebuildOrderMaps();
     if (m_focusOrder != -1 && !m_order.Find(m_focusOrder))
     {

@@ -17,10 +17,12 @@
 #include "core/base/DynArray.h"
 #include "core/base/Map.h"
 #include "core/base/Ptr.h"
+#include "core/log/Assert.h"
 #include "core/math/Rect.h"
 #include "core/math/Vector.h"
 #include "engine/ui/UIItem.h"
 
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <limits>
@@ -160,6 +162,35 @@ public:
             return 0;
         return ChildPassesRead(link, area);
     }
+    // A child's passes as a frame asks them, just before its layout draws it
+    // in that area: through the child's link when the walk has one, else of
+    // the child's own gates (a walk that went on over the map after a change
+    // of the children). Every layout's drawing asks each child it draws so;
+    // the number that ran.
+    int DrawnChildPasses(CChildLink* link, CUIItem& child, const Vec2& area)
+    {
+        if (link)
+            return ChildPasses(*link, area);
+        return (ChildSizePass(child) ? 1 : 0) + (ChildPlacementPass(child, area) ? 1 : 0);
+    }
+    // The same for the child under a record index (ChildRecords current)
+    // drawn in the area its record gives it, its item size. A link found
+    // current answers without the record being read: the records' item
+    // sizes are written only by the container's placement passes (or with
+    // a move of the key after them), and each placement pass that runs moves
+    // the gates key.
+    int DrawnChildPasses(uint32_t index)
+    {
+        CChildLink& link = m_links[index];
+        if (link.m_currentKey == m_childGatesKey && !std::isnan(link.m_currentArea.x)) [[likely]]
+        {
+            IRONVALE_ASSERT(link.m_currentArea == m_records[index]->m_itemSize);
+            return 0;
+        }
+        return ChildPassesRead(link, m_records[index]->m_itemSize);
+    }
+    // The link of a child, or null for an item that is no child.
+    CChildLink* LinkOf(const CUIItem* child);
     // Forgets every child (destroying them when asked); no change mark, and
     // the children keep their parent links.
     void Clear(bool destroyChildren);
