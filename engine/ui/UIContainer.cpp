@@ -10,7 +10,10 @@
 // change a child's gates can see moves that key: each new version of the
 // container (the change mark of anything below it, a recursive mark from
 // above) and each GatesChanged of a child (a placement pass's new area, a
-// recursive mark of the child, its parent link cut).
+// recursive mark of the child, its parent link cut). So does each placement
+// pass of the container that runs, the one place the layouts write their
+// records' areas, so that a link also answers for the area its child is
+// drawn at.
 #include "engine/ui/UIContainer.h"
 
 #include "core/log/Assert.h"
@@ -80,7 +83,7 @@ bool CUIContainer::AddChild(Ptr<CUIItem> child, int order)
     {
         const uint32_t index = RecordIndex(child.Get());
         m_records.InsertAt(index, &info);
-        m_links.InsertAt(index, CChildLink(child.Get()));
+        m_links.InsertAt(index, CChildLink(child.Get(), m_childGatesKey));
         m_recordsStamp = m_childInfo.ModificationCounter();
     }
     m_order.Insert(order, child);
@@ -170,7 +173,7 @@ const TDynArray<CUIContainer::CChildInfo*, TaggedAllocator<MEMTAG_FORMS>>& CUICo
     for (TChildInfoMap::iterator it(m_childInfo); !it.IsEnd(); ++it)
     {
         m_records.PushBack(&it->second);
-        m_links.PushBack(CChildLink(it->second.m_item.Get()));
+        m_links.PushBack(CChildLink(it->second.m_item.Get(), m_childGatesKey));
     }
     m_recordsStamp = m_childInfo.ModificationCounter();
     return m_records;
@@ -188,8 +191,7 @@ int CUIContainer::ChildPassesRead(CChildLink& link, const Vec2& area)
     // changes reach this container through its parent link.
     const bool current = child.m_version == child.m_sizeVersion && child.m_version == child.m_layoutVersion &&
                          area == child.m_precalculatedSize && child.m_parent.Get() == static_cast<CUIItem*>(this);
-    link.m_currentArea = current ? area : Vec2(std::numeric_limits<float>::quiet_NaN(), 0.0f);
-    link.m_currentKey = m_childGatesKey;
+    link.m_currentKey = current ? m_childGatesKey : m_childGatesKey - 1;
     return ran;
 }
 
