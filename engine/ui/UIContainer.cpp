@@ -26,12 +26,17 @@
 #include "engine/vuriviru/VuriviruManager.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <utility>
 
 namespace
 {
 constexpr ESortGroup SortGroupUI = SG_HUD3;
+// Odd multipliers of the order maps' fingerprint (the golden ratio's and a
+// finaliser's), each a bijection of 64-bit words.
+constexpr uint64_t OrderMix = 0x9E3779B97F4A7C15ull;
+constexpr uint64_t PairMix = 0xFF51AFD7ED558CCDull;
 constexpr unsigned ColourWhite = 0xFFFFFFFFu;
 
 // S divided by the scroll range, limited to 0 ... 1; not a number gives 1.
@@ -322,11 +327,15 @@ void CUIContainer::RebuildOrderMaps()
     // The maps found in step last time, with no key inserted or removed and
     // no record renumbered since (one linear pass over the records), are in
     // step still.
-    uint64_t fingerprint = 0xcbf29ce484222325ull;
+    // Each record's pair is mixed on its own and only a rotation and an xor
+    // chain them, so that the records' multiplications overlap; any one
+    // pair that differs changes the result.
+    uint64_t fingerprint = 0;
     for (const CChildInfo* const* record = records.begin(); record != records.end(); ++record)
     {
         const uint64_t item = static_cast<uint64_t>(reinterpret_cast<uintptr_t>((*record)->m_item.Get()));
-        fingerprint = (fingerprint ^ (item + static_cast<uint32_t>((*record)->m_order))) * 0x100000001b3ull;
+        const uint64_t pair = item ^ (static_cast<uint64_t>(static_cast<uint32_t>((*record)->m_order)) * OrderMix);
+        fingerprint = std::rotl(fingerprint, 7) ^ (pair * PairMix);
     }
     const uint32_t stamps[3] = {m_childInfo.ModificationCounter(), m_order.ModificationCounter(),
                                 m_reverseOrder.ModificationCounter()};
