@@ -10,7 +10,10 @@
 // change a child's gates can see moves that key: each new version of the
 // container (the change mark of anything below it, a recursive mark from
 // above) and each GatesChanged of a child (a placement pass's new area, a
-// recursive mark of the child, its parent link cut).
+// recursive mark of the child, its parent link cut). So does each placement
+// pass of the container that runs, the one place the layouts write their
+// records' areas, so that a link also answers for the area its child is
+// drawn at.
 #include "engine/ui/UIContainer.h"
 
 #include "core/log/Assert.h"
@@ -23,12 +26,17 @@
 #include "engine/vuriviru/VuriviruManager.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <utility>
 
 namespace
 {
 constexpr ESortGroup SortGroupUI = SG_HUD3;
+// Odd multipliers of the order maps' fingerprint (the golden ratio's and a
+// finaliser's), each a bijection of 64-bit words.
+constexpr uint64_t OrderMix = 0x9E3779B97F4A7C15ull;
+constexpr uint64_t PairMix = 0xFF51AFD7ED558CCDull;
 constexpr unsigned ColourWhite = 0xFFFFFFFFu;
 
 // S divided by the scroll range, limited to 0 ... 1; not a number gives 1.
@@ -80,7 +88,7 @@ bool CUIContainer::AddChild(Ptr<CUIItem> child, int order)
     {
         const uint32_t index = RecordIndex(child.Get());
         m_records.InsertAt(index, &info);
-        m_links.InsertAt(index, CChildLink(child.Get()));
+        m_links.InsertAt(index, CChildLink(child.Get(), m_childGatesKey));
         m_recordsStamp = m_childInfo.ModificationCounter();
     }
     m_order.Insert(order, child);
@@ -170,7 +178,7 @@ const TDynArray<CUIContainer::CChildInfo*, TaggedAllocator<MEMTAG_FORMS>>& CUICo
     for (TChildInfoMap::iterator it(m_childInfo); !it.IsEnd(); ++it)
     {
         m_records.PushBack(&it->second);
-        m_links.PushBack(CChildLink(it->second.m_item.Get()));
+        m_links.PushBack(CChildLink(it->second.m_item.Get(), m_childGatesKey));
     }
     m_recordsStamp = m_childInfo.ModificationCounter();
     return m_records;
@@ -188,9 +196,15 @@ int CUIContainer::ChildPassesRead(CChildLink& link, const Vec2& area)
     // changes reach this container through its parent link.
     const bool current = child.m_version == child.m_sizeVersion && child.m_version == child.m_layoutVersion &&
                          area == child.m_precalculatedSize && child.m_parent.Get() == static_cast<CUIItem*>(this);
-    link.m_currentArea = current ? area : Vec2(std::numeric_limits<float>::quiet_NaN(), 0.0f);
-    link.m_currentKey = m_childGatesKey;
+    link.m_currentKey = current ? m_childGatesKey : m_childGatesKey - 1;
     return ran;
+}
+
+CUIContainer::CChildLink* CUIContainer::LinkOf(const CUIItem* child)
+{
+    TChildLinks& links = ChildLinks();
+    const uint32_t index = RecordIndex(child);
+    return index < links.Count() && links[index].m_item == child ? &links[index] : nullptr;
 }
 
 uint32_t CUIContainer::RecordIndex(const CUIItem* item) const
@@ -287,6 +301,9 @@ bool CUIContainer::Precalculate(const Vec2& area)
 {
     if (!CUIItem::Precalculate(area))
         return false;
+    // The layout places its children anew after this: what the links found
+    // of them at the old places no longer answers.
+    MoveGatesKey();
     RebuildOrderMaps();
     if (m_focusOrder != -1 && !m_order.Find(m_focusOrder))
     {
@@ -310,11 +327,15 @@ void CUIContainer::RebuildOrderMaps()
     // The maps found in step last time, with no key inserted or removed and
     // no record renumbered since (one linear pass over the records), are in
     // step still.
-    uint64_t fingerprint = 0xcbf29ce484222325ull;
+    // Each record's pair is mixed on its own and only a rotation and an xor
+    // chain them, so that the records' multiplications overlap; any one
+    // pair that differs changes the result.
+    uint64_t fingerprint = 0;
     for (const CChildInfo* const* record = records.begin(); record != records.end(); ++record)
     {
         const uint64_t item = static_cast<uint64_t>(reinterpret_cast<uintptr_t>((*record)->m_item.Get()));
-        fingerprint = (fingerprint ^ (item + static_cast<uint32_t>((*record)->m_order))) * 0x100000001b3ull;
+        const uint64_t pair = item ^ (static_cast<uint64_t>(static_cast<uint32_t>((*record)->m_order)) * OrderMix);
+        fingerprint = std::rotl(fingerprint, 7) ^ (pair * PairMix);
     }
     const uint32_t stamps[3] = {m_childInfo.ModificationCounter(), m_order.ModificationCounter(),
                                 m_reverseOrder.ModificationCounter()};

@@ -17,6 +17,7 @@
 #include "core/base/DynArray.h"
 #include "core/base/Map.h"
 #include "core/base/Ptr.h"
+#include "core/log/Assert.h"
 #include "core/math/Rect.h"
 #include "core/math/Vector.h"
 #include "engine/ui/UIItem.h"
@@ -26,7 +27,9 @@
 #include <limits>
 #include <type_traits>
 
-class CUIContainer : public virtual CUIItem
+// Aligned to a cache line, so that what a walk over the children reads of
+// the container (its first fields and the map's counter) lies in one line.
+class alignas(64) CUIContainer : public virtual CUIItem
 {
 public:
     // The record of one child, in content coordinates.
@@ -43,13 +46,15 @@ public:
 
     // A child as a walk over the children reads it: the item itself, for a
     // child that is a container that container, and what the last asking of
-    // its gates through the link found. Packed in the records' order, so
-    // that a walk over the children's gates reads one array.
+    // its gates through the link found. Packed in the records' order, 16
+    // bytes each, so that a walk over the children's gates reads one array.
     class CChildLink
     {
     public:
-        explicit CChildLink(CUIItem* item)
+        // Made by its container, not current at the container's gates key.
+        CChildLink(CUIItem* item, uint32_t gatesKey)
             : m_item(item)
+            , m_currentKey(gatesKey - 1)
         {
         }
         CUIItem* m_item;
@@ -75,10 +80,10 @@ public:
         // child that is no container (the two parts of a container never
         // share an address), Unresolved until Container looked.
         static constexpr int32_t Unresolved = std::numeric_limits<int32_t>::min();
-        // The area at which both of the child's passes were found current,
-        // and the container's gates key then; not a number until they were.
-        Vec2 m_currentArea{std::numeric_limits<float>::quiet_NaN(), 0.0f};
-        uint32_t m_currentKey = 0;
+        // The container's gates key when both of the child's passes were
+        // last found current, at the area of its last placement pass; a key
+        // already passed (the key only moves on) while they were not.
+        uint32_t m_currentKey;
         int32_t m_containerOffset = Unresolved;
     };
     using TChildLinks = TDynArray<CChildLink, TaggedAllocator<MEMTAG_FORMS>>;
@@ -90,8 +95,9 @@ private:
     // First, beside the map's modification counter: a walk over the links
     // reads the four of them.
     uint32_t m_recordsStamp = 0; // m_childInfo's modification counter the records match
-    // Moved on by each new version of the container and each GatesChanged
-    // of a child (MoveGatesKey): the links' answers hold while it stays.
+    // Moved on by each new version of the container, each GatesChanged of a
+    // child and each placement pass that runs (MoveGatesKey): the links'
+    // answers hold while it stays.
     uint32_t m_childGatesKey = 0;
     TChildLinks m_links; // m_records' children, index for index
 
@@ -146,9 +152,9 @@ public:
         return (child.m_version != child.m_layoutVersion || !(area == child.m_precalculatedSize)) &&
                child.Precalculate(area);
     }
-    // Both passes of a child in an area through its link, as a layout asks
-    // them every frame; the number that ran. A child found current at this
-    // area answers from the link while nothing has reached its gates since:
+    // Both passes of a child in an area through its link; the number that
+    // ran. A child found current answers from the link, asked at the area of
+    // its last placement pass, while nothing has reached its gates since:
     // every change of them moves the container's gates key (a new version
     // of the container, or a child's GatesChanged), so the answer is the
     // gates' own.
@@ -156,10 +162,39 @@ public:
     // the link is not used again.
     int ChildPasses(CChildLink& link, const Vec2& area)
     {
-        if (link.m_currentKey == m_childGatesKey && area == link.m_currentArea) [[likely]]
+        if (link.m_currentKey == m_childGatesKey && area == link.m_item->m_precalculatedSize) [[likely]]
             return 0;
         return ChildPassesRead(link, area);
     }
+    // A child's passes as a frame asks them, just before its layout draws it
+    // in that area: through the child's link when the walk has one, else of
+    // the child's own gates (a walk that went on over the map after a change
+    // of the children). Every layout's drawing asks each child it draws so;
+    // the number that ran.
+    int DrawnChildPasses(CChildLink* link, CUIItem& child, const Vec2& area)
+    {
+        if (link)
+            return ChildPasses(*link, area);
+        return (ChildSizePass(child) ? 1 : 0) + (ChildPlacementPass(child, area) ? 1 : 0);
+    }
+    // The same for the child under a record index (ChildRecords current)
+    // drawn in the area its record gives it, its item size. A link found
+    // current answers without the record or the child being read: the
+    // records' item sizes are written only by the container's placement
+    // passes (or with a move of the key after them), and each placement pass
+    // that runs moves the gates key.
+    int DrawnChildPasses(uint32_t index)
+    {
+        CChildLink& link = m_links[index];
+        if (link.m_currentKey == m_childGatesKey) [[likely]]
+        {
+            IRONVALE_ASSERT(link.m_item->m_precalculatedSize == m_records[index]->m_itemSize);
+            return 0;
+        }
+        return ChildPassesRead(link, m_records[index]->m_itemSize);
+    }
+    // The link of a child, or null for an item that is no child.
+    CChildLink* LinkOf(const CUIItem* child);
     // Forgets every child (destroying them when asked); no change mark, and
     // the children keep their parent links.
     void Clear(bool destroyChildren);

@@ -415,7 +415,7 @@ void CUIContainerGrid::ForEachCell(FVisit&& visit)
     for (uint32_t i = 0; i < records.Count(); ++i)
     {
         const CUIItem* visited = records[i]->m_item.Get();
-        visit(*records[i], entries[i]);
+        visit(*records[i], entries[i], i);
         if (m_childInfo.ModificationCounter() == stamps[0] && m_childExtraInfo.ModificationCounter() == stamps[1])
             continue;
         for (TChildInfoMap::iterator it(m_childInfo); !it.IsEnd(); ++it)
@@ -423,7 +423,7 @@ void CUIContainerGrid::ForEachCell(FVisit&& visit)
             if (!std::less<const CUIItem*>()(visited, it->first.Get()))
                 continue;
             TExtraInfoMap::ElementType* entry = m_childExtraInfo.Find(it->first);
-            visit(it->second, entry ? &entry->second : nullptr);
+            visit(it->second, entry ? &entry->second : nullptr, NoRecordIndex);
         }
         return;
     }
@@ -433,7 +433,7 @@ template <class FVisit>
 void CUIContainerGrid::ForEachEntry(FVisit&& visit)
 {
     ForEachCell(
-        [&visit](CChildInfo& record, CChildExtraInfo* entry)
+        [&visit](CChildInfo& record, CChildExtraInfo* entry, uint32_t)
         {
             if (entry)
                 visit(record, *entry);
@@ -1073,7 +1073,7 @@ void CUIContainerGrid::Render(Vec2 position, Vec2 size, Rect* clip)
     const unsigned normal = MakeColor(m_colorPrimary);
     const unsigned readOnly = MakeColor(m_colorPrimaryReadOnly);
     const bool outlines = VDebugUIForms.GetInt() != 0;
-    const auto draw = [&](CChildInfo& info, CChildExtraInfo* entry)
+    const auto draw = [&](CChildInfo& info, CChildExtraInfo* entry, uint32_t index)
     {
         CUIItem& item = *info.m_item;
         const Vec2 cell = info.m_cellPosition;
@@ -1105,7 +1105,14 @@ void CUIContainerGrid::Render(Vec2 position, Vec2 size, Rect* clip)
             return;
         if (entry && !entry->m_label.IsEmpty())
             RenderLabel(*entry, origin + cell, info.m_itemPosition.x, item.m_readOnly ? readOnly : normal);
-        item.Render(origin + cell + info.m_itemPosition, info.m_itemSize, &visible);
+        // Taken first: the child's passes may change the children.
+        const Vec2 at = origin + cell + info.m_itemPosition;
+        const Vec2 itemSize = info.m_itemSize;
+        if (index != NoRecordIndex)
+            DrawnChildPasses(index);
+        else
+            DrawnChildPasses(nullptr, item, itemSize);
+        item.Render(at, itemSize, &visible);
     };
     const auto postRender = [&](CChildInfo& info)
     {
@@ -1120,7 +1127,7 @@ void CUIContainerGrid::Render(Vec2 position, Vec2 size, Rect* clip)
     {
         ForEachCell(draw);
         GLineRender.SetScissorTest(nullptr);
-        ForEachCell([&](CChildInfo& info, CChildExtraInfo*) { postRender(info); });
+        ForEachCell([&](CChildInfo& info, CChildExtraInfo*, uint32_t) { postRender(info); });
         // Cells that change every frame are not worth sorting: the order is
         // made once they stayed for a frame.
         CDrawOrder& order = m_drawOrder;
@@ -1167,7 +1174,7 @@ void CUIContainerGrid::Render(Vec2 position, Vec2 size, Rect* clip)
     }
     for (const uint32_t k : visit)
     {
-        draw(*records[k], entries[k]);
+        draw(*records[k], entries[k], k);
         // A child that changed the children ends the walk; the next frame
         // walks every cell again.
         if (!DrawOrderCurrent())

@@ -152,9 +152,11 @@ protected:
     }
 
 private:
-    // Calls visit(record, entry) for every child in the records' order, entry
-    // null for a child without a grid entry. A visit that changes the
-    // children makes the walk go on over the maps after the child it visited.
+    // Calls visit(record, entry, index) for every child in the records'
+    // order, entry null for a child without a grid entry. A visit that
+    // changes the children makes the walk go on over the maps after the
+    // child it visited, with NoRecordIndex for the index.
+    static constexpr uint32_t NoRecordIndex = ~0u;
     template <class FVisit>
     void ForEachCell(FVisit&& visit);
     // Calls visit(record, entry) for every child with a grid entry, in the

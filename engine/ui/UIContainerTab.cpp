@@ -83,6 +83,9 @@ void CUIContainerTab::SetChildArea(Ptr<CUIItem> item, const Vec2& size)
     info.m_cellSize = size;
     info.m_itemSize = size;
     info.m_itemPosition = Vec2(0.0f, 0.0f);
+    // Also written outside a placement pass (a page chosen): the links look
+    // at the page again.
+    MoveGatesKey();
 }
 
 void CUIContainerTab::SetCurrent(Ptr<CUIItem> item)
@@ -98,6 +101,7 @@ void CUIContainerTab::SetCurrent(Ptr<CUIItem> item)
             info.m_cellSize = Vec2(0.0f, 0.0f);
             info.m_itemSize = Vec2(0.0f, 0.0f);
             info.m_itemPosition = Vec2(0.0f, 0.0f);
+            MoveGatesKey();
         }
         // Held: losing the focus may run the page's observers.
         const Ptr<CUIItem> old = m_current;
@@ -311,8 +315,9 @@ void CUIContainerTab::Render(Vec2 position, Vec2 size, Rect* clip)
     if (m_current)
     {
         const Ptr<CUIItem> page = m_current;
-        page->Render(at + Vec2(m_spacing, h + m_spacing),
-                     Vec2(size.x - 2.0f * m_spacing, size.y - h - 2.0f * m_spacing), &visible);
+        const Vec2 pageSize(size.x - 2.0f * m_spacing, size.y - h - 2.0f * m_spacing);
+        DrawnChildPasses(LinkOf(page.Get()), *page, pageSize);
+        page->Render(at + Vec2(m_spacing, h + m_spacing), pageSize, &visible);
     }
 }
 

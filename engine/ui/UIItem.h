@@ -92,9 +92,12 @@ public:
     {
         if (m_version == m_layoutVersion && area == m_precalculatedSize)
             return false;
+        // A new version has moved the parent's key already; a new area
+        // must tell it.
+        if (!(area == m_precalculatedSize))
+            GatesChanged();
         m_layoutVersion = m_version;
         m_precalculatedSize = area;
-        GatesChanged();
         return true;
     }
     virtual void SetId(const String& id);

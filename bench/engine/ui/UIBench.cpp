@@ -36,8 +36,27 @@ public:
     bool IsSingleControl() override { return true; }
 };
 
+// A layout that gives each child the same cell: its placement pass fills
+// the records when the children changed, as the grid leaves its cells where
+// they are over the same children and sizes.
 class CBenchContainer : public CUIContainer
 {
+public:
+    bool Precalculate(const Vec2& area) override
+    {
+        if (!CUIContainer::Precalculate(area))
+            return false;
+        if (m_placedChildren == m_childInfo.ModificationCounter())
+            return true;
+        for (CChildInfo* record : ChildRecords())
+        {
+            record->m_cellSize = Cell;
+            record->m_itemSize = Cell;
+        }
+        m_placedChildren = m_childInfo.ModificationCounter();
+        return true;
+    }
+    uint32_t m_placedChildren = 0;
 };
 
 // What the peer keeps of an item: its versions and last area.
@@ -110,15 +129,18 @@ struct STree
     }
 
     // Both passes of every item below container, in the records' order as
-    // a layout visits them, each asked through the child's link; the passes
-    // that ran.
+    // a layout's drawing visits them, each asked as that drawing asks it
+    // just before the child's Render (which goes on into an inner
+    // container's children): through its link, in the area its record
+    // gives it. The passes that ran.
     static int Walk(CUIContainer& container)
     {
         int ran = 0;
-        for (CUIContainer::CChildLink& link : container.ChildLinks())
+        CUIContainer::TChildLinks& links = container.ChildLinks();
+        for (uint32_t i = 0; i < links.Count(); ++i)
         {
-            ran += container.ChildPasses(link, Cell);
-            if (CUIContainer* inner = link.Container())
+            ran += container.DrawnChildPasses(i);
+            if (CUIContainer* inner = links[i].Container())
                 ran += Walk(*inner);
         }
         return ran;
@@ -289,16 +311,15 @@ struct SGrid
         m_grid->SetNewVersion();
         return (m_grid->PrecalculateSize() ? 1 : 0) + (m_grid->Precalculate(GridArea) ? 1 : 0);
     }
-    // An unchanged frame: the grid's gates and every child's, each asked
-    // through the child's link in its item area from the record, as a
-    // layout's walk asks them.
+    // An unchanged frame: the grid's gates and every child's, each asked as
+    // the grid's drawing asks it just before the child's Render: through
+    // its link, in its item area from the record.
     int RunUnchanged()
     {
         int ran = (m_grid->PrecalculateSize() ? 1 : 0) + (m_grid->Precalculate(GridArea) ? 1 : 0);
-        CUIContainer::TChildLinks& links = m_grid->ChildLinks();
-        const auto& records = m_grid->ChildRecords();
-        for (uint32_t i = 0; i < links.Count(); ++i)
-            ran += m_grid->ChildPasses(links[i], records[i]->m_itemSize);
+        const uint32_t children = m_grid->ChildLinks().Count();
+        for (uint32_t i = 0; i < children; ++i)
+            ran += m_grid->DrawnChildPasses(i);
         return ran;
     }
     std::vector<SCellRect> Cells() const

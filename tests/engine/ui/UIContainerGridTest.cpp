@@ -688,4 +688,96 @@ TEST_F(UIContainerGrid, AChildsSizePassThatChangesTheGridGivesWhatAFreshGridGive
     }
 }
 
+// A sized item that counts the placement passes that ran.
+class CPlacedItem : public CSizedItem
+{
+public:
+    CPlacedItem()
+        : CSizedItem(Vec2(40, 20), Vec2(50, 24))
+    {
+    }
+    bool Precalculate(const Vec2& area) override
+    {
+        const bool ran = CUIItem::Precalculate(area);
+        m_placements += ran ? 1 : 0;
+        return ran;
+    }
+    int m_placements = 0;
+};
+
+TEST_F(UIContainerGrid, EachFrameDrawsEveryChildPlacedInTheAreaItIsDrawnAt)
+{
+    // A grid of a filling item, an inner grid of two filling items and an
+    // item of its own size, drawn frame after frame with changes between:
+    // each drawn item has run both passes of its version in the area it is
+    // drawn at, and a frame after no change runs no placement pass.
+    Ptr<CUIContainerGrid> outer = Make(0.0f, -1);
+    Ptr<CUIContainerGrid> inner(new CUIContainerGrid(0.0f, -1));
+    std::vector<Ptr<CPlacedItem>> items;
+    for (int i = 0; i < 4; ++i)
+        items.push_back(Ptr<CPlacedItem>(new CPlacedItem));
+    outer->Add(Ptr<CUIItem>(items[0]), 0, 0, UniString(), -1);
+    outer->Add(Ptr<CUIItem>(inner), 1, 0, UniString(), -1);
+    inner->Add(Ptr<CUIItem>(items[1]), 0, 0, UniString(), -1);
+    inner->Add(Ptr<CUIItem>(items[2]), 1, 0, UniString(), -1);
+    outer->Add(Ptr<CUIItem>(items[3]), 2, 0, UniString(), EUA_Left | EUA_Top);
+    struct SFrame
+    {
+        const char* what;
+        std::function<void()> change;
+        Vec2 area;
+        bool unchanged;
+    };
+    const SFrame frames[] = {
+        {"the first", [] {}, Vec2(200, 300), false},
+        {"the same", [] {}, Vec2(200, 300), true},
+        {"a wider area", [] {}, Vec2(260, 300), false},
+        {"the same after it", [] {}, Vec2(260, 300), true},
+        {"an inner item grows",
+         [&]
+         {
+             items[1]->m_preferredSize = Vec2(90, 60);
+             items[1]->SetNewVersion();
+         },
+         Vec2(260, 300), false},
+        {"a recursive mark", [&] { outer->SetNewVersionRecursive(false); }, Vec2(260, 300), false},
+        {"an inner item removed", [&] { inner->Remove(Ptr<CUIItem>(items[2])); }, Vec2(260, 300), false},
+        {"a narrower area", [] {}, Vec2(150, 300), false},
+        {"the same at the end", [] {}, Vec2(150, 300), true},
+    };
+    for (const SFrame& frame : frames)
+    {
+        SCOPED_TRACE(frame.what);
+        frame.change();
+        std::vector<int> renders, placements;
+        for (const Ptr<CPlacedItem>& item : items)
+        {
+            renders.push_back(item->m_renders);
+            placements.push_back(item->m_placements);
+        }
+        outer->PrecalculateSize();
+        outer->Render(Vec2(0, 0), frame.area, nullptr);
+        const auto placedWhereDrawn = [](const CUIItem& item)
+        {
+            return item.m_sizeVersion == item.m_version && item.m_layoutVersion == item.m_version &&
+                   item.m_precalculatedSize == item.m_renderSize;
+        };
+        EXPECT_TRUE(placedWhereDrawn(*inner));
+        for (size_t i = 0; i < items.size(); ++i)
+        {
+            SCOPED_TRACE(i);
+            const CPlacedItem& item = *items[i];
+            if (!item.m_parent)
+                continue;
+            EXPECT_EQ(item.m_renders, renders[i] + 1);
+            EXPECT_TRUE(placedWhereDrawn(item));
+            if (frame.unchanged)
+            {
+                EXPECT_EQ(item.m_placements, placements[i]);
+            }
+        }
+    }
+    EXPECT_GT(items[0]->m_renderSize.x, items[3]->m_renderSize.x) << "the first item fills its cell";
+}
+
 } // namespace

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace
 {
 using UIContainerTab = TUIFixture<LineRenderFixture>;
@@ -232,6 +234,44 @@ TEST_F(TabTest, ArrowsAreReadOnlyAtTheEndsOfTheScroll)
         ASSERT_GE(colours.size(), 2u);
         EXPECT_EQ(colours[colours.size() - 2], c.right) << c.atEnd;
         EXPECT_EQ(colours[colours.size() - 1], c.left) << c.atEnd;
+    }
+    tabs.tab->Destroy();
+}
+
+TEST_F(TabTest, EachFrameDrawsTheCurrentPagePlacedInTheAreaItIsDrawnAt)
+{
+    // Frames of two pages with changes between: the page drawn has run both
+    // passes of its version in the area it is drawn at.
+    STabs tabs = MakeTabs({L"one", L"two"});
+    tabs.tab->SetCurrent(tabs.pages[0]);
+    Rect clip{0, 0, 1280, 720};
+    struct SFrame
+    {
+        const char* what;
+        std::function<void()> change;
+        Vec2 size;
+        int page;
+    };
+    const SFrame frames[] = {
+        {"the first", [] {}, Vec2(400, 200), 0},
+        {"the same", [] {}, Vec2(400, 200), 0},
+        {"a larger area", [] {}, Vec2(500, 260), 0},
+        {"the other page", [&] { tabs.tab->SetCurrent(tabs.pages[1]); }, Vec2(500, 260), 1},
+        {"back to the first", [&] { tabs.tab->SetCurrent(tabs.pages[0]); }, Vec2(500, 260), 0},
+        {"a change mark on the page", [&] { tabs.pages[0]->SetNewVersion(); }, Vec2(500, 260), 0},
+        {"a smaller area", [] {}, Vec2(300, 150), 0},
+    };
+    for (const SFrame& frame : frames)
+    {
+        SCOPED_TRACE(frame.what);
+        frame.change();
+        tabs.tab->PrecalculateSize();
+        tabs.tab->Render(Vec2(100, 100), frame.size, &clip);
+        const CUIItem& page = *tabs.pages[frame.page];
+        EXPECT_EQ(page.m_sizeVersion, page.m_version);
+        EXPECT_EQ(page.m_layoutVersion, page.m_version);
+        EXPECT_EQ(page.m_precalculatedSize,
+                  Vec2(frame.size.x - 2 * Spacing, frame.size.y - HeaderHeight - 2 * Spacing));
     }
     tabs.tab->Destroy();
 }
