@@ -407,11 +407,17 @@ bool CGameMenuOptionsControlsKeys::CheckRow(uint32_t i, bool unchangedSince)
 void CGameMenuOptionsControlsKeys::SetInPlace(uint32_t i, bool inPlace)
 {
     m_savedRows[i].m_inPlace = inPlace;
-    uintptr_t* texts = &m_inPlaceTexts[i * 4];
+    uintptr_t* texts = m_inPlaceTexts.Data() + size_t(i) * 4;
+    if (!inPlace)
+    {
+        texts[0] = texts[1] = texts[2] = texts[3] = 0;
+        return;
+    }
     const CClient::CKeyInfo& row = GClient.m_actions[i];
-    const String* now[4] = {&row.m_commands[0], &row.m_commands[1], &row.m_keys[0], &row.m_keys[1]};
-    for (int t = 0; t < 4; ++t)
-        texts[t] = inPlace ? reinterpret_cast<uintptr_t>(now[t]->GetContainer()) : 0;
+    texts[0] = reinterpret_cast<uintptr_t>(row.m_commands[0].GetContainer());
+    texts[1] = reinterpret_cast<uintptr_t>(row.m_commands[1].GetContainer());
+    texts[2] = reinterpret_cast<uintptr_t>(row.m_keys[0].GetContainer());
+    texts[3] = reinterpret_cast<uintptr_t>(row.m_keys[1].GetContainer());
 }
 
 void CGameMenuOptionsControlsKeys::MarkRowCodes(uint32_t row, bool on)
