@@ -126,8 +126,10 @@ CClient::SBindingSlot CClient::FindBindingSlot(const String& key)
 
 uint32_t CClient::SlotHintOf(const String& key)
 {
-    const uintptr_t at = reinterpret_cast<uintptr_t>(key.GetContainer());
-    return uint32_t((at >> 4) ^ (at >> 9)) % SlotHintCount;
+    // Containers lie a fixed stride apart: the address's low bits alone
+    // would put many texts on a few places.
+    const uint64_t at = reinterpret_cast<uintptr_t>(key.GetContainer());
+    return uint32_t((at * 0x9E3779B97F4A7C15ull) >> 60) % SlotHintCount;
 }
 
 void CClient::FindPressAndRelease(const String& key, SBindingSlot& press, SBindingSlot& release)
