@@ -313,6 +313,8 @@ void CGameMenuOptionsControlsKeys::SaveChanges()
         // Another table: nothing the last save found holds for it.
         m_savedRows.Clear();
         m_savedRows.Resize(rows);
+        m_inPlaceTexts.Clear();
+        m_inPlaceTexts.Resize(rows * 4);
         m_rowsOnCode.Clear();
         m_rowsOnCode.Resize(CClient::KeyCount * words);
         m_savedRevision.reset();
@@ -327,23 +329,32 @@ void CGameMenuOptionsControlsKeys::SaveChanges()
     // keys is in place still, without looking at its slots.
     const bool unchangedSince = m_savedRevision.has_value() && *m_savedRevision == GClient.BindingsRevision();
     bool any = false;
-    const CClient::CKeyInfo* row = GClient.m_actions.Data();
-    const CSavedRow* saved = m_savedRows.Data();
-    // Interned texts: equal when their containers are; one test for all four.
-    const auto differs = [](const String& a, const String& b)
-    { return reinterpret_cast<uintptr_t>(a.GetContainer()) ^ reinterpret_cast<uintptr_t>(b.GetContainer()); };
-    for (uint32_t i = 0; i < rows; ++i)
+    const auto check = [&](uint32_t i)
     {
-        if (unchangedSince && saved[i].m_inPlace &&
-            (differs(saved[i].m_commands[0].Command(), row[i].m_commands[0]) |
-             differs(saved[i].m_commands[1].Command(), row[i].m_commands[1]) |
-             differs(saved[i].m_keys[0], row[i].m_keys[0]) | differs(saved[i].m_keys[1], row[i].m_keys[1])) == 0)
-            continue;
         if (CheckRow(i, unchangedSince))
         {
             m_rowsToWrite[i / 64] |= uint64_t(1) << (i % 64);
             any = true;
         }
+    };
+    if (unchangedSince)
+    {
+        // Interned texts: equal when their containers are; one test for all
+        // four, against zeros for a row not in place.
+        const CClient::CKeyInfo* row = GClient.m_actions.Data();
+        const uintptr_t* texts = m_inPlaceTexts.Data();
+        const auto id = [](const String& text) { return reinterpret_cast<uintptr_t>(text.GetContainer()); };
+        for (uint32_t i = 0; i < rows; ++i, texts += 4)
+        {
+            if (((texts[0] ^ id(row[i].m_commands[0])) | (texts[1] ^ id(row[i].m_commands[1])) |
+                 (texts[2] ^ id(row[i].m_keys[0])) | (texts[3] ^ id(row[i].m_keys[1]))) != 0)
+                check(i);
+        }
+    }
+    else
+    {
+        for (uint32_t i = 0; i < rows; ++i)
+            check(i);
     }
     if (any)
         WriteRows(words);
@@ -383,14 +394,30 @@ bool CGameMenuOptionsControlsKeys::CheckRow(uint32_t i, bool unchangedSince)
     if (IsHeading(row))
     {
         // Nothing to bind: in place as it stands.
-        saved.m_inPlace = true;
+        SetInPlace(i, true);
         return false;
     }
     // A row that was in place and has other keys now is written without
     // looking: were it in place still, writing it again would change
     // nothing.
-    saved.m_inPlace = !wasInPlace && RowInPlace(row, saved);
+    SetInPlace(i, !wasInPlace && RowInPlace(row, saved));
     return !saved.m_inPlace;
+}
+
+void CGameMenuOptionsControlsKeys::SetInPlace(uint32_t i, bool inPlace)
+{
+    m_savedRows[i].m_inPlace = inPlace;
+    uintptr_t* texts = m_inPlaceTexts.Data() + size_t(i) * 4;
+    if (!inPlace)
+    {
+        texts[0] = texts[1] = texts[2] = texts[3] = 0;
+        return;
+    }
+    const CClient::CKeyInfo& row = GClient.m_actions[i];
+    texts[0] = reinterpret_cast<uintptr_t>(row.m_commands[0].GetContainer());
+    texts[1] = reinterpret_cast<uintptr_t>(row.m_commands[1].GetContainer());
+    texts[2] = reinterpret_cast<uintptr_t>(row.m_keys[0].GetContainer());
+    texts[3] = reinterpret_cast<uintptr_t>(row.m_keys[1].GetContainer());
 }
 
 void CGameMenuOptionsControlsKeys::MarkRowCodes(uint32_t row, bool on)
@@ -514,6 +541,6 @@ void CGameMenuOptionsControlsKeys::WriteRows(uint32_t words)
                             alone = alone && (mine.Command().IsEmpty() || mine.Command() != theirs.Command());
                     }
                 });
-            saved.m_inPlace = alone || RowInPlace(GClient.m_actions[i], saved);
+            SetInPlace(i, alone || RowInPlace(GClient.m_actions[i], saved));
         });
 }

@@ -75,6 +75,10 @@ public:
         bool m_inPlace = false; // its bindings were those of its keys then
     };
     TDynArray<CSavedRow> m_savedRows;
+    // Per action, four words: the containers of its commands and keys as
+    // they were when a save found it in place, zeros while it is not; the
+    // look over the table tests them in one pass.
+    TDynArray<uintptr_t> m_inPlaceTexts;
     // The client's bindings revision the last save left.
     std::optional<uint32_t> m_savedRevision;
     // Bit per action: written by the save running.
@@ -91,6 +95,8 @@ private:
     // Brings the row's saved slots in step with its keys and commands; true
     // when it is to be written.
     bool CheckRow(uint32_t row, bool unchangedSince);
+    // The row's m_inPlace with its texts of now for the look over the table.
+    void SetInPlace(uint32_t row, bool inPlace);
     // The row's saved key codes entered into m_rowsOnCode, or taken out.
     void MarkRowCodes(uint32_t row, bool on);
     // Clears and binds the rows of m_rowsToWrite and those they take along.

@@ -284,6 +284,7 @@ TEST_F(CClientTest, ThePressLookupFollowsEveryChangeAsARebuildWould)
              GClient.Bind(String("+j"), String("+jump"), true);
          }},
         {"a command's last key unbound", [] { GClient.UnbindCommand(String("+jump")); }},
+        {"that command bound again after its list went", [] { GClient.Bind(String("+h"), String("+jump"), true); }},
         {"a binding line", [] { RunLine("bind +f5 +use 0"); }},
         {"more slots than are moved one by one", [&] { bindMany("+sprint"); }},
         {"every one of them taken back", [&] { bindMany(""); }},
