@@ -1,8 +1,9 @@
 // The key bindings page's SaveChanges (subject) over the 38 rows of the
 // action table and a full binding table (every named key bound with shift
 // besides the actions' keys) against a plain loop (peer) over a copy of the
-// table that checks each slot the save would write, its slots found once
-// beforehand, and writes those that differ. Two cases: a save of the keys
+// rows and of the table: it finds the keys that changed since its last save,
+// looks their codes up in a hash map by name, clears the slots the old keys held for their actions
+// and writes the new keys' slots that differ. Two cases: a save of the keys
 // already bound (nothing to write), and a save after two actions swapped
 // their keys (their press and release slots written). Both sides leave the
 // same bindings; interleaved.
@@ -24,19 +25,12 @@
 
 #include <cmath>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace
 {
-// One press or release slot of set 0 that the peer checks and writes.
-struct SSlot
-{
-    int code;
-    bool release;
-    String command;
-    bool primary;
-};
-
 // The actions' default keys, and every named key also bound with shift,
 // so the table is full.
 void FillBindings()
@@ -51,36 +45,103 @@ void FillBindings()
     }
 }
 
-// The slots a save writes for the page's keys as they are now.
-std::vector<SSlot> PlanSlots()
+// The peer's key codes by name, in a plain hash map.
+using PeerKeyCodes = std::unordered_map<std::string_view, int>;
+
+PeerKeyCodes MakePeerKeyCodes()
 {
-    std::vector<SSlot> set;
-    for (const CClient::CKeyInfo& row : GClient.m_actions)
+    PeerKeyCodes codes;
+    for (int code = 0; code < CClient::KeyCount; ++code)
+    {
+        const String& name = GClient.m_keyStates[code].m_name;
+        if (!name.IsEmpty())
+            codes.emplace(std::string_view(name.c_str()), code);
+    }
+    return codes;
+}
+
+int PeerKeyCode(const PeerKeyCodes& codes, const String& name)
+{
+    const auto found = codes.find(std::string_view(name.c_str()));
+    return found == codes.end() ? -1 : found->second;
+}
+
+// The peer's copy of a row: its commands, its keys and the key codes its
+// last save wrote them to.
+struct SPeerRow
+{
+    String commands[2];
+    String keys[2];
+    String savedKeys[2];
+    int savedCodes[2];
+};
+
+std::vector<SPeerRow> PeerRows()
+{
+    std::vector<SPeerRow> rows;
+    for (const CClient::CKeyInfo& action : GClient.m_actions)
+    {
+        SPeerRow row;
+        for (int slot = 0; slot < 2; ++slot)
+        {
+            row.commands[slot] = action.m_commands[slot];
+            row.keys[slot] = row.savedKeys[slot] = action.m_keys[slot];
+            row.savedCodes[slot] = GClient.FindKeyCode(action.m_keys[slot]);
+        }
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+// The plain save: the rows whose keys changed since the last save have their
+// old keys' slots cleared where they still hold the row's commands, then
+// their new keys' slots written where they hold something else.
+void PeerSave(CClient::CBindInfo (&binds)[CClient::KeyCount], std::vector<SPeerRow>& rows, const PeerKeyCodes& codes)
+{
+    struct SChange
+    {
+        SPeerRow* row;
+        int slot;
+        int code;
+    };
+    SChange changes[8];
+    int count = 0;
+    for (SPeerRow& row : rows)
     {
         for (int slot = 0; slot < 2; ++slot)
         {
-            const int code = GClient.FindKeyCode(row.m_keys[slot]);
-            if (code < 0)
-                continue;
-            set.push_back({code, false, row.m_commands[0], slot == 0});
-            if (!row.m_commands[1].IsEmpty())
-                set.push_back({code, true, row.m_commands[1], slot == 0});
+            if (row.keys[slot] != row.savedKeys[slot] && count < 8)
+                changes[count++] = {&row, slot, PeerKeyCode(codes, row.keys[slot])};
         }
     }
-    return set;
-}
-
-// The plain table: each slot written only when it holds something else.
-void WriteChanged(CClient::CBindInfo (&binds)[CClient::KeyCount], const std::vector<SSlot>& plan)
-{
-    for (const SSlot& slot : plan)
+    for (int i = 0; i < count; ++i)
     {
-        CClient::CBindInfo& bind = binds[slot.code];
-        String& bound = (slot.release ? bind.m_release : bind.m_press)[0];
-        if (bound != slot.command)
-            bound = slot.command;
-        if (bind.m_primary != slot.primary)
-            bind.m_primary = slot.primary;
+        const SChange& change = changes[i];
+        const int old = change.row->savedCodes[change.slot];
+        if (old < 0)
+            continue;
+        CClient::CBindInfo& bind = binds[old];
+        if (bind.m_press[0] == change.row->commands[0])
+            bind.m_press[0] = String();
+        if (!change.row->commands[1].IsEmpty() && bind.m_release[0] == change.row->commands[1])
+            bind.m_release[0] = String();
+    }
+    for (int i = 0; i < count; ++i)
+    {
+        const SChange& change = changes[i];
+        SPeerRow& row = *change.row;
+        if (change.code >= 0)
+        {
+            CClient::CBindInfo& bind = binds[change.code];
+            if (bind.m_press[0] != row.commands[0])
+                bind.m_press[0] = row.commands[0];
+            if (!row.commands[1].IsEmpty() && bind.m_release[0] != row.commands[1])
+                bind.m_release[0] = row.commands[1];
+            if (bind.m_primary != (change.slot == 0))
+                bind.m_primary = change.slot == 0;
+        }
+        row.savedKeys[change.slot] = row.keys[change.slot];
+        row.savedCodes[change.slot] = change.code;
     }
 }
 
@@ -131,36 +192,27 @@ void KeyPageSave(benchmark::State& state, bool swap)
             return;
         String* jumpKey = &GClient.m_actions[uint32_t(jump)].m_keys[0];
         String* forwardKey = &GClient.m_actions[uint32_t(forward)].m_keys[0];
-        std::vector<SSlot> plans[2];
-        plans[0] = PlanSlots();
-        std::swap(*jumpKey, *forwardKey);
-        plans[1] = PlanSlots();
-        std::swap(*jumpKey, *forwardKey);
-        if (!PeerPair::SameResult(state, plans[0].size() > 35, "the actions' keys"))
+        std::vector<SPeerRow> peerRows = PeerRows();
+        const PeerKeyCodes peerCodes = MakePeerKeyCodes();
+        if (!PeerPair::SameResult(state, peerRows.size() > 30, "the actions' keys"))
             return;
-        int subjectPlan = 0;
-        int peerPlan = 0;
         auto subject = [&]
         {
             if (swap)
-            {
                 std::swap(*jumpKey, *forwardKey);
-                subjectPlan ^= 1;
-            }
             page->SaveChanges();
         };
         auto peer = [&]
         {
             if (swap)
-                peerPlan ^= 1;
-            WriteChanged(peerBinds, plans[peerPlan]);
+                std::swap(peerRows[uint32_t(jump)].keys[0], peerRows[uint32_t(forward)].keys[0]);
+            PeerSave(peerBinds, peerRows, peerCodes);
         };
         for (int step = 0; step < 2; ++step)
         {
             subject();
             peer();
-            if (!PeerPair::SameResult(state, subjectPlan == peerPlan && SameBindings(peerBinds, GClient.m_binds),
-                                      "the bindings"))
+            if (!PeerPair::SameResult(state, SameBindings(peerBinds, GClient.m_binds), "the bindings"))
                 return;
         }
         PeerPair::Run(state, subject, peer, 20);
