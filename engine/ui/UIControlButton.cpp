@@ -41,10 +41,19 @@ constexpr float FocusFrameWidth = 2.0f;
 // The colour with its lightness lowered by amount; alpha kept.
 unsigned Darker(unsigned colour, float amount)
 {
+    // Every button of a skin asks for the same border's shade each frame:
+    // the last answer is kept (main thread only).
+    static unsigned lastColour = 0, lastShade = 0;
+    static float lastAmount = -1.0f;
+    if (colour == lastColour && amount == lastAmount)
+        return lastShade;
     float hue = 0.0f, saturation = 0.0f, lightness = 0.0f;
     CUIForms::RGB2HSL(colour, hue, saturation, lightness);
     const unsigned rgb = CUIForms::HSL2RGB(hue, saturation, std::clamp(lightness - amount, 0.0f, 1.0f));
-    return (colour & 0xFF000000u) | (rgb & 0x00FFFFFFu);
+    lastColour = colour;
+    lastAmount = amount;
+    lastShade = (colour & 0xFF000000u) | (rgb & 0x00FFFFFFu);
+    return lastShade;
 }
 
 Vec2 ImageSize(const CTextureRes* texture)
