@@ -35,24 +35,8 @@ constexpr float DarkOutlineAbove = 0.6f; // the marker's outline turns black abo
 
 Vec2 Direction(float angle) { return Vec2(std::sin(angle), std::cos(angle)); }
 
-// A batch written whole from its cached vertices.
-void WriteBatch(const TDynArray<UtilVertex>& vertices, EPrimType type)
-{
-    UtilVertex* out = GLineRender.Lock2D(vertices.Count(), UIFormsDrawing::SortGroupUI, type, nullptr);
-    if (!out)
-        return;
-    std::memcpy(out, vertices.Data(), vertices.Count() * sizeof(UtilVertex));
-    GLineRender.Unlock();
-}
-// The frame's vertices, each made once: written as they are, in the
-// order of the two batches.
-struct SWheelFrame
-{
-    int32_t n = 0; // unit-circle vertices used
-    UtilVertex outer[UnitVertices], inner[UnitVertices];
-    UtilVertex rim[UnitVertices], rimLine[UnitVertices]; // in the value's colour; in the outline's
-    UtilVertex marker, square[4], hueMark[4], hueMarkLine[4];
-};
+using SWheelFrame = CUIControlColorCircle::SWheelFrame;
+static_assert(CUIControlColorCircle::MaxUnitVertices == UnitVertices);
 
 UtilVertex Vertex(const Vec2& p, unsigned colour) { return UtilVertex{Vec3(p.x, p.y, 0.0f), colour, Vec2(0.0f, 0.0f)}; }
 
@@ -105,45 +89,61 @@ void WheelFrame(const CUIControlColorCircle& wheel, const Vec2& c, SWheelFrame& 
     }
 }
 
-// The ring, the square, the marker's disc and the hue mark.
-void MakeTriangles(const SWheelFrame& f, TDynArray<UtilVertex>& out)
+// The ring, the square, the marker's disc and the hue mark: 12 vertices
+// for each unit-circle vertex.
+UtilVertex* WriteTriangles(const SWheelFrame& f, UtilVertex* out)
 {
-    out.Clear();
     for (int32_t i = 1; i < f.n; ++i)
     {
-        out.PushBack(f.outer[i - 1]);
-        out.PushBack(f.outer[i]);
-        out.PushBack(f.inner[i - 1]);
-        out.PushBack(f.outer[i]);
-        out.PushBack(f.inner[i]);
-        out.PushBack(f.inner[i - 1]);
+        *out++ = f.outer[i - 1];
+        *out++ = f.outer[i];
+        *out++ = f.inner[i - 1];
+        *out++ = f.outer[i];
+        *out++ = f.inner[i];
+        *out++ = f.inner[i - 1];
     }
     for (int corner : {0, 1, 2, 0, 2, 3})
-        out.PushBack(f.square[corner]);
+        *out++ = f.square[corner];
     for (int32_t i = 1; i < f.n; ++i)
     {
-        out.PushBack(f.rim[i - 1]);
-        out.PushBack(f.rim[i]);
-        out.PushBack(f.marker);
-        out.PushBack(f.rim[i]);
-        out.PushBack(f.marker);
-        out.PushBack(f.marker);
+        *out++ = f.rim[i - 1];
+        *out++ = f.rim[i];
+        *out++ = f.marker;
+        *out++ = f.rim[i];
+        *out++ = f.marker;
+        *out++ = f.marker;
     }
     for (int corner : {0, 1, 2, 2, 1, 3})
-        out.PushBack(f.hueMark[corner]);
+        *out++ = f.hueMark[corner];
+    return out;
 }
+unsigned TriangleCount(const SWheelFrame& f) { return f.n > 0 ? 12u * static_cast<unsigned>(f.n) : 12u; }
 
-// The hue mark's outline, then the marker's rim.
-void MakeLines(const SWheelFrame& f, TDynArray<UtilVertex>& out)
+// The hue mark's outline, then the marker's rim: 2 for each unit-circle
+// vertex and 6.
+UtilVertex* WriteLines(const SWheelFrame& f, UtilVertex* out)
 {
-    out.Clear();
     for (int corner : {0, 1, 1, 3, 3, 2, 2, 0})
-        out.PushBack(f.hueMarkLine[corner]);
+        *out++ = f.hueMarkLine[corner];
     for (int32_t i = 1; i < f.n; ++i)
     {
-        out.PushBack(f.rimLine[i - 1]);
-        out.PushBack(f.rimLine[i]);
+        *out++ = f.rimLine[i - 1];
+        *out++ = f.rimLine[i];
     }
+    return out;
+}
+unsigned LineCount(const SWheelFrame& f) { return f.n > 0 ? 2u * static_cast<unsigned>(f.n) + 6u : 8u; }
+
+// One batch from the frame's vertices; none when the line renderer cannot
+// take it.
+template <class FWrite>
+void WriteBatch(unsigned count, EPrimType type, FWrite write)
+{
+    UtilVertex* out = GLineRender.Lock2D(count, UIFormsDrawing::SortGroupUI, type, nullptr);
+    if (!out)
+        return;
+    write(out);
+    GLineRender.Unlock();
 }
 } // namespace
 
@@ -236,15 +236,12 @@ void CUIControlColorCircle::Render(Vec2 position, Vec2 size, Rect* clip)
         m_segmentCount};
     if (!m_drawnValid || !(drawnFor == m_drawnFor))
     {
-        SWheelFrame frame;
-        WheelFrame(*this, c, frame);
-        MakeTriangles(frame, m_drawnTriangles);
-        MakeLines(frame, m_drawnLines);
+        WheelFrame(*this, c, m_drawn);
         m_drawnFor = drawnFor;
         m_drawnValid = true;
     }
-    WriteBatch(m_drawnTriangles, PT_TRIANGLE_LIST);
-    WriteBatch(m_drawnLines, PT_LINE_LIST);
+    WriteBatch(TriangleCount(m_drawn), PT_TRIANGLE_LIST, [this](UtilVertex* out) { WriteTriangles(m_drawn, out); });
+    WriteBatch(LineCount(m_drawn), PT_LINE_LIST, [this](UtilVertex* out) { WriteLines(m_drawn, out); });
 }
 
 bool CUIControlColorCircle::OnMouseClicked(Vec2 position, bool down)

@@ -81,6 +81,18 @@ public:
     int32_t m_dragMode = DragNone;
     unsigned m_hslColor = 0; // the value the triple is current for
 
+    // The frame's distinct vertices, each made once; the two batches are
+    // written from them (a third of their size, so that a grid of wheels
+    // reads back less than it writes).
+    static constexpr int32_t MaxUnitVertices = 31;
+    struct SWheelFrame
+    {
+        int32_t n = 0; // unit-circle vertices used
+        UtilVertex outer[MaxUnitVertices], inner[MaxUnitVertices];
+        UtilVertex rim[MaxUnitVertices], rimLine[MaxUnitVertices]; // in the value's colour; in the outline's
+        UtilVertex marker, square[4], hueMark[4], hueMarkLine[4];
+    };
+
 private:
     // What the drawn vertices were made from (the unit circle is made once,
     // by the constructor).
@@ -96,7 +108,7 @@ private:
     };
     SDrawnFor m_drawnFor{};
     bool m_drawnValid = false;
-    TDynArray<UtilVertex> m_drawnTriangles, m_drawnLines;
+    SWheelFrame m_drawn{};
 
     // The value from the triple, the old alpha byte kept, and the notice.
     void TakeTriple();
