@@ -18,7 +18,7 @@
 // batch of 2 per unit-circle vertex plus 6 (the outlines), straight into
 // the line renderer; no skin style. The vertices are made again only when
 // what they are made from changed (place, value, triple, radii, output
-// height); otherwise the last frame's are written again.
+// height); otherwise the batches are written again from the last frame's.
 //
 // Failure: nothing is reported; a batch the line renderer cannot take is
 // skipped. Thread-safety: main thread only.
