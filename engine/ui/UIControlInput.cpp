@@ -19,6 +19,7 @@
 #include "game/GlobalNames.h"
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 namespace
@@ -164,13 +165,17 @@ void CUIControl::OnReadOnlyChanged()
 
 // --- Marked text ---
 
-void CUIControl::RenderTextWithMarks(const Vec2& position, unsigned colour, UniString text, String font, float scale,
-                                     float lineShift, bool outline)
+void CUIControl::RenderTextWithMarks(const Vec2& position, unsigned colour, const UniString& text,
+                                     const String& givenFont, float scale, float lineShift, bool outline)
 {
     TDynArray<TPair<Vec2, Vec2>>& segments = MarkSegments();
     segments.Clear();
-    if (font.IsEmpty())
-        font = GetSkinFont();
+    // No string is made for a given font: even an empty one is made under
+    // the strings' lock.
+    std::optional<String> skinFont;
+    if (givenFont.IsEmpty())
+        skinFont.emplace(GetSkinFont());
+    const String& font = skinFont ? *skinFont : givenFont;
     const float y0 = position.y;
     const wchar_t* printed = text.c_str();
     const size_t length = text.Length();
