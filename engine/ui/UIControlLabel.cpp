@@ -515,7 +515,9 @@ void CUIControlLabel::RenderPicture(const Vec2& position, const Vec2& size)
 void CUIControlLabel::RenderBar(const Vec2& position, const Vec2& size)
 {
     const float preferred = m_preferredSize.y;
-    if (!m_style.IsEmpty() && m_style != GUISkinStyleEmpty)
+    // Strings are interned: the empty one is compared by its address,
+    // without reading its text.
+    if (m_style != StringEmpty && m_style != GUISkinStyleEmpty)
     {
         RenderSkinStyle(m_style, Vec2(position.x, position.y + (size.y - preferred) / 2.0f), Vec2(size.x, preferred),
                         m_textColor);
@@ -538,7 +540,7 @@ void CUIControlLabel::RenderBar(const Vec2& position, const Vec2& size)
 
 void CUIControlLabel::RenderLines(const Vec2& position, const Vec2& size)
 {
-    if (m_lines.Count() == 1 && m_lines[0].IsEmpty())
+    if (m_lines.Count() == 1 && m_lines[0] == UniStringEmpty)
         return;
     // Render split the text just before: the lines are in m_splitFont, of
     // the height measured then.
@@ -603,7 +605,7 @@ void CUIControlLabel::RenderLines(const Vec2& position, const Vec2& size)
             }
             w = UIFormsDrawing::TextWidth(*text, *font) * scale;
         }
-        if (fits && !m_hint.IsEmpty())
+        if (fits && m_hint != UniStringEmpty)
         {
             m_hint = UniString();
             OnHintSet();
@@ -616,7 +618,7 @@ void CUIControlLabel::RenderLines(const Vec2& position, const Vec2& size)
         const float q = m_fitFont ? (lineHeight - GFontRender.GetFontHeight(*font) * scale) / 2.0f : 0.0f;
         const float y = position.y + r + q;
         RenderTextWithMarks(Vec2(x, y), colour, *text, *font, scale, shift, m_outline);
-        if (m_lines.Count() == 1 && !m_comment.IsEmpty() && horizontal == 1)
+        if (m_lines.Count() == 1 && m_comment != UniStringEmpty && horizontal == 1)
             RenderTextWithMarks(Vec2(x + w + UIFormsDrawing::TextWidth(UniStringSpace, *font), y),
                                 skin ? skin->GetColor(SKIN_COLOUR_PRIMARY_RO) : 0u, m_comment, *font, scale, shift,
                                 m_outline);
