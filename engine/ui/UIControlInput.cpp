@@ -169,9 +169,10 @@ void CUIControl::RenderTextWithMarks(const Vec2& position, unsigned colour, cons
                                      const String& givenFont, float scale, float lineShift, bool outline)
 {
     // No string is made for a given font: even an empty one is made under
-    // the strings' lock.
+    // the strings' lock. Strings are interned: the empty one is told by its
+    // address.
     std::optional<String> skinFont;
-    if (givenFont.IsEmpty())
+    if (givenFont == StringEmpty)
         skinFont.emplace(GetSkinFont());
     const String& font = skinFont ? *skinFont : givenFont;
     const float y0 = position.y;

@@ -301,7 +301,7 @@ UniString CUIControlLabel::ShownPart(const UniString& line) const
 
 const String& CUIControlLabel::TextFont()
 {
-    if (!m_font.IsEmpty())
+    if (m_font != StringEmpty)
         return m_font;
     const Ptr<CUIWindowSkin>& skin = GetSkin();
     return skin ? skin->m_font : StringEmpty;
