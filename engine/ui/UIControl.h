@@ -126,8 +126,8 @@ public:
     // Prints one line at a global position; the marks are drawn as lines
     // in the same colour, each character counted as the font's widest
     // glyph. An empty font is the skin's.
-    void RenderTextWithMarks(const Vec2& position, unsigned colour, UniString text, String font, float scale,
-                             float lineShift, bool outline);
+    void RenderTextWithMarks(const Vec2& position, unsigned colour, const UniString& text, const String& font,
+                             float scale, float lineShift, bool outline);
 
     // --- Fields, in declaration order ---
     EValueType m_valueType;

@@ -19,6 +19,7 @@
 #include "game/GlobalNames.h"
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 namespace
@@ -164,13 +165,16 @@ void CUIControl::OnReadOnlyChanged()
 
 // --- Marked text ---
 
-void CUIControl::RenderTextWithMarks(const Vec2& position, unsigned colour, UniString text, String font, float scale,
-                                     float lineShift, bool outline)
+void CUIControl::RenderTextWithMarks(const Vec2& position, unsigned colour, const UniString& text,
+                                     const String& givenFont, float scale, float lineShift, bool outline)
 {
-    TDynArray<TPair<Vec2, Vec2>>& segments = MarkSegments();
-    segments.Clear();
-    if (font.IsEmpty())
-        font = GetSkinFont();
+    // No string is made for a given font: even an empty one is made under
+    // the strings' lock. Strings are interned: the empty one is told by its
+    // address.
+    std::optional<String> skinFont;
+    if (givenFont == StringEmpty)
+        skinFont.emplace(GetSkinFont());
+    const String& font = skinFont ? *skinFont : givenFont;
     const float y0 = position.y;
     const wchar_t* printed = text.c_str();
     const size_t length = text.Length();
@@ -179,19 +183,30 @@ void CUIControl::RenderTextWithMarks(const Vec2& position, unsigned colour, UniS
     // The font's metrics only where they are used: a plain line without a
     // shift needs neither look-up.
     const float h = marked || lineShift != 0.0f ? GFontRender.GetFontHeight(font) : 0.0f;
-    const float w = marked ? GFontRender.GetFontMaxWidth(font) : 0.0f;
-    // Only a text with marks is copied, into a kept buffer sized to it:
-    // labels and buttons print any localised text.
+    const CFontRender::EFontFlags flags = outline ? CFontRender::FONT_FLAG_OUTLINE : CFontRender::FONT_FLAG_NONE;
+    const auto print = [&](const wchar_t* shown)
+    {
+        GFontRender.Print(CUIForms::GlobalToViewportPosition(position.x, position.y + lineShift * h, true), colour,
+                          shown, font, flags, UIFormsDrawing::SortGroupUI, scale, 0.0f, nullptr, 0);
+    };
+    // Labels and buttons print any localised text: a line without marks
+    // (nearly every one) is printed as it is, and the kept buffers stay
+    // untouched.
+    if (!marked)
+    {
+        print(printed);
+        return;
+    }
+    const float w = GFontRender.GetFontMaxWidth(font);
+    // A text with marks is copied into a kept buffer sized to it.
+    TDynArray<TPair<Vec2, Vec2>>& segments = MarkSegments();
+    segments.Clear();
     TDynArray<wchar_t>& copy = MarkText();
     copy.Clear();
-    if (marked)
-    {
-        copy.Reserve(static_cast<uint32_t>(length + 1));
-        for (size_t i = 0; i <= length; ++i)
-            copy.PushBack(printed[i]);
-        printed = copy.Data();
-    }
-    for (size_t i = 0; marked && i < length; ++i)
+    copy.Reserve(static_cast<uint32_t>(length + 1));
+    for (size_t i = 0; i <= length; ++i)
+        copy.PushBack(printed[i]);
+    for (size_t i = 0; i < length; ++i)
     {
         const float x = position.x + static_cast<float>(i) * w;
         switch (copy[i])
@@ -217,9 +232,7 @@ void CUIControl::RenderTextWithMarks(const Vec2& position, unsigned colour, UniS
         }
         copy[i] = L' ';
     }
-    const CFontRender::EFontFlags flags = outline ? CFontRender::FONT_FLAG_OUTLINE : CFontRender::FONT_FLAG_NONE;
-    GFontRender.Print(CUIForms::GlobalToViewportPosition(position.x, position.y + lineShift * h, true), colour, printed,
-                      font, flags, UIFormsDrawing::SortGroupUI, scale, 0.0f, nullptr, 0);
+    print(copy.Data());
     if (!segments.Empty())
         GLineRender.DrawLines(colour, segments, false);
 }

@@ -27,6 +27,7 @@
 #include <cmath>
 #include <cstring>
 #include <numbers>
+#include <optional>
 
 namespace
 {
@@ -298,16 +299,39 @@ UniString CUIControlLabel::ShownPart(const UniString& line) const
     return line.Length() > m_maxLineChars ? line.SubString(0, m_maxLineChars) : line;
 }
 
+const String& CUIControlLabel::TextFont()
+{
+    if (m_font != StringEmpty)
+        return m_font;
+    const Ptr<CUIWindowSkin>& skin = GetSkin();
+    return skin ? skin->m_font : StringEmpty;
+}
+
 void CUIControlLabel::Split()
 {
-    const String font = m_font.IsEmpty() ? GetSkinFont() : m_font;
-    const UniString text = GetAsString();
-    if (m_splitDone && text == m_splitText && font == m_splitFont && m_comment == m_splitComment)
+    const String& font = TextFont();
+    // The shown text compared where it is kept: an unchanged label (every
+    // frame of most) copies nothing, nor makes an empty string.
+    std::optional<UniString> typed;
+    const UniString* shown = m_stringValue;
+    if (!shown)
+    {
+        typed.emplace(UniStringEmpty);
+        GetValueToString(*typed, false);
+        shown = &*typed;
+    }
+    const uint32_t fonts = CFontRender::FontsGeneration();
+    if (m_splitDone && *shown == m_splitText && font == m_splitFont && m_comment == m_splitComment &&
+        fonts == m_splitFonts)
         return;
+    const UniString text = *shown;
     m_splitDone = true;
     m_splitText = text;
     m_splitFont = font;
     m_splitComment = m_comment;
+    // Fonts unloaded since: the widths and the height are measured again.
+    m_splitFonts = fonts;
+    m_splitFontHeight = GFontRender.GetFontHeight(font);
     m_lines.Clear();
     // A text without a line break is its one line, the same string.
     if (text.GetBuffer().Find(L'\n', 0) >= 0)
@@ -338,7 +362,7 @@ bool CUIControlLabel::PrecalculateSize()
         const Ptr<CUIWindowSkin>& skin = GetSkin();
         m_margin = skin ? skin->m_padding : 0.0f;
     }
-    const String font = m_font.IsEmpty() ? GetSkinFont() : m_font;
+    const String& font = TextFont();
     const float h = GFontRender.GetFontHeight(font);
     const float glyph = GFontRender.GetFontMaxWidth(font);
     Vec2 picture;
@@ -454,8 +478,7 @@ void CUIControlLabel::RenderBackground(const Vec2& position, const Vec2& size)
     // the squares cannot be seen: only a colour with transparency needs them.
     if (GLineRender.ScaleAlpha(m_backgroundColor) >> 24 != 0xFFu)
     {
-        const String font = m_font.IsEmpty() ? GetSkinFont() : m_font;
-        UIFormsDrawing::Checkerboard(from, to, CheckerSide * GFontRender.GetFontHeight(font),
+        UIFormsDrawing::Checkerboard(from, to, CheckerSide * GFontRender.GetFontHeight(TextFont()),
                                      [this](unsigned colour) { return MakeColor(colour); });
     }
     UIFormsDrawing::Fill(m_backgroundColor, from, to);
@@ -492,7 +515,9 @@ void CUIControlLabel::RenderPicture(const Vec2& position, const Vec2& size)
 void CUIControlLabel::RenderBar(const Vec2& position, const Vec2& size)
 {
     const float preferred = m_preferredSize.y;
-    if (!m_style.IsEmpty() && m_style != GUISkinStyleEmpty)
+    // Strings are interned: the empty one is compared by its address,
+    // without reading its text.
+    if (m_style != StringEmpty && m_style != GUISkinStyleEmpty)
     {
         RenderSkinStyle(m_style, Vec2(position.x, position.y + (size.y - preferred) / 2.0f), Vec2(size.x, preferred),
                         m_textColor);
@@ -515,10 +540,11 @@ void CUIControlLabel::RenderBar(const Vec2& position, const Vec2& size)
 
 void CUIControlLabel::RenderLines(const Vec2& position, const Vec2& size)
 {
-    if (m_lines.Count() == 1 && m_lines[0].IsEmpty())
+    if (m_lines.Count() == 1 && m_lines[0] == UniStringEmpty)
         return;
-    String font = m_font.IsEmpty() ? GetSkinFont() : m_font;
-    const float lineHeight = GFontRender.GetFontHeight(font) * m_textScale;
+    // Render split the text just before: the lines are in m_splitFont, of
+    // the height measured then.
+    const float lineHeight = m_splitFontHeight * m_textScale;
     const float n = static_cast<float>(m_lines.Count());
     const float block = n * lineHeight + (n >= 2.0f ? (n - 1.0f) * m_margin : 0.0f);
     const int vertical = m_align & CUIForms::AlignVerticalMask;
@@ -546,24 +572,40 @@ void CUIControlLabel::RenderLines(const Vec2& position, const Vec2& size)
     const float shift = skin ? skin->m_textShift : 0.0f;
     const float available = size.x - 2.0f * m_margin;
     float scale = m_textScale;
+    // A line fitted by a smaller font goes on in that font. Made only when
+    // needed: even an empty string is made under the strings' lock.
+    std::optional<String> fitted;
+    const String* font = &m_splitFont;
+    std::optional<UniString> cut;
     for (uint32_t i = 0; i < m_lines.Count(); ++i)
     {
-        UniString text = ShownPart(m_lines[i]);
-        // The split measured the line in its font.
-        const bool measured = font == m_splitFont && m_maxLineChars == m_splitMaxLineChars;
-        float w = (measured ? m_lineWidths[i] : UIFormsDrawing::TextWidth(text, font)) * scale;
+        // A line within the limit is printed as it is kept, without a copy.
+        const bool whole = m_lines[i].Length() <= m_maxLineChars;
+        if (!whole)
+            cut = ShownPart(m_lines[i]);
+        const UniString* text = whole ? &m_lines[i] : &*cut;
+        // The split measured the shown parts in its font.
+        const bool measured = font == &m_splitFont && m_maxLineChars == m_splitMaxLineChars;
+        float w = (measured ? m_lineWidths[i] : UIFormsDrawing::TextWidth(*text, *font)) * scale;
         // Judged before the cut: a cut line keeps the hint.
         const bool fits = w - 1.0f <= available;
         if (!fits)
         {
             if (m_fitFont)
-                scale = MatchFont(available, font, scale, text, w, 0);
+            {
+                fitted = *font;
+                scale = MatchFont(available, *fitted, scale, *text, w, 0);
+                font = &*fitted;
+            }
             else
-                text = CutToLength(text, available - UIFormsDrawing::TextWidth(UniString3Point, font) * scale, font) +
-                       UniString3Point;
-            w = UIFormsDrawing::TextWidth(text, font) * scale;
+            {
+                cut = CutToLength(*text, available - UIFormsDrawing::TextWidth(UniString3Point, *font) * scale, *font) +
+                      UniString3Point;
+                text = &*cut;
+            }
+            w = UIFormsDrawing::TextWidth(*text, *font) * scale;
         }
-        if (fits && !m_hint.IsEmpty())
+        if (fits && m_hint != UniStringEmpty)
         {
             m_hint = UniString();
             OnHintSet();
@@ -573,17 +615,18 @@ void CUIControlLabel::RenderLines(const Vec2& position, const Vec2& size)
             x = position.x + size.x - m_margin - w;
         else if (horizontal == 2)
             x = position.x + m_margin + (available - w) / 2.0f;
-        const float q = m_fitFont ? (lineHeight - GFontRender.GetFontHeight(font) * scale) / 2.0f : 0.0f;
+        const float q = m_fitFont ? (lineHeight - GFontRender.GetFontHeight(*font) * scale) / 2.0f : 0.0f;
         const float y = position.y + r + q;
-        RenderTextWithMarks(Vec2(x, y), colour, text, font, scale, shift, m_outline);
-        if (m_lines.Count() == 1 && !m_comment.IsEmpty() && horizontal == 1)
-            RenderTextWithMarks(Vec2(x + w + UIFormsDrawing::TextWidth(UniStringSpace, font), y),
-                                skin ? skin->GetColor(SKIN_COLOUR_PRIMARY_RO) : 0u, m_comment, font, scale, shift,
+        RenderTextWithMarks(Vec2(x, y), colour, *text, *font, scale, shift, m_outline);
+        if (m_lines.Count() == 1 && m_comment != UniStringEmpty && horizontal == 1)
+            RenderTextWithMarks(Vec2(x + w + UIFormsDrawing::TextWidth(UniStringSpace, *font), y),
+                                skin ? skin->GetColor(SKIN_COLOUR_PRIMARY_RO) : 0u, m_comment, *font, scale, shift,
                                 m_outline);
         if (m_strikeThrough)
         {
             const String family = VUIFont.GetValue();
-            const bool uiFont = !family.IsEmpty() && std::strncmp(font.c_str(), family.c_str(), family.Length()) == 0;
+            const bool uiFont =
+                !family.IsEmpty() && std::strncmp(font->c_str(), family.c_str(), family.Length()) == 0;
             const float g = uiFont ? lineHeight * VUIFontMultiLineGap.GetFloat() : lineHeight;
             if (!RenderSkinStyle(SKIN_STYLE_NAME_WINDOW_SEPARATOR, Vec2(x, position.y), Vec2(w, g), colour))
             {

@@ -121,6 +121,8 @@ public:
     UniString m_splitText;
     String m_splitFont;
     bool m_splitDone = false;        // the caches hold a split
+    uint32_t m_splitFonts = 0;       // the font renderer's generation at the split
+    float m_splitFontHeight = 0.0f;  // the line height of m_splitFont at the split
     TDynArray<float> m_lineWidths;   // of each line's shown part at the split, unscaled
     int32_t m_splitMaxLineChars = 0; // m_maxLineChars at the split
     float m_textWidth = 0.0f;
@@ -146,6 +148,8 @@ public:
 private:
     // The line's first m_maxLineChars characters.
     UniString ShownPart(const UniString& line) const;
+    // The label's own font, else its skin's; empty without either.
+    const String& TextFont();
     // Gives back the slot's texture unless it is the atlas's; the slot
     // empties.
     void ReleaseImage(int index);

@@ -114,28 +114,6 @@ unsigned CUIForms::HSL2RGB(float hue, float saturation, float lightness)
     return Vec3ToRGB(rgb);
 }
 
-Vec2 CUIForms::GlobalToViewportPosition(float x, float y, bool round)
-{
-    const float height = static_cast<float>(GRender.m_outputHeight);
-    if (round)
-    {
-        x = std::floor(x);
-        y = std::floor(y);
-    }
-    return Vec2(x, height - y);
-}
-
-Vec2 CUIForms::GlobalToViewportPosition(const Vec2& position, bool round)
-{
-    return GlobalToViewportPosition(position.x, position.y, round);
-}
-
-Vec3 CUIForms::GlobalToViewportPosition(const Vec3& position, bool round)
-{
-    const Vec2 p = GlobalToViewportPosition(position.x, position.y, round);
-    return Vec3(p.x, p.y, position.z);
-}
-
 Vec2 CUIForms::AlignedPosition(int flags, const Vec2& start, const Vec2& end, const Vec2& size)
 {
     Vec2 p = start;

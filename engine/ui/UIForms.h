@@ -11,6 +11,9 @@
 
 #include "core/math/Vector.h"
 #include "core/base/Ptr.h"
+#include "engine/render/Render.h"
+
+#include <cmath>
 
 class CUIWindowSkin;
 
@@ -49,9 +52,26 @@ public:
     static void HSL2RGB(float hue, float saturation, float lightness, float& red, float& green, float& blue);
 
     // (x, H - y), x and y floored first when round is set; z passes through.
-    static Vec2 GlobalToViewportPosition(float x, float y, bool round);
-    static Vec2 GlobalToViewportPosition(const Vec2& position, bool round);
-    static Vec3 GlobalToViewportPosition(const Vec3& position, bool round);
+    // Inline: every print and quad of the UI passes through here.
+    static Vec2 GlobalToViewportPosition(float x, float y, bool round)
+    {
+        const float height = static_cast<float>(GRender.m_outputHeight);
+        if (round)
+        {
+            x = std::floor(x);
+            y = std::floor(y);
+        }
+        return Vec2(x, height - y);
+    }
+    static Vec2 GlobalToViewportPosition(Vec2 position, bool round)
+    {
+        return GlobalToViewportPosition(position.x, position.y, round);
+    }
+    static Vec3 GlobalToViewportPosition(const Vec3& position, bool round)
+    {
+        const Vec2 p = GlobalToViewportPosition(position.x, position.y, round);
+        return Vec3(p.x, p.y, position.z);
+    }
 
     // A box of size placed between start and end by the flags; the end bits
     // win over the centre bits. Not rounded.

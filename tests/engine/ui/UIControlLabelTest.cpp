@@ -299,3 +299,20 @@ TEST_F(UIControlLabel, DestroyGivesBackOnlyTheTexturesNotFromTheAtlas)
     EXPECT_FALSE(label->m_images[0].m_texture);
 }
 } // namespace
+
+// Fonts unloaded and loaded again with other metrics (the same name): the
+// label, though unchanged, places its lines by the font as it is now.
+TEST_F(UIControlLabel, AFontLoadedAgainPlacesTheLinesByItsNewMetrics)
+{
+    Ptr<CUIControlLabel> label = Label(L"ab\ncd");
+    label->m_align = 4;
+    // Right-aligned in 200 with margins 4, two lines centred in 100 with a
+    // gap of 2: each line 20 wide and 20 high, then 30 and 30.
+    EXPECT_EQ(Draw(*label, Vec2(100, 50), Vec2(200, 100)),
+              (std::vector<std::string>{"print 'ab' FFFFFFFF " + At(276, 78), "print 'cd' FFFFFFFF " + At(276, 100)}));
+    CTestFont larger("generic", 30, 15);
+    GFontRender.UnloadFonts();
+    GFontRes.Shutdown();
+    EXPECT_EQ(Draw(*label, Vec2(100, 50), Vec2(200, 100)),
+              (std::vector<std::string>{"print 'ab' FFFFFFFF " + At(266, 68), "print 'cd' FFFFFFFF " + At(266, 100)}));
+}
