@@ -11,10 +11,17 @@ namespace
 class CPlainEditorControls final : public IUIEditorControls
 {
 public:
-    Ptr<CUIControl> LineEditWithSlider(CUIControl::EValueType type, float, float, float, bool, int width, int decimals,
-                                       bool) override
+    // The number alone, shown as the slider's edit would show it.
+    Ptr<CUIControl> LineEditWithSlider(CUIControl::EValueType type, float value, float, float, bool, int width,
+                                       int decimals, bool readOnly) override
     {
-        return Ptr<CUIControl>(new CUIControlLineEdit(type, width, decimals));
+        Ptr<CUIControl> edit(new CUIControlLineEdit(type, width, decimals));
+        if (type == CUIControl::VALUE_TYPE_INT)
+            edit->SetValue(int32_t(value));
+        else
+            edit->SetValue(value);
+        edit->SetReadOnly(readOnly);
+        return edit;
     }
     CUIControlLineEdit* LineEditOf(CUIControl&) override { return nullptr; }
     CUIControlSlider* SliderOf(CUIControl&) override { return nullptr; }

@@ -137,15 +137,7 @@ struct SListBoxBench
 void BM_ListBoxFrame(benchmark::State& state)
 {
     SListBoxBench bench;
-    bench.Subject();
-    const unsigned subject = Fragments();
-    bench.Peer();
-    const unsigned peer = Fragments();
-    if (!PeerPair::SameResult(state, subject == peer && subject > ShownRows,
-                              std::to_string(subject) + " fragments against " + std::to_string(peer)))
-        return;
-    PeerPair::Run(
-        state, [&] { bench.Subject(); }, [&] { bench.Peer(); }, 10);
+    UIBenchFrame::RunSameFragments(state, bench, 10);
 }
 BENCHMARK(BM_ListBoxFrame);
 } // namespace
