@@ -625,8 +625,7 @@ void CUIControlLabel::RenderLines(const Vec2& position, const Vec2& size)
         if (m_strikeThrough)
         {
             const String family = VUIFont.GetValue();
-            const bool uiFont =
-                !family.IsEmpty() && std::strncmp(font->c_str(), family.c_str(), family.Length()) == 0;
+            const bool uiFont = !family.IsEmpty() && std::strncmp(font->c_str(), family.c_str(), family.Length()) == 0;
             const float g = uiFont ? lineHeight * VUIFontMultiLineGap.GetFloat() : lineHeight;
             if (!RenderSkinStyle(SKIN_STYLE_NAME_WINDOW_SEPARATOR, Vec2(x, position.y), Vec2(w, g), colour))
             {

@@ -452,9 +452,8 @@ unsigned DrawIconRuns(const SLine& line, const CIconRuns& runs)
             run.m_left = centre - half;
             run.m_right = centre + half;
         }
-        SFragmentObject& fragment =
-            NewFragment(line.m_group, VerticesPerQuad, image->m_texture, GFontRender.m_shader,
-                        line.m_group == SG_VuriviruText ? BS_INV_DEST_ALPHA : BS_OPAQUE_RGB);
+        SFragmentObject& fragment = NewFragment(line.m_group, VerticesPerQuad, image->m_texture, GFontRender.m_shader,
+                                                line.m_group == SG_VuriviruText ? BS_INV_DEST_ALPHA : BS_OPAQUE_RGB);
         SFragmentObject* continued = nullptr;
         UtilVertex* out = GLineRender.LockFragment(fragment, continued);
         if (!out)

@@ -337,9 +337,8 @@ bool SamePart(const CLensFlarePart& a, const CLensFlarePart& b)
     return a.m_instance == b.m_instance && a.m_kind == b.m_kind && a.m_imageIndex == b.m_imageIndex &&
            a.m_size == b.m_size && a.m_position[0] == b.m_position[0] && a.m_position[1] == b.m_position[1] &&
            a.m_color[0] == b.m_color[0] && a.m_color[1] == b.m_color[1] && a.m_color[2] == b.m_color[2] &&
-           a.m_texture == b.m_texture && a.m_flags == b.m_flags &&
-           a.m_refFlarePosition[0] == b.m_refFlarePosition[0] && a.m_refFlarePosition[1] == b.m_refFlarePosition[1] &&
-           a.m_flareDistance == b.m_flareDistance;
+           a.m_texture == b.m_texture && a.m_flags == b.m_flags && a.m_refFlarePosition[0] == b.m_refFlarePosition[0] &&
+           a.m_refFlarePosition[1] == b.m_refFlarePosition[1] && a.m_flareDistance == b.m_flareDistance;
 }
 
 // What differs between the subject's render list and the peer's records;

@@ -86,9 +86,12 @@ void TextWithThreePlaceholders(benchmark::State& state, ERebind rebind)
     const std::wstring source = L"Press $KEY_JUMP$ to jump over the wall, $KEY_USE$ to open the gate and "
                                 L"$KEY_ATTACK_PRIMARY$ to strike.";
     const UniString text(source.c_str());
-    std::vector<std::pair<std::wstring, std::wstring>> names[2] = {
-        {{L"$KEY_JUMP$", Button(L"SPACE")}, {L"$KEY_USE$", Button(L"E")}, {L"$KEY_ATTACK_PRIMARY$", Button(L"MOUSE_LEFT")}},
-        {{L"$KEY_JUMP$", Button(L"J")}, {L"$KEY_USE$", Button(L"E")}, {L"$KEY_ATTACK_PRIMARY$", Button(L"MOUSE_LEFT")}}};
+    std::vector<std::pair<std::wstring, std::wstring>> names[2] = {{{L"$KEY_JUMP$", Button(L"SPACE")},
+                                                                    {L"$KEY_USE$", Button(L"E")},
+                                                                    {L"$KEY_ATTACK_PRIMARY$", Button(L"MOUSE_LEFT")}},
+                                                                   {{L"$KEY_JUMP$", Button(L"J")},
+                                                                    {L"$KEY_USE$", Button(L"E")},
+                                                                    {L"$KEY_ATTACK_PRIMARY$", Button(L"MOUSE_LEFT")}}};
     UniString checked;
     std::wstring replaced;
     auto subject = [&]
@@ -124,7 +127,10 @@ void TextWithThreePlaceholders(benchmark::State& state, ERebind rebind)
 void BM_TextWithThreePlaceholders(benchmark::State& state) { TextWithThreePlaceholders(state, ERebind::None); }
 BENCHMARK(BM_TextWithThreePlaceholders)->Unit(benchmark::kMicrosecond);
 
-void BM_TextWithThreePlaceholdersAfterABind(benchmark::State& state) { TextWithThreePlaceholders(state, ERebind::Same); }
+void BM_TextWithThreePlaceholdersAfterABind(benchmark::State& state)
+{
+    TextWithThreePlaceholders(state, ERebind::Same);
+}
 BENCHMARK(BM_TextWithThreePlaceholdersAfterABind)->Unit(benchmark::kMicrosecond);
 
 void BM_TextWithThreePlaceholdersAfterTheKeyChanged(benchmark::State& state)

@@ -250,8 +250,11 @@ TEST_F(GameMenuKeyCodes, AKeptResultFollowsEachOfItsNamesAlone)
              GClient.Bind(String("+shift+f"), String("+use"), true);
          },
          L"J", L"SHIFT+F"},
-        {"a localised name given", [this]
-         { SetTexts({{"UI_keyname_j", L"jay"}, {"UI_keyname_unassigned", L"not set"}}); }, L"JAY", L"SHIFT+F"},
+        {"a localised name given",
+         [this] {
+             SetTexts({{"UI_keyname_j", L"jay"}, {"UI_keyname_unassigned", L"not set"}});
+         },
+         L"JAY", L"SHIFT+F"},
         {"the first one unbound", [] { GClient.UnbindCommand(String("+jump")); }, L"not set", L"SHIFT+F"},
     };
     for (const auto& step : steps)

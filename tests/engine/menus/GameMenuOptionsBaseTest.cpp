@@ -277,8 +277,8 @@ TEST_F(GameMenuOptionsBase, ARangedNumberWithoutTheEditorsControlsShowsItsValue)
 {
     CVar volume(String("to_volume"), String("0.25"), 0, CVar::CVarInformation("", CVar::eTypeFloat, 0, 1, 0.01f));
     CVar count(String("to_count"), String("7"), 0, CVar::CVarInformation("", CVar::eTypeInt, 0, 10, 1.0f));
-    Ptr<CTestPage> page(new CTestPage({{&volume, CGameMenuOptionsBase::EVT_Deferred},
-                                       {&count, CGameMenuOptionsBase::EVT_Deferred}}));
+    Ptr<CTestPage> page(
+        new CTestPage({{&volume, CGameMenuOptionsBase::EVT_Deferred}, {&count, CGameMenuOptionsBase::EVT_Deferred}}));
     EXPECT_EQ(Usable(*page), "0001") << "clean";
     for (const auto& [var, info] : page->m_vars)
         EXPECT_STREQ(var->GetValueFromControl(info.control).c_str(), var->GetValue().c_str()) << var->GetName().c_str();

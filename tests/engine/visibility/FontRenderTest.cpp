@@ -306,8 +306,8 @@ TEST_F(FontRender, PrintsThatContinueTheLastFragmentJoinIt)
              host.m_shiftPerDepth = 0.5f;
              GFontRenderHost.Install(host);
              for (const float depth : {2.0f, 4.0f, 4.0f})
-                 GFontRender.Print(Vec2(0, 0), 0xFFFFFFFFu, "A", String("kern"), CFontRender::FONT_FLAG_NONE,
-                                   SG_HUD3, 1.0f, depth, nullptr, 0);
+                 GFontRender.Print(Vec2(0, 0), 0xFFFFFFFFu, "A", String("kern"), CFontRender::FONT_FLAG_NONE, SG_HUD3,
+                                   1.0f, depth, nullptr, 0);
              GFontRenderHost.Uninstall(host);
          },
          {6, 12}},
