@@ -313,7 +313,6 @@ public:
     TMap<String, int> m_keyCodes;
     TDynArray<CKeyInfo> m_actions;
     // Press-slot text to every key holding it, once per modifier set.
-    // Entries are dropped only by the client; readers may add them.
     TMap<String, TDynArray<int>> m_commandKeys;
 
 private:
@@ -334,32 +333,6 @@ private:
     // The binding keys Bind has read, each with its key, set and slot kind
     // (press, release, plain); only keys that name a key.
     TMap<String, SBindingSlot> m_bindingSlots;
-    // The binding keys read last, in front of m_bindingSlots: one per
-    // place, by the text's container (a key held in one keeps its container).
-    struct SSlotHint
-    {
-        String m_key;
-        SBindingSlot m_place; // m_code -1: no key held
-    };
-    static constexpr uint32_t SlotHintCount = 16;
-    SSlotHint m_slotHints[SlotHintCount];
-    static uint32_t SlotHintOf(const String& key);
-
-    // The lists of m_commandKeys found last by RefreshCommandToKey, by text:
-    // a save moves keys between the same few texts again and again. Emptied
-    // whenever the map drops an entry.
-    struct SKeysHint
-    {
-        String m_text;
-        TDynArray<int>* m_keys = nullptr;
-    };
-    static constexpr uint32_t KeysHintCount = 4;
-    SKeysHint m_keysHints[KeysHintCount];
-    uint32_t m_nextKeysHint = 0;
-    // The list of text in m_commandKeys; with add, made when there is none,
-    // else null then.
-    TDynArray<int>* CommandKeysOf(const String& text, bool add);
-    void DropKeysHints();
 
     // The press slots written since m_commandKeys was last brought in step,
     // each once, with its text then; m_commandKeysKept false: rebuild whole.

@@ -94,14 +94,8 @@ CClient::SBindingSlot CClient::FindBindingSlot(const String& key)
 {
     // The key names never change after Init: a binding key read once is
     // found again by its text.
-    SSlotHint& hint = m_slotHints[SlotHintOf(key)];
-    if (hint.m_place.m_code >= 0 && hint.m_key == key)
-        return hint.m_place;
     if (const auto* known = m_bindingSlots.Find(key))
-    {
-        hint = {key, known->second};
         return known->second;
-    }
     SBindingSlot place;
     place.m_slot = eSlotPlain;
     String name = key;
@@ -120,16 +114,7 @@ CClient::SBindingSlot CClient::FindBindingSlot(const String& key)
     if (m_bindingSlots.Count() >= uint32_t(KeyCount * ModifierSetCount * 3))
         m_bindingSlots.Clear();
     m_bindingSlots.Insert(key, place);
-    hint = {key, place};
     return place;
-}
-
-uint32_t CClient::SlotHintOf(const String& key)
-{
-    // Containers lie a fixed stride apart: the address's low bits alone
-    // would put many texts on a few places.
-    const uint64_t at = reinterpret_cast<uintptr_t>(key.GetContainer());
-    return uint32_t((at * 0x9E3779B97F4A7C15ull) >> 60) % SlotHintCount;
 }
 
 void CClient::FindPressAndRelease(const String& key, SBindingSlot& press, SBindingSlot& release)
@@ -449,7 +434,7 @@ void CClient::RefreshCommandToKey()
         const String& now = m_binds[code].m_press[change.m_slot % ModifierSetCount];
         if (now == change.m_before)
             continue;
-        TDynArray<int>& keys = *CommandKeysOf(now, true);
+        TDynArray<int>& keys = m_commandKeys[now];
         keys.InsertAt(static_cast<uint32_t>(std::upper_bound(keys.begin(), keys.end(), code) - keys.begin()), code);
     }
     for (const SPressChange& change : m_pressChanges)
@@ -458,17 +443,15 @@ void CClient::RefreshCommandToKey()
         const int code = change.m_slot / ModifierSetCount;
         if (m_binds[code].m_press[change.m_slot % ModifierSetCount] == change.m_before)
             continue;
-        if (TDynArray<int>* keys = CommandKeysOf(change.m_before, false))
+        if (auto* entry = m_commandKeys.Find(change.m_before))
         {
             // Each list holds its keys ascending, a key once per set.
-            const int* at = std::lower_bound(keys->begin(), keys->end(), code);
-            if (at != keys->end() && *at == code)
-                keys->RemoveAt(static_cast<uint32_t>(at - keys->begin()));
-            if (keys->Empty())
-            {
-                DropKeysHints();
+            TDynArray<int>& keys = entry->second;
+            const int* at = std::lower_bound(keys.begin(), keys.end(), code);
+            if (at != keys.end() && *at == code)
+                keys.RemoveAt(static_cast<uint32_t>(at - keys.begin()));
+            if (keys.Empty())
                 m_commandKeys.Erase(change.m_before);
-            }
         }
     }
     m_pressChanges.Clear();
@@ -480,7 +463,6 @@ void CClient::RebuildCommandToKey()
         m_pressChanged[change.m_slot] = false;
     m_pressChanges.Clear();
     m_commandKeysKept = true;
-    DropKeysHints();
     m_commandKeys.Clear();
     // Most slots in a row hold the same text (mostly none): the map is
     // searched only when the text changes, and nothing is inserted between
@@ -500,27 +482,4 @@ void CClient::RebuildCommandToKey()
             keys->PushBack(code);
         }
     }
-}
-
-TDynArray<int>* CClient::CommandKeysOf(const String& text, bool add)
-{
-    for (const SKeysHint& hint : m_keysHints)
-    {
-        if (hint.m_keys && hint.m_text == text)
-            return hint.m_keys;
-    }
-    TDynArray<int>* keys = nullptr;
-    if (add)
-        keys = &m_commandKeys[text];
-    else if (auto* entry = m_commandKeys.Find(text))
-        keys = &entry->second;
-    if (keys)
-        m_keysHints[m_nextKeysHint++ % KeysHintCount] = {text, keys};
-    return keys;
-}
-
-void CClient::DropKeysHints()
-{
-    for (SKeysHint& hint : m_keysHints)
-        hint = SKeysHint();
 }

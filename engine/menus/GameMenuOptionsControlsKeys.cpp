@@ -498,49 +498,6 @@ void CGameMenuOptionsControlsKeys::WriteRows(uint32_t words)
             BindAction(row, 0, true, m_savedRows[i]);
             BindAction(row, 1, false, m_savedRows[i]);
         });
-    // A row written may have lost a slot to a later one. One that shares no
-    // key code and no command with another written row holds, after the
-    // clearing, its commands on its slots alone, and only its own binds set
-    // its keys' flags: in place without looking, as long as both halves of
-    // each key are on one key code and set.
-    uint64_t once[CClient::KeyCount / 64] = {};
-    uint64_t twice[CClient::KeyCount / 64] = {};
-    forEachRow(
-        [&](uint32_t i)
-        {
-            const CSavedRow& saved = m_savedRows[i];
-            for (int c = 0; c < saved.m_codeCount; ++c)
-            {
-                const int code = saved.m_codes[c];
-                if (c == 1 && code == saved.m_codes[0])
-                    break;
-                const uint64_t bit = uint64_t(1) << (code % 64);
-                twice[code / 64] |= once[code / 64] & bit;
-                once[code / 64] |= bit;
-            }
-        });
-    forEachRow(
-        [&](uint32_t i)
-        {
-            CSavedRow& saved = m_savedRows[i];
-            bool alone = saved.m_commands[0].Command() != saved.m_commands[1].Command();
-            for (int c = 0; c < saved.m_codeCount && alone; ++c)
-                alone = !(twice[saved.m_codes[c] / 64] & (uint64_t(1) << (saved.m_codes[c] % 64)));
-            for (int slot = 0; slot < 2 && alone; ++slot)
-                alone = saved.m_press[slot].m_code == saved.m_release[slot].m_code &&
-                        saved.m_press[slot].m_modifiers == saved.m_release[slot].m_modifiers;
-            forEachRow(
-                [&](uint32_t other)
-                {
-                    if (!alone || other == i)
-                        return;
-                    const CSavedRow& them = m_savedRows[other];
-                    for (const CClient::CCommandEntry& mine : saved.m_commands)
-                    {
-                        for (const CClient::CCommandEntry& theirs : them.m_commands)
-                            alone = alone && (mine.Command().IsEmpty() || mine.Command() != theirs.Command());
-                    }
-                });
-            SetInPlace(i, alone || RowInPlace(GClient.m_actions[i], saved));
-        });
+    // A row written may have lost a slot to a later one.
+    forEachRow([this](uint32_t i) { SetInPlace(i, RowInPlace(GClient.m_actions[i], m_savedRows[i])); });
 }
