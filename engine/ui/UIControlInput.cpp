@@ -19,7 +19,6 @@
 #include "game/GlobalNames.h"
 
 #include <algorithm>
-#include <optional>
 #include <vector>
 
 namespace
@@ -168,13 +167,10 @@ void CUIControl::OnReadOnlyChanged()
 void CUIControl::RenderTextWithMarks(const Vec2& position, unsigned colour, const UniString& text,
                                      const String& givenFont, float scale, float lineShift, bool outline)
 {
-    // No string is made for a given font: even an empty one is made under
-    // the strings' lock. Strings are interned: the empty one is told by its
+    // No string is made for the font: even an empty one is made under the
+    // strings' lock. Strings are interned: the empty one is told by its
     // address.
-    std::optional<String> skinFont;
-    if (givenFont == StringEmpty)
-        skinFont.emplace(GetSkinFont());
-    const String& font = skinFont ? *skinFont : givenFont;
+    const String& font = givenFont == StringEmpty ? GetSkinFont() : givenFont;
     const float y0 = position.y;
     const wchar_t* printed = text.c_str();
     const size_t length = text.Length();

@@ -299,13 +299,7 @@ UniString CUIControlLabel::ShownPart(const UniString& line) const
     return line.Length() > m_maxLineChars ? line.SubString(0, m_maxLineChars) : line;
 }
 
-const String& CUIControlLabel::TextFont()
-{
-    if (m_font != StringEmpty)
-        return m_font;
-    const Ptr<CUIWindowSkin>& skin = GetSkin();
-    return skin ? skin->m_font : StringEmpty;
-}
+const String& CUIControlLabel::TextFont() { return m_font != StringEmpty ? m_font : GetSkinFont(); }
 
 void CUIControlLabel::Split()
 {

@@ -170,7 +170,7 @@ public:
     const Ptr<CUIWindowSkin>& GetSkin();
     unsigned GetSkinColor(String name);
     unsigned GetSkinColor(ESkinColour colour);
-    String GetSkinFont();
+    const String& GetSkinFont();
     float GetSkinTransparency();
     // Draws a skin style (the item's own style in its place, none for
     // "empty"); false when nothing was drawn.

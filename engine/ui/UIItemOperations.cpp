@@ -104,10 +104,10 @@ unsigned CUIItem::GetSkinColor(ESkinColour colour)
     return skin ? skin->GetColor(colour) : 0u;
 }
 
-String CUIItem::GetSkinFont()
+const String& CUIItem::GetSkinFont()
 {
     const Ptr<CUIWindowSkin>& skin = GetSkin();
-    return skin ? skin->m_font : String();
+    return skin ? skin->m_font : StringEmpty;
 }
 
 float CUIItem::GetSkinTransparency()

@@ -11,10 +11,11 @@
 // In the UI's group 39 a 2D batch (or a font printer's fragment) that
 // continues the last fragment of list 0 (the same stream, primitive list,
 // texture, states and scissor, its vertices right after that fragment's, no
-// constants of its own or the same ones) grows that fragment instead: consecutive rectangles, outlines and
-// lines of one texture and clip are one draw. Anything else in between, a
-// quad of another texture or a new scissor, starts a new fragment, so the
-// order of drawing stays the order of the calls.
+// constants of its own or the same ones) grows that fragment instead:
+// consecutive rectangles, outlines and lines of one texture and clip are one
+// draw. Anything else in between, a quad of another texture or a new
+// scissor, starts a new fragment, so the order of drawing stays the order of
+// the calls.
 //
 // Failure: a batch that no longer fits the frame's stream (its capacity is
 // given to Init) draws nothing: Lock answers null and takes its fragment back,
