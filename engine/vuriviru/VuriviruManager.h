@@ -303,6 +303,22 @@ public:
     // without one.
     CPlaying* FindPlaying(const CVuriviruObject* object) const;
     CPlaying* FindPlaying(int id) const;
+    // What a caller that asks GetById and FindPlaying of the same id every
+    // frame keeps of the answers.
+    class CPlayingLookup
+    {
+    public:
+        int m_id = -1;
+        CVuriviruObject* m_object = nullptr; // as GetById answered
+        CPlaying* m_record = nullptr;        // as FindPlaying answered
+        uint32_t m_byIdChanges = 0;
+        uint32_t m_playingChanges = 0;
+        bool m_read = false;
+    };
+    // The lookup brought up to date for id: looked up again only when it was
+    // kept for another id or the ids or the records have changed since, so
+    // that what it holds stays valid until they change.
+    void Look(int id, CPlayingLookup& lookup) const;
     // The playing set as the checked trees check it: every record is there
     // under its own object, and a running one's id leads to that object.
     bool PlayingSetHolds() const;

@@ -56,6 +56,23 @@ CVuriviruManager::CPlaying* CVuriviruManager::FindPlaying(int id) const
     return entry ? entry->second : nullptr;
 }
 
+void CVuriviruManager::Look(int id, CPlayingLookup& lookup) const
+{
+    const uint32_t byIdChanges = m_byId.ModificationCounter();
+    const uint32_t playingChanges = m_playing.ModificationCounter();
+    if (lookup.m_read && lookup.m_id == id && lookup.m_byIdChanges == byIdChanges &&
+        lookup.m_playingChanges == playingChanges)
+        return;
+    const auto* found = m_byId.Find(id);
+    lookup.m_object = found ? found->second.Get() : nullptr;
+    const auto* entry = found ? m_playing.Find(found->second) : nullptr;
+    lookup.m_record = entry ? entry->second : nullptr;
+    lookup.m_id = id;
+    lookup.m_byIdChanges = byIdChanges;
+    lookup.m_playingChanges = playingChanges;
+    lookup.m_read = true;
+}
+
 bool CVuriviruManager::PlayingSetHolds() const
 {
     for (const auto& entry : m_playing)

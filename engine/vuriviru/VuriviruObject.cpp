@@ -10,6 +10,7 @@
 #include "core/log/Log.h"
 
 std::atomic<int32_t> CVuriviruObject::m_uniqueId{0};
+std::atomic<uint32_t> CVuriviruObject::m_treeChanges{0};
 
 void CVuriviruObject::AddItem(const CVuriviruObjectPtr& child, bool atEnd)
 {
@@ -31,6 +32,7 @@ void CVuriviruObject::AddItem(const CVuriviruObjectPtr& child, bool atEnd)
             return;
         }
     }
+    NoteTreeChange();
     child->m_objectId = m_uniqueId.fetch_add(1, std::memory_order_relaxed);
     if (child->id.IsEmpty())
         child->id = String("#") + String(CStringBuffer::FromInt(child->m_objectId));
@@ -80,6 +82,18 @@ CVuriviruObject* CVuriviruObject::GetChild(int32_t objectId) const
 CVuriviruObjectPtr CVuriviruObject::FindItem(const String& name, bool visibleOnly)
 {
     return CVuriviruObjectPtr(FindItemPlain(name, visibleOnly));
+}
+
+CVuriviruObject* CVuriviruObject::FindItemKept(const String& name, SItemLookup& lookup)
+{
+    const uint32_t changes = TreeChanges();
+    if (lookup.m_tree != this || lookup.m_changes != changes)
+    {
+        lookup.m_tree = this;
+        lookup.m_found = FindItemPlain(name, false);
+        lookup.m_changes = changes;
+    }
+    return lookup.m_found;
 }
 
 CVuriviruObject* CVuriviruObject::FindItemPlain(const String& name, bool visibleOnly)

@@ -208,6 +208,21 @@ public:
     // The next number AddItem hands out; only grows.
     static std::atomic<int32_t> m_uniqueId;
 
+    // What a caller that asks FindItem(name, false) of the same tree every
+    // frame keeps of the answer (one lookup per name).
+    struct SItemLookup
+    {
+        const CVuriviruObject* m_tree = nullptr;
+        CVuriviruObject* m_found = nullptr;
+        uint32_t m_changes = 0;
+    };
+    // Changes so far, in any tree on any thread, of what a search reads: a
+    // node made or freed, children attached or destroyed. Ids are given as
+    // a node is made, attached or read, and external trees come and go with
+    // nodes made and destroyed, so a search answers the same while this
+    // stays.
+    static uint32_t TreeChanges() { return m_treeChanges.load(std::memory_order_relaxed); }
+
     // Nodes and their containers live in the Vuriviru memory group.
     static void* operator new(size_t size) { return GMallocTagged(size, MEMTAG_VURIVIRU); }
     static void operator delete(void* block) { GFree(block); }
@@ -450,6 +465,9 @@ public:
     // Depth-first, pre-order search by id, into the shown external tree
     // last; with visibleOnly a hidden node ends its subtree's search.
     CVuriviruObjectPtr FindItem(const String& name, bool visibleOnly);
+    // FindItem(name, false) through the caller's lookup: searched again only
+    // when it was kept for another tree or a tree has changed since.
+    CVuriviruObject* FindItemKept(const String& name, SItemLookup& lookup);
     // The ids from the root down, joined by ".".
     String GetFullName() const;
     // The effective timeline length in seconds.
@@ -544,6 +562,8 @@ public:
     CVuriviruObjectPtr m_parent;
 
 private:
+    static std::atomic<uint32_t> m_treeChanges;
+    static void NoteTreeChange() { m_treeChanges.fetch_add(1, std::memory_order_relaxed); }
     // The length of a node without a parent whose length is a fraction.
     static constexpr float RootFractionLength = 10.0f;
     // What the state steps of one SetDelta hand on to each other.

@@ -53,14 +53,16 @@ bool CurvesEqual(const CVuriviruCurvePtr& a, const CVuriviruCurvePtr& b)
 
 // The members start at the defaults Init gives, so the constructors need not
 // assign them a second time.
-CVuriviruObject::CVuriviruObject() = default;
+CVuriviruObject::CVuriviruObject() { NoteTreeChange(); }
 
 CVuriviruObject::CVuriviruObject(const String& name)
     : id(name)
 {
+    NoteTreeChange();
 }
 
-CVuriviruObject::~CVuriviruObject() = default;
+// A node freed counts too: a new one may come to the same address.
+CVuriviruObject::~CVuriviruObject() { NoteTreeChange(); }
 
 void CVuriviruObject::Init()
 {
@@ -79,6 +81,7 @@ void CVuriviruObject::Init()
 
 void CVuriviruObject::DestroyChildren()
 {
+    NoteTreeChange();
     // Taken out first: a child's Destroy must not see a half-emptied parent.
     TChildren children = static_cast<TChildren&&>(m_children);
     m_children.Clear();
@@ -134,6 +137,7 @@ CVuriviruObjectPtr CVuriviruObject::Copy() const
 CVuriviruObject::CVuriviruObject(const CVuriviruObject& other, SCopyOf)
     : SVuriviruSettings(other)
 {
+    NoteTreeChange();
 }
 
 bool CVuriviruObject::operator==(const CVuriviruObject& other) const

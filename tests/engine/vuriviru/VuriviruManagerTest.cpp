@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 #include <utility>
 
@@ -215,6 +216,73 @@ TEST_F(VuriviruManagerTest, StartsGetNewIdsAndStopsRemoveThem)
     EXPECT_EQ(ZList(0.0f), (std::vector<int>{second, second + 2}));
     EXPECT_TRUE(GVuriviruManager.Destroy(entity));
     EXPECT_FALSE(GVuriviruManager.GetById(second + 1));
+}
+
+// A lookup kept between frames answers as GetById and FindPlaying would
+// after each change of the playing set.
+TEST_F(VuriviruManagerTest, AKeptLookupAnswersAsANewOneAfterEveryChange)
+{
+    struct SCase
+    {
+        const char* what;
+        // Changes the set; the id then asked.
+        std::function<int(int id, const CVuriviruObjectPtr& object)> change;
+    };
+    const auto start = [](const CVuriviruObjectPtr& object)
+    { return GVuriviruManager.Start(object, 0.0f, 0.0f, false, false); };
+    const SCase cases[] = {
+        {"nothing", [](int id, const CVuriviruObjectPtr&) { return id; }},
+        {"the id stopped",
+         [](int id, const CVuriviruObjectPtr&)
+         {
+             GVuriviruManager.Stop(id, 0.0f);
+             return id;
+         }},
+        {"the object started again under a new id",
+         [&](int id, const CVuriviruObjectPtr& object)
+         {
+             start(object);
+             return id;
+         }},
+        {"the new id of the object",
+         [&](int, const CVuriviruObjectPtr& object) { return start(object); }},
+        {"the object stopped and another started",
+         [&](int id, const CVuriviruObjectPtr&)
+         {
+             GVuriviruManager.Stop(id, 0.0f);
+             start(MakeNode("after"));
+             return id;
+         }},
+        {"another object started and stopped",
+         [&](int id, const CVuriviruObjectPtr&)
+         {
+             GVuriviruManager.Stop(start(MakeNode("between")), 0.0f);
+             return id;
+         }},
+        {"the object destroyed",
+         [](int id, const CVuriviruObjectPtr& object)
+         {
+             GVuriviruManager.Destroy(object);
+             return id;
+         }},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const CVuriviruObjectPtr object = MakeNode("kept");
+        object->timeline_length = 100.0f;
+        const int id = start(object);
+        CVuriviruManager::CPlayingLookup lookup;
+        GVuriviruManager.Look(id, lookup);
+        ASSERT_EQ(lookup.m_object, object.Get());
+        ASSERT_EQ(lookup.m_record, GVuriviruManager.FindPlaying(id));
+
+        const int asked = c.change(id, object);
+        GVuriviruManager.Look(asked, lookup);
+        EXPECT_EQ(lookup.m_object, GVuriviruManager.GetById(asked).Get());
+        EXPECT_EQ(lookup.m_record, GVuriviruManager.FindPlaying(asked));
+        GVuriviruManager.Shutdown();
+    }
 }
 
 TEST_F(VuriviruManagerTest, NamesLeavingTheFolderAreRefused)

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -162,6 +163,74 @@ TEST(VuriviruTree, FindItemCountsNoReferencesButItsResult)
         EXPECT_EQ(child->GetRefCount(), before + 1);
     }
     EXPECT_EQ(child->GetRefCount(), before);
+}
+
+// A search kept between frames answers as a new search would after each
+// change a tree can go through meanwhile.
+TEST(VuriviruTree, AKeptSearchAnswersAsANewOneAfterEveryChange)
+{
+    struct SCase
+    {
+        const char* what;
+        // Changes the tree (or picks the other); the tree then asked.
+        std::function<CVuriviruObject*(CVuriviruObject& root, CVuriviruObject& other)> change;
+    };
+    const auto firstChild = [](CVuriviruObject& root) { return root.FindItem(String("first"), false); };
+    const SCase cases[] = {
+        {"nothing", [](CVuriviruObject& root, CVuriviruObject&) { return &root; }},
+        {"a node of the name below an earlier child",
+         [&](CVuriviruObject& root, CVuriviruObject&)
+         {
+             firstChild(root)->CreateItem(String("text"));
+             return &root;
+         }},
+        {"the node found deleted",
+         [](CVuriviruObject& root, CVuriviruObject&)
+         {
+             root.DeleteChild(root.FindItem(String("text"), false));
+             return &root;
+         }},
+        {"every child destroyed",
+         [](CVuriviruObject& root, CVuriviruObject&)
+         {
+             root.DeleteChildren();
+             return &root;
+         }},
+        {"an external tree of the name shown by an earlier child",
+         [&](CVuriviruObject& root, CVuriviruObject&)
+         {
+             const CVuriviruObjectPtr external = MakeNode("external");
+             external->CreateItem(String("text"));
+             firstChild(root)->m_absolute.m_external = external;
+             return &root;
+         }},
+        {"the tree read anew",
+         [](CVuriviruObject& root, CVuriviruObject&)
+         {
+             CTreeGuard shape(MakeNode("root"));
+             shape->CreateItem(String("frame"))->CreateItem(String("text"));
+             EXPECT_TRUE(root.SetXML(shape->GetXML(), StringEmpty));
+             return &root;
+         }},
+        {"another tree asked", [](CVuriviruObject&, CVuriviruObject& other) { return &other; }},
+    };
+    const String name("text");
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        CTreeGuard root(MakeNode("root"));
+        root->CreateItem(String("first"));
+        const CVuriviruObjectPtr text = root->CreateItem(name);
+        CTreeGuard other(MakeNode("other"));
+        other->CreateItem(String("a"))->CreateItem(name);
+        CVuriviruObject::SItemLookup lookup;
+        ASSERT_EQ(root->FindItemKept(name, lookup), text.Get());
+
+        CVuriviruObject* asked = c.change(*root.Get(), *other.Get());
+        const CVuriviruObjectPtr expected = asked->FindItem(name, false);
+        EXPECT_EQ(asked->FindItemKept(name, lookup), expected.Get());
+        EXPECT_EQ(asked->FindItemKept(name, lookup), expected.Get()) << "and again";
+    }
 }
 
 TEST(VuriviruTree, FullNamesJoinTheIdsFromTheRoot)
