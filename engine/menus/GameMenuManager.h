@@ -52,6 +52,7 @@
 #include "engine/ui/UIItemObserver.h"
 #include "engine/ui/UIWindow.h"
 #include "engine/ui/UIWindowSkin.h"
+#include "engine/vuriviru/VuriviruManager.h"
 #include "engine/vuriviru/VuriviruObject.h"
 
 #include <atomic>
@@ -306,6 +307,10 @@ public:
         bool m_briefing = false; // shows a briefing: it goes before every other
         String m_voice;
         float m_voiceEndTime = -1.0f; // game clock when the voice was found ended
+        // What the frames find of its Vuriviru and items, kept while they stay.
+        CVuriviruManager::CPlayingLookup m_playing;
+        CVuriviruObject::SItemLookup m_textItem;
+        CVuriviruObject::SItemLookup m_arrowsItem;
     };
     // A floating message that waits for a quiet moment in "vx\hud\briefing".
     class CBriefing
@@ -514,6 +519,8 @@ private:
     void BriefingStep();
     void FloatingMessagesStep(float dt);
     void RenderFloatingMessage(CFloatingMessage& message, CVuriviruObject& root, CVuriviruObject& text, float step);
+    // The drawing and pause of a message's Vuriviru, set where they differ.
+    static void ShowFloatingMessage(const CFloatingMessage& message, bool shown);
     // The lines wrapped into the box, the font shrunk until they fit (at
     // most six sizes), the reading time or the voice-over.
     void LayOutFloatingMessage(CFloatingMessage& message, float width, float height, int& lastVisible);

@@ -152,26 +152,37 @@ void CGameMenuManager::FloatingMessagesStep(float dt)
     for (TMap<int, CFloatingMessage>::iterator it(m_floatingMessages); !it.IsEnd(); ++it)
     {
         CFloatingMessage& message = it->second;
-        const CVuriviruObjectPtr root = GVuriviruManager.GetById(message.m_vuriviruId);
-        if (!root)
+        GVuriviruManager.Look(message.m_vuriviruId, message.m_playing);
+        if (!message.m_playing.m_object)
         {
             m_floatingMessages.Erase(it->first);
             continue;
         }
         if (owner != -1 && message.m_id != owner)
         {
-            GVuriviruManager.SetDraw(message.m_vuriviruId, false);
-            GVuriviruManager.SetPaused(message.m_vuriviruId, true);
+            ShowFloatingMessage(message, false);
             continue;
         }
-        GVuriviruManager.SetDraw(message.m_vuriviruId, true);
-        GVuriviruManager.SetPaused(message.m_vuriviruId, false);
-        const CVuriviruObjectPtr text = root->FindItem(TextItem, false);
+        ShowFloatingMessage(message, true);
+        const CVuriviruObjectPtr root(message.m_playing.m_object);
+        const CVuriviruObjectPtr text(root->FindItemKept(TextItem, message.m_textItem));
         if (!text || !text->IsVisible() || message.m_text.IsEmpty())
             continue;
         owner = message.m_id;
         RenderFloatingMessage(message, *root, *text, message.m_paused ? 0.0f : dt);
     }
+}
+
+void CGameMenuManager::ShowFloatingMessage(const CFloatingMessage& message, bool shown)
+{
+    // Set only where they differ: setting the pause walks the tree's videos.
+    const CVuriviruManager::CPlaying* record = message.m_playing.m_record;
+    if (!record)
+        return;
+    if (record->m_draw != shown)
+        GVuriviruManager.SetDraw(message.m_vuriviruId, shown);
+    if (record->m_isPaused == shown)
+        GVuriviruManager.SetPaused(message.m_vuriviruId, !shown);
 }
 
 void CGameMenuManager::RenderFloatingMessage(CFloatingMessage& message, CVuriviruObject& root, CVuriviruObject& text,
@@ -210,7 +221,7 @@ void CGameMenuManager::RenderFloatingMessage(CFloatingMessage& message, CVurivir
 
     const int lines = static_cast<int>(message.m_lines.Count());
     static const String ArrowsItem("arrows");
-    if (const CVuriviruObjectPtr arrows = root.FindItem(ArrowsItem, false))
+    if (CVuriviruObject* arrows = root.FindItemKept(ArrowsItem, message.m_arrowsItem))
     {
         const bool shown = arrows->IsVisible();
         bool wanted = false;
@@ -223,7 +234,8 @@ void CGameMenuManager::RenderFloatingMessage(CFloatingMessage& message, CVurivir
     }
 
     // The text, in the alpha of its Vuriviru and of its item.
-    const CVuriviruManager::CPlaying* playing = GVuriviruManager.FindPlaying(message.m_vuriviruId);
+    GVuriviruManager.Look(message.m_vuriviruId, message.m_playing);
+    const CVuriviruManager::CPlaying* playing = message.m_playing.m_record;
     const float playingAlpha = playing ? playing->m_alpha * playing->m_fade : 0.0f;
     const unsigned alpha = static_cast<unsigned>(playingAlpha * text.m_absolute.m_alpha * 255.0f + 0.5f);
     const unsigned colour = (alpha << 24) + FloatingTextColour;
@@ -237,8 +249,14 @@ void CGameMenuManager::RenderFloatingMessage(CFloatingMessage& message, CVurivir
     for (int i = message.m_firstLine; i < message.m_typedLine && i < lines; ++i)
         print(i, message.m_lines[static_cast<uint32_t>(i)]);
     if (message.m_typedLine < lines)
-        print(message.m_typedLine,
-              Head(message.m_lines[static_cast<uint32_t>(message.m_typedLine)], message.m_typedChar + 1));
+    {
+        // A line typed out prints as it is, without a copy.
+        const UniString& line = message.m_lines[static_cast<uint32_t>(message.m_typedLine)];
+        if (message.m_typedChar + 1 >= line.Length())
+            print(message.m_typedLine, line);
+        else
+            print(message.m_typedLine, Head(line, message.m_typedChar + 1));
+    }
 
     // The typing: characters at random intervals of 0.01 to 0.05 s, up to
     // the end of the last visible line.

@@ -137,6 +137,59 @@ TEST_F(GameMenuFloating, OfTwoTheSecondWaitsHiddenAndPausedUntilTheFirstHasEnded
     EXPECT_FALSE(Floating(second)->m_lines.Empty());
 }
 
+// Shown or hidden is every frame's state, whatever else changed the
+// drawing or pause of the boxes in between.
+TEST_F(GameMenuFloating, WhatElseShowsOrHidesTheBoxesIsUndoneOnTheNextFrame)
+{
+    CGameMenuManager& m = GGameMenuManager;
+    const int firstBox = StartBox(100.0f);
+    const int secondBox = StartBox(100.0f);
+    m.CreateFloatingMessage(String("a"), UniString(L"first"), firstBox);
+    m.CreateFloatingMessage(String("b"), UniString(L"second"), secondBox);
+    Frame(0.02f);
+    for (const int box : {firstBox, secondBox})
+    {
+        GVuriviruManager.SetDraw(box, box == secondBox);
+        GVuriviruManager.SetPaused(box, box == firstBox);
+    }
+    Frame(0.02f);
+    EXPECT_TRUE(GVuriviruManager.FindPlaying(firstBox)->m_draw);
+    EXPECT_FALSE(GVuriviruManager.FindPlaying(firstBox)->m_isPaused);
+    EXPECT_FALSE(GVuriviruManager.FindPlaying(secondBox)->m_draw);
+    EXPECT_TRUE(GVuriviruManager.FindPlaying(secondBox)->m_isPaused);
+}
+
+// A "text" item that comes to a box later makes its message the owner; one
+// that goes lets the next message own the screen again.
+TEST_F(GameMenuFloating, ATextItemComingOrGoingMovesTheScreenToItsMessageOrTheNext)
+{
+    CGameMenuManager& m = GGameMenuManager;
+    CVuriviruObjectPtr root(new CVuriviruObject(String("late")));
+    root->timeline_length = 100.0f;
+    const int lateBox = GVuriviruManager.Start(root, 0.0f, 10.0f, false, false);
+    const int nextBox = StartBox(100.0f);
+    const int late = m.CreateFloatingMessage(String("a"), UniString(L"late"), lateBox);
+    const int next = m.CreateFloatingMessage(String("b"), UniString(L"next"), nextBox);
+    Frame(0.02f);
+    Frame(0.02f);
+    EXPECT_TRUE(Floating(late)->m_lines.Empty());
+    EXPECT_FALSE(Floating(next)->m_lines.Empty()) << "the first without a text item owns nothing";
+
+    CVuriviruObjectPtr text = root->CreateItem(String("text"));
+    text->timeline_length = -1.0f;
+    text->base_size_type = 2;
+    text->base_size = Vec2(400.0f, 100.0f);
+    Frame(0.02f);
+    Frame(0.02f);
+    EXPECT_FALSE(Floating(late)->m_lines.Empty());
+    EXPECT_FALSE(GVuriviruManager.FindPlaying(nextBox)->m_draw);
+
+    ASSERT_TRUE(root->DeleteChild(text));
+    Frame(0.02f);
+    EXPECT_TRUE(GVuriviruManager.FindPlaying(nextBox)->m_draw);
+    EXPECT_FALSE(GVuriviruManager.FindPlaying(nextBox)->m_isPaused);
+}
+
 TEST_F(GameMenuFloating, TheTextTakesTheAlphaOfItsVuriviruInItsOwnColour)
 {
     GFontRender.m_recording = true;
