@@ -485,12 +485,20 @@ void CGameMenuManager::DrawMessages(float dt, float shift, unsigned colour)
 {
     const float baseY = MessageBaseLine * static_cast<float>(GRender.m_renderHeight);
     const String& font = HugeFont();
+    // Every slot's place first: worked out in one run, the roundings of the
+    // slots overlap instead of each waiting between two prints.
+    Vec2 places[MessageSlotCount];
+    for (int k = 0; k < MessageSlotCount; ++k)
+    {
+        const CMessageSlot& slot = m_messageSlots[k];
+        places[k] = CUIForms::GlobalToViewportPosition(Vec2(slot.m_x, slot.m_y - shift + baseY), true);
+    }
     for (int k = 0; k < MessageSlotCount; ++k)
     {
         CMessageSlot& slot = m_messageSlots[k];
         if (slot.m_text.IsEmpty())
             continue;
-        const Vec2 at = CUIForms::GlobalToViewportPosition(Vec2(slot.m_x, slot.m_y - shift + baseY), true);
+        const Vec2 at = places[k];
         if (k == 0 && m_msgState == 1)
         {
             const bool blink = m_msgBlinkTime <= 0.5f * m_msgBlinkPeriod;
