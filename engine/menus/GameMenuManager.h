@@ -58,6 +58,7 @@
 #include <atomic>
 #include <cstdarg>
 #include <cstdio>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -530,6 +531,14 @@ private:
     // rise while it moves.
     void MessageSubStep(float s, float& shift);
     void DrawMessages(float dt, float shift, unsigned colour);
+    // A slot's place as a frame rounded it down, kept while the place stays
+    // to the bit (the first, NaN, matches nothing): most frames move no line.
+    struct SRoundedPlace
+    {
+        Vec2 m_from{std::numeric_limits<float>::quiet_NaN(), 0.0f};
+        Vec2 m_rounded{0.0f, 0.0f};
+    };
+    SRoundedPlace m_roundedPlaces[MessageSlotCount];
     void StartMessageMove();
     // A value of the C library's generator scaled into [0, 1).
     static float RandomUnit();

@@ -23,7 +23,9 @@
 #include "game/GlobalVars.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 namespace
 {
@@ -485,13 +487,19 @@ void CGameMenuManager::DrawMessages(float dt, float shift, unsigned colour)
 {
     const float baseY = MessageBaseLine * static_cast<float>(GRender.m_renderHeight);
     const String& font = HugeFont();
-    // Every slot's place first: worked out in one run, the roundings of the
-    // slots overlap instead of each waiting between two prints.
+    // Every slot's place first, rounded down again only where it moved.
     Vec2 places[MessageSlotCount];
     for (int k = 0; k < MessageSlotCount; ++k)
     {
         const CMessageSlot& slot = m_messageSlots[k];
-        places[k] = CUIForms::GlobalToViewportPosition(Vec2(slot.m_x, slot.m_y - shift + baseY), true);
+        SRoundedPlace& place = m_roundedPlaces[k];
+        const Vec2 from(slot.m_x, slot.m_y - shift + baseY);
+        if (std::bit_cast<uint64_t>(from) != std::bit_cast<uint64_t>(place.m_from))
+        {
+            place.m_from = from;
+            place.m_rounded = Vec2(std::floor(from.x), std::floor(from.y));
+        }
+        places[k] = CUIForms::GlobalToViewportPosition(place.m_rounded, false);
     }
     for (int k = 0; k < MessageSlotCount; ++k)
     {

@@ -420,4 +420,45 @@ TEST_F(GameMenuLines, QueuedLinesHaveNoBlanksAtTheirEnds)
     VLanguageSentenceSplitAnywhere.ForceSet(anywhere);
     m.m_messages.Clear();
 }
+
+// A shown line prints at its place rounded down on every frame, however the
+// place or the window changed since the last one.
+TEST_F(GameMenuLines, AShownLinePrintsAtItsPlaceRoundedDownEvenAfterItChanged)
+{
+    struct SCase
+    {
+        const char* what;
+        float x;
+        float y; // below the base line of 0.82 x 720 = 590.4
+        uint32_t windowHeight;
+    };
+    const SCase cases[] = {
+        {"first", 100.7f, -0.3f, 720},
+        {"the same place again", 100.7f, -0.3f, 720},
+        {"across a pixel both ways", 101.2f, -1.6f, 720},
+        {"within the pixel across, down across", 101.9f, -1.1f, 720},
+        {"left of the window", -3.5f, -1.1f, 720},
+        {"only lower", -3.5f, -2.2f, 720},
+        {"another window height", -3.5f, -2.2f, 600},
+        {"back where it was", 100.7f, -0.3f, 720},
+    };
+    CGameMenuManager& m = GGameMenuManager;
+    CGameMenuManager::CMessageSlot& slot = m.m_messageSlots[3];
+    slot.m_text = UniString(L"shown");
+    slot.m_showTime = 100.0f;
+    GFontRender.m_recording = true;
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        slot.m_x = c.x;
+        slot.m_y = c.y;
+        GRender.m_outputHeight = c.windowHeight;
+        GFontRender.m_printed.Clear();
+        Frame(0.001f);
+        ASSERT_EQ(GFontRender.m_printed.Count(), 1u);
+        const Vec2 at = GFontRender.m_printed[0].m_position;
+        EXPECT_EQ(at.x, std::floor(c.x));
+        EXPECT_EQ(at.y, static_cast<float>(c.windowHeight) - std::floor(c.y + 0.82f * 720.0f));
+    }
+}
 } // namespace
