@@ -217,10 +217,10 @@ public:
         uint32_t m_changes = 0;
     };
     // Changes so far, in any tree on any thread, of what a search reads: a
-    // node made or freed, children attached or destroyed. Ids are given as
-    // a node is made, attached or read, and external trees come and go with
-    // nodes made and destroyed, so a search answers the same while this
-    // stays.
+    // node made, attached, emptied (as it is read, copied over or destroyed)
+    // or freed. A node's id is set only in those steps, and an external tree
+    // is made or loaded as it is shown and destroyed as it goes, so a search
+    // answers the same while this stays.
     static uint32_t TreeChanges() { return m_treeChanges.load(std::memory_order_relaxed); }
 
     // Nodes and their containers live in the Vuriviru memory group.
