@@ -17,6 +17,7 @@
 // other kind of fragment beside the prints'.
 
 #include "bench/engine/ui/UIBenchFrame.h"
+#include "core/base/UniString.h"
 #include "core/math/Rect.h"
 #include "engine/render/GeometryObject.h"
 #include "engine/render/Render.h"
@@ -44,10 +45,10 @@ struct SValueText
     EKind m_kind = Float;
     uint32_t m_bits = 0;
     bool m_formatted = false;
-    char m_text[24] = {};
+    wchar_t m_text[24] = {};
 
     // The value read back; formatted again when its bits changed.
-    const char* Text()
+    const wchar_t* Text()
     {
         uint32_t bits;
         std::memcpy(&bits, m_value, sizeof(bits));
@@ -55,12 +56,18 @@ struct SValueText
         {
             float f;
             std::memcpy(&f, &bits, sizeof(f));
+            // Formatted in bytes, as the edits format their values, then
+            // widened, as they print them.
+            char text[24];
             if (m_kind == Float)
-                std::snprintf(m_text, sizeof(m_text), "%g", static_cast<double>(f));
+                std::snprintf(text, sizeof(text), "%g", static_cast<double>(f));
             else if (m_kind == UInt)
-                std::snprintf(m_text, sizeof(m_text), "%u", bits);
+                std::snprintf(text, sizeof(text), "%u", bits);
             else
-                std::snprintf(m_text, sizeof(m_text), "#%06X", bits & 0x00FFFFFFu);
+                std::snprintf(text, sizeof(text), "#%06X", bits & 0x00FFFFFFu);
+            for (size_t i = 0; i < sizeof(text); ++i)
+                if ((m_text[i] = static_cast<unsigned char>(text[i])) == 0)
+                    break;
             m_bits = bits;
             m_formatted = true;
         }
@@ -148,6 +155,10 @@ public:
         m_prints.assign(GFontRender.m_printed.begin(), GFontRender.m_printed.end());
         GFontRender.m_printed.Clear();
         m_values.assign(m_prints.size(), nullptr);
+        // Printed as wide text, as the controls print theirs.
+        m_texts.clear();
+        for (const CFontRender::SPrinted& p : m_prints)
+            m_texts.push_back(UniString::FromString(p.m_text).c_str());
 
         const SFragmentsAndVertices output = Output();
         const uint16_t plain = GLineRender.GetTranslucentShaderRes(false, false, false, BS_ALPHA_RGB, 0.0f);
@@ -210,7 +221,7 @@ public:
             {
                 const CFontRender::SPrinted& p = m_prints[step.m_index];
                 SValueText* value = m_values[step.m_index];
-                GFontRender.Print(p.m_position, p.m_colour, value ? value->Text() : p.m_text.c_str(), p.m_font,
+                GFontRender.Print(p.m_position, p.m_colour, value ? value->Text() : m_texts[step.m_index].c_str(), p.m_font,
                                   CFontRender::EFontFlags(p.m_flags), ESortGroup(p.m_group), p.m_scale, 0.0f, nullptr,
                                   0);
                 continue;
@@ -244,6 +255,7 @@ private:
 
     std::vector<SStep> m_steps;
     std::vector<CFontRender::SPrinted> m_prints;
+    std::vector<std::wstring> m_texts; // each print's text
     std::vector<SValueText*> m_values;
     std::vector<UtilVertex> m_vertices;
     size_t m_clips = 0; // set by the last Issue

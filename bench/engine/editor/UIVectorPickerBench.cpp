@@ -100,7 +100,7 @@ struct SVectorPickerBench : SGridPairBench
             const CUIItem& edit = *m_subjectEdits[e];
             const Vec2 a = UIFormsDrawing::View(edit.m_renderPosition);
             const Vec2 b = UIFormsDrawing::View(edit.m_renderPosition + edit.m_renderSize);
-            const std::string text = m_values[e].Text();
+            const std::string text = String::FromLocString(m_values[e].Text()).c_str();
             size_t p = 0;
             for (; p < prints.size(); ++p)
             {
