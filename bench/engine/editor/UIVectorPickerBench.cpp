@@ -17,10 +17,9 @@
 #include "engine/ui/UIControlLineEdit.h"
 #include "engine/ui/UIFormsDrawing.h"
 
-#include <algorithm>
-
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
