@@ -805,8 +805,10 @@ TEST_F(UIContainer, ASizePassRunsTheSizePassOfEveryChildWhoseVersionMovedAndNoOt
         EXPECT_EQ(t.added->m_runs, c.added) << c.what;
         for (CUIContainer::CChildInfo* record : t.outer->ChildRecords())
             EXPECT_EQ(record->m_item->m_sizeVersion, record->m_item->m_version) << c.what;
-        t.outer->Destroy();
-        t.other->Destroy();
-        t.a->Destroy();
+        // Each destroyed on its own: a cleared child keeps its links.
+        for (CUIItem* item : {static_cast<CUIItem*>(t.outer.Get()), static_cast<CUIItem*>(t.inner.Get()),
+                              static_cast<CUIItem*>(t.other.Get()), static_cast<CUIItem*>(t.a.Get()),
+                              static_cast<CUIItem*>(t.b.Get())})
+            item->Destroy();
     }
 }
