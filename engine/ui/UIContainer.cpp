@@ -13,7 +13,9 @@
 // recursive mark of the child, its parent link cut). So does each placement
 // pass of the container that runs, the one place the layouts write their
 // records' areas, so that a link also answers for the area its child is
-// drawn at.
+// drawn at. Every move of a child's version after the size pass's last walk
+// over the children is noted (one child, or any), so that while the
+// children stay those of that walk the pass asks the noted child alone.
 #include "engine/ui/UIContainer.h"
 
 #include "core/log/Assert.h"

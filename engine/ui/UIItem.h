@@ -225,8 +225,7 @@ protected:
     // AnyChildMoved(). Every move of a child's version notes the child so
     // (the change mark passing through it, a recursive mark of it or from
     // above), and a cut link notes AnyChildMoved(), so that a noted child is
-    // always a live child.
-    // No item lies at this address.
+    // always a live child. AnyChildMoved() is an address where no item lies.
     static CUIItem* AnyChildMoved() { return reinterpret_cast<CUIItem*>(uintptr_t{alignof(CUIItem*)}); }
     void NoteChildMoved(CUIItem* child)
     {
