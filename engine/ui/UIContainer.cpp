@@ -13,7 +13,9 @@
 // recursive mark of the child, its parent link cut). So does each placement
 // pass of the container that runs, the one place the layouts write their
 // records' areas, so that a link also answers for the area its child is
-// drawn at.
+// drawn at. Every move of a child's version after the size pass's last walk
+// over the children is noted (one child, or any), so that while the
+// children stay those of that walk the pass asks the noted child alone.
 #include "engine/ui/UIContainer.h"
 
 #include "core/log/Assert.h"
@@ -291,10 +293,42 @@ bool CUIContainer::PrecalculateOwnSize()
 
 void CUIContainer::PrecalculateChildSizes()
 {
+    CUIItem* const moved = m_movedChild;
+    // Taken before any pass runs: a pass that moves a child's version notes
+    // it for the next walk.
+    m_movedChild = nullptr;
+    const uint32_t children = m_childInfo.ModificationCounter();
+    if (moved != AnyChildMoved() && children == m_sizedChildren)
+    {
+        // A noted child is a live child of this container (a cut link notes
+        // any), though not always one with a record.
+        if (moved && moved->m_version != moved->m_sizeVersion && LinkOf(moved))
+            ChildSizePass(*moved);
+        CheckChildSizes();
+        return;
+    }
+    m_sizedChildren = children;
     // Walked over the packed links, in m_childInfo's order: no child
     // reference is copied, no record is read, and a child whose gate holds
-    // costs no call.
-    ForEachChild([](CUIItem& child) { return ChildSizePass(child); });
+    // costs no call. A record's child that has another parent is not heard
+    // of through the notes: it is asked at every walk.
+    bool foreign = false;
+    ForEachChild(
+        [this, &foreign](CUIItem& child)
+        {
+            foreign = foreign || child.m_parent.Get() != static_cast<CUIItem*>(this);
+            return ChildSizePass(child);
+        });
+    if (foreign)
+        m_movedChild = AnyChildMoved();
+}
+
+void CUIContainer::CheckChildSizes()
+{
+#if IRONVALE_CHECKED
+    for (const CChildLink& link : ChildLinks())
+        IRONVALE_ASSERT(link.m_item->m_version == link.m_item->m_sizeVersion);
+#endif
 }
 
 bool CUIContainer::Precalculate(const Vec2& area)

@@ -102,8 +102,16 @@ private:
     TChildLinks m_links; // m_records' children, index for index
 
 public:
-    CUIContainer() { m_gatesKey.m_key = &m_childGatesKey; }
-    ~CUIContainer() override { m_gatesKey.m_key = nullptr; }
+    CUIContainer()
+    {
+        m_gatesKey.m_key = &m_childGatesKey;
+        m_gatesKey.m_movedChild = &m_movedChild;
+    }
+    ~CUIContainer() override
+    {
+        m_gatesKey.m_key = nullptr;
+        m_gatesKey.m_movedChild = nullptr;
+    }
     // The item part keeps where the gates key lies: a container is not
     // copied.
     CUIContainer(const CUIContainer&) = delete;
@@ -300,7 +308,10 @@ protected:
     // The size pass's own share: the version gate, then the skin's bars and
     // colours; false when the version is the one the last pass saw.
     bool PrecalculateOwnSize();
-    // Every child's size pass, in record order.
+    // Every child's size pass, in record order. Only the child noted as
+    // moved is asked while the children are those of the last walk, which
+    // left every other one's gate current: a size pass does nothing for a
+    // version it has seen.
     void PrecalculateChildSizes();
     // Both order maps made anew from the records, after a layout renumbered
     // them; the records' keys must be distinct.
@@ -320,12 +331,20 @@ private:
     void RebuildOrderMaps();
     // The checked trees' test of one child's links and keys (no-op elsewhere).
     void CheckChild(const CChildInfo& record) const;
+    // The checked trees' test that every child's size gate holds (no-op
+    // elsewhere).
+    void CheckChildSizes();
 
     TDynArray<CChildInfo*, TaggedAllocator<MEMTAG_FORMS>> m_records;
     // What RebuildOrderMaps last found in step: the records' keys and
     // children and the three maps' modification counters.
     uint64_t m_orderFingerprint = 0;
     uint32_t m_orderStamps[3] = {0, 0, 0};
+    // The children whose versions moved since the last walk of their size
+    // passes (NoteChildMoved), and m_childInfo's modification counter when
+    // that walk began.
+    CUIItem* m_movedChild = AnyChildMoved();
+    uint32_t m_sizedChildren = 0;
 
     // The child under a key, or null.
     Ptr<CUIItem> ChildAt(int32_t order) const;

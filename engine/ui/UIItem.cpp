@@ -29,6 +29,7 @@ void CUIItem::Destroy()
         // A destroyed parent has let its child set go before its children.
         IRONVALE_ASSERT(m_parent->m_destroyed || m_parent->m_children.Contains(self));
         GatesChanged();
+        m_parent->NoteAnyChildMoved();
         m_parent->m_children.Erase(self);
         m_parent = nullptr;
         LinksChanged();
@@ -99,8 +100,12 @@ void CUIItem::SetNewVersionRecursive(bool light)
 {
     // The parent's version stays: its container hears of the change so.
     GatesChanged();
+    if (CUIItem* parent = m_parent.Get())
+        parent->NoteChildMoved(this);
     ++m_version;
     MoveGatesKey();
+    // Every child's version moves below.
+    NoteAnyChildMoved();
     m_versionLight = light;
     for (const Ptr<CUIItem>& child : m_children)
         child->SetNewVersionRecursive(light);
@@ -108,11 +113,15 @@ void CUIItem::SetNewVersionRecursive(bool light)
 
 void CUIItem::SetNewVersion()
 {
-    for (CUIItem* item = this; item; item = item->m_parent.Get())
+    for (CUIItem* item = this; item;)
     {
         ++item->m_version;
         item->m_versionLight = false;
         item->MoveGatesKey();
+        CUIItem* parent = item->m_parent.Get();
+        if (parent)
+            parent->NoteChildMoved(item);
+        item = parent;
     }
 }
 

@@ -220,15 +220,36 @@ protected:
         if (m_gatesKey.m_key)
             ++*m_gatesKey.m_key;
     }
+    // What a container's size pass reads to know which children's versions
+    // moved since its last walk over them: null none, one child, or
+    // AnyChildMoved(). Every move of a child's version notes the child so
+    // (the change mark passing through it, a recursive mark of it or from
+    // above), and a cut link notes AnyChildMoved(), so that a noted child is
+    // always a live child. AnyChildMoved() is an address where no item lies.
+    static CUIItem* AnyChildMoved() { return reinterpret_cast<CUIItem*>(uintptr_t{alignof(CUIItem*)}); }
+    void NoteChildMoved(CUIItem* child)
+    {
+        if (CUIItem** note = m_gatesKey.m_movedChild)
+        {
+            if (*note != child)
+                *note = *note ? AnyChildMoved() : child;
+        }
+    }
+    void NoteAnyChildMoved()
+    {
+        if (CUIItem** note = m_gatesKey.m_movedChild)
+            *note = AnyChildMoved();
+    }
     // Where a container keeps that key, in its own part, beside what its
-    // walk reads first (null for any other item). A copy of an item points
-    // nowhere: containers are not copied.
+    // walk reads first, and its note of moved children (null for any other
+    // item). A copy of an item points nowhere: containers are not copied.
     struct SGatesKey
     {
         SGatesKey() = default;
         SGatesKey(const SGatesKey&) {}
         SGatesKey& operator=(const SGatesKey&) { return *this; }
         uint32_t* m_key = nullptr;
+        CUIItem** m_movedChild = nullptr;
     };
     SGatesKey m_gatesKey;
 

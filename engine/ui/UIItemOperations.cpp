@@ -35,6 +35,8 @@ void CUIItem::SetParent(Ptr<CUIItem> parent)
     if (!(parent == m_parent))
     {
         GatesChanged();
+        if (m_parent)
+            m_parent->NoteAnyChildMoved();
         m_parent = parent;
         LinksChanged();
     }

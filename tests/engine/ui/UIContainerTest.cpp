@@ -686,3 +686,129 @@ TEST_F(UIContainer, ASizePassThatRemovesASiblingEndsNoWalkOnAFreedRecord)
     EXPECT_FALSE(container->PrecalculateSize());
     container->Destroy();
 }
+
+TEST_F(UIContainer, ASizePassRunsTheSizePassOfEveryChildWhoseVersionMovedAndNoOther)
+{
+    // Counts the size passes that ran in it.
+    class CSizeCounter : public CCountingItem
+    {
+    public:
+        bool PrecalculateSize() override
+        {
+            if (!CUIItem::PrecalculateSize())
+                return false;
+            ++m_runs;
+            return true;
+        }
+        int m_runs = 0;
+    };
+    // A container holding an inner container (with a leaf below) and two
+    // leaves; each case changes something, marks the container and runs
+    // its size pass, and tells how many times each child's pass ran.
+    struct STree
+    {
+        Ptr<CRecordingContainer> outer{new CRecordingContainer};
+        Ptr<CRecordingContainer> inner{new CRecordingContainer};
+        Ptr<CSizeCounter> below{new CSizeCounter};
+        Ptr<CSizeCounter> a{new CSizeCounter};
+        Ptr<CSizeCounter> b{new CSizeCounter};
+        Ptr<CSizeCounter> added{new CSizeCounter};
+        Ptr<CRecordingContainer> other{new CRecordingContainer};
+        void Pass()
+        {
+            outer->SetNewVersion();
+            outer->PrecalculateSize();
+        }
+    };
+    struct SCase
+    {
+        const char* what;
+        std::function<void(STree&)> change;
+        int below, a, b, added;
+    };
+    const SCase cases[] = {
+        {"nothing changed", [](STree&) {}, 0, 0, 0, 0},
+        {"a change mark on a child", [](STree& t) { t.a->SetNewVersion(); }, 0, 1, 0, 0},
+        {"a change mark below a child", [](STree& t) { t.below->SetNewVersion(); }, 1, 0, 0, 0},
+        {"the same child marked twice", [](STree& t) { t.a->SetNewVersion(), t.a->SetNewVersion(); }, 0, 1, 0, 0},
+        {"two children marked", [](STree& t) { t.a->SetNewVersion(), t.b->SetNewVersion(); }, 0, 1, 1, 0},
+        {"a recursive mark of a child", [](STree& t) { t.inner->SetNewVersionRecursive(false); }, 1, 0, 0, 0},
+        {"a recursive mark of the container", [](STree& t) { t.outer->SetNewVersionRecursive(false); }, 1, 1, 1, 0},
+        {"a child added", [](STree& t) { t.outer->AddChild(Ptr<CUIItem>(t.added), 5); }, 0, 0, 0, 1},
+        {"a child removed, another added, then a mark",
+         [](STree& t)
+         {
+             t.outer->RemoveChild(Ptr<CUIItem>(t.b));
+             t.outer->AddChild(Ptr<CUIItem>(t.added), 5);
+             t.Pass();
+             t.a->SetNewVersion();
+         },
+         0, 1, 0, 1},
+        {"a child's parent cut by hand and given back, then marked",
+         [](STree& t)
+         {
+             t.b->SetParent(Ptr<CUIItem>());
+             t.b->SetParent(Ptr<CUIItem>(t.outer));
+             t.Pass();
+             t.b->SetNewVersion();
+         },
+         0, 0, 1, 0},
+        {"a cleared child marked after a pass over none",
+         [](STree& t)
+         {
+             t.outer->Clear(false);
+             t.Pass();
+             t.a->SetNewVersion();
+         },
+         0, 0, 0, 0},
+        // Run under the address sanitizer, a read of the noted child shows.
+        {"a noted child let go and freed",
+         [](STree& t)
+         {
+             Ptr<CSizeCounter> gone(new CSizeCounter);
+             t.outer->AddChild(Ptr<CUIItem>(gone), 7);
+             t.outer->Clear(false);
+             t.Pass();
+             gone->SetNewVersion();
+             gone->SetParent(Ptr<CUIItem>());
+         },
+         0, 0, 0, 0},
+        // The record stays while the child's marks reach the other item.
+        {"a record's child taken by another item, marked after each pass",
+         [](STree& t)
+         {
+             t.a->SetParent(Ptr<CUIItem>(t.other));
+             t.a->SetNewVersion();
+             t.Pass();
+             t.a->SetNewVersion();
+         },
+         0, 2, 0, 0},
+    };
+    for (const SCase& c : cases)
+    {
+        STree t;
+        ASSERT_TRUE(t.outer->AddChild(Ptr<CUIItem>(t.inner), 0));
+        ASSERT_TRUE(t.outer->AddChild(Ptr<CUIItem>(t.a), 1));
+        ASSERT_TRUE(t.outer->AddChild(Ptr<CUIItem>(t.b), 2));
+        ASSERT_TRUE(t.inner->AddChild(Ptr<CUIItem>(t.below), 0));
+        t.Pass();
+        t.Pass();
+        for (CSizeCounter* item : {t.below.Get(), t.a.Get(), t.b.Get()})
+            ASSERT_EQ(item->m_runs, 1) << c.what;
+        for (CSizeCounter* item : {t.below.Get(), t.a.Get(), t.b.Get()})
+            item->m_runs = 0;
+        c.change(t);
+        t.Pass();
+        EXPECT_EQ(t.below->m_runs, c.below) << c.what;
+        EXPECT_EQ(t.a->m_runs, c.a) << c.what;
+        EXPECT_EQ(t.b->m_runs, c.b) << c.what;
+        EXPECT_EQ(t.added->m_runs, c.added) << c.what;
+        for (CUIContainer::CChildInfo* record : t.outer->ChildRecords())
+            EXPECT_EQ(record->m_item->m_sizeVersion, record->m_item->m_version) << c.what;
+        // Each destroyed on its own: a cleared child keeps its links.
+        for (CUIItem* item : {static_cast<CUIItem*>(t.outer.Get()), static_cast<CUIItem*>(t.inner.Get()),
+                              static_cast<CUIItem*>(t.other.Get()), static_cast<CUIItem*>(t.a.Get()),
+                              static_cast<CUIItem*>(t.b.Get())})
+            item->Destroy();
+    }
+}

@@ -1,7 +1,8 @@
 // The checked trees stop where the UI's books are broken, naming the file,
 // the line and the rule: an item's parent link and its parent's child set,
 // a container's records and order maps, the focus key a container
-// remembers, and the forms manager's registered, shown and minimised
+// remembers, a child whose version moved behind its container's notes,
+// and the forms manager's registered, shown and minimised
 // windows, window order and focus window.
 #include "tests/engine/ui/UITestItems.h"
 #include "tests/engine/ui/UIWindowTestSupport.h"
@@ -91,6 +92,26 @@ TEST_F(UIInvariantsDeathTest, BrokenParentAndChildLinksStopTheCheckedTree)
              container->Precalculate(Vec2(10.0f, 10.0f));
          },
          "UIContainer\\.cpp", "child->m_parent\\.Get\\(\\) == this"},
+    });
+}
+
+TEST_F(UIInvariantsDeathTest, AChildVersionMovedPastItsContainerStopsTheCheckedTree)
+{
+    if (!Checked)
+        GTEST_SKIP() << "the checks are compiled in the checked trees only";
+    ExpectEachStops({
+        {"a child's version counted up by hand, not through a mark",
+         []
+         {
+             Ptr<CRecordingContainer> container(new CRecordingContainer);
+             Ptr<CUIItem> child = Item();
+             ASSERT_TRUE(container->AddChild(child, 1));
+             container->PrecalculateSize();
+             ++child->m_version;
+             container->SetNewVersion();
+             container->PrecalculateSize();
+         },
+         "UIContainer\\.cpp", "m_version == link\\.m_item->m_sizeVersion"},
     });
 }
 
