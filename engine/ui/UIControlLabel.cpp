@@ -337,6 +337,7 @@ void CUIControlLabel::Split()
     m_textWidth = 0.0f;
     m_lineWidths.Clear();
     m_splitMaxLineChars = m_maxLineChars;
+    m_splitMarked = HoldsMarks(text);
     for (const UniString& line : m_lines)
     {
         m_lineWidths.PushBack(UIFormsDrawing::TextWidth(ShownPart(line), font));
@@ -400,11 +401,14 @@ void CUIControlLabel::Render(Vec2 position, Vec2 size, Rect* clip)
     CUIItem::Render(position, size, clip);
     if (m_vuriviruId != -1)
         PlaceAnimation(position, size, clip);
-    RefreshValue();
+    // Only a typed value has a text to pull (most labels hold a text alone).
+    if (m_floatValue || m_intValue || m_uintValue || m_boolValue)
+        RefreshValue();
     Split();
     if (!m_customTextColor)
         m_textColor = GetSkinColor(SKIN_COLOUR_PRIMARY);
-    RenderBackground(position, size);
+    if (m_drawBackground)
+        RenderBackground(position, size);
     if (m_allowFocus && m_hasFocus && (m_focusFrame == 1 || (m_focusFrame == -1 && IsSingleControl())))
     {
         const IUIMenus& menus = UIMenus();
@@ -412,7 +416,8 @@ void CUIControlLabel::Render(Vec2 position, Vec2 size, Rect* clip)
         if ((menus.KeyNavigation() || menus.PadNavigation()) && skin)
             UIFormsDrawing::Fill(skin->GetFocusColor(this), position, position + size);
     }
-    RenderPicture(position, size);
+    if (m_images[0].m_texture)
+        RenderPicture(position, size);
     RenderBar(position, size);
     RenderLines(position, size);
     // The label's animation over its picture, in its window's turn.
@@ -459,8 +464,6 @@ void CUIControlLabel::PlaceAnimation(const Vec2& position, const Vec2& size, con
 
 void CUIControlLabel::RenderBackground(const Vec2& position, const Vec2& size)
 {
-    if (!m_drawBackground)
-        return;
     if (!m_checkerBackground)
     {
         UIFormsDrawing::Fill(MakeColor(m_backgroundColor), position, position + size);
@@ -483,7 +486,7 @@ void CUIControlLabel::RenderPicture(const Vec2& position, const Vec2& size)
     const CUIImageInfo& image = m_images[0];
     Vec2 picture;
     const Vec2 box(std::min(m_imageBox.x, size.x - 2.0f * m_margin), std::min(m_imageBox.y, size.y - 2.0f * m_margin));
-    if (!image.m_texture || !FitPicture(image.m_size, box, m_stretchImage, picture))
+    if (!FitPicture(image.m_size, box, m_stretchImage, picture))
         return;
     picture = picture * m_imageScale;
     const Vec2 corner = position + (size - picture) * 0.5f;
@@ -611,7 +614,7 @@ void CUIControlLabel::RenderLines(const Vec2& position, const Vec2& size)
             x = position.x + m_margin + (available - w) / 2.0f;
         const float q = m_fitFont ? (lineHeight - GFontRender.GetFontHeight(*font) * scale) / 2.0f : 0.0f;
         const float y = position.y + r + q;
-        RenderTextWithMarks(Vec2(x, y), colour, *text, *font, scale, shift, m_outline);
+        RenderTextWithMarks(Vec2(x, y), colour, *text, *font, scale, shift, m_outline, m_splitMarked);
         if (m_lines.Count() == 1 && m_comment != UniStringEmpty && horizontal == 1)
             RenderTextWithMarks(Vec2(x + w + UIFormsDrawing::TextWidth(UniStringSpace, *font), y),
                                 skin ? skin->GetColor(SKIN_COLOUR_PRIMARY_RO) : 0u, m_comment, *font, scale, shift,

@@ -125,6 +125,7 @@ public:
     float m_splitFontHeight = 0.0f;  // the line height of m_splitFont at the split
     TDynArray<float> m_lineWidths;   // of each line's shown part at the split, unscaled
     int32_t m_splitMaxLineChars = 0; // m_maxLineChars at the split
+    bool m_splitMarked = false;      // a line holds a mark character
     float m_textWidth = 0.0f;
     int32_t m_maxLineChars = 999999;
     bool m_strikeThrough = false;
@@ -155,7 +156,9 @@ private:
     void ReleaseImage(int index);
     // Places the animation over the visible rectangle, or hides it.
     void PlaceAnimation(const Vec2& position, const Vec2& size, const Rect* clip);
+    // With m_drawBackground.
     void RenderBackground(const Vec2& position, const Vec2& size);
+    // With a texture in image 0.
     void RenderPicture(const Vec2& position, const Vec2& size);
     void RenderBar(const Vec2& position, const Vec2& size);
     void RenderLines(const Vec2& position, const Vec2& size);
