@@ -396,6 +396,10 @@ bool CUIControlLabel::PrecalculateSize()
 
 // --- Drawing ---
 
+// Strings are interned: the empty one is compared by its address, without
+// reading its text.
+bool CUIControlLabel::HasStyleBand() const { return m_style != StringEmpty && m_style != GUISkinStyleEmpty; }
+
 void CUIControlLabel::Render(Vec2 position, Vec2 size, Rect* clip)
 {
     CUIItem::Render(position, size, clip);
@@ -418,7 +422,8 @@ void CUIControlLabel::Render(Vec2 position, Vec2 size, Rect* clip)
     }
     if (m_images[0].m_texture)
         RenderPicture(position, size);
-    RenderBar(position, size);
+    if (m_progress >= 0.0f || HasStyleBand())
+        RenderBar(position, size);
     RenderLines(position, size);
     // The label's animation over its picture, in its window's turn.
     if (m_vuriviruId != -1)
@@ -512,9 +517,7 @@ void CUIControlLabel::RenderPicture(const Vec2& position, const Vec2& size)
 void CUIControlLabel::RenderBar(const Vec2& position, const Vec2& size)
 {
     const float preferred = m_preferredSize.y;
-    // Strings are interned: the empty one is compared by its address,
-    // without reading its text.
-    if (m_style != StringEmpty && m_style != GUISkinStyleEmpty)
+    if (HasStyleBand())
     {
         RenderSkinStyle(m_style, Vec2(position.x, position.y + (size.y - preferred) / 2.0f), Vec2(size.x, preferred),
                         m_textColor);

@@ -160,6 +160,10 @@ private:
     void RenderBackground(const Vec2& position, const Vec2& size);
     // With a texture in image 0.
     void RenderPicture(const Vec2& position, const Vec2& size);
+    // Its own skin style other than "empty": drawn as a band instead of
+    // the progress bar.
+    bool HasStyleBand() const;
+    // With a style band or m_progress at 0 or above.
     void RenderBar(const Vec2& position, const Vec2& size);
     void RenderLines(const Vec2& position, const Vec2& size);
 };
