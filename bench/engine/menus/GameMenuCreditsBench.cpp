@@ -206,6 +206,8 @@ struct SCreditsBench
         m_calls.clear();
         const CFragmentListMT::FragmentArray& fragments = GRender.GetCurrentRenderList().m_fragmentLists[0].m_fragments;
         std::vector<int> printOf(fragments.Count(), -1);
+        // Lines that drew no fragment, by the fragment they came before.
+        std::vector<std::vector<uint32_t>> unseenAt(fragments.Count() + 1);
         for (uint32_t i = 0; i < GFontRender.m_printed.Count(); ++i)
         {
             const CFontRender::SPrinted& line = GFontRender.m_printed[i];
@@ -218,11 +220,31 @@ struct SCreditsBench
             for (uint32_t f = line.m_firstFragment; f < line.m_firstFragment + line.m_fragmentCount; ++f)
                 if (f < printOf.size())
                     printOf[f] = static_cast<int>(i);
+            if (line.m_fragmentCount == 0 && line.m_firstFragment < unseenAt.size())
+                unseenAt[line.m_firstFragment].push_back(i);
         }
         GFontRender.m_printed.Clear();
         const UtilVertex* stream = reinterpret_cast<const UtilVertex*>(GLineRender.GetGeometry()->m_backData->Data());
-        for (uint32_t f = 0; f < fragments.Count(); ++f)
+        for (uint32_t f = 0; f <= fragments.Count(); ++f)
         {
+            // Under the scissor of the call before: they change nothing.
+            for (const uint32_t print : unseenAt[f])
+            {
+                SDrawCall call{};
+                call.m_scissor = GLineRender.m_scissorEnabled;
+                call.m_clip = Rect{GLineRender.m_scissorRect.m_left, GLineRender.m_scissorRect.m_top,
+                                   GLineRender.m_scissorRect.m_right - 1, GLineRender.m_scissorRect.m_bottom - 1};
+                if (!m_calls.empty())
+                {
+                    call.m_scissor = m_calls.back().m_scissor;
+                    call.m_clip = m_calls.back().m_clip;
+                }
+                call.m_kind = SDrawCall::PrintedLine;
+                call.m_print = print;
+                m_calls.push_back(call);
+            }
+            if (f == fragments.Count())
+                break;
             const SFragmentObject& fragment = fragments[f];
             SDrawCall call{};
             call.m_scissor = fragment.m_rasterizerState == RS_SOLID_CULL_NONE_SCISSOR;
