@@ -333,7 +333,8 @@ struct SCreditsBench
     // the vertices they draw.
     struct SOutput
     {
-        std::vector<uint32_t> m_fragments;
+        size_t m_count = 0;                // fragments
+        std::vector<uint32_t> m_fragments; // their fields, one after the other
         std::vector<UtilVertex> m_vertices;
 
         bool operator==(const SOutput& other) const
@@ -348,6 +349,7 @@ struct SCreditsBench
         SOutput out;
         const CFragmentListMT::FragmentArray& fragments = GRender.GetCurrentRenderList().m_fragmentLists[0].m_fragments;
         const UtilVertex* stream = reinterpret_cast<const UtilVertex*>(GLineRender.GetGeometry()->m_backData->Data());
+        out.m_count = fragments.Count();
         for (const SFragmentObject& f : fragments)
         {
             out.m_fragments.insert(out.m_fragments.end(),
@@ -418,7 +420,7 @@ void BM_CreditsFrameAgainstAPlainFrame(benchmark::State& state)
     const SCreditsBench::SOutput peerOutput = SCreditsBench::Output();
     if (!PeerPair::SameResult(state, subjectOutput == peerOutput, "the fragments and vertices drawn"))
         return;
-    state.counters["fragments"] = double(subjectOutput.m_fragments.size() / 17);
+    state.counters["fragments"] = double(subjectOutput.m_count);
     state.counters["calls"] = double(bench.m_calls.size());
     state.counters["lines"] = double(lines);
     PeerPair::Run(state, subject, peer, 60);
