@@ -301,11 +301,24 @@ UniString CUIControlLabel::ShownPart(const UniString& line) const
 
 const String& CUIControlLabel::TextFont() { return m_font != StringEmpty ? m_font : GetSkinFont(); }
 
+bool CUIControlLabel::SplitHolds(const UniString& shown, const String& font) const
+{
+    return m_splitDone && shown == m_splitText && font == m_splitFont && m_comment == m_splitComment &&
+           CFontRender::FontsGeneration() == m_splitFonts;
+}
+
 void CUIControlLabel::Split()
 {
     const String& font = TextFont();
     // The shown text compared where it is kept: an unchanged label (every
     // frame of most) copies nothing, nor makes an empty string.
+    if (m_stringValue && SplitHolds(*m_stringValue, font))
+        return;
+    SplitAgain(font);
+}
+
+void CUIControlLabel::SplitAgain(const String& font)
+{
     std::optional<UniString> typed;
     const UniString* shown = m_stringValue;
     if (!shown)
@@ -313,11 +326,10 @@ void CUIControlLabel::Split()
         typed.emplace(UniStringEmpty);
         GetValueToString(*typed, false);
         shown = &*typed;
+        if (SplitHolds(*shown, font))
+            return;
     }
     const uint32_t fonts = CFontRender::FontsGeneration();
-    if (m_splitDone && *shown == m_splitText && font == m_splitFont && m_comment == m_splitComment &&
-        fonts == m_splitFonts)
-        return;
     const UniString text = *shown;
     m_splitDone = true;
     m_splitText = text;

@@ -149,6 +149,11 @@ public:
 private:
     // The line's first m_maxLineChars characters.
     UniString ShownPart(const UniString& line) const;
+    // Whether the last split is of this text and font, with the comment
+    // and the fonts as they are.
+    bool SplitHolds(const UniString& shown, const String& font) const;
+    // Split's work when the text is typed or changed.
+    void SplitAgain(const String& font);
     // The label's own font, else its skin's; empty without either.
     const String& TextFont();
     // Gives back the slot's texture unless it is the atlas's; the slot

@@ -344,3 +344,24 @@ TEST_F(UIControlLabel, MarksFollowTheTextTheLabelShowsNow)
         EXPECT_EQ(Draw(*label, Vec2(0, 0), Vec2(200, 60)), c.drawn) << "text of " << wcslen(c.text) << " characters";
     }
 }
+
+// A label bound to a number shows it as it is at each frame: the text is
+// pulled from the number and split again only when it changed.
+TEST_F(UIControlLabel, ABoundNumberIsShownAsItIsAtEachFrame)
+{
+    int32_t bound = 5;
+    Ptr<CUIControlLabel> label = Label(L"");
+    label->m_align = 0x401;
+    label->Bind(&bound);
+    const struct
+    {
+        int32_t value;
+        const char* printed;
+    } cases[] = {{5, "5"}, {5, "5"}, {42, "42"}, {-1, "-1"}, {-1, "-1"}};
+    for (const auto& c : cases)
+    {
+        bound = c.value;
+        Draw(*label, Vec2(0, 0), Vec2(200, 30));
+        EXPECT_EQ(Printed(), std::vector<std::string>{c.printed}) << "value " << c.value;
+    }
+}
