@@ -128,6 +128,13 @@ public:
     // glyph. An empty font is the skin's.
     void RenderTextWithMarks(const Vec2& position, unsigned colour, const UniString& text, const String& font,
                              float scale, float lineShift, bool outline);
+    // The same for a caller that knows whether the text holds a mark
+    // character (a label keeps it from its split): without marks the line
+    // is printed as it is, without a look at its characters.
+    void RenderTextWithMarks(const Vec2& position, unsigned colour, const UniString& text, const String& font,
+                             float scale, float lineShift, bool outline, bool marked);
+    // Whether the text holds one of the three mark characters.
+    static bool HoldsMarks(const UniString& text);
 
     // --- Fields, in declaration order ---
     EValueType m_valueType;

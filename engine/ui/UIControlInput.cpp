@@ -164,8 +164,21 @@ void CUIControl::OnReadOnlyChanged()
 
 // --- Marked text ---
 
+bool CUIControl::HoldsMarks(const UniString& text)
+{
+    const wchar_t* characters = text.c_str();
+    const wchar_t* end = characters + text.Length();
+    return std::find_if(characters, end, [](wchar_t c) { return c >= L'\x01' && c <= L'\x03'; }) != end;
+}
+
 void CUIControl::RenderTextWithMarks(const Vec2& position, unsigned colour, const UniString& text,
                                      const String& givenFont, float scale, float lineShift, bool outline)
+{
+    RenderTextWithMarks(position, colour, text, givenFont, scale, lineShift, outline, HoldsMarks(text));
+}
+
+void CUIControl::RenderTextWithMarks(const Vec2& position, unsigned colour, const UniString& text,
+                                     const String& givenFont, float scale, float lineShift, bool outline, bool marked)
 {
     // No string is made for the font: even an empty one is made under the
     // strings' lock. Strings are interned: the empty one is told by its
@@ -174,8 +187,6 @@ void CUIControl::RenderTextWithMarks(const Vec2& position, unsigned colour, cons
     const float y0 = position.y;
     const wchar_t* printed = text.c_str();
     const size_t length = text.Length();
-    const bool marked = std::find_if(printed, printed + length,
-                                     [](wchar_t c) { return c >= L'\x01' && c <= L'\x03'; }) != printed + length;
     // The font's metrics only where they are used: a plain line without a
     // shift needs neither look-up.
     const float h = marked || lineShift != 0.0f ? GFontRender.GetFontHeight(font) : 0.0f;

@@ -301,11 +301,24 @@ UniString CUIControlLabel::ShownPart(const UniString& line) const
 
 const String& CUIControlLabel::TextFont() { return m_font != StringEmpty ? m_font : GetSkinFont(); }
 
+bool CUIControlLabel::SplitHolds(const UniString& shown, const String& font) const
+{
+    return m_splitDone && shown == m_splitText && font == m_splitFont && m_comment == m_splitComment &&
+           CFontRender::FontsGeneration() == m_splitFonts;
+}
+
 void CUIControlLabel::Split()
 {
     const String& font = TextFont();
     // The shown text compared where it is kept: an unchanged label (every
     // frame of most) copies nothing, nor makes an empty string.
+    if (m_stringValue && SplitHolds(*m_stringValue, font))
+        return;
+    SplitAgain(font);
+}
+
+void CUIControlLabel::SplitAgain(const String& font)
+{
     std::optional<UniString> typed;
     const UniString* shown = m_stringValue;
     if (!shown)
@@ -313,11 +326,10 @@ void CUIControlLabel::Split()
         typed.emplace(UniStringEmpty);
         GetValueToString(*typed, false);
         shown = &*typed;
+        if (SplitHolds(*shown, font))
+            return;
     }
     const uint32_t fonts = CFontRender::FontsGeneration();
-    if (m_splitDone && *shown == m_splitText && font == m_splitFont && m_comment == m_splitComment &&
-        fonts == m_splitFonts)
-        return;
     const UniString text = *shown;
     m_splitDone = true;
     m_splitText = text;
@@ -337,6 +349,7 @@ void CUIControlLabel::Split()
     m_textWidth = 0.0f;
     m_lineWidths.Clear();
     m_splitMaxLineChars = m_maxLineChars;
+    m_splitMarked = HoldsMarks(text);
     for (const UniString& line : m_lines)
     {
         m_lineWidths.PushBack(UIFormsDrawing::TextWidth(ShownPart(line), font));
@@ -395,16 +408,23 @@ bool CUIControlLabel::PrecalculateSize()
 
 // --- Drawing ---
 
+// Strings are interned: the empty one is compared by its address, without
+// reading its text.
+bool CUIControlLabel::HasStyleBand() const { return m_style != StringEmpty && m_style != GUISkinStyleEmpty; }
+
 void CUIControlLabel::Render(Vec2 position, Vec2 size, Rect* clip)
 {
     CUIItem::Render(position, size, clip);
     if (m_vuriviruId != -1)
         PlaceAnimation(position, size, clip);
-    RefreshValue();
+    // Only a typed value has a text to pull (most labels hold a text alone).
+    if (m_floatValue || m_intValue || m_uintValue || m_boolValue)
+        RefreshValue();
     Split();
     if (!m_customTextColor)
         m_textColor = GetSkinColor(SKIN_COLOUR_PRIMARY);
-    RenderBackground(position, size);
+    if (m_drawBackground)
+        RenderBackground(position, size);
     if (m_allowFocus && m_hasFocus && (m_focusFrame == 1 || (m_focusFrame == -1 && IsSingleControl())))
     {
         const IUIMenus& menus = UIMenus();
@@ -412,8 +432,10 @@ void CUIControlLabel::Render(Vec2 position, Vec2 size, Rect* clip)
         if ((menus.KeyNavigation() || menus.PadNavigation()) && skin)
             UIFormsDrawing::Fill(skin->GetFocusColor(this), position, position + size);
     }
-    RenderPicture(position, size);
-    RenderBar(position, size);
+    if (m_images[0].m_texture)
+        RenderPicture(position, size);
+    if (m_progress >= 0.0f || HasStyleBand())
+        RenderBar(position, size);
     RenderLines(position, size);
     // The label's animation over its picture, in its window's turn.
     if (m_vuriviruId != -1)
@@ -459,8 +481,6 @@ void CUIControlLabel::PlaceAnimation(const Vec2& position, const Vec2& size, con
 
 void CUIControlLabel::RenderBackground(const Vec2& position, const Vec2& size)
 {
-    if (!m_drawBackground)
-        return;
     if (!m_checkerBackground)
     {
         UIFormsDrawing::Fill(MakeColor(m_backgroundColor), position, position + size);
@@ -483,7 +503,7 @@ void CUIControlLabel::RenderPicture(const Vec2& position, const Vec2& size)
     const CUIImageInfo& image = m_images[0];
     Vec2 picture;
     const Vec2 box(std::min(m_imageBox.x, size.x - 2.0f * m_margin), std::min(m_imageBox.y, size.y - 2.0f * m_margin));
-    if (!image.m_texture || !FitPicture(image.m_size, box, m_stretchImage, picture))
+    if (!FitPicture(image.m_size, box, m_stretchImage, picture))
         return;
     picture = picture * m_imageScale;
     const Vec2 corner = position + (size - picture) * 0.5f;
@@ -509,9 +529,7 @@ void CUIControlLabel::RenderPicture(const Vec2& position, const Vec2& size)
 void CUIControlLabel::RenderBar(const Vec2& position, const Vec2& size)
 {
     const float preferred = m_preferredSize.y;
-    // Strings are interned: the empty one is compared by its address,
-    // without reading its text.
-    if (m_style != StringEmpty && m_style != GUISkinStyleEmpty)
+    if (HasStyleBand())
     {
         RenderSkinStyle(m_style, Vec2(position.x, position.y + (size.y - preferred) / 2.0f), Vec2(size.x, preferred),
                         m_textColor);
@@ -611,7 +629,7 @@ void CUIControlLabel::RenderLines(const Vec2& position, const Vec2& size)
             x = position.x + m_margin + (available - w) / 2.0f;
         const float q = m_fitFont ? (lineHeight - GFontRender.GetFontHeight(*font) * scale) / 2.0f : 0.0f;
         const float y = position.y + r + q;
-        RenderTextWithMarks(Vec2(x, y), colour, *text, *font, scale, shift, m_outline);
+        RenderTextWithMarks(Vec2(x, y), colour, *text, *font, scale, shift, m_outline, m_splitMarked);
         if (m_lines.Count() == 1 && m_comment != UniStringEmpty && horizontal == 1)
             RenderTextWithMarks(Vec2(x + w + UIFormsDrawing::TextWidth(UniStringSpace, *font), y),
                                 skin ? skin->GetColor(SKIN_COLOUR_PRIMARY_RO) : 0u, m_comment, *font, scale, shift,

@@ -125,6 +125,7 @@ public:
     float m_splitFontHeight = 0.0f;  // the line height of m_splitFont at the split
     TDynArray<float> m_lineWidths;   // of each line's shown part at the split, unscaled
     int32_t m_splitMaxLineChars = 0; // m_maxLineChars at the split
+    bool m_splitMarked = false;      // a line holds a mark character
     float m_textWidth = 0.0f;
     int32_t m_maxLineChars = 999999;
     bool m_strikeThrough = false;
@@ -148,6 +149,11 @@ public:
 private:
     // The line's first m_maxLineChars characters.
     UniString ShownPart(const UniString& line) const;
+    // Whether the last split is of this text and font, with the comment
+    // and the fonts as they are.
+    bool SplitHolds(const UniString& shown, const String& font) const;
+    // Split's work when the text is typed or changed.
+    void SplitAgain(const String& font);
     // The label's own font, else its skin's; empty without either.
     const String& TextFont();
     // Gives back the slot's texture unless it is the atlas's; the slot
@@ -155,8 +161,14 @@ private:
     void ReleaseImage(int index);
     // Places the animation over the visible rectangle, or hides it.
     void PlaceAnimation(const Vec2& position, const Vec2& size, const Rect* clip);
+    // With m_drawBackground.
     void RenderBackground(const Vec2& position, const Vec2& size);
+    // With a texture in image 0.
     void RenderPicture(const Vec2& position, const Vec2& size);
+    // Its own skin style other than "empty": drawn as a band instead of
+    // the progress bar.
+    bool HasStyleBand() const;
+    // With a style band or m_progress at 0 or above.
     void RenderBar(const Vec2& position, const Vec2& size);
     void RenderLines(const Vec2& position, const Vec2& size);
 };

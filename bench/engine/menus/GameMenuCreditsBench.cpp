@@ -2,13 +2,15 @@
 // 1,000 lines (subject) against the same window over the first 20 of those
 // lines (peer), both scrolling in a window 400 pixels high, a frame of
 // 1/60 s each; its cost should not grow with the text. And the same frame
-// against a plain frame (peer): the row being revealed given its colours,
-// the list its scroll position, and the lines the subject's frame printed
-// (the visible rows', the caption's and the button's, recorded from one of
-// its frames) printed again from a plain list. The text mixes headings,
-// "role # name" rows, plain lines and blank rows. Each pair runs
-// interleaved in blocks (bench/support/PeerPair.h), after a check that the
-// frames scroll and, for the plain frame, that it prints the same lines.
+// against a plain frame (peer) that does the frame's work from a plain
+// list: the row being revealed given its colours, the list its scroll
+// position, and every drawing call of one of the subject's frames (each
+// scissor, rectangle, frame and printed line, with its place, colours and
+// font) issued again in its order. The text mixes headings, "role # name"
+// rows, plain lines and blank rows. Each pair runs interleaved in blocks
+// (bench/support/PeerPair.h), after a check that the frames scroll and, for
+// the plain frame, that it leaves the line renderer the same fragments and
+// vertices as the subject's frame.
 
 #include "core/files/FileSystem.h"
 #include "core/localisation/LocStringParser.h"
@@ -30,6 +32,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -159,29 +162,129 @@ struct SCreditsBench
         return window;
     }
 
-    static void Frame(CGameMenuCredits& window)
+    // A still frame (delta 0) draws what the frame before drew.
+    static void Frame(CGameMenuCredits& window, float delta = FrameTime)
     {
         NewFrame();
-        GSystem.m_engineDelta = FrameTime;
+        GSystem.m_engineDelta = delta;
         window.Render(Vec2(0.0f, 0.0f), Vec2(0.0f, 0.0f), nullptr);
     }
 
-    // The lines one frame of the long window prints, as the font renderer
-    // recorded them; their count.
-    size_t RecordPrints()
+    // One drawing call of a frame: a printed line (an index into
+    // m_prints), a filled rectangle or a rectangle's frame, with the
+    // scissor it was drawn under.
+    struct SDrawCall
+    {
+        enum EKind
+        {
+            PrintedLine,
+            Rectangle,
+            Frame
+        };
+        EKind m_kind;
+        bool m_scissor;
+        Rect m_clip; // as SetScissorTest takes it: right column and bottom row included
+        uint32_t m_print;
+        uint32_t m_colours[4]; // a frame's left, bottom, right and top sides
+        Vec2 m_from;
+        Vec2 m_to;
+    };
+
+    // The calls of one still frame of the long window, read back from its
+    // fragments with every call its own fragment: the prints as the font
+    // renderer recorded them, the rectangles and frames from their
+    // vertices. False when a fragment is of a kind not read here.
+    bool RecordCalls()
     {
         GFontRender.m_printed.Clear();
         GFontRender.m_recording = true;
-        Frame(*m_long);
+        GLineRender.m_mergeBatches = false;
+        Frame(*m_long, 0.0f);
+        GLineRender.m_mergeBatches = true;
         GFontRender.m_recording = false;
-        m_prints.assign(GFontRender.m_printed.begin(), GFontRender.m_printed.end());
+        m_prints.clear();
+        m_calls.clear();
+        const CFragmentListMT::FragmentArray& fragments = GRender.GetCurrentRenderList().m_fragmentLists[0].m_fragments;
+        std::vector<int> printOf(fragments.Count(), -1);
+        // Lines that drew no fragment, by the fragment they came before.
+        std::vector<std::vector<uint32_t>> unseenAt(fragments.Count() + 1);
+        for (uint32_t i = 0; i < GFontRender.m_printed.Count(); ++i)
+        {
+            const CFontRender::SPrinted& line = GFontRender.m_printed[i];
+            std::wstring text;
+            for (const char* c = line.m_text.c_str(); *c; ++c)
+                text.push_back(static_cast<unsigned char>(*c));
+            m_prints.push_back(SPlainPrint{line.m_position, line.m_colour, std::move(text), line.m_font,
+                                           CFontRender::EFontFlags(line.m_flags), ESortGroup(line.m_group),
+                                           line.m_scale});
+            for (uint32_t f = line.m_firstFragment; f < line.m_firstFragment + line.m_fragmentCount; ++f)
+                if (f < printOf.size())
+                    printOf[f] = static_cast<int>(i);
+            if (line.m_fragmentCount == 0 && line.m_firstFragment < unseenAt.size())
+                unseenAt[line.m_firstFragment].push_back(i);
+        }
         GFontRender.m_printed.Clear();
-        return m_prints.size();
+        const UtilVertex* stream = reinterpret_cast<const UtilVertex*>(GLineRender.GetGeometry()->m_backData->Data());
+        for (uint32_t f = 0; f <= fragments.Count(); ++f)
+        {
+            // Under the scissor of the call before: they change nothing.
+            for (const uint32_t print : unseenAt[f])
+            {
+                SDrawCall call{};
+                call.m_scissor = GLineRender.m_scissorEnabled;
+                call.m_clip = Rect{GLineRender.m_scissorRect.m_left, GLineRender.m_scissorRect.m_top,
+                                   GLineRender.m_scissorRect.m_right - 1, GLineRender.m_scissorRect.m_bottom - 1};
+                if (!m_calls.empty())
+                {
+                    call.m_scissor = m_calls.back().m_scissor;
+                    call.m_clip = m_calls.back().m_clip;
+                }
+                call.m_kind = SDrawCall::PrintedLine;
+                call.m_print = print;
+                m_calls.push_back(call);
+            }
+            if (f == fragments.Count())
+                break;
+            const SFragmentObject& fragment = fragments[f];
+            SDrawCall call{};
+            call.m_scissor = fragment.m_rasterizerState == RS_SOLID_CULL_NONE_SCISSOR;
+            // The stored rectangle is half-open.
+            call.m_clip = Rect{fragment.m_scissor[0], fragment.m_scissor[1], fragment.m_scissor[2] - 1,
+                               fragment.m_scissor[3] - 1};
+            const UtilVertex* v = stream + fragment.m_baseVertex;
+            if (printOf[f] >= 0)
+            {
+                // A line of several fragments is one call.
+                if (f > 0 && printOf[f - 1] == printOf[f])
+                    continue;
+                call.m_kind = SDrawCall::PrintedLine;
+                call.m_print = static_cast<uint32_t>(printOf[f]);
+            }
+            else if (fragment.m_textures[0] == 0 && fragment.m_primType == PT_TRIANGLE_LIST && fragment.m_count == 6)
+            {
+                call.m_kind = SDrawCall::Rectangle;
+                call.m_colours[0] = v[0].m_color;
+                call.m_from = Vec2(v[0].m_pos.x, v[0].m_pos.y);
+                call.m_to = Vec2(v[5].m_pos.x, v[5].m_pos.y);
+            }
+            else if (fragment.m_textures[0] == 0 && fragment.m_primType == PT_LINE_LIST && fragment.m_count == 8)
+            {
+                call.m_kind = SDrawCall::Frame;
+                for (int side = 0; side < 4; ++side)
+                    call.m_colours[side] = v[2 * side].m_color;
+                call.m_from = Vec2(v[0].m_pos.x, v[0].m_pos.y);
+                call.m_to = Vec2(v[4].m_pos.x, v[4].m_pos.y);
+            }
+            else
+                return false;
+            m_calls.push_back(call);
+        }
+        return true;
     }
 
     // A frame's work done plainly: the row at the reveal takes a colour as
     // the reveal's fade gives it, the list its scroll position, and the
-    // recorded lines are printed again.
+    // recorded calls are issued again, each scissor set where it changes.
     void PlainFrame(unsigned color)
     {
         NewFrame();
@@ -195,10 +298,69 @@ struct SCreditsBench
             row.m_label2->m_imageColor = color;
         }
         m_long->m_list->m_scrollFraction = Vec2(0.0f, m_long->m_list->m_scrollFraction.y);
-        for (const CFontRender::SPrinted& line : m_prints)
-            GFontRender.Print(line.m_position, line.m_colour, line.m_text.c_str(), line.m_font,
-                              CFontRender::EFontFlags(line.m_flags), ESortGroup(line.m_group), line.m_scale, 0.0f,
-                              nullptr, 0);
+        bool scissor = GLineRender.m_scissorEnabled;
+        Rect clip{GLineRender.m_scissorRect.m_left, GLineRender.m_scissorRect.m_top,
+                  GLineRender.m_scissorRect.m_right - 1, GLineRender.m_scissorRect.m_bottom - 1};
+        for (const SDrawCall& call : m_calls)
+        {
+            if (call.m_scissor != scissor || (call.m_scissor && !(call.m_clip == clip)))
+            {
+                scissor = call.m_scissor;
+                clip = call.m_clip;
+                GLineRender.SetScissorTest(scissor ? &clip : nullptr);
+            }
+            switch (call.m_kind)
+            {
+                case SDrawCall::PrintedLine:
+                {
+                    const SPlainPrint& line = m_prints[call.m_print];
+                    GFontRender.Print(line.m_position, line.m_colour, line.m_text.c_str(), line.m_font, line.m_flags,
+                                      line.m_group, line.m_scale, 0.0f, nullptr, 0);
+                    break;
+                }
+                case SDrawCall::Rectangle:
+                    GLineRender.DrawQuad2D(call.m_colours[0], call.m_from, call.m_to, SG_HUD3);
+                    break;
+                case SDrawCall::Frame:
+                    GLineRender.DrawRect2D(call.m_colours[0], call.m_colours[1], call.m_colours[2], call.m_colours[3],
+                                           call.m_from, call.m_to, SG_HUD3);
+                    break;
+            }
+        }
+    }
+
+    // What a frame left the line renderer: its fragments' drawing state and
+    // the vertices they draw.
+    struct SOutput
+    {
+        size_t m_count = 0;                // fragments
+        std::vector<uint32_t> m_fragments; // their fields, one after the other
+        std::vector<UtilVertex> m_vertices;
+
+        bool operator==(const SOutput& other) const
+        {
+            return m_fragments == other.m_fragments && m_vertices.size() == other.m_vertices.size() &&
+                   std::memcmp(m_vertices.data(), other.m_vertices.data(), m_vertices.size() * sizeof(UtilVertex)) == 0;
+        }
+    };
+
+    static SOutput Output()
+    {
+        SOutput out;
+        const CFragmentListMT::FragmentArray& fragments = GRender.GetCurrentRenderList().m_fragmentLists[0].m_fragments;
+        const UtilVertex* stream = reinterpret_cast<const UtilVertex*>(GLineRender.GetGeometry()->m_backData->Data());
+        out.m_count = fragments.Count();
+        for (const SFragmentObject& f : fragments)
+        {
+            out.m_fragments.insert(out.m_fragments.end(),
+                                   {f.m_sortGroup, f.m_primType, f.m_baseVertex, f.m_count, f.m_flags, f.m_geometry,
+                                    f.m_shader, f.m_textures[0], f.m_constantBuffer, f.m_blendState,
+                                    f.m_depthStencilState, f.m_rasterizerState, uint32_t(f.m_scissor[0]),
+                                    uint32_t(f.m_scissor[1]), uint32_t(f.m_scissor[2]), uint32_t(f.m_scissor[3]),
+                                    f.m_constBlock});
+            out.m_vertices.insert(out.m_vertices.end(), stream + f.m_baseVertex, stream + f.m_baseVertex + f.m_count);
+        }
+        return out;
     }
 
     // Both windows scroll, and the lengths are as built.
@@ -212,7 +374,19 @@ struct SCreditsBench
     bool m_loaded = false;
     Ptr<CGameMenuCredits> m_long;
     Ptr<CGameMenuCredits> m_short;
-    std::vector<CFontRender::SPrinted> m_prints;
+    // A recorded line as the peer prints it: wide, as the labels print it.
+    struct SPlainPrint
+    {
+        Vec2 m_position;
+        unsigned m_colour;
+        std::wstring m_text;
+        String m_font;
+        CFontRender::EFontFlags m_flags;
+        ESortGroup m_group;
+        float m_scale;
+    };
+    std::vector<SPlainPrint> m_prints;
+    std::vector<SDrawCall> m_calls;
 };
 
 void BM_CreditsFrameOfAThousandLinesAgainstTwenty(benchmark::State& state)
@@ -230,33 +404,24 @@ void BM_CreditsFrameAgainstAPlainFrame(benchmark::State& state)
     SCreditsBench bench;
     if (!PeerPair::SameResult(state, bench.Scrolling(), "the credits scrolling"))
         return;
+    if (!PeerPair::SameResult(state, bench.RecordCalls(), "a drawing call of a kind the plain frame cannot issue"))
+        return;
     // More than the visible rows would mean a frame printing rows out of view.
-    const size_t lines = bench.RecordPrints();
+    const size_t lines = bench.m_prints.size();
     if (!PeerPair::SameResult(state, lines > 10 && lines < 40, std::to_string(lines) + " lines printed"))
         return;
-    const auto printed = [&bench](auto frame)
-    {
-        GFontRender.m_printed.Clear();
-        GFontRender.m_recording = true;
-        frame();
-        GFontRender.m_recording = false;
-        std::vector<std::string> texts;
-        for (const CFontRender::SPrinted& line : GFontRender.m_printed)
-            texts.push_back(line.m_text.c_str());
-        GFontRender.m_printed.Clear();
-        return texts;
-    };
     unsigned color = 0;
     const auto subject = [&] { SCreditsBench::Frame(*bench.m_long); };
     const auto peer = [&] { bench.PlainFrame(++color | 0xFF000000u); };
-    if (!PeerPair::SameResult(state, printed(subject) == printed(peer), "the lines printed"))
-        return;
-    // The fragments of each side's frame: the subject's rectangles (the
-    // separator, the button's frame) are its own.
-    subject();
-    state.counters["subject_fragments"] = double(GRender.GetCurrentRenderList().m_fragmentLists[0].m_fragments.Count());
+    // The subject's frame as recorded: still, so that it draws the same.
+    SCreditsBench::Frame(*bench.m_long, 0.0f);
+    const SCreditsBench::SOutput subjectOutput = SCreditsBench::Output();
     peer();
-    state.counters["peer_fragments"] = double(GRender.GetCurrentRenderList().m_fragmentLists[0].m_fragments.Count());
+    const SCreditsBench::SOutput peerOutput = SCreditsBench::Output();
+    if (!PeerPair::SameResult(state, subjectOutput == peerOutput, "the fragments and vertices drawn"))
+        return;
+    state.counters["fragments"] = double(subjectOutput.m_count);
+    state.counters["calls"] = double(bench.m_calls.size());
     state.counters["lines"] = double(lines);
     PeerPair::Run(state, subject, peer, 60);
 }

@@ -316,3 +316,52 @@ TEST_F(UIControlLabel, AFontLoadedAgainPlacesTheLinesByItsNewMetrics)
     EXPECT_EQ(Draw(*label, Vec2(100, 50), Vec2(200, 100)),
               (std::vector<std::string>{"print 'ab' FFFFFFFF " + At(266, 68), "print 'cd' FFFFFFFF " + At(266, 100)}));
 }
+
+// One label whose text changes between plain and marked lines: each frame
+// draws the marks of the text it shows now, and none once they are gone.
+TEST_F(UIControlLabel, MarksFollowTheTextTheLabelShowsNow)
+{
+    const struct
+    {
+        const wchar_t* text;
+        std::vector<std::string> drawn;
+    } cases[] = {
+        {L"AB", {"print 'AB' FFFFFFFF 4,4"}},
+        // The dots of the second character (10 wide, from x 14) on the line
+        // y + 20 - 3, floored.
+        {L"A\x03", {"print 'A ' FFFFFFFF 4,4", "lines 6 FFFFFFFF 15,21 23,21"}},
+        // The arrow of the second line's second character.
+        {L"x\nA\x01"
+         L"B",
+         {"print 'x' FFFFFFFF 4,4", "print 'A B' FFFFFFFF 4,26", "lines 6 FFFFFFFF 10,28 18,44"}},
+        {L"AB", {"print 'AB' FFFFFFFF 4,4"}},
+    };
+    Ptr<CUIControlLabel> label = Label(L"");
+    label->m_align = 0x401;
+    for (const auto& c : cases)
+    {
+        label->SetValue(UniString(c.text));
+        EXPECT_EQ(Draw(*label, Vec2(0, 0), Vec2(200, 60)), c.drawn) << "text of " << wcslen(c.text) << " characters";
+    }
+}
+
+// A label bound to a number shows it as it is at each frame: the text is
+// pulled from the number and split again only when it changed.
+TEST_F(UIControlLabel, ABoundNumberIsShownAsItIsAtEachFrame)
+{
+    int32_t bound = 5;
+    Ptr<CUIControlLabel> label = Label(L"");
+    label->m_align = 0x401;
+    label->Bind(&bound);
+    const struct
+    {
+        int32_t value;
+        const char* printed;
+    } cases[] = {{5, "5"}, {5, "5"}, {42, "42"}, {-1, "-1"}, {-1, "-1"}};
+    for (const auto& c : cases)
+    {
+        bound = c.value;
+        Draw(*label, Vec2(0, 0), Vec2(200, 30));
+        EXPECT_EQ(Printed(), std::vector<std::string>{c.printed}) << "value " << c.value;
+    }
+}
