@@ -135,7 +135,7 @@ void CUIControlLineEdit::PlayKeySound() { UIControlValueLook::PlaySkinSound(*thi
 
 void CUIControlLineEdit::CheckPosition()
 {
-    const int32_t length = Text().Length();
+    const int32_t length = m_stringValue ? m_stringValue->Length() : 0;
     m_cursor = std::clamp(m_cursor, 0, length);
     // A count of 0 keeps the caret as the first shown character.
     if (m_cursor > m_firstVisible + m_visibleChars - 1)
@@ -568,21 +568,82 @@ int CUIControlLineEdit::VisibleChars(const UniString& text, int first, float wid
     return low;
 }
 
+// The shown text, its visible part, the cut and its width: found again only
+// when something they come from differs from the last frame's.
+const CUIControlLineEdit::SFrameText& CUIControlLineEdit::FrameText(const String& font, float width)
+{
+    const UniString& text = m_stringValue ? *m_stringValue : UniStringEmpty;
+    const uint32_t generation = CFontRender::FontsGeneration();
+    UITextMeasure* const measure = &GUITextMeasure.Get();
+    SFrameText& frame = m_frameText;
+    if (frame.m_valid && frame.m_text == text && frame.m_focused == m_hasFocus && frame.m_font == font &&
+        frame.m_fontsGeneration == generation && frame.m_measure == measure && frame.m_width == width &&
+        frame.m_margin == m_margin && frame.m_firstBefore == m_firstVisible && frame.m_numberType == m_numberType &&
+        frame.m_decimals == m_decimals && frame.m_percent == m_showPercent && frame.m_caseMode == m_caseMode)
+    {
+        // The position rule with the kept count; a caret that left the kept
+        // part moves the first shown character, and then all is found again
+        // from the state before.
+        const int32_t before[] = {m_visibleChars, m_cursor, m_firstVisible, m_selStart, m_selEnd};
+        m_visibleChars = frame.m_visibleChars;
+        CheckPosition();
+        if (m_firstVisible == frame.m_first)
+            return frame;
+        m_visibleChars = before[0];
+        m_cursor = before[1];
+        m_firstVisible = before[2];
+        m_selStart = before[3];
+        m_selEnd = before[4];
+    }
+    frame.m_valid = true;
+    frame.m_text = text;
+    frame.m_focused = m_hasFocus;
+    frame.m_font = font;
+    frame.m_fontsGeneration = generation;
+    frame.m_measure = measure;
+    frame.m_width = width;
+    frame.m_margin = m_margin;
+    frame.m_firstBefore = m_firstVisible;
+    frame.m_numberType = m_numberType;
+    frame.m_decimals = m_decimals;
+    frame.m_percent = m_showPercent;
+    frame.m_caseMode = m_caseMode;
+    frame.m_lineHeight = GFontRender.GetFontHeight(font);
+
+    UniString shown = ShownText(text, m_hasFocus);
+    float restWidth = 0.0f;
+    m_visibleChars = VisibleChars(shown, m_firstVisible, width - 2.0f * m_margin, font, &restWidth);
+    const int32_t measuredFrom = std::clamp(m_firstVisible, 0, shown.Length());
+    CheckPosition();
+    frame.m_visibleChars = m_visibleChars;
+    frame.m_first = m_firstVisible;
+
+    if (m_caseMode == 2)
+        shown = UniString(shown.GetBuffer().ToUpper());
+    else if (m_caseMode == 1)
+        shown = UniString(shown.GetBuffer().ToUpperFirst());
+    // The cut text: the rest itself when it all fits, and then its width is
+    // the one just measured.
+    const int32_t first = std::clamp(m_firstVisible, 0, shown.Length());
+    const int32_t count = std::min(m_visibleChars, shown.Length() - first);
+    frame.m_cut.assign(shown.c_str() + first, static_cast<size_t>(count));
+    frame.m_count = count;
+    const bool measured = count == shown.Length() - first && first == measuredFrom && m_caseMode == 0;
+    frame.m_cutWidth = measured ? restWidth : GUITextMeasure.Get()(frame.m_cut.c_str(), font);
+    return frame;
+}
+
 void CUIControlLineEdit::Render(Vec2 position, Vec2 size, Rect* clip)
 {
     CUIItem::Render(position, size, clip);
     if (!m_hasFocus)
         RefreshValue();
-    UniString shown = ShownText(Text(), m_hasFocus);
     const Ptr<CUIWindowSkin>& skin = GetSkin();
     const auto skinColour = [&](ESkinColour colour) { return skin ? skin->GetColor(colour) : 0u; };
-    const String font = GetSkinFont();
-    float restWidth = 0.0f;
-    m_visibleChars = VisibleChars(shown, m_firstVisible, size.x - 2.0f * m_margin, font, &restWidth);
-    const int32_t measuredFrom = std::clamp(m_firstVisible, 0, shown.Length());
-    CheckPosition();
+    const String& font = GetSkinFont();
+    const SFrameText& frame = FrameText(font, size.x);
 
-    const float lineHeight = GFontRender.GetFontHeight(font);
+    const float lineHeight = frame.m_lineHeight;
     const float h = 2.0f * m_margin + lineHeight;
     m_boxTop = (size.y - h) * 0.5f;
     const Vec2 box(position.x, position.y + m_boxTop);
@@ -596,21 +657,9 @@ void CUIControlLineEdit::Render(Vec2 position, Vec2 size, Rect* clip)
         UIFormsDrawing::Outline(c, box, box + Vec2(size.x, h));
     }
 
-    if (m_caseMode == 2)
-        shown = UniString(shown.GetBuffer().ToUpper());
-    else if (m_caseMode == 1)
-        shown = UniString(shown.GetBuffer().ToUpperFirst());
-    // The cut text: the rest itself when it all fits, and then its width is
-    // the one just measured.
-    const int32_t first = std::clamp(m_firstVisible, 0, shown.Length());
-    const int32_t count = std::min(m_visibleChars, shown.Length() - first);
-    const bool wholeRest = count == shown.Length() - first;
-    std::wstring part;
-    if (!wholeRest)
-        part.assign(shown.c_str() + first, static_cast<size_t>(count));
-    const wchar_t* cut = wholeRest ? shown.c_str() + first : part.c_str();
-    const bool measured = wholeRest && first == measuredFrom && m_caseMode == 0;
-    const float textWidth = measured ? restWidth : GUITextMeasure.Get()(cut, font);
+    const wchar_t* cut = frame.m_cut.c_str();
+    const int32_t count = frame.m_count;
+    const float textWidth = frame.m_cutWidth;
     const float x = m_align == 2   ? (size.x - textWidth) * 0.5f
                     : m_align == 4 ? size.x - m_margin - textWidth
                                    : m_margin;

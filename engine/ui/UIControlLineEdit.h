@@ -24,8 +24,10 @@
 #include "core/base/UniString.h"
 #include "core/math/Vector.h"
 #include "engine/ui/UIControl.h"
+#include "engine/ui/UITextFitting.h"
 
 #include <cstdint>
+#include <string>
 
 class CUIControlLineEdit : public CUIControl
 {
@@ -129,4 +131,32 @@ private:
         UniString m_shown;
     };
     mutable SShown m_shown;
+    // The last frame's shown part of the text and what it was found from.
+    struct SFrameText
+    {
+        // Inputs.
+        UniString m_text;
+        String m_font;
+        uint32_t m_fontsGeneration = 0;
+        UITextMeasure* m_measure = nullptr;
+        float m_width = 0.0f;
+        float m_margin = 0.0f;
+        int32_t m_firstBefore = 0;
+        EValueType m_numberType{};
+        int32_t m_decimals = 0;
+        int32_t m_caseMode = 0;
+        bool m_focused = false;
+        bool m_percent = false;
+        bool m_valid = false;
+        // Results: the visible count and first character after the position
+        // rule, the cut text and its width, the font's line height.
+        int32_t m_visibleChars = 0;
+        int32_t m_first = 0;
+        int32_t m_count = 0;
+        float m_cutWidth = 0.0f;
+        float m_lineHeight = 0.0f;
+        std::wstring m_cut;
+    };
+    SFrameText m_frameText;
+    const SFrameText& FrameText(const String& font, float width);
 };

@@ -61,7 +61,14 @@ void CUIItem::OnLostFocus()
         observer->OnItemLostFocus(self);
 }
 
-bool CUIItem::WindowGotFocus() { return m_parent ? m_parent->WindowGotFocus() : false; }
+// The window is the one GetSkin keeps by the links' stamp (the first window
+// up the chain, as the parents' answers would find it); its own flag is
+// asked each time, so a focus change needs no mark.
+bool CUIItem::WindowGotFocus()
+{
+    GetSkin();
+    return m_skinWindow.m_window && m_skinWindow.m_window->WindowGotFocus();
+}
 
 Ptr<CUIWindow> CUIItem::GetWindow() { return m_parent ? m_parent->GetWindow() : Ptr<CUIWindow>(); }
 

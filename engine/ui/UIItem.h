@@ -120,7 +120,8 @@ public:
     virtual void OnGotFocus(bool ensureVisible);
     virtual void OnLostFocus();
     virtual bool IsSingleControl() = 0;
-    // The window's answers; false and null outside any window.
+    // The window's answers; false and null outside any window. The focus is
+    // asked of the window GetSkin keeps, not through every parent.
     virtual bool WindowGotFocus();
     virtual Ptr<CUIWindow> GetWindow();
     // The colour with its alpha faded by the skin's transparency while the

@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cwchar>
+#include <functional>
 #include <string>
 
 namespace
@@ -367,6 +368,72 @@ TEST_F(UIControlLineEdit, HalvingFindsTheVisiblePartTheSearchOfEveryPrefixFinds)
                 EXPECT_EQ(CUIControlLineEdit::VisibleChars(text, first, width, font),
                           VisibleByEveryPrefix(text, std::min(first, text.Length()), width, font));
             }
+    GUITextMeasure.Reset();
+}
+
+// Glyphs 10 wide, 20 in the font "wide".
+float WidthByFont(const wchar_t* text, const String& font)
+{
+    return static_cast<float>(std::wcslen(text)) * (font == String("wide") ? 20.0f : 10.0f);
+}
+
+// An unchanged edit keeps what it found in the last frame; every step
+// changes one thing that shows and draws a frame, so a kept part that
+// missed the change shows.
+TEST_F(UIControlLineEdit, WhatIsShownFollowsEachChangeBetweenFrames)
+{
+    GUITextMeasure.Install(WidthByFont);
+    CUIWindowSkin& skin = DefaultSkin();
+    const String font = skin.m_font;
+    Ptr<CUIControlLineEdit> edit = TextEdit(L"abcdefghijklmno");
+    float bound = 1.5f;
+    Vec2 size(W, H);
+    struct SStep
+    {
+        const char* what;
+        std::function<void()> change;
+        const char* shown;
+    };
+    const SStep steps[] = {
+        {"cut to the box", [] {}, "abcdefghi"},
+        {"unchanged", [] {}, "abcdefghi"},
+        {"the text set", [&] { edit->RawSetString(UniString(L"xyz")); }, "xyz"},
+        {"a longer text set", [&] { edit->RawSetString(UniString(L"abcdefghijklmno")); }, "abcdefghi"},
+        {"the skin's font", [&] { skin.m_font = String("wide"); }, "abcd"},
+        {"a wider box", [&] { size.x = 4.0f * W; }, "abcdefghijklmno"},
+        {"the box and font back",
+         [&]
+         {
+             size.x = W;
+             skin.m_font = font;
+         },
+         "abcdefghi"},
+        {"the caret at the end", [&] { EXPECT_TRUE(edit->OnKeyEvent(KeyEnd, true)); }, "hijklmno"},
+        {"upper case", [&] { edit->m_caseMode = 2; }, "HIJKLMNO"},
+        {"bound to a number with decimals",
+         [&]
+         {
+             edit->m_caseMode = 0;
+             EXPECT_TRUE(edit->OnKeyEvent(KeyHome, true));
+             edit->m_numberType = CUIControl::VALUE_TYPE_FLOAT;
+             edit->m_decimals = 2;
+             edit->Bind(&bound);
+         },
+         "1.50"},
+        {"the bound number changed", [&] { bound = 2.5f; }, "2.50"},
+        {"focused: the text as it stands", [&] { edit->SetFocus(true, false); }, "2.5"},
+        {"unfocused again", [&] { edit->SetFocus(false, false); }, "2.50"},
+        {"other decimals", [&] { edit->m_decimals = 3; }, "2.500"},
+        {"as a percentage", [&] { edit->m_showPercent = true; }, "250%"},
+    };
+    for (const SStep& step : steps)
+    {
+        SCOPED_TRACE(step.what);
+        step.change();
+        Frame(*edit, size);
+        EXPECT_EQ(Printed(), std::vector<std::string>{step.shown});
+    }
+    skin.m_font = font;
     GUITextMeasure.Reset();
 }
 

@@ -325,4 +325,49 @@ TEST_F(UIItem, SkinFollowsTheChainAndTheWindowsSkinAfterEachChange)
         EXPECT_EQ(step.item->GetSkin().Get(), step.skin.Get());
     }
 }
+
+// The fade of an item's colours follows its window's focus as it stands now:
+// after the window gains and loses the focus through SetFocus, a move to
+// another window and the cut of its link. Each step asks before the next
+// change, so an answer kept past a change shows.
+TEST_F(UIItem, MakeColorFollowsTheWindowsFocusAfterEachChange)
+{
+    SWindowTree a, b;
+    const Ptr<CUIWindowSkin> skin(new CUIWindowSkin);
+    skin->m_transparency = 0.5f;
+    a.window->SetSkin(skin);
+    b.window->SetSkin(skin);
+    DefaultSkin().m_transparency = 0.25f;
+    constexpr unsigned Colour = 0x80123456u, Faded = 0x40123456u, DefaultFaded = 0x20123456u;
+    struct SStep
+    {
+        const char* what;
+        std::function<void()> change;
+        unsigned expected;
+        bool focused;
+    };
+    const SStep steps[] = {
+        {"its window without focus", [] {}, Faded, false},
+        {"its window focused", [&] { ASSERT_TRUE(a.window->SetFocus(true, false)); }, Colour, true},
+        {"its window's focus gone", [&] { ASSERT_TRUE(a.window->SetFocus(false, false)); }, Faded, false},
+        {"focused again", [&] { ASSERT_TRUE(a.window->SetFocus(true, false)); }, Colour, true},
+        {"moved to a window without focus",
+         [&]
+         {
+             ASSERT_TRUE(a.content->RemoveChild(Ptr<CUIItem>(a.leaf)));
+             ASSERT_TRUE(b.content->AddChild(Ptr<CUIItem>(a.leaf), 1));
+         },
+         Faded, false},
+        {"that window focused", [&] { ASSERT_TRUE(b.window->SetFocus(true, false)); }, Colour, true},
+        {"taken out of any window", [&] { ASSERT_TRUE(b.content->RemoveChild(Ptr<CUIItem>(a.leaf))); },
+         DefaultFaded, false},
+    };
+    for (const SStep& step : steps)
+    {
+        SCOPED_TRACE(step.what);
+        step.change();
+        EXPECT_EQ(a.leaf->MakeColor(Colour), step.expected);
+        EXPECT_EQ(a.leaf->WindowGotFocus(), step.focused);
+    }
+}
 } // namespace
