@@ -109,15 +109,14 @@ inline bool Same(const SFragmentsAndVertices& a, const SFragmentsAndVertices& b,
     {
         const SFragmentObject& x = a.m_fragments[i];
         const SFragmentObject& y = b.m_fragments[i];
-        const bool same = x.m_sortGroup == y.m_sortGroup && x.m_primType == y.m_primType &&
-                          x.m_baseVertex == y.m_baseVertex && x.m_count == y.m_count &&
-                          x.m_geometry == y.m_geometry && x.m_shader == y.m_shader &&
-                          std::memcmp(x.m_textures, y.m_textures, sizeof(x.m_textures)) == 0 &&
-                          x.m_constantBuffer == y.m_constantBuffer && x.m_blendState == y.m_blendState &&
-                          x.m_depthStencilState == y.m_depthStencilState &&
-                          x.m_rasterizerState == y.m_rasterizerState &&
-                          std::memcmp(x.m_scissor, y.m_scissor, sizeof(x.m_scissor)) == 0 &&
-                          x.m_constBlock == y.m_constBlock && x.m_flags == y.m_flags;
+        const bool same =
+            x.m_sortGroup == y.m_sortGroup && x.m_primType == y.m_primType && x.m_baseVertex == y.m_baseVertex &&
+            x.m_count == y.m_count && x.m_geometry == y.m_geometry && x.m_shader == y.m_shader &&
+            std::memcmp(x.m_textures, y.m_textures, sizeof(x.m_textures)) == 0 &&
+            x.m_constantBuffer == y.m_constantBuffer && x.m_blendState == y.m_blendState &&
+            x.m_depthStencilState == y.m_depthStencilState && x.m_rasterizerState == y.m_rasterizerState &&
+            std::memcmp(x.m_scissor, y.m_scissor, sizeof(x.m_scissor)) == 0 && x.m_constBlock == y.m_constBlock &&
+            x.m_flags == y.m_flags;
         if (!same)
         {
             why = "fragment " + std::to_string(i) + " differs";
@@ -209,8 +208,7 @@ public:
         for (const SStep& step : m_steps)
         {
             const bool draws = !step.m_print || m_prints[step.m_index].m_fragmentCount != 0;
-            if (draws && (step.m_clipped != clipped ||
-                          (clipped && !(step.m_clip == clip))))
+            if (draws && (step.m_clipped != clipped || (clipped && !(step.m_clip == clip))))
             {
                 clipped = step.m_clipped;
                 clip = step.m_clip;
@@ -221,9 +219,9 @@ public:
             {
                 const CFontRender::SPrinted& p = m_prints[step.m_index];
                 SValueText* value = m_values[step.m_index];
-                GFontRender.Print(p.m_position, p.m_colour, value ? value->Text() : m_texts[step.m_index].c_str(), p.m_font,
-                                  CFontRender::EFontFlags(p.m_flags), ESortGroup(p.m_group), p.m_scale, 0.0f, nullptr,
-                                  0);
+                GFontRender.Print(p.m_position, p.m_colour, value ? value->Text() : m_texts[step.m_index].c_str(),
+                                  p.m_font, CFontRender::EFontFlags(p.m_flags), ESortGroup(p.m_group), p.m_scale, 0.0f,
+                                  nullptr, 0);
                 continue;
             }
             UtilVertex* out = GLineRender.Lock2D(step.m_count, SG_HUD3, EPrimType(step.m_index), nullptr);

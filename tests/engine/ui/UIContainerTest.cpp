@@ -806,9 +806,9 @@ TEST_F(UIContainer, ASizePassRunsTheSizePassOfEveryChildWhoseVersionMovedAndNoOt
         for (CUIContainer::CChildInfo* record : t.outer->ChildRecords())
             EXPECT_EQ(record->m_item->m_sizeVersion, record->m_item->m_version) << c.what;
         // Each destroyed on its own: a cleared child keeps its links.
-        for (CUIItem* item : {static_cast<CUIItem*>(t.outer.Get()), static_cast<CUIItem*>(t.inner.Get()),
-                              static_cast<CUIItem*>(t.other.Get()), static_cast<CUIItem*>(t.a.Get()),
-                              static_cast<CUIItem*>(t.b.Get())})
+        for (CUIItem* item :
+             {static_cast<CUIItem*>(t.outer.Get()), static_cast<CUIItem*>(t.inner.Get()),
+              static_cast<CUIItem*>(t.other.Get()), static_cast<CUIItem*>(t.a.Get()), static_cast<CUIItem*>(t.b.Get())})
             item->Destroy();
     }
 }

@@ -359,8 +359,8 @@ TEST_F(UIItem, MakeColorFollowsTheWindowsFocusAfterEachChange)
          },
          Faded, false},
         {"that window focused", [&] { ASSERT_TRUE(b.window->SetFocus(true, false)); }, Colour, true},
-        {"taken out of any window", [&] { ASSERT_TRUE(b.content->RemoveChild(Ptr<CUIItem>(a.leaf))); },
-         DefaultFaded, false},
+        {"taken out of any window", [&] { ASSERT_TRUE(b.content->RemoveChild(Ptr<CUIItem>(a.leaf))); }, DefaultFaded,
+         false},
     };
     for (const SStep& step : steps)
     {

@@ -244,8 +244,7 @@ TEST_F(VuriviruManagerTest, AKeptLookupAnswersAsANewOneAfterEveryChange)
              start(object);
              return id;
          }},
-        {"the new id of the object",
-         [&](int, const CVuriviruObjectPtr& object) { return start(object); }},
+        {"the new id of the object", [&](int, const CVuriviruObjectPtr& object) { return start(object); }},
         {"the object stopped and another started",
          [&](int id, const CVuriviruObjectPtr&)
          {
