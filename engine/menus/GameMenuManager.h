@@ -330,8 +330,9 @@ public:
     };
     static constexpr int MessageSlotCount = 10;
 
-    // The text as lines (at every line feed, then wrapped to 0.7 times the
-    // viewport height in the skin's huge font), queued in order.
+    // The text as lines (its key placeholders replaced and its markup taken
+    // out, at every line feed, then wrapped to 0.7 times the viewport height
+    // in the skin's huge font), queued in order.
     void PushMessage(const UniString& text, EMessageType type, int agentId, const String& tag);
     // The localised "UI_prefix_hint" and the text, unless g_enable_hints is 0.
     void AddHint(const UniString& text, int agentId);

@@ -537,7 +537,8 @@ void CGameMenuManager::DrawMessages(float dt, float shift, unsigned colour)
                 shown = shown + L"_";
                 if (tags && static_cast<uint32_t>(shown.Length()) <= tags->Count())
                 {
-                    // A cursor inside the button run: the typed part's values only.
+                    // The cursor would take the next character's value (a button's,
+                    // before a key): the typed part's values only.
                     m_typedTags.ResizeForOverwrite(static_cast<uint32_t>(shown.Length()) - 1);
                     std::copy(tags->Data(), tags->Data() + m_typedTags.Count(), m_typedTags.Data());
                     tags = &m_typedTags;

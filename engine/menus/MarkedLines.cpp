@@ -11,7 +11,7 @@ namespace
 {
 constexpr wchar_t NoBreakMarker = L'\u00AC';
 
-std::wstring_view View(const UniString& text) { return {text.c_str(), static_cast<size_t>(text.Length())}; }
+std::wstring_view LineView(const UniString& text) { return {text.c_str(), static_cast<size_t>(text.Length())}; }
 
 // The line trimmed as UniString::Trim trims it; a line without blanks at
 // its ends (the word wrap's lines are trimmed already) is kept, not copied.
@@ -28,7 +28,7 @@ UniString Trimmed(const UniString& line)
 
 UniString WithBlanks(const UniString& line)
 {
-    std::wstring text(View(line));
+    std::wstring text(LineView(line));
     std::replace(text.begin(), text.end(), NoBreakMarker, L' ');
     return UniString(text.c_str());
 }
@@ -45,7 +45,7 @@ SMarkedText PrepareMarked(const UniString& text)
 void SplitMarkedToLines(const SMarkedText& text, float width, const String& font, bool trim,
                         TDynArray<SMarkedText>& lines)
 {
-    const std::wstring_view whole = View(text.m_text);
+    const std::wstring_view whole = LineView(text.m_text);
     const bool tagged = !text.m_tags.Empty();
     const bool markers = whole.find(NoBreakMarker) != std::wstring_view::npos;
     TDynArray<UniString> cut;
@@ -60,7 +60,7 @@ void SplitMarkedToLines(const SMarkedText& text, float width, const String& font
                       : text.m_text.SubString(static_cast<int>(partStart), static_cast<int>(partEnd - partStart));
         cut.Clear();
         SplitToLines(part, width, font, cut);
-        const std::wstring_view partView = View(part);
+        const std::wstring_view partView = LineView(part);
         size_t from = 0; // where the next line is looked for in the part
         for (const UniString& piece : cut)
         {
@@ -70,7 +70,7 @@ void SplitMarkedToLines(const SMarkedText& text, float width, const String& font
             {
                 // The lines are the part's characters in order: each one's
                 // values are found where it stands.
-                const size_t at = partView.find(View(line.m_text), from);
+                const size_t at = partView.find(LineView(line.m_text), from);
                 if (at != std::wstring_view::npos)
                 {
                     const uint32_t first = static_cast<uint32_t>(partStart + at);
