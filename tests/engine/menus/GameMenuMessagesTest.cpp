@@ -4,6 +4,7 @@
 // achievements by tier; the difficulty and result hooks.
 #include "engine/input/Client.h"
 #include "engine/input/Input.h"
+#include "engine/input/InputVars.h"
 #include "engine/menus/GameMenuLevelCompleted.h"
 #include "platform/steam/UsersSteam.h"
 #include "tests/engine/menus/GameMenuMessagesFixture.h"
@@ -521,6 +522,11 @@ TEST_F(GameMenuKeyLines, EveryKindOfLinePrintsItsKeyAsAButtonRun)
     std::vector<unsigned> both = Button(second, 0, 7);
     for (size_t i = 11; i < 14; ++i)
         both[i] = 1u << 24;
+    // Button 11 (1 + 11 in the top byte) over ui_pad_icon_spaces blanks.
+    ASSERT_EQ(VUIPadIconSpaces.GetInt(), 3);
+    std::vector<unsigned> pad(15, 0u);
+    for (size_t i = 12; i < 15; ++i)
+        pad[i] = 12u << 24;
     const SCase cases[] = {
         {"a hint",
          [&] { m.AddHint(UniString(L"Press $KEY_JUMP$ to jump"), -1); },
@@ -529,6 +535,13 @@ TEST_F(GameMenuKeyLines, EveryKindOfLinePrintsItsKeyAsAButtonRun)
          [&] { m.PushMessage(UniString(L"Keys:\n$KEY_JUMP$ or $KEY_UPGRADES$"), CGameMenuManager::EMT_Message, -1, String()); },
          {{"Keys:", {}}, {second, both}}},
         {"the level-up notice", [&] { m.LevelUp(2); }, {{"Level up:  U ", Button("Level up:  U ", 10, 3)}}},
+        {"the pad in use: its jump button's icon over the blanks",
+         [&] {
+             GInput.m_padActive = true;
+             m.AddHint(UniString(L"Press $KEY_JUMP$"), -1);
+             GInput.m_padActive = false;
+         },
+         {{"Hint: Press    ", pad}}},
         {"no key: printed plain", [&] { m.PushMessage(UniString(L"a <b> c"), CGameMenuManager::EMT_Message, -1, String()); },
          {{"a <b> c", {}}}},
     };
