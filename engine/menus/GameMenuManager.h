@@ -268,7 +268,8 @@ public:
     class CMessage
     {
     public:
-        UniString m_text;
+        UniString m_text;            // as drawn: without markup
+        TDynArray<unsigned> m_tags; // its characters' values (a key's button run); empty: all plain
         float m_spacing = 0.0f;
         int m_agentId = -1;
         EMessageType m_type = EMT_Message;
@@ -292,7 +293,8 @@ public:
         int m_id = 0;
         UniString m_text;
         String m_key;                 // names the voice-over "VO/strings/" + key
-        TDynArray<UniString> m_lines; // wrapped on the first visible frame
+        TDynArray<UniString> m_lines; // wrapped on the first visible frame, as drawn
+        TDynArray<TDynArray<unsigned>> m_lineTags; // each line's character values; empty: plain
         int m_typedLine = 0;
         int m_typedChar = 0;
         float m_typeTimer = 0.0f;
@@ -328,8 +330,9 @@ public:
     };
     static constexpr int MessageSlotCount = 10;
 
-    // The text as lines (at every line feed, then wrapped to 0.7 times the
-    // viewport height in the skin's huge font), queued in order.
+    // The text as lines (its key placeholders replaced and its markup taken
+    // out, at every line feed, then wrapped to 0.7 times the viewport height
+    // in the skin's huge font), queued in order.
     void PushMessage(const UniString& text, EMessageType type, int agentId, const String& tag);
     // The localised "UI_prefix_hint" and the text, unless g_enable_hints is 0.
     void AddHint(const UniString& text, int agentId);
@@ -539,6 +542,9 @@ private:
         Vec2 m_rounded{0.0f, 0.0f};
     };
     SRoundedPlace m_roundedPlaces[MessageSlotCount];
+    // The values of a line's typed part, so that the cursor after it prints
+    // plain; kept to spare an allocation a frame.
+    TDynArray<unsigned> m_typedTags;
     void StartMessageMove();
     // A value of the C library's generator scaled into [0, 1).
     static float RandomUnit();

@@ -4,36 +4,12 @@
 // show nothing. Main thread only.
 #include "core/localisation/LocStringTable.h"
 #include "engine/menus/GameMenuManager.h"
+#include "engine/menus/MarkedLines.h"
 #include "engine/physics/AgentEvents.h"
 #include "engine/render/Render.h"
-#include "engine/ui/SplitToLines.h"
 #include "engine/vuriviru/VuriviruManager.h"
 #include "game/GlobalVars.h"
 #include "platform/steam/UsersSteam.h"
-
-namespace
-{
-// The parts of a text between its line feeds, empty ones included.
-TDynArray<UniString> SplitAtLineFeeds(const UniString& text)
-{
-    TDynArray<UniString> parts;
-    text.Split(UniStringNewLine, parts);
-    return parts;
-}
-
-// The line trimmed as UniString::Trim trims it; a line without blanks at
-// its ends (the word wrap's lines are trimmed already) is kept, not copied.
-UniString Trimmed(const UniString& line)
-{
-    const int length = line.Length();
-    if (length == 0)
-        return line;
-    const wchar_t* text = line.c_str();
-    if (static_cast<int>(text[0]) > 32 && static_cast<int>(text[length - 1]) > 32)
-        return line;
-    return line.Trim();
-}
-} // namespace
 
 void CGameMenuManager::CMessage::OnShown() const
 {
@@ -51,15 +27,15 @@ void CGameMenuManager::PushMessage(const UniString& text, EMessageType type, int
 {
     static int id = 0;
     const float width = 0.7f * static_cast<float>(GRender.m_renderHeight);
-    const String& font = HugeFont();
-    TDynArray<UniString> lines;
-    for (const UniString& part : SplitAtLineFeeds(MessageCheckKeyCodes(text)))
-        SplitToLines(part, width, font, lines);
+    // Wrapped as it is drawn: a key's name as a button, without its tags.
+    TDynArray<SMarkedText> lines;
+    SplitMarkedToLines(PrepareMarked(MessageCheckKeyCodes(text)), width, HugeFont(), true, lines);
     for (uint32_t i = 0; i < lines.Count(); ++i)
     {
         const bool last = i + 1 == lines.Count();
         CMessage& line = m_messages[id++];
-        line.m_text = Trimmed(lines[i]);
+        line.m_text = lines[i].m_text;
+        line.m_tags = std::move(lines[i].m_tags);
         line.m_type = type;
         line.m_spacing = last ? 1.5f : 1.1f;
         line.m_agentId = last ? agentId : -1;

@@ -8,12 +8,12 @@
 // level-completed window, which run on engine time). Main thread only.
 #include "engine/menus/GameMenuManager.h"
 #include "engine/menus/GameMenuScript.h"
+#include "engine/menus/MarkedLines.h"
 #include "engine/physics/AgentEvents.h"
 #include "engine/render/Render.h"
 #include "engine/render/SortGroups.h"
 #include "engine/shell/System.h"
 #include "engine/sound/SoundEngine.h"
-#include "engine/ui/SplitToLines.h"
 #include "engine/ui/UIContainer.h"
 #include "engine/ui/UIDialogQuestion.h"
 #include "engine/ui/UIForms.h"
@@ -245,8 +245,12 @@ void CGameMenuManager::RenderFloatingMessage(CFloatingMessage& message, CVurivir
     const float drawTop = textTop + message.m_scrollOffset + message.m_scrollAnim;
     const auto print = [&](int line, const UniString& shown)
     {
+        TDynArray<unsigned>* tags = nullptr;
+        if (static_cast<uint32_t>(line) < message.m_lineTags.Count() &&
+            !message.m_lineTags[static_cast<uint32_t>(line)].Empty())
+            tags = &message.m_lineTags[static_cast<uint32_t>(line)];
         GFontRender.Print(Vec2(textLeft, drawTop - static_cast<float>(line) * lineHeight), colour, shown.c_str(),
-                          message.m_font, CFontRender::FONT_FLAG_NONE, SG_HUD3, 1.0f, stereo, nullptr, 0);
+                          message.m_font, CFontRender::FONT_FLAG_NONE, SG_HUD3, 1.0f, stereo, tags, 0);
     };
     for (int i = message.m_firstLine; i < message.m_typedLine && i < lines; ++i)
         print(i, message.m_lines[static_cast<uint32_t>(i)]);
@@ -289,14 +293,22 @@ void CGameMenuManager::RenderFloatingMessage(CFloatingMessage& message, CVurivir
 
 void CGameMenuManager::LayOutFloatingMessage(CFloatingMessage& message, float width, float height, int& lastVisible)
 {
-    const TDynArray<UniString> parts = SplitAt(message.m_text, UniStringNewLine);
+    // Wrapped as it is drawn: a key's name as a button, without its tags.
+    const SMarkedText marked = PrepareMarked(message.m_text);
     const int minSize = GetFontSize(message.m_font) - FloatingShrinkSizes;
     String font = message.m_font;
+    TDynArray<SMarkedText> cut;
     for (;;)
     {
+        cut.Clear();
+        SplitMarkedToLines(marked, width, font, false, cut);
         message.m_lines.Clear();
-        for (const UniString& part : parts)
-            SplitToLines(part, width, font, message.m_lines);
+        message.m_lineTags.Clear();
+        for (SMarkedText& line : cut)
+        {
+            message.m_lines.PushBack(line.m_text);
+            message.m_lineTags.PushBack(std::move(line.m_tags));
+        }
         lastVisible = LastVisibleLine(message, height, GFontRender.GetFontHeight(font));
         if (static_cast<int>(message.m_lines.Count()) - 1 <= lastVisible)
             break;
@@ -519,10 +531,21 @@ void CGameMenuManager::DrawMessages(float dt, float shift, unsigned colour)
                 continue;
             }
             UniString shown = Head(slot.m_text, m_msgCharIndex);
+            TDynArray<unsigned>* tags = slot.m_tags.Empty() ? nullptr : &slot.m_tags;
             if (blink && (m_messages.Empty() || m_msgCharIndex <= c))
+            {
                 shown = shown + L"_";
+                if (tags && static_cast<uint32_t>(shown.Length()) <= tags->Count())
+                {
+                    // The cursor would take the next character's value (a button's,
+                    // before a key): the typed part's values only.
+                    m_typedTags.ResizeForOverwrite(static_cast<uint32_t>(shown.Length()) - 1);
+                    std::copy(tags->Data(), tags->Data() + m_typedTags.Count(), m_typedTags.Data());
+                    tags = &m_typedTags;
+                }
+            }
             GFontRender.Print(at, colour, shown.c_str(), font, CFontRender::FONT_FLAG_PIXEL_SNAP, SG_HUD3, 1.0f, 0.0f,
-                              nullptr, 0);
+                              tags, 0);
             continue;
         }
         slot.m_age += dt;
@@ -540,6 +563,6 @@ void CGameMenuManager::DrawMessages(float dt, float shift, unsigned colour)
             lineColour = (colour & 0x00FFFFFFu) | (faded << 24);
         }
         GFontRender.Print(at, lineColour, slot.m_text.c_str(), font, CFontRender::FONT_FLAG_PIXEL_SNAP, SG_HUD3, 1.0f,
-                          0.0f, nullptr, 0);
+                          0.0f, slot.m_tags.Empty() ? nullptr : &slot.m_tags, 0);
     }
 }

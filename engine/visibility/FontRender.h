@@ -186,6 +186,9 @@ public:
         // first and their count.
         uint32_t m_firstFragment = 0;
         uint32_t m_fragmentCount = 0;
+        // Print: the character values the line's characters were given
+        // (0 past the array's end); empty when none were.
+        TDynArray<unsigned> m_values = {};
     };
     // Keeps the record while m_recording is set; answers its index, or -1.
     // Printing builds a record only while m_recording is set, so that it

@@ -662,11 +662,19 @@ unsigned Print(Vec2* position, unsigned colour, const TChar* text, const String&
     if (!text)
         return 0;
     const size_t length = TextLen(text);
-    const int record =
-        !GFontRender.m_recording
-            ? -1
-            : GFontRender.Record(CFontRender::SPrinted{*position, colour, RecordedText(text, length), font,
-                                                       static_cast<int>(group), static_cast<int>(flags), scale});
+    int record = -1;
+    if (GFontRender.m_recording)
+    {
+        CFontRender::SPrinted printed{*position, colour, RecordedText(text, length), font,
+                                      static_cast<int>(group), static_cast<int>(flags), scale};
+        if (values)
+        {
+            printed.m_values.Resize(static_cast<uint32_t>(length));
+            for (uint32_t i = 0; i < printed.m_values.Count(); ++i)
+                printed.m_values[i] = first + i < values->Count() ? (*values)[first + i] : 0u;
+        }
+        record = GFontRender.Record(printed);
+    }
     return PrintLine(position, colour, text, length, font, flags, group, scale, depth, values, first, record);
 }
 

@@ -20,6 +20,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -71,6 +72,7 @@ struct SPrinted
     unsigned m_colour;
     std::wstring m_text;
     int m_flags;
+    TDynArray<unsigned> m_values; // a key's button run; empty: printed plain
 };
 
 std::vector<SPrinted> Recorded()
@@ -78,7 +80,8 @@ std::vector<SPrinted> Recorded()
     std::vector<SPrinted> lines;
     for (const CFontRender::SPrinted& printed : GFontRender.m_printed)
         lines.push_back({printed.m_position, printed.m_colour,
-                         std::wstring(UniString::FromString(printed.m_text).c_str()), printed.m_flags});
+                         std::wstring(UniString::FromString(printed.m_text).c_str()), printed.m_flags,
+                         printed.m_values});
     GFontRender.m_printed.Clear();
     return lines;
 }
@@ -108,18 +111,22 @@ void BM_RenderThreeFloatingMessagesAndTenLines(benchmark::State& state)
     GFontRender.m_recording = true;
     m.Render();
     const std::vector<SPrinted> subjectLines = Recorded();
+    std::vector<SPrinted> peerInput = subjectLines;
     const auto peer = [&]
     {
-        for (const SPrinted& line : subjectLines)
+        for (SPrinted& line : peerInput)
             GFontRender.Print(line.m_at, line.m_colour, line.m_text.c_str(), MessageFont,
-                              static_cast<CFontRender::EFontFlags>(line.m_flags), SG_HUD3, 1.0f, 0.0f, nullptr, 0);
+                              static_cast<CFontRender::EFontFlags>(line.m_flags), SG_HUD3, 1.0f, 0.0f,
+                              line.m_values.Empty() ? nullptr : &line.m_values, 0);
     };
     peer();
     const std::vector<SPrinted> peerLines = Recorded();
     GFontRender.m_recording = false;
     bool same = subjectLines.size() == 11 && peerLines.size() == subjectLines.size();
     for (size_t i = 0; same && i < subjectLines.size(); ++i)
-        same = subjectLines[i].m_text == peerLines[i].m_text && subjectLines[i].m_at.y == peerLines[i].m_at.y;
+        same = subjectLines[i].m_text == peerLines[i].m_text && subjectLines[i].m_at.y == peerLines[i].m_at.y &&
+               std::equal(subjectLines[i].m_values.begin(), subjectLines[i].m_values.end(),
+                          peerLines[i].m_values.begin(), peerLines[i].m_values.end());
     if (!PeerPair::SameResult(state, same, "the eleven printed lines"))
         return;
     PeerPair::Run(

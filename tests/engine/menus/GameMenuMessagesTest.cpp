@@ -2,6 +2,9 @@
 // move, where they print, what pauses them and the agent's "MessageShown";
 // hints, level-up notices, clearing and HasMessages; floating-message ids;
 // achievements by tier; the difficulty and result hooks.
+#include "engine/input/Client.h"
+#include "engine/input/Input.h"
+#include "engine/input/InputVars.h"
 #include "engine/menus/GameMenuLevelCompleted.h"
 #include "platform/steam/UsersSteam.h"
 #include "tests/engine/menus/GameMenuMessagesFixture.h"
@@ -9,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <map>
 
 namespace
 {
@@ -460,5 +465,114 @@ TEST_F(GameMenuLines, AShownLinePrintsAtItsPlaceRoundedDownEvenAfterItChanged)
         EXPECT_EQ(at.x, std::floor(c.x));
         EXPECT_EQ(at.y, static_cast<float>(c.windowHeight) - std::floor(c.y + 0.82f * 720.0f));
     }
+}
+// Lines naming a key print it as the player reads it: no tags, blanks for
+// the no-break markers, the key's characters carrying the value that draws
+// them as button 0 (in black), while typing and once typed.
+class GameMenuKeyLines : public GameMenuMessagesTest
+{
+protected:
+    static void SetUpTestSuite() { GClient.Init(); }
+    void SetUp() override
+    {
+        GameMenuMessagesTest::SetUp();
+        SetTexts({{"UI_prefix_hint", L"Hint: "}, {"UI_msg_level_up", L"Level up: $KEY_UPGRADES$"}});
+        GInput.m_padActive = false;
+        GClient.UnbindAll();
+        ASSERT_TRUE(GClient.Bind(String("space"), String("+jump"), true));
+        ASSERT_TRUE(GClient.Bind(String("u"), String("menu_upgrades"), true));
+        GFontRender.m_recording = true;
+    }
+    void TearDown() override
+    {
+        GClient.UnbindAll();
+        GameMenuMessagesTest::TearDown();
+    }
+    // The last printed line of each text, by its text.
+    static std::map<std::string, std::vector<unsigned>> PrintedLines()
+    {
+        std::map<std::string, std::vector<unsigned>> lines;
+        for (const CFontRender::SPrinted& printed : GFontRender.m_printed)
+            lines[printed.m_text.c_str()] = std::vector<unsigned>(printed.m_values.begin(), printed.m_values.end());
+        return lines;
+    }
+    // The values a line of that text prints with: the button value from
+    // first for count characters, plain elsewhere.
+    static std::vector<unsigned> Button(const std::string& text, size_t first, size_t count)
+    {
+        std::vector<unsigned> values(text.size(), 0u);
+        for (size_t i = first; i < first + count; ++i)
+            values[i] = 1u << 24;
+        return values;
+    }
+};
+
+TEST_F(GameMenuKeyLines, EveryKindOfLinePrintsItsKeyAsAButtonRun)
+{
+    struct SCase
+    {
+        const char* name;
+        std::function<void()> push;
+        // Every line once typed: its text and values (empty: printed plain).
+        std::map<std::string, std::vector<unsigned>> lines;
+    };
+    CGameMenuManager& m = GGameMenuManager;
+    const std::string hint = "Hint: Press  SPACE  to jump";
+    const std::string second = " SPACE  or  U ";
+    std::vector<unsigned> both = Button(second, 0, 7);
+    for (size_t i = 11; i < 14; ++i)
+        both[i] = 1u << 24;
+    // Button 11 (1 + 11 in the top byte) over ui_pad_icon_spaces blanks.
+    ASSERT_EQ(VUIPadIconSpaces.GetInt(), 3);
+    std::vector<unsigned> pad(15, 0u);
+    for (size_t i = 12; i < 15; ++i)
+        pad[i] = 12u << 24;
+    const SCase cases[] = {
+        {"a hint",
+         [&] { m.AddHint(UniString(L"Press $KEY_JUMP$ to jump"), -1); },
+         {{hint, Button(hint, 12, 7)}}},
+        {"a message over two lines, each with its own values",
+         [&] { m.PushMessage(UniString(L"Keys:\n$KEY_JUMP$ or $KEY_UPGRADES$"), CGameMenuManager::EMT_Message, -1, String()); },
+         {{"Keys:", {}}, {second, both}}},
+        {"the level-up notice", [&] { m.LevelUp(2); }, {{"Level up:  U ", Button("Level up:  U ", 10, 3)}}},
+        {"the pad in use: its jump button's icon over the blanks",
+         [&] {
+             GInput.m_padActive = true;
+             m.AddHint(UniString(L"Press $KEY_JUMP$"), -1);
+             GInput.m_padActive = false;
+         },
+         {{"Hint: Press    ", pad}}},
+        {"no key: printed plain", [&] { m.PushMessage(UniString(L"a <b> c"), CGameMenuManager::EMT_Message, -1, String()); },
+         {{"a <b> c", {}}}},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ResetMessages();
+        c.push();
+        ASSERT_TRUE(FramesUntil(0.05f, 400, AllTyped));
+        GFontRender.m_printed.Clear();
+        Frame(0.01f);
+        EXPECT_EQ(PrintedLines(), c.lines);
+    }
+}
+
+TEST_F(GameMenuKeyLines, ALinePartlyTypedPrintsItsPartOfTheButtonRunAndAPlainCursor)
+{
+    CGameMenuManager& m = GGameMenuManager;
+    m.AddHint(UniString(L"Press $KEY_JUMP$ to jump"), -1);
+    const std::string hint = "Hint: Press  SPACE  to jump";
+    const std::vector<unsigned> whole = Button(hint, 12, 7);
+    // Once it shows "Hint: Press  S": the button run's first characters.
+    ASSERT_TRUE(FramesUntil(0.005f, 4000, [&] { return m.m_msgState == 1 && m.m_msgCharIndex == 14; }));
+    m.m_msgBlinkTime = 0.0f; // the cursor shows
+    GFontRender.m_printed.Clear();
+    Frame(0.0f);
+    ASSERT_EQ(GFontRender.m_printed.Count(), 1u);
+    const CFontRender::SPrinted& printed = GFontRender.m_printed[0];
+    EXPECT_EQ(std::string(printed.m_text.c_str()), hint.substr(0, 14) + "_");
+    std::vector<unsigned> expected(whole.begin(), whole.begin() + 14);
+    expected.push_back(0u); // the cursor
+    EXPECT_EQ(std::vector<unsigned>(printed.m_values.begin(), printed.m_values.end()), expected);
 }
 } // namespace

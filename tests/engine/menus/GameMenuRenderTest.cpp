@@ -13,6 +13,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -321,5 +322,42 @@ TEST_F(GameMenuVoiceOver, WithoutAVoiceTheReadingTimeStays)
     const int id = Show(L"one two", 100.0f);
     EXPECT_FLOAT_EQ(GGameMenuManager.FloatingMessageTime(id), 2.5f);
     EXPECT_TRUE(Floating(id)->m_voice.IsEmpty());
+}
+// A key's name in a floating message prints as the line layout drew it: no
+// tags, blanks for the no-break markers, its characters carrying button 0's
+// value on the line it was wrapped onto, also while typed.
+TEST_F(GameMenuFloating, AKeyInTheTextPrintsAsAButtonRunOnItsLine)
+{
+    GFontRender.m_recording = true;
+    const int id = GGameMenuManager.CreateFloatingMessage(
+        String("no_voice"), UniString(L"Jump\nwith <BTN>\u00ACSPACE\u00AC</BTN> now"), StartBox(100.0f));
+    const std::string second = "with  SPACE  now";
+    std::vector<unsigned> button(second.size(), 0u);
+    for (size_t i = 5; i < 12; ++i)
+        button[i] = 1u << 24;
+    std::vector<std::vector<unsigned>> typed; // the second line's values at each length printed
+    ASSERT_TRUE(FramesUntil(0.01f, 2000, [&] {
+        for (const CFontRender::SPrinted& printed : GFontRender.m_printed)
+        {
+            const std::string text = printed.m_text.c_str();
+            EXPECT_EQ(text.find_first_of("<>\xC2"), std::string::npos) << text;
+            if (text.rfind("with", 0) == 0)
+            {
+                EXPECT_EQ(text, second.substr(0, text.size()));
+                typed.emplace_back(printed.m_values.begin(), printed.m_values.end());
+            }
+        }
+        GFontRender.m_printed.Clear();
+        const CGameMenuManager::CFloatingMessage* message = Floating(id);
+        return message && message->m_typedLine == 1 && message->m_typedChar + 1 >= static_cast<int>(second.size());
+    }));
+    ASSERT_FALSE(typed.empty());
+    for (const std::vector<unsigned>& values : typed)
+        EXPECT_EQ(values, std::vector<unsigned>(button.begin(), button.begin() + static_cast<long>(values.size())));
+    Frame(0.01f);
+    ASSERT_FALSE(GFontRender.m_printed.Empty());
+    const CFontRender::SPrinted& last = GFontRender.m_printed[GFontRender.m_printed.Count() - 1];
+    EXPECT_EQ(std::string(last.m_text.c_str()), second);
+    EXPECT_EQ(std::vector<unsigned>(last.m_values.begin(), last.m_values.end()), button);
 }
 } // namespace
