@@ -130,9 +130,10 @@ TEST_F(VexmoorRun, AToneDrivesTheFrameClockUntilItEndsThenTheNormalClockReturns)
     }
 }
 
-// A new player's start, heard: the intro video's tone comes first; the
-// start prompt and the main menu carry the menus' music, above -30 dBFS in
-// every half second; Down and Return on the main menu's first button open
+// A new player's start, heard: the intro video's tone comes first and
+// carries the mix (the prompt, and with it the menus' music, can come while
+// it plays; the start key waits for its 1.5 s); the start prompt and the
+// main menu carry the menus' music, above -30 dBFS in every half second; Down and Return on the main menu's first button open
 // the new game menu with the button's chime (its upper tone, which the
 // music never plays) at the moment of the press, not before.
 TEST_F(VexmoorRun, TheIntroTheMenusMusicAndAMenuPressAreHeard)
@@ -157,6 +158,9 @@ TEST_F(VexmoorRun, TheIntroTheMenusMusicAndAMenuPressAreHeard)
     const uintmax_t prompt = RecordedBytes(heard);
     const std::string window = GameWindow(game);
     ASSERT_FALSE(window.empty());
+    // The start key stops the intro: it waits for the intro's whole length.
+    ASSERT_TRUE(recordedUpTo(2 * 4 * SoundMeasures::Rate)) << Log();
+    const uintmax_t start = RecordedBytes(heard);
     Xdo("mousemove 0 0");
     Keys(window, "x");
     ASSERT_TRUE(WaitForLog(game, "menu push main 0")) << Log();
@@ -173,8 +177,8 @@ TEST_F(VexmoorRun, TheIntroTheMenusMusicAndAMenuPressAreHeard)
     Keys(window, "Return");
     EXPECT_EQ(Wait(game, "run.out"), 0) << ReadFile(Path("run.out"));
 
-    const std::vector<float> intro = RecordedBetween(heard, 0, prompt);
-    EXPECT_GE(LongestTone(intro, 440.0, 0.8), 5) << "the intro's tone alone for half a second";
+    const std::vector<float> intro = RecordedBetween(heard, 0, start);
+    EXPECT_GE(LongestTone(intro, 440.0, 0.5), 5) << "the intro's tone over the mix for half a second";
     const std::vector<float> menus = RecordedBetween(heard, prompt, press);
     const float seconds = float(menus.size() / 2) / SoundMeasures::Rate;
     ASSERT_GT(seconds, 1.0f);
