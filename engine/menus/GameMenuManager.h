@@ -268,7 +268,7 @@ public:
     class CMessage
     {
     public:
-        UniString m_text;            // as drawn: without markup
+        UniString m_text;           // as drawn: without markup
         TDynArray<unsigned> m_tags; // its characters' values (a key's button run); empty: all plain
         float m_spacing = 0.0f;
         int m_agentId = -1;
@@ -292,8 +292,8 @@ public:
     public:
         int m_id = 0;
         UniString m_text;
-        String m_key;                 // names the voice-over "VO/strings/" + key
-        TDynArray<UniString> m_lines; // wrapped on the first visible frame, as drawn
+        String m_key;                              // names the voice-over "VO/strings/" + key
+        TDynArray<UniString> m_lines;              // wrapped on the first visible frame, as drawn
         TDynArray<TDynArray<unsigned>> m_lineTags; // each line's character values; empty: plain
         int m_typedLine = 0;
         int m_typedChar = 0;

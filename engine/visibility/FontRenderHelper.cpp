@@ -665,8 +665,9 @@ unsigned Print(Vec2* position, unsigned colour, const TChar* text, const String&
     int record = -1;
     if (GFontRender.m_recording)
     {
-        CFontRender::SPrinted printed{*position, colour, RecordedText(text, length), font,
-                                      static_cast<int>(group), static_cast<int>(flags), scale};
+        CFontRender::SPrinted printed{
+            *position, colour, RecordedText(text, length), font, static_cast<int>(group), static_cast<int>(flags),
+            scale};
         if (values)
         {
             printed.m_values.Resize(static_cast<uint32_t>(length));

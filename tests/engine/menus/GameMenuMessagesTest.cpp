@@ -528,21 +528,24 @@ TEST_F(GameMenuKeyLines, EveryKindOfLinePrintsItsKeyAsAButtonRun)
     for (size_t i = 12; i < 15; ++i)
         pad[i] = 12u << 24;
     const SCase cases[] = {
-        {"a hint",
-         [&] { m.AddHint(UniString(L"Press $KEY_JUMP$ to jump"), -1); },
-         {{hint, Button(hint, 12, 7)}}},
+        {"a hint", [&] { m.AddHint(UniString(L"Press $KEY_JUMP$ to jump"), -1); }, {{hint, Button(hint, 12, 7)}}},
         {"a message over two lines, each with its own values",
-         [&] { m.PushMessage(UniString(L"Keys:\n$KEY_JUMP$ or $KEY_UPGRADES$"), CGameMenuManager::EMT_Message, -1, String()); },
+         [&] {
+             m.PushMessage(UniString(L"Keys:\n$KEY_JUMP$ or $KEY_UPGRADES$"), CGameMenuManager::EMT_Message, -1,
+                           String());
+         },
          {{"Keys:", {}}, {second, both}}},
         {"the level-up notice", [&] { m.LevelUp(2); }, {{"Level up:  U ", Button("Level up:  U ", 10, 3)}}},
         {"the pad in use: its jump button's icon over the blanks",
-         [&] {
+         [&]
+         {
              GInput.m_padActive = true;
              m.AddHint(UniString(L"Press $KEY_JUMP$"), -1);
              GInput.m_padActive = false;
          },
          {{"Hint: Press    ", pad}}},
-        {"no key: printed plain", [&] { m.PushMessage(UniString(L"a <b> c"), CGameMenuManager::EMT_Message, -1, String()); },
+        {"no key: printed plain",
+         [&] { m.PushMessage(UniString(L"a <b> c"), CGameMenuManager::EMT_Message, -1, String()); },
          {{"a <b> c", {}}}},
     };
     for (const SCase& c : cases)

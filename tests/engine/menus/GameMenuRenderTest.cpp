@@ -336,21 +336,24 @@ TEST_F(GameMenuFloating, AKeyInTheTextPrintsAsAButtonRunOnItsLine)
     for (size_t i = 5; i < 12; ++i)
         button[i] = 1u << 24;
     std::vector<std::vector<unsigned>> typed; // the second line's values at each length printed
-    ASSERT_TRUE(FramesUntil(0.01f, 2000, [&] {
-        for (const CFontRender::SPrinted& printed : GFontRender.m_printed)
-        {
-            const std::string text = printed.m_text.c_str();
-            EXPECT_EQ(text.find_first_of("<>\xC2"), std::string::npos) << text;
-            if (text.rfind("with", 0) == 0)
-            {
-                EXPECT_EQ(text, second.substr(0, text.size()));
-                typed.emplace_back(printed.m_values.begin(), printed.m_values.end());
-            }
-        }
-        GFontRender.m_printed.Clear();
-        const CGameMenuManager::CFloatingMessage* message = Floating(id);
-        return message && message->m_typedLine == 1 && message->m_typedChar + 1 >= static_cast<int>(second.size());
-    }));
+    ASSERT_TRUE(FramesUntil(0.01f, 2000,
+                            [&]
+                            {
+                                for (const CFontRender::SPrinted& printed : GFontRender.m_printed)
+                                {
+                                    const std::string text = printed.m_text.c_str();
+                                    EXPECT_EQ(text.find_first_of("<>\xC2"), std::string::npos) << text;
+                                    if (text.rfind("with", 0) == 0)
+                                    {
+                                        EXPECT_EQ(text, second.substr(0, text.size()));
+                                        typed.emplace_back(printed.m_values.begin(), printed.m_values.end());
+                                    }
+                                }
+                                GFontRender.m_printed.Clear();
+                                const CGameMenuManager::CFloatingMessage* message = Floating(id);
+                                return message && message->m_typedLine == 1 &&
+                                       message->m_typedChar + 1 >= static_cast<int>(second.size());
+                            }));
     ASSERT_FALSE(typed.empty());
     for (const std::vector<unsigned>& values : typed)
         EXPECT_EQ(values, std::vector<unsigned>(button.begin(), button.begin() + static_cast<long>(values.size())));
