@@ -1073,6 +1073,7 @@ void CUIContainerGrid::Render(Vec2 position, Vec2 size, Rect* clip)
     const unsigned normal = MakeColor(m_colorPrimary);
     const unsigned readOnly = MakeColor(m_colorPrimaryReadOnly);
     const bool outlines = VDebugUIForms.GetInt() != 0;
+    CKeptScissor scissor;
     const auto draw = [&](CChildInfo& info, CChildExtraInfo* entry, uint32_t index)
     {
         CUIItem& item = *info.m_item;
@@ -1096,7 +1097,7 @@ void CUIContainerGrid::Render(Vec2 position, Vec2 size, Rect* clip)
             item.NotVisibleInContainer();
             return;
         }
-        SetScissor(visible);
+        SetScissor(visible, scissor);
         if (outlines)
             GLineRender.DrawRect2D(
                 CellOutline, CUIForms::GlobalToViewportPosition(origin + cell + Vec2(1.0f, 1.0f), true),
