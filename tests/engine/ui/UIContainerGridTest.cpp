@@ -843,4 +843,34 @@ TEST_F(UIContainerGrid, EveryCellIsDrawnUnderTheGridsScissorWhateverTheCellBefor
     }
 }
 
+TEST_F(UIContainerGrid, AGridOutsideItsClipPrintsNoLabelsButStillDrawsItsChildren)
+{
+    // Under an empty scissor nothing of the grid's own could show; its
+    // children are drawn and post-drawn all the same.
+    struct SCase
+    {
+        const char* name;
+        Rect clip;
+        size_t prints;
+    };
+    for (const SCase& c : {SCase{"overlapping", Rect{0, 0, 100, 100}, 2u}, SCase{"below", Rect{0, 500, 100, 600}, 0u},
+                           SCase{"beside", Rect{400, 0, 500, 100}, 0u}})
+    {
+        SCOPED_TRACE(c.name);
+        GFontRender.m_printed.Clear();
+        Ptr<CUIContainerGrid> grid = Make(10.0f, -1);
+        grid->m_labelDots = true;
+        Ptr<CSizedItem> item = Sized(Vec2(10, 10), Vec2(10, 10));
+        grid->Add(Ptr<CUIItem>(item), 0, 0, UniString(L"Name"), -1);
+        Layout(*grid, Vec2(300, 100));
+        Rect clip = c.clip;
+        grid->Render(Vec2(0, 0), Vec2(300, 100), &clip);
+        EXPECT_EQ(GFontRender.m_printed.Count(), c.prints) << "the label and its dots";
+        EXPECT_EQ(item->m_renders, 1);
+        EXPECT_EQ(item->m_postRenders, 1);
+        EXPECT_EQ(item->m_layoutPosition, Info(*grid, item).m_cellPosition);
+        EXPECT_FALSE(GLineRender.m_scissorEnabled);
+    }
+}
+
 } // namespace
