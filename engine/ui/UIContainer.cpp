@@ -569,6 +569,15 @@ void CUIContainer::SetScissor(const Rect& clip)
     GLineRender.SetScissorTest(&turned);
 }
 
+void CUIContainer::SetScissor(const Rect& clip, CKeptScissor& kept)
+{
+    if (kept.m_valid && GLineRender.m_scissorEnabled && GLineRender.m_scissorRect == kept.m_set)
+        return;
+    SetScissor(clip);
+    kept.m_set = GLineRender.m_scissorRect;
+    kept.m_valid = true;
+}
+
 float CUIContainer::ThumbCentre(float half, float fraction, float length)
 {
     return half + ThumbInset + fraction * (length - 2.0f * half - 2.0f * ThumbInset);

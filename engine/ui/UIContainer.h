@@ -265,6 +265,18 @@ public:
     // (GlobalToViewportPosition), since the scissor counts them as the
     // drawing calls do.
     static void SetScissor(const Rect& clip);
+    // One clip set again and again during a walk of children: the scissor
+    // it gave, once set.
+    struct CKeptScissor
+    {
+        Rect m_set{0, 0, 0, 0};
+        bool m_valid = false;
+    };
+    // SetScissor(clip) unless the line renderer's scissor still is what this
+    // clip gave through kept (a child's drawing may have changed it); every
+    // later batch takes the same scissor either way. The clip must stay the
+    // same for one kept.
+    static void SetScissor(const Rect& clip, CKeptScissor& kept);
     // A drawn thumb stays this far inside each end of its track.
     static constexpr float ThumbInset = 2.0f;
     // The drawn thumb centre along a track of length L.

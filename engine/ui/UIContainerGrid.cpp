@@ -1073,6 +1073,7 @@ void CUIContainerGrid::Render(Vec2 position, Vec2 size, Rect* clip)
     const unsigned normal = MakeColor(m_colorPrimary);
     const unsigned readOnly = MakeColor(m_colorPrimaryReadOnly);
     const bool outlines = VDebugUIForms.GetInt() != 0;
+    CKeptScissor scissor;
     const auto draw = [&](CChildInfo& info, CChildExtraInfo* entry, uint32_t index)
     {
         CUIItem& item = *info.m_item;
@@ -1096,14 +1097,18 @@ void CUIContainerGrid::Render(Vec2 position, Vec2 size, Rect* clip)
             item.NotVisibleInContainer();
             return;
         }
-        SetScissor(visible);
-        if (outlines)
+        SetScissor(visible, scissor);
+        // Nothing of the grid's own shows through an empty scissor (a grid
+        // outside its clip): its outline, label and dots are left out.
+        const Rect& cut = scissor.m_set;
+        const bool shows = cut.m_right > cut.m_left && cut.m_bottom > cut.m_top;
+        if (outlines && shows)
             GLineRender.DrawRect2D(
                 CellOutline, CUIForms::GlobalToViewportPosition(origin + cell + Vec2(1.0f, 1.0f), true),
                 CUIForms::GlobalToViewportPosition(origin + cell + cellSize - Vec2(1.0f, 1.0f), true), GridSortGroup);
         if (!item.m_visible)
             return;
-        if (entry && !entry->m_label.IsEmpty())
+        if (shows && entry && !entry->m_label.IsEmpty())
             RenderLabel(*entry, origin + cell, info.m_itemPosition.x, item.m_readOnly ? readOnly : normal);
         // Taken first: the child's passes may change the children.
         const Vec2 at = origin + cell + info.m_itemPosition;

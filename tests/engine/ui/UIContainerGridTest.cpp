@@ -780,4 +780,97 @@ TEST_F(UIContainerGrid, EachFrameDrawsEveryChildPlacedInTheAreaItIsDrawnAt)
     EXPECT_GT(items[0]->m_renderSize.x, items[3]->m_renderSize.x) << "the first item fills its cell";
 }
 
+// An item that notes the scissor it is drawn under and then leaves another.
+class CScissorItem : public CSizedItem
+{
+public:
+    CScissorItem(const Rect* leaves)
+        : CSizedItem(Vec2(50, 20), Vec2(50, 20))
+        , m_leaves(leaves)
+    {
+    }
+    void Render(Vec2 position, Vec2 size, Rect* clip) override
+    {
+        m_enabled = GLineRender.m_scissorEnabled;
+        m_rect = GLineRender.m_scissorRect;
+        if (m_changes)
+            GLineRender.SetScissorTest(m_leaves);
+        CSizedItem::Render(position, size, clip);
+    }
+
+    const Rect* m_leaves;
+    bool m_changes = true;
+    bool m_enabled = false;
+    Rect m_rect{-1, -1, -1, -1};
+};
+
+TEST_F(UIContainerGrid, EveryCellIsDrawnUnderTheGridsScissorWhateverTheCellBeforeLeft)
+{
+    // Cells that turn the scissor off, set another, set one the same as the
+    // grid's, or leave it: each next cell still starts under the grid's.
+    const Rect other{3, 4, 20, 30};
+    struct SCase
+    {
+        const char* name;
+        const Rect* leaves;
+        bool changes;
+    };
+    for (const SCase& c : {SCase{"off", nullptr, true}, SCase{"another", &other, true}, SCase{"kept", nullptr, false}})
+    {
+        SCOPED_TRACE(c.name);
+        Ptr<CUIContainerGrid> grid = Make(0.0f, -1);
+        std::vector<Ptr<CScissorItem>> items;
+        for (int row = 0; row < 4; ++row)
+        {
+            items.push_back(Ptr<CScissorItem>(new CScissorItem(c.leaves)));
+            items.back()->m_changes = c.changes && row % 2 == 0;
+            grid->Add(Ptr<CUIItem>(items.back()), row, 0, UniString(L"L"), -1);
+        }
+        grid->PrecalculateSize();
+        const Rect clip{10, 10, 200, 150};
+        Rect given = clip;
+        grid->Render(Vec2(0, 0), Vec2(300, 300), &given);
+        CUIContainer::SetScissor(CUIContainer::ClipRectangle(Vec2(0, 0), grid->m_viewport, &clip));
+        const Rect expected = GLineRender.m_scissorRect;
+        GLineRender.SetScissorTest(nullptr);
+        for (size_t i = 0; i < items.size(); ++i)
+        {
+            SCOPED_TRACE(i);
+            EXPECT_TRUE(items[i]->m_enabled);
+            EXPECT_EQ(items[i]->m_rect, expected);
+        }
+        EXPECT_FALSE(GLineRender.m_scissorEnabled);
+    }
+}
+
+TEST_F(UIContainerGrid, AGridOutsideItsClipPrintsNoLabelsButStillDrawsItsChildren)
+{
+    // Under an empty scissor nothing of the grid's own could show; its
+    // children are drawn and post-drawn all the same.
+    struct SCase
+    {
+        const char* name;
+        Rect clip;
+        size_t prints;
+    };
+    for (const SCase& c : {SCase{"overlapping", Rect{0, 0, 100, 100}, 2u}, SCase{"below", Rect{0, 500, 100, 600}, 0u},
+                           SCase{"beside", Rect{400, 0, 500, 100}, 0u}})
+    {
+        SCOPED_TRACE(c.name);
+        GFontRender.m_printed.Clear();
+        Ptr<CUIContainerGrid> grid = Make(10.0f, -1);
+        grid->m_labelDots = true;
+        Ptr<CSizedItem> item = Sized(Vec2(10, 10), Vec2(10, 10));
+        grid->Add(Ptr<CUIItem>(item), 0, 0, UniString(L"Name"), -1);
+        Layout(*grid, Vec2(300, 100));
+        Rect clip = c.clip;
+        grid->Render(Vec2(0, 0), Vec2(300, 100), &clip);
+        EXPECT_EQ(GFontRender.m_printed.Count(), c.prints) << "the label and its dots";
+        EXPECT_EQ(item->m_renders, 1);
+        EXPECT_EQ(item->m_postRenders, 1);
+        EXPECT_EQ(item->m_layoutPosition, Info(*grid, item).m_cellPosition);
+        EXPECT_FALSE(GLineRender.m_scissorEnabled);
+    }
+}
+
 } // namespace
