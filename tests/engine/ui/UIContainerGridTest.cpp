@@ -688,6 +688,82 @@ TEST_F(UIContainerGrid, AChildsSizePassThatChangesTheGridGivesWhatAFreshGridGive
     }
 }
 
+TEST_F(UIContainerGrid, ChildrenWhoseOwnSizePassesGiveNewSizesAreTakenAgain)
+{
+    // Each child's size pass makes its minimum from its width setting, so
+    // that only a pass that runs gives the new sizes: the grid must run the
+    // passes of every child whose version moved, whichever way they moved
+    // and whether the grid was marked as well.
+    class CWidthItem : public CSizedItem
+    {
+    public:
+        explicit CWidthItem(float width)
+            : CSizedItem(Vec2(width, 10), Vec2(width + 10, 14))
+            , m_width(width)
+        {
+        }
+        bool PrecalculateSize() override
+        {
+            if (!CUIItem::PrecalculateSize())
+                return false;
+            m_minSize = Vec2(m_width, 10);
+            m_preferredSize = Vec2(m_width + 10, 14);
+            return true;
+        }
+        float m_width;
+    };
+    struct SCase
+    {
+        const char* name;
+        std::vector<int> moved; // indices of the children given a new width
+        bool recursive;         // moved by a recursive mark of the grid instead
+        bool markGrid;
+    };
+    const SCase cases[] = {
+        {"one child", {4}, false, false},
+        {"one child and the grid", {4}, false, true},
+        {"two children", {1, 7}, false, false},
+        {"two children and the grid", {1, 7}, false, true},
+        {"every child, from above", {0, 1, 2, 3, 4, 5, 6, 7, 8}, true, false},
+    };
+    const Vec2 area(400, 200);
+    const auto widthOf = [](const SCase& c, int i)
+    {
+        return std::find(c.moved.begin(), c.moved.end(), i) != c.moved.end() ? 90.0f + float(i) : 20.0f + float(i);
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Ptr<CUIContainerGrid> grid = Make(4.0f, -1);
+        std::vector<Ptr<CWidthItem>> items;
+        for (int i = 0; i < 9; ++i)
+        {
+            items.emplace_back(new CWidthItem(20.0f + float(i)));
+            grid->Add(Ptr<CUIItem>(items.back()), i / 3, i % 3, UniString(i == 2 ? L"label" : L""), -1);
+        }
+        Layout(*grid, area);
+        Layout(*grid, area);
+        for (int i : c.moved)
+        {
+            items[size_t(i)]->m_width = widthOf(c, i);
+            if (!c.recursive)
+                items[size_t(i)]->SetNewVersion();
+        }
+        if (c.recursive)
+            grid->SetNewVersionRecursive(false);
+        if (c.markGrid)
+            grid->SetNewVersion();
+        Layout(*grid, area);
+
+        Ptr<CUIContainerGrid> fresh = Make(4.0f, -1);
+        for (int i = 0; i < 9; ++i)
+            fresh->Add(Ptr<CUIItem>(new CWidthItem(widthOf(c, i))), i / 3, i % 3, UniString(i == 2 ? L"label" : L""),
+                       -1);
+        Layout(*fresh, area);
+        EXPECT_EQ(Results(*grid), Results(*fresh));
+    }
+}
+
 // A sized item that counts the placement passes that ran.
 class CPlacedItem : public CSizedItem
 {
