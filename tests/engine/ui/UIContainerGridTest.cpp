@@ -728,9 +728,7 @@ TEST_F(UIContainerGrid, ChildrenWhoseOwnSizePassesGiveNewSizesAreTakenAgain)
     };
     const Vec2 area(400, 200);
     const auto widthOf = [](const SCase& c, int i)
-    {
-        return std::find(c.moved.begin(), c.moved.end(), i) != c.moved.end() ? 90.0f + float(i) : 20.0f + float(i);
-    };
+    { return std::find(c.moved.begin(), c.moved.end(), i) != c.moved.end() ? 90.0f + float(i) : 20.0f + float(i); };
     for (const SCase& c : cases)
     {
         SCOPED_TRACE(c.name);
