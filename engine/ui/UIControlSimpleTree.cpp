@@ -139,26 +139,40 @@ void CUIControlSimpleTree::Clear()
 
 void CUIControlSimpleTree::Expand(int32_t id, int32_t& maxWidthInChars)
 {
-    CItem* item = Find(id);
-    if (!item)
-        return;
-    item->m_lastChild = false;
-    item->m_drawn = false;
-    item->m_widthInChars = item->m_caption.Length() + 2 * item->m_depth + 2;
-    if (item->m_widthInChars > maxWidthInChars)
-        maxWidthInChars = item->m_widthInChars;
+    if (CItem* item = Find(id))
+        ExpandItem(id, *item, maxWidthInChars);
+}
+
+// The walk inserts nothing into m_items, so the items found stay put and
+// each is looked up once, by its parent's loop.
+void CUIControlSimpleTree::ExpandItem(int32_t id, CItem& item, int32_t& maxWidthInChars)
+{
+    item.m_lastChild = false;
+    item.m_drawn = false;
+    item.m_widthInChars = item.m_caption.Length() + 2 * item.m_depth + 2;
+    if (item.m_widthInChars > maxWidthInChars)
+        maxWidthInChars = item.m_widthInChars;
     m_rows.PushBack(id);
-    // Ids whose items are gone leave the list before it is walked.
-    TDynArray<int32_t>& children = item->m_childIds;
-    for (uint32_t i = children.Count(); i-- > 0;)
-        if (!Find(children[i]))
-            children.RemoveAt(i);
-    if (!item->m_open || children.Empty())
-        return;
-    for (uint32_t i = 0; i < Find(id)->m_childIds.Count(); ++i)
-        Expand(Find(id)->m_childIds[i], maxWidthInChars);
-    CItem& self = *Find(id);
-    Find(self.m_childIds.Back())->m_lastChild = true;
+    // Ids whose items are gone leave the list as it is walked.
+    TDynArray<int32_t>& children = item.m_childIds;
+    uint32_t kept = 0;
+    CItem* last = nullptr;
+    for (uint32_t i = 0; i < children.Count(); ++i)
+    {
+        const int32_t childId = children[i];
+        CItem* child = Find(childId);
+        if (!child)
+            continue;
+        children[kept++] = childId;
+        if (item.m_open)
+        {
+            ExpandItem(childId, *child, maxWidthInChars);
+            last = child;
+        }
+    }
+    children.Resize(kept);
+    if (last)
+        last->m_lastChild = true;
 }
 
 bool CUIControlSimpleTree::PrecalculateSize()
@@ -171,10 +185,14 @@ bool CUIControlSimpleTree::PrecalculateSize()
     for (uint32_t i = m_roots.Count(); i-- > 0;)
         if (!Find(m_roots[i]))
             m_roots.RemoveAt(i);
+    CItem* lastRoot = nullptr;
     for (uint32_t i = 0; i < m_roots.Count(); ++i)
-        Expand(m_roots[i], widest);
-    if (!m_roots.Empty())
-        Find(m_roots.Back())->m_lastChild = true;
+    {
+        lastRoot = Find(m_roots[i]);
+        ExpandItem(m_roots[i], *lastRoot, widest);
+    }
+    if (lastRoot)
+        lastRoot->m_lastChild = true;
     const String font = GetSkinFont();
     const float charWidth = GFontRender.GetFontMaxWidth(font);
     const float fontHeight = GFontRender.GetFontHeight(font);
@@ -201,8 +219,10 @@ void CUIControlSimpleTree::Render(Vec2 position, Vec2 size, Rect* clip)
     const float boxOffset = (fontHeight - MarkerSide) * 0.5f;
     const float halfSpacing = m_rowSpacing * 0.5f;
     float rowY = halfSpacing + m_firstRowTop;
-    // The continuation y of the last item drawn at each depth.
-    TMap<int32_t, float> below;
+    // The continuation y of the last item drawn at each depth, kept across
+    // frames so a frame allocates nothing.
+    TDynArray<SContinuation>& below = m_continuations;
+    below.Clear();
     const int32_t selected = Selected();
     for (int32_t id : m_rows)
     {
@@ -221,8 +241,9 @@ void CUIControlSimpleTree::Render(Vec2 position, Vec2 size, Rect* clip)
                                    UIFormsDrawing::View(position + Vec2(textX + captionWidth + halfSpacing,
                                                                         rowY + fontHeight + halfSpacing)),
                                    UIFormsDrawing::SortGroupUI);
-        const auto* above = below.Find(item->m_depth);
-        Stroke(colour, position, Vec2(cx, above ? above->second : rowY - halfSpacing), Vec2(cx, y0));
+        const uint32_t depth = static_cast<uint32_t>(item->m_depth);
+        const bool joined = depth < below.Count() && below[depth].m_set;
+        Stroke(colour, position, Vec2(cx, joined ? below[depth].m_y : rowY - halfSpacing), Vec2(cx, y0));
         float continuation = rowY;
         if (!item->m_childIds.Empty())
         {
@@ -244,10 +265,8 @@ void CUIControlSimpleTree::Render(Vec2 position, Vec2 size, Rect* clip)
             Stroke(colour, position, Vec2(cx, y0), Vec2(cx, y0 + MarkerSide));
         }
         // Deeper branches end here.
-        for (TMap<int32_t, float>::iterator it(below); !it.IsEnd(); ++it)
-            if (it->first > item->m_depth)
-                below.Erase(it->first);
-        below[item->m_depth] = continuation;
+        below.Resize(depth + 1);
+        below[depth] = SContinuation{continuation, true};
         GFontRender.Print(UIFormsDrawing::View(position + Vec2(textX, rowY)), colour, item->m_caption.c_str(), font,
                           CFontRender::FONT_FLAG_PIXEL_SNAP, UIFormsDrawing::SortGroupUI, 1.0f, 0.0f, nullptr, 0);
         item->m_captionLeft = textX - halfSpacing;

@@ -88,8 +88,17 @@ public:
     static int32_t m_uniqueId; // the next id
 
 private:
+    struct SContinuation
+    {
+        float m_y = 0.0f;
+        bool m_set = false;
+    };
+
     CItem* Find(int32_t id);
+    void ExpandItem(int32_t id, CItem& item, int32_t& maxWidthInChars);
     const CItem* Find(int32_t id) const;
     // The value set, and the notice when it changed.
     void Select(int32_t id);
+
+    TDynArray<SContinuation> m_continuations; // Render's scratch, by depth
 };

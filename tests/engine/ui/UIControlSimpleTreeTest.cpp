@@ -7,6 +7,7 @@
 #include "tests/engine/ui/UIValueControlFixture.h"
 #include "tests/support/TestFont.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -288,6 +289,25 @@ TEST_F(UIControlSimpleTree, ThreeLevelsWithAClosedBranchLayOutAndDrawTheirRows)
         Line(11, 22, 11, 100), Line(11, 100, 11, 105), Line(11, 105, 16, 105), Caption("last", 22, 97)};
     EXPECT_EQ(Drawings(), expected);
     EXPECT_FLOAT_EQ(tree->m_items[ids.leaf].m_captionLeft, 51.0f);
+}
+
+TEST_F(UIControlSimpleTree, ABranchOpenedAfterADeeperOneStartsItsOwnLineEveryFrame)
+{
+    Ptr<CUIControlSimpleTree> tree = Tree();
+    const SIds ids = ThreeLevels(*tree);
+    tree->m_items[ids.shut].m_open = true;
+    tree->SetNewVersion();
+    Frame(*tree);
+    const std::vector<std::string> first = Drawings();
+    // "hidden", depth 2 under "shut", row top 97: its line starts at its own
+    // row, not at the end of "leaf", the earlier row of that depth.
+    const std::string own = Line(43, 94, 43, 100), joinedToLeaf = Line(43, 53, 43, 100);
+    EXPECT_NE(std::find(first.begin(), first.end(), own), first.end());
+    EXPECT_EQ(std::find(first.begin(), first.end(), joinedToLeaf), first.end());
+    // A second frame draws the same: nothing of the first carries over.
+    tree->SetNewVersion();
+    Frame(*tree);
+    EXPECT_EQ(Drawings(), first);
 }
 
 TEST_F(UIControlSimpleTree, OfTwoChildlessRootsTheLastDrawsACornerAndTheEarlierAStraightRun)
