@@ -191,50 +191,35 @@ private:
 
 // Words joined by single spaces; a word that would pass the line's end,
 // less a space, starts the next line. A word never splits. Every glyph is
-// measured once, for the words and the measures after.
-std::wstring WordLayout(const std::wstring& text, float lineWidth, CMeasure& measure)
+// measured once, for the words and the measures after. The words and their
+// separators stay where they are, so the text is broken in place: a break
+// turns the space before its word into a line break.
+void WordLayout(std::wstring& text, float lineWidth, CMeasure& measure)
 {
     const float space = measure.Width(L" ");
     const bool measured = measure.MeasureGlyphs(text);
-    const wchar_t* chars = text.data();
+    wchar_t* chars = text.data();
     const size_t size = text.size();
-    std::wstring out;
-    out.reserve(size);
-    float x = 0.0f;
-    int words = 0;
     for (size_t lineStart = 0;;)
     {
         const size_t lineEnd = NextLineBreak(chars, lineStart, size);
-        if (lineStart > 0)
-        {
-            out += L'\n';
-            x = 0.0f;
-            words = 0;
-        }
+        float x = 0.0f;
         for (size_t wordStart = lineStart;;)
         {
             size_t wordEnd = wordStart;
             while (wordEnd < lineEnd && chars[wordEnd] != L' ')
                 ++wordEnd;
-            const size_t length = wordEnd - wordStart;
-            const float w =
-                measured ? measure.RunWidth(wordStart, wordEnd) : measure.Width(text.substr(wordStart, length));
-            if (words == 0)
-                out.append(chars + wordStart, length);
+            const float w = measured ? measure.RunWidth(wordStart, wordEnd)
+                                     : measure.Width(text.substr(wordStart, wordEnd - wordStart));
+            if (wordStart == lineStart)
+                x = w;
             else if (x + w > lineWidth - space)
             {
-                out += L'\n';
-                x = 0.0f;
-                out.append(chars + wordStart, length);
+                chars[wordStart - 1] = L'\n';
+                x = w;
             }
             else
-            {
-                out += L' ';
-                out.append(chars + wordStart, length);
-                x += space;
-            }
-            x += w;
-            ++words;
+                x = x + space + w;
             if (wordEnd == lineEnd)
                 break;
             wordStart = wordEnd + 1;
@@ -243,7 +228,6 @@ std::wstring WordLayout(const std::wstring& text, float lineWidth, CMeasure& mea
             break;
         lineStart = lineEnd + 1;
     }
-    return out;
 }
 
 // Breaks between any two characters, except inside a button image's run of
@@ -413,7 +397,7 @@ void CVuriviruObject::LayOutTextLines(CTexture& slot)
             text = AnywhereLayout(text, lineWidth, measure, state.m_textColors);
         else
         {
-            text = WordLayout(text, lineWidth, measure);
+            WordLayout(text, lineWidth, measure);
             // The glyphs measured for the words serve the measures too,
             // unless a no-break marker is about to print as another glyph.
             measuredOnce = measure.Measured() && text.find(L'\u00AC') == std::wstring::npos &&
