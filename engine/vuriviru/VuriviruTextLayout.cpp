@@ -388,7 +388,7 @@ void CVuriviruObject::LayOutTextLines(CTexture& slot)
     const float scale = state.m_textFontScale;
     std::wstring text(prepared.c_str(), static_cast<size_t>(prepared.Length()));
     CMeasure measure(font, scale);
-    bool measuredOnce = false;
+    bool wordsMeasured = false;
     if (text_auto_split)
     {
         state.m_textWrapWidth = state.m_size.x;
@@ -398,19 +398,24 @@ void CVuriviruObject::LayOutTextLines(CTexture& slot)
         else
         {
             WordLayout(text, lineWidth, measure);
-            // The glyphs measured for the words serve the measures too,
-            // unless a no-break marker is about to print as another glyph.
-            measuredOnce = measure.Measured() && text.find(L'\u00AC') == std::wstring::npos &&
-                           text.find(L'\0') == std::wstring::npos;
+            wordsMeasured = measure.Measured();
         }
     }
+    // A terminator inside the text ends it, for the measures and the kept
+    // string alike.
+    const size_t terminator = text.find(L'\0');
+    const size_t length = terminator == std::wstring::npos ? text.size() : terminator;
+    // The glyphs measured for the words serve the measures too, unless a
+    // no-break marker is about to print as another glyph.
+    const bool measuredOnce =
+        wordsMeasured && terminator == std::wstring::npos && text.find(L'\u00AC') == std::wstring::npos;
     // The no-break markers have kept their room through the breaking.
     if (!measuredOnce)
         std::replace(text.begin(), text.end(), L'\u00AC', L' ');
     // A relayout that breaks the lines as before keeps its string.
     const UniString& before = state.m_textPrepared;
-    if (static_cast<size_t>(before.Length()) != text.size() || !std::equal(text.begin(), text.end(), before.c_str()))
-        state.m_textPrepared = UniString(text.c_str());
+    if (static_cast<size_t>(before.Length()) != length || !std::equal(text.data(), text.data() + length, before.c_str()))
+        state.m_textPrepared = UniString(CUniStringBuffer(text.data(), static_cast<int>(length)));
 
     const float fontHeight = GFontRender.GetFontHeight(font);
     const float gap = VUIFontMultiLineGap.GetFloat() * state.m_textLinesGap;
