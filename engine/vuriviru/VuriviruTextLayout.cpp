@@ -85,8 +85,23 @@ public:
         return m_measured;
     }
     bool Measured() const { return m_measured; }
-    // The measured text's run [first, last), as Width gives it.
-    float RunWidth(size_t first, size_t last) const { return RunPen(first, last) * m_scale; }
+    // The end of the measured text's word at first (its first space before
+    // end, or end) and, in width, the word's width as Width gives it: each
+    // move kerned toward the next character, the last one plain, summed as
+    // the word is found.
+    size_t MeasureWord(const wchar_t* chars, size_t first, size_t end, float& width) const
+    {
+        size_t last = first;
+        float pen = 0.0f;
+        if (last < end && chars[last] != L' ')
+        {
+            for (++last; last < end && chars[last] != L' '; ++last)
+                pen += m_kerned[last - 1];
+            pen += m_plain[last - 1];
+        }
+        width = pen * m_scale;
+        return last;
+    }
     // The size GetSizeMultiline gives a text laid out from the measured
     // one (some spaces turned into line breaks), at the scale.
     Vec2 LaidOutSize(const std::wstring& text, float lineHeight) const
@@ -124,19 +139,8 @@ private:
         thread_local SMoves moves;
         return moves;
     }
-    // The run's width at scale 1: each move kerned toward the next
-    // character, the last one plain.
-    float RunPen(size_t first, size_t last) const
-    {
-        if (first >= last)
-            return 0.0f;
-        float pen = 0.0f;
-        for (size_t i = first; i + 1 < last; ++i)
-            pen += m_kerned[i];
-        return pen + m_plain[last - 1];
-    }
-
-    // The widest of the runs at scale 1, each summed as RunPen sums it.
+    // The widest of the runs at scale 1, each summed as MeasureWord sums a
+    // word.
     // The sums of four runs go side by side, as none waits for another;
     // a run that has ended adds zeros, which leave its sum as it is.
     float WidestRun(const std::vector<SRun>& runs) const
@@ -206,11 +210,16 @@ void WordLayout(std::wstring& text, float lineWidth, CMeasure& measure)
         float x = 0.0f;
         for (size_t wordStart = lineStart;;)
         {
+            float w = 0.0f;
             size_t wordEnd = wordStart;
-            while (wordEnd < lineEnd && chars[wordEnd] != L' ')
-                ++wordEnd;
-            const float w = measured ? measure.RunWidth(wordStart, wordEnd)
-                                     : measure.Width(text.substr(wordStart, wordEnd - wordStart));
+            if (measured)
+                wordEnd = measure.MeasureWord(chars, wordStart, lineEnd, w);
+            else
+            {
+                while (wordEnd < lineEnd && chars[wordEnd] != L' ')
+                    ++wordEnd;
+                w = measure.Width(text.substr(wordStart, wordEnd - wordStart));
+            }
             if (wordStart == lineStart)
                 x = w;
             else if (x + w > lineWidth - space)
