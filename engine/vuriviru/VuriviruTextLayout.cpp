@@ -85,8 +85,23 @@ public:
         return m_measured;
     }
     bool Measured() const { return m_measured; }
-    // The measured text's run [first, last), as Width gives it.
-    float RunWidth(size_t first, size_t last) const { return RunPen(first, last) * m_scale; }
+    // The end of the measured text's word at first (its first space before
+    // end, or end) and, in width, the word's width as Width gives it: each
+    // move kerned toward the next character, the last one plain, summed as
+    // the word is found.
+    size_t MeasureWord(const wchar_t* chars, size_t first, size_t end, float& width) const
+    {
+        size_t last = first;
+        float pen = 0.0f;
+        if (last < end && chars[last] != L' ')
+        {
+            for (++last; last < end && chars[last] != L' '; ++last)
+                pen += m_kerned[last - 1];
+            pen += m_plain[last - 1];
+        }
+        width = pen * m_scale;
+        return last;
+    }
     // The size GetSizeMultiline gives a text laid out from the measured
     // one (some spaces turned into line breaks), at the scale.
     Vec2 LaidOutSize(const std::wstring& text, float lineHeight) const
@@ -124,19 +139,8 @@ private:
         thread_local SMoves moves;
         return moves;
     }
-    // The run's width at scale 1: each move kerned toward the next
-    // character, the last one plain.
-    float RunPen(size_t first, size_t last) const
-    {
-        if (first >= last)
-            return 0.0f;
-        float pen = 0.0f;
-        for (size_t i = first; i + 1 < last; ++i)
-            pen += m_kerned[i];
-        return pen + m_plain[last - 1];
-    }
-
-    // The widest of the runs at scale 1, each summed as RunPen sums it.
+    // The widest of the runs at scale 1, each summed as MeasureWord sums a
+    // word.
     // The sums of four runs go side by side, as none waits for another;
     // a run that has ended adds zeros, which leave its sum as it is.
     float WidestRun(const std::vector<SRun>& runs) const
@@ -191,50 +195,40 @@ private:
 
 // Words joined by single spaces; a word that would pass the line's end,
 // less a space, starts the next line. A word never splits. Every glyph is
-// measured once, for the words and the measures after.
-std::wstring WordLayout(const std::wstring& text, float lineWidth, CMeasure& measure)
+// measured once, for the words and the measures after. The words and their
+// separators stay where they are, so the text is broken in place: a break
+// turns the space before its word into a line break.
+void WordLayout(std::wstring& text, float lineWidth, CMeasure& measure)
 {
     const float space = measure.Width(L" ");
     const bool measured = measure.MeasureGlyphs(text);
-    const wchar_t* chars = text.data();
+    wchar_t* chars = text.data();
     const size_t size = text.size();
-    std::wstring out;
-    out.reserve(size);
-    float x = 0.0f;
-    int words = 0;
     for (size_t lineStart = 0;;)
     {
         const size_t lineEnd = NextLineBreak(chars, lineStart, size);
-        if (lineStart > 0)
-        {
-            out += L'\n';
-            x = 0.0f;
-            words = 0;
-        }
+        float x = 0.0f;
         for (size_t wordStart = lineStart;;)
         {
+            float w = 0.0f;
             size_t wordEnd = wordStart;
-            while (wordEnd < lineEnd && chars[wordEnd] != L' ')
-                ++wordEnd;
-            const size_t length = wordEnd - wordStart;
-            const float w =
-                measured ? measure.RunWidth(wordStart, wordEnd) : measure.Width(text.substr(wordStart, length));
-            if (words == 0)
-                out.append(chars + wordStart, length);
-            else if (x + w > lineWidth - space)
-            {
-                out += L'\n';
-                x = 0.0f;
-                out.append(chars + wordStart, length);
-            }
+            if (measured)
+                wordEnd = measure.MeasureWord(chars, wordStart, lineEnd, w);
             else
             {
-                out += L' ';
-                out.append(chars + wordStart, length);
-                x += space;
+                while (wordEnd < lineEnd && chars[wordEnd] != L' ')
+                    ++wordEnd;
+                w = measure.Width(text.substr(wordStart, wordEnd - wordStart));
             }
-            x += w;
-            ++words;
+            if (wordStart == lineStart)
+                x = w;
+            else if (x + w > lineWidth - space)
+            {
+                chars[wordStart - 1] = L'\n';
+                x = w;
+            }
+            else
+                x = x + space + w;
             if (wordEnd == lineEnd)
                 break;
             wordStart = wordEnd + 1;
@@ -243,7 +237,6 @@ std::wstring WordLayout(const std::wstring& text, float lineWidth, CMeasure& mea
             break;
         lineStart = lineEnd + 1;
     }
-    return out;
 }
 
 // Breaks between any two characters, except inside a button image's run of
@@ -404,7 +397,7 @@ void CVuriviruObject::LayOutTextLines(CTexture& slot)
     const float scale = state.m_textFontScale;
     std::wstring text(prepared.c_str(), static_cast<size_t>(prepared.Length()));
     CMeasure measure(font, scale);
-    bool measuredOnce = false;
+    bool wordsMeasured = false;
     if (text_auto_split)
     {
         state.m_textWrapWidth = state.m_size.x;
@@ -413,20 +406,25 @@ void CVuriviruObject::LayOutTextLines(CTexture& slot)
             text = AnywhereLayout(text, lineWidth, measure, state.m_textColors);
         else
         {
-            text = WordLayout(text, lineWidth, measure);
-            // The glyphs measured for the words serve the measures too,
-            // unless a no-break marker is about to print as another glyph.
-            measuredOnce = measure.Measured() && text.find(L'\u00AC') == std::wstring::npos &&
-                           text.find(L'\0') == std::wstring::npos;
+            WordLayout(text, lineWidth, measure);
+            wordsMeasured = measure.Measured();
         }
     }
+    // A terminator inside the text ends it, for the measures and the kept
+    // string alike.
+    const size_t terminator = text.find(L'\0');
+    const size_t length = terminator == std::wstring::npos ? text.size() : terminator;
+    // The glyphs measured for the words serve the measures too, unless a
+    // no-break marker is about to print as another glyph.
+    const bool measuredOnce =
+        wordsMeasured && terminator == std::wstring::npos && text.find(L'\u00AC') == std::wstring::npos;
     // The no-break markers have kept their room through the breaking.
     if (!measuredOnce)
         std::replace(text.begin(), text.end(), L'\u00AC', L' ');
     // A relayout that breaks the lines as before keeps its string.
     const UniString& before = state.m_textPrepared;
-    if (static_cast<size_t>(before.Length()) != text.size() || !std::equal(text.begin(), text.end(), before.c_str()))
-        state.m_textPrepared = UniString(text.c_str());
+    if (static_cast<size_t>(before.Length()) != length || !std::equal(text.data(), text.data() + length, before.c_str()))
+        state.m_textPrepared = UniString(CUniStringBuffer(text.data(), static_cast<int>(length)));
 
     const float fontHeight = GFontRender.GetFontHeight(font);
     const float gap = VUIFontMultiLineGap.GetFloat() * state.m_textLinesGap;

@@ -217,6 +217,29 @@ TEST_F(VuriviruTextLayout, WordsBreakAtTheNodesWidth)
     EXPECT_FLOAT_EQ(State().m_textWrapWidth, 3000.0f);
 }
 
+// A break replaces only the one space before the word it moves down: the
+// empty words of runs of spaces, leading and trailing spaces and the line
+// breaks of the text stay where they were. Letters 10 wide, the space 5.
+TEST_F(VuriviruTextLayout, ABreakTakesOnlyTheSpaceBeforeItsWord)
+{
+    struct SCase
+    {
+        const wchar_t* text;
+        float width;
+        const wchar_t* lines;
+    };
+    const SCase cases[] = {
+        {L"AB  CD", 40.0f, L"AB \nCD"},       // the empty word stays on the first line
+        {L" AB CD", 40.0f, L" AB\nCD"},       // a leading space is a word of its own
+        {L"AB CD ", 40.0f, L"AB\nCD "},       // the trailing empty word fits after CD
+        {L"AB\nCD EF", 40.0f, L"AB\nCD\nEF"}, // a line's first word never breaks
+        {L"ABC DE FG", 60.0f, L"ABC DE\nFG"},  // 30 + 5 + 20 fits the 55 left
+        {L"\nAB CD\n", 40.0f, L"\nAB\nCD\n"},
+    };
+    for (const SCase& c : cases)
+        EXPECT_EQ(Lines(c.text, c.width), c.lines) << Units(UniString(c.text)).size() << " characters at " << c.width;
+}
+
 TEST_F(VuriviruTextLayout, BreakingAnywhereKeepsAButtonsPlaceholdersTogether)
 {
     VLanguageSentenceSplitAnywhere.ForceSet(1);
