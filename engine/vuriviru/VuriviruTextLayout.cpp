@@ -423,7 +423,8 @@ void CVuriviruObject::LayOutTextLines(CTexture& slot)
         std::replace(text.begin(), text.end(), L'\u00AC', L' ');
     // A relayout that breaks the lines as before keeps its string.
     const UniString& before = state.m_textPrepared;
-    if (static_cast<size_t>(before.Length()) != length || !std::equal(text.data(), text.data() + length, before.c_str()))
+    if (static_cast<size_t>(before.Length()) != length ||
+        !std::equal(text.data(), text.data() + length, before.c_str()))
         state.m_textPrepared = UniString(CUniStringBuffer(text.data(), static_cast<int>(length)));
 
     const float fontHeight = GFontRender.GetFontHeight(font);

@@ -233,7 +233,7 @@ TEST_F(VuriviruTextLayout, ABreakTakesOnlyTheSpaceBeforeItsWord)
         {L" AB CD", 40.0f, L" AB\nCD"},       // a leading space is a word of its own
         {L"AB CD ", 40.0f, L"AB\nCD "},       // the trailing empty word fits after CD
         {L"AB\nCD EF", 40.0f, L"AB\nCD\nEF"}, // a line's first word never breaks
-        {L"ABC DE FG", 60.0f, L"ABC DE\nFG"},  // 30 + 5 + 20 fits the 55 left
+        {L"ABC DE FG", 60.0f, L"ABC DE\nFG"}, // 30 + 5 + 20 fits the 55 left
         {L"\nAB CD\n", 40.0f, L"\nAB\nCD\n"},
     };
     for (const SCase& c : cases)
