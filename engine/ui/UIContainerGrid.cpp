@@ -658,25 +658,21 @@ bool CUIContainerGrid::RetakeInputs(bool& same, CLabelFont& labelFont)
     // the full walk when one changes the grid.
     if (!unchanged() || m_inputs.Count() != ChildRecords().Count())
         return false;
-    // Only the children whose versions moved run their passes (the notes
-    // tell which), so that the rest are read for their sizes alone. A pass
-    // that changed the grid's children or cells leaves the inputs to be
-    // taken anew (and the items kept here may be gone).
-    PrecalculateChildSizes();
-    if (!unchanged())
-        return false;
     bool sameSizes = same;
     for (CCellInputs& known : m_inputs)
     {
+        CUIItem& item = *known.m_item;
+        // A size pass that changed the grid's children or cells leaves the
+        // inputs to be taken anew (and the items kept here may be gone).
+        if (ChildSizePass(item) && !unchanged())
+            return false;
         Vec2 labelSize(0.0f, 0.0f);
         if (known.m_labelled)
         {
             MeasureLabel(*known.m_entry, labelFont);
             labelSize = known.m_entry->m_labelSize;
         }
-        // Whether the child is a single control is its class's answer: the
-        // same item (as these are) gives the one taken with its cell.
-        sameSizes = known.TakeSizes(*known.m_item, labelSize, known.m_single) && sameSizes;
+        sameSizes = known.TakeSizes(item, labelSize, item.IsSingleControl()) && sameSizes;
     }
     same = sameSizes;
     return true;
