@@ -304,10 +304,14 @@ void CUIContainer::PrecalculateChildSizes()
         // any), though not always one with a record.
         if (moved && moved->m_version != moved->m_sizeVersion && LinkOf(moved))
             ChildSizePass(*moved);
-        CheckChildSizes();
-        return;
+        // A pass that changed the children leaves the new ones to the walk.
+        if (m_childInfo.ModificationCounter() == children)
+        {
+            CheckChildSizes();
+            return;
+        }
     }
-    m_sizedChildren = children;
+    m_sizedChildren = m_childInfo.ModificationCounter();
     // Walked over the packed links, in m_childInfo's order: no child
     // reference is copied, no record is read, and a child whose gate holds
     // costs no call. A record's child that has another parent is not heard

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <utility>
 
 namespace
 {
@@ -698,9 +699,12 @@ TEST_F(UIContainer, ASizePassRunsTheSizePassOfEveryChildWhoseVersionMovedAndNoOt
             if (!CUIItem::PrecalculateSize())
                 return false;
             ++m_runs;
+            if (m_onPass)
+                std::exchange(m_onPass, nullptr)();
             return true;
         }
         int m_runs = 0;
+        std::function<void()> m_onPass; // run once, by the next pass
     };
     // A container holding an inner container (with a leaf below) and two
     // leaves; each case changes something, marks the container and runs
@@ -735,6 +739,13 @@ TEST_F(UIContainer, ASizePassRunsTheSizePassOfEveryChildWhoseVersionMovedAndNoOt
         {"a recursive mark of a child", [](STree& t) { t.inner->SetNewVersionRecursive(false); }, 1, 0, 0, 0},
         {"a recursive mark of the container", [](STree& t) { t.outer->SetNewVersionRecursive(false); }, 1, 1, 1, 0},
         {"a child added", [](STree& t) { t.outer->AddChild(Ptr<CUIItem>(t.added), 5); }, 0, 0, 0, 1},
+        {"a marked child whose pass adds a sibling",
+         [](STree& t)
+         {
+             t.a->m_onPass = [&t] { t.outer->AddChild(Ptr<CUIItem>(t.added), 5); };
+             t.a->SetNewVersion();
+         },
+         0, 1, 0, 1},
         {"a child removed, another added, then a mark",
          [](STree& t)
          {
