@@ -1074,11 +1074,12 @@ void CUIContainerGrid::Render(Vec2 position, Vec2 size, Rect* clip)
     const unsigned readOnly = MakeColor(m_colorPrimaryReadOnly);
     const bool outlines = VDebugUIForms.GetInt() != 0;
     CKeptScissor scissor;
-    const auto draw = [&](CChildInfo& info, CChildExtraInfo* entry, uint32_t index)
+    using CCell = CDrawOrder::CCell;
+    const auto draw = [&](const CCell& c)
     {
-        CUIItem& item = *info.m_item;
-        const Vec2 cell = info.m_cellPosition;
-        const Vec2 cellSize = info.m_cellSize;
+        CUIItem& item = *c.m_item;
+        const Vec2 cell = c.m_cellPosition;
+        const Vec2 cellSize = c.m_cellSize;
         if (item.IsSingleControl())
         {
             item.m_layoutPosition = cell;
@@ -1086,8 +1087,8 @@ void CUIContainerGrid::Render(Vec2 position, Vec2 size, Rect* clip)
         }
         else
         {
-            item.m_layoutPosition = cell + info.m_itemPosition;
-            item.m_layoutSize = info.m_itemSize;
+            item.m_layoutPosition = cell + c.m_itemPosition;
+            item.m_layoutSize = c.m_itemSize;
         }
         // The cell height serves as the margin on both axes.
         const float margin = cellSize.y;
@@ -1108,31 +1109,37 @@ void CUIContainerGrid::Render(Vec2 position, Vec2 size, Rect* clip)
                 CUIForms::GlobalToViewportPosition(origin + cell + cellSize - Vec2(1.0f, 1.0f), true), GridSortGroup);
         if (!item.m_visible)
             return;
-        if (shows && entry && !entry->m_label.IsEmpty())
-            RenderLabel(*entry, origin + cell, info.m_itemPosition.x, item.m_readOnly ? readOnly : normal);
+        if (shows && c.m_entry && !c.m_entry->m_label.IsEmpty())
+            RenderLabel(*c.m_entry, origin + cell, c.m_itemPosition.x, item.m_readOnly ? readOnly : normal);
         // Taken first: the child's passes may change the children.
-        const Vec2 at = origin + cell + info.m_itemPosition;
-        const Vec2 itemSize = info.m_itemSize;
-        if (index != NoRecordIndex)
-            DrawnChildPasses(index);
+        const Vec2 at = origin + cell + c.m_itemPosition;
+        const Vec2 itemSize = c.m_itemSize;
+        if (c.m_index != NoRecordIndex)
+            DrawnChildPasses(c.m_index);
         else
             DrawnChildPasses(nullptr, item, itemSize);
         item.Render(at, itemSize, &visible);
     };
-    const auto postRender = [&](CChildInfo& info)
+    const auto postRender = [&](const CCell& c)
     {
-        const Vec2 cell = info.m_cellPosition;
-        const Vec2 cellSize = info.m_cellSize;
+        const Vec2 cell = c.m_cellPosition;
+        const Vec2 cellSize = c.m_cellSize;
         if (cell.y <= scroll.y + m_viewport.y && cell.y + cellSize.y >= scroll.y && cell.x <= scroll.x + m_viewport.x &&
             cell.x + cellSize.x >= scroll.x)
-            info.m_item->PostRender(origin + cell + info.m_itemPosition, info.m_itemSize, &visible);
+            c.m_item->PostRender(origin + cell + c.m_itemPosition, c.m_itemSize, &visible);
+    };
+    const auto cellOf = [](CChildInfo& info, CChildExtraInfo* entry, uint32_t index)
+    {
+        return CCell{info.m_item.Get(), entry, info.m_cellPosition, info.m_cellSize, info.m_itemPosition,
+                     info.m_itemSize,   index};
     };
 
     if (!DrawOrderCurrent())
     {
-        ForEachCell(draw);
+        ForEachCell([&](CChildInfo& info, CChildExtraInfo* entry, uint32_t index)
+                    { draw(cellOf(info, entry, index)); });
         GLineRender.SetScissorTest(nullptr);
-        ForEachCell([&](CChildInfo& info, CChildExtraInfo*, uint32_t) { postRender(info); });
+        ForEachCell([&](CChildInfo& info, CChildExtraInfo*, uint32_t) { postRender(cellOf(info, nullptr, 0)); });
         // Cells that change every frame are not worth sorting: the order is
         // made once they stayed for a frame.
         CDrawOrder& order = m_drawOrder;
@@ -1156,7 +1163,6 @@ void CUIContainerGrid::Render(Vec2 position, Vec2 size, Rect* clip)
     uint32_t first = 0, end = 0;
     NearView(scroll.y, first, end);
     const TDynArray<CChildInfo*, TaggedAllocator<MEMTAG_FORMS>>& records = ChildRecords();
-    const TEntryArray& entries = ChildEntries();
     for (uint32_t i = order.m_first; i < order.m_end; ++i)
     {
         if (i < first || i >= end)
@@ -1166,20 +1172,25 @@ void CUIContainerGrid::Render(Vec2 position, Vec2 size, Rect* clip)
     order.m_end = end;
     // In the records' order, as a full walk draws them; the same range as
     // the last frame's is the same list.
-    TDynArray<uint32_t, TaggedAllocator<MEMTAG_FORMS>>& visit = order.m_visit;
+    TDynArray<CCell, TaggedAllocator<MEMTAG_FORMS>>& visit = order.m_visit;
     if (!order.m_visitValid || order.m_visitFirst != first || order.m_visitEnd != end)
     {
-        visit.Clear();
+        TDynArray<uint32_t, TaggedAllocator<MEMTAG_FORMS>>& indices = order.m_visitIndices;
+        indices.Clear();
         for (uint32_t i = first; i < end; ++i)
-            visit.PushBack(order.m_cells[i]);
-        std::sort(visit.begin(), visit.end());
+            indices.PushBack(order.m_cells[i]);
+        std::sort(indices.begin(), indices.end());
+        const TEntryArray& entries = ChildEntries();
+        visit.Clear();
+        for (const uint32_t k : indices)
+            visit.PushBack(cellOf(*records[k], entries[k], k));
         order.m_visitFirst = first;
         order.m_visitEnd = end;
         order.m_visitValid = true;
     }
-    for (const uint32_t k : visit)
+    for (const CCell& c : visit)
     {
-        draw(*records[k], entries[k], k);
+        draw(c);
         // A child that changed the children ends the walk; the next frame
         // walks every cell again.
         if (!DrawOrderCurrent())
@@ -1188,8 +1199,8 @@ void CUIContainerGrid::Render(Vec2 position, Vec2 size, Rect* clip)
     GLineRender.SetScissorTest(nullptr);
     if (!DrawOrderCurrent())
         return;
-    for (const uint32_t k : visit)
-        postRender(*records[k]);
+    for (const CCell& c : visit)
+        postRender(c);
 }
 
 bool CUIContainerGrid::DrawOrderCurrent() const
@@ -1230,6 +1241,7 @@ void CUIContainerGrid::MakeDrawOrder()
     order.m_cells.Reserve(cells.Count());
     order.m_tops.Reserve(cells.Count());
     // A frame then draws without allocating.
+    order.m_visitIndices.Reserve(cells.Count());
     order.m_visit.Reserve(cells.Count());
     for (const std::pair<float, uint32_t>& cell : cells)
     {

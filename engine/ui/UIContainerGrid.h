@@ -256,8 +256,24 @@ private:
         bool m_valid = false;
         uint32_t m_seen[3] = {0, 0, 0}; // both maps' counters and m_placements at the last full walk
         TDynArray<std::pair<float, uint32_t>, TaggedAllocator<MEMTAG_FORMS>> m_sorting; // kept for its storage
-        TDynArray<uint32_t, TaggedAllocator<MEMTAG_FORMS>> m_visit; // a frame's cells, in the records' order
-        uint32_t m_visitFirst = 0;                                  // the range of m_cells m_visit holds
+        // A frame's cells, in the records' order, as its drawing reads them:
+        // what their records held when the list was made. The records
+        // change only with a placement pass or a change of the children,
+        // and either makes the order anew.
+        class CCell
+        {
+        public:
+            CUIItem* m_item;
+            CChildExtraInfo* m_entry;
+            Vec2 m_cellPosition;
+            Vec2 m_cellSize;
+            Vec2 m_itemPosition;
+            Vec2 m_itemSize;
+            uint32_t m_index; // the record's, or NoRecordIndex
+        };
+        TDynArray<CCell, TaggedAllocator<MEMTAG_FORMS>> m_visit;
+        TDynArray<uint32_t, TaggedAllocator<MEMTAG_FORMS>> m_visitIndices; // kept for its storage
+        uint32_t m_visitFirst = 0;                                         // the range of m_cells m_visit holds
         uint32_t m_visitEnd = 0;
         bool m_visitValid = false;
     };
