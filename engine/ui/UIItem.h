@@ -168,7 +168,12 @@ public:
     // The skin of the item's window, or the forms manager's default skin:
     // that window's (or the manager's) own pointer, so a caller that only
     // reads through it takes no count.
-    const Ptr<CUIWindowSkin>& GetSkin();
+    const Ptr<CUIWindowSkin>& GetSkin()
+    {
+        if (m_skinWindow.m_stamp != m_linksStamp) [[unlikely]]
+            FindSkinWindow();
+        return *m_skinWindow.m_skin;
+    }
     unsigned GetSkinColor(String name);
     unsigned GetSkinColor(ESkinColour colour);
     const String& GetSkinFont();
@@ -271,9 +276,12 @@ private:
             return *this;
         }
         CUIWindow* m_window = nullptr;
+        // That window's skin pointer, or the manager's default one.
+        const Ptr<CUIWindowSkin>* m_skin = nullptr;
         uint64_t m_stamp = 0; // 0: never looked
     };
     SSkinWindow m_skinWindow;
+    void FindSkinWindow();
     static inline uint64_t m_linksStamp = 1;
     static void LinksChanged() { ++m_linksStamp; }
 };

@@ -84,14 +84,11 @@ bool CUIItem::SetGlobalFocus(bool ensureVisible)
     return true;
 }
 
-const Ptr<CUIWindowSkin>& CUIItem::GetSkin()
+void CUIItem::FindSkinWindow()
 {
-    if (m_skinWindow.m_stamp != m_linksStamp)
-    {
-        m_skinWindow.m_window = GetWindow().Get();
-        m_skinWindow.m_stamp = m_linksStamp;
-    }
-    return m_skinWindow.m_window ? m_skinWindow.m_window->m_skin : GUIFormsManager.m_defaultSkin;
+    m_skinWindow.m_window = GetWindow().Get();
+    m_skinWindow.m_skin = m_skinWindow.m_window ? &m_skinWindow.m_window->m_skin : &GUIFormsManager.m_defaultSkin;
+    m_skinWindow.m_stamp = m_linksStamp;
 }
 
 unsigned CUIItem::GetSkinColor(String name)
