@@ -1080,7 +1080,7 @@ void CUIContainerGrid::Render(Vec2 position, Vec2 size, Rect* clip)
         CUIItem& item = *c.m_item;
         const Vec2 cell = c.m_cellPosition;
         const Vec2 cellSize = c.m_cellSize;
-        if (item.IsSingleControl())
+        if (c.m_single)
         {
             item.m_layoutPosition = cell;
             item.m_layoutSize = cellSize;
@@ -1130,8 +1130,8 @@ void CUIContainerGrid::Render(Vec2 position, Vec2 size, Rect* clip)
     };
     const auto cellOf = [](CChildInfo& info, CChildExtraInfo* entry, uint32_t index)
     {
-        return CCell{info.m_item.Get(), entry, info.m_cellPosition, info.m_cellSize, info.m_itemPosition,
-                     info.m_itemSize,   index};
+        return CCell{info.m_item.Get(), entry, info.m_cellPosition,           info.m_cellSize, info.m_itemPosition,
+                     info.m_itemSize,   index, info.m_item->IsSingleControl()};
     };
 
     if (!DrawOrderCurrent())
@@ -1201,14 +1201,6 @@ void CUIContainerGrid::Render(Vec2 position, Vec2 size, Rect* clip)
         return;
     for (const CCell& c : visit)
         postRender(c);
-}
-
-bool CUIContainerGrid::DrawOrderCurrent() const
-{
-    const CDrawOrder& order = m_drawOrder;
-    return order.m_valid && order.m_placement == m_placements &&
-           order.m_stamps[0] == m_childInfo.ModificationCounter() &&
-           order.m_stamps[1] == m_childExtraInfo.ModificationCounter();
 }
 
 void CUIContainerGrid::NearView(float scrollY, uint32_t& first, uint32_t& end) const

@@ -270,6 +270,7 @@ private:
             Vec2 m_itemPosition;
             Vec2 m_itemSize;
             uint32_t m_index; // the record's, or NoRecordIndex
+            bool m_single;    // the item's IsSingleControl, fixed by its class
         };
         TDynArray<CCell, TaggedAllocator<MEMTAG_FORMS>> m_visit;
         TDynArray<uint32_t, TaggedAllocator<MEMTAG_FORMS>> m_visitIndices; // kept for its storage
@@ -277,7 +278,13 @@ private:
         uint32_t m_visitEnd = 0;
         bool m_visitValid = false;
     };
-    bool DrawOrderCurrent() const;
+    bool DrawOrderCurrent() const
+    {
+        const CDrawOrder& order = m_drawOrder;
+        return order.m_valid && order.m_placement == m_placements &&
+               order.m_stamps[0] == m_childInfo.ModificationCounter() &&
+               order.m_stamps[1] == m_childExtraInfo.ModificationCounter();
+    }
     void MakeDrawOrder();
     // The range of the draw order whose cells a view scrolled that far down
     // may show.
