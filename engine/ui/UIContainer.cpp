@@ -90,7 +90,7 @@ bool CUIContainer::AddChild(Ptr<CUIItem> child, int order)
     {
         const uint32_t index = RecordIndex(child.Get());
         m_records.InsertAt(index, &info);
-        m_links.InsertAt(index, CChildLink(child.Get(), m_childGatesKey));
+        m_links.InsertAt(index, CChildLink(child.Get(), m_notes.m_gatesKey));
         m_recordsStamp = m_childInfo.ModificationCounter();
     }
     m_order.Insert(order, child);
@@ -180,7 +180,7 @@ const TDynArray<CUIContainer::CChildInfo*, TaggedAllocator<MEMTAG_FORMS>>& CUICo
     for (TChildInfoMap::iterator it(m_childInfo); !it.IsEnd(); ++it)
     {
         m_records.PushBack(&it->second);
-        m_links.PushBack(CChildLink(it->second.m_item.Get(), m_childGatesKey));
+        m_links.PushBack(CChildLink(it->second.m_item.Get(), m_notes.m_gatesKey));
     }
     m_recordsStamp = m_childInfo.ModificationCounter();
     return m_records;
@@ -198,7 +198,7 @@ int CUIContainer::ChildPassesRead(CChildLink& link, const Vec2& area)
     // changes reach this container through its parent link.
     const bool current = child.m_version == child.m_sizeVersion && child.m_version == child.m_layoutVersion &&
                          area == child.m_precalculatedSize && child.m_parent.Get() == static_cast<CUIItem*>(this);
-    link.m_currentKey = current ? m_childGatesKey : m_childGatesKey - 1;
+    link.m_currentKey = current ? m_notes.m_gatesKey : m_notes.m_gatesKey - 1;
     return ran;
 }
 
@@ -293,10 +293,10 @@ bool CUIContainer::PrecalculateOwnSize()
 
 void CUIContainer::PrecalculateChildSizes()
 {
-    CUIItem* const moved = m_movedChild;
+    CUIItem* const moved = m_notes.m_movedChild;
     // Taken before any pass runs: a pass that moves a child's version notes
     // it for the next walk.
-    m_movedChild = nullptr;
+    m_notes.m_movedChild = nullptr;
     const uint32_t children = m_childInfo.ModificationCounter();
     if (moved != AnyChildMoved() && children == m_sizedChildren)
     {
@@ -324,7 +324,7 @@ void CUIContainer::PrecalculateChildSizes()
             return ChildSizePass(child);
         });
     if (foreign)
-        m_movedChild = AnyChildMoved();
+        m_notes.m_movedChild = AnyChildMoved();
 }
 
 void CUIContainer::CheckChildSizes()

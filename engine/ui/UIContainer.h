@@ -95,23 +95,17 @@ private:
     // First, beside the map's modification counter: a walk over the links
     // reads the four of them.
     uint32_t m_recordsStamp = 0; // m_childInfo's modification counter the records match
-    // Moved on by each new version of the container, each GatesChanged of a
-    // child and each placement pass that runs (MoveGatesKey): the links'
-    // answers hold while it stays.
-    uint32_t m_childGatesKey = 0;
+    // The gates key is moved on by each new version of the container, each
+    // GatesChanged of a child and each placement pass that runs
+    // (MoveGatesKey): the links' answers hold while it stays. Beside it, the
+    // children whose versions moved since the last walk of their size passes
+    // (NoteChildMoved).
+    SChildNotes m_notes;
     TChildLinks m_links; // m_records' children, index for index
 
 public:
-    CUIContainer()
-    {
-        m_gatesKey.m_key = &m_childGatesKey;
-        m_gatesKey.m_movedChild = &m_movedChild;
-    }
-    ~CUIContainer() override
-    {
-        m_gatesKey.m_key = nullptr;
-        m_gatesKey.m_movedChild = nullptr;
-    }
+    CUIContainer() { m_gatesKey.m_notes = &m_notes; }
+    ~CUIContainer() override { m_gatesKey.m_notes = nullptr; }
     // The item part keeps where the gates key lies: a container is not
     // copied.
     CUIContainer(const CUIContainer&) = delete;
@@ -170,7 +164,7 @@ public:
     // the link is not used again.
     int ChildPasses(CChildLink& link, const Vec2& area)
     {
-        if (link.m_currentKey == m_childGatesKey && area == link.m_item->m_precalculatedSize) [[likely]]
+        if (link.m_currentKey == m_notes.m_gatesKey && area == link.m_item->m_precalculatedSize) [[likely]]
             return 0;
         return ChildPassesRead(link, area);
     }
@@ -194,7 +188,7 @@ public:
     int DrawnChildPasses(uint32_t index)
     {
         CChildLink& link = m_links[index];
-        if (link.m_currentKey == m_childGatesKey) [[likely]]
+        if (link.m_currentKey == m_notes.m_gatesKey) [[likely]]
         {
             IRONVALE_ASSERT(link.m_item->m_precalculatedSize == m_records[index]->m_itemSize);
             return 0;
@@ -352,10 +346,9 @@ private:
     // children and the three maps' modification counters.
     uint64_t m_orderFingerprint = 0;
     uint32_t m_orderStamps[3] = {0, 0, 0};
-    // The children whose versions moved since the last walk of their size
-    // passes (NoteChildMoved), and m_childInfo's modification counter when
-    // that walk began.
-    CUIItem* m_movedChild = AnyChildMoved();
+    // m_childInfo's modification counter when the last walk of the
+    // children's size passes began (m_notes holds the children whose
+    // versions moved since).
     uint32_t m_sizedChildren = 0;
 
     // The child under a key, or null.

@@ -223,8 +223,8 @@ protected:
     // GatesChanged of a child does.
     void MoveGatesKey()
     {
-        if (m_gatesKey.m_key)
-            ++*m_gatesKey.m_key;
+        if (m_gatesKey.m_notes)
+            ++m_gatesKey.m_notes->m_gatesKey;
     }
     // What a container's size pass reads to know which children's versions
     // moved since its last walk over them: null none, one child, or
@@ -235,27 +235,33 @@ protected:
     static CUIItem* AnyChildMoved() { return reinterpret_cast<CUIItem*>(uintptr_t{alignof(CUIItem*)}); }
     void NoteChildMoved(CUIItem* child)
     {
-        if (CUIItem** note = m_gatesKey.m_movedChild)
+        if (SChildNotes* notes = m_gatesKey.m_notes)
         {
-            if (*note != child)
-                *note = *note ? AnyChildMoved() : child;
+            CUIItem*& note = notes->m_movedChild;
+            if (note != child)
+                note = note ? AnyChildMoved() : child;
         }
     }
     void NoteAnyChildMoved()
     {
-        if (CUIItem** note = m_gatesKey.m_movedChild)
-            *note = AnyChildMoved();
+        if (SChildNotes* notes = m_gatesKey.m_notes)
+            notes->m_movedChild = AnyChildMoved();
     }
-    // Where a container keeps that key, in its own part, beside what its
-    // walk reads first, and its note of moved children (null for any other
-    // item). A copy of an item points nowhere: containers are not copied.
+    // A container's key of its kept gates and its note of moved children,
+    // kept together in its own part, beside what its walk reads first.
+    struct SChildNotes
+    {
+        uint32_t m_gatesKey = 0;
+        CUIItem* m_movedChild = AnyChildMoved();
+    };
+    // Where a container keeps its notes (null for any other item). A copy
+    // of an item points nowhere: containers are not copied.
     struct SGatesKey
     {
         SGatesKey() = default;
         SGatesKey(const SGatesKey&) {}
         SGatesKey& operator=(const SGatesKey&) { return *this; }
-        uint32_t* m_key = nullptr;
-        CUIItem** m_movedChild = nullptr;
+        SChildNotes* m_notes = nullptr;
     };
     SGatesKey m_gatesKey;
 
