@@ -8,6 +8,7 @@
 #include "core/log/Assert.h"
 #include "engine/ui/UIItemObserver.h"
 #include "engine/ui/UIWindow.h"
+#include "engine/ui/UIWindowSkin.h"
 
 #include <cmath>
 
@@ -74,10 +75,13 @@ Ptr<CUIWindow> CUIItem::GetWindow() { return m_parent ? m_parent->GetWindow() : 
 
 unsigned CUIItem::MakeColor(unsigned colour)
 {
-    if (WindowGotFocus())
+    // The item's own answer also serves a window: a window is its own kept
+    // window.
+    if (CUIItem::WindowGotFocus())
         return colour;
+    const Ptr<CUIWindowSkin>& skin = GetSkin();
     const float alpha = static_cast<float>(colour >> 24);
-    const unsigned faded = static_cast<unsigned>(alpha * GetSkinTransparency() + 0.5f);
+    const unsigned faded = static_cast<unsigned>(alpha * (skin ? skin->m_transparency : 1.0f) + 0.5f);
     return (faded << 24) | (colour & 0x00FFFFFFu);
 }
 

@@ -81,7 +81,7 @@ public:
     bool OnMouseClicked(Vec2 position, bool down) override;
     bool OnMouseMove(Vec2 position, Vec2 offsetSincePress) override;
     bool IsSingleControl() override { return false; }
-    bool WindowGotFocus() override { return m_hasFocus; }
+    bool WindowGotFocus() final { return m_hasFocus; }
     Ptr<CUIWindow> GetWindow() override { return Ptr<CUIWindow>(this); }
     void ChildGotFocus(Ptr<CUIItem> child, bool ensureVisible) override;
     Ptr<CUIItem> GetControlWithFocus() override;
