@@ -86,12 +86,12 @@ bool CUIContainer::AddChild(Ptr<CUIItem> child, int order)
     info = CChildInfo();
     info.m_item = child;
     info.m_order = order;
-    if (m_recordsStamp != 0 && m_recordsStamp + 1 == m_childInfo.ModificationCounter())
+    if (m_notes.m_recordsStamp != 0 && m_notes.m_recordsStamp + 1 == m_childInfo.ModificationCounter())
     {
         const uint32_t index = RecordIndex(child.Get());
         m_records.InsertAt(index, &info);
         m_links.InsertAt(index, CChildLink(child.Get(), m_notes.m_gatesKey));
-        m_recordsStamp = m_childInfo.ModificationCounter();
+        m_notes.m_recordsStamp = m_childInfo.ModificationCounter();
     }
     m_order.Insert(order, child);
     m_reverseOrder.Insert(-order, child);
@@ -114,7 +114,7 @@ bool CUIContainer::RemoveChild(Ptr<CUIItem> child)
     m_order.EraseByValue(child);
     m_reverseOrder.EraseByValue(child);
     // Found before the erase: the search reads the records, the erased one too.
-    const bool recordsCurrent = m_recordsStamp == m_childInfo.ModificationCounter();
+    const bool recordsCurrent = m_notes.m_recordsStamp == m_childInfo.ModificationCounter();
     const uint32_t index = recordsCurrent ? RecordIndex(child.Get()) : 0;
     const bool listed = recordsCurrent && index < m_records.Count() && m_records[index] == &record->second;
     m_childInfo.Erase(child);
@@ -122,7 +122,7 @@ bool CUIContainer::RemoveChild(Ptr<CUIItem> child)
     {
         m_records.RemoveAt(index);
         m_links.RemoveAt(index);
-        m_recordsStamp = m_childInfo.ModificationCounter();
+        m_notes.m_recordsStamp = m_childInfo.ModificationCounter();
     }
     for (Ptr<CUIItem>* reference : {&m_pressedChild, &m_hoveredChild, &m_mouseOverChild})
     {
@@ -182,7 +182,7 @@ const TDynArray<CUIContainer::CChildInfo*, TaggedAllocator<MEMTAG_FORMS>>& CUICo
         m_records.PushBack(&it->second);
         m_links.PushBack(CChildLink(it->second.m_item.Get(), m_notes.m_gatesKey));
     }
-    m_recordsStamp = m_childInfo.ModificationCounter();
+    m_notes.m_recordsStamp = m_childInfo.ModificationCounter();
     return m_records;
 }
 

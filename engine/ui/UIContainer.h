@@ -92,13 +92,13 @@ public:
     using TOrderMap = TMap<int32_t, Ptr<CUIItem>, TaggedAllocator<MEMTAG_MAP>>;
 
 private:
-    // First, beside the map's modification counter: a walk over the links
-    // reads the four of them.
-    uint32_t m_recordsStamp = 0; // m_childInfo's modification counter the records match
-    // The gates key is moved on by each new version of the container, each
-    // GatesChanged of a child and each placement pass that runs
-    // (MoveGatesKey): the links' answers hold while it stays. Beside it, the
-    // children whose versions moved since the last walk of their size passes
+    // First, in one cache line with the map's modification counter: a walk
+    // over the links reads the four of them. The notes' gates key is moved
+    // on by each new version of the container, each GatesChanged of a child
+    // and each placement pass that runs (MoveGatesKey): the links' answers
+    // hold while it stays. Their records' stamp is m_childInfo's
+    // modification counter the records match, and beside them the children
+    // whose versions moved since the last walk of their size passes
     // (NoteChildMoved).
     SChildNotes m_notes;
     TChildLinks m_links; // m_records' children, index for index
@@ -123,7 +123,7 @@ public:
     // children; valid until the children change again.
     const TDynArray<CChildInfo*, TaggedAllocator<MEMTAG_FORMS>>& ChildRecords()
     {
-        if (m_recordsStamp == m_childInfo.ModificationCounter())
+        if (m_notes.m_recordsStamp == m_childInfo.ModificationCounter())
             return m_records;
         return MakeRecords();
     }
@@ -131,7 +131,7 @@ public:
     // same index; kept and made anew with them.
     TChildLinks& ChildLinks()
     {
-        if (m_recordsStamp != m_childInfo.ModificationCounter())
+        if (m_notes.m_recordsStamp != m_childInfo.ModificationCounter())
             MakeRecords();
         return m_links;
     }
@@ -328,7 +328,7 @@ protected:
     // Lets the records be made anew at their next use instead of kept in
     // step child by child: before adding many children, each insertion
     // would move the records after it.
-    void ForgetRecords() { m_recordsStamp = 0; }
+    void ForgetRecords() { m_notes.m_recordsStamp = 0; }
 
 private:
     const TDynArray<CChildInfo*, TaggedAllocator<MEMTAG_FORMS>>& MakeRecords();

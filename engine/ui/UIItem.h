@@ -247,11 +247,14 @@ protected:
         if (SChildNotes* notes = m_gatesKey.m_notes)
             notes->m_movedChild = AnyChildMoved();
     }
-    // A container's key of its kept gates and its note of moved children,
-    // kept together in its own part, beside what its walk reads first.
+    // What a container's walk over its children reads first, kept together
+    // in its own part: the key of its kept gates, its records' stamp (its
+    // own: the children's map counter the records match) and its note of
+    // moved children.
     struct SChildNotes
     {
         uint32_t m_gatesKey = 0;
+        uint32_t m_recordsStamp = 0;
         CUIItem* m_movedChild = AnyChildMoved();
     };
     // Where a container keeps its notes (null for any other item). A copy
