@@ -499,11 +499,12 @@ void CGameMenuManager::DrawMessages(float dt, float shift, unsigned colour)
 {
     const float baseY = MessageBaseLine * static_cast<float>(GRender.m_renderHeight);
     const String& font = HugeFont();
-    // Every slot's place first, rounded down again only where it moved.
-    Vec2 places[MessageSlotCount];
     for (int k = 0; k < MessageSlotCount; ++k)
     {
-        const CMessageSlot& slot = m_messageSlots[k];
+        CMessageSlot& slot = m_messageSlots[k];
+        if (slot.m_text.IsEmpty())
+            continue;
+        // The place rounded down again only where it moved.
         SRoundedPlace& place = m_roundedPlaces[k];
         const Vec2 from(slot.m_x, slot.m_y - shift + baseY);
         if (std::bit_cast<uint64_t>(from) != std::bit_cast<uint64_t>(place.m_from))
@@ -511,14 +512,7 @@ void CGameMenuManager::DrawMessages(float dt, float shift, unsigned colour)
             place.m_from = from;
             place.m_rounded = Vec2(std::floor(from.x), std::floor(from.y));
         }
-        places[k] = CUIForms::GlobalToViewportPosition(place.m_rounded, false);
-    }
-    for (int k = 0; k < MessageSlotCount; ++k)
-    {
-        CMessageSlot& slot = m_messageSlots[k];
-        if (slot.m_text.IsEmpty())
-            continue;
-        const Vec2 at = places[k];
+        const Vec2 at = CUIForms::GlobalToViewportPosition(place.m_rounded, false);
         if (k == 0 && m_msgState == 1)
         {
             const bool blink = m_msgBlinkTime <= 0.5f * m_msgBlinkPeriod;

@@ -1175,15 +1175,14 @@ void CUIContainerGrid::Render(Vec2 position, Vec2 size, Rect* clip)
     TDynArray<CCell, TaggedAllocator<MEMTAG_FORMS>>& visit = order.m_visit;
     if (!order.m_visitValid || order.m_visitFirst != first || order.m_visitEnd != end)
     {
-        TDynArray<uint32_t, TaggedAllocator<MEMTAG_FORMS>>& indices = order.m_visitIndices;
-        indices.Clear();
-        for (uint32_t i = first; i < end; ++i)
-            indices.PushBack(order.m_cells[i]);
-        std::sort(indices.begin(), indices.end());
         const TEntryArray& entries = ChildEntries();
         visit.Clear();
-        for (const uint32_t k : indices)
+        for (uint32_t i = first; i < end; ++i)
+        {
+            const uint32_t k = order.m_cells[i];
             visit.PushBack(cellOf(*records[k], entries[k], k));
+        }
+        std::sort(visit.begin(), visit.end(), [](const CCell& a, const CCell& b) { return a.m_index < b.m_index; });
         order.m_visitFirst = first;
         order.m_visitEnd = end;
         order.m_visitValid = true;
@@ -1233,7 +1232,6 @@ void CUIContainerGrid::MakeDrawOrder()
     order.m_cells.Reserve(cells.Count());
     order.m_tops.Reserve(cells.Count());
     // A frame then draws without allocating.
-    order.m_visitIndices.Reserve(cells.Count());
     order.m_visit.Reserve(cells.Count());
     for (const std::pair<float, uint32_t>& cell : cells)
     {

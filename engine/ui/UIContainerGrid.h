@@ -273,8 +273,7 @@ private:
             bool m_single;    // the item's IsSingleControl, fixed by its class
         };
         TDynArray<CCell, TaggedAllocator<MEMTAG_FORMS>> m_visit;
-        TDynArray<uint32_t, TaggedAllocator<MEMTAG_FORMS>> m_visitIndices; // kept for its storage
-        uint32_t m_visitFirst = 0;                                         // the range of m_cells m_visit holds
+        uint32_t m_visitFirst = 0; // the range of m_cells m_visit holds
         uint32_t m_visitEnd = 0;
         bool m_visitValid = false;
     };

@@ -629,7 +629,7 @@ const CUIControlLineEdit::SFrameText& CUIControlLineEdit::FrameText(const String
     frame.m_cut.assign(shown.c_str() + first, static_cast<size_t>(count));
     frame.m_count = count;
     const bool measured = count == shown.Length() - first && first == measuredFrom && m_caseMode == 0;
-    frame.m_cutWidth = measured ? restWidth : GUITextMeasure.Get()(frame.m_cut.c_str(), font);
+    frame.m_cutWidth = measured ? restWidth : (*measure)(frame.m_cut.c_str(), font);
     return frame;
 }
 

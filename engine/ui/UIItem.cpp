@@ -73,15 +73,21 @@ bool CUIItem::WindowGotFocus()
 
 Ptr<CUIWindow> CUIItem::GetWindow() { return m_parent ? m_parent->GetWindow() : Ptr<CUIWindow>(); }
 
+// Beside MakeColor, which it serves on every colour.
+float CUIItem::GetSkinTransparency()
+{
+    const Ptr<CUIWindowSkin>& skin = GetSkin();
+    return skin ? skin->m_transparency : 1.0f;
+}
+
 unsigned CUIItem::MakeColor(unsigned colour)
 {
     // The item's own answer also serves a window: a window is its own kept
     // window.
     if (CUIItem::WindowGotFocus())
         return colour;
-    const Ptr<CUIWindowSkin>& skin = GetSkin();
     const float alpha = static_cast<float>(colour >> 24);
-    const unsigned faded = static_cast<unsigned>(alpha * (skin ? skin->m_transparency : 1.0f) + 0.5f);
+    const unsigned faded = static_cast<unsigned>(alpha * GetSkinTransparency() + 0.5f);
     return (faded << 24) | (colour & 0x00FFFFFFu);
 }
 

@@ -109,12 +109,6 @@ const String& CUIItem::GetSkinFont()
     return skin ? skin->m_font : StringEmpty;
 }
 
-float CUIItem::GetSkinTransparency()
-{
-    const Ptr<CUIWindowSkin>& skin = GetSkin();
-    return skin ? skin->m_transparency : 1.0f;
-}
-
 bool CUIItem::RenderSkinStyle(String name, const Vec2& position, const Vec2& size, unsigned colour)
 {
     if (!m_useSkinStyles)
