@@ -573,7 +573,7 @@ void CUIContainer::SetScissor(const Rect& clip)
     GLineRender.SetScissorTest(&turned);
 }
 
-void CUIContainer::SetScissor(const Rect& clip, CKeptScissor& kept)
+void CUIContainer::SetScissor(const Rect& clip, SKeptScissor& kept)
 {
     if (kept.m_valid && GLineRender.m_scissorEnabled && GLineRender.m_scissorRect == kept.m_set)
         return;

@@ -261,7 +261,7 @@ public:
     static void SetScissor(const Rect& clip);
     // One clip set again and again during a walk of children: the scissor
     // it gave, once set.
-    struct CKeptScissor
+    struct SKeptScissor
     {
         Rect m_set{0, 0, 0, 0};
         bool m_valid = false;
@@ -270,7 +270,7 @@ public:
     // clip gave through kept (a child's drawing may have changed it); every
     // later batch takes the same scissor either way. The clip must stay the
     // same for one kept.
-    static void SetScissor(const Rect& clip, CKeptScissor& kept);
+    static void SetScissor(const Rect& clip, SKeptScissor& kept);
     // A drawn thumb stays this far inside each end of its track.
     static constexpr float ThumbInset = 2.0f;
     // The drawn thumb centre along a track of length L.

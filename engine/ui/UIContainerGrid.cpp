@@ -1073,9 +1073,9 @@ void CUIContainerGrid::Render(Vec2 position, Vec2 size, Rect* clip)
     const unsigned normal = MakeColor(m_colorPrimary);
     const unsigned readOnly = MakeColor(m_colorPrimaryReadOnly);
     const bool outlines = VDebugUIForms.GetInt() != 0;
-    CKeptScissor scissor;
-    using CCell = CDrawOrder::CCell;
-    const auto draw = [&](const CCell& c)
+    SKeptScissor scissor;
+    using SCell = CDrawOrder::SCell;
+    const auto draw = [&](const SCell& c)
     {
         CUIItem& item = *c.m_item;
         const Vec2 cell = c.m_cellPosition;
@@ -1120,7 +1120,7 @@ void CUIContainerGrid::Render(Vec2 position, Vec2 size, Rect* clip)
             DrawnChildPasses(nullptr, item, itemSize);
         item.Render(at, itemSize, &visible);
     };
-    const auto postRender = [&](const CCell& c)
+    const auto postRender = [&](const SCell& c)
     {
         const Vec2 cell = c.m_cellPosition;
         const Vec2 cellSize = c.m_cellSize;
@@ -1130,7 +1130,7 @@ void CUIContainerGrid::Render(Vec2 position, Vec2 size, Rect* clip)
     };
     const auto cellOf = [](CChildInfo& info, CChildExtraInfo* entry, uint32_t index)
     {
-        return CCell{info.m_item.Get(), entry, info.m_cellPosition,           info.m_cellSize, info.m_itemPosition,
+        return SCell{info.m_item.Get(), entry, info.m_cellPosition,           info.m_cellSize, info.m_itemPosition,
                      info.m_itemSize,   index, info.m_item->IsSingleControl()};
     };
 
@@ -1172,7 +1172,7 @@ void CUIContainerGrid::Render(Vec2 position, Vec2 size, Rect* clip)
     order.m_end = end;
     // In the records' order, as a full walk draws them; the same range as
     // the last frame's is the same list.
-    TDynArray<CCell, TaggedAllocator<MEMTAG_FORMS>>& visit = order.m_visit;
+    TDynArray<SCell, TaggedAllocator<MEMTAG_FORMS>>& visit = order.m_visit;
     if (!order.m_visitValid || order.m_visitFirst != first || order.m_visitEnd != end)
     {
         const TEntryArray& entries = ChildEntries();
@@ -1182,12 +1182,12 @@ void CUIContainerGrid::Render(Vec2 position, Vec2 size, Rect* clip)
             const uint32_t k = order.m_cells[i];
             visit.PushBack(cellOf(*records[k], entries[k], k));
         }
-        std::sort(visit.begin(), visit.end(), [](const CCell& a, const CCell& b) { return a.m_index < b.m_index; });
+        std::sort(visit.begin(), visit.end(), [](const SCell& a, const SCell& b) { return a.m_index < b.m_index; });
         order.m_visitFirst = first;
         order.m_visitEnd = end;
         order.m_visitValid = true;
     }
-    for (const CCell& c : visit)
+    for (const SCell& c : visit)
     {
         draw(c);
         // A child that changed the children ends the walk; the next frame
@@ -1198,7 +1198,7 @@ void CUIContainerGrid::Render(Vec2 position, Vec2 size, Rect* clip)
     GLineRender.SetScissorTest(nullptr);
     if (!DrawOrderCurrent())
         return;
-    for (const CCell& c : visit)
+    for (const SCell& c : visit)
         postRender(c);
 }
 

@@ -260,9 +260,8 @@ private:
         // what their records held when the list was made. The records
         // change only with a placement pass or a change of the children,
         // and either makes the order anew.
-        class CCell
+        struct SCell
         {
-        public:
             CUIItem* m_item;
             CChildExtraInfo* m_entry;
             Vec2 m_cellPosition;
@@ -272,7 +271,7 @@ private:
             uint32_t m_index; // the record's, or NoRecordIndex
             bool m_single;    // the item's IsSingleControl, fixed by its class
         };
-        TDynArray<CCell, TaggedAllocator<MEMTAG_FORMS>> m_visit;
+        TDynArray<SCell, TaggedAllocator<MEMTAG_FORMS>> m_visit;
         uint32_t m_visitFirst = 0; // the range of m_cells m_visit holds
         uint32_t m_visitEnd = 0;
         bool m_visitValid = false;
