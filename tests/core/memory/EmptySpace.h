@@ -1,7 +1,9 @@
 #pragma once
 // What an mspace keeps in use when it holds no block: its state chunk, plus
 // the record and fenceposts of its first segment once the top chunk has moved
-// to a later segment (a trim gives back every segment in between).
+// to a later segment (a trim gives back every segment in between). The record
+// takes 16 bytes more when the old top was too small to leave a free chunk
+// before it.
 #include "core/memory/MemorySpace.h"
 #include "core/memory/PoolAllocator.h"
 
@@ -14,7 +16,8 @@ inline bool HoldsNoBlock(nedalloc::mspace space, size_t emptyInUse)
 {
     constexpr size_t kSegmentTail = nedalloc::PadRequest(sizeof(nedalloc::SSegment)) + nedalloc::kMinChunkSize;
     const size_t inUse = nedalloc::mspace_mallinfo(space).uordblks;
-    return inUse == emptyInUse || inUse == emptyInUse + kSegmentTail;
+    return inUse == emptyInUse || inUse == emptyInUse + kSegmentTail ||
+           inUse == emptyInUse + kSegmentTail + nedalloc::kChunkAlignment;
 }
 
 // Leaves the cache records of n threads that ended in a pool, made together

@@ -191,6 +191,31 @@ TEST_F(MemorySpace, TrimGivesBackEverySegmentButTheFirstAndTheTops)
     ExpectEmpty();
 }
 
+// A new segment moves the old segment's record to the old top's end. With a
+// top of 16 bytes no free chunk fits before the record, so those bytes stay
+// with the record: once every block is back the space holds only its
+// bookkeeping either way.
+TEST_F(MemorySpace, SegmentAddedAfterANearlyUsedUpTopLeavesOnlyBookkeeping)
+{
+    for (size_t left : {16, 32, 48})
+    {
+        SCOPED_TRACE(left);
+        TearDown();
+        SetUp();
+        const size_t top = mspace_mallinfo(m_space).keepcost;
+        void* fill = mspace_malloc(m_space, top - left - kChunkOverhead);
+        ASSERT_NE(fill, nullptr);
+        ASSERT_EQ(mspace_mallinfo(m_space).keepcost, left);
+        void* next = mspace_malloc(m_space, 1000);
+        ASSERT_NE(next, nullptr);
+        EXPECT_GT(mspace_footprint(m_space), top);
+        mspace_free(m_space, fill);
+        mspace_free(m_space, next);
+        mspace_trim(m_space, 0);
+        ExpectEmpty();
+    }
+}
+
 TEST(MemorySpaceParameters, GranularityMustBeAPowerOfTwoOfPages)
 {
     size_t granularity = 0;
