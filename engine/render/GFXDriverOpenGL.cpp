@@ -169,6 +169,9 @@ void CGFXDriverOpenGL::AddDisplayMode(TDynArray<SDeviceMode>& modes, unsigned ad
 {
     if (mode.w < 1024 || SDL_ISPIXELFORMAT_FOURCC(mode.format) || SDL_BYTESPERPIXEL(mode.format) != 4)
         return;
+    // SDL gives 0 for a rate it does not know: the mode is listed, its rate
+    // left to the default entry of the options.
+    const bool knownRate = mode.refresh_rate > 0;
     const SRefreshRate rate{static_cast<uint32_t>(mode.refresh_rate), 1};
     const uint32_t width = static_cast<uint32_t>(mode.w);
     const uint32_t height = static_cast<uint32_t>(mode.h);
@@ -177,8 +180,9 @@ void CGFXDriverOpenGL::AddDisplayMode(TDynArray<SDeviceMode>& modes, unsigned ad
         SDeviceMode& last = modes[modes.Count() - 1];
         if (last.m_adapter == adapter && last.m_width == width && last.m_height == height)
         {
-            const SRefreshRate& lastRate = last.m_refreshRates[last.m_refreshRates.Count() - 1];
-            if (lastRate.m_numerator != rate.m_numerator || lastRate.m_denominator != rate.m_denominator)
+            const uint32_t rates = last.m_refreshRates.Count();
+            if (knownRate && (rates == 0 || last.m_refreshRates[rates - 1].m_numerator != rate.m_numerator ||
+                              last.m_refreshRates[rates - 1].m_denominator != rate.m_denominator))
                 last.m_refreshRates.PushBack(rate);
             return;
         }
@@ -187,7 +191,8 @@ void CGFXDriverOpenGL::AddDisplayMode(TDynArray<SDeviceMode>& modes, unsigned ad
     entry.m_adapter = adapter;
     entry.m_width = width;
     entry.m_height = height;
-    entry.m_refreshRates.PushBack(rate);
+    if (knownRate)
+        entry.m_refreshRates.PushBack(rate);
     modes.PushBack(std::move(entry));
 }
 

@@ -252,7 +252,7 @@ public:
     // Files one SDL display mode into the list: modes narrower than 1024 or
     // not of 4 bytes per pixel are skipped; a mode of the same adapter and
     // size as the last entry adds its rate to it, unless that rate is the
-    // entry's last one.
+    // entry's last one. A rate SDL does not know (0) is not listed.
     static void AddDisplayMode(TDynArray<SDeviceMode>& modes, unsigned adapter, const SDL_DisplayMode& mode);
 
     // One cached framebuffer and the targets it was made for.

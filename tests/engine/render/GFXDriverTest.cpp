@@ -64,7 +64,8 @@ TEST_F(GFXDriver, ListsTheDisplaysAndTheirModes)
         const SDeviceMode& mode = GLDeviceEnvironment::Modes()[i];
         EXPECT_LT(mode.m_adapter, adapters.Count());
         EXPECT_GE(mode.m_width, 1024u);
-        EXPECT_GE(mode.m_refreshRates.Count(), 1u);
+        for (const SRefreshRate& rate : mode.m_refreshRates)
+            EXPECT_GT(rate.m_numerator, 0u) << "an unknown rate was listed";
     }
 }
 
@@ -75,27 +76,33 @@ TEST_F(GFXDriver, DisplayModesGroupByTheLastEntry)
         int m_width, m_height, m_rate;
         Uint32 m_format;
     };
-    // Narrow and 3-byte modes are skipped; a repeated rate is kept once; a
-    // size met again after another one starts a new entry.
+    // Narrow and 3-byte modes are skipped; a repeated rate is kept once; an
+    // unknown rate (0) lists the mode without a rate; a size met again after
+    // another one starts a new entry.
     const SCase cases[] = {{800, 600, 60, SDL_PIXELFORMAT_RGB888},  {1280, 720, 60, SDL_PIXELFORMAT_RGB888},
                            {1280, 720, 60, SDL_PIXELFORMAT_RGB888}, {1280, 720, 50, SDL_PIXELFORMAT_ARGB8888},
-                           {1280, 720, 30, SDL_PIXELFORMAT_RGB24},  {1920, 1080, 60, SDL_PIXELFORMAT_RGB888},
-                           {1280, 720, 60, SDL_PIXELFORMAT_RGB888}};
+                           {1280, 720, 0, SDL_PIXELFORMAT_RGB888},  {1280, 720, 30, SDL_PIXELFORMAT_RGB24},
+                           {1600, 900, 0, SDL_PIXELFORMAT_RGB888},  {1600, 900, 75, SDL_PIXELFORMAT_RGB888},
+                           {1920, 1080, 0, SDL_PIXELFORMAT_RGB888}, {1280, 720, 60, SDL_PIXELFORMAT_RGB888}};
     TDynArray<SDeviceMode> modes;
     for (const SCase& c : cases)
         CGFXDriverOpenGL::AddDisplayMode(modes, 0,
                                          SDL_DisplayMode{c.m_format, c.m_width, c.m_height, c.m_rate, nullptr});
-    ASSERT_EQ(modes.Count(), 3u);
+    ASSERT_EQ(modes.Count(), 4u);
     EXPECT_EQ(modes[0].m_width, 1280u);
     ASSERT_EQ(modes[0].m_refreshRates.Count(), 2u);
     EXPECT_EQ(modes[0].m_refreshRates[0].m_numerator, 60u);
     EXPECT_EQ(modes[0].m_refreshRates[1].m_numerator, 50u);
     EXPECT_EQ(modes[0].m_refreshRates[1].m_denominator, 1u);
-    EXPECT_EQ(modes[1].m_width, 1920u);
-    EXPECT_EQ(modes[2].m_width, 1280u);
+    EXPECT_EQ(modes[1].m_width, 1600u);
+    ASSERT_EQ(modes[1].m_refreshRates.Count(), 1u);
+    EXPECT_EQ(modes[1].m_refreshRates[0].m_numerator, 75u);
+    EXPECT_EQ(modes[2].m_width, 1920u);
+    EXPECT_EQ(modes[2].m_refreshRates.Count(), 0u);
+    EXPECT_EQ(modes[3].m_width, 1280u);
 
     CGFXDriverOpenGL::AddDisplayMode(modes, 1, SDL_DisplayMode{SDL_PIXELFORMAT_RGB888, 1280, 720, 60, nullptr});
-    EXPECT_EQ(modes.Count(), 4u) << "a mode of another display joined the last display's entry";
+    EXPECT_EQ(modes.Count(), 5u) << "a mode of another display joined the last display's entry";
 }
 
 TEST_F(GFXDriver, AnisotropyFollowsTheSetting)
