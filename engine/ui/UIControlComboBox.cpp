@@ -36,6 +36,19 @@ constexpr int32_t MinMeasuredChars = 4;
 constexpr float ComboSwatchInset = 2.0f;
 constexpr float NoSize = -1.0f;
 
+// The open list's window: Escape and the pad's back key reach the list, which
+// takes their press, and its character closes the list. Without this the
+// press would pass to the key bindings and close the menu behind the list.
+class CDropDownWindow : public CUIWindow
+{
+public:
+    using CUIWindow::CUIWindow;
+    bool KeyUsable(int key) override
+    {
+        return key == ComboKeys::Escape || key == ComboKeys::PadBack || CUIWindow::KeyUsable(key);
+    }
+};
+
 bool IsOpenKey(int code)
 {
     return code == ComboKeys::Enter || code == ComboKeys::Space || code == ComboKeys::PadAccept;
@@ -211,7 +224,7 @@ void CUIControlComboBox::OpenList()
     container->Add(Ptr<CUIItem>(list), UniString(), -1, true);
 
     const Ptr<CUIWindowSkin> skin = GetSkin();
-    Ptr<CUIWindow> window(new CUIWindow(Ptr<CUIContainer>(container), UniString(), 0, -1));
+    Ptr<CUIWindow> window(new CDropDownWindow(Ptr<CUIContainer>(container), UniString(), 0, -1));
     m_dropDownWindow = window;
     window->SetSkin(skin);
     // The open list covers the rows under it: its window is filled in the

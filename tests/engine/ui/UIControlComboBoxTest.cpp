@@ -266,6 +266,30 @@ TEST_F(UIControlComboBox, KeysInTheOpenListChooseOnlyByEnterSpaceOrAfterAPress)
     }
 }
 
+// The press of Escape or the pad's back key must stay with the open list:
+// passed on, it would reach the key bindings and close the page behind it.
+TEST_F(UIControlComboBox, TheOpenListTakesTheBackKeysAndTheirCharacterClosesIt)
+{
+    for (int key : {27, 183})
+    {
+        SCOPED_TRACE(key);
+        m_recorder.m_record.clear();
+        Ptr<CUIControlComboBox> combo = Combo({L"A", L"B"}, L"A");
+        EXPECT_FALSE(GUIFormsManager.KeyUsable(key)) << "a plain window passes the key on";
+        Open(*combo);
+        ASSERT_TRUE(combo->IsOpen());
+        EXPECT_TRUE(GUIFormsManager.KeyUsable(key));
+        EXPECT_TRUE(GUIFormsManager.KeyEvent(key, true));
+        EXPECT_TRUE(GUIFormsManager.KeyEvent(key, false));
+        EXPECT_TRUE(combo->IsOpen());
+        EXPECT_TRUE(GUIFormsManager.CharEvent(key));
+        EXPECT_FALSE(combo->IsOpen());
+        EXPECT_EQ(m_recorder.m_record, std::vector<std::string>{"closed"});
+        combo->Destroy();
+        m_window->Destroy();
+    }
+}
+
 TEST_F(UIControlComboBox, AClickOnTheChosenEntryClosesWithoutAValueNotification)
 {
     Ptr<CUIControlComboBox> combo = Combo({L"A", L"B", L"C"}, L"B");
