@@ -82,9 +82,10 @@ CVuriviruObjectPtr BuildLoadingMenu()
 CVuriviruObjectPtr BuildSampleHud()
 {
     // The HUD of play: the player's health as a bar in the bottom left
-    // whose width the game's scripts set from the player, the ammunition
-    // held as a number on the right, and the crosshair at the screen's
-    // centre.
+    // whose width the game's scripts set from the player, and the
+    // ammunition held as a number on the right. The crosshair is a tree of
+    // its own (vx/hud/crosshair_custom), the one the game page's preview
+    // plays, styled by that page's settings.
     CVuriviruObjectPtr root = NewRoot("sample_hud");
 
     CVuriviruObjectPtr health = AddNode(*root, "health");
@@ -103,16 +104,6 @@ CVuriviruObjectPtr BuildSampleHud()
     ammo->base_size_type = 1;
     // Above the corner where the saving icon shows.
     SetCurve(*ammo, ammo->position, {{0.95f, 0.18f}});
-
-    // The cross of the crosshair shapes, 24 pixels square whatever the
-    // screen, breathing a little.
-    CVuriviruObjectPtr crosshair = AddNode(*root, "crosshair");
-    crosshair->sprite = String("hud_a_crosshair_01");
-    crosshair->timeline_length = -1.0f;
-    crosshair->base_size = Vec2(24.0f, 24.0f);
-    crosshair->base_size_type = 2;
-    SetCurve(*crosshair, crosshair->position, {{0.5f, 0.5f}});
-    SetCurve(*crosshair, crosshair->scale, {{0.0f, 1.0f}, {0.5f, 1.2f}, {1.0f, 1.0f}});
     return root;
 }
 

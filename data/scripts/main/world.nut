@@ -193,18 +193,22 @@ class CPlayerView
 }
 
 // The HUD of play (vx/hud/sample_hud): shown while a level's player is
-// placed, its bar the player's health, its number the ammunition held, its
-// crosshair at the centre while the game's option shows one. A menu over
-// the game hides it, paused or not (the level results), and it shows again
+// placed, its bar the player's health, its number the ammunition held. The
+// crosshair at the centre is the game page's own (vx/hud/crosshair_custom,
+// the tree its preview plays), in the shape, size, colour, opacity and
+// outline chosen there, while the game's option shows one. A menu over the
+// game hides both, paused or not (the level results), and they show again
 // once the menus have closed.
 class CPlayHud
 {
     m_id = -1;
+    m_crosshairId = -1;
     m_health = null;
     m_ammo = null;
+    m_crosshairRoot = null;
     m_crosshair = null;
     m_root = null;
-    m_shown = null; // what the items show: [health, ammo, crosshair, the whole HUD]
+    m_shown = null; // what the items show: [health, ammo, crosshair, the whole HUD, the crosshair's look]
 
     function IsShown() { return m_id != -1; }
     function Start()
@@ -222,8 +226,10 @@ class CPlayHud
         m_root = root;
         m_health = root.FindItem("health");
         m_ammo = root.FindItem("ammo");
-        m_crosshair = root.FindItem("crosshair");
-        m_shown = [null, null, null, true];
+        m_crosshairId = ::CVuriviru.Start("vx/hud/crosshair_custom", 1.0, false);
+        m_crosshairRoot = m_crosshairId == -1 ? null : ::CVuriviruObject.GetById(m_crosshairId);
+        m_crosshair = m_crosshairRoot == null ? null : m_crosshairRoot.FindItem("crosshair");
+        m_shown = [null, null, null, true, null];
         print("hud: shown " + m_id + "\n");
     }
     function Stop()
@@ -231,9 +237,46 @@ class CPlayHud
         if (m_id == -1)
             return;
         ::CVuriviru.Stop(m_id);
-        m_id = -1;
-        m_root = m_health = m_ammo = m_crosshair = null;
+        if (m_crosshairId != -1)
+            ::CVuriviru.Stop(m_crosshairId);
+        m_id = m_crosshairId = -1;
+        m_root = m_health = m_ammo = m_crosshairRoot = m_crosshair = null;
         print("hud: hidden\n");
+    }
+    // "0x" and eight hexadecimal digits, alpha first, as the colour option
+    // writes them; white when the text is not one.
+    static function ParseColour(text)
+    {
+        if (text.len() != 10 || text.slice(0, 2) != "0x")
+            return 0xFFFFFFFF;
+        local value = 0;
+        foreach (c in text.slice(2).toupper())
+        {
+            local digit = c >= '0' && c <= '9' ? c - '0' : (c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1);
+            if (digit < 0)
+                return 0xFFFFFFFF;
+            value = (value << 4) | digit;
+        }
+        return value;
+    }
+    // The crosshair as the game page set it, applied when a setting changed.
+    function UpdateCrosshairLook()
+    {
+        local type = ::CVar.GetVar("s_hud_crosshair_custom").GetInt();
+        local scale = ::CVar.GetVar("s_hud_crosshair_custom_scale").GetFloat();
+        local colour = ::CVar.GetVar("s_hud_crosshair_custom_color").GetPChar();
+        local alpha = ::CVar.GetVar("s_hud_crosshair_custom_alpha").GetFloat();
+        local outline = ::CVar.GetVar("s_hud_crosshair_custom_outline").GetInt() != 0;
+        local look = format("%d %g %s %g %d", type, scale, colour, alpha, outline ? 1 : 0);
+        if (look == m_shown[4])
+            return;
+        m_shown[4] = look;
+        m_crosshair.SetTexture(format("hud_a_crosshair_%02d", type));
+        m_crosshair.SetScale(scale);
+        m_crosshair.SetStartColor(ParseColour(colour));
+        m_crosshair.SetAlpha(alpha);
+        m_crosshairRoot.SetOutlineEnabled(outline);
+        print("hud: crosshair " + look + "\n");
     }
     function Update(user)
     {
@@ -258,13 +301,18 @@ class CPlayHud
         {
             m_shown[3] = shown;
             ::CVuriviru.SetAlpha(m_id, shown ? 1.0 : 0.0);
+            if (m_crosshairId != -1)
+                ::CVuriviru.SetAlpha(m_crosshairId, shown ? 1.0 : 0.0);
         }
+        if (m_crosshair == null)
+            return;
         local crosshair = ::CVar.GetVar("s_hud_crosshair").GetInt() != 0;
         if (crosshair != m_shown[2])
         {
             m_shown[2] = crosshair;
             m_crosshair.SetVisible(crosshair);
         }
+        UpdateCrosshairLook();
     }
 }
 

@@ -413,7 +413,8 @@ TEST_F(VexmoorRun, ARebindFromTheKeysPageIsKeptInTheProfileAndWorksInTheNextGame
 // closes, the language loads, and the rebuilt hub and the main menu read
 // otherwise; config.cfg holds the changes. A second start keeps them (the
 // German configuration runs at start), and a new campaign's level at
-// difficulty 1: Escape, Options, Game, the difficulty row (first) set to
+// difficulty 1, whose crosshair takes the chosen shape and colour: Escape,
+// Options, Game, the difficulty row (first) set to
 // the third entry, the question's OK, the page's OK: the world hears
 // "world difficulty 2" once, as the page closes.
 TEST_F(VexmoorRun, TheGamePageKeepsACustomCrosshairAndALanguageAndHandsADifficultyToTheWorld)
@@ -678,6 +679,9 @@ TEST_F(VexmoorRun, TheGamePageKeepsACustomCrosshairAndALanguageAndHandsADifficul
     ExpectInOrder(second,
                   {"profiles\\player\\config.cfg", "config_DE.cfg", "world difficulty 1", "playthrough: level",
                    "menu push options/game 0", "world difficulty 2", "menu pop options/game", "Render shutdown: "});
+    EXPECT_NE(second.find("hud: crosshair 4 0.5 0xFFFF0000 1 1"), std::string::npos)
+        << "the level's crosshair in the page's shape and colour\n"
+        << second;
     const size_t told = second.find("world difficulty 2");
     EXPECT_EQ(second.find("world difficulty 2", told + 1), std::string::npos) << "once";
     EXPECT_EQ(second.find("Problem running squirrel call"), std::string::npos) << second;

@@ -424,11 +424,12 @@ TEST_F(VexmoorRun, TheCrosshairPointsAtAnInWorldScreen)
     WriteText("screen.cfg", "map levels/sample\nsqrun screen\n");
     EXPECT_EQ(Wait(StartGame("run.out", true, "screen.cfg"), "run.out"), 0) << ReadFile(Path("run.out"));
     const std::string log = Log();
-    // Vuriviru 1 is the HUD of play, shown with the player; the screen's is 2.
-    ExpectInOrder(log, {"hud: shown 1", "level sample: state full, player 1", "screen: started 2",
-                        "EntityVuriviruActiveChanged 2 true", "screen: event mouse_hover_in button_right",
+    // Vuriviru 1 is the HUD of play and 2 its crosshair, shown with the
+    // player; the screen's is 3.
+    ExpectInOrder(log, {"hud: shown 1", "level sample: state full, player 1", "screen: started 3",
+                        "EntityVuriviruActiveChanged 3 true", "screen: event mouse_hover_in button_right",
                         "screen: at the screen, cursor 0.700 0.700 1.000",
-                        "Screenshot written: ", "EntityVuriviruActiveChanged 2 false",
+                        "Screenshot written: ", "EntityVuriviruActiveChanged 3 false",
                         "screen: event mouse_hover_out button_right", "screen: walked back"});
     EXPECT_EQ(log.find("mouse_hover_in button_left"), std::string::npos) << log;
     for (const char* unwanted :
