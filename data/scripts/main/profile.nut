@@ -161,18 +161,27 @@ class CProfile
 // is unlocked, and one that shows its details while locked. Each names its
 // localised texts and its picture in the UI atlas, and answers the page's
 // GetParameter (the text for "%1" in its description) and
-// GetProgressDetails ([current, total], or null for none).
+// GetProgressDetails ([current, total] as its progress function gives it,
+// or null for none).
 function Achievement(id, key, details, parameter = null, progress = null)
 {
     return { qm_Id = id, qm_UseStars = id == "ACH_SURVIVOR", qm_Name = key + "_name", qm_Description = key + "_desc",
              qm_Texture = "ach_" + key.slice(4), qm_ShowUnlockedDetails = details, m_parameter = parameter,
              m_progress = progress,
              function GetParameter(index) { return index == 1 ? m_parameter : null; }
-             function GetProgressDetails() { return m_progress; } };
+             function GetProgressDetails() { return m_progress == null ? null : m_progress(); } };
+}
+// The explorer counts the hidden places the profile has found, as the
+// profile screen's secrets row does.
+function SecretsFound()
+{
+    local root = ::getroottable();
+    local profile = "q_World" in root && root.q_World != null ? root.q_World.qm_User.qm_Profile : null;
+    return profile == null ? [0, 10] : [profile.qm_ProfileSecretsCnt, profile.SecretsMax()];
 }
 ::qm_Achievements <- [
     Achievement("ACH_SURVIVOR", "ach_survivor", true),
-    Achievement("ACH_EXPLORER", "ach_explorer", true, "LOC:ach_explorer_places", [3, 10]),
+    Achievement("ACH_EXPLORER", "ach_explorer", true, "LOC:ach_explorer_places", SecretsFound),
     Achievement("ACH_SECRET", "ach_secret", false),
     Achievement("ACH_FIRST_STEPS", "ach_first_steps", true),
 ];
