@@ -221,8 +221,9 @@ struct SNewWindowCase
     int positionX, positionY;
     const char* title;
     bool resizable;
-    int x, y; // where it opens: 640 x 480 on the 1280 x 1024 screen
+    int x, y; // where it opens; Centred: 640 x 480 in the middle of the first display
 };
+constexpr int Centred = -1;
 
 // A second window made the way start-up makes the first: title, flags and
 // position from the settings. The driver presents to the first one again
@@ -233,8 +234,10 @@ TEST(RenderVideoWindowGL, NewWindowsFollowTheSettings)
     const SNewWindowCase cases[] = {
         {"plain", false, 1, 0, 200, 150, "Vexmoor", false, 200, 150},
         {"safe, resizable", true, 0, 0, 5, 5, "Vexmoor - Safe Mode", true, 5, 5},
-        {"fixed size", false, 0, 1, 4, -2000, "Vexmoor", false, 320, 272},
+        {"fixed size", false, 0, 1, 4, -2000, "Vexmoor", false, Centred, Centred},
     };
+    SDL_Rect display{};
+    ASSERT_EQ(SDL_GetDisplayBounds(0, &display), 0) << SDL_GetError();
     SDL_Window* const first = GRender.m_window;
     const uint32_t width = GRender.m_outputWidth;
     const uint32_t height = GRender.m_outputHeight;
@@ -264,8 +267,8 @@ TEST(RenderVideoWindowGL, NewWindowsFollowTheSettings)
         int x = 0;
         int y = 0;
         SDL_GetWindowPosition(window, &x, &y);
-        EXPECT_EQ(x, c.x) << c.name;
-        EXPECT_EQ(y, c.y) << c.name;
+        EXPECT_EQ(x, c.x == Centred ? display.x + (display.w - 640) / 2 : c.x) << c.name;
+        EXPECT_EQ(y, c.y == Centred ? display.y + (display.h - 480) / 2 : c.y) << c.name;
 
         GRender.m_window = first;
         host.SetWindow(first);
