@@ -44,8 +44,8 @@
 // pictures, whatever their file's extension.
 //
 // tiles writes a texture of tiles of the given size (each side 1-256),
-// columns to a row, one per name in the order given, and the atlas
-// description (".hat") that names them. The texture's file name starts with
+// columns to a row, one per name in the order given, each inside a gutter
+// that repeats its edge, and the atlas description (".hat") that names them. The texture's file name starts with
 // "_", which the description's texture line leaves out. A tile given as
 // "pattern:<name>" is drawn by that pattern instead of one colour.
 //

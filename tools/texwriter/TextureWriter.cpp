@@ -177,29 +177,49 @@ std::vector<SColour> StreakTexels(unsigned size, unsigned count, SColour colour)
     return texels;
 }
 
+namespace
+{
+unsigned PowerOfTwoAtLeast(unsigned n)
+{
+    unsigned power = 1;
+    while (power < n)
+        power *= 2;
+    return power;
+}
+// The top left of tile i's texels: its cell's, inside the gutter.
+void TileCorner(unsigned i, unsigned tileWidth, unsigned tileHeight, unsigned columns, unsigned& left, unsigned& top)
+{
+    left = (i % columns) * (tileWidth + 2 * TileGutter) + TileGutter;
+    top = (i / columns) * (tileHeight + 2 * TileGutter) + TileGutter;
+}
+} // namespace
+
 std::vector<SColour> TileTexels(unsigned tileWidth, unsigned tileHeight, unsigned columns,
                                 const std::vector<STile>& tiles, unsigned& width, unsigned& height)
 {
     const unsigned count = static_cast<unsigned>(tiles.size());
     const unsigned rows = (count + columns - 1) / columns;
-    width = tileWidth * columns;
-    height = 1;
-    while (height < tileHeight * (rows ? rows : 1))
-        height *= 2;
+    width = PowerOfTwoAtLeast((tileWidth + 2 * TileGutter) * columns);
+    height = PowerOfTwoAtLeast((tileHeight + 2 * TileGutter) * (rows ? rows : 1));
     std::vector<SColour> texels(size_t(width) * height, SColour{0, 0, 0, 0});
+    std::vector<SColour> picture;
     for (unsigned i = 0; i < count; ++i)
     {
-        const unsigned left = (i % columns) * tileWidth;
-        const unsigned top = (i / columns) * tileHeight;
-        for (unsigned y = top; y < top + tileHeight; ++y)
-            for (unsigned x = left; x < left + tileWidth; ++x)
-                texels[size_t(y) * width + x] = tiles[i].colour;
-        std::vector<SColour> picture;
         if (tiles[i].pattern.empty() || !PatternTexels(tiles[i].pattern, tileWidth, tileHeight, picture))
-            continue;
-        for (unsigned y = 0; y < tileHeight; ++y)
-            for (unsigned x = 0; x < tileWidth; ++x)
-                texels[size_t(top + y) * width + left + x] = picture[size_t(y) * tileWidth + x];
+            picture.assign(size_t(tileWidth) * tileHeight, tiles[i].colour);
+        unsigned left = 0, top = 0;
+        TileCorner(i, tileWidth, tileHeight, columns, left, top);
+        // The gutter repeats the tile's nearest edge texel.
+        for (unsigned y = 0; y < tileHeight + 2 * TileGutter; ++y)
+        {
+            const unsigned from = std::clamp(y, TileGutter, tileHeight + TileGutter - 1) - TileGutter;
+            for (unsigned x = 0; x < tileWidth + 2 * TileGutter; ++x)
+            {
+                const unsigned column = std::clamp(x, TileGutter, tileWidth + TileGutter - 1) - TileGutter;
+                texels[size_t(top - TileGutter + y) * width + left - TileGutter + x] =
+                    picture[size_t(from) * tileWidth + column];
+            }
+        }
     }
     return texels;
 }
@@ -213,8 +233,8 @@ std::string TileAtlas(const std::string& atlasName, unsigned width, unsigned hei
         atlasName + " 0 Texture 0 0 " + std::to_string(width) + " " + std::to_string(height) + " " + atlasName + "\n";
     for (size_t i = 0; i < tiles.size(); ++i)
     {
-        const unsigned left = static_cast<unsigned>(i % columns) * tileWidth;
-        const unsigned top = static_cast<unsigned>(i / columns) * tileHeight;
+        unsigned left = 0, top = 0;
+        TileCorner(static_cast<unsigned>(i), tileWidth, tileHeight, columns, left, top);
         text += tiles[i].name + " " + std::to_string(i + 1) + " Sprite " + std::to_string(left) + " " +
                 std::to_string(top) + " " + std::to_string(tileWidth) + " " + std::to_string(tileHeight) + " " +
                 atlasName + "\n";

@@ -77,15 +77,21 @@ struct STile
     std::string pattern;
 };
 
-// The texels of a texture of tiles of tileWidth x tileHeight, columns to a
-// row from the top left, in the order given; the last row, and the rows
-// that pad the height to a power of two (the renderer's liking), are filled
-// out with transparent black. Its size goes to width and height.
+// Each tile of a tiled texture lies in a cell of its own, inside a gutter
+// this many texels wide that repeats the tile's edge texels: filtering and
+// the outline's neighbour samples at a tile's edge then read the tile, not
+// the next one.
+constexpr unsigned TileGutter = 2;
+// The texels of a texture of tiles of tileWidth x tileHeight, columns of
+// cells to a row from the top left, in the order given; what the cells
+// leave of the texture, padded in each direction to a power of two (the
+// renderer's liking), is transparent black. Its size goes to width and
+// height.
 std::vector<SColour> TileTexels(unsigned tileWidth, unsigned tileHeight, unsigned columns,
                                 const std::vector<STile>& tiles, unsigned& width, unsigned& height);
 // The atlas description (".hat") of such a texture: the "Texture" line of
 // the texture "_" + atlasName, then one entry per tile at its pixel
-// rectangle.
+// rectangle, inside its gutter.
 std::string TileAtlas(const std::string& atlasName, unsigned width, unsigned height, unsigned tileWidth,
                       unsigned tileHeight, unsigned columns, const std::vector<STile>& tiles);
 

@@ -167,45 +167,35 @@ TEST(TextureWriterImage, DecoderReadsTheTexelsBack)
     EXPECT_EQ(bgra, (std::vector<uint8_t>{3, 2, 1, 4, 7, 6, 5, 8, 11, 10, 9, 12, 0, 0, 0, 0}));
 }
 
-// Three tiles of 2 x 1, two to a row: a 4 x 2 texture whose last tile place
-// stays transparent, and a description whose entries lie on the tiles.
-TEST(TextureWriterTiles, TilesAndTheirAtlasDescription)
+// Three tiles of 2 x 1, two to a row: each in a cell of 6 x 5 (a gutter of
+// two around it), so a 16 x 16 texture (12 x 10 padded to powers of two);
+// the description's entries lie on the tiles inside their gutters, and each
+// gutter repeats its tile's edge while the rest stays transparent.
+TEST(TextureWriterTiles, TilesLieInsideGuttersThatRepeatTheirEdges)
 {
-    const TextureWriter::SColour red{255, 0, 0, 255}, green{0, 255, 0, 255}, blue{0, 0, 255, 255}, none{0, 0, 0, 0};
+    const TextureWriter::SColour red{255, 0, 0, 255}, green{0, 255, 0, 255}, blue{0, 0, 255, 255};
     const std::vector<TextureWriter::STile> tiles = {{"a", red, {}}, {"b", green, {}}, {"c", blue, {}}};
     unsigned width = 0, height = 0;
     const std::vector<TextureWriter::SColour> texels = TextureWriter::TileTexels(2, 1, 2, tiles, width, height);
-    EXPECT_EQ(width, 4u);
-    EXPECT_EQ(height, 2u);
-    const TextureWriter::SColour expected[] = {red, red, green, green, blue, blue, none, none};
-    ASSERT_EQ(texels.size(), 8u);
-    for (size_t i = 0; i < texels.size(); ++i)
+    ASSERT_EQ(width, 16u);
+    ASSERT_EQ(height, 16u);
+    ASSERT_EQ(texels.size(), 256u);
+    // Each texel holds its cell's tile colour, or none outside the three cells.
+    for (unsigned y = 0; y < height; ++y)
     {
-        EXPECT_EQ(texels[i].r, expected[i].r) << i;
-        EXPECT_EQ(texels[i].g, expected[i].g) << i;
-        EXPECT_EQ(texels[i].a, expected[i].a) << i;
+        for (unsigned x = 0; x < width; ++x)
+        {
+            const unsigned cell = x < 12 && y < 10 ? (y / 5) * 2 + x / 6 : 3;
+            const TextureWriter::SColour want = cell < 3 ? tiles[cell].colour : TextureWriter::SColour{0, 0, 0, 0};
+            const TextureWriter::SColour got = texels[size_t(y) * width + x];
+            ASSERT_TRUE(got.r == want.r && got.g == want.g && got.b == want.b && got.a == want.a) << x << " " << y;
+        }
     }
     EXPECT_EQ(TextureWriter::TileAtlas("sheet", width, height, 2, 1, 2, tiles), "# 3 tiles of 2x1\n"
-                                                                                "sheet 0 Texture 0 0 4 2 sheet\n"
-                                                                                "a 1 Sprite 0 0 2 1 sheet\n"
-                                                                                "b 2 Sprite 2 0 2 1 sheet\n"
-                                                                                "c 3 Sprite 0 1 2 1 sheet\n");
-}
-
-// Five tiles of 2 x 1, two to a row, take three rows: the height is padded
-// to four with transparent texels.
-TEST(TextureWriterTiles, TheHeightIsPaddedToAPowerOfTwo)
-{
-    const TextureWriter::SColour red{255, 0, 0, 255};
-    const std::vector<TextureWriter::STile> tiles = {
-        {"a", red, {}}, {"b", red, {}}, {"c", red, {}}, {"d", red, {}}, {"e", red, {}}};
-    unsigned width = 0, height = 0;
-    const std::vector<TextureWriter::SColour> texels = TextureWriter::TileTexels(2, 1, 2, tiles, width, height);
-    EXPECT_EQ(width, 4u);
-    EXPECT_EQ(height, 4u);
-    ASSERT_EQ(texels.size(), 16u);
-    for (size_t i = 0; i < texels.size(); ++i)
-        EXPECT_EQ(texels[i].a, i < 10 ? 255 : 0) << i;
+                                                                                "sheet 0 Texture 0 0 16 16 sheet\n"
+                                                                                "a 1 Sprite 2 2 2 1 sheet\n"
+                                                                                "b 2 Sprite 8 2 2 1 sheet\n"
+                                                                                "c 3 Sprite 2 7 2 1 sheet\n");
 }
 
 TEST(TextureWriterInfo, TheCacheDescribesEachTextureByName)
@@ -433,8 +423,10 @@ TEST(TextureWriterPattern, TheCrosshairShapesAreWhiteOnClearInsideAMargin)
     }
 }
 
-// A pattern tile is drawn at the tile's size in its place; a colour tile
-// beside it keeps its colour.
+// A pattern tile is drawn at the tile's size in its place, its gutter
+// repeating its edge (clear for the dot); a colour tile beside it keeps its
+// colour. So the outline's neighbour samples at the dot's edge read no
+// colour of the next tile.
 TEST(TextureWriterTiles, APatternTileIsDrawnInItsPlace)
 {
     const TextureWriter::SColour red{255, 0, 0, 255};
@@ -442,18 +434,22 @@ TEST(TextureWriterTiles, APatternTileIsDrawnInItsPlace)
     tiles[1].pattern = "crosshair_dot";
     unsigned width = 0, height = 0;
     const std::vector<TextureWriter::SColour> texels = TextureWriter::TileTexels(16, 16, 2, tiles, width, height);
-    ASSERT_EQ(width, 32u);
-    ASSERT_EQ(height, 16u);
+    ASSERT_EQ(width, 64u);
+    ASSERT_EQ(height, 32u);
     std::vector<TextureWriter::SColour> dot;
     ASSERT_TRUE(TextureWriter::PatternTexels("crosshair_dot", 16, 16, dot));
+    constexpr unsigned Gutter = TextureWriter::TileGutter;
     for (unsigned y = 0; y < 16; ++y)
     {
         for (unsigned x = 0; x < 16; ++x)
         {
-            const TextureWriter::SColour left = texels[size_t(y) * 32 + x];
-            const TextureWriter::SColour right = texels[size_t(y) * 32 + 16 + x];
+            const TextureWriter::SColour left = texels[size_t(Gutter + y) * width + Gutter + x];
+            const TextureWriter::SColour right = texels[size_t(Gutter + y) * width + 20 + Gutter + x];
             ASSERT_TRUE(left.r == 255 && left.g == 0 && left.a == 255) << x << " " << y;
             ASSERT_EQ(right.a, dot[size_t(y) * 16 + x].a) << x << " " << y;
         }
     }
+    for (unsigned y = 0; y < 20; ++y)
+        for (unsigned x = 0; x < Gutter; ++x)
+            EXPECT_EQ(texels[size_t(y) * width + 20 + x].a, 0) << "the dot's left gutter, " << x << " " << y;
 }
