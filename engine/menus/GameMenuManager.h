@@ -576,8 +576,9 @@ void OnMenuManagerVarChanged(String name, CVar* var);
 constexpr size_t MaxProfileNameLength = 16;
 constexpr size_t MaxDisplayNameLength = 40;
 UniString MakeAcceptableProfileName(const UniString& name, bool displayMode);
-// The characters a typed profile name may hold: the localised list, lower
-// case, within the same safe set.
+// The characters a typed profile name may hold: the localised list within
+// the same safe set, each letter in both cases (as MakeAcceptableProfileName
+// takes them).
 UniString ProfileNameAllowedChars();
 
 extern CGameMenuManager GGameMenuManager;

@@ -5,6 +5,7 @@
 #include "engine/visibility/FontRender.h"
 
 #include <cwctype>
+#include <initializer_list>
 #include <string>
 
 namespace
@@ -23,10 +24,14 @@ UniString ProfileNameAllowedChars()
     std::wstring allowed;
     for (const wchar_t* c = listed.c_str(); *c; ++c)
     {
-        // The table may upper-case its texts for a capital-only font.
+        // The table may upper-case its texts for a capital-only font, and a
+        // name is kept in lower case whatever was typed: a letter is
+        // accepted in either case.
         const wchar_t lower = static_cast<wchar_t>(std::towlower(*c));
-        if (IsSafeProfileChar(lower) && allowed.find(lower) == std::wstring::npos)
-            allowed.push_back(lower);
+        const wchar_t upper = static_cast<wchar_t>(std::towupper(lower));
+        for (const wchar_t form : {lower, upper})
+            if (IsSafeProfileChar(form) && allowed.find(form) == std::wstring::npos)
+                allowed.push_back(form);
     }
     return UniString(allowed.c_str());
 }

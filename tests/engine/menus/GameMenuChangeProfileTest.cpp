@@ -536,11 +536,11 @@ TEST_F(GameMenuChangeProfileTest, NamesThatWouldMakeAnotherFolderAreNeverCreated
     CUIDialogValue* dialog = NameDialog();
     ASSERT_NE(dialog, nullptr);
     CUIControlLineEdit* edit = Edit(*dialog);
-    EXPECT_EQ(Narrow(edit->m_allowedChars), "abx");
+    EXPECT_EQ(Narrow(edit->m_allowedChars), "aAbBxX");
     ASSERT_TRUE(edit->SetValueToString(UniString()));
-    for (const wchar_t c : std::wstring(L"../x"))
+    for (const wchar_t c : std::wstring(L"../xB"))
         edit->OnCharEvent(c);
-    EXPECT_EQ(Narrow(edit->GetAsString()), "x") << "only the letter is typed";
+    EXPECT_EQ(Narrow(edit->GetAsString()), "xB") << "only the letters are typed, in either case";
 
     // The user's name does not become a folder whole: nothing is created
     // under a shortened name.

@@ -202,7 +202,8 @@ TEST_F(GameMenuMainTest, WithoutAProfileThePromptAsksForANameUntilOneIsCreated)
     auto* edit = dynamic_cast<CUIControlLineEdit*>(prompt.m_control.Get());
     ASSERT_NE(edit, nullptr);
     EXPECT_EQ(edit->m_maxChars, 16);
-    EXPECT_EQ(edit->m_allowedChars, UniString(L"abcdefghijklmnopqrstuvwxyz0123456789_-"));
+    EXPECT_EQ(edit->m_allowedChars, UniString(L"aAbBcCdDeEfFgGhHiIjJkKlLmMnNoOpPqQrRsStTuUvVwWxXyYzZ0123456789_-"))
+        << "every listed letter in either case";
     EXPECT_GE(edit->m_caseMode, 1);
     EXPECT_FALSE(prompt.OnKeyEvent(27, true) && prompt.IsDestroyLater()) << "Escape does not cancel";
 

@@ -50,7 +50,7 @@ TEST_F(GameMenuProfileNames, ProfileModeKeepsListedSafeCharactersAndDisplayModeM
 TEST_F(GameMenuProfileNames, ThePromptAcceptsTheSameCharacters)
 {
     SetTexts({{"UI_profile_allowed_chars", L"ABCxyz09_-./ "}});
-    EXPECT_EQ(std::wstring(ProfileNameAllowedChars().c_str()), L"abcxyz09_- ");
+    EXPECT_EQ(std::wstring(ProfileNameAllowedChars().c_str()), L"aAbBcCxXyYzZ09_- ");
 }
 
 TEST_F(GameMenuProfileNames, LocalisedFormatsTakeOnlyTheConversionsTheCallerPasses)
