@@ -269,6 +269,7 @@ TEST_F(DataSet, PackageHoldsTheStagedFilesCompressedUnderLowerCaseNames)
         "data\\scriptsbin\\gameplay\\debug\\savewalk.nut",
         "data\\scriptsbin\\gameplay\\debug\\savingicon.nut",
         "data\\scriptsbin\\gameplay\\debug\\screen.nut",
+        "data\\scriptsbin\\gameplay\\debug\\secret.nut",
         "data\\scriptsbin\\gameplay\\debug\\soundtone.nut",
         "data\\scriptsbin\\gameplay\\debug\\soundwalk.nut",
         "data\\scriptsbin\\gameplay\\debug\\special.nut",

@@ -256,6 +256,19 @@
     // Corners (x, y) on the floor, 2 m high; green sparks mark it.
     Exit = { Points = [[-9.6, 8.6], [-8.4, 8.6], [-8.4, 9.6], [-9.6, 9.6]], Height = 2, Checkpoint = "exit" }
     m_exit = null
+    // Two hidden places off the player's way, unmarked: the south-west
+    // corner behind the player's start and the north wall behind the
+    // fountain. Walking into one the first time in a run finds it: the
+    // level's results count it against the two (loading.nut), and the
+    // profile counts each place once, whatever the run (the explorer
+    // achievement counts them). Corners (x, y) on the floor, 2 m high.
+    Secrets = [
+        { Name = "start_corner", Points = [[-9.6, -9.6], [-8.6, -9.6], [-8.6, -8.6], [-9.6, -8.6]], Height = 2 },
+        { Name = "behind_fountain", Points = [[-0.5, 8.8], [1.5, 8.8], [1.5, 9.6], [-0.5, 9.6]], Height = 2 }
+    ]
+    m_secretZones = []
+    // The names of the places found in this run.
+    m_secretsFound = {}
     // What marks the zones, seen from afar: a column of sparks of its colour
     // rising over each zone (no light: a light so near the floor would
     // flood the view of a player standing in the zone).
@@ -289,6 +302,7 @@
         PlaceSounds();
         PlaceHazard();
         PlaceExit();
+        PlaceSecrets();
         PlaceMarkers();
         local player = ::CAgent.Create(Player.Id, 3); // the player creature
         ::CAgent.Add2World(player, Player.Position[0], Player.Position[1], Player.Position[2]);
@@ -320,6 +334,7 @@
         m_playerObject = false;
         RemoveHazard();
         RemoveExit();
+        RemoveSecrets();
         foreach (entity in m_markers)
             ::CEntity.Delete(entity);
         m_markers = [];
@@ -816,6 +831,34 @@
     {
         RemoveZone(m_exit);
         m_exit = null;
+    }
+
+    // The hidden places' zones; each is found once a run.
+    function PlaceSecrets()
+    {
+        local playerId = Player.Id;
+        local level = this;
+        m_secretsFound = {};
+        foreach (secret in Secrets)
+        {
+            local name = secret.Name;
+            m_secretZones.append(PlaceZone(secret, function(event, agent) : (playerId, level, name) {
+                if (event != 0 || agent != playerId || name in level.m_secretsFound || ::q_World.qm_User.IsPlayerDead())
+                    return;
+                level.m_secretsFound[name] <- true;
+                ::q_World.qm_User.FoundSecret(::q_World.m_levelName + "/" + name);
+                ::QMenu.AddMessage("sample_msg_secret", playerId);
+                print(format("level: secret %s found, %d of %d\n", name, level.m_secretsFound.len(),
+                             level.Secrets.len()));
+            }));
+        }
+        print("level secrets: " + m_secretZones.len() + " zone(s)\n");
+    }
+    function RemoveSecrets()
+    {
+        foreach (zone in m_secretZones)
+            RemoveZone(zone);
+        m_secretZones = [];
     }
 
     // Places the system (a member of Systems) by a controller of its own,

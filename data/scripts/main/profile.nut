@@ -24,6 +24,7 @@ class CProfile
     m_levelPoints = null; // index in q_levels -> the points reached there
     m_achievements = null; // name -> stars reached (0 for a plain one)
     m_videos = null; // the titled videos seen, by their full names, in the order first seen
+    m_secrets = null; // the hidden places found, "<level>/<place>" -> true
     m_playthroughDeaths = 0; // deaths in the game being played
     m_playthroughTime = 0.0; // seconds of its levels played
 
@@ -33,8 +34,8 @@ class CProfile
     }
 
     // A new profile starts from nothing: the statistics count what the
-    // player does from then on (the time played and the deaths; the sample
-    // counts no kills, secrets or damage).
+    // player does from then on (the time played, the deaths and the hidden
+    // places found; the sample counts no kills or damage).
     function Reset()
     {
         qm_ProfileTime = 0.0;
@@ -52,6 +53,7 @@ class CProfile
         m_levelPoints = {};
         m_achievements = {};
         m_videos = [];
+        m_secrets = {};
         m_playthroughDeaths = 0;
         m_playthroughTime = 0.0;
     }
@@ -90,7 +92,7 @@ class CProfile
                          "qm_ProfileTotalSecrets", "qm_ProfileKills", "qm_ProfileKillsByEnv",
                          "qm_ProfileViolenceActions", "qm_ProfileDestructions", "qm_ProfileDamageApplied",
                          "qm_ProfileDamageReceived", "qm_ProfileExpTotal", "m_survivalPoints", "m_levelPoints",
-                         "m_achievements", "m_videos", "m_playthroughDeaths", "m_playthroughTime"])
+                         "m_achievements", "m_videos", "m_secrets", "m_playthroughDeaths", "m_playthroughTime"])
             data[key] <- this[key];
         ::QSaveGameSystem.WriteBinaryMarker();
         local written = ::QSaveGameSystem.WriteObject(data);
@@ -138,6 +140,15 @@ class CProfile
                 return;
         m_videos.append(name);
         print("video seen: " + name + "\n");
+    }
+    // A hidden place found: the secrets row counts each place once.
+    function FoundSecret(place)
+    {
+        if (place in m_secrets)
+            return;
+        m_secrets[place] <- true;
+        qm_ProfileSecretsCnt = m_secrets.len();
+        print(format("profile: secret %s, %d found\n", place, qm_ProfileSecretsCnt));
     }
     function GetPlaythroughtDeaths() { return m_playthroughDeaths; }
     function GetPlaythroughtLevelTotalTime() { return m_playthroughTime; }

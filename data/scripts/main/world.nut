@@ -407,6 +407,9 @@ class CUser
                 qm_Profile.SetLevelPoints(index, m_levelPoints);
     }
     function GetLevelTotalPointsMax() { return ::q_World.m_levelName == "" ? 0 : 500; }
+    // A hidden place of a level found ("<level>/<place>"): the profile
+    // counts it once.
+    function FoundSecret(place) { qm_Profile.FoundSecret(place); }
     function RecalculateLevelStats(flag) { print("level stats recalculated\n"); }
 
     // The most points a level of q_levels gives, by its index: the open

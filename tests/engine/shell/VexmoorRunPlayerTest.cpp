@@ -92,6 +92,24 @@ TEST_F(VexmoorRun, ScriptCrateAndBlockerStopThePlayerUntilDeleted)
     EXPECT_GT(ramp[2], 0.2f) << "up the ramp";
 }
 
+// The sample level's two hidden places as a player finds them ("sqrun
+// secret quit"): walked into, each is found once in the run and counted by
+// the profile; walked into again, the first counts no more.
+TEST_F(VexmoorRun, EachHiddenPlaceIsFoundOnceAndCountedByTheProfile)
+{
+    WriteText("secret.cfg", "map levels/sample\nsqrun secret quit\n");
+    EXPECT_EQ(Wait(StartGame("run.out", true, "secret.cfg"), "run.out"), 0) << ReadFile(Path("run.out"));
+    const std::string log = Log();
+    ExpectInOrder(log, {"level secrets: 2 zone(s)", "secret: walking into the corner",
+                        "profile: secret sample/start_corner, 1 found", "level: secret start_corner found, 1 of 2",
+                        "secret: walking into behind the fountain", "profile: secret sample/behind_fountain, 2 found",
+                        "level: secret behind_fountain found, 2 of 2", "secret: walking into the corner",
+                        "secret: done", "LogSystem closed"});
+    const size_t found = log.find("level: secret start_corner found");
+    EXPECT_EQ(log.find("level: secret start_corner found", found + 1), std::string::npos) << "once\n" << log;
+    EXPECT_EQ(log.find("Problem running squirrel call"), std::string::npos) << log;
+}
+
 TEST_F(VexmoorRun, MapAndWalkScriptLoadTheSampleLevelAndWalkThePlayer)
 {
     namespace fs = std::filesystem;
@@ -120,9 +138,9 @@ TEST_F(VexmoorRun, MapAndWalkScriptLoadTheSampleLevelAndWalkThePlayer)
              "Loaded geom and phys data\\levels\\sample\\blockers",
              "level scene: sun, 3 lights, 3 crates, 1 humanoid(s)", "level sample: state full, player 1",
              "Area started",
-             // Zones 1 and 2 are the level's own hazard and exit.
-             "zone: made 3", "walk: start at", "walk: standing at", "zone: ENTERED zone 3 agent 1",
-             "zone: LEFT zone 3 agent 1", "walk: walked at", "Sound: reverb 'sample_hall' at room 0",
+             // Zones 1 to 4 are the level's own hazard, exit and hidden places.
+             "zone: made 5", "walk: start at", "walk: standing at", "zone: ENTERED zone 5 agent 1",
+             "zone: LEFT zone 5 agent 1", "walk: walked at", "Sound: reverb 'sample_hall' at room 0",
              "walk: stopped at", "walk: foliage under the player: tuft", "Render shutdown: ", "LogSystem closed"});
         // The level's sections load once, through its script; the zone
         // across the path hears the player once each way.
