@@ -87,6 +87,7 @@ const std::vector<SDebugRun> Runs = {
     {"savewalk", {}},
     {"savingicon", {}},
     {"screen", {}},
+    {"secret", {}},
     {"soundtone", {}},
     {"soundwalk", {}},
     {"special", {}},
