@@ -150,13 +150,15 @@ class CArea
 
     // What the player did here, which the level results count up: the
     // sample counts only the hidden places found in this run (the level's
-    // m_secretsFound); every other figure is zero.
+    // m_secretsFound) and the achievements earned in it; every other
+    // figure is zero.
     function GetPlayerStatistics()
     {
         local found = LevelContent("m_secretsFound");
+        local earned = ::q_World.qm_User.m_runAchievements;
         return { Money = 0.0, PowerPoints = 0.0, XP = 0.0, XPBonus = 0.0, XPBonusActions = 0.0,
                  DamageApplied = 0.0, Kills = 0, Secrets = found == null ? 0 : found.len(), DamageReceived = 0,
-                 AchievementsUnlocked = [] };
+                 AchievementsUnlocked = earned == null ? [] : clone earned };
     }
     // The most there is to find in the running level: its secrets (the
     // level's Secrets, one entry each) and what its pickups (Pickups, each

@@ -328,6 +328,7 @@ class CUser
     m_hud = null;      // the HUD of play (CPlayHud)
     m_health = 100.0;  // of MaxHealth
     m_levelPoints = 0; // reached in the running level
+    m_runAchievements = null; // the achievements earned in the running level, by name
 
     constructor()
     {
@@ -402,6 +403,15 @@ class CUser
     function ReachedExit()
     {
         m_levelPoints = GetLevelTotalPointsMax();
+        // The sample walked from its start to its exit: the first steps,
+        // recorded by the user service and the profile the first time, and
+        // counted among the running level's.
+        if (!IsAchievementUnlocked("ACH_FIRST_STEPS"))
+        {
+            ::QMenu.AchievementUnlocked("ACH_FIRST_STEPS", "", -1, false);
+            AddAchievement("ACH_FIRST_STEPS", 0);
+            m_runAchievements.append("ACH_FIRST_STEPS");
+        }
         foreach (index, name in ::q_levels)
             if (name == ::q_World.m_levelName && qm_Profile.LevelPoints(index) < m_levelPoints)
                 qm_Profile.SetLevelPoints(index, m_levelPoints);
@@ -497,6 +507,7 @@ class CUser
         m_dead = false;
         m_health = MaxHealth;
         m_levelPoints = 0;
+        m_runAchievements = [];
         m_view.Reset();
         if (id != null)
             m_hud.Start();
