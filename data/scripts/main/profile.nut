@@ -155,7 +155,8 @@ class CProfile
 
     // The most the profile screen counts against.
     function AchievementsMax() { return ::qm_Achievements.len(); }
-    function SecretsMax() { return 10; }
+    // The hidden places of the sample's levels (two in the sample level).
+    function SecretsMax() { return 2; }
     function AchievementsPointsMax()
     {
         local points = 0;
@@ -183,12 +184,12 @@ function Achievement(id, key, details, parameter = null, progress = null)
              function GetProgressDetails() { return m_progress == null ? null : m_progress(); } };
 }
 // The explorer counts the hidden places the profile has found, as the
-// profile screen's secrets row does.
+// profile screen's secrets row does; finding them all earns it.
 function SecretsFound()
 {
     local root = ::getroottable();
     local profile = "q_World" in root && root.q_World != null ? root.q_World.qm_User.qm_Profile : null;
-    return profile == null ? [0, 10] : [profile.qm_ProfileSecretsCnt, profile.SecretsMax()];
+    return profile == null ? [0, 2] : [profile.qm_ProfileSecretsCnt, profile.SecretsMax()];
 }
 ::qm_Achievements <- [
     Achievement("ACH_SURVIVOR", "ach_survivor", true),

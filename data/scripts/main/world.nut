@@ -403,23 +403,31 @@ class CUser
     function ReachedExit()
     {
         m_levelPoints = GetLevelTotalPointsMax();
-        // The sample walked from its start to its exit: the first steps,
-        // recorded by the user service and the profile the first time, and
-        // counted among the running level's.
-        if (!IsAchievementUnlocked("ACH_FIRST_STEPS"))
-        {
-            ::QMenu.AchievementUnlocked("ACH_FIRST_STEPS", "", -1, false);
-            AddAchievement("ACH_FIRST_STEPS", 0);
-            m_runAchievements.append("ACH_FIRST_STEPS");
-        }
+        // The sample walked from its start to its exit: the first steps.
+        Earn("ACH_FIRST_STEPS");
         foreach (index, name in ::q_levels)
             if (name == ::q_World.m_levelName && qm_Profile.LevelPoints(index) < m_levelPoints)
                 qm_Profile.SetLevelPoints(index, m_levelPoints);
     }
     function GetLevelTotalPointsMax() { return ::q_World.m_levelName == "" ? 0 : 500; }
     // A hidden place of a level found ("<level>/<place>"): the profile
-    // counts it once.
-    function FoundSecret(place) { qm_Profile.FoundSecret(place); }
+    // counts it once; the last of them earns the explorer.
+    function FoundSecret(place)
+    {
+        qm_Profile.FoundSecret(place);
+        if (qm_Profile.qm_ProfileSecretsCnt >= qm_Profile.SecretsMax())
+            Earn("ACH_EXPLORER");
+    }
+    // An achievement earned the first time: the user service and the
+    // profile record it, and the running level's results count it.
+    function Earn(name)
+    {
+        if (IsAchievementUnlocked(name))
+            return;
+        ::QMenu.AchievementUnlocked(name, "", -1, false);
+        AddAchievement(name, 0);
+        m_runAchievements.append(name);
+    }
     function RecalculateLevelStats(flag) { print("level stats recalculated\n"); }
 
     // The most points a level of q_levels gives, by its index: the open

@@ -94,7 +94,8 @@ TEST_F(VexmoorRun, ScriptCrateAndBlockerStopThePlayerUntilDeleted)
 
 // The sample level's two hidden places as a player finds them ("sqrun
 // secret quit"): walked into, each is found once in the run and counted by
-// the profile; walked into again, the first counts no more.
+// the profile, and the second earns the explorer; walked into again, the
+// first counts no more.
 TEST_F(VexmoorRun, EachHiddenPlaceIsFoundOnceAndCountedByTheProfile)
 {
     WriteText("secret.cfg", "map levels/sample\nsqrun secret quit\n");
@@ -103,8 +104,8 @@ TEST_F(VexmoorRun, EachHiddenPlaceIsFoundOnceAndCountedByTheProfile)
     ExpectInOrder(log, {"level secrets: 2 zone(s)", "secret: walking into the corner",
                         "profile: secret sample/start_corner, 1 found", "level: secret start_corner found, 1 of 2",
                         "secret: walking into behind the fountain", "profile: secret sample/behind_fountain, 2 found",
-                        "level: secret behind_fountain found, 2 of 2", "secret: walking into the corner",
-                        "secret: done", "LogSystem closed"});
+                        "achievement ACH_EXPLORER: 0 stars", "level: secret behind_fountain found, 2 of 2",
+                        "secret: walking into the corner", "secret: done", "LogSystem closed"});
     const size_t found = log.find("level: secret start_corner found");
     EXPECT_EQ(log.find("level: secret start_corner found", found + 1), std::string::npos) << "once\n" << log;
     EXPECT_EQ(log.find("Problem running squirrel call"), std::string::npos) << log;
