@@ -169,31 +169,26 @@ void CGFXDriverOpenGL::AddDisplayMode(TDynArray<SDeviceMode>& modes, unsigned ad
 {
     if (mode.w < 1024 || SDL_ISPIXELFORMAT_FOURCC(mode.format) || SDL_BYTESPERPIXEL(mode.format) != 4)
         return;
-    // SDL gives 0 for a rate it does not know: the mode is listed, its rate
-    // left to the default entry of the options.
-    const bool knownRate = mode.refresh_rate > 0;
-    const SRefreshRate rate{static_cast<uint32_t>(mode.refresh_rate), 1};
     const uint32_t width = static_cast<uint32_t>(mode.w);
     const uint32_t height = static_cast<uint32_t>(mode.h);
-    if (modes.Count() > 0)
+    if (modes.Count() == 0 || modes.Back().m_adapter != adapter || modes.Back().m_width != width ||
+        modes.Back().m_height != height)
     {
-        SDeviceMode& last = modes[modes.Count() - 1];
-        if (last.m_adapter == adapter && last.m_width == width && last.m_height == height)
-        {
-            const uint32_t rates = last.m_refreshRates.Count();
-            if (knownRate && (rates == 0 || last.m_refreshRates[rates - 1].m_numerator != rate.m_numerator ||
-                              last.m_refreshRates[rates - 1].m_denominator != rate.m_denominator))
-                last.m_refreshRates.PushBack(rate);
-            return;
-        }
+        SDeviceMode entry;
+        entry.m_adapter = adapter;
+        entry.m_width = width;
+        entry.m_height = height;
+        modes.PushBack(std::move(entry));
     }
-    SDeviceMode entry;
-    entry.m_adapter = adapter;
-    entry.m_width = width;
-    entry.m_height = height;
-    if (knownRate)
-        entry.m_refreshRates.PushBack(rate);
-    modes.PushBack(std::move(entry));
+    // SDL gives 0 for a rate it does not know: the mode is listed, its rate
+    // left to the default entry of the options.
+    if (mode.refresh_rate <= 0)
+        return;
+    const SRefreshRate rate{static_cast<uint32_t>(mode.refresh_rate), 1};
+    TDynArray<SRefreshRate>& rates = modes.Back().m_refreshRates;
+    if (rates.Count() == 0 || rates.Back().m_numerator != rate.m_numerator ||
+        rates.Back().m_denominator != rate.m_denominator)
+        rates.PushBack(rate);
 }
 
 void CGFXDriverOpenGL::GatherVideoModes(TDynArray<SAdapter>& adapters, TDynArray<SDeviceMode>& modes)

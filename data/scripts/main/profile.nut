@@ -189,7 +189,7 @@ function SecretsFound()
 {
     local root = ::getroottable();
     local profile = "q_World" in root && root.q_World != null ? root.q_World.qm_User.qm_Profile : null;
-    return profile == null ? [0, 2] : [profile.qm_ProfileSecretsCnt, profile.SecretsMax()];
+    return profile == null ? null : [profile.qm_ProfileSecretsCnt, profile.SecretsMax()];
 }
 ::qm_Achievements <- [
     Achievement("ACH_SURVIVOR", "ach_survivor", true),
